@@ -1,0 +1,398 @@
+#include "platform/named_objects.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
+#include "platform/root.h"
+
+namespace zel {
+namespace detail {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x5A454C4Fu;  // "ZELO"
+enum Kind : std::uint32_t { kSection = 1, kMutex = 2, kEvent = 3 };
+
+struct Header {
+  std::uint32_t magic;
+  std::uint32_t kind;
+  std::uint64_t size;  // payload bytes
+};
+constexpr std::size_t kHeaderSize = 64;  // keeps the payload aligned
+static_assert(sizeof(Header) <= kHeaderSize);
+
+struct MutexBody {
+  pthread_mutex_t m;
+};
+
+struct EventBody {
+  pthread_mutex_t m;
+  pthread_cond_t cv;
+  std::uint32_t signaled;
+  std::uint32_t manual;
+};
+
+std::string Sanitize(const std::string& name) {
+  std::string s;
+  for (char c : name) s.push_back((c == '/' || c == '\\' || c == '\0') ? '_' : c);
+  return s;
+}
+
+bool RangeLock(int fd, short type, off_t start, bool wait) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = 1;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EINTR) continue;
+    return false;
+  }
+}
+
+// Byte 0 of the companion file guards create/open/close; byte 1 is the life
+// lock that every handle holds shared.
+constexpr off_t kGuardByte = 0;
+constexpr off_t kLifeByte = 1;
+
+void InitRobustMutex(pthread_mutex_t* m, bool recursive) {
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+  if (recursive) pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(m, &a);
+  pthread_mutexattr_destroy(&a);
+}
+
+struct timespec Deadline(std::int64_t timeout_ms) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  ts.tv_sec += timeout_ms / 1000;
+  ts.tv_nsec += (timeout_ms % 1000) * 1000000L;
+  if (ts.tv_nsec >= 1000000000L) {
+    ts.tv_sec += 1;
+    ts.tv_nsec -= 1000000000L;
+  }
+  return ts;
+}
+
+// Locks a robust mutex; EOWNERDEAD makes it consistent and reports Abandoned.
+WaitResult LockRobust(pthread_mutex_t* m, std::int64_t timeout_ms) {
+  int rc;
+  if (timeout_ms < 0) {
+    rc = pthread_mutex_lock(m);
+  } else {
+    struct timespec ts = Deadline(timeout_ms);
+    rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &ts);
+  }
+  if (rc == 0) return WaitResult::Signaled;
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(m);
+    return WaitResult::Abandoned;
+  }
+  if (rc == ETIMEDOUT) return WaitResult::Timeout;
+  return WaitResult::Failed;
+}
+
+}  // namespace
+
+class Segment {
+ public:
+  ~Segment() { Close(); }
+
+  // mode: create (or open existing) / open only.
+  static std::unique_ptr<Segment> Get(const std::string& name, Kind kind, std::size_t payload,
+                                      bool create, bool* existed, void (*init)(void*, void*),
+                                      void* init_arg) {
+    std::string key = Sanitize(name);
+    std::filesystem::path dir = RunFolder() / "obj";
+    if (!EnsureFolder(dir)) return nullptr;
+    int fd = ::open((dir / key).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (fd < 0) return nullptr;
+    fchmod(fd, 0660);
+    std::unique_ptr<Segment> s(new (std::nothrow) Segment);
+    if (!s) {
+      ::close(fd);
+      return nullptr;
+    }
+    s->lock_fd_ = fd;
+    s->shm_name_ = "/zel." + RootKey() + "." + key;
+    if (!RangeLock(fd, F_WRLCK, kGuardByte, true)) return nullptr;  // closes in dtor
+    bool ok = false;
+    if (RangeLock(fd, F_WRLCK, kLifeByte, false)) {
+      // No live holder: any section of that name is stale.
+      shm_unlink(s->shm_name_.c_str());
+      if (create) {
+        ok = s->MakeNew(kind, payload, init, init_arg);
+        if (existed) *existed = false;
+      }
+      if (ok) {
+        RangeLock(fd, F_RDLCK, kLifeByte, false);  // atomic downgrade
+      } else {
+        RangeLock(fd, F_UNLCK, kLifeByte, false);
+      }
+    } else {
+      if (RangeLock(fd, F_RDLCK, kLifeByte, false)) {
+        ok = s->MapExisting(kind);
+        if (!ok) RangeLock(fd, F_UNLCK, kLifeByte, false);
+        if (existed) *existed = true;
+      }
+    }
+    RangeLock(fd, F_UNLCK, kGuardByte, false);
+    if (!ok) return nullptr;
+    s->holding_ = true;
+    return s;
+  }
+
+  void* Payload() const { return static_cast<char*>(map_) + kHeaderSize; }
+  std::size_t PayloadSize() const { return payload_; }
+
+ private:
+  Segment() = default;
+
+  bool MakeNew(Kind kind, std::size_t payload, void (*init)(void*, void*), void* arg) {
+    int fd = shm_open(shm_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd < 0) return false;
+    fchmod(fd, 0660);
+    std::size_t total = kHeaderSize + payload;
+    if (ftruncate(fd, static_cast<off_t>(total)) != 0) {
+      ::close(fd);
+      shm_unlink(shm_name_.c_str());
+      return false;
+    }
+    void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) {
+      shm_unlink(shm_name_.c_str());
+      return false;
+    }
+    map_ = p;
+    map_len_ = total;
+    payload_ = payload;
+    if (init) init(Payload(), arg);
+    Header* h = static_cast<Header*>(map_);
+    h->kind = kind;
+    h->size = payload;
+    h->magic = kMagic;
+    return true;
+  }
+
+  bool MapExisting(Kind kind) {
+    int fd = shm_open(shm_name_.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < kHeaderSize) {
+      ::close(fd);
+      return false;
+    }
+    void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                   MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
+    map_ = p;
+    map_len_ = static_cast<std::size_t>(st.st_size);
+    const Header* h = static_cast<const Header*>(map_);
+    if (h->magic != kMagic || h->kind != kind || kHeaderSize + h->size > map_len_) {
+      munmap(map_, map_len_);
+      map_ = nullptr;
+      return false;
+    }
+    payload_ = static_cast<std::size_t>(h->size);
+    return true;
+  }
+
+  void Close() {
+    if (map_) {
+      munmap(map_, map_len_);
+      map_ = nullptr;
+    }
+    if (lock_fd_ >= 0) {
+      if (holding_) {
+        RangeLock(lock_fd_, F_WRLCK, kGuardByte, true);
+        RangeLock(lock_fd_, F_UNLCK, kLifeByte, false);
+        if (RangeLock(lock_fd_, F_WRLCK, kLifeByte, false)) {
+          shm_unlink(shm_name_.c_str());  // last holder
+          RangeLock(lock_fd_, F_UNLCK, kLifeByte, false);
+        }
+        RangeLock(lock_fd_, F_UNLCK, kGuardByte, false);
+      }
+      ::close(lock_fd_);
+      lock_fd_ = -1;
+    }
+  }
+
+  int lock_fd_ = -1;
+  bool holding_ = false;
+  std::string shm_name_;
+  void* map_ = nullptr;
+  std::size_t map_len_ = 0;
+  std::size_t payload_ = 0;
+};
+
+}  // namespace detail
+
+using detail::Segment;
+
+// ---- SharedMemory ----
+
+SharedMemory::SharedMemory(std::unique_ptr<Segment> seg) : seg_(std::move(seg)) {}
+SharedMemory::~SharedMemory() = default;
+
+std::unique_ptr<SharedMemory> SharedMemory::Create(const std::string& name, std::size_t size,
+                                                   bool* existed) {
+  if (size == 0) return nullptr;
+  auto seg = Segment::Get(name, detail::kSection, size, true, existed, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<SharedMemory>(new (std::nothrow) SharedMemory(std::move(seg)));
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Open(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kSection, 0, false, nullptr, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<SharedMemory>(new (std::nothrow) SharedMemory(std::move(seg)));
+}
+
+void* SharedMemory::Data() const { return seg_->Payload(); }
+std::size_t SharedMemory::Size() const { return seg_->PayloadSize(); }
+
+// ---- NamedMutex ----
+
+NamedMutex::NamedMutex(std::unique_ptr<Segment> seg) : seg_(std::move(seg)) {}
+NamedMutex::~NamedMutex() = default;
+
+std::unique_ptr<NamedMutex> NamedMutex::Create(const std::string& name, bool* existed) {
+  auto init = [](void* p, void*) {
+    detail::InitRobustMutex(&static_cast<detail::MutexBody*>(p)->m, true);
+  };
+  auto seg = Segment::Get(name, detail::kMutex, sizeof(detail::MutexBody), true, existed, init,
+                          nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedMutex>(new (std::nothrow) NamedMutex(std::move(seg)));
+}
+
+std::unique_ptr<NamedMutex> NamedMutex::Open(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kMutex, 0, false, nullptr, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedMutex>(new (std::nothrow) NamedMutex(std::move(seg)));
+}
+
+WaitResult NamedMutex::Lock(std::int64_t timeout_ms) {
+  return detail::LockRobust(&static_cast<detail::MutexBody*>(seg_->Payload())->m, timeout_ms);
+}
+
+void NamedMutex::Unlock() {
+  pthread_mutex_unlock(&static_cast<detail::MutexBody*>(seg_->Payload())->m);
+}
+
+// ---- NamedEvent ----
+
+namespace {
+struct EventInit {
+  bool manual;
+  bool initial;
+};
+}  // namespace
+
+NamedEvent::NamedEvent(std::unique_ptr<Segment> seg) : seg_(std::move(seg)) {}
+NamedEvent::~NamedEvent() = default;
+
+std::unique_ptr<NamedEvent> NamedEvent::Create(const std::string& name, bool manual_reset,
+                                               bool initial_state, bool* existed) {
+  EventInit ei{manual_reset, initial_state};
+  auto init = [](void* p, void* a) {
+    auto* b = static_cast<detail::EventBody*>(p);
+    auto* e = static_cast<EventInit*>(a);
+    detail::InitRobustMutex(&b->m, false);
+    pthread_condattr_t ca;
+    pthread_condattr_init(&ca);
+    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
+    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+    pthread_cond_init(&b->cv, &ca);
+    pthread_condattr_destroy(&ca);
+    b->signaled = e->initial ? 1 : 0;
+    b->manual = e->manual ? 1 : 0;
+  };
+  auto seg = Segment::Get(name, detail::kEvent, sizeof(detail::EventBody), true, existed, init,
+                          &ei);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedEvent>(new (std::nothrow) NamedEvent(std::move(seg)));
+}
+
+std::unique_ptr<NamedEvent> NamedEvent::Open(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kEvent, 0, false, nullptr, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedEvent>(new (std::nothrow) NamedEvent(std::move(seg)));
+}
+
+void NamedEvent::Set() {
+  auto* b = static_cast<detail::EventBody*>(seg_->Payload());
+  if (detail::LockRobust(&b->m, kInfinite) == WaitResult::Failed) return;
+  b->signaled = 1;
+  if (b->manual)
+    pthread_cond_broadcast(&b->cv);
+  else
+    pthread_cond_signal(&b->cv);
+  pthread_mutex_unlock(&b->m);
+}
+
+void NamedEvent::Reset() {
+  auto* b = static_cast<detail::EventBody*>(seg_->Payload());
+  if (detail::LockRobust(&b->m, kInfinite) == WaitResult::Failed) return;
+  b->signaled = 0;
+  pthread_mutex_unlock(&b->m);
+}
+
+WaitResult NamedEvent::Wait(std::int64_t timeout_ms) {
+  auto* b = static_cast<detail::EventBody*>(seg_->Payload());
+  if (detail::LockRobust(&b->m, kInfinite) == WaitResult::Failed) return WaitResult::Failed;
+  struct timespec ts = detail::Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  WaitResult r = WaitResult::Signaled;
+  while (!b->signaled) {
+    int rc = timeout_ms < 0 ? pthread_cond_wait(&b->cv, &b->m)
+                            : pthread_cond_timedwait(&b->cv, &b->m, &ts);
+    if (rc == EOWNERDEAD) {
+      pthread_mutex_consistent(&b->m);
+      continue;
+    }
+    if (rc == ETIMEDOUT) {
+      r = WaitResult::Timeout;
+      break;
+    }
+    if (rc != 0) {
+      r = WaitResult::Failed;
+      break;
+    }
+  }
+  if (r == WaitResult::Signaled && !b->manual) b->signaled = 0;
+  pthread_mutex_unlock(&b->m);
+  return r;
+}
+
+bool NamedObjectExists(const std::string& name) {
+  std::filesystem::path p = RunFolder() / "obj" / detail::Sanitize(name);
+  int fd = ::open(p.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool live = false;
+  if (detail::RangeLock(fd, F_WRLCK, detail::kGuardByte, true)) {
+    if (detail::RangeLock(fd, F_WRLCK, detail::kLifeByte, false))
+      detail::RangeLock(fd, F_UNLCK, detail::kLifeByte, false);
+    else
+      live = true;
+    detail::RangeLock(fd, F_UNLCK, detail::kGuardByte, false);
+  }
+  ::close(fd);
+  return live;
+}
+
+}  // namespace zel

@@ -1,0 +1,79 @@
+#pragma once
+// Named kernel objects shared between processes: mutexes, events and
+// shared-memory sections. Names are scoped by the machine root.
+//
+// An object lives only while some process holds a handle to it. Every handle
+// holds a shared lock on a companion file under <root>/run/obj; an opener that
+// finds no live holder treats the object as absent and a creator reclaims it.
+// The last handle to close removes the object.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zel {
+
+enum class WaitResult { Signaled, Abandoned, Timeout, Failed };
+
+// Wait forever.
+inline constexpr std::int64_t kInfinite = -1;
+
+namespace detail {
+class Segment;
+}
+
+class SharedMemory {
+ public:
+  // Creates the section, or opens it when a live one exists (then *existed is
+  // true and size is that of the existing section). Null on failure.
+  static std::unique_ptr<SharedMemory> Create(const std::string& name, std::size_t size,
+                                              bool* existed = nullptr);
+  // Opens a live section; null when absent.
+  static std::unique_ptr<SharedMemory> Open(const std::string& name);
+  ~SharedMemory();
+
+  void* Data() const;
+  std::size_t Size() const;
+
+ private:
+  explicit SharedMemory(std::unique_ptr<detail::Segment> seg);
+  std::unique_ptr<detail::Segment> seg_;
+};
+
+// A recursive, robust mutex: a holder that dies releases it, and the next
+// waiter gets WaitResult::Abandoned with the mutex held.
+class NamedMutex {
+ public:
+  static std::unique_ptr<NamedMutex> Create(const std::string& name, bool* existed = nullptr);
+  static std::unique_ptr<NamedMutex> Open(const std::string& name);
+  ~NamedMutex();
+
+  WaitResult Lock(std::int64_t timeout_ms = kInfinite);
+  void Unlock();
+
+ private:
+  explicit NamedMutex(std::unique_ptr<detail::Segment> seg);
+  std::unique_ptr<detail::Segment> seg_;
+};
+
+class NamedEvent {
+ public:
+  static std::unique_ptr<NamedEvent> Create(const std::string& name, bool manual_reset,
+                                            bool initial_state, bool* existed = nullptr);
+  static std::unique_ptr<NamedEvent> Open(const std::string& name);
+  ~NamedEvent();
+
+  void Set();
+  void Reset();
+  // An auto-reset event is reset by the wait that takes it.
+  WaitResult Wait(std::int64_t timeout_ms = kInfinite);
+
+ private:
+  explicit NamedEvent(std::unique_ptr<detail::Segment> seg);
+  std::unique_ptr<detail::Segment> seg_;
+};
+
+// True when a live object of that name exists (any kind).
+bool NamedObjectExists(const std::string& name);
+
+}  // namespace zel

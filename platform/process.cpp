@@ -1,0 +1,170 @@
+#include "platform/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace zel {
+
+pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opts) {
+  if (argv.empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  std::vector<std::string> envs;
+  for (char** e = environ; e && *e; ++e) {
+    std::string kv(*e);
+    auto eq = kv.find('=');
+    std::string k = kv.substr(0, eq);
+    if (opts.extra_env.count(k)) continue;
+    envs.push_back(kv);
+  }
+  for (const auto& [k, v] : opts.extra_env) envs.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (opts.stdin_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, opts.stdin_fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (opts.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&fa, opts.stdout_fd, 1);
+  if (opts.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&fa, opts.stderr_fd, 2);
+  if (!opts.working_dir.empty())
+    posix_spawn_file_actions_addchdir_np(&fa, opts.working_dir.c_str());
+
+  posix_spawnattr_t at;
+  posix_spawnattr_init(&at);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (opts.new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&at, flags);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&at, &none);
+  posix_spawnattr_setsigdefault(&at, &all);
+
+  pid_t pid = -1;
+  int rc = std::strchr(argv[0].c_str(), '/')
+               ? posix_spawn(&pid, argv[0].c_str(), &fa, &at, args.data(), envp.data())
+               : posix_spawnp(&pid, argv[0].c_str(), &fa, &at, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&at);
+  if (rc != 0) {
+    errno = rc;
+    return -1;
+  }
+  return pid;
+}
+
+static int DecodeStatus(int st) {
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  return -1;
+}
+
+std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
+  int st = 0;
+  if (timeout.count() < 0) {
+    for (;;) {
+      pid_t r = waitpid(pid, &st, 0);
+      if (r == pid) return DecodeStatus(st);
+      if (r < 0 && errno != EINTR) return -1;
+    }
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto step = std::chrono::milliseconds(1);
+  for (;;) {
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid) return DecodeStatus(st);
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(step);
+    if (step < std::chrono::milliseconds(20)) step *= 2;
+  }
+}
+
+int RunProcess(const std::vector<std::string>& argv, std::string* out,
+               std::chrono::milliseconds timeout, const SpawnOptions& opts_in) {
+  SpawnOptions opts = opts_in;
+  int pipefd[2] = {-1, -1};
+  if (out) {
+    if (pipe2(pipefd, O_CLOEXEC) != 0) return -1;
+    opts.stdout_fd = pipefd[1];
+  }
+  pid_t pid = SpawnProcess(argv, opts);
+  if (out) ::close(pipefd[1]);
+  if (pid < 0) {
+    if (out) ::close(pipefd[0]);
+    return -1;
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool timed_out = false;
+  if (out) {
+    char buf[4096];
+    for (;;) {
+      int wait_ms = -1;
+      if (timeout.count() >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          timed_out = true;
+          break;
+        }
+        wait_ms = static_cast<int>(left.count());
+      }
+      struct pollfd p{pipefd[0], POLLIN, 0};
+      int pr = poll(&p, 1, wait_ms);
+      if (pr < 0 && errno == EINTR) continue;
+      if (pr == 0) {
+        timed_out = true;
+        break;
+      }
+      ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      out->append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipefd[0]);
+  }
+  if (timed_out) {
+    kill(pid, SIGKILL);
+    WaitProcess(pid);
+    return -1;
+  }
+  std::chrono::milliseconds left(-1);
+  if (timeout.count() >= 0) {
+    left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) left = std::chrono::milliseconds(0);
+  }
+  auto rc = WaitProcess(pid, left);
+  if (!rc) {
+    kill(pid, SIGKILL);
+    WaitProcess(pid);
+    return -1;
+  }
+  return *rc;
+}
+
+bool ProcessAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace zel

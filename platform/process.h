@@ -1,0 +1,39 @@
+#pragma once
+// Starting outside programs with argument vectors (never through a shell).
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+struct SpawnOptions {
+  std::string working_dir;                         // empty: inherit
+  std::map<std::string, std::string> extra_env;    // added to/overriding the environment
+  bool new_session = false;                        // detach from the controlling terminal
+  int stdin_fd = -1;                               // -1: /dev/null
+  int stdout_fd = -1;                              // -1: inherit
+  int stderr_fd = -1;                              // -1: inherit
+};
+
+// Starts argv[0] (searched on PATH when it has no slash). Returns the process
+// id, or -1 with errno set.
+pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opts = {});
+
+// Waits for the process to end. Returns its exit code (128 + signal when it
+// was killed), or nullopt on time-out. A negative timeout waits forever.
+std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+
+// Runs a program to its end, collecting standard output. Returns the exit code
+// or -1 when it could not start or did not end in time (then it is killed).
+int RunProcess(const std::vector<std::string>& argv, std::string* out = nullptr,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(-1),
+               const SpawnOptions& opts = {});
+
+// True while a process with that id runs.
+bool ProcessAlive(pid_t pid);
+
+}  // namespace zel

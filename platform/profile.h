@@ -1,0 +1,25 @@
+#pragma once
+// Plain profile (ini) reading as the operating system's profile functions
+// offer it: narrow (UTF-8) or UTF-16 files, section and key names without
+// regard to case, the first matching key wins.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zel {
+
+std::optional<std::string> ReadProfileString(const std::filesystem::path& file,
+                                             const std::string& section, const std::string& key);
+
+// The leading decimal number of the value (0 when it has none), or def when
+// the key is missing.
+long ReadProfileInt(const std::filesystem::path& file, const std::string& section,
+                    const std::string& key, long def);
+
+// Expands %NAME% references from the environment; unknown names stay as written.
+std::string ExpandEnvironmentStrings(const std::string& text);
+
+// Folder of the running program.
+std::filesystem::path ProgramFolder();
+
+}  // namespace zel

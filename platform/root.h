@@ -1,0 +1,30 @@
+#pragma once
+// The machine root: every path the system resolves lies below it, so that
+// several installations and test runs live side by side.
+#include <filesystem>
+#include <string>
+
+namespace zel {
+
+// ZEL_ROOT when set, else /var/lib/qm8200. Read on every call, so tests may
+// change it between cases.
+std::filesystem::path MachineRoot();
+
+std::filesystem::path InstallFolder();      // <root>/Norvo/Norvo QM-8200
+std::filesystem::path ProgramDataFolder();  // <root>/ProgramData
+std::filesystem::path SystemFolder();       // <root>/Windows/System32
+std::filesystem::path RunFolder();          // <root>/run
+std::filesystem::path PipeFolder();         // <root>/run/pipe
+std::filesystem::path RegistryFolder();     // <root>/registry
+std::filesystem::path SpoolFolder();        // <root>/spool
+std::filesystem::path EventLogFolder();     // <root>/EventLog
+std::filesystem::path TempFolder();         // <root>/Temp
+
+// Creates the folder and its parents; false when that fails.
+bool EnsureFolder(const std::filesystem::path& p);
+
+// A short stable key for the present root, used to scope names of shared
+// objects that live outside the root (POSIX shared memory).
+std::string RootKey();
+
+}  // namespace zel

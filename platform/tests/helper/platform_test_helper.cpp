@@ -1,0 +1,48 @@
+// Child process for the platform tests.
+//   hold-mutex NAME        create/open the mutex, lock it, print "ready", sleep
+//   hold-event NAME        create an auto-reset event, print "ready", sleep
+//   wait-event NAME MS     open the event and wait; exit 0 signalled, 1 timeout, 2 absent
+//   hold-section NAME TEXT create a section holding TEXT, print "ready", sleep
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/named_objects.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 64;
+  std::string mode = argv[1];
+  std::string name = argv[2];
+  if (mode == "hold-mutex") {
+    auto m = zel::NamedMutex::Create(name);
+    if (!m) return 3;
+    m->Lock();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+  if (mode == "hold-event") {
+    auto e = zel::NamedEvent::Create(name, false, false);
+    if (!e) return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+  if (mode == "wait-event" && argc >= 4) {
+    auto e = zel::NamedEvent::Open(name);
+    if (!e) return 2;
+    return e->Wait(std::atol(argv[3])) == zel::WaitResult::Signaled ? 0 : 1;
+  }
+  if (mode == "hold-section" && argc >= 4) {
+    auto s = zel::SharedMemory::Create(name, 4096);
+    if (!s) return 3;
+    std::strncpy(static_cast<char*>(s->Data()), argv[3], 4095);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+  return 64;
+}

@@ -1,0 +1,169 @@
+#include "platform/named_objects.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/root.h"
+#include "testsupport/child.h"
+#include "testsupport/temp_root.h"
+
+namespace zel {
+namespace {
+
+std::string Helper() { return (test::BinDir() / "platform_test_helper").string(); }
+
+TEST(NamedObjects, OpenOfMissingObjectFails) {
+  test::TempRoot root;
+  EXPECT_EQ(NamedMutex::Open("Global\\Nothing"), nullptr);
+  EXPECT_EQ(NamedEvent::Open("Global\\Nothing"), nullptr);
+  EXPECT_EQ(SharedMemory::Open("Global\\Nothing"), nullptr);
+  EXPECT_FALSE(NamedObjectExists("Global\\Nothing"));
+}
+
+TEST(NamedObjects, CreateTwiceReportsExisting) {
+  test::TempRoot root;
+  bool existed = true;
+  auto a = NamedEvent::Create("Global\\Ev", false, false, &existed);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(existed);
+  auto b = NamedEvent::Create("Global\\Ev", false, false, &existed);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(existed);
+}
+
+TEST(NamedObjects, ObjectLivesOnlyWhileHeld) {
+  test::TempRoot root;
+  {
+    auto s = SharedMemory::Create("Global\\Sec", 128);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(static_cast<char*>(s->Data()), "kept");
+    auto o = SharedMemory::Open("Global\\Sec");
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(static_cast<char*>(o->Data()), "kept");
+    s.reset();
+    // The opener still holds it.
+    auto again = SharedMemory::Open("Global\\Sec");
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(static_cast<char*>(again->Data()), "kept");
+  }
+  EXPECT_EQ(SharedMemory::Open("Global\\Sec"), nullptr);
+  bool existed = true;
+  auto fresh = SharedMemory::Create("Global\\Sec", 128, &existed);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(static_cast<char*>(fresh->Data())[0], '\0');
+}
+
+TEST(NamedObjects, ObjectOfKilledCreatorIsAbsentAndReclaimed) {
+  test::TempRoot root;
+  test::Child c({Helper(), "hold-section", "Global\\Dead", "payload"});
+  ASSERT_TRUE(c.WaitFor("ready"));
+  {
+    auto o = SharedMemory::Open("Global\\Dead");
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(static_cast<char*>(o->Data()), "payload");
+  }
+  c.Signal(SIGKILL);
+  c.Wait();
+  EXPECT_FALSE(NamedObjectExists("Global\\Dead"));
+  EXPECT_EQ(SharedMemory::Open("Global\\Dead"), nullptr);
+  bool existed = true;
+  auto s = SharedMemory::Create("Global\\Dead", 64, &existed);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(existed);
+}
+
+TEST(NamedObjects, MutexOfDeadHolderIsAbandonedNotStuck) {
+  test::TempRoot root;
+  auto mine = NamedMutex::Create("Global\\M");
+  ASSERT_NE(mine, nullptr);
+  test::Child c({Helper(), "hold-mutex", "Global\\M"});
+  ASSERT_TRUE(c.WaitFor("ready"));
+  EXPECT_EQ(mine->Lock(50), WaitResult::Timeout);
+  c.Signal(SIGKILL);
+  c.Wait();
+  EXPECT_EQ(mine->Lock(5000), WaitResult::Abandoned);
+  mine->Unlock();
+  EXPECT_EQ(mine->Lock(5000), WaitResult::Signaled);
+  mine->Unlock();
+}
+
+TEST(NamedObjects, MutexIsRecursivePerThread) {
+  test::TempRoot root;
+  auto m = NamedMutex::Create("Global\\R");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->Lock(), WaitResult::Signaled);
+  ASSERT_EQ(m->Lock(), WaitResult::Signaled);
+  WaitResult other = WaitResult::Failed;
+  std::thread t([&] {
+    auto h = NamedMutex::Open("Global\\R");
+    other = h->Lock(50);
+  });
+  t.join();
+  EXPECT_EQ(other, WaitResult::Timeout);
+  m->Unlock();
+  m->Unlock();
+}
+
+TEST(NamedObjects, AutoResetEventAdmitsOneWaiterPerSignal) {
+  test::TempRoot root;
+  auto e = NamedEvent::Create("Global\\Auto", false, false);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Wait(10), WaitResult::Timeout);
+  e->Set();
+  EXPECT_EQ(e->Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(e->Wait(10), WaitResult::Timeout);
+
+  auto m = NamedEvent::Create("Global\\Manual", true, true);
+  EXPECT_EQ(m->Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(m->Wait(0), WaitResult::Signaled);
+  m->Reset();
+  EXPECT_EQ(m->Wait(10), WaitResult::Timeout);
+}
+
+TEST(NamedObjects, EventCrossesProcesses) {
+  test::TempRoot root;
+  auto e = NamedEvent::Create("Global\\X", false, false);
+  ASSERT_NE(e, nullptr);
+  test::Child waiter({Helper(), "wait-event", "Global\\X", "10000"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  e->Set();
+  EXPECT_EQ(waiter.Wait(), 0);
+  test::Child absent({Helper(), "wait-event", "Global\\Nope", "10"});
+  EXPECT_EQ(absent.Wait(), 2);
+}
+
+TEST(NamedObjects, ObjectsAreNotWorldWritable) {
+  test::TempRoot root;
+  auto s = SharedMemory::Create("Global\\Perm", 64);
+  ASSERT_NE(s, nullptr);
+  struct stat st;
+  ASSERT_EQ(stat((RunFolder() / "obj" / "Global_Perm").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0007, 0u);
+  bool found = false;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/shm")) {
+    if (e.path().filename().string().find(RootKey()) == std::string::npos) continue;
+    found = true;
+    ASSERT_EQ(stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0007, 0u);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(NamedObjects, RootsDoNotShareObjects) {
+  test::TempRoot a;
+  auto ea = NamedEvent::Create("Global\\Same", false, false);
+  ASSERT_NE(ea, nullptr);
+  test::TempRoot b;
+  EXPECT_EQ(NamedEvent::Open("Global\\Same"), nullptr);
+}
+
+}  // namespace
+}  // namespace zel
