@@ -109,36 +109,33 @@ TEST(PhotoTuneLoaded, BindsByNameAndRoundTripsASetting) {
   EXPECT_EQ(g, gradation);
   EXPECT_EQ(kind, '-');
 
-  // Apply, row by row in place; a neutral setting changes nothing.
+  // Apply, row by row in place, each time with a freshly loaded library; a
+  // neutral setting changes nothing.
   const int width = 7, height = 5;
   std::vector<std::uint8_t> image(width * height * 3);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 11);
   const auto original = image;
-  {
+  auto apply = [&](const std::int32_t* balance, const std::int32_t* density,
+                   const std::int32_t* gradation) {
     Library lib;
     PhotoTune pt(lib);
-    const std::array<std::int32_t, 3> zero{};
-    const std::int32_t no_density = 0;
-    std::array<std::int32_t, 18> neutral;
-    for (int c = 0; c < 3; ++c)
-      for (int k = 0; k < 6; ++k) neutral[c * 6 + k] = std::array<int, 3>{64, 128, 191}[k % 3];
     ZELPTN_HANDLE h = nullptr;
-    ASSERT_EQ(pt.init(zero.data(), &no_density, neutral.data(), &h), 0);
+    ASSERT_EQ(pt.init(balance, density, gradation, &h), 0);
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = image.data() + y * width * 3;
       EXPECT_EQ(pt.enhance(h, width, row, row), 0);
     }
-    pt.exit(h);
-    EXPECT_EQ(image, original);
-
-    ASSERT_EQ(pt.init(b.data(), &d, g.data(), &h), 0);
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = image.data() + y * width * 3;
-      EXPECT_EQ(pt.enhance(h, width, row, row), 0);
-    }
-    pt.exit(h);
-    EXPECT_NE(image, original);
-  }
+    EXPECT_EQ(pt.exit(h), 0);
+  };
+  const std::array<std::int32_t, 3> zero{};
+  const std::int32_t no_density = 0;
+  std::array<std::int32_t, 18> neutral;
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 6; ++k) neutral[c * 6 + k] = std::array<int, 3>{64, 128, 191}[k % 3];
+  apply(zero.data(), &no_density, neutral.data());
+  EXPECT_EQ(image, original);
+  apply(b.data(), &d, g.data());
+  EXPECT_NE(image, original);
 }
 
 TEST(PhotoTuneLoaded, KeepsItsHelpersToItself) {
