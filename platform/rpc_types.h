@@ -42,6 +42,12 @@ enum : long {
 // Largest request or reply body the run time sends or accepts.
 inline constexpr std::uint32_t kRpcMaxMessage = 64u * 1024u * 1024u;
 
+// Raised by client stubs that report a failed call as an exception, as the
+// callers of those interfaces expect.
+struct RpcException {
+  RpcStatus code;
+};
+
 struct InterfaceId {
   std::array<std::uint8_t, 16> uuid{};
   std::uint16_t major = 0;
