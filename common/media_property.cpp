@@ -102,21 +102,17 @@ int CMediaProperty::FindQualityEntry(const MediaRecord* in_pElement, std::int32_
   return ZELERROR_PARAMETER;
 }
 
-namespace {
-
-// The paper of a query, or the failed-check line and -1004.
-const MediaRecord* PaperOf(int nErrCode, const MediaRecord* found, const char* text) {
+const MediaRecord* CMediaProperty::PaperOf(std::int32_t in_eMediaID, const char* text) const {
+  const MediaRecord* found = nullptr;
+  const int nErrCode = FindMediaElement(in_eMediaID, found);
   MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, text, nErrCode);
   return found;
 }
 
-}  // namespace
-
 int CMediaProperty::GetMediaProperty(std::int32_t in_eMediaID, MediaPropertyInfo& out_info) {
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetMediaProperty", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nRet");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nRet");
     std::uint64_t caps = 0;
     for (const auto& q : m->qualities) {
       if (q.quality_id == 1) caps += 1;
@@ -136,8 +132,7 @@ int CMediaProperty::GetHeaterMode(std::int32_t in_ePaperKind, std::int32_t in_nP
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetHeaterMode", "in_ePaperKind(%d), in_nPrintWidth(%d), in_eQuality(%d)",
                   in_ePaperKind, in_nPrintWidth, in_eQuality);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_ePaperKind, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_ePaperKind, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, in_eQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);
@@ -193,8 +188,7 @@ int CMediaProperty::GetFileProperty(std::int32_t in_eMediaID, std::int32_t in_eQ
     ZEL_TRACE_MSG("CMediaProperty::GetFileProperty",
                   "in_eMediaID(%d), in_eQuality(%d), in_eFileType(%d), in_strPrinterSerial(%s)", in_eMediaID,
                   in_eQuality, in_eFileType, SerialText(in_strPrinterSerial).c_str());
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, in_eQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);
@@ -223,12 +217,6 @@ int CMediaProperty::ConvertMediaID(std::uint64_t in_value, std::uint64_t& out_va
   return ZELERROR_NO_ERROR;
 }
 
-int CMediaProperty::CountOf(const std::multimap<std::int32_t, std::int32_t>& map, std::int32_t key,
-                            std::uint32_t& count) {
-  count = static_cast<std::uint32_t>(map.count(key));
-  return ZELERROR_NO_ERROR;
-}
-
 namespace {
 
 int CopyOf(const std::multimap<std::int32_t, std::int32_t>& map, std::int32_t key, std::uint32_t size,
@@ -250,9 +238,9 @@ int CMediaProperty::GetInfluenceMediaNum(std::int32_t in_eMaintenanceID, std::in
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetInfluenceMediaNum", "in_eMaintenanceID(%d), in_eMediaID(%d)",
                   in_eMaintenanceID, in_eMediaID);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
-    return CountOf(m->influence, in_eMaintenanceID, out_unCount);
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    out_unCount = static_cast<std::uint32_t>(m->influence.count(in_eMaintenanceID));
+    return ZELERROR_NO_ERROR;
   });
 }
 
@@ -261,8 +249,7 @@ int CMediaProperty::GetInfluenceMedia(std::int32_t in_eMaintenanceID, std::int32
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetInfluenceMedia", "in_eMaintenanceID(%d), in_eMediaID(%d), in_unIDListSize(%d)",
                   in_eMaintenanceID, in_eMediaID, static_cast<int>(in_unIDListSize));
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     return CopyOf(m->influence, in_eMaintenanceID, in_unIDListSize, out_pIDList, "in_unIDListSize == nRightSize");
   });
 }
@@ -273,9 +260,9 @@ int CMediaProperty::GetAdjustablePaperWidthNum(std::int32_t in_eMaintenanceID, s
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetAdjustablePaperWidthNum", "in_eMaintenanceID(%d), in_eMediaID(%d)",
                   in_eMaintenanceID, in_eMediaID);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
-    return CountOf(m->adjustable_width, in_eMaintenanceID, out_unCount);
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
+    out_unCount = static_cast<std::uint32_t>(m->adjustable_width.count(in_eMaintenanceID));
+    return ZELERROR_NO_ERROR;
   });
 }
 
@@ -285,8 +272,7 @@ int CMediaProperty::GetAdjustablePaperWidth(std::int32_t in_eMaintenanceID, std:
     ZEL_TRACE_MSG("CMediaProperty::GetAdjustablePaperWidth",
                   "in_eMaintenanceID(%d), in_eMediaID(%d), in_unIDListSize(%d)", in_eMaintenanceID, in_eMediaID,
                   static_cast<int>(in_unPaperWidthListSize));
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     return CopyOf(m->adjustable_width, in_eMaintenanceID, in_unPaperWidthListSize, out_pWidthList,
                   "in_unPaperWidthListSize == nRightSize");
   });
@@ -295,8 +281,7 @@ int CMediaProperty::GetAdjustablePaperWidth(std::int32_t in_eMaintenanceID, std:
 int CMediaProperty::GetMaintenanceMediaProperty(std::int32_t in_eMediaID, MaintenanceMediaProperty& out_property) {
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetMaintenanceMediaProperty", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_property = m->maintenance_block;
     out_property[0] = m_nVersion;
     return ZELERROR_NO_ERROR;
@@ -307,8 +292,7 @@ int CMediaProperty::GetSupportQualityNum(std::int32_t in_eMediaID, std::uint32_t
   return ZelGuard([&]() -> int {
     out_unCount = 0;
     ZEL_TRACE_MSG("CMediaProperty::GetSupportQualityNum", "in_eMediaID(%d)", in_eMediaID);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     out_unCount = static_cast<std::uint32_t>(m->qualities.size());
     return ZELERROR_NO_ERROR;
   });
@@ -319,8 +303,7 @@ int CMediaProperty::GetSupportQuality(std::int32_t in_eMediaID, std::uint32_t in
   return ZelGuard([&]() -> int {
     ZEL_TRACE_MSG("CMediaProperty::GetSupportQuality", "in_eMediaID(%d), in_unSupportQualityNum(%d)", in_eMediaID,
                   static_cast<int>(in_unSupportQualityNum));
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(in_eMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(in_eMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const auto nRightSize = static_cast<std::uint32_t>(m->qualities.size());
     MEDIA_FAIL_IF(in_unSupportQualityNum != nRightSize, "in_unSupportQualityNum == nRightSize", ZELERROR_PARAMETER);
     MEDIA_FAIL_IF(nRightSize > 0 && out_pQualityList == nullptr, "out_pQualityList != NULL", ZELERROR_PARAMETER);
@@ -340,8 +323,7 @@ int CMediaProperty::GetGenericMediaProperty(std::int32_t in_eType, const std::in
                   PointedText(in_pPrintWidth).c_str());
     if (in_eType == kMediaGenericMaxPaperRemain) {
       if (!in_pMediaID || !in_pPrintWidth) return ZELERROR_PARAMETER;
-      const MediaRecord* m = nullptr;
-      PaperOf(FindMediaElement(*in_pMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+      const MediaRecord* m = PaperOf(*in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
       auto it = m->max_paper_remain.find(*in_pPrintWidth);
       out_nValue = it != m->max_paper_remain.end() ? it->second : m->default_max_paper_remain;
       return ZELERROR_NO_ERROR;
@@ -360,8 +342,7 @@ int CMediaProperty::GetDutyValue(std::int32_t in_eType, const std::int32_t* in_p
   return ZelGuard([&]() -> int {
     MEDIA_FAIL_IF(in_pMediaID == nullptr || in_pQuality == nullptr,
                   "(in_pMediaID != NULL) && (in_pQuality != NULL)", ZELERROR_PARAMETER);
-    const MediaRecord* m = nullptr;
-    PaperOf(FindMediaElement(*in_pMediaID, m), m, "ZELERROR_NO_ERROR == nErrCode");
+    const MediaRecord* m = PaperOf(*in_pMediaID, "ZELERROR_NO_ERROR == nErrCode");
     const MediaQualityRecord* q = nullptr;
     const int nErrCode = FindQualityEntry(m, *in_pQuality, q);
     MEDIA_FAIL_IF(nErrCode != ZELERROR_NO_ERROR, "ZELERROR_NO_ERROR == nErrCode", nErrCode);

@@ -108,9 +108,8 @@ class CMediaProperty {
  private:
   int GetDutyValue(std::int32_t in_eType, const std::int32_t* in_pMediaID, const std::int32_t* in_pQuality,
                    std::int32_t& out_nValue) const;
-  // Count or copy of one multimap's entries for a key.
-  static int CountOf(const std::multimap<std::int32_t, std::int32_t>& map, std::int32_t key,
-                     std::uint32_t& count);
+  // The paper of a query; one the model lacks traces text and throws -1004.
+  const MediaRecord* PaperOf(std::int32_t in_eMediaID, const char* text) const;
 
   std::int32_t m_nSide;
   CMediaPropertyReader* m_pimpl = nullptr;
