@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "common/trace.h"
 #include "printhub/correction/quell_table.h"
 #include "printhub/correction/quell_table_check.h"
 #include "printhub/correction/tone_table.h"
@@ -20,7 +19,7 @@ struct QuellContext {
   std::uint64_t aPlaneBase[zel::quell::kPlanes];  // first work value of each plane
   std::int32_t nChannels;                         // C
   std::uint8_t aChannelId[zel::quell::kMaxChannels];
-  std::int32_t nMapped;  // 0: no channel map yet
+  std::int32_t nMapped;                           // 0: no channel map yet
   std::uint8_t aMap[QUELL_MAX_REQUEST_CHANNELS];  // requested channel -> sub-table
   // Row rule of the current page.
   bool bLeading;
@@ -43,21 +42,16 @@ static_assert(sizeof(QuellContext) <= kContextBytes);
 static_assert(sizeof(QuellPageRecord) == 16);
 static_assert(offsetof(QuellPageRecord, bUseLeading) == 12);
 
-unsigned int Fail(const char* what, unsigned int code) {
-  ZEL_TRACE_CHECK(what, code);
-  return code;
-}
-
 unsigned int CheckDescription(const QuellTblDesc& d) {
-  if (!d.pExCorrectTbl) return Fail("NULL != pExCorrectTbl", QUELLEM_RES_NO_TABLE);
-  if (d.nKind != 0 && d.nKind != 1) return Fail("kind 0 or 1", QUELLEM_RES_TABLE_KIND);
-  if (d.nMode < 0 || d.nMode > 4) return Fail("mode 0 to 4", QUELLEM_RES_MODE);
+  if (!d.pExCorrectTbl) return QUELL_REFUSE("NULL != pExCorrectTbl", QUELLEM_RES_NO_TABLE);
+  if (d.nKind != 0 && d.nKind != 1) return QUELL_REFUSE("kind 0 or 1", QUELLEM_RES_TABLE_KIND);
+  if (d.nMode < 0 || d.nMode > 4) return QUELL_REFUSE("mode 0 to 4", QUELLEM_RES_MODE);
   return QUELLEM_RES_OK;
 }
 
 unsigned int CheckEnvironment(const QuellEnv& env) {
   if (!env.pfnAlloc || env.nParam2 == 0 || !env.pfnFree || env.nParam1 == 0)
-    return Fail("complete environment", QUELLEM_RES_ENVIRONMENT);
+    return QUELL_REFUSE("complete environment", QUELLEM_RES_ENVIRONMENT);
   return QUELLEM_RES_OK;
 }
 
@@ -69,9 +63,9 @@ unsigned int CallPage(QuellPageCallback fn, void* user, int kind, QuellPageRecor
   } catch (...) {
   }
   if (r == 0) return QUELLEM_RES_OK;
-  if (r == 61) return Fail("page callback", QUELLEM_RES_CALLBACK_61);
-  if (r == 62) return Fail("page callback", QUELLEM_RES_CALLBACK_62);
-  return Fail("page callback", QUELLEM_RES_CALLBACK);
+  if (r == 61) return QUELL_REFUSE("page callback", QUELLEM_RES_CALLBACK_61);
+  if (r == 62) return QUELL_REFUSE("page callback", QUELLEM_RES_CALLBACK_62);
+  return QUELL_REFUSE("page callback", QUELLEM_RES_CALLBACK);
 }
 
 void Release(QuellContext* ctx) {
@@ -165,8 +159,8 @@ unsigned int QuellStart(QuellContext** ppContext, const QuellTblDesc* pDesc,
                         QuellPageCallback pfnPage, const QuellEnv* pEnv) {
   if (ppContext) *ppContext = nullptr;
   if (!ppContext || !pEnv || !pPositions || !pfnPage || !pUser || !pDesc)
-    return Fail("required argument", QUELLEM_RES_PARAMETER);
-  if (*pPositions <= 0) return Fail("0 < positions", QUELLEM_RES_POSITIONS);
+    return QUELL_REFUSE("required argument", QUELLEM_RES_PARAMETER);
+  if (*pPositions <= 0) return QUELL_REFUSE("0 < positions", QUELLEM_RES_POSITIONS);
   unsigned int rc = CheckEnvironment(*pEnv);
   if (rc == QUELLEM_RES_OK) rc = CheckDescription(*pDesc);
   if (rc != QUELLEM_RES_OK) return rc;
@@ -178,7 +172,7 @@ unsigned int QuellStart(QuellContext** ppContext, const QuellTblDesc* pDesc,
 
   const QuellEnv env = *pEnv;
   void* block = env.pfnAlloc(kContextBytes);
-  if (!block) return Fail("context allocation", QUELLEM_RES_ALLOCATION);
+  if (!block) return QUELL_REFUSE("context allocation", QUELLEM_RES_ALLOCATION);
   QuellContext* ctx = new (block) QuellContext{};
   ctx->env = env;
 
@@ -191,7 +185,7 @@ unsigned int QuellStart(QuellContext** ppContext, const QuellTblDesc* pDesc,
     ctx->pWork = static_cast<std::int32_t*>(env.pfnAlloc(entries * sizeof(std::int32_t)));
     if (!ctx->pWork) {
       Release(ctx);
-      return Fail("work buffer allocation", QUELLEM_RES_ALLOCATION);
+      return QUELL_REFUSE("work buffer allocation", QUELLEM_RES_ALLOCATION);
     }
   }
 
@@ -243,11 +237,11 @@ unsigned int QuellGetCorrection(QuellContext* pContext, const QuellCorrectReq* p
 
   if (q.pChannelIds || c.nMapped == 0) {
     if (!q.pChannelIds || q.nChannels < 1 || q.nChannels > QUELL_MAX_REQUEST_CHANNELS)
-      return Fail("1 <= channel count <= 32", QUELLEM_RES_CHANNEL_LIST);
+      return QUELL_REFUSE("1 <= channel count <= 32", QUELLEM_RES_CHANNEL_LIST);
     std::uint8_t map[QUELL_MAX_REQUEST_CHANNELS];
     for (int i = 0; i < q.nChannels; ++i) {
       const void* hit = std::memchr(c.aChannelId, q.pChannelIds[i], c.nChannels);
-      if (!hit) return Fail("channel identifier of the table", QUELLEM_RES_UNKNOWN_CHANNEL);
+      if (!hit) return QUELL_REFUSE("channel identifier of the table", QUELLEM_RES_UNKNOWN_CHANNEL);
       map[i] = static_cast<std::uint8_t>(static_cast<const std::uint8_t*>(hit) - c.aChannelId);
     }
     std::memcpy(c.aMap, map, q.nChannels);
@@ -256,7 +250,7 @@ unsigned int QuellGetCorrection(QuellContext* pContext, const QuellCorrectReq* p
 
   const std::int64_t position_row = q.nPosition / c.nPerRow;
   if (position_row < 0 || position_row >= c.nPositionRows)
-    return Fail("position inside the rows", QUELLEM_RES_POSITION);
+    return QUELL_REFUSE("position inside the rows", QUELLEM_RES_POSITION);
   const std::int64_t row = (std::int64_t{q.nPosition} - c.page.nOrigin) / c.nPerRow;
 
   int plane = 0;

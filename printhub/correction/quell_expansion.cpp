@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/trace.h"
 #include "printhub/correction/quell_table.h"
 #include "printhub/correction/quell_table_check.h"
 #include "printhub/correction/tone_table.h"
@@ -67,10 +66,8 @@ unsigned int Expand(QuellEpxInfo* info, std::uint64_t available) {
   if (rc != QUELLEM_RES_OK) return rc;
 
   if (info->nSize > 0) {
-    if (static_cast<std::uint64_t>(info->nSize) < layout.expanded_size) {
-      ZEL_TRACE_CHECK("capacity >= expanded size", QUELLEM_RES_BUFFER_SMALL);
-      return QUELLEM_RES_BUFFER_SMALL;
-    }
+    if (static_cast<std::uint64_t>(info->nSize) < layout.expanded_size)
+      return QUELL_REFUSE("capacity >= expanded size", QUELLEM_RES_BUFFER_SMALL);
     WriteExpanded(info->pCorrectTbl, layout, info->pExCorrectTbl);
   }
   info->nSize = static_cast<std::int32_t>(layout.expanded_size);

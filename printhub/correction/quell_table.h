@@ -65,8 +65,8 @@ QUELL_API unsigned int QuellTblExpansion(QuellEpxInfo* pInfo, int32_t nUnused);
 QUELL_API unsigned int QuellTblExpansionSized(QuellEpxInfo* pInfo, size_t nTableBytes);
 
 // Allocation and release functions of the caller (memory aligned as malloc
-// gives it); every allocation of a correction context goes through them. nParam1 and nParam2 must not be 0
-// and are not otherwise interpreted.
+// gives it); every allocation of a correction context goes through them. nParam1 and nParam2 must
+// not be 0 and are not otherwise interpreted.
 typedef struct QuellEnv {
   void* (*pfnAlloc)(size_t nBytes);
   void (*pfnFree)(void* p);

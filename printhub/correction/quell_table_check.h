@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/trace.h"
 #include "printhub/correction/quell_table_layout.h"
+
+// A refused check: traced where it fails, its code returned.
+#define QUELL_REFUSE(what, code) (ZEL_TRACE_CHECK(what, code), (code))
 
 namespace zel::quell {
 
@@ -19,7 +23,8 @@ struct CompactLayout {
 };
 
 // table: the compact table; available: bytes readable at table, or
-// UINT64_MAX to trust the size the table states (its header is read anyway). Returns a result code of quell_table.h.
+// UINT64_MAX to trust the size the table states (its header is read anyway). Returns a result code
+// of quell_table.h.
 unsigned int CheckCompactTable(const std::uint8_t* table, std::uint64_t available,
                                CompactLayout* layout);
 

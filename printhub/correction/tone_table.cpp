@@ -30,8 +30,7 @@ void IdentifierLevelGains(const std::uint8_t* gains, int n, const std::uint8_t* 
   for (int k = 0; k <= n; ++k) {
     const int b = levels[k];
     const double hk =
-        k < n ? static_cast<double>(1.0f + (static_cast<float>(gains[k]) - 128.0f) / 4096.0f)
-              : 1.0;
+        k < n ? static_cast<double>(1.0f + (static_cast<float>(gains[k]) - 128.0f) / 4096.0f) : 1.0;
     for (int x = p; x < b; ++x) out[x] = h + (hk - h) * (x - p) / (b - p);
     p = b;
     h = hk;

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "printhub/correction/compact_table_builder.h"
 #include "printhub/correction/quell_table.h"
@@ -94,7 +94,8 @@ class QuellContextTest : public ::testing::Test {
     EXPECT_EQ(Heap::live, 0);
   }
 
-  unsigned int Start(const Bytes& table, int positions, std::uint32_t identifier = 0, int mode = 0) {
+  unsigned int Start(const Bytes& table, int positions, std::uint32_t identifier = 0,
+                     int mode = 0) {
     desc_ = QuellTblDesc{table.data(), identifier, 0, 0, mode};
     return QuellStart(&ctx_, &desc_, &positions, &pages_, 0, PageCallback, &env_);
   }
@@ -106,12 +107,16 @@ class QuellContextTest : public ::testing::Test {
     QuellCorrectReq q{ids ? static_cast<int32_t>(ids->size()) : 0, ids ? ids->data() : nullptr,
                       position, out};
     const unsigned int r = QuellGetCorrection(ctx_, &q);
-    if (rc) *rc = r;
-    else EXPECT_EQ(r, QUELLEM_RES_OK) << position;
+    if (rc)
+      *rc = r;
+    else
+      EXPECT_EQ(r, QUELLEM_RES_OK) << position;
     std::vector<std::optional<int>> gains;
     for (const int32_t* t : out) {
-      if (t) gains.push_back((t[32] - 256) / 2);
-      else gains.push_back(std::nullopt);
+      if (t)
+        gains.push_back((t[32] - 256) / 2);
+      else
+        gains.push_back(std::nullopt);
     }
     return gains;
   }
@@ -177,8 +182,17 @@ TEST_F(QuellContextTest, PositionsMapToLeadingRepeatingAndTrailingRows) {
   EXPECT_FALSE(Request(0, &ids)[0].has_value());
   ASSERT_EQ(QuellPageInit(ctx_), QUELLEM_RES_OK);
   EXPECT_EQ(pages_.kinds, (std::vector<int>{QUELL_CALL_START, QUELL_CALL_PAGE_INIT}));
-  ExpectRows({{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 1}, {4, 1, 2}, {5, 1, 0}, {14, 1, 0},
-              {15, 2, 0}, {16, 2, 1}, {17, -1, 0}, {19, -1, 0}},
+  ExpectRows({{0, 0, 0},
+              {1, 0, 1},
+              {2, 1, 0},
+              {3, 1, 1},
+              {4, 1, 2},
+              {5, 1, 0},
+              {14, 1, 0},
+              {15, 2, 0},
+              {16, 2, 1},
+              {17, -1, 0},
+              {19, -1, 0}},
              [&](int pos) { return Request(pos, nullptr); });
 
   // With an origin of 3 the rows start three positions later.
@@ -211,13 +225,15 @@ TEST_F(QuellContextTest, TrailingSegmentWithTwoPositionsPerRow) {
   // 20 positions, 2 per row: 10 rows. Trailing start 9 + offset 3: row 6 on,
   // plane 2 from its row 1.
   const std::vector<Case> cases = {
-      {0, Page(9, 0, 3, true, true),
+      {0,
+       Page(9, 0, 3, true, true),
        {{1, 0, 0}, {2, 0, 1}, {11, 1, 0}, {12, 2, 1}, {13, 2, 1}, {14, -1, 0}, {19, -1, 0}}},
       {3, Page(9, 0, 3, true, true), {{12, 1, 1}, {14, 1, 2}}},  // mode 3: no trailing rows
       {0, Page(0, 0, 3, true, true), {{12, 1, 1}}},              // no trailing start
       {0, Page(9, 0, 3, true, false), {{12, 1, 1}}},             // trailing not asked for
       // Start 9 - 4: row 2 on, from plane 2's row -2.
-      {0, Page(9, 0, -4, true, true),
+      {0,
+       Page(9, 0, -4, true, true),
        {{2, 0, 1}, {4, -1, 0}, {6, -1, 0}, {8, 2, 0}, {10, 2, 1}, {12, -1, 0}}},
   };
   const Bytes table = MappingTable(2);
@@ -241,8 +257,7 @@ TEST_F(QuellContextTest, IdentifierGainsAdjustTheWorkValues) {
   };
   const std::vector<Case> cases = {
       // Neutral tones (16 x level), identifier gain 1.015625 at level 128.
-      {128, 128, 192, 7,
-       {{0, 0}, {64, 1032}, {100, 1619}, {128, 2080}, {254, 4064}, {255, 4080}}},
+      {128, 128, 192, 7, {{0, 0}, {64, 1032}, {100, 1619}, {128, 2080}, {254, 4064}, {255, 4080}}},
       // No entry for identifier 8: the tones as they are.
       {128, 128, 192, 8, {{64, 1024}, {128, 2048}, {254, 4064}}},
       // Gain 1.496 at level 200, identifier gain 1.031: limited to 4080.
@@ -349,8 +364,10 @@ TEST_F(QuellContextTest, StartRefusesBadArgumentsAndTables) {
   const struct {
     QuellTblDesc desc;
     unsigned int expected;
-  } descs[] = {{{nullptr, 0, 0, 0, 0}, 8}, {{good.data(), 0, 2, 0, 0}, 7},
-               {{good.data(), 0, -1, 0, 0}, 7}, {{good.data(), 0, 1, 0, 5}, 5},
+  } descs[] = {{{nullptr, 0, 0, 0, 0}, 8},
+               {{good.data(), 0, 2, 0, 0}, 7},
+               {{good.data(), 0, -1, 0, 0}, 7},
+               {{good.data(), 0, 1, 0, 5}, 5},
                {{good.data(), 0, 0, 0, -1}, 5}};
   for (const auto& d : descs)
     EXPECT_EQ(start(&d.desc, &positions, &pages_, PageCallback, &env), d.expected);
@@ -372,7 +389,13 @@ TEST_F(QuellContextTest, StartRefusesBadArgumentsAndTables) {
       {"flagged plane without rows",
        Changed(Changed(Changed(good, 44, 0, 4), 92, 0, 4), 0, good.size() - 2048, 4), 204},
       {"plane sum", Changed(good, plane1 + 7, good[plane1 + 7] + 1, 1), 207},
-      {"header sum", [&] { Bytes t = good; t[99] += 1; return t; }(), 208},
+      {"header sum",
+       [&] {
+         Bytes t = good;
+         t[99] += 1;
+         return t;
+       }(),
+       208},
   };
   for (const auto& t : tables) {
     const QuellTblDesc d{t.table.data(), 0, 0, 0, 0};
@@ -416,8 +439,8 @@ TEST_F(QuellContextTest, PageCallbackFailures) {
     int result;
     bool raise;
     unsigned int expected;
-  } cases[] = {{61, false, 603}, {62, false, 604}, {1, false, 601}, {-1, false, 601},
-               {0, true, 601}};
+  } cases[] = {
+      {61, false, 603}, {62, false, 604}, {1, false, 601}, {-1, false, 601}, {0, true, 601}};
   for (const auto& c : cases) {
     pages_ = Pages{};
     pages_.result = c.result;

@@ -1,11 +1,10 @@
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "printhub/correction/compact_table_builder.h"
 #include "printhub/correction/quell_table.h"
@@ -224,16 +223,32 @@ TEST_F(QuellExpansion, RefusesInconsistentTables) {
       {"size one below", nullptr, [](Bytes& t) { Poke32(t, 0, t.size() - 1); }, 209},
       {"no breakpoints", nullptr, [](Bytes& t) { Poke8(t, 9, 0); }, 201},
       {"seven breakpoints", nullptr, [](Bytes& t) { Poke8(t, 9, 7); }, 201},
-      {"last level not 255", [](CompactTableSpec& s) { s.levels = {9, 18, 254}; }, nullptr, 201},
-      {"first level 8", [](CompactTableSpec& s) { s.levels = {8, 18, 255}; }, nullptr, 210},
-      {"step of 8", [](CompactTableSpec& s) { s.levels = {9, 17, 255}; }, nullptr, 210},
-      {"falling levels", [](CompactTableSpec& s) { s.levels = {100, 50, 255}; }, nullptr, 210},
+      {"last level not 255",
+       [](CompactTableSpec& s) {
+         s.levels = {9, 18, 254};
+       },
+       nullptr, 201},
+      {"first level 8",
+       [](CompactTableSpec& s) {
+         s.levels = {8, 18, 255};
+       },
+       nullptr, 210},
+      {"step of 8",
+       [](CompactTableSpec& s) {
+         s.levels = {9, 17, 255};
+       },
+       nullptr, 210},
+      {"falling levels",
+       [](CompactTableSpec& s) {
+         s.levels = {100, 50, 255};
+       },
+       nullptr, 210},
       {"M of 0", [](CompactTableSpec& s) { s.per_row = 0; }, nullptr, 202},
       {"M of 3", [](CompactTableSpec& s) { s.per_row = 3; }, nullptr, 202},
       {"no channels", nullptr, [](Bytes& t) { Poke8(t, 8, 0); }, 203},
       {"nine channels", nullptr, [](Bytes& t) { Poke8(t, 8, 9); }, 203},
-      {"flagged plane without rows", [](CompactTableSpec& s) { s.planes[1]->rows = 0; },
-       nullptr, 204},
+      {"flagged plane without rows", [](CompactTableSpec& s) { s.planes[1]->rows = 0; }, nullptr,
+       204},
       {"gain byte 0", [](CompactTableSpec& s) { s.planes[1]->gains[5] = 0; }, nullptr, 204},
       {"identifier entry size 1", nullptr, [](Bytes& t) { Poke8(t, 17, 1); }, 205},
       {"identifier entry size 8", nullptr, [](Bytes& t) { Poke8(t, 17, 8); }, 205},
@@ -241,9 +256,8 @@ TEST_F(QuellExpansion, RefusesInconsistentTables) {
        nullptr, 205},
       {"identifier gain 0", [](CompactTableSpec& s) { s.id_entries[1][2] = 0; }, nullptr, 205},
       {"identifier sum", nullptr, [](Bytes& t) { Poke8(t, 18, t[18] + 1); }, 206},
-      {"sum without identifier table",
-       [](CompactTableSpec& s) { s.id_entries.clear(); }, [](Bytes& t) { Poke8(t, 18, 1); },
-       206},
+      {"sum without identifier table", [](CompactTableSpec& s) { s.id_entries.clear(); },
+       [](Bytes& t) { Poke8(t, 18, 1); }, 206},
       {"plane sum", nullptr, [](Bytes& t) { t[95] += 1; }, 207},
       {"absent plane's sum is not checked, only the size", nullptr,
        [](Bytes& t) {
@@ -254,8 +268,7 @@ TEST_F(QuellExpansion, RefusesInconsistentTables) {
       {"header sum", nullptr, [](Bytes& t) { t[83] += 1; }, 208},
       {"plane beyond the table", nullptr, [](Bytes& t) { Poke32(t, 24, t.size() - 4); }, 209},
       {"plane offset near 4 GiB", nullptr, [](Bytes& t) { Poke32(t, 24, 0xFFFFFFF8u); }, 209},
-      {"identifiers beyond the table", nullptr, [](Bytes& t) { Poke32(t, 12, t.size() - 2); },
-       209},
+      {"identifiers beyond the table", nullptr, [](Bytes& t) { Poke32(t, 12, t.size() - 2); }, 209},
       {"rows that overflow 32 bits", nullptr, [](Bytes& t) { Poke32(t, 40, 0xFFFFFFFFu); }, 209},
   };
   for (const BadTable& c : cases) {
@@ -307,8 +320,7 @@ TEST(QuellExports, FunctionsAreBoundByPlainName) {
   for (const char* name : {"QuellTblExpansion", "QuellTblExpansionSized", "QuellGetMemorySize",
                            "QuellStart", "QuellPageInit", "QuellGetCorrection", "QuellEnd"})
     EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
-  EXPECT_EQ(dlsym(RTLD_DEFAULT, "QuellTblExpansion"),
-            reinterpret_cast<void*>(&QuellTblExpansion));
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "QuellTblExpansion"), reinterpret_cast<void*>(&QuellTblExpansion));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Expansion of a compact test table through the library's two-call protocol.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "printhub/correction/quell_table.h"
 
