@@ -209,6 +209,10 @@ void Poke8(Bytes& t, std::size_t offset, std::uint8_t v) {
   SealCompactHeader(t);
 }
 
+std::function<void(CompactTableSpec&)> Levels(std::vector<std::uint8_t> levels) {
+  return [levels](CompactTableSpec& s) { s.levels = levels; };
+}
+
 struct BadTable {
   const char* name;
   std::function<void(CompactTableSpec&)> spec;  // changes before building
@@ -223,26 +227,10 @@ TEST_F(QuellExpansion, RefusesInconsistentTables) {
       {"size one below", nullptr, [](Bytes& t) { Poke32(t, 0, t.size() - 1); }, 209},
       {"no breakpoints", nullptr, [](Bytes& t) { Poke8(t, 9, 0); }, 201},
       {"seven breakpoints", nullptr, [](Bytes& t) { Poke8(t, 9, 7); }, 201},
-      {"last level not 255",
-       [](CompactTableSpec& s) {
-         s.levels = {9, 18, 254};
-       },
-       nullptr, 201},
-      {"first level 8",
-       [](CompactTableSpec& s) {
-         s.levels = {8, 18, 255};
-       },
-       nullptr, 210},
-      {"step of 8",
-       [](CompactTableSpec& s) {
-         s.levels = {9, 17, 255};
-       },
-       nullptr, 210},
-      {"falling levels",
-       [](CompactTableSpec& s) {
-         s.levels = {100, 50, 255};
-       },
-       nullptr, 210},
+      {"last level not 255", Levels({9, 18, 254}), nullptr, 201},
+      {"first level 8", Levels({8, 18, 255}), nullptr, 210},
+      {"step of 8", Levels({9, 17, 255}), nullptr, 210},
+      {"falling levels", Levels({100, 50, 255}), nullptr, 210},
       {"M of 0", [](CompactTableSpec& s) { s.per_row = 0; }, nullptr, 202},
       {"M of 3", [](CompactTableSpec& s) { s.per_row = 3; }, nullptr, 202},
       {"no channels", nullptr, [](Bytes& t) { Poke8(t, 8, 0); }, 203},
