@@ -111,7 +111,6 @@ void FillWork(const std::uint8_t* table, const ExpandedHeader& e, std::uint32_t 
 // Plane and plane row for a context row by the current page's rule; false
 // where no segment applies.
 bool SelectRow(const QuellContext& c, std::int64_t row, int* plane, std::int64_t* plane_row) {
-  if (row < 0) return false;
   if (c.bTrailing && row >= c.nSegmentStart) {
     const std::int64_t r = row - c.nSegmentStart + c.nSegmentOffset;
     if (r < 0 || r >= c.aRows[2]) return false;
@@ -119,6 +118,7 @@ bool SelectRow(const QuellContext& c, std::int64_t row, int* plane, std::int64_t
     *plane_row = r;
     return true;
   }
+  if (row < 0) return false;  // before the page's origin
   if (c.bLeading && row < c.aRows[0]) {
     *plane = 0;
     *plane_row = row;
