@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -19,28 +20,11 @@ std::optional<fs::path> KnownFolderVariable(std::string_view name) {
 }
 
 std::string ExpandPathVariables(const std::string& text) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '%') {
-      std::size_t end = text.find('%', i + 1);
-      if (end != std::string::npos && end > i + 1) {
-        std::string name = text.substr(i + 1, end - i - 1);
-        if (auto folder = KnownFolderVariable(name)) {
-          out += folder->string();
-          i = end + 1;
-          continue;
-        }
-        if (const char* v = std::getenv(name.c_str())) {
-          out += v;
-          i = end + 1;
-          continue;
-        }
-      }
-    }
-    out.push_back(text[i++]);
-  }
-  return out;
+  return ExpandVariables(text, [](const std::string& name) -> std::optional<std::string> {
+    if (auto folder = KnownFolderVariable(name)) return folder->string();
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    return std::nullopt;
+  });
 }
 
 }  // namespace zel
