@@ -59,6 +59,7 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
 
 LockFile::LockFile(const fs::path& file, bool exclusive, std::chrono::milliseconds timeout) {
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd_ < 0 && !exclusive) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a reader may lack write access
   if (fd_ < 0) return;
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
