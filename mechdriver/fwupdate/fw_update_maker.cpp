@@ -12,7 +12,7 @@ std::string MakeFWUpdateDateCode(int year, int month, int day) {
 }
 
 FWUpdateMaker::FWUpdateMaker(FWUpdateClock clock)
-    : clock_(clock ? std::move(clock) : FWUpdateClock(&std::chrono::system_clock::now)),
+    : clock_(clock ? std::move(clock) : FWUpdateClock([] { return std::chrono::system_clock::now(); })),
       data_(std::make_unique<CFWUpdateData>()) {}
 
 FWUpdateMaker::~FWUpdateMaker() = default;

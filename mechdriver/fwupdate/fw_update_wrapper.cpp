@@ -75,8 +75,8 @@ int BuildUpdateData(const SFWUpdateInput& input, std::vector<std::uint8_t>& outp
       ZEL_TRACE_CHECK("no data file", ZELERROR_PARAMETER);
       return ZELERROR_PARAMETER;
     }
-    FWUpdateMaker maker(std::move(clock));
     CFWUpdateR43KX7209 board;
+    FWUpdateMaker maker(std::move(clock));
     if (maker.Init(board) != FWUPDATE_OK) {
       ZEL_TRACE_CHECK("FWUPDATE_OK == maker.Init(board)", ZELERROR_READ_FILE);
       return ZELERROR_READ_FILE;
@@ -115,8 +115,8 @@ void LogUpdateFileInfo(const char16_t* path) {
     } else {
       std::uint32_t first = 0;
       for (int i = 3; i >= 0; --i) first = first << 8 | head[i];
-      TraceFormatA(512, "name[%s] FileSize[%d] WrittenSize[%d] \n", name.c_str(),
-                   static_cast<int>(length), static_cast<int>(first));
+      ZEL_TRACE_MSG(kLog, "name[%s] FileSize[%d] WrittenSize[%d] ", name.c_str(),
+                    static_cast<int>(length), static_cast<int>(first));
     }
   }
   if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kLog, "Error=%d", rc);
