@@ -14,44 +14,21 @@ constexpr int kDataControllerTemporary = 3;
 constexpr int kDataControllerBackup = 15;
 constexpr char16_t kSeparator = u'/';
 
-// Until the module directory resolver is in place: module ID 50 is key
-// ZELPssConfig of section Controller of the controller side's ZELModules.ini.
+// The server configuration file: module ID 50 of the controller side.
 int ResolveServerConfigModule(std::u16string* out) {
-  auto controller = zel::InstallFolder() / "Controller";
-  std::u16string ini = zel::ToUtf16((controller / "ZELModules.ini").string());
-  CZELFileUtility file;
-  int rc = file.ZEL_SetFilePath(ini.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+  char16_t path[1024] = {};
+  int rc = ZELUtilGetModulePath(1, 50, 1, path);
   if (rc != zel::ZELERROR_NO_ERROR) return rc;
-  char16_t name[1024] = {};
-  rc = file.GetString(u"Controller", u"ZELPssConfig", u"", name, 1024);
-  if (rc != zel::ZELERROR_NO_ERROR) return rc;
-  if (!name[0]) return zel::ZELERROR_READ_FILE;
-  *out = zel::ToUtf16(controller.string()) + kSeparator + name;
+  *out = path;
   return zel::ZELERROR_NO_ERROR;
 }
 
-// Data folders 2, 3 and 15, taken from the data-path resolver, or below the
-// default data root while that resolver does not know them yet.
 int ResolveDataFolder(int data_id, std::u16string* out) {
   char16_t path[1024] = {};
-  if (ZELUtilGetAppDataPath(data_id, path) == zel::ZELERROR_NO_ERROR) {
-    *out = path;
-    return zel::ZELERROR_NO_ERROR;
-  }
-  auto root = zel::ProgramDataFolder() / "Norvo" / "Norvo QM-8200";
-  switch (data_id) {
-    case kDataController:
-      *out = zel::ToUtf16((root / "Controller").string());
-      return zel::ZELERROR_NO_ERROR;
-    case kDataControllerTemporary:
-      *out = zel::ToUtf16((root / "Controller" / "Temporary").string());
-      return zel::ZELERROR_NO_ERROR;
-    case kDataControllerBackup:
-      *out = zel::ToUtf16((root / "Backup" / "Controller").string());
-      return zel::ZELERROR_NO_ERROR;
-    default:
-      return zel::ZELERROR_PARAMETER;
-  }
+  int rc = ZELUtilGetAppDataPath(data_id, path);
+  if (rc != zel::ZELERROR_NO_ERROR) return rc;
+  *out = path;
+  return zel::ZELERROR_NO_ERROR;
 }
 
 std::u16string Decimal(std::int32_t printer_id) {
