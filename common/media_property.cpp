@@ -33,9 +33,6 @@ constexpr int kKindNameID[kMediaFileKindCount] = {8, 9, 10, 11, 13, 12};
     }                                     \
   } while (0)
 
-// TEMP until the module directory resolver lands.
-void DefaultFilePath(int, char16_t* out) { out[0] = u'\0'; }
-
 std::string PointedText(const std::int32_t* p) { return p ? std::to_string(*p) : std::string("NULL"); }
 
 std::string SerialText(const char16_t* s) { return s ? ToUtf8(s) : std::string(); }
@@ -54,7 +51,7 @@ CMediaProperty::CMediaProperty(std::int32_t side, const char16_t* path) : m_nSid
       }
       U16Copy(file, 1024, std::u16string_view(path, len));
     } else {
-      DefaultFilePath(side, file);
+      ZELUtilGetModulePath(side, kMediaPropertyModuleID, 1, file);
     }
     m_pimpl = new (std::nothrow) CMediaPropertyReader(file);
     if (!m_pimpl) {

@@ -1,63 +1,20 @@
 #include "common/media_property_reader.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
 using namespace zel;
 
-namespace zel::media_number {
 namespace {
 
-// Saturated value of the leading signed decimal number.
-long long Leading(std::u16string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && (t[i] == u' ' || (t[i] >= u'\t' && t[i] <= u'\r'))) ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) neg = t[i++] == u'-';
-  constexpr long long kCap = 1LL << 40;  // far beyond every 32-bit range
-  long long v = 0;
-  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
-    v = v * 10 + (t[i] - u'0');
-    if (v > kCap) v = kCap;
-  }
-  return neg ? -v : v;
-}
-
-// Unsigned extraction: a negative number wraps like its unsigned negation.
-unsigned long long Unsigned(std::u16string_view t, unsigned long long max) {
-  long long v = Leading(t);
-  unsigned long long mag = static_cast<unsigned long long>(v < 0 ? -v : v);
-  if (mag > max) return max;
-  return v < 0 ? (mag == 0 ? 0 : max + 1 - mag) : mag;
-}
-
-}  // namespace
-
-std::int32_t ToInt32(std::u16string_view text) {
-  long long v = Leading(text);
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-
-std::uint32_t ToUInt32(std::u16string_view text) {
-  return static_cast<std::uint32_t>(Unsigned(text, 0xFFFFFFFFull));
-}
-
-std::uint16_t ToUInt16(std::u16string_view text) { return static_cast<std::uint16_t>(Unsigned(text, 0xFFFFull)); }
-
-}  // namespace zel::media_number
-
-namespace {
-
-using zel::media_number::ToInt32;
-using zel::media_number::ToUInt16;
-using zel::media_number::ToUInt32;
+constexpr auto ToInt32 = zel::TextToInt32;
+constexpr auto ToUInt32 = zel::TextToUInt32;
+constexpr auto ToUInt16 = zel::TextToUInt16;
 
 constexpr const char* kReaderCtor = "CMediaPropertyReader::CMediaPropertyReader";
 

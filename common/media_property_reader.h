@@ -36,12 +36,3 @@ class CMediaPropertyReader {
   // Per kind, the file indexes of that kind's files in document order.
   std::array<std::vector<std::int32_t>, kMediaFileKindCount> kind_files_;
 };
-
-// Numbers of the file as a formatted stream extraction reads them: leading
-// white space, an optional sign, digits up to the first other character.
-// Text without digits gives 0; values beyond the type's range saturate.
-namespace zel::media_number {
-std::int32_t ToInt32(std::u16string_view text);
-std::uint32_t ToUInt32(std::u16string_view text);
-std::uint16_t ToUInt16(std::u16string_view text);
-}  // namespace zel::media_number

@@ -34,16 +34,37 @@ pugi::xml_document& CXMLAccess::Doc() {
   return *document_;
 }
 
-bool CXMLAccess::LoadDocument(std::u16string_view path) {
-  document_ = std::make_unique<pugi::xml_document>();
-  const std::filesystem::path p(Narrow(path));
-  pugi::xml_parse_result r =
-      document_->load_file(p.c_str(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
-  if (!r) {
+namespace {
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+}
+
+bool CXMLAccess::Loaded(const pugi::xml_parse_result& result) {
+  if (!result) {
     document_->reset();
     return false;
   }
   return static_cast<bool>(document_->document_element());
+}
+
+bool CXMLAccess::LoadDocument(std::u16string_view path) {
+  document_ = std::make_unique<pugi::xml_document>();
+  const std::filesystem::path p(Narrow(path));
+  return Loaded(document_->load_file(p.c_str(), kParseOptions, pugi::encoding_auto));
+}
+
+bool CXMLAccess::LoadDocumentText(std::u16string_view text) {
+  document_ = std::make_unique<pugi::xml_document>();
+  return Loaded(document_->load_buffer(text.data(), text.size() * sizeof(char16_t), kParseOptions,
+                                       pugi::encoding_utf16_le));
+}
+
+std::string CXMLAccess::NodeText(const XmlNode& node) {
+  std::string text;
+  if (node.type() == pugi::node_element || node.type() == pugi::node_document)
+    AppendText(node, text);
+  else
+    text = node.value();
+  return text;
 }
 
 std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(std::u16string_view name) {
@@ -86,12 +107,7 @@ std::u16string CXMLAccess::GetAttributeText(XmlNode element, std::u16string_view
 std::u16string CXMLAccess::GetNodeValueText(XmlNode node) {
   if (!node) throw -1;
   try {
-    std::string text;
-    if (node.type() == pugi::node_element || node.type() == pugi::node_document)
-      AppendText(node, text);
-    else
-      text = node.value();
-    return zel::ToUtf16(text);
+    return zel::ToUtf16(NodeText(node));
   } catch (...) {
     throw -1;
   }

@@ -41,6 +41,8 @@ class CXMLAccess {
   // Creates the document and loads the file; false when the file is missing
   // or not well-formed (the document then has no root element).
   bool LoadDocument(std::u16string_view path);
+  // The same from the XML text itself.
+  bool LoadDocumentText(std::u16string_view text);
 
   // Every element of that name below the root element, in document order;
   // nullopt when the document has no root element.
@@ -62,12 +64,16 @@ class CXMLAccess {
   // Replaces the node's content by the text; a null node throws the int -1.
   bool SetNodeValueText(XmlNode node, std::u16string_view text);
 
+  // All text below a node run together, as UTF-8.
+  static std::string NodeText(const XmlNode& node);
+
  protected:
   // The document, for derived classes that store it; null before LoadDocument.
   pugi::xml_document* Document() { return document_.get(); }
 
  private:
   pugi::xml_document& Doc();
+  bool Loaded(const pugi::xml_parse_result& result);
 
   std::unique_ptr<pugi::xml_document> document_;
 };

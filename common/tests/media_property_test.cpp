@@ -446,20 +446,4 @@ TEST_F(MediaEdge, UnreadableFileGivesAnEmptyModel) {
   EXPECT_EQ(tooLong.GetMediaProperty(1, info), -1004);
 }
 
-TEST(MediaNumber, StreamStyleExtraction) {
-  using namespace zel::media_number;
-  EXPECT_EQ(ToInt32(u"  42abc"), 42);
-  EXPECT_EQ(ToInt32(u"-7"), -7);
-  EXPECT_EQ(ToInt32(u"+8"), 8);
-  EXPECT_EQ(ToInt32(u"abc"), 0);
-  EXPECT_EQ(ToInt32(u""), 0);
-  EXPECT_EQ(ToInt32(u"99999999999"), 2147483647);
-  EXPECT_EQ(ToInt32(u"-99999999999"), -2147483647 - 1);
-  EXPECT_EQ(ToUInt32(u"4294967295"), 4294967295u);
-  EXPECT_EQ(ToUInt32(u"-1"), 4294967295u);
-  EXPECT_EQ(ToUInt32(u"99999999999"), 4294967295u);
-  EXPECT_EQ(ToUInt16(u"65535"), 65535u);
-  EXPECT_EQ(ToUInt16(u"70000"), 65535u);
-}
-
 }  // namespace

@@ -109,3 +109,16 @@ TEST_F(XmlAccess, Utf16FileAndNonAsciiText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlAccessText, LoadsFromTextAsFromAFile) {
+  CXMLAccess xml;
+  ASSERT_TRUE(xml.LoadDocumentText(u"<?xml version='1.0' encoding='UTF-8'?><r><!-- c --><a>Größe</a></r>"));
+  EXPECT_EQ(xml.GetNodeValueText(xml.GetElementsByTagName(u"a")->front()), u"Größe");
+  EXPECT_FALSE(xml.LoadDocumentText(u"<r><a></r>"));
+  EXPECT_FALSE(xml.GetElementsByTagName(u"a").has_value());
+  EXPECT_FALSE(xml.LoadDocumentText(u""));
+}
+
+}  // namespace
