@@ -9,7 +9,6 @@
 
 #include "common/decimal_text.h"
 #include "common/errors.h"
-#include "common/file_utility.h"
 #include "common/product.h"
 #include "common/record_keys.h"
 #include "common/trace.h"
@@ -168,23 +167,12 @@ int CZELPageInfo::PrepareRecord() {
 }
 
 int CZELPageInfo::LoadPageInfo(const std::u16string& path) {
-  return Update([&](SZELPageInfo& r) -> int {
-    CZELFileUtility file;
-    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END));
-    SZELPageInfo next = r;
-    ZEL_CHECK_OK(ReadRecordKeys(file, u"PageInfo", kPageKeys, &next));
-    r = next;
-    return ZELERROR_NO_ERROR;
-  });
+  return Update(
+      [&](SZELPageInfo& r) { return LoadRecordFile(path, u"PageInfo", kPageKeys, &r, sizeof r); });
 }
 
 int CZELPageInfo::SavePageInfo(const std::u16string& path) {
-  return Update([&](SZELPageInfo& r) -> int {
-    CZELFileUtility file;
-    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
-    ZEL_CHECK_OK(WriteRecordKeys(file, u"PageInfo", kPageKeys, &r));
-    return ZELERROR_NO_ERROR;
-  });
+  return Update([&](SZELPageInfo& r) { return SaveRecordFile(path, u"PageInfo", kPageKeys, &r); });
 }
 
 int CZELPageInfo::GetPageRecord(SZELPageInfo& out) {

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "common/errors.h"
-#include "common/file_utility.h"
 #include "common/record_keys.h"
 #include "common/trace.h"
 #include "platform/text.h"
@@ -128,23 +127,14 @@ int CZELProduct::PrepareRecord() {
 }
 
 int CZELProduct::LoadProductInfo(const std::u16string& path) {
-  return Update([&](SZELProductInfo& r) -> int {
-    CZELFileUtility file;
-    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END));
-    SZELProductInfo next = r;
-    ZEL_CHECK_OK(ReadRecordKeys(file, u"ProductInfo", kProductKeys, &next));
-    r = next;
-    return ZELERROR_NO_ERROR;
+  return Update([&](SZELProductInfo& r) {
+    return LoadRecordFile(path, u"ProductInfo", kProductKeys, &r, sizeof r);
   });
 }
 
 int CZELProduct::SaveProductInfo(const std::u16string& path) {
-  return Update([&](SZELProductInfo& r) -> int {
-    CZELFileUtility file;
-    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
-    ZEL_CHECK_OK(WriteRecordKeys(file, u"ProductInfo", kProductKeys, &r));
-    return ZELERROR_NO_ERROR;
-  });
+  return Update(
+      [&](SZELProductInfo& r) { return SaveRecordFile(path, u"ProductInfo", kProductKeys, &r); });
 }
 
 int CZELProduct::GetProductInfo(SZELProductInfo& out) {

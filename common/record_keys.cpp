@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
@@ -88,6 +89,29 @@ int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<co
         }
       }
     }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int LoadRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, void* record, std::size_t size) {
+  return ZelGuard([&]() -> int {
+    CZELFileUtility file;
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END));
+    std::vector<unsigned char> next(static_cast<unsigned char*>(record),
+                                    static_cast<unsigned char*>(record) + size);
+    ZEL_CHECK_OK(ReadRecordKeys(file, section, keys, next.data()));
+    std::memcpy(record, next.data(), size);
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int SaveRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, const void* record) {
+  return ZelGuard([&]() -> int {
+    CZELFileUtility file;
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
+    ZEL_CHECK_OK(WriteRecordKeys(file, section, keys, record));
     return ZELERROR_NO_ERROR;
   });
 }

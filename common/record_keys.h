@@ -3,6 +3,7 @@
 // given order, through the ini-file access object.
 #include <cstddef>
 #include <span>
+#include <string>
 
 class CZELFileUtility;
 
@@ -29,5 +30,16 @@ int ReadRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<con
 // written, so the file has no completion mark).
 int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
                     const void* record);
+
+// Reads a whole record file: binds the file for reading, waits for its
+// completion mark (-1002 when the file is missing or never completed), then
+// reads the keys. The record of size bytes changes only on success.
+int LoadRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, void* record, std::size_t size);
+
+// Writes a whole record file: creates it (with its folders) when missing,
+// else updates it in place, then writes the keys and the completion mark.
+int SaveRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, const void* record);
 
 }  // namespace zel

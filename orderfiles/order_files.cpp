@@ -12,19 +12,21 @@
 
 namespace {
 
-using zel::OrdinalExport;
 using zel::ZELERROR_NO_ERROR;
 using zel::ZELERROR_PARAMETER;
 using zel::ZelGuard;
 
-// Handles are item pointers; a handle of the other kind is refused rather
-// than given an operation whose record has another size.
-CZELProduct* AsProduct(ZELOrderHandle handle) {
-  return handle ? dynamic_cast<CZELProduct*>(static_cast<CZELPrintBaseItem*>(handle)) : nullptr;
-}
-
-CZELPageInfo* AsPage(ZELOrderHandle handle) {
-  return handle ? dynamic_cast<CZELPageInfo*>(static_cast<CZELPrintBaseItem*>(handle)) : nullptr;
+// Runs f on the handle's object when it is of the kind Item and the
+// argument is given. Handles are item pointers; a handle of the other kind
+// is refused rather than given an operation whose record has another size.
+template <typename Item, typename F>
+int WithItem(ZELOrderHandle handle, const void* arg, F&& f) {
+  return ZelGuard([&]() -> int {
+    Item* item = handle ? dynamic_cast<Item*>(static_cast<CZELPrintBaseItem*>(handle)) : nullptr;
+    ZEL_CHECK(item != nullptr, ZELERROR_PARAMETER);
+    ZEL_CHECK(arg != nullptr, ZELERROR_PARAMETER);
+    return f(*item);
+  });
 }
 
 std::u16string PathText(const char16_t* path) {
@@ -46,37 +48,22 @@ ZEL_EXPORT ZELOrderHandle InitProduct(int new_id) {
 }
 
 ZEL_EXPORT int ParseProduct(ZELOrderHandle handle, const char16_t* path) {
-  return ZelGuard([&]() -> int {
-    CZELProduct* product = AsProduct(handle);
-    ZEL_CHECK(product != nullptr, ZELERROR_PARAMETER);
-    ZEL_CHECK(path != nullptr, ZELERROR_PARAMETER);
-    return product->LoadProductInfo(PathText(path));
-  });
+  return WithItem<CZELProduct>(handle, path,
+                               [&](CZELProduct& p) { return p.LoadProductInfo(PathText(path)); });
 }
 
 ZEL_EXPORT int SerializeProduct(ZELOrderHandle handle, const char16_t* path) {
-  return ZelGuard([&]() -> int {
-    CZELProduct* product = AsProduct(handle);
-    ZEL_CHECK(product != nullptr, ZELERROR_PARAMETER);
-    ZEL_CHECK(path != nullptr, ZELERROR_PARAMETER);
-    return product->SaveProductInfo(PathText(path));
-  });
+  return WithItem<CZELProduct>(handle, path,
+                               [&](CZELProduct& p) { return p.SaveProductInfo(PathText(path)); });
 }
 
 ZEL_EXPORT int GetProductInfo(ZELOrderHandle handle, SZELProductInfo* out) {
-  return ZelGuard([&]() -> int {
-    CZELProduct* product = AsProduct(handle);
-    ZEL_CHECK(product != nullptr && out != nullptr, ZELERROR_PARAMETER);
-    return product->GetProductInfo(*out);
-  });
+  return WithItem<CZELProduct>(handle, out, [&](CZELProduct& p) { return p.GetProductInfo(*out); });
 }
 
 ZEL_EXPORT int SetProductInfo(ZELOrderHandle handle, const SZELProductInfo* info, bool keep_id) {
-  return ZelGuard([&]() -> int {
-    CZELProduct* product = AsProduct(handle);
-    ZEL_CHECK(product != nullptr && info != nullptr, ZELERROR_PARAMETER);
-    return product->SetProductInfo(*info, keep_id);
-  });
+  return WithItem<CZELProduct>(handle, info,
+                               [&](CZELProduct& p) { return p.SetProductInfo(*info, keep_id); });
 }
 
 ZEL_EXPORT int DestroyProduct(ZELOrderHandle handle) { return Destroy(handle); }
@@ -87,37 +74,23 @@ ZEL_EXPORT ZELOrderHandle InitPage() {
 }
 
 ZEL_EXPORT int ParsePage(ZELOrderHandle handle, const char16_t* path) {
-  return ZelGuard([&]() -> int {
-    CZELPageInfo* page = AsPage(handle);
-    ZEL_CHECK(page != nullptr, ZELERROR_PARAMETER);
-    ZEL_CHECK(path != nullptr, ZELERROR_PARAMETER);
-    return page->LoadPageInfo(PathText(path));
-  });
+  return WithItem<CZELPageInfo>(handle, path,
+                                [&](CZELPageInfo& p) { return p.LoadPageInfo(PathText(path)); });
 }
 
 ZEL_EXPORT int SerializePage(ZELOrderHandle handle, const char16_t* path) {
-  return ZelGuard([&]() -> int {
-    CZELPageInfo* page = AsPage(handle);
-    ZEL_CHECK(page != nullptr, ZELERROR_PARAMETER);
-    ZEL_CHECK(path != nullptr, ZELERROR_PARAMETER);
-    return page->SavePageInfo(PathText(path));
-  });
+  return WithItem<CZELPageInfo>(handle, path,
+                                [&](CZELPageInfo& p) { return p.SavePageInfo(PathText(path)); });
 }
 
 ZEL_EXPORT int GetPageInfo(ZELOrderHandle handle, SZELPageInfo* out) {
-  return ZelGuard([&]() -> int {
-    CZELPageInfo* page = AsPage(handle);
-    ZEL_CHECK(page != nullptr && out != nullptr, ZELERROR_PARAMETER);
-    return page->GetPageRecord(*out);
-  });
+  return WithItem<CZELPageInfo>(handle, out,
+                                [&](CZELPageInfo& p) { return p.GetPageRecord(*out); });
 }
 
 ZEL_EXPORT int SetPageInfo(ZELOrderHandle handle, const SZELPageInfo* info) {
-  return ZelGuard([&]() -> int {
-    CZELPageInfo* page = AsPage(handle);
-    ZEL_CHECK(page != nullptr && info != nullptr, ZELERROR_PARAMETER);
-    return page->SetPageRecord(*info);
-  });
+  return WithItem<CZELPageInfo>(handle, info,
+                                [&](CZELPageInfo& p) { return p.SetPageRecord(*info); });
 }
 
 ZEL_EXPORT int DestroyPage(ZELOrderHandle handle) { return Destroy(handle); }
