@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "common/errors.h"
 #include "common/record_keys.h"
+#include "common/system_utility.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -51,15 +51,6 @@ const std::array<RecordKey, 25> kProductKeys = {
 
 #undef ZEL_PRODUCT_KEY
 
-// New UUID text, lower-case with hyphens, into a field of size characters.
-int NewUuidText(char16_t* out, int size) {
-  std::ifstream in("/proc/sys/kernel/random/uuid");
-  std::string text;
-  if (!(in >> text) || text.size() != 36) return ZELERROR_MEMORY;
-  U16Copy(out, static_cast<std::size_t>(size), ToUtf16(text));
-  return ZELERROR_NO_ERROR;
-}
-
 bool IdChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'-';
@@ -93,7 +84,7 @@ int CZELProduct::PrepareRecordLocked() {
     ZEL_TRACE_CHECK("m_pProductInfo != NULL", ZELERROR_MEMORY);
     return ZELERROR_MEMORY;
   }
-  if (new_id_ && NewUuidText(record_->strProductID, 64) != ZELERROR_NO_ERROR) {
+  if (new_id_ && ZELUtilCreateUuidString(record_->strProductID, 64) != ZELERROR_NO_ERROR) {
     ZEL_TRACE_CHECK("ZELUtilCreateUuidString == ZELERROR_NO_ERROR", ZELERROR_MEMORY);
     return ZELERROR_MEMORY;
   }

@@ -1,9 +1,12 @@
 #include "orderfiles/order_files.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
+#include "common/adapter_info.h"
 #include "common/errors.h"
+#include "common/module_path.h"
 #include "common/page_info.h"
 #include "common/product.h"
 #include "common/trace.h"
@@ -28,6 +31,8 @@ int WithItem(ZELOrderHandle handle, const void* arg, F&& f) {
     return f(*item);
   });
 }
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
 
 std::u16string PathText(const char16_t* path) {
   return path ? std::u16string(path, zel::U16Len(path)) : std::u16string();
@@ -105,6 +110,19 @@ ZEL_EXPORT int ParseProductIDFromPageFileName(ZELOrderHandle handle, const char1
   return zel::ParseProductIDFromPageFileName(handle, name, id_out, page_no, last_page);
 }
 
+ZEL_EXPORT unsigned int UtilGetIPAddress() {
+  const std::uint32_t address = ZELUtilGetLocalIPAddress();
+  bool control_pc = false;
+  if (ZELUtilHasControlPC(control_pc) != ZELERROR_NO_ERROR) return address;
+  // A control PC never reports the loopback address.
+  if (control_pc && address == kLoopback) return 0;
+  return address;
+}
+
+ZEL_EXPORT int UtilGetTemporaryFolder(char16_t* output, bool create) {
+  return ZELUtilGetTemporaryFolder(output, create);
+}
+
 #define ZEL_ORDINAL(n, f) \
   zel::OrdinalExport { n, #f, reinterpret_cast<void*>(&::f) }
 
@@ -124,6 +142,8 @@ ZEL_EXPORT extern const zel::OrdinalExport ZelOrdinalTable[] = {
     ZEL_ORDINAL(12, DestroyPage),
     ZEL_ORDINAL(13, GeneratePageInfoFileName),
     ZEL_ORDINAL(14, ParseProductIDFromPageFileName),
+    ZEL_ORDINAL(20, UtilGetIPAddress),
+    ZEL_ORDINAL(21, UtilGetTemporaryFolder),
     zel::OrdinalExport{0, nullptr, nullptr},
 };
 

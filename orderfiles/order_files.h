@@ -53,4 +53,12 @@ int GeneratePageInfoFileName(const char16_t* base, int kind, int page_no, bool l
                              char16_t* output);
 int ParseProductIDFromPageFileName(ZELOrderHandle handle, const char16_t* name, char16_t* id_out,
                                    int* page_no, bool* last_page);
+// This computer's IPv4 address, first octet most significant: the adapter's
+// on a control PC (0 when it has only the loopback address), 127.0.0.1 on
+// any other computer.
+unsigned int UtilGetIPAddress();
+// The installation's temporary folder (1024 characters), created with its
+// parents when asked and missing. 0; -1012 cannot be resolved; -1001 cannot
+// be created.
+int UtilGetTemporaryFolder(char16_t* output, bool create);
 }

@@ -6,12 +6,17 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/adapter_info.h"
+#include "common/module_path.h"
+#include "common/registry_string.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +40,8 @@ struct OrderFiles {
   PFN_DestroyPage DestroyPage = nullptr;
   PFN_GeneratePageInfoFileName GeneratePageInfoFileName = nullptr;
   PFN_ParseProductIDFromPageFileName ParseProductIDFromPageFileName = nullptr;
+  PFN_UtilGetIPAddress UtilGetIPAddress = nullptr;
+  PFN_UtilGetTemporaryFolder UtilGetTemporaryFolder = nullptr;
 };
 
 fs::path LibraryPath() { return zel::test::LibDir() / "libOrderFiles64.so"; }
@@ -61,10 +68,12 @@ class OrderFiles64 : public ::testing::Test {
     ZEL_BIND(DestroyPage)
     ZEL_BIND(GeneratePageInfoFileName)
     ZEL_BIND(ParseProductIDFromPageFileName)
+    ZEL_BIND(UtilGetIPAddress)
+    ZEL_BIND(UtilGetTemporaryFolder)
 #undef ZEL_BIND
   }
 
-  zel::test::TempRoot root_;
+  zel::test::StagedRoot root_;
   zel::LoadedModule module_;
   OrderFiles f_;
 };
@@ -113,7 +122,10 @@ SZELPageInfo PageRecord(int page_no, bool last) {
 }
 
 TEST_F(OrderFiles64, ProductAndPagesRoundTripThroughFiles) {
-  fs::path folder = root_.path() / "Temporary";
+  // Where the despool renderer writes them.
+  char16_t temporary[kZELPathChars];
+  ASSERT_EQ(f_.UtilGetTemporaryFolder(temporary, true), 0);
+  fs::path folder = zel::PathFromU16(temporary);
 
   // Writer: a product named by a new UUID and three pages.
   ZELOrderHandle product = f_.InitProduct(1);
@@ -270,6 +282,54 @@ TEST_F(OrderFiles64, FunctionsAreFoundByOrdinal) {
   ZELOrderHandle product = init(0);
   ASSERT_NE(product, nullptr);
   EXPECT_EQ(destroy(product), 0);
+}
+
+struct InstallCase {
+  const char16_t* install_option;
+  bool control_pc;
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << zel::ToUtf8(c.install_option); }
+
+class OrderFiles64Address : public OrderFiles64,
+                            public ::testing::WithParamInterface<InstallCase> {};
+
+// A control PC reports its adapter's address and never the loopback one;
+// any other computer reports 127.0.0.1.
+TEST_P(OrderFiles64Address, DependsOnTheInstallationKind) {
+  ASSERT_EQ(
+      ZELUtilWriteRegistryString(kZELInstallerKey, u"InstallOption", GetParam().install_option, 0),
+      0);
+  unsigned int address = f_.UtilGetIPAddress();
+  if (GetParam().control_pc) {
+    EXPECT_NE(address, 0x7F000001u);
+    EXPECT_EQ(address, ZELUtilGetLocalIPAddress());
+  } else {
+    EXPECT_EQ(address, 2130706433u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrderFiles64Address,
+                         ::testing::Values(InstallCase{u"10", false}, InstallCase{u"11", true},
+                                           InstallCase{u"12", true}, InstallCase{u"13", false}));
+
+TEST_F(OrderFiles64, TemporaryFolderIsMadeOnlyWhenAsked) {
+  char16_t expected[kZELPathChars];
+  ASSERT_EQ(ZELUtilGetAppDataPath(ZELAppDataID_Temporary, expected), 0);
+  fs::path folder = zel::PathFromU16(expected);
+  fs::remove_all(folder);
+
+  char16_t path[kZELPathChars];
+  ASSERT_EQ(f_.UtilGetTemporaryFolder(path, false), 0);
+  EXPECT_EQ(std::u16string(path), std::u16string(expected));
+  EXPECT_FALSE(fs::exists(folder));
+  ASSERT_EQ(f_.UtilGetTemporaryFolder(path, true), 0);
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  // A data root that cannot hold folders.
+  fs::remove_all(root_.DataFolder());
+  zel::test::WriteFile(root_.DataFolder(), "a file");
+  EXPECT_EQ(f_.UtilGetTemporaryFolder(path, true), -1001);
 }
 
 }  // namespace
