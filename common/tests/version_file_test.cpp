@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -40,6 +41,14 @@ std::string Text(const SZELSystemVersionInfo& r) {
          std::to_string(r.nRevision);
 }
 
+// Kind, flag, date, the four numbers in hexadecimal and the text.
+std::string Describe(const ZELFirmwareVersion& fw) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%c %d %d-%d-%d %x %x %x %x %.20s", fw.kind, fw.flag, fw.year,
+                fw.month, fw.day, fw.number1, fw.number2, fw.number3, fw.number4, fw.text);
+  return buf;
+}
+
 TEST(VersionFile, ReadsSystemFirmwareAndModuleVersions) {
   zel::test::TempRoot root;
   fs::path file = root.path() / "SoftVersion.ini";
@@ -70,14 +79,7 @@ TEST(VersionFile, ReadsSystemFirmwareAndModuleVersions) {
 
   ZELFirmwareVersion fw{};
   ASSERT_EQ(v.GetFirmwareVersion(fw), 0);
-  EXPECT_EQ(fw.kind, 'A');
-  EXPECT_EQ(fw.flag, 1);
-  EXPECT_EQ(fw.day, 12);
-  EXPECT_EQ(fw.year, 2011);
-  EXPECT_EQ(fw.month, 5);
-  EXPECT_EQ(fw.number1, 0x12);
-  EXPECT_EQ(fw.number4, 0x7890);
-  EXPECT_EQ(std::string(fw.text, 20), "A112B51234567890ABCD");
+  EXPECT_EQ(Describe(fw), "A 1 2011-5-12 12 34 56 7890 A112B51234567890ABCD");
 
   ASSERT_EQ(v.ControllerModules().size(), 2u);
   EXPECT_EQ(std::u16string(v.ControllerModules()[1].strName), u"MechDriver");
@@ -102,11 +104,7 @@ TEST(VersionFile, MissingEntriesReadTheirDefaults) {
   }
   ZELFirmwareVersion fw{};
   ASSERT_EQ(v.GetFirmwareVersion(fw), 0);
-  EXPECT_EQ(fw.kind, '0');
-  EXPECT_EQ(fw.flag, 1);
-  EXPECT_EQ(fw.year, 2000);
-  EXPECT_EQ(fw.month, 0);
-  EXPECT_EQ(fw.number4, 0);
+  EXPECT_EQ(Describe(fw), "0 1 2000-0-0 0 0 0 0 0000000000000000");
   EXPECT_TRUE(v.ControllerModules().empty());
 }
 
