@@ -114,6 +114,14 @@ std::string CZELDataArchiver::ResolveEngine(int missing) {
   return strArchiveEnginePath;
 }
 
+ZELArchiveCommand CZELDataArchiver::ZipAddCommand(const std::string& engine) {
+  ZELArchiveCommand command;
+  command.AddQuoted("", engine);
+  command.Add("a");
+  command.Add("-tzip");
+  return command;
+}
+
 int CZELDataArchiver::ExecuteCommandLine(const ZELArchiveCommand& in_command) {
   return zel::ZelGuard([&] {
     ZEL_CHECK(in_command.args.size() > 0, zel::ZELERROR_PARAMETER);
@@ -139,11 +147,7 @@ int CZELDataArchiver::Archive(const std::u16string& in_strArchiveDataFilePath,
   return zel::ZelGuard([&] {
     ZEL_CHECK((in_strArchiveDataFilePath.length() > 0) && (in_strTargetPath.length() > 0),
               zel::ZELERROR_PARAMETER);
-    std::string engine = ResolveEngine(kProcessStartFailed);
-    ZELArchiveCommand command;
-    command.AddQuoted("", engine);
-    command.Add("a");
-    command.Add("-tzip");
+    ZELArchiveCommand command = ZipAddCommand(ResolveEngine(kProcessStartFailed));
     command.Add("--");  // names below are never read as switches
     command.AddQuoted("", zel::ToUtf8(in_strArchiveDataFilePath));
     command.AddQuoted("", zel::ToUtf8(in_strTargetPath));

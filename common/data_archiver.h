@@ -41,6 +41,8 @@ class CZELDataArchiver {
  protected:
   // The engine's path, or the code `missing` thrown when there is none.
   std::string ResolveEngine(int missing);
+  // The engine's zip-adding command, before its switches and names.
+  static ZELArchiveCommand ZipAddCommand(const std::string& engine);
   int DoExtract(const std::u16string& archive, const std::u16string& folder,
                 const std::u16string* password);
 };

@@ -23,11 +23,7 @@ int CZELDataArchiverEx::Archive(const std::u16string& in_strArchiveDataFilePath,
   return zel::ZelGuard([&] {
     ZEL_CHECK((in_strArchiveDataFilePath.length() > 0) && (in_vecTargetPaths.size() > 0),
               zel::ZELERROR_PARAMETER);
-    std::string engine = ResolveEngine(kNoArchiveEngine);
-    ZELArchiveCommand command;
-    command.AddQuoted("", engine);
-    command.Add("a");
-    command.Add("-tzip");
+    ZELArchiveCommand command = ZipAddCommand(ResolveEngine(kNoArchiveEngine));
     command.Add("-ssw");
     if (exclude_images) command.Add("-xr!*.img");
     command.Add("--");  // names below are never read as switches
