@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -25,26 +26,9 @@ struct Document {
   std::vector<std::u16string> lines;
 };
 
-bool ReadAll(const fs::path& file, std::string* out) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 bool Load(const fs::path& file, Document* doc) {
   std::string raw;
-  if (!ReadAll(file, &raw)) return false;
+  if (!ReadWholeFile(file, &raw)) return false;
   std::u16string text;
   if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
       static_cast<unsigned char>(raw[1]) == 0xFE) {
@@ -169,33 +153,7 @@ class FileLock {
 };
 
 bool Store(const fs::path& file, const Document& doc) {
-  static std::atomic<unsigned> counter{0};
-  std::string bytes = Serialize(doc);
-  fs::path tmp = file;
-  tmp += ".~" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-  if (fd < 0) return false;
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomic(file, Serialize(doc));
 }
 
 }  // namespace
