@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/system_utility.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::size_t kLineMax = 63;
 constexpr unsigned char kRulerMark = 0xA8;
-
-// UTF-8 bytes of a wide text: the count with a null output, else the bytes
-// written; 0 when the output is too small.
-int WideToUtf8Bytes(char* out, int out_size, const char16_t* text, int text_len) {
-  std::string bytes = zel::ToUtf8(std::u16string_view(text, static_cast<std::size_t>(text_len)));
-  if (!out) return out_size == 0 ? static_cast<int>(bytes.size()) : 0;
-  if (out_size < 0 || bytes.size() > static_cast<std::size_t>(out_size)) return 0;
-  bytes.copy(out, bytes.size());
-  return static_cast<int>(bytes.size());
-}
 
 // Local time of the C run time.
 std::tm LocalNow() {
@@ -59,7 +50,12 @@ void PutTextLine(const std::u16string& line, char* out, int* io_size) {
     *io_size = 0;
     return;
   }
-  int nResult = WideToUtf8Bytes(out, *io_size, line.data(), static_cast<int>(line.size()));
+  // Without a buffer only the count is asked, and the size must be 0.
+  int nResult = 0;
+  if (out)
+    nResult = ZELUtilWideToUtf8(out, *io_size, line.data(), static_cast<int>(line.size()));
+  else if (*io_size == 0)
+    nResult = static_cast<int>(zel::ToUtf8(line).size());
   if (nResult <= 0) {
     ZEL_TRACE_CHECK("(nResult != FALSE) && (0 < nResult)", zel::ZELERROR_UNKNOWN);
     throw zel::ZelError{zel::ZELERROR_UNKNOWN};

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/module_path.h"
 #include "common/trace.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -99,7 +100,12 @@ CZELDataArchiver::~CZELDataArchiver() = default;
 
 int CZELDataArchiver::GetArchiveEnginePath(std::u16string& out_strPath) {
   out_strPath.clear();
-  return zel::ZELERROR_NO_OBJECT;
+  return zel::ZelGuard([&] {
+    char16_t buf[kZELPathChars] = {};
+    int nErrCode = ZELUtilGetModulePath(ZELSide_Controller, 99, 1, buf);
+    if (nErrCode == ZELERROR_NO_ERROR) out_strPath = zel::U16Field(buf, kZELPathChars);
+    return nErrCode;
+  });
 }
 
 std::string CZELDataArchiver::ResolveEngine(int missing) {

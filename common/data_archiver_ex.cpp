@@ -1,6 +1,7 @@
 #include "common/data_archiver_ex.h"
 
 #include "common/errors.h"
+#include "common/module_path.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -12,8 +13,12 @@ constexpr int kNoArchiveEngine = -1017;
 
 int CZELDataArchiverEx::GetArchiveEnginePath(std::u16string& out_strPath) {
   out_strPath.clear();
-  (void)side_;
-  return zel::ZELERROR_NO_OBJECT;
+  return zel::ZelGuard([&] {
+    char16_t buf[kZELPathChars] = {};
+    int nErrCode = ZELUtilGetModulePath(side_, 134, 1, buf);
+    if (nErrCode == ZELERROR_NO_ERROR) out_strPath = zel::U16Field(buf, kZELPathChars);
+    return nErrCode;
+  });
 }
 
 int CZELDataArchiverEx::Archive(const std::u16string& in_strArchiveDataFilePath,

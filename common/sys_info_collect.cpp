@@ -5,28 +5,12 @@
 #include <filesystem>
 
 #include "common/errors.h"
+#include "common/module_path.h"
+#include "common/system_utility.h"
 #include "common/trace.h"
-#include "platform/root.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Until the data-area resolver serves the temporary folder.
-fs::path TemporaryFolder() { return zel::ProgramDataFolder() / "Norvo" / "Norvo QM-8200" / "Temporary"; }
-
-int RemoveTemporaryFile(const std::u16string& path) {
-  fs::path p(zel::ToUtf8(path));
-  std::error_code ec;
-  fs::path folder = fs::weakly_canonical(TemporaryFolder(), ec);
-  fs::path file = fs::weakly_canonical(p, ec);
-  auto rel = file.lexically_relative(folder);
-  if (rel.empty() || *rel.begin() == "..") return 0;
-  return fs::remove(p, ec) || !ec ? 0 : -1016;
-}
-
-}  // namespace
 
 CZELSysInfoCollect::~CZELSysInfoCollect() = default;
 
@@ -48,7 +32,7 @@ int CZELSysInfoCollect::RemoveCollectFile(const std::u16string& in_strPath) {
     if (in_strPath.empty()) return zel::ZELERROR_NO_ERROR;
     std::error_code ec;
     if (fs::is_directory(fs::path(zel::ToUtf8(in_strPath)), ec)) return zel::ZELERROR_NO_ERROR;
-    RemoveTemporaryFile(in_strPath);
+    ZELUtilRemoveTemporaryFile(in_strPath.c_str());
     return zel::ZELERROR_NO_ERROR;
   } catch (...) {
     ZEL_TRACE_MSG("", "%s (%d) \"Fatal Error.\"", "CZELSysInfoCollect::RemoveCollectFile", errno);
@@ -58,9 +42,10 @@ int CZELSysInfoCollect::RemoveCollectFile(const std::u16string& in_strPath) {
 
 int CZELSysInfoCollect::TemporaryFilePath(const std::string& name, std::u16string& out_strPath) {
   out_strPath.clear();
-  fs::path folder = TemporaryFolder();
-  if (!zel::EnsureFolder(folder)) return zel::ZELERROR_SYSTEM;
-  out_strPath = zel::ToUtf16((folder / name).string());
+  char16_t folder[kZELPathChars] = {};
+  int nErrCode = ZELUtilGetTemporaryFolder(folder, true);
+  if (nErrCode != zel::ZELERROR_NO_ERROR) return nErrCode;
+  out_strPath = zel::ToUtf16((fs::path(zel::ToUtf8(zel::U16Field(folder, kZELPathChars))) / name).string());
   return zel::ZELERROR_NO_ERROR;
 }
 

@@ -12,6 +12,7 @@
 #include "common/data_archiver_ex.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,10 @@ using zel::test::WriteFile;
 
 namespace {
 
-// Archivers with the engine named directly.
-template <typename Base>
-class EngineArchiver : public Base {
+// An archiver with the engine named directly, in place of the installation's.
+class Archiver : public CZELDataArchiver {
  public:
-  template <typename... A>
-  explicit EngineArchiver(std::string engine, A... a) : Base(a...), engine_(std::move(engine)) {}
+  explicit Archiver(std::string engine) : engine_(std::move(engine)) {}
   int GetArchiveEnginePath(std::u16string& out) override {
     out = zel::ToUtf16(engine_);
     return 0;
@@ -34,10 +33,9 @@ class EngineArchiver : public Base {
  private:
   std::string engine_;
 };
-using Archiver = EngineArchiver<CZELDataArchiver>;
-using ArchiverEx = EngineArchiver<CZELDataArchiverEx>;
 
 std::u16string U(const fs::path& p) { return zel::ToUtf16(p.string()); }
+fs::path P(const std::u16string& s) { return fs::path(zel::ToUtf8(s)); }
 
 // Every file below a folder, by relative path, with its content.
 std::map<std::string, std::string> Tree(const fs::path& dir) {
@@ -48,18 +46,31 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
   return t;
 }
 
+// An installation whose module directories name the 7z engine.
 class DataArchiverTest : public ::testing::Test {
  protected:
-  zel::test::TempRoot root_;
+  zel::test::StagedRoot root_;
   fs::path dir_ = root_.path() / "work";
 };
+
+TEST_F(DataArchiverTest, EngineFoundThroughModuleDirectory) {
+  std::u16string engine;
+  CZELDataArchiver archiver;
+  ASSERT_EQ(archiver.GetArchiveEnginePath(engine), 0);
+  EXPECT_EQ(P(engine), root_.InstallFolder() / "Controller" / "7z");
+  for (int side : {0, 1}) {
+    CZELDataArchiverEx ex(side);
+    ASSERT_EQ(ex.GetArchiveEnginePath(engine), 0);
+    EXPECT_EQ(P(engine), root_.InstallFolder() / "Misc" / "Archiver" / "7z");
+  }
+}
 
 TEST_F(DataArchiverTest, ArchiveThenExtractRestoresFolder) {
   fs::path src = dir_ / "Backup";
   WriteFile(src / "a.txt", "alpha");
   WriteFile(src / "sub" / "deep" / "b.bin", std::string("\0\x01\x02 binary", 10));
   WriteFile(src / "name with blanks ü.ini", "[x]\n");
-  Archiver archiver("7z");
+  CZELDataArchiver archiver;
   fs::path zip = dir_ / "out" / "backup.zip";
   fs::create_directories(zip.parent_path());
   ASSERT_EQ(archiver.Archive(U(zip), U(src)), 0);
@@ -80,7 +91,7 @@ TEST_F(DataArchiverTest, MultiTargetArchiveLeavesImagesOutOnRequest) {
   std::vector<std::u16string> targets = {U(dir_ / "Log"), U(dir_ / "Data"), U(dir_ / "single.txt")};
 
   for (bool exclude : {true, false}) {
-    ArchiverEx archiver("7z", 1);
+    CZELDataArchiverEx archiver(exclude ? 1 : 0);
     fs::path zip = dir_ / (exclude ? "no_img.zip" : "all.zip");
     ASSERT_EQ(archiver.Archive(U(zip), targets, exclude), 0);
     fs::path dest = dir_ / (exclude ? "x1" : "x2");
@@ -109,7 +120,7 @@ TEST_F(DataArchiverTest, EncryptedArchiveOpensOnlyWithItsPassword) {
   zel::RunProcess({"7z", "l", "-slt", zip.string()}, &listing, std::chrono::seconds(60));
   EXPECT_NE(listing.find("Encrypted = +"), std::string::npos);
 
-  Archiver archiver("7z");
+  CZELDataArchiver archiver;
   EXPECT_NE(archiver.Extract(U(zip), U(dir_ / "none")), 0);
   EXPECT_NE(archiver.Extract(U(zip), U(dir_ / "wrong"), u"not it"), 0);
   EXPECT_NE(archiver.Extract(U(zip), U(dir_ / "bad"), u"s3cret pass\nx"), 0);
@@ -140,7 +151,7 @@ TEST_F(DataArchiverTest, PasswordGoesToStandardInputNotArguments) {
 TEST_F(DataArchiverTest, NamesStartingWithDashOrAtAreNotSwitches) {
   fs::path src = dir_ / "-p1234";
   WriteFile(src / "@list", "data");
-  Archiver archiver("7z");
+  CZELDataArchiver archiver;
   fs::path old = fs::current_path();
   fs::current_path(dir_);
   int rc = archiver.Archive(u"-sdel.zip", u"-p1234");
@@ -153,11 +164,11 @@ TEST_F(DataArchiverTest, NamesStartingWithDashOrAtAreNotSwitches) {
 
 TEST_F(DataArchiverTest, EngineFailureIsNoSuccess) {
   WriteFile(dir_ / "junk.zip", "this is not an archive");
-  Archiver archiver("7z");
+  CZELDataArchiver archiver;
   EXPECT_NE(archiver.Extract(U(dir_ / "junk.zip"), U(dir_ / "out")), 0);
   EXPECT_NE(archiver.Extract(U(dir_ / "missing.zip"), U(dir_ / "out")), 0);
   EXPECT_NE(archiver.Archive(U(dir_ / "a.zip"), U(dir_ / "no such folder")), 0);
-  ArchiverEx ex("7z", 0);
+  CZELDataArchiverEx ex(0);
   EXPECT_NE(ex.Archive(U(dir_ / "b.zip"), {U(dir_ / "junk.zip"), U(dir_ / "gone")}, false), 0);
 
   // An engine that ends with an error code, whatever it wrote.
@@ -166,10 +177,10 @@ TEST_F(DataArchiverTest, EngineFailureIsNoSuccess) {
 }
 
 TEST_F(DataArchiverTest, EntriesLeavingTheFolderAreRefused) {
-  Archiver archiver("7z");
+  CZELDataArchiver archiver;
   for (const char* name : {"dotdot.zip", "absolute.zip", "backslash.zip"}) {
     fs::path dest = dir_ / name / "out";
-    fs::path zip = fs::path(__FILE__).parent_path() / "data" / name;
+    fs::path zip = zel::test::SourceDir() / "common" / "tests" / "data" / name;
     ASSERT_TRUE(fs::exists(zip)) << zip;
     EXPECT_EQ(archiver.Extract(U(zip), U(dest)), -1004) << name;
     EXPECT_FALSE(fs::exists(dest)) << name;  // nothing unpacked at all
@@ -179,9 +190,10 @@ TEST_F(DataArchiverTest, EntriesLeavingTheFolderAreRefused) {
   EXPECT_FALSE(fs::exists("/tmp/zel_escaped.txt"));
 }
 
-TEST_F(DataArchiverTest, MissingEngineAndBadArguments) {
-  Archiver none("");
-  ArchiverEx none_ex("", 1);
+TEST(DataArchiver, MissingEngine) {
+  zel::test::TempRoot bare;  // no installation: no module directory
+  CZELDataArchiver none;
+  CZELDataArchiverEx none_ex(1);
   EXPECT_EQ(none.Archive(u"/x/a.zip", u"/x/b"), -8011);
   EXPECT_EQ(none.Extract(u"/x/a.zip", u"/x/b"), -8011);
   EXPECT_EQ(none.Extract(u"/x/a.zip", u"/x/b", u"pw"), -8011);
@@ -189,9 +201,12 @@ TEST_F(DataArchiverTest, MissingEngineAndBadArguments) {
 
   Archiver absent("/nonexistent/engine/7z");
   EXPECT_EQ(absent.Archive(u"/x/a.zip", u"/x/b"), -8011);
+  EXPECT_EQ(absent.Extract(u"/x/a.zip", u"/x/b"), -8011);
+}
 
-  Archiver archiver("7z");
-  ArchiverEx ex("7z", 1);
+TEST_F(DataArchiverTest, BadArguments) {
+  CZELDataArchiver archiver;
+  CZELDataArchiverEx ex(1);
   EXPECT_EQ(archiver.Archive(u"", u"/x/b"), -1004);
   EXPECT_EQ(archiver.Archive(u"/x/a.zip", u""), -1004);
   EXPECT_EQ(archiver.Extract(u"", u"/x/b"), -1004);

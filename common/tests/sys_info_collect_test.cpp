@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
@@ -208,16 +209,9 @@ TEST_F(SysInfoCollectTest, CrashLogListsNothingAndKeepsSystemFiles) {
   EXPECT_TRUE(fs::exists(dump));
 }
 
-class EngineArchiverEx : public CZELDataArchiverEx {
- public:
-  using CZELDataArchiverEx::CZELDataArchiverEx;
-  int GetArchiveEnginePath(std::u16string& out) override {
-    out = u"7z";
-    return 0;
-  }
-};
-
-TEST_F(SysInfoCollectTest, DebugLogPackageHoldsTheCollectedFiles) {
+TEST(SysInfoCollect, DebugLogPackageHoldsTheCollectedFiles) {
+  zel::test::StagedRoot root_;
+  fs::path temp_ = root_.DataFolder() / "Temporary";
   WriteFile(zel::EventLogFolder() / "PrintHub.log", Stamp(std::time(nullptr)) + "\tError\t1\tpaper jam\n");
   fs::path logs = root_.path() / "Log";
   WriteFile(logs / "trace_1.log", "trace lines\n");
@@ -236,7 +230,7 @@ TEST_F(SysInfoCollectTest, DebugLogPackageHoldsTheCollectedFiles) {
   files.push_back(zel::ToUtf16(logs.string()));
 
   fs::path zip = root_.path() / "DebugLog_S.zip";
-  EngineArchiverEx archiver(1);
+  CZELDataArchiverEx archiver(1);
   ASSERT_EQ(archiver.Archive(zel::ToUtf16(zip.string()), files, true), 0);
   collectors[0]->RemoveCollectFiles();
   collectors[1]->RemoveCollectFiles();
