@@ -1,6 +1,5 @@
 #include "common/back_print_string_creator.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,16 +26,6 @@ std::tm LocalNow() {
     throw zel::ZelError{zel::ZELERROR_UNKNOWN};
   }
   return t;
-}
-
-std::u16string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::u16string Format(const char* fmt, ...) {
-  char buf[kLineMax + 1];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return zel::ToUtf16(buf);
 }
 
 std::u16string Cut(std::u16string s) {
@@ -141,9 +130,7 @@ int CZELBackPrintStringCreator::CreateTextLines(char16_t* line1, char16_t* line2
     int nErrCode = zel::FormatBackPrintDateTime(date_format_, LocalNow(), &when);
     ZEL_CHECK(nErrCode == ZELERROR_NO_ERROR, nErrCode);
     std::u16string first = Cut(zel::U16Field(text_, 64));
-    std::u16string second =
-        Cut(Format("S/N:%s Time:%s", zel::ToUtf8(zel::U16Field(serial_no_, 16)).c_str(),
-                   zel::ToUtf8(when).c_str()));
+    std::u16string second = Cut(u"S/N:" + zel::U16Field(serial_no_, 16) + u" Time:" + when);
     zel::U16Copy(line1, 64, first);
     zel::U16Copy(line2, 64, second);
     return static_cast<int>(zel::ZELERROR_NO_ERROR);
