@@ -1,5 +1,6 @@
 #include "common/data_archiver.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "common/errors.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kTracedOutputTail = 400;
 bool LeavesFolder(std::string_view name) {
   if (name.empty()) return false;
   if (name[0] == '/' || name[0] == '\\') return true;
-  if (name.size() >= 2 && name[1] == ':') return true;
+  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return true;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find_first_of("/\\", start);
