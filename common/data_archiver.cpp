@@ -99,14 +99,18 @@ void ZELArchiveCommand::ShowOnly(const std::string& text) {
 
 CZELDataArchiver::~CZELDataArchiver() = default;
 
-int CZELDataArchiver::GetArchiveEnginePath(std::u16string& out_strPath) {
+int CZELDataArchiver::ModuleFullPath(int side, unsigned module_id, std::u16string& out_strPath) {
   out_strPath.clear();
   return zel::ZelGuard([&] {
     char16_t buf[kZELPathChars] = {};
-    int nErrCode = ZELUtilGetModulePath(ZELSide_Controller, 99, 1, buf);
+    int nErrCode = ZELUtilGetModulePath(side, module_id, 1, buf);
     if (nErrCode == ZELERROR_NO_ERROR) out_strPath = zel::U16Field(buf, kZELPathChars);
     return nErrCode;
   });
+}
+
+int CZELDataArchiver::GetArchiveEnginePath(std::u16string& out_strPath) {
+  return ModuleFullPath(ZELSide_Controller, 99, out_strPath);
 }
 
 std::string CZELDataArchiver::ResolveEngine(int missing) {

@@ -41,6 +41,8 @@ class CZELDataArchiver {
  protected:
   // The engine's path, or the code `missing` thrown when there is none.
   std::string ResolveEngine(int missing);
+  // Full path of a module of the installation.
+  static int ModuleFullPath(int side, unsigned module_id, std::u16string& out_strPath);
   // The engine's zip-adding command, before its switches and names.
   static ZELArchiveCommand ZipAddCommand(const std::string& engine);
   int DoExtract(const std::u16string& archive, const std::u16string& folder,

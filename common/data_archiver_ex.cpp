@@ -1,7 +1,6 @@
 #include "common/data_archiver_ex.h"
 
 #include "common/errors.h"
-#include "common/module_path.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -12,13 +11,7 @@ constexpr int kNoArchiveEngine = -1017;
 }
 
 int CZELDataArchiverEx::GetArchiveEnginePath(std::u16string& out_strPath) {
-  out_strPath.clear();
-  return zel::ZelGuard([&] {
-    char16_t buf[kZELPathChars] = {};
-    int nErrCode = ZELUtilGetModulePath(side_, 134, 1, buf);
-    if (nErrCode == ZELERROR_NO_ERROR) out_strPath = zel::U16Field(buf, kZELPathChars);
-    return nErrCode;
-  });
+  return ModuleFullPath(side_, 134, out_strPath);
 }
 
 int CZELDataArchiverEx::Archive(const std::u16string& in_strArchiveDataFilePath,
