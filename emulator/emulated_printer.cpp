@@ -304,12 +304,11 @@ void EmulatedPrinter::SpoolRemove(std::uint32_t id) {
   });
 }
 
-void EmulatedPrinter::SpoolCount(std::uint32_t id, std::uint32_t pages, std::uint64_t bytes) {
+void EmulatedPrinter::SpoolPage(std::uint32_t id) {
   Step([&](PrinterModel& m) {
     for (SpoolJob& j : m.State().jobs)
       if (j.id == id) {
-        j.pages += pages;
-        j.bytes += bytes;
+        ++j.pages;
         m.Touch();
       }
   });

@@ -124,7 +124,6 @@ int CEmuSpoolerIF::WritePrinter(Handle handle, const void* data, std::uint32_t s
     if (!open->printer->SpoolExists(open->job)) return Fail(kErrorPrintCancelled);
     if (size && !open->stream->Write(static_cast<const std::uint8_t*>(data), size))
       return Fail(spl::kErrorAccessDenied);
-    open->printer->SpoolCount(open->job, 0, size);
     if (written) *written = size;
     return 1;
   });
@@ -231,7 +230,7 @@ int CEmuSpoolerIF::EndPagePrinter(Handle handle) {
     if (!open) return Fail(spl::kErrorInvalidHandle);
     std::lock_guard<std::mutex> g(open->mutex);
     if (!open->stream) return Fail(spl::kErrorInvalidParameter);
-    open->printer->SpoolCount(open->job, 1, 0);
+    open->printer->SpoolPage(open->job);
     return 1;
   });
 }
