@@ -89,7 +89,11 @@ std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
     ZEL_CHECK_OK(m_spProductQue->Push(pProduct));
     if (m_spPrintJobThread) return m_spPrintJob->Run();
     std::shared_ptr<CPrintJob> job = m_spPrintJob;
-    m_spPrintJobThread = std::make_shared<std::thread>([this, job] { job->DoPrinting(this); });
+    try {
+      m_spPrintJobThread = std::make_shared<std::thread>([this, job] { job->DoPrinting(this); });
+    } catch (const std::exception&) {
+      m_spPrintJobThread.reset();
+    }
     ZEL_CHECK(m_spPrintJobThread, zel::ZELERROR_MEMORY);
     return ZELERROR_NO_ERROR;
   });

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "printhub/image_owner.h"
+#include "printhub/notify_status.h"
 #include "printhub/print_server_config.h"
 #include "printhub/printer_info_file.h"
 #include "printhub/printer_unit_creator.h"
@@ -21,6 +22,7 @@ CPrinterUnitOwner::CPrinterUnitOwner() {
   CPrintServerConfig::get();
   CProductOwner::get();
   CImageOwner::get();
+  CNotifyStatus::get();
 }
 
 CPrinterUnitOwner::~CPrinterUnitOwner() {
