@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 using printhub_test::DataFolder;
-using printhub_test::PageSpec;
+using printhub_test::TestPage;
 using printhub_test::WritePage;
 
 namespace {

@@ -32,7 +32,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using printhub_test::DataFolder;
-using printhub_test::PageSpec;
+using printhub_test::TestPage;
 
 namespace {
 
@@ -88,7 +88,7 @@ class ProductRoad : public ::testing::Test {
   void SendProduct(const std::u16string& id, int sender = 0x0A000002) {
     Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, sender), id);
   }
-  void SendPage(const std::u16string& id, PageSpec spec, const std::string& via = "") {
+  void SendPage(const std::u16string& id, TestPage spec, const std::string& via = "") {
     fs::path info = printhub_test::WritePage(client_files_ / zel::ToUtf8(id), id, spec);
     Arrive(fs::path(info).replace_extension(".img"), id);
     Arrive(info, id, via);

@@ -54,7 +54,7 @@ inline std::filesystem::path WriteProductFile(const std::filesystem::path& folde
   return path;
 }
 
-struct PageSpec {
+struct TestPage {
   int page = 1;  // from 1; the record holds page - 1
   bool last = false;
   int print_count = 1;
@@ -62,11 +62,11 @@ struct PageSpec {
   int error_retry = 0;
 };
 
-// Writes page `spec.page` of the product into `folder` under its page file
+// Writes the page of the product into `folder` under its page file
 // names (information file and a small image file); returns the information
 // file's path.
 inline std::filesystem::path WritePage(const std::filesystem::path& folder, const std::u16string& id,
-                                       const PageSpec& spec) {
+                                       const TestPage& spec) {
   std::filesystem::create_directories(folder);
   SZELPageInfo r{};
   r.stImageSize = {4, 2};
