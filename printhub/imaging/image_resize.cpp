@@ -28,8 +28,8 @@ int PutRowInternal(ResizeContext* c, const std::uint8_t* row, bool stable) {
     const std::uint8_t* reduced = nullptr;
     const int rc = ReducerPutRow(c->reducer, row, &reduced);
     if (rc <= 0) return rc;
+    if (reduced != row) stable = false;
     row = reduced;
-    stable = false;
   }
   const int rc = c->put_row(c->resampler, row, stable);
   if (rc >= 0) c->pending = rc;

@@ -72,12 +72,14 @@ struct ResizeReducer {
   std::int32_t rows_delivered;
   std::int32_t rows_accumulated;
   std::int32_t block_complete;
-  std::int32_t* accumulator;  // reduced width x channels sums; the reduced row is
-                              // written over its start
+  // Column sums of the rows of the present block (reduced width x factor x
+  // channels, 16 bits each for 8-bit samples, 32 bits for 16-bit samples).
+  std::int32_t* accumulator;
+  std::uint8_t* reduced_row;  // the means of the last block, as samples
   std::int32_t horizontal_factor;
   std::int32_t vertical_factor;
   void (*divide)(ResizeReducer*);
-  std::uint64_t reciprocal;  // ceil(2^40 / block size): exact division of the sums
+  std::uint64_t reciprocal;  // ceil(2^s / block size): exact division of the sums
 };
 
 // Rotated rows of a pull-mode source, fetched a block at a time; a row stays
@@ -122,7 +124,8 @@ int ReducerCreate(const ResizeSize& source, const ResizeSize& destination, std::
                   std::int32_t angle, ResizeReducer** out);
 void ReducerDestroy(ResizeReducer* s);
 // Adds one source row; returns 1 with *reduced set when a block completed,
-// 0 when not, or EXCOM_ERR_NO_LINE past the rows the stage uses.
+// 0 when not, or EXCOM_ERR_NO_LINE past the rows the stage uses. Blocks of a
+// single pixel hand the row itself on (*reduced == row).
 int ReducerPutRow(ResizeReducer* s, const std::uint8_t* row, const std::uint8_t** reduced);
 
 // Pull-mode rows (resize_rows.cpp): rotated row b of the stored image; sets

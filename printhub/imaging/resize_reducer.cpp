@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kMinimumSize = 60;
 constexpr int kMaximumFactor = 16;
-constexpr int kReciprocalShift = 40;
 
 std::int32_t Factor(std::int32_t source, std::int32_t destination) {
   if (source <= destination) return 1;
@@ -17,77 +16,81 @@ std::int32_t Factor(std::int32_t source, std::int32_t destination) {
   return f < 1 ? 1 : (f > kMaximumFactor ? kMaximumFactor : f);
 }
 
-// Sums stay below 2^24 (a 16-bit sample times at most 256 pixels) and the
-// block size n is at most 256, so with m = ceil(2^40 / n) the product
-// sum * m >> 40 is the exact truncated quotient: the error sum * (m - 2^40/n)
-// / 2^40 stays below 2^-16, less than the distance 1/n of any non-integer
-// quotient from the next integer.
-template <typename T>
-void Divide(ResizeReducer* s) {
-  const std::int32_t n = s->reduced_width * s->channels;
+// Block means. A block is at most 16 x 16 pixels, so its sum n x mean stays
+// below 2^16 for 8-bit and below 2^24 for 16-bit samples. With
+// m = ceil(2^s / n) the quotient sum * m >> s is the exact truncated mean
+// when sum / 2^s < 1/n, the least distance of a non-integer quotient from
+// the next integer: s = 32 for 8-bit and s = 40 for 16-bit samples do that.
+// (Blocks of one pixel never get here.)
+//
+// The stage adds every row into column sums (sum type U per source sample)
+// and, after the last row of a block, adds the columns of each block and
+// divides.
+template <typename T, typename U>
+void AddRow(ResizeReducer* s, const std::uint8_t* row_bytes, bool first) {
+  const std::int32_t n = s->reduced_width * s->horizontal_factor * s->channels;
+  U* __restrict sums = reinterpret_cast<U*>(s->accumulator);
+  const T* __restrict row = reinterpret_cast<const T*>(row_bytes);
+  if (first) {
+    for (std::int32_t i = 0; i < n; ++i) sums[i] = row[i];
+  } else {
+    for (std::int32_t i = 0; i < n; ++i) sums[i] = static_cast<U>(sums[i] + row[i]);
+  }
+}
+
+template <typename T, typename U, int Shift, int C, int F>
+void FinishBlockFixed(ResizeReducer* s) {
+  const U* __restrict sums = reinterpret_cast<const U*>(s->accumulator);
+  T* __restrict out = reinterpret_cast<T*>(s->reduced_row);
   const std::uint64_t m = s->reciprocal;
-  const std::int32_t* acc = s->accumulator;
-  auto* out = reinterpret_cast<std::uint8_t*>(s->accumulator);
-  // Sample i lands at or before sum i, which has been read by then.
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::uint64_t q = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(acc[i])) * m) >>
-                            kReciprocalShift;
-    const T v = static_cast<T>(q);
-    std::memcpy(out + static_cast<std::size_t>(i) * sizeof(T), &v, sizeof(T));
-  }
-}
-
-template <typename T, int C, int F>
-void AccumulateFixed(std::int32_t* __restrict acc, const std::uint8_t* __restrict row_bytes,
-                     std::int32_t reduced_width, bool first) {
-  const T* row = reinterpret_cast<const T*>(row_bytes);
-  for (std::int32_t x = 0; x < reduced_width; ++x) {
-    for (int c = 0; c < C; ++c) {
-      std::int32_t sum = 0;
-      for (int k = 0; k < F; ++k) sum += row[(x * F + k) * C + c];
-      acc[x * C + c] = first ? sum : acc[x * C + c] + sum;
-    }
-  }
-}
-
-template <typename T>
-void AccumulateAny(std::int32_t* acc, const std::uint8_t* row_bytes, std::int32_t reduced_width,
-                   std::int32_t channels, std::int32_t factor, bool first) {
-  for (std::int32_t x = 0; x < reduced_width; ++x) {
-    for (std::int32_t c = 0; c < channels; ++c) {
-      std::int32_t sum = 0;
-      for (std::int32_t k = 0; k < factor; ++k) {
-        T v;
-        std::memcpy(&v, row_bytes + (static_cast<std::size_t>(x * factor + k) * channels + c) * sizeof(T),
-                    sizeof(T));
-        sum += v;
-      }
-      acc[x * channels + c] = first ? sum : acc[x * channels + c] + sum;
-    }
-  }
-}
-
-void Accumulate(ResizeReducer* s, const std::uint8_t* row, bool first) {
   const std::int32_t w = s->reduced_width;
-  const std::int32_t f = s->horizontal_factor;
-  if (ResizeFormatSampleBytes(s->format) == 1 && s->channels == 3) {
-    switch (f) {
+  for (std::int32_t x = 0; x < w; ++x)
+    for (int c = 0; c < C; ++c) {
+      std::uint32_t sum = 0;
+      for (int k = 0; k < F; ++k) sum += sums[(x * F + k) * C + c];
+      out[x * C + c] = static_cast<T>((sum * m) >> Shift);
+    }
+}
+
+template <typename T, typename U, int Shift>
+void FinishBlockAny(ResizeReducer* s) {
+  const U* sums = reinterpret_cast<const U*>(s->accumulator);
+  T* out = reinterpret_cast<T*>(s->reduced_row);
+  const std::uint64_t m = s->reciprocal;
+  const std::int32_t w = s->reduced_width, f = s->horizontal_factor, c_count = s->channels;
+  for (std::int32_t x = 0; x < w; ++x)
+    for (std::int32_t c = 0; c < c_count; ++c) {
+      std::uint32_t sum = 0;
+      for (std::int32_t k = 0; k < f; ++k) sum += sums[(x * f + k) * c_count + c];
+      out[x * c_count + c] = static_cast<T>((sum * m) >> Shift);
+    }
+}
+
+void AddRow(ResizeReducer* s, const std::uint8_t* row, bool first) {
+  if (ResizeFormatSampleBytes(s->format) == 1)
+    AddRow<std::uint8_t, std::uint16_t>(s, row, first);
+  else
+    AddRow<std::uint16_t, std::uint32_t>(s, row, first);
+}
+
+void FinishBlock(ResizeReducer* s) {
+  if (ResizeFormatSampleBytes(s->format) == 2)
+    return FinishBlockAny<std::uint16_t, std::uint32_t, 40>(s);
+  if (s->channels == 3) {
+    switch (s->horizontal_factor) {
       case 1:
-        return AccumulateFixed<std::uint8_t, 3, 1>(s->accumulator, row, w, first);
+        return FinishBlockFixed<std::uint8_t, std::uint16_t, 32, 3, 1>(s);
       case 2:
-        return AccumulateFixed<std::uint8_t, 3, 2>(s->accumulator, row, w, first);
+        return FinishBlockFixed<std::uint8_t, std::uint16_t, 32, 3, 2>(s);
       case 3:
-        return AccumulateFixed<std::uint8_t, 3, 3>(s->accumulator, row, w, first);
+        return FinishBlockFixed<std::uint8_t, std::uint16_t, 32, 3, 3>(s);
       case 4:
-        return AccumulateFixed<std::uint8_t, 3, 4>(s->accumulator, row, w, first);
+        return FinishBlockFixed<std::uint8_t, std::uint16_t, 32, 3, 4>(s);
       default:
         break;
     }
   }
-  if (ResizeFormatSampleBytes(s->format) == 1)
-    AccumulateAny<std::uint8_t>(s->accumulator, row, w, s->channels, f, first);
-  else
-    AccumulateAny<std::uint16_t>(s->accumulator, row, w, s->channels, f, first);
+  FinishBlockAny<std::uint8_t, std::uint16_t, 32>(s);
 }
 
 }  // namespace
@@ -111,13 +114,18 @@ int ReducerCreate(const ResizeSize& source, const ResizeSize& destination, std::
   s->reduced_height = source.height / s->vertical_factor;
   const std::uint64_t block =
       static_cast<std::uint64_t>(s->horizontal_factor) * static_cast<std::uint64_t>(s->vertical_factor);
-  s->reciprocal = ((std::uint64_t{1} << kReciprocalShift) + block - 1) / block;
-  s->divide = ResizeFormatSampleBytes(format) == 2 ? &Divide<std::uint16_t> : &Divide<std::uint8_t>;
+  const int shift = ResizeFormatSampleBytes(format) == 2 ? 40 : 32;
+  s->reciprocal = ((std::uint64_t{1} << shift) + block - 1) / block;
+  s->divide = &FinishBlock;
+  const std::size_t bytes = static_cast<std::size_t>(ResizeFormatSampleBytes(format));
+  const std::size_t samples =
+      static_cast<std::size_t>(s->reduced_width) * static_cast<std::size_t>(s->channels);
+  // Column sums of 16 bits for 8-bit samples, 32 bits for 16-bit samples.
   s->accumulator = static_cast<std::int32_t*>(
-      std::calloc(static_cast<std::size_t>(s->reduced_width) * static_cast<std::size_t>(s->channels),
-                  sizeof(std::int32_t)));
-  if (!s->accumulator) {
-    std::free(s);
+      std::calloc(samples * static_cast<std::size_t>(s->horizontal_factor), 2 * bytes));
+  s->reduced_row = static_cast<std::uint8_t*>(std::malloc(samples * bytes));
+  if (!s->accumulator || !s->reduced_row) {
+    ReducerDestroy(s);
     return EXCOM_ERR_NO_MEMORY;
   }
   *out = s;
@@ -127,19 +135,28 @@ int ReducerCreate(const ResizeSize& source, const ResizeSize& destination, std::
 void ReducerDestroy(ResizeReducer* s) {
   if (!s) return;
   std::free(s->accumulator);
+  std::free(s->reduced_row);
   std::free(s);
 }
 
 int ReducerPutRow(ResizeReducer* s, const std::uint8_t* row, const std::uint8_t** reduced) {
   *reduced = nullptr;
   if (s->rows_accumulated >= s->reduced_height * s->vertical_factor) return EXCOM_ERR_NO_LINE;
+  if (s->horizontal_factor == 1 && s->vertical_factor == 1) {
+    // The mean of one pixel is the pixel.
+    ++s->rows_accumulated;
+    ++s->rows_delivered;
+    s->block_complete = 1;
+    *reduced = row;
+    return 1;
+  }
   const std::int32_t in_block = s->rows_accumulated % s->vertical_factor;
-  Accumulate(s, row, in_block == 0);
+  AddRow(s, row, in_block == 0);
   ++s->rows_accumulated;
   s->block_complete = in_block == s->vertical_factor - 1;
   if (!s->block_complete) return 0;
   s->divide(s);
   ++s->rows_delivered;
-  *reduced = reinterpret_cast<const std::uint8_t*>(s->accumulator);
+  *reduced = s->reduced_row;
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "printhub/imaging/resize_context.h"
+#include "printhub/imaging/resize_simd.h"
 
 namespace {
 
@@ -263,11 +264,30 @@ void BicubicLine8(ResizeResampler* r, std::uint8_t* out) {
     const std::int32_t c = r->channels;
     // Filtered sample of source pixel x, channel ch, sits at (x + 1) * c + ch.
     std::int32_t* v = r->filtered + c;
-    VerticalPass8(rows[0], rows[1], rows[2], rows[3], k, v, r->column_first * c,
-                  (r->column_last + 1) * c);
-    PadFiltered(r);
     const std::int32_t* col = r->column + r->window_x;
     const std::int32_t* frac = r->column_fraction + r->window_x;
+#if defined(__x86_64__)
+    if (ResizeSimdLevel() >= kResizeSimdAvx2) {
+      VerticalPass8Avx2(rows[0], rows[1], rows[2], rows[3], k, v, r->column_first * c,
+                        (r->column_last + 1) * c);
+      PadFiltered(r);
+      if (c == 3) {
+        HorizontalPass8Avx2<3>(r->filtered, col, frac, r->kernel, r->window_width, out);
+        Finish(r);
+        return;
+      }
+      if (c == 4) {
+        HorizontalPass8Avx2<4>(r->filtered, col, frac, r->kernel, r->window_width, out);
+        Finish(r);
+        return;
+      }
+    } else
+#endif
+    {
+      VerticalPass8(rows[0], rows[1], rows[2], rows[3], k, v, r->column_first * c,
+                    (r->column_last + 1) * c);
+      PadFiltered(r);
+    }
     switch (c) {
       case 1:
         HorizontalPass8<1>(r->filtered, col, frac, r->kernel, r->window_width, out);
@@ -368,8 +388,9 @@ int ResamplerCreate(const ResizeSize& source, const ResizeSize& destination, std
     ok = r->column_fraction != nullptr;
   }
   if (ok && r->kind == ResizeKind::kBicubic) {
+    // A few values of slack for the vector loads past the last tap.
     r->filtered = static_cast<std::int32_t*>(
-        std::calloc((w + 3) * static_cast<std::size_t>(r->channels), sizeof(std::int32_t)));
+        std::calloc((w + 3) * static_cast<std::size_t>(r->channels) + 8, sizeof(std::int32_t)));
     ok = r->filtered != nullptr;
   }
   if (!ok) {

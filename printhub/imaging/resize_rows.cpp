@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "printhub/imaging/resize_context.h"
+#include "printhub/imaging/resize_simd.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ const std::uint8_t* PullRow(ResizeContext* c, std::int32_t b, bool* stable) {
     const std::int32_t n = std::min(cache->block_rows, c->given_source.height - first);
     const std::size_t e = static_cast<std::size_t>(ResizeFormatChannels(c->format) *
                                                    ResizeFormatSampleBytes(c->format));
+#if defined(__x86_64__)
+    if (e == 3 && ResizeSimdLevel() >= kResizeSimdAvx2)
+      RotateBlock3Avx2(c->image, static_cast<std::size_t>(c->given_source.stride),
+                       static_cast<std::size_t>(c->given_source.width),
+                       static_cast<std::size_t>(c->given_source.height), c->angle, first, n, rows, row_bytes);
+    else
+#endif
     if (e == 3)
       FillBlock<&CopyPixel<3>>(c, c->angle, first, n, rows, row_bytes, e);
     else if (e == 4)

@@ -296,6 +296,38 @@ TEST(ResizeGolden, PreReductionSizes) {
   }
 }
 
+// The stage divides block sums by multiplying with a reciprocal; every
+// possible 8-bit sum and the sums next to each multiple of the block size for
+// 16-bit samples give the truncated quotient.
+TEST(ResizeGolden, BlockMeansAreExactQuotients) {
+  std::vector<bool> seen(257, false);
+  for (int hf = 1; hf <= 16; ++hf)
+    for (int vf = 1; vf <= 16; ++vf) {
+      const int n = hf * vf;
+      if (n < 2 || seen[n]) continue;
+      seen[n] = true;
+      for (const std::uint32_t format : {kResizeFormatRgb8, 0x03100000u}) {
+        ResizeContext* ctx = nullptr;
+        ASSERT_EQ(ResizeCreate(&ctx), EXCOM_ERR_SUCCESS);
+        ResizeSize src{61 * hf + 1, 61 * vf + 1, (61 * hf + 1) * 6}, dst{61, 61, 0};
+        ASSERT_EQ(ResizeStart(&src, &dst, format, 5, ctx), EXCOM_ERR_SUCCESS);
+        ASSERT_NE(ctx->reducer, nullptr);
+        ASSERT_EQ(ctx->reducer->horizontal_factor * ctx->reducer->vertical_factor, n);
+        const std::uint64_t m = ctx->reducer->reciprocal;
+        if (format == kResizeFormatRgb8) {
+          for (std::uint64_t x = 0; x <= 255u * n; ++x)
+            ASSERT_EQ((x * m) >> 32, x / n) << "n " << n << " sum " << x;
+        } else {
+          for (std::uint64_t k = 0; k <= 65535; ++k)
+            for (std::uint64_t x : {k * n, k * n + n - 1}) {
+              if (x <= 65535u * n) ASSERT_EQ((x * m) >> 40, x / n) << "n " << n << " sum " << x;
+            }
+        }
+        ResizeDestroy(ctx);
+      }
+    }
+}
+
 TEST(ResizeGolden, LastLineOfAReductionIsTheLastRow) {
   // 10 rows to 4 lines bicubic: rows at 192 j, i.e. Y = 0, 3, 6, 9; the last
   // line reads row 9 with fraction 0.

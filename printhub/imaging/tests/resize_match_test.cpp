@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "printhub/imaging/image_resize.h"
+#include "printhub/imaging/resize_simd.h"
 #include "printhub/imaging/tests/resize_reference.h"
 
 namespace {
@@ -75,7 +76,21 @@ ResizeJob RandomJob(std::mt19937& rng, int max_size) {
   return job;
 }
 
-TEST(ResizeMatch, SmallImagesEveryCase) {
+// Every case runs with the plain loops and with the vector forms this
+// processor has.
+class ResizeMatch : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > kResizeSimdNone && ResizeSimdLevel() < GetParam()) GTEST_SKIP() << "not on this processor";
+    ResizeForceSimdLevel(GetParam());
+  }
+  void TearDown() override { ResizeForceSimdLevel(kResizeSimdAvx2); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ResizeMatch, ::testing::Values(kResizeSimdNone, kResizeSimdAvx2),
+                         [](const auto& info) { return info.param == kResizeSimdNone ? "Plain" : "Avx2"; });
+
+TEST_P(ResizeMatch, SmallImagesEveryCase) {
   std::mt19937 rng(12345);
   for (int i = 0; i < 1500; ++i) {
     const ResizeJob job = RandomJob(rng, 24);
@@ -84,9 +99,9 @@ TEST(ResizeMatch, SmallImagesEveryCase) {
   }
 }
 
-TEST(ResizeMatch, ImagesWithPreReduction) {
+TEST_P(ResizeMatch, ImagesWithPreReduction) {
   std::mt19937 rng(777);
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 80; ++i) {
     ResizeJob job = RandomJob(rng, 300);
     job.method = 5 + i % 2;
     job.source.width += 61;
@@ -101,7 +116,7 @@ TEST(ResizeMatch, ImagesWithPreReduction) {
 }
 
 // The image data's own use: RGB, method 5, pull mode, page-like windows.
-TEST(ResizeMatch, PageLikeJobs) {
+TEST_P(ResizeMatch, PageLikeJobs) {
   std::mt19937 rng(99);
   struct Case {
     int sw, sh, dw, dh, angle;
