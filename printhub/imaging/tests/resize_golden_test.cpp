@@ -320,7 +320,8 @@ TEST(ResizeGolden, BlockMeansAreExactQuotients) {
         } else {
           for (std::uint64_t k = 0; k <= 65535; ++k)
             for (std::uint64_t x : {k * n, k * n + n - 1}) {
-              if (x <= 65535u * n) ASSERT_EQ((x * m) >> 40, x / n) << "n " << n << " sum " << x;
+              if (x > 65535u * n) continue;
+              ASSERT_EQ((x * m) >> 40, x / n) << "n " << n << " sum " << x;
             }
         }
         ResizeDestroy(ctx);
