@@ -12,3 +12,35 @@ function(zel_add_tests name)
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# zel_add_stage_target(): the target `stage`, which builds every program and
+# library and lays a complete installation into ZEL_STAGE_ROOT with
+# scripts/stage-root. Called once, after every deliverable's folder is added.
+function(zel_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    zel_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(zel_add_stage_target)
+  set(ZEL_STAGE_ROOT "${CMAKE_BINARY_DIR}/stage" CACHE PATH "Machine root the stage target fills")
+  zel_collect_targets(${CMAKE_SOURCE_DIR} all_targets)
+  set(deps)
+  foreach(t ${all_targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      list(APPEND deps ${t})
+    endif()
+  endforeach()
+  add_custom_target(stage
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/stage-root ${ZEL_STAGE_ROOT} ${CMAKE_BINARY_DIR}
+    COMMENT "Staging an installation into ${ZEL_STAGE_ROOT}"
+    USES_TERMINAL)
+  if(deps)
+    add_dependencies(stage ${deps})
+  endif()
+endfunction()

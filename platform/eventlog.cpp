@@ -15,6 +15,11 @@ namespace zel {
 
 void ReportEvent(const std::string& source, EventType type, unsigned event_id,
                  const std::string& text) {
+  ReportEvent(source, type, 0, event_id, text);
+}
+
+void ReportEvent(const std::string& source, EventType type, unsigned short category,
+                 unsigned event_id, const std::string& text) {
   int prio = type == EventType::Error ? LOG_ERR : type == EventType::Warning ? LOG_WARNING : LOG_INFO;
   syslog(LOG_DAEMON | prio, "%s[%u]: %s", source.c_str(), event_id, text.c_str());
 
@@ -28,7 +33,8 @@ void ReportEvent(const std::string& source, EventType type, unsigned event_id,
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
   const char* kind = type == EventType::Error ? "Error" : type == EventType::Warning ? "Warning" : "Information";
-  std::string line = std::string(stamp) + "\t" + kind + "\t" + std::to_string(event_id) + "\t" + text + "\n";
+  std::string line = std::string(stamp) + "\t" + kind + "\t" + std::to_string(category) + "\t" +
+                     std::to_string(event_id) + "\t" + text + "\n";
   flock(fd, LOCK_EX);
   ssize_t ignored = ::write(fd, line.data(), line.size());
   (void)ignored;

@@ -72,16 +72,16 @@ long ReadProfileInt(const std::filesystem::path& file, const std::string& sectio
   return std::strtol(v->c_str(), nullptr, 10);
 }
 
-std::string ExpandEnvironmentStrings(const std::string& text) {
+std::string ExpandVariables(const std::string& text,
+                            const std::function<std::optional<std::string>(const std::string&)>& lookup) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '%') {
       std::size_t end = text.find('%', i + 1);
       if (end != std::string::npos && end > i + 1) {
-        std::string name = text.substr(i + 1, end - i - 1);
-        if (const char* v = std::getenv(name.c_str())) {
-          out += v;
+        if (auto v = lookup(text.substr(i + 1, end - i - 1))) {
+          out += *v;
           i = end + 1;
           continue;
         }
@@ -90,6 +90,13 @@ std::string ExpandEnvironmentStrings(const std::string& text) {
     out.push_back(text[i++]);
   }
   return out;
+}
+
+std::string ExpandEnvironmentStrings(const std::string& text) {
+  return ExpandVariables(text, [](const std::string& name) -> std::optional<std::string> {
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    return std::nullopt;
+  });
 }
 
 std::filesystem::path ProgramFolder() {

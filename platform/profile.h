@@ -3,6 +3,7 @@
 // offer it: narrow (UTF-8) or UTF-16 files, section and key names without
 // regard to case, the first matching key wins.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,11 @@ long ReadProfileInt(const std::filesystem::path& file, const std::string& sectio
 
 // Expands %NAME% references from the environment; unknown names stay as written.
 std::string ExpandEnvironmentStrings(const std::string& text);
+
+// Expands %NAME% references with the values lookup gives; names it has no
+// value for stay as written.
+std::string ExpandVariables(const std::string& text,
+                            const std::function<std::optional<std::string>(const std::string&)>& lookup);
 
 // Folder of the running program.
 std::filesystem::path ProgramFolder();

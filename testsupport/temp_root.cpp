@@ -35,9 +35,12 @@ static fs::path EnvPath(const char* name, const char* fallback) {
   return fs::path(p && *p ? p : fallback);
 }
 
-fs::path BinDir() { return EnvPath("ZEL_BIN_DIR", "bin"); }
-fs::path LibDir() { return EnvPath("ZEL_LIB_DIR", "lib"); }
-fs::path SourceDir() { return EnvPath("ZEL_SOURCE_DIR", "."); }
+// The build's own folders stand in where the test's environment lacks them
+// (gtest_discover_tests of CMake 3.25 passes on only the first variable of
+// an environment list).
+fs::path BinDir() { return EnvPath("ZEL_BIN_DIR", ZEL_TEST_BIN_DIR); }
+fs::path LibDir() { return EnvPath("ZEL_LIB_DIR", ZEL_TEST_LIB_DIR); }
+fs::path SourceDir() { return EnvPath("ZEL_SOURCE_DIR", ZEL_TEST_SOURCE_DIR); }
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,0 +1,50 @@
+#include "common/registry_string.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "common/errors.h"
+#include "common/system_utility.h"
+#include "common/trace.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+
+using namespace zel;
+
+namespace {
+
+std::u16string_view View(const char16_t* s) { return std::u16string_view(s, U16Len(s)); }
+
+}  // namespace
+
+int ZELUtilWriteRegistryString(const char16_t* key, const char16_t* name, const char16_t* text,
+                               std::uint32_t /*access_flags: one registry view*/) {
+  return ZelGuard([&]() -> int {
+    ZEL_CHECK((key != nullptr) && (name != nullptr) && (text != nullptr), ZELERROR_PARAMETER);
+    ZEL_CHECK(RegKeyExists(RegHive::LocalMachine, View(key)), kErrRegistryKey);
+    RegResult r = RegSetValue(RegHive::LocalMachine, View(key), View(name),
+                              RegValue::String(View(text)));
+    ZEL_CHECK(r != RegResult::NoKey, kErrRegistryKey);
+    ZEL_CHECK(r == RegResult::Ok, kErrRegistryWrite);
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int ZELUtilReadRegistryString(const char16_t* key, const char16_t* name, char16_t* output,
+                              std::uint32_t /*access_flags: one registry view*/) {
+  return ZelGuard([&]() -> int {
+    ZEL_CHECK((key != nullptr) && (name != nullptr), ZELERROR_PARAMETER);
+    ZEL_CHECK(output != nullptr, ZELERROR_PARAMETER);
+    std::memset(output, 0, kZELRegistryStringChars * sizeof(char16_t));
+    RegValue v;
+    RegResult r = RegGetValue(RegHive::LocalMachine, View(key), View(name), &v);
+    ZEL_CHECK(r != RegResult::NoKey && r != RegResult::Failed, kErrRegistryKey);
+    ZEL_CHECK(r == RegResult::Ok, kErrRegistryValue);
+    std::size_t len = v.data.size();
+    ZEL_CHECK(len <= kZELRegistryStringChars * sizeof(char16_t), kErrRegistryValue);
+    for (std::size_t i = 0; i + 1 < len; i += 2)
+      output[i / 2] = static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8));
+    if (len % 2) output[len / 2] = static_cast<char16_t>(v.data[len - 1]);
+    return ZELERROR_NO_ERROR;
+  });
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file reads and atomic replacement (temporary file beside the target,
+// flushed to disk, then renamed over it), and a lock file shared by the
+// processes that change one file.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// False when the file cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string* out);
+
+// Readers see either the old or the new content, never a mix.
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+
+// An exclusive or shared lock on a lock file (created when missing), held
+// until the object goes. Waits at most `timeout` for other holders.
+class LockFile {
+ public:
+  LockFile(const std::filesystem::path& file, bool exclusive,
+           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  ~LockFile();
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+}  // namespace zel

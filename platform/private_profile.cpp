@@ -1,0 +1,248 @@
+#include "platform/private_profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/atomic_file.h"
+#include "platform/root.h"
+#include "platform/text.h"
+
+namespace zel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Encoding { Utf16, Utf8Bom, Narrow };
+
+struct Document {
+  Encoding enc = Encoding::Narrow;
+  std::vector<std::u16string> lines;
+};
+
+bool Load(const fs::path& file, Document* doc) {
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return false;
+  std::u16string text;
+  if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
+      static_cast<unsigned char>(raw[1]) == 0xFE) {
+    doc->enc = Encoding::Utf16;
+    text.reserve(raw.size() / 2);
+    for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
+                                           (static_cast<unsigned char>(raw[i + 1]) << 8)));
+  } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    doc->enc = Encoding::Utf8Bom;
+    text = ToUtf16(std::string_view(raw).substr(3));
+  } else {
+    doc->enc = Encoding::Narrow;
+    text = ToUtf16(raw);
+  }
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find(u'\n', pos);
+    std::size_t end = nl == std::u16string::npos ? text.size() : nl;
+    std::u16string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    doc->lines.push_back(std::move(line));
+    if (nl == std::u16string::npos) break;
+    pos = nl + 1;
+  }
+  return true;
+}
+
+std::string Serialize(const Document& doc) {
+  std::u16string text;
+  for (const auto& l : doc.lines) {
+    text += l;
+    text += u"\r\n";
+  }
+  std::string out;
+  if (doc.enc == Encoding::Utf16) {
+    out.reserve(2 + text.size() * 2);
+    out.push_back(static_cast<char>(0xFF));
+    out.push_back(static_cast<char>(0xFE));
+    for (char16_t c : text) {
+      out.push_back(static_cast<char>(c & 0xFF));
+      out.push_back(static_cast<char>(c >> 8));
+    }
+  } else {
+    if (doc.enc == Encoding::Utf8Bom) out = "\xEF\xBB\xBF";
+    out += ToUtf8(text);
+  }
+  return out;
+}
+
+std::u16string_view Trim(std::u16string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+  while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t' || s[e - 1] == u'\r')) --e;
+  return s.substr(b, e - b);
+}
+
+// Section name of a "[name]" line.
+std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
+  auto t = Trim(line);
+  if (t.empty() || t.front() != u'[') return std::nullopt;
+  auto close = t.find(u']');
+  if (close == std::u16string_view::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_view* value) {
+  auto t = Trim(line);
+  if (t.empty() || t.front() == u';') return false;
+  auto eq = t.find(u'=');
+  if (eq == std::u16string_view::npos) return false;
+  *key = Trim(t.substr(0, eq));
+  *value = Trim(t.substr(eq + 1));
+  return true;
+}
+
+// Index range [begin, end) of the section's body; begin-1 is its header.
+bool FindSection(const Document& doc, std::u16string_view section, std::size_t* begin,
+                 std::size_t* end) {
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
+    auto s = SectionOf(doc.lines[i]);
+    if (!s || !EqualsNoCase(*s, section)) continue;
+    std::size_t j = i + 1;
+    while (j < doc.lines.size() && !SectionOf(doc.lines[j])) ++j;
+    *begin = i + 1;
+    *end = j;
+    return true;
+  }
+  return false;
+}
+
+class FileLock {
+ public:
+  explicit FileLock(const fs::path& file) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(file, ec);
+    std::string key = (ec ? file : abs.lexically_normal()).string();
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char c : key) {
+      h ^= c;
+      h *= 1099511628211ULL;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", h);
+    fs::path dir = RunFolder() / "locks";
+    if (!EnsureFolder(dir)) return;
+    fd_ = ::open((dir / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (fd_ < 0) return;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool Store(const fs::path& file, const Document& doc) {
+  return WriteFileAtomic(file, Serialize(doc));
+}
+
+}  // namespace
+
+fs::path PathFromU16(std::u16string_view p) {
+  std::string s = ToUtf8(p);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return fs::path(s);
+}
+
+std::optional<std::u16string> ProfileGet(const fs::path& file, std::u16string_view section,
+                                         std::u16string_view key) {
+  Document doc;
+  if (!Load(file, &doc)) return std::nullopt;
+  std::size_t b, e;
+  if (!FindSection(doc, section, &b, &e)) return std::nullopt;
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (KeyOf(doc.lines[i], &k, &v) && EqualsNoCase(k, key)) {
+      if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+      return std::u16string(v);
+    }
+  }
+  return std::nullopt;
+}
+
+bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::u16string* key,
+                  const std::u16string* value) {
+  FileLock lock(file);
+  Document doc;
+  if (!Load(file, &doc)) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) return false;
+    doc = Document{};  // a new file is narrow, as the profile functions make it
+  }
+  std::size_t b, e;
+  bool have = FindSection(doc, section, &b, &e);
+  if (!key) {
+    if (!have) return true;
+    doc.lines.erase(doc.lines.begin() + static_cast<long>(b - 1), doc.lines.begin() + static_cast<long>(e));
+    return Store(file, doc);
+  }
+  std::u16string line = *key + u"=" + (value ? *value : u"");
+  if (!have) {
+    if (!value) return true;
+    if (!doc.lines.empty() && !Trim(doc.lines.back()).empty()) doc.lines.push_back(u"");
+    doc.lines.push_back(u"[" + std::u16string(section) + u"]");
+    doc.lines.push_back(line);
+    return Store(file, doc);
+  }
+  std::size_t last_key = b;  // insert position for a new key
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (!KeyOf(doc.lines[i], &k, &v)) continue;
+    if (EqualsNoCase(k, *key)) {
+      if (value)
+        doc.lines[i] = line;
+      else
+        doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
+      return Store(file, doc);
+    }
+    last_key = i + 1;
+  }
+  if (!value) return true;
+  doc.lines.insert(doc.lines.begin() + static_cast<long>(last_key), line);
+  return Store(file, doc);
+}
+
+std::vector<std::u16string> ProfileSections(const fs::path& file) {
+  std::vector<std::u16string> out;
+  Document doc;
+  if (!Load(file, &doc)) return out;
+  for (const auto& l : doc.lines)
+    if (auto s = SectionOf(l)) out.emplace_back(*s);
+  return out;
+}
+
+std::vector<std::u16string> ProfileKeys(const fs::path& file, std::u16string_view section) {
+  std::vector<std::u16string> out;
+  Document doc;
+  std::size_t b, e;
+  if (!Load(file, &doc) || !FindSection(doc, section, &b, &e)) return out;
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (KeyOf(doc.lines[i], &k, &v)) out.emplace_back(k);
+  }
+  return out;
+}
+
+}  // namespace zel

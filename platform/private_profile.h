@@ -1,0 +1,32 @@
+#pragma once
+// Stand-in for the private-profile functions: ini files read and written one
+// key at a time, by path. Files beginning with FF FE are UTF-16LE and stay so;
+// other files are narrow (UTF-8). Section and key names compare without
+// regard to case. Each write replaces the file atomically (temporary file and
+// rename) under a lock shared by all processes, so concurrent writers of
+// different keys lose nothing and readers never see half a file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+// The value of the key, or nullopt when the file, section or key is missing.
+std::optional<std::u16string> ProfileGet(const std::filesystem::path& file,
+                                         std::u16string_view section, std::u16string_view key);
+
+// Writes one key. A null value deletes the key; a null key deletes the
+// section. Returns false when the file cannot be written.
+bool ProfileWrite(const std::filesystem::path& file, std::u16string_view section,
+                  const std::u16string* key, const std::u16string* value);
+
+// Section names, and key names of one section, in file order.
+std::vector<std::u16string> ProfileSections(const std::filesystem::path& file);
+std::vector<std::u16string> ProfileKeys(const std::filesystem::path& file,
+                                        std::u16string_view section);
+
+// Narrow path of a UTF-16 path text (either separator accepted).
+std::filesystem::path PathFromU16(std::u16string_view p);
+
+}  // namespace zel

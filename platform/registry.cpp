@@ -1,0 +1,499 @@
+#include "platform/registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/atomic_file.h"
+#include "platform/root.h"
+#include "platform/text.h"
+
+namespace zel {
+
+namespace fs = std::filesystem;
+
+// ---- values ---------------------------------------------------------------
+
+namespace {
+
+void PutU16(std::vector<std::uint8_t>* d, std::u16string_view s) {
+  for (char16_t c : s) {
+    d->push_back(static_cast<std::uint8_t>(c & 0xFF));
+    d->push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  d->push_back(0);
+  d->push_back(0);
+}
+
+std::u16string GetU16(const std::vector<std::uint8_t>& d, std::size_t* pos) {
+  std::u16string s;
+  while (*pos + 1 < d.size()) {
+    char16_t c = static_cast<char16_t>(d[*pos] | (d[*pos + 1] << 8));
+    *pos += 2;
+    if (c == 0) break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+std::uint64_t GetLE(const std::vector<std::uint8_t>& d, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(d[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+RegValue RegValue::String(std::u16string_view text) {
+  RegValue v;
+  v.type = RegType::String;
+  PutU16(&v.data, text);
+  return v;
+}
+
+RegValue RegValue::DWord(std::uint32_t n) {
+  RegValue v;
+  v.type = RegType::DWord;
+  for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  return v;
+}
+
+RegValue RegValue::QWord(std::uint64_t n) {
+  RegValue v;
+  v.type = RegType::QWord;
+  for (int i = 0; i < 8; ++i) v.data.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  return v;
+}
+
+RegValue RegValue::Binary(std::vector<std::uint8_t> bytes) {
+  RegValue v;
+  v.type = RegType::Binary;
+  v.data = std::move(bytes);
+  return v;
+}
+
+RegValue RegValue::MultiString(const std::vector<std::u16string>& list) {
+  RegValue v;
+  v.type = RegType::MultiString;
+  for (const auto& s : list)
+    if (!s.empty()) PutU16(&v.data, s);
+  v.data.push_back(0);
+  v.data.push_back(0);
+  return v;
+}
+
+std::optional<std::u16string> RegValue::AsString() const {
+  if (type != RegType::String) return std::nullopt;
+  std::size_t pos = 0;
+  return GetU16(data, &pos);
+}
+
+std::optional<std::uint32_t> RegValue::AsDWord() const {
+  if (type != RegType::DWord || data.size() != 4) return std::nullopt;
+  return static_cast<std::uint32_t>(GetLE(data, 4));
+}
+
+std::optional<std::uint64_t> RegValue::AsQWord() const {
+  if (type != RegType::QWord || data.size() != 8) return std::nullopt;
+  return GetLE(data, 8);
+}
+
+std::optional<std::vector<std::u16string>> RegValue::AsMultiString() const {
+  if (type != RegType::MultiString) return std::nullopt;
+  std::vector<std::u16string> out;
+  std::size_t pos = 0;
+  while (pos + 1 < data.size()) {
+    std::u16string s = GetU16(data, &pos);
+    if (s.empty()) break;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// ---- the hive file --------------------------------------------------------
+//
+// Text, UTF-8, one record per line, fields separated by tabs; '%', tabs,
+// line breaks and other control characters inside a field are written %XX.
+//   ZELREG 1
+//   K <key path>
+//   V <value name> <type> <data fields...>
+// A V line belongs to the K line above it. Data: sz text; dword and qword
+// decimal; binary hexadecimal; multi_sz one field per string.
+
+namespace {
+
+constexpr const char* kMagic = "ZELREG 1";
+
+struct ValueEntry {
+  std::u16string name;
+  RegValue value;
+};
+
+struct KeyEntry {
+  std::vector<std::u16string> path;
+  std::vector<ValueEntry> values;
+};
+
+struct Hive {
+  std::vector<KeyEntry> keys;  // parents before children
+};
+
+const char* HiveName(RegHive h) { return h == RegHive::LocalMachine ? "HKLM" : "HKCU"; }
+
+fs::path HiveFile(RegHive h) { return RegistryFolder() / (std::string(HiveName(h)) + ".reg"); }
+fs::path HiveLock(RegHive h) { return RegistryFolder() / (std::string(HiveName(h)) + ".lock"); }
+
+std::string Escape(std::u16string_view s) {
+  std::string u = ToUtf8(s);
+  std::string out;
+  for (unsigned char c : u) {
+    if (c == '%' || c < 0x20 || c == 0x7F) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+bool Unescape(std::string_view s, std::u16string* out) {
+  std::string u;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      u.push_back(s[i]);
+      continue;
+    }
+    if (i + 2 >= s.size()) return false;
+    char hex[3] = {s[i + 1], s[i + 2], 0};
+    char* end = nullptr;
+    long v = std::strtol(hex, &end, 16);
+    if (end != hex + 2) return false;
+    u.push_back(static_cast<char>(v));
+    i += 2;
+  }
+  *out = ToUtf16(u);
+  return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> f;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', pos);
+    if (tab == std::string_view::npos) {
+      f.push_back(line.substr(pos));
+      return f;
+    }
+    f.push_back(line.substr(pos, tab - pos));
+    pos = tab + 1;
+  }
+}
+
+std::vector<std::u16string> SplitKey(std::u16string_view key) {
+  std::vector<std::u16string> parts;
+  std::size_t pos = 0;
+  while (pos <= key.size()) {
+    std::size_t bs = key.find(u'\\', pos);
+    if (bs == std::u16string_view::npos) bs = key.size();
+    if (bs > pos) parts.emplace_back(key.substr(pos, bs - pos));
+    pos = bs + 1;
+  }
+  return parts;
+}
+
+std::u16string JoinKey(const std::vector<std::u16string>& parts) {
+  std::u16string s;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) s.push_back(u'\\');
+    s += parts[i];
+  }
+  return s;
+}
+
+bool PrefixOf(const std::vector<std::u16string>& prefix, const std::vector<std::u16string>& path) {
+  if (prefix.size() > path.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (!EqualsNoCase(prefix[i], path[i])) return false;
+  return true;
+}
+
+KeyEntry* FindKey(Hive& h, const std::vector<std::u16string>& path) {
+  for (auto& k : h.keys)
+    if (k.path.size() == path.size() && PrefixOf(path, k.path)) return &k;
+  return nullptr;
+}
+
+ValueEntry* FindValue(KeyEntry& k, std::u16string_view name) {
+  for (auto& v : k.values)
+    if (EqualsNoCase(v.name, name)) return &v;
+  return nullptr;
+}
+
+const char* TypeWord(RegType t) {
+  switch (t) {
+    case RegType::String: return "sz";
+    case RegType::DWord: return "dword";
+    case RegType::QWord: return "qword";
+    case RegType::MultiString: return "multi_sz";
+    case RegType::Binary: break;
+  }
+  return "binary";
+}
+
+std::string FormatData(const RegValue& v) {
+  switch (v.type) {
+    case RegType::String: return Escape(v.AsString().value_or(u""));
+    case RegType::DWord: return std::to_string(v.AsDWord().value_or(0));
+    case RegType::QWord: return std::to_string(v.AsQWord().value_or(0));
+    case RegType::MultiString: {
+      std::string s;
+      for (const auto& e : v.AsMultiString().value_or(std::vector<std::u16string>{}))
+        s += "\t" + Escape(e);
+      return s.empty() ? s : s.substr(1);
+    }
+    case RegType::Binary: break;
+  }
+  std::string s;
+  for (std::uint8_t b : v.data) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02x", b);
+    s += buf;
+  }
+  return s;
+}
+
+bool ParseNumber(std::string_view s, std::uint64_t max, std::uint64_t* out) {
+  if (s.empty() || s.size() > 20) return false;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (v > (max - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  *out = v;
+  return true;
+}
+
+bool ParseValue(const std::vector<std::string_view>& f, RegValue* out) {
+  // f[0] "V", f[1] name, f[2] type, f[3...] data
+  std::string_view type = f[2];
+  if (type == "sz") {
+    std::u16string text;
+    if (f.size() != 4 || !Unescape(f[3], &text)) return false;
+    *out = RegValue::String(text);
+  } else if (type == "dword" || type == "qword") {
+    std::uint64_t n = 0;
+    bool dw = type == "dword";
+    if (f.size() != 4 || !ParseNumber(f[3], dw ? 0xFFFFFFFFull : ~0ull, &n)) return false;
+    *out = dw ? RegValue::DWord(static_cast<std::uint32_t>(n)) : RegValue::QWord(n);
+  } else if (type == "binary") {
+    if (f.size() != 4 || f[3].size() % 2) return false;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < f[3].size(); i += 2) {
+      char hex[3] = {f[3][i], f[3][i + 1], 0};
+      char* end = nullptr;
+      long b = std::strtol(hex, &end, 16);
+      if (end != hex + 2) return false;
+      bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+    *out = RegValue::Binary(std::move(bytes));
+  } else if (type == "multi_sz") {
+    std::vector<std::u16string> list;
+    for (std::size_t i = 3; i < f.size(); ++i) {
+      std::u16string s;
+      if (!Unescape(f[i], &s)) return false;
+      list.push_back(std::move(s));
+    }
+    *out = RegValue::MultiString(list);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A missing file is an empty hive; a damaged one is refused, so that a
+// writer never replaces it with less than it held.
+bool Load(RegHive h, Hive* hive) {
+  std::string raw;
+  std::error_code ec;
+  if (!fs::exists(HiveFile(h), ec)) return !ec;
+  if (!ReadWholeFile(HiveFile(h), &raw)) return false;
+  std::istringstream in(raw);
+  std::string line;
+  if (!std::getline(in, line) || line != kMagic) return false;
+  KeyEntry* current = nullptr;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    auto f = Fields(line);
+    if (f[0] == "K" && f.size() == 2) {
+      std::u16string path;
+      if (!Unescape(f[1], &path)) return false;
+      hive->keys.push_back(KeyEntry{SplitKey(path), {}});
+      current = &hive->keys.back();
+    } else if (f[0] == "V" && f.size() >= 3 && current) {
+      ValueEntry v;
+      if (!Unescape(f[1], &v.name) || !ParseValue(f, &v.value)) return false;
+      current->values.push_back(std::move(v));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Save(RegHive h, const Hive& hive) {
+  std::string out = std::string(kMagic) + "\n";
+  for (const auto& k : hive.keys) {
+    out += "K\t" + Escape(JoinKey(k.path)) + "\n";
+    for (const auto& v : k.values)
+      out += "V\t" + Escape(v.name) + "\t" + TypeWord(v.value.type) + "\t" +
+             FormatData(v.value) + "\n";
+  }
+  return WriteFileAtomic(HiveFile(h), out);
+}
+
+// Runs a read of the hive under the shared lock.
+template <typename F>
+RegResult Read(RegHive h, F&& f) {
+  std::error_code ec;
+  if (!fs::is_directory(RegistryFolder(), ec)) {
+    Hive empty;
+    return f(empty);
+  }
+  LockFile lock(HiveLock(h), false);
+  if (!lock.Held()) return RegResult::Failed;
+  Hive hive;
+  if (!Load(h, &hive)) return RegResult::Failed;
+  return f(hive);
+}
+
+// Runs a change of the hive under the exclusive lock and stores it when f
+// reports that it changed something.
+template <typename F>
+RegResult Change(RegHive h, F&& f) {
+  if (!EnsureFolder(RegistryFolder())) return RegResult::Failed;
+  LockFile lock(HiveLock(h), true);
+  if (!lock.Held()) return RegResult::Failed;
+  Hive hive;
+  if (!Load(h, &hive)) return RegResult::Failed;
+  bool changed = false;
+  RegResult r = f(hive, &changed);
+  if (r == RegResult::Ok && changed && !Save(h, hive)) return RegResult::Failed;
+  return r;
+}
+
+}  // namespace
+
+RegResult RegCreateKey(RegHive h, std::u16string_view key) {
+  auto parts = SplitKey(key);
+  return Change(h, [&](Hive& hive, bool* changed) {
+    std::vector<std::u16string> spelled;
+    for (const auto& part : parts) {
+      spelled.push_back(part);
+      if (KeyEntry* k = FindKey(hive, spelled)) {
+        spelled = k->path;  // keep the stored spelling of existing parents
+      } else {
+        hive.keys.push_back(KeyEntry{spelled, {}});
+        *changed = true;
+      }
+    }
+    if (parts.empty() && !FindKey(hive, parts)) {
+      hive.keys.push_back(KeyEntry{{}, {}});
+      *changed = true;
+    }
+    return RegResult::Ok;
+  });
+}
+
+bool RegKeyExists(RegHive h, std::u16string_view key) {
+  auto parts = SplitKey(key);
+  if (parts.empty()) return true;
+  return Read(h, [&](Hive& hive) {
+           return FindKey(hive, parts) ? RegResult::Ok : RegResult::NoKey;
+         }) == RegResult::Ok;
+}
+
+RegResult RegDeleteKey(RegHive h, std::u16string_view key) {
+  auto parts = SplitKey(key);
+  if (parts.empty()) return RegResult::Failed;  // the hive itself stays
+  return Change(h, [&](Hive& hive, bool* changed) {
+    if (!FindKey(hive, parts)) return RegResult::NoKey;
+    std::erase_if(hive.keys, [&](const KeyEntry& k) { return PrefixOf(parts, k.path); });
+    *changed = true;
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegSetValue(RegHive h, std::u16string_view key, std::u16string_view name,
+                      const RegValue& value) {
+  auto parts = SplitKey(key);
+  return Change(h, [&](Hive& hive, bool* changed) {
+    KeyEntry* k = FindKey(hive, parts);
+    if (!k && parts.empty()) {
+      hive.keys.insert(hive.keys.begin(), KeyEntry{{}, {}});
+      k = &hive.keys.front();
+    }
+    if (!k) return RegResult::NoKey;
+    if (ValueEntry* v = FindValue(*k, name))
+      v->value = value;
+    else
+      k->values.push_back(ValueEntry{std::u16string(name), value});
+    *changed = true;
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegGetValue(RegHive h, std::u16string_view key, std::u16string_view name,
+                      RegValue* out) {
+  auto parts = SplitKey(key);
+  return Read(h, [&](Hive& hive) {
+    KeyEntry* k = FindKey(hive, parts);
+    if (!k) return parts.empty() ? RegResult::NoValue : RegResult::NoKey;
+    ValueEntry* v = FindValue(*k, name);
+    if (!v) return RegResult::NoValue;
+    if (out) *out = v->value;
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegDeleteValue(RegHive h, std::u16string_view key, std::u16string_view name) {
+  auto parts = SplitKey(key);
+  return Change(h, [&](Hive& hive, bool* changed) {
+    KeyEntry* k = FindKey(hive, parts);
+    if (!k) return parts.empty() ? RegResult::NoValue : RegResult::NoKey;
+    std::size_t before = k->values.size();
+    std::erase_if(k->values, [&](const ValueEntry& v) { return EqualsNoCase(v.name, name); });
+    if (k->values.size() == before) return RegResult::NoValue;
+    *changed = true;
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegListSubKeys(RegHive h, std::u16string_view key, std::vector<std::u16string>* out) {
+  auto parts = SplitKey(key);
+  out->clear();
+  return Read(h, [&](Hive& hive) {
+    if (!parts.empty() && !FindKey(hive, parts)) return RegResult::NoKey;
+    for (const auto& k : hive.keys)
+      if (k.path.size() == parts.size() + 1 && PrefixOf(parts, k.path))
+        out->push_back(k.path.back());
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegListValues(RegHive h, std::u16string_view key, std::vector<std::u16string>* out) {
+  auto parts = SplitKey(key);
+  out->clear();
+  return Read(h, [&](Hive& hive) {
+    KeyEntry* k = FindKey(hive, parts);
+    if (!k) return parts.empty() ? RegResult::Ok : RegResult::NoKey;
+    for (const auto& v : k->values) out->push_back(v.name);
+    return RegResult::Ok;
+  });
+}
+
+}  // namespace zel

@@ -1,0 +1,507 @@
+#include "platform/spooler.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/private_profile.h"
+#include "platform/root.h"
+#include "platform/text.h"
+
+namespace zel::spooler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local std::uint32_t g_last_error = 0;
+
+bool Fail(std::uint32_t e) {
+  g_last_error = e;
+  return false;
+}
+
+fs::path PrintersFolder() { return SpoolFolder() / "printers"; }
+
+std::string SafeName(const std::u16string& name) {
+  std::string s = ToUtf8(name);
+  for (char& c : s)
+    if (c == '/' || c == '\\' || c == '\0') c = '_';
+  return s;
+}
+
+fs::path QueueFolder(const std::u16string& name) { return PrintersFolder() / SafeName(name); }
+
+// In-process state of one job being written or delivered.
+struct JobState {
+  std::mutex m;
+  std::condition_variable cv;
+  bool complete = false;
+  bool cancel = false;
+};
+
+struct Handle {
+  std::u16string name;
+  fs::path folder;
+  int spl_fd = -1;
+  std::uint32_t job = 0;
+  std::uint32_t pages = 0;
+  std::uint64_t size = 0;
+  std::shared_ptr<JobState> state;
+};
+
+std::mutex g_handles_mutex;
+std::map<PrinterHandle, std::unique_ptr<Handle>> g_handles;
+
+Handle* Find(PrinterHandle h) {
+  std::lock_guard<std::mutex> g(g_handles_mutex);
+  auto it = g_handles.find(h);
+  return it == g_handles.end() ? nullptr : it->second.get();
+}
+
+fs::path InfoFile(const fs::path& folder) { return folder / "printer.ini"; }
+fs::path JobFile(const fs::path& folder, std::uint32_t id, const char* ext) {
+  return folder / "jobs" / (std::to_string(id) + ext);
+}
+
+std::u16string Get(const fs::path& file, const char16_t* section, const char16_t* key) {
+  return ProfileGet(file, section, key).value_or(u"");
+}
+
+void Put(const fs::path& file, const char16_t* section, const char16_t* key,
+         const std::u16string& value) {
+  std::u16string k(key);
+  ProfileWrite(file, section, &k, &value);
+}
+
+PrinterInfo ReadInfo(const fs::path& folder) {
+  PrinterInfo i;
+  fs::path f = InfoFile(folder);
+  i.name = Get(f, u"Printer", u"Name");
+  i.driver_name = Get(f, u"Printer", u"DriverName");
+  i.port_name = Get(f, u"Printer", u"PortName");
+  i.driver_path = Get(f, u"Printer", u"DriverPath");
+  i.attributes = static_cast<std::uint32_t>(std::stoul("0" + ToUtf8(Get(f, u"Printer", u"Attributes"))));
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder / "jobs", ec))
+    if (e.path().extension() == ".job") ++i.jobs;
+  return i;
+}
+
+std::uint32_t NextJobId(const fs::path& folder) {
+  fs::path counter = folder / "nextjob";
+  int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd < 0) return 0;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  while (fcntl(fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
+  }
+  char buf[32] = {};
+  ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+  std::uint32_t id = n > 0 ? static_cast<std::uint32_t>(std::strtoul(buf, nullptr, 10)) : 0;
+  if (id == 0) id = 1;
+  std::string next = std::to_string(id + 1);
+  if (ftruncate(fd, 0) != 0 || ::pwrite(fd, next.data(), next.size(), 0) < 0) id = 0;
+  ::close(fd);  // releases the lock
+  return id;
+}
+
+std::string DataFileName(const std::u16string& value) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (char16_t c : value) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');  // names without case
+    for (int s = 12; s >= 0; s -= 4) out.push_back(hex[(c >> s) & 0xF]);
+  }
+  return out + ".val";
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (w < 0 && errno == ENOTSOCK) w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+int OpenPort(const std::string& port) {
+  if (port.rfind("unix:", 0) == 0) {
+    std::string path = port.substr(5);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  if (port.empty()) return -1;
+  return ::open(port.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+}
+
+void RemoveJob(const fs::path& folder, std::uint32_t id) {
+  std::error_code ec;
+  fs::remove(JobFile(folder, id, ".job"), ec);
+  fs::remove(JobFile(folder, id, ".spl"), ec);
+  fs::remove(JobFile(folder, id, ".cancel"), ec);
+}
+
+bool Cancelled(const fs::path& folder, std::uint32_t id, const std::shared_ptr<JobState>& st) {
+  {
+    std::lock_guard<std::mutex> g(st->m);
+    if (st->cancel) return true;
+  }
+  std::error_code ec;
+  return fs::exists(JobFile(folder, id, ".cancel"), ec);
+}
+
+// Sends the job's bytes to the port as they arrive (or, for a queued
+// printer, once the job is complete), then removes the job.
+void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
+  std::string port = ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName"));
+  bool queued = ReadInfo(folder).attributes & kAttributeQueued;
+  fs::path spl = JobFile(folder, id, ".spl");
+  fs::path job = JobFile(folder, id, ".job");
+  int in = ::open(spl.c_str(), O_RDONLY | O_CLOEXEC);
+  int out = -1;
+  std::uint64_t sent = 0;
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    if (Cancelled(folder, id, st)) break;
+    bool complete;
+    {
+      std::unique_lock<std::mutex> g(st->m);
+      complete = st->complete;
+    }
+    if (Get(job, u"Job", u"Paused") == u"1" || (queued && !complete)) {
+      std::unique_lock<std::mutex> g(st->m);
+      st->cv.wait_for(g, std::chrono::milliseconds(20));
+      continue;
+    }
+    if (out < 0) {
+      out = OpenPort(port);
+      if (out < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        continue;
+      }
+    }
+    ssize_t n = in >= 0 ? ::pread(in, buf.data(), buf.size(), static_cast<off_t>(sent)) : -1;
+    if (n > 0) {
+      if (!WriteAll(out, buf.data(), static_cast<std::size_t>(n))) {
+        // The printer went away: reconnect and go on from here.
+        ::close(out);
+        out = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        continue;
+      }
+      sent += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (complete) break;
+    std::unique_lock<std::mutex> g(st->m);
+    st->cv.wait_for(g, std::chrono::milliseconds(20));
+  }
+  if (out >= 0) {
+    ::shutdown(out, SHUT_WR);
+    ::close(out);
+  }
+  if (in >= 0) ::close(in);
+  RemoveJob(folder, id);
+}
+
+void EndJob(Handle* h, bool cancel) {
+  if (h->spl_fd >= 0) {
+    ::fsync(h->spl_fd);
+    ::close(h->spl_fd);
+    h->spl_fd = -1;
+  }
+  if (h->state) {
+    Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Complete", u"1");
+    std::lock_guard<std::mutex> g(h->state->m);
+    h->state->complete = true;
+    h->state->cancel = cancel;
+    h->state->cv.notify_all();
+  }
+  h->state.reset();
+  h->job = 0;
+}
+
+}  // namespace
+
+std::uint32_t SpoolerLastError() { return g_last_error; }
+
+bool AddPrinter(const PrinterInfo& info) {
+  if (info.name.empty()) return Fail(kErrorInvalidPrinterName);
+  fs::path folder = QueueFolder(info.name);
+  std::error_code ec;
+  if (fs::exists(InfoFile(folder), ec)) return Fail(kErrorPrinterExists);
+  if (!EnsureFolder(folder / "jobs") || !EnsureFolder(folder / "data")) return Fail(kErrorAccessDenied);
+  fs::path f = InfoFile(folder);
+  Put(f, u"Printer", u"Name", info.name);
+  Put(f, u"Printer", u"DriverName", info.driver_name);
+  Put(f, u"Printer", u"PortName", info.port_name);
+  Put(f, u"Printer", u"DriverPath", info.driver_path);
+  Put(f, u"Printer", u"Attributes", ToUtf16(std::to_string(info.attributes)));
+  return true;
+}
+
+bool DeletePrinter(const std::u16string& name) {
+  fs::path folder = QueueFolder(name);
+  std::error_code ec;
+  if (!fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  fs::remove_all(folder, ec);
+  return !ec || Fail(kErrorAccessDenied);
+}
+
+std::vector<PrinterInfo> EnumPrinters() {
+  std::vector<PrinterInfo> out;
+  std::error_code ec;
+  std::vector<fs::path> folders;
+  for (const auto& e : fs::directory_iterator(PrintersFolder(), ec))
+    if (fs::exists(InfoFile(e.path()))) folders.push_back(e.path());
+  std::sort(folders.begin(), folders.end());
+  for (const auto& f : folders) out.push_back(ReadInfo(f));
+  return out;
+}
+
+bool OpenPrinter(const std::u16string& name, PrinterHandle* handle) {
+  if (!handle) return Fail(kErrorInvalidParameter);
+  *handle = 0;
+  fs::path folder = QueueFolder(name);
+  std::error_code ec;
+  if (name.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  auto h = std::make_unique<Handle>();
+  h->name = name;
+  h->folder = folder;
+  PrinterHandle id = reinterpret_cast<PrinterHandle>(h.get());
+  std::lock_guard<std::mutex> g(g_handles_mutex);
+  g_handles[id] = std::move(h);
+  *handle = id;
+  return true;
+}
+
+bool ClosePrinter(PrinterHandle hv) {
+  std::unique_ptr<Handle> h;
+  {
+    std::lock_guard<std::mutex> g(g_handles_mutex);
+    auto it = g_handles.find(hv);
+    if (it == g_handles.end()) return Fail(kErrorInvalidHandle);
+    h = std::move(it->second);
+    g_handles.erase(it);
+  }
+  if (h->job) EndJob(h.get(), false);
+  return true;
+}
+
+bool GetPrinter(PrinterHandle hv, PrinterInfo* info) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!info) return Fail(kErrorInvalidParameter);
+  *info = ReadInfo(h->folder);
+  return true;
+}
+
+bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes)));
+  return true;
+}
+
+std::uint32_t GetPrinterData(PrinterHandle hv, const std::u16string& value, std::uint32_t* type,
+                             std::vector<std::uint8_t>* data) {
+  Handle* h = Find(hv);
+  if (!h) return kErrorInvalidHandle;
+  int fd = ::open((h->folder / "data" / DataFileName(value)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kErrorFileNotFound;
+  std::vector<std::uint8_t> all;
+  std::uint8_t buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) all.insert(all.end(), buf, buf + n);
+  ::close(fd);
+  if (all.size() < 4) return kErrorFileNotFound;
+  std::uint32_t t;
+  std::memcpy(&t, all.data(), 4);
+  if (type) *type = t;
+  if (data) data->assign(all.begin() + 4, all.end());
+  return 0;
+}
+
+std::uint32_t SetPrinterData(PrinterHandle hv, const std::u16string& value, std::uint32_t type,
+                             const std::vector<std::uint8_t>& data) {
+  Handle* h = Find(hv);
+  if (!h) return kErrorInvalidHandle;
+  fs::path file = h->folder / "data" / DataFileName(value);
+  fs::path tmp = file;
+  tmp += ".~" + std::to_string(getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (fd < 0) return kErrorAccessDenied;
+  bool ok = ::write(fd, &type, 4) == 4 &&
+            (data.empty() || ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()));
+  ok = (::close(fd) == 0) && ok && ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return kErrorAccessDenied;
+  }
+  return 0;
+}
+
+std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
+                              const std::u16string& datatype) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle), 0;
+  if (h->job) return Fail(kErrorInvalidParameter), 0;
+  if (!datatype.empty() && !EqualsNoCase(datatype, std::u16string_view(u"RAW")))
+    return Fail(kErrorInvalidParameter), 0;
+  std::uint32_t id = NextJobId(h->folder);
+  if (!id) return Fail(kErrorAccessDenied), 0;
+  fs::path job = JobFile(h->folder, id, ".job");
+  Put(job, u"Job", u"Document", document);
+  Put(job, u"Job", u"Datatype", datatype.empty() ? u"RAW" : datatype);
+  Put(job, u"Job", u"Complete", u"0");
+  h->spl_fd = ::open(JobFile(h->folder, id, ".spl").c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (h->spl_fd < 0) {
+    RemoveJob(h->folder, id);
+    return Fail(kErrorAccessDenied), 0;
+  }
+  h->job = id;
+  h->pages = 0;
+  h->size = 0;
+  h->state = std::make_shared<JobState>();
+  std::thread(Deliver, h->folder, id, h->state).detach();
+  return id;
+}
+
+bool StartPagePrinter(PrinterHandle hv) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!h->job) return Fail(kErrorInvalidParameter);
+  return true;
+}
+
+bool EndPagePrinter(PrinterHandle hv) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!h->job) return Fail(kErrorInvalidParameter);
+  ++h->pages;
+  Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Pages", ToUtf16(std::to_string(h->pages)));
+  return true;
+}
+
+bool WritePrinter(PrinterHandle hv, const void* data, std::uint32_t size, std::uint32_t* written) {
+  if (written) *written = 0;
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!h->job || h->spl_fd < 0) return Fail(kErrorInvalidParameter);
+  if (size && !data) return Fail(kErrorInvalidParameter);
+  const char* p = static_cast<const char*>(data);
+  std::uint32_t left = size;
+  while (left > 0) {
+    ssize_t n = ::write(h->spl_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail(kErrorAccessDenied);
+    p += n;
+    left -= static_cast<std::uint32_t>(n);
+  }
+  h->size += size;
+  if (written) *written = size;
+  std::lock_guard<std::mutex> g(h->state->m);
+  h->state->cv.notify_all();
+  return true;
+}
+
+bool EndDocPrinter(PrinterHandle hv) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!h->job) return Fail(kErrorInvalidParameter);
+  Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Size", ToUtf16(std::to_string(h->size)));
+  EndJob(h, false);
+  return true;
+}
+
+bool AbortPrinter(PrinterHandle hv) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!h->job) return Fail(kErrorInvalidParameter);
+  EndJob(h, true);
+  return true;
+}
+
+bool EnumJobs(PrinterHandle hv, std::vector<JobInfo>* jobs) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (!jobs) return Fail(kErrorInvalidParameter);
+  jobs->clear();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(h->folder / "jobs", ec)) {
+    if (e.path().extension() != ".job") continue;
+    JobInfo j;
+    j.id = static_cast<std::uint32_t>(std::strtoul(e.path().stem().c_str(), nullptr, 10));
+    j.document = Get(e.path(), u"Job", u"Document");
+    j.datatype = Get(e.path(), u"Job", u"Datatype");
+    j.pages = static_cast<std::uint32_t>(std::strtoul(ToUtf8(Get(e.path(), u"Job", u"Pages")).c_str(), nullptr, 10));
+    std::error_code sec;
+    j.size = fs::file_size(JobFile(h->folder, j.id, ".spl"), sec);
+    j.complete = Get(e.path(), u"Job", u"Complete") == u"1";
+    j.paused = Get(e.path(), u"Job", u"Paused") == u"1";
+    jobs->push_back(j);
+  }
+  std::sort(jobs->begin(), jobs->end(), [](const JobInfo& a, const JobInfo& b) { return a.id < b.id; });
+  return true;
+}
+
+bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t command) {
+  Handle* h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  fs::path job = JobFile(h->folder, job_id, ".job");
+  std::error_code ec;
+  if (!fs::exists(job, ec)) return Fail(kErrorInvalidParameter);
+  switch (command) {
+    case kJobPause: Put(job, u"Job", u"Paused", u"1"); return true;
+    case kJobResume: Put(job, u"Job", u"Paused", u"0"); return true;
+    case kJobCancel:
+    case kJobDelete: {
+      int fd = ::open(JobFile(h->folder, job_id, ".cancel").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0660);
+      if (fd >= 0) ::close(fd);
+      return true;
+    }
+    case 0: return true;
+    default: return Fail(kErrorInvalidParameter);
+  }
+}
+
+bool WaitQueueEmpty(PrinterHandle hv, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::vector<JobInfo> jobs;
+  for (;;) {
+    if (!EnumJobs(hv, &jobs)) return false;
+    if (jobs.empty()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace zel::spooler

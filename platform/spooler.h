@@ -1,0 +1,92 @@
+#pragma once
+// Spooler stand-in: printer queues with their printer data under
+// <root>/spool, RAW jobs written to a queue and delivered to the printer's
+// port. A port is "unix:<socket path>" (a printer or the printer emulator
+// listening there, one connection per job) or a device or file path that the
+// job's bytes are appended to.
+//
+// Functions follow the operating system's spooler calls: a bool or id result,
+// and the reason of a failure from SpoolerLastError() (thread-local).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel::spooler {
+
+using PrinterHandle = std::uintptr_t;
+
+// Error reasons.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kErrorInvalidPrinterName = 1801;
+inline constexpr std::uint32_t kErrorPrinterExists = 1802;
+
+// Printer attributes.
+inline constexpr std::uint32_t kAttributeQueued = 0x1;  // deliver only complete jobs
+
+// Job commands.
+inline constexpr std::uint32_t kJobPause = 1;
+inline constexpr std::uint32_t kJobResume = 2;
+inline constexpr std::uint32_t kJobCancel = 3;
+inline constexpr std::uint32_t kJobDelete = 5;
+
+// Printer data types.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+
+struct PrinterInfo {
+  std::u16string name;
+  std::u16string driver_name;
+  std::u16string port_name;
+  std::u16string driver_path;  // the driver's main file; its folder holds the driver's libraries
+  std::uint32_t attributes = 0;
+  std::uint32_t jobs = 0;  // jobs in the queue (filled by GetPrinter and EnumPrinters)
+};
+
+struct JobInfo {
+  std::uint32_t id = 0;
+  std::u16string document;
+  std::u16string datatype;
+  std::uint32_t pages = 0;
+  std::uint64_t size = 0;
+  bool complete = false;  // the writer has ended the document
+  bool paused = false;
+};
+
+std::uint32_t SpoolerLastError();
+
+// Queues (installers and tests create them).
+bool AddPrinter(const PrinterInfo& info);
+bool DeletePrinter(const std::u16string& name);
+std::vector<PrinterInfo> EnumPrinters();
+
+bool OpenPrinter(const std::u16string& name, PrinterHandle* handle);
+bool ClosePrinter(PrinterHandle h);
+bool GetPrinter(PrinterHandle h, PrinterInfo* info);
+bool SetPrinterAttributes(PrinterHandle h, std::uint32_t attributes);
+
+// Printer data values. Results are error codes: 0, or kErrorFileNotFound.
+std::uint32_t GetPrinterData(PrinterHandle h, const std::u16string& value, std::uint32_t* type,
+                             std::vector<std::uint8_t>* data);
+std::uint32_t SetPrinterData(PrinterHandle h, const std::u16string& value, std::uint32_t type,
+                             const std::vector<std::uint8_t>& data);
+
+// Jobs: one document at a time per handle. StartDocPrinter returns the job id, 0 on failure.
+std::uint32_t StartDocPrinter(PrinterHandle h, const std::u16string& document,
+                              const std::u16string& datatype);
+bool StartPagePrinter(PrinterHandle h);
+bool WritePrinter(PrinterHandle h, const void* data, std::uint32_t size, std::uint32_t* written);
+bool EndPagePrinter(PrinterHandle h);
+bool EndDocPrinter(PrinterHandle h);
+bool AbortPrinter(PrinterHandle h);
+
+bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);
+bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t command);
+
+// Waits until the queue holds no job or the time runs out; true when empty.
+bool WaitQueueEmpty(PrinterHandle h, int timeout_ms);
+
+}  // namespace zel::spooler

@@ -1,0 +1,148 @@
+#include "platform/registry.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+#include "platform/root.h"
+#include "testsupport/temp_root.h"
+
+using namespace zel;
+using zel::test::TempRoot;
+
+namespace {
+
+constexpr std::u16string_view kKey = u"Software\\Norvo\\Norvo QM-8200\\Installer";
+
+TEST(Registry, TypedValuesRoundTrip) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  const std::vector<std::pair<std::u16string, RegValue>> values = {
+      {u"Text", RegValue::String(u"D:\\ Ünïcode ドライブ\ttab%")},
+      {u"Empty", RegValue::String(u"")},
+      {u"Count", RegValue::DWord(0xFFFFFFFFu)},
+      {u"Big", RegValue::QWord(0x1234567890ABCDEFull)},
+      {u"Blob", RegValue::Binary({0, 1, 0xFE, 0xFF, '\n'})},
+      {u"NoBytes", RegValue::Binary({})},
+      {u"List", RegValue::MultiString({u"one", u"", u"zwei\nlines", u"三"})},
+      {u"", RegValue::String(u"default value")},
+  };
+  for (const auto& [name, v] : values)
+    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, name, v), RegResult::Ok);
+  for (const auto& [name, v] : values) {
+    RegValue got;
+    ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, name, &got), RegResult::Ok);
+    EXPECT_EQ(got, v);
+  }
+  RegValue v;
+  RegGetValue(RegHive::LocalMachine, kKey, u"Text", &v);
+  EXPECT_EQ(v.data.size(), (std::u16string(u"D:\\ Ünïcode ドライブ\ttab%").size() + 1) * 2)
+      << "strings keep their terminator";
+  EXPECT_EQ(*v.AsString(), u"D:\\ Ünïcode ドライブ\ttab%");
+  RegGetValue(RegHive::LocalMachine, kKey, u"List", &v);
+  EXPECT_EQ(*v.AsMultiString(), (std::vector<std::u16string>{u"one", u"zwei\nlines", u"三"}));
+  EXPECT_FALSE(v.AsString().has_value());
+  RegGetValue(RegHive::LocalMachine, kKey, u"Big", &v);
+  EXPECT_EQ(*v.AsQWord(), 0x1234567890ABCDEFull);
+  EXPECT_FALSE(v.AsDWord().has_value());
+}
+
+TEST(Registry, NamesIgnoreCaseAndKeepTheirSpelling) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, u"Software\\Norvo\\Norvo QM-8200"), RegResult::Ok);
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, u"SOFTWARE\\NORVO\\NORVO QM-8200\\Installer"),
+            RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, u"software\\norvo\\norvo qm-8200\\installer",
+                        u"WorkDrive", RegValue::String(u"/a/")),
+            RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"WORKDRIVE", RegValue::String(u"/b/")),
+            RegResult::Ok);
+  RegValue v;
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, u"\\SOFTWARE\\norvo\\\\Norvo QM-8200\\INSTALLER\\",
+                        u"workdrive", &v),
+            RegResult::Ok);
+  EXPECT_EQ(*v.AsString(), u"/b/");
+
+  std::vector<std::u16string> names;
+  ASSERT_EQ(RegListSubKeys(RegHive::LocalMachine, u"software\\norvo", &names), RegResult::Ok);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"Norvo QM-8200"});
+  ASSERT_EQ(RegListSubKeys(RegHive::LocalMachine, u"Software\\Norvo\\Norvo QM-8200", &names),
+            RegResult::Ok);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"Installer"});
+  ASSERT_EQ(RegListValues(RegHive::LocalMachine, kKey, &names), RegResult::Ok);
+  EXPECT_EQ(names, std::vector<std::u16string>{u"WorkDrive"});
+}
+
+TEST(Registry, MissingKeysAndValuesAreToldApart) {
+  TempRoot root;
+  RegValue v;
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"X", &v), RegResult::NoKey);
+  EXPECT_FALSE(RegKeyExists(RegHive::LocalMachine, kKey));
+  EXPECT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"X", RegValue::DWord(1)), RegResult::NoKey)
+      << "values are set on keys that exist";
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  EXPECT_TRUE(RegKeyExists(RegHive::LocalMachine, u"Software\\Norvo"));
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"X", &v), RegResult::NoValue);
+  EXPECT_EQ(RegDeleteValue(RegHive::LocalMachine, kKey, u"X"), RegResult::NoValue);
+  EXPECT_EQ(RegGetValue(RegHive::CurrentUser, kKey, u"X", &v), RegResult::NoKey)
+      << "the hives are separate";
+}
+
+TEST(Registry, DeletingAKeyTakesItsSubtree) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::CurrentUser, u"A\\B\\C"), RegResult::Ok);
+  ASSERT_EQ(RegCreateKey(RegHive::CurrentUser, u"A\\BB"), RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::CurrentUser, u"A\\B\\C", u"v", RegValue::DWord(3)), RegResult::Ok);
+  ASSERT_EQ(RegDeleteKey(RegHive::CurrentUser, u"a\\b"), RegResult::Ok);
+  EXPECT_FALSE(RegKeyExists(RegHive::CurrentUser, u"A\\B\\C"));
+  EXPECT_FALSE(RegKeyExists(RegHive::CurrentUser, u"A\\B"));
+  EXPECT_TRUE(RegKeyExists(RegHive::CurrentUser, u"A\\BB")) << "a sibling with a longer name stays";
+  EXPECT_EQ(RegDeleteKey(RegHive::CurrentUser, u"A\\B"), RegResult::NoKey);
+  EXPECT_EQ(RegDeleteKey(RegHive::CurrentUser, u""), RegResult::Failed);
+}
+
+TEST(Registry, DamagedHiveIsRefusedAndLeftAlone) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  auto file = RegistryFolder() / "HKLM.reg";
+  std::string damaged = zel::test::ReadFile(file) + "V\tName\tnot-a-type\t1\n";
+  zel::test::WriteFile(file, damaged);
+  RegValue v;
+  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"Name", &v), RegResult::Failed);
+  EXPECT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"Other", RegValue::DWord(1)),
+            RegResult::Failed);
+  EXPECT_EQ(zel::test::ReadFile(file), damaged) << "a writer never replaces what it cannot read";
+}
+
+TEST(Registry, ConcurrentWritersLoseNothing) {
+  TempRoot root;
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+  // Threads of this process and separate processes write different values.
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 10; ++i) {
+        std::u16string name = u"T" + std::u16string(1, static_cast<char16_t>(u'a' + t)) +
+                              std::u16string(1, static_cast<char16_t>(u'0' + i));
+        RegSetValue(RegHive::LocalMachine, kKey, name, RegValue::DWord(static_cast<std::uint32_t>(i)));
+      }
+    });
+  }
+  std::vector<pid_t> children;
+  for (int p = 0; p < 4; ++p) {
+    std::vector<std::string> argv = {(zel::test::BinDir() / "zelreg").string(), "set-strings", "HKLM",
+                                     "Software\\Norvo\\Norvo QM-8200\\Installer"};
+    for (int i = 0; i < 5; ++i) argv.push_back("P" + std::to_string(p) + std::to_string(i) + "=x");
+    children.push_back(SpawnProcess(argv));
+  }
+  for (auto& th : threads) th.join();
+  for (pid_t c : children) EXPECT_EQ(WaitProcess(c, std::chrono::seconds(30)), 0);
+  std::vector<std::u16string> names;
+  ASSERT_EQ(RegListValues(RegHive::LocalMachine, kKey, &names), RegResult::Ok);
+  EXPECT_EQ(names.size(), 4u * 10u + 4u * 5u);
+}
+
+}  // namespace

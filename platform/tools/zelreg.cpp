@@ -1,0 +1,137 @@
+// zelreg: reads and writes values of the registry store of the machine root
+// (ZEL_ROOT), for installation scripts and for looking into an installation.
+//   zelreg set HKLM|HKCU <key> <name> sz|dword|qword|binary|multi_sz [data...]
+//   zelreg set-strings HKLM|HKCU <key> <name>=<text>...
+//   zelreg get HKLM|HKCU <key> <name>
+//   zelreg delete HKLM|HKCU <key> [<name>]
+// "set" and "set-strings" create the key when it is missing. Exit code 0 on success, 1 when
+// the key or value is missing, 2 on bad arguments or a store failure.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/text.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: zelreg set HKLM|HKCU <key> <name> sz|dword|qword|binary|multi_sz [data...]\n"
+               "       zelreg set-strings HKLM|HKCU <key> <name>=<text>...\n"
+               "       zelreg get HKLM|HKCU <key> <name>\n"
+               "       zelreg delete HKLM|HKCU <key> [<name>]\n");
+  return 2;
+}
+
+int Code(zel::RegResult r) {
+  switch (r) {
+    case zel::RegResult::Ok: return 0;
+    case zel::RegResult::NoKey:
+    case zel::RegResult::NoValue: return 1;
+    case zel::RegResult::Failed: break;
+  }
+  std::fprintf(stderr, "zelreg: the registry store cannot be used\n");
+  return 2;
+}
+
+bool ParseUnsigned(const char* s, unsigned long long max, unsigned long long* out) {
+  if (!*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(s, &end, 0);
+  if (*end || errno || v > max || s[0] == '-') return false;
+  *out = v;
+  return true;
+}
+
+bool MakeValue(const std::string& type, const std::vector<std::string>& data, zel::RegValue* v) {
+  unsigned long long n = 0;
+  if (type == "sz" && data.size() <= 1) {
+    *v = zel::RegValue::String(zel::ToUtf16(data.empty() ? "" : data[0]));
+  } else if (type == "dword" && data.size() == 1 && ParseUnsigned(data[0].c_str(), 0xFFFFFFFFull, &n)) {
+    *v = zel::RegValue::DWord(static_cast<std::uint32_t>(n));
+  } else if (type == "qword" && data.size() == 1 && ParseUnsigned(data[0].c_str(), ~0ull, &n)) {
+    *v = zel::RegValue::QWord(n);
+  } else if (type == "binary" && data.size() <= 1) {
+    std::vector<std::uint8_t> bytes;
+    std::string hex = data.empty() ? "" : data[0];
+    if (hex.size() % 2) return false;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      char pair[3] = {hex[i], hex[i + 1], 0};
+      char* end = nullptr;
+      long b = std::strtol(pair, &end, 16);
+      if (*end) return false;
+      bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+    *v = zel::RegValue::Binary(std::move(bytes));
+  } else if (type == "multi_sz") {
+    std::vector<std::u16string> list;
+    for (const auto& s : data) list.push_back(zel::ToUtf16(s));
+    *v = zel::RegValue::MultiString(list);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Print(const zel::RegValue& v) {
+  if (auto s = v.AsString()) {
+    std::printf("%s\n", zel::ToUtf8(*s).c_str());
+  } else if (auto d = v.AsDWord()) {
+    std::printf("%u\n", *d);
+  } else if (auto q = v.AsQWord()) {
+    std::printf("%llu\n", static_cast<unsigned long long>(*q));
+  } else if (auto m = v.AsMultiString()) {
+    for (const auto& e : *m) std::printf("%s\n", zel::ToUtf8(e).c_str());
+  } else {
+    for (std::uint8_t b : v.data) std::printf("%02x", b);
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  std::string cmd = argv[1];
+  zel::RegHive hive;
+  if (std::strcmp(argv[2], "HKLM") == 0)
+    hive = zel::RegHive::LocalMachine;
+  else if (std::strcmp(argv[2], "HKCU") == 0)
+    hive = zel::RegHive::CurrentUser;
+  else
+    return Usage();
+  std::u16string key = zel::ToUtf16(argv[3]);
+
+  if (cmd == "set" && argc >= 6) {
+    zel::RegValue v;
+    if (!MakeValue(argv[5], std::vector<std::string>(argv + 6, argv + argc), &v)) return Usage();
+    if (int rc = Code(zel::RegCreateKey(hive, key))) return rc;
+    return Code(zel::RegSetValue(hive, key, zel::ToUtf16(argv[4]), v));
+  }
+  if (cmd == "set-strings" && argc >= 5) {
+    if (int rc = Code(zel::RegCreateKey(hive, key))) return rc;
+    for (int i = 4; i < argc; ++i) {
+      const char* eq = std::strchr(argv[i], '=');
+      if (!eq || eq == argv[i]) return Usage();
+      std::string name(argv[i], static_cast<std::size_t>(eq - argv[i]));
+      if (int rc = Code(zel::RegSetValue(hive, key, zel::ToUtf16(name),
+                                         zel::RegValue::String(zel::ToUtf16(eq + 1)))))
+        return rc;
+    }
+    return 0;
+  }
+  if (cmd == "get" && argc == 5) {
+    zel::RegValue v;
+    int rc = Code(zel::RegGetValue(hive, key, zel::ToUtf16(argv[4]), &v));
+    if (rc == 0) Print(v);
+    return rc;
+  }
+  if (cmd == "delete" && argc == 4) return Code(zel::RegDeleteKey(hive, key));
+  if (cmd == "delete" && argc == 5) return Code(zel::RegDeleteValue(hive, key, zel::ToUtf16(argv[4])));
+  return Usage();
+}

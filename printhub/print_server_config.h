@@ -1,0 +1,57 @@
+#pragma once
+// The print server's configuration: read once from the server configuration
+// file (module ID 50) when first used, then handed out as plain fields; and
+// the places of the per-printer and per-product files.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CPrintServerConfig {
+ public:
+  static CPrintServerConfig& get();
+
+  // Reads the given file instead of the one the module directory names.
+  explicit CPrintServerConfig(const std::u16string& file);
+
+  void LoadConfigFile();
+  void LoadConfigFile(const std::u16string& file);
+
+  std::u16string GetMagazineListFilePath(std::int32_t printer_id);
+  std::u16string GetOperationInfoFilePath(std::int32_t printer_id);
+  std::u16string GetPrinterSettingsFilePath(std::int32_t printer_id);
+  std::u16string GetPrinterInfoFilePath();
+  std::u16string GetWorkingRecordFilePath(std::int32_t printer_id);
+  std::u16string GetSoftCountRecordFilePath(std::int32_t printer_id);
+  // Ends in a separator.
+  std::u16string GetProductFolderPath(const char16_t* product_id);
+  std::u16string GetProductFilePath(const char16_t* product_id);
+  std::u16string GetNVRAMFilePath(const char16_t* serial);
+  std::u16string GetFirmwareFilePath(const char16_t* serial);
+  std::u16string GetVersionFilePath(const char16_t* serial);
+  // The controller backup folder; empty when it cannot be resolved.
+  std::u16string GetDataFolderPath();
+
+  // Back-print data of a pattern file, from the section named by the file's
+  // name in upper case. pattern_name holds 128 characters. 0, -1002 for a
+  // missing offset, or the code of a failed read.
+  int GetBPDataOffset(const char16_t* pattern_path, int* offset1, int* offset2, bool* replace,
+                      char16_t* pattern_name);
+
+  bool m_bPrinterEmulatorMode = false;
+  bool m_bShutdownFlag = true;
+  std::int32_t m_nBandOutHeight = 512;
+  std::int32_t m_nBufferingImageCount = 5;
+  std::int32_t m_nRenderingWaitPageCount = 6;
+  std::int32_t m_nRenderingWaitTime = 5;
+  std::int32_t m_nTclWarningWaitTime = 1440;
+  std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
+  std::int32_t m_nMaintenance_HM_WipingCount = 0;
+
+ private:
+  CPrintServerConfig();
+  int ResolveConfigFile(std::u16string* out);
+  std::u16string DataFile(int data_id, const std::u16string& name);
+
+  std::recursive_mutex m_Lock;
+  std::u16string m_strFile;  // explicit file, or empty for module ID 50
+};

@@ -1,0 +1,143 @@
+// PrintHub as a process: started on a private root with the trace collector
+// beside it, called by client processes in EventRelay's place, stopped by
+// SIGTERM.
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "testsupport/child.h"
+#include "testsupport/temp_root.h"
+
+namespace fs = std::filesystem;
+using zel::test::Child;
+
+namespace {
+
+std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
+
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int i = 0; i < 500; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string ReadIfAny(const fs::path& p) { return fs::exists(p) ? zel::test::ReadFile(p) : std::string(); }
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+class PrintHubProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logs_ = root_.path() / "logs";
+    collector_ = std::make_unique<Child>(std::vector<std::string>{Bin("TraceCollector"), "-l", (logs_ / "T").string()});
+    // The channel is up once a probe line arrives.
+    ASSERT_TRUE(WaitFor([&] {
+      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
+      w.Wait();
+      return Count(TraceLog(), "probe") > 0;
+    }));
+    hub_ = std::make_unique<Child>(std::vector<std::string>{Bin("PrintHub")});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }));
+  }
+  void TearDown() override {
+    if (collector_) {
+      collector_->Signal(SIGTERM);
+      collector_->Wait();
+    }
+  }
+
+  std::string TraceLog() const {
+    std::string all;
+    if (fs::is_directory(logs_))
+      for (const auto& e : fs::directory_iterator(logs_)) all += ReadIfAny(e.path());
+    return all;
+  }
+  std::map<std::string, std::string> CallAll() {
+    Child c({Bin("printhub_test_client"), "all", "1", "P-0001"});
+    std::map<std::string, std::string> out;
+    while (auto line = c.ReadLine()) {
+      auto sp = line->find(' ');
+      out[line->substr(0, sp)] = line->substr(sp + 1);
+    }
+    EXPECT_EQ(c.Wait(), 0);
+    return out;
+  }
+
+  zel::test::TempRoot root_;
+  fs::path logs_;
+  std::unique_ptr<Child> collector_;
+  std::unique_ptr<Child> hub_;
+};
+
+TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
+  ASSERT_TRUE(WaitFor([] {
+    auto s = zel::ReadServiceStatus("PrintHubE01");
+    return s && s->state == zel::ServiceState::Running;
+  }));
+  EXPECT_NE(ReadIfAny(zel::EventLogFolder() / "PrintHub.log").find("\t1\t- Start PrintHub -\n"), std::string::npos);
+  EXPECT_NE(ReadIfAny(zel::EventLogFolder() / "PrintHubE01.log").find("Service started"), std::string::npos);
+
+  auto answers = CallAll();
+  ASSERT_EQ(answers.size(), 22u);
+  // Until the printer units serve them, the facades answer -1000; these two are never served.
+  for (auto& [name, result] : answers) {
+    bool unsupported = name == "ZEL_PS_GetTime" || name == "ZEL_PS_RebootPrinter";
+    EXPECT_EQ(result, unsupported ? "-1006" : "-1000") << name;
+  }
+
+  hub_->Signal(SIGTERM);
+  EXPECT_EQ(hub_->Wait(), 0);
+  EXPECT_FALSE(fs::exists(zel::PipeFolder() / "PrintHubE01"));
+  EXPECT_EQ(zel::ReadServiceStatus("PrintHubE01")->state, zel::ServiceState::Stopped);
+  EXPECT_NE(ReadIfAny(zel::EventLogFolder() / "PrintHub.log").find("\t1\t- Terminate PrintHub -\n"),
+            std::string::npos);
+
+  ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "nRet=0") == 1; }));
+  std::string trace = TraceLog();
+  EXPECT_EQ(Count(trace, "StartCoreSystem\n"), 1u);
+  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_StartCheckup in: \n"), 1u);
+  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in: \n"), 0u);
+  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in:  Error=-1000"), 1u);
+  EXPECT_EQ(Count(trace, "ZELERROR_NO_ERROR == nErrCode, -1006"), 2u);
+}
+
+TEST_F(PrintHubProcess, ConcurrentClientsStartTheCoreOnce) {
+  std::vector<std::unique_ptr<Child>> clients;
+  for (int i = 0; i < 8; ++i)
+    clients.push_back(std::make_unique<Child>(std::vector<std::string>{Bin("printhub_test_client"), "time"}));
+  for (auto& c : clients) {
+    EXPECT_EQ(c->ReadLine().value_or(""), "ZEL_PS_GetTime -1006");
+    EXPECT_EQ(c->Wait(), 0);
+  }
+  hub_->Signal(SIGTERM);
+  EXPECT_EQ(hub_->Wait(), 0);
+  ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "nRet=0") == 1; }));
+  EXPECT_EQ(Count(TraceLog(), "StartCoreSystem\n"), 1u);
+  EXPECT_EQ(Count(TraceLog(), "CRpcPssService::ZEL_PS_GetTime in: \n"), 8u);
+}
+
+TEST_F(PrintHubProcess, SecondInstanceCannotTakeTheEndpoint) {
+  Child second({Bin("PrintHub")});
+  auto rc = second.Wait();
+  ASSERT_TRUE(rc.has_value());
+  EXPECT_EQ(*rc, 5);  // E_FAIL's low byte
+  EXPECT_TRUE(fs::exists(zel::PipeFolder() / "PrintHubE01"));
+  EXPECT_EQ(CallAll().size(), 22u);
+}
+
+}  // namespace
