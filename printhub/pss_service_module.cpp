@@ -5,6 +5,7 @@
 #include "platform/eventlog.h"
 #include "platform/service_host.h"
 #include "printhub/print_server_stubs.h"
+#include "printhub/pss_registration.h"
 #include "printhub/rpc_pss_service.h"
 
 std::int32_t CPssServiceModule::PreMessageLoop(int) {
@@ -24,5 +25,7 @@ std::int32_t CPssServiceModule::Run(int show_command) {
   cb.running = [] { CRpcPssService::GetInstance()->Listen(1, 1234, true); };
   // Stop listening, then unregister once the calls in progress have ended.
   cb.stop = [] { CRpcPssService::GetInstance()->Finalize(true); };
+  // Without "LocalService" the server runs as a plain process.
+  cb.report_status = printserver::IsRegisteredAsService();
   return zel::RunService(kPssServiceName, cb);
 }

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "printhub/pss_registration.h"
+
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "testsupport/child.h"
@@ -43,6 +47,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class PrintHubProcess : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Installed as a service, as the installer leaves it.
+    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     logs_ = root_.path() / "logs";
     collector_ = std::make_unique<Child>(std::vector<std::string>{Bin("TraceCollector"), "-l", (logs_ / "T").string()});
     // The channel is up once a probe line arrives.
@@ -141,3 +147,35 @@ TEST_F(PrintHubProcess, SecondInstanceCannotTakeTheEndpoint) {
 }
 
 }  // namespace
+
+TEST(PrintHubRegistration, SwitchesWriteAndRemoveTheServiceMark) {
+  zel::test::TempRoot root;
+  auto run = [](const char* sw) {
+    return zel::RunProcess({Bin("PrintHub"), sw}, nullptr, std::chrono::seconds(30));
+  };
+  zel::RegValue v;
+  ASSERT_EQ(run("-service"), 0);
+  ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, printserver::kAppIdKey, u"LocalService", &v),
+            zel::RegResult::Ok);
+  EXPECT_EQ(v.AsString().value_or(u""), u"PrintHubE01");
+  ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, printserver::kExeAppIdKey, u"AppID", &v),
+            zel::RegResult::Ok);
+  ASSERT_EQ(run("/RegServer"), 0);
+  EXPECT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, printserver::kAppIdKey, u"LocalService", &v),
+            zel::RegResult::NoValue);
+  ASSERT_EQ(run("/UNREGSERVER"), 0);
+  EXPECT_FALSE(zel::RegKeyExists(zel::RegHive::LocalMachine, printserver::kAppIdKey));
+  EXPECT_FALSE(zel::RegKeyExists(zel::RegHive::LocalMachine, printserver::kExeAppIdKey));
+}
+
+TEST(PrintHubRegistration, WithoutServiceMarkRunsAsPlainProcess) {
+  zel::test::TempRoot root;
+  Child hub({Bin("PrintHub")});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }));
+  Child c({Bin("printhub_test_client"), "all", "1", "P-0001"});
+  EXPECT_EQ(c.Wait(), 0);
+  hub.Signal(SIGTERM);
+  EXPECT_EQ(hub.Wait(), 0);
+  EXPECT_FALSE(zel::ReadServiceStatus("PrintHubE01").has_value());
+  EXPECT_EQ(ReadIfAny(zel::EventLogFolder() / "PrintHubE01.log").find("Service started"), std::string::npos);
+}

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "printhub/pss_registration.h"
+
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
 #include "platform/root.h"
@@ -482,6 +484,10 @@ TEST(PssServiceHost, StopLetsTheCallInProgressFinish) {
     return std::make_shared<RecordingMaintenance>();
   });
   g_log.gettime_delay_ms = 600;
+  char prog[] = "PrintHub";
+  char sw[] = "/Service";
+  char* argv[] = {prog, sw, nullptr};
+  ASSERT_EQ(printserver::HandleRegistrationSwitch(2, argv), 0);
   std::int32_t rc = -1;
   std::thread host([&] { rc = CPssServiceModule().Run(0); });
   for (int i = 0; i < 200 && !(zel::ReadServiceStatus(kPssServiceName) &&

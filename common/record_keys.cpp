@@ -1,0 +1,119 @@
+#include "common/record_keys.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_utility.h"
+#include "common/product.h"
+#include "common/trace.h"
+#include "platform/text.h"
+
+namespace zel {
+
+namespace {
+constexpr int kReadChars = 1024;
+
+int32_t LoadInt(const void* record, std::size_t offset) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const unsigned char*>(record) + offset, sizeof v);
+  return v;
+}
+
+void StoreInt(void* record, std::size_t offset, int32_t v) {
+  std::memcpy(static_cast<unsigned char*>(record) + offset, &v, sizeof v);
+}
+
+char16_t* TextField(void* record, std::size_t offset) {
+  return reinterpret_cast<char16_t*>(static_cast<unsigned char*>(record) + offset);
+}
+}  // namespace
+
+int ReadRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
+                   void* record) {
+  return ZelGuard([&]() -> int {
+    auto* bytes = static_cast<unsigned char*>(record);
+    for (const RecordKey& k : keys) {
+      switch (k.kind) {
+        case RecordKeyKind::Int: {
+          int v = 0;
+          ZEL_CHECK_OK(file.GetInt(section, k.name, k.def, v));
+          StoreInt(record, k.offset, v);
+          break;
+        }
+        case RecordKeyKind::Bool: {
+          bool v = false;
+          ZEL_CHECK_OK(file.GetBool(section, k.name, k.def != 0, v));
+          bytes[k.offset] = v ? 1 : 0;
+          break;
+        }
+        case RecordKeyKind::Text:
+        case RecordKeyKind::ProductID: {
+          char16_t text[kReadChars];
+          ZEL_CHECK_OK(file.GetString(section, k.name, u"", text, kReadChars));
+          std::u16string_view value(text, U16Len(text, kReadChars));
+          if (k.kind == RecordKeyKind::ProductID)
+            ZEL_CHECK(IsValidProductID(value), ZELERROR_PARAMETER);
+          U16Copy(TextField(record, k.offset), k.chars, value);
+          break;
+        }
+      }
+    }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
+                    const void* record) {
+  return ZelGuard([&]() -> int {
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const RecordKey& k = keys[i];
+      const int close_after = i + 1 == keys.size() ? 1 : 0;
+      switch (k.kind) {
+        case RecordKeyKind::Int:
+          ZEL_CHECK_OK(file.WriteInt(section, k.name, LoadInt(record, k.offset), close_after));
+          break;
+        case RecordKeyKind::Bool:
+          ZEL_CHECK_OK(file.WriteBool(section, k.name, bytes[k.offset] != 0, close_after));
+          break;
+        case RecordKeyKind::Text:
+        case RecordKeyKind::ProductID: {
+          // The field may come from a caller's record: never read past it.
+          std::u16string text =
+              U16Field(reinterpret_cast<const char16_t*>(bytes + k.offset), k.chars);
+          ZEL_CHECK_OK(file.WriteString(section, k.name, text.c_str(), close_after));
+          break;
+        }
+      }
+    }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int LoadRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, void* record, std::size_t size) {
+  return ZelGuard([&]() -> int {
+    CZELFileUtility file;
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END));
+    std::vector<unsigned char> next(static_cast<unsigned char*>(record),
+                                    static_cast<unsigned char*>(record) + size);
+    ZEL_CHECK_OK(ReadRecordKeys(file, section, keys, next.data()));
+    std::memcpy(record, next.data(), size);
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+int SaveRecordFile(const std::u16string& path, const char16_t* section,
+                   std::span<const RecordKey> keys, const void* record) {
+  return ZelGuard([&]() -> int {
+    CZELFileUtility file;
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
+    ZEL_CHECK_OK(WriteRecordKeys(file, section, keys, record));
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+}  // namespace zel
