@@ -31,7 +31,9 @@ TEST(SharedFile, ShareRulesBetweenHandles) {
     int error = 0;
     auto b = SharedFile::Open(path, false, c.second, &error);
     EXPECT_EQ(static_cast<bool>(b), c.second_opens);
-    if (!b) EXPECT_EQ(error, EWOULDBLOCK);
+    if (!b) {
+      EXPECT_EQ(error, EWOULDBLOCK);
+    }
   }
   // Released with the handle.
   { auto a = SharedFile::Open(path, false, FileShare::kNone); }
