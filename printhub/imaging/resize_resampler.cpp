@@ -248,60 +248,64 @@ void PadFiltered(ResizeResampler* r) {
     for (std::int32_t k = 0; k < c; ++k) v[(w + 1) * c + k] = v[(w + 2) * c + k] = v[w * c + k];
 }
 
-void BicubicRows(const ResizeResampler* r, const std::uint8_t* rows[4], const std::int16_t** k) {
+// What the next line's bicubic passes work on: its four source rows, the
+// kernel row of its row fraction and the filtered samples of the source
+// columns the window reads (the sample of pixel x, channel ch, sits at
+// v[x * channels + ch]; v[-channels] is pixel -1).
+struct BicubicStep {
+  const std::uint8_t* rows[4];
+  const std::int16_t* k;
+  std::int32_t* v;
+  std::int32_t first, last;  // samples [first, last)
+};
+
+BicubicStep PrepareBicubic(const ResizeResampler* r) {
+  BicubicStep s;
   const std::int64_t pos = r->row_position[r->next_line];
   const std::int32_t y = static_cast<std::int32_t>(pos >> kCubicShift);
   const std::int32_t last = r->source.height - 1;
-  for (int i = 0; i < 4; ++i) rows[i] = HeldRow(r, Clamp(y - 1 + i, 0, last));
-  *k = r->kernel[pos & 63];
+  for (int i = 0; i < 4; ++i) s.rows[i] = HeldRow(r, Clamp(y - 1 + i, 0, last));
+  s.k = r->kernel[pos & 63];
+  s.v = r->filtered + r->channels;
+  s.first = r->column_first * r->channels;
+  s.last = (r->column_last + 1) * r->channels;
+  return s;
+}
+
+void HorizontalPass8For(const ResizeResampler* r, bool vector, std::uint8_t* out) {
+  const std::int32_t* col = r->column + r->window_x;
+  const std::int32_t* frac = r->column_fraction + r->window_x;
+  const std::int32_t n = r->window_width;
+#if defined(__x86_64__)
+  if (vector && r->channels == 3) return HorizontalPass8Avx2<3>(r->filtered, col, frac, r->kernel, n, out);
+  if (vector && r->channels == 4) return HorizontalPass8Avx2<4>(r->filtered, col, frac, r->kernel, n, out);
+#else
+  (void)vector;
+#endif
+  switch (r->channels) {
+    case 1:
+      return HorizontalPass8<1>(r->filtered, col, frac, r->kernel, n, out);
+    case 3:
+      return HorizontalPass8<3>(r->filtered, col, frac, r->kernel, n, out);
+    case 4:
+      return HorizontalPass8<4>(r->filtered, col, frac, r->kernel, n, out);
+    default:
+      return HorizontalPass8Any(r->filtered, col, frac, r->kernel, n, r->channels, out);
+  }
 }
 
 void BicubicLine8(ResizeResampler* r, std::uint8_t* out) {
   if (r->window_width > 0) {
-    const std::uint8_t* rows[4];
-    const std::int16_t* k;
-    BicubicRows(r, rows, &k);
-    const std::int32_t c = r->channels;
-    // Filtered sample of source pixel x, channel ch, sits at (x + 1) * c + ch.
-    std::int32_t* v = r->filtered + c;
-    const std::int32_t* col = r->column + r->window_x;
-    const std::int32_t* frac = r->column_fraction + r->window_x;
+    const BicubicStep s = PrepareBicubic(r);
+    const bool vector = ResizeSimdLevel() >= kResizeSimdAvx2;
 #if defined(__x86_64__)
-    if (ResizeSimdLevel() >= kResizeSimdAvx2) {
-      VerticalPass8Avx2(rows[0], rows[1], rows[2], rows[3], k, v, r->column_first * c,
-                        (r->column_last + 1) * c);
-      PadFiltered(r);
-      if (c == 3) {
-        HorizontalPass8Avx2<3>(r->filtered, col, frac, r->kernel, r->window_width, out);
-        Finish(r);
-        return;
-      }
-      if (c == 4) {
-        HorizontalPass8Avx2<4>(r->filtered, col, frac, r->kernel, r->window_width, out);
-        Finish(r);
-        return;
-      }
-    } else
+    if (vector)
+      VerticalPass8Avx2(s.rows[0], s.rows[1], s.rows[2], s.rows[3], s.k, s.v, s.first, s.last);
+    else
 #endif
-    {
-      VerticalPass8(rows[0], rows[1], rows[2], rows[3], k, v, r->column_first * c,
-                    (r->column_last + 1) * c);
-      PadFiltered(r);
-    }
-    switch (c) {
-      case 1:
-        HorizontalPass8<1>(r->filtered, col, frac, r->kernel, r->window_width, out);
-        break;
-      case 3:
-        HorizontalPass8<3>(r->filtered, col, frac, r->kernel, r->window_width, out);
-        break;
-      case 4:
-        HorizontalPass8<4>(r->filtered, col, frac, r->kernel, r->window_width, out);
-        break;
-      default:
-        HorizontalPass8Any(r->filtered, col, frac, r->kernel, r->window_width, c, out);
-        break;
-    }
+      VerticalPass8(s.rows[0], s.rows[1], s.rows[2], s.rows[3], s.k, s.v, s.first, s.last);
+    PadFiltered(r);
+    HorizontalPass8For(r, vector, out);
   }
   Finish(r);
 }
@@ -309,15 +313,12 @@ void BicubicLine8(ResizeResampler* r, std::uint8_t* out) {
 // 16-bit samples: the same formulas with 64-bit sums.
 void BicubicLine16(ResizeResampler* r, std::uint8_t* out) {
   if (r->window_width > 0) {
-    const std::uint8_t* rows[4];
-    const std::int16_t* k;
-    BicubicRows(r, rows, &k);
+    const BicubicStep s = PrepareBicubic(r);
     const std::int32_t c = r->channels;
-    std::int32_t* v = r->filtered + c;
-    for (std::int32_t s = r->column_first * c; s < (r->column_last + 1) * c; ++s) {
+    for (std::int32_t i = s.first; i < s.last; ++i) {
       std::int64_t sum = 0;
-      for (int i = 0; i < 4; ++i) sum += std::int64_t{k[i]} * LoadSample<std::uint16_t>(rows[i], s);
-      v[s] = static_cast<std::int32_t>(sum);
+      for (int t = 0; t < 4; ++t) sum += std::int64_t{s.k[t]} * LoadSample<std::uint16_t>(s.rows[t], i);
+      s.v[i] = static_cast<std::int32_t>(sum);
     }
     PadFiltered(r);
     std::int32_t o = 0;
@@ -325,10 +326,10 @@ void BicubicLine16(ResizeResampler* r, std::uint8_t* out) {
       const std::int32_t* p = r->filtered + r->column[i];
       const std::int16_t* h = r->kernel[r->column_fraction[i]];
       for (std::int32_t ch = 0; ch < c; ++ch) {
-        std::int64_t s = std::int64_t{1} << 19;
-        for (int t = 0; t < 4; ++t) s += std::int64_t{h[t]} * p[t * c + ch];
-        s >>= 20;
-        StoreSample<std::uint16_t>(out, o++, static_cast<std::uint16_t>(std::clamp<std::int64_t>(s, 0, 65535)));
+        std::int64_t sum = std::int64_t{1} << 19;
+        for (int t = 0; t < 4; ++t) sum += std::int64_t{h[t]} * p[t * c + ch];
+        sum >>= 20;
+        StoreSample<std::uint16_t>(out, o++, static_cast<std::uint16_t>(std::clamp<std::int64_t>(sum, 0, 65535)));
       }
     }
   }
