@@ -38,6 +38,13 @@ std::int64_t Height(const ImageRect& r) { return std::int64_t{r.nBottom} - r.nTo
 
 bool FitsInt32(std::int64_t v) { return v >= 0 && v <= std::numeric_limits<std::int32_t>::max(); }
 
+// Rectangles come from a client's file: sums are formed wide and held at the
+// ends of the 32-bit range, where the size checks refuse them.
+std::int32_t Saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
 // Destroys the scaler context on every way out.
 struct ContextHolder {
   ResizeContext* ctx = nullptr;
@@ -60,31 +67,31 @@ bool CImageFitting::IsSet(const ImageRect& r) {
 
 ImageRect CImageFitting::PlaceClipRect(const ImageRect& band, const ImageRect& clip) {
   if (!IsSet(clip)) return band;
-  return ImageRect{band.nLeft + clip.nLeft, band.nTop + clip.nTop,
-                   std::min(band.nRight, band.nLeft + clip.nRight),
-                   std::min(band.nBottom, band.nTop + clip.nBottom)};
+  const std::int64_t l = band.nLeft, t = band.nTop;
+  return ImageRect{Saturate(l + clip.nLeft), Saturate(t + clip.nTop),
+                   Saturate(std::min<std::int64_t>(band.nRight, l + clip.nRight)),
+                   Saturate(std::min<std::int64_t>(band.nBottom, t + clip.nBottom))};
 }
 
 ImageRect CImageFitting::RotateRect(const ImageRect& r, int p, int q, int angle, ImageSize frame) {
-  const std::int32_t w = frame.nWidth, h = frame.nHeight;
+  const std::int64_t w = frame.nWidth, h = frame.nHeight;
   ImageRect out = r;
   switch (angle) {
     case 90:
-      out = ImageRect{h - r.nBottom, r.nLeft, h - r.nTop, r.nRight};
+      out = ImageRect{Saturate(h - r.nBottom), r.nLeft, Saturate(h - r.nTop), r.nRight};
       break;
     case 180:
-      out = ImageRect{w - r.nRight, h - r.nBottom, w - r.nLeft, h - r.nTop};
+      out = ImageRect{Saturate(w - r.nRight), Saturate(h - r.nBottom), Saturate(w - r.nLeft),
+                      Saturate(h - r.nTop)};
       break;
     case 270:
-      out = ImageRect{r.nTop, w - r.nRight, r.nBottom, w - r.nLeft};
+      out = ImageRect{r.nTop, Saturate(w - r.nRight), r.nBottom, Saturate(w - r.nLeft)};
       break;
     default:
       break;
   }
   if (p != q && p != 0) {
-    auto scale = [&](std::int32_t v) {
-      return static_cast<std::int32_t>(static_cast<double>(v) * q / p);
-    };
+    auto scale = [&](std::int32_t v) { return Saturate(static_cast<std::int64_t>(static_cast<double>(v) * q / p)); };
     out = ImageRect{scale(out.nLeft), scale(out.nTop), scale(out.nRight), scale(out.nBottom)};
   }
   return out;
@@ -147,8 +154,9 @@ int CImageFitting::ConvertImage(const ImagePageFields& page, const std::uint8_t*
           REFUSE_PAGE("Page image refused: ColorDepth=%d cannot be converted", page.color_depth);
         const int layout = CheckImageLayout(page, image_bytes, kConvertImage);
         if (layout != 0) return layout;
-        if (Width(page.band) <= 0 || Height(page.band) <= 0)
-          REFUSE_PAGE("Page image refused: empty band %d,%d,%d,%d", page.band.nLeft, page.band.nTop,
+        if (Width(page.band) <= 0 || Height(page.band) <= 0 || !FitsInt32(Width(page.band)) ||
+            !FitsInt32(Height(page.band)))
+          REFUSE_PAGE("Page image refused: band %d,%d,%d,%d", page.band.nLeft, page.band.nTop,
                       page.band.nRight, page.band.nBottom);
 
         ContextHolder holder;
@@ -177,7 +185,8 @@ int CImageFitting::ConvertImage(const ImagePageFields& page, const std::uint8_t*
 
 void CImageFitting::StartScaler(ResizeContext* ctx, const ResizeSize& source, ImageSize destination,
                                 int pixel_size, const ImageRect& window) {
-  const ResizeSize dst{destination.nWidth, destination.nHeight, pixel_size * destination.nWidth};
+  const ResizeSize dst{destination.nWidth, destination.nHeight,
+                       Saturate(std::int64_t{pixel_size} * destination.nWidth)};
   RESIZE_CHECK(ResizeStart(&source, &dst, kResizeFormatRgb8, kResizeMethod, ctx));
   const double degrees = GetRotationDegrees(page_->rotation);
   RESIZE_CHECK(ResizeSetRotation(image_, degrees, ctx));
@@ -273,7 +282,7 @@ void CImageFitting::RunScaling(ResizeContext* ctx, int pixel_size) {
   ImageRect& cb = converted_band_;
   ImageRect& cc = converted_clip_;
   if (cb.nLeft != 0) {
-    cc = ImageRect{cb.nLeft, 0, cb.nRight, cb.nBottom - cb.nTop};
+    cc = ImageRect{cb.nLeft, 0, cb.nRight, Saturate(std::int64_t{cb.nBottom} - cb.nTop)};
     cb.nLeft = 0;
   }
   const std::int64_t width = Width(cb), lines = Height(cb);

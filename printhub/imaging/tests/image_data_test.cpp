@@ -275,6 +275,12 @@ TEST(ImageData, PagesThatDoNotFitAreRefused) {
       // Nothing left to fill.
       {"EmptyFill", Borderless(Clipped(Page({0, 0, 100, 50}, 40, 30, 0), {10, 0, 10, 50}), 2),
        40 * 30 * 3, 0, -1999},
+      // Rectangles at the ends of the 32-bit range.
+      {"HugeBand", Page({-2147483647, 0, 2147483647, 30}, 40, 30, 0), 40 * 30 * 3, 0, -1999},
+      {"HugeClip", Clipped(Page({1000, 0, 1100, 30}, 40, 30, 90), {2147483000, -2147483000, 2147483647, 10}),
+       40 * 30 * 3, 0, -1999},
+      {"HugeBorderless", Borderless(Clipped(Page({-5, 0, 100, 30}, 40, 30, 270), {2147483000, 5, 2147483647, 20}), 0),
+       40 * 30 * 3, 0, -1999},
       // Band larger than the image, printed from the pixels as they are.
       {"UnconvertedBandPastImage", [] {
          PageSpec p = Page({0, 0, 50, 30}, 40, 30, 0);
