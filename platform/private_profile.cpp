@@ -156,6 +156,19 @@ bool Store(const fs::path& file, const Document& doc) {
   return WriteFileAtomic(file, Serialize(doc));
 }
 
+std::u16string_view Unquote(std::u16string_view v) {
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::u16string FoldCase(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
+}
+
 }  // namespace
 
 fs::path PathFromU16(std::u16string_view p) {
@@ -173,38 +186,31 @@ std::optional<std::u16string> ProfileGet(const fs::path& file, std::u16string_vi
   if (!FindSection(doc, section, &b, &e)) return std::nullopt;
   for (std::size_t i = b; i < e; ++i) {
     std::u16string_view k, v;
-    if (KeyOf(doc.lines[i], &k, &v) && EqualsNoCase(k, key)) {
-      if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-      return std::u16string(v);
-    }
+    if (KeyOf(doc.lines[i], &k, &v) && EqualsNoCase(k, key)) return std::u16string(Unquote(v));
   }
   return std::nullopt;
 }
 
-bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::u16string* key,
-                  const std::u16string* value) {
-  FileLock lock(file);
-  Document doc;
-  if (!Load(file, &doc)) {
-    std::error_code ec;
-    if (fs::exists(file, ec)) return false;
-    doc = Document{};  // a new file is narrow, as the profile functions make it
-  }
+namespace {
+
+// Sets, adds or deletes one key (a null key deletes the section) in the
+// document; false when nothing changed.
+bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string* key,
+                const std::u16string* value) {
   std::size_t b, e;
   bool have = FindSection(doc, section, &b, &e);
   if (!key) {
-    if (!have) return true;
+    if (!have) return false;
     doc.lines.erase(doc.lines.begin() + static_cast<long>(b - 1), doc.lines.begin() + static_cast<long>(e));
-    return Store(file, doc);
+    return true;
   }
   std::u16string line = *key + u"=" + (value ? *value : u"");
   if (!have) {
-    if (!value) return true;
+    if (!value) return false;
     if (!doc.lines.empty() && !Trim(doc.lines.back()).empty()) doc.lines.push_back(u"");
     doc.lines.push_back(u"[" + std::u16string(section) + u"]");
     doc.lines.push_back(line);
-    return Store(file, doc);
+    return true;
   }
   std::size_t last_key = b;  // insert position for a new key
   for (std::size_t i = b; i < e; ++i) {
@@ -215,13 +221,69 @@ bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::
         doc.lines[i] = line;
       else
         doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
-      return Store(file, doc);
+      return true;
     }
     last_key = i + 1;
   }
-  if (!value) return true;
+  if (!value) return false;
   doc.lines.insert(doc.lines.begin() + static_cast<long>(last_key), line);
+  return true;
+}
+
+}  // namespace
+
+bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::u16string* key,
+                  const std::u16string* value) {
+  FileLock lock(file);
+  Document doc;
+  if (!Load(file, &doc)) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) return false;
+    doc = Document{};  // a new file is narrow, as the profile functions make it
+  }
+  if (!ApplyWrite(doc, section, key, value)) return true;
   return Store(file, doc);
+}
+
+bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& entries, bool fresh) {
+  FileLock lock(file);
+  Document doc;
+  if (fresh) {
+    doc.enc = Encoding::Utf16;
+  } else if (!Load(file, &doc)) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) return false;
+    doc = Document{};
+  }
+  for (const auto& e : entries) ApplyWrite(doc, e.section, &e.key, &e.value);
+  return Store(file, doc);
+}
+
+bool ProfileSnapshot::Load(const fs::path& file) {
+  sections_.clear();
+  Document doc;
+  if (!zel::Load(file, &doc)) return false;
+  std::unordered_map<std::u16string, std::u16string>* current = nullptr;
+  for (const auto& line : doc.lines) {
+    if (auto s = SectionOf(line)) {
+      // Only the first section of a name counts, as with single reads.
+      auto [it, added] = sections_.try_emplace(FoldCase(*s));
+      current = added ? &it->second : nullptr;
+      continue;
+    }
+    std::u16string_view k, v;
+    if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
+  }
+  return true;
+}
+
+std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
+                                                   std::u16string_view key) const {
+  auto s = sections_.find(FoldCase(section));
+  if (s == sections_.end()) return std::nullopt;
+  auto k = s->second.find(FoldCase(key));
+  if (k == s->second.end()) return std::nullopt;
+  return k->second;
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {

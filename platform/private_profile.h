@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zel {
@@ -20,6 +21,29 @@ std::optional<std::u16string> ProfileGet(const std::filesystem::path& file,
 // section. Returns false when the file cannot be written.
 bool ProfileWrite(const std::filesystem::path& file, std::u16string_view section,
                   const std::u16string* key, const std::u16string* value);
+
+// Writes several keys with one atomic replacement of the file, so a reader
+// or a crash sees all of them or none. With fresh, the file is made anew
+// (UTF-16) and holds only these keys.
+struct ProfileEntry {
+  std::u16string section;
+  std::u16string key;
+  std::u16string value;
+};
+bool ProfileWriteEntries(const std::filesystem::path& file, const std::vector<ProfileEntry>& entries,
+                         bool fresh);
+
+// A whole file read at once: one consistent state, cheap to query key by key
+// (same matching rules as ProfileGet).
+class ProfileSnapshot {
+ public:
+  // False when the file cannot be read.
+  bool Load(const std::filesystem::path& file);
+  std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+
+ private:
+  std::unordered_map<std::u16string, std::unordered_map<std::u16string, std::u16string>> sections_;
+};
 
 // Section names, and key names of one section, in file order.
 std::vector<std::u16string> ProfileSections(const std::filesystem::path& file);

@@ -37,14 +37,41 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opt
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int in_pipe[2] = {-1, -1};
+  if (opts.stdin_data) {
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) return -1;
+    // Filled before the child starts, so the write can neither block nor
+    // meet a reader that is already gone.
+    fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    const std::string& data = *opts.stdin_data;
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = ::write(in_pipe[1], data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(in_pipe[1]);
+    if (done < data.size()) {
+      ::close(in_pipe[0]);
+      errno = E2BIG;
+      return -1;
+    }
+  }
+
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  if (opts.stdin_fd >= 0)
+  if (in_pipe[0] >= 0)
+    posix_spawn_file_actions_adddup2(&fa, in_pipe[0], 0);
+  else if (opts.stdin_fd >= 0)
     posix_spawn_file_actions_adddup2(&fa, opts.stdin_fd, 0);
   else
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (opts.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&fa, opts.stdout_fd, 1);
-  if (opts.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&fa, opts.stderr_fd, 2);
+  if (opts.stderr_to_stdout)
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  else if (opts.stderr_fd >= 0)
+    posix_spawn_file_actions_adddup2(&fa, opts.stderr_fd, 2);
   if (!opts.working_dir.empty())
     posix_spawn_file_actions_addchdir_np(&fa, opts.working_dir.c_str());
 
@@ -65,6 +92,7 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opt
                : posix_spawnp(&pid, argv[0].c_str(), &fa, &at, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&at);
+  if (in_pipe[0] >= 0) ::close(in_pipe[0]);
   if (rc != 0) {
     errno = rc;
     return -1;

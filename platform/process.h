@@ -17,6 +17,11 @@ struct SpawnOptions {
   int stdin_fd = -1;                               // -1: /dev/null
   int stdout_fd = -1;                              // -1: inherit
   int stderr_fd = -1;                              // -1: inherit
+  // Text fed to standard input through a pipe that is then closed (the
+  // child reads it, then end of file). At most the pipe's capacity (64 KiB);
+  // more fails the start with E2BIG. Takes precedence over stdin_fd.
+  std::optional<std::string> stdin_data;
+  bool stderr_to_stdout = false;                   // standard error joins standard output
 };
 
 // Starts argv[0] (searched on PATH when it has no slash). Returns the process

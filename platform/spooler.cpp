@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/bidi_port.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -231,6 +232,14 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
   RemoveJob(folder, id);
 }
 
+// Writes a key of the job being written, unless the job was deleted meanwhile
+// (a new job file would stay in the queue for ever).
+void PutJob(const Handle* h, const char16_t* key, const std::u16string& value) {
+  fs::path job = JobFile(h->folder, h->job, ".job");
+  std::error_code ec;
+  if (fs::exists(job, ec)) Put(job, u"Job", key, value);
+}
+
 void EndJob(Handle* h, bool cancel) {
   if (h->spl_fd >= 0) {
     ::fsync(h->spl_fd);
@@ -238,7 +247,7 @@ void EndJob(Handle* h, bool cancel) {
     h->spl_fd = -1;
   }
   if (h->state) {
-    Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Complete", u"1");
+    PutJob(h, u"Complete", u"1");
     std::lock_guard<std::mutex> g(h->state->m);
     h->state->complete = true;
     h->state->cancel = cancel;
@@ -251,6 +260,8 @@ void EndJob(Handle* h, bool cancel) {
 }  // namespace
 
 std::uint32_t SpoolerLastError() { return g_last_error; }
+
+void SetSpoolerLastError(std::uint32_t error) { g_last_error = error; }
 
 bool AddPrinter(const PrinterInfo& info) {
   if (info.name.empty()) return Fail(kErrorInvalidPrinterName);
@@ -407,7 +418,7 @@ bool EndPagePrinter(PrinterHandle hv) {
   if (!h) return Fail(kErrorInvalidHandle);
   if (!h->job) return Fail(kErrorInvalidParameter);
   ++h->pages;
-  Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Pages", ToUtf16(std::to_string(h->pages)));
+  PutJob(h, u"Pages", ToUtf16(std::to_string(h->pages)));
   return true;
 }
 
@@ -437,7 +448,7 @@ bool EndDocPrinter(PrinterHandle hv) {
   Handle* h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   if (!h->job) return Fail(kErrorInvalidParameter);
-  Put(JobFile(h->folder, h->job, ".job"), u"Job", u"Size", ToUtf16(std::to_string(h->size)));
+  PutJob(h, u"Size", ToUtf16(std::to_string(h->size)));
   EndJob(h, false);
   return true;
 }
@@ -491,6 +502,42 @@ bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t command) {
     case 0: return true;
     default: return Fail(kErrorInvalidParameter);
   }
+}
+
+std::uint32_t SendThrough(const std::u16string& printer, const void* data, std::uint32_t size,
+                          std::uint32_t* sent) {
+  constexpr std::uint32_t kAnswerWaitMs = 10000;
+  if (sent) *sent = 0;
+  if (!data || size == 0 || size > bidi_port::kMaxFrame)
+    return kSendThroughFailure | kErrorInvalidParameter;
+  fs::path folder = QueueFolder(printer);
+  std::error_code ec;
+  if (printer.empty() || !fs::exists(InfoFile(folder), ec))
+    return kSendThroughFailure | kErrorInvalidPrinterName;
+  std::string socket = bidi_port::SocketPath(ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName")));
+  if (socket.empty()) return kSendThroughFailure | kErrorNotSupported;
+
+  auto reason = [](bidi_port::Status s) -> std::uint32_t {
+    switch (s) {
+      case bidi_port::Status::kOffline: return kErrorBidiDeviceOffline;
+      case bidi_port::Status::kBusy: return kErrorBusy;
+      case bidi_port::Status::kTimeout: return kErrorTimeout;
+      default: return kErrorGenFailure;
+    }
+  };
+  bidi_port::Status status;
+  int fd = bidi_port::Connect(socket, &status);
+  if (fd < 0) return kSendThroughFailure | reason(status);
+  auto deadline = bidi_port::DeadlineIn(kAnswerWaitMs);
+  status = bidi_port::WriteFrame(fd, data, size, deadline);
+  if (status == bidi_port::Status::kOk) {
+    bidi_port::FrameReader answer;
+    status = answer.Wait(fd, deadline);
+  }
+  ::close(fd);
+  if (status != bidi_port::Status::kOk) return kSendThroughFailure | reason(status);
+  if (sent) *sent = size;
+  return 0;
 }
 
 bool WaitQueueEmpty(PrinterHandle hv, int timeout_ms) {

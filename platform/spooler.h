@@ -19,12 +19,22 @@ using PrinterHandle = std::uintptr_t;
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr std::uint32_t kErrorGenFailure = 31;
+inline constexpr std::uint32_t kErrorNotSupported = 50;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+inline constexpr std::uint32_t kErrorInvalidLevel = 124;
+inline constexpr std::uint32_t kErrorBusy = 170;
+inline constexpr std::uint32_t kErrorTimeout = 1460;
 inline constexpr std::uint32_t kErrorInvalidPrinterName = 1801;
 inline constexpr std::uint32_t kErrorPrinterExists = 1802;
+inline constexpr std::uint32_t kErrorBidiDeviceOffline = 13004;
+// A send-through failure carries its reason in the low 16 bits.
+inline constexpr std::uint32_t kSendThroughFailure = 0x80070000;
 
 // Printer attributes.
-inline constexpr std::uint32_t kAttributeQueued = 0x1;  // deliver only complete jobs
+inline constexpr std::uint32_t kAttributeQueued = 0x2;  // deliver only complete jobs
 
 // Job commands.
 inline constexpr std::uint32_t kJobPause = 1;
@@ -57,6 +67,8 @@ struct JobInfo {
 };
 
 std::uint32_t SpoolerLastError();
+// Sets the reason a caller layered on these functions reports.
+void SetSpoolerLastError(std::uint32_t error);
 
 // Queues (installers and tests create them).
 bool AddPrinter(const PrinterInfo& info);
@@ -85,6 +97,18 @@ bool AbortPrinter(PrinterHandle h);
 
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);
 bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t command);
+
+// Send-through: hands one block of bytes straight to the printer over the
+// bidirectional side of its port (platform/bidi_port.h) as one frame, and
+// waits for the printer's answer, which is dropped. Returns 0 with the bytes
+// sent in *sent, or kSendThroughFailure | reason: kErrorBidiDeviceOffline
+// (nobody listens, or the printer hung up before answering), kErrorBusy (the
+// printer takes no more connections), kErrorNotSupported (a device or file
+// port), kErrorTimeout (no answer in time), kErrorGenFailure (a broken
+// answer or a failing system call), kErrorInvalidPrinterName,
+// kErrorInvalidParameter (no bytes, or more than a frame holds).
+std::uint32_t SendThrough(const std::u16string& printer, const void* data, std::uint32_t size,
+                          std::uint32_t* sent);
 
 // Waits until the queue holds no job or the time runs out; true when empty.
 bool WaitQueueEmpty(PrinterHandle h, int timeout_ms);

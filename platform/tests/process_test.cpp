@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <errno.h>
+
 #include <gtest/gtest.h>
 
 namespace zel {
@@ -27,6 +29,37 @@ TEST(Process, PassesExtraEnvironment) {
   so.extra_env["ZEL_PROBE"] = "x y";
   EXPECT_EQ(RunProcess({"printenv", "ZEL_PROBE"}, &out, std::chrono::milliseconds(-1), so), 0);
   EXPECT_EQ(out, "x y\n");
+}
+
+TEST(Process, FeedsStandardInputThenEndOfFile) {
+  std::string out;
+  SpawnOptions so;
+  so.stdin_data = "secret line\nsecond\n";
+  so.new_session = true;
+  EXPECT_EQ(RunProcess({"cat"}, &out, std::chrono::seconds(10), so), 0);
+  EXPECT_EQ(out, "secret line\nsecond\n");
+
+  so.stdin_data = std::string();  // empty: end of file at once
+  out.clear();
+  EXPECT_EQ(RunProcess({"cat"}, &out, std::chrono::seconds(10), so), 0);
+  EXPECT_EQ(out, "");
+
+  // A child that exits without reading does not hurt the parent.
+  so.stdin_data = std::string(1000, 'x');
+  EXPECT_EQ(RunProcess({"true"}, nullptr, std::chrono::seconds(10), so), 0);
+
+  // More than a pipe holds is refused rather than blocking.
+  so.stdin_data = std::string(4 << 20, 'x');
+  EXPECT_EQ(SpawnProcess({"cat"}, so), -1);
+  EXPECT_EQ(errno, E2BIG);
+}
+
+TEST(Process, JoinsStandardErrorToOutput) {
+  std::string out;
+  SpawnOptions so;
+  so.stderr_to_stdout = true;
+  EXPECT_EQ(RunProcess({"sh", "-c", "echo out; echo err >&2"}, &out, std::chrono::seconds(10), so), 0);
+  EXPECT_EQ(out, "out\nerr\n");
 }
 
 }  // namespace

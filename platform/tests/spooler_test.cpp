@@ -163,6 +163,22 @@ TEST(Spooler, DeletedJobLeavesTheQueue) {
   ClosePrinter(h);
 }
 
+TEST(Spooler, AJobDeletedWhileWrittenDoesNotComeBack) {
+  test::TempRoot root;
+  PrinterHandle h = MakeQueue(u"D", "unix:" + (root.path() / "nobody.sock").string());
+  std::uint32_t id = StartDocPrinter(h, u"doc", u"RAW");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(SetJob(h, id, kJobDelete));
+  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
+  ASSERT_TRUE(StartPagePrinter(h));
+  ASSERT_TRUE(EndPagePrinter(h));
+  ASSERT_TRUE(EndDocPrinter(h));
+  std::vector<JobInfo> jobs;
+  ASSERT_TRUE(EnumJobs(h, &jobs));
+  EXPECT_TRUE(jobs.empty());
+  ClosePrinter(h);
+}
+
 TEST(Spooler, FilePortAppendsJobs) {
   test::TempRoot root;
   fs::path out = root.path() / "device.out";

@@ -1,0 +1,76 @@
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/media_property.h"
+#include "common/tests/media_root.h"
+#include "platform/text.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string U(const fs::path& p) { return zel::ToUtf16(p.string()); }
+
+MediaFileProperty Cleared() {
+  MediaFileProperty p;
+  std::memset(&p, 0, sizeof p);
+  return p;
+}
+
+}  // namespace
+
+namespace {
+
+// The default file of each side, and the data file paths of the controller.
+TEST(MediaInstalled, ControllerFilePathsFollowTheNamePattern) {
+  zel::test::StagedRoot root;
+  CMediaProperty media(kMediaSideController, nullptr);
+  const fs::path data = root.DataFolder();
+  struct Case {
+    std::int32_t media, quality, kind;
+    fs::path path;
+  } cases[] = {
+      {1, 1, 0, data / "Controller" / "PrinterCorrect_0101_QM82A0001.dat"},
+      {2, 2, 1, data / "Controller" / "ColorInfo_0202_QM82A0001.dat"},
+      {1, 2, 2, data / "Controller" / "ColorInfoFL_0002_QM82A0001.dat"},
+      {2, 1, 3, data / "Backup" / "Controller" / "ColorInfoBackup_0201_QM82A0001.dat"},
+      {3, 2, 4, data / "Backup" / "Controller" / "PrinterSHM_0002_QM82A0001.dat"},
+      {4, 1, 5, data / "Controller" / "GrayAdjustment_0004_QM82A0001.dat"},
+  };
+  for (const auto& c : cases) {
+    MediaFileProperty p = Cleared();
+    ASSERT_EQ(media.GetFileProperty(c.media, c.quality, c.kind, u"QM82A0001", p), 0);
+    EXPECT_EQ(zel::ToUtf8(zel::U16Field(p.path, kMediaFilePathChars)), c.path.string());
+  }
+}
+
+TEST(MediaInstalled, FileNumberKeepsAllItsDigits) {
+  zel::test::StagedRoot root;
+  const fs::path file = root.path() / "five.xml";
+  zel::test::WriteFile(file,
+                       "<mp><head><version>1</version></head><file_table><print_correct><file id='12345'/>"
+                       "<file id='7'/></print_correct></file_table></mp>");
+  CMediaProperty media(kMediaSideController, U(file).c_str());
+  const fs::path folder = root.DataFolder() / "Controller";
+  MediaFileProperty p = Cleared();
+  ASSERT_EQ(media.GetFilePropertyByIndex(0, u"SN1", p), 0);
+  EXPECT_EQ(zel::ToUtf8(p.path), (folder / "PrinterCorrect_12345_SN1.dat").string());
+  ASSERT_EQ(media.GetFilePropertyByIndex(1, u"SN1", p), 0);
+  EXPECT_EQ(zel::ToUtf8(p.path), (folder / "PrinterCorrect_0007_SN1.dat").string());
+}
+
+TEST(MediaInstalled, OperatorSideReadsItsOwnDefaultFile) {
+  zel::test::StagedRoot root;
+  CMediaProperty media(kMediaSideOperator, nullptr);
+  MediaPropertyInfo info{};
+  EXPECT_EQ(media.GetMediaProperty(2, info), 0);
+  EXPECT_EQ(info.version, 3);
+  fs::remove(root.InstallFolder() / "Operator" / "MediaProperty.xml");
+  CMediaProperty gone(kMediaSideOperator, nullptr);
+  EXPECT_EQ(gone.GetMediaProperty(2, info), -1004);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "common/xml_access.h"
+
+#include <filesystem>
+
+#include "platform/text.h"
+
+namespace {
+
+std::string Narrow(std::u16string_view s) { return zel::ToUtf8(s); }
+
+void AppendText(const pugi::xml_node& node, std::string& out) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    switch (c.type()) {
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        out += c.value();
+        break;
+      case pugi::node_element:
+        AppendText(c, out);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+CXMLAccess::CXMLAccess() = default;
+CXMLAccess::~CXMLAccess() = default;
+
+pugi::xml_document& CXMLAccess::Doc() {
+  if (!document_) throw CXMLAccessError(CXMLAccessError::kPointer, "no XML document");
+  return *document_;
+}
+
+namespace {
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+}
+
+bool CXMLAccess::Loaded(const pugi::xml_parse_result& result) {
+  if (!result) {
+    document_->reset();
+    return false;
+  }
+  return static_cast<bool>(document_->document_element());
+}
+
+bool CXMLAccess::LoadDocument(std::u16string_view path) {
+  document_ = std::make_unique<pugi::xml_document>();
+  const std::filesystem::path p(Narrow(path));
+  return Loaded(document_->load_file(p.c_str(), kParseOptions, pugi::encoding_auto));
+}
+
+bool CXMLAccess::LoadDocumentText(std::u16string_view text) {
+  document_ = std::make_unique<pugi::xml_document>();
+  return Loaded(document_->load_buffer(text.data(), text.size() * sizeof(char16_t), kParseOptions,
+                                       pugi::encoding_utf16_le));
+}
+
+std::string CXMLAccess::NodeText(const XmlNode& node) {
+  std::string text;
+  if (node.type() == pugi::node_element || node.type() == pugi::node_document)
+    AppendText(node, text);
+  else
+    text = node.value();
+  return text;
+}
+
+std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(std::u16string_view name) {
+  pugi::xml_node root = Doc().document_element();
+  if (!root) return std::nullopt;
+  const std::string n = Narrow(name);
+  XmlNodeList list;
+  // Depth-first pre-order walk below the root: document order.
+  pugi::xml_node cur = root.first_child();
+  while (cur) {
+    if (cur.type() == pugi::node_element && n == cur.name()) list.push_back(cur);
+    if (cur.first_child()) {
+      cur = cur.first_child();
+      continue;
+    }
+    while (cur && !cur.next_sibling() && cur != root) cur = cur.parent();
+    if (!cur || cur == root) break;
+    cur = cur.next_sibling();
+  }
+  return list;
+}
+
+XmlNode CXMLAccess::FindChildElement(XmlNode node, std::u16string_view name) {
+  if (!node) throw -1;
+  const std::string n = Narrow(name);
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_comment) continue;
+    if (n == c.name()) return c.type() == pugi::node_element ? c : XmlNode();
+  }
+  return XmlNode();
+}
+
+std::u16string CXMLAccess::GetAttributeText(XmlNode element, std::u16string_view name) {
+  if (!element) return {};
+  pugi::xml_attribute a = element.attribute(Narrow(name).c_str());
+  if (!a) return {};
+  return zel::ToUtf16(a.value());
+}
+
+std::u16string CXMLAccess::GetNodeValueText(XmlNode node) {
+  if (!node) throw -1;
+  try {
+    return zel::ToUtf16(NodeText(node));
+  } catch (...) {
+    throw -1;
+  }
+}
+
+XmlNode CXMLAccess::CreateElement(std::u16string_view name) {
+  pugi::xml_node root = Doc().document_element();
+  if (!root) return XmlNode();
+  return root.append_child(Narrow(name).c_str());
+}
+
+bool CXMLAccess::SetNodeValueText(XmlNode node, std::u16string_view text) {
+  if (!node) throw -1;
+  try {
+    if (node.type() == pugi::node_element) {
+      while (node.first_child()) node.remove_child(node.first_child());
+      if (!text.empty() && !node.append_child(pugi::node_pcdata).set_value(Narrow(text).c_str())) throw -1;
+    } else if (!node.set_value(Narrow(text).c_str())) {
+      throw -1;
+    }
+  } catch (...) {
+    throw -1;
+  }
+  return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// One printer's machine control: loads the command table, owns the printer
+// channel and queue and the request families, and dispatches each request
+// code to its family. Raw, operation, status and factory requests run one
+// at a time under the request lock; job requests bypass it.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "mechdriver/machine_components.h"
+#include "mechdriver/machine_ctrl_if.h"
+
+class CMachineController : public IMachineCtrlIF {
+ public:
+  CMachineController();
+  ~CMachineController() override;
+
+  int Request(std::uint32_t code, CZELVariant* in, CZELVariant* out) override;
+  int Initialize(const char16_t* printer_name, int emulator) override;
+  int Reinitialize(const char16_t* printer_name, int emulator) override;
+  void Finalize() override;
+
+ private:
+  int RawCommand(CZELVariant* in, CZELVariant* out);
+
+  std::u16string m_strPrinterName;
+  std::unique_ptr<IMachineRequest> m_pMCJob;
+  std::unique_ptr<IMachineRequest> m_pMCProperty;
+  std::unique_ptr<IMachineRequest> m_pMCOperation;
+  std::unique_ptr<IMachineRequest> m_pMCFA;
+  std::unique_ptr<IPrinterChannel> m_pPrinterBidi;
+  std::unique_ptr<IPrinterQueue> m_pPrinterQueue;
+  std::recursive_mutex m_csRequest;
+};

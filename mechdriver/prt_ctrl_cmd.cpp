@@ -1,0 +1,428 @@
+#include "mechdriver/prt_ctrl_cmd.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/errors.h"
+#include "common/number_text.h"
+#include "mechdriver/prt_ctrl_cmd_xml.h"
+#include "platform/text.h"
+
+using namespace zel;
+
+namespace {
+
+bool KeyIs(std::u16string_view key, std::u16string_view name) { return EqualsNoCase(key, name); }
+
+bool IsFieldKind(std::uint16_t k) { return k == kCmdKindDynamic || k == kCmdKindArray; }
+
+CmdNode* FindNoCase(CmdNode& node, std::u16string_view key) {
+  for (auto& item : node.Items())
+    if (KeyIs(item.first, key)) return &item.second;
+  return nullptr;
+}
+
+std::uint16_t KindOfNode(CmdNode& node) {
+  const CZELByteCommand* v = node.GetValuePtr()->GetData();
+  if (!v) return kCmdKindNone;
+  return v->GetKind();
+}
+
+std::u16string ItemName(std::u16string_view name, std::uint32_t index) {
+  return std::u16string(name) + u"_" + ToUtf16(std::to_string(index));
+}
+
+}  // namespace
+
+std::uint32_t CZELByteCommand::ReadFrom(const unsigned char* p, std::uint32_t remaining) {
+  if (!p) return 0;
+  if (terminator_ && terminator_->HasData()) {
+    if (remaining == 0) return GetLength();
+    const std::uint32_t t = terminator_->GetLength();
+    for (std::uint32_t i = 0; i + t <= remaining; ++i) {
+      if (std::memcmp(p + i, terminator_->GetData(), t) == 0) {
+        SetData(p, i, 0);
+        return i;
+      }
+    }
+    return GetLength();  // no terminator: the value stays
+  }
+  const std::uint32_t n = std::min(remaining, max_size_);
+  SetData(p, n, 0);
+  return n;
+}
+
+CPrtCtrlCmdData::CPrtCtrlCmdData(const XmlNode& element) : element_(element) {
+  CZELByteCommand v;
+  CZELByte::Assign(v, CPrtCtrlCmd::DefaultBytes(element));
+  v.SetKey(CPrtCtrlCmd::KeyOf(element));
+  v.SetKind(CPrtCtrlCmdXML::KindOf(element));
+  const std::uint32_t max = TextToUInt32(ToUtf16(element.attribute("maxsize").value()));
+  v.SetMaxSize(max != 0 ? max : v.GetLength());
+  const char* term = element.attribute("terminate").value();
+  if (*term) v.SetTerminator(CZELByte::FromHexText(term));
+  value_ = std::move(v);
+}
+
+void CPrtCtrlCmdData::SetData(const CZELByte& bytes) {
+  if (!value_) value_.emplace();
+  CZELByte::Assign(*value_, bytes);
+  if (value_->GetMaxSize() < bytes.GetLength()) value_->SetMaxSize(bytes.GetLength());
+}
+
+std::uint32_t CPrtCtrlCmdData::SetDataWithin(const CZELByte& bytes) {
+  if (!value_ || value_->GetMaxSize() == 0) {
+    SetData(bytes);
+    return value_->GetLength();
+  }
+  const std::uint32_t n = std::min(value_->GetMaxSize(), bytes.GetLength());
+  value_->SetData(bytes.HasData() ? bytes.GetData() : nullptr, n, 0);
+  return value_->GetLength();
+}
+
+void CPrtCtrlCmdData::Empty() {
+  if (value_) value_->Clear();
+}
+
+std::u16string CPrtCtrlCmd::KeyOf(const XmlNode& element) {
+  const char* name = element.attribute("name").value();
+  return ToUtf16(*name ? name : element.name());
+}
+
+CZELByte CPrtCtrlCmd::DefaultBytes(const XmlNode& element) {
+  const std::string datatype = element.attribute("datatype").value();
+  std::string text = CXMLAccess::NodeText(element);
+  CZELByte bytes;
+  if (datatype == "hex") {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }),
+               text.end());
+    bytes = CZELByte::FromHexText(text.c_str());
+  } else if (datatype == "string") {
+    bytes.SetData(text.data(), static_cast<std::uint32_t>(text.size()), 0);
+  }
+  if (text.empty() && element.attribute("datasize")) {
+    const unsigned char zero = 0;
+    bytes.SetData(&zero, 1, 0);
+  }
+  return bytes;
+}
+
+CmdNode CPrtCtrlCmd::MakeNode(const XmlNode& element, std::uint16_t inherited_kind) {
+  CPrtCtrlCmdData data(element);
+  std::uint16_t k = inherited_kind;
+  if (!IsFieldKind(k)) k = data.GetData()->GetKind();
+  if (IsFieldKind(k)) data.Empty();
+  CmdNode node(std::move(data));
+  for (const XmlNode& c : element.children())
+    if (c.type() == pugi::node_element) node.Add(KeyOf(c), MakeNode(c, k));
+  return node;
+}
+
+CmdNode CPrtCtrlCmd::MakeFresh(const XmlNode& element) {
+  CmdNode node{CPrtCtrlCmdData(element)};
+  for (const XmlNode& c : element.children())
+    if (c.type() == pugi::node_element) node.Add(KeyOf(c), MakeNode(c, kCmdKindNone));
+  return node;
+}
+
+CPrtCtrlCmd::CPrtCtrlCmd(const XmlNode& definition) : root_(MakeFresh(definition)) {}
+
+CPrtCtrlCmd& CPrtCtrlCmd::CopyFrom(const CPrtCtrlCmd& other) {
+  root_.Assign(other.root_);
+  return *this;
+}
+
+CmdNode* CPrtCtrlCmd::GetField(CmdNode* node, std::u16string_view name) {
+  return &Node(node).Find(u"FieldDef").Find(name);
+}
+
+CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
+  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  if (!fd) return nullptr;
+  CmdNode* tmpl = fd->FindPtr(name);
+  if (!tmpl) return nullptr;
+  const std::uint16_t kind = KindOfNode(*tmpl);
+  if (kind == kCmdKindDynamic) {
+    // A dynamic field has one instance, under its own name.
+    *tmpl = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    return tmpl;
+  }
+  if (kind == kCmdKindArray) {
+    CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+    std::uint32_t n = 0;
+    while (fd->Contains(ItemName(name, n))) ++n;
+    fd->Add(ItemName(name, n), std::move(fresh));
+    return &fd->Items().back().second;
+  }
+  return tmpl;
+}
+
+CmdNode* CPrtCtrlCmd::GetArrayItem(CmdNode* node, std::u16string_view name, std::uint32_t index) {
+  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  if (!fd) return nullptr;
+  CmdNode* tmpl = fd->FindPtr(name);
+  if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return nullptr;
+  return fd->FindPtr(ItemName(name, index));
+}
+
+std::uint32_t CPrtCtrlCmd::GetArrayItemCount(CmdNode* node, std::u16string_view name) {
+  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  if (!fd) return 0;
+  CmdNode* tmpl = fd->FindPtr(name);
+  if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return 0;
+  std::uint32_t n = 0;
+  while (fd->Contains(ItemName(name, n))) ++n;
+  return n;
+}
+
+IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetParam(CmdNode* node, std::u16string_view key) {
+  CmdNode* c = Node(node).FindPtr(key);
+  return c ? c->GetValuePtr() : nullptr;
+}
+
+IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetFieldParam(CmdNode* node, std::u16string_view field, std::u16string_view key,
+                                              std::uint32_t index) {
+  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  if (!fd) return nullptr;
+  CmdNode* f = fd->FindPtr(field);
+  if (!f) return nullptr;
+  // An array field answers from its item of that index.
+  if (KindOfNode(*f) == kCmdKindArray) f = fd->FindPtr(ItemName(field, index));
+  if (!f) return nullptr;
+  CmdNode* c = f->FindPtr(key);
+  return c ? c->GetValuePtr() : nullptr;
+}
+
+bool CPrtCtrlCmd::GetParamNames(CmdNode* node, std::list<std::u16string>& names) {
+  for (auto& [key, child] : Node(node).Items())
+    if (KindOfNode(child) != kCmdKindNone) names.push_back(key);
+  return !names.empty();
+}
+
+bool CPrtCtrlCmd::GetFieldsWithData(CmdNode* node, std::list<std::u16string>& names) {
+  CmdNode* fd = Node(node).FindPtr(u"FieldDef");
+  if (!fd) return false;
+  for (auto& [key, child] : fd->Items()) {
+    CZELByte bytes;
+    AppendBytes(child, bytes);
+    if (bytes.HasData()) names.push_back(key);
+  }
+  return !names.empty();
+}
+
+std::uint32_t CPrtCtrlCmd::GetChannelKind() {
+  switch (KindOfNode(root_)) {
+    case kCmdKindNscp:
+      return kChannelNscp;
+    case kCmdKindRemote:
+      return kChannelRemote;
+    case kCmdKindD4:
+      return kChannelPacket;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t CPrtCtrlCmd::ComputeSizes(CmdNode& node) {
+  // Depth first, so inner size fields are right before outer sums use them.
+  std::uint32_t sum = 0;
+  std::uint32_t field_def_sum = 0;
+  bool has_command = false;
+  for (auto& [key, child] : node.Items()) {
+    if (KeyIs(key, u"Command")) {
+      has_command = true;
+      continue;
+    }
+    const std::uint32_t below = ComputeSizes(child);
+    if (KeyIs(key, u"FieldDef")) field_def_sum = below;
+    if ((KeyIs(key, u"SizeData") && has_command) || KeyIs(key, u"Reply") || KeyIs(key, u"Terminate")) continue;
+    const CZELByteCommand* v = child.GetValuePtr()->GetData();
+    sum += (v ? v->GetLength() : 0) + below;
+  }
+  CmdNode* size_node = FindNoCase(node, u"SizeData");
+  CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
+  if (size && size->HasData()) {
+    // A frame counts what follows its size field; a field its contents.
+    const std::uint32_t value = has_command ? sum : field_def_sum;
+    if (size->GetKind() == kCmdKindByte) {
+      const unsigned char b = static_cast<unsigned char>(value);
+      size->SetData(&b, 1, 0);
+    } else if (size->GetKind() == kCmdKindWord) {
+      const unsigned char b[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+      size->SetData(b, 2, 0);
+    }
+  }
+  return sum;
+}
+
+void CPrtCtrlCmd::AppendBytes(const CmdNode& node, CZELByte& out) {
+  for (const auto& [key, child] : node.Items()) {
+    if (KeyIs(key, u"Reply")) continue;
+    const CZELByteCommand* v = const_cast<CmdNode&>(child).GetValuePtr()->GetData();
+    if (v && v->HasData()) CZELByte::Append(out, *v);
+    AppendBytes(child, out);
+  }
+}
+
+bool CPrtCtrlCmd::Build(CmdNode* node, CZELByte& out) {
+  if (!node) ComputeSizes(root_);
+  AppendBytes(Node(node), out);
+  return true;
+}
+
+std::uint32_t CPrtCtrlCmd::Parse(CmdNode* node, const CZELByte& bytes) {
+  if (!bytes.HasData()) return 0;
+  return ParseNode(Node(node), bytes.GetData(), bytes.GetLength());
+}
+
+std::uint32_t CPrtCtrlCmd::ParseNode(CmdNode& node, const unsigned char* p, std::uint32_t length) {
+  // Invariant: pos + left never exceeds length, so no read passes the end.
+  std::uint64_t pos = 0;
+  std::int64_t left = length;
+  bool matched = false, sized = false;
+  const bool has_terminate = FindNoCase(node, u"Terminate") != nullptr;
+  const bool has_size = FindNoCase(node, u"SizeData") != nullptr;
+  auto& items = node.Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!(left > 0 || (left == 0 && matched && has_terminate))) break;
+    const std::u16string key = items[i].first;
+    CmdNode& child = items[i].second;
+    CZELByteCommand* v = child.GetValuePtr()->GetData();
+    if (KeyIs(key, u"Command")) {
+      const std::uint32_t n = v ? v->GetLength() : 0;
+      if (left < n || (n > 0 && std::memcmp(p + pos, v->GetData(), n) != 0)) return 0;
+      pos += n;
+      left -= n;
+      matched = true;
+      sized = has_size;
+      continue;
+    }
+    if (KeyIs(key, u"Terminate")) {
+      pos += v ? v->GetMaxSize() : 0;
+      break;
+    }
+    if (KeyIs(key, u"FieldDef")) {
+      const std::uint32_t c = ParseFields(node, child, p + pos, static_cast<std::uint32_t>(left));
+      pos += c;
+      left -= c;
+      continue;
+    }
+    if (!v) continue;
+    const std::uint32_t c = v->ReadFrom(p + pos, static_cast<std::uint32_t>(left));
+    pos += c;
+    if (left == 0 || left < c) break;
+    left -= c;
+    if (sized && KeyIs(key, u"SizeData")) {
+      // A size that promises more than arrived is cut to what is there.
+      const std::uint64_t promised = CZELByte::ToUInt32(*v);
+      left = static_cast<std::int64_t>(std::min<std::uint64_t>(promised, length - pos));
+    }
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(pos, length));
+}
+
+std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const unsigned char* p,
+                                       std::uint32_t remaining) {
+  std::vector<std::pair<std::u16string, std::uint16_t>> templates;
+  for (auto& [key, child] : field_def.Items()) templates.emplace_back(key, KindOfNode(child));
+  std::uint32_t pos = 0;
+  std::uint32_t left = remaining;
+  for (const auto& [name, kind] : templates) {
+    if (left == 0) break;
+    CmdNode* tmpl = field_def.FindPtr(name);
+    if (!tmpl) continue;
+    if (kind == kCmdKindDynamic) {
+      CmdNode* header = tmpl->FindPtr(u"Header");
+      if (!header) continue;
+      const CZELByte h = DefaultBytes(header->GetValuePtr()->GetElement());
+      if (!h.HasData() || left < h.GetLength() || std::memcmp(p + pos, h.GetData(), h.GetLength()) != 0) continue;
+      CmdNode* item = AddFieldItem(&node, name);
+      const std::uint32_t c = ParseNode(*item, p + pos, left);
+      pos += c;
+      left -= c;
+    } else if (kind == kCmdKindArray) {
+      CmdNode* size_node = FindNoCase(node, u"SizeData");
+      const CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
+      std::uint32_t count = size && size->HasData() ? size->GetData()[0] : 0;
+      while (count > 0 && left > 0) {
+        CmdNode* item = AddFieldItem(&node, name);
+        const std::uint32_t c = ParseNode(*item, p + pos, left);
+        pos += c;
+        left -= c;
+        if (c == 0 || c >= count) break;
+        count -= c;
+      }
+    } else if (kind == kCmdKindStatic) {
+      const std::uint32_t c = ParseNode(*tmpl, p + pos, left);
+      pos += c;
+      left -= c;
+    }
+  }
+  return pos;
+}
+
+namespace {
+
+const CZELByteCommand* ValueOf(IPrtCtrlCmdIF* cmd, std::u16string_view key, CmdNode* node) {
+  if (!cmd) return nullptr;
+  IPrtCtrlCmdDataIF* d = cmd->GetParam(node, key);
+  const CZELByteCommand* v = d ? d->GetData() : nullptr;
+  return v && v->HasData() ? v : nullptr;
+}
+
+bool SetWithin(IPrtCtrlCmdIF* cmd, std::u16string_view key, const CZELByte& bytes) {
+  IPrtCtrlCmdDataIF* d = cmd ? cmd->GetParam(nullptr, key) : nullptr;
+  if (!d) return false;
+  d->SetDataWithin(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool GetByteParam(IPrtCtrlCmdIF* cmd, std::u16string_view key, CmdNode* node, std::uint8_t& out) {
+  const CZELByteCommand* v = ValueOf(cmd, key, node);
+  if (!v) return false;
+  out = v->GetData()[0];
+  return true;
+}
+
+bool GetUInt16Param(IPrtCtrlCmdIF* cmd, std::u16string_view key, CmdNode* node, std::uint16_t& out) {
+  const CZELByteCommand* v = ValueOf(cmd, key, node);
+  if (!v) return false;
+  out = CZELByte::ToUInt16(*v);
+  return true;
+}
+
+bool GetUInt32Param(IPrtCtrlCmdIF* cmd, std::u16string_view key, std::uint32_t& out) {
+  const CZELByteCommand* v = ValueOf(cmd, key, nullptr);
+  if (!v) return false;
+  out = CZELByte::ToUInt32(*v);
+  return true;
+}
+
+bool GetTextParam(IPrtCtrlCmdIF* cmd, std::u16string_view key, CmdNode* node, std::string& out) {
+  const CZELByteCommand* v = ValueOf(cmd, key, node);
+  if (!v) return false;
+  const auto* b = reinterpret_cast<const char*>(v->GetData());
+  out.assign(b, strnlen(b, v->GetLength()));
+  return true;
+}
+
+bool GetBytesParam(IPrtCtrlCmdIF* cmd, std::u16string_view key, CZELByte& out, CmdNode* node) {
+  const CZELByteCommand* v = ValueOf(cmd, key, node);
+  if (!v) return false;
+  CZELByte::Assign(out, *v);
+  return true;
+}
+
+bool SetByteParam(IPrtCtrlCmdIF* cmd, std::u16string_view key, std::uint8_t value) {
+  return SetWithin(cmd, key, CZELByte(&value, 1));
+}
+
+bool SetUInt16Param(IPrtCtrlCmdIF* cmd, std::u16string_view key, bool big_endian, std::uint16_t value) {
+  return SetWithin(cmd, key, CZELByte::FromUInt16(value, big_endian));
+}
+
+bool SetUInt32Param(IPrtCtrlCmdIF* cmd, std::u16string_view key, std::uint32_t value, bool big_endian) {
+  return SetWithin(cmd, key, CZELByte::FromUInt32(value, big_endian));
+}

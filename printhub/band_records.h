@@ -1,0 +1,128 @@
+#pragma once
+// Records the print server hands to the band-output library for a job and
+// for each page. They stay inside the process, so pointers are native.
+// Allocated parts (BRS data, narrow texts) are made with NewBandText and
+// new BRSDATA and given back with ReleaseBandText and ReleaseBrsData.
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+struct BandPoint {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+struct BRSDATA {
+  std::int32_t version;
+  char* lpszBRS_File;
+  char* lpszCalibFile;
+};
+
+struct ML_INFOSTRUCT {
+  std::int32_t version;
+  std::int32_t dtc_param_version;
+  std::int32_t fl_exec_flag;
+  std::int32_t mc1_param_version;
+  std::int32_t pp_feed_correct_value;
+  std::int32_t atc_start_value;
+  std::int32_t atc_stop1_value;
+  std::int32_t atc_stop2_value;
+  std::int32_t pp_thick_value;
+  std::int32_t vacume_fan_duty;
+  std::int32_t skew_reduction_num;
+  std::int32_t mc2_param_version;
+  std::int32_t cvp_exec_flag;
+  std::int32_t decal_position;
+  std::int32_t cut_image_length;
+  std::int32_t next_sorter_tray_num;
+};
+
+// Job record.
+struct PRTSTRUCT3 {
+  std::uint16_t version;
+  std::uint16_t wPadding1;
+  std::int32_t src_format;
+  std::int32_t prt_format;
+  BandPoint src_resolution;
+  BandPoint prt_resolution;
+  BandPoint src_paper_size;
+  BandPoint src_print_area;
+  BandPoint src_print_area_ex;
+  BandPoint src_margin;
+  std::int32_t media_type;
+  std::int32_t bit_p_color;
+  std::int32_t num_copy;
+  std::uint32_t mw_type;
+  std::uint32_t ex_option;
+  std::int32_t printer_ID;
+  std::int32_t bin_ID;
+  std::int32_t paper_ID;
+  std::int16_t head_ID;
+  std::uint16_t wPadding2;
+  std::int32_t reserved1;
+  std::int32_t lut_format;
+  std::int32_t reserved2[6];
+  std::int32_t out_tray_ID;
+  std::int32_t reserved3;
+  std::uint32_t ex_option2;
+  char* lpszHMM_File;
+  BRSDATA* lpBRSData;
+  void* reserved4;
+  ML_INFOSTRUCT* lpML_InfoStruct;
+  std::int32_t output_bit_per_color_HT;
+};
+
+struct ML_PAGEINFOSTRUCT {
+  std::int32_t version;
+  std::int32_t page_length;
+  std::int32_t next_sorter_tray_num;
+  void* lpCvpData;  // back-print data of the page, or null
+};
+
+// Page record.
+struct HTSTRUCT3 {
+  std::uint16_t version;
+  std::uint16_t wPadding1;
+  std::int32_t color_correction;
+  std::int32_t doRotation;
+  std::int32_t halftone_type;
+  std::int32_t brightness;
+  std::int32_t contrast;
+  std::int32_t saturation;
+  std::int32_t r_strength;
+  std::int32_t g_strength;
+  std::int32_t b_strength;
+  std::int32_t gamma;
+  std::int32_t OsCMM;
+  std::int32_t reserved1;
+  void* lpCalibratePro;
+  std::int32_t reserved2[2];
+  char* lpSMBCalibrate_Tbl;
+  std::int32_t reserved3;
+  ML_PAGEINFOSTRUCT* lpML_PageInfoStruct;
+};
+
+// Mode bits of PRTSTRUCT3::mw_type.
+inline constexpr std::uint32_t kMwMicroweave = 0x1;
+inline constexpr std::uint32_t kMwMicroweaveH = 0x2;
+inline constexpr std::uint32_t kMwBidirectional = 0x4;
+inline constexpr std::uint32_t kMwPrintCorrection = 0x100;
+
+// A terminated copy of the text; null when memory runs out.
+inline char* NewBandText(std::string_view text) {
+  char* p = new (std::nothrow) char[text.size() + 1];
+  if (!p) return nullptr;
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = '\0';
+  return p;
+}
+
+inline void ReleaseBandText(char* text) { delete[] text; }
+
+inline void ReleaseBrsData(BRSDATA* data) {
+  if (!data) return;
+  ReleaseBandText(data->lpszBRS_File);
+  ReleaseBandText(data->lpszCalibFile);
+  delete data;
+}
