@@ -61,7 +61,7 @@ int CImageOwner::AddImage(const std::u16string& product_id, const std::u16string
   int result = zel::ZelGuard([&]() -> int {
     std::lock_guard lk(m_ImageLock);
     ZEL_TRACE_MSG("CImageOwner::AddImage", "%s", U8(info_path).c_str());
-    std::unique_ptr<CReceivedPage> pImageData(new (std::nothrow) CReceivedPage());
+    std::unique_ptr<CImageData> pImageData(new (std::nothrow) CImageData());
     ZEL_CHECK(pImageData != NULL, zel::ZELERROR_MEMORY);
     int nErrCode = pImageData->LoadPageInfo(info_path);
     ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
@@ -83,7 +83,7 @@ int CImageOwner::AddImage(const std::u16string& product_id, const std::u16string
   return result;
 }
 
-CReceivedPage* CImageOwner::FindImage(const std::u16string& product_id, int page_no) {
+CImageData* CImageOwner::FindImage(const std::u16string& product_id, int page_no) {
   std::lock_guard lk(m_ImageLock);
   auto [first, last] = m_Images.equal_range(product_id);
   for (auto it = first; it != last; ++it)
@@ -142,7 +142,7 @@ int CImageOwner::ClearImages() {
 
 bool CImageOwner::IsFirstPageErrorRetry(const std::u16string& product_id) {
   std::lock_guard lk(m_ImageLock);
-  CReceivedPage* first = FindImage(product_id, 1);
+  CImageData* first = FindImage(product_id, 1);
   return !first || first->GetErrorRetry() != 0;
 }
 
@@ -204,7 +204,7 @@ int CImageOwner::GetTotalReceivedImages() {
         continue;
       }
       if (m_ReceivedPages.count(leaf)) continue;
-      CReceivedPage page;
+      CImageData page;
       int nErrCode = page.LoadPageInfo(zel::ToUtf16(file.string()));
       if (nErrCode != ZELERROR_NO_ERROR) {
         ZEL_TRACE_MSG("CImageOwner::GetTotalReceivedImages", "nErrCode=%d", nErrCode);

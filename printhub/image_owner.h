@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "printhub/received_page.h"
+#include "printhub/imaging/image_data.h"
 
 class CImageOwner {
  public:
@@ -26,7 +26,7 @@ class CImageOwner {
   virtual int AddImage(const std::u16string& product_id, const std::u16string& info_path);
   // The product's page whose record's page number + 1 is page_no, or null.
   // The page stays valid until the product's pages are removed.
-  virtual CReceivedPage* FindImage(const std::u16string& product_id, int page_no);
+  virtual CImageData* FindImage(const std::u16string& product_id, int page_no);
   virtual int CountImages(const std::u16string& product_id);
   // Page number + 1 of the product's last page, 0 before it has arrived.
   virtual int GetEndPageNumber(const std::u16string& product_id);
@@ -57,7 +57,7 @@ class CImageOwner {
   CImageOwner();
 
   std::recursive_mutex m_ImageLock;
-  std::multimap<std::u16string, std::unique_ptr<CReceivedPage>> m_Images;
+  std::multimap<std::u16string, std::unique_ptr<CImageData>> m_Images;
   std::multimap<std::u16string, std::u16string> m_PendingCancels;
   std::recursive_mutex m_CountLock;
   std::u16string m_strWorkFolder;

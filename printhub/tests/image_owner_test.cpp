@@ -41,7 +41,7 @@ TEST_F(ImageOwner, AddImageRegistersThePageAndNamesItsImageFile) {
   EXPECT_EQ(owner_.GetEndPageNumber(u"P1"), 0);
   ASSERT_EQ(owner_.AddImage(u"P1", U(info)), 0);
   EXPECT_EQ(owner_.CountImages(u"P1"), 1);
-  CReceivedPage* page = owner_.FindImage(u"P1", 2);
+  CImageData* page = owner_.FindImage(u"P1", 2);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(owner_.FindImage(u"P1", 1), nullptr);
   EXPECT_EQ(page->GetInfoFileName(), U(info));
