@@ -21,7 +21,8 @@ test: build
 demo: build
 	@bash scripts/demo $(BUILD)
 
-bench: deps
+bench:
+	@bash scripts/install-deps bench
 	@test -f build-bench/build.ninja || cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEL_SANITIZE=OFF -DZEL_TESTS=OFF -DZEL_BENCH=ON
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/bench build-bench
