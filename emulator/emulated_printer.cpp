@@ -15,6 +15,7 @@
 #include "emulator/update_stream.h"
 #include "platform/atomic_file.h"
 #include "platform/root.h"
+#include "platform/spooler.h"
 
 namespace qm_emu {
 
@@ -43,11 +44,24 @@ EmulatedPrinter::~EmulatedPrinter() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
+bool EmulatedPrinter::Known(std::u16string_view name) {
+  if (name.empty()) return false;
+  std::error_code ec;
+  if (fs::is_directory(DefaultStateFolder(name), ec)) return true;
+  zel::spooler::PrinterHandle queue = 0;
+  if (!zel::spooler::OpenPrinter(std::u16string(name), &queue)) return false;
+  zel::spooler::ClosePrinter(queue);
+  return true;
+}
+
 std::shared_ptr<EmulatedPrinter> EmulatedPrinter::Shared(std::u16string_view name) {
   static std::mutex registry_mutex;
   static std::map<fs::path, std::shared_ptr<EmulatedPrinter>> registry;
   fs::path folder = DefaultStateFolder(name);
   std::lock_guard<std::mutex> g(registry_mutex);
+  auto found = registry.find(folder);
+  if (found != registry.end()) return found->second;
+  if (!Known(name)) return nullptr;
   auto& slot = registry[folder];
   if (!slot) {
     try {
@@ -106,15 +120,13 @@ void EmulatedPrinter::Refresh() {
   }
   loaded_ = true;
   if (control_changed || reloaded) model_.SetControl(ParseControl(control_text_));
-  if (reloaded) {
-    // Jobs of processes that ended without finishing them.
-    auto& r = state_.receiving;
-    std::size_t before = r.size() + state_.jobs.size();
-    r.erase(std::remove_if(r.begin(), r.end(), [](const ReceivingJob& j) { return ProcessGone(j.pid); }), r.end());
-    auto& q = state_.jobs;
-    q.erase(std::remove_if(q.begin(), q.end(), [](const SpoolJob& j) { return ProcessGone(j.pid); }), q.end());
-    if (r.size() + state_.jobs.size() != before) model_.Touch();
-  }
+  // Jobs of processes that ended without finishing them.
+  auto& r = state_.receiving;
+  auto& q = state_.jobs;
+  std::size_t before = r.size() + q.size();
+  r.erase(std::remove_if(r.begin(), r.end(), [](const ReceivingJob& j) { return ProcessGone(j.pid); }), r.end());
+  q.erase(std::remove_if(q.begin(), q.end(), [](const SpoolJob& j) { return ProcessGone(j.pid); }), q.end());
+  if (r.size() + q.size() != before) model_.Touch();
 }
 
 void EmulatedPrinter::Save() {

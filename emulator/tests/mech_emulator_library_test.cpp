@@ -10,6 +10,7 @@
 #include "emulator/job_archive.h"
 #include "emulator/tests/emu_test_util.h"
 #include "platform/module_loader.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 
 namespace emu_test {
@@ -29,7 +30,10 @@ class MechEmulatorLibrary : public testing::Test {
     auto create_spooler = lib_.Function<PFN_createISpoolerInstance>("createISpoolerInstance");
     auto get_spooler = lib_.Function<PFN_getISpoolerInstance>("getISpoolerInstance");
     ASSERT_TRUE(create_nbapi && get_nbapi && create_spooler && get_spooler);
+    // Writing its control file makes the printer known.
+    ASSERT_TRUE(Control().Write(qm_emu::ControlSettings{}));
     ASSERT_EQ(create_nbapi(kPrinter), 0);
+    create_nbapi_ = create_nbapi;
     nbapi_ = get_nbapi();
     ASSERT_NE(nbapi_, nullptr);
     nbapi_->NBInitialize();
@@ -105,6 +109,7 @@ class MechEmulatorLibrary : public testing::Test {
 
   zel::test::TempRoot root_;
   zel::LoadedModule lib_{zel::test::LibDir() / "libMechEmulator.so"};
+  PFN_createINbapiInstance create_nbapi_ = nullptr;
   INbapiIF* nbapi_ = nullptr;
   ISpoolerIF* spooler_ = nullptr;
 };
@@ -126,6 +131,23 @@ TEST_F(MechEmulatorLibrary, AStatusCommandAndItsReplyCrossTheChannel) {
             static_cast<int>(sleep.size()));
   EXPECT_EQ(nbapi_->NBCloseChannel(ch), 0);
   EXPECT_EQ(nbapi_->NBCloseChannel(ch), -7);
+}
+
+TEST_F(MechEmulatorLibrary, UnknownPrintersAreNotThere) {
+  EXPECT_EQ(create_nbapi_(u"No Such Printer"), 1);
+  EXPECT_EQ(nbapi_->NBOpenChannel(1, "No Such Printer", kD4), -6);
+  ISpoolerIF::Handle h = 0;
+  EXPECT_EQ(spooler_->OpenPrinterW(u"No Such Printer", &h, nullptr), 0);
+  EXPECT_EQ(spooler_->GetLastError(), 1801u);
+  // A spooler queue of that name makes it known.
+  zel::spooler::PrinterInfo queue;
+  queue.name = u"Queued Printer";
+  queue.port_name = u"unix:/nowhere.sock";
+  ASSERT_TRUE(zel::spooler::AddPrinter(queue));
+  EXPECT_EQ(create_nbapi_(u"Queued Printer"), 0);
+  int ch = nbapi_->NBOpenChannel(1, "Queued Printer", kD4);
+  EXPECT_GT(ch, 0);
+  nbapi_->NBCloseChannel(ch);
 }
 
 TEST_F(MechEmulatorLibrary, ALostPrinterFailsOpenSendAndReceive) {
