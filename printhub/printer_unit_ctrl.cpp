@@ -9,6 +9,7 @@
 #include "printhub/image_owner.h"
 #include "printhub/notify_status.h"
 #include "printhub/print_job.h"
+#include "printhub/printer_status_ctrl.h"
 #include "printhub/product.h"
 #include "printhub/product_owner.h"
 #include "printhub/product_queue.h"
@@ -32,7 +33,7 @@ std::int32_t Guarded(const char* method, F&& f) {
 
 }  // namespace
 
-CPrinterUnitCtrl::CPrinterUnitCtrl() = default;
+CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CPrinterStatusCtrl>()) {}
 
 CPrinterUnitCtrl::~CPrinterUnitCtrl() {
   if (m_spPrintJob) m_spPrintJob->Stop();
@@ -62,23 +63,36 @@ std::int32_t CPrinterUnitCtrl::Initialize(const PSControlPcRecord* pc_info, cons
       CImageMonitor* monitor = m_spImageMonitor.get();
       m_spImageThread = std::make_shared<std::thread>([this, monitor] { monitor->DoMonitoring(this, nullptr); });
     }
+    if (!m_bStatusCtrlReady.exchange(true)) {
+      ZEL_CHECK_OK(UpdatePrinterStatus(0, PSRequest_BootSystem));
+    }
     m_bInitialized = true;
     return ZELERROR_NO_ERROR;
   });
 }
 
 std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) {
-  if (!m_bInitialized) return zel::ZELERROR_STATE;
-  // Until the state machine is in place every request is accepted; the
-  // client that starts a piece of work holds the printer, as the machine
-  // records it.
-  if (request == PSRequest_StartCheckup || request == PSRequest_ReserveSendPrintData ||
-      request == PSRequest_StartMaintenance)
-    m_nCurrentRequester = requester;
+  if (!m_bStatusCtrlReady) return zel::ZELERROR_STATE;
+  CPrinterStatusCtrl* machine = m_spPrinterStatusCtrl.get();
+  int nErrCode = machine->UpdateStatus(request, requester);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::UpdatePrinterStatus", "Error=%d", nErrCode);
+    return nErrCode;
+  }
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.nServerState = static_cast<std::uint32_t>(machine->GetStatus());
+  m_stStatusInfo.nSecondValue = static_cast<std::int32_t>(machine->GetRequester());
   return ZELERROR_NO_ERROR;
 }
 
-std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() { return m_nCurrentRequester; }
+void CPrinterUnitCtrl::SetRejectAllRequests(bool reject) {
+  m_spPrinterStatusCtrl->SetRejectAllRequests(reject);
+}
+
+std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() {
+  std::lock_guard lk(m_StatusLock);
+  return static_cast<std::uint32_t>(m_stStatusInfo.nSecondValue);
+}
 
 std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
   return Guarded("CPrinterUnitCtrl::RequestProductPrint", [&]() -> int {

@@ -13,6 +13,7 @@
 #include "printhub/printer_unit_facade.h"
 
 class CImageMonitor;
+class CPrinterStatusCtrl;
 class CPrintJob;
 class CProductQueue;
 class CZELPrintBaseItem;
@@ -47,6 +48,8 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   void SetOrderIDSorterReqAtCancel(std::int32_t order_id);
   std::int32_t GetOrderIDSorterReqAtCancel();
   CImageMonitor* GetImageMonitor();
+  // While set, the state machine refuses every request.
+  void SetRejectAllRequests(bool reject);
 
  private:
   // Tells a client that a product's cancel is complete, unless a network
@@ -59,9 +62,11 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   std::atomic<bool> m_bInitialized{false};
   PSPrinterStatus m_stStatusInfo{};
   PSReplyRecord m_stLastReply{};
-  std::atomic<std::uint32_t> m_nCurrentRequester{0};
   std::atomic<bool> m_bNetworkErrorOccurred{false};
   std::atomic<std::int32_t> m_nOrderIDSorterReqAtCancel{-1};
+  // Made at construction, offered requests from Initialize on.
+  std::unique_ptr<CPrinterStatusCtrl> m_spPrinterStatusCtrl;
+  std::atomic<bool> m_bStatusCtrlReady{false};
   std::unique_ptr<CProductQueue> m_spProductQue;
   std::shared_ptr<CPrintJob> m_spPrintJob;
   std::shared_ptr<std::thread> m_spPrintJobThread;
