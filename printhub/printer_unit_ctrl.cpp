@@ -89,6 +89,13 @@ void CPrinterUnitCtrl::SetRejectAllRequests(bool reject) {
   m_spPrinterStatusCtrl->SetRejectAllRequests(reject);
 }
 
+std::int32_t CPrinterUnitCtrl::GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out) {
+  if (!out || paper_source < 0 || paper_source > 1) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stStatusInfo.paperSources[paper_source];
+  return ZELERROR_NO_ERROR;
+}
+
 std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() {
   std::lock_guard lk(m_StatusLock);
   return static_cast<std::uint32_t>(m_stStatusInfo.nSecondValue);

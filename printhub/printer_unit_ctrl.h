@@ -48,6 +48,8 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   void SetOrderIDSorterReqAtCancel(std::int32_t order_id);
   std::int32_t GetOrderIDSorterReqAtCancel();
   CImageMonitor* GetImageMonitor();
+  // The paper-source record of source 0 (upper roll) or 1 (lower roll).
+  std::int32_t GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out);
   // While set, the state machine refuses every request.
   void SetRejectAllRequests(bool reject);
 
