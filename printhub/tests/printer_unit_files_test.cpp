@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/file_utility.h"
@@ -13,6 +12,7 @@
 #include "printhub/magazine_info_manager.h"
 #include "printhub/operation_info_manager.h"
 #include "printhub/printer_settings_file.h"
+#include "printhub/tests/helper/test_media.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "testsupport/temp_root.h"
 
@@ -130,25 +130,10 @@ TEST(OperationInfoManager, CutCountRate) {
     EXPECT_EQ(COperationInfoManager::CutCountRate(cuts), rate) << cuts;
 }
 
-// A media property file whose media IDs are the six paper kind codes.
-fs::path WriteMediaProperty(const fs::path& folder) {
-  fs::create_directories(folder);
-  fs::path path = folder / "MediaProperty.xml";
-  std::ofstream out(path);
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<media_property>\n<head><model>QM-8200</model>"
-         "<version>3</version></head>\n";
-  for (int kind = 0; kind <= 0x50; kind += 0x10)
-    out << "<media sys_id=\"" << kind << "\" id=\"" << 16 + kind / 16 << "\" index=\"1\" prt_correct_id=\"1\""
-        << " localize=\"0\"><bpu>1</bpu><max_paper_remain default=\"" << 65000 + kind << "\">"
-        << "<value width=\"2100\">" << 50000 + kind << "</value></max_paper_remain></media>\n";
-  out << "</media_property>\n";
-  return path;
-}
-
 class MagazineList : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::u16string path = zel::ToUtf16(WriteMediaProperty(root_.path() / "media").string());
+    std::u16string path = zel::ToUtf16(printhub_test::WriteMediaProperty(root_.path() / "media" / "MediaProperty.xml").string());
     media_ = std::make_unique<CMediaProperty>(0, path.c_str());
   }
   zel::test::TempRoot root_;

@@ -5,13 +5,17 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/named_objects.h"
 #include "printhub/operation_info_manager.h"
 #include "printhub/printer_info_file.h"
 #include "printhub/printer_settings_file.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/magazine_info_manager.h"
+#include "printhub/tests/helper/test_media.h"
 #include "printhub/tests/helper/test_printer.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -117,6 +121,46 @@ TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
   EXPECT_EQ(second.GetSynchEvent()->Wait(50), zel::WaitResult::Timeout);
   EXPECT_EQ(first.GetSynchEvent()->Wait(50), zel::WaitResult::Signaled);
   EXPECT_EQ(first.GetSynchEvent()->Wait(0), zel::WaitResult::Signaled);  // manual reset
+}
+
+// The unit's magazine list comes from the installed media properties and
+// the printer's magazine file.
+TEST(UnitMagazines, ListComesFromTheMediaPropertiesAndTheMagazineFile) {
+  zel::test::StagedRoot root;
+  std::vector<std::filesystem::path> media;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root.path()))
+    if (e.path().filename() == "MediaProperty.xml") media.push_back(e.path());
+  ASSERT_FALSE(media.empty());
+  for (const auto& path : media) {
+    std::filesystem::remove(path);  // staged files are links: replaced, never written
+    printhub_test::WriteMediaProperty(path);
+  }
+  printhub_test::WritePrinterInfo(7);
+  PSPrinterBlock printer{};
+  PSControlPcRecord pc{};
+  ASSERT_EQ(CPrinterInfoFile().GetPrinterInfo(0, &printer), 0);
+  std::filesystem::path file = printhub_test::DataFolder(2) / "MagazineList_7.dat";
+  {
+    CPrinterUnitCtrl unit;
+    PSMagazineList list{};
+    EXPECT_EQ(unit.GetMagazineList(&list), -1000);
+    ASSERT_EQ(unit.Initialize(&pc, &printer), 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_EQ(unit.GetMagazineInfoManager()->SetPaperRemain(1, 0x910, 777), 0);
+  }
+  CPrinterUnitCtrl unit;
+  ASSERT_EQ(unit.Initialize(&pc, &printer), 0);
+  PSMagazineList list{};
+  ASSERT_EQ(unit.GetMagazineList(&list), 0);
+  SZELMagazineInfo entries[128];
+  std::memcpy(entries, &list, sizeof list);
+  EXPECT_EQ(entries[0].eID, 0x200);
+  EXPECT_EQ(entries[0].MaxPaperRemain, 65000);
+  const SZELMagazineInfo& lower2100 = entries[24 + 6 * 6 + 1];
+  EXPECT_EQ(lower2100.eID, 0x910);
+  EXPECT_EQ(lower2100.MaxPaperRemain, 50016);
+  EXPECT_EQ(lower2100.PaperRemain, 777);  // from the magazine file
+  EXPECT_EQ(entries[66].eID, 0);
 }
 
 }  // namespace
