@@ -15,7 +15,6 @@
 #include "emulator/update_stream.h"
 #include "platform/atomic_file.h"
 #include "platform/root.h"
-#include "platform/spooler.h"
 
 namespace qm_emu {
 
@@ -44,24 +43,11 @@ EmulatedPrinter::~EmulatedPrinter() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool EmulatedPrinter::Known(std::u16string_view name) {
-  if (name.empty()) return false;
-  std::error_code ec;
-  if (fs::is_directory(DefaultStateFolder(name), ec)) return true;
-  zel::spooler::PrinterHandle queue = 0;
-  if (!zel::spooler::OpenPrinter(std::u16string(name), &queue)) return false;
-  zel::spooler::ClosePrinter(queue);
-  return true;
-}
-
 std::shared_ptr<EmulatedPrinter> EmulatedPrinter::Shared(std::u16string_view name) {
   static std::mutex registry_mutex;
   static std::map<fs::path, std::shared_ptr<EmulatedPrinter>> registry;
   fs::path folder = DefaultStateFolder(name);
   std::lock_guard<std::mutex> g(registry_mutex);
-  auto found = registry.find(folder);
-  if (found != registry.end()) return found->second;
-  if (!Known(name)) return nullptr;
   auto& slot = registry[folder];
   if (!slot) {
     try {

@@ -26,12 +26,9 @@ class EmulatedPrinter {
   EmulatedPrinter(const EmulatedPrinter&) = delete;
   EmulatedPrinter& operator=(const EmulatedPrinter&) = delete;
 
-  // A printer is known once its default state folder below the present
-  // machine root exists (EmulatorControl::Write, MechEmulatord and this
-  // class make it) or the spooler has a queue of that name.
-  static bool Known(std::u16string_view name);
-  // The process's printer of that name in its default state folder; null
-  // when the printer is not known or its folder cannot be made.
+  // The process's printer of that name, in its default state folder below
+  // the present machine root (made on first use; null when it cannot be).
+  // Every name is a printer.
   static std::shared_ptr<EmulatedPrinter> Shared(std::u16string_view name);
 
   const std::u16string& Name() const { return name_; }

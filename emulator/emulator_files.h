@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace qm_emu {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,6 +31,11 @@ std::string FolderNameOf(std::u16string_view printer);
 
 // <root>/emulator/<folder name of the printer>.
 std::filesystem::path DefaultStateFolder(std::u16string_view printer);
+
+// The file whole, or false.
+inline bool ReadFileBytes(const std::filesystem::path& file, std::string* out) {
+  return zel::ReadWholeFile(file, out);
+}
 
 // Writes every byte to the descriptor; false on a failure.
 bool WriteAll(int fd, const void* data, std::size_t size);

@@ -40,7 +40,8 @@ CEmuNbapiIF::~CEmuNbapiIF() = default;
 
 int CEmuNbapiIF::Init(const char16_t* printer_name) {
   return Guarded([&] {
-    if (!printer_name || !*printer_name || !EmulatedPrinter::Shared(printer_name)) return kNbapiInitNoLibrary;
+    if (!printer_name || !*printer_name) return kNbapiInitNoLibrary;
+    if (!EmulatedPrinter::Shared(printer_name)) return kNbapiInitFailed;
     std::lock_guard<std::mutex> g(mutex_);
     bound_ = printer_name;
     return kNbapiInitBound;
@@ -88,7 +89,7 @@ int CEmuNbapiIF::NBOpenChannel(int port_kind, const char* printer_name, std::uin
         (channel_kind != kNbChannelRemote && channel_kind != kNbChannelD4))
       return kNbBadParameter;
     auto printer = EmulatedPrinter::Shared(zel::ToUtf16(printer_name));
-    if (!printer) return kNbNoPrinter;
+    if (!printer) return kNbNoResources;
     if (printer->Lost()) return kNbOffline;
     auto channel = std::make_shared<Channel>();
     channel->printer = std::move(printer);
@@ -255,7 +256,7 @@ int CEmuNbapiIF::SendThroughBidi(const char16_t* printer_name, const void* data,
   return Guarded([&] {
     if (!printer_name || !*printer_name || !data || length == 0) return kNbNoResources;
     auto printer = EmulatedPrinter::Shared(printer_name);
-    if (!printer) return kNbOffline;
+    if (!printer) return kNbNoResources;
     auto answer = printer->HandleFrame(static_cast<const std::uint8_t*>(data), length);
     return answer.lost ? kNbOffline : static_cast<int>(length);
   });

@@ -16,7 +16,6 @@ namespace qm_emu {
 // Results, as the printer's NBAPI library gives them.
 inline constexpr int kNbOffline = -3;  // the printer is lost
 inline constexpr int kNbMoreData = -4;
-inline constexpr int kNbNoPrinter = -6;  // no such printer
 inline constexpr int kNbNotOpen = -7;
 inline constexpr int kNbTimeout = -9;
 inline constexpr int kNbNoResources = -13;

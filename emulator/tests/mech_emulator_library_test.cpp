@@ -10,7 +10,6 @@
 #include "emulator/job_archive.h"
 #include "emulator/tests/emu_test_util.h"
 #include "platform/module_loader.h"
-#include "platform/spooler.h"
 #include "platform/text.h"
 
 namespace emu_test {
@@ -30,8 +29,6 @@ class MechEmulatorLibrary : public testing::Test {
     auto create_spooler = lib_.Function<PFN_createISpoolerInstance>("createISpoolerInstance");
     auto get_spooler = lib_.Function<PFN_getISpoolerInstance>("getISpoolerInstance");
     ASSERT_TRUE(create_nbapi && get_nbapi && create_spooler && get_spooler);
-    // Writing its control file makes the printer known.
-    ASSERT_TRUE(Control().Write(qm_emu::ControlSettings{}));
     ASSERT_EQ(create_nbapi(kPrinter), 0);
     create_nbapi_ = create_nbapi;
     nbapi_ = get_nbapi();
@@ -133,21 +130,14 @@ TEST_F(MechEmulatorLibrary, AStatusCommandAndItsReplyCrossTheChannel) {
   EXPECT_EQ(nbapi_->NBCloseChannel(ch), -7);
 }
 
-TEST_F(MechEmulatorLibrary, UnknownPrintersAreNotThere) {
-  EXPECT_EQ(create_nbapi_(u"No Such Printer"), 1);
-  EXPECT_EQ(nbapi_->NBOpenChannel(1, "No Such Printer", kD4), -6);
-  ISpoolerIF::Handle h = 0;
-  EXPECT_EQ(spooler_->OpenPrinterW(u"No Such Printer", &h, nullptr), 0);
-  EXPECT_EQ(spooler_->GetLastError(), 1801u);
-  // A spooler queue of that name makes it known.
-  zel::spooler::PrinterInfo queue;
-  queue.name = u"Queued Printer";
-  queue.port_name = u"unix:/nowhere.sock";
-  ASSERT_TRUE(zel::spooler::AddPrinter(queue));
-  EXPECT_EQ(create_nbapi_(u"Queued Printer"), 0);
-  int ch = nbapi_->NBOpenChannel(1, "Queued Printer", kD4);
-  EXPECT_GT(ch, 0);
+TEST_F(MechEmulatorLibrary, EveryNameIsAPrinterOfItsOwn) {
+  EXPECT_EQ(create_nbapi_(u"Another Printer"), 0);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"Another Printer").SetBusy(true));
+  int ch = nbapi_->NBOpenChannel(1, "Another Printer", kD4);
+  ASSERT_GT(ch, 0);
   nbapi_->NBCloseChannel(ch);
+  EXPECT_EQ(Status(), 0);  // the first printer is not busy
+  EXPECT_TRUE(std::filesystem::is_directory(qm_emu::DefaultStateFolder(u"Another Printer")));
 }
 
 TEST_F(MechEmulatorLibrary, ALostPrinterFailsOpenSendAndReceive) {
