@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "mechdriver/family_support.h"
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_queue.h"
 #include "mechdriver/request_variant.h"
@@ -28,11 +29,8 @@ constexpr std::uint32_t kAttributeQueued = 0x2;
 constexpr int kNoJob = ZELERROR_BAD_FRAME;  // -1008: data or sorter request without a job
 constexpr int kStartAnswer = ZELERROR_NO_UNIT;  // -1007: the start answered with the wrong tag
 
-// The handler's failure line.
-int Failed(const char* method, int rc) {
-  if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error (%d)", rc);
-  return rc;
-}
+using mcfamily::HasTag;
+using mcfamily::Result;
 
 }  // namespace
 
@@ -82,14 +80,12 @@ int CMachineJob::Request(std::uint32_t code, CZELVariant* in, CZELVariant* out) 
 int CMachineJob::OnStart(CZELVariant* in, CZELVariant* out) {
   static constexpr const char* kMethod = "CMachineJob::OnStart";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_STRING) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  if (!HasTag(in, ZELTag_MCRequest_ZEL_STRING, "ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()"))
+    return Result(kMethod, ZELERROR_PARAMETER);
   if (!mcvariant::HasData(in)) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
   const std::u16string document = mcvariant::WideText(in);
   // One job at a time: a job left open is closed before the next starts,
@@ -101,12 +97,12 @@ int CMachineJob::OnStart(CZELVariant* in, CZELVariant* out) {
   }
   CSpoolerObject* spool = nullptr;
   int rc = Queue()->CreateSpoolObject(PrinterName(), &spool);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   rc = Queue()->StartDoc(spool, document.c_str());
   if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetOne(out, ZELTag_MCRequest_ZEL_UINT, "\0\0\0\0", 4);
   if (rc != ZELERROR_NO_ERROR) {
     Queue()->Abort(spool);
-    return Failed(kMethod, rc);
+    return Result(kMethod, rc);
   }
   m_hParinter = spool;
   return ZELERROR_NO_ERROR;
@@ -115,11 +111,11 @@ int CMachineJob::OnStart(CZELVariant* in, CZELVariant* out) {
 int CMachineJob::OnEnd() {
   static constexpr const char* kMethod = "CMachineJob::OnEnd";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
   const int rc = Queue()->EndDoc(m_hParinter);
   Queue()->Abort(m_hParinter);
   m_hParinter = nullptr;
-  return Failed(kMethod, rc);
+  return Result(kMethod, rc);
 }
 
 int CMachineJob::WriteBlock(const void* data, std::uint32_t size) {
@@ -132,57 +128,56 @@ int CMachineJob::WriteBlock(const void* data, std::uint32_t size) {
 
 int CMachineJob::OnWriteData(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineJob::OnWriteData";
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
   const std::uint32_t tag = in ? in->GetTag() : 0;
   if (tag != ZELTag_MCRequest_ZEL_CHAR && tag != ZELTag_MCRequest_ZEL_PRNDATA) {
     ZEL_TRACE_WORD(
         "(ZELTag_MCRequest_ZEL_CHAR == in_Request.GetTag()) || (ZELTag_MCRequest_ZEL_PRNDATA == "
         "in_Request.GetTag())",
         "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
   if (!mcvariant::HasData(in)) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
   if (tag == ZELTag_MCRequest_ZEL_CHAR)
-    return Failed(kMethod, WriteBlock(in->GetData(), static_cast<std::uint32_t>(in->GetDataSize())));
+    return Result(kMethod, WriteBlock(in->GetData(), static_cast<std::uint32_t>(in->GetDataSize())));
   SZELMCPrintData block{};
   if (!mcvariant::First(in, &block) || (!block.data && block.size != 0)) {
     ZEL_TRACE_WORD("NULL != pPrnData", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
-  return Failed(kMethod, WriteBlock(block.data, block.size));
+  return Result(kMethod, WriteBlock(block.data, block.size));
 }
 
 int CMachineJob::OnSendFile(CZELVariant* in, CZELVariant* out) {
   static constexpr const char* kMethod = "CMachineJob::OnSendFile";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_STRING || !mcvariant::HasData(in)) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  if (!HasTag(in, ZELTag_MCRequest_ZEL_STRING, "ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()") ||
+      !mcvariant::HasData(in))
+    return Result(kMethod, ZELERROR_PARAMETER);
   const std::filesystem::path path(ToUtf8(mcvariant::WideText(in)));
   const std::u16string document = ToUtf16(path.filename().string());
-  if (document.empty()) return Failed(kMethod, ZELERROR_READ_FILE);
+  if (document.empty()) return Result(kMethod, ZELERROR_READ_FILE);
 
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) {
     ZEL_TRACE_WORD("ifs.is_open()", "bail");
-    return Failed(kMethod, ZELERROR_READ_FILE);
+    return Result(kMethod, ZELERROR_READ_FILE);
   }
   std::vector<char> buffer;
   try {
     buffer.resize(kFileBlock);
   } catch (const std::bad_alloc&) {
-    return Failed(kMethod, ZELERROR_MEMORY);
+    return Result(kMethod, ZELERROR_MEMORY);
   }
   file.seekg(0, std::ios::end);
   const std::streamoff size = file.tellg();
   if (size <= 0) {
     ZEL_TRACE_WORD("nFileSize", "bail");
-    return Failed(kMethod, ZELERROR_READ_FILE);
+    return Result(kMethod, ZELERROR_READ_FILE);
   }
   file.seekg(0, std::ios::beg);
 
@@ -191,13 +186,13 @@ int CMachineJob::OnSendFile(CZELVariant* in, CZELVariant* out) {
   const std::u16string name_text = document + u'\0';
   if (name.Set(ZELTag_MCRequest_ZEL_STRING, static_cast<int>(name_text.size() * sizeof(char16_t)), 1,
                name_text.data()) != 0)
-    return Failed(kMethod, ZELERROR_MEMORY);
+    return Result(kMethod, ZELERROR_MEMORY);
   int rc = OnStart(&name, &started);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   std::uint32_t start_value = 0;
   if (started.GetTag() != ZELTag_MCRequest_ZEL_UINT || !mcvariant::First(&started, &start_value)) {
     OnEnd();
-    return Failed(kMethod, kStartAnswer);
+    return Result(kMethod, kStartAnswer);
   }
 
   for (std::streamoff left = size; left > 0 && rc == ZELERROR_NO_ERROR;) {
@@ -213,7 +208,7 @@ int CMachineJob::OnSendFile(CZELVariant* in, CZELVariant* out) {
   }
   OnEnd();
   const int answered = mcvariant::SetOne(out, ZELTag_MCRequest_ZEL_UINT, &start_value, sizeof start_value);
-  return Failed(kMethod, rc != ZELERROR_NO_ERROR ? rc : answered);
+  return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : answered);
 }
 
 template <typename Use>
@@ -234,7 +229,7 @@ int CMachineJob::WithTemporarySpool(Use use) {
   return rc;
 }
 
-int CMachineJob::GetPrinterInfo2(CSpoolerObject* spool, std::vector<unsigned char>& buffer) {
+int CMachineJob::GetPrinterInfo2(CSpoolerObject* spool, std::vector<unsigned char>& buffer, SplPrinterInfo2& info) {
   std::uint32_t needed = 0;
   Queue()->GetPrinter(spool, kPrinterLevel2, nullptr, 0, &needed);
   if (needed == 0) {
@@ -252,31 +247,33 @@ int CMachineJob::GetPrinterInfo2(CSpoolerObject* spool, std::vector<unsigned cha
     return ZELERROR_MEMORY;
   }
   const int rc = Queue()->GetPrinter(spool, kPrinterLevel2, buffer.data(), needed, &needed);
-  if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == GetPrinter", rc);
-  return rc;
+  if (rc != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == GetPrinter", rc);
+    return rc;
+  }
+  std::memcpy(&info, buffer.data(), sizeof info);
+  return ZELERROR_NO_ERROR;
 }
 
 int CMachineJob::OnGetSpoolCount(CZELVariant* out) {
   static constexpr const char* kMethod = "CMachineJob::OnGetSpoolCount";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  return Failed(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  return Result(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
                   std::vector<unsigned char> buffer;
-                  const int rc = GetPrinterInfo2(spool, buffer);
-                  if (rc != ZELERROR_NO_ERROR) return rc;
                   SplPrinterInfo2 info;
-                  std::memcpy(&info, buffer.data(), sizeof info);
-                  return mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(info.jobs));
+                  const int rc = GetPrinterInfo2(spool, buffer, info);
+                  return rc != ZELERROR_NO_ERROR ? rc : mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(info.jobs));
                 }));
 }
 
 int CMachineJob::OnSorterUpInJob() {
   static constexpr const char* kMethod = "CMachineJob::OnSorterUpInJob";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
   if (!m_hParinter) {
     ZEL_TRACE_WORD("m_hParinter", "bail");
-    return Failed(kMethod, kNoJob);
+    return Result(kMethod, kNoJob);
   }
   std::unique_ptr<IPrtCtrlCmdIF> sorter = CreateCommand(4);
   std::unique_ptr<IPrtCtrlCmdIF> tray = CreateCommand(5);
@@ -286,17 +283,17 @@ int CMachineJob::OnSorterUpInJob() {
   }
   CZELByte data;
   CZELByte part;
-  if (!sorter->Build(nullptr, data) || !tray->Build(nullptr, part)) return Failed(kMethod, ZELERROR_PARAMETER);
+  if (!sorter->Build(nullptr, data) || !tray->Build(nullptr, part)) return Result(kMethod, ZELERROR_PARAMETER);
   CZELByte::Append(data, part);
   CZELByte::Append(data, m_oCmdInit);
-  return Failed(kMethod, Queue()->WriteDataBlock(m_hParinter, data));
+  return Result(kMethod, Queue()->WriteDataBlock(m_hParinter, data));
 }
 
 int CMachineJob::OnClearSpooler() {
   static constexpr const char* kMethod = "CMachineJob::OnClearSpooler";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  return Failed(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  return Result(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
                   std::uint32_t needed = 0;
                   std::uint32_t returned = 0;
                   int rc = Queue()->EnumJobs(spool, 0, kAllJobs, kJobLevel3, nullptr, 0, &needed, &returned);
@@ -327,36 +324,34 @@ int CMachineJob::OnClearSpooler() {
 int CMachineJob::OnStartPage() {
   static constexpr const char* kMethod = "CMachineJob::OnStartPage";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  return Failed(kMethod, Queue()->StartPage(m_hParinter));
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  return Result(kMethod, Queue()->StartPage(m_hParinter));
 }
 
 int CMachineJob::OnEndPage() {
   static constexpr const char* kMethod = "CMachineJob::OnEndPage";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  return Failed(kMethod, Queue()->EndPage(m_hParinter));
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  return Result(kMethod, Queue()->EndPage(m_hParinter));
 }
 
 int CMachineJob::OnSetSpoolerTransferMode(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineJob::OnSetSpoolerTransferMode";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
   std::int32_t mode = -1;
-  if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_INT || !mcvariant::First(in, &mode)) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_INT == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!HasTag(in, ZELTag_MCRequest_ZEL_INT, "ZELTag_MCRequest_ZEL_INT == in_Request.GetTag()") ||
+      !mcvariant::First(in, &mode))
+    return Result(kMethod, ZELERROR_PARAMETER);
   if (mode != 0 && mode != 1) {
     ZEL_TRACE_MSG(kMethod, "unknown transfer mode (%d)", mode);
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
-  return Failed(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
+  return Result(kMethod, WithTemporarySpool([&](CSpoolerObject* spool) -> int {
                   std::vector<unsigned char> buffer;
-                  const int rc = GetPrinterInfo2(spool, buffer);
-                  if (rc != ZELERROR_NO_ERROR) return rc;
                   SplPrinterInfo2 info;
-                  std::memcpy(&info, buffer.data(), sizeof info);
+                  const int rc = GetPrinterInfo2(spool, buffer, info);
+                  if (rc != ZELERROR_NO_ERROR) return rc;
                   info.attributes = mode == 1 ? (info.attributes | kAttributeQueued)
                                               : (info.attributes & ~kAttributeQueued);
                   std::memcpy(buffer.data(), &info, sizeof info);
@@ -367,15 +362,13 @@ int CMachineJob::OnSetSpoolerTransferMode(CZELVariant* in) {
 int CMachineJob::OnSetPrinterQueueOption(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineJob::OnSetPrinterQueueOption";
   ZEL_TRACE_IN(kMethod);
-  if (!Queue()) return Failed(kMethod, ZELERROR_NO_OBJECT);
-  if (!in || in->GetTag() != ZELTag_MCRequest_PrinterQueueOption) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_PrinterQueueOption == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
+  if (!HasTag(in, ZELTag_MCRequest_PrinterQueueOption, "ZELTag_MCRequest_PrinterQueueOption == in_Request.GetTag()"))
+    return Result(kMethod, ZELERROR_PARAMETER);
   SZELMCPrinterQueueOption option{};
   if (!mcvariant::First(in, &option)) {
     ZEL_TRACE_WORD("NULL != psPrinterQueueOption", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
-  return Failed(kMethod, Queue()->SetOption(m_hParinter, &option));
+  return Result(kMethod, Queue()->SetOption(m_hParinter, &option));
 }

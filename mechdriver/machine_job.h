@@ -7,7 +7,9 @@
 // outside the controller's lock and uses only the queue, never the command
 // channel; every write returns as soon as its block is queued.
 #include <cstdint>
+#include <vector>
 
+#include "common/printer_channel_if.h"
 #include "mechdriver/machine_request.h"
 
 class CZELVariant;
@@ -65,8 +67,9 @@ class CMachineJob : public CMachineRequest {
   // closed afterwards whatever the result.
   template <typename Use>
   int WithTemporarySpool(Use use);
-  // The level-2 printer record of a spool object's printer.
-  int GetPrinterInfo2(CSpoolerObject* spool, std::vector<unsigned char>& buffer);
+  // The level-2 printer record of a spool object's printer: the whole of it
+  // in buffer (its texts follow the record), the record in info.
+  int GetPrinterInfo2(CSpoolerObject* spool, std::vector<unsigned char>& buffer, SplPrinterInfo2& info);
   // Queues one block into the open job.
   int WriteBlock(const void* data, std::uint32_t size);
 

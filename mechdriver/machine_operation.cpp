@@ -7,6 +7,7 @@
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "mechdriver/family_support.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_queue.h"
@@ -44,10 +45,9 @@ enum : std::int32_t {
   kReplyJobCancelShort = 0x1020018,
 };
 
-int Failed(const char* method, int rc) {
-  if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error (%d)", rc);
-  return rc;
-}
+using mcfamily::HasTag;
+using mcfamily::MakeCommand;
+using mcfamily::Result;
 
 // A tag-1000000 variant of one byte per value.
 CZELVariant ByteVariant(std::initializer_list<std::uint8_t> values) {
@@ -117,22 +117,24 @@ int CMachineOperation::Request(std::uint32_t code, CZELVariant* in, CZELVariant*
 
 int CMachineOperation::SendThroughWithBytes(std::int32_t command_id, std::initializer_list<const char16_t*> names,
                                             const CZELVariant* in) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(command_id);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return ZELERROR_IMPLEMENTATION;
-  }
+  int rc = ZELERROR_NO_ERROR;
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
+  if (!command) return rc;
   if (mcvariant::HasData(in)) {
-    const std::list<std::u16string> params(names.begin(), names.end());
-    const int rc = SetByteParams(params, command.get(), in);
+    rc = SetByteParams(std::list<std::u16string>(names.begin(), names.end()), command.get(), in);
     if (rc != ZELERROR_NO_ERROR) return rc;
   }
   return BuildAndSendThrough(command.get());
 }
 
-int CMachineOperation::SendForResult(IPrtCtrlCmdIF* command, std::initializer_list<std::int32_t> reply_ids) {
+int CMachineOperation::SendForResult(std::int32_t command_id, std::initializer_list<std::int32_t> reply_ids,
+                                     const CZELVariant* m1) {
+  int rc = ZELERROR_NO_ERROR;
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
+  if (!command) return rc;
+  if (m1 && (rc = SetByteParams({u"m1"}, command.get(), m1)) != ZELERROR_NO_ERROR) return rc;
   CZELByte reply;
-  int rc = BuildAndSend(command, reply, kTimeoutMs, 1);
+  rc = BuildAndSend(command.get(), reply, kTimeoutMs, 1);
   if (rc != ZELERROR_NO_ERROR) return rc;
   std::int32_t reply_id = 0;
   std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &reply_id);
@@ -150,28 +152,23 @@ int CMachineOperation::SendForResult(IPrtCtrlCmdIF* command, std::initializer_li
 }
 
 int CMachineOperation::SendSetRequest(std::int32_t command_id, CZELVariant* out, int wait) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(command_id);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed("CMachineOperation::Request", ZELERROR_IMPLEMENTATION);
-  }
-  return Failed("CMachineOperation::Request", NbapiSetRequest(command.get(), out, kTimeoutMs, wait));
+  int rc = ZELERROR_NO_ERROR;
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
+  if (command) rc = NbapiSetRequest(command.get(), out, kTimeoutMs, wait);
+  return Result("CMachineOperation::Request", rc);
 }
 
 int CMachineOperation::OnStartUp(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnStartUp";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, SendThroughWithBytes(kCmdStartUp, {u"m1"}, in));
+  return Result(kMethod, SendThroughWithBytes(kCmdStartUp, {u"m1"}, in));
 }
 
 std::unique_ptr<IPrtCtrlCmdIF> CMachineOperation::OnStartUp(const CZELVariant* in, int* result) {
   ZEL_TRACE_IN("CMachineOperation::OnStartUp");
   int rc = ZELERROR_NO_ERROR;
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdStartUp);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    rc = ZELERROR_IMPLEMENTATION;
-  } else if (mcvariant::HasData(in)) {
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdStartUp, &rc);
+  if (command && mcvariant::HasData(in)) {
     rc = SetByteParams({u"m1"}, command.get(), in);
   }
   if (result) *result = rc;
@@ -183,28 +180,27 @@ int CMachineOperation::OnSetTime(CZELVariant* in, CZELVariant* out) {
   static constexpr const char* kMethod = "CMachineOperation::OnSetTime";
   ZEL_TRACE_IN(kMethod);
   SZELMCDateTime time{};
-  if (!in || in->GetTag() != ZELTag_MCRequest_DateTime || !mcvariant::First(in, &time)) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_DateTime == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!HasTag(in, ZELTag_MCRequest_DateTime, "ZELTag_MCRequest_DateTime == in_Request.GetTag()") ||
+      !mcvariant::First(in, &time))
+    return Result(kMethod, ZELERROR_PARAMETER);
   std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdSetTime);
   if (!command) {
     ZEL_TRACE_WORD("pIPrtCtrlCmd", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
   if (!SetUInt16Param(command.get(), u"YYYY", true, time.year) || !SetByteParam(command.get(), u"MM", time.month) ||
       !SetByteParam(command.get(), u"DD", time.day) || !SetByteParam(command.get(), u"hh", time.hour) ||
       !SetByteParam(command.get(), u"mm", time.minute) || !SetByteParam(command.get(), u"ss", time.second))
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   ZEL_TRACE_MSG(kMethod, "TI[%d/%d/%d/ %d:%d:%d]", time.year, time.month, time.day, time.hour, time.minute,
                 time.second);
-  return Failed(kMethod, NbapiSetRequest(command.get(), out, kTimeoutMs, 0));
+  return Result(kMethod, NbapiSetRequest(command.get(), out, kTimeoutMs, 0));
 }
 
 int CMachineOperation::OnNozzleCheck(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnNozzleCheck";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, SendThroughWithBytes(kCmdNozzleCheck, {u"m1"}, in));
+  return Result(kMethod, SendThroughWithBytes(kCmdNozzleCheck, {u"m1"}, in));
 }
 
 int CMachineOperation::OnAutomaticallyHeadCleaning() {
@@ -222,14 +218,12 @@ int CMachineOperation::OnAllHeadCheckNozzle() {
 int CMachineOperation::OnHeadCleaning(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnHeadCleaning";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, SendThroughWithBytes(kCmdHeadCleaning, {u"m1", u"m2"}, in));
+  return Result(kMethod, SendThroughWithBytes(kCmdHeadCleaning, {u"m1", u"m2"}, in));
 }
 
 int CMachineOperation::HeadCleaningWithMask(std::uint8_t mode, CZELVariant* in) {
-  if (!in || in->GetTag() != ZELTag_Maintenance_HeadCleaning) {
-    ZEL_TRACE_WORD("ZELTag_Maintenance_HeadCleaning == in_Request.GetTag()", "bail");
+  if (!HasTag(in, ZELTag_Maintenance_HeadCleaning, "ZELTag_Maintenance_HeadCleaning == in_Request.GetTag()"))
     return ZELERROR_PARAMETER;
-  }
   const std::uint64_t held = mcvariant::DataBytes(in);
   if (held == 0) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
@@ -247,19 +241,19 @@ int CMachineOperation::HeadCleaningWithMask(std::uint8_t mode, CZELVariant* in) 
 int CMachineOperation::OnHeadCleaningNormal(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnHeadCleaningNormal";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, HeadCleaningWithMask(0, in));
+  return Result(kMethod, HeadCleaningWithMask(0, in));
 }
 
 int CMachineOperation::OnHeadCleaningStrong(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnHeadCleaningStrong";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, HeadCleaningWithMask(1, in));
+  return Result(kMethod, HeadCleaningWithMask(1, in));
 }
 
 int CMachineOperation::OnHeadCleaningStrongEX(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineOperation::OnHeadCleaningStrongEX";
   ZEL_TRACE_IN(kMethod);
-  return Failed(kMethod, HeadCleaningWithMask(2, in));
+  return Result(kMethod, HeadCleaningWithMask(2, in));
 }
 
 int CMachineOperation::OnShutdown(CZELVariant* in) {
@@ -268,22 +262,13 @@ int CMachineOperation::OnShutdown(CZELVariant* in) {
   const std::uint32_t tag = in ? in->GetTag() : 0;
   if (tag != 0 && tag != ZELTag_MCRequest_ZEL_CHAR) {
     ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_CHAR == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
   if (tag == ZELTag_MCRequest_ZEL_CHAR && !mcvariant::HasData(in)) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
+    return Result(kMethod, ZELERROR_PARAMETER);
   }
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdShutdown);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed(kMethod, ZELERROR_IMPLEMENTATION);
-  }
-  if (tag == ZELTag_MCRequest_ZEL_CHAR) {
-    const int rc = SetByteParams({u"m1"}, command.get(), in);
-    if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
-  }
-  return Failed(kMethod, SendForResult(command.get(), {kReplyShutdown}));
+  return Result(kMethod, SendForResult(kCmdShutdown, {kReplyShutdown}, tag == ZELTag_MCRequest_ZEL_CHAR ? in : nullptr));
 }
 
 int CMachineOperation::ShutdownWith(std::uint8_t mode) {
@@ -306,11 +291,11 @@ int CMachineOperation::OnSorterUp() {
   ZEL_TRACE_IN(kMethod);
   if (!Queue()) {
     ZEL_TRACE_WORD("m_pPrinterQueue", "bail");
-    return Failed(kMethod, ZELERROR_NO_OBJECT);
+    return Result(kMethod, ZELERROR_NO_OBJECT);
   }
   CSpoolerObject* spool = nullptr;
   int rc = Queue()->CreateSpoolObject(PrinterName(), &spool);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   rc = Queue()->StartDoc(spool, u"CMD");
   if (rc == ZELERROR_NO_ERROR) {
     std::unique_ptr<IPrtCtrlCmdIF> sorter = CreateCommand(kCmdSorter);
@@ -336,39 +321,27 @@ int CMachineOperation::OnSorterUp() {
     }
   }
   Queue()->Abort(spool);
-  return Failed(kMethod, rc);
+  return Result(kMethod, rc);
 }
 
 int CMachineOperation::OnReset() {
   static constexpr const char* kMethod = "CMachineOperation::OnReset";
   ZEL_TRACE_IN(kMethod);
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdReset);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed(kMethod, ZELERROR_IMPLEMENTATION);
-  }
-  return Failed(kMethod, SendForResult(command.get(), {kReplyReset}));
+  return Result(kMethod, SendForResult(kCmdReset, {kReplyReset}, nullptr));
 }
 
 int CMachineOperation::OnJobCancel() {
   static constexpr const char* kMethod = "CMachineOperation::OnJobCancel";
   ZEL_TRACE_IN(kMethod);
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdJobCancel);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed(kMethod, ZELERROR_IMPLEMENTATION);
-  }
-  return Failed(kMethod, SendForResult(command.get(), {kReplyJobCancel, kReplyJobCancelShort}));
+  return Result(kMethod, SendForResult(kCmdJobCancel, {kReplyJobCancel, kReplyJobCancelShort}, nullptr));
 }
 
 int CMachineOperation::OnResetSleepTimer() {
   static constexpr const char* kMethod = "CMachineOperation::OnResetSleepTimer";
   ZEL_TRACE_IN(kMethod);
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdSleepTimer);
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed(kMethod, ZELERROR_IMPLEMENTATION);
-  }
+  int rc = ZELERROR_NO_ERROR;
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSleepTimer, &rc);
   CZELByte reply;
-  return Failed(kMethod, BuildAndSend(command.get(), reply, kTimeoutMs, 0));
+  if (command) rc = BuildAndSend(command.get(), reply, kTimeoutMs, 0);
+  return Result(kMethod, rc);
 }

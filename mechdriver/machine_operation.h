@@ -74,9 +74,9 @@ class CMachineOperation : public CMachineRequest {
   // table's values when it holds no data), sent through.
   int SendThroughWithBytes(std::int32_t command_id, std::initializer_list<const char16_t*> names,
                            const CZELVariant* in);
-  // A command sent for a reply whose id is one of those given; the reply's
-  // result text is the result.
-  int SendForResult(IPrtCtrlCmdIF* command, std::initializer_list<std::int32_t> reply_ids);
+  // A command (with m1 from the variant when given) sent for a reply whose
+  // id is one of those given; the reply's result text is the result.
+  int SendForResult(std::int32_t command_id, std::initializer_list<std::int32_t> reply_ids, const CZELVariant* m1);
   // A command without parameters sent as a set request (result text to out).
   int SendSetRequest(std::int32_t command_id, CZELVariant* out, int wait);
   // Head cleaning of a mode with the selection of the in variant.

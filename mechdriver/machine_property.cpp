@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/data_channel_open_object.h"
+#include "mechdriver/family_support.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_request_tags.h"
@@ -74,10 +76,9 @@ constexpr const char* kNotAvailableText = "NAVL";
 const char16_t* const kIIFields[16] = {u"IQT", u"PDY", u"PDM", u"STY", u"STM", u"STD", u"EDY", u"EDM",
                                        u"EDD", u"IC1", u"IC2", u"IK",  u"TOV", u"TVU", u"VIQ", u"UIQ"};
 
-int Failed(const char* method, int rc) {
-  if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error (%d)", rc);
-  return rc;
-}
+using mcfamily::HasTag;
+using mcfamily::MakeCommand;
+using mcfamily::Result;
 
 // A field of a parsed reply, or null when the reply has none.
 CmdNode* FieldOf(IPrtCtrlCmdIF* reply, std::u16string_view name) {
@@ -92,16 +93,6 @@ CmdNode* FieldOf(IPrtCtrlCmdIF* reply, std::u16string_view name) {
 bool FieldBytes(IPrtCtrlCmdIF* reply, std::u16string_view field, std::u16string_view key, CZELByte& out) {
   CmdNode* node = FieldOf(reply, field);
   return node && GetBytesParam(reply, key, out, node) && out.HasData();
-}
-
-std::unique_ptr<IPrtCtrlCmdIF> MakeCommand(std::int32_t id, int* rc) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = CMachineRequest::CreateCommand(id);
-  *rc = ZELERROR_NO_ERROR;
-  if (!command) {
-    ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    *rc = ZELERROR_IMPLEMENTATION;
-  }
-  return command;
 }
 
 std::uint8_t EcoSetting(std::int32_t v) { return CMCConvert::EcoSetting2MC(v); }
@@ -171,7 +162,7 @@ int CMachineProperty::Request(std::uint32_t code, CZELVariant* in, CZELVariant* 
       std::unique_ptr<IPrtCtrlCmdIF> command = (this->*setting)(in);
       if (command) rc = NbapiSetRequest(command.get(), out, kTimeoutMs, wait);
     }
-    return Failed("CMachineProperty::Request", rc);
+    return Result("CMachineProperty::Request", rc);
   });
 }
 
@@ -224,11 +215,9 @@ std::unique_ptr<IPrtCtrlCmdIF> CMachineProperty::OnOptionSetting(const CZELVaria
 }
 
 std::unique_ptr<IPrtCtrlCmdIF> CMachineProperty::OnAIDSetting(const CZELVariant* in) {
-  if (!in || in->GetTag() != ZELTag_MCRequest_AIDSetting || !mcvariant::HasData(in)) {
-    ZEL_TRACE_IN("CMachineProperty::OnAIDSetting");
-    ZEL_TRACE_WORD("ZELTag_MCRequest_AIDSetting == in_Request.GetTag()", "bail");
+  if (!HasTag(in, ZELTag_MCRequest_AIDSetting, "ZELTag_MCRequest_AIDSetting == in_Request.GetTag()") ||
+      !mcvariant::HasData(in))
     return nullptr;
-  }
   return SettingCommand("CMachineProperty::OnAIDSetting", kCmdAID, {u"m1"}, in, false);
 }
 
@@ -256,23 +245,20 @@ int CMachineProperty::ConvertedSetting(const char* method, const char* tag_condi
                                        std::int32_t command_id, CZELVariant* in, CZELVariant* out,
                                        std::uint8_t (*convert)(std::int32_t)) {
   ZEL_TRACE_IN(method);
-  if (!in || in->GetTag() != tag) {
-    ZEL_TRACE_WORD(tag_condition, "bail");
-    return Failed(method, ZELERROR_PARAMETER);
-  }
+  if (!HasTag(in, tag, tag_condition)) return Result(method, ZELERROR_PARAMETER);
   // A converted value is the first 32-bit value; otherwise the first byte.
   std::int32_t value = 0;
   std::uint8_t byte = 0;
   if (convert ? !mcvariant::First(in, &value) : !mcvariant::First(in, &byte)) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
-    return Failed(method, ZELERROR_PARAMETER);
+    return Result(method, ZELERROR_PARAMETER);
   }
   int rc = ZELERROR_NO_ERROR;
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
-  if (!command) return Failed(method, rc);
+  if (!command) return Result(method, rc);
   const std::uint8_t m1 = convert ? convert(value) : byte;
-  if (!SetByteParam(command.get(), u"m1", m1)) return Failed(method, ZELERROR_PARAMETER);
-  return Failed(method, NbapiSetRequest(command.get(), out, kTimeoutMs, 0));
+  if (!SetByteParam(command.get(), u"m1", m1)) return Result(method, ZELERROR_PARAMETER);
+  return Result(method, NbapiSetRequest(command.get(), out, kTimeoutMs, 0));
 }
 
 int CMachineProperty::OnSetEcoSetting(CZELVariant* in, CZELVariant* out) {
@@ -340,12 +326,12 @@ int CMachineProperty::OnGetCutPosition(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN(kMethod);
   SZELMCPrtInfo info{};
   const int rc = GetPrinterInformation(&info);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   if (info.cut_position_valid == 0) {
     ZEL_TRACE_WORD("stPrtInfo.bEnableCutPosition", "bail");
-    return Failed(kMethod, ZELERROR_MC_REPLY_OTHER);
+    return Result(kMethod, ZELERROR_MC_REPLY_OTHER);
   }
-  return Failed(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int8_t>(info.cut_position)));
+  return Result(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int8_t>(info.cut_position)));
 }
 
 int CMachineProperty::OnGetHeaterMode(CZELVariant*, CZELVariant* out) {
@@ -353,19 +339,19 @@ int CMachineProperty::OnGetHeaterMode(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN(kMethod);
   SZELMCPaperInfo info{};
   const int rc = GetPaperInformation(&info);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
-  return Failed(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, info.heater_mode));
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
+  return Result(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, info.heater_mode));
 }
 
 // Cached commands and reply texts.
 
 int CMachineProperty::CachedCommand(CZELByte& cached, std::int32_t command_id, const char* condition,
-                                    std::uint8_t m1, bool set_m1) {
+                                    std::optional<std::uint8_t> m1) {
   if (cached.HasData()) return ZELERROR_NO_ERROR;
   int rc = ZELERROR_NO_ERROR;
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
   if (!command) return rc;
-  if (set_m1) SetByteParam(command.get(), u"m1", m1);
+  if (m1) SetByteParam(command.get(), u"m1", *m1);
   command->Build(nullptr, cached);
   if (!cached.HasData()) {
     ZEL_TRACE_CHECK(condition, ZELERROR_IMPLEMENTATION);
@@ -390,10 +376,14 @@ int CMachineProperty::ResultOf(const CZELByte& reply, std::int32_t reply_id) {
   return rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text);
 }
 
-int CMachineProperty::ReplyTextRequest(const CZELByte& command, std::int32_t reply_id) {
+int CMachineProperty::CachedReplyText(const char* method, CZELByte& cached, std::int32_t command_id,
+                                      const char* condition, std::int32_t reply_id) {
+  ZEL_TRACE_IN(method);
+  int rc = CachedCommand(cached, command_id, condition);
   CZELByte reply;
-  const int rc = SendCommand(kChannelPacket, command, reply, kTimeoutMs, 1);
-  return rc != ZELERROR_NO_ERROR ? rc : ResultOf(reply, reply_id);
+  if (rc == ZELERROR_NO_ERROR) rc = SendCommand(kChannelPacket, cached, reply, kTimeoutMs, 1);
+  if (rc == ZELERROR_NO_ERROR) rc = ResultOf(reply, reply_id);
+  return Result(method, rc);
 }
 
 int CMachineProperty::ReplyTextRequest(IPrtCtrlCmdIF* command, std::int32_t reply_id) {
@@ -406,21 +396,13 @@ int CMachineProperty::ReplyTextRequest(IPrtCtrlCmdIF* command, std::int32_t repl
 }
 
 int CMachineProperty::OnErrorCancel(CZELVariant*, CZELVariant*) {
-  static constexpr const char* kMethod = "CMachineProperty::OnErrorCancel";
-  ZEL_TRACE_IN(kMethod);
-  int rc = CachedCommand(m_oCmdlb0005, kCmdErrorFlag,
-                         "(0 != m_oCmdlb0005.GetSize()) && (NULL != m_oCmdlb0005.GetDataPtr() )");
-  if (rc == ZELERROR_NO_ERROR) rc = ReplyTextRequest(m_oCmdlb0005, kReplyErrorFlag);
-  return Failed(kMethod, rc);
+  return CachedReplyText("CMachineProperty::OnErrorCancel", m_oCmdlb0005, kCmdErrorFlag,
+                         "(0 != m_oCmdlb0005.GetSize()) && (NULL != m_oCmdlb0005.GetDataPtr() )", kReplyErrorFlag);
 }
 
 int CMachineProperty::OnOverstackAlertCancel(CZELVariant*, CZELVariant*) {
-  static constexpr const char* kMethod = "CMachineProperty::OnOverstackAlertCancel";
-  ZEL_TRACE_IN(kMethod);
-  int rc = CachedCommand(m_oCmdlb0008, kCmdStackCounter,
-                         "(0 != m_oCmdlb0008.GetSize()) && (NULL != m_oCmdlb0008.GetDataPtr() )");
-  if (rc == ZELERROR_NO_ERROR) rc = ReplyTextRequest(m_oCmdlb0008, kReplyStackCounter);
-  return Failed(kMethod, rc);
+  return CachedReplyText("CMachineProperty::OnOverstackAlertCancel", m_oCmdlb0008, kCmdStackCounter,
+                         "(0 != m_oCmdlb0008.GetSize()) && (NULL != m_oCmdlb0008.GetDataPtr() )", kReplyStackCounter);
 }
 
 int CMachineProperty::OnResetReplaceCartridgeFlag(CZELVariant*, CZELVariant*) {
@@ -429,56 +411,51 @@ int CMachineProperty::OnResetReplaceCartridgeFlag(CZELVariant*, CZELVariant*) {
   int rc = ZELERROR_NO_ERROR;
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdReplaceCartridge, &rc);
   if (command) rc = ReplyTextRequest(command.get(), kReplyReplaceCartridge);
-  return Failed(kMethod, rc);
+  return Result(kMethod, rc);
 }
 
 int CMachineProperty::OnSetHeaterMode(CZELVariant* in, CZELVariant*) {
   static constexpr const char* kMethod = "CMachineProperty::OnSetHeaterMode";
   ZEL_TRACE_IN(kMethod);
   std::int32_t mode = 0;
-  if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_INT || !mcvariant::First(in, &mode)) {
-    ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_INT == in_Request.GetTag()", "bail");
-    return Failed(kMethod, ZELERROR_PARAMETER);
-  }
+  if (!HasTag(in, ZELTag_MCRequest_ZEL_INT, "ZELTag_MCRequest_ZEL_INT == in_Request.GetTag()") ||
+      !mcvariant::First(in, &mode))
+    return Result(kMethod, ZELERROR_PARAMETER);
   int rc = ZELERROR_NO_ERROR;
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdHeaterMode, &rc);
-  if (!command) return Failed(kMethod, rc);
-  if (!SetByteParam(command.get(), u"m1", CMCConvert::HeaterMode2MC(mode))) return Failed(kMethod, ZELERROR_PARAMETER);
-  return Failed(kMethod, ReplyTextRequest(command.get(), kReplyHeaterMode));
+  if (!command) return Result(kMethod, rc);
+  if (!SetByteParam(command.get(), u"m1", CMCConvert::HeaterMode2MC(mode))) return Result(kMethod, ZELERROR_PARAMETER);
+  return Result(kMethod, ReplyTextRequest(command.get(), kReplyHeaterMode));
 }
 
 // Version texts.
 
-int CMachineProperty::VersionText(const CZELByte& command, CZELVariant* out) {
+int CMachineProperty::VersionText(const char* method, CZELByte& cached, const char* condition, std::uint8_t m1,
+                                  CZELVariant* out) {
+  ZEL_TRACE_IN(method);
+  int rc = CachedCommand(cached, kCmdVI, condition, m1);
   CZELByte reply;
-  int rc = SendCommand(kChannelRemote, command, reply, kTimeoutMs, 1);
-  if (rc != ZELERROR_NO_ERROR) return rc;
+  if (rc == ZELERROR_NO_ERROR) rc = SendCommand(kChannelRemote, cached, reply, kTimeoutMs, 1);
+  if (rc != ZELERROR_NO_ERROR) return Result(method, rc);
   std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, nullptr);
   if (!parsed) {
     ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
-    return ZELERROR_MC_NO_REPLY;
+    return Result(method, ZELERROR_MC_NO_REPLY);
   }
   std::string text;
   rc = GetReplyResult(parsed.get(), text);
-  if (rc != ZELERROR_NO_ERROR) return rc;
-  return mcvariant::SetText(out, ZELTag_MCRequest_ZEL_STRING, text);
+  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetText(out, ZELTag_MCRequest_ZEL_STRING, text);
+  return Result(method, rc);
 }
 
 int CMachineProperty::OnVersionInfo(CZELVariant*, CZELVariant* out) {
-  static constexpr const char* kMethod = "CMachineProperty::OnVersionInfo";
-  ZEL_TRACE_IN(kMethod);
-  int rc = CachedCommand(m_oCmdVI, kCmdVI, "(0 != m_oCmdVI.GetSize()) && (NULL != m_oCmdVI.GetDataPtr() )");
-  if (rc == ZELERROR_NO_ERROR) rc = VersionText(m_oCmdVI, out);
-  return Failed(kMethod, rc);
+  return VersionText("CMachineProperty::OnVersionInfo", m_oCmdVI,
+                     "(0 != m_oCmdVI.GetSize()) && (NULL != m_oCmdVI.GetDataPtr() )", 0, out);
 }
 
 int CMachineProperty::OnGetICHVersionInfo(CZELVariant*, CZELVariant* out) {
-  static constexpr const char* kMethod = "CMachineProperty::OnGetICHVersionInfo";
-  ZEL_TRACE_IN(kMethod);
-  int rc = CachedCommand(m_oCmdICHVI, kCmdVI, "(0 != m_oCmdICHVI.GetSize()) && (NULL != m_oCmdICHVI.GetDataPtr() )",
-                         1, true);
-  if (rc == ZELERROR_NO_ERROR) rc = VersionText(m_oCmdICHVI, out);
-  return Failed(kMethod, rc);
+  return VersionText("CMachineProperty::OnGetICHVersionInfo", m_oCmdICHVI,
+                     "(0 != m_oCmdICHVI.GetSize()) && (NULL != m_oCmdICHVI.GetDataPtr() )", 1, out);
 }
 
 // Exchanges with a parsed reply.
@@ -504,21 +481,21 @@ int CMachineProperty::OnCoverCode(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN(kMethod);
   int rc = CachedCommand(m_oCmdlb0106, kCmdCoverCode,
                          "(0 != m_oCmdlb0106.GetSize()) && (NULL != m_oCmdlb0106.GetDataPtr() )");
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   CZELByte reply;
   rc = SendCommand(kChannelPacket, m_oCmdlb0106, reply, kTimeoutMs, 1);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   std::int32_t id = 0;
   std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &id);
   if (parsed && id == kReplyCoverCodeText) {
     std::string text;
     rc = GetReplyResult(parsed.get(), text);
     if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetText(out, ZELTag_MCRequest_ZEL_STRING, text);
-    return Failed(kMethod, rc);
+    return Result(kMethod, rc);
   }
   if (!parsed || id != kReplyCoverCode) {
     ZEL_TRACE_CHECK("ID_REPLY_lb0106 == nReplyID", ZELERROR_MC_NO_REPLY);
-    return Failed(kMethod, ZELERROR_MC_NO_REPLY);
+    return Result(kMethod, ZELERROR_MC_NO_REPLY);
   }
   SZELMCCoverCode record{};
   if (CmdNode* field = FieldOf(parsed.get(), u"CoverCode")) {
@@ -530,7 +507,7 @@ int CMachineProperty::OnCoverCode(CZELVariant*, CZELVariant* out) {
     }
     record.valid = record.count > 0 ? 1 : 0;
   }
-  return Failed(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_SensorInfo, &record, sizeof record));
+  return Result(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_SensorInfo, &record, sizeof record));
 }
 
 int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
@@ -539,15 +516,15 @@ int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t id = 0;
   int rc = Exchange(kCmdII, &reply, &id);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   if (id == kReplyIIText) {
     std::string text;
     rc = GetReplyResult(reply.get(), text);
-    return Failed(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
+    return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
   }
   if (id != kReplyII) {
     ZEL_TRACE_CHECK("ID_REPLY_ii == nReplyID", ZELERROR_MC_NO_REPLY);
-    return Failed(kMethod, ZELERROR_MC_NO_REPLY);
+    return Result(kMethod, ZELERROR_MC_NO_REPLY);
   }
   SZELMCIIInfo record{};
   CZELByte bytes;
@@ -568,7 +545,7 @@ int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
   };
   text_field(u"SID", record.sid, &record.sid_valid);
   text_field(u"LOG", record.log, &record.log_valid);
-  return Failed(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_IIInfo, &record, sizeof record));
+  return Result(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_IIInfo, &record, sizeof record));
 }
 
 int CMachineProperty::OnGetIA(CZELVariant*, CZELVariant*) {
@@ -577,15 +554,15 @@ int CMachineProperty::OnGetIA(CZELVariant*, CZELVariant*) {
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t id = 0;
   int rc = Exchange(kCmdIA, &reply, &id);
-  if (rc != ZELERROR_NO_ERROR) return Failed(kMethod, rc);
+  if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   if (id == kReplyIAText) {
     std::string text;
     rc = GetReplyResult(reply.get(), text);
-    return Failed(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
+    return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
   }
   if (id != kReplyIA) {
     ZEL_TRACE_CHECK("ID_REPLY_ia == nReplyID", ZELERROR_MC_NO_REPLY);
-    return Failed(kMethod, ZELERROR_MC_NO_REPLY);
+    return Result(kMethod, ZELERROR_MC_NO_REPLY);
   }
   return ZELERROR_NO_ERROR;
 }
@@ -721,17 +698,15 @@ int CMachineProperty::GetCB(std::uint64_t cb_key, std::uint32_t kind, CZELByte& 
 int CMachineProperty::FlashRequest(const char* method, CZELVariant* in, CZELVariant* out, bool colour_base) {
   ZEL_TRACE_IN(method);
   const std::uint32_t tag = colour_base ? ZELTag_MCRequest_CBParam : ZELTag_MCRequest_BRSParam;
-  if (!in || in->GetTag() != tag) {
-    ZEL_TRACE_WORD(colour_base ? "ZELTag_MCRequest_CBParam == in_Request.GetTag()"
-                               : "ZELTag_MCRequest_BRSParam == in_Request.GetTag()",
-                   "bail");
-    return Failed(method, ZELERROR_PARAMETER);
-  }
+  if (!HasTag(in, tag,
+              colour_base ? "ZELTag_MCRequest_CBParam == in_Request.GetTag()"
+                          : "ZELTag_MCRequest_BRSParam == in_Request.GetTag()"))
+    return Result(method, ZELERROR_PARAMETER);
   SZELMCCBParam param{};
   const bool complete = colour_base ? mcvariant::First(in, &param) : mcvariant::First(in, &param.key);
   if (!complete) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
-    return Failed(method, ZELERROR_PARAMETER);
+    return Result(method, ZELERROR_PARAMETER);
   }
   CZELByte block;
   int rc;
@@ -741,7 +716,7 @@ int CMachineProperty::FlashRequest(const char* method, CZELVariant* in, CZELVari
     rc = colour_base ? GetCB(param.key, param.kind, block) : ReadBRSBlock(param.key, block);
   }
   if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetOne(out, ZELTag_MCRequest_RawReply, block.GetData(), block.GetLength());
-  return Failed(method, rc);
+  return Result(method, rc);
 }
 
 int CMachineProperty::OnGetBRS(CZELVariant* in, CZELVariant* out) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,16 +180,17 @@ class CMachineProperty : public CMachineRequest {
   template <typename Record>
   int InformationRequest(const char* name, int (CMachineRequest::*query)(Record*), std::uint32_t tag,
                          CZELVariant* out);
-  // A cached command's bytes, built when empty: 0 or -1006.
-  int CachedCommand(CZELByte& cached, std::int32_t command_id, const char* condition, std::uint8_t m1 = 0,
-                    bool set_m1 = false);
-  // A d4 command exchanged; the reply must carry the id given and its
+  // A cached command's bytes (m1 set when given), built when empty: 0 or -1006.
+  int CachedCommand(CZELByte& cached, std::int32_t command_id, const char* condition,
+                    std::optional<std::uint8_t> m1 = std::nullopt);
+  // A packet command exchanged; the reply must carry the id given and its
   // result text is the result.
-  int ReplyTextRequest(const CZELByte& command, std::int32_t reply_id);
+  int CachedReplyText(const char* method, CZELByte& cached, std::int32_t command_id, const char* condition,
+                      std::int32_t reply_id);
   int ReplyTextRequest(IPrtCtrlCmdIF* command, std::int32_t reply_id);
   int ResultOf(const CZELByte& reply, std::int32_t reply_id);
-  // Version text of a "VI" command.
-  int VersionText(const CZELByte& command, CZELVariant* out);
+  // Version text of a "VI" command with its m1.
+  int VersionText(const char* method, CZELByte& cached, const char* condition, std::uint8_t m1, CZELVariant* out);
   // A d4 command exchanged for a reply parsed into an object.
   int Exchange(std::int32_t command_id, std::unique_ptr<IPrtCtrlCmdIF>* reply, std::int32_t* reply_id);
   // One piece of a flash block.

@@ -1,12 +1,10 @@
-// The request families reached through the shared library's controller, as
-// a printer unit reaches them: start-up requests, status polls while a job
+// The request families reached through a controller, as a printer unit
+// reaches them: start-up requests, status polls while a job
 // is written, and the end of the job.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <thread>
 
-#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_controller.h"
 #include "mechdriver/machine_job.h"
 #include "mechdriver/machine_operation.h"
 #include "mechdriver/machine_property.h"
@@ -21,21 +19,15 @@ class ControllerFamilies : public ChannelFixture {
   void SetUp() override {
     ChannelFixture::SetUp();
     if (HasFatalFailure()) return;
-    void* lib = dlopen((zel::test::LibDir() / "libMechDriver.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    create_ = reinterpret_cast<ZEL_MC_CreateInstance_t>(dlsym(lib, "ZEL_MC_CreateInstance"));
-    delete_ = reinterpret_cast<ZEL_MC_DeleteInstance_t>(dlsym(lib, "ZEL_MC_DeleteInstance"));
-    ASSERT_TRUE(create_ && delete_);
-    ASSERT_EQ(create_(kPrinter.c_str(), &mc_), 0);
+    ASSERT_EQ(controller_.Initialize(kPrinter.c_str(), 0), 0);
   }
   void TearDown() override {
-    if (delete_) delete_(mc_);
+    controller_.Finalize();
     ChannelFixture::TearDown();
   }
 
-  ZEL_MC_CreateInstance_t create_ = nullptr;
-  ZEL_MC_DeleteInstance_t delete_ = nullptr;
-  IMachineCtrlIF* mc_ = nullptr;
+  CMachineController controller_;
+  IMachineCtrlIF* mc_ = &controller_;
 };
 
 TEST_F(ControllerFamilies, StatusPollsRunBesideAPrintJob) {

@@ -1,5 +1,6 @@
 #include "mechdriver/tests/family_fixture.h"
 
+#include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_request.h"
 
 namespace mctest {
@@ -42,5 +43,14 @@ CZELVariant IntVariant(std::uint32_t tag, std::int32_t value) {
 CZELVariant Marked() { return MakeVariant(kMarkTag, kMark); }
 
 bool IsMarked(const CZELVariant& v) { return v.GetTag() == kMarkTag && Data(v) == kMark; }
+
+void ExpectOut(const CZELVariant& out, const std::optional<std::string>& text) {
+  if (!text) {
+    EXPECT_TRUE(IsMarked(out));
+    return;
+  }
+  EXPECT_EQ(out.GetTag(), ZELTag_MCRequest_ZEL_STRING);
+  EXPECT_EQ(Data(out), *text + '\0');
+}
 
 }  // namespace mctest

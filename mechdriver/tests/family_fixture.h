@@ -4,8 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/variant.h"
 #include "mechdriver/tests/channel_fixture.h"
@@ -45,6 +47,17 @@ inline std::string Data(const CZELVariant& v) {
   return v.GetData() ? Text(v.GetData(), static_cast<std::size_t>(v.GetDataSize()) * v.GetDataCount()) : "";
 }
 
+// The out variant: the result text handed out, or the marker untouched.
+void ExpectOut(const CZELVariant& out, const std::optional<std::string>& text);
+
+// A request refused with its result, the out variant untouched.
+struct RefusedCase {
+  const char* what;
+  std::uint32_t code;
+  CZELVariant in;
+  int result;
+};
+
 template <typename Family>
 class FamilyFixture : public ChannelFixture {
  protected:
@@ -62,6 +75,17 @@ class FamilyFixture : public ChannelFixture {
   int Request(std::uint32_t code, CZELVariant* in = nullptr, CZELVariant* out = nullptr) {
     CZELVariant none;
     return family_->Request(code, in ? in : &none, out ? out : &none);
+  }
+
+  // An array, not a vector: a copied variant of a tag alone loses its tag.
+  template <std::size_t N>
+  void ExpectRefused(RefusedCase (&cases)[N]) {
+    for (RefusedCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      CZELVariant out = Marked();
+      EXPECT_EQ(Request(c.code, &c.in, &out), c.result);
+      EXPECT_TRUE(IsMarked(out));
+    }
   }
 
   std::unique_ptr<Family> family_;

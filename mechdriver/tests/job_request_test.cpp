@@ -124,12 +124,7 @@ TEST_F(JobRequest, PagesOfAProductReachThePrinterAsOneJobNamedByItsId) {
 }
 
 TEST_F(JobRequest, RequestsThatNeedAJobOrTheirRecordAreRefused) {
-  struct Case {
-    const char* what;
-    std::uint32_t code;
-    CZELVariant in;
-    int result;
-  } cases[] = {
+  RefusedCase cases[] = {
       {"data without a job", ZEL_MC_REQ_JB_WRITEDATA, PrintData("x"), -1008},
       {"sorter without a job", ZEL_MC_REQ_JB_SORTERUP, CZELVariant(), -1008},
       {"end without a job", ZEL_MC_REQ_JB_END, CZELVariant(), -1004},
@@ -152,12 +147,7 @@ TEST_F(JobRequest, RequestsThatNeedAJobOrTheirRecordAreRefused) {
       {"not built 0x30005", 0x30005, CZELVariant(), -1006},
       {"not built 0x30006", 0x30006, CZELVariant(), -1006},
   };
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CZELVariant out = Marked();
-    EXPECT_EQ(Request(c.code, &c.in, &out), c.result);
-    EXPECT_TRUE(IsMarked(out));
-  }
+  ExpectRefused(cases);
   // A block record that claims bytes it does not point to.
   ASSERT_EQ(Start(u"P2"), 0);
   const SZELMCPrintData nothing{nullptr, 10};

@@ -106,22 +106,12 @@ TEST_F(OperationRequest, EachRequestSendsItsCommandAndReadsItsReply) {
     if (c.way != Way::kPacket) {
       EXPECT_EQ(printer_->Commands().front(), QueryCommand(1));
     }
-    if (c.out_text) {
-      EXPECT_EQ(out.GetTag(), ZELTag_MCRequest_ZEL_STRING);
-      EXPECT_EQ(Data(out), *c.out_text + '\0');
-    } else {
-      EXPECT_TRUE(IsMarked(out));
-    }
+    ExpectOut(out, c.out_text);
   }
 }
 
 TEST_F(OperationRequest, BadInputIsRefusedBeforeAnythingIsSent) {
-  struct Case {
-    const char* what;
-    std::uint32_t code;
-    CZELVariant in;
-    int result;
-  } cases[] = {
+  RefusedCase cases[] = {
       {"cleaning without a head selection", ZEL_MC_REQ_OP_HEADCLEANINGNORMAL, Bytes({1, 1}), -1004},
       {"cleaning selection without data", ZEL_MC_REQ_OP_HEADCLEANINGSTRONG, MakeVariant(ZELTag_Maintenance_HeadCleaning, ""),
        -1004},
@@ -132,12 +122,7 @@ TEST_F(OperationRequest, BadInputIsRefusedBeforeAnythingIsSent) {
       {"a code after the last", 0x10014, None(), -1004},
       {"a code of another family", 0x20001, None(), -1004},
   };
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CZELVariant out = Marked();
-    EXPECT_EQ(Request(c.code, &c.in, &out), c.result);
-    EXPECT_TRUE(IsMarked(out));
-  }
+  ExpectRefused(cases);
   EXPECT_TRUE(printer_->Commands(1, 200).empty());
 }
 

@@ -178,22 +178,12 @@ TEST_F(PropertyRequest, SettingsGoOutAsTheTableBuildsThem) {
     // Remote settings are preceded by a status read and read no reply.
     const std::vector<std::string> sent = CommandsBesideStatus(c.reply ? 1 : 2);
     EXPECT_EQ(sent, std::vector<std::string>{c.command});
-    if (c.out_text) {
-      EXPECT_EQ(out.GetTag(), ZELTag_MCRequest_ZEL_STRING);
-      EXPECT_EQ(Data(out), *c.out_text + '\0');
-    } else {
-      EXPECT_TRUE(IsMarked(out));
-    }
+    ExpectOut(out, c.out_text);
   }
 }
 
 TEST_F(PropertyRequest, WrongTagsAndUnassignedCodesSendNothing) {
-  struct Case {
-    const char* what;
-    std::uint32_t code;
-    CZELVariant in;
-    int result;
-  } cases[] = {
+  RefusedCase cases[] = {
       {"AID setting of another tag", ZEL_MC_REQ_ST_AIDSETTING, Bytes({1}), -1006},
       {"AID setting without data", ZEL_MC_REQ_ST_AIDSETTING, MakeVariant(ZELTag_MCRequest_AIDSetting, ""), -1006},
       {"eco setting of another tag", ZEL_MC_REQ_ST_SET_ECOSETTING, IntVariant(ZELTag_MCRequest_ZEL_INT, 4), -1004},
@@ -211,12 +201,7 @@ TEST_F(PropertyRequest, WrongTagsAndUnassignedCodesSendNothing) {
       {"after the last", 0x20025, CZELVariant(), -1006},
       {"before the first", 0x20000, CZELVariant(), -1006},
   };
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CZELVariant out = Marked();
-    EXPECT_EQ(Request(c.code, &c.in, &out), c.result);
-    EXPECT_TRUE(IsMarked(out));
-  }
+  ExpectRefused(cases);
   EXPECT_TRUE(printer_->Commands(1, 200).empty());
 }
 
