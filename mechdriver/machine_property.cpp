@@ -80,6 +80,10 @@ using mcfamily::HasTag;
 using mcfamily::MakeCommand;
 using mcfamily::Result;
 
+std::string Text(const CZELByte& bytes) {
+  return bytes.HasData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength()) : "";
+}
+
 // A field of a parsed reply, or null when the reply has none.
 CmdNode* FieldOf(IPrtCtrlCmdIF* reply, std::u16string_view name) {
   try {
@@ -533,12 +537,14 @@ int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
     bytes.Clear();
     if (!FieldBytes(reply.get(), kIIFields[k], u"m1", bytes)) continue;
     record.values[k] = CZELByte::ToUInt32(bytes);
-    record.value_valid[k] = record.values[k] != kNotAvailable ? 1 : 0;
+    // Not available: the numeric mark, or the same text as the text fields.
+    const bool navl = Text(bytes) == kNotAvailableText;
+    record.value_valid[k] = record.values[k] != kNotAvailable && !navl ? 1 : 0;
   }
   const auto text_field = [&](std::u16string_view field, char16_t* target, std::uint8_t* valid) {
     CZELByte text;
     if (!FieldBytes(reply.get(), field, u"m1", text)) return;
-    const std::string narrow(reinterpret_cast<const char*>(text.GetData()), text.GetLength());
+    const std::string narrow = Text(text);
     if (narrow == kNotAvailableText) return;
     *valid = 1;
     U16Copy(target, 16, ToUtf16(narrow));

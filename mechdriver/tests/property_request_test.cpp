@@ -324,6 +324,7 @@ TEST_F(PropertyRequest, IIInformation) {
   for (int k = 0; k < 19; ++k) {
     std::string value = std::to_string(100 + k);
     if (k == 2) value = "ANLV";  // the numeric not-available mark
+    if (k == 12) value = "NAVL";  // and the text one
     if (k == 17) value = "NAVL";
     if (k == 18) value = "LOG1";
     reply += std::string(fields[k]) + ":" + value + ";";
@@ -340,6 +341,7 @@ TEST_F(PropertyRequest, IIInformation) {
   EXPECT_EQ(info.value_valid[0], 1);
   EXPECT_EQ(info.values[2], 0x564C4E41u);
   EXPECT_EQ(info.value_valid[2], 0);
+  EXPECT_EQ(info.value_valid[12], 0);
   EXPECT_EQ(info.values[15], 0x353131u);  // "115"
   EXPECT_EQ(info.value_valid[15], 1);
   EXPECT_EQ(info.sid_valid, 0);
