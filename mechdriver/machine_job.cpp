@@ -128,6 +128,7 @@ int CMachineJob::WriteBlock(const void* data, std::uint32_t size) {
 
 int CMachineJob::OnWriteData(CZELVariant* in) {
   static constexpr const char* kMethod = "CMachineJob::OnWriteData";
+  ZEL_TRACE_IN(kMethod);
   if (!Queue()) return Result(kMethod, ZELERROR_NO_OBJECT);
   const std::uint32_t tag = in ? in->GetTag() : 0;
   if (tag != ZELTag_MCRequest_ZEL_CHAR && tag != ZELTag_MCRequest_ZEL_PRNDATA) {

@@ -207,7 +207,17 @@ TEST_F(FamiliesOnEmulator, SorterJobAndOperations) {
   ASSERT_EQ(base_.GetPrinterStatus(&status), 0);
   EXPECT_EQ(status.status, 11);
   EXPECT_EQ(base_.WaitRemoteCommand(10000), 0);
+  // Shut down to standby, then woken again.
   EXPECT_EQ(Request(ZEL_MC_REQ_OP_SHUTDOWN_MECHANISM), 0);
+  const auto status_is = [&](int expected) {
+    return Eventually([&] {
+      SZELMCStatusInfo s{};
+      return base_.GetPrinterStatus(&s) == 0 && s.status == expected;
+    });
+  };
+  EXPECT_TRUE(status_is(qm_emu::kStatusStandby));
+  EXPECT_EQ(Request(ZEL_MC_REQ_OP_WAKEUP), 0);
+  EXPECT_TRUE(status_is(qm_emu::kStatusIdle));
 
   // A printer that answers "BUSY" to everything.
   ASSERT_TRUE(Control().SetBusy(true));
