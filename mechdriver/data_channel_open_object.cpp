@@ -6,18 +6,22 @@
 
 CDataChannelOpenObject::CDataChannelOpenObject(CPrinterQueue* queue, const std::u16string& printer_name)
     : m_pPrinterQueue(queue) {
-  if (!m_pPrinterQueue) {
-    m_nResult = zel::ZELERROR_NO_OBJECT;
-  } else if ((m_nResult = m_pPrinterQueue->CreateSpoolObject(printer_name, &m_hPrinter)) == 0 &&
-             (m_nResult = m_pPrinterQueue->StartDoc(m_hPrinter, u"CMD")) != 0) {
-    m_pPrinterQueue->Abort(m_hPrinter);
-    m_hPrinter = nullptr;
+  if (!m_pPrinterQueue) return;
+  CSpoolerObject* spool = nullptr;
+  int rc = m_pPrinterQueue->CreateSpoolObject(printer_name, &spool);
+  if (rc == zel::ZELERROR_NO_ERROR) {
+    rc = m_pPrinterQueue->StartDoc(spool, u"CMD");
+    if (rc != zel::ZELERROR_NO_ERROR) m_pPrinterQueue->Abort(spool);
   }
-  if (m_nResult != 0) ZEL_TRACE_MSG("CDataChannelOpenObject", "CDataChannelOpenObject failed (%d)", m_nResult);
+  if (rc != zel::ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG("CDataChannelOpenObject", "CDataChannelOpenObject failed (%d)", rc);
+    return;
+  }
+  m_hSpool = spool;
 }
 
 CDataChannelOpenObject::~CDataChannelOpenObject() {
-  if (!m_hPrinter) return;
-  m_pPrinterQueue->EndDoc(m_hPrinter);
-  m_pPrinterQueue->Abort(m_hPrinter);
+  if (!m_hSpool) return;
+  m_pPrinterQueue->EndDoc(m_hSpool);
+  m_pPrinterQueue->Abort(m_hSpool);
 }

@@ -1,8 +1,6 @@
 #pragma once
-// Keeps a print document "CMD" open on the printer queue for the life of the
-// object, as the printer wants while its flash or NVRAM is read: made with
-// the printer name, it opens a spool object and starts the document; at the
-// end of its scope it ends the document and closes the spool object.
+// Holds a document "CMD" open on the printer queue for as long as it lives,
+// so that the queue stays claimed during a long command exchange.
 #include <string>
 
 class CPrinterQueue;
@@ -10,16 +8,17 @@ class CSpoolerObject;
 
 class CDataChannelOpenObject {
  public:
+  // Creates a spool object for the printer and starts the document; a
+  // failure is traced and leaves the object empty.
   CDataChannelOpenObject(CPrinterQueue* queue, const std::u16string& printer_name);
+  // Ends the document and closes the spool object.
   ~CDataChannelOpenObject();
   CDataChannelOpenObject(const CDataChannelOpenObject&) = delete;
   CDataChannelOpenObject& operator=(const CDataChannelOpenObject&) = delete;
 
-  // 0 when the document is open, else why it is not (the object is empty).
-  int Result() const { return m_nResult; }
+  bool IsOpen() const { return m_hSpool != nullptr; }
 
  private:
   CPrinterQueue* m_pPrinterQueue;
-  CSpoolerObject* m_hPrinter = nullptr;
-  int m_nResult = 0;
+  CSpoolerObject* m_hSpool = nullptr;
 };
