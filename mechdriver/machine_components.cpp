@@ -1,14 +1,20 @@
 #include "mechdriver/machine_components.h"
 
-// The printer channel, the print queue and the request families join here
-// as they are built.
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_request.h"
+#include "mechdriver/printer_bidi.h"
+#include "mechdriver/printer_queue.h"
 
-std::unique_ptr<IPrinterChannel> CreatePrinterChannel() { return nullptr; }
+// The request families join here as they are built.
 
-std::unique_ptr<IPrinterQueue> CreatePrinterQueue() { return nullptr; }
+std::unique_ptr<CPrinterBidi> CreatePrinterChannel() { return std::make_unique<CPrinterBidi>(); }
 
-std::unique_ptr<IMachineRequest> CreateMachineRequest(std::uint32_t family) {
+std::unique_ptr<CPrinterQueue> CreatePrinterQueue() { return std::make_unique<CPrinterQueue>(); }
+
+std::unique_ptr<CMachineRequest> CreateMachineRequest(std::uint32_t family) {
   switch (family) {
+    case ZEL_MC_FAMILY_RAW:
+      return std::make_unique<CMachineRequest>();
     default:
       return nullptr;
   }

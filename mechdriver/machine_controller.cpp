@@ -6,16 +6,17 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/command_table.h"
+#include "mechdriver/mc_errors.h"
 
 using namespace zel;
 
 namespace {
 
-constexpr int kChannelLibraryMissing = -9002;
+constexpr int kChannelLibraryMissing = ZELERROR_MC_CHANNEL_LIBRARY;
 constexpr std::uint32_t kRawTimeoutMs = 4000;
 
 // A family object's request, or -1005 with the line naming the missing one.
-int Dispatch(IMachineRequest* family, const char* missing, std::uint32_t code, CZELVariant* in, CZELVariant* out) {
+int Dispatch(CMachineRequest* family, const char* missing, std::uint32_t code, CZELVariant* in, CZELVariant* out) {
   if (!family) {
     ZEL_TRACE_WORD(missing, "bail");
     return ZELERROR_NO_OBJECT;
@@ -60,8 +61,8 @@ int CMachineController::Initialize(const char16_t* printer_name, int emulator) {
       ZEL_TRACE_WORD("NULL != m_pPrinterBidi", "bail");
       return kChannelLibraryMissing;
     }
-    ZEL_CHECK_OK(m_pPrinterBidi->Initialize(m_strPrinterName, emulator));
-    for (IMachineRequest* family : {m_pMCJob.get(), m_pMCProperty.get(), m_pMCOperation.get(), m_pMCFA.get()})
+    ZEL_CHECK_OK(m_pPrinterBidi->Initialize(m_strPrinterName.c_str(), emulator));
+    for (CMachineRequest* family : {m_pMCJob.get(), m_pMCProperty.get(), m_pMCOperation.get(), m_pMCFA.get()})
       if (family) ZEL_CHECK_OK(family->Initialize(m_strPrinterName, m_pPrinterBidi.get(), m_pPrinterQueue.get()));
     return ZELERROR_NO_ERROR;
   });
@@ -118,7 +119,7 @@ int CMachineController::RawCommand(CZELVariant* in, CZELVariant* out) {
   if (header.mode > 2) return ZELERROR_NO_ERROR;  // nothing to send
 
   CZELByte command(static_cast<const unsigned char*>(in->GetData()) + sizeof header, header.length);
-  std::unique_ptr<IMachineRequest> request = CreateMachineRequest(ZEL_MC_FAMILY_RAW);
+  std::unique_ptr<CMachineRequest> request = CreateMachineRequest(ZEL_MC_FAMILY_RAW);
   if (!request) {
     ZEL_TRACE_WORD("NULL != pRequest", "bail");
     return ZELERROR_NO_OBJECT;

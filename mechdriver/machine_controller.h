@@ -10,6 +10,9 @@
 
 #include "mechdriver/machine_components.h"
 #include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_request.h"
+#include "mechdriver/printer_bidi.h"
+#include "mechdriver/printer_queue.h"
 
 class CMachineController : public IMachineCtrlIF {
  public:
@@ -25,11 +28,11 @@ class CMachineController : public IMachineCtrlIF {
   int RawCommand(CZELVariant* in, CZELVariant* out);
 
   std::u16string m_strPrinterName;
-  std::unique_ptr<IMachineRequest> m_pMCJob;
-  std::unique_ptr<IMachineRequest> m_pMCProperty;
-  std::unique_ptr<IMachineRequest> m_pMCOperation;
-  std::unique_ptr<IMachineRequest> m_pMCFA;
-  std::unique_ptr<IPrinterChannel> m_pPrinterBidi;
-  std::unique_ptr<IPrinterQueue> m_pPrinterQueue;
+  std::unique_ptr<CMachineRequest> m_pMCJob;
+  std::unique_ptr<CMachineRequest> m_pMCProperty;
+  std::unique_ptr<CMachineRequest> m_pMCOperation;
+  std::unique_ptr<CMachineRequest> m_pMCFA;
+  std::unique_ptr<CPrinterBidi> m_pPrinterBidi;
+  std::unique_ptr<CPrinterQueue> m_pPrinterQueue;
   std::recursive_mutex m_csRequest;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// The library through which machine control reaches a printer: BidiChannel,
+// or in emulator mode the printer emulator MechEmulator, which offers the
+// same four entries. Both are looked up by file name, first in the folder
+// that holds the code of machine control itself (the folder of
+// libMechDriver.so, or of the program it is linked into), then on the
+// system's library search path (LD_LIBRARY_PATH, the caller's run path, the
+// library cache and the default folders).
+#include "platform/module_loader.h"
+
+inline constexpr const char* kChannelLibraryFile = "libBidiChannel.so";
+inline constexpr const char* kEmulatorLibraryFile = "libMechEmulator.so";
+
+// Only the low byte of the emulator flag counts.
+const char* ChannelLibraryFile(int emulator);
+
+// Null when the library is found nowhere or does not load.
+zel::ModuleHandle LoadChannelLibrary(int emulator);
