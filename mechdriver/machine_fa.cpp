@@ -154,8 +154,9 @@ int SendThroughOne(CMachineFA& fa, std::unique_ptr<IPrtCtrlCmdIF>& command, std:
 
 // Sends a command and parses the reply; reply_id gets its definition.
 int Exchange(CMachineFA& fa, IPrtCtrlCmdIF* command, std::uint32_t timeout_ms, std::unique_ptr<IPrtCtrlCmdIF>& parsed,
-             std::int32_t& reply_id) {
-  CZELByte reply;
+             std::int32_t& reply_id, CZELByte* raw = nullptr) {
+  CZELByte local;
+  CZELByte& reply = raw ? *raw : local;
   const int rc = fa.BuildAndSend(command, reply, timeout_ms, kWait);
   if (rc != ZELERROR_NO_ERROR) return rc;
   reply_id = 0;
@@ -285,15 +286,17 @@ int CMachineFA::OnGetHeadTemperature(CZELVariant*, CZELVariant* out) {
   if (!command) return Failed("CMachineFA::OnGetHeadTemperature", ZELERROR_IMPLEMENTATION);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
-  int rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id);
+  CZELByte raw;
+  int rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id, &raw);
   if (rc == ZELERROR_NO_ERROR) {
     if (reply_id == kReplyHeadTemp || reply_id == kReplyPanelHeadTemp) {
       static const std::u16string_view kFields[] = {u"m1", u"m2", u"m3", u"m4", u"m5", u"m6"};
+      const std::uint32_t present = FixedFieldBytes(raw, kFixedReplyLead);
       SZELMCHeadTemperature record{};
-      for (int i = 0; i < 6; ++i) {
+      for (std::uint32_t i = 0; i < 6; ++i) {
         const CZELByte field = FieldBytes(reply.get(), kFields[i]);
         // A field the reply lacks stays -1.
-        record.value[i] = field.GetLength() >= 2 ? CZELByte::ToUInt16(field) : -1;
+        record.value[i] = present >= 2 * (i + 1) && field.GetLength() >= 2 ? CZELByte::ToUInt16(field) : -1;
       }
       rc = SetOut(out, ZELTag_MCRequest_HeadTemperature, sizeof record, 1, &record);
     } else if (reply_id == kReplyHeadTempText) {

@@ -261,11 +261,16 @@ int CMachineFA::ReadPanelMedia(std::int32_t source, CZELVariant* out) {
     ZEL_TRACE_CHECK("PANEL_MEDIA_REPLY == nReplyID", reply_id);
     return ZELERROR_MC_NO_REPLY;
   }
+  const std::uint32_t present = FixedFieldBytes(reply, kFixedReplyLead);
   std::vector<SZELMCPanelMediaEntry> entries(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const std::u16string key = u"m" + std::u16string(1, static_cast<char16_t>(u'0' + first + i));
+    const int number = first + i;
+    const std::u16string key = u"m" + std::u16string(1, static_cast<char16_t>(u'0' + number));
     const CZELByte field = FieldBytes(parsed.get(), key);
-    if (field.GetLength() < 2 || (field.GetData()[0] == 0xFF && field.GetData()[1] == 0xFF)) continue;
+    // A field the reply lacks, or "no media" (FF FF), leaves the entry zero.
+    if (present < 2u * static_cast<std::uint32_t>(number) || field.GetLength() < 2 ||
+        (field.GetData()[0] == 0xFF && field.GetData()[1] == 0xFF))
+      continue;
     std::uint8_t media = 0;
     if (!HexByte(static_cast<char>(field.GetData()[0]), static_cast<char>(field.GetData()[1]), media)) {
       ZEL_TRACE_MSG("CMachineFA::OnGetPanelMediaSetting", "LED %d media unreadable", first + i);

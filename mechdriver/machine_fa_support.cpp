@@ -90,6 +90,12 @@ CZELByte FieldBytes(IPrtCtrlCmdIF* reply, std::u16string_view key) {
   return bytes;
 }
 
+std::uint32_t FixedFieldBytes(const CZELByte& reply, std::uint32_t lead) {
+  std::uint32_t n = reply.GetLength();
+  if (n >= 2 && reply.GetData()[n - 2] == 0x3B && reply.GetData()[n - 1] == 0x0C) n -= 2;
+  return n > lead ? n - lead : 0;
+}
+
 int ReplyResultCode(IPrtCtrlCmdIF* reply) {
   std::string text;
   const int rc = CMachineRequest::GetReplyResult(reply, text);

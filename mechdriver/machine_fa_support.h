@@ -22,6 +22,8 @@ inline constexpr std::uint32_t kLongTimeoutMs = 60000;
 inline constexpr std::uint32_t kShortTimeoutMs = 4000;
 inline constexpr int kWait = 1;
 inline constexpr int kNoWait = 0;
+// The PS reply header and the three characters that announce a data reply.
+inline constexpr std::uint32_t kFixedReplyLead = 12;
 
 // Bytes the variant's data block holds (0 without data).
 std::size_t DataBytes(const CZELVariant* v);
@@ -60,6 +62,11 @@ bool SetValues(IPrtCtrlCmdIF* command, std::initializer_list<std::uint32_t> valu
 
 // The bytes of a reply field; empty when the reply lacks it.
 CZELByte FieldBytes(IPrtCtrlCmdIF* reply, std::u16string_view key);
+
+// How many bytes of a data reply's fixed-width fields arrived: those after
+// its lead (reply header and announcing text, lead bytes) and before its
+// closing ";" FF. A field beyond them is missing, whatever the parser kept.
+std::uint32_t FixedFieldBytes(const CZELByte& reply, std::uint32_t lead);
 
 // The result text of a result reply as a code ("OK" 0); -9004 without one.
 int ReplyResultCode(IPrtCtrlCmdIF* reply);

@@ -31,14 +31,17 @@ bool EndsWith(const std::string& s, const std::string& p) {
 
 // The command inside the remote-mode wrapping of a printer-language send or
 // a remote send-through.
-std::string Unwrap(const std::string& frame) {
+std::string Unwrap(const std::string& frame, Wrapping& wrapping) {
   const std::string head = kRemoteOff + kEscAt;
   const std::string tail = kEscAt + kEscAt + kEscAt + kRemoteOn;
+  wrapping = Wrapping::kLanguage;
   if (frame.size() >= head.size() + tail.size() && StartsWith(frame, head) && EndsWith(frame, tail))
     return frame.substr(head.size(), frame.size() - head.size() - tail.size());
   const std::string through = kEscAt + kEscAt + kRemoteOn;
+  wrapping = Wrapping::kRemote;
   if (frame.size() >= through.size() + kRemoteOff.size() && StartsWith(frame, through) && EndsWith(frame, kRemoteOff))
     return frame.substr(through.size(), frame.size() - through.size() - kRemoteOff.size());
+  wrapping = Wrapping::kNone;
   return frame;
 }
 
@@ -126,8 +129,9 @@ void FaPrinterModel::SetValue(std::uint16_t address, int size, std::uint32_t val
 }
 
 std::optional<std::string> FaPrinterModel::Respond(const std::string& frame) {
+  if (frame == kBarrier) return frame;
   Received r;
-  r.bytes = Unwrap(frame);
+  r.bytes = Unwrap(frame, r.wrapping);
   std::int32_t id = 0;
   if (GetPrtCtrlCmdDefMgr()->IdentifyCommand(CZELByte(r.bytes.data(), static_cast<std::uint32_t>(r.bytes.size())), &id))
     r.id = id;
@@ -327,7 +331,20 @@ void FaFixture::TearDown() {
   printer_.reset();
 }
 
-std::vector<Received> FaFixture::Sent() { return model_.Log(); }
+std::vector<Received> FaFixture::Sent() {
+  // The printer serves connections in order: once the barrier is answered,
+  // every command sent before it has been taken.
+  CZELByte reply;
+  EXPECT_EQ(fa_.SendCommand(kChannelPacket, CZELByte(kBarrier, sizeof kBarrier - 1), reply, 5000, 1), 0);
+  return model_.Log();
+}
+
+std::vector<Received> FaFixture::SentOf(std::int32_t id) {
+  std::vector<Received> out;
+  for (Received& r : Sent())
+    if (r.id == id) out.push_back(std::move(r));
+  return out;
+}
 
 std::vector<std::int32_t> FaFixture::SentIds() {
   std::vector<std::int32_t> ids;

@@ -34,13 +34,23 @@
 namespace fatest {
 
 // One command as the printer understood it.
+enum class Wrapping {
+  kNone,      // sent as it stands (packet commands, printer-language send-through)
+  kLanguage,  // remote mode off, ESC @, the command, three ESC @, remote mode on
+  kRemote,    // two ESC @, remote mode on, the command, remote mode off
+};
+
 struct Received {
   std::int32_t id = 0;  // command table id; 0 when not recognised
   std::string bytes;    // the command without the remote-mode wrapping
+  Wrapping wrapping = Wrapping::kNone;
   // A parameter's bytes as a little-endian value; -1 when it has none.
   std::int64_t Param(const std::u16string& key) const;
   std::string ParamBytes(const std::u16string& key) const;
 };
+
+// A frame the model answers with itself and does not log.
+inline constexpr char kBarrier[] = "BARRIER";
 
 class FaPrinterModel {
  public:
@@ -142,9 +152,11 @@ class FaFixture : public ::testing::Test {
   void TearDown() override;
 
   int Request(std::uint32_t code, CZELVariant* in, CZELVariant* out) { return fa_.Request(code, in, out); }
-  // Commands beside the status queries, in order.
+  // Commands beside the status queries, in order, once the printer has
+  // taken every command sent so far.
   std::vector<Received> Sent();
   std::vector<std::int32_t> SentIds();
+  std::vector<Received> SentOf(std::int32_t id);
 
   zel::test::TempRoot root_;
   zel::test::StandInPrinter queue_;

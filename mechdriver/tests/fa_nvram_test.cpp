@@ -31,7 +31,7 @@ class FaNvram : public FaFixture {
   // (address, count) of each read, in order.
   std::vector<std::pair<std::int64_t, std::int64_t>> Reads() {
     std::vector<std::pair<std::int64_t, std::int64_t>> out;
-    for (const Received& r : model_.Of(kRead)) out.emplace_back(r.Param(u"addr"), r.Param(u"cnt"));
+    for (const Received& r : SentOf(kRead)) out.emplace_back(r.Param(u"addr"), r.Param(u"cnt"));
     return out;
   }
   std::filesystem::path WriteFile(const std::string& name, const std::string& content) {
@@ -197,7 +197,7 @@ TEST_F(FaNvram, WholeNvramDumpAndRestoreRoundTrip) {
   CZELVariant path = PathVariant(file);
   ASSERT_EQ(Request(ZEL_MC_REQ_FA_SET_NVRAMALL, &path, nullptr), 0);
   EXPECT_EQ(Nvram(), before);
-  EXPECT_EQ(model_.Of(kWrite).size(), 96u);
+  EXPECT_EQ(SentOf(kWrite).size(), 96u);
 
   // Without the extra byte.
   Fill(9);
@@ -351,7 +351,7 @@ TEST_F(FaNvram, ReplacementPartDatesKeepDayAndHour) {
   CZELVariant set = Record(ZELTag_Maintenance_SS_ReplacementPartsInfo, SZELMCReplacementPartsInfo{1, 0, written});
   ASSERT_EQ(Request(ZEL_MC_REQ_FA_SET_REPLACEMENTPARTSDATE, &set, nullptr), 0);
   EXPECT_EQ(model_.Value(0x0228, 4), 31u | 7u << 8 | 4u << 16 | 10u << 24);
-  EXPECT_EQ(model_.Of(kWrite).size(), 4u);  // one byte at a time
+  EXPECT_EQ(SentOf(kWrite).size(), 4u);  // one byte at a time
   CZELVariant get = Record(ZELTag_Maintenance_SS_ReplacementPartsInfo, SZELMCReplacementPartsInfo{1, 77, 0}), out;
   ASSERT_EQ(Request(ZEL_MC_REQ_FA_GET_REPLACEMENTPARTSDATE, &get, &out), 0);
   const auto read = OutRecord<SZELMCReplacementPartsInfo>(out);
