@@ -308,6 +308,7 @@ void SequentialPrinter::ReceiveJobs() {
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    if (on_job) on_job(bytes);
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(bytes));
     job_arrived_.notify_all();

@@ -130,6 +130,8 @@ class SequentialPrinter {
 
   // The next whole print job, or nullopt when none ends in time.
   std::optional<std::string> NextJob(int timeout_ms);
+  // Called with each whole job as it arrives (set before jobs come).
+  std::function<void(const std::string& job)> on_job;
 
  private:
   void ServeCommands();
