@@ -15,6 +15,10 @@ enum : int {
   ZELERROR_NO_UNIT = -1007,
   ZELERROR_BAD_FRAME = -1008,
   ZELERROR_UNKNOWN = -1999,
+  // Print server.
+  ZELERROR_PS_NO_PRINTER = -8000,
+  ZELERROR_PS_REJECT_REQUEST = -8004,
+  ZELERROR_PS_NO_PRODUCT = -8008,
 };
 
 }  // namespace zel

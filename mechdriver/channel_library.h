@@ -16,3 +16,16 @@ const char* ChannelLibraryFile(int emulator);
 
 // Null when the library is found nowhere or does not load.
 zel::ModuleHandle LoadChannelLibrary(int emulator);
+
+// The library with two of its entries, looked up by name; what failed is
+// named in the result (null when all are there). On failure the caller
+// frees what was loaded.
+template <typename First, typename Second>
+const char* LoadChannelEntries(int emulator, zel::ModuleHandle* module, const char* first_name, First* first,
+                               const char* second_name, Second* second) {
+  *module = LoadChannelLibrary(emulator);
+  if (!*module) return "NULL != m_hModule";
+  *first = zel::GetModuleFunction<First>(*module, first_name);
+  *second = zel::GetModuleFunction<Second>(*module, second_name);
+  return *first && *second ? nullptr : "channel library entry missing";
+}

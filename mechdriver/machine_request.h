@@ -120,6 +120,9 @@ class CMachineRequest {
   // with the parameter-error retries, and the reply as data or text reply.
   int QueryInformation(CZELByte& command, std::int32_t command_id, const char* member, std::int32_t data_reply,
                        std::int32_t text_reply, std::unique_ptr<IPrtCtrlCmdIF>* reply);
+  // A query whose data reply fills the record (written only on success).
+  template <typename T, typename Fill>
+  int QueryRecord(CZELByte& command, std::int32_t command_id, const char* member, T* record, Fill fill);
   // The printer status for the checks before remote and nsc/p commands.
   int CheckPrinterReady();
 

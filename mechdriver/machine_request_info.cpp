@@ -164,21 +164,6 @@ void FillPrinter(Reader r, SZELMCPrtInfo& s) {
   if (r.Byte(r.Field(u"Overloaded Alert Information"), u"m1", s.overloaded_alert)) s.overloaded_alert_valid = 1;
 }
 
-// A query whose data reply fills a record of type T.
-template <typename T>
-int Fill(int rc, std::unique_ptr<IPrtCtrlCmdIF>& reply, T* out, void (*fill)(Reader, T&)) {
-  if (rc != ZELERROR_NO_ERROR || !reply) return rc;
-  T record{};
-  try {
-    fill(Reader{*reply}, record);
-  } catch (...) {
-    ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
-    return ZELERROR_MC_NO_REPLY;
-  }
-  std::memcpy(out, &record, sizeof record);
-  return ZELERROR_NO_ERROR;
-}
-
 }  // namespace
 
 int CMachineRequest::QueryInformation(CZELByte& command, std::int32_t command_id, const char* member,
@@ -229,30 +214,37 @@ int CMachineRequest::QueryInformation(CZELByte& command, std::int32_t command_id
   return ZELERROR_NO_ERROR;
 }
 
-int CMachineRequest::GetPrinterStatus(SZELMCStatusInfo* status) {
-  if (!status) return ZELERROR_PARAMETER;
+template <typename T, typename Fill>
+int CMachineRequest::QueryRecord(CZELByte& command, std::int32_t command_id, const char* member, T* record,
+                                 Fill fill) {
+  if (!record) return ZELERROR_PARAMETER;
+  // Data replies are 0x1000000 above their command, text replies five more.
   std::unique_ptr<IPrtCtrlCmdIF> reply;
-  const int rc = QueryInformation(m_oCmdlb0101, 0x2000a, "m_oCmdlb0101", 0x102000a, 0x102000f, &reply);
-  return Fill(rc, reply, status, &FillStatus);
+  const int rc = QueryInformation(command, command_id, member, command_id + 0x1000000, command_id + 0x1000005, &reply);
+  if (rc != ZELERROR_NO_ERROR || !reply) return rc;
+  T filled{};
+  try {
+    fill(Reader{*reply}, filled);
+  } catch (...) {
+    ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
+    return ZELERROR_MC_NO_REPLY;
+  }
+  std::memcpy(record, &filled, sizeof filled);
+  return ZELERROR_NO_ERROR;
+}
+
+int CMachineRequest::GetPrinterStatus(SZELMCStatusInfo* status) {
+  return QueryRecord(m_oCmdlb0101, 0x2000a, "m_oCmdlb0101", status, FillStatus);
 }
 
 int CMachineRequest::GetInkInformation(SZELMCInkInfo* info) {
-  if (!info) return ZELERROR_PARAMETER;
-  std::unique_ptr<IPrtCtrlCmdIF> reply;
-  const int rc = QueryInformation(m_oCmdlb0102, 0x2000b, "m_oCmdlb0102", 0x102000b, 0x1020010, &reply);
-  return Fill(rc, reply, info, &FillInk);
+  return QueryRecord(m_oCmdlb0102, 0x2000b, "m_oCmdlb0102", info, FillInk);
 }
 
 int CMachineRequest::GetPaperInformation(SZELMCPaperInfo* info) {
-  if (!info) return ZELERROR_PARAMETER;
-  std::unique_ptr<IPrtCtrlCmdIF> reply;
-  const int rc = QueryInformation(m_oCmdlb0103, 0x2000c, "m_oCmdlb0103", 0x102000c, 0x1020011, &reply);
-  return Fill(rc, reply, info, &FillPaper);
+  return QueryRecord(m_oCmdlb0103, 0x2000c, "m_oCmdlb0103", info, FillPaper);
 }
 
 int CMachineRequest::GetPrinterInformation(SZELMCPrtInfo* info) {
-  if (!info) return ZELERROR_PARAMETER;
-  std::unique_ptr<IPrtCtrlCmdIF> reply;
-  const int rc = QueryInformation(m_oCmdlb0104, 0x2000d, "m_oCmdlb0104", 0x102000d, 0x1020012, &reply);
-  return Fill(rc, reply, info, &FillPrinter);
+  return QueryRecord(m_oCmdlb0104, 0x2000d, "m_oCmdlb0104", info, FillPrinter);
 }

@@ -39,21 +39,12 @@ int CPrinterBidi::Initialize(const char16_t* printer_name, int emulator) {
     m_strPrinterName = printer_name;
     ZEL_TRACE_MSG("CPrinterBidi::Initialize", "[%s] PrinterName(%s)", ChannelTimeStamp().c_str(),
                   ToUtf8(m_strPrinterName).c_str());
-    const char* failed = nullptr;
-    m_hModule = LoadChannelLibrary(emulator);
-    if (!m_hModule) {
-      failed = "NULL != m_hModule";
-    } else {
-      m_pfnGetNbapi = GetModuleFunction<PFN_getINbapiInstance>(m_hModule, "getINbapiInstance");
-      m_pfnCreateNbapi = GetModuleFunction<PFN_createINbapiInstance>(m_hModule, "createINbapiInstance");
-      if (!m_pfnGetNbapi || !m_pfnCreateNbapi) {
-        failed = "(NULL != m_pfnGetNbapi) && (NULL != m_pfnCreateNbapi)";
-      } else if (m_pfnCreateNbapi(printer_name) != 0) {
-        failed = "0 == createINbapiInstance";
-      } else if (!(m_pNbapi = m_pfnGetNbapi())) {
-        failed = "NULL != m_pNbapi";
-      }
-    }
+    const char* failed = LoadChannelEntries(emulator, &m_hModule, "createINbapiInstance", &m_pfnCreateNbapi,
+                                            "getINbapiInstance", &m_pfnGetNbapi);
+    if (!failed && m_pfnCreateNbapi(printer_name) != 0)
+      failed = "0 == createINbapiInstance";
+    else if (!failed && !(m_pNbapi = m_pfnGetNbapi()))
+      failed = "NULL != m_pNbapi";
     if (failed) {
       ZEL_TRACE_CHECK(failed, ZELERROR_MC_CHANNEL_LIBRARY);
       Terminate();

@@ -27,21 +27,12 @@ CPrinterQueue::~CPrinterQueue() { Terminate(); }
 
 int CPrinterQueue::Initialize(int emulator) {
   try {
-    const char* failed = nullptr;
-    m_hModule = LoadChannelLibrary(emulator);
-    if (!m_hModule) {
-      failed = "NULL != m_hModule";
-    } else {
-      m_pfnGetSpooler = GetModuleFunction<PFN_getISpoolerInstance>(m_hModule, "getISpoolerInstance");
-      m_pfnCreateSpooler = GetModuleFunction<PFN_createISpoolerInstance>(m_hModule, "createISpoolerInstance");
-      if (!m_pfnGetSpooler || !m_pfnCreateSpooler) {
-        failed = "(NULL != m_pfnGetSpooler) && (NULL != m_pfnCreateSpooler)";
-      } else if (m_pfnCreateSpooler() != 0) {
-        failed = "0 == createISpoolerInstance";
-      } else if (!(m_pSpooler = m_pfnGetSpooler())) {
-        failed = "NULL != m_pSpooler";
-      }
-    }
+    const char* failed = LoadChannelEntries(emulator, &m_hModule, "createISpoolerInstance", &m_pfnCreateSpooler,
+                                            "getISpoolerInstance", &m_pfnGetSpooler);
+    if (!failed && m_pfnCreateSpooler() != 0)
+      failed = "0 == createISpoolerInstance";
+    else if (!failed && !(m_pSpooler = m_pfnGetSpooler()))
+      failed = "NULL != m_pSpooler";
     if (failed) {
       ZEL_TRACE_CHECK(failed, ZELERROR_MC_CHANNEL_LIBRARY);
       Terminate();

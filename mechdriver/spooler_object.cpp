@@ -174,36 +174,6 @@ void CSpoolerObject::SetBuffering(std::uint32_t size) {
   m_nBufferingSize = size;
 }
 
-ISpoolerIF::Handle CSpoolerObject::PrinterHandle() const {
-  std::lock_guard guard(m_csLock);
-  return m_hPrinter;
-}
-
-std::uint32_t CSpoolerObject::JobId() const {
-  std::lock_guard guard(m_csLock);
-  return m_nJobId;
-}
-
-std::uint64_t CSpoolerObject::PendingBytes() const {
-  std::lock_guard guard(m_csLock);
-  return m_nPendingBytes;
-}
-
-std::uint64_t CSpoolerObject::LargestPendingBytes() const {
-  std::lock_guard guard(m_csLock);
-  return m_nMaxPendingBytes;
-}
-
-bool CSpoolerObject::Buffering() const {
-  std::lock_guard guard(m_csLock);
-  return m_bBuffering;
-}
-
-std::uint32_t CSpoolerObject::ThrottleWaitMs() const {
-  std::lock_guard guard(m_csLock);
-  return m_nWaitMs;
-}
-
 std::unique_ptr<CSpoolerObject::Item> CSpoolerObject::PopItem() {
   std::unique_lock lock(m_csLock);
   const auto ready = [&] {

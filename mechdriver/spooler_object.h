@@ -69,12 +69,12 @@ class CSpoolerObject {
   void SetBuffering(std::uint32_t size);
 
   ISpoolerIF* Spooler() const { return m_pSpooler; }
-  ISpoolerIF::Handle PrinterHandle() const;
-  std::uint32_t JobId() const;
-  std::uint64_t PendingBytes() const;
-  std::uint64_t LargestPendingBytes() const;
-  bool Buffering() const;
-  std::uint32_t ThrottleWaitMs() const;
+  ISpoolerIF::Handle PrinterHandle() const { return Locked(m_hPrinter); }
+  std::uint32_t JobId() const { return Locked(m_nJobId); }
+  std::uint64_t PendingBytes() const { return Locked(m_nPendingBytes); }
+  std::uint64_t LargestPendingBytes() const { return Locked(m_nMaxPendingBytes); }
+  bool Buffering() const { return Locked(m_bBuffering); }
+  std::uint32_t ThrottleWaitMs() const { return Locked(m_nWaitMs); }
   const SpoolerControlSettings& Settings() const { return m_oSettings; }
 
  private:
@@ -83,6 +83,11 @@ class CSpoolerObject {
     std::vector<unsigned char> data;
   };
 
+  template <typename T>
+  T Locked(const T& field) const {
+    std::lock_guard guard(m_csLock);
+    return field;
+  }
   static void SpoolProc(CSpoolerObject* self);
   // The front item unless there is none or data is held back.
   std::unique_ptr<Item> PopItem();

@@ -1,8 +1,14 @@
 #include "printhub/maintenance_facade.h"
 
 #include "common/errors.h"
+#include "printhub/printer_info_file.h"
+#include "printhub/printer_unit_owner.h"
 
-std::int32_t CMaintenanceFacade::PSC_Initialize() { return zel::ZELERROR_NO_ERROR; }
+std::int32_t CMaintenanceFacade::PSC_Initialize() {
+  PSControlPcRecord pc_info{};
+  CPrinterInfoFile().GetControlPcInfo(&pc_info);
+  return CPrinterUnitOwner::get().CreatePrinter(&pc_info);
+}
 
 std::int32_t CMaintenanceFacade::PSC_Unused(std::int32_t, std::int32_t) { return zel::ZELERROR_IMPLEMENTATION; }
 

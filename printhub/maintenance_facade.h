@@ -1,7 +1,7 @@
 #pragma once
 // The maintenance facade: serves start-up and every operation that is not
-// the product print's. Until the printer units are in place it starts with
-// no printer and answers -1000 for what needs one.
+// the product print's. It starts one printer unit per configured printer;
+// until it serves them it answers -1000 for the operations that need one.
 #include "printhub/unserved_facade.h"
 
 class CMaintenanceFacade : public CUnservedFacade {

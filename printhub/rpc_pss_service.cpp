@@ -1,12 +1,25 @@
 #include "printhub/rpc_pss_service.h"
 
 #include "common/errors.h"
+#include "common/product.h"
 #include "common/trace.h"
 #include "platform/rpc_server_runtime.h"
-#include "printhub/product_id.h"
+#include "platform/text.h"
 #include "printhub/pss_facade_factory.h"
 
 using zel::ZELERROR_NO_ERROR;
+
+namespace {
+
+// A product ID names a work folder that is later deleted with everything in
+// it: it must be valid and end within its field of 64 characters.
+bool IsValidProductIdField(const char16_t* id) {
+  if (!id) return false;
+  std::size_t n = zel::U16Len(id, kPSProductIdChars);
+  return n < kPSProductIdChars && zel::IsValidProductID(std::u16string_view(id, n));
+}
+
+}  // namespace
 
 CRpcPssService* CRpcPssService::GetInstance() {
   static CRpcPssService instance;
@@ -108,7 +121,7 @@ std::int32_t CRpcPssService::ZEL_PS_ReserveSendPrintData(std::int32_t p, const P
 
 std::int32_t CRpcPssService::ZEL_PS_RequestProductPrint(std::int32_t p, const PSRequester* r, const char16_t* id) {
   return Serve("CRpcPssService::ZEL_PS_RequestProductPrint", true, [&] {
-    if (!IsValidProductId(id)) return static_cast<std::int32_t>(zel::ZELERROR_PARAMETER);
+    if (!IsValidProductIdField(id)) return static_cast<std::int32_t>(zel::ZELERROR_PARAMETER);
     return m_spProductPrint->PSC_RequestProductPrint(p, r, id);
   });
 }
@@ -121,7 +134,7 @@ std::int32_t CRpcPssService::ZEL_PS_CompleteSendPrintData(std::int32_t p, const 
 std::int32_t CRpcPssService::ZEL_PS_CancelProductPrint(std::int32_t p, const PSRequester* r, PSCancelKind kind,
                                                        const char16_t* id, const char16_t* text) {
   return Serve("CRpcPssService::ZEL_PS_CancelProductPrint", true, [&] {
-    if (!IsValidProductId(id)) return static_cast<std::int32_t>(zel::ZELERROR_PARAMETER);
+    if (!IsValidProductIdField(id)) return static_cast<std::int32_t>(zel::ZELERROR_PARAMETER);
     return m_spProductPrint->PSC_CancelProductPrint(p, r, kind, id, text);
   });
 }

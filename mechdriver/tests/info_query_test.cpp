@@ -1,6 +1,8 @@
 // The four printer information queries fill their records from the
 // printer's replies.
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "mechdriver/tests/channel_fixture.h"
 
@@ -13,10 +15,17 @@ std::string B(std::initializer_list<int> bytes) {
   return s;
 }
 
+// A record as hexadecimal bytes.
 template <typename T>
-void ExpectUntouched(const T& record) {
+std::string Dump(const T& record) {
   const auto* p = reinterpret_cast<const unsigned char*>(&record);
-  for (std::size_t i = 0; i < sizeof record; ++i) ASSERT_EQ(p[i], 0xAB) << i;
+  std::string out;
+  char byte[4];
+  for (std::size_t i = 0; i < sizeof record; ++i) {
+    std::snprintf(byte, sizeof byte, "%02X ", p[i]);
+    out += byte;
+  }
+  return out;
 }
 
 template <typename T>
@@ -36,12 +45,8 @@ TEST_F(InformationQuery, StatusRecord) {
   } cases[] = {
       {"errors converted", StatusFields(14) + B({2, 2, 0x10, 0x1F}),
        [](const SZELMCStatusInfo& s) {
-         EXPECT_EQ(s.status_valid, 1);
-         EXPECT_EQ(s.status, 14);
-         EXPECT_EQ(s.error_valid, 1);
-         EXPECT_EQ(s.error_count, 2);
-         EXPECT_EQ(s.errors[0], 16);
-         EXPECT_EQ(s.errors[1], 255);
+         // valid, status, errors valid, two errors: 0x10 as it is, 0x1F unknown
+         EXPECT_EQ(Dump(s).substr(0, 18), "01 0E 01 02 10 FF ");
          EXPECT_EQ(s.warning_valid, 0);
          EXPECT_EQ(s.fatal_valid, 0);
        }},
@@ -117,22 +122,13 @@ TEST_F(InformationQuery, PaperRecord) {
   Answer(QueryCommand(3), InformationReply(3, fields));
   SZELMCPaperInfo paper = Filled<SZELMCPaperInfo>();
   ASSERT_EQ(request_.GetPaperInformation(&paper), 0);
-  EXPECT_EQ(paper.path_valid, 1);
-  EXPECT_EQ(paper.path_m1, 1);
-  EXPECT_EQ(paper.path_m2, 2);
-  EXPECT_EQ(paper.width_valid, 1);
-  EXPECT_EQ(paper.width_m1, 0x0B00);
-  EXPECT_EQ(paper.width_m2, 0x1234);
-  EXPECT_EQ(paper.heater_valid, 1);
-  EXPECT_EQ(paper.heater_m1, 6);
-  EXPECT_EQ(paper.heater_mode, 4);
-  EXPECT_EQ(paper.form_exchange_valid, 1);
-  EXPECT_EQ(paper.form_exchange_bit0, 0);
-  EXPECT_EQ(paper.form_exchange_bit1, 1);
-  EXPECT_EQ(paper.kind_valid, 1);
-  EXPECT_EQ(paper.kind_m1, 9);
-  EXPECT_EQ(paper.kind_m2, 8);
-  EXPECT_EQ(paper.spare, 0);
+  const SZELMCPaperInfo expected{.path_valid = 1, .path_m1 = 1, .path_m2 = 2,
+                                 .width_valid = 1, .width_m1 = 0x0B00, .width_m2 = 0x1234,
+                                 .heater_valid = 1, .heater_m1 = 6,
+                                 .form_exchange_valid = 1, .form_exchange_bit0 = 0, .form_exchange_bit1 = 1,
+                                 .kind_valid = 1, .kind_m1 = 9, .kind_m2 = 8,
+                                 .heater_mode = 4, .spare = 0};
+  EXPECT_EQ(Dump(paper), Dump(expected));
 }
 
 TEST_F(InformationQuery, PrinterRecord) {
@@ -141,20 +137,20 @@ TEST_F(InformationQuery, PrinterRecord) {
   Answer(QueryCommand(4), InformationReply(4, fields));
   SZELMCPrtInfo info = Filled<SZELMCPrtInfo>();
   ASSERT_EQ(request_.GetPrinterInformation(&info), 0);
-  EXPECT_EQ(info.serial_valid, 1);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.serial), 10), "SN12345678");
-  EXPECT_EQ(info.option_valid, 1);
-  EXPECT_EQ(info.option_absent, 0x02);
-  EXPECT_EQ(info.option_values[0], -2);
-  EXPECT_EQ(info.option_values[1], 2);
-  EXPECT_EQ(info.option_values[2], 4);
-  EXPECT_EQ(info.option_values[3], 0);
-  EXPECT_EQ(info.cut_position_valid, 1);
-  EXPECT_EQ(info.cut_position, 4);
-  EXPECT_EQ(info.sleep_interval_valid, 1);
-  EXPECT_EQ(info.sleep_interval, 30);
-  EXPECT_EQ(info.overloaded_alert_valid, 1);
-  EXPECT_EQ(info.overloaded_alert, 1);
+  const SZELMCPrtInfo expected{.serial_valid = 1, .serial = {'S', 'N', '1', '2', '3', '4', '5', '6', '7', '8'},
+                               .option_valid = 1, .option_absent = 0x02, .option_values = {-2, 2, 4, 0},
+                               .cut_position_valid = 1, .cut_position = 4,
+                               .sleep_interval_valid = 1, .sleep_interval = 30,
+                               .overloaded_alert_valid = 1, .overloaded_alert = 1};
+  EXPECT_EQ(Dump(info), Dump(expected));
+}
+
+// A query's result, and whether it left a record it was given untouched.
+template <typename T>
+std::pair<int, bool> Query(CMachineRequest& request, int (CMachineRequest::*query)(T*)) {
+  T record = Filled<T>();
+  const int rc = (request.*query)(&record);
+  return {rc, Dump(record) == Dump(Filled<T>())};
 }
 
 TEST_F(InformationQuery, TextAndUnknownRepliesLeaveTheRecords) {
@@ -169,19 +165,10 @@ TEST_F(InformationQuery, TextAndUnknownRepliesLeaveTheRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     Answer(QueryCommand(c.query), c.reply);
-    SZELMCInkInfo ink = Filled<SZELMCInkInfo>();
-    SZELMCPaperInfo paper = Filled<SZELMCPaperInfo>();
-    SZELMCPrtInfo info = Filled<SZELMCPrtInfo>();
-    if (c.query == 2) {
-      EXPECT_EQ(request_.GetInkInformation(&ink), c.rc);
-      ExpectUntouched(ink);
-    } else if (c.query == 3) {
-      EXPECT_EQ(request_.GetPaperInformation(&paper), c.rc);
-      ExpectUntouched(paper);
-    } else {
-      EXPECT_EQ(request_.GetPrinterInformation(&info), c.rc);
-      ExpectUntouched(info);
-    }
+    const std::pair<int, bool> result = c.query == 2   ? Query(request_, &CMachineRequest::GetInkInformation)
+                                        : c.query == 3 ? Query(request_, &CMachineRequest::GetPaperInformation)
+                                                       : Query(request_, &CMachineRequest::GetPrinterInformation);
+    EXPECT_EQ(result, std::make_pair(c.rc, true));
   }
 }
 

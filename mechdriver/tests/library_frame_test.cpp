@@ -63,7 +63,7 @@ TEST_F(MechDriverLibrary, OnlyTheFiveFunctionsAreExported) {
 
 TEST_F(MechDriverLibrary, InstanceIsHandedOutAlsoWhenItsStartFails) {
   IMachineCtrlIF* mc = nullptr;
-  // The table loads; the printer channel is not part of this build.
+  // The table loads; the channel library knows no such printer.
   EXPECT_EQ(create_(u"QM-8200 #1", &mc), -9002);
   ASSERT_NE(mc, nullptr);
   EXPECT_EQ(create_(u"QM-8200 #1", nullptr), -1004);

@@ -54,6 +54,31 @@ TEST_F(RequestBase, RepliesAreReadAsTheChannelKindAsks) {
   EXPECT_EQ(request_.SendCommand(0x12345678, Bytes("CX"), reply, 4000, 1), -1004);
 }
 
+TEST_F(RequestBase, EmptySilentAndMissingReplies) {
+  Answer("EMPTY", std::string());
+  Answer("SILENT", std::nullopt);
+  CZELByte reply = Bytes("kept");
+  EXPECT_EQ(request_.SendCommand(kChannelPacket, Bytes("EMPTY"), reply, 4000, 1), 0);
+  EXPECT_EQ(Text(reply), "kept");  // an empty reply leaves it
+  EXPECT_EQ(request_.SendCommand(kChannelPacket, Bytes("SILENT"), reply, 300, 1), -9009);
+  EXPECT_FALSE(bidi_.IsOpen());  // closed after every exchange
+
+  std::unique_ptr<IPrtCtrlCmdIF> reset = CMachineRequest::CreateCommand(0x20001);  // d4 "rs"
+  ASSERT_TRUE(reset);
+  CZELByte built;
+  reset->Build(nullptr, built);
+  Answer(Text(built), std::string());
+  CZELVariant out;
+  EXPECT_EQ(request_.NbapiSetRequest(reset.get(), &out, 4000, 1), -9004);  // a d4 command must answer
+  EXPECT_EQ(out.GetTag(), 0u);
+}
+
+TEST_F(RequestBase, ChannelKindsThePrinterOffers) {
+  EXPECT_EQ(bidi_.IsChannelAvailable(0, kChannelRemote), 0);
+  EXPECT_EQ(bidi_.IsChannelAvailable(0, kChannelPacket), 0);
+  EXPECT_EQ(bidi_.IsChannelAvailable(0, kChannelNscp), -9008);
+}
+
 TEST_F(RequestBase, SendThroughWrapsRemoteCommandsAndRefusesPacketOnes) {
   EXPECT_EQ(request_.SendThroughtRequest(kChannelRemote, Bytes("NC")), 0);
   EXPECT_EQ(CommandsBesideStatus(2), std::vector<std::string>{kEscAt + kEscAt + kRemoteOn + "NC" + kRemoteOff});

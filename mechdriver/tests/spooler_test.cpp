@@ -221,7 +221,12 @@ TEST_F(Spooler, PrinterAndJobCallsRunOnTheCallersThread) {
   ASSERT_NE(spool, nullptr);
   ASSERT_EQ(print_queue_.StartDoc(spool, u"P-0005"), 0);
   ASSERT_EQ(Write(spool, "data"), 0);
-  ASSERT_TRUE(Eventually([&] { return spool->JobId() != 0; }));
+  ASSERT_EQ(print_queue_.EndDoc(spool), 0);
+  // The whole job waits in the queue (no printer listens).
+  ASSERT_TRUE(Eventually([&] {
+    const auto jobs = QueueJobs();
+    return jobs.size() == 1 && jobs[0].complete;
+  }));
   std::uint32_t needed = 0;
   EXPECT_EQ(print_queue_.GetPrinter(spool, 2, nullptr, 0, &needed), -1003);  // a size query
   std::vector<unsigned char> buffer(needed);

@@ -18,6 +18,7 @@
 
 #include "platform/root.h"
 #include "platform/service_host.h"
+#include "printhub/tests/helper/test_printer.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -47,6 +48,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 class PrintHubProcess : public ::testing::Test {
  protected:
   void SetUp() override {
+    printhub_test::WritePrinterInfo(1);
     // Installed as a service, as the installer leaves it.
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     logs_ = root_.path() / "logs";
@@ -73,8 +75,8 @@ class PrintHubProcess : public ::testing::Test {
       for (const auto& e : fs::directory_iterator(logs_)) all += ReadIfAny(e.path());
     return all;
   }
-  std::map<std::string, std::string> CallAll() {
-    Child c({Bin("printhub_test_client"), "all", "1", "P-0001"});
+  std::map<std::string, std::string> CallAll(const char* printer = "1") {
+    Child c({Bin("printhub_test_client"), "all", printer, "P-0001"});
     std::map<std::string, std::string> out;
     while (auto line = c.ReadLine()) {
       auto sp = line->find(' ');
@@ -98,12 +100,20 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
   EXPECT_NE(ReadIfAny(zel::EventLogFolder() / "PrintHub.log").find("\t1\t- Start PrintHub -\n"), std::string::npos);
   EXPECT_NE(ReadIfAny(zel::EventLogFolder() / "PrintHubE01.log").find("Service started"), std::string::npos);
 
+  // The core start empties the work folders; then the product's files arrive.
+  Child starter({Bin("printhub_test_client"), "time"});
+  EXPECT_EQ(starter.Wait(), 0);
+  printhub_test::WriteProductFile(printhub_test::DataFolder(3) / "P-0001", u"P-0001");
   auto answers = CallAll();
   ASSERT_EQ(answers.size(), 22u);
-  // Until the printer units serve them, the facades answer -1000; these two are never served.
+  // The product road is served; the maintenance facade answers -1000 until
+  // it serves its procedures; these two are never served.
   for (auto& [name, result] : answers) {
     bool unsupported = name == "ZEL_PS_GetTime" || name == "ZEL_PS_RebootPrinter";
-    EXPECT_EQ(result, unsupported ? "-1006" : "-1000") << name;
+    bool product_road = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
+                        name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_CancelProductPrint" ||
+                        name == "ZEL_PS_FeedSorter" || name == "ZEL_PS_ReceiveReply";
+    EXPECT_EQ(result, unsupported ? "-1006" : product_road ? "0" : "-1000") << name;
   }
 
   hub_->Signal(SIGTERM);
@@ -117,9 +127,11 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
   std::string trace = TraceLog();
   EXPECT_EQ(Count(trace, "StartCoreSystem\n"), 1u);
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_StartCheckup in: \n"), 1u);
+  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_RequestProductPrint in: \n"), 1u);
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in: \n"), 0u);
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in:  Error=-1000"), 1u);
-  EXPECT_EQ(Count(trace, "ZELERROR_NO_ERROR == nErrCode, -1006"), 2u);
+  // GetTime by the starter and the calls, RebootPrinter.
+  EXPECT_EQ(Count(trace, "ZELERROR_NO_ERROR == nErrCode, -1006"), 3u);
 }
 
 TEST_F(PrintHubProcess, ConcurrentClientsStartTheCoreOnce) {
@@ -143,7 +155,10 @@ TEST_F(PrintHubProcess, SecondInstanceCannotTakeTheEndpoint) {
   ASSERT_TRUE(rc.has_value());
   EXPECT_EQ(*rc, 5);  // E_FAIL's low byte
   EXPECT_TRUE(fs::exists(zel::PipeFolder() / "PrintHubE01"));
-  EXPECT_EQ(CallAll().size(), 22u);
+  // Printer 9 has no unit: the product road answers at once.
+  auto answers = CallAll("9");
+  EXPECT_EQ(answers.size(), 22u);
+  EXPECT_EQ(answers["ZEL_PS_ReserveSendPrintData"], "-1007");
 }
 
 }  // namespace

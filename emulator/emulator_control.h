@@ -1,0 +1,107 @@
+#pragma once
+// The control file of an emulated printer ("control.ini" in its state
+// folder): the faults a test injects, the timings of the printer's slow
+// operations and overrides of its identity, paper and ink. The printer reads
+// the file before every command and job step, so a change takes effect at
+// the next exchange. README.md lists every key.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "emulator/emulator_files.h"
+
+namespace qm_emu {
+
+enum class PaperEnd { kNone, kUpper, kLower, kBoth };
+
+// Printer error codes of the faults (the status reply carries them as they are).
+inline constexpr std::uint8_t kErrorUpperPaperEnd = 21;
+inline constexpr std::uint8_t kErrorLowerPaperEnd = 22;
+// Inner status codes.
+inline constexpr int kStatusIdle = 0;
+inline constexpr int kStatusPrinting = 1;
+inline constexpr int kStatusError = 2;
+inline constexpr int kStatusCheckup = 5;
+inline constexpr int kStatusCancelling = 10;
+inline constexpr int kStatusRemoteBusy = 11;
+inline constexpr int kStatusPaperError = 14;
+inline constexpr int kStatusUpdate = 0xF0;
+inline constexpr int kStatusRecovery = 0xF1;
+inline constexpr int kStatusStandby = 0xF2;
+
+struct ControlSettings {
+  // [Faults]
+  bool busy = false;           // answers "BUSY" to every command that has a short answer
+  bool not_available = false;  // answers "NA" likewise
+  bool lost = false;           // the printer is gone: the channel fails
+  PaperEnd paper_end = PaperEnd::kNone;
+  Bytes cover_open;            // printer cover error codes (32 to 39), also the reported cover codes
+  Bytes errors;                // further printer error codes
+  int error_status = kStatusError;  // inner status reported while `errors` is not empty
+  Bytes warnings;              // printer warning codes
+  std::uint32_t fatal_error = 0;
+  std::optional<int> status;   // inner status reported whatever the printer does
+
+  // [Timing], milliseconds
+  std::uint32_t page_ms = 20;        // printing of one page
+  std::uint32_t checkup_ms = 100;    // start-up checkup
+  std::uint32_t operation_ms = 50;   // cleaning, nozzle check, motors, ink operations
+  std::uint32_t cancel_ms = 50;      // job cancel
+  std::uint32_t update_ms = 50;      // taking an update document
+  std::uint32_t reply_delay_ms = 0;  // before every reply frame
+
+  // [Printer]
+  std::optional<std::string> serial;            // 10 characters
+  std::optional<std::string> firmware_version;  // 16 characters
+  std::optional<std::string> ich_version;
+
+  // [Paper]: roll widths in 1/360 inch (0: no roll), printer media codes
+  std::optional<int> upper_width, lower_width, upper_media, lower_media;
+
+  // [Ink]: remaining percent of the six cartridges
+  std::optional<Bytes> ink_levels;
+
+  bool operator==(const ControlSettings&) const = default;
+};
+
+// Reads the settings from the text of a control file. Unknown sections and
+// keys are ignored; a key whose value does not read keeps its default and
+// is named in *problems (when given).
+ControlSettings ParseControl(std::string_view text, std::string* problems = nullptr);
+std::string FormatControl(const ControlSettings& settings);
+
+// Reads and writes the control file of one printer (tests, tools).
+class EmulatorControl {
+ public:
+  explicit EmulatorControl(std::filesystem::path state_folder);
+  // The control of a printer's default state folder below the machine root.
+  static EmulatorControl ForPrinter(std::u16string_view printer);
+
+  const std::filesystem::path& Folder() const { return folder_; }
+  std::filesystem::path File() const { return folder_ / kControlFile; }
+
+  // The present settings (defaults when there is no file).
+  ControlSettings Read() const;
+  // Replaces the file whole; false when it cannot be written.
+  bool Write(const ControlSettings& settings) const;
+  // Read, change, write.
+  bool Update(const std::function<void(ControlSettings&)>& change) const;
+
+  bool SetBusy(bool on) const;
+  bool SetNotAvailable(bool on) const;
+  bool SetLost(bool on) const;
+  bool SetPaperEnd(PaperEnd which) const;
+  bool SetCoverOpen(const Bytes& codes) const;
+  bool SetErrors(const Bytes& codes, int status = kStatusError) const;
+  bool SetWarnings(const Bytes& codes) const;
+  bool SetStatus(std::optional<int> status) const;
+  // Every fault off; timings and overrides stay.
+  bool ClearFaults() const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace qm_emu

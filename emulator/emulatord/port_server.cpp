@@ -1,0 +1,234 @@
+#include "emulator/emulatord/port_server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/bidi_port.h"
+#include "platform/root.h"
+
+namespace qm_emu {
+
+namespace bp = zel::bidi_port;
+
+namespace {
+
+constexpr int kBacklog = 16;
+constexpr int kPollMs = 500;
+constexpr std::uint32_t kReplyWriteMs = 10000;
+constexpr std::uint32_t kIdleWaitMs = 3600 * 1000;
+
+void Announce(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void Drain(int fd) {
+  char buf[4096];
+  while (::read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+PortServer::PortServer(std::shared_ptr<EmulatedPrinter> printer, std::filesystem::path job_socket)
+    : printer_(std::move(printer)),
+      job_socket_(std::move(job_socket)),
+      bidi_socket_(job_socket_.string() + bp::kSocketSuffix) {}
+
+PortServer::~PortServer() {
+  stopping_ = true;
+  CloseSockets();
+  CutConnections();
+  Reap(true);
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+bool PortServer::OpenSockets() {
+  zel::EnsureFolder(job_socket_.parent_path());
+  if (job_listener_ < 0) job_listener_ = bp::Listen(job_socket_.string(), kBacklog);
+  if (bidi_listener_ < 0) bidi_listener_ = bp::Listen(bidi_socket_, kBacklog);
+  if (job_listener_ >= 0 && bidi_listener_ >= 0) return true;
+  CloseSockets();
+  return false;
+}
+
+void PortServer::CloseSockets() {
+  // The socket files stay: whoever connects now finds nobody listening.
+  if (job_listener_ >= 0) ::close(job_listener_);
+  if (bidi_listener_ >= 0) ::close(bidi_listener_);
+  job_listener_ = bidi_listener_ = -1;
+}
+
+bool PortServer::Track(int fd) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (stopping_) return false;
+  connections_.insert(fd);
+  return true;
+}
+
+void PortServer::Untrack(int fd) {
+  std::lock_guard<std::mutex> g(mutex_);
+  connections_.erase(fd);
+}
+
+void PortServer::CutConnections() {
+  std::lock_guard<std::mutex> g(mutex_);
+  ++cut_;
+  for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+}
+
+void PortServer::Start(int fd, bool job) {
+  if (!Track(fd)) {
+    ::close(fd);
+    if (job) job_active_ = false;
+    return;
+  }
+  workers_.emplace_back();
+  Worker* w = &workers_.back();
+  if (job)
+    w->thread = std::thread([this, fd, w] { ServeJob(fd, w); });
+  else
+    w->thread = std::thread([this, fd, w] { ServeCommands(fd, w); });
+}
+
+void PortServer::Reap(bool all) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (all || it->done) {
+      if (it->thread.joinable()) it->thread.join();
+      it = workers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PortServer::ServeCommands(int fd, Worker* self) {
+  bp::FrameReader reader;
+  std::vector<std::uint8_t> frame;
+  for (;;) {
+    bp::Status s = bp::ReadFrame(fd, &reader, &frame, bp::DeadlineIn(kIdleWaitMs));
+    if (s == bp::Status::kTimeout) continue;
+    if (s != bp::Status::kOk) break;
+    auto answer = printer_->HandleFrame(frame.data(), frame.size());
+    if (answer.lost) break;
+    for (std::uint32_t waited = 0; waited < answer.delay_ms && !stopping_; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (bp::WriteFrame(fd, answer.reply.data(), static_cast<std::uint32_t>(answer.reply.size()),
+                       bp::DeadlineIn(kReplyWriteMs)) != bp::Status::kOk)
+      break;
+  }
+  Untrack(fd);
+  ::close(fd);
+  self->done = true;
+}
+
+void PortServer::ServeJob(int fd, Worker* self) {
+  std::uint64_t cut = cut_;
+  auto stream = printer_->BeginJob("", "port");
+  std::vector<std::uint8_t> buf(65536);
+  bool complete = false;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, kPollMs);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+    if (n > 0) {
+      stream->Write(buf.data(), static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    complete = n == 0 && cut == cut_ && !stopping_;  // our own cut also reads as an end
+    break;
+  }
+  stream->Finish(!complete);
+  Untrack(fd);
+  ::close(fd);
+  job_active_ = false;
+  std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t w = ::write(wake_fd_, &one, sizeof one);
+  self->done = true;
+}
+
+int PortServer::Run(int stop_fd) {
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  int watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_fd >= 0)
+    ::inotify_add_watch(watch_fd, printer_->Folder().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
+  bool lost = printer_->Lost();
+  if (!lost) {
+    if (!OpenSockets()) {
+      if (watch_fd >= 0) ::close(watch_fd);
+      return 1;
+    }
+    Announce("listening " + job_socket_.string());
+  } else {
+    Announce("lost");
+  }
+  for (;;) {
+    pollfd fds[5];
+    int n = 0;
+    fds[n++] = {stop_fd, POLLIN, 0};
+    fds[n++] = {wake_fd_, POLLIN, 0};
+    int watch_at = -1, bidi_at = -1, job_at = -1;
+    if (watch_fd >= 0) {
+      watch_at = n;
+      fds[n++] = {watch_fd, POLLIN, 0};
+    }
+    if (bidi_listener_ >= 0) {
+      bidi_at = n;
+      fds[n++] = {bidi_listener_, POLLIN, 0};
+    }
+    if (job_listener_ >= 0 && !job_active_) {
+      job_at = n;
+      fds[n++] = {job_listener_, POLLIN, 0};
+    }
+    int r = ::poll(fds, static_cast<nfds_t>(n), kPollMs);
+    if (r < 0 && errno != EINTR) break;
+    if (r > 0 && (fds[0].revents & POLLIN)) break;
+    if (r > 0 && (fds[1].revents & POLLIN)) Drain(wake_fd_);
+    if (r > 0 && watch_at >= 0 && (fds[watch_at].revents & POLLIN)) Drain(watch_fd);
+
+    bool now_lost = printer_->Lost();
+    if (now_lost && !lost) {
+      CloseSockets();
+      CutConnections();
+      Announce("lost");
+      lost = true;
+    } else if (!now_lost && lost && OpenSockets()) {
+      Announce("listening " + job_socket_.string());
+      lost = false;
+    }
+    if (!lost && r > 0) {
+      if (bidi_at >= 0 && (fds[bidi_at].revents & POLLIN) && bidi_listener_ >= 0) {
+        int fd = ::accept4(bidi_listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) Start(fd, false);
+      }
+      if (job_at >= 0 && (fds[job_at].revents & POLLIN) && job_listener_ >= 0 && !job_active_) {
+        int fd = ::accept4(job_listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+          job_active_ = true;
+          Start(fd, true);
+        }
+      }
+    }
+    Reap(false);
+  }
+  stopping_ = true;
+  CloseSockets();
+  CutConnections();
+  Reap(true);
+  ::unlink(job_socket_.c_str());
+  ::unlink(bidi_socket_.c_str());
+  if (watch_fd >= 0) ::close(watch_fd);
+  return 0;
+}
+
+}  // namespace qm_emu

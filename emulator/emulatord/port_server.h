@@ -1,0 +1,61 @@
+#pragma once
+// The emulated printer on a port: print jobs arrive on the job socket, one
+// connection per job and one job at a time; commands arrive on the
+// bidirectional socket beside it ("<socket>.bidi") as frames {u32 length;
+// bytes}, each answered with one frame. While the control file says the
+// printer is lost, both sockets are closed and every connection is cut.
+#include <atomic>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "emulator/emulated_printer.h"
+
+namespace qm_emu {
+
+class PortServer {
+ public:
+  PortServer(std::shared_ptr<EmulatedPrinter> printer, std::filesystem::path job_socket);
+  ~PortServer();
+  PortServer(const PortServer&) = delete;
+  PortServer& operator=(const PortServer&) = delete;
+
+  // Serves until stop_fd becomes readable. Announces "listening <socket>"
+  // on standard output each time the sockets open, "lost" when they close.
+  // 0 on a normal stop, 1 when the sockets cannot be opened.
+  int Run(int stop_fd);
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
+  bool OpenSockets();
+  void CloseSockets();
+  void CutConnections();
+  void Start(int fd, bool job);
+  void ServeCommands(int fd, Worker* self);
+  void ServeJob(int fd, Worker* self);
+  void Reap(bool all);
+  bool Track(int fd);
+  void Untrack(int fd);
+
+  std::shared_ptr<EmulatedPrinter> printer_;
+  std::filesystem::path job_socket_;
+  std::string bidi_socket_;
+  int job_listener_ = -1;
+  int bidi_listener_ = -1;
+  int wake_fd_ = -1;  // eventfd: a job connection ended
+  std::atomic<bool> job_active_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> cut_{0};  // counts CutConnections()
+  std::mutex mutex_;
+  std::set<int> connections_;
+  std::list<Worker> workers_;
+};
+
+}  // namespace qm_emu

@@ -1,0 +1,269 @@
+#include "emulator/printer_model.h"
+
+#include <algorithm>
+
+namespace qm_emu {
+
+void PrinterModel::SetControl(const ControlSettings& control) {
+  control_ = control;
+  PrinterState& s = *state_;
+  auto take = [&](auto& field, const auto& value) {
+    if (field != value) {
+      field = value;
+      dirty_ = true;
+    }
+  };
+  if (control.serial) take(s.serial, control.serial->substr(0, kSerialSize));
+  if (control.firmware_version) take(s.firmware, *control.firmware_version);
+  if (control.ich_version) take(s.ich_firmware, *control.ich_version);
+  if (control.upper_width) take(s.upper_width, *control.upper_width);
+  if (control.lower_width) take(s.lower_width, *control.lower_width);
+  if (control.upper_media) take(s.upper_media, static_cast<std::uint8_t>(*control.upper_media));
+  if (control.lower_media) take(s.lower_media, static_cast<std::uint8_t>(*control.lower_media));
+  if (control.ink_levels)
+    for (std::size_t i = 0; i < s.cartridges.size() && i < control.ink_levels->size(); ++i)
+      take(s.cartridges[i].m3, (*control.ink_levels)[i]);
+}
+
+bool PrinterModel::FaultStatus(int* status) const {
+  if (control_.paper_end != PaperEnd::kNone) {
+    *status = kStatusPaperError;
+    return true;
+  }
+  if (!control_.cover_open.empty()) {
+    *status = kStatusError;
+    return true;
+  }
+  if (!control_.errors.empty()) {
+    *status = control_.error_status;
+    return true;
+  }
+  return false;
+}
+
+int PrinterModel::InnerStatus() const {
+  if (control_.status) return *control_.status;
+  int fault;
+  if (FaultStatus(&fault)) return fault;
+  const PrinterState& s = *state_;
+  if (s.busy_until > now_) return s.busy_status;
+  if (s.mode != 0) return s.mode;
+  return Printing() ? kStatusPrinting : kStatusIdle;
+}
+
+bool PrinterModel::Printing() const {
+  const PrinterState& s = *state_;
+  if (s.pending_pages > 0) return true;
+  return std::any_of(s.receiving.begin(), s.receiving.end(),
+                     [](const ReceivingJob& r) { return r.printing && !r.cancelled; });
+}
+
+bool PrinterModel::InUpdateState() const {
+  int status = InnerStatus();
+  return status == kStatusUpdate || status == kStatusRecovery;
+}
+
+Bytes PrinterModel::ErrorCodes() const {
+  Bytes codes;
+  if (control_.paper_end == PaperEnd::kUpper || control_.paper_end == PaperEnd::kBoth)
+    codes.push_back(kErrorUpperPaperEnd);
+  if (control_.paper_end == PaperEnd::kLower || control_.paper_end == PaperEnd::kBoth)
+    codes.push_back(kErrorLowerPaperEnd);
+  codes.insert(codes.end(), control_.cover_open.begin(), control_.cover_open.end());
+  codes.insert(codes.end(), control_.errors.begin(), control_.errors.end());
+  return codes;
+}
+
+Bytes PrinterModel::WarningCodes() const { return control_.warnings; }
+
+Bytes PrinterModel::CoverCodes() const { return control_.cover_open; }
+
+std::string_view PrinterModel::Refusal() const {
+  if (control_.busy) return "BUSY";
+  if (control_.not_available) return "NA";
+  return {};
+}
+
+bool PrinterModel::PrintingHeld() const {
+  int fault;
+  if (FaultStatus(&fault)) return true;
+  if (control_.status && *control_.status != kStatusIdle && *control_.status != kStatusPrinting) return true;
+  const PrinterState& s = *state_;
+  return s.busy_until > now_ || s.mode != 0;
+}
+
+void PrinterModel::Advance(std::int64_t now) {
+  now_ = now;
+  PrinterState& s = *state_;
+  if (s.busy_until && now >= s.busy_until) {
+    s.busy_until = 0;
+    s.busy_status = 0;
+    if (s.after_busy_mode >= 0) s.mode = s.after_busy_mode;
+    s.after_busy_mode = -1;
+    dirty_ = true;
+  }
+  if (s.pending_pages == 0) {
+    if (s.paused_since) {
+      s.paused_since = 0;
+      dirty_ = true;
+    }
+    return;
+  }
+  if (PrintingHeld()) {
+    if (!s.paused_since) {
+      s.paused_since = now;
+      dirty_ = true;
+    }
+    return;
+  }
+  if (s.paused_since) {
+    s.next_page_at += now - s.paused_since;
+    s.paused_since = 0;
+    dirty_ = true;
+  }
+  while (s.pending_pages > 0 && s.next_page_at <= now) {
+    PagePrinted();
+    s.next_page_at += static_cast<std::int64_t>(control_.page_ms) * kNsPerMs;
+  }
+}
+
+void PrinterModel::PagePrinted() {
+  PrinterState& s = *state_;
+  --s.pending_pages;
+  ++s.job_pages;
+  ++s.total_pages;
+  SetNvramValue(&s.nvram, kNvramTotalPrints, 4, NvramValue(s.nvram, kNvramTotalPrints, 4) + 1);
+  SetNvramValue(&s.nvram, kNvramPrints, 4, NvramValue(s.nvram, kNvramPrints, 4) + 1);
+  dirty_ = nvram_dirty_ = true;
+}
+
+void PrinterModel::BeginBusy(int status, std::uint32_t ms, int mode_after) {
+  PrinterState& s = *state_;
+  s.busy_status = status;
+  s.busy_until = now_ + static_cast<std::int64_t>(ms) * kNsPerMs;
+  if (ms == 0) {
+    s.busy_until = 0;
+    if (mode_after >= 0) s.mode = mode_after;
+    s.after_busy_mode = -1;
+  } else {
+    s.after_busy_mode = mode_after;
+  }
+  dirty_ = true;
+}
+
+void PrinterModel::StartCheckup(std::uint8_t startup_mode) {
+  PrinterState& s = *state_;
+  s.startup_mode = startup_mode;
+  s.mode = 0;
+  BeginBusy(kStatusCheckup, control_.checkup_ms);
+}
+
+void PrinterModel::WakeUp() {
+  if (state_->mode == kStatusStandby) {
+    state_->mode = 0;
+    dirty_ = true;
+  }
+}
+
+bool PrinterModel::Shutdown() {
+  if (Printing()) return false;
+  BeginBusy(kStatusRemoteBusy, control_.operation_ms, kStatusStandby);
+  return true;
+}
+
+void PrinterModel::Reset() {
+  PrinterState& s = *state_;
+  s.pending_pages = 0;
+  s.paused_since = 0;
+  s.busy_until = 0;
+  s.busy_status = 0;
+  if (s.after_busy_mode >= 0) s.mode = s.after_busy_mode;
+  s.after_busy_mode = -1;
+  for (ReceivingJob& r : s.receiving) r.cancelled = true;
+  dirty_ = true;
+}
+
+void PrinterModel::CancelJob() {
+  PrinterState& s = *state_;
+  bool printing = Printing();
+  s.pending_pages = 0;
+  s.paused_since = 0;
+  for (ReceivingJob& r : s.receiving) r.cancelled = true;
+  if (printing) BeginBusy(kStatusCancelling, control_.cancel_ms);
+  dirty_ = true;
+}
+
+void PrinterModel::StopPrinting() {
+  PrinterState& s = *state_;
+  if (s.pending_pages > 1) s.pending_pages = 1;  // the page under way comes out
+  for (ReceivingJob& r : s.receiving) r.cancelled = true;
+  dirty_ = true;
+}
+
+void PrinterModel::UpdateTaken() {
+  int mode = state_->mode;
+  BeginBusy(kStatusPrinting, control_.update_ms, mode);
+}
+
+ReceivingJob* PrinterModel::Receiving(std::uint32_t record) {
+  for (ReceivingJob& r : state_->receiving)
+    if (r.record == record) return &r;
+  return nullptr;
+}
+
+void PrinterModel::JobStarted(std::uint32_t record, std::int32_t pid) {
+  if (!Receiving(record)) state_->receiving.push_back({record, pid, false, false});
+  dirty_ = true;
+}
+
+void PrinterModel::JobPrinting(std::uint32_t record) {
+  ReceivingJob* r = Receiving(record);
+  if (!r || r->cancelled || r->printing) return;
+  if (!Printing()) state_->job_pages = 0;  // a new job on an idle printer
+  r->printing = true;
+  dirty_ = true;
+}
+
+bool PrinterModel::PageReceived(std::uint32_t record) {
+  PrinterState& s = *state_;
+  ReceivingJob* r = Receiving(record);
+  if (r && r->cancelled) return false;
+  JobPrinting(record);
+  if (s.pending_pages == 0) {
+    s.next_page_at = now_ + static_cast<std::int64_t>(control_.page_ms) * kNsPerMs;
+    s.paused_since = 0;
+  }
+  ++s.pending_pages;
+  dirty_ = true;
+  return true;
+}
+
+void PrinterModel::JobEnded(std::uint32_t record) {
+  auto& list = state_->receiving;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const ReceivingJob& r) { return r.record == record; }),
+             list.end());
+  dirty_ = true;
+}
+
+bool PrinterModel::NvramRead(std::uint32_t address, std::size_t size, Bytes* out) const {
+  if (static_cast<std::uint64_t>(address) + size > kNvramSize) return false;
+  out->assign(state_->nvram.begin() + address, state_->nvram.begin() + address + size);
+  return true;
+}
+
+bool PrinterModel::NvramWrite(std::uint32_t address, const Bytes& data) {
+  if (static_cast<std::uint64_t>(address) + data.size() > kNvramSize) return false;
+  std::copy(data.begin(), data.end(), state_->nvram.begin() + address);
+  nvram_dirty_ = true;
+  return true;
+}
+
+void PrinterModel::Set(std::string key, std::string value) {
+  auto& slot = state_->settings[std::move(key)];
+  if (slot != value) {
+    slot = std::move(value);
+    dirty_ = true;
+  }
+}
+
+}  // namespace qm_emu

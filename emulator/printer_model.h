@@ -1,0 +1,92 @@
+#pragma once
+// The behaviour of one QM-8200 over its state: the inner status (idle,
+// printing, checkup, busy, cancelling, standby, update, errors), timed
+// operations and page printing on a steady clock, and the faults of the
+// control file. Every operation works at the time of the last Advance().
+#include <cstdint>
+#include <string_view>
+
+#include "emulator/emulator_control.h"
+#include "emulator/flash_memory.h"
+#include "emulator/printer_state.h"
+
+namespace qm_emu {
+
+class PrinterModel {
+ public:
+  PrinterModel(PrinterState* state, FlashMemory* flash) : state_(state), flash_(flash) {}
+
+  PrinterState& State() { return *state_; }
+  const PrinterState& State() const { return *state_; }
+  FlashMemory& Flash() { return *flash_; }
+  const ControlSettings& Control() const { return control_; }
+
+  // Takes new control settings; their overrides of identity, paper and ink
+  // become the printer's own values.
+  void SetControl(const ControlSettings& control);
+
+  bool Dirty() const { return dirty_; }
+  bool NvramDirty() const { return nvram_dirty_; }
+  void ClearDirty() { dirty_ = nvram_dirty_ = false; }
+  void Touch() { dirty_ = true; }
+  void TouchAll() { dirty_ = nvram_dirty_ = true; }
+
+  // Moves the printer on to time now (steady-clock nanoseconds): timed
+  // operations end, pages print.
+  void Advance(std::int64_t now);
+  std::int64_t Now() const { return now_; }
+
+  // What the status replies say.
+  int InnerStatus() const;
+  Bytes ErrorCodes() const;
+  Bytes WarningCodes() const;
+  Bytes CoverCodes() const;
+  std::uint32_t FatalError() const { return control_.fatal_error; }
+  bool Lost() const { return control_.lost; }
+  // "BUSY" or "NA" when the printer answers every question so, else empty.
+  std::string_view Refusal() const;
+  bool Printing() const;
+  bool InUpdateState() const;
+
+  // Operations.
+  void BeginBusy(int status, std::uint32_t ms, int mode_after = -1);
+  void StartCheckup(std::uint8_t startup_mode);
+  void WakeUp();
+  // False (nothing done) while pages are printing.
+  bool Shutdown();
+  void Reset();
+  void CancelJob();
+  void StopPrinting();
+  void UpdateTaken();
+
+  // Jobs arriving.
+  void JobStarted(std::uint32_t record, std::int32_t pid);
+  // Page data of the job has arrived: the printer is printing.
+  void JobPrinting(std::uint32_t record);
+  // A page of the job has been received whole; false when the job was
+  // cancelled meanwhile (the page is dropped).
+  bool PageReceived(std::uint32_t record);
+  void JobEnded(std::uint32_t record);
+
+  // NVRAM; false when the range leaves it.
+  bool NvramRead(std::uint32_t address, std::size_t size, Bytes* out) const;
+  bool NvramWrite(std::uint32_t address, const Bytes& data);
+  void Set(std::string key, std::string value);
+
+ private:
+  bool PrintingHeld() const;
+  bool FaultStatus(int* status) const;
+  void PagePrinted();
+  ReceivingJob* Receiving(std::uint32_t record);
+
+  PrinterState* state_;
+  FlashMemory* flash_;
+  ControlSettings control_;
+  std::int64_t now_ = 0;
+  bool dirty_ = false;
+  bool nvram_dirty_ = false;
+};
+
+inline constexpr std::int64_t kNsPerMs = 1000000;
+
+}  // namespace qm_emu

@@ -1,0 +1,138 @@
+#pragma once
+// Everything an emulated QM-8200 remembers: identity, engine, ink, paper,
+// settings, heads, panel, its spool queue and its NVRAM. Kept in
+// "state.ini" (text) and "nvram.bin" (the 0x3000 bytes) of its state
+// folder; times are steady-clock nanoseconds.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emulator/emulator_files.h"
+
+namespace qm_emu {
+
+inline constexpr std::size_t kNvramSize = 0x3000;
+inline constexpr std::size_t kHeadCount = 5;
+inline constexpr std::size_t kHeadDataSize = 48;
+inline constexpr std::size_t kPanelLeds = 8;
+inline constexpr std::size_t kSerialSize = 10;
+
+// Fixed NVRAM locations the printer itself keeps up to date.
+inline constexpr std::uint16_t kNvramTotalPrints = 0x2104;  // history value 0
+inline constexpr std::uint16_t kNvramPrints = 0x2100;       // history value 1
+inline constexpr std::uint16_t kNvramSensorResult = 0x1900;
+inline constexpr std::uint16_t kNvramEncoderResult = 0x1904;
+inline constexpr std::uint16_t kNvramSensorResult2 = 0x2400;
+inline constexpr std::uint16_t kNvramEncoderResult2 = 0x2404;
+inline constexpr std::uint16_t kNvramBuzzer = 0x00A0;
+inline constexpr std::uint16_t kNvramAidMode = 0x1EC1;
+
+struct Cartridge {
+  std::uint8_t m1 = 0;  // colour code
+  std::uint8_t m2 = 0;  // kind
+  std::uint8_t m3 = 0;  // remaining percent
+  bool operator==(const Cartridge&) const = default;
+};
+
+// A document in the printer's own spool queue (the library's spooler).
+struct SpoolJob {
+  std::uint32_t id = 0;
+  std::int32_t pid = 0;   // process writing it
+  std::string document;   // UTF-8
+  bool paused = false;
+  bool deleted = false;   // deleted while being written: further writes fail
+  std::uint32_t pages = 0;
+  std::uint64_t bytes = 0;
+  bool operator==(const SpoolJob&) const = default;
+};
+
+// A job stream being received (from the spooler or the job socket).
+struct ReceivingJob {
+  std::uint32_t record = 0;
+  std::int32_t pid = 0;
+  bool printing = false;   // page data has arrived
+  bool cancelled = false;  // further pages are dropped
+  bool operator==(const ReceivingJob&) const = default;
+};
+
+struct PrinterState {
+  // Identity.
+  std::string serial;
+  std::string firmware;
+  std::string ich_firmware;
+
+  // Engine.
+  int mode = 0;  // 0 running, or the update, recovery or standby status
+  std::int64_t busy_until = 0;
+  int busy_status = 0;
+  int after_busy_mode = -1;  // mode taken when the busy time ends (-1: unchanged)
+  std::uint8_t startup_mode = 0;
+  std::uint32_t pending_pages = 0;  // received, not yet printed
+  std::int64_t next_page_at = 0;
+  std::int64_t paused_since = 0;    // printing held by a fault since then
+  std::uint32_t job_pages = 0;      // pages printed of the present job
+  std::uint32_t total_pages = 0;
+  std::vector<ReceivingJob> receiving;
+
+  // Ink.
+  std::array<Cartridge, 6> cartridges{};
+  std::uint8_t ink_remain = 100;
+  std::uint8_t replace_flags = 0;
+  std::uint16_t ink_info2 = 0;
+
+  // Paper.
+  std::uint8_t paper_source = 3;  // 3 upper roll, 4 lower roll
+  std::uint8_t paper_path_m2 = 0;
+  int upper_width = 0;            // 1/360 inch
+  int lower_width = 0;
+  std::uint8_t upper_media = 0;
+  std::uint8_t lower_media = 0;
+  std::uint8_t heater_m1 = 1;
+  std::uint8_t heater_m2 = 3;     // heater mode, printer form
+  std::uint8_t form_exchange = 0; // bit 0 upper, bit 1 lower roll exchanged
+
+  // Printer information.
+  std::array<std::uint8_t, 5> options{};
+  std::uint8_t cut_position = 0;
+  std::uint8_t sleep_interval = 5;
+  std::uint8_t overload_alert = 1;
+
+  // Heads, sensors and panel.
+  std::array<Bytes, kHeadCount> head_data;
+  std::array<std::uint16_t, 6> head_temperatures{};
+  std::int8_t heater_temperature = 0;
+  Bytes sensor_info;                         // 8 bytes
+  std::array<int, kPanelLeds> panel_media{};  // media code per LED, -1 none
+
+  // Values set by commands that the printer only keeps (key: command name).
+  std::map<std::string, std::string> settings;
+
+  // Spool queue of the library.
+  std::uint32_t next_job_id = 1;
+  std::uint32_t queue_attributes = 0;
+  std::vector<SpoolJob> jobs;
+
+  // Recorded job streams.
+  std::uint32_t next_record = 1;
+
+  // NVRAM, kNvramSize bytes.
+  Bytes nvram;
+
+  bool operator==(const PrinterState&) const = default;
+};
+
+// A new printer: its serial number follows from its name.
+PrinterState DefaultState(std::u16string_view printer);
+
+// state.ini without the NVRAM; keys missing from the text keep the values of base.
+std::string FormatState(const PrinterState& state);
+void ParseState(std::string_view text, PrinterState* state);
+
+// NVRAM values, little-endian.
+std::uint32_t NvramValue(const Bytes& nvram, std::size_t address, std::size_t size);
+void SetNvramValue(Bytes* nvram, std::size_t address, std::size_t size, std::uint32_t value);
+
+}  // namespace qm_emu

@@ -1,0 +1,66 @@
+// The control file: what tests write is what the printer reads.
+#include <gtest/gtest.h>
+
+#include "emulator/emulator_control.h"
+#include "testsupport/temp_root.h"
+
+namespace emu_test {
+namespace {
+
+using qm_emu::ControlSettings;
+
+TEST(ControlFile, SettingsRoundTrip) {
+  ControlSettings s;
+  s.busy = true;
+  s.lost = true;
+  s.paper_end = qm_emu::PaperEnd::kBoth;
+  s.cover_open = {32, 39};
+  s.errors = {0x10, 0x1F};
+  s.error_status = 14;
+  s.warnings = {6};
+  s.fatal_error = 0x01020304;
+  s.status = 0xF0;
+  s.page_ms = 7;
+  s.reply_delay_ms = 9;
+  s.serial = "QM12345678";
+  s.lower_width = 0;
+  s.upper_media = 17;
+  s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};
+  std::string problems;
+  EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s), &problems), s);
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(ControlSettings{})), ControlSettings{});
+}
+
+TEST(ControlFile, HandWrittenFilesAreRead) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl(
+      "; faults\n[faults]\nbusy = yes\nPaperEnd=Lower\nErrors=0x10, 31\nStatus=\nPageMs=oops\n"
+      "[Timing]\nPageMs=-1\nCheckupMs=5\n[Other]\nX=1\n",
+      &problems);
+  EXPECT_TRUE(s.busy);
+  EXPECT_EQ(s.paper_end, qm_emu::PaperEnd::kLower);
+  EXPECT_EQ(s.errors, (qm_emu::Bytes{0x10, 31}));
+  EXPECT_FALSE(s.status);
+  EXPECT_EQ(s.checkup_ms, 5u);
+  EXPECT_EQ(s.page_ms, ControlSettings{}.page_ms);  // -1 is refused
+  EXPECT_EQ(problems, "PageMs=-1");
+}
+
+TEST(ControlFile, TheApiWritesTheFileOfThePrinterFolder) {
+  zel::test::TempRoot root;
+  auto control = qm_emu::EmulatorControl::ForPrinter(u"A/B");
+  EXPECT_EQ(control.Folder(), root.path() / "emulator" / "A_B");
+  EXPECT_EQ(control.Read(), ControlSettings{});
+  ASSERT_TRUE(control.SetErrors({0x30}, 14));
+  ASSERT_TRUE(control.SetBusy(true));
+  ControlSettings s = control.Read();
+  EXPECT_EQ(s.errors, qm_emu::Bytes{0x30});
+  EXPECT_EQ(s.error_status, 14);
+  EXPECT_TRUE(s.busy);
+  ASSERT_TRUE(control.ClearFaults());
+  EXPECT_EQ(control.Read(), ControlSettings{});
+}
+
+}  // namespace
+}  // namespace emu_test

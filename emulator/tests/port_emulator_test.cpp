@@ -1,0 +1,131 @@
+// The standalone emulator on a stand-in queue's port: print jobs through
+// the spooler stand-in, commands through BidiChannel and the driver's NBAPI
+// library, and the printer-lost fault.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "common/printer_channel_if.h"
+#include "emulator/tests/emu_test_util.h"
+#include "platform/module_loader.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "testsupport/emulator.h"
+#include "testsupport/printer_queue.h"
+
+namespace emu_test {
+namespace {
+
+constexpr std::uint32_t kD4 = 0x10000005;
+
+class PortEmulator : public testing::Test {
+ protected:
+  // A document through the spooler stand-in, as the spool thread writes it.
+  void Spool(const std::u16string& document, const Bytes& stream) {
+    zel::spooler::PrinterHandle h = 0;
+    ASSERT_TRUE(zel::spooler::OpenPrinter(queue_.name, &h));
+    ASSERT_NE(zel::spooler::StartDocPrinter(h, document, u"RAW"), 0u);
+    for (std::size_t at = 0; at < stream.size(); at += 4096) {
+      std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(4096, stream.size() - at));
+      std::uint32_t written = 0;
+      ASSERT_TRUE(zel::spooler::WritePrinter(h, stream.data() + at, n, &written));
+    }
+    ASSERT_TRUE(zel::spooler::EndDocPrinter(h));
+    ASSERT_TRUE(zel::spooler::ClosePrinter(h));
+  }
+
+  zel::test::TempRoot root_;
+  zel::test::StandInPrinter queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Port");
+  zel::test::PrinterEmulator emulator_{queue_};
+};
+
+TEST_F(PortEmulator, JobsThroughTheSpoolerArriveWholeInOrder) {
+  Spool(u"First", PrintJob(3, "first"));
+  Spool(u"Second", PrintJob(5, "second", true));
+  auto jobs = emulator_.Jobs().WaitFor(2, std::chrono::seconds(20));
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].pages, 3u);
+  EXPECT_EQ(jobs[1].pages, 5u);
+  for (const auto& job : jobs) {
+    EXPECT_EQ(job.kind, qm_emu::JobKind::kPrint);
+    EXPECT_EQ(job.source, "port");
+    EXPECT_EQ(job.outcome, "complete");
+  }
+  auto first = emulator_.Jobs().Decode(jobs[0].number);
+  auto second = emulator_.Jobs().Decode(jobs[1].number);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->job_name, "first");
+  EXPECT_EQ(second->job_name, "second");
+  EXPECT_TRUE(second->packet_mode);
+  ASSERT_EQ(second->pages.size(), 5u);
+  for (std::size_t p = 0; p < 5; ++p) EXPECT_EQ(second->pages[p].texts.at(0), "Page " + std::to_string(p + 1));
+  EXPECT_EQ(second->markers, (std::vector<std::uint16_t>{9, 2}));
+}
+
+TEST_F(PortEmulator, AStatusCommandCrossesBidiChannelAndTheNbapiLibrary) {
+  zel::LoadedModule bidi(zel::test::LibDir() / "libBidiChannel.so");
+  ASSERT_TRUE(bidi.Loaded()) << zel::LastModuleError();
+  auto create = bidi.Function<PFN_createINbapiInstance>("createINbapiInstance");
+  auto get = bidi.Function<PFN_getINbapiInstance>("getINbapiInstance");
+  ASSERT_TRUE(create && get);
+  ASSERT_EQ(create(queue_.name.c_str()), 0);
+  INbapiIF* nb = get();
+  nb->NBInitialize();
+  std::string name = zel::ToUtf8(queue_.name);
+  auto exchange = [&](const Bytes& command, Bytes* reply) {
+    int ch = nb->NBOpenChannel(1, name.c_str(), kD4);
+    if (ch < 0) return ch;
+    int rc = nb->NBSend(ch, command.data(), static_cast<std::uint32_t>(command.size()));
+    if (rc >= 0) {
+      std::uint32_t size = 0;
+      rc = nb->NBReceive(ch, nullptr, &size, 4000);
+      if (rc == -4) {
+        reply->resize(size);
+        rc = size ? nb->NBReceive(ch, reply->data(), &size, 4000) : 0;
+      }
+    }
+    nb->NBCloseChannel(ch);
+    return rc;
+  };
+  Bytes reply;
+  ASSERT_GT(exchange(Build(0x2000A), &reply), 0);
+  EXPECT_EQ(Identify(reply), 0x102000A);
+  auto status = Parsed(reply);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(Value(status.get(), u"Status", status->GetField(nullptr, u"StatusCode")), Bytes{0});
+
+  ASSERT_TRUE(emulator_.Control().SetPaperEnd(qm_emu::PaperEnd::kLower));
+  ASSERT_GT(exchange(Build(0x2000A), &reply), 0);
+  status = Parsed(reply);
+  EXPECT_EQ(Value(status.get(), u"Status", status->GetField(nullptr, u"StatusCode")), Bytes{14});
+  ASSERT_TRUE(emulator_.Control().ClearFaults());
+
+  // Lost: the emulator closes its sockets and the channel does not open.
+  ASSERT_TRUE(emulator_.SetLost(true));
+  EXPECT_EQ(nb->NBOpenChannel(1, name.c_str(), kD4), -3);
+  ASSERT_TRUE(emulator_.SetLost(false));
+  ASSERT_GT(exchange(Build(0x2000B), &reply), 0);
+  EXPECT_EQ(Identify(reply), 0x102000B);
+  nb->NBRelease();
+}
+
+TEST_F(PortEmulator, ASendThroughReachesThePrinter) {
+  ASSERT_TRUE(emulator_.Control().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 5000; }));
+  Bytes startup = Through(Build(0x1000B, {{u"m1", {1}}}));
+  std::uint32_t sent = 0;
+  ASSERT_EQ(zel::spooler::SendThrough(queue_.name, startup.data(), static_cast<std::uint32_t>(startup.size()), &sent),
+            0u);
+  EXPECT_EQ(sent, startup.size());
+  int status = -1;
+  qm_emu::EmulatedPrinter view(queue_.name, emulator_.Control().Folder());
+  view.Inspect([&](qm_emu::PrinterModel& m) { status = m.InnerStatus(); });
+  EXPECT_EQ(status, 5);
+}
+
+TEST_F(PortEmulator, SigtermStopsIt) {
+  EXPECT_EQ(emulator_.Stop(), 0);
+  EXPECT_FALSE(emulator_.Listening());
+}
+
+}  // namespace
+}  // namespace emu_test

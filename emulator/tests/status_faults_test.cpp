@@ -1,0 +1,155 @@
+// The status a printer reports, read as machine control reads it, under the
+// faults of the control file, and the timed states of its operations.
+#include <gtest/gtest.h>
+
+#include "emulator/tests/emu_test_util.h"
+
+namespace emu_test {
+namespace {
+
+using qm_emu::ControlSettings;
+using qm_emu::PaperEnd;
+
+struct Status {
+  int status = -1;
+  Bytes errors;
+  Bytes warnings;
+  Bytes fatal;
+  bool operator==(const Status&) const = default;
+};
+
+Bytes Items(IPrtCtrlCmdIF* r, std::u16string_view field, std::u16string_view array, std::u16string_view key) {
+  Bytes out;
+  CmdNode* f = r->GetField(nullptr, field);
+  std::uint32_t n = r->GetArrayItemCount(f, array);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Bytes v = Value(r, key, r->GetArrayItem(f, array, i));
+    out.insert(out.end(), v.begin(), v.end());
+  }
+  return out;
+}
+
+class StatusFaults : public PrinterFixture {
+ protected:
+  Status Read() {
+    Bytes reply = Ask(Build(0x2000A));
+    EXPECT_EQ(Identify(reply), 0x102000A);
+    auto r = Parsed(reply);
+    Status s;
+    if (!r) return s;
+    Bytes status = Value(r.get(), u"Status", r->GetField(nullptr, u"StatusCode"));
+    s.status = status.empty() ? -1 : status[0];
+    s.errors = Items(r.get(), u"ErrorCode", u"ErrorCodeData", u"ErrorCode");
+    s.warnings = Items(r.get(), u"WarningCode", u"WarningCodeData", u"WarningCode");
+    s.fatal = Value(r.get(), u"FatalErrorcode", r->GetField(nullptr, u"FatalErrorcode"));
+    return s;
+  }
+  std::string ShortAnswer(std::int32_t command) { return Text(Parsed(Ask(Build(command))).get(), u"Result"); }
+};
+
+TEST_F(StatusFaults, AFreshPrinterIsIdleWithoutErrors) {
+  EXPECT_EQ(Read(), (Status{0, {}, {}, {}}));
+}
+
+TEST_F(StatusFaults, FaultsShowInTheStatusReply) {
+  struct Case {
+    const char* name;
+    std::function<void(ControlSettings&)> fault;
+    Status expected;
+  };
+  const Case cases[] = {
+      {"upper paper end", [](ControlSettings& s) { s.paper_end = PaperEnd::kUpper; }, {14, {21}, {}, {}}},
+      {"lower paper end", [](ControlSettings& s) { s.paper_end = PaperEnd::kLower; }, {14, {22}, {}, {}}},
+      {"both paper ends", [](ControlSettings& s) { s.paper_end = PaperEnd::kBoth; }, {14, {21, 22}, {}, {}}},
+      {"cover open", [](ControlSettings& s) { s.cover_open = {33}; }, {2, {33}, {}, {}}},
+      {"error codes", [](ControlSettings& s) { s.errors = {0x10, 0x1F}; }, {2, {0x10, 0x1F}, {}, {}}},
+      {"error codes, status 14",
+       [](ControlSettings& s) {
+         s.errors = {0x30};
+         s.error_status = 14;
+       },
+       {14, {0x30}, {}, {}}},
+      {"warnings", [](ControlSettings& s) { s.warnings = {2, 6}; }, {0, {}, {2, 6}, {}}},
+      {"fatal error", [](ControlSettings& s) { s.fatal_error = 0x00000102; }, {0, {}, {}, {0, 0, 1, 2}}},
+      {"forced status", [](ControlSettings& s) { s.status = 0xF0; }, {0xF0, {}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlSettings s;
+    c.fault(s);
+    ASSERT_TRUE(Control().Write(s));
+    EXPECT_EQ(Read(), c.expected);
+    ASSERT_TRUE(Control().ClearFaults());
+    EXPECT_EQ(Read(), (Status{0, {}, {}, {}}));
+  }
+}
+
+TEST_F(StatusFaults, CoverCodesAndSensorsFollowTheCoverFault) {
+  ASSERT_TRUE(Control().SetCoverOpen({32, 36}));
+  auto r = Parsed(Ask(Build(0x20010)));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Items(r.get(), u"CoverCode", u"CoverCodeData", u"CoverCode"), (Bytes{32, 36}));
+  // Door detector 1 (printer sensor 16), read as machine control reads a sensor.
+  Ask(Build(0x40008, {{u"m1", {16}}}));
+  EXPECT_EQ(Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data"), "01");
+}
+
+TEST_F(StatusFaults, BusyAndNotAvailableAnswerEveryQuestionShort) {
+  ASSERT_TRUE(Control().SetBusy(true));
+  EXPECT_EQ(Identify(Ask(Build(0x2000A))), 0x102000F);
+  EXPECT_EQ(ShortAnswer(0x2000A), "BUSY");
+  EXPECT_EQ(ShortAnswer(0x2000B), "BUSY");
+  EXPECT_EQ(ShortAnswer(0x20001), "BUSY");
+  ASSERT_TRUE(Control().SetBusy(false));
+  ASSERT_TRUE(Control().SetNotAvailable(true));
+  EXPECT_EQ(ShortAnswer(0x2000C), "NA");
+  ASSERT_TRUE(Control().SetNotAvailable(false));
+  EXPECT_EQ(Identify(Ask(Build(0x2000A))), 0x102000A);
+}
+
+TEST_F(StatusFaults, ALostPrinterGivesNoAnswer) {
+  ASSERT_TRUE(Control().SetLost(true));
+  Bytes status = Build(0x2000A);
+  EXPECT_TRUE(printer_->HandleFrame(status.data(), status.size()).lost);
+  ASSERT_TRUE(Control().SetLost(false));
+  EXPECT_FALSE(printer_->HandleFrame(status.data(), status.size()).lost);
+}
+
+TEST_F(StatusFaults, TimedOperationsPassThroughTheirStates) {
+  // Long enough to be seen under load; the waits end as soon as they pass.
+  ControlSettings s;
+  s.checkup_ms = 600;
+  s.operation_ms = 600;
+  ASSERT_TRUE(Control().Write(s));
+  // Start-up checkup (remote "LB 00H 01H", sent through): 5, then 0.
+  Ask(Through(Build(0x1000B, {{u"m1", {2}}})));
+  EXPECT_EQ(Read().status, 5);
+  EXPECT_TRUE(WaitStatus(0));
+  // Head cleaning: busy with a remote command (11), then 0.
+  Ask(Through(Build(0x10005, {{u"m1", {1}}, {u"m2", {0x29}}})));
+  EXPECT_EQ(Read().status, 11);
+  EXPECT_TRUE(WaitStatus(0));
+  // Shut-down: the printer answers OK and goes to standby; wake-up brings it back.
+  EXPECT_EQ(ShortAnswer(0x20005), "OK");
+  EXPECT_TRUE(WaitStatus(0xF2));
+  Ask(Build(0x1000C));
+  EXPECT_EQ(Read().status, 0);
+}
+
+TEST_F(StatusFaults, VersionsAndInformationAreThePrinters) {
+  ControlSettings s;
+  s.serial = "QM99000042";
+  s.firmware_version = "A116FC0102030001";
+  ASSERT_TRUE(Control().Write(s));
+  auto vi = Parsed(Ask(Build(0x10003)));
+  ASSERT_NE(vi, nullptr);
+  EXPECT_EQ(Text(vi.get(), u"Result"), "A116FC0102030001");
+  auto ich = Parsed(Ask(Build(0x10003, {{u"m1", {1}}})));
+  EXPECT_EQ(Text(ich.get(), u"Result"), "B101A30100000002");
+  auto info = Parsed(Ask(Build(0x2000D)));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(Text(info.get(), u"m1", info->GetField(nullptr, u"Serial Number")), "QM99000042");
+}
+
+}  // namespace
+}  // namespace emu_test

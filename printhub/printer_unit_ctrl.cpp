@@ -1,0 +1,258 @@
+#include "printhub/printer_unit_ctrl.h"
+
+#include <new>
+
+#include "common/errors.h"
+#include "common/trace.h"
+#include "platform/text.h"
+#include "printhub/image_monitor.h"
+#include "printhub/image_owner.h"
+#include "printhub/notify_status.h"
+#include "printhub/print_job.h"
+#include "printhub/product.h"
+#include "printhub/product_owner.h"
+#include "printhub/product_queue.h"
+#include "printhub/sorter.h"
+
+using zel::ZELERROR_NO_ERROR;
+
+namespace {
+
+std::string U8(const char16_t* s) { return s ? zel::ToUtf8(s) : std::string(); }
+
+// Runs an operation: an int thrown by a failing step is traced and
+// returned, anything else gives -1999.
+template <typename F>
+std::int32_t Guarded(const char* method, F&& f) {
+  ZEL_TRACE_IN(method);
+  int result = zel::ZelGuard(std::forward<F>(f));
+  if (result != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", result);
+  return result;
+}
+
+}  // namespace
+
+CPrinterUnitCtrl::CPrinterUnitCtrl() = default;
+
+CPrinterUnitCtrl::~CPrinterUnitCtrl() {
+  if (m_spPrintJob) m_spPrintJob->Stop();
+  if (m_spPrintJobThread && m_spPrintJobThread->joinable()) m_spPrintJobThread->join();
+  if (m_spImageMonitor) {
+    m_spImageMonitor->Waiting();
+    m_spImageMonitor->RequestStop();
+  }
+  if (m_spImageThread && m_spImageThread->joinable()) m_spImageThread->join();
+}
+
+std::int32_t CPrinterUnitCtrl::Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) {
+  return Guarded("CPrinterUnitCtrl::Initialize", [&]() -> int {
+    ZEL_CHECK(printer != nullptr, zel::ZELERROR_PARAMETER);
+    {
+      std::lock_guard lk(m_StatusLock);
+      m_stStatusInfo.printer = *printer;
+      if (pc_info) m_stStatusInfo.controlPc = *pc_info;
+    }
+    std::lock_guard lk(m_QueueLock);
+    if (!m_spProductQue) m_spProductQue.reset(new (std::nothrow) CProductQueue());
+    ZEL_CHECK(m_spProductQue, zel::ZELERROR_MEMORY);
+    if (!m_spPrintJob) m_spPrintJob = std::make_shared<CPrintJob>();
+    if (!m_spImageMonitor) m_spImageMonitor.reset(new (std::nothrow) CImageMonitor());
+    ZEL_CHECK(m_spImageMonitor, zel::ZELERROR_MEMORY);
+    if (!m_spImageThread) {
+      CImageMonitor* monitor = m_spImageMonitor.get();
+      m_spImageThread = std::make_shared<std::thread>([this, monitor] { monitor->DoMonitoring(this, nullptr); });
+    }
+    m_bInitialized = true;
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) {
+  if (!m_bInitialized) return zel::ZELERROR_STATE;
+  // Until the state machine is in place every request is accepted; the
+  // client that starts a piece of work holds the printer, as the machine
+  // records it.
+  if (request == PSRequest_StartCheckup || request == PSRequest_ReserveSendPrintData ||
+      request == PSRequest_StartMaintenance)
+    m_nCurrentRequester = requester;
+  return ZELERROR_NO_ERROR;
+}
+
+std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() { return m_nCurrentRequester; }
+
+std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
+  return Guarded("CPrinterUnitCtrl::RequestProductPrint", [&]() -> int {
+    std::lock_guard lk(m_QueueLock);
+    ZEL_CHECK(m_spProductQue && m_spPrintJob, zel::ZELERROR_STATE);
+    CProduct* pProduct = CProductOwner::get().FindProduct(product_id);
+    ZEL_CHECK(NULL != pProduct, zel::ZELERROR_PS_NO_PRODUCT);
+    ZEL_CHECK_OK(m_spProductQue->Push(pProduct));
+    if (m_spPrintJobThread) return m_spPrintJob->Run();
+    std::shared_ptr<CPrintJob> job = m_spPrintJob;
+    try {
+      m_spPrintJobThread = std::make_shared<std::thread>([this, job] { job->DoPrinting(this); });
+    } catch (const std::exception&) {
+      m_spPrintJobThread.reset();
+    }
+    ZEL_CHECK(m_spPrintJobThread, zel::ZELERROR_MEMORY);
+    return ZELERROR_NO_ERROR;
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char16_t* product_id,
+                                                  const char16_t* image_name) {
+  return Guarded("CPrinterUnitCtrl::CancelProductPrint", [&]() -> int {
+    std::lock_guard lk(m_QueueLock);
+    ZEL_CHECK(product_id != nullptr && m_spProductQue, zel::ZELERROR_PARAMETER);
+    std::u16string id(product_id);
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "ProductID=%s ", U8(product_id).c_str());
+    if (kind != 0) {
+      std::u16string name = image_name ? image_name : u"";
+      int nErrCode = CImageOwner::get().CancelPage(id, name);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Image unit=%s ", zel::ToUtf8(name).c_str());
+      return static_cast<int>(ZELERROR_NO_ERROR);
+    }
+    CProduct* product = CProductOwner::get().FindProduct(id);
+    if (!product) {
+      CImageOwner::get().RemoveReceivedImages(id);
+      NotifyCancelComplete(GetCurrentRequester(), id);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Null Product ");
+      return static_cast<int>(ZELERROR_NO_ERROR);
+    }
+    int state = product->GetStatus();
+    bool join = product->IsJoin();
+    bool paused = product->IsResume();
+    auto requester = static_cast<std::uint32_t>(product->GetSenderIP());
+    auto cant_cancel = [&] {
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Can't Cancel Request:eProductStatus=%d, bJoinProduct=%d",
+                    state, join ? 1 : 0);
+    };
+    if (!join && ((state == CProduct::kWaiting && !paused) || state == CProduct::kPrinted ||
+                  state == CProduct::kCancelled)) {
+      if (state == CProduct::kWaiting) {
+        SetOrderIDSorterReqAtCancel(product->GetOrderID());
+        m_spProductQue->RemoveProduct(id, true);
+        CProductOwner::get().RemoveProduct(id);
+        CImageOwner::get().RemoveReceivedImages(id);
+      }
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Wait order unit, eProductStatus=%d ",
+                    state);
+      NotifyCancelComplete(requester, id);
+    } else if (state == CProduct::kPrinting && product->IsLastPageSending()) {
+      product->SetHoldCancelRequest(true);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Hold cancel request.(@ Sending last page)");
+    } else if (state == CProduct::kPrinting && !join) {
+      product->SetStatus(CProduct::kCancelRequested);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Order unit ");
+    } else if (state == CProduct::kPrinting) {
+      product->SetHoldCancelRequest(true);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Hold cancel request.(@ Join product)");
+    } else if (state == CProduct::kResumePending || state == CProduct::kWaitingReply) {
+      product->SetCancelReserve(true);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Reserve(@Event occurs):Order unit ");
+    } else if (state == CProduct::kWaiting && paused) {
+      product->SetCancelReserve(true);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Reserve(@Print resume):Order unit ");
+    } else if (state == CProduct::kWaiting && join) {
+      product->SetHoldCancelRequest(true);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Hold cancel request.(@ Join & wait product)");
+      cant_cancel();
+    } else {
+      NotifyCancelComplete(requester, id);
+      cant_cancel();
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+void CPrinterUnitCtrl::NotifyCancelComplete(std::uint32_t target, const std::u16string& product_id) {
+  if (IsNetworkErrorOccurred()) return;
+  if (CNotifyStatus::get().NotifyCompleteCancel(target, GetPrinterID(), product_id, u"") != ZELERROR_NO_ERROR)
+    SetNetworkErrorOccurred(true);
+}
+
+std::int32_t CPrinterUnitCtrl::FeedSorter(std::int32_t order_id) {
+  return Guarded("CPrinterUnitCtrl::FeedSorter", [&]() -> int {
+    std::lock_guard lk(m_QueueLock);
+    ZEL_CHECK(m_spProductQue, zel::ZELERROR_STATE);
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::FeedSorter", "nOrderID=%d", order_id);
+    std::unique_ptr<CSorter> pSorter(new (std::nothrow) CSorter());
+    ZEL_CHECK(NULL != pSorter, zel::ZELERROR_MEMORY);
+    pSorter->SetOrderID(order_id);
+    ZEL_CHECK_OK(m_spProductQue->Push(pSorter.get()));
+    pSorter.release();
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) {
+  return Guarded("CPrinterUnitCtrl::ReplyEvent", [&]() -> int {
+    ZEL_CHECK(reply != nullptr, zel::ZELERROR_PARAMETER);
+    std::uint32_t client = requester ? requester->nClientIP : 0;
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::ReplyEvent", "Reply Event=%d, bSelfReply=%d, nClientIP=%u", reply->nEventID,
+                  self_reply ? 1 : 0, client);
+    ZEL_CHECK_OK(UpdatePrinterStatus(client, PSRequest_ReplyEvent));
+    {
+      std::lock_guard lk(m_StatusLock);
+      m_stLastReply = *reply;
+    }
+    std::lock_guard lk(m_QueueLock);
+    if (m_spPrintJob) m_spPrintJob->SetWakeFlag();
+    if (m_spPrintJobThread) return m_spPrintJob->Run();
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::GetLastReply(PSReplyRecord* out) {
+  if (!out) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stLastReply;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::GetSettingSection(PSPrinterOptionBlock* out) {
+  if (!out) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stStatusInfo.option;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::GetPrinterInfo(PSPrinterBlock* out) {
+  if (!out) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stStatusInfo.printer;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::GetSettingCodes(PSQualityBlock* out) {
+  if (!out) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stStatusInfo.quality;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::GetPrinterID() {
+  std::lock_guard lk(m_StatusLock);
+  return m_stStatusInfo.printer.nPrinterID;
+}
+
+std::int32_t CPrinterUnitCtrl::SetNetworkErrorOccurred(bool occurred) {
+  m_bNetworkErrorOccurred = occurred;
+  return ZELERROR_NO_ERROR;
+}
+
+bool CPrinterUnitCtrl::IsNetworkErrorOccurred() { return m_bNetworkErrorOccurred; }
+
+void CPrinterUnitCtrl::SetOrderIDSorterReqAtCancel(std::int32_t order_id) {
+  if (order_id != -1) m_nOrderIDSorterReqAtCancel = order_id;
+}
+
+std::int32_t CPrinterUnitCtrl::GetOrderIDSorterReqAtCancel() { return m_nOrderIDSorterReqAtCancel; }
+
+CZELPrintBaseItem* CPrinterUnitCtrl::GetPrintingProduct() {
+  std::lock_guard lk(m_QueueLock);
+  return m_spProductQue ? m_spProductQue->GetPrintingProduct() : nullptr;
+}
+
+CImageMonitor* CPrinterUnitCtrl::GetImageMonitor() { return m_spImageMonitor.get(); }

@@ -1,0 +1,59 @@
+#pragma once
+// A printer unit as the rest of the print server reaches it. Callers hold a
+// unit as a plain pointer they do not own; units live until the process
+// ends. These are the operations of the product road; the unit's other
+// operations join them here.
+#include <cstdint>
+
+#include "printhub/print_server_records.h"
+
+// Requests offered to a unit's state machine.
+enum PSRequestID : std::int32_t {
+  PSRequest_BootSystem = 0,
+  PSRequest_StartCheckup = 1,
+  PSRequest_ExecuteCheckup = 2,
+  PSRequest_TerminateCheckup = 3,
+  PSRequest_ReserveSendPrintData = 4,
+  PSRequest_RequestProductPrint = 5,
+  PSRequest_StartProductPrint = 6,
+  PSRequest_CompleteSendPrintData = 7,
+  PSRequest_CompleteProductPrint = 8,
+  PSRequest_ForcePrinting = 9,
+  PSRequest_CancelProductPrint = 10,
+  PSRequest_CompleteCancel = 11,
+  PSRequest_StartMaintenance = 12,
+  PSRequest_ExecuteMaintenance = 13,
+  PSRequest_MechanismShutdown = 14,
+  PSRequest_SystemShutdown = 15,
+  PSRequest_TerminateMaintenance = 16,
+  PSRequest_EventOccurs = 17,
+  PSRequest_ReplyEvent = 18,
+};
+
+class IPrinterUnitFacade {
+ public:
+  IPrinterUnitFacade() = default;
+  virtual ~IPrinterUnitFacade() = default;
+  IPrinterUnitFacade(const IPrinterUnitFacade&) = delete;
+  IPrinterUnitFacade& operator=(const IPrinterUnitFacade&) = delete;
+
+  // Kind 0 cancels the whole product, any other kind the page whose image
+  // file has the given name.
+  virtual std::int32_t CancelProductPrint(std::int16_t kind, const char16_t* product_id,
+                                          const char16_t* image_name) = 0;
+  // The 28-byte printer-setting section of the status record.
+  virtual std::int32_t GetSettingSection(PSPrinterOptionBlock* out) = 0;
+  virtual std::int32_t GetPrinterInfo(PSPrinterBlock* out) = 0;
+  // The 10-byte setting-code section of the status record.
+  virtual std::int32_t GetSettingCodes(PSQualityBlock* out) = 0;
+  virtual std::int32_t Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) = 0;
+  // Queues a registered product and wakes or starts the print job.
+  virtual std::int32_t RequestProductPrint(const char16_t* product_id) = 0;
+  // Offers a request to the state machine: 0 when accepted.
+  virtual std::int32_t UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) = 0;
+  virtual std::int32_t FeedSorter(std::int32_t order_id) = 0;
+  virtual std::int32_t ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) = 0;
+  // The client that holds the printer.
+  virtual std::uint32_t GetCurrentRequester() = 0;
+  virtual std::int32_t SetNetworkErrorOccurred(bool occurred) = 0;
+};

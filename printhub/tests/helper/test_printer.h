@@ -1,0 +1,97 @@
+#pragma once
+// A configured printer for tests: the printer information file that the
+// printer information service would write, in the machine root's controller
+// data folder.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/file_utility.h"
+#include "common/module_path.h"
+#include "common/page_info.h"
+#include "common/product.h"
+#include "platform/text.h"
+
+namespace printhub_test {
+
+inline std::filesystem::path DataFolder(int data_id) {
+  char16_t folder[kZELPathChars] = {};
+  ZELUtilGetAppDataPath(data_id, folder);
+  return std::filesystem::path(zel::ToUtf8(folder));
+}
+
+inline void WritePrinterInfo(std::int32_t printer_id) {
+  std::filesystem::path folder = DataFolder(2);
+  std::filesystem::create_directories(folder);
+  std::u16string path = zel::ToUtf16((folder / "ZELPrinterInfo.ini").string());
+  CZELFileUtility file;
+  file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  std::u16string id = zel::ToUtf16(std::to_string(printer_id));
+  file.WriteString(u"Printer", u"PrinterID", id.c_str());
+  file.WriteString(u"Printer", u"PrinterName", u"QM-8200");
+  file.WriteString(u"Printer", u"ModelName", u"QM-8200");
+  file.WriteString(u"Printer", u"DriverName", u"QM-8200 Queue");
+  file.WriteString(u"Printer", u"SerialNo", u"");
+  file.WriteString(u"Printer", u"HasControlPC", u"1");
+  file.WriteString(u"Printer", u"SetupDate", u"4294967396");
+}
+
+// Writes a product information file for the ID into `folder`; returns its
+// path.
+inline std::filesystem::path WriteProductFile(const std::filesystem::path& folder, const std::u16string& id,
+                                              int sender_ip = 0x0A000002, int paper_height = 1800,
+                                              int resolution = 360) {
+  std::filesystem::create_directories(folder);
+  CZELProduct product(false);
+  product.SetProductID(id);
+  product.SetSenderIP(sender_ip);
+  product.SetOrderID(42);
+  product.SetPaperSize(SZELSize{1200, paper_height});
+  product.SetResolution(resolution);
+  std::filesystem::path path = folder / (zel::ToUtf8(id) + ".pdct");
+  product.SaveProductInfo(zel::ToUtf16(path.string()));
+  return path;
+}
+
+struct TestPage {
+  int page = 1;  // from 1; the record holds page - 1
+  bool last = false;
+  int print_count = 1;
+  bool client_cancel = false;
+  int error_retry = 0;
+};
+
+// Writes the page of the product into `folder` under its page file
+// names (information file and a small image file); returns the information
+// file's path.
+inline std::filesystem::path WritePage(const std::filesystem::path& folder, const std::u16string& id,
+                                       const TestPage& spec) {
+  std::filesystem::create_directories(folder);
+  SZELPageInfo r{};
+  r.stImageSize = {4, 2};
+  r.nColorDepth = 24;
+  r.nPrintCount = spec.print_count;
+  r.nPageNo = spec.page - 1;
+  r.bEndPage = spec.last ? 1 : 0;
+  r.eErrorRetry = spec.error_retry;
+  r.eRotateAngle = -1;
+  r.bClientCancel = spec.client_cancel ? 1 : 0;
+  CZELPageInfo page;
+  page.SetPageRecord(r);
+  char16_t info[kZELPageFileNameChars] = {};
+  char16_t image[kZELPageFileNameChars] = {};
+  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, spec.page, spec.last, info);
+  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, spec.page, spec.last, image);
+  std::filesystem::path info_path = folder / zel::ToUtf8(info);
+  page.SavePageInfo(zel::ToUtf16(info_path.string()));
+  std::FILE* f = std::fopen((folder / zel::ToUtf8(image)).c_str(), "wb");
+  if (f) {
+    unsigned char pixels[24] = {};
+    std::fwrite(pixels, 1, sizeof pixels, f);
+    std::fclose(f);
+  }
+  return info_path;
+}
+
+}  // namespace printhub_test

@@ -1,0 +1,53 @@
+// The printer and control-PC records read from the printer information file.
+#include "printhub/printer_info_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/file_utility.h"
+#include "platform/text.h"
+#include "printhub/tests/helper/test_printer.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+TEST(PrinterInfoFile, RecordsComeFromTheFileCutToTheirFields) {
+  zel::test::TempRoot root;
+  CPrinterInfoFile file;
+  PSPrinterBlock printer;
+  PSControlPcRecord pc;
+  std::memset(&printer, 0xAB, sizeof printer);
+  EXPECT_EQ(file.GetPrinterInfo(0, &printer), -1002);
+  EXPECT_EQ(printer.nPrinterID, 0);
+  EXPECT_EQ(printer.szTexts[0][0], 0);
+  EXPECT_EQ(file.GetControlPcInfo(&pc), -1002);
+
+  printhub_test::WritePrinterInfo(1234);
+  std::u16string path = zel::ToUtf16((printhub_test::DataFolder(2) / "ZELPrinterInfo.ini").string());
+  CZELFileUtility ini;
+  ini.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+  ini.WriteString(u"Printer", u"SerialNo", u"ABCDEFGHIJKLMNOPQRST");
+  ini.WriteString(u"Printer", u"PrinterName", std::u16string(100, u'N').c_str());
+  ini.WriteString(u"Printer", u"USBPort", u"USB001");
+  EXPECT_EQ(file.GetPrinterCount(), 1);
+  ASSERT_EQ(file.GetPrinterInfo(3, &printer), 0);
+  EXPECT_EQ(printer.nPrinterID, 1234);
+  EXPECT_EQ(std::u16string(printer.szSerialNo), u"ABCDEFGHIJKLMNO");
+  EXPECT_EQ(std::u16string(printer.szTexts[0]), std::u16string(63, u'N'));
+  EXPECT_EQ(std::u16string(printer.szTexts[1]), u"QM-8200");
+  EXPECT_EQ(std::u16string(printer.szTexts[2]), u"QM-8200 Queue");
+  EXPECT_EQ(std::u16string(printer.szTexts[3]), u"USB001");
+  EXPECT_EQ(printer.llValue, 4294967396LL);  // all 64 bits of the setup time
+  for (int fixed : printer.nBorderless) EXPECT_EQ(fixed, 28);
+  EXPECT_EQ(printer.nValues[0], 1020);
+  EXPECT_EQ(printer.nValues[3], 12190);
+
+  ASSERT_EQ(file.GetControlPcInfo(&pc), 0);
+  EXPECT_EQ(pc.byFlag, 1);
+  EXPECT_EQ(std::u16string(pc.szName), u"USB001");
+  EXPECT_EQ(pc.nValues[0], 1234);
+}
+
+}  // namespace
