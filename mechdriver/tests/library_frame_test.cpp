@@ -77,7 +77,7 @@ TEST_F(MechDriverLibrary, InstanceIsHandedOutAlsoWhenItsStartFails) {
   for (const auto& c : cases) EXPECT_EQ(mc->Request(c.code, &in, &out), c.rc) << std::hex << c.code;
   EXPECT_EQ(out.GetTag(), 0u);
 
-  EXPECT_EQ(mc->Reinitialize(u"QM-8200 #1", 1), -9002);
+  EXPECT_EQ(mc->Reinitialize(u"QM-8200 #1", 1), 0);  // the printer emulator takes any printer
   mc->Finalize();
   EXPECT_EQ(mc->Request(0x20001, &in, &out), -1005);
   delete_(mc);
