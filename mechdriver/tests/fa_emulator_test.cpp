@@ -7,14 +7,17 @@
 #include <thread>
 
 #include "common/maintenance_parser.h"
+#include "emulator/emulated_printer.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
+#include "mechdriver/channel_library.h"
 #include "mechdriver/command_table.h"
 #include "mechdriver/fwupdate/fw_update_wrapper.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/tests/channel_fixture.h"
 #include "mechdriver/tests/fa_fixture.h"
+#include "platform/module_loader.h"
 #include "platform/text.h"
 #include "testsupport/emulator.h"
 
@@ -194,20 +197,27 @@ TEST_F(FaEmulator, MotorRunsWaitForThePrinter) {
   EXPECT_GE(clock_.Slept(), std::chrono::milliseconds(4000));
 }
 
-TEST_F(FaEmulator, FirmwareTransferEndsInTheUpdateState) {
-  Start(0xF0);
-  // A firmware document for the printer's board, block data for block 3.
-  const auto data = root_.path() / "block.bin";
+// A firmware document for the printer's board in the folder: block data
+// for block 3 in the file "block.bin" beside it.
+std::filesystem::path WriteFirmware(const std::filesystem::path& folder) {
+  const auto data = folder / "block.bin";
   std::ofstream(data, std::ios::binary) << std::string(64, '\x3C');
   SFWUpdateInput input;
   const std::u16string data16 = zel::ToUtf16(data.string());
   input.nBlockNumber = 3;
   input.pBlockDataFile = data16.c_str();
   std::vector<std::uint8_t> stream;
-  ASSERT_EQ(BuildUpdateData(input, stream), 0);
-  const auto firmware = root_.path() / "firmware.upd";
+  EXPECT_EQ(BuildUpdateData(input, stream), 0);
+  const auto firmware = folder / "firmware.upd";
   std::ofstream(firmware, std::ios::binary)
       .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  return firmware;
+}
+
+TEST_F(FaEmulator, FirmwareTransferEndsInTheUpdateState) {
+  Start(0xF0);
+  const auto firmware = WriteFirmware(root_.path());
+  const std::u16string data16 = zel::ToUtf16((root_.path() / "block.bin").string());
 
   CZELVariant in = WideText(zel::ToUtf16(firmware.string()));
   ASSERT_EQ(Request(ZEL_MC_REQ_FA_WRITEFIRMWARE, &in, nullptr), 0);
@@ -237,6 +247,46 @@ TEST_F(FaEmulator, NoTransferOutsideTheUpdateState) {
   CZELVariant in = WideText(zel::ToUtf16(firmware.string()));
   EXPECT_EQ(Request(ZEL_MC_REQ_FA_WRITEFIRMWARE, &in, nullptr), -1000);
   EXPECT_TRUE(emulator_->Jobs().WaitFor(1, std::chrono::milliseconds(500)).empty());
+}
+
+// Emulator mode: the emulator's library in the process in place of the
+// channel library; the printer is told the document's name.
+class FaEmulatorMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(LoadCommandTable(), 0);
+    static const bool loaded = zel::LoadModule(zel::test::LibDir() / kEmulatorLibraryFile) != nullptr;
+    ASSERT_TRUE(loaded);
+    qm_emu::EmulatedPrinter(kName, qm_emu::DefaultStateFolder(kName)).Inspect([](qm_emu::PrinterModel& m) {
+      m.State().mode = 0xF0;
+      m.Touch();
+    });
+    ASSERT_EQ(print_queue_.Initialize(1), 0);
+    ASSERT_EQ(bidi_.Initialize(kName.c_str(), 1), 0);
+    ASSERT_EQ(fa_.Initialize(kName, &bidi_, &print_queue_), 0);
+    clock_.on_sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    fa_.SetWaitClock(&clock_);
+  }
+  void TearDown() override {
+    bidi_.Terminate();
+    print_queue_.Terminate();
+  }
+
+  zel::test::TempRoot root_;
+  CPrinterBidi bidi_;
+  CPrinterQueue print_queue_;
+  CMachineFA fa_;
+  ScriptClock clock_;
+};
+
+TEST_F(FaEmulatorMode, FirmwareGoesOutAsTheDocumentUpd) {
+  CZELVariant in = WideText(zel::ToUtf16(WriteFirmware(root_.path()).string()));
+  ASSERT_EQ(fa_.Request(ZEL_MC_REQ_FA_WRITEFIRMWARE, &in, nullptr), 0);
+  const auto jobs = qm_emu::JobArchive(qm_emu::DefaultStateFolder(kName)).WaitFor(1, std::chrono::seconds(10));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].document, "UPD");
+  EXPECT_EQ(jobs[0].source, "spooler");
+  EXPECT_EQ(jobs[0].outcome, "update applied");
 }
 
 }  // namespace
