@@ -180,6 +180,18 @@ bool Cancelled(const fs::path& folder, std::uint32_t id, const std::shared_ptr<J
 
 // Sends the job's bytes to the port as they arrive (or, for a queued
 // printer, once the job is complete), then removes the job.
+// True while a job queued before this one is still in the queue: a printer
+// takes its jobs one after the other, in order.
+bool EarlierJobQueued(const fs::path& folder, std::uint32_t id) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder / "jobs", ec)) {
+    if (e.path().extension() != ".job") continue;
+    auto other = std::strtoul(e.path().stem().c_str(), nullptr, 10);
+    if (other != 0 && other < id) return true;
+  }
+  return false;
+}
+
 void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
   std::string port = ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName"));
   bool queued = ReadInfo(folder).attributes & kAttributeQueued;
@@ -202,6 +214,10 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
       continue;
     }
     if (out < 0) {
+      if (EarlierJobQueued(folder, id)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
       out = OpenPort(port);
       if (out < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

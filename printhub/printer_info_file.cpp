@@ -25,6 +25,15 @@ bool OpenFile(CZELFileUtility& file) {
   return true;
 }
 
+// Binds the file for writing one key; false when it does not exist.
+bool OpenForWrite(CZELFileUtility& file) {
+  std::u16string path = CPrintServerConfig::get().GetPrinterInfoFilePath();
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(std::filesystem::path(zel::ToUtf8(path)), ec)) return false;
+  file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+  return true;
+}
+
 template <std::size_t N>
 void ReadText(CZELFileUtility& file, const char16_t* key, char16_t (&field)[N]) {
   file.GetString(kSection, key, u"", field, static_cast<int>(N));
@@ -78,5 +87,29 @@ int CPrinterInfoFile::GetControlPcInfo(PSControlPcRecord* out) {
   int id = 0;
   file.GetInt(kSection, u"PrinterID", 0, id);
   out->nValues[0] = id;
+  return ZELERROR_NO_ERROR;
+}
+
+int CPrinterInfoFile::SetSerialNo(std::int32_t /*printer*/, const char16_t* serial) {
+  if (!serial) return zel::ZELERROR_PARAMETER;
+  CZELFileUtility file;
+  if (!OpenForWrite(file)) return zel::ZELERROR_READ_FILE;
+  file.WriteString(kSection, u"SerialNo", serial);
+  return ZELERROR_NO_ERROR;
+}
+
+int CPrinterInfoFile::SetPrinterName(std::int32_t /*printer*/, const char16_t* name) {
+  if (!name) return zel::ZELERROR_PARAMETER;
+  CZELFileUtility file;
+  if (!OpenForWrite(file)) return zel::ZELERROR_READ_FILE;
+  file.WriteString(kSection, u"PrinterName", name);
+  return ZELERROR_NO_ERROR;
+}
+
+int CPrinterInfoFile::SetSetupDate(std::int32_t /*printer*/, const std::int64_t* time) {
+  if (!time) return zel::ZELERROR_PARAMETER;
+  CZELFileUtility file;
+  if (!OpenForWrite(file)) return zel::ZELERROR_READ_FILE;
+  file.WriteInt64(kSection, u"SetupDate", *time);
   return ZELERROR_NO_ERROR;
 }

@@ -3,6 +3,8 @@
 // folder, which the printer information service writes: the printer this
 // installation drives and the control PC's identity, as the records the
 // print server keeps. The file describes one printer.
+#include <cstdint>
+
 #include "printhub/print_server_records.h"
 
 class CPrinterInfoFile {
@@ -16,4 +18,10 @@ class CPrinterInfoFile {
   int GetPrinterInfo(int index, PSPrinterBlock* out);
   // 0, or -1002 when the file does not exist; the record is all 0 then.
   int GetControlPcInfo(PSControlPcRecord* out);
+  // Rewrite one key of an existing file (the printer is not used); -1002
+  // when the file does not exist, which is then not created.
+  int SetSerialNo(std::int32_t printer, const char16_t* serial);
+  int SetPrinterName(std::int32_t printer, const char16_t* name);
+  // All 64 bits of the setup time.
+  int SetSetupDate(std::int32_t printer, const std::int64_t* time);
 };

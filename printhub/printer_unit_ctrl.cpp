@@ -1,14 +1,22 @@
 #include "printhub/printer_unit_ctrl.h"
 
+#include <chrono>
 #include <new>
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "platform/eventlog.h"
+#include "platform/named_objects.h"
 #include "platform/text.h"
+#include "printhub/magazine_info_manager.h"
+#include "printhub/operation_info_manager.h"
 #include "printhub/image_monitor.h"
 #include "printhub/image_owner.h"
 #include "printhub/notify_status.h"
 #include "printhub/print_job.h"
+#include "printhub/print_quality_mode.h"
+#include "printhub/printer_settings_file.h"
+#include "printhub/printer_status_ctrl.h"
 #include "printhub/product.h"
 #include "printhub/product_owner.h"
 #include "printhub/product_queue.h"
@@ -17,6 +25,8 @@
 using zel::ZELERROR_NO_ERROR;
 
 namespace {
+
+constexpr std::int32_t kStatusVersion = 0x40000;
 
 std::string U8(const char16_t* s) { return s ? zel::ToUtf8(s) : std::string(); }
 
@@ -32,7 +42,7 @@ std::int32_t Guarded(const char* method, F&& f) {
 
 }  // namespace
 
-CPrinterUnitCtrl::CPrinterUnitCtrl() = default;
+CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CPrinterStatusCtrl>()) {}
 
 CPrinterUnitCtrl::~CPrinterUnitCtrl() {
   if (m_spPrintJob) m_spPrintJob->Stop();
@@ -47,11 +57,8 @@ CPrinterUnitCtrl::~CPrinterUnitCtrl() {
 std::int32_t CPrinterUnitCtrl::Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) {
   return Guarded("CPrinterUnitCtrl::Initialize", [&]() -> int {
     ZEL_CHECK(printer != nullptr, zel::ZELERROR_PARAMETER);
-    {
-      std::lock_guard lk(m_StatusLock);
-      m_stStatusInfo.printer = *printer;
-      if (pc_info) m_stStatusInfo.controlPc = *pc_info;
-    }
+    SetStartupRecords(pc_info, printer);
+    ZEL_CHECK_OK(InitializeUnitFiles(printer));
     std::lock_guard lk(m_QueueLock);
     if (!m_spProductQue) m_spProductQue.reset(new (std::nothrow) CProductQueue());
     ZEL_CHECK(m_spProductQue, zel::ZELERROR_MEMORY);
@@ -62,23 +69,163 @@ std::int32_t CPrinterUnitCtrl::Initialize(const PSControlPcRecord* pc_info, cons
       CImageMonitor* monitor = m_spImageMonitor.get();
       m_spImageThread = std::make_shared<std::thread>([this, monitor] { monitor->DoMonitoring(this, nullptr); });
     }
+    if (!m_bStatusCtrlReady.exchange(true)) {
+      ZEL_CHECK_OK(UpdatePrinterStatus(0, PSRequest_BootSystem));
+    }
     m_bInitialized = true;
     return ZELERROR_NO_ERROR;
   });
 }
 
-std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) {
-  if (!m_bInitialized) return zel::ZELERROR_STATE;
-  // Until the state machine is in place every request is accepted; the
-  // client that starts a piece of work holds the printer, as the machine
-  // records it.
-  if (request == PSRequest_StartCheckup || request == PSRequest_ReserveSendPrintData ||
-      request == PSRequest_StartMaintenance)
-    m_nCurrentRequester = requester;
+void CPrinterUnitCtrl::SetStartupRecords(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) {
+  std::lock_guard lk(m_StatusLock);
+  if (pc_info) m_stStatusInfo.controlPc = *pc_info;
+  m_stStatusInfo.printer = *printer;
+  m_stStatusInfo.printer.nValues[4] = static_cast<std::int32_t>(m_stStatusInfo.controlPc.nIP);  // PrinterIP
+  m_stStatusInfo.nSecondValue = 0;
+  m_stStatusInfo.nFirstValue = kStatusVersion;
+  m_stStatusInfo.option.nSorterWidthLimit = 2100;
+  m_stStatusInfo.option.nSorterLengthLimit = 3050;
+}
+
+int CPrinterUnitCtrl::InitializeUnitFiles(const PSPrinterBlock* printer) {
+  if (!m_spSynchEvent) {
+    m_spSynchEvent = zel::NamedEvent::Create(SynchEventName(printer->nPrinterID), true, false);
+    ZEL_CHECK(m_spSynchEvent, zel::ZELERROR_NO_OBJECT);
+  }
+  if (!m_spPrintQualityMode) m_spPrintQualityMode = std::make_shared<PrintQualityMode>();
+  if (!m_spPrinterSettings) {
+    auto settings = std::make_shared<CPrinterSettingsFile>();
+    int nErrCode = settings->Initialize(printer);
+    if (nErrCode != ZELERROR_NO_ERROR) {
+      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize CPrinterSettingsFile");
+      return nErrCode;
+    }
+    std::lock_guard lk(m_StatusLock);
+    m_spPrinterSettings = settings;
+  }
+  if (!m_spOperationInfo) {
+    auto info = std::make_shared<COperationInfoManager>();
+    int nErrCode = info->Initialize(printer);
+    if (nErrCode != ZELERROR_NO_ERROR) {
+      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize COperationInfoManager");
+      return nErrCode;
+    }
+    std::lock_guard lk(m_StatusLock);
+    m_spOperationInfo = info;
+  }
+  if (!m_spMagazineInfo) {
+    // Without media properties for the paper kinds the unit still serves the
+    // product road; the magazine list then stays unserved.
+    auto magazines = std::make_shared<CMagazineInfoManager>();
+    int nErrCode = magazines->Initialize(m_spPrintQualityMode.get(), printer);
+    if (nErrCode != ZELERROR_NO_ERROR) {
+      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize CMagazineInfoManager");
+    } else {
+      std::lock_guard lk(m_StatusLock);
+      m_spMagazineInfo = magazines;
+    }
+  }
   return ZELERROR_NO_ERROR;
 }
 
-std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() { return m_nCurrentRequester; }
+std::string CPrinterUnitCtrl::SynchEventName(std::int32_t printer_id) {
+  return "NORVO 4150 PSS Service Synch Event " + std::to_string(printer_id);
+}
+
+zel::NamedEvent* CPrinterUnitCtrl::GetSynchEvent() { return m_spSynchEvent.get(); }
+
+CPrinterSettingsFile* CPrinterUnitCtrl::GetPrinterSettingsFile() {
+  std::lock_guard lk(m_StatusLock);
+  return m_spPrinterSettings.get();
+}
+
+COperationInfoManager* CPrinterUnitCtrl::GetOperationInfoManager() {
+  std::lock_guard lk(m_StatusLock);
+  return m_spOperationInfo.get();
+}
+
+CMagazineInfoManager* CPrinterUnitCtrl::GetMagazineInfoManager() {
+  std::lock_guard lk(m_StatusLock);
+  return m_spMagazineInfo.get();
+}
+
+std::int32_t CPrinterUnitCtrl::GetMagazineList(PSMagazineList* out) {
+  CMagazineInfoManager* magazines = GetMagazineInfoManager();
+  if (!magazines) return zel::ZELERROR_STATE;
+  return magazines->GetMagazineList(out);
+}
+
+std::int32_t CPrinterUnitCtrl::GetPrinterStatus(PSPrinterStatus* out) {
+  return Guarded("CPrinterUnitCtrl::GetPrinterStatus", [&]() -> int {
+    ZEL_CHECK(out != nullptr, zel::ZELERROR_PARAMETER);
+    std::lock_guard lk(m_StatusLock);
+    // The printer-reported parts stay as the unit last had them.
+    PSPrinterStatus rec = m_stStatusInfo;
+    rec.nFirstValue = kStatusVersion;
+    rec.nServerState = static_cast<std::uint32_t>(m_spPrinterStatusCtrl->GetStatus());
+    rec.nSecondValue = static_cast<std::int32_t>(m_spPrinterStatusCtrl->GetRequester());
+    if (m_spPrinterSettings) {
+      const CPrinterSettingsFile& settings = *m_spPrinterSettings;
+      rec.option.byFurther[0] = settings.GetUseSorter() ? 1 : 0;                   // UseSorter
+      rec.option.byFurther[2] = settings.GetUseBackPrintUnit() ? 1 : 0;            // UseBackPrintUnit
+      rec.option.byFurther[3] = settings.GetHasMoistureControlUnit() ? 1 : 0;      // HasMoistureControlUnit
+      rec.option.byFurther[4] = static_cast<std::uint8_t>(settings.GetHasFrontRoll());  // HasFrontRoll
+      rec.quality.byDefaultQuality = static_cast<std::uint8_t>(settings.GetPrintQuality());
+      rec.quality.byFurther[0] = static_cast<std::uint8_t>(settings.GetAIDMode());
+      rec.quality.byFurther[1] = static_cast<std::uint8_t>(settings.GetBuzzerMode());
+      rec.quality.byFurther[2] = static_cast<std::uint8_t>(settings.GetDoorOpenMode());
+      rec.quality.nValues[1] = static_cast<std::int16_t>(settings.GetPrinterSettingMode());
+    }
+    if (m_spOperationInfo) {
+      SZELOperationInfo info{};
+      m_spOperationInfo->GetOperationInfo(&info);
+      rec.counters.nValues[0] = info.CleaningAccumCount;
+      rec.counters.nValues[1] = info.PrintAccumCount;
+      rec.counters.nValues[2] = info.UpperRollUsedPaperLength;
+      rec.counters.nValues[3] = info.LowerRollUsedPaperLength;
+      rec.counters.byValues[0] = info.CutCountRate;
+    }
+    rec.option.nSorterWidthLimit = 2100;
+    rec.option.nSorterLengthLimit = 3050;
+    rec.llSnapshotTime = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    m_stStatusInfo = rec;
+    *out = rec;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) {
+  if (!m_bStatusCtrlReady) return zel::ZELERROR_STATE;
+  CPrinterStatusCtrl* machine = m_spPrinterStatusCtrl.get();
+  int nErrCode = machine->UpdateStatus(request, requester);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::UpdatePrinterStatus", "Error=%d", nErrCode);
+    return nErrCode;
+  }
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.nServerState = static_cast<std::uint32_t>(machine->GetStatus());
+  m_stStatusInfo.nSecondValue = static_cast<std::int32_t>(machine->GetRequester());
+  return ZELERROR_NO_ERROR;
+}
+
+void CPrinterUnitCtrl::SetRejectAllRequests(bool reject) {
+  m_spPrinterStatusCtrl->SetRejectAllRequests(reject);
+}
+
+std::int32_t CPrinterUnitCtrl::GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out) {
+  if (!out || paper_source < 0 || paper_source > 1) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stStatusInfo.paperSources[paper_source];
+  return ZELERROR_NO_ERROR;
+}
+
+std::uint32_t CPrinterUnitCtrl::GetCurrentRequester() {
+  std::lock_guard lk(m_StatusLock);
+  return static_cast<std::uint32_t>(m_stStatusInfo.nSecondValue);
+}
 
 std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
   return Guarded("CPrinterUnitCtrl::RequestProductPrint", [&]() -> int {

@@ -13,6 +13,14 @@
 #include "printhub/printer_unit_facade.h"
 
 class CImageMonitor;
+class CMagazineInfoManager;
+class COperationInfoManager;
+class CPrinterSettingsFile;
+class PrintQualityMode;
+namespace zel {
+class NamedEvent;
+}
+class CPrinterStatusCtrl;
 class CPrintJob;
 class CProductQueue;
 class CZELPrintBaseItem;
@@ -37,6 +45,18 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   std::uint32_t GetCurrentRequester() override;
   std::int32_t SetNetworkErrorOccurred(bool occurred) override;
 
+  // Refreshes the unit's status record and copies all of it out.
+  std::int32_t GetPrinterStatus(PSPrinterStatus* out);
+  // Every magazine of the printer (128 entries, unused ones 0).
+  std::int32_t GetMagazineList(PSMagazineList* out);
+  CPrinterSettingsFile* GetPrinterSettingsFile();
+  COperationInfoManager* GetOperationInfoManager();
+  CMagazineInfoManager* GetMagazineInfoManager();
+  // Set by the status monitor once per poll; the print job waits on it.
+  // One per unit (manual reset), named after the printer ID.
+  zel::NamedEvent* GetSynchEvent();
+  static std::string SynchEventName(std::int32_t printer_id);
+
   // The next item for the print job (see CProductQueue::GetPrintingProduct).
   CZELPrintBaseItem* GetPrintingProduct();
   std::int32_t GetPrinterID();
@@ -47,8 +67,16 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   void SetOrderIDSorterReqAtCancel(std::int32_t order_id);
   std::int32_t GetOrderIDSorterReqAtCancel();
   CImageMonitor* GetImageMonitor();
+  // The paper-source record of source 0 (upper roll) or 1 (lower roll).
+  std::int32_t GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out);
+  // While set, the state machine refuses every request.
+  void SetRejectAllRequests(bool reject);
 
  private:
+  // Puts the start-up records into the status record.
+  void SetStartupRecords(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer);
+  // Makes and loads the printer's settings, counters and magazines.
+  int InitializeUnitFiles(const PSPrinterBlock* printer);
   // Tells a client that a product's cancel is complete, unless a network
   // error stands; a failed notice records one.
   void NotifyCancelComplete(std::uint32_t target, const std::u16string& product_id);
@@ -59,9 +87,16 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   std::atomic<bool> m_bInitialized{false};
   PSPrinterStatus m_stStatusInfo{};
   PSReplyRecord m_stLastReply{};
-  std::atomic<std::uint32_t> m_nCurrentRequester{0};
   std::atomic<bool> m_bNetworkErrorOccurred{false};
   std::atomic<std::int32_t> m_nOrderIDSorterReqAtCancel{-1};
+  // Made at construction, offered requests from Initialize on.
+  std::unique_ptr<CPrinterStatusCtrl> m_spPrinterStatusCtrl;
+  std::atomic<bool> m_bStatusCtrlReady{false};
+  std::shared_ptr<PrintQualityMode> m_spPrintQualityMode;
+  std::shared_ptr<CPrinterSettingsFile> m_spPrinterSettings;
+  std::shared_ptr<COperationInfoManager> m_spOperationInfo;
+  std::shared_ptr<CMagazineInfoManager> m_spMagazineInfo;
+  std::unique_ptr<zel::NamedEvent> m_spSynchEvent;
   std::unique_ptr<CProductQueue> m_spProductQue;
   std::shared_ptr<CPrintJob> m_spPrintJob;
   std::shared_ptr<std::thread> m_spPrintJobThread;

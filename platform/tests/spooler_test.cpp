@@ -196,3 +196,32 @@ TEST(Spooler, FilePortAppendsJobs) {
 
 }  // namespace
 }  // namespace zel::spooler
+
+namespace zel::spooler {
+namespace {
+
+TEST(Spooler, JobsAreDeliveredOneAfterTheOtherInOrder) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  Listener port(sock);
+  PrinterHandle h = MakeQueue(u"O", "unix:" + sock.string());
+  // The first job is still being written when the second is complete.
+  ASSERT_NE(StartDocPrinter(h, u"first", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(h, "one-", 4, nullptr));
+  PrinterHandle h2 = 0;
+  ASSERT_TRUE(OpenPrinter(u"O", &h2));
+  ASSERT_NE(StartDocPrinter(h2, u"second", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(h2, "two", 3, nullptr));
+  ASSERT_TRUE(EndDocPrinter(h2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WritePrinter(h, "end", 3, nullptr));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(port.Next(10000).value_or(""), "one-end");
+  EXPECT_EQ(port.Next(10000).value_or(""), "two");
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  ClosePrinter(h2);
+  ClosePrinter(h);
+}
+
+}  // namespace
+}  // namespace zel::spooler

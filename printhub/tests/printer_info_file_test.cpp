@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/file_utility.h"
@@ -48,6 +49,27 @@ TEST(PrinterInfoFile, RecordsComeFromTheFileCutToTheirFields) {
   EXPECT_EQ(pc.byFlag, 1);
   EXPECT_EQ(std::u16string(pc.szName), u"USB001");
   EXPECT_EQ(pc.nValues[0], 1234);
+}
+
+TEST(PrinterInfoFile, SingleKeysAreRewrittenInAnExistingFileOnly) {
+  zel::test::TempRoot root;
+  CPrinterInfoFile file;
+  const std::int64_t date = (std::int64_t{5} << 32) + 123;
+  EXPECT_EQ(file.SetSetupDate(0, &date), -1002);
+  EXPECT_EQ(file.SetSerialNo(0, u"QM82A0001"), -1002);
+  EXPECT_EQ(file.SetPrinterName(0, u"Lab 1"), -1002);
+  EXPECT_FALSE(std::filesystem::exists(printhub_test::DataFolder(2) / "ZELPrinterInfo.ini"));
+
+  printhub_test::WritePrinterInfo(55);
+  EXPECT_EQ(file.SetSetupDate(9, &date), 0);
+  EXPECT_EQ(file.SetSerialNo(9, u"QM82A0001"), 0);
+  EXPECT_EQ(file.SetPrinterName(9, u"Lab 1"), 0);
+  PSPrinterBlock printer{};
+  ASSERT_EQ(file.GetPrinterInfo(0, &printer), 0);
+  EXPECT_EQ(printer.nPrinterID, 55);
+  EXPECT_EQ(printer.llValue, date);  // the setup time keeps all 64 bits
+  EXPECT_EQ(std::u16string(printer.szSerialNo), u"QM82A0001");
+  EXPECT_EQ(std::u16string(printer.szTexts[0]), u"Lab 1");
 }
 
 }  // namespace

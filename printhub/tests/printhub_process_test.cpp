@@ -106,14 +106,18 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
   printhub_test::WriteProductFile(printhub_test::DataFolder(3) / "P-0001", u"P-0001");
   auto answers = CallAll();
   ASSERT_EQ(answers.size(), 22u);
-  // The product road is served; the maintenance facade answers -1000 until
+  // The product road is served (as far as the printer's state allows); the maintenance facade answers -1000 until
   // it serves its procedures; these two are never served.
   for (auto& [name, result] : answers) {
     bool unsupported = name == "ZEL_PS_GetTime" || name == "ZEL_PS_RebootPrinter";
     bool product_road = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
                         name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_CancelProductPrint" ||
                         name == "ZEL_PS_FeedSorter" || name == "ZEL_PS_ReceiveReply";
-    EXPECT_EQ(result, unsupported ? "-1006" : product_road ? "0" : "-1000") << name;
+    // Without a checkup the printer's state machine refuses print data and
+    // replies (no printer event is open).
+    bool refused = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
+                   name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_ReceiveReply";
+    EXPECT_EQ(result, unsupported ? "-1006" : refused ? "-8004" : product_road ? "0" : "-1000") << name;
   }
 
   hub_->Signal(SIGTERM);

@@ -53,6 +53,20 @@ struct Id {
   char16_t text[kPSProductIdChars] = {};
 };
 
+// Starts the core if it is not running and takes the printer through a
+// checkup, which leaves it ready for print data.
+std::int32_t Checkup(std::uint32_t requester) {
+  int nErrCode = CRpcPssService::GetInstance()->StartCoreSystem();
+  if (nErrCode != 0) return nErrCode;
+  IPrinterUnitFacade* unit = CPrinterUnitOwner::get().GetPrinterUnit(kPrinter);
+  if (!unit) return -1007;
+  for (PSRequestID request : {PSRequest_StartCheckup, PSRequest_ExecuteCheckup, PSRequest_TerminateCheckup}) {
+    nErrCode = unit->UpdatePrinterStatus(requester, request);
+    if (nErrCode != 0) return nErrCode;
+  }
+  return 0;
+}
+
 class ProductRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +81,9 @@ class ProductRoad : public ::testing::Test {
     ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
     info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
     ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
+    if (start_core_) {
+      ASSERT_EQ(Checkup(requester_.nClientIP), 0);
+    }
   }
   void TearDown() override {
     client_.Finalize(true);
@@ -118,6 +135,7 @@ class ProductRoad : public ::testing::Test {
   zel::test::TempRoot root_;
   fs::path client_files_ = root_.path() / "client";
   PSRequester requester_{0x0A000001};
+  bool start_core_ = true;  // else the test's first call starts it
   CRpcBindingInfo info_;
   CRpcClient client_;
   std::mutex mu_;
@@ -152,6 +170,7 @@ TEST_F(ProductRoad, RequestedProductIsQueuedAndEveryArrivingPageRegistered) {
 TEST_F(ProductRoad, CancelRemovesAWaitingProductAndOnlyMarksATakenOne) {
   ASSERT_EQ(Request(u"TAKEN", 0x0A000003), 0);
   ASSERT_TRUE(WaitFor([&] { return State(u"TAKEN") == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   // The print job is busy with the first product: the second waits.
   ASSERT_EQ(Request(u"WAITING", 0x0A000004), 0);
   EXPECT_EQ(State(u"WAITING"), CProduct::kWaiting);
@@ -212,13 +231,19 @@ TEST_F(ProductRoad, ProductFileThatCannotBeReadRegistersNothing) {
   EXPECT_EQ(CProductOwner::get().FindProduct(u"NOFILE"), nullptr);
 }
 
-TEST_F(ProductRoad, WorkFoldersAreEmptiedAtCoreStart) {
+class ProductRoadColdStart : public ProductRoad {
+ protected:
+  ProductRoadColdStart() { start_core_ = false; }
+};
+
+TEST_F(ProductRoadColdStart, WorkFoldersAreEmptiedAtCoreStart) {
   fs::path temp = DataFolder(25);
   printhub_test::WriteProductFile(Work(u"OLD"), u"OLD");
   printhub_test::WritePage(Work(u"OLD"), u"OLD", {.page = 1});
   fs::create_directories(temp / "left" / "over");
   zel::test::WriteFile(temp / "junk.tmp", "x");
   // The first call starts the core.
+  ASSERT_EQ(Checkup(requester_.nClientIP), 0);
   ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
   ASSERT_TRUE(fs::is_directory(DataFolder(3)));
   ASSERT_TRUE(fs::is_directory(temp));
@@ -239,9 +264,12 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   EXPECT_EQ(ZEL_PS_ReceiveReply(99, &requester_, &reply), -1007);
   // The same procedures for the configured printer.
   EXPECT_EQ(ZEL_PS_FeedSorter(kPrinter, &requester_, &sorter), 0);
-  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
+  // A reply needs an open printer event.
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), -8004);
+  ASSERT_EQ(unit->UpdatePrinterStatus(0, PSRequest_EventOccurs), 0);
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   PSReplyRecord got{};
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 2001);
@@ -262,6 +290,8 @@ TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
   EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), -1002);
   // Tried again by the next call, which finds the file.
   printhub_test::WritePrinterInfo(kPrinter);
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), -8004);  // no checkup yet
+  EXPECT_EQ(Checkup(r.nClientIP), 0);
   EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), 0);
   client.Finalize(true);
   CRpcPssService::GetInstance()->Finalize(true);
@@ -331,6 +361,7 @@ TEST_F(ScriptedRoad, LongPrintSettingsComeFromTheUnitsSettingBlocks) {
     Id wire(id);
     ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text), 0);
     EXPECT_EQ(CProductOwner::get().FindProduct(id)->IsLongPrint(), c.long_print) << n;
+    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   }
 }
 
