@@ -4,6 +4,7 @@
 #include "mechdriver/machine_job.h"
 #include "mechdriver/machine_operation.h"
 #include "mechdriver/machine_property.h"
+#include "mechdriver/machine_fa.h"
 #include "mechdriver/machine_request.h"
 #include "mechdriver/printer_bidi.h"
 #include "mechdriver/printer_queue.h"
@@ -24,6 +25,8 @@ std::unique_ptr<CMachineRequest> CreateMachineRequest(std::uint32_t family) {
       return std::make_unique<CMachineProperty>();
     case ZEL_MC_FAMILY_JOB:
       return std::make_unique<CMachineJob>();
+    case ZEL_MC_FAMILY_FA:
+      return std::make_unique<CMachineFA>();
     default:
       return nullptr;
   }
