@@ -20,6 +20,9 @@ inline constexpr std::uint32_t ZEL_MC_REQUEST_MAX = 0x4FFFF;
 inline constexpr std::uint32_t ZELTag_MCRequest_RawCommand = 1000008;
 inline constexpr std::uint32_t ZELTag_MCRequest_RawReply = 1000014;
 inline constexpr std::uint32_t ZELTag_MCRequest_ZEL_STRING = 1000010;
+// One 32-bit signed integer, and one byte.
+inline constexpr std::uint32_t ZELTag_MCRequest_ZEL_INT = 1000001;
+inline constexpr std::uint32_t ZELTag_MCRequest_ZEL_UCHAR = 1000017;
 
 // Header of a raw command request's data (command bytes follow).
 struct ZELMCRawCommandHeader {

@@ -22,7 +22,9 @@ namespace {
 constexpr int kBacklog = 16;
 constexpr int kPollMs = 500;
 constexpr std::uint32_t kReplyWriteMs = 10000;
-constexpr std::uint32_t kIdleWaitMs = 3600 * 1000;
+// How long a command connection waits for the earlier ones to be taken.
+constexpr int kTurnWaitMs = 5000;
+constexpr int kTurnPollMs = 5;
 
 void Announce(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -33,6 +35,11 @@ void Drain(int fd) {
   char buf[4096];
   while (::read(fd, buf, sizeof buf) > 0) {
   }
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
 }
 
 }  // namespace
@@ -92,10 +99,40 @@ void PortServer::Start(int fd, bool job) {
   }
   workers_.emplace_back();
   Worker* w = &workers_.back();
-  if (job)
+  if (job) {
     w->thread = std::thread([this, fd, w] { ServeJob(fd, w); });
-  else
-    w->thread = std::thread([this, fd, w] { ServeCommands(fd, w); });
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(order_mutex_);
+    w->seq = next_seq_++;
+    w->fd = fd;
+    commands_[w->seq] = w;
+  }
+  w->thread = std::thread([this, fd, w] { ServeCommands(fd, w); });
+}
+
+void PortServer::WaitTurn(Worker* self) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnWaitMs);
+  std::unique_lock<std::mutex> g(order_mutex_);
+  const auto earlier_pending = [&] {
+    for (const auto& [seq, w] : commands_) {
+      if (seq >= self->seq) break;
+      if (w->handling || Readable(w->fd)) return true;
+    }
+    return false;
+  };
+  // Readability changes without a notification: look again now and then.
+  while (earlier_pending() && std::chrono::steady_clock::now() < deadline)
+    order_changed_.wait_for(g, std::chrono::milliseconds(kTurnPollMs));
+}
+
+void PortServer::SetHandling(Worker* self, bool handling) {
+  {
+    std::lock_guard<std::mutex> g(order_mutex_);
+    self->handling = handling;
+  }
+  order_changed_.notify_all();
 }
 
 void PortServer::Reap(bool all) {
@@ -112,18 +149,41 @@ void PortServer::Reap(bool all) {
 void PortServer::ServeCommands(int fd, Worker* self) {
   bp::FrameReader reader;
   std::vector<std::uint8_t> frame;
-  for (;;) {
-    bp::Status s = bp::ReadFrame(fd, &reader, &frame, bp::DeadlineIn(kIdleWaitMs));
-    if (s == bp::Status::kTimeout) continue;
-    if (s != bp::Status::kOk) break;
-    auto answer = printer_->HandleFrame(frame.data(), frame.size());
-    if (answer.lost) break;
-    for (std::uint32_t waited = 0; waited < answer.delay_ms && !stopping_; waited += 10)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (bp::WriteFrame(fd, answer.reply.data(), static_cast<std::uint32_t>(answer.reply.size()),
-                       bp::DeadlineIn(kReplyWriteMs)) != bp::Status::kOk)
-      break;
+  bool open = true;
+  while (open) {
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, kPollMs);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    // Bytes (or the end) arrived: taken once the earlier connections' are.
+    SetHandling(self, true);
+    WaitTurn(self);
+    bp::Status s = bp::ReadFrame(fd, &reader, &frame, bp::DeadlineIn(kReplyWriteMs));
+    while (s == bp::Status::kOk) {
+      auto answer = printer_->HandleFrame(frame.data(), frame.size());
+      if (answer.lost) {
+        open = false;
+        break;
+      }
+      for (std::uint32_t waited = 0; waited < answer.delay_ms && !stopping_; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (bp::WriteFrame(fd, answer.reply.data(), static_cast<std::uint32_t>(answer.reply.size()),
+                         bp::DeadlineIn(kReplyWriteMs)) != bp::Status::kOk) {
+        open = false;
+        break;
+      }
+      // Further whole frames that arrived with this one.
+      if (!reader.HasFrame()) break;
+      s = bp::ReadFrame(fd, &reader, &frame, bp::DeadlineIn(0));
+    }
+    if (s != bp::Status::kOk && s != bp::Status::kTimeout) open = false;
+    SetHandling(self, false);
   }
+  {
+    std::lock_guard<std::mutex> g(order_mutex_);
+    commands_.erase(self->seq);
+  }
+  order_changed_.notify_all();
   Untrack(fd);
   ::close(fd);
   self->done = true;

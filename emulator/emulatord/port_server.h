@@ -5,8 +5,11 @@
 // bytes}, each answered with one frame. While the control file says the
 // printer is lost, both sockets are closed and every connection is cut.
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -32,6 +35,11 @@ class PortServer {
   struct Worker {
     std::thread thread;
     std::atomic<bool> done{false};
+    // Command connections, guarded by order_mutex_: the order they were
+    // accepted in, and whether a frame of theirs is being taken.
+    std::uint64_t seq = 0;
+    int fd = -1;
+    bool handling = false;
   };
 
   bool OpenSockets();
@@ -39,6 +47,11 @@ class PortServer {
   void CutConnections();
   void Start(int fd, bool job);
   void ServeCommands(int fd, Worker* self);
+  // Waits (bounded) until no command connection accepted before self has a
+  // frame it has not taken: a printer takes its commands in the order they
+  // were sent, also across connections.
+  void WaitTurn(Worker* self);
+  void SetHandling(Worker* self, bool handling);
   void ServeJob(int fd, Worker* self);
   void Reap(bool all);
   bool Track(int fd);
@@ -56,6 +69,10 @@ class PortServer {
   std::mutex mutex_;
   std::set<int> connections_;
   std::list<Worker> workers_;
+  std::mutex order_mutex_;
+  std::condition_variable order_changed_;
+  std::map<std::uint64_t, Worker*> commands_;  // open command connections by seq
+  std::uint64_t next_seq_ = 0;
 };
 
 }  // namespace qm_emu

@@ -3,10 +3,14 @@
 // library, and the printer-lost fault.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <thread>
 
 #include "common/printer_channel_if.h"
 #include "emulator/tests/emu_test_util.h"
+#include "platform/bidi_port.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -120,6 +124,39 @@ TEST_F(PortEmulator, ASendThroughReachesThePrinter) {
   qm_emu::EmulatedPrinter view(queue_.name, emulator_.Control().Folder());
   view.Inspect([&](qm_emu::PrinterModel& m) { status = m.InnerStatus(); });
   EXPECT_EQ(status, 5);
+}
+
+TEST_F(PortEmulator, CommandsAreTakenInTheOrderTheirConnectionsOpened) {
+  namespace bp = zel::bidi_port;
+  const std::string socket = queue_.bidi_socket.string();
+  for (int round = 0; round < 40; ++round) {
+    const std::uint8_t encoder = static_cast<std::uint8_t>(1 + round % 9);
+    // A command whose answer nobody reads: sent, and the connection closed.
+    bp::Status status;
+    int fd = bp::Connect(socket, &status);
+    ASSERT_GE(fd, 0);
+    Bytes count = Wrapped(Build(0x30018, {{u"m1", {encoder}}}));
+    ASSERT_EQ(bp::WriteFrame(fd, count.data(), static_cast<std::uint32_t>(count.size()), bp::DeadlineIn(2000)),
+              bp::Status::kOk);
+    ::close(fd);
+    // The next connection reads what that command left in NVRAM.
+    fd = bp::Connect(socket, &status);
+    ASSERT_GE(fd, 0);
+    Bytes read = Build(0x40006, {{u"addr", {0x04, 0x19}}, {u"cnt", {4}}});
+    ASSERT_EQ(bp::WriteFrame(fd, read.data(), static_cast<std::uint32_t>(read.size()), bp::DeadlineIn(2000)),
+              bp::Status::kOk);
+    bp::FrameReader reader;
+    std::vector<std::uint8_t> reply;
+    ASSERT_EQ(bp::ReadFrame(fd, &reader, &reply, bp::DeadlineIn(5000)), bp::Status::kOk);
+    ::close(fd);
+    auto parsed = Parsed(reply);
+    ASSERT_NE(parsed, nullptr);
+    // The count, little-endian, as hexadecimal text.
+    char want[9];
+    const std::uint32_t n = 0x1000u * encoder + 0x34;
+    std::snprintf(want, sizeof want, "%02X%02X%02X%02X", n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF, n >> 24);
+    EXPECT_EQ(Value(parsed.get(), u"data"), Bytes(want, want + 8)) << round;
+  }
 }
 
 TEST_F(PortEmulator, SigtermStopsIt) {

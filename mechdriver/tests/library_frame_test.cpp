@@ -72,7 +72,7 @@ TEST_F(MechDriverLibrary, InstanceIsHandedOutAlsoWhenItsStartFails) {
     std::uint32_t code;
     int rc;
   } cases[] = {{0x50000, -1006}, {0xFFFFFFFF, -1006}, {0x10001, -1005}, {0x20001, -1005},
-               {0x30001, -1005}, {0x40001, -1005},    {0x4FFFF, -1005}};
+               {0x30001, -1005}, {0x40001, -1006},    {0x4FFFF, -1006}};  // the factory family refuses
   CZELVariant in, out;
   for (const auto& c : cases) EXPECT_EQ(mc->Request(c.code, &in, &out), c.rc) << std::hex << c.code;
   EXPECT_EQ(out.GetTag(), 0u);
@@ -120,7 +120,7 @@ TEST_F(MechDriverLibrary, Handles) {
   ASSERT_NE(h, nullptr);
   CZELVariant in, out;
   EXPECT_EQ(request_(h, 0x50000, &in, &out), -1006);
-  EXPECT_EQ(request_(h, 0x30005, &in, &out), -1005);
+  EXPECT_EQ(request_(h, 0x30005, &in, &out), -1006);  // answered by the job family
   EXPECT_EQ(request_(nullptr, 0x30005, &in, &out), -1004);
   delete_handle_(h);
   delete_handle_(nullptr);
