@@ -30,14 +30,6 @@ auto Guarded(F&& call) noexcept -> decltype(call()) {
 
 std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
-// Copies a text with its NUL to out and returns where it lies.
-const char16_t* PlaceText(const std::u16string& text, std::uint8_t** out) {
-  auto* at = reinterpret_cast<const char16_t*>(*out);
-  std::memcpy(*out, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-  *out += (text.size() + 1) * sizeof(char16_t);
-  return at;
-}
-
 }  // namespace
 
 CSpoolerIF& CSpoolerIF::Instance() {
@@ -83,19 +75,10 @@ int CSpoolerIF::GetPrinterW(Handle handle, std::uint32_t level, void* buffer, st
     if (level != 2) return Fail(spl::kErrorInvalidLevel);
     spl::PrinterInfo info;
     if (!spl::GetPrinter(handle, &info)) return 0;
-    std::size_t need =
-        sizeof(SplPrinterInfo2) +
-        (info.name.size() + info.port_name.size() + info.driver_name.size() + 3) * sizeof(char16_t);
+    std::size_t need = PrinterInfo2Size(info.name, info.port_name, info.driver_name);
     if (needed) *needed = static_cast<std::uint32_t>(need);
     if (!buffer || size < need) return Fail(spl::kErrorInsufficientBuffer);
-    auto* out = static_cast<std::uint8_t*>(buffer) + sizeof(SplPrinterInfo2);
-    SplPrinterInfo2 record;
-    record.printer_name = PlaceText(info.name, &out);
-    record.port_name = PlaceText(info.port_name, &out);
-    record.driver_name = PlaceText(info.driver_name, &out);
-    record.attributes = info.attributes;
-    record.jobs = info.jobs;
-    std::memcpy(buffer, &record, sizeof record);
+    PutPrinterInfo2(buffer, info.name, info.port_name, info.driver_name, info.attributes, info.jobs);
     return 1;
   });
 }
@@ -133,17 +116,10 @@ int CSpoolerIF::EnumJobsW(Handle handle, std::uint32_t first, std::uint32_t coun
     if (level != 3) return Fail(spl::kErrorInvalidLevel);
     std::vector<spl::JobInfo> jobs;
     if (!spl::EnumJobs(handle, &jobs)) return 0;
-    std::size_t begin = std::min<std::size_t>(first, jobs.size());
-    std::size_t end = begin + std::min<std::size_t>(count, jobs.size() - begin);
-    std::size_t need = (end - begin) * sizeof(SplJobInfo3);
-    if (needed) *needed = static_cast<std::uint32_t>(need);
-    if (need > size || (need && !buffer)) return Fail(spl::kErrorInsufficientBuffer);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = begin; i < end; ++i) {
-      SplJobInfo3 entry{jobs[i].id, i + 1 < end ? jobs[i + 1].id : 0, 0};
-      std::memcpy(out + (i - begin) * sizeof entry, &entry, sizeof entry);
-    }
-    if (returned) *returned = static_cast<std::uint32_t>(end - begin);
+    std::vector<std::uint32_t> ids;
+    for (const spl::JobInfo& j : jobs) ids.push_back(j.id);
+    if (!PutJobInfo3(ids, first, count, buffer, size, needed, returned))
+      return Fail(spl::kErrorInsufficientBuffer);
     return 1;
   });
 }

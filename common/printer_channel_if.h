@@ -9,6 +9,9 @@
 // ISpoolerIF forwards to the spooler; its records are the in-process forms of
 // the spooler's level 1, 2 and 3 records.
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/spooler.h"
 
@@ -115,6 +118,52 @@ struct SplJobInfo3 {
   std::uint32_t reserved;
 };
 static_assert(sizeof(SplJobInfo3) == 12);
+
+// Bytes a level 2 record takes with its texts (each with its NUL) behind it.
+inline std::size_t PrinterInfo2Size(std::u16string_view name, std::u16string_view port,
+                                    std::u16string_view driver) {
+  return sizeof(SplPrinterInfo2) + (name.size() + port.size() + driver.size() + 3) * sizeof(char16_t);
+}
+
+// Writes a level 2 record into buffer (PrinterInfo2Size bytes), its texts
+// behind it.
+inline void PutPrinterInfo2(void* buffer, std::u16string_view name, std::u16string_view port,
+                            std::u16string_view driver, std::uint32_t attributes, std::uint32_t jobs) {
+  auto* out = static_cast<std::uint8_t*>(buffer) + sizeof(SplPrinterInfo2);
+  auto place = [&out](std::u16string_view text) {
+    auto* at = reinterpret_cast<const char16_t*>(out);
+    std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
+    std::memset(out + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
+    out += (text.size() + 1) * sizeof(char16_t);
+    return at;
+  };
+  SplPrinterInfo2 record;
+  record.printer_name = place(name);
+  record.port_name = place(port);
+  record.driver_name = place(driver);
+  record.attributes = attributes;
+  record.jobs = jobs;
+  std::memcpy(buffer, &record, sizeof record);
+}
+
+// Level 3 entries of the jobs (ids in queue order) from the first-th on, at
+// most count: *needed is their size; false when they do not fit in size
+// bytes of buffer (nothing written), else *returned is their number.
+inline bool PutJobInfo3(const std::vector<std::uint32_t>& ids, std::uint32_t first, std::uint32_t count,
+                        void* buffer, std::uint32_t size, std::uint32_t* needed, std::uint32_t* returned) {
+  std::size_t begin = first < ids.size() ? first : ids.size();
+  std::size_t end = begin + (count < ids.size() - begin ? count : ids.size() - begin);
+  std::size_t need = (end - begin) * sizeof(SplJobInfo3);
+  if (needed) *needed = static_cast<std::uint32_t>(need);
+  if (need > size || (need && !buffer)) return false;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  for (std::size_t i = begin; i < end; ++i) {
+    SplJobInfo3 entry{ids[i], i + 1 < end ? ids[i + 1] : 0, 0};
+    std::memcpy(out + (i - begin) * sizeof entry, &entry, sizeof entry);
+  }
+  if (returned) *returned = static_cast<std::uint32_t>(end - begin);
+  return true;
+}
 
 // Access asked by machine control when it opens a printer.
 inline constexpr std::uint32_t kSplPrinterAllAccess = 0xF000C;

@@ -13,6 +13,7 @@
 
 #include "emulator/command_processor.h"
 #include "emulator/update_stream.h"
+#include "platform/atomic_file.h"
 #include "platform/root.h"
 
 namespace qm_emu {
@@ -80,7 +81,7 @@ void EmulatedPrinter::Unlock() { ::flock(lock_fd_, LOCK_UN); }
 void EmulatedPrinter::Refresh() {
   bool control_changed = false;
   std::string control;
-  ReadFileBytes(folder_ / kControlFile, &control);
+  zel::ReadWholeFile(folder_ / kControlFile, &control);
   if (!loaded_ || control != control_text_) {
     control_text_ = std::move(control);
     control_changed = true;
@@ -91,10 +92,10 @@ void EmulatedPrinter::Refresh() {
   if (!loaded_ || generation != generation_) {
     PrinterState fresh = DefaultState(name_);
     std::string text;
-    bool known = ReadFileBytes(folder_ / kStateFile, &text);
+    bool known = zel::ReadWholeFile(folder_ / kStateFile, &text);
     if (known) ParseState(text, &fresh);
     std::string nvram;
-    if (ReadFileBytes(folder_ / kNvramFile, &nvram) && nvram.size() == kNvramSize)
+    if (zel::ReadWholeFile(folder_ / kNvramFile, &nvram) && nvram.size() == kNvramSize)
       fresh.nvram.assign(nvram.begin(), nvram.end());
     fresh.nvram.resize(kNvramSize, 0);
     state_ = std::move(fresh);
@@ -105,26 +106,25 @@ void EmulatedPrinter::Refresh() {
   }
   loaded_ = true;
   if (control_changed || reloaded) model_.SetControl(ParseControl(control_text_));
-  if (reloaded) {
-    // Jobs of processes that ended without finishing them.
-    auto& r = state_.receiving;
-    std::size_t before = r.size() + state_.jobs.size();
-    r.erase(std::remove_if(r.begin(), r.end(), [](const ReceivingJob& j) { return ProcessGone(j.pid); }), r.end());
-    auto& q = state_.jobs;
-    q.erase(std::remove_if(q.begin(), q.end(), [](const SpoolJob& j) { return ProcessGone(j.pid); }), q.end());
-    if (r.size() + state_.jobs.size() != before) model_.Touch();
-  }
+  // Jobs of processes that ended without finishing them.
+  auto& r = state_.receiving;
+  auto& q = state_.jobs;
+  std::size_t before = r.size() + q.size();
+  r.erase(std::remove_if(r.begin(), r.end(), [](const ReceivingJob& j) { return ProcessGone(j.pid); }), r.end());
+  q.erase(std::remove_if(q.begin(), q.end(), [](const SpoolJob& j) { return ProcessGone(j.pid); }), q.end());
+  if (r.size() + q.size() != before) model_.Touch();
 }
 
 void EmulatedPrinter::Save() {
   bool changed = false;
   if (model_.Dirty()) {
-    ReplaceFile(folder_ / kStateFile, FormatState(state_));
+    zel::WriteFileAtomic(folder_ / kStateFile, FormatState(state_), false);
     changed = true;
   }
   if (model_.NvramDirty()) {
-    ReplaceFile(folder_ / kNvramFile,
-                std::string_view(reinterpret_cast<const char*>(state_.nvram.data()), state_.nvram.size()));
+    zel::WriteFileAtomic(folder_ / kNvramFile,
+                         std::string_view(reinterpret_cast<const char*>(state_.nvram.data()), state_.nvram.size()),
+                         false);
     changed = true;
   }
   flash_.Save();
@@ -209,18 +209,7 @@ EmulatedPrinter::JobStream::~JobStream() {
 
 bool EmulatedPrinter::JobStream::Write(const std::uint8_t* data, std::size_t size) {
   if (finished_) return false;
-  const std::uint8_t* p = data;
-  std::size_t left = size;
-  while (left > 0 && fd_ >= 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      write_failed_ = true;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (fd_ >= 0 && !WriteAll(fd_, data, size)) write_failed_ = true;
   reader_.Feed(data, size);
   bool start_printing = !printing_ && reader_.HasPageData();
   if (start_printing || !new_pages_.empty()) {
@@ -304,12 +293,11 @@ void EmulatedPrinter::SpoolRemove(std::uint32_t id) {
   });
 }
 
-void EmulatedPrinter::SpoolCount(std::uint32_t id, std::uint32_t pages, std::uint64_t bytes) {
+void EmulatedPrinter::SpoolPage(std::uint32_t id) {
   Step([&](PrinterModel& m) {
     for (SpoolJob& j : m.State().jobs)
       if (j.id == id) {
-        j.pages += pages;
-        j.bytes += bytes;
+        ++j.pages;
         m.Touch();
       }
   });

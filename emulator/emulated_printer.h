@@ -28,6 +28,7 @@ class EmulatedPrinter {
 
   // The process's printer of that name, in its default state folder below
   // the present machine root (made on first use; null when it cannot be).
+  // Every name is a printer.
   static std::shared_ptr<EmulatedPrinter> Shared(std::u16string_view name);
 
   const std::u16string& Name() const { return name_; }
@@ -79,7 +80,8 @@ class EmulatedPrinter {
   std::uint32_t SpoolAdd(const std::string& document);
   bool SpoolExists(std::uint32_t id);
   void SpoolRemove(std::uint32_t id);
-  void SpoolCount(std::uint32_t id, std::uint32_t pages, std::uint64_t bytes);
+  // Counts a page the writer ended.
+  void SpoolPage(std::uint32_t id);
   // Job commands of the spooler: 1 pause, 2 resume, 3 cancel, 5 delete, 0 nothing.
   bool SpoolCommand(std::uint32_t id, std::uint32_t command);
   std::vector<SpoolJob> SpoolJobs();

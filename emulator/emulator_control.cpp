@@ -2,6 +2,7 @@
 
 #include "platform/root.h"
 #include "platform/text.h"
+#include "platform/atomic_file.h"
 
 namespace qm_emu {
 
@@ -175,12 +176,12 @@ EmulatorControl EmulatorControl::ForPrinter(std::u16string_view printer) {
 
 ControlSettings EmulatorControl::Read() const {
   std::string text;
-  if (!ReadFileBytes(File(), &text)) return ControlSettings{};
+  if (!zel::ReadWholeFile(File(), &text)) return ControlSettings{};
   return ParseControl(text);
 }
 
 bool EmulatorControl::Write(const ControlSettings& settings) const {
-  return zel::EnsureFolder(folder_) && ReplaceFile(File(), FormatControl(settings));
+  return zel::EnsureFolder(folder_) && zel::WriteFileAtomic(File(), FormatControl(settings), false);
 }
 
 bool EmulatorControl::Update(const std::function<void(ControlSettings&)>& change) const {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace qm_emu {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -30,13 +32,13 @@ std::string FolderNameOf(std::u16string_view printer);
 // <root>/emulator/<folder name of the printer>.
 std::filesystem::path DefaultStateFolder(std::u16string_view printer);
 
-// False when the file cannot be opened or read.
-bool ReadFileBytes(const std::filesystem::path& file, std::string* out);
+// The file whole, or false.
+inline bool ReadFileBytes(const std::filesystem::path& file, std::string* out) {
+  return zel::ReadWholeFile(file, out);
+}
 
-// Replaces the file whole (temporary file beside it, then rename): readers
-// see the old or the new content. No flush to disk: the emulator's files
-// need not survive a power loss.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes);
+// Writes every byte to the descriptor; false on a failure.
+bool WriteAll(int fd, const void* data, std::size_t size);
 
 // Identity of a file's present content: changes whenever the file is
 // replaced or written. Empty when the file is missing.

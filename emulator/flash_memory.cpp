@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/root.h"
+#include "platform/atomic_file.h"
 
 namespace qm_emu {
 
@@ -65,7 +66,7 @@ FlashMemory::Block& FlashMemory::Get(std::uint32_t block_address) {
   FileStamp stamp = StampOf(file);
   if (!blk.bytes.empty() && stamp == blk.stamp) return blk;
   std::string content;
-  if (stamp.size == kFlashBlockSize && ReadFileBytes(file, &content) && content.size() == kFlashBlockSize)
+  if (stamp.size == kFlashBlockSize && zel::ReadWholeFile(file, &content) && content.size() == kFlashBlockSize)
     blk.bytes.assign(content.begin(), content.end());
   else
     blk.bytes = FactoryBlock(block_address);
@@ -121,7 +122,8 @@ bool FlashMemory::Save() {
     }
     std::filesystem::path file = FileOf(base);
     if (zel::EnsureFolder(folder_) &&
-        ReplaceFile(file, std::string_view(reinterpret_cast<const char*>(blk.bytes.data()), blk.bytes.size()))) {
+        zel::WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(blk.bytes.data()), blk.bytes.size()),
+                             false)) {
       blk.stamp = StampOf(file);
       blk.dirty = false;
     } else {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/root.h"
 
 namespace qm_emu {
@@ -74,26 +75,14 @@ bool JobArchive::Append(const JobRecord& record) const {
   std::string line = FormatLine(record);
   int fd = ::open((Folder() / kJobIndexFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
   if (fd < 0) return false;
-  bool ok = true;
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, line.data(), line.size());
   return ::close(fd) == 0 && ok;
 }
 
 std::vector<JobRecord> JobArchive::List() const {
   std::vector<JobRecord> out;
   std::string text;
-  if (!ReadFileBytes(Folder() / kJobIndexFile, &text)) return out;
+  if (!zel::ReadWholeFile(Folder() / kJobIndexFile, &text)) return out;
   std::string_view rest = text;
   while (!rest.empty()) {
     std::size_t eol = rest.find('\n');
@@ -121,7 +110,7 @@ std::vector<JobRecord> JobArchive::WaitFor(std::size_t count, std::chrono::milli
 
 std::optional<JobSummary> JobArchive::Decode(std::uint32_t number) const {
   std::string bytes;
-  if (!ReadFileBytes(StreamFile(number), &bytes)) return std::nullopt;
+  if (!zel::ReadWholeFile(StreamFile(number), &bytes)) return std::nullopt;
   return DecodeJobStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 

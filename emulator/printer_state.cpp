@@ -165,7 +165,7 @@ std::string FormatState(const PrinterState& s) {
   for (const SpoolJob& j : s.jobs) {
     if (!jobs.empty()) jobs += ";";
     jobs += std::to_string(j.id) + "|" + std::to_string(j.pid) + "|" + (j.paused ? "1" : "0") + "|" +
-            (j.deleted ? "1" : "0") + "|" + std::to_string(j.pages) + "|" + std::to_string(j.bytes) + "|" +
+            std::to_string(j.pages) + "|" +
             HexText(reinterpret_cast<const std::uint8_t*>(j.document.data()), j.document.size());
   }
   ini.Set("Queue", "Jobs", jobs);
@@ -255,15 +255,13 @@ void ParseState(std::string_view text, PrinterState* s) {
     if (!v->empty())
       for (const std::string& item : Split(*v, ';')) {
         auto f = Split(item, '|');
-        if (f.size() != 7) continue;
+        if (f.size() != 5) continue;
         SpoolJob j;
         j.id = static_cast<std::uint32_t>(Num(f[0]));
         j.pid = static_cast<std::int32_t>(Num(f[1]));
         j.paused = f[2] == "1";
-        j.deleted = f[3] == "1";
-        j.pages = static_cast<std::uint32_t>(Num(f[4]));
-        j.bytes = static_cast<std::uint64_t>(Num(f[5]));
-        if (auto doc = HexBytes(f[6])) j.document.assign(doc->begin(), doc->end());
+        j.pages = static_cast<std::uint32_t>(Num(f[3]));
+        if (auto doc = HexBytes(f[4])) j.document.assign(doc->begin(), doc->end());
         s->jobs.push_back(std::move(j));
       }
   }

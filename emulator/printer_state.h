@@ -43,9 +43,7 @@ struct SpoolJob {
   std::int32_t pid = 0;   // process writing it
   std::string document;   // UTF-8
   bool paused = false;
-  bool deleted = false;   // deleted while being written: further writes fail
-  std::uint32_t pages = 0;
-  std::uint64_t bytes = 0;
+  std::uint32_t pages = 0;  // pages the writer ended
   bool operator==(const SpoolJob&) const = default;
 };
 

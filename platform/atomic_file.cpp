@@ -31,7 +31,7 @@ bool ReadWholeFile(const fs::path& file, std::string* out) {
   return true;
 }
 
-bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
+bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
   static std::atomic<unsigned> counter{0};
   fs::path tmp = file;
   tmp += ".~" + std::to_string(getpid()) + "_" + std::to_string(counter++);
@@ -50,7 +50,7 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
+  if ((flush && ::fsync(fd) != 0) || ::close(fd) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }

@@ -12,8 +12,10 @@ namespace zel {
 // False when the file cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string* out);
 
-// Readers see either the old or the new content, never a mix.
-bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
+// Readers see either the old or the new content, never a mix. Without
+// flush the new content is not forced to disk first (files that need not
+// survive a power loss).
+bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, bool flush = true);
 
 // An exclusive or shared lock on a lock file (created when missing), held
 // until the object goes. Waits at most `timeout` for other holders.

@@ -31,13 +31,6 @@ auto Guarded(F&& call) noexcept -> decltype(call()) {
   return 0;
 }
 
-const char16_t* PlaceText(const std::u16string& text, std::uint8_t** out) {
-  auto* at = reinterpret_cast<const char16_t*>(*out);
-  std::memcpy(*out, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-  *out += (text.size() + 1) * sizeof(char16_t);
-  return at;
-}
-
 }  // namespace
 
 CEmuSpoolerIF& CEmuSpoolerIF::Instance() {
@@ -124,7 +117,6 @@ int CEmuSpoolerIF::WritePrinter(Handle handle, const void* data, std::uint32_t s
     if (!open->printer->SpoolExists(open->job)) return Fail(kErrorPrintCancelled);
     if (size && !open->stream->Write(static_cast<const std::uint8_t*>(data), size))
       return Fail(spl::kErrorAccessDenied);
-    open->printer->SpoolCount(open->job, 0, size);
     if (written) *written = size;
     return 1;
   });
@@ -148,17 +140,11 @@ int CEmuSpoolerIF::GetPrinterW(Handle handle, std::uint32_t level, void* buffer,
     if (level != 2) return Fail(spl::kErrorInvalidLevel);
     std::u16string port = std::u16string(kEmulatorPortPrefix) + open->name;
     std::u16string driver = kEmulatorDriverName;
-    std::size_t need = sizeof(SplPrinterInfo2) + (open->name.size() + port.size() + driver.size() + 3) * sizeof(char16_t);
+    std::size_t need = PrinterInfo2Size(open->name, port, driver);
     if (needed) *needed = static_cast<std::uint32_t>(need);
     if (!buffer || size < need) return Fail(spl::kErrorInsufficientBuffer);
-    auto* out = static_cast<std::uint8_t*>(buffer) + sizeof(SplPrinterInfo2);
-    SplPrinterInfo2 record;
-    record.printer_name = PlaceText(open->name, &out);
-    record.port_name = PlaceText(port, &out);
-    record.driver_name = PlaceText(driver, &out);
-    record.attributes = open->printer->QueueAttributes();
-    record.jobs = static_cast<std::uint32_t>(open->printer->SpoolJobs().size());
-    std::memcpy(buffer, &record, sizeof record);
+    PutPrinterInfo2(buffer, open->name, port, driver, open->printer->QueueAttributes(),
+                    static_cast<std::uint32_t>(open->printer->SpoolJobs().size()));
     return 1;
   });
 }
@@ -200,18 +186,10 @@ int CEmuSpoolerIF::EnumJobsW(Handle handle, std::uint32_t first, std::uint32_t c
     auto open = Find(handle);
     if (!open) return Fail(spl::kErrorInvalidHandle);
     if (level != 3) return Fail(spl::kErrorInvalidLevel);
-    std::vector<SpoolJob> jobs = open->printer->SpoolJobs();
-    std::size_t begin = std::min<std::size_t>(first, jobs.size());
-    std::size_t end = begin + std::min<std::size_t>(count, jobs.size() - begin);
-    std::size_t need = (end - begin) * sizeof(SplJobInfo3);
-    if (needed) *needed = static_cast<std::uint32_t>(need);
-    if (need > size || (need && !buffer)) return Fail(spl::kErrorInsufficientBuffer);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    for (std::size_t i = begin; i < end; ++i) {
-      SplJobInfo3 entry{jobs[i].id, i + 1 < end ? jobs[i + 1].id : 0, 0};
-      std::memcpy(out + (i - begin) * sizeof entry, &entry, sizeof entry);
-    }
-    if (returned) *returned = static_cast<std::uint32_t>(end - begin);
+    std::vector<std::uint32_t> ids;
+    for (const SpoolJob& j : open->printer->SpoolJobs()) ids.push_back(j.id);
+    if (!PutJobInfo3(ids, first, count, buffer, size, needed, returned))
+      return Fail(spl::kErrorInsufficientBuffer);
     return 1;
   });
 }
@@ -231,7 +209,7 @@ int CEmuSpoolerIF::EndPagePrinter(Handle handle) {
     if (!open) return Fail(spl::kErrorInvalidHandle);
     std::lock_guard<std::mutex> g(open->mutex);
     if (!open->stream) return Fail(spl::kErrorInvalidParameter);
-    open->printer->SpoolCount(open->job, 1, 0);
+    open->printer->SpoolPage(open->job);
     return 1;
   });
 }

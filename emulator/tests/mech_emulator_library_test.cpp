@@ -30,6 +30,7 @@ class MechEmulatorLibrary : public testing::Test {
     auto get_spooler = lib_.Function<PFN_getISpoolerInstance>("getISpoolerInstance");
     ASSERT_TRUE(create_nbapi && get_nbapi && create_spooler && get_spooler);
     ASSERT_EQ(create_nbapi(kPrinter), 0);
+    create_nbapi_ = create_nbapi;
     nbapi_ = get_nbapi();
     ASSERT_NE(nbapi_, nullptr);
     nbapi_->NBInitialize();
@@ -105,6 +106,7 @@ class MechEmulatorLibrary : public testing::Test {
 
   zel::test::TempRoot root_;
   zel::LoadedModule lib_{zel::test::LibDir() / "libMechEmulator.so"};
+  PFN_createINbapiInstance create_nbapi_ = nullptr;
   INbapiIF* nbapi_ = nullptr;
   ISpoolerIF* spooler_ = nullptr;
 };
@@ -126,6 +128,16 @@ TEST_F(MechEmulatorLibrary, AStatusCommandAndItsReplyCrossTheChannel) {
             static_cast<int>(sleep.size()));
   EXPECT_EQ(nbapi_->NBCloseChannel(ch), 0);
   EXPECT_EQ(nbapi_->NBCloseChannel(ch), -7);
+}
+
+TEST_F(MechEmulatorLibrary, EveryNameIsAPrinterOfItsOwn) {
+  EXPECT_EQ(create_nbapi_(u"Another Printer"), 0);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"Another Printer").SetBusy(true));
+  int ch = nbapi_->NBOpenChannel(1, "Another Printer", kD4);
+  ASSERT_GT(ch, 0);
+  nbapi_->NBCloseChannel(ch);
+  EXPECT_EQ(Status(), 0);  // the first printer is not busy
+  EXPECT_TRUE(std::filesystem::is_directory(qm_emu::DefaultStateFolder(u"Another Printer")));
 }
 
 TEST_F(MechEmulatorLibrary, ALostPrinterFailsOpenSendAndReceive) {

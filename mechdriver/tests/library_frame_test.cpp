@@ -120,7 +120,7 @@ TEST_F(MechDriverLibrary, Handles) {
   ASSERT_NE(h, nullptr);
   CZELVariant in, out;
   EXPECT_EQ(request_(h, 0x50000, &in, &out), -1006);
-  EXPECT_EQ(request_(h, 0x30005, &in, &out), -1005);
+  EXPECT_EQ(request_(h, 0x30005, &in, &out), -1006);  // answered by the job family
   EXPECT_EQ(request_(nullptr, 0x30005, &in, &out), -1004);
   delete_handle_(h);
   delete_handle_(nullptr);
