@@ -173,16 +173,6 @@ int UnexpectedReply(std::int32_t reply_id) {
   return ZELERROR_MC_NO_REPLY;
 }
 
-// A 0 or 1 switch value of a 1000001 variant.
-int TakeSwitch(const CZELVariant* in, std::int32_t& value) {
-  int rc = TakeInt(in, value);
-  if (rc == ZELERROR_NO_ERROR && value != 0 && value != 1) {
-    ZEL_TRACE_CHECK("(0 == nValue) || (1 == nValue)", value);
-    rc = ZELERROR_PARAMETER;
-  }
-  return rc;
-}
-
 }  // namespace
 
 CMachineFA::CMachineFA() = default;

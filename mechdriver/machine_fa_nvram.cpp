@@ -88,12 +88,6 @@ bool InNvram(std::uint32_t address, std::uint32_t count) {
   return address <= NVRAM_Adder_End && count <= kNvramSize - address;
 }
 
-int TakeSwitch(const CZELVariant* in, std::int32_t& value) {
-  const int rc = TakeInt(in, value);
-  if (rc != ZELERROR_NO_ERROR) return rc;
-  return value == 0 || value == 1 ? ZELERROR_NO_ERROR : ZELERROR_PARAMETER;
-}
-
 // A whole-NVRAM image file as bytes: 24576 hexadecimal digits, then nothing
 // or one further byte (the form the backups are written in).
 int ReadNvramImage(const std::filesystem::path& path, std::vector<std::uint8_t>& image) {

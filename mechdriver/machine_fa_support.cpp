@@ -34,6 +34,15 @@ int TakeInt(const CZELVariant* in, std::int32_t& value) {
   return TakeRecord(in, ZELTag_MCRequest_ZEL_INT, "ZELTag_MCRequest_ZEL_INT == in_Request.GetTag()", value);
 }
 
+int TakeSwitch(const CZELVariant* in, std::int32_t& value) {
+  int rc = TakeInt(in, value);
+  if (rc == ZELERROR_NO_ERROR && value != 0 && value != 1) {
+    ZEL_TRACE_CHECK("(0 == nValue) || (1 == nValue)", value);
+    rc = ZELERROR_PARAMETER;
+  }
+  return rc;
+}
+
 int SetOut(CZELVariant* out, std::uint32_t tag, int size, int count, const void* data) {
   if (!out) {
     ZEL_TRACE_WORD("NULL != out_Response", "bail");

@@ -40,6 +40,8 @@ int TakeRecord(const CZELVariant* in, std::uint32_t tag, const char* tag_text, T
 
 // The int of a 1000001 variant.
 int TakeInt(const CZELVariant* in, std::int32_t& value);
+// The same, a switch: 0 or 1, else -1004.
+int TakeSwitch(const CZELVariant* in, std::int32_t& value);
 
 // Fills out: element size, count and data, the tag last. Null out or an
 // allocation failure: -1004, -1003.

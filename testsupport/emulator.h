@@ -3,8 +3,8 @@
 // queue's port, for tests that reach a printer through BidiChannel, the
 // NBAPI library and the spooler stand-in. Faults are injected through the
 // printer's control file (emulator/emulator_control.h); the jobs it received
-// are in its job record (emulator/job_archive.h). Tests that use it depend
-// on the MechEmulatord target.
+// are in its job record (emulator/job_archive.h; tests that read it link
+// emulator_model). Tests that use it depend on the MechEmulatord target.
 #include <sys/types.h>
 
 #include <chrono>
