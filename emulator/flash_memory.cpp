@@ -1,9 +1,11 @@
 #include "emulator/flash_memory.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "platform/root.h"
 #include "platform/atomic_file.h"
+#include "platform/root.h"
+#include "printhub/correction/compact_table_builder.h"
 
 namespace qm_emu {
 
@@ -18,6 +20,35 @@ std::uint8_t Pattern(std::uint32_t block_address, std::size_t i) {
 
 void PutWord(Bytes* b, std::size_t at, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) (*b)[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+// The first data block of a correction-table block: a compact correction
+// table of kFactoryFirstBlock bytes (six inks, three breakpoints, the three
+// segments and two identifier entries) whose total size is the block's byte
+// count. The gains differ from block to block; none of its bytes is ";".
+Bytes FactoryCorrectionTable(std::uint32_t block_address) {
+  constexpr std::uint32_t kRows[3] = {3, 16, 4};
+  constexpr std::size_t kChannels = 6, kBreakpoints = 3;
+  const std::uint32_t block = block_address >> 16;
+  for (std::uint32_t seed = 0;; ++seed) {
+    zel::quell::CompactTableSpec spec;
+    spec.levels = {64, 128, 192, 255};
+    spec.channel_ids = {1, 2, 3, 4, 5, 6};
+    spec.carried = block;
+    std::uint32_t n = block * 5 + seed;
+    auto gain = [&n] { return static_cast<std::uint8_t>(112 + (n++ * 7) % 33); };  // 112..144
+    for (int i = 0; i < 3; ++i) {
+      zel::quell::CompactPlane plane;
+      plane.rows = kRows[i];
+      for (std::size_t k = 0; k < kRows[i] * kChannels * kBreakpoints; ++k) plane.gains.push_back(gain());
+      spec.planes[i] = plane;
+    }
+    spec.id_entry_size = 7;
+    spec.id_entries = {{7, gain(), gain(), gain()}, {9, gain(), gain(), gain()}};
+    Bytes table = zel::quell::BuildCompactTable(spec);
+    if (table.size() == kFactoryFirstBlock && std::find(table.begin(), table.end(), 0x3B) == table.end())
+      return table;
+  }
 }
 
 }  // namespace
@@ -35,11 +66,17 @@ void FlashMemory::Forget() {
 
 Bytes FlashMemory::FactoryBlock(std::uint32_t block_address) {
   Bytes b(kFlashBlockSize, 0xFF);
-  bool tables = (block_address >= kFlashCorrectionArea && block_address < kFlashCorrectionArea + 0x100000) ||
-                (block_address >= kFlashColourArea && block_address < kFlashColourArea + 0x100000);
-  if (tables) {
+  const bool correction =
+      block_address >= kFlashCorrectionArea && block_address < kFlashCorrectionArea + 0x100000;
+  const bool colour = block_address >= kFlashColourArea && block_address < kFlashColourArea + 0x100000;
+  if (correction) {
+    const Bytes table = FactoryCorrectionTable(block_address);
+    std::copy(table.begin(), table.end(), b.begin());
+  } else if (colour) {
     PutWord(&b, 0, kFactoryFirstBlock);
     for (std::size_t i = 4; i < kFactoryFirstBlock; ++i) b[i] = Pattern(block_address, i);
+  }
+  if (correction || colour) {
     PutWord(&b, kFactoryFirstBlock, kFactorySecondBlock);
     for (std::size_t i = kFactoryFirstBlock + 4; i < kFactoryFirstBlock + kFactorySecondBlock; ++i)
       b[i] = Pattern(block_address, i);

@@ -3,7 +3,8 @@
 // "<address as 8 hex digits>.bin" of a folder once written. A block never
 // written holds the factory content: in the correction-table and colour-base
 // areas two data blocks (a 32-bit byte count, its own word included, then
-// data), in the head-shading area a table, elsewhere erased bytes (FF).
+// data; in the correction-table area the first is a compact correction
+// table), in the head-shading area a table, elsewhere erased bytes (FF).
 #include <cstdint>
 #include <filesystem>
 #include <map>

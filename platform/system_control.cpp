@@ -1,0 +1,92 @@
+#include "platform/system_control.h"
+
+#include <linux/capability.h>
+#include <sys/reboot.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "platform/process.h"
+
+namespace zel {
+
+namespace {
+
+std::mutex g_lock;
+SystemClockSetter g_clock;
+SystemPowerOff g_power;
+
+}  // namespace
+
+bool HasEffectiveCapability(int capability) {
+  if (capability < 0 || capability > 63) return false;
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+int SetSystemClockReal(std::int64_t seconds) {
+  if (seconds < 0) return EINVAL;
+  if (!HasEffectiveCapability(CAP_SYS_TIME)) return EPERM;
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(seconds);
+  return ::clock_settime(CLOCK_REALTIME, &ts) == 0 ? 0 : errno;
+}
+
+int PowerOffSystemReal() {
+  if (!HasEffectiveCapability(CAP_SYS_BOOT)) return EPERM;
+  std::error_code ec;
+  if (std::filesystem::is_directory("/run/systemd/system", ec)) {
+    // The service manager stops every service before the power goes.
+    int code = RunProcess({"systemctl", "--no-block", "poweroff"}, nullptr, std::chrono::seconds(30));
+    return code == 0 ? 0 : ECANCELED;
+  }
+  ::sync();
+  ::reboot(RB_POWER_OFF);
+  return errno;  // reached only when the power-off was refused
+}
+
+int SetSystemClock(std::int64_t seconds) {
+  SystemClockSetter setter;
+  {
+    std::lock_guard lk(g_lock);
+    setter = g_clock;
+  }
+  return setter ? setter(seconds) : SetSystemClockReal(seconds);
+}
+
+int PowerOffSystem() {
+  SystemPowerOff power;
+  {
+    std::lock_guard lk(g_lock);
+    power = g_power;
+  }
+  return power ? power() : PowerOffSystemReal();
+}
+
+void ReplaceSystemClockSetter(SystemClockSetter setter) {
+  std::lock_guard lk(g_lock);
+  g_clock = std::move(setter);
+}
+
+void ReplaceSystemPowerOff(SystemPowerOff power_off) {
+  std::lock_guard lk(g_lock);
+  g_power = std::move(power_off);
+}
+
+std::string SystemControlErrorText(int result) {
+  if (result == 0) return "success";
+  if (result == EPERM) return "not permitted: the process lacks the right (capability) for it";
+  return std::strerror(result);
+}
+
+}  // namespace zel

@@ -1,0 +1,36 @@
+#pragma once
+// Machine-wide actions that need a right of their own: setting the system
+// clock (CAP_SYS_TIME) and powering the machine off (CAP_SYS_BOOT). Each
+// is one function whose implementation tests replace, so no test ever
+// touches the real clock or power.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zel {
+
+// Results: 0, or an errno value (EPERM when the process lacks the right).
+using SystemClockSetter = std::function<int(std::int64_t seconds_since_1970)>;
+using SystemPowerOff = std::function<int()>;
+
+// Sets the system clock to the given time (UTC seconds).
+int SetSystemClock(std::int64_t seconds_since_1970);
+// Powers the machine off, stopping services first where the service
+// manager runs; returns once the power-off is under way.
+int PowerOffSystem();
+
+// Replace the implementations (tests); an empty function restores the real one.
+void ReplaceSystemClockSetter(SystemClockSetter setter);
+void ReplaceSystemPowerOff(SystemPowerOff power_off);
+
+// The real implementations, reachable while replaced.
+int SetSystemClockReal(std::int64_t seconds_since_1970);
+int PowerOffSystemReal();
+
+// Whether the calling thread holds the capability in its effective set.
+bool HasEffectiveCapability(int capability);
+
+// A text for a result of the functions above.
+std::string SystemControlErrorText(int result);
+
+}  // namespace zel

@@ -1,0 +1,70 @@
+#include "platform/system_control.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zel {
+namespace {
+
+// Runs `body` in a child whose effective capabilities are all dropped;
+// the child's exit code, or -1 when the drop itself failed.
+int WithoutRights(int (*body)()) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(250);
+    data[0].effective = data[1].effective = 0;
+    if (::syscall(SYS_capset, &header, data) != 0) ::_exit(251);
+    // Never reach the real actions while a right is still held.
+    if (HasEffectiveCapability(CAP_SYS_TIME) || HasEffectiveCapability(CAP_SYS_BOOT)) ::_exit(252);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(SystemControl, ClockAndPowerAreRefusedWithoutTheRight) {
+  EXPECT_EQ(WithoutRights([] { return SetSystemClockReal(1700000000); }), EPERM);
+  EXPECT_EQ(WithoutRights([] { return PowerOffSystemReal(); }), EPERM);
+  EXPECT_EQ(WithoutRights([] { return SetSystemClock(1700000000); }), EPERM);
+  EXPECT_NE(SystemControlErrorText(EPERM).find("right"), std::string::npos);
+}
+
+TEST(SystemControl, NegativeTimeIsRefusedBeforeAnythingElse) {
+  EXPECT_EQ(SetSystemClockReal(-1), EINVAL);
+}
+
+TEST(SystemControl, ReplacementsTakeTheCallsUntilRestored) {
+  std::vector<std::int64_t> clocks;
+  int powers = 0;
+  ReplaceSystemClockSetter([&](std::int64_t s) {
+    clocks.push_back(s);
+    return 0;
+  });
+  ReplaceSystemPowerOff([&] {
+    ++powers;
+    return EPERM;
+  });
+  EXPECT_EQ(SetSystemClock(1234), 0);
+  EXPECT_EQ(PowerOffSystem(), EPERM);
+  EXPECT_EQ(clocks, std::vector<std::int64_t>{1234});
+  EXPECT_EQ(powers, 1);
+  ReplaceSystemClockSetter(nullptr);
+  ReplaceSystemPowerOff(nullptr);
+  // Restored: the real function answers (refused for a negative time).
+  EXPECT_EQ(SetSystemClock(-5), EINVAL);
+  EXPECT_EQ(clocks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zel
