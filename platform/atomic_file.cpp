@@ -57,6 +57,11 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
   return true;
 }
 
+bool CopyFileAtomic(const fs::path& from, const fs::path& to, bool flush) {
+  std::string bytes;
+  return ReadWholeFile(from, &bytes) && WriteFileAtomic(to, bytes, flush);
+}
+
 LockFile::LockFile(const fs::path& file, bool exclusive, std::chrono::milliseconds timeout) {
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
   if (fd_ < 0 && !exclusive) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a reader may lack write access

@@ -17,6 +17,11 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string* out);
 // survive a power loss).
 bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, bool flush = true);
 
+// Replaces `to` by a copy of `from` the same way: an interrupted copy leaves
+// the previous `to` as it was. False when `from` cannot be read or `to`
+// cannot be written.
+bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to, bool flush = true);
+
 // An exclusive or shared lock on a lock file (created when missing), held
 // until the object goes. Waits at most `timeout` for other holders.
 class LockFile {
