@@ -92,6 +92,12 @@ TEST_F(UnitStartUp, StartsAgainstTheEmulatorAndReadsItsSettings) {
   char16_t serial[16] = {};
   ASSERT_EQ(unit.GetPrinterSerialNoString(serial), 0);
   EXPECT_FALSE(std::u16string(serial).empty());
+  // The panel media, as media IDs of the media property file.
+  EXPECT_EQ(unit.GetMediaID4Mc(0, 0), 0x00);
+  EXPECT_EQ(unit.GetMediaID4Mc(0, 1), 0x10);
+  EXPECT_EQ(unit.GetMediaID4Mc(0, 2), 0x20);
+  EXPECT_EQ(unit.GetMediaID4Mc(0, 3), -2);  // no media on that LED
+  EXPECT_EQ(unit.GetMediaID4Mc(1, 1), 0x10);
   // The front-roll type was learned once and kept.
   EXPECT_NE(unit.GetPrinterSettingsFile()->GetHasFrontRoll(), -1);
   for (const char* file : {"PrinterSettings_7.dat", "OperationInfo_7.dat", "MagazineList_7.dat"}) {
