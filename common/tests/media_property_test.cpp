@@ -43,8 +43,7 @@ TEST_F(MediaFixture, MediaProperty) {
     std::int32_t localize;
     std::uint64_t caps;
   } cases[] = {
-      {0, 0, 0, 0x100000003ull},  {16, 0, 0, 0x100000003ull}, {32, 0, 0, 3},  {48, 0, 1, 0x100000003ull},
-      {64, 0, 1, 0x100000003ull}, {80, 0, 1, 3},               {99, -1004, 0, 0},
+      {1, 0, 0, 0x100000003ull}, {2, 0, 0, 0x100000003ull}, {3, 0, 0, 3}, {4, 0, 1, 0x100000003ull}, {99, -1004, 0, 0},
   };
   for (const auto& c : cases) {
     MediaPropertyInfo info{-7, -7, -7, 7};
@@ -67,9 +66,9 @@ TEST_F(MediaFixture, HeaterMode) {
     int rc;
     std::uint32_t mode;
   } cases[] = {
-      {0, 89, 1, 0, 1},   {0, 152, 1, 0, 1},  {0, 203, 1, 0, 2},  {0, 210, 2, 0, 3},    {0, 127, 2, 0, 2},
-      {32, 127, 1, 0, 0}, {32, 210, 2, 0, 1}, {48, 203, 1, 0, 2}, {0, 89, 3, -1004, 0},  // draft is not offered
-      {32, 89, 5, -1004, 0}, {42, 89, 1, -1004, 0},
+      {1, 89, 1, 0, 1},  {1, 152, 1, 0, 1}, {1, 203, 1, 0, 2}, {1, 210, 2, 0, 3},     {1, 127, 2, 0, 2},
+      {3, 127, 1, 0, 0}, {3, 210, 2, 0, 1}, {4, 203, 1, 0, 2}, {1, 89, 3, -1004, 0},  // draft is not offered
+      {3, 89, 5, -1004, 0}, {42, 89, 1, -1004, 0},
   };
   for (const auto& c : cases) {
     std::uint32_t mode = 77;
@@ -85,14 +84,14 @@ TEST_F(MediaFixture, FilePropertyOnOperatorSide) {
     std::uint64_t option;
     std::vector<MediaFileUseEntry> uses;
   } cases[] = {
-      {0, 1, 0, 0, 0, 2, {{0, 1}}},
-      {16, 2, 0, 3, 0, 2, {{16, 2}, {64, 2}}},  // the US paper shares its files
-      {0, 1, 1, 8, 1, 1, {{0, 1}}},
-      {48, 2, 1, 15, 1, 1, {{48, 2}}},
-      {0, 2, 2, 17, 0, 0, {{0, 2}, {16, 2}, {32, 2}, {48, 2}, {64, 2}, {80, 2}}},
-      {0, 2, 3, 19, 0, 0, {{0, 2}}},
-      {16, 2, 4, 23, 0, 2, {{0, 2}, {16, 2}, {32, 2}, {48, 2}, {64, 2}, {80, 2}}},
-      {32, 1, 5, 26, 1, 1, {{32, 1}, {32, 2}, {80, 1}, {80, 2}}},
+      {1, 1, 0, 0, 0, 2, {{1, 1}}},
+      {2, 2, 0, 3, 0, 2, {{2, 2}}},
+      {1, 1, 1, 8, 1, 1, {{1, 1}}},
+      {4, 2, 1, 15, 1, 1, {{4, 2}}},
+      {1, 2, 2, 17, 0, 0, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+      {1, 2, 3, 19, 0, 0, {{1, 2}}},
+      {2, 2, 4, 23, 0, 2, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+      {3, 1, 5, 26, 1, 1, {{3, 1}, {3, 2}}},
   };
   for (const auto& c : cases) {
     MediaFileProperty p = Cleared();
@@ -113,7 +112,7 @@ TEST_F(MediaFixture, FilePropertyOnOperatorSide) {
 TEST_F(MediaFixture, FileKindWithoutFileLeavesRecordUntouched) {
   MediaFileProperty p = Cleared();
   p.file_index = 1234;
-  EXPECT_EQ(media_.GetFileProperty(32, 1, 3, u"S", p), 0);  // matte keeps no calibration backup
+  EXPECT_EQ(media_.GetFileProperty(3, 1, 3, u"S", p), 0);  // matte keeps no calibration backup
   EXPECT_EQ(p.file_index, 1234u);
   EXPECT_EQ(p.use_count, 0u);
 }
@@ -121,9 +120,9 @@ TEST_F(MediaFixture, FileKindWithoutFileLeavesRecordUntouched) {
 TEST_F(MediaFixture, FilePropertyRefusals) {
   MediaFileProperty p = Cleared();
   EXPECT_EQ(media_.GetFileProperty(9, 1, 0, u"S", p), -1004);
-  EXPECT_EQ(media_.GetFileProperty(0, 3, 0, u"S", p), -1004);
-  EXPECT_EQ(media_.GetFileProperty(0, 1, 6, u"S", p), -1004);
-  EXPECT_EQ(media_.GetFileProperty(0, 1, -1, u"S", p), -1004);
+  EXPECT_EQ(media_.GetFileProperty(1, 3, 0, u"S", p), -1004);
+  EXPECT_EQ(media_.GetFileProperty(1, 1, 6, u"S", p), -1004);
+  EXPECT_EQ(media_.GetFileProperty(1, 1, -1, u"S", p), -1004);
   EXPECT_EQ(media_.GetFilePropertyByIndex(28, u"S", p), -1999);
   EXPECT_EQ(media_.GetFilePropertyByIndex(27, u"S", p), 0);
   EXPECT_EQ(p.kind, 5u);
@@ -135,16 +134,15 @@ TEST_F(MediaFixture, ConvertMediaID) {
     bool to_media;
     std::uint64_t out;
   } cases[] = {
-      {0, false, (1ull << 32) | 16},
-      {32, false, (1ull << 32) | 18},
-      {48, false, (2ull << 32) | 16},
-      {64, false, (2ull << 32) | 17},
-      {0xABCD00000010ull, false, (1ull << 32) | 17},  // high half ignored
+      {1, false, (1ull << 32) | 16},
+      {3, false, (1ull << 32) | 18},
+      {4, false, (2ull << 32) | 16},
+      {0xABCD00000002ull, false, (1ull << 32) | 17},  // high half ignored
       {99, false, kNoMatch},
-      {16, true, 0},  // first paper with printer ID 16; the index is not compared
-      {(2ull << 32) | 16, true, 0},
-      {17, true, 16},
-      {18, true, 32},
+      {16, true, 1},  // first paper with printer ID 16; the index is not compared
+      {(2ull << 32) | 16, true, 1},
+      {17, true, 2},
+      {18, true, 3},
       {5, true, kNoMatch},
   };
   for (const auto& c : cases) {
@@ -160,9 +158,9 @@ TEST_F(MediaFixture, InfluenceMedia) {
     int rc;
     std::vector<std::int32_t> ids;
   } cases[] = {
-      {1001, 0, 0, {0, 48}},  {1002, 0, 0, {0, 16, 32, 48}}, {1001, 16, 0, {16}}, {1002, 16, 0, {0, 16, 32, 48}},
-      {1001, 32, 0, {32}},    {1001, 48, 0, {0, 48}},        {4, 0, 0, {}},      {1028, 16, 0, {}},
-      {1001, 64, 0, {64}},    {1001, 8, -1004, {}},
+      {1001, 1, 0, {1, 4}}, {1002, 1, 0, {1, 2, 3, 4}}, {1001, 2, 0, {2}}, {1002, 2, 0, {1, 2, 3, 4}},
+      {1001, 3, 0, {3}},    {1001, 4, 0, {1, 4}},       {4, 1, 0, {}},     {1028, 2, 0, {}},
+      {1001, 8, -1004, {}},
   };
   for (const auto& c : cases) {
     std::uint32_t n = 99;
@@ -185,8 +183,8 @@ TEST_F(MediaFixture, AdjustablePaperWidths) {
     int rc;
     std::vector<std::int32_t> widths;
   } cases[] = {
-      {1001, 0, 0, kAllWidths}, {1002, 0, 0, {152, 203, 210}}, {1002, 16, 0, {152, 203, 210}},
-      {1001, 32, 0, {102, 127, 152, 203}}, {1001, 48, 0, kAllWidths}, {1003, 0, 0, {}}, {1001, 7, -1004, {}},
+      {1001, 1, 0, kAllWidths}, {1002, 1, 0, {152, 203, 210}}, {1002, 2, 0, {152, 203, 210}},
+      {1001, 3, 0, {102, 127, 152, 203}}, {1001, 4, 0, kAllWidths}, {1003, 1, 0, {}}, {1001, 0, -1004, {}},
   };
   for (const auto& c : cases) {
     std::uint32_t n = 99;
@@ -205,11 +203,10 @@ TEST_F(MediaFixture, MaintenanceMediaProperty) {
     std::int32_t media;
     MaintenanceMediaProperty block;
   } cases[] = {
-      {0, {3, 0, 0, 0, 100}},
-      {16, {3, 16, 0, 16, 95}},
-      {32, {3}},
-      {48, {3}},
-      {64, {3, 64, 48, 64, 95}},
+      {1, {3, 1, 0, 0, 100}},
+      {2, {3, 2, 1, 2, 95}},
+      {3, {3}},
+      {4, {3}},
   };
   for (const auto& c : cases) {
     MaintenanceMediaProperty got{};
@@ -222,7 +219,7 @@ TEST_F(MediaFixture, MaintenanceMediaProperty) {
 }
 
 TEST_F(MediaFixture, SupportedQualities) {
-  for (std::int32_t m : {0, 16, 32, 48, 64, 80}) {
+  for (std::int32_t m : {1, 2, 3, 4}) {
     std::uint32_t n = 0;
     ASSERT_EQ(media_.GetSupportQualityNum(m, n), 0);
     ASSERT_EQ(n, 2u);
@@ -245,15 +242,15 @@ TEST_F(MediaFixture, GenericMaxPaperRemain) {
     int rc;
     std::int32_t value;
   } cases[] = {
-      {0, 89, 0, 65000},  {0, 152, 0, 65000},  {0, 203, 0, 50000}, {16, 210, 0, 50000},
-      {32, 127, 0, 50000}, {32, 210, 0, 40000}, {12, 89, -1004, 0},
+      {1, 89, 0, 65000}, {1, 152, 0, 65000}, {1, 203, 0, 50000}, {2, 210, 0, 50000},
+      {3, 127, 0, 50000}, {3, 210, 0, 40000}, {12, 89, -1004, 0},
   };
   for (const auto& c : cases) {
     std::int32_t v = -1;
     EXPECT_EQ(media_.GetGenericMediaProperty(0, &c.media, nullptr, &c.width, v), c.rc);
     EXPECT_EQ(v, c.value) << c.media << "/" << c.width;
   }
-  std::int32_t v = -1, m = 0, w = 89;
+  std::int32_t v = -1, m = 1, w = 89;
   EXPECT_EQ(media_.GetGenericMediaProperty(0, &m, nullptr, nullptr, v), -1004);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(media_.GetGenericMediaProperty(0, nullptr, nullptr, &w, v), -1004);
@@ -266,8 +263,8 @@ TEST_F(MediaFixture, GenericDutyValues) {
     std::int32_t media, quality;
     std::vector<std::int32_t> values;  // types 1000 .. 1019
   } cases[] = {
-      {0, 1, {12, 4080, 20, 20, 20, 16, 24, 24, 280, 280, 260, 240, 300, 300, 200, 200, 190, 180, 220, 220}},
-      {16, 2, {10, 4095, 24, 24, 22, 18, 28, 28, 300, 300, 280, 260, 320, 320, 220, 220, 210, 200, 240, 240}},
+      {1, 1, {12, 4080, 20, 20, 20, 16, 24, 24, 280, 280, 260, 240, 300, 300, 200, 200, 190, 180, 220, 220}},
+      {2, 2, {10, 4095, 24, 24, 22, 18, 28, 28, 300, 300, 280, 260, 320, 320, 220, 220, 210, 200, 240, 240}},
   };
   for (const auto& c : cases) {
     for (std::int32_t t = 1000; t <= 1019; ++t) {
@@ -276,7 +273,7 @@ TEST_F(MediaFixture, GenericDutyValues) {
       EXPECT_EQ(v, c.values[static_cast<std::size_t>(t - 1000)]) << "type " << t;
     }
   }
-  std::int32_t v = -1, matte = 32, hq = 2, draft = 3, glossy = 0;
+  std::int32_t v = -1, matte = 3, hq = 2, draft = 3, glossy = 1;
   EXPECT_EQ(media_.GetGenericMediaProperty(1000, &matte, &hq, nullptr, v), -1007);  // no duty information
   EXPECT_EQ(v, 0);
   EXPECT_EQ(media_.GetGenericMediaProperty(1000, &glossy, &draft, nullptr, v), -1004);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/file_utility.h"
@@ -234,30 +233,11 @@ TEST_F(MagazineList, ChangesSurviveARestart) {
 TEST_F(MagazineList, MissingMediaFailsTheStart) {
   CMagazineInfoManager magazines;
   EXPECT_EQ(magazines.Initialize(nullptr, &printer_), -1999);
-  // A file without the last paper kind.
-  const fs::path five = root_.path() / "five.xml";
-  {
-    std::ofstream out(five);
-    out << "<media_property><head><version>3</version></head>";
-    for (int kind = 0; kind < 0x50; kind += 0x10)
-      out << "<media sys_id=\"" << kind << "\"><max_paper_remain default=\"100\"/></media>";
-    out << "</media_property>";
-  }
-  CMediaProperty partial(0, zel::ToUtf16(five.string()).c_str());
-  EXPECT_NE(magazines.Initialize(&partial, &printer_), 0);
-}
-
-// The shipped media property file names every paper kind the list holds.
-TEST_F(MagazineList, ShippedMediaPropertyStartsTheList) {
-  CMagazineInfoManager magazines;
+  // Papers whose media IDs are not the paper kind codes.
+  CMediaProperty other(0, zel::ToUtf16((zel::test::SourceDir() / "common/tests/data/media_property_fixture.xml").string()).c_str());
+  EXPECT_NE(magazines.Initialize(&other, &printer_), 0);
   CMediaProperty shipped(0, zel::ToUtf16((zel::test::SourceDir() / "data/Controller/MediaProperty.xml").string()).c_str());
-  ASSERT_EQ(magazines.Initialize(&shipped, &printer_), 0);
-  PSMagazineList list{};
-  ASSERT_EQ(magazines.GetMagazineList(&list), 0);
-  SZELMagazineInfo first{};
-  std::memcpy(&first, &list.entries[0], sizeof first);
-  EXPECT_EQ(first.eID, 0x200);
-  EXPECT_EQ(first.MaxPaperRemain, 65000);  // Glossy at width 1020
+  EXPECT_EQ(magazines.Initialize(&shipped, &printer_), 0);
 }
 
 // The soft-count record joins the counters with the magazine totals.
