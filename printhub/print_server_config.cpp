@@ -1,7 +1,10 @@
 #include "printhub/print_server_config.h"
 
+#include <cstring>
+
 #include "common/errors.h"
 #include "common/file_utility.h"
+#include "common/media_property.h"
 #include "common/module_path.h"
 #include "common/trace.h"
 #include "platform/root.h"
@@ -173,6 +176,29 @@ std::u16string CPrintServerConfig::GetDataFolderPath() {
     return {};
   }
   return folder;
+}
+
+std::u16string CPrintServerConfig::GetFlashBackupFilePath(CMediaProperty* media, std::int32_t media_id,
+                                                         std::int32_t quality, const char16_t* serial,
+                                                         std::int32_t file_type) {
+  std::lock_guard lk(m_Lock);
+  try {
+    if (!media) return {};
+    MediaFileProperty property;
+    std::memset(&property, 0, sizeof property);
+    if (media->GetFileProperty(media_id, quality, file_type, serial, property) != zel::ZELERROR_NO_ERROR) return {};
+    std::u16string name = FileNamePart(zel::U16Field(property.path, kMediaFilePathChars));
+    if (name.empty()) return {};
+    if (file_type == 0) {
+      const std::size_t dot = name.find_last_of(u'.');
+      name = (dot == std::u16string::npos ? name : name.substr(0, dot)) + u".da_";
+    }
+    std::u16string folder;
+    if (ResolveDataFolder(kDataControllerBackup, &folder) != zel::ZELERROR_NO_ERROR) return {};
+    return folder + kSeparator + name;
+  } catch (...) {
+    return {};
+  }
 }
 
 int CPrintServerConfig::GetBPDataOffset(const char16_t* pattern_path, int* offset1, int* offset2, bool* replace,

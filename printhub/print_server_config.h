@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+class CMediaProperty;
+
 class CPrintServerConfig {
  public:
   static CPrintServerConfig& get();
@@ -30,6 +32,12 @@ class CPrintServerConfig {
   std::u16string GetVersionFilePath(const char16_t* serial);
   // The controller backup folder; empty when it cannot be resolved.
   std::u16string GetDataFolderPath();
+  // The backup path of a printer's flash data file: the controller backup
+  // folder and the last component of the file type's path that the media
+  // property reader names (file type 0: with the extension "da_"). Empty
+  // when the reader names no file.
+  std::u16string GetFlashBackupFilePath(CMediaProperty* media, std::int32_t media_id, std::int32_t quality,
+                                        const char16_t* serial, std::int32_t file_type);
 
   // Back-print data of a pattern file, from the section named by the file's
   // name in upper case. pattern_name holds 128 characters. 0, -1002 for a

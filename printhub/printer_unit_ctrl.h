@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "printhub/print_quality_mode.h"
 #include "printhub/printer_unit_facade.h"
 
 class CImageMonitor;
@@ -30,7 +33,7 @@ class CProductQueue;
 class CZELPrintBaseItem;
 class CZELVariant;
 
-class CPrinterUnitCtrl : public IPrinterUnitFacade {
+class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomFiles {
  public:
   CPrinterUnitCtrl();
   // Stops the print job and the image monitor and waits for their threads.
@@ -99,6 +102,58 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   std::int32_t GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out);
   // While set, the state machine refuses every request.
   void SetRejectAllRequests(bool reject);
+
+  // ---- Flash data backup and restore (printer_unit_flash.cpp) ----
+ public:
+  // Names the data file of a kind (0 correction table, 1 colour base, 2
+  // colour base in its flash form, 3 head shading) for a media and quality;
+  // true when the media property file names one (the path may be empty).
+  bool GetFlashRomFileInfo(const ZELFlashRomFileProperty& stFileProperty, ZELFlashRomFileInfo& stFileInfo) override;
+  // Fetches the missing data files of every loaded media and quality from
+  // the printer and backs them up; new_data is set when one was created.
+  std::int32_t SaveFlashRomData(bool* new_data);
+  // Deletes the correction, colour base and head-shading files of every
+  // loaded media and quality.
+  std::int32_t DeleteFlashRomDataFile();
+  std::int32_t GetBrsData(IMachineCtrlIF* mc, std::int32_t media_id, std::vector<std::uint8_t>& out);
+  std::int32_t GetCbData(IMachineCtrlIF* mc, std::int32_t media_id, std::int32_t quality,
+                         std::vector<std::uint8_t>& out);
+  std::int32_t GetShmData(IMachineCtrlIF* mc, std::vector<std::uint8_t>& out);
+  // Copies the controller's version file into the backup folder under the
+  // printer's serial number (when missing, or always with force).
+  std::int32_t CopyVersionFile(bool force);
+  std::int32_t BackupBrsData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t BackupCBData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t BackupShmData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t BackupShmData(const std::u16string& source, std::int32_t media_id, std::int32_t quality);
+  std::int32_t BackupGrayData(std::int32_t media_id, std::int32_t quality);
+  // Replaces a correction table file by its expanded form.
+  std::int32_t ExpandBrsData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t ExpandBrsData(const std::u16string& path);
+  std::int32_t DeleteShmData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t DeleteBrsData(std::int32_t media_id, std::int32_t quality);
+  std::int32_t DeleteCBData(std::int32_t media_id, std::int32_t quality);
+  // Create the file when it is missing; created tells whether it was.
+  std::int32_t CreateBRSData(std::int32_t media_id, std::int32_t quality, bool* created);
+  std::int32_t CreateCBData(std::int32_t media_id, std::int32_t quality, bool* created);
+  std::int32_t CreateGrayData(std::int32_t media_id, std::int32_t quality, bool* created);
+  std::int32_t CreateSHMData(std::int32_t media_id, std::int32_t quality, bool* created);
+  // The path of a per-printer record file (0 NVRAM copy, 1 working record,
+  // 2 operation information, 3 maintenance information), the first two
+  // refreshed from the printer; empty on failure.
+  std::u16string GetWorkingRecordFile(std::int32_t kind);
+
+ private:
+  int FlashFilePath(std::int32_t kind, std::int32_t media_id, std::int32_t quality, std::u16string* path);
+  int CreateFlashData(std::int32_t kind, std::int32_t media_id, std::int32_t quality, bool* created);
+  int BackupTo(const std::u16string& source, const std::u16string& backup, const char* text, std::int32_t media_id,
+               std::int32_t quality);
+  int OptionalBackup(const char* method, const std::u16string& source, std::int32_t media_id, std::int32_t quality,
+                     std::int32_t file_type, const char* text);
+  int DeleteFlashFile(std::int32_t kind, std::int32_t media_id, std::int32_t quality);
+  // Runs the step for every media of the panel media table and every
+  // quality the media supports.
+  int ForEachLoadedMediaQuality(const std::function<int(std::int32_t, std::int32_t)>& step);
 
  private:
   // Puts the start-up records into the status record.
