@@ -30,7 +30,9 @@ class NamedEvent;
 class CPrinterStatusCtrl;
 class CPrintJob;
 class CProductQueue;
+class CZELPageInfo;
 class CZELPrintBaseItem;
+class CZELProduct;
 class CZELVariant;
 
 class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomFiles {
@@ -103,6 +105,63 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // While set, the state machine refuses every request.
   void SetRejectAllRequests(bool reject);
 
+  // ---- Unit operations and settings (printer_unit_operations.cpp) ----
+ public:
+  // The state is neither OffLine, WaitingStartWork nor StartingWork.
+  bool IsWorkStarted();
+  // A print job is open in the printer.
+  void SetJobStarted();
+  void ClearJobStarted();
+  bool IsJobStarted();
+  void ResetSentPageCount();
+  void IncrementSentPageCount();
+  std::int32_t GetSentPageCount();
+  void ResetPrintedPageCount();
+  void IncrementPrintedPageCount();
+  std::int32_t GetPrintedPageCount();
+  void SetUnprocessedSorterUp(bool sorter);
+  bool IsUnprocessedSorterUp();
+  void SetCBChartPrinting(bool printing);
+  bool IsCBChartPrinting();
+  void SetGrayChartPrinting(bool printing);
+  bool IsGrayChartPrinting();
+  void SetDateFormat(std::int32_t format);
+  std::int32_t GetDateFormat();
+  void SetPrintedByOrderID(std::int32_t order_id);
+  // Whether the order was the last one printed.
+  bool IsPrintedByOrderID(std::int32_t order_id);
+  std::int32_t GetLastPrintProgress(PSPrintProgress* out);
+  std::int32_t SetLastPrintProgress(const PSPrintProgress* progress);
+  // The panel media block: MediaID4Mc, then zero bytes.
+  static constexpr std::size_t kPanelMediaBlockSize = 160;
+  void GetPanelMediaInfo(std::uint8_t* out);
+  // Scans the text marks of a record: a for a character from ' ' to '%', b
+  // for '1'.
+  std::int32_t ScanPrintTextMarks(const std::uint8_t* record, bool* mark_a, bool* mark_b);
+  // Keeps copies of a product record and a page record (with its
+  // rotation), a 48-byte block and a flag; false when one is missing.
+  bool SaveProductPrintInfo(CZELProduct* product, CZELPageInfo* page, const std::uint8_t* block, std::uint8_t flag);
+  // The kept copies (owned by the unit), block and flag.
+  void LoadProductPrintInfo(CZELProduct** product, CZELPageInfo** page, std::uint8_t* block, std::uint8_t* flag);
+
+ private:
+  void FreeProductPrintInfo();
+
+  std::atomic<bool> m_bJobStarted{false};
+  std::atomic<std::int32_t> m_nSentPageCount{0};
+  std::atomic<std::int32_t> m_nPrintedPageCount{0};
+  std::atomic<bool> m_bUnprocessedSorterUp{false};
+  std::atomic<bool> m_bCBChartPrinting{false};
+  std::atomic<bool> m_bGrayChartPrinting{false};
+  std::atomic<std::int32_t> m_eDateFormat{0};
+  std::atomic<std::int32_t> m_nPrintedOrderID{0};
+  PSPrintProgress m_stLastPrintProgress{};
+  std::unique_ptr<CZELProduct> m_pProductCopy;
+  std::unique_ptr<CZELPageInfo> m_pPageCopy;
+  std::uint8_t m_abyProductPrintBlock[48]{};
+  std::uint8_t m_byProductPrintFlag = 0;
+
+ public:
   // ---- Flash data backup and restore (printer_unit_flash.cpp) ----
  public:
   // Names the data file of a kind (0 correction table, 1 colour base, 2

@@ -252,6 +252,7 @@ void CPrinterUnitCtrl::StartMonitorThreads() {
 
 std::int32_t CPrinterUnitCtrl::Terminate() {
   ZEL_TRACE_IN("CPrinterUnitCtrl::Terminate");
+  FreeProductPrintInfo();
   return ZELERROR_NO_ERROR;
 }
 
