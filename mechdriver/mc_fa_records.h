@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/module_path.h"
+
 // Request codes of the factory and adjustment family.
 enum : std::uint32_t {
   ZEL_MC_REQ_FA_GET_NVRAM = 0x40004,
@@ -110,15 +112,13 @@ inline constexpr std::uint32_t kNvramSize = NVRAM_Adder_End + 1;
 // Characters of a whole-NVRAM text: two hexadecimal digits per byte.
 inline constexpr std::uint32_t kNvramTextLength = 2 * kNvramSize;
 
-// Paper sources, print qualities and directions of the media tables.
+// Paper sources and directions of the media tables (print qualities: common/module_path.h).
 enum : std::int32_t {
   ZELPaperSource_UpperRoll = 0,
   ZELPaperSource_LowerRoll = 1,
   ZELPaperSource_Auto = 127,
   PRINTER_PAPERSOURCE_MAX = 2,
   ZEL_PANEL_LED_MAX = 4,
-  ZELQuality_Normal = 1,
-  ZELQuality_HighQuality = 2,
   ZELSS_OutWard = 0,
   ZELSS_HomeWard = 1,
 };
