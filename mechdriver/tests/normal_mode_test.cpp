@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,21 +14,18 @@
 
 #include "common/maintenance_parser.h"
 #include "common/module_path.h"
-#include "common/variant.h"
 #include "emulator/emulator_control.h"
 #include "emulator/job_archive.h"
-#include "mechdriver/command_table.h"
 #include "mechdriver/machine_ctrl_if.h"
-#include "mechdriver/mc_fa_records.h"
 #include "mechdriver/machine_job.h"
 #include "mechdriver/machine_operation.h"
 #include "mechdriver/machine_property.h"
-#include "mechdriver/machine_request.h"
+#include "mechdriver/mc_fa_records.h"
 #include "mechdriver/mc_printer_info.h"
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_bidi.h"
-#include "mechdriver/printer_queue.h"
 #include "mechdriver/tests/channel_fixture.h"
+#include "mechdriver/tests/request_util.h"
 #include "platform/bidi_port.h"
 #include "platform/private_profile.h"
 #include "platform/spooler.h"
@@ -42,36 +38,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Data(const CZELVariant& v) {
-  return v.GetData() ? std::string(static_cast<const char*>(v.GetData()),
-                                   static_cast<std::size_t>(v.GetDataSize()) * v.GetDataCount())
-                     : "";
-}
-
-template <typename Record>
-Record As(const CZELVariant& v) {
-  Record r{};
-  EXPECT_EQ(v.GetDataSize(), static_cast<int>(sizeof r));
-  if (v.GetDataSize() == static_cast<int>(sizeof r)) std::memcpy(&r, v.GetData(), sizeof r);
-  return r;
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// A page of printer language: its text, line feeds, then FF.
-std::string Page(int n) {
-  const std::string text = "Page " + std::to_string(n);
-  const auto length = static_cast<unsigned>(text.size() + 1);
-  return std::string("\x1B(b", 3) + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + '\x01' +
-         text + std::string(10 + n, '\n') + '\x0C';
-}
+using mctest::As;
+using mctest::Data;
+using mctest::Eventually;
+using mctest::Page;
 
 // The controller of the shared library as a printer unit holds it.
 class Controller {
@@ -94,8 +64,7 @@ class Controller {
   IMachineCtrlIF* get() const { return mc_; }
 
   int Request(std::uint32_t code, CZELVariant* in = nullptr, CZELVariant* out = nullptr) {
-    CZELVariant none_in, none_out;
-    return mc_->Request(code, in ? in : &none_in, out ? out : &none_out);
+    return mctest::Request(*mc_, code, in, out);
   }
 
  private:
@@ -113,26 +82,9 @@ class NormalMode : public ::testing::Test {
     ASSERT_NE(controller_.get(), nullptr);
   }
 
-  int Write(const std::string& bytes) {
-    const SZELMCPrintData block{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
-    CZELVariant in;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_ZEL_PRNDATA, sizeof block, 1, &block), 0);
-    return controller_.Request(ZEL_MC_REQ_JB_WRITEDATA, &in);
-  }
-  int Start(const std::u16string& document) {
-    const std::u16string text = document + u'\0';
-    CZELVariant in;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_ZEL_STRING, static_cast<int>(text.size() * 2), 1, text.data()), 0);
-    CZELVariant out;
-    return controller_.Request(ZEL_MC_REQ_JB_START, &in, &out);
-  }
-  int SpoolCount() {
-    CZELVariant out;
-    EXPECT_EQ(controller_.Request(ZEL_MC_REQ_JB_GETSPOOLCOUNT, nullptr, &out), 0);
-    std::int32_t count = -1;
-    if (out.GetDataSize() == 4) std::memcpy(&count, out.GetData(), 4);
-    return count;
-  }
+  int Write(const std::string& bytes) { return mctest::WriteJob(*controller_.get(), bytes); }
+  int Start(const std::u16string& document) { return mctest::StartJob(*controller_.get(), document); }
+  int SpoolCount() { return mctest::SpoolCount(*controller_.get()); }
   SZELMCStatusInfo Status() {
     CZELVariant out;
     EXPECT_EQ(controller_.Request(ZEL_MC_REQ_ST_STATUS, nullptr, &out), 0);
@@ -205,7 +157,7 @@ TEST_F(NormalMode, PrintJobReachesThePrintersJobArchive) {
   std::string expected;
   for (int page = 1; page <= kPages; ++page) {
     ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_STARTPAGE), 0);
-    const std::string bytes = Page(page);
+    const std::string bytes = Page(page, 10 + page);
     ASSERT_EQ(Write(bytes.substr(0, 5)), 0);
     ASSERT_EQ(Write(bytes.substr(5)), 0);
     expected += bytes;
@@ -228,8 +180,10 @@ TEST_F(NormalMode, PrintJobReachesThePrintersJobArchive) {
   const std::optional<qm_emu::JobSummary> summary = emulator_->Jobs().Decode(jobs[0].number);
   ASSERT_TRUE(summary);
   ASSERT_EQ(summary->pages.size(), static_cast<std::size_t>(kPages));
-  for (int n = 1; n <= kPages; ++n)
+  for (int n = 1; n <= kPages; ++n) {
     EXPECT_EQ(summary->pages[n - 1].texts, std::vector<std::string>{"Page " + std::to_string(n)});
+    EXPECT_EQ(summary->pages[n - 1].line_feeds, static_cast<std::uint32_t>(10 + n));
+  }
   EXPECT_TRUE(Eventually([&] { return SpoolCount() == 0; }));
   // The printer prints what it took, and says so in its status.
   EXPECT_TRUE(Eventually([&] { return Status().status == qm_emu::kStatusIdle; }));
