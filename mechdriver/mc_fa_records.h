@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/module_path.h"
+#include "common/paper_source.h"
 
 // Request codes of the factory and adjustment family.
 enum : std::uint32_t {
@@ -112,11 +113,8 @@ inline constexpr std::uint32_t kNvramSize = NVRAM_Adder_End + 1;
 // Characters of a whole-NVRAM text: two hexadecimal digits per byte.
 inline constexpr std::uint32_t kNvramTextLength = 2 * kNvramSize;
 
-// Paper sources and directions of the media tables (print qualities: common/module_path.h).
+// Paper sources, print qualities and directions of the media tables.
 enum : std::int32_t {
-  ZELPaperSource_UpperRoll = 0,
-  ZELPaperSource_LowerRoll = 1,
-  ZELPaperSource_Auto = 127,
   PRINTER_PAPERSOURCE_MAX = 2,
   ZEL_PANEL_LED_MAX = 4,
   ZELSS_OutWard = 0,
