@@ -64,9 +64,11 @@ bool BindEntry(zel::ModuleHandle library, const char* name, F* entry) {
 
 }  // namespace
 
+// Never destroyed: the library stays loaded, and callers' objects may still
+// release their channels while the process exits.
 CNbapiIF& CNbapiIF::Instance() {
-  static CNbapiIF instance;
-  return instance;
+  static CNbapiIF* instance = new CNbapiIF();
+  return *instance;
 }
 
 CNbapiIF::~CNbapiIF() {

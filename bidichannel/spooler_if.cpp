@@ -32,9 +32,11 @@ std::u16string Text(const char16_t* s) { return s ? std::u16string(s) : std::u16
 
 }  // namespace
 
+// Never destroyed: the library stays loaded, and callers' objects may still
+// release their channels while the process exits.
 CSpoolerIF& CSpoolerIF::Instance() {
-  static CSpoolerIF instance;
-  return instance;
+  static CSpoolerIF* instance = new CSpoolerIF();
+  return *instance;
 }
 
 int CSpoolerIF::OpenPrinterW(const char16_t* name, Handle* handle, const SplPrinterDefaults*) {

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/module_path.h"
+#include "common/paper_source.h"
+
 // Request codes of the factory and adjustment family.
 enum : std::uint32_t {
   ZEL_MC_REQ_FA_GET_NVRAM = 0x40004,
@@ -112,13 +115,8 @@ inline constexpr std::uint32_t kNvramTextLength = 2 * kNvramSize;
 
 // Paper sources, print qualities and directions of the media tables.
 enum : std::int32_t {
-  ZELPaperSource_UpperRoll = 0,
-  ZELPaperSource_LowerRoll = 1,
-  ZELPaperSource_Auto = 127,
   PRINTER_PAPERSOURCE_MAX = 2,
   ZEL_PANEL_LED_MAX = 4,
-  ZELQuality_Normal = 1,
-  ZELQuality_HighQuality = 2,
   ZELSS_OutWard = 0,
   ZELSS_HomeWard = 1,
 };

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "common/errors.h"
+#include "platform/private_profile.h"
 #include "common/file_utility.h"
 #include "common/media_property.h"
 #include "common/trace.h"
@@ -99,17 +101,24 @@ int CMagazineInfoManager::Initialize(CMediaProperty* media, const PSPrinterBlock
         }
       return zel::ZELERROR_NO_ERROR;
     }
-    CZELFileUtility file(m_strFilePath.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+    // A new file is written whole, in one replacement.
+    std::vector<zel::ProfileEntry> entries;
     for (auto& [source, list] : m_mapMagazines)
       for (auto& [id, m] : list) {
-        std::u16string section = MediaName(source, id);
-        file.WriteInt(section.c_str(), u"Version", static_cast<int>(kVersion));
-        file.WriteInt(section.c_str(), u"ID", id);
-        file.WriteInt(section.c_str(), u"PaperRemain", m.PaperRemain);
-        file.WriteInt(section.c_str(), u"UsedPaperLength", m.UsedPaperLength);
-        file.WriteInt(section.c_str(), u"PaperEndCount", m.PaperEndCount);
-        file.WriteInt(section.c_str(), u"PaperEndFlag", 0);
+        const std::u16string section = MediaName(source, id);
+        auto add = [&](const char16_t* key, long long value) {
+          entries.push_back({section, key, zel::ToUtf16(std::to_string(value))});
+        };
+        add(u"Version", kVersion);
+        add(u"ID", id);
+        add(u"PaperRemain", m.PaperRemain);
+        add(u"UsedPaperLength", m.UsedPaperLength);
+        add(u"PaperEndCount", m.PaperEndCount);
+        add(u"PaperEndFlag", 0);
       }
+    const std::filesystem::path path = zel::ToUtf8(m_strFilePath);
+    std::filesystem::create_directories(path.parent_path(), ec);
+    ZEL_CHECK(zel::ProfileWriteEntries(path, entries, true), zel::ZELERROR_READ_FILE);
     return zel::ZELERROR_NO_ERROR;
   });
 }

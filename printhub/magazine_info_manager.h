@@ -8,16 +8,13 @@
 #include <mutex>
 #include <string>
 
+#include "common/paper_source.h"
 #include "printhub/print_server_records.h"
 
 class CMediaProperty;
 class CPrinterUnitCtrl;
 class CProduct;
 
-enum ZELPaperSource : std::int32_t {
-  ZELPaperSource_UpperRoll = 0,
-  ZELPaperSource_LowerRoll = 1,
-};
 
 enum ZELPaperKind : std::uint8_t {
   ZELPaperKind_Glossy = 0x00,

@@ -11,7 +11,9 @@
 #include "printhub/magazine_info_manager.h"
 #include "printhub/operation_info_manager.h"
 #include "printhub/image_monitor.h"
+#include "common/working_record_file.h"
 #include "printhub/image_owner.h"
+#include "printhub/machine_ctrl_accessor.h"
 #include "printhub/notify_status.h"
 #include "printhub/print_job.h"
 #include "printhub/print_quality_mode.h"
@@ -42,7 +44,10 @@ std::int32_t Guarded(const char* method, F&& f) {
 
 }  // namespace
 
-CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CPrinterStatusCtrl>()) {}
+CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CPrinterStatusCtrl>()) {
+  for (auto& roll : MediaID4Mc)
+    for (auto& media : roll) media = -2;
+}
 
 CPrinterUnitCtrl::~CPrinterUnitCtrl() {
   if (m_spPrintJob) m_spPrintJob->Stop();
@@ -52,81 +57,6 @@ CPrinterUnitCtrl::~CPrinterUnitCtrl() {
     m_spImageMonitor->RequestStop();
   }
   if (m_spImageThread && m_spImageThread->joinable()) m_spImageThread->join();
-}
-
-std::int32_t CPrinterUnitCtrl::Initialize(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) {
-  return Guarded("CPrinterUnitCtrl::Initialize", [&]() -> int {
-    ZEL_CHECK(printer != nullptr, zel::ZELERROR_PARAMETER);
-    SetStartupRecords(pc_info, printer);
-    ZEL_CHECK_OK(InitializeUnitFiles(printer));
-    std::lock_guard lk(m_QueueLock);
-    if (!m_spProductQue) m_spProductQue.reset(new (std::nothrow) CProductQueue());
-    ZEL_CHECK(m_spProductQue, zel::ZELERROR_MEMORY);
-    if (!m_spPrintJob) m_spPrintJob = std::make_shared<CPrintJob>();
-    if (!m_spImageMonitor) m_spImageMonitor.reset(new (std::nothrow) CImageMonitor());
-    ZEL_CHECK(m_spImageMonitor, zel::ZELERROR_MEMORY);
-    if (!m_spImageThread) {
-      CImageMonitor* monitor = m_spImageMonitor.get();
-      m_spImageThread = std::make_shared<std::thread>([this, monitor] { monitor->DoMonitoring(this, nullptr); });
-    }
-    if (!m_bStatusCtrlReady.exchange(true)) {
-      ZEL_CHECK_OK(UpdatePrinterStatus(0, PSRequest_BootSystem));
-    }
-    m_bInitialized = true;
-    return ZELERROR_NO_ERROR;
-  });
-}
-
-void CPrinterUnitCtrl::SetStartupRecords(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer) {
-  std::lock_guard lk(m_StatusLock);
-  if (pc_info) m_stStatusInfo.controlPc = *pc_info;
-  m_stStatusInfo.printer = *printer;
-  m_stStatusInfo.printer.nValues[4] = static_cast<std::int32_t>(m_stStatusInfo.controlPc.nIP);  // PrinterIP
-  m_stStatusInfo.nSecondValue = 0;
-  m_stStatusInfo.nFirstValue = kStatusVersion;
-  m_stStatusInfo.option.nSorterWidthLimit = 2100;
-  m_stStatusInfo.option.nSorterLengthLimit = 3050;
-}
-
-int CPrinterUnitCtrl::InitializeUnitFiles(const PSPrinterBlock* printer) {
-  if (!m_spSynchEvent) {
-    m_spSynchEvent = zel::NamedEvent::Create(SynchEventName(printer->nPrinterID), true, false);
-    ZEL_CHECK(m_spSynchEvent, zel::ZELERROR_NO_OBJECT);
-  }
-  if (!m_spPrintQualityMode) m_spPrintQualityMode = std::make_shared<PrintQualityMode>();
-  if (!m_spPrinterSettings) {
-    auto settings = std::make_shared<CPrinterSettingsFile>();
-    int nErrCode = settings->Initialize(printer);
-    if (nErrCode != ZELERROR_NO_ERROR) {
-      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize CPrinterSettingsFile");
-      return nErrCode;
-    }
-    std::lock_guard lk(m_StatusLock);
-    m_spPrinterSettings = settings;
-  }
-  if (!m_spOperationInfo) {
-    auto info = std::make_shared<COperationInfoManager>();
-    int nErrCode = info->Initialize(printer);
-    if (nErrCode != ZELERROR_NO_ERROR) {
-      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize COperationInfoManager");
-      return nErrCode;
-    }
-    std::lock_guard lk(m_StatusLock);
-    m_spOperationInfo = info;
-  }
-  if (!m_spMagazineInfo) {
-    // Without media properties for the paper kinds the unit still serves the
-    // product road; the magazine list then stays unserved.
-    auto magazines = std::make_shared<CMagazineInfoManager>();
-    int nErrCode = magazines->Initialize(m_spPrintQualityMode.get(), printer);
-    if (nErrCode != ZELERROR_NO_ERROR) {
-      zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(nErrCode), 1, "Initialize CMagazineInfoManager");
-    } else {
-      std::lock_guard lk(m_StatusLock);
-      m_spMagazineInfo = magazines;
-    }
-  }
-  return ZELERROR_NO_ERROR;
 }
 
 std::string CPrinterUnitCtrl::SynchEventName(std::int32_t printer_id) {
@@ -144,6 +74,13 @@ COperationInfoManager* CPrinterUnitCtrl::GetOperationInfoManager() {
   std::lock_guard lk(m_StatusLock);
   return m_spOperationInfo.get();
 }
+
+CWorkingRecordFile* CPrinterUnitCtrl::GetWorkingRecordFile() {
+  std::lock_guard lk(m_StatusLock);
+  return m_spWorkingRecord.get();
+}
+
+PrintQualityMode* CPrinterUnitCtrl::GetPrintQualityMode() { return m_spPrintQualityMode.get(); }
 
 CMagazineInfoManager* CPrinterUnitCtrl::GetMagazineInfoManager() {
   std::lock_guard lk(m_StatusLock);

@@ -4,6 +4,7 @@
 // status record they read. The unit's locks are recursive and taken in the
 // order cancel, queue, status.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,9 @@
 #include "printhub/printer_unit_facade.h"
 
 class CImageMonitor;
+class CMachineCtrlAccessor;
+class CWorkingRecordFile;
+class IMachineCtrlIF;
 class CMagazineInfoManager;
 class COperationInfoManager;
 class CPrinterSettingsFile;
@@ -24,6 +28,7 @@ class CPrinterStatusCtrl;
 class CPrintJob;
 class CProductQueue;
 class CZELPrintBaseItem;
+class CZELVariant;
 
 class CPrinterUnitCtrl : public IPrinterUnitFacade {
  public:
@@ -44,11 +49,34 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   std::int32_t ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) override;
   std::uint32_t GetCurrentRequester() override;
   std::int32_t SetNetworkErrorOccurred(bool occurred) override;
-
+  std::int32_t Terminate() override;
   // Refreshes the unit's status record and copies all of it out.
-  std::int32_t GetPrinterStatus(PSPrinterStatus* out);
+  std::int32_t GetPrinterStatus(PSPrinterStatus* out) override;
   // Every magazine of the printer (128 entries, unused ones 0).
-  std::int32_t GetMagazineList(PSMagazineList* out);
+  std::int32_t GetMagazineList(PSMagazineList* out) override;
+  std::int32_t GetFirmwareVersionInfo(PSFirmwareVersion* out) override;
+  std::int32_t LoadFirmwareVersion() override;
+  std::int32_t ShutDownPrinter(bool use_monitor_query) override;
+  std::int32_t GetPrinterInnerStatus(bool query) override;
+  std::int32_t SetTime(const std::int64_t* time) override;
+
+  // The printer's machine-control object; null before start-up and after a
+  // failed one. Not owned by the caller.
+  IMachineCtrlIF* GetMachineCtrl();
+  // The settings read from the printer at the end of start-up.
+  std::int32_t LoadPrinterSettings();
+  std::int32_t LoadFrontRollSetting();
+  std::int32_t LoadPanelMediaInfo();
+  // buffer holds 16 characters.
+  std::int32_t GetPrinterSerialNoString(char16_t* buffer);
+  // The media ID of a panel media entry (roll 0 or 1, entry 0 to 3); -2
+  // when unknown.
+  std::int32_t GetMediaID4Mc(int roll, int entry);
+  CWorkingRecordFile* GetWorkingRecordFile();
+  PrintQualityMode* GetPrintQualityMode();
+  // How long the unit sleeps in its waits (tests shorten them).
+  using SleepFunction = void (*)(std::chrono::milliseconds);
+  static void SetSleepFunction(SleepFunction sleep);
   CPrinterSettingsFile* GetPrinterSettingsFile();
   COperationInfoManager* GetOperationInfoManager();
   CMagazineInfoManager* GetMagazineInfoManager();
@@ -75,12 +103,30 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
  private:
   // Puts the start-up records into the status record.
   void SetStartupRecords(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer);
+  // The start-up steps; Initialize adds the error exit.
+  int StartUp(const PSControlPcRecord* pc_info, const PSPrinterBlock* printer);
+  // Empties the printer's spooler queue before the first job.
+  int ClearPrinterQueue();
   // Makes and loads the printer's settings, counters and magazines.
   int InitializeUnitFiles(const PSPrinterBlock* printer);
+  template <typename T, typename Init>
+  int BuildComponent(std::shared_ptr<T>& member, const char* event_text, Init&& init);
+  // Starts the image monitor's thread once.
+  void StartMonitorThreads();
+  // A machine-control request; -8000 without a machine-control object.
+  int McRequest(std::uint32_t code, CZELVariant* in, CZELVariant* out);
+  // Asks the printer for its inner status (-1 on failure).
+  int QueryInnerStatus();
+  static void Sleep(std::chrono::milliseconds time);
   // Tells a client that a product's cancel is complete, unless a network
   // error stands; a failed notice records one.
   void NotifyCancelComplete(std::uint32_t target, const std::u16string& product_id);
 
+  std::shared_ptr<CMachineCtrlAccessor> m_spMcAccessor;
+  std::shared_ptr<CWorkingRecordFile> m_spWorkingRecord;
+  std::mutex m_FirmwareLock;
+  PSFirmwareVersion m_stFirmwareVersion{};
+  std::int32_t MediaID4Mc[2][4];
   std::recursive_mutex m_CancelLock;
   std::recursive_mutex m_QueueLock;
   std::recursive_mutex m_StatusLock;
@@ -92,6 +138,7 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade {
   // Made at construction, offered requests from Initialize on.
   std::unique_ptr<CPrinterStatusCtrl> m_spPrinterStatusCtrl;
   std::atomic<bool> m_bStatusCtrlReady{false};
+  std::atomic<bool> m_bThreadsStarted{false};
   std::shared_ptr<PrintQualityMode> m_spPrintQualityMode;
   std::shared_ptr<CPrinterSettingsFile> m_spPrinterSettings;
   std::shared_ptr<COperationInfoManager> m_spOperationInfo;

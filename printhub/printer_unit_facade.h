@@ -56,4 +56,19 @@ class IPrinterUnitFacade {
   // The client that holds the printer.
   virtual std::uint32_t GetCurrentRequester() = 0;
   virtual std::int32_t SetNetworkErrorOccurred(bool occurred) = 0;
+  // Frees the product-print working copies; stops nothing.
+  virtual std::int32_t Terminate() = 0;
+  // The whole printer status record for a client.
+  virtual std::int32_t GetPrinterStatus(PSPrinterStatus* out) = 0;
+  virtual std::int32_t GetMagazineList(PSMagazineList* out) = 0;
+  virtual std::int32_t GetFirmwareVersionInfo(PSFirmwareVersion* out) = 0;
+  virtual std::int32_t LoadFirmwareVersion() = 0;
+  // Puts the printer to sleep; use_monitor_query asks the printer for its
+  // inner status instead of taking the last one polled.
+  virtual std::int32_t ShutDownPrinter(bool use_monitor_query) = 0;
+  // The printer's inner status: with query, asked of the printer (-1 when
+  // that fails); else as last polled.
+  virtual std::int32_t GetPrinterInnerStatus(bool query) = 0;
+  // Sets the printer's clock (seconds since 1970, shown in local time).
+  virtual std::int32_t SetTime(const std::int64_t* time) = 0;
 };

@@ -116,9 +116,11 @@ int Channel::GetOption(std::uint32_t option, void* buffer, std::uint32_t* size) 
   return 0;
 }
 
+// Never destroyed: the library stays loaded, and callers' objects may still
+// release their channels while the process exits.
 ChannelTable& ChannelTable::Instance() {
-  static ChannelTable table;
-  return table;
+  static ChannelTable* table = new ChannelTable();
+  return *table;
 }
 
 void ChannelTable::AddUser() {

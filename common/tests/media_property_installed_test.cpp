@@ -33,12 +33,12 @@ TEST(MediaInstalled, ControllerFilePathsFollowTheNamePattern) {
     std::int32_t media, quality, kind;
     fs::path path;
   } cases[] = {
-      {1, 1, 0, data / "Controller" / "PrinterCorrect_0101_QM82A0001.dat"},
-      {2, 2, 1, data / "Controller" / "ColorInfo_0202_QM82A0001.dat"},
-      {1, 2, 2, data / "Controller" / "ColorInfoFL_0002_QM82A0001.dat"},
-      {2, 1, 3, data / "Backup" / "Controller" / "ColorInfoBackup_0201_QM82A0001.dat"},
-      {3, 2, 4, data / "Backup" / "Controller" / "PrinterSHM_0002_QM82A0001.dat"},
-      {4, 1, 5, data / "Controller" / "GrayAdjustment_0004_QM82A0001.dat"},
+      {0x00, 1, 0, data / "Controller" / "PrinterCorrect_0101_QM82A0001.dat"},
+      {0x10, 2, 1, data / "Controller" / "ColorInfo_0202_QM82A0001.dat"},
+      {0x00, 2, 2, data / "Controller" / "ColorInfoFL_0002_QM82A0001.dat"},
+      {0x10, 1, 3, data / "Backup" / "Controller" / "ColorInfoBackup_0201_QM82A0001.dat"},
+      {0x20, 2, 4, data / "Backup" / "Controller" / "PrinterSHM_0002_QM82A0001.dat"},
+      {0x30, 1, 5, data / "Controller" / "GrayAdjustment_0004_QM82A0001.dat"},
   };
   for (const auto& c : cases) {
     MediaFileProperty p = Cleared();
@@ -66,11 +66,11 @@ TEST(MediaInstalled, OperatorSideReadsItsOwnDefaultFile) {
   zel::test::StagedRoot root;
   CMediaProperty media(kMediaSideOperator, nullptr);
   MediaPropertyInfo info{};
-  EXPECT_EQ(media.GetMediaProperty(2, info), 0);
+  EXPECT_EQ(media.GetMediaProperty(0x10, info), 0);
   EXPECT_EQ(info.version, 3);
   fs::remove(root.InstallFolder() / "Operator" / "MediaProperty.xml");
   CMediaProperty gone(kMediaSideOperator, nullptr);
-  EXPECT_EQ(gone.GetMediaProperty(2, info), -1004);
+  EXPECT_EQ(gone.GetMediaProperty(0x10, info), -1004);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The shipped media property file, and putting another one in its place in
+// A media property file for the reader's tests (papers 1 to 4), and putting another one in its place in
 // a staged installation.
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 namespace zel::test {
 
 inline std::filesystem::path MediaFixture() {
-  return SourceDir() / "data" / "Controller" / "MediaProperty.xml";
+  return SourceDir() / "common" / "tests" / "data" / "media_property_fixture.xml";
 }
 
 // Installs source as both sides' media property file.

@@ -31,9 +31,11 @@ int GiveOut(const void* data, std::uint32_t size, void* buffer, std::uint32_t* c
 
 }  // namespace
 
+// Never destroyed: the library stays loaded, and callers' objects may still
+// release their channels while the process exits.
 CEmuNbapiIF& CEmuNbapiIF::Instance() {
-  static CEmuNbapiIF instance;
-  return instance;
+  static CEmuNbapiIF* instance = new CEmuNbapiIF();
+  return *instance;
 }
 
 CEmuNbapiIF::~CEmuNbapiIF() = default;

@@ -33,9 +33,11 @@ auto Guarded(F&& call) noexcept -> decltype(call()) {
 
 }  // namespace
 
+// Never destroyed: the library stays loaded, and callers' objects may still
+// release their channels while the process exits.
 CEmuSpoolerIF& CEmuSpoolerIF::Instance() {
-  static CEmuSpoolerIF instance;
-  return instance;
+  static CEmuSpoolerIF* instance = new CEmuSpoolerIF();
+  return *instance;
 }
 
 std::shared_ptr<CEmuSpoolerIF::Open> CEmuSpoolerIF::Find(Handle handle) {

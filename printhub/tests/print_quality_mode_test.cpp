@@ -61,10 +61,10 @@ TEST_F(QualityMode, PrintSettingsFromTheShippedFile) {
     BandPoint src, prt;
     std::uint32_t mw;
   } cases[] = {
-      {1, 1, 1, {360, 360}, {720, 720}, 0x105},
-      {2, 1, 1, {720, 720}, {1440, 720}, 0x103},
-      {1, 3, 3, {360, 360}, {720, 720}, 0x105},
-      {2, 4, 1, {720, 720}, {1440, 720}, 0x103},
+      {1, 0x00, 1, {360, 360}, {720, 720}, 0x105},
+      {2, 0x00, 1, {720, 720}, {1440, 720}, 0x103},
+      {1, 0x20, 3, {360, 360}, {720, 720}, 0x105},
+      {2, 0x30, 1, {720, 720}, {1440, 720}, 0x103},
   };
   for (const auto& c : cases) {
     Job job;
@@ -93,11 +93,11 @@ TEST_F(QualityMode, UnknownPaperOrModeFillsOnlyTheVersions) {
   EXPECT_EQ(job.ml.dtc_param_version, 1);
   EXPECT_EQ(job.prt.media_type, 0);
   EXPECT_EQ(job.prt.lpBRSData, nullptr);
-  EXPECT_EQ(mode.GetPrintSetting(3, 1, 0, 0, 0, 0, job.prt), -1004);  // draft is not offered
+  EXPECT_EQ(mode.GetPrintSetting(3, 0x00, 0, 0, 0, 0, job.prt), -1004);  // draft is not offered
   EXPECT_EQ(job.prt.src_resolution.x, 0);
   Job none;
   none.prt.lpML_InfoStruct = nullptr;
-  EXPECT_EQ(mode.GetPrintSetting(1, 1, 0, 0, 0, 0, none.prt), -1004);
+  EXPECT_EQ(mode.GetPrintSetting(1, 0x00, 0, 0, 0, 0, none.prt), -1004);
 }
 
 TEST_F(QualityMode, ModeWithoutCorrectionOrHeadOptions) {
@@ -129,24 +129,24 @@ TEST_F(QualityMode, CalibrationTableOfThePage) {
   std::memset(&page, 0, sizeof page);
 
   // Printing: the calibration print file, whether it exists or not.
-  ASSERT_EQ(mode.GetCalibrateTable(2, 2, page, &unit, 0, u"QM82A0001"), 0);
+  ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0, u"QM82A0001"), 0);
   ASSERT_NE(page.lpSMBCalibrate_Tbl, nullptr);
   EXPECT_EQ(std::string(page.lpSMBCalibrate_Tbl), (data / "ColorInfo_0202_QM82A0001.dat").string());
   ReleaseBandText(page.lpSMBCalibrate_Tbl);
 
   // Maintenance: the chart file, only when it is there.
-  ASSERT_EQ(mode.GetCalibrateTable(2, 2, page, &unit, 0x40000001u, u"QM82A0001"), 0);
+  ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0x40000001u, u"QM82A0001"), 0);
   EXPECT_EQ(page.lpSMBCalibrate_Tbl, nullptr);
   zel::test::WriteFile(data / "ColorInfoFL_0002_QM82A0001.dat", "chart");
-  ASSERT_EQ(mode.GetCalibrateTable(2, 2, page, &unit, 0x40000000u, u"QM82A0001"), 0);
+  ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0x40000000u, u"QM82A0001"), 0);
   ASSERT_NE(page.lpSMBCalibrate_Tbl, nullptr);
   EXPECT_EQ(std::string(page.lpSMBCalibrate_Tbl), (data / "ColorInfoFL_0002_QM82A0001.dat").string());
   ReleaseBandText(page.lpSMBCalibrate_Tbl);
   EXPECT_EQ(unit.asked, (std::vector<std::int32_t>{1, 2, 2}));
 
   unit.fail = true;
-  EXPECT_EQ(mode.GetCalibrateTable(2, 2, page, &unit, 0, u"QM82A0001"), -1999);
-  EXPECT_EQ(mode.GetCalibrateTable(2, 2, page, nullptr, 0, u"QM82A0001"), -1999);
+  EXPECT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0, u"QM82A0001"), -1999);
+  EXPECT_EQ(mode.GetCalibrateTable(2, 0x10, page, nullptr, 0, u"QM82A0001"), -1999);
 }
 
 TEST_F(QualityMode, RangeIncludesItsEnds) {

@@ -233,8 +233,11 @@ TEST_F(MagazineList, ChangesSurviveARestart) {
 TEST_F(MagazineList, MissingMediaFailsTheStart) {
   CMagazineInfoManager magazines;
   EXPECT_EQ(magazines.Initialize(nullptr, &printer_), -1999);
+  // Papers whose media IDs are not the paper kind codes.
+  CMediaProperty other(0, zel::ToUtf16((zel::test::SourceDir() / "common/tests/data/media_property_fixture.xml").string()).c_str());
+  EXPECT_NE(magazines.Initialize(&other, &printer_), 0);
   CMediaProperty shipped(0, zel::ToUtf16((zel::test::SourceDir() / "data/Controller/MediaProperty.xml").string()).c_str());
-  EXPECT_NE(magazines.Initialize(&shipped, &printer_), 0);
+  EXPECT_EQ(magazines.Initialize(&shipped, &printer_), 0);
 }
 
 // The soft-count record joins the counters with the magazine totals.

@@ -15,6 +15,7 @@
 #include "printhub/magazine_info_manager.h"
 #include "printhub/tests/helper/test_media.h"
 #include "printhub/tests/helper/test_printer.h"
+#include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
@@ -35,10 +36,12 @@ class UnitStatus : public ::testing::Test {
     ASSERT_EQ(file.GetPrinterInfo(0, &printer_), 0);
     ASSERT_EQ(file.GetControlPcInfo(&pc_), 0);
     pc_.nIP = 0x0A00000B;
+    queue_ = printhub_test::EmulatedPrinter(printer_);
   }
-  zel::test::TempRoot root_;
+  zel::test::StagedRoot root_;
   PSPrinterBlock printer_{};
   PSControlPcRecord pc_{};
+  zel::test::StandInPrinter queue_;
 };
 
 TEST_F(UnitStatus, RecordCarriesTheUnitsFields) {
@@ -60,14 +63,16 @@ TEST_F(UnitStatus, RecordCarriesTheUnitsFields) {
   EXPECT_EQ(At<std::int64_t>(rec, 2072 + 584), 4294967396);    // SetupDate, all 64 bits
   EXPECT_EQ(At<std::int32_t>(rec, 2688), 2100);
   EXPECT_EQ(At<std::int32_t>(rec, 2692), 3050);
-  // The settings file's defaults.
-  EXPECT_EQ(At<std::uint8_t>(rec, 2681), 1);     // UseSorter
+  // The settings file: its defaults, and what start-up read from the printer.
+  const CPrinterSettingsFile& settings = *unit.GetPrinterSettingsFile();
+  EXPECT_EQ(At<std::uint8_t>(rec, 2681), settings.GetUseSorter() ? 1 : 0);
   EXPECT_EQ(At<std::uint8_t>(rec, 2683), 1);     // UseBackPrintUnit
   EXPECT_EQ(At<std::uint8_t>(rec, 2684), 1);     // HasMoistureControlUnit
-  EXPECT_EQ(At<std::uint8_t>(rec, 2685), 0xFF);  // HasFrontRoll not yet known
+  EXPECT_EQ(At<std::uint8_t>(rec, 2685), settings.GetHasFrontRoll());
+  EXPECT_NE(settings.GetHasFrontRoll(), -1);     // learned from the printer
   EXPECT_EQ(At<std::uint8_t>(rec, 2812), 1);     // PrintQuality
-  EXPECT_EQ(At<std::uint8_t>(rec, 2813), 1);     // AIDMode
-  EXPECT_EQ(At<std::uint8_t>(rec, 2814), 1);     // BuzzerMode
+  EXPECT_EQ(At<std::uint8_t>(rec, 2813), settings.GetAIDMode());
+  EXPECT_EQ(At<std::uint8_t>(rec, 2814), settings.GetBuzzerMode());
   EXPECT_EQ(At<std::uint8_t>(rec, 2815), 0);     // DoorOpenMode
   EXPECT_EQ(At<std::int16_t>(rec, 2818), 33);    // PrinterSettingMode
   EXPECT_TRUE(std::filesystem::exists(printhub_test::DataFolder(2) / "PrinterSettings_7.dat"));
@@ -110,8 +115,8 @@ TEST_F(UnitStatus, RecordCarriesTheUnitsFields) {
 
 TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
   CPrinterUnitCtrl first, second;
-  PSPrinterBlock other = printer_;
-  other.nPrinterID = 8;
+  PSPrinterBlock other = printhub_test::PrinterRecord(8, u"QM-8200 Queue 2");
+  zel::test::StandInPrinter queue2 = printhub_test::EmulatedPrinter(other);
   ASSERT_EQ(first.Initialize(&pc_, &printer_), 0);
   ASSERT_EQ(second.Initialize(&pc_, &other), 0);
   ASSERT_NE(first.GetSynchEvent(), nullptr);
@@ -139,6 +144,7 @@ TEST(UnitMagazines, ListComesFromTheMediaPropertiesAndTheMagazineFile) {
   PSPrinterBlock printer{};
   PSControlPcRecord pc{};
   ASSERT_EQ(CPrinterInfoFile().GetPrinterInfo(0, &printer), 0);
+  zel::test::StandInPrinter queue = printhub_test::EmulatedPrinter(printer);
   std::filesystem::path file = printhub_test::DataFolder(2) / "MagazineList_7.dat";
   {
     CPrinterUnitCtrl unit;

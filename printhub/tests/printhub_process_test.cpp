@@ -19,8 +19,10 @@
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "printhub/tests/helper/test_printer.h"
+#include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/child.h"
-#include "testsupport/temp_root.h"
+#include "testsupport/printer_queue.h"
+#include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -49,6 +51,8 @@ class PrintHubProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     printhub_test::WritePrinterInfo(1);
+    printhub_test::WriteEmulatorModeConfig();
+    queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
     // Installed as a service, as the installer leaves it.
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     logs_ = root_.path() / "logs";
@@ -86,7 +90,8 @@ class PrintHubProcess : public ::testing::Test {
     return out;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::StagedRoot root_;
+  zel::test::StandInPrinter queue_;
   fs::path logs_;
   std::unique_ptr<Child> collector_;
   std::unique_ptr<Child> hub_;

@@ -30,7 +30,8 @@
 #include "printhub/pss_service_module.h"
 #include "printhub/rpc_pss_service.h"
 #include "printhub/tests/helper/test_printer.h"
-#include "testsupport/temp_root.h"
+#include "printhub/tests/helper/unit_printer.h"
+#include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -74,6 +75,7 @@ class ProductRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     linkhost_standin::Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
@@ -144,7 +146,8 @@ class ProductRoad : public ::testing::Test {
     return out;
   }
 
-  zel::test::TempRoot root_;
+  zel::test::StagedRoot root_;
+  zel::test::StandInPrinter queue_;
   fs::path client_files_ = root_.path() / "client";
   PSRequester requester_{0x0A000001};
   bool start_core_ = true;  // else the test's first call starts it
@@ -288,7 +291,9 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
 }
 
 TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
-  zel::test::TempRoot root;
+  zel::test::StagedRoot root;
+  zel::test::StandInPrinter queue =
+      printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
   CPssServiceModule module;
   ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
   ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);

@@ -1,0 +1,56 @@
+#pragma once
+// A printer a unit starts with in tests: a stand-in queue named as the
+// printer's DriverName (the unit creates its machine-control object on it
+// first) and the printer emulator of MechDriver's emulator mode, whose
+// state lies under <root>/emulator/<DriverName>.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "common/module_path.h"
+#include "platform/text.h"
+#include "printhub/print_server_config.h"
+#include "printhub/print_server_records.h"
+#include "printhub/printer_unit_ctrl.h"
+#include "testsupport/printer_queue.h"
+
+namespace printhub_test {
+
+// Waits of the unit take a hundredth of their time.
+inline void FastUnitWaits() {
+  CPrinterUnitCtrl::SetSleepFunction([](std::chrono::milliseconds t) {
+    std::this_thread::sleep_for(t / 100);
+  });
+}
+
+// The stand-in queue of a printer record and emulator mode on.
+inline zel::test::StandInPrinter EmulatedPrinter(const PSPrinterBlock& printer) {
+  CPrintServerConfig::get().m_bPrinterEmulatorMode = true;
+  FastUnitWaits();
+  return zel::test::CreatePrinterQueue(printer.szTexts[2]);
+}
+
+// The server configuration file of a PrintHub process: emulator mode on.
+inline void WriteEmulatorModeConfig() {
+  char16_t path[1024] = {};
+  if (ZELUtilGetModulePath(1, 50, 1, path) != 0) throw std::runtime_error("no server configuration path");
+  const std::filesystem::path file = zel::ToUtf8(path);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n";
+}
+
+// A printer record as the printer information file gives it.
+inline PSPrinterBlock PrinterRecord(std::int32_t printer_id, const std::u16string& driver) {
+  PSPrinterBlock printer{};
+  printer.nPrinterID = printer_id;
+  zel::U16Copy(printer.szTexts[0], 64, u"QM-8200");
+  zel::U16Copy(printer.szTexts[1], 64, u"QM-8200");
+  zel::U16Copy(printer.szTexts[2], 64, driver);
+  return printer;
+}
+
+}  // namespace printhub_test
