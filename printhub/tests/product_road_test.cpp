@@ -279,11 +279,15 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   EXPECT_EQ(ZEL_PS_FeedSorter(kPrinter, &requester_, &sorter), 0);
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
-  // A reply needs an open printer event.
-  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), -8004);
-  ASSERT_EQ(unit->UpdatePrinterStatus(0, PSRequest_EventOccurs), 0);
+  // A reply to an event the printer does not hold changes nothing.
   EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   PSReplyRecord got{};
+  EXPECT_EQ(unit->GetLastReply(&got), 0);
+  EXPECT_EQ(got.nEventID, 0);
+  PSEventRecord events[2] = {};
+  events[0].nEventID = 2001;
+  ASSERT_EQ(unit->SetEventOccurred(events), 0);
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 2001);
   // A maintenance operation sent to the product-print side is not served there.
