@@ -393,7 +393,11 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
         std::optional<std::array<std::uint8_t, kExtraReplySize>> extra;
         if (flags & kAskStatus) {
           ZEL_CHECK_OK(AskRecord(mc, kReqStatus, kTagStatus, status));
-          if (status) SetInnerStatus(&*status);
+          if (status) {
+            SetInnerStatus(&*status);
+            // Standby is the last status seen, so a woken printer can be lost again.
+            m_bStandby = InnerStatus() == kStandby;
+          }
         }
         if (m_bPrinterLost.exchange(false)) {
           m_pUnit->ResumeOnline();
