@@ -36,9 +36,7 @@ class UnitEvents : public printhub_test::StatusMonitorUnit {
   void SetUp() override {
     StatusMonitorUnit::SetUp();
     if (HasFatalFailure()) return;
-    monitor_->StopMonitoring();
-    monitor_->PollPrinterStatus(0);  // returns once a poll under way has ended
-    Recorder::ClearSent();
+    StopStatusThread();
   }
 
   // Raises the events (each made from the error control table).

@@ -105,6 +105,13 @@ class StatusMonitorUnit : public ::testing::Test {
     ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Load(zel::ToUtf16(file.string()).c_str()), 0);
   }
 
+  // Ends the status thread, so that only the test changes the events.
+  void StopStatusThread() {
+    monitor_->StopMonitoring();
+    monitor_->PollPrinterStatus(0);  // returns once a poll under way has ended
+    Recorder::ClearSent();
+  }
+
   qm_emu::EmulatorControl Emulator() { return qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue"); }
 
   // Returns once a whole poll has run after the call: the thread signals
