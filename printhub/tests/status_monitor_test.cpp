@@ -192,3 +192,35 @@ TEST_F(StatusMonitorUnit, ASlowOperatorPcBlocksNeitherTheUnitNorItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusMonitorQueue, PrintMonitoringKeepsProductsInOrderUntilTheLastGoes) {
+  CStatusMonitor monitor;
+  // A product the product owner does not hold is refused but stays queued.
+  EXPECT_EQ(monitor.SetPrintMonitoring(u"FIRST", 0), -1999);
+  EXPECT_EQ(monitor.SetPrintMonitoring(u"SECOND", 3), -1999);
+  EXPECT_EQ(monitor.GetMonitoringCount(), 2u);
+  EXPECT_EQ(monitor.GetMonitoringProductID(), u"FIRST");
+  EXPECT_TRUE(monitor.IsMonitoringProduct(u"SECOND"));
+  EXPECT_EQ(monitor.SetNormalMonitoring(u"FIRST", false), 0);
+  EXPECT_EQ(monitor.GetMonitoringProductID(), u"SECOND");
+  EXPECT_EQ(monitor.GetNextPrintingProductID(), u"SECOND");
+  EXPECT_EQ(monitor.SetNormalMonitoring(u"NOT-QUEUED", false), 0);
+  EXPECT_EQ(monitor.GetMonitoringCount(), 1u);
+  EXPECT_EQ(monitor.SetNormalMonitoring(u"SECOND", false), 0);
+  EXPECT_EQ(monitor.GetMonitoringCount(), 0u);
+  EXPECT_FALSE(monitor.IsPrinting());
+  EXPECT_EQ(monitor.SetPrintMonitoring(u"THIRD", 0), -1999);
+  EXPECT_EQ(monitor.SetNormalMonitoring(u"", true), 0);
+  EXPECT_EQ(monitor.GetMonitoringProductID(), u"");
+  EXPECT_EQ(monitor.SetPrintMonitoring(u"FOURTH", 0), -1999);
+  EXPECT_EQ(monitor.ClearMonitoring(), 0);
+  EXPECT_EQ(monitor.GetMonitoringCount(), 0u);
+  // Without a unit there is nothing to poll.
+  EXPECT_EQ(monitor.PollPrinterStatus(CStatusMonitor::kAskStatus), -1004);
+  EXPECT_EQ(monitor.DoMonitoring(static_cast<CPrinterUnitCtrl*>(nullptr), nullptr), -1004);
+  EXPECT_EQ(monitor.GetInnerStatus(), -1);
+}
+
+}  // namespace
