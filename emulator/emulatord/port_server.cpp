@@ -258,8 +258,9 @@ int PortServer::Run(int stop_fd) {
 
     bool now_lost = printer_->Lost();
     if (now_lost && !lost) {
-      CloseSockets();
+      // Connections first: whoever sees the sockets closed finds them cut too.
       CutConnections();
+      CloseSockets();
       Announce("lost");
       lost = true;
     } else if (!now_lost && lost && OpenSockets()) {

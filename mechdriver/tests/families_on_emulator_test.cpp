@@ -25,54 +25,18 @@
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_bidi.h"
 #include "mechdriver/printer_queue.h"
+#include "mechdriver/tests/request_util.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 
 namespace {
 
-std::string Data(const CZELVariant& v) {
-  return v.GetData() ? std::string(static_cast<const char*>(v.GetData()),
-                                   static_cast<std::size_t>(v.GetDataSize()) * v.GetDataCount())
-                     : "";
-}
-
-template <typename Record>
-Record As(const CZELVariant& v) {
-  Record r{};
-  EXPECT_EQ(v.GetDataSize(), static_cast<int>(sizeof r));
-  if (v.GetDataSize() == static_cast<int>(sizeof r)) std::memcpy(&r, v.GetData(), sizeof r);
-  return r;
-}
-
-CZELVariant Bytes(std::uint32_t tag, const std::string& bytes) {
-  CZELVariant v;
-  EXPECT_EQ(v.Set(tag, 1, static_cast<int>(bytes.size()), bytes.data()), 0);
-  return v;
-}
-
-CZELVariant Int(std::uint32_t tag, std::int32_t value) {
-  CZELVariant v;
-  EXPECT_EQ(v.Set(tag, sizeof value, 1, &value), 0);
-  return v;
-}
-
-// Waits until the condition holds, for at most 10 s.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// A page of printer language: its text, then FF.
-std::string Page(int n) {
-  const std::string text = "Page " + std::to_string(n);
-  const auto length = static_cast<unsigned>(text.size() + 1);
-  return std::string("\x1B(b", 3) + static_cast<char>(length & 0xFF) + static_cast<char>(length >> 8) + '\x01' +
-         text + '\x0C';
-}
+using mctest::As;
+using mctest::Bytes;
+using mctest::Data;
+using mctest::Eventually;
+using mctest::Int;
+using mctest::Page;
 
 class FamiliesOnEmulator : public ::testing::Test {
  protected:
@@ -94,29 +58,11 @@ class FamiliesOnEmulator : public ::testing::Test {
   }
 
   int Request(std::uint32_t code, CZELVariant* in = nullptr, CZELVariant* out = nullptr) {
-    CZELVariant none;
-    return controller_.Request(code, in ? in : &none, out ? out : &none);
+    return mctest::Request(controller_, code, in, out);
   }
-  int Write(const std::string& bytes) {
-    const SZELMCPrintData block{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
-    CZELVariant in;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_ZEL_PRNDATA, sizeof block, 1, &block), 0);
-    return Request(ZEL_MC_REQ_JB_WRITEDATA, &in);
-  }
-  int Start(const std::u16string& document) {
-    const std::u16string text = document + u'\0';
-    CZELVariant in;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_ZEL_STRING, static_cast<int>(text.size() * 2), 1, text.data()), 0);
-    CZELVariant out;
-    return Request(ZEL_MC_REQ_JB_START, &in, &out);
-  }
-  int SpoolCount() {
-    CZELVariant out;
-    EXPECT_EQ(Request(ZEL_MC_REQ_JB_GETSPOOLCOUNT, nullptr, &out), 0);
-    std::int32_t count = -1;
-    if (out.GetDataSize() == 4) std::memcpy(&count, out.GetData(), 4);
-    return count;
-  }
+  int Write(const std::string& bytes) { return mctest::WriteJob(controller_, bytes); }
+  int Start(const std::u16string& document) { return mctest::StartJob(controller_, document); }
+  int SpoolCount() { return mctest::SpoolCount(controller_); }
   qm_emu::EmulatorControl Control() const { return qm_emu::EmulatorControl::ForPrinter(name_); }
   qm_emu::JobArchive Archive() const { return qm_emu::JobArchive(qm_emu::DefaultStateFolder(name_)); }
   qm_emu::PrinterState State() {
