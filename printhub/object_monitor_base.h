@@ -3,6 +3,7 @@
 // a monitor reads as it likes, and the condition its thread sleeps on.
 // Wake-ups are remembered, so one sent while the thread is busy is seen
 // when it next goes to sleep.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -35,6 +36,12 @@ class CObjectMonitorBase {
     return !m_bStop;
   }
   void Wake();
+  // Sleeps at most the time, or until woken or stopped.
+  enum class WaitResult { kTimeUp, kWoken, kStopped };
+  WaitResult SleepFor(std::chrono::milliseconds time);
+  // Stores the interval without waking the thread.
+  void StoreInterval(int seconds);
+  bool IsStopRequested();
 
  private:
   bool m_bStop = false;

@@ -1,6 +1,7 @@
 #include "printhub/printer_unit_ctrl.h"
 
 #include <chrono>
+#include <iterator>
 #include <new>
 
 #include "common/errors.h"
@@ -23,6 +24,7 @@
 #include "printhub/product_owner.h"
 #include "printhub/product_queue.h"
 #include "printhub/sorter.h"
+#include "printhub/status_monitor.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -50,6 +52,8 @@ CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CP
 }
 
 CPrinterUnitCtrl::~CPrinterUnitCtrl() {
+  if (m_spStatusMonitor) m_spStatusMonitor->StopMonitoring();
+  if (m_spStatusMonitorThread && m_spStatusMonitorThread->joinable()) m_spStatusMonitorThread->join();
   if (m_spPrintJob) m_spPrintJob->Stop();
   if (m_spPrintJobThread && m_spPrintJobThread->joinable()) m_spPrintJobThread->join();
   if (m_spImageMonitor) {
@@ -97,8 +101,17 @@ std::int32_t CPrinterUnitCtrl::GetPrinterStatus(PSPrinterStatus* out) {
   return Guarded("CPrinterUnitCtrl::GetPrinterStatus", [&]() -> int {
     ZEL_CHECK(out != nullptr, zel::ZELERROR_PARAMETER);
     std::lock_guard lk(m_StatusLock);
-    // The printer-reported parts stay as the unit last had them.
+    // The printer-reported parts are the status monitor's; the unit's own
+    // sections go over them.
     PSPrinterStatus rec = m_stStatusInfo;
+    if (m_spStatusMonitor) {
+      m_spStatusMonitor->GetStatusInfo(&rec);
+      rec.nEventCount = m_stStatusInfo.nEventCount;
+      std::copy(std::begin(m_stStatusInfo.events), std::end(m_stStatusInfo.events), rec.events);
+      rec.progress = m_stStatusInfo.progress;
+      rec.controlPc = m_stStatusInfo.controlPc;
+      rec.printer = m_stStatusInfo.printer;
+    }
     rec.nFirstValue = kStatusVersion;
     rec.nServerState = static_cast<std::uint32_t>(m_spPrinterStatusCtrl->GetStatus());
     rec.nSecondValue = static_cast<std::int32_t>(m_spPrinterStatusCtrl->GetRequester());
@@ -270,24 +283,6 @@ std::int32_t CPrinterUnitCtrl::FeedSorter(std::int32_t order_id) {
   });
 }
 
-std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) {
-  return Guarded("CPrinterUnitCtrl::ReplyEvent", [&]() -> int {
-    ZEL_CHECK(reply != nullptr, zel::ZELERROR_PARAMETER);
-    std::uint32_t client = requester ? requester->nClientIP : 0;
-    ZEL_TRACE_MSG("CPrinterUnitCtrl::ReplyEvent", "Reply Event=%d, bSelfReply=%d, nClientIP=%u", reply->nEventID,
-                  self_reply ? 1 : 0, client);
-    ZEL_CHECK_OK(UpdatePrinterStatus(client, PSRequest_ReplyEvent));
-    {
-      std::lock_guard lk(m_StatusLock);
-      m_stLastReply = *reply;
-    }
-    std::lock_guard lk(m_QueueLock);
-    if (m_spPrintJob) m_spPrintJob->SetWakeFlag();
-    if (m_spPrintJobThread) return m_spPrintJob->Run();
-    return static_cast<int>(ZELERROR_NO_ERROR);
-  });
-}
-
 std::int32_t CPrinterUnitCtrl::GetLastReply(PSReplyRecord* out) {
   if (!out) return zel::ZELERROR_PARAMETER;
   std::lock_guard lk(m_StatusLock);
@@ -319,11 +314,6 @@ std::int32_t CPrinterUnitCtrl::GetSettingCodes(PSQualityBlock* out) {
 std::int32_t CPrinterUnitCtrl::GetPrinterID() {
   std::lock_guard lk(m_StatusLock);
   return m_stStatusInfo.printer.nPrinterID;
-}
-
-std::int32_t CPrinterUnitCtrl::SetNetworkErrorOccurred(bool occurred) {
-  m_bNetworkErrorOccurred = occurred;
-  return ZELERROR_NO_ERROR;
 }
 
 bool CPrinterUnitCtrl::IsNetworkErrorOccurred() { return m_bNetworkErrorOccurred; }

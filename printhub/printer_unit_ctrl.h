@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@ class CImageMonitor;
 class CMachineCtrlAccessor;
 class CWorkingRecordFile;
 class IMachineCtrlIF;
+class CNotificationFrequencyControl;
+class CStatusMonitor;
+class CTarnErrorCtrl;
 class CMagazineInfoManager;
 class COperationInfoManager;
 class CPrinterSettingsFile;
@@ -29,6 +33,7 @@ class NamedEvent;
 }
 class CPrinterStatusCtrl;
 class CPrintJob;
+class CProduct;
 class CProductQueue;
 class CZELPageInfo;
 class CZELPrintBaseItem;
@@ -263,4 +268,77 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::shared_ptr<std::thread> m_spPrintJobThread;
   std::unique_ptr<CImageMonitor> m_spImageMonitor;
   std::shared_ptr<std::thread> m_spImageThread;
+
+  // ---- Events, replies and status monitoring (printer_unit_events.cpp) ----
+ public:
+  // The event section of the status record: the count and 32 records.
+  std::int32_t GetEventInfo(std::int32_t* count, PSEventRecord* out);
+  // Replaces the event section; the count is the number of leading records
+  // whose ID is not 0.
+  std::int32_t SetEventInfo(const PSEventRecord* records);
+  // The held event that matters most; -1008 when none is held.
+  std::int32_t GetEventOccurred(PSEventRecord* out);
+  // Stores reported events (the list ends at an ID of 0, at most 32).
+  std::int32_t SetEventOccurred(const PSEventRecord* list);
+  // Sends the new events: those for the requester to it, the others to
+  // every operator PC; warnings other than 2106 and 2107 are left out, and
+  // with omit_paper_end also 2111 and 2112. True when one was sent.
+  bool NotifyEventToClient(std::uint32_t client_ip, bool omit_paper_end);
+  // Sends the new warnings (other than 2106 and 2107).
+  void NotifyWarningToClient(std::uint32_t client_ip);
+  std::int32_t SetClientIPToEventContainer(std::int32_t event_id, std::uint32_t client_ip);
+  // Empties the held events, the new-event list and the event section.
+  std::int32_t ClearEvent();
+  // Raises event 5002 (for the client when one is named) and marks the
+  // network error.
+  std::int32_t SetNetworkErrorOccurred(const std::uint32_t* client_ip);
+  CTarnErrorCtrl* GetTarnErrorCtrl();
+  CNotificationFrequencyControl* GetNotificationFrequencyControl();
+  CStatusMonitor* GetStatusMonitor();
+
+ private:
+  // Rewrites the event section from the held events (event lock held).
+  void WriteEventSection();
+  // Takes the new events that pass the filter; notifications go out after
+  // the event lock is released.
+  bool NotifyNewEvents(std::uint32_t client_ip, bool warnings, bool omit_paper_end);
+
+  std::recursive_mutex m_EventLock;
+  std::map<std::int32_t, PSEventRecord> m_mapEventContainer;
+  PSEventRecord m_stNewEvents[kPSMaxEvents]{};
+  std::shared_ptr<CStatusMonitor> m_spStatusMonitor;
+  std::shared_ptr<std::thread> m_spStatusMonitorThread;
+  std::shared_ptr<CNotificationFrequencyControl> m_spNotyFreqCtrl;
+  std::shared_ptr<CTarnErrorCtrl> m_spTarnErrorCtrl;
+  std::uint64_t m_nNewEventsGeneration = 0;
+
+  // ---- Stand-ins (printer_unit_standins.cpp) for unit operations and
+  // product printing that the events and the status monitor call; each
+  // goes when its own code lands. ----
+ public:
+  bool IsAIDErrorOccurred();
+  void SetAIDErrorOccurred(bool occurred);
+  std::int32_t ResetError();
+  std::int32_t ResetOverstackAlert();
+  std::int32_t ResetReplaceCartridgeFlag();
+  void SetTclWarningOccurred(bool reply);
+  void DisconnectOnline();
+  std::int32_t ResumeOnline();
+  bool IsCheckupRunning();
+  std::int32_t CompletedStartCheckup(std::int32_t result);
+  bool IsDuringPrintProcessing();
+  bool IsRenderingFlag();
+  std::int32_t CompletedCancel(const char16_t* product_id);
+  std::int32_t CompletedPause(const char16_t* product_id, std::int32_t progress_page, std::int32_t printed_page);
+  std::int32_t TurnPrintingProductBackToWaiting(const std::u16string& product_id, bool respect_hold);
+  std::int32_t RemovePrintedProductSet(const char16_t* product_id, bool mark_next);
+  std::int32_t SetToNotifyPrintProgress(CProduct* product);
+  std::int32_t SetPrintProgressInfo(const PSPrintProgress* record);
+  std::int32_t GetPrintProgressInfo(PSPrintProgress* out);
+
+ private:
+  std::atomic<bool> m_bAIDErrorOccurred{false};
+  std::atomic<bool> m_bCheckupRunning{false};
+  std::atomic<bool> m_bEventDuringCheckup{false};
+  std::atomic<std::int64_t> m_nTclWarningReplyTime{0};
 };

@@ -23,6 +23,7 @@
 #include "platform/named_objects.h"
 #include "platform/text.h"
 #include "printhub/image_monitor.h"
+#include "printhub/notification_frequency_control.h"
 #include "printhub/machine_ctrl_accessor.h"
 #include "printhub/magazine_info_manager.h"
 #include "printhub/operation_info_manager.h"
@@ -34,6 +35,8 @@
 #include "printhub/printer_status_ctrl.h"
 #include "printhub/printer_unit_ctrl.h"
 #include "printhub/product_queue.h"
+#include "printhub/status_monitor.h"
+#include "printhub/tarn_error_ctrl.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -135,7 +138,7 @@ int CPrinterUnitCtrl::StartUp(const PSControlPcRecord* pc_info, const PSPrinterB
       return nErrCode;
     }
   }
-  // The status monitor is made here, before the printer is put to sleep.
+  if (!m_spStatusMonitor) m_spStatusMonitor = std::make_shared<CStatusMonitor>(this);
   ShutDownPrinter(true);
 
   if (!m_spPrintQualityMode) m_spPrintQualityMode = std::make_shared<PrintQualityMode>();
@@ -154,6 +157,13 @@ int CPrinterUnitCtrl::StartUp(const PSControlPcRecord* pc_info, const PSPrinterB
     }
   }
   ZEL_CHECK_OK(InitializeUnitFiles(printer));
+  if (!m_spNotyFreqCtrl) {
+    auto frequency = std::make_shared<CNotificationFrequencyControl>();
+    int nErrCode = frequency->Initialize(m_spOperationInfo);
+    if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::Initialize", "Error=%d", nErrCode);
+    m_spNotyFreqCtrl = frequency;
+  }
+  if (!m_spTarnErrorCtrl) m_spTarnErrorCtrl = std::make_shared<CTarnErrorCtrl>();
   {
     std::lock_guard lk(m_QueueLock);
     if (!m_spProductQue) m_spProductQue.reset(new (std::nothrow) CProductQueue());
@@ -246,7 +256,8 @@ void CPrinterUnitCtrl::StartMonitorThreads() {
   if (m_bThreadsStarted) return;
   CImageMonitor* monitor = m_spImageMonitor.get();
   m_spImageThread = std::make_shared<std::thread>([this, monitor] { monitor->DoMonitoring(this, nullptr); });
-  // The status monitor's thread starts here.
+  CStatusMonitor* status = m_spStatusMonitor.get();
+  m_spStatusMonitorThread = std::make_shared<std::thread>([this, status] { status->DoMonitoring(this, nullptr); });
   m_bThreadsStarted = true;
 }
 
@@ -453,6 +464,11 @@ int CPrinterUnitCtrl::QueryInnerStatus() {
 
 std::int32_t CPrinterUnitCtrl::GetPrinterInnerStatus(bool query) {
   if (query) return QueryInnerStatus();
+  if (m_spStatusMonitor) {
+    PSPrinterStatus polled{};
+    m_spStatusMonitor->GetStatusInfo(&polled);
+    return polled.nInnerState;
+  }
   std::lock_guard lk(m_StatusLock);
   return m_stStatusInfo.nInnerState;
 }
@@ -486,6 +502,7 @@ std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {
   if (!ShutDownAllowed(inner)) return zel::ZELERROR_PS_REJECT_REQUEST;
   ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "Forced shutdown : current state = %02x", inner);
   // The status monitor polls once an hour while the printer goes down.
+  if (m_spStatusMonitor) m_spStatusMonitor->SetInterval(3600);
   CZELVariant in, out;
   const std::uint8_t mode = 0;
   int nRetCode = in.Set(ZELTag_MCRequest_ZEL_CHAR, 1, 1, &mode);
@@ -509,5 +526,6 @@ std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {
                   QueryInnerStatus());
   }
   // Back to the normal polling interval.
+  if (m_spStatusMonitor) m_spStatusMonitor->SetInterval(CStatusMonitor::kNormalInterval);
   return nRetCode;
 }

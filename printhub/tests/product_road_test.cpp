@@ -3,6 +3,7 @@
 // they land, and cancels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
+#include "link/linkhost/zel_com_server.h"
+#include "link/standin/recording_com_server.h"
 #include "platform/text.h"
 #include "printhub/image_owner.h"
 #include "printhub/notify_status.h"
@@ -73,11 +76,8 @@ class ProductRoad : public ::testing::Test {
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
-    CNotifyStatus::get().SetCancelReceiver([this](const CNotifyStatus::CancelNotice& n) {
-      std::lock_guard lk(mu_);
-      notices_.push_back(n);
-      return 0;
-    });
+    linkhost_standin::Recorder::Reset();
+    ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
     CPssServiceModule module;
     ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
     ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
@@ -90,7 +90,7 @@ class ProductRoad : public ::testing::Test {
   void TearDown() override {
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
-    CNotifyStatus::get().SetCancelReceiver(nullptr);
+    linkhost_standin::Recorder::Reset();
   }
 
   fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }
@@ -129,9 +129,21 @@ class ProductRoad : public ::testing::Test {
     CProduct* p = CProductOwner::get().FindProduct(id);
     return p ? p->GetStatus() : -1;
   }
-  std::vector<CNotifyStatus::CancelNotice> Notices() {
-    std::lock_guard lk(mu_);
-    return notices_;
+  // The cancel-complete notices the operator PCs received.
+  struct CancelNotice {
+    std::uint32_t target;
+    std::int32_t printer_id;
+    std::u16string product_id;
+  };
+  std::vector<CancelNotice> Notices() {
+    std::vector<CancelNotice> out;
+    for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT)) {
+      ZELComPrintControlRecord rec{};
+      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+      out.push_back({sent.address, static_cast<std::int32_t>(rec.nPrinterID),
+                     zel::U16Field(rec.szProductID, kZELComProductIdChars)});
+    }
+    return out;
   }
 
   zel::test::StagedRoot root_;
@@ -141,8 +153,6 @@ class ProductRoad : public ::testing::Test {
   bool start_core_ = true;  // else the test's first call starts it
   CRpcBindingInfo info_;
   CRpcClient client_;
-  std::mutex mu_;
-  std::vector<CNotifyStatus::CancelNotice> notices_;
 };
 
 TEST_F(ProductRoad, RequestedProductIsQueuedAndEveryArrivingPageRegistered) {
@@ -269,11 +279,15 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   EXPECT_EQ(ZEL_PS_FeedSorter(kPrinter, &requester_, &sorter), 0);
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
-  // A reply needs an open printer event.
-  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), -8004);
-  ASSERT_EQ(unit->UpdatePrinterStatus(0, PSRequest_EventOccurs), 0);
+  // A reply to an event the printer does not hold changes nothing.
   EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   PSReplyRecord got{};
+  EXPECT_EQ(unit->GetLastReply(&got), 0);
+  EXPECT_EQ(got.nEventID, 0);
+  PSEventRecord events[2] = {};
+  events[0].nEventID = 2001;
+  ASSERT_EQ(unit->SetEventOccurred(events), 0);
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 2001);
   // A maintenance operation sent to the product-print side is not served there.
