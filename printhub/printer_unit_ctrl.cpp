@@ -150,6 +150,22 @@ std::int32_t CPrinterUnitCtrl::GetPrinterStatus(PSPrinterStatus* out) {
 std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) {
   if (!m_bStatusCtrlReady) return zel::ZELERROR_STATE;
   CPrinterStatusCtrl* machine = m_spPrinterStatusCtrl.get();
+  if (request == PSRequest_StartCheckup && m_bEventDuringCheckup) {
+    // An event ended the last checkup: start afresh.
+    ForceWaitingStartWork();
+    m_bCheckupDone = false;
+    m_bNetworkErrorOccurred = false;
+    ClearEvent();
+    if (m_nFlashRomSaveResult == 1) DeleteFlashRomDataFile();
+  } else if (request == PSRequest_TerminateCheckup) {
+    if (m_bCheckupRunning || !m_bCheckupDone) {
+      // The checkup did not complete: it is abandoned.
+      ForceWaitingStartWork();
+      ShutDownPrinter(false);
+      return ClearEvent();
+    }
+    m_bCheckupDone = false;
+  }
   int nErrCode = machine->UpdateStatus(request, requester);
   if (nErrCode != ZELERROR_NO_ERROR) {
     ZEL_TRACE_MSG("CPrinterUnitCtrl::UpdatePrinterStatus", "Error=%d", nErrCode);

@@ -112,6 +112,40 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
 
   // ---- Unit operations and settings (printer_unit_operations.cpp) ----
  public:
+  // The printer-side checkup: the printer asleep, its clock, modes and
+  // flash data, the version file copy, then the printer's start-up.
+  std::int32_t ExecuteCheckup(std::int32_t value) override;
+  // Runs one maintenance order (hands it to its end monitor).
+  std::int32_t ExecuteMaintenance(CMaintenanceObj* object) override;
+  std::int32_t GetPrinterState() override;
+  // The printer's start-up ended (0) or failed: the client is told, or the
+  // checkup is abandoned.
+  std::int32_t CompletedStartCheckup(std::int32_t result) override;
+  bool IsCheckupRunning() override;
+  bool IsCheckupDone() override;
+  std::int32_t InitCheckupMode() override;
+  std::int32_t InitAdjustModeAfterCheckup() override;
+  // The status monitor polls at its normal interval again.
+  std::int32_t SetNormalMonitorInterval() override;
+  std::int32_t SuspendCoverOpenResetCheck() override;
+  // Answers a standing AID error for the requester and switches the cover
+  // check on again.
+  std::int32_t ResumeCoverOpenResetCheck(std::uint32_t requester) override;
+  // A checkup takes 120 from the magazine of each loaded paper source.
+  void SubtractPaperRemainDuringCheckup();
+  bool IsAIDErrorOccurred();
+  void SetAIDErrorOccurred(bool occurred);
+  std::int32_t ResetError();
+  std::int32_t ResetOverstackAlert();
+  std::int32_t ResetReplaceCartridgeFlag();
+  void SetTclWarningOccurred(bool reply);
+  // Whether the TCL warning is due again (its wait time has passed since
+  // the last reply).
+  bool IsNeedTclWarningNotice();
+  void DisconnectOnline();
+  std::int32_t ResumeOnline();
+  // Whether the client can be reached (always without a control PC).
+  bool CheckClientReachable(std::uint32_t client_ip);
   // The state is neither OffLine, WaitingStartWork nor StartingWork.
   bool IsWorkStarted();
   // A print job is open in the printer.
@@ -151,6 +185,15 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
 
  private:
   void FreeProductPrintInfo();
+  // State WaitingStartWork, no checkup running, requester 0.
+  void ForceWaitingStartWork();
+
+  std::atomic<bool> m_bCheckupRunning{false};
+  std::atomic<bool> m_bCheckupDone{false};
+  std::atomic<bool> m_bEventDuringCheckup{false};
+  std::atomic<bool> m_bAIDErrorOccurred{false};
+  std::atomic<std::int32_t> m_nFlashRomSaveResult{0};
+  std::atomic<std::int64_t> m_nTclWarningReplyTime{0};
 
   std::atomic<bool> m_bJobStarted{false};
   std::atomic<std::int32_t> m_nSentPageCount{0};
@@ -316,16 +359,6 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // product printing that the events and the status monitor call; each
   // goes when its own code lands. ----
  public:
-  bool IsAIDErrorOccurred();
-  void SetAIDErrorOccurred(bool occurred);
-  std::int32_t ResetError();
-  std::int32_t ResetOverstackAlert();
-  std::int32_t ResetReplaceCartridgeFlag();
-  void SetTclWarningOccurred(bool reply);
-  void DisconnectOnline();
-  std::int32_t ResumeOnline();
-  bool IsCheckupRunning();
-  std::int32_t CompletedStartCheckup(std::int32_t result);
   bool IsDuringPrintProcessing();
   bool IsRenderingFlag();
   std::int32_t CompletedCancel(const char16_t* product_id);
@@ -336,9 +369,4 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::int32_t SetPrintProgressInfo(const PSPrintProgress* record);
   std::int32_t GetPrintProgressInfo(PSPrintProgress* out);
 
- private:
-  std::atomic<bool> m_bAIDErrorOccurred{false};
-  std::atomic<bool> m_bCheckupRunning{false};
-  std::atomic<bool> m_bEventDuringCheckup{false};
-  std::atomic<std::int64_t> m_nTclWarningReplyTime{0};
 };

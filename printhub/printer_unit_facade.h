@@ -7,6 +7,8 @@
 
 #include "printhub/print_server_records.h"
 
+class CMaintenanceObj;
+
 // Requests offered to a unit's state machine.
 enum PSRequestID : std::int32_t {
   PSRequest_BootSystem = 0,
@@ -71,4 +73,23 @@ class IPrinterUnitFacade {
   virtual std::int32_t GetPrinterInnerStatus(bool query) = 0;
   // Sets the printer's clock (seconds since 1970, shown in local time).
   virtual std::int32_t SetTime(const std::int64_t* time) = 0;
+
+  // ---- Checkups and maintenance (the maintenance facade and engine) ----
+  // The printer-side work of a checkup (value: the checkup level).
+  virtual std::int32_t ExecuteCheckup(std::int32_t value) = 0;
+  virtual std::int32_t ExecuteMaintenance(CMaintenanceObj* object) = 0;
+  // The state machine's state.
+  virtual std::int32_t GetPrinterState() = 0;
+  // The event count and the 32 event records of the status record.
+  virtual std::int32_t GetEventInfo(std::int32_t* count, PSEventRecord* out) = 0;
+  // Raises the network-error event for the client (or for all with null).
+  virtual std::int32_t SetNetworkErrorOccurred(const std::uint32_t* client_ip) = 0;
+  virtual std::int32_t CompletedStartCheckup(std::int32_t result) = 0;
+  virtual bool IsCheckupRunning() = 0;
+  virtual bool IsCheckupDone() = 0;
+  virtual std::int32_t InitCheckupMode() = 0;
+  virtual std::int32_t InitAdjustModeAfterCheckup() = 0;
+  virtual std::int32_t SetNormalMonitorInterval() = 0;
+  virtual std::int32_t SuspendCoverOpenResetCheck() = 0;
+  virtual std::int32_t ResumeCoverOpenResetCheck(std::uint32_t requester) = 0;
 };

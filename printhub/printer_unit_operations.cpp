@@ -1,15 +1,32 @@
 // The printer unit's operations around a client's work on the printer: the
-// unit's flags, counters and small values, and the product-print working
-// copies.
+// printer-side checkup, running a maintenance order, resetting printer
+// errors and alarms, taking the unit off line and back, and the unit's
+// flags, counters, small values and product-print working copies.
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "common/errors.h"
 #include "common/page_info.h"
 #include "common/product.h"
 #include "common/trace.h"
+#include "common/variant.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_operation.h"
+#include "mechdriver/machine_property.h"
+#include "mechdriver/mc_errors.h"
+#include "mechdriver/mc_fa_records.h"
+#include "mechdriver/mc_printer_info.h"
+#include "mechdriver/mc_request_tags.h"
+#include "printhub/event_handler.h"
+#include "printhub/magazine_info_manager.h"
+#include "printhub/maintenance_obj.h"
+#include "printhub/notify_status.h"
+#include "printhub/print_server_config.h"
 #include "printhub/printer_status_ctrl.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/status_monitor.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -21,7 +38,321 @@ constexpr std::size_t kMarksCount = 55;
 constexpr std::size_t kMarksText = 56;
 constexpr std::size_t kMarksMax = 50;
 
+// Tag of the checkup's result: whether new flash data were saved.
+constexpr std::uint32_t kTagFlashRomSaveResult = 7124;
+// Paper a checkup uses from each loaded magazine.
+constexpr std::int32_t kCheckupPaper = 120;
+constexpr std::uint8_t kMagazineLoaded = 2;
+constexpr std::int32_t kInnerBusy = 0x0B;
+constexpr std::int32_t kInnerAsleep = 0xF0;
+constexpr std::uint8_t kStartupInputCheck = 4;
+constexpr int kResetTries = 5;
+
+bool Transient(int code) {
+  return code == ZELERROR_MC_REPLY_BUSY || code == ZELERROR_MC_CHANNEL_BUSY || code == ZELERROR_MC_TIMEOUT;
+}
+
+template <typename F>
+std::int32_t Step(const char* method, F&& f, int other = zel::ZELERROR_UNKNOWN) {
+  const int nErrCode = zel::ZelGuard(std::forward<F>(f), other);
+  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", nErrCode);
+  return nErrCode;
+}
+
+// A request without data to the unit's printer.
+int Plain(CPrinterUnitCtrl& unit, std::uint32_t code) {
+  IMachineCtrlIF* mc = unit.GetMachineCtrl();
+  if (!mc) return zel::ZELERROR_PS_NO_PRINTER;
+  CZELVariant in, out;
+  return mc->Request(code, &in, &out);
+}
+
+// A request with one 32-bit value.
+int WithInt(CPrinterUnitCtrl& unit, std::uint32_t code, std::int32_t value) {
+  IMachineCtrlIF* mc = unit.GetMachineCtrl();
+  if (!mc) return zel::ZELERROR_PS_NO_PRINTER;
+  CZELVariant in, out;
+  const int nErrCode = in.Set(ZELTag_MCRequest_ZEL_INT, sizeof value, 1, &value);
+  return nErrCode != ZELERROR_NO_ERROR ? nErrCode : mc->Request(code, &in, &out);
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
+
+// The checkup.
+
+std::int32_t CPrinterUnitCtrl::ExecuteCheckup(std::int32_t value) {
+  ZEL_TRACE_IN("CPrinterUnitCtrl::ExecuteCheckup");
+  return Step("CPrinterUnitCtrl::ExecuteCheckup", [&]() -> int {
+    ZEL_CHECK(ShutDownPrinter(true) == ZELERROR_NO_ERROR, ZELERROR_MC_CHANNEL_BUSY);
+    m_bCheckupRunning = true;
+    m_bEventDuringCheckup = false;
+    m_bNetworkErrorOccurred = false;
+    m_bAIDErrorOccurred = false;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    ZEL_CHECK_OK(SetTime(&now));
+    CStatusMonitor* monitor = GetStatusMonitor();
+    ZEL_CHECK(monitor != nullptr, zel::ZELERROR_STATE);
+    ZEL_CHECK_OK(monitor->SetMonitorValue(value));
+    ZEL_CHECK_OK(InitCheckupMode());
+    m_nFlashRomSaveResult = 0;
+    bool saved = false;
+    const int nSaveCode = SaveFlashRomData(&saved);
+    m_nFlashRomSaveResult = saved ? 1 : 0;
+    ZEL_CHECK(nSaveCode == ZELERROR_NO_ERROR, ZELERROR_PS_CHECKUP_FAILED);
+    ZEL_CHECK_OK(CopyVersionFile(true));
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_PS_NO_PRINTER);
+    CZELVariant in, out;
+    const std::uint8_t mode = 0;
+    ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_ZEL_CHAR, 1, 1, &mode));
+    ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_OP_STARTUP, &in, &out));
+    m_bCheckupDone = true;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+std::int32_t CPrinterUnitCtrl::InitCheckupMode() {
+  const std::int32_t nServiceMode = 0;
+  int nErrCode = WithInt(*this, ZEL_MC_REQ_FA_SET_SERVICEMODE, nServiceMode);
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::InitCheckupMode",
+                "Checkup mode Init - SwitchServiceMode. nServiceMode[%d] nErrCode[%d]", nServiceMode, nErrCode);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nErrCode", "bail");
+    return nErrCode;
+  }
+  const std::int32_t nHeaterSetting = 0;
+  nErrCode = WithInt(*this, ZEL_MC_REQ_FA_SET_HEATERPOWERFLG, nHeaterSetting);
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::InitCheckupMode",
+                "Checkup mode Init - SetHeaterPowerFlag. nHeaterSetting[%d] nErrCode[%d]", nHeaterSetting, nErrCode);
+  return nErrCode;
+}
+
+std::int32_t CPrinterUnitCtrl::InitAdjustModeAfterCheckup() {
+  const std::int32_t nAdjustMode = 0;
+  const int nErrCode = WithInt(*this, ZEL_MC_REQ_FA_SET_PFSHMMODE, nAdjustMode);
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::InitAdjustModeAfterCheckup",
+                "Checkup mode Init - SwitchSHMAdjustMode. nAdjustMode[%d] nErrCode[%d]", nAdjustMode, nErrCode);
+  return nErrCode;
+}
+
+std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
+  return Step("CPrinterUnitCtrl::CompletedStartCheckup", [&]() -> int {
+    CZELVariant data;
+    if (result == ZELERROR_NO_ERROR) {
+      SubtractPaperRemainDuringCheckup();
+      InitAdjustModeAfterCheckup();
+      const std::int32_t saved = m_nFlashRomSaveResult;
+      ZEL_CHECK_OK(data.Set(kTagFlashRomSaveResult, sizeof saved, 1, &saved));
+      m_bCheckupRunning = false;
+    }
+    const int nNotifyCode =
+        CNotifyStatus::get().NotifyCompleteStartCheckup(GetCurrentRequester(), GetPrinterID(), &data, result);
+    if (nNotifyCode == ZELERROR_NO_ERROR && !m_bEventDuringCheckup) return static_cast<int>(ZELERROR_NO_ERROR);
+    // The client was not told, or an event came up meanwhile: the checkup
+    // is abandoned.
+    if (!m_bEventDuringCheckup && nNotifyCode != zel::ZELERROR_PARAMETER)
+      SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::CompletedStartCheckup", "NotifyCompleteStartCheckup Error=%d ", nNotifyCode);
+    ForceWaitingStartWork();
+    ShutDownPrinter(false);
+    const int nClearCode = ClearEvent();
+    m_bCheckupDone = false;
+    m_bNetworkErrorOccurred = false;
+    if (m_nFlashRomSaveResult == 1) DeleteFlashRomDataFile();
+    return nClearCode;
+  });
+}
+
+void CPrinterUnitCtrl::ForceWaitingStartWork() {
+  m_spPrinterStatusCtrl->SetStatus(PSState_WaitingStartWork);
+  m_bCheckupRunning = false;
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.nServerState = static_cast<std::uint32_t>(m_spPrinterStatusCtrl->GetStatus());
+  m_stStatusInfo.nSecondValue = 0;
+}
+
+void CPrinterUnitCtrl::SubtractPaperRemainDuringCheckup() {
+  CMagazineInfoManager* magazines = GetMagazineInfoManager();
+  for (std::int32_t source = 0; source < 2; ++source) {
+    PSPaperSourceEntry record{};
+    if (GetPaperSourceInfo(source, &record) != ZELERROR_NO_ERROR) continue;
+    const std::int32_t id = record.magazine.nMagazineID;
+    ZEL_TRACE_MSG("CPrinterUnitCtrl::SubtractPaperRemainDuringCheckup",
+                  source == 0 ? "FrontRoll : UnitStatus=%d, MagazineID=%d " : "RearRoll : UnitStatus=%d, MagazineID=%d ",
+                  record.byAvailability, id);
+    if (record.byAvailability != kMagazineLoaded || !magazines) continue;
+    magazines->SubtractPaperRemain(source, id, kCheckupPaper);
+    if (magazines->GetPaperEndFlag(source, id)) {
+      magazines->SetPaperRemain(source, id, record.magazine.nFurther[3]);  // MaxPaperRemain: a full roll
+      magazines->ClearPaperEndFlag(source, id);
+    }
+  }
+}
+
+bool CPrinterUnitCtrl::IsCheckupRunning() { return m_bCheckupRunning; }
+
+bool CPrinterUnitCtrl::IsCheckupDone() { return m_bCheckupDone; }
+
+// Maintenance orders.
+
+std::int32_t CPrinterUnitCtrl::ExecuteMaintenance(CMaintenanceObj* object) {
+  if (!object) return zel::ZELERROR_PARAMETER;
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::ExecuteMaintenance", "mainteID %d", object->GetMaintenanceID());
+  try {
+    if (object->PreMaintenanceCheck()) return ZELERROR_NO_ERROR;
+    bool wait = false;
+    const int nErrCode = object->DoMaintenance(&wait);
+    if (nErrCode != ZELERROR_NO_ERROR) {
+      object->AsyncNotifyCompleteMaintenance(nErrCode);
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::ExecuteMaintenance", "Error=%d", nErrCode);
+      return nErrCode;
+    }
+    if (wait) object->WaitCompleteMaintenance();
+    else object->AsyncNotifyCompleteMaintenance(0);
+    return ZELERROR_NO_ERROR;
+  } catch (...) {
+    object->AsyncNotifyCompleteMaintenance(zel::ZELERROR_UNKNOWN);
+    return zel::ZELERROR_UNKNOWN;
+  }
+}
+
+std::int32_t CPrinterUnitCtrl::GetPrinterState() { return m_spPrinterStatusCtrl->GetStatus(); }
+
+// The status monitor's side.
+
+std::int32_t CPrinterUnitCtrl::SetNormalMonitorInterval() {
+  CStatusMonitor* monitor = GetStatusMonitor();
+  if (!monitor) return zel::ZELERROR_STATE;
+  monitor->SetInterval(CStatusMonitor::kNormalInterval);
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::SuspendCoverOpenResetCheck() {
+  if (CStatusMonitor* monitor = GetStatusMonitor()) monitor->EnableCoverOpenResetCheck(false);
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::ResumeCoverOpenResetCheck(std::uint32_t requester) {
+  if (m_bAIDErrorOccurred) {
+    const PSRequester client{requester};
+    const PSReplyRecord reply{ZELEvent_AIDError, 1, 0};
+    ReplyEvent(&client, &reply, false);
+    SetAIDErrorOccurred(false);
+  }
+  if (CStatusMonitor* monitor = GetStatusMonitor()) monitor->EnableCoverOpenResetCheck(true);
+  return ZELERROR_NO_ERROR;
+}
+
+// Errors, alarms and the printer's presence.
+
+bool CPrinterUnitCtrl::IsAIDErrorOccurred() { return m_bAIDErrorOccurred; }
+
+void CPrinterUnitCtrl::SetAIDErrorOccurred(bool occurred) {
+  ZEL_TRACE_IN("CPrinterUnitCtrl::SetAIDErrorOccurred");
+  m_bAIDErrorOccurred = occurred;
+}
+
+std::int32_t CPrinterUnitCtrl::ResetError() {
+  static constexpr const char* kMethod = "CPrinterUnitCtrl::ResetError";
+  std::int32_t inner = GetPrinterInnerStatus(true);
+  if (inner == 0) {
+    ZEL_TRACE_MSG(kMethod, "No ResetError : ePrinterInnerState=%d ", inner);
+    return ZELERROR_NO_ERROR;
+  }
+  int nErrCode = ZELERROR_NO_ERROR;
+  for (int tries = 0; tries < kResetTries; ++tries) {
+    nErrCode = Plain(*this, ZEL_MC_REQ_ST_ERRORFLG);
+    Sleep(std::chrono::milliseconds(1000));
+    inner = GetPrinterInnerStatus(true);
+    if (inner == kInnerBusy || !Transient(nErrCode)) break;
+    Sleep(std::chrono::seconds(3));
+    ZEL_TRACE_MSG(kMethod, "ZEL_MC_REQ_ST_ERRORFLG error=%d, ePrinterInnerState=%d", nErrCode, inner);
+  }
+  return nErrCode;
+}
+
+std::int32_t CPrinterUnitCtrl::ResetOverstackAlert() {
+  const int nErrCode = Plain(*this, ZEL_MC_REQ_ST_OVERSTACKALERTCANCEL);
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::ResetOverstackAlert", "nErrCode=%d", nErrCode);
+  return nErrCode;
+}
+
+std::int32_t CPrinterUnitCtrl::ResetReplaceCartridgeFlag() {
+  static constexpr const char* kMethod = "CPrinterUnitCtrl::ResetReplaceCartridgeFlag";
+  CStatusMonitor* monitor = GetStatusMonitor();
+  if (monitor && monitor->IsSendableInkChangeFlagCmd()) {
+    const int nErrCode = Plain(*this, ZEL_MC_REQ_ST_RESET_REPLACECARTRIDGEFLAG);
+    ZEL_TRACE_MSG(kMethod, "nErrCode=%d", nErrCode);
+    return nErrCode;
+  }
+  ZEL_TRACE_MSG(kMethod, "No Reset ReplaceCartridgeFlag");
+  return ZELERROR_NO_ERROR;
+}
+
+void CPrinterUnitCtrl::SetTclWarningOccurred(bool reply) {
+  m_nTclWarningReplyTime = reply ? Now() : 0;
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::SetTclWarningOccurred", "m_nTclWarningReplyTime=%lld, in_bReply=%d",
+                static_cast<long long>(m_nTclWarningReplyTime.load()), reply ? 1 : 0);
+}
+
+bool CPrinterUnitCtrl::IsNeedTclWarningNotice() {
+  const std::int64_t replied = m_nTclWarningReplyTime;
+  bool bRet = false;
+  if (replied != 0)
+    bRet = Now() - replied > static_cast<std::int64_t>(CPrintServerConfig::get().m_nTclWarningWaitTime) * 60;
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::IsNeedTclWarningNotice", "bRet=%d", bRet ? 1 : 0);
+  return bRet;
+}
+
+void CPrinterUnitCtrl::DisconnectOnline() {
+  // The input check (started by product printing) has nothing to end
+  // while it is not built.
+  ZEL_TRACE_IN("CPrinterUnitCtrl::DisconnectOnline");
+}
+
+std::int32_t CPrinterUnitCtrl::ResumeOnline() {
+  ZEL_TRACE_IN("CPrinterUnitCtrl::ResumeOnline");
+  if (m_bCheckupRunning) {
+    m_spPrinterStatusCtrl->SetStatus(PSState_WaitingStartWork);
+    m_bCheckupRunning = false;
+  } else if (GetPrinterInnerStatus(false) == kInnerAsleep) {
+    m_spPrinterStatusCtrl->SetStatus(PSState_WaitingStartWork);
+  } else {
+    m_spPrinterStatusCtrl->SetStatus(PSState_Printable);
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    CZELVariant in, out;
+    if (mc && mc->Request(ZEL_MC_REQ_ST_STATUS, &in, &out) == ZELERROR_NO_ERROR &&
+        out.GetTag() == ZELTag_MCRequest_PrtStatus && out.GetData() &&
+        static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount() >= sizeof(SZELMCStatusInfo)) {
+      SZELMCStatusInfo status{};
+      std::memcpy(&status, out.GetData(), sizeof status);
+      if (status.startup_mode == kStartupInputCheck &&
+          WithInt(*this, ZEL_MC_REQ_FA_SET_IOCHECKMODE, 0) != ZELERROR_NO_ERROR)
+        ZEL_TRACE_MSG("CPrinterUnitCtrl::ResumeOnline", "Failed to end ZEL_MC_REQ_FA_SET_IOCHECKMODE");
+    }
+  }
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.nServerState = static_cast<std::uint32_t>(m_spPrinterStatusCtrl->GetStatus());
+  return m_spPrinterStatusCtrl->GetStatus();
+}
+
+bool CPrinterUnitCtrl::CheckClientReachable(std::uint32_t client_ip) {
+  {
+    std::lock_guard lk(m_StatusLock);
+    if (m_stStatusInfo.controlPc.byFlag == 0) return true;  // no control PC
+  }
+  if (m_bNetworkErrorOccurred) return false;
+  if (CNotifyStatus::get().IsReachable(client_ip) != ZELERROR_NO_ERROR) {
+    SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+    return false;
+  }
+  return true;
+}
 
 bool CPrinterUnitCtrl::IsWorkStarted() {
   const int state = m_spPrinterStatusCtrl->GetStatus();

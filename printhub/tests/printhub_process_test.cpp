@@ -63,7 +63,10 @@ class PrintHubProcess : public ::testing::Test {
       w.Wait();
       return Count(TraceLog(), "probe") > 0;
     }));
-    hub_ = std::make_unique<Child>(std::vector<std::string>{Bin("PrintHub")});
+    // Without the right to set the clock or power the machine off, whatever
+    // a procedure asks for.
+    hub_ = std::make_unique<Child>(
+        std::vector<std::string>{"setpriv", "--bounding-set=-sys_time,-sys_boot", Bin("PrintHub")});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }));
   }
   void TearDown() override {
@@ -111,19 +114,35 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
   printhub_test::WriteProductFile(printhub_test::DataFolder(3) / "P-0001", u"P-0001");
   auto answers = CallAll();
   ASSERT_EQ(answers.size(), 22u);
-  // The product road is served (as far as the printer's state allows); the maintenance facade answers -1000 until
-  // it serves its procedures; these two are never served.
-  for (auto& [name, result] : answers) {
-    bool unsupported = name == "ZEL_PS_GetTime" || name == "ZEL_PS_RebootPrinter";
-    bool product_road = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
-                        name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_CancelProductPrint" ||
-                        name == "ZEL_PS_FeedSorter" || name == "ZEL_PS_ReceiveReply";
-    // Without a checkup the printer's state machine refuses print data and
-    // replies (no printer event is open).
-    bool refused = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
-                   name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_ReceiveReply";
-    EXPECT_EQ(result, unsupported ? "-1006" : refused ? "-8004" : product_road ? "0" : "-1000") << name;
-  }
+  // Every procedure is served as far as the printer's state allows. The
+  // checkup is ended before the printer-side work, so it is abandoned and
+  // the printer waits for a new one: print data are refused.
+  const std::map<std::string, std::string> expected = {
+      {"ZEL_PS_DiscoveryServer", "0"},
+      {"ZEL_PS_StartCheckup", "0"},
+      {"ZEL_PS_ExecuteCheckup", "0"},
+      {"ZEL_PS_TerminateCheckup", "0"},
+      {"ZEL_PS_GetPrinterStatus", "0"},
+      {"ZEL_PS_ReserveSendPrintData", "-8004"},
+      {"ZEL_PS_RequestProductPrint", "-8004"},
+      {"ZEL_PS_CancelProductPrint", "0"},
+      {"ZEL_PS_StartMaintenance", "-8004"},
+      {"ZEL_PS_ExecuteMaintenance", "-1004"},  // four bytes are no maintenance request
+      {"ZEL_PS_TerminateMaintenance", "-8004"},
+      {"ZEL_PS_SetTime", "-1999"},  // the process lacks the right
+      {"ZEL_PS_GetTime", "-1006"},
+      {"ZEL_PS_FeedSorter", "0"},
+      {"ZEL_PS_GetControlPcInfo", "0"},
+      {"ZEL_PS_RebootPrinter", "-1006"},
+      {"ZEL_PS_GetMagazineList", "0"},
+      {"ZEL_PS_GetFirmwareVersionInfo", "0"},
+      {"ZEL_PS_ExecuteUniversalOrder", "-5011"},  // not a client version that may send orders
+      {"ZEL_PS_CommunicationErrorOccurred", "0"},
+  };
+  for (const auto& [name, result] : expected) EXPECT_EQ(answers[name], result) << name;
+  // These depend on what the printer's state machine holds at that moment.
+  for (const char* name : {"ZEL_PS_CompleteSendPrintData", "ZEL_PS_ReceiveReply"})
+    EXPECT_TRUE(answers[name] == "0" || answers[name] == "-8004") << name << " " << answers[name];
 
   hub_->Signal(SIGTERM);
   EXPECT_EQ(hub_->Wait(), 0);
@@ -138,7 +157,7 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_StartCheckup in: \n"), 1u);
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_RequestProductPrint in: \n"), 1u);
   EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in: \n"), 0u);
-  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in:  Error=-1000"), 1u);
+  EXPECT_EQ(Count(trace, "CRpcPssService::ZEL_PS_GetPrinterStatus in:  Error="), 0u);  // answered
   // GetTime by the starter and the calls, RebootPrinter.
   EXPECT_EQ(Count(trace, "ZELERROR_NO_ERROR == nErrCode, -1006"), 3u);
 }

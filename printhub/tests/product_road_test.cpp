@@ -29,6 +29,7 @@
 #include "printhub/product_owner.h"
 #include "printhub/pss_service_module.h"
 #include "printhub/rpc_pss_service.h"
+#include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
@@ -57,19 +58,9 @@ struct Id {
   char16_t text[kPSProductIdChars] = {};
 };
 
-// Starts the core if it is not running and takes the printer through a
-// checkup, which leaves it ready for print data.
-std::int32_t Checkup(std::uint32_t requester) {
-  int nErrCode = CRpcPssService::GetInstance()->StartCoreSystem();
-  if (nErrCode != 0) return nErrCode;
-  IPrinterUnitFacade* unit = CPrinterUnitOwner::get().GetPrinterUnit(kPrinter);
-  if (!unit) return -1007;
-  for (PSRequestID request : {PSRequest_StartCheckup, PSRequest_ExecuteCheckup, PSRequest_TerminateCheckup}) {
-    nErrCode = unit->UpdatePrinterStatus(requester, request);
-    if (nErrCode != 0) return nErrCode;
-  }
-  return 0;
-}
+// Takes the printer through a client's checkup (starting the core when it
+// is not running), which leaves it ready for print data.
+std::int32_t Checkup(std::uint32_t requester) { return printhub_test::RunCheckup(kPrinter, PSRequester{requester}); }
 
 class ProductRoad : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 //   printhub_test_client all [printer] [product id]
 //   printhub_test_client time      (only ZEL_PS_GetTime)
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   Call("ZEL_PS_StartMaintenance", [&] { return ZEL_PS_StartMaintenance(printer, &req); });
   Call("ZEL_PS_ExecuteMaintenance", [&] { return ZEL_PS_ExecuteMaintenance(&req, data, sizeof data); });
   Call("ZEL_PS_TerminateMaintenance", [&] { return ZEL_PS_TerminateMaintenance(printer, &req); });
+  time = static_cast<std::int64_t>(std::time(nullptr));  // a server that may set its clock keeps the time
   Call("ZEL_PS_SetTime", [&] { return ZEL_PS_SetTime(&time); });
   Call("ZEL_PS_GetTime", [&] { return ZEL_PS_GetTime(&time); });
   Call("ZEL_PS_FeedSorter", [&] { return ZEL_PS_FeedSorter(printer, &req, &sorter); });
