@@ -118,10 +118,10 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
     bool product_road = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
                         name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_CancelProductPrint" ||
                         name == "ZEL_PS_FeedSorter" || name == "ZEL_PS_ReceiveReply";
-    // Without a checkup the printer's state machine refuses print data and
-    // replies (no printer event is open).
+    // Without a checkup the printer's state machine refuses print data; a
+    // reply to an event the printer does not hold is ignored.
     bool refused = name == "ZEL_PS_ReserveSendPrintData" || name == "ZEL_PS_RequestProductPrint" ||
-                   name == "ZEL_PS_CompleteSendPrintData" || name == "ZEL_PS_ReceiveReply";
+                   name == "ZEL_PS_CompleteSendPrintData";
     EXPECT_EQ(result, unsupported ? "-1006" : refused ? "-8004" : product_road ? "0" : "-1000") << name;
   }
 
