@@ -12,6 +12,7 @@
 #include "printhub/printer_info_file.h"
 #include "printhub/printer_settings_file.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/status_monitor.h"
 #include "printhub/magazine_info_manager.h"
 #include "printhub/tests/helper/test_media.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -122,6 +123,17 @@ TEST_F(UnitStatus, EachUnitHasItsOwnSyncEvent) {
   ASSERT_NE(first.GetSynchEvent(), nullptr);
   ASSERT_NE(second.GetSynchEvent(), nullptr);
   EXPECT_NE(CPrinterUnitCtrl::SynchEventName(7), CPrinterUnitCtrl::SynchEventName(8));
+  // The status threads set their events each round: send both to sleep for
+  // an hour, which they show by no longer setting them.
+  for (CPrinterUnitCtrl* unit : {&first, &second}) {
+    unit->GetStatusMonitor()->SetInterval(3600);
+    bool quiet = false;
+    for (int round = 0; round < 5 && !quiet; ++round) {
+      unit->GetSynchEvent()->Reset();
+      quiet = unit->GetSynchEvent()->Wait(2500) == zel::WaitResult::Timeout;
+    }
+    ASSERT_TRUE(quiet);
+  }
   first.GetSynchEvent()->Set();
   EXPECT_EQ(second.GetSynchEvent()->Wait(50), zel::WaitResult::Timeout);
   EXPECT_EQ(first.GetSynchEvent()->Wait(50), zel::WaitResult::Signaled);

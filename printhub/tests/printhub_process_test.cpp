@@ -132,6 +132,7 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
       {"ZEL_PS_SetTime", "-1999"},  // the process lacks the right
       {"ZEL_PS_GetTime", "-1006"},
       {"ZEL_PS_FeedSorter", "0"},
+      {"ZEL_PS_ReceiveReply", "0"},  // a reply to an event the printer does not hold is ignored
       {"ZEL_PS_GetControlPcInfo", "0"},
       {"ZEL_PS_RebootPrinter", "-1006"},
       {"ZEL_PS_GetMagazineList", "0"},
@@ -140,9 +141,9 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
       {"ZEL_PS_CommunicationErrorOccurred", "0"},
   };
   for (const auto& [name, result] : expected) EXPECT_EQ(answers[name], result) << name;
-  // These depend on what the printer's state machine holds at that moment.
-  for (const char* name : {"ZEL_PS_CompleteSendPrintData", "ZEL_PS_ReceiveReply"})
-    EXPECT_TRUE(answers[name] == "0" || answers[name] == "-8004") << name << " " << answers[name];
+  // This one depends on what the printer's state machine holds at that moment.
+  EXPECT_TRUE(answers["ZEL_PS_CompleteSendPrintData"] == "0" || answers["ZEL_PS_CompleteSendPrintData"] == "-8004")
+      << answers["ZEL_PS_CompleteSendPrintData"];
 
   hub_->Signal(SIGTERM);
   EXPECT_EQ(hub_->Wait(), 0);
