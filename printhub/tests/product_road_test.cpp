@@ -281,8 +281,8 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 2001);
-  // A maintenance operation sent to the product-print side is not served there.
-  EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -1000);
+  // The maintenance side serves checkups: a printable printer refuses a new one.
+  EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -8004);
 }
 
 TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
