@@ -1,6 +1,7 @@
 #include "printhub/printer_unit_ctrl.h"
 
 #include <chrono>
+#include <optional>
 #include <iterator>
 #include <new>
 
@@ -214,7 +215,10 @@ std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
 
 std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char16_t* product_id,
                                                   const char16_t* image_name) {
-  return Guarded("CPrinterUnitCtrl::CancelProductPrint", [&]() -> int {
+  // The client is told after the queue lock is let go.
+  std::optional<std::uint32_t> notify;
+  std::u16string notify_id;
+  int result = Guarded("CPrinterUnitCtrl::CancelProductPrint", [&]() -> int {
     std::lock_guard lk(m_QueueLock);
     ZEL_CHECK(product_id != nullptr && m_spProductQue, zel::ZELERROR_PARAMETER);
     std::u16string id(product_id);
@@ -229,7 +233,8 @@ std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char1
     CProduct* product = CProductOwner::get().FindProduct(id);
     if (!product) {
       CImageOwner::get().RemoveReceivedImages(id);
-      NotifyCancelComplete(GetCurrentRequester(), id);
+      notify = GetCurrentRequester();
+      notify_id = id;
       ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Null Product ");
       return static_cast<int>(ZELERROR_NO_ERROR);
     }
@@ -251,7 +256,8 @@ std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char1
       }
       ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Cancel Request:Wait order unit, eProductStatus=%d ",
                     state);
-      NotifyCancelComplete(requester, id);
+      notify = requester;
+      notify_id = id;
     } else if (state == CProduct::kPrinting && product->IsLastPageSending()) {
       product->SetHoldCancelRequest(true);
       ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Hold cancel request.(@ Sending last page)");
@@ -272,11 +278,14 @@ std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char1
       ZEL_TRACE_MSG("CPrinterUnitCtrl::CancelProductPrint", "Hold cancel request.(@ Join & wait product)");
       cant_cancel();
     } else {
-      NotifyCancelComplete(requester, id);
+      notify = requester;
+      notify_id = id;
       cant_cancel();
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
+  if (notify) NotifyCancelComplete(*notify, notify_id);
+  return result;
 }
 
 void CPrinterUnitCtrl::NotifyCancelComplete(std::uint32_t target, const std::u16string& product_id) {
