@@ -33,21 +33,6 @@ CMaintenanceEndMonitor::~CMaintenanceEndMonitor() = default;
 
 void CMaintenanceEndMonitor::SetPollInterval(std::chrono::milliseconds interval) { g_poll_ms = interval.count(); }
 
-void CMaintenanceEndMonitor::RequestStop() {
-  {
-    std::lock_guard lk(m_PollLock);
-    m_bStopped = true;
-  }
-  m_PollCondition.notify_all();
-  CObjectMonitorBase::RequestStop();
-}
-
-bool CMaintenanceEndMonitor::WaitPoll() {
-  std::unique_lock lk(m_PollLock);
-  m_PollCondition.wait_for(lk, std::chrono::milliseconds(g_poll_ms.load()), [this] { return m_bStopped; });
-  return !m_bStopped;
-}
-
 int CMaintenanceEndMonitor::CheckMaintenanceErrorEvents(std::int32_t id, const PSPrinterStatus& record) {
   if (AlwaysPasses(id)) return ZELERROR_NO_ERROR;
   const int count = std::clamp<int>(record.nEventCount, 0, static_cast<int>(kPSMaxEvents));
@@ -100,7 +85,9 @@ int CMaintenanceEndMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* context
   const int result = zel::ZelGuard([&]() -> int {
     bool done = false;
     while (!done) {
-      if (!WaitPoll()) return static_cast<int>(ZELERROR_NO_ERROR);
+      const WaitResult wait = SleepFor(std::chrono::milliseconds(g_poll_ms.load()));
+      if (wait == WaitResult::kStopped) return static_cast<int>(ZELERROR_NO_ERROR);
+      if (wait == WaitResult::kWoken) continue;
       ZEL_CHECK_OK(unit->GetPrinterStatus(&record));
       const int events = CheckMaintenanceErrorEvents(id, record);
       ZEL_CHECK(events == ZELERROR_NO_ERROR || events == ZELERROR_PS_MAINTENANCE_PRINT_ERROR, events);

@@ -4,9 +4,7 @@
 // order is over and tells the ordering client through the notifier; any
 // failure ends the watch with one error notice.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include "printhub/object_monitor_base.h"
 #include "printhub/print_server_records.h"
@@ -22,7 +20,6 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   // completed (its notice sent) or the monitor was stopped, else the code
   // the error notice carried.
   int DoMonitoring(IPrinterUnitFacade* unit, void* context) override;
-  void RequestStop() override;
   // Sends the completion notice with the result at once.
   int DoNotifyComplete(IPrinterUnitFacade* unit, int result, CMaintenanceObj* maintenance);
 
@@ -37,12 +34,6 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   static void SetPollInterval(std::chrono::milliseconds interval);
 
  private:
-  // Waits one poll interval; false when stopped.
-  bool WaitPoll();
   void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                    int code);
-
-  std::mutex m_PollLock;
-  std::condition_variable m_PollCondition;
-  bool m_bStopped = false;
 };

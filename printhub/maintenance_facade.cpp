@@ -166,6 +166,8 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteMaintenance(const PSRequester* reque
     ZEL_CHECK_OK(CZELMaintenanceParser().ParseMaintenanceInfo(&request, &header, &param));
     IPrinterUnitFacade* unit = UnitOf(header.printer_number, zel::ZELERROR_NO_UNIT);
     const std::int32_t id = header.maintenance_id;
+    // An order the engine cannot run leaves the printer's state as it is.
+    ZEL_CHECK(CMaintenanceAnalyze::Builds(id), zel::ZELERROR_NO_UNIT);
     ZEL_CHECK_OK(CMaintenanceObj::CheckPrinterState(unit, id));
     PSRequestID state_request = PSRequest_ExecuteMaintenance;
     if (id == ZELMaintenanceID_MechanismShutDown) state_request = PSRequest_MechanismShutdown;

@@ -10,7 +10,9 @@
 #include "common/variant.h"
 #include "printhub/maintenance_body.h"
 #include "printhub/maintenance_end_monitor.h"
+#include "printhub/printer_unit_ctrl.h"
 #include "printhub/printer_unit_facade.h"
+#include "printhub/tarn_error_ctrl.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -155,6 +157,13 @@ bool CMaintenanceObj::IsInkUsingMaintenanceID(std::int32_t id, bool without_char
 int CMaintenanceObj::CheckPrinterState(IPrinterUnitFacade* unit, std::int32_t id) {
   if (!unit) return zel::ZELERROR_PARAMETER;
   const int inner = unit->GetPrinterInnerStatus(false);
+  auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit);
+  CTarnErrorCtrl* tarn = ctrl ? ctrl->GetTarnErrorCtrl() : nullptr;
+  std::int32_t tarn_state = 0;
+  if (tarn && tarn->GetErrorDetail(&tarn_state) != 0 && IsInkUsingMaintenanceID(id, false)) {
+    ZEL_TRACE_MSG("CMaintenanceObj::CheckPrinterState", "Reject Request: MaintenanceID=%d", id);
+    return ZELERROR_PS_MAINTENANCE_ERROR;
+  }
   if (In(id, {2, 3, 4, 5, 6, 7, 10, 14, 15, 16, 17, 19, 25, 29, 38, 39, 40, 43, 1031, 1036, 1038, 1165}) ||
       InRange(id, 1200, 1203))
     return ZELERROR_NO_ERROR;
@@ -182,6 +191,8 @@ void CMaintenanceAnalyze::StopAll() {
   }
   DeleteMaintenanceObjects();
 }
+
+bool CMaintenanceAnalyze::Builds(std::int32_t maintenance_id) { return CMaintenanceBody::Serves(maintenance_id); }
 
 int CMaintenanceAnalyze::CreateMaintenanceObject(IPrinterUnitFacade* unit, std::int32_t id,
                                                  const CZELVariant* request, CNotifyStatus* notifier,

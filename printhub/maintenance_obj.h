@@ -102,6 +102,8 @@ class CMaintenanceAnalyze {
   CMaintenanceAnalyze(const CMaintenanceAnalyze&) = delete;
   CMaintenanceAnalyze& operator=(const CMaintenanceAnalyze&) = delete;
 
+  // Whether the engine has an operation for the maintenance ID.
+  static bool Builds(std::int32_t maintenance_id);
   // Creates and initialises the object of the maintenance ID and appends
   // it. -1007 for an ID without an operation, -1003 when it cannot be
   // made, else Init's code. out may be null.

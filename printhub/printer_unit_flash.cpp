@@ -526,10 +526,11 @@ std::u16string CPrinterUnitCtrl::GetWorkingRecordFile(std::int32_t kind) {
   int nErrCode = zel::ZelGuard([&]() -> int {
     switch (kind) {
       case 0: {
-        PSPrinterStatus status{};
-        ZEL_CHECK_OK(GetPrinterStatus(&status));
-        for (int i = 0; i < static_cast<int>(kPSMaxEvents) && i < status.nEventCount; ++i) {
-          if (status.events[i].nEventID == kEventNvramFailed) {
+        std::int32_t count = 0;
+        PSEventRecord events[kPSMaxEvents] = {};
+        ZEL_CHECK_OK(GetEventInfo(&count, events));
+        for (int i = 0; i < static_cast<int>(kPSMaxEvents) && i < count; ++i) {
+          if (events[i].nEventID == kEventNvramFailed) {
             ZEL_TRACE_MSG("CPrinterUnitCtrl::GetWorkingRecordFile", "Failed getting NVRAM file");
             return static_cast<int>(ZELERROR_NO_ERROR);
           }

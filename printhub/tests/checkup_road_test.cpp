@@ -9,11 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
 #include "link/standin/recording_com_server.h"
+#include "common/maintenance_parser.h"
+#include "common/variant.h"
 #include "platform/atomic_file.h"
+#include "platform/system_control.h"
 #include "platform/text.h"
 #include "printhub/notify_status.h"
 #include "printhub/print_server_interface.h"
@@ -124,6 +128,46 @@ TEST_F(CheckupRoad, CheckupTakesThePrinterFromItsStartUpToPrintable) {
   EXPECT_EQ(status.nInnerState, 0);   // the printer is up
   // Printable: a further checkup is refused.
   EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -8004);
+
+  // Maintenance around an order the engine cannot run: refused before the
+  // printer's state moves.
+  ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
+  EXPECT_EQ(State(), PSState_Printable | PSState_Maintaining);
+  CZELVariant order;
+  ASSERT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, 2, 0, nullptr, &order), 0);
+  EXPECT_EQ(ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
+                                      static_cast<std::uint32_t>(order.GetBlockSize())),
+            -1007);
+  EXPECT_EQ(State(), PSState_Printable | PSState_Maintaining);
+  ASSERT_EQ(ZEL_PS_TerminateMaintenance(kPrinter, &requester_), 0);
+  EXPECT_EQ(State(), PSState_Printable);
+}
+
+TEST_F(CheckupRoad, AnAbortOrderEndsTheRunningCheckupOrder) {
+  Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  // The abort record names the printer and the maintenance to abort.
+  std::uint8_t record[40] = {};
+  const std::int32_t printer = kPrinter, maintenance = 1;
+  std::memcpy(record + 8, &printer, 4);
+  std::memcpy(record + 32, &maintenance, 4);
+  CZELVariant abort;
+  ASSERT_EQ(abort.Set(10001, sizeof record, 1, record), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteUniversalOrder(requester_.nClientIP, 0x40000, 0x20000003,
+                                         static_cast<const std::uint8_t*>(abort.GetBlock()),
+                                         static_cast<std::uint32_t>(abort.GetBlockSize())),
+            0);
+  printhub_test::MaintenanceNotice notice;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, 0, &notice));
+  EXPECT_EQ(notice.maintenance_id, 1);
+  EXPECT_EQ(notice.result, -8009);  // aborted
+  // The abort order's ID marks an order that came by UDP: it gets no notice
+  // of its own (its object completed long before the maintenance notice).
+  for (const auto& sent : Recorder::Sent()) EXPECT_NE(sent.command, 0x20000003);
+  IPrinterUnitFacade* unit = CPrinterUnitOwner::get().GetPrinterUnit(kPrinter);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_FALSE(unit->IsCheckupDone());  // the printer-side work never ran
 }
 
 TEST_F(CheckupRoad, ACheckupNeedsAClientThatHoldsThePrinter) {
@@ -185,6 +229,38 @@ TEST_F(CheckupRoad, StatusMagazinesAndFirmwareOfAStartedPrinter) {
   ASSERT_EQ(ZEL_PS_GetControlPcInfo(&pc), 0);
   EXPECT_EQ(pc.byFlag, 1);
   EXPECT_EQ(pc.nValues[0], kPrinter);
+  // Discovery sends the control PC's information to the asking client.
+  ASSERT_EQ(ZEL_PS_DiscoveryServer(&requester_), 0);
+  if (pc.nIP != 0x7F000001) {
+    auto sent = Recorder::Delivered(ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, requester_.nClientIP);
+  }
+
+  // A universal order is answered on its own thread.
+  std::uint8_t record[40] = {};
+  const std::int32_t printer = kPrinter;
+  std::memcpy(record + 8, &printer, 4);
+  CZELVariant order;
+  ASSERT_EQ(order.Set(10100, sizeof record, 1, record), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteUniversalOrder(requester_.nClientIP, 0x40000, 0x10000099,
+                                         static_cast<const std::uint8_t*>(order.GetBlock()),
+                                         static_cast<std::uint32_t>(order.GetBlockSize())),
+            0);
+  ASSERT_TRUE(printhub_test::WaitUntil([] { return !Recorder::Delivered(0x10000099).empty(); },
+                                       std::chrono::seconds(10)));
+  EXPECT_EQ(Recorder::Delivered(0x10000099)[0].address, requester_.nClientIP);
+
+  // The control PC's clock, through the platform function.
+  std::vector<std::int64_t> clock;
+  zel::ReplaceSystemClockSetter([&](std::int64_t t) {
+    clock.push_back(t);
+    return 0;
+  });
+  const std::int64_t when = 1767225600;
+  EXPECT_EQ(ZEL_PS_SetTime(&when), 0);
+  zel::ReplaceSystemClockSetter(nullptr);
+  EXPECT_EQ(clock, std::vector<std::int64_t>{when});
 }
 
 }  // namespace
