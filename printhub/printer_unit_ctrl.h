@@ -133,6 +133,12 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::int32_t ResumeCoverOpenResetCheck(std::uint32_t requester) override;
   // A checkup takes 120 from the magazine of each loaded paper source.
   void SubtractPaperRemainDuringCheckup();
+  // Counts a printed page: cuts and used lengths of the operation
+  // information and the magazine; the magazine manager's result.
+  std::int32_t UpdateCounterPerPage(std::int32_t paper_source, std::int32_t magazine_id, std::int32_t length);
+  // The cut-count ratio of the paper loaded in a source (0 or 1); 0 for
+  // another source.
+  std::int32_t GetCutCountRatio(std::int32_t paper_source);
   bool IsAIDErrorOccurred();
   void SetAIDErrorOccurred(bool occurred);
   std::int32_t ResetError();

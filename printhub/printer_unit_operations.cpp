@@ -23,6 +23,8 @@
 #include "printhub/magazine_info_manager.h"
 #include "printhub/maintenance_obj.h"
 #include "printhub/notify_status.h"
+#include "printhub/operation_info_manager.h"
+#include "printhub/print_quality_mode.h"
 #include "printhub/print_server_config.h"
 #include "printhub/printer_status_ctrl.h"
 #include "printhub/printer_unit_ctrl.h"
@@ -192,6 +194,36 @@ void CPrinterUnitCtrl::SubtractPaperRemainDuringCheckup() {
       magazines->ClearPaperEndFlag(source, id);
     }
   }
+}
+
+std::int32_t CPrinterUnitCtrl::GetCutCountRatio(std::int32_t paper_source) {
+  std::int32_t unCutCountRatio = 0;
+  zel::ZelGuard([&]() -> int {
+    ZEL_CHECK((paper_source == 0) || (paper_source == 1), zel::ZELERROR_PARAMETER);
+    PSPaperSourceEntry record{};
+    ZEL_CHECK_OK(GetPaperSourceInfo(paper_source, &record));
+    PrintQualityMode* media = GetPrintQualityMode();
+    ZEL_CHECK(media != nullptr, zel::ZELERROR_MEMORY);
+    MaintenanceMediaProperty block{};
+    ZEL_CHECK_OK(media->GetMaintenanceMediaProperty(record.magazine.nPaperKind, block));
+    unCutCountRatio = block[4];
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+  ZEL_TRACE_MSG("CPrinterUnitCtrl::GetCutCountRatio", "unCutCountRatio=%d", unCutCountRatio);
+  return unCutCountRatio;
+}
+
+std::int32_t CPrinterUnitCtrl::UpdateCounterPerPage(std::int32_t paper_source, std::int32_t magazine_id,
+                                                    std::int32_t length) {
+  ZEL_TRACE_IN("CPrinterUnitCtrl::UpdateCounterPerPage");
+  COperationInfoManager* operation = GetOperationInfoManager();
+  CMagazineInfoManager* magazines = GetMagazineInfoManager();
+  if (!operation || !magazines) return zel::ZELERROR_STATE;
+  const std::int32_t used = length / 10;
+  operation->AddCutCount(GetCutCountRatio(paper_source));
+  operation->AddRollUsedPaperLength(&paper_source, &used);
+  magazines->ConsumePaper(paper_source, magazine_id, length, nullptr, 1);
+  return magazines->AddUsedPaperLength(paper_source, magazine_id, used);
 }
 
 bool CPrinterUnitCtrl::IsCheckupRunning() { return m_bCheckupRunning; }

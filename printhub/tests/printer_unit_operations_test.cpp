@@ -7,7 +7,10 @@
 
 #include "common/page_info.h"
 #include "common/product.h"
+#include "printhub/magazine_info_manager.h"
+#include "printhub/operation_info_manager.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/tests/helper/started_unit.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -94,6 +97,53 @@ TEST(UnitOperations, ProductPrintWorkingCopies) {
   unit.LoadProductPrintInfo(&kept_product, &kept_page, nullptr, nullptr);
   EXPECT_EQ(kept_product, nullptr);
   EXPECT_EQ(kept_page, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The magazine entry of a source and ID in the unit's list.
+SZELMagazineInfo Magazine(CPrinterUnitCtrl& unit, std::int32_t source, std::int32_t id) {
+  PSMagazineList list{};
+  EXPECT_EQ(unit.GetMagazineList(&list), 0);
+  for (const auto& e : list.entries) {
+    SZELMagazineInfo m{};
+    std::memcpy(&m, &e, sizeof m);
+    if (m.PaperSource == source && m.eID == id) return m;
+  }
+  ADD_FAILURE() << "no magazine " << id;
+  return {};
+}
+
+class UnitCounters : public printhub_test::StatusMonitorUnit {};
+
+// The emulator's upper roll holds Glossy paper, whose cut-count ratio is
+// 100 in the shipped media property file.
+TEST_F(UnitCounters, CheckupAndPrintedPagesTakePaperFromTheLoadedMagazine) {
+  PSPaperSourceEntry source{};
+  ASSERT_TRUE(printhub_test::WaitFor([&] {
+    Status();  // the unit's record takes the polled paper sources
+    return unit_.GetPaperSourceInfo(0, &source) == 0 && source.byAvailability == 2;
+  }));
+  ASSERT_EQ(source.byAvailability, 2) << "a magazine is loaded";
+  const std::int32_t id = source.magazine.nMagazineID;
+  EXPECT_EQ(unit_.GetCutCountRatio(0), 100);
+  EXPECT_EQ(unit_.GetCutCountRatio(2), 0);
+
+  const SZELMagazineInfo before = Magazine(unit_, 0, id);
+  unit_.SubtractPaperRemainDuringCheckup();
+  EXPECT_EQ(Magazine(unit_, 0, id).PaperRemain, before.PaperRemain - 120);
+
+  SZELOperationInfo counts_before{};
+  ASSERT_EQ(unit_.GetOperationInfoManager()->GetOperationInfo(&counts_before), 0);
+  ASSERT_EQ(unit_.UpdateCounterPerPage(0, id, 1000), 0);
+  const SZELMagazineInfo after = Magazine(unit_, 0, id);
+  EXPECT_LT(after.PaperRemain, before.PaperRemain - 120 - 1000 + 1);  // the page and its margin
+  EXPECT_EQ(after.UsedPaperLength, before.UsedPaperLength + 100);
+  SZELOperationInfo counts{};
+  ASSERT_EQ(unit_.GetOperationInfoManager()->GetOperationInfo(&counts), 0);
+  EXPECT_EQ(counts.UpperRollUsedPaperLength, counts_before.UpperRollUsedPaperLength + 100);
 }
 
 }  // namespace
