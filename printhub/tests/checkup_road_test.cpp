@@ -27,6 +27,7 @@
 #include "printhub/printer_unit_owner.h"
 #include "printhub/pss_service_module.h"
 #include "printhub/rpc_pss_service.h"
+#include "printhub/status_monitor.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
@@ -55,6 +56,14 @@ class CheckupRoad : public ::testing::Test {
   void TearDown() override {
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
+    // The unit lives until the process ends; its status thread must not
+    // poll the printer while the libraries' data go at exit.
+    if (auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter))) {
+      if (CStatusMonitor* monitor = unit->GetStatusMonitor()) {
+        monitor->StopMonitoring();
+        monitor->PollPrinterStatus(0);  // returns once a poll under way has ended
+      }
+    }
     Recorder::Reset();
   }
 
