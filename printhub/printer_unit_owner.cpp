@@ -1,5 +1,7 @@
 #include "printhub/printer_unit_owner.h"
 
+#include <cstdlib>
+
 #include "common/errors.h"
 #include "common/trace.h"
 #include "printhub/image_owner.h"
@@ -25,10 +27,22 @@ CPrinterUnitOwner::CPrinterUnitOwner() {
   CNotifyStatus::get();
 }
 
-CPrinterUnitOwner::~CPrinterUnitOwner() {
-  std::lock_guard lk(m_Lock);
-  m_Units.clear();
+CPrinterUnitOwner::~CPrinterUnitOwner() { ReleaseUnits(); }
+
+void CPrinterUnitOwner::ReleaseUnits() {
+  std::map<std::int32_t, std::shared_ptr<IPrinterUnitFacade>> units;
+  {
+    std::lock_guard lk(m_Lock);
+    units.swap(m_Units);
+  }
+  units.clear();  // joins the units' threads, which may still look units up
 }
+
+namespace {
+
+void ReleaseUnitsAtExit() { CPrinterUnitOwner::get().ReleaseUnits(); }
+
+}  // namespace
 
 int CPrinterUnitOwner::CreatePrinter(const PSControlPcRecord* pc_info) {
   return zel::ZelGuard([&]() -> int {
@@ -54,6 +68,11 @@ int CPrinterUnitOwner::CreatePrinter(const PSControlPcRecord* pc_info) {
       nErrCode = spPrinterUnit->Initialize(pc_info, &record);
       ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
     }
+    // The units' threads call into the libraries the units loaded: they stop
+    // at exit before those libraries' objects are destroyed (handlers run in
+    // the reverse order of registration, and the libraries are loaded now).
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&ReleaseUnitsAtExit); });
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }

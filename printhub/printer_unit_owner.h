@@ -26,6 +26,8 @@ class CPrinterUnitOwner {
   IPrinterUnitFacade* GetPrinterUnit(std::int32_t printer_id);
   // The unit of the lowest printer ID, or null.
   IPrinterUnitFacade* GetFirstPrinterUnit();
+  // Releases every unit (their threads end); done at process exit.
+  void ReleaseUnits();
 
  private:
   CPrinterUnitOwner();

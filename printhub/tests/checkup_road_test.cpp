@@ -198,13 +198,18 @@ TEST_F(CheckupRoad, ACheckupWhoseClientCannotBeToldIsAbandoned) {
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   IPrinterUnitFacade* unit = CPrinterUnitOwner::get().GetPrinterUnit(kPrinter);
   ASSERT_NE(unit, nullptr);
-  // The printer-side work runs, then the completion cannot be told.
-  ASSERT_TRUE(printhub_test::WaitUntil([&] { return unit->IsCheckupDone(); }, std::chrono::seconds(30)));
-  ASSERT_TRUE(printhub_test::WaitUntil([&] { return !unit->IsCheckupDone(); }, std::chrono::seconds(30)));
-  EXPECT_EQ(State() & ~PSState_EventOccurs, PSState_WaitingStartWork);
-  // The new flash data were removed again, so the next checkup fetches them.
+  // The printer-side work runs, then the completion cannot be told: the
+  // checkup is abandoned and its new flash data removed again, so the next
+  // checkup fetches them. (Done and cleared again may pass between two looks:
+  // the wait is for what the abandonment leaves.)
   const std::string serial = Serial();
-  EXPECT_FALSE(fs::exists(printhub_test::DataFolder(2) / ("PrinterCorrect_0101_" + serial + ".dat")));
+  const fs::path correction = printhub_test::DataFolder(2) / ("PrinterCorrect_0101_" + serial + ".dat");
+  ASSERT_TRUE(printhub_test::WaitUntil(
+      [&] {
+        return (State() & ~PSState_EventOccurs) == PSState_WaitingStartWork && !unit->IsCheckupDone() &&
+               !fs::exists(correction);
+      },
+      std::chrono::seconds(30)));
   // Ending it afterwards changes nothing; a new checkup can start.
   EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
   EXPECT_EQ(State(), PSState_WaitingStartWork);
