@@ -198,12 +198,39 @@ int Send(int printer, const std::string& id_text, int pages) {
   return 0;
 }
 
+// An operator's start of work: the checkup. The printer runs its start-up
+// checkup; the print server fetches the printer's correction data while the
+// client waits (its completion notice travels over the communication
+// framework, so the demo gives it a fixed time).
+int Checkup(int printer) {
+  CRpcBindingInfo binding;
+  binding.Set(u"ncacn_np", u"", printserver::kEndpoint);
+  CRpcClient client;
+  if (!client.Binding(binding, &g_hPrintServerBinding)) {
+    std::printf("print server: not reachable\n");
+    return 1;
+  }
+  PSRequester req{0x0A000002};
+  std::printf("ZEL_PS_StartCheckup: %d\n", ZEL_PS_StartCheckup(printer, &req));
+  std::printf("ZEL_PS_ExecuteCheckup: %d\n", ZEL_PS_ExecuteCheckup(printer, &req, 0));
+  PSPrinterStatus status{};
+  std::this_thread::sleep_for(std::chrono::seconds(15));  // the printer's checkup, then the data fetched
+  ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_ALL);
+  std::printf("printer inner status: %d\n", status.nInnerState);
+  std::printf("ZEL_PS_TerminateCheckup: %d\n", ZEL_PS_TerminateCheckup(printer, &req));
+  ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_ALL);
+  std::printf("print server state: 0x%x (%s)\n", status.nServerState,
+              (status.nServerState & 0x10) ? "printable" : "not printable");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "queue" && argc > 2) return AddQueue(argv[2]);
+  if (cmd == "checkup" && argc > 2) return Checkup(std::atoi(argv[2]));
   if (cmd == "send" && argc > 4) return Send(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: order_demo queue <name> | send <printer id> <product id> <pages>\n");
+  std::fprintf(stderr, "usage: order_demo queue <name> | checkup <printer id> | send <printer id> <product id> <pages>\n");
   return 2;
 }
