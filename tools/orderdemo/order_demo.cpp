@@ -56,6 +56,15 @@ struct OrderFiles {
   }
 };
 
+// Binds the print server's interface for this process.
+bool Connect(CRpcClient& client) {
+  CRpcBindingInfo binding;
+  binding.Set(u"ncacn_np", u"", printserver::kEndpoint);
+  if (client.Binding(binding, &g_hPrintServerBinding)) return true;
+  std::printf("print server: not reachable\n");
+  return false;
+}
+
 // The queue as the printer driver's installation leaves it: the driver's
 // bidirectional library in the driver folder, named by the printer data.
 int AddQueue(const std::string& name) {
@@ -160,13 +169,8 @@ int Send(int printer, const std::string& id_text, int pages) {
     page_files.push_back(out / zel::ToUtf8(info));
   }
 
-  CRpcBindingInfo binding;
-  binding.Set(u"ncacn_np", u"", printserver::kEndpoint);
   CRpcClient client;
-  if (!client.Binding(binding, &g_hPrintServerBinding)) {
-    std::printf("print server: not reachable\n");
-    return 1;
-  }
+  if (!Connect(client)) return 1;
   PSRequester req{0x0A000002};
   std::printf("ZEL_PS_ReserveSendPrintData: %d\n", ZEL_PS_ReserveSendPrintData(printer, &req));
   // The file transfers of the relay: the product file, then the pages, each
@@ -203,13 +207,8 @@ int Send(int printer, const std::string& id_text, int pages) {
 // client waits (its completion notice travels over the communication
 // framework, so the demo gives it a fixed time).
 int Checkup(int printer) {
-  CRpcBindingInfo binding;
-  binding.Set(u"ncacn_np", u"", printserver::kEndpoint);
   CRpcClient client;
-  if (!client.Binding(binding, &g_hPrintServerBinding)) {
-    std::printf("print server: not reachable\n");
-    return 1;
-  }
+  if (!Connect(client)) return 1;
   PSRequester req{0x0A000002};
   std::printf("ZEL_PS_StartCheckup: %d\n", ZEL_PS_StartCheckup(printer, &req));
   std::printf("ZEL_PS_ExecuteCheckup: %d\n", ZEL_PS_ExecuteCheckup(printer, &req, 0));
