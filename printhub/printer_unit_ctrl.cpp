@@ -21,6 +21,7 @@
 #include "printhub/print_quality_mode.h"
 #include "printhub/printer_settings_file.h"
 #include "printhub/printer_status_ctrl.h"
+#include "printhub/printer_unit_step.h"
 #include "printhub/product.h"
 #include "printhub/product_owner.h"
 #include "printhub/product_queue.h"
@@ -33,16 +34,13 @@ namespace {
 
 constexpr std::int32_t kStatusVersion = 0x40000;
 
-std::string U8(const char16_t* s) { return s ? zel::ToUtf8(s) : std::string(); }
+using printhub_unit::U8;
 
-// Runs an operation: an int thrown by a failing step is traced and
-// returned, anything else gives -1999.
+// Runs an operation with its entry traced (see UnitStep).
 template <typename F>
 std::int32_t Guarded(const char* method, F&& f) {
   ZEL_TRACE_IN(method);
-  int result = zel::ZelGuard(std::forward<F>(f));
-  if (result != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", result);
-  return result;
+  return printhub_unit::UnitStep(method, std::forward<F>(f));
 }
 
 }  // namespace

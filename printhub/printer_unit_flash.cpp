@@ -32,8 +32,11 @@
 #include "printhub/print_quality_mode.h"
 #include "printhub/print_server_config.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/printer_unit_step.h"
 
 namespace fs = std::filesystem;
+using printhub_unit::U8;
+using printhub_unit::UnitStep;
 using zel::ZELERROR_NO_ERROR;
 
 namespace {
@@ -54,16 +57,6 @@ constexpr int kDataControllerBackup = 15;
 // The controller's version file is missing.
 constexpr int kNoVersionFile = -1012;
 
-// Runs a flash step: a code thrown by a failing step is traced and returned,
-// any other exception gives -1999.
-template <typename F>
-int FlashStep(const char* method, F&& f) {
-  const int nErrCode = zel::ZelGuard(std::forward<F>(f));
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", nErrCode);
-  return nErrCode;
-}
-
-std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
 fs::path PathOf(const std::u16string& s) { return fs::path(zel::ToUtf8(s)); }
 
 bool Exists(const std::u16string& path) {
@@ -269,7 +262,7 @@ int CPrinterUnitCtrl::BackupTo(const std::u16string& source, const std::u16strin
 }
 
 std::int32_t CPrinterUnitCtrl::BackupBrsData(std::int32_t media_id, std::int32_t quality) {
-  return FlashStep("CPrinterUnitCtrl::BackupBrsData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::BackupBrsData", [&]() -> int {
     char16_t serial[16] = {};
     ZEL_CHECK_OK(GetPrinterSerialNoString(serial));
     std::u16string path;
@@ -287,7 +280,7 @@ std::int32_t CPrinterUnitCtrl::BackupBrsData(std::int32_t media_id, std::int32_t
 }
 
 std::int32_t CPrinterUnitCtrl::BackupCBData(std::int32_t media_id, std::int32_t quality) {
-  return FlashStep("CPrinterUnitCtrl::BackupCBData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::BackupCBData", [&]() -> int {
     char16_t serial[16] = {};
     ZEL_CHECK_OK(GetPrinterSerialNoString(serial));
     std::u16string strCbPath;
@@ -317,7 +310,7 @@ std::int32_t CPrinterUnitCtrl::BackupCBData(std::int32_t media_id, std::int32_t 
 }
 
 std::int32_t CPrinterUnitCtrl::BackupShmData(std::int32_t media_id, std::int32_t quality) {
-  return FlashStep("CPrinterUnitCtrl::BackupShmData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::BackupShmData", [&]() -> int {
     std::u16string path;
     ZEL_CHECK_OK(FlashFilePath(kKindShm, media_id, quality, &path));
     ZEL_CHECK(Exists(path), zel::ZELERROR_READ_FILE);
@@ -332,7 +325,7 @@ std::int32_t CPrinterUnitCtrl::BackupShmData(const std::u16string& source, std::
 }
 
 std::int32_t CPrinterUnitCtrl::BackupGrayData(std::int32_t media_id, std::int32_t quality) {
-  return FlashStep("CPrinterUnitCtrl::BackupGrayData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::BackupGrayData", [&]() -> int {
     char16_t serial[16] = {};
     ZEL_CHECK_OK(GetPrinterSerialNoString(serial));
     PrintQualityMode* pMediaProperty = GetPrintQualityMode();
@@ -350,7 +343,7 @@ std::int32_t CPrinterUnitCtrl::BackupGrayData(std::int32_t media_id, std::int32_
 
 int CPrinterUnitCtrl::OptionalBackup(const char* method, const std::u16string& source, std::int32_t media_id,
                                      std::int32_t quality, std::int32_t file_type, const char* text) {
-  return FlashStep(method, [&]() -> int {
+  return UnitStep(method, [&]() -> int {
     char16_t serial[16] = {};
     ZEL_CHECK_OK(GetPrinterSerialNoString(serial));
     PrintQualityMode* pMediaProperty = GetPrintQualityMode();
@@ -374,7 +367,7 @@ int CPrinterUnitCtrl::OptionalBackup(const char* method, const std::u16string& s
 // The correction table, expanded in place.
 
 std::int32_t CPrinterUnitCtrl::ExpandBrsData(std::int32_t media_id, std::int32_t quality) {
-  return FlashStep("CPrinterUnitCtrl::ExpandBrsData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::ExpandBrsData", [&]() -> int {
     std::u16string path;
     ZEL_CHECK_OK(FlashFilePath(kKindBrs, media_id, quality, &path));
     ZEL_CHECK(Exists(path), zel::ZELERROR_READ_FILE);
@@ -383,7 +376,7 @@ std::int32_t CPrinterUnitCtrl::ExpandBrsData(std::int32_t media_id, std::int32_t
 }
 
 std::int32_t CPrinterUnitCtrl::ExpandBrsData(const std::u16string& in_wstrFilePath) {
-  return FlashStep("CPrinterUnitCtrl::ExpandBrsData", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::ExpandBrsData", [&]() -> int {
     ZEL_CHECK(!in_wstrFilePath.empty(), zel::ZELERROR_READ_FILE);
     std::string table;
     ZEL_CHECK(zel::ReadWholeFile(PathOf(in_wstrFilePath), &table), zel::ZELERROR_READ_FILE);
@@ -601,7 +594,7 @@ std::u16string CPrinterUnitCtrl::GetWorkingRecordFile(std::int32_t kind) {
 }
 
 std::int32_t CPrinterUnitCtrl::CopyVersionFile(bool force) {
-  return FlashStep("CPrinterUnitCtrl::CopyVersionFile", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::CopyVersionFile", [&]() -> int {
     char16_t serial[16] = {};
     ZEL_CHECK_OK(GetPrinterSerialNoString(serial));
     const std::u16string target =

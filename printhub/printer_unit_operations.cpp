@@ -28,8 +28,10 @@
 #include "printhub/print_server_config.h"
 #include "printhub/printer_status_ctrl.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/printer_unit_step.h"
 #include "printhub/status_monitor.h"
 
+using printhub_unit::UnitStep;
 using zel::ZELERROR_NO_ERROR;
 
 namespace {
@@ -50,16 +52,6 @@ constexpr std::int32_t kInnerAsleep = 0xF0;
 constexpr std::uint8_t kStartupInputCheck = 4;
 constexpr int kResetTries = 5;
 
-bool Transient(int code) {
-  return code == ZELERROR_MC_REPLY_BUSY || code == ZELERROR_MC_CHANNEL_BUSY || code == ZELERROR_MC_TIMEOUT;
-}
-
-template <typename F>
-std::int32_t Step(const char* method, F&& f, int other = zel::ZELERROR_UNKNOWN) {
-  const int nErrCode = zel::ZelGuard(std::forward<F>(f), other);
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", nErrCode);
-  return nErrCode;
-}
 
 // A request without data to the unit's printer.
 int Plain(CPrinterUnitCtrl& unit, std::uint32_t code) {
@@ -89,7 +81,7 @@ std::int64_t Now() {
 
 std::int32_t CPrinterUnitCtrl::ExecuteCheckup(std::int32_t value) {
   ZEL_TRACE_IN("CPrinterUnitCtrl::ExecuteCheckup");
-  return Step("CPrinterUnitCtrl::ExecuteCheckup", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::ExecuteCheckup", [&]() -> int {
     ZEL_CHECK(ShutDownPrinter(true) == ZELERROR_NO_ERROR, ZELERROR_MC_CHANNEL_BUSY);
     m_bCheckupRunning = true;
     m_bEventDuringCheckup = false;
@@ -143,7 +135,7 @@ std::int32_t CPrinterUnitCtrl::InitAdjustModeAfterCheckup() {
 }
 
 std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
-  return Step("CPrinterUnitCtrl::CompletedStartCheckup", [&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::CompletedStartCheckup", [&]() -> int {
     CZELVariant data;
     if (result == ZELERROR_NO_ERROR) {
       SubtractPaperRemainDuringCheckup();
@@ -301,7 +293,7 @@ std::int32_t CPrinterUnitCtrl::ResetError() {
     nErrCode = Plain(*this, ZEL_MC_REQ_ST_ERRORFLG);
     Sleep(std::chrono::milliseconds(1000));
     inner = GetPrinterInnerStatus(true);
-    if (inner == kInnerBusy || !Transient(nErrCode)) break;
+    if (inner == kInnerBusy || !printhub_unit::IsTransient(nErrCode)) break;
     Sleep(std::chrono::seconds(3));
     ZEL_TRACE_MSG(kMethod, "ZEL_MC_REQ_ST_ERRORFLG error=%d, ePrinterInnerState=%d", nErrCode, inner);
   }

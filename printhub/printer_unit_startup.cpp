@@ -34,10 +34,13 @@
 #include "printhub/printer_settings_file.h"
 #include "printhub/printer_status_ctrl.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/printer_unit_step.h"
 #include "printhub/product_queue.h"
 #include "printhub/status_monitor.h"
 #include "printhub/tarn_error_ctrl.h"
 
+using printhub_unit::U8;
+using printhub_unit::UnitStep;
 using zel::ZELERROR_NO_ERROR;
 
 namespace {
@@ -52,8 +55,6 @@ constexpr int kVersionTries = 30;
 void ReportError(int code, const char* text) {
   zel::ReportEvent(kEventSource, zel::EventType::Error, static_cast<unsigned short>(code), 1, text);
 }
-
-std::string U8(const char16_t* s) { return s ? zel::ToUtf8(s) : std::string(); }
 
 void DefaultSleep(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
@@ -330,7 +331,8 @@ std::int32_t CPrinterUnitCtrl::LoadPrinterSettings() {
 }
 
 std::int32_t CPrinterUnitCtrl::LoadFrontRollSetting() {
-  int nErrCode = zel::ZelGuard(
+  return UnitStep(
+      "CPrinterUnitCtrl::LoadFrontRollSetting",
       [&]() -> int {
         CPrinterSettingsFile* settings = GetPrinterSettingsFile();
         ZEL_CHECK(settings != nullptr, zel::ZELERROR_STATE);
@@ -351,8 +353,6 @@ std::int32_t CPrinterUnitCtrl::LoadFrontRollSetting() {
         return static_cast<int>(ZELERROR_NO_ERROR);
       },
       zel::ZELERROR_MEMORY);
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadFrontRollSetting", "Error=%d", nErrCode);
-  return nErrCode;
 }
 
 std::int32_t CPrinterUnitCtrl::LoadPanelMediaInfo() {
@@ -387,7 +387,8 @@ std::int32_t CPrinterUnitCtrl::GetMediaID4Mc(int roll, int entry) {
 }
 
 std::int32_t CPrinterUnitCtrl::LoadFirmwareVersion() {
-  int nErrCode = zel::ZelGuard(
+  return UnitStep(
+      "CPrinterUnitCtrl::LoadFirmwareVersion",
       [&]() -> int {
         char version[kZELVersionRecordSize + 1] = {};
         for (int tries = 0; tries < kVersionTries; ++tries) {
@@ -401,7 +402,7 @@ std::int32_t CPrinterUnitCtrl::LoadFirmwareVersion() {
             break;
           }
           ReportError(rc, "Request ZEL_MC_REQ_ST_VERSION");
-          if (rc != ZELERROR_MC_REPLY_BUSY && rc != ZELERROR_MC_CHANNEL_BUSY && rc != ZELERROR_MC_TIMEOUT) {
+          if (!printhub_unit::IsTransient(rc)) {
             ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", rc);
             return rc;
           }
@@ -423,8 +424,6 @@ std::int32_t CPrinterUnitCtrl::LoadFirmwareVersion() {
         return static_cast<int>(ZELERROR_NO_ERROR);
       },
       zel::ZELERROR_MEMORY);
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadFirmwareVersion", "Error=%d", nErrCode);
-  return nErrCode;
 }
 
 std::int32_t CPrinterUnitCtrl::GetFirmwareVersionInfo(PSFirmwareVersion* out) {
@@ -435,7 +434,8 @@ std::int32_t CPrinterUnitCtrl::GetFirmwareVersionInfo(PSFirmwareVersion* out) {
 }
 
 std::int32_t CPrinterUnitCtrl::GetPrinterSerialNoString(char16_t* buffer) {
-  int nErrCode = zel::ZelGuard(
+  return UnitStep(
+      "CPrinterUnitCtrl::GetPrinterSerialNoString",
       [&]() -> int {
         ZEL_CHECK(buffer != nullptr, zel::ZELERROR_PARAMETER);
         PSPrinterBlock info{};
@@ -447,8 +447,6 @@ std::int32_t CPrinterUnitCtrl::GetPrinterSerialNoString(char16_t* buffer) {
         return static_cast<int>(ZELERROR_NO_ERROR);
       },
       zel::ZELERROR_MEMORY);
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::GetPrinterSerialNoString", "Error=%d", nErrCode);
-  return nErrCode;
 }
 
 int CPrinterUnitCtrl::QueryInnerStatus() {
@@ -474,7 +472,7 @@ std::int32_t CPrinterUnitCtrl::GetPrinterInnerStatus(bool query) {
 }
 
 std::int32_t CPrinterUnitCtrl::SetTime(const std::int64_t* time) {
-  int nErrCode = zel::ZelGuard([&]() -> int {
+  return UnitStep("CPrinterUnitCtrl::SetTime", [&]() -> int {
     ZEL_CHECK(time != nullptr, zel::ZELERROR_PARAMETER);
     const std::time_t t = static_cast<std::time_t>(*time);
     std::tm local{};
@@ -491,8 +489,6 @@ std::int32_t CPrinterUnitCtrl::SetTime(const std::int64_t* time) {
     ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_DateTime, sizeof(clock), 1, &clock));
     return McRequest(ZEL_MC_REQ_OP_SETTIME, &in, &out);
   });
-  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::SetTime", "Error=%d", nErrCode);
-  return nErrCode;
 }
 
 std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {

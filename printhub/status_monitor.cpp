@@ -17,6 +17,7 @@
 #include "printhub/image_owner.h"
 #include "printhub/imaging/image_data.h"
 #include "printhub/printer_unit_ctrl.h"
+#include "printhub/printer_unit_step.h"
 #include "printhub/product.h"
 #include "printhub/product_owner.h"
 
@@ -57,7 +58,7 @@ constexpr std::int32_t kSleep2 = 225;
 constexpr std::int32_t kUpdate = 240;
 constexpr std::int32_t kStandby = 242;
 
-std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
+using printhub_unit::U8;
 
 // One request; the reply is kept only when it has the tag and enough data.
 int Ask(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, void* out, std::size_t size, bool* present) {
