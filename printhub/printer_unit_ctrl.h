@@ -283,8 +283,6 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   void StartMonitorThreads();
   // A machine-control request; -8000 without a machine-control object.
   int McRequest(std::uint32_t code, CZELVariant* in, CZELVariant* out);
-  // Asks the printer for its inner status (-1 on failure).
-  int QueryInnerStatus();
   static void Sleep(std::chrono::milliseconds time);
   // Tells a client that a product's cancel is complete, unless a network
   // error stands; a failed notice records one.

@@ -60,14 +60,6 @@ void DefaultSleep(std::chrono::milliseconds time) { std::this_thread::sleep_for(
 
 std::atomic<CPrinterUnitCtrl::SleepFunction> g_sleep{&DefaultSleep};
 
-// The inner status codes the printer reports; others read as -1.
-int InnerStatusOf(const SZELMCStatusInfo& info) {
-  if (!info.status_valid) return -1;
-  const int code = info.status;
-  if (code <= 14 || code == 224 || code == 225 || code == 240 || code == 241 || code == 242) return code;
-  return -1;
-}
-
 bool ShutDownAllowed(int inner) {
   switch (inner) {
     case 0x00: case 0x02: case 0x04: case 0x0A: case 0x0E:
@@ -449,19 +441,8 @@ std::int32_t CPrinterUnitCtrl::GetPrinterSerialNoString(char16_t* buffer) {
       zel::ZELERROR_MEMORY);
 }
 
-int CPrinterUnitCtrl::QueryInnerStatus() {
-  CZELVariant in, out;
-  if (McRequest(ZEL_MC_REQ_ST_STATUS, &in, &out) != ZELERROR_NO_ERROR) return -1;
-  if (!out.GetData() || static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount() < sizeof(SZELMCStatusInfo)) {
-    return -1;
-  }
-  SZELMCStatusInfo info{};
-  std::memcpy(&info, out.GetData(), sizeof(info));
-  return InnerStatusOf(info);
-}
-
 std::int32_t CPrinterUnitCtrl::GetPrinterInnerStatus(bool query) {
-  if (query) return QueryInnerStatus();
+  if (query) return m_spStatusMonitor ? m_spStatusMonitor->GetInnerStatus() : -1;
   if (m_spStatusMonitor) {
     PSPrinterStatus polled{};
     m_spStatusMonitor->GetStatusInfo(&polled);
@@ -511,15 +492,15 @@ std::int32_t CPrinterUnitCtrl::ShutDownPrinter(bool use_monitor_query) {
     bool asleep = false;
     for (int slice = 0; slice < 24 && !asleep; ++slice) {
       Sleep(std::chrono::milliseconds(500));
-      asleep = Asleep(QueryInnerStatus());
+      asleep = Asleep(GetPrinterInnerStatus(true));
     }
     for (int tries = 0; tries < 10 && !asleep; ++tries) {
       ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...Waiting");
       Sleep(std::chrono::milliseconds(3000));
-      asleep = Asleep(QueryInnerStatus());
+      asleep = Asleep(GetPrinterInnerStatus(true));
     }
     ZEL_TRACE_MSG("CPrinterUnitCtrl::ShutDownPrinter", "PowerOffSystem. sleep...End. current state = %02x",
-                  QueryInnerStatus());
+                  GetPrinterInnerStatus(true));
   }
   // Back to the normal polling interval.
   if (m_spStatusMonitor) m_spStatusMonitor->SetInterval(CStatusMonitor::kNormalInterval);
