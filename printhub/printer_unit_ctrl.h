@@ -73,6 +73,8 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // The printer's machine-control object; null before start-up and after a
   // failed one. Not owned by the caller.
   IMachineCtrlIF* GetMachineCtrl();
+  // A machine-control request; -8000 without a machine-control object.
+  int McRequest(std::uint32_t code, CZELVariant* in, CZELVariant* out);
   // The settings read from the printer at the end of start-up.
   std::int32_t LoadPrinterSettings();
   std::int32_t LoadFrontRollSetting();
@@ -281,8 +283,6 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   int BuildComponent(std::shared_ptr<T>& member, const char* event_text, Init&& init);
   // Starts the image monitor's thread once.
   void StartMonitorThreads();
-  // A machine-control request; -8000 without a machine-control object.
-  int McRequest(std::uint32_t code, CZELVariant* in, CZELVariant* out);
   static void Sleep(std::chrono::milliseconds time);
   // Tells a client that a product's cancel is complete, unless a network
   // error stands; a failed notice records one.

@@ -52,22 +52,17 @@ constexpr std::int32_t kInnerAsleep = 0xF0;
 constexpr std::uint8_t kStartupInputCheck = 4;
 constexpr int kResetTries = 5;
 
-
 // A request without data to the unit's printer.
 int Plain(CPrinterUnitCtrl& unit, std::uint32_t code) {
-  IMachineCtrlIF* mc = unit.GetMachineCtrl();
-  if (!mc) return zel::ZELERROR_PS_NO_PRINTER;
   CZELVariant in, out;
-  return mc->Request(code, &in, &out);
+  return unit.McRequest(code, &in, &out);
 }
 
 // A request with one 32-bit value.
 int WithInt(CPrinterUnitCtrl& unit, std::uint32_t code, std::int32_t value) {
-  IMachineCtrlIF* mc = unit.GetMachineCtrl();
-  if (!mc) return zel::ZELERROR_PS_NO_PRINTER;
   CZELVariant in, out;
   const int nErrCode = in.Set(ZELTag_MCRequest_ZEL_INT, sizeof value, 1, &value);
-  return nErrCode != ZELERROR_NO_ERROR ? nErrCode : mc->Request(code, &in, &out);
+  return nErrCode != ZELERROR_NO_ERROR ? nErrCode : unit.McRequest(code, &in, &out);
 }
 
 std::int64_t Now() {
