@@ -117,22 +117,23 @@ TEST(PrinterInfoWriter, SerialNumberStoredMeanwhileStays) {
   SetControlPC(false);
   AddQueue(u"Q", u"Print Monitor for QM-8200", u"unix:/q.sock");
   ASSERT_EQ(Writer(1700000000).Run(), 0);
-  std::u16string key = u"PrinterID";
+  std::u16string key = u"SetupDate";
   zel::ProfileWrite(InfoFile(), u"Printer", &key, nullptr);
 
   CCreatePrinterInfo::Options o;
   o.enum_wait = std::chrono::milliseconds(10);
   o.enum_tries = 3;
-  // Making the new printer ID is the moment the print server writes.
+  // Making the new setup date, after every key was read, is the moment the
+  // print server writes.
   o.now = [] {
     CZELFileUtility f(CCreatePrinterInfo::FilePath().c_str(), ZEL_FILE_READWRITEMODE, 0);
     EXPECT_EQ(f.WriteString(u"Printer", u"SerialNo", u"SN-LATE"), 0);
     return 1800000000LL;
   };
   ASSERT_EQ(CCreatePrinterInfo(o).Run(), 0);
-  EXPECT_EQ(Value(u"PrinterID"), u"1800000000");
+  EXPECT_EQ(Value(u"SetupDate"), u"1800000000");
   EXPECT_EQ(Value(u"SerialNo"), u"SN-LATE");
-  EXPECT_EQ(Value(u"SetupDate"), u"1700000000");
+  EXPECT_EQ(Value(u"PrinterID"), u"1700000000");
   EXPECT_EQ(zel::ProfileKeys(InfoFile(), u"Printer").size(), 15u);
 }
 
