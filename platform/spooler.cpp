@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -280,12 +281,9 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     std::unique_lock<std::mutex> g(st->m);
     st->cv.wait_for(g, d);
   };
-  for (;;) {
+  if (in < 0) error = u"the job's data cannot be read";
+  while (!error) {
     if (Cancelled(folder, id, st)) break;
-    if (in < 0) {
-      error = u"the job's data cannot be read";
-      break;
-    }
     bool complete;
     {
       std::unique_lock<std::mutex> g(st->m);
@@ -321,6 +319,11 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
       sent += static_cast<std::uint64_t>(n);
       continue;
     }
+    if (n < 0 && errno != EINTR) {
+      error = u"the job's data cannot be read";
+      break;
+    }
+    if (n < 0) continue;
     if (complete) break;
     wait(kWritePoll);
   }
