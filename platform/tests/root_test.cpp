@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/named_objects.h"
+#include "platform/private_profile.h"
 #include "testsupport/temp_root.h"
 
 namespace zel {
@@ -38,7 +39,8 @@ TEST(Root, RunFoldersBelongToTheSuitesGroup) {
 }
 
 // A second user whose group is the suite's makes named objects and
-// endpoints in run folders the first one made.
+// endpoints in run folders the first one made, and takes the lock of an ini
+// file the first one wrote.
 TEST(Root, SecondUserOfTheGroupMakesObjectsAndEndpoints) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   test::TempRoot root;
@@ -46,6 +48,12 @@ TEST(Root, SecondUserOfTheGroupMakesObjectsAndEndpoints) {
   auto first = NamedEvent::Create("Global\\First", true, false);
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(EnsureFolder(PipeFolder()));
+  // An ini file both users change, in a folder of the group.
+  const fs::path shared = root.path() / "shared";
+  ASSERT_TRUE(EnsureFolder(shared));
+  ::chmod(shared.c_str(), 0770);
+  const std::u16string key = u"K", mine = u"first", theirs = u"second";
+  ASSERT_TRUE(ProfileWrite(shared / "a.ini", u"S", &key, &mine));
   const gid_t group = ::getegid();
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -58,6 +66,7 @@ TEST(Root, SecondUserOfTheGroupMakesObjectsAndEndpoints) {
     if (fd < 0 || path.size() >= sizeof sa.sun_path) _exit(100);
     std::memcpy(sa.sun_path, path.c_str(), path.size() + 1);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) _exit(2);
+    if (!ProfileWrite(shared / "a.ini", u"S", &key, &theirs)) _exit(3);
     _exit(0);
   }
   int status = 0;
@@ -67,6 +76,7 @@ TEST(Root, SecondUserOfTheGroupMakesObjectsAndEndpoints) {
   struct stat st;
   ASSERT_EQ(::stat((PipeFolder() / "Second").c_str(), &st), 0);
   EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(ProfileGet(shared / "a.ini", u"S", u"K"), u"second");
 }
 
 }  // namespace
