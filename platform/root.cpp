@@ -1,11 +1,7 @@
 #include "platform/root.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -49,24 +45,8 @@ bool InRunFolder(const fs::path& p) {
 }
 
 // Endpoints and named objects of every user of the suite's group live in
-// the run folders: the group may make entries, and they keep its group. The
-// folder appears with its mode already set (made under a temporary name), so
-// no other process finds it narrower.
+// the run folders: the group may make entries, and they keep its group.
 bool MakeRunFolder(const fs::path& p) {
-  static std::atomic<unsigned> counter{0};
-  fs::path tmp = p;
-  tmp += ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  if (::mkdir(tmp.c_str(), 0700) != 0) return false;
-  if (::chmod(tmp.c_str(), kRunFolderMode) != 0) {
-    ::rmdir(tmp.c_str());
-    return false;
-  }
-  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) == 0) return true;
-  const int err = errno;
-  ::rmdir(tmp.c_str());
-  if (err == EEXIST) return true;
-  if (err != EINVAL) return false;
-  // A file system without no-replace renames.
   if (::mkdir(p.c_str(), 0700) != 0) return errno == EEXIST;
   return ::chmod(p.c_str(), kRunFolderMode) == 0;
 }
