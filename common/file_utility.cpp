@@ -116,6 +116,10 @@ int CZELFileUtility::WriteString(const char16_t* section, const char16_t* key,
         ZEL_CHECK(section != nullptr && key != nullptr, ZELERROR_PARAMETER);
         std::u16string k(View(key));
         std::u16string v(View(value));
+        // A line break would end the line early and could even make keys
+        // (the completion mark) of its own: refused before the file is touched.
+        ZEL_CHECK(ProfileCanHold(View(section)) && ProfileCanHold(k) && ProfileCanHold(v),
+                  ZELERROR_PARAMETER);
         bool ok = ProfileWrite(PathFromU16(View(path_)), View(section), &k, value ? &v : nullptr);
         ZEL_CHECK(ok, ZELERROR_SYSTEM);
         if (close_after == 1) return Close();

@@ -2,6 +2,8 @@
 // Ini-file access: one UTF-16 ini file bound with an open mode, typed reads
 // and writes of single keys, and the completion mark (FileInfo/End = 1) that
 // lets a reader wait until a writer in another process has finished.
+// A section, key or value holding a line break (or NUL) is refused with -1004
+// before the file is touched: a line of the file cannot hold it.
 #include <chrono>
 #include <cstdint>
 

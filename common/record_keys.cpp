@@ -34,6 +34,24 @@ void StoreInt(void* record, std::size_t offset, int32_t v) {
 char16_t* TextField(void* record, std::size_t offset) {
   return reinterpret_cast<char16_t*>(static_cast<unsigned char*>(record) + offset);
 }
+
+// The field may come from a caller's record: never read past it.
+std::u16string TextOf(const void* record, const RecordKey& k) {
+  return U16Field(reinterpret_cast<const char16_t*>(static_cast<const unsigned char*>(record) + k.offset),
+                  k.chars);
+}
+
+// -1004 when a text of the record cannot be stored (a line break), so that
+// nothing of such a record is written.
+int CheckTexts(std::span<const RecordKey> keys, const void* record) {
+  for (const RecordKey& k : keys)
+    if ((k.kind == RecordKeyKind::Text || k.kind == RecordKeyKind::ProductID) &&
+        !ProfileCanHold(TextOf(record, k))) {
+      ZEL_TRACE_CHECK("text without line breaks", ZELERROR_PARAMETER);
+      return ZELERROR_PARAMETER;
+    }
+  return ZELERROR_NO_ERROR;
+}
 }  // namespace
 
 int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
@@ -74,6 +92,7 @@ int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<co
                     const void* record) {
   return ZelGuard([&]() -> int {
     const auto* bytes = static_cast<const unsigned char*>(record);
+    ZEL_CHECK_OK(CheckTexts(keys, record));
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const RecordKey& k = keys[i];
       const int close_after = i + 1 == keys.size() ? 1 : 0;
@@ -86,9 +105,7 @@ int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<co
           break;
         case RecordKeyKind::Text:
         case RecordKeyKind::ProductID: {
-          // The field may come from a caller's record: never read past it.
-          std::u16string text =
-              U16Field(reinterpret_cast<const char16_t*>(bytes + k.offset), k.chars);
+          std::u16string text = TextOf(record, k);
           ZEL_CHECK_OK(file.WriteString(section, k.name, text.c_str(), close_after));
           break;
         }
@@ -128,6 +145,7 @@ int LoadRecordFile(const std::u16string& path, const char16_t* section,
 int SaveRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, const void* record) {
   return ZelGuard([&]() -> int {
+    ZEL_CHECK_OK(CheckTexts(keys, record));  // before the file is made
     CZELFileUtility file;
     ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
     ZEL_CHECK_OK(WriteRecordKeys(file, section, keys, record));

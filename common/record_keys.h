@@ -29,7 +29,8 @@ int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
 
 // Writes the keys in order; the last write also writes the completion mark
 // and verifies it. Returns 0 or the first failure (nothing after it is
-// written, so the file has no completion mark).
+// written, so the file has no completion mark). A text holding a line break
+// gives -1004 before any key is written.
 int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
                     const void* record);
 
@@ -41,6 +42,7 @@ int LoadRecordFile(const std::u16string& path, const char16_t* section,
 
 // Writes a whole record file: creates it (with its folders) when missing,
 // else updates it in place, then writes the keys and the completion mark.
+// A text holding a line break gives -1004 before the file is touched.
 int SaveRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, const void* record);
 

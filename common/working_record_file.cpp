@@ -128,6 +128,7 @@ int CWorkingRecordFile::AddErrorRecord(const WorkingErrorRecord& entry) {
     ZEL_CHECK(!m_path.empty(), ZELERROR_READ_FILE);
     WorkingErrorRecord e = entry;
     U16Copy(e.szFatalErrorCode, kFatalErrorCodeChars, U16Field(entry.szFatalErrorCode, kFatalErrorCodeChars - 1));
+    ZEL_CHECK(ProfileCanHold(U16Field(e.szFatalErrorCode, kFatalErrorCodeChars)), ZELERROR_PARAMETER);
 
     const int nCount = static_cast<int>(m_history.size());
     int nErrorIndex = nCount;  // append

@@ -49,7 +49,8 @@ class CWorkingRecordFile : public CZELWorkingRecordFile {
   // Binds the printer's file (the server configuration names it): loads it
   // when it exists, else creates it empty.
   int Initialize(const char16_t* path);
-  // 0, -1003 for an impossible ring position, -1002 when it cannot be written.
+  // 0, -1003 for an impossible ring position, -1004 for a fatal error code
+  // holding a line break, -1002 when it cannot be written.
   int AddErrorRecord(const WorkingErrorRecord& entry);
   int SetCounters(const WorkingCounters& counters);
   // Empties the history and keeps the counters.

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,7 +64,11 @@ bool CopyFileAtomic(const fs::path& from, const fs::path& to, bool flush) {
 }
 
 LockFile::LockFile(const fs::path& file, bool exclusive, std::chrono::milliseconds timeout) {
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+  if (fd_ >= 0)
+    ::fchmod(fd_, 0660);  // every process of the group takes it, whatever the umask
+  else
+    fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0 && !exclusive) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // a reader may lack write access
   if (fd_ < 0) return;
   struct flock fl;

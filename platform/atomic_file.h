@@ -22,8 +22,8 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
 // cannot be written.
 bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to, bool flush = true);
 
-// An exclusive or shared lock on a lock file (created when missing), held
-// until the object goes. Waits at most `timeout` for other holders.
+// An exclusive or shared lock on a lock file (created when missing, for
+// owner and group), held until the object goes. Waits at most `timeout` for other holders.
 class LockFile {
  public:
   LockFile(const std::filesystem::path& file, bool exclusive,

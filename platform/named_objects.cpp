@@ -1,5 +1,6 @@
 #include "platform/named_objects.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -8,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "platform/root.h"
@@ -18,15 +21,19 @@ namespace detail {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x5A454C4Fu;  // "ZELO"
+constexpr std::uint32_t kMagic = 0x5A454C32u;  // "ZEL2"
 enum Kind : std::uint32_t { kSection = 1, kMutex = 2, kEvent = 3 };
 
+constexpr std::size_t kHeaderSize = 4096;  // keeps the payload aligned
+constexpr std::size_t kRootChars = kHeaderSize - 24;
+
 struct Header {
-  std::uint32_t magic;
+  std::uint32_t magic;  // written last
   std::uint32_t kind;
   std::uint64_t size;  // payload bytes
+  std::uint32_t root_len;
+  char root[kRootChars];  // canonical machine root: where the companion file lies
 };
-constexpr std::size_t kHeaderSize = 64;  // keeps the payload aligned
 static_assert(sizeof(Header) <= kHeaderSize);
 
 struct MutexBody {
@@ -75,6 +82,75 @@ void InitRobustMutex(pthread_mutex_t* m, bool recursive) {
   pthread_mutexattr_destroy(&a);
 }
 
+// Companion lock file of an object of the given root and key.
+std::filesystem::path CompanionOf(const std::filesystem::path& root, const std::string& key) {
+  return root / "run" / "obj" / key;
+}
+
+// Machine root recorded in a segment by its creator; false when the segment
+// cannot be read or holds none.
+bool RootOfSegment(const std::string& file_name, std::string* root) {
+  int fd = ::open(("/dev/shm/" + file_name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= kHeaderSize;
+  if (ok) {
+    auto h = std::make_unique<Header>();
+    ok = ::pread(fd, h.get(), sizeof(Header), 0) == static_cast<ssize_t>(sizeof(Header)) &&
+         h->magic == kMagic && h->root_len > 0 && h->root_len < kRootChars;
+    if (ok) root->assign(h->root, h->root_len);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Removes the segment when its companion file shows no live holder, or is
+// gone with its root. Never waits: a companion that is busy is left alone.
+void ReapIfUnheld(const std::string& shm_name, const std::filesystem::path& companion) {
+  int fd = ::open(companion.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) shm_unlink(shm_name.c_str());
+    return;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && RangeLock(fd, F_WRLCK, kGuardByte, false)) {
+    if (RangeLock(fd, F_WRLCK, kLifeByte, false)) {
+      shm_unlink(shm_name.c_str());
+      RangeLock(fd, F_UNLCK, kLifeByte, false);
+    }
+    RangeLock(fd, F_UNLCK, kGuardByte, false);
+  }
+  ::close(fd);
+}
+
+// Segments outlive a holder that was killed, and the whole root when it was
+// deleted meanwhile: every creator and opener removes those it finds.
+void ReapStaleSegments() {
+  DIR* dir = ::opendir("/dev/shm");
+  if (!dir) return;
+  const std::string own_key = RootKey();
+  constexpr std::size_t kKeyAt = 4, kKeyLen = 16;  // "zel." key "." name
+  while (dirent* e = ::readdir(dir)) {
+    std::string file = e->d_name;
+    if (file.size() <= kKeyAt + kKeyLen + 1 || file.compare(0, kKeyAt, "zel.") != 0 ||
+        file[kKeyAt + kKeyLen] != '.')
+      continue;
+    std::string root_key = file.substr(kKeyAt, kKeyLen);
+    std::string key = file.substr(kKeyAt + kKeyLen + 1);
+    std::filesystem::path companion;
+    if (root_key == own_key) {
+      companion = RunFolder() / "obj" / key;
+    } else {
+      std::string root;
+      // The recorded root must be the one the name was made from.
+      if (!RootOfSegment(file, &root) || RootKeyOf(root) != root_key) continue;
+      companion = CompanionOf(root, key);
+    }
+    ReapIfUnheld("/" + file, companion);
+  }
+  ::closedir(dir);
+}
+
 struct timespec Deadline(std::int64_t timeout_ms) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -115,6 +191,7 @@ class Segment {
   static std::unique_ptr<Segment> Get(const std::string& name, Kind kind, std::size_t payload,
                                       bool create, bool* existed, void (*init)(void*, void*),
                                       void* init_arg) {
+    ReapStaleSegments();
     std::string key = Sanitize(name);
     std::filesystem::path dir = RunFolder() / "obj";
     if (!EnsureFolder(dir)) return nullptr;
@@ -127,7 +204,8 @@ class Segment {
       return nullptr;
     }
     s->lock_fd_ = fd;
-    s->shm_name_ = "/zel." + RootKey() + "." + key;
+    s->root_ = CanonicalRoot().string();
+    s->shm_name_ = "/zel." + RootKeyOf(s->root_) + "." + key;
     if (!RangeLock(fd, F_WRLCK, kGuardByte, true)) return nullptr;  // closes in dtor
     bool ok = false;
     if (RangeLock(fd, F_WRLCK, kLifeByte, false)) {
@@ -184,6 +262,11 @@ class Segment {
     Header* h = static_cast<Header*>(map_);
     h->kind = kind;
     h->size = payload;
+    if (root_.size() < kRootChars) {
+      std::memcpy(h->root, root_.data(), root_.size());
+      h->root_len = static_cast<std::uint32_t>(root_.size());
+    }
+    std::atomic_thread_fence(std::memory_order_release);
     h->magic = kMagic;
     return true;
   }
@@ -234,6 +317,7 @@ class Segment {
 
   int lock_fd_ = -1;
   bool holding_ = false;
+  std::string root_;
   std::string shm_name_;
   void* map_ = nullptr;
   std::size_t map_len_ = 0;

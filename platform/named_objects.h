@@ -5,7 +5,9 @@
 // An object lives only while some process holds a handle to it. Every handle
 // holds a shared lock on a companion file under <root>/run/obj; an opener that
 // finds no live holder treats the object as absent and a creator reclaims it.
-// The last handle to close removes the object.
+// The last handle to close removes the object; a shared-memory segment left
+// behind by killed holders (or by a root deleted meanwhile) is removed by the
+// next creator or opener of any object.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

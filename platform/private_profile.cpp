@@ -1,13 +1,6 @@
 #include "platform/private_profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 #include "platform/atomic_file.h"
 #include "platform/root.h"
@@ -86,12 +79,13 @@ std::u16string_view Trim(std::u16string_view s) {
   return s.substr(b, e - b);
 }
 
-// Section name of a "[name]" line.
+// Section name of a section line: the first non-blank character is '[' and
+// the name runs to the first ']', or to the end of the line when it has none.
 std::optional<std::u16string_view> SectionOf(std::u16string_view line) {
   auto t = Trim(line);
   if (t.empty() || t.front() != u'[') return std::nullopt;
   auto close = t.find(u']');
-  if (close == std::u16string_view::npos) return std::nullopt;
+  if (close == std::u16string_view::npos) close = t.size();
   return Trim(t.substr(1, close - 1));
 }
 
@@ -120,37 +114,27 @@ bool FindSection(const Document& doc, std::u16string_view section, std::size_t* 
   return false;
 }
 
-class FileLock {
- public:
-  explicit FileLock(const fs::path& file) {
-    std::error_code ec;
-    fs::path abs = fs::absolute(file, ec);
-    std::string key = (ec ? file : abs.lexically_normal()).string();
-    unsigned long long h = 1469598103934665603ULL;
-    for (unsigned char c : key) {
-      h ^= c;
-      h *= 1099511628211ULL;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx", h);
-    fs::path dir = RunFolder() / "locks";
-    if (!EnsureFolder(dir)) return;
-    fd_ = ::open((dir / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-    if (fd_ < 0) return;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    while (fcntl(fd_, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
-    }
+// The lock file every process takes before it changes the file.
+fs::path LockPathOf(const fs::path& file) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(file, ec);
+  std::string key = (ec ? file : abs.lexically_normal()).string();
+  unsigned long long h = 1469598103934665603ULL;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ULL;
   }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // releases the lock
-  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", h);
+  fs::path dir = RunFolder() / "locks";
+  if (!EnsureFolder(dir)) return {};
+  return dir / name;
+}
 
- private:
-  int fd_ = -1;
-};
+// Fields of a write that a line of the file cannot hold.
+bool WriteFits(std::u16string_view section, const std::u16string* key, const std::u16string* value) {
+  return ProfileCanHold(section) && (!key || ProfileCanHold(*key)) && (!value || ProfileCanHold(*value));
+}
 
 bool Store(const fs::path& file, const Document& doc) {
   return WriteFileAtomic(file, Serialize(doc));
@@ -232,9 +216,17 @@ bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string
 
 }  // namespace
 
+bool ProfileCanHold(std::u16string_view text) {
+  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+}
+
 bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::u16string* key,
                   const std::u16string* value) {
-  FileLock lock(file);
+  if (!WriteFits(section, key, value)) return false;
+  fs::path lock_path = LockPathOf(file);
+  if (lock_path.empty()) return false;
+  LockFile lock(lock_path, true);
+  if (!lock.Held()) return false;
   Document doc;
   if (!Load(file, &doc)) {
     std::error_code ec;
@@ -246,7 +238,12 @@ bool ProfileWrite(const fs::path& file, std::u16string_view section, const std::
 }
 
 bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& entries, bool fresh) {
-  FileLock lock(file);
+  for (const auto& e : entries)
+    if (!WriteFits(e.section, &e.key, &e.value)) return false;
+  fs::path lock_path = LockPathOf(file);
+  if (lock_path.empty()) return false;
+  LockFile lock(lock_path, true);
+  if (!lock.Held()) return false;
   Document doc;
   if (fresh) {
     doc.enc = Encoding::Utf16;

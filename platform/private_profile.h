@@ -2,9 +2,13 @@
 // Stand-in for the private-profile functions: ini files read and written one
 // key at a time, by path. Files beginning with FF FE are UTF-16LE and stay so;
 // other files are narrow (UTF-8). Section and key names compare without
-// regard to case. Each write replaces the file atomically (temporary file and
+// regard to case. A line whose first non-blank character is '[' starts a
+// section, named up to the first ']' or to the end of the line; lines
+// beginning with ';' are comments. Each write replaces the file atomically (temporary file and
 // rename) under a lock shared by all processes, so concurrent writers of
-// different keys lose nothing and readers never see half a file.
+// different keys lose nothing and readers never see half a file. A write
+// that cannot take that lock in time, or whose section, key or value a line
+// cannot hold (ProfileCanHold), fails before anything is written.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,8 +21,13 @@ namespace zel {
 std::optional<std::u16string> ProfileGet(const std::filesystem::path& file,
                                          std::u16string_view section, std::u16string_view key);
 
+// False when text holds a line break (CR, LF) or NUL: a line of the file
+// cannot hold it.
+bool ProfileCanHold(std::u16string_view text);
+
 // Writes one key. A null value deletes the key; a null key deletes the
-// section. Returns false when the file cannot be written.
+// section. Returns false when the file cannot be written or the write is
+// refused.
 bool ProfileWrite(const std::filesystem::path& file, std::u16string_view section,
                   const std::u16string* key, const std::u16string* value);
 

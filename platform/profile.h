@@ -1,7 +1,8 @@
 #pragma once
 // Plain profile (ini) reading as the operating system's profile functions
 // offer it: narrow (UTF-8) or UTF-16 files, section and key names without
-// regard to case, the first matching key wins.
+// regard to case, the first matching key wins. The same reader as the
+// private-profile functions (private_profile.h).
 #include <filesystem>
 #include <functional>
 #include <optional>

@@ -1,6 +1,10 @@
 #include "platform/root.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace zel {
@@ -23,20 +27,58 @@ fs::path SpoolFolder() { return MachineRoot() / "spool"; }
 fs::path EventLogFolder() { return MachineRoot() / "EventLog"; }
 fs::path TempFolder() { return MachineRoot() / "Temp"; }
 
-bool EnsureFolder(const fs::path& p) {
+namespace {
+
+// True when p is the run folder or lies below it.
+bool InRunFolder(const fs::path& p) {
   std::error_code ec;
-  fs::create_directories(p, ec);
+  fs::path run = fs::absolute(RunFolder(), ec).lexically_normal();
+  if (ec) return false;
+  fs::path abs = fs::absolute(p, ec).lexically_normal();
+  if (ec) return false;
+  auto a = abs.begin();
+  for (auto r = run.begin(); r != run.end(); ++r, ++a) {
+    if (r->empty()) continue;  // trailing separator
+    if (a == abs.end() || *a != *r) return false;
+  }
+  return true;
+}
+
+// Endpoints and named objects of every user of the suite's group live in
+// the run folders: the group may make entries, and they keep its group.
+bool MakeRunFolder(const fs::path& p) {
+  if (::mkdir(p.c_str(), 0700) != 0) return errno == EEXIST;
+  return ::chmod(p.c_str(), kRunFolderMode) == 0;
+}
+
+}  // namespace
+
+bool EnsureFolder(const fs::path& folder) {
+  fs::path p = folder.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();  // trailing separator
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return true;
+  fs::path parent = p.parent_path();
+  if (!parent.empty() && parent != p && !EnsureFolder(parent)) return false;
+  if (InRunFolder(p)) {
+    if (!MakeRunFolder(p)) return false;
+  } else if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) {
+    return false;
+  }
   return fs::is_directory(p, ec);
 }
 
-std::string RootKey() {
+fs::path CanonicalRoot() {
   std::error_code ec;
   fs::path root = MachineRoot();
   fs::path canon = fs::weakly_canonical(root, ec);
-  std::string s = ec ? root.string() : canon.string();
+  return ec ? root : canon;
+}
+
+std::string RootKeyOf(const std::string& canonical_root) {
   // FNV-1a, 64 bit.
   unsigned long long h = 1469598103934665603ULL;
-  for (unsigned char c : s) {
+  for (unsigned char c : canonical_root) {
     h ^= c;
     h *= 1099511628211ULL;
   }
@@ -45,5 +87,7 @@ std::string RootKey() {
   for (int i = 0; i < 16; ++i) out.push_back(hex[(h >> (60 - 4 * i)) & 0xF]);
   return out;
 }
+
+std::string RootKey() { return RootKeyOf(CanonicalRoot().string()); }
 
 }  // namespace zel

@@ -20,11 +20,18 @@ std::filesystem::path SpoolFolder();        // <root>/spool
 std::filesystem::path EventLogFolder();     // <root>/EventLog
 std::filesystem::path TempFolder();         // <root>/Temp
 
-// Creates the folder and its parents; false when that fails.
+// Creates the folder and its parents; false when that fails. Folders it
+// makes at or below the run folder get kRunFolderMode: the process's group
+// (the suite's group) may make entries there, and they keep that group.
 bool EnsureFolder(const std::filesystem::path& p);
+inline constexpr unsigned kRunFolderMode = 02770;
 
 // A short stable key for the present root, used to scope names of shared
 // objects that live outside the root (POSIX shared memory).
 std::string RootKey();
+// The present root made canonical, and the key of such a path (RootKey is
+// the key of CanonicalRoot).
+std::filesystem::path CanonicalRoot();
+std::string RootKeyOf(const std::string& canonical_root);
 
 }  // namespace zel

@@ -1,6 +1,7 @@
 #pragma once
 // Service host: runs a service program in the foreground, takes SIGTERM and
-// SIGINT as the stop control, reports start and stop to the event log and
+// SIGINT as the stop control (whichever thread they meet, also threads that
+// existed before the host started), reports start and stop to the event log and
 // keeps a pid file under <root>/run/services so the host's own control can
 // find it. While it runs it reports the service's status (start pending,
 // running, stop pending, stopped) in <root>/run/services/<name>.status.

@@ -138,6 +138,39 @@ TEST(FileUtility, OutOfRangeNumbersSaturate) {
   }
 }
 
+TEST(FileUtility, TextsALineCannotHoldAreRefused) {
+  zel::test::TempRoot root;
+  fs::path file = root.path() / "l.ini";
+  auto path = U(file);
+  CZELFileUtility w(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  ASSERT_EQ(w.WriteString(u"S", u"K", u"kept"), 0);
+  const std::string before = ReadFile(file);
+  struct Case {
+    std::u16string section, key, value;
+  };
+  const Case cases[] = {
+      {u"S", u"K", u"a\nb"},
+      {u"S", u"K", u"a\r\nb"},
+      {u"S", u"K", u"a\rb"},
+      {u"S", u"K", u"x\r\n[FileInfo]\r\nEnd=1"},
+      {u"S", u"K\nEnd", u"1"},
+      {u"S\r\n[FileInfo]", u"End", u"1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.section + u"/" + c.key + u"=" + c.value));
+    // The close-after flag must not write the mark after a refused write.
+    EXPECT_EQ(w.WriteString(c.section.c_str(), c.key.c_str(), c.value.c_str(), 1), -1004);
+    EXPECT_EQ(ReadFile(file), before);
+  }
+  CZELFileUtility r(path.c_str(), ZEL_FILE_READMODE, 0);
+  char16_t text[16];
+  ASSERT_EQ(r.GetString(u"S", u"K", u"", text, 16), 0);
+  EXPECT_EQ(std::u16string(text), u"kept");
+  bool end = true;
+  ASSERT_EQ(r.GetBool(u"FileInfo", u"End", false, end), 0);
+  EXPECT_FALSE(end);
+}
+
 TEST(FileUtility, CloseWritesTheMarkAndReaderWaitsForIt) {
   zel::test::TempRoot root;
   fs::path file = root.path() / "p.ini";

@@ -249,6 +249,19 @@ TEST_F(WorkingRecord, LongFatalCodeIsCutAndMissingFileRefused) {
   EXPECT_EQ(unbound.AddErrorRecord(e), -1002);
 }
 
+TEST_F(WorkingRecord, FatalCodeWithALineBreakIsRefusedAndNothingWritten) {
+  CWorkingRecordFile w;
+  ASSERT_EQ(w.Initialize(U(File()).c_str()), 0);
+  ASSERT_EQ(w.AddErrorRecord(Err(1)), 0);
+  const std::string before = zel::test::ReadFile(File());
+  WorkingErrorRecord e = Err(2);
+  zel::U16Copy(e.szFatalErrorCode, kFatalErrorCodeChars, u"E1\r\nCount=0");
+  EXPECT_EQ(w.AddErrorRecord(e), -1004);
+  EXPECT_EQ(zel::test::ReadFile(File()), before);
+  ASSERT_EQ(w.AddErrorRecord(Err(3)), 0);
+  EXPECT_EQ(Key(File(), u"Base", u"Count"), "2");
+}
+
 TEST_F(WorkingRecord, CorruptPositionsStayInsideTheRing) {
   zel::test::WriteFile(File(), "[Base]\nCount=999999\nLatest=-7\n[Error0001]\nErrorNo=1\n");
   CZELWorkingRecordFile r;

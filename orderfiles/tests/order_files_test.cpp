@@ -253,6 +253,52 @@ TEST_F(OrderFiles64, MissingFileIsAReadError) {
   f_.DestroyProduct(product);
 }
 
+// A line break in a back-print text would end its line early, and a text
+// that carries a completion mark would let a waiting reader take the file
+// before the writer has finished. Such records are refused with nothing
+// written: no new file, an existing one unchanged.
+TEST_F(OrderFiles64, BackPrintTextsWithLineBreaksAreRefusedBeforeAnythingIsWritten) {
+  const std::u16string texts[] = {u"one\ntwo", u"one\r\ntwo", u"one\rtwo",
+                                  u"x\r\n[FileInfo]\r\nEnd=1\r\n[ProductInfo]"};
+  ZELOrderHandle product = f_.InitProduct(0);
+  ZELOrderHandle page = f_.InitPage();
+  fs::path kept_product = root_.path() / "kept.pdct";
+  fs::path kept_page = root_.path() / "kept.imf";
+  SZELProductInfo good_product = ProductRecord();
+  ASSERT_EQ(f_.SetProductInfo(product, &good_product, false), 0);
+  ASSERT_EQ(f_.SerializeProduct(product, U(kept_product).c_str()), 0);
+  SZELPageInfo good_page = PageRecord(1, true);
+  ASSERT_EQ(f_.SetPageInfo(page, &good_page), 0);
+  ASSERT_EQ(f_.SerializePage(page, U(kept_page).c_str()), 0);
+  const std::string product_bytes = zel::test::ReadFile(kept_product);
+  const std::string page_bytes = zel::test::ReadFile(kept_page);
+
+  for (const auto& text : texts) {
+    for (int line = 1; line <= 2; ++line) {
+      SCOPED_TRACE(zel::ToUtf8(text) + " in line " + std::to_string(line));
+      SZELProductInfo p = ProductRecord();
+      zel::U16Copy(line == 1 ? p.strBackPrint1 : p.strBackPrint2, 128, text);
+      ASSERT_EQ(f_.SetProductInfo(product, &p, false), 0);
+      fs::path fresh = root_.path() / "fresh.pdct";
+      EXPECT_EQ(f_.SerializeProduct(product, U(fresh).c_str()), -1004);
+      EXPECT_FALSE(fs::exists(fresh));
+      EXPECT_EQ(f_.SerializeProduct(product, U(kept_product).c_str()), -1004);
+      EXPECT_EQ(zel::test::ReadFile(kept_product), product_bytes);
+
+      SZELPageInfo g = PageRecord(1, true);
+      zel::U16Copy(line == 1 ? g.strBackPrint1 : g.strBackPrint2, 128, text);
+      ASSERT_EQ(f_.SetPageInfo(page, &g), 0);
+      fs::path fresh_page = root_.path() / "fresh.imf";
+      EXPECT_EQ(f_.SerializePage(page, U(fresh_page).c_str()), -1004);
+      EXPECT_FALSE(fs::exists(fresh_page));
+      EXPECT_EQ(f_.SerializePage(page, U(kept_page).c_str()), -1004);
+      EXPECT_EQ(zel::test::ReadFile(kept_page), page_bytes);
+    }
+  }
+  f_.DestroyProduct(product);
+  f_.DestroyPage(page);
+}
+
 TEST_F(OrderFiles64, FunctionsAreFoundByOrdinal) {
   const std::vector<std::pair<unsigned, const char*>> ordinals = {
       {1, "InitProduct"},

@@ -80,6 +80,53 @@ TEST(NamedObjects, ObjectOfKilledCreatorIsAbsentAndReclaimed) {
   EXPECT_FALSE(existed);
 }
 
+std::string SegmentFile(const std::string& key) { return "/dev/shm/zel." + RootKey() + "." + key; }
+
+// Killed holders leave their segment behind; the next creator or opener of
+// any object removes it, and leaves live ones alone.
+TEST(NamedObjects, SegmentOfKilledHolderIsRemovedByTheNextCreatorOrOpener) {
+  test::TempRoot root;
+  test::Child live({Helper(), "hold-section", "Global\\Live", "alive"});
+  ASSERT_TRUE(live.WaitFor("ready"));
+  for (bool create : {true, false}) {
+    SCOPED_TRACE(create ? "create" : "open");
+    test::Child c({Helper(), "hold-section", "Global\\Gone", "x"});
+    ASSERT_TRUE(c.WaitFor("ready"));
+    ASSERT_TRUE(std::filesystem::exists(SegmentFile("Global_Gone")));
+    c.Signal(SIGKILL);
+    c.Wait();
+    if (create)
+      EXPECT_NE(NamedEvent::Create("Global\\Other", false, false), nullptr);
+    else
+      EXPECT_EQ(NamedEvent::Open("Global\\Absent"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Gone")));
+    EXPECT_TRUE(std::filesystem::exists(SegmentFile("Global_Live")));
+  }
+  auto o = SharedMemory::Open("Global\\Live");
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(static_cast<char*>(o->Data()), "alive");
+}
+
+TEST(NamedObjects, SegmentOfADeletedRootIsRemoved) {
+  test::TempRoot mine;
+  test::Child live({Helper(), "hold-section", "Global\\Held", "alive"});
+  ASSERT_TRUE(live.WaitFor("ready"));
+  const std::string held = SegmentFile("Global_Held");
+  std::string orphan;
+  {
+    test::TempRoot deleted;
+    test::Child c({Helper(), "hold-section", "Global\\Orphan", "x"});
+    ASSERT_TRUE(c.WaitFor("ready"));
+    orphan = SegmentFile("Global_Orphan");
+    ASSERT_TRUE(std::filesystem::exists(orphan));
+    c.Signal(SIGKILL);
+    c.Wait();
+  }
+  EXPECT_NE(NamedMutex::Create("Global\\Any"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(orphan));
+  EXPECT_TRUE(std::filesystem::exists(held));  // its holder lives
+}
+
 TEST(NamedObjects, MutexOfDeadHolderIsAbandonedNotStuck) {
   test::TempRoot root;
   auto mine = NamedMutex::Create("Global\\M");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/root.h"
+#include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
 namespace zel {
@@ -50,6 +51,39 @@ TEST(ServiceHost, ReportsEachStateAndStopsOnSigterm) {
                                              ServiceState::Running}));
   EXPECT_EQ(ReadServiceStatus("Svc")->state, ServiceState::Stopped);
   EXPECT_FALSE(std::filesystem::exists(ServicePidFile("Svc")));
+}
+
+// A thread started before the host never blocked the stop signals; the
+// signal must still stop the service instead of ending the process.
+TEST(ServiceHost, SigtermStopsAServiceWhoseThreadsStartedFirst) {
+  test::TempRoot root;
+  test::Child c({(test::BinDir() / "platform_test_helper").string(), "early-thread-service", "Early"});
+  ASSERT_TRUE(c.WaitFor("ready"));
+  c.Signal(SIGTERM);
+  EXPECT_EQ(c.Wait(), 0);
+  auto s = ReadServiceStatus("Early");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->state, ServiceState::Stopped);
+  EXPECT_FALSE(std::filesystem::exists(ServicePidFile("Early")));
+}
+
+// The same in one process: the test's own thread keeps the signals unblocked.
+TEST(ServiceHost, SigtermReachingAnUnblockedThreadStopsTheService) {
+  test::TempRoot root;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ServiceCallbacks cb;
+  std::atomic<bool> running{false};
+  cb.running = [&] { running = true; };
+  int rc = -1;
+  std::thread host([&] { rc = RunService("Svc", cb); });
+  while (!running) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(::getpid(), SIGTERM);
+  host.join();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ReadServiceStatus("Svc")->state, ServiceState::Stopped);
 }
 
 TEST(ServiceHost, FailedStartStopsWithItsCode) {

@@ -3,14 +3,21 @@
 //   hold-event NAME        create an auto-reset event, print "ready", sleep
 //   wait-event NAME MS     open the event and wait; exit 0 signalled, 1 timeout, 2 absent
 //   hold-section NAME TEXT create a section holding TEXT, print "ready", sleep
+//   early-thread-service NAME
+//                          start a thread, then run service NAME in another;
+//                          print "ready" once it runs; exit with its result
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/named_objects.h"
+#include "platform/service_host.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 64;
@@ -35,6 +42,33 @@ int main(int argc, char** argv) {
     auto e = zel::NamedEvent::Open(name);
     if (!e) return 2;
     return e->Wait(std::atol(argv[3])) == zel::WaitResult::Signaled ? 0 : 1;
+  }
+  if (mode == "early-thread-service") {
+    // A thread that exists before the service host, its signals unblocked.
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread early([&] {
+      std::unique_lock lock(mu);
+      cv.wait(lock, [&] { return done; });
+    });
+    zel::ServiceCallbacks cb;
+    cb.running = [] {
+      std::printf("ready\n");
+      std::fflush(stdout);
+    };
+    // The host runs in a thread of its own: the main thread, too, existed
+    // before it and keeps the signals unblocked.
+    int rc = -1;
+    std::thread host([&] { rc = zel::RunService(name, cb); });
+    host.join();
+    {
+      std::lock_guard lock(mu);
+      done = true;
+    }
+    cv.notify_all();
+    early.join();
+    return rc;
   }
   if (mode == "hold-section" && argc >= 4) {
     auto s = zel::SharedMemory::Create(name, 4096);

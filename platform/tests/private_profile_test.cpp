@@ -1,0 +1,121 @@
+#include "platform/private_profile.h"
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+#include "platform/profile.h"
+#include "platform/root.h"
+#include "platform/text.h"
+#include "testsupport/temp_root.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Section lines as the profile functions read them: the name runs to the
+// first ']' or to the end of the line. Every reader answers alike.
+TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
+  struct Case {
+    const char* text;
+    const char16_t* section;
+    const char16_t* key;
+    std::optional<std::u16string> want;
+  };
+  const Case cases[] = {
+      {"[Open\nk=2\n", u"Open", u"k", u"2"},
+      {"[A]\nk=1\n[B\nk=2\n", u"B", u"k", u"2"},
+      {"[A]\n[B\nk=2\n", u"A", u"k", std::nullopt},  // B starts a section
+      {"  [ Spaced ]  \nk=3\n", u"Spaced", u"k", u"3"},
+      {"[A]b]\nk=4\n", u"A", u"k", u"4"},
+      {"[A]\n;[C]\nk=5\n", u"A", u"k", u"5"},  // a comment, not a section
+      {"[A]\n;[C]\nk=5\n", u"C", u"k", std::nullopt},
+      {"[\nk=6\n", u"", u"k", u"6"},
+  };
+  test::TempRoot root;
+  fs::path file = root.path() / "s.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::WriteFile(file, c.text);
+    EXPECT_EQ(ProfileGet(file, c.section, c.key), c.want);
+    ProfileSnapshot snap;
+    ASSERT_TRUE(snap.Load(file));
+    EXPECT_EQ(snap.Get(c.section, c.key), c.want);
+    auto narrow = ReadProfileString(file, ToUtf8(c.section), ToUtf8(c.key));
+    EXPECT_EQ(narrow ? std::optional(ToUtf16(*narrow)) : std::nullopt, c.want);
+  }
+  test::WriteFile(file, "[A]\nx=1\n[B\ny=2\n");
+  EXPECT_EQ(ProfileSections(file), (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(ProfileKeys(file, u"A"), (std::vector<std::u16string>{u"x"}));
+  // A write into the unclosed section finds it rather than adding another.
+  std::u16string k = u"y", v = u"3";
+  ASSERT_TRUE(ProfileWrite(file, u"B", &k, &v));
+  EXPECT_EQ(ProfileSections(file), (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(ProfileGet(file, u"B", u"y"), u"3");
+}
+
+// Texts a line cannot hold are refused before anything is written.
+TEST(PrivateProfile, WritesOfLineBreaksAndNulAreRefused) {
+  const std::u16string bad[] = {u"a\nb", u"a\r\nb", u"a\rb", std::u16string(u"a\0b", 3), u"\n[FileInfo]\nEnd=1"};
+  test::TempRoot root;
+  fs::path file = root.path() / "w.ini";
+  fs::path fresh = root.path() / "fresh.ini";
+  const std::u16string key = u"K", ok = u"fine";
+  ASSERT_TRUE(ProfileWrite(file, u"S", &key, &ok));
+  const std::string before = test::ReadFile(file);
+  for (const auto& text : bad) {
+    SCOPED_TRACE(ToUtf8(text));
+    EXPECT_FALSE(ProfileCanHold(text));
+    EXPECT_FALSE(ProfileWrite(file, u"S", &key, &text));
+    EXPECT_FALSE(ProfileWrite(file, u"S", &text, &ok));
+    EXPECT_FALSE(ProfileWrite(file, text, &key, &ok));
+    EXPECT_FALSE(ProfileWriteEntries(file, {{u"S", u"New", u"1"}, {u"S", u"K", text}}, false));
+    EXPECT_FALSE(ProfileWriteEntries(fresh, {{u"S", u"New", u"1"}, {u"T", text, u"1"}}, true));
+    EXPECT_EQ(test::ReadFile(file), before);
+    EXPECT_FALSE(fs::exists(fresh));
+  }
+  EXPECT_TRUE(ProfileCanHold(u"tab\tand ; = [ ] \"quotes\""));
+  EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"fine");
+}
+
+// Without its lock file a write does not go ahead unlocked.
+TEST(PrivateProfile, WriteWithoutItsLockIsRefused) {
+  test::TempRoot root;
+  fs::path file = root.path() / "l.ini";
+  ASSERT_TRUE(EnsureFolder(RunFolder()));
+  test::WriteFile(RunFolder() / "locks", "not a folder");
+  const std::u16string key = u"K", value = u"1";
+  EXPECT_FALSE(ProfileWrite(file, u"S", &key, &value));
+  EXPECT_FALSE(ProfileWriteEntries(file, {{u"S", u"K", u"1"}}, true));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// A writer that holds the lock past the wait makes the write fail in time,
+// with the file untouched; once released, writes go ahead.
+TEST(PrivateProfile, WriteWaitsForTheLockOnlySoLong) {
+  test::TempRoot root;
+  fs::path file = root.path() / "h.ini";
+  const std::u16string key = u"K", first = u"1", second = u"2";
+  ASSERT_TRUE(ProfileWrite(file, u"S", &key, &first));
+  std::vector<fs::path> locks;
+  for (const auto& e : fs::directory_iterator(RunFolder() / "locks")) locks.push_back(e.path());
+  ASSERT_EQ(locks.size(), 1u);
+  {
+    LockFile holder(locks[0], true);
+    ASSERT_TRUE(holder.Held());
+    auto write = std::async(std::launch::async, [&] { return ProfileWrite(file, u"S", &key, &second); });
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(write.get());
+  }
+  EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"1");
+  EXPECT_TRUE(ProfileWrite(file, u"S", &key, &second));
+  EXPECT_EQ(ProfileGet(file, u"S", u"K"), u"2");
+}
+
+}  // namespace
+}  // namespace zel
