@@ -83,8 +83,17 @@ int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t add
     ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);
     return rc;
   }
+  SetNoDelay();
   ApplyOptions(options);
   return zel::ZELERROR_NO_ERROR;
+}
+
+void CTcpConnection::SetNoDelay() {
+  // Frames go out as they are written: a side that sends two frames in a
+  // row (an answer, then a reply or the final answer) would otherwise wait
+  // for the peer's delayed acknowledgement of the first.
+  boost::system::error_code ec;
+  socket_.set_option(boost::asio::ip::tcp::no_delay(true), ec);
 }
 
 void CTcpConnection::ApplyOptions(const ZELComSocketOption* options) {
@@ -116,7 +125,8 @@ int CTcpConnection::WriteHeader(const char* kind, std::uint64_t length) {
   if (!kind) return zel::ZELERROR_PARAMETER;
   std::uint8_t bytes[kFrameHeaderSize];
   CFrameHeader::Make(kind, length).Serialize(bytes);
-  return WriteBytes(bytes, sizeof bytes, true);
+  // A payload follows in the same segment.
+  return WriteBytes(bytes, sizeof bytes, length > 0);
 }
 
 int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
@@ -126,7 +136,6 @@ int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
   int rc = 0;
   while (done < count) {
     const auto start = Clock::now();
-    if (!non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
     const ssize_t n = ::recv(socket_.native_handle(), p + done, want, MSG_DONTWAIT);
     if (n > 0) {
@@ -134,8 +143,12 @@ int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
     } else if (n == 0) {
       rc = Eof();
       break;
-    } else if (errno == EAGAIN || errno == EINTR) {
-      if (non_blocking_) Pace(start);
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLIN, idle_)) != 0)
+        break;
     } else {
       rc = ZELComMapErrno(errno);
       break;
@@ -159,14 +172,17 @@ int CTcpConnection::WriteBytes(const void* buffer, std::uint64_t count, bool mor
   int rc = 0;
   while (done < count) {
     const auto start = Clock::now();
-    if (!non_blocking_ && (rc = Wait(POLLOUT, idle_)) != 0) break;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
     const ssize_t n = ::send(socket_.native_handle(), p + done, want, flags);
     ++calls;
     if (n >= 0) {
       done += static_cast<std::uint64_t>(n);
-    } else if (errno == EAGAIN || errno == EINTR) {
-      if (non_blocking_) Pace(start);
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLOUT, idle_)) != 0)
+        break;
     } else {
       rc = ZELComMapErrno(errno);
       break;
@@ -225,7 +241,6 @@ int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint6
   std::uint32_t receives = 0, writes = 0;
   while (done < count) {
     const auto start = Clock::now();
-    if (!non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kFileReceiveBuffer));
     const ssize_t n = ::recv(socket_.native_handle(), buffer.get(), want, MSG_DONTWAIT);
     ++receives;
@@ -239,8 +254,12 @@ int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint6
     } else if (n == 0) {
       rc = Eof();
       break;
-    } else if (errno == EAGAIN || errno == EINTR) {
-      if (non_blocking_) Pace(start);
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLIN, idle_)) != 0)
+        break;
     } else {
       rc = ZELComMapErrno(errno);
       break;

@@ -35,6 +35,8 @@ class CTcpConnection {
 
   // Connects to an IPv4 address (host order) and port, then applies options.
   int Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port);
+  // Sends each frame at once, without waiting to fill a segment.
+  void SetNoDelay();
   // I/O mode, buffer sizes, keep-alive; failures are traced, not returned.
   void ApplyOptions(const ZELComSocketOption* options);
 

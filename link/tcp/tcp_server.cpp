@@ -42,7 +42,9 @@ void CTcpServer::Stop() {
     std::lock_guard lk(lock_);
     if (stopping_) return;
     stopping_ = true;
+    queue_.clear();  // accepted, not yet served: closed unanswered
   }
+  work_ready_.notify_all();
   work_.reset();
   io_.stop();
   if (thread_.joinable()) thread_.join();
@@ -52,13 +54,12 @@ void CTcpServer::Stop() {
   if (::write(cancel_fd_, &one, sizeof one) < 0) {
     // an eventfd write fails only on overflow; the waits are woken already
   }
-  std::map<std::thread::id, std::thread> workers;
+  std::vector<std::thread> workers;
   {
     std::lock_guard lk(lock_);
     workers.swap(workers_);
-    finished_.clear();
   }
-  for (auto& [id, worker] : workers) worker.join();
+  for (std::thread& worker : workers) worker.join();
 }
 
 int CTcpServer::Active() {
@@ -73,7 +74,6 @@ void CTcpServer::PostAccept() {
 }
 
 void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp::socket socket) {
-  JoinFinished();
   if (error) {
     if (error == asio::error::operation_aborted || error == asio::error::bad_descriptor) return;
     ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", error.value());
@@ -86,6 +86,7 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
     return;
   }
   auto connection = std::make_shared<CTcpConnection>(std::move(socket));
+  connection->SetNoDelay();
   connection->ApplyOptions(&options_);
   connection->SetWaits(limits_.idle_timeout, cancel_fd_);
   connection->SetCloseWait(limits_.idle_timeout);
@@ -93,43 +94,46 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
 
   std::unique_lock lk(lock_);
   if (stopping_) return;
-  try {
-    std::thread worker([this, connection] { Serve(connection); });
-    const std::thread::id id = worker.get_id();
-    workers_.emplace(id, std::move(worker));
-    ++active_;
-  } catch (const std::system_error&) {
-    ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
+  queue_.push_back(std::move(connection));
+  ++active_;
+  if (idle_ < static_cast<int>(queue_.size())) {
+    try {
+      workers_.emplace_back([this] { Work(); });
+      ++idle_;
+    } catch (const std::system_error&) {
+      ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
+      if (workers_.empty()) {  // nobody to serve it
+        queue_.pop_back();
+        --active_;
+      }
+    }
   }
+  lk.unlock();
+  work_ready_.notify_one();
+  lk.lock();
   if (active_ < limits_.max_connections)
     PostAccept();
   else
     paused_ = true;
 }
 
-void CTcpServer::Serve(std::shared_ptr<CTcpConnection> connection) {
-  if (handler_) handler_(connection);
-  connection.reset();
-  std::lock_guard lk(lock_);
-  --active_;
-  finished_.push_back(std::this_thread::get_id());
-  if (paused_ && !stopping_) {
-    paused_ = false;
-    asio::post(io_, [this] { PostAccept(); });
-  }
-}
-
-void CTcpServer::JoinFinished() {
-  std::vector<std::thread> done;
-  {
-    std::lock_guard lk(lock_);
-    for (const std::thread::id& id : finished_) {
-      auto it = workers_.find(id);
-      if (it == workers_.end()) continue;
-      done.push_back(std::move(it->second));
-      workers_.erase(it);
+void CTcpServer::Work() {
+  std::unique_lock lk(lock_);
+  for (;;) {
+    work_ready_.wait(lk, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::shared_ptr<CTcpConnection> connection = std::move(queue_.front());
+    queue_.pop_front();
+    --idle_;
+    lk.unlock();
+    if (handler_) handler_(connection);
+    connection.reset();
+    lk.lock();
+    ++idle_;
+    --active_;
+    if (paused_ && !stopping_) {
+      paused_ = false;
+      asio::post(io_, [this] { PostAccept(); });
     }
-    finished_.clear();
   }
-  for (std::thread& t : done) t.join();
 }

@@ -1,13 +1,15 @@
 #pragma once
 // One listening port: its network thread accepts connections and hands
-// each one to a worker thread of its own, up to a bounded number at once;
-// further clients wait in the system's backlog until a worker is free.
+// each one to a worker thread, up to a bounded number at once; further
+// clients wait in the system's backlog until a worker is free. Workers are
+// started as they are needed and kept until the port stops.
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,8 +42,7 @@ class CTcpServer {
  private:
   void PostAccept();
   void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
-  void Serve(std::shared_ptr<CTcpConnection> connection);
-  void JoinFinished();
+  void Work();
 
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
@@ -54,9 +55,11 @@ class CTcpServer {
   std::thread thread_;
 
   std::mutex lock_;
-  int active_ = 0;
+  std::condition_variable work_ready_;
+  std::deque<std::shared_ptr<CTcpConnection>> queue_;
+  int active_ = 0;  // accepted and not yet done
+  int idle_ = 0;    // workers waiting for a connection
   bool paused_ = false;
   bool stopping_ = false;
-  std::map<std::thread::id, std::thread> workers_;
-  std::vector<std::thread::id> finished_;
+  std::vector<std::thread> workers_;
 };

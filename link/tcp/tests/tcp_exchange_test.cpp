@@ -417,6 +417,10 @@ TEST_F(TcpTransport, StopEndsWaitsForPeersAtOnce) {
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+  // The idle peer's text frame may still be answered (the listener stops),
+  // then the connection ends.
+  const std::int32_t answer = idle.ReadResult();
+  EXPECT_TRUE(answer == -7004 || answer == INT32_MIN) << answer;
   EXPECT_TRUE(idle.AtEnd());
   EXPECT_TRUE(half.AtEnd());
 }
