@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/decimal_text.h"
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -20,7 +20,7 @@ constexpr std::size_t kHelpFileMax = 63;
 
 int Number(std::string_view text) {
   int v = 0;
-  if (!ParseWholeDecimal(text, v)) {
+  if (!ParseInteger(text, v)) {
     ZEL_TRACE_CHECK("ZELUtilStringToInt(strValue) == ZELERROR_NO_ERROR", ZELERROR_READ_FILE);
     throw ZelError{ZELERROR_READ_FILE};
   }

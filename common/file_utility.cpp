@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -21,9 +21,6 @@ using namespace zel;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kPolls = 500;
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 std::u16string Ascii(const char* s) {
   std::u16string out;
@@ -35,19 +32,12 @@ std::u16string_view View(const char16_t* s) {
   return s ? std::u16string_view(s, U16Len(s)) : std::u16string_view();
 }
 
-// Leading decimal integer (optional sign), 0 when there is none.
-long long LeadingInt(std::u16string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) neg = t[i++] == u'-';
-  long long v = 0;
-  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') {
-    v = v * 10 + (t[i] - u'0');
-    if (v > 0xFFFFFFFFLL) break;
-    ++i;
-  }
-  return neg ? -v : v;
+// A 64-bit value as stored: decimal text is the signed value; hexadecimal
+// (as WriteInt64 writes it) and octal text is the 64-bit pattern.
+long long Int64Value(std::u16string_view text) {
+  const IntegerText n = ScanInteger(text, 0);
+  if (n.base == 10 || n.negative || n.too_big) return LeadingInteger<long long>(text, 0);
+  return static_cast<long long>(n.magnitude);
 }
 
 }  // namespace
@@ -99,11 +89,11 @@ int CZELFileUtility::ZEL_SetFilePath(const char16_t* path, int mode, unsigned ch
           }
           case ZEL_FILE_READMODE: {
             if (!(options & ZEL_FILE_OPTION_WAIT_END)) return ZELERROR_NO_ERROR;
-            for (int i = 0; i < kPolls; ++i) {
+            for (int i = 0; i < kEndPolls; ++i) {
               bool end = false;
               GetBool(u"FileInfo", u"End", false, end);
               if (end) return ZELERROR_NO_ERROR;
-              std::this_thread::sleep_for(kPollInterval);
+              std::this_thread::sleep_for(kEndPollInterval);
             }
             ZEL_TRACE_CHECK("bEnd == true", ZELERROR_READ_FILE);
             return ZELERROR_READ_FILE;
@@ -177,7 +167,7 @@ int CZELFileUtility::GetInt(const char16_t* section, const char16_t* key, int de
   char16_t text[512];
   int rc = GetString(section, key, Ascii(buf).c_str(), text, 512);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  out = static_cast<int>(LeadingInt(View(text)));
+  out = LeadingInteger<int>(View(text));
   return ZELERROR_NO_ERROR;
 }
 
@@ -198,9 +188,7 @@ int CZELFileUtility::GetInt64(const char16_t* section, const char16_t* key, long
     out = def;
     return rc;
   }
-  std::string narrow = ToUtf8(View(text));
-  out = static_cast<long long>(std::strtoull(narrow.c_str(), nullptr, 0));
-  if (!narrow.empty() && narrow[0] == '-') out = std::strtoll(narrow.c_str(), nullptr, 0);
+  out = Int64Value(View(text));
   return rc;
 }
 

@@ -2,6 +2,7 @@
 // Ini-file access: one UTF-16 ini file bound with an open mode, typed reads
 // and writes of single keys, and the completion mark (FileInfo/End = 1) that
 // lets a reader wait until a writer in another process has finished.
+#include <chrono>
 #include <cstdint>
 
 enum ZELFileMode : int {
@@ -20,6 +21,9 @@ enum ZELFileOption : unsigned char {
 class CZELFileUtility {
  public:
   static constexpr int kPathCapacity = 1024;
+  // ZEL_FILE_OPTION_WAIT_END looks for the completion mark this often.
+  static constexpr int kEndPolls = 500;
+  static constexpr std::chrono::milliseconds kEndPollInterval{10};
 
   CZELFileUtility();
   CZELFileUtility(const char16_t* path, int mode, unsigned char options);

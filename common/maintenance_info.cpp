@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
+#include "common/printer_serial.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -15,7 +16,6 @@ using namespace zel;
 namespace {
 
 constexpr int kDataIDMaintenanceInfo = 28;
-constexpr std::size_t kSerialMax = 15;
 constexpr int kKeyChars = 512;
 
 bool IsPrintServer(int system_id) { return system_id == ZELSystemID_PrintServerSystem; }
@@ -35,9 +35,7 @@ CZELMaintenanceInfo::CZELMaintenanceInfo(int system_id, const char16_t* printer_
   }
   // The serial names a file: it is never cut to another printer's name nor
   // allowed to lead into another folder.
-  bool fits = serial.size() <= kSerialMax && serial.find(u'/') == std::u16string_view::npos &&
-              serial.find(u'\\') == std::u16string_view::npos;
-  if (!fits) {
+  if (!IsValidPrinterSerial(serial)) {
     ZEL_TRACE_CHECK("wcslen(in_strPrinterSerial) < _countof(m_strPrinterSerial)",
                     ZELERROR_PARAMETER);
     throw ZelError{ZELERROR_PARAMETER};

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/media_property_reader.h"
 #include "common/module_path.h"
+#include "common/printer_serial.h"
 #include "common/trace.h"
 #include "platform/text.h"
 
@@ -35,7 +36,9 @@ constexpr int kKindNameID[kMediaFileKindCount] = {8, 9, 10, 11, 13, 12};
 
 std::string PointedText(const std::int32_t* p) { return p ? std::to_string(*p) : std::string("NULL"); }
 
-std::string SerialText(const char16_t* s) { return s ? ToUtf8(s) : std::string(); }
+std::string SerialText(const char16_t* s) {
+  return s ? ToUtf8(std::u16string_view(s, U16Len(s, kPathMax + 1))) : std::string();
+}
 
 }  // namespace
 
@@ -143,6 +146,12 @@ int CMediaProperty::GetFilePropertyByIndex(std::uint32_t in_nIndex, const char16
                                            MediaFileProperty& out_property) {
   return ZelGuard([&]() -> int {
     MEDIA_FAIL_IF(in_nIndex >= m_files.size(), "in_nIndex < m_FileList.size()", ZELERROR_UNKNOWN);
+    // The serial becomes part of a file name on the controller.
+    const std::u16string_view serial =
+        in_strPrinterSerial ? std::u16string_view(in_strPrinterSerial, U16Len(in_strPrinterSerial, kPathMax + 1))
+                            : std::u16string_view();
+    MEDIA_FAIL_IF(m_nSide == kMediaSideController && !IsValidPrinterSerial(serial),
+                  "IsValidPrinterSerial(in_strPrinterSerial)", ZELERROR_PARAMETER);
     const MediaFileRecord& f = *m_files[in_nIndex];
     out_property.file_index = in_nIndex;
     out_property.auto_calculation = f.auto_calculation;
@@ -170,7 +179,7 @@ int CMediaProperty::GetFilePropertyByIndex(std::uint32_t in_nIndex, const char16
     path += u'_';
     path += ToUtf16(number);
     path += u'_';
-    if (in_strPrinterSerial) path += in_strPrinterSerial;
+    path += serial;
     path += U16Field(ext, 1024);
     // A cut path would name another file.
     MEDIA_FAIL_IF(path.size() > kPathMax, "wstrPath.length() < 1024", ZELERROR_READ_FILE);

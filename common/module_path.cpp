@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/file_utility.h"
+#include "common/number_text.h"
 #include "common/registry_string.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
@@ -437,14 +438,7 @@ int ZELUtilHasControlPC(bool& output) {
     char16_t text[kZELRegistryStringChars] = {};
     int rc = ZELUtilReadRegistryString(kZELInstallerKey, u"InstallOption", text, 0);
     ZEL_REQUIRE(rc == ZELERROR_NO_ERROR, "nRet == ZELERROR_NO_ERROR", rc);
-    std::u16string_view t = View(text);
-    std::size_t i = 0;
-    while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
-    bool negative = i < t.size() && t[i] == u'-';
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
-    long option = 0;
-    while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && option < 1000000) option = option * 10 + (t[i++] - u'0');
-    if (negative) option = -option;
+    const std::int32_t option = LeadingInteger<std::int32_t>(U16Field(text, kZELRegistryStringChars));
     output = option == 11 || option == 12;
     return ZELERROR_NO_ERROR;
   });

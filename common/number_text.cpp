@@ -1,46 +1,76 @@
 #include "common/number_text.h"
 
-#include <limits>
-
 namespace zel {
 namespace {
 
-// Saturated value of the leading signed decimal number.
-long long Leading(std::u16string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && (t[i] == u' ' || (t[i] >= u'\t' && t[i] <= u'\r'))) ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) neg = t[i++] == u'-';
-  constexpr long long kCap = 1LL << 40;  // far beyond every 32-bit range
-  long long v = 0;
-  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
-    v = v * 10 + (t[i] - u'0');
-    if (v > kCap) v = kCap;
-  }
-  return neg ? -v : v;
+bool IsSpace(char32_t c) { return c == U' ' || (c >= U'\t' && c <= U'\r'); }
+
+int DigitValue(char32_t c) {
+  if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+  if (c >= U'a' && c <= U'z') return static_cast<int>(c - U'a') + 10;
+  if (c >= U'A' && c <= U'Z') return static_cast<int>(c - U'A') + 10;
+  return 99;
 }
 
-// Unsigned extraction: a negative number wraps like its unsigned negation.
-unsigned long long Unsigned(std::u16string_view t, unsigned long long max) {
-  long long v = Leading(t);
-  unsigned long long mag = static_cast<unsigned long long>(v < 0 ? -v : v);
-  if (mag > max) return max;
-  return v < 0 ? (mag == 0 ? 0 : max + 1 - mag) : mag;
+template <typename Char>
+IntegerText Scan(std::basic_string_view<Char> t, int base, bool skip_space) {
+  auto at = [&](std::size_t i) -> char32_t {
+    return i < t.size() ? static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(t[i])) : 0;
+  };
+  IntegerText n;
+  std::size_t i = 0;
+  if (skip_space)
+    while (i < t.size() && IsSpace(at(i))) ++i;
+  if (at(i) == U'+' || at(i) == U'-') n.negative = at(i++) == U'-';
+  const bool hex_prefix = at(i) == U'0' && (at(i + 1) == U'x' || at(i + 1) == U'X') && DigitValue(at(i + 2)) < 16;
+  if (base == 0) base = hex_prefix ? 16 : at(i) == U'0' ? 8 : 10;
+  if (base == 16 && hex_prefix) i += 2;
+  n.base = base;
+  for (; i < t.size(); ++i) {
+    const int d = DigitValue(at(i));
+    if (d >= base) break;
+    ++n.digits;
+    const std::uint64_t b = static_cast<std::uint64_t>(base);
+    if (n.too_big) continue;
+    if (n.magnitude > (UINT64_MAX - static_cast<std::uint64_t>(d)) / b) {
+      n.too_big = true;
+      n.magnitude = UINT64_MAX;
+    } else {
+      n.magnitude = n.magnitude * b + static_cast<std::uint64_t>(d);
+    }
+  }
+  if (n.digits == 0) return IntegerText{};
+  n.end = i;
+  return n;
+}
+
+// Stream extraction into an unsigned type: a negative number whose
+// magnitude fits gives its unsigned negation.
+template <typename T>
+T StreamUnsigned(std::u16string_view text) {
+  const IntegerText n = ScanInteger(text);
+  if (!n.negative) return LeadingInteger<T>(text);
+  IntegerText magnitude = n;
+  magnitude.negative = false;
+  T v{};
+  if (!IntegerValue(magnitude, v)) return std::numeric_limits<T>::max();
+  return static_cast<T>(T{0} - v);
 }
 
 }  // namespace
 
-std::int32_t TextToInt32(std::u16string_view text) {
-  long long v = Leading(text);
-  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
+IntegerText ScanInteger(std::u16string_view text, int base, bool skip_space) {
+  return Scan(text, base, skip_space);
 }
 
-std::uint32_t TextToUInt32(std::u16string_view text) {
-  return static_cast<std::uint32_t>(Unsigned(text, 0xFFFFFFFFull));
+IntegerText ScanInteger(std::string_view text, int base, bool skip_space) {
+  return Scan(text, base, skip_space);
 }
 
-std::uint16_t TextToUInt16(std::u16string_view text) { return static_cast<std::uint16_t>(Unsigned(text, 0xFFFFull)); }
+std::int32_t TextToInt32(std::u16string_view text) { return LeadingInteger<std::int32_t>(text); }
+
+std::uint32_t TextToUInt32(std::u16string_view text) { return StreamUnsigned<std::uint32_t>(text); }
+
+std::uint16_t TextToUInt16(std::u16string_view text) { return StreamUnsigned<std::uint16_t>(text); }
 
 }  // namespace zel

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/decimal_text.h"
 #include "common/errors.h"
+#include "common/number_text.h"
 #include "common/product.h"
 #include "common/record_keys.h"
 #include "common/trace.h"
@@ -122,7 +122,7 @@ int ParseProductIDFromPageFileName(const void* handle, const char16_t* name, cha
     U16Copy(id_out, 64, tokens[0]);
     ZEL_CHECK(tokens.size() >= 2, ZELERROR_PARAMETER);
     int number = 0;
-    ZEL_CHECK(ParseWholeDecimal(tokens[1], number), ZELERROR_UNKNOWN);
+    ZEL_CHECK(ParseInteger(tokens[1], number), ZELERROR_UNKNOWN);
     *page_no = number;
     *last_page = tokens.size() >= 3;
     return ZELERROR_NO_ERROR;

@@ -1,20 +1,25 @@
 #include "common/record_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
+#include "common/number_text.h"
 #include "common/product.h"
 #include "common/trace.h"
+#include "platform/private_profile.h"
 #include "platform/text.h"
 
 namespace zel {
 
 namespace {
-constexpr int kReadChars = 1024;
+constexpr std::size_t kReadChars = 1024;
 
 int32_t LoadInt(const void* record, std::size_t offset) {
   int32_t v;
@@ -31,29 +36,29 @@ char16_t* TextField(void* record, std::size_t offset) {
 }
 }  // namespace
 
-int ReadRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
-                   void* record) {
+int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
+                   std::span<const RecordKey> keys, void* record) {
   return ZelGuard([&]() -> int {
     auto* bytes = static_cast<unsigned char*>(record);
+    // Values as the key-by-key reads give them: integers are the leading
+    // number (the default when missing), texts are cut to the read buffer.
+    auto number = [&](const RecordKey& k) {
+      const std::optional<std::u16string> v = file.Get(section, k.name);
+      return v ? LeadingInteger<int>(*v) : k.def;
+    };
     for (const RecordKey& k : keys) {
       switch (k.kind) {
-        case RecordKeyKind::Int: {
-          int v = 0;
-          ZEL_CHECK_OK(file.GetInt(section, k.name, k.def, v));
-          StoreInt(record, k.offset, v);
+        case RecordKeyKind::Int:
+          StoreInt(record, k.offset, number(k));
           break;
-        }
-        case RecordKeyKind::Bool: {
-          bool v = false;
-          ZEL_CHECK_OK(file.GetBool(section, k.name, k.def != 0, v));
-          bytes[k.offset] = v ? 1 : 0;
+        case RecordKeyKind::Bool:
+          bytes[k.offset] = number(k) != 0 ? 1 : 0;
           break;
-        }
         case RecordKeyKind::Text:
         case RecordKeyKind::ProductID: {
-          char16_t text[kReadChars];
-          ZEL_CHECK_OK(file.GetString(section, k.name, u"", text, kReadChars));
-          std::u16string_view value(text, U16Len(text, kReadChars));
+          const std::u16string text = file.Get(section, k.name).value_or(u"");
+          std::u16string_view value(text);
+          value = value.substr(0, std::min(value.find(u'\0'), kReadChars - 1));
           if (k.kind == RecordKeyKind::ProductID)
             ZEL_CHECK(IsValidProductID(value), ZELERROR_PARAMETER);
           U16Copy(TextField(record, k.offset), k.chars, value);
@@ -97,10 +102,24 @@ int LoadRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, void* record, std::size_t size) {
   return ZelGuard([&]() -> int {
     CZELFileUtility file;
-    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END));
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE));
+    // The file is read whole: one parse for all keys, and the keys come from
+    // the same completed state as the mark.
+    ProfileSnapshot snapshot;
+    bool complete = false;
+    for (int i = 0; i < CZELFileUtility::kEndPolls && !complete; ++i) {
+      if (i > 0) std::this_thread::sleep_for(CZELFileUtility::kEndPollInterval);
+      if (!snapshot.Load(PathFromU16(file.GetPath()))) continue;
+      const std::optional<std::u16string> end = snapshot.Get(u"FileInfo", u"End");
+      complete = end && LeadingInteger<int>(*end) != 0;
+    }
+    if (!complete) {
+      ZEL_TRACE_CHECK("bEnd == true", ZELERROR_READ_FILE);
+      return ZELERROR_READ_FILE;
+    }
     std::vector<unsigned char> next(static_cast<unsigned char*>(record),
                                     static_cast<unsigned char*>(record) + size);
-    ZEL_CHECK_OK(ReadRecordKeys(file, section, keys, next.data()));
+    ZEL_CHECK_OK(ReadRecordKeys(snapshot, section, keys, next.data()));
     std::memcpy(record, next.data(), size);
     return ZELERROR_NO_ERROR;
   });

@@ -19,11 +19,13 @@ struct RecordKey {
   std::size_t chars;   // Text and ProductID: field size in characters
 };
 
-// Sets every field named by the keys, from the file or to its default.
-// Texts longer than their field are cut; a product ID that is not valid
-// gives -1004. Returns 0 or the first failure.
-int ReadRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
-                   void* record);
+class ProfileSnapshot;
+
+// Sets every field named by the keys, from the file read once or to its
+// default. Texts longer than their field are cut; a product ID that is not
+// valid gives -1004. Returns 0 or the first failure.
+int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
+                   std::span<const RecordKey> keys, void* record);
 
 // Writes the keys in order; the last write also writes the completion mark
 // and verifies it. Returns 0 or the first failure (nothing after it is
@@ -33,7 +35,7 @@ int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<co
 
 // Reads a whole record file: binds the file for reading, waits for its
 // completion mark (-1002 when the file is missing or never completed), then
-// reads the keys. The record of size bytes changes only on success.
+// reads the keys from one read of the whole file. The record of size bytes changes only on success.
 int LoadRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, void* record, std::size_t size);
 

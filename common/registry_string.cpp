@@ -1,6 +1,7 @@
 #include "common/registry_string.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "common/errors.h"
@@ -40,11 +41,18 @@ int ZELUtilReadRegistryString(const char16_t* key, const char16_t* name, char16_
     RegResult r = RegGetValue(RegHive::LocalMachine, View(key), View(name), &v);
     ZEL_CHECK(r != RegResult::NoKey && r != RegResult::Failed, kErrRegistryKey);
     ZEL_CHECK(r == RegResult::Ok, kErrRegistryValue);
-    std::size_t len = v.data.size();
-    ZEL_CHECK(len <= kZELRegistryStringChars * sizeof(char16_t), kErrRegistryValue);
-    for (std::size_t i = 0; i + 1 < len; i += 2)
-      output[i / 2] = static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8));
-    if (len % 2) output[len / 2] = static_cast<char16_t>(v.data[len - 1]);
+    ZEL_CHECK(v.data.size() <= kZELRegistryStringChars * sizeof(char16_t), kErrRegistryValue);
+    // Only a string value is text; it is read up to its terminator and must
+    // leave room for one in the buffer.
+    ZEL_CHECK(v.type == RegType::String, kErrRegistryValue);
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < v.data.size(); i += 2) {
+      const auto c = static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8));
+      if (c == 0) break;
+      text.push_back(c);
+    }
+    ZEL_CHECK(text.size() < static_cast<std::size_t>(kZELRegistryStringChars), kErrRegistryValue);
+    U16Copy(output, kZELRegistryStringChars, text);
     return ZELERROR_NO_ERROR;
   });
 }

@@ -14,8 +14,9 @@ inline constexpr std::uint32_t kZELRegistry64Key = 256;
 int ZELUtilWriteRegistryString(const char16_t* key, const char16_t* name, const char16_t* text,
                                std::uint32_t access_flags);
 
-// Reads the value's data into output (kZELRegistryStringChars characters,
-// cleared first). -1004 null key or name, -1014 key cannot be opened, -1011
-// value missing or longer than 2048 bytes.
+// Reads a string value's text into output (kZELRegistryStringChars
+// characters, cleared first, always terminated). -1004 null key or name,
+// -1014 key cannot be opened, -1011 value missing, longer than 2048 bytes,
+// not a string, or without room for its terminator.
 int ZELUtilReadRegistryString(const char16_t* key, const char16_t* name, char16_t* output,
                               std::uint32_t access_flags);

@@ -17,12 +17,14 @@ CTraceChannel& CTraceChannel::GetInstance() {
 }
 
 CTraceChannel::LockState CTraceChannel::Lock() {
+  zel::NamedMutex* mutex;
   {
     std::lock_guard<std::mutex> g(open_mutex_);
     if (!mutex_) mutex_ = zel::NamedMutex::Open(kTraceMutexName);
-    if (!mutex_) return LockState::None;
+    mutex = mutex_.get();  // set once, never replaced
   }
-  zel::WaitResult r = mutex_->Lock(zel::kInfinite);
+  if (!mutex) return LockState::None;
+  zel::WaitResult r = mutex->Lock(zel::kInfinite);
   if (r == zel::WaitResult::Signaled) return LockState::Held;
   if (r == zel::WaitResult::Abandoned) return LockState::Abandoned;
   return LockState::None;
@@ -44,11 +46,14 @@ bool CTraceChannel::Open(LockState* state) {
 }
 
 void CTraceChannel::Close(LockState state) {
+  // The shared fields belong to the holder of the mutex; without it Open
+  // touched none of them.
+  if (state == LockState::None) return;
   view_ = nullptr;
   mapping_.reset();
   data_ready_.reset();
   buffer_ready_.reset();
-  if (state != LockState::None && mutex_) mutex_->Unlock();
+  mutex_->Unlock();
 }
 
 void CTraceChannel::Write(const char* bytes, std::size_t len) {

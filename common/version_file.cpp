@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
+#include "common/number_text.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int kTextChars = 256;
 constexpr std::uint32_t kModuleIDSoftVersionFile = 100;
-
-// Leading decimal number of a part; text that is not a number gives 0.
-long long PartValue(std::u16string_view part) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < part.size() && (part[i] == u'-' || part[i] == u'+')) negative = part[i++] == u'-';
-  long long v = 0;
-  for (; i < part.size() && part[i] >= u'0' && part[i] <= u'9'; ++i) {
-    v = v * 10 + (part[i] - u'0');
-    if (v > 0xFFFF) break;  // far beyond a byte already
-  }
-  return negative ? -v : v;
-}
 
 // "major.minor.revision", each part 0 to 255.
 int ParseVersionText(std::u16string_view text, SZELSystemVersionInfo& rec) {
@@ -55,13 +43,12 @@ int ParseVersionText(std::u16string_view text, SZELSystemVersionInfo& rec) {
   }
   uint8_t* fields[3] = {&rec.nMajor, &rec.nMinor, &rec.nRevision};
   for (std::size_t i = 0; i < 3; ++i) {
-    long long v = PartValue(parts[i]);
-    // A part that does not fit its byte is refused, not wrapped.
-    if (v < 0 || v > 255) {
+    // The leading number of the part (text without one is 0); a part that
+    // does not fit its byte is refused.
+    if (!IntegerValue(ScanInteger(parts[i]), *fields[i])) {
       ZEL_TRACE_CHECK("0 <= nVersion && nVersion <= UCHAR_MAX", ZELERROR_READ_FILE);
       return ZELERROR_READ_FILE;
     }
-    *fields[i] = static_cast<uint8_t>(v);
   }
   return ZELERROR_NO_ERROR;
 }

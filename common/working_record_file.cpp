@@ -2,12 +2,12 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
+#include "common/number_text.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -27,15 +27,16 @@ std::u16string ErrorSection(int number) {
 
 std::u16string Decimal(long long v) { return ToUtf16(std::to_string(v)); }
 
-// The leading decimal number of a value (0 when none), or def when absent.
-long long Number(const std::optional<std::u16string>& text, long long def) {
-  if (!text) return def;
-  const std::string s = ToUtf8(*text);
-  return std::strtoll(s.c_str(), nullptr, 10);
+// The leading decimal number of a value (0 when none), at T's nearest limit
+// when beyond it; 0 when absent.
+template <typename T>
+T Number(const ProfileSnapshot& file, std::u16string_view section, const char16_t* key) {
+  const std::optional<std::u16string> text = file.Get(section, key);
+  return text ? LeadingInteger<T>(*text) : T{0};
 }
 
 std::uint32_t Counter(const ProfileSnapshot& file, const char16_t* key) {
-  return static_cast<std::uint32_t>(Number(file.Get(kCounter, key), 0));
+  return Number<std::uint32_t>(file, kCounter, key);
 }
 
 // Any unexpected failure of the record file is a read/write failure.
@@ -66,19 +67,20 @@ int CZELWorkingRecordFile::Load(const char16_t* path) {
     m_counters.nTotalPrintCount = Counter(snap, u"TotalPrintCount");
     m_counters.nPrintCount = Counter(snap, u"PrintCount");
     m_counters.nHeadCleaningCount = Counter(snap, u"HeadCleaningCount");
-    long long count = Number(snap.Get(kBase, u"Count"), 0);
+    std::int32_t count = Number<std::int32_t>(snap, kBase, u"Count");
     if (count < 0) count = 0;
     if (count > kWorkingRecordMaxErrors) count = kWorkingRecordMaxErrors;
-    m_nLatest = static_cast<std::int32_t>(Number(snap.Get(kBase, u"Latest"), 0));
+    m_nLatest = Number<std::int32_t>(snap, kBase, u"Latest");
 
     m_history.reserve(m_history.size() + static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
       const std::u16string section = ErrorSection(i);
       WorkingErrorRecord e;
-      e.nErrorNo = static_cast<std::int32_t>(Number(snap.Get(section, u"ErrorNo"), 0));
+      e.nErrorNo = Number<std::int32_t>(snap, section, u"ErrorNo");
       U16Copy(e.szFatalErrorCode, kFatalErrorCodeChars, snap.Get(section, u"FatalErrorCode").value_or(u""));
-      // All 64 bits are stored; an old file's 32-bit value reads the same way.
-      e.tTime = static_cast<std::int64_t>(Number(snap.Get(section, u"Time"), 0));
+      // All 64 bits are stored; an old file's signed 32-bit value reads the
+      // same way (sign-extended).
+      e.tTime = Number<std::int64_t>(snap, section, u"Time");
       m_history.push_back(e);
     }
     return ZELERROR_NO_ERROR;

@@ -5,15 +5,20 @@
 #include <cstring>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/maintenance_parser.h"
+#include "common/trace.h"
 #include "mechdriver/machine_ctrl_if.h"
-#include "mechdriver/machine_fa_support.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_fa_records.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 
 using namespace zel;
 using namespace fa;
+using namespace mccommand;
+using namespace mcvariant;
 
 namespace {
 
@@ -139,7 +144,7 @@ constexpr auto kHandlerIndex = BuildHandlerIndex();
 
 // A one-command request sent with the long timeout and no wait.
 int SendOne(CMachineFA& fa, std::int32_t id, std::initializer_list<std::uint32_t> values) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(id);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(id);
   if (!command) return ZELERROR_IMPLEMENTATION;
   if (!SetValues(command.get(), values)) return ZELERROR_PARAMETER;
   CZELByte reply;
@@ -150,22 +155,6 @@ int SendOne(CMachineFA& fa, std::int32_t id, std::initializer_list<std::uint32_t
 int SendThroughOne(CMachineFA& fa, std::unique_ptr<IPrtCtrlCmdIF>& command, std::initializer_list<std::uint32_t> values) {
   if (!SetValues(command.get(), values)) return ZELERROR_PARAMETER;
   return fa.BuildAndSendThrough(command.get());
-}
-
-// Sends a command and parses the reply; reply_id gets its definition.
-int Exchange(CMachineFA& fa, IPrtCtrlCmdIF* command, std::uint32_t timeout_ms, std::unique_ptr<IPrtCtrlCmdIF>& parsed,
-             std::int32_t& reply_id, CZELByte* raw = nullptr) {
-  CZELByte local;
-  CZELByte& reply = raw ? *raw : local;
-  const int rc = fa.BuildAndSend(command, reply, timeout_ms, kWait);
-  if (rc != ZELERROR_NO_ERROR) return rc;
-  reply_id = 0;
-  parsed = CMachineRequest::ParseReply(reply, &reply_id);
-  if (!parsed) {
-    ZEL_TRACE_CHECK("NULL != pIPrtReply", ZELERROR_MC_NO_REPLY);
-    return ZELERROR_MC_NO_REPLY;
-  }
-  return ZELERROR_NO_ERROR;
 }
 
 int UnexpectedReply(std::int32_t reply_id) {
@@ -183,7 +172,7 @@ int CMachineFA::Initialize(const std::u16string& printer_name, CPrinterBidi* cha
   ZEL_TRACE_IN("CMachineFA::Initialize");
   const int rc = CMachineRequest::Initialize(printer_name, channel, queue);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdSensorInfo);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSensorInfo);
   if (!command) return ZELERROR_IMPLEMENTATION;
   m_oCmdFA69.Clear();
   command->Build(nullptr, m_oCmdFA69);
@@ -204,18 +193,18 @@ int CMachineFA::OnFillUpInk(CZELVariant* in, CZELVariant*) {
   std::uint8_t mode = 0;
   int rc = TakeRecord(in, ZELTag_Maintenance_FillUpInk, "ZELTag_Maintenance_FillUpInk == in_Request.GetTag()", mode);
   if (rc == ZELERROR_NO_ERROR) rc = SendOne(*this, kCmdFillUpInk, {mode});
-  return Failed("CMachineFA::OnFillUpInk", rc);
+  return Result("CMachineFA::OnFillUpInk", rc);
 }
 
 int CMachineFA::OnSuctionFan(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnSuctionFan");
   std::int32_t value = 0;
   int rc = TakeInt(in, value);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSuctionFan", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSuctionFan", rc);
   if (value != 0 && value != 1) return ZELERROR_PARAMETER;
   // The printer's fan power: 100 runs it, 0 stops it.
   rc = SendOne(*this, kCmdSuctionFan, {value == 0 ? 100u : 0u});
-  return Failed("CMachineFA::OnSuctionFan", rc);
+  return Result("CMachineFA::OnSuctionFan", rc);
 }
 
 int CMachineFA::OnCrCapping(CZELVariant* in, CZELVariant*) {
@@ -223,17 +212,17 @@ int CMachineFA::OnCrCapping(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeSwitch(in, value);
   if (rc == ZELERROR_NO_ERROR) rc = SendOne(*this, kCmdCrCapping, {static_cast<std::uint32_t>(value)});
-  return Failed("CMachineFA::OnCrCapping", rc);
+  return Result("CMachineFA::OnCrCapping", rc);
 }
 
 int CMachineFA::OnSetDoorSensorFlg(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnSetDoorSensorFlg");
   std::int32_t value = 0;
   int rc = TakeInt(in, value);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetDoorSensorFlg", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetDoorSensorFlg", rc);
   if (value != 0 && value != 1) return ZELERROR_PARAMETER;
   rc = SendOne(*this, kCmdDoorSensor, {static_cast<std::uint32_t>(value)});
-  return Failed("CMachineFA::OnSetDoorSensorFlg", rc);
+  return Result("CMachineFA::OnSetDoorSensorFlg", rc);
 }
 
 int CMachineFA::OnInkDrainAndClean(CZELVariant* in, CZELVariant*) {
@@ -241,19 +230,19 @@ int CMachineFA::OnInkDrainAndClean(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeInt(in, value);
   if (rc == ZELERROR_NO_ERROR) {
-    std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdInkDrainClean);
+    std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdInkDrainClean);
     rc = command ? SendThroughOne(*this, command, {static_cast<std::uint8_t>(value)}) : ZELERROR_IMPLEMENTATION;
   }
-  return Failed("CMachineFA::OnInkDrainAndClean", rc);
+  return Result("CMachineFA::OnInkDrainAndClean", rc);
 }
 
 int CMachineFA::OnGetHeaterTemperature(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetHeaterTemperature");
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdHeaterTemp);
-  if (!command) return Failed("CMachineFA::OnGetHeaterTemperature", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdHeaterTemp);
+  if (!command) return Result("CMachineFA::OnGetHeaterTemperature", ZELERROR_IMPLEMENTATION);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
-  int rc = Exchange(*this, command.get(), kShortTimeoutMs, reply, reply_id);
+  int rc = Exchange(*this, command.get(), kShortTimeoutMs, kWait, reply, reply_id);
   if (rc == ZELERROR_NO_ERROR) {
     if (reply_id == kReplyHeaterTemp) {
       const CZELByte value = FieldBytes(reply.get(), u"Result");
@@ -267,17 +256,17 @@ int CMachineFA::OnGetHeaterTemperature(CZELVariant*, CZELVariant* out) {
       rc = UnexpectedReply(reply_id);
     }
   }
-  return Failed("CMachineFA::OnGetHeaterTemperature", rc);
+  return Result("CMachineFA::OnGetHeaterTemperature", rc);
 }
 
 int CMachineFA::OnGetHeadTemperature(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetHeadTemperature");
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdHeadTemp);
-  if (!command) return Failed("CMachineFA::OnGetHeadTemperature", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdHeadTemp);
+  if (!command) return Result("CMachineFA::OnGetHeadTemperature", ZELERROR_IMPLEMENTATION);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
   CZELByte raw;
-  int rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id, &raw);
+  int rc = Exchange(*this, command.get(), kLongTimeoutMs, kWait, reply, reply_id, &raw);
   if (rc == ZELERROR_NO_ERROR) {
     if (reply_id == kReplyHeadTemp || reply_id == kReplyPanelHeadTemp) {
       static const std::u16string_view kFields[] = {u"m1", u"m2", u"m3", u"m4", u"m5", u"m6"};
@@ -295,18 +284,18 @@ int CMachineFA::OnGetHeadTemperature(CZELVariant*, CZELVariant* out) {
       rc = UnexpectedReply(reply_id);
     }
   }
-  return Failed("CMachineFA::OnGetHeadTemperature", rc);
+  return Result("CMachineFA::OnGetHeadTemperature", rc);
 }
 
 int CMachineFA::OnGetSensorInfo(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetSensorInfo");
   if (!m_oCmdFA69.HasData()) {
-    std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdSensorInfo);
-    if (!command) return Failed("CMachineFA::OnGetSensorInfo", ZELERROR_IMPLEMENTATION);
+    std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSensorInfo);
+    if (!command) return Result("CMachineFA::OnGetSensorInfo", ZELERROR_IMPLEMENTATION);
     command->Build(nullptr, m_oCmdFA69);
     if (!m_oCmdFA69.HasData()) {
       ZEL_TRACE_WORD("(0 != m_oCmdFA69.GetSize()) && (NULL != m_oCmdFA69.GetDataPtr() )", "bail");
-      return Failed("CMachineFA::OnGetSensorInfo", ZELERROR_IMPLEMENTATION);
+      return Result("CMachineFA::OnGetSensorInfo", ZELERROR_IMPLEMENTATION);
     }
   }
   CZELByte reply;
@@ -317,7 +306,7 @@ int CMachineFA::OnGetSensorInfo(CZELVariant*, CZELVariant* out) {
     if (rc != ZELERROR_PARAMETER) break;
     ZEL_TRACE_MSG("CMachineFA::OnGetSensorInfo", "Parameter Error Retry(%d)", attempt);
   }
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnGetSensorInfo", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnGetSensorInfo", rc);
   std::int32_t reply_id = 0;
   std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &reply_id);
   if (!parsed) {
@@ -334,22 +323,22 @@ int CMachineFA::OnGetSensorInfo(CZELVariant*, CZELVariant* out) {
   } else {
     rc = UnexpectedReply(reply_id);
   }
-  return Failed("CMachineFA::OnGetSensorInfo", rc);
+  return Result("CMachineFA::OnGetSensorInfo", rc);
 }
 
 int CMachineFA::SetCheckMode(CZELVariant* in, std::int32_t command_id, std::int32_t result_reply, const char* name) {
   ZEL_TRACE_IN(name);
   std::int32_t value = 0;
   int rc = TakeSwitch(in, value);
-  if (rc != ZELERROR_NO_ERROR) return Failed(name, rc);
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(command_id);
-  if (!command) return Failed(name, ZELERROR_IMPLEMENTATION);
-  if (!SetValues(command.get(), {static_cast<std::uint32_t>(value)})) return Failed(name, ZELERROR_PARAMETER);
+  if (rc != ZELERROR_NO_ERROR) return Result(name, rc);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id);
+  if (!command) return Result(name, ZELERROR_IMPLEMENTATION);
+  if (!SetValues(command.get(), {static_cast<std::uint32_t>(value)})) return Result(name, ZELERROR_PARAMETER);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
-  rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id);
+  rc = Exchange(*this, command.get(), kLongTimeoutMs, kWait, reply, reply_id);
   if (rc == ZELERROR_NO_ERROR) rc = reply_id == result_reply ? ReplyResultCode(reply.get()) : UnexpectedReply(reply_id);
-  return Failed(name, rc);
+  return Result(name, rc);
 }
 
 int CMachineFA::OnSetServiceMode(CZELVariant* in, CZELVariant*) {
@@ -364,12 +353,12 @@ int CMachineFA::OnSetPFSHMMode(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnSetPFSHMMode");
   std::int32_t value = 0;
   int rc = TakeSwitch(in, value);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetPFSHMMode", rc);
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdPFSHMMode);
-  if (!command) return Failed("CMachineFA::OnSetPFSHMMode", ZELERROR_IMPLEMENTATION);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetPFSHMMode", rc);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdPFSHMMode);
+  if (!command) return Result("CMachineFA::OnSetPFSHMMode", ZELERROR_IMPLEMENTATION);
   if (!SetValues(command.get(), {static_cast<std::uint32_t>(value)}))
-    return Failed("CMachineFA::OnSetPFSHMMode", ZELERROR_PARAMETER);
-  return Failed("CMachineFA::OnSetPFSHMMode", NbapiSetRequest(command.get(), out, kLongTimeoutMs, kNoWait));
+    return Result("CMachineFA::OnSetPFSHMMode", ZELERROR_PARAMETER);
+  return Result("CMachineFA::OnSetPFSHMMode", NbapiSetRequest(command.get(), out, kLongTimeoutMs, kNoWait));
 }
 
 int CMachineFA::OnOperateHeater(CZELVariant* in, CZELVariant* out) {
@@ -378,35 +367,32 @@ int CMachineFA::OnOperateHeater(CZELVariant* in, CZELVariant* out) {
   // The record's last three bytes are padding that callers may leave off.
   int rc = TakeBytes(in, ZELTag_MCRequest_OperateHeater, "ZELTag_MCRequest_OperateHeater == in_Request.GetTag()",
                      &record, offsetof(SZELMCOperateHeater, value) + 1);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnOperateHeater", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnOperateHeater", rc);
   static constexpr std::uint8_t kOperation[] = {0x00, 0x01, 0xFF, 0xFE};
   if (record.operation < 0 || record.operation >= static_cast<std::int32_t>(std::size(kOperation))) {
     ZEL_TRACE_CHECK("stParam.nOperation", record.operation);
-    return Failed("CMachineFA::OnOperateHeater", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnOperateHeater", ZELERROR_PARAMETER);
   }
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdOperateHeater);
-  if (!command) {
-    ZEL_TRACE_CHECK("NULL != pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed("CMachineFA::OnOperateHeater", ZELERROR_IMPLEMENTATION);
-  }
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdOperateHeater);
+  if (!command) return Result("CMachineFA::OnOperateHeater", ZELERROR_IMPLEMENTATION);
   if (!SetValues(command.get(), {kOperation[record.operation], record.value}))
-    return Failed("CMachineFA::OnOperateHeater", ZELERROR_PARAMETER);
-  return Failed("CMachineFA::OnOperateHeater", NbapiSetRequest(command.get(), out, kLongTimeoutMs, kNoWait));
+    return Result("CMachineFA::OnOperateHeater", ZELERROR_PARAMETER);
+  return Result("CMachineFA::OnOperateHeater", NbapiSetRequest(command.get(), out, kLongTimeoutMs, kNoWait));
 }
 
 int CMachineFA::OnGetHeadData(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetHeadData");
   std::int32_t head = 0;
   int rc = TakeInt(in, head);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnGetHeadData", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnGetHeadData", rc);
   if (head < 1 || head > 5) return ZELERROR_PARAMETER;
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdGetHeadData);
-  if (!command) return Failed("CMachineFA::OnGetHeadData", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdGetHeadData);
+  if (!command) return Result("CMachineFA::OnGetHeadData", ZELERROR_IMPLEMENTATION);
   if (!SetValues(command.get(), {static_cast<std::uint32_t>(head)}))
-    return Failed("CMachineFA::OnGetHeadData", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnGetHeadData", ZELERROR_PARAMETER);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
-  rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id);
+  rc = Exchange(*this, command.get(), kLongTimeoutMs, kWait, reply, reply_id);
   if (rc == ZELERROR_NO_ERROR) {
     if (reply_id != kReplyHeadData) {
       rc = UnexpectedReply(reply_id);
@@ -416,7 +402,7 @@ int CMachineFA::OnGetHeadData(CZELVariant* in, CZELVariant* out) {
         rc = SetOut(out, ZELTag_MCRequest_RawReply, static_cast<int>(data.GetLength()), 1, data.GetData());
     }
   }
-  return Failed("CMachineFA::OnGetHeadData", rc);
+  return Result("CMachineFA::OnGetHeadData", rc);
 }
 
 int CMachineFA::OnSetHeadData(CZELVariant* in, CZELVariant*) {
@@ -424,31 +410,31 @@ int CMachineFA::OnSetHeadData(CZELVariant* in, CZELVariant*) {
   SZELMCHeadIDDataInfo record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_HeadIDDataInfo, "ZELTag_MCRequest_HeadIDDataInfo == in_Request.GetTag()",
                       record);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetHeadData", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetHeadData", rc);
   // Head data longer than the command's field would reach the head cut.
   if (record.size < 0 || static_cast<std::uint32_t>(record.size) > kHeadDataSize ||
       (record.size > 0 && !record.data)) {
     ZEL_TRACE_CHECK("stParam.nSize <= HEAD_DATA_SIZE", record.size);
-    return Failed("CMachineFA::OnSetHeadData", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetHeadData", ZELERROR_PARAMETER);
   }
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdSetHeadData);
-  if (!command) return Failed("CMachineFA::OnSetHeadData", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSetHeadData);
+  if (!command) return Result("CMachineFA::OnSetHeadData", ZELERROR_IMPLEMENTATION);
   unsigned char field[kHeadDataSize] = {};
   if (record.size > 0) std::memcpy(field, record.data, static_cast<std::size_t>(record.size));
   if (!SetValues(command.get(), {record.head}) || !SetBytes(command.get(), u"m2", field, sizeof field))
-    return Failed("CMachineFA::OnSetHeadData", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetHeadData", ZELERROR_PARAMETER);
   CZELByte reply;
-  return Failed("CMachineFA::OnSetHeadData", BuildAndSend(command.get(), reply, kLongTimeoutMs, kNoWait));
+  return Result("CMachineFA::OnSetHeadData", BuildAndSend(command.get(), reply, kLongTimeoutMs, kNoWait));
 }
 
 int CMachineFA::OnGetPFEccentric(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetPFEccentric");
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdPFEccentric);
-  if (!command) return Failed("CMachineFA::OnGetPFEccentric", ZELERROR_IMPLEMENTATION);
-  if (!SetValue(command.get(), u"m2", kPFEccentricSize)) return Failed("CMachineFA::OnGetPFEccentric", ZELERROR_PARAMETER);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdPFEccentric);
+  if (!command) return Result("CMachineFA::OnGetPFEccentric", ZELERROR_IMPLEMENTATION);
+  if (!SetValue(command.get(), u"m2", kPFEccentricSize)) return Result("CMachineFA::OnGetPFEccentric", ZELERROR_PARAMETER);
   std::unique_ptr<IPrtCtrlCmdIF> reply;
   std::int32_t reply_id = 0;
-  int rc = Exchange(*this, command.get(), kLongTimeoutMs, reply, reply_id);
+  int rc = Exchange(*this, command.get(), kLongTimeoutMs, kWait, reply, reply_id);
   if (rc == ZELERROR_NO_ERROR) {
     if (reply_id == kReplyPFEccentric) {
       const CZELByte text = FieldBytes(reply.get(), u"data");
@@ -456,7 +442,7 @@ int CMachineFA::OnGetPFEccentric(CZELVariant*, CZELVariant* out) {
       std::vector<std::uint8_t> bytes(n);
       for (std::size_t i = 0; i < n && rc == ZELERROR_NO_ERROR; ++i) {
         const auto* p = reinterpret_cast<const char*>(text.GetData()) + 2 * i;
-        if (!HexByte(p[0], p[1], bytes[i])) rc = ZELERROR_MC_NO_REPLY;
+        if (!CZELByte::HexPair(p[0], p[1], bytes[i])) rc = ZELERROR_MC_NO_REPLY;
       }
       if (rc == ZELERROR_NO_ERROR && n > 0)
         rc = SetOut(out, ZELTag_MCRequest_RawReply, static_cast<int>(n), 1, bytes.data());
@@ -466,13 +452,13 @@ int CMachineFA::OnGetPFEccentric(CZELVariant*, CZELVariant* out) {
       rc = UnexpectedReply(reply_id);
     }
   }
-  return Failed("CMachineFA::OnGetPFEccentric", rc);
+  return Result("CMachineFA::OnGetPFEccentric", rc);
 }
 
 int CMachineFA::OnHeadMaintenance(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnHeadMaintenance");
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdHeadMaintenance);
-  if (!command) return Failed("CMachineFA::OnHeadMaintenance", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdHeadMaintenance);
+  if (!command) return Result("CMachineFA::OnHeadMaintenance", ZELERROR_IMPLEMENTATION);
   SZELMCHeadMaintenance record{};
   int rc = TakeBytes(in, ZELTag_MCRequest_HeadMaintenance, "ZELTag_MCRequest_HeadMaintenance == in_Request.GetTag()",
                      &record, offsetof(SZELMCHeadMaintenance, d3) + 1);
@@ -481,16 +467,16 @@ int CMachineFA::OnHeadMaintenance(CZELVariant* in, CZELVariant*) {
                      SetValue(command.get(), u"d2", record.d2) && SetValue(command.get(), u"d3", record.d3);
     rc = set ? BuildAndSendThrough(command.get()) : ZELERROR_PARAMETER;
   }
-  return Failed("CMachineFA::OnHeadMaintenance", rc);
+  return Result("CMachineFA::OnHeadMaintenance", rc);
 }
 
 int CMachineFA::OnIgnoreTopCoverOpen(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnIgnoreTopCoverOpen");
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdIgnoreTopCover);
-  if (!command) return Failed("CMachineFA::OnIgnoreTopCoverOpen", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdIgnoreTopCover);
+  if (!command) return Result("CMachineFA::OnIgnoreTopCoverOpen", ZELERROR_IMPLEMENTATION);
   std::uint8_t value = 0;
   int rc = TakeRecord(in, ZELTag_MCRequest_ZEL_UCHAR, "ZELTag_MCRequest_ZEL_UCHAR == in_Request.GetTag()", value);
   if (rc == ZELERROR_NO_ERROR)
     rc = SetValue(command.get(), u"d1", value != 0 ? 1 : 0) ? BuildAndSendThrough(command.get()) : ZELERROR_PARAMETER;
-  return Failed("CMachineFA::OnIgnoreTopCoverOpen", rc);
+  return Result("CMachineFA::OnIgnoreTopCoverOpen", rc);
 }

@@ -14,6 +14,16 @@
 class CZELVariant;
 class IPrtCtrlCmdIF;
 
+namespace fa {
+// Reply and send timeouts of the family, in ms.
+inline constexpr std::uint32_t kLongTimeoutMs = 60000;
+inline constexpr std::uint32_t kShortTimeoutMs = 4000;
+inline constexpr int kWait = 1;
+inline constexpr int kNoWait = 0;
+// The PS reply header and the three characters that announce a data reply.
+inline constexpr std::uint32_t kFixedReplyLead = 12;
+}  // namespace fa
+
 class CMachineFA : public CMachineRequest {
  public:
   CMachineFA();

@@ -8,15 +8,20 @@
 #include <limits>
 #include <vector>
 
+#include "common/errors.h"
+#include "common/trace.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_fa.h"
-#include "mechdriver/machine_fa_support.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/mc_printer_info.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 
 using namespace zel;
 using namespace fa;
+using namespace mccommand;
+using namespace mcvariant;
 
 namespace {
 
@@ -187,11 +192,9 @@ int CMachineFA::CreateMotorCommand(const SZELMCMotor& motor, std::unique_ptr<IPr
     }
     params[def->scaled_param] = static_cast<std::uint32_t>(static_cast<std::int32_t>(distance));
   }
-  command = CMachineRequest::CreateCommand(def->command);
-  if (!command) {
-    ZEL_TRACE_CHECK("NULL != *io_pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return ZELERROR_IMPLEMENTATION;
-  }
+  int rc = ZELERROR_NO_ERROR;
+  command = MakeCommand(def->command, &rc);
+  if (!command) return rc;
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (!SetValue(command.get(), kParamNames[i], params[i])) {
       command.reset();
@@ -236,12 +239,12 @@ int CMachineFA::OnSensorCheck(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnSensorCheck");
   std::int32_t sensor = 0;
   int rc = TakeInt(in, sensor);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSensorCheck", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSensorCheck", rc);
   if (sensor < 0 || sensor >= static_cast<std::int32_t>(std::size(kSensors))) {
     ZEL_TRACE_MSG("CMachineFA::OnSensorCheck", "ZELERROR_PARAMETER SensorType =(%d)", sensor);
-    return Failed("CMachineFA::OnSensorCheck", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSensorCheck", ZELERROR_PARAMETER);
   }
-  if (!out) return Failed("CMachineFA::OnSensorCheck", ZELERROR_PARAMETER);
+  if (!out) return Result("CMachineFA::OnSensorCheck", ZELERROR_PARAMETER);
   const CheckEntry& entry = kSensors[sensor];
   ZEL_TRACE_MSG("CMachineFA::OnSensorCheck", "Sensor [%s]", entry.name);
   std::string text;
@@ -250,21 +253,21 @@ int CMachineFA::OnSensorCheck(CZELVariant* in, CZELVariant* out) {
     ZEL_TRACE_MSG("CMachineFA::OnSensorCheck", "Sensor Value (%sh)", text.c_str());
     rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(std::strtoul(text.c_str(), nullptr, 16)));
   }
-  return Failed("CMachineFA::OnSensorCheck", rc);
+  return Result("CMachineFA::OnSensorCheck", rc);
 }
 
 int CMachineFA::OnEncoderCountCheck(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnEncoderCountCheck");
   std::int32_t encoder = 0;
   int rc = TakeInt(in, encoder);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnEncoderCountCheck", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnEncoderCountCheck", rc);
   if (encoder < 0 || encoder >= static_cast<std::int32_t>(std::size(kEncoders))) {
     // No command goes with an unknown encoder.
     ZEL_TRACE_MSG("CMachineFA::OnEncoderCountCheck", "ZELERROR_PARAMETER EncoderType =(%d)", encoder);
     ZEL_TRACE_CHECK("NULL != pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-    return Failed("CMachineFA::OnEncoderCountCheck", ZELERROR_IMPLEMENTATION);
+    return Result("CMachineFA::OnEncoderCountCheck", ZELERROR_IMPLEMENTATION);
   }
-  if (!out) return Failed("CMachineFA::OnEncoderCountCheck", ZELERROR_PARAMETER);
+  if (!out) return Result("CMachineFA::OnEncoderCountCheck", ZELERROR_PARAMETER);
   const CheckEntry& entry = kEncoders[encoder];
   ZEL_TRACE_MSG("CMachineFA::OnEncoderCountCheck", "Encoder [%s]", entry.name);
   std::string text;
@@ -272,46 +275,46 @@ int CMachineFA::OnEncoderCountCheck(CZELVariant* in, CZELVariant* out) {
                         text);
   if (rc == ZELERROR_NO_ERROR)
     rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(HexDwordText2Value(text.c_str())));
-  return Failed("CMachineFA::OnEncoderCountCheck", rc);
+  return Result("CMachineFA::OnEncoderCountCheck", rc);
 }
 
 int CMachineFA::OnMotorControl(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnMotorControl");
   SZELMCMotor motor{};
   int rc = TakeRecord(in, ZELTag_MCRequest_Motor, "ZELTag_MCRequest_Motor == in_Request.GetTag()", motor);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnMotorControl", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnMotorControl", rc);
   const MotorDef* def = FindMotor(motor.motor);
   if (!def) {
     ZEL_TRACE_MSG("CMachineFA::OnMotorControl", "ZELERROR_PARAMETER MotorType =(%d)", motor.motor);
-    return Failed("CMachineFA::OnMotorControl", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnMotorControl", ZELERROR_PARAMETER);
   }
   std::unique_ptr<IPrtCtrlCmdIF> command;
   rc = CreateMotorCommand(motor, command);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnMotorControl", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnMotorControl", rc);
   if (def->path == MotorPath::kSend) {
     CZELByte reply;
     rc = BuildAndSend(command.get(), reply, kMotorTimeoutMs, kNoWait);
   } else {
     rc = SendThroughAndWait(command.get(), &motor, kMotorTimeoutMs);
   }
-  return Failed("CMachineFA::OnMotorControl", rc);
+  return Result("CMachineFA::OnMotorControl", rc);
 }
 
 int CMachineFA::OnEncoderScaleOilStackCheck(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnEncoderScaleOilStackCheck");
   std::int32_t check = 0;
   int rc = TakeInt(in, check);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnEncoderScaleOilStackCheck", rc);
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdScaleCheck);
-  if (!command) return Failed("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_IMPLEMENTATION);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnEncoderScaleOilStackCheck", rc);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdScaleCheck);
+  if (!command) return Result("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_IMPLEMENTATION);
   if (check < 0 || check >= static_cast<std::int32_t>(std::size(kScaleChecks))) {
     ZEL_TRACE_CHECK("nCheckType", check);
-    return Failed("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_PARAMETER);
   }
   const auto& p = kScaleChecks[check];
-  if (!SetValues(command.get(), {p[0], p[1], p[2]})) return Failed("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_PARAMETER);
+  if (!SetValues(command.get(), {p[0], p[1], p[2]})) return Result("CMachineFA::OnEncoderScaleOilStackCheck", ZELERROR_PARAMETER);
   CZELByte reply;
-  return Failed("CMachineFA::OnEncoderScaleOilStackCheck",
+  return Result("CMachineFA::OnEncoderScaleOilStackCheck",
                 BuildAndSend(command.get(), reply, kLongTimeoutMs, kNoWait));
 }
 
@@ -320,14 +323,14 @@ int CMachineFA::OnDcMotorMesurement(CZELVariant* in, CZELVariant*) {
   SZELMCDcMotorMesurement record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_DcMotorMesurement,
                       "ZELTag_MCRequest_DcMotorMesurement == in_Request.GetTag()", record);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnDcMotorMesurement", rc);
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdDcMotor);
-  if (!command) return Failed("CMachineFA::OnDcMotorMesurement", ZELERROR_IMPLEMENTATION);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnDcMotorMesurement", rc);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdDcMotor);
+  if (!command) return Result("CMachineFA::OnDcMotorMesurement", ZELERROR_IMPLEMENTATION);
   if (!SetValues(command.get(), {static_cast<std::uint8_t>(record.m1), static_cast<std::uint8_t>(record.m2),
                                  static_cast<std::uint32_t>(record.m3)}))
-    return Failed("CMachineFA::OnDcMotorMesurement", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnDcMotorMesurement", ZELERROR_PARAMETER);
   CZELByte reply;
-  return Failed("CMachineFA::OnDcMotorMesurement", BuildAndSend(command.get(), reply, kLongTimeoutMs, kNoWait));
+  return Result("CMachineFA::OnDcMotorMesurement", BuildAndSend(command.get(), reply, kLongTimeoutMs, kNoWait));
 }
 
 int CMachineFA::OnAIDCheckMode(CZELVariant* in, CZELVariant*) {
@@ -335,11 +338,11 @@ int CMachineFA::OnAIDCheckMode(CZELVariant* in, CZELVariant*) {
   SZELMCAIDCheckMode record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_AIDCheckMode, "ZELTag_MCRequest_AIDCheckMode == in_Request.GetTag()",
                       record);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnAIDCheckMode", rc);
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdAIDCheck);
-  if (!command) return Failed("CMachineFA::OnAIDCheckMode", ZELERROR_IMPLEMENTATION);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnAIDCheckMode", rc);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdAIDCheck);
+  if (!command) return Result("CMachineFA::OnAIDCheckMode", ZELERROR_IMPLEMENTATION);
   if (!SetValues(command.get(), {static_cast<std::uint8_t>(record.m1), static_cast<std::uint8_t>(record.m2),
                                  static_cast<std::uint8_t>(record.m3), static_cast<std::uint8_t>(record.m4)}))
-    return Failed("CMachineFA::OnAIDCheckMode", ZELERROR_PARAMETER);
-  return Failed("CMachineFA::OnAIDCheckMode", SendThroughAndWait(command.get(), nullptr, kAIDCheckTimeoutMs));
+    return Result("CMachineFA::OnAIDCheckMode", ZELERROR_PARAMETER);
+  return Result("CMachineFA::OnAIDCheckMode", SendThroughAndWait(command.get(), nullptr, kAIDCheckTimeoutMs));
 }

@@ -4,15 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "common/errors.h"
+#include "common/trace.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_fa.h"
-#include "mechdriver/machine_fa_support.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_fa_records.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 
 using namespace zel;
 using namespace fa;
+using namespace mccommand;
+using namespace mcvariant;
 
 namespace {
 
@@ -105,7 +110,7 @@ std::int32_t SignedWord(std::uint32_t value) { return static_cast<std::int16_t>(
 
 int CMachineFA::OnGetMediaTableData(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetMediaTableData");
-  if (!in || !out) return Failed("CMachineFA::OnGetMediaTableData", ZELERROR_PARAMETER);
+  if (!in || !out) return Result("CMachineFA::OnGetMediaTableData", ZELERROR_PARAMETER);
   const auto tag = in->GetTag();
   // The values of an item list, in list order.
   const auto read = [this](const std::vector<Item>& items, std::vector<std::uint32_t>& values) {
@@ -177,12 +182,12 @@ int CMachineFA::OnGetMediaTableData(CZELVariant* in, CZELVariant* out) {
     ZEL_TRACE_WORD("0", "bail");
     rc = ZELERROR_PARAMETER;
   }
-  return Failed("CMachineFA::OnGetMediaTableData", rc);
+  return Result("CMachineFA::OnGetMediaTableData", rc);
 }
 
 int CMachineFA::OnSetMediaTableData(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnSetMediaTableData");
-  if (!in) return Failed("CMachineFA::OnSetMediaTableData", ZELERROR_PARAMETER);
+  if (!in) return Result("CMachineFA::OnSetMediaTableData", ZELERROR_PARAMETER);
   const auto tag = in->GetTag();
   // Each item gets the low 16 bits of its value.
   const auto write = [this](const std::vector<Item>& items, const std::int32_t* values) {
@@ -225,7 +230,7 @@ int CMachineFA::OnSetMediaTableData(CZELVariant* in, CZELVariant*) {
     SZELMCBPThicknessData record{};
     rc = TakeRecord(in, tag, "ZELTag_MCRequest_BPThicknessData", record);
     if (rc == ZELERROR_NO_ERROR) {
-      std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdBPThickness);
+      std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdBPThickness);
       if (!command) {
         rc = ZELERROR_IMPLEMENTATION;
       } else if (!SetValues(command.get(), {static_cast<std::uint8_t>(record.key),
@@ -241,23 +246,21 @@ int CMachineFA::OnSetMediaTableData(CZELVariant* in, CZELVariant*) {
     ZEL_TRACE_WORD("0", "bail");
     rc = ZELERROR_IMPLEMENTATION;
   }
-  return Failed("CMachineFA::OnSetMediaTableData", rc);
+  return Result("CMachineFA::OnSetMediaTableData", rc);
 }
 
 int CMachineFA::ReadPanelMedia(std::int32_t source, CZELVariant* out) {
   const int first = source == ZELPaperSource_Auto ? 1 : source * ZEL_PANEL_LED_MAX + 1;
   const int count = source == ZELPaperSource_Auto ? kPanelLedCount : ZEL_PANEL_LED_MAX;
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdGetPanelMedia);
-  if (!command) {
-    ZEL_TRACE_WORD("pIPrtCtrlCmd", "bail");
-    return ZELERROR_IMPLEMENTATION;
-  }
+  int rc = ZELERROR_NO_ERROR;
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdGetPanelMedia, &rc);
+  if (!command) return rc;
   CZELByte reply;
-  int rc = BuildAndSend(command.get(), reply, kLongTimeoutMs, kWait);
-  if (rc != ZELERROR_NO_ERROR) return rc;
+  std::unique_ptr<IPrtCtrlCmdIF> parsed;
   std::int32_t reply_id = 0;
-  std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &reply_id);
-  if (!parsed || reply_id != kReplyPanelMedia) {
+  rc = Exchange(*this, command.get(), kLongTimeoutMs, kWait, parsed, reply_id, &reply);
+  if (rc != ZELERROR_NO_ERROR) return rc;
+  if (reply_id != kReplyPanelMedia) {
     ZEL_TRACE_CHECK("PANEL_MEDIA_REPLY == nReplyID", reply_id);
     return ZELERROR_MC_NO_REPLY;
   }
@@ -272,7 +275,7 @@ int CMachineFA::ReadPanelMedia(std::int32_t source, CZELVariant* out) {
         (field.GetData()[0] == 0xFF && field.GetData()[1] == 0xFF))
       continue;
     std::uint8_t media = 0;
-    if (!HexByte(static_cast<char>(field.GetData()[0]), static_cast<char>(field.GetData()[1]), media)) {
+    if (!CZELByte::HexPair(static_cast<char>(field.GetData()[0]), static_cast<char>(field.GetData()[1]), media)) {
       ZEL_TRACE_MSG("CMachineFA::OnGetPanelMediaSetting", "LED %d media unreadable", first + i);
       return ZELERROR_MC_NO_REPLY;
     }
@@ -286,13 +289,13 @@ int CMachineFA::OnGetPanelMediaSetting(CZELVariant* in, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetPanelMediaSetting");
   std::int32_t source = ZELPaperSource_Auto;
   if (in && in->GetTag() == ZELTag_MCRequest_ZEL_INT && TakeInt(in, source) != ZELERROR_NO_ERROR)
-    return Failed("CMachineFA::OnGetPanelMediaSetting", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnGetPanelMediaSetting", ZELERROR_PARAMETER);
   if ((source < 0 || source >= PRINTER_PAPERSOURCE_MAX) && source != ZELPaperSource_Auto) {
     ZEL_TRACE_WORD("(nPaperSoueceNo < PRINTER_PAPERSOURCE_MAX) || (ZELPaperSource_Auto == nPaperSoueceNo)", "bail");
-    return Failed("CMachineFA::OnGetPanelMediaSetting", ZELERROR_IMPLEMENTATION);
+    return Result("CMachineFA::OnGetPanelMediaSetting", ZELERROR_IMPLEMENTATION);
   }
-  if (!out) return Failed("CMachineFA::OnGetPanelMediaSetting", ZELERROR_PARAMETER);
-  return Failed("CMachineFA::OnGetPanelMediaSetting", ReadPanelMedia(source, out));
+  if (!out) return Result("CMachineFA::OnGetPanelMediaSetting", ZELERROR_PARAMETER);
+  return Result("CMachineFA::OnGetPanelMediaSetting", ReadPanelMedia(source, out));
 }
 
 int CMachineFA::OnSetPanelMediaSetting(CZELVariant* in, CZELVariant*) {
@@ -300,20 +303,20 @@ int CMachineFA::OnSetPanelMediaSetting(CZELVariant* in, CZELVariant*) {
   SZELMCSetPanelLEDMediaInfo record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_SetPanelLEDMediaInfo,
                       "ZELTag_MCRequest_SetPanelLEDMediaInfo == in_Request.GetTag()", record);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetPanelMediaSetting", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetPanelMediaSetting", rc);
   const int led = record.led & 0xFFFF;
   if (led >= ZEL_PANEL_LED_MAX) {
     ZEL_TRACE_WORD("pstMediaInfo->nLEDNo < ZEL_PANEL_LED_MAX", "bail");
-    return Failed("CMachineFA::OnSetPanelMediaSetting", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetPanelMediaSetting", ZELERROR_PARAMETER);
   }
   // Only the printer's two sources (or both at once) have LEDs.
   if (record.source != ZELPaperSource_UpperRoll && record.source != ZELPaperSource_LowerRoll &&
       record.source != ZELPaperSource_Auto) {
     ZEL_TRACE_CHECK("pstMediaInfo->nPaperSource", record.source);
-    return Failed("CMachineFA::OnSetPanelMediaSetting", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetPanelMediaSetting", ZELERROR_PARAMETER);
   }
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdSetPanelMedia);
-  if (!command) return Failed("CMachineFA::OnSetPanelMediaSetting", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSetPanelMedia);
+  if (!command) return Result("CMachineFA::OnSetPanelMediaSetting", ZELERROR_IMPLEMENTATION);
   const int passes = record.source == ZELPaperSource_Auto ? PRINTER_PAPERSOURCE_MAX : 1;
   const int base = record.source == ZELPaperSource_Auto ? 0 : record.source * ZEL_PANEL_LED_MAX;
   for (int p = 0; p < passes && rc == ZELERROR_NO_ERROR; ++p) {
@@ -323,15 +326,15 @@ int CMachineFA::OnSetPanelMediaSetting(CZELVariant* in, CZELVariant*) {
     ZEL_TRACE_MSG("CMachineFA::OnSetPanelMediaSetting", "SetPanelLED Count[%d] MediaID[%d] LEDNo[%d] Result[%d] ", p,
                   record.media, static_cast<int>(number), rc);
   }
-  return Failed("CMachineFA::OnSetPanelMediaSetting", rc);
+  return Result("CMachineFA::OnSetPanelMediaSetting", rc);
 }
 
 int CMachineFA::OnGetPrinterInfoFixed(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetPrinterInfoFixed");
-  if (!out) return Failed("CMachineFA::OnGetPrinterInfoFixed", ZELERROR_PARAMETER);
+  if (!out) return Result("CMachineFA::OnGetPrinterInfoFixed", ZELERROR_PARAMETER);
   std::uint32_t flag = 0;
   int rc = ReadNVRAMValue(kFixedFlag, 1, flag);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnGetPrinterInfoFixed", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnGetPrinterInfoFixed", rc);
   SZELMCPrinterInfoFixed record{};
   record.fixed = flag == 0 ? 1 : flag == 1 ? 0 : -1;
   if (record.fixed < 0) ZEL_TRACE_MSG("CMachineFA::OnGetPrinterInfoFixed", "unknown data (0x%02x)", flag);
@@ -341,15 +344,15 @@ int CMachineFA::OnGetPrinterInfoFixed(CZELVariant*, CZELVariant* out) {
   all.Set(ZELTag_MCRequest_ZEL_INT, sizeof source, 1, &source);
   CZELVariant media;
   rc = OnGetPanelMediaSetting(&all, &media);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnGetPrinterInfoFixed", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnGetPrinterInfoFixed", rc);
   if (!media.GetData()) {
     ZEL_TRACE_WORD("NULL != pstPapaerMedia", "bail");
-    return Failed("CMachineFA::OnGetPrinterInfoFixed", ZELERROR_MC_REPLY_OTHER);
+    return Result("CMachineFA::OnGetPrinterInfoFixed", ZELERROR_MC_REPLY_OTHER);
   }
   if (media.GetDataCount() != kPanelLedCount || media.GetDataSize() != sizeof(SZELMCPanelMediaEntry))
     ZEL_TRACE_MSG("CMachineFA::OnGetPrinterInfoFixed", "Media Count Error(%d)", media.GetDataCount());
   else
     std::memcpy(record.media, media.GetData(), sizeof record.media);
-  return Failed("CMachineFA::OnGetPrinterInfoFixed",
+  return Result("CMachineFA::OnGetPrinterInfoFixed",
                 SetOut(out, ZELTag_MCRequest_PrinterInfoFixed, sizeof record, 1, &record));
 }

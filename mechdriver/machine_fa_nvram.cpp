@@ -8,18 +8,23 @@
 #include <iterator>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/maintenance_parser.h"
+#include "common/trace.h"
 #include "mechdriver/data_channel_open_object.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_fa.h"
-#include "mechdriver/machine_fa_support.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_fa_records.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 #include "platform/text.h"
 
 using namespace zel;
 using namespace fa;
+using namespace mccommand;
+using namespace mcvariant;
 
 namespace {
 
@@ -114,7 +119,7 @@ int ReadNvramImage(const std::filesystem::path& path, std::vector<std::uint8_t>&
   }
   image.assign(kNvramSize, 0);
   for (std::uint32_t i = 0; i < kNvramSize; ++i) {
-    if (!HexByte(text[2 * i], text[2 * i + 1], image[i])) {
+    if (!CZELByte::HexPair(text[2 * i], text[2 * i + 1], image[i])) {
       ZEL_TRACE_MSG("CMachineFA::OnSetNVRAMALL", "not an NVRAM image (character %u)", 2 * i);
       return ZELERROR_READ_FILE;
     }
@@ -125,22 +130,22 @@ int ReadNvramImage(const std::filesystem::path& path, std::vector<std::uint8_t>&
 }  // namespace
 
 int CMachineFA::ReadNVRAMChunk(std::uint16_t address, std::uint8_t count, std::string& text) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdReadNVRAM);
-  if (!command) return Failed("CMachineFA::ReadNVRAMChunk", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdReadNVRAM);
+  if (!command) return Result("CMachineFA::ReadNVRAMChunk", ZELERROR_IMPLEMENTATION);
   if (!SetValue(command.get(), u"addr", address) || !SetValue(command.get(), u"cnt", count))
-    return Failed("CMachineFA::ReadNVRAMChunk", ZELERROR_PARAMETER);
+    return Result("CMachineFA::ReadNVRAMChunk", ZELERROR_PARAMETER);
   CZELByte reply;
   int rc = BuildAndSend(command.get(), reply, kLongTimeoutMs, kWait);
   std::string chunk;
   if (rc == ZELERROR_NO_ERROR) rc = ParseNVRAMReply(reply, chunk);
   // A reply without the bytes asked for is no reading of them.
-  if (rc == ZELERROR_NO_ERROR && (chunk.size() != 2u * count || !AllHex(chunk))) {
+  if (rc == ZELERROR_NO_ERROR && (chunk.size() != 2u * count || !CZELByte::AllHex(chunk))) {
     ZEL_TRACE_MSG("CMachineFA::ReadNVRAMChunk", "MC$ NVRAM data missing [%04x] (%zu of %u digits)", address,
                   chunk.size(), 2u * count);
     rc = ZELERROR_MC_NO_REPLY;
   }
   if (rc == ZELERROR_NO_ERROR) text = std::move(chunk);
-  return Failed("CMachineFA::ReadNVRAMChunk", rc);
+  return Result("CMachineFA::ReadNVRAMChunk", rc);
 }
 
 int CMachineFA::ParseNVRAMReply(const CZELByte& reply, std::string& text) {
@@ -184,7 +189,7 @@ int CMachineFA::ReadNVRAM(std::uint16_t address, std::uint32_t count, std::strin
     const auto n = static_cast<std::uint8_t>(std::min(kReadChunk, end - offset));
     std::string chunk;
     const int rc = ReadNVRAMChunk(static_cast<std::uint16_t>(offset), n, chunk);
-    if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::ReadNVRAM", rc);
+    if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::ReadNVRAM", rc);
     all += chunk;
   }
   text = std::move(all);
@@ -197,8 +202,8 @@ int CMachineFA::WriteNVRAM(const std::uint8_t* bytes, std::uint16_t address, std
     ZEL_TRACE_MSG("CMachineFA::WriteNVRAM", "range refused [%04x + %u]", address, count);
     return ZELERROR_PARAMETER;
   }
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(kCmdWriteNVRAM);
-  if (!command) return Failed("CMachineFA::WriteNVRAM", ZELERROR_IMPLEMENTATION);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdWriteNVRAM);
+  if (!command) return Result("CMachineFA::WriteNVRAM", ZELERROR_IMPLEMENTATION);
   int rc = ZELERROR_NO_ERROR;
   for (std::uint32_t offset = 0; offset < count && rc == ZELERROR_NO_ERROR; offset += kWriteChunk) {
     const std::uint32_t n = std::min(kWriteChunk, count - offset);
@@ -217,7 +222,7 @@ int CMachineFA::WriteNVRAM(const std::uint8_t* bytes, std::uint16_t address, std
     rc = SendCommand(command->GetChannelKind(), data, reply, kLongTimeoutMs, kNoWait);
     if (rc == ZELERROR_NO_ERROR) rc = VerifyNVRAM(at, bytes + offset, n);
   }
-  return Failed("CMachineFA::WriteNVRAM", rc);
+  return Result("CMachineFA::WriteNVRAM", rc);
 }
 
 int CMachineFA::VerifyNVRAM(std::uint16_t address, const std::uint8_t* bytes, std::uint32_t count) {
@@ -245,7 +250,7 @@ int CMachineFA::VerifyNVRAM(std::uint16_t address, const std::uint8_t* bytes, st
 
 int CMachineFA::SendAndReadNVRAM(std::int32_t command_id, std::uint8_t m1, std::uint16_t address, std::uint8_t count,
                                  std::string& text) {
-  std::unique_ptr<IPrtCtrlCmdIF> command = fa::CreateCommand(command_id);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id);
   if (!command) return ZELERROR_IMPLEMENTATION;
   if (!SetValue(command.get(), u"m1", m1)) return ZELERROR_PARAMETER;
   int rc;
@@ -281,7 +286,7 @@ int CMachineFA::OnGetNVRAM(CZELVariant* in, CZELVariant* out) {
   if (rc == ZELERROR_NO_ERROR) rc = ReadNVRAM(range.address, range.count, text);
   if (rc == ZELERROR_NO_ERROR)
     rc = SetOut(out, ZELTag_MCRequest_ZEL_STRING, static_cast<int>(text.size() + 1), 1, text.c_str());
-  return Failed("CMachineFA::OnGetNVRAM", rc);
+  return Result("CMachineFA::OnGetNVRAM", rc);
 }
 
 int CMachineFA::OnSetNVRAM(CZELVariant* in, CZELVariant*) {
@@ -295,12 +300,12 @@ int CMachineFA::OnSetNVRAM(CZELVariant* in, CZELVariant*) {
   }
   if (rc == ZELERROR_NO_ERROR)
     rc = WriteNVRAM(static_cast<const std::uint8_t*>(in->GetData()) + sizeof header, header.address, header.count);
-  return Failed("CMachineFA::OnSetNVRAM", rc);
+  return Result("CMachineFA::OnSetNVRAM", rc);
 }
 
 int CMachineFA::OnGetNVRAMALL(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetNVRAMALL");
-  if (!out) return Failed("CMachineFA::OnGetNVRAMALL", ZELERROR_PARAMETER);
+  if (!out) return Result("CMachineFA::OnGetNVRAMALL", ZELERROR_PARAMETER);
   std::string text;
   int rc;
   {
@@ -310,14 +315,14 @@ int CMachineFA::OnGetNVRAMALL(CZELVariant*, CZELVariant* out) {
   }
   if (rc == ZELERROR_NO_ERROR)
     rc = SetOut(out, ZELTag_MCRequest_ZEL_STRING, static_cast<int>(text.size() + 1), 1, text.c_str());
-  return Failed("CMachineFA::OnGetNVRAMALL", rc);
+  return Result("CMachineFA::OnGetNVRAMALL", rc);
 }
 
 int CMachineFA::OnSetNVRAMALL(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnSetNVRAMALL");
   if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_STRING) {
     ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()", "bail");
-    return Failed("CMachineFA::OnSetNVRAMALL", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetNVRAMALL", ZELERROR_PARAMETER);
   }
   // The path must end within the data block.
   const std::size_t chars = DataBytes(in) / sizeof(char16_t);
@@ -325,18 +330,18 @@ int CMachineFA::OnSetNVRAMALL(CZELVariant* in, CZELVariant*) {
   const std::size_t length = chars ? U16Len(path16, chars) : 0;
   if (chars == 0 || length == chars) {
     ZEL_TRACE_WORD("in_Request.GetData()", "bail");
-    return Failed("CMachineFA::OnSetNVRAMALL", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnSetNVRAMALL", ZELERROR_PARAMETER);
   }
   const std::filesystem::path path(ToUtf8(std::u16string_view(path16, length)));
   if (path.filename().empty()) {
     ZEL_TRACE_WORD("false == strFileName.empty()", "bail");
-    return Failed("CMachineFA::OnSetNVRAMALL", ZELERROR_READ_FILE);
+    return Result("CMachineFA::OnSetNVRAMALL", ZELERROR_READ_FILE);
   }
   // The whole image is read and checked before the first byte is written.
   std::vector<std::uint8_t> image;
   int rc = ReadNvramImage(path, image);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAM(image.data(), NVRAM_Adder_Start, kNvramSize);
-  return Failed("CMachineFA::OnSetNVRAMALL", rc);
+  return Result("CMachineFA::OnSetNVRAMALL", rc);
 }
 
 int CMachineFA::ReadNozzleResults(std::uint16_t first, CZELVariant* out, bool trace) {
@@ -357,12 +362,12 @@ int CMachineFA::ReadNozzleResults(std::uint16_t first, CZELVariant* out, bool tr
 
 int CMachineFA::OnGetNozzleCheckResult(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnGetNozzleCheckResult");
-  return Failed("CMachineFA::OnGetNozzleCheckResult", ReadNozzleResults(kNozzleCheckResults, out, true));
+  return Result("CMachineFA::OnGetNozzleCheckResult", ReadNozzleResults(kNozzleCheckResults, out, true));
 }
 
 int CMachineFA::OnNotSpewNozzleResult(CZELVariant*, CZELVariant* out) {
   ZEL_TRACE_IN("CMachineFA::OnNotSpewNozzleResult");
-  return Failed("CMachineFA::OnNotSpewNozzleResult", ReadNozzleResults(kNotFiringResults, out, false));
+  return Result("CMachineFA::OnNotSpewNozzleResult", ReadNozzleResults(kNotFiringResults, out, false));
 }
 
 int CMachineFA::AccessCounter(bool set, std::int32_t kind, std::int32_t& value) {
@@ -397,7 +402,7 @@ int CMachineFA::OnGetConuterInfo(CZELVariant* in, CZELVariant* out) {
   if (rc == ZELERROR_NO_ERROR && !out) rc = ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = AccessCounter(false, record.kind, record.value);
   if (rc == ZELERROR_NO_ERROR) rc = SetOut(out, ZELTag_MCRequest_Counter, sizeof record, 1, &record);
-  return Failed("CMachineFA::OnGetConuterInfo", rc);
+  return Result("CMachineFA::OnGetConuterInfo", rc);
 }
 
 int CMachineFA::OnSetConuterInfo(CZELVariant* in, CZELVariant*) {
@@ -405,7 +410,7 @@ int CMachineFA::OnSetConuterInfo(CZELVariant* in, CZELVariant*) {
   SZELMCCounter record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_Counter, "ZELTag_MCRequest_Counter == in_Request.GetTag()", record);
   if (rc == ZELERROR_NO_ERROR) rc = AccessCounter(true, record.kind, record.value);
-  return Failed("CMachineFA::OnSetConuterInfo", rc);
+  return Result("CMachineFA::OnSetConuterInfo", rc);
 }
 
 int CMachineFA::OnGetHistoryInfo(CZELVariant* in, CZELVariant* out) {
@@ -416,7 +421,7 @@ int CMachineFA::OnGetHistoryInfo(CZELVariant* in, CZELVariant* out) {
   if (rc == ZELERROR_NO_ERROR && !out) rc = ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = AccessHistory(value, false, kind);
   if (rc == ZELERROR_NO_ERROR) rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, value);
-  return Failed("CMachineFA::OnGetHistoryInfo", rc);
+  return Result("CMachineFA::OnGetHistoryInfo", rc);
 }
 
 int CMachineFA::OnSetHistoryInfo(CZELVariant* in, CZELVariant*) {
@@ -424,7 +429,7 @@ int CMachineFA::OnSetHistoryInfo(CZELVariant* in, CZELVariant*) {
   SZELMCCounter record{};
   int rc = TakeRecord(in, ZELTag_MCRequest_Counter, "ZELTag_MCRequest_Counter == in_Request.GetTag()", record);
   if (rc == ZELERROR_NO_ERROR) rc = AccessHistory(record.value, true, record.kind);
-  return Failed("CMachineFA::OnSetHistoryInfo", rc);
+  return Result("CMachineFA::OnSetHistoryInfo", rc);
 }
 
 int CMachineFA::AccessReplacementPartsDate(std::int64_t& time, bool set, std::int32_t part) {
@@ -486,7 +491,7 @@ int CMachineFA::OnGetReplacementPartsDate(CZELVariant* in, CZELVariant* out) {
   if (rc == ZELERROR_NO_ERROR && !out) rc = ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = AccessReplacementPartsDate(record.time, false, record.part);
   if (rc == ZELERROR_NO_ERROR) rc = SetOut(out, ZELTag_Maintenance_SS_ReplacementPartsInfo, sizeof record, 1, &record);
-  return Failed("CMachineFA::OnGetReplacementPartsDate", rc);
+  return Result("CMachineFA::OnGetReplacementPartsDate", rc);
 }
 
 int CMachineFA::OnSetReplacementPartsDate(CZELVariant* in, CZELVariant*) {
@@ -495,7 +500,7 @@ int CMachineFA::OnSetReplacementPartsDate(CZELVariant* in, CZELVariant*) {
   int rc = TakeRecord(in, ZELTag_Maintenance_SS_ReplacementPartsInfo,
                       "ZELTag_Maintenance_SS_ReplacementPartsInfo == in_Request.GetTag()", record);
   if (rc == ZELERROR_NO_ERROR) rc = AccessReplacementPartsDate(record.time, true, record.part);
-  return Failed("CMachineFA::OnSetReplacementPartsDate", rc);
+  return Result("CMachineFA::OnSetReplacementPartsDate", rc);
 }
 
 int CMachineFA::GetNVRAMDataItem(std::uint32_t& address, std::uint32_t& size, std::uint32_t item) {
@@ -518,7 +523,7 @@ int CMachineFA::OnGetNVRAMData(CZELVariant* in, CZELVariant* out) {
   if (rc == ZELERROR_NO_ERROR && !out) rc = ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = ReadNVRAMValue(address, size, value);
   if (rc == ZELERROR_NO_ERROR) rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(value));
-  return Failed("CMachineFA::OnGetNVRAMData", rc);
+  return Result("CMachineFA::OnGetNVRAMData", rc);
 }
 
 int CMachineFA::OnSetNVRAMData(CZELVariant* in, CZELVariant*) {
@@ -535,7 +540,7 @@ int CMachineFA::OnSetNVRAMData(CZELVariant* in, CZELVariant*) {
   if (rc == ZELERROR_NO_ERROR)
     rc = WriteNVRAM(static_cast<const std::uint8_t*>(in->GetData()) + sizeof header,
                     static_cast<std::uint16_t>(address), size);
-  return Failed("CMachineFA::OnSetNVRAMData", rc);
+  return Result("CMachineFA::OnSetNVRAMData", rc);
 }
 
 int CMachineFA::OnSetHeaterPowerFlg(CZELVariant* in, CZELVariant*) {
@@ -543,7 +548,7 @@ int CMachineFA::OnSetHeaterPowerFlg(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeSwitch(in, value);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kHeaterPowerFlag, 1, static_cast<std::uint32_t>(value));
-  return Failed("CMachineFA::OnSetHeaterPowerFlg", rc);
+  return Result("CMachineFA::OnSetHeaterPowerFlg", rc);
 }
 
 int CMachineFA::OnSetFirstFillingFlag(CZELVariant* in, CZELVariant*) {
@@ -551,7 +556,7 @@ int CMachineFA::OnSetFirstFillingFlag(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeSwitch(in, value);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kFirstFillingFlag, 1, static_cast<std::uint32_t>(value));
-  return Failed("CMachineFA::OnSetFirstFillingFlag", rc);
+  return Result("CMachineFA::OnSetFirstFillingFlag", rc);
 }
 
 int CMachineFA::OnSetFirstFillingCounter(CZELVariant* in, CZELVariant*) {
@@ -559,7 +564,7 @@ int CMachineFA::OnSetFirstFillingCounter(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeInt(in, value);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kFirstFillingCounter, 1, static_cast<std::uint32_t>(value));
-  return Failed("CMachineFA::OnSetFirstFillingCounter", rc);
+  return Result("CMachineFA::OnSetFirstFillingCounter", rc);
 }
 
 int CMachineFA::OnGetAdjustCutter(CZELVariant*, CZELVariant* out) {
@@ -567,7 +572,7 @@ int CMachineFA::OnGetAdjustCutter(CZELVariant*, CZELVariant* out) {
   std::uint32_t value = 0;
   int rc = out ? ReadNVRAMValue(kCutterAdjust, 2, value) : ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(value));
-  return Failed("CMachineFA::OnGetAdjustCutter", rc);
+  return Result("CMachineFA::OnGetAdjustCutter", rc);
 }
 
 int CMachineFA::OnSetAdjustCutter(CZELVariant* in, CZELVariant*) {
@@ -575,7 +580,7 @@ int CMachineFA::OnSetAdjustCutter(CZELVariant* in, CZELVariant*) {
   std::int32_t value = 0;
   int rc = TakeInt(in, value);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kCutterAdjust, 2, static_cast<std::uint32_t>(value));
-  return Failed("CMachineFA::OnSetAdjustCutter", rc);
+  return Result("CMachineFA::OnSetAdjustCutter", rc);
 }
 
 int CMachineFA::OnGetAdjustSidePos(CZELVariant*, CZELVariant* out) {
@@ -587,7 +592,7 @@ int CMachineFA::OnGetAdjustSidePos(CZELVariant*, CZELVariant* out) {
     const SZELMCSideLocateAdjustInfo record{static_cast<std::int8_t>(first), static_cast<std::int8_t>(second)};
     rc = SetOut(out, ZELTag_Maintenance_SS_SideLocateAdjustInfo, sizeof record, 1, &record);
   }
-  return Failed("CMachineFA::OnGetAdjustSidePos", rc);
+  return Result("CMachineFA::OnGetAdjustSidePos", rc);
 }
 
 int CMachineFA::OnSetAdjustSidePos(CZELVariant* in, CZELVariant*) {
@@ -597,7 +602,7 @@ int CMachineFA::OnSetAdjustSidePos(CZELVariant* in, CZELVariant*) {
                       "ZELTag_Maintenance_SS_SideLocateAdjustInfo == in_Request.GetTag()", record);
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kSidePosition1, 1, static_cast<std::uint32_t>(record.first));
   if (rc == ZELERROR_NO_ERROR) rc = WriteNVRAMValue(kSidePosition2, 1, static_cast<std::uint32_t>(record.second));
-  return Failed("CMachineFA::OnSetAdjustSidePos", rc);
+  return Result("CMachineFA::OnSetAdjustSidePos", rc);
 }
 
 int CMachineFA::ReadSorterByte(std::uint8_t& value) {
@@ -615,21 +620,21 @@ int CMachineFA::OnGetSorterFlg(CZELVariant*, CZELVariant* out) {
     const std::uint8_t flag = value & 1;
     rc = SetOut(out, ZELTag_Maintenance_SorterUnit, sizeof flag, 1, &flag);
   }
-  return Failed("CMachineFA::OnGetSorterFlg", rc);
+  return Result("CMachineFA::OnGetSorterFlg", rc);
 }
 
 int CMachineFA::OnSetSorterFlg(CZELVariant* in, CZELVariant*) {
   ZEL_TRACE_IN("CMachineFA::OnSetSorterFlg");
   std::uint8_t value = 0;
   int rc = ReadSorterByte(value);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetSorterFlg", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetSorterFlg", rc);
   std::uint8_t flag = 0;
   rc = TakeRecord(in, ZELTag_Maintenance_SorterUnit, "ZELTag_Maintenance_SorterUnit == in_Request.GetTag()", flag);
   if (rc == ZELERROR_NO_ERROR) {
     value = static_cast<std::uint8_t>(flag != 0 ? (value | 1) : (value & ~1));
     rc = WriteNVRAMValue(kSorterByte, 1, value);
   }
-  return Failed("CMachineFA::OnSetSorterFlg", rc);
+  return Result("CMachineFA::OnSetSorterFlg", rc);
 }
 
 int CMachineFA::OnGetBuzzerMode(CZELVariant*, CZELVariant* out) {
@@ -641,7 +646,7 @@ int CMachineFA::OnGetBuzzerMode(CZELVariant*, CZELVariant* out) {
     rc = ZELERROR_MC_REPLY_OTHER;
   }
   if (rc == ZELERROR_NO_ERROR) rc = SetOutInt(out, ZELTag_Maintenance_BuzzerMode, static_cast<std::int32_t>(value));
-  return Failed("CMachineFA::OnGetBuzzerMode", rc);
+  return Result("CMachineFA::OnGetBuzzerMode", rc);
 }
 
 int CMachineFA::OnGetAIDMode(CZELVariant*, CZELVariant* out) {
@@ -649,5 +654,5 @@ int CMachineFA::OnGetAIDMode(CZELVariant*, CZELVariant* out) {
   std::uint32_t value = 0;
   int rc = out ? ReadNVRAMValue(kAIDMode, 1, value) : ZELERROR_PARAMETER;
   if (rc == ZELERROR_NO_ERROR) rc = SetOutInt(out, ZELTag_Maintenance_AIDMode, CMCConvert::AIDMode2System(value));
-  return Failed("CMachineFA::OnGetAIDMode", rc);
+  return Result("CMachineFA::OnGetAIDMode", rc);
 }

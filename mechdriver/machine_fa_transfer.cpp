@@ -3,17 +3,22 @@
 #include <limits>
 #include <vector>
 
+#include "common/errors.h"
+#include "common/trace.h"
 #include "mechdriver/fwupdate/fw_update_wrapper.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_fa.h"
-#include "mechdriver/machine_fa_support.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/printer_queue.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 #include "platform/text.h"
 
 using namespace zel;
 using namespace fa;
+using namespace mccommand;
+using namespace mcvariant;
 
 namespace {
 
@@ -52,7 +57,7 @@ int CMachineFA::TransferUpdate(Write&& write) {
   if (spool) queue->Abort(spool);
   if (rc != ZELERROR_NO_ERROR) {
     ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail2");
-    return Failed("CMachineFA::TransferUpdate", rc);
+    return Result("CMachineFA::TransferUpdate", rc);
   }
 
   std::uint8_t last = 0;
@@ -60,11 +65,11 @@ int CMachineFA::TransferUpdate(Write&& write) {
   if (rc == ZELERROR_MC_TIMEOUT) rc = WaitPrinterChangeStatus(&last, -1, kLateStatusSeconds);
   if (rc != ZELERROR_NO_ERROR) {
     ZEL_TRACE_WORD("ZELERROR_NO_ERROR == WaitPrint", "bail2");
-    return Failed("CMachineFA::TransferUpdate", rc);
+    return Result("CMachineFA::TransferUpdate", rc);
   }
   if (last != ZEL_MC_STATUS_UPDATE) {
     ZEL_TRACE_MSG("CMachineFA::TransferUpdate", "Detect Other Status. (%x)", last);
-    return Failed("CMachineFA::TransferUpdate", ZELERROR_NO_UNIT);
+    return Result("CMachineFA::TransferUpdate", ZELERROR_NO_UNIT);
   }
   return ZELERROR_NO_ERROR;
 }
@@ -75,13 +80,13 @@ int CMachineFA::OnWriteFirmware(CZELVariant* in, CZELVariant*) {
   if (!in || in->GetTag() != ZELTag_MCRequest_ZEL_STRING || chars == 0 ||
       !TerminatedField(static_cast<const char16_t*>(in->GetData()), chars)) {
     ZEL_TRACE_WORD("ZELTag_MCRequest_ZEL_STRING == in_Request.GetTag()", "bail");
-    return Failed("CMachineFA::OnWriteFirmware", ZELERROR_PARAMETER);
+    return Result("CMachineFA::OnWriteFirmware", ZELERROR_PARAMETER);
   }
   const std::u16string path(static_cast<const char16_t*>(in->GetData()));
   int rc = WaitUpdateState(true);
   if (rc == ZELERROR_NO_ERROR)
     rc = TransferUpdate([&](CSpoolerObject* spool) { return WriteSpoolDataFromFile(spool, path.c_str()); });
-  return Failed("CMachineFA::OnWriteFirmware", rc);
+  return Result("CMachineFA::OnWriteFirmware", rc);
 }
 
 int CMachineFA::OnSetAdjustData(CZELVariant* in, CZELVariant*) {
@@ -89,13 +94,13 @@ int CMachineFA::OnSetAdjustData(CZELVariant* in, CZELVariant*) {
   auto record = std::make_unique<SZELMCAdjustDataUpdateInfo>();
   int rc = TakeBytes(in, ZELTag_MCRequest_AdjustDataUpdateInfo,
                      "ZELTag_MCRequest_AdjustDataUpdateInfo == in_Request.GetTag()", record.get(), sizeof *record);
-  if (rc != ZELERROR_NO_ERROR) return Failed("CMachineFA::OnSetAdjustData", rc);
+  if (rc != ZELERROR_NO_ERROR) return Result("CMachineFA::OnSetAdjustData", rc);
   const char16_t* fields[] = {record->install_program[0], record->install_program[1], record->install_program[2],
                               record->data_file, record->second_data_file};
   for (const char16_t* field : fields) {
     if (!TerminatedField(field, kAdjustPathChars)) {
       ZEL_TRACE_WORD("path within its field", "bail");
-      return Failed("CMachineFA::OnSetAdjustData", ZELERROR_PARAMETER);
+      return Result("CMachineFA::OnSetAdjustData", ZELERROR_PARAMETER);
     }
   }
   SFWUpdateInput input;
@@ -116,7 +121,7 @@ int CMachineFA::OnSetAdjustData(CZELVariant* in, CZELVariant*) {
       break;
     default:
       ZEL_TRACE_CHECK("stInfo.nKind", record->kind);
-      return Failed("CMachineFA::OnSetAdjustData", ZELERROR_PARAMETER);
+      return Result("CMachineFA::OnSetAdjustData", ZELERROR_PARAMETER);
   }
   std::vector<std::uint8_t> stream;
   try {
@@ -127,12 +132,12 @@ int CMachineFA::OnSetAdjustData(CZELVariant* in, CZELVariant*) {
   if (rc == ZELERROR_NO_ERROR && stream.size() > std::numeric_limits<std::uint32_t>::max()) rc = ZELERROR_PARAMETER;
   if (rc != ZELERROR_NO_ERROR) {
     ZEL_TRACE_CHECK("0 == nResult", rc);
-    return Failed("CMachineFA::OnSetAdjustData", rc);
+    return Result("CMachineFA::OnSetAdjustData", rc);
   }
   rc = WaitUpdateState(false);
   if (rc == ZELERROR_NO_ERROR)
     rc = TransferUpdate([&](CSpoolerObject* spool) {
       return Queue()->WriteData(spool, stream.data(), static_cast<std::uint32_t>(stream.size()));
     });
-  return Failed("CMachineFA::OnSetAdjustData", rc);
+  return Result("CMachineFA::OnSetAdjustData", rc);
 }

@@ -10,9 +10,9 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
-#include "mechdriver/family_support.h"
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_queue.h"
+#include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
 #include "platform/text.h"
 
@@ -29,8 +29,9 @@ constexpr std::uint32_t kAttributeQueued = 0x2;
 constexpr int kNoJob = ZELERROR_BAD_FRAME;  // -1008: data or sorter request without a job
 constexpr int kStartAnswer = ZELERROR_NO_UNIT;  // -1007: the start answered with the wrong tag
 
-using mcfamily::HasTag;
-using mcfamily::Result;
+using mccommand::MakeCommand;
+using mccommand::Result;
+using mcvariant::HasTag;
 
 }  // namespace
 
@@ -99,7 +100,7 @@ int CMachineJob::OnStart(CZELVariant* in, CZELVariant* out) {
   int rc = Queue()->CreateSpoolObject(PrinterName(), &spool);
   if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   rc = Queue()->StartDoc(spool, document.c_str());
-  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetOne(out, ZELTag_MCRequest_ZEL_UINT, "\0\0\0\0", 4);
+  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::Answer(out, ZELTag_MCRequest_ZEL_UINT, "\0\0\0\0", 4);
   if (rc != ZELERROR_NO_ERROR) {
     Queue()->Abort(spool);
     return Result(kMethod, rc);
@@ -208,7 +209,7 @@ int CMachineJob::OnSendFile(CZELVariant* in, CZELVariant* out) {
     left -= piece;
   }
   OnEnd();
-  const int answered = mcvariant::SetOne(out, ZELTag_MCRequest_ZEL_UINT, &start_value, sizeof start_value);
+  const int answered = mcvariant::Answer(out, ZELTag_MCRequest_ZEL_UINT, &start_value, sizeof start_value);
   return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : answered);
 }
 
@@ -264,7 +265,7 @@ int CMachineJob::OnGetSpoolCount(CZELVariant* out) {
                   std::vector<unsigned char> buffer;
                   SplPrinterInfo2 info;
                   const int rc = GetPrinterInfo2(spool, buffer, info);
-                  return rc != ZELERROR_NO_ERROR ? rc : mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(info.jobs));
+                  return rc != ZELERROR_NO_ERROR ? rc : mcvariant::AnswerInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(info.jobs));
                 }));
 }
 
@@ -276,12 +277,9 @@ int CMachineJob::OnSorterUpInJob() {
     ZEL_TRACE_WORD("m_hParinter", "bail");
     return Result(kMethod, kNoJob);
   }
-  std::unique_ptr<IPrtCtrlCmdIF> sorter = CreateCommand(4);
-  std::unique_ptr<IPrtCtrlCmdIF> tray = CreateCommand(5);
-  if (!sorter || !tray) {
-    ZEL_TRACE_WORD("NULL != pIPrtCtrlCmd", "bail");
-    return ZELERROR_NO_ERROR;
-  }
+  std::unique_ptr<IPrtCtrlCmdIF> sorter = MakeCommand(4);
+  std::unique_ptr<IPrtCtrlCmdIF> tray = MakeCommand(5);
+  if (!sorter || !tray) return ZELERROR_NO_ERROR;
   CZELByte data;
   CZELByte part;
   if (!sorter->Build(nullptr, data) || !tray->Build(nullptr, part)) return Result(kMethod, ZELERROR_PARAMETER);

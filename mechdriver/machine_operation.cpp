@@ -7,10 +7,10 @@
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
-#include "mechdriver/family_support.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_request_tags.h"
 #include "mechdriver/printer_queue.h"
+#include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
 
 using namespace zel;
@@ -45,9 +45,9 @@ enum : std::int32_t {
   kReplyJobCancelShort = 0x1020018,
 };
 
-using mcfamily::HasTag;
-using mcfamily::MakeCommand;
-using mcfamily::Result;
+using mccommand::MakeCommand;
+using mccommand::Result;
+using mcvariant::HasTag;
 
 // A tag-1000000 variant of one byte per value.
 CZELVariant ByteVariant(std::initializer_list<std::uint8_t> values) {
@@ -133,22 +133,15 @@ int CMachineOperation::SendForResult(std::int32_t command_id, std::initializer_l
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
   if (!command) return rc;
   if (m1 && (rc = SetByteParams({u"m1"}, command.get(), m1)) != ZELERROR_NO_ERROR) return rc;
-  CZELByte reply;
-  rc = BuildAndSend(command.get(), reply, kTimeoutMs, 1);
-  if (rc != ZELERROR_NO_ERROR) return rc;
+  std::unique_ptr<IPrtCtrlCmdIF> parsed;
   std::int32_t reply_id = 0;
-  std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &reply_id);
-  if (!parsed) {
-    ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
-    return ZELERROR_MC_NO_REPLY;
-  }
+  rc = mccommand::Exchange(*this, command.get(), kTimeoutMs, 1, parsed, reply_id);
+  if (rc != ZELERROR_NO_ERROR) return rc;
   if (std::find(reply_ids.begin(), reply_ids.end(), reply_id) == reply_ids.end()) {
     ZEL_TRACE_MSG("CMachineOperation::SendForResult", "unexpected reply (%x)", reply_id);
     return ZELERROR_MC_NO_REPLY;
   }
-  std::string text;
-  rc = GetReplyResult(parsed.get(), text);
-  return rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text);
+  return mccommand::ReplyResultCode(parsed.get());
 }
 
 int CMachineOperation::SendSetRequest(std::int32_t command_id, CZELVariant* out, int wait) {
@@ -183,11 +176,8 @@ int CMachineOperation::OnSetTime(CZELVariant* in, CZELVariant* out) {
   if (!HasTag(in, ZELTag_MCRequest_DateTime, "ZELTag_MCRequest_DateTime == in_Request.GetTag()") ||
       !mcvariant::First(in, &time))
     return Result(kMethod, ZELERROR_PARAMETER);
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(kCmdSetTime);
-  if (!command) {
-    ZEL_TRACE_WORD("pIPrtCtrlCmd", "bail");
-    return Result(kMethod, ZELERROR_PARAMETER);
-  }
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdSetTime);
+  if (!command) return Result(kMethod, ZELERROR_PARAMETER);
   if (!SetUInt16Param(command.get(), u"YYYY", true, time.year) || !SetByteParam(command.get(), u"MM", time.month) ||
       !SetByteParam(command.get(), u"DD", time.day) || !SetByteParam(command.get(), u"hh", time.hour) ||
       !SetByteParam(command.get(), u"mm", time.minute) || !SetByteParam(command.get(), u"ss", time.second))
@@ -298,12 +288,12 @@ int CMachineOperation::OnSorterUp() {
   if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   rc = Queue()->StartDoc(spool, u"CMD");
   if (rc == ZELERROR_NO_ERROR) {
-    std::unique_ptr<IPrtCtrlCmdIF> sorter = CreateCommand(kCmdSorter);
-    std::unique_ptr<IPrtCtrlCmdIF> tray = CreateCommand(kCmdTray);
+    std::unique_ptr<IPrtCtrlCmdIF> sorter = MakeCommand(kCmdSorter);
+    std::unique_ptr<IPrtCtrlCmdIF> tray = MakeCommand(kCmdTray);
     CZELByte data;
     CZELByte part;
     if (!sorter || !tray) {
-      ZEL_TRACE_WORD("NULL != pIPrtCtrlCmd", "bail");
+      // Left as the table has it: nothing to send.
     } else if (!sorter->Build(nullptr, part)) {
       rc = ZELERROR_PARAMETER;
     } else {

@@ -9,10 +9,10 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/data_channel_open_object.h"
-#include "mechdriver/family_support.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
 #include "mechdriver/mc_request_tags.h"
+#include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
 #include "platform/text.h"
 
@@ -76,27 +76,15 @@ constexpr const char* kNotAvailableText = "NAVL";
 const char16_t* const kIIFields[16] = {u"IQT", u"PDY", u"PDM", u"STY", u"STM", u"STD", u"EDY", u"EDM",
                                        u"EDD", u"IC1", u"IC2", u"IK",  u"TOV", u"TVU", u"VIQ", u"UIQ"};
 
-using mcfamily::HasTag;
-using mcfamily::MakeCommand;
-using mcfamily::Result;
+using mccommand::FieldBytes;
+using mccommand::FieldOf;
+using mccommand::MakeCommand;
+using mccommand::ReplyResultCode;
+using mccommand::Result;
+using mcvariant::HasTag;
 
 std::string Text(const CZELByte& bytes) {
   return bytes.HasData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength()) : "";
-}
-
-// A field of a parsed reply, or null when the reply has none.
-CmdNode* FieldOf(IPrtCtrlCmdIF* reply, std::u16string_view name) {
-  try {
-    return reply->GetField(nullptr, name);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-// The bytes of a field's parameter; false when absent or empty.
-bool FieldBytes(IPrtCtrlCmdIF* reply, std::u16string_view field, std::u16string_view key, CZELByte& out) {
-  CmdNode* node = FieldOf(reply, field);
-  return node && GetBytesParam(reply, key, out, node) && out.HasData();
 }
 
 std::uint8_t EcoSetting(std::int32_t v) { return CMCConvert::EcoSetting2MC(v); }
@@ -176,7 +164,7 @@ std::unique_ptr<IPrtCtrlCmdIF> CMachineProperty::SettingCommand(const char* meth
                                                                 std::initializer_list<const char16_t*> names,
                                                                 const CZELVariant* in, bool int_values) {
   ZEL_TRACE_IN(method);
-  std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(command_id);
+  std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id);
   if (!command) return nullptr;
   if (names.size() > 0 && mcvariant::HasData(in)) {
     const std::list<std::u16string> params(names.begin(), names.end());
@@ -305,7 +293,7 @@ int CMachineProperty::InformationRequest(const char* name, int (CMachineRequest:
     return ZELERROR_NO_ERROR;
   }
   if (rc != ZELERROR_NO_ERROR) return rc;
-  return mcvariant::SetOne(out, tag, &record, sizeof record);
+  return mcvariant::Answer(out, tag, &record, sizeof record);
 }
 
 int CMachineProperty::OnStatus(CZELVariant*, CZELVariant* out) {
@@ -335,7 +323,7 @@ int CMachineProperty::OnGetCutPosition(CZELVariant*, CZELVariant* out) {
     ZEL_TRACE_WORD("stPrtInfo.bEnableCutPosition", "bail");
     return Result(kMethod, ZELERROR_MC_REPLY_OTHER);
   }
-  return Result(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int8_t>(info.cut_position)));
+  return Result(kMethod, mcvariant::AnswerInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int8_t>(info.cut_position)));
 }
 
 int CMachineProperty::OnGetHeaterMode(CZELVariant*, CZELVariant* out) {
@@ -344,7 +332,7 @@ int CMachineProperty::OnGetHeaterMode(CZELVariant*, CZELVariant* out) {
   SZELMCPaperInfo info{};
   const int rc = GetPaperInformation(&info);
   if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
-  return Result(kMethod, mcvariant::SetInt32(out, ZELTag_MCRequest_ZEL_INT, info.heater_mode));
+  return Result(kMethod, mcvariant::AnswerInt(out, ZELTag_MCRequest_ZEL_INT, info.heater_mode));
 }
 
 // Cached commands and reply texts.
@@ -375,9 +363,7 @@ int CMachineProperty::ResultOf(const CZELByte& reply, std::int32_t reply_id) {
     ZEL_TRACE_MSG("CMachineProperty::ResultOf", "reply id %x, expected %x", id, reply_id);
     return ZELERROR_MC_NO_REPLY;
   }
-  std::string text;
-  const int rc = GetReplyResult(parsed.get(), text);
-  return rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text);
+  return ReplyResultCode(parsed.get());
 }
 
 int CMachineProperty::CachedReplyText(const char* method, CZELByte& cached, std::int32_t command_id,
@@ -448,7 +434,7 @@ int CMachineProperty::VersionText(const char* method, CZELByte& cached, const ch
   }
   std::string text;
   rc = GetReplyResult(parsed.get(), text);
-  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetText(out, ZELTag_MCRequest_ZEL_STRING, text);
+  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::AnswerText(out, ZELTag_MCRequest_ZEL_STRING, text);
   return Result(method, rc);
 }
 
@@ -469,15 +455,7 @@ int CMachineProperty::Exchange(std::int32_t command_id, std::unique_ptr<IPrtCtrl
   int rc = ZELERROR_NO_ERROR;
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(command_id, &rc);
   if (!command) return rc;
-  CZELByte bytes;
-  rc = BuildAndSend(command.get(), bytes, kTimeoutMs, 1);
-  if (rc != ZELERROR_NO_ERROR) return rc;
-  *reply = ParseReply(bytes, reply_id);
-  if (!*reply) {
-    ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
-    return ZELERROR_MC_NO_REPLY;
-  }
-  return ZELERROR_NO_ERROR;
+  return mccommand::Exchange(*this, command.get(), kTimeoutMs, 1, *reply, *reply_id);
 }
 
 int CMachineProperty::OnCoverCode(CZELVariant*, CZELVariant* out) {
@@ -494,7 +472,7 @@ int CMachineProperty::OnCoverCode(CZELVariant*, CZELVariant* out) {
   if (parsed && id == kReplyCoverCodeText) {
     std::string text;
     rc = GetReplyResult(parsed.get(), text);
-    if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetText(out, ZELTag_MCRequest_ZEL_STRING, text);
+    if (rc == ZELERROR_NO_ERROR) rc = mcvariant::AnswerText(out, ZELTag_MCRequest_ZEL_STRING, text);
     return Result(kMethod, rc);
   }
   if (!parsed || id != kReplyCoverCode) {
@@ -511,7 +489,7 @@ int CMachineProperty::OnCoverCode(CZELVariant*, CZELVariant* out) {
     }
     record.valid = record.count > 0 ? 1 : 0;
   }
-  return Result(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_SensorInfo, &record, sizeof record));
+  return Result(kMethod, mcvariant::Answer(out, ZELTag_MCRequest_SensorInfo, &record, sizeof record));
 }
 
 int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
@@ -522,9 +500,7 @@ int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
   int rc = Exchange(kCmdII, &reply, &id);
   if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   if (id == kReplyIIText) {
-    std::string text;
-    rc = GetReplyResult(reply.get(), text);
-    return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
+    return Result(kMethod, ReplyResultCode(reply.get()));
   }
   if (id != kReplyII) {
     ZEL_TRACE_CHECK("ID_REPLY_ii == nReplyID", ZELERROR_MC_NO_REPLY);
@@ -551,7 +527,7 @@ int CMachineProperty::OnGetII(CZELVariant*, CZELVariant* out) {
   };
   text_field(u"SID", record.sid, &record.sid_valid);
   text_field(u"LOG", record.log, &record.log_valid);
-  return Result(kMethod, mcvariant::SetOne(out, ZELTag_MCRequest_IIInfo, &record, sizeof record));
+  return Result(kMethod, mcvariant::Answer(out, ZELTag_MCRequest_IIInfo, &record, sizeof record));
 }
 
 int CMachineProperty::OnGetIA(CZELVariant*, CZELVariant*) {
@@ -562,9 +538,7 @@ int CMachineProperty::OnGetIA(CZELVariant*, CZELVariant*) {
   int rc = Exchange(kCmdIA, &reply, &id);
   if (rc != ZELERROR_NO_ERROR) return Result(kMethod, rc);
   if (id == kReplyIAText) {
-    std::string text;
-    rc = GetReplyResult(reply.get(), text);
-    return Result(kMethod, rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text));
+    return Result(kMethod, ReplyResultCode(reply.get()));
   }
   if (id != kReplyIA) {
     ZEL_TRACE_CHECK("ID_REPLY_ia == nReplyID", ZELERROR_MC_NO_REPLY);
@@ -598,10 +572,7 @@ int CMachineProperty::ReadChunk(std::int32_t command_id, std::uint32_t max_offse
   std::unique_ptr<IPrtCtrlCmdIF> parsed = ParseReply(reply, &id);
   const bool bz = command_id == kCmdBz;
   if (parsed && id == (bz ? kReplyBzText : kReplyColourBaseText)) {
-    std::string text;
-    rc = GetReplyResult(parsed.get(), text);
-    if (rc != ZELERROR_NO_ERROR) return rc;
-    rc = ResultText2Code(text);
+    rc = ReplyResultCode(parsed.get());
     return rc != ZELERROR_NO_ERROR ? rc : ZELERROR_MC_NO_REPLY;  // "OK" brings no data
   }
   CZELByte piece;
@@ -721,7 +692,7 @@ int CMachineProperty::FlashRequest(const char* method, CZELVariant* in, CZELVari
     CDataChannelOpenObject document(Queue(), PrinterName());
     rc = colour_base ? GetCB(param.key, param.kind, block) : ReadBRSBlock(param.key, block);
   }
-  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::SetOne(out, ZELTag_MCRequest_RawReply, block.GetData(), block.GetLength());
+  if (rc == ZELERROR_NO_ERROR) rc = mcvariant::Answer(out, ZELTag_MCRequest_RawReply, block.GetData(), block.GetLength());
   return Result(method, rc);
 }
 

@@ -17,6 +17,8 @@
 #include "mechdriver/printer_queue.h"
 #include "mechdriver/prt_ctrl_cmd_def_mgr.h"
 #include "mechdriver/reply_result.h"
+#include "mechdriver/request_command.h"
+#include "mechdriver/request_variant.h"
 #include "platform/text.h"
 
 using namespace zel;
@@ -44,13 +46,9 @@ T Element(const CZELVariant* in, int index) {
   return value;
 }
 
-bool HasElements(const CZELVariant* in) {
-  return in && in->GetData() && in->GetDataSize() > 0 && in->GetDataCount() > 0;
-}
-
 template <typename Set>
 int SetParams(const std::list<std::u16string>& names, IPrtCtrlCmdIF* command, const CZELVariant* in, Set set) {
-  if (!command || !HasElements(in)) {
+  if (!command || !mcvariant::HasData(in)) {
     ZEL_TRACE_WORD("NULL != in_Request.GetData()", "bail");
     return ZELERROR_PARAMETER;
   }
@@ -80,11 +78,9 @@ int CMachineRequest::Initialize(const std::u16string& printer_name, CPrinterBidi
       {0x2000b, &m_oCmdlb0102}, {0x2000c, &m_oCmdlb0103}, {0x2000d, &m_oCmdlb0104},
   };
   for (const auto& [id, bytes] : cached) {
-    std::unique_ptr<IPrtCtrlCmdIF> command = CreateCommand(id);
-    if (!command) {
-      ZEL_TRACE_CHECK("NULL != pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-      return ZELERROR_IMPLEMENTATION;
-    }
+    int rc = ZELERROR_NO_ERROR;
+    std::unique_ptr<IPrtCtrlCmdIF> command = mccommand::MakeCommand(id, &rc);
+    if (!command) return rc;
     bytes->Clear();
     command->Build(nullptr, *bytes);
   }
@@ -221,9 +217,7 @@ int CMachineRequest::NbapiSetRequest(IPrtCtrlCmdIF* command, CZELVariant* out, s
   std::string text;
   rc = GetReplyResult(parsed.get(), text);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  if (out && out->Set(ZELTag_MCRequest_ZEL_STRING, static_cast<int>(text.size() + 1), 1, text.c_str()) != 0)
-    return ZELERROR_MEMORY;
-  return ZELERROR_NO_ERROR;
+  return mcvariant::AnswerText(out, ZELTag_MCRequest_ZEL_STRING, text);
 }
 
 std::unique_ptr<IPrtCtrlCmdIF> CMachineRequest::CreateCommand(std::int32_t id) {

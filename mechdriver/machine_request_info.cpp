@@ -7,6 +7,7 @@
 #include "mechdriver/machine_request.h"
 #include "mechdriver/mc_convert.h"
 #include "mechdriver/mc_errors.h"
+#include "mechdriver/request_command.h"
 
 using namespace zel;
 
@@ -170,11 +171,9 @@ int CMachineRequest::QueryInformation(CZELByte& command, std::int32_t command_id
                                       std::int32_t data_reply, std::int32_t text_reply,
                                       std::unique_ptr<IPrtCtrlCmdIF>* reply) {
   if (!command.HasData()) {
-    std::unique_ptr<IPrtCtrlCmdIF> cmd = CreateCommand(command_id);
-    if (!cmd) {
-      ZEL_TRACE_CHECK("pIPrtCtrlCmd", ZELERROR_IMPLEMENTATION);
-      return ZELERROR_IMPLEMENTATION;
-    }
+    int made = ZELERROR_NO_ERROR;
+    std::unique_ptr<IPrtCtrlCmdIF> cmd = mccommand::MakeCommand(command_id, &made);
+    if (!cmd) return made;
     command.Clear();
     cmd->Build(nullptr, command);
     if (!command.HasData()) {
@@ -201,11 +200,7 @@ int CMachineRequest::QueryInformation(CZELByte& command, std::int32_t command_id
     ZEL_TRACE_CHECK("pIPrtReply", ZELERROR_MC_NO_REPLY);
     return ZELERROR_MC_NO_REPLY;
   }
-  if (id == text_reply) {
-    std::string text;
-    rc = GetReplyResult(parsed.get(), text);
-    return rc != ZELERROR_NO_ERROR ? rc : ResultText2Code(text);
-  }
+  if (id == text_reply) return mccommand::ReplyResultCode(parsed.get());
   if (id != data_reply) {
     ZEL_TRACE_CHECK("nReplyID == data reply", ZELERROR_MC_NO_REPLY);
     return ZELERROR_MC_NO_REPLY;

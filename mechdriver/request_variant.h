@@ -1,6 +1,8 @@
 #pragma once
-// Bounded reads of a request's in variant and the one-element answers the
-// request families write into an out variant.
+// The one way the request families read a request's in variant and write
+// their answer into its out variant: bounded reads of the data block, the
+// tag check, and one-element or array answers.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -10,10 +12,7 @@
 namespace mcvariant {
 
 // Bytes the variant holds (element size × count), 0 without data.
-inline std::uint64_t DataBytes(const CZELVariant* v) {
-  if (!v || !v->GetData() || v->GetDataSize() <= 0 || v->GetDataCount() <= 0) return 0;
-  return static_cast<std::uint64_t>(v->GetDataSize()) * static_cast<std::uint64_t>(v->GetDataCount());
-}
+std::size_t DataBytes(const CZELVariant* v);
 
 inline bool HasData(const CZELVariant* v) { return DataBytes(v) > 0; }
 
@@ -26,32 +25,46 @@ bool First(const CZELVariant* v, T* out) {
 }
 
 // Wide text of the data up to its NUL or the end of the data.
-inline std::u16string WideText(const CZELVariant* v) {
-  const std::uint64_t chars = DataBytes(v) / sizeof(char16_t);
-  std::u16string text;
-  const auto* p = static_cast<const unsigned char*>(v ? v->GetData() : nullptr);
-  for (std::uint64_t i = 0; i < chars; ++i) {
-    char16_t c;
-    std::memcpy(&c, p + i * sizeof c, sizeof c);
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
+std::u16string WideText(const CZELVariant* v);
+
+// True when the variant carries the tag; else the condition is traced.
+bool HasTag(const CZELVariant* in, std::uint32_t tag, const char* condition);
+
+// The in variant's record: its tag must be tag and its data hold at least
+// size bytes; else the trace names the expected tag and -1004.
+int TakeBytes(const CZELVariant* in, std::uint32_t tag, const char* tag_text, void* record, std::size_t size);
+
+template <typename T>
+int TakeRecord(const CZELVariant* in, std::uint32_t tag, const char* tag_text, T& record) {
+  record = T{};
+  return TakeBytes(in, tag, tag_text, &record, sizeof record);
 }
 
-// One element of size bytes, tagged; 0 or -1003.
-inline int SetOne(CZELVariant* out, std::uint32_t tag, const void* data, std::uint32_t size) {
-  if (!out) return 0;
-  return out->Set(tag, static_cast<int>(size), 1, data) == 0 ? 0 : -1003;
+// The int of a 1000001 variant.
+int TakeInt(const CZELVariant* in, std::int32_t& value);
+// The same, a switch: 0 or 1, else -1004.
+int TakeSwitch(const CZELVariant* in, std::int32_t& value);
+
+// Fills out: element size, count and data, the tag last. Null out or an
+// allocation failure: -1004, -1003.
+int SetOut(CZELVariant* out, std::uint32_t tag, int size, int count, const void* data);
+inline int SetOutInt(CZELVariant* out, std::uint32_t tag, std::int32_t value) {
+  return SetOut(out, tag, sizeof value, 1, &value);
 }
 
-inline int SetInt32(CZELVariant* out, std::uint32_t tag, std::int32_t value) {
-  return SetOne(out, tag, &value, sizeof value);
+// An answer the caller may go without: a null out is left alone (0);
+// otherwise one element of size bytes as SetOut writes it.
+inline int Answer(CZELVariant* out, std::uint32_t tag, const void* data, std::uint32_t size) {
+  return out ? SetOut(out, tag, static_cast<int>(size), 1, data) : 0;
+}
+
+inline int AnswerInt(CZELVariant* out, std::uint32_t tag, std::int32_t value) {
+  return Answer(out, tag, &value, sizeof value);
 }
 
 // A narrow text with its NUL.
-inline int SetText(CZELVariant* out, std::uint32_t tag, const std::string& text) {
-  return SetOne(out, tag, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
+inline int AnswerText(CZELVariant* out, std::uint32_t tag, const std::string& text) {
+  return Answer(out, tag, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
 }
 
 }  // namespace mcvariant

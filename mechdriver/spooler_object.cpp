@@ -139,8 +139,11 @@ int CSpoolerObject::AddItem(std::uint32_t type, const void* data, std::uint32_t 
       ZEL_TRACE_WORD("NULL != pAddData", "bail");
       return ZELERROR_MEMORY;
     }
+    // Signalled under the lock: once a close item is queued the spool thread
+    // may delete the object as soon as it can take the lock, so releasing
+    // the lock is the last touch of the object (what follows uses locals).
+    m_cvQueued.notify_one();
   }
-  m_cvQueued.notify_one();
   if (buffering_ended)
     ZEL_TRACE_MSG("CSpoolerObject::AddItem", "WritePrinter buffering end : Spooled Buffer Size = %llu",
                   static_cast<unsigned long long>(pending));

@@ -143,6 +143,20 @@ int CZELByte::HexTextToBytes(unsigned char* out, const char* text, std::uint32_t
   return ZELERROR_NO_ERROR;
 }
 
+bool CZELByte::HexPair(char high, char low, std::uint8_t& value) {
+  const int h = HexDigit(high);
+  const int l = HexDigit(low);
+  if (h < 0 || l < 0) return false;
+  value = static_cast<std::uint8_t>(h * 16 + l);
+  return true;
+}
+
+bool CZELByte::AllHex(std::string_view text) {
+  for (char c : text)
+    if (HexDigit(c) < 0) return false;
+  return true;
+}
+
 std::string CZELByte::WideToAnsi(const char16_t* text) {
   if (!text) throw static_cast<int>(ZELERROR_PARAMETER);
   return ToUtf8(text);

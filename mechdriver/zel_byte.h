@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CZELByte {
@@ -44,6 +45,10 @@ class CZELByte {
   static CZELByte FromHexText(const char* text);
   // With a null output the count needed is stored and -1004 returned.
   static int HexTextToBytes(unsigned char* out, const char* text, std::uint32_t* count);
+  // Two hexadecimal digits as a byte; false for any other character.
+  static bool HexPair(char high, char low, std::uint8_t& value);
+  // Whether every character is a hexadecimal digit.
+  static bool AllHex(std::string_view text);
   static std::string WideToAnsi(const char16_t* text);
   static CZELByte FromUInt16(std::uint16_t value, bool big_endian);
   static CZELByte FromUInt32(std::uint32_t value, bool big_endian);

@@ -7,15 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "platform/atomic_file.h"
 #include "platform/bidi_port.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
@@ -29,6 +33,12 @@ namespace {
 
 thread_local std::uint32_t g_last_error = 0;
 
+constexpr auto kPortRetry = std::chrono::milliseconds(200);
+constexpr auto kTurnPoll = std::chrono::milliseconds(10);
+constexpr auto kOrphanScan = std::chrono::milliseconds(200);
+constexpr auto kWritePoll = std::chrono::milliseconds(20);
+constexpr std::size_t kMaxQueueName = 200;
+
 bool Fail(std::uint32_t e) {
   g_last_error = e;
   return false;
@@ -36,14 +46,25 @@ bool Fail(std::uint32_t e) {
 
 fs::path PrintersFolder() { return SpoolFolder() / "printers"; }
 
-std::string SafeName(const std::u16string& name) {
+// The queue's folder, or an empty path for a name that is no plain folder name.
+fs::path QueueFolder(const std::u16string& name) {
   std::string s = ToUtf8(name);
-  for (char& c : s)
-    if (c == '/' || c == '\\' || c == '\0') c = '_';
-  return s;
+  if (s.empty() || s.size() > kMaxQueueName || s == "." || s == "..") return {};
+  if (s.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return {};
+  return PrintersFolder() / s;
 }
 
-fs::path QueueFolder(const std::u16string& name) { return PrintersFolder() / SafeName(name); }
+// A decimal 32-bit value; an empty text is 0. False for anything else.
+bool ParseU32(std::u16string_view text, std::uint32_t* out) {
+  if (text.empty()) {
+    *out = 0;
+    return true;
+  }
+  std::string s = ToUtf8(text);
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, *out);
+  return ec == std::errc() && p == end;
+}
 
 // In-process state of one job being written or delivered.
 struct JobState {
@@ -56,6 +77,7 @@ struct JobState {
 struct Handle {
   std::u16string name;
   fs::path folder;
+  std::mutex m;  // the job fields below: a handle may be used by several threads
   int spl_fd = -1;
   std::uint32_t job = 0;
   std::uint32_t pages = 0;
@@ -64,12 +86,14 @@ struct Handle {
 };
 
 std::mutex g_handles_mutex;
-std::map<PrinterHandle, std::unique_ptr<Handle>> g_handles;
+std::map<PrinterHandle, std::shared_ptr<Handle>> g_handles;
+PrinterHandle g_next_handle = 1;
 
-Handle* Find(PrinterHandle h) {
+// The handle stays valid while the caller holds it, even if it is closed meanwhile.
+std::shared_ptr<Handle> Find(PrinterHandle h) {
   std::lock_guard<std::mutex> g(g_handles_mutex);
   auto it = g_handles.find(h);
-  return it == g_handles.end() ? nullptr : it->second.get();
+  return it == g_handles.end() ? nullptr : it->second;
 }
 
 fs::path InfoFile(const fs::path& folder) { return folder / "printer.ini"; }
@@ -87,37 +111,39 @@ void Put(const fs::path& file, const char16_t* section, const char16_t* key,
   ProfileWrite(file, section, &k, &value);
 }
 
-PrinterInfo ReadInfo(const fs::path& folder) {
-  PrinterInfo i;
+// False when a value of printer.ini is bad.
+bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
   fs::path f = InfoFile(folder);
-  i.name = Get(f, u"Printer", u"Name");
-  i.driver_name = Get(f, u"Printer", u"DriverName");
-  i.port_name = Get(f, u"Printer", u"PortName");
-  i.driver_path = Get(f, u"Printer", u"DriverPath");
-  i.attributes = static_cast<std::uint32_t>(std::stoul("0" + ToUtf8(Get(f, u"Printer", u"Attributes"))));
+  i->name = Get(f, u"Printer", u"Name");
+  i->driver_name = Get(f, u"Printer", u"DriverName");
+  i->port_name = Get(f, u"Printer", u"PortName");
+  i->driver_path = Get(f, u"Printer", u"DriverPath");
+  if (!ParseU32(Get(f, u"Printer", u"Attributes"), &i->attributes)) return false;
+  i->jobs = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder / "jobs", ec))
-    if (e.path().extension() == ".job") ++i.jobs;
-  return i;
+    if (e.path().extension() == ".job") ++i->jobs;
+  return true;
 }
 
 std::uint32_t NextJobId(const fs::path& folder) {
   fs::path counter = folder / "nextjob";
-  int fd = ::open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  LockFile lock(counter, true);
+  if (!lock.Held()) return 0;
+  int fd = ::open(counter.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return 0;
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  while (fcntl(fd, F_OFD_SETLKW, &fl) != 0 && errno == EINTR) {
-  }
   char buf[32] = {};
   ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-  std::uint32_t id = n > 0 ? static_cast<std::uint32_t>(std::strtoul(buf, nullptr, 10)) : 0;
+  std::uint32_t id = 0;
+  if (n > 0) {
+    std::string_view text(buf, static_cast<std::size_t>(n));
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || id == UINT32_MAX) id = 0;
+  }
   if (id == 0) id = 1;
   std::string next = std::to_string(id + 1);
   if (ftruncate(fd, 0) != 0 || ::pwrite(fd, next.data(), next.size(), 0) < 0) id = 0;
-  ::close(fd);  // releases the lock
+  ::close(fd);
   return id;
 }
 
@@ -162,11 +188,27 @@ int OpenPort(const std::string& port) {
   return ::open(port.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
 }
 
+// The job file goes first: a job without it is no job, whatever else is left.
 void RemoveJob(const fs::path& folder, std::uint32_t id) {
   std::error_code ec;
   fs::remove(JobFile(folder, id, ".job"), ec);
   fs::remove(JobFile(folder, id, ".spl"), ec);
   fs::remove(JobFile(folder, id, ".cancel"), ec);
+  fs::remove(JobFile(folder, id, ".lock"), ec);
+}
+
+// Held by the process that delivers the job; the system drops it with the
+// process. Taken without waiting.
+std::unique_ptr<LockFile> TakeJob(const fs::path& folder, std::uint32_t id) {
+  auto lock = std::make_unique<LockFile>(JobFile(folder, id, ".lock"), true, std::chrono::milliseconds(0));
+  if (!lock->Held()) return nullptr;
+  std::error_code ec;
+  if (!fs::exists(JobFile(folder, id, ".job"), ec)) {
+    // Removed meanwhile by the process that held it (its lock file may be one we just made).
+    RemoveJob(folder, id);
+    return nullptr;
+  }
+  return lock;
 }
 
 bool Cancelled(const fs::path& folder, std::uint32_t id, const std::shared_ptr<JobState>& st) {
@@ -178,30 +220,69 @@ bool Cancelled(const fs::path& folder, std::uint32_t id, const std::shared_ptr<J
   return fs::exists(JobFile(folder, id, ".cancel"), ec);
 }
 
-// Sends the job's bytes to the port as they arrive (or, for a queued
-// printer, once the job is complete), then removes the job.
-// True while a job queued before this one is still in the queue: a printer
-// takes its jobs one after the other, in order.
-bool EarlierJobQueued(const fs::path& folder, std::uint32_t id) {
+// Writes a key of a job unless the job was deleted meanwhile (a new job file
+// would stay in the queue for ever).
+void PutJob(const fs::path& folder, std::uint32_t id, const char16_t* key, const std::u16string& value) {
+  fs::path job = JobFile(folder, id, ".job");
+  std::error_code ec;
+  if (fs::exists(job, ec)) Put(job, u"Job", key, value);
+}
+
+bool JobFailed(const fs::path& job) { return !Get(job, u"Job", u"Error").empty(); }
+
+// Ids of the queue's jobs, in order.
+std::vector<std::uint32_t> JobIds(const fs::path& folder) {
+  std::vector<std::uint32_t> ids;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder / "jobs", ec)) {
     if (e.path().extension() != ".job") continue;
-    auto other = std::strtoul(e.path().stem().c_str(), nullptr, 10);
-    if (other != 0 && other < id) return true;
+    std::uint32_t id = 0;
+    if (ParseU32(ToUtf16(e.path().stem().string()), &id) && id != 0) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// True while a job queued before this one waits or is delivered: a printer
+// takes its jobs one after the other, in order. Failed jobs do not hold the
+// queue up.
+bool EarlierJobQueued(const fs::path& folder, std::uint32_t id) {
+  for (std::uint32_t other : JobIds(folder)) {
+    if (other >= id) break;
+    if (!JobFailed(JobFile(folder, other, ".job"))) return true;
   }
   return false;
 }
 
-void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
-  std::string port = ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName"));
-  bool queued = ReadInfo(folder).attributes & kAttributeQueued;
-  fs::path spl = JobFile(folder, id, ".spl");
+void TakeUpOrphans(const fs::path& folder);
+
+// Sends the job's bytes to the port as they arrive (or, for a queued
+// printer, once the job is complete), then removes the job. A broken
+// connection ends the job with an error; nothing is sent again. The lock
+// shows other processes that the job is being delivered.
+void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, std::unique_ptr<LockFile> lock) {
   fs::path job = JobFile(folder, id, ".job");
-  int in = ::open(spl.c_str(), O_RDONLY | O_CLOEXEC);
+  auto fail = [&](const char16_t* reason) { PutJob(folder, id, u"Error", reason); };
+  PrinterInfo info;
+  if (!ReadInfo(folder, &info)) {
+    if (Cancelled(folder, id, st)) RemoveJob(folder, id);
+    else fail(u"bad value in printer.ini");
+    return;
+  }
+  std::string port = ToUtf8(info.port_name);
+  bool queued = info.attributes & kAttributeQueued;
+  int in = ::open(JobFile(folder, id, ".spl").c_str(), O_RDONLY | O_CLOEXEC);
   int out = -1;
   std::uint64_t sent = 0;
   std::vector<char> buf(1 << 20);
-  for (;;) {
+  auto last_scan = std::chrono::steady_clock::now();
+  const char16_t* error = nullptr;
+  auto wait = [&](std::chrono::milliseconds d) {
+    std::unique_lock<std::mutex> g(st->m);
+    st->cv.wait_for(g, d);
+  };
+  if (in < 0) error = u"the job's data cannot be read";
+  while (!error) {
     if (Cancelled(folder, id, st)) break;
     bool complete;
     {
@@ -209,51 +290,85 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st) {
       complete = st->complete;
     }
     if (Get(job, u"Job", u"Paused") == u"1" || (queued && !complete)) {
-      std::unique_lock<std::mutex> g(st->m);
-      st->cv.wait_for(g, std::chrono::milliseconds(20));
+      wait(kWritePoll);
       continue;
     }
     if (out < 0) {
       if (EarlierJobQueued(folder, id)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // An earlier job whose process ended would hold the queue up for good.
+        if (std::chrono::steady_clock::now() - last_scan >= kOrphanScan) {
+          TakeUpOrphans(folder);
+          last_scan = std::chrono::steady_clock::now();
+        }
+        wait(kTurnPoll);
         continue;
       }
       out = OpenPort(port);
       if (out < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wait(kPortRetry);
         continue;
       }
     }
-    ssize_t n = in >= 0 ? ::pread(in, buf.data(), buf.size(), static_cast<off_t>(sent)) : -1;
+    ssize_t n = ::pread(in, buf.data(), buf.size(), static_cast<off_t>(sent));
     if (n > 0) {
+      if (sent == 0) PutJob(folder, id, u"Started", u"1");
       if (!WriteAll(out, buf.data(), static_cast<std::size_t>(n))) {
-        // The printer went away: reconnect and go on from here.
-        ::close(out);
-        out = -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        continue;
+        error = u"the connection to the printer broke";
+        break;
       }
       sent += static_cast<std::uint64_t>(n);
       continue;
     }
+    if (n < 0 && errno != EINTR) {
+      error = u"the job's data cannot be read";
+      break;
+    }
+    if (n < 0) continue;
     if (complete) break;
-    std::unique_lock<std::mutex> g(st->m);
-    st->cv.wait_for(g, std::chrono::milliseconds(20));
+    wait(kWritePoll);
   }
   if (out >= 0) {
     ::shutdown(out, SHUT_WR);
     ::close(out);
   }
   if (in >= 0) ::close(in);
-  RemoveJob(folder, id);
+  if (error && !Cancelled(folder, id, st))
+    fail(error);
+  else
+    RemoveJob(folder, id);
+  lock.reset();
 }
 
-// Writes a key of the job being written, unless the job was deleted meanwhile
-// (a new job file would stay in the queue for ever).
-void PutJob(const Handle* h, const char16_t* key, const std::u16string& value) {
-  fs::path job = JobFile(h->folder, h->job, ".job");
-  std::error_code ec;
-  if (fs::exists(job, ec)) Put(job, u"Job", key, value);
+// Jobs that no live process delivers, left by a process that ended: one that
+// was complete and had sent nothing is delivered here; one that was not
+// complete or was cut off on its way to the printer ends with an error.
+void TakeUpOrphans(const fs::path& folder) {
+  for (std::uint32_t id : JobIds(folder)) {
+    fs::path job = JobFile(folder, id, ".job");
+    if (JobFailed(job)) continue;
+    std::unique_ptr<LockFile> lock = TakeJob(folder, id);
+    if (!lock) continue;
+    std::error_code ec;
+    if (fs::exists(JobFile(folder, id, ".cancel"), ec)) {
+      RemoveJob(folder, id);
+      continue;
+    }
+    if (Get(job, u"Job", u"Complete") != u"1") {
+      PutJob(folder, id, u"Error", u"the writer ended before the job was complete");
+      continue;
+    }
+    if (Get(job, u"Job", u"Started") == u"1") {
+      PutJob(folder, id, u"Error", u"the delivering process ended during the job");
+      continue;
+    }
+    auto st = std::make_shared<JobState>();
+    st->complete = true;
+    try {
+      std::thread(Deliver, folder, id, st, std::move(lock)).detach();
+    } catch (const std::system_error&) {
+      return;  // the next opener tries again
+    }
+  }
 }
 
 void EndJob(Handle* h, bool cancel) {
@@ -263,7 +378,7 @@ void EndJob(Handle* h, bool cancel) {
     h->spl_fd = -1;
   }
   if (h->state) {
-    PutJob(h, u"Complete", u"1");
+    PutJob(h->folder, h->job, u"Complete", u"1");
     std::lock_guard<std::mutex> g(h->state->m);
     h->state->complete = true;
     h->state->cancel = cancel;
@@ -280,8 +395,8 @@ std::uint32_t SpoolerLastError() { return g_last_error; }
 void SetSpoolerLastError(std::uint32_t error) { g_last_error = error; }
 
 bool AddPrinter(const PrinterInfo& info) {
-  if (info.name.empty()) return Fail(kErrorInvalidPrinterName);
   fs::path folder = QueueFolder(info.name);
+  if (folder.empty()) return Fail(kErrorInvalidPrinterName);
   std::error_code ec;
   if (fs::exists(InfoFile(folder), ec)) return Fail(kErrorPrinterExists);
   if (!EnsureFolder(folder / "jobs") || !EnsureFolder(folder / "data")) return Fail(kErrorAccessDenied);
@@ -297,7 +412,7 @@ bool AddPrinter(const PrinterInfo& info) {
 bool DeletePrinter(const std::u16string& name) {
   fs::path folder = QueueFolder(name);
   std::error_code ec;
-  if (!fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
   fs::remove_all(folder, ec);
   return !ec || Fail(kErrorAccessDenied);
 }
@@ -307,9 +422,17 @@ std::vector<PrinterInfo> EnumPrinters() {
   std::error_code ec;
   std::vector<fs::path> folders;
   for (const auto& e : fs::directory_iterator(PrintersFolder(), ec))
-    if (fs::exists(InfoFile(e.path()))) folders.push_back(e.path());
+    if (fs::exists(InfoFile(e.path()), ec)) folders.push_back(e.path());
   std::sort(folders.begin(), folders.end());
-  for (const auto& f : folders) out.push_back(ReadInfo(f));
+  bool bad = false;
+  for (const auto& f : folders) {
+    PrinterInfo info;
+    if (ReadInfo(f, &info))
+      out.push_back(std::move(info));
+    else
+      bad = true;
+  }
+  g_last_error = bad ? kErrorInvalidData : 0;
   return out;
 }
 
@@ -318,19 +441,20 @@ bool OpenPrinter(const std::u16string& name, PrinterHandle* handle) {
   *handle = 0;
   fs::path folder = QueueFolder(name);
   std::error_code ec;
-  if (name.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
-  auto h = std::make_unique<Handle>();
+  if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  auto h = std::make_shared<Handle>();
   h->name = name;
   h->folder = folder;
-  PrinterHandle id = reinterpret_cast<PrinterHandle>(h.get());
+  TakeUpOrphans(folder);
   std::lock_guard<std::mutex> g(g_handles_mutex);
+  PrinterHandle id = g_next_handle++;
   g_handles[id] = std::move(h);
   *handle = id;
   return true;
 }
 
 bool ClosePrinter(PrinterHandle hv) {
-  std::unique_ptr<Handle> h;
+  std::shared_ptr<Handle> h;
   {
     std::lock_guard<std::mutex> g(g_handles_mutex);
     auto it = g_handles.find(hv);
@@ -338,20 +462,23 @@ bool ClosePrinter(PrinterHandle hv) {
     h = std::move(it->second);
     g_handles.erase(it);
   }
+  std::lock_guard<std::mutex> g(h->m);
   if (h->job) EndJob(h.get(), false);
   return true;
 }
 
 bool GetPrinter(PrinterHandle hv, PrinterInfo* info) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   if (!info) return Fail(kErrorInvalidParameter);
-  *info = ReadInfo(h->folder);
+  PrinterInfo read;
+  if (!ReadInfo(h->folder, &read)) return Fail(kErrorInvalidData);
+  *info = std::move(read);
   return true;
 }
 
 bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes)));
   return true;
@@ -359,7 +486,7 @@ bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
 
 std::uint32_t GetPrinterData(PrinterHandle hv, const std::u16string& value, std::uint32_t* type,
                              std::vector<std::uint8_t>* data) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return kErrorInvalidHandle;
   int fd = ::open((h->folder / "data" / DataFileName(value)).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kErrorFileNotFound;
@@ -378,7 +505,7 @@ std::uint32_t GetPrinterData(PrinterHandle hv, const std::u16string& value, std:
 
 std::uint32_t SetPrinterData(PrinterHandle hv, const std::u16string& value, std::uint32_t type,
                              const std::vector<std::uint8_t>& data) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return kErrorInvalidHandle;
   fs::path file = h->folder / "data" / DataFileName(value);
   fs::path tmp = file;
@@ -397,13 +524,18 @@ std::uint32_t SetPrinterData(PrinterHandle hv, const std::u16string& value, std:
 
 std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
                               const std::u16string& datatype) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle), 0;
+  std::lock_guard<std::mutex> g(h->m);
   if (h->job) return Fail(kErrorInvalidParameter), 0;
   if (!datatype.empty() && !EqualsNoCase(datatype, std::u16string_view(u"RAW")))
     return Fail(kErrorInvalidParameter), 0;
+  TakeUpOrphans(h->folder);
   std::uint32_t id = NextJobId(h->folder);
   if (!id) return Fail(kErrorAccessDenied), 0;
+  // The lock goes first, so that nobody takes the new job for an orphan.
+  auto lock = std::make_unique<LockFile>(JobFile(h->folder, id, ".lock"), true, std::chrono::milliseconds(0));
+  if (!lock->Held()) return Fail(kErrorAccessDenied), 0;
   fs::path job = JobFile(h->folder, id, ".job");
   Put(job, u"Job", u"Document", document);
   Put(job, u"Job", u"Datatype", datatype.empty() ? u"RAW" : datatype);
@@ -414,34 +546,45 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
     RemoveJob(h->folder, id);
     return Fail(kErrorAccessDenied), 0;
   }
+  auto state = std::make_shared<JobState>();
+  try {
+    std::thread(Deliver, h->folder, id, state, std::move(lock)).detach();
+  } catch (const std::system_error&) {
+    ::close(h->spl_fd);
+    h->spl_fd = -1;
+    RemoveJob(h->folder, id);
+    return Fail(kErrorNotEnoughMemory), 0;
+  }
   h->job = id;
   h->pages = 0;
   h->size = 0;
-  h->state = std::make_shared<JobState>();
-  std::thread(Deliver, h->folder, id, h->state).detach();
+  h->state = std::move(state);
   return id;
 }
 
 bool StartPagePrinter(PrinterHandle hv) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
   return true;
 }
 
 bool EndPagePrinter(PrinterHandle hv) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
   ++h->pages;
-  PutJob(h, u"Pages", ToUtf16(std::to_string(h->pages)));
+  PutJob(h->folder, h->job, u"Pages", ToUtf16(std::to_string(h->pages)));
   return true;
 }
 
 bool WritePrinter(PrinterHandle hv, const void* data, std::uint32_t size, std::uint32_t* written) {
   if (written) *written = 0;
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
   if (!h->job || h->spl_fd < 0) return Fail(kErrorInvalidParameter);
   if (size && !data) return Fail(kErrorInvalidParameter);
   const char* p = static_cast<const char*>(data);
@@ -455,64 +598,70 @@ bool WritePrinter(PrinterHandle hv, const void* data, std::uint32_t size, std::u
   }
   h->size += size;
   if (written) *written = size;
-  std::lock_guard<std::mutex> g(h->state->m);
+  std::lock_guard<std::mutex> sg(h->state->m);
   h->state->cv.notify_all();
   return true;
 }
 
 bool EndDocPrinter(PrinterHandle hv) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
-  PutJob(h, u"Size", ToUtf16(std::to_string(h->size)));
-  EndJob(h, false);
+  PutJob(h->folder, h->job, u"Size", ToUtf16(std::to_string(h->size)));
+  EndJob(h.get(), false);
   return true;
 }
 
 bool AbortPrinter(PrinterHandle hv) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
-  EndJob(h, true);
+  EndJob(h.get(), true);
   return true;
 }
 
 bool EnumJobs(PrinterHandle hv, std::vector<JobInfo>* jobs) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   if (!jobs) return Fail(kErrorInvalidParameter);
   jobs->clear();
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(h->folder / "jobs", ec)) {
-    if (e.path().extension() != ".job") continue;
+  for (std::uint32_t id : JobIds(h->folder)) {
+    fs::path file = JobFile(h->folder, id, ".job");
     JobInfo j;
-    j.id = static_cast<std::uint32_t>(std::strtoul(e.path().stem().c_str(), nullptr, 10));
-    j.document = Get(e.path(), u"Job", u"Document");
-    j.datatype = Get(e.path(), u"Job", u"Datatype");
-    j.pages = static_cast<std::uint32_t>(std::strtoul(ToUtf8(Get(e.path(), u"Job", u"Pages")).c_str(), nullptr, 10));
+    j.id = id;
+    j.document = Get(file, u"Job", u"Document");
+    j.datatype = Get(file, u"Job", u"Datatype");
+    if (!ParseU32(Get(file, u"Job", u"Pages"), &j.pages)) j.pages = 0;
     std::error_code sec;
-    j.size = fs::file_size(JobFile(h->folder, j.id, ".spl"), sec);
-    j.complete = Get(e.path(), u"Job", u"Complete") == u"1";
-    j.paused = Get(e.path(), u"Job", u"Paused") == u"1";
-    jobs->push_back(j);
+    j.size = fs::file_size(JobFile(h->folder, id, ".spl"), sec);
+    if (sec) j.size = 0;
+    j.complete = Get(file, u"Job", u"Complete") == u"1";
+    j.paused = Get(file, u"Job", u"Paused") == u"1";
+    j.error = JobFailed(file);
+    std::error_code ec;
+    if (fs::exists(file, ec)) jobs->push_back(std::move(j));  // not removed meanwhile
   }
-  std::sort(jobs->begin(), jobs->end(), [](const JobInfo& a, const JobInfo& b) { return a.id < b.id; });
   return true;
 }
 
 bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t command) {
-  Handle* h = Find(hv);
+  auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   fs::path job = JobFile(h->folder, job_id, ".job");
   std::error_code ec;
-  if (!fs::exists(job, ec)) return Fail(kErrorInvalidParameter);
+  if (job_id == 0 || !fs::exists(job, ec)) return Fail(kErrorInvalidParameter);
   switch (command) {
-    case kJobPause: Put(job, u"Job", u"Paused", u"1"); return true;
-    case kJobResume: Put(job, u"Job", u"Paused", u"0"); return true;
+    case kJobPause: PutJob(h->folder, job_id, u"Paused", u"1"); return true;
+    case kJobResume: PutJob(h->folder, job_id, u"Paused", u"0"); return true;
     case kJobCancel:
     case kJobDelete: {
+      // The process that delivers the job removes it; a job nobody delivers
+      // (failed, or left by a process that ended) is removed here.
       int fd = ::open(JobFile(h->folder, job_id, ".cancel").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0660);
       if (fd >= 0) ::close(fd);
+      if (auto lock = TakeJob(h->folder, job_id)) RemoveJob(h->folder, job_id);
       return true;
     }
     case 0: return true;
@@ -528,7 +677,7 @@ std::uint32_t SendThrough(const std::u16string& printer, const void* data, std::
     return kSendThroughFailure | kErrorInvalidParameter;
   fs::path folder = QueueFolder(printer);
   std::error_code ec;
-  if (printer.empty() || !fs::exists(InfoFile(folder), ec))
+  if (folder.empty() || !fs::exists(InfoFile(folder), ec))
     return kSendThroughFailure | kErrorInvalidPrinterName;
   std::string socket = bidi_port::SocketPath(ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName")));
   if (socket.empty()) return kSendThroughFailure | kErrorNotSupported;

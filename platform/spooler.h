@@ -7,6 +7,14 @@
 //
 // Functions follow the operating system's spooler calls: a bool or id result,
 // and the reason of a failure from SpoolerLastError() (thread-local).
+//
+// A job is delivered by the process that wrote it while that process lives
+// (a lock file per job shows who delivers it). A job whose process ended is
+// taken up by the next process that opens the queue or starts a job on it:
+// delivered when it was complete and nothing of it had reached the port yet,
+// otherwise ended with an error. A job whose port connection breaks also ends
+// with an error: it stays in the queue, marked, until it is deleted, and the
+// queue goes on with the next job. Nothing is sent again.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +27,7 @@ using PrinterHandle = std::uintptr_t;
 inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorInvalidData = 13;  // a queue file holds a bad value
 inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
 inline constexpr std::uint32_t kErrorGenFailure = 31;
 inline constexpr std::uint32_t kErrorNotSupported = 50;
@@ -64,19 +73,25 @@ struct JobInfo {
   std::uint64_t size = 0;
   bool complete = false;  // the writer has ended the document
   bool paused = false;
+  bool error = false;  // delivery ended without the whole job reaching the printer
 };
 
 std::uint32_t SpoolerLastError();
 // Sets the reason a caller layered on these functions reports.
 void SetSpoolerLastError(std::uint32_t error);
 
-// Queues (installers and tests create them).
+// Queues (installers and tests create them). A queue name is a folder name:
+// not empty, not "." or "..", without '/', '\\' or NUL, at most 200 bytes;
+// other names fail with kErrorInvalidPrinterName.
 bool AddPrinter(const PrinterInfo& info);
 bool DeletePrinter(const std::u16string& name);
+// Queues whose files read well; kErrorInvalidData as last error when a queue
+// was left out for a bad value.
 std::vector<PrinterInfo> EnumPrinters();
 
 bool OpenPrinter(const std::u16string& name, PrinterHandle* handle);
 bool ClosePrinter(PrinterHandle h);
+// kErrorInvalidData when the queue's printer.ini holds a bad value.
 bool GetPrinter(PrinterHandle h, PrinterInfo* info);
 bool SetPrinterAttributes(PrinterHandle h, std::uint32_t attributes);
 
@@ -96,6 +111,8 @@ bool EndDocPrinter(PrinterHandle h);
 bool AbortPrinter(PrinterHandle h);
 
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);
+// Cancel and delete remove the job whatever its state (at once when no
+// process delivers it, else by its delivering process).
 bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t command);
 
 // Send-through: hands one block of bytes straight to the printer over the

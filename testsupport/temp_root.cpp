@@ -36,8 +36,7 @@ static fs::path EnvPath(const char* name, const char* fallback) {
 }
 
 // The build's own folders stand in where the test's environment lacks them
-// (gtest_discover_tests of CMake 3.25 passes on only the first variable of
-// an environment list).
+// (a test program run by hand rather than through ctest).
 fs::path BinDir() { return EnvPath("ZEL_BIN_DIR", ZEL_TEST_BIN_DIR); }
 fs::path LibDir() { return EnvPath("ZEL_LIB_DIR", ZEL_TEST_LIB_DIR); }
 fs::path SourceDir() { return EnvPath("ZEL_SOURCE_DIR", ZEL_TEST_SOURCE_DIR); }

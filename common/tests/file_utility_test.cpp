@@ -1,6 +1,8 @@
 #include "common/file_utility.h"
 
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,52 @@ TEST(FileUtility, TypedValuesRoundTrip) {
   EXPECT_EQ(r.GetString(u"Sec", u"Name", u"", text, 4), 0);  // cut to the buffer
   EXPECT_EQ(std::u16string(text), u"Fot");
   EXPECT_EQ(r.GetString(u"Sec", u"Name", u"", nullptr, 4), -1004);
+}
+
+// Numbers beyond the field's range read as its nearest limit, never wrapped.
+TEST(FileUtility, OutOfRangeNumbersSaturate) {
+  zel::test::TempRoot root;
+  auto path = U(root.path() / "n.ini");
+  CZELFileUtility w(path.c_str(), ZEL_FILE_WRITEMODE, 0);
+  struct IntCase {
+    const char16_t* text;
+    int want;
+  };
+  const IntCase ints[] = {
+      {u"-2147483649", -2147483647 - 1}, {u"2147483648", 2147483647},  {u"9999999999", 2147483647},
+      {u"-99999999999999999999999", -2147483647 - 1}, {u"-2147483648", -2147483647 - 1}, {u" 7", 7},
+  };
+  struct Int64Case {
+    const char16_t* text;
+    long long want;
+  };
+  const Int64Case int64s[] = {
+      {u"0xffffffffffffffff", -1},  // the pattern WriteInt64 writes
+      {u"0x8000000000000000", -9223372036854775807LL - 1},
+      {u"0x1ffffffffffffffff", 9223372036854775807LL},
+      {u"9223372036854775808", 9223372036854775807LL},
+      {u"18446744073709551615", 9223372036854775807LL},
+      {u"-9223372036854775809", -9223372036854775807LL - 1},
+      {u"4102444800", 4102444800LL},
+      {u"010", 8},
+      {u"-5", -5},
+  };
+  auto key = [](std::size_t i) { return zel::ToUtf16("K" + std::to_string(i)); };
+  for (std::size_t i = 0; i < std::size(ints); ++i)
+    ASSERT_EQ(w.WriteString(u"Int", key(i).c_str(), ints[i].text), 0);
+  for (std::size_t i = 0; i < std::size(int64s); ++i)
+    ASSERT_EQ(w.WriteString(u"Int64", key(i).c_str(), int64s[i].text), 0);
+  CZELFileUtility r(path.c_str(), ZEL_FILE_READMODE, 0);
+  for (std::size_t i = 0; i < std::size(ints); ++i) {
+    int v = 0;
+    EXPECT_EQ(r.GetInt(u"Int", key(i).c_str(), 0, v), 0);
+    EXPECT_EQ(v, ints[i].want) << zel::ToUtf8(ints[i].text);
+  }
+  for (std::size_t i = 0; i < std::size(int64s); ++i) {
+    long long v = 0;
+    EXPECT_EQ(r.GetInt64(u"Int64", key(i).c_str(), 0, v), 0);
+    EXPECT_EQ(v, int64s[i].want) << zel::ToUtf8(int64s[i].text);
+  }
 }
 
 TEST(FileUtility, CloseWritesTheMarkAndReaderWaitsForIt) {

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,32 @@ TEST(MediaInstalled, ControllerFilePathsFollowTheNamePattern) {
     ASSERT_EQ(media.GetFileProperty(c.media, c.quality, c.kind, u"QM82A0001", p), 0);
     EXPECT_EQ(zel::ToUtf8(zel::U16Field(p.path, kMediaFilePathChars)), c.path.string());
   }
+}
+
+// The serial becomes part of a file name: one that would lead into another
+// folder or be cut is refused, as maintenance files refuse it.
+TEST(MediaInstalled, SerialThatCannotNameAFileIsRefused) {
+  zel::test::StagedRoot root;
+  CMediaProperty media(kMediaSideController, nullptr);
+  const std::u16string long_serial(16, u'9');
+  struct Case {
+    const char16_t* serial;
+    int rc;
+  } cases[] = {
+      {u"../../../../tmp/x", -1004}, {u"SN\\..\\x", -1004}, {u"a/b", -1004},
+      {long_serial.c_str(), -1004},  {u"123456789012345", 0},  {u"", 0},
+  };
+  for (const Case& c : cases) {
+    MediaFileProperty p = Cleared();
+    EXPECT_EQ(media.GetFileProperty(0x00, 1, 0, c.serial, p), c.rc) << zel::ToUtf8(c.serial);
+    if (c.rc != 0) {
+      EXPECT_EQ(p.path[0], u'\0') << "no path is given out";
+    }
+  }
+  MediaFileProperty p = Cleared();
+  EXPECT_EQ(media.GetFileProperty(0x00, 1, 0, nullptr, p), 0);
+  EXPECT_EQ(zel::ToUtf8(zel::U16Field(p.path, kMediaFilePathChars)),
+            (root.DataFolder() / "Controller" / "PrinterCorrect_0101_.dat").string());
 }
 
 TEST(MediaInstalled, FileNumberKeepsAllItsDigits) {

@@ -1,8 +1,10 @@
 #include "common/module_path.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,39 @@ TEST(ControlPc, InstallOptionDecides) {
   control = true;
   EXPECT_EQ(ZELUtilHasControlPC(control), -1011);
   EXPECT_TRUE(control) << "output untouched on failure";
+}
+
+// Values that are not a terminated string of the buffer's size are refused
+// before anything reads them as text (the full 2048 bytes included).
+TEST(ControlPc, InstallOptionThatIsNoStringIsRefused) {
+  StagedRoot root;
+  struct Case {
+    const char* what;
+    zel::RegValue value;
+  };
+  const std::vector<std::uint8_t> full(2048, '1');
+  std::vector<std::uint8_t> unterminated(2048, 0);
+  for (std::size_t i = 0; i < unterminated.size(); i += 2) unterminated[i] = '1';
+  const Case cases[] = {
+      {"2048 bytes of binary data", zel::RegValue::Binary(full)},
+      {"a string filling the buffer without its terminator", {zel::RegType::String, unterminated}},
+      {"a number", zel::RegValue::DWord(11)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", c.value),
+              zel::RegResult::Ok);
+    bool control = true;
+    EXPECT_EQ(ZELUtilHasControlPC(control), -1011) << c.what;
+    EXPECT_TRUE(control) << c.what;
+    char16_t out[kZELRegistryStringChars];
+    EXPECT_EQ(ZELUtilReadRegistryString(kZELInstallerKey, u"InstallOption", out, 0), -1011) << c.what;
+  }
+  // The longest string that fits is read whole, terminated.
+  const std::u16string longest = u"11" + std::u16string(1021, u' ');
+  ASSERT_EQ(ZELUtilWriteRegistryString(kZELInstallerKey, u"InstallOption", longest.c_str(), 0), 0);
+  bool control = false;
+  EXPECT_EQ(ZELUtilHasControlPC(control), 0);
+  EXPECT_TRUE(control);
 }
 
 TEST(ControlPc, UninstalledMachineCannotTell) {

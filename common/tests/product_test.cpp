@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/file_utility.h"
@@ -301,3 +303,47 @@ TEST(Product, SettersKeepFieldsInBounds) {
 }
 
 }  // namespace
+
+// A product file replaced whole while it is read gives one of its states,
+// never fields of two.
+TEST(Product, LoadReadsOneStateOfTheFile) {
+  zel::test::TempRoot root;
+  fs::path file = root.path() / "P.pdct";
+  auto state = [&](int n) {
+    std::vector<zel::ProfileEntry> entries = {{u"ProductInfo", u"ProductID", u"P-1"}};
+    for (const char16_t* key : {u"OrderID", u"PaperType", u"Brightness", u"Contrast", u"Saturation",
+                                u"PrintCount", u"Resolution", u"BackPrint1", u"BackPrint2"})
+      entries.push_back({u"ProductInfo", key, zel::ToUtf16(std::to_string(n))});
+    entries.push_back({u"FileInfo", u"End", u"1"});
+    return entries;
+  };
+  const auto first = state(1), second = state(2);
+  ASSERT_TRUE(zel::ProfileWriteEntries(file, first, true));
+  std::atomic<bool> stop{false};
+  std::atomic<int> replaced{0};
+  std::thread writer([&] {
+    for (int n = 0; !stop; ++n) {
+      ASSERT_TRUE(zel::ProfileWriteEntries(file, n % 2 ? first : second, true));
+      ++replaced;
+    }
+  });
+  int mixed = 0;
+  int loads = 0;
+  // Reads until the file has been replaced many times while being read.
+  while (loads < 50 || replaced < 200) {
+    CZELProduct p(false);
+    ASSERT_EQ(p.LoadProductInfo(U(file)), 0);
+    SZELProductInfo r{};
+    ASSERT_EQ(p.GetProductInfo(r), 0);
+    const int n = r.nOrderID;
+    const bool same = r.nPaperType == n && r.nBrightness == n && r.nContrast == n && r.nSaturation == n &&
+                      r.nPrintCount == n && r.nResolution == n &&
+                      zel::U16Field(r.strBackPrint1, 128) == zel::ToUtf16(std::to_string(n)) &&
+                      zel::U16Field(r.strBackPrint2, 128) == zel::ToUtf16(std::to_string(n));
+    if (!same) ++mixed;
+    ++loads;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+}

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -76,6 +77,20 @@ TEST(Staging, StagingAgainKeepsWhatElseIsThere) {
   zel::RegValue v;
   ASSERT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, kInstaller, u"Other", &v), zel::RegResult::Ok);
   EXPECT_EQ(v.AsDWord(), 5u);
+}
+
+// Tests run through ctest get every folder variable of zel_add_tests.
+TEST(TestEnvironment, CtestGivesEveryFolder) {
+  const char* names[] = {"ZEL_BIN_DIR", "ZEL_LIB_DIR", "ZEL_SOURCE_DIR"};
+  int given = 0;
+  for (const char* name : names) given += std::getenv(name) != nullptr;
+  if (given == 0) GTEST_SKIP() << "run outside ctest";
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    ASSERT_NE(value, nullptr) << name;
+    EXPECT_TRUE(fs::is_directory(value)) << name << "=" << value;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(std::getenv("ZEL_SOURCE_DIR")) / "cmake" / "zel.cmake"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,18 @@ TEST(Trace, FrontEndsWithoutCollectorReturnPromptly) {
   EXPECT_EQ(TraceFormatA(512, "%s %d", "abc", 5), 5);
   EXPECT_EQ(TraceFormatW(512, L"%ls", L"wide"), 4);
   CTraceChannel::GetInstance().WriteA("dropped");
+}
+
+// Without a channel every writer finds nothing to open or close: threads that
+// trace at once share no state (the thread sanitizer shows a race otherwise).
+TEST(Trace, WritersOfManyThreadsWithoutCollectorShareNothing) {
+  zel::test::TempRoot root;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t)
+    writers.emplace_back([] {
+      for (int i = 0; i < 200; ++i) CTraceChannel::GetInstance().WriteA("dropped");
+    });
+  for (auto& w : writers) w.join();
 }
 
 TEST(Trace, LongTextIsCutAndReported) {

@@ -206,6 +206,35 @@ TEST_F(WorkingRecord, TimesKeepAllSixtyFourBits) {
   }
 }
 
+// Values beyond a field's range read as its nearest limit, never wrapped.
+TEST_F(WorkingRecord, OutOfRangeValuesSaturate) {
+  zel::test::WriteFile(File(),
+                       "[Base]\nCount=2\nLatest=99999999999\n"
+                       "[Counter]\nTotalPrintCount=4294967296\nPrintCount=-2147483649\nHeadCleaningCount=4294967295\n"
+                       "[Error0001]\nErrorNo=2147483648\nTime=-9223372036854775809\n"
+                       "[Error0002]\nErrorNo=-2147483649\nTime=99999999999999999999\n");
+  CZELWorkingRecordFile r;
+  ASSERT_EQ(r.Load(U(File()).c_str()), 0);
+  WorkingCounters c{};
+  ASSERT_EQ(r.GetCounters(c), 0);
+  EXPECT_EQ(c.nTotalPrintCount, 4294967295u);
+  EXPECT_EQ(c.nPrintCount, 0u);
+  EXPECT_EQ(c.nHeadCleaningCount, 4294967295u);
+  ASSERT_EQ(r.GetErrorCount(), 2);
+  struct Want {
+    std::int32_t error_no;
+    std::int64_t time;
+  };
+  // Latest saturates at 2147483647, an odd position: index 0 is section 2.
+  const Want want[] = {{-2147483647 - 1, 9223372036854775807LL}, {2147483647, -9223372036854775807LL - 1}};
+  for (int i = 0; i < 2; ++i) {
+    WorkingErrorRecord e;
+    ASSERT_EQ(r.GetError(i, e), 0);
+    EXPECT_EQ(e.nErrorNo, want[i].error_no) << i;
+    EXPECT_EQ(e.tTime, want[i].time) << i;
+  }
+}
+
 TEST_F(WorkingRecord, LongFatalCodeIsCutAndMissingFileRefused) {
   CWorkingRecordFile w;
   ASSERT_EQ(w.Initialize(U(File()).c_str()), 0);

@@ -14,6 +14,7 @@
 
 #include "common/maintenance_parser.h"
 #include "common/module_path.h"
+#include "emulator/emulated_printer.h"
 #include "emulator/emulator_control.h"
 #include "emulator/job_archive.h"
 #include "mechdriver/machine_ctrl_if.h"
@@ -274,6 +275,50 @@ TEST_F(NormalMode, JobWaitsInTheQueueWhileThePrinterIsGone) {
   EXPECT_EQ(jobs[0].outcome, "complete");
   EXPECT_TRUE(Eventually([&] { return SpoolCount() == 0; }));
   EXPECT_EQ(Status().status_valid, 1);
+}
+
+// A printer lost in the middle of a job: the job ends there with an error
+// and stays in the queue until it is cleared; its rest never reaches the
+// printer on a later connection, where it would read as commands.
+TEST_F(NormalMode, AJobCutOffByALostPrinterIsNotResumed) {
+  ASSERT_EQ(Start(u"P-cut"), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_STARTPAGE), 0);
+  ASSERT_EQ(Write(Page(1)), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_ENDPAGE), 0);
+  auto printer = qm_emu::EmulatedPrinter::Shared(name_);
+  ASSERT_NE(printer, nullptr);
+  ASSERT_TRUE(Eventually([&] {
+    bool printing = false;
+    printer->Inspect([&](qm_emu::PrinterModel& m) {
+      for (const auto& j : m.State().receiving) printing = printing || j.printing;
+    });
+    return printing;
+  }));
+  ASSERT_TRUE(emulator_->SetLost(true));
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_STARTPAGE), 0);
+  ASSERT_EQ(Write(Page(2)), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_ENDPAGE), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_END), 0);
+  std::vector<qm_emu::JobRecord> jobs = emulator_->Jobs().WaitFor(1, 10s);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].outcome, "aborted");
+  ASSERT_TRUE(emulator_->SetLost(false));
+
+  // The next job prints whole, right after the cut one.
+  ASSERT_EQ(Start(u"P-next"), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_STARTPAGE), 0);
+  ASSERT_EQ(Write(Page(3)), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_ENDPAGE), 0);
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_END), 0);
+  jobs = emulator_->Jobs().WaitFor(2, 10s);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].outcome, "complete");
+  EXPECT_EQ(jobs[1].pages, 1u);
+  // The cut job waits, failed, for the print server to clear it.
+  EXPECT_TRUE(Eventually([&] { return SpoolCount() == 1; }));
+  ASSERT_EQ(controller_.Request(ZEL_MC_REQ_JB_CLEAR_SPOOLER), 0);
+  EXPECT_TRUE(Eventually([&] { return SpoolCount() == 0; }));
+  EXPECT_EQ(emulator_->Jobs().List().size(), 2u);
 }
 
 // The channel object on an open channel of the standalone printer: the

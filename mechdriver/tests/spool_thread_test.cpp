@@ -1,5 +1,6 @@
 // The spool thread's handling of what the spooler answers, on a spooler
 // that writes only part of each block it is given.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,23 @@ TEST(SpoolThread, PartlyWrittenBlocksAreFinishedAfterAPause) {
   EXPECT_EQ(spooler.writes[1].size, 2u);
   EXPECT_GE(spooler.writes[1].at - spooler.writes[0].at, 100ms);
   EXPECT_EQ(spooler.calls, (std::vector<std::string>{"doc RAW", "close"}));
+}
+
+// The spool thread deletes the object once it ran the close: the caller
+// that queued the close must be done with the object by then (shown by the
+// thread sanitizer; the round count makes the race likely).
+TEST(SpoolThread, ClosingRacesNoFreedObject) {
+  zel::test::TempRoot root;
+  PartialSpooler spooler;
+  auto live = std::make_shared<std::atomic<int>>(0);
+  for (int round = 0; round < 300; ++round) {
+    auto* spool = new CSpoolerObject(&spooler, live);
+    ASSERT_EQ(spool->Open(u"printer"), 0);
+    ASSERT_EQ(spool->AddItem(kSpoolItemClose, nullptr, 0), 0);
+  }
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (*live > 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(*live, 0);
 }
 
 TEST(SpoolThread, QueueWithoutItsLibraryRefusesSpoolObjects) {

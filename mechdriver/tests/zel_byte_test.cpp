@@ -79,6 +79,26 @@ TEST(ZelByte, HexText) {
   EXPECT_EQ(count, 0u);
 }
 
+// Reply and NVRAM image text is read strictly: any other character fails.
+TEST(ZelByte, StrictHexPairs) {
+  struct Case {
+    char high, low;
+    bool ok;
+    int value;
+  } cases[] = {{'1', 'B', true, 0x1B}, {'f', 'F', true, 0xFF}, {'0', '0', true, 0}, {'G', '1', false, 0},
+               {'1', ' ', false, 0},   {'\0', '0', false, 0}};
+  for (const auto& c : cases) {
+    std::uint8_t value = 0;
+    EXPECT_EQ(CZELByte::HexPair(c.high, c.low, value), c.ok) << c.high << c.low;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+  EXPECT_TRUE(CZELByte::AllHex("0123456789abcdefABCDEF"));
+  EXPECT_TRUE(CZELByte::AllHex(""));
+  EXPECT_FALSE(CZELByte::AllHex("12 4"));
+}
+
 TEST(ZelByte, Numbers) {
   EXPECT_EQ(Hex(CZELByte::FromUInt16(0x1234, true)), "12 34");
   EXPECT_EQ(Hex(CZELByte::FromUInt16(0x1234, false)), "34 12");

@@ -5,13 +5,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
+#include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::spooler {
@@ -42,6 +47,21 @@ class Listener {
     while ((n = ::read(c, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
     ::close(c);
     return out;
+  }
+  // Takes the first bytes of one connection and hangs up; the bytes taken.
+  std::size_t TakeAndHangUp(int timeout_ms, std::size_t keep) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return 0;
+    int c = ::accept(fd_, nullptr, nullptr);
+    std::size_t got = 0;
+    char buf[4096];
+    while (got < keep) {
+      ssize_t n = ::read(c, buf, std::min(sizeof buf, keep - got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(c);
+    return got;
   }
 
  private:
@@ -221,6 +241,205 @@ TEST(Spooler, JobsAreDeliveredOneAfterTheOtherInOrder) {
   EXPECT_TRUE(WaitQueueEmpty(h, 10000));
   ClosePrinter(h2);
   ClosePrinter(h);
+}
+
+}  // namespace
+}  // namespace zel::spooler
+
+namespace zel::spooler {
+namespace {
+
+std::vector<JobInfo> Jobs(PrinterHandle h) {
+  std::vector<JobInfo> jobs;
+  EXPECT_TRUE(EnumJobs(h, &jobs));
+  return jobs;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A job written by a process that is killed while the printer's port is down.
+std::uint32_t JobOfAKilledWriter(const std::string& queue, const std::string& text, const std::string& mode) {
+  test::Child writer({(test::BinDir() / "spool_test_writer").string(), queue, text, mode});
+  auto line = writer.ReadLine();
+  EXPECT_TRUE(line && line->rfind("written ", 0) == 0) << line.value_or("(nothing)");
+  writer.Signal(SIGKILL);
+  EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
+  return line ? static_cast<std::uint32_t>(std::stoul(line->substr(8))) : 0;
+}
+
+TEST(SpoolerOrphans, ACompleteJobOfAKilledWriterIsDeliveredByTheNextProcess) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  PrinterHandle setup = MakeQueue(u"K", "unix:" + sock.string());
+  ClosePrinter(setup);
+  std::uint32_t orphan = JobOfAKilledWriter("K", "job of a killed writer", "end");
+  ASSERT_NE(orphan, 0u);
+
+  Listener port(sock);
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"K", &h));
+  ASSERT_NE(StartDocPrinter(h, u"next", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(h, "next job", 8, nullptr));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(port.Next(10000).value_or(""), "job of a killed writer");
+  EXPECT_EQ(port.Next(10000).value_or(""), "next job");
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  ClosePrinter(h);
+}
+
+TEST(SpoolerOrphans, AnUnfinishedJobOfAKilledWriterFailsAndTheQueueGoesOn) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  PrinterHandle setup = MakeQueue(u"K", "unix:" + sock.string());
+  ClosePrinter(setup);
+  std::uint32_t orphan = JobOfAKilledWriter("K", "half a job", "open");
+  ASSERT_NE(orphan, 0u);
+
+  Listener port(sock);
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"K", &h));
+  ASSERT_TRUE(WaitFor([&] {
+    auto jobs = Jobs(h);
+    return jobs.size() == 1 && jobs[0].id == orphan && jobs[0].error;
+  }));
+  ASSERT_NE(StartDocPrinter(h, u"next", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(h, "next job", 8, nullptr));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(port.Next(10000).value_or(""), "next job");  // nothing of the unfinished one
+  ASSERT_TRUE(WaitFor([&] { return Jobs(h).size() == 1; }));
+  // The failed job stays until it is deleted.
+  ASSERT_TRUE(SetJob(h, orphan, kJobDelete));
+  EXPECT_TRUE(Jobs(h).empty());
+  EXPECT_FALSE(fs::exists(root.path() / "spool/printers/K/jobs" / (std::to_string(orphan) + ".spl")));
+  ClosePrinter(h);
+}
+
+TEST(SpoolerOrphans, AJobOfAKilledWriterCanBeDeletedBeforeThePrinterComes) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  PrinterHandle setup = MakeQueue(u"K", "unix:" + sock.string());
+  ClosePrinter(setup);
+  std::uint32_t orphan = JobOfAKilledWriter("K", "never printed", "end");
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"K", &h));
+  ASSERT_TRUE(SetJob(h, orphan, kJobDelete));
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  Listener port(sock);
+  EXPECT_FALSE(port.Next(500).has_value());
+  ClosePrinter(h);
+}
+
+TEST(Spooler, ABrokenConnectionEndsTheJobWithAnErrorAndTheNextJobPrints) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  Listener port(sock);
+  PrinterHandle h = MakeQueue(u"B", "unix:" + sock.string());
+  std::string big(4 << 20, 'R');  // far more than a socket holds
+  std::uint32_t first = StartDocPrinter(h, u"cut", u"RAW");
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(WritePrinter(h, big.data(), static_cast<std::uint32_t>(big.size()), nullptr));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(port.TakeAndHangUp(10000, 1000), 1000u);
+  ASSERT_TRUE(WaitFor([&] {
+    auto jobs = Jobs(h);
+    return jobs.size() == 1 && jobs[0].id == first && jobs[0].error;
+  }));
+
+  ASSERT_NE(StartDocPrinter(h, u"second", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(h, "second job", 10, nullptr));
+  ASSERT_TRUE(EndDocPrinter(h));
+  // The next connection carries the next job alone: no rest of the cut one.
+  EXPECT_EQ(port.Next(10000).value_or(""), "second job");
+  ASSERT_TRUE(WaitFor([&] { return Jobs(h).size() == 1; }));
+  ASSERT_TRUE(SetJob(h, first, kJobDelete));
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  ClosePrinter(h);
+}
+
+TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
+  for (const char* value : {"99999999999", "99999999999999999999999", "-1", "12x", "0x2"}) {
+    SCOPED_TRACE(value);
+    test::TempRoot root;
+    fs::path out = root.path() / "device.out";
+    PrinterHandle h = MakeQueue(u"A", out.string());
+    fs::path ini = root.path() / "spool/printers/A/printer.ini";
+    std::string text = test::ReadFile(ini);
+    auto at = text.find("Attributes=0");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, std::string("Attributes=") + value);
+    test::WriteFile(ini, text);
+
+    PrinterInfo info;
+    EXPECT_FALSE(GetPrinter(h, &info));
+    EXPECT_EQ(SpoolerLastError(), kErrorInvalidData);
+    EXPECT_TRUE(EnumPrinters().empty());
+    EXPECT_EQ(SpoolerLastError(), kErrorInvalidData);
+    // A job on it fails; the process goes on.
+    std::uint32_t id = StartDocPrinter(h, u"doc", u"RAW");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WritePrinter(h, "data", 4, nullptr));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ASSERT_TRUE(WaitFor([&] {
+      auto jobs = Jobs(h);
+      return jobs.size() == 1 && jobs[0].error;
+    }));
+    EXPECT_FALSE(fs::exists(out));
+    ClosePrinter(h);
+  }
+}
+
+TEST(Spooler, QueueNamesStayInsideTheSpoolFolder) {
+  test::TempRoot root;
+  PrinterHandle keep = MakeQueue(u"Keep", "/dev/null");
+  ClosePrinter(keep);
+  for (const std::u16string& name : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"),
+                                     std::u16string(u"../x"), std::u16string(u"a\\b"), std::u16string(u""),
+                                     std::u16string(u"a\0b", 3), std::u16string(201, u'n')}) {
+    SCOPED_TRACE(ToUtf8(name));
+    PrinterInfo info;
+    info.name = name;
+    info.port_name = u"/dev/null";
+    EXPECT_FALSE(AddPrinter(info));
+    EXPECT_EQ(SpoolerLastError(), kErrorInvalidPrinterName);
+    PrinterHandle h = 0;
+    EXPECT_FALSE(OpenPrinter(name, &h));
+    EXPECT_FALSE(DeletePrinter(name));
+    EXPECT_EQ(SpoolerLastError(), kErrorInvalidPrinterName);
+    std::uint32_t sent = 0;
+    EXPECT_EQ(SendThrough(name, "x", 1, &sent), kSendThroughFailure | kErrorInvalidPrinterName);
+  }
+  ASSERT_EQ(EnumPrinters().size(), 1u);
+  EXPECT_TRUE(fs::exists(root.path() / "spool/printers/Keep/printer.ini"));
+  EXPECT_FALSE(fs::exists(root.path() / "spool/printer.ini"));
+  EXPECT_FALSE(fs::exists(root.path() / "spool/printers/a"));
+  PrinterInfo longest;
+  longest.name = std::u16string(200, u'n');
+  EXPECT_TRUE(AddPrinter(longest));
+}
+
+TEST(Spooler, AHandleClosedWhileAnotherThreadUsesItStaysValid) {
+  test::TempRoot root;
+  PrinterHandle setup = MakeQueue(u"C", (root.path() / "device.out").string());
+  ClosePrinter(setup);
+  for (int round = 0; round < 50; ++round) {
+    PrinterHandle h = 0;
+    ASSERT_TRUE(OpenPrinter(u"C", &h));
+    std::atomic<int> calls{0};
+    std::thread user([&] {
+      PrinterInfo info;
+      while (GetPrinter(h, &info)) ++calls;
+    });
+    while (calls < 3) std::this_thread::yield();
+    EXPECT_TRUE(ClosePrinter(h));
+    user.join();
+  }
 }
 
 }  // namespace

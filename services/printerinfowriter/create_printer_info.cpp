@@ -1,14 +1,17 @@
 #include "services/printerinfowriter/create_printer_info.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "common/adapter_info.h"
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/trace.h"
+#include "platform/private_profile.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 
@@ -163,55 +166,66 @@ int CCreatePrinterInfo::UpdatePrinterInfo() {
     *field = rc == ZELERROR_NO_ERROR ? std::u16string(buf.c_str()) : std::u16string(kMissing);
     return !(rc != ZELERROR_NO_ERROR || *field == kMissing || field->empty());
   };
-  bool remade = false;
-  auto redo = [&](bool ok, int (CCreatePrinterInfo::*make)()) {
+  // Keys whose values were made again; only they are written, so values
+  // others wrote meanwhile (the print server's serial number) stay.
+  std::vector<std::u16string> made;
+  auto redo = [&](bool ok, int (CCreatePrinterInfo::*make)(), std::initializer_list<std::u16string> keys) {
     if (ok) return;
     ZEL_CHECK_OK((this->*make)());
-    remade = true;
+    made.insert(made.end(), keys);
   };
-  redo(read(u"PrinterID", kIdChars, &m_szPrinterID), &CCreatePrinterInfo::CreatePrinterID);
+  redo(read(u"PrinterID", kIdChars, &m_szPrinterID), &CCreatePrinterInfo::CreatePrinterID, {u"PrinterID"});
   bool name = read(u"PrinterName", kNameChars, &m_szPrinterName);
   bool model = read(u"ModelName", kNameChars, &m_szModelName);
   bool driver = read(u"DriverName", kNameChars, &m_szDriverName);
-  redo(name && model && driver, &CCreatePrinterInfo::CreatePrinterName);
-  redo(read(u"IPAddress", kIpChars, &m_szIPAddress), &CCreatePrinterInfo::GetIPAddress);
-  // An empty serial number is what this service writes; the print server fills it.
+  redo(name && model && driver, &CCreatePrinterInfo::CreatePrinterName,
+       {u"PrinterName", u"ModelName", u"DriverName"});
+  redo(read(u"IPAddress", kIpChars, &m_szIPAddress), &CCreatePrinterInfo::GetIPAddress, {u"IPAddress"});
+  // The serial number belongs to the print server: read, never made or written here.
   if (!read(u"SerialNo", kSerialChars, &m_szSerialNo) && m_szSerialNo == kMissing) m_szSerialNo.clear();
   bool mac = true;
   for (int i = 0; i < 6; ++i) {
     std::u16string key = u"MACAddress" + Num(i);
     mac = read(key.c_str(), kMacChars, &m_szMACAddress[i]) && mac;
   }
-  redo(mac, &CCreatePrinterInfo::GetMACAddress);
-  redo(read(u"HasControlPC", kFlagChars, &m_szHasControlPC), &CCreatePrinterInfo::GetControlPC);
+  redo(mac, &CCreatePrinterInfo::GetMACAddress,
+       {u"MACAddress0", u"MACAddress1", u"MACAddress2", u"MACAddress3", u"MACAddress4", u"MACAddress5"});
+  redo(read(u"HasControlPC", kFlagChars, &m_szHasControlPC), &CCreatePrinterInfo::GetControlPC,
+       {u"HasControlPC"});
   if (m_szHasControlPC == u"0")
-    redo(read(u"USBPort", kPortChars, &m_szUSBPort), &CCreatePrinterInfo::GetUSBPort);
+    redo(read(u"USBPort", kPortChars, &m_szUSBPort), &CCreatePrinterInfo::GetUSBPort, {u"USBPort"});
   else
     m_szUSBPort.clear();
-  redo(read(u"SetupDate", kDateChars, &m_szSetupDate), &CCreatePrinterInfo::GetSetupDate);
-  if (!remade) return ZELERROR_NO_ERROR;
-  return CreatePrinterInfoFile();
+  redo(read(u"SetupDate", kDateChars, &m_szSetupDate), &CCreatePrinterInfo::GetSetupDate, {u"SetupDate"});
+  if (made.empty()) return ZELERROR_NO_ERROR;
+  std::vector<ProfileEntry> entries;
+  for (ProfileEntry& e : Entries())
+    if (std::find(made.begin(), made.end(), e.key) != made.end()) entries.push_back(std::move(e));
+  // One atomic change of the existing file.
+  ZEL_CHECK(ProfileWriteEntries(PathFromU16(path), entries, false), ZELERROR_SYSTEM);
+  return ZELERROR_NO_ERROR;
+}
+
+std::vector<ProfileEntry> CCreatePrinterInfo::Entries() const {
+  std::vector<ProfileEntry> entries = {
+      {kSection, u"PrinterID", m_szPrinterID},     {kSection, u"PrinterName", m_szPrinterName},
+      {kSection, u"ModelName", m_szModelName},     {kSection, u"DriverName", m_szDriverName},
+      {kSection, u"IPAddress", m_szIPAddress},     {kSection, u"SerialNo", m_szSerialNo},
+  };
+  for (int i = 0; i < 6; ++i) entries.push_back({kSection, u"MACAddress" + Num(i), m_szMACAddress[i]});
+  entries.push_back({kSection, u"HasControlPC", m_szHasControlPC});
+  if (m_szHasControlPC == u"0") entries.push_back({kSection, u"USBPort", m_szUSBPort});
+  entries.push_back({kSection, u"SetupDate", m_szSetupDate});
+  return entries;
 }
 
 int CCreatePrinterInfo::CreatePrinterInfoFile() {
   std::u16string path = FilePath();
   ZEL_CHECK(!path.empty(), ZELERROR_READ_FILE);
-  CZELFileUtility file;
-  ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"PrinterID", m_szPrinterID.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"PrinterName", m_szPrinterName.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"ModelName", m_szModelName.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"DriverName", m_szDriverName.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"IPAddress", m_szIPAddress.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"SerialNo", m_szSerialNo.c_str()));
-  for (int i = 0; i < 6; ++i) {
-    std::u16string key = u"MACAddress" + Num(i);
-    ZEL_CHECK_OK(file.WriteString(kSection, key.c_str(), m_szMACAddress[i].c_str()));
-  }
-  ZEL_CHECK_OK(file.WriteString(kSection, u"HasControlPC", m_szHasControlPC.c_str()));
-  if (m_szHasControlPC == u"0")
-    ZEL_CHECK_OK(file.WriteString(kSection, u"USBPort", m_szUSBPort.c_str()));
-  ZEL_CHECK_OK(file.WriteString(kSection, u"SetupDate", m_szSetupDate.c_str()));
+  ZEL_CHECK_OK(CZELFileUtility().CreateFolders(path.c_str()));
+  // The file is made anew with every key in one step: a reader never sees
+  // part of it.
+  ZEL_CHECK(ProfileWriteEntries(PathFromU16(path), Entries(), true), ZELERROR_SYSTEM);
   return ZELERROR_NO_ERROR;
 }
 

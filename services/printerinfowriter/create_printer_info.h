@@ -5,6 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/private_profile.h"
 
 class CCreatePrinterInfo {
  public:
@@ -34,7 +37,10 @@ class CCreatePrinterInfo {
   int GetSetupDate();
   int MakeAll();
   int UpdatePrinterInfo();
+  // Makes the file anew from the fields.
   int CreatePrinterInfoFile();
+  // Every key of the file with its field, in the file's order.
+  std::vector<zel::ProfileEntry> Entries() const;
   // The first queue whose driver is the QM-8200's; waits for printers when
   // wait is true.
   int FindPrinter(bool wait, std::u16string* queue, std::u16string* driver, std::u16string* port);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -107,6 +108,60 @@ TEST(PrinterInfoWriter, LaterStartCompletesMissingValuesAndKeepsTheRest) {
   EXPECT_EQ(Value(u"PrinterID"), u"1800000000");
   EXPECT_EQ(Value(u"SetupDate"), u"1700000000");
   EXPECT_EQ(Value(u"SerialNo"), u"SN123456");
+}
+
+// The print server may store the serial number while the service completes
+// the file: the update changes only the values it made.
+TEST(PrinterInfoWriter, SerialNumberStoredMeanwhileStays) {
+  zel::test::StagedRoot root;
+  SetControlPC(false);
+  AddQueue(u"Q", u"Print Monitor for QM-8200", u"unix:/q.sock");
+  ASSERT_EQ(Writer(1700000000).Run(), 0);
+  std::u16string key = u"SetupDate";
+  zel::ProfileWrite(InfoFile(), u"Printer", &key, nullptr);
+
+  CCreatePrinterInfo::Options o;
+  o.enum_wait = std::chrono::milliseconds(10);
+  o.enum_tries = 3;
+  // Making the new setup date, after every key was read, is the moment the
+  // print server writes.
+  o.now = [] {
+    CZELFileUtility f(CCreatePrinterInfo::FilePath().c_str(), ZEL_FILE_READWRITEMODE, 0);
+    EXPECT_EQ(f.WriteString(u"Printer", u"SerialNo", u"SN-LATE"), 0);
+    return 1800000000LL;
+  };
+  ASSERT_EQ(CCreatePrinterInfo(o).Run(), 0);
+  EXPECT_EQ(Value(u"SetupDate"), u"1800000000");
+  EXPECT_EQ(Value(u"SerialNo"), u"SN-LATE");
+  EXPECT_EQ(Value(u"PrinterID"), u"1700000000");
+  EXPECT_EQ(zel::ProfileKeys(InfoFile(), u"Printer").size(), 15u);
+}
+
+// A reader never sees a file with only some of its keys.
+TEST(PrinterInfoWriter, ReadersNeverSeePartOfTheFile) {
+  zel::test::StagedRoot root;
+  SetControlPC(false);
+  AddQueue(u"Q", u"Print Monitor for QM-8200", u"unix:/q.sock");
+  const fs::path file = InfoFile();
+  std::atomic<bool> stop{false};
+  std::atomic<int> partial{0}, whole{0};
+  std::thread reader([&] {
+    while (!stop) {
+      zel::ProfileSnapshot s;
+      if (!s.Load(file)) continue;
+      const bool first = s.Get(u"Printer", u"PrinterID").has_value();
+      const bool last = s.Get(u"Printer", u"SetupDate").has_value();
+      ++(first && last ? whole : partial);
+    }
+  });
+  for (int i = 0; i < 30; ++i) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    ASSERT_EQ(Writer(1700000000 + i).Run(), 0);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(partial, 0) << "of " << partial + whole << " reads";
 }
 
 TEST(PrinterInfoWriter, NoMatchingPrinterLeavesNamesEmptyAndRetriesNextStart) {
