@@ -28,10 +28,20 @@ class RecordingSink : public IZELComNotify {
     bool reply_pointers = false;
   };
 
-  int result = 0;
-  std::string reply;
+  // What the sink answers; set at any time, read under the lock.
+  void SetResult(int result) {
+    std::lock_guard lk(lock_);
+    result_ = result;
+  }
+  void SetReply(std::string reply) {
+    std::lock_guard lk(lock_);
+    reply_ = std::move(reply);
+  }
   // Runs inside the sink call before it returns (may block).
-  std::function<void()> during;
+  void SetDuring(std::function<void()> during) {
+    std::lock_guard lk(lock_);
+    during_ = std::move(during);
+  }
 
   int ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELComEndpoint from, ZELComEndpoint to,
                           const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** out,
@@ -43,10 +53,16 @@ class RecordingSink : public IZELComNotify {
     r.from = from;
     r.to = to;
     r.reply_pointers = out != nullptr && out_size != nullptr;
+    int result;
+    std::string reply;
+    std::function<void()> during;
     {
       std::lock_guard lk(lock_);
       requests_.push_back(std::move(r));
       ++inside_;
+      result = result_;
+      reply = reply_;
+      during = during_;
     }
     changed_.notify_all();
     if (during) during();
@@ -94,6 +110,9 @@ class RecordingSink : public IZELComNotify {
   std::vector<Request> requests_;
   std::vector<std::uint32_t> errors_;
   int inside_ = 0;
+  int result_ = 0;
+  std::string reply_;
+  std::function<void()> during_;
 };
 
 // A gate that sink calls wait at until it opens.

@@ -31,10 +31,10 @@ TEST(TcpKeepAlive, DeadPeerIsFoundWhileWaitingForTheFinalAnswer) {
   ASSERT_TRUE(client.Run({"link", "set", cs, "up"}));
   ASSERT_TRUE(server.Run({"link", "set", sc, "up"}));
 
-  CTCPCommunication listener;
   RecordingSink sink;
   Gate handler_done;
-  sink.during = [&] { handler_done.Wait(); };  // a handler that takes long
+  CTCPCommunication listener;
+  sink.SetDuring([&] { handler_done.Wait(); });  // a handler that takes long
   listener.ZELComIFRegistNotify(&sink);
   const ZELComSocketOption options = ZELComDefaultSocketOption(6);
   int started = -1;

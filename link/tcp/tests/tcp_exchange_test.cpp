@@ -93,18 +93,18 @@ class TcpTransport : public ::testing::Test {
 
   zel::test::TempRoot root_;
   CTcpLimits limits_;
+  RecordingSink sink_;  // outlives the transport and its listeners
   std::unique_ptr<CTCPCommunication> tcp_;
-  RecordingSink sink_;
   int port_ = 0;
   fs::path folder_;
 };
 
 TEST_F(TcpTransport, RequestAndReply) {
   Listen();
-  sink_.reply = std::string(6144, 'r');
+  sink_.SetReply(std::string(6144, 'r'));
   std::string reply;
   ASSERT_EQ(Request("GET /wwwroot/NORVO/Heron/GetMagazineList.aspx HTTP/1.0", "message bytes", &reply), 0);
-  EXPECT_EQ(reply, sink_.reply);
+  EXPECT_EQ(reply, std::string(6144, 'r'));
   auto got = sink_.Requests();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].text, "GET /wwwroot/NORVO/Heron/GetMagazineList.aspx HTTP/1.0");
@@ -127,8 +127,8 @@ TEST_F(TcpTransport, ResultsWithoutReply) {
   const Case cases[] = {{0, "", 0}, {-8004, "", -8004}, {-1004, "not sent", -1004}, {5, "", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sink_result);
-    sink_.result = c.sink_result;
-    sink_.reply = c.reply;
+    sink_.SetResult(c.sink_result);
+    sink_.SetReply(c.reply);
     std::string reply = "x";
     EXPECT_EQ(Request("GET /a/Lock.aspx", "m", &reply), c.expected);
     EXPECT_EQ(reply, "");
@@ -148,8 +148,8 @@ TEST_F(TcpTransport, EmptyTextAndEmptyMessage) {
 
 TEST_F(TcpTransport, FramesOfAnExchangeAsTheListenerSendsThem) {
   Listen();
-  sink_.reply = "REPLY";
-  sink_.result = 0;
+  sink_.SetReply("REPLY");
+  sink_.SetResult(0);
   RawPeer peer(port_);
   RawRequest(peer, "abc");
   CFrameHeader h;
@@ -164,8 +164,8 @@ TEST_F(TcpTransport, FramesOfAnExchangeAsTheListenerSendsThem) {
   EXPECT_TRUE(peer.AtEnd());
 
   // A reply of length 0 is not sent: "ret" follows the message's answer.
-  sink_.reply.clear();
-  sink_.result = -3;
+  sink_.SetReply("");
+  sink_.SetResult(-3);
   RawPeer second(port_);
   RawRequest(second, "abc");
   EXPECT_EQ(second.ReadResult(), -3);
@@ -391,7 +391,7 @@ TEST_F(TcpTransport, SinkCallsOverlapUpToTheBound) {
   Make();
   Listen();
   Gate gate;
-  sink_.during = [&] { gate.Wait(); };
+  sink_.SetDuring([&] { gate.Wait(); });
   std::vector<std::thread> clients;
   std::vector<int> results(3, 1);
   for (int i = 0; i < 2; ++i) clients.emplace_back([&, i] { results[i] = Request("GET /x/Lock.aspx", "m"); });
@@ -428,8 +428,8 @@ TEST_F(TcpTransport, StopEndsWaitsForPeersAtOnce) {
 TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
   Listen();
   Gate peer_gone;
-  sink_.reply = "reply that cannot be sent";
-  sink_.during = [&] { peer_gone.Wait(); };
+  sink_.SetReply("reply that cannot be sent");
+  sink_.SetDuring([&] { peer_gone.Wait(); });
   RawPeer peer(port_);
   RawRequest(peer, "abc");
   ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.InsideLocked() == 1; }));
@@ -442,7 +442,7 @@ TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
   early.Frame("str", "GET /x/Lock.aspx");
   ASSERT_EQ(early.ReadResult(), 0);
   early.Reset();
-  sink_.during = nullptr;
+  sink_.SetDuring(nullptr);
   ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
   EXPECT_EQ(sink_.Errors().size(), 1u);
 }
@@ -450,7 +450,7 @@ TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
 TEST_F(TcpTransport, NonBlockingSocketsStillCompleteTheExchange) {
   Listen();
   ReceiveInto();
-  sink_.reply = std::string(100000, 'q');
+  sink_.SetReply(std::string(100000, 'q'));
   ZELComSocketOption options = ZELComDefaultSocketOption(6);
   options.bIoModeSwitch = 1;
   options.bNonBlocking = 1;

@@ -125,8 +125,8 @@ class UdpListener : public ::testing::Test {
                                     static_cast<std::uint32_t>(bytes.size()), nullptr, nullptr, &options);
   }
 
+  RecordingSink sink_;  // outlives the transport and its listeners
   CUDPCommunication udp_;
-  RecordingSink sink_;
   int port_ = 0;
 };
 
@@ -152,7 +152,7 @@ TEST_F(UdpListener, DatagramsUpTo1024BytesReachTheSinksWhole) {
 }
 
 TEST_F(UdpListener, SinkResultsGoNowhere) {
-  sink_.result = -1004;
+  sink_.SetResult(-1004);
   ASSERT_EQ(Send("one"), 0);
   ASSERT_EQ(Send("two"), 0);
   ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.CountLocked() == 2; }));
@@ -184,8 +184,8 @@ TEST_F(UdpListener, ListenersAndWhatUdpDoesNotOffer) {
 }
 
 TEST_F(UdpListener, ListenerJoinsTheGroup) {
-  CUDPCommunication member;
   RecordingSink sink;
+  CUDPCommunication member;
   member.ZELComIFRegistNotify(&sink);
   member.SetJoinRetryPause(10ms);
   ZELComSocketOption options = ZELComDefaultSocketOption(17);
