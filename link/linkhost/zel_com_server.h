@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/common/zel_com_command.h"
+#include "link/common/zel_com_errors.h"
+
 class CZELVariant;
 struct ComServerHandlerTable;
 struct ZELComSocketOption;
@@ -18,28 +21,6 @@ struct ZELComClientInfo {
 };
 static_assert(sizeof(ZELComClientInfo) == 12);
 
-// Command numbers of the notifications and checks the control PC sends.
-enum : std::int32_t {
-  ZELCOM_CMD_NOTIFY_BOOT_SYSTEM = 21,
-  ZELCOM_CMD_NOTIFY_EVENT_OCCURRED = 22,
-  ZELCOM_CMD_NOTIFY_CTRL_PRINT = 23,
-  ZELCOM_CMD_NOTIFY_PRINTING = 24,
-  ZELCOM_CMD_NOTIFY_MAINTENANCE = 25,
-  ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER = 26,
-  ZELCOM_CMD_NOTIFY_IS_REACHABLE = 27,
-  ZELCOM_CMD_GET_REACHABLE_IP = 28,
-};
-
-// Payload tags.
-enum : std::uint32_t {
-  ZELCOM_TAG_ADDRESS = 9001,
-  ZELCOM_TAG_MAINTENANCE = 9003,
-  ZELCOM_TAG_PRINT_CONTROL = 9010,
-  ZELCOM_TAG_EVENT = 9014,
-  ZELCOM_TAG_PROGRESS = 9015,
-  ZELCOM_TAG_CONTROL_PC_INFO = 9019,
-};
-
 // A maintenance result that names a file which is transferred first.
 inline constexpr std::uint32_t ZELCOM_TAG_RESULT_FILE = 7138;
 
@@ -49,16 +30,6 @@ inline constexpr std::size_t kZELComEventInfoSize = 1536;
 inline constexpr std::size_t kZELComProgressInfoSize = 332;
 inline constexpr std::size_t kZELComProductIdChars = 64;
 inline constexpr std::size_t kZELComPathChars = 512;
-
-// Structure versions of a request.
-inline constexpr std::uint32_t kZELComStructureVersion = 1;
-
-// Error codes of the framework.
-enum : int {
-  ZELERROR_COM_NOT_REACHABLE = -7000,
-  ZELERROR_COM_INITIALIZE = -7005,
-  ZELERROR_COM_TIMEOUT = -7011,
-};
 
 // Command 22 payload.
 struct ZELComEventRecord {

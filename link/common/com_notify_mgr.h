@@ -1,0 +1,30 @@
+#pragma once
+// The sink list every transport object derives from: sinks registered in
+// order, each received request and each failed answer handed to all of them.
+// No lock: sinks change only while no listener runs.
+#include <cstdint>
+#include <vector>
+
+#include "link/common/zel_com_module.h"
+
+class CZELComNotifyMgr {
+ public:
+  CZELComNotifyMgr() = default;
+  virtual ~CZELComNotifyMgr() = default;
+  CZELComNotifyMgr(const CZELComNotifyMgr&) = delete;
+  CZELComNotifyMgr& operator=(const CZELComNotifyMgr&) = delete;
+
+  virtual int RegistNotify(IZELComNotify* sink);
+  // Removes the first entry equal to sink; 0 also when absent.
+  virtual int UnregistNotify(IZELComNotify* sink);
+  virtual bool IsRegistNotify(IZELComNotify* sink);
+
+  // Calls every sink in order; the first result other than 0 is the result.
+  int RaiseReceive(IZELCommunicationModuleIF* transport, ZELComEndpoint from, ZELComEndpoint to,
+                   const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
+                   std::uint32_t* reply_size);
+  int RaiseCommunicationError(const std::uint32_t* peer_address);
+
+ private:
+  std::vector<IZELComNotify*> sinks_;
+};

@@ -1,0 +1,370 @@
+#include "link/tcp/tcp_communication.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/system/system_error.hpp>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "common/errors.h"
+#include "common/trace.h"
+#include "link/common/zel_com_command.h"
+#include "link/common/zel_com_errors.h"
+#include "link/tcp/frame_header.h"
+#include "link/tcp/tcp_connection.h"
+#include "link/tcp/tcp_server.h"
+#include "platform/path_contain.h"
+#include "platform/private_profile.h"
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Room of the file name frame: 259 UTF-16 code units and a terminating 0.
+constexpr std::size_t kFileNameUnits = 260;
+constexpr std::uint64_t kFileNameBytes = (kFileNameUnits - 1) * 2;
+
+constexpr const char* kFileRequest = "File";
+
+ZELComEndpoint Endpoint(std::uint32_t address, std::uint32_t port) {
+  ZELComEndpoint e{};
+  e.nAddress = address;
+  e.nPort = port;
+  return e;
+}
+
+// Text before the last separator; for a text ending in one, the text
+// without it.
+std::string ParentText(std::string text) {
+  if (!text.empty() && text.back() == '/') {
+    text.pop_back();
+    return text;
+  }
+  const std::size_t sep = text.find_last_of('/');
+  return sep == std::string::npos ? std::string() : text.substr(0, sep == 0 ? 1 : sep);
+}
+
+std::int32_t ReadI32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+int CreateOutPutFolder(const fs::path& path) {
+  if (path.empty()) return zel::ZELERROR_PARAMETER;
+  std::error_code ec;
+  if (fs::exists(path, ec)) return ZELERROR_COM_EXISTS;
+  const std::string parent = ParentText(path.string());
+  if (parent.empty() || fs::exists(parent, ec)) return zel::ZELERROR_NO_ERROR;
+  if (!fs::create_directory(parent, ec) || ec) {
+    ZEL_TRACE_CHECK("true == bRet", ZELERROR_COM_FOLDER);
+    ZEL_TRACE_MSG("CTCPCommunication::CreateOutPutFolder", "COM$ create_directory Failed (%s)", parent.c_str());
+    return ZELERROR_COM_FOLDER;
+  }
+  return zel::ZELERROR_NO_ERROR;
+}
+
+CTCPCommunication::CTCPCommunication(const CTcpLimits& limits) : limits_(limits) {}
+
+CTCPCommunication::~CTCPCommunication() {
+  for (auto& [port, server] : listeners_) server->Stop();
+  listeners_.clear();
+}
+
+int CTCPCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
+  if (!protocol) return zel::ZELERROR_PARAMETER;
+  *protocol = ZELCOM_PROTOCOL_TCP;
+  return zel::ZELERROR_NO_ERROR;
+}
+
+int CTCPCommunication::ZELComIFInitialize(std::int32_t) { return zel::ZELERROR_NO_ERROR; }
+
+int CTCPCommunication::ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) {
+  return zel::ZelGuard([&]() -> int {
+    if (listeners_.count(port)) return zel::ZELERROR_NO_ERROR;
+    if (port < 0 || port > 65535) return static_cast<int>(ZELERROR_COM_LISTEN);
+    std::unique_ptr<CTcpServer> server;
+    try {
+      server = std::make_unique<CTcpServer>(port, options, limits_, [this](const std::shared_ptr<CTcpConnection>& c) {
+        return OnAccept(c);
+      });
+      server->Start();
+    } catch (const boost::system::system_error&) {
+      return static_cast<int>(ZELERROR_COM_LISTEN);
+    } catch (const std::system_error&) {
+      return static_cast<int>(ZELERROR_COM_LISTEN);
+    }
+    listeners_.emplace(port, std::move(server));
+    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFStartListen", "Port %d", port);
+    return zel::ZELERROR_NO_ERROR;
+  });
+}
+
+int CTCPCommunication::ZELComIFStopListen(std::int32_t port) {
+  return zel::ZelGuard([&]() -> int {
+    auto it = listeners_.find(port);
+    if (it == listeners_.end()) return zel::ZELERROR_NO_ERROR;
+    it->second->Stop();
+    listeners_.erase(it);
+    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFStopListen", "COM$ Port %d", port);
+    return zel::ZELERROR_NO_ERROR;
+  });
+}
+
+int CTCPCommunication::ZELComIFSetReceiveFolder(const char16_t* folder) {
+  return zel::ZelGuard([&]() -> int {
+    if (!folder) return zel::ZELERROR_PARAMETER;
+    int rc = CreateOutPutFolder(zel::PathFromU16(folder));
+    if (rc == ZELERROR_COM_EXISTS) rc = zel::ZELERROR_NO_ERROR;
+    if (rc) return rc;
+    std::lock_guard lk(folder_lock_);
+    folder_ = folder;
+    return zel::ZELERROR_NO_ERROR;
+  });
+}
+
+std::uint8_t* CTCPCommunication::ZELComIFAllocate(std::uint32_t size) {
+  return new (std::nothrow) std::uint8_t[size];
+}
+
+void CTCPCommunication::ZELComIFFree(std::uint8_t* block) { delete[] block; }
+
+int CTCPCommunication::TargetPath(std::u16string_view name, fs::path* target) {
+  std::u16string folder;
+  {
+    std::lock_guard lk(folder_lock_);
+    folder = folder_;
+  }
+  if (folder.empty()) return ZELERROR_COM_FILE_OPEN;
+  const std::string base = ParentText(zel::PathFromU16(folder).string());
+  if (base.empty()) return ZELERROR_COM_FILE_OPEN;
+
+  std::string text = zel::ToUtf8(name);
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  const bool share = text.size() >= 2 && text[0] == '/' && text[1] == '/';
+  const bool drive = text.size() >= 2 && text[1] == ':' &&
+                     ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  if (share || drive) return zel::ZELERROR_PARAMETER;
+  fs::path path(base);
+  bool any = false;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find('/', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(at, end - at);
+    if (part == "..") return zel::ZELERROR_PARAMETER;
+    if (!part.empty() && part != ".") {
+      path /= part;
+      any = true;
+    }
+    at = end + 1;
+  }
+  if (any && !zel::IsStrictlyInside(path, base)) return zel::ZELERROR_PARAMETER;
+  *target = path;
+  return zel::ZELERROR_NO_ERROR;
+}
+
+int CTCPCommunication::OnAccept(const std::shared_ptr<CTcpConnection>& connection) {
+  try {
+    std::string request;
+    bool handed = false;
+    int rc = connection->ReceiveText(&request);
+    const std::uint32_t peer = connection->PeerAddress();
+    if (rc == 0) rc = request == kFileRequest ? ReceiveFile(*connection) : ServeRequest(*connection, request, &handed);
+    const int closed = connection->Close();
+    if (rc == 0) rc = closed;
+    if (rc) {
+      ZEL_TRACE_MSG("CTCPCommunication::OnAcceptTcp", "COM$ OnAcceptTcp result (%d)", rc);
+      if (handed) {
+        const int raised = RaiseCommunicationError(&peer);
+        if (raised)
+          ZEL_TRACE_MSG("CTCPCommunication::OnAcceptTcp", "COM$ CallCommunicationErrorOccurred result (%d)", raised);
+      }
+    }
+    return rc;
+  } catch (...) {
+    connection->Close();
+    return zel::ZELERROR_UNKNOWN;
+  }
+}
+
+int CTCPCommunication::ServeRequest(CTcpConnection& connection, const std::string& request, bool* handed) {
+  CFrameHeader header;
+  int rc = connection.ReadHeader(&header);
+  if (rc) return rc;
+  if (!header.IsBinary()) {
+    ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
+    return zel::ZELERROR_BAD_FRAME;
+  }
+  if (header.length > connection.MessageLimit()) {
+    ZEL_TRACE_MSG("CTCPCommunication::OnAcceptTcp", "COM$ frame of %llu bytes refused",
+                  static_cast<unsigned long long>(header.length));
+    connection.WriteResult(zel::ZELERROR_BAD_FRAME);
+    return zel::ZELERROR_BAD_FRAME;
+  }
+  const auto length = static_cast<std::uint32_t>(header.length);
+  std::unique_ptr<std::uint8_t[]> message(new (std::nothrow) std::uint8_t[length + 1]);
+  if (!message) {
+    ZEL_TRACE_CHECK("pRequest", zel::ZELERROR_MEMORY);
+    return zel::ZELERROR_MEMORY;
+  }
+  rc = connection.ReceiveBinary(message.get(), length);
+  if (rc) return rc;
+
+  const ZELComEndpoint from = Endpoint(connection.PeerAddress(), connection.PeerPort());
+  const ZELComEndpoint to = Endpoint(connection.LocalAddress(), 0);
+  std::uint8_t* reply = nullptr;
+  std::uint32_t reply_size = 0;
+  *handed = true;
+  const int result = RaiseReceive(this, from, to, request.c_str(), message.get(), length, &reply, &reply_size);
+  if (result == 0 && reply && reply_size > 0) rc = connection.SendBinary(reply, reply_size);
+  ZELComIFFree(reply);
+  if (rc) return rc;
+  return connection.WriteResult(result);
+}
+
+int CTCPCommunication::ReceiveFile(CTcpConnection& connection) {
+  CFrameHeader header;
+  int rc = connection.ReadHeader(&header);
+  if (rc) return rc;
+  if (!header.IsBinary()) {
+    ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
+    return zel::ZELERROR_BAD_FRAME;
+  }
+  if (header.length > kFileNameBytes) {
+    ZEL_TRACE_MSG("CTCPCommunication::ReceiveFile", "COM$ file name of %llu bytes refused",
+                  static_cast<unsigned long long>(header.length));
+    connection.WriteResult(zel::ZELERROR_BAD_FRAME);
+    return zel::ZELERROR_BAD_FRAME;
+  }
+  char16_t name[kFileNameUnits] = {};
+  rc = connection.ReceiveBinary(name, header.length);
+  if (rc) return rc;
+
+  rc = connection.ReadHeader(&header);
+  if (rc) return rc;
+  if (!header.IsFile()) {
+    ZEL_TRACE_CHECK("stHeader.IsFile()", zel::ZELERROR_BAD_FRAME);
+    return zel::ZELERROR_BAD_FRAME;
+  }
+  fs::path target;
+  if (header.length > limits_.max_file) {
+    ZEL_TRACE_MSG("CTCPCommunication::ReceiveFile", "COM$ file of %llu bytes refused",
+                  static_cast<unsigned long long>(header.length));
+    rc = zel::ZELERROR_BAD_FRAME;
+  } else {
+    rc = TargetPath(name, &target);
+  }
+  if (rc == 0) {
+    rc = CreateOutPutFolder(target);
+    ZEL_TRACE_MSG("CTCPCommunication::ReceiveFile", "CTCPCommunication::CreateOutPutFolder() Path=%s : ErrCode = %d",
+                  target.c_str(), rc);
+  }
+  if (rc) {
+    connection.WriteResult(rc);
+    return rc;
+  }
+  rc = connection.ReadDataToFile(target, header.length);
+  const int answered = connection.WriteResult(rc);
+  if (rc) return rc;
+  if (answered) return answered;
+  return connection.WriteResult(zel::ZELERROR_NO_ERROR);
+}
+
+int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, const char* request,
+                                           const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
+                                           std::uint32_t* reply_size, const ZELComSocketOption* options) {
+  if (reply) *reply = nullptr;
+  if (reply_size) *reply_size = 0;
+  return zel::ZelGuard([&]() -> int {
+    if (!request || (!data && size)) return zel::ZELERROR_PARAMETER;
+    static const std::uint8_t kNothing = 0;
+    if (!data) data = &kNothing;
+    boost::asio::io_context io;
+    CTcpConnection connection(io);
+    connection.SetMessageLimit(limits_.max_message);
+    connection.SetCloseWait(limits_.idle_timeout);
+    std::uint8_t* received = nullptr;
+    std::uint32_t received_size = 0;
+    int rc = connection.Connect(options, to.nAddress, to.nPort);
+    if (rc == 0) rc = connection.SendText(request);
+    if (rc == 0) rc = connection.SendBinary(data, size);
+    CFrameHeader header;
+    if (rc == 0) rc = connection.ReadHeader(&header);
+    if (rc == 0 && header.IsBinary()) {
+      if (header.length > limits_.max_message) {
+        ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendReceive", "COM$ reply of %llu bytes refused",
+                      static_cast<unsigned long long>(header.length));
+        rc = zel::ZELERROR_BAD_FRAME;
+        connection.WriteResult(rc);
+      } else {
+        received_size = static_cast<std::uint32_t>(header.length);
+        received = ZELComIFAllocate(received_size);
+        if (!received) {
+          rc = zel::ZELERROR_MEMORY;
+          connection.WriteResult(rc);
+        } else {
+          rc = connection.ReceiveBinary(received, received_size);
+        }
+        std::int32_t result = 0;
+        if (rc == 0) rc = connection.ReadResult(&result);
+        if (rc == 0) rc = result;
+      }
+    } else if (rc == 0 && header.IsResult()) {
+      std::uint8_t bytes[4];
+      rc = connection.ReadData(bytes, sizeof bytes);
+      if (rc == 0) rc = ReadI32(bytes);
+    } else if (rc == 0) {
+      ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
+      rc = zel::ZELERROR_BAD_FRAME;
+    }
+    const int closed = connection.Close();
+    if (rc == 0) rc = closed;
+    if (rc) {
+      ZELComIFFree(received);
+      ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendReceive", "ZELComIFSendReceive Error (%d)", rc);
+      return rc;
+    }
+    if (reply && reply_size) {
+      *reply = received;
+      *reply_size = received_size;
+    } else {
+      ZELComIFFree(received);
+    }
+    return zel::ZELERROR_NO_ERROR;
+  });
+}
+
+int CTCPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint to, const std::uint8_t* data,
+                                              std::uint32_t size, const char16_t* file_name,
+                                              const ZELComSocketOption* options) {
+  return zel::ZelGuard([&]() -> int {
+    if (!file_name || (!data && size)) return zel::ZELERROR_PARAMETER;
+    static const std::uint8_t kNothing = 0;
+    if (!data) data = &kNothing;
+    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendDataAsFile", "COM$ Size = %u", size);
+    const auto begin = std::chrono::steady_clock::now();
+    boost::asio::io_context io;
+    CTcpConnection connection(io);
+    connection.SetMessageLimit(limits_.max_message);
+    connection.SetCloseWait(limits_.idle_timeout);
+    const std::size_t units = zel::U16Len(file_name);
+    int rc = connection.Connect(options, to.nAddress, to.nPort);
+    if (rc == 0) rc = connection.SendText(kFileRequest);
+    if (rc == 0) rc = connection.SendBinary(file_name, units * 2);
+    if (rc == 0) rc = connection.SendFile(data, size);
+    std::int32_t result = 0;
+    if (rc == 0) rc = connection.ReadResult(&result);
+    if (rc == 0) rc = result;
+    const int closed = connection.Close();
+    if (rc == 0) rc = closed;
+    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendDataAsFile", "COM$ End Time = %lld(ms)",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - begin)
+                                             .count()));
+    return rc;
+  });
+}

@@ -1,0 +1,381 @@
+#include "link/tcp/tcp_connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <boost/asio/error.hpp>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "common/errors.h"
+#include "common/trace.h"
+#include "link/common/socket_error.h"
+#include "link/common/socket_options.h"
+#include "link/common/zel_com_errors.h"
+#include "link/tcp/received_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kLargestCall = 1u << 30;
+
+// A non-blocking socket that moved nothing: each empty pass lasts 5 ms.
+void Pace(Clock::time_point start) {
+  const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (elapsed < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(5.0 - elapsed)));
+}
+
+int Eof() { return ZELComMapSocketError(boost::asio::error::eof); }
+
+std::uint32_t GetI32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+CTcpConnection::CTcpConnection(boost::asio::io_context& io) : socket_(io) {}
+
+CTcpConnection::CTcpConnection(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+
+CTcpConnection::~CTcpConnection() {
+  boost::system::error_code ec;
+  socket_.close(ec);
+}
+
+void CTcpConnection::SetWaits(std::chrono::milliseconds idle, int cancel_fd) {
+  idle_ = idle;
+  cancel_fd_ = cancel_fd;
+}
+
+int CTcpConnection::Wait(short events, std::chrono::milliseconds limit) {
+  pollfd fds[2] = {{socket_.native_handle(), events, 0}, {cancel_fd_, POLLIN, 0}};
+  const nfds_t count = cancel_fd_ >= 0 ? 2 : 1;
+  const int timeout = limit.count() > 0 ? static_cast<int>(std::min<long long>(limit.count(), 0x7FFFFFFF)) : -1;
+  for (;;) {
+    int n = ::poll(fds, count, timeout);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ZELComMapErrno(errno);
+    }
+    if (n == 0) {
+      ZEL_TRACE_MSG("CTcpConnection::Wait", "COM$ no data from the peer for %lld ms",
+                    static_cast<long long>(limit.count()));
+      return ZELERROR_COM_TIMEOUT;
+    }
+    if (count == 2 && fds[1].revents) return ZELERROR_COM_OTHER;  // the listener stops
+    return zel::ZELERROR_NO_ERROR;
+  }
+}
+
+int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port) {
+  const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4(address),
+                                            static_cast<unsigned short>(port));
+  boost::system::error_code ec;
+  socket_.close(ec);
+  socket_.connect(peer, ec);
+  if (ec) {
+    int rc = ZELComMapSocketError(ec);
+    ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);
+    return rc;
+  }
+  SetNoDelay();
+  ApplyOptions(options);
+  return zel::ZELERROR_NO_ERROR;
+}
+
+void CTcpConnection::SetNoDelay() {
+  // Frames go out as they are written: a side that sends two frames in a
+  // row (an answer, then a reply or the final answer) would otherwise wait
+  // for the peer's delayed acknowledgement of the first.
+  boost::system::error_code ec;
+  socket_.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+}
+
+void CTcpConnection::ApplyOptions(const ZELComSocketOption* options) {
+  if (!options) return;
+  const int fd = socket_.native_handle();
+  ZELComApplyIoMode(fd, *options);
+  non_blocking_ = options->bIoModeSwitch && options->bNonBlocking;
+  ZELComApplyBuffers(fd, *options);
+  ZELComApplyKeepAlive(fd, *options);
+}
+
+int CTcpConnection::ReadHeader(CFrameHeader* header) {
+  std::uint8_t bytes[kFrameHeaderSize];
+  int rc = ReadData(bytes, sizeof bytes);
+  if (rc == 0) {
+    *header = CFrameHeader::Parse(bytes);
+    if (!header->IsKnown()) {
+      ZEL_TRACE_CHECK(
+          "out_stHeader.IsBinary() || out_stHeader.IsFile() || out_stHeader.IsResult() || out_stHeader.IsString()",
+          zel::ZELERROR_BAD_FRAME);
+      rc = zel::ZELERROR_BAD_FRAME;
+    }
+  }
+  if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadHeader", "COM$ ReadHeader Error (%d)", rc);
+  return rc;
+}
+
+int CTcpConnection::WriteHeader(const char* kind, std::uint64_t length) {
+  if (!kind) return zel::ZELERROR_PARAMETER;
+  std::uint8_t bytes[kFrameHeaderSize];
+  CFrameHeader::Make(kind, length).Serialize(bytes);
+  // A payload follows in the same segment.
+  return WriteBytes(bytes, sizeof bytes, length > 0);
+}
+
+int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
+  if (!buffer) return zel::ZELERROR_PARAMETER;
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::uint64_t done = 0;
+  int rc = 0;
+  while (done < count) {
+    const auto start = Clock::now();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
+    const ssize_t n = ::recv(socket_.native_handle(), p + done, want, MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::uint64_t>(n);
+    } else if (n == 0) {
+      rc = Eof();
+      break;
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLIN, idle_)) != 0)
+        break;
+    } else {
+      rc = ZELComMapErrno(errno);
+      break;
+    }
+  }
+  if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadData", "COM$ ReadData Error (%d)", rc);
+  return rc;
+}
+
+int CTcpConnection::WriteData(const void* buffer, std::uint64_t count) {
+  if (!buffer) return zel::ZELERROR_PARAMETER;
+  return WriteBytes(buffer, count, false);
+}
+
+int CTcpConnection::WriteBytes(const void* buffer, std::uint64_t count, bool more) {
+  const auto begin = Clock::now();
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (more ? MSG_MORE : 0);
+  std::uint64_t done = 0;
+  std::uint32_t calls = 0;
+  int rc = 0;
+  while (done < count) {
+    const auto start = Clock::now();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
+    const ssize_t n = ::send(socket_.native_handle(), p + done, want, flags);
+    ++calls;
+    if (n >= 0) {
+      done += static_cast<std::uint64_t>(n);
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLOUT, idle_)) != 0)
+        break;
+    } else {
+      rc = ZELComMapErrno(errno);
+      break;
+    }
+  }
+  if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ WriteData Error (%d)", rc);
+  if (count > kFileReceiveBuffer)
+    ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ Function Time %.4f(ms) | Send Count %u Size %llu(byte)",
+                  std::chrono::duration<double, std::milli>(Clock::now() - begin).count(), calls,
+                  static_cast<unsigned long long>(count));
+  return rc;
+}
+
+int CTcpConnection::ReadResult(std::int32_t* result) {
+  CFrameHeader header;
+  int rc = ReadHeader(&header);
+  if (rc == 0 && !header.IsResult()) {
+    ZEL_TRACE_CHECK("stHeader.IsResult()", zel::ZELERROR_BAD_FRAME);
+    rc = zel::ZELERROR_BAD_FRAME;
+  }
+  std::uint8_t bytes[4];
+  if (rc == 0) rc = ReadData(bytes, sizeof bytes);
+  if (rc == 0) *result = static_cast<std::int32_t>(GetI32(bytes));
+  if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadResult", "COM$ ReadResult Error (%d)", rc);
+  return rc;
+}
+
+int CTcpConnection::WriteResult(std::int32_t result) {
+  const auto v = static_cast<std::uint32_t>(result);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  int rc = WriteHeader(kFrameResult, sizeof bytes);
+  if (rc == 0) rc = WriteData(bytes, sizeof bytes);
+  if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteResult", "COM$ WriteResult Error (%d)", rc);
+  return rc;
+}
+
+int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint64_t count) {
+  TraceFormatA(512, "%s %s(%d): %s %s COM$ FileName = %s     Size = %llu\n", "[ZEL]", "tcp_connection.cpp",
+               __LINE__, "CTcpConnection::ReadDataToFile", "in: ", path.c_str(),
+               static_cast<unsigned long long>(count));
+  if (path.empty()) return zel::ZELERROR_PARAMETER;
+  const auto begin = Clock::now();
+  CReceivedFile file;
+  int rc = file.Open(path);
+  if (rc) {
+    ZEL_TRACE_CHECK("oStream.is_open()", rc);
+    return rc;
+  }
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kFileReceiveBuffer]);
+  if (!buffer) {
+    ZEL_TRACE_CHECK("pBuffer", zel::ZELERROR_MEMORY);
+    return zel::ZELERROR_MEMORY;
+  }
+  std::uint64_t done = 0;
+  std::uint32_t receives = 0, writes = 0;
+  while (done < count) {
+    const auto start = Clock::now();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kFileReceiveBuffer));
+    const ssize_t n = ::recv(socket_.native_handle(), buffer.get(), want, MSG_DONTWAIT);
+    ++receives;
+    if (n > 0) {
+      ++writes;
+      if (!file.Write(buffer.get(), static_cast<std::size_t>(n))) {
+        rc = ZELERROR_COM_FILE_OPEN;
+        break;
+      }
+      done += static_cast<std::uint64_t>(n);
+    } else if (n == 0) {
+      rc = Eof();
+      break;
+    } else if (errno == EINTR) {
+    } else if (errno == EAGAIN) {
+      if (non_blocking_)
+        Pace(start);
+      else if ((rc = Wait(POLLIN, idle_)) != 0)
+        break;
+    } else {
+      rc = ZELComMapErrno(errno);
+      break;
+    }
+  }
+  ZEL_TRACE_MSG("CTcpConnection::ReadDataToFile",
+                "COM$ Function Time %.4f(ms) | Recv Count %u | Write Count %u Size %llu(byte)",
+                std::chrono::duration<double, std::milli>(Clock::now() - begin).count(), receives, writes,
+                static_cast<unsigned long long>(done));
+  if (rc == 0) rc = file.Commit();
+  if (rc) {
+    file.Discard();
+    ZEL_TRACE_MSG("CTcpConnection::ReadDataToFile", "COM$ ReadDataToFile Error (%d)", rc);
+  }
+  return rc;
+}
+
+int CTcpConnection::Close() {
+  if (!socket_.is_open()) return zel::ZELERROR_NO_ERROR;
+  const int fd = socket_.native_handle();
+  int rc = 0;
+  if (::shutdown(fd, SHUT_WR) != 0 && errno != ENOTCONN) rc = ZELComMapErrno(errno);
+  // Wait for the peer's end (or its next bytes, which are dropped).
+  if (rc == 0 && Wait(POLLIN, close_wait_) == 0) {
+    char scratch[1000];
+    const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n < 0 && errno != EAGAIN && errno != ESHUTDOWN) {
+      rc = ZELComMapErrno(errno);
+      ZEL_TRACE_MSG("CTcpConnection::Close", "COM$ read Error (%d)", rc);
+    }
+  }
+  if (::shutdown(fd, SHUT_RDWR) != 0 && errno != ENOTCONN && rc == 0) rc = ZELComMapErrno(errno);
+  boost::system::error_code ec;
+  socket_.close(ec);
+  if (ec && rc == 0) rc = ZELComMapSocketError(ec);
+  return rc;
+}
+
+int CTcpConnection::SendText(std::string_view text) {
+  int rc = WriteHeader(kFrameString, text.size());
+  if (rc == 0) rc = WriteBytes(text.data(), text.size(), false);
+  std::int32_t answer = 0;
+  if (rc == 0) rc = ReadResult(&answer);
+  if (rc == 0) rc = answer;
+  if (rc) ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail");
+  return rc;
+}
+
+int CTcpConnection::SendBinary(const void* data, std::uint64_t size) {
+  int rc = WriteHeader(kFrameBinary, size);
+  if (rc == 0) rc = WriteData(data, size);
+  std::int32_t answer = 0;
+  if (rc == 0) rc = ReadResult(&answer);
+  if (rc == 0) rc = answer;
+  if (rc) ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail");
+  return rc;
+}
+
+int CTcpConnection::SendFile(const void* data, std::uint64_t size) {
+  int rc = WriteHeader(kFrameFile, size);
+  if (rc == 0) rc = WriteData(data, size);
+  std::int32_t answer = 0;
+  if (rc == 0) rc = ReadResult(&answer);
+  if (rc == 0) rc = answer;
+  if (rc) ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail");
+  return rc;
+}
+
+int CTcpConnection::ReceiveText(std::string* text) {
+  CFrameHeader header;
+  int rc = ReadHeader(&header);
+  if (rc == 0 && !header.IsString()) {
+    ZEL_TRACE_CHECK("stHeader.IsString()", zel::ZELERROR_BAD_FRAME);
+    rc = zel::ZELERROR_BAD_FRAME;
+  }
+  if (rc == 0 && header.length > message_limit_) {
+    ZEL_TRACE_MSG("CTcpConnection::ReceiveText", "COM$ frame of %llu bytes refused",
+                  static_cast<unsigned long long>(header.length));
+    rc = zel::ZELERROR_BAD_FRAME;
+  }
+  if (rc == 0) {
+    try {
+      std::string bytes(static_cast<std::size_t>(header.length), '\0');
+      rc = ReadData(bytes.data(), header.length);
+      if (rc == 0) text->assign(bytes.c_str());
+    } catch (const std::bad_alloc&) {
+      ZEL_TRACE_CHECK("pRequest", zel::ZELERROR_MEMORY);
+      rc = zel::ZELERROR_MEMORY;
+    }
+  }
+  const int answer = WriteResult(rc);
+  if (rc == 0) rc = answer;
+  return rc;
+}
+
+int CTcpConnection::ReceiveBinary(void* buffer, std::uint64_t count) {
+  int rc = ReadData(buffer, count);
+  const int answer = WriteResult(rc);
+  if (rc == 0) rc = answer;
+  return rc;
+}
+
+std::uint32_t CTcpConnection::PeerAddress() const {
+  boost::system::error_code ec;
+  auto ep = socket_.remote_endpoint(ec);
+  return !ec && ep.address().is_v4() ? ep.address().to_v4().to_uint() : 0;
+}
+
+std::uint32_t CTcpConnection::PeerPort() const {
+  boost::system::error_code ec;
+  auto ep = socket_.remote_endpoint(ec);
+  return ec ? 0 : ep.port();
+}
+
+std::uint32_t CTcpConnection::LocalAddress() const {
+  boost::system::error_code ec;
+  auto ep = socket_.local_endpoint(ec);
+  return !ec && ep.address().is_v4() ? ep.address().to_v4().to_uint() : 0;
+}

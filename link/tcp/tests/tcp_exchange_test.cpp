@@ -1,0 +1,603 @@
+// The TCP transport over loopback: both exchanges, every answer of the
+// listening side, received files, limits, concurrency and time-outs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "link/common/zel_com_errors.h"
+#include "link/tcp/tcp_communication.h"
+#include "link/tcp/tests/raw_peer.h"
+#include "testsupport/temp_root.h"
+
+namespace fs = std::filesystem;
+using namespace linktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(e.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TcpTransport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    limits_.idle_timeout = 3000ms;
+    Make();
+  }
+  void Make() {
+    tcp_ = std::make_unique<CTCPCommunication>(limits_);
+    tcp_->ZELComIFRegistNotify(&sink_);
+  }
+  void Listen() {
+    const ZELComSocketOption options = ZELComDefaultSocketOption(6);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      port_ = FreePort();
+      if (tcp_->ZELComIFStartListen(port_, &options) == 0) return;
+    }
+    FAIL() << "no port to listen on";
+  }
+  void ReceiveInto() {
+    folder_ = root_.path() / "recv";
+    ASSERT_EQ(tcp_->ZELComIFSetReceiveFolder((u"" + folder_.u16string() + u"/").c_str()), 0);
+  }
+  int Request(const std::string& text, const std::string& message, std::string* reply = nullptr,
+              CTCPCommunication* client = nullptr) {
+    CTCPCommunication& c = client ? *client : *tcp_;
+    std::uint8_t* out = nullptr;
+    std::uint32_t size = 0;
+    const ZELComSocketOption options = ZELComDefaultSocketOption(6);
+    int rc = c.ZELComIFSendReceive(To(0), To(port_), text.c_str(),
+                                   reinterpret_cast<const std::uint8_t*>(message.data()),
+                                   static_cast<std::uint32_t>(message.size()), &out, &size, &options);
+    if (reply) reply->assign(reinterpret_cast<char*>(out), size);
+    if (rc != 0) {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(size, 0u);
+    }
+    c.ZELComIFFree(out);
+    return rc;
+  }
+  int SendFile(const std::u16string& name, const std::string& bytes) {
+    const ZELComSocketOption options = ZELComDefaultSocketOption(6);
+    return tcp_->ZELComIFSendDataAsFile(To(0), To(port_), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        static_cast<std::uint32_t>(bytes.size()), name.c_str(), &options);
+  }
+  // Text and message frames of a request, each answered with 0.
+  void RawRequest(RawPeer& peer, const std::string& message) {
+    peer.Frame("str", "GET /wwwroot/NORVO/Heron/Lock.aspx HTTP/1.0");
+    ASSERT_EQ(peer.ReadResult(), 0);
+    peer.Frame("bin", message);
+    ASSERT_EQ(peer.ReadResult(), 0);
+  }
+  void RawFileName(RawPeer& peer, const std::u16string& name) {
+    peer.Frame("str", "File");
+    ASSERT_EQ(peer.ReadResult(), 0);
+    peer.Header("bin", name.size() * 2);
+    peer.Send(name.data(), name.size() * 2);
+    ASSERT_EQ(peer.ReadResult(), 0);
+  }
+
+  zel::test::TempRoot root_;
+  CTcpLimits limits_;
+  RecordingSink sink_;  // outlives the transport and its listeners
+  std::unique_ptr<CTCPCommunication> tcp_;
+  int port_ = 0;
+  fs::path folder_;
+};
+
+TEST_F(TcpTransport, RequestAndReply) {
+  Listen();
+  sink_.SetReply(std::string(6144, 'r'));
+  std::string reply;
+  ASSERT_EQ(Request("GET /wwwroot/NORVO/Heron/GetMagazineList.aspx HTTP/1.0", "message bytes", &reply), 0);
+  EXPECT_EQ(reply, std::string(6144, 'r'));
+  auto got = sink_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, "GET /wwwroot/NORVO/Heron/GetMagazineList.aspx HTTP/1.0");
+  EXPECT_EQ(std::string(got[0].data.begin(), got[0].data.end()), "message bytes");
+  EXPECT_EQ(got[0].from.nAddress, kLoopback);
+  EXPECT_NE(got[0].from.nPort, 0u);
+  EXPECT_EQ(got[0].from.nProtocol, 0u);
+  EXPECT_EQ(got[0].to.nAddress, kLoopback);
+  EXPECT_EQ(got[0].to.nPort, 0u);
+  EXPECT_TRUE(got[0].reply_pointers);
+}
+
+TEST_F(TcpTransport, ResultsWithoutReply) {
+  Listen();
+  struct Case {
+    int sink_result;
+    std::string reply;
+    int expected;
+  };
+  const Case cases[] = {{0, "", 0}, {-8004, "", -8004}, {-1004, "not sent", -1004}, {5, "", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sink_result);
+    sink_.SetResult(c.sink_result);
+    sink_.SetReply(c.reply);
+    std::string reply = "x";
+    EXPECT_EQ(Request("GET /a/Lock.aspx", "m", &reply), c.expected);
+    EXPECT_EQ(reply, "");
+  }
+  EXPECT_TRUE(sink_.Errors().empty());
+}
+
+TEST_F(TcpTransport, EmptyTextAndEmptyMessage) {
+  Listen();
+  ASSERT_EQ(Request("", ""), 0);
+  auto got = sink_.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, "");
+  EXPECT_FALSE(got[0].text_null);
+  EXPECT_TRUE(got[0].data.empty());
+}
+
+TEST_F(TcpTransport, FramesOfAnExchangeAsTheListenerSendsThem) {
+  Listen();
+  sink_.SetReply("REPLY");
+  sink_.SetResult(0);
+  RawPeer peer(port_);
+  RawRequest(peer, "abc");
+  CFrameHeader h;
+  ASSERT_TRUE(peer.ReadHeader(&h));
+  EXPECT_TRUE(h.IsBinary());
+  ASSERT_EQ(h.length, 5u);
+  char reply[5];
+  ASSERT_TRUE(peer.ReadBytes(reply, 5));
+  peer.Result(0);
+  EXPECT_EQ(peer.ReadResult(), 0);
+  peer.Socket().shutdown(boost::asio::socket_base::shutdown_send);
+  EXPECT_TRUE(peer.AtEnd());
+
+  // A reply of length 0 is not sent: "ret" follows the message's answer.
+  sink_.SetReply("");
+  sink_.SetResult(-3);
+  RawPeer second(port_);
+  RawRequest(second, "abc");
+  EXPECT_EQ(second.ReadResult(), -3);
+}
+
+TEST_F(TcpTransport, TextFrameIsAnsweredEvenWhenItsHeaderIsWrong) {
+  limits_.max_message = 1024;
+  Make();
+  Listen();
+  struct Case {
+    const char* kind;
+    std::uint64_t length;
+  };
+  // The second length's low 32 bits are 5: it must not be taken for 5.
+  const Case cases[] = {{"BIN", 3}, {"File", 3}, {"bin", 3}, {"xyz", 3}, {"str", 1025},
+                        {"str", (1ull << 32) + 5}, {"str", ~0ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.length));
+    RawPeer peer(port_);
+    peer.Header(c.kind, c.length);
+    EXPECT_EQ(peer.ReadResult(), -1008);
+    EXPECT_TRUE(peer.AtEnd());
+  }
+  EXPECT_TRUE(sink_.Requests().empty());
+}
+
+TEST_F(TcpTransport, MessageFrameWithWrongHeaderIsNotAnswered) {
+  limits_.max_message = 1024;
+  Make();
+  Listen();
+  {
+    RawPeer peer(port_);
+    peer.Frame("str", "GET /x/Lock.aspx");
+    ASSERT_EQ(peer.ReadResult(), 0);
+    peer.Frame("str", "not a message");
+    EXPECT_TRUE(peer.AtEnd());
+  }
+  {
+    // Oversized: refused with an answer, nothing allocated, then closed.
+    RawPeer peer(port_);
+    peer.Frame("str", "GET /x/Lock.aspx");
+    ASSERT_EQ(peer.ReadResult(), 0);
+    peer.Header("bin", (1ull << 32) + 8);
+    EXPECT_EQ(peer.ReadResult(), -1008);
+    EXPECT_TRUE(peer.AtEnd());
+  }
+  EXPECT_TRUE(sink_.Requests().empty());
+  EXPECT_TRUE(sink_.Errors().empty());
+}
+
+TEST_F(TcpTransport, FileIsStoredInTheReceiveFolder) {
+  Listen();
+  ReceiveInto();
+  std::string bytes(3 * 1048576 + 17, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  ASSERT_EQ(SendFile(u"page.img", bytes), 0);
+  EXPECT_EQ(ReadAll(folder_ / "page.img"), bytes);
+  // One subfolder level, as page images travel: the leading separator
+  // does not make the name absolute.
+  ASSERT_EQ(SendFile(u"/P0001/P0001_1.img", "image"), 0);
+  EXPECT_EQ(ReadAll(folder_ / "P0001" / "P0001_1.img"), "image");
+  ASSERT_EQ(SendFile(u"\\P0002\\P0002_1.imf", "info"), 0);
+  EXPECT_EQ(ReadAll(folder_ / "P0002" / "P0002_1.imf"), "info");
+  ASSERT_EQ(SendFile(u"empty.bin", ""), 0);
+  EXPECT_TRUE(fs::exists(folder_ / "empty.bin"));
+  EXPECT_EQ(fs::file_size(folder_ / "empty.bin"), 0u);
+  EXPECT_TRUE(sink_.Requests().empty());
+}
+
+TEST_F(TcpTransport, FileNamesThatLeaveTheFolderAreRefused) {
+  Listen();
+  ReceiveInto();
+  struct Case {
+    std::u16string name;
+    int expected;
+  };
+  const Case cases[] = {
+      {u"../outside.img", -1004},   {u"..\\outside.img", -1004}, {u"a/../../outside.img", -1004},
+      {u"/../outside.img", -1004},  {u"C:\\outside.img", -1004}, {u"c:outside.img", -1004},
+      {u"\\\\server\\share\\x", -1004}, {u"//server/share/x", -1004},
+      {u"two/levels/deep.img", -7007},  // one level is created, not more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    EXPECT_EQ(SendFile(c.name, "bytes"), c.expected);
+  }
+  EXPECT_TRUE(Entries(folder_).empty());
+  EXPECT_FALSE(fs::exists(folder_.parent_path() / "outside.img"));
+}
+
+TEST_F(TcpTransport, LinkOutOfTheFolderIsRefused) {
+  Listen();
+  ReceiveInto();
+  fs::create_directory(root_.path() / "elsewhere");
+  fs::create_directory_symlink(root_.path() / "elsewhere", folder_ / "link");
+  EXPECT_EQ(SendFile(u"link/x.img", "bytes"), -1004);
+  EXPECT_TRUE(fs::is_empty(root_.path() / "elsewhere"));
+}
+
+TEST_F(TcpTransport, ExistingFileIsRefusedBeforeItsBytesAreRead) {
+  Listen();
+  ReceiveInto();
+  zel::test::WriteFile(folder_ / "page.img", "original");
+  EXPECT_EQ(SendFile(u"page.img", "replacement"), -7008);
+  EXPECT_EQ(ReadAll(folder_ / "page.img"), "original");
+
+  // The answer comes before any byte of the file is sent.
+  RawPeer peer(port_);
+  RawFileName(peer, u"page.img");
+  peer.Header("file", 1000);
+  EXPECT_EQ(peer.ReadResult(), -7008);
+  EXPECT_EQ(ReadAll(folder_ / "page.img"), "original");
+}
+
+TEST_F(TcpTransport, BrokenTransferLeavesNoFile) {
+  Listen();
+  ReceiveInto();
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset);
+    RawPeer peer(port_);
+    RawFileName(peer, u"/P1/broken.img");
+    peer.Header("file", 4u << 20);
+    std::string half(2u << 20, 'h');
+    peer.Send(half);
+    if (reset)
+      peer.Reset();
+    else
+      peer.Socket().close();
+    // The listener is done with the connection once it takes the next one.
+    std::string reply;
+    ASSERT_EQ(Request("GET /x/Lock.aspx", "m", &reply), 0);
+    sink_.WaitUntil([&] { return sink_.CountLocked() == (reset ? 2u : 1u); });
+  }
+  // Only the subfolder is left; no file of any name.
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"P1"});
+  EXPECT_TRUE(sink_.Errors().empty());
+}
+
+TEST_F(TcpTransport, FileNameFrameLimits) {
+  Listen();
+  ReceiveInto();
+  RawPeer peer(port_);
+  peer.Frame("str", "File");
+  ASSERT_EQ(peer.ReadResult(), 0);
+  peer.Header("bin", 520);
+  EXPECT_EQ(peer.ReadResult(), -1008);
+  EXPECT_TRUE(peer.AtEnd());
+  // 259 code units fit.
+  std::u16string longest(259, u'n');
+  ASSERT_EQ(SendFile(longest.substr(0, 250), "x"), 0);
+  EXPECT_TRUE(fs::exists(folder_ / std::string(250, 'n')));
+}
+
+TEST_F(TcpTransport, FileWithoutReceiveFolderIsRefused) {
+  Listen();
+  EXPECT_EQ(SendFile(u"page.img", "bytes"), -7006);
+  EXPECT_FALSE(fs::exists("page.img"));
+}
+
+TEST_F(TcpTransport, FileCapIsASeparateSetting) {
+  limits_.max_message = 64;
+  limits_.max_file = 100;
+  Make();
+  Listen();
+  ReceiveInto();
+  EXPECT_EQ(SendFile(u"fits.img", std::string(100, 'f')), 0);  // far above the message limit
+  EXPECT_EQ(SendFile(u"over.img", std::string(101, 'f')), -1008);
+  EXPECT_FALSE(fs::exists(folder_ / "over.img"));
+}
+
+TEST_F(TcpTransport, ReceiveFolder) {
+  const fs::path base = root_.path();
+  EXPECT_EQ(tcp_->ZELComIFSetReceiveFolder(nullptr), -1004);
+  EXPECT_EQ(tcp_->ZELComIFSetReceiveFolder(u""), -1004);
+  EXPECT_EQ(tcp_->ZELComIFSetReceiveFolder((base.u16string() + u"/new/").c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(base / "new"));
+  EXPECT_EQ(tcp_->ZELComIFSetReceiveFolder((base.u16string() + u"/new/").c_str()), 0);  // exists
+  EXPECT_EQ(tcp_->ZELComIFSetReceiveFolder((base.u16string() + u"/missing/new/").c_str()), -7007);
+  EXPECT_EQ(CreateOutPutFolder(""), -1004);
+  EXPECT_EQ(CreateOutPutFolder(base / "new"), -7008);
+}
+
+TEST_F(TcpTransport, Listeners) {
+  Listen();
+  const ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  EXPECT_EQ(tcp_->ZELComIFStartListen(port_, &options), 0);  // already listening: kept
+  CTCPCommunication other;
+  EXPECT_EQ(other.ZELComIFStartListen(port_, &options), -7009);
+  EXPECT_EQ(other.ZELComIFStopListen(port_), 0);  // never listened
+  EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -7003);  // nothing listens any more
+  EXPECT_EQ(other.ZELComIFStartListen(port_, nullptr), 0);
+  int protocol = 0;
+  EXPECT_EQ(tcp_->ZELComIFGetSuportProtocol(&protocol), 0);
+  EXPECT_EQ(protocol, 6);
+  EXPECT_EQ(tcp_->ZELComIFInitialize(1), 0);
+}
+
+TEST_F(TcpTransport, IdlePeerTimesOutWithoutBlockingOthers) {
+  limits_.idle_timeout = 1500ms;
+  Make();
+  Listen();
+  RawPeer idle(port_);  // connected, sends nothing
+  RawPeer half(port_);  // stops in the middle of its message
+  half.Frame("str", "GET /x/Lock.aspx");
+  ASSERT_EQ(half.ReadResult(), 0);
+  half.Header("bin", 100);
+  half.Send("only part");
+  // Others are served meanwhile.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+  // The idle peer's text frame is answered with the time-out, then closed.
+  EXPECT_EQ(idle.ReadResult(), -7011);
+  EXPECT_TRUE(idle.AtEnd());
+  // The message frame is answered with the outcome of reading it.
+  EXPECT_EQ(half.ReadResult(), -7011);
+  EXPECT_TRUE(half.AtEnd());
+  EXPECT_EQ(sink_.Requests().size(), 3u);
+}
+
+TEST_F(TcpTransport, SinkCallsOverlapUpToTheBound) {
+  limits_.max_connections = 2;
+  Make();
+  Listen();
+  Gate gate;
+  sink_.SetDuring([&] { gate.Wait(); });
+  std::vector<std::thread> clients;
+  std::vector<int> results(3, 1);
+  for (int i = 0; i < 2; ++i) clients.emplace_back([&, i] { results[i] = Request("GET /x/Lock.aspx", "m"); });
+  // Two calls inside the sink at once.
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.InsideLocked() == 2; }));
+  clients.emplace_back([&] { results[2] = Request("GET /x/Lock.aspx", "m"); });
+  // The third waits in the backlog while both are busy.
+  EXPECT_FALSE(sink_.WaitUntil([&] { return sink_.CountLocked() > 2; }, 300ms));
+  gate.Open();
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(sink_.Requests().size(), 3u);
+}
+
+TEST_F(TcpTransport, StopEndsWaitsForPeersAtOnce) {
+  limits_.idle_timeout = 60000ms;
+  Make();
+  Listen();
+  RawPeer idle(port_);
+  RawPeer half(port_);
+  half.Frame("str", "File");
+  ASSERT_EQ(half.ReadResult(), 0);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+  // The idle peer's text frame may still be answered (the listener stops),
+  // then the connection ends.
+  const std::int32_t answer = idle.ReadResult();
+  EXPECT_TRUE(answer == -7004 || answer == INT32_MIN) << answer;
+  EXPECT_TRUE(idle.AtEnd());
+  EXPECT_TRUE(half.AtEnd());
+}
+
+TEST_F(TcpTransport, FailedAnswerAfterTheSinkRaisesOneCommunicationError) {
+  Listen();
+  Gate peer_gone;
+  sink_.SetReply("reply that cannot be sent");
+  sink_.SetDuring([&] { peer_gone.Wait(); });
+  RawPeer peer(port_);
+  RawRequest(peer, "abc");
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.InsideLocked() == 1; }));
+  peer.Reset();
+  peer_gone.Open();
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.ErrorsLocked() == 1; }));
+  EXPECT_EQ(sink_.Errors(), std::vector<std::uint32_t>{kLoopback});
+  // A failure before the sinks were reached raises nothing.
+  RawPeer early(port_);
+  early.Frame("str", "GET /x/Lock.aspx");
+  ASSERT_EQ(early.ReadResult(), 0);
+  early.Reset();
+  sink_.SetDuring(nullptr);
+  ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+  EXPECT_EQ(sink_.Errors().size(), 1u);
+}
+
+TEST_F(TcpTransport, NonBlockingSocketsStillCompleteTheExchange) {
+  Listen();
+  ReceiveInto();
+  sink_.SetReply(std::string(100000, 'q'));
+  ZELComSocketOption options = ZELComDefaultSocketOption(6);
+  options.bIoModeSwitch = 1;
+  options.bNonBlocking = 1;
+  std::uint8_t* out = nullptr;
+  std::uint32_t size = 0;
+  const std::string message(200000, 'm');
+  ASSERT_EQ(tcp_->ZELComIFSendReceive(To(0), To(port_), "GET /x/Lock.aspx",
+                                      reinterpret_cast<const std::uint8_t*>(message.data()),
+                                      static_cast<std::uint32_t>(message.size()), &out, &size, &options),
+            0);
+  EXPECT_EQ(size, 100000u);
+  tcp_->ZELComIFFree(out);
+  const std::string bytes(3u << 20, 'b');
+  ASSERT_EQ(tcp_->ZELComIFSendDataAsFile(To(0), To(port_), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                         static_cast<std::uint32_t>(bytes.size()), u"nb.img", &options),
+            0);
+  EXPECT_EQ(fs::file_size(folder_ / "nb.img"), bytes.size());
+}
+
+// A listener of our own that answers as a hostile or broken server would.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(RawPeer&)> script)
+      : acceptor_(io_, {boost::asio::ip::address_v4::loopback(), 0}) {
+    thread_ = std::thread([this, script] {
+      boost::asio::ip::tcp::socket s(io_);
+      acceptor_.accept(s);
+      RawPeer peer(std::move(s));
+      script(peer);
+    });
+  }
+  ~RawServer() { thread_.join(); }
+  int Port() { return acceptor_.local_endpoint().port(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+void AnswerRequestFrames(RawPeer& p) {
+  CFrameHeader h;
+  std::vector<char> buf;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(p.ReadHeader(&h));
+    buf.resize(h.length);
+    ASSERT_TRUE(p.ReadBytes(buf.data(), buf.size()));
+    p.Result(0);
+  }
+}
+
+TEST_F(TcpTransport, ClientRefusesOversizedAndBrokenReplies) {
+  limits_.max_message = 4096;
+  Make();
+  std::int32_t answer = 0;
+  {
+    RawServer server([&](RawPeer& p) {
+      AnswerRequestFrames(p);
+      p.Header("bin", (1ull << 32) + 16);  // low 32 bits: 16
+      answer = p.ReadResult();
+    });
+    port_ = server.Port();
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -1008);
+  }
+  EXPECT_EQ(answer, -1008);  // the reply frame is answered before the close
+  {
+    RawServer server([&](RawPeer& p) {
+      AnswerRequestFrames(p);
+      p.Header("bin", 100);
+      p.Send("ten bytes!");
+      p.Socket().close();
+    });
+    port_ = server.Port();
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -7004);
+  }
+  {
+    RawServer server([&](RawPeer& p) {
+      AnswerRequestFrames(p);
+      p.Frame("str", "unexpected");
+    });
+    port_ = server.Port();
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -1008);
+  }
+  {
+    // A "ret" whose length field says 8 is read as a 4-byte result.
+    RawServer server([&](RawPeer& p) {
+      AnswerRequestFrames(p);
+      p.Header("ret", 8);
+      const std::int32_t r = -42;
+      p.Send(&r, 4);
+    });
+    port_ = server.Port();
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -42);
+  }
+  {
+    // A reply followed by a failure result is dropped.
+    RawServer server([&](RawPeer& p) {
+      AnswerRequestFrames(p);
+      p.Frame("bin", "reply");
+      EXPECT_EQ(p.ReadResult(), 0);
+      p.Result(-5);
+    });
+    port_ = server.Port();
+    std::string reply = "x";
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m", &reply), -5);
+    EXPECT_EQ(reply, "");
+  }
+}
+
+TEST_F(TcpTransport, FileNameTravelsAsUtf16WithoutItsNul) {
+  std::uint64_t name_length = 0;
+  std::u16string name(3, u'\0');
+  RawServer server([&](RawPeer& p) {
+    CFrameHeader h;
+    ASSERT_TRUE(p.ReadHeader(&h));
+    std::string text(h.length, '\0');
+    ASSERT_TRUE(p.ReadBytes(text.data(), text.size()));
+    EXPECT_EQ(text, "File");
+    p.Result(0);
+    ASSERT_TRUE(p.ReadHeader(&h));
+    EXPECT_TRUE(h.IsBinary());
+    name_length = h.length;
+    ASSERT_TRUE(p.ReadBytes(name.data(), 6));
+    p.Result(0);
+    ASSERT_TRUE(p.ReadHeader(&h));
+    EXPECT_TRUE(h.IsFile());
+    std::string bytes(h.length, '\0');
+    ASSERT_TRUE(p.ReadBytes(bytes.data(), bytes.size()));
+    p.Result(0);
+    p.Result(0);
+  });
+  port_ = server.Port();
+  EXPECT_EQ(SendFile(u"abc", "12345"), 0);
+  EXPECT_EQ(name_length, 6u);
+  EXPECT_EQ(name, u"abc");
+}
+
+TEST_F(TcpTransport, UnreachablePeers) {
+  port_ = FreePort();
+  EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -7003);  // refused
+  EXPECT_EQ(SendFile(u"x", "y"), -7003);
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(1);
+  std::uint32_t size = 7;
+  EXPECT_EQ(tcp_->ZELComIFSendReceive(To(0), To(port_), nullptr, nullptr, 0, &out, &size, nullptr), -1004);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(tcp_->ZELComIFSendDataAsFile(To(0), To(port_), nullptr, 0, nullptr, nullptr), -1004);
+}
+
+}  // namespace
