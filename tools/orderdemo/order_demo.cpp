@@ -22,7 +22,7 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "printhub/print_server_interface.h"
+#include "printhub/service/print_server_interface.h"
 
 namespace fs = std::filesystem;
 
