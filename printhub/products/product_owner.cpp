@@ -62,15 +62,19 @@ CProductOwner::~CProductOwner() = default;
 
 int CProductOwner::AddProduct(const char16_t* product_id, int long_print_mode, bool speed_up) {
   return zel::ZelGuard([&]() -> int {
-    std::lock_guard lk(m_Lock);
     ZEL_CHECK(product_id != nullptr && zel::IsValidProductID(product_id), zel::ZELERROR_PARAMETER);
     std::u16string id(product_id);
     std::u16string path = CPrintServerConfig::get().GetProductFilePath(product_id);
     ZEL_TRACE_MSG("CProductOwner::AddProduct", "%s", zel::ToUtf8(path).c_str());
     // A queue may hold the registered order: it is never replaced.
-    ZEL_CHECK(m_Products.find(id) == m_Products.end(), zel::ZELERROR_PARAMETER);
+    auto unregistered = [&] {
+      std::lock_guard lk(m_Lock);
+      return m_Products.find(id) == m_Products.end();
+    };
+    ZEL_CHECK(unregistered(), zel::ZELERROR_PARAMETER);
     std::unique_ptr<CProduct> pProduct(new (std::nothrow) CProduct());
     ZEL_CHECK(pProduct != NULL, zel::ZELERROR_MEMORY);
+    // An unfinished file is waited for without the owner's lock.
     int nErrCode = pProduct->LoadProductInfo(path);
     ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
     // Queue and owner find an order by the ID in its record.
@@ -90,7 +94,9 @@ int CProductOwner::AddProduct(const char16_t* product_id, int long_print_mode, b
       }
       ZEL_TRACE_MSG("CProductOwner::AddProduct", "bLongPrintSpeedUp=%d", speed_up ? 1 : 0);
     }
-    m_Products.emplace(std::move(id), std::move(pProduct));
+    std::lock_guard lk(m_Lock);
+    // The same order added meanwhile keeps the first.
+    ZEL_CHECK(m_Products.emplace(std::move(id), std::move(pProduct)).second, zel::ZELERROR_PARAMETER);
     return ZELERROR_NO_ERROR;
   });
 }

@@ -3,10 +3,16 @@
 #include "printhub/products/product_owner.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 
+#include "common/file_utility.h"
 #include "platform/text.h"
 #include "printhub/products/product.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -97,6 +103,37 @@ TEST_F(ProductOwner, RemoveTakesTheWorkFolderWithIt) {
   EXPECT_FALSE(fs::exists(Work(u"D2")));
   EXPECT_EQ(owner_.FindProduct(u"D2"), nullptr);
   EXPECT_EQ(owner_.FindProduct(static_cast<const char16_t*>(nullptr)), nullptr);
+}
+
+// Sets the product file's completion mark.
+void MarkFinished(const fs::path& file, bool finished) {
+  CZELFileUtility f;
+  ASSERT_EQ(f.ZEL_SetFilePath(zel::ToUtf16(file.string()).c_str(), ZEL_FILE_READWRITEMODE, 0), 0);
+  ASSERT_EQ(f.WriteBool(u"FileInfo", u"End", finished, 1), 0);
+}
+
+TEST_F(ProductOwner, AnUnfinishedProductFileHoldsUpNoOtherOrder) {
+  const fs::path unfinished = WriteProductFile(Work(u"E1"), u"E1");
+  MarkFinished(unfinished, false);
+  WriteProductFile(Work(u"E2"), u"E2");
+  // Seen when the waiting reader opens the file.
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, unfinished.c_str(), IN_OPEN), 0);
+
+  auto waiting = std::async(std::launch::async, [&] { return owner_.AddProduct(u"E1", 0, false); });
+  pollfd pfd{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&pfd, 1, 30000), 1);  // the reader waits for the mark
+  close(watch);
+  // Another order is registered and found while the first file is unfinished.
+  EXPECT_EQ(owner_.AddProduct(u"E2", 0, false), 0);
+  EXPECT_NE(owner_.FindProduct(u"E2"), nullptr);
+  EXPECT_EQ(owner_.FindProduct(u"E1"), nullptr);
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  MarkFinished(unfinished, true);
+  EXPECT_EQ(waiting.get(), 0);
+  EXPECT_NE(owner_.FindProduct(u"E1"), nullptr);
+  EXPECT_EQ(owner_.RemoveAllProducts(), 0);
 }
 
 }  // namespace
