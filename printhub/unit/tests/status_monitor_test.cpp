@@ -137,13 +137,24 @@ TEST_F(StatusMonitorUnit, APaperEndIsKeptButNotSentAndTheClientsReplyRemovesIt) 
 
 TEST_F(StatusMonitorUnit, ALostPrinterGoesOffLineAndComesBack) {
   ASSERT_TRUE(Emulator().SetLost(true));
-  ASSERT_TRUE(WaitFor([&] { return Has(NotifiedEvents(), 5001); }, 30s));
-  EXPECT_TRUE(monitor_->IsPrinterLost());
-  EXPECT_TRUE(Has(HeldEvents(), 5001));
-  EXPECT_EQ(Status().nServerState, static_cast<std::uint32_t>(PSState_OffLine));
+  // The event is sent before the unit goes off line: the wait is for all of it.
+  const bool lost = WaitFor(
+      [&] {
+        return Has(NotifiedEvents(), 5001) && monitor_->IsPrinterLost() && Has(HeldEvents(), 5001) &&
+               Status().nServerState == static_cast<std::uint32_t>(PSState_OffLine);
+      },
+      30s);
+  ASSERT_TRUE(lost) << "notified " << Has(NotifiedEvents(), 5001) << ", lost " << monitor_->IsPrinterLost()
+                    << ", held " << Has(HeldEvents(), 5001) << ", state " << Status().nServerState;
   ASSERT_TRUE(Emulator().SetLost(false));
-  ASSERT_TRUE(WaitFor([&] { return !monitor_->IsPrinterLost() && !Has(HeldEvents(), 5001); }, 30s));
-  EXPECT_EQ(Status().nServerState, static_cast<std::uint32_t>(PSState_Printable));
+  const bool back = WaitFor(
+      [&] {
+        return !monitor_->IsPrinterLost() && !Has(HeldEvents(), 5001) &&
+               Status().nServerState == static_cast<std::uint32_t>(PSState_Printable);
+      },
+      30s);
+  ASSERT_TRUE(back) << "lost " << monitor_->IsPrinterLost() << ", held " << Has(HeldEvents(), 5001) << ", state "
+                    << Status().nServerState;
 }
 
 TEST_F(StatusMonitorUnit, AStandbyPrinterThatStopsAnsweringIsNotLost) {
