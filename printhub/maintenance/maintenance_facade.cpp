@@ -16,8 +16,11 @@
 #include "printhub/unit/printer_info_file.h"
 #include "printhub/unit/printer_unit_facade.h"
 #include "printhub/unit/printer_unit_owner.h"
+#include "printhub/unit/printer_unit_step.h"
 
 using zel::ZELERROR_NO_ERROR;
+
+using printhub_unit::UnitStep;
 
 namespace {
 
@@ -29,22 +32,6 @@ constexpr std::size_t kOrderPrinterOffset = 8;
 constexpr std::size_t kAbortMaintenanceOffset = 32;
 
 std::uint32_t RequesterOf(const PSRequester* requester) { return requester ? requester->nClientIP : 0; }
-
-// Runs a facade operation: an int thrown by a failing step is traced and
-// returned, any other exception gives `other`.
-template <typename F>
-std::int32_t Serve(const char* method, F&& f, int other = zel::ZELERROR_UNKNOWN) {
-  int result = zel::ZelGuard(std::forward<F>(f), other);
-  if (result != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", result);
-  return result;
-}
-
-// The unit of a printer ID; `missing` is thrown when there is none.
-IPrinterUnitFacade* UnitOf(std::int32_t printer, int missing) {
-  IPrinterUnitFacade* pPrinterUnit = CPrinterUnitOwner::get().GetPrinterUnit(printer);
-  ZEL_CHECK(NULL != pPrinterUnit, missing);
-  return pPrinterUnit;
-}
 
 void ReportStartFailure(int code, const char* step) {
   zel::ReportEvent("PrintHub", zel::EventType::Error, static_cast<unsigned short>(code), 1, step);
@@ -69,7 +56,7 @@ CMaintenanceFacade::CMaintenanceFacade() = default;
 CMaintenanceFacade::~CMaintenanceFacade() = default;
 
 std::int32_t CMaintenanceFacade::PSC_Initialize() {
-  return Serve(
+  return UnitStep(
       "CMaintenanceFacade::PSC_Initialize",
       [&]() -> int {
         int nErrCode = CNotifyStatus::get().Initialize();
@@ -104,7 +91,7 @@ std::int32_t CMaintenanceFacade::PSC_Initialize() {
 
 std::int32_t CMaintenanceFacade::ReadPrinterInfo(PSControlPcRecord* info) {
   if (!info) return zel::ZELERROR_PARAMETER;
-  return Serve("CMaintenanceFacade::ReadPrinterInfo", [&] { return CPrinterInfoFile().GetControlPcInfo(info); });
+  return UnitStep("CMaintenanceFacade::ReadPrinterInfo", [&] { return CPrinterInfoFile().GetControlPcInfo(info); });
 }
 
 std::int32_t CMaintenanceFacade::PSC_GetControlPcInfo(PSControlPcRecord* info) { return ReadPrinterInfo(info); }
@@ -118,20 +105,20 @@ std::int32_t CMaintenanceFacade::PSC_RebootPrinter(std::int32_t, const PSRequest
 }
 
 std::int32_t CMaintenanceFacade::PSC_StartCheckup(std::int32_t printer, const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_StartCheckup", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_StartCheckup", [&]() -> int {
     return UnitOf(printer, zel::ZELERROR_NO_UNIT)->UpdatePrinterStatus(RequesterOf(requester), PSRequest_StartCheckup);
   });
 }
 
 std::int32_t CMaintenanceFacade::PSC_TerminateCheckup(std::int32_t printer, const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_TerminateCheckup", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_TerminateCheckup", [&]() -> int {
     return UnitOf(printer, zel::ZELERROR_NO_UNIT)
         ->UpdatePrinterStatus(RequesterOf(requester), PSRequest_TerminateCheckup);
   });
 }
 
 std::int32_t CMaintenanceFacade::PSC_StartMaintenance(std::int32_t printer, const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_StartMaintenance", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_StartMaintenance", [&]() -> int {
     IPrinterUnitFacade* unit = UnitOf(printer, zel::ZELERROR_NO_UNIT);
     ZEL_CHECK_OK(unit->UpdatePrinterStatus(RequesterOf(requester), PSRequest_StartMaintenance));
     return unit->SuspendCoverOpenResetCheck();
@@ -140,7 +127,7 @@ std::int32_t CMaintenanceFacade::PSC_StartMaintenance(std::int32_t printer, cons
 
 std::int32_t CMaintenanceFacade::PSC_ExecuteCheckup(std::int32_t printer, const PSRequester* requester,
                                                     std::int32_t item) {
-  return Serve("CMaintenanceFacade::PSC_ExecuteCheckup", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_ExecuteCheckup", [&]() -> int {
     IPrinterUnitFacade* unit = UnitOf(printer, zel::ZELERROR_NO_UNIT);
     ZEL_CHECK_OK(unit->UpdatePrinterStatus(RequesterOf(requester), PSRequest_ExecuteCheckup));
     CZELVariant param;
@@ -157,7 +144,7 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteCheckup(std::int32_t printer, const 
 
 std::int32_t CMaintenanceFacade::PSC_ExecuteMaintenance(const PSRequester* requester, const std::uint8_t* data,
                                                         std::uint32_t length) {
-  return Serve("CMaintenanceFacade::PSC_ExecuteMaintenance", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_ExecuteMaintenance", [&]() -> int {
     ZEL_CHECK(data != nullptr && length > 0 && length <= 0x7FFFFFFFu, zel::ZELERROR_PARAMETER);
     CZELVariant request;
     ZEL_CHECK_OK(request.SetFromBlock(static_cast<int>(length), data));
@@ -167,7 +154,7 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteMaintenance(const PSRequester* reque
     IPrinterUnitFacade* unit = UnitOf(header.printer_number, zel::ZELERROR_NO_UNIT);
     const std::int32_t id = header.maintenance_id;
     // An order the engine cannot run leaves the printer's state as it is.
-    ZEL_CHECK(CMaintenanceAnalyze::Builds(id), zel::ZELERROR_NO_UNIT);
+    ZEL_CHECK(CMaintenanceAnalyze::Builds(id), ZELERROR_PS_ORDER_NOT_BUILT);
     ZEL_CHECK_OK(CMaintenanceObj::CheckPrinterState(unit, id));
     PSRequestID state_request = PSRequest_ExecuteMaintenance;
     if (id == ZELMaintenanceID_MechanismShutDown) state_request = PSRequest_MechanismShutdown;
@@ -184,7 +171,7 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteMaintenance(const PSRequester* reque
 
 std::int32_t CMaintenanceFacade::PSC_GetPrinterStatus(std::int32_t printer, const PSRequester*,
                                                       PSPrinterStatus* status, PSStatusKind kind) {
-  return Serve("CMaintenanceFacade::PSC_GetPrinterStatus", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_GetPrinterStatus", [&]() -> int {
     ZEL_CHECK(status != nullptr, zel::ZELERROR_PARAMETER);
     IPrinterUnitFacade* unit = UnitOf(printer, zel::ZELERROR_PS_NO_PRINTER);
     switch (kind) {
@@ -207,7 +194,7 @@ std::int32_t CMaintenanceFacade::PSC_GetPrinterStatus(std::int32_t printer, cons
 
 std::int32_t CMaintenanceFacade::PSC_GetMagazineList(std::int32_t printer, const PSRequester*,
                                                      PSMagazineList* list) {
-  return Serve("CMaintenanceFacade::PSC_GetMagazineList", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_GetMagazineList", [&]() -> int {
     ZEL_CHECK(list != nullptr, zel::ZELERROR_PARAMETER);
     return UnitOf(printer, zel::ZELERROR_NO_UNIT)->GetMagazineList(list);
   });
@@ -215,14 +202,14 @@ std::int32_t CMaintenanceFacade::PSC_GetMagazineList(std::int32_t printer, const
 
 std::int32_t CMaintenanceFacade::PSC_GetFirmwareVersionInfo(std::int32_t printer, const PSRequester*,
                                                             PSFirmwareVersion* version) {
-  return Serve("CMaintenanceFacade::PSC_GetFirmwareVersionInfo", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_GetFirmwareVersionInfo", [&]() -> int {
     ZEL_CHECK(version != nullptr, zel::ZELERROR_PARAMETER);
     return UnitOf(printer, zel::ZELERROR_PS_NO_PRINTER)->GetFirmwareVersionInfo(version);
   });
 }
 
 std::int32_t CMaintenanceFacade::PSC_SetTime(const std::int64_t* time) {
-  return Serve("CMaintenanceFacade::PSC_SetTime", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_SetTime", [&]() -> int {
     ZEL_CHECK(time != nullptr, zel::ZELERROR_PARAMETER);
     const std::time_t seconds = static_cast<std::time_t>(*time);
     std::tm local{};
@@ -241,7 +228,7 @@ std::int32_t CMaintenanceFacade::PSC_SetTime(const std::int64_t* time) {
 }
 
 std::int32_t CMaintenanceFacade::PSC_TerminateMaintenance(std::int32_t printer, const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_TerminateMaintenance", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_TerminateMaintenance", [&]() -> int {
     IPrinterUnitFacade* unit = UnitOf(printer, zel::ZELERROR_NO_UNIT);
     const std::uint32_t client = RequesterOf(requester);
     ZEL_CHECK_OK(unit->UpdatePrinterStatus(client, PSRequest_TerminateMaintenance));
@@ -267,7 +254,7 @@ void CMaintenanceFacade::StartShutdown() {
 }
 
 std::int32_t CMaintenanceFacade::PSC_DiscoveryServer(const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_DiscoveryServer", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_DiscoveryServer", [&]() -> int {
     PSControlPcRecord info{};
     ZEL_CHECK_OK(ReadPrinterInfo(&info));
     if (info.nIP == kLoopback) return static_cast<int>(ZELERROR_NO_ERROR);
@@ -276,7 +263,7 @@ std::int32_t CMaintenanceFacade::PSC_DiscoveryServer(const PSRequester* requeste
 }
 
 std::int32_t CMaintenanceFacade::PSC_CommunicationErrorOccurred(const PSRequester* requester) {
-  return Serve("CMaintenanceFacade::PSC_CommunicationErrorOccurred", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_CommunicationErrorOccurred", [&]() -> int {
     IPrinterUnitFacade* pPrinterUnit = CPrinterUnitOwner::get().GetFirstPrinterUnit();
     ZEL_CHECK(NULL != pPrinterUnit, zel::ZELERROR_NO_UNIT);
     const std::uint32_t client = RequesterOf(requester);
@@ -289,7 +276,7 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteUniversalOrder(std::uint32_t client_
                                                            std::int32_t order_id, const std::uint8_t* data,
                                                            std::uint32_t length) {
   ZEL_TRACE_IN("CMaintenanceFacade::PSC_ExecuteUniversalOrder");
-  return Serve("CMaintenanceFacade::PSC_ExecuteUniversalOrder", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::PSC_ExecuteUniversalOrder", [&]() -> int {
     ZEL_CHECK(ZELCheckSoftVersionInfoVersion(client_version), -5011);
     ZEL_CHECK(data != nullptr && length > 0 && length <= 0x7FFFFFFFu, zel::ZELERROR_PARAMETER);
     CZELVariant request;
@@ -314,7 +301,7 @@ std::int32_t CMaintenanceFacade::ExecuteUniversalOrderOnFacade(std::int32_t orde
 }
 
 std::int32_t CMaintenanceFacade::AbortMaintenance(std::uint32_t, const CZELVariant* request) {
-  return Serve("CMaintenanceFacade::AbortMaintenance", [&]() -> int {
+  return UnitStep("CMaintenanceFacade::AbortMaintenance", [&]() -> int {
     ZEL_CHECK(NULL != request, zel::ZELERROR_PARAMETER);
     ZEL_CHECK(ZELTag_Universal_MaintenanceAbortInfo == request->GetTag(), zel::ZELERROR_PARAMETER);
     ZEL_CHECK(NULL != request->GetData(), zel::ZELERROR_PARAMETER);

@@ -16,6 +16,8 @@
 
 using zel::ZELERROR_NO_ERROR;
 
+static_assert(int{ZELERROR_PS_ORDER_NOT_BUILT} == int{zel::ZELERROR_NO_UNIT});
+
 namespace {
 
 // Printer inner states the state check tells apart.
@@ -200,7 +202,7 @@ int CMaintenanceAnalyze::CreateMaintenanceObject(IPrinterUnitFacade* unit, std::
   if (out) *out = nullptr;
   return zel::ZelGuard([&]() -> int {
     // An ID without an operation of this engine is no order it can run.
-    ZEL_CHECK(CMaintenanceBody::Serves(id), zel::ZELERROR_NO_UNIT);
+    ZEL_CHECK(CMaintenanceBody::Serves(id), ZELERROR_PS_ORDER_NOT_BUILT);
     std::unique_ptr<CMaintenanceObj> object(new (std::nothrow) CMaintenanceBody());
     ZEL_CHECK(NULL != object, zel::ZELERROR_MEMORY);
     ZEL_CHECK_OK(object->Init(unit, id, request, notifier, facade));

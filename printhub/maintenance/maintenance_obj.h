@@ -35,6 +35,7 @@ enum : int {
   ZELERROR_PS_MAINTENANCE_PRINT_ERROR = -8013,
   ZELERROR_PS_MAINTENANCE_PRINTING = -8014,
   ZELERROR_PS_CHECKUP_FAILED = -8017,
+  ZELERROR_PS_ORDER_NOT_BUILT = -1007,  // an order the engine cannot run (the value of ZELERROR_NO_UNIT)
 };
 
 class CMaintenanceObj {

@@ -56,6 +56,11 @@ CNotifyStatus::~CNotifyStatus() {
   }
 }
 
+bool CNotifyStatus::Undelivered(std::uint32_t client_ip, int result) {
+  if (result == ZELERROR_NO_ERROR) return false;
+  return !(client_ip == 0 && result == ZELERROR_COM_NOT_REACHABLE);
+}
+
 void CNotifyStatus::SetExchangeTimeLimit(std::chrono::milliseconds limit) {
   m_nLimitMs = limit.count() > 0 ? limit.count() : 1;
 }

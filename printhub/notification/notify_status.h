@@ -29,6 +29,11 @@ class CNotifyStatus {
   CNotifyStatus(const CNotifyStatus&) = delete;
   CNotifyStatus& operator=(const CNotifyStatus&) = delete;
 
+  // Whether a notification's result means an operator PC missed it. A
+  // notice to every operator PC (client IP 0) that finds none registered
+  // (-7000) reached everyone there is: not a failure.
+  static bool Undelivered(std::uint32_t client_ip, int result);
+
   // Creates and initialises the communication-server object; 0 at once
   // after a successful call. Before it, every notification gives -1000.
   virtual int Initialize();

@@ -25,12 +25,6 @@ constexpr std::uint8_t kSpeedUpOff = 0x20;
 constexpr std::uint8_t kSpeedUpOn = 0x10;
 constexpr std::size_t kOptionByte = 6;
 
-IPrinterUnitFacade* FindUnit(std::int32_t printer) {
-  IPrinterUnitFacade* pPrinterUnit = CPrinterUnitOwner::get().GetPrinterUnit(printer);
-  ZEL_CHECK(NULL != pPrinterUnit, zel::ZELERROR_NO_UNIT);
-  return pPrinterUnit;
-}
-
 // The requester number: the client's address.
 std::uint32_t Requester(const PSRequester* requester) {
   ZEL_CHECK(requester != nullptr, zel::ZELERROR_PARAMETER);
@@ -77,7 +71,7 @@ std::int32_t CProductPrintFacade::PSC_Initialize() {
 
 std::int32_t CProductPrintFacade::PSC_ReserveSendPrintData(std::int32_t printer, const PSRequester* requester) {
   return zel::ZelGuard([&]() -> int {
-    Accept(FindUnit(printer), requester, PSRequest_ReserveSendPrintData);
+    Accept(UnitOf(printer), requester, PSRequest_ReserveSendPrintData);
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
@@ -85,7 +79,7 @@ std::int32_t CProductPrintFacade::PSC_ReserveSendPrintData(std::int32_t printer,
 std::int32_t CProductPrintFacade::PSC_RequestProductPrint(std::int32_t printer, const PSRequester* requester,
                                                           const char16_t* product_id) {
   return zel::ZelGuard([&]() -> int {
-    IPrinterUnitFacade* unit = FindUnit(printer);
+    IPrinterUnitFacade* unit = UnitOf(printer);
     Accept(unit, requester, PSRequest_RequestProductPrint);
     ZEL_CHECK(product_id != nullptr, zel::ZELERROR_PARAMETER);
     PSPrinterOptionBlock settings{};
@@ -94,7 +88,7 @@ std::int32_t CProductPrintFacade::PSC_RequestProductPrint(std::int32_t printer, 
     ZEL_CHECK_OK(unit->GetSettingCodes(&options));
     std::uint8_t option_bytes[sizeof options];
     std::memcpy(option_bytes, &options, sizeof options);
-    int long_print_mode = settings.bySorter;
+    int long_print_mode = settings.byLongPrintMode;
     std::uint8_t speed = option_bytes[kOptionByte];
     bool speed_up = (speed & kSpeedUpOff) ? false : (speed & kSpeedUpOn) != 0;
     int nErrCode = CProductOwner::get().AddProduct(product_id, long_print_mode, speed_up);
@@ -107,7 +101,7 @@ std::int32_t CProductPrintFacade::PSC_RequestProductPrint(std::int32_t printer, 
 
 std::int32_t CProductPrintFacade::PSC_CompleteSendPrintData(std::int32_t printer, const PSRequester* requester) {
   return zel::ZelGuard([&]() -> int {
-    Accept(FindUnit(printer), requester, PSRequest_CompleteSendPrintData);
+    Accept(UnitOf(printer), requester, PSRequest_CompleteSendPrintData);
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
@@ -116,7 +110,7 @@ std::int32_t CProductPrintFacade::PSC_CancelProductPrint(std::int32_t printer, c
                                                          PSCancelKind kind, const char16_t* product_id,
                                                          const char16_t* text) {
   return zel::ZelGuard([&]() -> int {
-    IPrinterUnitFacade* unit = FindUnit(printer);
+    IPrinterUnitFacade* unit = UnitOf(printer);
     Accept(unit, requester, PSRequest_CancelProductPrint);
     int nErrCode = unit->CancelProductPrint(static_cast<std::int16_t>(kind), product_id, text);
     ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
@@ -127,7 +121,7 @@ std::int32_t CProductPrintFacade::PSC_CancelProductPrint(std::int32_t printer, c
 std::int32_t CProductPrintFacade::PSC_FeedSorter(std::int32_t printer, const PSRequester*,
                                                  const PSSorterRecord* sorter) {
   return zel::ZelGuard([&]() -> int {
-    IPrinterUnitFacade* unit = FindUnit(printer);
+    IPrinterUnitFacade* unit = UnitOf(printer);
     ZEL_CHECK(sorter != nullptr, zel::ZELERROR_PARAMETER);
     int nErrCode = unit->FeedSorter(sorter->nCommand);
     ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
@@ -138,7 +132,7 @@ std::int32_t CProductPrintFacade::PSC_FeedSorter(std::int32_t printer, const PSR
 std::int32_t CProductPrintFacade::PSC_ReceiveReply(std::int32_t printer, const PSRequester* requester,
                                                    const PSReplyRecord* reply) {
   return zel::ZelGuard([&]() -> int {
-    IPrinterUnitFacade* unit = FindUnit(printer);
+    IPrinterUnitFacade* unit = UnitOf(printer);
     int nErrCode = unit->ReplyEvent(requester, reply, false);
     ZEL_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
     return static_cast<int>(ZELERROR_NO_ERROR);

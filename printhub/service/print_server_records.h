@@ -110,7 +110,7 @@ struct alignas(8) PSPrinterBlock {
 };
 
 struct PSPrinterOptionBlock {
-  std::uint8_t bySorter;
+  std::uint8_t byLongPrintMode;  // 1: long prints with the long-paper unit (settings flag bits 1 and 2)
   std::uint8_t byFurther[5];
   std::uint8_t byPad[2];
   std::int32_t nSorterWidthLimit;

@@ -205,6 +205,11 @@ int CPrinterStatusCtrl::UpdateStatus(int request, std::uint32_t requester) {
   return zel::ZELERROR_NO_ERROR;
 }
 
+bool CPrinterStatusCtrl::InCheckupOf(std::uint32_t requester) const {
+  std::lock_guard lk(m_Lock);
+  return !m_bRejectAll && (m_nStatus & ~E) == PSState_StartingWork && requester == m_nRequester;
+}
+
 void CPrinterStatusCtrl::SetStatus(int state) {
   std::lock_guard lk(m_Lock);
   m_nStatus = state;

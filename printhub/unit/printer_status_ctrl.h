@@ -38,6 +38,10 @@ class CPrinterStatusCtrl {
   void SetRejectAllRequests(bool reject);
   // The state keeps its EventOccurs bit.
   void ClearEventCounter();
+  // True while the printer is in a checkup (StartingWork, with or without
+  // EventOccurs) that this requester holds and requests are taken: the
+  // checkups a TerminateCheckup of this requester may end.
+  bool InCheckupOf(std::uint32_t requester) const;
   int GetStatus() const { return m_nStatus; }
   std::uint32_t GetRequester() const { return m_nRequester; }
 

@@ -156,20 +156,21 @@ std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std:
     m_bNetworkErrorOccurred = false;
     ClearEvent();
     if (m_nFlashRomSaveResult == 1) DeleteFlashRomDataFile();
-  } else if (request == PSRequest_TerminateCheckup) {
-    if (m_bCheckupRunning || !m_bCheckupDone) {
-      // The checkup did not complete: it is abandoned.
-      ForceWaitingStartWork();
-      ShutDownPrinter(false);
-      return ClearEvent();
-    }
-    m_bCheckupDone = false;
+  } else if (request == PSRequest_TerminateCheckup && (m_bCheckupRunning || !m_bCheckupDone) &&
+             machine->InCheckupOf(requester)) {
+    // The client's own checkup did not complete: it is abandoned. Any other
+    // TerminateCheckup is the state machine's to answer.
+    ForceWaitingStartWork();
+    ShutDownPrinter(false);
+    return ClearEvent();
   }
   int nErrCode = machine->UpdateStatus(request, requester);
   if (nErrCode != ZELERROR_NO_ERROR) {
     ZEL_TRACE_MSG("CPrinterUnitCtrl::UpdatePrinterStatus", "Error=%d", nErrCode);
     return nErrCode;
   }
+  // A refused TerminateCheckup leaves the completed checkup to its client.
+  if (request == PSRequest_TerminateCheckup) m_bCheckupDone = false;
   std::lock_guard lk(m_StatusLock);
   m_stStatusInfo.nServerState = static_cast<std::uint32_t>(machine->GetStatus());
   m_stStatusInfo.nSecondValue = static_cast<std::int32_t>(machine->GetRequester());
@@ -288,8 +289,8 @@ std::int32_t CPrinterUnitCtrl::CancelProductPrint(std::int16_t kind, const char1
 
 void CPrinterUnitCtrl::NotifyCancelComplete(std::uint32_t target, const std::u16string& product_id) {
   if (IsNetworkErrorOccurred()) return;
-  if (CNotifyStatus::get().NotifyCompleteCancel(target, GetPrinterID(), product_id, u"") != ZELERROR_NO_ERROR)
-    SetNetworkErrorOccurred(true);
+  const int nResult = CNotifyStatus::get().NotifyCompleteCancel(target, GetPrinterID(), product_id, u"");
+  if (CNotifyStatus::Undelivered(target, nResult)) SetNetworkErrorOccurred(nullptr);
 }
 
 std::int32_t CPrinterUnitCtrl::FeedSorter(std::int32_t order_id) {

@@ -58,7 +58,7 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::int32_t FeedSorter(std::int32_t order_id) override;
   std::int32_t ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) override;
   std::uint32_t GetCurrentRequester() override;
-  std::int32_t SetNetworkErrorOccurred(bool occurred) override;
+  std::int32_t SetNetworkErrorFlag(bool occurred) override;
   std::int32_t Terminate() override;
   // Refreshes the unit's status record and copies all of it out.
   std::int32_t GetPrinterStatus(PSPrinterStatus* out) override;

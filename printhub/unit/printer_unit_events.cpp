@@ -23,6 +23,7 @@
 #include "printhub/unit/tarn_error_ctrl.h"
 
 using zel::ZELERROR_NO_ERROR;
+static_assert(int{ZELERROR_PS_NO_EVENT_HELD} == int{zel::ZELERROR_BAD_FRAME});
 
 namespace {
 
@@ -93,7 +94,7 @@ std::int32_t CPrinterUnitCtrl::GetEventOccurred(PSEventRecord* out) {
   std::lock_guard ev(m_EventLock);
   if (m_mapEventContainer.empty()) {
     ZEL_TRACE_MSG(kMethod, "Event none ");
-    return zel::ZELERROR_BAD_FRAME;  // -1008: no event held
+    return ZELERROR_PS_NO_EVENT_HELD;
   }
   const PSEventRecord* priority = nullptr;
   if (auto it = m_mapEventContainer.find(ZELEvent_AIDError); it != m_mapEventContainer.end()) {
@@ -353,8 +354,8 @@ bool CPrinterUnitCtrl::NotifyNewEvents(std::uint32_t client_ip, bool warnings, b
   bool sent = false;
   if (n_requester > 0 && !IsNetworkErrorOccurred()) {
     int nResult = CNotifyStatus::get().NotifyEventOccurred(client_ip, printer_id, to_requester);
-    if (nResult != ZELERROR_NO_ERROR) {
-      SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+    if (CNotifyStatus::Undelivered(client_ip, nResult)) {
+      SetNetworkErrorOccurred(nullptr);
       ZEL_TRACE_MSG(method, "Error=%d", nResult);
       return false;
     }
@@ -417,8 +418,8 @@ std::int32_t CPrinterUnitCtrl::SetNetworkErrorOccurred(const std::uint32_t* clie
   return nResult;
 }
 
-std::int32_t CPrinterUnitCtrl::SetNetworkErrorOccurred(bool occurred) {
-  if (occurred) return SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+std::int32_t CPrinterUnitCtrl::SetNetworkErrorFlag(bool occurred) {
+  if (occurred) return SetNetworkErrorOccurred(nullptr);
   m_bNetworkErrorOccurred = false;
   return ZELERROR_NO_ERROR;
 }

@@ -32,6 +32,12 @@ enum PSRequestID : std::int32_t {
   PSRequest_ReplyEvent = 18,
 };
 
+// Results of a unit's own that share their values with other codes.
+enum : std::int32_t {
+  ZELERROR_PS_NO_EVENT_HELD = -1008,         // no event is held (the value of ZELERROR_BAD_FRAME)
+  ZELERROR_PS_PRINTER_NOT_ASLEEP = -9007,    // the printer could not be put to sleep (ZELERROR_MC_CHANNEL_BUSY)
+};
+
 class IPrinterUnitFacade {
  public:
   IPrinterUnitFacade() = default;
@@ -57,7 +63,8 @@ class IPrinterUnitFacade {
   virtual std::int32_t ReplyEvent(const PSRequester* requester, const PSReplyRecord* reply, bool self_reply) = 0;
   // The client that holds the printer.
   virtual std::uint32_t GetCurrentRequester() = 0;
-  virtual std::int32_t SetNetworkErrorOccurred(bool occurred) = 0;
+  // Raises the network-error event for all (true) or clears the flag (false).
+  virtual std::int32_t SetNetworkErrorFlag(bool occurred) = 0;
   // Frees the product-print working copies; stops nothing.
   virtual std::int32_t Terminate() = 0;
   // The whole printer status record for a client.

@@ -33,6 +33,7 @@
 
 using printhub_unit::UnitStep;
 using zel::ZELERROR_NO_ERROR;
+static_assert(int{ZELERROR_PS_PRINTER_NOT_ASLEEP} == int{ZELERROR_MC_CHANNEL_BUSY});
 
 namespace {
 
@@ -77,7 +78,7 @@ std::int64_t Now() {
 std::int32_t CPrinterUnitCtrl::ExecuteCheckup(std::int32_t value) {
   ZEL_TRACE_IN("CPrinterUnitCtrl::ExecuteCheckup");
   return UnitStep("CPrinterUnitCtrl::ExecuteCheckup", [&]() -> int {
-    ZEL_CHECK(ShutDownPrinter(true) == ZELERROR_NO_ERROR, ZELERROR_MC_CHANNEL_BUSY);
+    ZEL_CHECK(ShutDownPrinter(true) == ZELERROR_NO_ERROR, ZELERROR_PS_PRINTER_NOT_ASLEEP);
     m_bCheckupRunning = true;
     m_bEventDuringCheckup = false;
     m_bNetworkErrorOccurred = false;
@@ -145,7 +146,7 @@ std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
     // The client was not told, or an event came up meanwhile: the checkup
     // is abandoned.
     if (!m_bEventDuringCheckup && nNotifyCode != zel::ZELERROR_PARAMETER)
-      SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+      SetNetworkErrorOccurred(nullptr);
     ZEL_TRACE_MSG("CPrinterUnitCtrl::CompletedStartCheckup", "NotifyCompleteStartCheckup Error=%d ", nNotifyCode);
     ForceWaitingStartWork();
     ShutDownPrinter(false);
@@ -367,7 +368,7 @@ bool CPrinterUnitCtrl::CheckClientReachable(std::uint32_t client_ip) {
   }
   if (m_bNetworkErrorOccurred) return false;
   if (CNotifyStatus::get().IsReachable(client_ip) != ZELERROR_NO_ERROR) {
-    SetNetworkErrorOccurred(static_cast<const std::uint32_t*>(nullptr));
+    SetNetworkErrorOccurred(nullptr);
     return false;
   }
   return true;

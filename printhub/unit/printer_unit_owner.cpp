@@ -87,3 +87,9 @@ IPrinterUnitFacade* CPrinterUnitOwner::GetFirstPrinterUnit() {
   std::lock_guard lk(m_Lock);
   return m_Units.empty() ? nullptr : m_Units.begin()->second.get();
 }
+
+IPrinterUnitFacade* UnitOf(std::int32_t printer, int missing) {
+  IPrinterUnitFacade* pPrinterUnit = CPrinterUnitOwner::get().GetPrinterUnit(printer);
+  ZEL_CHECK(NULL != pPrinterUnit, missing);
+  return pPrinterUnit;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/errors.h"
 #include "printhub/unit/printer_unit_facade.h"
 
 class CPrinterUnitOwner {
@@ -35,3 +36,7 @@ class CPrinterUnitOwner {
   std::mutex m_Lock;
   std::map<std::int32_t, std::shared_ptr<IPrinterUnitFacade>> m_Units;
 };
+
+// The unit of a printer ID, as a step of a facade operation: throws
+// `missing` (an int, as ZEL_CHECK does) when the printer has no unit.
+IPrinterUnitFacade* UnitOf(std::int32_t printer, int missing = zel::ZELERROR_NO_UNIT);

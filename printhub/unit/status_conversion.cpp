@@ -82,12 +82,19 @@ std::int32_t CStatusMonitor::WidthClass(std::int16_t width) {
   return 0;
 }
 
-void CStatusMonitor::SetInnerStatus(const SZELMCStatusInfo* status) {
-  if (!status || status->status_valid == 0) return;
-  const std::int32_t code = status->status;
+std::optional<std::int32_t> CStatusMonitor::ReportedInnerStatus(const SZELMCStatusInfo& status) {
+  if (status.status_valid == 0) return std::nullopt;
+  const std::int32_t code = status.status;
   const bool known = code <= 14 || code == 224 || code == 225 || code == 240 || code == 241 || code == 242;
+  return known ? code : -1;
+}
+
+void CStatusMonitor::SetInnerStatus(const SZELMCStatusInfo* status) {
+  if (!status) return;
+  const std::optional<std::int32_t> code = ReportedInnerStatus(*status);
+  if (!code) return;
   std::lock_guard lk(m_StatusLock);
-  m_stStatusInfo.nInnerState = known ? code : -1;
+  m_stStatusInfo.nInnerState = *code;
 }
 
 int CStatusMonitor::GetInnerStatus() {
@@ -191,7 +198,7 @@ void CStatusMonitor::SetPrinterSettingInfo(const SZELMCPrtInfo* settings) {
   if (settings->option_valid != 0) {
     const std::uint8_t flags = settings->option_absent;
     m_stStatusInfo.option.byFurther[1] = flags & 0x01;
-    m_stStatusInfo.option.bySorter = (flags & 0x06) == 0x06 ? 1 : 0;
+    m_stStatusInfo.option.byLongPrintMode = (flags & 0x06) == 0x06 ? 1 : 0;
   }
 }
 

@@ -392,9 +392,13 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
         std::optional<SZELMCPaperInfo> paper;
         std::optional<SZELMCPrtInfo> settings;
         std::optional<std::array<std::uint8_t, kExtraReplySize>> extra;
+        bool checkup_ends = false;
         if (flags & kAskStatus) {
           ZEL_CHECK_OK(AskRecord(mc, kReqStatus, kTagStatus, status));
-          if (status) {
+          // The printer back from its start-up checkup shows in the record
+          // once the unit has completed the checkup.
+          checkup_ends = status && m_bCheckup && ReportedInnerStatus(*status) == kIdle;
+          if (status && !checkup_ends) {
             SetInnerStatus(&*status);
             // Standby is the last status seen, so a woken printer can be lost again.
             m_bStandby = InnerStatus() == kStandby;
@@ -406,7 +410,7 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
           PSReplyRecord reply{ZELEvent_PrinterLost, 0, 0};
           m_pUnit->ReplyEvent(&nobody, &reply, true);
         }
-        const std::int32_t inner = InnerStatus();
+        const std::int32_t inner = checkup_ends ? kIdle : InnerStatus();
         if (inner == kUpdate) {
           m_bStandby = false;
           return static_cast<int>(ZELERROR_NO_ERROR);
@@ -420,6 +424,10 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
           m_bCheckup = false;
           RefreshPaperSourceInfo(m_pUnit, Ptr(status));
           m_pUnit->CompletedStartCheckup(ZELERROR_NO_ERROR);
+          if (checkup_ends) {
+            SetInnerStatus(&*status);
+            m_bStandby = false;
+          }
         } else if (checkup_running && inner == kError) {
           PSEventRecord events[kPSMaxEvents] = {};
           m_pUnit->GetEventOccurred(&events[0]);

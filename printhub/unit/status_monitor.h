@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "mechdriver/mc_printer_info.h"
@@ -69,6 +70,9 @@ class CStatusMonitor : public CObjectMonitorBase {
   void SetPaperInfo(const SZELMCPaperInfo* paper);
   void SetInkInfo(const SZELMCInkInfo* ink, const SZELMCStatusInfo* status);
   void SetInnerStatus(const SZELMCStatusInfo* status);
+  // The inner status a reply gives the record: the code, -1 for an unknown
+  // code; none when the reply carries no status.
+  static std::optional<std::int32_t> ReportedInnerStatus(const SZELMCStatusInfo& status);
   // records: the two paper-source records of the status record.
   void SetPaperSourceInfo(CPrinterUnitCtrl* unit, const SZELMCStatusInfo* status, const SZELMCPaperInfo* paper,
                           PSPaperSourceEntry* records);

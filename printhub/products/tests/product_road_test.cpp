@@ -316,7 +316,7 @@ class ScriptedUnit : public CPrinterUnitCtrl {
   }
   std::int32_t GetSettingSection(PSPrinterOptionBlock* out) override {
     *out = PSPrinterOptionBlock{};
-    out->bySorter = long_print_mode;
+    out->byLongPrintMode = long_print_mode;
     return 0;
   }
   std::int32_t GetSettingCodes(PSQualityBlock* out) override {

@@ -134,7 +134,14 @@ TEST_F(CheckupRoad, CheckupTakesThePrinterFromItsStartUpToPrintable) {
   PSPrinterStatus status{};
   ASSERT_EQ(ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL), 0);
   EXPECT_EQ(status.nSecondValue, 0);  // nobody holds the printer now
-  EXPECT_EQ(status.nInnerState, 0);   // the printer is up
+  // The printer is up (the record shows it once the status thread has
+  // completed the checkup, which it told the client just before).
+  EXPECT_TRUE(printhub_test::WaitUntil(
+      [&] {
+        return ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL) == 0 &&
+               status.nInnerState == 0;
+      },
+      std::chrono::seconds(30)));
   // Printable: a further checkup is refused.
   EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -8004);
 
@@ -210,9 +217,52 @@ TEST_F(CheckupRoad, ACheckupWhoseClientCannotBeToldIsAbandoned) {
                !fs::exists(correction);
       },
       std::chrono::seconds(30)));
-  // Ending it afterwards changes nothing; a new checkup can start.
+  // Ending it afterwards is the state machine's to answer (the client still
+  // holds the printer there); it changes nothing; a new checkup can start.
   EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
   EXPECT_EQ(State(), PSState_WaitingStartWork);
+  EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+}
+
+TEST_F(CheckupRoad, OnlyTheClientsOwnUnfinishedCheckupIsAbandoned) {
+  const PSRequester other{0x0A000009};
+  Recorder::RegisterTerminal(requester_.nClientIP);
+  printhub_test::SlowPrinterStartUp();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  // Another client's TerminateCheckup during the checkup leaves it running.
+  EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &other), -8004);
+  printhub_test::MaintenanceNotice notice;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, 0, &notice));
+  EXPECT_EQ(notice.result, 0);
+  EXPECT_EQ(State(), PSState_StartingWork);
+  // Nor does it after the checkup completed, before its client ends it.
+  EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &other), -8004);
+  ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(State(), PSState_Printable);
+
+  // After the checkup has ended, a stray or repeated TerminateCheckup is
+  // refused and the printer stays printable.
+  for (const PSRequester& who : {other, requester_, PSRequester{0x0A000003}}) {
+    EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &who), -8004) << who.nClientIP;
+    EXPECT_EQ(State(), PSState_Printable) << who.nClientIP;
+  }
+  ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+  EXPECT_EQ(State(), PSState_ReceivingData);
+}
+
+TEST_F(CheckupRoad, ACancelNoticeToNoRegisteredPcLeavesTheCheckupOpen) {
+  // No operator PC is registered: the cancel of an unknown order is told
+  // to every PC there is, which is none. Nothing was undelivered.
+  ASSERT_EQ(State(), PSState_WaitingStartWork);  // starts the core
+  char16_t id[kPSProductIdChars] = {};
+  zel::U16Copy(id, kPSProductIdChars, u"NO-SUCH-ORDER");
+  char16_t text[kPSCancelTextChars] = {};
+  ASSERT_EQ(ZEL_PS_CancelProductPrint(kPrinter, &requester_, static_cast<PSCancelKind>(0), id, text), 0);
+  PSPrinterStatus status{};
+  ASSERT_EQ(ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL), 0);
+  EXPECT_EQ(status.nEventCount, 0);
+  EXPECT_EQ(status.nServerState, static_cast<std::uint32_t>(PSState_WaitingStartWork));
   EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
 }
 

@@ -136,7 +136,7 @@ TEST(StatusConversion, SettingCodesFlagsAndHeater) {
   PSPrinterStatus rec = Record(monitor);
   EXPECT_EQ(rec.quality.nValues[0], 6);
   EXPECT_EQ(rec.quality.nValues[2], 7);
-  EXPECT_EQ(rec.option.bySorter, 1);
+  EXPECT_EQ(rec.option.byLongPrintMode, 1);
   EXPECT_EQ(rec.option.byFurther[1], 1);
   settings.sleep_interval = 3;
   settings.overloaded_alert = 0;
@@ -145,7 +145,7 @@ TEST(StatusConversion, SettingCodesFlagsAndHeater) {
   rec = Record(monitor);
   EXPECT_EQ(rec.quality.nValues[0], 0);
   EXPECT_EQ(rec.quality.nValues[2], 0);
-  EXPECT_EQ(rec.option.bySorter, 0);
+  EXPECT_EQ(rec.option.byLongPrintMode, 0);
   EXPECT_EQ(rec.option.byFurther[1], 0);
   const std::pair<std::uint8_t, std::uint8_t> heater[] = {{1, 0}, {2, 2}, {3, 1}, {0, 255}, {9, 255}};
   for (const auto& [m1, kind] : heater) {
