@@ -251,6 +251,22 @@ TEST_F(CheckupRoad, OnlyTheClientsOwnUnfinishedCheckupIsAbandoned) {
   EXPECT_EQ(State(), PSState_ReceivingData);
 }
 
+TEST_F(CheckupRoad, TheRecordShowsThePrinterUpOnceTheCheckupIsComplete) {
+  // A client that reads the record instead of waiting for the notice.
+  printhub_test::SlowPrinterStartUp();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  PSPrinterStatus status{};
+  auto inner = [&](std::int32_t want) {
+    return ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL) == 0 && status.nInnerState == want;
+  };
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return inner(5); }, std::chrono::seconds(30)));  // the start-up
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return inner(0); }, std::chrono::seconds(60)));  // up again
+  // Ended at once, the checkup is complete: the printer is printable.
+  ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+  EXPECT_EQ(State(), PSState_Printable);
+}
+
 TEST_F(CheckupRoad, ACancelNoticeToNoRegisteredPcLeavesTheCheckupOpen) {
   // No operator PC is registered: the cancel of an unknown order is told
   // to every PC there is, which is none. Nothing was undelivered.
