@@ -169,7 +169,8 @@ std::int32_t CPrinterUnitCtrl::UpdatePrinterStatus(std::uint32_t requester, std:
     ZEL_TRACE_MSG("CPrinterUnitCtrl::UpdatePrinterStatus", "Error=%d", nErrCode);
     return nErrCode;
   }
-  // A refused TerminateCheckup leaves the completed checkup to its client.
+  // Only an accepted TerminateCheckup ends the completed checkup; a refused
+  // one leaves it to its client.
   if (request == PSRequest_TerminateCheckup) m_bCheckupDone = false;
   std::lock_guard lk(m_StatusLock);
   m_stStatusInfo.nServerState = static_cast<std::uint32_t>(machine->GetStatus());
