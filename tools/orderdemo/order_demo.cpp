@@ -21,6 +21,7 @@
 #include "common/rpc_client.h"
 #include "orderfiles/order_files.h"
 #include "platform/module_loader.h"
+#include "platform/rpc_types.h"
 #include "platform/profile.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
@@ -66,6 +67,19 @@ bool Connect(CRpcClient& client) {
   if (client.Binding(binding, &g_hPrintServerBinding)) return true;
   std::printf("print server: not reachable\n");
   return false;
+}
+
+// A procedure call; kCallFailed when the RPC run time failed it (its status
+// on stderr), else the procedure's answer.
+constexpr int kCallFailed = -1;
+template <typename F>
+int Call(F&& call) {
+  try {
+    return call();
+  } catch (const zel::rpc::RpcException& e) {
+    std::fprintf(stderr, "order_demo: the RPC run time failed the call: status %ld\n", static_cast<long>(e.code));
+    return kCallFailed;
+  }
 }
 
 // A step that failed: named with its code on stderr; the demo stops.
@@ -182,7 +196,7 @@ int Send(int printer, const std::string& id_text, int pages) {
   CRpcClient client;
   if (!Connect(client)) return Failed("order: connect", -1);
   PSRequester req{0x0A000002};
-  rc = ZEL_PS_ReserveSendPrintData(printer, &req);
+  rc = Call([&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
   std::printf("ZEL_PS_ReserveSendPrintData: %d\n", rc);
   if (rc != 0) return Failed("order: ZEL_PS_ReserveSendPrintData", rc);
   // The file transfers of the relay: the product file, then the pages, each
@@ -202,12 +216,12 @@ int Send(int printer, const std::string& id_text, int pages) {
   if (!transfer(product_file)) return Failed("order: the product file's transfer", -1);
   char16_t wire[kPSProductIdChars] = {};
   zel::U16Copy(wire, kPSProductIdChars, id);
-  rc = ZEL_PS_RequestProductPrint(printer, &req, wire);
+  rc = Call([&] { return ZEL_PS_RequestProductPrint(printer, &req, wire); });
   std::printf("ZEL_PS_RequestProductPrint: %d\n", rc);
   if (rc != 0) return Failed("order: ZEL_PS_RequestProductPrint", rc);
   for (const auto& f : page_files)
     if (!transfer(f)) return Failed("order: a page file's transfer", -1);
-  rc = ZEL_PS_CompleteSendPrintData(printer, &req);
+  rc = Call([&] { return ZEL_PS_CompleteSendPrintData(printer, &req); });
   std::printf("ZEL_PS_CompleteSendPrintData: %d\n", rc);
   if (rc != 0) return Failed("order: ZEL_PS_CompleteSendPrintData", rc);
   std::printf("work folder %s holds:\n", folder.c_str());
@@ -220,7 +234,7 @@ int Send(int printer, const std::string& id_text, int pages) {
 
 // The printer's record as the print server reports it; false when the call fails.
 bool Status(int printer, const PSRequester& req, PSPrinterStatus* status, int* rc) {
-  *rc = ZEL_PS_GetPrinterStatus(printer, &req, status, PS_STATUS_ALL);
+  *rc = Call([&] { return ZEL_PS_GetPrinterStatus(printer, &req, status, PS_STATUS_ALL); });
   return *rc == 0;
 }
 
@@ -239,15 +253,26 @@ int Checkup(int printer, std::chrono::seconds limit) {
   CRpcClient client;
   if (!Connect(client)) return Failed("checkup: connect", -1);
   PSRequester req{0x0A000002};
-  int rc = ZEL_PS_StartCheckup(printer, &req);
+  const auto end = std::chrono::steady_clock::now() + limit;
+  PSPrinterStatus status{};
+  int rc = 0;
+  // The print server answers once its endpoint listens and its interface is registered.
+  for (;;) {
+    try {
+      ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_STATE);
+      break;
+    } catch (const zel::rpc::RpcException& e) {
+      if (std::chrono::steady_clock::now() > end) return Failed("checkup: the print server's answer", static_cast<int>(e.code));
+    }
+    std::this_thread::sleep_for(kStatusPoll);
+  }
+  rc = Call([&] { return ZEL_PS_StartCheckup(printer, &req); });
   std::printf("ZEL_PS_StartCheckup: %d\n", rc);
   if (rc != 0) return Failed("checkup: ZEL_PS_StartCheckup", rc);
-  rc = ZEL_PS_ExecuteCheckup(printer, &req, 0);
+  rc = Call([&] { return ZEL_PS_ExecuteCheckup(printer, &req, 0); });
   std::printf("ZEL_PS_ExecuteCheckup: %d\n", rc);
   if (rc != 0) return Failed("checkup: ZEL_PS_ExecuteCheckup", rc);
 
-  const auto end = std::chrono::steady_clock::now() + limit;
-  PSPrinterStatus status{};
   bool started = false;
   for (;;) {
     if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);
@@ -271,7 +296,7 @@ int Checkup(int printer, std::chrono::seconds limit) {
     std::this_thread::sleep_for(kStatusPoll);
   }
   std::printf("printer inner status: %d (up)\n", status.nInnerState);
-  rc = ZEL_PS_TerminateCheckup(printer, &req);
+  rc = Call([&] { return ZEL_PS_TerminateCheckup(printer, &req); });
   std::printf("ZEL_PS_TerminateCheckup: %d\n", rc);
   if (rc != 0) return Failed("checkup: ZEL_PS_TerminateCheckup", rc);
   if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);

@@ -18,6 +18,7 @@
 #include "common/rpc_client.h"
 #include "platform/process.h"
 #include "platform/root.h"
+#include "platform/rpc_types.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -99,6 +100,16 @@ TEST_F(StagedInstallation, ACopiedRootStartsPrintHubAndPassesItsCheckup) {
 
   info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
   ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
+  // Its endpoint is made before it listens: the wait is for an answer.
+  ASSERT_TRUE(WaitFor([&] {
+    try {
+      PSPrinterStatus any{};
+      ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &any, PS_STATUS_STATE);
+      return true;
+    } catch (const zel::rpc::RpcException&) {
+      return false;
+    }
+  }));
   ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
   ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
   // The printer's start-up, then the printer back up once the checkup is complete.
