@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -69,8 +70,12 @@ class CallPool {
     std::lock_guard lk(mu_);
     jobs_.push_back(std::move(job));
     if (jobs_.size() > idle_ && live_ < max_) {
-      ++live_;
-      std::thread(&CallPool::Worker, this).detach();
+      try {
+        std::thread(&CallPool::Worker, this).detach();
+        ++live_;
+      } catch (const std::system_error&) {
+        // No thread now: the job waits for a running one or the next try.
+      }
     }
     job_cv_.notify_one();
   }
