@@ -58,13 +58,16 @@ std::u16string Key(std::u16string_view endpoint) {
 }
 
 // Call threads: grown on demand up to the maximum of calls, idle ones beyond
-// the minimum end after a while. Requests beyond the maximum wait in order.
+// the minimum end after a while. At most the maximum of calls run at once
+// (also when threads of an earlier, larger maximum are still alive); the
+// requests beyond it wait in order.
 class CallPool {
  public:
   void SetLimits(unsigned min_threads, unsigned max_calls) {
     std::lock_guard lk(mu_);
     min_ = std::max(1u, min_threads);
     max_ = std::max(1u, max_calls);
+    job_cv_.notify_all();
   }
   void Submit(std::function<void()> job) {
     std::lock_guard lk(mu_);
@@ -85,7 +88,7 @@ class CallPool {
     std::unique_lock lk(mu_);
     for (;;) {
       ++idle_;
-      bool got = job_cv_.wait_for(lk, kIdleThreadLife, [&] { return !jobs_.empty(); });
+      bool got = job_cv_.wait_for(lk, kIdleThreadLife, [&] { return !jobs_.empty() && running_ < max_; });
       --idle_;
       if (!got) {
         if (live_ > min_) {
@@ -96,10 +99,13 @@ class CallPool {
       }
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
       lk.unlock();
       job();
       job = nullptr;
       lk.lock();
+      --running_;
+      if (!jobs_.empty()) job_cv_.notify_one();
     }
   }
 
@@ -107,7 +113,7 @@ class CallPool {
   std::condition_variable job_cv_;
   std::deque<std::function<void()>> jobs_;
   unsigned min_ = 1, max_ = 1;
-  unsigned live_ = 0, idle_ = 0;
+  unsigned live_ = 0, idle_ = 0, running_ = 0;
 };
 
 struct Endpoint {

@@ -512,9 +512,12 @@ TEST_F(Rpc, IdleAndStalledPeersHoldNeitherCallsNorMemory) {
   }
   ::close(hold[0]);
   ::close(ready[1]);
+  // Each peer reports once its connections are made (a server that stops
+  // accepting leaves them waiting in connect).
   int up = 0;
   char c;
-  while (up < kPeers && ::read(ready[0], &c, 1) == 1) ++up;
+  pollfd ready_poll{ready[0], POLLIN, 0};
+  while (up < kPeers && ::poll(&ready_poll, 1, 20000) == 1 && ::read(ready[0], &c, 1) == 1) ++up;
   ::close(ready[0]);
   EXPECT_EQ(up, kPeers);
   const std::size_t hostile = std::size_t(kPeers) * (kIdle + kStalled);
@@ -543,9 +546,12 @@ TEST_F(Rpc, IdleAndStalledPeersHoldNeitherCallsNorMemory) {
 
   ::close(hold[1]);
   for (pid_t pid : peers) {
+    if (up < kPeers) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (up == kPeers) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
   }
   EXPECT_TRUE(WaitUntil([] {
     ServerLoad l = ServerGetLoad();
