@@ -444,8 +444,10 @@ TEST_F(PssService, CutOrOversizedRequestsAreRefusedBeforeTheFacade) {
       {"product ID of another size", 6, small_id, static_cast<std::uint32_t>(small_id.size()),
        zel::rpc::kRpcBadStubData},
       {"block longer than sent", 10, block, static_cast<std::uint32_t>(block.size()), zel::rpc::kRpcBadStubData},
-      {"body shorter than announced", 6, good, static_cast<std::uint32_t>(good.size() + 10),
+      {"body shorter than announced", 10, block, static_cast<std::uint32_t>(block.size() + 10),
        zel::rpc::kRpcProtocolError},
+      {"more announced than the arguments take", 6, good, static_cast<std::uint32_t>(good.size() + 10),
+       zel::rpc::kRpcBadStubData},
       {"body over the limit", 6, {}, zel::rpc::kRpcMaxMessage + 1, zel::rpc::kRpcProtocolError},
       {"no such procedure", 22, {}, 0, zel::rpc::kRpcProcnumOutOfRange},
   };
