@@ -18,7 +18,8 @@ class Source : public ::testing::Test {
     writer.Add(kTableResourceType, TableResourceId(7), PackTable(Bytes(std::string(3000, 'a'))));
     writer.Add(kTableResourceType, TableResourceId(8), PackTable(Bytes("second table")));
     writer.Add(kTableResourceType, TableResourceId(9), Bytes("stored as it is"));
-    writer.Add(kTableResourceType, TableResourceId(65535), Bytes("id wraps"));
+    writer.Add(kTableResourceType, 65535, Bytes("id wraps"));
+    writer.Add(kTableResourceType, std::uint16_t{0}, Bytes("wrapped"));
     std::vector<std::uint8_t> damaged = PackTable(Bytes("x"));
     damaged.resize(18);
     damaged[16] = 0xBC;  // the stop symbol, 9-bit 376
@@ -60,7 +61,11 @@ TEST_F(Source, OneTableAtATimeInOneBuffer) {
   EXPECT_EQ(plain, stored.data());
   EXPECT_EQ(ReleaseTable(source_), 0);
   // Table ID 65435 is resource 65535; 65436 wraps to resource 0.
-  ASSERT_TRUE(GetTable(source_, 65435, &error));
+  ASSERT_TRUE(GetTable(source_, 65435, &error, &size));
+  EXPECT_EQ(ReleaseTable(source_), 0);
+  const std::uint8_t* wrapped = GetTable(source_, 65436, &error, &size);
+  ASSERT_TRUE(wrapped);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(wrapped), size), "wrapped");
   EXPECT_EQ(CloseTableSource(source_), 0);
 }
 
