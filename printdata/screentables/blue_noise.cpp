@@ -9,17 +9,33 @@
 namespace zel::screentables {
 namespace {
 
-// Integer energies keep the result the same on every machine.
+// Integer energies keep the result the same on every machine. The
+// Gaussian's width follows the density being placed: the sparser the dots
+// (or holes), the wider it looks, so each density is spread at its own
+// principal wavelength.
 class EnergyField {
  public:
-  EnergyField(int width, int height) : w_(width), h_(height), energy_(static_cast<std::size_t>(width) * height, 0) {
-    constexpr double kSigma = 1.5;
-    r_ = std::min({6, (w_ - 1) / 2, (h_ - 1) / 2});
+  EnergyField(int width, int height) : w_(width), h_(height), energy_(static_cast<std::size_t>(width) * height, 0) {}
+
+  // Rebuilds the field for the density `share` of the set pixels when its
+  // kernel width changed.
+  void Adapt(const std::vector<std::uint8_t>& set, double share) {
+    const double minority = std::max(1.0 / static_cast<double>(energy_.size()), std::min(share, 1 - share));
+    const double sigma = std::clamp(kSigmaScale / std::sqrt(minority), 0.6, 2.5);
+    const int step = static_cast<int>(std::lround(sigma * 20));  // 0.05 steps
+    if (step == step_) return;
+    step_ = step;
+    const double s = step / 20.0;
+    r_ = std::min({static_cast<int>(std::ceil(3 * s)), (w_ - 1) / 2, (h_ - 1) / 2});
+    kernel_.clear();
     for (int dy = -r_; dy <= r_; ++dy) {
       for (int dx = -r_; dx <= r_; ++dx) {
-        kernel_.push_back(static_cast<std::int64_t>(
-            std::lround(std::exp(-(dx * dx + dy * dy) / (2 * kSigma * kSigma)) * (1 << 20))));
+        kernel_.push_back(static_cast<std::int64_t>(std::lround(std::exp(-(dx * dx + dy * dy) / (2 * s * s)) * (1 << 20))));
       }
+    }
+    std::fill(energy_.begin(), energy_.end(), 0);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      if (set[i]) Add(static_cast<int>(i), 1);
     }
   }
   void Add(int at, int sign) {
@@ -40,6 +56,8 @@ class EnergyField {
   int Void(const std::vector<std::uint8_t>& set) const { return Pick(set, 0, false); }
 
  private:
+  static constexpr double kSigmaScale = 0.474;  // 1.5 at a tenth of the pixels
+
   int Pick(const std::vector<std::uint8_t>& set, std::uint8_t want, bool highest) const {
     int best = -1;
     for (std::size_t i = 0; i < energy_.size(); ++i) {
@@ -51,6 +69,7 @@ class EnergyField {
   int w_;
   int h_;
   int r_ = 0;
+  int step_ = -1;
   std::vector<std::int64_t> kernel_;
   std::vector<std::int64_t> energy_;
 };
@@ -69,9 +88,9 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
     const int at = static_cast<int>(random() % static_cast<std::uint32_t>(n));
     if (set[at]) continue;
     set[at] = 1;
-    field.Add(at, 1);
     ++placed;
   }
+  field.Adapt(set, static_cast<double>(ones) / n);
   for (int round = 0; round < 4 * n; ++round) {
     const int cluster = field.Cluster(set);
     set[cluster] = 0;
@@ -87,6 +106,7 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
     std::vector<std::uint8_t> down = set;
     EnergyField down_field = field;
     for (int r = ones - 1; r >= 0; --r) {
+      down_field.Adapt(down, static_cast<double>(r + 1) / n);
       const int cluster = down_field.Cluster(down);
       down[cluster] = 0;
       down_field.Add(cluster, -1);
@@ -95,6 +115,7 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
   }
   // Ranks above it: fill the largest void one by one.
   for (int r = ones; r < n; ++r) {
+    field.Adapt(set, static_cast<double>(r) / n);
     const int gap = field.Void(set);
     set[gap] = 1;
     field.Add(gap, 1);

@@ -32,14 +32,18 @@ std::vector<std::uint8_t> StartOffsetTable() {
 }  // namespace
 
 std::vector<DotSizeSet> DotSizeSets() {
-  // Dark inks: small drops alone up to 60 % coverage; light inks, which
-  // carry the highlights, up to 80 %. At 1440 x 720 a pixel holds half the
-  // paper area, so a level lays less ink per pixel.
-  const DropModel dark{0.25, 0.5, 0.6, 1.0};
-  const DropModel light{0.25, 0.5, 0.8, 1.0};
-  const DropModel dark_fine{0.25, 0.5, 0.6, 0.7};
-  const DropModel light_fine{0.25, 0.5, 0.8, 0.7};
-  const DropModel dark_matte{0.25, 0.5, 0.7, 1.0};
+  // Small drops cover the paper fully before medium ones take over, and
+  // medium ones before large ones: so every dot size's band of thresholds
+  // starts at the lowest or ends at the highest threshold, and each size's
+  // pattern is as evenly spread as the matrix itself. Light inks carry the
+  // highlights with slightly fuller drops. At 1440 x 720 a pixel holds half
+  // the paper area, so a level lays less ink per pixel; matte paper takes a
+  // leaner medium drop.
+  const DropModel dark{0.25, 0.5, 1.0, 1.0};
+  const DropModel light{0.3, 0.55, 1.0, 1.0};
+  const DropModel dark_fine{0.25, 0.5, 1.0, 0.7};
+  const DropModel light_fine{0.3, 0.55, 1.0, 0.7};
+  const DropModel dark_matte{0.25, 0.45, 1.0, 1.0};
   return {
       {kDotSize720, {DotSizeRows(dark), DotSizeRows(light)}},
       {kDotSize1440, {DotSizeRows(dark_fine), DotSizeRows(light_fine)}},
