@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
 #include "common/media_property_reader.h"
 #include "platform/resource_bundle.h"
@@ -266,6 +267,104 @@ TEST(ScreenTables, PrintParameterChainsSetTheRequiredKeys) {
       EXPECT_EQ(keys[11001], 0);
       EXPECT_EQ(keys[12601], -1);
     }
+  }
+}
+
+}  // namespace
+}  // namespace zel::screentables
+
+namespace zel::screentables {
+namespace {
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (std::uint32_t{b.at(at + 3)} << 24);
+}
+std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
+
+// The dot-size tables as the version-5 reader takes them apart.
+TEST(ScreenTables, DotSizeTablesReadAsVersionFive) {
+  const auto tables = HalftoneTables();
+  for (const DotSizeSet& set : DotSizeSets()) {
+    SCOPED_TRACE(set.id);
+    const std::vector<std::uint8_t>& b = tables.at(set.id).bytes;
+    ASSERT_EQ(U32(b, 0), b.size());
+    EXPECT_EQ(U32(b, 4), 0xDCF769FBu);
+    EXPECT_EQ(U32(b, 8), 5u);
+    EXPECT_EQ(U16(b, 16), 256u);
+    EXPECT_EQ(b[18], 3);
+    std::size_t at = U32(b, 12);
+    const int sections = b.at(at++);
+    ASSERT_GE(sections, 4);
+    ASSERT_LT(sections, 7);
+    std::map<int, std::vector<std::uint32_t>> items;
+    std::map<int, int> codes;  // colour code -> dot table
+    for (int s = 0; s < sections; ++s) {
+      const int kind = b.at(at), count = b.at(at + 1), size = b.at(at + 2);
+      at += 3;
+      ASSERT_EQ(size, kind == 0 ? 5 : 4);
+      ASSERT_FALSE(items.count(kind));
+      for (int i = 0; i < count; ++i, at += size) {
+        if (kind == 0) {
+          const std::uint32_t entry = U32(b, at + 1);
+          codes[b[at]] = b.at(entry);
+          EXPECT_EQ(b.at(entry + 1), 0xFF);  // no curve
+        }
+        items[kind].push_back(U32(b, kind == 0 ? at + 1 : at));
+      }
+    }
+    for (int kind = 0; kind < 4; ++kind) ASSERT_TRUE(items.count(kind)) << kind;
+    ASSERT_EQ(items[2].size(), 1u);
+    EXPECT_EQ(b.at(items[2][0]), 1);
+    const std::uint32_t class_set = items[1][0];
+    EXPECT_EQ(b.at(class_set), 2);
+    EXPECT_EQ(U16(b, class_set + 1), kFullDot);
+    ASSERT_EQ(b.at(class_set + 3), 3);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(U16(b, class_set + 4 + 6 * c), kDropWeights[c]);
+    EXPECT_EQ(codes, (std::map<int, int>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}}));
+    ASSERT_EQ(items[3].size(), set.tables.size());
+    for (std::size_t t = 0; t < set.tables.size(); ++t) {
+      const std::uint32_t table = items[3][t];
+      EXPECT_EQ(b.at(table + 2), 0);  // class set
+      ASSERT_EQ(b.at(table + 3), 3);  // sizes
+      EXPECT_EQ(b.at(table + 4), 0);  // check item
+      for (int column = 0; column < 3; ++column) {
+        for (int level = 0; level < 256; ++level) {
+          ASSERT_EQ(U16(b, table + 6 + 512 * column + 2 * level), set.tables[t][level][column]);
+        }
+        EXPECT_EQ(b.at(table + 6 + 3 * 512 + column), column);  // class
+      }
+    }
+  }
+}
+
+// The colour tables as the colour table reader takes them apart.
+TEST(ScreenTables, ColourTablesReadAsTaggedTables) {
+  const auto tables = HalftoneTables();
+  for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) {
+    SCOPED_TRACE(id);
+    const std::vector<std::uint8_t>& b = tables.at(id).bytes;
+    EXPECT_EQ(b.at(15), '5');
+    const std::uint32_t n = U32(b, 20);
+    std::map<std::string, std::uint32_t> tags;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::string tag(b.begin() + 24 + 8 * i, b.begin() + 28 + 8 * i);
+      tags[tag] = U32(b, 28 + 8 * i);
+      EXPECT_EQ(std::string(b.begin() + tags[tag], b.begin() + tags[tag] + 4), tag);
+    }
+    ASSERT_TRUE(tags.count("encd"));
+    EXPECT_EQ(b.at(tags["encd"] + 4), 0);
+    ASSERT_TRUE(tags.count("clut"));
+    const std::uint32_t clut = tags["clut"];
+    EXPECT_EQ(b.at(clut + 4), 3);
+    EXPECT_EQ(b.at(clut + 5), kInkCount);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(b.at(clut + 7 + axis), kGridNodes);
+    for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(clut + 10 + k), kInkCodes[k]);
+    const std::size_t data = clut + 10 + kInkCount + 3 * kGridNodes;
+    EXPECT_EQ(b.size(), data + kInkCount * kGridNodes * kGridNodes * kGridNodes);
+    // White lays no ink; black is full black.
+    for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(b.size() - kInkCount + k), 0);
+    EXPECT_EQ(b.at(data + 3), 255);
+    ASSERT_TRUE(tags.count("cdbg"));
   }
 }
 
