@@ -6,7 +6,8 @@
 //  1. sRGB values are decoded to linear light (IEC 61966-2-1).
 //  2. Each channel's ink demand is 1 - L^(1/gamma) of its linear light L:
 //     cyan from red, magenta from green, yellow from blue. `gamma` is the
-//     paper's tone gamma (dot gain and density of the paper).
+//     paper's tone gamma (how its density builds up with ink;
+//     the spread of the drops is left to the dot-size tables' level curves).
 //  3. Gray component replacement: black takes the part of the common gray
 //     demand g = min(c, m, y) above `gcr_start`, scaled so g = 1 gives full
 //     black; cyan, magenta and yellow each give up `ucr` times that black.

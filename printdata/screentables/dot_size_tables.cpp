@@ -42,7 +42,23 @@ DotRows DotSizeRows(const DropModel& m) {
   return rows;
 }
 
-std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const std::vector<DotTableSpec>& colours) {
+LevelCurve DotGainCurve(double gain) {
+  LevelCurve curve(256);
+  for (int level = 0; level < 256; ++level) {
+    const double t = level / 255.0;
+    // Solve a + 4 gain a (1 - a) = t for a in [0, 1].
+    double a = t;
+    if (gain > 0) {
+      const double b = 1 + 4 * gain;
+      a = (b - std::sqrt(b * b - 16 * gain * t)) / (8 * gain);
+    }
+    curve[level] = static_cast<std::uint16_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255 * 256));
+  }
+  return curve;
+}
+
+std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const std::vector<LevelCurve>& curves,
+                                       const std::vector<DotTableSpec>& colours) {
   ByteWriter w;
   w.U32(0);                                    // total size, set below
   w.U8(0xFB), w.U8(0x69), w.U8(0xF7), w.U8(0xDC);
@@ -58,7 +74,7 @@ std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const
   for (const DotTableSpec& c : colours) {
     colour_at.push_back(static_cast<std::uint32_t>(w.Size()));
     w.U8(c.table);
-    w.U8(0xFF);  // no curve
+    w.U8(c.table);  // the dot table's curve
   }
   const auto class_set_at = static_cast<std::uint32_t>(w.Size());
   w.U8(2);
@@ -83,8 +99,17 @@ std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const
     }
     w.U8(0), w.U8(1), w.U8(2);  // class of each column
   }
+  const auto format_at = static_cast<std::uint32_t>(w.Size());
+  w.U8(0), w.U8(0), w.U8(2), w.U8(8);  // 8-bit depth: values in 1/256 levels as stored
+  std::vector<std::uint32_t> curve_at;
+  for (std::size_t t = 0; t < curves.size(); ++t) {
+    curve_at.push_back(static_cast<std::uint32_t>(w.Size()));
+    w.U8(0);  // format
+    w.U8(static_cast<std::uint32_t>(t));
+    for (std::uint16_t v : curves[t]) w.U16(v);
+  }
   w.Put32At(12, static_cast<std::uint32_t>(w.Size()));
-  w.U8(4);  // sections
+  w.U8(6);  // sections
   w.U8(0), w.U8(static_cast<std::uint32_t>(colours.size())), w.U8(5);
   for (std::size_t i = 0; i < colours.size(); ++i) {
     w.U8(colours[i].colour_code);
@@ -94,6 +119,9 @@ std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const
   w.U8(2), w.U8(1), w.U8(4), w.U32(check_at);
   w.U8(3), w.U8(static_cast<std::uint32_t>(tables.size())), w.U8(4);
   for (std::uint32_t at : table_at) w.U32(at);
+  w.U8(4), w.U8(1), w.U8(4), w.U32(format_at);
+  w.U8(5), w.U8(static_cast<std::uint32_t>(curves.size())), w.U8(4);
+  for (std::uint32_t at : curve_at) w.U32(at);
   w.Put32At(0, static_cast<std::uint32_t>(w.Size()));
   return std::move(w.Data());
 }

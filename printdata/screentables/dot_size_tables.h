@@ -27,13 +27,22 @@ using DotRows = std::vector<std::array<std::uint32_t, 3>>;  // 256 rows: small, 
 
 DotRows DotSizeRows(const DropModel& model);
 
+// Level curve of a plane: 256 values in 1/256 levels (level i unchanged is
+// i x 256). Dot-gain compensation: a drop spreads on the paper, so a share a
+// of the pixels prints as a + 4 gain a (1 - a) (gain = the extra coverage at
+// half coverage); the curve asks for the share that prints as the level.
+using LevelCurve = std::vector<std::uint16_t>;
+LevelCurve DotGainCurve(double gain);
+
 struct DotTableSpec {
   std::uint8_t colour_code;
-  std::uint8_t table;  // index into the rows list
+  std::uint8_t table;  // index into the rows list; the curve of the same index serves it
 };
 
-// A version-5 dot-size table with the given dot tables and colour entries.
-std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const std::vector<DotTableSpec>& colours);
+// A version-5 dot-size table with the given dot tables, one level curve per
+// dot table, and colour entries.
+std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const std::vector<LevelCurve>& curves,
+                                       const std::vector<DotTableSpec>& colours);
 
 // The dot sizes' values (tenths of a nanogram per drop in the class set).
 inline constexpr std::array<std::uint16_t, 3> kDropWeights = {40, 90, 180};

@@ -11,7 +11,7 @@ std::string ParameterTableText() {
       "ubec_tmp\tHT-ID\tHalftone\tmedia\tH-RES\tV-RES\tDocType\tsubType\tOUT_BIT\tink_set\tcDbG0\tcDbG255\t"
       "mDbg0\tmDbg255\tGRID\tMicro\r\n";
   for (const ParameterRow& r : kParameterRows) {
-    t += std::to_string(r.colour_table) + "\t0\t0\t-1\t0\t" + std::to_string(r.dot_size_table) + "\t" +
+    t += std::to_string(r.colour_table) + "\t0\t0\t-1\t-1\t" + std::to_string(r.dot_size_table) + "\t" +
          std::to_string(r.dot_size_table) + "\t" + std::to_string(r.screen) + "\t0\t" +
          std::to_string(kStartOffsets) + "\t0\t0\tDB\t" + r.media_name + "\t" +
          std::to_string(r.horizontal_resolution) + "\t" + std::to_string(r.vertical_resolution) +

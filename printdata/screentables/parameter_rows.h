@@ -11,6 +11,8 @@
 //                       1440 x 720 (mode 2)
 //   output bit code   = 2 (two bits per dot, three dot sizes)
 //   document type     = 6 ("PHOTO"), sub-type 0
+// Rows name no ink weight table ("INK-ID" -1) and no halftone table
+// ("HT-ID" 0): the level curves come with the dot-size tables.
 #include <cstdint>
 #include <string>
 

@@ -44,10 +44,12 @@ std::vector<DotSizeSet> DotSizeSets() {
   const DropModel dark_fine{0.25, 0.5, 1.0, 0.7};
   const DropModel light_fine{0.3, 0.55, 1.0, 0.7};
   const DropModel dark_matte{0.25, 0.45, 1.0, 1.0};
+  // Dot gain at half coverage: finer dots and matte paper spread more; the
+  // light inks' gain shows less.
   return {
-      {kDotSize720, {DotSizeRows(dark), DotSizeRows(light)}},
-      {kDotSize1440, {DotSizeRows(dark_fine), DotSizeRows(light_fine)}},
-      {kDotSizeMatte, {DotSizeRows(dark_matte), DotSizeRows(light)}},
+      {kDotSize720, {DotSizeRows(dark), DotSizeRows(light)}, {DotGainCurve(0.12), DotGainCurve(0.08)}},
+      {kDotSize1440, {DotSizeRows(dark_fine), DotSizeRows(light_fine)}, {DotGainCurve(0.15), DotGainCurve(0.10)}},
+      {kDotSizeMatte, {DotSizeRows(dark_matte), DotSizeRows(light)}, {DotGainCurve(0.18), DotGainCurve(0.12)}},
   };
 }
 
@@ -57,7 +59,7 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;
   const std::string text = ParameterTableText();
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
-  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, kColourEntries), false};
+  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
   tables[kColourGlossy] = {ColourTable({1.8, 0.35, 0.8, 2.8, {10, 30}}), true};
   tables[kColourLuster] = {ColourTable({1.9, 0.35, 0.8, 2.6, {12, 34}}), true};
   tables[kColourMatte] = {ColourTable({2.2, 0.30, 0.9, 2.2, {18, 45}}), true};

@@ -21,6 +21,7 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables();
 struct DotSizeSet {
   std::uint32_t id;
   std::vector<DotRows> tables;  // dot table 0: codes 1 2 3 0; 1: codes 4 5
+  std::vector<LevelCurve> curves;  // one per dot table
 };
 std::vector<DotSizeSet> DotSizeSets();
 struct ScreenSpec {

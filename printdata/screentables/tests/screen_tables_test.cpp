@@ -109,6 +109,7 @@ TEST_F(Bundle, EveryPaperAndQualityFindsItsRow) {
       EXPECT_EQ(block.screen_selection, static_cast<std::int32_t>(row->screen));
       EXPECT_EQ(block.start_offsets, static_cast<std::int32_t>(kStartOffsets));
       EXPECT_EQ(ds::BlackCode(block), 0u);
+      EXPECT_EQ(block.ink_table, -1);  // no ink weight compensation
       for (std::int32_t id : {block.row_key, block.smb_table, block.screen_selection, block.start_offsets}) {
         EXPECT_FALSE(Fetch(static_cast<std::uint32_t>(id)).empty()) << id;
       }
@@ -160,6 +161,23 @@ TEST(ScreenTables, DotSizeRowsRiseAndFit) {
       }
     }
   }
+}
+
+TEST(ScreenTables, LevelCurvesCompensateDotGain) {
+  EXPECT_EQ(DotGainCurve(0)[100], 100 * 256);
+  for (const DotSizeSet& set : DotSizeSets()) {
+    for (const LevelCurve& curve : set.curves) {
+      EXPECT_EQ(curve[0], 0);
+      EXPECT_EQ(curve[255], 255 * 256);
+      for (int level = 1; level < 256; ++level) {
+        EXPECT_GT(curve[level], curve[level - 1]);
+        EXPECT_LE(curve[level], level * 256);  // less ink asked than without gain
+      }
+    }
+  }
+  // Half coverage with gain 0.12 prints as 0.62: level 158 asks for 127.5.
+  const double a = DotGainCurve(0.12)[158] / (255.0 * 256);
+  EXPECT_NEAR(a + 4 * 0.12 * a * (1 - a), 158 / 255.0, 1e-4);
 }
 
 TEST(ScreenTables, InkModel) {
@@ -307,12 +325,22 @@ TEST(ScreenTables, DotSizeTablesReadAsVersionFive) {
         if (kind == 0) {
           const std::uint32_t entry = U32(b, at + 1);
           codes[b[at]] = b.at(entry);
-          EXPECT_EQ(b.at(entry + 1), 0xFF);  // no curve
+          EXPECT_EQ(b.at(entry + 1), b.at(entry));  // the dot table's own curve
         }
         items[kind].push_back(U32(b, kind == 0 ? at + 1 : at));
       }
     }
-    for (int kind = 0; kind < 4; ++kind) ASSERT_TRUE(items.count(kind)) << kind;
+    for (int kind = 0; kind < 6; ++kind) ASSERT_TRUE(items.count(kind)) << kind;
+    ASSERT_EQ(items[4].size(), 1u);
+    EXPECT_EQ(b.at(items[4][0] + 2), 2);
+    EXPECT_EQ(b.at(items[4][0] + 3), 8);  // bit depth: values taken as stored
+    ASSERT_EQ(items[5].size(), set.curves.size());
+    for (std::size_t c = 0; c < set.curves.size(); ++c) {
+      const std::uint32_t curve = items[5][c];
+      EXPECT_EQ(b.at(curve), 0);
+      EXPECT_EQ(b.at(curve + 1), c);  // serves dot table c
+      for (int level = 0; level < 256; ++level) ASSERT_EQ(U16(b, curve + 2 + 2 * level), set.curves[c][level]);
+    }
     ASSERT_EQ(items[2].size(), 1u);
     EXPECT_EQ(b.at(items[2][0]), 1);
     const std::uint32_t class_set = items[1][0];
