@@ -26,12 +26,14 @@
 
 namespace zel {
 
-// A resource type or id: a 16-bit integer or a UTF-16 name.
+// A resource type or id: a 16-bit integer or a UTF-16 name. Names are
+// kept in upper case, as the resource compiler stores them, so a look-up
+// ignores the case of ASCII letters as FindResource does.
 class ResourceKey {
  public:
   ResourceKey(std::uint16_t id) : value_(id) {}  // NOLINT: like MAKEINTRESOURCE
-  ResourceKey(std::u16string name) : value_(std::move(name)) {}  // NOLINT
-  ResourceKey(const char16_t* name) : value_(std::u16string(name)) {}  // NOLINT
+  ResourceKey(std::u16string name) : value_(Upper(std::move(name))) {}  // NOLINT
+  ResourceKey(const char16_t* name) : value_(Upper(std::u16string(name))) {}  // NOLINT
 
   bool IsInteger() const { return value_.index() == 0; }
   std::uint16_t Integer() const { return std::get<0>(value_); }
@@ -42,6 +44,12 @@ class ResourceKey {
   bool operator==(const ResourceKey&) const = default;
 
  private:
+  static std::u16string Upper(std::u16string name) {
+    for (char16_t& c : name) {
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return name;
+  }
   std::variant<std::uint16_t, std::u16string> value_;
 };
 

@@ -44,10 +44,13 @@ TEST(ResourceBundle, FindsEntriesByIntegerAndByName) {
   EXPECT_TRUE(data.empty());
   ASSERT_TRUE(bundle->Find(u"BITMAP", 7, &data));
   EXPECT_EQ(Text(data), "bitmap");
-  // Integer and name keys never stand for each other; names are exact.
+  // Names ignore the case of letters; integer and name keys never stand
+  // for each other.
+  ASSERT_TRUE(bundle->Find(u"rcdata", u"HeadMap", &data));
+  EXPECT_EQ(Text(data), "named");
+  EXPECT_FALSE(bundle->Find(u"RCDATA", u"HEADMAPS", &data));
   EXPECT_FALSE(bundle->Find(2000, 101, &data));
   EXPECT_FALSE(bundle->Find(3000, 100, &data));
-  EXPECT_FALSE(bundle->Find(u"rcdata", u"HEADMAP", &data));
   EXPECT_FALSE(bundle->Find(u"2000", 100, &data));
   std::filesystem::remove(file);
 }
@@ -62,6 +65,13 @@ TEST(ResourceBundle, WriterIsDeterministicAndReplacesDuplicates) {
   b.Add(3000, 2, Bytes("two"));
   EXPECT_EQ(a.Bytes(), b.Bytes());
   EXPECT_FALSE(a.Add(u"", 1, Bytes("x")));
+  // Two names that differ only in case are one resource.
+  ResourceBundleWriter names;
+  names.Add(u"Table", 1, Bytes("first"));
+  names.Add(u"TABLE", 1, Bytes("second"));
+  auto named = ResourceBundle::FromBytes(names.Bytes());
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->Count(), 1u);
   auto bundle = ResourceBundle::FromBytes(a.Bytes());
   ASSERT_TRUE(bundle);
   std::span<const std::uint8_t> data;
