@@ -93,9 +93,11 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
   field.Adapt(set, static_cast<double>(ones) / n);
   for (int round = 0; round < 4 * n; ++round) {
     const int cluster = field.Cluster(set);
+    if (cluster < 0) break;
     set[cluster] = 0;
     field.Add(cluster, -1);
     const int gap = field.Void(set);
+    if (gap < 0) break;
     set[gap] = 1;
     field.Add(gap, 1);
     if (gap == cluster) break;
@@ -108,6 +110,7 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
     for (int r = ones - 1; r >= 0; --r) {
       down_field.Adapt(down, static_cast<double>(r + 1) / n);
       const int cluster = down_field.Cluster(down);
+      if (cluster < 0) break;
       down[cluster] = 0;
       down_field.Add(cluster, -1);
       rank[cluster] = static_cast<std::uint32_t>(r);
@@ -117,6 +120,7 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint3
   for (int r = ones; r < n; ++r) {
     field.Adapt(set, static_cast<double>(r) / n);
     const int gap = field.Void(set);
+    if (gap < 0) break;
     set[gap] = 1;
     field.Add(gap, 1);
     rank[gap] = static_cast<std::uint32_t>(r);
