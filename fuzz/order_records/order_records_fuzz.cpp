@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxInput = 16 * 1024;
+constexpr std::size_t kMaxInput = 4 * 1024;  // record files are about 1 KiB
 
 std::u16string U16(const std::filesystem::path& p) { return zel::ToUtf16(p.string()); }
 
