@@ -54,6 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(zel::ProfileWrite(file, kSection, &kKey, &kValue));
   auto back = zel::ProfileGet(file, kSection, kKey);
   FUZZ_CHECK(back.has_value() && *back == kValue);
+  // A value of the input's last bytes (a line holds no line feed) reads back
+  // as written.
+  std::u16string value = zel::ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size).substr(
+      size > 12 ? size - 12 : 0));
+  std::erase(value, u'\n');
+  const std::u16string key2 = u"FuzzValue";
+  FUZZ_CHECK(zel::ProfileWrite(file, kSection, &key2, &value));
+  back = zel::ProfileGet(file, kSection, key2);
+  FUZZ_CHECK(back.has_value() && *back == value);
   for (const auto& [where, value] : seen) {
     auto again = zel::ProfileGet(file, where.first, where.second);
     FUZZ_CHECK(again.has_value() && *again == value);
