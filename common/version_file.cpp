@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kTextChars = 256;
 constexpr std::uint32_t kModuleIDSoftVersionFile = 100;
+constexpr int kModulesPerSide = 1000;
 
 // Leading decimal number of a part; text that is not a number gives 0.
 long long PartValue(std::u16string_view part) {
@@ -127,6 +128,9 @@ int CZELVersionFile::ReadModules(const char16_t* count_key, int first_section, u
                                  std::vector<SZELSystemVersionInfo>& list) {
   int count = 0;
   ZEL_CHECK_OK(file_->GetInt(u"File", count_key, 0, count));
+  // A side's modules are numbered within 1000 sections; a larger count is
+  // no version file (and would read on for as long as it says).
+  ZEL_CHECK(count <= kModulesPerSide, ZELERROR_READ_FILE);
   char16_t name[64];
   char16_t text[kTextChars];
   for (int i = 0; i < count; ++i) {

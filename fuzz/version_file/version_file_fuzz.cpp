@@ -7,7 +7,9 @@
 #include "platform/text.h"
 
 namespace {
-constexpr std::size_t kMaxInput = 16 * 1024;
+// Installed version files are well under 1 KiB (378 bytes); each module costs two whole
+// reads of the file, so a bigger one only slows the search.
+constexpr std::size_t kMaxInput = 1024;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
