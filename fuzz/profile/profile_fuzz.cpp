@@ -60,9 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size > 12 ? size - 12 : 0));
   std::erase(value, u'\n');
   const std::u16string key2 = u"FuzzValue";
-  FUZZ_CHECK(zel::ProfileWrite(file, kSection, &key2, &value));
-  back = zel::ProfileGet(file, kSection, key2);
-  FUZZ_CHECK(back.has_value() && *back == value);
+  if (zel::ProfileCanHold(value)) {
+    FUZZ_CHECK(zel::ProfileWrite(file, kSection, &key2, &value));
+    back = zel::ProfileGet(file, kSection, key2);
+    FUZZ_CHECK(back.has_value() && *back == value);
+  } else {
+    // A text a line cannot hold is refused and nothing is written.
+    const auto before = zel::ProfileGet(file, kSection, key2);
+    FUZZ_CHECK(!zel::ProfileWrite(file, kSection, &key2, &value));
+    FUZZ_CHECK(zel::ProfileGet(file, kSection, key2) == before);
+  }
   for (const auto& [where, value] : seen) {
     auto again = zel::ProfileGet(file, where.first, where.second);
     FUZZ_CHECK(again.has_value() && *again == value);

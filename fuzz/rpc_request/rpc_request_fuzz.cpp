@@ -17,7 +17,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/rpc_procedure.h"
 #include "platform/rpc_wire.h"
-#include "printhub/print_server_interface.h"
+#include "printhub/service/print_server_interface.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ struct Standin<Proc<N, K...>> {
   };
 
   static RpcStatus Stub(Reader& in, Writer& out) {
-    return Proc<N, K...>::template Stub<&Routine<Params>::Run>(in, out);
+    return Proc<N, K...>::template Run<&Routine<Params>::Run>(in, out);
   }
 
   static bool DecodeReply(const std::vector<std::uint8_t>& reply) {
