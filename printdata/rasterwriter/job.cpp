@@ -256,12 +256,13 @@ int Job::DrawData(const RstrBand* band_in) {
         if (grown > cap) grown = cap;
         if (grown < need || base_lines_ <= 0) throw RstrError{14};
         printable_ = static_cast<std::int32_t>(grown);
-        const std::size_t keep = pass_;
-        const bool was_complete = complete_;
+        // Passes already written keep their positions; a complete page goes
+        // on with the pass after its last.
+        const std::size_t next = complete_ ? pass_ + 1 : pass_;
         PlanPage();
-        if (keep >= schedule_.Count()) throw RstrError{80};
-        pass_ = keep;
-        complete_ = was_complete && pass_ + 1 >= schedule_.Count();
+        if (next >= schedule_.Count()) throw RstrError{80};
+        pass_ = next;
+        complete_ = false;
       }
     } else if (next_line_ >= format_.pageLines) {
       throw RstrError{14};

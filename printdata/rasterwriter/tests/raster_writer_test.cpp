@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "emulator/job_decoder.h"
+#include "platform/process.h"
+#include "testsupport/temp_root.h"
 #include "printdata/rasterwriter/spec.h"
 #include "printdata/rasterwriter/spec_data/qm8200_spec.h"
 #include "printdata/rasterwriter/tests/rstr_test_util.h"
@@ -444,6 +446,29 @@ TEST_F(JobFixture, PlanningOnlyCalls) {
   EXPECT_EQ(report.lastLine, 275);
   EXPECT_EQ(Library().SetRastergraphicsData(job_, &report), 85);
   EXPECT_EQ(Library().EndPage(job_), 0);
+}
+
+// The command-line decoder reads a recorded stream, rebuilds its planes and
+// writes previews; a damaged stream makes it fail.
+TEST(RasterWriter, JobDecodeToolReadsARecordedStream) {
+  zel::test::TempRoot root;
+  Caller caller;
+  Page page = rstr_test::MakePage(16, 300, 6, Fill::kRandom, 4);
+  ASSERT_EQ(rstr_test::PrintJob(caller, 14, 3, {page}).end_page, 0);
+  const auto prn = root.path() / "0001.prn";
+  zel::test::WriteFile(prn, std::string(caller.Output().begin(), caller.Output().end()));
+  std::string out;
+  const std::vector<std::string> argv = {(zel::test::BinDir() / "JobDecode").string(), prn.string(), "--pitch", "4",
+                                         "--step", "4", "--origin", "-720", "--preview",
+                                         (root.path() / "preview").string()};
+  EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
+  EXPECT_NE(out.find("pages 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("overprinted 0"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "preview-p1-c00.pgm"));
+  // Cut inside a raster block.
+  std::string cut(caller.Output().begin(), caller.Output().begin() + static_cast<std::ptrdiff_t>(caller.Output().size() / 2));
+  zel::test::WriteFile(prn, cut);
+  EXPECT_EQ(zel::RunProcess({argv[0], prn.string()}, &out, std::chrono::seconds(60)), 1) << out;
 }
 
 }  // namespace
