@@ -34,6 +34,22 @@ LineStore::LineStore(const RstrServices* services, int split, int passes, int bi
   }
   ink_block_ = Block(services, static_cast<std::size_t>(slots) * sizeof(std::uint32_t), 403);
   ink_ = ink_block_.As<std::uint32_t>();
+  if (split == passes && passes > 1) {
+    const auto p = static_cast<std::size_t>(passes);
+    group_table_ = Block(services, p * 256 * p, 405);
+    const unsigned mask = bits == 2 ? 3u : 1u;
+    for (int b = 0; b < passes; ++b) {
+      for (unsigned v = 1; v < 256; ++v) {
+        std::uint8_t* entry = group_table_.Data() + (static_cast<std::size_t>(b) * 256 + v) * p;
+        for (int d = 0; d < dots_per_byte_; ++d) {
+          const unsigned dot = v >> ((dots_per_byte_ - 1 - d) * bits) & mask;
+          const int j = b * dots_per_byte_ + d;
+          const int pos = j / passes;
+          entry[j % passes] = static_cast<std::uint8_t>(entry[j % passes] | dot << ((dots_per_byte_ - 1 - pos) * bits));
+        }
+      }
+    }
+  }
 }
 
 void LineStore::StartPage(std::int32_t start) {
@@ -54,6 +70,19 @@ void LineStore::Split(const std::uint8_t* row, std::int32_t from, std::uint8_t* 
       if (v == 0) continue;
       o[i] |= static_cast<std::uint8_t>(v >> shift);
       if (shift) o[i + 1] |= static_cast<std::uint8_t>(v << (8 - shift));
+    }
+    return;
+  }
+  if (group_table_.Data() && start_ % (split_ * dpb) == 0) {
+    // Whole groups of P input bytes give one byte of every pass.
+    const auto p = static_cast<std::size_t>(passes_);
+    const std::uint8_t* table = group_table_.Data();
+    for (std::int32_t i = from; i < bytes_per_line_; ++i) {
+      const std::uint8_t v = row[i];
+      if (v == 0) continue;
+      const std::uint8_t* entry = table + (static_cast<std::size_t>(i % passes_) * 256 + v) * p;
+      const std::size_t at = static_cast<std::size_t>(i / passes_);
+      for (std::size_t k = 0; k < p; ++k) out[k][at] |= entry[k];
     }
     return;
   }

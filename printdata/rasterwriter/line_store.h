@@ -59,6 +59,9 @@ class LineStore {
   Block trailing_[32];
   Block ink_block_;
   std::uint32_t* ink_ = nullptr;
+  // With F = P and a start on a whole group of F input bytes: per input byte
+  // position b (0..P-1) and value v, the byte each pass receives.
+  Block group_table_;
 };
 
 }  // namespace zel::rstr

@@ -91,6 +91,14 @@ struct WeaveCase {
 // the feeds follow the pattern, the emulator reads the stream whole.
 class EveryMode : public ::testing::TestWithParam<Qm8200Mode> {};
 
+}  // namespace
+
+namespace zel::rstr {
+void PrintTo(const Qm8200Mode& mode, std::ostream* os) { *os << "mode " << int(mode.number); }
+}  // namespace zel::rstr
+
+namespace {
+
 TEST_P(EveryMode, PrintsEveryDotOnce) {
   {
     const Qm8200Mode& mode = GetParam();
