@@ -1,9 +1,12 @@
 #include "emulator/job_decoder.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qm_emu {
 namespace {
+
+constexpr std::size_t kMaxMoves = 100000;
 
 std::int32_t S32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -18,7 +21,7 @@ class PlaneBuilder : public JobObserver {
     if (name == 'v' && size == 4) {
       const std::int32_t t = S32(v);
       position_ += t;
-      page_.moves.push_back(t);
+      if (page_.moves.size() < kMaxMoves) page_.moves.push_back(t);
     } else if (name == '$' && size == 4) {
       column_ = S32(v);
     } else if (name == 'D' && size == 4) {
@@ -33,18 +36,25 @@ class PlaneBuilder : public JobObserver {
     block_ = b;
     row_ = 0;
     ++page_.blocks;
-    if (page_.passes.empty() || page_.passes.back().position != position_)
-      page_.passes.push_back(DecodedPass{position_, {}});
-    page_.passes.back().colours.push_back(b.colour);
+    const auto position = static_cast<std::int32_t>(std::clamp<std::int64_t>(position_, INT32_MIN, INT32_MAX));
+    if (page_.passes.size() < kMaxMoves && (page_.passes.empty() || page_.passes.back().position != position))
+      page_.passes.push_back(DecodedPass{position, {}});
+    if (!page_.passes.empty() && page_.passes.back().colours.size() < 256) page_.passes.back().colours.push_back(b.colour);
   }
   void Row(const std::uint8_t* row, std::size_t size) override {
     const int bits = block_.bits_per_dot == 1 ? 1 : 2;
     const int per_byte = 8 / bits;
     const unsigned mask = bits == 2 ? 3u : 1u;
     auto off = layout_.colour_offsets.find(block_.colour);
-    const std::int32_t line = layout_.origin + position_ + layout_.nozzle_pitch * row_ +
-                              (off == layout_.colour_offsets.end() ? 0 : off->second);
+    const std::int64_t line64 = static_cast<std::int64_t>(layout_.origin) + position_ +
+                                static_cast<std::int64_t>(layout_.nozzle_pitch) * row_ +
+                                (off == layout_.colour_offsets.end() ? 0 : off->second);
     ++row_;
+    if (line64 < INT32_MIN || line64 > INT32_MAX) {
+      page_.clipped = true;
+      return;
+    }
+    const auto line = static_cast<std::int32_t>(line64);
     DotPlane& plane = page_.planes[block_.colour];
     DotPlane::Line* l = nullptr;
     for (std::size_t i = 0; i < size; ++i) {
@@ -53,10 +63,19 @@ class PlaneBuilder : public JobObserver {
         const unsigned dot = row[i] >> ((per_byte - 1 - d) * bits) & mask;
         if (dot == 0) continue;
         const std::int64_t col64 = column_ + (static_cast<std::int64_t>(i) * per_byte + d) * layout_.dot_step;
-        if (col64 < 0 || col64 > (1 << 24)) continue;
+        if (col64 < 0 || col64 > (1 << 24)) {
+          page_.clipped = true;
+          continue;
+        }
         const auto col = static_cast<std::size_t>(col64);
         if (!l) l = &plane.lines[line];
         if (l->dots.size() <= col) {
+          const std::size_t grow = 2 * (col + 1 - l->dots.size());
+          if (bytes_ + grow > layout_.max_page_bytes) {
+            page_.clipped = true;
+            continue;
+          }
+          bytes_ += grow;
           l->dots.resize(col + 1);
           l->hits.resize(col + 1);
         }
@@ -76,6 +95,7 @@ class PlaneBuilder : public JobObserver {
     page_ = DecodedPage{};
     position_ = 0;
     column_ = 0;
+    bytes_ = 0;
   }
   bool HasData() const { return page_.blocks > 0; }
   std::vector<DecodedPage>& Pages() { return pages_; }
@@ -85,9 +105,10 @@ class PlaneBuilder : public JobObserver {
   DecodedPage page_;
   std::vector<DecodedPage> pages_;
   RasterBlock block_;
-  std::int32_t position_ = 0;
+  std::int64_t position_ = 0;
   std::int32_t column_ = 0;
-  std::int32_t row_ = 0;
+  std::int64_t row_ = 0;
+  std::size_t bytes_ = 0;  // plane memory of the page
 };
 
 }  // namespace

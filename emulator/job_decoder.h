@@ -17,6 +17,7 @@ struct DecodeLayout {
   std::int32_t dot_step = 1;      // columns between the dots of one row
   std::int32_t origin = 0;        // raster line of vertical position 0
   std::map<std::uint8_t, std::int32_t> colour_offsets;  // by printer colour code
+  std::size_t max_page_bytes = std::size_t{1} << 28;   // plane memory of one page
 };
 
 // One colour of a page: the dot value (0 none) and how often it was printed.
@@ -38,12 +39,13 @@ struct DecodedPass {
 
 struct DecodedPage {
   std::map<std::uint8_t, DotPlane> planes;  // by printer colour code
-  std::vector<std::int32_t> moves;          // vertical moves in order
+  std::vector<std::int32_t> moves;          // vertical moves in order (the first 100000)
   std::vector<DecodedPass> passes;          // head positions that printed
   std::uint32_t blocks = 0;
   std::uint32_t base_resolution = 0, vertical_unit = 0, horizontal_unit = 0;
   std::int32_t lowest_line = 0;   // above the page when negative
   bool marker = false;            // a page-start marker came
+  bool clipped = false;           // dots left out: past the memory bound or the line range
 };
 
 struct DecodedJob {

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   int rc = s.unknown_bytes || s.cut_short || s.bad_checksums || s.bad_blocks || s.bad_values ? 1 : 0;
   for (std::size_t p = 0; p < job.pages.size(); ++p) {
     const auto& page = job.pages[p];
-    std::printf("page %zu blocks %u passes %zu moves %zu\n", p + 1, page.blocks, page.passes.size(),
-                page.moves.size());
+    std::printf("page %zu blocks %u passes %zu moves %zu%s\n", p + 1, page.blocks, page.passes.size(),
+                page.moves.size(), page.clipped ? " clipped" : "");
     for (const auto& [code, plane] : page.planes) {
       std::printf("  colour %02X dots %llu overprinted %llu lines %zu\n", code,
                   static_cast<unsigned long long>(plane.dots_set), static_cast<unsigned long long>(plane.overprinted),
