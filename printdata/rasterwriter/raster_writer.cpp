@@ -13,6 +13,18 @@ namespace {
 
 Job* AsJob(RstrJob handle) { return static_cast<Job*>(handle); }
 
+// Planning may need memory of the C++ heap; running out fails the call with
+// an allocation code and the state a failure of that call leaves.
+template <typename F>
+std::int32_t Guard(Job* job, int failed_state, F&& call) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    job->state = failed_state;
+    return 28;
+  }
+}
+
 void Destroy(Job* job) {
   auto free_fn = job->Services().free;
   job->~Job();
@@ -74,22 +86,18 @@ ZEL_EXPORT void RSTR_EndJob(RstrJob handle) {
 
 ZEL_EXPORT std::int32_t RSTR_StartPage(RstrJob handle, std::int32_t start, const std::uint8_t* colourNumbers) {
   if (!handle) return 1;
-  try {
-    return AsJob(handle)->StartPage(start, colourNumbers);
-  } catch (const std::bad_alloc&) {
-    AsJob(handle)->state = zel::rstr::kJobFailed;
-    return 27;
-  }
+  return Guard(AsJob(handle), zel::rstr::kJobFailed,
+               [&] { return AsJob(handle)->StartPage(start, colourNumbers); });
 }
 
 ZEL_EXPORT std::int32_t RSTR_EndPage(RstrJob handle) {
   if (!handle) return 2;
-  return AsJob(handle)->EndPage();
+  return Guard(AsJob(handle), zel::rstr::kJobFailed, [&] { return AsJob(handle)->EndPage(); });
 }
 
 ZEL_EXPORT std::int32_t RSTR_DrawData(RstrJob handle, const RstrBand* band) {
   if (!handle) return 3;
-  return AsJob(handle)->DrawData(band);
+  return Guard(AsJob(handle), zel::rstr::kPageFailed, [&] { return AsJob(handle)->DrawData(band); });
 }
 
 ZEL_EXPORT std::int32_t RSTR_GetMemorySize(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -112,7 +120,8 @@ ZEL_EXPORT std::int32_t RSTR_GetValue(RstrJob handle, std::int32_t key, RstrValu
 ZEL_EXPORT std::int32_t RSTR_ChangeSpecification(RstrJob handle, RstrPassReport* out, std::int32_t count,
                                                  std::int32_t newPageLines) {
   if (!handle) return 25;
-  return AsJob(handle)->ChangeSpecification(out, count, newPageLines);
+  return Guard(AsJob(handle), zel::rstr::kPageFailed,
+               [&] { return AsJob(handle)->ChangeSpecification(out, count, newPageLines); });
 }
 
 ZEL_EXPORT std::int32_t RSTR_ConvertColorCode(RstrJob handle, std::uint8_t* numbersOut,
