@@ -130,7 +130,7 @@ std::vector<std::uint8_t> PrintModes() {
     for (unsigned s = 0; s < kSubModes; ++s) w.S32(kBottomMargin);
     for (unsigned s = 0; s < kSubModes; ++s) w.U16(s == kKind2SubMode ? m.features : 0);
     for (std::uint8_t c : kCodes) w.U8(c);
-    for (unsigned i = 0; i < kColours; ++i) w.U16(0);  // all rows on one line
+    for (unsigned i = 0; i < kColours; ++i) w.U16(i * m.row_step);  // nozzle-row positions
     w.U16(0);                                          // colour order of the one pass kind
     for (unsigned s = 0; s < kSubModes; ++s) w.U32(WeaveOf(m.passes).pattern);
     return std::move(w.Data());
@@ -140,7 +140,9 @@ std::vector<std::uint8_t> PrintModes() {
 std::vector<std::uint8_t> CommandParameters() {
   return ModeTable(0, false, [](const Qm8200Mode& m) {
     Writer w;
-    for (unsigned s = 0; s < kSubModes; ++s) w.S32(WeaveOf(m.passes).Budget());
+    // The budget also holds the lines between the first and last nozzle rows.
+    for (unsigned s = 0; s < kSubModes; ++s)
+      w.S32(WeaveOf(m.passes).Budget() + static_cast<std::int32_t>((kColours - 1) * m.row_step));
     w.U8(m.bits_per_dot == 2 ? 0x10 : 0x00);  // dot size: variable dots
     w.U8(m.passes > 1 ? 0x01 : 0x00);         // print method
     w.U8(static_cast<std::uint8_t>(m.threshold));
@@ -206,13 +208,13 @@ std::vector<std::uint8_t> PassPatterns() {
 
 const std::vector<Qm8200Mode>& Qm8200Modes() {
   static const std::vector<Qm8200Mode> modes = {
-      {1, 720, 720, 2, 2, 2, 3, false, 0x0004},    {2, 1440, 720, 4, 4, 2, 3, false, 0x0004},
-      {11, 720, 720, 1, 1, 2, 3, false, 0},        {12, 720, 720, 2, 2, 2, 3, false, 0},
-      {14, 720, 720, 4, 4, 2, 3, false, 0},        {18, 720, 720, 8, 8, 2, 3, false, 0},
-      {21, 1440, 720, 1, 1, 2, 3, false, 0},       {22, 1440, 720, 2, 2, 2, 3, false, 0},
-      {24, 1440, 720, 4, 4, 2, 3, false, 0},       {28, 1440, 720, 8, 8, 2, 3, false, 0},
-      {31, 720, 720, 2, 1, 1, -2, false, 0},       {32, 1440, 720, 4, 4, 2, 2, true, 0},
-      {33, 1440, 720, 8, 2, 2, 0, false, 0},
+      {1, 720, 720, 2, 2, 2, 3, false, 0x0004, 0},  {2, 1440, 720, 4, 4, 2, 3, false, 0x0004, 0},
+      {11, 720, 720, 1, 1, 2, 3, false, 0, 0},      {12, 720, 720, 2, 2, 2, 3, false, 0, 0},
+      {14, 720, 720, 4, 4, 2, 3, false, 0, 0},      {18, 720, 720, 8, 8, 2, 3, false, 0, 0},
+      {21, 1440, 720, 1, 1, 2, 3, false, 0, 0},     {22, 1440, 720, 2, 2, 2, 3, false, 0, 0},
+      {24, 1440, 720, 4, 4, 2, 3, false, 0, 0},     {28, 1440, 720, 8, 8, 2, 3, false, 0, 0},
+      {31, 720, 720, 2, 1, 1, -2, false, 0, 0},     {32, 1440, 720, 4, 4, 2, 2, true, 0, 0},
+      {33, 1440, 720, 8, 2, 2, 0, false, 0, 0},     {34, 720, 720, 4, 4, 2, 3, false, 0, 3},
   };
   return modes;
 }

@@ -24,6 +24,7 @@ struct Qm8200Mode {
   std::int8_t threshold;
   bool long_form;
   std::uint16_t features;  // of the job kind 2 sub-mode; the others have 0
+  std::uint16_t row_step;  // raster lines between the nozzle rows of consecutive colours
 };
 const std::vector<Qm8200Mode>& Qm8200Modes();
 

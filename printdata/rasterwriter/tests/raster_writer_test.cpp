@@ -37,6 +37,12 @@ qm_emu::DecodedJob Decode(const Bytes& stream, const zel::rstr::PrintSpec& spec)
   layout.nozzle_pitch = spec.Pattern(0)->nozzle_pitch;
   layout.dot_step = spec.mode.horizontal_resolution / spec.params.pass_resolution;
   layout.origin = spec.mode.head_start;
+  // Nozzle-row offsets of the colours: minus their row position, the
+  // highest row at 0.
+  const auto& values = spec.mode.colour_values;
+  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
+  for (std::size_t n = 0; n < values.size(); ++n)
+    layout.colour_offsets[spec.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
   return qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout);
 }
 
