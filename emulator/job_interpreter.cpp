@@ -23,6 +23,33 @@ constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
 std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
+constexpr std::size_t kFormProbe = 6;
+
+// A packed stream that does not begin with a marker {00 00, code} (its
+// first marker left out) begins with a unit header (bit 15 set, or a full buffer)
+// followed by a command: ESC, or the three zeros of leaving packet mode.
+bool LooksPacked(const std::uint8_t* p) {
+  const std::uint16_t h = Word(p);
+  if ((h & 0x7FFF) == 0 || ((h & 0x8000) == 0 && h != 0x7FFD)) return false;
+  return p[2] == kEsc || (p[2] == 0 && p[3] == 0 && p[4] == 0 && p[5] == kEsc);
+}
+
+// Parameter lengths of the ESC "(" commands of the job stream; 0 where any
+// length is taken.
+bool ValuesFit(std::uint8_t name, std::size_t size) {
+  switch (name) {
+    case 'D': case 'g': case 'v': case '$': return size == 4;
+    case 'm': case 's': case 'j': case 'G': return size == 1;
+    case 'e': case 'T': case 'K': return size == 2;
+    case 'U': return size == 1 || size == 5;
+    case 'i': return size == 1 || size == 3;
+    case 'S': case 'R': return size == 8;
+    case 'd': return size == 1 || size == 0x7FFF;
+    case 'f': case 'b': return size >= 1;
+    default: return true;
+  }
+}
+
 bool IsUpper(std::uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
 // How far a sequence at p matches a fixed one: 1 whole, 0 not at all,
@@ -80,12 +107,13 @@ JobInterpreter::JobInterpreter(std::function<void(const PageInfo&)> on_page) : o
 void JobInterpreter::Feed(const std::uint8_t* data, std::size_t size) {
   summary_.bytes += size;
   if (stage_ == Stage::kStart) {
-    std::size_t take = std::min<std::size_t>(4 - start_.size(), size);
+    std::size_t take = std::min<std::size_t>(kFormProbe - start_.size(), size);
     start_.insert(start_.end(), data, data + take);
     data += take;
     size -= take;
-    if (start_.size() < 4) return;
-    packet_mode_ = start_[0] == 0 && start_[1] == 0 && start_[2] != 0 && start_[3] == 0;
+    const bool marker = start_.size() >= 4 && start_[0] == 0 && start_[1] == 0 && start_[2] != 0 && start_[3] == 0;
+    if (start_.size() < kFormProbe && !marker) return;
+    packet_mode_ = marker || LooksPacked(start_.data());
     summary_.packet_mode = packet_mode_;
     stage_ = Stage::kPacketDecided;
     Bytes first;
@@ -115,18 +143,25 @@ void JobInterpreter::FeedPacketLayer(const std::uint8_t* data, std::size_t size)
     --size;
     if (marker_) {
       if (packet_head_.size() < 2) continue;
-      summary_.markers.push_back(Word(packet_head_.data()));
+      const std::uint16_t code = Word(packet_head_.data());
+      summary_.markers.push_back(code);
       packet_head_.clear();
       marker_ = false;
+      if (observer_) observer_->Marker(code);
+      // The page end marker ends a page that no FF ended (continuous feed).
+      if (code == 4 && page_.raster_blocks > 0 && !raster_.active && pending_at_ == pending_.size()) EndPage();
       continue;
     }
     if (packet_head_.size() < 2) continue;
     std::uint16_t h = Word(packet_head_.data());
     packet_head_.clear();
-    if (h == 0)
+    if (h == 0) {
       marker_ = true;
-    else
+    } else {
       unit_left_ = h & 0x7FFF;
+      if (h & 0x8000) ++summary_.packet_units;
+      if (observer_) observer_->Unit(unit_left_, (h & 0x8000) != 0);
+    }
   }
 }
 
@@ -214,8 +249,10 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       return 1;
     case 0x0A:
       ++page_.line_feeds;
+      if (observer_) observer_->LineFeed();
       return 1;
     case 0x0D:
+      if (observer_) observer_->CarriageReturn();
       return 1;
     case kEsc:
       break;
@@ -263,6 +300,8 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       if (p[2] == 'R' && len - 5 == sizeof kRemoteOn && std::memcmp(p + 5, kRemoteOn, sizeof kRemoteOn) == 0)
         remote_ = true;
       if (p[2] == 'b' && len > 6) page_.texts.emplace_back(p + 6, p + len);
+      if (!ValuesFit(p[2], len - 5)) ++summary_.bad_values;
+      if (observer_) observer_->Command(p[2], p + 5, len - 5);
       return len;
     }
     case 'i': {
@@ -274,12 +313,32 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       raster_ = Raster{};
       raster_.active = true;
       raster_.row_bytes = row;
+      RasterBlock block{p[2], c, p[4], row, rows};
       if (c == 4 || c == 5) {
         if (n < 14) return 0;
         head = 14;
         std::uint64_t total = static_cast<std::uint64_t>(p[10]) | static_cast<std::uint64_t>(p[11]) << 8 |
                               static_cast<std::uint64_t>(p[12]) << 16 | static_cast<std::uint64_t>(p[13]) << 24;
-        raster_.raw_left = total;  // the block's bytes are counted, coded or not
+        block.long_form = true;
+        block.group = p[9];
+        block.block_bytes = static_cast<std::uint32_t>(total);
+        if (c == 5 && rows > 0 && row > 0) {
+          // Coded rows, bounded by the block's byte count.
+          raster_.coded = true;
+          raster_.counted = true;
+          raster_.coded_left = total;
+          raster_.rows_left = rows;
+          if (total == 0) {
+            ++summary_.bad_blocks;
+            raster_.active = false;
+          }
+        } else {
+          raster_.raw_left = total;
+          if (total != static_cast<std::uint64_t>(row) * rows) {
+            ++summary_.bad_blocks;
+            raster_.row_bytes = 0;  // its bytes are skipped, not read as rows
+          }
+        }
       } else if (c == 1) {
         raster_.coded = true;
         raster_.rows_left = rows;
@@ -288,6 +347,8 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       }
       if (!raster_.coded && raster_.raw_left == 0) raster_.active = false;
       if (raster_.coded && (rows == 0 || row == 0)) raster_.active = false;
+      row_.clear();
+      if (observer_) observer_->Block(block);
       ++page_.raster_blocks;
       page_.raster_rows += rows;
       page_.raster_bytes += static_cast<std::uint64_t>(row) * rows;
@@ -351,6 +412,8 @@ std::size_t JobInterpreter::RemoteModeCommand(bool) {
       const void* nul = std::memchr(text, 0, max);
       summary_.job_name.assign(text, nul ? static_cast<const std::uint8_t*>(nul) : text + max);
     }
+    CheckRemote(c);
+    if (observer_) observer_->Remote(c);
     if (summary_.remote.size() < kMaxRemote) summary_.remote.push_back(std::move(c));
     return len;
   }
@@ -358,25 +421,86 @@ std::size_t JobInterpreter::RemoteModeCommand(bool) {
   return 1;
 }
 
+void JobInterpreter::CheckRemote(const RemoteCommand& c) {
+  // The three fixed "SN" blocks carry a 16-bit sum of their bytes from the
+  // fourth parameter byte up to the checksum.
+  if (c.name != "SN") return;
+  const Bytes& v = c.params;
+  const bool fixed = (v.size() == 9 && v[2] == 0 && v[5] == 0 && v[6] == 0) ||
+                     (v.size() == 19 && v[2] == 1 && v[5] == 1) || (v.size() == 11 && v[2] == 2 && v[5] == 2);
+  if (!fixed) return;
+  std::uint16_t sum = 0;
+  for (std::size_t i = 3; i + 2 < v.size(); ++i) sum = static_cast<std::uint16_t>(sum + v[i]);
+  if (sum != Word(v.data() + v.size() - 2)) ++summary_.bad_checksums;
+}
+
+void JobInterpreter::RowBytes(const std::uint8_t* p, std::size_t n, bool repeat) {
+  if (!observer_) return;
+  if (repeat)
+    row_.insert(row_.end(), n, p[0]);
+  else
+    row_.insert(row_.end(), p, p + n);
+}
+
 std::size_t JobInterpreter::RasterData(bool final) {
   const std::uint8_t* p = pending_.data() + pending_at_;
   std::size_t n = pending_.size() - pending_at_;
+  (void)final;
   if (!raster_.coded) {
     std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(raster_.raw_left, n));
     raster_.raw_left -= take;
+    if (observer_ && raster_.row_bytes > 0) {
+      // Raw rows, row_bytes each.
+      std::size_t at = 0;
+      while (at < take) {
+        std::size_t part = std::min<std::size_t>(take - at, raster_.row_bytes - raster_.raw_row);
+        RowBytes(p + at, part, false);
+        at += part;
+        raster_.raw_row += static_cast<std::uint32_t>(part);
+        if (raster_.raw_row == raster_.row_bytes) {
+          observer_->Row(row_.data(), row_.size());
+          row_.clear();
+          raster_.raw_row = 0;
+        }
+      }
+    }
     if (raster_.raw_left == 0) raster_.active = false;
     return take;
   }
+  std::size_t avail = n;
+  if (raster_.counted) avail = static_cast<std::size_t>(std::min<std::uint64_t>(avail, raster_.coded_left));
+  std::size_t used = CodedData(p, avail);
+  if (raster_.counted) {
+    raster_.coded_left -= used;
+    if (!raster_.active && raster_.coded_left > 0) {
+      // The rows end before the block's byte count: the rest is skipped.
+      ++summary_.bad_blocks;
+      raster_.coded = false;
+      raster_.counted = false;
+      raster_.raw_left = raster_.coded_left;
+      raster_.row_bytes = 0;
+      raster_.active = true;
+    } else if (raster_.active && raster_.coded_left == 0) {
+      ++summary_.bad_blocks;  // the byte count ends inside the rows
+      raster_.active = false;
+    }
+  }
+  return used;
+}
+
+std::size_t JobInterpreter::CodedData(const std::uint8_t* p, std::size_t n) {
   // Run-length coded rows, one header at a time.
   std::size_t used = 0;
   while (used < n && raster_.active) {
     std::uint8_t b = p[used];
     if (raster_.literal_left > 0) {
       std::size_t take = std::min<std::size_t>(raster_.literal_left, n - used);
+      RowBytes(p + used, take, false);
       raster_.literal_left -= static_cast<std::uint32_t>(take);
       raster_.produced += static_cast<std::uint32_t>(take);
       used += take;
     } else if (raster_.repeat > 0) {
+      RowBytes(&b, static_cast<std::size_t>(raster_.repeat), true);
       raster_.produced += static_cast<std::uint32_t>(raster_.repeat);
       raster_.repeat = 0;
       ++used;
@@ -390,11 +514,15 @@ std::size_t JobInterpreter::RasterData(bool final) {
     }
     if (raster_.literal_left == 0 && raster_.repeat == 0 && raster_.produced >= raster_.row_bytes) {
       if (raster_.produced > raster_.row_bytes) ++summary_.unknown_bytes;  // a row longer than its block
+      if (observer_) {
+        row_.resize(raster_.row_bytes);
+        observer_->Row(row_.data(), row_.size());
+        row_.clear();
+      }
       raster_.produced = 0;
       if (--raster_.rows_left == 0) raster_.active = false;
     }
   }
-  (void)final;
   return used;
 }
 
@@ -403,11 +531,22 @@ void JobInterpreter::EndPage() {
   page_.digest = page_hash_;
   summary_.pages.push_back(page_);
   if (on_page_) on_page_(page_);
+  if (observer_) observer_->PageEnd(page_);
   page_ = PageInfo{};
   page_hash_ = kFnvOffset;
 }
 
 JobSummary JobInterpreter::Finish() {
+  if (stage_ == Stage::kStart && start_.size() >= 4 && start_[0] == 0 && start_[1] == 0 && start_[2] != 0 &&
+      start_[3] == 0) {
+    // A lone marker.
+    packet_mode_ = true;
+    summary_.packet_mode = true;
+    stage_ = Stage::kPacketDecided;
+    Bytes first;
+    first.swap(start_);
+    FeedPacketLayer(first.data(), first.size());
+  }
   if (stage_ == Stage::kStart || stage_ == Stage::kPacketDecided) {
     // Fewer bytes than it takes to tell the form: take them as they are.
     Bytes first;

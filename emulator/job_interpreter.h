@@ -41,6 +41,37 @@ enum class JobKind { kEmpty, kCommands, kPrint, kUpdate };
 const char* JobKindName(JobKind kind);
 std::optional<JobKind> JobKindFromName(std::string_view name);
 
+// A raster block header (ESC "i"): short form, or long form with the nozzle
+// group and the byte count of its rows.
+struct RasterBlock {
+  std::uint8_t colour = 0;
+  std::uint8_t compression = 0;  // 0 raw, 1 coded; long form 4 raw, 5 coded
+  std::uint8_t bits_per_dot = 0;
+  std::uint32_t row_bytes = 0;
+  std::uint32_t rows = 0;
+  bool long_form = false;
+  std::uint8_t group = 0;
+  std::uint32_t block_bytes = 0;
+};
+
+// Told everything the interpreter reads, in stream order.
+class JobObserver {
+ public:
+  virtual ~JobObserver() = default;
+  virtual void Marker(std::uint16_t) {}
+  // A packet unit of `size` data bytes; `ends` when it ends a flushed unit.
+  virtual void Unit(std::size_t /*size*/, bool /*ends*/) {}
+  // ESC "(" name with its parameters.
+  virtual void Command(std::uint8_t /*name*/, const std::uint8_t* /*params*/, std::size_t /*size*/) {}
+  virtual void Remote(const RemoteCommand&) {}
+  virtual void Block(const RasterBlock&) {}
+  // Every row of the present block, decoded.
+  virtual void Row(const std::uint8_t* /*row*/, std::size_t /*size*/) {}
+  virtual void CarriageReturn() {}
+  virtual void LineFeed() {}
+  virtual void PageEnd(const PageInfo&) {}
+};
+
 struct JobSummary {
   JobKind kind = JobKind::kEmpty;
   std::uint64_t bytes = 0;  // as received
@@ -52,6 +83,10 @@ struct JobSummary {
   std::uint64_t unknown_bytes = 0;  // bytes that start no command
   bool cut_short = false;           // the stream ended inside a command or packet
   bool trailing_data = false;       // raster data after the last FF
+  std::uint32_t packet_units = 0;   // flushed packet units
+  std::uint32_t bad_checksums = 0;  // "SN" blocks whose checksum does not match
+  std::uint32_t bad_blocks = 0;     // coded long-form blocks not decoding to their size
+  std::uint32_t bad_values = 0;     // ESC "(" commands with parameters of the wrong length
   Bytes update;                     // the update document (kUpdate)
 };
 
@@ -62,6 +97,8 @@ class JobInterpreter {
 
   // on_page is called for every finished page, in order.
   explicit JobInterpreter(std::function<void(const PageInfo&)> on_page = {});
+  // The observer (not owned) is told every command, block and row.
+  void SetObserver(JobObserver* observer) { observer_ = observer; }
 
   void Feed(const std::uint8_t* data, std::size_t size);
   // Ends the stream; the summary of the whole job.
@@ -85,10 +122,15 @@ class JobInterpreter {
   std::size_t LanguageCommand(bool final);
   std::size_t RemoteModeCommand(bool final);
   std::size_t RasterData(bool final);
+  std::size_t CodedData(const std::uint8_t* p, std::size_t n);
+  void RowBytes(const std::uint8_t* p, std::size_t n, bool repeat);
+  void CheckValues(std::uint8_t name, std::size_t size);
+  void CheckRemote(const RemoteCommand& c);
   void Consume(std::size_t n);
   void EndPage();
 
   std::function<void(const PageInfo&)> on_page_;
+  JobObserver* observer_ = nullptr;
   JobSummary summary_;
   Stage stage_ = Stage::kStart;
   bool packet_mode_ = false;
@@ -111,13 +153,17 @@ class JobInterpreter {
   struct Raster {
     bool active = false;
     bool coded = false;
+    bool counted = false;         // long form coded: coded_left bounds the rows
+    std::uint64_t coded_left = 0;
     std::uint64_t raw_left = 0;   // raw bytes still to come
     std::uint32_t rows_left = 0;  // coded rows still to come
     std::uint32_t row_bytes = 0;
     std::uint32_t produced = 0;   // bytes of the present coded row
     std::uint32_t literal_left = 0;
     int repeat = 0;               // a repeat header waits for its byte
+    std::uint32_t raw_row = 0;    // bytes of the present raw row
   } raster_;
+  Bytes row_;  // the present decoded row, for the observer
 };
 
 // The decoded form of a PackBits row of `row_bytes` bytes at data; the

@@ -16,7 +16,8 @@ bool Same(const qm_emu::JobSummary& a, const qm_emu::JobSummary& b) {
   return a.kind == b.kind && a.bytes == b.bytes && a.packet_mode == b.packet_mode && a.markers == b.markers &&
          a.job_name == b.job_name && a.remote == b.remote && a.pages == b.pages &&
          a.unknown_bytes == b.unknown_bytes && a.cut_short == b.cut_short && a.trailing_data == b.trailing_data &&
-         a.update == b.update;
+         a.update == b.update && a.packet_units == b.packet_units && a.bad_checksums == b.bad_checksums &&
+         a.bad_blocks == b.bad_blocks && a.bad_values == b.bad_values;
 }
 
 }  // namespace

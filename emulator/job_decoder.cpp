@@ -1,0 +1,134 @@
+#include "emulator/job_decoder.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qm_emu {
+namespace {
+
+constexpr std::size_t kMaxMoves = 100000;
+
+std::int32_t S32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+class PlaneBuilder : public JobObserver {
+ public:
+  explicit PlaneBuilder(const DecodeLayout& layout) : layout_(layout) {}
+
+  void Command(std::uint8_t name, const std::uint8_t* v, std::size_t size) override {
+    if (name == 'v' && size == 4) {
+      const std::int32_t t = S32(v);
+      position_ += t;
+      if (page_.moves.size() < kMaxMoves) page_.moves.push_back(t);
+    } else if (name == '$' && size == 4) {
+      column_ = S32(v);
+    } else if (name == 'D' && size == 4) {
+      page_.base_resolution = static_cast<std::uint32_t>(v[0] | v[1] << 8);
+      page_.vertical_unit = v[2];
+      page_.horizontal_unit = v[3];
+    } else if (name == 'd' && size == 1) {
+      page_.marker = true;
+    }
+  }
+  void Block(const RasterBlock& b) override {
+    block_ = b;
+    row_ = 0;
+    ++page_.blocks;
+    const auto position = static_cast<std::int32_t>(std::clamp<std::int64_t>(position_, INT32_MIN, INT32_MAX));
+    if (page_.passes.size() < kMaxMoves && (page_.passes.empty() || page_.passes.back().position != position))
+      page_.passes.push_back(DecodedPass{position, {}});
+    if (!page_.passes.empty() && page_.passes.back().colours.size() < 256) page_.passes.back().colours.push_back(b.colour);
+  }
+  void Row(const std::uint8_t* row, std::size_t size) override {
+    const int bits = block_.bits_per_dot == 1 ? 1 : 2;
+    const int per_byte = 8 / bits;
+    const unsigned mask = bits == 2 ? 3u : 1u;
+    auto off = layout_.colour_offsets.find(block_.colour);
+    const std::int64_t line64 = static_cast<std::int64_t>(layout_.origin) + position_ +
+                                static_cast<std::int64_t>(layout_.nozzle_pitch) * row_ +
+                                (off == layout_.colour_offsets.end() ? 0 : off->second);
+    ++row_;
+    if (line64 < INT32_MIN || line64 > INT32_MAX) {
+      page_.clipped = true;
+      return;
+    }
+    const auto line = static_cast<std::int32_t>(line64);
+    DotPlane& plane = page_.planes[block_.colour];
+    DotPlane::Line* l = nullptr;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (row[i] == 0) continue;
+      for (int d = 0; d < per_byte; ++d) {
+        const unsigned dot = row[i] >> ((per_byte - 1 - d) * bits) & mask;
+        if (dot == 0) continue;
+        const std::int64_t col64 = column_ + (static_cast<std::int64_t>(i) * per_byte + d) * layout_.dot_step;
+        if (col64 < 0 || col64 > (1 << 24)) {
+          page_.clipped = true;
+          continue;
+        }
+        const auto col = static_cast<std::size_t>(col64);
+        if (!l) l = &plane.lines[line];
+        if (l->dots.size() <= col) {
+          const std::size_t grow = 2 * (col + 1 - l->dots.size());
+          if (bytes_ + grow > layout_.max_page_bytes) {
+            page_.clipped = true;
+            continue;
+          }
+          bytes_ += grow;
+          l->dots.resize(col + 1);
+          l->hits.resize(col + 1);
+        }
+        l->dots[col] = static_cast<std::uint8_t>(l->dots[col] | dot);
+        if (l->hits[col] == 1) ++plane.overprinted;
+        if (l->hits[col] < 255) ++l->hits[col];
+        ++plane.dots_set;
+        page_.lowest_line = std::min(page_.lowest_line, line);
+      }
+    }
+  }
+  void CarriageReturn() override { column_ = 0; }
+  void PageEnd(const PageInfo&) override { Finish(); }
+
+  void Finish() {
+    pages_.push_back(std::move(page_));
+    page_ = DecodedPage{};
+    position_ = 0;
+    column_ = 0;
+    bytes_ = 0;
+  }
+  bool HasData() const { return page_.blocks > 0; }
+  std::vector<DecodedPage>& Pages() { return pages_; }
+
+ private:
+  DecodeLayout layout_;
+  DecodedPage page_;
+  std::vector<DecodedPage> pages_;
+  RasterBlock block_;
+  std::int64_t position_ = 0;
+  std::int32_t column_ = 0;
+  std::int64_t row_ = 0;
+  std::size_t bytes_ = 0;  // plane memory of the page
+};
+
+}  // namespace
+
+std::uint8_t DotPlane::Dot(std::int32_t line, std::int32_t column) const {
+  auto it = lines.find(line);
+  if (it == lines.end() || column < 0 || static_cast<std::size_t>(column) >= it->second.dots.size()) return 0;
+  return it->second.dots[static_cast<std::size_t>(column)];
+}
+
+DecodedJob DecodeJobPlanes(const std::uint8_t* data, std::size_t size, const DecodeLayout& layout) {
+  PlaneBuilder builder(layout);
+  JobInterpreter reader;
+  reader.SetObserver(&builder);
+  reader.Feed(data, size);
+  DecodedJob job;
+  job.summary = reader.Finish();
+  if (builder.HasData()) builder.Finish();
+  job.pages = std::move(builder.Pages());
+  return job;
+}
+
+}  // namespace qm_emu
