@@ -142,6 +142,28 @@ TEST(NamedObjects, MutexOfDeadHolderIsAbandonedNotStuck) {
   mine->Unlock();
 }
 
+// Waits with a time limit exclude each other like waits without one (and
+// the thread sanitizer sees them do so).
+TEST(NamedObjects, TimedLocksExcludeEachOther) {
+  test::TempRoot root;
+  auto m = NamedMutex::Create("Global\\T");
+  ASSERT_NE(m, nullptr);
+  int count = 0;  // guarded by the named mutex only
+  // One handle: the sanitizer knows a mutex by its address, and each handle
+  // maps the segment at an address of its own.
+  auto add = [&] {
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_EQ(m->Lock(10000), WaitResult::Signaled);
+      ++count;
+      m->Unlock();
+    }
+  };
+  std::thread a(add), b(add);
+  a.join();
+  b.join();
+  EXPECT_EQ(count, 1000);
+}
+
 TEST(NamedObjects, MutexIsRecursivePerThread) {
   test::TempRoot root;
   auto m = NamedMutex::Create("Global\\R");
