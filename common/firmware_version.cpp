@@ -1,10 +1,11 @@
 #include "common/firmware_version.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ namespace {
 std::int32_t Digits(const char* record, std::size_t at, std::size_t len, int base) {
   char field[8] = {};
   std::memcpy(field, record + at, len);
-  return static_cast<std::int32_t>(std::strtol(field, nullptr, base));
+  return zel::LeadingInteger<std::int32_t>(std::string_view(field), base);
 }
 
 }  // namespace
