@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -99,6 +100,11 @@ TEST(NamedObjects, SegmentOfKilledHolderIsRemovedByTheNextCreatorOrOpener) {
       EXPECT_NE(NamedEvent::Create("Global\\Other", false, false), nullptr);
     else
       EXPECT_EQ(NamedEvent::Open("Global\\Absent"), nullptr);
+    // A reaper of another process (other roots' objects run it too) may hold
+    // the companion at that moment; it then removes the segment itself.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(SegmentFile("Global_Gone")) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Gone")));
     EXPECT_TRUE(std::filesystem::exists(SegmentFile("Global_Live")));
   }
