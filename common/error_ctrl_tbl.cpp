@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/errors.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"

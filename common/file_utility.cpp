@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "common/errors.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"

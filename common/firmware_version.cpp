@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "platform/number_text.h"
 
 namespace {
 

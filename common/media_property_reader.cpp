@@ -4,7 +4,7 @@
 #include <new>
 
 #include "common/errors.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/trace.h"
 #include "platform/text.h"
 

@@ -7,7 +7,7 @@
 
 #include "common/errors.h"
 #include "common/file_utility.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/registry_string.h"
 #include "common/system_utility.h"
 #include "common/trace.h"

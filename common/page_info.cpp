@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/product.h"
 #include "common/record_keys.h"
 #include "common/trace.h"

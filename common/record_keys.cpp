@@ -10,7 +10,7 @@
 
 #include "common/errors.h"
 #include "common/file_utility.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/product.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"

@@ -18,6 +18,7 @@
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +80,7 @@ std::string LocalTimeText(std::time_t t) {
 }
 
 std::string MegaBytes(const std::string& kb_text) {
-  long long kb = std::atoll(kb_text.c_str());
+  const long long kb = zel::LeadingInteger<long long>(std::string_view(kb_text));
   return std::to_string(kb / 1024) + " MB";
 }
 
@@ -187,7 +188,9 @@ std::string TaskListText() {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
     std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") == std::string::npos) procs[std::stol(name)] = e.path();
+    long pid = 0;
+    if (zel::ParseInteger(std::string_view(name), pid) && name.find_first_not_of("0123456789") == std::string::npos)
+      procs[pid] = e.path();
   }
   long ticks = sysconf(_SC_CLK_TCK);
   if (ticks <= 0) ticks = 100;
@@ -201,10 +204,12 @@ std::string TaskListText() {
     std::string f[16];
     for (auto& x : f) rest >> x;  // f[0] is field 3 (state)
     char state = f[0].empty() ? '?' : f[0][0];
-    long ppid = std::atol(f[1].c_str());
-    long long cpu = (std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / ticks;
+    const long ppid = zel::LeadingInteger<long>(std::string_view(f[1]));
+    const long long cpu =
+        (zel::LeadingInteger<long long>(std::string_view(f[11])) + zel::LeadingInteger<long long>(std::string_view(f[12]))) /
+        ticks;
     std::string status = ReadText(dir / "status");
-    unsigned uid = static_cast<unsigned>(std::atol(Field(status, "Uid").c_str()));
+    const unsigned uid = zel::LeadingInteger<unsigned>(std::string_view(Field(status, "Uid")));
     std::string rss = Field(status, "VmRSS");
     if (rss.empty()) rss = "0 kB";
     std::string cmd = ReadText(dir / "cmdline");
@@ -225,7 +230,7 @@ std::string Unescape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+      out += static_cast<char>(zel::LeadingInteger<unsigned char>(std::string_view(s).substr(i + 1, 3), 8));
       i += 3;
     } else {
       out += s[i];

@@ -7,7 +7,7 @@
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
 #include "platform/private_profile.h"

@@ -17,6 +17,7 @@
 #include "mechdriver/mc_printer_info.h"
 #include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
+#include "platform/number_text.h"
 
 using namespace zel;
 using namespace fa;
@@ -251,7 +252,7 @@ int CMachineFA::OnSensorCheck(CZELVariant* in, CZELVariant* out) {
   rc = SendAndReadNVRAM(entry.command, entry.m1, entry.command == kCmdSensor ? kSensorResult : kSensorResult2, 1, text);
   if (rc == ZELERROR_NO_ERROR) {
     ZEL_TRACE_MSG("CMachineFA::OnSensorCheck", "Sensor Value (%sh)", text.c_str());
-    rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, static_cast<std::int32_t>(std::strtoul(text.c_str(), nullptr, 16)));
+    rc = SetOutInt(out, ZELTag_MCRequest_ZEL_INT, LeadingInteger<std::int32_t>(text, 16));
   }
   return Result("CMachineFA::OnSensorCheck", rc);
 }

@@ -19,6 +19,7 @@
 #include "mechdriver/reply_result.h"
 #include "mechdriver/request_command.h"
 #include "mechdriver/request_variant.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 using namespace zel;
@@ -265,9 +266,9 @@ int CMachineRequest::SetIntParams(const std::list<std::u16string>& names, IPrtCt
 
 std::uint16_t CMachineRequest::HexWordText2Value(const char* text) {
   if (!text) return 0;
-  if (std::strlen(text) < 4) return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 16));
-  const char swapped[5] = {text[2], text[3], text[0], text[1], '\0'};
-  return static_cast<std::uint16_t>(std::strtoul(swapped, nullptr, 16));
+  if (std::strlen(text) < 4) return LeadingInteger<std::uint16_t>(text, 16);
+  const char swapped[4] = {text[2], text[3], text[0], text[1]};
+  return LeadingInteger<std::uint16_t>(std::string_view(swapped, 4), 16);
 }
 
 std::uint32_t CMachineRequest::HexDwordText2Value(const char* text) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "mechdriver/prt_ctrl_cmd_xml.h"
 #include "platform/text.h"
 

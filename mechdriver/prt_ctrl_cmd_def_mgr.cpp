@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "common/number_text.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -33,7 +34,10 @@ constexpr auto kPartialWriteWait = std::chrono::milliseconds(100);
 template <typename T>
 T ReadSetting(const std::filesystem::path& file, const char* key, T def) {
   const long v = ReadProfileInt(file, kSection, key, static_cast<long>(def));
-  return v < 0 ? def : static_cast<T>(v);
+  if (v < 0) return def;
+  // Beyond the setting's type: its limit, never a wrapped value.
+  return static_cast<unsigned long>(v) > std::numeric_limits<T>::max() ? std::numeric_limits<T>::max()
+                                                                       : static_cast<T>(v);
 }
 
 // The spool thread runs at the highest priority the process may give it.

@@ -9,6 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -170,7 +174,17 @@ WaitResult LockRobust(pthread_mutex_t* m, std::int64_t timeout_ms) {
     rc = pthread_mutex_lock(m);
   } else {
     struct timespec ts = Deadline(timeout_ms);
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's runtime does not see pthread_mutex_clocklock:
+    // the acquisition is announced to it as a try-lock.
+    __tsan_mutex_pre_lock(m, __tsan_mutex_try_lock);
     rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &ts);
+    __tsan_mutex_post_lock(m, rc == 0 || rc == EOWNERDEAD ? __tsan_mutex_try_lock
+                                                          : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed,
+                           0);
+#else
+    rc = pthread_mutex_clocklock(m, CLOCK_MONOTONIC, &ts);
+#endif
   }
   if (rc == 0) return WaitResult::Signaled;
   if (rc == EOWNERDEAD) {

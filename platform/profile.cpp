@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 
@@ -20,7 +21,7 @@ long ReadProfileInt(const std::filesystem::path& file, const std::string& sectio
                     const std::string& key, long def) {
   auto v = ReadProfileString(file, section, key);
   if (!v) return def;
-  return std::strtol(v->c_str(), nullptr, 10);
+  return LeadingInteger<long>(*v);
 }
 
 std::string ExpandVariables(const std::string& text,

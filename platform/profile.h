@@ -13,8 +13,8 @@ namespace zel {
 std::optional<std::string> ReadProfileString(const std::filesystem::path& file,
                                              const std::string& section, const std::string& key);
 
-// The leading decimal number of the value (0 when it has none), or def when
-// the key is missing.
+// The leading decimal number of the value (0 when it has none, the nearest
+// limit when beyond long), or def when the key is missing.
 long ReadProfileInt(const std::filesystem::path& file, const std::string& section,
                     const std::string& key, long def);
 

@@ -1,11 +1,13 @@
 #include "platform/registry.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "platform/number_text.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -167,10 +169,9 @@ bool Unescape(std::string_view s, std::u16string* out) {
       continue;
     }
     if (i + 2 >= s.size()) return false;
-    char hex[3] = {s[i + 1], s[i + 2], 0};
-    char* end = nullptr;
-    long v = std::strtol(hex, &end, 16);
-    if (end != hex + 2) return false;
+    std::uint8_t v = 0;
+    if (!ParseInteger(std::string_view(s).substr(i + 1, 2), v, 16) || !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
+      return false;
     u.push_back(static_cast<char>(v));
     i += 2;
   }
@@ -265,15 +266,10 @@ std::string FormatData(const RegValue& v) {
   return s;
 }
 
+// Decimal digits only (no sign), at most max.
 bool ParseNumber(std::string_view s, std::uint64_t max, std::uint64_t* out) {
-  if (s.empty() || s.size() > 20) return false;
   std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (max - d) / 10) return false;
-    v = v * 10 + d;
-  }
+  if (s.empty() || s[0] < '0' || s[0] > '9' || !ParseInteger(s, v) || v > max) return false;
   *out = v;
   return true;
 }
@@ -294,11 +290,10 @@ bool ParseValue(const std::vector<std::string_view>& f, RegValue* out) {
     if (f.size() != 4 || f[3].size() % 2) return false;
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < f[3].size(); i += 2) {
-      char hex[3] = {f[3][i], f[3][i + 1], 0};
-      char* end = nullptr;
-      long b = std::strtol(hex, &end, 16);
-      if (end != hex + 2) return false;
-      bytes.push_back(static_cast<std::uint8_t>(b));
+      std::uint8_t b = 0;
+      if (!ParseInteger(std::string_view(f[3]).substr(i, 2), b, 16) || !std::isxdigit(static_cast<unsigned char>(f[3][i])))
+        return false;
+      bytes.push_back(b);
     }
     *out = RegValue::Binary(std::move(bytes));
   } else if (type == "multi_sz") {

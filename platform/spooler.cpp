@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -21,6 +20,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/bidi_port.h"
+#include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -60,10 +60,7 @@ bool ParseU32(std::u16string_view text, std::uint32_t* out) {
     *out = 0;
     return true;
   }
-  std::string s = ToUtf8(text);
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, *out);
-  return ec == std::errc() && p == end;
+  return ParseInteger(text, *out);
 }
 
 // In-process state of one job being written or delivered.
@@ -105,10 +102,11 @@ std::u16string Get(const fs::path& file, const char16_t* section, const char16_t
   return ProfileGet(file, section, key).value_or(u"");
 }
 
-void Put(const fs::path& file, const char16_t* section, const char16_t* key,
+// False when the file cannot be written or cannot hold the value.
+bool Put(const fs::path& file, const char16_t* section, const char16_t* key,
          const std::u16string& value) {
   std::u16string k(key);
-  ProfileWrite(file, section, &k, &value);
+  return ProfileWrite(file, section, &k, &value);
 }
 
 // False when a value of printer.ini is bad.
@@ -136,9 +134,9 @@ std::uint32_t NextJobId(const fs::path& folder) {
   ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
   std::uint32_t id = 0;
   if (n > 0) {
-    std::string_view text(buf, static_cast<std::size_t>(n));
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (ec != std::errc() || id == UINT32_MAX) id = 0;
+    // Beyond the id range (the limit) starts again at 1.
+    id = LeadingInteger<std::uint32_t>(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (id == UINT32_MAX) id = 0;
   }
   if (id == 0) id = 1;
   std::string next = std::to_string(id + 1);
@@ -221,11 +219,11 @@ bool Cancelled(const fs::path& folder, std::uint32_t id, const std::shared_ptr<J
 }
 
 // Writes a key of a job unless the job was deleted meanwhile (a new job file
-// would stay in the queue for ever).
-void PutJob(const fs::path& folder, std::uint32_t id, const char16_t* key, const std::u16string& value) {
+// would stay in the queue for ever). False when the write failed.
+bool PutJob(const fs::path& folder, std::uint32_t id, const char16_t* key, const std::u16string& value) {
   fs::path job = JobFile(folder, id, ".job");
   std::error_code ec;
-  if (fs::exists(job, ec)) Put(job, u"Job", key, value);
+  return !fs::exists(job, ec) || Put(job, u"Job", key, value);
 }
 
 bool JobFailed(const fs::path& job) { return !Get(job, u"Job", u"Error").empty(); }
@@ -371,14 +369,17 @@ void TakeUpOrphans(const fs::path& folder) {
   }
 }
 
-void EndJob(Handle* h, bool cancel) {
+// Ends the handle's job in every case; false when its completion could not
+// be recorded.
+bool EndJob(Handle* h, bool cancel) {
+  bool recorded = true;
   if (h->spl_fd >= 0) {
     ::fsync(h->spl_fd);
     ::close(h->spl_fd);
     h->spl_fd = -1;
   }
   if (h->state) {
-    PutJob(h->folder, h->job, u"Complete", u"1");
+    recorded = PutJob(h->folder, h->job, u"Complete", u"1");
     std::lock_guard<std::mutex> g(h->state->m);
     h->state->complete = true;
     h->state->cancel = cancel;
@@ -386,6 +387,7 @@ void EndJob(Handle* h, bool cancel) {
   }
   h->state.reset();
   h->job = 0;
+  return recorded;
 }
 
 }  // namespace
@@ -399,13 +401,18 @@ bool AddPrinter(const PrinterInfo& info) {
   if (folder.empty()) return Fail(kErrorInvalidPrinterName);
   std::error_code ec;
   if (fs::exists(InfoFile(folder), ec)) return Fail(kErrorPrinterExists);
+  if (!ProfileCanHold(info.name)) return Fail(kErrorInvalidPrinterName);
+  for (const std::u16string* v : {&info.driver_name, &info.port_name, &info.driver_path})
+    if (!ProfileCanHold(*v)) return Fail(kErrorInvalidParameter);
   if (!EnsureFolder(folder / "jobs") || !EnsureFolder(folder / "data")) return Fail(kErrorAccessDenied);
-  fs::path f = InfoFile(folder);
-  Put(f, u"Printer", u"Name", info.name);
-  Put(f, u"Printer", u"DriverName", info.driver_name);
-  Put(f, u"Printer", u"PortName", info.port_name);
-  Put(f, u"Printer", u"DriverPath", info.driver_path);
-  Put(f, u"Printer", u"Attributes", ToUtf16(std::to_string(info.attributes)));
+  // All values in one write: a queue has all of them or none.
+  const std::vector<ProfileEntry> entries = {
+      {u"Printer", u"Name", info.name},
+      {u"Printer", u"DriverName", info.driver_name},
+      {u"Printer", u"PortName", info.port_name},
+      {u"Printer", u"DriverPath", info.driver_path},
+      {u"Printer", u"Attributes", ToUtf16(std::to_string(info.attributes))}};
+  if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
   return true;
 }
 
@@ -480,7 +487,8 @@ bool GetPrinter(PrinterHandle hv, PrinterInfo* info) {
 bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
-  Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes)));
+  if (!Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes))))
+    return Fail(kErrorAccessDenied);
   return true;
 }
 
@@ -530,6 +538,7 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
   if (h->job) return Fail(kErrorInvalidParameter), 0;
   if (!datatype.empty() && !EqualsNoCase(datatype, std::u16string_view(u"RAW")))
     return Fail(kErrorInvalidParameter), 0;
+  if (!ProfileCanHold(document)) return Fail(kErrorInvalidParameter), 0;
   TakeUpOrphans(h->folder);
   std::uint32_t id = NextJobId(h->folder);
   if (!id) return Fail(kErrorAccessDenied), 0;
@@ -537,9 +546,13 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
   auto lock = std::make_unique<LockFile>(JobFile(h->folder, id, ".lock"), true, std::chrono::milliseconds(0));
   if (!lock->Held()) return Fail(kErrorAccessDenied), 0;
   fs::path job = JobFile(h->folder, id, ".job");
-  Put(job, u"Job", u"Document", document);
-  Put(job, u"Job", u"Datatype", datatype.empty() ? u"RAW" : datatype);
-  Put(job, u"Job", u"Complete", u"0");
+  const std::vector<ProfileEntry> keys = {{u"Job", u"Document", document},
+                                          {u"Job", u"Datatype", datatype.empty() ? u"RAW" : datatype},
+                                          {u"Job", u"Complete", u"0"}};
+  if (!ProfileWriteEntries(job, keys, false)) {
+    RemoveJob(h->folder, id);
+    return Fail(kErrorAccessDenied), 0;
+  }
   h->spl_fd = ::open(JobFile(h->folder, id, ".spl").c_str(),
                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
   if (h->spl_fd < 0) {
@@ -576,7 +589,7 @@ bool EndPagePrinter(PrinterHandle hv) {
   std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
   ++h->pages;
-  PutJob(h->folder, h->job, u"Pages", ToUtf16(std::to_string(h->pages)));
+  if (!PutJob(h->folder, h->job, u"Pages", ToUtf16(std::to_string(h->pages)))) return Fail(kErrorAccessDenied);
   return true;
 }
 
@@ -608,8 +621,9 @@ bool EndDocPrinter(PrinterHandle hv) {
   if (!h) return Fail(kErrorInvalidHandle);
   std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
-  PutJob(h->folder, h->job, u"Size", ToUtf16(std::to_string(h->size)));
-  EndJob(h.get(), false);
+  const bool size_kept = PutJob(h->folder, h->job, u"Size", ToUtf16(std::to_string(h->size)));
+  // The job ends (and is delivered) also when its record could not be written.
+  if (!EndJob(h.get(), false) || !size_kept) return Fail(kErrorAccessDenied);
   return true;
 }
 
@@ -618,7 +632,7 @@ bool AbortPrinter(PrinterHandle hv) {
   if (!h) return Fail(kErrorInvalidHandle);
   std::lock_guard<std::mutex> g(h->m);
   if (!h->job) return Fail(kErrorInvalidParameter);
-  EndJob(h.get(), true);
+  EndJob(h.get(), true);  // the job goes either way
   return true;
 }
 
@@ -653,8 +667,8 @@ bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t command) {
   std::error_code ec;
   if (job_id == 0 || !fs::exists(job, ec)) return Fail(kErrorInvalidParameter);
   switch (command) {
-    case kJobPause: PutJob(h->folder, job_id, u"Paused", u"1"); return true;
-    case kJobResume: PutJob(h->folder, job_id, u"Paused", u"0"); return true;
+    case kJobPause: return PutJob(h->folder, job_id, u"Paused", u"1") || Fail(kErrorAccessDenied);
+    case kJobResume: return PutJob(h->folder, job_id, u"Paused", u"0") || Fail(kErrorAccessDenied);
     case kJobCancel:
     case kJobDelete: {
       // The process that delivers the job removes it; a job nobody delivers

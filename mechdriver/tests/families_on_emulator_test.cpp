@@ -146,6 +146,8 @@ TEST_F(FamiliesOnEmulator, SorterJobAndOperations) {
   EXPECT_EQ(Request(ZEL_MC_REQ_OP_BUZZERSTOP), 0);
   EXPECT_EQ(Request(ZEL_MC_REQ_OP_PRINTSTOP), 0);
   EXPECT_EQ(Request(ZEL_MC_REQ_OP_RESETPOWERSAVETIMER), 0);
+  // The cleaning lasts long enough to be seen busy on a loaded machine.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 1500; }));
   CZELVariant heads = Bytes(ZELTag_Maintenance_HeadCleaning, std::string("\x01\x00\x00\x05\x00\x01", 6));
   EXPECT_EQ(Request(ZEL_MC_REQ_OP_HEADCLEANINGSTRONG, &heads), 0);
   // Busy with the cleaning until it ends: the printer answers its status 11.

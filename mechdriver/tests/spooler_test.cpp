@@ -1,6 +1,8 @@
 // Print jobs through spool objects and their spool threads, into the
 // stand-in spooler and on to the printer's port.
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -148,6 +150,20 @@ TEST_F(Spooler, ThrottledProducerAndSlowPrinterLoseNothing) {
   EXPECT_EQ(job->size(), expected.size());
   EXPECT_TRUE(*job == expected);
   EXPECT_TRUE(Closed());
+}
+
+TEST(SpoolerSettings, ValuesBeyondASettingTakeItsLimit) {
+  zel::test::TempRoot root;
+  WriteSpoolerControl(
+      "BuffCheckCnt=4294967296\nBuffFullThreshold=99999999999999999999\nBuffOverThreshold=-1\n"
+      "BuffNormalWaitTime=7 ms\nBuffFullWaitTime=word\nBuffOverWaitTime=4294967295\n");
+  const SpoolerControlSettings s = SpoolerControlSettings::Read();
+  EXPECT_EQ(s.check_count, UINT32_MAX);
+  EXPECT_EQ(s.full_threshold, static_cast<std::uint64_t>(LONG_MAX));
+  EXPECT_EQ(s.over_threshold, SpoolerControlSettings{}.over_threshold) << "a negative value keeps the default";
+  EXPECT_EQ(s.normal_wait_ms, 7u);
+  EXPECT_EQ(s.full_wait_ms, 0u);
+  EXPECT_EQ(s.over_wait_ms, UINT32_MAX);
 }
 
 TEST_F(Spooler, BufferingHoldsBlocksUntilItsSizeIsPassed) {

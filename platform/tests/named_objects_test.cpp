@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -99,6 +100,11 @@ TEST(NamedObjects, SegmentOfKilledHolderIsRemovedByTheNextCreatorOrOpener) {
       EXPECT_NE(NamedEvent::Create("Global\\Other", false, false), nullptr);
     else
       EXPECT_EQ(NamedEvent::Open("Global\\Absent"), nullptr);
+    // A reaper of another process (other roots' objects run it too) may hold
+    // the companion at that moment; it then removes the segment itself.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(SegmentFile("Global_Gone")) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Gone")));
     EXPECT_TRUE(std::filesystem::exists(SegmentFile("Global_Live")));
   }
@@ -140,6 +146,28 @@ TEST(NamedObjects, MutexOfDeadHolderIsAbandonedNotStuck) {
   mine->Unlock();
   EXPECT_EQ(mine->Lock(5000), WaitResult::Signaled);
   mine->Unlock();
+}
+
+// Waits with a time limit exclude each other like waits without one (and
+// the thread sanitizer sees them do so).
+TEST(NamedObjects, TimedLocksExcludeEachOther) {
+  test::TempRoot root;
+  auto m = NamedMutex::Create("Global\\T");
+  ASSERT_NE(m, nullptr);
+  int count = 0;  // guarded by the named mutex only
+  // One handle: the sanitizer knows a mutex by its address, and each handle
+  // maps the segment at an address of its own.
+  auto add = [&] {
+    for (int i = 0; i < 500; ++i) {
+      ASSERT_EQ(m->Lock(10000), WaitResult::Signaled);
+      ++count;
+      m->Unlock();
+    }
+  };
+  std::thread a(add), b(add);
+  a.join();
+  b.join();
+  EXPECT_EQ(count, 1000);
 }
 
 TEST(NamedObjects, MutexIsRecursivePerThread) {

@@ -105,16 +105,35 @@ TEST(Registry, DeletingAKeyTakesItsSubtree) {
 }
 
 TEST(Registry, DamagedHiveIsRefusedAndLeftAlone) {
+  for (const char* line : {"V\tName\tnot-a-type\t1", "V\tName\tdword\t4294967296", "V\tName\tdword\t+1",
+                           "V\tName\tqword\t-0", "V\tName\tqword\t18446744073709551616",
+                           "V\tName\tbinary\t-1", "V\tName\tbinary\t+f", "V\tName\tbinary\t 1",
+                           "V\tName\tsz\tA%-1", "V\tName\tsz\tA% f", "V\tNa%+fme\tsz\tA"}) {
+    SCOPED_TRACE(line);
+    TempRoot root;
+    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
+    auto file = RegistryFolder() / "HKLM.reg";
+    std::string damaged = zel::test::ReadFile(file) + line + "\n";
+    zel::test::WriteFile(file, damaged);
+    RegValue v;
+    EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"Name", &v), RegResult::Failed);
+    EXPECT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"Other", RegValue::DWord(1)),
+              RegResult::Failed);
+    EXPECT_EQ(zel::test::ReadFile(file), damaged) << "a writer never replaces what it cannot read";
+  }
+  // The same values well formed are read.
   TempRoot root;
   ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kKey), RegResult::Ok);
   auto file = RegistryFolder() / "HKLM.reg";
-  std::string damaged = zel::test::ReadFile(file) + "V\tName\tnot-a-type\t1\n";
-  zel::test::WriteFile(file, damaged);
+  zel::test::WriteFile(file, zel::test::ReadFile(file) +
+                                 "V\tD\tdword\t4294967295\nV\tB\tbinary\t0aFf\nV\tS\tsz\tA%2fB\n");
   RegValue v;
-  EXPECT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"Name", &v), RegResult::Failed);
-  EXPECT_EQ(RegSetValue(RegHive::LocalMachine, kKey, u"Other", RegValue::DWord(1)),
-            RegResult::Failed);
-  EXPECT_EQ(zel::test::ReadFile(file), damaged) << "a writer never replaces what it cannot read";
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"D", &v), RegResult::Ok);
+  EXPECT_EQ(v.AsDWord(), 4294967295u);
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"B", &v), RegResult::Ok);
+  EXPECT_EQ(v.data, (std::vector<std::uint8_t>{0x0a, 0xff}));
+  ASSERT_EQ(RegGetValue(RegHive::LocalMachine, kKey, u"S", &v), RegResult::Ok);
+  EXPECT_EQ(*v.AsString(), u"A/B");
 }
 
 TEST(Registry, ConcurrentWritersLoseNothing) {

@@ -100,16 +100,21 @@ class Rpc : public ::testing::Test {
   }
 
   // A raw connection to the test endpoint; -1 when it fails.
-  static int Connect() {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  static sockaddr_un Address() {
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
     std::string p = (PipeFolder() / "RpcTest").string();
     std::memcpy(sa.sun_path, p.c_str(), p.size() + 1);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    return sa;
+  }
+  // Only system calls: also for a child forked from this threaded process.
+  static int ConnectTo(const sockaddr_un& sa) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return fd;
     if (fd >= 0) ::close(fd);
     return -1;
   }
+  static int Connect() { return ConnectTo(Address()); }
 
   // Sends raw bytes as one request and returns the reply status and body.
   std::pair<std::int32_t, std::vector<std::uint8_t>> Raw(const std::vector<std::uint8_t>& bytes,
@@ -490,13 +495,16 @@ TEST_F(Rpc, IdleAndStalledPeersHoldNeitherCallsNorMemory) {
   ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
   ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
   std::vector<pid_t> peers;
+  // A child of a threaded process makes only system calls (another thread
+  // may have held a lock of the allocator when it was forked).
+  const sockaddr_un address = Address();
   for (int p = 0; p < kPeers; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::close(hold[1]);
       int fds[kIdle + kStalled];
       for (int i = 0; i < kIdle + kStalled; ++i) {
-        fds[i] = Connect();
+        fds[i] = ConnectTo(address);
         if (fds[i] < 0) _exit(2);
         if (i >= kIdle && ::send(fds[i], stalled.data(), stalled.size(), MSG_NOSIGNAL) != ssize_t(stalled.size()))
           _exit(3);
@@ -539,9 +547,13 @@ TEST_F(Rpc, IdleAndStalledPeersHoldNeitherCallsNorMemory) {
   EXPECT_EQ(ok, 8 * 5);
 
   // Only what arrived is held: not the 64 MiB each stalled request announced.
-  ServerLoad load = ServerGetLoad();
-  EXPECT_EQ(load.connections, hostile);
-  EXPECT_GE(load.buffered_bytes, std::size_t(kPeers) * kStalled * kSent);
+  // (A client has its reply a moment before the server lets its connection
+  // go, and the stalled bytes are read as the server gets to them.)
+  ServerLoad load;
+  EXPECT_TRUE(WaitUntil([&] {
+    load = ServerGetLoad();
+    return load.connections == hostile && load.buffered_bytes >= std::size_t(kPeers) * kStalled * kSent;
+  })) << load.connections << " connections, " << load.buffered_bytes << " bytes";
   EXPECT_LE(load.buffered_bytes, std::size_t(4) << 20);
 
   ::close(hold[1]);

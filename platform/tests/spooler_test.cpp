@@ -395,13 +395,62 @@ TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
   }
 }
 
+// Values a queue file cannot hold are refused before anything is written;
+// a queue or job file that cannot be written fails the call that wrote it.
+TEST(Spooler, WritesTheQueueFilesRefuseAreReported) {
+  test::TempRoot root;
+  PrinterInfo bad;
+  bad.name = u"A";
+  bad.driver_name = u"QM-8200\nPortName=/etc/passwd";
+  EXPECT_FALSE(AddPrinter(bad));
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidParameter);
+  EXPECT_TRUE(EnumPrinters().empty());
+  EXPECT_FALSE(fs::exists(root.path() / "spool/printers/A/printer.ini"));
+
+  fs::path out = root.path() / "device.out";
+  PrinterHandle h = MakeQueue(u"A", out.string());
+  EXPECT_EQ(StartDocPrinter(h, u"doc\r\nComplete=1", u"RAW"), 0u);
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidParameter);
+  EXPECT_TRUE(Jobs(h).empty());
+
+  // A job whose record cannot be written: each write of it fails the call.
+  std::uint32_t id = StartDocPrinter(h, u"doc", u"RAW");
+  ASSERT_NE(id, 0u);
+  fs::path job = root.path() / "spool/printers/A/jobs" / (std::to_string(id) + ".job");
+  ASSERT_TRUE(fs::remove(job));
+  fs::create_directory(job);
+  ASSERT_TRUE(StartPagePrinter(h));
+  ASSERT_TRUE(WritePrinter(h, "data", 4, nullptr));
+  EXPECT_FALSE(EndPagePrinter(h));
+  EXPECT_EQ(SpoolerLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(SetJob(h, id, kJobPause));
+  EXPECT_EQ(SpoolerLastError(), kErrorAccessDenied);
+  SetSpoolerLastError(0);
+  EXPECT_FALSE(EndDocPrinter(h));
+  EXPECT_EQ(SpoolerLastError(), kErrorAccessDenied);
+  EXPECT_FALSE(EndDocPrinter(h)) << "the job ended all the same";
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidParameter);
+
+  fs::path ini = root.path() / "spool/printers/A/printer.ini";
+  const std::string kept = test::ReadFile(ini);
+  ASSERT_TRUE(fs::remove(ini));
+  fs::create_directory(ini);
+  EXPECT_FALSE(SetPrinterAttributes(h, 4));
+  EXPECT_EQ(SpoolerLastError(), kErrorAccessDenied);
+  fs::remove(ini);
+  test::WriteFile(ini, kept);
+  EXPECT_TRUE(SetPrinterAttributes(h, 4));
+  ClosePrinter(h);
+}
+
 TEST(Spooler, QueueNamesStayInsideTheSpoolFolder) {
   test::TempRoot root;
   PrinterHandle keep = MakeQueue(u"Keep", "/dev/null");
   ClosePrinter(keep);
   for (const std::u16string& name : {std::u16string(u".."), std::u16string(u"."), std::u16string(u"a/b"),
                                      std::u16string(u"../x"), std::u16string(u"a\\b"), std::u16string(u""),
-                                     std::u16string(u"a\0b", 3), std::u16string(201, u'n')}) {
+                                     std::u16string(u"a\0b", 3), std::u16string(201, u'n'),
+                                     std::u16string(u"a\nb")}) {
     SCOPED_TRACE(ToUtf8(name));
     PrinterInfo info;
     info.name = name;

@@ -6,13 +6,14 @@
 //   zelreg delete HKLM|HKCU <key> [<name>]
 // "set" and "set-strings" create the key when it is missing. Exit code 0 on success, 1 when
 // the key or value is missing, 2 on bad arguments or a store failure.
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -39,11 +40,8 @@ int Code(zel::RegResult r) {
 }
 
 bool ParseUnsigned(const char* s, unsigned long long max, unsigned long long* out) {
-  if (!*s) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(s, &end, 0);
-  if (*end || errno || v > max || s[0] == '-') return false;
+  unsigned long long v = 0;
+  if (s[0] == '-' || s[0] == '+' || !zel::ParseInteger(std::string_view(s), v, 0) || v > max) return false;
   *out = v;
   return true;
 }
@@ -61,11 +59,11 @@ bool MakeValue(const std::string& type, const std::vector<std::string>& data, ze
     std::string hex = data.empty() ? "" : data[0];
     if (hex.size() % 2) return false;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-      char pair[3] = {hex[i], hex[i + 1], 0};
-      char* end = nullptr;
-      long b = std::strtol(pair, &end, 16);
-      if (*end) return false;
-      bytes.push_back(static_cast<std::uint8_t>(b));
+      std::uint8_t b = 0;
+      if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+          !zel::ParseInteger(std::string_view(hex).substr(i, 2), b, 16))
+        return false;
+      bytes.push_back(b);
     }
     *v = zel::RegValue::Binary(std::move(bytes));
   } else if (type == "multi_sz") {

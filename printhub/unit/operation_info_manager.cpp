@@ -1,12 +1,12 @@
 #include "printhub/unit/operation_info_manager.h"
 
-#include <charconv>
 #include <filesystem>
 #include <string>
 
 #include "common/errors.h"
 #include "common/file_utility.h"
 #include "common/trace.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 #include "printhub/unit/magazine_info_manager.h"
 #include "printhub/service/print_server_config.h"
@@ -151,10 +151,8 @@ std::int64_t COperationInfoManager::ReadLastNotificationTime() {
     char16_t text[513] = {};
     if (file.GetString(kNotification, kLastNotification, u"", text, 513) != zel::ZELERROR_NO_ERROR)
       return zel::ZELERROR_NO_ERROR;
-    std::string digits = zel::ToUtf8(text);
-    long long parsed = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (ec == std::errc()) value = parsed;
+    // A value that is no whole time reads as none (0).
+    zel::ParseInteger(std::u16string_view(text), value);
     return zel::ZELERROR_NO_ERROR;
   });
   if (nErrCode != zel::ZELERROR_NO_ERROR) {

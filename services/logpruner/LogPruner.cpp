@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -13,6 +12,7 @@
 #include "common/module_path.h"
 #include "common/trace.h"
 #include "platform/named_objects.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +77,8 @@ int Prune(const fs::path& folder, const std::string& ext, long keep) {
 
 int Run(int argc, char** argv) {
   long keep = 5;
-  if (argc == 2) keep = std::strtol(argv[1], nullptr, 10);
+  // The count is the whole argument; anything else is a parameter error.
+  if (argc == 2 && !zel::ParseInteger(std::string_view(argv[1]), keep)) return kParameter;
   char16_t folder[1024] = {};
   if (ZELUtilGetAppDataPath(4, folder) != 0) return kParameter;
   // 0 is what the settings give to stop pruning; a negative count is as wrong.

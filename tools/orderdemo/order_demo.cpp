@@ -21,6 +21,7 @@
 #include "common/rpc_client.h"
 #include "orderfiles/order_files.h"
 #include "platform/module_loader.h"
+#include "platform/number_text.h"
 #include "platform/rpc_types.h"
 #include "platform/profile.h"
 #include "platform/root.h"
@@ -313,8 +314,14 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // in order with the failure lines on stderr
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "queue" && argc > 2) return AddQueue(argv[2]);
-  if (cmd == "checkup" && argc > 3) return Checkup(std::atoi(argv[2]), std::chrono::seconds(std::atoi(argv[3])));
-  if (cmd == "send" && argc > 4) return Send(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+  int printer = 0;
+  int number = 0;  // the time limit or the page count
+  if (cmd == "checkup" && argc > 3 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
+      zel::ParseInteger(std::string_view(argv[3]), number))
+    return Checkup(printer, std::chrono::seconds(number));
+  if (cmd == "send" && argc > 4 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
+      zel::ParseInteger(std::string_view(argv[4]), number))
+    return Send(printer, argv[3], number);
   std::fprintf(stderr, "usage: order_demo queue <name> | checkup <printer id> <time limit s> | send <printer id> <product id> <pages>\n");
   return 2;
 }

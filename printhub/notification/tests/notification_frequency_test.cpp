@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "common/file_utility.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "printhub/notification/notification_frequency_control.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/unit/operation_info_manager.h"
 #include "testsupport/temp_root.h"
 
@@ -76,6 +79,28 @@ TEST_F(Frequency, NeverDueWithoutALastNotice) {
   ASSERT_EQ(control.ResetNotificationTime(), 0);
   EXPECT_FALSE(control.IsNotificationDue());
   EXPECT_EQ(info_->ReadLastNotificationTime(), 0);
+}
+
+TEST_F(Frequency, ALastNoticeIsReadAsAWholeTime) {
+  const std::u16string file = CPrintServerConfig::get().GetOperationInfoFilePath(printer_.nPrinterID);
+  struct Case {
+    const char16_t* text;
+    std::int64_t time;
+  } cases[] = {
+      {u"1700000000", 1700000000},
+      {u"-5", -5},
+      {u"9223372036854775807", INT64_MAX},
+      {u"9223372036854775808", 0},  // beyond the type: none
+      {u"1700000000x", 0},          // not a whole number: none
+      {u"", 0},
+  };
+  for (const Case& c : cases) {
+    {
+      CZELFileUtility f(file.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+      ASSERT_EQ(f.WriteString(u"Notification", u"LastNotificationTime", c.text), 0);
+    }
+    EXPECT_EQ(info_->ReadLastNotificationTime(), c.time) << zel::ToUtf8(c.text);
+  }
 }
 
 TEST_F(Frequency, ByRegion) {

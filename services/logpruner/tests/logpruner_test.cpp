@@ -74,7 +74,7 @@ TEST(LogPruner, BadCountsAreParameterErrors) {
   zel::test::TempRoot root;
   fs::path dir = LogFolder(root);
   MakeFiles(dir, {"1.log", "2.log", "x.nlog"});
-  for (const char* n : {"0", "word", "-3"}) EXPECT_EQ(Prune({n}), kParameter) << n;
+  for (const char* n : {"0", "word", "-3", "3x", "", " 3", "99999999999999999999"}) EXPECT_EQ(Prune({n}), kParameter) << n;
   EXPECT_EQ(Names(dir).size(), 3u);
 }
 

@@ -1,4 +1,4 @@
-#include "common/number_text.h"
+#include "platform/number_text.h"
 
 #include <cstdint>
 #include <limits>
@@ -88,6 +88,11 @@ TEST(NumberText, NarrowTextAndBases) {
     EXPECT_EQ(zel::LeadingInteger<std::int64_t>(b.text, b.base), b.value) << b.base;
     EXPECT_EQ(zel::ScanInteger(std::u16string_view(b.text), b.base).base, b.read_base);
   }
+  EXPECT_EQ(zel::LeadingInteger<std::uint16_t>(std::string_view("B2A1"), 16), 0xB2A1);
+  EXPECT_EQ(zel::LeadingInteger<std::uint16_t>(std::string_view("1FFFF"), 16), 0xFFFF) << "saturates";
+  EXPECT_EQ(zel::LeadingInteger<long>(std::string_view(" 42 apples")), 42);
+  EXPECT_EQ(zel::LeadingInteger<long>(std::string_view("-99999999999999999999")),
+            std::numeric_limits<long>::min());
   EXPECT_EQ(zel::TextToUInt16(u"65535"), 65535u);
   EXPECT_EQ(zel::TextToUInt16(u"70000"), 65535u);
   EXPECT_EQ(zel::TextToUInt16(u"-1"), 65535u);
