@@ -2,7 +2,8 @@
 // Typed procedures over the marshalling: an interface declares each
 // procedure once as Proc<number, argument kinds...>; the client calls
 // Proc::Call and the server's table holds Proc::Stub<routine>. Every
-// procedure returns a signed 32-bit result.
+// procedure returns a signed 32-bit result. The largest body a procedure
+// takes follows from its argument kinds (Proc::kMaxBody).
 //
 // Argument kinds:
 //   In<T>        a plain value (integer, enum)
@@ -13,6 +14,7 @@
 //                routine receives (const std::uint8_t* data, std::uint32_t size)
 //   WChars<N>    const char16_t*, a fixed array of N UTF-16 characters; the
 //                routine's copy always ends in a NUL
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -32,6 +34,7 @@ struct In {
   static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
   using Arg = T;
   using Store = T;
+  static constexpr std::uint64_t kMaxSize = sizeof(T);
   static RpcStatus Put(Writer& w, Arg v) {
     w.Value(v);
     return kRpcOk;
@@ -47,6 +50,7 @@ struct InRef {
   static_assert(std::is_trivially_copyable_v<R>);
   using Arg = const R*;
   using Store = R;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + sizeof(R);
   static RpcStatus Put(Writer& w, Arg p) {
     if (!p) return kRpcNullRefPointer;
     w.Record(p, sizeof(R));
@@ -63,6 +67,7 @@ struct InOut {
   static_assert(std::is_trivially_copyable_v<R>);
   using Arg = R*;
   using Store = R;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + sizeof(R);
   static RpcStatus Put(Writer& w, Arg p) {
     if (!p) return kRpcNullRefPointer;
     w.Record(p, sizeof(R));
@@ -78,6 +83,7 @@ template <class R>
 struct Unique {
   static_assert(std::is_trivially_copyable_v<R>);
   using Arg = const R*;
+  static constexpr std::uint64_t kMaxSize = 1 + sizeof(std::uint32_t) + sizeof(R);
   struct Store {
     bool present = false;
     R value{};
@@ -101,6 +107,7 @@ struct ByteBlock {
 struct Block {
   using Arg = ByteBlock;
   using Store = std::span<const std::uint8_t>;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + std::uint64_t{kRpcMaxMessage};
   static RpcStatus Put(Writer& w, Arg b) {
     if (!b.data && b.size) return kRpcNullRefPointer;
     w.Bytes(b.data, b.size);
@@ -119,6 +126,7 @@ template <std::size_t N>
 struct WChars {
   using Arg = const char16_t*;
   using Store = std::array<char16_t, N + 1>;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + N * sizeof(char16_t);
   static RpcStatus Put(Writer& w, Arg p) {
     if (!p) return kRpcNullRefPointer;
     w.Record(p, N * sizeof(char16_t));
@@ -136,6 +144,9 @@ struct WChars {
 template <std::uint32_t Number, class... Kinds>
 struct Proc {
   static constexpr std::uint32_t kNumber = Number;
+  // The largest argument body (within the largest message).
+  static constexpr std::uint32_t kMaxBody =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>((Kinds::kMaxSize + ... + 0), kRpcMaxMessage));
 
   // Marshals the arguments, calls and unmarshals the result and the out
   // arguments. kRpcOk with *result set, or the failing status.
@@ -157,11 +168,16 @@ struct Proc {
     return kRpcOk;
   }
 
-  // The server stub of a routine that takes the unmarshalled arguments.
+  // Unmarshals the arguments, calls the routine with them and marshals its
+  // result and out arguments.
   template <auto Routine>
-  static RpcStatus Stub(Reader& in, Writer& out) {
+  static RpcStatus Run(Reader& in, Writer& out) {
     return StubImpl<Routine>(in, out, std::index_sequence_for<Kinds...>{});
   }
+
+  // The server stub of a routine that takes the unmarshalled arguments.
+  template <auto Routine>
+  static constexpr ServerStub Stub{&Run<Routine>, kMaxBody};
 
  private:
   template <auto Routine, std::size_t... I>

@@ -1,6 +1,6 @@
 #include "platform/rpc_server_runtime.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -19,7 +20,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/root.h"
@@ -33,7 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds kRequestTimeout(30);
+constexpr std::chrono::milliseconds kDefaultRequestTime(std::chrono::seconds(30));
+constexpr unsigned kDefaultConnectionsPerPeer = 64;
+// Bytes taken from a connection with one read.
+constexpr std::size_t kScratch = 64 * 1024;
+// Bytes read from one connection before the loop turns to the others.
+constexpr std::size_t kReadRound = 256 * 1024;
+constexpr int kAcceptRound = 64;
+constexpr std::chrono::milliseconds kAcceptPause(10);
 constexpr std::chrono::seconds kIdleThreadLife(30);
 constexpr std::chrono::minutes kUnregisterWait(10);
 
@@ -47,40 +58,27 @@ std::u16string Key(std::u16string_view endpoint) {
 }
 
 // Call threads: grown on demand up to the maximum of calls, idle ones beyond
-// the minimum end after a while. Slots bound the calls taken at once; an
-// accept loop takes a slot before it accepts, so callers beyond the maximum
-// wait in the socket's backlog.
+// the minimum end after a while. At most the maximum of calls run at once
+// (also when threads of an earlier, larger maximum are still alive); the
+// requests beyond it wait in order.
 class CallPool {
  public:
   void SetLimits(unsigned min_threads, unsigned max_calls) {
     std::lock_guard lk(mu_);
     min_ = std::max(1u, min_threads);
     max_ = std::max(1u, max_calls);
-    slot_cv_.notify_all();
-  }
-  // False when stop became true while waiting.
-  bool AcquireSlot(const std::atomic<bool>& stop) {
-    std::unique_lock lk(mu_);
-    slot_cv_.wait(lk, [&] { return stop || used_ < max_; });
-    if (stop) return false;
-    ++used_;
-    return true;
-  }
-  void ReleaseSlot() {
-    std::lock_guard lk(mu_);
-    --used_;
-    slot_cv_.notify_all();
-  }
-  void WakeSlotWaiters() {
-    std::lock_guard lk(mu_);
-    slot_cv_.notify_all();
+    job_cv_.notify_all();
   }
   void Submit(std::function<void()> job) {
     std::lock_guard lk(mu_);
     jobs_.push_back(std::move(job));
     if (jobs_.size() > idle_ && live_ < max_) {
-      ++live_;
-      std::thread(&CallPool::Worker, this).detach();
+      try {
+        std::thread(&CallPool::Worker, this).detach();
+        ++live_;
+      } catch (const std::system_error&) {
+        // No thread now: the job waits for a running one or the next try.
+      }
     }
     job_cv_.notify_one();
   }
@@ -90,7 +88,7 @@ class CallPool {
     std::unique_lock lk(mu_);
     for (;;) {
       ++idle_;
-      bool got = job_cv_.wait_for(lk, kIdleThreadLife, [&] { return !jobs_.empty(); });
+      bool got = job_cv_.wait_for(lk, kIdleThreadLife, [&] { return !jobs_.empty() && running_ < max_; });
       --idle_;
       if (!got) {
         if (live_ > min_) {
@@ -101,19 +99,21 @@ class CallPool {
       }
       auto job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
       lk.unlock();
       job();
       job = nullptr;
       lk.lock();
+      --running_;
+      if (!jobs_.empty()) job_cv_.notify_one();
     }
   }
 
   std::mutex mu_;
-  std::condition_variable slot_cv_;
   std::condition_variable job_cv_;
   std::deque<std::function<void()>> jobs_;
   unsigned min_ = 1, max_ = 1;
-  unsigned used_ = 0, live_ = 0, idle_ = 0;
+  unsigned live_ = 0, idle_ = 0, running_ = 0;
 };
 
 struct Endpoint {
@@ -121,14 +121,27 @@ struct Endpoint {
   fs::path path;
   int listen_fd = -1;
   int wake_fd = -1;
+  int epoll_fd = -1;
   std::atomic<bool> stopping{false};
   bool running = false;
-  std::thread accept_thread;
+  std::thread loop_thread;
 
   ~Endpoint() {
     if (listen_fd >= 0) ::close(listen_fd);
     if (wake_fd >= 0) ::close(wake_fd);
+    if (epoll_fd >= 0) ::close(epoll_fd);
   }
+};
+
+// A connection whose request is arriving: the header, then the body, held
+// only as far as it has come.
+struct Incoming {
+  int fd = -1;
+  ucred peer{};
+  std::multimap<Clock::time_point, int>::iterator timer;
+  RequestHeader header{};
+  std::size_t header_got = 0;
+  std::vector<std::uint8_t> body;  // what has arrived
 };
 
 struct InterfaceEntry {
@@ -154,11 +167,24 @@ class Runtime {
   RpcStatus UnregisterInterface(const Interface* itf, bool wait);
   RpcStatus ResolveBinding(RpcBinding b, const Interface* itf);
 
+  void SetLimits(const ServerLimits& limits);
+  ServerLimits Limits() const;
+  ServerLoad Load() const { return {connections_.load(), buffered_.load()}; }
+
  private:
+  class Loop;
+  enum class Arrival { kMore, kWhole, kClosed, kRefused };
+
   void StartLocked(const std::shared_ptr<Endpoint>& ep);
   void StopEndpoint(const std::shared_ptr<Endpoint>& ep);
-  void AcceptLoop(std::shared_ptr<Endpoint> ep);
-  void Serve(const std::shared_ptr<Endpoint>& ep, int fd);
+  void RunLoop(std::shared_ptr<Endpoint> ep);
+  // Reads what has arrived on the connection (through scratch), a round at most.
+  Arrival Receive(Incoming& c, std::span<std::uint8_t> scratch, RpcStatus* refusal);
+  RpcStatus CheckRequest(const RequestHeader& h);
+  InterfaceEntry* FindLocked(const RequestHeader& h, RpcStatus* status);
+  bool TakePeer(pid_t pid);
+  void ReleasePeer(pid_t pid);
+  void Answer(const std::shared_ptr<Endpoint>& ep, Incoming& c);
   RpcStatus Dispatch(const std::shared_ptr<Endpoint>& ep, const RequestHeader& h,
                      const std::vector<std::uint8_t>& body, const ucred& peer, Writer* out);
 
@@ -168,6 +194,13 @@ class Runtime {
   std::vector<InterfaceEntry> interfaces_;
   bool listening_ = false;
   CallPool pool_;
+
+  std::atomic<std::int64_t> request_ms_{kDefaultRequestTime.count()};
+  std::atomic<unsigned> per_peer_{kDefaultConnectionsPerPeer};
+  std::mutex peers_mu_;
+  std::unordered_map<pid_t, unsigned> peers_;  // open connections per peer process
+  std::atomic<std::size_t> connections_{0};
+  std::atomic<std::size_t> buffered_{0};
 };
 
 void SendStatus(int fd, RpcStatus status, const std::vector<std::uint8_t>* body, Deadline deadline) {
@@ -221,9 +254,16 @@ RpcStatus Runtime::UseEndpoint(const char16_t* protseq, unsigned max_calls, cons
     ::unlink(path.c_str());
   }
 
-  ep->listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ep->listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   ep->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (ep->listen_fd < 0 || ep->wake_fd < 0) return kRpcOutOfMemory;
+  ep->epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (ep->listen_fd < 0 || ep->wake_fd < 0 || ep->epoll_fd < 0) return kRpcOutOfMemory;
+  for (int fd : {ep->listen_fd, ep->wake_fd}) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (::epoll_ctl(ep->epoll_fd, EPOLL_CTL_ADD, fd, &ev) != 0) return kRpcOutOfMemory;
+  }
   if (::bind(ep->listen_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
     return errno == EADDRINUSE ? kRpcDuplicateEndpoint : kRpcServerUnavailable;
   // Owner and group only, set before anyone can connect.
@@ -256,7 +296,7 @@ RpcStatus Runtime::RegisterInterface(const Interface* itf) {
 void Runtime::StartLocked(const std::shared_ptr<Endpoint>& ep) {
   if (ep->running) return;
   ep->running = true;
-  ep->accept_thread = std::thread(&Runtime::AcceptLoop, this, ep);
+  ep->loop_thread = std::thread(&Runtime::RunLoop, this, ep);
 }
 
 RpcStatus Runtime::Listen(unsigned min_threads, unsigned max_calls, bool dont_wait) {
@@ -277,8 +317,7 @@ void Runtime::StopEndpoint(const std::shared_ptr<Endpoint>& ep) {
   std::uint64_t one = 1;
   ssize_t ignored = ::write(ep->wake_fd, &one, sizeof one);
   (void)ignored;
-  pool_.WakeSlotWaiters();
-  if (ep->accept_thread.joinable()) ep->accept_thread.join();
+  if (ep->loop_thread.joinable()) ep->loop_thread.join();
   ::unlink(ep->path.c_str());
 }
 
@@ -340,65 +379,268 @@ RpcStatus Runtime::ResolveBinding(RpcBinding b, const Interface* itf) {
   return kRpcUnknownInterface;
 }
 
-void Runtime::AcceptLoop(std::shared_ptr<Endpoint> ep) {
-  for (;;) {
-    if (!pool_.AcquireSlot(ep->stopping)) return;
-    pollfd p[2] = {{ep->listen_fd, POLLIN, 0}, {ep->wake_fd, POLLIN, 0}};
-    int r = ::poll(p, 2, -1);
-    if (r < 0 && errno == EINTR) {
-      pool_.ReleaseSlot();
-      continue;
+// One endpoint's connections: accepts them, reads their requests as the
+// bytes arrive, closes those whose time is up and hands each whole request
+// to the call pool. Runs on the endpoint's own thread.
+class Runtime::Loop {
+ public:
+  Loop(Runtime& rt, std::shared_ptr<Endpoint> ep) : rt_(rt), ep_(std::move(ep)) {}
+
+  void Run() {
+    epoll_event events[64];
+    while (!ep_->stopping) {
+      int n = ::epoll_wait(ep_->epoll_fd, events, 64, WaitMs());
+      if (n < 0 && errno != EINTR) break;
+      for (int i = 0; i < n && !ep_->stopping; ++i) {
+        int fd = events[i].data.fd;
+        if (fd == ep_->wake_fd) break;
+        if (fd == ep_->listen_fd) {
+          AcceptSome();
+          continue;
+        }
+        auto it = conns_.find(fd);
+        if (it != conns_.end()) Progress(it->second);
+      }
+      Expire();
     }
-    if (r < 0 || (p[1].revents & POLLIN)) {
-      pool_.ReleaseSlot();
+    while (!conns_.empty()) Drop(conns_.begin()->second, kRpcOk);
+  }
+
+ private:
+  int WaitMs() {
+    auto next = Clock::time_point::max();
+    if (!timers_.empty()) next = timers_.begin()->first;
+    if (accept_paused_) next = std::min(next, accept_again_);
+    if (next == Clock::time_point::max()) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, 60 * 60 * 1000));
+  }
+
+  void WatchListen(bool on) {
+    epoll_event ev{};
+    ev.events = on ? std::uint32_t{EPOLLIN} : 0u;
+    ev.data.fd = ep_->listen_fd;
+    ::epoll_ctl(ep_->epoll_fd, EPOLL_CTL_MOD, ep_->listen_fd, &ev);
+  }
+
+  void AcceptSome() {
+    for (int k = 0; k < kAcceptRound; ++k) {
+      int fd = ::accept4(ep_->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS) {
+          // Out of descriptors: the waiting peers stay in the backlog a while.
+          accept_paused_ = true;
+          accept_again_ = Clock::now() + kAcceptPause;
+          WatchListen(false);
+        }
+        return;
+      }
+      Admit(fd);
+    }
+  }
+
+  void Admit(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || !PeerAllowed(peer)) {
+      Refuse(fd, kRpcAccessDenied);
+      ::close(fd);
       return;
     }
-    int fd = ::accept4(ep->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      pool_.ReleaseSlot();
-      if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == ENOBUFS)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    pool_.Submit([this, ep, fd] {
-      Serve(ep, fd);
+    if (!rt_.TakePeer(peer.pid)) {
+      Refuse(fd, kRpcServerTooBusy);
       ::close(fd);
-      pool_.ReleaseSlot();
-    });
+      return;
+    }
+    auto c = std::make_shared<Incoming>();
+    c->fd = fd;
+    c->peer = peer;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = fd;
+    if (::epoll_ctl(ep_->epoll_fd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      Refuse(fd, kRpcOutOfMemory);
+      ::close(fd);
+      rt_.ReleasePeer(peer.pid);
+      return;
+    }
+    c->timer = timers_.emplace(Clock::now() + std::chrono::milliseconds(rt_.request_ms_.load()), fd);
+    conns_.emplace(fd, std::move(c));
+    ++rt_.connections_;
   }
+
+  void Progress(std::shared_ptr<Incoming> c) {
+    RpcStatus refusal = kRpcOk;
+    switch (rt_.Receive(*c, scratch_, &refusal)) {
+      case Arrival::kMore:
+        return;
+      case Arrival::kClosed:
+        Drop(c, kRpcOk);
+        return;
+      case Arrival::kRefused:
+        Drop(c, refusal);
+        return;
+      case Arrival::kWhole:
+        break;
+    }
+    Detach(*c);
+    rt_.pool_.Submit([&rt = rt_, ep = ep_, c] { rt.Answer(ep, *c); });
+  }
+
+  // Time is up for every connection whose request has not arrived whole.
+  void Expire() {
+    auto now = Clock::now();
+    while (!timers_.empty() && timers_.begin()->first <= now) {
+      auto c = conns_.at(timers_.begin()->second);
+      // Nothing is answered to a connection that sent nothing.
+      Drop(c, c->header_got ? kRpcProtocolError : kRpcOk);
+    }
+    if (accept_paused_ && now >= accept_again_) {
+      accept_paused_ = false;
+      WatchListen(true);
+    }
+  }
+
+  // Leaves the connection to its call.
+  void Detach(Incoming& c) {
+    ::epoll_ctl(ep_->epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+    timers_.erase(c.timer);
+    rt_.buffered_ -= c.body.capacity();
+    conns_.erase(c.fd);
+  }
+
+  // Closes the connection, answering `status` first unless it is kRpcOk.
+  void Drop(std::shared_ptr<Incoming> c, RpcStatus status) {
+    Detach(*c);
+    if (status != kRpcOk) Refuse(c->fd, status);
+    ::close(c->fd);
+    rt_.ReleasePeer(c->peer.pid);
+    --rt_.connections_;
+  }
+
+  // A refusal fits any socket buffer: one attempt, never a wait.
+  static void Refuse(int fd, RpcStatus status) { SendStatus(fd, status, nullptr, Clock::now()); }
+
+  Runtime& rt_;
+  std::shared_ptr<Endpoint> ep_;
+  std::unordered_map<int, std::shared_ptr<Incoming>> conns_;
+  std::multimap<Clock::time_point, int> timers_;  // each connection's time limit
+  std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(kScratch);
+  bool accept_paused_ = false;
+  Clock::time_point accept_again_{};
+};
+
+void Runtime::RunLoop(std::shared_ptr<Endpoint> ep) { Loop(*this, std::move(ep)).Run(); }
+
+Runtime::Arrival Runtime::Receive(Incoming& c, std::span<std::uint8_t> scratch, RpcStatus* refusal) {
+  std::size_t round = 0;
+  while (round < kReadRound) {
+    std::uint8_t* dst = scratch.data();
+    std::size_t want = std::min(scratch.size(), std::size_t{c.header.body_size} - c.body.size());
+    if (c.header_got < sizeof c.header) {
+      dst = reinterpret_cast<std::uint8_t*>(&c.header) + c.header_got;
+      want = sizeof c.header - c.header_got;
+    }
+    ssize_t r = ::recv(c.fd, dst, want, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Arrival::kMore;
+    if (r <= 0) {
+      // Closed (or broken) before the request was whole.
+      if (c.header_got == 0) return Arrival::kClosed;
+      *refusal = kRpcProtocolError;
+      return Arrival::kRefused;
+    }
+    auto n = static_cast<std::size_t>(r);
+    round += n;
+    if (c.header_got < sizeof c.header) {
+      c.header_got += n;
+      if (c.header_got < sizeof c.header) continue;
+      const RequestHeader& h = c.header;
+      if (h.magic != kFrameMagic || h.version != kFrameVersion || h.kind != kFrameRequest ||
+          h.body_size > kRpcMaxMessage) {
+        *refusal = kRpcProtocolError;
+        return Arrival::kRefused;
+      }
+      // Refused before a byte of the body is read.
+      *refusal = CheckRequest(h);
+      if (*refusal != kRpcOk) return Arrival::kRefused;
+    } else {
+      // Held in doubling steps, never beyond the announced size.
+      std::size_t held = c.body.capacity();
+      if (c.body.size() + n > held) {
+        try {
+          c.body.reserve(std::min<std::size_t>(c.header.body_size, std::max(2 * held, c.body.size() + n)));
+        } catch (const std::bad_alloc&) {
+          *refusal = kRpcOutOfMemory;
+          return Arrival::kRefused;
+        }
+        buffered_ += c.body.capacity() - held;
+      }
+      c.body.insert(c.body.end(), dst, dst + n);
+    }
+    if (c.header_got == sizeof c.header && c.body.size() == c.header.body_size) return Arrival::kWhole;
+  }
+  return Arrival::kMore;
 }
 
-void Runtime::Serve(const std::shared_ptr<Endpoint>& ep, int fd) {
-  Deadline deadline = Clock::now() + kRequestTimeout;
-  ucred peer{};
-  socklen_t len = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || !PeerAllowed(peer)) {
-    SendStatus(fd, kRpcAccessDenied, nullptr, deadline);
-    return;
+InterfaceEntry* Runtime::FindLocked(const RequestHeader& h, RpcStatus* status) {
+  for (auto& e : interfaces_) {
+    if (e.removed || std::memcmp(e.itf->id.uuid.data(), h.uuid, 16) != 0 || e.itf->id.major != h.major ||
+        e.itf->id.minor < h.minor)
+      continue;
+    *status = !e.itf->stubs ? kRpcUnknownInterface : h.procnum >= e.itf->count ? kRpcProcnumOutOfRange : kRpcOk;
+    return *status == kRpcOk ? &e : nullptr;
   }
-  RequestHeader h{};
-  std::size_t got = ReadAll(fd, &h, sizeof h, deadline);
-  if (got == 0) return;
-  if (got != sizeof h || h.magic != kFrameMagic || h.version != kFrameVersion || h.kind != kFrameRequest ||
-      h.body_size > kRpcMaxMessage) {
-    // Nothing beyond the header is read.
-    SendStatus(fd, kRpcProtocolError, nullptr, deadline);
-    return;
+  *status = kRpcUnknownInterface;
+  return nullptr;
+}
+
+RpcStatus Runtime::CheckRequest(const RequestHeader& h) {
+  std::lock_guard lk(mu_);
+  RpcStatus st = kRpcOk;
+  InterfaceEntry* e = FindLocked(h, &st);
+  if (!e) return st;
+  // More than the procedure's arguments can take.
+  return h.body_size > e->itf->stubs[h.procnum].max_body ? kRpcBadStubData : kRpcOk;
+}
+
+bool Runtime::TakePeer(pid_t pid) {
+  std::lock_guard lk(peers_mu_);
+  unsigned& n = peers_[pid];
+  if (n >= per_peer_.load()) {
+    if (n == 0) peers_.erase(pid);
+    return false;
   }
-  std::vector<std::uint8_t> body;
-  try {
-    body.resize(h.body_size);
-  } catch (...) {
-    SendStatus(fd, kRpcOutOfMemory, nullptr, deadline);
-    return;
-  }
-  if (ReadAll(fd, body.data(), body.size(), deadline) != body.size()) {
-    SendStatus(fd, kRpcProtocolError, nullptr, deadline);
-    return;
-  }
+  ++n;
+  return true;
+}
+
+void Runtime::ReleasePeer(pid_t pid) {
+  std::lock_guard lk(peers_mu_);
+  auto it = peers_.find(pid);
+  if (it != peers_.end() && --it->second == 0) peers_.erase(it);
+}
+
+void Runtime::Answer(const std::shared_ptr<Endpoint>& ep, Incoming& c) {
   Writer out;
-  RpcStatus st = Dispatch(ep, h, body, peer, &out);
-  SendStatus(fd, st, &out.data(), Clock::now() + kRequestTimeout);
+  RpcStatus st = Dispatch(ep, c.header, c.body, c.peer, &out);
+  SendStatus(c.fd, st, &out.data(), Clock::now() + std::chrono::milliseconds(request_ms_.load()));
+  ::close(c.fd);
+  ReleasePeer(c.peer.pid);
+  --connections_;
+}
+
+void Runtime::SetLimits(const ServerLimits& limits) {
+  request_ms_ = std::max<std::int64_t>(1, limits.request_time.count());
+  per_peer_ = std::max(1u, limits.connections_per_peer);
+}
+
+ServerLimits Runtime::Limits() const {
+  ServerLimits l;
+  l.request_time = std::chrono::milliseconds(request_ms_.load());
+  l.connections_per_peer = per_peer_.load();
+  return l;
 }
 
 RpcStatus Runtime::Dispatch(const std::shared_ptr<Endpoint>& ep, const RequestHeader& h,
@@ -406,18 +648,12 @@ RpcStatus Runtime::Dispatch(const std::shared_ptr<Endpoint>& ep, const RequestHe
   const Interface* itf = nullptr;
   {
     std::lock_guard lk(mu_);
-    for (auto& e : interfaces_) {
-      if (e.removed || std::memcmp(e.itf->id.uuid.data(), h.uuid, 16) != 0 || e.itf->id.major != h.major ||
-          e.itf->id.minor < h.minor)
-        continue;
-      if (!e.itf->stubs) return kRpcUnknownInterface;
-      if (h.procnum >= e.itf->count) return kRpcProcnumOutOfRange;
-      itf = e.itf;
-      ++e.active;
-      break;
-    }
+    RpcStatus st = kRpcOk;
+    InterfaceEntry* e = FindLocked(h, &st);
+    if (!e) return st;
+    itf = e->itf;
+    ++e->active;
   }
-  if (!itf) return kRpcUnknownInterface;
 
   CallInfo info;
   info.pid = peer.pid;
@@ -428,7 +664,7 @@ RpcStatus Runtime::Dispatch(const std::shared_ptr<Endpoint>& ep, const RequestHe
   RpcStatus st;
   try {
     Reader in(body.data(), body.size());
-    st = itf->stubs[h.procnum](in, *out);
+    st = itf->stubs[h.procnum].run(in, *out);
   } catch (const std::bad_alloc&) {
     st = kRpcOutOfMemory;
   } catch (...) {
@@ -465,6 +701,10 @@ RpcStatus ServerUnregisterInterface(const Interface* itf, bool wait_for_calls) {
 RpcStatus ServerResolveBinding(RpcBinding binding, const Interface* itf) {
   return Runtime::Get().ResolveBinding(binding, itf);
 }
+
+void ServerSetLimits(const ServerLimits& limits) { Runtime::Get().SetLimits(limits); }
+ServerLimits ServerGetLimits() { return Runtime::Get().Limits(); }
+ServerLoad ServerGetLoad() { return Runtime::Get().Load(); }
 
 const CallInfo* CurrentCall() { return t_call; }
 

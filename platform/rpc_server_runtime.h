@@ -1,13 +1,16 @@
 #pragma once
 // Server side of the local RPC run time. Endpoints are sockets under
 // <root>/run/pipe (mode 0660); interfaces are registered for the whole
-// process; listening starts the accept loop of every endpoint and carries
-// each call on a pool of call threads bounded by the listen's maximum of
-// calls. Only peers running as the server's own user or group are served;
-// others get kRpcAccessDenied. Stopping through a binding to one endpoint
-// stops only that endpoint.
+// process; listening starts the loop of every endpoint, which accepts
+// connections and reads their requests as the bytes arrive. A request that
+// has arrived whole is carried on a pool of call threads bounded by the
+// listen's maximum of calls. Only peers running as the server's own user or
+// group are served; others get kRpcAccessDenied. Stopping through a binding
+// to one endpoint stops only that endpoint.
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "platform/rpc_binding.h"
@@ -36,6 +39,27 @@ RpcStatus ServerIsListening(RpcBinding own);
 RpcStatus ServerUnregisterInterface(const Interface* itf, bool wait_for_calls);
 // Checks that the binding names an endpoint of this process that serves the interface.
 RpcStatus ServerResolveBinding(RpcBinding binding, const Interface* itf);
+
+// What peers may hold of the server. A connection whose request has not
+// arrived whole within request_time of its accept is closed (a reply not
+// taken within it is dropped); a peer process holds at most
+// connections_per_peer connections at once and is answered
+// kRpcServerTooBusy beyond them. New values apply to connections accepted
+// afterwards; zeros are taken as the smallest values.
+struct ServerLimits {
+  std::chrono::milliseconds request_time{std::chrono::seconds(30)};
+  unsigned connections_per_peer = 64;
+};
+void ServerSetLimits(const ServerLimits& limits);
+ServerLimits ServerGetLimits();
+
+// What the server holds for its peers: open connections (also those whose
+// call is queued or running) and the bytes held for requests not yet whole.
+struct ServerLoad {
+  std::size_t connections = 0;
+  std::size_t buffered_bytes = 0;
+};
+ServerLoad ServerGetLoad();
 
 // The caller of the call the present thread carries.
 struct CallInfo {

@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,18 +95,27 @@ class Rpc : public ::testing::Test {
   void TearDown() override {
     ServerStopListening(nullptr);
     ServerUnregisterInterface(&kServerIf, true);
+    ServerSetLimits(ServerLimits{});
     BindingFree(&b_);
   }
 
-  // Sends raw bytes as one request and returns the reply status and body.
-  std::pair<std::int32_t, std::vector<std::uint8_t>> Raw(const std::vector<std::uint8_t>& bytes,
-                                                          bool half_close = true) {
+  // A raw connection to the test endpoint; -1 when it fails.
+  static int Connect() {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
     std::string p = (PipeFolder() / "RpcTest").string();
     std::memcpy(sa.sun_path, p.c_str(), p.size() + 1);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+
+  // Sends raw bytes as one request and returns the reply status and body.
+  std::pair<std::int32_t, std::vector<std::uint8_t>> Raw(const std::vector<std::uint8_t>& bytes,
+                                                          bool half_close = true) {
+    int fd = Connect();
+    EXPECT_GE(fd, 0);
     auto dl = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     WriteAll(fd, bytes.data(), bytes.size(), dl);
     if (half_close) ::shutdown(fd, SHUT_WR);
@@ -287,8 +299,9 @@ TEST_F(Rpc, MalformedRequestsAreRefused) {
       {"bytes beyond the arguments", with(Header(1, 21), long_rec), kRpcBadStubData},
       {"record size differs", with(Header(1, 20), bad_size), kRpcBadStubData},
       {"block longer than the message", with(Header(4, 10), huge_block), kRpcBadStubData},
-      {"body shorter than announced", with(Header(1, 40), rec16), kRpcProtocolError},
+      {"body shorter than announced", with(Header(4, 40), rec16), kRpcProtocolError},
       {"body over the limit", Header(1, kRpcMaxMessage + 1), kRpcProtocolError},
+      {"body over the procedure's arguments, not sent", Header(0, 1000), kRpcBadStubData},
       {"unknown interface", with(Header(1, 20, other), rec16), kRpcUnknownInterface},
       {"newer minor version", with(Header(1, 20, newer), rec16), kRpcUnknownInterface},
       {"procedure out of range", Header(8, 0), kRpcProcnumOutOfRange},
@@ -434,6 +447,185 @@ TEST_F(Rpc, RemoteAddressesAndMissingServersFail) {
   ASSERT_EQ(BindingFromStringBinding(u"ncacn_np:[\\Pipe\\Nobody]", &b2), kRpcOk);
   EXPECT_EQ(PAdd::Call(b2, kClientIf, &r, 1, 1), kRpcServerUnavailable);
   BindingFree(&b2);
+}
+
+// Waits until `done` holds, at most `limit`.
+template <class Pred>
+bool WaitUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The reply status the server sends on fd before closing it; -1 when it
+// closes without one, -2 when neither happens in time.
+std::int32_t StatusBeforeClose(int fd) {
+  ReplyHeader h{};
+  auto dl = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t got = ReadAll(fd, &h, sizeof h, dl);
+  if (got == 0) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 ? -1 : -2;
+  }
+  if (got != sizeof h) return -2;
+  char more;
+  return ReadAll(fd, &more, 1, dl) == 0 ? h.status : -2;
+}
+
+TEST_F(Rpc, IdleAndStalledPeersHoldNeitherCallsNorMemory) {
+  // A server with few call threads.
+  ServerStopListening(nullptr);
+  ASSERT_EQ(ServerUseEndpoint(u"ncacn_np", 10, u"\\Pipe\\RpcTest"), kRpcOk);
+  ASSERT_EQ(ServerListen(1, 4, true), kRpcOk);
+  // Peer processes each hold idle connections and connections that announced
+  // the largest body of a block procedure and sent a little of it.
+  constexpr int kPeers = 6, kIdle = 30, kStalled = 30;
+  constexpr std::uint32_t kSent = 1000;
+  std::vector<std::uint8_t> stalled = Header(4, kRpcMaxMessage);
+  stalled.resize(stalled.size() + kSent, 7);
+  int hold[2], ready[2];
+  ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  std::vector<pid_t> peers;
+  for (int p = 0; p < kPeers; ++p) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(hold[1]);
+      int fds[kIdle + kStalled];
+      for (int i = 0; i < kIdle + kStalled; ++i) {
+        fds[i] = Connect();
+        if (fds[i] < 0) _exit(2);
+        if (i >= kIdle && ::send(fds[i], stalled.data(), stalled.size(), MSG_NOSIGNAL) != ssize_t(stalled.size()))
+          _exit(3);
+      }
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1) _exit(4);
+      while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    peers.push_back(pid);
+  }
+  ::close(hold[0]);
+  ::close(ready[1]);
+  // Each peer reports once its connections are made (a server that stops
+  // accepting leaves them waiting in connect).
+  int up = 0;
+  char c;
+  pollfd ready_poll{ready[0], POLLIN, 0};
+  while (up < kPeers && ::poll(&ready_poll, 1, 20000) == 1 && ::read(ready[0], &c, 1) == 1) ++up;
+  ::close(ready[0]);
+  EXPECT_EQ(up, kPeers);
+  const std::size_t hostile = std::size_t(kPeers) * (kIdle + kStalled);
+  EXPECT_TRUE(WaitUntil([&] { return ServerGetLoad().connections >= hostile; }));
+
+  // Calls of a well-behaved client go through meanwhile, more of them at once
+  // than there are call threads.
+  ASSERT_EQ(BindingSetCallTimeout(b_, std::chrono::seconds(10)), kRpcOk);
+  std::atomic<int> ok{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 8; ++t)
+    callers.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        std::int32_t r = 0;
+        if (PAdd::Call(b_, kClientIf, &r, t, static_cast<std::int16_t>(i)) == kRpcOk && r == t + i) ++ok;
+      }
+    });
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(ok, 8 * 5);
+
+  // Only what arrived is held: not the 64 MiB each stalled request announced.
+  ServerLoad load = ServerGetLoad();
+  EXPECT_EQ(load.connections, hostile);
+  EXPECT_GE(load.buffered_bytes, std::size_t(kPeers) * kStalled * kSent);
+  EXPECT_LE(load.buffered_bytes, std::size_t(4) << 20);
+
+  ::close(hold[1]);
+  for (pid_t pid : peers) {
+    if (up < kPeers) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (up == kPeers) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  EXPECT_TRUE(WaitUntil([] {
+    ServerLoad l = ServerGetLoad();
+    return l.connections == 0 && l.buffered_bytes == 0;
+  }));
+}
+
+TEST_F(Rpc, IdleAndSlowConnectionsAreClosedWhenTheirTimeIsUp) {
+  ServerSetLimits({std::chrono::milliseconds(300), 64});
+  int idle = Connect();
+  int cut = Connect();
+  int slow = Connect();
+  ASSERT_TRUE(idle >= 0 && cut >= 0 && slow >= 0);
+  auto header = Header(4, 1000);
+  ASSERT_EQ(::send(cut, header.data(), 10, MSG_NOSIGNAL), 10);
+  ASSERT_EQ(::send(slow, header.data(), header.size(), MSG_NOSIGNAL), ssize_t(header.size()));
+  // The slow one keeps sending a byte now and then, never the whole body.
+  std::atomic<bool> closed{false};
+  std::thread trickle([&] {
+    for (int i = 0; i < 400 && !closed; ++i) {
+      if (::send(slow, "x", 1, MSG_NOSIGNAL) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  EXPECT_EQ(StatusBeforeClose(idle), -1);
+  EXPECT_EQ(StatusBeforeClose(cut), kRpcProtocolError);
+  EXPECT_EQ(StatusBeforeClose(slow), kRpcProtocolError);
+  closed = true;
+  trickle.join();
+  EXPECT_TRUE(WaitUntil([] { return ServerGetLoad().connections == 0; }));
+  for (int fd : {idle, cut, slow}) ::close(fd);
+  // A call is served within the same limit.
+  std::int32_t r = 0;
+  EXPECT_EQ(PAdd::Call(b_, kClientIf, &r, 2, 3), kRpcOk);
+  EXPECT_EQ(r, 5);
+}
+
+TEST_F(Rpc, ConnectionsOfOnePeerProcessAreBounded) {
+  ServerSetLimits({std::chrono::seconds(30), 3});
+  int held[3];
+  for (int& fd : held) ASSERT_GE(fd = Connect(), 0);
+  ASSERT_TRUE(WaitUntil([] { return ServerGetLoad().connections == 3; }));
+  // A fourth connection of this process is answered at once.
+  std::int32_t r = 0;
+  EXPECT_EQ(PAdd::Call(b_, kClientIf, &r, 1, 1), kRpcServerTooBusy);
+  // Another process is served meanwhile.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::int32_t v = 0;
+    _exit(PAdd::Call(b_, kClientIf, &v, 1, 2) == kRpcOk && v == 3 ? 0 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // A closed connection frees its place.
+  ::close(held[0]);
+  ASSERT_TRUE(WaitUntil([] { return ServerGetLoad().connections == 2; }));
+  EXPECT_EQ(PAdd::Call(b_, kClientIf, &r, 1, 1), kRpcOk);
+  EXPECT_EQ(r, 2);
+  ::close(held[1]);
+  ::close(held[2]);
+}
+
+TEST_F(Rpc, StoppingClosesConnectionsWhoseRequestHasNotArrived) {
+  int idle = Connect();
+  ASSERT_GE(idle, 0);
+  auto part = Header(4, 100);
+  ASSERT_EQ(::send(idle, part.data(), part.size(), MSG_NOSIGNAL), ssize_t(part.size()));
+  ASSERT_TRUE(WaitUntil([] { return ServerGetLoad().buffered_bytes == 0 && ServerGetLoad().connections == 1; }));
+  EXPECT_EQ(ServerStopListening(nullptr), kRpcOk);
+  EXPECT_EQ(StatusBeforeClose(idle), -1);
+  EXPECT_EQ(ServerGetLoad().connections, 0u);
+  ::close(idle);
 }
 
 TEST(RpcLongRoot, EndpointsWorkBelowDeepRoots) {

@@ -3,12 +3,15 @@
 // event relay does: reserve, the files into the product's work folder, the
 // print request, the end of sending.
 //   order_demo queue <name>                      a stand-in printer queue
+//   order_demo checkup <printer id> <time limit s>
 //   order_demo send <printer id> <product id> <pages>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,11 +21,12 @@
 #include "common/rpc_client.h"
 #include "orderfiles/order_files.h"
 #include "platform/module_loader.h"
+#include "platform/rpc_types.h"
 #include "platform/profile.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "printhub/print_server_interface.h"
+#include "printhub/service/print_server_interface.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +67,25 @@ bool Connect(CRpcClient& client) {
   if (client.Binding(binding, &g_hPrintServerBinding)) return true;
   std::printf("print server: not reachable\n");
   return false;
+}
+
+// A procedure call; kCallFailed when the RPC run time failed it (its status
+// on stderr), else the procedure's answer.
+constexpr int kCallFailed = -1;
+template <typename F>
+int Call(F&& call) {
+  try {
+    return call();
+  } catch (const zel::rpc::RpcException& e) {
+    std::fprintf(stderr, "order_demo: the RPC run time failed the call: status %ld\n", static_cast<long>(e.code));
+    return kCallFailed;
+  }
+}
+
+// A step that failed: named with its code on stderr; the demo stops.
+int Failed(const char* step, int code) {
+  std::fprintf(stderr, "order_demo: %s failed: %d\n", step, code);
+  return 1;
 }
 
 // The queue as the printer driver's installation leaves it: the driver's
@@ -143,7 +166,7 @@ int Send(int printer, const std::string& id_text, int pages) {
   int rc = of.SerializeProduct(ph, zel::ToUtf16(product_file.string()).c_str());
   of.DestroyProduct(ph);
   std::printf("product file %s: %d\n", product_file.filename().c_str(), rc);
-  if (rc != 0) return 1;
+  if (rc != 0) return Failed("order: the product file", rc);
 
   std::vector<fs::path> page_files;
   for (int n = 1; n <= pages; ++n) {
@@ -165,71 +188,133 @@ int Send(int printer, const std::string& id_text, int pages) {
     rc = of.SerializePage(pg, zel::ToUtf16((out / zel::ToUtf8(info)).string()).c_str());
     of.DestroyPage(pg);
     std::printf("page %d: %s + %s: %d\n", n, zel::ToUtf8(info).c_str(), zel::ToUtf8(image).c_str(), rc);
+    if (rc != 0) return Failed("order: a page file", rc);
     page_files.push_back(out / zel::ToUtf8(image));
     page_files.push_back(out / zel::ToUtf8(info));
   }
 
   CRpcClient client;
-  if (!Connect(client)) return 1;
+  if (!Connect(client)) return Failed("order: connect", -1);
   PSRequester req{0x0A000002};
-  std::printf("ZEL_PS_ReserveSendPrintData: %d\n", ZEL_PS_ReserveSendPrintData(printer, &req));
+  rc = Call([&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
+  std::printf("ZEL_PS_ReserveSendPrintData: %d\n", rc);
+  if (rc != 0) return Failed("order: ZEL_PS_ReserveSendPrintData", rc);
   // The file transfers of the relay: the product file, then the pages, each
   // written under a temporary name and renamed into place.
   char16_t work[1024] = {};
   ZELUtilGetAppDataPath(3, work);
   fs::path folder = fs::path(zel::ToUtf8(work)) / id_text;
-  fs::create_directories(folder);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
   auto transfer = [&](const fs::path& file) {
     fs::path tmp = folder / (file.filename().string() + ".part");
-    fs::copy_file(file, tmp, fs::copy_options::overwrite_existing);
-    fs::rename(tmp, folder / file.filename());
+    fs::copy_file(file, tmp, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(tmp, folder / file.filename(), ec);
+    if (ec) std::fprintf(stderr, "order_demo: %s: %s\n", file.filename().c_str(), ec.message().c_str());
+    return !ec;
   };
-  transfer(product_file);
+  if (!transfer(product_file)) return Failed("order: the product file's transfer", -1);
   char16_t wire[kPSProductIdChars] = {};
   zel::U16Copy(wire, kPSProductIdChars, id);
-  std::printf("ZEL_PS_RequestProductPrint: %d\n", ZEL_PS_RequestProductPrint(printer, &req, wire));
-  for (const auto& f : page_files) {
-    transfer(f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  std::printf("ZEL_PS_CompleteSendPrintData: %d\n", ZEL_PS_CompleteSendPrintData(printer, &req));
+  rc = Call([&] { return ZEL_PS_RequestProductPrint(printer, &req, wire); });
+  std::printf("ZEL_PS_RequestProductPrint: %d\n", rc);
+  if (rc != 0) return Failed("order: ZEL_PS_RequestProductPrint", rc);
+  for (const auto& f : page_files)
+    if (!transfer(f)) return Failed("order: a page file's transfer", -1);
+  rc = Call([&] { return ZEL_PS_CompleteSendPrintData(printer, &req); });
+  std::printf("ZEL_PS_CompleteSendPrintData: %d\n", rc);
+  if (rc != 0) return Failed("order: ZEL_PS_CompleteSendPrintData", rc);
   std::printf("work folder %s holds:\n", folder.c_str());
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const auto& n : names) std::printf("  %s\n", n.c_str());
   return 0;
 }
 
+// The printer's record as the print server reports it; false when the call fails.
+bool Status(int printer, const PSRequester& req, PSPrinterStatus* status, int* rc) {
+  *rc = Call([&] { return ZEL_PS_GetPrinterStatus(printer, &req, status, PS_STATUS_ALL); });
+  return *rc == 0;
+}
+
+constexpr std::uint32_t kStartingWork = 0x2;
+constexpr std::uint32_t kPrintable = 0x10;
+constexpr std::int32_t kInnerIdle = 0;
+constexpr std::int32_t kInnerCheckup = 5;
+constexpr auto kStatusPoll = std::chrono::milliseconds(200);
+
 // An operator's start of work: the checkup. The printer runs its start-up
-// checkup; the print server fetches the printer's correction data while the
-// client waits (its completion notice travels over the communication
-// framework, so the demo gives it a fixed time).
-int Checkup(int printer) {
+// checkup; the print server fetches the printer's correction data meanwhile
+// and shows the printer back up in its record once it has completed the
+// checkup. Then the client ends it and the printer is printable. Every wait
+// ends at the time limit.
+int Checkup(int printer, std::chrono::seconds limit) {
   CRpcClient client;
-  if (!Connect(client)) return 1;
+  if (!Connect(client)) return Failed("checkup: connect", -1);
   PSRequester req{0x0A000002};
-  std::printf("ZEL_PS_StartCheckup: %d\n", ZEL_PS_StartCheckup(printer, &req));
-  std::printf("ZEL_PS_ExecuteCheckup: %d\n", ZEL_PS_ExecuteCheckup(printer, &req, 0));
+  const auto end = std::chrono::steady_clock::now() + limit;
   PSPrinterStatus status{};
-  std::this_thread::sleep_for(std::chrono::seconds(15));  // the printer's checkup, then the data fetched
-  ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_ALL);
-  std::printf("printer inner status: %d\n", status.nInnerState);
-  std::printf("ZEL_PS_TerminateCheckup: %d\n", ZEL_PS_TerminateCheckup(printer, &req));
-  ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_ALL);
+  int rc = 0;
+  // The print server answers once its endpoint listens and its interface is registered.
+  for (;;) {
+    try {
+      ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_STATE);
+      break;
+    } catch (const zel::rpc::RpcException& e) {
+      if (std::chrono::steady_clock::now() > end) return Failed("checkup: the print server's answer", static_cast<int>(e.code));
+    }
+    std::this_thread::sleep_for(kStatusPoll);
+  }
+  rc = Call([&] { return ZEL_PS_StartCheckup(printer, &req); });
+  std::printf("ZEL_PS_StartCheckup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: ZEL_PS_StartCheckup", rc);
+  rc = Call([&] { return ZEL_PS_ExecuteCheckup(printer, &req, 0); });
+  std::printf("ZEL_PS_ExecuteCheckup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: ZEL_PS_ExecuteCheckup", rc);
+
+  bool started = false;
+  for (;;) {
+    if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);
+    if ((status.nServerState & kStartingWork) == 0) {
+      std::fprintf(stderr, "order_demo: checkup failed: the print server abandoned it (server state 0x%x)\n",
+                   status.nServerState);
+      return 1;
+    }
+    if (status.nInnerState == kInnerCheckup && !started) {
+      started = true;
+      std::printf("printer inner status: %d (start-up checkup)\n", status.nInnerState);
+    }
+    if (started && status.nInnerState == kInnerIdle) break;
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr,
+                   "order_demo: checkup failed: the printer's start-up did not end within the time limit of %llds "
+                   "(last inner status %d, server state 0x%x)\n",
+                   static_cast<long long>(limit.count()), status.nInnerState, status.nServerState);
+      return 1;
+    }
+    std::this_thread::sleep_for(kStatusPoll);
+  }
+  std::printf("printer inner status: %d (up)\n", status.nInnerState);
+  rc = Call([&] { return ZEL_PS_TerminateCheckup(printer, &req); });
+  std::printf("ZEL_PS_TerminateCheckup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: ZEL_PS_TerminateCheckup", rc);
+  if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);
   std::printf("print server state: 0x%x (%s)\n", status.nServerState,
-              (status.nServerState & 0x10) ? "printable" : "not printable");
+              (status.nServerState & kPrintable) ? "printable" : "not printable");
+  if ((status.nServerState & kPrintable) == 0)
+    return Failed("checkup: printable after ZEL_PS_TerminateCheckup", static_cast<int>(status.nServerState));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // in order with the failure lines on stderr
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "queue" && argc > 2) return AddQueue(argv[2]);
-  if (cmd == "checkup" && argc > 2) return Checkup(std::atoi(argv[2]));
+  if (cmd == "checkup" && argc > 3) return Checkup(std::atoi(argv[2]), std::chrono::seconds(std::atoi(argv[3])));
   if (cmd == "send" && argc > 4) return Send(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: order_demo queue <name> | checkup <printer id> | send <printer id> <product id> <pages>\n");
+  std::fprintf(stderr, "usage: order_demo queue <name> | checkup <printer id> <time limit s> | send <printer id> <product id> <pages>\n");
   return 2;
 }

@@ -15,8 +15,8 @@
 #include "emulator/emulator_control.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
-#include "printhub/print_server_interface.h"
-#include "printhub/print_server_records.h"
+#include "printhub/service/print_server_interface.h"
+#include "printhub/service/print_server_records.h"
 
 namespace printhub_test {
 

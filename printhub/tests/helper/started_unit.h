@@ -21,9 +21,9 @@
 #include "link/standin/recording_com_server.h"
 #include "platform/named_objects.h"
 #include "platform/text.h"
-#include "printhub/notify_status.h"
-#include "printhub/printer_unit_ctrl.h"
-#include "printhub/status_monitor.h"
+#include "printhub/notification/notify_status.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/status_monitor.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
 

@@ -13,9 +13,9 @@
 
 #include "common/module_path.h"
 #include "platform/text.h"
-#include "printhub/print_server_config.h"
-#include "printhub/print_server_records.h"
-#include "printhub/printer_unit_ctrl.h"
+#include "printhub/service/print_server_config.h"
+#include "printhub/service/print_server_records.h"
+#include "printhub/unit/printer_unit_ctrl.h"
 #include "testsupport/printer_queue.h"
 
 namespace printhub_test {

@@ -1,0 +1,378 @@
+// A product's way into the print server over RPC: reservation, the files
+// arriving in the work folder, the print request, the pages registered as
+// they land, and cancels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/rpc_binding_info.h"
+#include "common/rpc_client.h"
+#include "link/linkhost/zel_com_server.h"
+#include "link/standin/recording_com_server.h"
+#include "platform/text.h"
+#include "printhub/products/image_owner.h"
+#include "printhub/notification/notify_status.h"
+#include "printhub/service/print_server_interface.h"
+#include "printhub/service/print_server_stubs.h"
+#include "printhub/unit/printer_unit_creator.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/printer_unit_owner.h"
+#include "printhub/products/product.h"
+#include "printhub/products/product_owner.h"
+#include "printhub/service/pss_service_module.h"
+#include "printhub/service/rpc_pss_service.h"
+#include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/test_printer.h"
+#include "printhub/tests/helper/unit_printer.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using printhub_test::DataFolder;
+using printhub_test::TestPage;
+
+namespace {
+
+constexpr std::int32_t kPrinter = 7;
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 15s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The product ID as it crosses the interface.
+struct Id {
+  explicit Id(const std::u16string& s) { zel::U16Copy(text, kPSProductIdChars, s); }
+  char16_t text[kPSProductIdChars] = {};
+};
+
+// Takes the printer through a client's checkup (starting the core when it
+// is not running), which leaves it ready for print data.
+std::int32_t Checkup(std::uint32_t requester) { return printhub_test::RunCheckup(kPrinter, PSRequester{requester}); }
+
+class ProductRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    printhub_test::WritePrinterInfo(kPrinter);
+    queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
+    linkhost_standin::Recorder::Reset();
+    ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
+    CPssServiceModule module;
+    ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
+    ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
+    info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
+    ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
+    if (start_core_) {
+      ASSERT_EQ(Checkup(requester_.nClientIP), 0);
+    }
+  }
+  void TearDown() override {
+    client_.Finalize(true);
+    CRpcPssService::GetInstance()->Finalize(true);
+    linkhost_standin::Recorder::Reset();
+  }
+
+  fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }
+  // The client's copy of a file lands in the work folder.
+  void Arrive(const fs::path& file, const std::u16string& id, const std::string& via = "") {
+    fs::create_directories(Work(id));
+    if (via.empty()) {
+      fs::copy_file(file, Work(id) / file.filename());
+      return;
+    }
+    fs::copy_file(file, Work(id) / via);
+    fs::rename(Work(id) / via, Work(id) / file.filename());
+  }
+  void SendProduct(const std::u16string& id, int sender = 0x0A000002) {
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, sender), id);
+  }
+  void SendPage(const std::u16string& id, TestPage spec, const std::string& via = "") {
+    fs::path info = printhub_test::WritePage(client_files_ / zel::ToUtf8(id), id, spec);
+    Arrive(fs::path(info).replace_extension(".img"), id);
+    Arrive(info, id, via);
+  }
+  // Reservation, the product file, the request.
+  std::int32_t Request(const std::u16string& id, int sender = 0x0A000002) {
+    EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    SendProduct(id, sender);
+    Id wire(id);
+    return ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text);
+  }
+  std::int32_t Cancel(const std::u16string& id, int kind = 0, const std::u16string& image = u"") {
+    Id wire(id);
+    char16_t text[kPSCancelTextChars] = {};
+    zel::U16Copy(text, kPSCancelTextChars, image);
+    return ZEL_PS_CancelProductPrint(kPrinter, &requester_, static_cast<PSCancelKind>(kind), wire.text, text);
+  }
+  int State(const std::u16string& id) {
+    CProduct* p = CProductOwner::get().FindProduct(id);
+    return p ? p->GetStatus() : -1;
+  }
+  // The cancel-complete notices the operator PCs received.
+  struct CancelNotice {
+    std::uint32_t target;
+    std::int32_t printer_id;
+    std::u16string product_id;
+  };
+  std::vector<CancelNotice> Notices() {
+    std::vector<CancelNotice> out;
+    for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT)) {
+      ZELComPrintControlRecord rec{};
+      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+      out.push_back({sent.address, static_cast<std::int32_t>(rec.nPrinterID),
+                     zel::U16Field(rec.szProductID, kZELComProductIdChars)});
+    }
+    return out;
+  }
+
+  zel::test::StagedRoot root_;
+  zel::test::StandInPrinter queue_;
+  fs::path client_files_ = root_.path() / "client";
+  PSRequester requester_{0x0A000001};
+  bool start_core_ = true;  // else the test's first call starts it
+  CRpcBindingInfo info_;
+  CRpcClient client_;
+};
+
+TEST_F(ProductRoad, RequestedProductIsQueuedAndEveryArrivingPageRegistered) {
+  CImageOwner& images = CImageOwner::get();
+  ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+  SendProduct(u"ORDER-1");
+  SendPage(u"ORDER-1", {.page = 1});  // before the request
+  Id id(u"ORDER-1");
+  ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, id.text), 0);
+  CProduct* product = CProductOwner::get().FindProduct(u"ORDER-1");
+  ASSERT_NE(product, nullptr);
+  EXPECT_EQ(product->GetOrderID(), 42);
+  // The print job takes it from the queue.
+  ASSERT_TRUE(WaitFor([&] { return State(u"ORDER-1") == CProduct::kPrinting; }));
+  SendPage(u"ORDER-1", {.page = 2});
+  SendPage(u"ORDER-1", {.page = 3}, "ORDER-1_3.part");  // renamed into place
+  SendPage(u"ORDER-1", {.page = 4, .last = true});
+  ASSERT_TRUE(WaitFor([&] { return images.CountImages(u"ORDER-1") == 4; }));
+  for (const char16_t* name : {u"ORDER-1_1.imf", u"ORDER-1_2.imf", u"ORDER-1_3.imf", u"ORDER-1_4_End.imf"})
+    EXPECT_TRUE(images.IsImageReceived(u"ORDER-1", name)) << zel::ToUtf8(name);
+  EXPECT_EQ(images.GetEndPageNumber(u"ORDER-1"), 4);
+  EXPECT_EQ(images.FindImage(u"ORDER-1", 3)->GetImageFileName(),
+            zel::ToUtf16((Work(u"ORDER-1") / "ORDER-1_3.img").string()));
+  EXPECT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(ProductRoad, CancelRemovesAWaitingProductAndOnlyMarksATakenOne) {
+  ASSERT_EQ(Request(u"TAKEN", 0x0A000003), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"TAKEN") == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  // The print job is busy with the first product: the second waits.
+  ASSERT_EQ(Request(u"WAITING", 0x0A000004), 0);
+  EXPECT_EQ(State(u"WAITING"), CProduct::kWaiting);
+  ASSERT_TRUE(fs::exists(Work(u"WAITING") / "WAITING.pdct"));
+
+  EXPECT_EQ(Cancel(u"WAITING"), 0);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"WAITING"), nullptr);
+  EXPECT_FALSE(fs::exists(Work(u"WAITING")));
+  auto notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].target, 0x0A000004u);
+  EXPECT_EQ(notices[0].printer_id, kPrinter);
+  EXPECT_EQ(notices[0].product_id, u"WAITING");
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetOrderIDSorterReqAtCancel(), 42);
+
+  EXPECT_EQ(Cancel(u"TAKEN"), 0);
+  EXPECT_EQ(State(u"TAKEN"), CProduct::kCancelRequested);
+  EXPECT_TRUE(fs::exists(Work(u"TAKEN") / "TAKEN.pdct"));
+  EXPECT_EQ(Notices().size(), 1u);  // told once the printer has carried it out
+
+  // A product the server does not hold: the client holding the printer is told.
+  EXPECT_EQ(Cancel(u"UNKNOWN"), 0);
+  notices = Notices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].target, requester_.nClientIP);
+  EXPECT_EQ(notices[1].product_id, u"UNKNOWN");
+}
+
+TEST_F(ProductRoad, PageCancelledBeforeItArrivesIsMarked) {
+  ASSERT_EQ(Request(u"PAGES"), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"PAGES") == CProduct::kPrinting; }));
+  EXPECT_EQ(Cancel(u"PAGES", 1, u"PAGES_2.img"), 0);
+  SendPage(u"PAGES", {.page = 1});
+  SendPage(u"PAGES", {.page = 2});
+  ASSERT_TRUE(WaitFor([&] { return CImageOwner::get().CountImages(u"PAGES") == 2; }));
+  EXPECT_FALSE(CImageOwner::get().FindImage(u"PAGES", 1)->IsCancelRequested());
+  EXPECT_TRUE(CImageOwner::get().FindImage(u"PAGES", 2)->IsCancelRequested());
+  EXPECT_EQ(State(u"PAGES"), CProduct::kPrinting);
+}
+
+TEST_F(ProductRoad, SecondRequestOfAQueuedIdIsRefusedAndReplacesNothing) {
+  ASSERT_EQ(Request(u"TWICE"), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"TWICE") == CProduct::kPrinting; }));
+  CProduct* first = CProductOwner::get().FindProduct(u"TWICE");
+  Id id(u"TWICE");
+  EXPECT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, id.text), -1004);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"TWICE"), first);
+  EXPECT_EQ(State(u"TWICE"), CProduct::kPrinting);
+}
+
+TEST_F(ProductRoad, ProductFileThatCannotBeReadRegistersNothing) {
+  ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+  fs::create_directories(Work(u"NOFILE"));
+  Id id(u"NOFILE");
+  EXPECT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, id.text), -1002);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"NOFILE"), nullptr);
+}
+
+class ProductRoadColdStart : public ProductRoad {
+ protected:
+  ProductRoadColdStart() { start_core_ = false; }
+};
+
+TEST_F(ProductRoadColdStart, WorkFoldersAreEmptiedAtCoreStart) {
+  fs::path temp = DataFolder(25);
+  printhub_test::WriteProductFile(Work(u"OLD"), u"OLD");
+  printhub_test::WritePage(Work(u"OLD"), u"OLD", {.page = 1});
+  fs::create_directories(temp / "left" / "over");
+  zel::test::WriteFile(temp / "junk.tmp", "x");
+  // The first call starts the core.
+  ASSERT_EQ(Checkup(requester_.nClientIP), 0);
+  ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(fs::is_directory(DataFolder(3)));
+  ASSERT_TRUE(fs::is_directory(temp));
+  EXPECT_TRUE(fs::is_empty(DataFolder(3)));
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
+  Id id(u"P1");
+  char16_t text[kPSCancelTextChars] = {};
+  PSSorterRecord sorter{3, {}};
+  PSReplyRecord reply{2001, 1, 0};
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(99, &requester_), -1007);
+  EXPECT_EQ(ZEL_PS_RequestProductPrint(99, &requester_, id.text), -1007);
+  EXPECT_EQ(ZEL_PS_CompleteSendPrintData(99, &requester_), -1007);
+  EXPECT_EQ(ZEL_PS_CancelProductPrint(99, &requester_, static_cast<PSCancelKind>(0), id.text, text), -1007);
+  EXPECT_EQ(ZEL_PS_FeedSorter(99, &requester_, &sorter), -1007);
+  EXPECT_EQ(ZEL_PS_ReceiveReply(99, &requester_, &reply), -1007);
+  // The same procedures for the configured printer.
+  EXPECT_EQ(ZEL_PS_FeedSorter(kPrinter, &requester_, &sorter), 0);
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // A reply to an event the printer does not hold changes nothing.
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
+  PSReplyRecord got{};
+  EXPECT_EQ(unit->GetLastReply(&got), 0);
+  EXPECT_EQ(got.nEventID, 0);
+  PSEventRecord events[2] = {};
+  events[0].nEventID = 2001;
+  ASSERT_EQ(unit->SetEventOccurred(events), 0);
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
+  EXPECT_EQ(unit->GetLastReply(&got), 0);
+  EXPECT_EQ(got.nEventID, 2001);
+  // The maintenance side serves checkups: a printable printer refuses a new one.
+  EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -8004);
+}
+
+TEST(ProductRoadStart, NoPrinterInformationFileFailsTheCoreStart) {
+  zel::test::StagedRoot root;
+  zel::test::StandInPrinter queue =
+      printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
+  CPssServiceModule module;
+  ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
+  ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
+  CRpcBindingInfo info;
+  info.Set(u"ncacn_np", u"", printserver::kEndpoint);
+  CRpcClient client;
+  ASSERT_EQ(client.Binding(info, &g_hPrintServerBinding), 1);
+  PSRequester r{1};
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), -1002);
+  // Tried again by the next call, which finds the file.
+  printhub_test::WritePrinterInfo(kPrinter);
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), -8004);  // no checkup yet
+  EXPECT_EQ(Checkup(r.nClientIP), 0);
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &r), 0);
+  client.Finalize(true);
+  CRpcPssService::GetInstance()->Finalize(true);
+}
+
+// A unit whose state machine and settings a test decides.
+class ScriptedUnit : public CPrinterUnitCtrl {
+ public:
+  std::int32_t UpdatePrinterStatus(std::uint32_t requester, std::int32_t request) override {
+    if (request == refused) return -8004;
+    return CPrinterUnitCtrl::UpdatePrinterStatus(requester, request);
+  }
+  std::int32_t GetSettingSection(PSPrinterOptionBlock* out) override {
+    *out = PSPrinterOptionBlock{};
+    out->byLongPrintMode = long_print_mode;
+    return 0;
+  }
+  std::int32_t GetSettingCodes(PSQualityBlock* out) override {
+    *out = PSQualityBlock{};
+    reinterpret_cast<std::uint8_t*>(out)[6] = option_byte;
+    return 0;
+  }
+  static inline std::int32_t refused = -1;
+  static inline std::uint8_t long_print_mode = 0;
+  static inline std::uint8_t option_byte = 0;
+};
+
+class ScriptedRoad : public ProductRoad {
+ protected:
+  void SetUp() override {
+    CPssPrinterUnitCreator::get().SetMaker([](int kind) -> std::shared_ptr<IPrinterUnitFacade> {
+      if (kind != CPssPrinterUnitCreator::kPrinterUnit) return nullptr;
+      return std::make_shared<ScriptedUnit>();
+    });
+    ProductRoad::SetUp();
+  }
+};
+
+TEST_F(ScriptedRoad, RefusedRequestCreatesNoProduct) {
+  ScriptedUnit::refused = PSRequest_RequestProductPrint;
+  EXPECT_EQ(Request(u"REFUSED"), -8004);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"REFUSED"), nullptr);
+  EXPECT_TRUE(fs::exists(Work(u"REFUSED") / "REFUSED.pdct"));
+  ScriptedUnit::refused = PSRequest_ReserveSendPrintData;
+  EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), -8004);
+}
+
+TEST_F(ScriptedRoad, LongPrintSettingsComeFromTheUnitsSettingBlocks) {
+  struct Case {
+    std::uint8_t mode, option;
+    int height;  // at 1200 dpi
+    bool long_print;
+  } cases[] = {
+      {0, 0x30, 21595, true},   // speed-up off wins
+      {0, 0x10, 21595, false},  // speed-up on
+      {0, 0x00, 21595, true},
+      {1, 0x10, 14412, true},   // with LEJ the speed-up does not count
+      {1, 0x00, 14410, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ScriptedUnit::long_print_mode = c.mode;
+    ScriptedUnit::option_byte = c.option;
+    std::u16string id = u"LONG-" + zel::ToUtf16(std::to_string(n++));
+    ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, 1, c.height, 1200), id);
+    Id wire(id);
+    ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text), 0);
+    EXPECT_EQ(CProductOwner::get().FindProduct(id)->IsLongPrint(), c.long_print) << n;
+    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/root.h"
+#include "platform/text.h"
+#include "printhub/service/print_server_config.h"
+#include "testsupport/temp_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes an ini file as UTF-16LE with its byte-order mark.
+void WriteUtf16(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::u16string w = zel::ToUtf16(text);
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : w) {
+    bytes.push_back(static_cast<char>(c & 0xff));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  zel::test::WriteFile(p, bytes);
+}
+
+std::u16string U(const fs::path& p) { return zel::ToUtf16(p.string()); }
+
+class ServerConfig : public ::testing::Test {
+ protected:
+  fs::path File() const { return root_.path() / "cfg" / "ZELPssConfig.ini"; }
+  zel::test::TempRoot root_;
+};
+
+TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
+  CPrintServerConfig c(U(File()));
+  EXPECT_FALSE(c.m_bPrinterEmulatorMode);
+  EXPECT_TRUE(c.m_bShutdownFlag);
+  EXPECT_EQ(c.m_nBufferingImageCount, 5);
+  EXPECT_EQ(c.m_nRenderingWaitPageCount, 6);
+  EXPECT_EQ(c.m_nRenderingWaitTime, 5);
+  EXPECT_EQ(c.m_nBandOutHeight, 512);
+  EXPECT_EQ(c.m_nTclWarningWaitTime, 1440);
+  EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 5);
+  EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 3);
+}
+
+TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
+  WriteUtf16(File(),
+             "[PrinterControl]\r\nPrinterEmulatorMode=2\r\nShutdownFlag=0\r\nBufferingImageCount=abc\r\n"
+             "RenderingWaitPageCount= -7\r\nRenderingWaitTime=3\r\nBandOutHeight=256px\r\n"
+             "TclWarningWaitTime=60\r\n[maintenance]\r\nHM_RoundTripCount=300\r\nHM_WipingCount=+4\r\n");
+  CPrintServerConfig c(U(File()));
+  EXPECT_TRUE(c.m_bPrinterEmulatorMode);
+  EXPECT_FALSE(c.m_bShutdownFlag);
+  EXPECT_EQ(c.m_nBufferingImageCount, 0);
+  EXPECT_EQ(c.m_nRenderingWaitPageCount, -7);
+  EXPECT_EQ(c.m_nRenderingWaitTime, 3);
+  EXPECT_EQ(c.m_nBandOutHeight, 256);
+  EXPECT_EQ(c.m_nTclWarningWaitTime, 60);
+  EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 300);
+  EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 4);
+}
+
+TEST_F(ServerConfig, DivisorsBelowOneAreRaisedToOne) {
+  struct Case {
+    const char* wait;
+    const char* height;
+  } cases[] = {{"0", "0"}, {"-3", "-512"}, {"x", "none"}};
+  for (auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nRenderingWaitTime=") + k.wait + "\r\nBandOutHeight=" +
+                           k.height + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nRenderingWaitTime, 1) << k.wait;
+    EXPECT_EQ(c.m_nBandOutHeight, 1) << k.height;
+  }
+}
+
+TEST_F(ServerConfig, BackPrintDataComesFromTheUpperCaseSection) {
+  WriteUtf16(File(),
+             "[NOZZLE.PRN]\r\nBPDataOffset1=100\r\nBPDataOffset2=200\r\nBPDataReplace=1\r\n"
+             "BPDataPtnName=Nozzle check\r\n[HALF.PRN]\r\nBPDataOffset1=5\r\n"
+             "[BARE.PRN]\r\nBPDataOffset1=1\r\nBPDataOffset2=2\r\n[lower.prn]\r\nBPDataOffset1=9\r\nBPDataOffset2=9\r\n");
+  CPrintServerConfig c(U(File()));
+  int o1 = 0, o2 = 0;
+  bool replace = false;
+  char16_t name[128];
+  EXPECT_EQ(c.GetBPDataOffset(u"C:\\Patterns\\nozzle.prn", &o1, &o2, &replace, name), 0);
+  EXPECT_EQ(o1, 100);
+  EXPECT_EQ(o2, 200);
+  EXPECT_TRUE(replace);
+  EXPECT_EQ(std::u16string(name), u"Nozzle check");
+  EXPECT_EQ(c.GetBPDataOffset(u"/opt/p/Nozzle.Prn", &o1, &o2, &replace, name), 0);
+  EXPECT_EQ(c.GetBPDataOffset(u"half.prn", &o1, &o2, &replace, name), -1002);
+  EXPECT_EQ(c.GetBPDataOffset(u"missing.prn", &o1, &o2, &replace, name), -1002);
+  EXPECT_EQ(c.GetBPDataOffset(u"x/bare.prn", &o1, &o2, &replace, name), 0);
+  EXPECT_FALSE(replace);
+  EXPECT_EQ(name[0], 0);
+  // Section names compare without regard to case, as the profile functions do.
+  EXPECT_EQ(c.GetBPDataOffset(u"LOWER.PRN", &o1, &o2, &replace, name), 0);
+  EXPECT_EQ(c.GetBPDataOffset(nullptr, &o1, &o2, &replace, name), -1004);
+}
+
+TEST_F(ServerConfig, FilePlacesFollowTheDataFolders) {
+  CPrintServerConfig c(U(File()));
+  fs::path data = zel::ProgramDataFolder() / "Norvo" / "Norvo QM-8200";
+  EXPECT_EQ(c.GetMagazineListFilePath(7), U(data / "Controller" / "MagazineList_7.dat"));
+  EXPECT_EQ(c.GetOperationInfoFilePath(-1), U(data / "Controller" / "OperationInfo_4294967295.dat"));
+  EXPECT_EQ(c.GetPrinterSettingsFilePath(12345678), U(data / "Controller" / "PrinterSettings_12345678.dat"));
+  EXPECT_EQ(c.GetPrinterInfoFilePath(), U(data / "Controller" / "ZELPrinterInfo.ini"));
+  EXPECT_EQ(c.GetWorkingRecordFilePath(7), U(data / "Controller" / "WorkingRecord" / "WorkingRecord_7.ini"));
+  EXPECT_EQ(c.GetSoftCountRecordFilePath(7), U(data / "Controller" / "WorkingRecord" / "SoftCountRecord_7.ini"));
+  EXPECT_EQ(c.GetProductFolderPath(u"P1"), U(data / "Controller" / "Temporary" / "P1") + u"/");
+  EXPECT_EQ(c.GetProductFilePath(u"P1"), U(data / "Controller" / "Temporary" / "P1" / "P1.pdct"));
+  EXPECT_EQ(c.GetNVRAMFilePath(u"SN01"), u"ZEL_NVRAM_SN01.dat");
+  EXPECT_EQ(c.GetFirmwareFilePath(u"SN01"), u"ZEL_FW_SN01.dat");
+  EXPECT_EQ(c.GetVersionFilePath(u"SN01"), u"ZEL_Version_SN01.ini");
+  EXPECT_EQ(c.GetDataFolderPath(), U(data / "Backup" / "Controller"));
+}
+
+TEST_F(ServerConfig, ProcessConfigurationIsModule50OfTheControllerSide) {
+  fs::path controller = zel::InstallFolder() / "Controller";
+  WriteUtf16(controller / "ZELModules.ini", "[Controller]\r\nZELPssConfig=ZELPssConfig.ini\r\n");
+  WriteUtf16(controller / "ZELPssConfig.ini",
+             "[PrinterControl]\r\nBandOutHeight=128\r\n[TEST.PRN]\r\nBPDataOffset1=1\r\nBPDataOffset2=2\r\n");
+  CPrintServerConfig& c = CPrintServerConfig::get();
+  EXPECT_EQ(c.m_nBandOutHeight, 128);
+  EXPECT_EQ(&c, &CPrintServerConfig::get());
+  int o1 = 0, o2 = 0;
+  bool replace = true;
+  char16_t name[128];
+  EXPECT_EQ(c.GetBPDataOffset(u"test.prn", &o1, &o2, &replace, name), 0);
+  EXPECT_EQ(o2, 2);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// A printer unit's status-polling thread: every two seconds it asks the
+// printer for its status (and, as needed, ink, paper, settings and cover
+// codes), keeps its own copy of the printer-reported parts of the status
+// record, collects the printer's events for the unit, and follows what
+// depends on the printer's state: the end of a start-up checkup, the loss
+// and return of the printer, magazine exchanges, the Tarn error dialogue,
+// and in print monitoring the pages and the end of the product printing.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "mechdriver/mc_printer_info.h"
+#include "printhub/unit/object_monitor_base.h"
+#include "printhub/service/print_server_records.h"
+
+class CEventHandler;
+class CPrinterUnitCtrl;
+class CProduct;
+
+class CStatusMonitor : public CObjectMonitorBase {
+ public:
+  // Polling intervals: normal monitoring, print monitoring.
+  static constexpr int kNormalInterval = 4;
+  static constexpr int kPrintInterval = 2;
+  // Bits of PollPrinterStatus's request flags.
+  enum : std::uint32_t { kAskStatus = 0x1, kAskInk = 0x2, kAskPaper = 0x4, kAskSettings = 0x8 };
+  // Size of the cover-code reply the event collection reads.
+  static constexpr std::size_t kExtraReplySize = 12;
+
+  explicit CStatusMonitor(CPrinterUnitCtrl* unit = nullptr);
+  ~CStatusMonitor() override;
+
+  // Copies the status record.
+  void GetStatusInfo(PSPrinterStatus* out);
+  // Asks the printer; -1 when that fails.
+  int GetInnerStatus();
+  std::u16string GetMonitoringProductID();
+  // The thread procedure; the unit must be a CPrinterUnitCtrl.
+  int DoMonitoring(IPrinterUnitFacade* unit, void* context) override;
+  int DoMonitoring(CPrinterUnitCtrl* unit, void* context);
+  int StopMonitoring();
+  int SetNormalMonitoring(const std::u16string& product_id, bool clear_all);
+  int SetPrintMonitoring(const std::u16string& product_id, std::int32_t start_page);
+  int SetMonitorValue(std::int32_t value);
+  std::int32_t GetMonitorValue();
+  bool IsMonitoringProduct(const std::u16string& product_id);
+  bool IsPrinting();
+  // false stops event collection (and holds polls back 500 ms).
+  void EnableStatusNotify(bool enable);
+  // 0 the normal event handler, 1 the PRN-file printing one.
+  void SelectEventHandler(std::int32_t kind);
+  int ClearMonitoring();
+  // One poll: kAsk* bits. 0 or the failing request's code.
+  int PollPrinterStatus(std::uint32_t flags);
+  void EnableCoverOpenResetCheck(bool enable);
+  std::u16string GetNextPrintingProductID();
+  bool IsSendableInkChangeFlagCmd();
+  bool IsAllOffInkInfo2Flag();
+  bool IsAfterInitFillup();
+  void SetAfterInitFillup(bool value);
+  void CheckProductStatus(const std::u16string& product_id);
+
+  // Conversions of the replies into the status record.
+  void SetPrinterSettingInfo(const SZELMCPrtInfo* settings);
+  void SetPaperInfo(const SZELMCPaperInfo* paper);
+  void SetInkInfo(const SZELMCInkInfo* ink, const SZELMCStatusInfo* status);
+  void SetInnerStatus(const SZELMCStatusInfo* status);
+  // The inner status a reply gives the record: the code, -1 for an unknown
+  // code; none when the reply carries no status.
+  static std::optional<std::int32_t> ReportedInnerStatus(const SZELMCStatusInfo& status);
+  // records: the two paper-source records of the status record.
+  void SetPaperSourceInfo(CPrinterUnitCtrl* unit, const SZELMCStatusInfo* status, const SZELMCPaperInfo* paper,
+                          PSPaperSourceEntry* records);
+  void RefreshPaperSourceInfo(CPrinterUnitCtrl* unit, const SZELMCStatusInfo* status);
+  // Event collection from the replies (each may be null).
+  int UpdateStatusInfo(const SZELMCStatusInfo* status, const SZELMCInkInfo* ink, const SZELMCPaperInfo* paper,
+                       const std::uint8_t* extra);
+  int CompleteMonitoringCancelReceiveProduct();
+  unsigned GetMonitoringCount();
+  void AfterTarnErrorHandling(CPrinterUnitCtrl* unit, const SZELMCInkInfo* ink);
+  void SetCartridgeReplaceFlag(const SZELMCStatusInfo* status, const SZELMCInkInfo* ink, std::int32_t colour_code,
+                               PSCounterEntry* record);
+
+  // The roll width class (tenths of a millimetre) of a printer-reported
+  // width in 1/360 inch; 0 when none.
+  static std::int32_t WidthClass(std::int16_t width);
+  bool IsPrinterLost();
+
+ private:
+  std::int32_t InnerStatus();
+  // The print-monitoring part of one iteration.
+  void PrintMonitoringRound(bool& skip);
+
+  CPrinterUnitCtrl* m_pUnit;
+  PSPrinterStatus m_stStatusInfo{};
+  std::deque<std::u16string> m_queMonitoring;
+  std::atomic<bool> m_bCheckup{false};
+  std::int32_t m_nMonitorValue = 0;
+  std::atomic<bool> m_bAfterInitFillup{false};
+  std::atomic<bool> m_bStandby{false};
+  CEventHandler* m_pActiveHandler;
+  std::unique_ptr<CEventHandler> m_spEventHandler;
+  std::unique_ptr<CEventHandler> m_spPrnFileEventHandler;
+  std::recursive_mutex m_StatusLock;
+  std::recursive_mutex m_QueueLock;
+  std::recursive_mutex m_CollectLock;
+  std::recursive_mutex m_HandlerLock;
+  std::recursive_mutex m_PollLock;
+  std::atomic<bool> m_bPrinterLost{false};
+  std::mutex m_NotifyGateLock;
+  bool m_bStatusNotify = true;
+  std::u16string m_strNextPrintingProductID;
+  std::atomic<bool> m_bPrinting{false};
+  std::int32_t m_nActivePaperSource = 3;
+  std::int32_t m_nLastPaperKind = -1;
+  std::int32_t m_nLastWidthClass = 0;
+};
