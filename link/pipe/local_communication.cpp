@@ -141,8 +141,10 @@ rpc::RpcStatus StubCloseFile(rpc::Reader& in, rpc::Writer& out) {
   return rpc::kRpcOk;
 }
 
-constexpr rpc::ServerStub kStubs[kProcCount] = {StubCreateFile,  StubWriteFile, StubCloseFile,
-                                                StubSendReceive, StubGetReply,  StubGetFilePath};
+constexpr std::uint32_t kNameBody = 64 + kPathChars * 2;
+constexpr rpc::ServerStub kStubs[kProcCount] = {
+    {StubCreateFile, kNameBody},           {StubWriteFile, rpc::kRpcMaxMessage}, {StubCloseFile, 64},
+    {StubSendReceive, rpc::kRpcMaxMessage}, {StubGetReply, 64},                   {StubGetFilePath, kNameBody}};
 
 // Served by LinkPipeHost, called by LinkPipePeer.
 const rpc::Interface kServerIfServed{rpc::MakeInterfaceId("58899b45-ac09-4ea2-aaaf-8387effa98cf", 1, 0), kStubs,
