@@ -32,7 +32,8 @@ int CComServerIF::ZELCom_SIInitialize(const ComServerHandlerTable* handlers, con
     ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
     ZEL_TRACE_MSG("CComServerIF::ZELCom_SIInitialize", "ZELCom_SIInitialize Failed");
     for (const auto& [protocol, t] : Transports())
-      if (t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
+      if (sinks_.count(protocol) && t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
+    sinks_.clear();
     UnloadAll();
     return ZELERROR_COM_INITIALIZE;
   }
@@ -69,6 +70,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
       if (AnySet(handlers_, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19})) {
         nRet = t->ZELComIFRegistNotify(this);
         if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+        sinks_.insert(protocol);
         nRet = t->ZELComIFStartListen(kZELComServerPort, &options);
         if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_first_ : tcp_first_) = true;
         else if (nRet != ZELERROR_COM_LISTEN) return nRet;
@@ -86,6 +88,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
       if (!handlers || !AnySet(handlers_, {18, 19})) continue;
       nRet = t->ZELComIFRegistNotify(this);
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+      sinks_.insert(protocol);
       ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_UDP);
       options.bJoinSwitch = 1;
       options.nGroup = kZELComDiscoveryGroup;
@@ -103,7 +106,9 @@ int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
   for (const auto& [protocol, t] : Transports()) {
     IZELCommunicationModuleIF* m = t.object;
-    if (!m->ZELComIFIsRegistNotify(this)) continue;
+    // Only transports this object registered with are called: a sender
+    // released at process exit may find the others gone already.
+    if (!sinks_.count(protocol) || !m->ZELComIFIsRegistNotify(this)) continue;
     // The transports outlive this object: its sink leaves every one of them.
     m->ZELComIFUnregistNotify(this);
     if (protocol == ZELCOM_PROTOCOL_UDP) {
@@ -116,6 +121,7 @@ int CComServerIF::ZELCom_SIRelease() {
     if (second) m->ZELComIFStopListen(kZELComServerPort);
   }
   local_first_ = local_second_ = tcp_first_ = tcp_second_ = udp_listening_ = false;
+  sinks_.clear();
   UnloadAll();
   return zel::ZELERROR_NO_ERROR;
 }

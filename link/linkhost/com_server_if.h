@@ -4,6 +4,7 @@
 // sends notifications and files to one operator PC or to every registered
 // one.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,4 +70,5 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   bool local_first_ = false, local_second_ = false;
   bool tcp_first_ = false, tcp_second_ = false;
   bool udp_listening_ = false;
+  std::set<int> sinks_;  // protocols of the transports this object registered with
 };

@@ -60,7 +60,8 @@ int CComClientIF::ZELCom_CIInitialize(const ComClientHandlerTable* handlers, con
     ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
     ZEL_TRACE_MSG("CComClientIF::ZELCom_CIInitialize", "ZELCom_CIInitialize Failed");
     for (const auto& [protocol, t] : Transports())
-      if (t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
+      if (sinks_.count(protocol) && t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
+    sinks_.clear();
     UnloadAll();
     return ZELERROR_COM_INITIALIZE;
   }
@@ -94,6 +95,7 @@ int CComClientIF::Initialize(const ComClientHandlerTable* handlers, const char16
       if (AnySet(handlers_, {0, 1, 2, 3, 4, 6})) {
         nRet = t->ZELComIFRegistNotify(this);
         if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+        sinks_.insert(protocol);
         nRet = t->ZELComIFStartListen(kZELComClientPort, &options);
         if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_notify_ : tcp_notify_) = true;
         else if (nRet != ZELERROR_COM_LISTEN) return nRet;
@@ -109,6 +111,7 @@ int CComClientIF::Initialize(const ComClientHandlerTable* handlers, const char16
       if (!AnySet(handlers_, {6})) continue;
       nRet = t->ZELComIFRegistNotify(this);
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+      sinks_.insert(protocol);
       ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_UDP);
       options.bJoinSwitch = 1;
       options.nGroup = kZELComDiscoveryGroup;
@@ -126,7 +129,9 @@ int CComClientIF::ZELCom_CIRelease() {
   ZEL_TRACE_IN("CComClientIF::ZELCom_CIRelease");
   for (const auto& [protocol, t] : Transports()) {
     IZELCommunicationModuleIF* m = t.object;
-    if (!m->ZELComIFIsRegistNotify(this)) continue;
+    // Only transports this object registered with are called: a sender
+    // released at process exit may find the others gone already.
+    if (!sinks_.count(protocol) || !m->ZELComIFIsRegistNotify(this)) continue;
     // The transports outlive this object: its sink leaves every one of them.
     m->ZELComIFUnregistNotify(this);
     if (protocol == ZELCOM_PROTOCOL_UDP) {
@@ -138,6 +143,7 @@ int CComClientIF::ZELCom_CIRelease() {
     if (local ? local_file_ : tcp_file_) m->ZELComIFStopListen(kZELComClientFilePort);
   }
   tcp_notify_ = tcp_file_ = local_notify_ = local_file_ = udp_listening_ = false;
+  sinks_.clear();
   UnloadAll();
   return zel::ZELERROR_NO_ERROR;
 }

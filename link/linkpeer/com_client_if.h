@@ -3,6 +3,7 @@
 // operator PC's requests (with the files they name) to the control PC, and
 // when given handlers listens for the control PC's notifications.
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "link/comif/zel_com_if.h"
@@ -98,4 +99,5 @@ class CComClientIF : public IZELComClient, public CZELComIF {
   bool tcp_notify_ = false, tcp_file_ = false;
   bool local_notify_ = false, local_file_ = false;
   bool udp_listening_ = false;
+  std::set<int> sinks_;  // protocols of the transports this object registered with
 };
