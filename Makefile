@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo bench fuzz clean
 
 all: build
 
@@ -27,5 +27,16 @@ bench:
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/bench build-bench
 
+# Builds the fuzz targets with clang in build-fuzz and runs each for
+# FUZZ_TIME seconds (FUZZ_TARGETS: a subset; FUZZ_JOBS: targets at once).
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= 1
+FUZZ_TARGETS ?=
+fuzz:
+	@bash scripts/install-deps fuzz
+	@test -f build-fuzz/build.ninja || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_FUZZ=ON -DZEL_TESTS=OFF
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz build-fuzz $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-fuzz

@@ -50,6 +50,9 @@ function(zel_add_stage_target)
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/stage-root ${ZEL_STAGE_ROOT} ${CMAKE_BINARY_DIR}
     COMMENT "Staging an installation into ${ZEL_STAGE_ROOT}"
     USES_TERMINAL)
+  # Files made by custom targets (resource bundles) are staged too.
+  get_property(extra GLOBAL PROPERTY ZEL_STAGE_EXTRA_TARGETS)
+  list(APPEND deps ${extra})
   if(deps)
     add_dependencies(stage ${deps})
   endif()

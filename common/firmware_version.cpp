@@ -1,6 +1,6 @@
 #include "common/firmware_version.h"
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 #include "common/errors.h"
@@ -8,12 +8,23 @@
 
 namespace {
 
-// The number of `len` characters at `at` in the given base; the conversion
-// stops at the first character that is not a digit (a blank field gives 0).
+// The number of `len` characters at `at` in the given base, after leading
+// blanks; the conversion stops at the first character that is not a digit
+// (a blank field gives 0, and so does a sign: a field is never negative).
 std::int32_t Digits(const char* record, std::size_t at, std::size_t len, int base) {
-  char field[8] = {};
-  std::memcpy(field, record + at, len);
-  return static_cast<std::int32_t>(std::strtol(field, nullptr, base));
+  std::size_t i = 0;
+  while (i < len && std::isspace(static_cast<unsigned char>(record[at + i]))) ++i;
+  std::int32_t value = 0;
+  for (; i < len; ++i) {
+    const char c = record[at + i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0 || d >= base) break;
+    value = value * base + d;
+  }
+  return value;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTextChars = 256;
 constexpr std::uint32_t kModuleIDSoftVersionFile = 100;
+constexpr int kModulesPerSide = 1000;
 
 // "major.minor.revision", each part 0 to 255.
 int ParseVersionText(std::u16string_view text, SZELSystemVersionInfo& rec) {
@@ -114,6 +115,9 @@ int CZELVersionFile::ReadModules(const char16_t* count_key, int first_section, u
                                  std::vector<SZELSystemVersionInfo>& list) {
   int count = 0;
   ZEL_CHECK_OK(file_->GetInt(u"File", count_key, 0, count));
+  // A side's modules are numbered within 1000 sections; a larger count is
+  // no version file (and would read on for as long as it says).
+  ZEL_CHECK(count <= kModulesPerSide, ZELERROR_READ_FILE);
   char16_t name[64];
   char16_t text[kTextChars];
   for (int i = 0; i < count; ++i) {

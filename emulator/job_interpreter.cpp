@@ -229,6 +229,8 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       ++summary_.unknown_bytes;
       return 1;
     case 'I':
+      // Whether "IR" starts here must not depend on where the piece ended.
+      if (n < 2 && !final) return 0;
       if (n >= 2 && p[1] == 'R') {
         if (n < 4) return 0;
         std::size_t len = 4 + Word(p + 2);

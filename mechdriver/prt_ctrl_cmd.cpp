@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/number_text.h"
@@ -30,6 +31,33 @@ std::uint16_t KindOfNode(CmdNode& node) {
 
 std::u16string ItemName(std::u16string_view name, std::uint32_t index) {
   return std::u16string(name) + u"_" + ToUtf16(std::to_string(index));
+}
+
+// The first index whose item (ItemName) the node does not hold, in one pass
+// over the node: a reply of many array items must not cost a search of the
+// whole node per index for every item it adds.
+std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
+  const std::size_t limit = fd.Count();  // the first free index is at most this
+  std::vector<bool> used(limit + 1, false);
+  for (const auto& item : fd.Items()) {
+    std::u16string_view key = item.first;
+    if (key.size() <= name.size() + 1 || key.substr(0, name.size()) != name || key[name.size()] != u'_') continue;
+    const std::u16string_view digits = key.substr(name.size() + 1);
+    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == u'0')) continue;  // not as ItemName writes it
+    std::size_t k = 0;
+    bool number = true;
+    for (char16_t c : digits) {
+      if (c < u'0' || c > u'9') {
+        number = false;
+        break;
+      }
+      k = k * 10 + static_cast<std::size_t>(c - u'0');
+    }
+    if (number && k <= limit) used[k] = true;
+  }
+  std::uint32_t n = 0;
+  while (used[n]) ++n;
+  return n;
 }
 
 }  // namespace
@@ -149,9 +177,7 @@ CmdNode* CPrtCtrlCmd::AddFieldItem(CmdNode* node, std::u16string_view name) {
   }
   if (kind == kCmdKindArray) {
     CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
-    std::uint32_t n = 0;
-    while (fd->Contains(ItemName(name, n))) ++n;
-    fd->Add(ItemName(name, n), std::move(fresh));
+    fd->Add(ItemName(name, FreeItemIndex(*fd, name)), std::move(fresh));
     return &fd->Items().back().second;
   }
   return tmpl;
@@ -170,9 +196,7 @@ std::uint32_t CPrtCtrlCmd::GetArrayItemCount(CmdNode* node, std::u16string_view 
   if (!fd) return 0;
   CmdNode* tmpl = fd->FindPtr(name);
   if (!tmpl || KindOfNode(*tmpl) != kCmdKindArray) return 0;
-  std::uint32_t n = 0;
-  while (fd->Contains(ItemName(name, n))) ++n;
-  return n;
+  return FreeItemIndex(*fd, name);
 }
 
 IPrtCtrlCmdDataIF* CPrtCtrlCmd::GetParam(CmdNode* node, std::u16string_view key) {

@@ -146,6 +146,13 @@ std::u16string_view Unquote(std::u16string_view v) {
   return v;
 }
 
+// A value as written: quoted when reading would change it otherwise (blanks
+// at either end, or quotes of its own at both ends).
+std::u16string Protect(std::u16string_view v) {
+  if (Trim(v) == v && Unquote(v) == v) return std::u16string(v);
+  return u"\"" + std::u16string(v) + u"\"";
+}
+
 std::u16string FoldCase(std::u16string_view s) {
   std::u16string out(s);
   for (char16_t& c : out)
@@ -188,7 +195,7 @@ bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string
     doc.lines.erase(doc.lines.begin() + static_cast<long>(b - 1), doc.lines.begin() + static_cast<long>(e));
     return true;
   }
-  std::u16string line = *key + u"=" + (value ? *value : u"");
+  std::u16string line = *key + u"=" + (value ? Protect(*value) : u"");
   if (!have) {
     if (!value) return false;
     if (!doc.lines.empty() && !Trim(doc.lines.back()).empty()) doc.lines.push_back(u"");

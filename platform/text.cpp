@@ -17,13 +17,17 @@ std::u16string ToUtf16(std::string_view s) {
     else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
     else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
     else { out.push_back(u'\xFFFD'); ++i; continue; }
-    if (i + n > s.size()) { out.push_back(u'\xFFFD'); break; }
-    bool bad = false;
-    for (std::size_t k = 1; k < n; ++k) {
+    bool bad = i + n > s.size();
+    for (std::size_t k = 1; k < n && !bad; ++k) {
       unsigned char cc = static_cast<unsigned char>(s[i + k]);
       if ((cc & 0xC0) != 0x80) { bad = true; break; }
       cp = (cp << 6) | (cc & 0x3F);
     }
+    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8:
+    // they would not come back as the same bytes.
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    bad = bad || cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
+    // A bad sequence costs its first byte only; what follows is read again.
     if (bad) { out.push_back(u'\xFFFD'); ++i; continue; }
     i += n;
     if (cp >= 0x10000) {

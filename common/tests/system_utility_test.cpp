@@ -230,6 +230,17 @@ TEST(VersionRecord, ParsesTheTwentyByteText) {
   EXPECT_EQ(v.flag, 0);
   EXPECT_EQ(v.year, 2000);
   EXPECT_EQ(ZELUtilParseVersionRecord(nullptr, &v), -1004);
+  // A sign is no digit: no field turns negative.
+  const char signs[20] = {'A', 1, '-', '9', '-', '+', '-', 'F', '+', '1', ' ', '-',
+                          '-', '0', '0', '1', 0, 0, 0, 0};
+  ASSERT_EQ(ZELUtilParseVersionRecord(signs, &v), 0);
+  EXPECT_EQ(v.day, 0);
+  EXPECT_EQ(v.year, 2000);
+  EXPECT_EQ(v.month, 0);
+  EXPECT_EQ(v.number1, 0);
+  EXPECT_EQ(v.number2, 0);
+  EXPECT_EQ(v.number3, 0);
+  EXPECT_EQ(v.number4, 0);
 }
 
 TEST(Adapter, FirstOperationalAdapterOrNothing) {

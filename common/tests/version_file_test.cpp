@@ -146,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
         VersionText{u"Version", u"10.0.07", 0}, VersionText{u"Module", u"1.2.300", -1002},
         VersionText{u"Module", u"1.2", -1002}, VersionText{u"Module", u"1.2.3", 0}));
 
+TEST(VersionFile, AModuleCountBeyondItsSideIsRefusedAtOnce) {
+  zel::test::TempRoot root;
+  fs::path file = root.path() / "SoftVersion.ini";
+  for (const char16_t* key : {u"CtCount", u"OpCount"}) {
+    for (const char16_t* count : {u"1001", u"100000000", u"2147483647"}) {
+      fs::remove(file);
+      WriteVersionFile(file, {{u"File", {{key, count}}}});
+      CZELVersionFile v;
+      EXPECT_EQ(v.Open(U(file).c_str()), -1002) << zel::ToUtf8(key) << "=" << zel::ToUtf8(count);
+    }
+  }
+  fs::remove(file);
+  WriteVersionFile(file, {{u"File", {{u"CtCount", u"1000"}}}});
+  CZELVersionFile v;
+  ASSERT_EQ(v.Open(U(file).c_str()), 0);
+  EXPECT_EQ(v.ControllerModules().size(), 1000u);
+}
+
 TEST(VersionFile, NotPresentOrNotOpenedFileAnswersPlainly) {
   zel::test::TempRoot root;
   CZELVersionFile v;

@@ -55,6 +55,22 @@ TEST(JobStream, ThePiecesTheStreamArrivesInDoNotMatter) {
   }
 }
 
+TEST(JobStream, ACommandSplitAfterItsFirstByteReadsAsWhole) {
+  const Bytes job = {0x1B, '@', 'I', 'R', 2, 0, 'a', 'b', 0x0C};
+  const JobSummary whole = Decode(job);
+  EXPECT_EQ(whole.unknown_bytes, 0u);
+  for (std::size_t cut = 1; cut < job.size(); ++cut) {
+    qm_emu::JobInterpreter reader;
+    reader.Feed(job.data(), cut);
+    reader.Feed(job.data() + cut, job.size() - cut);
+    const JobSummary s = reader.Finish();
+    EXPECT_EQ(s.unknown_bytes, 0u) << cut;
+    EXPECT_EQ(s.pages, whole.pages) << cut;
+  }
+  // A lone "I" at the very end is a stray byte.
+  EXPECT_EQ(Decode({0x1B, '@', 'I'}).unknown_bytes, 1u);
+}
+
 TEST(JobStream, PacketFramingCarriesTheSamePages) {
   JobSummary plain = Decode(PrintJob(2, "x"));
   JobSummary packed = Decode(PrintJob(2, "x", true));

@@ -188,6 +188,22 @@ TEST(ReplyParse, SizeFieldPromisingMoreIsCutToWhatArrived) {
   EXPECT_EQ(r2->GetArrayItemCount(r2->GetField(nullptr, u"ErrorCode"), u"ErrorCodeData"), 2u);
 }
 
+TEST(ReplyParse, AnArrayOfTheMostItemsACountByteAllows) {
+  std::string errors;
+  for (int i = 0; i < 255; ++i) errors.push_back(static_cast<char>(i));
+  const std::string status = StatusAnswer(errors);
+  auto r = Reply(0x102000A);
+  EXPECT_EQ(r->Parse(nullptr, Bytes(status)), status.size());
+  CmdNode* ec = r->GetField(nullptr, u"ErrorCode");
+  ASSERT_EQ(r->GetArrayItemCount(ec, u"ErrorCodeData"), 255u);
+  for (std::uint32_t i : {0u, 9u, 10u, 99u, 100u, 254u}) {
+    std::uint8_t b = 0;
+    EXPECT_TRUE(GetByteParam(r.get(), u"ErrorCode", r->GetArrayItem(ec, u"ErrorCodeData", i), b)) << i;
+    EXPECT_EQ(b, i);
+  }
+  EXPECT_EQ(r->GetArrayItem(ec, u"ErrorCodeData", 255), nullptr);
+}
+
 TEST(ReplyParse, ResultTexts) {
   EXPECT_EQ(ResultText2Code("OK"), 0);
   EXPECT_EQ(ResultText2Code("NA"), -9011);

@@ -26,6 +26,20 @@ TEST(ProfileBatch, FreshFileIsUtf16AndHoldsOnlyTheNewKeys) {
   EXPECT_EQ(zel::ProfileGet(file, u"S", u"new"), u"Ä");
 }
 
+TEST(ProfileBatch, ValuesReadBackAsWritten) {
+  zel::test::TempRoot root;
+  auto file = root.path() / "d.ini";
+  const std::u16string values[] = {u"plain", u"'Happy'", u"\"Best wishes\"", u"\"\"", u"  padded\t",
+                                   u"\"open", u"a \"b\" c", u""};
+  for (const auto& v : values) {
+    const std::u16string key = u"k";
+    ASSERT_TRUE(zel::ProfileWrite(file, u"S", &key, &v));
+    EXPECT_EQ(zel::ProfileGet(file, u"S", u"k"), v);
+    ASSERT_TRUE(zel::ProfileWriteEntries(file, {{u"T", u"k", v}}, false));
+    EXPECT_EQ(zel::ProfileGet(file, u"T", u"k"), v);
+  }
+}
+
 TEST(ProfileBatch, SnapshotMatchesSingleReads) {
   zel::test::TempRoot root;
   auto file = root.path() / "c.ini";

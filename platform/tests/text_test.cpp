@@ -11,6 +11,28 @@ TEST(Text, RoundTripsNonAscii) {
   EXPECT_EQ(ToUtf16("\xF0\x9F\x93\xB7").size(), 2u);  // surrogate pair
 }
 
+TEST(Text, MalformedUtf8BecomesReplacementThatRoundTrips) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {"stray continuation", "a\x80z", u"a\xFFFDz"},
+      {"overlong slash", "\xC0\xAF", u"\xFFFD\xFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+      {"beyond U+10FFFF", "\xF6\xB2\x90\x95", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+      {"cut at the end keeps what follows", "ab\xE2Z", u"ab\xFFFDZ"},
+      {"cut at the very end", "ab\xE2\x82", u"ab\xFFFD\xFFFD"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string once = ToUtf16(c.in);
+    EXPECT_EQ(once, c.out) << c.name;
+    // Decoding what was written gives the same text again.
+    EXPECT_EQ(ToUtf16(ToUtf8(once)), once) << c.name;
+  }
+}
+
 TEST(Text, BoundedCopiesCutAndTerminate) {
   char16_t f[4] = {1, 1, 1, 1};
   EXPECT_FALSE(U16Copy(f, 4, u"abcdef"));

@@ -105,11 +105,12 @@ TEST_F(ProductOwner, RemoveTakesTheWorkFolderWithIt) {
   EXPECT_EQ(owner_.FindProduct(static_cast<const char16_t*>(nullptr)), nullptr);
 }
 
-// Sets the product file's completion mark.
+// Sets the product file's completion mark (written as a plain key: the
+// close-after flag would mark the file finished).
 void MarkFinished(const fs::path& file, bool finished) {
   CZELFileUtility f;
   ASSERT_EQ(f.ZEL_SetFilePath(zel::ToUtf16(file.string()).c_str(), ZEL_FILE_READWRITEMODE, 0), 0);
-  ASSERT_EQ(f.WriteBool(u"FileInfo", u"End", finished, 1), 0);
+  ASSERT_EQ(f.WriteBool(u"FileInfo", u"End", finished, 0), 0);
 }
 
 TEST_F(ProductOwner, AnUnfinishedProductFileHoldsUpNoOtherOrder) {

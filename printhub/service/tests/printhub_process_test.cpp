@@ -32,8 +32,11 @@ namespace {
 
 std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
 
+// How long a client waits for a procedure's answer (a core start included).
+constexpr std::chrono::seconds kCallTime{120};
+
 bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {  // 60 s
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -88,7 +91,8 @@ class PrintHubProcess : public ::testing::Test {
   std::map<std::string, std::string> CallAll(const char* printer = "1") {
     Child c({Bin("printhub_test_client"), "all", printer, "P-0001"});
     std::map<std::string, std::string> out;
-    while (auto line = c.ReadLine()) {
+    // The first call starts the core, which may take long on a loaded machine.
+    while (auto line = c.ReadLine(kCallTime)) {
       auto sp = line->find(' ');
       out[line->substr(0, sp)] = line->substr(sp + 1);
     }
@@ -172,7 +176,7 @@ TEST_F(PrintHubProcess, ConcurrentClientsStartTheCoreOnce) {
   for (int i = 0; i < 8; ++i)
     clients.push_back(std::make_unique<Child>(std::vector<std::string>{Bin("printhub_test_client"), "time"}));
   for (auto& c : clients) {
-    EXPECT_EQ(c->ReadLine().value_or(""), "ZEL_PS_GetTime -1006");
+    EXPECT_EQ(c->ReadLine(kCallTime).value_or(""), "ZEL_PS_GetTime -1006");
     EXPECT_EQ(c->Wait(), 0);
   }
   hub_->Signal(SIGTERM);

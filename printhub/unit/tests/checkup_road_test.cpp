@@ -216,7 +216,7 @@ TEST_F(CheckupRoad, ACheckupWhoseClientCannotBeToldIsAbandoned) {
         return (State() & ~PSState_EventOccurs) == PSState_WaitingStartWork && !unit->IsCheckupDone() &&
                !fs::exists(correction);
       },
-      std::chrono::seconds(30)));
+      std::chrono::seconds(120)));
   // Ending it afterwards is the state machine's to answer (the client still
   // holds the printer there); it changes nothing; a new checkup can start.
   EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);

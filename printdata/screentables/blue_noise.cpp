@@ -1,0 +1,217 @@
+#include "printdata/screentables/blue_noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "printdata/screentables/byte_writer.h"
+
+namespace zel::screentables {
+namespace {
+
+// Integer energies keep the result the same on every machine. The
+// Gaussian's width follows the density being placed: the sparser the dots
+// (or holes), the wider it looks, so each density is spread at its own
+// principal wavelength.
+class EnergyField {
+ public:
+  EnergyField(int width, int height) : w_(width), h_(height), energy_(static_cast<std::size_t>(width) * height, 0) {}
+
+  // Rebuilds the field for the density `share` of the set pixels when its
+  // kernel width changed.
+  void Adapt(const std::vector<std::uint8_t>& set, double share) {
+    const double minority = std::max(1.0 / static_cast<double>(energy_.size()), std::min(share, 1 - share));
+    const double sigma = std::clamp(kSigmaScale / std::sqrt(minority), 0.6, 2.5);
+    const int step = static_cast<int>(std::lround(sigma * 20));  // 0.05 steps
+    if (step == step_) return;
+    step_ = step;
+    const double s = step / 20.0;
+    r_ = std::min({static_cast<int>(std::ceil(3 * s)), (w_ - 1) / 2, (h_ - 1) / 2});
+    kernel_.clear();
+    for (int dy = -r_; dy <= r_; ++dy) {
+      for (int dx = -r_; dx <= r_; ++dx) {
+        kernel_.push_back(static_cast<std::int64_t>(std::lround(std::exp(-(dx * dx + dy * dy) / (2 * s * s)) * (1 << 20))));
+      }
+    }
+    std::fill(energy_.begin(), energy_.end(), 0);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      if (set[i]) Add(static_cast<int>(i), 1);
+    }
+  }
+  void Add(int at, int sign) {
+    const int x0 = at % w_;
+    const int y0 = at / w_;
+    std::size_t k = 0;
+    for (int dy = -r_; dy <= r_; ++dy) {
+      const int y = (y0 + dy + h_) % h_;
+      for (int dx = -r_; dx <= r_; ++dx, ++k) {
+        const int x = (x0 + dx + w_) % w_;
+        energy_[static_cast<std::size_t>(y) * w_ + x] += sign * kernel_[k];
+      }
+    }
+  }
+  // The set pixel of highest energy (tightest cluster) or the free pixel of
+  // lowest energy (largest void); the first in row order on a tie.
+  int Cluster(const std::vector<std::uint8_t>& set) const { return Pick(set, 1, true); }
+  int Void(const std::vector<std::uint8_t>& set) const { return Pick(set, 0, false); }
+
+ private:
+  static constexpr double kSigmaScale = 0.474;  // 1.5 at a tenth of the pixels
+
+  int Pick(const std::vector<std::uint8_t>& set, std::uint8_t want, bool highest) const {
+    int best = -1;
+    for (std::size_t i = 0; i < energy_.size(); ++i) {
+      if (set[i] != want) continue;
+      if (best < 0 || (highest ? energy_[i] > energy_[best] : energy_[i] < energy_[best])) best = static_cast<int>(i);
+    }
+    return best;
+  }
+  int w_;
+  int h_;
+  int r_ = 0;
+  int step_ = -1;
+  std::vector<std::int64_t> kernel_;
+  std::vector<std::int64_t> energy_;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint32_t seed) {
+  const int n = width * height;
+  std::vector<std::uint8_t> set(static_cast<std::size_t>(n), 0);
+  EnergyField field(width, height);
+  // Prototype: a tenth of the pixels at random, then spread by moving the
+  // tightest cluster into the largest void until that changes nothing.
+  std::mt19937 random(seed);
+  const int ones = std::max(1, n / 10);
+  for (int placed = 0; placed < ones;) {
+    const int at = static_cast<int>(random() % static_cast<std::uint32_t>(n));
+    if (set[at]) continue;
+    set[at] = 1;
+    ++placed;
+  }
+  field.Adapt(set, static_cast<double>(ones) / n);
+  for (int round = 0; round < 4 * n; ++round) {
+    const int cluster = field.Cluster(set);
+    if (cluster < 0) break;
+    set[cluster] = 0;
+    field.Add(cluster, -1);
+    const int gap = field.Void(set);
+    if (gap < 0) break;
+    set[gap] = 1;
+    field.Add(gap, 1);
+    if (gap == cluster) break;
+  }
+  std::vector<std::uint32_t> rank(static_cast<std::size_t>(n), 0);
+  // Ranks below the prototype: take its clusters away one by one.
+  {
+    std::vector<std::uint8_t> down = set;
+    EnergyField down_field = field;
+    for (int r = ones - 1; r >= 0; --r) {
+      down_field.Adapt(down, static_cast<double>(r + 1) / n);
+      const int cluster = down_field.Cluster(down);
+      if (cluster < 0) break;
+      down[cluster] = 0;
+      down_field.Add(cluster, -1);
+      rank[cluster] = static_cast<std::uint32_t>(r);
+    }
+  }
+  // Ranks above it: fill the largest void one by one.
+  for (int r = ones; r < n; ++r) {
+    field.Adapt(set, static_cast<double>(r) / n);
+    const int gap = field.Void(set);
+    if (gap < 0) break;
+    set[gap] = 1;
+    field.Add(gap, 1);
+    rank[gap] = static_cast<std::uint32_t>(r);
+  }
+  return rank;
+}
+
+std::vector<std::uint16_t> RanksToThresholds(const std::vector<std::uint32_t>& ranks) {
+  std::vector<std::uint16_t> out(ranks.size());
+  const std::uint64_t n = ranks.size();
+  for (std::size_t i = 0; i < ranks.size(); ++i) {
+    out[i] = static_cast<std::uint16_t>(std::uint64_t{ranks[i]} * kFullThreshold / n);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>& thresholds, int width, int height) {
+  constexpr int kCellW = 4;
+  constexpr int kCellH = 2;
+  constexpr std::uint32_t kHeaderSize = 72;
+  ByteWriter w;
+  w.U32(0);  // total length, set below
+  w.U8(0xE7), w.U8(0xCB), w.U8(0x0D), w.U8(0x1E);
+  w.U32(2);                                                  // header kind
+  w.U32(kHeaderSize);                                        // data offset
+  w.U32(kCellW * kCellH);                                    // thresholds per cell
+  w.U32(kCellW), w.U32(kCellH);                              // cell size
+  w.U32(static_cast<std::uint32_t>(width * height / (kCellW * kCellH)));
+  w.U32(static_cast<std::uint32_t>(width)), w.U32(static_cast<std::uint32_t>(height));
+  w.U32(kFullThreshold);
+  w.Zeros(8);
+  w.U32(0), w.U32(0);  // staggers
+  w.Zeros(8);
+  w.U32(0);  // no block between header and thresholds
+  for (int cy = 0; cy < height; cy += kCellH) {
+    for (int cx = 0; cx < width; cx += kCellW) {
+      std::uint16_t t[8];
+      int order[8];
+      for (int p = 0; p < 8; ++p) {
+        t[p] = thresholds[static_cast<std::size_t>(cy + p / 4) * width + cx + p % 4];
+        order[p] = p;
+      }
+      std::stable_sort(order, order + 8, [&](int a, int b) { return t[a] < t[b]; });
+      int slot[8];
+      for (int r = 0; r < 8; ++r) slot[order[r]] = r;
+      for (int i = 0; i < 8; ++i) w.U16(static_cast<std::uint32_t>(t[order[i]] | (slot[i] << 12)));
+    }
+  }
+  w.Put32At(0, static_cast<std::uint32_t>(w.Size()));
+  return std::move(w.Data());
+}
+
+bool ReadThresholdMatrixTable(const std::vector<std::uint8_t>& b, ThresholdMatrix* out) {
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24));
+  };
+  if (b.size() < 72 || u32(0) != b.size() || b[4] != 0xE7 || b[5] != 0xCB || b[6] != 0x0D || b[7] != 0x1E) {
+    return false;
+  }
+  const std::uint32_t w = u32(32), h = u32(36), f = u32(20), g = u32(24);
+  const std::uint32_t x = u32(52), s = u32(56);
+  if (u32(8) != 2 || u32(12) != u32(68) + 72 || u32(16) != 8 || f != 4 || g != 2 || u32(40) != kFullThreshold) {
+    return false;
+  }
+  if (w == 0 || h == 0 || w % 4 != 0 || h % 2 != 0 || x % 4 != 0 || s % 2 != 0 || (x > 0 && s > 0)) return false;
+  if (u32(28) != w * h / 8 || b.size() != u32(12) + std::size_t{w} * h * 2) return false;
+  out->width = static_cast<int>(w);
+  out->height = static_cast<int>(h);
+  out->thresholds.assign(std::size_t{w} * h, 0);
+  std::size_t at = u32(12);
+  for (std::uint32_t cy = 0; cy < h; cy += 2) {
+    for (std::uint32_t cx = 0; cx < w; cx += 4) {
+      std::uint16_t sorted[8];
+      std::uint8_t seen = 0;
+      for (int i = 0; i < 8; ++i, at += 2) {
+        const std::uint16_t word = static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+        sorted[i] = word & 0xFFF;
+        const int slot = word >> 12;
+        if (slot > 7 || (seen & (1 << slot)) || (i > 0 && sorted[i] < sorted[i - 1]) || sorted[i] >= kFullThreshold) {
+          return false;
+        }
+        seen = static_cast<std::uint8_t>(seen | (1 << slot));
+        out->thresholds[(cy + i / 4) * w + cx + i % 4] = static_cast<std::uint16_t>(slot);  // resolved below
+      }
+      for (int i = 0; i < 8; ++i) {
+        std::uint16_t& pixel = out->thresholds[(cy + i / 4) * w + cx + i % 4];
+        pixel = sorted[pixel];
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace zel::screentables

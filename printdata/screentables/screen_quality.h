@@ -1,0 +1,38 @@
+#pragma once
+// Quality check of the authored screens: every level of every dot-size
+// table is thresholded with every matrix directly (a pixel carries a dot
+// size when its threshold lies in that size's band: the largest size on the
+// lowest thresholds), one whole matrix tile per flat patch, and each dot
+// size's pattern is measured:
+//  - its share of the pixels against the share the level's row asks for
+//    (row value / full-dot value);
+//  - for shares g from 5 % to 95 %, the share of its AC power (radially
+//    averaged power spectrum) below half the principal frequency
+//    fg = sqrt(min(g, 1 - g)) cycles per pixel, against the share a white-
+//    noise pattern of the same dot share has there (its spectrum is flat,
+//    so that share is the fraction of AC frequency bins below the limit).
+#include <cstdint>
+#include <vector>
+
+namespace zel::screentables {
+
+struct PatternFigure {
+  std::uint32_t screen;
+  std::uint32_t dot_size_table;
+  int dot_table;  // within the dot-size table
+  int level;
+  int size;  // 0 small, 1 medium, 2 large
+  double wanted_share;
+  double share;
+  double low_power;        // share of AC power below fg / 2, -1 when g is outside 5 % to 95 %
+  double white_low_power;  // the same for white noise
+};
+
+// Power share below `limit` cycles per pixel of a binary pattern (row by
+// row, width and height powers of two). Also gives the white-noise share.
+double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
+                              double* white_share);
+
+std::vector<PatternFigure> EvaluateScreens();
+
+}  // namespace zel::screentables

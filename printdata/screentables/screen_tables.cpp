@@ -1,0 +1,86 @@
+#include "printdata/screentables/screen_tables.h"
+
+#include "platform/resource_bundle.h"
+#include "printdata/dotscreen/tables/table_source.h"
+#include "printdata/dotscreen/tools/table_packer.h"
+#include "printdata/screentables/byte_writer.h"
+#include "printdata/screentables/parameter_rows.h"
+#include "printdata/screentables/print_parameters.h"
+
+namespace zel::screentables {
+namespace {
+
+const std::vector<DotTableSpec> kColourEntries = {{1, 0}, {2, 0}, {3, 0}, {0, 0}, {4, 1}, {5, 1}};
+
+// Start offsets: colour j starts at (5j mod 13, 8j mod 13) thirteenths of
+// the matrix, so no two planes lay the same dots.
+std::vector<std::uint8_t> StartOffsetTable() {
+  static constexpr int kOrder[10] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9};
+  ByteWriter w;
+  w.U32(0);
+  w.U8(0xE7), w.U8(0xCB), w.U8(0x0D), w.U8(0xFF);
+  w.Zeros(8);
+  w.U32(10);
+  for (int colour : kOrder) {
+    w.U8(static_cast<std::uint32_t>(5 * colour % 13)), w.U8(13), w.U8(0);
+    w.U8(static_cast<std::uint32_t>(8 * colour % 13)), w.U8(13), w.U8(0);
+  }
+  w.Put32At(0, static_cast<std::uint32_t>(w.Size()));
+  return std::move(w.Data());
+}
+
+}  // namespace
+
+std::vector<DotSizeSet> DotSizeSets() {
+  // Small drops cover the paper fully before medium ones take over, and
+  // medium ones before large ones: so every dot size's band of thresholds
+  // starts at the lowest or ends at the highest threshold, and each size's
+  // pattern is as evenly spread as the matrix itself. Light inks carry the
+  // highlights with slightly fuller drops. At 1440 x 720 a pixel holds half
+  // the paper area, so a level lays less ink per pixel; matte paper takes a
+  // leaner medium drop.
+  const DropModel dark{0.25, 0.5, 1.0, 1.0};
+  const DropModel light{0.3, 0.55, 1.0, 1.0};
+  const DropModel dark_fine{0.25, 0.5, 1.0, 0.7};
+  const DropModel light_fine{0.3, 0.55, 1.0, 0.7};
+  const DropModel dark_matte{0.25, 0.45, 1.0, 1.0};
+  // Dot gain at half coverage: finer dots and matte paper spread more; the
+  // light inks' gain shows less.
+  return {
+      {kDotSize720, {DotSizeRows(dark), DotSizeRows(light)}, {DotGainCurve(0.12), DotGainCurve(0.08)}},
+      {kDotSize1440, {DotSizeRows(dark_fine), DotSizeRows(light_fine)}, {DotGainCurve(0.15), DotGainCurve(0.10)}},
+      {kDotSizeMatte, {DotSizeRows(dark_matte), DotSizeRows(light)}, {DotGainCurve(0.18), DotGainCurve(0.12)}},
+  };
+}
+
+std::vector<ScreenSpec> Screens() { return {{kScreen720, 64, 64, 1}, {kScreen1440, 128, 64, 2}}; }
+
+std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
+  std::map<std::uint32_t, HalftoneTable> tables;
+  const std::string text = ParameterTableText();
+  tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
+  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
+  tables[kColourGlossy] = {ColourTable({1.8, 0.35, 0.8, 2.8, {10, 30}}), true};
+  tables[kColourLuster] = {ColourTable({1.9, 0.35, 0.8, 2.6, {12, 34}}), true};
+  tables[kColourMatte] = {ColourTable({2.2, 0.30, 0.9, 2.2, {18, 45}}), true};
+  for (const ScreenSpec& s : Screens()) {
+    tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed)), s.width,
+                                         s.height),
+                    false};
+  }
+  tables[kStartOffsets] = {StartOffsetTable(), false};
+  return tables;
+}
+
+std::vector<std::uint8_t> ScreenTablesBundle() {
+  ResourceBundleWriter writer;
+  for (const auto& [id, table] : HalftoneTables()) {
+    const std::vector<std::uint8_t> packed =
+        table.planar ? dotscreen::PackPlanarTable(table.bytes) : dotscreen::PackTable(table.bytes);
+    writer.Add(dotscreen::kTableResourceType, dotscreen::TableResourceId(id), packed);
+  }
+  for (const auto& [id, bytes] : PrintParameterResources()) writer.Add(kPrintParameterType, id, bytes);
+  return writer.Bytes();
+}
+
+}  // namespace zel::screentables
