@@ -53,10 +53,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
     if (protocol < 0) return protocol;
     order.push_back(protocol);
   }
-  if (handlers) {
-    handlers_ = *handlers;
-    has_handlers_ = true;
-  }
+  if (handlers) handlers_ = *handlers;
   for (int protocol : order) {
     IZELCommunicationModuleIF* t = nullptr;
     int nRet = FindTransport(protocol, &t);

@@ -56,6 +56,9 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   int SendBufferTo(std::uint32_t address, const std::uint8_t* data, std::uint32_t size,
                    const char16_t* destination, const ZELComSocketOption* options) override;
 
+ protected:
+  ComServerHandlerTable handlers_{};
+
  private:
   struct Received;
   int Initialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder);
@@ -65,8 +68,6 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   int RequesterAddress(Received& r, std::uint32_t* address);
 
   CZELComTerminalMgr terminals_;
-  ComServerHandlerTable handlers_{};
-  bool has_handlers_ = false;
   bool local_first_ = false, local_second_ = false;
   bool tcp_first_ = false, tcp_second_ = false;
   bool udp_listening_ = false;

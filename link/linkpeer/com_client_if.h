@@ -81,6 +81,9 @@ class CComClientIF : public IZELComClient, public CZELComIF {
                             std::uint32_t size, std::vector<std::uint8_t>* reply,
                             const ZELComSocketOption* options) override;
 
+ protected:
+  ComClientHandlerTable handlers_{};
+
  private:
   int Initialize(const ComClientHandlerTable* handlers, const char16_t* receive_folder);
   // Sends one record as a command; with reply_tag set, copies a reply of
@@ -95,7 +98,6 @@ class CComClientIF : public IZELComClient, public CZELComIF {
   int TransferNamedFile(const ZELComTargetInfo* target, std::uint8_t* data, std::size_t size, std::size_t at,
                         EmptyPath empty);
 
-  ComClientHandlerTable handlers_{};
   bool tcp_notify_ = false, tcp_file_ = false;
   bool local_notify_ = false, local_file_ = false;
   bool udp_listening_ = false;
