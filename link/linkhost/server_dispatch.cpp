@@ -17,6 +17,7 @@
 #include "link/linkhost/com_server_if.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "platform/uuid.h"
 
 namespace fs = std::filesystem;
 
@@ -317,13 +318,16 @@ int CComServerIF::StorePageInfoFile(const char16_t* product_id, const std::uint8
   // Written aside, then moved in: a reader never finds half a file.
   char16_t temp[kZELPathChars] = {};
   nResult = ZELUtilGetTemporaryFolder(temp, true);
-  fs::path staged = nResult == zel::ZELERROR_NO_ERROR ? zel::PathFromU16(temp) / zel::PathFromU16(name) : fs::path();
+  // Two listeners may store the same page at once: each writes its own file.
+  fs::path staged = nResult == zel::ZELERROR_NO_ERROR
+                        ? zel::PathFromU16(temp) / (zel::ToUtf8(name) + "." + zel::NewUuidString())
+                        : fs::path();
   if (nResult == zel::ZELERROR_NO_ERROR) nResult = info.SavePageInfo(zel::ToUtf16(staged.string()));
   if (nResult == zel::ZELERROR_NO_ERROR) {
     fs::rename(staged, file, ec);
     if (ec) {
       // Another file system: copied beside the target, then renamed.
-      const fs::path beside = file.string() + ".part";
+      const fs::path beside = file.string() + "." + zel::NewUuidString() + ".part";
       if (!fs::copy_file(staged, beside, fs::copy_options::overwrite_existing, ec) ||
           (fs::rename(beside, file, ec), ec)) {
         fs::remove(beside, ec);
