@@ -1,7 +1,7 @@
 #pragma once
 // A LinkHost in-process stand-in that sends nothing over the network: it
 // provides ZEL_COM_SICreateInstance / ZEL_COM_SIDeleteInstance, builds every
-// payload as LinkHost does, and records each exchange it would have made.
+// payload with LinkHost's own code, and records each exchange it would have made.
 // Tests register operator PCs, make a PC fail or answer slowly, and read the
 // record. All objects of the process share one record.
 #include <chrono>

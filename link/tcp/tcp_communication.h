@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/common/com_notify_mgr.h"
+#include "link/common/receive_target.h"
 #include "link/common/zel_com_module.h"
 #include "link/tcp/tcp_limits.h"
 
@@ -56,7 +57,4 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   std::map<std::int32_t, std::unique_ptr<CTcpServer>> listeners_;
 };
 
-// The check made for the receive folder and for each received file: -1004
-// empty, -7008 the path exists, -7007 its missing parent (text before the
-// last separator) cannot be created as one folder; else 0.
-int CreateOutPutFolder(const std::filesystem::path& path);
+

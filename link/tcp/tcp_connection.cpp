@@ -16,7 +16,7 @@
 #include "link/common/socket_error.h"
 #include "link/common/socket_options.h"
 #include "link/common/zel_com_errors.h"
-#include "link/tcp/received_file.h"
+#include "link/common/received_file.h"
 
 namespace {
 

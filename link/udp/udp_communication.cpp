@@ -19,7 +19,7 @@
 #include "link/common/socket_error.h"
 #include "link/common/socket_options.h"
 #include "link/common/zel_com_errors.h"
-#include "link/udp/local_address_list.h"
+#include "link/common/local_address_list.h"
 #include "link/udp/udp_server.h"
 
 namespace asio = boost::asio;

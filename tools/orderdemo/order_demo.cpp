@@ -1,7 +1,8 @@
 // The operator side of the demo: makes a print order with OrderFiles64 (as
 // the despool renderer does), and hands it to the print server the way the
 // event relay does: reserve, the files into the product's work folder, the
-// print request, the end of sending.
+// print request, the end of sending. While it works it is the operator PC
+// the print server notifies (LinkPeer, on this computer).
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo checkup <printer id> <time limit s>
 //   order_demo send <printer id> <product id> <pages>
@@ -19,6 +20,8 @@
 #include "common/print_records.h"
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
+#include "common/variant.h"
+#include "link/linkpeer/zel_com_client.h"
 #include "orderfiles/order_files.h"
 #include "platform/module_loader.h"
 #include "platform/number_text.h"
@@ -32,6 +35,54 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// This computer, the operator PC of the demo.
+constexpr std::uint32_t kOperatorPc = 0x7F000001;
+
+// The operator PC's LinkPeer, listening for the print server's
+// notifications while the demo works; prints one line for each.
+class OperatorPc {
+ public:
+  OperatorPc() : client_(ZEL_COM_CICreateInstance()) {
+    if (!client_) return;
+    ComClientHandlerTable t{};
+    t.NotifyMaintenance = [](CZELVariant*, void*) {
+      std::printf("notified: maintenance complete\n");
+      std::fflush(stdout);
+      return 0;
+    };
+    t.NotifyCtrlPrint = [](std::uint32_t kind, std::uint32_t, const char16_t* id, std::uint32_t, const char16_t*,
+                           void*) {
+      std::printf("notified: print control %u for %s\n", kind, zel::ToUtf8(id).c_str());
+      std::fflush(stdout);
+      return 0;
+    };
+    t.NotifyPrinting = [](std::uint32_t kind, std::uint32_t, const char16_t* id, const std::uint8_t*, void*) {
+      std::printf("notified: printing %u for %s\n", kind, zel::ToUtf8(id).c_str());
+      std::fflush(stdout);
+      return 0;
+    };
+    t.NotifyEventOccurred = [](std::uint32_t, const std::uint8_t*, void*) {
+      std::printf("notified: printer event\n");
+      std::fflush(stdout);
+      return 0;
+    };
+    const fs::path folder = zel::TempFolder() / "operator";
+    fs::create_directories(folder);
+    const int rc = client_->ZELCom_CIInitialize(&t, zel::ToUtf16((folder / "received").string()).c_str());
+    if (rc != 0) std::fprintf(stderr, "order_demo: the operator PC does not listen (%d)\n", rc);
+  }
+  ~OperatorPc() {
+    if (!client_) return;
+    client_->ZELCom_CIRelease();
+    ZEL_COM_CIDeleteInstance(client_);
+  }
+  OperatorPc(const OperatorPc&) = delete;
+  OperatorPc& operator=(const OperatorPc&) = delete;
+
+ private:
+  IZELComClient* client_;
+};
 
 struct OrderFiles {
   zel::ModuleHandle module = nullptr;
@@ -160,7 +211,7 @@ int Send(int printer, const std::string& id_text, int pages) {
   product.stPaperSize = {1800, 1200};
   product.nResolution = 300;
   product.nPrintCount = 1;
-  product.nSenderIP = 0x0A000002;
+  product.nSenderIP = static_cast<std::int32_t>(kOperatorPc);
   ZELOrderHandle ph = of.InitProduct(0);
   of.SetProductInfo(ph, &product, false);
   fs::path product_file = out / (id_text + ".pdct");
@@ -194,9 +245,10 @@ int Send(int printer, const std::string& id_text, int pages) {
     page_files.push_back(out / zel::ToUtf8(info));
   }
 
+  OperatorPc operator_pc;
   CRpcClient client;
   if (!Connect(client)) return Failed("order: connect", -1);
-  PSRequester req{0x0A000002};
+  PSRequester req{kOperatorPc};
   rc = Call([&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
   std::printf("ZEL_PS_ReserveSendPrintData: %d\n", rc);
   if (rc != 0) return Failed("order: ZEL_PS_ReserveSendPrintData", rc);
@@ -251,9 +303,10 @@ constexpr auto kStatusPoll = std::chrono::milliseconds(200);
 // checkup. Then the client ends it and the printer is printable. Every wait
 // ends at the time limit.
 int Checkup(int printer, std::chrono::seconds limit) {
+  OperatorPc operator_pc;
   CRpcClient client;
   if (!Connect(client)) return Failed("checkup: connect", -1);
-  PSRequester req{0x0A000002};
+  PSRequester req{kOperatorPc};
   const auto end = std::chrono::steady_clock::now() + limit;
   PSPrinterStatus status{};
   int rc = 0;

@@ -18,7 +18,7 @@
 
 #include "link/common/zel_com_command.h"
 #include "link/common/tests/recording_sink.h"
-#include "link/udp/local_address_list.h"
+#include "link/common/local_address_list.h"
 #include "link/common/tests/netns.h"
 #include "link/udp/udp_communication.h"
 

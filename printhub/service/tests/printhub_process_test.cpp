@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/linkhost/tests/peer_host_test.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "printhub/service/pss_registration.h"
@@ -56,6 +57,8 @@ class PrintHubProcess : public ::testing::Test {
     printhub_test::WritePrinterInfo(1);
     printhub_test::WriteEmulatorModeConfig();
     queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
+    // The clients' operator PC (this computer), which the print server notifies.
+    ASSERT_EQ(operator_pc_.Listen(zel::ToUtf16((root_.path() / "operator").string())), 0);
     // Installed as a service, as the installer leaves it.
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     logs_ = root_.path() / "logs";
@@ -102,6 +105,7 @@ class PrintHubProcess : public ::testing::Test {
   fs::path logs_;
   std::unique_ptr<Child> collector_;
   std::unique_ptr<Child> hub_;
+  linktest::RecordingPeer operator_pc_;
 };
 
 TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {

@@ -16,6 +16,7 @@
 
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
+#include "link/linkhost/tests/peer_host_test.h"
 #include "platform/process.h"
 #include "platform/root.h"
 #include "platform/rpc_types.h"
@@ -66,6 +67,8 @@ class StagedInstallation : public ::testing::Test {
     printhub_test::WriteEmulatorModeConfig();
     queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
     printhub_test::SlowPrinterStartUp();
+    // The client's operator PC, which the print server tells of the checkup.
+    ASSERT_EQ(operator_pc_.Listen(zel::ToUtf16((root_.path() / "operator").string())), 0);
   }
   void TearDown() override {
     client_.Finalize(true);
@@ -85,7 +88,8 @@ class StagedInstallation : public ::testing::Test {
   std::unique_ptr<Child> hub_;
   CRpcBindingInfo info_;
   CRpcClient client_;
-  PSRequester requester_{0x0A000002};
+  linktest::RecordingPeer operator_pc_;
+  PSRequester requester_{0x7F000001};
 };
 
 TEST_F(StagedInstallation, ACopiedRootStartsPrintHubAndPassesItsCheckup) {

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::printf("bind-failed\n");
     return 2;
   }
-  PSRequester req{0x0100007F};
+  PSRequester req{0x7F000001};  // this computer
   char16_t id[kPSProductIdChars] = {};
   zel::U16Copy(id, kPSProductIdChars, product);
   char16_t text[kPSCancelTextChars] = {};

@@ -1,4 +1,4 @@
-#include "link/udp/local_address_list.h"
+#include "link/common/local_address_list.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "link/tcp/received_file.h"
+#include "link/common/received_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

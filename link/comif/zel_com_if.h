@@ -1,0 +1,106 @@
+#pragma once
+// Common base of LinkHost's server object and LinkPeer's client object: the
+// transports of one side loaded by module ID and kept by protocol, the sink
+// through which they hand in requests, the choice between the local and the
+// TCP transport, and the sending primitives (a buffer, a file, part of a
+// file or of a named shared section sent as a file; a request sent and
+// answered). The two builds differ in the port they send to.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/common/zel_com_module.h"
+#include "platform/module_loader.h"
+
+class CZELVariant;
+
+inline constexpr std::uint32_t kZELComLoopback = 0x7F000001u;
+
+class CZELComIF : public IZELComNotify {
+ public:
+  // side: ZELSide_Controller or ZELSide_Operator (module directory file);
+  // send_port: the port every send goes to.
+  CZELComIF(int side, int send_port);
+  virtual ~CZELComIF();
+  CZELComIF(const CZELComIF&) = delete;
+  CZELComIF& operator=(const CZELComIF&) = delete;
+
+  virtual int SendBufferAsFile(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
+                               const char16_t* destination, const ZELComSocketOption* options) = 0;
+  virtual int SendFileAsFile(std::uint32_t address, int protocol, const char16_t* source,
+                             const char16_t* destination, const ZELComSocketOption* options) = 0;
+  virtual int SendMemMapAsFile(std::uint32_t address, int protocol, const char16_t* mapping, std::uint32_t offset,
+                               std::uint32_t size, const char16_t* destination,
+                               const ZELComSocketOption* options) = 0;
+  virtual int SendFileAsFileUseOffset(std::uint32_t address, int protocol, const char16_t* source,
+                                      std::uint32_t offset, const char16_t* destination,
+                                      const ZELComSocketOption* options) = 0;
+  // reply may be null (no answer asked).
+  virtual int SendAndReceiveRequest(std::uint32_t address, int protocol, const char* request,
+                                    const std::uint8_t* message, std::uint32_t size,
+                                    std::vector<std::uint8_t>* reply, const ZELComSocketOption* options) = 0;
+
+  // Replaces the clock and the pause of the send retries (tests).
+  void SetRetryClock(std::function<std::chrono::steady_clock::time_point()> now,
+                     std::function<void(std::chrono::milliseconds)> sleep);
+
+ protected:
+  struct Transport {
+    zel::ModuleHandle module = nullptr;
+    IZELCommunicationModuleIF* object = nullptr;
+  };
+
+  // The protocol the library reports, or -7005.
+  int LoadTransport(std::uint32_t module_id);
+  int UnloadAll();
+  // 0, or -7010 when none serves the protocol.
+  int FindTransport(int protocol, IZELCommunicationModuleIF** out) const;
+  const std::map<int, Transport>& Transports() const { return transports_; }
+  // Creates the folder (its parent must exist) and stores it with a
+  // trailing '/'. -1004 empty, -7007 cannot be created.
+  int SetReceiveFolder(const char16_t* path);
+  const std::u16string& ReceiveFolder() const { return receive_folder_; }
+  // 1023 for the own address and 127.0.0.1, else 6.
+  int ProtocolFor(std::uint32_t address) const;
+  // The message, protocol and request text of a command for an address.
+  int BuildRequest(std::int32_t command, std::uint32_t address, std::uint32_t version, CZELVariant& payload,
+                   std::vector<std::uint8_t>* message, int* protocol, std::string* text) const;
+  // The default socket options of a protocol; false for another protocol.
+  static bool DefaultOptions(int protocol, ZELComSocketOption* out);
+
+  int SendBufferAsFileBase(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
+                           const char16_t* destination, const ZELComSocketOption* options);
+  int SendFileAsFileBase(std::uint32_t address, int protocol, const char16_t* source, const char16_t* destination,
+                         const ZELComSocketOption* options);
+  int SendMemMapAsFileBase(std::uint32_t address, int protocol, const char16_t* mapping, std::uint32_t offset,
+                           std::uint32_t size, const char16_t* destination, const ZELComSocketOption* options);
+  int SendFileAsFileUseOffsetBase(std::uint32_t address, int protocol, const char16_t* source, std::uint32_t offset,
+                                  const char16_t* destination, const ZELComSocketOption* options);
+  int SendAndReceiveRequestBase(std::uint32_t address, int protocol, int port, const char* request,
+                                const std::uint8_t* message, std::uint32_t size, std::vector<std::uint8_t>* reply,
+                                const ZELComSocketOption* options);
+  // Hands the reply block to the transport that delivered the request:
+  // allocated with its allocator into *reply. 0 or -1003.
+  static int ReturnReply(IZELCommunicationModuleIF* transport, CZELVariant& variant, std::uint8_t** reply,
+                         std::uint32_t* reply_size);
+  static int ReturnReply(IZELCommunicationModuleIF* transport, const void* block, std::uint32_t size,
+                         std::uint8_t** reply, std::uint32_t* reply_size);
+
+  std::uint32_t own_address_ = 0;
+
+ private:
+  int SendWithRetry(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
+                    const char16_t* destination, const ZELComSocketOption* options);
+  int SendFilePart(std::uint32_t address, int protocol, const char16_t* source, std::uint64_t offset,
+                   const char16_t* destination, const ZELComSocketOption* options);
+
+  int side_;
+  int send_port_;
+  std::map<int, Transport> transports_;
+  std::u16string receive_folder_;
+  std::function<std::chrono::steady_clock::time_point()> now_;
+  std::function<void(std::chrono::milliseconds)> sleep_;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// LinkHost's server object: loads the control PC's transports, listens for
+// the operator PCs' requests when given handlers, dispatches them, and
+// sends notifications and files to one operator PC or to every registered
+// one.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/comif/zel_com_if.h"
+#include "link/linkhost/com_server_handlers.h"
+#include "link/linkhost/server_notifications.h"
+#include "link/linkhost/terminal_table.h"
+
+class CComServerIF : public CComServerNotifier, public CZELComIF {
+ public:
+  CComServerIF();
+  ~CComServerIF() override;
+
+  int ZELCom_SIInitialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) override;
+  int ZELCom_SIRelease() override;
+  int ZELCom_SISendRequest(const ZELComClientInfo* client, std::uint32_t structure_version, std::int32_t command,
+                           const CZELVariant* payload, CZELVariant* reply,
+                           const ZELComSocketOption* options) override;
+
+  // Sink of the transports (dispatch).
+  int ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELComEndpoint from, ZELComEndpoint to,
+                          const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
+                          std::uint32_t* reply_size) override;
+  int ZELComNotifyCommunicationError(const std::uint32_t* peer_address) override;
+
+  // Address 0: every registered terminal.
+  int SendBufferAsFile(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
+                       const char16_t* destination, const ZELComSocketOption* options) override;
+  int SendFileAsFile(std::uint32_t address, int protocol, const char16_t* source, const char16_t* destination,
+                     const ZELComSocketOption* options) override;
+  int SendMemMapAsFile(std::uint32_t address, int protocol, const char16_t* mapping, std::uint32_t offset,
+                       std::uint32_t size, const char16_t* destination, const ZELComSocketOption* options) override;
+  int SendFileAsFileUseOffset(std::uint32_t address, int protocol, const char16_t* source, std::uint32_t offset,
+                              const char16_t* destination, const ZELComSocketOption* options) override;
+  int SendAndReceiveRequest(std::uint32_t address, int protocol, const char* request, const std::uint8_t* message,
+                            std::uint32_t size, std::vector<std::uint8_t>* reply,
+                            const ZELComSocketOption* options) override;
+
+  // Store a received page information file or product file in the receive
+  // folder under the product's folder.
+  virtual int StorePageInfoFile(const char16_t* product_id, const std::uint8_t* page);
+  virtual int StoreProductFile(const std::uint8_t* product);
+
+  CZELComTerminalMgr& Terminals() { return terminals_; }
+
+ protected:
+  int SendFileTo(std::uint32_t address, const char16_t* source, const char16_t* destination,
+                 const ZELComSocketOption* options) override;
+  int SendBufferTo(std::uint32_t address, const std::uint8_t* data, std::uint32_t size,
+                   const char16_t* destination, const ZELComSocketOption* options) override;
+
+ protected:
+  ComServerHandlerTable handlers_{};
+
+ private:
+  struct Received;
+  int Initialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder);
+  template <typename F>
+  int ToEveryTerminal(std::uint32_t address, const char* base, F&& send);
+  int Dispatch(Received& r);
+  int RequesterAddress(Received& r, std::uint32_t* address);
+
+  CZELComTerminalMgr terminals_;
+  bool local_first_ = false, local_second_ = false;
+  bool tcp_first_ = false, tcp_second_ = false;
+  bool udp_listening_ = false;
+  std::set<int> sinks_;  // protocols of the transports this object registered with
+};

@@ -1,0 +1,229 @@
+// LinkHost's dispatch of received bytes: the checks, what reaches which
+// handler, the replies, and the files it stores itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/module_path.h"
+#include "common/page_info.h"
+#include "common/product.h"
+#include "common/variant.h"
+#include "link/common/com_request.h"
+#include "link/linkhost/com_server_if.h"
+#include "platform/private_profile.h"
+#include "platform/text.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kPeer = 0x0A000007;
+
+// Where a request came in: the protocol it reports and the blocks it hands out.
+class Arrival : public IZELCommunicationModuleIF {
+ public:
+  explicit Arrival(std::int32_t protocol) : protocol_(protocol) {}
+  int ZELComIFGetSuportProtocol(std::int32_t* p) override {
+    *p = protocol_;
+    return 0;
+  }
+  int ZELComIFInitialize(std::int32_t) override { return 0; }
+  int ZELComIFRegistNotify(IZELComNotify*) override { return 0; }
+  int ZELComIFUnregistNotify(IZELComNotify*) override { return 0; }
+  bool ZELComIFIsRegistNotify(IZELComNotify*) override { return false; }
+  int ZELComIFStartListen(std::int32_t, const ZELComSocketOption*) override { return 0; }
+  int ZELComIFStopListen(std::int32_t) override { return 0; }
+  int ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, const std::uint8_t*, std::uint32_t, const char16_t*,
+                             const ZELComSocketOption*) override {
+    return -1004;
+  }
+  int ZELComIFSetReceiveFolder(const char16_t*) override { return 0; }
+  int ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint, const char*, const std::uint8_t*, std::uint32_t,
+                          std::uint8_t**, std::uint32_t*, const ZELComSocketOption*) override {
+    return -1004;
+  }
+  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override { return new std::uint8_t[size]; }
+  void ZELComIFFree(std::uint8_t* block) override { delete[] block; }
+
+ private:
+  std::int32_t protocol_;
+};
+
+struct Calls {
+  std::vector<std::string> lines;
+};
+
+Calls* g_calls = nullptr;
+
+ComServerHandlerTable Handlers() {
+  ComServerHandlerTable t{};
+  t.Lock = [](const ZELComClientRecord* c, std::uint32_t printer, std::uint32_t type, void*) {
+    g_calls->lines.push_back("lock " + std::to_string(c->nIP) + " " + std::to_string(printer) + " " +
+                             std::to_string(type));
+    return 0;
+  };
+  t.SendProductData = [](const ZELComClientRecord*, std::uint32_t, const std::uint8_t*, void*) {
+    g_calls->lines.push_back("product");
+    return 0;
+  };
+  t.SendPrintData = [](const ZELComClientRecord*, std::uint32_t, const char16_t*, const std::uint8_t*, void*) {
+    g_calls->lines.push_back("page");
+    return 0;
+  };
+  t.UserRequest = [](std::uint32_t sender, std::uint32_t version, std::int32_t command, CZELVariant* request,
+                     CZELVariant* reply, void*) {
+    g_calls->lines.push_back("user " + std::to_string(sender) + " " + std::to_string(version) + " " +
+                             std::to_string(command) + " " + std::to_string(request->GetTag()));
+    if (command == 0x10000001) reply->Set(77, 4, 1, "abc");
+    return 0;
+  };
+  return t;
+}
+
+class ServerDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls = &calls_;
+    server_ = new CComServerIF();
+    ASSERT_NE(server_, nullptr);
+    const ComServerHandlerTable t = Handlers();
+    ASSERT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), 0);
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->ZELCom_SIRelease();
+      delete server_;
+    }
+    g_calls = nullptr;
+  }
+
+  // One request as the TCP transport hands it over, from kPeer.
+  int Receive(std::int32_t command, std::uint32_t tag, const void* record, std::size_t size,
+              std::vector<std::uint8_t>* reply = nullptr, std::uint32_t version = 1) {
+    std::string text;
+    if (ZELComBuildRequestText(command, &text) != 0) text = "GET /wwwroot/NORVO/Heron/Nothing.aspx HTTP/1.0";
+    CZELVariant payload;
+    EXPECT_EQ(payload.Set(tag, static_cast<int>(size), 1, record), 0);
+    std::vector<std::uint8_t> message;
+    EXPECT_EQ(ZELComBuildMessage(ZELCOM_PROTOCOL_TCP, text, version, payload, &message), 0);
+    return ReceiveBytes(text.c_str(), message, reply);
+  }
+  int ReceiveBytes(const char* text, const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* reply) {
+    ZELComEndpoint from{};
+    from.nAddress = kPeer;
+    std::uint8_t* block = nullptr;
+    std::uint32_t length = 0;
+    const int rc = server_->ZELComNotifyReceive(&tcp_, from, ZELComEndpoint{}, text, message.data(),
+                                                static_cast<std::uint32_t>(message.size()), &block, &length);
+    if (reply) reply->assign(block, block + length);
+    tcp_.ZELComIFFree(block);
+    return rc;
+  }
+
+  zel::test::StagedRoot root_;
+  fs::path folder_ = root_.path() / "received";
+  CComServerIF* server_ = nullptr;
+  Arrival tcp_{ZELCOM_PROTOCOL_TCP};
+  Calls calls_;
+};
+
+TEST_F(ServerDispatch, LockChecks) {
+  const ZELComPrinterValueRecord lock{kPeer, 1, 2};
+  EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_CLIENT, &lock, sizeof lock), -1004);
+  EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &lock, 8), -1004);
+  EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &lock, sizeof lock, nullptr, 2), -7013);
+  const ZELComPrinterValueRecord claimed{kPeer + 1, 1, 2};
+  EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &claimed, sizeof claimed), -1004);
+  EXPECT_TRUE(calls_.lines.empty());
+  EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &lock, sizeof lock), 0);
+  EXPECT_EQ(calls_.lines, std::vector<std::string>{"lock " + std::to_string(kPeer) + " 1 2"});
+}
+
+TEST_F(ServerDispatch, CutMessagesAreRefused) {
+  const ZELComPrinterValueRecord lock{kPeer, 1, 2};
+  CZELVariant payload;
+  ASSERT_EQ(payload.Set(ZELCOM_TAG_LOCK, sizeof lock, 1, &lock), 0);
+  std::string text;
+  ASSERT_EQ(ZELComBuildRequestText(ZELCOM_CMD_LOCK, &text), 0);
+  std::vector<std::uint8_t> message;
+  ASSERT_EQ(ZELComBuildMessage(ZELCOM_PROTOCOL_TCP, text, 1, payload, &message), 0);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{11}, message.size() - 8}) {
+    std::vector<std::uint8_t> part(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(ReceiveBytes(text.c_str(), part, nullptr), -1004) << cut;
+  }
+  EXPECT_TRUE(calls_.lines.empty());
+}
+
+TEST_F(ServerDispatch, UserRequestsAndNumbersWithoutHandler) {
+  const std::uint32_t value = 5;
+  std::vector<std::uint8_t> reply;
+  EXPECT_EQ(Receive(0x10000001, 9999, &value, sizeof value, &reply, 3), 0);
+  ASSERT_EQ(reply.size(), 16u);
+  std::uint32_t tag = 0;
+  std::memcpy(&tag, reply.data(), 4);
+  EXPECT_EQ(tag, 77u);
+  // A text naming no command reaches the same entry with number 0.
+  EXPECT_EQ(Receive(0, 9999, &value, sizeof value, &reply), 0);
+  EXPECT_TRUE(reply.empty());
+  EXPECT_EQ(calls_.lines, (std::vector<std::string>{"user " + std::to_string(kPeer) + " 3 268435457 9999",
+                                                    "user " + std::to_string(kPeer) + " 1 0 9999"}));
+}
+
+TEST_F(ServerDispatch, GetReachableIpAnswersTheSendersAddress) {
+  const ZELComAddressRecord rec{0x01020304, {0, 0}};
+  std::vector<std::uint8_t> reply;
+  ASSERT_EQ(Receive(ZELCOM_CMD_GET_REACHABLE_IP, ZELCOM_TAG_ADDRESS, &rec, sizeof rec, &reply), 0);
+  ASSERT_EQ(reply.size(), 24u);
+  std::uint32_t head[4] = {};
+  std::memcpy(head, reply.data(), sizeof head);
+  EXPECT_EQ(head[0], ZELCOM_TAG_ADDRESS);
+  EXPECT_EQ(head[3], kPeer);
+}
+
+TEST_F(ServerDispatch, ExistingProductFileIsKeptAndTheHandlerCalled) {
+  CZELProduct product(false);
+  ASSERT_EQ(product.SetProductID(u"P-7"), 0);
+  ZELComProductSendRecord rec{kPeer, 1, {}};
+  SZELProductInfo info{};
+  ASSERT_EQ(product.GetProductInfo(info), 0);
+  std::memcpy(rec.byProduct, &info, sizeof info);
+  fs::create_directories(folder_ / "P-7");
+  zel::test::WriteFile(folder_ / "P-7" / "P-7.pdct", "kept");
+  EXPECT_EQ(Receive(ZELCOM_CMD_SEND_PRODUCT_DATA, ZELCOM_TAG_PRODUCT, &rec, sizeof rec), 0);
+  EXPECT_EQ(zel::test::ReadFile(folder_ / "P-7" / "P-7.pdct"), "kept");
+  EXPECT_EQ(calls_.lines, std::vector<std::string>{"product"});
+}
+
+TEST_F(ServerDispatch, PageFileThatCannotBeStoredIsAnError) {
+  ZELComPageRecord rec{};
+  rec.nIP = kPeer;
+  zel::U16Copy(rec.szProductID, 64, u"P-8");
+  CZELPageInfo page;
+  ASSERT_EQ(page.SetPageNo(1), 0);
+  SZELPageInfo record{};
+  ASSERT_EQ(page.GetPageRecord(record), 0);
+  std::memcpy(rec.byPage, &record, sizeof record);
+  // The temporary folder the file is written in first cannot be made.
+  char16_t temp[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetTemporaryFolder(temp, false), 0);
+  fs::path blocked = zel::PathFromU16(temp);
+  if (!blocked.has_filename()) blocked = blocked.parent_path();
+  fs::remove_all(blocked);
+  fs::create_directories(blocked.parent_path());
+  zel::test::WriteFile(blocked, "not a folder");
+  EXPECT_NE(Receive(ZELCOM_CMD_SEND_PRINT_DATA, ZELCOM_TAG_PAGE, &rec, sizeof rec), 0);
+  EXPECT_TRUE(calls_.lines.empty());
+
+  fs::remove(blocked);
+  EXPECT_EQ(Receive(ZELCOM_CMD_SEND_PRINT_DATA, ZELCOM_TAG_PAGE, &rec, sizeof rec), 0);
+  EXPECT_EQ(calls_.lines, std::vector<std::string>{"page"});
+  char16_t name[512] = {};
+  ASSERT_EQ(zel::GeneratePageInfoFileName(u"P-8", ZEL_PAGE_FILE_INFO, 1, false, name), 0);
+  EXPECT_TRUE(fs::exists(folder_ / "P-8" / zel::ToUtf8(name)));
+}
+
+}  // namespace
