@@ -354,7 +354,9 @@ std::optional<Bytes> CommandProcessor::OnPaper(const Command&) {
       .SetWord("m1", static_cast<std::uint16_t>(s.upper_width))
       .SetWord("m2", static_cast<std::uint16_t>(s.lower_width));
   r.Field("Paper Kind").SetByte("m1", s.upper_media).SetByte("m2", s.lower_media);
-  r.Field("Heater Information").SetByte("m1", s.heater_m1).SetByte("m2", s.heater_m2);
+  // m1: 1 warming up, 2 ready.
+  const std::uint8_t heater = model_->Control().heater_cold ? 1 : 2;
+  r.Field("Heater Information").SetByte("m1", heater).SetByte("m2", s.heater_m2);
   r.Field("Form Exchange Information").SetByte("m1", s.form_exchange);
   return r.Build();
 }

@@ -109,6 +109,7 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
   ReadList(ini, "Faults", "Warnings", &s.warnings, problems);
   ReadInt(ini, "Faults", "FatalError", &s.fatal_error, 0, 0xFFFFFFFFll, problems);
   ReadOptInt(ini, "Faults", "Status", &s.status, 0, 255, problems);
+  ReadBool(ini, "Faults", "HeaterCold", &s.heater_cold, problems);
 
   constexpr std::int64_t kMaxMs = 600000;
   ReadInt(ini, "Timing", "PageMs", &s.page_ms, 0, kMaxMs, problems);
@@ -148,6 +149,7 @@ std::string FormatControl(const ControlSettings& s) {
   ini.Set("Faults", "Warnings", FormatByteList(s.warnings));
   ini.Set("Faults", "FatalError", std::to_string(s.fatal_error));
   ini.Set("Faults", "Status", s.status ? std::to_string(*s.status) : "");
+  ini.Set("Faults", "HeaterCold", s.heater_cold ? "1" : "0");
   ini.Set("Timing", "PageMs", std::to_string(s.page_ms));
   ini.Set("Timing", "CheckupMs", std::to_string(s.checkup_ms));
   ini.Set("Timing", "OperationMs", std::to_string(s.operation_ms));

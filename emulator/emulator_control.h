@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kErrorLowerPaperEnd = 22;
 inline constexpr int kStatusIdle = 0;
 inline constexpr int kStatusPrinting = 1;
 inline constexpr int kStatusError = 2;
+inline constexpr int kStatusJobOpen = 9;
 inline constexpr int kStatusCheckup = 5;
 inline constexpr int kStatusCancelling = 10;
 inline constexpr int kStatusRemoteBusy = 11;
@@ -43,6 +44,7 @@ struct ControlSettings {
   Bytes warnings;              // printer warning codes
   std::uint32_t fatal_error = 0;
   std::optional<int> status;   // inner status reported whatever the printer does
+  bool heater_cold = false;    // the paper heater never gets ready
 
   // [Timing], milliseconds
   std::uint32_t page_ms = 20;        // printing of one page

@@ -48,7 +48,9 @@ int PrinterModel::InnerStatus() const {
   const PrinterState& s = *state_;
   if (s.busy_until > now_) return s.busy_status;
   if (s.mode != 0) return s.mode;
-  return Printing() ? kStatusPrinting : kStatusIdle;
+  if (s.pending_pages > 0) return kStatusPrinting;
+  // A job still open whose pages have all come out.
+  return Printing() ? kStatusJobOpen : kStatusIdle;
 }
 
 bool PrinterModel::Printing() const {

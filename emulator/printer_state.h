@@ -88,7 +88,7 @@ struct PrinterState {
   int lower_width = 0;
   std::uint8_t upper_media = 0;
   std::uint8_t lower_media = 0;
-  std::uint8_t heater_m1 = 1;
+  std::uint8_t heater_m1 = 2;     // 2 ready (reported 1 while the control file holds it cold)
   std::uint8_t heater_m2 = 3;     // heater mode, printer form
   std::uint8_t form_exchange = 0; // bit 0 upper, bit 1 lower roll exchanged
 

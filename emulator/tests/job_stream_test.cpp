@@ -268,5 +268,30 @@ TEST_F(Receiving, TheStateOutlivesTheObjectAndIsSharedThroughTheFolder) {
   EXPECT_EQ(State().cut_position, 9);
 }
 
+
+TEST_F(Receiving, AnOpenJobWhosePagesHavePrintedReportsStateNine) {
+  auto job = printer_->BeginJob("", "port");
+  Bytes stream = PrintJob(2);
+  // Everything but the job end: both pages come out, the job stays open.
+  std::size_t last_ff = stream.size();
+  while (last_ff > 0 && stream[last_ff - 1] != 0x0C) --last_ff;
+  ASSERT_GT(last_ff, 0u);
+  job->Write(stream.data(), last_ff);
+  ASSERT_TRUE(WaitStatus(9));
+  EXPECT_EQ(State().job_pages, 2u);
+  job->Finish(false);
+  EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(Receiving, TheHeaterIsReadyUnlessTheControlFileHoldsItCold) {
+  auto heater = [&] {
+    auto reply = Parsed(Ask(Build(0x2000C)));
+    return Value(reply.get(), u"m1", reply->GetField(nullptr, u"Heater Information"));
+  };
+  EXPECT_EQ(heater(), Bytes{2});
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.heater_cold = true; }));
+  EXPECT_EQ(heater(), Bytes{1});
+}
+
 }  // namespace
 }  // namespace emu_test

@@ -1,6 +1,8 @@
 #pragma once
-// Records the print server hands to the band-output library for a job and
-// for each page. They stay inside the process, so pointers are native.
+// Records the print server hands to the band-output library for a job, for
+// each page and for each band, and the library's five entry points; the
+// print server and the library both include this header. They stay inside
+// the process, so pointers are native.
 // Allocated parts (BRS data, narrow texts) are made with NewBandText and
 // new BRSDATA and given back with ReleaseBandText and ReleaseBrsData.
 #include <cstdint>
@@ -73,11 +75,20 @@ struct PRTSTRUCT3 {
   std::int32_t output_bit_per_color_HT;
 };
 
+// Back-print data of a page: data_num lines, each with its length and its
+// byte commands.
+struct CVPDATA {
+  std::int32_t version;   // 1
+  std::int32_t data_num;  // 2
+  std::uint32_t* data_length;
+  char** lpszCvpString;
+};
+
 struct ML_PAGEINFOSTRUCT {
   std::int32_t version;
   std::int32_t page_length;
   std::int32_t next_sorter_tray_num;
-  void* lpCvpData;  // back-print data of the page, or null
+  CVPDATA* lpCvpData;  // back-print data of the page, or null
 };
 
 // Page record.
@@ -102,6 +113,67 @@ struct HTSTRUCT3 {
   std::int32_t reserved3;
   ML_PAGEINFOSTRUCT* lpML_PageInfoStruct;
 };
+
+// Options of a job, kept by the caller for the job's life.
+// The output callback gets every finished block of the job stream, in
+// order, on the caller's thread; it answers 1 when it took the block.
+using BandOutputCallback = std::uint8_t (*)(void* hParam, const void* data, std::uint32_t length);
+struct OPTSTRUCT {
+  char* lpszHT_File;
+  char* lpszMW_File;
+  char** lppszRsc_File;
+  std::int32_t nRscFileCount;
+  BandOutputCallback lpfnOutput;
+  void* hParam;
+};
+
+// Rectangles in source pixels; right and bottom are exclusive.
+struct BandRect {
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t right;
+  std::int32_t bottom;
+};
+
+// A band's pixels: lines of bytes_per_line bytes from bits on.
+struct BandBitmap {
+  std::int32_t bytes_per_line;
+  const std::uint8_t* bits;
+};
+
+struct BandNumber {
+  std::uint16_t band;  // from 0 in every page
+  std::uint16_t reserved1;
+  std::int32_t reserved2;
+  std::int32_t reserved3;
+};
+
+// Argument of the page end.
+struct PageEndRecord {
+  std::uint16_t version;  // 1
+  std::uint16_t reserved;
+  std::int32_t value1;
+  std::int32_t value2;
+};
+
+// The library's entry points, taken by these names.
+inline constexpr const char* kBandInitJobName = "ZEL_QM_InitJob";
+inline constexpr const char* kBandInitPageName = "ZEL_QM_InitPage";
+inline constexpr const char* kBandOutName = "ZEL_QM_BandOut";
+inline constexpr const char* kBandTerminatePageName = "ZEL_QM_TerminatePage";
+inline constexpr const char* kBandDestroyJobName = "ZEL_QM_DestroyJob";
+using BandInitJobFn = std::int32_t (*)(void** job, const PRTSTRUCT3* record, const OPTSTRUCT* options);
+using BandInitPageFn = std::int32_t (*)(void* job, const HTSTRUCT3* record);
+using BandOutFn = std::int32_t (*)(void* job, const BandRect* clip, const BandBitmap* bitmap,
+                                   const BandBitmap* second, const BandRect* band, const BandNumber* number);
+using BandTerminatePageFn = std::int32_t (*)(void* job, const PageEndRecord* end);
+using BandDestroyJobFn = std::int32_t (*)(void* job);
+
+// Codes of the library.
+inline constexpr std::int32_t kBandUnreadable = -1;
+inline constexpr std::int32_t kBandWrongState = -2;
+inline constexpr std::int32_t kBandNoMemory = -4;
+inline constexpr std::int32_t kBandNullJob = -5;
 
 // Mode bits of PRTSTRUCT3::mw_type.
 inline constexpr std::uint32_t kMwMicroweave = 0x1;

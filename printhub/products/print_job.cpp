@@ -1,21 +1,71 @@
 #include "printhub/products/print_job.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cmath>
+#include <string>
 
 #include "common/errors.h"
 #include "common/trace.h"
+#include "common/variant.h"
+#include "platform/named_objects.h"
 #include "platform/text.h"
+#include "printhub/imaging/image_data.h"
+#include "printhub/notification/event_handler.h"
+#include "printhub/notification/notification_frequency_control.h"
+#include "printhub/notification/notify_status.h"
 #include "printhub/products/image_monitor.h"
-#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/products/image_owner.h"
+#include "printhub/products/image_processing_ctrl.h"
+#include "printhub/products/paper_source.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/products/sorter.h"
+#include "printhub/service/print_server_config.h"
+#include "printhub/unit/operation_info_manager.h"
+#include "printhub/unit/print_quality_mode.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/status_monitor.h"
+#include "printhub/unit/tarn_error_ctrl.h"
+
+using zel::ZELERROR_NO_ERROR;
+using namespace std::chrono_literals;
 
 namespace {
-constexpr auto kNextProductPoll = std::chrono::seconds(1);
-constexpr auto kMonitorSyncPoll = std::chrono::milliseconds(100);
+
+constexpr const char* kLoop = "CPrintJob::DoPrinting";
+constexpr std::uint32_t kReqWakeUp = 0x10007;
+constexpr std::uint32_t kReqSorterUp = 0x10008;
+constexpr std::uint32_t kReqJobCancel = 0x10011;
+constexpr std::int32_t kReqStartProductPrint = 6;
+constexpr std::int32_t kReqCompleteProductPrint = 8;
+constexpr std::int32_t kReqForcePrinting = 9;
+constexpr int kInnerJobOpen = 9;
+
+// A failing step of the thread: traced, then the thread ends with its code.
+#define JOB_CHECK(cond, code)                                                               \
+  do {                                                                                      \
+    if (!(cond)) {                                                                          \
+      const int job_code_ = (code);                                                         \
+      ZEL_TRACE_MSG(kLoop, "%s %s(%d): %s, %d\n", "CPrintJob", __FILE__, __LINE__, #cond, job_code_); \
+      throw job_code_;                                                                      \
+    }                                                                                       \
+  } while (0)
+
+std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
+
+void Request(CPrinterUnitCtrl* unit, std::uint32_t code) {
+  CZELVariant in, out;
+  unit->McRequest(code, &in, &out);  // answered by the printer's state later
+}
+
+int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
+
+bool IsPrePrintEventCode(int code) { return (code <= -8101 && code >= -8114) || code == -8150 || code == -8152; }
+
 }  // namespace
+
+CPrintJob::CPrintJob() { m_nBufferingImageCount = CPrintServerConfig::get().m_nBufferingImageCount; }
 
 CPrintJob::~CPrintJob() = default;
 
@@ -23,66 +73,568 @@ int CPrintJob::Run() {
   ZEL_TRACE_IN("CPrintJob::Run");
   return zel::ZelGuard([&]() -> int {
     SetWakeFlag();
-    return static_cast<int>(zel::ZELERROR_NO_ERROR);
+    m_Waiter.Wake();
+    return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
 
-void CPrintJob::SetWakeFlag() {
-  std::lock_guard lk(m_JobLock);
-  m_bWake = true;
-  m_Condition.notify_one();
+void CPrintJob::SetWakeFlag() { m_bWakeFlag = true; }
+
+void CPrintJob::Stop() { m_Waiter.Stop(); }
+
+void CPrintJob::SetAbortFlag(bool abort) {
+  m_bAbortPending = abort;
+  if (m_spImageProcCtrl) m_spImageProcCtrl->SetAbortFlag(abort);
 }
 
-void CPrintJob::Stop() {
-  std::lock_guard lk(m_JobLock);
-  m_bStop = true;
-  m_Condition.notify_all();
+void CPrintJob::InitPageNoForCVP() {
+  if (m_spImageProcCtrl) m_spImageProcCtrl->InitPageNoForCVP();
 }
 
-bool CPrintJob::IsStopped() {
-  std::lock_guard lk(m_JobLock);
-  return m_bStop;
+bool CPrintJob::IsDuringPrintProcessing() {
+  std::lock_guard lk(m_PrintProcessingLock);
+  return m_bDuringPrintProcessing;
+}
+
+void CPrintJob::SetDuringPrintProcessing(bool during) {
+  std::lock_guard lk(m_PrintProcessingLock);
+  m_bDuringPrintProcessing = during;
+  ZEL_TRACE_MSG("CPrintJob::SetDuringPrintProcessing", "m_bDuringPrintProcessing=%d", during ? 1 : 0);
 }
 
 int CPrintJob::DoPrinting(CPrinterUnitCtrl* unit) {
   if (!unit) return zel::ZELERROR_PARAMETER;
+  int rc = ZELERROR_NO_ERROR;
+  try {
+    m_spImageProcCtrl = std::make_unique<CImageProcessingCtrl>(m_Waiter, m_strBandLibrary);
+    if (m_bAbortPending) m_spImageProcCtrl->SetAbortFlag(true);
+    rc = MainLoop(unit);
+  } catch (const JobStopped&) {
+    rc = ZELERROR_NO_ERROR;
+  } catch (int code) {
+    rc = code;
+  } catch (const std::bad_alloc&) {
+    ZEL_TRACE_CHECK("m_spImageProcCtrl", zel::ZELERROR_MEMORY);
+    rc = zel::ZELERROR_MEMORY;
+  } catch (...) {
+    rc = zel::ZELERROR_UNKNOWN;
+  }
+  SetDuringPrintProcessing(false);
+  m_bEnded = true;
+  return rc;
+}
+
+void CPrintJob::EndOpenJob(CPrinterUnitCtrl* unit) {
+  bool was_open = false;
+  m_spImageProcCtrl->Terminate(unit, &was_open);
+}
+
+void CPrintJob::RefreshProgress(CPrinterUnitCtrl* unit, CProduct* product) {
+  PSPrintProgress progress{};
+  unit->GetPrintProgressInfo(&progress);
+  unit->FillProgressCounts(&progress, product ? product->GetPausedPrintedPage() : -1);
+  unit->SetPrintProgressInfo(&progress);
+}
+
+int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
+  std::u16string resume_id;
+  bool join = false;
+  std::uint32_t requester = 0;
+  std::u16string product_id;
+  std::int32_t last_output = 0;
+  CStatusMonitor* monitor = unit->GetStatusMonitor();
+  CImageMonitor* images = unit->GetImageMonitor();
+  CImageProcessingCtrl& render = *m_spImageProcCtrl;
   for (;;) {
-    TakeNextProduct(unit);
-    std::unique_lock lk(m_JobLock);
-    // A request between the look at the queue and this wait has set the flag.
-    if (!m_bWake && !m_bStop) m_Condition.wait_for(lk, kNextProductPoll, [&] { return m_bWake || m_bStop; });
-    m_bWake = false;
-    if (m_bStop) return zel::ZELERROR_NO_ERROR;
+    m_Waiter.CheckStopped();
+    CProduct* product = nullptr;
+    // Step 1: a product to print again.
+    if (!resume_id.empty()) {
+      product = CProductOwner::get().FindProduct(resume_id);
+      if (!product) {
+        resume_id.clear();
+        unit->UpdatePrinterStatus(requester, kReqCompleteProductPrint);
+        InitPageNoForCVP();
+        if (last_output == 1 || last_output == 4) {
+          Request(unit, kReqSorterUp);
+          unit->SetUnprocessedSorterUp(false);
+          last_output = 0;
+          ZEL_TRACE_MSG(kLoop, "SorterUp by Not resume");
+        }
+        join = false;
+        ZEL_TRACE_MSG(kLoop, "Not resume product");
+        continue;
+      }
+      if (Inner(unit) == kInnerJobOpen) {
+        EndOpenJob(unit);
+        WaitingIdlePrinter(unit);
+        while (monitor && monitor->IsMonitoringProduct(resume_id)) {
+          m_Waiter.Wait(4s);
+          ZEL_TRACE_MSG(kLoop, "Waiting completed pause...");
+        }
+      }
+      product_id = product->GetProductID();
+      requester = static_cast<std::uint32_t>(product->GetSenderIP());
+      join = false;
+      product->SetJoin(false, 0, product->GetPausedPrintedPage());
+      while (unit->IsAIDErrorOccurred() || unit->IsNetworkErrorOccurred()) {
+        m_Waiter.Wait(4s);
+        ZEL_TRACE_MSG(kLoop, "Waiting AID or Network error...");
+      }
+      if (!product->IsCancelReserve()) {
+        product->SetStatus(CProduct::kPrinting);
+        ZEL_TRACE_MSG(kLoop, "===> Start Resume Printing : ProductID=%s, OrderID=%d\n", U8(product_id).c_str(),
+                      product->GetOrderID());
+      } else {
+        ZEL_TRACE_MSG(kLoop, "Cancel resume printing : ProductID=%s ", U8(product_id).c_str());
+      }
+    } else {
+      // Step 2: the next queued item.
+      while (unit->IsAIDErrorOccurred()) {
+        m_Waiter.Wait(4s);
+        ZEL_TRACE_MSG(kLoop, "Waiting AID error...");
+      }
+      for (;;) {
+        const int inner = Inner(unit);
+        if (!join && inner != 0) {
+          if (inner == 0xE0 || inner == 0xE1) {
+            Request(unit, kReqWakeUp);
+          } else if (inner == 10) {
+            Request(unit, kReqJobCancel);
+            ZEL_TRACE_MSG(kLoop, "Send JobCancel");
+            if (monitor) monitor->SetNormalMonitoring(product_id, true);
+          } else if (inner == kInnerJobOpen && unit->IsJobStarted()) {
+            EndOpenJob(unit);  // a job left open by a product that ended early
+          }
+          m_Waiter.Wait(4s);
+          ZEL_TRACE_MSG(kLoop, "Waiting wait...");
+          continue;
+        }
+        CZELPrintBaseItem* item = unit->GetPrintingProduct();
+        if (!item) {
+          if (join) {
+            ZEL_TRACE_MSG(kLoop, "Send JE @JoinProduct");
+            EndOpenJob(unit);
+            WaitingIdlePrinter(unit);
+            join = false;
+          }
+          ZEL_TRACE_MSG(kLoop, "Waiting Next Product...");
+          m_Waiter.WaitForWake();
+          continue;
+        }
+        if (auto* sorter = dynamic_cast<CSorter*>(item)) {
+          InitPageNoForCVP();
+          if (last_output == 1 || last_output == 4) {
+            Request(unit, kReqSorterUp);
+            unit->SetUnprocessedSorterUp(false);
+            if (last_output == 4) last_output = 0;
+            ZEL_TRACE_MSG(kLoop, "SorterUp by sorter request");
+            m_Waiter.Wait(10s);
+          } else if (unit->IsUnprocessedSorterUp()) {
+            Request(unit, kReqSorterUp);
+            unit->SetUnprocessedSorterUp(false);
+            ZEL_TRACE_MSG(kLoop, "2. SorterUp by Unprocessed sorter request ");
+            m_Waiter.Wait(10s);
+          }
+          delete sorter;
+          ZEL_TRACE_MSG(kLoop, "Found Sorter Request");
+          continue;
+        }
+        product = dynamic_cast<CProduct*>(item);
+        if (product) break;
+      }
+      product_id = product->GetProductID();
+      requester = static_cast<std::uint32_t>(product->GetSenderIP());
+      if (!product->IsJoin()) {
+        join = false;
+        unit->ResetPrintedPageCount();
+        unit->ResetSentPageCount();
+      }
+      ZEL_TRACE_MSG(kLoop, "===> Start Printing : bJoinProduct=%d, ProductID=%s, OrderID=%d\n", join ? 1 : 0,
+                    U8(product_id).c_str(), product->GetOrderID());
+    }
+
+    // Step 3: start of the product.
+    SetDuringPrintProcessing(true);
+    if (!product->IsResume() && !unit->IsNetworkErrorOccurred()) {
+      PSPrintProgress progress{};
+      unit->GetPrintProgressInfo(&progress);
+      const std::int32_t printer = unit->GetPrinterID();
+      int rc = CNotifyStatus::get().NotifyStartPrintingProcess(requester, &printer, product_id, &progress);
+      if (rc != ZELERROR_NO_ERROR) unit->SetNetworkErrorOccurred(nullptr);
+    }
+    unit->UpdatePrinterStatus(requester, kReqStartProductPrint);
+    if (images) {
+      while (images->IsMonitoring(u"")) {
+        m_Waiter.Sleep(2s);
+        ZEL_TRACE_MSG(kLoop, "Waiting sync ImageMonitor ");
+      }
+      int nErrCode = images->StartMonitoring(product_id);
+      JOB_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
+    }
+    std::int32_t start_page = product->GetStartPage();
+    if (product->IsResume()) {
+      start_page = 0;
+      if (!product->IsCancelReserve()) render.SetPageNoForCVP(product->GetCVPBasePage() + product->GetPrintedTotal());
+    }
+    if (monitor) {
+      int nErrCode = monitor->SetPrintMonitoring(product_id, start_page);
+      JOB_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
+    }
+    m_nTarnCheckState = 0;
+    bool need_pre_print = true;
+    bool pre_print_done = false;
+    m_bHeaterWarningRaised = false;
+    int wait_counter = 0;
+    int most_seen = 0;
+
+    // Step 4: waiting for page images.
+    bool cancel_waiting = false;
+    for (;; ++wait_counter) {
+      const int held = CImageOwner::get().CountImages(product_id);
+      const int last_page = CImageOwner::get().GetEndPageNumber(product_id);
+      if (held > most_seen) {
+        wait_counter = 0;
+        most_seen = held;
+      }
+      RefreshProgress(unit, product);
+      int inner = Inner(unit);
+      if (!join && !IsReadyInnerState(inner) && inner != 1) {
+        need_pre_print = true;
+        m_Waiter.Wait(2s);
+        ZEL_TRACE_MSG(kLoop, "Waiting no error...");
+        continue;
+      }
+      if (need_pre_print && held > 0 && !product->IsCancelReserve()) {
+        if (monitor) monitor->PollPrinterStatus(7);
+        int nErrCode = PrePrintCheck(unit, product);
+        if (IsPrePrintEventCode(nErrCode)) {
+          const int saved = product->GetStatus();
+          product->SetStatus(CProduct::kWaitingReply);
+          if (!NotifyPrePrintEvent(unit, product, nErrCode)) {
+            ZEL_TRACE_MSG(kLoop, "Invalid sequence : ProductID=%s, nErrCode=%d ", U8(product_id).c_str(), nErrCode);
+          } else {
+            for (bool done = false; !done;) {
+              WaitingReplyAndAutoRecovery(unit, requester, nErrCode);
+              CheckEventReply(unit, product, &done);
+            }
+            for (int s = Inner(unit); s != 0 && s != 1 && s != 0xE0 && s != 0xE1; s = Inner(unit)) {
+              m_Waiter.Wait(2s);
+              ZEL_TRACE_MSG(kLoop, "Waiting no error...");
+            }
+          }
+          if (product->IsCancelReserve() || saved == CProduct::kCancelling || saved == CProduct::kCancelled ||
+              saved == CProduct::kCancelRequested) {
+            if (saved == CProduct::kCancelRequested) product->SetStatus(saved);
+            if (saved == CProduct::kCancelling) product->SetCancelReserve(true);
+          } else {
+            product->SetStatus(CProduct::kPrinting);
+            continue;
+          }
+        } else {
+          if (nErrCode == ZELERROR_NO_ERROR && product->IsSourceSwitched())
+            unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+          if (nErrCode == kForceOperation) unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+          JOB_CHECK(ZELERROR_NO_ERROR == nErrCode || kForceOperation == nErrCode, nErrCode);
+          need_pre_print = false;
+          wait_counter = 0;
+        }
+      }
+      if (product->GetStatus() == CProduct::kCancelRequested || product->IsCancelReserve() ||
+          !unit->CheckClientReachable(requester)) {
+        cancel_waiting = true;
+        break;
+      }
+      const bool ready = held >= m_nBufferingImageCount || (last_page != 0 && held == last_page) ||
+                         (held > 0 && (product->IsLongPrint() || product->IsJoin()));
+      if (ready && !need_pre_print) {
+        const bool threshold_set = product->GetImageWaitMark() != 0;
+        const bool threshold_reached = threshold_set && held >= product->GetImageWaitPage();
+        if (!threshold_set || threshold_reached) {
+          inner = Inner(unit);
+          if (threshold_reached && !pre_print_done && IsReadyInnerState(inner)) {
+            pre_print_done = true;
+            need_pre_print = true;
+            ZEL_TRACE_MSG(kLoop, "01.Need preprint process.");
+            continue;
+          }
+          product->SetImageWait(0, 0);
+          if (product->IsJoin() || IsReadyInnerState(inner) || inner == 1) break;
+        }
+      }
+      if (!(need_pre_print || product->GetImageWaitMark() != 0 || (wait_counter < 11 && !pre_print_done)) &&
+          IsReadyInnerState(Inner(unit))) {
+        if (!pre_print_done) {
+          pre_print_done = true;
+          need_pre_print = true;
+          ZEL_TRACE_MSG(kLoop, "02.Need preprint process.");
+          continue;
+        }
+        ZEL_TRACE_MSG(kLoop, "Start rendering : Receive image timeout ");
+        break;
+      }
+      if (product->IsJoin() && render.GetAbortFlag()) {
+        ZEL_TRACE_MSG(kLoop, "Abort waiting received");
+        break;
+      }
+      if (product->IsJoin() && Inner(unit) == kInnerJobOpen && unit->IsJobStarted()) {
+        ZEL_TRACE_MSG(kLoop, "Send JE @Waiting image");
+        EndOpenJob(unit);
+        join = false;
+      }
+      m_Waiter.Wait(1s);
+      ZEL_TRACE_MSG(kLoop, "Waiting received images...");
+    }
+    if (cancel_waiting) {
+      if (product->IsJoin()) {
+        EndOpenJob(unit);
+        for (int counter = 0; counter <= 59;) {
+          const std::u16string watched = monitor ? monitor->GetMonitoringProductID() : std::u16string();
+          if (watched.empty() || watched == product_id) {
+            ZEL_TRACE_MSG(kLoop, "Start cancel process @ waiting image.");
+            break;
+          }
+          if (IsReadyInnerState(Inner(unit))) {
+            counter += 2;
+            ZEL_TRACE_MSG(kLoop, "Synchronize with Status monitor (%d[sec] elapsed) @ waiting image.", counter);
+          } else {
+            ZEL_TRACE_MSG(kLoop, "Wait cancel process @ waiting image.");
+          }
+          m_Waiter.Wait(2s);
+        }
+      }
+      product->SetCancelReserve(true);
+      ZEL_TRACE_MSG(kLoop, "Cancel product waiting image");
+    }
+
+    // Step 5: printing.
+    last_output = product->GetPaperOutput();
+    int print_result = ZELERROR_NO_ERROR;
+    if (product->IsCancelReserve()) {
+      SetDuringPrintProcessing(false);
+      product->SetStatus(CProduct::kCancelled);
+      unit->CompletedCancel(product_id.c_str());
+      resume_id.clear();
+      join = false;
+      last_output = 0;
+      ZEL_TRACE_MSG(kLoop, "Cancel reserve process complete.");
+    } else {
+      if (last_output == 1) {
+        unit->SetUnprocessedSorterUp(true);
+      } else if (unit->IsUnprocessedSorterUp() && !unit->IsPrintedByOrderID(product->GetOrderID())) {
+        unit->SetUnprocessedSorterUp(false);
+      }
+      if (product->IsJoin()) {
+        PSPrinterStatus local{};
+        unit->GetPrinterStatus(&local);
+        for (int s = 0; s < 2; ++s) {
+          const PSMagazineEntry& m = local.paperSources[s].magazine;
+          ZEL_TRACE_MSG(kLoop,
+                        s == 0 ? "FrontRoll: MagazineID=%d, PaperKind=%d, PaperType=%d, PaperWidth=%d"
+                               : "RearRoll: MagazineID=%d, PaperKind=%d, PaperType=%d, PaperWidth=%d",
+                        m.nMagazineID, m.nPaperKind, m.nPaperType, m.nPaperWidth);
+        }
+      } else {
+        unit->GetPrinterStatus(&m_stSavedStatus);
+      }
+      const std::int32_t forced = product->GetForcedSource();
+      if (forced == 31 || forced == 32) unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+      if (!product->IsResume()) product->SetCVPBasePage(render.GetPageNoForCVP());
+      print_result = PrintProcessing(unit, product, &join);
+      JOB_CHECK(ZELERROR_NO_ERROR == print_result || kAbortPrint == print_result, print_result);
+      if (images) {
+        int nErrCode = images->Waiting();
+        JOB_CHECK(ZELERROR_NO_ERROR == nErrCode, nErrCode);
+      }
+
+      // Step 6: after printing.
+      CProduct* found = CProductOwner::get().FindProduct(product_id);
+      if (!found) {
+        unit->SetUnprocessedSorterUp(false);
+        last_output = 0;
+      }
+      ExecuteUnprocessedSorterUp(unit, found);
+      bool cancelled = false;
+      resume_id.clear();
+      AfterErrorHandling(unit, product_id, requester, join, last_output, &cancelled, &resume_id);
+      if (cancelled || !resume_id.empty()) join = false;
+      if (cancelled && unit->IsJobStarted()) {
+        ZEL_TRACE_MSG(kLoop, "Send JE @Cancel");
+        EndOpenJob(unit);
+        if (monitor)
+          if (CProduct* watched = CProductOwner::get().FindProduct(monitor->GetMonitoringProductID()))
+            watched->SetStatus(CProduct::kCancelling);
+        WaitingIdlePrinter(unit);
+        join = false;
+      }
+      SetAbortFlag(false);
+      if (cancelled) SortAfterCancel(unit, &last_output);
+    }
+
+    // Step 7: end of the product.
+    SetDuringPrintProcessing(false);
+    if (!join || print_result == kAbortPrint) {
+      for (;;) {
+        const int inner = Inner(unit);
+        if (inner == 0xF0) break;
+        if (inner == 0 && (!monitor || monitor->GetMonitoringProductID().empty())) break;
+        if (inner == kInnerJobOpen && unit->IsJobStarted()) {
+          EndOpenJob(unit);
+          ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
+        }
+        ZEL_TRACE_MSG(kLoop, "Wait Next Printing...");
+        m_Waiter.Wait(2s);
+      }
+    }
   }
 }
 
-void CPrintJob::TakeNextProduct(CPrinterUnitCtrl* unit) {
-  CImageMonitor* monitor = unit->GetImageMonitor();
-  if (!m_strProductID.empty()) {
-    if (CProductOwner::get().FindProduct(m_strProductID)) return;
-    if (monitor) monitor->Waiting();
-    m_strProductID.clear();
+int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product) {
+  CImageProcessingCtrl& render = *m_spImageProcCtrl;
+  const std::u16string id = product->GetProductID();
+  bool skip = false;
+  if (!product->IsResume() && product->GetStatus() == CProduct::kCancelRequested) {
+    ZEL_TRACE_MSG("CPrintJob::PrintProcessing", "Cancel process without print (JoinProduct = %d)\n",
+                  *join_product ? 1 : 0);
+    product->SetStatus(CProduct::kCancelled);
+    unit->CompletedCancel(id.c_str());
+    if (!*join_product) return ZELERROR_NO_ERROR;
+    skip = true;
+    *join_product = false;
+  } else if (Inner(unit) == kInnerJobOpen && !*join_product) {
+    skip = true;
+  } else if (render.GetAbortFlag()) {
+    skip = true;
+    *join_product = false;
   }
-  for (;;) {
-    CZELPrintBaseItem* item = unit->GetPrintingProduct();
-    if (!item) return;
-    if (auto* sorter = dynamic_cast<CSorter*>(item)) {
-      delete sorter;
-      ZEL_TRACE_MSG("CPrintJob::DoPrinting", "Found Sorter Request");
-      continue;
+  int result = ZELERROR_NO_ERROR;
+  bool job_ended = false;
+  if (!skip) {
+    if (!*join_product) {
+      result = render.Initialize(unit, product, true);
+      if (result != ZELERROR_NO_ERROR) return result;
     }
-    auto* product = dynamic_cast<CProduct*>(item);
-    if (!product) continue;
-    m_strProductID = product->GetProductID();
-    ZEL_TRACE_MSG("CPrintJob::DoPrinting", "===> Start Printing : ProductID=%s, OrderID=%d",
-                  zel::ToUtf8(m_strProductID).c_str(), product->GetOrderID());
-    if (!monitor) return;
-    // The monitor takes a new product only once it has let go of the last.
-    while (monitor->IsMonitoring(u"") && !IsStopped()) {
-      ZEL_TRACE_MSG("CPrintJob::DoPrinting", "Waiting sync ImageMonitor ");
-      std::this_thread::sleep_for(kMonitorSyncPoll);
+    std::int32_t page = product->IsResume() ? product->GetPausedPage() + 1 : 1;
+    bool no_print_product = true;
+    for (;; ++page) {
+      result = render.RenderPage(unit, product, page, join_product, &job_ended);
+      if (result != ZELERROR_NO_ERROR && result != kAbortPrint) break;
+      if (CImageData* image = CImageOwner::get().FindImage(id, page))
+        if (!image->IsNoPrintPage()) no_print_product = false;
+      if (result == kAbortPrint || job_ended) break;
+      if (CImageOwner::get().GetEndPageNumber(id) == page) break;
     }
-    monitor->StartMonitoring(m_strProductID);
-    return;
+    if (product->IsSorterRequest() && product->GetStatus() != CProduct::kResumePending) InitPageNoForCVP();
+    if (no_print_product) ZEL_TRACE_MSG("CPrintJob::PrintProcessing", "NoPrintProduct=%d", 1);
   }
+  if (!*join_product && !job_ended) {
+    bool was_open = false;
+    int rc = render.Terminate(unit, &was_open);
+    if (rc != ZELERROR_NO_ERROR && result == ZELERROR_NO_ERROR) result = rc;
+    if (was_open) WaitingStartPrinter(unit);
+  }
+  if (result != ZELERROR_NO_ERROR && !job_ended && unit->IsJobStarted()) render.Terminate(unit, nullptr);
+  return result;
+}
+
+void CPrintJob::ExecuteUnprocessedSorterUp(CPrinterUnitCtrl* unit, CProduct* product) {
+  if (!unit || !product) return;
+  if (product->GetPaperOutput() != 1 && product->IsSorterRequest() && unit->IsUnprocessedSorterUp()) {
+    Request(unit, kReqSorterUp);
+    unit->SetUnprocessedSorterUp(false);
+    ZEL_TRACE_MSG(kLoop, "SorterUp by Unprocessed sorter request ");
+  }
+}
+
+void CPrintJob::SaveProductSnapshot(CProduct* product) {
+  m_Snapshot = {product->GetProductID(), product->IsSorterRequest(), product->IsSorterMoveEmbedded(),
+                product->GetPaperOutput()};
+}
+
+void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output) {
+  while (Inner(unit) != 0) {
+    m_Waiter.Wait(2s);
+    ZEL_TRACE_MSG(kLoop, "Wait cancel to wait...");
+  }
+  PSPrintProgress last{};
+  unit->GetLastPrintProgress(&last);
+  const std::int32_t printed = last.nPrintedPage;
+  const std::u16string last_id(last.szProductID);
+  const bool fifty = printed % 50 == 0;
+  if (m_Snapshot.sorter_request && m_Snapshot.paper_output == 1) {
+    if (m_Snapshot.sorter_embedded) {
+      if (last_id == m_Snapshot.product_id && printed != m_spImageProcCtrl->GetSorterUpPageNo() && !fifty) {
+        Request(unit, kReqSorterUp);
+        ZEL_TRACE_MSG(kLoop, "SorterUp by cancel ");
+      }
+    } else if (!fifty) {
+      Request(unit, kReqSorterUp);
+      ZEL_TRACE_MSG(kLoop, "SorterUp by cancel_2 ");
+    } else {
+      ZEL_TRACE_MSG(kLoop, "SorterUp by 50page_1 ");
+    }
+    ZEL_TRACE_MSG(kLoop, "SorterUp by cancel : nPrintedPage=%d, SorterUpPageNo=%d", printed,
+                  m_spImageProcCtrl->GetSorterUpPageNo());
+    unit->SetUnprocessedSorterUp(false);
+  } else if (m_Snapshot.sorter_request) {
+    ZEL_TRACE_MSG(kLoop, "PaperOutput : Not sorter");
+  }
+  if (m_Snapshot.sorter_request) {
+    InitPageNoForCVP();
+    *last_output = 0;
+  } else if (m_Snapshot.paper_output == 1) {
+    *last_output = 4;
+    ZEL_TRACE_MSG(kLoop, "SorterUp by cancel : No sorter request ");
+    if (fifty) {
+      *last_output = 0;
+      ZEL_TRACE_MSG(kLoop, "SorterUp by 50page_2 ");
+    }
+  }
+}
+
+int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit) {
+  for (int i = 0; i < 60; ++i) {
+    if (Inner(unit) != 0) return ZELERROR_NO_ERROR;
+    // A printer that printed every sent page before this wait began.
+    if (unit->GetPrintedPageCount() >= unit->GetSentPageCount()) return ZELERROR_NO_ERROR;
+    m_Waiter.Sleep(3s);
+    ZEL_TRACE_MSG("CPrintJob::WaitingStartPrinter", "Waiting start printer...");
+  }
+  return kAbortPrint;
+}
+
+int CPrintJob::WaitingIdlePrinter(CPrinterUnitCtrl* unit) {
+  while (Inner(unit) != 0) {
+    m_Waiter.Sleep(2s);
+    ZEL_TRACE_MSG("CPrintJob::WaitingIdlePrinter", "Waiting Idle printer...");
+  }
+  return ZELERROR_NO_ERROR;
+}
+
+int CPrintJob::WaitingResetError(CPrinterUnitCtrl* unit) {
+  int result = ZELERROR_NO_ERROR;
+  for (int i = 0; i < 5; ++i) {
+    m_Waiter.Sleep(3s);
+    const int state = unit->GetPrinterInnerStatus(true);
+    if (state != 14) return state;
+    result = unit->ResetError();
+  }
+  return result;
+}
+
+void CPrintJob::WaitCountUpProcess(CPrinterUnitCtrl* unit) {
+  zel::NamedEvent* event = unit->GetSynchEvent();
+  const auto start = std::chrono::steady_clock::now();
+  if (event) {
+    event->Reset();
+    // In slices, so that a stop ends the wait.
+    for (auto waited = 0ms; waited < 12000ms; waited += 200ms) {
+      if (event->Wait(200) == zel::WaitResult::Signaled) break;
+      m_Waiter.CheckStopped();
+    }
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  ZEL_TRACE_MSG("CPrintJob::WaitCountUpProcess", "Wait %d [ms]", static_cast<int>(elapsed.count()));
+  if (elapsed < 2000ms) m_Waiter.Sleep(2000ms - elapsed);
 }

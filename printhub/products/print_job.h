@@ -1,38 +1,95 @@
 #pragma once
-// The print job of a printer unit, as far as the product road needs it so
-// far: its thread takes the next product of the unit's queue (which marks
-// it printing) and has the unit's image monitor take in the product's
-// pages. It keeps to that product while the product owner holds it; the
-// pre-print check, rendering and the handling after printing come later.
-#include <condition_variable>
+// The print job of one printer unit: its thread takes products (and sorter
+// requests) from the unit's queue one at a time, waits until enough page
+// images have arrived, runs the pre-print check (raising its events and
+// waiting for the replies), renders and sends the pages through the page
+// rendering, and handles the printer's end of a product: sorter moves,
+// cancels and the product to print again. Every wait ends early on Run and
+// for good on Stop.
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "printhub/products/job_waiter.h"
+#include "printhub/service/print_server_records.h"
+
+class CImageProcessingCtrl;
 class CPrinterUnitCtrl;
+class CProduct;
+
+inline constexpr int kForceOperation = -8115;
 
 class CPrintJob {
  public:
-  CPrintJob() = default;
+  CPrintJob();
   virtual ~CPrintJob();
   CPrintJob(const CPrintJob&) = delete;
   CPrintJob& operator=(const CPrintJob&) = delete;
 
-  // The thread procedure: -1004 for a null unit, else 0 after Stop.
+  // The thread procedure: -1004 for a null unit, -1003 without a rendering
+  // control, the code of a fatal failure, or 0 after Stop.
   virtual int DoPrinting(CPrinterUnitCtrl* unit);
   // Wakes the thread. 0, or -1999.
   virtual int Run();
   virtual void SetWakeFlag();
-  // Ends DoPrinting at its next wake-up (the unit's shut-down).
+  // Ends DoPrinting and every wait (the unit's shut-down).
   void Stop();
+  // True once DoPrinting has returned (the unit then starts a new thread).
+  bool HasEnded() const { return m_bEnded; }
+  virtual void SetAbortFlag(bool abort);
+  virtual void InitPageNoForCVP();
+  virtual bool IsDuringPrintProcessing();
+  virtual void SetDuringPrintProcessing(bool during);
+
+  // Steps of a product, also used on their own by tests.
+  virtual int PrePrintCheck(CPrinterUnitCtrl* unit, CProduct* product);
+  // Raises the event of a pre-print code; false when the code has none.
+  virtual bool NotifyPrePrintEvent(CPrinterUnitCtrl* unit, CProduct* product, int code);
+  virtual int CheckEventReply(CPrinterUnitCtrl* unit, CProduct* product, bool* done);
+  virtual int WaitingReplyAndAutoRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code);
+  virtual void AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string& product_id, std::uint32_t requester,
+                                  bool join_product, std::int32_t paper_output, bool* is_cancel,
+                                  std::u16string* resume_product_id);
+  virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit);
+  virtual int WaitingResetError(CPrinterUnitCtrl* unit);
+  virtual int WaitingIdlePrinter(CPrinterUnitCtrl* unit);
+  virtual void WaitCountUpProcess(CPrinterUnitCtrl* unit);
+  void SetTarnCheckState(int state) { m_nTarnCheckState = state; }
+  int GetTarnCheckState() const { return m_nTarnCheckState; }
+  static bool IsReadyInnerState(int state) { return state == 0 || state == 0xE0 || state == 0xE1; }
+  // The band-output library for the rendering (tests); empty: the module
+  // directory's. Takes effect when the thread starts.
+  void SetBandLibrary(const std::u16string& path) { m_strBandLibrary = path; }
 
  private:
-  // Takes up the next product when the present one is gone.
-  void TakeNextProduct(CPrinterUnitCtrl* unit);
-  bool IsStopped();
+  struct Snapshot {
+    std::u16string product_id;
+    bool sorter_request = false;
+    bool sorter_embedded = false;
+    std::int32_t paper_output = 0;
+  };
+  int MainLoop(CPrinterUnitCtrl* unit);
+  int PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product);
+  // Ends the open printer job ("Send JE").
+  void EndOpenJob(CPrinterUnitCtrl* unit);
+  void SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output);
+  void SaveProductSnapshot(CProduct* product);
+  void ExecuteUnprocessedSorterUp(CPrinterUnitCtrl* unit, CProduct* product);
+  void RefreshProgress(CPrinterUnitCtrl* unit, CProduct* product);
 
-  std::condition_variable_any m_Condition;
-  std::recursive_mutex m_JobLock;
-  bool m_bWake = false;
-  bool m_bStop = false;
-  std::u16string m_strProductID;  // the product being printed
+  CJobWaiter m_Waiter;
+  std::unique_ptr<CImageProcessingCtrl> m_spImageProcCtrl;
+  std::u16string m_strBandLibrary;
+  std::atomic<bool> m_bWakeFlag{false};  // cleared and polled while waiting for a reply
+  std::atomic<bool> m_bEnded{false};
+  std::atomic<bool> m_bAbortPending{false};
+  std::int32_t m_nBufferingImageCount = 5;
+  bool m_bHeaterWarningRaised = false;
+  PSPrinterStatus m_stSavedStatus{};
+  Snapshot m_Snapshot;
+  std::recursive_mutex m_PrintProcessingLock;
+  bool m_bDuringPrintProcessing = false;
+  std::atomic<int> m_nTarnCheckState{0};
 };

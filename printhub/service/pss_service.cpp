@@ -6,6 +6,7 @@
 #include "common/trace.h"
 #include "platform/eventlog.h"
 #include "platform/text.h"
+#include "printhub/imaging/phototune_binding.h"
 #include "printhub/service/pss_registration.h"
 #include "printhub/service/pss_service_module.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   if (auto handled = printserver::HandleRegistrationSwitch(argc, argv)) {
     nRet = *handled;
   } else {
+    BindLinkedPhotoTune();
     CPssServiceModule module;
     nRet = module.Run(nShowCmd);
   }

@@ -201,10 +201,24 @@ std::int32_t CPrinterUnitCtrl::RequestProductPrint(const char16_t* product_id) {
     CProduct* pProduct = CProductOwner::get().FindProduct(product_id);
     ZEL_CHECK(NULL != pProduct, zel::ZELERROR_PS_NO_PRODUCT);
     ZEL_CHECK_OK(m_spProductQue->Push(pProduct));
-    if (m_spPrintJobThread) return m_spPrintJob->Run();
+    if (m_spPrintJobThread && !m_spPrintJob->HasEnded()) return m_spPrintJob->Run();
+    if (m_spPrintJobThread) {
+      // The last thread ended on a fatal code: a new one takes up printing.
+      if (m_spPrintJobThread->joinable()) m_spPrintJobThread->join();
+      m_spPrintJobThread.reset();
+      ZEL_TRACE_MSG("CPrinterUnitCtrl::RequestProductPrint", "Restart print job after Error=%d",
+                    m_nPrintJobResult.load());
+      zel::ReportEvent("PrintHub", zel::EventType::Warning, 0, 1,
+                       "Print job restarted after error " + std::to_string(m_nPrintJobResult.load()));
+      m_spPrintJob = std::make_shared<CPrintJob>();
+    }
     std::shared_ptr<CPrintJob> job = m_spPrintJob;
     try {
-      m_spPrintJobThread = std::make_shared<std::thread>([this, job] { job->DoPrinting(this); });
+      m_spPrintJobThread = std::make_shared<std::thread>([this, job] {
+        const int rc = job->DoPrinting(this);
+        m_nPrintJobResult = rc;
+        if (rc != zel::ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrintJob::DoPrinting", "Error=%d", rc);
+      });
     } catch (const std::exception&) {
       m_spPrintJobThread.reset();
     }

@@ -35,6 +35,7 @@ class CPrinterStatusCtrl;
 class CPrintJob;
 class CProduct;
 class CProductQueue;
+class CSorter;
 class CZELPageInfo;
 class CZELPrintBaseItem;
 class CZELProduct;
@@ -313,6 +314,7 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::unique_ptr<CProductQueue> m_spProductQue;
   std::shared_ptr<CPrintJob> m_spPrintJob;
   std::shared_ptr<std::thread> m_spPrintJobThread;
+  std::atomic<int> m_nPrintJobResult{0};  // code the last print-job thread ended with
   std::unique_ptr<CImageMonitor> m_spImageMonitor;
   std::shared_ptr<std::thread> m_spImageThread;
 
@@ -359,18 +361,49 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::shared_ptr<CTarnErrorCtrl> m_spTarnErrorCtrl;
   std::uint64_t m_nNewEventsGeneration = 0;
 
-  // ---- Stand-ins (printer_unit_standins.cpp) for unit operations and
-  // product printing that the events and the status monitor call; each
-  // goes when its own code lands. ----
+  // ---- Product printing (printer_unit_products.cpp) ----
  public:
+  // The print job's print-processing flag.
   bool IsDuringPrintProcessing();
+  // Asks the print job's page rendering to stop.
+  void AbortImageProcessing();
+  // Set while a page is being rendered (under the cancel lock).
+  void SetRenderingFlag();
+  void ClearRenderingFlag();
   bool IsRenderingFlag();
+  CPrintJob* GetPrintJob();
+  // Restarts the back-print page numbering of the print job.
+  void InitPageNoForCVP();
+  // The first queued product in that state; null when none.
+  CProduct* FindProductByStatus(int status);
+  // Takes the queued sorter request that belongs to the product; the caller
+  // owns it. Null when none.
+  CSorter* FindQueuedProduct(const std::u16string& product_id);
+  // The printer carried out a product's cancel: the product, its pages and
+  // files go, the client is told.
   std::int32_t CompletedCancel(const char16_t* product_id);
+  // A paused product goes back to waiting with its pages recorded.
   std::int32_t CompletedPause(const char16_t* product_id, std::int32_t progress_page, std::int32_t printed_page);
   std::int32_t TurnPrintingProductBackToWaiting(const std::u16string& product_id, bool respect_hold);
+  // Removes a printed product and sweeps the joined and cancelled products
+  // that follow it.
   std::int32_t RemovePrintedProductSet(const char16_t* product_id, bool mark_next);
+  // Removes every queued product whose cancel was held, reserved or asked.
+  std::int32_t RemoveCancelProduct();
+  // Clears every product after the printer went off line.
+  std::int32_t CleanupProductSet();
+  // One printed page of the product: progress record and notice.
   std::int32_t SetToNotifyPrintProgress(CProduct* product);
   std::int32_t SetPrintProgressInfo(const PSPrintProgress* record);
   std::int32_t GetPrintProgressInfo(PSPrintProgress* out);
 
+  // The received, sent and printed counts of a progress record; offset is
+  // the product's printed pages before a pause (negative: none).
+  void FillProgressCounts(PSPrintProgress* progress, std::int32_t offset);
+
+ private:
+  // A cancel notice whatever the network-error state; its result is ignored.
+  void NotifyCancelCompleteAlways(std::uint32_t target, const std::u16string& product_id);
+
+  bool m_bRendering = false;  // guarded by m_CancelLock
 };

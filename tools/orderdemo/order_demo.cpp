@@ -208,8 +208,11 @@ int Send(int printer, const std::string& id_text, int pages) {
   SZELProductInfo product{};
   zel::U16Copy(product.strProductID, 64, id);
   product.nOrderID = 1001;
-  product.stPaperSize = {1800, 1200};
+  // 152 mm wide at 300 dpi: the width of the upper roll; any paper, any roll.
+  product.stPaperSize = {1795, 1200};
   product.nResolution = 300;
+  product.ePaperKind = -1;
+  product.ePaperSourceNo = 127;
   product.nPrintCount = 1;
   product.nSenderIP = static_cast<std::int32_t>(kOperatorPc);
   ZELOrderHandle ph = of.InitProduct(0);
@@ -225,6 +228,8 @@ int Send(int printer, const std::string& id_text, int pages) {
     bool last = n == pages;
     SZELPageInfo page{};
     page.stImageSize = {600, 400};
+    page.stBandRect = {0, 0, 600, 400};
+    page.nResolution = 100;
     page.nColorDepth = 24;
     page.nPrintCount = 1;
     page.nPageNo = n - 1;

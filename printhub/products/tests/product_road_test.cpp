@@ -14,17 +14,23 @@
 #include <vector>
 
 #include "common/rpc_binding_info.h"
+#include "emulator/emulator_files.h"
+#include "emulator/job_archive.h"
 #include "common/rpc_client.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
+#include "printhub/products/job_waiter.h"
+#include "printhub/products/print_job.h"
+#include "emulator/emulator_control.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
 #include "printhub/unit/printer_unit_creator.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
+#include "printhub/unit/status_monitor.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/service/pss_service_module.h"
@@ -66,6 +72,7 @@ class ProductRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     linkhost_standin::Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
@@ -205,6 +212,46 @@ TEST_F(ProductRoad, CancelRemovesAWaitingProductAndOnlyMarksATakenOne) {
   EXPECT_EQ(notices[1].product_id, u"UNKNOWN");
 }
 
+TEST_F(ProductRoad, ACancelWhileWaitingForPagesRemovesTheProductAndTellsItsRequester) {
+  ASSERT_EQ(Request(u"TAKEN", 0x0A000003), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"TAKEN") == CProduct::kPrinting; }));
+  SendPage(u"TAKEN", {.page = 1});
+  ASSERT_TRUE(WaitFor([&] { return CImageOwner::get().CountImages(u"TAKEN") == 1; }));
+  ASSERT_EQ(Cancel(u"TAKEN"), 0);
+  // The print job finds the cancel while it waits for the other pages.
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"TAKEN") == nullptr; }));
+  EXPECT_FALSE(fs::exists(Work(u"TAKEN")));
+  ASSERT_TRUE(WaitFor([&] { return Notices().size() == 1; }));
+  auto notices = Notices();
+  EXPECT_EQ(notices[0].target, 0x0A000003u);
+  EXPECT_EQ(notices[0].product_id, u"TAKEN");
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->CompletedCancel(u"TAKEN"), -8008);
+  EXPECT_FALSE(unit->IsDuringPrintProcessing());
+}
+
+TEST_F(ProductRoad, HeldAndReservedCancelsAreCarriedOutAndOtherProductsStay) {
+  ASSERT_EQ(Request(u"FIRST", 0x0A000003), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"FIRST") == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_EQ(Request(u"RESERVED", 0x0A000004), 0);
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_EQ(Request(u"KEPT", 0x0A000005), 0);
+  CProductOwner::get().FindProduct(u"RESERVED")->SetCancelReserve(true);
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->RemoveCancelProduct(), 0);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"RESERVED"), nullptr);
+  EXPECT_FALSE(fs::exists(Work(u"RESERVED")));
+  EXPECT_EQ(State(u"KEPT"), CProduct::kWaiting);
+  EXPECT_EQ(State(u"FIRST"), CProduct::kPrinting);
+  auto notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].target, 0x0A000004u);
+  EXPECT_EQ(unit->FindProductByStatus(CProduct::kWaiting), CProductOwner::get().FindProduct(u"KEPT"));
+}
+
 TEST_F(ProductRoad, PageCancelledBeforeItArrivesIsMarked) {
   ASSERT_EQ(Request(u"PAGES"), 0);
   ASSERT_TRUE(WaitFor([&] { return State(u"PAGES") == CProduct::kPrinting; }));
@@ -233,6 +280,129 @@ TEST_F(ProductRoad, ProductFileThatCannotBeReadRegistersNothing) {
   Id id(u"NOFILE");
   EXPECT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, id.text), -1002);
   EXPECT_EQ(CProductOwner::get().FindProduct(u"NOFILE"), nullptr);
+}
+
+TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
+  // Pages take long enough for the status thread to see the printer printing.
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_EQ(Request(u"ROAD", 0x0A000006), 0);
+  for (int page = 1; page <= 3; ++page)
+    SendPage(u"ROAD", {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"ROAD") == nullptr; }, 60s));
+  EXPECT_FALSE(fs::exists(Work(u"ROAD")));
+
+  // The printer received one job of three pages, each with its bands.
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::vector<qm_emu::JobRecord> jobs;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].pages, 3u);
+  auto summary = archive.Decode(jobs[0].number);
+  ASSERT_TRUE(summary.has_value());
+  ASSERT_EQ(summary->pages.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(summary->pages[i].texts.size(), 1u);
+    const std::string& text = summary->pages[i].texts[0];
+    for (std::string field : {"page=" + std::to_string(i + 1) + " ", std::string(" src_format=1 "),
+                              std::string(" area=2154x1828 "), std::string(" bin=3 "), std::string(" gamma=220 "),
+                              std::string(" page_length=7200 "), std::string(" numbering=ok "),
+                              std::string(" bottom=1828 ")})
+      EXPECT_NE(text.find(field), std::string::npos) << field << " in " << text;
+  }
+  // A progress notice for every printed page reached the requester.
+  std::vector<int> printed;
+  for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
+    ZELComProgressRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    if (rec.nKind != 1) continue;  // kind 0: the start notice
+    PSPrintProgress progress{};
+    std::memcpy(&progress, rec.byProgress, sizeof progress);
+    EXPECT_EQ(sent.address, 0x0A000006u);
+    printed.push_back(progress.nPrintedPage);
+  }
+  EXPECT_EQ(printed, (std::vector<int>{1, 2, 3}));
+  // Printable again: a new reservation is taken.
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+}
+
+TEST_F(ProductRoad, PrePrintCodesRaiseTheirEvents) {
+  ASSERT_EQ(Request(u"EVENTS", 0x0A000007), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"EVENTS") == CProduct::kPrinting; }));
+  CProduct* product = CProductOwner::get().FindProduct(u"EVENTS");
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  struct {
+    int code;
+    int event;
+  } const cases[] = {{-8101, 2114}, {-8102, 2115}, {-8107, 2120}, {-8113, 2126}, {-8114, 2127},
+                     {-8150, 2401}, {-8151, 2190}, {-8152, 2350}, {-8115, 0},    {0, 0}};
+  CPrintJob job;
+  for (const auto& c : cases) {
+    unit->ClearEvent();
+    EXPECT_EQ(job.NotifyPrePrintEvent(unit, product, c.code), c.event != 0) << c.code;
+    std::int32_t count = 0;
+    PSEventRecord held[kPSMaxEvents] = {};
+    ASSERT_EQ(unit->GetEventInfo(&count, held), 0);
+    if (c.event == 0) {
+      EXPECT_EQ(count, 0) << c.code;
+      continue;
+    }
+    ASSERT_EQ(count, 1) << c.code;
+    const PSEventRecord& record = held[0];
+    EXPECT_EQ(record.nEventID, c.event) << c.code;
+    if (c.event == 2350) {
+      EXPECT_NE(record.nFlags & 0x20u, 0u);
+      EXPECT_EQ(record.nRequester, 0x0A000007u);
+    }
+  }
+  unit->ClearEvent();
+}
+
+TEST_F(ProductRoad, PrePrintCheckSelectsTheRollAndRaisesTheHeaterOnce) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  struct {
+    const char* name;
+    int width;  // pixels at 360 dpi
+    bool cold;
+    std::vector<int> results;  // of consecutive checks
+  } const cases[] = {
+      {"fits the upper roll", 2154, false, {0}},
+      {"fits the lower roll", 2877, false, {0}},
+      {"cold heater is raised once", 2154, true, {-8150, 0}},
+      {"fits no roll", 1200, false, {-8107}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(control.Update([&](qm_emu::ControlSettings& s) { s.heater_cold = c.cold; }));
+    const std::u16string id = u"CHECK" + zel::ToUtf16(std::to_string(++n));
+    ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, 0x0A000002, 1800, 360, c.width), id);
+    SendPage(id, {.page = 1, .last = true});
+    ASSERT_EQ(CProductOwner::get().AddProduct(id.c_str(), 0, false), 0);
+    for (const auto& entry : fs::directory_iterator(Work(id)))
+      if (entry.path().extension() == ".imf") CImageOwner::get().AddImage(id, zel::ToUtf16(entry.path().string()));
+    CProduct* product = CProductOwner::get().FindProduct(id);
+    ASSERT_NE(product, nullptr);
+    CPrintJob job;
+    for (int expected : c.results) {
+      ASSERT_EQ(unit->GetStatusMonitor()->PollPrinterStatus(7), 0);
+      EXPECT_EQ(job.PrePrintCheck(unit, product), expected) << c.name;
+    }
+    std::int32_t magazine = 0, source = 0, rotation = 0, kind = 0;
+    product->GetFixedPaperValues(magazine, source, rotation, kind);
+    if (c.results.back() == 0) {
+      EXPECT_EQ(source, c.width == 2154 ? 0 : 1) << c.name;
+      EXPECT_EQ(rotation, 0) << c.name;
+      EXPECT_NE(magazine, 0) << c.name;
+    }
+    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  }
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.heater_cold = false; }));
 }
 
 class ProductRoadColdStart : public ProductRoad {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/file_utility.h"
 #include "common/module_path.h"
@@ -41,14 +42,17 @@ inline void WritePrinterInfo(std::int32_t printer_id) {
 // path.
 inline std::filesystem::path WriteProductFile(const std::filesystem::path& folder, const std::u16string& id,
                                               int sender_ip = 0x0A000002, int paper_height = 1800,
-                                              int resolution = 360) {
+                                              int resolution = 360, int paper_width = 2154) {
   std::filesystem::create_directories(folder);
   CZELProduct product(false);
   product.SetProductID(id);
   product.SetSenderIP(sender_ip);
   product.SetOrderID(42);
-  product.SetPaperSize(SZELSize{1200, paper_height});
+  product.SetPaperSize(SZELSize{paper_width, paper_height});
   product.SetResolution(resolution);
+  product.SetPaperKind(-1);     // any paper
+  product.SetPaperSource(127);  // any roll
+  product.SetMagazineID(0);
   std::filesystem::path path = folder / (zel::ToUtf8(id) + ".pdct");
   product.SaveProductInfo(zel::ToUtf16(path.string()));
   return path;
@@ -60,6 +64,8 @@ struct TestPage {
   int print_count = 1;
   bool client_cancel = false;
   int error_retry = 0;
+  int width = 4;  // pixels; the page is its whole image
+  int height = 2;
 };
 
 // Writes the page of the product into `folder` under its page file
@@ -69,7 +75,9 @@ inline std::filesystem::path WritePage(const std::filesystem::path& folder, cons
                                        const TestPage& spec) {
   std::filesystem::create_directories(folder);
   SZELPageInfo r{};
-  r.stImageSize = {4, 2};
+  r.stImageSize = {spec.width, spec.height};
+  r.stBandRect = {0, 0, spec.width, spec.height};
+  r.nResolution = 360;
   r.nColorDepth = 24;
   r.nPrintCount = spec.print_count;
   r.nPageNo = spec.page - 1;
@@ -87,8 +95,9 @@ inline std::filesystem::path WritePage(const std::filesystem::path& folder, cons
   page.SavePageInfo(zel::ToUtf16(info_path.string()));
   std::FILE* f = std::fopen((folder / zel::ToUtf8(image)).c_str(), "wb");
   if (f) {
-    unsigned char pixels[24] = {};
-    std::fwrite(pixels, 1, sizeof pixels, f);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(spec.width) * spec.height * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 + spec.page);
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
     std::fclose(f);
   }
   return info_path;
