@@ -280,8 +280,7 @@ class Segment {
       std::memcpy(h->root, root_.data(), root_.size());
       h->root_len = static_cast<std::uint32_t>(root_.size());
     }
-    std::atomic_thread_fence(std::memory_order_release);
-    h->magic = kMagic;
+    std::atomic_ref<std::uint32_t>(h->magic).store(kMagic, std::memory_order_release);
     return true;
   }
 
