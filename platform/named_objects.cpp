@@ -129,7 +129,16 @@ void ReapIfUnheld(const std::string& shm_name, const std::filesystem::path& comp
 
 // Segments outlive a holder that was killed, and the whole root when it was
 // deleted meanwhile: every creator and opener removes those it finds.
+// Every named-object open runs this (the trace channel opens four per line),
+// so the folder is read again only when its entries changed since the last
+// look: a killed holder's segment goes at the next create or remove anywhere.
 void ReapStaleSegments() {
+  static std::atomic<std::int64_t> seen{-1};
+  struct stat folder;
+  if (::stat("/dev/shm", &folder) != 0) return;
+  const std::int64_t stamp =
+      static_cast<std::int64_t>(folder.st_mtim.tv_sec) * 1000000000 + folder.st_mtim.tv_nsec;
+  if (seen.exchange(stamp) == stamp) return;
   DIR* dir = ::opendir("/dev/shm");
   if (!dir) return;
   const std::string own_key = RootKey();
