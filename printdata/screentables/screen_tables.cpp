@@ -3,6 +3,7 @@
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/tables/table_source.h"
 #include "printdata/dotscreen/tools/table_packer.h"
+#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
 #include "printdata/screentables/byte_writer.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/print_parameters.h"
@@ -80,6 +81,9 @@ std::vector<std::uint8_t> ScreenTablesBundle() {
     writer.Add(dotscreen::kTableResourceType, dotscreen::TableResourceId(id), packed);
   }
   for (const auto& [id, bytes] : PrintParameterResources()) writer.Add(kPrintParameterType, id, bytes);
+  // RasterWriter's printing specification of the QM-8200.
+  for (const auto& [id, bytes] : rstr::Qm8200SpecResources())
+    writer.Add(static_cast<std::uint16_t>(rstr::kSpecResourceType), static_cast<std::uint16_t>(id), bytes);
   return writer.Bytes();
 }
 

@@ -1,4 +1,5 @@
 #include "printdata/screentables/screen_tables.h"
+#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,16 @@ TEST_F(Bundle, EveryAuthoredTableRoundTrips) {
     ASSERT_TRUE(bundle_->Find(ds::kTableResourceType, ds::TableResourceId(id), &stored));
     ASSERT_GE(stored.size(), 8u);
     EXPECT_EQ(stored[7], table.planar ? ds::kPlanarVariant : ds::kPlainVariant) << "table " << id;
+  }
+}
+
+TEST_F(Bundle, HoldsRasterWritersPrintingSpecification) {
+  const auto spec = zel::rstr::Qm8200SpecResources();
+  ASSERT_FALSE(spec.empty());
+  for (const auto& [id, bytes] : spec) {
+    std::span<const std::uint8_t> stored;
+    ASSERT_TRUE(bundle_->Find(static_cast<std::uint16_t>(zel::rstr::kSpecResourceType), static_cast<std::uint16_t>(id), &stored)) << "resource " << id;
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end())) << "resource " << id;
   }
 }
 
