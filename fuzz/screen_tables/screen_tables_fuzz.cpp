@@ -17,6 +17,10 @@ namespace {
 using namespace zel::dotscreen;
 
 constexpr std::size_t kMaxInput = 1 << 20;
+// Tables that unpack to more than this only take time: a run would spend
+// its seconds writing megabytes. Sizes above the unpacker's limit still go
+// in, to be refused.
+constexpr std::uint32_t kMaxFuzzUnpacked = 1u << 20;
 
 volatile std::uint32_t g_sum = 0;
 void Touch(const std::uint8_t* p, std::size_t n) {
@@ -26,6 +30,10 @@ void Touch(const std::uint8_t* p, std::size_t n) {
 }
 
 void Unpack(const std::uint8_t* data, std::size_t size) {
+  if (size >= 16) {
+    const std::uint32_t unpacked = data[12] | data[13] << 8 | data[14] << 16 | static_cast<std::uint32_t>(data[15]) << 24;
+    if (unpacked > kMaxFuzzUnpacked && unpacked <= kMaxUnpackedSize) return;
+  }
   int error = 0;
   WorkMemory* memory = CreateWorkMemory(&error);
   FUZZ_CHECK(memory != nullptr);
