@@ -69,7 +69,7 @@ std::int32_t Write(void*, const void*, std::int32_t length, std::int32_t) {
   return 1;
 }
 const void* Load(void*, std::uint32_t id, std::uint32_t* size) {
-  std::ifstream in(std::filesystem::path(ZEL_BENCH_SPEC_DIR) / ("4000_" + std::to_string(id) + ".bin"), std::ios::binary);
+  std::ifstream in(std::filesystem::path(ZEL_BENCH_SETUP_DIR) / ("4000_" + std::to_string(id) + ".bin"), std::ios::binary);
   Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (b.empty()) return nullptr;
   void* copy = std::malloc(b.size());

@@ -7,7 +7,7 @@
 
 #include "printdata/rasterwriter/row_coder.h"
 #include "printdata/rasterwriter/services.h"
-#include "printdata/rasterwriter/spec.h"
+#include "printdata/rasterwriter/print_setup.h"
 
 namespace zel::rstr {
 

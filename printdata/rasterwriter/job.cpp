@@ -22,20 +22,20 @@ Job::Job(const RstrJobMode& mode, const RstrPageFormat& format, const RstrJobOpt
 
 void Job::Build(std::int16_t geometry[2]) {
   ResourceSource source{services_.loadResource, services_.resourceContext, services_.releaseResource};
-  if (int rc = LoadSpec(source, mode_.modeNumber, mode_.jobKind, !Planning(), &spec_)) throw RstrError{rc};
-  const PrintMode& m = spec_.mode;
+  if (int rc = LoadSetup(source, mode_.modeNumber, mode_.jobKind, !Planning(), &setup_)) throw RstrError{rc};
+  const PrintMode& m = setup_.mode;
   if (m.features & kUnsupportedFeatures) throw RstrError{190};
   for (const PassKind& k : m.kinds)
     if (k.flags & kMaskFlags) throw RstrError{190};
   if (m.horizontal_passes == 0 || m.horizontal_passes > 16 || (m.bits_per_dot != 1 && m.bits_per_dot != 2))
     throw RstrError{193};
   std::uint16_t base = 0;
-  for (std::uint16_t n : spec_.head.nozzles) {
+  for (std::uint16_t n : setup_.head.nozzles) {
     group_base_.push_back(base);
     base = static_cast<std::uint16_t>(base + n);
   }
   if (!Planning()) {
-    const CommandParams& p = spec_.params;
+    const CommandParams& p = setup_.params;
     if ((m.features & 0x0800) && p.threshold == 0) throw RstrError{99};
     if (p.pass_resolution == 0 || p.line_budget <= 0) throw RstrError{195};
     budget_ = p.line_budget;
@@ -43,14 +43,14 @@ void Job::Build(std::int16_t geometry[2]) {
     store_ = std::make_unique<LineStore>(&services_, split, m.horizontal_passes, m.bits_per_dot,
                                          format_.bytesPerLine, Colours(), budget_);
     int max_rows = 1;
-    for (std::uint16_t n : spec_.head.nozzles) max_rows = std::max<int>(max_rows, n);
+    for (std::uint16_t n : setup_.head.nozzles) max_rows = std::max<int>(max_rows, n);
     emitter_ = std::make_unique<Emitter>(&services_, p, m.horizontal_passes, m.bits_per_dot,
                                          store_->RowBytes() + 1, max_rows);
     row_.resize(static_cast<std::size_t>(store_->RowBytes()) + 2);
   }
   const std::int64_t d = m.vertical_resolution;
-  geometry[0] = static_cast<std::int16_t>(d * spec_.head.head_span / spec_.head.base_resolution);
-  geometry[1] = static_cast<std::int16_t>(d * spec_.head.head_span2 / spec_.head.base_resolution);
+  geometry[0] = static_cast<std::int16_t>(d * setup_.head.head_span / setup_.head.base_resolution);
+  geometry[1] = static_cast<std::int16_t>(d * setup_.head.head_span2 / setup_.head.base_resolution);
 }
 
 void Job::ReleasePage() {
@@ -63,11 +63,11 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
   state = kPageOpen;
   try {
     if (start < 0 || !colour_numbers) throw RstrError{11};
-    const PrintMode& m = spec_.mode;
+    const PrintMode& m = setup_.mode;
     const int colours = Colours();
     codes_.assign(static_cast<std::size_t>(colours), 0);
     for (int c = 0; c < colours; ++c) {
-      const auto& t = spec_.colours;
+      const auto& t = setup_.colours;
       auto it = std::find(t.numbers.begin(), t.numbers.end(), colour_numbers[c]);
       if (it == t.numbers.end()) throw RstrError{17};
       codes_[static_cast<std::size_t>(c)] = t.codes[static_cast<std::size_t>(it - t.numbers.begin())];
@@ -82,7 +82,7 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
     }
     // Nozzle-row offsets of the page's colours, the largest moved to 0.
     offsets_.assign(static_cast<std::size_t>(colours), 0);
-    const auto& rows = spec_.head.row_offsets;
+    const auto& rows = setup_.head.row_offsets;
     const std::int32_t o_max = rows.empty() ? 0 : *std::max_element(rows.begin(), rows.end());
     const auto head_adjust = static_cast<std::int16_t>(options_.headAdjust);
     for (int c = 0; c < colours; ++c) {
@@ -140,9 +140,9 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
 }
 
 void Job::PlanPage() {
-  const PassPattern* pattern = spec_.Pattern(0);
+  const PassPattern* pattern = setup_.Pattern(0);
   if (!pattern) throw RstrError{242};
-  if (int rc = schedule_.Plan(*pattern, printable_, min_offset_, spec_.mode.horizontal_passes)) throw RstrError{rc};
+  if (int rc = schedule_.Plan(*pattern, printable_, min_offset_, setup_.mode.horizontal_passes)) throw RstrError{rc};
   if (schedule_.Count() == 0) throw RstrError{225};
 }
 
@@ -173,8 +173,8 @@ void Job::EmitPass() {
   bool moved = false;
   for (int c = 0; c < Colours(); ++c) {
     const std::int32_t off = offsets_[static_cast<std::size_t>(c)];
-    for (std::size_t g = 0; g < spec_.head.nozzles.size(); ++g) {
-      const int rows = spec_.head.nozzles[g];
+    for (std::size_t g = 0; g < setup_.head.nozzles.size(); ++g) {
+      const int rows = setup_.head.nozzles[g];
       const std::int32_t base = group_base_[g];
       auto line_of = [&](int j) -> std::int32_t {
         if (j < p.nozzle_first || j >= p.nozzle_end) return -1;
@@ -202,9 +202,9 @@ void Job::EmitPass() {
       if (n % 2) ++n;
       std::uint8_t code = codes_[static_cast<std::size_t>(c)];
       if (g > 0) {
-        const auto& mc = spec_.mode.colour_codes;
-        const auto at = std::find(mc.begin(), mc.begin() + spec_.mode.colour_count, code) - mc.begin();
-        const std::size_t idx = g * spec_.mode.colour_count + static_cast<std::size_t>(at);
+        const auto& mc = setup_.mode.colour_codes;
+        const auto at = std::find(mc.begin(), mc.begin() + setup_.mode.colour_count, code) - mc.begin();
+        const std::size_t idx = g * setup_.mode.colour_count + static_cast<std::size_t>(at);
         if (idx < mc.size()) code = mc[idx];
       }
       emitter_->Block(code, static_cast<int>(g), rows, n, [&](int j, std::uint8_t* out) {
@@ -245,7 +245,7 @@ int Job::DrawData(const RstrBand* band_in) {
     const RstrBand& band = *band_in;
     const auto count = static_cast<std::int16_t>(band.lineCount);
     if (!band.lines || count < 1 || count > 2 || band.firstLine < next_line_) throw RstrError{14};
-    const std::int32_t top = spec_.mode.top_margin;
+    const std::int32_t top = setup_.mode.top_margin;
     const std::int64_t end = static_cast<std::int64_t>(band.firstLine) + count;
     if (mode_.jobKind == 3) {
       if (end > static_cast<std::int64_t>(top) + printable_) {
@@ -329,7 +329,7 @@ int Job::ChangeSpecification(RstrPassReport* out, std::int32_t count, std::int32
   if (!Planning()) return 70;
   if (state != kPageOpen) return 58;
   if (changed_) return 64;
-  const PrintMode& m = spec_.mode;
+  const PrintMode& m = setup_.mode;
   const std::int64_t lines = static_cast<std::int64_t>(new_page_lines) - m.top_margin - m.bottom_margin;
   if (!out || count < 0 || count > emitted_ || lines <= 0) return 25;
   try {
@@ -350,17 +350,17 @@ int Job::ChangeSpecification(RstrPassReport* out, std::int32_t count, std::int32
 
 int Job::GetValue(std::int32_t key, RstrValues* out) {
   if (!out || key < 0 || key > 2) return 22;
-  const PassPattern* pattern = spec_.Pattern(0);
+  const PassPattern* pattern = setup_.Pattern(0);
   auto refusal = [&]() -> int {
     if (!pattern || !(pattern->values[1] & 0x8000)) return 61;
-    if (spec_.mode.features & 1) return 62;
+    if (setup_.mode.features & 1) return 62;
     return 0;
   };
   if (key == 0) {
     if (state != kJobOpen && state != kPageOpen) return 55;
     if (int rc = refusal()) return rc;
     auto* bytes = reinterpret_cast<std::uint8_t*>(&out->words[3]);
-    out->words[1] = mode_.jobKind == 2 ? spec_.mode.top_margin : 0;
+    out->words[1] = mode_.jobKind == 2 ? setup_.mode.top_margin : 0;
     bool start = false, end = false;
     for (const PassRecord& r : pattern->records) {
       start |= r.RecordKind() == 0;
@@ -368,7 +368,7 @@ int Job::GetValue(std::int32_t key, RstrValues* out) {
     }
     bytes[0] = start ? 1 : 0;
     bytes[1] = end ? 1 : 0;
-    bytes[2] = spec_.Pattern(3) ? 1 : 0;
+    bytes[2] = setup_.Pattern(3) ? 1 : 0;
     if (bytes[2]) bytes[1] = 1;
     return 0;
   }
@@ -389,19 +389,19 @@ int Job::GetValue(std::int32_t key, RstrValues* out) {
   }
   if (emitted_ > 0) return 63;
   const PassSchedule::Pass& p = schedule_.At(pass_);
-  out->words[0] = spec_.mode.top_margin;
-  out->words[1] = spec_.mode.bottom_margin;
+  out->words[0] = setup_.mode.top_margin;
+  out->words[1] = setup_.mode.bottom_margin;
   const std::int64_t last = static_cast<std::int64_t>(p.y) + static_cast<std::int64_t>(schedule_.Pitch()) * (p.nozzle_end - 1);
   out->words[2] = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(last, printable_ - 1)));
-  out->words[3] = p.y - spec_.mode.head_start;
-  out->words[4] = (spec_.mode.features & 0x4000) ? 1 : 0;
+  out->words[3] = p.y - setup_.mode.head_start;
+  out->words[4] = (setup_.mode.features & 0x4000) ? 1 : 0;
   return 0;
 }
 
 int Job::ConvertColorCode(std::uint8_t* numbers, const std::uint8_t* codes, std::int32_t count) {
   if (state != kJobOpen && state != kPageOpen) return 57;
   const auto n = static_cast<std::int16_t>(count);
-  const auto& t = spec_.colours;
+  const auto& t = setup_.colours;
   if (n < 1 || static_cast<std::size_t>(n) > t.numbers.size()) return 24;
   void* copy = services_.allocate(t.numbers.size());
   if (!copy) return 47;

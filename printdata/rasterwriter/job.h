@@ -1,6 +1,6 @@
 #pragma once
-// One raster job: the caller's records and services, the printing
-// specification, the pass schedule, the line store and the emitter, and the
+// One raster job: the caller's records and services, the
+// print set-up, the pass schedule, the line store and the emitter, and the
 // state of the page in progress.
 #include <memory>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "printdata/rasterwriter/line_store.h"
 #include "printdata/rasterwriter/pass_schedule.h"
 #include "printdata/rasterwriter/raster_writer.h"
-#include "printdata/rasterwriter/spec.h"
+#include "printdata/rasterwriter/print_setup.h"
 
 namespace zel::rstr {
 
@@ -19,7 +19,7 @@ class Job {
  public:
   Job(const RstrJobMode& mode, const RstrPageFormat& format, const RstrJobOptions& options,
       const RstrServices& services);
-  // Loads the specification and builds the job's parts; throws RstrError.
+  // Loads the print set-up and builds the job's parts; throws RstrError.
   void Build(std::int16_t geometry[2]);
 
   int StartPage(std::int32_t start, const std::uint8_t* colour_numbers);
@@ -49,7 +49,7 @@ class Job {
   RstrPageFormat format_;
   RstrJobOptions options_;
   RstrServices services_;
-  PrintSpec spec_;
+  PrintSetup setup_;
   std::int32_t budget_ = 0;
   std::unique_ptr<LineStore> store_;
   std::unique_ptr<Emitter> emitter_;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "printdata/rasterwriter/spec.h"
+#include "printdata/rasterwriter/print_setup.h"
 
 namespace zel::rstr {
 

@@ -2,7 +2,7 @@
 // RasterWriter: turns the halftoned raster rows of a page into the printer's
 // raster command stream. Bound by ordinal (501 to 511) through the library's
 // ordinal table; every call returns 0 or an error code, except EndJob and
-// AbortJob. Memory, output and the printing specification come from the
+// AbortJob. Memory, output and the print set-up come from the
 // caller's service table.
 #include <cstddef>
 #include <cstdint>

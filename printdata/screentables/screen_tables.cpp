@@ -3,7 +3,7 @@
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/tables/table_source.h"
 #include "printdata/dotscreen/tools/table_packer.h"
-#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
+#include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 #include "printdata/screentables/byte_writer.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/print_parameters.h"
@@ -81,9 +81,9 @@ std::vector<std::uint8_t> ScreenTablesBundle() {
     writer.Add(dotscreen::kTableResourceType, dotscreen::TableResourceId(id), packed);
   }
   for (const auto& [id, bytes] : PrintParameterResources()) writer.Add(kPrintParameterType, id, bytes);
-  // RasterWriter's printing specification of the QM-8200.
-  for (const auto& [id, bytes] : rstr::Qm8200SpecResources())
-    writer.Add(static_cast<std::uint16_t>(rstr::kSpecResourceType), static_cast<std::uint16_t>(id), bytes);
+  // RasterWriter's print set-up of the QM-8200.
+  for (const auto& [id, bytes] : rstr::Qm8200SetupResources())
+    writer.Add(static_cast<std::uint16_t>(rstr::kSetupResourceType), static_cast<std::uint16_t>(id), bytes);
   return writer.Bytes();
 }
 

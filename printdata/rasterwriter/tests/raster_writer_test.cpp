@@ -9,8 +9,8 @@
 #include "emulator/job_decoder.h"
 #include "platform/process.h"
 #include "testsupport/temp_root.h"
-#include "printdata/rasterwriter/spec.h"
-#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
+#include "printdata/rasterwriter/print_setup.h"
+#include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 #include "printdata/rasterwriter/tests/rstr_test_util.h"
 
 namespace {
@@ -24,34 +24,34 @@ using zel::rstr::Qm8200Mode;
 
 constexpr std::uint8_t kCodes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
 
-zel::rstr::PrintSpec SpecOf(int mode, int kind = 3) {
+zel::rstr::PrintSetup SetupOf(int mode, int kind = 3) {
   Caller caller;
   const RstrServices& s = caller.Services();
-  zel::rstr::PrintSpec spec;
-  EXPECT_EQ(zel::rstr::LoadSpec({s.loadResource, s.resourceContext, s.releaseResource}, mode, kind, true, &spec), 0);
-  return spec;
+  zel::rstr::PrintSetup setup;
+  EXPECT_EQ(zel::rstr::LoadSetup({s.loadResource, s.resourceContext, s.releaseResource}, mode, kind, true, &setup), 0);
+  return setup;
 }
 
-qm_emu::DecodedJob Decode(const Bytes& stream, const zel::rstr::PrintSpec& spec) {
+qm_emu::DecodedJob Decode(const Bytes& stream, const zel::rstr::PrintSetup& setup) {
   qm_emu::DecodeLayout layout;
-  layout.nozzle_pitch = spec.Pattern(0)->nozzle_pitch;
-  layout.dot_step = spec.mode.horizontal_resolution / spec.params.pass_resolution;
-  layout.origin = spec.mode.head_start;
+  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
+  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
+  layout.origin = setup.mode.head_start;
   // Nozzle-row offsets of the colours: minus their row position, the
   // highest row at 0.
-  const auto& values = spec.mode.colour_values;
+  const auto& values = setup.mode.colour_values;
   const std::int32_t lowest = *std::min_element(values.begin(), values.end());
   for (std::size_t n = 0; n < values.size(); ++n)
-    layout.colour_offsets[spec.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
+    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
   return qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout);
 }
 
 // The decoded page holds exactly the page's dots, each printed once. An
 // open-ended page (kind 3) grows over the bottom margin and prints it too.
-void ExpectPlanes(const qm_emu::DecodedPage& decoded, const Page& page, const zel::rstr::PrintSpec& spec,
+void ExpectPlanes(const qm_emu::DecodedPage& decoded, const Page& page, const zel::rstr::PrintSetup& setup,
                   std::int32_t start, int bits, const std::string& what, bool open_ended = true) {
-  const std::int32_t top = spec.mode.top_margin;
-  const std::int32_t printable = page.lines - top - (open_ended ? 0 : spec.mode.bottom_margin);
+  const std::int32_t top = setup.mode.top_margin;
+  const std::int32_t printable = page.lines - top - (open_ended ? 0 : setup.mode.bottom_margin);
   const int per_byte = 8 / bits;
   for (int c = 0; c < page.colours; ++c) {
     auto it = decoded.planes.find(kCodes[c]);
@@ -108,8 +108,8 @@ namespace {
 TEST_P(EveryMode, PrintsEveryDotOnce) {
   {
     const Qm8200Mode& mode = GetParam();
-    const zel::rstr::PrintSpec spec = SpecOf(mode.number);
-    const std::int32_t feed = spec.Pattern(0)->records[1].feeds[0];
+    const zel::rstr::PrintSetup setup = SetupOf(mode.number);
+    const std::int32_t feed = setup.Pattern(0)->records[1].feeds[0];
     for (WeaveCase wc : {WeaveCase{Fill::kFull, 0, 2}, WeaveCase{Fill::kRandom, 7, 1}, WeaveCase{Fill::kSparse, 3, 2}}) {
       const std::string what = "mode " + std::to_string(mode.number) + " start " + std::to_string(wc.start);
       Caller caller;
@@ -122,11 +122,11 @@ TEST_P(EveryMode, PrintsEveryDotOnce) {
       ASSERT_EQ(r.draw, 0) << what;
       ASSERT_EQ(r.end_page, 0) << what;
       EXPECT_EQ(caller.LiveBlocks(), 0) << what;
-      auto job = Decode(caller.Output(), spec);
+      auto job = Decode(caller.Output(), setup);
       ExpectWholeStream(job.summary, what);
       ASSERT_EQ(job.pages.size(), 2u) << what;
       for (std::size_t p = 0; p < 2; ++p) {
-        ExpectPlanes(job.pages[p], pages[p], spec, wc.start, mode.bits_per_dot, what + " page " + std::to_string(p));
+        ExpectPlanes(job.pages[p], pages[p], setup, wc.start, mode.bits_per_dot, what + " page " + std::to_string(p));
         // Each head pass advances by whole feeds of the main record; with
         // every dot inked, by exactly one feed.
         const auto& moves = job.pages[p].moves;
@@ -152,16 +152,16 @@ INSTANTIATE_TEST_SUITE_P(RasterWriter, EveryMode, ::testing::ValuesIn(zel::rstr:
 // the head to.
 TEST(RasterWriter, PlanningAgreesWithThePrintedStream) {
   for (int mode : {11, 12, 14, 18, 21, 28}) {
-    const zel::rstr::PrintSpec spec = SpecOf(mode);
+    const zel::rstr::PrintSetup setup = SetupOf(mode);
     const auto& api = Library();
     const std::int32_t lines = 700;
     Caller caller;
     Page page = rstr_test::MakePage(16, lines, 6, Fill::kFull, 5);
     ASSERT_EQ(rstr_test::PrintJob(caller, mode, 3, {page}).end_page, 0);
-    auto decoded = Decode(caller.Output(), spec);
+    auto decoded = Decode(caller.Output(), setup);
     ASSERT_EQ(decoded.pages.size(), 1u);
     std::vector<std::int32_t> printed;
-    for (const auto& pass : decoded.pages[0].passes) printed.push_back(pass.position + spec.mode.head_start);
+    for (const auto& pass : decoded.pages[0].passes) printed.push_back(pass.position + setup.mode.head_start);
 
     Caller planner;
     RstrJobMode jm{mode, 3};
@@ -175,7 +175,7 @@ TEST(RasterWriter, PlanningAgreesWithThePrintedStream) {
     ASSERT_EQ(api.StartPage(job, 0, numbers), 0);
     RstrValues v{};
     ASSERT_EQ(api.GetValue(job, 2, &v), 0);
-    std::vector<std::int32_t> planned = {v.words[3] + spec.mode.head_start};
+    std::vector<std::int32_t> planned = {v.words[3] + setup.mode.head_start};
     RstrPassReport report{};
     int guard = 0;
     while (api.SetRastergraphicsData(job, &report) == 0 && !report.pageDone && ++guard < 100000) {
@@ -187,13 +187,13 @@ TEST(RasterWriter, PlanningAgreesWithThePrintedStream) {
     api.EndJob(job);
     EXPECT_EQ(planner.LiveBlocks(), 0);
     // A full page prints at every planned position whose nozzles meet it.
-    const std::int32_t printable = lines - spec.mode.top_margin - spec.mode.bottom_margin;
-    const auto& rec = spec.Pattern(0)->records[1];
+    const std::int32_t printable = lines - setup.mode.top_margin - setup.mode.bottom_margin;
+    const auto& rec = setup.Pattern(0)->records[1];
     std::vector<std::int32_t> expected;
     for (std::int32_t y : planned) {
       bool meets = false;
       for (int j = rec.nozzle_ranges[0].first; j < rec.nozzle_ranges[0].second; ++j) {
-        const std::int32_t line = y + spec.Pattern(0)->nozzle_pitch * j;
+        const std::int32_t line = y + setup.Pattern(0)->nozzle_pitch * j;
         meets |= line >= 0 && line < printable;
       }
       if (meets) expected.push_back(y);
@@ -397,8 +397,8 @@ TEST_F(JobFixture, OpenEndedPageGrows) {
   for (int n = 0; n < 400; ++n) ASSERT_EQ(Draw(n), 0) << n;
   ASSERT_EQ(Library().EndPage(job_), 0);
   caller_.Output().push_back(0x0C);
-  const auto spec = SpecOf(12);
-  auto decoded = Decode(caller_.Output(), spec);
+  const auto setup = SetupOf(12);
+  auto decoded = Decode(caller_.Output(), setup);
   ExpectWholeStream(decoded.summary, "grown");
   ASSERT_EQ(decoded.pages.size(), 1u);
   const auto& plane = decoded.pages[0].planes.at(0x00);

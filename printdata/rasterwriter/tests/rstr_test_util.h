@@ -1,7 +1,7 @@
 #pragma once
 // RasterWriter loaded as the caller loads it (by ordinal from the built
 // library), with a service table of plain memory, an in-memory writer and
-// the printing specification read from its plain resource files.
+// the print set-up read from its plain resource files.
 #include <cstdint>
 #include <map>
 #include <string>

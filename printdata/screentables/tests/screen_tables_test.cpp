@@ -1,5 +1,5 @@
 #include "printdata/screentables/screen_tables.h"
-#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
+#include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,12 @@ TEST_F(Bundle, EveryAuthoredTableRoundTrips) {
   }
 }
 
-TEST_F(Bundle, HoldsRasterWritersPrintingSpecification) {
-  const auto spec = zel::rstr::Qm8200SpecResources();
-  ASSERT_FALSE(spec.empty());
-  for (const auto& [id, bytes] : spec) {
+TEST_F(Bundle, HoldsRasterWritersPrintSetup) {
+  const auto setup = zel::rstr::Qm8200SetupResources();
+  ASSERT_FALSE(setup.empty());
+  for (const auto& [id, bytes] : setup) {
     std::span<const std::uint8_t> stored;
-    ASSERT_TRUE(bundle_->Find(static_cast<std::uint16_t>(zel::rstr::kSpecResourceType), static_cast<std::uint16_t>(id), &stored)) << "resource " << id;
+    ASSERT_TRUE(bundle_->Find(static_cast<std::uint16_t>(zel::rstr::kSetupResourceType), static_cast<std::uint16_t>(id), &stored)) << "resource " << id;
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end())) << "resource " << id;
   }
 }
@@ -132,18 +132,18 @@ TEST_F(Bundle, EveryPaperAndQualityFindsItsRow) {
 
 TEST(ScreenTables, MatricesFollowTheCellFormat) {
   const auto tables = HalftoneTables();
-  for (const ScreenSpec& spec : Screens()) {
-    SCOPED_TRACE(spec.id);
+  for (const ScreenSpec& screen : Screens()) {
+    SCOPED_TRACE(screen.id);
     ThresholdMatrix m;
-    ASSERT_TRUE(ReadThresholdMatrixTable(tables.at(spec.id).bytes, &m));
-    EXPECT_EQ(m.width, spec.width);
-    EXPECT_EQ(m.height, spec.height);
+    ASSERT_TRUE(ReadThresholdMatrixTable(tables.at(screen.id).bytes, &m));
+    EXPECT_EQ(m.width, screen.width);
+    EXPECT_EQ(m.height, screen.height);
     // Ranks spread evenly over 0 to 4079: every level lays its share.
     std::map<int, int> per_threshold;
     for (std::uint16_t t : m.thresholds) ++per_threshold[t];
     EXPECT_EQ(per_threshold.begin()->first, 0);
     EXPECT_LT(per_threshold.rbegin()->first, static_cast<int>(kFullThreshold));
-    const int n = spec.width * spec.height;
+    const int n = screen.width * screen.height;
     for (int v = 16; v <= 4080; v += 16) {
       int below = 0;
       for (std::uint16_t t : m.thresholds) below += t < v;

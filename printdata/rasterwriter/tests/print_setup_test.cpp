@@ -1,57 +1,57 @@
-#include "printdata/rasterwriter/spec.h"
+#include "printdata/rasterwriter/print_setup.h"
 
 #include <gtest/gtest.h>
 
-#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
+#include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 #include "printdata/rasterwriter/tests/rstr_test_util.h"
 
 namespace {
 
 using rstr_test::Caller;
-using zel::rstr::PrintSpec;
+using zel::rstr::PrintSetup;
 
 zel::rstr::ResourceSource SourceOf(Caller& caller) {
   const RstrServices& s = caller.Services();
   return {s.loadResource, s.resourceContext, s.releaseResource};
 }
 
-TEST(PrintingSpec, EveryModeLoadsForTheJobKindsOfThePrintRoad) {
+TEST(PrintSetup, EveryModeLoadsForTheJobKindsOfThePrintRoad) {
   for (const auto& mode : zel::rstr::Qm8200Modes()) {
     for (int kind : {0, 2, 3}) {
       Caller caller;
-      PrintSpec spec;
-      ASSERT_EQ(zel::rstr::LoadSpec(SourceOf(caller), mode.number, kind, true, &spec), 0) << int(mode.number);
+      PrintSetup setup;
+      ASSERT_EQ(zel::rstr::LoadSetup(SourceOf(caller), mode.number, kind, true, &setup), 0) << int(mode.number);
       EXPECT_EQ(caller.Loaded(), caller.Released());
-      EXPECT_EQ(spec.mode.horizontal_resolution, mode.horizontal_resolution);
-      EXPECT_EQ(spec.mode.vertical_resolution, mode.vertical_resolution);
-      EXPECT_EQ(spec.mode.horizontal_passes, mode.passes);
-      EXPECT_EQ(spec.mode.horizontal_resolution / spec.params.pass_resolution, mode.split);
-      EXPECT_TRUE(spec.mode.sub_mode_mask & 8) << "PrintHub's jobs are of kind 3";
-      ASSERT_NE(spec.Pattern(0), nullptr);
-      EXPECT_EQ(spec.Pattern(0)->records.size(), 3u);
-      EXPECT_EQ(spec.params.threshold, mode.threshold);
-      EXPECT_EQ((spec.params.flags & 4) != 0, mode.long_form);
+      EXPECT_EQ(setup.mode.horizontal_resolution, mode.horizontal_resolution);
+      EXPECT_EQ(setup.mode.vertical_resolution, mode.vertical_resolution);
+      EXPECT_EQ(setup.mode.horizontal_passes, mode.passes);
+      EXPECT_EQ(setup.mode.horizontal_resolution / setup.params.pass_resolution, mode.split);
+      EXPECT_TRUE(setup.mode.sub_mode_mask & 8) << "PrintHub's jobs are of kind 3";
+      ASSERT_NE(setup.Pattern(0), nullptr);
+      EXPECT_EQ(setup.Pattern(0)->records.size(), 3u);
+      EXPECT_EQ(setup.params.threshold, mode.threshold);
+      EXPECT_EQ((setup.params.flags & 4) != 0, mode.long_form);
     }
   }
 }
 
 // The modes PrintHub asks for: key 11025 is 1 for 720 x 720 and 2 for
 // 1440 x 720.
-TEST(PrintingSpec, PrintRoadModesMatchTheirResolutions) {
+TEST(PrintSetup, PrintRoadModesMatchTheirResolutions) {
   struct Want {
     int mode;
     int h, v;
   };
   for (Want w : {Want{1, 720, 720}, Want{2, 1440, 720}}) {
     Caller caller;
-    PrintSpec spec;
-    ASSERT_EQ(zel::rstr::LoadSpec(SourceOf(caller), 0x100 | w.mode, 3, true, &spec), 0);
-    EXPECT_EQ(spec.mode.horizontal_resolution, w.h);
-    EXPECT_EQ(spec.mode.vertical_resolution, w.v);
+    PrintSetup setup;
+    ASSERT_EQ(zel::rstr::LoadSetup(SourceOf(caller), 0x100 | w.mode, 3, true, &setup), 0);
+    EXPECT_EQ(setup.mode.horizontal_resolution, w.h);
+    EXPECT_EQ(setup.mode.vertical_resolution, w.v);
   }
 }
 
-TEST(PrintingSpec, LoadFailures) {
+TEST(PrintSetup, LoadFailures) {
   struct Case {
     const char* name;
     int mode, kind;
@@ -94,22 +94,22 @@ TEST(PrintingSpec, LoadFailures) {
       }
       caller.Override(c.resource, bytes);
     }
-    PrintSpec spec;
-    EXPECT_EQ(zel::rstr::LoadSpec(SourceOf(caller), c.mode, c.kind, c.params, &spec), c.expected) << c.name;
+    PrintSetup setup;
+    EXPECT_EQ(zel::rstr::LoadSetup(SourceOf(caller), c.mode, c.kind, c.params, &setup), c.expected) << c.name;
     EXPECT_EQ(caller.Loaded(), caller.Released()) << c.name;
   }
 }
 
 // Every truncation of every resource is refused without reading past it.
-TEST(PrintingSpec, TruncatedResourcesAreRefused) {
+TEST(PrintSetup, TruncatedResourcesAreRefused) {
   for (std::uint32_t id : {256u, 257u, 258u, 512u, 513u}) {
     Caller probe;
     const rstr_test::Bytes whole = probe.Resource(id);
     for (std::size_t n = 1; n < whole.size(); n += (n < 64 ? 1 : 37)) {
       Caller caller;
       caller.Override(id, rstr_test::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
-      PrintSpec spec;
-      int rc = zel::rstr::LoadSpec(SourceOf(caller), 12, 3, true, &spec);
+      PrintSetup setup;
+      int rc = zel::rstr::LoadSetup(SourceOf(caller), 12, 3, true, &setup);
       if (rc == 0) {
         // Only tails the mode does not read may go.
         EXPECT_TRUE(id == 258 || id == 512 || id == 513) << id << " " << n;

@@ -1,4 +1,4 @@
-#include "printdata/rasterwriter/spec_data/qm8200_spec.h"
+#include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 
 #include <string>
 
@@ -219,7 +219,7 @@ const std::vector<Qm8200Mode>& Qm8200Modes() {
   return modes;
 }
 
-std::map<std::uint32_t, std::vector<std::uint8_t>> Qm8200SpecResources() {
+std::map<std::uint32_t, std::vector<std::uint8_t>> Qm8200SetupResources() {
   return {{256, Head()}, {257, Colours()}, {258, CommandParameters()}, {512, PrintModes()}, {513, PassPatterns()}};
 }
 

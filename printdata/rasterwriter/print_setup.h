@@ -1,5 +1,5 @@
 #pragma once
-// The printing specification of one print mode, read from the five type-4000
+// The print set-up of one print mode, read from the five type-4000
 // resources: head description, colour table, command parameters, print-mode
 // table and pass-pattern table. All numbers in the resources are
 // little-endian and packed.
@@ -120,7 +120,7 @@ struct PassPattern {
   std::array<std::vector<std::uint16_t>, 3> list_t;
 };
 
-struct PrintSpec {
+struct PrintSetup {
   HeadDescription head;
   ColourTable colours;
   PrintMode mode;
@@ -133,9 +133,9 @@ struct PrintSpec {
   }
 };
 
-// Reads the specification for the mode number's low byte and job kind;
+// Reads the print set-up for the mode number's low byte and job kind;
 // command parameters only when with_params. 0 or the error code.
-int LoadSpec(const ResourceSource& source, std::int32_t mode_number, int job_kind, bool with_params,
-             PrintSpec* spec);
+int LoadSetup(const ResourceSource& source, std::int32_t mode_number, int job_kind, bool with_params,
+             PrintSetup* setup);
 
 }  // namespace zel::rstr

@@ -1,5 +1,5 @@
 #pragma once
-// The printing specification resources (type 4000) of the QM-8200, authored
+// The print set-up resources (type 4000) of the QM-8200, authored
 // here; README.md beside this file explains every value.
 #include <cstdint>
 #include <map>
@@ -7,11 +7,11 @@
 
 namespace zel::rstr {
 
-inline constexpr std::uint32_t kSpecResourceType = 4000;
+inline constexpr std::uint32_t kSetupResourceType = 4000;
 
 // Resource id to bytes: 256 head, 257 colours, 258 command parameters,
 // 512 print modes, 513 pass patterns.
-std::map<std::uint32_t, std::vector<std::uint8_t>> Qm8200SpecResources();
+std::map<std::uint32_t, std::vector<std::uint8_t>> Qm8200SetupResources();
 
 // Print modes the data holds, for callers and tests.
 struct Qm8200Mode {

@@ -1,4 +1,4 @@
-#include "printdata/rasterwriter/spec.h"
+#include "printdata/rasterwriter/print_setup.h"
 
 #include <bit>
 #include <cstring>
@@ -192,16 +192,16 @@ PassRecord ReadRecord(Reader& r) {
   return rec;
 }
 
-void ReadPatterns(const ResourceSource& src, std::uint32_t id, std::uint16_t version, PrintSpec* spec) {
+void ReadPatterns(const ResourceSource& src, std::uint32_t id, std::uint16_t version, PrintSetup* setup) {
   // Distinct identifiers of the four slots, in order.
   std::vector<std::uint32_t> wanted;
   for (std::size_t slot = 0; slot < 4; ++slot) {
-    std::uint32_t pid = spec->mode.pattern_ids[slot];
+    std::uint32_t pid = setup->mode.pattern_ids[slot];
     if (pid == kNoPattern) continue;
     std::size_t i = 0;
     while (i < wanted.size() && wanted[i] != pid) ++i;
     if (i == wanted.size()) wanted.push_back(pid);
-    spec->pattern_slot[slot] = static_cast<int>(i);
+    setup->pattern_slot[slot] = static_cast<int>(i);
   }
   if (wanted.empty()) return;
   Resource res(src, id, 171);
@@ -237,18 +237,18 @@ void ReadPatterns(const ResourceSource& src, std::uint32_t id, std::uint16_t ver
     for (auto& s : p.list_s) s = r.Many<std::uint16_t>(c);
     for (auto& t : p.list_t) t = r.Many<std::uint16_t>(d);
     if (r.Pos() > starts[i] + sizes[i]) throw Fail{194};
-    spec->patterns.push_back(std::move(p));
+    setup->patterns.push_back(std::move(p));
   }
 }
 
 std::uint16_t ReadModes(const ResourceSource& src, std::uint32_t id, std::uint8_t mode_byte, int job_kind,
-                        std::size_t groups, PrintSpec* spec) {
+                        std::size_t groups, PrintSetup* setup) {
   Resource res(src, id, 131);
   Reader r(res.Data(), res.Size(), 193);
   Header h = ReadHeader(r, 193);
   std::uint32_t pattern_table = r.U32();
   if (FindEntry(r, mode_byte) < 0) throw Fail{165};
-  PrintMode& m = spec->mode;
+  PrintMode& m = setup->mode;
   m.horizontal_resolution = r.U16();
   m.vertical_resolution = r.U16();
   m.bits_per_dot = r.U16();
@@ -336,20 +336,20 @@ std::uint16_t ReadModes(const ResourceSource& src, std::uint32_t id, std::uint8_
     m.pattern_ids[static_cast<std::size_t>(slot)] = ids[static_cast<std::size_t>(m.sub_mode * slots + j)];
     ++j;
   }
-  ReadPatterns(src, pattern_table, h.table_version, spec);
+  ReadPatterns(src, pattern_table, h.table_version, setup);
   return h.table_version;
 }
 
 void ReadParams(const ResourceSource& src, std::uint32_t id, std::uint8_t mode_byte, std::uint16_t version,
-                PrintSpec* spec) {
+                PrintSetup* setup) {
   Resource res(src, id, 181);
   Reader r(res.Data(), res.Size(), 195);
   Header h = ReadHeader(r, 195);
   if (FindEntry(r, mode_byte) < 0) throw Fail{184};
   if (h.table_version != version) throw Fail{185};
-  CommandParams& p = spec->params;
-  std::vector<std::uint32_t> budgets = r.Many<std::uint32_t>(static_cast<std::size_t>(spec->mode.sub_mode_count));
-  p.line_budget = static_cast<std::int32_t>(budgets[static_cast<std::size_t>(spec->mode.sub_mode)]);
+  CommandParams& p = setup->params;
+  std::vector<std::uint32_t> budgets = r.Many<std::uint32_t>(static_cast<std::size_t>(setup->mode.sub_mode_count));
+  p.line_budget = static_cast<std::int32_t>(budgets[static_cast<std::size_t>(setup->mode.sub_mode)]);
   p.dot_size = r.U8();
   p.print_method = r.U8();
   p.threshold = static_cast<std::int8_t>(r.U8());
@@ -371,15 +371,15 @@ void ReadParams(const ResourceSource& src, std::uint32_t id, std::uint8_t mode_b
 
 }  // namespace
 
-int LoadSpec(const ResourceSource& source, std::int32_t mode_number, int job_kind, bool with_params,
-             PrintSpec* spec) {
+int LoadSetup(const ResourceSource& source, std::int32_t mode_number, int job_kind, bool with_params,
+             PrintSetup* setup) {
   try {
     const auto mode_byte = static_cast<std::uint8_t>(mode_number & 0xFF);
-    ReadHead(source, &spec->head);
-    ReadColours(source, spec->head.colour_table_id, &spec->colours);
+    ReadHead(source, &setup->head);
+    ReadColours(source, setup->head.colour_table_id, &setup->colours);
     std::uint16_t version =
-        ReadModes(source, spec->head.print_mode_id, mode_byte, job_kind, spec->head.nozzles.size(), spec);
-    if (with_params) ReadParams(source, spec->head.command_params_id, mode_byte, version, spec);
+        ReadModes(source, setup->head.print_mode_id, mode_byte, job_kind, setup->head.nozzles.size(), setup);
+    if (with_params) ReadParams(source, setup->head.command_params_id, mode_byte, version, setup);
     return 0;
   } catch (const Fail& f) {
     return f.code;
