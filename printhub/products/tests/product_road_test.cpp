@@ -637,6 +637,23 @@ TEST_F(ProductRoad, DeveloperOutputsCopyTheJobDataAndDumpTheBands) {
   EXPECT_EQ(fs::file_size(img[0]), static_cast<std::uintmax_t>(w) * 3 * h);
 }
 
+TEST_F(ProductRoad, AProductWhosePagesAreAllCancelledIsMarkedAsNotPrinted) {
+  ASSERT_EQ(Request(u"NOPRINT", 0x0A000006), 0);
+  SendPage(u"NOPRINT", {.page = 1, .client_cancel = true, .width = 2154, .height = 1200});
+  SendPage(u"NOPRINT", {.page = 2, .last = true, .client_cancel = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  // Once its pages went by, the product carries the no-print-product flag
+  // (held in its spare flag) that the print job reads after the pages.
+  ASSERT_TRUE(WaitFor([&] {
+    CProduct* p = CProductOwner::get().FindProduct(u"NOPRINT");
+    return p && p->IsSpare();
+  }, 60s));
+  // Both pages went back to the client as cancelled, none to the printer.
+  ASSERT_TRUE(WaitFor([&] { return Notices().size() == 2; }));
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  for (const auto& job : archive.List()) EXPECT_EQ(job.pages, 0u);
+}
+
 class ProductRoadColdStart : public ProductRoad {
  protected:
   ProductRoadColdStart() { start_core_ = false; }
