@@ -116,7 +116,7 @@ void RenderOnce(const Library& lib, void* job, const Page& page, int paper_w, in
     BandRect band{0, top, w, top + lines};
     BandRect clip{0, 0, w, lines};
     BandBitmap bitmap{w * bytes, p + static_cast<std::size_t>(top) * w * bytes};
-    BandNumber n{number++, 0, 0};
+    BandNumber n{number++, 0, 0, 0};
     lib.band_out(job, &clip, &bitmap, nullptr, &band, &n);
   }
   PageEndRecord end{1, 0, 0, 0};
@@ -151,9 +151,9 @@ void PagePath(benchmark::State& state, const char* name, int sent_w, int sent_h,
 }
 
 // 6x4 inches: 1800 x 1200 sent, 2160 x 1440 printed.
-BENCHMARK_CAPTURE(PagePath, page_6x4, "6x4", 1800, 1200, 2160, 1440)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PagePath, page_6x4, "6x4", 1800, 1200, 2160, 1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 8x10 inches: 2400 x 3000 sent, 2880 x 3600 printed.
-BENCHMARK_CAPTURE(PagePath, page_8x10, "8x10", 2400, 3000, 2880, 3600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PagePath, page_8x10, "8x10", 2400, 3000, 2880, 3600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
