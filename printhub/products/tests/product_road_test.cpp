@@ -425,9 +425,10 @@ std::vector<std::string> EventLogLines(const fs::path& root, const std::string& 
 }
 
 TEST_F(ProductRoad, AFatalCodeEndsThePrintJobAndTheNextRequestStartsANewOne) {
-  // Pages take long enough for the status thread to see the printer printing.
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
   // Wishes that contradict each other (a magazine, but any roll) fail the
@@ -456,9 +457,10 @@ TEST_F(ProductRoad, AFatalCodeEndsThePrintJobAndTheNextRequestStartsANewOne) {
 }
 
 TEST_F(ProductRoad, AProductRemovedWhileThePrintJobWaitsForItsPagesIsGivenUp) {
-  // Pages take long enough for the status thread to see the printer printing.
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
   // Full-length waits: the removal comes while the job sleeps between two
@@ -584,9 +586,10 @@ TEST_F(ProductRoad, TheNextProductJoinsOnlyWhenItsOwnSelectionGivesTheSameRoll) 
 }
 
 TEST_F(ProductRoad, DeveloperOutputsCopyTheJobDataAndDumpTheBands) {
-  // Pages take long enough for the status thread to see the printer printing.
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   // Switched on before the print job starts (its band interface reads them).
   char16_t settings[kZELPathChars] = {};
   ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Controller, 110, 1, settings), 0);
