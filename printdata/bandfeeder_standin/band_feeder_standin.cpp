@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/module_loader.h"
 #include "printhub/products/back_print.h"
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 #include "printhub/service/print_server_records.h"
 
 class CImageData;
