@@ -368,66 +368,67 @@ void BandJob::StartHalftoning(Processor& p) {
     d.brightness = h.brightness;
     d.contrast = h.contrast;
     d.saturation = h.saturation;
-    d.red = h.r_strength;
-    d.green = h.g_strength;
-    d.blue = h.b_strength;
-    d.media_index = j.media_type;
-    d.document_type = s == 0 ? document_type(h.color_correction) : 2;
-    d.mono_value = 1;
+    d.redStrength = h.r_strength;
+    d.greenStrength = h.g_strength;
+    d.blueStrength = h.b_strength;
+    d.mediaIndex = j.media_type;
+    d.documentType = s == 0 ? document_type(h.color_correction) : 2;
+    d.monoValue = 1;
     HalftoneTagList& t = p.tags[s];
     t = HalftoneTagList{};
     auto tag = [&](std::uint32_t key, const void* value) {
-      if (t.count + 1 < kMaxHalftoneTags) t.tags[t.count++] = {key, value};
+      if (t.list.count + 1 < kMaxHalftoneTags) t.tags[t.list.count++] = {key, value};
     };
     tag(1, &p.gamma);
-    if (!p.tuna.ToneCurve().empty()) tag(256, &p.tuna.ToneCurve());
+    if (!p.tuna.ToneCurve().empty()) tag(256, p.tuna.ToneCurve().data());
     if (!p.tuna.Calibration().empty()) {
-      tag(544, &p.tuna.Calibration());
+      tag(544, p.tuna.Calibration().data());
       tag(512, nullptr);
     } else {
       if (h.lpCalibratePro) tag(512, h.lpCalibratePro);
       if (h.lpCalibrateData) tag(513, h.lpCalibrateData);
     }
     if (h.lpHalftoneData) tag(514, h.lpHalftoneData);
-    if (!p.file560.empty()) tag(560, &p.file560);
+    if (!p.file560.empty()) tag(560, p.file560.data());
     std::int64_t a = 0;
     if ((j.ex_option & (1u << 16)) && AdjustmentValue(j, 0, &a)) {
       p.value_a = static_cast<std::int32_t>(a);
       tag(768, &p.value_a);
     }
-    d.tags = &t;
+    t.list.tags = t.tags;
+    d.tags = &t.list;
   }
   OutputDescription& o = p.output;
   o = OutputDescription{};
-  o.method = h.halftone_type;
-  o.input_kind = p.reduce ? 0 : j.src_format;
-  o.ink_set = j.prt_format;
-  o.horizontal_dpi = j.prt_resolution.x;
-  o.vertical_dpi = j.prt_resolution.y;
-  o.output_bits = j.output_bit_per_color_HT > 0 ? j.output_bit_per_color_HT : j.bit_p_color;
-  o.horizontal_scale = conv_->ScaleCode();
-  o.page_width = conv_->SourceWidth();
-  if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.values, h.lpOutputValues->values, sizeof o.values);
+  o.halftoneMethod = h.halftone_type;
+  o.inputKind = p.reduce ? 0 : j.src_format;
+  o.inkSet = j.prt_format;
+  o.horizontalResolution = j.prt_resolution.x;
+  o.verticalResolution = j.prt_resolution.y;
+  o.outputBits = j.output_bit_per_color_HT > 0 ? j.output_bit_per_color_HT : j.bit_p_color;
+  o.horizontalScale = conv_->ScaleCode();
+  o.pageWidth = conv_->SourceWidth();
+  if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.more, h.lpOutputValues->values, sizeof o.more);
   InitParams& init = p.init;
   init = InitParams{};
-  init.two_sources = two ? 1 : 0;
+  init.twoSources = two ? 1 : 0;
   init.primary = &p.sources[0];
   init.second = &p.sources[1];
-  init.output = &o;
+  init.output.output = &o;
   init.tables = resources_.First();
 
   auto setting = [&]() {
-    return HalftoneSetting{o.input_kind, p.sources[0].document_type, two ? p.sources[1].document_type : -1,
-                           p.sources[0].media_index, o.horizontal_dpi, o.vertical_dpi};
+    return HalftoneSetting{o.inputKind, p.sources[0].documentType, two ? p.sources[1].documentType : -1,
+                           p.sources[0].mediaIndex, o.horizontalResolution, o.verticalResolution};
   };
   std::int32_t r = p.ht->init(&p.handle, 1, &init);
   if (r == 0) return;
   p.handle = nullptr;
   const HalftoneSetting first = setting();
-  const int first1 = p.sources[0].document_type, first2 = p.sources[1].document_type;
+  const int first1 = p.sources[0].documentType, first2 = p.sources[1].documentType;
   for (int retry : {5, 0, 6, 2, 4}) {
     if (retry == first1 && (!two || retry == first2)) continue;
-    p.sources[0].document_type = p.sources[1].document_type = retry;
+    p.sources[0].documentType = p.sources[1].documentType = retry;
     r = p.ht->init(&p.handle, 1, &init);
     if (r == 0) {
       LogHalftoneRetry(11, first, setting(), resource_name_);
@@ -574,10 +575,10 @@ void BandJob::BandOut(const BandRect& clip_in, const BandBitmap* bitmap, const B
     const bool pair = i + 1 < todo.size() && todo[i + 1].printer_line == todo[i].printer_line + 1;
     const int count = pair ? 2 : 1;
     std::fill(p.lines.begin(), p.lines.end(), 0);
-    HalftoneRowsIn in{reduce(todo[i].row, 0), pair ? reduce(todo[i + 1].row, 1) : nullptr, nullptr, nullptr};
+    HalftoneRowsIn in{{reduce(todo[i].row, 0), pair ? reduce(todo[i + 1].row, 1) : nullptr}, {nullptr, nullptr}};
     const std::int32_t out_x = conv_->X(clip.left);
     const std::size_t byte_offset = static_cast<std::size_t>(out_x) * j.bit_p_color / 8;
-    HalftoneRowsOut out{p.lines.data() + byte_offset, pair ? p.lines.data() + line_bytes + byte_offset : nullptr};
+    HalftoneRowsOut out{{p.lines.data() + byte_offset, pair ? p.lines.data() + line_bytes + byte_offset : nullptr}};
     const std::int32_t phase = j.bit_p_color > 0 ? (out_x * j.bit_p_color % 8) / j.bit_p_color : 0;
     const std::int32_t r = ht_.halftone(p.handle, &in, &out, static_cast<std::int32_t>(plane_bytes), phase, width,
                                         clip.left, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/module_loader.h"
-#include "printdata/bandfeeder/halftone_api.h"
+#include "printdata/dotscreen/interface/dotscreen.h"
 
 namespace {
+
+using namespace zel::dotscreen;
 
 struct FakeHandle {
   int planes;
@@ -35,9 +37,9 @@ ZEL_EXPORT std::int32_t FakeNvhtInit(void** handle, std::int32_t version, const 
   if (!params) return 6;
   if (version != 1) return 5;
   *handle = nullptr;
-  if (!params->primary || !params->output) return 6;
-  if (Refused(params->primary->document_type)) return 18;
-  *handle = new (std::nothrow) FakeHandle{6, params->output->page_width, 0};
+  if (!params->primary || !params->output.output) return 6;
+  if (Refused(params->primary->documentType)) return 18;
+  *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0};
   return *handle ? 0 : 1;
 }
 
@@ -53,8 +55,8 @@ ZEL_EXPORT std::int32_t FakeHalftone(void* handle, const HalftoneRowsIn* in, con
   if (!h) return 8;
   if (!in || !out || (rows != 1 && rows != 2)) return 11;
   if (x + width > h->page_width) return 19;
-  const std::uint8_t* src[2] = {in->upper, in->lower};
-  std::uint8_t* dst[2] = {out->upper, out->lower};
+  const std::uint8_t* const* src = in->source;
+  std::uint8_t* const* dst = out->rows;
   for (int r = 0; r < rows; ++r) {
     if (!src[r] || !dst[r]) return 11;
     for (int p = 0; p < h->planes; ++p) dst[r][p * stride] = static_cast<std::uint8_t>(src[r][0] + p);
@@ -69,12 +71,12 @@ ZEL_EXPORT std::int32_t FakeHalftonePageEnd(void* handle) {
   return 0;
 }
 
-ZEL_EXPORT std::int32_t FakeNvhtWorkSize(void* handle) { return handle ? 64 : 0; }
+ZEL_EXPORT std::uint32_t FakeNvhtWorkSize(void* handle) { return handle ? 64 : 0; }
 
 ZEL_EXPORT std::int32_t FakeHalftoneOutColorOrder(std::uint8_t* codes, std::int32_t capacity, std::int32_t version,
                                                   const InitParams* params) {
   static const std::uint8_t kOrder[6] = {1, 2, 3, 8, 4, 5};
-  if (version != 1 || !params || !params->output || !codes || capacity < 6) return -1;
+  if (version != 1 || !params || !params->output.output || !codes || capacity < 6) return -1;
   std::memcpy(codes, kOrder, sizeof kOrder);
   return 6;
 }
