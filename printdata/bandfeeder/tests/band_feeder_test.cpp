@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/job_decoder.h"
+#include "platform/resource_bundle.h"
+#include "printdata/rasterwriter/print_setup.h"
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "testsupport/temp_root.h"
@@ -109,7 +112,7 @@ std::string JobStartBytes() {
 }
 
 std::string PageBytes() {
-  return std::string("<P 0 mode 1/3 lines 6 bytes 2 colours 1 2 3 8 4 5>") +
+  return std::string("<P 0 mode 1/3 lines 6 bytes 2 colours 1 2 3 0 4 5>") +
          B({0x1b, '(', 'g', 4, 0}) + B({0x20, 0x1c, 0, 0});
 }
 
@@ -346,6 +349,88 @@ TEST_F(BandFeederJob, PrintCorrectionModesOpenTheHeadQualityModule) {
   brs.lpszCalibFile = calib.data();
   brs.lpszBRS_File = not_a_module.data();
   EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -10);
+}
+
+}  // namespace
+
+namespace {
+
+// With the real RasterWriter the stream reads back, through the emulator's
+// decoder, as the planes the halftoning gave, line for line below the top
+// margin (12 raster lines) that RasterWriter leaves out.
+TEST_F(BandFeederJob, RealRasterWriterStreamDecodesToTheHalftonedPlanes) {
+  Records rec;
+  std::string mw = (LibDir() / "libRasterWriter.so").string();
+  rec.options.lpszMW_File = mw.data();
+  const int width = 32, height = 20;
+  rec.job.src_paper_size = {width, 2692914};
+  rec.job.src_print_area = {width, height};
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height);
+  for (int line = 0; line < height; ++line)
+    std::fill_n(px.begin() + line * width * 3, width * 3, static_cast<std::uint8_t>(0x40 + line));
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+  ASSERT_EQ(lib.init_page(job, &rec.page), 0);
+  for (int top = 0; top < height; top += 8) {  // bands of 8 lines
+    const int lines = std::min(8, height - top);
+    BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
+    BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
+    BandNumber number{static_cast<std::uint16_t>(top / 8), 0, 0, 0};
+    ASSERT_EQ(lib.band_out(job, &clip, &bitmap, nullptr, &band, &number), 0);
+  }
+  ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+  ASSERT_EQ(lib.destroy_job(job), 0);
+  const std::string stream = rec.sink.All();
+
+  // Printer colour codes of RasterWriter's colour numbers 0 to 5, and the
+  // colour number of each plane.
+  const std::uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+  const int numbers[6] = {1, 2, 3, 0, 4, 5};
+  // The decoder's layout from the print set-up of mode 1 (as RasterWriter's
+  // own tests take it).
+  auto bundle = zel::ResourceBundle::Open(LibDir() / "libScreenTables.so");
+  ASSERT_NE(bundle, nullptr);
+  zel::rstr::ResourceSource source;
+  source.context = bundle.get();
+  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
+    std::span<const std::uint8_t> bytes;
+    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id), &bytes))
+      return nullptr;
+    if (size) *size = static_cast<std::uint32_t>(bytes.size());
+    return bytes.data();
+  };
+  source.release = [](void*, const void*) {};
+  zel::rstr::PrintSetup setup;
+  ASSERT_EQ(zel::rstr::LoadSetup(source, 1, 3, true, &setup), 0);
+  qm_emu::DecodeLayout layout;
+  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
+  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
+  layout.origin = setup.mode.head_start;
+  const auto& values = setup.mode.colour_values;
+  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
+  for (std::size_t n = 0; n < values.size(); ++n)
+    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
+  const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
+                                               layout);
+  EXPECT_EQ(decoded.summary.unknown_bytes, 0u);
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  const qm_emu::DecodedPage& page = decoded.pages[0];
+  const int top_margin = setup.mode.top_margin, printer_lines = height * 2, dots = width * 2;
+  for (int plane = 0; plane < 6; ++plane) {
+    auto it = page.planes.find(codes[numbers[plane]]);
+    ASSERT_NE(it, page.planes.end()) << plane;
+    std::uint64_t wrong = 0, expected = 0;
+    for (int n = 0; n + top_margin < printer_lines; ++n) {
+      const std::uint8_t first = static_cast<std::uint8_t>(0x40 + (n + top_margin) / 2 + plane);
+      for (int d = 0; d < dots; ++d) {
+        const unsigned want = d < 4 ? (first >> ((3 - d) * 2)) & 3u : 0u;
+        if (want) ++expected;
+        if (it->second.Dot(n, d) != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "plane " << plane;
+    EXPECT_EQ(it->second.dots_set, expected) << "plane " << plane;
+  }
 }
 
 }  // namespace

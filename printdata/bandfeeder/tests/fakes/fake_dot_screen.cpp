@@ -75,7 +75,7 @@ ZEL_EXPORT std::uint32_t FakeNvhtWorkSize(void* handle) { return handle ? 64 : 0
 
 ZEL_EXPORT std::int32_t FakeHalftoneOutColorOrder(std::uint8_t* codes, std::int32_t capacity, std::int32_t version,
                                                   const InitParams* params) {
-  static const std::uint8_t kOrder[6] = {1, 2, 3, 8, 4, 5};
+  static const std::uint8_t kOrder[6] = {1, 2, 3, 0, 4, 5};
   if (version != 1 || !params || !params->output.output || !codes || capacity < 6) return -1;
   std::memcpy(codes, kOrder, sizeof kOrder);
   return 6;
