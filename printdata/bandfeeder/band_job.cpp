@@ -350,6 +350,21 @@ void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
   started_ = true;
 }
 
+// The halftoning descriptions of a page. The document type comes from
+// color_correction; the rest is taken from the job and page records so that
+// the parameter rows of ScreenTables match:
+//   media index        media_type (the paper's print correction ID: 1 glossy,
+//                      2 luster, 3 matte)
+//   halftone method    the page's halftone_type (PrintHub: 3, the block engine)
+//   ink-set code       prt_format (PrintHub: 3, six inks)
+//   resolutions        prt_resolution x and y
+//   output bit code    output_bit_per_color_HT, else bit_p_color (2)
+//   input kind         src_format, 0 when lines are reduced to gray
+//   horizontal scale   the coordinate converter's scale (-1 halving, 0 1:1,
+//                      n - 1 for n:1, 1027 for 4:3, 2051 for 8:3)
+//   page width         the print width in source pixels, aligned
+//   tone values        brightness, contrast, saturation and the three
+//                      strengths of the page; gamma as tag 1
 void BandJob::StartHalftoning(Processor& p) {
   const PRTSTRUCT3& j = job_;
   const HTSTRUCT3& h = p.page;
