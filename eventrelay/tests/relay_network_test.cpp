@@ -346,13 +346,26 @@ TEST_F(ControlPcOnTheNetwork, CheckedPrinterTakesAProductWithItsPages) {
   }
   ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnlock(&target_, &me_, kPrinter, 1); }), 0);
 
-  // The print server queued the product and took both pages: its printing
-  // notices reach the operator PC.
-  PeerNotice started;
+  // The print job took the product from the queue: its job-start notice
+  // reaches the operator PC.
   EXPECT_TRUE(pc_->WaitFor(
-      [&](const PeerNotice& n) { return n.command == ZELCOM_CMD_NOTIFY_PRINTING && n.product_id == id; }, &started,
-      std::chrono::seconds(120)));
-  // Both pages are in the work folder the print server watches.
+      [&](const PeerNotice& n) {
+        return n.command == ZELCOM_CMD_NOTIFY_PRINTING && n.kind == 0 && n.product_id == id;
+      },
+      nullptr, std::chrono::seconds(120)));
+  // The printer's status names the product, and both pages count as
+  // received (waiting, sent or printed).
+  std::vector<std::uint8_t> status(2992, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    if (InOp([&] { return (*pc_)->ZELCom_CIGetPrinterStatus(&target_, &me_, kPrinter, status.data(), 0); }) != 0)
+      return false;
+    const std::uint8_t* progress = status.data() + 1568;
+    std::int32_t counts[3] = {};
+    std::memcpy(counts, progress + 256, sizeof counts);
+    return zel::U16Field(reinterpret_cast<const char16_t*>(progress), 64) == id &&
+           counts[0] + counts[1] + counts[2] == 2;
+  }));
+  // The product file LinkHost stored is in the work folder the print server reads.
   const fs::path work = printhub_test::DataFolder(3) / zel::ToUtf8(id);
   EXPECT_TRUE(fs::exists(work / (zel::ToUtf8(id) + ".pdct")));
 }
