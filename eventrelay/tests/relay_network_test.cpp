@@ -370,4 +370,47 @@ TEST_F(ControlPcOnTheNetwork, CheckedPrinterTakesAProductWithItsPages) {
   EXPECT_TRUE(fs::exists(work / (zel::ToUtf8(id) + ".pdct")));
 }
 
+// Setting the clock, the shut-down order and cancelling a product reach the
+// print server only from a registered terminal; others are refused with
+// -1000, which the operator side does not take for a network failure.
+TEST_F(ControlPcOnTheNetwork, OnlyARegisteredTerminalChangesTheControlPc) {
+  std::uint32_t state = 0;
+  ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+  auto set_time = [&] {
+    std::uint64_t time = 1700000000;
+    return InOp([&] { return (*pc_)->ZELCom_CICtrlPCTime(&target_, 0, &time); });
+  };
+  auto shut_down = [&] {
+    CZELVariant order;
+    EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, 3, 0, nullptr, &order), 0);
+    return InOp([&] { return (*pc_)->ZELCom_CISendMaintenanceOrder(&target_, &me_, &order); });
+  };
+  auto cancel = [&] {
+    return InOp([&] {
+      return (*pc_)->ZELCom_CICtrlPrintingStatus(&target_, &me_, kPrinter, u"NET-0002", 0, 0, u"");
+    });
+  };
+  // Registered: each reaches the print server, which answers for itself.
+  for (const auto& [what, request] : std::vector<std::pair<const char*, std::function<int()>>>{
+           {"set the time", set_time}, {"shut down", shut_down}, {"cancel", cancel}}) {
+    SCOPED_TRACE(what);
+    const int rc = request();
+    EXPECT_NE(rc, -1000);
+    EXPECT_FALSE(rc <= -7000 && rc >= -7011) << rc;
+  }
+  auto read_time = [&] {
+    std::uint64_t now = 0;
+    return InOp([&] { return (*pc_)->ZELCom_CICtrlPCTime(&target_, 1, &now); });
+  };
+  const int read = read_time();
+  EXPECT_NE(read, -1000);
+
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnRegistClient(&target_, &me_); }), 0);
+  EXPECT_EQ(set_time(), -1000);
+  EXPECT_EQ(shut_down(), -1000);
+  EXPECT_EQ(cancel(), -1000);
+  // Reading the time changes nothing: answered as before.
+  EXPECT_EQ(read_time(), read);
+}
+
 }  // namespace
