@@ -133,7 +133,10 @@ int BuildSeparationTable(SeparationTable* out, const SeparationSource* src, int 
   if (grid_size != 32 && grid_size != 64) return kSeparationBad;
   const int k = src->output_count;
   if (ink_count == 7 ? k != 8 : ink_count != k) return kSeparationInkCount;
-  if (k != 1 && k != 4 && k != 5 && k != 6 && k != 7 && k != 8 && k != 10) return kSeparationInkCount;
+  if (k < 1 || k > 10) return kSeparationInkCount;
+  // Only these ink counts have an entry layout; a grid of another count
+  // stays empty (no kernel reads it).
+  const bool packed = k == 1 || (k >= 4 && k <= 8) || k == 10;
   // The curve is sound only for 100 <= B <= A <= B + 6450: below, it runs
   // past its inverse; above, its arithmetic overflows.
   const std::uint32_t a = src->dot_gain[0], b = src->dot_gain[1];
@@ -181,6 +184,7 @@ int BuildSeparationTable(SeparationTable* out, const SeparationSource* src, int 
   for (std::uint32_t ia = 0; ia < g; ++ia) {
     for (std::uint32_t ib = 0; ib < g; ++ib) {
       for (std::uint32_t ic = 0; ic < g; ++ic) {
+        if (!packed) continue;
         Interpolate(*src, *wb, gridnode[ia], gridnode[ib], gridnode[ic], inks);
         Pack(inks, k, grid + ((ia * g + ib) * g + ic) * words);
       }
@@ -201,7 +205,7 @@ int BuildSeparationTable(SeparationTable* out, const SeparationSource* src, int 
     }
   }
 
-  if (const SeparationGrayAxis* gray = src->gray_axis) {
+  if (const SeparationGrayAxis* gray = packed ? src->gray_axis : nullptr) {
     for (std::uint32_t i = 0; i < g; ++i) {
       const std::uint32_t v = gridnode[i];
       std::uint32_t m = 0;

@@ -37,7 +37,7 @@ struct SeparationTable {
   std::uint32_t entry_words;      // 32-bit words per entry
 };
 
-// Entry words for an ink count: 1 for 1 and 4 inks, 2 for 5 to 8, 3 for 10.
+// Entry words for an ink count: 1 up to 4 inks, 2 for 5 to 8, 3 for 9 and 10.
 std::uint32_t SeparationEntryWords(int ink_count);
 
 // 0; 19 (a missing argument, a grid size other than 32 or 64, a dot-gain
