@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/product.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "platform/text.h"
@@ -20,6 +21,7 @@
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/products/sorter.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/unit/magazine_info_manager.h"
 #include "printhub/unit/operation_info_manager.h"
 #include "printhub/unit/printer_settings_file.h"
@@ -74,6 +76,15 @@ void ReplyForClient(CPrinterUnitCtrl* unit, std::uint32_t requester, std::int32_
   unit->ReplyEvent(&who, &reply, false);
 }
 
+bool IsHeld(CPrinterUnitCtrl* unit, std::int32_t event_id) {
+  std::int32_t count = 0;
+  PSEventRecord held[kPSMaxEvents] = {};
+  if (unit->GetEventInfo(&count, held) != ZELERROR_NO_ERROR) return false;
+  for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(kPSMaxEvents); ++i)
+    if (held[i].nEventID == event_id) return true;
+  return false;
+}
+
 std::int32_t ToTenthMm(std::int32_t pixels, std::int32_t resolution) {
   if (resolution == 0) resolution = 360;
   return static_cast<std::int32_t>(std::lround(pixels * 25.4 / (resolution * 0.1)));
@@ -110,7 +121,8 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
       ZEL_TRACE_MSG(kMethod, "1:Waiting... ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
       m_Waiter.Wait(2000ms);
       const int now = Inner(unit);
-      if (m_spImageProcCtrl->GetAbortFlag() || EventOccurs(unit) || now == 14 || now == 2) {
+      const bool aborted = m_spImageProcCtrl && m_spImageProcCtrl->GetAbortFlag();
+      if (aborted || EventOccurs(unit) || now == 14 || now == 2) {
         PSEventRecord stopped{};
         unit->GetEventOccurred(&stopped);
         if (IsSpecialError(stopped.nEventID)) {
@@ -368,14 +380,22 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
   if (!p) return;
   std::int32_t magazine = 0, source = 0, rotation = 0, kind = 0;
   p->GetFixedPaperValues(magazine, source, rotation, kind);
+  // The pre-print check keeps the chosen roll and magazine in the product;
+  // whether the client left the roll open is in its information file.
+  std::int32_t asked_magazine = magazine, asked_source = source;
+  CZELProduct asked(false);
+  if (asked.LoadProductInfo(CPrintServerConfig::get().GetProductFilePath(w.c_str())) == ZELERROR_NO_ERROR) {
+    asked_magazine = asked.GetMagazineID();
+    asked_source = asked.GetPaperSource();
+  }
   if (CMagazineInfoManager* magazines = unit->GetMagazineInfoManager())
     magazines->RecordPaperEnd(ended, p->GetMagazineID());
   PSPrinterStatus status{};
   unit->GetPrinterStatus(&status);
   const PSMagazineEntry& end_roll = m_stSavedStatus.paperSources[ended].magazine;
   const PSMagazineEntry& other_roll = status.paperSources[other].magazine;
-  ZEL_TRACE_MSG(kMethod, "bEnableErrorPreStatus=%d, eOrgPaperSourceNo=%d, eOrgMagazineID=%d", special ? 1 : 0, source,
-                magazine);
+  ZEL_TRACE_MSG(kMethod, "bEnableErrorPreStatus=%d, eOrgPaperSourceNo=%d, eOrgMagazineID=%d", special ? 1 : 0,
+                asked_source, asked_magazine);
   ZEL_TRACE_MSG(kMethod, "EndPaperSource   : ePaperKind=%d, nPaperType=%d, nPaperWidth=%d", end_roll.nPaperKind,
                 end_roll.nPaperType, end_roll.nPaperWidth);
   ZEL_TRACE_MSG(kMethod, "OtherPaperSource : ePaperKind=%d, nPaperType=%d, nPaperWidth=%d", other_roll.nPaperKind,
@@ -385,7 +405,7 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
     ReplyForClient(unit, r, id);
     return;
   }
-  const bool auto_feed = source == 127 && magazine == 0 && end_roll.nPaperKind == other_roll.nPaperKind &&
+  const bool auto_feed = asked_source == 127 && asked_magazine == 0 && end_roll.nPaperKind == other_roll.nPaperKind &&
                          end_roll.nPaperType == other_roll.nPaperType &&
                          end_roll.nPaperWidth == other_roll.nPaperWidth;
   if (auto_feed) {
@@ -460,13 +480,15 @@ void CPrintJob::LongPrintMessage(CPrinterUnitCtrl* unit, const std::u16string& p
         const int inner = unit->GetPrinterInnerStatus(true);
         PSReplyRecord reply{};
         unit->GetLastReply(&reply);
-        const bool answered = reply.nEventID == 2190;
-        if (answered && inner != 2 && inner != 14 && inner != 0xE0 && inner != 0xE1) break;
+        // A reply removes the event; an earlier page's reply is still the last one.
+        const bool answered = reply.nEventID == 2190 && !IsHeld(unit, 2190);
+        if (!answered) continue;  // woken for another reason
+        if (inner != 2 && inner != 14 && inner != 0xE0 && inner != 0xE1) break;
         if (CProduct* again = CProductOwner::get().FindProduct(product_id)) {
           SetResumeLongPrint(again, product_id, resume_product_id);
           ZEL_TRACE_MSG(kMethod, "Retry @ Wait Reply");
         }
-        if (answered) break;
+        break;
       }
     }
   }

@@ -201,7 +201,8 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
   ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   // The server answers the paper end itself and sends the feed warning.
   ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; })) << testing::PrintToString(Notified());
-  EXPECT_EQ(CountOf(2111), 0u);
+  const auto told = Notified();
+  EXPECT_EQ(std::find(told.begin(), told.end(), 2111), told.end()) << "the client was asked";
   // The operator takes the empty roll out.
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
     s.paper_end = qm_emu::PaperEnd::kNone;
