@@ -87,11 +87,13 @@ TEST_F(PrintedPages, PagesDroppedByTheHostAreLeftOut) {
     job->Write(stream.data(), stream.size());
     const std::uint32_t number = job->Record();
     job->Finish(false);
-    // The first page comes out, the second is under way.
+    // The first page comes out, the second is under way (the printer moves
+    // on at each step).
     ASSERT_TRUE(WaitStatus(1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Record().OfJob(number).empty() && std::chrono::steady_clock::now() < deadline)
+    while (PendingPages() == 4 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(Record().OfJob(number).size(), 1u) << c.name;
     c.drop(*this);
     ASSERT_TRUE(WaitIdle()) << c.name;
     const auto pages = Record().OfJob(number);

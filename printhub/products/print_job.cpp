@@ -176,7 +176,8 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       product_id = product->GetProductID();
       requester = static_cast<std::uint32_t>(product->GetSenderIP());
       join = false;
-      product->SetJoin(false, 0, product->GetPausedPrintedPage());
+      // The page count of the printer goes on from the paused page.
+      product->SetJoin(false, product->GetPausedPage(), product->GetPausedPrintedPage());
       while (unit->IsAIDErrorOccurred() || unit->IsNetworkErrorOccurred()) {
         m_Waiter.Wait(4s);
         ZEL_TRACE_MSG(kLoop, "Waiting AID or Network error...");

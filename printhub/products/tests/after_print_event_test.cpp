@@ -23,6 +23,15 @@ class AfterPrintEvent : public printhub_test::StatusMonitorUnit {
   void SetUp() override {
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     StatusMonitorUnit::SetUp();
+    // The faults decide the printer's status from here on.
+    ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+  }
+  // The fault ends and the printer is idle.
+  void Recover() {
+    Emulator().Update([](qm_emu::ControlSettings& s) {
+      s.paper_end = qm_emu::PaperEnd::kNone;
+      s.status = 0;
+    });
   }
   void TearDown() override {
     Emulator().ClearFaults();
@@ -42,7 +51,7 @@ TEST_F(AfterPrintEvent, AProductGoneBeforeItsEventIsHandledStillGetsTheNoticeAnd
   std::thread printer([&] {
     // The operator loads paper once the handling waits for the recovery.
     WaitFor([&] { return printhub_test::Has(printhub_test::NotifiedEvents(), 2111) || done; }, 60s);
-    Emulator().ClearFaults();
+    Recover();
   });
   CPrintJob job;
   bool cancelled = false;

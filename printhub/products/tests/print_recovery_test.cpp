@@ -39,6 +39,9 @@
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/child.h"  // DEBUG-ONLY
+#include "testsupport/temp_root.h"  // DEBUG-ONLY
+#include <cstdlib>  // DEBUG-ONLY
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -83,6 +86,11 @@ class PrintRecovery : public ::testing::Test {
  protected:
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    if (const char* dbg = std::getenv("ERRORS_TRACE_DIR")) {  // DEBUG-ONLY
+      fs::create_directories(dbg);
+      collector_ = std::make_unique<zel::test::Child>(std::vector<std::string>{(zel::test::BinDir() / "TraceCollector").string(), "-l", (fs::path(dbg) / ::testing::UnitTest::GetInstance()->current_test_info()->name()).string()});
+      std::this_thread::sleep_for(500ms);
+    }
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
     Recorder::Reset();
@@ -177,6 +185,7 @@ class PrintRecovery : public ::testing::Test {
   PSRequester requester_{0x0A000001};
   CRpcBindingInfo info_;
   CRpcClient client_;
+  std::unique_ptr<zel::test::Child> collector_;  // DEBUG-ONLY
 };
 
 TEST_F(PrintRecovery, TheStagedErrorControlTableIsLoaded) {
