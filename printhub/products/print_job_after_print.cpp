@@ -410,7 +410,8 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
                          end_roll.nPaperWidth == other_roll.nPaperWidth;
   if (auto_feed) {
     ZEL_TRACE_MSG(kMethod, "Auto feed");
-    p->SetFixedPaperValues(magazine, 127, rotation, kind);
+    // Any roll again, as the client asked.
+    p->SetFixedPaperValues(asked_magazine, 127, rotation, kind);
     ReplyForClient(unit, r, id);
     WaitingResetError(unit);
     unit->NotifyEventToClient(r, true);
