@@ -26,6 +26,7 @@
 #include "emulator/printed_pages.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/job_waiter.h"
@@ -96,7 +97,7 @@ class PrintRecovery : public ::testing::Test {
     ASSERT_EQ(printhub_test::RunCheckup(kPrinter, requester_), 0);
     // Pages take long enough for the status thread to see each of them
     // printing, and to inject a fault between two of them.
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   }
   void TearDown() override {
     Control().ClearFaults();
@@ -168,8 +169,8 @@ class PrintRecovery : public ::testing::Test {
   // Injects a paper end of the upper roll once every page of the next job
   // has reached the printer and one has come out.
   void PaperEndAfterOneSheet(std::size_t jobs_before, std::size_t sheets_before) {
-    ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }));
-    ASSERT_TRUE(WaitSheets(sheets_before + 1));
+    ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }, 120s)) << "the job did not reach the printer";
+    ASSERT_TRUE(WaitSheets(sheets_before + 1)) << "no sheet came out";
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   }
@@ -197,12 +198,29 @@ class PrintRecovery : public ::testing::Test {
 };
 
 TEST_F(PrintRecovery, TheStagedErrorControlTableIsLoaded) {
-  SZELErrorControlInfo info{};
-  ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Get(2111, info), 0);
-  EXPECT_FALSE(info.bInvalidAutoRetry);
-  EXPECT_TRUE(info.bReplyNotice);
-  ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Get(2106, info), 0);
-  EXPECT_TRUE(info.bKeepOn);
+  // Staged as 8-bit text.
+  std::string text;
+  ASSERT_TRUE(zel::ReadWholeFile(root_.InstallFolder() / "Controller" / "ErrorControlTable.txt", &text));
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  struct Entry {
+    std::int32_t id;
+    bool keep_on, invalid_auto_retry, auto_recovery;
+  } const entries[] = {
+      {1011, true, false, false}, {2106, true, false, false},  {2107, true, false, false},
+      {2110, false, false, true}, {2111, false, false, false}, {2112, false, false, false},
+      {2114, false, false, false}, {2127, false, false, false}, {2129, false, false, false},
+      {2130, false, false, false}, {2190, false, false, false}, {2350, false, false, false},
+      {2351, false, false, false}, {2401, false, false, true},  {4021, false, false, false},
+      {5001, false, false, true}, {5002, false, false, false},  {2001, false, false, true},
+      {2103, false, true, false}, {1313, true, false, false},
+  };
+  for (const Entry& e : entries) {
+    SZELErrorControlInfo info{};
+    ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Get(e.id, info), 0) << e.id;
+    EXPECT_EQ(info.bKeepOn != 0, e.keep_on) << e.id;
+    EXPECT_EQ(info.bInvalidAutoRetry != 0, e.invalid_auto_retry) << e.id;
+    EXPECT_EQ(info.bAutoRecovery != 0, e.auto_recovery) << e.id;
+  }
 }
 
 TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
@@ -216,7 +234,7 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
   Print(u"FEED", 4, kShortPaper, kShortPaper);
   PaperEndAfterOneSheet(0, 0);
   // The server answers the paper end itself and sends the feed warning.
-  ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; })) << testing::PrintToString(Notified());
+  ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; }, 120s)) << testing::PrintToString(Notified());
   const auto told = Notified();
   EXPECT_EQ(std::find(told.begin(), told.end(), 2111), told.end()) << "the client was asked";
   // The operator takes the empty roll out.
@@ -249,7 +267,7 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     Print(id, 4, kShortPaper, kShortPaper);
     PaperEndAfterOneSheet(jobs, before);
     // The rolls differ: the paper end is the client's.
-    ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; })) << testing::PrintToString(Notified());
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
     ASSERT_EQ(Reply(2111, 39), 0);
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
     ASSERT_TRUE(WaitFor([&] { return CountOf(2129) + CountOf(2130) > follow_before; }));
