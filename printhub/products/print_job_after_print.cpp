@@ -85,6 +85,27 @@ bool IsHeld(CPrinterUnitCtrl* unit, std::int32_t event_id) {
   return false;
 }
 
+bool IsHeld(CPrinterUnitCtrl* unit, std::int32_t event_id);
+
+// Waits for the client's next reply. A reply that came before the wait began
+// is not waited for again: true once the last reply differs from *seen, or
+// the awaited event (when not 0) is no longer held; *seen then holds the
+// last reply. False after a wake-up without a reply.
+bool AwaitReply(CPrintJob& job, CPrinterUnitCtrl* unit, std::uint32_t requester, int code, std::int32_t awaited,
+                PSReplyRecord* seen) {
+  auto replied = [&](PSReplyRecord* now) {
+    unit->GetLastReply(now);
+    return std::memcmp(now, seen, sizeof *now) != 0 || (awaited != 0 && !IsHeld(unit, awaited));
+  };
+  PSReplyRecord now{};
+  if (!replied(&now)) {
+    job.WaitingReplyAndAutoRecovery(unit, requester, code);
+    if (!replied(&now)) return false;
+  }
+  *seen = now;
+  return true;
+}
+
 std::int32_t ToTenthMm(std::int32_t pixels, std::int32_t resolution) {
   if (resolution == 0) resolution = 360;
   return static_cast<std::int32_t>(std::lround(pixels * 25.4 / (resolution * 0.1)));
@@ -427,6 +448,8 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
       }
     }
   }
+  PSReplyRecord seen{};
+  unit->GetLastReply(&seen);
   unit->NotifyEventToClient(r, false);
   if (auto_feed || !(p = find())) return;
   p->SetPaperEndAsked(true);
@@ -434,7 +457,7 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
   // Until the client chose the roll (reply 39, then 31 or 32 to the
   // follow-up event); a product removed meanwhile ends the wait.
   for (bool done = false; !done;) {
-    WaitingReplyAndAutoRecovery(unit, r, id);
+    if (!AwaitReply(*this, unit, r, id, 0, &seen)) continue;
     if (!(p = find())) return;
     CheckEventReply(unit, p, &done);
   }
@@ -474,16 +497,16 @@ void CPrintJob::LongPrintMessage(CPrinterUnitCtrl* unit, const std::u16string& p
     if (!(bytes[6] & kOptionLongOnly) || length > kLongPrintMessageLength) {
       PSEventRecord message[2]{};
       MakeEventRecord(2190, &message[0]);
+      PSReplyRecord reply{};
+      unit->GetLastReply(&reply);
       unit->SetEventOccurred(message);
       unit->NotifyEventToClient(requester, false);
       for (;;) {
-        WaitingReplyAndAutoRecovery(unit, requester, kPrePrintLongPrint);
+        if (!AwaitReply(*this, unit, requester, kPrePrintLongPrint, 2190, &reply)) continue;
         const int inner = unit->GetPrinterInnerStatus(true);
-        PSReplyRecord reply{};
-        unit->GetLastReply(&reply);
-        // A reply removes the event; an earlier page's reply is still the last one.
+        // A reply removes the event.
         const bool answered = reply.nEventID == 2190 && !IsHeld(unit, 2190);
-        if (!answered) continue;  // woken for another reason
+        if (!answered) continue;  // a reply to another event
         if (inner != 2 && inner != 14 && inner != 0xE0 && inner != 0xE1) break;
         if (CProduct* again = CProductOwner::get().FindProduct(product_id)) {
           SetResumeLongPrint(again, product_id, resume_product_id);

@@ -36,6 +36,8 @@
 #include "printhub/service/print_server_stubs.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/printer_unit_owner.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
@@ -230,6 +232,17 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
     s.lower_width = 2154;
     s.upper_media = 16;
     s.lower_media = 16;
+  }));
+  // The print server sees both rolls alike before the product starts.
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    PSPrinterStatus status{};
+    unit->GetPrinterStatus(&status);
+    const PSMagazineEntry& upper = status.paperSources[0].magazine;
+    const PSMagazineEntry& lower = status.paperSources[1].magazine;
+    return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
+           upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
   }));
   Print(u"FEED", 4, kShortPaper, kShortPaper);
   PaperEndAfterOneSheet(0, 0);
