@@ -298,7 +298,10 @@ std::optional<Bytes> CommandProcessor::OnPaperChangeFlag(const Command& c) {
   return Result(reply_id::kPaperChange);
 }
 
-std::optional<Bytes> CommandProcessor::OnErrorCancel(const Command&) { return Result(reply_id::kErrorCancel); }
+std::optional<Bytes> CommandProcessor::OnErrorCancel(const Command&) {
+  if (model_->Refusal().empty()) model_->ErrorReset();
+  return Result(reply_id::kErrorCancel);
+}
 
 std::optional<Bytes> CommandProcessor::OnSetErrorFlag(const Command& c) {
   model_->Set(c.def->name, HexUpper(Concat(c.params)));

@@ -117,6 +117,7 @@ void EmulatedPrinter::Refresh() {
 
 void EmulatedPrinter::Save() {
   bool changed = false;
+  PrintedPageRecord(folder_).Append(model_.TakePrinted());
   if (model_.Dirty()) {
     zel::WriteFileAtomic(folder_ / kStateFile, FormatState(state_), false);
     changed = true;
@@ -218,7 +219,7 @@ bool EmulatedPrinter::JobStream::Write(const std::uint8_t* data, std::size_t siz
     pages.swap(new_pages_);
     printer_->Step([&](PrinterModel& m) {
       m.JobPrinting(record_);
-      for (std::size_t i = 0; i < pages.size(); ++i) m.PageReceived(record_);
+      for (const PageInfo& page : pages) m.PageReceived(record_, &page);
     });
   }
   return !write_failed_;

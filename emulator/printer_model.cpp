@@ -132,6 +132,10 @@ void PrinterModel::Advance(std::int64_t now) {
 void PrinterModel::PagePrinted() {
   PrinterState& s = *state_;
   --s.pending_pages;
+  if (!s.queued_pages.empty()) {
+    printed_.push_back(std::move(s.queued_pages.front()));
+    s.queued_pages.erase(s.queued_pages.begin());
+  }
   ++s.job_pages;
   ++s.total_pages;
   SetNvramValue(&s.nvram, kNvramTotalPrints, 4, NvramValue(s.nvram, kNvramTotalPrints, 4) + 1);
@@ -173,9 +177,21 @@ bool PrinterModel::Shutdown() {
   return true;
 }
 
-void PrinterModel::Reset() {
+std::vector<PrintedPage> PrinterModel::TakePrinted() {
+  std::vector<PrintedPage> out;
+  out.swap(printed_);
+  return out;
+}
+
+void PrinterModel::DropPending() {
   PrinterState& s = *state_;
   s.pending_pages = 0;
+  s.queued_pages.clear();
+}
+
+void PrinterModel::Reset() {
+  PrinterState& s = *state_;
+  DropPending();
   s.paused_since = 0;
   s.busy_until = 0;
   s.busy_status = 0;
@@ -188,7 +204,7 @@ void PrinterModel::Reset() {
 void PrinterModel::CancelJob() {
   PrinterState& s = *state_;
   bool printing = Printing();
-  s.pending_pages = 0;
+  DropPending();
   s.paused_since = 0;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
   if (printing) BeginBusy(kStatusCancelling, control_.cancel_ms);
@@ -198,6 +214,17 @@ void PrinterModel::CancelJob() {
 void PrinterModel::StopPrinting() {
   PrinterState& s = *state_;
   if (s.pending_pages > 1) s.pending_pages = 1;  // the page under way comes out
+  if (s.queued_pages.size() > s.pending_pages) s.queued_pages.resize(s.pending_pages);
+  for (ReceivingJob& r : s.receiving) r.cancelled = true;
+  dirty_ = true;
+}
+
+void PrinterModel::ErrorReset() {
+  PrinterState& s = *state_;
+  int fault;
+  if (s.pending_pages == 0 || !FaultStatus(&fault)) return;
+  DropPending();
+  s.paused_since = 0;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
   dirty_ = true;
 }
@@ -226,7 +253,7 @@ void PrinterModel::JobPrinting(std::uint32_t record) {
   dirty_ = true;
 }
 
-bool PrinterModel::PageReceived(std::uint32_t record) {
+bool PrinterModel::PageReceived(std::uint32_t record, const PageInfo* page) {
   PrinterState& s = *state_;
   ReceivingJob* r = Receiving(record);
   if (r && r->cancelled) return false;
@@ -234,8 +261,10 @@ bool PrinterModel::PageReceived(std::uint32_t record) {
   if (s.pending_pages == 0) {
     s.next_page_at = now_ + static_cast<std::int64_t>(control_.page_ms) * kNsPerMs;
     s.paused_since = 0;
+    s.queued_pages.clear();
   }
   ++s.pending_pages;
+  if (page) s.queued_pages.push_back({record, page->number, page->digest, page->texts});
   dirty_ = true;
   return true;
 }

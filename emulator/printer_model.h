@@ -5,9 +5,11 @@
 // control file. Every operation works at the time of the last Advance().
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "emulator/emulator_control.h"
 #include "emulator/flash_memory.h"
+#include "emulator/job_interpreter.h"
 #include "emulator/printer_state.h"
 
 namespace qm_emu {
@@ -57,6 +59,9 @@ class PrinterModel {
   void Reset();
   void CancelJob();
   void StopPrinting();
+  // The host's reset of a printer error: a job whose printing an error
+  // holds is given up, its pages not yet printed are dropped.
+  void ErrorReset();
   void UpdateTaken();
 
   // Jobs arriving.
@@ -65,8 +70,11 @@ class PrinterModel {
   void JobPrinting(std::uint32_t record);
   // A page of the job has been received whole; false when the job was
   // cancelled meanwhile (the page is dropped).
-  bool PageReceived(std::uint32_t record);
+  // The page, when given, is recorded once it is printed.
+  bool PageReceived(std::uint32_t record, const PageInfo* page = nullptr);
   void JobEnded(std::uint32_t record);
+  // The pages printed since the last call, in order.
+  std::vector<PrintedPage> TakePrinted();
 
   // NVRAM; false when the range leaves it.
   bool NvramRead(std::uint32_t address, std::size_t size, Bytes* out) const;
@@ -77,6 +85,7 @@ class PrinterModel {
   bool PrintingHeld() const;
   bool FaultStatus(int* status) const;
   void PagePrinted();
+  void DropPending();
   ReceivingJob* Receiving(std::uint32_t record);
 
   PrinterState* state_;
@@ -85,6 +94,7 @@ class PrinterModel {
   std::int64_t now_ = 0;
   bool dirty_ = false;
   bool nvram_dirty_ = false;
+  std::vector<PrintedPage> printed_;
 };
 
 inline constexpr std::int64_t kNsPerMs = 1000000;

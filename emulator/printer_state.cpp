@@ -1,6 +1,7 @@
 #include "emulator/printer_state.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/text.h"
 
@@ -124,6 +125,17 @@ std::string FormatState(const PrinterState& s) {
                  "|" + (r.cancelled ? "1" : "0");
   }
   ini.Set("Engine", "Receiving", receiving);
+  std::string queued;
+  for (const PrintedPage& q : s.queued_pages) {
+    if (!queued.empty()) queued += ";";
+    std::string texts;
+    for (const std::string& t : q.texts) {
+      if (!texts.empty()) texts += ",";
+      texts += HexText(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+    }
+    queued += std::to_string(q.job) + "|" + std::to_string(q.page) + "|" + std::to_string(q.digest) + "|" + texts;
+  }
+  ini.Set("Engine", "QueuedPages", queued);
 
   std::string cartridges;
   for (const Cartridge& c : s.cartridges) {
@@ -198,6 +210,23 @@ void ParseState(std::string_view text, PrinterState* s) {
         if (f.size() != 4) continue;
         s->receiving.push_back({static_cast<std::uint32_t>(Num(f[0])), static_cast<std::int32_t>(Num(f[1])),
                                 f[2] == "1", f[3] == "1"});
+      }
+  }
+
+  if (auto v = ini.Get("Engine", "QueuedPages")) {
+    s->queued_pages.clear();
+    if (!v->empty())
+      for (const std::string& item : Split(*v, ';')) {
+        auto f = Split(item, '|');
+        if (f.size() != 4) continue;
+        PrintedPage q;
+        q.job = static_cast<std::uint32_t>(Num(f[0]));
+        q.page = static_cast<std::uint32_t>(Num(f[1]));
+        q.digest = std::strtoull(f[2].c_str(), nullptr, 10);
+        if (!f[3].empty())
+          for (const std::string& hex : Split(f[3], ','))
+            if (auto text = HexBytes(hex)) q.texts.emplace_back(text->begin(), text->end());
+        s->queued_pages.push_back(std::move(q));
       }
   }
 

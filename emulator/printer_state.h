@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/emulator_files.h"
+#include "emulator/printed_pages.h"
 
 namespace qm_emu {
 
@@ -69,6 +70,7 @@ struct PrinterState {
   int after_busy_mode = -1;  // mode taken when the busy time ends (-1: unchanged)
   std::uint8_t startup_mode = 0;
   std::uint32_t pending_pages = 0;  // received, not yet printed
+  std::vector<PrintedPage> queued_pages;  // those pages, oldest first, when the job stream named them
   std::int64_t next_page_at = 0;
   std::int64_t paused_since = 0;    // printing held by a fault since then
   std::uint32_t job_pages = 0;      // pages printed of the present job

@@ -197,7 +197,8 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       product_id = product->GetProductID();
       requester = static_cast<std::uint32_t>(product->GetSenderIP());
       join = false;
-      product->SetJoin(false, 0, product->GetPausedPrintedPage());
+      // The page count of the printer goes on from the paused page.
+      product->SetJoin(false, product->GetPausedPage(), product->GetPausedPrintedPage());
       while (unit->IsAIDErrorOccurred() || unit->IsNetworkErrorOccurred()) {
         m_Waiter.Wait(4s);
         ZEL_TRACE_MSG(kLoop, "Waiting AID or Network error...");
@@ -468,6 +469,14 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       const std::int32_t forced = product->GetForcedSource();
       if (forced == 31 || forced == 32) unit->UpdatePrinterStatus(requester, kReqForcePrinting);
       if (!product->IsResume()) product->SetCVPBasePage(render.GetPageNoForCVP());
+      if (product->IsLongPrint()) {
+        resume_id.clear();
+        print_result = LongPrintProcessing(unit, product, &join, &resume_id);
+        JOB_CHECK(ZELERROR_NO_ERROR == print_result || kAbortPrint == print_result, print_result);
+        SetDuringPrintProcessing(false);
+        EndOfProduct(unit, join, print_result);
+        continue;
+      }
       print_result = PrintProcessing(unit, product, &join);
       JOB_CHECK(ZELERROR_NO_ERROR == print_result || kAbortPrint == print_result, print_result);
       if (images) {
@@ -495,7 +504,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       ExecuteUnprocessedSorterUp(unit, found);
       bool cancelled = false;
       resume_id.clear();
-      AfterErrorHandling(unit, product_id, requester, join, last_output, &cancelled, &resume_id);
+      AfterErrorHandling(unit, product_id, requester, join, false, last_output, &cancelled, &resume_id);
       if (cancelled || !resume_id.empty()) join = false;
       if (cancelled && unit->IsJobStarted()) {
         ZEL_TRACE_MSG(kLoop, "Send JE @Cancel");
@@ -513,19 +522,23 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     // Step 7: end of the product.
     m_strCurrentProductID.clear();
     SetDuringPrintProcessing(false);
-    if (!join || print_result == kAbortPrint) {
-      for (;;) {
-        const int inner = Inner(unit);
-        if (inner == 0xF0) break;
-        if (inner == 0 && (!monitor || monitor->GetMonitoringProductID().empty())) break;
-        if (inner == kInnerJobOpen && unit->IsJobStarted()) {
-          EndOpenJob(unit);
-          ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
-        }
-        ZEL_TRACE_MSG(kLoop, "Wait Next Printing...");
-        m_Waiter.Wait(2s);
-      }
+    EndOfProduct(unit, join, print_result);
+  }
+}
+
+void CPrintJob::EndOfProduct(CPrinterUnitCtrl* unit, bool join_product, int print_result) {
+  if (join_product && print_result != kAbortPrint) return;
+  CStatusMonitor* monitor = unit->GetStatusMonitor();
+  for (;;) {
+    const int inner = Inner(unit);
+    if (inner == 0xF0) break;
+    if (inner == 0 && (!monitor || monitor->GetMonitoringProductID().empty())) break;
+    if (inner == kInnerJobOpen && unit->IsJobStarted()) {
+      EndOpenJob(unit);
+      ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
     }
+    ZEL_TRACE_MSG(kLoop, "Wait Next Printing...");
+    m_Waiter.Wait(2s);
   }
 }
 

@@ -49,8 +49,19 @@ class CPrintJob {
   virtual bool NotifyPrePrintEvent(CPrinterUnitCtrl* unit, CProduct* product, int code);
   virtual int CheckEventReply(CPrinterUnitCtrl* unit, CProduct* product, bool* done);
   virtual int WaitingReplyAndAutoRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code);
+  // After a product (or a long print's page) was sent: waits for the
+  // printer, handles the event that stopped it and tells whether the
+  // product was cancelled and which product is printed again next.
   virtual void AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string& product_id, std::uint32_t requester,
-                                  bool join_product, std::int32_t paper_output, bool* is_cancel,
+                                  bool join_product, bool long_print, std::int32_t paper_output, bool* is_cancel,
+                                  std::u16string* resume_product_id);
+  // A long print, page by page: 0, kAbortPrint or the failing code.
+  virtual int LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product,
+                                  std::u16string* resume_product_id);
+  virtual int PreLongPrintProcess(CPrinterUnitCtrl* unit, CProduct* product);
+  // Marks the product for printing again (state 4) unless it is done or
+  // cancelled; false only on a failure.
+  virtual bool SetResumeLongPrint(CProduct* product, const std::u16string& product_id,
                                   std::u16string* resume_product_id);
   virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit);
   virtual int WaitingResetError(CPrinterUnitCtrl* unit);
@@ -80,6 +91,20 @@ class CPrintJob {
   void SaveProductSnapshot(CProduct* product);
   void ExecuteUnprocessedSorterUp(CPrinterUnitCtrl* unit, CProduct* product);
   void RefreshProgress(CPrinterUnitCtrl* unit, CProduct* product);
+  // The end of a product: waits for the printer unless the next product
+  // joins the open job.
+  void EndOfProduct(CPrinterUnitCtrl* unit, bool join_product, int print_result);
+  // The handling of an event that stopped the printer after printing.
+  void AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& product_id, std::uint32_t requester,
+                       bool long_print, std::int32_t paper_output, bool special_error, bool* is_cancel,
+                       std::u16string* resume_product_id);
+  // Paper end of a source: automatic feed from the other roll, or the
+  // client's choice of the roll the rest is printed on.
+  void PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& event, const std::u16string& watched_id,
+                        std::uint32_t requester, bool special_error, bool* sorter_move);
+  // The long-print message of a printed long-print page.
+  void LongPrintMessage(CPrinterUnitCtrl* unit, const std::u16string& product_id, std::uint32_t requester,
+                        bool* is_cancel, std::u16string* resume_product_id);
 
   CJobWaiter m_Waiter;
   std::unique_ptr<CImageProcessingCtrl> m_spImageProcCtrl;

@@ -1,6 +1,6 @@
 // The print job's pre-print check and the printer events around a product:
-// the events of the pre-print codes, the client's reply, the automatic
-// recovery, and the handling once a product has been sent.
+// the events of the pre-print codes, the client's reply and the automatic
+// recovery.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,12 +35,10 @@ namespace {
 constexpr std::uint32_t kReqWakeUp = 0x10007;
 constexpr std::uint32_t kReqResetSleepTimer = 0x10012;
 constexpr std::uint32_t kReqSetHeaterMode = 0x2001d;
-constexpr std::uint32_t kReqErrorFlag = 0x20013;
 constexpr std::uint32_t kTagUInt = 1000001;
 constexpr std::int32_t kReqForcePrinting = 9;
 constexpr int kHeaterReady = 2;
 constexpr std::uint32_t kFlagForRequester = 0x20;
-constexpr std::uint32_t kStateEventOccurs = 0x80000000u;
 
 int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
 
@@ -338,83 +336,4 @@ int CPrintJob::WaitingReplyAndAutoRecovery(CPrinterUnitCtrl* unit, std::uint32_t
     }
   }
   return result;
-}
-
-void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string& product_id, std::uint32_t,
-                                   bool join_product, std::int32_t, bool* is_cancel,
-                                   std::u16string* resume_product_id) {
-  static constexpr const char* kMethod = "CPrintJob::AfterErrorHandling";
-  CStatusMonitor* monitor = unit->GetStatusMonitor();
-  auto watched = [&]() -> CProduct* {
-    return monitor ? CProductOwner::get().FindProduct(monitor->GetMonitoringProductID()) : nullptr;
-  };
-  bool event = false;
-  // Phase 1: until the printer has finished.
-  for (int round = 0;; ++round) {
-    if (unit->GetPrinterState() == 0) {
-      unit->CleanupProductSet();
-      return;
-    }
-    CProduct* current = watched();
-    if (!*is_cancel && current &&
-        (current->GetStatus() == CProduct::kCancelling || current->GetStatus() == CProduct::kCancelled)) {
-      *is_cancel = true;
-      ZEL_TRACE_MSG(kMethod, "1:bIsCancel=%d", 1);
-      SaveProductSnapshot(current);
-    }
-    const int s = Inner(unit);
-    ZEL_TRACE_MSG(kMethod, "ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
-    if (s == 0 || s == 9) break;
-    ZEL_TRACE_MSG(kMethod, "1:Waiting... ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
-    m_Waiter.Wait(2000ms);
-    const int now = Inner(unit);
-    if (m_spImageProcCtrl->GetAbortFlag() || (static_cast<std::uint32_t>(unit->GetPrinterState()) & kStateEventOccurs) ||
-        now == 14 || now == 2) {
-      if (!*is_cancel) {
-        event = true;
-        break;
-      }
-    }
-    if (join_product && !*is_cancel) {
-      ZEL_TRACE_MSG(kMethod, "return JoinProduct ");
-      return;
-    }
-    if (round % 5 == 0 && current) RefreshProgress(unit, current);
-  }
-  if (event) {
-    // What follows an event that stopped the printer comes with the print
-    // errors' handling; the product is left as the status monitor set it.
-    ZEL_TRACE_MSG(kMethod, "After printing : Event occured");
-  } else {
-    // Phase 2b.
-    ZEL_TRACE_MSG(kMethod, "After printing : Event none");
-    COperationInfoManager* operation = unit->GetOperationInfoManager();
-    SZELOperationInfo info{};
-    if (!join_product && operation && operation->GetOperationInfo(&info) == ZELERROR_NO_ERROR &&
-        info.CutCountRate >= 100) {
-      bool on = true;
-      CZELVariant in, out;
-      in.Set(1000000, sizeof on, 1, &on);
-      unit->McRequest(kReqErrorFlag, &in, &out);
-      while (Inner(unit) == 0) {
-        ZEL_TRACE_MSG(kMethod, "2:Waiting...");
-        m_Waiter.Wait(2000ms);
-      }
-    }
-  }
-  // Phase 4.
-  if (resume_product_id->empty()) {
-    CProduct* product = CProductOwner::get().FindProduct(product_id);
-    if (product && product->GetStatus() == CProduct::kResumePending) *resume_product_id = product_id;
-  }
-  const std::u16string next = monitor ? monitor->GetNextPrintingProductID() : std::u16string();
-  if (!resume_product_id->empty() && !next.empty() && next != *resume_product_id) {
-    CProduct* n = CProductOwner::get().FindProduct(next);
-    if (n && n->IsJoin()) {
-      *resume_product_id = next;
-      ZEL_TRACE_MSG(kMethod, "Update strResumeProductID=%s", zel::ToUtf8(next).c_str());
-    }
-  }
-  ZEL_TRACE_MSG(kMethod, "bIsCancel=%d, strResumeProductID=%s", *is_cancel ? 1 : 0,
-                zel::ToUtf8(*resume_product_id).c_str());
 }

@@ -314,8 +314,11 @@ std::int32_t CPrinterUnitCtrl::SetToNotifyPrintProgress(CProduct* product) {
       PutText(record.szImageName, ImageFileName(poImageData->GetInfoFileName()));
       IncrementPrintedPageCount();
       std::int32_t offset = product->GetPausedPrintedPage();
+      // A long print counts its pages itself: the status thread has just
+      // counted this one in the product's record.
+      const std::int32_t own_printed = record.nPrintedPage;
       FillProgressCounts(&record, offset);
-      if (product->IsLongPrint()) record.nPrintedPage = product->GetPrintedTotal() + std::max<std::int32_t>(offset, 0);
+      if (product->IsLongPrint()) record.nPrintedPage = own_printed + std::max<std::int32_t>(offset, 0);
       record.byValue1 = (state == CProduct::kCancelRequested || state == CProduct::kCancelling ||
                          state == CProduct::kCancelled) ? 1 : 0;
       record.byValue2 = state == CProduct::kStopped ? 1 : 0;

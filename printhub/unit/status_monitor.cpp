@@ -361,8 +361,11 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
     skip = true;
     return;
   }
-  if (progress.nPrintedPage < firm_pages) {
-    for (std::int32_t printed = progress.nPrintedPage; printed < firm_pages; ++printed) {
+  // A resumed product's record counts the pages printed before its pause
+  // too; the printer counts those of its present job only.
+  const std::int32_t before_pause = product->IsResume() ? std::max<std::int32_t>(product->GetPausedPrintedPage(), 0) : 0;
+  if (progress.nPrintedPage - before_pause < firm_pages) {
+    for (std::int32_t printed = progress.nPrintedPage - before_pause; printed < firm_pages; ++printed) {
       product = CProductOwner::get().FindProduct(id);
       if (!product) {
         ZEL_TRACE_MSG(kMethod, "Already remove product (%s)", U8(id).c_str());

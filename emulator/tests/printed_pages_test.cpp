@@ -1,0 +1,137 @@
+// The printer's record of the pages that came out: per job, in order, with
+// their page texts and digests; pages a cancel, a reset or an error reset
+// dropped are not in it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "emulator/job_archive.h"
+#include "emulator/printed_pages.h"
+#include "emulator/tests/emu_test_util.h"
+
+namespace emu_test {
+namespace {
+
+using qm_emu::PrintedPage;
+using qm_emu::PrintedPageRecord;
+
+class PrintedPages : public PrinterFixture {
+ public:
+  void Command(std::int32_t id) { Ask(Build(id)); }
+  qm_emu::EmulatorControl Printer() const { return Control(); }
+  PrintedPageRecord Record() const { return PrintedPageRecord(printer_->Folder()); }
+  std::uint32_t PendingPages() {
+    std::uint32_t n = 0;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { n = m.State().pending_pages; });
+    return n;
+  }
+  bool WaitIdle() { return WaitStatus(0); }
+};
+
+TEST_F(PrintedPages, EveryPrintedPageIsRecordedWithItsJobTextAndDigest) {
+  const Bytes first = PrintJob(3, "one");
+  const Bytes second = PrintJob(2, "two");
+  auto job1 = printer_->BeginJob("", "port");
+  job1->Write(first.data(), first.size());
+  const auto r1 = job1->Finish(false);
+  ASSERT_TRUE(WaitIdle());
+  auto job2 = printer_->BeginJob("", "port");
+  job2->Write(second.data(), second.size());
+  const auto r2 = job2->Finish(false);
+  ASSERT_TRUE(WaitIdle());
+
+  const auto decoded1 = qm_emu::DecodeJobStream(first.data(), first.size());
+  const auto decoded2 = qm_emu::DecodeJobStream(second.data(), second.size());
+  std::vector<PrintedPage> expected;
+  for (const auto& p : decoded1.pages) expected.push_back({r1.number, p.number, p.digest, p.texts});
+  for (const auto& p : decoded2.pages) expected.push_back({r2.number, p.number, p.digest, p.texts});
+  EXPECT_EQ(Record().List(), expected);
+  ASSERT_EQ(Record().OfJob(r2.number).size(), 2u);
+  EXPECT_EQ(Record().OfJob(r2.number)[1].texts, std::vector<std::string>{"Page 2"});
+  // The job record counts the pages received, this record those printed.
+  EXPECT_EQ(printer_->Archive().Find(r1.number)->pages, 3u);
+}
+
+TEST_F(PrintedPages, PagesDroppedByTheHostAreLeftOut) {
+  struct Case {
+    const char* name;
+    std::function<void(PrintedPages&)> drop;
+    std::size_t printed;  // of the four pages
+  } cases[] = {
+      {"job cancel", [](PrintedPages& t) { t.Command(0x20002); }, 1},
+      {"reset", [](PrintedPages& t) { t.Command(0x20001); }, 1},
+      {"print stop ends after the page under way", [](PrintedPages& t) { t.Command(0x20007); }, 2},
+      {"error reset of a paper end",
+       [](PrintedPages& t) {
+         ASSERT_TRUE(t.Printer().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+         t.Command(0x20009);
+         EXPECT_EQ(t.PendingPages(), 0u);
+         ASSERT_TRUE(t.Printer().SetPaperEnd(qm_emu::PaperEnd::kNone));
+       },
+       1},
+      {"paper end cleared without a reset", [](PrintedPages& t) {
+         ASSERT_TRUE(t.Printer().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         ASSERT_TRUE(t.Printer().SetPaperEnd(qm_emu::PaperEnd::kNone));
+       },
+       4},
+  };
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
+    s.page_ms = 400;
+    s.cancel_ms = 50;
+  }));
+  for (const Case& c : cases) {
+    const Bytes stream = PrintJob(4, c.name);
+    auto job = printer_->BeginJob("", "port");
+    job->Write(stream.data(), stream.size());
+    const std::uint32_t number = job->Record();
+    job->Finish(false);
+    // The first page comes out, the second is under way (the printer moves
+    // on at each step).
+    ASSERT_TRUE(WaitStatus(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (PendingPages() == 4 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(Record().OfJob(number).size(), 1u) << c.name;
+    c.drop(*this);
+    ASSERT_TRUE(WaitIdle()) << c.name;
+    const auto pages = Record().OfJob(number);
+    ASSERT_EQ(pages.size(), c.printed) << c.name;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].page, i + 1) << c.name;
+      EXPECT_EQ(pages[i].texts, std::vector<std::string>{"Page " + std::to_string(i + 1)}) << c.name;
+    }
+  }
+}
+
+TEST_F(PrintedPages, PagesReceivedByOneProcessArePrintedForAnother) {
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
+  const Bytes stream = PrintJob(2);
+  auto job = printer_->BeginJob("", "port");
+  job->Write(stream.data(), stream.size());
+  const std::uint32_t number = job->Record();
+  job->Finish(false);
+  // A second printer object on the same state folder reads the queued pages.
+  printer_ = std::make_shared<qm_emu::EmulatedPrinter>(kName, qm_emu::DefaultStateFolder(kName));
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_EQ(Record().OfJob(number).size(), 2u);
+  EXPECT_EQ(Record().OfJob(number)[0].texts, std::vector<std::string>{"Page 1"});
+}
+
+TEST(PrintedPageLine, TextsKeepTheirOrderAndLoseTheirTabs) {
+  PrintedPage page{12, 3, 0x0123456789abcdefull, {"a\tb", "", "c\nd"}};
+  const std::string line = PrintedPageRecord::FormatLine(page);
+  EXPECT_EQ(line, "0012\t3\t0123456789abcdef\ta b\t\tc d\n");
+  auto back = PrintedPageRecord::ParseLine(std::string_view(line).substr(0, line.size() - 1));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->job, 12u);
+  EXPECT_EQ(back->page, 3u);
+  EXPECT_EQ(back->digest, page.digest);
+  EXPECT_EQ(back->texts, (std::vector<std::string>{"a b", "", "c d"}));
+  for (std::string_view bad : {"", "1\t2", "x\t2\t00", "1\t2\tzz"})
+    EXPECT_FALSE(PrintedPageRecord::ParseLine(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace emu_test

@@ -1,0 +1,341 @@
+// Printer events while products print, against the printer emulator with
+// injected faults: a paper end fed automatically from the other roll, a
+// paper end answered by the client with the roll the rest goes on, cancels
+// during printing, long prints page by page with their message. The
+// emulator's record of printed pages shows that no page is lost or printed
+// twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/error_ctrl_tbl.h"
+#include "common/rpc_binding_info.h"
+#include "common/rpc_client.h"
+#include "emulator/emulator_control.h"
+#include "emulator/emulator_files.h"
+#include "emulator/job_archive.h"
+#include "emulator/printed_pages.h"
+#include "link/linkhost/zel_com_server.h"
+#include "link/standin/recording_com_server.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+#include "printhub/notification/notify_status.h"
+#include "printhub/products/job_waiter.h"
+#include "printhub/products/product.h"
+#include "printhub/products/product_owner.h"
+#include "printhub/service/print_server_interface.h"
+#include "printhub/service/print_server_stubs.h"
+#include "printhub/service/pss_service_module.h"
+#include "printhub/service/rpc_pss_service.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/printer_unit_owner.h"
+#include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/test_printer.h"
+#include "printhub/tests/helper/unit_printer.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using linkhost_standin::Recorder;
+using printhub_test::DataFolder;
+using printhub_test::TestPage;
+
+namespace {
+
+constexpr std::int32_t kPrinter = 7;
+constexpr std::uint32_t kSender = 0x0A000006;
+const char16_t* const kQueue = u"QM-8200 Queue";
+constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A field "name=value" of a page text; empty when the text has none.
+std::string Field(const std::string& text, const std::string& name) {
+  const std::string key = name + "=";
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    if (at != 0 && text[at - 1] != ' ') continue;
+    const std::size_t end = text.find(' ', at);
+    return text.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+  }
+  return {};
+}
+
+// One sheet that came out of the printer, as the band output described it.
+struct Sheet {
+  std::uint32_t job;
+  std::string bin;
+  std::string image;  // identifies the page image the sheet carries
+};
+
+class PrintRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    printhub_test::WritePrinterInfo(kPrinter);
+    CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
+    queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
+    Recorder::Reset();
+    ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
+    CPssServiceModule module;
+    ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
+    ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
+    info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
+    ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
+    ASSERT_EQ(printhub_test::RunCheckup(kPrinter, requester_), 0);
+    // Pages take long enough for the status thread to see each of them
+    // printing, and to inject a fault between two of them.
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  }
+  void TearDown() override {
+    Control().ClearFaults();
+    client_.Finalize(true);
+    CRpcPssService::GetInstance()->Finalize(true);
+    Recorder::Reset();
+  }
+
+  qm_emu::EmulatorControl Control() { return qm_emu::EmulatorControl::ForPrinter(kQueue); }
+  fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }
+  void Arrive(const fs::path& file, const std::u16string& id) {
+    fs::create_directories(Work(id));
+    fs::copy_file(file, Work(id) / file.filename());
+  }
+  // Reservation, product file, request and every page (the last one marked).
+  void Print(const std::u16string& id, int pages, int height = 1800, int page_height = 1200) {
+    ASSERT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, kSender, height), id);
+    char16_t wire[kPSProductIdChars] = {};
+    zel::U16Copy(wire, kPSProductIdChars, id);
+    ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire), 0);
+    for (int page = 1; page <= pages; ++page) {
+      const TestPage spec{.page = page, .last = page == pages, .width = 2154, .height = page_height};
+      fs::path info = printhub_test::WritePage(client_files_ / zel::ToUtf8(id), id, spec);
+      Arrive(fs::path(info).replace_extension(".img"), id);
+      Arrive(info, id);
+    }
+    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  }
+  bool Gone(const std::u16string& id) { return CProductOwner::get().FindProduct(id) == nullptr; }
+
+  // Every event ID an operator PC was told of, in order.
+  static std::vector<std::int32_t> Notified() {
+    std::vector<std::int32_t> ids;
+    for (const auto& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED)) {
+      ZELComEventRecord rec{};
+      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+      PSEventRecord events[kPSMaxEvents];
+      std::memcpy(events, rec.byEvents, sizeof events);
+      for (const PSEventRecord& e : events)
+        if (e.nEventID != 0) ids.push_back(e.nEventID);
+    }
+    return ids;
+  }
+  static std::size_t CountOf(std::int32_t id) {
+    const auto ids = Notified();
+    return static_cast<std::size_t>(std::count(ids.begin(), ids.end(), id));
+  }
+  std::int32_t Reply(std::int32_t event, std::int32_t button) {
+    PSReplyRecord reply{event, button, 0};
+    return ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply);
+  }
+
+  std::vector<Sheet> Sheets() {
+    std::vector<Sheet> out;
+    for (const auto& page : qm_emu::PrintedPageRecord(qm_emu::DefaultStateFolder(kQueue)).List()) {
+      const std::string text = page.texts.empty() ? std::string() : page.texts.front();
+      out.push_back({page.job, Field(text, "bin"), Field(text, "digest")});
+    }
+    return out;
+  }
+  // Print jobs the printer received whole.
+  std::size_t PrintJobs() {
+    std::size_t n = 0;
+    for (const auto& job : qm_emu::JobArchive(qm_emu::DefaultStateFolder(kQueue)).List())
+      if (job.kind == qm_emu::JobKind::kPrint) ++n;
+    return n;
+  }
+  // Injects a paper end of the upper roll once every page of the next job
+  // has reached the printer and one has come out.
+  void PaperEndAfterOneSheet(std::size_t jobs_before, std::size_t sheets_before) {
+    ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }, 120s)) << "the job did not reach the printer";
+    ASSERT_TRUE(WaitSheets(sheets_before + 1)) << "no sheet came out";
+    ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
+    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  }
+  // Waits until n sheets came out.
+  bool WaitSheets(std::size_t n) {
+    return WaitFor([&] { return Sheets().size() >= n; });
+  }
+  // Each of the product's pages came out exactly once.
+  void ExpectEveryPageOnce(const std::vector<Sheet>& sheets, std::size_t pages) {
+    std::set<std::string> images;
+    for (const Sheet& s : sheets) {
+      EXPECT_FALSE(s.image.empty());
+      images.insert(s.image);
+    }
+    EXPECT_EQ(sheets.size(), pages);
+    EXPECT_EQ(images.size(), pages) << "a page came out twice";
+  }
+
+  zel::test::StagedRoot root_;
+  zel::test::StandInPrinter queue_;
+  fs::path client_files_ = root_.path() / "client";
+  PSRequester requester_{0x0A000001};
+  CRpcBindingInfo info_;
+  CRpcClient client_;
+};
+
+TEST_F(PrintRecovery, TheStagedErrorControlTableIsLoaded) {
+  // Staged as 8-bit text.
+  std::string text;
+  ASSERT_TRUE(zel::ReadWholeFile(root_.InstallFolder() / "Controller" / "ErrorControlTable.txt", &text));
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  struct Entry {
+    std::int32_t id;
+    bool keep_on, invalid_auto_retry, auto_recovery;
+  } const entries[] = {
+      {1011, true, false, false}, {2106, true, false, false},  {2107, true, false, false},
+      {2110, false, false, true}, {2111, false, false, false}, {2112, false, false, false},
+      {2114, false, false, false}, {2127, false, false, false}, {2129, false, false, false},
+      {2130, false, false, false}, {2190, false, false, false}, {2350, false, false, false},
+      {2351, false, false, false}, {2401, false, false, true},  {4021, false, false, false},
+      {5001, false, false, true}, {5002, false, false, false},  {2001, false, false, true},
+      {2103, false, true, false}, {1313, true, false, false},
+  };
+  for (const Entry& e : entries) {
+    SZELErrorControlInfo info{};
+    ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Get(e.id, info), 0) << e.id;
+    EXPECT_EQ(info.bKeepOn != 0, e.keep_on) << e.id;
+    EXPECT_EQ(info.bInvalidAutoRetry != 0, e.invalid_auto_retry) << e.id;
+    EXPECT_EQ(info.bAutoRecovery != 0, e.auto_recovery) << e.id;
+  }
+}
+
+TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
+  // Both rolls alike: the rest of the product goes on the lower one.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
+    s.upper_width = 2154;
+    s.lower_width = 2154;
+    s.upper_media = 16;
+    s.lower_media = 16;
+  }));
+  // The print server sees both rolls alike before the product starts.
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    PSPrinterStatus status{};
+    unit->GetPrinterStatus(&status);
+    const PSMagazineEntry& upper = status.paperSources[0].magazine;
+    const PSMagazineEntry& lower = status.paperSources[1].magazine;
+    return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
+           upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
+  }));
+  Print(u"FEED", 4, kShortPaper, kShortPaper);
+  PaperEndAfterOneSheet(0, 0);
+  // The server answers the paper end itself and sends the feed warning.
+  ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; }, 120s)) << testing::PrintToString(Notified());
+  const auto told = Notified();
+  EXPECT_EQ(std::find(told.begin(), told.end(), 2111), told.end()) << "the client was asked";
+  // The operator takes the empty roll out.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
+    s.paper_end = qm_emu::PaperEnd::kNone;
+    s.upper_width = 0;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"FEED"); }, 120s));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, 4);
+  ASSERT_FALSE(sheets.empty());
+  EXPECT_EQ(sheets.front().bin, "3");
+  EXPECT_EQ(sheets.back().bin, "4");
+  EXPECT_NE(sheets.front().job, sheets.back().job);
+}
+
+TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
+  struct Case {
+    std::int32_t button;
+    const char* bin;
+  } const cases[] = {{31, "3"}, {32, "4"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::u16string id = u"ENDED-" + zel::ToUtf16(std::to_string(++n));
+    const std::size_t before = Sheets().size();
+    const std::size_t ends_before = CountOf(2111);
+    const std::size_t follow_before = CountOf(2129) + CountOf(2130);
+    const std::size_t jobs = PrintJobs();
+    Print(id, 4, kShortPaper, kShortPaper);
+    PaperEndAfterOneSheet(jobs, before);
+    // The rolls differ: the paper end is the client's.
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
+    ASSERT_EQ(Reply(2111, 39), 0);
+    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2129) + CountOf(2130) > follow_before; }));
+    const std::int32_t follow_up = CountOf(2130) > 0 ? 2130 : 2129;
+    ASSERT_EQ(Reply(follow_up, c.button), 0);
+    ASSERT_TRUE(WaitFor([&] { return Gone(id); }, 120s));
+    const auto all = Sheets();
+    const std::vector<Sheet> sheets(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ExpectEveryPageOnce(sheets, 4);
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(sheets.front().bin, "3");
+    EXPECT_EQ(sheets.back().bin, c.bin);
+    EXPECT_NE(sheets.front().job, sheets.back().job);
+    EXPECT_EQ(CountOf(1011), 0u);
+  }
+}
+
+TEST_F(PrintRecovery, ACancelDuringPrintingEndsTheProductAtThePrinter) {
+  Print(u"STOPPED", 4);
+  ASSERT_TRUE(WaitSheets(1));
+  char16_t wire[kPSProductIdChars] = {};
+  zel::U16Copy(wire, kPSProductIdChars, u"STOPPED");
+  char16_t none[kPSCancelTextChars] = {};
+  ASSERT_EQ(ZEL_PS_CancelProductPrint(kPrinter, &requester_, static_cast<PSCancelKind>(0), wire, none), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"STOPPED"); }, 120s));
+  // The requester is told once the printer has carried it out.
+  ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
+  EXPECT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).front().address, kSender);
+  // Pages already sent may still come out, none twice.
+  const auto sheets = Sheets();
+  EXPECT_LE(sheets.size(), 4u);
+  std::set<std::string> images;
+  for (const Sheet& s : sheets) images.insert(s.image);
+  EXPECT_EQ(images.size(), sheets.size());
+  // The printer takes the next product.
+  Print(u"NEXT", 1);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
+  EXPECT_EQ(Sheets().size(), sheets.size() + 1);
+}
+
+TEST_F(PrintRecovery, ALongPrintGoesPageByPageWithItsMessage) {
+  // 6480 rows at 360 dpi: 457.2 mm, a long print.
+  Print(u"LONG", 2, 6480, 6480);
+  CProduct* product = CProductOwner::get().FindProduct(u"LONG");
+  ASSERT_NE(product, nullptr);
+  ASSERT_TRUE(product->IsLongPrint());
+  for (std::size_t page = 1; page <= 2; ++page) {
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2190) == page; }, 120s)) << page;
+    ASSERT_EQ(Reply(2190, 1), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"LONG"); }, 120s));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, 2);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_NE(sheets[0].job, sheets[1].job) << "each page in a printer job of its own";
+}
+
+}  // namespace
