@@ -29,6 +29,7 @@
 #include "printhub/maintenance/maintenance_body.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
 #include "printhub/maintenance/maintenance_facade.h"
+#include "printhub/notification/notification_frequency_control.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
@@ -334,6 +335,34 @@ TEST_F(CheckupFollowUp, AutomaticNozzleCheckFollowsTheAidModeAndTheFillUp) {
     }
   }
   ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+}
+
+TEST_F(CheckupFollowUp, TheNoticeTimeIsResetOnlyWithoutAnAidWarning) {
+  ASSERT_NO_FATAL_FAILURE(CheckupWithoutTerminate());
+  CPrinterUnitCtrl* unit = Unit();
+  ASSERT_NE(unit, nullptr);
+  CNotificationFrequencyControl* frequency = unit->GetNotificationFrequencyControl();
+  ASSERT_NE(frequency, nullptr);
+  ASSERT_EQ(unit->GetPrinterSettingsFile()->SetAIDMode(0), 0);  // answered at once
+  struct Case {
+    const char* what;
+    std::uint16_t ink_info2;  // low byte: the warning flags
+    bool reset;
+  };
+  for (const Case& c : {Case{"a warning flag", 0x0004, false}, Case{"only high flags", 0x0100, true},
+                        Case{"no flag", 0x0000, true}}) {
+    qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
+      m.State().ink_info2 = c.ink_info2;
+      m.Set("test ink information(2)", std::to_string(c.ink_info2));  // marks the state for saving
+    });
+    ASSERT_EQ(frequency->SetNotificationTimeNow(), 0);
+    const std::int64_t stored = frequency->GetLastNotificationTime();
+    ASSERT_NE(stored, 0);
+    printhub_test::MaintenanceNotice reply;
+    ASSERT_EQ(Maintenance(100, nullptr, &reply), 0) << c.what;
+    EXPECT_EQ(reply.result, 0) << c.what;
+    EXPECT_EQ(frequency->GetLastNotificationTime(), c.reset ? 0 : stored) << c.what;
+  }
 }
 
 TEST_F(CheckupFollowUp, ANozzleCheckOnAnIdlePrinterNeverEndsOnTheFirstPoll) {
