@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "printhub/maintenance/maintenance_body.h"
 #include "printhub/maintenance/maintenance_obj.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/unit/printer_unit_facade.h"
@@ -18,6 +19,7 @@ namespace {
 
 std::atomic<long long> g_poll_ms{2000};
 
+constexpr int kInnerIdle = 0;
 constexpr int kInnerSplicePaper = 14;
 constexpr int kChannelFailure = -9007;
 
@@ -50,8 +52,8 @@ int CMaintenanceEndMonitor::CheckMaintenanceErrorEvents(std::int32_t id, const P
 }
 
 int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IPrinterUnitFacade* unit,
-                                                             CMaintenanceObj* maintenance, const PSPrinterStatus&,
-                                                             bool* done) {
+                                                             CMaintenanceObj* maintenance,
+                                                             const PSPrinterStatus& record, bool* done) {
   if (!unit || !maintenance || !done) return zel::ZELERROR_PARAMETER;
   switch (id) {
     case ZELMaintenanceID_ExecuteCheckup: {
@@ -70,6 +72,24 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
       }
       // The unit tells the client when the printer's start-up is over.
       *done = true;
+      return ZELERROR_NO_ERROR;
+    }
+    case ZELMaintenanceID_AIDNozzleCheck: {
+      // The first poll only arms the wait: the printer may not yet show
+      // the operation it was sent.
+      if (record.nInnerState != kInnerIdle || m_nLastInnerState == -1) {
+        m_nLastInnerState = record.nInnerState;
+        return ZELERROR_NO_ERROR;
+      }
+      CNotifyStatus* notifier = maintenance->GetNotifier();
+      if (!notifier) return zel::ZELERROR_PARAMETER;
+      CZELVariant reply;
+      const int nErrCode = notifier->NotifyCompleteMaintenance(static_cast<std::uint32_t>(record.nSecondValue),
+                                                               record.printer.nPrinterID, id, &reply,
+                                                               ZELERROR_NO_ERROR);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      *done = true;
+      m_nLastInnerState = -1;
       return ZELERROR_NO_ERROR;
     }
     default:

@@ -36,4 +36,7 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
  private:
   void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                    int code);
+
+  // Inner state seen at the previous poll; -1: nothing seen yet.
+  std::int32_t m_nLastInnerState = -1;
 };

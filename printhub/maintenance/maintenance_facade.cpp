@@ -289,6 +289,11 @@ std::int32_t CMaintenanceFacade::PSC_ExecuteUniversalOrder(std::uint32_t client_
     int nErrCode = ExecuteUniversalOrderOnFacade(order_id, client_ip, &request);
     if (nErrCode == ZELERROR_NO_ERROR)
       nErrCode = pUniversal->DoUniversalOrder(static_cast<std::uint32_t>(order_id), client_ip, &request);
+    if (nErrCode != ZELERROR_NO_ERROR) {
+      // A failed order sends no notice; it leaves the queue at once.
+      pUniversal->SetComplete(true);
+      return nErrCode;
+    }
     pUniversal->AsyncNotifyCompleteUniversal(nErrCode);
     return nErrCode;
   });

@@ -168,6 +168,15 @@ std::u16string CStatusMonitor::GetNextPrintingProductID() {
 
 bool CStatusMonitor::IsAfterInitFillup() { return m_bAfterInitFillup; }
 
+bool CStatusMonitor::IsAIDWarningClear() {
+  IMachineCtrlIF* mc = m_pUnit ? m_pUnit->GetMachineCtrl() : nullptr;
+  if (!mc) return true;
+  std::optional<SZELMCInkInfo> ink;
+  if (AskRecord(mc, kReqInk, kTagInk, ink) != ZELERROR_NO_ERROR || !ink || ink->ink_info2_valid == 0) return true;
+  return std::all_of(std::begin(ink->ink_info2_low), std::end(ink->ink_info2_low),
+                     [](std::uint8_t flag) { return flag == 0; });
+}
+
 void CStatusMonitor::SetAfterInitFillup(bool value) {
   if (m_bAfterInitFillup.exchange(value) != value)
     ZEL_TRACE_MSG("CStatusMonitor::SetAfterInitFillup", "bInitFillup=%d", value ? 1 : 0);

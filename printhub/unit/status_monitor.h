@@ -63,6 +63,9 @@ class CStatusMonitor : public CObjectMonitorBase {
   bool IsAllOffInkInfo2Flag();
   bool IsAfterInitFillup();
   void SetAfterInitFillup(bool value);
+  // False when the printer's ink record reports an AID warning (its second
+  // ink information valid with a flag set); true also when the read fails.
+  bool IsAIDWarningClear();
   void CheckProductStatus(const std::u16string& product_id);
 
   // Conversions of the replies into the status record.
