@@ -59,6 +59,7 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
     kernel_set = KernelSetCode(output->horizontalResolution, output->verticalResolution, output->outputBits);
     if (kernel_set == 0) return kNvhtMissing;
   }
+  if (int rc = CheckGrayToInk(order.count, *ink)) return rc;
   PlaneMatrix matrices[kMaxPlanes]{};
   if (int rc = LoadMonoScreens(block.screen_selection, block.start_offsets, order.count, memory, tables, matrices))
     return rc;

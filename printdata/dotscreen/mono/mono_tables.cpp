@@ -50,6 +50,13 @@ DotValue* ExpandWide(const DotValue* rows, std::uint32_t n, int output_kind, Wor
 
 }  // namespace
 
+int CheckGrayToInk(std::int32_t plane_count, const MonoInkRecord& ink) {
+  if (plane_count != 8 && plane_count != 10) return kBandMissing;
+  if (static_cast<std::int32_t>(ink.ink_count) != plane_count) return 18;
+  if (ink.level_count != 256) return kBandMissing;
+  return 0;
+}
+
 bool AcceptedInputKind(std::int32_t kind) {
   return kind == 0 || kind == 1 || kind == 2 || kind == 3 || kind == 7 || kind == 9 || kind == 10;
 }
@@ -58,7 +65,7 @@ int CreateMonoTableRecord(const MonoTableInputs& in, WorkMemory* memory, MonoTab
   if (!out) return kBandMissing;
   *out = nullptr;
   if (!memory || !in.dot_sizes || !in.ink || !in.matrices) return kBandMissing;
-  if (in.plane_count != 8 && in.plane_count != 10) return kBandMissing;
+  if (int rc = CheckGrayToInk(in.plane_count, *in.ink)) return rc;
   int status = 0;
   auto* record = WorkNew<MonoTableRecord>(memory, &status);
   if (!record) return status;
@@ -67,8 +74,6 @@ int CreateMonoTableRecord(const MonoTableInputs& in, WorkMemory* memory, MonoTab
   record->output_kind = in.output_kind;
 
   // Gray-to-ink table, columns in plane order.
-  if (static_cast<std::int32_t>(in.ink->ink_count) != in.plane_count) return 18;
-  if (in.ink->level_count != 256) return kBandMissing;
   for (int g = 0; g < 256; ++g)
     for (int k = 0; k < in.plane_count; ++k) record->gray_to_ink[g][k] = in.ink->table[g][kPlaneChannel[k]];
 

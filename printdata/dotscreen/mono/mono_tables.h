@@ -54,6 +54,10 @@ struct MonoTableInputs {
   const PlaneMatrix* matrices;     // one per plane
 };
 
+// 0, 19 (plane count other than 8 or 10, not 256 levels) or 18 (ink count
+// other than the plane count): the gray-to-ink table fits the job.
+int CheckGrayToInk(std::int32_t plane_count, const MonoInkRecord& ink);
+
 // 0, 18 (ink count other than the plane count), 19 (missing part, plane
 // count other than 8 or 10, 256 levels wanted), 20 (kernels), or the
 // work memory's and diffusion stage's codes.

@@ -187,5 +187,17 @@ TEST(MonoEngine, TableRecordRefusals) {
   }
 }
 
+TEST(MonoEngine, GrayToInkMustFitThePlanes) {
+  auto ink = std::make_unique<MonoInkRecord>();
+  ink->ink_count = 9;
+  ink->level_count = 256;
+  EXPECT_EQ(CheckGrayToInk(8, *ink), 18);  // nine columns for eight planes
+  EXPECT_EQ(CheckGrayToInk(9, *ink), kBandMissing);
+  ink->ink_count = 10;
+  EXPECT_EQ(CheckGrayToInk(10, *ink), 0);
+  ink->level_count = 255;
+  EXPECT_EQ(CheckGrayToInk(10, *ink), kBandMissing);
+}
+
 }  // namespace
 }  // namespace zel::dotscreen::mono
