@@ -139,7 +139,7 @@ int CZELComIF::UnloadAll() {
 }
 
 int CZELComIF::LoadSide(bool with_handlers, const char16_t* receive_folder,
-                        std::initializer_list<std::uint32_t> module_ids, std::vector<int>* order) {
+                        std::initializer_list<std::uint32_t> module_ids, std::vector<LoadedTransport>* order) {
   own_address_ = kZELComLoopback;
   if (with_handlers) {
     if (!receive_folder) return zel::ZELERROR_PARAMETER;
@@ -149,9 +149,21 @@ int CZELComIF::LoadSide(bool with_handlers, const char16_t* receive_folder,
   for (std::uint32_t id : module_ids) {
     const int protocol = LoadTransport(id);
     if (protocol < 0) return protocol;
-    order->push_back(protocol);
+    order->emplace_back(protocol, nullptr);
+  }
+  for (auto& [protocol, transport] : *order) {
+    const int nRet = FindTransport(protocol, &transport);
+    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
   }
   return zel::ZELERROR_NO_ERROR;
+}
+
+int CZELComIF::FinishInitialize(const char* where, int result) {
+  if (result == zel::ZELERROR_NO_ERROR) return result;
+  ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", result);
+  ZEL_TRACE_MSG(where, "Initialize Failed");
+  ReleaseTransports();
+  return ZELERROR_COM_INITIALIZE;
 }
 
 int CZELComIF::RegisterSink(IZELCommunicationModuleIF* transport, int protocol) {

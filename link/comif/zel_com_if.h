@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/common/zel_com_module.h"
@@ -62,10 +63,14 @@ class CZELComIF : public IZELComNotify {
   int LoadTransport(std::uint32_t module_id);
   int UnloadAll();
   // Start of an initialisation: with handlers, the receive folder is set
-  // (-1004 without one); then the side's transports are loaded, their
-  // protocols listed in load order.
+  // (-1004 without one); then the side's transports are loaded, listed with
+  // their protocols in load order.
+  using LoadedTransport = std::pair<int, IZELCommunicationModuleIF*>;
   int LoadSide(bool with_handlers, const char16_t* receive_folder, std::initializer_list<std::uint32_t> module_ids,
-               std::vector<int>* order);
+               std::vector<LoadedTransport>* order);
+  // End of an initialisation: a failure is traced under `where`, the
+  // transports are released and -7005 returned.
+  int FinishInitialize(const char* where, int result);
   // Registers this object with a transport once.
   int RegisterSink(IZELCommunicationModuleIF* transport, int protocol);
   // Listens on a port; a port already taken (-7001) is no failure. Ports

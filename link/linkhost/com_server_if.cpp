@@ -22,26 +22,16 @@ CComServerIF::~CComServerIF() { UnloadAll(); }
 
 int CComServerIF::ZELCom_SIInitialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIInitialize");
-  const int nRet = Initialize(handlers, receive_folder);
-  if (nRet != zel::ZELERROR_NO_ERROR) {
-    ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
-    ZEL_TRACE_MSG("CComServerIF::ZELCom_SIInitialize", "ZELCom_SIInitialize Failed");
-    ReleaseTransports();
-    return ZELERROR_COM_INITIALIZE;
-  }
-  return zel::ZELERROR_NO_ERROR;
+  return FinishInitialize("CComServerIF::ZELCom_SIInitialize", Initialize(handlers, receive_folder));
 }
 
 int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
-  std::vector<int> order;
+  std::vector<LoadedTransport> order;
   int nRet = LoadSide(handlers != nullptr, receive_folder,
                       {ZELModuleID_PssComRpc, ZELModuleID_PssComUDP, ZELModuleID_PssComTCP}, &order);
   if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
   if (handlers) handlers_ = *handlers;
-  for (int protocol : order) {
-    IZELCommunicationModuleIF* t = nullptr;
-    nRet = FindTransport(protocol, &t);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  for (const auto& [protocol, t] : order) {
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
       nRet = t->ZELComIFInitialize(protocol == ZELCOM_PROTOCOL_LOCAL && handlers ? 1 : 0);
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;

@@ -51,26 +51,16 @@ CComClientIF::~CComClientIF() { UnloadAll(); }
 
 int CComClientIF::ZELCom_CIInitialize(const ComClientHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComClientIF::ZELCom_CIInitialize");
-  const int nRet = Initialize(handlers, receive_folder);
-  if (nRet != zel::ZELERROR_NO_ERROR) {
-    ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
-    ZEL_TRACE_MSG("CComClientIF::ZELCom_CIInitialize", "ZELCom_CIInitialize Failed");
-    ReleaseTransports();
-    return ZELERROR_COM_INITIALIZE;
-  }
-  return zel::ZELERROR_NO_ERROR;
+  return FinishInitialize("CComClientIF::ZELCom_CIInitialize", Initialize(handlers, receive_folder));
 }
 
 int CComClientIF::Initialize(const ComClientHandlerTable* handlers, const char16_t* receive_folder) {
-  std::vector<int> order;
+  std::vector<LoadedTransport> order;
   int nRet = LoadSide(handlers != nullptr, receive_folder,
                       {ZELModuleID_ClientComRpc, ZELModuleID_ClientComUDP, ZELModuleID_ClientComTCP}, &order);
   if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
   if (handlers) handlers_ = *handlers;
-  for (int protocol : order) {
-    IZELCommunicationModuleIF* t = nullptr;
-    nRet = FindTransport(protocol, &t);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  for (const auto& [protocol, t] : order) {
     nRet = t->ZELComIFInitialize(0);
     if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
     if (!handlers) continue;

@@ -48,6 +48,21 @@ int SetUpSource(WorkMemory* memory, TableSource* tables, const SourceDescription
   return 0;
 }
 
+MergedSettings MergeSettings(const InitParams& params, SourceSettings& primary, const SourceSettings* second) {
+  MergedSettings merged{};
+  merged.output = &params.output;
+  merged.primary_profile = primary.profile;
+  merged.second_profile = second ? second->profile : nullptr;
+  merged.two_sources = second ? 1 : 0;
+  merged.dot_sizes = primary.dot_sizes;
+  merged.screen_selection = primary.block.screen_selection;
+  merged.start_offsets = primary.block.start_offsets;
+  merged.ubec_extbl = primary.block.ubec_extbl;
+  merged.halftone_table = primary.block.halftone_table;
+  merged.colour_order = &primary.colour_order;
+  return merged;
+}
+
 std::int32_t BlackIndex(const ColourOrder& order) {
   for (std::int32_t i = 0; i < order.count && i < kMaxPlanes; ++i)
     if (order.codes[i] == 0 || order.codes[i] == 12) return i;
@@ -65,17 +80,7 @@ int CreateBlockEngine(WorkMemory* memory, TableSource* tables, const InitParams&
     if (int rc = SetUpSource(memory, tables, params.second, output, params.secondExtra, &second)) return rc;
   }
 
-  MergedSettings merged{};
-  merged.output = &params.output;
-  merged.primary_profile = primary->profile;
-  merged.second_profile = second ? second->profile : nullptr;
-  merged.two_sources = second ? 1 : 0;
-  merged.dot_sizes = primary->dot_sizes;
-  merged.screen_selection = primary->block.screen_selection;
-  merged.start_offsets = primary->block.start_offsets;
-  merged.ubec_extbl = primary->block.ubec_extbl;
-  merged.halftone_table = primary->block.halftone_table;
-  merged.colour_order = &primary->colour_order;
+  const MergedSettings merged = MergeSettings(params, *primary, second);
 
   int status = 0;
   auto* engine = WorkNew<BlockEngine>(memory, &status);

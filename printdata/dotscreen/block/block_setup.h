@@ -52,6 +52,9 @@ struct MergedSettings {
 int SetUpSource(WorkMemory* memory, TableSource* tables, const SourceDescription* source,
                 const OutputDescription* output, std::uint32_t extra, SourceSettings** out);
 
+// The merge of the source records (the second one may be null).
+MergedSettings MergeSettings(const InitParams& params, SourceSettings& primary, const SourceSettings* second);
+
 // Black index of the engine: the first plane of colour code 0 or 12, -1 when none.
 std::int32_t BlackIndex(const ColourOrder& order);
 

@@ -97,5 +97,10 @@ int ReduceForOneBit(DotSizeRecord* record, std::int32_t output_bits, std::uint32
 // Normalised colour code of a table entry: 0..17, 128..133, 142..144 stay,
 // anything else becomes 254.
 std::uint32_t NormaliseColourCode(std::uint32_t code);
+// The entry of a plane among normalised entry codes: the first of its own
+// code; for codes 12 and 13 with a black slot the entry of code 0; else the
+// entry of code 254. -1 when none.
+int MatchColourEntry(const std::uint32_t* entry_codes, std::size_t count, std::uint32_t plane_code,
+                     bool black_slot);
 
 }  // namespace zel::dotscreen

@@ -33,9 +33,10 @@ int AdjustLevelCurves(DotSizeRecord* record, const CurveAdjustInput& input, Work
 // False when f lies outside 0 to 8.
 bool ComposeCurve(std::uint32_t* plane_curve, const std::uint32_t* curve, int fraction_bits);
 
-// Applies a curve set of `size` bytes; false (nothing changed) when it is
-// malformed.
-bool ApplyCurveSet(DotSizeRecord* record, const std::uint8_t* curve_set, std::size_t size);
+// Applies a curve set of `size` bytes (planes of codes 12 and 13 take the
+// curve of code 0 when the job has a black slot); false, with nothing
+// changed, when it is malformed.
+bool ApplyCurveSet(DotSizeRecord* record, const std::uint8_t* curve_set, std::size_t size, bool black_slot);
 // The total size a curve set states (its first four bytes).
 std::uint32_t CurveSetSize(const std::uint8_t* curve_set);
 
