@@ -161,7 +161,6 @@ int EndPage(NvhtHandle handle) {
   auto* mono = static_cast<MonoEngine*>(engine);
   if (!mono->dither_generator) return kNvhtPageEndNoEngine;
   ReseedGenerator(mono->dither_generator);
-  EndMonoPage(mono);
   return 0;
 }
 

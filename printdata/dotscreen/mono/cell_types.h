@@ -4,13 +4,13 @@
 // position stepping shared by the line start and the 2-bit kernels.
 #include <cstdint>
 
+#include "printdata/dotscreen/dots/dot_value_tables.h"
+
 namespace zel::dotscreen::mono {
 
 // Six values per input level on the scale of 4080 per full dot: value 0 any
 // dot, value 1 medium or large, value 2 large (1-bit output: value 0 dots).
-struct DotValue {
-  std::uint32_t v[6];
-};
+using DotValue = zel::dotscreen::DotValue;
 
 // A threshold matrix in cell layout: row pairs of 2W entries, each cell as
 // top-left, bottom-left, top-right, bottom-right.

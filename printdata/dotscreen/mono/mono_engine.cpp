@@ -63,9 +63,10 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   PlaneMatrix matrices[kMaxPlanes]{};
   if (int rc = LoadMonoScreens(block.screen_selection, block.start_offsets, order.count, memory, tables, matrices))
     return rc;
-  const MonoTableInputs inputs{order.count,  selectors.ink_set_code, output->halftoneMethod, kernel_set,
-                               output->inputKind, output->outputBits, output->pageWidth,  dot_sizes,
-                               ink,          matrices};
+  const MonoTableInputs inputs{order.count,       selectors.ink_set_code, output->halftoneMethod,
+                               kernel_set,        output->inputKind,      output->outputBits,
+                               output->pageWidth, output,                 dot_sizes,
+                               ink,               matrices};
   if (int rc = CreateMonoTableRecord(inputs, memory, &engine->table_record)) return rc;
   engine->dither_generator = CreateGenerator(memory, &status);
   if (!engine->dither_generator) return status;

@@ -30,8 +30,5 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
 // One Halftone call; the interface has checked pointers, row count, width
 // and the engine's parts. The first result other than 0, else 0.
 int RunMonoBand(MonoEngine* engine, const HalftoneBand& band);
-// Page end: the error carried to the next line pair is dropped, so each
-// page starts from the same state.
-void EndMonoPage(MonoEngine* engine);
 
 }  // namespace zel::dotscreen

@@ -9,45 +9,6 @@ namespace zel::dotscreen {
 namespace mono {
 namespace {
 
-constexpr std::uint32_t kWideRecords = 65535;
-
-// A plane's 511 dot rows in the unit of 4080 per full dot.
-DotValue* CopyDotRows(const DotTable& table, WorkMemory* memory, int* status) {
-  auto* rows = static_cast<DotValue*>(WorkAllocate(memory, sizeof(DotValue) * kDotRows, true, status));
-  if (!rows) return nullptr;
-  const std::uint32_t n = std::min<std::uint32_t>(table.size_count, 6);
-  const std::uint32_t f = table.full_dot;
-  for (int r = 0; r < kDotRows; ++r) {
-    for (std::uint32_t j = 0; j < n; ++j) rows[r].v[j] = table.rows[r].size[j];
-    if (f != 4080 && f != 0)
-      for (std::uint32_t& v : rows[r].v) v = static_cast<std::uint32_t>((std::uint64_t{v} * 4080 + f / 2) / f);
-  }
-  return rows;
-}
-
-// 65535 records interpolated from the 511 points at 0, 128, ..., 65280.
-DotValue* ExpandWide(const DotValue* rows, std::uint32_t n, int output_kind, WorkMemory* memory, int* status) {
-  auto* wide = static_cast<DotValue*>(WorkAllocate(memory, sizeof(DotValue) * kWideRecords, true, status));
-  if (!wide) return nullptr;
-  n = std::min<std::uint32_t>(n, 6);
-  for (int s = 0; s < kDotRows - 1; ++s) {
-    for (int i = 128 * s; i < 128 * s + 128; ++i) {
-      for (std::uint32_t j = 0; j < n; ++j) {
-        const std::int64_t a = rows[s].v[j], b = rows[s + 1].v[j];
-        wide[i].v[j] = static_cast<std::uint32_t>(b + (b - a) * (i - 128 * (s + 1)) / 128);
-      }
-    }
-  }
-  wide[65280] = wide[65279];
-  if (output_kind == 2) {
-    for (std::uint32_t i = 0; i < kWideRecords; ++i) {
-      wide[i].v[0] += wide[i].v[1] + wide[i].v[2];
-      wide[i].v[1] += wide[i].v[2];
-    }
-  }
-  return wide;
-}
-
 }  // namespace
 
 int CheckGrayToInk(std::int32_t plane_count, const MonoInkRecord& ink) {
@@ -64,7 +25,7 @@ bool AcceptedInputKind(std::int32_t kind) {
 int CreateMonoTableRecord(const MonoTableInputs& in, WorkMemory* memory, MonoTableRecord** out) {
   if (!out) return kBandMissing;
   *out = nullptr;
-  if (!memory || !in.dot_sizes || !in.ink || !in.matrices) return kBandMissing;
+  if (!memory || !in.dot_sizes || !in.ink || !in.matrices || !in.output) return kBandMissing;
   if (int rc = CheckGrayToInk(in.plane_count, *in.ink)) return rc;
   int status = 0;
   auto* record = WorkNew<MonoTableRecord>(memory, &status);
@@ -78,16 +39,19 @@ int CreateMonoTableRecord(const MonoTableInputs& in, WorkMemory* memory, MonoTab
     for (int k = 0; k < in.plane_count; ++k) record->gray_to_ink[g][k] = in.ink->table[g][kPlaneChannel[k]];
 
   const bool wide = IsWideInput(in.input_kind);
+  record->values = CreateMonoValueTables(in.dot_sizes, in.output, in.plane_count, memory, &status);
+  if (!record->values) return status;
+  if (wide) {
+    record->wide_rows = static_cast<DotValue*>(WorkAllocate(
+        memory, sizeof(DotValue) * kExpandedRecords * static_cast<std::size_t>(in.plane_count), true, &status));
+    if (!record->wide_rows) return status;
+    if (int rc = ExpandMonoValueTables(record->wide_rows, record->values, in.plane_count, in.output_kind)) return rc;
+  }
   for (int k = 0; k < in.plane_count; ++k) {
-    const std::uint32_t t = in.dot_sizes->planes[k].dot_table;
-    if (t >= kMaxDotTables || !in.dot_sizes->tables[t].rows) return kBandMissing;
-    record->dot_rows[k] = CopyDotRows(in.dot_sizes->tables[t], memory, &status);
-    if (!record->dot_rows[k]) return status;
-    record->sizes[k] = in.dot_sizes->tables[t].size_count;
-    if (wide) {
-      record->wide_rows[k] = ExpandWide(record->dot_rows[k], record->sizes[k], in.output_kind, memory, &status);
-      if (!record->wide_rows[k]) return status;
-    }
+    const std::uint32_t t = record->values->colour_table[k];
+    if (t >= kMaxDotTables) return kBandMissing;
+    record->dot_rows[k] = record->values->tables[t].records;
+    record->sizes[k] = record->values->tables[t].column_count;
     std::memcpy(record->level_tables[k], in.dot_sizes->planes[k].curve, sizeof(record->level_tables[k]));
     record->matrices[k] = in.matrices[k];
     if (!record->matrices[k].view.thresholds) return kBandMissing;
@@ -120,15 +84,20 @@ int CreateMonoBuffers(MonoEngine* engine, std::int32_t input_kind, std::int32_t 
   return 0;
 }
 
-}  // namespace mono
-
-void EndMonoPage(MonoEngine* engine) {
-  if (!engine || !engine->table_record || !engine->table_record->diffusion) return;
-  mono::DiffusionStage& stage = *engine->table_record->diffusion;
-  const std::size_t block = 2 * (4 * static_cast<std::size_t>(std::max(engine->page_width, 0)) + 240);
-  for (std::int32_t* buffer : stage.buffers)
+// The error carried to the next line pair is dropped when a page starts:
+// the generator is in its seed state only before the first band of a job or
+// after a page end, as every band of a diffused job draws from it.
+void StartPageIfDue(const MonoEngine& engine) {
+  const MonoTableRecord& t = *engine.table_record;
+  if (!t.diffusion || !engine.dither_generator) return;
+  for (int w = 0; w < 4; ++w)
+    if (engine.dither_generator->s[w] != kDitherSeedState.s[w]) return;
+  const std::size_t block = 2 * (4 * static_cast<std::size_t>(std::max(engine.page_width, 0)) + 240);
+  for (std::int32_t* buffer : t.diffusion->buffers)
     if (buffer) std::memset(buffer, 0, block);
 }
+
+}  // namespace mono
 
 int RunMonoBand(MonoEngine* engine, const HalftoneBand& band) {
   using namespace mono;
@@ -165,6 +134,8 @@ int RunMonoBand(MonoEngine* engine, const HalftoneBand& band) {
     if (end & 1) GrayColumnKernel(blocks, cursors, ck.pattern, end & ~1);
   }
 
+  StartPageIfDue(*engine);
+
   // Per-band rows of gray input.
   const int screened = std::min(planes, 8);
   if (!ck.separated) {
@@ -181,7 +152,8 @@ int RunMonoBand(MonoEngine* engine, const HalftoneBand& band) {
   for (int k = 0; k < planes; ++k) {
     const PlaneMatrix& m = t.matrices[k];
     screens[k] = PlaneScreen{t.kernels[k],
-                             ck.separated ? t.wide_rows[k] : (k < 8 ? t.level_rows[k] : nullptr),
+                             ck.separated ? t.wide_rows + static_cast<std::size_t>(k) * kExpandedRecords
+                                          : (k < 8 ? t.level_rows[k] : nullptr),
                              static_cast<const std::uint32_t*>(engine->block_buffers[ck.separated ? k : 0]),
                              m.view,
                              m.e,

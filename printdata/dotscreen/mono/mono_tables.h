@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "printdata/dotscreen/dots/dot_size_record.h"
+#include "printdata/dotscreen/dots/dot_value_tables.h"
 #include "printdata/dotscreen/interface/halftone_band.h"
 #include "printdata/dotscreen/mono/column_kernels.h"
 #include "printdata/dotscreen/mono/diffusion_stage.h"
@@ -24,9 +25,10 @@ struct MonoTableRecord {
   std::int32_t input_kind;
   std::int32_t output_kind;
   mono::PlaneKernel kernels[kMaxPlanes];
-  mono::DotValue* dot_rows[kMaxPlanes];   // 511 rows of the plane's table
-  std::uint32_t sizes[kMaxPlanes];        // dot sizes in use
-  mono::DotValue* wide_rows[kMaxPlanes];  // 65535 records, separated input only
+  MonoValueTables* values;                     // 511 points per dot table
+  const DotValue* dot_rows[kMaxPlanes];        // the plane's 511 points
+  std::uint32_t sizes[kMaxPlanes];             // dot sizes in use
+  DotValue* wide_rows;                         // 65535 records per plane, separated input only
   std::uint32_t level_tables[kMaxPlanes][256];
   mono::PlaneMatrix matrices[kMaxPlanes];
   mono::DiffusionStage* diffusion;
@@ -49,6 +51,7 @@ struct MonoTableInputs {
   std::int32_t input_kind;
   std::int32_t output_kind;
   std::int32_t page_width;
+  const OutputDescription* output;
   const DotSizeRecord* dot_sizes;  // 511 rows per table
   const MonoInkRecord* ink;        // finished gray-to-ink table
   const PlaneMatrix* matrices;     // one per plane

@@ -53,8 +53,10 @@ class MonoJob {
     dots_->table_count = 1;
     dots_->plane_count = static_cast<std::uint32_t>(planes);
     dots_->tables[0] = DotTable{4080, output_kind == 2 ? 3u : 1u, dot_rows_.data(), {}};
-    for (int k = 0; k < planes; ++k)
+    for (int k = 0; k < planes; ++k) {
+      dots_->planes[k].dot_table = 0;
       for (std::uint32_t i = 0; i < 256; ++i) dots_->planes[k].curve[i] = 256 * i;
+    }
     // Gray-to-ink: ink column c lays (255 - g) x (c + 2) / 12 levels.
     ink_ = std::make_unique<MonoInkRecord>();
     ink_->ink_count = static_cast<std::uint32_t>(planes);
@@ -68,8 +70,9 @@ class MonoJob {
     engine_->colour_count = planes;
     EXPECT_EQ(CreateMonoBuffers(engine_, 0, 0, memory_), 0);
     const int kernel_set = method == 1 ? (output_kind == 1 ? 7 : 1) : 0;
-    const MonoTableInputs inputs{planes, ink_set, method, kernel_set, 0, output_kind, kWidth, dots_.get(), ink_.get(),
-                                 matrices_};
+    output_.outputBits = output_kind;
+    const MonoTableInputs inputs{planes, ink_set,  method,      kernel_set, 0, output_kind, kWidth, &output_,
+                                 dots_.get(), ink_.get(), matrices_};
     create_status_ = CreateMonoTableRecord(inputs, memory_, &engine_->table_record);
     engine_->dither_generator = CreateGenerator(memory_, &status);
   }
@@ -95,7 +98,6 @@ class MonoJob {
     }
     // The page end as HalftonePageEnd makes it.
     ReseedGenerator(engine_->dither_generator);
-    EndMonoPage(engine_);
     return page;
   }
 
@@ -106,6 +108,7 @@ class MonoJob {
   std::unique_ptr<MonoInkRecord> ink_;
   testing::Matrix matrix_ = EvenMatrix();
   PlaneMatrix matrices_[10];
+  OutputDescription output_{};
   MonoEngine* engine_ = nullptr;
   int create_status_ = -1;
 };
