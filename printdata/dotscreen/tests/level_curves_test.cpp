@@ -225,6 +225,77 @@ TEST_F(Curves, WeightCompensationWorkedByHand) {
   }
 }
 
+// Layer table of version 2 for ink set 1 with output bit code 2 (three
+// levels per colour, twelve in all): the selection entry whose texts match
+// "M1" (value 5) and "7" (value 9) gives cyan's first level switch index 0.
+std::vector<std::uint8_t> LayerTableV2(std::uint8_t total) {
+  Bytes b;
+  b.U8('H').U8('L').U8('<').U8('c').Zeros(4).U16(2).Zeros(6);
+  const std::size_t heads = b.Size();
+  b.U32(0).U16(0).Zeros(2).U16(0).Zeros(6);
+  b.Put32(heads, static_cast<std::uint32_t>(b.Size()));
+  b.U8(2).U8(2).Text("M0", false).U8(4).U8(2).Text("M1", false).U8(5);
+  b.Put16(heads + 4, static_cast<std::uint32_t>(b.Size()));
+  b.U8(1).U8(1).Text("7", false).U8(9);
+  b.Put16(heads + 8, static_cast<std::uint32_t>(b.Size()));
+  const std::size_t selections = b.Size();
+  b.U8(3).U8(1).U8(2).U8(6).U8(0xFF).U32(0);  // another sixth-column value
+  b.U8(1).U8(1).U8(5).U8(0xFF).U32(0);        // another output bit code
+  b.U8(1).U8(2).U8(5).U8(9).U32(0);
+  b.Put32(selections + 1 + 16 + 4, static_cast<std::uint32_t>(b.Size()));
+  b.U8(total).U8(1).U8(0).U8(255).U8(255);
+  for (int i = 0; i < 9; ++i) b.U8(255);
+  return b.Data();
+}
+
+TEST_F(Curves, LayerTableVersionTwo) {
+  std::vector<std::uint16_t> weights(256, 128);
+  weights[64] = 192;
+  const struct {
+    std::uint8_t total;
+    int expected;
+    std::uint32_t level1;
+  } cases[] = {{12, 0, 320}, {11, kNvhtLayerTable, 256}};
+  for (const auto& c : cases) {
+    DotSizeRecord* record = Record(1);
+    TableSource* source = SourceOn(TablesOf({{kLayerTableId, LayerTableV2(c.total)}, {300, InkWeights(0, weights)}}));
+    const std::uint8_t switches[4] = {0, 2, 0, 64};
+    EXPECT_EQ(AdjustLevelCurves(record, Input(nullptr, switches, 300), memory_, source), c.expected);
+    EXPECT_EQ(record->planes[0].curve[1], c.level1);
+    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(record->planes[3].curve[i], i * 256);
+    EXPECT_EQ(CloseTableSource(source), 0);
+  }
+}
+
+TEST_F(Curves, FiveClassJobsShareOneWeightSetBetweenTwoSizes) {
+  // Two sizes of rows 8 r each: reference amount 2 x 2048 r = 4096 r as
+  // before. The ink weight table has one size (Z = 1); in a five-class job
+  // size 1 takes size 0's weights and switch indexes, so both sizes carry
+  // ratio 81920 and level 1 maps to 320 (size 1 alone at the reference would
+  // give 2560 + 2048 = 4608: 288).
+  std::vector<std::uint16_t> weights(256, 128);
+  weights[64] = 192;
+  for (std::uint32_t classes : {5u, 3u}) {
+    DotSizeRecord* record = Record(1);
+    record->class_count = classes;
+    DotTable& table = record->tables[0];
+    table.size_count = 2;
+    table.size_values[1] = 1;
+    for (std::uint32_t r = 0; r < 256; ++r) table.rows[r].size[0] = table.rows[r].size[1] = 8 * r;
+    TableSource* source = SourceOn(TablesOf({{kLayerTableId, LayerTable(1, "", 0x00)}, {300, InkWeights(0, weights)}}));
+    const std::uint8_t switches[4] = {0, 2, 0, 64};
+    const int rc = AdjustLevelCurves(record, Input(nullptr, switches, 300), memory_, source);
+    if (classes == 5) {
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(record->planes[0].curve[1], 320u);
+      EXPECT_EQ(record->planes[0].curve[4], 1280u);
+    } else {
+      EXPECT_EQ(rc, kNvhtInkWeightTable);  // one weight size for two dot sizes
+    }
+    EXPECT_EQ(CloseTableSource(source), 0);
+  }
+}
+
 TEST_F(Curves, FaultyCompensationTables) {
   std::vector<std::uint16_t> weights(256, 128);
   Bytes bad_signature;
