@@ -79,6 +79,7 @@ IBryceIF::IBryceIF(const std::u16string& library) {
 IBryceIF::~IBryceIF() {
   ZEL_TRACE_IN("IBryceIF::~IBryceIF");
   if (m_hBryce && m_pDestroyJob) m_pDestroyJob(m_hBryce);
+  ClosePrnOutput(&m_stPrnOutput);
   DestroyHStruct(m_stHstruct);
   DestroyPrtStruct(m_stPrtStruct);
   Terminate();
@@ -97,6 +98,11 @@ int IBryceIF::Initialize(const std::u16string& library) {
   m_stBryceOpt.lppszRsc_File = m_pRscFiles;
   m_stBryceOpt.nRscFileCount = 1;
   m_stBryceOpt.lpfnOutput = &BandOutputToMachineCtrl;
+  m_nDebugFlags = ZELUtilGetDebugOutputFlags(ZELSide_Controller);
+  if (m_nDebugFlags & ZELDebugFlag_OutputPRN) {
+    ZEL_TRACE_MSG("IBryceIF::Initialize", "Enable developper suport output PRN.");
+    m_stBryceOpt.lpfnOutput = &BandOutputWithPrnCopy;
+  }
   if (library.empty()) return zel::ZELERROR_NO_OBJECT;
   m_hModule = zel::LoadedModule(zel::PathFromU16(library));
   if (!m_hModule.Loaded()) {
@@ -309,14 +315,31 @@ int IBryceIF::InitializeJob(CProduct* product, CImageData* page, CPrinterUnitCtr
       return code;
     }
     m_stBryceOpt.hParam = unit->GetMachineCtrl();
+    if (m_nDebugFlags & ZELDebugFlag_OutputPRN) {
+      ClosePrnOutput(&m_stPrnOutput);
+      m_stPrnOutput = PrnOutputRecord{};
+      int nRetDevSupp = OpenPrnOutput(&m_stPrnOutput, unit->GetMachineCtrl(), m_szSerial);
+      if (nRetDevSupp != ZELERROR_NO_ERROR) {
+        ClosePrnOutput(&m_stPrnOutput);
+        m_stBryceOpt.hParam = nullptr;
+        return code = nRetDevSupp;
+      }
+      m_stBryceOpt.hParam = &m_stPrnOutput;
+    }
+    auto end_prn = [&] {
+      ClosePrnOutput(&m_stPrnOutput);
+      if (m_nDebugFlags & ZELDebugFlag_OutputPRN) m_stBryceOpt.hParam = nullptr;
+    };
     std::int32_t r = m_pInitJob(&m_hBryce, &m_stPrtStruct, &m_stBryceOpt);
     if (r != 0) {
       ZEL_TRACE_CHECK("nBryceRet == ER_NOERROR", BandCode(r));
       m_hBryce = nullptr;
+      end_prn();
       return code = BandCode(r);
     }
     if (!m_hBryce) {
       ZEL_TRACE_CHECK("m_hBryce != NULL", kBandCodeBase);
+      end_prn();
       return code = kBandCodeBase;
     }
     m_poMachineCtrlIF = unit->GetMachineCtrl();
@@ -409,6 +432,8 @@ int IBryceIF::SendBand(const std::uint8_t* bits, std::uint16_t bytes_per_pixel, 
   BandBitmap bitmap{(band.right - band.left) * bytes_per_pixel, bits};
   BandNumber number{m_wBandCounter, 0, 0, 0};
   std::int32_t r = m_pBandOut(m_hBryce, &clip, &bitmap, nullptr, &band, &number);
+  if (m_nDebugFlags & ZELDebugFlag_OutputImageForBryce)
+    m_oBandDump.OnBand(m_wBandCounter, bits, bitmap.bytes_per_line, band.top, band.right, band.bottom);
   ZEL_TRACE_MSG("IBryceIF::BandOut", "BandRect : (left,top,right,bottom) = (%d,%d,%d,%d)", band.left, band.top,
                 band.right, band.bottom);
   ZEL_TRACE_MSG("IBryceIF::BandOut", "ClipRect : (left,top,right,bottom) = (%d,%d,%d,%d)", clip.left, clip.top,
@@ -497,6 +522,7 @@ int IBryceIF::TerminatePage(void*) {
   }
   PageEndRecord end{1, 0, 0, 0};
   std::int32_t r = m_pTerminatePage(m_hBryce, &end);
+  m_oBandDump.Close();
   DestroyHStruct(m_stHstruct);
   m_nColorModel = -1;
   if (r != 0) {
@@ -521,6 +547,10 @@ int IBryceIF::DestroyJob() {
   m_hBryce = nullptr;
   m_nColorModel = -1;
   m_poMachineCtrlIF = nullptr;
+  if (m_nDebugFlags & ZELDebugFlag_OutputPRN) {
+    ClosePrnOutput(&m_stPrnOutput);
+    m_stBryceOpt.hParam = nullptr;
+  }
   DestroyPrtStruct(m_stPrtStruct);
   m_bJobInitialized = false;
   return ZELERROR_NO_ERROR;

@@ -10,6 +10,7 @@
 
 #include "platform/module_loader.h"
 #include "printhub/products/back_print.h"
+#include "printhub/products/band_developer_output.h"
 #include "printhub/products/band_records.h"
 #include "printhub/service/print_server_records.h"
 
@@ -94,6 +95,11 @@ class IBryceIF {
   bool m_bJobInitialized = false;
   std::int32_t m_nAreaWidth = 0;
   std::int32_t m_nAreaHeight = 0;
+  // Developer outputs (debug settings file): the .prn copy of a job's data
+  // and the dump of a page's bands.
+  std::uint32_t m_nDebugFlags = 0;
+  PrnOutputRecord m_stPrnOutput;
+  CBandImageDump m_oBandDump;
 };
 
 // The output callback: one block to machine control as print data

@@ -14,6 +14,7 @@
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/job_waiter.h"
+#include "printhub/products/next_product_source.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/products/sorter.h"
@@ -572,20 +573,13 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   }
   if (!have_page) return no("2.bIsJoin=%d");
   // Both products print from the paper source of this one.
-  if (next->IsForcedSourceFlag() && next->GetPaperSource() != product->GetPaperSource()) {
-    ZEL_TRACE_MSG(kMethod, "4.bIsJoin=%d, CurPaperSourceNo=%d, NextPaperSourceNo=%d", 0, product->GetPaperSource(),
-                  next->GetPaperSource());
-    return false;
-  }
+  NextProductPaper paper;
+  if (!IsNextProductOnSameSource(unit, product, next, next_page, &paper)) return false;
   CImageData* first = CImageOwner::get().FindImage(product->GetProductID(), 1);
   if (!first) return no("5.bIsJoin=%d");
   SZELSize cur = product->GetPaperSize(), cur_mm = product->GetPaperSizeMilli();
-  SZELSize nxt = next->GetPaperSize(), nxt_mm = next->GetPaperSizeMilli();
+  SZELSize nxt = paper.size, nxt_mm = paper.size_mm;
   auto turned = [](int rotation) { return rotation == 90 || rotation == 270; };
-  if (turned(next_page.GetRotateAngle())) {
-    std::swap(nxt.nWidth, nxt.nHeight);
-    std::swap(nxt_mm.nWidth, nxt_mm.nHeight);
-  }
   if (turned(first->GetRotation())) {
     std::swap(cur.nWidth, cur.nHeight);
     std::swap(cur_mm.nWidth, cur_mm.nHeight);

@@ -119,9 +119,26 @@ int CPrintJob::DoPrinting(CPrinterUnitCtrl* unit) {
   } catch (...) {
     rc = zel::ZELERROR_UNKNOWN;
   }
+  if (rc != ZELERROR_NO_ERROR) AbandonProduct(unit, rc);
   SetDuringPrintProcessing(false);
   m_bEnded = true;
   return rc;
+}
+
+void CPrintJob::AbandonProduct(CPrinterUnitCtrl* unit, int code) {
+  // The thread ends on a fatal code: its open job ends and its product is
+  // stopped and carried out as a cancel (removed, its requester told), so
+  // that the next thread finds the printer and the unit free.
+  try {
+    const std::u16string id = m_strCurrentProductID;
+    if (id.empty()) return;
+    ZEL_TRACE_MSG(kLoop, "Abandon product after Error=%d: ProductID=%s", code, U8(id).c_str());
+    if (m_spImageProcCtrl && unit->IsJobStarted()) EndOpenJob(unit);
+    if (CProduct* product = CProductOwner::get().FindProduct(id)) product->SetStatus(CProduct::kStopped);
+    unit->CompletedCancel(id.c_str());
+  } catch (...) {
+  }
+  m_strCurrentProductID.clear();
 }
 
 void CPrintJob::EndOpenJob(CPrinterUnitCtrl* unit) {
@@ -147,10 +164,14 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
   CImageProcessingCtrl& render = *m_spImageProcCtrl;
   for (;;) {
     m_Waiter.CheckStopped();
+    // The product in hand, with a share in it: another thread's removal
+    // does not delete it under this one.
+    std::shared_ptr<CProduct> in_hand;
     CProduct* product = nullptr;
     // Step 1: a product to print again.
     if (!resume_id.empty()) {
-      product = CProductOwner::get().FindProduct(resume_id);
+      in_hand = CProductOwner::get().HoldProduct(resume_id);
+      product = in_hand.get();
       if (!product) {
         resume_id.clear();
         unit->UpdatePrinterStatus(requester, kReqCompleteProductPrint);
@@ -210,7 +231,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
           ZEL_TRACE_MSG(kLoop, "Waiting wait...");
           continue;
         }
-        CZELPrintBaseItem* item = unit->GetPrintingProduct();
+        CZELPrintBaseItem* item = unit->GetPrintingProduct(&in_hand);
         if (!item) {
           if (join) {
             ZEL_TRACE_MSG(kLoop, "Send JE @JoinProduct");
@@ -240,7 +261,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
           ZEL_TRACE_MSG(kLoop, "Found Sorter Request");
           continue;
         }
-        product = dynamic_cast<CProduct*>(item);
+        product = in_hand.get();
         if (product) break;
       }
       product_id = product->GetProductID();
@@ -255,6 +276,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     }
 
     // Step 3: start of the product.
+    m_strCurrentProductID = product_id;
     SetDuringPrintProcessing(true);
     if (!product->IsResume() && !unit->IsNetworkErrorOccurred()) {
       PSPrintProgress progress{};
@@ -340,8 +362,10 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
           wait_counter = 0;
         }
       }
+      // A product removed meanwhile (its cancel carried out elsewhere) is
+      // given up as a cancelled one.
       if (product->GetStatus() == CProduct::kCancelRequested || product->IsCancelReserve() ||
-          !unit->CheckClientReachable(requester)) {
+          !unit->CheckClientReachable(requester) || CProductOwner::get().FindProduct(product_id) != product) {
         cancel_waiting = true;
         break;
       }
@@ -413,7 +437,11 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     if (product->IsCancelReserve()) {
       SetDuringPrintProcessing(false);
       product->SetStatus(CProduct::kCancelled);
-      unit->CompletedCancel(product_id.c_str());
+      if (unit->CompletedCancel(product_id.c_str()) == zel::ZELERROR_PS_NO_PRODUCT) {
+        // Removed elsewhere: only the watches of its pages and printing end.
+        if (images) images->Waiting();
+        if (monitor) monitor->SetNormalMonitoring(product_id, false);
+      }
       resume_id.clear();
       join = false;
       last_output = 0;
@@ -452,6 +480,17 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       if (!found) {
         unit->SetUnprocessedSorterUp(false);
         last_output = 0;
+      } else if (found->IsSpare()) {  // the spare flag holds the no-print-product flag
+        if (found->IsResume() && found->GetPausedPrintedPage() > 0) {
+          if (found->IsSorterRequest() && last_output == 1) {
+            Request(unit, kReqSorterUp);
+            InitPageNoForCVP();
+            ZEL_TRACE_MSG(kLoop, "SorterUp by ResumePrint and NoPrintProduct and PausedPrintedPage > 0 ");
+          }
+        } else if (!unit->IsPrintedByOrderID(found->GetOrderID())) {
+          unit->SetUnprocessedSorterUp(false);
+          last_output = 0;
+        }
       }
       ExecuteUnprocessedSorterUp(unit, found);
       bool cancelled = false;
@@ -472,6 +511,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     }
 
     // Step 7: end of the product.
+    m_strCurrentProductID.clear();
     SetDuringPrintProcessing(false);
     if (!join || print_result == kAbortPrint) {
       for (;;) {
@@ -525,6 +565,7 @@ int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* 
       if (CImageOwner::get().GetEndPageNumber(id) == page) break;
     }
     if (product->IsSorterRequest() && product->GetStatus() != CProduct::kResumePending) InitPageNoForCVP();
+    product->SetSpare(no_print_product);
     if (no_print_product) ZEL_TRACE_MSG("CPrintJob::PrintProcessing", "NoPrintProduct=%d", 1);
   }
   if (!*join_product && !job_ended) {

@@ -74,6 +74,8 @@ class CPrintJob {
   int PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product);
   // Ends the open printer job ("Send JE").
   void EndOpenJob(CPrinterUnitCtrl* unit);
+  // After a fatal code: the product in hand stops, its job and image watch end.
+  void AbandonProduct(CPrinterUnitCtrl* unit, int code);
   void SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output);
   void SaveProductSnapshot(CProduct* product);
   void ExecuteUnprocessedSorterUp(CPrinterUnitCtrl* unit, CProduct* product);
@@ -92,4 +94,5 @@ class CPrintJob {
   std::recursive_mutex m_PrintProcessingLock;
   bool m_bDuringPrintProcessing = false;
   std::atomic<int> m_nTarnCheckState{0};
+  std::u16string m_strCurrentProductID;  // the product between its start and its end
 };

@@ -16,9 +16,11 @@
 #include "printhub/products/image_owner.h"
 #include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/paper_source.h"
+#include "printhub/products/previous_product_source.h"
 #include "printhub/products/print_job.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/unit/operation_info_manager.h"
 #include "printhub/unit/print_quality_mode.h"
 #include "printhub/unit/printer_unit_ctrl.h"
@@ -154,6 +156,9 @@ int CPrintJob::PrePrintCheck(CPrinterUnitCtrl* unit, CProduct* product) {
                   source, rotation, converted.nWidth, converted.nHeight, stated.nWidth, stated.nHeight, kind,
                   product->GetPrintQuality(), type, rotate ? 1 : 0, source, selected);
     ZEL_TRACE_MSG(kMethod, "%s", trace);
+    if (result != ZELERROR_NO_ERROR && result != kForceOperation &&
+        FollowPreviousProductSource(unit, product, status, stated, converted, rotation, &selected, &rotate))
+      result = ZELERROR_NO_ERROR;
     if (result != ZELERROR_NO_ERROR && result != kForceOperation) {
       ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode || ZELERROR_PS_FORCE_OPERATION == nErrCode", result);
       return finish(result);
@@ -204,7 +209,13 @@ int CPrintJob::PrePrintCheck(CPrinterUnitCtrl* unit, CProduct* product) {
   }
   product->SetPaperOutput(output);
   ZEL_TRACE_MSG(kMethod, "Set PaperOutput = %d", output);
-  unit->SaveProductPrintInfo(product, poImageData, reinterpret_cast<const std::uint8_t*>(&entry.magazine),
+  // The next product compares its own wishes with this one's, as its file
+  // states them, and the chosen roll's entry.
+  CZELProduct stated_product(false);
+  CZELProduct* kept = product;
+  if (stated_product.LoadProductInfo(CPrintServerConfig::get().GetProductFilePath(id.c_str())) == ZELERROR_NO_ERROR)
+    kept = &stated_product;
+  unit->SaveProductPrintInfo(kept, poImageData, reinterpret_cast<const std::uint8_t*>(&entry),
                              product->IsForcedSourceFlag() ? 1 : 0);
   ZEL_TRACE_MSG(kMethod, "Set PaperSourceNo = %d", product->GetPaperSource());
   return finish(result);

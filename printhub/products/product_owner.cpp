@@ -96,7 +96,8 @@ int CProductOwner::AddProduct(const char16_t* product_id, int long_print_mode, b
     }
     std::lock_guard lk(m_Lock);
     // The same order added meanwhile keeps the first.
-    ZEL_CHECK(m_Products.emplace(std::move(id), std::move(pProduct)).second, zel::ZELERROR_PARAMETER);
+    ZEL_CHECK(m_Products.emplace(std::move(id), std::shared_ptr<CProduct>(std::move(pProduct))).second,
+              zel::ZELERROR_PARAMETER);
     return ZELERROR_NO_ERROR;
   });
 }
@@ -142,6 +143,12 @@ CProduct* CProductOwner::FindProduct(const std::u16string& product_id) {
   std::lock_guard lk(m_Lock);
   auto it = m_Products.find(product_id);
   return it == m_Products.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<CProduct> CProductOwner::HoldProduct(const std::u16string& product_id) {
+  std::lock_guard lk(m_Lock);
+  auto it = m_Products.find(product_id);
+  return it == m_Products.end() ? nullptr : it->second;
 }
 
 CProduct* CProductOwner::FindProduct(const char16_t* product_id) {

@@ -32,10 +32,14 @@ class CProductOwner {
   virtual int RemoveAllProducts();
   virtual CProduct* FindProduct(const std::u16string& product_id);
   virtual CProduct* FindProduct(const char16_t* product_id);
+  // The product with a share in it: it stays alive while the share is
+  // held, even once removed (its folder goes with the removal). Null when
+  // not registered.
+  virtual std::shared_ptr<CProduct> HoldProduct(const std::u16string& product_id);
 
  private:
   CProductOwner() = default;
 
   std::recursive_mutex m_Lock;
-  std::map<std::u16string, std::unique_ptr<CProduct>> m_Products;
+  std::map<std::u16string, std::shared_ptr<CProduct>> m_Products;
 };

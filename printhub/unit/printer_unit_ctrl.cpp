@@ -10,6 +10,7 @@
 #include "platform/eventlog.h"
 #include "platform/named_objects.h"
 #include "platform/text.h"
+#include "printhub/maintenance/input_check_monitor.h"
 #include "printhub/unit/magazine_info_manager.h"
 #include "printhub/unit/operation_info_manager.h"
 #include "printhub/products/image_monitor.h"
@@ -51,6 +52,7 @@ CPrinterUnitCtrl::CPrinterUnitCtrl() : m_spPrinterStatusCtrl(std::make_unique<CP
 }
 
 CPrinterUnitCtrl::~CPrinterUnitCtrl() {
+  EndInputCheck();
   if (m_spStatusMonitor) m_spStatusMonitor->StopMonitoring();
   if (m_spStatusMonitorThread && m_spStatusMonitorThread->joinable()) m_spStatusMonitorThread->join();
   if (m_spPrintJob) m_spPrintJob->Stop();
@@ -366,6 +368,16 @@ std::int32_t CPrinterUnitCtrl::GetOrderIDSorterReqAtCancel() { return m_nOrderID
 CZELPrintBaseItem* CPrinterUnitCtrl::GetPrintingProduct() {
   std::lock_guard lk(m_QueueLock);
   return m_spProductQue ? m_spProductQue->GetPrintingProduct() : nullptr;
+}
+
+CZELPrintBaseItem* CPrinterUnitCtrl::GetPrintingProduct(std::shared_ptr<CProduct>* hold) {
+  std::lock_guard lk(m_QueueLock);
+  CZELPrintBaseItem* item = m_spProductQue ? m_spProductQue->GetPrintingProduct() : nullptr;
+  if (hold) {
+    hold->reset();
+    if (auto* product = dynamic_cast<CProduct*>(item)) *hold = CProductOwner::get().HoldProduct(product->GetProductID());
+  }
+  return item;
 }
 
 CImageMonitor* CPrinterUnitCtrl::GetImageMonitor() { return m_spImageMonitor.get(); }

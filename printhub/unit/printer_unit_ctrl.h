@@ -32,6 +32,7 @@ namespace zel {
 class NamedEvent;
 }
 class CPrinterStatusCtrl;
+class CInputCheckMonitor;
 class CPrintJob;
 class CProduct;
 class CProductQueue;
@@ -100,6 +101,9 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
 
   // The next item for the print job (see CProductQueue::GetPrintingProduct).
   CZELPrintBaseItem* GetPrintingProduct();
+  // The same, with a share in a product taken under the queue lock, so that
+  // a removal by another thread cannot delete it under the print job.
+  CZELPrintBaseItem* GetPrintingProduct(std::shared_ptr<CProduct>* hold);
   std::int32_t GetPrinterID();
   bool IsNetworkErrorOccurred();
   // The last reply to a printer event.
@@ -392,6 +396,13 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::int32_t RemoveCancelProduct();
   // Clears every product after the printer went off line.
   std::int32_t CleanupProductSet();
+  // A service engineer's input check for that operator PC (maintenance ID
+  // 1200 sensors, 1202 temperatures): ends the one running, starts a new
+  // input-check monitor.
+  void StartInputCheck(std::uint32_t client_ip, std::int32_t maintenance_id);
+  // Ends the running input check, if any (the printer leaves the mode).
+  void EndInputCheck();
+  bool IsInputCheckRunning();
   // One printed page of the product: progress record and notice.
   std::int32_t SetToNotifyPrintProgress(CProduct* product);
   std::int32_t SetPrintProgressInfo(const PSPrintProgress* record);
@@ -406,4 +417,5 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   void NotifyCancelCompleteAlways(std::uint32_t target, const std::u16string& product_id);
 
   bool m_bRendering = false;  // guarded by m_CancelLock
+  std::unique_ptr<CInputCheckMonitor> m_spInputCheck;  // guarded by m_CancelLock
 };

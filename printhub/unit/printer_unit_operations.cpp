@@ -330,9 +330,8 @@ bool CPrinterUnitCtrl::IsNeedTclWarningNotice() {
 }
 
 void CPrinterUnitCtrl::DisconnectOnline() {
-  // The input check (started by product printing) has nothing to end
-  // while it is not built.
   ZEL_TRACE_IN("CPrinterUnitCtrl::DisconnectOnline");
+  EndInputCheck();
 }
 
 std::int32_t CPrinterUnitCtrl::ResumeOnline() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,14 +15,18 @@
 #include <vector>
 
 #include "common/rpc_binding_info.h"
+#include "common/module_path.h"
+#include "common/file_utility.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
 #include "common/rpc_client.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
+#include "platform/private_profile.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/job_waiter.h"
+#include "printhub/products/next_product_source.h"
 #include "printhub/products/print_job.h"
 #include "emulator/emulator_control.h"
 #include "printhub/notification/notify_status.h"
@@ -39,6 +44,7 @@
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -403,6 +409,252 @@ TEST_F(ProductRoad, PrePrintCheckSelectsTheRollAndRaisesTheHeaterOnce) {
     ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   }
   ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.heater_cold = false; }));
+}
+
+// The lines of PrintHub's event log that hold the text.
+std::vector<std::string> EventLogLines(const fs::path& root, const std::string& text) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+    if (entry.path().filename() != "PrintHub.log") continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.find(text) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(ProductRoad, AFatalCodeEndsThePrintJobAndTheNextRequestStartsANewOne) {
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // Wishes that contradict each other (a magazine, but any roll) fail the
+  // pre-print check with a code that has no event: the thread ends on it.
+  ASSERT_EQ(Request(u"BAD", 0x0A000006), 0);
+  CProductOwner::get().FindProduct(u"BAD")->SetMagazineID(0x400);
+  SendPage(u"BAD", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return unit->GetPrintJob() && unit->GetPrintJob()->HasEnded(); }, 60s));
+  CPrintJob* ended = unit->GetPrintJob();
+  EXPECT_FALSE(unit->IsDuringPrintProcessing());
+
+  // The next request starts a new thread, which prints.
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 60s));
+  SendProduct(u"GOOD", 0x0A000006);
+  Id wire(u"GOOD");
+  ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text), 0);
+  EXPECT_NE(unit->GetPrintJob(), ended);
+  SendPage(u"GOOD", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"GOOD") == nullptr; }, 60s));
+  EXPECT_FALSE(unit->GetPrintJob()->HasEnded());
+  // The bad product does not stay behind, and the restart is logged.
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"BAD") == nullptr; }, 60s));
+  EXPECT_EQ(EventLogLines(root_.path(), "Print job restarted after error").size(), 1u);
+}
+
+TEST_F(ProductRoad, AProductRemovedWhileThePrintJobWaitsForItsPagesIsGivenUp) {
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // Full-length waits: the removal comes while the job sleeps between two
+  // looks at the product.
+  CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d; });
+  ASSERT_EQ(Request(u"TAKEN", 0x0A000003), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"TAKEN") == CProduct::kPrinting; }));
+  SendPage(u"TAKEN", {.page = 1});
+  ASSERT_TRUE(WaitFor([&] { return CImageOwner::get().CountImages(u"TAKEN") == 1; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_EQ(Cancel(u"TAKEN"), 0);
+  // The unit carries out the cancel itself, as when another product's pause
+  // completes: the product and its folder go.
+  ASSERT_EQ(unit->RemoveCancelProduct(), 0);
+  EXPECT_EQ(CProductOwner::get().FindProduct(u"TAKEN"), nullptr);
+  CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
+  // The print job gives it up and goes on with the next product.
+  ASSERT_TRUE(WaitFor([&] { return !unit->IsDuringPrintProcessing(); }, 30s));
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 60s));
+  SendProduct(u"NEXT", 0x0A000003);
+  Id wire(u"NEXT");
+  ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text), 0);
+  SendPage(u"NEXT", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"NEXT") == nullptr; }, 60s));
+  EXPECT_FALSE(unit->GetPrintJob()->HasEnded());
+}
+
+TEST_F(ProductRoad, AProductFollowingAForcedOneOnTheSamePaperPrintsFromItsRoll) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  auto add = [&](const std::u16string& id, int sender, int width) {
+    EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, sender, 1800, 360, width), id);
+    SendPage(id, {.page = 1, .last = true});
+    EXPECT_EQ(CProductOwner::get().AddProduct(id.c_str(), 0, false), 0);
+    for (const auto& entry : fs::directory_iterator(Work(id)))
+      if (entry.path().extension() == ".imf") CImageOwner::get().AddImage(id, zel::ToUtf16(entry.path().string()));
+    EXPECT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+    return CProductOwner::get().FindProduct(id);
+  };
+  CPrintJob job;
+  auto check = [&](CProduct* product) {
+    EXPECT_EQ(unit->GetStatusMonitor()->PollPrinterStatus(7), 0);
+    return job.PrePrintCheck(unit, product);
+  };
+  // Fits no roll; the operator's reply forces the lower roll.
+  CProduct* forced = add(u"FORCED", 0x0A000002, 1200);
+  ASSERT_NE(forced, nullptr);
+  ASSERT_EQ(check(forced), -8107);
+  forced->SetForcedSourceFlag(true);
+  forced->SetForcedSource(32);
+  ASSERT_EQ(check(forced), 0);
+  struct {
+    const char* name;
+    int sender, width;
+    bool switched_before;
+    int result;
+  } const cases[] = {
+      {"same requester and paper", 0x0A000002, 1200, false, 0},
+      {"another requester", 0x0A000003, 1200, false, -8107},
+      {"another page width", 0x0A000002, 1100, false, -8107},
+      {"switched once already", 0x0A000002, 1200, true, -8107},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    CProduct* product = add(u"FOLLOW" + zel::ToUtf16(std::to_string(++n)), c.sender, c.width);
+    ASSERT_NE(product, nullptr);
+    if (c.switched_before) product->SetSourceSwitched(true);
+    EXPECT_EQ(check(product), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(product->GetPaperSource(), 1) << c.name;
+      EXPECT_TRUE(product->IsForcedSourceFlag()) << c.name;
+      EXPECT_TRUE(product->IsSourceSwitched()) << c.name;
+    } else {
+      EXPECT_FALSE(product->IsForcedSourceFlag()) << c.name;
+    }
+  }
+}
+
+TEST_F(ProductRoad, TheNextProductJoinsOnlyWhenItsOwnSelectionGivesTheSameRoll) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  auto add = [&](const std::u16string& id, int width) {
+    EXPECT_EQ(ZEL_PS_ReserveSendPrintData(kPrinter, &requester_), 0);
+    Arrive(printhub_test::WriteProductFile(client_files_ / zel::ToUtf8(id), id, 0x0A000002, 1800, 360, width), id);
+    SendPage(id, {.page = 1, .last = true});
+    EXPECT_EQ(CProductOwner::get().AddProduct(id.c_str(), 0, false), 0);
+    for (const auto& entry : fs::directory_iterator(Work(id)))
+      if (entry.path().extension() == ".imf") CImageOwner::get().AddImage(id, zel::ToUtf16(entry.path().string()));
+    EXPECT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+    return CProductOwner::get().FindProduct(id);
+  };
+  CProduct* current = add(u"CURRENT", 2154);
+  ASSERT_NE(current, nullptr);
+  CPrintJob job;
+  ASSERT_EQ(unit->GetStatusMonitor()->PollPrinterStatus(7), 0);
+  ASSERT_EQ(job.PrePrintCheck(unit, current), 0);
+  ASSERT_EQ(current->GetPaperSource(), 0);
+  struct {
+    const char* name;
+    int width;
+    std::int32_t wished_source;
+    bool same;
+  } const cases[] = {
+      {"same paper, any roll", 2154, 127, true},
+      {"same width, wishes the other roll", 2154, 1, false},
+      {"wider page: the other roll", 2877, 127, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    CProduct* next = add(u"NEXT" + zel::ToUtf16(std::to_string(++n)), c.width);
+    ASSERT_NE(next, nullptr);
+    next->SetPaperSource(c.wished_source);
+    CZELPageInfo first;
+    ASSERT_TRUE(CImageOwner::get().GetImageFromFolder(next->GetProductID(), 1, &first));
+    NextProductPaper paper;
+    EXPECT_EQ(IsNextProductOnSameSource(unit, current, next, first, &paper), c.same) << c.name;
+    if (c.same) {
+      EXPECT_EQ(paper.size.nWidth, c.width) << c.name;
+    }
+  }
+}
+
+TEST_F(ProductRoad, DeveloperOutputsCopyTheJobDataAndDumpTheBands) {
+  // One page takes longer than two polls of the status thread, which then
+  // sees the printer printing.
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  // Switched on before the print job starts (its band interface reads them).
+  char16_t settings[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Controller, 110, 1, settings), 0);
+  zel::test::WriteFile(zel::PathFromU16(zel::U16Field(settings, kZELPathChars)),
+                       "[PRINT]\nOutputPRN=1\nOutputImageForBryce=1\n");
+  char16_t out_prn[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(26, out_prn), 0);
+  const fs::path folder = zel::PathFromU16(zel::U16Field(out_prn, kZELPathChars));
+  std::error_code ec;
+  fs::remove_all(folder, ec);  // made again by the first job
+
+  ASSERT_EQ(Request(u"DEV", 0x0A000006), 0);
+  SendPage(u"DEV", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"DEV") == nullptr; }, 60s));
+
+  std::vector<fs::path> prn, img, imf;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".prn") prn.push_back(entry.path());
+    if (ext == ".img") img.push_back(entry.path());
+    if (ext == ".imf") imf.push_back(entry.path());
+  }
+  // The .prn file holds the job data the printer received.
+  ASSERT_EQ(prn.size(), 1u);
+  EXPECT_NE(prn[0].filename().string().find("_PRN_"), std::string::npos);
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::vector<qm_emu::JobRecord> jobs;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::string copy = zel::test::ReadFile(prn[0]);
+  EXPECT_FALSE(copy.empty());
+  EXPECT_NE(copy.find("page=1 "), std::string::npos);
+  // The page's bands as one image: 2154 pixels wide, from the first band's
+  // top (14 lines down) to the print height (1800 + 28).
+  ASSERT_EQ(img.size(), 1u);
+  ASSERT_EQ(imf.size(), 1u);
+  EXPECT_EQ(img[0].stem(), imf[0].stem());
+  CZELFileUtility info(zel::ToUtf16(imf[0].string()).c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+  int depth = 0, w = 0, h = 0;
+  EXPECT_EQ(info.GetInt(u"PageInfo", u"ColorDepth", 0, depth), 0);
+  EXPECT_EQ(info.GetInt(u"PageInfo", u"ImageSizeW", 0, w), 0);
+  EXPECT_EQ(info.GetInt(u"PageInfo", u"ImageSizeH", 0, h), 0);
+  EXPECT_EQ(depth, 24);
+  EXPECT_EQ(w, 2154);
+  EXPECT_EQ(h, 1828 - 14);
+  EXPECT_EQ(fs::file_size(img[0]), static_cast<std::uintmax_t>(w) * 3 * h);
+}
+
+TEST_F(ProductRoad, AProductWhosePagesAreAllCancelledIsMarkedAsNotPrinted) {
+  ASSERT_EQ(Request(u"NOPRINT", 0x0A000006), 0);
+  SendPage(u"NOPRINT", {.page = 1, .client_cancel = true, .width = 2154, .height = 1200});
+  SendPage(u"NOPRINT", {.page = 2, .last = true, .client_cancel = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  // Once its pages went by, the product carries the no-print-product flag
+  // (held in its spare flag) that the print job reads after the pages.
+  ASSERT_TRUE(WaitFor([&] {
+    CProduct* p = CProductOwner::get().FindProduct(u"NOPRINT");
+    return p && p->IsSpare();
+  }, 60s));
+  // Both pages went back to the client as cancelled, none to the printer.
+  ASSERT_TRUE(WaitFor([&] { return Notices().size() == 2; }));
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  for (const auto& job : archive.List()) EXPECT_EQ(job.pages, 0u);
 }
 
 class ProductRoadColdStart : public ProductRoad {
