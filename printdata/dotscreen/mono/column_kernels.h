@@ -7,8 +7,6 @@
 
 namespace zel::dotscreen::mono {
 
-inline constexpr int kScaleRefused = 20;
-
 // Resampling pattern: nibble words read lowest nibble first, one per two
 // output columns (column nibble 1: both columns show one input pixel;
 // advance nibble: input pixels consumed).

@@ -72,6 +72,32 @@ TEST_F(GrayJob, ToneParametersOutOfRangeRefuseTheJob) {
   EXPECT_EQ(handle, nullptr);
 }
 
+TEST_F(GrayJob, EngineSetUpRefusals) {
+  struct Case {
+    const char* name;
+    void (*spoil)(SourceDescription&, OutputDescription&);
+    int want;
+  };
+  const Case cases[] = {
+      {"input kind 4", [](SourceDescription&, OutputDescription& o) { o.inputKind = 4; }, kNvhtBadParams},
+      {"scale code 2", [](SourceDescription&, OutputDescription& o) { o.horizontalScale = 2; }, kNvhtBadCount},
+      // The ten-ink gray-to-ink table for a job of eight planes: 18 as well.
+      {"ten-ink row for eight planes", [](SourceDescription& s, OutputDescription&) { s.subType = 10; }, 18},
+      {"no row for the sub-type", [](SourceDescription& s, OutputDescription&) { s.subType = 9; },
+       kNvhtNoParameterRow},
+  };
+  for (const Case& c : cases) {
+    SourceDescription source = source_;
+    OutputDescription output = output_;
+    c.spoil(source, output);
+    params_.primary = &source;
+    params_.output.output = &output;
+    NvhtHandle handle = reinterpret_cast<NvhtHandle>(1);
+    EXPECT_EQ(InitHalftone(&handle, 1, &params_), c.want) << c.name;
+    EXPECT_EQ(handle, nullptr) << c.name;
+  }
+}
+
 // A flat gray page of 512 x 512 pixels through Halftone: every plane's
 // share of pixels per dot size within one percentage point of its level
 // row (the first 32 lines left out), the ninth and tenth plane empty, and
