@@ -2,7 +2,7 @@
 // record and band and produce no printer data (page-path benchmark).
 #include <cstdint>
 
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 namespace {
 int g_job = 0;

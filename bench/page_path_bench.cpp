@@ -23,7 +23,7 @@
 #include "platform/text.h"
 #include "printhub/imaging/image_data.h"
 #include "printhub/imaging/phototune_binding.h"
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ void RenderOnce(const Library& lib, void* job, const Page& page, int paper_w, in
     BandNumber n{number++, 0, 0, 0};
     lib.band_out(job, &clip, &bitmap, nullptr, &band, &n);
   }
-  PageEndRecord end{1, 0, 0, 0};
+  PageEndRecord end{1, 0, 1};
   lib.end_page(job, &end);
   d.UnloadImageData();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The sink list every transport object derives from: sinks registered in
 // order, each received request and each failed answer handed to all of them.
-// No lock: sinks change only while no listener runs.
+// Listener threads raise while the owner registers and unregisters: once
+// UnregistNotify has returned, no sink call of this list is in progress
+// (unless it is called from inside one) and none begins.
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "link/common/zel_com_module.h"
@@ -26,5 +31,10 @@ class CZELComNotifyMgr {
   int RaiseCommunicationError(const std::uint32_t* peer_address);
 
  private:
+  class Raise;
+
+  std::mutex lock_;
+  std::condition_variable idle_;
+  std::ptrdiff_t running_ = 0;  // raises in progress
   std::vector<IZELComNotify*> sinks_;
 };

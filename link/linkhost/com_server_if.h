@@ -66,6 +66,10 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   int ToEveryTerminal(std::uint32_t address, const char* base, F&& send);
   int Dispatch(Received& r);
   int RequesterAddress(Received& r, std::uint32_t* address);
+  // Requests that change this computer come from registered terminals only:
+  // the transport's peer, or this computer over the local transport.
+  bool FromRegisteredTerminal(const Received& r);
+  int RefuseUnregistered(const Received& r, const char* what);
 
   CZELComTerminalMgr terminals_;
 };

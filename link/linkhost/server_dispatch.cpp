@@ -73,7 +73,36 @@ bool InnerVariant(const CZELVariant& v, std::size_t size_at, std::size_t at, CZE
          zel::ZELERROR_NO_ERROR;
 }
 
+// Maintenance ID of an order that shuts the control PC down.
+constexpr std::int32_t kShutDownOrder = 3;
+// Printing-control kind that cancels a product.
+constexpr std::uint32_t kCancelProduct = 0;
+
+// The maintenance ID in the header that begins the order's data; -1 without one.
+std::int32_t MaintenanceId(const CZELVariant& order) {
+  if (PayloadBytes(order) < 3 * sizeof(std::uint32_t)) return -1;
+  return static_cast<std::int32_t>(U32At(order, 8));
+}
+
 }  // namespace
+
+bool CComServerIF::FromRegisteredTerminal(const Received& r) {
+  std::int32_t protocol = 0;
+  r.transport->ZELComIFGetSuportProtocol(&protocol);
+  if (protocol == ZELCOM_PROTOCOL_LOCAL) {
+    // The peer is this computer: registered under any of its addresses.
+    for (std::uint32_t address : terminals_.List())
+      if (address != 0 && IsOwnAddress(address)) return true;
+    return false;
+  }
+  return r.from.nAddress != 0 && terminals_.IsRegistered(r.from.nAddress);
+}
+
+int CComServerIF::RefuseUnregistered(const Received& r, const char* what) {
+  ZEL_TRACE_MSG("CComServerIF::ZELComNotifyReceive", "%s from an unregistered terminal (%08x) refused", what,
+                r.from.nAddress);
+  return zel::ZELERROR_STATE;
+}
 
 int CComServerIF::RequesterAddress(Received& r, std::uint32_t* address) {
   const std::uint32_t claimed = U32At(r.variant, 0);
@@ -151,6 +180,8 @@ int CComServerIF::Dispatch(Received& r) {
     ZELComTimeRecord rec{};
     if (!TakeRecord(r.variant, &rec)) return Parameter("Request Size");
     if (!h.CtrlPCTime) return zel::ZELERROR_NO_ERROR;
+    // Setting the clock changes this computer: registered terminals only.
+    if (rec.nMode == 0 && !FromRegisteredTerminal(r)) return RefuseUnregistered(r, "Setting the time");
     std::uint64_t time = rec.nMode == 0 ? rec.nTime : 0;
     nResult = h.CtrlPCTime(rec.nMode, &time, ctx);
     if (nResult == zel::ZELERROR_NO_ERROR && rec.nMode == 1)
@@ -185,6 +216,8 @@ int CComServerIF::Dispatch(Received& r) {
       if (!h.ExecuteMaintenance) return zel::ZELERROR_NO_ERROR;
       CZELVariant order;
       if (!InnerVariant(r.variant, 4, kZELComMaintenanceHeader, &order)) return Parameter("Request Size");
+      if (MaintenanceId(order) == kShutDownOrder && !FromRegisteredTerminal(r))
+        return RefuseUnregistered(r, "A shut-down order");
       return h.ExecuteMaintenance(client, &order, ctx);
     }
     case ZELCOM_CMD_GET_PRINTER_STATUS: {
@@ -217,6 +250,8 @@ int CComServerIF::Dispatch(Received& r) {
       ZELComPrintControlRecord rec{};
       if (!TakeRecord(r.variant, &rec)) return Parameter("Request Size");
       if (!h.CtrlPrintingStatus) return zel::ZELERROR_NO_ERROR;
+      if (rec.nKind == kCancelProduct && !FromRegisteredTerminal(r))
+        return RefuseUnregistered(r, "Cancelling a product");
       rec.szProductID[kZELComProductIdChars - 1] = 0;
       rec.szText[kZELComPathChars - 1] = 0;
       return h.CtrlPrintingStatus(client, rec.nPrinterID, rec.szProductID, rec.nKind, rec.nSecondValue, rec.szText,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ struct StandinJob {
   std::uint64_t lines = 0;
   std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over the clipped pixels
   bool numbering_ok = true;
+  std::uint32_t end_sheet = 1;  // as the page-end record said
 };
 
 std::uint32_t g_jobs = 0;  // jobs opened in this process
@@ -80,6 +81,7 @@ std::string PageText(const StandinJob& job) {
   }
   std::int32_t bottom = 0;
   for (const BandEntry& b : job.bands) bottom = std::max(bottom, b.band.top + (b.clip.bottom - b.clip.top));
+  Append(&t, " end_sheet=%u", job.end_sheet);
   Append(&t, " bands=%zu numbering=%s lines=%llu bottom=%d digest=%016llx", job.bands.size(),
          job.numbering_ok ? "ok" : "broken", static_cast<unsigned long long>(job.lines), bottom,
          static_cast<unsigned long long>(job.digest));
@@ -173,10 +175,11 @@ __attribute__((visibility("default"))) std::int32_t ZEL_QM_BandOut(void* handle,
   return 0;
 }
 
-__attribute__((visibility("default"))) std::int32_t ZEL_QM_TerminatePage(void* handle, const PageEndRecord*) {
+__attribute__((visibility("default"))) std::int32_t ZEL_QM_TerminatePage(void* handle, const PageEndRecord* end) {
   auto* job = static_cast<StandinJob*>(handle);
   if (!job) return kBandNullJob;
   if (!job->page_open) return kBandWrongState;
+  job->end_sheet = end ? end->bEndSheet : 1;
   return EndPage(job);
 }
 

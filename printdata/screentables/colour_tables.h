@@ -29,6 +29,10 @@ struct PaperInkModel {
   double gcr_start;
   double ucr;
   double ink_limit;  // sum of all six inks, 1 = one full ink
+  // The dot-gain pair (A, B) of the grid the separation interpolates in:
+  // B = 100 keeps the full range, A above B bends the low amounts down
+  // (more steps where the paper spreads ink most). Sound for
+  // 100 <= B <= A <= B + 6450 only.
   std::uint16_t dot_gain[2];
 };
 

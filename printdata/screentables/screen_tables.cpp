@@ -65,9 +65,9 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   const std::string text = ParameterTableText();
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
   for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
-  tables[kColourGlossy] = {ColourTable({1.8, 0.35, 0.8, 2.8, {10, 30}}), true};
-  tables[kColourLuster] = {ColourTable({1.9, 0.35, 0.8, 2.6, {12, 34}}), true};
-  tables[kColourMatte] = {ColourTable({2.2, 0.30, 0.9, 2.2, {18, 45}}), true};
+  tables[kColourGlossy] = {ColourTable({1.8, 0.35, 0.8, 2.8, {120, 100}}), true};
+  tables[kColourLuster] = {ColourTable({1.9, 0.35, 0.8, 2.6, {124, 100}}), true};
+  tables[kColourMatte] = {ColourTable({2.2, 0.30, 0.9, 2.2, {136, 100}}), true};
   for (const ScreenSpec& s : Screens()) {
     tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed)), s.width,
                                          s.height),

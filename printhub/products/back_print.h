@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 struct BackPrintInput {
   const char16_t* text = nullptr;  // lines separated by U+000A

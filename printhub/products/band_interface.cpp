@@ -281,8 +281,8 @@ void IBryceIF::DestroyHStruct(HTSTRUCT3& record) {
     delete record.lpML_PageInfoStruct;
     record.lpML_PageInfoStruct = nullptr;
   }
-  ReleaseBandText(record.lpSMBCalibrate_Tbl);
-  record.lpSMBCalibrate_Tbl = nullptr;
+  ReleaseBandText(record.lpszCalibrationFile);
+  record.lpszCalibrationFile = nullptr;
 }
 
 int IBryceIF::InitializeJob(CProduct* product, CImageData* page, CPrinterUnitCtrl* unit, std::uint32_t unit_state,
@@ -520,7 +520,7 @@ int IBryceIF::TerminatePage(void*) {
     ZEL_TRACE_CHECK("m_stBryceFunction.pTerminatePage != NULL", zel::ZELERROR_NO_OBJECT);
     return zel::ZELERROR_NO_OBJECT;
   }
-  PageEndRecord end{1, 0, 0, 0};
+  PageEndRecord end{1, 0, 1};  // every page ends its sheet
   std::int32_t r = m_pTerminatePage(m_hBryce, &end);
   m_oBandDump.Close();
   DestroyHStruct(m_stHstruct);

@@ -10,8 +10,8 @@
 
 #include "platform/module_loader.h"
 #include "printhub/products/back_print.h"
+#include "printdata/bandfeeder/band_records.h"
 #include "printhub/products/band_developer_output.h"
-#include "printhub/products/band_records.h"
 #include "printhub/service/print_server_records.h"
 
 class CImageData;

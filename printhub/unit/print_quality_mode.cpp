@@ -94,10 +94,13 @@ int PrintQualityMode::GetCalibrateTable(std::int32_t in_nQuality, std::int32_t i
       std::error_code ec;
       if (!std::filesystem::exists(PathFromU16(stFileInfo.path), ec)) path.clear();
     }
-    io_stHstruct.lpSMBCalibrate_Tbl = nullptr;
+    io_stHstruct.lpszCalibrationFile = nullptr;
     if (!path.empty()) {
-      io_stHstruct.lpSMBCalibrate_Tbl = NewBandText(path);
-      ZEL_CHECK(io_stHstruct.lpSMBCalibrate_Tbl != NULL, ZELERROR_MEMORY);
+      io_stHstruct.lpszCalibrationFile = NewBandText(path);
+      if (!io_stHstruct.lpszCalibrationFile) {
+        ZEL_TRACE_CHECK("io_stHstruct.lpSMBCalibrate_Tbl != NULL", ZELERROR_MEMORY);
+        throw ::zel::ZelError{ZELERROR_MEMORY};
+      }
     }
     return ZELERROR_NO_ERROR;
   });

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/media_property.h"
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 // A data file of a paper and mode, as the printer unit names it.
 struct ZELFlashRomFileProperty {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,19 @@ ComServerHandlerTable Handlers() {
     g_calls->lines.push_back("page");
     return 0;
   };
+  t.CtrlPCTime = [](std::uint32_t mode, std::uint64_t*, void*) {
+    g_calls->lines.push_back("time " + std::to_string(mode));
+    return 0;
+  };
+  t.ExecuteMaintenance = [](const ZELComClientRecord*, CZELVariant*, void*) {
+    g_calls->lines.push_back("maintenance");
+    return 0;
+  };
+  t.CtrlPrintingStatus = [](const ZELComClientRecord*, std::uint32_t, const char16_t*, std::uint32_t kind,
+                            std::uint32_t, const char16_t*, void*) {
+    g_calls->lines.push_back("control " + std::to_string(kind));
+    return 0;
+  };
   t.UserRequest = [](std::uint32_t sender, std::uint32_t version, std::int32_t command, CZELVariant* request,
                      CZELVariant* reply, void*) {
     g_calls->lines.push_back("user " + std::to_string(sender) + " " + std::to_string(version) + " " +
@@ -117,7 +132,7 @@ class ServerDispatch : public ::testing::Test {
     from.nAddress = kPeer;
     std::uint8_t* block = nullptr;
     std::uint32_t length = 0;
-    const int rc = server_->ZELComNotifyReceive(&tcp_, from, ZELComEndpoint{}, text, message.data(),
+    const int rc = server_->ZELComNotifyReceive(via_, from, ZELComEndpoint{}, text, message.data(),
                                                 static_cast<std::uint32_t>(message.size()), &block, &length);
     if (reply) reply->assign(block, block + length);
     tcp_.ZELComIFFree(block);
@@ -128,6 +143,8 @@ class ServerDispatch : public ::testing::Test {
   fs::path folder_ = root_.path() / "received";
   CComServerIF* server_ = nullptr;
   Arrival tcp_{ZELCOM_PROTOCOL_TCP};
+  Arrival local_{ZELCOM_PROTOCOL_LOCAL};
+  IZELCommunicationModuleIF* via_ = &tcp_;  // the transport requests arrive on
   Calls calls_;
 };
 
@@ -141,6 +158,81 @@ TEST_F(ServerDispatch, LockChecks) {
   EXPECT_TRUE(calls_.lines.empty());
   EXPECT_EQ(Receive(ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &lock, sizeof lock), 0);
   EXPECT_EQ(calls_.lines, std::vector<std::string>{"lock " + std::to_string(kPeer) + " 1 2"});
+}
+
+// Setting the clock, a shut-down order and cancelling a product change this
+// computer: only a registered terminal's requests reach their handlers.
+TEST_F(ServerDispatch, RequestsThatChangeThisComputerComeFromRegisteredTerminalsOnly) {
+  std::uint32_t requester = kPeer;  // as the payload names it
+  auto time = [&](std::uint32_t mode) {
+    const ZELComTimeRecord rec{mode, 0, 1700000000};
+    return Receive(ZELCOM_CMD_CTRL_PC_TIME, ZELCOM_TAG_TIME, &rec, sizeof rec);
+  };
+  auto order = [&](std::int32_t maintenance_id) {
+    const std::int32_t header[6] = {24, 0, maintenance_id, 1, 0, 0};
+    CZELVariant v;
+    EXPECT_EQ(v.Set(7126, sizeof header, 1, header), 0);
+    std::vector<std::uint8_t> rec(8);
+    const std::uint32_t size = static_cast<std::uint32_t>(v.GetBlockSize());
+    std::memcpy(rec.data(), &requester, 4);
+    std::memcpy(rec.data() + 4, &size, 4);
+    const auto* block = static_cast<const std::uint8_t*>(v.GetBlock());
+    rec.insert(rec.end(), block, block + size);
+    rec.resize(rec.size() + 4, 0);
+    return Receive(ZELCOM_CMD_EXECUTE_MAINTENANCE, ZELCOM_TAG_MAINTENANCE, rec.data(), rec.size());
+  };
+  auto control = [&](std::uint32_t kind) {
+    auto rec = std::make_unique<ZELComPrintControlRecord>();
+    rec->nClientIP = requester;
+    rec->nPrinterID = 1;
+    zel::U16Copy(rec->szProductID, 64, u"P-1");
+    rec->nKind = kind;
+    return Receive(ZELCOM_CMD_CTRL_PRINTING_STATUS, ZELCOM_TAG_PRINT_CONTROL, rec.get(), sizeof *rec);
+  };
+  struct Case {
+    const char* what;
+    std::function<int()> send;
+    const char* call;
+    bool guarded;
+  };
+  const Case cases[] = {
+      {"set the time", [&] { return time(0); }, "time 0", true},
+      {"read the time", [&] { return time(1); }, "time 1", false},
+      {"shut down", [&] { return order(3); }, "maintenance", true},
+      {"another order", [&] { return order(2); }, "maintenance", false},
+      {"cancel a product", [&] { return control(0); }, "control 0", true},
+      {"pause printing", [&] { return control(1); }, "control 1", false},
+  };
+  const std::uint32_t kOther = 0x0A000009;
+  struct Terminal {
+    const char* what;
+    IZELCommunicationModuleIF* via;
+    std::uint32_t registered;  // 0: none
+    bool allowed;
+  };
+  const Terminal terminals[] = {
+      {"no terminal registered", &tcp_, 0, false},
+      {"another terminal registered", &tcp_, kOther, false},
+      {"the peer registered", &tcp_, kPeer, true},
+      {"this computer, over the local transport, unregistered", &local_, kPeer, false},
+      {"this computer, over the local transport, registered", &local_, kZELComLoopback, true},
+  };
+  for (const Terminal& t : terminals) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(t.what) + ": " + c.what);
+      for (std::uint32_t a : server_->Terminals().List())
+        if (a) server_->Terminals().UnregistIPaddr(a);
+      if (t.registered) {
+        ASSERT_EQ(server_->Terminals().RegistIPaddr(t.registered), 0);
+      }
+      via_ = t.via;
+      requester = t.via == &local_ ? kZELComLoopback : kPeer;
+      calls_.lines.clear();
+      const bool passes = t.allowed || !c.guarded;
+      EXPECT_EQ(c.send(), passes ? 0 : -1000);
+      EXPECT_EQ(calls_.lines, passes ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+  }
 }
 
 TEST_F(ServerDispatch, CutMessagesAreRefused) {

@@ -6,7 +6,7 @@
 
 #include "emulator/job_interpreter.h"
 #include "platform/module_loader.h"
-#include "printhub/products/band_records.h"
+#include "printdata/bandfeeder/band_records.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class BandFeederStandin : public testing::Test {
       BandNumber number{static_cast<std::uint16_t>(i), 0, 0, 0};
       ASSERT_EQ(lib_.band_out(job, &clip, &bitmap, nullptr, &band, &number), 0);
     }
-    PageEndRecord end{1, 0, 0, 0};
+    PageEndRecord end{1, 0, 1};
     ASSERT_EQ(lib_.terminate_page(job, &end), 0);
   }
 
@@ -115,7 +115,7 @@ TEST_F(BandFeederStandin, EveryPageBecomesAPageOfTheJobStreamWithItsRecordFields
 }
 
 TEST_F(BandFeederStandin, CallsOutOfOrderAreRefusedWithTheLibrarysCodes) {
-  PageEndRecord end{1, 0, 0, 0};
+  PageEndRecord end{1, 0, 1};
   BandRect rect{0, 0, 8, 4};
   std::uint8_t pixel[96] = {};
   BandBitmap bitmap{24, pixel};

@@ -1,7 +1,6 @@
 #pragma once
 // What the monochrome engine takes from the other parts of a job's set-up:
-// its 511-row dot-size record and the screen matrices of its planes. Each
-// is one call; until the part exists its stand-in refuses the job.
+// its 511-row dot-size record and the screen matrices of its planes.
 #include <cstdint>
 
 #include "printdata/dotscreen/dots/dot_size_record.h"

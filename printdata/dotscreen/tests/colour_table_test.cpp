@@ -88,8 +88,8 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   EXPECT_EQ(record->output_count, 6);
   const std::uint32_t codes[6] = {1, 2, 3, 0, 4, 5};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(record->ink_codes[i], codes[i]);
-  EXPECT_EQ(record->dot_gain[0], 10u);
-  EXPECT_EQ(record->dot_gain[1], 30u);
+  EXPECT_EQ(record->dot_gain[0], 120u);
+  EXPECT_EQ(record->dot_gain[1], 100u);
   EXPECT_EQ(record->gamma, 180u);
   EXPECT_EQ(record->value_format, 0u);
   EXPECT_EQ(record->gray_axis, nullptr);

@@ -192,7 +192,7 @@ TEST(ScreenTables, LevelCurvesCompensateDotGain) {
 }
 
 TEST(ScreenTables, InkModel) {
-  const PaperInkModel glossy{1.8, 0.35, 0.8, 2.8, {10, 30}};
+  const PaperInkModel glossy{1.8, 0.35, 0.8, 2.8, {120, 100}};
   double inks[kInkCount];
   InkAmounts(glossy, 255, 255, 255, inks);
   for (double ink : inks) EXPECT_EQ(ink, 0.0);
@@ -404,6 +404,12 @@ TEST(ScreenTables, ColourTablesReadAsTaggedTables) {
     for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(b.size() - kInkCount + k), 0);
     EXPECT_EQ(b.at(data + 3), 255);
     ASSERT_TRUE(tags.count("cdbg"));
+    // The dot-gain pair the separation grid is built in: sound only for
+    // 100 <= B <= A <= B + 6450.
+    const std::uint32_t a = U16(b, tags["cdbg"] + 4), gain_b = U16(b, tags["cdbg"] + 6);
+    EXPECT_GE(gain_b, 100u);
+    EXPECT_LE(gain_b, a);
+    EXPECT_LE(a, gain_b + 6450);
   }
 }
 

@@ -315,6 +315,7 @@ TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
     for (std::string field : {"page=" + std::to_string(i + 1) + " ", std::string(" src_format=1 "),
                               std::string(" area=2154x1828 "), std::string(" bin=3 "), std::string(" gamma=220 "),
                               std::string(" page_length=7200 "), std::string(" numbering=ok "),
+                              std::string(" end_sheet=1 "),
                               std::string(" bottom=1828 ")})
       EXPECT_NE(text.find(field), std::string::npos) << field << " in " << text;
   }

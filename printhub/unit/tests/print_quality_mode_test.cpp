@@ -130,18 +130,18 @@ TEST_F(QualityMode, CalibrationTableOfThePage) {
 
   // Printing: the calibration print file, whether it exists or not.
   ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0, u"QM82A0001"), 0);
-  ASSERT_NE(page.lpSMBCalibrate_Tbl, nullptr);
-  EXPECT_EQ(std::string(page.lpSMBCalibrate_Tbl), (data / "ColorInfo_0202_QM82A0001.dat").string());
-  ReleaseBandText(page.lpSMBCalibrate_Tbl);
+  ASSERT_NE(page.lpszCalibrationFile, nullptr);
+  EXPECT_EQ(std::string(page.lpszCalibrationFile), (data / "ColorInfo_0202_QM82A0001.dat").string());
+  ReleaseBandText(page.lpszCalibrationFile);
 
   // Maintenance: the chart file, only when it is there.
   ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0x40000001u, u"QM82A0001"), 0);
-  EXPECT_EQ(page.lpSMBCalibrate_Tbl, nullptr);
+  EXPECT_EQ(page.lpszCalibrationFile, nullptr);
   zel::test::WriteFile(data / "ColorInfoFL_0002_QM82A0001.dat", "chart");
   ASSERT_EQ(mode.GetCalibrateTable(2, 0x10, page, &unit, 0x40000000u, u"QM82A0001"), 0);
-  ASSERT_NE(page.lpSMBCalibrate_Tbl, nullptr);
-  EXPECT_EQ(std::string(page.lpSMBCalibrate_Tbl), (data / "ColorInfoFL_0002_QM82A0001.dat").string());
-  ReleaseBandText(page.lpSMBCalibrate_Tbl);
+  ASSERT_NE(page.lpszCalibrationFile, nullptr);
+  EXPECT_EQ(std::string(page.lpszCalibrationFile), (data / "ColorInfoFL_0002_QM82A0001.dat").string());
+  ReleaseBandText(page.lpszCalibrationFile);
   EXPECT_EQ(unit.asked, (std::vector<std::int32_t>{1, 2, 2}));
 
   unit.fail = true;

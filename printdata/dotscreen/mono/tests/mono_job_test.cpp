@@ -9,7 +9,6 @@
 
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/interface/halftone_interface.h"
-#include "printdata/dotscreen/interface/pending.h"
 #include "printdata/dotscreen/mono/mono_tables.h"
 #include "printdata/screentables/parameter_rows.h"
 
@@ -119,9 +118,7 @@ TEST_F(GrayJob, EightAndTenInkPagesEndToEnd) {
     output_.horizontalResolution = c.horizontal;
     output_.pageWidth = kWidth;
     NvhtHandle handle = nullptr;
-    const int rc = InitHalftone(&handle, 1, &params_);
-    if (rc == kStageNotBuilt) GTEST_SKIP() << "the dot-size or screen set-up of gray jobs is not built yet";
-    ASSERT_EQ(rc, 0) << name;
+    ASSERT_EQ(InitHalftone(&handle, 1, &params_), 0) << name;
     auto* h = static_cast<HalftoneHandle*>(handle);
     auto* engine = static_cast<MonoEngine*>(h->engine_holder->engine);
     const int stride = kWidth * 2 / 8 + 4;

@@ -1,8 +1,8 @@
 #pragma once
-// Records the print server hands to the band-output library for a job, for
-// each page and for each band, and the library's five entry points; the
-// print server and the library both include this header. They stay inside
-// the process, so pointers are native.
+// Records the print server hands to BandFeeder for a job, for each page and
+// for each band, and the library's five entry points; the print server and
+// BandFeeder both include this header. They stay inside the process, so
+// pointers are native.
 // Allocated parts (BRS data, narrow texts) are made with NewBandText and
 // new BRSDATA and given back with ReleaseBandText and ReleaseBrsData.
 #include <cstdint>
@@ -40,7 +40,70 @@ struct ML_INFOSTRUCT {
   std::int32_t next_sorter_tray_num;
 };
 
-// Job record.
+// Bytes written unchanged at the end of the job-start remote block.
+struct BandExtraBytes {
+  const std::uint8_t* data;
+  std::int32_t length;
+};
+
+// Paper path of the job: mode 1 or 2 feeds the remote paper-path code.
+struct BandPaperPath {
+  std::uint16_t version;  // 1
+  std::uint16_t mode;
+};
+
+// Adjustment values; each counts only with its validity bit.
+struct BandAdjustment {
+  std::uint16_t version;  // 1 or 2
+  std::uint16_t reserved1;
+  std::uint32_t valid;     // bits 0 (A), 1 (B), 4 (C), 5 (D), 7 (E), 8 (F)
+  std::int32_t value_a;    // halftoning scale value
+  std::int16_t value_b;    // remote code 0x82
+  std::uint16_t reserved2[2];
+  std::uint16_t value_c;   // remote code 5
+  std::uint32_t value_d;   // selector 14
+  std::uint16_t reserved3;
+  std::uint16_t value_e;   // since version 2: unidirectional, remote code 1
+  std::uint16_t value_f;   // since version 2: remote code 0x85
+  std::uint16_t reserved4;
+};
+
+struct BandText {
+  const char* text;
+  std::int32_t length;
+};
+
+// Job texts and selector bytes.
+struct BandJobInfo {
+  std::uint16_t version;  // 1 to 3
+  std::uint16_t reserved;
+  const std::uint8_t* selectors;
+  std::int32_t selector_count;  // 1 to 7 count
+  BandText ju;
+  BandText js;
+  BandText jh;                  // since version 2
+  std::int32_t jh_value1;       // since version 2
+  std::int32_t jh_value2;       // since version 2
+  BandText hd1;                 // since version 3
+  BandText hd2;                 // since version 3
+};
+
+// Print area handed to the raster writer with ex_option bits 10 or 16.
+struct BandPrintArea {
+  std::int32_t unused[3];
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t offset_x;
+  std::int32_t offset_y;
+};
+
+struct BandHeadOption {
+  std::uint32_t version;  // 1
+  const std::uint8_t* bytes;  // [0]: 0 none, 1 bytes[1] goes to the raster writer
+};
+
+// Job record. Fields a caller's version lacks are defaulted on upgrade;
+// the comments give the version that brings a field.
 struct PRTSTRUCT3 {
   std::uint16_t version;
   std::uint16_t wPadding1;
@@ -62,17 +125,22 @@ struct PRTSTRUCT3 {
   std::int32_t paper_ID;
   std::int16_t head_ID;
   std::uint16_t wPadding2;
-  std::int32_t reserved1;
-  std::int32_t lut_format;
-  std::int32_t reserved2[6];
-  std::int32_t out_tray_ID;
-  std::int32_t reserved3;
-  std::uint32_t ex_option2;
-  char* lpszHMM_File;
-  BRSDATA* lpBRSData;
-  void* reserved4;
-  ML_INFOSTRUCT* lpML_InfoStruct;
-  std::int32_t output_bit_per_color_HT;
+  const BandExtraBytes* lpExtraJobStart;  // 2
+  std::int32_t lut_format;                // 3
+  const BandPaperPath* lpPaperPath;       // 3
+  std::int32_t option_value;              // 4
+  const char* lpszHeadOffset;             // 4
+  const BandAdjustment* lpAdjustment;     // 4
+  const BandJobInfo* lpJobInfo;           // 4
+  const BandPrintArea* lpPrintArea;       // 5
+  std::int32_t out_tray_ID;               // 6
+  const BandHeadOption* lpHeadOption;     // 7
+  std::uint32_t ex_option2;               // 7
+  char* lpszHMM_File;                     // 8
+  BRSDATA* lpBRSData;                     // 9
+  std::int32_t raster_specification;      // 10
+  ML_INFOSTRUCT* lpML_InfoStruct;         // 100
+  std::int32_t output_bit_per_color_HT;   // 100
 };
 
 // Back-print data of a page: data_num lines, each with its length and its
@@ -86,9 +154,15 @@ struct CVPDATA {
 
 struct ML_PAGEINFOSTRUCT {
   std::int32_t version;
-  std::int32_t page_length;
-  std::int32_t next_sorter_tray_num;
-  CVPDATA* lpCvpData;  // back-print data of the page, or null
+  std::int32_t page_length;           // sent as the tray (g) command
+  std::int32_t next_sorter_tray_num;  // sent as the tray (T) command
+  CVPDATA* lpCvpData;                 // back-print data of the page, or null
+};
+
+// Output values of the halftoning: count, then nine values.
+struct BandOutputValues {
+  std::int32_t count;
+  std::int32_t values[9];
 };
 
 // Page record.
@@ -106,12 +180,13 @@ struct HTSTRUCT3 {
   std::int32_t b_strength;
   std::int32_t gamma;
   std::int32_t OsCMM;
-  std::int32_t reserved1;
-  void* lpCalibratePro;
-  std::int32_t reserved2[2];
-  char* lpSMBCalibrate_Tbl;
-  std::int32_t reserved3;
-  ML_PAGEINFOSTRUCT* lpML_PageInfoStruct;
+  void* lpCalibratePro;                   // halftoning tag 512
+  char* lpSMBCalibrate_Tbl;               // registry key of the tone curve
+  void* lpCalibrateData;                  // 2: halftoning tag 513
+  void* lpHalftoneData;                   // 3: halftoning tag 514
+  char* lpszCalibrationFile;              // 3: its contents go as tag 560
+  const BandOutputValues* lpOutputValues; // 3
+  ML_PAGEINFOSTRUCT* lpML_PageInfoStruct; // 100
 };
 
 // Options of a job, kept by the caller for the job's life.
@@ -145,15 +220,15 @@ struct BandNumber {
   std::uint16_t band;  // from 0 in every page
   std::uint16_t reserved1;
   std::int32_t reserved2;
-  std::int32_t reserved3;
+  std::int32_t border;  // width of a frame around the image, 0 normally
 };
 
-// Argument of the page end.
+// Argument of the page end. The print server ends the printed sheet with
+// every page: {1, 0, 1}.
 struct PageEndRecord {
-  std::uint16_t version;  // 1
-  std::uint16_t reserved;
-  std::int32_t value1;
-  std::int32_t value2;
+  std::uint32_t reserved;   // 1; kept, read by nothing
+  std::uint32_t bAbort;     // not 0: abandon the page
+  std::uint32_t bEndSheet;  // 0: the next page continues the same sheet
 };
 
 // The library's entry points, taken by these names.

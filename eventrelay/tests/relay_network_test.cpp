@@ -1,0 +1,416 @@
+// The control PC and an operator PC in network namespaces of the test's
+// own: the Wake-on-LAN packet as it leaves the operator PC, and PrintHub
+// with EventRelay on a staged installation serving an operator PC's
+// discovery, checkup and print data through LinkPeer, LinkHost and the
+// transports.
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/maintenance_parser.h"
+#include "common/page_info.h"
+#include "common/product.h"
+#include "common/variant.h"
+#include "emulator/emulator_control.h"
+#include "eventrelay/relay_registration.h"
+#include "eventrelay/tests/operator_pc.h"
+#include "link/common/local_address_list.h"
+#include "link/common/tests/netns.h"
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "platform/text.h"
+#include "printhub/tests/helper/test_printer.h"
+#include "testsupport/child.h"
+#include "testsupport/printer_queue.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+using linktest::NetNamespace;
+using relaytest::OperatorPc;
+using relaytest::PeerNotice;
+using zel::test::Child;
+
+namespace {
+
+constexpr std::int32_t kPrinter = 1;
+
+std::uint32_t Addr(const char* dotted) {
+  in_addr a{};
+  ::inet_pton(AF_INET, dotted, &a);
+  return ntohl(a.s_addr);
+}
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The control PC (C) and the operator PC (O) on one link.
+class TwoComputers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string tag = std::to_string(::getpid());
+    ctl_ = std::make_unique<NetNamespace>("zelr" + tag + "c");
+    if (!ctl_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
+    op_ = std::make_unique<NetNamespace>("zelr" + tag + "o");
+    ASSERT_TRUE(op_->Made());
+    ctl_dev_ = "zrc" + tag;
+    op_dev_ = "zro" + tag;
+    ASSERT_TRUE(ctl_->Run({"link", "add", ctl_dev_, "type", "veth", "peer", "name", op_dev_, "netns", op_->Name()}));
+    ASSERT_TRUE(ctl_->Run({"addr", "add", "10.233.1.1/24", "dev", ctl_dev_}));
+    ASSERT_TRUE(op_->Run({"addr", "add", "10.233.1.2/24", "dev", op_dev_}));
+    for (auto [ns, dev] : {std::pair{ctl_.get(), ctl_dev_}, std::pair{op_.get(), op_dev_}}) {
+      ASSERT_TRUE(ns->Run({"link", "set", dev, "up"}));
+      ASSERT_TRUE(ns->Run({"link", "set", "lo", "up"}));
+      // Multicast and broadcast leave and are joined through the link.
+      ASSERT_TRUE(ns->Run({"route", "add", "default", "dev", dev}));
+    }
+    for (auto* ns : {ctl_.get(), op_.get()}) {
+      bool ready = false;
+      for (int i = 0; i < 200 && !ready; ++i) {
+        ns->Inside([&] {
+          std::uint32_t list[16];
+          int count = 16;
+          ready = LocalIPv4AddressList(list, &count) == 0 && count == 2;
+        });
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_TRUE(ready);
+    }
+  }
+
+  // Runs f on a thread inside the operator PC's namespace.
+  int InOp(const std::function<int()>& f) {
+    int rc = -1;
+    EXPECT_TRUE(op_->Inside([&] { rc = f(); }));
+    return rc;
+  }
+
+  std::unique_ptr<NetNamespace> ctl_, op_;
+  std::string ctl_dev_, op_dev_;
+  const std::uint32_t ctl_ip_ = Addr("10.233.1.1");
+  const std::uint32_t op_ip_ = Addr("10.233.1.2");
+};
+
+// UDP datagrams that leave through a device, seen on the device itself.
+class OutgoingCapture {
+ public:
+  explicit OutgoingCapture(const std::string& device) {
+    fd_ = ::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
+    if (fd_ < 0) return;
+    sockaddr_ll at{};
+    at.sll_family = AF_PACKET;
+    at.sll_protocol = htons(ETH_P_ALL);
+    at.sll_ifindex = static_cast<int>(::if_nametoindex(device.c_str()));
+    timeval tv{0, 200000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~OutgoingCapture() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Open() const { return fd_ >= 0; }
+
+  struct Datagram {
+    std::uint8_t eth_dst[6];
+    std::uint32_t ip_dst;
+    std::uint16_t port;
+    std::vector<std::uint8_t> payload;
+  };
+  // The next outgoing UDP datagram; nullopt after 10 s without one.
+  std::optional<Datagram> Next() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::uint8_t> frame(2048);
+    while (std::chrono::steady_clock::now() < end) {
+      sockaddr_ll from{};
+      socklen_t len = sizeof from;
+      const ssize_t n = ::recvfrom(fd_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n <= 0 || from.sll_pkttype != PACKET_OUTGOING) continue;
+      if (n < 14 + 20 + 8 || frame[12] != 0x08 || frame[13] != 0x00) continue;
+      const std::size_t ihl = static_cast<std::size_t>(frame[14] & 0x0F) * 4;
+      if (frame[14 + 9] != IPPROTO_UDP || static_cast<std::size_t>(n) < 14 + ihl + 8) continue;
+      Datagram d{};
+      std::memcpy(d.eth_dst, frame.data(), 6);
+      std::uint32_t dst = 0;
+      std::memcpy(&dst, frame.data() + 14 + 16, 4);
+      d.ip_dst = ntohl(dst);
+      const std::uint8_t* udp = frame.data() + 14 + ihl;
+      d.port = static_cast<std::uint16_t>(udp[2] << 8 | udp[3]);
+      const std::size_t udp_len = static_cast<std::size_t>(udp[4] << 8 | udp[5]);
+      if (udp_len < 8 || 14 + ihl + udp_len > static_cast<std::size_t>(n)) continue;
+      d.payload.assign(udp + 8, udp + udp_len);
+      return d;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(TwoComputers, WakeOnLanPacketLeavesAsOneBroadcastDatagram) {
+  zel::test::StagedRoot root;
+  const std::uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  std::unique_ptr<OutgoingCapture> capture;
+  std::optional<OutgoingCapture::Datagram> wake, marker;
+  ASSERT_TRUE(op_->Inside([&] {
+    capture = std::make_unique<OutgoingCapture>(op_dev_);
+    if (!capture->Open()) return;
+    OperatorPc pc;
+    ASSERT_EQ(pc->ZELCom_CIInitialize(nullptr, nullptr), 0);
+    // The own computer is not woken: nothing leaves.
+    ZELComTargetInfo self{0x7F000001u, {}, {}};
+    std::memcpy(self.byMac, mac, 6);
+    EXPECT_EQ(pc->ZELCom_CIStartCtrlPC(&self), 0);
+    ZELComTargetInfo target{0xFFFFFFFFu, {}, {}};
+    std::memcpy(target.byMac, mac, 6);
+    EXPECT_EQ(pc->ZELCom_CIStartCtrlPC(&target), 0);
+    wake = capture->Next();
+    // A marker proves nothing else left in between.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    to.sin_addr.s_addr = htonl(Addr("10.233.1.1"));
+    ::sendto(fd, "END", 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(fd);
+    marker = capture->Next();
+  }));
+  ASSERT_TRUE(capture && capture->Open()) << "no packet socket in the namespace";
+  ASSERT_TRUE(wake.has_value());
+  EXPECT_EQ(wake->ip_dst, 0xFFFFFFFFu);
+  EXPECT_EQ(wake->port, kZELComServerPort);
+  for (std::uint8_t b : wake->eth_dst) EXPECT_EQ(b, 0xFF);
+  ASSERT_EQ(wake->payload.size(), 102u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(wake->payload[i], 0xFF) << i;
+  for (int i = 6; i < 102; ++i) EXPECT_EQ(wake->payload[i], mac[(i - 6) % 6]) << i;
+  ASSERT_TRUE(marker.has_value());
+  EXPECT_EQ(marker->payload, (std::vector<std::uint8_t>{'E', 'N', 'D'}));
+}
+
+// PrintHub and EventRelay run in the control PC's namespace; the operator
+// PC's LinkPeer lives in this process, inside its own namespace.
+class ControlPcOnTheNetwork : public TwoComputers {
+ protected:
+  void SetUp() override {
+    TwoComputers::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    root_ = std::make_unique<zel::test::StagedRoot>();
+    printhub_test::WritePrinterInfo(kPrinter);
+    WriteEmulatorModeConfig();
+    queue_ = zel::test::CreatePrinterQueue(u"QM-8200 Queue");
+    // The printer's start-up lasts longer than a status poll interval.
+    qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue").Update([](qm_emu::ControlSettings& s) {
+      s.checkup_ms = 5000;
+    });
+    const fs::path controller = root_->InstallFolder() / "Controller";
+    // Without the right to set the clock or power the machine off.
+    hub_ = InControlPc(controller / "PrintHub");
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }));
+    relay_ = InControlPc(controller / "EventRelay");
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::ServicePidFile(eventrelay::kServiceName)); }));
+
+    pc_ = std::make_unique<OperatorPc>();
+    ASSERT_EQ(InOp([&] { return pc_->Listen(zel::ToUtf16((root_->path() / "operator").string())); }), 0);
+    ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIRegistClient(&target_, &me_); }), 0);
+  }
+  void TearDown() override {
+    for (auto* child : {relay_.get(), hub_.get()})
+      if (child) {
+        child->Signal(SIGTERM);
+        child->Wait();
+      }
+  }
+
+  std::unique_ptr<Child> InControlPc(const fs::path& program) {
+    return std::make_unique<Child>(std::vector<std::string>{
+        "ip", "netns", "exec", ctl_->Name(), "setpriv", "--bounding-set=-sys_time,-sys_boot", program.string()});
+  }
+  static void WriteEmulatorModeConfig() {
+    char16_t path[1024] = {};
+    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, path), 0);
+    const fs::path file = zel::ToUtf8(path);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n";
+  }
+  // The printer's status through EventRelay; the first call starts the core.
+  std::int32_t Status(std::uint32_t* state) {
+    std::vector<std::uint8_t> status(2992, 0);
+    const int rc = InOp([&] { return (*pc_)->ZELCom_CIGetPrinterStatus(&target_, &me_, kPrinter, status.data(), 0); });
+    if (rc == 0) std::memcpy(state, status.data() + 16, 4);
+    return rc;
+  }
+  // Lock for the checkup, run it, wait for its completion notice, unlock.
+  void Checkup() {
+    std::uint32_t state = 0;
+    ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+    ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CILock(&target_, &me_, kPrinter, 0); }), 0);
+    CZELVariant request;
+    const std::int32_t value = 0;
+    ASSERT_EQ(request.Set(1, sizeof value, 1, &value), 0);
+    ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CICheckup(&target_, &me_, kPrinter, &request); }), 0);
+    PeerNotice done;
+    ASSERT_TRUE(pc_->WaitFor([](const PeerNotice& n) { return n.command == ZELCOM_CMD_NOTIFY_MAINTENANCE; }, &done,
+                            std::chrono::seconds(120)));
+    ZELMaintenanceHeader header{};
+    CZELVariant data;
+    ASSERT_EQ(CZELMaintenanceParser().ParseMaintenanceInfo(&done.variant, &header, &data), 0);
+    EXPECT_EQ(header.printer_number, kPrinter);
+    ASSERT_EQ(header.result, 0);
+    ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnlock(&target_, &me_, kPrinter, 0); }), 0);
+    ASSERT_EQ(Status(&state), 0);
+    EXPECT_EQ(state, 0x10u);  // printable
+  }
+
+  std::unique_ptr<zel::test::StagedRoot> root_;
+  zel::test::StandInPrinter queue_;
+  std::unique_ptr<Child> hub_, relay_;
+  std::unique_ptr<OperatorPc> pc_;  // made once the staged root is in place
+  ZELComTargetInfo target_{Addr("10.233.1.1"), {}, {}};
+  ZELComClientRecord me_{Addr("10.233.1.2")};
+};
+
+TEST_F(ControlPcOnTheNetwork, MulticastDiscoveryIsAnsweredByThePrintServer) {
+  const ZELComTargetInfo group{kZELComDiscoveryGroup, {}, {}};
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIDiscoveryServer(&group, &me_); }), 0);
+  PeerNotice answer;
+  ASSERT_TRUE(pc_->WaitFor([](const PeerNotice& n) { return n.command == ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER; },
+                          &answer, std::chrono::seconds(180)));
+  ASSERT_EQ(answer.bytes.size(), 172u);
+  std::uint32_t ip = 0;
+  std::memcpy(&ip, answer.bytes.data(), 4);
+  EXPECT_EQ(ip, ctl_ip_);
+}
+
+TEST_F(ControlPcOnTheNetwork, CheckedPrinterTakesAProductWithItsPages) {
+  // Before the checkup the printer takes no print data.
+  std::uint32_t state = 0;
+  ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+  EXPECT_EQ(InOp([&] { return (*pc_)->ZELCom_CILock(&target_, &me_, kPrinter, 1); }), -8004);
+  ASSERT_NO_FATAL_FAILURE(Checkup());
+
+  const std::u16string id = u"NET-0001";
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CILock(&target_, &me_, kPrinter, 1); }), 0);
+  CZELProduct product(false);
+  product.SetProductID(id);
+  product.SetSenderIP(static_cast<int>(op_ip_));
+  product.SetOrderID(42);
+  product.SetPaperSize(SZELSize{2154, 1800});
+  product.SetResolution(360);
+  product.SetPaperKind(-1);
+  product.SetPaperSource(127);
+  product.SetMagazineID(0);
+  SZELProductInfo record{};
+  ASSERT_EQ(product.GetProductInfo(record), 0);
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CISendProductData(&target_, &me_, kPrinter, 0, &record); }), 0);
+  const fs::path client = root_->path() / "client";
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const fs::path info = printhub_test::WritePage(client, id, {.page = page, .last = page == 2});
+    CZELPageInfo loaded;
+    ASSERT_EQ(loaded.LoadPageInfo(zel::ToUtf16(info.string())), 0);
+    SZELPageInfo rec{};
+    ASSERT_EQ(loaded.GetPageRecord(rec), 0);
+    const std::u16string image = zel::ToUtf16(fs::path(info).replace_extension(".img").string());
+    ASSERT_EQ(InOp([&] {
+                return (*pc_)->ZELCom_CISendPrintData(&target_, &me_, kPrinter, id.c_str(), 0, &rec, 1, image.c_str(),
+                                                   0);
+              }),
+              0);
+  }
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnlock(&target_, &me_, kPrinter, 1); }), 0);
+
+  // The print job took the product from the queue: its job-start notice
+  // reaches the operator PC.
+  EXPECT_TRUE(pc_->WaitFor(
+      [&](const PeerNotice& n) {
+        return n.command == ZELCOM_CMD_NOTIFY_PRINTING && n.kind == 0 && n.product_id == id;
+      },
+      nullptr, std::chrono::seconds(120)));
+  // The printer's status names the product, and both pages count as
+  // received (waiting, sent or printed).
+  std::vector<std::uint8_t> status(2992, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    if (InOp([&] { return (*pc_)->ZELCom_CIGetPrinterStatus(&target_, &me_, kPrinter, status.data(), 0); }) != 0)
+      return false;
+    const std::uint8_t* progress = status.data() + 1568;
+    std::int32_t counts[3] = {};
+    std::memcpy(counts, progress + 256, sizeof counts);
+    return zel::U16Field(reinterpret_cast<const char16_t*>(progress), 64) == id &&
+           counts[0] + counts[1] + counts[2] == 2;
+  }));
+  // The product file LinkHost stored is in the work folder the print server reads.
+  const fs::path work = printhub_test::DataFolder(3) / zel::ToUtf8(id);
+  EXPECT_TRUE(fs::exists(work / (zel::ToUtf8(id) + ".pdct")));
+}
+
+// Setting the clock, the shut-down order and cancelling a product reach the
+// print server only from a registered terminal; others are refused with
+// -1000, which the operator side does not take for a network failure.
+TEST_F(ControlPcOnTheNetwork, OnlyARegisteredTerminalChangesTheControlPc) {
+  std::uint32_t state = 0;
+  ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+  auto set_time = [&] {
+    std::uint64_t time = 1700000000;
+    return InOp([&] { return (*pc_)->ZELCom_CICtrlPCTime(&target_, 0, &time); });
+  };
+  auto shut_down = [&] {
+    CZELVariant order;
+    EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, 3, 0, nullptr, &order), 0);
+    return InOp([&] { return (*pc_)->ZELCom_CISendMaintenanceOrder(&target_, &me_, &order); });
+  };
+  auto cancel = [&] {
+    return InOp([&] {
+      return (*pc_)->ZELCom_CICtrlPrintingStatus(&target_, &me_, kPrinter, u"NET-0002", 0, 0, u"");
+    });
+  };
+  // Registered: each reaches the print server, which answers for itself.
+  for (const auto& [what, request] : std::vector<std::pair<const char*, std::function<int()>>>{
+           {"set the time", set_time}, {"shut down", shut_down}, {"cancel", cancel}}) {
+    SCOPED_TRACE(what);
+    const int rc = request();
+    EXPECT_NE(rc, -1000);
+    EXPECT_FALSE(rc <= -7000 && rc >= -7011) << rc;
+  }
+  auto read_time = [&] {
+    std::uint64_t now = 0;
+    return InOp([&] { return (*pc_)->ZELCom_CICtrlPCTime(&target_, 1, &now); });
+  };
+  const int read = read_time();
+  EXPECT_NE(read, -1000);
+
+  ASSERT_EQ(InOp([&] { return (*pc_)->ZELCom_CIUnRegistClient(&target_, &me_); }), 0);
+  EXPECT_EQ(set_time(), -1000);
+  EXPECT_EQ(shut_down(), -1000);
+  EXPECT_EQ(cancel(), -1000);
+  // Reading the time changes nothing: answered as before.
+  EXPECT_EQ(read_time(), read);
+}
+
+}  // namespace

@@ -1,0 +1,680 @@
+#include "printdata/bandfeeder/band_job.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/trace.h"
+#include "platform/root.h"
+#include "printdata/bandfeeder/band_error.h"
+
+namespace zel::bandfeeder {
+namespace {
+
+constexpr std::size_t kNameLimit = 260;
+constexpr std::uint16_t kRasterResourceType = 4000;
+constexpr std::int32_t kHalftoneEndFailed = -200;
+constexpr std::int32_t kHalftonePageEndFailed = -201;
+constexpr std::int32_t kBadBitmap = -203;
+constexpr std::int32_t kBadPage = -204;
+constexpr std::int32_t kNoLineMemory = -205;
+constexpr std::int32_t kHalftoneBinding = -206;
+constexpr std::int32_t kColourOrderFailed = -3005;
+constexpr std::int32_t kBrsCalibration = -100;
+constexpr std::int32_t kBrsNoRasterJob = -101;
+constexpr std::int32_t kBrsNoGetValue = -102;
+constexpr std::int32_t kBrsBinding = -103;
+
+std::int32_t HalftoneCode(std::int32_t r) {
+  if (r <= 0) return r;
+  switch (r) {
+    case 256: return -3001;
+    case 512: return -3002;
+    case 768: return -3003;
+    default: return -3004;
+  }
+}
+
+// RasterWriter's services.
+void* Allocate(std::size_t size) { return size == 0 ? nullptr : std::calloc(1, size); }
+void* Resize(void* block, std::size_t size) {
+  if (size == 0) {
+    std::free(block);
+    return nullptr;
+  }
+  return std::realloc(block, size);
+}
+int Free(void* block) {
+  std::free(block);
+  return 0;
+}
+void Copy(void* d, const void* s, std::size_t n) { std::memcpy(d, s, n); }
+void Move(void* d, const void* s, std::size_t n) { std::memmove(d, s, n); }
+void Fill(void* d, int v, std::size_t n) { std::memset(d, v, n); }
+std::int32_t LeadingBlank(const void* buffer, std::int32_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  std::int32_t i = 0;
+  while (i < count && p[i] == 0) ++i;
+  return i;
+}
+std::int32_t TrailingBlank(const void* buffer, std::int32_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  std::int32_t i = 0;
+  while (i < count && p[count - 1 - i] == 0) ++i;
+  return i;
+}
+std::int32_t RasterWrite(void* context, const void* data, std::int32_t length, std::int32_t flag) {
+  if (length < 0) return 0;
+  return static_cast<OutputWriter*>(context)->RasterWrite(data, static_cast<std::size_t>(length), flag) ? 1 : 0;
+}
+const void* LoadRasterResource(void* context, std::uint32_t id, std::uint32_t* size) {
+  std::span<const std::uint8_t> bytes;
+  const auto* libraries = static_cast<const ResourceLibraries*>(context);
+  if (!libraries->Find(kRasterResourceType, static_cast<std::uint16_t>(id == 0 ? 16384 : id), &bytes)) return nullptr;
+  if (size) *size = static_cast<std::uint32_t>(bytes.size());
+  return bytes.data();
+}
+void ReleaseRasterResource(void*, const void*) {}
+void RasterTrace(const char* text) {
+  char line[1025];
+  std::snprintf(line, sizeof line, "%s", text ? text : "");
+  TraceFormatA(1100, "%s", line);
+}
+
+// Signed bytes of the head-offset text: pairs of decimal digits from the
+// fourth character on.
+std::array<std::int8_t, 16> HeadOffsets(const char* text) {
+  std::array<std::int8_t, 16> out{};
+  if (!text) return out;
+  const std::size_t length = std::strlen(text);
+  if (length < 4) return out;
+  const std::size_t pairs = length > 36 ? 16 : (length - 3) / 2;
+  for (std::size_t i = 0; i < pairs && 3 + 2 * i + 1 < length; ++i) {
+    const char a = text[3 + 2 * i], b = text[3 + 2 * i + 1];
+    int v = 0;
+    if (a >= '0' && a <= '9' && b >= '0' && b <= '9') v = (a - '0') * 10 + (b - '0');
+    out[i] = static_cast<std::int8_t>(v);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LibraryPath(const char* name) {
+  if (!name || !*name) return {};
+  const std::size_t length = std::strlen(name);
+  if (length > kNameLimit) return {};
+  if (name[0] == '/') return name;
+  return (SystemFolder() / name).string();
+}
+
+CoordinateConverter::CoordinateConverter(int planes, int bits, std::int32_t, std::int32_t print_width, BandPoint src,
+                                         BandPoint prt) {
+  if (planes <= 0 || print_width <= 0 || src.x <= 0 || src.y <= 0 || prt.x <= 0 || prt.y <= 0)
+    Raise(kParameterException);
+  if (src.x == 270 && prt.x == 720) kind_ = Kind::EightThirds, alignment_ = 3;
+  else if (src.x == 540 && prt.x == 720) kind_ = Kind::FourThirds, alignment_ = 3;
+  else if (prt.x < src.x) kind_ = Kind::Divide, ratio_ = src.x / prt.x, alignment_ = ratio_ == 2 ? 8 : 4;
+  else kind_ = Kind::Multiply, ratio_ = prt.x / src.x, alignment_ = 4;
+  if (ratio_ <= 0) Raise(kParameterException);
+  vertical_ = std::max(1, prt.y / src.y);
+  source_width_ = (print_width + alignment_ - 1) / alignment_ * alignment_;
+  const std::int64_t bits_per_line = static_cast<std::int64_t>(X(source_width_)) * bits;
+  plane_bytes_ = static_cast<std::int32_t>((bits_per_line + 7) / 8);
+  if (plane_bytes_ <= 0) Raise(kParameterException);
+}
+
+std::int32_t CoordinateConverter::X(std::int32_t x) const {
+  switch (kind_) {
+    case Kind::EightThirds: return x * 8 / 3;
+    case Kind::FourThirds: return x * 4 / 3;
+    case Kind::Divide: return x / ratio_;
+    case Kind::Multiply: return x * ratio_;
+  }
+  return x;
+}
+
+std::int32_t CoordinateConverter::EndX(std::int32_t x) const {
+  return kind_ == Kind::Divide ? (x + 1) / ratio_ : X(x);
+}
+
+int CoordinateConverter::ScaleCode() const {
+  switch (kind_) {
+    case Kind::EightThirds: return 2051;
+    case Kind::FourThirds: return 1027;
+    case Kind::Divide: return ratio_ == 2 ? -1 : 0;
+    case Kind::Multiply: return ratio_ - 1;
+  }
+  return 0;
+}
+
+// The band processor of a page: its halftoning handle, descriptions and
+// line buffers; kept while the pages' parameters stay the same.
+struct BandJob::Processor {
+  HTSTRUCT3 page{};
+  std::string calibration_file;
+  std::string tone_key;
+  BandOutputValues output_values{};
+  int bytes_per_pixel = 3;
+  bool reduce = false;
+  void* handle = nullptr;
+  const HalftoneFunctions* ht = nullptr;
+  ToneCurveReader tuna;
+  std::vector<std::uint8_t> file560;
+  std::int32_t gamma = 0;
+  std::int32_t value_a = 0;
+  SourceDescription sources[2]{};
+  HalftoneTagList tags[2]{};
+  OutputDescription output{};
+  InitParams init{};
+  std::vector<std::uint8_t> lines;   // two printer lines of all planes
+  std::vector<std::uint8_t> reduced[2];
+  std::int64_t line_base = 0;        // raster line of page line 0
+  std::int64_t lines_done = 0;       // raster lines counted on the sheet
+
+  ~Processor() {
+    if (handle && ht && ht->end) ht->end(handle);
+  }
+  bool Same(const HTSTRUCT3& other) const {
+    auto text = [](const char* t) { return std::string(t ? t : ""); };
+    const BandOutputValues values = other.lpOutputValues ? *other.lpOutputValues : BandOutputValues{};
+    return page.color_correction == other.color_correction && page.doRotation == other.doRotation &&
+           page.halftone_type == other.halftone_type && page.brightness == other.brightness &&
+           page.contrast == other.contrast && page.saturation == other.saturation &&
+           page.r_strength == other.r_strength && page.g_strength == other.g_strength &&
+           page.b_strength == other.b_strength && page.gamma == other.gamma && page.OsCMM == other.OsCMM &&
+           page.lpCalibratePro == other.lpCalibratePro && page.lpCalibrateData == other.lpCalibrateData &&
+           page.lpHalftoneData == other.lpHalftoneData && tone_key == text(other.lpSMBCalibrate_Tbl) &&
+           calibration_file == text(other.lpszCalibrationFile) &&
+           std::memcmp(&output_values, &values, sizeof values) == 0;
+  }
+};
+
+BandJob::BandJob() = default;
+BandJob::~BandJob() { ReleaseAll(); }
+
+void BandJob::LoadLibraries(const OPTSTRUCT& options) {
+  const std::string ht_path = LibraryPath(options.lpszHT_File);
+  const std::string mw_path = LibraryPath(options.lpszMW_File);
+  if (ht_path.empty() || mw_path.empty()) Raise(kLibraryException);
+  std::vector<std::string> resource_paths;
+  for (std::int32_t i = 0; i < options.nRscFileCount && options.lppszRsc_File; ++i) {
+    const std::string path = LibraryPath(options.lppszRsc_File[i]);
+    if (path.empty()) Raise(kLibraryException);
+    resource_paths.push_back(path);
+  }
+  halftone_module_ = LoadedModule(ht_path);
+  if (!halftone_module_.Loaded()) Raise(kLibraryException);
+  raster_module_ = LoadedModule(mw_path);
+  if (!raster_module_.Loaded()) Raise(kLibraryException);
+  resources_.Load(resource_paths);
+
+  const LoadedModule& h = halftone_module_;
+  ht_.init = h.Function<NvhtInit_t>(1u);
+  ht_.end = h.Function<NvhtEnd_t>(2u);
+  ht_.halftone = h.Function<Halftone_t>(3u);
+  ht_.page_end = h.Function<HalftonePageEnd_t>(4u);
+  ht_.work_size = h.Function<NvhtWorkSize_t>(5u);
+  ht_.colour_order = h.Function<HalftoneOutColorOrder_t>(6u);
+  ht_.colour_num = h.Function<HalftoneOutColorNum_t>(7u);
+  if (!ht_.init || !ht_.end || !ht_.halftone || !ht_.page_end || !ht_.work_size || !ht_.colour_order ||
+      !ht_.colour_num)
+    throw BandFailure{kHalftoneBinding};
+  const LoadedModule& r = raster_module_;
+  rstr_.start_job = r.Function<RSTR_StartJob_t>(501u);
+  rstr_.end_job = r.Function<RSTR_EndJob_t>(502u);
+  rstr_.start_page = r.Function<RSTR_StartPage_t>(503u);
+  rstr_.end_page = r.Function<RSTR_EndPage_t>(504u);
+  rstr_.draw = r.Function<RSTR_DrawData_t>(505u);
+  rstr_.memory_size = r.Function<RSTR_GetMemorySize_t>(506u);
+  rstr_.abort_job = r.Function<RSTR_AbortJob_t>(507u);
+  rstr_.get_value = r.Function<RSTR_GetValue_t>(508u);
+  rstr_.change_specification = r.Function<RSTR_ChangeSpecification_t>(509u);
+  if (!rstr_.start_job || !rstr_.end_job || !rstr_.start_page || !rstr_.end_page || !rstr_.draw ||
+      !rstr_.memory_size || !rstr_.abort_job)
+    throw BandFailure{kNoRasterLibrary};
+}
+
+void BandJob::StartRaster() {
+  const PRTSTRUCT3& j = job_;
+  BandPoint size = j.src_print_area;
+  if ((j.ex_option & (1u << 16)) || (j.ex_option & (1u << 10))) {
+    if (j.lpPrintArea) size = {j.lpPrintArea->width, j.lpPrintArea->height};
+  } else if (j.ex_option & (1u << 4)) {
+    size = j.src_print_area_ex;
+  }
+  std::uint8_t head_option = 0;
+  if (const BandHeadOption* option = j.lpHeadOption) {
+    if (option->version != 1 || !option->bytes) throw BandFailure{kBadHeadOption};
+    if (option->bytes[0] > 1) throw BandFailure{kBadHeadOption};
+    if (option->bytes[0] == 1) head_option = option->bytes[1];
+  }
+  if (params_.Key(11018) == 1 && j.lpszHeadOffset) head_offsets_ = HeadOffsets(j.lpszHeadOffset);
+  if (params_.Key(11025) == -1) throw BandFailure{kBadHeadOption};
+
+  services_ = RstrServices{};
+  services_.allocate = Allocate;
+  services_.resize = Resize;
+  services_.free = Free;
+  services_.copy = Copy;
+  services_.move = Move;
+  services_.fill = Fill;
+  services_.leadingBlank = LeadingBlank;
+  services_.trailingBlank = TrailingBlank;
+  services_.write = RasterWrite;
+  services_.writeContext = out_.get();
+  services_.loadResource = LoadRasterResource;
+  services_.resourceContext = &resources_;
+  services_.releaseResource = ReleaseRasterResource;
+  services_.trace = RasterTrace;
+  services_.planning[0] = j.raster_specification;
+
+  RstrJobMode mode{params_.Key(11025) & 0xFF, (j.ex_option & (1u << 16)) ? 2 : 3};
+  RstrPageFormat format{conv_->PlaneLineBytes(), size.y * conv_->VerticalFactor(), params_.planes};
+  RstrJobOptions options{static_cast<std::int8_t>(head_option), head_offsets_.data(), (j.ex_option >> 9) & 1u};
+  std::int16_t geometry[2] = {0, 0};
+  const std::int32_t r = rstr_.start_job(&raster_, &mode, &format, &options, geometry, &services_);
+  if (r > 0) {
+    raster_ = nullptr;
+    throw BandFailure{-2000 - r};
+  }
+  if (j.raster_specification != 0 && rstr_.change_specification) {
+    RstrPassReport report{};
+    rstr_.change_specification(raster_, &report, 2, j.raster_specification);
+  }
+}
+
+void BandJob::StartBrs() {
+  const PRTSTRUCT3& j = job_;
+  if (!brs_module_.Loaded()) return;
+  if (!ReadWholeFile(j.lpBRSData->lpszCalibFile, &brs_calibration_)) throw BandFailure{kBrsCalibration};
+  if (!raster_) throw BandFailure{kBrsNoRasterJob};
+  if (!rstr_.get_value) throw BandFailure{kBrsNoGetValue};
+  BrsOpenRecord record{};
+  record.paper_length = j.src_print_area.y * conv_->VerticalFactor();
+  record.media_class = params_.Key(10000);
+  record.unidirectional = (j.mw_type & 4u) ? 0 : 1;
+  record.raster_job = raster_;
+  record.exchange = brs_exchange_.data();
+  record.get_value = rstr_.get_value;
+  record.services = &services_;
+  record.calibration = brs_calibration_.data();
+  record.calibration_size = brs_calibration_.size();
+  const std::int32_t r = brs_.open(&record, &brs_job_);
+  if (r > 0) {
+    brs_job_ = nullptr;
+    throw BandFailure{-5000 - r};
+  }
+}
+
+void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
+  if (started_) throw BandFailure{kWrongState};
+  records_ = records;
+  if (records_.job.lpAdjustment) records_.job.lpAdjustment = &records_.adjustment;
+  if (records_.job.lpJobInfo) records_.job.lpJobInfo = &records_.info;
+  LoadLibraries(options);
+  ParameterReader reader(resources_, job_);
+  params_ = reader.Read();
+  out_ = std::make_unique<OutputWriter>(options.lpfnOutput, options.hParam, (job_.ex_option >> 1) & 1u);
+  BandPoint area = job_.src_print_area;
+  if (job_.ex_option & (1u << 4)) area = job_.src_print_area_ex;
+  conv_ = std::make_unique<CoordinateConverter>(params_.planes, job_.bit_p_color, job_.src_margin.x, area.x,
+                                                job_.src_resolution, job_.prt_resolution);
+  if ((job_.mw_type & 0x100u) && job_.lpBRSData && job_.lpBRSData->lpszBRS_File && job_.lpBRSData->lpszCalibFile &&
+      *job_.lpBRSData->lpszBRS_File && *job_.lpBRSData->lpszCalibFile) {
+    const std::string path = LibraryPath(job_.lpBRSData->lpszBRS_File);
+    if (path.empty()) Raise(kLibraryException);
+    brs_module_ = LoadedModule(path);
+    if (!brs_module_.Loaded()) Raise(kLibraryException);
+    brs_.open = brs_module_.Function<BrsOpen_t>(501u);
+    brs_.close = brs_module_.Function<BrsClose_t>(502u);
+    brs_.page = brs_module_.Function<BrsPage_t>(503u);
+    brs_.end_page = brs_module_.Function<BrsEndPage_t>(504u);
+    if (!brs_.open || !brs_.close || !brs_.page || !brs_.end_page) throw BandFailure{kBrsBinding};
+  }
+  StartRaster();
+  StartBrs();
+  if (job_.lpPrintArea) offset_x_ = job_.lpPrintArea->offset_x, offset_y_ = job_.lpPrintArea->offset_y;
+  if (job_.lpszHMM_File) {
+    if (std::strlen(job_.lpszHMM_File) > kNameLimit) throw BandFailure{kNameTooLong};
+    hmm_file_ = job_.lpszHMM_File;
+    job_.lpszHMM_File = hmm_file_.data();
+  }
+  if (options.nRscFileCount > 0 && options.lppszRsc_File && options.lppszRsc_File[0]) {
+    if (std::strlen(options.lppszRsc_File[0]) > kNameLimit) throw BandFailure{kResourceNameTooLong};
+    resource_name_ = options.lppszRsc_File[0];
+  }
+  continuous_ = job_.ex_option & 1u;
+  stream_ = std::make_unique<JobStream>(*out_, params_, job_);
+  stream_->JobStart();
+  started_ = true;
+}
+
+// The halftoning descriptions of a page. The document type comes from
+// color_correction; the rest is taken from the job and page records so that
+// the parameter rows of ScreenTables match:
+//   media index        media_type (the paper's print correction ID: 1 glossy,
+//                      2 luster, 3 matte)
+//   halftone method    the page's halftone_type (PrintHub: 3, the block engine)
+//   ink-set code       prt_format (PrintHub: 3, six inks)
+//   resolutions        prt_resolution x and y
+//   output bit code    output_bit_per_color_HT, else bit_p_color (2)
+//   input kind         src_format, 0 when lines are reduced to gray
+//   horizontal scale   the coordinate converter's scale (-1 halving, 0 1:1,
+//                      n - 1 for n:1, 1027 for 4:3, 2051 for 8:3)
+//   page width         the print width in source pixels, aligned
+//   tone values        brightness, contrast, saturation and the three
+//                      strengths of the page; gamma as tag 1
+void BandJob::StartHalftoning(Processor& p) {
+  const PRTSTRUCT3& j = job_;
+  const HTSTRUCT3& h = p.page;
+  auto document_type = [](std::int32_t cc) {
+    switch (cc) {
+      case 2: case 4: case 5: case 6: case 7: return cc;
+      case 10: return 0;
+      case 11: return 5;
+      default: return 0;
+    }
+  };
+  const bool two = h.color_correction == 10 || h.color_correction == 11;
+  for (int s = 0; s < 2; ++s) {
+    SourceDescription& d = p.sources[s];
+    d = SourceDescription{};
+    d.brightness = h.brightness;
+    d.contrast = h.contrast;
+    d.saturation = h.saturation;
+    d.redStrength = h.r_strength;
+    d.greenStrength = h.g_strength;
+    d.blueStrength = h.b_strength;
+    d.mediaIndex = j.media_type;
+    d.documentType = s == 0 ? document_type(h.color_correction) : 2;
+    d.monoValue = 1;
+    HalftoneTagList& t = p.tags[s];
+    t = HalftoneTagList{};
+    auto tag = [&](std::uint32_t key, const void* value) {
+      if (t.list.count + 1 < kMaxHalftoneTags) t.tags[t.list.count++] = {key, value};
+    };
+    tag(1, &p.gamma);
+    if (!p.tuna.ToneCurve().empty()) tag(256, p.tuna.ToneCurve().data());
+    if (!p.tuna.Calibration().empty()) {
+      tag(544, p.tuna.Calibration().data());
+      tag(512, nullptr);
+    } else {
+      if (h.lpCalibratePro) tag(512, h.lpCalibratePro);
+      if (h.lpCalibrateData) tag(513, h.lpCalibrateData);
+    }
+    if (h.lpHalftoneData) tag(514, h.lpHalftoneData);
+    if (!p.file560.empty()) tag(560, p.file560.data());
+    std::int64_t a = 0;
+    if ((j.ex_option & (1u << 16)) && AdjustmentValue(j, 0, &a)) {
+      p.value_a = static_cast<std::int32_t>(a);
+      tag(768, &p.value_a);
+    }
+    t.list.tags = t.tags;
+    d.tags = &t.list;
+  }
+  OutputDescription& o = p.output;
+  o = OutputDescription{};
+  o.halftoneMethod = h.halftone_type;
+  o.inputKind = p.reduce ? 0 : j.src_format;
+  o.inkSet = j.prt_format;
+  o.horizontalResolution = j.prt_resolution.x;
+  o.verticalResolution = j.prt_resolution.y;
+  o.outputBits = j.output_bit_per_color_HT > 0 ? j.output_bit_per_color_HT : j.bit_p_color;
+  o.horizontalScale = conv_->ScaleCode();
+  o.pageWidth = conv_->SourceWidth();
+  if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.more, h.lpOutputValues->values, sizeof o.more);
+  InitParams& init = p.init;
+  init = InitParams{};
+  init.twoSources = two ? 1 : 0;
+  init.primary = &p.sources[0];
+  init.second = &p.sources[1];
+  init.output.output = &o;
+  init.tables = resources_.First();
+
+  auto setting = [&]() {
+    return HalftoneSetting{o.inputKind, p.sources[0].documentType, two ? p.sources[1].documentType : -1,
+                           p.sources[0].mediaIndex, o.horizontalResolution, o.verticalResolution};
+  };
+  std::int32_t r = p.ht->init(&p.handle, 1, &init);
+  if (r == 0) return;
+  p.handle = nullptr;
+  const HalftoneSetting first = setting();
+  const int first1 = p.sources[0].documentType, first2 = p.sources[1].documentType;
+  for (int retry : {5, 0, 6, 2, 4}) {
+    if (retry == first1 && (!two || retry == first2)) continue;
+    p.sources[0].documentType = p.sources[1].documentType = retry;
+    r = p.ht->init(&p.handle, 1, &init);
+    if (r == 0) {
+      LogHalftoneRetry(11, first, setting(), resource_name_);
+      return;
+    }
+    p.handle = nullptr;
+    LogHalftoneRetry(12, first, setting(), resource_name_);
+  }
+  LogHalftoneRetry(13, first, first, resource_name_);
+  throw BandFailure{HalftoneCode(r)};
+}
+
+std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page) {
+  const PRTSTRUCT3& j = job_;
+  if (page.OsCMM != 0) throw BandFailure{kBadPage};
+  auto p = std::make_unique<Processor>();
+  p->page = page;
+  p->ht = &ht_;
+  p->tone_key = page.lpSMBCalibrate_Tbl ? page.lpSMBCalibrate_Tbl : "";
+  p->calibration_file = page.lpszCalibrationFile ? page.lpszCalibrationFile : "";
+  if (page.lpOutputValues) p->output_values = *page.lpOutputValues;
+  switch (j.src_format) {
+    case 0: p->bytes_per_pixel = 1; break;
+    case 1: case 2: p->bytes_per_pixel = 3; break;
+    case 3: case 4: case 7: p->bytes_per_pixel = 4; break;
+    case 6: p->bytes_per_pixel = 6; break;
+    case 12: p->bytes_per_pixel = 5; break;
+    default: throw BandFailure{kBadPage};
+  }
+  if (page.doRotation != 0) throw BandFailure{kBadPage};  // the rotating kind is not built
+  p->reduce = j.prt_format == 0 && (j.src_format == 2 || j.src_format == 4 || j.src_format == 7);
+  if ((j.ex_option & (1u << 18)) && j.prt_format == 0) throw BandFailure{kBadPage};
+  p->gamma = page.gamma;
+  if (page.lpSMBCalibrate_Tbl) p->tuna.Load(page.lpSMBCalibrate_Tbl);
+  if (page.lpszCalibrationFile && !ReadWholeFile(page.lpszCalibrationFile, &p->file560)) {
+    TraceFormatA(512, "[ZEL] BandFeeder: calibration file %s cannot be read; tag 560 left out\n",
+                 page.lpszCalibrationFile);
+    p->file560.clear();
+  }
+  try {
+    p->lines.assign(static_cast<std::size_t>(conv_->PlaneLineBytes()) * params_.planes * 2, 0);
+    const std::size_t row = static_cast<std::size_t>(conv_->SourceWidth() + conv_->Alignment()) * 4;
+    p->reduced[0].assign(row, 0);
+    p->reduced[1].assign(row, 0);
+  } catch (const std::bad_alloc&) {
+    throw BandFailure{kNoLineMemory};
+  }
+  StartHalftoning(*p);
+  return p;
+}
+
+void BandJob::InitPage(const HTSTRUCT3& page) {
+  if (page_open_) {
+    if (continuous_) {
+      ++pages_;
+      return;
+    }
+    throw BandFailure{kWrongState};
+  }
+  const PRTSTRUCT3& j = job_;
+  if ((j.ex_option & (1u << 18)) && (page.color_correction == 10 || page.color_correction == 11))
+    throw BandFailure{kBadRecord};
+  const bool new_sheet = end_.bEndSheet != 0 || end_.bAbort != 0;
+  std::int64_t carried = processor_ ? processor_->lines_done : 0;
+  if (!processor_ || !processor_->Same(page)) {
+    processor_.reset();
+    processor_ = MakeProcessor(page);
+    processor_->lines_done = carried;
+  }
+  if (new_sheet) {
+    ++pages_;
+    stream_->PageStart();
+    std::uint8_t colours[16];
+    std::memset(colours, 0xFF, sizeof colours);
+    if (ht_.colour_order(colours, 16, 1, &processor_->init) < 0) throw BandFailure{kColourOrderFailed};
+    const std::int32_t r = rstr_.start_page(raster_, conv_->X(j.src_margin.x + offset_x_), colours);
+    if (r > 0) throw BandFailure{-2000 - r};
+    if (brs_job_) {
+      const std::int32_t b = brs_.page(brs_job_, params_.Key(10000));
+      if (b > 0) {
+        brs_.close(brs_job_);
+        brs_job_ = nullptr;
+        throw BandFailure{-5000 - b};
+      }
+    }
+    processor_->line_base = static_cast<std::int64_t>(offset_y_) * conv_->VerticalFactor();
+    processor_->lines_done = processor_->line_base;
+    sheet_start_ = processor_->line_base;
+  } else {
+    processor_->line_base = processor_->lines_done;
+  }
+  stream_->PageInfo(page.lpML_PageInfoStruct);
+  page_open_ = true;
+}
+
+void BandJob::BandOut(const BandRect& clip_in, const BandBitmap* bitmap, const BandBitmap*, const BandRect& band,
+                      const BandNumber*) {
+  if (!page_open_) throw BandFailure{kWrongState};
+  if (!bitmap || !bitmap->bits) throw BandFailure{kBadBitmap};
+  Processor& p = *processor_;
+  const PRTSTRUCT3& j = job_;
+  BandRect clip = clip_in;
+  const std::int32_t band_width = band.right - band.left;
+  clip.left = std::max(clip.left, 0);
+  clip.right = std::min({clip.right, band_width, conv_->SourceWidth()});
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  const std::int32_t print_height = j.src_print_area.y;
+  const int f = conv_->VerticalFactor();
+  const std::int32_t width = clip.right - clip.left;
+  const std::size_t plane_bytes = static_cast<std::size_t>(conv_->PlaneLineBytes());
+  const std::size_t line_bytes = plane_bytes * static_cast<std::size_t>(params_.planes);
+  if (bitmap->bytes_per_line < band_width * p.bytes_per_pixel) throw BandFailure{kBadBitmap};
+
+  // Printer lines of the band in order, each with its source row.
+  struct Line {
+    const std::uint8_t* row;
+    std::int64_t printer_line;
+  };
+  std::vector<Line> todo;
+  for (std::int32_t r = std::max(clip.top, 0); r < clip.bottom; ++r) {
+    const std::int64_t y = static_cast<std::int64_t>(band.top) + r;
+    if (y < 0 || y >= print_height) continue;
+    const std::uint8_t* row = bitmap->bits + static_cast<std::size_t>(r) * bitmap->bytes_per_line +
+                              static_cast<std::size_t>(clip.left) * p.bytes_per_pixel;
+    for (int rep = 0; rep < f; ++rep) todo.push_back({row, y * f + rep});
+  }
+  auto reduce = [&](const std::uint8_t* row, int slot) -> const std::uint8_t* {
+    if (!p.reduce) return row;
+    std::uint8_t* out = p.reduced[slot].data();
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint8_t* px = row + static_cast<std::size_t>(x) * p.bytes_per_pixel;
+      int g;
+      if (j.src_format == 4) g = px[3];
+      else if (j.src_format == 2) g = (30 * px[2] + 59 * px[1] + 11 * px[0]) / 100;
+      else g = (30 * px[0] + 59 * px[1] + 11 * px[2]) / 100;
+      const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
+      const bool black = px[0] == 0 && px[1] == 0 && px[2] == 0;
+      if (j.src_format != 4) g = white ? 255 : (black ? 0 : g);
+      out[x] = static_cast<std::uint8_t>(g);
+    }
+    return out;
+  };
+  for (std::size_t i = 0; i < todo.size();) {
+    const bool pair = i + 1 < todo.size() && todo[i + 1].printer_line == todo[i].printer_line + 1;
+    const int count = pair ? 2 : 1;
+    std::fill(p.lines.begin(), p.lines.end(), 0);
+    HalftoneRowsIn in{{reduce(todo[i].row, 0), pair ? reduce(todo[i + 1].row, 1) : nullptr}, {nullptr, nullptr}};
+    const std::int32_t out_x = conv_->X(clip.left);
+    const std::size_t byte_offset = static_cast<std::size_t>(out_x) * j.bit_p_color / 8;
+    HalftoneRowsOut out{{p.lines.data() + byte_offset, pair ? p.lines.data() + line_bytes + byte_offset : nullptr}};
+    const std::int32_t phase = j.bit_p_color > 0 ? (out_x * j.bit_p_color % 8) / j.bit_p_color : 0;
+    const std::int32_t r = ht_.halftone(p.handle, &in, &out, static_cast<std::int32_t>(plane_bytes), phase, width,
+                                        clip.left, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);
+    if (r != 0) throw BandFailure{HalftoneCode(r)};
+    const std::uint8_t* rows[2] = {p.lines.data(), p.lines.data() + line_bytes};
+    const std::int64_t first = p.line_base + todo[i].printer_line;
+    RstrBand rband{rows, static_cast<std::int32_t>(plane_bytes), count, static_cast<std::int32_t>(first)};
+    const std::int32_t d = rstr_.draw(raster_, &rband);
+    if (d > 0) throw BandFailure{-2000 - d};
+    p.lines_done = std::max(p.lines_done, first + count);
+    i += static_cast<std::size_t>(count);
+  }
+}
+
+void BandJob::EndPageNow(bool abort) {
+  if (abort) {
+    rstr_.abort_job(raster_);
+    raster_ = nullptr;
+  } else {
+    const std::int32_t r = rstr_.end_page(raster_);
+    if (r > 0) throw BandFailure{-2000 - r};
+  }
+  if (brs_job_) brs_.end_page(brs_job_);
+  if (processor_) {
+    if (!processor_->handle) throw BandFailure{kHalftonePageEndFailed};
+    const std::int32_t h = ht_.page_end(processor_->handle);
+    if (h != 0) throw BandFailure{HalftoneCode(h)};
+  }
+  const std::int64_t lines = processor_ ? processor_->lines_done - sheet_start_ : 0;
+  stream_->PageEnd(abort, pages_, lines, pending_);
+}
+
+void BandJob::TerminatePage(const PageEndRecord& end) {
+  end_ = end;
+  if (!page_open_) throw BandFailure{kWrongState};
+  if (continuous_) return;
+  page_open_ = false;
+  if (end.bEndSheet || end.bAbort) EndPageNow(end.bAbort != 0);
+}
+
+void BandJob::Finish() {
+  std::int32_t first_error = 0;
+  auto step = [&](auto&& f) {
+    try {
+      f();
+    } catch (const BandFailure& e) {
+      if (first_error == 0) first_error = e.code;
+    }
+  };
+  if (started_) {
+    if (page_open_ || (pages_ > 0 && end_.bEndSheet == 0 && end_.bAbort == 0)) {
+      step([&] {
+        page_open_ = false;
+        end_.bEndSheet = 1;
+        EndPageNow(false);
+      });
+    }
+    step([&] { stream_->JobEnd(); });
+  }
+  ReleaseAll();
+  if (first_error) throw BandFailure{first_error};
+}
+
+void BandJob::ReleaseAll() {
+  processor_.reset();
+  if (brs_job_ && brs_.close) brs_.close(brs_job_);
+  brs_job_ = nullptr;
+  if (raster_ && rstr_.end_job) rstr_.end_job(raster_);
+  raster_ = nullptr;
+  stream_.reset();
+  conv_.reset();
+  out_.reset();
+  brs_module_.Reset();
+  raster_module_.Reset();
+  halftone_module_.Reset();
+  resources_ = ResourceLibraries{};
+  ht_ = {};
+  rstr_ = {};
+  brs_ = {};
+  started_ = false;
+  page_open_ = false;
+}
+
+}  // namespace zel::bandfeeder

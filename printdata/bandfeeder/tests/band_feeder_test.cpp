@@ -1,0 +1,436 @@
+// BandFeeder's exports with fake halftoning and raster libraries: the job
+// stream bytes of the job, remote block, page and end sequences.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emulator/job_decoder.h"
+#include "platform/resource_bundle.h"
+#include "printdata/rasterwriter/print_setup.h"
+#include "platform/module_loader.h"
+#include "printdata/bandfeeder/band_records.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+using zel::test::LibDir;
+
+struct Library {
+  Library() {
+    module = zel::LoadedModule(LibDir() / "libBandFeeder.so");
+    init_job = module.Function<BandInitJobFn>(kBandInitJobName);
+    init_page = module.Function<BandInitPageFn>(kBandInitPageName);
+    band_out = module.Function<BandOutFn>(kBandOutName);
+    terminate_page = module.Function<BandTerminatePageFn>(kBandTerminatePageName);
+    destroy_job = module.Function<BandDestroyJobFn>(kBandDestroyJobName);
+  }
+  zel::LoadedModule module;
+  BandInitJobFn init_job = nullptr;
+  BandInitPageFn init_page = nullptr;
+  BandOutFn band_out = nullptr;
+  BandTerminatePageFn terminate_page = nullptr;
+  BandDestroyJobFn destroy_job = nullptr;
+};
+
+struct Sink {
+  std::vector<std::string> blocks;
+  int refuse_from = -1;
+  std::string All() const {
+    std::string s;
+    for (const std::string& b : blocks) s += b;
+    return s;
+  }
+};
+
+std::uint8_t Collect(void* param, const void* data, std::uint32_t length) {
+  auto* sink = static_cast<Sink*>(param);
+  if (sink->refuse_from >= 0 && static_cast<int>(sink->blocks.size()) >= sink->refuse_from) return 0;
+  sink->blocks.emplace_back(static_cast<const char*>(data), length);
+  return 1;
+}
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+// The print server's records for a 4 x 3 pixel photo page at 360 dpi,
+// printed at 720 x 720.
+struct Records {
+  std::string ht_path = (LibDir() / "libFakeDotScreen.so").string();
+  std::string mw_path = (LibDir() / "libFakeRasterWriter.so").string();
+  std::string rsc_path = (LibDir() / "libScreenTables.so").string();
+  char* rsc[1] = {rsc_path.data()};
+  ML_INFOSTRUCT info{1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, -1, -1};
+  PRTSTRUCT3 job{};
+  ML_PAGEINFOSTRUCT page_info{1, 7200, -1, nullptr};
+  HTSTRUCT3 page{};
+  OPTSTRUCT options{};
+  Sink sink;
+
+  Records() {
+    job.version = 100;
+    job.src_format = 1;
+    job.prt_format = 3;
+    job.src_resolution = {360, 360};
+    job.prt_resolution = {720, 720};
+    job.src_paper_size = {4, 2692914};
+    job.src_print_area = {4, 3};
+    job.media_type = 1;
+    job.bit_p_color = 2;
+    job.num_copy = 1;
+    job.ex_option = 0x80000000u;
+    job.bin_ID = 3;
+    job.head_ID = -1;
+    job.lut_format = 3;
+    job.lpML_InfoStruct = &info;
+    job.output_bit_per_color_HT = 2;
+    page.version = 100;
+    page.color_correction = 6;
+    page.halftone_type = 3;
+    page.gamma = 220;
+    page.lpML_PageInfoStruct = &page_info;
+    options = {ht_path.data(), mw_path.data(), rsc, 1, Collect, &sink};
+  }
+};
+
+const std::string kReset = B({0x1b, 0x40});
+const std::string kEnterRemote = std::string("\x1b(R\x08\x00\x00REMOTE1", 13);
+const std::string kLeaveRemote = B({0x1b, 0, 0, 0});
+
+std::string JobStartBytes() {
+  // The three fixed "SN" blocks with paper path kind 57, then the settings.
+  const std::string sn9 = std::string("SN\x09\x00\x00\x39\x00\x01\x00\x00\x00\x01\x00", 13);
+  const std::string sn19 = std::string("SN\x13\x00\x00\x39\x01\x01\x00\x01\x00", 11) + std::string(10, '\0') +
+                           B({0x02, 0x00});
+  const std::string sn11 = std::string("SN\x0b\x00\x00\x39\x02\x01\x00\x02\x01\x00\x00\x04\x00", 15);
+  return kReset + kEnterRemote + sn9 + sn19 + sn11 + kLeaveRemote + kReset + B({0x1b, '(', 'G', 1, 0, 1}) +
+         B({0x1b, 'U', 1}) + B({0x1b, '(', 'i', 1, 0, 0}) + B({0x1b, '(', 'U', 1, 0, 5});
+}
+
+std::string PageBytes() {
+  return std::string("<P 0 mode 1/3 lines 6 bytes 2 colours 1 2 3 0 4 5>") +
+         B({0x1b, '(', 'g', 4, 0}) + B({0x20, 0x1c, 0, 0});
+}
+
+std::string JobEndBytes() { return kReset + kEnterRemote + kLeaveRemote + kReset; }
+
+class BandFeederJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lib.module.Loaded()) << zel::LastModuleError();
+    ASSERT_TRUE(lib.init_job && lib.init_page && lib.band_out && lib.terminate_page && lib.destroy_job);
+  }
+  // Three lines of 4 pixels; pixel bytes 0x10 + line.
+  std::int32_t SendPage(void* job) {
+    for (int line = 0; line < 3; ++line) {
+      for (int x = 0; x < 12; ++x) pixels[line * 12 + x] = static_cast<std::uint8_t>(0x10 + line);
+    }
+    BandBitmap bitmap{12, pixels};
+    BandRect band{0, 0, 4, 3}, clip{0, 0, 4, 3};
+    BandNumber number{0, 0, 0, 0};
+    return lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
+  }
+  Library lib;
+  Records r;
+  std::uint8_t pixels[36]{};
+};
+
+TEST_F(BandFeederJob, JobPageAndEndBytesAreGolden) {
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(r.sink.All(), JobStartBytes());
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  ASSERT_EQ(SendPage(job), 0);
+  const PageEndRecord end{1, 0, 1};
+  ASSERT_EQ(lib.terminate_page(job, &end), 0);
+  // Each source line halftoned twice (720 / 360), in printer-line pairs.
+  const std::string bands = "<D 0 2 1011 1011><D 2 2 1112 1112><D 4 2 1213 1213>";
+  const std::string page_end = "<E>" + B({0x0c});
+  EXPECT_EQ(r.sink.All(), JobStartBytes() + PageBytes() + bands + page_end);
+  ASSERT_EQ(lib.destroy_job(job), 0);
+  EXPECT_EQ(r.sink.All(), JobStartBytes() + PageBytes() + bands + page_end + JobEndBytes());
+}
+
+TEST_F(BandFeederJob, PacketModeFramesUnitsAndWritesMarkers) {
+  r.job.ex_option |= 2u;  // packet mode
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  ASSERT_EQ(SendPage(job), 0);
+  ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+  ASSERT_EQ(lib.destroy_job(job), 0);
+  auto unit = [](const std::string& data) {
+    return B({static_cast<int>(data.size() & 0xFF), static_cast<int>(0x80 | (data.size() >> 8))}) + data;
+  };
+  auto marker = [](int code) { return B({0, 0, code, 0}); };
+  const std::vector<std::string> want = {
+      marker(9),
+      unit(JobStartBytes()),
+      marker(10),
+      unit(PageBytes() + "<D 0 2 1011 1011><D 2 2 1112 1112><D 4 2 1213 1213><E>"),
+      marker(3),
+      unit(B({0x0c})),
+      marker(4),
+      marker(1),
+      unit(JobEndBytes()),
+      marker(2),
+  };
+  EXPECT_EQ(r.sink.blocks, want);
+}
+
+TEST_F(BandFeederJob, PageThatDoesNotEndTheSheetIsContinuedByTheNextPage) {
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  ASSERT_EQ(SendPage(job), 0);
+  const PageEndRecord keep{1, 0, 0};
+  ASSERT_EQ(lib.terminate_page(job, &keep), 0);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);  // no page end, no new raster page
+  ASSERT_EQ(SendPage(job), 0);
+  ASSERT_EQ(lib.terminate_page(job, &keep), 0);
+  ASSERT_EQ(lib.destroy_job(job), 0);  // ends the sheet before the job
+  const std::string first = "<D 0 2 1011 1011><D 2 2 1112 1112><D 4 2 1213 1213>";
+  const std::string second = "<D 6 2 1011 1011><D 8 2 1112 1112><D 10 2 1213 1213>";
+  const std::string page_length = B({0x1b, '(', 'g', 4, 0}) + B({0x20, 0x1c, 0, 0});
+  EXPECT_EQ(r.sink.All(),
+            JobStartBytes() + PageBytes() + first + page_length + second + "<E>" + B({0x0c}) + JobEndBytes());
+}
+
+TEST_F(BandFeederJob, StateAndArgumentCodes) {
+  void* job = nullptr;
+  EXPECT_EQ(lib.init_page(nullptr, &r.page), -5);
+  EXPECT_EQ(lib.destroy_job(nullptr), -5);
+  PRTSTRUCT3 zero = r.job;
+  zero.version = 0;
+  EXPECT_EQ(lib.init_job(&job, &zero, &r.options), -1);
+  EXPECT_EQ(job, nullptr);
+  PRTSTRUCT3 bit4 = r.job;
+  bit4.ex_option |= 1u << 4;
+  EXPECT_EQ(lib.init_job(&job, &bit4, &r.options), -1);
+  std::string missing = "/nonexistent/libNothing.so";
+  OPTSTRUCT bad = r.options;
+  bad.lpszHT_File = missing.data();
+  EXPECT_EQ(lib.init_job(&job, &r.job, &bad), -10);
+  EXPECT_EQ(job, nullptr);
+
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  const PageEndRecord end{1, 0, 1};
+  EXPECT_EQ(lib.terminate_page(job, &end), -2);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  EXPECT_EQ(lib.init_page(job, &r.page), -2);
+  BandRect nothing{0, 0, 0, 0};
+  BandNumber number{};
+  EXPECT_EQ(lib.band_out(job, &nothing, nullptr, nullptr, &nothing, &number), 0);
+  BandRect band{0, 0, 4, 3};
+  EXPECT_EQ(lib.band_out(job, &band, nullptr, nullptr, &band, &number), -203);
+  EXPECT_EQ(lib.destroy_job(job), 0);
+}
+
+TEST_F(BandFeederJob, RefusedBlockWhileWritingThePageEndGivesMinus15) {
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  ASSERT_EQ(SendPage(job), 0);
+  r.sink.refuse_from = 0;
+  const PageEndRecord end{1, 0, 1};
+  // RasterWriter's own write fails first: its code comes back as -2000 - r.
+  EXPECT_EQ(lib.terminate_page(job, &end), -2317);
+  lib.destroy_job(job);
+
+  Records fresh;
+  ASSERT_EQ(lib.init_job(&job, &fresh.job, &fresh.options), 0);
+  fresh.sink.refuse_from = 0;
+  EXPECT_EQ(lib.destroy_job(job), -15);
+}
+
+TEST_F(BandFeederJob, OlderJobRecordVersionsAreUpgraded) {
+  struct Case {
+    std::uint16_t version;
+    std::int32_t lut_format;
+    int want;
+  };
+  // Version 3 carries lut_format; version 2 takes prt_format; both run.
+  for (const Case c : {Case{3, 3, 0}, Case{2, 99, 0}}) {
+    Records rec;
+    rec.job.version = c.version;
+    rec.job.lut_format = c.lut_format;
+    void* job = nullptr;
+    EXPECT_EQ(lib.init_job(&job, &rec.job, &rec.options), c.want) << c.version;
+    // Without lpML_InfoStruct (version below 100) the fixed "SN" blocks go.
+    lib.destroy_job(job);
+    EXPECT_EQ(rec.sink.All().find("SN"), std::string::npos);
+  }
+}
+
+TEST_F(BandFeederJob, RefusedHalftoningStartIsRetriedAndLogged) {
+  struct Case {
+    const char* refuse;
+    int result;
+    std::vector<std::string> events;  // "id:retry intent"
+  };
+  const Case cases[] = {
+      {"6", 0, {"11:5"}},
+      {"6,5,0", 0, {"12:5", "12:0", "11:2"}},
+      {"6,5,0,2,4", -3004, {"12:5", "12:0", "12:2", "12:4", "13"}},
+  };
+  for (const Case& c : cases) {
+    zel::test::TempRoot root;
+    setenv("FAKE_DOTSCREEN_REFUSE", c.refuse, 1);
+    Records rec;
+    void* job = nullptr;
+    ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+    EXPECT_EQ(lib.init_page(job, &rec.page), c.result) << c.refuse;
+    lib.destroy_job(job);
+    unsetenv("FAKE_DOTSCREEN_REFUSE");
+    const std::string log = zel::test::ReadFile(root.path() / "EventLog" / "PRINT.log");
+    std::vector<std::string> seen;
+    for (std::size_t at = 0; (at = log.find("ID:", at)) != std::string::npos; ++at) {
+      const int id = std::atoi(log.c_str() + at + 3);
+      if (id == 13) {
+        seen.push_back("13");
+        continue;
+      }
+      const std::size_t retry = log.find("[Retry Setting] Color:1, Intent1:", at);
+      ASSERT_NE(retry, std::string::npos);
+      seen.push_back(std::to_string(id) + ":" + std::to_string(std::atoi(log.c_str() + retry + 33)));
+    }
+    EXPECT_EQ(seen, c.events) << c.refuse;
+    EXPECT_NE(log.find("[Driver Setting] Color:1, Intent1:6, Intent2:-1, Media:1, Resolution:720,720"),
+              std::string::npos);
+    EXPECT_NE(log.find("libScreenTables.so"), std::string::npos);
+  }
+}
+
+TEST_F(BandFeederJob, BareLibraryNamesComeFromTheSystemFolder) {
+  zel::test::TempRoot root;
+  const auto system = root.path() / "Windows" / "System32";
+  std::filesystem::create_directories(system);
+  for (const char* name : {"libFakeDotScreen.so", "libFakeRasterWriter.so", "libScreenTables.so"})
+    std::filesystem::copy_file(LibDir() / name, system / name);
+  std::string ht = "libFakeDotScreen.so", mw = "libFakeRasterWriter.so", rsc = "libScreenTables.so";
+  char* rsc_list[1] = {rsc.data()};
+  r.options.lpszHT_File = ht.data();
+  r.options.lpszMW_File = mw.data();
+  r.options.lppszRsc_File = rsc_list;
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  EXPECT_EQ(lib.destroy_job(job), 0);
+  std::string other = "libNotInstalled.so";
+  r.options.lpszMW_File = other.data();
+  EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -10);
+  EXPECT_EQ(job, nullptr);
+}
+
+TEST_F(BandFeederJob, PrintCorrectionModesOpenTheHeadQualityModule) {
+  zel::test::TempRoot root;
+  const auto correction = root.path() / "correction.bin";
+  zel::test::WriteFile(correction, "correction");
+  std::string module = (LibDir() / "libHeadQuality.so").string();
+  std::string calib = correction.string();
+  BRSDATA brs{1, module.data(), calib.data()};
+  r.job.mw_type |= 0x100;
+  r.job.lpBRSData = &brs;
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
+  ASSERT_EQ(lib.init_page(job, &r.page), 0);
+  ASSERT_EQ(SendPage(job), 0);
+  ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+  EXPECT_EQ(lib.destroy_job(job), 0);
+
+  std::string missing = (root.path() / "none.bin").string();
+  brs.lpszCalibFile = missing.data();
+  EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -100);
+  std::string not_a_module = calib;
+  brs.lpszCalibFile = calib.data();
+  brs.lpszBRS_File = not_a_module.data();
+  EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -10);
+}
+
+}  // namespace
+
+namespace {
+
+// With the real RasterWriter the stream reads back, through the emulator's
+// decoder, as the planes the halftoning gave, line for line below the top
+// margin (12 raster lines) that RasterWriter leaves out.
+TEST_F(BandFeederJob, RealRasterWriterStreamDecodesToTheHalftonedPlanes) {
+  Records rec;
+  std::string mw = (LibDir() / "libRasterWriter.so").string();
+  rec.options.lpszMW_File = mw.data();
+  const int width = 32, height = 20;
+  rec.job.src_paper_size = {width, 2692914};
+  rec.job.src_print_area = {width, height};
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height);
+  for (int line = 0; line < height; ++line)
+    std::fill_n(px.begin() + line * width * 3, width * 3, static_cast<std::uint8_t>(0x40 + line));
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+  ASSERT_EQ(lib.init_page(job, &rec.page), 0);
+  for (int top = 0; top < height; top += 8) {  // bands of 8 lines
+    const int lines = std::min(8, height - top);
+    BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
+    BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
+    BandNumber number{static_cast<std::uint16_t>(top / 8), 0, 0, 0};
+    ASSERT_EQ(lib.band_out(job, &clip, &bitmap, nullptr, &band, &number), 0);
+  }
+  ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+  ASSERT_EQ(lib.destroy_job(job), 0);
+  const std::string stream = rec.sink.All();
+
+  // Printer colour codes of RasterWriter's colour numbers 0 to 5, and the
+  // colour number of each plane.
+  const std::uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+  const int numbers[6] = {1, 2, 3, 0, 4, 5};
+  // The decoder's layout from the print set-up of mode 1 (as RasterWriter's
+  // own tests take it).
+  auto bundle = zel::ResourceBundle::Open(LibDir() / "libScreenTables.so");
+  ASSERT_NE(bundle, nullptr);
+  zel::rstr::ResourceSource source;
+  source.context = bundle.get();
+  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
+    std::span<const std::uint8_t> bytes;
+    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id), &bytes))
+      return nullptr;
+    if (size) *size = static_cast<std::uint32_t>(bytes.size());
+    return bytes.data();
+  };
+  source.release = [](void*, const void*) {};
+  zel::rstr::PrintSetup setup;
+  ASSERT_EQ(zel::rstr::LoadSetup(source, 1, 3, true, &setup), 0);
+  qm_emu::DecodeLayout layout;
+  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
+  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
+  layout.origin = setup.mode.head_start;
+  const auto& values = setup.mode.colour_values;
+  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
+  for (std::size_t n = 0; n < values.size(); ++n)
+    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
+  const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
+                                               layout);
+  EXPECT_EQ(decoded.summary.unknown_bytes, 0u);
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  const qm_emu::DecodedPage& page = decoded.pages[0];
+  const int top_margin = setup.mode.top_margin, printer_lines = height * 2, dots = width * 2;
+  for (int plane = 0; plane < 6; ++plane) {
+    auto it = page.planes.find(codes[numbers[plane]]);
+    ASSERT_NE(it, page.planes.end()) << plane;
+    std::uint64_t wrong = 0, expected = 0;
+    for (int n = 0; n + top_margin < printer_lines; ++n) {
+      const std::uint8_t first = static_cast<std::uint8_t>(0x40 + (n + top_margin) / 2 + plane);
+      for (int d = 0; d < dots; ++d) {
+        const unsigned want = d < 4 ? (first >> ((3 - d) * 2)) & 3u : 0u;
+        if (want) ++expected;
+        if (it->second.Dot(n, d) != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << "plane " << plane;
+    EXPECT_EQ(it->second.dots_set, expected) << "plane " << plane;
+  }
+}
+
+}  // namespace
