@@ -76,7 +76,7 @@ struct SourceDescription {
   std::int32_t field12;
   std::int32_t field13;
   const TagList* tags;         // 14
-  const std::int32_t* monoTone;  // 15: monochrome engine only: its nine tone parameters, not null
+  std::int32_t monoValue;      // 15: monochrome engine only, not 0
 };
 
 // The output of a job.

@@ -19,7 +19,7 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   const SourceDescription* source = params.primary;
   const OutputDescription* output = params.output.output;
   if (!memory || !out || !source || !output) return kNvhtMissing;
-  if (source->reserved0 != 0 || source->reserved11 != 0 || !source->monoTone) return kNvhtBadParams;
+  if (source->reserved0 != 0 || source->reserved11 != 0 || source->monoValue == 0) return kNvhtBadParams;
 
   const ParameterSelectors selectors = JobSelectors(*source, *output);
   const std::int32_t table_scale = TagValue(source->tags, kTagTableScale, -1);
@@ -34,8 +34,9 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   if (!ink) return status;
   MonoInkSetup setup{};
   if (int rc = ReadInkResource(ink, &setup, static_cast<std::uint32_t>(block.row_key), tables)) return rc;
-  const std::int32_t* t = source->monoTone;
-  const ToneParameters tone{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]};
+  // The job's description carries no tone parameters: the gray prints as
+  // the ink resource lays it (gamma ratio 1, no toning).
+  const ToneParameters tone{0, 0, static_cast<std::int32_t>(setup.gamma_base), 0, 0, 0, 0, 0, 0};
   if (int rc = BuildToneCurve(ink, setup, tone)) return rc;
   ScaleInkTable(ink, table_scale);
 

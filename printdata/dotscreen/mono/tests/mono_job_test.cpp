@@ -24,7 +24,7 @@ class GrayJob : public ::testing::Test {
     source_.mediaIndex = 1;
     source_.documentType = kMonochromeDocumentType;
     source_.subType = 8;
-    source_.monoTone = tone_;
+    source_.monoValue = 1;
     output_.halftoneMethod = 1;
     output_.inkSet = screentables::kMonoInkSet8;
     output_.horizontalResolution = 720;
@@ -37,7 +37,6 @@ class GrayJob : public ::testing::Test {
   }
 
   std::unique_ptr<ResourceBundle> tables_;
-  std::int32_t tone_[9] = {0, 0, 100, 0, 0, 0, 0, 0, 0};
   SourceDescription source_{};
   OutputDescription output_{};
   InitParams params_{};
@@ -49,7 +48,7 @@ TEST_F(GrayJob, SourceChecksComeFirst) {
     void (*spoil)(SourceDescription&);
   };
   const Case cases[] = {
-      {"no tone parameters", [](SourceDescription& s) { s.monoTone = nullptr; }},
+      {"field 15 is 0", [](SourceDescription& s) { s.monoValue = 0; }},
       {"field 0 not 0", [](SourceDescription& s) { s.reserved0 = 1; }},
       {"field 11 not 0", [](SourceDescription& s) { s.reserved11 = 2; }},
   };
@@ -61,14 +60,6 @@ TEST_F(GrayJob, SourceChecksComeFirst) {
     EXPECT_EQ(InitHalftone(&handle, 1, &params_), kNvhtBadParams) << c.name;
     EXPECT_EQ(handle, nullptr) << c.name;
   }
-}
-
-TEST_F(GrayJob, ToneParametersOutOfRangeRefuseTheJob) {
-  tone_[0] = 60;
-  tone_[1] = 46;  // beyond the toning radius of 75
-  NvhtHandle handle = nullptr;
-  EXPECT_EQ(InitHalftone(&handle, 1, &params_), kNvhtBadParams);
-  EXPECT_EQ(handle, nullptr);
 }
 
 TEST_F(GrayJob, EngineSetUpRefusals) {
