@@ -17,10 +17,16 @@ std::string ParameterTableText() {
          std::to_string(r.horizontal_resolution) + "\t" + std::to_string(r.vertical_resolution) +
          "\tPHOTO\t0\t" + std::to_string(kOutputBitCode) + "\t0\t0\t0\t0\t0\t17\t0\r\n";
   }
+  for (const MonoParameterRow& r : kMonoParameterRows) {
+    t += std::to_string(r.ink_table) + "\t0\t0\t-1\t-1\t" + std::to_string(kMonoDotSize) + "\t" +
+         std::to_string(kMonoDotSize) + "\t" + std::to_string(r.screen) + "\t0\t" + std::to_string(kStartOffsets) +
+         "\t0\t0\t" + r.halftone + "\t" + r.media_name + "\t" + std::to_string(r.horizontal_resolution) +
+         "\t720\tGRAY\t" + std::to_string(r.inks) + "\t" + std::to_string(kOutputBitCode) + "\t0\t0\t0\t0\t0\t17\t0\r\n";
+  }
   t += "/\r\n"
        "NO-HT\tED\tDA\tDB\r\n"
        "1\tGLOSSY\tLUSTER\tMATTE\r\n"
-       "TEXT\tGRAPH\tCAD\tCHART\tDRAFT\tMONO\tPHOTO\tPOSTER\tPROOF\tCOPY\r\n"
+       "TEXT\tGRAPH\tCAD\tCHART\tDRAFT\tMONO\tPHOTO\tGRAY\tPROOF\tCOPY\r\n"
        "PHOTO\r\n";
   return t;
 }

@@ -54,6 +54,37 @@ inline constexpr ParameterRow kParameterRows[] = {
     {3, "MATTE", 1440, 720, kColourMatte, kDotSizeMatte, kScreen1440},
 };
 
+// Monochrome jobs (document type 7, "GRAY") print a gray image with the
+// whole ink set: ink set 9 (eight inks) or 16 (ten inks). The ink set is no
+// match column, so the sub-type names the ink count (8 or 10) and picks the
+// row whose gray-to-ink table has that many inks. Halftone method 1 ("ED")
+// diffuses planes 4 to 6 and dithers the others by the matrix; method 3
+// ("DB") dithers every plane. Two bits per dot.
+inline constexpr int kMonoDocumentType = 7;
+inline constexpr int kMonoInkSet8 = 9;
+inline constexpr int kMonoInkSet10 = 16;
+inline constexpr std::uint32_t kMonoDotSize = 230;
+inline constexpr std::uint32_t kMonoInk8 = 780;
+inline constexpr std::uint32_t kMonoInk10 = 781;
+
+struct MonoParameterRow {
+  const char* halftone;  // "ED" or "DB"
+  int media_index;
+  const char* media_name;
+  int horizontal_resolution;
+  int inks;               // also the sub-type
+  std::uint32_t ink_table;  // the row key
+  std::uint32_t screen;
+};
+
+inline constexpr MonoParameterRow kMonoParameterRows[] = {
+    {"ED", 1, "GLOSSY", 720, 8, kMonoInk8, kScreen720},   {"ED", 1, "GLOSSY", 1440, 8, kMonoInk8, kScreen1440},
+    {"ED", 1, "GLOSSY", 720, 10, kMonoInk10, kScreen720}, {"ED", 1, "GLOSSY", 1440, 10, kMonoInk10, kScreen1440},
+    {"ED", 2, "LUSTER", 720, 8, kMonoInk8, kScreen720},   {"ED", 2, "LUSTER", 720, 10, kMonoInk10, kScreen720},
+    {"ED", 3, "MATTE", 720, 8, kMonoInk8, kScreen720},    {"ED", 3, "MATTE", 720, 10, kMonoInk10, kScreen720},
+    {"DB", 1, "GLOSSY", 720, 8, kMonoInk8, kScreen720},   {"DB", 1, "GLOSSY", 720, 10, kMonoInk10, kScreen720},
+};
+
 // The text of table 0.
 std::string ParameterTableText();
 

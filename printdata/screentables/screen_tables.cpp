@@ -5,6 +5,7 @@
 #include "printdata/dotscreen/tools/table_packer.h"
 #include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 #include "printdata/screentables/byte_writer.h"
+#include "printdata/screentables/mono_ink_tables.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/print_parameters.h"
 
@@ -12,6 +13,9 @@ namespace zel::screentables {
 namespace {
 
 const std::vector<DotTableSpec> kColourEntries = {{1, 0}, {2, 0}, {3, 0}, {0, 0}, {4, 1}, {5, 1}};
+// Monochrome jobs: the gray inks take the light inks' dot table.
+const std::vector<DotTableSpec> kMonoColourEntries = {{1, 0}, {2, 0}, {3, 0},  {0, 0},  {4, 1},
+                                                      {5, 1}, {7, 1}, {11, 1}, {14, 1}, {15, 1}};
 
 // Start offsets: colour j starts at (5j mod 13, 8j mod 13) thirteenths of
 // the matrix, so no two planes lay the same dots.
@@ -70,6 +74,10 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
                     false};
   }
   tables[kStartOffsets] = {StartOffsetTable(), false};
+  const DotSizeSet photo = DotSizeSets().front();
+  tables[kMonoDotSize] = {DotSizeTable(photo.tables, photo.curves, kMonoColourEntries), false};
+  tables[kMonoInk8] = {MonoInkTable(8), false};
+  tables[kMonoInk10] = {MonoInkTable(10), false};
   return tables;
 }
 
