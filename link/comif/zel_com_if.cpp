@@ -138,6 +138,77 @@ int CZELComIF::UnloadAll() {
   return zel::ZELERROR_NO_ERROR;
 }
 
+int CZELComIF::LoadSide(bool with_handlers, const char16_t* receive_folder,
+                        std::initializer_list<std::uint32_t> module_ids, std::vector<LoadedTransport>* order) {
+  own_address_ = kZELComLoopback;
+  if (with_handlers) {
+    if (!receive_folder) return zel::ZELERROR_PARAMETER;
+    const int nRet = SetReceiveFolder(receive_folder);
+    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  }
+  for (std::uint32_t id : module_ids) {
+    const int protocol = LoadTransport(id);
+    if (protocol < 0) return protocol;
+    order->emplace_back(protocol, nullptr);
+  }
+  for (auto& [protocol, transport] : *order) {
+    const int nRet = FindTransport(protocol, &transport);
+    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  }
+  return zel::ZELERROR_NO_ERROR;
+}
+
+int CZELComIF::FinishInitialize(const char* where, int result) {
+  if (result == zel::ZELERROR_NO_ERROR) return result;
+  ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", result);
+  ZEL_TRACE_MSG(where, "Initialize Failed");
+  ReleaseTransports();
+  return ZELERROR_COM_INITIALIZE;
+}
+
+int CZELComIF::RegisterSink(IZELCommunicationModuleIF* transport, int protocol) {
+  if (sinks_.count(protocol)) return zel::ZELERROR_NO_ERROR;
+  const int nRet = transport->ZELComIFRegistNotify(this);
+  if (nRet == zel::ZELERROR_NO_ERROR) sinks_.insert(protocol);
+  return nRet;
+}
+
+int CZELComIF::Listen(IZELCommunicationModuleIF* transport, int protocol, int port,
+                      const ZELComSocketOption& options) {
+  const int nRet = transport->ZELComIFStartListen(port, &options);
+  if (nRet == zel::ZELERROR_NO_ERROR) ports_[protocol].push_back(port);
+  return nRet == ZELERROR_COM_LISTEN ? zel::ZELERROR_NO_ERROR : nRet;
+}
+
+void CZELComIF::ReleaseTransports() {
+  for (const auto& [protocol, t] : transports_) {
+    IZELCommunicationModuleIF* m = t.object;
+    // Only transports this object registered with are called: a sender
+    // released at process exit may find the others gone already.
+    if (!sinks_.count(protocol) || !m->ZELComIFIsRegistNotify(this)) continue;
+    m->ZELComIFUnregistNotify(this);
+    for (int port : ports_[protocol]) m->ZELComIFStopListen(port);
+  }
+  sinks_.clear();
+  ports_.clear();
+  UnloadAll();
+}
+
+ZELComSocketOption CZELComIF::DiscoveryListenOptions() {
+  ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_UDP);
+  options.bJoinSwitch = 1;
+  options.nGroup = kZELComDiscoveryGroup;
+  return options;
+}
+
+bool CZELComIF::AnyHandlerSetIn(const void* table, std::size_t size, std::initializer_list<int> entries) {
+  std::vector<void*> slots(size / sizeof(void*));
+  std::memcpy(slots.data(), table, slots.size() * sizeof(void*));
+  for (int e : entries)
+    if (e >= 0 && static_cast<std::size_t>(e) < slots.size() && slots[e]) return true;
+  return false;
+}
+
 int CZELComIF::FindTransport(int protocol, IZELCommunicationModuleIF** out) const {
   auto it = transports_.find(protocol);
   if (it == transports_.end()) return ZELERROR_COM_PROTOCOL;

@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/common/zel_com_module.h"
@@ -43,6 +46,9 @@ class CZELComIF : public IZELComNotify {
                                     const std::uint8_t* message, std::uint32_t size,
                                     std::vector<std::uint8_t>* reply, const ZELComSocketOption* options) = 0;
 
+  // Whether any of the given entries of a table of handler pointers is set.
+  static bool AnyHandlerSetIn(const void* table, std::size_t size, std::initializer_list<int> entries);
+
   // Replaces the clock and the pause of the send retries (tests).
   void SetRetryClock(std::function<std::chrono::steady_clock::time_point()> now,
                      std::function<void(std::chrono::milliseconds)> sleep);
@@ -56,6 +62,25 @@ class CZELComIF : public IZELComNotify {
   // The protocol the library reports, or -7005.
   int LoadTransport(std::uint32_t module_id);
   int UnloadAll();
+  // Start of an initialisation: with handlers, the receive folder is set
+  // (-1004 without one); then the side's transports are loaded, listed with
+  // their protocols in load order.
+  using LoadedTransport = std::pair<int, IZELCommunicationModuleIF*>;
+  int LoadSide(bool with_handlers, const char16_t* receive_folder, std::initializer_list<std::uint32_t> module_ids,
+               std::vector<LoadedTransport>* order);
+  // End of an initialisation: a failure is traced under `where`, the
+  // transports are released and -7005 returned.
+  int FinishInitialize(const char* where, int result);
+  // Registers this object with a transport once.
+  int RegisterSink(IZELCommunicationModuleIF* transport, int protocol);
+  // Listens on a port; a port already taken (-7001) is no failure. Ports
+  // this object opened are closed again by ReleaseTransports.
+  int Listen(IZELCommunicationModuleIF* transport, int protocol, int port, const ZELComSocketOption& options);
+  // Leaves every transport this object registered with (the transports may
+  // outlive it), closes the ports it opened and unloads the transports.
+  void ReleaseTransports();
+  // The UDP options that join the discovery group.
+  static ZELComSocketOption DiscoveryListenOptions();
   // 0, or -7010 when none serves the protocol.
   int FindTransport(int protocol, IZELCommunicationModuleIF** out) const;
   const std::map<int, Transport>& Transports() const { return transports_; }
@@ -99,6 +124,8 @@ class CZELComIF : public IZELComNotify {
 
   int side_;
   int send_port_;
+  std::set<int> sinks_;                   // protocols of the transports this object registered with
+  std::map<int, std::vector<int>> ports_;  // ports this object listens on, by protocol
   std::map<int, Transport> transports_;
   std::u16string receive_folder_;
   std::function<std::chrono::steady_clock::time_point()> now_;

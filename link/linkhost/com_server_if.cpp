@@ -10,13 +10,8 @@
 
 namespace {
 
-// The handler table read as its 22 entries.
 bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) {
-  void* slots[23];
-  std::memcpy(slots, &t, sizeof slots);
-  for (int e : entries)
-    if (slots[e]) return true;
-  return false;
+  return CZELComIF::AnyHandlerSetIn(&t, sizeof t, entries);
 }
 
 }  // namespace
@@ -27,71 +22,37 @@ CComServerIF::~CComServerIF() { UnloadAll(); }
 
 int CComServerIF::ZELCom_SIInitialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIInitialize");
-  const int nRet = Initialize(handlers, receive_folder);
-  if (nRet != zel::ZELERROR_NO_ERROR) {
-    ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
-    ZEL_TRACE_MSG("CComServerIF::ZELCom_SIInitialize", "ZELCom_SIInitialize Failed");
-    for (const auto& [protocol, t] : Transports())
-      if (sinks_.count(protocol) && t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
-    sinks_.clear();
-    UnloadAll();
-    return ZELERROR_COM_INITIALIZE;
-  }
-  return zel::ZELERROR_NO_ERROR;
+  return FinishInitialize("CComServerIF::ZELCom_SIInitialize", Initialize(handlers, receive_folder));
 }
 
 int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
-  own_address_ = kZELComLoopback;
-  if (handlers) {
-    if (!receive_folder) return zel::ZELERROR_PARAMETER;
-    int nRet = SetReceiveFolder(receive_folder);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-  }
-  std::vector<int> order;
-  for (std::uint32_t id : {ZELModuleID_PssComRpc, ZELModuleID_PssComUDP, ZELModuleID_PssComTCP}) {
-    const int protocol = LoadTransport(id);
-    if (protocol < 0) return protocol;
-    order.push_back(protocol);
-  }
+  std::vector<LoadedTransport> order;
+  int nRet = LoadSide(handlers != nullptr, receive_folder,
+                      {ZELModuleID_PssComRpc, ZELModuleID_PssComUDP, ZELModuleID_PssComTCP}, &order);
+  if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
   if (handlers) handlers_ = *handlers;
-  for (int protocol : order) {
-    IZELCommunicationModuleIF* t = nullptr;
-    int nRet = FindTransport(protocol, &t);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  for (const auto& [protocol, t] : order) {
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
-      const bool local = protocol == ZELCOM_PROTOCOL_LOCAL;
-      nRet = t->ZELComIFInitialize(local && handlers ? 1 : 0);
+      nRet = t->ZELComIFInitialize(protocol == ZELCOM_PROTOCOL_LOCAL && handlers ? 1 : 0);
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
       if (!handlers) continue;
       const ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_TCP);
       if (AnySet(handlers_, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19})) {
-        nRet = t->ZELComIFRegistNotify(this);
-        if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-        sinks_.insert(protocol);
-        nRet = t->ZELComIFStartListen(kZELComServerPort, &options);
-        if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_first_ : tcp_first_) = true;
-        else if (nRet != ZELERROR_COM_LISTEN) return nRet;
+        if ((nRet = RegisterSink(t, protocol)) != zel::ZELERROR_NO_ERROR) return nRet;
+        if ((nRet = Listen(t, protocol, kZELComServerPort, options)) != zel::ZELERROR_NO_ERROR) return nRet;
       }
       if (AnySet(handlers_, {6, 8, 17, 19})) {
         nRet = t->ZELComIFSetReceiveFolder(ReceiveFolder().c_str());
         if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-        nRet = t->ZELComIFStartListen(kZELComServerPort, &options);
-        if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_second_ : tcp_second_) = true;
-        else if (nRet != ZELERROR_COM_LISTEN) return nRet;
+        if ((nRet = Listen(t, protocol, kZELComServerPort, options)) != zel::ZELERROR_NO_ERROR) return nRet;
       }
     } else if (protocol == ZELCOM_PROTOCOL_UDP) {
       nRet = t->ZELComIFInitialize(0);
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
       if (!handlers || !AnySet(handlers_, {18, 19})) continue;
-      nRet = t->ZELComIFRegistNotify(this);
+      if ((nRet = RegisterSink(t, protocol)) != zel::ZELERROR_NO_ERROR) return nRet;
+      nRet = Listen(t, protocol, kZELComServerPort, DiscoveryListenOptions());
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-      sinks_.insert(protocol);
-      ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_UDP);
-      options.bJoinSwitch = 1;
-      options.nGroup = kZELComDiscoveryGroup;
-      nRet = t->ZELComIFStartListen(kZELComServerPort, &options);
-      if (nRet == zel::ZELERROR_NO_ERROR) udp_listening_ = true;
-      else if (nRet != ZELERROR_COM_LISTEN) return nRet;
     } else {
       return ZELERROR_COM_PROTOCOL;
     }
@@ -101,25 +62,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
 
 int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
-  for (const auto& [protocol, t] : Transports()) {
-    IZELCommunicationModuleIF* m = t.object;
-    // Only transports this object registered with are called: a sender
-    // released at process exit may find the others gone already.
-    if (!sinks_.count(protocol) || !m->ZELComIFIsRegistNotify(this)) continue;
-    // The transports outlive this object: its sink leaves every one of them.
-    m->ZELComIFUnregistNotify(this);
-    if (protocol == ZELCOM_PROTOCOL_UDP) {
-      if (udp_listening_) m->ZELComIFStopListen(kZELComServerPort);
-      continue;
-    }
-    bool& first = protocol == ZELCOM_PROTOCOL_LOCAL ? local_first_ : tcp_first_;
-    bool& second = protocol == ZELCOM_PROTOCOL_LOCAL ? local_second_ : tcp_second_;
-    if (first) m->ZELComIFStopListen(kZELComServerPort);
-    if (second) m->ZELComIFStopListen(kZELComServerPort);
-  }
-  local_first_ = local_second_ = tcp_first_ = tcp_second_ = udp_listening_ = false;
-  sinks_.clear();
-  UnloadAll();
+  ReleaseTransports();
   return zel::ZELERROR_NO_ERROR;
 }
 

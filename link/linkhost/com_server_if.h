@@ -68,8 +68,4 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   int RequesterAddress(Received& r, std::uint32_t* address);
 
   CZELComTerminalMgr terminals_;
-  bool local_first_ = false, local_second_ = false;
-  bool tcp_first_ = false, tcp_second_ = false;
-  bool udp_listening_ = false;
-  std::set<int> sinks_;  // protocols of the transports this object registered with
 };

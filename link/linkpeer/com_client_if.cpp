@@ -40,11 +40,7 @@ std::uint32_t U32At(const std::uint8_t* p) {
 }
 
 bool AnySet(const ComClientHandlerTable& t, std::initializer_list<int> entries) {
-  void* slots[9];
-  std::memcpy(slots, &t, sizeof slots);
-  for (int e : entries)
-    if (slots[e]) return true;
-  return false;
+  return CZELComIF::AnyHandlerSetIn(&t, sizeof t, entries);
 }
 
 }  // namespace
@@ -55,69 +51,35 @@ CComClientIF::~CComClientIF() { UnloadAll(); }
 
 int CComClientIF::ZELCom_CIInitialize(const ComClientHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComClientIF::ZELCom_CIInitialize");
-  const int nRet = Initialize(handlers, receive_folder);
-  if (nRet != zel::ZELERROR_NO_ERROR) {
-    ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nRet", nRet);
-    ZEL_TRACE_MSG("CComClientIF::ZELCom_CIInitialize", "ZELCom_CIInitialize Failed");
-    for (const auto& [protocol, t] : Transports())
-      if (sinks_.count(protocol) && t.object->ZELComIFIsRegistNotify(this)) t.object->ZELComIFUnregistNotify(this);
-    sinks_.clear();
-    UnloadAll();
-    return ZELERROR_COM_INITIALIZE;
-  }
-  return zel::ZELERROR_NO_ERROR;
+  return FinishInitialize("CComClientIF::ZELCom_CIInitialize", Initialize(handlers, receive_folder));
 }
 
 int CComClientIF::Initialize(const ComClientHandlerTable* handlers, const char16_t* receive_folder) {
-  own_address_ = kZELComLoopback;
-  if (handlers) {
-    if (!receive_folder) return zel::ZELERROR_PARAMETER;
-    int nRet = SetReceiveFolder(receive_folder);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-  }
-  std::vector<int> order;
-  for (std::uint32_t id : {ZELModuleID_ClientComRpc, ZELModuleID_ClientComUDP, ZELModuleID_ClientComTCP}) {
-    const int protocol = LoadTransport(id);
-    if (protocol < 0) return protocol;
-    order.push_back(protocol);
-  }
+  std::vector<LoadedTransport> order;
+  int nRet = LoadSide(handlers != nullptr, receive_folder,
+                      {ZELModuleID_ClientComRpc, ZELModuleID_ClientComUDP, ZELModuleID_ClientComTCP}, &order);
+  if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
   if (handlers) handlers_ = *handlers;
-  for (int protocol : order) {
-    IZELCommunicationModuleIF* t = nullptr;
-    int nRet = FindTransport(protocol, &t);
-    if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
+  for (const auto& [protocol, t] : order) {
     nRet = t->ZELComIFInitialize(0);
     if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
     if (!handlers) continue;
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
-      const bool local = protocol == ZELCOM_PROTOCOL_LOCAL;
       const ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_TCP);
       if (AnySet(handlers_, {0, 1, 2, 3, 4, 6})) {
-        nRet = t->ZELComIFRegistNotify(this);
-        if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-        sinks_.insert(protocol);
-        nRet = t->ZELComIFStartListen(kZELComClientPort, &options);
-        if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_notify_ : tcp_notify_) = true;
-        else if (nRet != ZELERROR_COM_LISTEN) return nRet;
+        if ((nRet = RegisterSink(t, protocol)) != zel::ZELERROR_NO_ERROR) return nRet;
+        if ((nRet = Listen(t, protocol, kZELComClientPort, options)) != zel::ZELERROR_NO_ERROR) return nRet;
       }
       if (AnySet(handlers_, {4, 6})) {
         nRet = t->ZELComIFSetReceiveFolder(ReceiveFolder().c_str());
         if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-        nRet = t->ZELComIFStartListen(kZELComClientFilePort, &options);
-        if (nRet == zel::ZELERROR_NO_ERROR) (local ? local_file_ : tcp_file_) = true;
-        else if (nRet != ZELERROR_COM_LISTEN) return nRet;
+        if ((nRet = Listen(t, protocol, kZELComClientFilePort, options)) != zel::ZELERROR_NO_ERROR) return nRet;
       }
     } else if (protocol == ZELCOM_PROTOCOL_UDP) {
       if (!AnySet(handlers_, {6})) continue;
-      nRet = t->ZELComIFRegistNotify(this);
+      if ((nRet = RegisterSink(t, protocol)) != zel::ZELERROR_NO_ERROR) return nRet;
+      nRet = Listen(t, protocol, kZELComClientPort, DiscoveryListenOptions());
       if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-      sinks_.insert(protocol);
-      ZELComSocketOption options = ZELComDefaultSocketOption(ZELCOM_PROTOCOL_UDP);
-      options.bJoinSwitch = 1;
-      options.nGroup = kZELComDiscoveryGroup;
-      nRet = t->ZELComIFStartListen(kZELComClientPort, &options);
-      if (nRet == zel::ZELERROR_NO_ERROR) udp_listening_ = true;
-      else if (nRet != ZELERROR_COM_LISTEN) return nRet;
     } else {
       return ZELERROR_COM_PROTOCOL;
     }
@@ -127,24 +89,7 @@ int CComClientIF::Initialize(const ComClientHandlerTable* handlers, const char16
 
 int CComClientIF::ZELCom_CIRelease() {
   ZEL_TRACE_IN("CComClientIF::ZELCom_CIRelease");
-  for (const auto& [protocol, t] : Transports()) {
-    IZELCommunicationModuleIF* m = t.object;
-    // Only transports this object registered with are called: a sender
-    // released at process exit may find the others gone already.
-    if (!sinks_.count(protocol) || !m->ZELComIFIsRegistNotify(this)) continue;
-    // The transports outlive this object: its sink leaves every one of them.
-    m->ZELComIFUnregistNotify(this);
-    if (protocol == ZELCOM_PROTOCOL_UDP) {
-      if (udp_listening_) m->ZELComIFStopListen(kZELComClientPort);
-      continue;
-    }
-    const bool local = protocol == ZELCOM_PROTOCOL_LOCAL;
-    if (local ? local_notify_ : tcp_notify_) m->ZELComIFStopListen(kZELComClientPort);
-    if (local ? local_file_ : tcp_file_) m->ZELComIFStopListen(kZELComClientFilePort);
-  }
-  tcp_notify_ = tcp_file_ = local_notify_ = local_file_ = udp_listening_ = false;
-  sinks_.clear();
-  UnloadAll();
+  ReleaseTransports();
   return zel::ZELERROR_NO_ERROR;
 }
 

@@ -98,8 +98,4 @@ class CComClientIF : public IZELComClient, public CZELComIF {
   int TransferNamedFile(const ZELComTargetInfo* target, std::uint8_t* data, std::size_t size, std::size_t at,
                         EmptyPath empty);
 
-  bool tcp_notify_ = false, tcp_file_ = false;
-  bool local_notify_ = false, local_file_ = false;
-  bool udp_listening_ = false;
-  std::set<int> sinks_;  // protocols of the transports this object registered with
 };

@@ -45,10 +45,7 @@ std::int32_t ReadI32(const std::uint8_t* p) {
 
 CTCPCommunication::CTCPCommunication(const CTcpLimits& limits) : limits_(limits) {}
 
-CTCPCommunication::~CTCPCommunication() {
-  for (auto& [port, server] : listeners_) server->Stop();
-  listeners_.clear();
-}
+CTCPCommunication::~CTCPCommunication() { listeners_.StopAll(); }
 
 int CTCPCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
   if (!protocol) return zel::ZELERROR_PARAMETER;
@@ -60,33 +57,17 @@ int CTCPCommunication::ZELComIFInitialize(std::int32_t) { return zel::ZELERROR_N
 
 int CTCPCommunication::ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) {
   return zel::ZelGuard([&]() -> int {
-    if (listeners_.count(port)) return zel::ZELERROR_NO_ERROR;
-    if (port < 0 || port > 65535) return static_cast<int>(ZELERROR_COM_LISTEN);
-    std::unique_ptr<CTcpServer> server;
-    try {
-      server = std::make_unique<CTcpServer>(port, options, limits_, [this](const std::shared_ptr<CTcpConnection>& c) {
-        return OnAccept(c);
-      });
-      server->Start();
-    } catch (const boost::system::system_error&) {
-      return static_cast<int>(ZELERROR_COM_LISTEN);
-    } catch (const std::system_error&) {
-      return static_cast<int>(ZELERROR_COM_LISTEN);
-    }
-    listeners_.emplace(port, std::move(server));
-    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFStartListen", "Port %d", port);
-    return zel::ZELERROR_NO_ERROR;
+    auto make = [&] {
+      return std::make_unique<CTcpServer>(port, options, limits_,
+                                          [this](const std::shared_ptr<CTcpConnection>& c) { return OnAccept(c); });
+    };
+    return listeners_.Start(port, make, "CTCPCommunication::ZELComIFStartListen");
   });
 }
 
 int CTCPCommunication::ZELComIFStopListen(std::int32_t port) {
   return zel::ZelGuard([&]() -> int {
-    auto it = listeners_.find(port);
-    if (it == listeners_.end()) return zel::ZELERROR_NO_ERROR;
-    it->second->Stop();
-    listeners_.erase(it);
-    ZEL_TRACE_MSG("CTCPCommunication::ZELComIFStopListen", "COM$ Port %d", port);
-    return zel::ZELERROR_NO_ERROR;
+    return listeners_.Stop(port, "CTCPCommunication::ZELComIFStopListen");
   });
 }
 

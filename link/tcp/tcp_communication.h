@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/common/com_notify_mgr.h"
+#include "link/common/listener_set.h"
 #include "link/common/receive_target.h"
 #include "link/common/zel_com_module.h"
 #include "link/tcp/tcp_limits.h"
@@ -54,7 +55,7 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   CTcpLimits limits_;
   std::mutex folder_lock_;  // listeners read the folder while it may be set
   std::u16string folder_;
-  std::map<std::int32_t, std::unique_ptr<CTcpServer>> listeners_;
+  CListenerSet<CTcpServer> listeners_;
 };
 
 

@@ -301,26 +301,22 @@ int CTcpConnection::Close() {
 int CTcpConnection::SendText(std::string_view text) {
   int rc = WriteHeader(kFrameString, text.size());
   if (rc == 0) rc = WriteBytes(text.data(), text.size(), false);
-  std::int32_t answer = 0;
-  if (rc == 0) rc = ReadResult(&answer);
-  if (rc == 0) rc = answer;
-  if (rc) ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail");
-  return rc;
+  return Answered(rc);
 }
 
 int CTcpConnection::SendBinary(const void* data, std::uint64_t size) {
   int rc = WriteHeader(kFrameBinary, size);
   if (rc == 0) rc = WriteData(data, size);
-  std::int32_t answer = 0;
-  if (rc == 0) rc = ReadResult(&answer);
-  if (rc == 0) rc = answer;
-  if (rc) ZEL_TRACE_WORD("ZELERROR_NO_ERROR == nResult", "bail");
-  return rc;
+  return Answered(rc);
 }
 
 int CTcpConnection::SendFile(const void* data, std::uint64_t size) {
   int rc = WriteHeader(kFrameFile, size);
   if (rc == 0) rc = WriteData(data, size);
+  return Answered(rc);
+}
+
+int CTcpConnection::Answered(int rc) {
   std::int32_t answer = 0;
   if (rc == 0) rc = ReadResult(&answer);
   if (rc == 0) rc = answer;

@@ -66,6 +66,8 @@ class CTcpConnection {
   std::uint32_t LocalAddress() const;
 
  private:
+  // After a frame went out (rc 0): the peer's answer.
+  int Answered(int rc);
   int Wait(short events, std::chrono::milliseconds limit);
   int WriteBytes(const void* buffer, std::uint64_t count, bool more);
 

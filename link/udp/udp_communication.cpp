@@ -50,10 +50,7 @@ sockaddr_in SocketAddress(std::uint32_t address, std::uint32_t port) {
 
 CUDPCommunication::CUDPCommunication() = default;
 
-CUDPCommunication::~CUDPCommunication() {
-  for (auto& [port, server] : listeners_) server->Stop();
-  listeners_.clear();
-}
+CUDPCommunication::~CUDPCommunication() { listeners_.StopAll(); }
 
 int CUDPCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
   if (!protocol) return zel::ZELERROR_PARAMETER;
@@ -79,32 +76,17 @@ void CUDPCommunication::ZELComIFFree(std::uint8_t* block) { delete[] block; }
 int CUDPCommunication::ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) {
   ZEL_TRACE_IN("CUDPCommunication::ZELComIFStartListen");
   return zel::ZelGuard([&]() -> int {
-    if (listeners_.count(port)) return zel::ZELERROR_NO_ERROR;
-    if (port < 0 || port > 65535) return static_cast<int>(ZELERROR_COM_LISTEN);
-    std::unique_ptr<CUdpServer> server;
-    try {
-      server = std::make_unique<CUdpServer>(
+    auto make = [&] {
+      return std::make_unique<CUdpServer>(
           port, options, [this](asio::ip::udp::socket& socket) { OnDatagram(socket.native_handle()); }, join_pause_);
-      server->Start();
-    } catch (const boost::system::system_error&) {
-      return static_cast<int>(ZELERROR_COM_LISTEN);
-    } catch (const std::system_error&) {
-      return static_cast<int>(ZELERROR_COM_LISTEN);
-    }
-    listeners_.emplace(port, std::move(server));
-    ZEL_TRACE_MSG("CUDPCommunication::ZELComIFStartListen", "Port %d", port);
-    return zel::ZELERROR_NO_ERROR;
+    };
+    return listeners_.Start(port, make, "CUDPCommunication::ZELComIFStartListen");
   });
 }
 
 int CUDPCommunication::ZELComIFStopListen(std::int32_t port) {
   return zel::ZelGuard([&]() -> int {
-    auto it = listeners_.find(port);
-    if (it == listeners_.end()) return zel::ZELERROR_NO_ERROR;
-    it->second->Stop();
-    listeners_.erase(it);
-    ZEL_TRACE_MSG("CUDPCommunication::ZELComIFStopListen", "Port %d", port);
-    return zel::ZELERROR_NO_ERROR;
+    return listeners_.Stop(port, "CUDPCommunication::ZELComIFStopListen");
   });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "link/common/com_notify_mgr.h"
+#include "link/common/listener_set.h"
 #include "link/common/zel_com_module.h"
 
 class CUdpServer;
@@ -46,5 +47,5 @@ class CUDPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   void OnDatagram(int fd);
 
   std::chrono::milliseconds join_pause_{1000};
-  std::map<std::int32_t, std::unique_ptr<CUdpServer>> listeners_;
+  CListenerSet<CUdpServer> listeners_;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// The job handle of a halftoning job and the top level of its engine
-// records. The handle is the first block of the job's own work memory.
+// The job handle of a halftoning job and its engine holder (the engines'
+// records are in block/ and mono/). The handle is the first block of the
+// job's own work memory.
 #include <cstdint>
 
 #include "printdata/dotscreen/memory/work_memory.h"
@@ -11,24 +12,6 @@ enum class EngineKind : std::uint32_t { kBlock = 0, kMono = 1 };
 
 struct EngineHolder {
   void* engine;  // BlockEngine or MonoEngine
-};
-
-struct BlockEngine {
-  void* ink_plane_buffer;
-  void* dither_generator;
-  void* separation_stage;
-  void* screen_stage;
-  std::uint32_t page_width;
-  void* post_pass;
-};
-
-struct MonoEngine {
-  void* block_buffers[10];
-  std::uint32_t colour_count;
-  void* dither_generator;
-  void* column_kernels;
-  void* table_record;
-  std::uint32_t page_width;
 };
 
 struct HalftoneHandle {
