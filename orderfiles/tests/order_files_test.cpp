@@ -307,7 +307,7 @@ TEST_F(OrderFiles64, TextsEndAtALoneCarriageReturn) {
     std::string value;
     std::u16string text;
   };
-  const Case cases[] = {{"one\rtwo=2", u"one"}, {"\rtwo", u""}, {"one\r", u"one"}, {"a \r\rb", u"a"}};
+  const Case cases[] = {{"one\rtwo=2", u"one"}, {"\rtwo", u""}, {"one\r", u"one"}, {"a \r\rb", u"a "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const fs::path product_file = root_.path() / "in.pdct";
