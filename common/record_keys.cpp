@@ -79,6 +79,9 @@ int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
           value = value.substr(0, std::min(value.find(u'\0'), kReadChars - 1));
           if (k.kind == RecordKeyKind::ProductID)
             ZEL_CHECK(IsValidProductID(value), ZELERROR_PARAMETER);
+          // A lone carriage return ends a text as it would end a line, so
+          // that a record read is one that can be written back.
+          value = value.substr(0, value.find(u'\r'));
           U16Copy(TextField(record, k.offset), k.chars, value);
           break;
         }

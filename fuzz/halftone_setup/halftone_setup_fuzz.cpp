@@ -123,7 +123,10 @@ void ColourTableInput(WorkMemory* memory, std::uint8_t flags, std::uint8_t facto
 void CompensationInput(WorkMemory* memory, const std::uint8_t* data, std::size_t size) {
   if (size < 5) return;
   const std::size_t layer_size = std::min<std::size_t>(data[0], size - 5);
-  const std::uint8_t switches[6] = {0, static_cast<std::uint8_t>(2 + data[1] % 4), 0, data[2], data[3], data[4]};
+  // The switch values as the tag holds them: the count plus one at [1], the
+  // switches from [3] on (up to four; the fourth from the count's byte).
+  const std::uint8_t switches[7] = {0, static_cast<std::uint8_t>(2 + data[1] % 4), 0, data[2], data[3], data[4],
+                                    static_cast<std::uint8_t>(data[1] >> 2)};
   zel::ResourceBundleWriter writer;
   writer.Add(kTableResourceType, TableResourceId(kLayerTableId),
              std::vector<std::uint8_t>(data + 5, data + 5 + layer_size));

@@ -8,6 +8,7 @@
 // even, the rest of the input is the reply; odd, the definition's default
 // frame cut to the next byte's count and followed by the rest.
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ const std::vector<std::int32_t>& ReplyIds() {
     return all;
   }();
   return ids;
+}
+
+// The frame a fresh reply of the definition builds; the same every time, so
+// built once per definition.
+const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
+  static std::map<std::int32_t, std::vector<std::uint8_t>> frames;
+  auto it = frames.find(id);
+  if (it != frames.end()) return it->second;
+  std::unique_ptr<IPrtCtrlCmdIF> reply;
+  FUZZ_CHECK(GetPrtCtrlCmdDefMgr()->CreateReply(id, &reply) && reply);
+  CZELByte model;
+  reply->Build(nullptr, model);
+  std::vector<std::uint8_t> bytes;
+  if (model.HasData()) bytes.assign(model.GetData(), model.GetData() + model.GetLength());
+  return frames.emplace(id, std::move(bytes)).first->second;
 }
 
 // Reads every part below the node the way the requests do.
@@ -95,16 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& ids = ReplyIds();
   CPrtCtrlCmdDefMgr* table = GetPrtCtrlCmdDefMgr();
   const std::int32_t chosen = ids[(data[0] | (data[1] << 8)) % ids.size()];
-  std::unique_ptr<IPrtCtrlCmdIF> reply;
-  FUZZ_CHECK(table->CreateReply(chosen, &reply) && reply);
 
   std::vector<std::uint8_t> frame;
   std::size_t at = 3;
   if (data[2] & 1) {
-    CZELByte model;
-    reply->Build(nullptr, model);
-    const std::size_t keep = size > 3 ? std::min<std::size_t>(data[3], model.GetLength()) : model.GetLength();
-    if (model.HasData()) frame.assign(model.GetData(), model.GetData() + keep);
+    const std::vector<std::uint8_t>& model = DefaultFrame(chosen);
+    const std::size_t keep = size > 3 ? std::min<std::size_t>(data[3], model.size()) : model.size();
+    frame.assign(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(keep));
     at = size > 3 ? 4 : 3;
   }
   frame.insert(frame.end(), data + at, data + size);

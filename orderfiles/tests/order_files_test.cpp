@@ -299,6 +299,58 @@ TEST_F(OrderFiles64, BackPrintTextsWithLineBreaksAreRefusedBeforeAnythingIsWritt
   f_.DestroyPage(page);
 }
 
+// A file from elsewhere may carry a lone carriage return inside a text. The
+// text ends there, as its line would, so the record that reads is one that
+// can be written back and reads back the same.
+TEST_F(OrderFiles64, TextsEndAtALoneCarriageReturn) {
+  struct Case {
+    std::string value;
+    std::u16string text;
+  };
+  const Case cases[] = {{"one\rtwo=2", u"one"}, {"\rtwo", u""}, {"one\r", u"one"}, {"a \r\rb", u"a "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const fs::path product_file = root_.path() / "in.pdct";
+    zel::test::WriteFile(product_file, "[ProductInfo]\r\nVersion=262144\r\nProductID=6f1c2a4e-0b1d-4c55-9a7e\r\n"
+                                       "BackPrint1=" + c.value + "\r\nBackPrint2=" + c.value +
+                                       "\r\n[FileInfo]\r\nEnd=1\r\n");
+    ZELOrderHandle product = f_.InitProduct(0);
+    ASSERT_EQ(f_.ParseProduct(product, U(product_file).c_str()), 0);
+    SZELProductInfo read{};
+    ASSERT_EQ(f_.GetProductInfo(product, &read), 0);
+    EXPECT_EQ(zel::U16Field(read.strBackPrint1, 128), c.text);
+    EXPECT_EQ(zel::U16Field(read.strBackPrint2, 128), c.text);
+    const fs::path product_copy = root_.path() / "out.pdct";
+    ASSERT_EQ(f_.SerializeProduct(product, U(product_copy).c_str()), 0);
+    ZELOrderHandle again = f_.InitProduct(0);
+    SZELProductInfo back{};
+    ASSERT_EQ(f_.ParseProduct(again, U(product_copy).c_str()), 0);
+    ASSERT_EQ(f_.GetProductInfo(again, &back), 0);
+    EXPECT_EQ(std::memcmp(&read, &back, sizeof back), 0);
+    f_.DestroyProduct(again);
+    f_.DestroyProduct(product);
+
+    const fs::path page_file = root_.path() / "in.imf";
+    zel::test::WriteFile(page_file, "[PageInfo]\r\nPageNo=1\r\nBackPrint1=" + c.value + "\r\nBackPrint2=" + c.value +
+                                        "\r\n[FileInfo]\r\nEnd=1\r\n");
+    ZELOrderHandle page = f_.InitPage();
+    ASSERT_EQ(f_.ParsePage(page, U(page_file).c_str()), 0);
+    SZELPageInfo page_read{};
+    ASSERT_EQ(f_.GetPageInfo(page, &page_read), 0);
+    EXPECT_EQ(zel::U16Field(page_read.strBackPrint1, 128), c.text);
+    EXPECT_EQ(zel::U16Field(page_read.strBackPrint2, 128), c.text);
+    const fs::path page_copy = root_.path() / "out.imf";
+    ASSERT_EQ(f_.SerializePage(page, U(page_copy).c_str()), 0);
+    ZELOrderHandle page_again = f_.InitPage();
+    SZELPageInfo page_back{};
+    ASSERT_EQ(f_.ParsePage(page_again, U(page_copy).c_str()), 0);
+    ASSERT_EQ(f_.GetPageInfo(page_again, &page_back), 0);
+    EXPECT_EQ(std::memcmp(&page_read, &page_back, sizeof page_back), 0);
+    f_.DestroyPage(page_again);
+    f_.DestroyPage(page);
+  }
+}
+
 TEST_F(OrderFiles64, FunctionsAreFoundByOrdinal) {
   const std::vector<std::pair<unsigned, const char*>> ordinals = {
       {1, "InitProduct"},

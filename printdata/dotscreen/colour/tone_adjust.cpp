@@ -216,7 +216,10 @@ bool BuildToneCurves(std::int32_t brightness, std::int32_t contrast, const std::
 void ApplySaturation(std::int32_t s, std::int32_t* x1, std::int32_t* x2, std::int32_t* x3) {
   if (s == 0 || (*x1 == *x2 && *x2 == *x3)) return;
   const auto away = [](std::int32_t* x, std::int32_t from, std::int64_t factor) {
-    *x = static_cast<std::int32_t>(std::min<std::int64_t>(255, from + (static_cast<std::int64_t>(*x - from) * factor) / 100));
+    // A saturation below -100 (the tone record's control added) turns the
+    // factor negative: coordinates stay within 0 to 255 either way.
+    *x = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(from + (static_cast<std::int64_t>(*x - from) * factor) / 100, 0, 255));
   };
   if (*x1 <= *x2 && *x1 <= *x3) {
     away(x2, *x1, 100 + s);

@@ -110,6 +110,8 @@ TEST(ToneCurves, SaturationMovesAwayFromTheSmallest) {
       {-50, {100, 150, 200}, {100, 125, 150}},
       {50, {128, 128, 128}, {128, 128, 128}},   // gray stays
       {0, {10, 20, 30}, {10, 20, 30}},
+      {-200, {100, 150, 200}, {100, 50, 0}},    // a negative factor stops at 0
+      {-300, {200, 150, 100}, {0, 30, 100}},    // third smallest: factor 100 - 240 = -140
   };
   for (const auto& c : cases) {
     std::int32_t x[3] = {c.in[0], c.in[1], c.in[2]};
