@@ -483,6 +483,19 @@ std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page
                  page.lpszCalibrationFile);
     p->file560.clear();
   }
+  // DotScreen reads the curve set up to the size at its start: a file that
+  // holds less would be read past its end.
+  if (!p->file560.empty()) {
+    std::uint32_t declared = 0;
+    if (p->file560.size() >= 4)
+      declared = static_cast<std::uint32_t>(p->file560[0]) | static_cast<std::uint32_t>(p->file560[1]) << 8 |
+                 static_cast<std::uint32_t>(p->file560[2]) << 16 | static_cast<std::uint32_t>(p->file560[3]) << 24;
+    if (p->file560.size() < 4 || declared > p->file560.size()) {
+      TraceFormatA(512, "[ZEL] BandFeeder: calibration file %s is shorter than its curve set; tag 560 left out\n",
+                   page.lpszCalibrationFile);
+      p->file560.clear();
+    }
+  }
   try {
     p->lines.assign(static_cast<std::size_t>(conv_->PlaneLineBytes()) * params_.planes * 2, 0);
     const std::size_t row = static_cast<std::size_t>(conv_->SourceWidth() + conv_->Alignment()) * 4;

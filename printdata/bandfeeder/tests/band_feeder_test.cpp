@@ -434,3 +434,59 @@ TEST_F(BandFeederJob, RealRasterWriterStreamDecodesToTheHalftonedPlanes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's calibration file goes to the real DotScreen as its curve set.
+// A file that is missing, shorter than the size it declares or no curve set
+// at all leaves the job stream as it is without one.
+TEST_F(BandFeederJob, CalibrationFilesThatAreNoCurveSetChangeNothing) {
+  zel::test::TempRoot root;
+  auto run = [&](const char* calibration) {
+    Records rec;
+    std::string ht = (LibDir() / "libDotScreen.so").string();
+    std::string mw = (LibDir() / "libRasterWriter.so").string();
+    rec.options.lpszHT_File = ht.data();
+    rec.options.lpszMW_File = mw.data();
+    std::string file = calibration ? calibration : "";
+    rec.page.lpszCalibrationFile = calibration ? file.data() : nullptr;
+    const int width = 64, height = 16;
+    rec.job.src_paper_size = {width, 2692914};
+    rec.job.src_print_area = {width, height};
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7);
+    void* job = nullptr;
+    EXPECT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+    EXPECT_EQ(lib.init_page(job, &rec.page), 0);
+    BandBitmap bitmap{width * 3, px.data()};
+    BandRect band{0, 0, width, height}, clip{0, 0, width, height};
+    BandNumber number{0, 0, 0, 0};
+    EXPECT_EQ(lib.band_out(job, &clip, &bitmap, nullptr, &band, &number), 0);
+    EXPECT_EQ(lib.terminate_page(job, nullptr), 0);
+    EXPECT_EQ(lib.destroy_job(job), 0);
+    return rec.sink.All();
+  };
+  auto write = [&](const std::string& name, std::vector<std::uint8_t> bytes) {
+    const auto path = root.path() / name;
+    zel::test::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    return path.string();
+  };
+  const std::string plain = run(nullptr);
+  ASSERT_FALSE(plain.empty());
+  struct Case {
+    const char* name;
+    std::string path;
+  } const cases[] = {
+      {"missing", (root.path() / "none.dat").string()},
+      {"shorter than it declares", write("short.dat", {0x00, 0x10, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04})},
+      {"too short for its size", write("tiny.dat", {0x00, 0x10})},
+      {"no curve set", write("other.dat", [] {
+         std::vector<std::uint8_t> b(600, 0x11);
+         b[0] = 0x58, b[1] = 0x02, b[2] = 0, b[3] = 0;  // 600 bytes
+         return b;
+       }())},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.path.c_str()), plain) << c.name;
+}
+
+}  // namespace

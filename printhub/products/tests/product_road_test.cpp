@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <span>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,10 +23,13 @@
 #include "common/file_utility.h"
 #include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
+#include "emulator/job_decoder.h"
 #include "common/rpc_client.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/private_profile.h"
+#include "platform/resource_bundle.h"
+#include "printdata/rasterwriter/print_setup.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/job_waiter.h"
@@ -74,8 +81,16 @@ struct Id {
 // is not running), which leaves it ready for print data.
 std::int32_t Checkup(std::uint32_t requester) { return printhub_test::RunCheckup(kPrinter, PSRequester{requester}); }
 
-class ProductRoad : public ::testing::Test {
+// Chooses the library scripts/stage-root lays in as the band output; set
+// before the root is staged.
+struct BandOutputChoice {
+  explicit BandOutputChoice(const char* kind) { ::setenv("ZEL_BAND_OUTPUT", kind, 1); }
+};
+
+// The band output is the stand-in, whose page texts the tests read.
+class ProductRoad : public ::testing::Test, private BandOutputChoice {
  protected:
+  explicit ProductRoad(const char* band_output = "standin") : BandOutputChoice(band_output) {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
@@ -795,6 +810,181 @@ TEST_F(ScriptedRoad, LongPrintSettingsComeFromTheUnitsSettingBlocks) {
     ASSERT_EQ(ZEL_PS_RequestProductPrint(kPrinter, &requester_, wire.text), 0);
     EXPECT_EQ(CProductOwner::get().FindProduct(id)->IsLongPrint(), c.long_print) << n;
     ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The real BandFeeder stages as the band output, with DotScreen behind a tap
+// that writes down the dots of every Halftone call.
+class RealBandRoad : public ProductRoad {
+ protected:
+  RealBandRoad() : ProductRoad("bandfeeder") {}
+  void SetUp() override {
+    const fs::path controller = root_.InstallFolder() / "Controller";
+    ASSERT_TRUE(fs::exists(controller / "libBandFeeder.so"));
+    ASSERT_TRUE(fs::exists(zel::test::LibDir() / "libDotScreenTap.so"));
+    fs::remove(controller / "libDotScreen.so");
+    fs::copy_file(zel::test::LibDir() / "libDotScreenTap.so", controller / "libDotScreen.so");
+    ::setenv("DOTSCREEN_TAP_REAL", (zel::test::LibDir() / "libDotScreen.so").c_str(), 1);
+    ::setenv("DOTSCREEN_TAP_FILE", tap_file_.c_str(), 1);
+    ProductRoad::SetUp();
+  }
+  void TearDown() override {
+    ProductRoad::TearDown();
+    ::unsetenv("DOTSCREEN_TAP_FILE");
+  }
+  fs::path tap_file_ = root_.path() / "halftone.tap";
+};
+
+// Halftone's dots of one page: line -> plane -> dots, and the printer
+// colour order of the planes.
+struct TappedPage {
+  std::map<std::int32_t, std::map<int, std::vector<std::uint8_t>>> lines;
+  std::vector<std::uint8_t> order;
+};
+
+std::vector<TappedPage> ReadTap(const fs::path& file) {
+  std::vector<TappedPage> pages(1);
+  const std::string bytes = zel::test::ReadFile(file);
+  std::size_t at = 0;
+  auto s32 = [&](std::int32_t* v) {
+    if (at + 4 > bytes.size()) return false;
+    std::memcpy(v, bytes.data() + at, 4);
+    at += 4;
+    return true;
+  };
+  std::int32_t line = 0;
+  while (s32(&line)) {
+    if (line == -1) {
+      pages.emplace_back();
+      continue;
+    }
+    std::int32_t a = 0, b = 0, phase = 0, bits = 0;
+    if (line == -2) {
+      if (!s32(&a) || at + static_cast<std::size_t>(a) > bytes.size()) break;
+      pages.back().order.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(a)));
+      at += static_cast<std::size_t>(a);
+      continue;
+    }
+    if (!s32(&a) || !s32(&b) || !s32(&phase) || !s32(&bits) || bits < 1 || bits > 8) break;
+    const std::size_t n = static_cast<std::size_t>((phase + b) * bits + 7) / 8;
+    if (at + n > bytes.size()) break;
+    const int per_byte = 8 / bits;
+    std::vector<std::uint8_t>& dots = pages.back().lines[line][a];
+    dots.resize(static_cast<std::size_t>(b));
+    for (std::int32_t d = 0; d < b; ++d) {
+      const std::int32_t i = phase + d;
+      const int shift = 8 - bits * (i % per_byte + 1);
+      dots[static_cast<std::size_t>(d)] =
+          static_cast<std::uint8_t>((static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i / per_byte)]) >> shift) &
+                                    ((1 << bits) - 1));
+    }
+    at += n;
+  }
+  if (pages.back().lines.empty()) pages.pop_back();
+  return pages;
+}
+
+// The print set-up of a raster mode from the staged tables.
+bool LoadModeSetup(const fs::path& tables, int mode, zel::rstr::PrintSetup* setup) {
+  static std::unique_ptr<zel::ResourceBundle> bundle;
+  bundle = zel::ResourceBundle::Open(tables);
+  if (!bundle) return false;
+  zel::rstr::ResourceSource source;
+  source.context = bundle.get();
+  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
+    std::span<const std::uint8_t> bytes;
+    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id),
+                                                          &bytes))
+      return nullptr;
+    if (size) *size = static_cast<std::uint32_t>(bytes.size());
+    return bytes.data();
+  };
+  source.release = [](void*, const void*) {};
+  return zel::rstr::LoadSetup(source, mode, 3, true, setup) == 0;
+}
+
+qm_emu::DecodeLayout LayoutOf(const zel::rstr::PrintSetup& setup) {
+  qm_emu::DecodeLayout layout;
+  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
+  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
+  layout.origin = setup.mode.head_start;
+  const auto& values = setup.mode.colour_values;
+  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
+  for (std::size_t n = 0; n < values.size(); ++n)
+    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
+  return layout;
+}
+
+// A product of three photo pages goes from the client through PrintHub,
+// BandFeeder, DotScreen and RasterWriter to the printer as one job, whose
+// decoded dot planes are, line for line below the top margin, the dots
+// Halftone gave.
+TEST_F(RealBandRoad, AThreePageProductPrintsTheHalftonedDots) {
+  // Pages take long enough for the status thread to see the printer printing.
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_EQ(Request(u"PHOTO", 0x0A000006), 0);
+  for (int page = 1; page <= 3; ++page)
+    SendPage(u"PHOTO", {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_TRUE(WaitFor([&] { return CProductOwner::get().FindProduct(u"PHOTO") == nullptr; }, 400s));
+
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::vector<qm_emu::JobRecord> jobs;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].pages, 3u);
+  EXPECT_EQ(jobs[0].outcome, "complete");
+  const std::string stream = zel::test::ReadFile(archive.StreamFile(jobs[0].number));
+
+  const std::vector<TappedPage> tapped = ReadTap(tap_file_);
+  ASSERT_EQ(tapped.size(), 3u);
+  // 720 dots an inch across for the 360-dpi pages: raster mode 1.
+  const std::size_t dots = tapped[0].lines.begin()->second.begin()->second.size();
+  EXPECT_EQ(dots, 2154u * 2);
+  zel::rstr::PrintSetup setup;
+  ASSERT_TRUE(LoadModeSetup(root_.InstallFolder() / "Controller" / "libScreenTables.so", 1, &setup));
+  const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
+                                               LayoutOf(setup));
+  EXPECT_EQ(decoded.summary.unknown_bytes, 0u);
+  ASSERT_EQ(decoded.pages.size(), 3u);
+  const std::uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};  // RasterWriter's colour numbers
+  const std::int32_t top = setup.mode.top_margin;
+  for (std::size_t page = 0; page < 3; ++page) {
+    const TappedPage& want = tapped[page];
+    ASSERT_EQ(want.order.size(), 6u) << page;
+    const qm_emu::DecodedPage& got = decoded.pages[page];
+    EXPECT_FALSE(got.clipped) << page;
+    for (int plane = 0; plane < 6; ++plane) {
+      auto it = got.planes.find(codes[want.order[static_cast<std::size_t>(plane)]]);
+      ASSERT_NE(it, got.planes.end()) << page << " " << plane;
+      std::uint64_t wrong = 0, expected = 0, lines = 0;
+      for (const auto& [line, planes] : want.lines) {
+        if (line < top) continue;
+        ++lines;
+        const std::vector<std::uint8_t>& row = planes.at(plane);
+        auto printed = it->second.lines.find(line - top);
+        static const std::vector<std::uint8_t> kNone;
+        const std::vector<std::uint8_t>& dots = printed == it->second.lines.end() ? kNone : printed->second.dots;
+        for (std::size_t d = 0; d < row.size(); ++d) {
+          if (row[d]) ++expected;
+          if ((d < dots.size() ? dots[d] : 0) != row[d]) ++wrong;
+        }
+        for (std::size_t d = row.size(); d < dots.size(); ++d) wrong += dots[d] != 0;
+      }
+      // The print area's 1828 lines at 360 dpi, from the first band's top
+      // (14 lines down), at 720 dpi.
+      EXPECT_EQ(lines, 2u * (1828 - 14)) << page;
+      EXPECT_GT(expected, 0u) << page << " " << plane;
+      EXPECT_EQ(wrong, 0u) << "page " << page << " plane " << plane;
+      EXPECT_EQ(it->second.dots_set, expected) << "page " << page << " plane " << plane;
+    }
   }
 }
 
