@@ -38,6 +38,7 @@
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
+#include "printhub/tests/helper/band_output_choice.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
@@ -83,8 +84,10 @@ struct Sheet {
   std::string image;  // identifies the page image the sheet carries
 };
 
-class PrintRecovery : public ::testing::Test {
+// The band output is the stand-in, whose page texts name each page.
+class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputChoice {
  protected:
+  PrintRecovery() : BandOutputChoice("standin") {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });

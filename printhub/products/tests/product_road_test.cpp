@@ -47,6 +47,7 @@
 #include "printhub/products/product_owner.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
+#include "printhub/tests/helper/band_output_choice.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
@@ -81,11 +82,7 @@ struct Id {
 // is not running), which leaves it ready for print data.
 std::int32_t Checkup(std::uint32_t requester) { return printhub_test::RunCheckup(kPrinter, PSRequester{requester}); }
 
-// Chooses the library scripts/stage-root lays in as the band output; set
-// before the root is staged.
-struct BandOutputChoice {
-  explicit BandOutputChoice(const char* kind) { ::setenv("ZEL_BAND_OUTPUT", kind, 1); }
-};
+using printhub_test::BandOutputChoice;
 
 // The band output is the stand-in, whose page texts the tests read.
 class ProductRoad : public ::testing::Test, private BandOutputChoice {
