@@ -195,7 +195,21 @@ void WriteImage(const fs::path& file, int width, int height, int page) {
   std::fclose(f);
 }
 
-int Send(int printer, const std::string& id_text, int pages) {
+// Lines in a text file; 0 when it cannot be read.
+int LineCount(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  if (!f) return 0;
+  int lines = 0;
+  for (int c; (c = std::fgetc(f)) != EOF;)
+    if (c == '\n') ++lines;
+  std::fclose(f);
+  return lines;
+}
+
+// With a printed-page record given, the operator PC stays up (the print
+// server gives up products whose operator PC it cannot reach) until the
+// record lists every page or the time limit passes.
+int Send(int printer, const std::string& id_text, int pages, std::chrono::seconds limit, const fs::path& printed) {
   OrderFiles of;
   if (!of.Load()) {
     std::printf("OrderFiles64: %s\n", zel::LastModuleError().c_str());
@@ -287,6 +301,18 @@ int Send(int printer, const std::string& id_text, int pages) {
   for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   for (const auto& n : names) std::printf("  %s\n", n.c_str());
+  std::fflush(stdout);
+  if (printed.empty()) return 0;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (LineCount(printed) < pages) {
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "order_demo: %d of %d pages printed within %llds\n", LineCount(printed), pages,
+                   static_cast<long long>(limit.count()));
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::printf("printed: %d pages\n", pages);
   return 0;
 }
 
@@ -377,9 +403,13 @@ int main(int argc, char** argv) {
   if (cmd == "checkup" && argc > 3 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
       zel::ParseInteger(std::string_view(argv[3]), number))
     return Checkup(printer, std::chrono::seconds(number));
-  if (cmd == "send" && argc > 4 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
-      zel::ParseInteger(std::string_view(argv[4]), number))
-    return Send(printer, argv[3], number);
-  std::fprintf(stderr, "usage: order_demo queue <name> | checkup <printer id> <time limit s> | send <printer id> <product id> <pages>\n");
+  int limit = 0;
+  if (cmd == "send" && (argc == 5 || argc == 7) && zel::ParseInteger(std::string_view(argv[2]), printer) &&
+      zel::ParseInteger(std::string_view(argv[4]), number) &&
+      (argc == 5 || zel::ParseInteger(std::string_view(argv[5]), limit)))
+    return Send(printer, argv[3], number, std::chrono::seconds(limit), argc == 7 ? fs::path(argv[6]) : fs::path());
+  std::fprintf(stderr,
+               "usage: order_demo queue <name> | checkup <printer id> <time limit s> |\n"
+               "       send <printer id> <product id> <pages> [<time limit s> <printed-page record>]\n");
   return 2;
 }
