@@ -62,9 +62,9 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   if (int rc = LoadMonoScreens(block.screen_selection, block.start_offsets, order.count, memory, tables, matrices))
     return rc;
   MonoTableInputs inputs{order.count,       selectors.ink_set_code, output->halftoneMethod,
-                               kernel_set,        output->inputKind,      output->outputBits,
-                               output->pageWidth, output,                 dot_sizes,
-                               ink,               matrices};
+                         kernel_set,        output->inputKind,      output->outputBits,
+                         output->pageWidth, output,                 dot_sizes,
+                         ink,               matrices};
   inputs.provider = params.output.provider;
   inputs.provider_context = params.output.providerContext;
   if (int rc = CreateMonoTableRecord(inputs, memory, &engine->table_record)) return rc;
