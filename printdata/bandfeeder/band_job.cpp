@@ -364,7 +364,9 @@ void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
 //                      n - 1 for n:1, 1027 for 4:3, 2051 for 8:3)
 //   page width         the print width in source pixels, aligned
 //   tone values        brightness, contrast, saturation and the three
-//                      strengths of the page; gamma as tag 1
+//                      strengths of the page; gamma as tag 1; the nine
+//                      output values of the page (the gray tone of a
+//                      monochrome job) when it has them
 void BandJob::StartHalftoning(Processor& p) {
   const PRTSTRUCT3& j = job_;
   const HTSTRUCT3& h = p.page;
@@ -423,7 +425,7 @@ void BandJob::StartHalftoning(Processor& p) {
   o.outputBits = j.output_bit_per_color_HT > 0 ? j.output_bit_per_color_HT : j.bit_p_color;
   o.horizontalScale = conv_->ScaleCode();
   o.pageWidth = conv_->SourceWidth();
-  if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.more, h.lpOutputValues->values, sizeof o.more);
+  if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.toneValues, h.lpOutputValues->values, sizeof o.toneValues);
   InitParams& init = p.init;
   init = InitParams{};
   init.twoSources = two ? 1 : 0;

@@ -21,7 +21,8 @@ std::string ParameterTableText() {
     t += std::to_string(r.ink_table) + "\t0\t0\t-1\t-1\t" + std::to_string(kMonoDotSize) + "\t" +
          std::to_string(kMonoDotSize) + "\t" + std::to_string(r.screen) + "\t0\t" + std::to_string(kStartOffsets) +
          "\t0\t0\t" + r.halftone + "\t" + r.media_name + "\t" + std::to_string(r.horizontal_resolution) +
-         "\t720\tGRAY\t" + std::to_string(r.inks) + "\t" + std::to_string(kOutputBitCode) + "\t0\t0\t0\t0\t0\t17\t0\r\n";
+         "\t" + std::to_string(r.vertical_resolution) + "\tGRAY\t" + std::to_string(r.inks) + "\t" +
+         std::to_string(kOutputBitCode) + "\t0\t0\t0\t0\t0\t17\t0\r\n";
   }
   t += "/\r\n"
        "NO-HT\tED\tDA\tDB\r\n"

@@ -72,17 +72,27 @@ struct MonoParameterRow {
   int media_index;
   const char* media_name;
   int horizontal_resolution;
+  int vertical_resolution;
   int inks;               // also the sub-type
   std::uint32_t ink_table;  // the row key
   std::uint32_t screen;
 };
 
+// Diffusion needs a kernel set for the resolutions (720 x 720, 1440 x 720):
+// 720 x 1440 is dithered by the matrix ("DB").
 inline constexpr MonoParameterRow kMonoParameterRows[] = {
-    {"ED", 1, "GLOSSY", 720, 8, kMonoInk8, kScreen720},   {"ED", 1, "GLOSSY", 1440, 8, kMonoInk8, kScreen1440},
-    {"ED", 1, "GLOSSY", 720, 10, kMonoInk10, kScreen720}, {"ED", 1, "GLOSSY", 1440, 10, kMonoInk10, kScreen1440},
-    {"ED", 2, "LUSTER", 720, 8, kMonoInk8, kScreen720},   {"ED", 2, "LUSTER", 720, 10, kMonoInk10, kScreen720},
-    {"ED", 3, "MATTE", 720, 8, kMonoInk8, kScreen720},    {"ED", 3, "MATTE", 720, 10, kMonoInk10, kScreen720},
-    {"DB", 1, "GLOSSY", 720, 8, kMonoInk8, kScreen720},   {"DB", 1, "GLOSSY", 720, 10, kMonoInk10, kScreen720},
+    {"ED", 1, "GLOSSY", 720, 720, 8, kMonoInk8, kScreen720},
+    {"ED", 1, "GLOSSY", 1440, 720, 8, kMonoInk8, kScreen1440},
+    {"ED", 1, "GLOSSY", 720, 720, 10, kMonoInk10, kScreen720},
+    {"ED", 1, "GLOSSY", 1440, 720, 10, kMonoInk10, kScreen1440},
+    {"ED", 2, "LUSTER", 720, 720, 8, kMonoInk8, kScreen720},
+    {"ED", 2, "LUSTER", 720, 720, 10, kMonoInk10, kScreen720},
+    {"ED", 3, "MATTE", 720, 720, 8, kMonoInk8, kScreen720},
+    {"ED", 3, "MATTE", 720, 720, 10, kMonoInk10, kScreen720},
+    {"DB", 1, "GLOSSY", 720, 720, 8, kMonoInk8, kScreen720},
+    {"DB", 1, "GLOSSY", 720, 720, 10, kMonoInk10, kScreen720},
+    {"DB", 1, "GLOSSY", 720, 1440, 8, kMonoInk8, kScreen720},
+    {"DB", 1, "GLOSSY", 720, 1440, 10, kMonoInk10, kScreen720},
 };
 
 // The text of table 0.

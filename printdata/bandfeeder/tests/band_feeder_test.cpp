@@ -306,6 +306,35 @@ TEST_F(BandFeederJob, RefusedHalftoningStartIsRetriedAndLogged) {
   }
 }
 
+// The page's nine output values reach the halftoning output description
+// (a gray job's tone); a page without them hands nine zeros.
+TEST_F(BandFeederJob, PageToneValuesGoIntoTheOutputDescription) {
+  zel::test::TempRoot root;
+  const BandOutputValues values{1, {20, -30, 120, 5, -4, 3, -2, -10, 1}};
+  struct Case {
+    const BandOutputValues* values;
+    const char* expected;
+    int result;
+  };
+  const BandOutputValues none{0, {20, -30, 120, 5, -4, 3, -2, -10, 1}};
+  const Case cases[] = {
+      {&values, "20,-30,120,5,-4,3,-2,-10,1", 0},
+      {&none, "0,0,0,0,0,0,0,0,0", 0},
+      {nullptr, "0,0,0,0,0,0,0,0,0", 0},
+      {&none, "20,-30,120,5,-4,3,-2,-10,1", -3004},
+  };
+  for (const Case& c : cases) {
+    setenv("FAKE_DOTSCREEN_TONE", c.expected, 1);
+    Records rec;
+    rec.page.lpOutputValues = c.values;
+    void* job = nullptr;
+    ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+    EXPECT_EQ(lib.init_page(job, &rec.page), c.result) << c.expected;
+    lib.destroy_job(job);
+    unsetenv("FAKE_DOTSCREEN_TONE");
+  }
+}
+
 TEST_F(BandFeederJob, BareLibraryNamesComeFromTheSystemFolder) {
   zel::test::TempRoot root;
   const auto system = root.path() / "Windows" / "System32";

@@ -92,7 +92,10 @@ struct OutputDescription {
   std::int32_t field8;
   std::int32_t pageWidth;             // 9: pixels; no band reaches beyond it
   std::int32_t detail;                // 10: 3 enables the detail stage
-  std::int32_t more[9];
+  // 11 to 19: the page's tone values (monochrome engine): toneA, toneB,
+  // gamma numerator, brightness, contrast, shadow, highlight, fade, dim;
+  // all 0 when the page has none.
+  std::int32_t toneValues[9];
 };
 
 // Curve provider of the screen stage: called with its context and a

@@ -94,44 +94,33 @@ void DiffuseLine(const PlaneLine& a, BandFn band) {
       const std::uint32_t thresholds[4] = {t[pos], t[pos + 2], t[pos + 1], t[pos + 3]};
       for (int i = 0; i < 4; ++i)
         if (r[i]->v[2] > thresholds[i]) Row(top, bottom, i) |= 3u << FieldShift(b, i);
-      auto field = [&](int i) { return (Row(top, bottom, i) >> FieldShift(b, i)) & 3u; };
-      auto mark_bigger = [&](StageCell& cell) {
+      // One stage of the cascade: the running sum of its dot size (dot
+      // code - 1), noise drawn with its generator multiplier, its band rule
+      // on its own error line, and its dot code in the places it gives a
+      // dot. A place holding a bigger dot keeps it unless the rule forces
+      // the small one.
+      auto cascade = [&](StageState& s, std::int32_t* line, std::uint32_t code, std::uint32_t multiplier) {
+        StageCell cell{};
+        Fill(cell, r, static_cast<int>(code) - 1, *stage);
+        w >>= 4;
+        if (w == 0) {
+          g = g * multiplier - 1;
+          w = g >> 16;
+        }
+        cell.w = w;
+        cell.N = Raise(w);
         for (int i = 0; i < 4; ++i) {
-          cell.bigger[i] = (field(i) & 2u) != 0;
+          cell.bigger[i] = ((Row(top, bottom, i) >> FieldShift(b, i)) & 2u) != 0;
           cell.any_bigger = cell.any_bigger || cell.bigger[i];
         }
+        s.e = line + x;
+        band(s, cell);
+        for (int i = 0; i < 4; ++i)
+          if ((cell.dots & kPlaceBit[i]) && (cell.force_small || !cell.bigger[i]))
+            Row(top, bottom, i) |= code << FieldShift(b, i);
       };
-
-      StageCell mid{};
-      Fill(mid, r, 1, *stage);
-      w >>= 4;
-      if (w == 0) {
-        g = g * 17 - 1;
-        w = g >> 16;
-      }
-      mid.w = w;
-      mid.N = Raise(w);
-      mark_bigger(mid);
-      medium.e = line2 + x;
-      band(medium, mid);
-      for (int i = 0; i < 4; ++i)
-        if (mid.dots & kPlaceBit[i]) Row(top, bottom, i) |= 2u << FieldShift(b, i);
-
-      StageCell low{};
-      Fill(low, r, 0, *stage);
-      w >>= 4;
-      if (w == 0) {
-        g = g * 9 - 1;
-        w = g >> 16;
-      }
-      low.w = w;
-      low.N = Raise(w);
-      mark_bigger(low);
-      small.e = line1 + x;
-      band(small, low);
-      for (int i = 0; i < 4; ++i)
-        if ((low.dots & kPlaceBit[i]) && (low.force_small || !low.bigger[i]))
-          Row(top, bottom, i) |= 1u << FieldShift(b, i);
+      cascade(medium, line2, 2, 17);
+      cascade(small, line1, 1, 9);
 
       pos = StepMatrixPosition(pos, a.matrix);
     }

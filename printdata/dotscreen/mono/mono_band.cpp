@@ -95,7 +95,7 @@ int ScreenPlanes(const MonoBand& band, const PlaneScreen* planes, int plane_coun
   for (int k = 0; k < screened; ++k)
     if (!planes[k].kernel || !planes[k].values || !planes[k].cells || !planes[k].matrix.thresholds)
       return kBandMissing;
-  if ((band.output_kind == 1 && band.phase >= 8) || (band.output_kind != 1 && band.phase >= 4)) return kBandBadPhase;
+  if (!PhaseFits(band.output_kind, band.phase)) return kBandBadPhase;
 
   std::uint8_t* lower = band.row_count == 2 && band.rows[1] ? band.rows[1] : band.rows[0];
   for (int k = 0; k < screened; ++k) {

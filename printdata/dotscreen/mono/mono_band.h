@@ -35,6 +35,10 @@ void BuildLevelRows(const std::uint32_t curve_values[256], const DotValue* rows,
 std::uint32_t PlaneStart(const MatrixView& m, std::int32_t e, std::int32_t f, std::int32_t dx, std::int32_t dy,
                          std::int32_t x, std::int32_t y);
 
+// The phase lies inside the first output byte: below 8 for output kind 1,
+// below 4 otherwise.
+inline bool PhaseFits(int output_kind, std::uint32_t phase) { return phase < (output_kind == 1 ? 8u : 4u); }
+
 // Kernel of every plane: matrix kernels by output kind (1 or 2) and input
 // width; with method 1 the diffusion kernel serves planes 4 to 6 of ink
 // sets 9 and 16. 0 or 20.

@@ -34,10 +34,7 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   if (!ink) return status;
   MonoInkSetup setup{};
   if (int rc = ReadInkResource(ink, &setup, static_cast<std::uint32_t>(block.row_key), tables)) return rc;
-  // The job's description carries no tone parameters: the gray prints as
-  // the ink resource lays it (gamma ratio 1, no toning).
-  const ToneParameters tone{0, 0, static_cast<std::int32_t>(setup.gamma_base), 0, 0, 0, 0, 0, 0};
-  if (int rc = BuildToneCurve(ink, setup, tone)) return rc;
+  if (int rc = BuildToneCurve(ink, setup, JobTone(output->toneValues, setup.gamma_base))) return rc;
   ScaleInkTable(ink, table_scale);
 
   ColourOrder order{};
@@ -64,10 +61,12 @@ int CreateMonoEngine(WorkMemory* memory, TableSource* tables, const InitParams& 
   PlaneMatrix matrices[kMaxPlanes]{};
   if (int rc = LoadMonoScreens(block.screen_selection, block.start_offsets, order.count, memory, tables, matrices))
     return rc;
-  const MonoTableInputs inputs{order.count,       selectors.ink_set_code, output->halftoneMethod,
-                               kernel_set,        output->inputKind,      output->outputBits,
-                               output->pageWidth, output,                 dot_sizes,
-                               ink,               matrices};
+  MonoTableInputs inputs{order.count,       selectors.ink_set_code, output->halftoneMethod,
+                         kernel_set,        output->inputKind,      output->outputBits,
+                         output->pageWidth, output,                 dot_sizes,
+                         ink,               matrices};
+  inputs.provider = params.output.provider;
+  inputs.provider_context = params.output.providerContext;
   if (int rc = CreateMonoTableRecord(inputs, memory, &engine->table_record)) return rc;
   engine->dither_generator = CreateGenerator(memory, &status);
   if (!engine->dither_generator) return status;

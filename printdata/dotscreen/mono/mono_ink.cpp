@@ -375,6 +375,14 @@ int ReadInkResource(MonoInkRecord* record, MonoInkSetup* setup, std::uint32_t re
   return ReleaseTable(source);
 }
 
+ToneParameters JobTone(const std::int32_t v[9], std::uint32_t gamma_base) {
+  if (std::all_of(v, v + 9, [](std::int32_t x) { return x == 0; })) {
+    const auto ratio_one = static_cast<std::int32_t>(std::min<std::uint32_t>(gamma_base, INT32_MAX));
+    return ToneParameters{0, 0, ratio_one, 0, 0, 0, 0, 0, 0};
+  }
+  return ToneParameters{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+}
+
 int CheckToneParameters(const ToneParameters& t) {
   const std::int64_t radius = static_cast<std::int64_t>(t.tone_a) * t.tone_a + static_cast<std::int64_t>(t.tone_b) * t.tone_b;
   auto within = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; };

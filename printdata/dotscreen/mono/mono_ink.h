@@ -13,7 +13,7 @@ inline constexpr int kToneOutOfRange = 6;
 inline constexpr int kInkResourceBad = 14;
 inline constexpr int kToningOutside = 19;
 
-// Nine values handed with the job's source description.
+// The job's nine tone values, in this order.
 struct ToneParameters {
   std::int32_t tone_a;
   std::int32_t tone_b;
@@ -63,6 +63,11 @@ int ParseInkResource(const std::uint8_t* data, std::size_t size, MonoInkRecord* 
 // Fetches the resource from the table source and parses it; 0, 14 or the
 // source's code. The resource is released after a successful read.
 int ReadInkResource(MonoInkRecord* record, MonoInkSetup* setup, std::uint32_t resource_id, TableSource* source);
+
+// The tone of a job from the nine values its output description carries
+// (the page's tone record). A job without one carries nine zeros and prints
+// neutral: gamma numerator equal to the gamma base, nothing else changed.
+ToneParameters JobTone(const std::int32_t values[9], std::uint32_t gamma_base);
 
 // 0 or 6.
 int CheckToneParameters(const ToneParameters& tone);

@@ -47,12 +47,13 @@ int CreateMonoTableRecord(const MonoTableInputs& in, WorkMemory* memory, MonoTab
     if (!record->wide_rows) return status;
     if (int rc = ExpandMonoValueTables(record->wide_rows, record->values, in.plane_count, in.output_kind)) return rc;
   }
+  InitCurveSet(&record->curves, *in.dot_sizes, in.provider, in.provider_context);
+  if (record->curves.plane_count < in.plane_count) return kBandMissing;
   for (int k = 0; k < in.plane_count; ++k) {
     const std::uint32_t t = record->values->colour_table[k];
     if (t >= kMaxDotTables) return kBandMissing;
     record->dot_rows[k] = record->values->tables[t].records;
     record->sizes[k] = record->values->tables[t].column_count;
-    std::memcpy(record->level_tables[k], in.dot_sizes->planes[k].curve, sizeof(record->level_tables[k]));
     record->matrices[k] = in.matrices[k];
     if (!record->matrices[k].view.thresholds) return kBandMissing;
   }
@@ -135,12 +136,15 @@ int RunMonoBand(MonoEngine* engine, const HalftoneBand& band) {
   }
 
   StartPageIfDue(*engine);
+  if (!PhaseFits(t.output_kind, static_cast<std::uint32_t>(phase))) return kBandBadPhase;
+  // The provider's curves for this page line; they hold until the next band.
+  if (UpdateCurves(&t.curves, band.y) != 0) return kBandMissing;
 
   // Per-band rows of gray input.
   const int screened = std::min(planes, 8);
   if (!ck.separated) {
     for (int g = 0; g < 256; ++g)
-      for (int k = 0; k < planes; ++k) t.curve_rows[g][k] = CurveValue(t.gray_to_ink[g][k], t.level_tables[k]);
+      for (int k = 0; k < planes; ++k) t.curve_rows[g][k] = CurveValue(t.gray_to_ink[g][k], t.curves.levels[k]);
     for (int k = 0; k < screened; ++k) {
       std::uint32_t values[256];
       for (int g = 0; g < 256; ++g) values[g] = t.curve_rows[g][k];
@@ -160,7 +164,7 @@ int RunMonoBand(MonoEngine* engine, const HalftoneBand& band) {
                              m.f,
                              m.dx,
                              m.dy,
-                             ck.separated ? t.level_tables[k] : nullptr};
+                             ck.separated ? t.curves.levels[k] : nullptr};
   }
   MonoBand mb{};
   mb.rows[0] = band.rows_out->rows[0];

@@ -12,6 +12,7 @@
 #include "printdata/dotscreen/mono/mono_engine.h"
 #include "printdata/dotscreen/mono/mono_ink.h"
 #include "printdata/dotscreen/mono/mono_parts.h"
+#include "printdata/dotscreen/screening/screen_stage.h"
 
 namespace zel::dotscreen {
 
@@ -29,7 +30,7 @@ struct MonoTableRecord {
   const DotValue* dot_rows[kMaxPlanes];        // the plane's 511 points
   std::uint32_t sizes[kMaxPlanes];             // dot sizes in use
   DotValue* wide_rows;                         // 65535 records per plane, separated input only
-  std::uint32_t level_tables[kMaxPlanes][256];
+  CurveSet curves;                             // the planes' level tables, per band
   mono::PlaneMatrix matrices[kMaxPlanes];
   mono::DiffusionStage* diffusion;
   std::uint32_t gray_to_ink[256][kMaxPlanes];
@@ -55,6 +56,8 @@ struct MonoTableInputs {
   const DotSizeRecord* dot_sizes;  // 511 rows per table
   const MonoInkRecord* ink;        // finished gray-to-ink table
   const PlaneMatrix* matrices;     // one per plane
+  CurveProvider provider = nullptr;  // of the output triple; may be null
+  void* provider_context = nullptr;
 };
 
 // 0, 19 (plane count other than 8 or 10, not 256 levels) or 18 (ink count

@@ -1,5 +1,6 @@
 #include "printdata/dotscreen/screening/screen_stage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "printdata/dotscreen/block/block_stages.h"
@@ -68,15 +69,7 @@ ScreenStage* CreateScreenStage(const MergedSettings& merged, std::int32_t n, con
   auto* stage = WorkNew<ScreenStage>(memory, status);
   if (!stage) return nullptr;
   // Curve set: base curves from the dot-size record.
-  CurveSet& c = stage->curves;
-  c.provider = merged.output->provider;
-  c.context = merged.output->providerContext;
-  c.plane_count = static_cast<std::int32_t>(record.plane_count);
-  for (std::int32_t p = 0; p < c.plane_count; ++p) {
-    std::memcpy(c.base[p], record.planes[p].curve, sizeof c.base[p]);
-    c.planes[p] = &record.planes[p];
-  }
-  CopyBase(&c);
+  InitCurveSet(&stage->curves, record, merged.output->provider, merged.output->providerContext);
 
   if ((*status = CheckInkCodes(merged.dot_sizes, n, colour_codes)) != 0) return nullptr;
   if ((*status = BuildScreens(stage, merged, n, memory, tables)) != 0) return nullptr;
@@ -92,6 +85,18 @@ ScreenStage* CreateScreenStage(const MergedSettings& merged, std::int32_t n, con
 }
 
 int ScreenStagePageEnd(ScreenStage* stage) { return stage ? 0 : kNvhtPageEndNoEngine; }
+
+void InitCurveSet(CurveSet* c, const DotSizeRecord& record, CurveProvider provider, void* context) {
+  c->provider = provider;
+  c->context = context;
+  c->called = 0;
+  c->plane_count = static_cast<std::int32_t>(std::min<std::uint32_t>(record.plane_count, kMaxPlanes));
+  for (std::int32_t p = 0; p < c->plane_count; ++p) {
+    std::memcpy(c->base[p], record.planes[p].curve, sizeof c->base[p]);
+    c->planes[p] = &record.planes[p];
+  }
+  CopyBase(c);
+}
 
 int UpdateCurves(CurveSet* c, std::int32_t page_line) {
   if (!c) return 0;

@@ -45,6 +45,10 @@ struct ScreenStage {
   DitherGenerator* generator;
 };
 
+// Base curves and plane blocks from the dot-size record, the provider and
+// its context from the output triple; the level tables start as the base
+// curves.
+void InitCurveSet(CurveSet* curves, const DotSizeRecord& record, CurveProvider provider, void* context);
 // Brings the level tables up to date for a band. 0, or 1 when the
 // provider failed.
 int UpdateCurves(CurveSet* curves, std::int32_t page_line);

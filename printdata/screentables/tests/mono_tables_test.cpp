@@ -39,12 +39,12 @@ class MonoBundle : public ::testing::Test {
 
 TEST_F(MonoBundle, EveryGrayRowFindsItsTables) {
   for (const MonoParameterRow& r : kMonoParameterRows) {
-    SCOPED_TRACE(std::string(r.halftone) + " " + r.media_name + " " + std::to_string(r.horizontal_resolution) + " " +
+    SCOPED_TRACE(std::string(r.halftone) + " " + r.media_name + " " + std::to_string(r.horizontal_resolution) + "x" + std::to_string(r.vertical_resolution) + " " +
                  std::to_string(r.inks) + " inks");
     const std::int32_t method = std::string(r.halftone) == "ED" ? 1 : 3;
     const std::int32_t ink_set = r.inks == 8 ? kMonoInkSet8 : kMonoInkSet10;
     const ds::ParameterSelectors s{r.inks, r.media_index, kMonoDocumentType, method, ink_set,
-                                   r.horizontal_resolution, 720, kOutputBitCode};
+                                   r.horizontal_resolution, r.vertical_resolution, kOutputBitCode};
     ds::ParameterBlock block;
     ASSERT_EQ(ds::ReadParameterRow(source_, s, &block), 0);
     EXPECT_EQ(block.row_key, static_cast<std::int32_t>(r.ink_table));

@@ -2,7 +2,9 @@
 // NvhtInit gets and writes, for every output row and plane, the first source
 // byte plus the plane number into the plane's first byte. The environment
 // variable FAKE_DOTSCREEN_REFUSE lists document types whose start fails
-// (with code 18), as "6,5".
+// (with code 18), as "6,5"; FAKE_DOTSCREEN_TONE lists the nine tone values
+// the output description must carry, as "0,75,100,0,0,0,0,0,0" (others
+// fail with 18).
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,6 +30,18 @@ bool Refused(int document_type) {
   return s.find("," + std::to_string(document_type) + ",") != std::string::npos;
 }
 
+bool ToneDiffers(const OutputDescription& output) {
+  const char* list = std::getenv("FAKE_DOTSCREEN_TONE");
+  if (!list) return false;
+  const char* p = list;
+  for (std::int32_t value : output.toneValues) {
+    char* end = nullptr;
+    if (std::strtol(p, &end, 10) != value || end == p) return true;
+    p = *end == ',' ? end + 1 : end;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -38,7 +52,7 @@ ZEL_EXPORT std::int32_t FakeNvhtInit(void** handle, std::int32_t version, const 
   if (version != 1) return 5;
   *handle = nullptr;
   if (!params->primary || !params->output.output) return 6;
-  if (Refused(params->primary->documentType)) return 18;
+  if (Refused(params->primary->documentType) || ToneDiffers(*params->output.output)) return 18;
   *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0};
   return *handle ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -327,11 +328,17 @@ TEST(DiffusionKernels, FlatPatchSharesMatchTheRecord) {
     for (std::uint32_t level = 0; level < 256; level += 5) {
       const auto& r = rows[level];
       const DotValue record{{r[0] + r[1] + r[2], r[1] + r[2], r[2]}};
-      // Algorithm 5's small stage lays its dot over whatever a place holds
-      // in a full cell, so a medium dot there becomes large: its shares
-      // hold while small dots do not yet cover the paper.
-      if (algorithm == 5 && record.v[0] >= 4080) continue;
       Shares got = ScreenPatch(2, algorithm, record, matrix.view);
+      // Once small dots cover the paper every cell of algorithm 5's small
+      // stage is full, and a full cell lays its small dot over whatever a
+      // place holds: medium dots become large, the rest of the paper small.
+      if (algorithm == 5 && record.v[0] >= 4080) {
+        const double medium_or_large = std::min(record.v[1] / 4080.0, 1.0);
+        EXPECT_NEAR(got.large, medium_or_large, 0.01) << "algorithm 5 level " << level;
+        EXPECT_EQ(got.medium, 0.0) << "algorithm 5 level " << level;
+        EXPECT_NEAR(got.small, 1.0 - medium_or_large, 0.01) << "algorithm 5 level " << level;
+        continue;
+      }
       EXPECT_NEAR(got.large, record.v[2] / 4080.0, 0.01) << "algorithm " << algorithm << " level " << level;
       EXPECT_NEAR(got.medium, (record.v[1] - record.v[2]) / 4080.0, 0.01)
           << "algorithm " << algorithm << " level " << level;
