@@ -7,6 +7,7 @@
 #include "common/trace.h"
 #include "platform/root.h"
 #include "printdata/bandfeeder/band_error.h"
+#include "printdata/bandfeeder/band_lines.h"
 
 namespace zel::bandfeeder {
 namespace {
@@ -15,6 +16,7 @@ constexpr std::size_t kNameLimit = 260;
 constexpr std::uint16_t kRasterResourceType = 4000;
 constexpr std::int32_t kHalftoneEndFailed = -200;
 constexpr std::int32_t kHalftonePageEndFailed = -201;
+constexpr std::int32_t kBadLine = -202;
 constexpr std::int32_t kBadBitmap = -203;
 constexpr std::int32_t kBadPage = -204;
 constexpr std::int32_t kNoLineMemory = -205;
@@ -156,7 +158,12 @@ struct BandJob::Processor {
   std::string tone_key;
   BandOutputValues output_values{};
   int bytes_per_pixel = 3;
-  bool reduce = false;
+  bool reduce = false;       // lines become gray (monochrome printing)
+  bool gray_print = false;   // lines become gray and are expanded again
+  int preference = 0;        // colour preference mode
+  bool aux_plane = false;    // the auxiliary plane goes to halftoning
+  bool attributes = false;   // halftoning takes attribute rows
+  std::int32_t selectors[2] = {-1, -1};  // plane selectors of the two sources
   void* handle = nullptr;
   const HalftoneFunctions* ht = nullptr;
   ToneCurveReader tuna;
@@ -168,7 +175,11 @@ struct BandJob::Processor {
   OutputDescription output{};
   InitParams init{};
   std::vector<std::uint8_t> lines;   // two printer lines of all planes
-  std::vector<std::uint8_t> reduced[2];
+  std::vector<std::uint8_t> gathered[2];  // source pixels of a line
+  std::vector<std::uint8_t> aux[2];       // its auxiliary bytes
+  std::vector<std::uint8_t> reduced[2];   // its gray bytes
+  std::vector<std::uint8_t> expanded[2];  // gray again in the source layout
+  std::vector<std::uint8_t> zeros;        // attribute row of two sources without the plane
   std::int64_t line_base = 0;        // raster line of page line 0
   std::int64_t lines_done = 0;       // raster lines counted on the sheet
 
@@ -378,7 +389,10 @@ void BandJob::StartHalftoning(Processor& p) {
       default: return 0;
     }
   };
-  const bool two = h.color_correction == 10 || h.color_correction == 11;
+  // Two sources for document types 10 and 11; with the auxiliary plane the
+  // second source takes the primary's document type.
+  const bool mixed = h.color_correction == 10 || h.color_correction == 11;
+  const bool two = mixed || p.aux_plane;
   for (int s = 0; s < 2; ++s) {
     SourceDescription& d = p.sources[s];
     d = SourceDescription{};
@@ -389,7 +403,7 @@ void BandJob::StartHalftoning(Processor& p) {
     d.greenStrength = h.g_strength;
     d.blueStrength = h.b_strength;
     d.mediaIndex = j.media_type;
-    d.documentType = s == 0 ? document_type(h.color_correction) : 2;
+    d.documentType = s == 0 || !mixed ? document_type(h.color_correction) : 2;
     d.monoValue = 1;
     HalftoneTagList& t = p.tags[s];
     t = HalftoneTagList{};
@@ -412,6 +426,7 @@ void BandJob::StartHalftoning(Processor& p) {
       p.value_a = static_cast<std::int32_t>(a);
       tag(768, &p.value_a);
     }
+    if (p.aux_plane && p.selectors[s] != -1) tag(1024, &p.selectors[s]);
     t.list.tags = t.tags;
     d.tags = &t.list;
   }
@@ -467,17 +482,21 @@ std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page
   p->tone_key = page.lpSMBCalibrate_Tbl ? page.lpSMBCalibrate_Tbl : "";
   p->calibration_file = page.lpszCalibrationFile ? page.lpszCalibrationFile : "";
   if (page.lpOutputValues) p->output_values = *page.lpOutputValues;
-  switch (j.src_format) {
-    case 0: p->bytes_per_pixel = 1; break;
-    case 1: case 2: p->bytes_per_pixel = 3; break;
-    case 3: case 4: case 7: p->bytes_per_pixel = 4; break;
-    case 6: p->bytes_per_pixel = 6; break;
-    case 12: p->bytes_per_pixel = 5; break;
-    default: throw BandFailure{kBadPage};
-  }
-  if (page.doRotation != 0) throw BandFailure{kBadPage};  // the rotating kind is not built
+  p->bytes_per_pixel = SourceBytesPerPixel(j.src_format);
+  if (p->bytes_per_pixel == 0) throw BandFailure{kBadPage};
+  const bool gray_option = (j.ex_option & (1u << 18)) != 0;
+  if (gray_option && j.prt_format == 0) throw BandFailure{kBadPage};
   p->reduce = j.prt_format == 0 && (j.src_format == 2 || j.src_format == 4 || j.src_format == 7);
-  if ((j.ex_option & (1u << 18)) && j.prt_format == 0) throw BandFailure{kBadPage};
+  p->gray_print = gray_option;
+  const bool prefer1 = (j.ex_option & (1u << 17)) != 0, prefer2 = (j.ex_option & (1u << 20)) != 0;
+  if (!p->reduce && !p->gray_print && p->bytes_per_pixel == 4)
+    p->preference = prefer1 && !prefer2 ? 1 : (prefer2 && !prefer1 ? 2 : 0);
+  // Keys 11029 and 11030 are the plane selectors of the primary and the
+  // second source; either one set enables the auxiliary plane.
+  p->selectors[0] = params_.Key(11029);
+  p->selectors[1] = params_.Key(11030);
+  p->aux_plane = p->selectors[0] != -1 || p->selectors[1] != -1;
+  p->attributes = p->aux_plane || page.color_correction == 10 || page.color_correction == 11;
   p->gamma = page.gamma;
   if (page.lpSMBCalibrate_Tbl) p->tuna.Load(page.lpSMBCalibrate_Tbl);
   if (page.lpszCalibrationFile && !ReadWholeFile(page.lpszCalibrationFile, &p->file560)) {
@@ -500,9 +519,16 @@ std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page
   }
   try {
     p->lines.assign(static_cast<std::size_t>(conv_->PlaneLineBytes()) * params_.planes * 2, 0);
-    const std::size_t row = static_cast<std::size_t>(conv_->SourceWidth() + conv_->Alignment()) * 4;
-    p->reduced[0].assign(row, 0);
-    p->reduced[1].assign(row, 0);
+    // A line holds at most the aligned print width, one white pixel and
+    // the padding of a reduced line.
+    const std::size_t pixels = static_cast<std::size_t>(conv_->SourceWidth() + conv_->Alignment() + 1);
+    for (int s = 0; s < 2; ++s) {
+      p->gathered[s].assign(pixels * static_cast<std::size_t>(p->bytes_per_pixel), 0);
+      p->aux[s].assign(pixels, 0);
+      p->reduced[s].assign(pixels, 0);
+      if (p->gray_print) p->expanded[s].assign(pixels * static_cast<std::size_t>(p->bytes_per_pixel), 0);
+    }
+    if (p->attributes) p->zeros.assign(pixels, 0);
   } catch (const std::bad_alloc&) {
     throw BandFailure{kNoLineMemory};
   }
@@ -513,7 +539,9 @@ std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page
 void BandJob::InitPage(const HTSTRUCT3& page) {
   if (page_open_) {
     if (continuous_) {
+      // The page follows the previous one, its blank lines included.
       ++pages_;
+      if (processor_) processor_->line_base = processor_->lines_done + pending_lines_;
       return;
     }
     throw BandFailure{kWrongState};
@@ -554,64 +582,108 @@ void BandJob::InitPage(const HTSTRUCT3& page) {
   page_open_ = true;
 }
 
-void BandJob::BandOut(const BandRect& clip_in, const BandBitmap* bitmap, const BandBitmap*, const BandRect& band,
-                      const BandNumber*) {
+// Raster lines of the page's print height.
+std::int64_t BandJob::PageLines() const {
+  return static_cast<std::int64_t>(job_.src_print_area.y) * conv_->VerticalFactor();
+}
+
+void BandJob::BandOut(const BandRect& clip, const BandBitmap* bitmap, const BandBitmap* aux, const BandRect& band,
+                      const BandNumber* info) {
   if (!page_open_) throw BandFailure{kWrongState};
   if (!bitmap || !bitmap->bits) throw BandFailure{kBadBitmap};
   Processor& p = *processor_;
   const PRTSTRUCT3& j = job_;
-  BandRect clip = clip_in;
+  const std::int32_t bpp = p.bytes_per_pixel;
   const std::int32_t band_width = band.right - band.left;
-  clip.left = std::max(clip.left, 0);
-  clip.right = std::min({clip.right, band_width, conv_->SourceWidth()});
-  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-  const std::int32_t print_height = j.src_print_area.y;
+  if (bitmap->bytes_per_line < band_width * bpp) throw BandFailure{kBadBitmap};
+  // Three-byte layouts carry the auxiliary plane in a bitmap of their own.
+  const AuxSource aux_source = AuxSourceOf(j.src_format);
+  if (p.aux_plane) {
+    if (aux_source == AuxSource::Bitmap && (!aux || !aux->bits || aux->bytes_per_line < band_width))
+      throw BandFailure{kBadBitmap};
+    if (bpp != 3 && bpp != 4) throw BandFailure{kBadBitmap};
+  }
+  const BandBitmap* aux_bitmap = p.aux_plane && aux_source == AuxSource::Bitmap ? aux : nullptr;
+  // Blank lines a continued page still owes go first.
+  if (continuous_ && pending_lines_ > 0) {
+    p.lines_done += pending_lines_;
+    pending_lines_ = 0;
+    pending_ = false;
+  }
+
+  BandShape shape;
+  shape.bytes_per_pixel = bpp;
+  shape.print_width = conv_->SourceWidth();
+  shape.print_height = j.src_print_area.y;
+  shape.rotate = p.page.doRotation != 0;
+  shape.mirror = (j.ex_option & (1u << 7)) != 0;
+  shape.reverse = (j.ex_option & (1u << 8)) != 0;
+  shape.whole_band = continuous_;
+  const std::vector<SourceLine> source = LayOutBand(shape, clip, band, *bitmap, aux_bitmap, info ? info->border : 0);
+  if (source.empty()) return;
+
   const int f = conv_->VerticalFactor();
-  const std::int32_t width = clip.right - clip.left;
   const std::size_t plane_bytes = static_cast<std::size_t>(conv_->PlaneLineBytes());
   const std::size_t line_bytes = plane_bytes * static_cast<std::size_t>(params_.planes);
-  if (bitmap->bytes_per_line < band_width * p.bytes_per_pixel) throw BandFailure{kBadBitmap};
-
-  // Printer lines of the band in order, each with its source row.
+  // Printer lines in order, each with its source line.
   struct Line {
-    const std::uint8_t* row;
+    const SourceLine* source;
     std::int64_t printer_line;
   };
   std::vector<Line> todo;
-  for (std::int32_t r = std::max(clip.top, 0); r < clip.bottom; ++r) {
-    const std::int64_t y = static_cast<std::int64_t>(band.top) + r;
-    if (y < 0 || y >= print_height) continue;
-    const std::uint8_t* row = bitmap->bits + static_cast<std::size_t>(r) * bitmap->bytes_per_line +
-                              static_cast<std::size_t>(clip.left) * p.bytes_per_pixel;
-    for (int rep = 0; rep < f; ++rep) todo.push_back({row, y * f + rep});
-  }
-  auto reduce = [&](const std::uint8_t* row, int slot) -> const std::uint8_t* {
-    if (!p.reduce) return row;
-    std::uint8_t* out = p.reduced[slot].data();
-    for (std::int32_t x = 0; x < width; ++x) {
-      const std::uint8_t* px = row + static_cast<std::size_t>(x) * p.bytes_per_pixel;
-      int g;
-      if (j.src_format == 4) g = px[3];
-      else if (j.src_format == 2) g = (30 * px[2] + 59 * px[1] + 11 * px[0]) / 100;
-      else g = (30 * px[0] + 59 * px[1] + 11 * px[2]) / 100;
-      const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
-      const bool black = px[0] == 0 && px[1] == 0 && px[2] == 0;
-      if (j.src_format != 4) g = white ? 255 : (black ? 0 : g);
-      out[x] = static_cast<std::uint8_t>(g);
+  todo.reserve(source.size() * static_cast<std::size_t>(f));
+  for (const SourceLine& line : source)
+    for (int rep = 0; rep < f; ++rep) todo.push_back({&line, line.y * f + rep});
+
+  // One line made ready for halftoning in the buffers of `slot`.
+  auto prepare = [&](const SourceLine& line, int slot, const std::uint8_t** pixels, const std::uint8_t** attribute) {
+    const std::int32_t width = line.width + (line.tail ? 1 : 0);
+    // The auxiliary bytes go to halftoning with the plane and are kept by
+    // gray printing.
+    const bool with_aux = p.aux_plane || p.gray_print;
+    const bool copy = !line.Contiguous(bpp) || p.preference != 0 || with_aux;
+    const std::uint8_t* px = line.first;
+    std::uint8_t* aux_row = p.aux[slot].data();
+    if (copy) {
+      GatherLine(line, bpp, j.src_format, p.gathered[slot].data(), with_aux ? aux_row : nullptr);
+      px = p.gathered[slot].data();
     }
-    return out;
+    // Two sources without the plane: attribute rows of 0.
+    *attribute = p.aux_plane ? aux_row : (p.attributes ? p.zeros.data() : nullptr);
+    if (p.reduce || p.gray_print) {
+      ReduceToGray(px, width, j.src_format, conv_->Alignment(), p.reduced[slot].data());
+      px = p.reduced[slot].data();
+      if (p.gray_print) {
+        if (!ExpandGray(px, aux_row, width, j.src_format, p.expanded[slot].data()))
+          throw BandFailure{kBadLine};
+        px = p.expanded[slot].data();
+      }
+    } else if (p.preference) {
+      ApplyColourPreference(p.gathered[slot].data(), width, j.src_format, p.preference);
+    }
+    *pixels = px;
   };
+
   for (std::size_t i = 0; i < todo.size();) {
-    const bool pair = i + 1 < todo.size() && todo[i + 1].printer_line == todo[i].printer_line + 1;
+    const SourceLine& first_line = *todo[i].source;
+    const bool pair = i + 1 < todo.size() && todo[i + 1].printer_line == todo[i].printer_line + 1 &&
+                      todo[i + 1].source->x == first_line.x && todo[i + 1].source->width == first_line.width &&
+                      todo[i + 1].source->tail == first_line.tail;
     const int count = pair ? 2 : 1;
     std::fill(p.lines.begin(), p.lines.end(), 0);
-    HalftoneRowsIn in{{reduce(todo[i].row, 0), pair ? reduce(todo[i + 1].row, 1) : nullptr}, {nullptr, nullptr}};
-    const std::int32_t out_x = conv_->X(clip.left);
+    HalftoneRowsIn in{{nullptr, nullptr}, {nullptr, nullptr}};
+    prepare(first_line, 0, &in.source[0], &in.attribute[0]);
+    if (pair) {
+      if (todo[i + 1].source == &first_line) in.source[1] = in.source[0], in.attribute[1] = in.attribute[0];
+      else prepare(*todo[i + 1].source, 1, &in.source[1], &in.attribute[1]);
+    }
+    const std::int32_t width = first_line.width + (first_line.tail ? 1 : 0);
+    const std::int32_t out_x = conv_->X(first_line.x);
     const std::size_t byte_offset = static_cast<std::size_t>(out_x) * j.bit_p_color / 8;
     HalftoneRowsOut out{{p.lines.data() + byte_offset, pair ? p.lines.data() + line_bytes + byte_offset : nullptr}};
     const std::int32_t phase = j.bit_p_color > 0 ? (out_x * j.bit_p_color % 8) / j.bit_p_color : 0;
     const std::int32_t r = ht_.halftone(p.handle, &in, &out, static_cast<std::int32_t>(plane_bytes), phase, width,
-                                        clip.left, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);
+                                        first_line.x, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);
     if (r != 0) throw BandFailure{HalftoneCode(r)};
     const std::uint8_t* rows[2] = {p.lines.data(), p.lines.data() + line_bytes};
     const std::int64_t first = p.line_base + todo[i].printer_line;
@@ -644,9 +716,22 @@ void BandJob::EndPageNow(bool abort) {
 void BandJob::TerminatePage(const PageEndRecord& end) {
   end_ = end;
   if (!page_open_) throw BandFailure{kWrongState};
-  if (continuous_) return;
+  if (continuous_) {
+    // The page stays open on the printer; the blank lines below its last
+    // printed line are owed until a following band prints.
+    if (!end.bAbort && processor_) {
+      pending_lines_ = std::max<std::int64_t>(processor_->line_base + PageLines() - processor_->lines_done, 0);
+      pending_ = pending_lines_ > 0;
+    }
+    return;
+  }
   page_open_ = false;
-  if (end.bEndSheet || end.bAbort) EndPageNow(end.bAbort != 0);
+  if (end.bEndSheet || end.bAbort) {
+    EndPageNow(end.bAbort != 0);
+  } else if (processor_) {
+    // The next page continues the sheet below this page's whole height.
+    processor_->lines_done = std::max(processor_->lines_done, processor_->line_base + PageLines());
+  }
 }
 
 void BandJob::Finish() {
@@ -690,6 +775,8 @@ void BandJob::ReleaseAll() {
   brs_ = {};
   started_ = false;
   page_open_ = false;
+  pending_ = false;
+  pending_lines_ = 0;
 }
 
 }  // namespace zel::bandfeeder

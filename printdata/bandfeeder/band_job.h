@@ -106,6 +106,7 @@ class BandJob {
   std::unique_ptr<Processor> MakeProcessor(const HTSTRUCT3& page);
   void StartHalftoning(Processor& p);
   void EndPageNow(bool abort);
+  std::int64_t PageLines() const;
   void ReleaseAll();
 
   JobRecords records_;
@@ -134,7 +135,8 @@ class BandJob {
   PageEndRecord end_{1, 0, 1};
   std::int32_t pages_ = 0;
   std::int32_t offset_x_ = 0, offset_y_ = 0;
-  bool pending_ = false;
+  bool pending_ = false;             // the page end leaves blank lines unprinted
+  std::int64_t pending_lines_ = 0;   // blank lines a continued page still owes
   std::int64_t sheet_start_ = 0;
 };
 

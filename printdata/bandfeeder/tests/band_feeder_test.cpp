@@ -12,90 +12,11 @@
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "testsupport/temp_root.h"
+#include "printdata/bandfeeder/tests/band_job_fixture.h"
 
 namespace {
 
-using zel::test::LibDir;
-
-struct Library {
-  Library() {
-    module = zel::LoadedModule(LibDir() / "libBandFeeder.so");
-    init_job = module.Function<BandInitJobFn>(kBandInitJobName);
-    init_page = module.Function<BandInitPageFn>(kBandInitPageName);
-    band_out = module.Function<BandOutFn>(kBandOutName);
-    terminate_page = module.Function<BandTerminatePageFn>(kBandTerminatePageName);
-    destroy_job = module.Function<BandDestroyJobFn>(kBandDestroyJobName);
-  }
-  zel::LoadedModule module;
-  BandInitJobFn init_job = nullptr;
-  BandInitPageFn init_page = nullptr;
-  BandOutFn band_out = nullptr;
-  BandTerminatePageFn terminate_page = nullptr;
-  BandDestroyJobFn destroy_job = nullptr;
-};
-
-struct Sink {
-  std::vector<std::string> blocks;
-  int refuse_from = -1;
-  std::string All() const {
-    std::string s;
-    for (const std::string& b : blocks) s += b;
-    return s;
-  }
-};
-
-std::uint8_t Collect(void* param, const void* data, std::uint32_t length) {
-  auto* sink = static_cast<Sink*>(param);
-  if (sink->refuse_from >= 0 && static_cast<int>(sink->blocks.size()) >= sink->refuse_from) return 0;
-  sink->blocks.emplace_back(static_cast<const char*>(data), length);
-  return 1;
-}
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-// The print server's records for a 4 x 3 pixel photo page at 360 dpi,
-// printed at 720 x 720.
-struct Records {
-  std::string ht_path = (LibDir() / "libFakeDotScreen.so").string();
-  std::string mw_path = (LibDir() / "libFakeRasterWriter.so").string();
-  std::string rsc_path = (LibDir() / "libScreenTables.so").string();
-  char* rsc[1] = {rsc_path.data()};
-  ML_INFOSTRUCT info{1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, -1, -1};
-  PRTSTRUCT3 job{};
-  ML_PAGEINFOSTRUCT page_info{1, 7200, -1, nullptr};
-  HTSTRUCT3 page{};
-  OPTSTRUCT options{};
-  Sink sink;
-
-  Records() {
-    job.version = 100;
-    job.src_format = 1;
-    job.prt_format = 3;
-    job.src_resolution = {360, 360};
-    job.prt_resolution = {720, 720};
-    job.src_paper_size = {4, 2692914};
-    job.src_print_area = {4, 3};
-    job.media_type = 1;
-    job.bit_p_color = 2;
-    job.num_copy = 1;
-    job.ex_option = 0x80000000u;
-    job.bin_ID = 3;
-    job.head_ID = -1;
-    job.lut_format = 3;
-    job.lpML_InfoStruct = &info;
-    job.output_bit_per_color_HT = 2;
-    page.version = 100;
-    page.color_correction = 6;
-    page.halftone_type = 3;
-    page.gamma = 220;
-    page.lpML_PageInfoStruct = &page_info;
-    options = {ht_path.data(), mw_path.data(), rsc, 1, Collect, &sink};
-  }
-};
+using namespace bandfeeder_test;
 
 const std::string kReset = B({0x1b, 0x40});
 const std::string kEnterRemote = std::string("\x1b(R\x08\x00\x00REMOTE1", 13);

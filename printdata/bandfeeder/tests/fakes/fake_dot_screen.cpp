@@ -4,7 +4,11 @@
 // variable FAKE_DOTSCREEN_REFUSE lists document types whose start fails
 // (with code 18), as "6,5"; FAKE_DOTSCREEN_TONE lists the nine tone values
 // the output description must carry, as "0,75,100,0,0,0,0,0,0" (others
-// fail with 18).
+// fail with 18). With FAKE_DOTSCREEN_ROWS naming a file, every
+// start and every row it is handed are appended to that file as text:
+// "init sources T types A,B tags K:V,..." (V the value a tag points to, as
+// an s32) and "row Y x X: SOURCE-HEX / ATTRIBUTE-HEX" ("-" for none).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,7 +25,51 @@ struct FakeHandle {
   int planes;
   int page_width;
   int pages_ended;
+  int bytes_per_pixel;
 };
+
+int BytesPerPixel(int input_kind) {
+  switch (input_kind) {
+    case 0: return 1;
+    case 3: case 4: case 7: return 4;
+    case 6: return 6;
+    case 12: return 5;
+    default: return 3;
+  }
+}
+
+void Record(const std::string& text) {
+  const char* path = std::getenv("FAKE_DOTSCREEN_ROWS");
+  if (!path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+}
+
+std::string Hex(const std::uint8_t* bytes, int count) {
+  if (!bytes) return "-";
+  std::string s;
+  char b[4];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(b, sizeof b, "%02x", bytes[i]);
+    s += b;
+  }
+  return s;
+}
+
+std::string Tags(const SourceDescription* d) {
+  std::string s;
+  if (!d || !d->tags) return s;
+  for (std::int32_t i = 0; i < d->tags->count; ++i) {
+    const Tag& t = d->tags->tags[i];
+    if (!s.empty()) s += ",";
+    s += std::to_string(t.key);
+    if (t.key == 1 || t.key == 768 || t.key == 1024)
+      s += ":" + std::to_string(*static_cast<const std::int32_t*>(t.value));
+  }
+  return s;
+}
 
 bool Refused(int document_type) {
   const char* list = std::getenv("FAKE_DOTSCREEN_REFUSE");
@@ -53,7 +101,13 @@ ZEL_EXPORT std::int32_t FakeNvhtInit(void** handle, std::int32_t version, const 
   *handle = nullptr;
   if (!params->primary || !params->output.output) return 6;
   if (Refused(params->primary->documentType) || ToneDiffers(*params->output.output)) return 18;
-  *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0};
+  *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0,
+                                          BytesPerPixel(params->output.output->inputKind)};
+  const bool two = params->twoSources == 1 && params->second;
+  Record("init sources " + std::to_string(two ? 2 : 1) + " types " + std::to_string(params->primary->documentType) +
+         "," + (two ? std::to_string(params->second->documentType) : std::string("-")) + " kind " +
+         std::to_string(params->output.output->inputKind) + " tags " + Tags(params->primary) + " / " +
+         (two ? Tags(params->second) : std::string("-")) + "\n");
   return *handle ? 0 : 1;
 }
 
@@ -64,7 +118,7 @@ ZEL_EXPORT std::int32_t FakeNvhtEnd(void* handle) {
 
 ZEL_EXPORT std::int32_t FakeHalftone(void* handle, const HalftoneRowsIn* in, const HalftoneRowsOut* out,
                                      std::int32_t stride, std::int32_t, std::int32_t width, std::int32_t x,
-                                     std::int32_t rows, std::int32_t, std::int32_t, std::int32_t) {
+                                     std::int32_t rows, std::int32_t y, std::int32_t, std::int32_t) {
   auto* h = static_cast<FakeHandle*>(handle);
   if (!h) return 8;
   if (!in || !out || (rows != 1 && rows != 2)) return 11;
@@ -74,6 +128,9 @@ ZEL_EXPORT std::int32_t FakeHalftone(void* handle, const HalftoneRowsIn* in, con
   for (int r = 0; r < rows; ++r) {
     if (!src[r] || !dst[r]) return 11;
     for (int p = 0; p < h->planes; ++p) dst[r][p * stride] = static_cast<std::uint8_t>(src[r][0] + p);
+    if (std::getenv("FAKE_DOTSCREEN_ROWS"))
+      Record("row " + std::to_string(y + r) + " x " + std::to_string(x) + ": " +
+             Hex(src[r], width * h->bytes_per_pixel) + " / " + Hex(in->attribute[r], width) + "\n");
   }
   return 0;
 }
