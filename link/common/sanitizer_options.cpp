@@ -4,5 +4,5 @@
 // leak check at exit reads a made-up range and crashes. Blocks stay
 // reachable through the thread's vector of blocks, so the leak check loses
 // nothing without the guess. Linked into the programs and tests that load
-// the transports or the channel library.
+// the transports, the channel library or the print-data libraries.
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
