@@ -1,5 +1,6 @@
 #include "station/client_help_common.h"
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -88,7 +89,9 @@ int CZELClientHelpCommon::ReadLanguage(std::int32_t& out) {
     int code = ZELUtilGetAppDataPath(kDataMaintenanceSettings, path);
     if (code != ZELERROR_NO_ERROR) return code;
     const std::filesystem::path file = PathFromU16(std::u16string_view(path, U16Len(path)));
-    const std::int64_t stamp = std::filesystem::last_write_time(file).time_since_epoch().count();
+    const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file));
+    const std::int64_t stamp =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
     if (stamp <= stamp_) return ZELERROR_NO_ERROR;
     CXMLAccess xml;
     if (!xml.LoadDocument(path)) {
