@@ -21,6 +21,7 @@
 #include "station/client_notify_receiver.h"
 #include "station/client_notify_selector.h"
 #include "station/printer_sessions.h"
+#include "station/received_file_name.h"
 #include "station/station_clock.h"
 #include "station/station_settings.h"
 #include "station/status_core.h"
@@ -598,17 +599,7 @@ int CZELClientMaintenanceManager::ReceiveNotifyEventOccured(std::uint32_t printe
 
 bool CZELClientMaintenanceManager::ReceivedFilePath(const char16_t* sent, std::size_t chars,
                                                     std::u16string* out) const {
-  const std::size_t n = U16Len(sent, chars);
-  if (n >= chars) return false;  // not ended within its field
-  std::u16string_view path(sent, n);
-  const std::size_t cut = path.find_last_of(u"\\/");
-  const std::u16string_view name = cut == std::u16string_view::npos ? path : path.substr(cut + 1);
-  if (name.empty() || name == u"." || name == u"..") return false;
-  std::u16string joined = receive_folder_;
-  if (!joined.empty() && joined.back() != u'/' && joined.back() != u'\\') joined.push_back(u'/');
-  joined.append(name);
-  *out = std::move(joined);
-  return true;
+  return JoinReceivedFileName(receive_folder_, sent, chars, out);
 }
 
 int CZELClientMaintenanceManager::NotifyCompleteMaintenance(CZELVariant* completion, void* context) {
