@@ -315,7 +315,7 @@ int CZELClientCoreFacade::RegisterPrinter(std::uint32_t printer) {
     if (rc != ZELERROR_NO_ERROR) return rc;
     auto manager = GetMaintenanceManager();
     if (!manager) return Fail("pMaintenance != NULL", ZELERROR_NO_OBJECT);
-    return manager->GetPrinterStaticInfo(printer, nullptr);
+    return manager->RefreshPrinterStaticInfo(printer);
   });
 }
 

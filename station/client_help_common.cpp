@@ -21,19 +21,6 @@ namespace {
 constexpr std::uint32_t kModuleEventHelp = 11;
 constexpr int kDataMaintenanceSettings = 7;
 
-// Decimal, or hexadecimal after "0x".
-bool ReadNumber(std::u16string text, std::int32_t& out) {
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.erase(0, 1);
-  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    std::uint32_t v = 0;
-    if (!ParseInteger(std::u16string_view(text).substr(2), v, 16)) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-  }
-  return ParseInteger(std::u16string_view(text), out);
-}
-
 }  // namespace
 
 int CZELClientHelpCommon::ShowHelp(std::int32_t event_id) {
@@ -113,7 +100,7 @@ int CZELClientHelpCommon::ReadLanguage(std::int32_t& out) {
       return ZELERROR_BAD_FRAME;
     }
     std::int32_t value = 0;
-    if (!ReadNumber(text, value)) throw ZelError{ZELERROR_UNKNOWN};
+    if (!ReadSettingNumber(text, value)) throw ZelError{ZELERROR_UNKNOWN};
     out = value;
     stamp_ = stamp;
     return ZELERROR_NO_ERROR;

@@ -81,16 +81,6 @@ int SetErrorResult(CZELVariant& v, std::int32_t code) {
   return v.Set(ZELTag_ErrorResult, sizeof code, 1, &code);
 }
 
-bool ReadNumber(const std::u16string& text, std::int32_t& out) {
-  if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-    std::uint32_t v = 0;
-    if (!ParseInteger(std::u16string_view(text).substr(2), v, 16)) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-  }
-  return ParseInteger(std::u16string_view(text), out);
-}
-
 // Sets the text of the first element of the name, made under the root
 // when missing.
 int SetStringToXML(CXMLAccess& xml, const char16_t* key, const char16_t* value) {
@@ -262,6 +252,16 @@ int CZELClientMaintenanceManager::GetTargetInfo(ZELComTargetInfo* out, std::uint
   return ZELERROR_NO_ERROR;
 }
 
+int CZELClientMaintenanceManager::Address(std::uint32_t printer, ZELComTargetInfo* target, ZELComClientRecord* sender,
+                                          IZELComClient** client) {
+  *sender = ZELComClientRecord{StatusCore_GetLocalIP(printer)};
+  const int rc = GetTargetInfo(target, printer);
+  if (rc != ZELERROR_NO_ERROR) return rc;
+  *client = GetComClient();
+  if (!*client) return Fail("pComClient != NULL", ZELERROR_NO_OBJECT);
+  return ZELERROR_NO_ERROR;
+}
+
 int CZELClientMaintenanceManager::ReplyEvent(CZELVariant* reply, std::uint32_t printer) {
   return ZelGuard([&]() -> int {
     if (!reply) return Fail("in_relpyInfo != NULL", ZELERROR_PARAMETER);
@@ -317,12 +317,11 @@ int CZELClientMaintenanceManager::SendReply(std::uint32_t printer, const ZELEven
 int CZELClientMaintenanceManager::SendReplyEvent(std::uint32_t printer, const ZELEventReplyInfo* reply) {
   TraceFormatW(512, L"Reply to %d, type %d", static_cast<int>(printer), reply ? reply->nEventID : 0);
   if (!reply) return Fail("in_pstReplyInfo != NULL", ZELERROR_PARAMETER);
-  const ZELComClientRecord sender{StatusCore_GetLocalIP(printer)};
   ZELComTargetInfo target{};
-  int rc = GetTargetInfo(&target, printer);
+  ZELComClientRecord sender{};
+  IZELComClient* client = nullptr;
+  const int rc = Address(printer, &target, &sender, &client);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  IZELComClient* client = GetComClient();
-  if (!client) return Fail("pComClient != NULL", ZELERROR_NO_OBJECT);
   return client->ZELCom_CIReplyEvent(&target, &sender, printer, reinterpret_cast<const std::uint8_t*>(reply));
 }
 
@@ -346,7 +345,7 @@ int CZELClientMaintenanceManager::OpenMaintenanceApp(const char16_t* item, bool 
     if (!levels->empty()) {
       const std::u16string text = xml.GetNodeValueText(levels->front());
       if (text.empty()) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
-      if (!ReadNumber(text, level)) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
+      if (!ReadSettingNumber(text, level)) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
     }
     const char16_t* key = nullptr;
     std::string level_name;
@@ -379,12 +378,11 @@ int CZELClientMaintenanceManager::CtrlPrintStatus(std::uint32_t printer, const c
     const std::string id = product_id ? ToUtf8(std::u16string_view(product_id, U16Len(product_id, 64))) : "";
     ZEL_TRACE_MSG("CZELClientMaintenanceManager::CtrlPrintStatus", "Order to %d, product %s", static_cast<int>(printer),
                   id.c_str());
-    const ZELComClientRecord sender{StatusCore_GetLocalIP(printer)};
     ZELComTargetInfo target{};
-    int rc = GetTargetInfo(&target, printer);
+    ZELComClientRecord sender{};
+    IZELComClient* client = nullptr;
+    const int rc = Address(printer, &target, &sender, &client);
     if (rc != ZELERROR_NO_ERROR) return rc;
-    IZELComClient* client = GetComClient();
-    if (!client) return Fail("pComClient != NULL", ZELERROR_NO_OBJECT);
     return client->ZELCom_CICtrlPrintingStatus(&target, &sender, printer, product_id, static_cast<std::uint32_t>(kind),
                                                static_cast<std::uint32_t>(cancel_kind), text);
   });
@@ -393,12 +391,11 @@ int CZELClientMaintenanceManager::CtrlPrintStatus(std::uint32_t printer, const c
 int CZELClientMaintenanceManager::PrinterRequest(std::uint32_t printer, std::int32_t type, CZELVariant* data) {
   return ZelGuard([&]() -> int {
     TraceFormatW(512, L"Order to %d, type %d", static_cast<int>(printer), type);
-    const ZELComClientRecord sender{StatusCore_GetLocalIP(printer)};
     ZELComTargetInfo target{};
-    int rc = GetTargetInfo(&target, printer);
+    ZELComClientRecord sender{};
+    IZELComClient* client = nullptr;
+    const int rc = Address(printer, &target, &sender, &client);
     if (rc != ZELERROR_NO_ERROR) return rc;
-    IZELComClient* client = GetComClient();
-    if (!client) return Fail("pComClient != NULL", ZELERROR_NO_OBJECT);
     return client->ZELCom_CIPrinterRequest(&target, &sender, printer, static_cast<std::uint32_t>(type), data);
   });
 }
@@ -502,6 +499,10 @@ int CZELClientMaintenanceManager::GetPrinterStaticInfo(std::uint32_t printer, CZ
     return out->Set(ZELTag_PrinterStaticInfo, kStaticInfoReplySize, 1,
                     static_cast<const std::uint8_t*>(info.GetData()) + kStaticInfoOffset);
   });
+}
+
+int CZELClientMaintenanceManager::RefreshPrinterStaticInfo(std::uint32_t printer) {
+  return ZelGuard([&] { return UniversalOrders().Get(printer)->RefreshPrinterStaticInfo(nullptr); });
 }
 
 int CZELClientMaintenanceManager::GetInitialInfo(std::uint32_t printer, CZELVariant* out) {

@@ -64,6 +64,8 @@ class CZELClientMaintenanceManager {
   int CheckReachable(std::uint32_t printer);
   int GetPrinterStaticInfo(std::uint32_t printer, CZELVariant* out);
   int GetInitialInfo(std::uint32_t printer, CZELVariant* out);
+  // Asks the print server for the printer's static information again.
+  int RefreshPrinterStaticInfo(std::uint32_t printer);
   int OrderMaintenance(std::int32_t index, const ZELClientNotifyFunction& completion, std::uint32_t printer,
                        std::uint32_t maintenance_id, CZELVariant* request);
   int OrderUniversal(std::int32_t index, const ZELClientNotifyFunction& completion, std::uint32_t printer,
@@ -97,6 +99,8 @@ class CZELClientMaintenanceManager {
 
  private:
   int LoadComClientLibrary();
+  // The printer's control PC, this PC's address towards it and the client.
+  int Address(std::uint32_t printer, ZELComTargetInfo* target, ZELComClientRecord* sender, IZELComClient** client);
   int SendReply(std::uint32_t printer, const ZELEventReplyInfo& reply);
   int CompleteMaintenance(CZELVariant* completion);
   int UniversalRequest(std::uint32_t first, std::uint32_t version, std::int32_t order, CZELVariant* request,

@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "link/linkhost/zel_com_server.h"
 #include "platform/text.h"
 #include "station/client_types.h"
 
@@ -29,21 +30,9 @@ static_assert(sizeof(CtrlPrintRecord) == 1164);
 static_assert(offsetof(CtrlPrintRecord, value) == 136);
 static_assert(offsetof(CtrlPrintRecord, text) == 140);
 
-struct PrintingRecord {
-  std::int32_t kind;
-  std::int32_t printer;
-  char16_t product_id[kIdChars];
-  std::uint8_t progress[kZELProgressInfoSize];
-};
-static_assert(sizeof(PrintingRecord) == 468);
-static_assert(offsetof(PrintingRecord, progress) == 136);
-
-struct EventRecord {
-  std::int32_t printer;
-  std::uint32_t reserved;
-  std::uint8_t events[kZELEventRecordSize * kZELEventRecordCount];
-};
-static_assert(sizeof(EventRecord) == 1544);
+// Queued as LinkPeer's payloads of the same kinds carry them.
+using PrintingRecord = ZELComProgressRecord;
+using EventRecord = ZELComEventRecord;
 
 CZELClientNotifyReceiver* Receiver(void* context) {
   if (!context) ZEL_TRACE_CHECK("lParam != NULL", ZELERROR_NO_ERROR);
@@ -155,8 +144,8 @@ int CZELClientNotifyReceiver::OnNotifyEventOccurred(std::uint32_t printer, const
   if (!self || !self->owner_.NotifyEventOccurred) return ZELERROR_NO_ERROR;
   if (!events) return NullRecord("in_pstEventArray != NULL");
   EventRecord rec{};
-  rec.printer = static_cast<std::int32_t>(printer);
-  std::memcpy(rec.events, events, sizeof rec.events);
+  rec.nValue = printer;
+  std::memcpy(rec.byEvents, events, sizeof rec.byEvents);
   return self->QueueRecord(1, ZELTag_Notify_EventOccurred, &rec, sizeof rec);
 }
 
@@ -182,10 +171,10 @@ int CZELClientNotifyReceiver::OnNotifyPrinting(std::uint32_t kind, std::uint32_t
   if (!self || !self->owner_.NotifyPrinting) return ZELERROR_NO_ERROR;
   if (!progress) return NullRecord("in_pstProgressInfo != NULL");
   PrintingRecord rec{};
-  rec.kind = static_cast<std::int32_t>(kind);
-  rec.printer = static_cast<std::int32_t>(printer);
-  if (!CopyText(rec.product_id, kIdChars, product_id)) return NullRecord("wcslen(in_pszProductID) < 64");
-  std::memcpy(rec.progress, progress, sizeof rec.progress);
+  rec.nKind = kind;
+  rec.nPrinterID = printer;
+  if (!CopyText(rec.szProductID, kIdChars, product_id)) return NullRecord("wcslen(in_pszProductID) < 64");
+  std::memcpy(rec.byProgress, progress, sizeof rec.byProgress);
   return self->QueueRecord(3, ZELTag_Notify_Printing, &rec, sizeof rec);
 }
 
@@ -266,8 +255,7 @@ int CZELClientNotifyReceiver::Dispatch(Entry& entry) {
       return h.NotifyDiscoveryServer ? h.NotifyDiscoveryServer(data, ctx) : entry.kind;
     case 1: {
       const auto* rec = reinterpret_cast<const EventRecord*>(data);
-      return h.NotifyEventOccurred ? h.NotifyEventOccurred(static_cast<std::uint32_t>(rec->printer), rec->events, ctx)
-                                   : entry.kind;
+      return h.NotifyEventOccurred ? h.NotifyEventOccurred(rec->nValue, rec->byEvents, ctx) : entry.kind;
     }
     case 2: {
       const auto* rec = reinterpret_cast<const CtrlPrintRecord*>(data);
@@ -278,9 +266,7 @@ int CZELClientNotifyReceiver::Dispatch(Entry& entry) {
     }
     case 3: {
       const auto* rec = reinterpret_cast<const PrintingRecord*>(data);
-      return h.NotifyPrinting ? h.NotifyPrinting(static_cast<std::uint32_t>(rec->kind),
-                                                 static_cast<std::uint32_t>(rec->printer), rec->product_id,
-                                                 rec->progress, ctx)
+      return h.NotifyPrinting ? h.NotifyPrinting(rec->nKind, rec->nPrinterID, rec->szProductID, rec->byProgress, ctx)
                               : entry.kind;
     }
   }

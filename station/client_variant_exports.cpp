@@ -43,16 +43,6 @@ bool Joins(const CZELVariant* v, std::uint32_t tag, std::int32_t size) {
   return true;
 }
 
-std::vector<const void*> ListOf(va_list& ap) {
-  std::vector<const void*> list;
-  for (;;) {
-    const void* p = va_arg(ap, const void*);
-    list.push_back(p);
-    if (!p) break;
-  }
-  return list;
-}
-
 template <class F>
 int Guard(F&& f) {
   try {
@@ -62,6 +52,18 @@ int Guard(F&& f) {
   } catch (...) {
     return ZELERROR_UNKNOWN;
   }
+}
+
+// The element pointers up to and with the closing null pointer.
+int ListOf(va_list& ap, std::vector<const void*>& list) {
+  return Guard([&] {
+    for (;;) {
+      const void* p = va_arg(ap, const void*);
+      list.push_back(p);
+      if (!p) break;
+    }
+    return 0;
+  });
 }
 
 }  // namespace
@@ -120,10 +122,7 @@ ZEL_EXPORT int ZEL_ClientVariantSetList(CZELVariant* v, std::int32_t tag, std::i
   std::vector<const void*> list;
   va_list ap;
   va_start(ap, size);
-  const int rc = Guard([&] {
-    list = ListOf(ap);
-    return 0;
-  });
+  const int rc = ListOf(ap, list);
   va_end(ap);
   if (rc != ZELERROR_NO_ERROR) return rc;
   return Guard([&] { return PutList(v, static_cast<std::uint32_t>(tag), size, list.data(), 0); });
@@ -145,10 +144,7 @@ ZEL_EXPORT int ZEL_ClientVariantAddList(CZELVariant* v, std::int32_t tag, std::i
   std::vector<const void*> list;
   va_list ap;
   va_start(ap, size);
-  const int rc = Guard([&] {
-    list = ListOf(ap);
-    return 0;
-  });
+  const int rc = ListOf(ap, list);
   va_end(ap);
   if (rc != ZELERROR_NO_ERROR) return rc;
   return Guard([&] { return PutList(v, static_cast<std::uint32_t>(tag), size, list.data(), v->GetDataCount()); });

@@ -16,17 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "common/variant.h"
+#include "station/tests/host_support.h"
+
+using stationtest::WaitFor;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cond();
-}
 
 CZELVariant Notices(const std::vector<std::pair<std::uint32_t, bool>>& list) {
   CZELVariant v;

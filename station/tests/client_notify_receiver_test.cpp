@@ -14,17 +14,12 @@
 
 #include "common/variant.h"
 #include "platform/text.h"
+#include "station/tests/host_support.h"
+
+using stationtest::WaitFor;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return cond();
-}
 
 // The owner: records each handler call with the thread it ran on.
 struct Owner {

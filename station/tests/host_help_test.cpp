@@ -20,24 +20,10 @@
 namespace fs = std::filesystem;
 using stationtest::WaitFor;
 
+using stationtest::Records;
+
 namespace {
 
-std::vector<std::vector<std::string>> Records(const fs::path& file) {
-  std::vector<std::vector<std::string>> out;
-  if (!fs::exists(file)) return out;
-  std::vector<std::string> current;
-  std::istringstream in(zel::test::ReadFile(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) {
-      out.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(line);
-    }
-  }
-  return out;
-}
 
 std::string HelpFile(std::uint32_t language) {
   char16_t path[kZELPathChars] = {};

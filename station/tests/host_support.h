@@ -1,7 +1,7 @@
 #pragma once
-// What the host-program tests share: a staged installation, the state of
-// this process's module (endpoint, LinkPeer's listeners, threads) and
-// waiting on a condition.
+// What the StationCore tests share: waiting on a condition, the argument
+// recorder's file, and the state of this process's module (endpoint,
+// LinkPeer's listeners, threads).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/root.h"
 #include "testsupport/staged_root.h"
@@ -29,6 +30,24 @@ inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return cond();
+}
+
+// What the argument recorder wrote: one argument vector per start.
+inline std::vector<std::vector<std::string>> Records(const fs::path& file) {
+  std::vector<std::vector<std::string>> out;
+  if (!fs::exists(file)) return out;
+  std::vector<std::string> current;
+  std::istringstream in(zel::test::ReadFile(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      out.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(line);
+    }
+  }
+  return out;
 }
 
 inline bool EndpointExists() { return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"); }

@@ -17,37 +17,17 @@
 #include "platform/text.h"
 #include "station/received_file_name.h"
 #include "station/station_settings.h"
+#include "station/tests/host_support.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
 
+using stationtest::Records;
+using stationtest::WaitFor;
+
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return cond();
-}
 
-std::vector<std::vector<std::string>> Records(const fs::path& file) {
-  std::vector<std::vector<std::string>> out;
-  if (!fs::exists(file)) return out;
-  std::vector<std::string> current;
-  std::istringstream in(zel::test::ReadFile(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) {
-      out.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(line);
-    }
-  }
-  return out;
-}
 
 class MaintenanceApp : public ::testing::Test {
  protected:
