@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,16 +30,20 @@ int CountNotice(std::uint32_t, const void*, void*) {
   return 0;
 }
 
-// Sends one universal request 0x20000001 to this PC; true when the type-4
-// observer saw it.
+// Sends a universal request 0x20000001 to this PC; true when the type-4
+// observer saw it. A datagram may be lost to another program listening on
+// the same port of this machine: one that should arrive is sent again.
 bool NoticeArrives(bool expected = true) {
   const int before = g_notices.load();
-  zel::test::Child peer({(zel::test::BinDir() / "station_control_pc").string(), "2130706433", "40000", "20000001",
-                         "3", "start"});
-  if (peer.ReadLine(std::chrono::seconds(30)) != std::optional<std::string>("result 0")) return false;
-  peer.Wait();
-  // Waiting for what should not come is kept short.
-  return WaitFor([&] { return g_notices.load() > before; }, std::chrono::seconds(expected ? 30 : 3));
+  for (int attempt = 0; attempt < (expected ? 3 : 1); ++attempt) {
+    zel::test::Child peer({(zel::test::BinDir() / "station_control_pc").string(), "2130706433", "40000",
+                           "20000001", "3", "start"});
+    if (peer.ReadLine(std::chrono::seconds(30)) != std::optional<std::string>("result 0")) return false;
+    peer.Wait();
+    // Waiting for what should not come is kept short.
+    if (WaitFor([&] { return g_notices.load() > before; }, std::chrono::seconds(expected ? 10 : 3))) return true;
+  }
+  return false;
 }
 
 class StationCoreStart : public ::testing::Test {
@@ -113,11 +118,13 @@ TEST_P(StationCoreFailingStart, LeavesNothingRunningAndSucceedsOnceTheFileIsBack
     expected = LogSystemVersions();
     ASSERT_NE(expected, 0);
   }
+  // A first thread makes the run time start its own helpers, if any.
+  std::thread([] {}).join();
   const std::size_t threads = ThreadCount();
   EXPECT_EQ(ZEL_ClientInit(1), expected);
   EXPECT_TRUE(NothingRunning());
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; })) << ThreadCount() << " threads, " << threads
-                                                                 << " before";
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() <= threads; })) << ::testing::PrintToString(stationtest::Threads())
+                                                                 << ", " << threads << " before";
   CZELVariant v;
   v.SetTag(1100);
   EXPECT_EQ(ZEL_ClientGetStatus(1, &v), -1005);

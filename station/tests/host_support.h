@@ -91,14 +91,22 @@ inline bool BoundUdp(int port) {
   return OwnSocketOnPort("/proc/net/udp", port, false) || OwnSocketOnPort("/proc/net/udp6", port, false);
 }
 
-inline std::size_t ThreadCount() {
-  std::size_t n = 0;
-  for (const auto& e : fs::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
+// Threads of this process, by name; the sanitizers' own helper threads
+// (which start when they please) are left out.
+inline std::vector<std::string> Threads() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(e.path() / "comm");
+    std::string name;
+    std::getline(in, name);
+    if (name.rfind("tsan", 0) == 0 || name.rfind("asan", 0) == 0 || name.rfind("lsan", 0) == 0) continue;
+    out.push_back(name);
   }
-  return n;
+  return out;
 }
+
+inline std::size_t ThreadCount() { return Threads().size(); }
 
 // The module's own pieces that run while it is initialised.
 inline bool NothingRunning() {
