@@ -4,6 +4,7 @@
 // clients, the notify selector, the RPC server and the maintenance
 // manager). Members are shared: an operation that took one before the
 // module's release finishes on it safely.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -68,7 +69,7 @@ class CZELClientCoreFacade {
   std::mutex rpc_mutex_;
   std::shared_ptr<CZELClientMaintenanceManager> maintenance_;
   std::mutex maintenance_mutex_;
-  std::int32_t observer_mode_ = 0;
+  std::atomic<std::int32_t> observer_mode_{0};
   bool initialized_ = false;
   std::mutex module_mutex_;
 };
