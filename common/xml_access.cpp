@@ -52,6 +52,11 @@ bool CXMLAccess::LoadDocument(std::u16string_view path) {
   return Loaded(document_->load_file(p.c_str(), kParseOptions, pugi::encoding_auto));
 }
 
+bool CXMLAccess::SaveDocument(std::u16string_view path) {
+  const std::filesystem::path p(Narrow(path));
+  return Doc().save_file(p.c_str(), "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
 bool CXMLAccess::LoadDocumentText(std::u16string_view text) {
   document_ = std::make_unique<pugi::xml_document>();
   return Loaded(document_->load_buffer(text.data(), text.size() * sizeof(char16_t), kParseOptions,

@@ -66,6 +66,9 @@ class CXMLAccess {
 
   // All text below a node run together, as UTF-8.
   static std::string NodeText(const XmlNode& node);
+  // Writes the document to the file (UTF-8); false when it cannot be
+  // written. A document that was never created throws CXMLAccessError.
+  bool SaveDocument(std::u16string_view path);
 
  protected:
   // The document, for derived classes that store it; null before LoadDocument.

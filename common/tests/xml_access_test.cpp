@@ -122,3 +122,19 @@ TEST(XmlAccessText, LoadsFromTextAsFromAFile) {
 }
 
 }  // namespace
+
+TEST_F(XmlAccess, SavedDocumentKeepsDeclarationAndNewElements) {
+  Load("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<Root><Word>0x10000</Word></Root>\n");
+  ASSERT_TRUE(xml_.SetNodeValueText(xml_.CreateElement(u"UserLevel"), u"92"));
+  const fs::path out = root_.path() / "saved.xml";
+  ASSERT_TRUE(xml_.SaveDocument(U(out)));
+  CXMLAccess again;
+  ASSERT_TRUE(again.LoadDocument(U(out)));
+  auto level = again.GetElementsByTagName(u"UserLevel");
+  ASSERT_TRUE(level && level->size() == 1);
+  EXPECT_EQ(again.GetNodeValueText(level->front()), u"92");
+  EXPECT_NE(zel::test::ReadFile(out).find("standalone=\"yes\""), std::string::npos);
+  EXPECT_FALSE(xml_.SaveDocument(U(root_.path() / "no" / "such" / "folder.xml")));
+  CXMLAccess empty;
+  EXPECT_THROW(empty.SaveDocument(U(out)), CXMLAccessError);
+}

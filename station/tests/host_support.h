@@ -1,0 +1,117 @@
+#pragma once
+// What the StationCore tests share: waiting on a condition, the argument
+// recorder's file, and the state of this process's module (endpoint,
+// LinkPeer's listeners, threads).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/root.h"
+#include "testsupport/staged_root.h"
+
+namespace stationtest {
+
+namespace fs = std::filesystem;
+
+inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return cond();
+}
+
+// What the argument recorder wrote: one argument vector per start.
+inline std::vector<std::vector<std::string>> Records(const fs::path& file) {
+  std::vector<std::vector<std::string>> out;
+  if (!fs::exists(file)) return out;
+  std::vector<std::string> current;
+  std::istringstream in(zel::test::ReadFile(file));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      out.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(line);
+    }
+  }
+  return out;
+}
+
+inline bool EndpointExists() { return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"); }
+
+// Inodes of this process's sockets.
+inline std::set<unsigned long> OwnSockets() {
+  std::set<unsigned long> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code rl;
+    const std::string target = fs::read_symlink(e.path(), rl).string();
+    if (!rl && target.rfind("socket:[", 0) == 0) out.insert(std::stoul(target.substr(8)));
+  }
+  return out;
+}
+
+// True when a socket of this process is bound to the port in the table
+// (/proc/net/tcp and the like); for TCP only a listening one counts.
+inline bool OwnSocketOnPort(const char* table, int port, bool tcp) {
+  const auto own = OwnSockets();
+  std::ifstream in(table);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+    const auto colon = local.rfind(':');
+    if (colon == std::string::npos) continue;
+    if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (tcp && state != "0A") continue;
+    if (own.count(std::stoul(inode))) return true;
+  }
+  return false;
+}
+
+inline bool ListensTcp(int port) {
+  return OwnSocketOnPort("/proc/net/tcp", port, true) || OwnSocketOnPort("/proc/net/tcp6", port, true);
+}
+inline bool BoundUdp(int port) {
+  return OwnSocketOnPort("/proc/net/udp", port, false) || OwnSocketOnPort("/proc/net/udp6", port, false);
+}
+
+// Threads of this process, by name; the sanitizers' own helper threads
+// (which start when they please) are left out.
+inline std::vector<std::string> Threads() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream in(e.path() / "comm");
+    std::string name;
+    std::getline(in, name);
+    if (name.rfind("tsan", 0) == 0 || name.rfind("asan", 0) == 0 || name.rfind("lsan", 0) == 0) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+inline std::size_t ThreadCount() { return Threads().size(); }
+
+// The module's own pieces that run while it is initialised.
+inline bool NothingRunning() {
+  return !EndpointExists() && !ListensTcp(32200) && !ListensTcp(32201) && !BoundUdp(32200);
+}
+inline bool AllRunning() { return EndpointExists() && ListensTcp(32200) && ListensTcp(32201) && BoundUdp(32200); }
+
+}  // namespace stationtest
