@@ -5,7 +5,7 @@
 // the print server notifies (LinkPeer, on this computer).
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo checkup <printer id> <time limit s>
-//   order_demo send <printer id> <product id> <pages>
+//   order_demo send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +31,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
+#include "tools/orderdemo/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -179,20 +180,12 @@ int AddQueue(const std::string& name) {
   return 0;
 }
 
-// A 6x4-inch photo at 100 dpi: a colour gradient, raw RGB rows.
-void WriteImage(const fs::path& file, int width, int height, int page) {
-  std::vector<unsigned char> px(static_cast<std::size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = &px[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<unsigned char>(x * 255 / width);
-      p[1] = static_cast<unsigned char>(y * 255 / height);
-      p[2] = static_cast<unsigned char>(page * 60);
-    }
+// The page image file: the photo's raw RGB rows.
+bool WriteImage(const fs::path& file, const orderdemo::Image& photo) {
   std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(px.data(), 1, px.size(), f);
-  std::fclose(f);
+  if (!f) return false;
+  const bool ok = std::fwrite(photo.data.data(), 1, photo.data.size(), f) == photo.data.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 // Lines in a text file; 0 when it cannot be read.
@@ -209,7 +202,9 @@ int LineCount(const fs::path& file) {
 // With a printed-page record given, the operator PC stays up (the print
 // server gives up products whose operator PC it cannot reach) until the
 // record lists every page or the time limit passes.
-int Send(int printer, const std::string& id_text, int pages, std::chrono::seconds limit, const fs::path& printed) {
+int Send(int printer, const std::string& id_text, const std::vector<fs::path>& photos, std::chrono::seconds limit,
+         const fs::path& printed) {
+  const int pages = static_cast<int>(photos.size());
   OrderFiles of;
   if (!of.Load()) {
     std::printf("OrderFiles64: %s\n", zel::LastModuleError().c_str());
@@ -222,7 +217,8 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
   SZELProductInfo product{};
   zel::U16Copy(product.strProductID, 64, id);
   product.nOrderID = 1001;
-  // 152 mm wide at 300 dpi: the width of the upper roll; any paper, any roll.
+  // 6 x 4 inches at 300 dpi: 1795 pixels make 1520 tenths of a millimetre,
+  // the width class of the upper roll; any paper, any roll.
   product.stPaperSize = {1795, 1200};
   product.nResolution = 300;
   product.ePaperKind = -1;
@@ -240,10 +236,17 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
   std::vector<fs::path> page_files;
   for (int n = 1; n <= pages; ++n) {
     bool last = n == pages;
+    orderdemo::Image photo;
+    std::string error;
+    if (orderdemo::ReadPngRgb(photos[static_cast<std::size_t>(n - 1)], &photo, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", photos[static_cast<std::size_t>(n - 1)].c_str(), error.c_str());
+      return Failed("order: a photo", -1);
+    }
     SZELPageInfo page{};
-    page.stImageSize = {600, 400};
-    page.stBandRect = {0, 0, 600, 400};
-    page.nResolution = 100;
+    page.stImageSize = {photo.width, photo.height};
+    page.stBandRect = {0, 0, photo.width, photo.height};
+    // The photo spans the page's 4 inches from top to bottom.
+    page.nResolution = std::max(photo.height / 4, 1);
     page.nColorDepth = 24;
     page.nPrintCount = 1;
     page.nPageNo = n - 1;
@@ -253,7 +256,7 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
     char16_t image[kZELPageFileNameChars] = {};
     of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, n, last, info);
     of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, n, last, image);
-    WriteImage(out / zel::ToUtf8(image), 600, 400, n);
+    if (!WriteImage(out / zel::ToUtf8(image), photo)) return Failed("order: a page image file", -1);
     ZELOrderHandle pg = of.InitPage();
     of.SetPageInfo(pg, &page);
     rc = of.SerializePage(pg, zel::ToUtf16((out / zel::ToUtf8(info)).string()).c_str());
@@ -403,13 +406,12 @@ int main(int argc, char** argv) {
   if (cmd == "checkup" && argc > 3 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
       zel::ParseInteger(std::string_view(argv[3]), number))
     return Checkup(printer, std::chrono::seconds(number));
-  int limit = 0;
-  if (cmd == "send" && (argc == 5 || argc == 7) && zel::ParseInteger(std::string_view(argv[2]), printer) &&
-      zel::ParseInteger(std::string_view(argv[4]), number) &&
-      (argc == 5 || zel::ParseInteger(std::string_view(argv[5]), limit)))
-    return Send(printer, argv[3], number, std::chrono::seconds(limit), argc == 7 ? fs::path(argv[6]) : fs::path());
+  if (cmd == "send" && argc > 6 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
+      zel::ParseInteger(std::string_view(argv[4]), number))
+    return Send(printer, argv[3], std::vector<fs::path>(argv + 6, argv + argc), std::chrono::seconds(number),
+                fs::path(argv[5]));
   std::fprintf(stderr,
                "usage: order_demo queue <name> | checkup <printer id> <time limit s> |\n"
-               "       send <printer id> <product id> <pages> [<time limit s> <printed-page record>]\n");
+               "       send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...\n");
   return 2;
 }
