@@ -6,6 +6,7 @@
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo checkup <printer id> <time limit s>
 //   order_demo send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...
+//   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +32,9 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
+#include "emulator/job_decoder.h"
 #include "tools/orderdemo/png_file.h"
+#include "tools/orderdemo/print_preview.h"
 
 namespace fs = std::filesystem;
 
@@ -199,6 +202,30 @@ int LineCount(const fs::path& file) {
   return lines;
 }
 
+// Waits until the printer's record lists every page or the time limit
+// passes; shows each page as it comes out, then the time a page took from
+// the print request on.
+int WaitPrinted(const fs::path& printed, int pages, std::chrono::steady_clock::time_point since,
+                std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
+  int seen = 0;
+  while (seen < pages) {
+    const int now = LineCount(printed);
+    for (; seen < now; ++seen) std::printf("page %d out, %.1f s after the print request\n", seen + 1, seconds());
+    if (seen >= pages) break;
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "order_demo: %d of %d pages printed within %llds\n", seen, pages,
+                   static_cast<long long>(limit.count()));
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double total = seconds();
+  std::printf("printed: %d pages in %.1f s, %.1f s a page\n", pages, total, total / pages);
+  return 0;
+}
+
 // With a printed-page record given, the operator PC stays up (the print
 // server gives up products whose operator PC it cannot reach) until the
 // record lists every page or the time limit passes.
@@ -291,6 +318,7 @@ int Send(int printer, const std::string& id_text, const std::vector<fs::path>& p
   if (!transfer(product_file)) return Failed("order: the product file's transfer", -1);
   char16_t wire[kPSProductIdChars] = {};
   zel::U16Copy(wire, kPSProductIdChars, id);
+  const auto request_time = std::chrono::steady_clock::now();
   rc = Call([&] { return ZEL_PS_RequestProductPrint(printer, &req, wire); });
   std::printf("ZEL_PS_RequestProductPrint: %d\n", rc);
   if (rc != 0) return Failed("order: ZEL_PS_RequestProductPrint", rc);
@@ -306,17 +334,7 @@ int Send(int printer, const std::string& id_text, const std::vector<fs::path>& p
   for (const auto& n : names) std::printf("  %s\n", n.c_str());
   std::fflush(stdout);
   if (printed.empty()) return 0;
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (LineCount(printed) < pages) {
-    if (std::chrono::steady_clock::now() > end) {
-      std::fprintf(stderr, "order_demo: %d of %d pages printed within %llds\n", LineCount(printed), pages,
-                   static_cast<long long>(limit.count()));
-      return 1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  std::printf("printed: %d pages\n", pages);
-  return 0;
+  return WaitPrinted(printed, pages, request_time, limit);
 }
 
 // The printer's record as the print server reports it; false when the call fails.
@@ -395,6 +413,82 @@ int Checkup(int printer, std::chrono::seconds limit) {
   return 0;
 }
 
+// The report on a recorded job stream: the dot planes decoded, one PNG
+// preview a page, and each preview compared with the photo ordered. The
+// comparison blurs with a Gaussian of two halftone cells, a cell being the
+// dots of one rendered pixel (paper_width pixels across the page). Fails
+// when the stream is damaged, a page is missing or a correlation is below
+// the limit.
+constexpr double kMinimumCorrelation = 0.95;
+
+int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& folder, int paper_width,
+           const std::vector<fs::path>& photos) {
+  std::FILE* f = std::fopen(stream_file.c_str(), "rb");
+  if (!f) return Failed("report: the job stream cannot be read", -1);
+  std::vector<std::uint8_t> stream;
+  std::uint8_t buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) stream.insert(stream.end(), buffer, buffer + n);
+  std::fclose(f);
+  std::printf("job stream %s: %zu bytes\n", stream_file.c_str(), stream.size());
+
+  // The raster mode whose horizontal resolution the stream's page units give.
+  qm_emu::DecodedJob job;
+  bool decoded = false;
+  for (int mode : {1, 2}) {
+    qm_emu::DecodeLayout layout;
+    std::int32_t resolution = 0;
+    if (orderdemo::DecodeLayoutOfMode(tables, mode, &layout, &resolution) != 0)
+      return Failed("report: the print set-up of the halftone tables", mode);
+    job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout);
+    const auto& page = job.pages.empty() ? qm_emu::DecodedPage{} : job.pages.front();
+    if (page.horizontal_unit == 0 || page.base_resolution / page.horizontal_unit == static_cast<std::uint32_t>(resolution)) {
+      decoded = true;
+      break;
+    }
+  }
+  const auto& s = job.summary;
+  if (!decoded || s.unknown_bytes || s.cut_short || s.bad_checksums || s.bad_blocks || s.bad_values) {
+    std::fprintf(stderr, "order_demo: the job stream does not decode cleanly (unknown bytes %llu, cut short %d, "
+                 "bad checksums %u, bad blocks %u, bad values %u)\n", static_cast<unsigned long long>(s.unknown_bytes),
+                 s.cut_short ? 1 : 0, s.bad_checksums, s.bad_blocks, s.bad_values);
+    return 1;
+  }
+  if (job.pages.size() != photos.size()) {
+    std::fprintf(stderr, "order_demo: the job stream holds %zu pages, the order %zu\n", job.pages.size(), photos.size());
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  int rc = 0;
+  for (std::size_t n = 0; n < photos.size(); ++n) {
+    orderdemo::Image photo, preview;
+    std::string error;
+    if (orderdemo::ReadPngRgb(photos[n], &photo, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", photos[n].c_str(), error.c_str());
+      return 1;
+    }
+    if (orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview) != 0) {
+      std::fprintf(stderr, "order_demo: page %zu of the job stream has no dots\n", n + 1);
+      return 1;
+    }
+    const fs::path png = folder / ("page-" + std::to_string(n + 1) + ".png");
+    if (orderdemo::WritePng(png, preview, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", png.c_str(), error.c_str());
+      return 1;
+    }
+    const double sigma = 2.0 * photo.width / paper_width;
+    const double r = orderdemo::PreviewCorrelation(preview, photo, sigma);
+    std::printf("page %zu: preview %s (%dx%d), Pearson r = %.4f against %s (luminance, Gaussian sigma %.2f px)\n",
+                n + 1, png.c_str(), preview.width, preview.height, r, photos[n].filename().c_str(), sigma);
+    if (!(r >= kMinimumCorrelation)) {
+      std::fprintf(stderr, "order_demo: page %zu: the preview correlates %.4f with its photo, below %.2f\n", n + 1, r,
+                   kMinimumCorrelation);
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,8 +504,11 @@ int main(int argc, char** argv) {
       zel::ParseInteger(std::string_view(argv[4]), number))
     return Send(printer, argv[3], std::vector<fs::path>(argv + 6, argv + argc), std::chrono::seconds(number),
                 fs::path(argv[5]));
+  if (cmd == "report" && argc > 6 && zel::ParseInteger(std::string_view(argv[5]), number) && number > 0)
+    return Report(argv[2], argv[3], argv[4], number, std::vector<fs::path>(argv + 6, argv + argc));
   std::fprintf(stderr,
                "usage: order_demo queue <name> | checkup <printer id> <time limit s> |\n"
-               "       send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...\n");
+               "       send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...\n"
+               "       report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...\n");
   return 2;
 }
