@@ -34,8 +34,8 @@
 #include "platform/module_loader.h"
 #include "platform/number_text.h"
 #include "platform/profile.h"
+#include "platform/queue/stand_in_queue.h"
 #include "platform/root.h"
-#include "platform/spooler.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
 #include "emulator/job_decoder.h"
@@ -169,41 +169,14 @@ int Failed(const char* step, int code) {
   return 1;
 }
 
-// The queue as the printer driver's installation leaves it: the driver's
-// bidirectional library in the driver folder, named by the printer data.
+// The queue as the printer driver's installation leaves it.
 int AddQueue(const std::string& name) {
-  const char* nbapi = "libQmNbapi.so";
-  const fs::path drivers = zel::SpoolFolder() / "drivers" / "x64" / "3";
-  std::error_code ec;
-  fs::create_directories(drivers, ec);
-  fs::copy_file(zel::ProgramFolder().parent_path() / "lib" / nbapi, drivers / nbapi,
-                fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    std::printf("queue: the driver's library cannot be installed: %s\n", ec.message().c_str());
+  std::string error;
+  if (zel::standin::CreatePrinterQueue(zel::ToUtf16(name), u"", zel::ProgramFolder().parent_path() / "lib", nullptr,
+                                       &error) != 0) {
+    std::fprintf(stderr, "order_demo: queue: %s\n", error.c_str());
     return 1;
   }
-  zel::spooler::PrinterInfo p;
-  p.name = zel::ToUtf16(name);
-  p.driver_name = u"Print Monitor for QM-8200";
-  p.port_name = zel::ToUtf16("unix:" + (zel::RunFolder() / "printers" / (name + ".sock")).string());
-  p.driver_path = zel::ToUtf16((drivers / "qm8200_driver.so").string());
-  if (!zel::spooler::AddPrinter(p)) {
-    std::printf("queue: failed (%u)\n", zel::spooler::SpoolerLastError());
-    return 1;
-  }
-  zel::spooler::PrinterHandle h = 0;
-  std::vector<std::uint8_t> value;
-  for (const char* c = nbapi;; ++c) {
-    value.push_back(static_cast<std::uint8_t>(*c));
-    value.push_back(0);
-    if (!*c) break;
-  }
-  if (!zel::spooler::OpenPrinter(p.name, &h) ||
-      zel::spooler::SetPrinterData(h, u"NBAPIBName", zel::spooler::kRegSz, value) != 0) {
-    std::printf("queue: the printer data cannot be set\n");
-    return 1;
-  }
-  zel::spooler::ClosePrinter(h);
   std::printf("queue \"%s\" added, driver \"Print Monitor for QM-8200\"\n", name.c_str());
   return 0;
 }
