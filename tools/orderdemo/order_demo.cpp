@@ -71,8 +71,8 @@ class OperatorPc {
       ZELMaintenanceHeader header{};
       CZELVariant data;
       const int rc = result ? CZELMaintenanceParser().ParseMaintenanceInfo(result, &header, &data) : -1;
-      std::printf("notified: maintenance %d complete on printer %d, result %d\n", header.maintenance_id,
-                  header.printer_number, rc == 0 ? header.result : rc);
+      std::printf("notified: maintenance %d complete, result %d\n", header.maintenance_id,
+                  rc == 0 ? header.result : rc);
       static_cast<OperatorPc*>(self)->AddMaintenance(rc == 0 ? header.result : rc);
       return 0;
     };
@@ -242,10 +242,10 @@ int Send(int printer, const std::string& id_text, const std::vector<fs::path>& p
   SZELProductInfo product{};
   zel::U16Copy(product.strProductID, 64, id);
   product.nOrderID = 1001;
-  // 6 x 4 inches at 300 dpi: 1795 pixels make 1520 tenths of a millimetre,
-  // the width class of the upper roll; any paper, any roll.
-  product.stPaperSize = {1795, 1200};
-  product.nResolution = 300;
+  // 2154 pixels at 360 dpi make 1520 tenths of a millimetre, the width
+  // class of the upper roll; any paper, any roll.
+  product.stPaperSize = {2154, 1440};
+  product.nResolution = 360;
   product.ePaperKind = -1;
   product.ePaperSourceNo = 127;
   product.nPrintCount = 1;
@@ -273,8 +273,7 @@ int Send(int printer, const std::string& id_text, const std::vector<fs::path>& p
     SZELPageInfo page{};
     page.stImageSize = {photo.width, photo.height};
     page.stBandRect = {0, 0, photo.width, photo.height};
-    // The photo spans the page's 4 inches from top to bottom.
-    page.nResolution = std::max(photo.height / 4, 1);
+    page.nResolution = 360;
     page.nColorDepth = 24;
     page.nPrintCount = 1;
     page.nPageNo = n - 1;
