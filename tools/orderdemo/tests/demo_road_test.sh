@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The demo's whole road on a one-page order, run twice in a row: each run
-# prints the page, rebuilds its preview and passes the comparison with the
-# photo, and the second run's job stream is byte for byte the first's.
+# The demo's whole road on a two-page order, run twice in a row: each run
+# prints the pages, rebuilds their previews and passes the comparison with
+# the photos, and the second run's job stream is byte for byte the first's.
 #   demo_road_test.sh <source dir> <build dir>
 set -euo pipefail
 SRC="$1"
@@ -10,12 +10,12 @@ ROOT="$BUILD/demo-test-root"
 rm -f "$ROOT.last-run"
 for run in 1 2; do
   log="$BUILD/demo-test-run-$run.log"
-  if ! DEMO_ROOT="$ROOT" DEMO_PAGES=1 bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
+  if ! DEMO_ROOT="$ROOT" DEMO_PAGES=2 bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
     tail -40 "$log"
     echo "run $run of the demo failed (log: $log)"
     exit 1
   fi
-  for want in "pages printed:   1 of 1" "Pearson r = " "the demo ended: every page printed"; do
+  for want in "pages printed:   2 of 2" "Pearson r = " "the demo ended: every page printed"; do
     grep -qF "$want" "$log" || { tail -40 "$log"; echo "run $run: no \"$want\" in $log"; exit 1; }
   done
 done
