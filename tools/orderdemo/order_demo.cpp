@@ -1,36 +1,46 @@
-// The operator side of the demo: makes a print order with OrderFiles64 (as
-// the despool renderer does), and hands it to the print server the way the
-// event relay does: reserve, the files into the product's work folder, the
-// print request, the end of sending. While it works it is the operator PC
-// the print server notifies (LinkPeer, on this computer).
+// The operator side of the demo: an operator PC on this computer that
+// reaches the control PC through LinkPeer and the event relay, as in the
+// field. It locks the printer for the checkup, runs it and waits for the
+// completion notice on its own listener; it makes a print order of photos
+// with OrderFiles64 (as the despool renderer does) and sends the product and
+// its pages under the lock for print data, then shows the progress notices
+// until the printer's record lists every page. The report rebuilds the
+// printed pages from the recorded job stream and compares them with the
+// photos.
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo checkup <printer id> <time limit s>
-//   order_demo send <printer id> <product id> <pages>
+//   order_demo send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...
+//   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "common/maintenance_parser.h"
 #include "common/module_path.h"
 #include "common/print_records.h"
-#include "common/rpc_binding_info.h"
-#include "common/rpc_client.h"
 #include "common/variant.h"
 #include "link/linkpeer/zel_com_client.h"
 #include "orderfiles/order_files.h"
 #include "platform/module_loader.h"
 #include "platform/number_text.h"
-#include "platform/rpc_types.h"
 #include "platform/profile.h"
+#include "platform/queue/stand_in_queue.h"
 #include "platform/root.h"
-#include "platform/spooler.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
+#include "emulator/job_decoder.h"
+#include "tools/orderdemo/png_file.h"
+#include "tools/orderdemo/print_preview.h"
 
 namespace fs = std::filesystem;
 
@@ -39,39 +49,11 @@ namespace {
 // This computer, the operator PC of the demo.
 constexpr std::uint32_t kOperatorPc = 0x7F000001;
 
-// The operator PC's LinkPeer, listening for the print server's
-// notifications while the demo works; prints one line for each.
+// The operator PC: LinkPeer, whose listener shows every notice of the
+// control PC as it comes and keeps the maintenance results for the waits.
 class OperatorPc {
  public:
-  OperatorPc() : client_(ZEL_COM_CICreateInstance()) {
-    if (!client_) return;
-    ComClientHandlerTable t{};
-    t.NotifyMaintenance = [](CZELVariant*, void*) {
-      std::printf("notified: maintenance complete\n");
-      std::fflush(stdout);
-      return 0;
-    };
-    t.NotifyCtrlPrint = [](std::uint32_t kind, std::uint32_t, const char16_t* id, std::uint32_t, const char16_t*,
-                           void*) {
-      std::printf("notified: print control %u for %s\n", kind, zel::ToUtf8(id).c_str());
-      std::fflush(stdout);
-      return 0;
-    };
-    t.NotifyPrinting = [](std::uint32_t kind, std::uint32_t, const char16_t* id, const std::uint8_t*, void*) {
-      std::printf("notified: printing %u for %s\n", kind, zel::ToUtf8(id).c_str());
-      std::fflush(stdout);
-      return 0;
-    };
-    t.NotifyEventOccurred = [](std::uint32_t, const std::uint8_t*, void*) {
-      std::printf("notified: printer event\n");
-      std::fflush(stdout);
-      return 0;
-    };
-    const fs::path folder = zel::TempFolder() / "operator";
-    fs::create_directories(folder);
-    const int rc = client_->ZELCom_CIInitialize(&t, zel::ToUtf16((folder / "received").string()).c_str());
-    if (rc != 0) std::fprintf(stderr, "order_demo: the operator PC does not listen (%d)\n", rc);
-  }
+  OperatorPc() : client_(ZEL_COM_CICreateInstance()) {}
   ~OperatorPc() {
     if (!client_) return;
     client_->ZELCom_CIRelease();
@@ -79,10 +61,79 @@ class OperatorPc {
   }
   OperatorPc(const OperatorPc&) = delete;
   OperatorPc& operator=(const OperatorPc&) = delete;
+  IZELComClient* operator->() { return client_; }
+
+  // Starts the listener; 0 or LinkPeer's code.
+  int Listen() {
+    if (!client_) return -1;
+    ComClientHandlerTable t{};
+    t.NotifyMaintenance = [](CZELVariant* result, void* self) {
+      ZELMaintenanceHeader header{};
+      CZELVariant data;
+      const int rc = result ? CZELMaintenanceParser().ParseMaintenanceInfo(result, &header, &data) : -1;
+      std::printf("notified: maintenance %d complete, result %d\n", header.maintenance_id,
+                  rc == 0 ? header.result : rc);
+      static_cast<OperatorPc*>(self)->AddMaintenance(rc == 0 ? header.result : rc);
+      return 0;
+    };
+    t.NotifyCtrlPrint = [](std::uint32_t kind, std::uint32_t, const char16_t* id, std::uint32_t, const char16_t*,
+                           void*) {
+      std::printf("notified: print control %u for %s\n", kind, id ? zel::ToUtf8(id).c_str() : "");
+      return 0;
+    };
+    t.NotifyPrinting = [](std::uint32_t kind, std::uint32_t, const char16_t* id, const std::uint8_t* progress,
+                          void*) {
+      const std::string product = id ? zel::ToUtf8(id) : std::string();
+      if (kind == 0 || !progress) {
+        std::printf("notified: printing of %s started\n", product.c_str());
+        return 0;
+      }
+      PSPrintProgress p{};
+      std::memcpy(&p, progress, sizeof p);
+      std::printf("notified: progress of %s: page image %s, %d printed, %d waiting, %d sent\n", product.c_str(),
+                  zel::ToUtf8(zel::U16Field(p.szImageName, 64)).c_str(), p.nPrintedPage, p.nWaitingImageCount,
+                  p.nSentImageCount);
+      return 0;
+    };
+    t.NotifyEventOccurred = [](std::uint32_t value, const std::uint8_t*, void*) {
+      std::printf("notified: printer event (%u)\n", value);
+      return 0;
+    };
+    t.pContext = this;
+    const fs::path folder = zel::TempFolder() / "operator" / "received";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return client_->ZELCom_CIInitialize(&t, zel::ToUtf16(folder.string()).c_str());
+  }
+
+  // Waits for a maintenance result; false at the time limit.
+  bool WaitMaintenance(std::chrono::steady_clock::time_point end, int* result) {
+    std::unique_lock lk(lock_);
+    if (!cv_.wait_until(lk, end, [&] { return !maintenance_.empty(); })) return false;
+    *result = maintenance_.front();
+    return true;
+  }
 
  private:
+  void AddMaintenance(int result) {
+    std::lock_guard lk(lock_);
+    maintenance_.push_back(result);
+    cv_.notify_all();
+  }
+
   IZELComClient* client_;
+  std::mutex lock_;
+  std::condition_variable cv_;
+  std::vector<int> maintenance_;
 };
+
+// The control PC and this operator PC: both this computer.
+const ZELComTargetInfo kControlPc{kOperatorPc, {}, {}};
+const ZELComClientRecord kMe{kOperatorPc};
+
+// Lock kinds: the checkup, the sending of print data.
+constexpr std::uint32_t kLockCheckup = 0;
+constexpr std::uint32_t kLockPrintData = 1;
 
 struct OrderFiles {
   zel::ModuleHandle module = nullptr;
@@ -112,87 +163,30 @@ struct OrderFiles {
   }
 };
 
-// Binds the print server's interface for this process.
-bool Connect(CRpcClient& client) {
-  CRpcBindingInfo binding;
-  binding.Set(u"ncacn_np", u"", printserver::kEndpoint);
-  if (client.Binding(binding, &g_hPrintServerBinding)) return true;
-  std::printf("print server: not reachable\n");
-  return false;
-}
-
-// A procedure call; kCallFailed when the RPC run time failed it (its status
-// on stderr), else the procedure's answer.
-constexpr int kCallFailed = -1;
-template <typename F>
-int Call(F&& call) {
-  try {
-    return call();
-  } catch (const zel::rpc::RpcException& e) {
-    std::fprintf(stderr, "order_demo: the RPC run time failed the call: status %ld\n", static_cast<long>(e.code));
-    return kCallFailed;
-  }
-}
-
 // A step that failed: named with its code on stderr; the demo stops.
 int Failed(const char* step, int code) {
   std::fprintf(stderr, "order_demo: %s failed: %d\n", step, code);
   return 1;
 }
 
-// The queue as the printer driver's installation leaves it: the driver's
-// bidirectional library in the driver folder, named by the printer data.
+// The queue as the printer driver's installation leaves it.
 int AddQueue(const std::string& name) {
-  const char* nbapi = "libQmNbapi.so";
-  const fs::path drivers = zel::SpoolFolder() / "drivers" / "x64" / "3";
-  std::error_code ec;
-  fs::create_directories(drivers, ec);
-  fs::copy_file(zel::ProgramFolder().parent_path() / "lib" / nbapi, drivers / nbapi,
-                fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    std::printf("queue: the driver's library cannot be installed: %s\n", ec.message().c_str());
+  std::string error;
+  if (zel::standin::CreatePrinterQueue(zel::ToUtf16(name), u"", zel::ProgramFolder().parent_path() / "lib", nullptr,
+                                       &error) != 0) {
+    std::fprintf(stderr, "order_demo: queue: %s\n", error.c_str());
     return 1;
   }
-  zel::spooler::PrinterInfo p;
-  p.name = zel::ToUtf16(name);
-  p.driver_name = u"Print Monitor for QM-8200";
-  p.port_name = zel::ToUtf16("unix:" + (zel::RunFolder() / "printers" / (name + ".sock")).string());
-  p.driver_path = zel::ToUtf16((drivers / "qm8200_driver.so").string());
-  if (!zel::spooler::AddPrinter(p)) {
-    std::printf("queue: failed (%u)\n", zel::spooler::SpoolerLastError());
-    return 1;
-  }
-  zel::spooler::PrinterHandle h = 0;
-  std::vector<std::uint8_t> value;
-  for (const char* c = nbapi;; ++c) {
-    value.push_back(static_cast<std::uint8_t>(*c));
-    value.push_back(0);
-    if (!*c) break;
-  }
-  if (!zel::spooler::OpenPrinter(p.name, &h) ||
-      zel::spooler::SetPrinterData(h, u"NBAPIBName", zel::spooler::kRegSz, value) != 0) {
-    std::printf("queue: the printer data cannot be set\n");
-    return 1;
-  }
-  zel::spooler::ClosePrinter(h);
   std::printf("queue \"%s\" added, driver \"Print Monitor for QM-8200\"\n", name.c_str());
   return 0;
 }
 
-// A 6x4-inch photo at 100 dpi: a colour gradient, raw RGB rows.
-void WriteImage(const fs::path& file, int width, int height, int page) {
-  std::vector<unsigned char> px(static_cast<std::size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = &px[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<unsigned char>(x * 255 / width);
-      p[1] = static_cast<unsigned char>(y * 255 / height);
-      p[2] = static_cast<unsigned char>(page * 60);
-    }
+// The page image file: the photo's raw RGB rows.
+bool WriteImage(const fs::path& file, const orderdemo::Image& photo) {
   std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(px.data(), 1, px.size(), f);
-  std::fclose(f);
+  if (!f) return false;
+  const bool ok = std::fwrite(photo.data.data(), 1, photo.data.size(), f) == photo.data.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 // Lines in a text file; 0 when it cannot be read.
@@ -206,10 +200,36 @@ int LineCount(const fs::path& file) {
   return lines;
 }
 
+// Waits until the printer's record lists every page or the time limit
+// passes; shows each page as it comes out, then the time a page took from
+// the print request on.
+int WaitPrinted(const fs::path& printed, int pages, std::chrono::steady_clock::time_point since,
+                std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
+  int seen = 0;
+  while (seen < pages) {
+    const int now = LineCount(printed);
+    for (; seen < now; ++seen) std::printf("page %d out, %.1f s after the print request\n", seen + 1, seconds());
+    if (seen >= pages) break;
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "order_demo: %d of %d pages printed within %llds\n", seen, pages,
+                   static_cast<long long>(limit.count()));
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double total = seconds();
+  std::printf("printed: %d pages in %.1f s, %.1f s a page\n", pages, total, total / pages);
+  return 0;
+}
+
 // With a printed-page record given, the operator PC stays up (the print
 // server gives up products whose operator PC it cannot reach) until the
 // record lists every page or the time limit passes.
-int Send(int printer, const std::string& id_text, int pages, std::chrono::seconds limit, const fs::path& printed) {
+int Send(int printer, const std::string& id_text, const std::vector<fs::path>& photos, std::chrono::seconds limit,
+         const fs::path& printed) {
+  const int pages = static_cast<int>(photos.size());
   OrderFiles of;
   if (!of.Load()) {
     std::printf("OrderFiles64: %s\n", zel::LastModuleError().c_str());
@@ -222,9 +242,10 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
   SZELProductInfo product{};
   zel::U16Copy(product.strProductID, 64, id);
   product.nOrderID = 1001;
-  // 152 mm wide at 300 dpi: the width of the upper roll; any paper, any roll.
-  product.stPaperSize = {1795, 1200};
-  product.nResolution = 300;
+  // 2154 pixels at 360 dpi make 1520 tenths of a millimetre, the width
+  // class of the upper roll; any paper, any roll.
+  product.stPaperSize = {2154, 1440};
+  product.nResolution = 360;
   product.ePaperKind = -1;
   product.ePaperSourceNo = 127;
   product.nPrintCount = 1;
@@ -237,13 +258,22 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
   std::printf("product file %s: %d\n", product_file.filename().c_str(), rc);
   if (rc != 0) return Failed("order: the product file", rc);
 
-  std::vector<fs::path> page_files;
+  struct PageFiles {
+    fs::path info, image;
+  };
+  std::vector<PageFiles> page_files;
   for (int n = 1; n <= pages; ++n) {
     bool last = n == pages;
+    orderdemo::Image photo;
+    std::string error;
+    if (orderdemo::ReadPngRgb(photos[static_cast<std::size_t>(n - 1)], &photo, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", photos[static_cast<std::size_t>(n - 1)].c_str(), error.c_str());
+      return Failed("order: a photo", -1);
+    }
     SZELPageInfo page{};
-    page.stImageSize = {600, 400};
-    page.stBandRect = {0, 0, 600, 400};
-    page.nResolution = 100;
+    page.stImageSize = {photo.width, photo.height};
+    page.stBandRect = {0, 0, photo.width, photo.height};
+    page.nResolution = 360;
     page.nColorDepth = 24;
     page.nPrintCount = 1;
     page.nPageNo = n - 1;
@@ -253,143 +283,170 @@ int Send(int printer, const std::string& id_text, int pages, std::chrono::second
     char16_t image[kZELPageFileNameChars] = {};
     of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, n, last, info);
     of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, n, last, image);
-    WriteImage(out / zel::ToUtf8(image), 600, 400, n);
+    if (!WriteImage(out / zel::ToUtf8(image), photo)) return Failed("order: a page image file", -1);
     ZELOrderHandle pg = of.InitPage();
     of.SetPageInfo(pg, &page);
     rc = of.SerializePage(pg, zel::ToUtf16((out / zel::ToUtf8(info)).string()).c_str());
     of.DestroyPage(pg);
     std::printf("page %d: %s + %s: %d\n", n, zel::ToUtf8(info).c_str(), zel::ToUtf8(image).c_str(), rc);
     if (rc != 0) return Failed("order: a page file", rc);
-    page_files.push_back(out / zel::ToUtf8(image));
-    page_files.push_back(out / zel::ToUtf8(info));
+    page_files.push_back({out / zel::ToUtf8(info), out / zel::ToUtf8(image)});
   }
 
-  OperatorPc operator_pc;
-  CRpcClient client;
-  if (!Connect(client)) return Failed("order: connect", -1);
-  PSRequester req{kOperatorPc};
-  rc = Call([&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
-  std::printf("ZEL_PS_ReserveSendPrintData: %d\n", rc);
-  if (rc != 0) return Failed("order: ZEL_PS_ReserveSendPrintData", rc);
-  // The file transfers of the relay: the product file, then the pages, each
-  // written under a temporary name and renamed into place.
-  char16_t work[1024] = {};
-  ZELUtilGetAppDataPath(3, work);
-  fs::path folder = fs::path(zel::ToUtf8(work)) / id_text;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  auto transfer = [&](const fs::path& file) {
-    fs::path tmp = folder / (file.filename().string() + ".part");
-    fs::copy_file(file, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(tmp, folder / file.filename(), ec);
-    if (ec) std::fprintf(stderr, "order_demo: %s: %s\n", file.filename().c_str(), ec.message().c_str());
-    return !ec;
-  };
-  if (!transfer(product_file)) return Failed("order: the product file's transfer", -1);
-  char16_t wire[kPSProductIdChars] = {};
-  zel::U16Copy(wire, kPSProductIdChars, id);
-  rc = Call([&] { return ZEL_PS_RequestProductPrint(printer, &req, wire); });
-  std::printf("ZEL_PS_RequestProductPrint: %d\n", rc);
-  if (rc != 0) return Failed("order: ZEL_PS_RequestProductPrint", rc);
-  for (const auto& f : page_files)
-    if (!transfer(f)) return Failed("order: a page file's transfer", -1);
-  rc = Call([&] { return ZEL_PS_CompleteSendPrintData(printer, &req); });
-  std::printf("ZEL_PS_CompleteSendPrintData: %d\n", rc);
-  if (rc != 0) return Failed("order: ZEL_PS_CompleteSendPrintData", rc);
-  std::printf("work folder %s holds:\n", folder.c_str());
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const auto& n : names) std::printf("  %s\n", n.c_str());
-  std::fflush(stdout);
-  if (printed.empty()) return 0;
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (LineCount(printed) < pages) {
-    if (std::chrono::steady_clock::now() > end) {
-      std::fprintf(stderr, "order_demo: %d of %d pages printed within %llds\n", LineCount(printed), pages,
-                   static_cast<long long>(limit.count()));
-      return 1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  OperatorPc pc;
+  if (int listen = pc.Listen(); listen != 0) return Failed("order: the operator PC's listener", listen);
+  // Lock for print data, the product (the print request), its pages, unlock.
+  rc = pc->ZELCom_CILock(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), kLockPrintData);
+  std::printf("lock for print data: %d\n", rc);
+  if (rc != 0) return Failed("order: the lock for print data", rc);
+  const auto request_time = std::chrono::steady_clock::now();
+  const std::u16string product_path = zel::ToUtf16(product_file.string());
+  rc = pc->ZELCom_CISendProductData(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), 1, product_path.c_str());
+  std::printf("the product, its print request: %d\n", rc);
+  if (rc != 0) return Failed("order: sending the product", rc);
+  for (std::size_t n = 0; n < page_files.size(); ++n) {
+    const std::u16string info = zel::ToUtf16(page_files[n].info.string());
+    const std::u16string image = zel::ToUtf16(page_files[n].image.string());
+    rc = pc->ZELCom_CISendPrintData(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), id.c_str(), 1,
+                                    info.c_str(), 1, image.c_str(), 0);
+    std::printf("page %zu: %d\n", n + 1, rc);
+    if (rc != 0) return Failed("order: sending a page", rc);
   }
-  std::printf("printed: %d pages\n", pages);
-  return 0;
+  rc = pc->ZELCom_CIUnlock(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), kLockPrintData);
+  std::printf("unlock, every page sent: %d\n", rc);
+  if (rc != 0) return Failed("order: the unlock after the pages", rc);
+  if (printed.empty()) return 0;
+  return WaitPrinted(printed, pages, request_time, limit);
 }
 
-// The printer's record as the print server reports it; false when the call fails.
-bool Status(int printer, const PSRequester& req, PSPrinterStatus* status, int* rc) {
-  *rc = Call([&] { return ZEL_PS_GetPrinterStatus(printer, &req, status, PS_STATUS_ALL); });
+constexpr std::uint32_t kPrintable = 0x10;
+constexpr auto kStatusPoll = std::chrono::milliseconds(200);
+
+// The print server's state in the printer's status record, through the
+// event relay; false when the request fails (its code in *rc).
+bool ServerState(OperatorPc& pc, int printer, std::uint32_t* state, int* rc) {
+  std::vector<std::uint8_t> status(sizeof(PSPrinterStatus), 0);
+  *rc = pc->ZELCom_CIGetPrinterStatus(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), status.data(), 0);
+  if (*rc == 0) std::memcpy(state, status.data() + offsetof(PSPrinterStatus, nServerState), sizeof *state);
   return *rc == 0;
 }
 
-constexpr std::uint32_t kStartingWork = 0x2;
-constexpr std::uint32_t kPrintable = 0x10;
-constexpr std::int32_t kInnerIdle = 0;
-constexpr std::int32_t kInnerCheckup = 5;
-constexpr auto kStatusPoll = std::chrono::milliseconds(200);
-
-// An operator's start of work: the checkup. The printer runs its start-up
-// checkup; the print server fetches the printer's correction data meanwhile
-// and shows the printer back up in its record once it has completed the
-// checkup. Then the client ends it and the printer is printable. Every wait
-// ends at the time limit.
+// An operator's start of work: lock the printer for the checkup, run it,
+// wait for its completion notice on the listener, unlock; then the printer
+// is printable. Every wait ends at the time limit.
 int Checkup(int printer, std::chrono::seconds limit) {
-  OperatorPc operator_pc;
-  CRpcClient client;
-  if (!Connect(client)) return Failed("checkup: connect", -1);
-  PSRequester req{kOperatorPc};
+  OperatorPc pc;
+  if (int rc = pc.Listen(); rc != 0) return Failed("checkup: the operator PC's listener", rc);
   const auto end = std::chrono::steady_clock::now() + limit;
-  PSPrinterStatus status{};
+  // The event relay answers once it and the print server are up.
+  std::uint32_t state = 0;
   int rc = 0;
-  // The print server answers once its endpoint listens and its interface is registered.
-  for (;;) {
-    try {
-      ZEL_PS_GetPrinterStatus(printer, &req, &status, PS_STATUS_STATE);
-      break;
-    } catch (const zel::rpc::RpcException& e) {
-      if (std::chrono::steady_clock::now() > end) return Failed("checkup: the print server's answer", static_cast<int>(e.code));
-    }
+  while (!ServerState(pc, printer, &state, &rc)) {
+    if (std::chrono::steady_clock::now() > end) return Failed("checkup: the control PC's answer", rc);
     std::this_thread::sleep_for(kStatusPoll);
   }
-  rc = Call([&] { return ZEL_PS_StartCheckup(printer, &req); });
-  std::printf("ZEL_PS_StartCheckup: %d\n", rc);
-  if (rc != 0) return Failed("checkup: ZEL_PS_StartCheckup", rc);
-  rc = Call([&] { return ZEL_PS_ExecuteCheckup(printer, &req, 0); });
-  std::printf("ZEL_PS_ExecuteCheckup: %d\n", rc);
-  if (rc != 0) return Failed("checkup: ZEL_PS_ExecuteCheckup", rc);
-
-  bool started = false;
-  for (;;) {
-    if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);
-    if ((status.nServerState & kStartingWork) == 0) {
-      std::fprintf(stderr, "order_demo: checkup failed: the print server abandoned it (server state 0x%x)\n",
-                   status.nServerState);
-      return 1;
-    }
-    if (status.nInnerState == kInnerCheckup && !started) {
-      started = true;
-      std::printf("printer inner status: %d (start-up checkup)\n", status.nInnerState);
-    }
-    if (started && status.nInnerState == kInnerIdle) break;
-    if (std::chrono::steady_clock::now() > end) {
-      std::fprintf(stderr,
-                   "order_demo: checkup failed: the printer's start-up did not end within the time limit of %llds "
-                   "(last inner status %d, server state 0x%x)\n",
-                   static_cast<long long>(limit.count()), status.nInnerState, status.nServerState);
-      return 1;
-    }
-    std::this_thread::sleep_for(kStatusPoll);
+  rc = pc->ZELCom_CIRegistClient(&kControlPc, &kMe);
+  std::printf("registered as a terminal of the control PC: %d\n", rc);
+  if (rc != 0) return Failed("checkup: the registration", rc);
+  rc = pc->ZELCom_CILock(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), kLockCheckup);
+  std::printf("lock for the checkup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: the lock", rc);
+  CZELVariant request;
+  const std::int32_t value = 0;
+  request.Set(1, sizeof value, 1, &value);
+  rc = pc->ZELCom_CICheckup(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), &request);
+  std::printf("checkup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: the request", rc);
+  int result = 0;
+  if (!pc.WaitMaintenance(end, &result)) {
+    std::fprintf(stderr, "order_demo: checkup failed: no completion notice within the time limit of %llds\n",
+                 static_cast<long long>(limit.count()));
+    return 1;
   }
-  std::printf("printer inner status: %d (up)\n", status.nInnerState);
-  rc = Call([&] { return ZEL_PS_TerminateCheckup(printer, &req); });
-  std::printf("ZEL_PS_TerminateCheckup: %d\n", rc);
-  if (rc != 0) return Failed("checkup: ZEL_PS_TerminateCheckup", rc);
-  if (!Status(printer, req, &status, &rc)) return Failed("checkup: ZEL_PS_GetPrinterStatus", rc);
-  std::printf("print server state: 0x%x (%s)\n", status.nServerState,
-              (status.nServerState & kPrintable) ? "printable" : "not printable");
-  if ((status.nServerState & kPrintable) == 0)
-    return Failed("checkup: printable after ZEL_PS_TerminateCheckup", static_cast<int>(status.nServerState));
+  if (result != 0) return Failed("checkup: its completion notice", result);
+  rc = pc->ZELCom_CIUnlock(&kControlPc, &kMe, static_cast<std::uint32_t>(printer), kLockCheckup);
+  std::printf("unlock after the checkup: %d\n", rc);
+  if (rc != 0) return Failed("checkup: the unlock", rc);
+  if (!ServerState(pc, printer, &state, &rc)) return Failed("checkup: the printer's status", rc);
+  std::printf("print server state: 0x%x (%s)\n", state, (state & kPrintable) ? "printable" : "not printable");
+  if ((state & kPrintable) == 0) return Failed("checkup: printable after the unlock", static_cast<int>(state));
   return 0;
+}
+
+// The report on a recorded job stream: the dot planes decoded, one PNG
+// preview a page, and each preview compared with the photo ordered. The
+// comparison blurs with a Gaussian of two halftone cells, a cell being the
+// dots of one rendered pixel (paper_width pixels across the page). Fails
+// when the stream is damaged, a page is missing or a correlation is below
+// the limit.
+constexpr double kMinimumCorrelation = 0.95;
+
+int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& folder, int paper_width,
+           const std::vector<fs::path>& photos) {
+  std::FILE* f = std::fopen(stream_file.c_str(), "rb");
+  if (!f) return Failed("report: the job stream cannot be read", -1);
+  std::vector<std::uint8_t> stream;
+  std::uint8_t buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) stream.insert(stream.end(), buffer, buffer + n);
+  std::fclose(f);
+  std::printf("job stream %s: %zu bytes\n", stream_file.c_str(), stream.size());
+
+  // The raster mode whose horizontal resolution the stream's page units give.
+  qm_emu::DecodedJob job;
+  bool decoded = false;
+  for (int mode : {1, 2}) {
+    qm_emu::DecodeLayout layout;
+    std::int32_t resolution = 0;
+    if (orderdemo::DecodeLayoutOfMode(tables, mode, &layout, &resolution) != 0)
+      return Failed("report: the print set-up of the halftone tables", mode);
+    job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout);
+    const auto& page = job.pages.empty() ? qm_emu::DecodedPage{} : job.pages.front();
+    if (page.horizontal_unit == 0 || page.base_resolution / page.horizontal_unit == static_cast<std::uint32_t>(resolution)) {
+      decoded = true;
+      break;
+    }
+  }
+  const auto& s = job.summary;
+  if (!decoded || s.unknown_bytes || s.cut_short || s.bad_checksums || s.bad_blocks || s.bad_values) {
+    std::fprintf(stderr, "order_demo: the job stream does not decode cleanly (unknown bytes %llu, cut short %d, "
+                 "bad checksums %u, bad blocks %u, bad values %u)\n", static_cast<unsigned long long>(s.unknown_bytes),
+                 s.cut_short ? 1 : 0, s.bad_checksums, s.bad_blocks, s.bad_values);
+    return 1;
+  }
+  if (job.pages.size() != photos.size()) {
+    std::fprintf(stderr, "order_demo: the job stream holds %zu pages, the order %zu\n", job.pages.size(), photos.size());
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  int rc = 0;
+  for (std::size_t n = 0; n < photos.size(); ++n) {
+    orderdemo::Image photo, preview;
+    std::string error;
+    if (orderdemo::ReadPngRgb(photos[n], &photo, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", photos[n].c_str(), error.c_str());
+      return 1;
+    }
+    if (orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview) != 0) {
+      std::fprintf(stderr, "order_demo: page %zu of the job stream has no dots\n", n + 1);
+      return 1;
+    }
+    const fs::path png = folder / ("page-" + std::to_string(n + 1) + ".png");
+    if (orderdemo::WritePng(png, preview, &error) != 0) {
+      std::fprintf(stderr, "order_demo: %s: %s\n", png.c_str(), error.c_str());
+      return 1;
+    }
+    const double sigma = 2.0 * photo.width / paper_width;
+    const double r = orderdemo::PreviewCorrelation(preview, photo, sigma);
+    std::printf("page %zu: preview %s (%dx%d), Pearson r = %.4f against %s (luminance, Gaussian sigma %.2f px)\n",
+                n + 1, png.c_str(), preview.width, preview.height, r, photos[n].filename().c_str(), sigma);
+    if (!(r >= kMinimumCorrelation)) {
+      std::fprintf(stderr, "order_demo: page %zu: the preview correlates %.4f with its photo, below %.2f\n", n + 1, r,
+                   kMinimumCorrelation);
+      rc = 1;
+    }
+  }
+  return rc;
 }
 
 }  // namespace
@@ -403,13 +460,15 @@ int main(int argc, char** argv) {
   if (cmd == "checkup" && argc > 3 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
       zel::ParseInteger(std::string_view(argv[3]), number))
     return Checkup(printer, std::chrono::seconds(number));
-  int limit = 0;
-  if (cmd == "send" && (argc == 5 || argc == 7) && zel::ParseInteger(std::string_view(argv[2]), printer) &&
-      zel::ParseInteger(std::string_view(argv[4]), number) &&
-      (argc == 5 || zel::ParseInteger(std::string_view(argv[5]), limit)))
-    return Send(printer, argv[3], number, std::chrono::seconds(limit), argc == 7 ? fs::path(argv[6]) : fs::path());
+  if (cmd == "send" && argc > 6 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
+      zel::ParseInteger(std::string_view(argv[4]), number))
+    return Send(printer, argv[3], std::vector<fs::path>(argv + 6, argv + argc), std::chrono::seconds(number),
+                fs::path(argv[5]));
+  if (cmd == "report" && argc > 6 && zel::ParseInteger(std::string_view(argv[5]), number) && number > 0)
+    return Report(argv[2], argv[3], argv[4], number, std::vector<fs::path>(argv + 6, argv + argc));
   std::fprintf(stderr,
                "usage: order_demo queue <name> | checkup <printer id> <time limit s> |\n"
-               "       send <printer id> <product id> <pages> [<time limit s> <printed-page record>]\n");
+               "       send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...\n"
+               "       report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...\n");
   return 2;
 }

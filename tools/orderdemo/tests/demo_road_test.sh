@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The demo's whole road on a two-page order, run twice in a row: each run
+# prints the pages, rebuilds their previews and passes the comparison with
+# the photos, and the second run's job stream is byte for byte the first's.
+#   demo_road_test.sh <source dir> <build dir>
+set -euo pipefail
+SRC="$1"
+BUILD="$2"
+ROOT="$BUILD/demo-test-root"
+rm -f "$ROOT.last-run"
+for run in 1 2; do
+  log="$BUILD/demo-test-run-$run.log"
+  if ! DEMO_ROOT="$ROOT" DEMO_PAGES=2 bash "$SRC/scripts/demo" "$BUILD" > "$log" 2>&1; then
+    tail -40 "$log"
+    echo "run $run of the demo failed (log: $log)"
+    exit 1
+  fi
+  for want in "pages printed:   2 of 2" "Pearson r = " "the demo ended: every page printed"; do
+    grep -qF "$want" "$log" || { tail -40 "$log"; echo "run $run: no \"$want\" in $log"; exit 1; }
+  done
+done
+grep -qF "the same bytes as the previous run's" "$log" || {
+  tail -40 "$log"
+  echo "the second run's job stream was not compared with the first's"
+  exit 1
+}
+sed -n '/^== report/,$p' "$log"
