@@ -26,6 +26,7 @@ constexpr std::int32_t kBrsCalibration = -100;
 constexpr std::int32_t kBrsNoRasterJob = -101;
 constexpr std::int32_t kBrsNoGetValue = -102;
 constexpr std::int32_t kBrsBinding = -103;
+constexpr std::int32_t kGrayDocumentType = 7;
 
 std::int32_t HalftoneCode(std::int32_t r) {
   if (r <= 0) return r;
@@ -378,9 +379,15 @@ void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
 //                      strengths of the page; gamma as tag 1; the nine
 //                      output values of the page (the gray tone of a
 //                      monochrome job) when it has them
+//   sub-type           a gray job (document type 7) prints with every ink
+//                      of the job's ink set, and its parameter rows are
+//                      told apart by that ink count: the job's plane count
+//                      (8 for prt_format 9, 10 for 16). Other document
+//                      types use sub-type 0.
 void BandJob::StartHalftoning(Processor& p) {
   const PRTSTRUCT3& j = job_;
   const HTSTRUCT3& h = p.page;
+  auto sub_type_of = [&](std::int32_t type) { return type == kGrayDocumentType ? params_.planes : 0; };
   auto document_type = [](std::int32_t cc) {
     switch (cc) {
       case 2: case 4: case 5: case 6: case 7: return cc;
@@ -404,6 +411,7 @@ void BandJob::StartHalftoning(Processor& p) {
     d.blueStrength = h.b_strength;
     d.mediaIndex = j.media_type;
     d.documentType = s == 0 || !mixed ? document_type(h.color_correction) : 2;
+    d.subType = sub_type_of(d.documentType);
     d.monoValue = 1;
     HalftoneTagList& t = p.tags[s];
     t = HalftoneTagList{};
@@ -461,6 +469,7 @@ void BandJob::StartHalftoning(Processor& p) {
   for (int retry : {5, 0, 6, 2, 4}) {
     if (retry == first1 && (!two || retry == first2)) continue;
     p.sources[0].documentType = p.sources[1].documentType = retry;
+    p.sources[0].subType = p.sources[1].subType = sub_type_of(retry);
     r = p.ht->init(&p.handle, 1, &init);
     if (r == 0) {
       LogHalftoneRetry(11, first, setting(), resource_name_);

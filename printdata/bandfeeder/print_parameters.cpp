@@ -40,6 +40,7 @@ int PlaneCount(std::int32_t prt_format) {
     case 3: case 8: case 11: case 13: return 6;
     case 4: case 6: case 7: case 12: case 24: case 25: return 7;
     case 9: case 10: case 14: case 15: return 8;
+    case 16: return 10;  // the ten-ink set of the gray jobs
     default: return 0;
   }
 }

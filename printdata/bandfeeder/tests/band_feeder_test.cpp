@@ -336,36 +336,12 @@ TEST_F(BandFeederJob, RealRasterWriterStreamDecodesToTheHalftonedPlanes) {
   // colour number of each plane.
   const std::uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
   const int numbers[6] = {1, 2, 3, 0, 4, 5};
-  // The decoder's layout from the print set-up of mode 1 (as RasterWriter's
-  // own tests take it).
-  auto bundle = zel::ResourceBundle::Open(LibDir() / "libScreenTables.so");
-  ASSERT_NE(bundle, nullptr);
-  zel::rstr::ResourceSource source;
-  source.context = bundle.get();
-  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
-    std::span<const std::uint8_t> bytes;
-    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id), &bytes))
-      return nullptr;
-    if (size) *size = static_cast<std::uint32_t>(bytes.size());
-    return bytes.data();
-  };
-  source.release = [](void*, const void*) {};
-  zel::rstr::PrintSetup setup;
-  ASSERT_EQ(zel::rstr::LoadSetup(source, 1, 3, true, &setup), 0);
-  qm_emu::DecodeLayout layout;
-  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
-  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
-  layout.origin = setup.mode.head_start;
-  const auto& values = setup.mode.colour_values;
-  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
-  for (std::size_t n = 0; n < values.size(); ++n)
-    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
-  const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
-                                               layout);
-  EXPECT_EQ(decoded.summary.unknown_bytes, 0u);
-  ASSERT_EQ(decoded.pages.size(), 1u);
-  const qm_emu::DecodedPage& page = decoded.pages[0];
-  const int top_margin = setup.mode.top_margin, printer_lines = height * 2, dots = width * 2;
+  const DecodedStream decoded = DecodeStream(stream, 1);
+  ASSERT_TRUE(decoded.loaded);
+  EXPECT_EQ(decoded.job.summary.unknown_bytes, 0u);
+  ASSERT_EQ(decoded.job.pages.size(), 1u);
+  const qm_emu::DecodedPage& page = decoded.job.pages[0];
+  const int top_margin = decoded.top_margin, printer_lines = height * 2, dots = width * 2;
   for (int plane = 0; plane < 6; ++plane) {
     auto it = page.planes.find(codes[numbers[plane]]);
     ASSERT_NE(it, page.planes.end()) << plane;

@@ -132,6 +132,23 @@ TEST(JobParameterSetUp, ShippedChainsGiveThePhotoModeValues) {
   EXPECT_EQ(ParameterReader(libraries, job).Read().Key(11025), 2);
 }
 
+// Planes of each printer colour format; the gray jobs' eight- and ten-ink
+// sets (9 and 16) print in the photo mode's raster mode.
+TEST(JobParameterSetUp, PlaneCountOfEachPrinterFormat) {
+  ResourceLibraries libraries = ShippedLibraries();
+  const std::pair<std::int32_t, int> formats[] = {{0, 1}, {1, 4}, {2, 3},  {3, 6},  {4, 7},
+                                                  {9, 8}, {15, 8}, {16, 10}, {25, 7}};
+  for (const auto& [format, planes] : formats) {
+    PRTSTRUCT3 job = PhotoJob();
+    job.prt_format = job.lut_format = format;
+    const JobParameters p = ParameterReader(libraries, job).Read();
+    EXPECT_EQ(p.planes, planes) << format;
+    if (format == 9 || format == 16) {
+      EXPECT_EQ(p.Key(11025), 1) << format;
+    }
+  }
+}
+
 TEST(JobParameterSetUp, RejectedJobs) {
   ResourceLibraries libraries = ShippedLibraries();
   struct Case {
@@ -141,6 +158,7 @@ TEST(JobParameterSetUp, RejectedJobs) {
   const Case cases[] = {
       {"no ex_option bit 31", [](PRTSTRUCT3& j) { j.ex_option = 0; }},
       {"prt_format 5", [](PRTSTRUCT3& j) { j.prt_format = 5; }},
+      {"prt_format 17", [](PRTSTRUCT3& j) { j.prt_format = 17; }},
       {"ex 12 with 22", [](PRTSTRUCT3& j) { j.ex_option |= (1u << 12) | (1u << 22); }},
       {"ex 0 with 26", [](PRTSTRUCT3& j) { j.ex_option |= 1u | (1u << 26); }},
       {"mw 5 without 4", [](PRTSTRUCT3& j) { j.mw_type |= 1u << 5; }},

@@ -35,10 +35,12 @@ constexpr unsigned kTableVersion = 3;
 constexpr unsigned kBase = 1440;
 constexpr unsigned kPitch = 4;       // raster lines (720 per inch) between nozzles
 constexpr unsigned kNozzles = 180;   // per colour row
-constexpr unsigned kColours = 6;
-// Caller colour numbers 0..5 (black, cyan, magenta, yellow, light cyan,
-// light magenta) and their printer codes.
-constexpr std::uint8_t kCodes[kColours] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+constexpr unsigned kColours = 10;
+// Caller colour numbers (black 0, cyan 1, magenta 2, yellow 3, light cyan 4,
+// light magenta 5, and the gray inks of the gray jobs: gray 7, light gray 11,
+// light-light gray 14, photo gray 15) and their printer codes.
+constexpr std::uint8_t kNumbers[kColours] = {0, 1, 2, 3, 4, 5, 7, 11, 14, 15};
+constexpr std::uint8_t kCodes[kColours] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11, 0x10, 0x20, 0x30, 0x40};
 constexpr std::int32_t kHeadStart = -720;
 constexpr std::int32_t kTopMargin = 12;
 constexpr std::int32_t kBottomMargin = 12;
@@ -86,7 +88,7 @@ std::vector<std::uint8_t> Colours() {
   Writer w;
   w.Header(kTableVersion);
   w.U16(kColours);
-  for (unsigned i = 0; i < kColours; ++i) w.U8(i);
+  for (std::uint8_t n : kNumbers) w.U8(n);
   for (std::uint8_t c : kCodes) w.U8(c);
   return std::move(w.Data());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "printdata/rasterwriter/setup_data/qm8200_setup.h"
 #include "printdata/rasterwriter/tests/rstr_test_util.h"
 
@@ -48,6 +51,32 @@ TEST(PrintSetup, PrintRoadModesMatchTheirResolutions) {
     ASSERT_EQ(zel::rstr::LoadSetup(SourceOf(caller), 0x100 | w.mode, 3, true, &setup), 0);
     EXPECT_EQ(setup.mode.horizontal_resolution, w.h);
     EXPECT_EQ(setup.mode.vertical_resolution, w.v);
+  }
+}
+
+// Gray jobs print with eight or ten inks: the colour table gives the gray
+// inks' colour numbers printer codes, and every mode has their nozzle rows.
+TEST(PrintSetup, GrayInksHaveCodesAndNozzleRowsInEveryMode) {
+  struct Ink {
+    std::uint8_t number, code;
+  };
+  const Ink inks[] = {{0, 0x00}, {1, 0x02}, {2, 0x01}, {3, 0x04}, {4, 0x12},
+                      {5, 0x11}, {7, 0x10}, {11, 0x20}, {14, 0x30}, {15, 0x40}};
+  for (const auto& mode : zel::rstr::Qm8200Modes()) {
+    Caller caller;
+    PrintSetup setup;
+    ASSERT_EQ(zel::rstr::LoadSetup(SourceOf(caller), mode.number, 3, true, &setup), 0) << int(mode.number);
+    EXPECT_EQ(setup.head.row_offsets.size(), std::size(inks));
+    ASSERT_EQ(setup.mode.colour_count, std::size(inks));
+    for (const Ink& ink : inks) {
+      const auto& t = setup.colours;
+      const auto at = std::find(t.numbers.begin(), t.numbers.end(), ink.number);
+      ASSERT_NE(at, t.numbers.end()) << int(ink.number);
+      EXPECT_EQ(t.codes[static_cast<std::size_t>(at - t.numbers.begin())], ink.code) << int(ink.number);
+      const auto& m = setup.mode.colour_codes;
+      EXPECT_NE(std::find(m.begin(), m.begin() + setup.mode.colour_count, ink.code), m.begin() + setup.mode.colour_count)
+          << "mode " << int(mode.number) << " code " << int(ink.code);
+    }
   }
 }
 

@@ -351,7 +351,8 @@ TEST_F(JobFixture, ColourConversion) {
   EXPECT_EQ(out[0], 1);
   std::uint8_t unknown[1] = {0x77};
   EXPECT_EQ(Library().ConvertColorCode(job_, out, unknown, 1), 24);
-  EXPECT_EQ(Library().ConvertColorCode(job_, out, codes, 7), 24);
+  // More colours than the colour table holds (ten).
+  EXPECT_EQ(Library().ConvertColorCode(job_, out, codes, 11), 24);
   std::uint8_t bad_numbers[6] = {0, 1, 2, 3, 4, 9};
   EXPECT_EQ(Library().StartPage(job_, 0, bad_numbers), 17);
   Library().EndJob(job_);  // state 4 after a failed page start

@@ -7,7 +7,9 @@
 // fail with 18). With FAKE_DOTSCREEN_ROWS naming a file, every
 // start and every row it is handed are appended to that file as text:
 // "init sources T types A,B tags K:V,..." (V the value a tag points to, as
-// an s32) and "row Y x X: SOURCE-HEX / ATTRIBUTE-HEX" ("-" for none).
+// an s32) and "row Y x X: SOURCE-HEX / ATTRIBUTE-HEX" ("-" for none);
+// every start, refused ones too, also gives
+// "start types A,B sub-types S,T ok" (or "refused").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +102,15 @@ ZEL_EXPORT std::int32_t FakeNvhtInit(void** handle, std::int32_t version, const 
   if (version != 1) return 5;
   *handle = nullptr;
   if (!params->primary || !params->output.output) return 6;
-  if (Refused(params->primary->documentType) || ToneDiffers(*params->output.output)) return 18;
+  const bool refused = Refused(params->primary->documentType) || ToneDiffers(*params->output.output);
+  {
+    const SourceDescription* second = params->twoSources == 1 ? params->second : nullptr;
+    Record("start types " + std::to_string(params->primary->documentType) + "," +
+           (second ? std::to_string(second->documentType) : std::string("-")) + " sub-types " +
+           std::to_string(params->primary->subType) + "," +
+           (second ? std::to_string(second->subType) : std::string("-")) + (refused ? " refused\n" : " ok\n"));
+  }
+  if (refused) return 18;
   *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0,
                                           BytesPerPixel(params->output.output->inputKind)};
   const bool two = params->twoSources == 1 && params->second;
