@@ -3,9 +3,12 @@
 // file, by printer ID. Units are made at the first core start and live
 // until the process ends.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "printhub/unit/printer_unit_facade.h"
@@ -29,12 +32,19 @@ class CPrinterUnitOwner {
   IPrinterUnitFacade* GetFirstPrinterUnit();
   // Releases every unit (their threads end); done at process exit.
   void ReleaseUnits();
+  // Work that runs on the units' threads and must stop before the units
+  // go at exit (running orders, their notices): stop runs first, once.
+  void AddExitStop(const void* key, std::function<void()> stop);
+  void RemoveExitStop(const void* key);
+  // Runs the exit stops, newest first, then releases the units.
+  void StopAtExit();
 
  private:
   CPrinterUnitOwner();
 
   std::mutex m_Lock;
   std::map<std::int32_t, std::shared_ptr<IPrinterUnitFacade>> m_Units;
+  std::vector<std::pair<const void*, std::function<void()>>> m_ExitStops;
 };
 
 // The unit of a printer ID, as a step of a facade operation: throws

@@ -27,6 +27,7 @@
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "printhub/maintenance/maintenance_body.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
 #include "printhub/maintenance/maintenance_facade.h"
 #include "printhub/notification/notification_frequency_control.h"
@@ -82,10 +83,10 @@ class CheckupFollowUp : public ::testing::Test {
     ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
     info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
     ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
-    CMaintenanceEndMonitor::SetPollInterval(std::chrono::milliseconds(500));
+    CMaintenanceClock::SetSpeed(4);
   }
   void TearDown() override {
-    CMaintenanceEndMonitor::SetPollInterval(std::chrono::milliseconds(2000));
+    CMaintenanceClock::SetSpeed(1);
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     if (CPrinterUnitCtrl* unit = Unit()) {
