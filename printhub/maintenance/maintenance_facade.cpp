@@ -54,7 +54,7 @@ bool ZELCheckSoftVersionInfoVersion(std::int32_t client_version) { return client
 CMaintenanceFacade::CMaintenanceFacade() = default;
 
 CMaintenanceFacade::~CMaintenanceFacade() {
-  if (m_bStopAtExit) CPrinterUnitOwner::get().RemoveExitStop(this);
+  if (m_bStopAtExit) CPrinterUnitOwner::RemoveExitStopIfAlive(this);
 }
 
 std::int32_t CMaintenanceFacade::PSC_Initialize() {

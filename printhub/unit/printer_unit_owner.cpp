@@ -27,7 +27,14 @@ CPrinterUnitOwner::CPrinterUnitOwner() {
   CNotifyStatus::get();
 }
 
-CPrinterUnitOwner::~CPrinterUnitOwner() { StopAtExit(); }
+CPrinterUnitOwner::~CPrinterUnitOwner() {
+  StopAtExit();
+  s_bGone = true;
+}
+
+void CPrinterUnitOwner::RemoveExitStopIfAlive(const void* key) {
+  if (!s_bGone) get().RemoveExitStop(key);
+}
 
 void CPrinterUnitOwner::AddExitStop(const void* key, std::function<void()> stop) {
   std::lock_guard lk(m_Lock);

@@ -35,6 +35,7 @@
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/started_unit.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "printhub/unit/operation_info_manager.h"
@@ -42,6 +43,7 @@
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
 #include "printhub/unit/status_monitor.h"
+#include "printhub/unit/tarn_error_ctrl.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +72,9 @@ class MaintenanceOrders : public ::testing::Test {
   void TearDown() override {
     CMaintenanceClock::SetSpeed(1);
     zel::ReplaceSystemPowerOff({});
+    // The next test's checkup starts from the state before the checkup.
+    ZEL_PS_TerminateMaintenance(kPrinter, &requester_);
+    ZEL_PS_TerminateCheckup(kPrinter, &requester_);
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     if (CPrinterUnitCtrl* unit = Unit()) {
@@ -117,6 +122,10 @@ class MaintenanceOrders : public ::testing::Test {
     EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, id, 0, const_cast<CZELVariant*>(param), &order), 0);
     return ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
                                      static_cast<std::uint32_t>(order.GetBlockSize()));
+  }
+  std::int32_t Send(std::int32_t id, const CZELVariant& param) { return Send(id, &param); }
+  std::int32_t Order(std::int32_t id, const CZELVariant& param, MaintenanceNotice* out) {
+    return Order(id, &param, out);
   }
   // The next notice; false when none came in time.
   bool Next(MaintenanceNotice* out, std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -241,12 +250,16 @@ TEST_F(MaintenanceOrders, SettingsAndReadings) {
     MaintenanceNotice n;
     EXPECT_EQ(Order(c.id, &c.param, &n), c.code);
     EXPECT_EQ(n.result, c.code);
-    if (c.reply_tag == 0) {
+    if (c.code != 0) {  // an error notice carries the result only
+      EXPECT_TRUE(n.info.empty());
+    } else if (c.reply_tag == 0) {  // cleared
       EXPECT_EQ(n.info_tag, 0u);
       EXPECT_TRUE(n.info.empty());
     } else if (c.reply_tag == 1) {
       EXPECT_EQ(n.info_tag, c.param.GetTag());
-      if (c.param.GetData()) EXPECT_EQ(Int(n), c.reply_value);
+      if (c.param.GetData()) {
+        EXPECT_EQ(Int(n), c.reply_value);
+      }
     } else {
       EXPECT_EQ(n.info_tag, c.reply_tag);
       EXPECT_EQ(Int(n), c.reply_value);
@@ -265,7 +278,7 @@ TEST_F(MaintenanceOrders, FilesOfTheControlPcGoToTheClient) {
   ASSERT_EQ(Order(38, nullptr, &n), 0);
   EXPECT_EQ(n.result, 0);
   EXPECT_EQ(n.info_tag, 7116u);
-  ASSERT_EQ(Order(25, &Param(7120, std::int32_t{1}), &n), 0);
+  ASSERT_EQ(Order(25, Param(7120, std::int32_t{1}), &n), 0);
   EXPECT_EQ(n.result, 0);
   EXPECT_EQ(n.info_tag, 7116u);
   std::vector<std::u16string> sent;
@@ -275,7 +288,7 @@ TEST_F(MaintenanceOrders, FilesOfTheControlPcGoToTheClient) {
   EXPECT_EQ(fs::path(zel::ToUtf8(sent[0])).filename(), "SoftVersion.ini");
   EXPECT_EQ(fs::path(zel::ToUtf8(sent[1])), fs::path(zel::ToUtf8(Unit()->GetWorkingRecordFile(1))));
   // Another tag: the end monitor refuses it.
-  ASSERT_EQ(Order(25, &Param(7121, std::int32_t{1}), &n), 0);
+  ASSERT_EQ(Order(25, Param(7121, std::int32_t{1}), &n), 0);
   EXPECT_EQ(n.result, -1007);
 }
 
@@ -310,7 +323,7 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
     const std::size_t pages = Printed().size();
     const PSPrinterStatus before = Status();
     MaintenanceNotice n;
-    ASSERT_EQ(Order(21, &Param(7113, c.source), &n), 0);
+    ASSERT_EQ(Order(21, Param(7113, c.source), &n), 0);
     EXPECT_EQ(n.result, 0);
     EXPECT_EQ(n.info_tag, 0u);
     // Completed only once the page came out.
@@ -329,7 +342,7 @@ TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   const std::size_t pages = Printed().size();
   MaintenanceNotice n;
-  ASSERT_EQ(Order(9, &Param(7103, std::int32_t{0}), &n), 0);
+  ASSERT_EQ(Order(9, Param(7103, std::int32_t{0}), &n), 0);
   EXPECT_EQ(n.result, 0);
   const auto printed = Printed();
   ASSERT_EQ(printed.size(), pages + 1);
@@ -355,11 +368,11 @@ TEST_F(MaintenanceOrders, PaperEndDuringAPatternPrintEndsItWithAPrintError) {
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 14; }, std::chrono::seconds(20)));
   // A print while the paper is out is refused before it starts.
   MaintenanceNotice n;
-  EXPECT_EQ(Send(21, &Param(7113, std::int32_t{0})), -8013);
+  EXPECT_EQ(Send(21, Param(7113, std::int32_t{0})), -8013);
   ASSERT_TRUE(Emulator().SetPaperEnd(qm_emu::PaperEnd::kNone));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(20)));
   seen_ = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
-  ASSERT_EQ(Send(21, &Param(7113, std::int32_t{0})), 0);
+  ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 1; }, std::chrono::seconds(20)));
   ASSERT_TRUE(Emulator().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 14; }, std::chrono::seconds(20)));
@@ -457,22 +470,73 @@ TEST_F(MaintenanceOrders, ADueNoticeGoesFirstThenTheOrderRuns) {
 
 TEST_F(MaintenanceOrders, AbortAndTerminateEndAWaitingOrder) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // 10 has no wait of its own: it polls until aborted.
+  // The printer keeps showing idle: the mechanism shut-down never ends.
+  ASSERT_TRUE(Emulator().SetStatus(0));
   MaintenanceNotice n;
-  ASSERT_EQ(Send(10, nullptr), 0);
-  ASSERT_EQ(Next(&n, std::chrono::seconds(1)), false);
-  ASSERT_EQ(Abort(10), 0);
-  ASSERT_TRUE(Next(&n));
-  EXPECT_EQ(n.maintenance_id, 10);
-  EXPECT_EQ(n.result, -8009);
+  ASSERT_EQ(Send(2, nullptr), 0);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
+  ASSERT_EQ(Abort(1), 0);  // another ID: no effect
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
+  ASSERT_EQ(Abort(2), 0);
+  ASSERT_TRUE(Next(&n));
+  EXPECT_EQ(n.maintenance_id, 2);
+  EXPECT_EQ(n.result, -8009);
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one error notice
 
-  ASSERT_EQ(Send(10, nullptr), 0);
+  ASSERT_EQ(Send(2, nullptr), 0);
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(ZEL_PS_TerminateMaintenance(kPrinter, &requester_), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   ASSERT_TRUE(Next(&n));
+  EXPECT_EQ(n.maintenance_id, 2);
   EXPECT_EQ(n.result, -8009);
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+}
+
+std::size_t Threads() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/self/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    ++n;
+  return n;
+}
+
+TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
+  const std::size_t baseline = Threads();
+  const std::u16string key = u"Control Panel\\International\\Geo";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::CurrentUser, key), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::CurrentUser, key, u"Nation", zel::RegValue::String(u"104")),
+            zel::RegResult::Ok);
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // An order whose end monitor waits: the printer keeps showing idle.
+  ASSERT_TRUE(Emulator().SetStatus(0));
+  ASSERT_EQ(Send(2, nullptr), 0);
+  // An ink-using order held by its reply waiter: the notice is due and the
+  // operator has not answered yet.
+  ASSERT_EQ(Unit()->GetNotificationFrequencyControl()->SetNotificationTimeNow(), 0);
+  const std::uint8_t record[6] = {1, 0, 0, 0, 0, 0};
+  CZELVariant param;
+  ASSERT_EQ(param.Set(7114, 6, 1, record), 0);
+  ASSERT_EQ(Send(22, &param), 0);
+  Unit()->GetTarnErrorCtrl()->SetErrorDetail(2350, 0, requester_.nClientIP);
+  // A universal order.
+  std::vector<std::uint8_t> universal(192, 0);
+  const std::uint32_t header[3] = {192, 0x40000, kPrinter};
+  std::memcpy(universal.data(), header, sizeof header);
+  CZELVariant order;
+  ASSERT_EQ(order.Set(10021, 192, 1, universal.data()), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteUniversalOrder(requester_.nClientIP, 0x40000, 0x10000014,
+                                         static_cast<const std::uint8_t*>(order.GetBlock()),
+                                         static_cast<std::uint32_t>(order.GetBlockSize())),
+            0);
+  ASSERT_GT(Threads(), baseline);
+  const auto start = std::chrono::steady_clock::now();
+  CPrinterUnitOwner::get().StopAtExit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() <= baseline; }, std::chrono::seconds(10)))
+      << Threads() << " threads, " << baseline << " before";
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
 TEST_F(MaintenanceOrders, UpdateOrdersAreNotRunHere) {
