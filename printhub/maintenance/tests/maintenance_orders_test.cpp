@@ -72,9 +72,6 @@ class MaintenanceOrders : public ::testing::Test {
   void TearDown() override {
     CMaintenanceClock::SetSpeed(1);
     zel::ReplaceSystemPowerOff({});
-    // The next test's checkup starts from the state before the checkup.
-    ZEL_PS_TerminateMaintenance(kPrinter, &requester_);
-    ZEL_PS_TerminateCheckup(kPrinter, &requester_);
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     if (CPrinterUnitCtrl* unit = Unit()) {
@@ -103,8 +100,8 @@ class MaintenanceOrders : public ::testing::Test {
     return status;
   }
 
-  // The checkup up to its notice; the printer stays in the maintenance
-  // state, where the orders run. The status thread polls every second.
+  // The checkup, then the client's maintenance session, where the orders
+  // run. The status thread polls every second.
   void StartUp() {
     Recorder::RegisterTerminal(requester_.nClientIP);
     printhub_test::SlowPrinterStartUp();
@@ -112,6 +109,8 @@ class MaintenanceOrders : public ::testing::Test {
     ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
     ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, 0, nullptr));
     ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(60)));
+    ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+    ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
     ASSERT_NE(Unit(), nullptr);
     Unit()->GetStatusMonitor()->SetInterval(1);
     seen_ = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
@@ -151,7 +150,7 @@ class MaintenanceOrders : public ::testing::Test {
     if (n.info.size() >= 4) std::memcpy(&v, n.info.data(), 4);
     return v;
   }
-  std::vector<qm_emu::PrintedPage> Printed() { return qm_emu::PrintedPageRecord(Emulator().Folder() / "jobs").List(); }
+  std::vector<qm_emu::PrintedPage> Printed() { return qm_emu::PrintedPageRecord(Emulator().Folder()).List(); }
   std::int32_t Abort(std::int32_t id) {
     std::vector<std::uint8_t> record(48, 0);
     const std::uint32_t header[3] = {48, 0x40000, kPrinter};
@@ -313,13 +312,17 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
       if (c.source == 0) s.upper_width = c.width;
       else s.lower_width = c.width;
     }));
+    PSPaperSourceEntry entry{};
     ASSERT_TRUE(printhub_test::WaitUntil(
         [&] {
-          PSPaperSourceEntry entry{};
+          Unit()->GetStatusMonitor()->PollPrinterStatus(CStatusMonitor::kAskStatus | CStatusMonitor::kAskPaper);
+          Status();  // the unit takes the monitor's record
           Unit()->GetPaperSourceInfo(c.source, &entry);
           return (entry.magazine.nPaperWidth > 1270) == (c.length == 1397);
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(20)))
+        << entry.magazine.nPaperWidth << " " << static_cast<int>(entry.byAvailability) << " "
+        << entry.magazine.nMagazineID;
     const std::size_t pages = Printed().size();
     const PSPrinterStatus before = Status();
     MaintenanceNotice n;
@@ -433,6 +436,11 @@ TEST_P(ShutDownOrders, CompleteInTheShutDownState) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   ASSERT_NE(Status().controlPc.byFlag, 0);
   MaintenanceNotice n;
+  // The system shut-downs follow the mechanism's, which closes the work.
+  if (id != 2) {
+    ASSERT_EQ(Order(2, nullptr, &n), 0);
+    EXPECT_EQ(n.result, 0);
+  }
   ASSERT_EQ(Order(id, nullptr, &n), 0);
   EXPECT_EQ(n.result, 0);
   const int state = Status().nInnerState;
@@ -460,9 +468,14 @@ TEST_F(MaintenanceOrders, ADueNoticeGoesFirstThenTheOrderRuns) {
   CZELVariant param;
   ASSERT_EQ(param.Set(7114, 6, 1, record), 0);
   ASSERT_EQ(Send(22, &param), 0);
-  EXPECT_TRUE(printhub_test::WaitUntil([&] { return printhub_test::Has(printhub_test::NotifiedEvents(requester_.nClientIP), 2350); },
-                                       std::chrono::seconds(20)));
+  ASSERT_TRUE(printhub_test::WaitUntil(
+      [&] { return printhub_test::Has(printhub_test::NotifiedEvents(requester_.nClientIP), 2350); },
+      std::chrono::seconds(20)));
+  // Held until the operator answers the notice.
   MaintenanceNotice n;
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));
+  const PSReplyRecord reply{2350, 1, 0};
+  ASSERT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   ASSERT_TRUE(Next(&n));
   EXPECT_EQ(n.maintenance_id, 22);
   EXPECT_EQ(n.result, 0);
@@ -470,25 +483,31 @@ TEST_F(MaintenanceOrders, ADueNoticeGoesFirstThenTheOrderRuns) {
 
 TEST_F(MaintenanceOrders, AbortAndTerminateEndAWaitingOrder) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // The printer keeps showing idle: the mechanism shut-down never ends.
-  ASSERT_TRUE(Emulator().SetStatus(0));
+  // A cleaning that lasts a minute.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 60000; }));
+  const std::uint8_t record[6] = {1, 0, 0, 0, 0, 0};
+  CZELVariant param;
+  ASSERT_EQ(param.Set(7114, 6, 1, record), 0);
   MaintenanceNotice n;
-  ASSERT_EQ(Send(2, nullptr), 0);
+  ASSERT_EQ(Send(22, param), 0);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
-  ASSERT_EQ(Abort(1), 0);  // another ID: no effect
+  ASSERT_EQ(Abort(23), 0);  // another ID: no effect
   EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
-  ASSERT_EQ(Abort(2), 0);
-  ASSERT_TRUE(Next(&n));
-  EXPECT_EQ(n.maintenance_id, 2);
+  ASSERT_EQ(Abort(22), 0);
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
+  EXPECT_EQ(n.maintenance_id, 22);
   EXPECT_EQ(n.result, -8009);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one error notice
 
+  // The printer keeps showing idle: the mechanism shut-down never ends,
+  // until the client ends its session.
+  ASSERT_TRUE(Emulator().SetStatus(0));
   ASSERT_EQ(Send(2, nullptr), 0);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(ZEL_PS_TerminateMaintenance(kPrinter, &requester_), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  ASSERT_TRUE(Next(&n));
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
   EXPECT_EQ(n.maintenance_id, 2);
   EXPECT_EQ(n.result, -8009);
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
@@ -509,6 +528,7 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
   ASSERT_EQ(zel::RegSetValue(zel::RegHive::CurrentUser, key, u"Nation", zel::RegValue::String(u"104")),
             zel::RegResult::Ok);
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  const std::size_t started = Threads();
   // An order whose end monitor waits: the printer keeps showing idle.
   ASSERT_TRUE(Emulator().SetStatus(0));
   ASSERT_EQ(Send(2, nullptr), 0);
@@ -530,12 +550,15 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
                                          static_cast<const std::uint8_t*>(order.GetBlock()),
                                          static_cast<std::uint32_t>(order.GetBlockSize())),
             0);
-  ASSERT_GT(Threads(), baseline);
+  const std::size_t running = Threads();
+  ASSERT_GE(running, started + 2);
   const auto start = std::chrono::steady_clock::now();
   CPrinterUnitOwner::get().StopAtExit();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() <= baseline; }, std::chrono::seconds(10)))
-      << Threads() << " threads, " << baseline << " before";
+  // The orders' threads are gone, and with the units their status and
+  // image threads.
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() + 2 <= started; }, std::chrono::seconds(10)))
+      << Threads() << " threads, " << baseline << " before, " << started << " started, " << running << " running";
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
