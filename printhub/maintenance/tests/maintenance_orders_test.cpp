@@ -270,6 +270,45 @@ TEST_F(MaintenanceOrders, SettingsAndReadings) {
   EXPECT_FALSE(printer_settings.empty());
 }
 
+TEST_F(MaintenanceOrders, BackPrintThicknessAndPaperRemain) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // 7 answers the printer's media-table values for the record's paper kind
+  // and passes the rest of the record through.
+  std::vector<std::uint8_t> record(60, 0);
+  record[0] = 9;
+  record[15] = 16;
+  for (int i = 20; i < 56; ++i) record[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  record[56] = 1;
+  CZELVariant thickness;
+  ASSERT_EQ(thickness.Set(7102, 60, 1, record.data()), 0);
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(7, thickness, &n), 0);
+  EXPECT_EQ(n.result, 0);
+  ASSERT_EQ(n.info_tag, 7102u);
+  ASSERT_EQ(n.info.size(), 60u);
+  EXPECT_TRUE(std::equal(record.begin() + 4, record.begin() + 56, n.info.begin() + 4));
+  EXPECT_EQ(n.info[2], 0);
+  EXPECT_EQ(n.info[56], 0);
+  // 8 sends the values to the printer; the reply is cleared.
+  ASSERT_EQ(Order(8, thickness, &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_TRUE(n.info.empty());
+  // Another tag: -1004.
+  ASSERT_EQ(Order(7, Param(7103, std::int32_t{0}), &n), -1004);
+  ASSERT_EQ(Order(8, Param(7103, std::int32_t{0}), &n), -1004);
+
+  // 17 completes once the status record shows the new count.
+  const std::int32_t remain[2] = {0, 50};
+  CZELVariant param;
+  ASSERT_EQ(param.Set(7110, sizeof remain, 1, remain), 0);
+  ASSERT_EQ(Order(17, param, &n), 0);
+  EXPECT_EQ(n.result, 0);
+  std::int32_t shown = 0;
+  const PSPrinterStatus s = Status();
+  std::memcpy(&shown, &s.paperSources[0].magazine.nFurther[0], 4);
+  EXPECT_EQ(shown, 50);
+}
+
 TEST_F(MaintenanceOrders, FilesOfTheControlPcGoToTheClient) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // 38: the software version file; 25: a record file of the requested type.
