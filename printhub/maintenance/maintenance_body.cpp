@@ -487,11 +487,8 @@ int CMaintenanceBody::PrintBackPrintTest() {
       source, entry.magazine.nPaperWidth, [&](std::u16string* path, int offset1, int offset2, const char16_t*) {
         std::int8_t t1 = 0, t2 = 0;
         ZEL_CHECK_OK(GetBackPrintThicknessData(entry.magazine.nPaperKind, &t1, &t2));
-        PSPrinterBlock record{};
-        ZEL_CHECK_OK(unit->GetPrinterInfo(&record));
         char16_t serial[16] = {};
-        std::memcpy(serial, record.szSerialNo, sizeof serial);
-        serial[15] = 0;
+        ZEL_CHECK_OK(unit->GetPrinterSerialNoString(serial));
         CZELBackPrintStringCreator creator(unit->GetDateFormat(), serial);
         ZEL_CHECK_OK(creator.SetOptions(t1, t2));
         int size1 = 0, size2 = 0;

@@ -144,11 +144,8 @@ int CMaintenanceObj::WriteBackPrintTestFile(std::u16string* path, int offset1, i
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
     ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
     const int format = unit->GetDateFormat();
-    PSPrinterBlock record{};
-    ZEL_CHECK_OK(unit->GetPrinterInfo(&record));
     char16_t serial[16] = {};
-    std::memcpy(serial, record.szSerialNo, sizeof record.szSerialNo);
-    serial[15] = 0;
+    ZEL_CHECK_OK(unit->GetPrinterSerialNoString(serial));
     CZELBackPrintStringCreator creator(format, serial);
     ZEL_CHECK_OK(creator.SetText(pattern_name ? pattern_name : u""));
     int size1 = 0, size2 = 0;
@@ -203,11 +200,8 @@ int CMaintenanceObj::UpdateMaintenanceInfo(std::int32_t maintenance_id, std::int
   return zel::ZelGuard([&]() -> int {
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
     ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
-    PSPrinterBlock record{};
-    ZEL_CHECK_OK(unit->GetPrinterInfo(&record));
     char16_t serial[16] = {};
-    std::memcpy(serial, record.szSerialNo, sizeof record.szSerialNo);
-    serial[15] = 0;
+    ZEL_CHECK_OK(unit->GetPrinterSerialNoString(serial));
     CZELMaintenanceInfo info(ZELSystemID_PrintServerSystem, serial);
     SZELMaintenanceEntry entry{maintenance_id, item1, item2, item3, time != 0 ? time : std::time(nullptr)};
     ZEL_CHECK_OK(info.UpdateEntry(entry));

@@ -35,6 +35,7 @@
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/rpc_print_server.h"
 #include "printhub/tests/helper/started_unit.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
@@ -52,52 +53,14 @@ using printhub_test::MaintenanceNotice;
 
 namespace {
 
-constexpr std::int32_t kPrinter = 7;
 constexpr int kClockSpeed = 20;  // a 2-second poll takes 100 ms
 
-class MaintenanceOrders : public ::testing::Test {
+class MaintenanceOrders : public printhub_test::RpcPrintServer {
  protected:
-  void SetUp() override {
-    printhub_test::WritePrinterInfo(kPrinter);
-    queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
-    Recorder::Reset();
-    ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
-    CPssServiceModule module;
-    ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
-    ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
-    info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
-    ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
-    CMaintenanceClock::SetSpeed(kClockSpeed);
-  }
+  MaintenanceOrders() : RpcPrintServer(kClockSpeed) {}
   void TearDown() override {
-    CMaintenanceClock::SetSpeed(1);
     zel::ReplaceSystemPowerOff({});
-    client_.Finalize(true);
-    CRpcPssService::GetInstance()->Finalize(true);
-    if (CPrinterUnitCtrl* unit = Unit()) {
-      if (CStatusMonitor* monitor = unit->GetStatusMonitor()) {
-        monitor->StopMonitoring();
-        monitor->PollPrinterStatus(0);
-      }
-    }
-    Recorder::Reset();
-  }
-
-  static CPrinterUnitCtrl* Unit() {
-    return dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
-  }
-  qm_emu::EmulatorControl Emulator() { return qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue"); }
-  std::map<std::string, std::string> EmulatorSettings() {
-    std::map<std::string, std::string> settings;
-    qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
-      settings = m.State().settings;
-    });
-    return settings;
-  }
-  PSPrinterStatus Status() {
-    PSPrinterStatus status{};
-    EXPECT_EQ(ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL), 0);
-    return status;
+    RpcPrintServer::TearDown();
   }
 
   // The checkup, then the client's maintenance session, where the orders
@@ -163,11 +126,6 @@ class MaintenanceOrders : public ::testing::Test {
                                         static_cast<std::uint32_t>(order.GetBlockSize()));
   }
 
-  zel::test::StagedRoot root_;
-  zel::test::StandInPrinter queue_;
-  PSRequester requester_{0x0A000002};
-  CRpcBindingInfo info_;
-  CRpcClient client_;
   std::size_t seen_ = 0;
 };
 
