@@ -1,15 +1,17 @@
 #pragma once
 // Watches one maintenance order on a thread of its own: polls the printer
-// unit's status record every 2 seconds, decides per maintenance ID when the
-// order is over and tells the ordering client through the notifier; any
-// failure ends the watch with one error notice.
-#include <chrono>
+// unit's status record every 2 seconds (on the maintenance clock), decides
+// per maintenance ID when the order is over and tells the ordering client
+// through the notifier; any failure ends the watch with one error notice.
 #include <cstdint>
 
-#include "printhub/unit/object_monitor_base.h"
 #include "printhub/service/print_server_records.h"
+#include "printhub/unit/object_monitor_base.h"
 
 class CMaintenanceObj;
+class CZELVariant;
+class CNotifyStatus;
+class CWorkingRecordFile;
 
 class CMaintenanceEndMonitor : public CObjectMonitorBase {
  public:
@@ -26,17 +28,46 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   // One poll of a regular maintenance ID; sets done when the order is over.
   int WaitingCompleteNormalMaintenance(std::int32_t maintenance_id, IPrinterUnitFacade* unit,
                                        CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // Waits 2 seconds, then reads the printer's state: detected when idle.
+  virtual int DetectWaitStatus(CMaintenanceObj* maintenance, bool* detected);
   // -8012 when an event of the record allows no automatic retry, -8013 for
   // a splice-paper state, else 0; some IDs always pass.
   static int CheckMaintenanceErrorEvents(std::int32_t maintenance_id, const PSPrinterStatus& record);
-
-  // Time between polls (tests shorten it).
-  static void SetPollInterval(std::chrono::milliseconds interval);
+  // Answers the first splice-paper event (2106, 2107) as the operator would.
+  static int ResetSplicePaperEvent(IPrinterUnitFacade* unit, const PSPrinterStatus& record);
+  // Event 1012 (take the printed paper) into the working record and to the
+  // client.
+  static int NotifyRemovePrintedPaper(std::uint32_t client_ip, std::int32_t printer, CNotifyStatus* notifier,
+                                      CWorkingRecordFile* record);
+  // -8016 when the printer reports an AID fail warning.
+  static int CheckAIDFailWarning(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance);
+  // Adds the printed pattern's length to the page counters of its source.
+  static int UpdateCounter(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance);
+  // The client is gone while the unit closes its work: shut the printer
+  // down and end the maintenance for it.
+  static int SelfShutdown(CMaintenanceObj* maintenance, IPrinterUnitFacade* unit, const PSPrinterStatus& record);
+  static int SelfTerminateMaintenance(CMaintenanceObj* maintenance, std::int32_t printer, PSRequester client,
+                                      bool shutdown);
 
  private:
-  void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
-                   int code);
+  void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, int code);
+  int WaitPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitHeadCleaning(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                       bool* done);
+  int WaitNozzle(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                 const PSPrinterStatus& record, bool* done);
+  int WaitPaperRemain(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitWorkingRecordFile(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                            bool* done);
+  int Notify(CMaintenanceObj* maintenance, const PSPrinterStatus& record, const CZELVariant* reply, int result);
 
   // Inner state seen at the previous poll; -1: nothing seen yet.
   std::int32_t m_nLastInnerState = -1;
+  std::int32_t m_nResultCode = 0;
+  bool m_bPrintingSeen = false;
+  bool m_bErrorSeen = false;
+  bool m_bCancelSent = false;
+  bool m_bCleaningSeen = false;
+  bool m_bDoingSeenCleaning = false;
+  bool m_bPrintCompleted = false;
 };

@@ -53,7 +53,9 @@ bool ZELCheckSoftVersionInfoVersion(std::int32_t client_version) { return client
 
 CMaintenanceFacade::CMaintenanceFacade() = default;
 
-CMaintenanceFacade::~CMaintenanceFacade() = default;
+CMaintenanceFacade::~CMaintenanceFacade() {
+  if (m_bStopAtExit) CPrinterUnitOwner::RemoveExitStopIfAlive(this);
+}
 
 std::int32_t CMaintenanceFacade::PSC_Initialize() {
   return UnitStep(
@@ -71,8 +73,13 @@ std::int32_t CMaintenanceFacade::PSC_Initialize() {
           ReportStartFailure(nErrCode, "CPrinterUnitOwner::get()->CreatePrinter");
           return nErrCode;
         }
-        // Running maintenance orders end before the units go at exit.
-        if (!m_bStopAtExit.exchange(true)) m_oMaintenance.StopAtExit();
+        // Running orders and universal notices end before the units go at
+        // exit.
+        if (!m_bStopAtExit.exchange(true))
+          CPrinterUnitOwner::get().AddExitStop(this, [this] {
+            m_oMaintenance.StopAll();
+            m_oUniversal.StopAll();
+          });
         char16_t path[kZELPathChars] = {};
         ZEL_CHECK_OK(ZELUtilGetModulePath(ZELSide_Controller, 100, 1, path));
         CZELVersionFile file;

@@ -1,6 +1,7 @@
 #include "printhub/maintenance/maintenance_obj.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -8,8 +9,13 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "mechdriver/machine_ctrl_if.h"
 #include "printhub/maintenance/maintenance_body.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/notification/event_reply_waiter.h"
+#include "printhub/notification/notification_frequency_control.h"
+#include "printhub/notification/notify_status.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_facade.h"
 #include "printhub/unit/tarn_error_ctrl.h"
@@ -20,9 +26,18 @@ static_assert(int{ZELERROR_PS_ORDER_NOT_BUILT} == int{zel::ZELERROR_NO_UNIT});
 
 namespace {
 
-// Printer inner states the state check tells apart.
+// Printer inner states the state check and the wake-up tell apart.
 constexpr int kInnerError = 2;
+constexpr int kInnerDoing = 11;
 constexpr int kInnerSplicePaper = 14;
+constexpr int kInnerSleep1 = 224;
+constexpr int kInnerSleep2 = 225;
+
+constexpr std::uint32_t kReqWakeUp = 0x10007;    // ZEL_MC_REQ_OP_WAKEUP
+constexpr std::uint32_t kReqStatus = 0x2000b;    // machine-control status record
+constexpr std::uint32_t kTagPrtStatus = 1000004;  // ZELTag_MCRequest_PrtStatus
+constexpr auto kWakeUpPoll = std::chrono::milliseconds(4000);
+constexpr auto kWakeUpLimit = std::chrono::seconds(300);
 
 bool In(std::int32_t id, std::initializer_list<std::int32_t> ids) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -30,50 +45,33 @@ bool In(std::int32_t id, std::initializer_list<std::int32_t> ids) {
 
 bool InRange(std::int32_t id, std::int32_t low, std::int32_t high) { return id >= low && id <= high; }
 
-// The lists whose end monitors must end before the printer units go at
-// process exit. Made after the units' owner, so it is destroyed first.
-class CMaintenanceExitGuard {
+}  // namespace
+
+// What the reply waiter runs: this object's operation and its hand-over.
+class CMaintenanceObj::ReplyWaiterTarget : public CEventReplyWaiter::Maintenance {
  public:
-  static CMaintenanceExitGuard& Get() {
-    static CMaintenanceExitGuard guard;
-    return guard;
+  explicit ReplyWaiterTarget(CMaintenanceObj* object) : m_pObject(object) {}
+  int DoMaintenance(bool* wait) override { return m_pObject->DoMaintenance(wait); }
+  int WaitCompleteMaintenance() override {
+    m_pObject->WaitCompleteMaintenance();
+    return ZELERROR_NO_ERROR;
   }
-  void Add(CMaintenanceAnalyze* list) {
-    std::lock_guard lk(m_Lock);
-    m_Lists.push_back(list);
-  }
-  static void Remove(CMaintenanceAnalyze* list) {
-    if (s_bGone || !s_bMade) return;
-    CMaintenanceExitGuard& guard = Get();
-    std::lock_guard lk(guard.m_Lock);
-    std::erase(guard.m_Lists, list);
-  }
-  ~CMaintenanceExitGuard() {
-    std::vector<CMaintenanceAnalyze*> lists;
-    {
-      std::lock_guard lk(m_Lock);
-      lists.swap(m_Lists);
-    }
-    for (CMaintenanceAnalyze* list : lists) list->StopAll();
-    s_bGone = true;
+  int AsyncNotifyCompleteMaintenance(int result) override {
+    m_pObject->AsyncNotifyCompleteMaintenance(result);
+    return ZELERROR_NO_ERROR;
   }
 
  private:
-  CMaintenanceExitGuard() { s_bMade = true; }
-
-  static inline bool s_bMade = false;
-  static inline bool s_bGone = false;
-  std::mutex m_Lock;
-  std::vector<CMaintenanceAnalyze*> m_Lists;
+  CMaintenanceObj* m_pObject;
 };
-
-}  // namespace
 
 CMaintenanceObj::CMaintenanceObj() = default;
 
 CMaintenanceObj::~CMaintenanceObj() {
   m_spEndMonitorThread.reset();
   m_spEndMonitor.reset();
+  m_spReplyWaitThread.reset();
+  m_spReplyWaiter.reset();
 }
 
 int CMaintenanceObj::Init(IPrinterUnitFacade* unit, std::int32_t maintenance_id, const CZELVariant* request,
@@ -99,35 +97,85 @@ int CMaintenanceObj::Init(IPrinterUnitFacade* unit, std::int32_t maintenance_id,
 }
 
 void CMaintenanceObj::StopEndMonitor() {
+  if (m_spReplyWaiter) m_spReplyWaiter->Stop();
+  std::lock_guard lk(m_MonitorLock);
   if (m_spEndMonitor) m_spEndMonitor->RequestStop();
 }
 
+void CMaintenanceObj::StopReplyWaiter() {
+  if (m_spReplyWaiter) m_spReplyWaiter->Stop();
+  if (m_spReplyWaitThread && m_spReplyWaitThread->joinable()) m_spReplyWaitThread->join();
+}
+
 void CMaintenanceObj::Release() {
-  if (m_spEndMonitorThread && m_spEndMonitorThread->joinable()) m_spEndMonitorThread->join();
+  // The waiter would otherwise run this object after it is gone; it may
+  // have started the end monitor, so that is joined after it.
+  StopReplyWaiter();
+  std::shared_ptr<std::thread> thread;
+  {
+    std::lock_guard lk(m_MonitorLock);
+    thread = m_spEndMonitorThread;
+  }
+  if (thread && thread->joinable()) thread->join();
   m_VariantRef.reset();
 }
 
 bool CMaintenanceObj::PreMaintenanceCheck() {
-  // Orders are held back only while an ink-cartridge error waits for the
-  // operator; without that wait every order runs at once.
-  return false;
+  static constexpr const char* kMethod = "CMaintenanceObj::PreMaintenanceCheck";
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(m_pPrinterUnit);
+  if (!IsInkUsingMaintenanceID(m_nMaintenanceID, true) || !unit) return false;
+  CNotificationFrequencyControl* frequency = unit->GetNotificationFrequencyControl();
+  if (!frequency || !frequency->IsNotificationDue()) return false;
+  const int nErrCode = zel::ZelGuard([&]() -> int {
+    m_pReplyTarget.reset(new (std::nothrow) ReplyWaiterTarget(this));
+    ZEL_CHECK(m_pReplyTarget != nullptr, zel::ZELERROR_UNKNOWN);
+    m_spReplyWaiter.reset(new (std::nothrow) CEventReplyWaiter(m_pReplyTarget.get()));
+    if (!m_spReplyWaiter) {
+      ZEL_TRACE_CHECK("m_spReplyWaiter != false", zel::ZELERROR_UNKNOWN);
+      return static_cast<int>(zel::ZELERROR_UNKNOWN);
+    }
+    try {
+      std::shared_ptr<CEventReplyWaiter> waiter = m_spReplyWaiter;
+      const std::uint32_t client = m_unClientIP;
+      m_spReplyWaitThread = std::make_shared<std::thread>([waiter, unit, client] { waiter->WaitEventReply(unit, client); });
+    } catch (...) {
+      m_spReplyWaiter.reset();
+      ZEL_TRACE_CHECK("m_spReplyWaitThread != false", zel::ZELERROR_UNKNOWN);
+      return static_cast<int>(zel::ZELERROR_UNKNOWN);
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG(kMethod, "Failed PreMaintenanceCheck: %d", nErrCode);
+    return false;
+  }
+  return true;
 }
 
 template <typename Body>
 void CMaintenanceObj::StartEndMonitor(Body&& body) {
+  static constexpr const char* kMethod = "CMaintenanceObj::WaitCompleteMaintenance";
   auto monitor = std::shared_ptr<CMaintenanceEndMonitor>(new (std::nothrow) CMaintenanceEndMonitor());
+  bool started = false;
   if (!monitor) {
-    ZEL_TRACE_MSG("CMaintenanceObj::WaitCompleteMaintenance", "Error new CMaintenanceEndMonitor");
-    return;
+    ZEL_TRACE_MSG(kMethod, "Error new CMaintenanceEndMonitor");
+  } else {
+    std::lock_guard lk(m_MonitorLock);
+    try {
+      m_spEndMonitorThread = std::make_shared<std::thread>(
+          [monitor, this, body = std::forward<Body>(body)]() mutable { body(*monitor, m_pPrinterUnit, this); });
+      m_spEndMonitor = monitor;
+      started = true;
+    } catch (...) {
+      ZEL_TRACE_MSG(kMethod, "Error new boost::thread()");
+    }
   }
-  try {
-    m_spEndMonitorThread = std::make_shared<std::thread>(
-        [monitor, this, body = std::forward<Body>(body)]() mutable { body(*monitor, m_pPrinterUnit, this); });
-  } catch (...) {
-    ZEL_TRACE_MSG("CMaintenanceObj::WaitCompleteMaintenance", "Error new boost::thread()");
-    return;
-  }
-  m_spEndMonitor = monitor;
+  if (started || !m_pNotifier || !m_pPrinterUnit) return;
+  // Without a monitor the order would never complete for the client.
+  PSPrinterStatus record{};
+  m_pPrinterUnit->GetPrinterStatus(&record);
+  m_pNotifier->NotifyCompleteMaintenance(m_unClientIP, record.printer.nPrinterID, m_nMaintenanceID, nullptr,
+                                         zel::ZELERROR_MEMORY);
 }
 
 void CMaintenanceObj::WaitCompleteMaintenance() {
@@ -148,6 +196,57 @@ int CMaintenanceObj::AbortEndMonitor() {
 }
 
 bool CMaintenanceObj::IsAbortEndMonitor() { return m_bAbort; }
+
+int CMaintenanceObj::GetPrinterStatusRecord(std::uint8_t* record) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    CZELVariant in, out;
+    ZEL_CHECK_OK(mc->Request(kReqStatus, &in, &out));
+    if (out.GetTag() != kTagPrtStatus || out.GetData() == nullptr || out.GetDataSize() <= 0)
+      return static_cast<int>(ZELERROR_NO_ERROR);
+    const std::size_t bytes = std::min<std::size_t>(
+        kMcStatusRecordSize, static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount()));
+    std::memset(record, 0, kMcStatusRecordSize);
+    std::memcpy(record, out.GetData(), bytes);
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CMaintenanceObj::GetUnitValue(int* value) {
+  if (!value) return zel::ZELERROR_PARAMETER;
+  std::uint8_t record[kMcStatusRecordSize] = {};
+  record[1] = static_cast<std::uint8_t>(*value);
+  const int nErrCode = GetPrinterStatusRecord(record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  *value = record[1];
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceObj::WakeUpPrinter() {
+  static constexpr const char* kMethod = "CMaintenanceObj::WakeUpPrinter";
+  return zel::ZelGuard([&]() -> int {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(m_pPrinterUnit);
+    ZEL_CHECK(unit != nullptr && unit->GetMachineCtrl() != nullptr, zel::ZELERROR_UNKNOWN);
+    int state = 0;
+    ZEL_CHECK_OK(GetUnitValue(&state));
+    if (state != kInnerSleep1 && state != kInnerSleep2) return static_cast<int>(ZELERROR_NO_ERROR);
+    CZELVariant in, out;
+    ZEL_CHECK_OK(unit->GetMachineCtrl()->Request(kReqWakeUp, &in, &out));
+    const auto end = CMaintenanceClock::Now() + std::chrono::duration_cast<std::chrono::milliseconds>(kWakeUpLimit);
+    for (;;) {
+      ZEL_CHECK_OK(GetUnitValue(&state));
+      if (state != kInnerDoing && state != kInnerSleep1 && state != kInnerSleep2)
+        return static_cast<int>(ZELERROR_NO_ERROR);
+      if (CMaintenanceClock::Now() >= end) {
+        ZEL_TRACE_MSG(kMethod, "wake up timed out. state[%d]", state);
+        return static_cast<int>(ZELERROR_PS_WAKE_UP_TIMEOUT);
+      }
+      CMaintenanceClock::Sleep(kWakeUpPoll);
+    }
+  });
+}
 
 bool CMaintenanceObj::IsInkUsingMaintenanceID(std::int32_t id, bool without_charts) {
   if (In(id, {9, 46, 1008, 1011, 1020, 1024, 1026, 1029, 1034, 1040, 1043, 1048, 1100, 1161}) ||
@@ -179,19 +278,14 @@ int CMaintenanceObj::CheckPrinterState(IPrinterUnitFacade* unit, std::int32_t id
 
 // The object list.
 
-CMaintenanceAnalyze::~CMaintenanceAnalyze() {
-  CMaintenanceExitGuard::Remove(this);
-  DeleteMaintenanceObjects();
-}
-
-void CMaintenanceAnalyze::StopAtExit() { CMaintenanceExitGuard::Get().Add(this); }
+CMaintenanceAnalyze::~CMaintenanceAnalyze() { StopAll(); }
 
 void CMaintenanceAnalyze::StopAll() {
   {
     std::lock_guard lk(m_Lock);
     for (auto& object : m_queMaintenance) object->StopEndMonitor();
   }
-  DeleteMaintenanceObjects();
+  Release();
 }
 
 bool CMaintenanceAnalyze::Builds(std::int32_t maintenance_id) { return CMaintenanceBody::Serves(maintenance_id); }
@@ -214,6 +308,15 @@ int CMaintenanceAnalyze::CreateMaintenanceObject(IPrinterUnitFacade* unit, std::
 }
 
 std::int32_t CMaintenanceAnalyze::DeleteMaintenanceObjects() {
+  {
+    // A watch that would never end would block the terminate for good.
+    std::lock_guard lk(m_Lock);
+    for (auto& object : m_queMaintenance) object->AbortEndMonitor();
+  }
+  return Release();
+}
+
+std::int32_t CMaintenanceAnalyze::Release() {
   std::deque<std::unique_ptr<CMaintenanceObj>> objects;
   {
     std::lock_guard lk(m_Lock);

@@ -99,16 +99,21 @@ bool CUniversalObj::IsComplete() {
 
 // The queue and its clean-up thread.
 
-CUniversalAnalyze::~CUniversalAnalyze() {
+CUniversalAnalyze::~CUniversalAnalyze() { StopAll(); }
+
+void CUniversalAnalyze::StopAll() {
   StopMonitoring();
   {
     std::lock_guard lk(m_ThreadLock);
     if (m_pMonitorThread && m_pMonitorThread->joinable()) m_pMonitorThread->join();
     m_pMonitorThread.reset();
   }
-  DeleteObject();
-  std::lock_guard lk(m_Lock);
-  m_queUniversal.clear();  // each object waits for its notice thread
+  std::deque<std::unique_ptr<CUniversalObj>> objects;
+  {
+    std::lock_guard lk(m_Lock);
+    objects.swap(m_queUniversal);
+  }
+  objects.clear();  // each object waits for its notice thread
 }
 
 CUniversalObj* CUniversalAnalyze::CreateUniversalObject(IPrinterUnitFacade* unit, std::uint32_t request_id) {

@@ -78,6 +78,9 @@ class CUniversalAnalyze {
   virtual void DeleteObject();
   virtual int StartMonitoring();
   virtual int StopMonitoring();
+  // Stops the clean-up thread and waits for it and for every notice still
+  // under way; the queue is empty afterwards.
+  void StopAll();
   std::size_t Count();
 
  protected:

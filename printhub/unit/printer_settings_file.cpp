@@ -109,3 +109,9 @@ int CPrinterSettingsFile::SetHasFrontRoll(std::int32_t value) {
   m_nHasFrontRoll = value;
   return nErrCode;
 }
+
+int CPrinterSettingsFile::SetDoorOpenMode(std::int32_t value) {
+  int nErrCode = WriteKey(u"DoorOpenMode", value);
+  m_nDoorOpenMode = value;
+  return nErrCode;
+}

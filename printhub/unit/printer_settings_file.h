@@ -32,6 +32,7 @@ class CPrinterSettingsFile {
   int SetUseSorter(std::uint8_t value);
   int SetPrinterSettingMode(std::int32_t value);
   int SetHasFrontRoll(std::int32_t value);
+  int SetDoorOpenMode(std::int32_t value);
 
  private:
   int WriteKey(const char16_t* key, int value);

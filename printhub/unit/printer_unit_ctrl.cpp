@@ -1,5 +1,6 @@
 #include "printhub/unit/printer_unit_ctrl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <iterator>
@@ -349,6 +350,45 @@ std::int32_t CPrinterUnitCtrl::GetSettingCodes(PSQualityBlock* out) {
   if (!out) return zel::ZELERROR_PARAMETER;
   std::lock_guard lk(m_StatusLock);
   *out = m_stStatusInfo.quality;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::SetPrinterInfo(const PSPrinterBlock* block) {
+  if (!block) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.printer = *block;
+  return ZELERROR_NO_ERROR;
+}
+
+std::int32_t CPrinterUnitCtrl::SetSettingCodes(const PSQualityBlock* block) {
+  if (!block) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  int nErrCode = ZELERROR_NO_ERROR;
+  if (m_spPrinterSettings) {
+    if (block->byFurther[2] != m_stStatusInfo.quality.byFurther[2])
+      nErrCode = m_spPrinterSettings->SetDoorOpenMode(block->byFurther[2]);
+    if (block->nValues[1] != m_stStatusInfo.quality.nValues[1]) {
+      const int rc = m_spPrinterSettings->SetPrinterSettingMode(static_cast<std::uint16_t>(block->nValues[1]));
+      if (nErrCode == ZELERROR_NO_ERROR) nErrCode = rc;
+    }
+  }
+  if (m_spStatusMonitor) m_spStatusMonitor->SetEcoSetting(block->nValues[0]);
+  m_stStatusInfo.quality = *block;
+  return nErrCode;
+}
+
+std::int32_t CPrinterUnitCtrl::EvaluateAIDResult(const std::uint8_t* record, bool* fail_warning,
+                                                 bool* nozzle_omission) {
+  if (!record || !fail_warning || !nozzle_omission) return zel::ZELERROR_PARAMETER;
+  *fail_warning = false;
+  *nozzle_omission = false;
+  if (record[54] == 0) return ZELERROR_NO_ERROR;
+  const int count = std::min<int>(record[55], 50);
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t code = record[56 + i];
+    if (code >= 0x20 && code <= 0x25) *fail_warning = true;
+    if (code == 0x31) *nozzle_omission = true;
+  }
   return ZELERROR_NO_ERROR;
 }
 

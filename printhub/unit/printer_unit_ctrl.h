@@ -116,6 +116,15 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::int32_t GetPaperSourceInfo(std::int32_t paper_source, PSPaperSourceEntry* out);
   // While set, the state machine refuses every request.
   void SetRejectAllRequests(bool reject);
+  // Replaces the printer record (name, install date and the rest).
+  std::int32_t SetPrinterInfo(const PSPrinterBlock* block);
+  // Replaces the setting codes: byte 3 the door-open mode, the word at 4
+  // the eco setting, the word at 6 the printer setting mode.
+  std::int32_t SetSettingCodes(const PSQualityBlock* block);
+  // The AID results of the 116-byte machine-control status record: a
+  // warning code from 0x20 to 0x25 is a fail warning, 0x31 a nozzle
+  // omission.
+  static std::int32_t EvaluateAIDResult(const std::uint8_t* record, bool* fail_warning, bool* nozzle_omission);
 
   // ---- Unit operations and settings (printer_unit_operations.cpp) ----
  public:

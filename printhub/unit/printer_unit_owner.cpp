@@ -27,7 +27,38 @@ CPrinterUnitOwner::CPrinterUnitOwner() {
   CNotifyStatus::get();
 }
 
-CPrinterUnitOwner::~CPrinterUnitOwner() { ReleaseUnits(); }
+CPrinterUnitOwner::~CPrinterUnitOwner() {
+  StopAtExit();
+  s_bGone = true;
+}
+
+void CPrinterUnitOwner::RemoveExitStopIfAlive(const void* key) {
+  if (!s_bGone) get().RemoveExitStop(key);
+}
+
+void CPrinterUnitOwner::AddExitStop(const void* key, std::function<void()> stop) {
+  std::lock_guard lk(m_Lock);
+  m_ExitStops.emplace_back(key, std::move(stop));
+}
+
+void CPrinterUnitOwner::RemoveExitStop(const void* key) {
+  std::lock_guard lk(m_Lock);
+  std::erase_if(m_ExitStops, [key](const auto& entry) { return entry.first == key; });
+}
+
+void CPrinterUnitOwner::StopAtExit() {
+  for (;;) {
+    std::function<void()> stop;
+    {
+      std::lock_guard lk(m_Lock);
+      if (m_ExitStops.empty()) break;
+      stop = std::move(m_ExitStops.back().second);
+      m_ExitStops.pop_back();
+    }
+    if (stop) stop();
+  }
+  ReleaseUnits();
+}
 
 void CPrinterUnitOwner::ReleaseUnits() {
   std::map<std::int32_t, std::shared_ptr<IPrinterUnitFacade>> units;
@@ -40,7 +71,7 @@ void CPrinterUnitOwner::ReleaseUnits() {
 
 namespace {
 
-void ReleaseUnitsAtExit() { CPrinterUnitOwner::get().ReleaseUnits(); }
+void ReleaseUnitsAtExit() { CPrinterUnitOwner::get().StopAtExit(); }
 
 }  // namespace
 

@@ -2,10 +2,14 @@
 // The process's printer units, one per printer of the printer information
 // file, by printer ID. Units are made at the first core start and live
 // until the process ends.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "printhub/unit/printer_unit_facade.h"
@@ -29,12 +33,23 @@ class CPrinterUnitOwner {
   IPrinterUnitFacade* GetFirstPrinterUnit();
   // Releases every unit (their threads end); done at process exit.
   void ReleaseUnits();
+  // Work that runs on the units' threads and must stop before the units
+  // go at exit (running orders, their notices): stop runs first, once.
+  void AddExitStop(const void* key, std::function<void()> stop);
+  void RemoveExitStop(const void* key);
+  // Removes the stop while the owner still exists (callers that may go
+  // after it at process exit).
+  static void RemoveExitStopIfAlive(const void* key);
+  // Runs the exit stops, newest first, then releases the units.
+  void StopAtExit();
 
  private:
   CPrinterUnitOwner();
 
   std::mutex m_Lock;
   std::map<std::int32_t, std::shared_ptr<IPrinterUnitFacade>> m_Units;
+  std::vector<std::pair<const void*, std::function<void()>>> m_ExitStops;
+  static inline std::atomic<bool> s_bGone{false};
 };
 
 // The unit of a printer ID, as a step of a facade operation: throws

@@ -106,6 +106,11 @@ void CStatusMonitor::GetStatusInfo(PSPrinterStatus* out) {
   *out = m_stStatusInfo;
 }
 
+void CStatusMonitor::SetEcoSetting(std::int16_t value) {
+  std::lock_guard lk(m_StatusLock);
+  m_stStatusInfo.quality.nValues[0] = value;
+}
+
 std::int32_t CStatusMonitor::InnerStatus() {
   std::lock_guard lk(m_StatusLock);
   return m_stStatusInfo.nInnerState;

@@ -66,6 +66,8 @@ class CStatusMonitor : public CObjectMonitorBase {
   // False when the printer's ink record reports an AID warning (its second
   // ink information valid with a flag set); true also when the read fails.
   bool IsAIDWarningClear();
+  // The eco setting of the setting codes, as the printer was told it.
+  void SetEcoSetting(std::int16_t value);
   void CheckProductStatus(const std::u16string& product_id);
 
   // Conversions of the replies into the status record.

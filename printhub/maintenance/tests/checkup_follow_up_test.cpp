@@ -27,6 +27,7 @@
 #include "platform/atomic_file.h"
 #include "platform/text.h"
 #include "printhub/maintenance/maintenance_body.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
 #include "printhub/maintenance/maintenance_facade.h"
 #include "printhub/notification/notification_frequency_control.h"
@@ -36,6 +37,7 @@
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/rpc_print_server.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "printhub/unit/print_quality_mode.h"
@@ -70,49 +72,11 @@ std::vector<std::uint8_t> UniversalRecord(std::size_t size, std::int32_t printer
   return record;
 }
 
-class CheckupFollowUp : public ::testing::Test {
+class CheckupFollowUp : public printhub_test::RpcPrintServer {
  protected:
-  void SetUp() override {
-    printhub_test::WritePrinterInfo(kPrinter);
-    queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
-    Recorder::Reset();
-    ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
-    CPssServiceModule module;
-    ASSERT_EQ(module.PreMessageLoop(0), kPssOk);
-    ASSERT_EQ(CRpcPssService::GetInstance()->Listen(1, 1234, true), 1);
-    info_.Set(u"ncacn_np", u"", printserver::kEndpoint);
-    ASSERT_EQ(client_.Binding(info_, &g_hPrintServerBinding), 1);
-    CMaintenanceEndMonitor::SetPollInterval(std::chrono::milliseconds(500));
-  }
-  void TearDown() override {
-    CMaintenanceEndMonitor::SetPollInterval(std::chrono::milliseconds(2000));
-    client_.Finalize(true);
-    CRpcPssService::GetInstance()->Finalize(true);
-    if (CPrinterUnitCtrl* unit = Unit()) {
-      if (CStatusMonitor* monitor = unit->GetStatusMonitor()) {
-        monitor->StopMonitoring();
-        monitor->PollPrinterStatus(0);  // returns once a poll under way has ended
-      }
-    }
-    Recorder::Reset();
-  }
+  CheckupFollowUp() : RpcPrintServer(4) {}
 
-  static CPrinterUnitCtrl* Unit() {
-    return dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
-  }
-  qm_emu::EmulatorControl Emulator() { return qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue"); }
-  std::map<std::string, std::string> EmulatorSettings() {
-    std::map<std::string, std::string> settings;
-    qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
-      settings = m.State().settings;
-    });
-    return settings;
-  }
-  std::int32_t Inner() {
-    PSPrinterStatus status{};
-    EXPECT_EQ(ZEL_PS_GetPrinterStatus(kPrinter, &requester_, &status, PS_STATUS_ALL), 0);
-    return status.nInnerState;
-  }
+  std::int32_t Inner() { return Status().nInnerState; }
 
   // A checkup up to its completion notice, not terminated: the printer
   // stays in StartingWork, where the follow-up orders run.
@@ -168,11 +132,6 @@ class CheckupFollowUp : public ::testing::Test {
     return files;
   }
 
-  zel::test::StagedRoot root_;
-  zel::test::StandInPrinter queue_;
-  PSRequester requester_{0x0A000002};
-  CRpcBindingInfo info_;
-  CRpcClient client_;
 };
 
 TEST_F(CheckupFollowUp, StaticInformationAndTheColourBaseFileOfEachLoadedMediaAndQuality) {
