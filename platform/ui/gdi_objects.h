@@ -56,6 +56,7 @@ class Font : public GdiObject {
   Font() : GdiObject(ObjectKind::kFont) {}
   LOGFONTW log;
   std::shared_ptr<FontFace> face;  // made on first use
+  bool face_is_test = false;
 };
 
 class Palette : public GdiObject {
