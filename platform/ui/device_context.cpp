@@ -128,6 +128,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
       // As SelectClipRgn; answers the region itself on success.
       return SelectClipRgn(dc, static_cast<Region*>(obj)) == ERROR ? nullptr : obj;
     }
+    case ObjectKind::kIcon: return nullptr;
   }
   return nullptr;
 }

@@ -120,6 +120,7 @@ HBITMAP AsBitmap(HGDIOBJ h) { return AsKind<Bitmap>(h, ObjectKind::kBitmap); }
 HFONT AsFont(HGDIOBJ h) { return AsKind<Font>(h, ObjectKind::kFont); }
 HPALETTE AsPalette(HGDIOBJ h) { return AsKind<Palette>(h, ObjectKind::kPalette); }
 HRGN AsRegion(HGDIOBJ h) { return AsKind<Region>(h, ObjectKind::kRegion); }
+HICON AsIcon(HGDIOBJ h) { return AsKind<Icon>(h, ObjectKind::kIcon); }
 
 HGDIOBJ GetStockObject(int index) {
   if (index < 0 || index >= static_cast<int>(Stocks().objects.size())) return nullptr;

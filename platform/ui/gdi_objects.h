@@ -11,7 +11,7 @@
 
 namespace zel::ui {
 
-enum class ObjectKind { kPen, kBrush, kBitmap, kFont, kPalette, kRegion };
+enum class ObjectKind { kPen, kBrush, kBitmap, kFont, kPalette, kRegion, kIcon };
 
 class GdiObject {
  public:
@@ -71,6 +71,14 @@ class Region : public GdiObject {
   RegionData data;
 };
 
+// An icon: colour pixels and their coverage (255 opaque, 0 transparent).
+class Icon : public GdiObject {
+ public:
+  Icon() : GdiObject(ObjectKind::kIcon) {}
+  Surface color;
+  std::vector<std::uint8_t> alpha;  // width x height, top row first
+};
+
 using HGDIOBJ = GdiObject*;
 using HPEN = Pen*;
 using HBRUSH = Brush*;
@@ -78,6 +86,7 @@ using HBITMAP = Bitmap*;
 using HFONT = Font*;
 using HPALETTE = Palette*;
 using HRGN = Region*;
+using HICON = Icon*;
 
 // Live-object checks; each answers nullptr for a handle that is not a live
 // object of that kind.
@@ -88,6 +97,7 @@ HBITMAP AsBitmap(HGDIOBJ h);
 HFONT AsFont(HGDIOBJ h);
 HPALETTE AsPalette(HGDIOBJ h);
 HRGN AsRegion(HGDIOBJ h);
+HICON AsIcon(HGDIOBJ h);
 
 // Registers a new object as live and returns it.
 template <class T>
