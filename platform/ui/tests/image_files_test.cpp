@@ -8,6 +8,7 @@
 #include "platform/ui/dib.h"
 #include "platform/ui/image_files.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/shapes.h"
 #include "platform/ui/png_io.h"
 #include "platform/ui/tests/dib_builder.h"
 #include "testsupport/temp_root.h"
@@ -314,6 +315,78 @@ TEST(SystemIcons, ThirtyTwoSquareAndShared) {
     EXPECT_NE(AsIcon(icon), nullptr);
   }
   EXPECT_EQ(LoadSystemIcon(1), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+namespace zel::ui {
+namespace {
+
+TEST(DibFunctions, SectionMemoryIsTheBitmapBottomUpOrTopDown) {
+  for (int height : {2, -2}) {
+    Bytes header = test::DibHeader(DibSpec().Width(2).Height(height).Bits(32));
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(GetScreenDC(), reinterpret_cast<const BITMAPINFO*>(header.data()), header.size(),
+                                  DIB_RGB_COLORS, &bits);
+    ASSERT_NE(bm, nullptr);
+    ASSERT_NE(bits, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bm);
+    SetPixel(dc, 1, 0, RGB(1, 2, 3));  // top row
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    // Bottom-up: the top row is the second in memory.
+    EXPECT_EQ(words[height > 0 ? 3 : 1], 0x010203u) << height;
+    BITMAP info;
+    ASSERT_TRUE(GetObjectW(bm, sizeof info, &info));
+    EXPECT_EQ(info.bmBits, bits);
+    DeleteDC(dc);
+    DeleteObject(bm);
+  }
+  Bytes eight = test::DibHeader(DibSpec().Width(2).Height(2).Bits(8).ClrUsed(1).Colors({0}));
+  void* bits = nullptr;
+  EXPECT_EQ(CreateDIBSection(GetScreenDC(), reinterpret_cast<const BITMAPINFO*>(eight.data()), eight.size(),
+                             DIB_RGB_COLORS, &bits),
+            nullptr);
+  EXPECT_EQ(bits, nullptr);
+}
+
+TEST(DibFunctions, CreateDIBitmapAndGetDIBitsHeaderOnly) {
+  Bytes header = test::DibHeader(DibSpec().Width(2).Height(1).Bits(24));
+  const Bytes bits = {1, 2, 3, 4, 5, 6, 0, 0};
+  HBITMAP bm = CreateDIBitmap(GetScreenDC(), reinterpret_cast<const BITMAPINFOHEADER*>(header.data()), CBM_INIT,
+                              bits.data(), bits.size(), reinterpret_cast<const BITMAPINFO*>(header.data()),
+                              header.size(), DIB_RGB_COLORS);
+  ASSERT_NE(bm, nullptr);
+  EXPECT_EQ(bm->surface.At(0, 0), 0x030201u);
+  EXPECT_EQ(bm->surface.At(1, 0), 0x060504u);
+  // Too few bits for the header: refused, nothing made.
+  EXPECT_EQ(CreateDIBitmap(GetScreenDC(), reinterpret_cast<const BITMAPINFOHEADER*>(header.data()), CBM_INIT,
+                           bits.data(), 5, reinterpret_cast<const BITMAPINFO*>(header.data()), header.size(),
+                           DIB_RGB_COLORS),
+            nullptr);
+  std::vector<std::uint8_t> info(40 + 8, 0);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  h->biSize = 40;
+  h->biBitCount = 1;
+  EXPECT_EQ(GetDIBits(GetScreenDC(), bm, 0, 1, nullptr, 0, reinterpret_cast<BITMAPINFO*>(info.data()), info.size(),
+                      DIB_RGB_COLORS),
+            1);
+  EXPECT_EQ(h->biWidth, 2);
+  EXPECT_EQ(h->biSizeImage, 4u);
+  EXPECT_EQ(h->biClrUsed, 2u);
+  EXPECT_EQ(info[40 + 4], 255);  // the second entry is white
+  // A buffer too small for the lines asked: refused.
+  std::uint8_t small[2];
+  EXPECT_EQ(GetDIBits(GetScreenDC(), bm, 0, 1, small, sizeof small, reinterpret_cast<BITMAPINFO*>(info.data()),
+                      info.size(), DIB_RGB_COLORS),
+            0);
+  // 8 bits needs room for 256 table entries.
+  h->biBitCount = 8;
+  EXPECT_EQ(GetDIBits(GetScreenDC(), bm, 0, 1, nullptr, 0, reinterpret_cast<BITMAPINFO*>(info.data()), info.size(),
+                      DIB_RGB_COLORS),
+            0);
+  DeleteObject(bm);
 }
 
 }  // namespace
