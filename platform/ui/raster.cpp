@@ -197,6 +197,29 @@ BOOL Transfer(HDC dc, RECT dr, bool mirror_x, bool mirror_y, const Source* src_i
     map(dh, hs, mirror_y, row0, row1);
   }
   const Surface* ss = src.surface;
+  // One-to-one colour copies without a pattern: whole rows at a time.
+  const bool plain = uses_s && !uses_p && !halftone && !mirror_x && !mirror_y && ws == dw && hs == dh &&
+                     src.monochrome == dst_mono;
+  if (plain) {
+    ForEachSpan(dc, dr, [&](int y, int x0, int x1) {
+      const int sy = ys + (y - dr.top);
+      if (sy < 0 || sy >= ss->height()) return;
+      // Columns whose source lies inside the source surface.
+      const int lo = std::max(x0, dr.left + (0 - xs)), hi = std::min(x1, dr.left + (ss->width() - xs));
+      if (lo >= hi) return;
+      std::uint32_t* d = dst->Row(y) + lo;
+      const std::uint32_t* sp = ss->Row(sy) + (xs + lo - dr.left);
+      const int n = hi - lo;
+      switch (code) {
+        case 0xCC: for (int i = 0; i < n; ++i) d[i] = sp[i] & 0x00FFFFFF; break;
+        case 0x88: for (int i = 0; i < n; ++i) d[i] &= sp[i] & 0x00FFFFFF; break;
+        case 0xEE: for (int i = 0; i < n; ++i) d[i] = (d[i] | sp[i]) & 0x00FFFFFF; break;
+        case 0x66: for (int i = 0; i < n; ++i) d[i] = (d[i] ^ sp[i]) & 0x00FFFFFF; break;
+        default: for (int i = 0; i < n; ++i) d[i] = Rop3(code, 0, sp[i], d[i]) & 0x00FFFFFF; break;
+      }
+    });
+    return 1;
+  }
   ForEachSpan(dc, dr, [&](int y, int x0, int x1) {
     std::uint32_t* row = dst->Row(y);
     const int j = y - dr.top;
