@@ -1,20 +1,13 @@
 #include "platform/ui/device_context.h"
 
 #include <atomic>
-#include <mutex>
-#include <unordered_set>
+
+#include "platform/ui/live_set.h"
 
 namespace zel::ui {
 namespace {
 
-std::mutex& DcMutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const DeviceContext*>& LiveDcs() {
-  static auto* live = new std::unordered_set<const DeviceContext*>();
-  return *live;
-}
+LiveSet<DeviceContext>& LiveDcs() { return LiveHandles<DeviceContext>(); }
 
 std::atomic<int> g_screen_width{1920};
 std::atomic<int> g_screen_height{1080};
@@ -47,8 +40,7 @@ HDC Register(std::unique_ptr<DeviceContext> dc) {
   Hold(dc->font);
   Hold(dc->palette);
   Hold(dc->bitmap);
-  std::lock_guard<std::mutex> lock(DcMutex());
-  LiveDcs().insert(dc.get());
+  LiveDcs().Add(dc.get());
   return dc.release();
 }
 
@@ -60,9 +52,7 @@ Surface* DeviceContext::target() {
 }
 
 HDC AsDC(HDC dc) {
-  if (dc == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(DcMutex());
-  return LiveDcs().count(dc) ? dc : nullptr;
+  return dc != nullptr && LiveDcs().Contains(dc) ? dc : nullptr;
 }
 
 HDC CreateCompatibleDC(HDC reference) {
@@ -82,12 +72,16 @@ HDC GetScreenDC() {
   return screen;
 }
 
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+  HDC dc = AsDC(hdc);
+  if (dc == nullptr || width < 0 || height < 0) return nullptr;
+  if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
+  return CreateBitmap(width, height, 1, dc->monochrome() ? 1 : 32, nullptr);
+}
+
 BOOL DeleteDC(HDC dc) {
   if (dc == GetScreenDC()) return 1;
-  {
-    std::lock_guard<std::mutex> lock(DcMutex());
-    if (LiveDcs().erase(dc) == 0) return 0;
-  }
+  if (!LiveDcs().Remove(dc)) return 0;
   Drop(dc->pen);
   Drop(dc->brush);
   Drop(dc->font);

@@ -41,6 +41,10 @@ HDC CreateSurfaceDC(Surface* surface);
 // drawing on it has no effect. ReleaseDC/DeleteDC leave it alive.
 HDC GetScreenDC();
 BOOL DeleteDC(HDC dc);
+// Monochrome when the DC draws into a monochrome surface (a memory DC that
+// still holds its first bitmap), otherwise 32-bit; a width or height of 0
+// gives a 1 x 1 monochrome bitmap.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 int ReleaseDC(HDC dc);
 // nullptr for a handle that is not a live DC.
 HDC AsDC(HDC dc);

@@ -7,12 +7,14 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/root.h"
 #include "platform/text.h"
 #include "platform/ui/font_face.h"
 
@@ -40,9 +42,15 @@ Library& Lib() {
     Library l;
     if (FT_Init_FreeType(&l.ft) != 0) l.ft = nullptr;
     l.fc = FcInitLoadConfigAndFonts();
+    // The face aliases: named by the environment, else the installation's,
+    // else the source tree's (tests and tools run from the build).
     std::string conf;
+    std::error_code ec;
+    const std::filesystem::path installed = InstallFolder() / "UI" / "fonts.conf";
     if (const char* env = std::getenv("ZEL_UI_FONTS_CONF")) {
       conf = env;
+    } else if (std::filesystem::exists(installed, ec)) {
+      conf = installed.string();
     } else if (ZEL_UI_DATA_DIR[0] != '\0') {
       conf = std::string(ZEL_UI_DATA_DIR) + "/fonts.conf";
     }

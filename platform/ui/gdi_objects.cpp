@@ -5,19 +5,13 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+
+#include "platform/ui/live_set.h"
 
 namespace zel::ui {
 namespace {
 
-std::mutex& LiveMutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const GdiObject*>& Live() {
-  static auto* live = new std::unordered_set<const GdiObject*>();
-  return *live;
-}
+LiveSet<GdiObject>& Live() { return LiveHandles<GdiObject>(); }
 
 template <class T>
 T* AsKind(HGDIOBJ h, ObjectKind kind) {
@@ -103,15 +97,12 @@ const Stock& Stocks() {
 
 GdiObject* AdoptObject(std::unique_ptr<GdiObject> obj) {
   if (!obj) return nullptr;
-  std::lock_guard<std::mutex> lock(LiveMutex());
-  Live().insert(obj.get());
+  Live().Add(obj.get());
   return obj.release();
 }
 
 bool IsLiveObject(const GdiObject* h) {
-  if (h == nullptr) return false;
-  std::lock_guard<std::mutex> lock(LiveMutex());
-  return Live().count(h) != 0;
+  return h != nullptr && Live().Contains(h);
 }
 
 HPEN AsPen(HGDIOBJ h) { return AsKind<Pen>(h, ObjectKind::kPen); }
@@ -130,12 +121,13 @@ HGDIOBJ GetStockObject(int index) {
 BOOL DeleteObject(HGDIOBJ h) {
   std::unique_ptr<GdiObject> doomed;
   {
-    std::lock_guard<std::mutex> lock(LiveMutex());
-    auto it = Live().find(h);
-    if (it == Live().end()) return 0;
+    std::lock_guard<std::mutex> lock(Live().mutex());
+    auto& live = Live().locked_set();
+    auto it = live.find(h);
+    if (it == live.end()) return 0;
     if (h->stock) return 1;
     if (h->selected > 0) return 0;
-    Live().erase(it);
+    live.erase(it);
     doomed.reset(h);
   }
   return 1;
@@ -310,6 +302,12 @@ int OffsetRgn(HRGN rgn, int dx, int dy) {
   if (r == nullptr) return ERROR;
   r->data.Offset(dx, dy);
   return r->data.Kind();
+}
+
+HRGN CreateRgnFromData(RegionData data) {
+  auto r = std::make_unique<Region>();
+  r->data = std::move(data);
+  return Adopt(std::move(r));
 }
 
 BOOL EqualRgn(HRGN a, HRGN b) {

@@ -140,6 +140,8 @@ BOOL PtInRegion(HRGN rgn, int x, int y);
 int GetRgnBox(HRGN rgn, RECT* out);
 int OffsetRgn(HRGN rgn, int dx, int dy);
 BOOL EqualRgn(HRGN a, HRGN b);
+// A region object holding what a RegionBuilder made.
+HRGN CreateRgnFromData(RegionData data);
 
 // System colours (the classic scheme) and their shared brushes.
 COLORREF GetSysColor(int index);

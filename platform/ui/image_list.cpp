@@ -1,25 +1,12 @@
 #include "platform/ui/image_list.h"
 
-#include <mutex>
-#include <unordered_set>
-
+#include "platform/ui/live_set.h"
 #include "platform/ui/raster.h"
 
 namespace zel::ui {
 namespace {
 
-std::mutex& ListMutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const ImageList*>& Lists() {
-  static auto* lists = new std::unordered_set<const ImageList*>();
-  return *lists;
-}
-HIMAGELIST Live(HIMAGELIST l) {
-  std::lock_guard<std::mutex> lock(ListMutex());
-  return Lists().count(l) ? l : nullptr;
-}
+HIMAGELIST Live(HIMAGELIST l) { return l != nullptr && LiveHandles<ImageList>().Contains(l) ? l : nullptr; }
 
 }  // namespace
 
@@ -29,16 +16,12 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
   l->cx = cx;
   l->cy = cy;
   l->flags = flags;
-  std::lock_guard<std::mutex> lock(ListMutex());
-  Lists().insert(l);
+  LiveHandles<ImageList>().Add(l);
   return l;
 }
 
 BOOL ImageList_Destroy(HIMAGELIST list) {
-  {
-    std::lock_guard<std::mutex> lock(ListMutex());
-    if (Lists().erase(list) == 0) return 0;
-  }
+  if (!LiveHandles<ImageList>().Remove(list)) return 0;
   delete list;
   return 1;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/png_io.h"
 #include "platform/ui/raster.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/tests/canvas.h"
 #include "platform/ui/tests/dib_builder.h"
 
 #ifndef ZEL_UI_GOLDEN_DIR
@@ -28,31 +29,7 @@ namespace {
 using test::Bytes;
 using test::DibSpec;
 
-// A memory DC over a new 32-bit bitmap, filled with one colour.
-struct Canvas {
-  HDC dc;
-  HBITMAP bm;
-  HGDIOBJ old;
-  Canvas(int w, int h, std::uint32_t fill, bool mono = false) {
-    dc = CreateCompatibleDC(GetScreenDC());
-    bm = CreateBitmap(w, h, 1, mono ? 1 : 32, nullptr);
-    old = SelectObject(dc, bm);
-    bm->surface.Fill(fill);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-  Surface& s() { return bm->surface; }
-  void Set(std::initializer_list<std::uint32_t> px) {
-    int i = 0;
-    for (std::uint32_t p : px) {
-      s().Set(i % s().width(), i / s().width(), p);
-      ++i;
-    }
-  }
-};
+using test::Canvas;
 
 struct Result {
   Surface picture;

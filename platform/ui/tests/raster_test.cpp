@@ -4,26 +4,13 @@
 
 #include "platform/ui/raster.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/tests/canvas.h"
 
 namespace zel::ui {
 namespace {
 
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bm = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int w, int h, bool mono = false) {
-    dc = CreateCompatibleDC(GetScreenDC());
-    bm = CreateBitmap(w, h, 1, mono ? 1 : 32, nullptr);
-    old = SelectObject(dc, bm);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
-  }
-  Surface& s() { return bm->surface; }
-};
+using test::Canvas;
+
 
 TEST(Rop3, TruthTableGivesEveryMinterm) {
   // Bits: pattern 0xF0, source 0xCC, destination 0xAA hold every
@@ -57,7 +44,7 @@ TEST(Rop3, CodesTheCallersUse) {
 }
 
 TEST(Blit, ColourToMonochromeTakesSourceBackgroundAsWhite) {
-  Canvas colour(3, 1), mono(3, 1, true);
+  Canvas colour(3, 1), mono(3, 1, 0, true);
   colour.s().Set(0, 0, PixelFromColor(RGB(255, 0, 255)));
   colour.s().Set(1, 0, PixelFromColor(RGB(10, 20, 30)));
   colour.s().Set(2, 0, PixelFromColor(RGB(255, 255, 255)));
@@ -69,7 +56,7 @@ TEST(Blit, ColourToMonochromeTakesSourceBackgroundAsWhite) {
 }
 
 TEST(Blit, MonochromeToColourTakesTextAndBackgroundColours) {
-  Canvas mono(2, 1, true), colour(2, 1);
+  Canvas mono(2, 1, 0, true), colour(2, 1);
   mono.s().Set(0, 0, 0);
   mono.s().Set(1, 0, kWhitePixel);
   SetTextColor(colour.dc, RGB(1, 2, 3));
@@ -210,6 +197,35 @@ TEST(Objects, DeviceCapsAndPalettes) {
   SelectObject(dc, GetStockObject(BLACK_BRUSH));  // keeps the bitmap
   DeleteDC(dc);
   EXPECT_TRUE(DeleteObject(bm));
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+namespace zel::ui {
+namespace {
+
+TEST(Objects, CompatibleBitmapFollowsTheDcsSurface) {
+  HDC mem = CreateCompatibleDC(GetScreenDC());
+  // A fresh memory DC holds its 1 x 1 monochrome bitmap.
+  HBITMAP mono = CreateCompatibleBitmap(mem, 4, 4);
+  HBITMAP colour = CreateCompatibleBitmap(GetScreenDC(), 4, 4);
+  BITMAP info;
+  ASSERT_TRUE(GetObjectW(mono, sizeof info, &info));
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  ASSERT_TRUE(GetObjectW(colour, sizeof info, &info));
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  SelectObject(mem, colour);
+  HBITMAP colour2 = CreateCompatibleBitmap(mem, 2, 2);
+  ASSERT_TRUE(GetObjectW(colour2, sizeof info, &info));
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  HBITMAP empty = CreateCompatibleBitmap(GetScreenDC(), 0, 5);
+  ASSERT_TRUE(GetObjectW(empty, sizeof info, &info));
+  EXPECT_EQ(info.bmWidth, 1);
+  EXPECT_EQ(info.bmBitsPixel, 1);
+  SelectObject(mem, mono);
+  DeleteDC(mem);
+  for (HBITMAP b : {mono, colour, colour2, empty}) EXPECT_TRUE(DeleteObject(b));
 }
 
 }  // namespace

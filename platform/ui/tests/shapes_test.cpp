@@ -5,33 +5,15 @@
 
 #include "platform/ui/raster.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/tests/canvas.h"
 
 namespace zel::ui {
 namespace {
 
-// The surface as rows of '#' (black) and '.' (white).
-std::string Picture(const Surface& s) {
-  std::string out;
-  for (int y = 0; y < s.height(); ++y) {
-    for (int x = 0; x < s.width(); ++x) out += s.At(x, y) == 0 ? '#' : (s.At(x, y) == kWhitePixel ? '.' : '?');
-    out += '\n';
-  }
-  return out;
-}
+using test::Picture;
 
-struct White {
-  HDC dc;
-  HBITMAP bm;
-  White(int w, int h) {
-    dc = CreateCompatibleDC(GetScreenDC());
-    bm = CreateBitmap(w, h, 1, 32, nullptr);
-    SelectObject(dc, bm);
-    bm->surface.Fill(kWhitePixel);
-  }
-  ~White() {
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
+struct White : test::Canvas {
+  White(int w, int h) : Canvas(w, h, kWhitePixel) {}
 };
 
 TEST(Shapes, LineLeavesOutItsEndPointAndDotsAlternate) {

@@ -6,19 +6,13 @@
 
 #include "platform/ui/font_face.h"
 #include "platform/ui/shapes.h"
+#include "platform/ui/tests/canvas.h"
 #include "platform/ui/text_draw.h"
 
 namespace zel::ui {
 namespace {
 
-std::string Picture(const Surface& s) {
-  std::string out;
-  for (int y = 0; y < s.height(); ++y) {
-    for (int x = 0; x < s.width(); ++x) out += s.At(x, y) == 0 ? '#' : (s.At(x, y) == kWhitePixel ? '.' : 'o');
-    out += '\n';
-  }
-  return out;
-}
+using test::Picture;
 
 LOGFONTW Log(int height, int weight = FW_NORMAL, const char16_t* face = u"MS Shell Dlg") {
   LOGFONTW lf;
