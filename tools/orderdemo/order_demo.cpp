@@ -376,9 +376,9 @@ int Checkup(int printer, std::chrono::seconds limit) {
 // The report on a recorded job stream: the dot planes decoded, one PNG
 // preview a page, and each preview compared with the photo ordered. The
 // comparison blurs with a Gaussian of two halftone cells, a cell being the
-// dots of one rendered pixel (paper_width pixels across the page). Fails
-// when the stream is damaged, a page is missing or a correlation is below
-// the limit.
+// dots of one rendered pixel (paper_width pixels across the page). Answers
+// 1 when the stream is damaged or a page is missing, 2 when every page is
+// there but a correlation is below the limit.
 constexpr double kMinimumCorrelation = 0.95;
 
 int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& folder, int paper_width,
@@ -443,7 +443,7 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
     if (!(r >= kMinimumCorrelation)) {
       std::fprintf(stderr, "order_demo: page %zu: the preview correlates %.4f with its photo, below %.2f\n", n + 1, r,
                    kMinimumCorrelation);
-      rc = 1;
+      rc = 2;
     }
   }
   return rc;
