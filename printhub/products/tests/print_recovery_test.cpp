@@ -43,6 +43,7 @@
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/child.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -301,9 +302,14 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
   }
 }
 
-TEST_F(PrintRecovery, ACancelDuringPrintingEndsTheProductAtThePrinter) {
-  Print(u"STOPPED", 4);
+TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
+  // Every page reaches the printer long before the first one is out, and
+  // the print stop before the next one is.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  Print(u"STOPPED", 6, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the job did not reach the printer";
   ASSERT_TRUE(WaitSheets(1));
+  const std::size_t at_cancel = Sheets().size();
   char16_t wire[kPSProductIdChars] = {};
   zel::U16Copy(wire, kPSProductIdChars, u"STOPPED");
   char16_t none[kPSCancelTextChars] = {};
@@ -312,13 +318,14 @@ TEST_F(PrintRecovery, ACancelDuringPrintingEndsTheProductAtThePrinter) {
   // The requester is told once the printer has carried it out.
   ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
   EXPECT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).front().address, kSender);
-  // Pages already sent may still come out, none twice.
+  // At most the page under way came out after the cancel, none twice.
   const auto sheets = Sheets();
-  EXPECT_LE(sheets.size(), 4u);
+  EXPECT_LE(sheets.size(), at_cancel + 1);
   std::set<std::string> images;
   for (const Sheet& s : sheets) images.insert(s.image);
   EXPECT_EQ(images.size(), sheets.size());
-  // The printer takes the next product.
+  // The product ended cancelled at the printer, which takes the next one.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   Print(u"NEXT", 1);
   ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
   EXPECT_EQ(Sheets().size(), sheets.size() + 1);
