@@ -302,6 +302,12 @@ int CEventHandler::CollectEvents(CPrinterUnitCtrl* unit, const SZELMCStatusInfo*
       if (warning) unit->NotifyWarningToClient(requester);
       const bool paper_end = HasID(added, ZELEvent_PaperEndUpper) || HasID(added, ZELEvent_PaperEndLower);
       if (!paper_end && added.front().nEventID != ZELEvent_AIDError) unit->NotifyEventToClient(requester, false);
+      // An event that stops the printer stops the page being rendered, so
+      // that the print job handles it.
+      const bool stops = std::any_of(added.begin(), added.end(), [](const PSEventRecord& r) {
+        return (r.nFlags & ZELEventType_KeepOn) == 0 || r.nEventID == 2106 || r.nEventID == 2107;
+      });
+      if (stops && unit->IsRenderingFlag()) unit->AbortImageProcessing();
       if (status && status->status == kStateError) {
         for (const PSEventRecord& r : added)
           if (r.nEventID == 2106 || r.nEventID == 2107) Reply(unit, r.nEventID, requester, false);

@@ -302,6 +302,25 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
   }
 }
 
+TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoesToTheClient) {
+  // More pages than the rendering keeps ahead of the printer: the paper end
+  // comes while the last ones are still to be rendered.
+  const std::size_t pages = 8;
+  Print(u"AHEAD", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0 || !Sheets().empty(); }, 120s));
+  ASSERT_TRUE(WaitSheets(1));
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"AHEAD"); }, 240s));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, pages);
+  EXPECT_EQ(CountOf(2111), 1u);
+}
+
 TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
   // Every page reaches the printer long before the first one is out, and
   // the print stop before the next one is.
