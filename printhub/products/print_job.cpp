@@ -334,11 +334,14 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         if (IsPrePrintEventCode(nErrCode)) {
           const int saved = product->GetStatus();
           product->SetStatus(CProduct::kWaitingReply);
+          ReplySeen seen;
+          NoteReply(unit, &seen);
           if (!NotifyPrePrintEvent(unit, product, nErrCode)) {
             ZEL_TRACE_MSG(kLoop, "Invalid sequence : ProductID=%s, nErrCode=%d ", U8(product_id).c_str(), nErrCode);
           } else {
+            // A reply that comes before the wait begins is not lost.
             for (bool done = false; !done;) {
-              WaitingReplyAndAutoRecovery(unit, requester, nErrCode);
+              if (!AwaitReply(unit, requester, nErrCode, &seen)) continue;
               CheckEventReply(unit, product, &done);
             }
             for (int s = Inner(unit); s != 0 && s != 1 && s != 0xE0 && s != 0xE1; s = Inner(unit)) {

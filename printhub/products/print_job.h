@@ -75,6 +75,11 @@ class CPrintJob {
   void SetBandLibrary(const std::u16string& path) { m_strBandLibrary = path; }
 
  private:
+  // A reply to a printer event and the unit's count of replies with it.
+  struct ReplySeen {
+    PSReplyRecord record{};
+    std::uint64_t count = 0;
+  };
   struct Snapshot {
     std::u16string product_id;
     bool sorter_request = false;
@@ -82,6 +87,14 @@ class CPrintJob {
     std::int32_t paper_output = 0;
   };
   int MainLoop(CPrinterUnitCtrl* unit);
+  // The reply last taken, noted before an event is raised.
+  void NoteReply(CPrinterUnitCtrl* unit, ReplySeen* seen);
+  // Waits for a reply after *seen (one that came before the wait began is
+  // not waited for): true with *seen updated; false after a wake-up or an
+  // automatic recovery without a new reply.
+  bool AwaitReply(CPrinterUnitCtrl* unit, std::uint32_t requester, int code, ReplySeen* seen);
+  // The waiting of WaitingReplyAndAutoRecovery, the wake flag as it is.
+  int WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code);
   int PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product);
   // Ends the open printer job ("Send JE").
   void EndOpenJob(CPrinterUnitCtrl* unit);

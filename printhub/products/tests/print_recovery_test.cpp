@@ -27,6 +27,7 @@
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/atomic_file.h"
+#include "platform/named_objects.h"
 #include "platform/text.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/job_waiter.h"
@@ -136,16 +137,20 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   bool Gone(const std::u16string& id) { return CProductOwner::get().FindProduct(id) == nullptr; }
 
   // Every event ID an operator PC was told of, in order.
+  static std::vector<std::int32_t> EventsOf(const linkhost_standin::SentRequest& sent) {
+    std::vector<std::int32_t> ids;
+    ZELComEventRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    PSEventRecord events[kPSMaxEvents];
+    std::memcpy(events, rec.byEvents, sizeof events);
+    for (const PSEventRecord& e : events)
+      if (e.nEventID != 0) ids.push_back(e.nEventID);
+    return ids;
+  }
   static std::vector<std::int32_t> Notified() {
     std::vector<std::int32_t> ids;
-    for (const auto& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED)) {
-      ZELComEventRecord rec{};
-      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
-      PSEventRecord events[kPSMaxEvents];
-      std::memcpy(events, rec.byEvents, sizeof events);
-      for (const PSEventRecord& e : events)
-        if (e.nEventID != 0) ids.push_back(e.nEventID);
-    }
+    for (const auto& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED))
+      for (std::int32_t id : EventsOf(sent)) ids.push_back(id);
     return ids;
   }
   static std::size_t CountOf(std::int32_t id) {
@@ -179,6 +184,17 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_TRUE(WaitSheets(sheets_before + 1)) << "no sheet came out";
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  }
+  // Returns once n whole status readings have run after the call.
+  void WaitPollRounds(int n) {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+    ASSERT_NE(unit, nullptr);
+    zel::NamedEvent* synch = unit->GetSynchEvent();
+    ASSERT_NE(synch, nullptr);
+    for (int round = 0; round <= n; ++round) {
+      synch->Reset();
+      ASSERT_EQ(synch->Wait(30000), zel::WaitResult::Signaled) << "no status reading";
+    }
   }
   // Waits until n sheets came out.
   bool WaitSheets(std::size_t n) {
@@ -286,8 +302,10 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     // The rolls differ: the paper end is the client's.
     ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
     ASSERT_EQ(Reply(2111, 39), 0);
-    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+    // The roll stays empty for a few readings of the printer after the reply.
     ASSERT_TRUE(WaitFor([&] { return CountOf(2129) + CountOf(2130) > follow_before; }));
+    WaitPollRounds(3);
+    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
     const std::int32_t follow_up = CountOf(2130) > 0 ? 2130 : 2129;
     ASSERT_EQ(Reply(follow_up, c.button), 0);
     ASSERT_TRUE(WaitFor([&] { return Gone(id); }, 120s));
@@ -299,7 +317,29 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     EXPECT_EQ(sheets.back().bin, c.bin);
     EXPECT_NE(sheets.front().job, sheets.back().job);
     EXPECT_EQ(CountOf(1011), 0u);
+    EXPECT_EQ(CountOf(2111), ends_before + 1) << "the paper end reached the client twice";
   }
+}
+
+TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {
+  // The paper heater never gets ready: the pre-print check raises 2401,
+  // which no automatic recovery answers.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.heater_cold = true; }));
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // The operator PC answers within the notice, before the print job waits.
+  Recorder::SetOnDelivered([unit](const linkhost_standin::SentRequest& sent) {
+    if (sent.command != ZELCOM_CMD_NOTIFY_EVENT_OCCURRED) return;
+    const auto ids = EventsOf(sent);
+    if (std::find(ids.begin(), ids.end(), 2401) == ids.end()) return;
+    PSRequester who{sent.address};
+    PSReplyRecord reply{2401, 1, 0};
+    unit->ReplyEvent(&who, &reply, false);
+  });
+  Print(u"HEATER", 1, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"HEATER"); }, 120s)) << testing::PrintToString(Notified());
+  EXPECT_EQ(CountOf(2401), 1u);
+  EXPECT_EQ(Sheets().size(), 1u);
 }
 
 TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoesToTheClient) {
