@@ -328,7 +328,8 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         ZEL_TRACE_MSG(kLoop, "Waiting no error...");
         continue;
       }
-      if (need_pre_print && held > 0 && !product->IsCancelReserve()) {
+      const bool resume_images = IsWaitingLongPrintResumeImages(product, held);
+      if (need_pre_print && held > 0 && !product->IsCancelReserve() && !resume_images) {
         if (monitor) monitor->PollPrinterStatus(7);
         int nErrCode = PrePrintCheck(unit, product);
         if (IsPrePrintEventCode(nErrCode)) {
@@ -369,12 +370,19 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       // A product removed meanwhile (its cancel carried out elsewhere) is
       // given up as a cancelled one.
       if (product->GetStatus() == CProduct::kCancelRequested || product->IsCancelReserve() ||
-          !unit->CheckClientReachable(requester) || CProductOwner::get().FindProduct(product_id) != product) {
+          !unit->CheckClientReachable(requester) ||
+          (resume_images && product->GetStatus() == CProduct::kCancelling) ||
+          CProductOwner::get().FindProduct(product_id) != product) {
         cancel_waiting = true;
         break;
       }
       const bool ready = held >= m_nBufferingImageCount || (last_page != 0 && held == last_page) ||
                          (held > 0 && (product->IsLongPrint() || product->IsJoin()));
+      if (ready && resume_images) {
+        m_Waiter.Wait(1s);
+        ZEL_TRACE_MSG(kLoop, "Waiting LongPrint PauseProduct images...");
+        continue;
+      }
       if (ready && !need_pre_print) {
         const bool threshold_set = product->GetImageWaitMark() != 0;
         const bool threshold_reached = threshold_set && held >= product->GetImageWaitPage();

@@ -63,6 +63,9 @@ class CPrintJob {
   // cancelled; false only on a failure.
   virtual bool SetResumeLongPrint(CProduct* product, const std::u16string& product_id,
                                   std::u16string* resume_product_id);
+  // A resumed long print whose images up to its paused page are not all
+  // held again yet.
+  virtual bool IsWaitingLongPrintResumeImages(CProduct* product, int held);
   virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit);
   virtual int WaitingResetError(CPrinterUnitCtrl* unit);
   virtual int WaitingIdlePrinter(CPrinterUnitCtrl* unit);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/file_utility.h"
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
 #include "emulator/emulator_control.h"
@@ -33,12 +34,14 @@
 #include "printhub/products/job_waiter.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
+#include "printhub/unit/printer_settings_file.h"
 #include "printhub/tests/helper/band_output_choice.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -405,6 +408,74 @@ TEST_F(PrintRecovery, ALongPrintGoesPageByPageWithItsMessage) {
   ExpectEveryPageOnce(sheets, 2);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_NE(sheets[0].job, sheets[1].job) << "each page in a printer job of its own";
+}
+
+TEST_F(PrintRecovery, AHiddenLongPrintMessageIsNotRaised) {
+  // The operator's setting hides the message; the unit reads its settings again.
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  PSPrinterBlock printer{};
+  ASSERT_EQ(unit->GetPrinterInfo(&printer), 0);
+  {
+    const std::u16string path = CPrintServerConfig::get().GetPrinterSettingsFilePath(printer.nPrinterID);
+    CZELFileUtility file(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteInt(u"PrinterSettings", u"HideLongPrintMessage", 1), 0);
+  }
+  ASSERT_EQ(unit->GetPrinterSettingsFile()->Initialize(&printer), 0);
+  ASSERT_TRUE(unit->GetPrinterSettingsFile()->IsHideLongPrintMessage());
+  // 6480 rows at 360 dpi: 457.2 mm, longer than the message's limit.
+  Print(u"QUIET", 2, 6480, 6480);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"QUIET"); }, 240s)) << testing::PrintToString(Notified());
+  ExpectEveryPageOnce(Sheets(), 2);
+  EXPECT_EQ(CountOf(2190), 0u);
+}
+
+TEST_F(PrintRecovery, ACancelDuringALongPrintEndsItAtThePrinter) {
+  Print(u"LONGSTOP", 2, 6480, 6480);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the first page did not reach the printer";
+  const std::size_t at_cancel = Sheets().size();
+  char16_t wire[kPSProductIdChars] = {};
+  zel::U16Copy(wire, kPSProductIdChars, u"LONGSTOP");
+  char16_t none[kPSCancelTextChars] = {};
+  ASSERT_EQ(ZEL_PS_CancelProductPrint(kPrinter, &requester_, static_cast<PSCancelKind>(0), wire, none), 0);
+  // A page that came out meanwhile still has its message answered.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (CountOf(2190) > 0) Reply(2190, 1);
+        return Gone(u"LONGSTOP");
+      },
+      240s));
+  ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
+  EXPECT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).front().address, kSender);
+  // The second page never came out.
+  const auto sheets = Sheets();
+  EXPECT_LE(sheets.size(), at_cancel + 1);
+  EXPECT_LE(sheets.size(), 1u);
+  // The printer takes the next product.
+  Print(u"AFTER", 1, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"AFTER"); }, 120s));
+  EXPECT_EQ(Sheets().size(), sheets.size() + 1);
+}
+
+TEST_F(PrintRecovery, ALongPrintStoppedByAPaperEndResumesAtItsPausedPage) {
+  Print(u"LONGEND", 2, 6480, 6480);
+  // The paper ends while the first page waits at the printer.
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the first page did not reach the printer";
+  ASSERT_TRUE(Sheets().empty()) << "printed before the paper end";
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  // Printed again from the paused page, each page with its message.
+  for (std::size_t page = 1; page <= 2; ++page) {
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2190) == page; }, 240s)) << page;
+    ASSERT_EQ(Reply(2190, 1), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"LONGEND"); }, 120s));
+  ExpectEveryPageOnce(Sheets(), 2);
+  EXPECT_EQ(CountOf(2111), 1u);
 }
 
 }  // namespace
