@@ -49,6 +49,8 @@ int PrinterModel::InnerStatus() const {
   if (s.busy_until > now_) return s.busy_status;
   if (s.mode != 0) return s.mode;
   if (s.pending_pages > 0) return kStatusPrinting;
+  // Stopped: the job waits for the host's cancel.
+  if (s.stopped) return kStatusCancelling;
   // A job still open whose pages have all come out.
   return Printing() ? kStatusJobOpen : kStatusIdle;
 }
@@ -192,6 +194,7 @@ void PrinterModel::DropPending() {
 void PrinterModel::Reset() {
   PrinterState& s = *state_;
   DropPending();
+  s.stopped = false;
   s.paused_since = 0;
   s.busy_until = 0;
   s.busy_status = 0;
@@ -203,7 +206,8 @@ void PrinterModel::Reset() {
 
 void PrinterModel::CancelJob() {
   PrinterState& s = *state_;
-  bool printing = Printing();
+  bool printing = Printing() || s.stopped;
+  s.stopped = false;
   DropPending();
   s.paused_since = 0;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
@@ -213,9 +217,11 @@ void PrinterModel::CancelJob() {
 
 void PrinterModel::StopPrinting() {
   PrinterState& s = *state_;
+  const bool printing = Printing();
   if (s.pending_pages > 1) s.pending_pages = 1;  // the page under way comes out
   if (s.queued_pages.size() > s.pending_pages) s.queued_pages.resize(s.pending_pages);
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
+  if (printing) s.stopped = true;
   dirty_ = true;
 }
 
@@ -256,7 +262,7 @@ void PrinterModel::JobPrinting(std::uint32_t record) {
 bool PrinterModel::PageReceived(std::uint32_t record, const PageInfo* page) {
   PrinterState& s = *state_;
   ReceivingJob* r = Receiving(record);
-  if (r && r->cancelled) return false;
+  if ((r && r->cancelled) || s.stopped) return false;
   JobPrinting(record);
   if (s.pending_pages == 0) {
     s.next_page_at = now_ + static_cast<std::int64_t>(control_.page_ms) * kNsPerMs;

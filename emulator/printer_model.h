@@ -58,6 +58,7 @@ class PrinterModel {
   bool Shutdown();
   void Reset();
   void CancelJob();
+  // After the page under way the printer shows 10 until CancelJob.
   void StopPrinting();
   // The host's reset of a printer error: a job whose printing an error
   // holds is given up, its pages not yet printed are dropped.

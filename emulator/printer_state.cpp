@@ -116,6 +116,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Engine", "PendingPages", std::to_string(s.pending_pages));
   ini.Set("Engine", "NextPageAt", std::to_string(s.next_page_at));
   ini.Set("Engine", "PausedSince", std::to_string(s.paused_since));
+  ini.Set("Engine", "Stopped", s.stopped ? "1" : "0");
   ini.Set("Engine", "JobPages", std::to_string(s.job_pages));
   ini.Set("Engine", "TotalPages", std::to_string(s.total_pages));
   std::string receiving;
@@ -200,6 +201,9 @@ void ParseState(std::string_view text, PrinterState* s) {
   GetNum(ini, "Engine", "PendingPages", &s->pending_pages);
   GetNum(ini, "Engine", "NextPageAt", &s->next_page_at);
   GetNum(ini, "Engine", "PausedSince", &s->paused_since);
+  int stopped = 0;
+  GetNum(ini, "Engine", "Stopped", &stopped);
+  s->stopped = stopped != 0;
   GetNum(ini, "Engine", "JobPages", &s->job_pages);
   GetNum(ini, "Engine", "TotalPages", &s->total_pages);
   if (auto v = ini.Get("Engine", "Receiving")) {

@@ -73,6 +73,7 @@ struct PrinterState {
   std::vector<PrintedPage> queued_pages;  // those pages, oldest first, when the job stream named them
   std::int64_t next_page_at = 0;
   std::int64_t paused_since = 0;    // printing held by a fault since then
+  bool stopped = false;             // a print stop holds the job until it is cancelled
   std::uint32_t job_pages = 0;      // pages printed of the present job
   std::uint32_t total_pages = 0;
   std::vector<ReceivingJob> receiving;

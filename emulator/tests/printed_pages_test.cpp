@@ -27,6 +27,7 @@ class PrintedPages : public PrinterFixture {
     return n;
   }
   bool WaitIdle() { return WaitStatus(0); }
+  bool WaitCancelling() { return WaitStatus(10); }
 };
 
 TEST_F(PrintedPages, EveryPrintedPageIsRecordedWithItsJobTextAndDigest) {
@@ -61,7 +62,13 @@ TEST_F(PrintedPages, PagesDroppedByTheHostAreLeftOut) {
   } cases[] = {
       {"job cancel", [](PrintedPages& t) { t.Command(0x20002); }, 1},
       {"reset", [](PrintedPages& t) { t.Command(0x20001); }, 1},
-      {"print stop ends after the page under way", [](PrintedPages& t) { t.Command(0x20007); }, 2},
+      {"print stop ends after the page under way and waits for the job cancel",
+       [](PrintedPages& t) {
+         t.Command(0x20007);
+         ASSERT_TRUE(t.WaitCancelling());
+         t.Command(0x20002);
+       },
+       2},
       {"error reset of a paper end",
        [](PrintedPages& t) {
          ASSERT_TRUE(t.Printer().SetPaperEnd(qm_emu::PaperEnd::kUpper));

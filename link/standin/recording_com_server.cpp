@@ -30,6 +30,7 @@ struct Shared {
   std::vector<std::uint32_t> terminals;
   std::map<std::uint32_t, Peer> peers;
   std::vector<SentRequest> sent;
+  std::function<void(const SentRequest&)> on_delivered;
   int initialize_result = 0;
   int initialize_calls = 0;
   int live = 0;
@@ -53,7 +54,10 @@ int Exchange(SentRequest entry) {
     if (s.generation != generation) return ZELERROR_COM_NOT_REACHABLE;
   }
   entry.result = peer.result;
-  s.sent.push_back(std::move(entry));
+  s.sent.push_back(entry);
+  const auto hook = s.on_delivered;
+  lk.unlock();
+  if (hook && peer.result == zel::ZELERROR_NO_ERROR) hook(entry);
   return peer.result;
 }
 
@@ -187,10 +191,16 @@ void Recorder::SetInitializeResult(int result) {
   State().initialize_result = result;
 }
 
+void Recorder::SetOnDelivered(std::function<void(const SentRequest&)> hook) {
+  std::lock_guard lk(State().lock);
+  State().on_delivered = std::move(hook);
+}
+
 void Recorder::Reset() {
   std::lock_guard lk(State().lock);
   Shared& s = State();
   ++s.generation;
+  s.on_delivered = nullptr;
   s.terminals.clear();
   s.peers.clear();
   s.sent.clear();

@@ -6,6 +6,7 @@
 // record. All objects of the process share one record.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class Recorder {
   static void SetPeerResult(std::uint32_t ip, int result);
   // Exchanges with this PC take this long before they end.
   static void SetPeerDelay(std::uint32_t ip, std::chrono::milliseconds delay);
+  // Called on the sending thread with each delivered exchange, once it is
+  // recorded (tests answer a notice at once with it); Reset removes it.
+  static void SetOnDelivered(std::function<void(const SentRequest&)> hook);
   // The result of the next ZELCom_SIInitialize calls.
   static void SetInitializeResult(int result);
   // Empties the record, the terminal table and the peer settings, and

@@ -28,6 +28,12 @@ bool Contains(std::initializer_list<std::int32_t> ids, std::int32_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+bool Contains(const std::vector<std::int32_t>& ids, std::int32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool IsPaperEnd(std::int32_t id) { return id == ZELEvent_PaperEndUpper || id == ZELEvent_PaperEndLower; }
+
 bool HasID(const CEventHandler::Records& records, std::int32_t id) {
   return std::any_of(records.begin(), records.end(), [&](const PSEventRecord& r) { return r.nEventID == id; });
 }
@@ -283,6 +289,16 @@ int CEventHandler::CollectEvents(CPrinterUnitCtrl* unit, const SZELMCStatusInfo*
   if (!present) return zel::ZELERROR_PARAMETER;
   Records found = BuildEvents(unit, status, ink, aux, cover);
   const Records held(present, present + CountEventRecords(present));
+  std::vector<std::int32_t> paper_ends;
+  for (const PSEventRecord& r : found)
+    if (IsPaperEnd(r.nEventID)) paper_ends.push_back(r.nEventID);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [&](const PSEventRecord& r) {
+                               return IsPaperEnd(r.nEventID) && !HasID(held, r.nEventID) &&
+                                      Contains(m_PaperEndsReported, r.nEventID);
+                             }),
+              found.end());
+  m_PaperEndsReported = std::move(paper_ends);
   // Held events that wait for an answer count as reported.
   auto reported = [&](std::int32_t id) { return HasID(found, id) || IsAwaitingReply(id); };
 
@@ -302,6 +318,12 @@ int CEventHandler::CollectEvents(CPrinterUnitCtrl* unit, const SZELMCStatusInfo*
       if (warning) unit->NotifyWarningToClient(requester);
       const bool paper_end = HasID(added, ZELEvent_PaperEndUpper) || HasID(added, ZELEvent_PaperEndLower);
       if (!paper_end && added.front().nEventID != ZELEvent_AIDError) unit->NotifyEventToClient(requester, false);
+      // An event that stops the printer stops the page being rendered, so
+      // that the print job handles it.
+      const bool stops = std::any_of(added.begin(), added.end(), [](const PSEventRecord& r) {
+        return (r.nFlags & ZELEventType_KeepOn) == 0 || r.nEventID == 2106 || r.nEventID == 2107;
+      });
+      if (stops && unit->IsRenderingFlag()) unit->AbortImageProcessing();
       if (status && status->status == kStateError) {
         for (const PSEventRecord& r : added)
           if (r.nEventID == 2106 || r.nEventID == 2107) Reply(unit, r.nEventID, requester, false);

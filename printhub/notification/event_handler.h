@@ -82,6 +82,9 @@ class CEventHandler {
  private:
   bool m_bCoverOpenResetCheck = true;
   std::int32_t m_nNotResetCount = 0;
+  // The paper ends the last reading reported: one answered while the
+  // printer still reports it is not raised again (once per fault).
+  std::vector<std::int32_t> m_PaperEndsReported;
 };
 
 class CPrnFilePrintingEventHandler : public CEventHandler {

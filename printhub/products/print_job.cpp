@@ -328,17 +328,21 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         ZEL_TRACE_MSG(kLoop, "Waiting no error...");
         continue;
       }
-      if (need_pre_print && held > 0 && !product->IsCancelReserve()) {
+      const bool resume_images = IsWaitingLongPrintResumeImages(product, held);
+      if (need_pre_print && held > 0 && !product->IsCancelReserve() && !resume_images) {
         if (monitor) monitor->PollPrinterStatus(7);
         int nErrCode = PrePrintCheck(unit, product);
         if (IsPrePrintEventCode(nErrCode)) {
           const int saved = product->GetStatus();
           product->SetStatus(CProduct::kWaitingReply);
+          ReplySeen seen;
+          NoteReply(unit, &seen);
           if (!NotifyPrePrintEvent(unit, product, nErrCode)) {
             ZEL_TRACE_MSG(kLoop, "Invalid sequence : ProductID=%s, nErrCode=%d ", U8(product_id).c_str(), nErrCode);
           } else {
+            // A reply that comes before the wait begins is not lost.
             for (bool done = false; !done;) {
-              WaitingReplyAndAutoRecovery(unit, requester, nErrCode);
+              if (!AwaitReply(unit, requester, nErrCode, &seen)) continue;
               CheckEventReply(unit, product, &done);
             }
             for (int s = Inner(unit); s != 0 && s != 1 && s != 0xE0 && s != 0xE1; s = Inner(unit)) {
@@ -366,12 +370,19 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       // A product removed meanwhile (its cancel carried out elsewhere) is
       // given up as a cancelled one.
       if (product->GetStatus() == CProduct::kCancelRequested || product->IsCancelReserve() ||
-          !unit->CheckClientReachable(requester) || CProductOwner::get().FindProduct(product_id) != product) {
+          !unit->CheckClientReachable(requester) ||
+          (resume_images && product->GetStatus() == CProduct::kCancelling) ||
+          CProductOwner::get().FindProduct(product_id) != product) {
         cancel_waiting = true;
         break;
       }
       const bool ready = held >= m_nBufferingImageCount || (last_page != 0 && held == last_page) ||
                          (held > 0 && (product->IsLongPrint() || product->IsJoin()));
+      if (ready && resume_images) {
+        m_Waiter.Wait(1s);
+        ZEL_TRACE_MSG(kLoop, "Waiting LongPrint PauseProduct images...");
+        continue;
+      }
       if (ready && !need_pre_print) {
         const bool threshold_set = product->GetImageWaitMark() != 0;
         const bool threshold_reached = threshold_set && held >= product->GetImageWaitPage();

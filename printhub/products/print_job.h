@@ -63,6 +63,9 @@ class CPrintJob {
   // cancelled; false only on a failure.
   virtual bool SetResumeLongPrint(CProduct* product, const std::u16string& product_id,
                                   std::u16string* resume_product_id);
+  // A resumed long print whose images up to its paused page are not all
+  // held again yet.
+  virtual bool IsWaitingLongPrintResumeImages(CProduct* product, int held);
   virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit);
   virtual int WaitingResetError(CPrinterUnitCtrl* unit);
   virtual int WaitingIdlePrinter(CPrinterUnitCtrl* unit);
@@ -75,6 +78,11 @@ class CPrintJob {
   void SetBandLibrary(const std::u16string& path) { m_strBandLibrary = path; }
 
  private:
+  // A reply to a printer event and the unit's count of replies with it.
+  struct ReplySeen {
+    PSReplyRecord record{};
+    std::uint64_t count = 0;
+  };
   struct Snapshot {
     std::u16string product_id;
     bool sorter_request = false;
@@ -82,6 +90,14 @@ class CPrintJob {
     std::int32_t paper_output = 0;
   };
   int MainLoop(CPrinterUnitCtrl* unit);
+  // The reply last taken, noted before an event is raised.
+  void NoteReply(CPrinterUnitCtrl* unit, ReplySeen* seen);
+  // Waits for a reply after *seen (one that came before the wait began is
+  // not waited for): true with *seen updated; false after a wake-up or an
+  // automatic recovery without a new reply.
+  bool AwaitReply(CPrinterUnitCtrl* unit, std::uint32_t requester, int code, ReplySeen* seen);
+  // The waiting of WaitingReplyAndAutoRecovery, the wake flag as it is.
+  int WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code);
   int PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* join_product);
   // Ends the open printer job ("Send JE").
   void EndOpenJob(CPrinterUnitCtrl* unit);

@@ -76,36 +76,6 @@ void ReplyForClient(CPrinterUnitCtrl* unit, std::uint32_t requester, std::int32_
   unit->ReplyEvent(&who, &reply, false);
 }
 
-bool IsHeld(CPrinterUnitCtrl* unit, std::int32_t event_id) {
-  std::int32_t count = 0;
-  PSEventRecord held[kPSMaxEvents] = {};
-  if (unit->GetEventInfo(&count, held) != ZELERROR_NO_ERROR) return false;
-  for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(kPSMaxEvents); ++i)
-    if (held[i].nEventID == event_id) return true;
-  return false;
-}
-
-bool IsHeld(CPrinterUnitCtrl* unit, std::int32_t event_id);
-
-// Waits for the client's next reply. A reply that came before the wait began
-// is not waited for again: true once the last reply differs from *seen, or
-// the awaited event (when not 0) is no longer held; *seen then holds the
-// last reply. False after a wake-up without a reply.
-bool AwaitReply(CPrintJob& job, CPrinterUnitCtrl* unit, std::uint32_t requester, int code, std::int32_t awaited,
-                PSReplyRecord* seen) {
-  auto replied = [&](PSReplyRecord* now) {
-    unit->GetLastReply(now);
-    return std::memcmp(now, seen, sizeof *now) != 0 || (awaited != 0 && !IsHeld(unit, awaited));
-  };
-  PSReplyRecord now{};
-  if (!replied(&now)) {
-    job.WaitingReplyAndAutoRecovery(unit, requester, code);
-    if (!replied(&now)) return false;
-  }
-  *seen = now;
-  return true;
-}
-
 std::int32_t ToTenthMm(std::int32_t pixels, std::int32_t resolution) {
   if (resolution == 0) resolution = 360;
   return static_cast<std::int32_t>(std::lround(pixels * 25.4 / (resolution * 0.1)));
@@ -448,8 +418,8 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
       }
     }
   }
-  PSReplyRecord seen{};
-  unit->GetLastReply(&seen);
+  ReplySeen seen;
+  NoteReply(unit, &seen);
   unit->NotifyEventToClient(r, false);
   if (auto_feed || !(p = find())) return;
   p->SetPaperEndAsked(true);
@@ -457,7 +427,7 @@ void CPrintJob::PaperEndHandling(CPrinterUnitCtrl* unit, const PSEventRecord& ev
   // Until the client chose the roll (reply 39, then 31 or 32 to the
   // follow-up event); a product removed meanwhile ends the wait.
   for (bool done = false; !done;) {
-    if (!AwaitReply(*this, unit, r, id, 0, &seen)) continue;
+    if (!AwaitReply(unit, r, id, &seen)) continue;
     if (!(p = find())) return;
     CheckEventReply(unit, p, &done);
   }
@@ -497,16 +467,14 @@ void CPrintJob::LongPrintMessage(CPrinterUnitCtrl* unit, const std::u16string& p
     if (!(bytes[6] & kOptionLongOnly) || length > kLongPrintMessageLength) {
       PSEventRecord message[2]{};
       MakeEventRecord(2190, &message[0]);
-      PSReplyRecord reply{};
-      unit->GetLastReply(&reply);
+      ReplySeen reply;
+      NoteReply(unit, &reply);
       unit->SetEventOccurred(message);
       unit->NotifyEventToClient(requester, false);
       for (;;) {
-        if (!AwaitReply(*this, unit, requester, kPrePrintLongPrint, 2190, &reply)) continue;
+        if (!AwaitReply(unit, requester, kPrePrintLongPrint, &reply)) continue;
         const int inner = unit->GetPrinterInnerStatus(true);
-        // A reply removes the event.
-        const bool answered = reply.nEventID == 2190 && !IsHeld(unit, 2190);
-        if (!answered) continue;  // a reply to another event
+        if (reply.record.nEventID != 2190) continue;  // a reply to another event
         if (inner != 2 && inner != 14 && inner != 0xE0 && inner != 0xE1) break;
         if (CProduct* again = CProductOwner::get().FindProduct(product_id)) {
           SetResumeLongPrint(again, product_id, resume_product_id);

@@ -303,8 +303,30 @@ int CPrintJob::CheckEventReply(CPrinterUnitCtrl* unit, CProduct* product, bool* 
 
 int CPrintJob::WaitingReplyAndAutoRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code) {
   ZEL_TRACE_IN("CPrintJob::WaitingReplyAndAutoRecovery");
-  int result = ZELERROR_NO_ERROR;
   m_bWakeFlag = false;
+  return WaitReplyOrRecovery(unit, requester, code);
+}
+
+void CPrintJob::NoteReply(CPrinterUnitCtrl* unit, ReplySeen* seen) { unit->GetLastReply(&seen->record, &seen->count); }
+
+bool CPrintJob::AwaitReply(CPrinterUnitCtrl* unit, std::uint32_t requester, int code, ReplySeen* seen) {
+  // Cleared before the reply is looked at: a reply from here on sets it
+  // and ends the wait below.
+  m_bWakeFlag = false;
+  ReplySeen now;
+  NoteReply(unit, &now);
+  if (now.count == seen->count) {
+    ZEL_TRACE_IN("CPrintJob::WaitingReplyAndAutoRecovery");
+    WaitReplyOrRecovery(unit, requester, code);
+    NoteReply(unit, &now);
+    if (now.count == seen->count) return false;
+  }
+  *seen = now;
+  return true;
+}
+
+int CPrintJob::WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t requester, int code) {
+  int result = ZELERROR_NO_ERROR;
   auto self_reply = [&]() {
     PSEventRecord event{};
     unit->GetEventOccurred(&event);

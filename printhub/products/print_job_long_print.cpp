@@ -78,6 +78,10 @@ int CPrintJob::PreLongPrintProcess(CPrinterUnitCtrl* unit, CProduct* product) {
   }
 }
 
+bool CPrintJob::IsWaitingLongPrintResumeImages(CProduct* product, int held) {
+  return product && product->IsLongPrint() && product->IsResume() && product->GetPausedPage() >= held;
+}
+
 bool CPrintJob::SetResumeLongPrint(CProduct* product, const std::u16string& product_id,
                                    std::u16string* resume_product_id) {
   try {

@@ -332,6 +332,14 @@ std::int32_t CPrinterUnitCtrl::GetLastReply(PSReplyRecord* out) {
   return ZELERROR_NO_ERROR;
 }
 
+std::int32_t CPrinterUnitCtrl::GetLastReply(PSReplyRecord* out, std::uint64_t* count) {
+  if (!out || !count) return zel::ZELERROR_PARAMETER;
+  std::lock_guard lk(m_StatusLock);
+  *out = m_stLastReply;
+  *count = m_nReplyCount;
+  return ZELERROR_NO_ERROR;
+}
+
 std::int32_t CPrinterUnitCtrl::GetSettingSection(PSPrinterOptionBlock* out) {
   if (!out) return zel::ZELERROR_PARAMETER;
   std::lock_guard lk(m_StatusLock);

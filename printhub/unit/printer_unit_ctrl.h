@@ -108,6 +108,9 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   bool IsNetworkErrorOccurred();
   // The last reply to a printer event.
   std::int32_t GetLastReply(PSReplyRecord* out);
+  // The same with the number of replies taken so far, read together: a
+  // waiter tells a new reply from an old one of the same content.
+  std::int32_t GetLastReply(PSReplyRecord* out, std::uint64_t* count);
   // -1 is not stored.
   void SetOrderIDSorterReqAtCancel(std::int32_t order_id);
   std::int32_t GetOrderIDSorterReqAtCancel();
@@ -313,6 +316,7 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   std::atomic<bool> m_bInitialized{false};
   PSPrinterStatus m_stStatusInfo{};
   PSReplyRecord m_stLastReply{};
+  std::uint64_t m_nReplyCount = 0;  // with m_stLastReply, under the status lock
   std::atomic<bool> m_bNetworkErrorOccurred{false};
   std::atomic<std::int32_t> m_nOrderIDSorterReqAtCancel{-1};
   // Made at construction, offered requests from Initialize on.

@@ -290,6 +290,7 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
     {
       std::lock_guard lk(m_StatusLock);
       m_stLastReply = *reply;
+      ++m_nReplyCount;
     }
     std::lock_guard queue(m_QueueLock);
     if (m_spPrintJob) m_spPrintJob->SetWakeFlag();

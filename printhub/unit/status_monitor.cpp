@@ -353,7 +353,9 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
     return;
   }
   PSPrintProgress progress{};
-  if (inner == kIdle && !product->IsResume() && status != CProduct::kCancelling && status != CProduct::kCancelled &&
+  // A resumed long print prints page by page again once it is printing.
+  const bool resume_waiting = product->IsResume() && !(product->IsLongPrint() && status == CProduct::kPrinting);
+  if (inner == kIdle && !resume_waiting && status != CProduct::kCancelling && status != CProduct::kCancelled &&
       product->IsLongPrint()) {
     product->GetPrintProgress(progress);
     if (firm_pages == 1 && progress.nPrintedPage > 0 && status != CProduct::kResumePending) {

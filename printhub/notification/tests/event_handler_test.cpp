@@ -210,6 +210,33 @@ TEST(EventHandler, PresentEventsGrowByNewOnesAndLoseClearedOnesButKeepThoseAwait
   EXPECT_EQ(Ids(present), (std::vector<std::int32_t>{2350}));
 }
 
+TEST(EventHandler, APaperEndAnsweredWhileThePrinterStillReportsItIsNotRaisedAgain) {
+  SZELMCInkInfo ink{};
+  SZELMCPaperInfo paper{};
+  CEventHandler handler;
+  handler.EnableCoverOpenResetCheck(false);
+  PSEventRecord present[kPSMaxEvents] = {};
+  const SZELMCStatusInfo ended = Status(14, {21});
+  ASSERT_EQ(handler.CollectEvents(nullptr, &ended, &ink, &paper, nullptr, present, 0), 0);
+  EXPECT_EQ(Ids(present), (std::vector<std::int32_t>{2111}));
+  // The reply takes it out of the unit's list; the roll is still empty.
+  present[0] = PSEventRecord{};
+  for (int reading = 0; reading < 3; ++reading) {
+    ASSERT_EQ(handler.CollectEvents(nullptr, &ended, &ink, &paper, nullptr, present, 0), 0);
+    EXPECT_TRUE(Ids(present).empty()) << reading;
+  }
+  // The other roll ends meanwhile: a fault of its own.
+  const SZELMCStatusInfo both = Status(14, {21, 22});
+  ASSERT_EQ(handler.CollectEvents(nullptr, &both, &ink, &paper, nullptr, present, 0), 0);
+  EXPECT_EQ(Ids(present), (std::vector<std::int32_t>{2112}));
+  // Paper loaded: the next paper end is a new fault.
+  present[0] = PSEventRecord{};
+  const SZELMCStatusInfo idle = Status(0);
+  ASSERT_EQ(handler.CollectEvents(nullptr, &idle, &ink, &paper, nullptr, present, 0), 0);
+  ASSERT_EQ(handler.CollectEvents(nullptr, &ended, &ink, &paper, nullptr, present, 0), 0);
+  EXPECT_EQ(Ids(present), (std::vector<std::int32_t>{2111}));
+}
+
 TEST(EventHandler, ThePresentListNeverGrowsBeyond32) {
   SZELMCInkInfo ink{};
   SZELMCPaperInfo paper{};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/file_utility.h"
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
 #include "emulator/emulator_control.h"
@@ -27,22 +28,26 @@
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/atomic_file.h"
+#include "platform/named_objects.h"
 #include "platform/text.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/job_waiter.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
+#include "printhub/unit/printer_settings_file.h"
 #include "printhub/tests/helper/band_output_choice.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/child.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -135,16 +140,20 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   bool Gone(const std::u16string& id) { return CProductOwner::get().FindProduct(id) == nullptr; }
 
   // Every event ID an operator PC was told of, in order.
+  static std::vector<std::int32_t> EventsOf(const linkhost_standin::SentRequest& sent) {
+    std::vector<std::int32_t> ids;
+    ZELComEventRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    PSEventRecord events[kPSMaxEvents];
+    std::memcpy(events, rec.byEvents, sizeof events);
+    for (const PSEventRecord& e : events)
+      if (e.nEventID != 0) ids.push_back(e.nEventID);
+    return ids;
+  }
   static std::vector<std::int32_t> Notified() {
     std::vector<std::int32_t> ids;
-    for (const auto& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED)) {
-      ZELComEventRecord rec{};
-      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
-      PSEventRecord events[kPSMaxEvents];
-      std::memcpy(events, rec.byEvents, sizeof events);
-      for (const PSEventRecord& e : events)
-        if (e.nEventID != 0) ids.push_back(e.nEventID);
-    }
+    for (const auto& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED))
+      for (std::int32_t id : EventsOf(sent)) ids.push_back(id);
     return ids;
   }
   static std::size_t CountOf(std::int32_t id) {
@@ -178,6 +187,17 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_TRUE(WaitSheets(sheets_before + 1)) << "no sheet came out";
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  }
+  // Returns once n whole status readings have run after the call.
+  void WaitPollRounds(int n) {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+    ASSERT_NE(unit, nullptr);
+    zel::NamedEvent* synch = unit->GetSynchEvent();
+    ASSERT_NE(synch, nullptr);
+    for (int round = 0; round <= n; ++round) {
+      synch->Reset();
+      ASSERT_EQ(synch->Wait(30000), zel::WaitResult::Signaled) << "no status reading";
+    }
   }
   // Waits until n sheets came out.
   bool WaitSheets(std::size_t n) {
@@ -285,8 +305,10 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     // The rolls differ: the paper end is the client's.
     ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
     ASSERT_EQ(Reply(2111, 39), 0);
-    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+    // The roll stays empty for a few readings of the printer after the reply.
     ASSERT_TRUE(WaitFor([&] { return CountOf(2129) + CountOf(2130) > follow_before; }));
+    WaitPollRounds(3);
+    ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
     const std::int32_t follow_up = CountOf(2130) > 0 ? 2130 : 2129;
     ASSERT_EQ(Reply(follow_up, c.button), 0);
     ASSERT_TRUE(WaitFor([&] { return Gone(id); }, 120s));
@@ -298,12 +320,58 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     EXPECT_EQ(sheets.back().bin, c.bin);
     EXPECT_NE(sheets.front().job, sheets.back().job);
     EXPECT_EQ(CountOf(1011), 0u);
+    EXPECT_EQ(CountOf(2111), ends_before + 1) << "the paper end reached the client twice";
   }
 }
 
-TEST_F(PrintRecovery, ACancelDuringPrintingEndsTheProductAtThePrinter) {
-  Print(u"STOPPED", 4);
+TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {
+  // The paper heater never gets ready: the pre-print check raises 2401,
+  // which no automatic recovery answers.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.heater_cold = true; }));
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // The operator PC answers within the notice, before the print job waits.
+  Recorder::SetOnDelivered([unit](const linkhost_standin::SentRequest& sent) {
+    if (sent.command != ZELCOM_CMD_NOTIFY_EVENT_OCCURRED) return;
+    const auto ids = EventsOf(sent);
+    if (std::find(ids.begin(), ids.end(), 2401) == ids.end()) return;
+    PSRequester who{sent.address};
+    PSReplyRecord reply{2401, 1, 0};
+    unit->ReplyEvent(&who, &reply, false);
+  });
+  Print(u"HEATER", 1, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"HEATER"); }, 120s)) << testing::PrintToString(Notified());
+  EXPECT_EQ(CountOf(2401), 1u);
+  EXPECT_EQ(Sheets().size(), 1u);
+}
+
+TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoesToTheClient) {
+  // More pages than the rendering keeps ahead of the printer: the paper end
+  // comes while the last ones are still to be rendered.
+  const std::size_t pages = 8;
+  Print(u"AHEAD", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0 || !Sheets().empty(); }, 120s));
   ASSERT_TRUE(WaitSheets(1));
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"AHEAD"); }, 240s));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, pages);
+  EXPECT_EQ(CountOf(2111), 1u);
+}
+
+TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
+  // Every page reaches the printer long before the first one is out, and
+  // the print stop before the next one is.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  Print(u"STOPPED", 6, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the job did not reach the printer";
+  ASSERT_TRUE(WaitSheets(1));
+  const std::size_t at_cancel = Sheets().size();
   char16_t wire[kPSProductIdChars] = {};
   zel::U16Copy(wire, kPSProductIdChars, u"STOPPED");
   char16_t none[kPSCancelTextChars] = {};
@@ -312,13 +380,14 @@ TEST_F(PrintRecovery, ACancelDuringPrintingEndsTheProductAtThePrinter) {
   // The requester is told once the printer has carried it out.
   ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
   EXPECT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).front().address, kSender);
-  // Pages already sent may still come out, none twice.
+  // At most the page under way came out after the cancel, none twice.
   const auto sheets = Sheets();
-  EXPECT_LE(sheets.size(), 4u);
+  EXPECT_LE(sheets.size(), at_cancel + 1);
   std::set<std::string> images;
   for (const Sheet& s : sheets) images.insert(s.image);
   EXPECT_EQ(images.size(), sheets.size());
-  // The printer takes the next product.
+  // The product ended cancelled at the printer, which takes the next one.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   Print(u"NEXT", 1);
   ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
   EXPECT_EQ(Sheets().size(), sheets.size() + 1);
@@ -339,6 +408,74 @@ TEST_F(PrintRecovery, ALongPrintGoesPageByPageWithItsMessage) {
   ExpectEveryPageOnce(sheets, 2);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_NE(sheets[0].job, sheets[1].job) << "each page in a printer job of its own";
+}
+
+TEST_F(PrintRecovery, AHiddenLongPrintMessageIsNotRaised) {
+  // The operator's setting hides the message; the unit reads its settings again.
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  PSPrinterBlock printer{};
+  ASSERT_EQ(unit->GetPrinterInfo(&printer), 0);
+  {
+    const std::u16string path = CPrintServerConfig::get().GetPrinterSettingsFilePath(printer.nPrinterID);
+    CZELFileUtility file(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteInt(u"PrinterSettings", u"HideLongPrintMessage", 1), 0);
+  }
+  ASSERT_EQ(unit->GetPrinterSettingsFile()->Initialize(&printer), 0);
+  ASSERT_TRUE(unit->GetPrinterSettingsFile()->IsHideLongPrintMessage());
+  // 6480 rows at 360 dpi: 457.2 mm, longer than the message's limit.
+  Print(u"QUIET", 2, 6480, 6480);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"QUIET"); }, 240s)) << testing::PrintToString(Notified());
+  ExpectEveryPageOnce(Sheets(), 2);
+  EXPECT_EQ(CountOf(2190), 0u);
+}
+
+TEST_F(PrintRecovery, ACancelDuringALongPrintEndsItAtThePrinter) {
+  Print(u"LONGSTOP", 2, 6480, 6480);
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the first page did not reach the printer";
+  const std::size_t at_cancel = Sheets().size();
+  char16_t wire[kPSProductIdChars] = {};
+  zel::U16Copy(wire, kPSProductIdChars, u"LONGSTOP");
+  char16_t none[kPSCancelTextChars] = {};
+  ASSERT_EQ(ZEL_PS_CancelProductPrint(kPrinter, &requester_, static_cast<PSCancelKind>(0), wire, none), 0);
+  // A page that came out meanwhile still has its message answered.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (CountOf(2190) > 0) Reply(2190, 1);
+        return Gone(u"LONGSTOP");
+      },
+      240s));
+  ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
+  EXPECT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).front().address, kSender);
+  // The second page never came out.
+  const auto sheets = Sheets();
+  EXPECT_LE(sheets.size(), at_cancel + 1);
+  EXPECT_LE(sheets.size(), 1u);
+  // The printer takes the next product.
+  Print(u"AFTER", 1, kShortPaper, kShortPaper);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"AFTER"); }, 120s));
+  EXPECT_EQ(Sheets().size(), sheets.size() + 1);
+}
+
+TEST_F(PrintRecovery, ALongPrintStoppedByAPaperEndResumesAtItsPausedPage) {
+  Print(u"LONGEND", 2, 6480, 6480);
+  // The paper ends while the first page waits at the printer.
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the first page did not reach the printer";
+  ASSERT_TRUE(Sheets().empty()) << "printed before the paper end";
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  // Printed again from the paused page, each page with its message.
+  for (std::size_t page = 1; page <= 2; ++page) {
+    ASSERT_TRUE(WaitFor([&] { return CountOf(2190) == page; }, 240s)) << page;
+    ASSERT_EQ(Reply(2190, 1), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"LONGEND"); }, 120s));
+  ExpectEveryPageOnce(Sheets(), 2);
+  EXPECT_EQ(CountOf(2111), 1u);
 }
 
 }  // namespace
