@@ -10,7 +10,8 @@
 //   of switch values, bytes 3-5 the values, then the layer table and the ink
 //   weight table
 // A malformed input is refused with the part's code and changes nothing it
-// promises to keep; the work memory gives everything back.
+// promises to keep; the work memory gives everything back. The tables may
+// come packed, as the table library stores them.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -142,7 +143,10 @@ void CompensationInput(WorkMemory* memory, const std::uint8_t* data, std::size_t
   DotSizeRecord* record = IdentityRecord(memory, order);
   const CurveAdjustInput input{300, switches, nullptr, "0", "M1", &order, 3, 2};
   const int rc = AdjustLevelCurves(record, input, memory, tables);
-  FUZZ_CHECK(rc == 0 || rc == kNvhtLayerTable || rc == kNvhtInkWeightTable);
+  // A table stored packed may fail to unpack (or, planar, to reorder); the
+  // fetch's code is passed on.
+  FUZZ_CHECK(rc == 0 || rc == kNvhtLayerTable || rc == kNvhtInkWeightTable || rc == kNvhtUnpackFailed ||
+             rc == kNvhtReorderFailed || rc == kMemoryRefused);
   FUZZ_CHECK(CloseTableSource(tables) == 0);
 }
 
