@@ -9,7 +9,12 @@
 #include <cwchar>
 
 #include "platform/named_objects.h"
+#include "platform/root.h"
 #include "platform/text.h"
+
+namespace {
+constexpr std::chrono::seconds kAbsentRecheck{1};
+}  // namespace
 
 CTraceChannel& CTraceChannel::GetInstance() {
   static CTraceChannel* instance = new CTraceChannel;  // never destroyed
@@ -20,7 +25,19 @@ CTraceChannel::LockState CTraceChannel::Lock() {
   zel::NamedMutex* mutex;
   {
     std::lock_guard<std::mutex> g(open_mutex_);
-    if (!mutex_) mutex_ = zel::NamedMutex::Open(kTraceMutexName);
+    if (!mutex_) {
+      const std::int64_t stamp = zel::NamedObjectsStamp();  // before the look
+      const auto now = std::chrono::steady_clock::now();
+      std::string root = zel::MachineRoot().native();
+      if (stamp != -1 && stamp == absent_stamp_ && now < absent_until_ && root == absent_root_)
+        return LockState::None;
+      mutex_ = zel::NamedMutex::Open(kTraceMutexName);
+      if (!mutex_) {
+        absent_stamp_ = stamp;
+        absent_root_ = std::move(root);
+        absent_until_ = now + kAbsentRecheck;
+      }
+    }
     mutex = mutex_.get();  // set once, never replaced
   }
   if (!mutex) return LockState::None;

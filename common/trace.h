@@ -2,7 +2,9 @@
 // Trace output: every process hands its diagnostic lines to the machine-wide
 // trace channel, which the trace collector empties into log files. Writing
 // never fails towards the caller; without a collector the text is dropped.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +50,12 @@ class CTraceChannel {
 
   std::mutex open_mutex_;  // guards the one-time opening of the mutex handle
   std::unique_ptr<zel::NamedMutex> mutex_;
+  // Without a collector the mutex is looked for again only when named
+  // objects were made or removed since the last look, the root changed, or
+  // a second passed.
+  std::int64_t absent_stamp_ = -1;
+  std::string absent_root_;
+  std::chrono::steady_clock::time_point absent_until_{};
   std::unique_ptr<zel::NamedEvent> buffer_ready_;
   std::unique_ptr<zel::NamedEvent> data_ready_;
   std::unique_ptr<zel::SharedMemory> mapping_;

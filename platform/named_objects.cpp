@@ -132,12 +132,18 @@ void ReapIfUnheld(const std::string& shm_name, const std::filesystem::path& comp
 // Every named-object open runs this (the trace channel opens four per line),
 // so the folder is read again only when its entries changed since the last
 // look: a killed holder's segment goes at the next create or remove anywhere.
+// Time of the last change of the segments' folder in nanoseconds; -1 when
+// it cannot be read.
+std::int64_t SegmentFolderStamp() {
+  struct stat folder;
+  if (::stat("/dev/shm", &folder) != 0) return -1;
+  return static_cast<std::int64_t>(folder.st_mtim.tv_sec) * 1000000000 + folder.st_mtim.tv_nsec;
+}
+
 void ReapStaleSegments() {
   static std::atomic<std::int64_t> seen{-1};
-  struct stat folder;
-  if (::stat("/dev/shm", &folder) != 0) return;
-  const std::int64_t stamp =
-      static_cast<std::int64_t>(folder.st_mtim.tv_sec) * 1000000000 + folder.st_mtim.tv_nsec;
+  const std::int64_t stamp = SegmentFolderStamp();
+  if (stamp < 0) return;
   if (seen.exchange(stamp) == stamp) return;
   DIR* dir = ::opendir("/dev/shm");
   if (!dir) return;
@@ -483,6 +489,19 @@ WaitResult NamedEvent::Wait(std::int64_t timeout_ms) {
   if (r == WaitResult::Signaled && !b->manual) b->signaled = 0;
   pthread_mutex_unlock(&b->m);
   return r;
+}
+
+std::int64_t NamedObjectsStamp() {
+  // The folder's times come from a clock that may lag this one by a tick, so
+  // a change made after the look gets a later time only when the time read
+  // is well before the look began.
+  constexpr std::int64_t kSettledNs = 100'000'000;
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  const std::int64_t stamp = detail::SegmentFolderStamp();
+  if (stamp < 0) return -1;
+  const std::int64_t before = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return before - stamp < kSettledNs ? -1 : stamp;
 }
 
 bool NamedObjectExists(const std::string& name) {

@@ -78,4 +78,10 @@ class NamedEvent {
 // True when a live object of that name exists (any kind).
 bool NamedObjectExists(const std::string& name);
 
+// A stamp that changes whenever a named object of any root is made or its
+// last handle closed, so a caller may remember that an object was absent
+// until it changes. -1 when it cannot be read, or when it changed so
+// recently that a change made now could leave it the same.
+std::int64_t NamedObjectsStamp();
+
 }  // namespace zel

@@ -1,5 +1,7 @@
 #include "common/trace.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/named_objects.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -29,6 +32,26 @@ TEST(Trace, WritersOfManyThreadsWithoutCollectorShareNothing) {
       for (int i = 0; i < 200; ++i) CTraceChannel::GetInstance().WriteA("dropped");
     });
   for (auto& w : writers) w.join();
+}
+
+// Lines written while no collector runs are dropped without looking for the
+// channel every time; a collector that starts later gets the next line.
+TEST(Trace, CollectorStartedLaterGetsTheNextLine) {
+  zel::test::TempRoot root;
+  for (int i = 0; i < 50; ++i) CTraceChannel::GetInstance().WriteA("dropped");
+  auto mutex = zel::NamedMutex::Create(kTraceMutexName);
+  auto buffer_ready = zel::NamedEvent::Create(kTraceBufferReadyName, false, false);
+  auto data_ready = zel::NamedEvent::Create(kTraceDataReadyName, false, false);
+  auto buffer = zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize);
+  ASSERT_TRUE(mutex && buffer_ready && data_ready && buffer);
+  auto* record = static_cast<TraceRecord*>(buffer->Data());
+  for (const char* line : {"first after the start", "second"}) {
+    buffer_ready->Set();  // room for one line
+    CTraceChannel::GetInstance().WriteA(line);
+    ASSERT_EQ(data_ready->Wait(10000), zel::WaitResult::Signaled) << line;
+    EXPECT_STREQ(record->text, line);
+    EXPECT_EQ(record->process_id, static_cast<unsigned>(getpid()));
+  }
 }
 
 TEST(Trace, LongTextIsCutAndReported) {

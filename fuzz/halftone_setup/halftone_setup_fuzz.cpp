@@ -10,7 +10,8 @@
 //   of switch values, bytes 3-5 the values, then the layer table and the ink
 //   weight table
 // A malformed input is refused with the part's code and changes nothing it
-// promises to keep; the work memory gives everything back.
+// promises to keep; the work memory gives everything back. The tables may
+// come packed, as the table library stores them.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "printdata/dotscreen/dots/dot_size_record.h"
 #include "printdata/dotscreen/dots/level_curves.h"
 #include "printdata/dotscreen/interface/colour_order.h"
+#include "printdata/dotscreen/tables/table_unpacker.h"
 
 namespace {
 
@@ -31,6 +33,16 @@ using namespace zel::dotscreen;
 constexpr std::size_t kMaxInput = 1 << 20;
 // Re-sampling a large table only takes time; such tables are parsed only.
 constexpr std::size_t kMaxScaledEntries = 20000;
+// Likewise a packed table that unpacks to megabytes (a few header bytes may
+// ask for that) only takes time; sizes above the unpacker's limit still go
+// in, to be refused.
+constexpr std::uint32_t kMaxFuzzUnpacked = 1u << 20;
+
+bool UnpacksOnlySlowly(const std::uint8_t* table, std::size_t size) {
+  if (size < 16 || std::memcmp(table, kPackedSignature, sizeof kPackedSignature) != 0) return false;
+  const std::uint32_t unpacked = table[12] | table[13] << 8 | table[14] << 16 | static_cast<std::uint32_t>(table[15]) << 24;
+  return unpacked > kMaxFuzzUnpacked && unpacked <= kMaxUnpackedSize;
+}
 
 // A record of the ink set with identity curves and one dot table of rows
 // rising by 16 per level.
@@ -123,6 +135,8 @@ void ColourTableInput(WorkMemory* memory, std::uint8_t flags, std::uint8_t facto
 void CompensationInput(WorkMemory* memory, const std::uint8_t* data, std::size_t size) {
   if (size < 5) return;
   const std::size_t layer_size = std::min<std::size_t>(data[0], size - 5);
+  if (UnpacksOnlySlowly(data + 5, layer_size) || UnpacksOnlySlowly(data + 5 + layer_size, size - 5 - layer_size))
+    return;
   // The switch values as the tag holds them: the count plus one at [1], the
   // switches from [3] on (up to four; the fourth from the count's byte).
   const std::uint8_t switches[7] = {0, static_cast<std::uint8_t>(2 + data[1] % 4), 0, data[2], data[3], data[4],
@@ -142,7 +156,10 @@ void CompensationInput(WorkMemory* memory, const std::uint8_t* data, std::size_t
   DotSizeRecord* record = IdentityRecord(memory, order);
   const CurveAdjustInput input{300, switches, nullptr, "0", "M1", &order, 3, 2};
   const int rc = AdjustLevelCurves(record, input, memory, tables);
-  FUZZ_CHECK(rc == 0 || rc == kNvhtLayerTable || rc == kNvhtInkWeightTable);
+  // A table stored packed may fail to unpack (or, planar, to reorder); the
+  // fetch's code is passed on.
+  FUZZ_CHECK(rc == 0 || rc == kNvhtLayerTable || rc == kNvhtInkWeightTable || rc == kNvhtUnpackFailed ||
+             rc == kNvhtReorderFailed || rc == kMemoryRefused);
   FUZZ_CHECK(CloseTableSource(tables) == 0);
 }
 

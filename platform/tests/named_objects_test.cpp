@@ -28,6 +28,21 @@ TEST(NamedObjects, OpenOfMissingObjectFails) {
   EXPECT_FALSE(NamedObjectExists("Global\\Nothing"));
 }
 
+// A stamp taken before an object is made or removed is never the stamp
+// after it (which may also read as unsettled, -1).
+TEST(NamedObjects, StampChangesWhenObjectsComeAndGo) {
+  test::TempRoot root;
+  const std::int64_t before_make = NamedObjectsStamp();
+  auto m = NamedMutex::Create("Global\\Stamped");
+  ASSERT_NE(m, nullptr);
+  const std::int64_t after_make = NamedObjectsStamp();
+  EXPECT_TRUE(after_make == -1 || after_make != before_make) << after_make;
+  const std::int64_t before_close = NamedObjectsStamp();
+  m.reset();
+  const std::int64_t after_close = NamedObjectsStamp();
+  EXPECT_TRUE(after_close == -1 || after_close != before_close) << after_close;
+}
+
 TEST(NamedObjects, CreateTwiceReportsExisting) {
   test::TempRoot root;
   bool existed = true;

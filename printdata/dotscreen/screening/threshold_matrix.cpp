@@ -119,7 +119,9 @@ int ParseBitPackedMatrix(StartOffset* offsets, std::uint32_t layout, WorkMemory*
     stagger = U16(t + 24), to_x = t[26];
     if (t[27] != 1) return kBitPackedMatrixBad;
   }
-  if (w == 0 || h == 0 || w % 2 != 0 || h % 2 != 0 || bits > 32) return kBitPackedMatrixBad;
+  // Values of no bits would let the header alone ask for a matrix of any
+  // size; with at least one bit the table's size bounds it.
+  if (w == 0 || h == 0 || w % 2 != 0 || h % 2 != 0 || bits == 0 || bits > 32) return kBitPackedMatrixBad;
   if (marker == 25) {
     std::size_t table = 0;
     int from_table = ink_count;

@@ -42,7 +42,7 @@ struct StartOffset {
 // table shorter than its header and thresholds), or the work memory's code.
 int ParseCellMatrix(std::uint32_t layout, WorkMemory* memory, const std::uint8_t* table, std::size_t size,
                     ThresholdMatrix* matrix);
-// 0, 21 for a bad version, header, value width, offset marker, ink count
+// 0, 21 for a bad version, header, value width (0 or above 32 bits), offset marker, ink count
 // without an offset table, or a table shorter than its values; or the work
 // memory's code. Start offsets (one per ink) are filled when the table has them.
 int ParseBitPackedMatrix(StartOffset* offsets, std::uint32_t layout, WorkMemory* memory, int ink_count,

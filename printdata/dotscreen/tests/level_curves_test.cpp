@@ -308,6 +308,14 @@ TEST_F(Curves, FaultyCompensationTables) {
   bad_weights.Data() = InkWeights(0, weights);
   bad_weights.Data()[0] = 0;
   const std::vector<std::uint8_t> equal_x = InkWeights(1, {5, 0, 5, 10});
+  // Packed tables that fail to unpack: a coded stream too short to hold its
+  // output count, and a planar table whose unpacked bytes are not a table.
+  auto packed = [](std::uint8_t variant, std::uint32_t length, std::uint32_t unpacked) {
+    Bytes b;
+    for (std::uint8_t x : {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x90, 0x3C}) b.U8(x);
+    b.U8(variant).U32(length).U32(unpacked);
+    return b.Data();
+  };
   const struct {
     const char* what;
     std::vector<std::uint8_t> layers;
@@ -323,6 +331,9 @@ TEST_F(Curves, FaultyCompensationTables) {
       {"no kind-3 record for this ink set", LayerTable(2, "", 0), bad_weights.Data(), 0},
       {"kind-3 record of another ink_set text", LayerTable(1, "9", 0), bad_weights.Data(), 0},
       {"kind-3 record of this ink_set text", LayerTable(1, "7", 0), bad_weights.Data(), kNvhtInkWeightTable},
+      {"layer table failing to unpack", packed(0xB9, 3, 16), InkWeights(0, weights), kNvhtUnpackFailed},
+      {"layer table failing its reorder", packed(0xBA, 4, 0), InkWeights(0, weights), kNvhtReorderFailed},
+      {"ink weight table failing to unpack", LayerTable(1, "", 0), packed(0xB9, 3, 16), kNvhtUnpackFailed},
   };
   for (const auto& c : cases) {
     DotSizeRecord* record = Record(1);

@@ -250,11 +250,31 @@ TEST_F(Matrix, BitPackedHeaderChecks) {
   v3[27] = 0;
   EXPECT_EQ(ParseBitPackedMatrix(nullptr, kMatrixRowLayout, memory_, 4, v3.data(), v3.size(), &m_),
             kBitPackedMatrixBad);
+  // Values of no bits.
+  auto none = base;
+  none[22] = 0;
+  EXPECT_EQ(ParseBitPackedMatrix(nullptr, kMatrixRowLayout, memory_, 4, none.data(), none.size(), &m_),
+            kBitPackedMatrixBad);
   // Values beyond the end of the table.
   auto cut = BitPackedMatrix(2, 2, 2, 8, values);
   cut.pop_back();
   EXPECT_EQ(ParseBitPackedMatrix(nullptr, kMatrixRowLayout, memory_, 4, cut.data(), cut.size(), &m_),
             kBitPackedMatrixBad);
+}
+
+TEST_F(Matrix, HeaderOfAHugeMatrixOfNoBitsAllocatesNothing) {
+  // 65534 x 65534 values of 0 bits in a 28-byte table: the header alone
+  // would ask for 16 GiB of thresholds.
+  auto t = BitPackedMatrix(2, 2, 2, 8, std::vector<std::uint32_t>(4, 1));
+  t.resize(28);
+  t[10] = 28, t[11] = 0;
+  t[12] = t[14] = 0xFE, t[13] = t[15] = 0xFF;
+  t[22] = 0, t[23] = 0;
+  const std::uint64_t before = WorkSize(memory_);
+  for (std::uint32_t layout : {kMatrixCellLayout, kMatrixRowLayout}) {
+    EXPECT_EQ(ParseBitPackedMatrix(nullptr, layout, memory_, 4, t.data(), t.size(), &m_), kBitPackedMatrixBad);
+  }
+  EXPECT_EQ(WorkSize(memory_), before);
 }
 
 }  // namespace
