@@ -129,9 +129,11 @@ TEST_F(StatusMonitorUnit, APaperEndIsKeptButNotSentAndTheClientsReplyRemovesIt) 
   ASSERT_EQ(unit_.GetLastReply(&last), 0);
   EXPECT_EQ(last.nEventID, 2111);
   EXPECT_EQ(last.nButton, 1);
-  // Still at the printer, the paper end comes back, and again is not sent.
+  // Still at the printer, the paper end is the fault answered: it is not
+  // raised again.
   ASSERT_TRUE(Emulator().SetNotAvailable(false));
-  ASSERT_TRUE(WaitFor([&] { return Has(HeldEvents(), 2111); }));
+  WaitPollRound();
+  EXPECT_FALSE(Has(HeldEvents(), 2111));
   EXPECT_FALSE(Has(NotifiedEvents(), 2111));
 }
 
