@@ -74,3 +74,53 @@ TEST(ColourJobs, FlatPagesLayInkByToneAcrossTheWholeWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printer colour numbers of the six inks, by family.
+enum Family { kCyanInks, kMagentaInks, kYellowInks, kBlackInk, kFamilies };
+Family FamilyOf(std::uint8_t code) {
+  switch (code) {
+    case 0x02: case 0x12: return kCyanInks;
+    case 0x01: case 0x11: return kMagentaInks;
+    case 0x04: return kYellowInks;
+    default: return kBlackInk;
+  }
+}
+
+// Each pure colour lays exactly the inks that absorb its missing light: the
+// separation's inks reach the planes of their own colour numbers.
+TEST(ColourJobs, PureColoursLayTheirOwnInks) {
+  struct Case {
+    const char* name;
+    std::array<std::uint8_t, 3> rgb;
+    bool inks[kFamilies];  // cyan, magenta, yellow, black
+  } const cases[] = {
+      {"red", {255, 0, 0}, {false, true, true, false}},    {"green", {0, 255, 0}, {true, false, true, false}},
+      {"blue", {0, 0, 255}, {true, true, false, false}},   {"cyan", {0, 255, 255}, {true, false, false, false}},
+      {"magenta", {255, 0, 255}, {false, true, false, false}},
+      {"yellow", {255, 255, 0}, {false, false, true, false}},
+  };
+  std::vector<std::array<std::uint8_t, 3>> colours;
+  for (const Case& c : cases) colours.push_back(c.rgb);
+  Records rec;
+  std::string ht = (LibDir() / "libDotScreen.so").string();
+  std::string mw = (LibDir() / "libRasterWriter.so").string();
+  rec.options.lpszHT_File = ht.data();
+  rec.options.lpszMW_File = mw.data();
+  std::int32_t rc = -1;
+  const std::string stream = RunFlatJob(rec, colours, 64, 64, &rc);
+  ASSERT_EQ(rc, 0);
+  const DecodedStream decoded = DecodeStream(stream, 1);
+  ASSERT_TRUE(decoded.loaded);
+  ASSERT_EQ(decoded.job.pages.size(), std::size(cases));
+  for (std::size_t p = 0; p < std::size(cases); ++p) {
+    std::uint64_t dots[kFamilies] = {};
+    for (const auto& [code, plane] : decoded.job.pages[p].planes) dots[FamilyOf(code)] += plane.dots_set;
+    const char* names[kFamilies] = {"cyan", "magenta", "yellow", "black"};
+    for (int f = 0; f < kFamilies; ++f)
+      EXPECT_EQ(dots[f] > 0, cases[p].inks[f]) << cases[p].name << ": " << names[f] << " inks, " << dots[f] << " dots";
+  }
+}
+
+}  // namespace
