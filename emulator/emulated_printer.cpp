@@ -213,13 +213,16 @@ bool EmulatedPrinter::JobStream::Write(const std::uint8_t* data, std::size_t siz
   if (fd_ >= 0 && !WriteAll(fd_, data, size)) write_failed_ = true;
   reader_.Feed(data, size);
   bool start_printing = !printing_ && reader_.HasPageData();
-  if (start_printing || !new_pages_.empty()) {
-    printing_ = true;
+  const bool arriving = reader_.PageUnderWay();
+  if (start_printing || !new_pages_.empty() || arriving != page_arriving_) {
+    printing_ = printing_ || reader_.HasPageData();
+    page_arriving_ = arriving;
     std::vector<PageInfo> pages;
     pages.swap(new_pages_);
     printer_->Step([&](PrinterModel& m) {
-      m.JobPrinting(record_);
+      if (printing_) m.JobPrinting(record_);
       for (const PageInfo& page : pages) m.PageReceived(record_, &page);
+      m.PageArriving(record_, arriving);
     });
   }
   return !write_failed_;

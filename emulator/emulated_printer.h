@@ -70,6 +70,7 @@ class EmulatedPrinter {
     bool write_failed_ = false;
     bool finished_ = false;
     bool printing_ = false;
+    bool page_arriving_ = false;
     std::vector<PageInfo> new_pages_;
     JobInterpreter reader_;
   };

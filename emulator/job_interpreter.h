@@ -107,6 +107,8 @@ class JobInterpreter {
   const JobSummary& Summary() const { return summary_; }
   // True once raster data or a page has arrived.
   bool HasPageData() const { return !summary_.pages.empty() || page_.raster_blocks > 0; }
+  // True while raster data of a page arrives whose end has not.
+  bool PageUnderWay() const { return page_.raster_blocks > 0; }
   // True once the stream shows itself as an update document.
   bool IsUpdate() const { return stage_ == Stage::kUpdate; }
 

@@ -51,6 +51,10 @@ int PrinterModel::InnerStatus() const {
   if (s.pending_pages > 0) return kStatusPrinting;
   // Stopped: the job waits for the host's cancel.
   if (s.stopped) return kStatusCancelling;
+  // A page's data arriving prints as it comes.
+  if (std::any_of(s.receiving.begin(), s.receiving.end(),
+                  [](const ReceivingJob& r) { return r.printing && r.page_arriving && !r.cancelled; }))
+    return kStatusPrinting;
   // A job still open whose pages have all come out.
   return Printing() ? kStatusJobOpen : kStatusIdle;
 }
@@ -256,6 +260,13 @@ void PrinterModel::JobPrinting(std::uint32_t record) {
   if (!r || r->cancelled || r->printing) return;
   if (!Printing()) state_->job_pages = 0;  // a new job on an idle printer
   r->printing = true;
+  dirty_ = true;
+}
+
+void PrinterModel::PageArriving(std::uint32_t record, bool arriving) {
+  ReceivingJob* r = Receiving(record);
+  if (!r || r->page_arriving == arriving) return;
+  r->page_arriving = arriving;
   dirty_ = true;
 }
 

@@ -69,6 +69,9 @@ class PrinterModel {
   void JobStarted(std::uint32_t record, std::int32_t pid);
   // Page data of the job has arrived: the printer is printing.
   void JobPrinting(std::uint32_t record);
+  // Whether raster data of a page whose end has not come is arriving: the
+  // printer shows printing meanwhile, also when no page waits to print.
+  void PageArriving(std::uint32_t record, bool arriving);
   // A page of the job has been received whole; false when the job was
   // cancelled meanwhile (the page is dropped).
   // The page, when given, is recorded once it is printed.

@@ -123,7 +123,7 @@ std::string FormatState(const PrinterState& s) {
   for (const ReceivingJob& r : s.receiving) {
     if (!receiving.empty()) receiving += ";";
     receiving += std::to_string(r.record) + "|" + std::to_string(r.pid) + "|" + (r.printing ? "1" : "0") +
-                 "|" + (r.cancelled ? "1" : "0");
+                 "|" + (r.cancelled ? "1" : "0") + "|" + (r.page_arriving ? "1" : "0");
   }
   ini.Set("Engine", "Receiving", receiving);
   std::string queued;
@@ -211,9 +211,9 @@ void ParseState(std::string_view text, PrinterState* s) {
     if (!v->empty())
       for (const std::string& item : Split(*v, ';')) {
         auto f = Split(item, '|');
-        if (f.size() != 4) continue;
+        if (f.size() != 4 && f.size() != 5) continue;
         s->receiving.push_back({static_cast<std::uint32_t>(Num(f[0])), static_cast<std::int32_t>(Num(f[1])),
-                                f[2] == "1", f[3] == "1"});
+                                f[2] == "1", f[3] == "1", f.size() == 5 && f[4] == "1"});
       }
   }
 

@@ -54,6 +54,7 @@ struct ReceivingJob {
   std::int32_t pid = 0;
   bool printing = false;   // page data has arrived
   bool cancelled = false;  // further pages are dropped
+  bool page_arriving = false;  // raster data of a page under way
   bool operator==(const ReceivingJob&) const = default;
 };
 

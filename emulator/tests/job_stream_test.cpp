@@ -156,6 +156,34 @@ TEST_F(Receiving, PagesPrintAtTheirPaceAndCount) {
   EXPECT_EQ(qm_emu::NvramValue(st.nvram, 0x2100, 4), 3u);
 }
 
+// The printer shows printing while a page's data arrives, before the page
+// is whole; a job left open once its pages have printed shows 9.
+TEST_F(Receiving, APageArrivingShowsPrinting) {
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 50; }));
+  const Bytes stream = PrintJob(2);
+  // Where the first page's data begins and where the page is whole.
+  std::size_t arriving = 0, whole = 0;
+  qm_emu::JobInterpreter reader;
+  for (std::size_t at = 0; at < stream.size() && !whole; ++at) {
+    reader.Feed(&stream[at], 1);
+    if (!arriving && reader.PageUnderWay()) arriving = at + 1;
+    if (reader.Summary().pages.size() == 1) whole = at + 1;
+  }
+  ASSERT_GT(arriving, 0u);
+  ASSERT_GT(whole, arriving);
+  auto job = printer_->BeginJob("", "port");
+  ASSERT_TRUE(job->Write(stream.data(), arriving));
+  EXPECT_EQ(Status(), 1);
+  EXPECT_EQ(State().pending_pages, 0u);
+  ASSERT_TRUE(job->Write(stream.data() + arriving, whole - arriving));
+  ASSERT_TRUE(WaitStatus(9));  // printed, the job still open
+  EXPECT_EQ(State().job_pages, 1u);
+  ASSERT_TRUE(job->Write(stream.data() + whole, stream.size() - whole));
+  EXPECT_EQ(job->Finish(false).pages, 2u);
+  ASSERT_TRUE(WaitStatus(0));
+  EXPECT_EQ(State().job_pages, 2u);
+}
+
 TEST_F(Receiving, APaperEndHoldsPrintingUntilItClears) {
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 50; }));
   ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));

@@ -447,7 +447,7 @@ void BandJob::StartHalftoning(Processor& p) {
   o.verticalResolution = j.prt_resolution.y;
   o.outputBits = j.output_bit_per_color_HT > 0 ? j.output_bit_per_color_HT : j.bit_p_color;
   o.horizontalScale = conv_->ScaleCode();
-  o.pageWidth = conv_->SourceWidth();
+  o.pageWidth = conv_->X(conv_->SourceWidth());  // in printer columns, as halftoning counts them
   if (h.lpOutputValues && h.lpOutputValues->count > 0) std::memcpy(o.toneValues, h.lpOutputValues->values, sizeof o.toneValues);
   InitParams& init = p.init;
   init = InitParams{};
@@ -688,11 +688,14 @@ void BandJob::BandOut(const BandRect& clip, const BandBitmap* bitmap, const Band
     }
     const std::int32_t width = first_line.width + (first_line.tail ? 1 : 0);
     const std::int32_t out_x = conv_->X(first_line.x);
+    // Halftoning takes printer columns: it widens each source pixel by the
+    // scale code itself.
+    const std::int32_t out_width = conv_->X(first_line.x + width) - out_x;
     const std::size_t byte_offset = static_cast<std::size_t>(out_x) * j.bit_p_color / 8;
     HalftoneRowsOut out{{p.lines.data() + byte_offset, pair ? p.lines.data() + line_bytes + byte_offset : nullptr}};
     const std::int32_t phase = j.bit_p_color > 0 ? (out_x * j.bit_p_color % 8) / j.bit_p_color : 0;
-    const std::int32_t r = ht_.halftone(p.handle, &in, &out, static_cast<std::int32_t>(plane_bytes), phase, width,
-                                        first_line.x, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);
+    const std::int32_t r = ht_.halftone(p.handle, &in, &out, static_cast<std::int32_t>(plane_bytes), phase, out_width,
+                                        out_x, count, static_cast<std::int32_t>(todo[i].printer_line), 0, 0);
     if (r != 0) throw BandFailure{HalftoneCode(r)};
     const std::uint8_t* rows[2] = {p.lines.data(), p.lines.data() + line_bytes};
     const std::int64_t first = p.line_base + todo[i].printer_line;

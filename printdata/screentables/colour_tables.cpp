@@ -72,7 +72,7 @@ std::vector<std::uint8_t> ColourTable(const PaperInkModel& paper) {
   tag(3, "clut");
   w.U8(3), w.U8(kInkCount), w.U8(0);
   w.U8(kGridNodes), w.U8(kGridNodes), w.U8(kGridNodes);
-  for (std::uint8_t code : kInkCodes) w.U8(code);
+  for (int ink : kTableInks) w.U8(kInkCodes[ink]);
   for (int axis = 0; axis < 3; ++axis) {
     for (int i = 0; i < kGridNodes; ++i) w.U8(static_cast<std::uint32_t>(NodeValue(i)));
   }
@@ -81,7 +81,7 @@ std::vector<std::uint8_t> ColourTable(const PaperInkModel& paper) {
       for (int b = 0; b < kGridNodes; ++b) {
         double inks[kInkCount];
         InkAmounts(paper, NodeValue(r), NodeValue(g), NodeValue(b), inks);
-        for (double ink : inks) w.U8(Byte(ink));
+        for (int ink : kTableInks) w.U8(Byte(inks[ink]));
       }
     }
   }

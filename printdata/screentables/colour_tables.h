@@ -18,7 +18,11 @@
 //  5. When the inks add up to more than the paper's `ink_limit`, every ink
 //     but black is scaled down to fit.
 // The table is 17 x 17 x 17 nodes, red the most significant axis and the
-// ink the least, values 0 to 255.
+// ink the least, values 0 to 255. Its inks stand in `kTableInks` order:
+// DotScreen packs six inks i0..i5 into its separation grid and feeds its
+// planes i0, i2, i4, i5, i1, i3, so this order brings the planes out as the
+// six-ink colour order (cyan, magenta, yellow, black, light cyan, light
+// magenta) that it reports to the raster writer.
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +43,9 @@ struct PaperInkModel {
 inline constexpr int kGridNodes = 17;
 inline constexpr int kInkCount = 6;
 inline constexpr std::uint8_t kInkCodes[kInkCount] = {1, 2, 3, 0, 4, 5};
+// Indices into `InkAmounts`' result, in the look-up table's ink order:
+// cyan, light cyan, magenta, light magenta, yellow, black.
+inline constexpr int kTableInks[kInkCount] = {0, 4, 1, 5, 2, 3};
 
 // The six ink amounts (0 to 1) of one sRGB colour (0 to 255 per channel).
 void InkAmounts(const PaperInkModel& paper, int red, int green, int blue, double inks[kInkCount]);

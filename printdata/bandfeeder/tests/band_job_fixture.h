@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "emulator/job_decoder.h"
@@ -97,6 +98,37 @@ struct Records {
     options = {ht_path.data(), mw_path.data(), rsc, 1, Collect, &sink};
   }
 };
+
+// Runs one job of flat pages, one per RGB colour, `width` x `height` pixels
+// at the job's source resolution, sent in bands of 64 lines; the job
+// stream, or the first result other than 0 in `rc`.
+inline std::string RunFlatJob(Records& rec, const std::vector<std::array<std::uint8_t, 3>>& colours, int width,
+                              int height, std::int32_t* rc) {
+  Library lib;
+  rec.job.src_paper_size = {width, 2692914};
+  rec.job.src_print_area = {width, height};
+  *rc = -1;
+  if (!lib.module.Loaded()) return {};
+  void* job = nullptr;
+  if ((*rc = lib.init_job(&job, &rec.job, &rec.options)) != 0) return {};
+  for (const auto& colour : colours) {
+    if ((*rc = lib.init_page(job, &rec.page)) != 0) break;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = colour[i % 3];
+    for (int top = 0; top < height && *rc == 0; top += 64) {
+      const int lines = std::min(64, height - top);
+      BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
+      BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
+      BandNumber number{static_cast<std::uint16_t>(top / 64), 0, 0, 0};
+      *rc = lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
+    }
+    if (*rc == 0) *rc = lib.terminate_page(job, nullptr);
+    if (*rc != 0) break;
+  }
+  const std::int32_t end = lib.destroy_job(job);
+  if (*rc == 0) *rc = end;
+  return rec.sink.All();
+}
 
 // A job stream read back into dot planes by the emulator's decoder, laid
 // out as RasterWriter's print set-up of `mode` (PrintHub's job kind 3)

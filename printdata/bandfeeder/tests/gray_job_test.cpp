@@ -35,30 +35,10 @@ int InkSetOf(int inks) {
 // the first result other than 0 in `rc`.
 std::string RunGrayJob(Records& rec, const std::vector<std::uint8_t>& grays, int width, int height,
                        std::int32_t* rc) {
-  Library lib;
   rec.job.src_resolution = {720, 720};
-  rec.job.src_paper_size = {width, 2692914};
-  rec.job.src_print_area = {width, height};
-  *rc = -1;
-  if (!lib.module.Loaded()) return {};
-  void* job = nullptr;
-  if ((*rc = lib.init_job(&job, &rec.job, &rec.options)) != 0) return {};
-  for (std::uint8_t gray : grays) {
-    if ((*rc = lib.init_page(job, &rec.page)) != 0) break;
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height, gray);
-    for (int top = 0; top < height && *rc == 0; top += 64) {
-      const int lines = std::min(64, height - top);
-      BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
-      BandRect band{0, top, width, top + lines}, clip{0, 0, width, lines};
-      BandNumber number{static_cast<std::uint16_t>(top / 64), 0, 0, 0};
-      *rc = lib.band_out(job, &clip, &bitmap, nullptr, &band, &number);
-    }
-    if (*rc == 0) *rc = lib.terminate_page(job, nullptr);
-    if (*rc != 0) break;
-  }
-  const std::int32_t end = lib.destroy_job(job);
-  if (*rc == 0) *rc = end;
-  return rec.sink.All();
+  std::vector<std::array<std::uint8_t, 3>> colours;
+  for (std::uint8_t g : grays) colours.push_back({g, g, g});
+  return RunFlatJob(rec, colours, width, height, rc);
 }
 
 // Sets FAKE_DOTSCREEN_ROWS to a fresh file; the fake's "start" lines.

@@ -86,7 +86,9 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   ASSERT_TRUE(record) << status;
   EXPECT_EQ(record->dimensions, 3);
   EXPECT_EQ(record->output_count, 6);
-  const std::uint32_t codes[6] = {1, 2, 3, 0, 4, 5};
+  // In the separation grid's packing order: the planes come out cyan,
+  // magenta, yellow, black, light cyan, light magenta.
+  const std::uint32_t codes[6] = {1, 4, 2, 5, 3, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(record->ink_codes[i], codes[i]);
   EXPECT_EQ(record->dot_gain[0], 120u);
   EXPECT_EQ(record->dot_gain[1], 100u);

@@ -397,12 +397,12 @@ TEST(ScreenTables, ColourTablesReadAsTaggedTables) {
     EXPECT_EQ(b.at(clut + 4), 3);
     EXPECT_EQ(b.at(clut + 5), kInkCount);
     for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(b.at(clut + 7 + axis), kGridNodes);
-    for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(clut + 10 + k), kInkCodes[k]);
+    for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(clut + 10 + k), kInkCodes[kTableInks[k]]);
     const std::size_t data = clut + 10 + kInkCount + 3 * kGridNodes;
     EXPECT_EQ(b.size(), data + kInkCount * kGridNodes * kGridNodes * kGridNodes);
     // White lays no ink; black is full black.
     for (int k = 0; k < kInkCount; ++k) EXPECT_EQ(b.at(b.size() - kInkCount + k), 0);
-    EXPECT_EQ(b.at(data + 3), 255);
+    EXPECT_EQ(b.at(data + 5), 255);  // black stands last
     ASSERT_TRUE(tags.count("cdbg"));
     // The dot-gain pair the separation grid is built in: sound only for
     // 100 <= B <= A <= B + 6450.

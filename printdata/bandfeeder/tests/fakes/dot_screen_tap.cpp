@@ -50,7 +50,6 @@ Real& R() {
 struct Shape {
   int planes = 0;
   int bits = 2;
-  int scale = 0;  // the output's horizontal scale code
 };
 
 std::mutex g_mutex;
@@ -77,16 +76,6 @@ void Append(const std::vector<std::int32_t>& head, const std::uint8_t* bytes, st
   if (head[0] < 0) std::fflush(f);
 }
 
-// Output dots of `width` source pixels.
-std::int32_t Dots(const Shape& s, std::int32_t width) {
-  switch (s.scale) {
-    case -1: return (width + 1) / 2;
-    case 1027: return (width * 4 + 2) / 3;
-    case 2051: return (width * 8 + 2) / 3;
-    default: return s.scale > 0 ? width * (s.scale + 1) : width;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -99,7 +88,6 @@ ZEL_EXPORT std::int32_t TapNvhtInit(void** handle, std::int32_t version, const I
     Shape s;
     s.planes = R().colour_num(o.inkSet);
     s.bits = (o.outputBits & 0xF) == 1 ? 1 : 2;
-    s.scale = o.horizontalScale;
     std::lock_guard lock(g_mutex);
     Shapes()[*handle] = s;
   }
@@ -127,7 +115,7 @@ ZEL_EXPORT std::int32_t TapHalftone(void* handle, const HalftoneRowsIn* in, cons
     s = it->second;
   }
   if (r != 0 || !out) return r;
-  const std::int32_t dots = Dots(s, width);
+  const std::int32_t dots = width;  // printer columns
   const std::size_t bytes = static_cast<std::size_t>((phase + dots) * s.bits + 7) / 8;
   for (int k = 0; k < count && k < 2; ++k) {
     if (!out->rows[k]) continue;

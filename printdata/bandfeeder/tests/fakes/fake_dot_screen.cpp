@@ -28,7 +28,19 @@ struct FakeHandle {
   int page_width;
   int pages_ended;
   int bytes_per_pixel;
+  int scale;
 };
+
+// Source pixels under n printer columns at a horizontal scale code.
+int SourceColumns(int scale, int n) {
+  switch (scale) {
+    case -1: return n * 2;
+    case 1: case 3: case 7: case 15: return n / (scale + 1);
+    case 1027: return n * 3 / 4;
+    case 2051: return n * 3 / 8;
+    default: return n;
+  }
+}
 
 int BytesPerPixel(int input_kind) {
   switch (input_kind) {
@@ -112,7 +124,8 @@ ZEL_EXPORT std::int32_t FakeNvhtInit(void** handle, std::int32_t version, const 
   }
   if (refused) return 18;
   *handle = new (std::nothrow) FakeHandle{6, params->output.output->pageWidth, 0,
-                                          BytesPerPixel(params->output.output->inputKind)};
+                                          BytesPerPixel(params->output.output->inputKind),
+                                          params->output.output->horizontalScale};
   const bool two = params->twoSources == 1 && params->second;
   Record("init sources " + std::to_string(two ? 2 : 1) + " types " + std::to_string(params->primary->documentType) +
          "," + (two ? std::to_string(params->second->documentType) : std::string("-")) + " kind " +
@@ -139,8 +152,9 @@ ZEL_EXPORT std::int32_t FakeHalftone(void* handle, const HalftoneRowsIn* in, con
     if (!src[r] || !dst[r]) return 11;
     for (int p = 0; p < h->planes; ++p) dst[r][p * stride] = static_cast<std::uint8_t>(src[r][0] + p);
     if (std::getenv("FAKE_DOTSCREEN_ROWS"))
-      Record("row " + std::to_string(y + r) + " x " + std::to_string(x) + ": " +
-             Hex(src[r], width * h->bytes_per_pixel) + " / " + Hex(in->attribute[r], width) + "\n");
+      Record("row " + std::to_string(y + r) + " x " + std::to_string(SourceColumns(h->scale, x)) + ": " +
+             Hex(src[r], SourceColumns(h->scale, width) * h->bytes_per_pixel) + " / " +
+             Hex(in->attribute[r], SourceColumns(h->scale, width)) + "\n");
   }
   return 0;
 }
