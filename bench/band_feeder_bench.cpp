@@ -33,11 +33,10 @@
 
 #include "emulator/job_decoder.h"
 #include "platform/module_loader.h"
-#include "platform/resource_bundle.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "printdata/bandfeeder/print_parameters.h"
 #include "printdata/bandfeeder/resource_libraries.h"
-#include "printdata/rasterwriter/print_setup.h"
+#include "printdata/rasterwriter/mode_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -166,21 +165,8 @@ std::size_t StrokesPerPage(int w, int h, const std::vector<std::uint8_t>& px, in
   const int r = SendPage(job, px, w, h);
   Lib().destroy_job(job);
   if (r != 0) return 0;
-  auto bundle = zel::ResourceBundle::Open(kLibDir / "libScreenTables.so");
-  if (!bundle) return 0;
-  zel::rstr::ResourceSource source;
-  source.context = bundle.get();
-  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
-    std::span<const std::uint8_t> bytes;
-    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id),
-                                                          &bytes))
-      return nullptr;
-    if (size) *size = static_cast<std::uint32_t>(bytes.size());
-    return bytes.data();
-  };
-  source.release = [](void*, const void*) {};
   zel::rstr::PrintSetup setup;
-  if (zel::rstr::LoadSetup(source, 1, 3, true, &setup) != 0 || !setup.Pattern(0)) return 0;
+  if (zel::rstr::LoadModeSetup(kLibDir / "libScreenTables.so", 1, &setup) != 0) return 0;
   *pass_resolution = setup.params.pass_resolution ? setup.params.pass_resolution : setup.mode.horizontal_resolution;
   qm_emu::DecodeLayout layout;
   layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;

@@ -40,6 +40,7 @@
 #include "printhub/service/print_server_interface.h"
 #include "emulator/job_decoder.h"
 #include "tools/orderdemo/png_file.h"
+#include "printdata/rasterwriter/mode_layout.h"
 #include "tools/orderdemo/print_preview.h"
 
 namespace fs = std::filesystem;
@@ -395,11 +396,11 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
   qm_emu::DecodedJob job;
   bool decoded = false;
   for (int mode : {1, 2}) {
-    qm_emu::DecodeLayout layout;
-    std::int32_t resolution = 0;
-    if (orderdemo::DecodeLayoutOfMode(tables, mode, &layout, &resolution) != 0)
+    zel::rstr::ModeLayout layout;
+    if (zel::rstr::LoadModeLayout(tables, mode, &layout) != 0)
       return Failed("report: the print set-up of the halftone tables", mode);
-    job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout);
+    const std::int32_t resolution = layout.horizontal_resolution;
+    job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
     const auto& page = job.pages.empty() ? qm_emu::DecodedPage{} : job.pages.front();
     if (page.horizontal_unit == 0 || page.base_resolution / page.horizontal_unit == static_cast<std::uint32_t>(resolution)) {
       decoded = true;

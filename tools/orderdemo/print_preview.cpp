@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <span>
 
-#include "platform/resource_bundle.h"
-#include "printdata/rasterwriter/print_setup.h"
 
 namespace orderdemo {
 
@@ -18,39 +15,6 @@ constexpr std::uint8_t kBlack = 0x00, kCyan = 0x02, kMagenta = 0x01, kYellow = 0
 constexpr double kLightDensity = 1.0 / 3;
 
 }  // namespace
-
-int DecodeLayoutOfMode(const std::filesystem::path& tables, int mode, qm_emu::DecodeLayout* layout,
-                       std::int32_t* horizontal_resolution) {
-  auto bundle = zel::ResourceBundle::Open(tables);
-  if (!bundle) return -1;
-  zel::rstr::ResourceSource source;
-  source.context = bundle.get();
-  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
-    std::span<const std::uint8_t> bytes;
-    // The set-up resources: type 4000; id 0 is the print-mode table's 16384.
-    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id),
-                                                          &bytes))
-      return nullptr;
-    if (size) *size = static_cast<std::uint32_t>(bytes.size());
-    return bytes.data();
-  };
-  source.release = [](void*, const void*) {};
-  zel::rstr::PrintSetup setup;
-  if (zel::rstr::LoadSetup(source, mode, 3, true, &setup) != 0 || !setup.Pattern(0) ||
-      setup.params.pass_resolution == 0 || setup.mode.colour_values.empty())
-    return -1;
-  qm_emu::DecodeLayout out;
-  out.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
-  out.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
-  out.origin = setup.mode.head_start;
-  const auto& values = setup.mode.colour_values;
-  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
-  for (std::size_t n = 0; n < values.size() && n < setup.mode.colour_codes.size(); ++n)
-    out.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
-  *layout = std::move(out);
-  if (horizontal_resolution) *horizontal_resolution = setup.mode.horizontal_resolution;
-  return 0;
-}
 
 int PagePreview(const qm_emu::DecodedPage& page, int width, int height, Image* preview) {
   if (width <= 0 || height <= 0) return -1;

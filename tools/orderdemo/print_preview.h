@@ -11,11 +11,6 @@
 
 namespace orderdemo {
 
-// The decoder's layout of the raster mode, read from the print set-up in the
-// halftone tables library: 0, or -1 when the library or the mode is missing.
-int DecodeLayoutOfMode(const std::filesystem::path& tables, int mode, qm_emu::DecodeLayout* layout,
-                       std::int32_t* horizontal_resolution);
-
 // Rebuilds the page at width x height: the printed area (the box round
 // every dot) is shared out over the pixels, each ink's dots weighed by
 // their size (1 to 3), the light inks at a third of the dark ones, and the

@@ -12,7 +12,7 @@
 #include "platform/module_loader.h"
 #include "platform/resource_bundle.h"
 #include "printdata/bandfeeder/band_records.h"
-#include "printdata/rasterwriter/print_setup.h"
+#include "printdata/rasterwriter/mode_layout.h"
 #include "testsupport/temp_root.h"
 
 namespace bandfeeder_test {
@@ -141,30 +141,10 @@ struct DecodedStream {
 
 inline DecodedStream DecodeStream(const std::string& stream, int mode) {
   DecodedStream out;
-  auto bundle = zel::ResourceBundle::Open(LibDir() / "libScreenTables.so");
-  if (!bundle) return out;
-  zel::rstr::ResourceSource source;
-  source.context = bundle.get();
-  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
-    std::span<const std::uint8_t> bytes;
-    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id), &bytes))
-      return nullptr;
-    if (size) *size = static_cast<std::uint32_t>(bytes.size());
-    return bytes.data();
-  };
-  source.release = [](void*, const void*) {};
-  zel::rstr::PrintSetup setup;
-  if (zel::rstr::LoadSetup(source, mode, 3, true, &setup) != 0 || !setup.Pattern(0)) return out;
-  qm_emu::DecodeLayout layout;
-  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
-  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
-  layout.origin = setup.mode.head_start;
-  const auto& values = setup.mode.colour_values;
-  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
-  for (std::size_t n = 0; n < values.size(); ++n)
-    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
-  out.job = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), layout);
-  out.top_margin = setup.mode.top_margin;
+  zel::rstr::ModeLayout layout;
+  if (zel::rstr::LoadModeLayout(LibDir() / "libScreenTables.so", mode, &layout) != 0) return out;
+  out.job = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(), layout.layout);
+  out.top_margin = layout.top_margin;
   out.loaded = true;
   return out;
 }

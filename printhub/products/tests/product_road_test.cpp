@@ -28,8 +28,7 @@
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/private_profile.h"
-#include "platform/resource_bundle.h"
-#include "printdata/rasterwriter/print_setup.h"
+#include "printdata/rasterwriter/mode_layout.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/job_waiter.h"
@@ -886,37 +885,6 @@ std::vector<TappedPage> ReadTap(const fs::path& file) {
   return pages;
 }
 
-// The print set-up of a raster mode from the staged tables.
-bool LoadModeSetup(const fs::path& tables, int mode, zel::rstr::PrintSetup* setup) {
-  static std::unique_ptr<zel::ResourceBundle> bundle;
-  bundle = zel::ResourceBundle::Open(tables);
-  if (!bundle) return false;
-  zel::rstr::ResourceSource source;
-  source.context = bundle.get();
-  source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
-    std::span<const std::uint8_t> bytes;
-    if (!static_cast<zel::ResourceBundle*>(context)->Find(4000, static_cast<std::uint16_t>(id == 0 ? 16384 : id),
-                                                          &bytes))
-      return nullptr;
-    if (size) *size = static_cast<std::uint32_t>(bytes.size());
-    return bytes.data();
-  };
-  source.release = [](void*, const void*) {};
-  return zel::rstr::LoadSetup(source, mode, 3, true, setup) == 0;
-}
-
-qm_emu::DecodeLayout LayoutOf(const zel::rstr::PrintSetup& setup) {
-  qm_emu::DecodeLayout layout;
-  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
-  layout.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
-  layout.origin = setup.mode.head_start;
-  const auto& values = setup.mode.colour_values;
-  const std::int32_t lowest = *std::min_element(values.begin(), values.end());
-  for (std::size_t n = 0; n < values.size(); ++n)
-    layout.colour_offsets[setup.mode.colour_codes[n]] = lowest - static_cast<std::int32_t>(values[n]);
-  return layout;
-}
-
 // A product of three photo pages goes from the client through PrintHub,
 // BandFeeder, DotScreen and RasterWriter to the printer as one job, whose
 // decoded dot planes are, line for line below the top margin, the dots
@@ -945,14 +913,14 @@ TEST_F(RealBandRoad, AThreePageProductPrintsTheHalftonedDots) {
   // 720 dots an inch across for the 360-dpi pages: raster mode 1.
   const std::size_t dots = tapped[0].lines.begin()->second.begin()->second.size();
   EXPECT_EQ(dots, 2154u * 2);
-  zel::rstr::PrintSetup setup;
-  ASSERT_TRUE(LoadModeSetup(root_.InstallFolder() / "Controller" / "libScreenTables.so", 1, &setup));
+  zel::rstr::ModeLayout layout;
+  ASSERT_EQ(zel::rstr::LoadModeLayout(root_.InstallFolder() / "Controller" / "libScreenTables.so", 1, &layout), 0);
   const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
-                                               LayoutOf(setup));
+                                               layout.layout);
   EXPECT_EQ(decoded.summary.unknown_bytes, 0u);
   ASSERT_EQ(decoded.pages.size(), 3u);
   const std::uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};  // RasterWriter's colour numbers
-  const std::int32_t top = setup.mode.top_margin;
+  const std::int32_t top = layout.top_margin;
   for (std::size_t page = 0; page < 3; ++page) {
     const TappedPage& want = tapped[page];
     ASSERT_EQ(want.order.size(), 6u) << page;
