@@ -22,11 +22,9 @@ void CZELCPSASyncWorker::RunThread(CZELCPSPrinterRack* rack) {
       // starts as usual.
       ZEL_TRACE_MSG("CZELCPSASyncWorker::RunThread", "%s", ErrorTrace());
     }
-    {
-      std::lock_guard lk(lock_);
-      ++rounds_;
-    }
-    if (!found) SetWaitTime(kIdleWaitMs);
+    std::lock_guard lk(lock_);
+    if (!found) wait_ms_ = kIdleWaitMs;
+    ++rounds_;
   }
   if (const char* end = EndTrace()) ZEL_TRACE_MSG("CZELCPSASyncWorker::RunThread", "%s", end);
 }
