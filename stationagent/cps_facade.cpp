@@ -230,8 +230,7 @@ int CZELCPSFacade::ClosePrinter(std::int32_t connection, std::uint32_t printer) 
 }
 
 int CZELCPSFacade::GetPrintCountInformation(std::int32_t connection, std::uint32_t printer, std::int32_t* unsent,
-                                            std::int32_t* server_queue, std::int32_t* in_printer,
-                                            std::int32_t* total) {
+                                            std::int32_t* server_queue, std::int32_t* in_printer, std::int32_t* total) {
   int rc = 0;
   CZELCPSPrinter* p = FindPrinter(printer, &rc);
   return p ? p->GetPrintCountInformation(connection, unsent, server_queue, in_printer, total) : rc;
@@ -562,9 +561,10 @@ int CZELCPSFacade::CallBackClientIFStateChange(std::uint32_t printer, const CZEL
     CZELCPSPrinter* p = rack_->GetCPSPrinter(printer);
     if (!p || states->GetDataSize() * states->GetDataCount() != static_cast<int>(2 * sizeof(SZELStatusInfo)) ||
         !states->GetData())
-      return Failed("(pVariant->GetDataSize() * pVariant->GetDataCount()) == (sizeof(SZELStatusInfo) * "
-                    "CHANGE_PRINTER_STATE_COUNT)",
-                    ZELERROR_CPS_INVALID_NOTICE);
+      return Failed(
+          "(pVariant->GetDataSize() * pVariant->GetDataCount()) == (sizeof(SZELStatusInfo) * "
+          "CHANGE_PRINTER_STATE_COUNT)",
+          ZELERROR_CPS_INVALID_NOTICE);
     auto records = std::make_unique<SZELStatusInfo[]>(2);
     std::memcpy(records.get(), states->GetData(), 2 * sizeof(SZELStatusInfo));
     return p->CallBackClientIFStateChange(records[0], records[1]);

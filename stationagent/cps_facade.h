@@ -55,13 +55,11 @@ class CZELCPSFacade {
   int PrinterIsSelfOperation(std::int32_t connection, std::uint8_t all, std::uint32_t printer, std::uint8_t* out);
   int GetPrinterInformation(std::int32_t connection, std::uint32_t printer, CZELVariant* variant);
   int GetPrinterStatus(std::int32_t connection, std::uint32_t printer, CZELVariant* variant);
-  int GetPageInformation(std::int32_t connection, std::uint32_t printer, std::int32_t page_id,
-                         CZELVariant* variant);
+  int GetPageInformation(std::int32_t connection, std::uint32_t printer, std::int32_t page_id, CZELVariant* variant);
   int PrintPage(std::int32_t connection, std::uint32_t printer, std::int32_t task_id, std::int32_t paper_source,
                 std::int32_t magazine_id, std::int32_t quality, std::int32_t paper_kind, std::int32_t paper_type,
                 const SZELSize& size_px, const SZELSize& size_mm, const SZELPagePrintInfo& page,
-                std::int32_t image_kind, const char16_t* image_name, std::int32_t image_offset,
-                std::int32_t* page_id);
+                std::int32_t image_kind, const char16_t* image_name, std::int32_t image_offset, std::int32_t* page_id);
   int PrintCancel(std::int32_t connection, std::int32_t task_id, std::uint32_t printer, std::int32_t page_id);
   int MoveUpSorterTray(std::int32_t connection, std::uint32_t printer, std::int32_t task_id);
   int PrintStop(std::int32_t connection, std::uint32_t printer, std::int32_t value1, std::int32_t value2);

@@ -29,7 +29,9 @@ int Failed(const char* cond, int code) {
 
 }  // namespace
 
-CZELCPrinterBase::CZELCPrinterBase(std::uint32_t printer_id) { record_.nSerial = static_cast<std::int32_t>(printer_id); }
+CZELCPrinterBase::CZELCPrinterBase(std::uint32_t printer_id) {
+  record_.nSerial = static_cast<std::int32_t>(printer_id);
+}
 
 CZELCPrinterBase::~CZELCPrinterBase() = default;
 
@@ -143,8 +145,10 @@ bool CZELCPSPrinter::IsQueueLocked() {
   return s && s->GetLockedTaskID() != 0;
 }
 
-std::int32_t CZELCPSPrinter::GetLockedTaskID() { auto s = Spooler();
-  return s ? s->GetLockedTaskID() : 0; }
+std::int32_t CZELCPSPrinter::GetLockedTaskID() {
+  auto s = Spooler();
+  return s ? s->GetLockedTaskID() : 0;
+}
 
 int CZELCPSPrinter::LockPrinterQue(std::int32_t connection, std::int32_t task_id) {
   auto s = Spooler();
@@ -219,8 +223,7 @@ std::uint32_t CZELCPSPrinter::GetPrinterState() {
     ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
     return 0;
   }
-  if (variant.GetDataSize() * variant.GetDataCount() != static_cast<int>(sizeof(std::uint32_t)) ||
-      !variant.GetData()) {
+  if (variant.GetDataSize() * variant.GetDataCount() != static_cast<int>(sizeof(std::uint32_t)) || !variant.GetData()) {
     ZEL_TRACE_WORD("(variant.GetDataSize() * variant.GetDataCount()) == sizeof(ZELPrinterState)", "error");
     return 0;
   }
@@ -368,7 +371,8 @@ int CZELCPSPrinter::PrinterIsSelfOperation(std::int32_t, bool* out) {
     variant.SetTag(ZELTag_PrinterStatus_ALL);
     const int rc = ZEL_ClientGetStatus(PrinterID(), &variant);
     if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
-    if (variant.GetData() && variant.GetDataSize() * variant.GetDataCount() >= static_cast<int>(sizeof(SZELStatusInfo))) {
+    if (variant.GetData() &&
+        variant.GetDataSize() * variant.GetDataCount() >= static_cast<int>(sizeof(SZELStatusInfo))) {
       const auto* status = static_cast<const SZELStatusInfo*>(variant.GetData());
       const std::uint32_t self =
           CZELCPSFacade::GetIPAddressOfSelf(static_cast<std::uint32_t>(status->stPrinterInfo.nSerial));
@@ -383,13 +387,15 @@ int CZELCPSPrinter::PrinterIsSelfOperation(std::int32_t, bool* out) {
     }
     *out = IsQueueLocked();
     if (*out) {
-      ZEL_TRACE_MSG("CZELCPSPrinter::PrinterIsSelfOperation", "PSC$ PrinterIsSelfOperation() Now RequestSpooler Locking.");
+      ZEL_TRACE_MSG("CZELCPSPrinter::PrinterIsSelfOperation",
+                    "PSC$ PrinterIsSelfOperation() Now RequestSpooler Locking.");
       return ZELERROR_NO_ERROR;
     }
     if (Spooler()) {
       *out = HasTasks();
       if (*out)
-        ZEL_TRACE_MSG("CZELCPSPrinter::PrinterIsSelfOperation", "PSC$ PrinterIsSelfOperation() Found Uncomplete Request.");
+        ZEL_TRACE_MSG("CZELCPSPrinter::PrinterIsSelfOperation",
+                      "PSC$ PrinterIsSelfOperation() Found Uncomplete Request.");
     }
     return ZELERROR_NO_ERROR;
   });
@@ -450,23 +456,21 @@ int CZELCPSPrinter::GetPageInformation(std::int32_t, std::int32_t page_id, CZELV
 
 int CZELCPSPrinter::PrintPage(std::int32_t connection, std::int32_t task_id, std::int32_t page_id,
                               std::int32_t paper_source, std::int32_t magazine_id, std::int32_t quality,
-                              std::int32_t paper_kind, std::int32_t paper_type, std::int32_t width,
-                              std::int32_t height, std::int32_t width_mm, std::int32_t height_mm,
-                              const SZELPagePrintInfo* page, std::int32_t image_kind, const char16_t* image_name,
-                              std::int32_t image_offset) {
+                              std::int32_t paper_kind, std::int32_t paper_type, std::int32_t width, std::int32_t height,
+                              std::int32_t width_mm, std::int32_t height_mm, const SZELPagePrintInfo* page,
+                              std::int32_t image_kind, const char16_t* image_name, std::int32_t image_offset) {
   auto spooler = Spooler();
   if (!spooler) return ZELERROR_STATE;
   return ZelGuard([&]() -> int {
     if (paper_source == 0 && IsNoPaperSourceRefused()) return ZELERROR_PARAMETER;
     const std::int32_t chosen = GetJustMediaQuality(paper_kind, quality);
-    return spooler->SetRequestToPrintPage(connection, task_id, page_id, paper_source, magazine_id, chosen,
-                                           paper_kind, paper_type, width, height, width_mm, height_mm, page,
-                                           image_kind, image_name, image_offset);
+    return spooler->SetRequestToPrintPage(connection, task_id, page_id, paper_source, magazine_id, chosen, paper_kind,
+                                          paper_type, width, height, width_mm, height_mm, page, image_kind, image_name,
+                                          image_offset);
   });
 }
 
-int CZELCPSPrinter::PrintCancel(std::int32_t connection, std::int32_t task_id, std::int32_t page_id,
-                                bool retry_later) {
+int CZELCPSPrinter::PrintCancel(std::int32_t connection, std::int32_t task_id, std::int32_t page_id, bool retry_later) {
   return ZelGuard([&]() -> int {
     std::lock_guard lk(print_cancel_lock_);
     auto spooler = Spooler();
@@ -475,8 +479,8 @@ int CZELCPSPrinter::PrintCancel(std::int32_t connection, std::int32_t task_id, s
                   "PSC$    PrintCancel() in_nConnectionID[%d] in_nTaskID[%d] in_nClientUniquePageID[%d]", connection,
                   task_id, page_id);
     int rc = spooler->SetRequestToCancel(connection, task_id, page_id);
-    if (retry_later && (rc == ZELERROR_PS_REJECT_REQUEST || IsCommunicationFailure(rc) ||
-                        rc == ZELERROR_CPS_CANCEL_LATER)) {
+    if (retry_later &&
+        (rc == ZELERROR_PS_REJECT_REQUEST || IsCommunicationFailure(rc) || rc == ZELERROR_CPS_CANCEL_LATER)) {
       rc = AddCancelInfoAsync(CancelEntry{connection, task_id, page_id});
     }
     return rc;
@@ -616,10 +620,9 @@ int CZELCPSPrinter::CallBackClientIFStateChange(const SZELStatusInfo& status0, c
     std::lock_guard lk(connection_lock_);
     for (std::int32_t id : ConnectionIDs()) {
       ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFStateChange",
-                    "PSC$ To Client Callback - StateChange ConnectionID[%d] Status[%x/%x]", id,
-                    status0.ePrinterStatus, status1.ePrinterStatus);
-      const int rc =
-          CZELCPSRPCServer::CallStateChange(id, static_cast<std::int32_t>(PrinterID()), status0, status1);
+                    "PSC$ To Client Callback - StateChange ConnectionID[%d] Status[%x/%x]", id, status0.ePrinterStatus,
+                    status1.ePrinterStatus);
+      const int rc = CZELCPSRPCServer::CallStateChange(id, static_cast<std::int32_t>(PrinterID()), status0, status1);
       if (rc != ZELERROR_NO_ERROR) {
         ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
         if (first == ZELERROR_NO_ERROR) first = rc;
@@ -668,7 +671,8 @@ int CZELCPSPrinter::CallBackClientIFReplyNotify(const CZELVariant* variant) {
         return ZELERROR_NO_ERROR;
       }
       case ZELTag_JobNotifyType_End:
-        ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify", "PSC$ From Server Notify - [ZELTag_JobNotifyType_End]");
+        ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",
+                      "PSC$ From Server Notify - [ZELTag_JobNotifyType_End]");
         return ZELERROR_NO_ERROR;
       case ZELTag_JobNotifyType_Pause:
         ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",

@@ -112,11 +112,11 @@ class CZELCPSPrinter : public CZELCPrinterBase {
   virtual int GetPageInformation(std::int32_t connection, std::int32_t page_id, CZELVariant* variant);
 
   // Print requests.
-  virtual int PrintPage(std::int32_t connection, std::int32_t task_id, std::int32_t page_id,
-                        std::int32_t paper_source, std::int32_t magazine_id, std::int32_t quality,
-                        std::int32_t paper_kind, std::int32_t paper_type, std::int32_t width, std::int32_t height,
-                        std::int32_t width_mm, std::int32_t height_mm, const SZELPagePrintInfo* page,
-                        std::int32_t image_kind, const char16_t* image_name, std::int32_t image_offset);
+  virtual int PrintPage(std::int32_t connection, std::int32_t task_id, std::int32_t page_id, std::int32_t paper_source,
+                        std::int32_t magazine_id, std::int32_t quality, std::int32_t paper_kind,
+                        std::int32_t paper_type, std::int32_t width, std::int32_t height, std::int32_t width_mm,
+                        std::int32_t height_mm, const SZELPagePrintInfo* page, std::int32_t image_kind,
+                        const char16_t* image_name, std::int32_t image_offset);
   virtual int PrintCancel(std::int32_t connection, std::int32_t task_id, std::int32_t page_id, bool retry_later);
   virtual int PrintStop(std::int32_t connection);
   virtual int PrintResume(std::int32_t connection);

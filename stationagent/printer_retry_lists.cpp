@@ -79,8 +79,8 @@ int CZELCPSPrinter::GetFirstEventReactionInfo(SZELEventReplyInfo* out) {
 int CZELCPSPrinter::RemoveFirstEventReactionInfoAsync() {
   std::lock_guard lk(event_reaction_lock_);
   if (!event_reactions_.empty()) event_reactions_.erase(event_reactions_.begin());
-  ZEL_TRACE_MSG("CZELCPSPrinter::RemoveFirstEventReactionInfoAsync", "PSC$    RemoveFirstEventReactionInfoAsync remainCount[%d]",
-                static_cast<int>(event_reactions_.size()));
+  ZEL_TRACE_MSG("CZELCPSPrinter::RemoveFirstEventReactionInfoAsync",
+                "PSC$    RemoveFirstEventReactionInfoAsync remainCount[%d]", static_cast<int>(event_reactions_.size()));
   return ZELERROR_NO_ERROR;
 }
 
@@ -105,8 +105,8 @@ int CZELCPSPrinter::SendEventReactionInfoAsync() {
   if (rc == ZELERROR_NO_ERROR) {
     RemoveFirstEventReactionInfoAsync();
   } else {
-    ZEL_TRACE_MSG("CZELCPSPrinter::SendEventReactionInfoAsync", "PSC$    SendEventReactionInfoAsync Fail. nRet[%d] -> Retry",
-                  rc);
+    ZEL_TRACE_MSG("CZELCPSPrinter::SendEventReactionInfoAsync",
+                  "PSC$    SendEventReactionInfoAsync Fail. nRet[%d] -> Retry", rc);
   }
   return ZELERROR_NO_ERROR;
 }
@@ -235,8 +235,8 @@ int CZELCPSPrinter::RemoveFirstSendPageDataInfoAsync() {
 int CZELCPSPrinter::RemoveAllSendPageDataInfoAsync() {
   std::lock_guard lk(send_page_lock_);
   send_pages_.clear();
-  ZEL_TRACE_MSG("CZELCPSPrinter::RemoveAllSendPageDataInfoAsync", "PSC$    RemoveAllSendPageDataInfoAsync() remainCount[%d]",
-                0);
+  ZEL_TRACE_MSG("CZELCPSPrinter::RemoveAllSendPageDataInfoAsync",
+                "PSC$    RemoveAllSendPageDataInfoAsync() remainCount[%d]", 0);
   return ZELERROR_NO_ERROR;
 }
 

@@ -31,10 +31,9 @@ int CZELCPSRequestSpooler::Unlock(std::int32_t, std::int32_t task_id) {
 std::int32_t CZELCPSRequestSpooler::GetLockedTaskID() { return locked_task_; }
 
 int CZELCPSRequestSpooler::SetRequestToPrintPage(std::int32_t, std::int32_t task_id, std::int32_t, std::int32_t,
-                                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                                 const SZELPagePrintInfo*, std::int32_t, const char16_t*,
-                                                 std::int32_t) {
+                                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                                 std::int32_t, std::int32_t, std::int32_t, const SZELPagePrintInfo*,
+                                                 std::int32_t, const char16_t*, std::int32_t) {
   std::lock_guard lk(lock_);
   if (locked_task_ == 0 || task_id != locked_task_) return ZELERROR_CPS_NOT_LOCKED_TASK;
   return ZELERROR_NO_OBJECT;  // pages are not spooled yet

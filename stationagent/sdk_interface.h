@@ -18,8 +18,7 @@ inline constexpr std::uint32_t kProcedureCount = 23;
 inline constexpr const char16_t* kEndpoint = u"\\Pipe\\ZELCPS_02";
 inline constexpr const char16_t* kProtocolSequence = u"ncacn_np";
 
-inline constexpr InterfaceId kCallbackInterfaceId =
-    MakeInterfaceId("6547b979-3d59-4f36-9225-d6a890e83b8f", 1, 0);
+inline constexpr InterfaceId kCallbackInterfaceId = MakeInterfaceId("6547b979-3d59-4f36-9225-d6a890e83b8f", 1, 0);
 inline constexpr std::uint32_t kCallbackProcedureCount = 4;
 // The callback endpoint of a connection: the prefix and the ID in decimal.
 inline constexpr const char16_t* kCallbackEndpointPrefix = u"\\Pipe\\NPC_02_";

@@ -108,13 +108,13 @@ std::int32_t ZEL_CPS_BeforeDisconnect(std::int32_t connection) {
 }
 
 std::int32_t ZEL_CPS_OpenPrinter(std::int32_t connection, std::int32_t printer, std::uint8_t flag) {
-  return Run(connection, [&](CZELCPSFacade* f) {
-    return f->OpenPrinterW(connection, static_cast<std::uint32_t>(printer), flag);
-  });
+  return Run(connection,
+             [&](CZELCPSFacade* f) { return f->OpenPrinterW(connection, static_cast<std::uint32_t>(printer), flag); });
 }
 
 std::int32_t ZEL_CPS_ClosePrinter(std::int32_t connection, std::int32_t printer) {
-  return Run(connection, [&](CZELCPSFacade* f) { return f->ClosePrinter(connection, static_cast<std::uint32_t>(printer)); });
+  return Run(connection,
+             [&](CZELCPSFacade* f) { return f->ClosePrinter(connection, static_cast<std::uint32_t>(printer)); });
 }
 
 std::int32_t ZEL_CPS_GetLockedTaskID(std::int32_t connection, std::int32_t printer, std::int32_t* task_id) {
@@ -124,7 +124,8 @@ std::int32_t ZEL_CPS_GetLockedTaskID(std::int32_t connection, std::int32_t print
   });
 }
 
-std::int32_t ZEL_CPS_LockPrinterQue(std::int32_t connection, std::int32_t printer, std::uint8_t, std::int32_t* task_id) {
+std::int32_t ZEL_CPS_LockPrinterQue(std::int32_t connection, std::int32_t printer, std::uint8_t,
+                                    std::int32_t* task_id) {
   if (!task_id) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     return f->LockPrinterQue(connection, static_cast<std::uint32_t>(printer), task_id);
@@ -164,7 +165,8 @@ std::int32_t ZEL_CPS_GetPrinterList(std::int32_t connection, std::int32_t index,
 }
 
 std::int32_t ZEL_CPS_GetPrintCountInformation(std::int32_t connection, std::int32_t printer, std::int32_t* unsent,
-                                      std::int32_t* server_queue, std::int32_t* in_printer, std::int32_t* total) {
+                                              std::int32_t* server_queue, std::int32_t* in_printer,
+                                              std::int32_t* total) {
   return Run(connection, [&](CZELCPSFacade* f) {
     return f->GetPrintCountInformation(connection, static_cast<std::uint32_t>(printer), unsent, server_queue,
                                        in_printer, total);
@@ -172,27 +174,27 @@ std::int32_t ZEL_CPS_GetPrintCountInformation(std::int32_t connection, std::int3
 }
 
 std::int32_t ZEL_CPS_SetPrinterEventReaction(std::int32_t connection, std::int32_t printer, const SZELEventInfo* event,
-                                     const SZELEventReplyInfo* reply) {
+                                             const SZELEventReplyInfo* reply) {
   if (!event || !reply) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     return f->SetPrinterEventReaction(connection, static_cast<std::uint32_t>(printer), *event, *reply);
   });
 }
 
-std::int32_t ZEL_CPS_PrintPage(std::int32_t connection, std::int32_t printer, std::int32_t task_id, std::int32_t magazine_select,
-                       std::int32_t magazine_id, std::int32_t quality, std::int32_t surface, std::int32_t paper_type,
-                       const SZELSize* size_px, const SZELSize* size_mm, const SZELPagePrintInfo* page,
-                       std::int32_t image_type, const char16_t* image_name, std::int32_t map_offset,
-                       std::int32_t* page_id) {
+std::int32_t ZEL_CPS_PrintPage(std::int32_t connection, std::int32_t printer, std::int32_t task_id,
+                               std::int32_t magazine_select, std::int32_t magazine_id, std::int32_t quality,
+                               std::int32_t surface, std::int32_t paper_type, const SZELSize* size_px,
+                               const SZELSize* size_mm, const SZELPagePrintInfo* page, std::int32_t image_type,
+                               const char16_t* image_name, std::int32_t map_offset, std::int32_t* page_id) {
   if (!size_px || !size_mm || !page || !image_name) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
-    return f->PrintPage(connection, static_cast<std::uint32_t>(printer), task_id, magazine_select, magazine_id,
-                        quality, surface, paper_type, *size_px, *size_mm, *page, image_type, image_name, map_offset,
-                        page_id);
+    return f->PrintPage(connection, static_cast<std::uint32_t>(printer), task_id, magazine_select, magazine_id, quality,
+                        surface, paper_type, *size_px, *size_mm, *page, image_type, image_name, map_offset, page_id);
   });
 }
 
-std::int32_t ZEL_CPS_PrintCancel(std::int32_t connection, std::int32_t printer, std::int32_t task_id, std::int32_t page_id) {
+std::int32_t ZEL_CPS_PrintCancel(std::int32_t connection, std::int32_t printer, std::int32_t task_id,
+                                 std::int32_t page_id) {
   return Run(connection, [&](CZELCPSFacade* f) {
     return f->PrintCancel(connection, task_id, static_cast<std::uint32_t>(printer), page_id);
   });
@@ -205,7 +207,8 @@ std::int32_t ZEL_CPS_MoveUpSorterTray(std::int32_t connection, std::int32_t prin
 }
 
 std::int32_t ZEL_CPS_PrintStop(std::int32_t connection, std::int32_t printer) {
-  return Run(connection, [&](CZELCPSFacade* f) { return f->PrintStop(connection, static_cast<std::uint32_t>(printer), 0, 0); });
+  return Run(connection,
+             [&](CZELCPSFacade* f) { return f->PrintStop(connection, static_cast<std::uint32_t>(printer), 0, 0); });
 }
 
 std::int32_t ZEL_CPS_PrintResume(std::int32_t connection, std::int32_t printer) {
@@ -214,7 +217,7 @@ std::int32_t ZEL_CPS_PrintResume(std::int32_t connection, std::int32_t printer) 
 }
 
 std::int32_t ZEL_CPS_PrinterIsSelfOperation(std::int32_t connection, std::uint8_t all, std::int32_t printer,
-                                    std::uint8_t* result) {
+                                            std::uint8_t* result) {
   if (!result) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     std::uint8_t answer = *result;
@@ -235,8 +238,8 @@ int CopyOut(const CZELVariant& v, std::int32_t size, std::uint8_t* buffer) {
   return ZELERROR_NO_ERROR;
 }
 
-std::int32_t ZEL_CPS_GetPageInformation(std::int32_t connection, std::int32_t printer, std::int32_t page_id, std::int32_t tag,
-                                std::int32_t size, std::uint8_t* buffer) {
+std::int32_t ZEL_CPS_GetPageInformation(std::int32_t connection, std::int32_t printer, std::int32_t page_id,
+                                        std::int32_t tag, std::int32_t size, std::uint8_t* buffer) {
   if (!buffer) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     CZELVariant v;
@@ -246,8 +249,8 @@ std::int32_t ZEL_CPS_GetPageInformation(std::int32_t connection, std::int32_t pr
   });
 }
 
-std::int32_t ZEL_CPS_GetPrinterInformation(std::int32_t connection, std::int32_t printer, std::int32_t tag, std::int32_t size,
-                                   std::uint8_t* buffer) {
+std::int32_t ZEL_CPS_GetPrinterInformation(std::int32_t connection, std::int32_t printer, std::int32_t tag,
+                                           std::int32_t size, std::uint8_t* buffer) {
   if (!buffer) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     CZELVariant v;
@@ -257,8 +260,8 @@ std::int32_t ZEL_CPS_GetPrinterInformation(std::int32_t connection, std::int32_t
   });
 }
 
-std::int32_t ZEL_CPS_GetPrinterStatus(std::int32_t connection, std::int32_t printer, std::int32_t tag, std::int32_t size,
-                              std::uint8_t* buffer) {
+std::int32_t ZEL_CPS_GetPrinterStatus(std::int32_t connection, std::int32_t printer, std::int32_t tag,
+                                      std::int32_t size, std::uint8_t* buffer) {
   if (!buffer) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     CZELVariant v;

@@ -51,9 +51,7 @@ int StartAlertProgram() {
 
 }  // namespace
 
-std::string StationAgentMutexName() {
-  return "MutexOfDoubleWakeupStopperForQM8200." + std::to_string(::getuid());
-}
+std::string StationAgentMutexName() { return "MutexOfDoubleWakeupStopperForQM8200." + std::to_string(::getuid()); }
 
 int StationAgentStart() {
   CZELCPSFacade* facade = CZELCPSFacade::GetInstance();
@@ -106,7 +104,6 @@ int StationAgentMain() {
 
   mutex->Unlock();
   mutex.reset();
-  if (rc == 0)
-    ZEL_TRACE_MSG("CZELVovudiRiridodUri::~CZELVovudiRiridodUri", "SetThreadExecutionState() ret[%x]", KeepAwake(false));
+  ZEL_TRACE_MSG("CZELVovudiRiridodUri::~CZELVovudiRiridodUri", "SetThreadExecutionState() ret[%x]", KeepAwake(false));
   return rc;
 }

@@ -1,12 +1,13 @@
 // The worker threads: their waits, their stop, and rounds that fail.
+#include "stationagent/async_workers.h"
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "stationagent/async_workers.h"
 #include "stationagent/cps_printer.h"
 #include "stationagent/printer_rack.h"
 #include "stationagent/tests/fake_client_module.h"

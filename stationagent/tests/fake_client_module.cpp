@@ -136,13 +136,20 @@ int ZEL_ClientGetStatus(std::uint32_t printer, CZELVariant* variant) {
   const std::uint32_t tag = variant->GetTag();
   variant->Clear();
   switch (tag) {
-    case ZELTag_PrinterStatus_ALL: return variant->Set(tag, sizeof s, 1, &s);
-    case ZELTag_PrinterStatus_State: return variant->Set(tag, 4, 1, &s.ePrinterStatus);
-    case ZELTag_PrinterStatus_Event: return variant->Set(tag, sizeof(SZELEventInfo), 32, s.stEvent);
-    case ZELTag_PrinterStatus_Progress: return variant->Set(tag, sizeof s.stProgress, 1, &s.stProgress);
-    case ZELTag_PrinterStatus_PrinterInfo: return variant->Set(tag, sizeof s.stPrinterInfo, 1, &s.stPrinterInfo);
-    case ZELTag_PrinterStatus_Option: return variant->Set(tag, sizeof s.stOption, 1, &s.stOption);
-    default: return zel::ZELERROR_PARAMETER;
+    case ZELTag_PrinterStatus_ALL:
+      return variant->Set(tag, sizeof s, 1, &s);
+    case ZELTag_PrinterStatus_State:
+      return variant->Set(tag, 4, 1, &s.ePrinterStatus);
+    case ZELTag_PrinterStatus_Event:
+      return variant->Set(tag, sizeof(SZELEventInfo), 32, s.stEvent);
+    case ZELTag_PrinterStatus_Progress:
+      return variant->Set(tag, sizeof s.stProgress, 1, &s.stProgress);
+    case ZELTag_PrinterStatus_PrinterInfo:
+      return variant->Set(tag, sizeof s.stPrinterInfo, 1, &s.stPrinterInfo);
+    case ZELTag_PrinterStatus_Option:
+      return variant->Set(tag, sizeof s.stOption, 1, &s.stOption);
+    default:
+      return zel::ZELERROR_PARAMETER;
   }
 }
 
@@ -153,8 +160,8 @@ static int PrinterList(CZELVariant* out) {
   if (g_state.printer_list_result != 0) return g_state.printer_list_result;
   out->Clear();
   if (g_state.printers.empty()) return 0;
-  return out->Set(ZELTag_PrinterStatus_PrinterInfo, sizeof(SZELPrinterInfo),
-                  static_cast<int>(g_state.printers.size()), g_state.printers.data());
+  return out->Set(ZELTag_PrinterStatus_PrinterInfo, sizeof(SZELPrinterInfo), static_cast<int>(g_state.printers.size()),
+                  g_state.printers.data());
 }
 
 int ZEL_ClientGetRegisteredPrinters(std::uint32_t, CZELVariant* out) { return PrinterList(out); }

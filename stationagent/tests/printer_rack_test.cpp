@@ -1,9 +1,10 @@
 // The printer rack: entries by printer ID, objects made on the first lookup
 // by ID, lookups by index that never make one, and the order of entries.
+#include "stationagent/printer_rack.h"
+
 #include <gtest/gtest.h>
 
 #include "stationagent/cps_printer.h"
-#include "stationagent/printer_rack.h"
 #include "stationagent/tests/fake_client_module.h"
 #include "testsupport/temp_root.h"
 

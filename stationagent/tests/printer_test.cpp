@@ -1,9 +1,9 @@
 // One printer of the print service against the client module's functions:
 // its connections, stop and resume, notices, and the retry lists of event
 // replies, cancels and page data.
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "common/error_ctrl_tbl.h"
 #include "common/variant.h"
@@ -117,15 +117,17 @@ TEST_F(Printer, SendingIsHeldByStopsAndByStatesThatForbidIt) {
     bool notified_stop;
     bool can_send;
   };
-  const Case cases[] = {{0x10, false, false, true},  {0, false, false, false},         {0x11, false, false, false},
-                        {0x14, false, false, false}, {0x110, false, false, false},     {0x40000010, false, false, false},
-                        {0x80000010, false, false, false}, {0x10, true, false, false}, {0x10, false, true, false},
-                        {0x50, false, false, true}};
+  const Case cases[] = {{0x10, false, false, true},        {0, false, false, false},
+                        {0x11, false, false, false},       {0x14, false, false, false},
+                        {0x110, false, false, false},      {0x40000010, false, false, false},
+                        {0x80000010, false, false, false}, {0x10, true, false, false},
+                        {0x10, false, true, false},        {0x50, false, false, true}};
   for (const Case& c : cases) {
     SetState(c.state);
     printer_.SetPrintStopRequestOfSelf(c.self_stop);
     printer_.SetRecieveNotifyPrintStop(c.notified_stop);
-    EXPECT_EQ(printer_.CanSendRequestToServer(), c.can_send) << std::hex << c.state << " " << c.self_stop << c.notified_stop;
+    EXPECT_EQ(printer_.CanSendRequestToServer(), c.can_send)
+        << std::hex << c.state << " " << c.self_stop << c.notified_stop;
     EXPECT_EQ(printer_.CanSendCancel(), c.state != 0);
   }
 }
@@ -271,8 +273,9 @@ class PrinterEvents : public Printer {
   void SetUp() override {
     Printer::SetUp();
     const auto file = root_.path() / "ErrorControlTable.txt";
-    zel::test::WriteFile(file, "[9001]\nInvalidAutoRetry=1\nHelpFile=a.htm\n\n[9002]\nHelpFile=b.htm\n\n"
-                               "[9003]\nAutoRecovery=1\nHelpFile=c.htm\n");
+    zel::test::WriteFile(file,
+                         "[9001]\nInvalidAutoRetry=1\nHelpFile=a.htm\n\n[9002]\nHelpFile=b.htm\n\n"
+                         "[9003]\nAutoRecovery=1\nHelpFile=c.htm\n");
     CZELErrorCtrlTbl::GetInstance()->Clear();
     const std::u16string path(file.u16string());
     ASSERT_EQ(CZELErrorCtrlTbl::GetInstance()->Load(path.c_str()), 0);

@@ -24,6 +24,10 @@ std::optional<int> SdkClient::Connected(std::chrono::milliseconds timeout) {
 
 std::string SdkClient::Run(const std::string& command, std::chrono::milliseconds timeout) {
   if (!child_->WriteLine(command)) return std::string();
+  return Next(timeout);
+}
+
+std::string SdkClient::Next(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const auto left =

@@ -21,6 +21,8 @@ class SdkClient {
   std::optional<int> Connected(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // Runs a command; the words of its answer after "=", empty on time-out.
   std::string Run(const std::string& command, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // The next answer, for a command sent with child().WriteLine.
+  std::string Next(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   // The result code of a command's answer (first word); -99999 when none.
   int Result(const std::string& command);
   // Waits for a callback line equal to text (kept lines first).

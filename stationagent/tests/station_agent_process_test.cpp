@@ -1,6 +1,7 @@
 // StationAgent as a program on a private root, with StationCore and the
 // trace collector: one instance per user, a start that fails without the
 // alert program, and its ends by SIGTERM and by log-off.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
@@ -9,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/root.h"
 #include "platform/service_host.h"

@@ -107,10 +107,14 @@ std::string Run(std::int32_t own, const std::string& line) {
       _SZELRpcBindingInfo record{u"ncacn_np", u"", ep.c_str(), static_cast<std::uint32_t>(i(0)), 0};
       return Call<sdk::Connect>("", &record);
     }
-    case 2: return Call<sdk::Disconnect>("", i(0));
-    case 3: return Call<sdk::BeforeDisconnect>("", i(0));
-    case 4: return Call<sdk::OpenPrinter>("", i(0), i(1), static_cast<std::uint8_t>(i(2)));
-    case 5: return Call<sdk::ClosePrinter>("", i(0), i(1));
+    case 2:
+      return Call<sdk::Disconnect>("", i(0));
+    case 3:
+      return Call<sdk::BeforeDisconnect>("", i(0));
+    case 4:
+      return Call<sdk::OpenPrinter>("", i(0), i(1), static_cast<std::uint8_t>(i(2)));
+    case 5:
+      return Call<sdk::ClosePrinter>("", i(0), i(1));
     case 6: {
       std::string r = Call<sdk::GetLockedTaskID>("", i(0), i(1), &o1);
       return r + " " + std::to_string(o1);
@@ -119,7 +123,8 @@ std::string Run(std::int32_t own, const std::string& line) {
       std::string r = Call<sdk::LockPrinterQue>("", i(0), i(1), std::uint8_t{0}, &o1);
       return r + " " + std::to_string(o1);
     }
-    case 8: return Call<sdk::UnLockPrinterQue>("", i(0), i(1), i(2));
+    case 8:
+      return Call<sdk::UnLockPrinterQue>("", i(0), i(1), i(2));
     case 9: {
       std::string r = Call<sdk::GetPrinterNum>("", i(0), &o1);
       return r + " " + std::to_string(o1);
@@ -149,10 +154,14 @@ std::string Run(std::int32_t own, const std::string& line) {
       std::string r = Call<sdk::PrintPage>("", i(0), i(1), i(2), 1, 0, 0, 0, 0, &px, &mm, &page, 1, name, 0, &o1);
       return r + " " + std::to_string(o1);
     }
-    case 14: return Call<sdk::PrintCancel>("", i(0), i(1), i(2), i(3));
-    case 15: return Call<sdk::MoveUpSorterTray>("", i(0), i(1), i(2));
-    case 16: return Call<sdk::PrintStop>("", i(0), i(1));
-    case 17: return Call<sdk::PrintResume>("", i(0), i(1));
+    case 14:
+      return Call<sdk::PrintCancel>("", i(0), i(1), i(2), i(3));
+    case 15:
+      return Call<sdk::MoveUpSorterTray>("", i(0), i(1), i(2));
+    case 16:
+      return Call<sdk::PrintStop>("", i(0), i(1));
+    case 17:
+      return Call<sdk::PrintResume>("", i(0), i(1));
     case 18: {
       std::uint8_t answer = 0;
       std::string r = Call<sdk::PrinterIsSelfOperation>("", i(0), static_cast<std::uint8_t>(i(1)), i(2), &answer);
@@ -171,8 +180,10 @@ std::string Run(std::int32_t own, const std::string& line) {
       if (buffer.size() >= 4) std::memcpy(&first, buffer.data(), 4);
       return r + " " + std::to_string(first);
     }
-    case 22: return Call<sdk::ConnectPrinter>("", i(0), i(1));
-    default: return "= unknown";
+    case 22:
+      return Call<sdk::ConnectPrinter>("", i(0), i(1));
+    default:
+      return "= unknown";
   }
 }
 
