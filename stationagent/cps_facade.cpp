@@ -454,6 +454,8 @@ int CZELCPSFacade::TerminateErrorCtrlTbl() { return ZELERROR_NO_ERROR; }
 
 template <class W>
 int CZELCPSFacade::StartWorker(std::unique_ptr<W>& worker, std::thread& thread, const char* name, const char* ok) {
+  // A worker asked to stop before its last client left is made anew.
+  if (worker && thread.joinable() && worker->IsStopped()) StopWorker(worker, thread, "PSC$ OK Restart Worker.");
   if (worker && thread.joinable()) return ZELERROR_NO_ERROR;
   if (!rack_) return Failed("m_pPrinterRack != NULL", ZELERROR_STATE);
   try {

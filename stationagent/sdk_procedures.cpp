@@ -307,3 +307,5 @@ const rpc::Interface kServerInterface{cpssdk::kInterfaceId, kStubs, cpssdk::kPro
 }  // namespace
 
 const zel::rpc::Interface& SdkServerInterface() { return kServerInterface; }
+
+std::unique_lock<std::mutex> LockSdkProcedures() { return std::unique_lock<std::mutex>(g_procedure_lock); }

@@ -13,10 +13,12 @@
 
 #include "common/error_ctrl_tbl.h"
 #include "platform/rpc_server_runtime.h"
+#include "stationagent/async_workers.h"
 #include "stationagent/cps_facade.h"
 #include "stationagent/cps_printer.h"
 #include "stationagent/cps_rpc_server.h"
 #include "stationagent/printer_rack.h"
+#include "stationagent/sdk_procedures.h"
 #include "stationagent/tests/fake_client_module.h"
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/staged_root.h"
@@ -62,8 +64,15 @@ class SdkServer : public ::testing::Test {
     *id = got ? *got : -1;
     return client;
   }
+  // Facade state is read while no procedure runs.
   CZELCPSPrinter* PrinterObject(int printer) {
+    auto lk = LockSdkProcedures();
     return facade_->Rack() ? facade_->Rack()->GetCPSPrinter(printer) : nullptr;
+  }
+  template <class F>
+  auto Facade(F f) {
+    auto lk = LockSdkProcedures();
+    return f(facade_);
   }
   std::string S(int v) { return std::to_string(v); }
 
@@ -227,15 +236,15 @@ TEST_F(SdkServer, TheLastClientToLeaveTearsDownRackCallbacksAndWorkers) {
   int one = 0, two = 0;
   auto a = Connect(&one);
   auto b = Connect(&two);
-  EXPECT_NE(facade_->Monitor(), nullptr);
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Monitor() != nullptr; }));
   EXPECT_EQ(a->Run("quit"), "0");
-  EXPECT_NE(facade_->Rack(), nullptr) << "one client is left";
-  EXPECT_NE(facade_->Monitor(), nullptr);
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Rack() != nullptr; })) << "one client is left";
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Monitor() != nullptr; }));
   EXPECT_EQ(b->Run("quit"), "0");
-  EXPECT_EQ(facade_->Rack(), nullptr);
-  EXPECT_EQ(facade_->Monitor(), nullptr);
-  EXPECT_EQ(facade_->Sender(), nullptr);
-  EXPECT_EQ(facade_->Notifier(), nullptr);
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Rack() == nullptr; }));
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Monitor() == nullptr; }));
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Sender() == nullptr; }));
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Notifier() == nullptr; }));
   EXPECT_EQ(CountCalls("RemoveAllObservers"), 1);
   fakecore::With([](fakecore::State& s) { EXPECT_EQ(s.utilization, 0); });
 }
@@ -280,6 +289,25 @@ TEST_F(SdkServer, ProceduresRunOneAtATime) {
   EXPECT_EQ(a->Next(), "0 16");
   EXPECT_EQ(b->Next(), "0 2");
   EXPECT_GT(CountCalls("GetPrinters"), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdkServer, WorkersStoppedForALeavingClientRunAgainForTheNextOne) {
+  int one = 0, two = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 3 " + S(one)), 0);
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) { return f->Monitor() && f->Monitor()->IsStopped(); }));
+  a->Kill();
+  auto b = Connect(&two);
+  ASSERT_EQ(two, 2);
+  EXPECT_TRUE(Facade([](CZELCPSFacade* f) {
+    for (CZELCPSASyncWorker* w : std::initializer_list<CZELCPSASyncWorker*>{f->Monitor(), f->Sender(), f->Notifier()})
+      if (!w || w->IsStopped()) return false;
+    return true;
+  }));
 }
 
 }  // namespace
