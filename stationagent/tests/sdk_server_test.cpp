@@ -311,3 +311,14 @@ TEST_F(SdkServer, WorkersStoppedForALeavingClientRunAgainForTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdkServer, ASecondListenOnTheSameServerIsRefused) {
+  EXPECT_FALSE(CZELCPSRPCServer::GetInstance()->Listen());
+  int one = 0;
+  auto a = Connect(&one);
+  EXPECT_EQ(one, 1) << "the first listening serves on";
+}
+
+}  // namespace

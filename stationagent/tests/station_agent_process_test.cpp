@@ -71,10 +71,12 @@ class StationAgentProcess : public ::testing::Test {
   }
   fs::path SdkPipe() const { return zel::PipeFolder() / "ZELCPS_02"; }
   fs::path CorePipe() const { return zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"; }
-  // Started once the alert program runs.
+  // Started once both endpoints serve and the alert program runs.
   std::unique_ptr<Child> StartAgent() {
     auto agent = std::make_unique<Child>(std::vector<std::string>{Bin("StationAgent")});
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(zel::ServicePidFile("AlertCenter")); }));
+    EXPECT_TRUE(WaitFor([&] {
+      return fs::exists(SdkPipe()) && fs::exists(CorePipe()) && fs::exists(zel::ServicePidFile("AlertCenter"));
+    }));
     return agent;
   }
 
@@ -115,7 +117,7 @@ TEST_F(StationAgentProcess, SigtermEndsItCleanly) {
   EXPECT_FALSE(fs::exists(SdkPipe()));
   EXPECT_FALSE(fs::exists(CorePipe()));
   EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "CZELVovudiRiridodUri::~CZELVovudiRiridodUri") == 1; }));
-  EXPECT_EQ(Count(TraceLog(), "CZELCPSFacade::Terminate"), 1u);
+  EXPECT_EQ(Count(TraceLog(), "CZELCPSFacade::Terminate in: "), 1u);
   // The instance is free again.
   auto again = StartAgent();
   again->Signal(SIGINT);
