@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/variant.h"
+#include "platform/registry.h"
 #include "platform/rpc_server_runtime.h"
 #include "stationagent/async_workers.h"
 #include "stationagent/cps_facade.h"
@@ -319,6 +321,97 @@ TEST_F(SdkServer, ASecondListenOnTheSameServerIsRefused) {
   int one = 0;
   auto a = Connect(&one);
   EXPECT_EQ(one, 1) << "the first listening serves on";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdkServer, ARefusedPageGivesItsPageIDBack) {
+  int one = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
+  ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterA)), "0 1");
+  // Pages are not spooled yet: each is refused and the ID handed out again.
+  for (int round = 0; round < 2; ++round) {
+    const std::string answer = a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1");
+    EXPECT_EQ(answer.substr(answer.find(' ') + 1), "1") << answer;
+    EXPECT_NE(answer.substr(0, answer.find(' ')), "0");
+  }
+  EXPECT_EQ(a->Result("p 13 " + S(one) + " " + S(kPrinterA) + " 7"), -2002) << "not the locked task";
+}
+
+TEST_F(SdkServer, APrinterRegisteredAfterTheRackWasBuiltCanBeOpened) {
+  int one = 0;
+  auto a = Connect(&one);
+  EXPECT_EQ(a->Result("p 4 " + S(one) + " 23 0"), -2000);
+  fakecore::AddPrinter(23);
+  EXPECT_EQ(a->Result("p 4 " + S(one) + " 23 0"), 0);
+  EXPECT_EQ(a->Result("p 4 " + S(one) + " 23 0"), -1000) << "opened twice";
+}
+
+TEST_F(SdkServer, SelfOperationFollowsTheQueueLockOfAnyPrinter) {
+  int one = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterB) + " 0"), 0);
+  EXPECT_EQ(a->Run("p 18 " + S(one) + " 1 0"), "0 0");
+  ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterB)), "0 1");
+  EXPECT_EQ(a->Run("p 18 " + S(one) + " 1 0"), "0 1") << "all printers";
+  EXPECT_EQ(a->Run("p 18 " + S(one) + " 0 " + S(kPrinterA)), "0 0") << "one printer";
+  // The printer's status names this PC as the operating client.
+  fakecore::With([](fakecore::State& s) {
+    s.local_ip = 0x7F000001;
+    s.status[kPrinterA].nClientIP = 0x7F000001;
+  });
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
+  EXPECT_EQ(a->Run("p 18 " + S(one) + " 0 " + S(kPrinterA)), "0 1");
+}
+
+TEST_F(SdkServer, PrintCountsComeFromTheProgressRecord) {
+  int one = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
+  fakecore::With([](fakecore::State& s) {
+    s.status[kPrinterA].stProgress.nReceivedImageCount = 2;
+    s.status[kPrinterA].stProgress.nSentImageCount = 1;
+  });
+  // Nothing of this client is unprinted: the server queue is what it received.
+  EXPECT_EQ(a->Run("p 11 " + S(one) + " " + S(kPrinterA)), "0 0 2 1 0");
+  EXPECT_EQ(a->Result("p 11 " + S(one) + " " + S(kPrinterB)), -1000) << "not opened: no spooler";
+}
+
+TEST_F(SdkServer, NoticesOfTheWrongShapeAreRefused) {
+  int one = 0;
+  auto a = Connect(&one);
+  SZELStatusInfo one_record{};
+  CZELVariant v;
+  v.Set(ZELTag_PrinterStatus_ALL, sizeof one_record, 1, &one_record);
+  EXPECT_EQ(facade_->CallBackClientIFStateChange(kPrinterA, &v), -2006);
+  EXPECT_EQ(facade_->CallBackClientIFStateChange(kPrinterA, nullptr), -1004);
+  SZELEventInfo events[2]{};
+  CZELVariant two_events;
+  two_events.Set(ZELTag_PrinterStatus_Event, sizeof(SZELEventInfo), 2, events);
+  EXPECT_EQ(facade_->CallBackClientIFPrinterEvent(kPrinterA, 1, &two_events), -2006);
+  EXPECT_EQ(facade_->CallBackClientIFReplyNotify(kPrinterA, nullptr), -2006);
+  EXPECT_EQ(facade_->CallBackClientIFReplyNotify(999, &v), -2006) << "no such printer";
+}
+
+TEST_F(SdkServer, TheDiagnosticSwitchIsReadOnceAtStart) {
+  EXPECT_FALSE(facade_->IsLogMode());
+  zel::test::WriteFile(LogSwitchFile(), "");
+  EXPECT_FALSE(facade_->IsLogMode()) << "made after the start";
+  CZELCPSRPCServer::DeleteInstance();
+  CZELCPSFacade::DeleteInstance();
+  facade_ = CZELCPSFacade::GetInstance();
+  ASSERT_EQ(facade_->Initialize(), 0);
+  EXPECT_TRUE(facade_->IsLogMode());
+  // The switch file is a setting.
+  const auto elsewhere = root_.path() / "switch";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELCPSSettingsKey), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELCPSSettingsKey, u"LogSwitchFile",
+                             zel::RegValue::String(elsewhere.u16string())),
+            zel::RegResult::Ok);
+  EXPECT_EQ(LogSwitchFile(), elsewhere);
 }
 
 }  // namespace
