@@ -217,7 +217,7 @@ int CZELCPSPrinter::SendRequestToServer() {
 std::uint32_t CZELCPSPrinter::GetPrinterState() {
   std::lock_guard lk(state_lock_);
   CZELVariant variant;
-  variant.SetTag(ZELTag_PrinterStatus_State);
+  variant.SetTag(cpstag::kState);
   const int rc = ZEL_ClientGetStatus(PrinterID(), &variant);
   if (rc != ZELERROR_NO_ERROR) {
     ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
@@ -290,7 +290,7 @@ int CZELCPSPrinter::GetStatusByTagEx(std::int32_t connection, CZELVariant* varia
 int CZELCPSPrinter::GetTag1010Item(SZELPrinterOptionInfo* out) {
   if (!out) return ZELERROR_PARAMETER;
   CZELVariant variant;
-  variant.SetTag(ZELTag_PrinterStatus_Option);
+  variant.SetTag(cpstag::kOption);
   const int rc = ZEL_ClientGetStatus(PrinterID(), &variant);
   if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
   if (variant.GetData() && variant.GetDataSize() * variant.GetDataCount() >= static_cast<int>(sizeof *out))
@@ -308,7 +308,7 @@ int CZELCPSPrinter::GetEventInfoList(std::vector<SZELEventInfo>& out) {
   return ZelGuard([&]() -> int {
     out.clear();
     CZELVariant variant;
-    variant.SetTag(ZELTag_PrinterStatus_Event);
+    variant.SetTag(cpstag::kEvents);
     const int rc = ZEL_ClientGetStatus(PrinterID(), &variant);
     if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
     if (variant.GetDataSize() != static_cast<int>(sizeof(SZELEventInfo)) || !variant.GetData()) return rc;
@@ -368,7 +368,7 @@ int CZELCPSPrinter::PrinterIsSelfOperation(std::int32_t, bool* out) {
       return ZELERROR_NO_ERROR;
     }
     CZELVariant variant;
-    variant.SetTag(ZELTag_PrinterStatus_ALL);
+    variant.SetTag(cpstag::kStatusAll);
     const int rc = ZEL_ClientGetStatus(PrinterID(), &variant);
     if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
     if (variant.GetData() &&
@@ -414,7 +414,7 @@ int CZELCPSPrinter::GetPrintCountInformation(std::int32_t, std::int32_t* unsent,
       ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
     } else {
       CZELVariant variant;
-      variant.SetTag(ZELTag_PrinterStatus_Progress);
+      variant.SetTag(cpstag::kProgress);
       rc = ZEL_ClientGetStatus(PrinterID(), &variant);
       if (rc != ZELERROR_NO_ERROR) {
         ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
@@ -442,12 +442,12 @@ int CZELCPSPrinter::GetPrintCountInformation(std::int32_t, std::int32_t* unsent,
 int CZELCPSPrinter::GetPageInformation(std::int32_t, std::int32_t page_id, CZELVariant* variant) {
   auto spooler = Spooler();
   if (!spooler) return ZELERROR_STATE;
-  if (!variant || variant->GetTag() != ZELTag_PageStatus) return ZELERROR_PARAMETER;
+  if (!variant || variant->GetTag() != cpstag::kPageStatus) return ZELERROR_PARAMETER;
   std::int32_t status = 0;
   int rc = spooler->GetPageStatus(page_id, &status);
   if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
   variant->Clear();
-  rc = variant->Set(ZELTag_PageStatus, sizeof status, 1, &status);
+  rc = variant->Set(cpstag::kPageStatus, sizeof status, 1, &status);
   if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
   return ZELERROR_NO_ERROR;
 }
@@ -637,7 +637,7 @@ int CZELCPSPrinter::CallBackClientIFReplyNotify(const CZELVariant* variant) {
   return ZelGuard([&]() -> int {
     const int bytes = variant->GetDataSize() * variant->GetDataCount();
     switch (variant->GetTag()) {
-      case ZELTag_JobNotifyType_Start: {
+      case cpstag::kJobStart: {
         if (bytes != static_cast<int>(sizeof(SZELPrintProgressInfo)))
           return Failed("pVariant->GetDataCount() * pVariant->GetDataSize() == sizeof(SZELPrintProgressInfo)",
                         ZELERROR_PARAMETER);
@@ -652,7 +652,7 @@ int CZELCPSPrinter::CallBackClientIFReplyNotify(const CZELVariant* variant) {
                       "PSC$ From Server Notify - [ZELTag_JobNotifyType_Start] [%s]", id.c_str());
         return ZELERROR_NO_ERROR;
       }
-      case ZELTag_JobNotifyType_Progress: {
+      case cpstag::kJobProgress: {
         if (bytes != static_cast<int>(sizeof(SZELPrintProgressInfo)))
           return Failed("pVariant->GetDataCount() * pVariant->GetDataSize() == sizeof(SZELPrintProgressInfo)",
                         ZELERROR_PARAMETER);
@@ -670,21 +670,21 @@ int CZELCPSPrinter::CallBackClientIFReplyNotify(const CZELVariant* variant) {
         if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
         return ZELERROR_NO_ERROR;
       }
-      case ZELTag_JobNotifyType_End:
+      case cpstag::kJobEnd:
         ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",
                       "PSC$ From Server Notify - [ZELTag_JobNotifyType_End]");
         return ZELERROR_NO_ERROR;
-      case ZELTag_JobNotifyType_Pause:
+      case cpstag::kJobPause:
         ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",
                       "PSC$ From Server Notify - [ZELTag_JobNotifyType_Pause]");
         SetRecieveNotifyPrintStop(true);
         return ZELERROR_NO_ERROR;
-      case ZELTag_JobNotifyType_Resume:
+      case cpstag::kJobResume:
         ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",
                       "PSC$ From Server Notify - [ZELTag_JobNotifyType_Resume]");
         SetRecieveNotifyPrintStop(false);
         return ZELERROR_NO_ERROR;
-      case ZELTag_JobNotifyType_Cancel: {
+      case cpstag::kJobCancel: {
         ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify",
                       "PSC$ From Server Notify - [ZELTag_JobNotifyType_Cancel]");
         if (bytes != kZELPrintCancelInfoSize)

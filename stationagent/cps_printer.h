@@ -29,7 +29,7 @@ struct SZELSendPageDataInfo {
   std::uint8_t byPad[2];
 };
 static_assert(sizeof(SZELSendPageDataInfo) == 2820);
-static_assert(offsetof(SZELSendPageDataInfo, stPageInfo) + offsetof(SZELPagePrintInfo, byClientCancel) == 732);
+static_assert(offsetof(SZELSendPageDataInfo, stPageInfo) + offsetof(SZELPagePrintInfo, bClientCancel) == 732);
 static_assert(offsetof(SZELSendPageDataInfo, nClientUniquePageID) == 2812);
 
 class CZELCPrinterBase {

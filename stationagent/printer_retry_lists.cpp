@@ -41,7 +41,7 @@ int CZELCPSPrinter::SetPrinterEventReaction(std::int32_t connection, const SZELE
 
 int CZELCPSPrinter::CallClientReplyEvent(const SZELEventReplyInfo& reply) {
   CZELVariant variant;
-  if (variant.Set(ZELTag_Event_EventReply, sizeof reply, 1, &reply) != ZELERROR_NO_ERROR) variant.Clear();
+  if (variant.Set(cpstag::kEventReply, sizeof reply, 1, &reply) != ZELERROR_NO_ERROR) variant.Clear();
   const int rc = ZEL_ClientReplyEvent(PrinterID(), &variant);
   ZEL_TRACE_MSG("CZELCPSPrinter::CallClientReplyEvent",
                 "PSC$    ZEL_ClientReplyEvent nRet[%d] in_stEventReplyInfo.eEventID[%d] "
@@ -271,7 +271,7 @@ int CZELCPSPrinter::SetSendPageDataClientCancel(std::int32_t page_id, std::uint8
   std::lock_guard lk(send_page_lock_);
   for (SZELSendPageDataInfo& r : send_pages_) {
     if (r.nClientUniquePageID == page_id) {
-      r.stPageInfo.byClientCancel = value;
+      r.stPageInfo.bClientCancel = value;
       break;
     }
   }
@@ -295,12 +295,12 @@ int CZELCPSPrinter::SendPageDataAsync() {
   if (r.byCanceled) {
     ZEL_TRACE_MSG("CZELCPSPrinter::SendPageDataAsync",
                   "PSC$ SendPageDataAsync() Canceled... PrtID[%d] PrdID[%s] PageNo[%d] End[%d] UniqueID[%d] nRet[%d]",
-                  r.nPrinterID, product.c_str(), r.stPageInfo.nPageNo, r.stPageInfo.byEndPage, r.nClientUniquePageID,
+                  r.nPrinterID, product.c_str(), r.stPageInfo.nPageNo, r.stPageInfo.bEndPage, r.nClientUniquePageID,
                   0);
   } else {
     char16_t name[1025] = {};
     std::memcpy(name, r.szImageSourceName, sizeof r.szImageSourceName);
-    const bool info_only = r.stPageInfo.byClientCancel != 0;
+    const bool info_only = r.stPageInfo.bClientCancel != 0;
     const auto start = std::chrono::steady_clock::now();
     const int rc = ZEL_ClientSendPrintData(PrinterID(), r.szProductID, 0, &r.stPageInfo, r.nImageSource,
                                            info_only ? nullptr : name, r.nImageDataOffset);
@@ -308,8 +308,8 @@ int CZELCPSPrinter::SendPageDataAsync() {
     ZEL_TRACE_MSG("CZELCPSPrinter::SendPageDataAsync",
                   "PSC$ ZEL_ClientSendPrintData() PrtID[%d] PrdID[%s] PageNo[%d] End[%d] UniqueID[%d] SendIMFOnly[%d] "
                   "Ret[%d] Time(Sec)[%.3f]",
-                  r.nPrinterID, product.c_str(), r.stPageInfo.nPageNo, r.stPageInfo.byEndPage, r.nClientUniquePageID,
-                  r.stPageInfo.byClientCancel, rc, seconds);
+                  r.nPrinterID, product.c_str(), r.stPageInfo.nPageNo, r.stPageInfo.bEndPage, r.nClientUniquePageID,
+                  r.stPageInfo.bClientCancel, rc, seconds);
     if (IsCommunicationFailure(rc)) {
       ZEL_TRACE_MSG("CZELCPSPrinter::SendPageDataAsync", "PSC$    SendPageDataAsync() Network Error. nRet[%d] -> Retry",
                     rc);

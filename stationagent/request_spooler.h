@@ -6,7 +6,8 @@
 #include <mutex>
 
 struct SZELPrintProgressInfo;
-struct SZELPagePrintInfo;
+struct SZELPageInfo;
+using SZELPagePrintInfo = SZELPageInfo;
 struct SZELSendPageDataInfo;
 class CZELCPSPrinter;
 

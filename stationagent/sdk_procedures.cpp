@@ -142,7 +142,7 @@ std::int32_t ZEL_CPS_GetPrinterNum(std::int32_t connection, std::int32_t* count)
   if (!count) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     CZELVariant list;
-    list.SetTag(ZELTag_PrinterStatus_PrinterInfo);
+    list.SetTag(cpstag::kPrinterInfo);
     const int rc = f->GetPrinterList(&list);
     if (rc == ZELERROR_NO_ERROR) *count = list.GetDataCount();
     return rc;
@@ -153,7 +153,7 @@ std::int32_t ZEL_CPS_GetPrinterList(std::int32_t connection, std::int32_t index,
   if (!record) return ZELERROR_PARAMETER;
   return Run(connection, [&](CZELCPSFacade* f) {
     CZELVariant list;
-    list.SetTag(ZELTag_PrinterStatus_PrinterInfo);
+    list.SetTag(cpstag::kPrinterInfo);
     const int rc = f->GetPrinterList(&list);
     if (rc != ZELERROR_NO_ERROR) return rc;
     if (index < 0 || index >= list.GetDataCount() || !list.GetData() ||

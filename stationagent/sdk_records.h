@@ -6,16 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/print_records.h"
+
 #pragma pack(push, 8)
-
-struct SZELSize {
-  std::int32_t nWidth;
-  std::int32_t nHeight;
-};
-
-struct SZELRect {
-  std::int32_t nValues[4];
-};
 
 // One printer event.
 struct SZELEventInfo {
@@ -54,7 +47,7 @@ struct SZELPrinterInfo {
   std::uint8_t byReserved[16];
 };
 
-struct SZELMagazineInfo {
+struct SZELSetMagazineInfo {
   std::int32_t eID;
   std::int16_t sValue;
   std::uint8_t byValue1;
@@ -66,7 +59,7 @@ struct SZELPaperSourceInfo {
   std::uint8_t byValue1;
   std::uint8_t byValue2;
   std::uint8_t byPad[2];
-  SZELMagazineInfo stSetMagazine;
+  SZELSetMagazineInfo stSetMagazine;
 };
 
 // Print progress (status information 1007; job notifications 5000, 5001).
@@ -148,32 +141,10 @@ struct SZELStatusInfo {
   std::int32_t ePrinterInnerStatus;
 };
 
-// The page print record the SDK sends with a page.
-struct SZELPagePrintInfo {
-  std::int32_t nVersion;
-  SZELRect stOutputPaperRect;
-  std::int32_t nClip[4];
-  SZELSize stInputImageSize;
-  std::int32_t nColorDepth;
-  std::int32_t nColorModel;
-  std::int32_t nPrintNum;
-  std::int32_t nPageNo;
-  char16_t szBackPrint1[128];
-  char16_t szBackPrint2[128];
-  std::uint8_t byEndPage;
-  std::uint8_t byPad1[3];
-  std::int32_t nErrorRetry;
-  std::int32_t nInputResolution;
-  std::int32_t eRotate;
-  std::uint8_t byBorderless;
-  std::uint8_t byPad2[3];
-  std::int32_t eFitting;
-  std::uint8_t byClientCancel;
-  std::uint8_t byPad3[3];
-  std::int32_t nReserved[5];
-};
-
 #pragma pack(pop)
+
+// The page print record the SDK sends with a page: the page record.
+using SZELPagePrintInfo = SZELPageInfo;
 
 // Sizes of the records the SDK interface checks but does not look into.
 inline constexpr int kZELPrintCancelInfoSize = 1156;
@@ -199,24 +170,28 @@ enum ZELCPSNotifyType : std::int16_t {
   ZELCPSNotify_TaskAbnormal = 9,
 };
 
-// Status information IDs (tags) read through the SDK.
+// Tags the print service reads and writes: status information IDs, the
+// page status and the job notifications of the client module.
+namespace cpstag {
 enum : std::uint32_t {
-  ZELTag_PrinterStatus_State = 1003,
-  ZELTag_PrinterStatus_Progress = 1007,
-  ZELTag_PrinterStatus_PrinterInfo = 1009,
-  ZELTag_PrinterStatus_Option = 1010,
-  ZELTag_PageStatus = 6000,
-  ZELTag_JobNotifyType_Start = 5000,
-  ZELTag_JobNotifyType_Progress = 5001,
-  ZELTag_JobNotifyType_End = 5002,
-  ZELTag_JobNotifyType_Pause = 5003,
-  ZELTag_JobNotifyType_Resume = 5004,
-  ZELTag_JobNotifyType_Cancel = 5005,
+  kStatusAll = 1000,
+  kState = 1003,
+  kEvents = 1006,
+  kProgress = 1007,
+  kPrinterInfo = 1009,
+  kOption = 1010,
+  kJobStart = 5000,
+  kJobProgress = 5001,
+  kJobEnd = 5002,
+  kJobPause = 5003,
+  kJobResume = 5004,
+  kJobCancel = 5005,
+  kPageStatus = 6000,
+  kEventReply = 8001,
 };
+}  // namespace cpstag
 
 #define ZEL_SDK_AT(T, f, off) static_assert(offsetof(T, f) == (off), #T "." #f)
-static_assert(sizeof(SZELSize) == 8);
-static_assert(sizeof(SZELRect) == 16);
 static_assert(sizeof(SZELEventInfo) == 48 && alignof(SZELEventInfo) == 8);
 ZEL_SDK_AT(SZELEventInfo, FatalErrorCode, 8);
 ZEL_SDK_AT(SZELEventInfo, llTime, 16);
@@ -235,7 +210,7 @@ ZEL_SDK_AT(SZELPrinterInfo, nPaperMaxLength, 576);
 ZEL_SDK_AT(SZELPrinterInfo, nIPAddress, 580);
 ZEL_SDK_AT(SZELPrinterInfo, llInstallDate, 584);
 ZEL_SDK_AT(SZELPrinterInfo, byReserved, 592);
-static_assert(sizeof(SZELMagazineInfo) == 48);
+static_assert(sizeof(SZELSetMagazineInfo) == 48);
 static_assert(sizeof(SZELPaperSourceInfo) == 52);
 static_assert(sizeof(SZELPrintProgressInfo) == 332);
 ZEL_SDK_AT(SZELPrintProgressInfo, nReceivedImageCount, 256);
@@ -271,15 +246,4 @@ ZEL_SDK_AT(SZELStatusInfo, stQuality, 2812);
 ZEL_SDK_AT(SZELStatusInfo, stCounter, 2824);
 ZEL_SDK_AT(SZELStatusInfo, ePrinterInnerStatus, 2988);
 static_assert(sizeof(SZELPagePrintInfo) == 620 && alignof(SZELPagePrintInfo) == 4);
-ZEL_SDK_AT(SZELPagePrintInfo, stInputImageSize, 36);
-ZEL_SDK_AT(SZELPagePrintInfo, nPrintNum, 52);
-ZEL_SDK_AT(SZELPagePrintInfo, szBackPrint1, 60);
-ZEL_SDK_AT(SZELPagePrintInfo, szBackPrint2, 316);
-ZEL_SDK_AT(SZELPagePrintInfo, byEndPage, 572);
-ZEL_SDK_AT(SZELPagePrintInfo, nErrorRetry, 576);
-ZEL_SDK_AT(SZELPagePrintInfo, nInputResolution, 580);
-ZEL_SDK_AT(SZELPagePrintInfo, byBorderless, 588);
-ZEL_SDK_AT(SZELPagePrintInfo, eFitting, 592);
-ZEL_SDK_AT(SZELPagePrintInfo, byClientCancel, 596);
-ZEL_SDK_AT(SZELPagePrintInfo, nReserved, 600);
 #undef ZEL_SDK_AT

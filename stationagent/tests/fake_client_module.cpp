@@ -77,7 +77,7 @@ int FireEvent(std::uint32_t printer, bool on, std::int32_t event_id, std::int32_
   event.eID = event_id;
   event.eType = flags;
   CZELVariant v;
-  v.Set(ZELTag_PrinterStatus_Event, sizeof event, 1, &event);
+  v.Set(cpstag::kEvents, sizeof event, 1, &event);
   return f(printer, on ? 1 : 0, &v, nullptr);
 }
 
@@ -93,7 +93,7 @@ int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t befo
   records[0].ePrinterStatus = now;
   records[1].ePrinterStatus = before;
   CZELVariant v;
-  v.Set(ZELTag_PrinterStatus_ALL, sizeof(SZELStatusInfo), 2, records.get());
+  v.Set(cpstag::kStatusAll, sizeof(SZELStatusInfo), 2, records.get());
   return f(printer, &v);
 }
 
@@ -136,17 +136,17 @@ int ZEL_ClientGetStatus(std::uint32_t printer, CZELVariant* variant) {
   const std::uint32_t tag = variant->GetTag();
   variant->Clear();
   switch (tag) {
-    case ZELTag_PrinterStatus_ALL:
+    case cpstag::kStatusAll:
       return variant->Set(tag, sizeof s, 1, &s);
-    case ZELTag_PrinterStatus_State:
+    case cpstag::kState:
       return variant->Set(tag, 4, 1, &s.ePrinterStatus);
-    case ZELTag_PrinterStatus_Event:
+    case cpstag::kEvents:
       return variant->Set(tag, sizeof(SZELEventInfo), 32, s.stEvent);
-    case ZELTag_PrinterStatus_Progress:
+    case cpstag::kProgress:
       return variant->Set(tag, sizeof s.stProgress, 1, &s.stProgress);
-    case ZELTag_PrinterStatus_PrinterInfo:
+    case cpstag::kPrinterInfo:
       return variant->Set(tag, sizeof s.stPrinterInfo, 1, &s.stPrinterInfo);
-    case ZELTag_PrinterStatus_Option:
+    case cpstag::kOption:
       return variant->Set(tag, sizeof s.stOption, 1, &s.stOption);
     default:
       return zel::ZELERROR_PARAMETER;
@@ -160,7 +160,7 @@ static int PrinterList(CZELVariant* out) {
   if (g_state.printer_list_result != 0) return g_state.printer_list_result;
   out->Clear();
   if (g_state.printers.empty()) return 0;
-  return out->Set(ZELTag_PrinterStatus_PrinterInfo, sizeof(SZELPrinterInfo), static_cast<int>(g_state.printers.size()),
+  return out->Set(cpstag::kPrinterInfo, sizeof(SZELPrinterInfo), static_cast<int>(g_state.printers.size()),
                   g_state.printers.data());
 }
 

@@ -223,7 +223,7 @@ SZELSendPageDataInfo Page(std::int32_t id) {
 TEST_F(Printer, PageDataGoesOutOneRecordPerRoundWithItsMarks) {
   ASSERT_EQ(printer_.Connect(1, false), 0);
   SZELSendPageDataInfo info_only = Page(2);
-  info_only.stPageInfo.byClientCancel = 1;
+  info_only.stPageInfo.bClientCancel = 1;
   for (const auto& r : {Page(1), info_only, Page(3)}) printer_.AddSendPageDataInfoAsync(r);
   bool marked = false;
   EXPECT_EQ(printer_.CancelSendPageDataInfoAsync(3, &marked), 0);

@@ -385,12 +385,12 @@ TEST_F(SdkServer, NoticesOfTheWrongShapeAreRefused) {
   auto a = Connect(&one);
   SZELStatusInfo one_record{};
   CZELVariant v;
-  v.Set(ZELTag_PrinterStatus_ALL, sizeof one_record, 1, &one_record);
+  v.Set(cpstag::kStatusAll, sizeof one_record, 1, &one_record);
   EXPECT_EQ(facade_->CallBackClientIFStateChange(kPrinterA, &v), -2006);
   EXPECT_EQ(facade_->CallBackClientIFStateChange(kPrinterA, nullptr), -1004);
   SZELEventInfo events[2]{};
   CZELVariant two_events;
-  two_events.Set(ZELTag_PrinterStatus_Event, sizeof(SZELEventInfo), 2, events);
+  two_events.Set(cpstag::kEvents, sizeof(SZELEventInfo), 2, events);
   EXPECT_EQ(facade_->CallBackClientIFPrinterEvent(kPrinterA, 1, &two_events), -2006);
   EXPECT_EQ(facade_->CallBackClientIFReplyNotify(kPrinterA, nullptr), -2006);
   EXPECT_EQ(facade_->CallBackClientIFReplyNotify(999, &v), -2006) << "no such printer";

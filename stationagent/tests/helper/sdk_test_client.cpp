@@ -148,8 +148,8 @@ std::string Run(std::int32_t own, const std::string& line) {
     case 13: {
       SZELSize px{1200, 1800}, mm{102, 152};
       SZELPagePrintInfo page{};
-      page.nVersion = 0x40000;
-      page.nPrintNum = 1;
+      page.nStructureVersion = 0x40000;
+      page.nPrintCount = 1;
       char16_t name[1024] = {};
       std::string r = Call<sdk::PrintPage>("", i(0), i(1), i(2), 1, 0, 0, 0, 0, &px, &mm, &page, 1, name, 0, &o1);
       return r + " " + std::to_string(o1);
