@@ -531,13 +531,14 @@ int CZELCPSPrinter::DeleteMediaProperty() {
 std::int32_t CZELCPSPrinter::GetJustMediaQuality(std::int32_t paper_kind, std::int32_t quality) {
   std::int32_t chosen = quality;
   try {
+    CMediaProperty* media = GetMediaProperty();
     std::uint32_t count = 0;
-    int err = media_ ? media_->GetSupportQualityNum(paper_kind, count) : ZELERROR_NO_OBJECT;
+    int err = media ? media->GetSupportQualityNum(paper_kind, count) : ZELERROR_NO_OBJECT;
     if (err != ZELERROR_NO_ERROR) {
-      if (media_) ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", err);
+      if (media) ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", err);
     } else if (count > 0) {
       std::vector<std::int32_t> list(count);
-      err = media_->GetSupportQuality(paper_kind, count, list.data());
+      err = media->GetSupportQuality(paper_kind, count, list.data());
       if (err != ZELERROR_NO_ERROR) {
         ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", err);
       } else if (std::find(list.begin(), list.end(), quality) == list.end()) {

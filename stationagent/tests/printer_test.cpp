@@ -3,9 +3,13 @@
 // replies, cancels and page data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/media_property.h"
 #include "common/variant.h"
 #include "stationagent/cps_printer.h"
 #include "stationagent/request_spooler.h"
@@ -334,6 +338,60 @@ TEST_F(PrinterEvents, WithoutConnectionsAnEventChangesNothing) {
   event.eID = 9001;
   EXPECT_EQ(printer_.CallBackClientIFPrinterEvent(event, true), 0);
   EXPECT_EQ(printer_.SendPageDataCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A media property reader with a fixed list of qualities, or failing.
+class QualityReader : public CMediaProperty {
+ public:
+  QualityReader(std::vector<std::int32_t> qualities, int result)
+      : CMediaProperty(kMediaSideOperator, u"/nonexistent"), qualities_(std::move(qualities)), result_(result) {}
+  int GetSupportQualityNum(std::int32_t, std::uint32_t& count) override {
+    count = static_cast<std::uint32_t>(qualities_.size());
+    return result_;
+  }
+  int GetSupportQuality(std::int32_t, std::uint32_t count, std::int32_t* out) override {
+    if (count != qualities_.size()) return -1004;
+    std::copy(qualities_.begin(), qualities_.end(), out);
+    return 0;
+  }
+
+ private:
+  std::vector<std::int32_t> qualities_;
+  int result_;
+};
+
+class QualityPrinter : public CZELCPSPrinter {
+ public:
+  QualityPrinter(std::unique_ptr<CMediaProperty> reader) : CZELCPSPrinter(kPrinter), reader_(std::move(reader)) {}
+  CMediaProperty* GetMediaProperty() override { return reader_.get(); }
+
+ private:
+  std::unique_ptr<CMediaProperty> reader_;
+};
+
+TEST(PrinterQuality, AQualityThePaperLacksBecomesTheLastItSupports) {
+  zel::test::TempRoot root;
+  struct Case {
+    std::vector<std::int32_t> supported;
+    int reader_result;
+    bool reader;
+    std::int32_t requested;
+    std::int32_t chosen;
+  };
+  const Case cases[] = {{{1, 3, 4}, 0, true, 3, 3},
+                        {{1, 3, 4}, 0, true, 2, 4},
+                        {{}, 0, true, 2, 2},
+                        {{1, 3, 4}, -1004, true, 2, 2},
+                        {{}, 0, false, 2, 2}};
+  for (const Case& c : cases) {
+    QualityPrinter printer(c.reader ? std::make_unique<QualityReader>(c.supported, c.reader_result) : nullptr);
+    EXPECT_EQ(printer.GetJustMediaQuality(5, c.requested), c.chosen)
+        << c.requested << " of " << c.supported.size() << " result " << c.reader_result;
+  }
 }
 
 }  // namespace
