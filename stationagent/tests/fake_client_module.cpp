@@ -153,10 +153,10 @@ int ZEL_ClientGetStatus(std::uint32_t printer, CZELVariant* variant) {
   }
 }
 
-static int PrinterList(CZELVariant* out) {
+static int PrinterList(CZELVariant* out, const char* name) {
   std::lock_guard lk(g_lock);
   if (!out) return zel::ZELERROR_PARAMETER;
-  Record("GetPrinters");
+  Record(name);
   if (g_state.printer_list_result != 0) return g_state.printer_list_result;
   out->Clear();
   if (g_state.printers.empty()) return 0;
@@ -164,8 +164,8 @@ static int PrinterList(CZELVariant* out) {
                   g_state.printers.data());
 }
 
-int ZEL_ClientGetRegisteredPrinters(std::uint32_t, CZELVariant* out) { return PrinterList(out); }
-int ZEL_ClientGetSavedPrinters(std::uint32_t, CZELVariant* out) { return PrinterList(out); }
+int ZEL_ClientGetRegisteredPrinters(std::uint32_t, CZELVariant* out) { return PrinterList(out, "GetPrinters"); }
+int ZEL_ClientGetSavedPrinters(std::uint32_t, CZELVariant* out) { return PrinterList(out, "GetSavedPrinters"); }
 
 int ZEL_ClientAddBoostObserver(std::int32_t type, const void* function) {
   std::lock_guard lk(g_lock);

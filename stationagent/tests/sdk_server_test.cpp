@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/module_path.h"
 #include "common/variant.h"
 #include "platform/registry.h"
 #include "platform/rpc_server_runtime.h"
@@ -412,6 +413,26 @@ TEST_F(SdkServer, TheDiagnosticSwitchIsReadOnceAtStart) {
                              zel::RegValue::String(elsewhere.u16string())),
             zel::RegResult::Ok);
   EXPECT_EQ(LogSwitchFile(), elsewhere);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdkServer, TheInstallerValueChoosesTheSavedPrinterList) {
+  int one = 0;
+  auto a = Connect(&one);
+  struct Case {
+    std::vector<std::uint8_t> value;
+    const char* list;
+  };
+  for (const Case& c : {Case{{1}, "GetSavedPrinters"}, Case{{0, 1}, "GetPrinters"}}) {
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"NORVO", zel::RegValue::Binary(c.value)),
+              zel::RegResult::Ok);
+    const int before = CountCalls(c.list);
+    EXPECT_EQ(a->Run("p 9 " + S(one)), "0 2");
+    EXPECT_EQ(CountCalls(c.list), before + 1) << c.list;
+  }
 }
 
 }  // namespace
