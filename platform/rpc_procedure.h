@@ -14,10 +14,17 @@
 //                routine receives (const std::uint8_t* data, std::uint32_t size)
 //   WChars<N>    const char16_t*, a fixed array of N UTF-16 characters; the
 //                routine's copy always ends in a NUL
+//   SizedInOut   a caller's buffer of a given size, sent and returned whole:
+//                the client passes MutableBlock{data, size}, the routine
+//                receives (std::int32_t size, std::uint8_t* data)
+//   WString<N>   const char16_t*, a NUL-terminated UTF-16 string of at most
+//                N characters (not null)
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -137,6 +144,57 @@ struct WChars {
     return r.Record(s.data(), N * sizeof(char16_t));
   }
   static std::tuple<const char16_t*> Pass(Store& s) { return {s.data()}; }
+  static void PutOut(Writer&, Store&) {}
+  static bool TakeOut(Reader&, Arg) { return true; }
+};
+
+struct MutableBlock {
+  void* data;
+  std::int32_t size;
+};
+
+struct SizedInOut {
+  using Arg = MutableBlock;
+  using Store = std::vector<std::uint8_t>;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + std::uint64_t{kRpcMaxMessage};
+  static RpcStatus Put(Writer& w, Arg b) {
+    if (b.size < 0 || (!b.data && b.size)) return kRpcNullRefPointer;
+    w.Bytes(b.data, static_cast<std::uint32_t>(b.size));
+    return kRpcOk;
+  }
+  static bool Take(Reader& r, Store& s) {
+    std::span<const std::uint8_t> view;
+    if (!r.Bytes(&view, kRpcMaxMessage)) return false;
+    s.assign(view.begin(), view.end());
+    return true;
+  }
+  static std::tuple<std::int32_t, std::uint8_t*> Pass(Store& s) {
+    static std::uint8_t empty = 0;
+    return {static_cast<std::int32_t>(s.size()), s.empty() ? &empty : s.data()};
+  }
+  static void PutOut(Writer& w, Store& s) { w.Bytes(s.data(), static_cast<std::uint32_t>(s.size())); }
+  static bool TakeOut(Reader& r, Arg b) {
+    std::span<const std::uint8_t> view;
+    if (!r.Bytes(&view, kRpcMaxMessage) || b.size < 0 || view.size() != static_cast<std::size_t>(b.size)) return false;
+    if (!view.empty()) std::copy(view.begin(), view.end(), static_cast<std::uint8_t*>(b.data));
+    return true;
+  }
+};
+
+template <std::size_t N>
+struct WString {
+  using Arg = const char16_t*;
+  using Store = std::u16string;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::uint32_t) + N * sizeof(char16_t);
+  static RpcStatus Put(Writer& w, Arg p) {
+    if (!p) return kRpcNullRefPointer;
+    std::u16string_view text(p);
+    if (text.size() > N) return kRpcBadStubData;
+    w.WString(text);
+    return kRpcOk;
+  }
+  static bool Take(Reader& r, Store& s) { return r.WString(&s, N) && s.find(u'\0') == std::u16string::npos; }
+  static std::tuple<const char16_t*> Pass(Store& s) { return {s.c_str()}; }
   static void PutOut(Writer&, Store&) {}
   static bool TakeOut(Reader&, Arg) { return true; }
 };

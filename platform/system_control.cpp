@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,13 @@ namespace {
 std::mutex g_lock;
 SystemClockSetter g_clock;
 SystemPowerOff g_power;
+SystemAwakeKeeper g_awake;
+
+// The inhibitor: a helper of the login manager that holds the lock while
+// it runs and ends with this process.
+std::mutex g_inhibit_lock;
+pid_t g_inhibitor = -1;
+bool g_awake_requested = false;
 
 }  // namespace
 
@@ -71,6 +79,42 @@ int PowerOffSystem() {
     power = g_power;
   }
   return power ? power() : PowerOffSystemReal();
+}
+
+bool KeepSystemAwakeReal(bool keep) {
+  std::lock_guard lk(g_inhibit_lock);
+  const bool before = g_awake_requested;
+  g_awake_requested = keep;
+  if (keep && g_inhibitor <= 0) {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/run/systemd/system", ec)) {
+      const std::string pid = std::to_string(::getpid());
+      SpawnOptions so;
+      so.new_session = true;
+      g_inhibitor = SpawnProcess({"systemd-inhibit", "--what=sleep:idle", "--who=QM-8200", "--why=printing",
+                                  "--mode=block", "tail", "--pid=" + pid, "-f", "/dev/null"},
+                                 so);
+    }
+  } else if (!keep && g_inhibitor > 0) {
+    ::kill(g_inhibitor, SIGTERM);
+    WaitProcess(g_inhibitor, std::chrono::seconds(5));
+    g_inhibitor = -1;
+  }
+  return before;
+}
+
+bool KeepSystemAwake(bool keep) {
+  SystemAwakeKeeper keeper;
+  {
+    std::lock_guard lk(g_lock);
+    keeper = g_awake;
+  }
+  return keeper ? keeper(keep) : KeepSystemAwakeReal(keep);
+}
+
+void ReplaceSystemAwakeKeeper(SystemAwakeKeeper keeper) {
+  std::lock_guard lk(g_lock);
+  g_awake = std::move(keeper);
 }
 
 void ReplaceSystemClockSetter(SystemClockSetter setter) {

@@ -12,6 +12,9 @@ namespace zel {
 // Results: 0, or an errno value (EPERM when the process lacks the right).
 using SystemClockSetter = std::function<int(std::int64_t seconds_since_1970)>;
 using SystemPowerOff = std::function<int()>;
+// Keeps the machine from sleeping (true) or lets it sleep again (false);
+// answers whether it was kept awake before.
+using SystemAwakeKeeper = std::function<bool(bool keep)>;
 
 // Sets the system clock to the given time (UTC seconds).
 int SetSystemClock(std::int64_t seconds_since_1970);
@@ -19,13 +22,20 @@ int SetSystemClock(std::int64_t seconds_since_1970);
 // manager runs; returns once the power-off is under way.
 int PowerOffSystem();
 
+// Keeps the machine awake while a program runs: an inhibitor lock of the
+// system's login manager where there is one, else nothing. Answers whether
+// it was asked to keep the machine awake before.
+bool KeepSystemAwake(bool keep);
+
 // Replace the implementations (tests); an empty function restores the real one.
 void ReplaceSystemClockSetter(SystemClockSetter setter);
 void ReplaceSystemPowerOff(SystemPowerOff power_off);
+void ReplaceSystemAwakeKeeper(SystemAwakeKeeper keeper);
 
 // The real implementations, reachable while replaced.
 int SetSystemClockReal(std::int64_t seconds_since_1970);
 int PowerOffSystemReal();
+bool KeepSystemAwakeReal(bool keep);
 
 // Whether the calling thread holds the capability in its effective set.
 bool HasEffectiveCapability(int capability);

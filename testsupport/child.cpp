@@ -9,14 +9,44 @@
 
 namespace zel::test {
 
-Child::Child(const std::vector<std::string>& argv) {
+Child::Child(const std::vector<std::string>& argv) : Child(argv, false) {}
+
+Child::Child(const std::vector<std::string>& argv, bool with_input) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
+  int in[2] = {-1, -1};
+  // A child that died must not end this process when it is written to.
+  if (with_input) ::signal(SIGPIPE, SIG_IGN);
+  if (with_input && pipe2(in, O_CLOEXEC) != 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
   zel::SpawnOptions so;
   so.stdout_fd = fds[1];
+  so.stdin_fd = in[0];
   pid_ = zel::SpawnProcess(argv, so);
   ::close(fds[1]);
   out_fd_ = fds[0];
+  if (in[0] >= 0) ::close(in[0]);
+  in_fd_ = in[1];
+}
+
+bool Child::WriteLine(const std::string& line) {
+  if (in_fd_ < 0) return false;
+  const std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(in_fd_, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void Child::CloseInput() {
+  if (in_fd_ >= 0) ::close(in_fd_);
+  in_fd_ = -1;
 }
 
 Child::~Child() {
@@ -25,6 +55,7 @@ Child::~Child() {
     zel::WaitProcess(pid_);
   }
   if (out_fd_ >= 0) ::close(out_fd_);
+  if (in_fd_ >= 0) ::close(in_fd_);
 }
 
 std::optional<std::string> Child::ReadLine(std::chrono::milliseconds timeout) {

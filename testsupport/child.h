@@ -13,6 +13,8 @@ namespace zel::test {
 class Child {
  public:
   explicit Child(const std::vector<std::string>& argv);
+  // With input: the child's standard input is a pipe fed by WriteLine.
+  Child(const std::vector<std::string>& argv, bool with_input);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -24,12 +26,16 @@ class Child {
   // Waits for a line equal to text.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   void Signal(int sig);
+  // Sends one line to the child's standard input; false when it cannot.
+  bool WriteLine(const std::string& line);
+  void CloseInput();
   // Exit code (128 + signal), nullopt on time-out.
   std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
  private:
   pid_t pid_ = -1;
   int out_fd_ = -1;
+  int in_fd_ = -1;
   std::string buffer_;
   bool done_ = false;
 };

@@ -66,5 +66,23 @@ TEST(SystemControl, ReplacementsTakeTheCallsUntilRestored) {
   EXPECT_EQ(clocks.size(), 1u);
 }
 
+TEST(SystemControl, KeepingAwakeAnswersWhetherItWasAskedBefore) {
+  std::vector<bool> asked;
+  ReplaceSystemAwakeKeeper([&](bool keep) {
+    const bool before = !asked.empty() && asked.back();
+    asked.push_back(keep);
+    return before;
+  });
+  EXPECT_FALSE(KeepSystemAwake(true));
+  EXPECT_TRUE(KeepSystemAwake(false));
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+  ReplaceSystemAwakeKeeper(nullptr);
+  // The real one (an inhibitor only where the login manager runs).
+  EXPECT_FALSE(KeepSystemAwake(true));
+  EXPECT_TRUE(KeepSystemAwake(false));
+  EXPECT_FALSE(KeepSystemAwake(false));
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 }  // namespace
 }  // namespace zel

@@ -1,0 +1,152 @@
+// StationAgent as a program on a private root, with StationCore and the
+// trace collector: one instance per user, a start that fails without the
+// alert program, and its ends by SIGTERM and by log-off.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "stationagent/tests/sdk_client.h"
+#include "testsupport/child.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+using zel::test::Child;
+
+namespace {
+
+std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
+
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int i = 0; i < 3000; ++i) {  // 60 s
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+class StationAgentProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logs_ = root_.path() / "logs";
+    collector_ = std::make_unique<Child>(std::vector<std::string>{Bin("TraceCollector"), "-l", (logs_ / "T").string()});
+    ASSERT_TRUE(WaitFor([&] {
+      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
+      w.Wait();
+      return Count(TraceLog(), "probe") > 0;
+    }));
+  }
+  void TearDown() override {
+    // The alert program stays after StationAgent, as it is resident.
+    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
+    if (fs::exists(pid_file)) {
+      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
+      if (pid > 0) ::kill(pid, SIGTERM);
+      WaitFor([&] { return !fs::exists(pid_file); });
+    }
+    if (collector_) {
+      collector_->Signal(SIGTERM);
+      collector_->Wait();
+    }
+  }
+  std::string TraceLog() const {
+    std::string all;
+    if (fs::is_directory(logs_))
+      for (const auto& e : fs::directory_iterator(logs_))
+        if (fs::exists(e.path())) all += zel::test::ReadFile(e.path());
+    return all;
+  }
+  fs::path SdkPipe() const { return zel::PipeFolder() / "ZELCPS_02"; }
+  fs::path CorePipe() const { return zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"; }
+  // Started once both endpoints serve and the alert program runs.
+  std::unique_ptr<Child> StartAgent() {
+    auto agent = std::make_unique<Child>(std::vector<std::string>{Bin("StationAgent")});
+    EXPECT_TRUE(WaitFor([&] {
+      return fs::exists(SdkPipe()) && fs::exists(CorePipe()) && fs::exists(zel::ServicePidFile("AlertCenter"));
+    }));
+    return agent;
+  }
+
+  zel::test::StagedRoot root_;
+  fs::path logs_;
+  std::unique_ptr<Child> collector_;
+};
+
+TEST_F(StationAgentProcess, ASecondInstanceEndsAtOnceAndTheFirstRunsOn) {
+  auto first = StartAgent();
+  ASSERT_TRUE(fs::exists(SdkPipe()));
+  Child second({Bin("StationAgent")});
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_EQ(first->Wait(std::chrono::milliseconds(0)), std::nullopt) << "the first runs on";
+  EXPECT_TRUE(fs::exists(SdkPipe()));
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(), 0);
+}
+
+TEST_F(StationAgentProcess, WithoutTheAlertProgramItEndsRightAfterTheFacadeStarted) {
+  fs::remove(root_.InstallFolder() / "Maintenance" / "AlertCenter");
+  Child agent({Bin("StationAgent")});
+  EXPECT_EQ(agent.Wait(), 1);
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "bRet == TRUE") == 1; }));
+  const std::string trace = TraceLog();
+  EXPECT_EQ(Count(trace, "PSC$ OK Setup RPC."), 1u);
+  EXPECT_EQ(Count(trace, "PSC$ OK InitializeClientIF."), 1u);
+  EXPECT_FALSE(fs::exists(SdkPipe()));
+  EXPECT_FALSE(fs::exists(CorePipe()));
+}
+
+TEST_F(StationAgentProcess, SigtermEndsItCleanly) {
+  auto agent = StartAgent();
+  ASSERT_TRUE(fs::exists(SdkPipe()));
+  ASSERT_TRUE(fs::exists(CorePipe()));
+  agent->Signal(SIGTERM);
+  EXPECT_EQ(agent->Wait(), 0);
+  EXPECT_FALSE(fs::exists(SdkPipe()));
+  EXPECT_FALSE(fs::exists(CorePipe()));
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "CZELVovudiRiridodUri::~CZELVovudiRiridodUri") == 1; }));
+  EXPECT_EQ(Count(TraceLog(), "CZELCPSFacade::Terminate in: "), 1u);
+  // The instance is free again.
+  auto again = StartAgent();
+  again->Signal(SIGINT);
+  EXPECT_EQ(again->Wait(), 0);
+}
+
+TEST_F(StationAgentProcess, ALogOffReleasesTheServiceAndEndsTheProgram) {
+  auto agent = StartAgent();
+  agent->Signal(SIGHUP);
+  EXPECT_EQ(agent->Wait(), 0);
+  EXPECT_FALSE(fs::exists(SdkPipe()));
+  EXPECT_FALSE(fs::exists(CorePipe()));
+}
+
+TEST_F(StationAgentProcess, ProceduresWithConnectionIDsNeverRegisteredAreRefused) {
+  auto agent = StartAgent();
+  cpstest::SdkClient client;
+  // The connection itself may be refused while the client module lists no
+  // printers; the index is handed out all the same.
+  ASSERT_TRUE(client.child().Started());
+  client.Connected();
+  for (int proc : {4, 5, 6, 7, 9, 11, 16, 17, 18}) {
+    const std::string call = "p " + std::to_string(proc) + (proc == 18 ? " 77 0 5" : " 77 5");
+    EXPECT_EQ(client.Result(call), -1004) << call;
+  }
+  EXPECT_EQ(client.Result("p 20 77 5 1009 608"), -1004);
+  EXPECT_EQ(client.Result("p 2 77"), -1000);
+  agent->Signal(SIGTERM);
+  EXPECT_EQ(agent->Wait(), 0);
+}
+
+}  // namespace
