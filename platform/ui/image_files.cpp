@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/dib.h"
+#include "platform/ui/dib_section.h"
 #include "platform/ui/raster.h"
 
 namespace zel::ui {
@@ -189,6 +190,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hicon, int cx, int cy, UINT, HBRUSH
   HDC dc = AsDC(hdc);
   HICON icon = AsIcon(hicon);
   if (dc == nullptr || icon == nullptr) return 0;
+  DibSync sync(dc);
   const int w = icon->color.width(), h = icon->color.height();
   if (cx <= 0) cx = w;
   if (cy <= 0) cy = h;
