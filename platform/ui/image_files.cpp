@@ -223,16 +223,4 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hicon, int cx, int cy, UINT, HBRUSH
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
 
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXSCREEN: return GetDeviceCaps(GetScreenDC(), HORZRES);
-    case SM_CYSCREEN: return GetDeviceCaps(GetScreenDC(), VERTRES);
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
-  }
-}
-
 }  // namespace zel::ui
