@@ -46,7 +46,6 @@ HWND PaintTargetIn(Window& w, const ThreadQueue& q) {
 }  // namespace
 
 void InvalidateWhole(Window& w, bool erase) {
-  FitSurfaces(w);
   w.update = RegionData::FromRect(ClientBounds(w));
   if (w.update.empty() && !(w.style & WS_CHILD)) w.update = RegionData();
   w.erase = w.erase || erase;
@@ -155,8 +154,7 @@ bool AddUpdate(HWND hwnd, const RegionData* area, bool erase, bool validate) {
   Lock lock(WindowLock());
   Window* w = Find(hwnd);
   if (w == nullptr) return false;
-  FitSurfaces(*w);
-  const RegionData all = RegionData::FromRect(RECT{0, 0, w->client.width(), w->client.height()});
+  const RegionData all = RegionData::FromRect(ClientBounds(*w));
   const RegionData part = area != nullptr ? RegionData::Combine(*area, all, RGN_AND) : all;
   if (validate) {
     w->update = RegionData::Combine(w->update, part, RGN_DIFF);

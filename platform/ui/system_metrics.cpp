@@ -52,6 +52,8 @@ struct Table {
     metrics[SM_CXEDGE] = metrics[SM_CYEDGE] = 2;
     metrics[SM_CXSMICON] = metrics[SM_CYSMICON] = 16;
     metrics[SM_CMONITORS] = 1;
+    metrics[SM_CXMAXTRACK] = 1920 + 12;
+    metrics[SM_CYMAXTRACK] = 1080 + 12;
     work_area = RECT{0, 0, 1920, 1080 - 40};
     nonclient = DefaultNonClient();
     double_click = 500;

@@ -176,6 +176,11 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// No window is larger than the largest a user can drag a window to, so its
+// pixels stay within reason whatever size a template asks for.
+int ClampWidth(int v) { return std::clamp(v, 0, GetSystemMetrics(SM_CXMAXTRACK)); }
+int ClampHeight(int v) { return std::clamp(v, 0, GetSystemMetrics(SM_CYMAXTRACK)); }
+
 Window* Own(HWND h) {
   Window* w = Find(h);
   return w != nullptr && w->queue == CurrentQueue() ? w : nullptr;
@@ -359,7 +364,7 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
     if (text != nullptr && !IS_INTRESOURCE(text)) w->text = text;
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
-    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->rect = RECT{x, y, x + ClampWidth(width), y + ClampHeight(height)};
     w->instance = instance;
     w->extra.assign(static_cast<std::size_t>(cls->wnd_extra), 0);
     w->queue = CurrentQueue();
@@ -839,7 +844,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       const int wd = r.right - r.left, ht = r.bottom - r.top;
       r = RECT{x, y, x + wd, y + ht};
     }
-    if (!(flags & SWP_NOSIZE)) r = RECT{r.left, r.top, r.left + std::max(cx, 0), r.top + std::max(cy, 0)};
+    if (!(flags & SWP_NOSIZE)) r = RECT{r.left, r.top, r.left + ClampWidth(cx), r.top + ClampHeight(cy)};
     moved = r.left != w->rect.left || r.top != w->rect.top;
     sized = (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
     if ((moved || sized) && (w->style & WS_VISIBLE) && !(flags & SWP_NOREDRAW)) {

@@ -13,6 +13,7 @@
 #include "platform/ui/font_face.h"
 #include "platform/ui/input.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/system_metrics.h"
 #include "platform/ui/tests/window_log.h"
 #include "platform/ui/ui_clock.h"
 #include "testsupport/temp_root.h"
@@ -169,6 +170,18 @@ TEST_F(DialogTest, BrokenTemplatesAreRefused) {
     SCOPED_TRACE(cut);
     EXPECT_EQ(CreateDialogIndirectParamW(nullptr, t.b.data(), cut, nullptr, PlainDlgProc, 0), nullptr);
   }
+  // A size beyond any screen is cut to the largest window a user can make.
+  DialogTemplate huge = Sample(true);
+  huge.cx = 32000;
+  huge.cy = 32000;
+  const Bytes h(huge);
+  HWND dlg = CreateDialogIndirectParamW(nullptr, h.b.data(), h.b.size(), nullptr, PlainDlgProc, 0);
+  ASSERT_NE(dlg, nullptr);
+  RECT r;
+  GetWindowRect(dlg, &r);
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYMAXTRACK));
+  DestroyWindow(dlg);
   // A control of a class nobody registered.
   DialogTemplate bad = Sample(false);
   bad.items.push_back(Item(Text(u"NoSuchClass"), u"", 5, 0, 0, 0, 1, 1));
