@@ -7,6 +7,7 @@
 #include "common/trace.h"
 #include "platform/ui/ui_clock.h"
 #include "platform/ui/window_internal.h"
+#include "platform/ui/window_remote.h"
 
 namespace zel::ui {
 namespace detail {
@@ -293,9 +294,16 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   {
     std::lock_guard<std::recursive_mutex> lock(WindowLock());
     Window* win = Find(hwnd);
-    if (win == nullptr) return 0;
-    proc = win->proc;
-    target = win->queue;
+    if (win != nullptr) {
+      proc = win->proc;
+      target = win->queue;
+    }
+  }
+  if (proc == nullptr && !target) {
+    // Not a window of this process: only WM_COPYDATA travels.
+    if (msg == WM_COPYDATA && hwnd != nullptr)
+      return SendCopyDataToOtherProcess(hwnd, w, reinterpret_cast<const COPYDATASTRUCT*>(l));
+    return 0;
   }
   if (!target) return 0;  // the desktop
   if (target == CurrentQueue()) return CallGuarded(proc, hwnd, msg, w, l);

@@ -9,6 +9,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_internal.h"
+#include "platform/ui/window_remote.h"
 
 namespace zel::ui {
 namespace detail {
@@ -1077,6 +1078,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return SetForegroundWindowOfOtherProcess(hwnd);
   {
     Lock lock(WindowLock());
     Window* w = TopLevel(Find(hwnd));
