@@ -203,6 +203,12 @@ class Lexer {
       }
       tok.kind = Token::kString;
       tok.str = Widen(raw);
+      // A template string ends at its first NUL; one inside would move
+      // everything after it.
+      if (tok.str.find(u'\0') != std::u16string::npos) {
+        *error = "line " + std::to_string(tok.line) + ": string holds a NUL character";
+        return false;
+      }
     } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && pos_ + 1 < t_.size() &&
                                                                 std::isdigit(static_cast<unsigned char>(t_[pos_ + 1])))) {
       const bool negative = c == '-';
