@@ -7,6 +7,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/font_face.h"
+#include "platform/ui/golden.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/painting.h"
 #include "platform/ui/resource_sources.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/tests/dib_builder.h"
@@ -211,6 +214,61 @@ TEST_F(ResourcesTest, DialogScriptsCompileToExactTemplates) {
     EXPECT_FALSE(s.AddDialogScript(b.text, &error)) << b.text;
     EXPECT_EQ(error, b.error) << b.text;
   }
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+#ifndef ZEL_UI_GOLDEN_DIR
+#define ZEL_UI_GOLDEN_DIR "."
+#endif
+
+namespace zel::ui {
+namespace {
+
+TEST_F(ResourcesTest, CompiledDialogDrawsAsItsGoldenImage) {
+  ResourceSources src;
+  std::string error;
+  ASSERT_TRUE(src.AddDialogScript(R"(
+300 DIALOGEX 0, 0, 60, 30
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION
+CAPTION "Ab"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    LTEXT "Hi", 100, 2, 2, 20, 8
+    DEFPUSHBUTTON "OK", IDOK, 30, 16, 26, 12
+END
+)",
+                                  &error))
+      << error;
+  auto bundle = ResourceBundle::FromBytes(src.Bytes());
+  ASSERT_NE(bundle, nullptr);
+  HWND dlg = CreateDialogParamW(bundle.get(), MAKEINTRESOURCEW(300), nullptr, nullptr, 0);
+  ASSERT_NE(dlg, nullptr);
+  ShowWindow(dlg, SW_SHOW);
+  PumpUntilIdle();
+  Surface s;
+  ASSERT_TRUE(ComposeWindow(dlg, &s));
+  // Base units 6 x 11: client 90 x 41, dialog frame 3 and caption 19.
+  ASSERT_EQ(s.width(), 96);
+  ASSERT_EQ(s.height(), 66);
+  auto sys = [](int i) { return PixelFromColor(GetSysColor(i)); };
+  EXPECT_EQ(s.At(0, 0), sys(COLOR_WINDOWFRAME));
+  EXPECT_EQ(s.At(1, 1), sys(COLOR_BTNFACE));
+  EXPECT_EQ(s.At(4, 10), sys(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(s.At(30, 40), sys(COLOR_BTNFACE));  // client background
+  // "Hi" at (3, 3) of the client (window 6, 25): the H's box from (7, 26).
+  EXPECT_EQ(s.At(6, 25), sys(COLOR_BTNFACE));
+  EXPECT_EQ(s.At(7, 26), sys(COLOR_BTNTEXT));
+  // The button's frame at client (45, 22), window (48, 44); 39 x 17.
+  EXPECT_EQ(s.At(48, 44), sys(COLOR_WINDOWFRAME));
+  EXPECT_EQ(s.At(48 + 38, 44 + 16), sys(COLOR_WINDOWFRAME));
+  EXPECT_EQ(s.At(49, 45), sys(COLOR_BTNFACE));
+  const std::string golden = std::string(ZEL_UI_GOLDEN_DIR) + "/dialog_sample.png";
+  if (const char* u = std::getenv("ZEL_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") DumpPng(s, golden);
+  const auto diff = (root_.path() / "dialog_sample.diff.png").string();
+  EXPECT_TRUE(CompareWithGolden(s, golden, diff).Matches()) << diff;
+  DestroyWindow(dlg);
 }
 
 }  // namespace
