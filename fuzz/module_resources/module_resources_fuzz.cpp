@@ -38,7 +38,9 @@ void ReadModule(const zel::ResourceBundle& bundle) {
         break;
       case RT_DIALOG: {
         std::span<const std::uint8_t> data;
-        FUZZ_CHECK(FindResourceBytes(m, name, MAKEINTRESOURCEW(RT_DIALOG), &data));
+        FUZZ_CHECK(bundle.Find(type, id, &data));
+        // Id 0 cannot be named as an integer resource.
+        FUZZ_CHECK(FindResourceBytes(m, name, MAKEINTRESOURCEW(RT_DIALOG), &data) == (id.Integer() != 0));
         DialogTemplate t;
         ParseDialogTemplate(data, &t);
         break;
