@@ -402,16 +402,21 @@ BOOL TranslateMessage(const MSG* msg) {
   return PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
 }
 
+namespace {
+
+// The queue timers of a window (the calling thread's for none) live in.
+std::shared_ptr<ThreadQueue> TimerQueue(HWND hwnd) {
+  if (hwnd == nullptr) return CurrentQueue();
+  std::lock_guard<std::recursive_mutex> lock(WindowLock());
+  Window* w = Find(hwnd);
+  return w != nullptr ? w->queue : nullptr;
+}
+
+}  // namespace
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
-  std::shared_ptr<ThreadQueue> q;
-  if (hwnd == nullptr) {
-    q = CurrentQueue();
-  } else {
-    std::lock_guard<std::recursive_mutex> lock(WindowLock());
-    Window* w = Find(hwnd);
-    if (w == nullptr || !w->queue) return 0;
-    q = w->queue;
-  }
+  std::shared_ptr<ThreadQueue> q = TimerQueue(hwnd);
+  if (!q) return 0;
   const std::uint64_t now = UiNowMs();
   {
     std::lock_guard<std::mutex> lock(q->m);
@@ -437,15 +442,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-  std::shared_ptr<ThreadQueue> q;
-  if (hwnd == nullptr) {
-    q = CurrentQueue();
-  } else {
-    std::lock_guard<std::recursive_mutex> lock(WindowLock());
-    Window* w = Find(hwnd);
-    if (w == nullptr || !w->queue) return 0;
-    q = w->queue;
-  }
+  std::shared_ptr<ThreadQueue> q = TimerQueue(hwnd);
+  if (!q) return 0;
   std::lock_guard<std::mutex> lock(q->m);
   const auto n = q->timers.size();
   q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(),

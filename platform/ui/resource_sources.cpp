@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/resources.h"
@@ -130,39 +131,7 @@ struct Token {
   int line = 1;
 };
 
-std::u16string Widen(std::string_view s) {
-  // UTF-8 to UTF-16 (scripts are UTF-8).
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c >> 5) == 6) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c >> 4) == 14) {
-      cp = c & 0x0F;
-      n = 3;
-    } else {
-      cp = c & 0x07;
-      n = 4;
-    }
-    if (i + n > s.size()) break;
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
+std::u16string Widen(std::string_view s) { return ToUtf16(s); }
 
 class Lexer {
  public:
@@ -511,20 +480,22 @@ class ScriptParser {
     item->cy = static_cast<std::int16_t>(r[3]);
     return true;
   }
-  // [, style [, exstyle [, help id]]] after the rectangle.
-  bool Tail(bool extended, DialogItem* item, bool styles) {
-    if (styles && IsPunct(",")) {
+  // After the rectangle: [, style] (when the statement takes one), then
+  // [, exstyle [, help id]].
+  bool Tail(bool extended, DialogItem* item, bool style) {
+    if (style) {
+      if (!IsPunct(",")) return true;
       Advance();
       if (!Style(item->style, &item->style)) return false;
-      if (IsPunct(",")) {
+    }
+    if (IsPunct(",")) {
+      Advance();
+      if (!Style(0, &item->exstyle)) return false;
+      if (extended && IsPunct(",")) {
         Advance();
-        if (!Style(0, &item->exstyle)) return false;
-        if (extended && IsPunct(",")) {
-          Advance();
-          long long h;
-          if (!Number(&h)) return false;
-          item->help_id = static_cast<DWORD>(h);
-        }
+        long long h;
+        if (!Number(&h)) return false;
+        item->help_id = static_cast<DWORD>(h);
       }
     }
     return true;
@@ -593,17 +564,7 @@ class ScriptParser {
         item->cls = ord(static_cast<std::uint16_t>(c));
       }
       if (!Comma() || !Style(base, &item->style) || !Comma() || !Rect(item)) return false;
-      if (IsPunct(",")) {
-        Advance();
-        if (!Style(0, &item->exstyle)) return false;
-        if (extended && IsPunct(",")) {
-          Advance();
-          long long h;
-          if (!Number(&h)) return false;
-          item->help_id = static_cast<DWORD>(h);
-        }
-      }
-      return true;
+      return Tail(extended, item, false);
     }
     for (const Simple& s : simple) {
       if (kind != s.word) continue;

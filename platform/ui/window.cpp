@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/text.h"
 #include "platform/ui/device_context.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_metrics.h"
@@ -38,18 +39,7 @@ WindowTable& Table() {
   return *t;
 }
 
-bool SameName(const std::u16string& a, const char16_t* b) {
-  std::size_t n = 0;
-  while (b[n] != 0) ++n;
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char16_t>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char16_t>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameName(const std::u16string& a, const char16_t* b) { return EqualsNoCase(a, std::u16string_view(b)); }
 
 std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
   if (name == nullptr) return nullptr;

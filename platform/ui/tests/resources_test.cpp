@@ -207,13 +207,17 @@ TEST_F(ResourcesTest, DialogScriptsCompileToExactTemplates) {
       {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"open, 1, 0, 0, 1, 1\nEND", "line 3: string not closed"},
       {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  SLIDER 1, 0, 0, 1, 1\nEND", "line 3: unknown control SLIDER"},
       {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"a\", 1, 0, 0, 1, 1\n", "line 4: END expected"},
-      {"1 DIALOG 0, 0, 10, 10\nCAPTION \"a\xC0\x80" "b\"\nBEGIN\nEND", "line 2: string holds a NUL character"},
   };
   for (const auto& b : broken) {
     ResourceSources s;
     EXPECT_FALSE(s.AddDialogScript(b.text, &error)) << b.text;
     EXPECT_EQ(error, b.error) << b.text;
   }
+  // A NUL inside a string would end it early in the template.
+  const std::string nul("1 DIALOG 0, 0, 10, 10\nCAPTION \"a\0b\"\nBEGIN\nEND", 45);
+  ResourceSources with_nul;
+  EXPECT_FALSE(with_nul.AddDialogScript(nul, &error));
+  EXPECT_EQ(error, "line 2: string holds a NUL character");
 }
 
 }  // namespace
