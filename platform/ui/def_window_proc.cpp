@@ -130,6 +130,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (cursor != nullptr) SetCursor(cursor);
       return 0;
     }
+    case WM_NCLBUTTONDOWN:
+      if (w == static_cast<WPARAM>(HTCAPTION)) BeginCaptionDrag(hwnd, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      return 0;
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
       ClientToScreen(hwnd, &p);

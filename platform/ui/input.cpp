@@ -21,6 +21,8 @@ struct InputState {
   std::array<bool, 256> keys{};
   HWND tracking = nullptr;  // TME_LEAVE
   HWND under = nullptr;     // window under the pointer at the last move
+  HWND dragging = nullptr;  // window moved by its caption
+  POINT drag_offset;        // pointer less the window's top-left corner
 };
 
 InputState& State() {
@@ -135,8 +137,41 @@ BOOL SetCursorPos(int x, int y) {
   return 1;
 }
 
+// Moves the dragged window; false when no window is dragged.
+bool DragTo(POINT screen) {
+  HWND h;
+  POINT offset;
+  {
+    std::lock_guard<std::mutex> lock(State().m);
+    h = State().dragging;
+    offset = State().drag_offset;
+  }
+  if (h == nullptr) return false;
+  RunOnWindowThread(h, [&] {
+    RECT r;
+    if (!GetWindowRect(h, &r)) return LRESULT{0};
+    const int w = r.right - r.left, ht = r.bottom - r.top;
+    RECT proposed{screen.x - offset.x, screen.y - offset.y, screen.x - offset.x + w, screen.y - offset.y + ht};
+    SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+    SetWindowPos(h, nullptr, proposed.left, proposed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return LRESULT{0};
+  });
+  return true;
+}
+
+void EndDrag() {
+  HWND h;
+  {
+    std::lock_guard<std::mutex> lock(State().m);
+    h = State().dragging;
+    State().dragging = nullptr;
+  }
+  if (h != nullptr) RunOnWindowThread(h, [] { return static_cast<LRESULT>(ReleaseCapture()); });
+}
+
 void FeedMouseMove(POINT screen) {
   SetCursorPos(screen.x, screen.y);
+  if (DragTo(screen)) return;
   LRESULT hit = HTNOWHERE;
   HWND h = Target(screen, WM_MOUSEMOVE, &hit);
   Leave(h);
@@ -157,6 +192,17 @@ void FeedMouseButton(UINT button, POINT screen) {
   {
     std::lock_guard<std::mutex> lock(State().m);
     State().keys[static_cast<std::size_t>(vk)] = down;
+  }
+  if (button == WM_LBUTTONUP) {
+    bool dragging;
+    {
+      std::lock_guard<std::mutex> lock(State().m);
+      dragging = State().dragging != nullptr;
+    }
+    if (dragging) {
+      EndDrag();
+      return;
+    }
   }
   LRESULT hit = HTNOWHERE;
   HWND h = Target(screen, button, &hit);
@@ -207,6 +253,17 @@ void FeedKey(UINT vk, bool down) {
     return LRESULT{0};
   });
   PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+}
+
+void BeginCaptionDrag(HWND hwnd, POINT screen) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return;
+  {
+    std::lock_guard<std::mutex> lock(State().m);
+    State().dragging = hwnd;
+    State().drag_offset = POINT{screen.x - r.left, screen.y - r.top};
+  }
+  SetCapture(hwnd);
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {

@@ -34,6 +34,11 @@ void FeedMouseWheel(int delta, POINT screen);
 void FeedKey(UINT vk, bool down);
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+// A press on a caption (DefWindowProcW's WM_NCLBUTTONDOWN) starts a move:
+// each fed pointer move proposes the window's new rectangle by WM_MOVING,
+// whose handler may change it, and the window goes there; the release
+// ends the move.
+void BeginCaptionDrag(HWND hwnd, POINT screen);
 // Key state as fed: the high bit while down.
 short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);

@@ -133,6 +133,7 @@ TEST_F(WindowTest, SubclassingAndExceptionsInProcedures) {
   EXPECT_EQ(SendMessageW(top, WM_USER, 0, 0), 12);
   // The exception stops at the dispatch and the message answers 0.
   EXPECT_EQ(SendMessageW(top, WM_USER + 1, 0, 0), 0);
+  PumpUntilIdle();
   PostMessageW(top, WM_USER + 1, 0, 0);
   EXPECT_EQ(PumpUntilIdle(), 1);
   DestroyWindow(top);
@@ -409,6 +410,45 @@ TEST_F(WindowTest, FrameAndCaptionOfATopLevelWindow) {
   EXPECT_EQ(s.At(10, 30), PixelFromColor(GetSysColor(COLOR_WINDOW)));
   EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(20, 10)), HTCAPTION);
   EXPECT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(20, 30)), HTCLIENT);
+  DestroyWindow(top);
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+namespace zel::ui {
+namespace {
+
+TEST_F(WindowTest, CaptionDragProposesEachMoveByWmMoving) {
+  HWND top = Top(u"top", WS_POPUP | WS_CAPTION | WS_VISIBLE, {100, 100, 200, 160});
+  bool pinned = false;
+  Log().handler = [&](HWND, UINT m, WPARAM, LPARAM l, bool* handled) -> LRESULT {
+    if (m == WM_MOVING && pinned) {
+      // As a window that cannot be dragged: its current rectangle stays.
+      RECT* r = reinterpret_cast<RECT*>(l);
+      GetWindowRect(top, r);
+      *handled = true;
+      return 1;
+    }
+    return 0;
+  };
+  PumpUntilIdle();
+  Log().Take();
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{150, 110});  // on the caption
+  PumpUntilIdle();
+  FeedMouseMove(POINT{160, 130});
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{110, 120, 210, 180}));
+  pinned = true;
+  FeedMouseMove(POINT{300, 300});
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{110, 120, 210, 180}));
+  FeedMouseButton(WM_LBUTTONUP, POINT{300, 300});
+  EXPECT_EQ(GetCapture(), nullptr);
+  FeedMouseMove(POINT{10, 10});
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{110, 120, 210, 180}));
   DestroyWindow(top);
 }
 
