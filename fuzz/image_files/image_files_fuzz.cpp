@@ -42,6 +42,26 @@ void DrawPacked(const std::uint8_t* data, std::size_t size) {
   SetStretchBltMode(dc, HALFTONE);
   StretchDIBits(dc, -2, -2, 12, 12, 0, 0, f.width, f.height, data + f.header_bytes, size - f.header_bytes,
                 reinterpret_cast<const BITMAPINFO*>(data), f.header_bytes, DIB_RGB_COLORS, SRCINVERT);
+  // The header as a DIB section's: its memory takes the bits, is drawn on
+  // and copied out.
+  if (static_cast<std::size_t>(f.width) * f.height <= kMaxPixels) {
+    void* bits = nullptr;
+    if (HBITMAP sec = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(data), f.header_bytes,
+                                       DIB_RGB_COLORS, &bits)) {
+      FUZZ_CHECK(bits != nullptr);
+      BITMAP info;
+      FUZZ_CHECK(GetObjectW(sec, sizeof info, &info) == sizeof info);
+      FUZZ_CHECK(static_cast<std::size_t>(info.bmWidthBytes) * info.bmHeight == f.image_bytes);
+      std::memcpy(bits, data + f.header_bytes, f.image_bytes);
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, sec);
+      PatBlt(mem, 1, 1, 3, 3, DSTINVERT);
+      BitBlt(dc, -1, -1, 10, 10, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      FUZZ_CHECK(DeleteObject(sec));
+    }
+  }
   if (HBRUSH b = CreateDIBPatternBrushPt(data, size, DIB_RGB_COLORS)) {
     HGDIOBJ old = SelectObject(dc, b);
     PatBlt(dc, 0, 0, 8, 8, PATCOPY);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ui/dib_section.h"
 #include "platform/ui/raster.h"
 
 namespace zel::ui {
@@ -105,6 +106,7 @@ int ParseDibHeader(const void* info_v, std::size_t info_bytes, DibFormat* out) {
     const std::uint32_t max = 1u << f.bits;
     if (clr_used > max) return kDibBadColorTable;
     count = clr_used != 0 ? clr_used : max;
+    f.used_colors = count;
   } else {
     if (clr_used > 256) return kDibBadColorTable;
     count = clr_used;
@@ -130,6 +132,13 @@ int DecodeDib(const DibFormat& f, const void* bits_v, std::size_t bits_bytes, Su
   if (bits_v == nullptr || out == nullptr) return kDibBadArgument;
   if (bits_bytes < f.image_bytes) return kDibShortBits;
   if (!out->Create(f.width, f.height)) return kDibNoMemory;
+  return DecodeDibInto(f, bits_v, bits_bytes, out);
+}
+
+int DecodeDibInto(const DibFormat& f, const void* bits_v, std::size_t bits_bytes, Surface* out) {
+  if (bits_v == nullptr || out == nullptr) return kDibBadArgument;
+  if (bits_bytes < f.image_bytes) return kDibShortBits;
+  if (out->width() != f.width || out->height() != f.height) return kDibBadArgument;
   const auto* bits = static_cast<const std::uint8_t*>(bits_v);
   for (int r = 0; r < f.height; ++r) {
     const std::uint8_t* row = bits + f.stride * r;
@@ -166,6 +175,80 @@ int DecodePackedDib(const void* packed, std::size_t bytes, Surface* out) {
   return DecodeDib(f, static_cast<const std::uint8_t*>(packed) + f.header_bytes, bytes - f.header_bytes, out);
 }
 
+namespace {
+
+// An 8-bit channel in a mask's bits: its top bits when the mask is narrower.
+std::uint32_t Pack(std::uint32_t c, std::uint32_t mask) {
+  int shift = 0, width = 0;
+  if (!MaskShape(mask, shift, width)) return 0;
+  const std::uint32_t v = width >= 8 ? c << (width - 8) : c >> (8 - width);
+  return (v << shift) & mask;
+}
+
+std::uint32_t PackMasked(const DibFormat& f, std::uint32_t p) {
+  return Pack((p >> 16) & 0xFF, f.masks[0]) | Pack((p >> 8) & 0xFF, f.masks[1]) | Pack(p & 0xFF, f.masks[2]);
+}
+
+int NearestColor(const std::vector<std::uint32_t>& colors, std::size_t count, std::uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  int best = 0;
+  long best_d = std::numeric_limits<long>::max();
+  for (std::size_t i = 0; i < count && i < colors.size(); ++i) {
+    const std::uint32_t c = colors[i];
+    const long dr = r - static_cast<int>((c >> 16) & 0xFF), dg = g - static_cast<int>((c >> 8) & 0xFF),
+               db = b - static_cast<int>(c & 0xFF);
+    const long d = dr * dr + dg * dg + db * db;
+    if (d < best_d) {
+      best_d = d;
+      best = static_cast<int>(i);
+      if (d == 0) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void EncodeDibRow(const DibFormat& f, const std::uint32_t* pixels, std::uint8_t* row) {
+  std::memset(row, 0, f.stride);
+  // Neighbouring pixels often repeat: remember the last index found.
+  std::uint32_t last_pixel = 0;
+  int last_index = -1;
+  auto index = [&](std::uint32_t p) {
+    p &= 0x00FFFFFF;
+    if (last_index < 0 || p != last_pixel) {
+      last_pixel = p;
+      last_index = NearestColor(f.colors, f.used_colors, p);
+    }
+    return last_index;
+  };
+  for (int x = 0; x < f.width; ++x) {
+    const std::uint32_t p = pixels[x];
+    switch (f.bits) {
+      case 1:
+        if (index(p)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        break;
+      case 4: row[x / 2] |= static_cast<std::uint8_t>(index(p) << (x % 2 ? 0 : 4)); break;
+      case 8: row[x] = static_cast<std::uint8_t>(index(p)); break;
+      case 16: {
+        const auto v = static_cast<std::uint16_t>(PackMasked(f, p));
+        std::memcpy(row + 2 * x, &v, 2);
+        break;
+      }
+      case 24:
+        row[3 * x] = p & 0xFF;
+        row[3 * x + 1] = (p >> 8) & 0xFF;
+        row[3 * x + 2] = (p >> 16) & 0xFF;
+        break;
+      case 32: {
+        const std::uint32_t v = f.compression == BI_BITFIELDS ? PackMasked(f, p) : (p & 0x00FFFFFF);
+        std::memcpy(row + 4 * x, &v, 4);
+        break;
+      }
+    }
+  }
+}
+
 const std::vector<RGBQUAD>& StandardPalette256() {
   static const std::vector<RGBQUAD> pal = [] {
     std::vector<RGBQUAD> p;
@@ -183,24 +266,6 @@ const std::vector<RGBQUAD>& StandardPalette256() {
   return pal;
 }
 
-namespace {
-
-int Nearest(const RGBQUAD* table, int count, std::uint32_t p) {
-  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  int best = 0;
-  long best_d = std::numeric_limits<long>::max();
-  for (int i = 0; i < count; ++i) {
-    const long dr = r - table[i].rgbRed, dg = g - table[i].rgbGreen, db = b - table[i].rgbBlue;
-    const long d = dr * dr + dg * dg + db * db;
-    if (d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  return best;
-}
-
-}  // namespace
 
 int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
                   std::size_t bits_bytes, const BITMAPINFO* info, std::size_t info_bytes, UINT usage, DWORD rop) {
@@ -236,6 +301,7 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, std::
     return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize != sizeof(BITMAPINFOHEADER)) return 0;
+  DibSync sync(bm);
   const Surface& s = bm->surface;
   const int bpp = h.biBitCount == 0 ? 32 : h.biBitCount;
   if (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
@@ -263,27 +329,20 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, std::
   if (start >= static_cast<UINT>(s.height())) return 0;
   const UINT n = std::min<UINT>(lines, static_cast<UINT>(s.height()) - start);
   if (bits_bytes < stride * n) return 0;
+  DibFormat f;
+  f.width = s.width();
+  f.height = s.height();
+  f.bits = bpp;
+  f.stride = stride;
+  for (int i = 0; i < count; ++i)
+    f.colors.push_back((std::uint32_t{table[i].rgbRed} << 16) | (std::uint32_t{table[i].rgbGreen} << 8) |
+                       table[i].rgbBlue);
+  f.used_colors = f.colors.size();
   auto* out = static_cast<std::uint8_t*>(bits);
   for (UINT k = 0; k < n; ++k) {
     const UINT line = start + k;  // DIB row order
-    const std::uint32_t* src = s.Row(top_down ? static_cast<int>(line) : s.height() - 1 - static_cast<int>(line));
-    std::uint8_t* row = out + stride * k;
-    std::memset(row, 0, stride);
-    for (int x = 0; x < s.width(); ++x) {
-      const std::uint32_t p = src[x];
-      switch (bpp) {
-        case 1:
-          if (Nearest(table, 2, p)) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-          break;
-        case 8: row[x] = static_cast<std::uint8_t>(Nearest(table, 256, p)); break;
-        case 24:
-          row[3 * x] = p & 0xFF;
-          row[3 * x + 1] = (p >> 8) & 0xFF;
-          row[3 * x + 2] = (p >> 16) & 0xFF;
-          break;
-        case 32: std::memcpy(row + 4 * x, &p, 4); break;
-      }
-    }
+    EncodeDibRow(f, s.Row(top_down ? static_cast<int>(line) : s.height() - 1 - static_cast<int>(line)),
+                 out + stride * k);
   }
   return static_cast<int>(n);
 }
@@ -335,15 +394,24 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, std::size_t info_bytes, UINT usage, void** bits) {
   if (bits != nullptr) *bits = nullptr;
   if (usage != DIB_RGB_COLORS) return nullptr;
-  DibFormat f;
-  if (ParseDibHeader(info, info_bytes, &f) != kDibOk || f.bits != 32) return nullptr;
-  if (f.compression == BI_BITFIELDS && (f.masks[0] != 0xFF0000 || f.masks[1] != 0xFF00 || f.masks[2] != 0xFF))
-    return nullptr;
+  auto f = std::make_shared<DibFormat>();
+  if (ParseDibHeader(info, info_bytes, f.get()) != kDibOk) return nullptr;
   auto b = std::make_unique<Bitmap>();
-  if (!b->surface.Create(f.width, f.height, false, !f.top_down)) return nullptr;
   b->dib_section = true;
+  const bool own_words = f->bits == 32 && f->compression == BI_RGB;
+  if (!b->surface.Create(f->width, f->height, false, !f->top_down)) return nullptr;
+  if (!own_words) {
+    try {
+      b->dib_bits.assign(f->image_bytes, 0);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    b->dib_format = std::move(f);
+    DecodeDibInto(*b->dib_format, b->dib_bits.data(), b->dib_bits.size(), &b->surface);
+  }
   HBITMAP bm = Adopt(std::move(b));
-  if (bits != nullptr) *bits = bm->surface.data();
+  if (bits != nullptr && bm != nullptr)
+    *bits = bm->dib_format ? static_cast<void*>(bm->dib_bits.data()) : static_cast<void*>(bm->surface.data());
   return bm;
 }
 

@@ -34,6 +34,7 @@ struct DibFormat {
   bool core = false;
   std::uint32_t masks[3] = {0, 0, 0};  // red, green, blue
   std::vector<std::uint32_t> colors;   // colour table as pixel words
+  std::size_t used_colors = 0;         // entries the header gives
   std::size_t header_bytes = 0;        // header, masks and colour table
   std::size_t stride = 0;              // bytes per row, 4-byte aligned
   std::size_t image_bytes = 0;         // stride x height
@@ -43,6 +44,13 @@ struct DibFormat {
 int ParseDibHeader(const void* info, std::size_t info_bytes, DibFormat* out);
 // Decodes rows of bits in the header's format into a top-down surface.
 int DecodeDib(const DibFormat& f, const void* bits, std::size_t bits_bytes, Surface* out);
+// Decodes into a surface of the format's width and height.
+int DecodeDibInto(const DibFormat& f, const void* bits, std::size_t bits_bytes, Surface* out);
+// Encodes one row of pixels (width words) in the format: up to 8 bits to
+// the nearest of the used colour-table entries (squared distance, the lower
+// index on a tie), 16 and BI_BITFIELDS 32 bits through the masks (each
+// channel's top bits), 24 and 32 bits as they are. `row` holds stride bytes.
+void EncodeDibRow(const DibFormat& f, const std::uint32_t* pixels, std::uint8_t* row);
 // A packed DIB: header block followed by the bits.
 int DecodePackedDib(const void* packed, std::size_t bytes, Surface* out);
 
@@ -67,8 +75,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, std::s
 // holds CBM_INIT.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, std::size_t bits_bytes,
                        const BITMAPINFO* info, std::size_t info_bytes, UINT usage);
-// A 32-bit DIB section (BI_RGB), bottom-up or top-down as the header says;
-// *bits receives its memory (width x 4 bytes a row).
+// A DIB section of any bit count the header block describes, bottom-up or
+// top-down as the header says; *bits receives its memory (rows of the DIB's
+// stride, zeroed). Drawing on it and writing its memory both show in the
+// other: 32-bit BI_RGB sections are the drawing surface itself, the others
+// are decoded before and encoded after each drawing call.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, std::size_t info_bytes, UINT usage, void** bits);
 // A bitmap holding a decoded surface (colour).
 HBITMAP BitmapFromSurface(Surface&& surface);

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/ui/dib.h"
+#include "platform/ui/dib_section.h"
 #include "platform/ui/live_set.h"
 
 namespace zel::ui {
@@ -151,6 +153,11 @@ int GetObjectW(HGDIOBJ h, int size, void* out) {
       bm.bmBitsPixel = b->surface.monochrome() ? 1 : 32;
       bm.bmWidthBytes = b->surface.monochrome() ? ((bm.bmWidth + 15) / 16) * 2 : bm.bmWidth * 4;
       bm.bmBits = b->dib_section ? b->surface.data() : nullptr;
+      if (b->dib_format) {
+        bm.bmBitsPixel = static_cast<std::uint16_t>(b->dib_format->bits);
+        bm.bmWidthBytes = static_cast<std::int32_t>(b->dib_format->stride);
+        bm.bmBits = b->dib_bits.data();
+      }
       return put(&bm, sizeof bm);
     }
     case ObjectKind::kFont: return put(&static_cast<Font*>(h)->log, sizeof(LOGFONTW));
@@ -190,6 +197,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   HBITMAP bm = AsBitmap(bitmap);
   if (bm == nullptr || bm->surface.empty()) return nullptr;
+  DibSync sync(bm);
   auto b = std::make_unique<Brush>();
   b->style = Brush::Style::kPattern;
   if (!b->pattern.Create(bm->surface.width(), bm->surface.height(), bm->surface.monochrome())) return nullptr;

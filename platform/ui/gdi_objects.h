@@ -43,11 +43,19 @@ class Brush : public GdiObject {
   Surface pattern;  // kPattern: the pattern bitmap (monochrome or colour)
 };
 
+struct DibFormat;
 class Bitmap : public GdiObject {
  public:
   Bitmap() : GdiObject(ObjectKind::kBitmap) {}
   Surface surface;
   bool dib_section = false;
+  // A DIB section whose bits are not the surface's own 32-bit words keeps
+  // them here in its header's format; drawing works on `surface`, brought
+  // in step around each call (DibSync).
+  std::shared_ptr<const DibFormat> dib_format;
+  std::vector<std::uint8_t> dib_bits;
+  int sync_depth = 0;
+  bool sync_dirty = false;
 };
 
 class FontFace;

@@ -1,6 +1,7 @@
 #include "platform/ui/golden.h"
 
 #include "platform/ui/dib.h"
+#include "platform/ui/dib_section.h"
 #include "platform/ui/png_io.h"
 
 namespace zel::ui {
@@ -10,6 +11,7 @@ int DumpPng(const Surface& surface, const std::string& path) { return WritePngFi
 int DumpPng(HDC hdc, const std::string& path) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || dc->target() == nullptr) return kDibBadArgument;
+  DibSync sync(dc->bitmap);
   return WritePngFile(path, *dc->target());
 }
 

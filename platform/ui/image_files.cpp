@@ -6,6 +6,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/dib.h"
+#include "platform/ui/dib_section.h"
 #include "platform/ui/raster.h"
 
 namespace zel::ui {
@@ -189,6 +190,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hicon, int cx, int cy, UINT, HBRUSH
   HDC dc = AsDC(hdc);
   HICON icon = AsIcon(hicon);
   if (dc == nullptr || icon == nullptr) return 0;
+  DibSync sync(dc);
   const int w = icon->color.width(), h = icon->color.height();
   if (cx <= 0) cx = w;
   if (cy <= 0) cy = h;
@@ -220,17 +222,5 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON hicon, int cx, int cy, UINT, HBRUSH
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
-
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXSCREEN: return GetDeviceCaps(GetScreenDC(), HORZRES);
-    case SM_CYSCREEN: return GetDeviceCaps(GetScreenDC(), VERTRES);
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    default: return 0;
-  }
-}
 
 }  // namespace zel::ui

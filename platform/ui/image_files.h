@@ -7,6 +7,7 @@
 
 #include "platform/ui/device_context.h"
 #include "platform/ui/png_io.h"
+#include "platform/ui/system_metrics.h"
 
 namespace zel::ui {
 
@@ -49,12 +50,5 @@ constexpr int IDI_INFORMATION = IDI_ASTERISK;
 // Shared icons, never deleted; null for other ids.
 HICON LoadSystemIcon(int id);
 
-constexpr int SM_CXSCREEN = 0;
-constexpr int SM_CYSCREEN = 1;
-constexpr int SM_CXICON = 11;
-constexpr int SM_CYICON = 12;
-constexpr int SM_CXSMICON = 49;
-constexpr int SM_CYSMICON = 50;
-int GetSystemMetrics(int index);
 
 }  // namespace zel::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/image_list.h"
 
+#include "platform/ui/dib_section.h"
 #include "platform/ui/live_set.h"
 #include "platform/ui/raster.h"
 
@@ -36,6 +37,8 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
   HBITMAP bm = AsBitmap(image);
   HBITMAP mk = mask != nullptr ? AsBitmap(mask) : nullptr;
   if (l == nullptr || bm == nullptr || (mask != nullptr && mk == nullptr)) return -1;
+  DibSync sync_image(bm);
+  DibSync sync_mask(mk);
   const Surface& s = bm->surface;
   if (s.height() < l->cy || s.width() < l->cx) return -1;
   const int first = static_cast<int>(l->images.size());
@@ -83,6 +86,7 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC hdc, int x, int y, int dx,
   HIMAGELIST l = Live(list);
   HDC dc = AsDC(hdc);
   if (l == nullptr || dc == nullptr || index < 0 || index >= static_cast<int>(l->images.size())) return 0;
+  DibSync sync(dc);
   Surface* s = dc->target();
   if (s == nullptr) return 1;
   const RgbaImage& img = *l->images[index];

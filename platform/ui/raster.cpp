@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/dib_section.h"
+
 namespace zel::ui {
 
 std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
@@ -292,6 +294,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, int 
   if (src != nullptr && sdc == nullptr) return 0;
   if (RopUsesSource(rop) && sdc == nullptr) return 0;
   if (width < 0 || height < 0) return 1;
+  DibSync sync(dc, sdc);
   const detail::Source s = SourceOf(sdc);
   return detail::Transfer(dc, RECT{x, y, x + width, y + height}, false, false, &s, xs, ys, width, height, rop,
                           COLORONCOLOR);
@@ -308,6 +311,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, 
   const RECT sr = Normal(xs, ys, ws, hs, true);
   const bool mirror_x = (width < 0) != (ws < 0);
   const bool mirror_y = (height < 0) != (hs < 0);
+  DibSync sync(dc, sdc);
   const detail::Source s = SourceOf(sdc);
   return detail::Transfer(dc, dr, mirror_x, mirror_y, &s, sr.left, sr.top, sr.right - sr.left, sr.bottom - sr.top,
                           rop, dc->stretch_mode);
@@ -316,6 +320,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xs, 
 BOOL PatBlt(HDC dest, int x, int y, int width, int height, DWORD rop) {
   HDC dc = AsDC(dest);
   if (dc == nullptr || RopUsesSource(rop)) return 0;
+  DibSync sync(dc);
   return detail::Transfer(dc, Normal(x, y, width, height), false, false, nullptr, 0, 0, 0, 0, rop, COLORONCOLOR);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ui/dib_section.h"
 #include "platform/ui/raster.h"
 
 namespace zel::ui {
@@ -100,6 +101,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
 BOOL LineTo(HDC hdc, int x, int y) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr) return 0;
+  DibSync sync(dc);
   PenState pen = PenOf(dc);
   if (pen.draws) Segment(dc, pen, dc->position.x, dc->position.y, x, y);
   dc->position = POINT{x, y};
@@ -109,6 +111,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || points == nullptr || count < 2) return 0;
+  DibSync sync(dc);
   PenState pen = PenOf(dc);
   if (!pen.draws) return 1;
   for (int i = 0; i + 1 < count; ++i) Segment(dc, pen, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
@@ -118,6 +121,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || points == nullptr || count < 2) return 0;
+  DibSync sync(dc);
   FillSpans(dc, dc->brush, [&](const std::function<void(int, int, int)>& fn) {
     PolygonSpans(points, count, ALTERNATE, fn);
   });
@@ -135,6 +139,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr) return 0;
+  DibSync sync(dc);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   PenState pen = PenOf(dc);
@@ -157,6 +162,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || rect == nullptr || AsBrush(brush) == nullptr) return 0;
+  DibSync sync(dc);
   FillRectWith(dc, brush, *rect);
   return 1;
 }
@@ -164,6 +170,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || dc->target() == nullptr || !dc->target()->Inside(x, y)) return CLR_INVALID;
+  DibSync sync(dc);
   detail::PlotPixel(dc, x, y, ResolvePixel(dc, color));
   return ColorFromPixel(dc->target()->At(x, y));
 }
@@ -171,6 +178,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 COLORREF GetPixel(HDC hdc, int x, int y) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || dc->target() == nullptr || !dc->target()->Inside(x, y)) return CLR_INVALID;
+  DibSync sync(dc->bitmap);
   return ColorFromPixel(dc->target()->At(x, y));
 }
 

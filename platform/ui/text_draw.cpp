@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/dib_section.h"
 #include "platform/ui/font_face.h"
 #include "platform/ui/raster.h"
 
@@ -186,6 +187,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
   HDC dc = AsDC(hdc);
   if (dc == nullptr || (text == nullptr && length > 0)) return 0;
   if (dc->target() == nullptr) return 1;
+  DibSync sync(dc);
   std::optional<RegionData> saved = dc->clip;
   if (rect != nullptr && (options & ETO_OPAQUE)) {
     const std::uint32_t bk = ResolvePixel(dc, dc->bk_color);
@@ -216,6 +218,7 @@ int DrawTextW(HDC dc, const char16_t* text, int length, RECT* rect, UINT format)
 int DrawTextExW(HDC hdc, const char16_t* text, int length, RECT* rect, UINT format, DRAWTEXTPARAMS* params) {
   HDC dc = AsDC(hdc);
   if (dc == nullptr || rect == nullptr || (text == nullptr && length != 0)) return 0;
+  DibSync sync(dc);
   const int left_margin = params != nullptr ? params->iLeftMargin : 0;
   const int right_margin = params != nullptr ? params->iRightMargin : 0;
   const std::shared_ptr<FontFace> face_ref = FaceOf(dc);

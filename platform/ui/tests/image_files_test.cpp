@@ -343,12 +343,22 @@ TEST(DibFunctions, SectionMemoryIsTheBitmapBottomUpOrTopDown) {
     DeleteDC(dc);
     DeleteObject(bm);
   }
+  // Refused: palette-index colours, a colour table cut short, a run-length
+  // compression; *bits is cleared.
   Bytes eight = test::DibHeader(DibSpec().Width(2).Height(2).Bits(8).ClrUsed(1).Colors({0}));
-  void* bits = nullptr;
-  EXPECT_EQ(CreateDIBSection(GetScreenDC(), reinterpret_cast<const BITMAPINFO*>(eight.data()), eight.size(),
-                             DIB_RGB_COLORS, &bits),
-            nullptr);
-  EXPECT_EQ(bits, nullptr);
+  Bytes cut = test::DibHeader(DibSpec().Width(2).Height(2).Bits(8).ClrUsed(2).Colors({0}));
+  Bytes rle = test::DibHeader(DibSpec().Width(2).Height(2).Bits(8).Compression(1).ClrUsed(1).Colors({0}));
+  const struct {
+    const Bytes* header;
+    UINT usage;
+  } refused[] = {{&eight, DIB_PAL_COLORS}, {&cut, DIB_RGB_COLORS}, {&rle, DIB_RGB_COLORS}};
+  for (const auto& r : refused) {
+    void* bits = &eight;
+    EXPECT_EQ(CreateDIBSection(GetScreenDC(), reinterpret_cast<const BITMAPINFO*>(r.header->data()),
+                               r.header->size(), r.usage, &bits),
+              nullptr);
+    EXPECT_EQ(bits, nullptr);
+  }
 }
 
 TEST(DibFunctions, CreateDIBitmapAndGetDIBitsHeaderOnly) {
