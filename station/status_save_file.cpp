@@ -126,7 +126,8 @@ std::unique_ptr<CZELStatusSerializationIF> CreateStatusSerializer(const char16_t
 
 int CZELStatusSerializationWin::Save(const CZELVariant* list) {
   return ZelGuard([&]() -> int {
-    if (!list || list->GetTag() != ZELTag_StatusModule_SerializedPrinterInfo || list->GetDataSize() != kRecordSize)
+    if (!list || list->GetTag() != ZELTag_StatusModule_SerializedPrinterInfo ||
+        (list->GetDataCount() > 0 && list->GetDataSize() != kRecordSize))
       return Fail("eTag == ZELTag_StatusModule_SerializedPrinterInfo", ZELERROR_PARAMETER);
     const int n = list->GetDataCount();
     if (n < 0) return Fail("0 <= nCount", ZELERROR_PRINTER_UNREGISTERED);

@@ -36,7 +36,9 @@ class PrinterGroup : public ::testing::Test {
     CZELVariant out;
     EXPECT_EQ(g.GetPrinters(&out, control_pc, kind), 0);
     std::vector<std::int32_t> ids;
-    if (out.GetDataCount() > 0) EXPECT_EQ(out.GetTag(), ZELTag_PrinterStatus_PrinterInfo);
+    if (out.GetDataCount() > 0) {
+      EXPECT_EQ(out.GetTag(), ZELTag_PrinterStatus_PrinterInfo);
+    }
     for (int i = 0; i < out.GetDataCount(); ++i)
       ids.push_back(Get<std::int32_t>(out.GetData(), static_cast<std::size_t>(i) * 608));
     return ids;
@@ -64,22 +66,22 @@ class PrinterGroup : public ::testing::Test {
   zel::test::TempRoot root_;
 };
 
-using Ids = std::vector<std::int32_t>;
+using IdList = std::vector<std::int32_t>;
 
 TEST_F(PrinterGroup, StartsEmptyWithoutAListAndWithEveryListedPrinterOtherwise) {
   {
     auto g = Group();
-    EXPECT_EQ(Ids(*g, 0), Ids{});
+    EXPECT_EQ(Ids(*g, 0), IdList{});
     Create(*g, {4, 2}, 0x7F000001, true);
-    EXPECT_EQ(Ids(*g, 0), (Ids{2, 4}));
-    EXPECT_EQ(Ids(*g, 3), (Ids{2, 4}));
+    EXPECT_EQ(Ids(*g, 0), (IdList{2, 4}));
+    EXPECT_EQ(Ids(*g, 3), (IdList{2, 4}));
     ASSERT_EQ(g->RegisterPrinter(4), 0);
     ASSERT_EQ(g->RegisterPrinter(2), 0);
-    EXPECT_EQ(Saved(), (Ids{4, 2}));
+    EXPECT_EQ(Saved(), (IdList{4, 2}));
   }
   auto g = Group();
-  for (int kind : {0, 1, 2}) EXPECT_EQ(Ids(*g, kind), (Ids{2, 4})) << kind;
-  EXPECT_EQ(Ids(*g, 3), Ids{});
+  for (int kind : {0, 1, 2}) EXPECT_EQ(Ids(*g, kind), (IdList{2, 4})) << kind;
+  EXPECT_EQ(Ids(*g, 3), IdList{});
   auto m = g->FindRegisteredPrinter(2);
   ASSERT_TRUE(m);
   // A printer with a control PC is checked for reachability; the check has
@@ -92,7 +94,7 @@ TEST_F(PrinterGroup, RegisteringAppendsOnceAndUnregisteringRewritesTheList) {
   EXPECT_EQ(g->RegisterPrinter(7), -4003);
   Create(*g, {1, 2, 3});
   for (int id : {1, 2, 3}) ASSERT_EQ(g->RegisterPrinter(id), 0);
-  EXPECT_EQ(Saved(), (Ids{1, 2, 3}));
+  EXPECT_EQ(Saved(), (IdList{1, 2, 3}));
   const std::string before = zel::test::ReadFile(fs::path(Path()));
   ASSERT_EQ(g->RegisterPrinter(2), 0);
   EXPECT_EQ(zel::test::ReadFile(fs::path(Path())), before);
@@ -101,8 +103,8 @@ TEST_F(PrinterGroup, RegisteringAppendsOnceAndUnregisteringRewritesTheList) {
 
   auto held = g->FindPrinter(2);
   ASSERT_EQ(g->UnregisterPrinter(2), 0);
-  EXPECT_EQ(Saved(), (Ids{1, 3}));
-  EXPECT_EQ(Ids(*g, 0), (Ids{1, 3}));
+  EXPECT_EQ(Saved(), (IdList{1, 3}));
+  EXPECT_EQ(Ids(*g, 0), (IdList{1, 3}));
   EXPECT_FALSE(g->FindPrinter(2));
   // The manager a caller still holds stays usable.
   EXPECT_EQ(held->GetPrinterID(), 2);
@@ -116,15 +118,15 @@ TEST_F(PrinterGroup, UtilizationPeriodsDeferRemovals) {
   ASSERT_EQ(g->BeginUtilization(), 0);
   ASSERT_EQ(g->BeginUtilization(), 0);
   ASSERT_EQ(g->UnregisterPrinter(2), 0);
-  EXPECT_EQ(Ids(*g, 1), (Ids{1, 2}));
-  EXPECT_EQ(Ids(*g, 2), (Ids{1}));
-  EXPECT_EQ(Saved(), (Ids{1, 2}));
+  EXPECT_EQ(Ids(*g, 1), (IdList{1, 2}));
+  EXPECT_EQ(Ids(*g, 2), (IdList{1}));
+  EXPECT_EQ(Saved(), (IdList{1, 2}));
   ASSERT_EQ(g->QuitUtilization(), 0);
-  EXPECT_EQ(Ids(*g, 0), (Ids{1, 2}));
+  EXPECT_EQ(Ids(*g, 0), (IdList{1, 2}));
   ASSERT_EQ(g->QuitUtilization(), 0);
-  EXPECT_EQ(Ids(*g, 0), (Ids{1}));
-  EXPECT_EQ(Ids(*g, 1), (Ids{1}));
-  EXPECT_EQ(Saved(), (Ids{1}));
+  EXPECT_EQ(Ids(*g, 0), (IdList{1}));
+  EXPECT_EQ(Ids(*g, 1), (IdList{1}));
+  EXPECT_EQ(Saved(), (IdList{1}));
 
   // Registering a pending printer again keeps it; a period ended once too
   // often still removes the pending ones.
@@ -134,12 +136,12 @@ TEST_F(PrinterGroup, UtilizationPeriodsDeferRemovals) {
   ASSERT_EQ(g->UnregisterPrinter(5), 0);
   ASSERT_EQ(g->RegisterPrinter(5), 0);
   ASSERT_EQ(g->QuitUtilization(), 0);
-  EXPECT_EQ(Ids(*g, 2), (Ids{1, 5}));
+  EXPECT_EQ(Ids(*g, 2), (IdList{1, 5}));
   ASSERT_EQ(g->UnregisterPrinter(1), 0);
   ASSERT_EQ(g->QuitUtilization(), 0);
   ASSERT_EQ(g->UnregisterPrinter(5), 0);
-  EXPECT_EQ(Ids(*g, 0), Ids{});
-  EXPECT_EQ(Saved(), Ids{});
+  EXPECT_EQ(Ids(*g, 0), IdList{});
+  EXPECT_EQ(Saved(), IdList{});
 }
 
 TEST_F(PrinterGroup, AListEqualToTheLastSaveIsNotWrittenAgain) {
@@ -169,7 +171,7 @@ TEST_F(PrinterGroup, AnUnreadableListIsKeptAsideAndTheGroupStartsEmpty) {
   ASSERT_EQ(f.WriteString(u"2", u"PrinterID", nullptr), 0);
   const std::string broken = zel::test::ReadFile(fs::path(Path()));
   auto g = Group();
-  EXPECT_EQ(Ids(*g, 0), Ids{});
+  EXPECT_EQ(Ids(*g, 0), IdList{});
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(fs::path(Path()).parent_path()))
     if (e.path().filename().string().rfind("PrinterList.ini.", 0) == 0) aside.push_back(e.path());
@@ -177,7 +179,7 @@ TEST_F(PrinterGroup, AnUnreadableListIsKeptAsideAndTheGroupStartsEmpty) {
   EXPECT_EQ(zel::test::ReadFile(aside[0]), broken);
   Create(*g, {3});
   ASSERT_EQ(g->RegisterPrinter(3), 0);
-  EXPECT_EQ(Saved(), Ids{3});
+  EXPECT_EQ(Saved(), IdList{3});
   EXPECT_NE(held, broken);
 }
 
@@ -188,8 +190,8 @@ TEST_F(PrinterGroup, ListsAndSearches) {
   for (int id : {1, 2, 3}) ASSERT_EQ(g->RegisterPrinter(id), 0);
   CZELVariant out;
   EXPECT_EQ(g->GetPrinters(&out, 0, 4), -1007);
-  EXPECT_EQ(Ids(*g, 0, 0x0A000002), Ids{3});
-  EXPECT_EQ(Ids(*g, 0, 0x0A000009), Ids{});
+  EXPECT_EQ(Ids(*g, 0, 0x0A000002), IdList{3});
+  EXPECT_EQ(Ids(*g, 0, 0x0A000009), IdList{});
   struct Case {
     std::uint32_t control_pc;
     const char16_t* name;
@@ -211,7 +213,7 @@ TEST_F(PrinterGroup, ListsAndSearches) {
 TEST_F(PrinterGroup, CreatingAgainRefreshesUnlessThisPcIsRegisteredThere) {
   auto g = Group();
   Create(*g, {1, 2, 3});
-  EXPECT_EQ(Ids(*g, 0), (Ids{1, 2, 3}));
+  EXPECT_EQ(Ids(*g, 0), (IdList{1, 2, 3}));
   CZELVariant bad;
   ASSERT_EQ(bad.Set(ZELTag_PrinterStatus_State, 4, 1, "abcd"), 0);
   EXPECT_EQ(g->CreatePrinters(&bad), -1007);

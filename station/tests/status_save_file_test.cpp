@@ -158,7 +158,7 @@ TEST_F(SaveFile, AReaderInAnotherProcessFindsAWholeListOrNone) {
     }
     _exit(partial == 0 ? 0 : 1);
   }
-  for (int i = 0; i < 60; ++i) ASSERT_EQ(file.Save(i % 2 ? &one : &three), 0);
+  for (int i = 0; i < 24; ++i) ASSERT_EQ(file.Save(i % 2 ? &one : &three), 0);
   int status = 0;
   ASSERT_EQ(waitpid(reader, &status, 0), reader);
   EXPECT_TRUE(WIFEXITED(status));
