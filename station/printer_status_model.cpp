@@ -382,7 +382,10 @@ int CZELStatusPrinterStatus1G::Query(std::uint32_t tag) {
   const int rc = link_.query(target, static_cast<std::uint32_t>(GetPrinterID()), work_.data(), range);
   if (IsStatusNetworkError(rc) || rc == ZELERROR_PS_NO_PRINTER) return rc;
   if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-  if (Get<std::uint32_t>(work_.data(), 0) != kVersion) return Fail("nVersion == 0x40000", ZELERROR_STATUS_VERSION);
+  // Only a whole record carries the structure version; the state word and
+  // the event range come without it.
+  if (range == 0 && Get<std::uint32_t>(work_.data(), 0) != kVersion)
+    return Fail("nVersion == 0x40000", ZELERROR_STATUS_VERSION);
   return ZELERROR_NO_ERROR;
 }
 

@@ -340,12 +340,12 @@ int CZELStatusPrinterManager::IsReachable() {
     const ZELComTargetInfo target = Target(ip, GetCtrlPCMacAddress());
     std::uint8_t info[172] = {};
     int rc = client->ZELCom_CIGetCtrlPCInfo(&target, info);
-    if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
+    if (rc != ZELERROR_NO_ERROR) return Fail("ZELCom_CIGetCtrlPCInfo() == ZELERROR_NO_ERROR", rc);
     std::vector<std::uint8_t> status(kSize);
     const ZELComClientRecord requester{GetLocalIP()};
     rc = client->ZELCom_CIGetPrinterStatus(&target, &requester, static_cast<std::uint32_t>(GetPrinterID()),
                                            status.data(), 1);
-    if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
+    if (rc != ZELERROR_NO_ERROR) return Fail("ZELCom_CIGetPrinterStatus() == ZELERROR_NO_ERROR", rc);
     const auto flags = Get<std::uint32_t>(status.data(), kFlagsAt);
     if (flags == 0 || (flags & (kWaitingStartWork | kClosingWork))) return ZELERROR_NOT_REACHABLE;
     if (GetLocalIP() == 0) {

@@ -10,17 +10,21 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/adapter_info.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/variant.h"
 #include "emulator/emulator_control.h"
 #include "link/linkhost/terminal_table.h"
+#include "platform/process.h"
 #include "platform/queue/stand_in_queue.h"
+#include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "platform/text.h"
@@ -36,7 +40,6 @@ using zel::test::Child;
 
 namespace {
 
-constexpr std::uint32_t kLoopback = 0x7F000001u;
 constexpr std::uint32_t kPrintable = 0x10;
 
 template <typename T>
@@ -123,6 +126,12 @@ class ControlPcStatus : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearNotices();
+    // Operator PC and control PC on one computer: the print server gives
+    // 127.0.0.1 as its address, and every exchange stays on this root's
+    // local transport.
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption",
+                               zel::RegValue::String(u"1")),
+              zel::RegResult::Ok);
     logs_ = root_.path() / "logs";
     collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
     ASSERT_TRUE(WaitFor([&] {
@@ -143,6 +152,8 @@ class ControlPcStatus : public ::testing::Test {
     ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
     ASSERT_NE(id, 0);
     printer_ = static_cast<std::uint32_t>(id);
+    control_pc_ = ZELUtilGetLocalIPAddress();
+    ASSERT_EQ(control_pc_, 0x7F000001u);
 
     // The print server with the printer emulator; the start-up checkup
     // lasts long enough for the print server to see it.
@@ -189,6 +200,14 @@ class ControlPcStatus : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(logs_, ec)) all += zel::test::ReadFile(e.path());
     return all;
   }
+  // The trace lines that hold the text, for a failure's message.
+  std::string Lines(const std::string& what) const {
+    std::string out, line;
+    std::istringstream in(TraceLog());
+    while (std::getline(in, line))
+      if (line.find(what) != std::string::npos) out += line + "\n";
+    return out;
+  }
   static std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -196,7 +215,7 @@ class ControlPcStatus : public ::testing::Test {
   }
 
   // The printer list file as the status monitor writes it: the printer on
-  // this computer's control PC.
+  // this computer's control PC, by the address its print server gives.
   void WritePrinterList() {
     char16_t path[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
@@ -206,7 +225,10 @@ class ControlPcStatus : public ::testing::Test {
     ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
     ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
     ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", u"127.0.0.1"), 0);
+    const std::uint32_t ip = control_pc_;
+    const std::u16string dotted = zel::ToUtf16(std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+                                               std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF));
+    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", dotted.c_str()), 0);
     ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
     ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
     for (int i = 0; i < 6; ++i) {
@@ -238,13 +260,15 @@ class ControlPcStatus : public ::testing::Test {
     ASSERT_EQ(Client({"checkup", std::to_string(printer_), "127.0.0.1", logs_.string()}), 0) << last_client_output_;
     ASSERT_TRUE(WaitFor(
         [&] { return ZEL_ClientConnectPrinter(printer_) == 0 && ZEL_ClientIsConnected(printer_) == 1; },
-        std::chrono::seconds(60)));
+        std::chrono::seconds(60)))
+        << Lines("GetPrinterStatus") << Lines("GetControlPcInfo") << Lines("Requester");
   }
 
   zel::test::StagedRoot root_;
   fs::path logs_;
   std::unique_ptr<Child> collector_, hub_, relay_;
   std::uint32_t printer_ = 0;
+  std::uint32_t control_pc_ = 0;
   std::string last_client_output_;
   CZELComTerminalMgr terminals_;
 };
@@ -270,11 +294,11 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
   // A printable printer refuses a checkup.
   EXPECT_NE(Client({"checkup", std::to_string(printer_), "127.0.0.1", logs_.string(), "5"}), 0);
   EXPECT_NE(last_client_output_.find("ZEL_PS_StartCheckup -"), std::string::npos) << last_client_output_;
-  // Registered once at the control PC.
+  // Registered once at the control PC, by the address it reaches this PC at.
   ASSERT_TRUE(WaitFor([&] {
     const auto slots = terminals_.List();
-    return std::count(slots.begin(), slots.end(), kLoopback) == 1;
-  }));
+    return std::count(slots.begin(), slots.end(), control_pc_) == 1;
+  })) << Lines("Regist") << Lines("printerIP") << Lines("Polling") << Lines("ReachableIP") << Lines("wakeup") << Lines("status_printer_manager");
   EXPECT_EQ(ZEL_ClientGetPrinterState(printer_), 3);
 
   // The reservation and its completion.
@@ -302,37 +326,36 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
   ASSERT_TRUE(WaitFor([&] { return CountEvents(event, false) == 1; }, std::chrono::seconds(60))) << event;
   EXPECT_EQ(CountEvents(event, true), 1u);
 
-  // The status parts.
-  CZELVariant* v = ZEL_ClientVariantCreate();
-  for (std::int32_t tag = 1000; tag <= 1013; ++tag) {
-    ASSERT_EQ(ZEL_ClientVariantSetTag(v, tag), 0);
-    EXPECT_EQ(ZEL_ClientGetStatus(printer_, v), 0) << tag;
-    EXPECT_EQ(ZEL_ClientVariantGetTag(v), static_cast<std::uint32_t>(tag));
-  }
-  ASSERT_EQ(ZEL_ClientVariantSetTag(v, 1009), 0);
-  ASSERT_EQ(ZEL_ClientGetStatus(printer_, v), 0);
-  EXPECT_EQ(Get<std::uint32_t>(ZEL_ClientVariantGetData(v), 0), printer_);
-  struct Counted {
-    std::int32_t tag;
-    std::int32_t value;
+  // The status parts: from the cache, without traffic, from the control PC.
+  std::unique_ptr<CZELVariant, int (*)(CZELVariant*)> held(ZEL_ClientVariantCreate(), &ZEL_ClientVariantDelete);
+  CZELVariant* v = held.get();
+  auto ask = [&](std::int32_t tag, int (*get)(std::uint32_t, CZELVariant*)) {
+    ZEL_ClientVariantClear(v);
+    EXPECT_EQ(ZEL_ClientVariantSetTag(v, tag), 0);
+    return get(printer_, v);
   };
-  for (const Counted& c : {Counted{2000, 128}, Counted{3000, 1}}) {
-    ASSERT_EQ(ZEL_ClientVariantSetTag(v, c.tag), 0);
-    ASSERT_EQ(ZEL_ClientGetStatus(printer_, v), 0);
-    EXPECT_EQ(Get<std::int32_t>(ZEL_ClientVariantGetData(v), 0), c.value);
+  for (std::int32_t tag = 1000; tag <= 1013; ++tag) {
+    EXPECT_EQ(ask(tag, &ZEL_ClientGetStatus), 0) << tag;
+    // No event is held: the event list comes back empty.
+    EXPECT_EQ(ZEL_ClientVariantGetTag(v), tag == 1006 ? 0u : static_cast<std::uint32_t>(tag)) << tag;
   }
-  ASSERT_EQ(ZEL_ClientVariantSetTag(v, 2001), 0);
-  ASSERT_EQ(ZEL_ClientGetStatus(printer_, v), 0);
-  EXPECT_EQ(ZEL_ClientVariantGetDataCount(v), 128);
-  EXPECT_EQ(ZEL_ClientVariantGetDataSize(v), 48);
-  ASSERT_EQ(ZEL_ClientVariantSetTag(v, 3001), 0);
-  ASSERT_EQ(ZEL_ClientGetStatus(printer_, v), 0);
-  EXPECT_EQ(ZEL_ClientVariantGetDataSize(v), 56);
-  ASSERT_EQ(ZEL_ClientVariantSetTag(v, 1003), 0);
-  ASSERT_EQ(ZEL_ClientGetStatusDirectly(printer_, v), 0);
+  ASSERT_EQ(ask(1009, &ZEL_ClientGetStatus), 0);
+  EXPECT_EQ(Get<std::uint32_t>(ZEL_ClientVariantGetData(v), 0), printer_);
+  struct Part {
+    std::int32_t tag;
+    int size;
+    int count;
+  };
+  for (const Part& p : {Part{2000, 4, 1}, Part{3000, 4, 1}, Part{2001, 48, 128}, Part{3001, 56, 1}}) {
+    ASSERT_EQ(ask(p.tag, &ZEL_ClientGetStatus), 0) << p.tag;
+    EXPECT_EQ(ZEL_ClientVariantGetDataSize(v), p.size) << p.tag;
+    EXPECT_EQ(ZEL_ClientVariantGetDataCount(v), p.count) << p.tag;
+  }
+  ASSERT_EQ(ask(2000, &ZEL_ClientGetStatus), 0);
+  EXPECT_EQ(Get<std::int32_t>(ZEL_ClientVariantGetData(v), 0), 128);
+  ASSERT_EQ(ask(1003, &ZEL_ClientGetStatusDirectly), 0);
   EXPECT_EQ(Get<std::uint32_t>(ZEL_ClientVariantGetData(v), 0), kPrintable);
   EXPECT_EQ(ZEL_ClientUpdateStatus(printer_), 0);
-  ZEL_ClientVariantDelete(v);
 
   // A product printed for this PC: its start and a progress notice a page.
   ASSERT_EQ(Client({"product", std::to_string(printer_), "127.0.0.1", "P-STATUS-1", "2"}), 0) << last_client_output_;

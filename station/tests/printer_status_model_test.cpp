@@ -246,7 +246,10 @@ TEST_F(StatusModel, ForeignRecordVersionsAndFailedDirectReadsAreReported) {
   CZELVariant v;
   v.SetTag(ZELTag_PrinterStatus_State);
   EXPECT_EQ(model_->GetStatusDirectly(&v), -8000);
-  answers_ = {{0, StatusRecord(3, 0x100)}};
+  // The state word comes without the rest of the record.
+  Record state(2992, 0);
+  Put<std::uint32_t>(state.data(), 16, 0x100);
+  answers_ = {{0, state}};
   ASSERT_EQ(model_->GetStatusDirectly(&v), 0);
   EXPECT_EQ(Get<std::uint32_t>(v.GetData(), 0), 0x100u);
   EXPECT_EQ(queries_.back()[2], 1u);
