@@ -115,6 +115,13 @@ std::size_t CountJobs(std::uint32_t tag) {
   return n;
 }
 
+std::string JobTags() {
+  std::lock_guard lk(g_mutex);
+  std::string out = "job notices:";
+  for (const auto& j : g_jobs) out += " " + std::to_string(j.tag) + "/" + std::to_string(j.size);
+  return out + "\n";
+}
+
 void ClearNotices() {
   std::lock_guard lk(g_mutex);
   g_events.clear();
@@ -291,6 +298,11 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
   EXPECT_EQ(ZEL_ClientGetPrinterState(printer_), 0);
 
   MakePrintable();
+  // The checkup's completion reached both communication clients.
+  EXPECT_TRUE(WaitFor([&] {
+    return !Lines("CZELStatusCoreFacade::NotifyCompleteMaintenance in:").empty() &&
+           !Lines("): NotifyCompleteMaintenance in:").empty();
+  }));
   // A printable printer refuses a checkup.
   EXPECT_NE(Client({"checkup", std::to_string(printer_), "127.0.0.1", logs_.string(), "5"}), 0);
   EXPECT_NE(last_client_output_.find("ZEL_PS_StartCheckup -"), std::string::npos) << last_client_output_;
@@ -359,7 +371,9 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
 
   // A product printed for this PC: its start and a progress notice a page.
   ASSERT_EQ(Client({"product", std::to_string(printer_), "127.0.0.1", "P-STATUS-1", "2"}), 0) << last_client_output_;
-  ASSERT_TRUE(WaitFor([] { return CountJobs(5000) == 1 && CountJobs(5001) >= 2; }, std::chrono::seconds(120)));
+  ASSERT_TRUE(WaitFor([] { return CountJobs(5000) >= 1 && CountJobs(5001) >= 2; }, std::chrono::seconds(180)))
+      << JobTags() << last_client_output_ << Lines("NotifyPrint") << Lines("Remove end") << Lines("Start Printing");
+  EXPECT_EQ(CountJobs(5000), 1u) << JobTags();
 
   // The event relay stops: within a round and the probe the printer is off
   // line with a network error; the next round adds neither.
@@ -381,6 +395,67 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
                       std::chrono::seconds(60)));
   ASSERT_TRUE(WaitFor([] { return CountEvents(5002, false) == 1; }, std::chrono::seconds(30)));
   ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "CZELComTerminalMgr::RegistIPaddr") > registrations; }, std::chrono::seconds(30)));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the host's type-0 observer sees a printer error go on and off:
+// by the observer mode of ZEL_ClientInit and the printer's event-receiver
+// flag. Mode 0 puts the host's event observer with the PS observers, which
+// see the events of a printer whose flag is 1; mode 1 puts it with the
+// normal observers, which see the others.
+TEST_F(ControlPcStatus, EventsReachTheHostAsTheObserverModeAndTheEventReceiverFlagSay) {
+  WritePrinterList();
+  ASSERT_EQ(ZEL_ClientInit(1), 0);
+  MakePrintable();
+  ZEL_ClientRelease();
+  struct Case {
+    std::int32_t mode;
+    std::int32_t flag;
+    bool host_sees;
+  };
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{1, 0, true}, Case{1, 1, false}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", flag " + std::to_string(c.flag));
+    ClearNotices();
+    ASSERT_EQ(ZEL_ClientInit(c.mode), 0);
+    Observe();
+    ASSERT_EQ(ZEL_ClientSetEventReceiver(printer_, c.flag), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] { return ZEL_ClientConnectPrinter(printer_) == 0 && ZEL_ClientIsConnected(printer_) == 1; },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor([&] {
+      const auto slots = terminals_.List();
+      return std::count(slots.begin(), slots.end(), control_pc_) == 1;
+    }));
+    const auto arrived = Count(TraceLog(), "fatalCode");
+    ASSERT_TRUE(emulator.SetCoverOpen({32}));
+    ASSERT_TRUE(WaitFor([] { return SawChange([](const StateChange& s) { return (s.fresh & 0x80000000u) && !(s.old & 0x80000000u); }); },
+                        std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "fatalCode") > arrived; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(emulator.ClearFaults());
+    ASSERT_TRUE(WaitFor([] { return SawChange([](const StateChange& s) { return !(s.fresh & 0x80000000u) && (s.old & 0x80000000u); }); },
+                        std::chrono::seconds(60)));
+    if (c.host_sees) {
+      ASSERT_TRUE(WaitFor([] {
+        std::lock_guard lk(g_mutex);
+        return g_events.size() == 2;
+      }));
+      std::lock_guard lk(g_mutex);
+      EXPECT_TRUE(g_events[0].on);
+      EXPECT_FALSE(g_events[1].on);
+      EXPECT_EQ(g_events[0].event, g_events[1].event);
+    } else {
+      // The notices went to the other observer list: nothing comes.
+      EXPECT_FALSE(WaitFor([] {
+        std::lock_guard lk(g_mutex);
+        return !g_events.empty();
+      }, std::chrono::seconds(2)));
+    }
+    ZEL_ClientRelease();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // registrations. The module's waits run ten times faster.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,7 @@ class FastClock final : public IStationClock {
 
 std::mutex g_mutex;
 std::vector<std::pair<int, std::uint32_t>> g_changes;  // printer, new state word
+std::vector<std::pair<int, std::uint32_t>> g_jobs;     // printer, tag
 
 class TwoPrinters : public ::testing::Test {
  protected:
@@ -68,6 +70,11 @@ class TwoPrinters : public ::testing::Test {
     ASSERT_EQ(StatusCore_SetNotifyCallback(2, [](int printer, CZELVariant* v) {
       std::lock_guard lk(g_mutex);
       g_changes.emplace_back(printer, Get<std::uint32_t>(v->GetData(), 16));
+      return 0;
+    }), 0);
+    ASSERT_EQ(StatusCore_SetNotifyCallback(1, [](int printer, CZELVariant* v) {
+      std::lock_guard lk(g_mutex);
+      if (v->GetDataSize() == 332 && v->GetDataCount() == 1) g_jobs.emplace_back(printer, v->GetTag());
       return 0;
     }), 0);
   }
@@ -139,6 +146,16 @@ TEST_F(TwoPrinters, ThisPcRegistersOnceAndUnregistersWhenBothPollingThreadsEnd) 
   v.SetTag(3001);
   ASSERT_EQ(StatusCore_GetStatusByTag(22, &v), 0);
   EXPECT_EQ(std::string(static_cast<const char*>(v.GetData())), "FW-1.00");
+
+  // The end of a product, sent by the control PC as the print server never
+  // does.
+  Child end({(BinDir() / "station_control_pc").string(), "job-end", "2130706433", "21", "P-END"});
+  EXPECT_EQ(end.ReadLine(std::chrono::seconds(60)), "result 0");
+  end.Wait();
+  ASSERT_TRUE(WaitFor([] {
+    std::lock_guard lk(g_mutex);
+    return std::count(g_jobs.begin(), g_jobs.end(), std::make_pair(21, 5002u)) == 1;
+  }));
 
   // One polling thread ends: still registered.
   ASSERT_EQ(StatusCore_SetPolling(21, false), 0);

@@ -12,11 +12,15 @@
 // requests for its printable printers (control PC 127.0.0.1) and prints
 // "regist <address>" and "unregist <address>" per registration. Prints
 // "ready" once it listens; ends on SIGTERM.
+// The end of a printed product, which the print server itself never sends:
+//   station_control_pc job-end <address> <printer ID> <product ID>
+// prints "result <code>".
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -105,10 +109,36 @@ int Serve(int argc, char** argv) {
   return 0;
 }
 
+int JobEnd(char** argv) {
+  IZELComServer* server = ZEL_COM_SICreateInstance();
+  if (!server) return 3;
+  int rc = server->ZELCom_SIInitialize(nullptr, nullptr);
+  if (rc != 0) {
+    std::printf("init %d\n", rc);
+    return 4;
+  }
+  const ZELComClientInfo client{static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)), {0, 0}};
+  const auto printer = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  char16_t product[64] = {};
+  const std::u16string id = zel::ToUtf16(argv[4]);
+  std::memcpy(product, id.data(), std::min<std::size_t>(id.size(), 63) * 2);
+  std::uint8_t progress[332] = {};
+  std::memcpy(progress, product, sizeof product);
+  const std::int32_t pages = 2;
+  std::memcpy(progress + 264, &pages, 4);
+  rc = server->ZELCom_SINotifyPrintingProgress(&client, 2, printer, product, progress);
+  std::printf("result %d\n", rc);
+  std::fflush(stdout);
+  server->ZELCom_SIRelease();
+  ZEL_COM_SIDeleteInstance(server);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "serve") return Serve(argc, argv);
+  if (argc == 5 && std::string(argv[1]) == "job-end") return JobEnd(argv);
   if (argc < 6 || (argc - 2) % 4 != 0) return 2;
   IZELComServer* server = ZEL_COM_SICreateInstance();
   if (!server) return 3;
