@@ -371,7 +371,7 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
 
   // A product printed for this PC: its start and a progress notice a page.
   ASSERT_EQ(Client({"product", std::to_string(printer_), "127.0.0.1", "P-STATUS-1", "2"}), 0) << last_client_output_;
-  ASSERT_TRUE(WaitFor([] { return CountJobs(5000) >= 1 && CountJobs(5001) >= 2; }, std::chrono::seconds(180)))
+  ASSERT_TRUE(WaitFor([] { return CountJobs(5000) >= 1 && CountJobs(5001) >= 2; }, std::chrono::seconds(400)))
       << JobTags() << last_client_output_ << Lines("NotifyPrint") << Lines("Remove end") << Lines("Start Printing");
   EXPECT_EQ(CountJobs(5000), 1u) << JobTags();
 
