@@ -11,6 +11,7 @@
 #include "common/variant.h"
 #include "link/linkpeer/zel_com_client.h"
 #include "station/client_types.h"
+#include "station/status_bytes.h"
 #include "station/status_notifier.h"
 
 using namespace zel;
@@ -37,17 +38,8 @@ const SubRecord* FindSub(std::uint32_t tag) {
   return nullptr;
 }
 
-template <typename T>
-T Get(const std::uint8_t* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Put(std::uint8_t* p, std::size_t at, T v) {
-  std::memcpy(p + at, &v, sizeof v);
-}
+using statusbytes::Get;
+using statusbytes::Put;
 
 std::size_t Bytes(const CZELVariant& v) {
   return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
@@ -74,14 +66,6 @@ int CopyText(std::uint8_t* to, std::size_t to_chars, const std::uint8_t* from, s
   return ZELERROR_NO_ERROR;
 }
 
-bool EqualText(const std::uint8_t* a, const std::uint8_t* b, std::size_t chars) {
-  for (std::size_t i = 0; i < chars; ++i) {
-    const char16_t x = Get<char16_t>(a, i * 2), y = Get<char16_t>(b, i * 2);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-  return true;
-}
 
 bool ParseDotted(const std::string& text, std::uint32_t* out) {
   unsigned a, b, c, d;
@@ -280,7 +264,7 @@ int CZELStatusPrinterStatus1G::Apply(const CZELVariant& v) {
       if (!data || bytes < 332) return Fail("pStNewInfo != NULL", ZELERROR_PARAMETER);
       std::unique_lock lk(status_lock_);
       std::uint8_t* stored = record_.data() + kProgressAt;
-      if (!EqualText(stored, data, 128) || Get<std::int32_t>(stored, 264) < Get<std::int32_t>(data, 264))
+      if (!statusbytes::SameText(stored, data, 128) || Get<std::int32_t>(stored, 264) < Get<std::int32_t>(data, 264))
         std::memcpy(stored, data, 332);
       return ZELERROR_NO_ERROR;
     }
@@ -290,7 +274,7 @@ int CZELStatusPrinterStatus1G::Apply(const CZELVariant& v) {
       if (Get<std::int32_t>(data, 128) != 0) return ZELERROR_NO_ERROR;
       std::unique_lock lk(status_lock_);
       std::uint8_t* stored = record_.data() + kProgressAt;
-      if (EqualText(stored, data, 64)) stored[268] = 1;
+      if (statusbytes::SameText(stored, data, 64)) stored[268] = 1;
       return ZELERROR_NO_ERROR;
     }
     default: {

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "station/client_types.h"
 #include "station/printer_status_model.h"
+#include "station/status_bytes.h"
 #include "station/status_printer_manager.h"
 #include "station/status_save_file.h"
 
@@ -28,21 +29,8 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-template <typename T>
-T Get(const void* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, static_cast<const std::uint8_t*>(p) + at, sizeof v);
-  return v;
-}
-
-bool SameText(const std::uint8_t* a, const std::uint8_t* b, std::size_t chars) {
-  for (std::size_t i = 0; i < chars; ++i) {
-    const auto x = Get<char16_t>(a, i * 2), y = Get<char16_t>(b, i * 2);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-  return true;
-}
+using statusbytes::Get;
+using statusbytes::SameText;
 
 // The fields of two serialized records that a save compares.
 bool SameRecord(const std::uint8_t* a, const std::uint8_t* b) {

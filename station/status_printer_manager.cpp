@@ -11,6 +11,7 @@
 #include "link/linkpeer/zel_com_client.h"
 #include "station/client_types.h"
 #include "station/station_clock.h"
+#include "station/status_bytes.h"
 #include "station/status_core.h"
 #include "station/status_notifier.h"
 
@@ -38,12 +39,7 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-template <typename T>
-T Get(const void* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, static_cast<const std::uint8_t*>(p) + at, sizeof v);
-  return v;
-}
+using statusbytes::Get;
 
 int IntervalSeconds(PollingMode mode) { return mode == PollingMode::Printing ? 2 : 5; }
 

@@ -14,6 +14,7 @@
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "station/client_types.h"
+#include "station/status_bytes.h"
 
 using namespace zel;
 namespace fs = std::filesystem;
@@ -30,12 +31,7 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-template <typename T>
-T Get(const std::uint8_t* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
+using statusbytes::Get;
 
 // A fixed UTF-16 field up to its first NUL.
 std::u16string Field(const std::uint8_t* p, std::size_t at, std::size_t chars) {
