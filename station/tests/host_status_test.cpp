@@ -169,7 +169,7 @@ class ControlPcStatus : public ::testing::Test {
     zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
       s.checkup_ms = 4000;
-      s.page_ms = 300;
+      s.page_ms = 4000;  // a page lasts across the print server's status polls
     }));
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     hub_ = Start({Bin("PrintHub")});
@@ -290,6 +290,12 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
     ASSERT_EQ(ZEL_ClientVariantGetDataCount(list), 1);
     EXPECT_EQ(Get<std::uint32_t>(ZEL_ClientVariantGetData(list), 0), printer_);
   }
+  // Registering it again appends nothing; the printer's static information
+  // is not asked for yet (-1005), and the printer stays registered.
+  EXPECT_EQ(ZEL_ClientRegisterPrinter(printer_), -1005);
+  EXPECT_EQ(ZEL_ClientRegisterPrinter(printer_ + 1), -4003);
+  ASSERT_EQ(ZEL_ClientGetRegisteredPrinters(0, list), 0);
+  EXPECT_EQ(ZEL_ClientVariantGetDataCount(list), 1);
   ZEL_ClientVariantDelete(list);
 
   // Waiting to start work: nothing is polled, and the state is off line.
