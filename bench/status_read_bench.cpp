@@ -50,9 +50,21 @@ bool WaitFor(const std::function<bool()>& cond) {
 // The control PC and this operator PC, up for the whole run.
 class ControlPc {
  public:
+  // Made on first use, stopped by Stop() at the end of main.
   static ControlPc& Get() {
-    static ControlPc pc;
-    return pc;
+    static ControlPc* pc = new ControlPc;
+    return *pc;
+  }
+  void Stop() {
+    ZEL_ClientRelease();
+    client_.Finalize(true);
+    for (auto* c : {&relay_, &hub_}) {
+      if (!*c) continue;
+      (*c)->Signal(SIGTERM);
+      (*c)->Wait(std::chrono::seconds(60));
+      c->reset();
+    }
+    root_.reset();
   }
   bool Ready() const { return ready_; }
 
@@ -103,15 +115,6 @@ class ControlPc {
     } catch (...) {
     }
   }
-  ~ControlPc() {
-    ZEL_ClientRelease();
-    client_.Finalize(true);
-    for (auto* c : {&relay_, &hub_}) {
-      if (!*c) continue;
-      (*c)->Signal(SIGTERM);
-      (*c)->Wait(std::chrono::seconds(60));
-    }
-  }
 
   std::unique_ptr<zel::test::StagedRoot> root_;
   std::unique_ptr<zel::test::StandInPrinter> queue_;
@@ -132,8 +135,8 @@ void ThroughClientModule(benchmark::State& state, const char16_t* address, const
   for (auto _ : state) {
     ZEL_ClientVariantClear(v);
     ZEL_ClientVariantSetTag(v, 1000);
-    if (ZEL_ClientGetStatusDirectly(kPrinter, v) != 0) {
-      state.SkipWithError("a status read failed");
+    if (const int rc = ZEL_ClientGetStatusDirectly(kPrinter, v); rc != 0) {
+      state.SkipWithError(("a status read failed: " + std::to_string(rc)).c_str());
       break;
     }
   }
@@ -170,4 +173,12 @@ BENCHMARK(BM_ClientGetStatusDirectlyTcp)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The module and the control PC end before the libraries' objects do.
+  ControlPc::Get().Stop();
+  return 0;
+}
