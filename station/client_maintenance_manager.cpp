@@ -30,7 +30,6 @@ using namespace zel;
 
 namespace {
 
-constexpr std::uint32_t kModuleComClient = 6;
 constexpr std::uint32_t kModuleMaintenanceApp = 12;
 constexpr int kDataMaintenanceSettings = 7;
 constexpr std::uint32_t kLoopback = 0x7F000001u;
@@ -122,30 +121,6 @@ CZELClientHelpCommon* CZELClientMaintenanceManager::GetHelp() {
   }
 }
 
-int CZELClientMaintenanceManager::LoadComClientLibrary() {
-  if (module_) return ZELERROR_NO_ERROR;
-  char16_t path[kZELPathChars] = {};
-  int rc = ZELUtilGetModulePath(ZELSide_Operator, kModuleComClient, 1, path);
-  if (rc == ZELERROR_NO_ERROR) {
-    module_ = LoadModule(PathFromU16(std::u16string_view(path, U16Len(path))));
-    if (!module_) {
-      rc = Fail("out_stCIInterface.hModule != NULL", ZELERROR_COM_INITIALIZE);
-    } else if (!(create_ = GetModuleFunction<IZELComClient* (*)()>(module_, "ZEL_COM_CICreateInstance"))) {
-      rc = Fail("m_stComInterface.fnCIGCreateInstance != NULL", ZELERROR_COM_INITIALIZE);
-    } else if (!(delete_ = GetModuleFunction<void (*)(IZELComClient*)>(module_, "ZEL_COM_CIDeleteInstance"))) {
-      rc = Fail("out_stCIInterface.fnCIDeleteInstance != NULL", ZELERROR_COM_INITIALIZE);
-    }
-  }
-  if (rc != ZELERROR_NO_ERROR) {
-    if (module_) FreeModule(module_);
-    module_ = nullptr;
-    create_ = nullptr;
-    delete_ = nullptr;
-    TraceFormatW(512, L"LoadComClientLibrary error #%d", rc);
-  }
-  return rc;
-}
-
 int CZELClientMaintenanceManager::Init() {
   ZEL_TRACE_IN("CZELClientMaintenanceManager::Init");
   return ZelGuard([&]() -> int {
@@ -159,10 +134,10 @@ int CZELClientMaintenanceManager::Init() {
 
     {
       std::lock_guard lk(com_mutex_);
-      rc = LoadComClientLibrary();
+      rc = link_peer_.Load();
       if (rc != ZELERROR_NO_ERROR) return rc;
       if (!com_client_) {
-        com_client_ = create_();
+        com_client_ = link_peer_.Create();
         if (!com_client_) return Fail("m_pComClient != NULL", ZELERROR_MEMORY);
       }
       link_table_ = ComClientHandlerTable{};
@@ -214,9 +189,9 @@ void CZELClientMaintenanceManager::Release() {
   }
   try {
     std::lock_guard lk(com_mutex_);
-    if (com_client_ && delete_) {
+    if (com_client_ && link_peer_.CanDelete()) {
       com_client_->ZELCom_CIRelease();
-      delete_(com_client_);
+      link_peer_.Delete(com_client_);
     }
     com_client_ = nullptr;
     receiver_.reset();
@@ -229,10 +204,7 @@ void CZELClientMaintenanceManager::Release() {
   }
   try {
     std::lock_guard lk(com_mutex_);
-    if (module_) FreeModule(module_);
-    module_ = nullptr;
-    create_ = nullptr;
-    delete_ = nullptr;
+    link_peer_.Free();
   } catch (...) {
   }
   try {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/linkpeer/zel_com_client.h"
-#include "platform/module_loader.h"
+#include "station/link_peer_module.h"
 #include "station/client_types.h"
 
 class CZELVariant;
@@ -98,7 +98,6 @@ class CZELClientMaintenanceManager {
                                     CZELVariant* request, CZELVariant* reply, void* context);
 
  private:
-  int LoadComClientLibrary();
   // The printer's control PC, this PC's address towards it and the client.
   int Address(std::uint32_t printer, ZELComTargetInfo* target, ZELComClientRecord* sender, IZELComClient** client);
   int SendReply(std::uint32_t printer, const ZELEventReplyInfo& reply);
@@ -110,9 +109,7 @@ class CZELClientMaintenanceManager {
   bool ReceivedFilePath(const char16_t* sent, std::size_t chars, std::u16string* out) const;
 
   IZELComClient* com_client_ = nullptr;
-  zel::ModuleHandle module_ = nullptr;
-  IZELComClient* (*create_)() = nullptr;
-  void (*delete_)(IZELComClient*) = nullptr;
+  CZELLinkPeerModule link_peer_;
   ComClientHandlerTable link_table_{};
   std::mutex com_mutex_;
   std::unique_ptr<CZELClientNotifyReceiver> receiver_;

@@ -73,9 +73,10 @@ class StationCoreHelp : public ::testing::Test {
 TEST_F(StationCoreHelp, HelpButtonStartsTheViewerWithTheEventsTopicAndSendsNoReply) {
   // An event without an entry starts nothing.
   EXPECT_EQ(Reply(9999, 90), -1004);
-  // A reply of another button goes to the control PC, which this module
-  // cannot address yet: the help button's 0 shows that nothing was sent.
-  EXPECT_EQ(Reply(2111, 1), -1005);
+  // A reply of another button goes to the control PC of the printer, which
+  // the status monitor does not know: the help button's 0 shows that
+  // nothing was sent.
+  EXPECT_EQ(Reply(2111, 1), -4003);
 
   ASSERT_EQ(Reply(2111, 90), 0);
   ASSERT_TRUE(WaitFor([&] { return Records(record_).size() == 1; }));

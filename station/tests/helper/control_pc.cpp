@@ -1,19 +1,144 @@
-// A control PC in a process of its own, for the StationCore tests: a
-// LinkHost server object without handlers that sends the print server's
-// universal requests to an operator PC, as the print server's notifier does.
+// A control PC in a process of its own, for the StationCore tests.
+// Universal requests: a LinkHost server object without handlers sends the
+// print server's universal requests to an operator PC, as the print
+// server's notifier does.
 //   station_control_pc <address> {<version> <order> <printer> <text>}...
 // Versions and orders are hexadecimal. Each request carries one 32-byte
 // element of tag 10100: the printer ID, then the text. Prints
 // "result <code>" per request, in order.
+// A control PC with printers, in the event relay's place:
+//   station_control_pc serve <receive folder> <printer ID>...
+// answers the status, control-PC information, magazine and firmware
+// requests for its printable printers (control PC 127.0.0.1) and prints
+// "regist <address>" and "unregist <address>" per registration. Prints
+// "ready" once it listens; ends on SIGTERM.
+// The end of a printed product, which the print server itself never sends:
+//   station_control_pc job-end <address> <printer ID> <product ID>
+// prints "result <code>".
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "common/variant.h"
+#include "link/linkhost/com_server_handlers.h"
 #include "link/linkhost/zel_com_server.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001u;
+std::set<std::uint32_t> g_printers;
+
+void Report(const char* what, const ZELComClientRecord* client) {
+  std::printf("%s %u\n", what, client ? client->nIP : 0u);
+  std::fflush(stdout);
+}
+
+int Status(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* status, std::uint32_t, void*) {
+  if (!g_printers.count(printer)) return -8000;
+  const std::uint32_t version = 0x40000, flags = 0x10;
+  std::memcpy(status, &version, 4);
+  std::memcpy(status + 16, &flags, 4);
+  std::memcpy(status + 1900, &kLoopback, 4);
+  status[1910] = 1;
+  std::memcpy(status + 2072, &printer, 4);
+  const std::u16string name = u"Printer " + zel::ToUtf16(std::to_string(printer));
+  std::memcpy(status + 2072 + 36, name.data(), name.size() * 2);
+  std::memcpy(status + 2072 + 580, &kLoopback, 4);
+  return 0;
+}
+
+int ControlPcInfo(std::uint8_t* info, void*) {
+  std::memcpy(info, &kLoopback, 4);
+  info[10] = 1;
+  return 0;
+}
+
+int Magazines(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* list, void*) {
+  if (!g_printers.count(printer)) return -8000;
+  const std::uint32_t version = 0x40000;
+  std::memcpy(list, &version, 4);
+  return 0;
+}
+
+int Firmware(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* versions, void*) {
+  if (!g_printers.count(printer)) return -8000;
+  std::memcpy(versions, "FW-1.00", 7);
+  return 0;
+}
+
+int Serve(int argc, char** argv) {
+  for (int i = 3; i < argc; ++i) g_printers.insert(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  IZELComServer* server = ZEL_COM_SICreateInstance();
+  if (!server) return 3;
+  ComServerHandlerTable t{};
+  t.RegistTerminal = [](const ZELComClientRecord* c, void*) {
+    Report("regist", c);
+    return 0;
+  };
+  t.UnRegistTerminal = [](const ZELComClientRecord* c, void*) {
+    Report("unregist", c);
+    return 0;
+  };
+  t.GetPrinterStatus = &Status;
+  t.GetControlPcInfo = &ControlPcInfo;
+  t.GetMagazineList = &Magazines;
+  t.GetFirmwareVersionInfo = &Firmware;
+  const std::u16string folder = zel::ToUtf16(argv[2]);
+  int rc = server->ZELCom_SIInitialize(&t, folder.c_str());
+  if (rc != 0) {
+    std::printf("init %d\n", rc);
+    return 4;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&set, &sig);
+  server->ZELCom_SIRelease();
+  ZEL_COM_SIDeleteInstance(server);
+  return 0;
+}
+
+int JobEnd(char** argv) {
+  IZELComServer* server = ZEL_COM_SICreateInstance();
+  if (!server) return 3;
+  int rc = server->ZELCom_SIInitialize(nullptr, nullptr);
+  if (rc != 0) {
+    std::printf("init %d\n", rc);
+    return 4;
+  }
+  const ZELComClientInfo client{static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)), {0, 0}};
+  const auto printer = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  char16_t product[64] = {};
+  const std::u16string id = zel::ToUtf16(argv[4]);
+  std::memcpy(product, id.data(), std::min<std::size_t>(id.size(), 63) * 2);
+  std::uint8_t progress[332] = {};
+  std::memcpy(progress, product, sizeof product);
+  const std::int32_t pages = 2;
+  std::memcpy(progress + 264, &pages, 4);
+  rc = server->ZELCom_SINotifyPrintingProgress(&client, 2, printer, product, progress);
+  std::printf("result %d\n", rc);
+  std::fflush(stdout);
+  server->ZELCom_SIRelease();
+  ZEL_COM_SIDeleteInstance(server);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "serve") return Serve(argc, argv);
+  if (argc == 5 && std::string(argv[1]) == "job-end") return JobEnd(argv);
   if (argc < 6 || (argc - 2) % 4 != 0) return 2;
   IZELComServer* server = ZEL_COM_SICreateInstance();
   if (!server) return 3;

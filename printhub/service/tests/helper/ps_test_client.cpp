@@ -1,29 +1,110 @@
 // Calls the print server as EventRelay does: binds to "\Pipe\PrintHubE01"
-// through the client class and calls every procedure once, printing one
-// line "<procedure> <result>" each (or "<procedure> rpc-error <status>").
-//   printhub_test_client all [printer] [product id]
-//   printhub_test_client time      (only ZEL_PS_GetTime)
+// through the client class and prints one line "<procedure> <result>" per
+// call (or "<procedure> rpc-error <status>").
+//   printhub_test_client all [printer] [product id]   (every procedure once)
+//   printhub_test_client time                         (only ZEL_PS_GetTime)
+// With a requester address (dotted) as an operator PC sends it:
+//   checkup <printer> <requester> <trace log folder> [limit s]
+//       start, execute, wait until the print server has sent its completion
+//       (its trace line in the log folder), terminate
+//   reserve <printer> <requester>      the reservation for print data
+//   complete <printer> <requester>     its completion
+//   product <printer> <requester> <product id> <pages>
+//       the product's files where the event relay stores them, then the
+//       reservation, the print request and the completion
+// Exits 0 when every call answered 0.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
+#include "printhub/tests/helper/test_printer.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
+int g_failed = 0;
+
 void Call(const char* name, const std::function<std::int32_t()>& fn) {
   try {
-    std::printf("%s %d\n", name, fn());
+    const std::int32_t rc = fn();
+    if (rc != 0) g_failed = 1;
+    std::printf("%s %d\n", name, rc);
   } catch (const zel::rpc::RpcException& e) {
+    g_failed = 1;
     std::printf("%s rpc-error %ld\n", name, e.code);
   }
   std::fflush(stdout);
+}
+
+bool ParseAddress(const char* text, std::uint32_t* out) {
+  unsigned a, b, c, d;
+  if (std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 || c > 255 || d > 255) return false;
+  *out = (a << 24) | (b << 16) | (c << 8) | d;
+  return true;
+}
+
+// Lines of the trace log files in the folder that hold the text.
+std::size_t TraceLines(const fs::path& folder, const std::string& text) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+  }
+  return n;
+}
+
+// The print server has taken its checkup as ended once it sends the
+// completion; terminating before that abandons the checkup.
+int Checkup(std::int32_t printer, PSRequester req, const fs::path& log, int limit_s) {
+  const std::string completion = "CNotifyStatus::NotifyCompleteStartCheckup";
+  const std::size_t before = TraceLines(log, completion);
+  Call("ZEL_PS_StartCheckup", [&] { return ZEL_PS_StartCheckup(printer, &req); });
+  if (g_failed) return 1;
+  Call("ZEL_PS_ExecuteCheckup", [&] { return ZEL_PS_ExecuteCheckup(printer, &req, 0); });
+  if (g_failed) return 1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
+  while (TraceLines(log, completion) <= before) {
+    if (std::chrono::steady_clock::now() > end) {
+      std::printf("checkup-end timeout\n");
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::printf("checkup-end 0\n");
+  Call("ZEL_PS_TerminateCheckup", [&] { return ZEL_PS_TerminateCheckup(printer, &req); });
+  return g_failed;
+}
+
+int Product(std::int32_t printer, PSRequester req, const std::u16string& id, int pages) {
+  const fs::path folder = printhub_test::DataFolder(3) / zel::ToUtf8(id);
+  printhub_test::WriteProductFile(folder, id, static_cast<int>(req.nClientIP));
+  for (int n = 1; n <= pages; ++n) {
+    printhub_test::TestPage page;
+    page.page = n;
+    page.last = n == pages;
+    printhub_test::WritePage(folder, id, page);
+  }
+  char16_t text[kPSProductIdChars] = {};
+  zel::U16Copy(text, kPSProductIdChars, id);
+  Call("ZEL_PS_ReserveSendPrintData", [&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
+  Call("ZEL_PS_RequestProductPrint", [&] { return ZEL_PS_RequestProductPrint(printer, &req, text); });
+  Call("ZEL_PS_CompleteSendPrintData", [&] { return ZEL_PS_CompleteSendPrintData(printer, &req); });
+  return g_failed;
 }
 
 }  // namespace
@@ -41,6 +122,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   PSRequester req{0x7F000001};  // this computer
+  if (mode == "checkup" || mode == "reserve" || mode == "complete" || mode == "product") {
+    if (argc < 4 || !ParseAddress(argv[3], &req.nClientIP)) return 2;
+    if (mode == "checkup") {
+      if (argc < 5) return 2;
+      return Checkup(printer, req, argv[4], argc > 5 ? std::atoi(argv[5]) : 120);
+    }
+    if (mode == "reserve") {
+      Call("ZEL_PS_ReserveSendPrintData", [&] { return ZEL_PS_ReserveSendPrintData(printer, &req); });
+      return g_failed;
+    }
+    if (mode == "complete") {
+      Call("ZEL_PS_CompleteSendPrintData", [&] { return ZEL_PS_CompleteSendPrintData(printer, &req); });
+      return g_failed;
+    }
+    if (argc < 6) return 2;
+    return Product(printer, req, zel::ToUtf16(argv[4]), std::atoi(argv[5]));
+  }
   char16_t id[kPSProductIdChars] = {};
   zel::U16Copy(id, kPSProductIdChars, product);
   char16_t text[kPSCancelTextChars] = {};
