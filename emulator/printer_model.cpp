@@ -173,9 +173,9 @@ void PrinterModel::WakeUp() {
   }
 }
 
-bool PrinterModel::Shutdown() {
+bool PrinterModel::Shutdown(std::uint32_t mode) {
   if (Printing()) return false;
-  BeginBusy(kStatusRemoteBusy, control_.operation_ms, kStatusStandby);
+  BeginBusy(kStatusRemoteBusy, control_.operation_ms, mode == 0 ? kStatusStandby : kStatusUpdate);
   return true;
 }
 

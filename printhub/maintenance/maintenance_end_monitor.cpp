@@ -105,6 +105,9 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
   const int inner = record.nInnerState;
   switch (id) {
     case ZELMaintenanceID_ExecuteCheckup: {
+      // A driver the update brought goes in before the printer starts.
+      ZEL_CHECK_OK(UpdateDriver(unit));
+      if (auto* body = dynamic_cast<CMaintenanceBody*>(maintenance)) body->DeleteFilesForUpdate();
       std::int32_t level = 0;
       if (!RequestInt(maintenance->GetRequest(), ZELTag_Maintenance_MaintenanceLevel, sizeof level, &level)) {
         ZEL_TRACE_CHECK("ZELTag_Maintenance_MaintenanceLevel == ZEL_VariantGetTag(pRequest)", zel::ZELERROR_NO_UNIT);
@@ -149,6 +152,17 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
       return WaitHeadCleaning(unit, maintenance, record, done);
     case ZELMaintenanceID_GetWorkingRecordFile:
       return WaitWorkingRecordFile(unit, maintenance, record, done);
+    case ZELMaintenanceID_ReceiveUpdateArchive:
+      return ExtractUpdateArchive(maintenance, record, done);
+    case ZELMaintenanceID_SoftwareUpdate:
+      return SoftwareUpdate(unit, maintenance, record, done);
+    case ZELMaintenanceID_FirmwareUpdate:
+      return WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
+    case ZELMaintenanceID_DriverUpdate:
+      ZEL_CHECK_OK(UpdateDriver(unit));
+      ZEL_CHECK_OK(Notify(maintenance, record, nullptr, ZELERROR_NO_ERROR));
+      *done = true;
+      return ZELERROR_NO_ERROR;
     case ZELMaintenanceID_AIDNozzleCheck: {
       // The first poll only arms the wait: the printer may not yet show
       // the operation it was sent.
@@ -437,6 +451,9 @@ int CMaintenanceEndMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* context
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
+  // An end from outside (abort, terminate, off line, stop) in the middle
+  // of a power cycle must not leave the printer off or unwatched.
+  AbandonDataSet(unit, maintenance);
   if (result != ZELERROR_NO_ERROR) NotifyError(unit, maintenance, record, result);
   return result;
 }
