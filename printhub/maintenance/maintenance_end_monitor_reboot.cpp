@@ -131,13 +131,14 @@ int CMaintenanceEndMonitor::WaitingCompleteSSRebootWithDataSet(std::int32_t id, 
       CZELVariant reply;
       bool with_reply = true;
       ZEL_CHECK_OK(maintenance->DataSetFinish(record, &reply, &with_reply));
+      // The printer is watched as usual again before the client hears of it.
+      monitor->SetInterval(CStatusMonitor::kNormalInterval);
       ZEL_CHECK_OK(maintenance->GetNotifier()->NotifyCompleteMaintenance(
           ClientOf(record), record.printer.nPrinterID, id, with_reply ? &reply : nullptr, ZELERROR_NO_ERROR));
       ctrl->SubtractPaperRemainDuringCheckup();
       *done = true;
       m_bMechanismOff = m_bSystemOff = m_bDataSetDone = m_bPowerOn = false;
       m_nSSRetOnTiny = m_nSSRetOnPrinterError = ZELERROR_NO_ERROR;
-      monitor->SetInterval(CStatusMonitor::kNormalInterval);
       ZEL_TRACE_MSG(kMethod, "SSS$ Complete - WaitingCompleteSSRebootWithDataSet.");
     }
     return static_cast<int>(ZELERROR_NO_ERROR);

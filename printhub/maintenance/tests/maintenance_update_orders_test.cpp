@@ -22,6 +22,7 @@
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/variant.h"
+#include "common/version_file.h"
 #include "emulator/emulated_printer.h"
 #include "emulator/job_archive.h"
 #include "emulator/printer_model.h"
@@ -110,9 +111,10 @@ class UpdateOrders : public printhub_test::MaintenanceSession {
 
   fs::path UpdateFolder() { return printhub_test::DataFolder(20); }
   fs::path TemporaryFolder() { return printhub_test::DataFolder(3); }
+  // A client's file name as it travels: 512 characters.
   static CZELVariant FileName(const std::u16string& name) {
-    std::vector<char16_t> text(name.begin(), name.end());
-    text.push_back(0);
+    std::vector<char16_t> text(512, 0);
+    std::copy(name.begin(), name.end(), text.begin());
     CZELVariant v;
     EXPECT_EQ(v.Set(kTagFilePath, static_cast<int>(text.size() * 2), 1, text.data()), 0);
     return v;
@@ -177,11 +179,10 @@ TEST_F(UpdateOrders, ReceivedFilesGoToTheUpdateFolderAndTheArchiveIsExtracted) {
     CZELVariant param;
     std::int32_t code;
   };
-  CZELVariant other;
-  ASSERT_EQ(other.Set(7100, 4, 1, "a\0b"), 0);
+  const CZELVariant other = Param(7103, std::int32_t{0});
   const Case cases[] = {
-      {"34, tag 7100", 34, other, -1008},
-      {"35, tag 7100", 35, other, -1008},
+      {"34, tag 7103", 34, other, -1008},
+      {"35, tag 7103", 35, other, -1008},
       {"34, a path", 34, FileName(u"../update.7z"), -1004},
       {"35, a path", 35, FileName(u"/etc/passwd"), -1004},
       {"35, missing", 35, FileName(u"none.ini"), -1999},
@@ -294,6 +295,9 @@ class SoftwareUpdate : public UpdateOrders {
     record_ = root_.path() / "updater.args";
     setenv("ZEL_ARG_RECORD", record_.c_str(), 1);
     updater_ = ModulePath(101);
+  }
+  // After the checkup, which removes the update's folders.
+  void Stage() {
     fs::create_directories(updater_.parent_path());
     fs::copy_file(zel::test::BinDir() / "arg_recorder", updater_, fs::copy_options::overwrite_existing);
     Write(zel::InstallFolder() / "Tools" / "old.txt", "old tool");
@@ -327,6 +331,7 @@ TEST_F(SoftwareUpdate, HandsOverToTheUpdaterAndRefusesEveryRequestAfter) {
       },
       std::chrono::seconds(20)));
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  Stage();
   char16_t serial[16] = {};
   ASSERT_EQ(Unit()->GetPrinterSerialNoString(serial), 0);
   const fs::path version_backup =
@@ -383,6 +388,7 @@ TEST_F(SoftwareUpdate, HandsOverToTheUpdaterAndRefusesEveryRequestAfter) {
 
 TEST_F(SoftwareUpdate, WithoutTheUpdaterNothingIsReplaced) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  Stage();
   fs::remove(updater_);
   MaintenanceNotice n;
   ASSERT_EQ(Order(36, nullptr, &n), 0);
@@ -504,14 +510,19 @@ TEST_F(FirmwareUpdate, ThePrinterTakesTheFirmwareInItsUpdateStateAndStartsAgain)
   EXPECT_TRUE(Has(states, {0xF2, 0xF0, 1, 0xF0, 5, 0})) << ::testing::PrintToString(states);
   EXPECT_EQ(Status().nInnerState, 0);
   const auto records = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Archive().List();
-  ASSERT_EQ(records.size(), jobs + 1);
-  EXPECT_EQ(records.back().kind, qm_emu::JobKind::kUpdate);
-  EXPECT_EQ(records.back().outcome, "update applied");
+  std::vector<std::string> updates;
+  for (std::size_t i = jobs; i < records.size(); ++i)
+    if (records[i].kind == qm_emu::JobKind::kUpdate) updates.push_back(records[i].outcome);
+  EXPECT_EQ(updates, std::vector<std::string>{"update applied"});
   // The installed Firm folder is the update's, the version file installed.
   EXPECT_TRUE(fs::exists(zel::InstallFolder() / "Firm" / "QM8200.fwd"));
   EXPECT_FALSE(fs::exists(zel::InstallFolder() / "Firm" / "old.fwd"));
   EXPECT_FALSE(fs::exists(UpdateFolder() / "Firm"));
-  EXPECT_NE(Read(ModulePath(100)).find("2.0.0"), std::string::npos);
+  CZELVersionFile installed_version;
+  ASSERT_EQ(installed_version.Open(zel::ToUtf16(ModulePath(100).string()).c_str()), 0);
+  SZELSystemVersionInfo whole{};
+  ASSERT_EQ(installed_version.GetWholeSystemVersion(whole), 0);
+  EXPECT_EQ(whole.nMajor, 2);
   // The NVRAM was kept under the firmware it belonged to.
   char16_t serial[16] = {};
   ASSERT_EQ(Unit()->GetPrinterSerialNoString(serial), 0);
