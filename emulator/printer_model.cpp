@@ -202,6 +202,8 @@ void PrinterModel::Reset() {
   s.after_busy_mode = -1;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
   dirty_ = true;
+  // The printer restarts: soft reset for a while, then idle.
+  BeginBusy(kStatusSoftReset, control_.operation_ms);
 }
 
 void PrinterModel::CancelJob() {

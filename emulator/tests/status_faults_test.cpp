@@ -156,6 +156,10 @@ TEST_F(StatusFaults, TheShutDownModeDecidesItsEndAndAStartUpLeavesEither) {
   EXPECT_TRUE(WaitStatus(0xF2));
   Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
   EXPECT_TRUE(WaitStatus(0));
+  // The reset ("rs"): the soft reset, then idle.
+  Ask(Build(0x20001));
+  EXPECT_EQ(Read().status, 8);
+  EXPECT_TRUE(WaitStatus(0));
 }
 
 TEST_F(StatusFaults, VersionsAndInformationAreThePrinters) {

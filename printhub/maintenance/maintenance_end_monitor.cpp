@@ -362,7 +362,7 @@ int CMaintenanceEndMonitor::CheckAIDFailWarning(IPrinterUnitFacade* unit, CMaint
   ZEL_CHECK_OK(maintenance->GetPrinterStatusRecord(record));
   bool fail_warning = false, nozzle_omission = false;
   CPrinterUnitCtrl::EvaluateAIDResult(record, &fail_warning, &nozzle_omission);
-  return fail_warning ? ZELERROR_PS_AID_FAIL_WARNING : ZELERROR_NO_ERROR;
+  return fail_warning ? static_cast<int>(ZELERROR_PS_AID_FAIL_WARNING) : static_cast<int>(ZELERROR_NO_ERROR);
 }
 
 int CMaintenanceEndMonitor::UpdateCounter(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance) {
@@ -445,16 +445,24 @@ int CMaintenanceEndMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* context
       ZEL_CHECK(!maintenance->IsAbortEndMonitor(), ZELERROR_PS_MAINTENANCE_ABORTED);
       ZEL_TRACE_MSG("CMaintenanceEndMonitor::DoMonitoring", "MainteID %d, InnerState=%02xH ", id,
                     record.nInnerState);
-      // Service-support IDs (1000 and up) have no wait here: they keep
-      // polling until aborted, stopped or off line.
-      if (id < 1000) ZEL_CHECK_OK(WaitingCompleteNormalMaintenance(id, unit, maintenance, record, &done));
+      if (id < 1000)
+        ZEL_CHECK_OK(WaitingCompleteNormalMaintenance(id, unit, maintenance, record, &done));
+      else
+        ZEL_CHECK_OK(WaitingCompleteServiceSupport(id, unit, maintenance, record, &done));
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
   // An end from outside (abort, terminate, off line, stop) in the middle
   // of a power cycle must not leave the printer off or unwatched.
   AbandonDataSet(unit, maintenance);
-  if (result != ZELERROR_NO_ERROR) NotifyError(unit, maintenance, record, result);
+  if (result != ZELERROR_NO_ERROR) {
+    if (id >= 1000) {
+      if (auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit))
+        if (CStatusMonitor* monitor = ctrl->GetStatusMonitor()) monitor->SelectEventHandler(0);
+      RecoverServiceSupportState(id, maintenance);
+    }
+    NotifyError(unit, maintenance, record, result);
+  }
   return result;
 }
 

@@ -63,6 +63,14 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   int WaitingCompleteSSRebootWithDataSet(std::int32_t maintenance_id, IPrinterUnitFacade* unit,
                                          CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
 
+  // One poll of a service-support ID: the wait of the ID.
+  int WaitingCompleteServiceSupport(std::int32_t maintenance_id, IPrinterUnitFacade* unit,
+                                    CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // After a service-support order ended with an error: the printer's
+  // normal settings back (the door sensor on after a cleaning step, unless
+  // the cartridge did not match).
+  int RecoverServiceSupportState(std::int32_t maintenance_id, CMaintenanceObj* maintenance);
+
   // The update steps of the update orders.
   // The updater's path and arguments for the controller folder update.
   int PrepareSoftwareUpdate(const std::u16string& update_folder, std::u16string* updater,
@@ -92,6 +100,14 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   // clean-up, the printer powered on again when it was left off, the status
   // polling back to normal, the steps cleared.
   void AbandonDataSet(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance);
+  // The service-support waits.
+  int NotifyCompletion(CMaintenanceObj* maintenance, const PSPrinterStatus& record);
+  int WaitStepThenComplete(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                           bool* done);
+  int WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitCleanStep(bool first_filling, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitDetectDoing(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitHeadMaintenanceAbort(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   bool InDataSet() const { return m_bMechanismOff || m_bSystemOff || m_bDataSetDone || m_bPowerOn; }
 
   // Inner state seen at the previous poll; -1: nothing seen yet.
@@ -103,6 +119,11 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   bool m_bCleaningSeen = false;
   bool m_bDoingSeenCleaning = false;
   bool m_bPrintCompleted = false;
+  // Service-support waits.
+  bool m_bDoingSeen = false;
+  int m_nIdleCount = 0;
+  bool m_bCartridgeChecked = false;
+  bool m_bSSExecuteHMAbort = false;
   // Reboot wait.
   bool m_bSoftResetSeen = false;
   bool m_bRebootTimerStarted = false;

@@ -170,7 +170,9 @@ TEST_F(MaintenanceOrders, SettingsAndReadings) {
       EXPECT_EQ(n.info_tag, c.reply_tag);
       EXPECT_EQ(Int(n), c.reply_value);
     }
-    if (c.check) EXPECT_TRUE(c.check());
+    if (c.check) {
+      EXPECT_TRUE(c.check());
+    }
   }
   // The printer got the settings it is told.
   const auto printer_settings = EmulatorSettings();
