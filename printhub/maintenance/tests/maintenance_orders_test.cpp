@@ -512,9 +512,11 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
-TEST_F(MaintenanceOrders, OrdersOutsideTheRegularIDsAreNotRunHere) {
+TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  for (std::int32_t id : {1000, 1001}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  // Neither a regular nor a service-support ID, and a service-support
+  // order this engine does not run yet.
+  for (std::int32_t id : {0, 1000, 1004}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {
