@@ -275,9 +275,9 @@ std::optional<Bytes> CommandProcessor::OnCorrectionRead(const Command& c) {
   return r.Build();
 }
 
-std::optional<Bytes> CommandProcessor::OnShutdown(const Command&) {
+std::optional<Bytes> CommandProcessor::OnShutdown(const Command& c) {
   if (!model_->Refusal().empty()) return Result(reply_id::kShutdown);
-  return ResultReply(table_, reply_id::kShutdown, model_->Shutdown() ? "OK" : "BUSY");
+  return ResultReply(table_, reply_id::kShutdown, model_->Shutdown(c.params.Number("m1")) ? "OK" : "BUSY");
 }
 
 std::optional<Bytes> CommandProcessor::OnBuzzerStop(const Command&) { return Result(reply_id::kBuzzerStop); }

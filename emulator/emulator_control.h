@@ -25,6 +25,7 @@ inline constexpr int kStatusPrinting = 1;
 inline constexpr int kStatusError = 2;
 inline constexpr int kStatusJobOpen = 9;
 inline constexpr int kStatusCheckup = 5;
+inline constexpr int kStatusSoftReset = 8;
 inline constexpr int kStatusCancelling = 10;
 inline constexpr int kStatusRemoteBusy = 11;
 inline constexpr int kStatusPaperError = 14;

@@ -177,9 +177,9 @@ void PrinterModel::WakeUp() {
   }
 }
 
-bool PrinterModel::Shutdown() {
+bool PrinterModel::Shutdown(std::uint32_t mode) {
   if (Printing()) return false;
-  BeginBusy(kStatusRemoteBusy, control_.operation_ms, kStatusStandby);
+  BeginBusy(kStatusRemoteBusy, control_.operation_ms, mode == 0 ? kStatusStandby : kStatusUpdate);
   return true;
 }
 
@@ -206,6 +206,8 @@ void PrinterModel::Reset() {
   s.after_busy_mode = -1;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
   dirty_ = true;
+  // The printer restarts: soft reset for a while, then idle.
+  BeginBusy(kStatusSoftReset, control_.operation_ms);
 }
 
 void PrinterModel::CancelJob() {

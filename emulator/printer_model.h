@@ -55,7 +55,9 @@ class PrinterModel {
   void StartCheckup(std::uint8_t startup_mode);
   void WakeUp();
   // False (nothing done) while pages are printing.
-  bool Shutdown();
+  // The shut-down command: mode 0 (mechanism) ends in standby (0xF2), any
+  // other mode (system) in the update state (0xF0).
+  bool Shutdown(std::uint32_t mode);
   void Reset();
   void CancelJob();
   // After the page under way the printer shows 10 until CancelJob.

@@ -107,6 +107,17 @@ std::string ServicePidFile(const std::string& service_name) {
   return (RunFolder() / "services" / (service_name + ".pid")).string();
 }
 
+int SendServiceStop(const std::string& service_name, pid_t* pid) {
+  long value = 0;
+  {
+    std::ifstream f(ServicePidFile(service_name));
+    if (!(f >> value) || value <= 0) return ESRCH;
+  }
+  if (::kill(static_cast<pid_t>(value), SIGTERM) != 0) return errno;
+  if (pid) *pid = static_cast<pid_t>(value);
+  return 0;
+}
+
 void ReportServiceStatus(const std::string& service_name, const ServiceStatus& status) {
   EnsureFolder(RunFolder() / "services");
   auto file = StatusFile(service_name);

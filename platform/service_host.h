@@ -5,6 +5,8 @@
 // keeps a pid file under <root>/run/services so the host's own control can
 // find it. While it runs it reports the service's status (start pending,
 // running, stop pending, stopped) in <root>/run/services/<name>.status.
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +30,11 @@ int RunService(const std::string& service_name, const ServiceCallbacks& cb);
 
 // Path of a service's pid file.
 std::string ServicePidFile(const std::string& service_name);
+
+// The host's stop control: the running service's process (from its pid
+// file) is sent the stop signal. 0 with the process id in *pid; ESRCH when
+// no process of the service runs; else the errno of the signal.
+int SendServiceStop(const std::string& service_name, pid_t* pid);
 
 enum class ServiceState { Stopped = 1, StartPending = 2, StopPending = 3, Running = 4 };
 

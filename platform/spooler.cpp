@@ -45,6 +45,7 @@ bool Fail(std::uint32_t e) {
 }
 
 fs::path PrintersFolder() { return SpoolFolder() / "printers"; }
+fs::path StoppedMark() { return SpoolFolder() / "spooler.stopped"; }
 
 // The queue's folder, or an empty path for a name that is no plain folder name.
 fs::path QueueFolder(const std::u16string& name) {
@@ -530,10 +531,32 @@ std::uint32_t SetPrinterData(PrinterHandle hv, const std::u16string& value, std:
   return 0;
 }
 
+bool StopSpooler() {
+  std::error_code ec;
+  fs::create_directories(SpoolFolder(), ec);
+  const int fd = ::open(StoppedMark().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0660);
+  if (fd < 0) return Fail(kErrorAccessDenied);
+  ::close(fd);
+  return true;
+}
+
+bool StartSpooler() {
+  std::error_code ec;
+  fs::remove(StoppedMark(), ec);
+  if (ec) return Fail(kErrorAccessDenied);
+  return true;
+}
+
+bool SpoolerRunning() {
+  std::error_code ec;
+  return !fs::exists(StoppedMark(), ec);
+}
+
 std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
                               const std::u16string& datatype) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle), 0;
+  if (!SpoolerRunning()) return Fail(kErrorServiceNotActive), 0;
   std::lock_guard<std::mutex> g(h->m);
   if (h->job) return Fail(kErrorInvalidParameter), 0;
   if (!datatype.empty() && !EqualsNoCase(datatype, std::u16string_view(u"RAW")))

@@ -38,6 +38,7 @@ inline constexpr std::uint32_t kErrorBusy = 170;
 inline constexpr std::uint32_t kErrorTimeout = 1460;
 inline constexpr std::uint32_t kErrorInvalidPrinterName = 1801;
 inline constexpr std::uint32_t kErrorPrinterExists = 1802;
+inline constexpr std::uint32_t kErrorServiceNotActive = 1062;  // the spooler is stopped
 inline constexpr std::uint32_t kErrorBidiDeviceOffline = 13004;
 // A send-through failure carries its reason in the low 16 bits.
 inline constexpr std::uint32_t kSendThroughFailure = 0x80070000;
@@ -77,6 +78,13 @@ struct JobInfo {
 };
 
 std::uint32_t SpoolerLastError();
+
+// The spooler service, machine-wide: while it is stopped no queue takes a
+// job (StartDocPrinter fails with kErrorServiceNotActive); jobs already
+// written go on. Stop and start report whether the state was set.
+bool StopSpooler();
+bool StartSpooler();
+bool SpoolerRunning();
 // Sets the reason a caller layered on these functions reports.
 void SetSpoolerLastError(std::uint32_t error);
 

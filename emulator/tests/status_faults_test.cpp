@@ -136,6 +136,32 @@ TEST_F(StatusFaults, TimedOperationsPassThroughTheirStates) {
   EXPECT_EQ(Read().status, 0);
 }
 
+TEST_F(StatusFaults, TheShutDownModeDecidesItsEndAndAStartUpLeavesEither) {
+  ControlSettings s;
+  s.checkup_ms = 300;
+  s.operation_ms = 300;
+  ASSERT_TRUE(Control().Write(s));
+  // Mechanism (m1 0): standby; system (m1 1): the update state.
+  EXPECT_EQ(ShortAnswer(0x20005), "OK");
+  EXPECT_TRUE(WaitStatus(0xF2));
+  EXPECT_EQ(Read().status, 0xF2);
+  EXPECT_EQ(Text(Parsed(Ask(Build(0x20005, {{u"m1", {0x00, 0x01}}}))).get(), u"Result"), "OK");
+  EXPECT_EQ(Read().status, 11);
+  EXPECT_TRUE(WaitStatus(0xF0));
+  EXPECT_EQ(Read().status, 0xF0);
+  // The start-up leaves the update state, as it leaves standby.
+  Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
+  EXPECT_TRUE(WaitStatus(0));
+  EXPECT_EQ(ShortAnswer(0x20005), "OK");
+  EXPECT_TRUE(WaitStatus(0xF2));
+  Ask(Through(Build(0x1000B, {{u"m1", {0}}})));
+  EXPECT_TRUE(WaitStatus(0));
+  // The reset ("rs"): the soft reset, then idle.
+  Ask(Build(0x20001));
+  EXPECT_EQ(Read().status, 8);
+  EXPECT_TRUE(WaitStatus(0));
+}
+
 TEST_F(StatusFaults, VersionsAndInformationAreThePrinters) {
   ControlSettings s;
   s.serial = "QM99000042";

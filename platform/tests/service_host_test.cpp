@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -65,6 +66,19 @@ TEST(ServiceHost, SigtermStopsAServiceWhoseThreadsStartedFirst) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->state, ServiceState::Stopped);
   EXPECT_FALSE(std::filesystem::exists(ServicePidFile("Early")));
+}
+
+// The host's stop control reaches the service's process.
+TEST(ServiceHost, TheStopControlStopsARunningService) {
+  test::TempRoot root;
+  pid_t pid = 0;
+  EXPECT_EQ(SendServiceStop("Early", &pid), ESRCH);  // not running
+  test::Child c({(test::BinDir() / "platform_test_helper").string(), "early-thread-service", "Early"});
+  ASSERT_TRUE(c.WaitFor("ready"));
+  ASSERT_EQ(SendServiceStop("Early", &pid), 0);
+  EXPECT_EQ(pid, c.Pid());
+  EXPECT_EQ(c.Wait(), 0);
+  EXPECT_EQ(ReadServiceStatus("Early")->state, ServiceState::Stopped);
 }
 
 // The same in one process: the test's own thread keeps the signals unblocked.

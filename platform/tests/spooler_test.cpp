@@ -110,6 +110,27 @@ TEST(Spooler, QueuesAndPrinterData) {
   EXPECT_EQ(SpoolerLastError(), kErrorInvalidHandle);
 }
 
+TEST(Spooler, AStoppedSpoolerTakesNoJobUntilStarted) {
+  test::TempRoot root;
+  const fs::path port = root.path() / "port.sock";
+  Listener listener(port);
+  PrinterHandle h = MakeQueue(u"QM-8200 #1", "unix:" + port.string());
+  EXPECT_TRUE(SpoolerRunning());
+  ASSERT_TRUE(StopSpooler());
+  EXPECT_FALSE(SpoolerRunning());
+  EXPECT_EQ(StartDocPrinter(h, u"doc", u"RAW"), 0u);
+  EXPECT_EQ(SpoolerLastError(), kErrorServiceNotActive);
+  ASSERT_TRUE(StartSpooler());
+  EXPECT_TRUE(SpoolerRunning());
+  ASSERT_NE(StartDocPrinter(h, u"doc", u"RAW"), 0u);
+  std::uint32_t written = 0;
+  ASSERT_TRUE(WritePrinter(h, "data", 4, &written));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(listener.Next(10000), std::optional<std::string>("data"));
+  EXPECT_TRUE(StartSpooler());  // already running
+  ClosePrinter(h);
+}
+
 TEST(Spooler, JobArrivesAtSocketPortWhole) {
   test::TempRoot root;
   fs::path sock = root.path() / "port.sock";

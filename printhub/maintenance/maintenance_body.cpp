@@ -104,20 +104,7 @@ Pattern PatternOf(std::int32_t source, std::int32_t width) {
 
 CMaintenanceBody::~CMaintenanceBody() = default;
 
-bool CMaintenanceBody::Serves(std::int32_t maintenance_id) {
-  // The update orders are not served here.
-  switch (maintenance_id) {
-    case ZELMaintenanceID_ReceiveUpdateArchive:
-    case ZELMaintenanceID_ReceiveSoftVersionFile:
-    case ZELMaintenanceID_SoftwareUpdate:
-    case ZELMaintenanceID_FirmwareUpdate:
-    case ZELMaintenanceID_UpdateInstallVersion:
-    case ZELMaintenanceID_DriverUpdate:
-      return false;
-    default:
-      return maintenance_id >= 1 && maintenance_id <= 999;
-  }
-}
+bool CMaintenanceBody::Serves(std::int32_t maintenance_id) { return maintenance_id >= 1 && maintenance_id <= 999; }
 
 int CMaintenanceBody::DoMaintenance(bool* wait) {
   return zel::ZelGuard([&]() -> int {
@@ -137,9 +124,21 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
   switch (id) {
     case ZELMaintenanceID_ExecuteCheckup:
     case ZELMaintenanceID_GetWorkingRecordFile:
+    case ZELMaintenanceID_SoftwareUpdate:
+    case ZELMaintenanceID_FirmwareUpdate:
+    case ZELMaintenanceID_DriverUpdate:
       // The end monitor does the work on its thread; the request is echoed.
       *wait = true;
       return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_ReceiveUpdateArchive:
+      *wait = true;
+      return ReceiveUpdateArchive();
+    case ZELMaintenanceID_ReceiveSoftVersionFile:
+      *wait = false;
+      return ReceiveSoftVersionFile();
+    case ZELMaintenanceID_UpdateInstallVersion:
+      *wait = false;
+      return UpdateInstallVersion();
     case ZELMaintenanceID_MechanismShutDown:
       *wait = true;
       return SendEmpty(kReqShutdownMechanism);

@@ -4,6 +4,8 @@
 // colour-base file path of a media and quality, and the automatic nozzle
 // check.
 #include "common/maintenance_parser.h"
+#include <string>
+
 #include "printhub/maintenance/maintenance_obj.h"
 
 enum : std::int32_t {
@@ -30,6 +32,25 @@ class CMaintenanceBody : public CMaintenanceObj {
   int GetNozzleCheckResult(CZELVariant* reply);
   // The system shut-down of the printer (the operation of ID 3).
   int OrderPrinterSystemShutDown();
+
+  // Update steps.
+  // Keeps the printer's NVRAM before a firmware update, in the store folder
+  // of its firmware version (not when the request's bit 0x100 is set).
+  int StoreNVRAMFile();
+  // With the request's bit 0x100: writes back the NVRAM kept for the
+  // update's firmware version, when there is one.
+  int RestoreNVRAMFile();
+  // Backs up the update's firmware file and sends it to the printer.
+  int WriteFirmwareFile(const char16_t* serial);
+  // Installs the update's version file and backs it up for the printer.
+  int CopyUpdateVersionFile(IPrinterUnitFacade* unit);
+  // Removes the update's folders.
+  int DeleteFilesForUpdate();
+
+  // The firmware update's part of its power cycle.
+  int DataSetPrepare() override;
+  int DataSetWrite() override;
+  int DataSetFinish(const PSPrinterStatus& record, CZELVariant* reply, bool* with_reply) override;
 
  private:
   int Run(std::int32_t id, bool* wait);
@@ -61,4 +82,16 @@ class CMaintenanceBody : public CMaintenanceObj {
   int SendWithRequest(std::uint32_t code);
   int SendEmpty(std::uint32_t code);
   int GetSoftVersionFilePath();
+  // A client's file moved into the update folder (IDs 34 and 35).
+  int ReceiveUpdateArchive();
+  int ReceiveSoftVersionFile();
+  // The installed version recorded for the installer and the system's
+  // uninstall list.
+  int UpdateInstallVersion();
+  // The store file of the NVRAM for a firmware version text (20 bytes).
+  int BuildStoredNVRAMFilePath(const char* version_text, std::u16string* path);
+  // The request's file name (tag 7116) as the client's work file.
+  int RequestWorkFile(std::u16string* path);
+  // Whether the request's first int32 has the bit.
+  bool RequestFlag(std::uint32_t bit);
 };

@@ -105,6 +105,9 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
   const int inner = record.nInnerState;
   switch (id) {
     case ZELMaintenanceID_ExecuteCheckup: {
+      // A driver the update brought goes in before the printer starts.
+      ZEL_CHECK_OK(UpdateDriver(unit));
+      if (auto* body = dynamic_cast<CMaintenanceBody*>(maintenance)) body->DeleteFilesForUpdate();
       std::int32_t level = 0;
       if (!RequestInt(maintenance->GetRequest(), ZELTag_Maintenance_MaintenanceLevel, sizeof level, &level)) {
         ZEL_TRACE_CHECK("ZELTag_Maintenance_MaintenanceLevel == ZEL_VariantGetTag(pRequest)", zel::ZELERROR_NO_UNIT);
@@ -149,6 +152,17 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
       return WaitHeadCleaning(unit, maintenance, record, done);
     case ZELMaintenanceID_GetWorkingRecordFile:
       return WaitWorkingRecordFile(unit, maintenance, record, done);
+    case ZELMaintenanceID_ReceiveUpdateArchive:
+      return ExtractUpdateArchive(maintenance, record, done);
+    case ZELMaintenanceID_SoftwareUpdate:
+      return SoftwareUpdate(unit, maintenance, record, done);
+    case ZELMaintenanceID_FirmwareUpdate:
+      return WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
+    case ZELMaintenanceID_DriverUpdate:
+      ZEL_CHECK_OK(UpdateDriver(unit));
+      ZEL_CHECK_OK(Notify(maintenance, record, nullptr, ZELERROR_NO_ERROR));
+      *done = true;
+      return ZELERROR_NO_ERROR;
     case ZELMaintenanceID_AIDNozzleCheck: {
       // The first poll only arms the wait: the printer may not yet show
       // the operation it was sent.
@@ -348,7 +362,7 @@ int CMaintenanceEndMonitor::CheckAIDFailWarning(IPrinterUnitFacade* unit, CMaint
   ZEL_CHECK_OK(maintenance->GetPrinterStatusRecord(record));
   bool fail_warning = false, nozzle_omission = false;
   CPrinterUnitCtrl::EvaluateAIDResult(record, &fail_warning, &nozzle_omission);
-  return fail_warning ? ZELERROR_PS_AID_FAIL_WARNING : ZELERROR_NO_ERROR;
+  return fail_warning ? static_cast<int>(ZELERROR_PS_AID_FAIL_WARNING) : static_cast<int>(ZELERROR_NO_ERROR);
 }
 
 int CMaintenanceEndMonitor::UpdateCounter(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance) {
@@ -431,13 +445,24 @@ int CMaintenanceEndMonitor::DoMonitoring(IPrinterUnitFacade* unit, void* context
       ZEL_CHECK(!maintenance->IsAbortEndMonitor(), ZELERROR_PS_MAINTENANCE_ABORTED);
       ZEL_TRACE_MSG("CMaintenanceEndMonitor::DoMonitoring", "MainteID %d, InnerState=%02xH ", id,
                     record.nInnerState);
-      // Service-support IDs (1000 and up) have no wait here: they keep
-      // polling until aborted, stopped or off line.
-      if (id < 1000) ZEL_CHECK_OK(WaitingCompleteNormalMaintenance(id, unit, maintenance, record, &done));
+      if (id < 1000)
+        ZEL_CHECK_OK(WaitingCompleteNormalMaintenance(id, unit, maintenance, record, &done));
+      else
+        ZEL_CHECK_OK(WaitingCompleteServiceSupport(id, unit, maintenance, record, &done));
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
-  if (result != ZELERROR_NO_ERROR) NotifyError(unit, maintenance, record, result);
+  // An end from outside (abort, terminate, off line, stop) in the middle
+  // of a power cycle must not leave the printer off or unwatched.
+  AbandonDataSet(unit, maintenance);
+  if (result != ZELERROR_NO_ERROR) {
+    if (id >= 1000) {
+      if (auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit))
+        if (CStatusMonitor* monitor = ctrl->GetStatusMonitor()) monitor->SelectEventHandler(0);
+      RecoverServiceSupportState(id, maintenance);
+    }
+    NotifyError(unit, maintenance, record, result);
+  }
   return result;
 }
 

@@ -3,7 +3,10 @@
 // unit's status record every 2 seconds (on the maintenance clock), decides
 // per maintenance ID when the order is over and tells the ordering client
 // through the notifier; any failure ends the watch with one error notice.
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "printhub/service/print_server_records.h"
 #include "printhub/unit/object_monitor_base.h"
@@ -49,6 +52,36 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   static int SelfTerminateMaintenance(CMaintenanceObj* maintenance, std::int32_t printer, PSRequester client,
                                       bool shutdown);
 
+  // The reboot wait: complete once the printer is idle after its soft
+  // reset (or 20 seconds idle without one seen).
+  int WaitingCompleteSSReboot(std::int32_t maintenance_id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                              const PSPrinterStatus& record, bool* done);
+  // The power cycle with a data step, one step per poll: mechanism off,
+  // system off (at 242), the order's data step (at 240), clock and
+  // start-up (at 240), completion once idle. The data step's error is
+  // reported once the printer is up again.
+  int WaitingCompleteSSRebootWithDataSet(std::int32_t maintenance_id, IPrinterUnitFacade* unit,
+                                         CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+
+  // One poll of a service-support ID: the wait of the ID.
+  int WaitingCompleteServiceSupport(std::int32_t maintenance_id, IPrinterUnitFacade* unit,
+                                    CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // After a service-support order ended with an error: the printer's
+  // normal settings back (the door sensor on after a cleaning step, unless
+  // the cartridge did not match).
+  int RecoverServiceSupportState(std::int32_t maintenance_id, CMaintenanceObj* maintenance);
+
+  // The update steps of the update orders.
+  // The updater's path and arguments for the controller folder update.
+  int PrepareSoftwareUpdate(const std::u16string& update_folder, std::u16string* updater,
+                            std::vector<std::string>* arguments);
+  // Replaces the installed Tools and Misc folders by those of the update,
+  // the log-monitor service stopped first.
+  int UpdateMiscellaneousFiles(const std::u16string& update_folder);
+  // Copies the update's driver files over their installed copies when the
+  // first differing one is older, with the spooler stopped meanwhile.
+  int UpdateDriver(IPrinterUnitFacade* unit);
+
  private:
   void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, int code);
   int WaitPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
@@ -60,6 +93,22 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   int WaitWorkingRecordFile(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                             bool* done);
   int Notify(CMaintenanceObj* maintenance, const PSPrinterStatus& record, const CZELVariant* reply, int result);
+  int SoftwareUpdate(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                     bool* done);
+  int ExtractUpdateArchive(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // After an error or an end from outside in a power cycle: the order's
+  // clean-up, the printer powered on again when it was left off, the status
+  // polling back to normal, the steps cleared.
+  void AbandonDataSet(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance);
+  // The service-support waits.
+  int NotifyCompletion(CMaintenanceObj* maintenance, const PSPrinterStatus& record);
+  int WaitStepThenComplete(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                           bool* done);
+  int WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitCleanStep(bool first_filling, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitDetectDoing(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int WaitHeadMaintenanceAbort(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  bool InDataSet() const { return m_bMechanismOff || m_bSystemOff || m_bDataSetDone || m_bPowerOn; }
 
   // Inner state seen at the previous poll; -1: nothing seen yet.
   std::int32_t m_nLastInnerState = -1;
@@ -70,4 +119,20 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   bool m_bCleaningSeen = false;
   bool m_bDoingSeenCleaning = false;
   bool m_bPrintCompleted = false;
+  // Service-support waits.
+  bool m_bDoingSeen = false;
+  int m_nIdleCount = 0;
+  bool m_bCartridgeChecked = false;
+  bool m_bSSExecuteHMAbort = false;
+  // Reboot wait.
+  bool m_bSoftResetSeen = false;
+  bool m_bRebootTimerStarted = false;
+  std::chrono::milliseconds m_RebootStart{0};
+  // Power cycle with a data step.
+  bool m_bMechanismOff = false;
+  bool m_bSystemOff = false;
+  bool m_bPowerOn = false;
+  bool m_bDataSetDone = false;
+  int m_nSSRetOnTiny = 0;
+  int m_nSSRetOnPrinterError = 0;
 };

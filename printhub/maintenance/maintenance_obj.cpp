@@ -13,6 +13,7 @@
 #include "printhub/maintenance/maintenance_body.h"
 #include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/event_reply_waiter.h"
 #include "printhub/notification/notification_frequency_control.h"
 #include "printhub/notification/notify_status.h"
@@ -288,7 +289,9 @@ void CMaintenanceAnalyze::StopAll() {
   Release();
 }
 
-bool CMaintenanceAnalyze::Builds(std::int32_t maintenance_id) { return CMaintenanceBody::Serves(maintenance_id); }
+bool CMaintenanceAnalyze::Builds(std::int32_t maintenance_id) {
+  return CMaintenanceBody::Serves(maintenance_id) || CServiceSupportBody::Serves(maintenance_id);
+}
 
 int CMaintenanceAnalyze::CreateMaintenanceObject(IPrinterUnitFacade* unit, std::int32_t id,
                                                  const CZELVariant* request, CNotifyStatus* notifier,
@@ -296,8 +299,12 @@ int CMaintenanceAnalyze::CreateMaintenanceObject(IPrinterUnitFacade* unit, std::
   if (out) *out = nullptr;
   return zel::ZelGuard([&]() -> int {
     // An ID without an operation of this engine is no order it can run.
-    ZEL_CHECK(CMaintenanceBody::Serves(id), ZELERROR_PS_ORDER_NOT_BUILT);
-    std::unique_ptr<CMaintenanceObj> object(new (std::nothrow) CMaintenanceBody());
+    ZEL_CHECK(Builds(id), ZELERROR_PS_ORDER_NOT_BUILT);
+    std::unique_ptr<CMaintenanceObj> object;
+    if (CMaintenanceBody::Serves(id))
+      object.reset(new (std::nothrow) CMaintenanceBody());
+    else
+      object.reset(new (std::nothrow) CServiceSupportBody());
     ZEL_CHECK(NULL != object, zel::ZELERROR_MEMORY);
     ZEL_CHECK_OK(object->Init(unit, id, request, notifier, facade));
     std::lock_guard lk(m_Lock);

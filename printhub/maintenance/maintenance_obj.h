@@ -17,6 +17,7 @@ class CMaintenanceFacade;
 class CNotifyStatus;
 class CZELVariant;
 class IPrinterUnitFacade;
+struct PSPrinterStatus;
 
 // Maintenance IDs the engine names.
 enum : std::int32_t {
@@ -65,6 +66,9 @@ enum : std::int32_t {
 
 // Information tag of a checkup's level.
 inline constexpr std::uint32_t ZELTag_Maintenance_MaintenanceLevel = 7121;
+// Information tag of the completion record of a power cycle: {u32
+// maintenance ID; 12 bytes 0}.
+inline constexpr std::uint32_t ZELTag_Maintenance_CompleteInfo = 7161;
 
 // Results of the maintenance engine.
 enum : int {
@@ -116,6 +120,24 @@ class CMaintenanceObj {
   // Sets the abort flag that the end monitor polls.
   virtual int AbortEndMonitor();
   virtual bool IsAbortEndMonitor();
+
+  // The printer's power steps: the mechanism off (the printer then shows
+  // 242), the system off (then 240, the update state; returns once the
+  // printer answers again, after at most ten reads) and the start-up.
+  virtual int PowerOffMechanism();
+  virtual int PowerOffSystem();
+  virtual int PowerOn();
+  // The order's part of a power cycle with a data step, which the end
+  // monitor drives: before the mechanism goes off; the data step while the
+  // printer is off (its result is reported once the printer is up again);
+  // once the printer is idle again, with the reply of the notice (the
+  // completion record unless an order says otherwise; with_reply false for
+  // none); after an error ends the cycle (printer_off: the system was off
+  // and not yet on again).
+  virtual int DataSetPrepare();
+  virtual int DataSetWrite();
+  virtual int DataSetFinish(const PSPrinterStatus& record, CZELVariant* reply, bool* with_reply);
+  virtual void DataSetAbandon(bool printer_off);
   // Asks the end monitor to stop watching (no notice follows).
   void StopEndMonitor();
 

@@ -101,6 +101,9 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
                   "m_nRenderingWaitTime=%d, m_nBandOutHeight=%d, m_nTclWarningWaitTime=%d",
                   m_bPrinterEmulatorMode ? 1 : 0, m_nBufferingImageCount, m_nRenderingWaitPageCount,
                   m_nRenderingWaitTime, m_nBandOutHeight, m_nTclWarningWaitTime);
+    char16_t code[128] = {};
+    if (ini.GetString(u"Installer", u"UninstallProductCode", u"", code, 128) == zel::ZELERROR_NO_ERROR && code[0])
+      m_strUninstallProductCode = code;
     m_nMaintenance_HM_RoundTripCount = read_int(u"Maintenance", u"HM_RoundTripCount", 5);
     m_nMaintenance_HM_WipingCount = read_int(u"Maintenance", u"HM_WipingCount", 3);
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",

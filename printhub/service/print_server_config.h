@@ -47,6 +47,8 @@ class CPrintServerConfig {
 
   bool m_bPrinterEmulatorMode = false;
   bool m_bShutdownFlag = true;
+  // The suite's product code in the system's uninstall list.
+  std::u16string m_strUninstallProductCode = u"{6A1D2F40-8C3B-4E57-9B20-5D7E1A0C8200}";
   std::int32_t m_nBandOutHeight = 512;
   std::int32_t m_nBufferingImageCount = 5;
   std::int32_t m_nRenderingWaitPageCount = 6;

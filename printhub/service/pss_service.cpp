@@ -5,6 +5,7 @@
 
 #include "common/trace.h"
 #include "platform/eventlog.h"
+#include "platform/pending_removal.h"
 #include "platform/text.h"
 #include "printhub/imaging/phototune_binding.h"
 #include "printhub/service/pss_registration.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   if (auto handled = printserver::HandleRegistrationSwitch(argc, argv)) {
     nRet = *handled;
   } else {
+    // Files an update could not remove while they were in use.
+    const int removed = zel::RunPendingRemovals();
+    if (removed > 0) ZEL_TRACE_MSG("wWinMain", "pending removals=%d", removed);
     BindLinkedPhotoTune();
     CPssServiceModule module;
     nRet = module.Run(nShowCmd);

@@ -77,8 +77,12 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   IMachineCtrlIF* GetMachineCtrl();
   // A machine-control request; -8000 without a machine-control object.
   int McRequest(std::uint32_t code, CZELVariant* in, CZELVariant* out);
-  // The settings read from the printer at the end of start-up.
+  // The printer's clock set, then the settings read from the printer (at
+  // the end of start-up).
   std::int32_t LoadPrinterSettings();
+  // The settings read from the printer again: firmware version, front roll,
+  // serial, buzzer, sorter and AID modes, panel media.
+  std::int32_t ReloadPrinterSettings();
   std::int32_t LoadFrontRollSetting();
   std::int32_t LoadPanelMediaInfo();
   // buffer holds 16 characters.

@@ -261,10 +261,15 @@ std::int32_t CPrinterUnitCtrl::Terminate() {
 }
 
 std::int32_t CPrinterUnitCtrl::LoadPrinterSettings() {
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  const int nErrCode = SetTime(&now);
+  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadPrinterSettings", "Set Time Error=%d", nErrCode);
+  return ReloadPrinterSettings();
+}
+
+std::int32_t CPrinterUnitCtrl::ReloadPrinterSettings() {
   return zel::ZelGuard([&]() -> int {
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    int nErrCode = SetTime(&now);
-    if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadPrinterSettings", "Set Time Error=%d", nErrCode);
+    int nErrCode = ZELERROR_NO_ERROR;
     ZEL_CHECK_OK(LoadFirmwareVersion());
     ZEL_CHECK_OK(LoadFrontRollSetting());
 

@@ -37,6 +37,8 @@ class CStatusMonitor : public CObjectMonitorBase {
 
   // Copies the status record.
   void GetStatusInfo(PSPrinterStatus* out);
+  // The polling interval in seconds.
+  int Interval() { return GetInterval(); }
   // Asks the printer; -1 when that fails.
   int GetInnerStatus();
   std::u16string GetMonitoringProductID();

@@ -35,6 +35,7 @@
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/maintenance_session.h"
 #include "printhub/tests/helper/rpc_print_server.h"
 #include "printhub/tests/helper/started_unit.h"
 #include "printhub/tests/helper/test_printer.h"
@@ -55,64 +56,14 @@ namespace {
 
 constexpr int kClockSpeed = 20;  // a 2-second poll takes 100 ms
 
-class MaintenanceOrders : public printhub_test::RpcPrintServer {
+class MaintenanceOrders : public printhub_test::MaintenanceSession {
  protected:
-  MaintenanceOrders() : RpcPrintServer(kClockSpeed) {}
+  MaintenanceOrders() : MaintenanceSession(kClockSpeed) {}
   void TearDown() override {
     zel::ReplaceSystemPowerOff({});
-    RpcPrintServer::TearDown();
+    MaintenanceSession::TearDown();
   }
 
-  // The checkup, then the client's maintenance session, where the orders
-  // run. The status thread polls every second.
-  void StartUp() {
-    Recorder::RegisterTerminal(requester_.nClientIP);
-    printhub_test::SlowPrinterStartUp();
-    ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
-    ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
-    ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, 0, nullptr));
-    ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(60)));
-    ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
-    ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
-    ASSERT_NE(Unit(), nullptr);
-    Unit()->GetStatusMonitor()->SetInterval(1);
-    seen_ = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
-  }
-
-  std::int32_t Send(std::int32_t id, const CZELVariant* param) {
-    CZELVariant order;
-    EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, id, 0, const_cast<CZELVariant*>(param), &order), 0);
-    return ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
-                                     static_cast<std::uint32_t>(order.GetBlockSize()));
-  }
-  std::int32_t Send(std::int32_t id, const CZELVariant& param) { return Send(id, &param); }
-  std::int32_t Order(std::int32_t id, const CZELVariant& param, MaintenanceNotice* out) {
-    return Order(id, &param, out);
-  }
-  // The next notice; false when none came in time.
-  bool Next(MaintenanceNotice* out, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    if (!printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen_, out, limit)) return false;
-    ++seen_;
-    return true;
-  }
-  // An order and its notice.
-  std::int32_t Order(std::int32_t id, const CZELVariant* param, MaintenanceNotice* out) {
-    const std::int32_t rc = Send(id, param);
-    EXPECT_TRUE(Next(out)) << "maintenance " << id;
-    EXPECT_EQ(out->maintenance_id, id);
-    return rc;
-  }
-  template <typename T>
-  static CZELVariant Param(std::uint32_t tag, const T& value) {
-    CZELVariant v;
-    EXPECT_EQ(v.Set(tag, sizeof value, 1, &value), 0);
-    return v;
-  }
-  static std::int32_t Int(const MaintenanceNotice& n) {
-    std::int32_t v = 0;
-    if (n.info.size() >= 4) std::memcpy(&v, n.info.data(), 4);
-    return v;
-  }
   std::vector<qm_emu::PrintedPage> Printed() { return qm_emu::PrintedPageRecord(Emulator().Folder()).List(); }
   std::int32_t Abort(std::int32_t id) {
     std::vector<std::uint8_t> record(48, 0);
@@ -125,8 +76,6 @@ class MaintenanceOrders : public printhub_test::RpcPrintServer {
                                         static_cast<const std::uint8_t*>(order.GetBlock()),
                                         static_cast<std::uint32_t>(order.GetBlockSize()));
   }
-
-  std::size_t seen_ = 0;
 };
 
 TEST_F(MaintenanceOrders, SettingsAndReadings) {
@@ -221,7 +170,9 @@ TEST_F(MaintenanceOrders, SettingsAndReadings) {
       EXPECT_EQ(n.info_tag, c.reply_tag);
       EXPECT_EQ(Int(n), c.reply_value);
     }
-    if (c.check) EXPECT_TRUE(c.check());
+    if (c.check) {
+      EXPECT_TRUE(c.check());
+    }
   }
   // The printer got the settings it is told.
   const auto printer_settings = EmulatorSettings();
@@ -440,8 +391,10 @@ TEST_P(ShutDownOrders, CompleteInTheShutDownState) {
   }
   ASSERT_EQ(Order(id, nullptr, &n), 0);
   EXPECT_EQ(n.result, 0);
-  const int state = Status().nInnerState;
-  EXPECT_TRUE(state == 240 || state == 242) << state;
+  // The mechanism's shut-down ends at 242, the system's at 240.
+  const int expected = id == 2 ? 242 : 240;
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == expected; }, std::chrono::seconds(20)))
+      << Status().nInnerState;
   EXPECT_EQ(powered_off.load(), 0);
   ASSERT_EQ(ZEL_PS_TerminateMaintenance(kPrinter, &requester_), 0);
   EXPECT_EQ(powered_off.load(), power_offs);
@@ -559,9 +512,11 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
-TEST_F(MaintenanceOrders, UpdateOrdersAreNotRunHere) {
+TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  for (std::int32_t id : {34, 35, 36, 37, 43, 72, 1000, 1001}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  // Neither a regular nor a service-support ID, and a service-support
+  // order this engine does not run yet.
+  for (std::int32_t id : {0, 1000, 1004}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {

@@ -150,7 +150,7 @@ TEST_F(CheckupRoad, CheckupTakesThePrinterFromItsStartUpToPrintable) {
   ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
   EXPECT_EQ(State(), PSState_Printable | PSState_Maintaining);
   CZELVariant order;
-  ASSERT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, 36, 0, nullptr, &order), 0);
+  ASSERT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, 1000, 0, nullptr, &order), 0);
   EXPECT_EQ(ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
                                       static_cast<std::uint32_t>(order.GetBlockSize())),
             -1007);

@@ -106,8 +106,8 @@ TEST_F(UnitStartUp, StartsAgainstTheEmulatorAndReadsItsSettings) {
   const std::string log = EventLog();
   EXPECT_EQ(Count(log, "Successful CPrinterUnitCtrl::Initialize"), 1u);
   EXPECT_EQ(Count(log, "Unconnected Printer"), 0u);
-  // Put to sleep at start-up.
-  EXPECT_EQ(unit.GetPrinterInnerStatus(true), 0xF2);
+  // Put to sleep at start-up: the system shut-down's state.
+  EXPECT_EQ(unit.GetPrinterInnerStatus(true), 0xF0);
 }
 
 TEST_F(UnitStartUp, UnconnectedPrinterIsLoggedAndALaterStartSucceeds) {

@@ -1,0 +1,272 @@
+// The waits of the service-support orders and the recovery after an error.
+#include <algorithm>
+
+#include "common/errors.h"
+#include "common/trace.h"
+#include "common/variant.h"
+#include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/maintenance/service_support_body.h"
+#include "printhub/notification/notify_status.h"
+#include "printhub/service/print_server_records.h"
+
+using zel::ZELERROR_NO_ERROR;
+
+namespace {
+
+constexpr int kStateIdle = 0;
+constexpr int kStateError = 2;
+constexpr int kStateDoing = 11;
+constexpr std::uint32_t kTagHeaterOperate = 7304;    // ZELTag_Maintenance_SS_HeaterOperateInfo
+constexpr std::uint32_t kTagHeaterControll = 7323;   // ZELTag_Maintenance_SS_HeaterControllInfo
+constexpr std::size_t kHeaterOperateRecord = 16;
+constexpr std::uint32_t kEventFatal = 0x1;
+
+std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::uint32_t>(record.nSecondValue); }
+
+// The request's data when it carries the tag and holds `need` bytes.
+const std::uint8_t* Record(CZELVariant* request, std::uint32_t tag, std::size_t need) {
+  if (!request || request->GetTag() != tag || !request->GetData() || request->GetDataSize() <= 0 ||
+      request->GetDataCount() <= 0)
+    return nullptr;
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount());
+  return bytes >= need ? static_cast<const std::uint8_t*>(request->GetData()) : nullptr;
+}
+
+}  // namespace
+
+int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrinterUnitFacade* unit,
+                                                          CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                                                          bool* done) {
+  if (!unit || !maintenance || !done) return zel::ZELERROR_PARAMETER;
+  if (!dynamic_cast<CServiceSupportBody*>(maintenance) || !maintenance->GetNotifier()) return zel::ZELERROR_UNKNOWN;
+  int nErrCode = ZELERROR_NO_ERROR;
+  switch (id) {
+    case ZELMaintenanceID_SS_RebootPrinter:
+      nErrCode = WaitingCompleteSSReboot(id, unit, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
+    case ZELMaintenanceID_SS_CPUnit_MoveHome:
+    case ZELMaintenanceID_SS_OperateHeater:
+    case ZELMaintenanceID_SS_SetHeaterControll:
+      nErrCode = WaitStepThenComplete(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_HeadCleanStart:
+    case ZELMaintenanceID_SS_InkDrainStart:
+      nErrCode = WaitCleanStart(maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_HeadClean_1stDrain:
+    case ZELMaintenanceID_SS_HeadClean_1stClean:
+    case ZELMaintenanceID_SS_HeadClean_2ndDrain:
+    case ZELMaintenanceID_SS_HeadClean_2ndClean:
+      nErrCode = WaitCleanStep(false, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_HeadClean_Finish:
+    case ZELMaintenanceID_SS_InkDrain_Finish:
+      nErrCode = WaitCleanStep(true, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_HM_Start:
+    case ZELMaintenanceID_SS_HeadMaintenanceSequence:
+    case ZELMaintenanceID_SS_SetErrorControll:
+      nErrCode = WaitDetectDoing(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_HM_Abort:
+      nErrCode = WaitHeadMaintenanceAbort(maintenance, record, done);
+      break;
+    default:
+      return ZELERROR_NO_ERROR;  // never completes here
+  }
+  if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_CHECK("nErrCode == ZELERROR_NO_ERROR", nErrCode);
+  return nErrCode;
+}
+
+int CMaintenanceEndMonitor::NotifyCompletion(CMaintenanceObj* maintenance, const PSPrinterStatus& record) {
+  CZELVariant reply;
+  bool with_reply = true;
+  const int nErrCode = maintenance->CMaintenanceObj::DataSetFinish(record, &reply, &with_reply);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  return maintenance->GetNotifier()->NotifyCompleteMaintenance(ClientOf(record), record.printer.nPrinterID,
+                                                               maintenance->GetMaintenanceID(), &reply,
+                                                               ZELERROR_NO_ERROR);
+}
+
+int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceObj* maintenance,
+                                                 const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitStepThenComplete";
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  int nErrCode = ZELERROR_NO_ERROR;
+  switch (id) {
+    case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
+      nErrCode = body->MoveCappingUnitMaintenance();
+      break;
+    case ZELMaintenanceID_SS_CPUnit_MoveHome:
+      nErrCode = body->MoveCappingUnitHome();
+      break;
+    case ZELMaintenanceID_SS_OperateHeater:
+    case ZELMaintenanceID_SS_SetHeaterControll: {
+      CZELVariant* request = maintenance->GetRequest();
+      if (!request) return zel::ZELERROR_STATE;
+      const bool heater = id == ZELMaintenanceID_SS_OperateHeater;
+      const std::uint32_t tag = heater ? kTagHeaterOperate : kTagHeaterControll;
+      if (request->GetTag() != tag) {
+        ZEL_TRACE_CHECK(heater ? "ZELTag_Maintenance_SS_HeaterOperateInfo == pRequest->GetTag()"
+                               : "ZELTag_Maintenance_SS_HeaterControllInfo == pRequest->GetTag()",
+                        zel::ZELERROR_NO_UNIT);
+        return zel::ZELERROR_NO_UNIT;
+      }
+      // The record is read only when the request holds it whole.
+      const std::uint8_t* data = Record(request, tag, heater ? kHeaterOperateRecord : 1);
+      if (!data) {
+        ZEL_TRACE_CHECK(heater ? "NULL != pstOperateInfo" : "NULL != pstControllInfo", zel::ZELERROR_PARAMETER);
+        return zel::ZELERROR_PARAMETER;
+      }
+      nErrCode = heater ? body->OperateHeater(data) : body->SetHeaterControll(data);
+      break;
+    }
+    default:
+      return zel::ZELERROR_PARAMETER;
+  }
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  nErrCode = NotifyCompletion(maintenance, record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  *done = true;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSS %d", id);
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done) {
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  int nErrCode = body->SetUnitDoorSensor(false);
+  if (nErrCode == ZELERROR_NO_ERROR) nErrCode = NotifyCompletion(maintenance, record);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    body->SetUnitDoorSensor(true);
+    m_nResultCode = nErrCode;
+    return nErrCode;
+  }
+  *done = true;
+  m_nResultCode = ZELERROR_NO_ERROR;
+  ZEL_TRACE_MSG("CMaintenanceEndMonitor::WaitCleanStart", "SSS$ - Complete WaitingCompleteSSHeadCleanInkDrainStartCommon");
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitCleanStep(bool first_filling, CMaintenanceObj* maintenance,
+                                          const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSHeadCleanInkDrainCommon";
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  const int nErrCode = [&]() -> int {
+    if (!m_bCartridgeChecked) {
+      const int checked = body->ValidateInkCartridge();
+      if (checked != ZELERROR_NO_ERROR) return checked;
+      m_bCartridgeChecked = true;
+    }
+    // A fatal event ends the step before it can count as done.
+    const int count = std::clamp<int>(record.nEventCount, 0, static_cast<int>(kPSMaxEvents));
+    if (count > 0)
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Event Happend.. WaitingCompleteSSHeadCleanInkDrainCommon. in_stStatusInfo.nEventCount[%d]",
+                    count);
+    for (int i = 0; i < count; ++i) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ - in_stStatusInfo.stEvent[%d].eID[%d] eType[%d]", i, record.events[i].nEventID,
+                    record.events[i].nFlags);
+      if (record.events[i].nFlags & kEventFatal) {
+        ZEL_TRACE_MSG(kMethod, "SSS$ - !!Detect Fatal Event!![%d]", record.events[i].nEventID);
+        return ZELERROR_PS_MAINTENANCE_ABORTED;
+      }
+    }
+    switch (record.nInnerState) {
+      case kStateDoing:
+        if (!m_bDoingSeen) ZEL_TRACE_MSG(kMethod, "SSS$ - WaitingCompleteSSHeadCleanInkDrainCommon. Detect NVSPrinterInnerState_Doing");
+        m_bDoingSeen = true;
+        return ZELERROR_NO_ERROR;
+      case kStateIdle: {
+        if (!m_bDoingSeen) return ZELERROR_NO_ERROR;
+        if (first_filling) {
+          const int filled = body->SetFirstFilling();
+          ZEL_TRACE_MSG(kMethod, "SSS$ - SetFirstFilling(). nErrCode[%d]", filled);
+          if (filled != ZELERROR_NO_ERROR) return filled;
+        }
+        const int notified = NotifyCompletion(maintenance, record);
+        if (notified != ZELERROR_NO_ERROR) return notified;
+        *done = true;
+        m_bDoingSeen = m_bCartridgeChecked = false;
+        ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSHeadCleanInkDrainCommon.");
+        return ZELERROR_NO_ERROR;
+      }
+      case kStateError:
+        ZEL_TRACE_MSG(kMethod, "SSS$ - Printer Error.. WaitingCompleteSSHeadCleanInkDrainCommon. in_stStatusInfo.ePrinterInnerStatus[%x]",
+                      record.nInnerState);
+        return ZELERROR_PS_MAINTENANCE_ABORTED;
+      default:
+        ZEL_TRACE_MSG(kMethod, "SSS$ - Printer Other Status.. WaitingCompleteSSHeadCleanInkDrainCommon. in_stStatusInfo.ePrinterInnerStatus[%x]",
+                      record.nInnerState);
+        return ZELERROR_PS_MAINTENANCE_ABORTED;
+    }
+  }();
+  m_nResultCode = nErrCode;
+  if (nErrCode == ZELERROR_NO_ERROR || nErrCode == ZELERROR_SS_CARTRIDGE_UNMATCH) return nErrCode;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - Recover. SetDoorSensor[true]. Result [%d]", body->SetUnitDoorSensor(true));
+  m_bDoingSeen = m_bCartridgeChecked = false;
+  return nErrCode;
+}
+
+int CMaintenanceEndMonitor::WaitDetectDoing(std::int32_t id, CMaintenanceObj* maintenance,
+                                            const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSDetectDoingCommon";
+  if (record.nInnerState == kStateDoing) {
+    if (!m_bDoingSeen) ZEL_TRACE_MSG(kMethod, "SSS$ - Detect NVSPrinterInnerState_Doing. in_eMaintenanceID[%d]", id);
+    m_bDoingSeen = true;
+    return ZELERROR_NO_ERROR;
+  }
+  if (record.nInnerState != kStateIdle) return ZELERROR_NO_ERROR;
+  if (!m_bDoingSeen) {
+    // Three idle polls count as an operation too short to be seen.
+    if (m_nIdleCount++ == 2) {
+      m_bDoingSeen = true;
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Detect NVSPrinterInnerState_Doing. (PSEUDO)");
+    }
+    return ZELERROR_NO_ERROR;
+  }
+  const int nErrCode = NotifyCompletion(maintenance, record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  *done = true;
+  m_bDoingSeen = false;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSDetectDoingCommon(). in_eMaintenanceID[%d]", id);
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitHeadMaintenanceAbort(CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                                                     bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSHeadMaintenanceAbort";
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  if (record.nInnerState != kStateIdle) {
+    if (!m_bSSExecuteHMAbort) m_nIdleCount = 0;
+    return ZELERROR_NO_ERROR;
+  }
+  if (m_bSSExecuteHMAbort) {
+    const int nErrCode = NotifyCompletion(maintenance, record);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    *done = true;
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSHeadMaintenanceAbort()");
+    return ZELERROR_NO_ERROR;
+  }
+  if (++m_nIdleCount < 2) return ZELERROR_NO_ERROR;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - Execute Head Maintenance Abort.");
+  std::uint8_t order[44] = {};
+  order[0] = 1;
+  int nErrCode = body->SetErrorControll(order);
+  if (nErrCode == ZELERROR_NO_ERROR) nErrCode = body->SetHeaterControll(order);
+  order[0] = 2;
+  if (nErrCode == ZELERROR_NO_ERROR) nErrCode = body->ExecuteHeadMaintenanceSequence(order);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  m_bSSExecuteHMAbort = true;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - m_bSSExecuteHMAbort = true.");
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::RecoverServiceSupportState(std::int32_t id, CMaintenanceObj* maintenance) {
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  if (!body) return ZELERROR_NO_ERROR;
+  if (id >= ZELMaintenanceID_SS_HeadCleanStart && id <= ZELMaintenanceID_SS_InkDrain_Finish &&
+      m_nResultCode != ZELERROR_SS_CARTRIDGE_UNMATCH)
+    body->SetUnitDoorSensor(true);
+  return ZELERROR_NO_ERROR;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The maintenance object of the service engineer's orders (maintenance IDs
+// from 1001): reboot, AID permission, door sensor, the guided head
+// cleaning and ink drain steps, capping unit, heater, error control, head
+// maintenance and the input check. Its end monitor calls the hooks below.
+#include <cstdint>
+
+#include "printhub/maintenance/maintenance_obj.h"
+
+class IMachineCtrlIF;
+
+enum : std::int32_t {
+  ZELMaintenanceID_SS_RebootPrinter = 1001,
+  ZELMaintenanceID_SS_SetAIDPermission = 1002,
+  ZELMaintenanceID_SS_HeadCleanStart = 1013,
+  ZELMaintenanceID_SS_HeadClean_1stDrain = 1014,
+  ZELMaintenanceID_SS_HeadClean_1stClean = 1015,
+  ZELMaintenanceID_SS_HeadClean_2ndDrain = 1016,
+  ZELMaintenanceID_SS_HeadClean_2ndClean = 1017,
+  ZELMaintenanceID_SS_HeadClean_Finish = 1018,
+  ZELMaintenanceID_SS_InkDrainStart = 1019,
+  ZELMaintenanceID_SS_InkDrain_Finish = 1020,
+  ZELMaintenanceID_SS_CPUnit_GetCarriageLocate = 1021,
+  ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
+  ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
+  ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
+  ZELMaintenanceID_SS_SetDoorSensor = 1054,
+  ZELMaintenanceID_SS_OperateHeater = 1151,
+  ZELMaintenanceID_SS_HM_Start = 1161,
+  ZELMaintenanceID_SS_HM_Abort = 1165,
+  ZELMaintenanceID_SS_HeadMaintenanceSequence = 1166,
+  ZELMaintenanceID_SS_SetErrorControll = 1167,
+  ZELMaintenanceID_SS_SetHeaterControll = 1168,
+  ZELMaintenanceID_SS_BeginNotifyPrinterSensorInfo = 1200,
+  ZELMaintenanceID_SS_EndNotifyPrinterSensorInfo = 1201,
+  ZELMaintenanceID_SS_BeginNotifyHeaterTemperature = 1202,
+  ZELMaintenanceID_SS_EndNotifyHeaterTemperature = 1203,
+};
+
+// Results of the service-support orders.
+inline constexpr int ZELERROR_SS_CARTRIDGE_UNMATCH = -5500;
+
+class CServiceSupportBody : public CMaintenanceObj {
+ public:
+  CServiceSupportBody() = default;
+  ~CServiceSupportBody() override;
+
+  // Whether this object runs the service-support ID; the others are no
+  // order of this engine yet.
+  static bool Serves(std::int32_t maintenance_id);
+
+  int DoMaintenance(bool* wait) override;
+  // A power cycle that ends with the printer off leaves the heater on.
+  void DataSetAbandon(bool printer_off) override;
+
+  // Shared operations and the end monitor's hooks.
+  int SetHeaterPowerFlag(bool on);
+  int SwitchServiceMode(bool on);
+  static int SetDoorSensor(IMachineCtrlIF* mc, bool on);
+  int SetUnitDoorSensor(bool on);
+  int InkDrainAndClean(IMachineCtrlIF* mc, std::uint32_t mode);
+  int ValidateInkCartridge();
+  int SetFirstFilling();
+  int MoveCappingUnitMaintenance();
+  int MoveCappingUnitHome();
+  // The heater operated as the 16-byte record of tag 7304 says (mode 1 low
+  // heat on, 2 stop).
+  int OperateHeater(const std::uint8_t* record);
+  // The heater mode on when the record's first byte is set; -1006 when it
+  // is 0, which the printer cannot do.
+  int SetHeaterControll(const std::uint8_t* record);
+  // The upper-door error disabled when the record's first byte is set.
+  int SetErrorControll(const std::uint8_t* record);
+  // The head maintenance of the mode in the record's first u32.
+  int ExecuteHeadMaintenanceSequence(const std::uint8_t* record);
+  // Sets the heater power flag by the heater mode (0 off, 1 on, other: as
+  // it is), then resets the printer.
+  int RebootPrinterLow(IMachineCtrlIF* mc, std::uint32_t heater_mode);
+
+ private:
+  int Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait);
+  int SetAIDPermission();
+  int SetAIDPermissionFlag(IMachineCtrlIF* mc, bool permitted);
+  int SetDoorSensorOrder(IMachineCtrlIF* mc);
+  int DrainStep(IMachineCtrlIF* mc, std::uint32_t mode, bool* wait);
+  // The request's data when it carries the tag and holds `need` bytes.
+  const std::uint8_t* RequestRecord(std::uint32_t tag, std::size_t need);
+};

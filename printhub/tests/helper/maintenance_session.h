@@ -1,0 +1,79 @@
+#pragma once
+// An operator PC's maintenance session over RPC against the emulator: the
+// checkup, then the session's orders and their completion notices.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include "common/maintenance_parser.h"
+#include "common/variant.h"
+#include "link/standin/recording_com_server.h"
+#include "printhub/service/print_server_interface.h"
+#include "printhub/tests/helper/checkup.h"
+#include "printhub/tests/helper/rpc_print_server.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/status_monitor.h"
+
+namespace printhub_test {
+
+class MaintenanceSession : public RpcPrintServer {
+ protected:
+  explicit MaintenanceSession(int clock_speed) : RpcPrintServer(clock_speed) {}
+
+  // The checkup, then the client's maintenance session, where the orders
+  // run. The status thread polls every second.
+  void StartUp() {
+    linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+    SlowPrinterStartUp();
+    ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+    ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+    ASSERT_TRUE(WaitMaintenanceNotice(requester_.nClientIP, 0, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(60)));
+    ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+    ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
+    ASSERT_NE(Unit(), nullptr);
+    Unit()->GetStatusMonitor()->SetInterval(1);
+    seen_ = MaintenanceNotices(requester_.nClientIP).size();
+  }
+
+  std::int32_t Send(std::int32_t id, const CZELVariant* param) {
+    CZELVariant order;
+    EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, id, 0, const_cast<CZELVariant*>(param), &order), 0);
+    return ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
+                                     static_cast<std::uint32_t>(order.GetBlockSize()));
+  }
+  std::int32_t Send(std::int32_t id, const CZELVariant& param) { return Send(id, &param); }
+  std::int32_t Order(std::int32_t id, const CZELVariant& param, MaintenanceNotice* out) {
+    return Order(id, &param, out);
+  }
+  // The next notice; false when none came in time.
+  bool Next(MaintenanceNotice* out, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    if (!WaitMaintenanceNotice(requester_.nClientIP, seen_, out, limit)) return false;
+    ++seen_;
+    return true;
+  }
+  // An order and its notice.
+  std::int32_t Order(std::int32_t id, const CZELVariant* param, MaintenanceNotice* out) {
+    const std::int32_t rc = Send(id, param);
+    EXPECT_TRUE(Next(out)) << "maintenance " << id;
+    EXPECT_EQ(out->maintenance_id, id);
+    return rc;
+  }
+  template <typename T>
+  static CZELVariant Param(std::uint32_t tag, const T& value) {
+    CZELVariant v;
+    EXPECT_EQ(v.Set(tag, sizeof value, 1, &value), 0);
+    return v;
+  }
+  static std::int32_t Int(const MaintenanceNotice& n) {
+    std::int32_t v = 0;
+    if (n.info.size() >= 4) std::memcpy(&v, n.info.data(), 4);
+    return v;
+  }
+
+  std::size_t seen_ = 0;
+};
+
+}  // namespace printhub_test
