@@ -165,15 +165,11 @@ std::size_t StrokesPerPage(int w, int h, const std::vector<std::uint8_t>& px, in
   const int r = SendPage(job, px, w, h);
   Lib().destroy_job(job);
   if (r != 0) return 0;
-  zel::rstr::PrintSetup setup;
-  if (zel::rstr::LoadModeSetup(kLibDir / "libScreenTables.so", 1, &setup) != 0) return 0;
-  *pass_resolution = setup.params.pass_resolution ? setup.params.pass_resolution : setup.mode.horizontal_resolution;
-  qm_emu::DecodeLayout layout;
-  layout.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
-  layout.dot_step = std::max(1, setup.mode.horizontal_resolution / std::max<int>(1, setup.params.pass_resolution));
-  layout.origin = setup.mode.head_start;
+  zel::rstr::ModeLayout layout;
+  if (zel::rstr::LoadModeLayout(kLibDir / "libScreenTables.so", 1, &layout) != 0) return 0;
+  *pass_resolution = layout.pass_resolution;
   const auto decoded = qm_emu::DecodeJobPlanes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
-                                               layout);
+                                               layout.layout);
   if (decoded.pages.empty()) return 0;
   // A head position printed in several strokes holds a colour's block once
   // per stroke.

@@ -67,6 +67,17 @@ CZELStatusPrinterManagerGroup::Manager Registered(std::uint32_t printer, int* mi
   return m;
 }
 
+// A copy of a shared object taken under its lock; null when the lock fails.
+template <class T>
+std::shared_ptr<T> Held(std::mutex& mutex, const std::shared_ptr<T>& object) {
+  try {
+    std::lock_guard lk(mutex);
+    return object;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 CZELStatusCoreFacade& CZELStatusCoreFacade::GetInstance() {
@@ -195,32 +206,11 @@ void CZELStatusCoreFacade::DeleteMember() {
   }
 }
 
-std::shared_ptr<CZELStatusNotifier> CZELStatusCoreFacade::GetNotifier() {
-  try {
-    std::lock_guard lk(notifier_mutex_);
-    return notifier_;
-  } catch (...) {
-    return nullptr;
-  }
-}
+std::shared_ptr<CZELStatusNotifier> CZELStatusCoreFacade::GetNotifier() { return Held(notifier_mutex_, notifier_); }
 
-std::shared_ptr<CZELStatusPrinterManagerGroup> CZELStatusCoreFacade::GetGroup() {
-  try {
-    std::lock_guard lk(group_mutex_);
-    return group_;
-  } catch (...) {
-    return nullptr;
-  }
-}
+std::shared_ptr<CZELStatusPrinterManagerGroup> CZELStatusCoreFacade::GetGroup() { return Held(group_mutex_, group_); }
 
-std::shared_ptr<IZELComClient> CZELStatusCoreFacade::GetComClient() {
-  try {
-    std::lock_guard lk(com_mutex_);
-    return client_;
-  } catch (...) {
-    return nullptr;
-  }
-}
+std::shared_ptr<IZELComClient> CZELStatusCoreFacade::GetComClient() { return Held(com_mutex_, client_); }
 
 int CZELStatusCoreFacade::ProbeServer(std::uint32_t control_pc, std::uint32_t local_ip) {
   return ZelGuard([&]() -> int {

@@ -3,6 +3,7 @@
 // black the most) and a page prints across its whole width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ std::vector<PageInk> InkOfPages(const DecodedStream& decoded, int columns) {
   std::vector<PageInk> pages;
   for (const qm_emu::DecodedPage& page : decoded.job.pages) {
     PageInk out;
-    std::uint64_t sum = 0, pixels = 0;
-    for (const auto& [code, plane] : page.planes) {
+    std::uint64_t sum = 0;
+    std::int32_t lines = 1;
+    for (const auto& entry : page.planes) {
+      const qm_emu::DotPlane& plane = entry.second;
+      if (!plane.lines.empty()) lines = std::max(lines, plane.lines.rbegin()->first + 1);
       for (const auto& [line, row] : plane.lines) {
         for (std::int32_t d = 0; d < static_cast<std::int32_t>(row.dots.size()); ++d) {
           const std::uint8_t dot = plane.Dot(line, d);
@@ -31,13 +35,8 @@ std::vector<PageInk> InkOfPages(const DecodedStream& decoded, int columns) {
           if (dot && d > out.last_column) out.last_column = d;
         }
       }
-      (void)code;
     }
-    std::int32_t lines = 0;
-    for (const auto& [code, plane] : page.planes)
-      if (!plane.lines.empty()) lines = std::max(lines, plane.lines.rbegin()->first + 1);
-    pixels = static_cast<std::uint64_t>(std::max(lines, 1)) * static_cast<std::uint64_t>(columns);
-    out.ink = static_cast<double>(sum) / static_cast<double>(pixels);
+    out.ink = static_cast<double>(sum) / (static_cast<double>(lines) * columns);
     pages.push_back(out);
   }
   return pages;
