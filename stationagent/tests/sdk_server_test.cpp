@@ -333,12 +333,11 @@ TEST_F(SdkServer, ARefusedPageGivesItsPageIDBack) {
   auto a = Connect(&one);
   ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
   ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterA)), "0 1");
-  // Pages are not spooled yet: each is refused and the ID handed out again.
-  for (int round = 0; round < 2; ++round) {
-    const std::string answer = a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1");
-    EXPECT_EQ(answer.substr(answer.find(' ') + 1), "1") << answer;
-    EXPECT_NE(answer.substr(0, answer.find(' ')), "0");
-  }
+  EXPECT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "0 1") << "accepted";
+  // A canceled task refuses its pages: each refused page's ID is handed out again.
+  ASSERT_EQ(a->Result("p 14 " + S(one) + " " + S(kPrinterA) + " 1 0"), 0);
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "-1004 2");
   EXPECT_EQ(a->Result("p 13 " + S(one) + " " + S(kPrinterA) + " 7"), -2002) << "not the locked task";
 }
 
