@@ -138,6 +138,18 @@ int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t befo
   return f(printer, &v);
 }
 
+int FireJobNotice(std::uint32_t printer, std::uint32_t tag, const void* record, int size) {
+  ZELClientNotifyFunction f;
+  {
+    std::lock_guard lk(g_lock);
+    f = g_state.printing;
+  }
+  if (!f) return zel::ZELERROR_NO_OBJECT;
+  CZELVariant v;
+  v.Set(tag, size, 1, record);
+  return f(printer, &v);
+}
+
 }  // namespace fakecore
 
 using fakecore::g_lock;
