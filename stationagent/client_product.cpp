@@ -1,5 +1,6 @@
 #include "stationagent/client_product.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -243,7 +244,9 @@ int CZELCProduct::RenumberPages(CZELCPSPrinter* printer, bool* dropped, bool* no
           end_cleared = true;
         }
       } else {
-        n = page->GetPageNo() + 1;
+        // A page that ended without a number (-1) does not set the count
+        // back onto numbers already given.
+        n = std::max(n, page->GetPageNo() + 1);
         *nothing_left = false;
       }
       return ZELERROR_NO_ERROR;

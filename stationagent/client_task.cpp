@@ -253,8 +253,9 @@ int CZELCTask::UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const 
   bool finished = false;
   const int rc = product->UpdateRequestStatusAtPageDataSent(printer, record, result, &finished);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  // The next child starts without waiting for the monitor's round.
-  if (finished) return SendNextRequest(printer);
+  // The next child starts without waiting for the monitor's round; a task
+  // no longer holding its reservation (ended meanwhile) reserves nothing.
+  if (finished && (Of(this) & kReserved)) return SendNextRequest(printer);
   return ZELERROR_NO_ERROR;
 }
 

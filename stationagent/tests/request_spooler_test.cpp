@@ -647,3 +647,45 @@ TEST_F(SpoolerEvents, AnErrorThatNeedsARetryDropsOnlyPagesMarkedForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer whose send list refuses the first records.
+class RefusingPrinter : public CZELCPSPrinter {
+ public:
+  RefusingPrinter() : CZELCPSPrinter(kPrinter) {}
+  int AddSendPageDataInfoAsync(const SZELSendPageDataInfo& record) override {
+    if (refusals > 0) {
+      --refusals;
+      return -1999;
+    }
+    return CZELCPSPrinter::AddSendPageDataInfoAsync(record);
+  }
+  int refusals = 2;
+};
+
+TEST(SpoolerSendList, APageTheListRefusesStaysUnqueuedAndIsTriedAgain) {
+  zel::test::TempRoot root;
+  fakecore::Reset();
+  fakecore::AddPrinter(kPrinter);
+  cpsnotice::SetCallForTest(&CatchNotice);
+  RefusingPrinter printer;
+  ASSERT_EQ(printer.Connect(kClient, false), 0);
+  ASSERT_EQ(printer.LockPrinterQue(kClient, 1), 0);
+  SZELPagePrintInfo page{};
+  page.nPrintCount = 1;
+  ASSERT_EQ(printer.PrintPage(kClient, 1, 11, 1, 0, 1, 2, 0, 1200, 1800, 102, 152, &page, 0, u"/images/11.img", 0), 0);
+  ASSERT_EQ(printer.UnLockPrinterQue(kClient, 1), 0);
+  EXPECT_EQ(printer.SendRequestToServer(), 0) << "reservation and product record";
+  EXPECT_NE(printer.SendRequestToServer(), 0) << "the refused record fails the step";
+  EXPECT_EQ(printer.SendPageDataCount(), 0u);
+  EXPECT_NE(printer.SendRequestToServer(), 0);
+  EXPECT_EQ(printer.SendRequestToServer(), 0);
+  EXPECT_EQ(printer.SendPageDataCount(), 1u);
+  EXPECT_EQ(printer.SendPageDataAsync(), 0);
+  EXPECT_EQ(CountCalls("SendPrintData"), 1);
+  EXPECT_EQ(CountCalls("Unlock"), 1);
+  cpsnotice::SetCallForTest(nullptr);
+}
+
+}  // namespace
