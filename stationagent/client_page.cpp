@@ -147,7 +147,11 @@ int CZELCPageInfo::UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, co
     Set(this, (status & ~0xBu) | kStarted);
   else
     Set(this, (status & ~0xDu) | kSent);
-  return SendCompleteNotifyToClient(printer, ZELCPSNotify_PageDataSent);
+  // The page has moved on whatever the client answers: a failed notice must
+  // not stop its product from taking note of its end page.
+  const int rc = SendCompleteNotifyToClient(printer, ZELCPSNotify_PageDataSent);
+  if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", rc);
+  return ZELERROR_NO_ERROR;
 }
 
 int CZELCPageInfo::UpdateRequestStatusAtPrintProgress(const SZELPrintProgressInfo& record, CZELCPSPrinter* printer) {

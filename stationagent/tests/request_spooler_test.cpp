@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
+#include "common/media_property.h"
 #include "common/page_info.h"
 #include "common/variant.h"
 #include "platform/text.h"
@@ -686,6 +687,106 @@ TEST(SpoolerSendList, APageTheListRefusesStaysUnqueuedAndIsTriedAgain) {
   EXPECT_EQ(CountCalls("SendPrintData"), 1);
   EXPECT_EQ(CountCalls("Unlock"), 1);
   cpsnotice::SetCallForTest(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Spooler, ACanceledWaitingTaskCompletesBeforeAnEarlierTaskStillPrinting) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  ASSERT_EQ(Print(1, 11), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  Pump();
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 2), 0);
+  ASSERT_EQ(Print(2, 21), 0);
+  ASSERT_EQ(printer_.PrintCancel(kClient, 2, 0, true), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 2), 0);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "21:4", "task2:6"}));
+  EXPECT_EQ(printer_.Spooler()->TaskCount(), 1u) << "the first task still prints";
+  EXPECT_EQ(CountCalls("Lock"), 1) << "the canceled task never reserved the server";
+}
+
+// A printer whose paper supports only some print qualities.
+class QualityReader : public CMediaProperty {
+ public:
+  explicit QualityReader(std::vector<std::int32_t> qualities)
+      : CMediaProperty(kMediaSideOperator, u"/nonexistent"), qualities_(std::move(qualities)) {}
+  int GetSupportQualityNum(std::int32_t, std::uint32_t& count) override {
+    count = static_cast<std::uint32_t>(qualities_.size());
+    return 0;
+  }
+  int GetSupportQuality(std::int32_t, std::uint32_t count, std::int32_t* out) override {
+    if (count != qualities_.size()) return -1004;
+    std::copy(qualities_.begin(), qualities_.end(), out);
+    return 0;
+  }
+
+ private:
+  std::vector<std::int32_t> qualities_;
+};
+
+class QualityPrinter : public CZELCPSPrinter {
+ public:
+  QualityPrinter() : CZELCPSPrinter(kPrinter), reader_({1, 3}) {}
+  CMediaProperty* GetMediaProperty() override { return &reader_; }
+
+ private:
+  QualityReader reader_;
+};
+
+TEST(SpoolerQuality, AnUnsupportedQualityIsReplacedBeforeThePagesAreGrouped) {
+  zel::test::TempRoot root;
+  struct Case {
+    std::int32_t first;
+    std::int32_t second;
+    std::vector<std::int32_t> product_qualities;
+  };
+  const Case cases[] = {{1, 3, {1, 3}}, {2, 3, {3}}, {3, 3, {3}}, {1, 2, {1, 3}}};
+  std::int32_t task = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
+    fakecore::Reset();
+    fakecore::AddPrinter(kPrinter);
+    QualityPrinter printer;
+    ASSERT_EQ(printer.Connect(kClient, false), 0);
+    ++task;
+    ASSERT_EQ(printer.LockPrinterQue(kClient, task), 0);
+    SZELPagePrintInfo page{};
+    page.nPrintCount = 1;
+    ASSERT_EQ(printer.PrintPage(kClient, task, 1, 1, 0, c.first, 2, 0, 1200, 1800, 102, 152, &page, 0, u"/i/1.img", 0), 0);
+    ASSERT_EQ(printer.PrintPage(kClient, task, 2, 1, 0, c.second, 2, 0, 1200, 1800, 102, 152, &page, 0, u"/i/2.img", 0),
+              0);
+    ASSERT_EQ(printer.UnLockPrinterQue(kClient, task), 0);
+    for (int i = 0; i < 10; ++i) {
+      printer.SendRequestToServer();
+      printer.SendPageDataAsync();
+    }
+    std::vector<std::int32_t> qualities;
+    for (const auto& p : Calls("SendProductData")) qualities.push_back(p.value);
+    EXPECT_EQ(qualities, c.product_qualities);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Spooler, AFailedDataSentNoticeDoesNotHoldTheProductBack) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  ASSERT_EQ(Print(1, 11), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  {
+    std::lock_guard lk(g_lock);
+    g_notice_results = {-1009};
+  }
+  Pump();
+  EXPECT_EQ(CountCalls("Unlock"), 1) << "the end page was taken note of";
+  ASSERT_EQ(ProductStart(Calls("SendProductData")[0].product), 0);
+  ASSERT_EQ(Progress(Calls("SendPrintData")[0], 1, 1), 0);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:1", "task1:3"}));
 }
 
 }  // namespace
