@@ -13,25 +13,13 @@
 #include "stationagent/client_task.h"
 #include "stationagent/cps_errors.h"
 #include "stationagent/cps_printer.h"
+#include "stationagent/print_item_support.h"
 #include "stationagent/request_status.h"
 
 using namespace zel;
+using zel::cpsitem::Failed;
+using zel::cpsitem::Text;
 using namespace cpsstatus;
-
-namespace {
-
-int Failed(const char* cond, int code) {
-  ZEL_TRACE_CHECK(cond, code);
-  return code;
-}
-
-std::string Text(const char16_t* text, std::size_t max) {
-  std::size_t n = 0;
-  while (n < max && text[n]) ++n;
-  return ToUtf8(std::u16string_view(text, n));
-}
-
-}  // namespace
 
 CZELCProduct::CZELCProduct() : CZELProduct(true) {}
 

@@ -8,20 +8,13 @@
 #include "stationagent/client_product.h"
 #include "stationagent/cps_errors.h"
 #include "stationagent/cps_printer.h"
+#include "stationagent/print_item_support.h"
 #include "stationagent/request_sorter.h"
 #include "stationagent/request_status.h"
 
 using namespace zel;
+using zel::cpsitem::Failed;
 using namespace cpsstatus;
-
-namespace {
-
-int Failed(const char* cond, int code) {
-  ZEL_TRACE_CHECK(cond, code);
-  return code;
-}
-
-}  // namespace
 
 CZELCTask::CZELCTask(std::int32_t task_id, std::int32_t connection) : task_id_(task_id) { SetItemID(connection); }
 

@@ -11,21 +11,18 @@
 #include "stationagent/client_task.h"
 #include "stationagent/cps_errors.h"
 #include "stationagent/cps_printer.h"
+#include "stationagent/print_item_support.h"
 #include "stationagent/request_sorter.h"
 #include "stationagent/request_status.h"
 #include "stationagent/task_report.h"
 
 using namespace zel;
+using zel::cpsitem::Failed;
 using namespace cpsstatus;
 
 namespace {
 
 constexpr std::int32_t kProductResolution = 360;
-
-int Failed(const char* cond, int code) {
-  ZEL_TRACE_CHECK(cond, code);
-  return code;
-}
 
 int Bail(const char* cond, int code) {
   ZEL_TRACE_WORD(cond, "bail");

@@ -12,9 +12,12 @@
 #include "stationagent/client_page.h"
 #include "stationagent/client_product.h"
 #include "stationagent/client_task.h"
+#include "stationagent/print_item_support.h"
 #include "stationagent/request_sorter.h"
 
 namespace {
+
+using zel::cpsitem::Text;
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* fmt, ...) {
@@ -24,12 +27,6 @@ std::string Format(const char* fmt, ...) {
   std::vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
   return buf;
-}
-
-std::string Text(const char16_t* text, std::size_t max) {
-  std::size_t n = 0;
-  while (n < max && text[n]) ++n;
-  return zel::ToUtf8(std::u16string_view(text, n));
 }
 
 void AppendPage(std::string& out, CZELCPageInfo* page) {

@@ -1,9 +1,11 @@
 #include "stationagent/tests/fake_client_module.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/page_info.h"
 #include "common/variant.h"
 #include "station/station_core.h"
 
@@ -136,6 +138,17 @@ int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t befo
   CZELVariant v;
   v.Set(cpstag::kStatusAll, sizeof(SZELStatusInfo), 2, records.get());
   return f(printer, &v);
+}
+
+SZELPrintProgressInfo ProgressRecord(const Call& sent, std::int32_t printed, std::int32_t copies) {
+  SZELPrintProgressInfo r{};
+  std::memcpy(r.szProductID, sent.product.data(), std::min<std::size_t>(sent.product.size(), 63) * sizeof(char16_t));
+  char16_t name[512] = {};
+  zel::GeneratePageInfoFileName(sent.product.c_str(), 1, sent.extra, sent.flag, name);
+  std::memcpy(r.szPageFileName, name, 63 * sizeof(char16_t));
+  r.nCopiesPrinted = printed;
+  r.nCopiesToPrint = copies;
+  return r;
 }
 
 int FireJobNotice(std::uint32_t printer, std::uint32_t tag, const void* record, int size) {

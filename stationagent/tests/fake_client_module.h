@@ -67,6 +67,8 @@ std::vector<Call> Calls(const std::string& name);
 // Notices as the client module's notifier delivers them.
 int FireEvent(std::uint32_t printer, bool on, std::int32_t event_id, std::int32_t flags = 0);
 int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t before);
+// The print server's progress record for a page the module sent.
+SZELPrintProgressInfo ProgressRecord(const Call& sent, std::int32_t printed, std::int32_t copies);
 // A job notification (tags 5000 to 5005) with one record.
 int FireJobNotice(std::uint32_t printer, std::uint32_t tag, const void* record, int size);
 

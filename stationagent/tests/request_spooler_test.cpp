@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "common/error_ctrl_tbl.h"
-#include "common/media_property.h"
-#include "common/page_info.h"
 #include "common/variant.h"
 #include "platform/text.h"
 #include "stationagent/client_notice.h"
@@ -22,6 +20,7 @@
 #include "stationagent/request_spooler.h"
 #include "stationagent/request_status.h"
 #include "stationagent/tests/fake_client_module.h"
+#include "stationagent/tests/quality_reader.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -128,13 +127,7 @@ class Spooler : public ::testing::Test {
     return Notify(5000, &r, sizeof r);
   }
   int Progress(const fakecore::Call& sent, std::int32_t printed, std::int32_t copies, bool canceled = false) {
-    SZELPrintProgressInfo r{};
-    std::memcpy(r.szProductID, sent.product.data(), sent.product.size() * sizeof(char16_t));
-    char16_t name[512] = {};
-    zel::GeneratePageInfoFileName(sent.product.c_str(), 1, sent.extra, sent.flag, name);
-    std::memcpy(r.szPageFileName, name, 63 * sizeof(char16_t));
-    r.nCopiesPrinted = printed;
-    r.nCopiesToPrint = copies;
+    SZELPrintProgressInfo r = fakecore::ProgressRecord(sent, printed, copies);
     r.byMark = canceled ? 1 : 0;
     return Notify(5001, &r, sizeof r);
   }
@@ -647,9 +640,6 @@ TEST_F(SpoolerEvents, AnErrorThatNeedsARetryDropsOnlyPagesMarkedForIt) {
   EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "13:0", "11:1", "12:7", "13:1", "task1:9"}));
 }
 
-}  // namespace
-
-namespace {
 
 // A printer whose send list refuses the first records.
 class RefusingPrinter : public CZELCPSPrinter {
@@ -689,9 +679,6 @@ TEST(SpoolerSendList, APageTheListRefusesStaysUnqueuedAndIsTriedAgain) {
   cpsnotice::SetCallForTest(nullptr);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(Spooler, ACanceledWaitingTaskCompletesBeforeAnEarlierTaskStillPrinting) {
   ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
@@ -709,31 +696,13 @@ TEST_F(Spooler, ACanceledWaitingTaskCompletesBeforeAnEarlierTaskStillPrinting) {
 }
 
 // A printer whose paper supports only some print qualities.
-class QualityReader : public CMediaProperty {
- public:
-  explicit QualityReader(std::vector<std::int32_t> qualities)
-      : CMediaProperty(kMediaSideOperator, u"/nonexistent"), qualities_(std::move(qualities)) {}
-  int GetSupportQualityNum(std::int32_t, std::uint32_t& count) override {
-    count = static_cast<std::uint32_t>(qualities_.size());
-    return 0;
-  }
-  int GetSupportQuality(std::int32_t, std::uint32_t count, std::int32_t* out) override {
-    if (count != qualities_.size()) return -1004;
-    std::copy(qualities_.begin(), qualities_.end(), out);
-    return 0;
-  }
-
- private:
-  std::vector<std::int32_t> qualities_;
-};
-
 class QualityPrinter : public CZELCPSPrinter {
  public:
-  QualityPrinter() : CZELCPSPrinter(kPrinter), reader_({1, 3}) {}
+  QualityPrinter() : CZELCPSPrinter(kPrinter), reader_({1, 3}, 0) {}
   CMediaProperty* GetMediaProperty() override { return &reader_; }
 
  private:
-  QualityReader reader_;
+  cpstest::QualityReader reader_;
 };
 
 TEST(SpoolerQuality, AnUnsupportedQualityIsReplacedBeforeThePagesAreGrouped) {
@@ -769,9 +738,6 @@ TEST(SpoolerQuality, AnUnsupportedQualityIsReplacedBeforeThePagesAreGrouped) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(Spooler, AFailedDataSentNoticeDoesNotHoldTheProductBack) {
   ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);

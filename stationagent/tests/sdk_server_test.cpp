@@ -14,7 +14,6 @@
 
 #include "common/error_ctrl_tbl.h"
 #include "common/module_path.h"
-#include "common/page_info.h"
 #include "common/variant.h"
 #include "platform/registry.h"
 #include "platform/rpc_server_runtime.h"
@@ -442,13 +441,7 @@ namespace {
 
 // The print server's progress notice for a page the client module sent.
 void PrintedNotice(int printer, const fakecore::Call& sent, std::int32_t printed, std::int32_t copies) {
-  SZELPrintProgressInfo r{};
-  std::memcpy(r.szProductID, sent.product.data(), sent.product.size() * sizeof(char16_t));
-  char16_t name[512] = {};
-  zel::GeneratePageInfoFileName(sent.product.c_str(), 1, sent.extra, sent.flag, name);
-  std::memcpy(r.szPageFileName, name, 63 * sizeof(char16_t));
-  r.nCopiesPrinted = printed;
-  r.nCopiesToPrint = copies;
+  const SZELPrintProgressInfo r = fakecore::ProgressRecord(sent, printed, copies);
   fakecore::FireJobNotice(static_cast<std::uint32_t>(printer), 5001, &r, sizeof r);
 }
 
