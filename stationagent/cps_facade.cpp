@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "station/station_core.h"
 #include "stationagent/async_workers.h"
+#include "stationagent/client_notice.h"
 #include "stationagent/cps_errors.h"
 #include "stationagent/cps_printer.h"
 #include "stationagent/cps_rpc_server.h"
@@ -86,6 +87,7 @@ int CZELCPSFacade::Initialize() {
       const bool exists = std::filesystem::exists(LogSwitchFile(), ec);
       std::lock_guard lk(log_lock_);
       log_mode_ = exists;
+      cpsdiag::SetOn(exists);
     }
     bool control_pc = false;
     rc = ZELUtilHasControlPC(control_pc);

@@ -68,6 +68,8 @@ int CZELCPSPrinter::Connect(std::int32_t connection, bool event_reaction) {
         return ZELERROR_STATE;
       }
       connections_[connection] = ConnectionEntry{connection, event_reaction};
+      std::lock_guard view(connection_view_lock_);
+      connection_view_.insert(connection);
     }
     int rc = CreateRequestSpooler();
     if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
@@ -93,6 +95,10 @@ int CZELCPSPrinter::Disconnect(std::int32_t connection, bool keep_spooler) {
       return ZELERROR_STATE;
     }
     connections_.erase(it);
+    {
+      std::lock_guard view(connection_view_lock_);
+      connection_view_.erase(connection);
+    }
     if (!keep_spooler && connections_.empty()) DeleteRequestSpooler();
     int rc = ZELERROR_NO_ERROR;
     if (before == 1 && GetEventReactionConnectionCount() == 0) rc = ZEL_ClientSetEventReceiver(PrinterID(), 2);
@@ -111,6 +117,11 @@ int CZELCPSPrinter::GetEventReactionConnectionCount() {
   // accept a count that may change at once.
   return static_cast<int>(
       std::count_if(connections_.begin(), connections_.end(), [](const auto& e) { return e.second.event_reaction; }));
+}
+
+bool CZELCPSPrinter::IsConnected(std::int32_t connection) {
+  std::lock_guard lk(connection_view_lock_);
+  return connection_view_.count(connection) != 0;
 }
 
 std::vector<std::int32_t> CZELCPSPrinter::ConnectionIDs() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "stationagent/sdk_records.h"
@@ -73,6 +74,9 @@ class CZELCPSPrinter : public CZELCPrinterBase {
   virtual int GetConnectionCount();
   virtual int CheckClientConnection();
   virtual int GetEventReactionConnectionCount();
+  // Whether the connection has the printer open; takes only an innermost
+  // lock of its own, so print items may ask while they hold theirs.
+  bool IsConnected(std::int32_t connection);
 
   // Queue and request forwarders.
   virtual bool IsQueueLocked();
@@ -189,6 +193,8 @@ class CZELCPSPrinter : public CZELCPrinterBase {
   std::mutex print_cancel_lock_;
 
   std::map<std::int32_t, ConnectionEntry> connections_;
+  std::mutex connection_view_lock_;
+  std::set<std::int32_t> connection_view_;  // the table's IDs
   std::shared_ptr<CZELCPSRequestSpooler> spooler_;
   bool self_stop_ = false;
   bool notified_stop_ = false;

@@ -1,9 +1,11 @@
 #include "stationagent/tests/fake_client_module.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
 #include "common/errors.h"
+#include "common/page_info.h"
 #include "common/variant.h"
 #include "station/station_core.h"
 
@@ -15,9 +17,42 @@ std::mutex g_lock;
 std::condition_variable g_changed;
 State g_state;
 
+Call MakeCall(const char* name, std::uint32_t printer, std::int32_t value, std::u16string product = {},
+              std::int32_t extra = 0, bool flag = false, std::u16string name2 = {}) {
+  Call c;
+  c.name = name;
+  c.printer = printer;
+  c.value = value;
+  c.product = std::move(product);
+  c.extra = extra;
+  c.flag = flag;
+  c.name2 = std::move(name2);
+  return c;
+}
+
 void Record(const char* name, std::uint32_t printer = 0, std::int32_t value = 0) {
-  g_state.calls.push_back(Call{name, printer, value});
+  g_state.calls.push_back(MakeCall(name, printer, value));
   g_changed.notify_all();
+}
+
+void RecordCall(Call call) {
+  g_state.calls.push_back(std::move(call));
+  g_changed.notify_all();
+}
+
+// The next result for a call of that name (0 once used up).
+int NextResult(const std::string& name) {
+  auto it = g_state.results.find(name);
+  if (it == g_state.results.end() || it->second.empty()) return 0;
+  const int rc = it->second.front();
+  it->second.erase(it->second.begin());
+  return rc;
+}
+
+std::u16string Text(const char16_t* text, std::size_t max) {
+  std::u16string out;
+  for (std::size_t i = 0; text && i < max && text[i]; ++i) out.push_back(text[i]);
+  return out;
 }
 
 }  // namespace
@@ -56,6 +91,14 @@ void AddPrinter(std::int32_t id) {
     status.stPrinterInfo = Printer(id);
     s.status[static_cast<std::uint32_t>(id)] = status;
   });
+}
+
+std::vector<Call> Calls(const std::string& name) {
+  std::lock_guard lk(g_lock);
+  std::vector<Call> out;
+  for (const Call& c : g_state.calls)
+    if (c.name == name) out.push_back(c);
+  return out;
 }
 
 int CountCalls(const std::string& name, std::uint32_t printer) {
@@ -97,11 +140,38 @@ int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t befo
   return f(printer, &v);
 }
 
+SZELPrintProgressInfo ProgressRecord(const Call& sent, std::int32_t printed, std::int32_t copies) {
+  SZELPrintProgressInfo r{};
+  std::memcpy(r.szProductID, sent.product.data(), std::min<std::size_t>(sent.product.size(), 63) * sizeof(char16_t));
+  char16_t name[512] = {};
+  zel::GeneratePageInfoFileName(sent.product.c_str(), 1, sent.extra, sent.flag, name);
+  std::memcpy(r.szPageFileName, name, 63 * sizeof(char16_t));
+  r.nCopiesPrinted = printed;
+  r.nCopiesToPrint = copies;
+  return r;
+}
+
+int FireJobNotice(std::uint32_t printer, std::uint32_t tag, const void* record, int size) {
+  ZELClientNotifyFunction f;
+  {
+    std::lock_guard lk(g_lock);
+    f = g_state.printing;
+  }
+  if (!f) return zel::ZELERROR_NO_OBJECT;
+  CZELVariant v;
+  v.Set(tag, size, 1, record);
+  return f(printer, &v);
+}
+
 }  // namespace fakecore
 
 using fakecore::g_lock;
 using fakecore::g_state;
+using fakecore::MakeCall;
+using fakecore::NextResult;
 using fakecore::Record;
+using fakecore::RecordCall;
+using fakecore::Text;
 
 extern "C" {
 
@@ -228,11 +298,46 @@ int ZEL_ClientReplyEvent(std::uint32_t printer, CZELVariant* reply) {
   return rc;
 }
 
-int ZEL_ClientCtrlPrintStatus(std::uint32_t printer, const char16_t*, std::int32_t kind, std::int32_t,
-                              const char16_t*) {
+int ZEL_ClientCtrlPrintStatus(std::uint32_t printer, const char16_t* product, std::int32_t kind,
+                              std::int32_t cancel_kind, const char16_t* text) {
   std::lock_guard lk(g_lock);
-  Record("CtrlPrintStatus", printer, kind);
-  return 0;
+  const int rc = NextResult("CtrlPrintStatus");
+  RecordCall(fakecore::MakeCall("CtrlPrintStatus", printer, kind, Text(product, 64), cancel_kind, rc != 0, Text(text, 512)));
+  return rc;
+}
+
+int ZEL_ClientLock(std::uint32_t printer, std::int32_t lock_type) {
+  std::lock_guard lk(g_lock);
+  const int rc = NextResult("Lock");
+  Record(rc == 0 ? "Lock" : "LockFailed", printer, lock_type);
+  return rc;
+}
+
+int ZEL_ClientUnlock(std::uint32_t printer, std::int32_t lock_type) {
+  std::lock_guard lk(g_lock);
+  const int rc = NextResult("Unlock");
+  Record(rc == 0 ? "Unlock" : "UnlockFailed", printer, lock_type);
+  return rc;
+}
+
+int ZEL_ClientSendProductData(std::uint32_t printer, std::int32_t, const void* data) {
+  std::lock_guard lk(g_lock);
+  const int rc = NextResult("SendProductData");
+  if (!data) return zel::ZELERROR_PARAMETER;
+  const auto* product = static_cast<const SZELProductInfo*>(data);
+  RecordCall(fakecore::MakeCall(rc == 0 ? "SendProductData" : "SendProductDataFailed", printer, product->ePrintQuality,
+                            Text(product->strProductID, 64), product->nOrderID));
+  return rc;
+}
+
+int ZEL_ClientPrinterRequestEx(std::uint32_t printer, std::int32_t type, CZELVariant* data) {
+  std::lock_guard lk(g_lock);
+  const int rc = NextResult("PrinterRequestEx");
+  std::int32_t order = 0;
+  if (data && data->GetData() && data->GetTag() == 9030 && data->GetDataSize() == 24)
+    std::memcpy(&order, data->GetData(), sizeof order);
+  RecordCall(fakecore::MakeCall(rc == 0 ? "PrinterRequestEx" : "PrinterRequestExFailed", printer, type, u"", order));
+  return rc;
 }
 
 int ZEL_ClientUpdateStatus(std::uint32_t printer) {
@@ -241,15 +346,22 @@ int ZEL_ClientUpdateStatus(std::uint32_t printer) {
   return 0;
 }
 
-int ZEL_ClientSendPrintData(std::uint32_t printer, const char16_t*, std::int32_t, const void*, std::int32_t,
-                            const char16_t* image, std::int32_t) {
+int ZEL_ClientSendPrintData(std::uint32_t printer, const char16_t* product, std::int32_t, const void* page,
+                            std::int32_t, const char16_t* image, std::int32_t) {
   std::lock_guard lk(g_lock);
   int rc = 0;
   if (!g_state.send_results.empty()) {
     rc = g_state.send_results.front();
     g_state.send_results.erase(g_state.send_results.begin());
   }
-  Record(image ? "SendPrintData" : "SendPrintDataInfoOnly", printer, rc);
+  fakecore::Call call = fakecore::MakeCall(image ? "SendPrintData" : "SendPrintDataInfoOnly", printer, rc, Text(product, 64));
+  if (page) {
+    const auto* record = static_cast<const SZELPageInfo*>(page);
+    call.extra = record->nPageNo;
+    call.flag = record->bEndPage != 0;
+  }
+  call.name2 = Text(image, 1024);
+  RecordCall(std::move(call));
   return rc;
 }
 

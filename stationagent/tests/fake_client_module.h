@@ -21,6 +21,12 @@ struct Call {
   std::string name;
   std::uint32_t printer = 0;
   std::int32_t value = 0;
+  // What a sending call carried: product ID, a second value (order ID, page
+  // number, cancel kind), a flag (end page) and a name (image, cancel text).
+  std::u16string product;
+  std::int32_t extra = 0;
+  bool flag = false;
+  std::u16string name2;
 };
 
 struct State {
@@ -29,6 +35,9 @@ struct State {
   // Results of the next event replies (0 once used up).
   std::vector<int> reply_results;
   std::vector<int> send_results;
+  // Results of the next calls by call name ("Lock", "Unlock",
+  // "SendProductData", "PrinterRequestEx", "CtrlPrintStatus").
+  std::map<std::string, std::vector<int>> results;
   int printer_list_result = 0;
   std::uint32_t local_ip = 0;
   // While set, status reads wait until it is cleared.
@@ -52,9 +61,15 @@ SZELPrinterInfo Printer(std::int32_t id);
 // Adds a registered printer with a readable status (printable state 0x10).
 void AddPrinter(std::int32_t id);
 int CountCalls(const std::string& name, std::uint32_t printer = 0);
+// The calls of that name, in order.
+std::vector<Call> Calls(const std::string& name);
 
 // Notices as the client module's notifier delivers them.
 int FireEvent(std::uint32_t printer, bool on, std::int32_t event_id, std::int32_t flags = 0);
 int FireStateChange(std::uint32_t printer, std::uint32_t now, std::uint32_t before);
+// The print server's progress record for a page the module sent.
+SZELPrintProgressInfo ProgressRecord(const Call& sent, std::int32_t printed, std::int32_t copies);
+// A job notification (tags 5000 to 5005) with one record.
+int FireJobNotice(std::uint32_t printer, std::uint32_t tag, const void* record, int size);
 
 }  // namespace fakecore

@@ -14,6 +14,7 @@
 #include "stationagent/cps_printer.h"
 #include "stationagent/request_spooler.h"
 #include "stationagent/tests/fake_client_module.h"
+#include "stationagent/tests/quality_reader.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -344,25 +345,7 @@ TEST_F(PrinterEvents, WithoutConnectionsAnEventChangesNothing) {
 
 namespace {
 
-// A media property reader with a fixed list of qualities, or failing.
-class QualityReader : public CMediaProperty {
- public:
-  QualityReader(std::vector<std::int32_t> qualities, int result)
-      : CMediaProperty(kMediaSideOperator, u"/nonexistent"), qualities_(std::move(qualities)), result_(result) {}
-  int GetSupportQualityNum(std::int32_t, std::uint32_t& count) override {
-    count = static_cast<std::uint32_t>(qualities_.size());
-    return result_;
-  }
-  int GetSupportQuality(std::int32_t, std::uint32_t count, std::int32_t* out) override {
-    if (count != qualities_.size()) return -1004;
-    std::copy(qualities_.begin(), qualities_.end(), out);
-    return 0;
-  }
-
- private:
-  std::vector<std::int32_t> qualities_;
-  int result_;
-};
+using cpstest::QualityReader;
 
 class QualityPrinter : public CZELCPSPrinter {
  public:

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -333,12 +334,11 @@ TEST_F(SdkServer, ARefusedPageGivesItsPageIDBack) {
   auto a = Connect(&one);
   ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
   ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterA)), "0 1");
-  // Pages are not spooled yet: each is refused and the ID handed out again.
-  for (int round = 0; round < 2; ++round) {
-    const std::string answer = a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1");
-    EXPECT_EQ(answer.substr(answer.find(' ') + 1), "1") << answer;
-    EXPECT_NE(answer.substr(0, answer.find(' ')), "0");
-  }
+  EXPECT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "0 1") << "accepted";
+  // A canceled task refuses its pages: each refused page's ID is handed out again.
+  ASSERT_EQ(a->Result("p 14 " + S(one) + " " + S(kPrinterA) + " 1 0"), 0);
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "-1004 2");
   EXPECT_EQ(a->Result("p 13 " + S(one) + " " + S(kPrinterA) + " 7"), -2002) << "not the locked task";
 }
 
@@ -433,6 +433,47 @@ TEST_F(SdkServer, TheInstallerValueChoosesTheSavedPrinterList) {
     EXPECT_EQ(a->Run("p 9 " + S(one)), "0 2");
     EXPECT_EQ(CountCalls(c.list), before + 1) << c.list;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The print server's progress notice for a page the client module sent.
+void PrintedNotice(int printer, const fakecore::Call& sent, std::int32_t printed, std::int32_t copies) {
+  const SZELPrintProgressInfo r = fakecore::ProgressRecord(sent, printed, copies);
+  fakecore::FireJobNotice(static_cast<std::uint32_t>(printer), 5001, &r, sizeof r);
+}
+
+TEST_F(SdkServer, APrintedTasksNoticesReachItsClientOnTheWorkerThreads) {
+  int one = 0;
+  auto a = Connect(&one);
+  ASSERT_EQ(a->Result("p 4 " + S(one) + " " + S(kPrinterA) + " 0"), 0);
+  ASSERT_EQ(a->Run("p 7 " + S(one) + " " + S(kPrinterA)), "0 1");
+  ASSERT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "0 1");
+  ASSERT_EQ(a->Result("p 15 " + S(one) + " " + S(kPrinterA) + " 1"), 0);
+  ASSERT_EQ(a->Run("p 13 " + S(one) + " " + S(kPrinterA) + " 1"), "0 2");
+  ASSERT_EQ(a->Result("p 8 " + S(one) + " " + S(kPrinterA) + " 1"), 0);
+
+  // The monitor and the sender hand everything to the client module.
+  ASSERT_TRUE(Eventually([] { return CountCalls("Unlock") == 1; }));
+  EXPECT_EQ(CountCalls("Lock"), 1);
+  EXPECT_EQ(CountCalls("SendProductData"), 2);
+  EXPECT_EQ(CountCalls("PrinterRequestEx"), 1);
+  const auto pages = fakecore::Calls("SendPrintData");
+  ASSERT_EQ(pages.size(), 2u);
+  for (const char* line : {"cb0 21 0 1 1", "cb0 21 0 1 2"}) EXPECT_TRUE(a->WaitCallback(line)) << line;
+
+  // The print server's notices come back through the client module.
+  const auto products = fakecore::Calls("SendProductData");
+  for (int i = 0; i < 2; ++i) {
+    SZELPrintProgressInfo start{};
+    std::memcpy(start.szProductID, products[i].product.data(), products[i].product.size() * sizeof(char16_t));
+    fakecore::FireJobNotice(kPrinterA, 5000, &start, sizeof start);
+    PrintedNotice(kPrinterA, pages[i], 1, 1);
+  }
+  for (const char* line : {"cb0 21 1 1 1", "cb0 21 1 1 2", "cb0 21 3 1 0"}) EXPECT_TRUE(a->WaitCallback(line)) << line;
+  EXPECT_TRUE(Eventually([&] { return !PrinterObject(kPrinterA)->HasTasks(); })) << "the task is deleted";
 }
 
 }  // namespace
