@@ -140,6 +140,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
                    MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // Unhandled turns go up to the parent.
+      if (IsChildWindow(hwnd)) return SendMessageW(GetParent(hwnd), WM_MOUSEWHEEL, w, l);
+      return 0;
     case WM_CONTEXTMENU:
       if (IsChildWindow(hwnd)) SendMessageW(GetParent(hwnd), WM_CONTEXTMENU, w, l);
       return 0;

@@ -307,6 +307,65 @@ TEST_F(WindowTest, MouseLeaveOnceAndTheClassCursor) {
   DestroyWindow(top);
 }
 
+TEST_F(WindowTest, WheelGoesToTheFocusWindowAndUnhandledTurnsUpToItsParent) {
+  HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND child = Child(top, u"child", 5, {10, 10, 50, 50});
+  HWND grand = Child(child, u"grand", 6, {2, 2, 20, 20});
+  SetForegroundWindow(top);
+  SetFocus(grand);
+  PumpUntilIdle();
+  Log().Take();
+  std::vector<std::pair<short, LPARAM>> seen;
+  bool child_takes = false;
+  Log().handler = [&](HWND h, UINT m, WPARAM w, LPARAM l, bool* handled) -> LRESULT {
+    if (m == WM_MOUSEWHEEL && h == top) seen.emplace_back(static_cast<short>(HIWORD(w)), l);
+    if (m == WM_MOUSEWHEEL && h == child && child_takes) *handled = true;
+    return 0;
+  };
+  // The pointer is over the parent; the wheel follows the focus.
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{70, 80});
+  FeedMouseButton(WM_LBUTTONUP, POINT{70, 80});
+  PumpUntilIdle();
+  SetFocus(grand);
+  Log().Take();
+  FeedMouseWheel(-120, POINT{70, 80});
+  FeedMouseWheel(240, POINT{71, 81});
+  PumpUntilIdle();
+  EXPECT_EQ(Log().Only({"MOUSEWHEEL"}), (Lines{"grand:MOUSEWHEEL", "child:MOUSEWHEEL", "top:MOUSEWHEEL",
+                                               "grand:MOUSEWHEEL", "child:MOUSEWHEEL", "top:MOUSEWHEEL"}));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, -120);
+  EXPECT_EQ(seen[0].second, MAKELPARAM(70, 80));  // screen coordinates
+  EXPECT_EQ(seen[1].first, 240);
+  // A left button held shows in the key flags.
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{70, 80});
+  PumpUntilIdle();
+  SetFocus(grand);
+  child_takes = true;
+  Log().Take();
+  seen.clear();
+  WPARAM flags = 0;
+  Log().handler = [&](HWND h, UINT m, WPARAM w, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_MOUSEWHEEL && h == child) {
+      flags = LOWORD(w);
+      *handled = true;
+    }
+    return 0;
+  };
+  FeedMouseWheel(120, POINT{70, 80});
+  PumpUntilIdle();
+  FeedMouseButton(WM_LBUTTONUP, POINT{70, 80});
+  PumpUntilIdle();
+  EXPECT_EQ(Log().Only({"MOUSEWHEEL"}), (Lines{"grand:MOUSEWHEEL", "child:MOUSEWHEEL"}));
+  EXPECT_EQ(flags & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
+  // Without a foreground window the turn goes nowhere.
+  DestroyWindow(top);
+  Log().Take();
+  FeedMouseWheel(120, POINT{70, 80});
+  PumpUntilIdle();
+  EXPECT_TRUE(Log().Only({"MOUSEWHEEL"}).empty());
+}
+
 TEST_F(WindowTest, DefaultHandlingPassesHelpAndContextMenuUp) {
   HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(top, u"child", 5, {10, 10, 50, 50});
