@@ -3,6 +3,8 @@
 // units to pixels by the font's base units), modal loops on any thread,
 // the default dialog procedure and keyboard navigation.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "platform/ui/window_types.h"
 
@@ -36,6 +38,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_t bytes, HWND parent,
                                 DLGPROC proc, LPARAM init);
 // The RT_DIALOG resource of a module (the instance is a ResourceBundle).
+bool FindDialogTemplate(HINSTANCE instance, const char16_t* name, std::span<const std::uint8_t>* out);
 HWND CreateDialogParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init);
 INT_PTR DialogBoxParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init);
 BOOL EndDialog(HWND dlg, INT_PTR result);
@@ -55,6 +58,8 @@ LRESULT SendDlgItemMessageW(HWND dlg, int id, UINT msg, WPARAM w, LPARAM l);
 BOOL SetDlgItemTextW(HWND dlg, int id, const char16_t* text);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 BOOL CheckDlgButton(HWND dlg, int id, UINT check);
+// Checks `check` and unchecks the other buttons of first..last.
+BOOL CheckRadioButton(HWND dlg, int first, int last, int check);
 
 // Registers the dialog class and the predefined controls (Button, Edit,
 // Static, ListBox, ScrollBar, ComboBox); called by dialog creation.

@@ -384,6 +384,13 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
   cs.lpszName = text;
   cs.lpszClass = cls_name;
   cs.dwExStyle = exstyle;
+  CBT_CREATEWNDW cbt;
+  cbt.lpcs = &cs;
+  if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(h), reinterpret_cast<LPARAM>(&cbt)) != 0) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  if (!IsWindow(h)) return nullptr;
   if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
       SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
