@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window_types.h"
 
 namespace zel::ui {
@@ -13,23 +14,6 @@ namespace zel::ui {
 // The dialog class of templates that name none (class atom 0x8002).
 inline const char16_t* DialogClass() { return u"#32770"; }
 
-constexpr UINT BN_CLICKED = 0;
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr UINT BM_CLICK = 0x00F5;
-constexpr DWORD BS_PUSHBUTTON = 0x0;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-constexpr DWORD BS_CHECKBOX = 0x2;
-constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-constexpr DWORD BS_RADIOBUTTON = 0x4;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
-constexpr DWORD BS_TYPEMASK = 0xF;
-constexpr DWORD SS_LEFT = 0x0;
-constexpr DWORD SS_CENTER = 0x1;
-constexpr DWORD SS_RIGHT = 0x2;
-constexpr DWORD SS_NOTIFY = 0x100;
-constexpr WPARAM BST_UNCHECKED = 0;
-constexpr WPARAM BST_CHECKED = 1;
 
 // Templates in their stored bytes; null (or -1 for DialogBox) when the
 // template is refused or a control cannot be made.

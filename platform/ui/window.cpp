@@ -630,32 +630,57 @@ namespace {
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-HWND DeepestAt(Window* w, POINT client) {
+bool Skipped(const std::vector<HWND>& skip, HWND h) { return std::find(skip.begin(), skip.end(), h) != skip.end(); }
+
+HWND DeepestAt(Window* w, POINT client, const std::vector<HWND>& skip) {
   for (HWND c : w->children) {
     Window* cw = Find(c);
-    if (cw == nullptr || !(cw->style & WS_VISIBLE) || !Contains(cw->rect, client)) continue;
+    if (cw == nullptr || !(cw->style & WS_VISIBLE) || !Contains(cw->rect, client) || Skipped(skip, c)) continue;
     if (cw->style & WS_DISABLED) return w->handle;
     const RECT ca = ClientArea(*cw);
     if (!Contains(ca, client)) return c;
-    return DeepestAt(cw, POINT{client.x - ca.left, client.y - ca.top});
+    return DeepestAt(cw, POINT{client.x - ca.left, client.y - ca.top}, skip);
   }
   return w->handle;
 }
 
 }  // namespace
 
-HWND WindowFromPoint(POINT screen) {
+namespace detail {
+
+HWND WindowUnder(POINT screen, const std::vector<HWND>& skip) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
   for (HWND h : d->children) {
     Window* w = Find(h);
-    if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen)) continue;
+    if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen) || Skipped(skip, h)) continue;
     const RECT ca = ClientArea(*w);
     if (!Contains(ca, screen)) return h;
-    return DeepestAt(w, POINT{screen.x - ca.left, screen.y - ca.top});
+    return DeepestAt(w, POINT{screen.x - ca.left, screen.y - ca.top}, skip);
   }
   return DesktopHandle();
 }
+
+HWND WindowUnderHitTest(POINT screen, bool any_thread) {
+  std::vector<HWND> skip;
+  const auto self = CurrentQueue();
+  for (;;) {
+    HWND h = WindowUnder(screen, skip);
+    if (h == DesktopHandle() || skip.size() > 4096) return h;
+    if (!any_thread) {
+      Lock lock(WindowLock());
+      Window* w = Find(h);
+      if (w == nullptr || w->queue != self) return h;
+    }
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    if (SendMessageW(h, WM_NCHITTEST, 0, at) != HTTRANSPARENT) return h;
+    skip.push_back(h);
+  }
+}
+
+}  // namespace detail
+
+HWND WindowFromPoint(POINT screen) { return WindowUnderHitTest(screen, false); }
 
 HWND ChildWindowFromPoint(HWND parent, POINT client) {
   Lock lock(WindowLock());

@@ -343,7 +343,8 @@ TEST_F(DialogTest, KeysOfTheDialogManager) {
   key(VK_RETURN);
   key(VK_ESCAPE);
   SendMessageW(dlg, WM_CLOSE, 0, 0);
-  EXPECT_EQ(events, (Lines{"command 1", "command 2", "command 2"}));
+  // The edit told its focus coming and going (EN_SETFOCUS, EN_KILLFOCUS).
+  EXPECT_EQ(events, (Lines{"command 101", "command 101", "command 1", "command 2", "command 2"}));
   DestroyWindow(dlg);
   g_events = nullptr;
 }

@@ -278,7 +278,10 @@ TEST_F(WndTest, DialogBindsItsControlsAndReflectsTheirNotifications) {
   EXPECT_EQ(dlg.SendMessage(WM_DRAWITEM, IDC_AUTO, reinterpret_cast<LPARAM>(&dis)), TRUE);
   EXPECT_EQ(g_log, (std::vector<std::string>{"child draw 4"}));
 
-  // Command ranges and plain messages of the map.
+  // Command ranges and plain messages of the map (the exchange's text made
+  // the first change).
+  EXPECT_EQ(dlg.commands, (std::vector<UINT>{IDC_NAME}));
+  dlg.commands.clear();
   SendMessageW(GetDlgItem(dlg.m_hWnd, IDC_NAME), WM_CHAR, 'x', 0);
   EXPECT_EQ(dlg.commands, (std::vector<UINT>{IDC_NAME}));
   EXPECT_EQ(dlg.SendMessage(WM_USER + 5, 2, 0), 42);
