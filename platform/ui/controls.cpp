@@ -1,6 +1,7 @@
-// Registration of the predefined control classes.
+// Registration of the predefined and common control classes.
 #include <mutex>
 
+#include "platform/ui/common_controls.h"
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
@@ -13,6 +14,10 @@ WNDPROC StaticWindowProc();
 WNDPROC EditWindowProc();
 WNDPROC ListBoxWindowProc();
 WNDPROC ComboBoxWindowProc();
+WNDPROC ProgressWindowProc();
+WNDPROC TrackbarWindowProc();
+WNDPROC UpDownWindowProc();
+WNDPROC TabWindowProc();
 
 namespace {
 
@@ -46,6 +51,17 @@ void RegisterPredefinedClasses() {
     Register(u"ComboLBox", ListBoxWindowProc(), COLOR_WINDOW);
     Register(u"ScrollBar", ScrollBarProc, COLOR_BTNFACE);
     Register(u"ComboBox", ComboBoxWindowProc(), COLOR_WINDOW);
+  });
+  InitCommonControls();
+}
+
+void InitCommonControls() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Register(PROGRESS_CLASSW(), ProgressWindowProc(), COLOR_BTNFACE);
+    Register(TRACKBAR_CLASSW(), TrackbarWindowProc(), COLOR_BTNFACE);
+    Register(UPDOWN_CLASSW(), UpDownWindowProc(), COLOR_BTNFACE);
+    Register(WC_TABCONTROLW(), TabWindowProc(), COLOR_BTNFACE);
   });
 }
 
