@@ -7,6 +7,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/device_context.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_internal.h"
@@ -223,6 +224,7 @@ void SendNcDestroy(HWND h) {
   }
   for (HWND c : children) SendNcDestroy(c);
   SendMessageW(h, WM_NCDESTROY, 0, 0);
+  ForgetSystemMenu(h);
 }
 
 void SendSizeAndMove(HWND h) {
