@@ -160,3 +160,84 @@ constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 
 }  // namespace zel::ui
+
+namespace zel::ui {
+
+// Tree view.
+inline const char16_t* WC_TREEVIEWW() { return u"SysTreeView32"; }
+struct TreeItemTag;
+using HTREEITEM = TreeItemTag*;
+inline HTREEITEM TVI_ROOT() { return reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000)); }
+inline HTREEITEM TVI_FIRST() { return reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0xFFFF)); }
+inline HTREEITEM TVI_LAST() { return reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0xFFFE)); }
+constexpr DWORD TVS_HASBUTTONS = 0x1;
+constexpr DWORD TVS_HASLINES = 0x2;
+constexpr DWORD TVS_LINESATROOT = 0x4;
+constexpr DWORD TVS_SHOWSELALWAYS = 0x20;
+constexpr UINT TV_FIRST = 0x1100;
+constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
+constexpr UINT TVM_EXPAND = TV_FIRST + 2;
+constexpr UINT TVM_GETITEMRECT = TV_FIRST + 4;
+constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
+constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
+constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+constexpr UINT TVM_HITTEST = TV_FIRST + 17;
+constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
+constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
+constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
+constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+constexpr WPARAM TVGN_ROOT = 0;
+constexpr WPARAM TVGN_NEXT = 1;
+constexpr WPARAM TVGN_PREVIOUS = 2;
+constexpr WPARAM TVGN_PARENT = 3;
+constexpr WPARAM TVGN_CHILD = 4;
+constexpr WPARAM TVGN_CARET = 9;
+constexpr WPARAM TVE_COLLAPSE = 1;
+constexpr WPARAM TVE_EXPAND = 2;
+constexpr WPARAM TVE_TOGGLE = 3;
+constexpr UINT TVIF_TEXT = 0x1;
+constexpr UINT TVIF_IMAGE = 0x2;
+constexpr UINT TVIF_PARAM = 0x4;
+constexpr UINT TVIF_STATE = 0x8;
+constexpr UINT TVIF_HANDLE = 0x10;
+constexpr UINT TVIF_CHILDREN = 0x40;
+constexpr UINT TVIS_SELECTED = 0x2;
+constexpr UINT TVIS_EXPANDED = 0x20;
+struct TVITEMW {
+  UINT mask = 0;
+  HTREEITEM hItem = nullptr;
+  UINT state = 0;
+  UINT stateMask = 0;
+  char16_t* pszText = nullptr;
+  int cchTextMax = 0;
+  int iImage = 0;
+  int iSelectedImage = 0;
+  int cChildren = 0;
+  LPARAM lParam = 0;
+};
+struct TVINSERTSTRUCTW {
+  HTREEITEM hParent = nullptr;
+  HTREEITEM hInsertAfter = nullptr;
+  TVITEMW item;
+};
+struct TVHITTESTINFO {
+  POINT pt;
+  UINT flags = 0;
+  HTREEITEM hItem = nullptr;
+};
+struct NMTREEVIEWW {
+  NMHDR hdr;
+  UINT action = 0;
+  TVITEMW itemOld;
+  TVITEMW itemNew;
+  POINT ptDrag;
+};
+constexpr UINT TVC_UNKNOWN = 0;
+constexpr UINT TVC_BYMOUSE = 1;
+constexpr UINT TVC_BYKEYBOARD = 2;
+constexpr UINT TVN_SELCHANGINGW = static_cast<UINT>(-450);
+constexpr UINT TVN_SELCHANGEDW = static_cast<UINT>(-451);
+constexpr UINT TVN_ITEMEXPANDINGW = static_cast<UINT>(-454);
+constexpr UINT TVN_ITEMEXPANDEDW = static_cast<UINT>(-455);
+
+}  // namespace zel::ui

@@ -18,6 +18,7 @@ WNDPROC ProgressWindowProc();
 WNDPROC TrackbarWindowProc();
 WNDPROC UpDownWindowProc();
 WNDPROC TabWindowProc();
+WNDPROC TreeViewWindowProc();
 
 namespace {
 
@@ -62,6 +63,7 @@ void InitCommonControls() {
     Register(TRACKBAR_CLASSW(), TrackbarWindowProc(), COLOR_BTNFACE);
     Register(UPDOWN_CLASSW(), UpDownWindowProc(), COLOR_BTNFACE);
     Register(WC_TABCONTROLW(), TabWindowProc(), COLOR_BTNFACE);
+    Register(WC_TREEVIEWW(), TreeViewWindowProc(), COLOR_WINDOW);
   });
 }
 

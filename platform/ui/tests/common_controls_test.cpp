@@ -33,6 +33,7 @@ std::vector<std::pair<DWORD, std::uintptr_t>> g_draw_stages;
 LRESULT g_custom_answer = CDRF_DODEFAULT;
 bool g_refuse = false;
 int g_delta = 0;
+UINT g_tree_action = 99;
 
 LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
@@ -46,8 +47,9 @@ LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return cd->dwDrawStage == CDDS_PREPAINT ? g_custom_answer : CDRF_DODEFAULT;
       }
       g_notes.push_back(hdr->code);
+      if (hdr->code == TVN_SELCHANGEDW) g_tree_action = reinterpret_cast<NMTREEVIEWW*>(l)->action;
       if (hdr->code == UDN_DELTAPOS) g_delta = reinterpret_cast<NMUPDOWN*>(l)->iDelta;
-      return (hdr->code == TCN_SELCHANGING || hdr->code == UDN_DELTAPOS) && g_refuse ? 1 : 0;
+      return (hdr->code == TCN_SELCHANGING || hdr->code == UDN_DELTAPOS || hdr->code == TVN_SELCHANGINGW) && g_refuse ? 1 : 0;
     }
     default: return DefWindowProcW(h, m, w, l);
   }
@@ -280,6 +282,84 @@ TEST_F(CommonControlsTest, TabControlSelection) {
   EXPECT_EQ(area, (RECT{2, 2 + 17 + 2, 298, 198}));
   SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&area));
   EXPECT_EQ(area, (RECT{0, 0, 300, 200}));
+}
+
+
+TEST_F(CommonControlsTest, TreeViewItemsSelectionAndExpansion) {
+  HWND tree = Make(WC_TREEVIEWW(), TVS_HASBUTTONS | TVS_LINESATROOT, 7, {10, 10, 210, 90});
+  auto insert = [&](HTREEITEM parent, const char16_t* text, LPARAM param) {
+    TVINSERTSTRUCTW ins;
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST();
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<char16_t*>(text);
+    ins.item.lParam = param;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  };
+  HTREEITEM a = insert(TVI_ROOT(), u"Heads", 1);
+  HTREEITEM a1 = insert(a, u"Cyan head", 11);
+  HTREEITEM a2 = insert(a, u"Magenta head", 12);
+  HTREEITEM b = insert(TVI_ROOT(), u"Inks", 2);
+  ASSERT_NE(a2, nullptr);
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  auto next = [&](WPARAM how, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+  };
+  EXPECT_EQ(next(TVGN_ROOT, nullptr), a);
+  EXPECT_EQ(next(TVGN_NEXT, a), b);
+  EXPECT_EQ(next(TVGN_CHILD, a), a1);
+  EXPECT_EQ(next(TVGN_PARENT, a2), a);
+  EXPECT_EQ(next(TVGN_PREVIOUS, a), nullptr);
+  // 16-pixel rows; a click on the second row selects Inks (Heads is closed).
+  SetFocus(tree);
+  g_notes.clear();
+  Press(WM_LBUTTONDOWN, POINT{10 + 30, 10 + 16 + 5});
+  Press(WM_LBUTTONUP, POINT{10 + 30, 10 + 16 + 5});
+  EXPECT_EQ(next(TVGN_CARET, nullptr), b);
+  EXPECT_EQ(g_notes, (std::vector<UINT>{TVN_SELCHANGINGW, TVN_SELCHANGEDW}));
+  EXPECT_EQ(g_tree_action, TVC_BYMOUSE);
+  // The button of Heads expands it; Down then walks into it.
+  g_notes.clear();
+  Press(WM_LBUTTONDOWN, POINT{10 + 8, 10 + 8});
+  Press(WM_LBUTTONUP, POINT{10 + 8, 10 + 8});
+  EXPECT_EQ(g_notes, (std::vector<UINT>{TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW}));
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+  Key(VK_DOWN);
+  EXPECT_EQ(next(TVGN_CARET, nullptr), a1);
+  EXPECT_EQ(g_tree_action, TVC_BYKEYBOARD);
+  // Collapsing the parent moves the selection to it.
+  SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(a));
+  EXPECT_EQ(next(TVGN_CARET, nullptr), a);
+  // The parent may refuse a new selection.
+  g_refuse = true;
+  EXPECT_FALSE(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(b)));
+  EXPECT_EQ(next(TVGN_CARET, nullptr), a);
+  g_refuse = false;
+  // Texts within the caller's size; data and state.
+  char16_t buf[6];
+  TVITEMW item;
+  item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+  item.hItem = a2;
+  item.pszText = buf;
+  item.cchTextMax = 6;
+  item.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(std::u16string(buf), u"Magen");
+  EXPECT_EQ(item.lParam, 12);
+  EXPECT_EQ(item.cChildren, 0);
+  item.hItem = a;
+  item.cchTextMax = 0;
+  buf[0] = u'#';
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(buf[0], u'#');
+  EXPECT_EQ(item.state, static_cast<UINT>(TVIS_SELECTED));
+  EXPECT_EQ(item.cChildren, 1);
+  // Deleting an item takes its children and a selection inside it.
+  EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(a)));
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(next(TVGN_CARET, nullptr), nullptr);
+  item.hItem = a1;
+  EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 }  // namespace
