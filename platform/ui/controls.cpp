@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "platform/ui/common_controls.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
@@ -19,6 +20,8 @@ WNDPROC TrackbarWindowProc();
 WNDPROC UpDownWindowProc();
 WNDPROC TabWindowProc();
 WNDPROC TreeViewWindowProc();
+WNDPROC HeaderWindowProc();
+WNDPROC ListViewWindowProc();
 
 namespace {
 
@@ -64,6 +67,8 @@ void InitCommonControls() {
     Register(UPDOWN_CLASSW(), UpDownWindowProc(), COLOR_BTNFACE);
     Register(WC_TABCONTROLW(), TabWindowProc(), COLOR_BTNFACE);
     Register(WC_TREEVIEWW(), TreeViewWindowProc(), COLOR_WINDOW);
+    Register(WC_HEADERW(), HeaderWindowProc(), COLOR_BTNFACE);
+    Register(WC_LISTVIEWW(), ListViewWindowProc(), COLOR_WINDOW);
   });
 }
 

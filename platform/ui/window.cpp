@@ -860,6 +860,27 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   bool moved = false, sized = false;
+  // The window may change what it is given (WM_WINDOWPOSCHANGING).
+  WINDOWPOS pos;
+  {
+    Lock lock(WindowLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || hwnd == DesktopHandle()) return 0;
+    pos.hwnd = hwnd;
+    pos.hwndInsertAfter = after;
+    pos.x = (flags & SWP_NOMOVE) ? w->rect.left : x;
+    pos.y = (flags & SWP_NOMOVE) ? w->rect.top : y;
+    pos.cx = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
+    pos.cy = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
+    pos.flags = flags;
+  }
+  SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  x = pos.x;
+  y = pos.y;
+  cx = pos.cx;
+  cy = pos.cy;
+  flags = pos.flags;
+  after = pos.hwndInsertAfter;
   {
     Lock lock(WindowLock());
     Window* w = Find(hwnd);
@@ -909,6 +930,19 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (w->queue) Wake(*w->queue);
   }
   if (moved || sized) SendSizeAndMove(hwnd);
+  if (moved || sized || !(flags & SWP_NOZORDER)) {
+    WINDOWPOS done = pos;
+    {
+      Lock lock(WindowLock());
+      if (Window* w = Find(hwnd)) {
+        done.x = w->rect.left;
+        done.y = w->rect.top;
+        done.cx = w->rect.right - w->rect.left;
+        done.cy = w->rect.bottom - w->rect.top;
+      }
+    }
+    SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+  }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   return 1;

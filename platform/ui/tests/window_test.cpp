@@ -366,6 +366,34 @@ TEST_F(WindowTest, WheelGoesToTheFocusWindowAndUnhandledTurnsUpToItsParent) {
   EXPECT_TRUE(Log().Only({"MOUSEWHEEL"}).empty());
 }
 
+TEST_F(WindowTest, PositionChangesAreProposedAndTold) {
+  HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  std::vector<WINDOWPOS> changed;
+  bool lock_size = false;
+  Log().handler = [&](HWND h, UINT m, WPARAM, LPARAM l, bool* handled) -> LRESULT {
+    if (h != top) return 0;
+    if (m == WM_WINDOWPOSCHANGING && lock_size) {
+      reinterpret_cast<WINDOWPOS*>(l)->flags |= SWP_NOSIZE;  // as a picture button keeps its size
+      *handled = true;
+    }
+    if (m == WM_WINDOWPOSCHANGED) changed.push_back(*reinterpret_cast<WINDOWPOS*>(l));
+    return 0;
+  };
+  MoveWindow(top, 10, 20, 50, 60, TRUE);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].x, 10);
+  EXPECT_EQ(changed[0].cy, 60);
+  lock_size = true;
+  MoveWindow(top, 30, 40, 200, 200, TRUE);
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{30, 40, 80, 100}));
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[1].cx, 50);
+  Log().handler = nullptr;
+  DestroyWindow(top);
+}
+
 TEST_F(WindowTest, DefaultHandlingPassesHelpAndContextMenuUp) {
   HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(top, u"child", 5, {10, 10, 50, 50});
