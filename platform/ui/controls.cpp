@@ -3,6 +3,7 @@
 
 #include "platform/ui/common_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
@@ -22,6 +23,7 @@ WNDPROC TabWindowProc();
 WNDPROC TreeViewWindowProc();
 WNDPROC HeaderWindowProc();
 WNDPROC ListViewWindowProc();
+WNDPROC TooltipWindowProc();
 
 namespace {
 
@@ -69,6 +71,7 @@ void InitCommonControls() {
     Register(WC_TREEVIEWW(), TreeViewWindowProc(), COLOR_WINDOW);
     Register(WC_HEADERW(), HeaderWindowProc(), COLOR_BTNFACE);
     Register(WC_LISTVIEWW(), ListViewWindowProc(), COLOR_WINDOW);
+    Register(TOOLTIPS_CLASSW(), TooltipWindowProc(), COLOR_INFOBK);
   });
 }
 

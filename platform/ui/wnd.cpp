@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 
 namespace zel::ui {
@@ -30,6 +31,7 @@ struct ThreadState {
   HHOOK creation_hook = nullptr;
   HHOOK filter_hook = nullptr;
   CWnd* main = nullptr;
+  HWND tooltip = nullptr;
 };
 
 ThreadState& State() {
@@ -354,8 +356,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM l, LRESULT* result) {
     }
   }
   const UINT_PTR id = hdr->idFrom;
+  // Tooltip text requests reach the entries of ID 0 whatever the tool.
+  const bool tip = hdr->code == TTN_NEEDTEXTW;
   return ForEachEntry(GetMessageMap(), [&](const MessageMapEntry& e) {
-    if (e.kind != MapKind::kNotify || e.code != hdr->code || id < e.first || id > e.last) return false;
+    if (e.kind != MapKind::kNotify || e.code != hdr->code) return false;
+    if ((id < e.first || id > e.last) && !(tip && e.first == 0 && e.last == 0)) return false;
     r = 0;
     if (!e.thunk(this, WM_NOTIFY, static_cast<WPARAM>(id), l, &r)) return false;
     *result = r;
@@ -458,6 +463,33 @@ int CWnd::GetCheckedRadioButton(int first, int last) const {
 void CWnd::CheckDlgButton(int id, UINT check) { ::zel::ui::CheckDlgButton(m_hWnd, id, check); }
 UINT CWnd::IsDlgButtonChecked(int id) const { return ::zel::ui::IsDlgButtonChecked(m_hWnd, id); }
 BOOL CWnd::IsChild(const CWnd* wnd) const { return wnd != nullptr && ::zel::ui::IsChild(m_hWnd, wnd->m_hWnd); }
+
+HWND CWnd::GetThreadToolTip() {
+  HWND& tip = State().tooltip;
+  if (tip != nullptr && !IsWindow(tip)) tip = nullptr;
+  return tip;
+}
+
+BOOL CWnd::EnableToolTips(BOOL enable) {
+  if (m_hWnd == nullptr) return FALSE;
+  HWND tip = GetThreadToolTip();
+  if (tip == nullptr && enable) {
+    RegisterPredefinedClasses();
+    tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW(), u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 1, 1,
+                          GetAncestorTopLevel(m_hWnd), nullptr, nullptr, nullptr);
+    State().tooltip = tip;
+  }
+  if (tip == nullptr) return FALSE;
+  for (HWND c = ::zel::ui::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::zel::ui::GetWindow(c, GW_HWNDNEXT)) {
+    TTTOOLINFOW ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = m_hWnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(c);
+    ti.lpszText = LPSTR_TEXTCALLBACKW();
+    SendMessageW(tip, enable ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  return TRUE;
+}
 
 HWND CWnd::GetSafeOwner(CWnd* parent) {
   HWND h = parent != nullptr ? parent->m_hWnd : nullptr;

@@ -108,6 +108,12 @@ class CWnd : public CObject {
   void CheckDlgButton(int id, UINT check);
   UINT IsDlgButtonChecked(int id) const;
   BOOL IsChild(const CWnd* wnd) const;
+  // Tooltips for the window's children through the thread's tooltip
+  // control: each child a tool by window whose text is asked of this window
+  // by TTN_NEEDTEXTW (message-map entries of ID 0 get it for every tool).
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  // The thread's tooltip control; null before EnableToolTips.
+  static HWND GetThreadToolTip();
 
   // The window a pop-up of `parent` is to be owned by: the first window
   // that is not a child, from `parent` or else the thread's main window.
