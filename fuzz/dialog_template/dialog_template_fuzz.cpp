@@ -1,6 +1,7 @@
 // Dialog templates as resource modules store them: an accepted template
 // writes back to bytes that read to the same template, and the dialog made
-// from it has the template's title and one control per item at most.
+// from it has the template's title and one control per item at most; a
+// copy with another title reads as the same template under that title.
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < t.items.size(); ++i) {
     FUZZ_CHECK(Same(back.items[i].cls, t.items[i].cls) && Same(back.items[i].title, t.items[i].title));
     FUZZ_CHECK(back.items[i].extra == t.items[i].extra && back.items[i].id == t.items[i].id);
+  }
+  // A copy with another title reads as the same template under that title.
+  for (const char16_t* title : {u"", u"Pg", u"PageHeadCleaning"}) {
+    std::vector<std::uint8_t> copy;
+    FUZZ_CHECK(CopyDialogTemplateWithTitle(std::span<const std::uint8_t>(data, size), title, &copy) == kTemplateOk);
+    DialogTemplate c;
+    FUZZ_CHECK(ParseDialogTemplate(copy, &c) == kTemplateOk);
+    FUZZ_CHECK(c.title == title && c.face == t.face && c.items.size() == t.items.size());
+    for (std::size_t i = 0; i < t.items.size(); ++i)
+      FUZZ_CHECK(c.items[i].id == t.items[i].id && c.items[i].extra == t.items[i].extra);
   }
   // Small dialogs are made (and destroyed at once).
   if (t.items.size() <= 16 && !(t.style & WS_CHILD) && (t.style & WS_VISIBLE) == 0) {

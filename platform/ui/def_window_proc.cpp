@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
 #include "platform/ui/shapes.h"
@@ -86,7 +87,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
+      // Without an enabled Close item in its system menu the window stays.
+      if ((w & 0xFFF0) == SC_CLOSE && SystemCloseEnabled(hwnd)) SendMessageW(hwnd, WM_CLOSE, 0, 0);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -140,6 +142,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
                    MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // Unhandled turns go up to the parent.
+      if (IsChildWindow(hwnd)) return SendMessageW(GetParent(hwnd), WM_MOUSEWHEEL, w, l);
+      return 0;
     case WM_CONTEXTMENU:
       if (IsChildWindow(hwnd)) SendMessageW(GetParent(hwnd), WM_CONTEXTMENU, w, l);
       return 0;

@@ -259,6 +259,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_
       quit_code = static_cast<int>(msg.wParam);
       break;
     }
+    if (CallMsgFilterW(&msg, MSGF_DIALOGBOX)) continue;
     if (!IsDialogMessageW(dlg, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
@@ -272,23 +273,23 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_
   return result;
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init) {
+bool FindDialogTemplate(HINSTANCE instance, const char16_t* name, std::span<const std::uint8_t>* out) {
   const auto* bundle = static_cast<const ResourceBundle*>(instance);
-  if (bundle == nullptr || name == nullptr) return nullptr;
-  std::span<const std::uint8_t> data;
+  if (bundle == nullptr || name == nullptr || out == nullptr) return false;
   const ResourceKey id = IS_INTRESOURCE(name) ? ResourceKey(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name)))
                                               : ResourceKey(name);
-  if (!bundle->Find(ResourceKey(std::uint16_t{5}), id, &data)) return nullptr;
+  return bundle->Find(ResourceKey(std::uint16_t{5}), id, out);
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init) {
+  std::span<const std::uint8_t> data;
+  if (!FindDialogTemplate(instance, name, &data)) return nullptr;
   return CreateDialogIndirectParamW(instance, data.data(), data.size(), parent, proc, init);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init) {
-  const auto* bundle = static_cast<const ResourceBundle*>(instance);
-  if (bundle == nullptr || name == nullptr) return -1;
   std::span<const std::uint8_t> data;
-  const ResourceKey id = IS_INTRESOURCE(name) ? ResourceKey(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name)))
-                                              : ResourceKey(name);
-  if (!bundle->Find(ResourceKey(std::uint16_t{5}), id, &data)) return -1;
+  if (!FindDialogTemplate(instance, name, &data)) return -1;
   return DialogBoxIndirectParamW(instance, data.data(), data.size(), parent, proc, init);
 }
 
@@ -361,6 +362,12 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
   HWND item = GetDlgItem(dlg, id);
   if (item == nullptr) return 0;
   SendMessageW(item, BM_SETCHECK, check, 0);
+  return 1;
+}
+
+BOOL CheckRadioButton(HWND dlg, int first, int last, int check) {
+  if (first > last) return 0;
+  for (int id = first; id <= last; ++id) CheckDlgButton(dlg, id, id == check ? BST_CHECKED : BST_UNCHECKED);
   return 1;
 }
 

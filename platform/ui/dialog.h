@@ -3,7 +3,10 @@
 // units to pixels by the font's base units), modal loops on any thread,
 // the default dialog procedure and keyboard navigation.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window_types.h"
 
 namespace zel::ui {
@@ -11,23 +14,6 @@ namespace zel::ui {
 // The dialog class of templates that name none (class atom 0x8002).
 inline const char16_t* DialogClass() { return u"#32770"; }
 
-constexpr UINT BN_CLICKED = 0;
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr UINT BM_CLICK = 0x00F5;
-constexpr DWORD BS_PUSHBUTTON = 0x0;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-constexpr DWORD BS_CHECKBOX = 0x2;
-constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-constexpr DWORD BS_RADIOBUTTON = 0x4;
-constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
-constexpr DWORD BS_TYPEMASK = 0xF;
-constexpr DWORD SS_LEFT = 0x0;
-constexpr DWORD SS_CENTER = 0x1;
-constexpr DWORD SS_RIGHT = 0x2;
-constexpr DWORD SS_NOTIFY = 0x100;
-constexpr WPARAM BST_UNCHECKED = 0;
-constexpr WPARAM BST_CHECKED = 1;
 
 // Templates in their stored bytes; null (or -1 for DialogBox) when the
 // template is refused or a control cannot be made.
@@ -36,6 +22,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* tmpl, std::size_t bytes, HWND parent,
                                 DLGPROC proc, LPARAM init);
 // The RT_DIALOG resource of a module (the instance is a ResourceBundle).
+bool FindDialogTemplate(HINSTANCE instance, const char16_t* name, std::span<const std::uint8_t>* out);
 HWND CreateDialogParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init);
 INT_PTR DialogBoxParamW(HINSTANCE instance, const char16_t* name, HWND parent, DLGPROC proc, LPARAM init);
 BOOL EndDialog(HWND dlg, INT_PTR result);
@@ -55,6 +42,8 @@ LRESULT SendDlgItemMessageW(HWND dlg, int id, UINT msg, WPARAM w, LPARAM l);
 BOOL SetDlgItemTextW(HWND dlg, int id, const char16_t* text);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 BOOL CheckDlgButton(HWND dlg, int id, UINT check);
+// Checks `check` and unchecks the other buttons of first..last.
+BOOL CheckRadioButton(HWND dlg, int first, int last, int check);
 
 // Registers the dialog class and the predefined controls (Button, Edit,
 // Static, ListBox, ScrollBar, ComboBox); called by dialog creation.

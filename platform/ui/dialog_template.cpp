@@ -224,6 +224,49 @@ std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t) {
   return std::move(w.out);
 }
 
+int CopyDialogTemplateWithTitle(std::span<const std::uint8_t> bytes, const char16_t* title,
+                                std::vector<std::uint8_t>* out) {
+  if (out == nullptr) return kTemplateBadField;
+  DialogTemplate t;
+  if (const int rc = ParseDialogTemplate(bytes, &t); rc != kTemplateOk) return rc;
+  // Where the title starts and ends, where the font fields end and where
+  // the first item starts.
+  Reader r(bytes);
+  const std::size_t header = t.extended ? 26 : 18;
+  std::vector<std::uint8_t> skip;
+  r.Bytes(header, &skip);
+  r.Field();
+  r.Field();
+  const std::size_t title_start = r.pos();
+  r.String();
+  const std::size_t title_end = r.pos();
+  if (t.has_font) {
+    r.Get<std::uint16_t>();
+    if (t.extended) r.Get<DWORD>();
+    r.String();
+  }
+  const std::size_t font_end = r.pos();
+  r.Align4();
+  const std::size_t items = r.pos();
+  if (!r.ok()) return kTemplateShort;
+
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(title_start));
+  for (const char16_t* p = title; p != nullptr && *p != 0; ++p) {
+    copy.push_back(static_cast<std::uint8_t>(*p & 0xFF));
+    copy.push_back(static_cast<std::uint8_t>(*p >> 8));
+  }
+  copy.push_back(0);
+  copy.push_back(0);
+  copy.insert(copy.end(), bytes.begin() + static_cast<std::ptrdiff_t>(title_end),
+              bytes.begin() + static_cast<std::ptrdiff_t>(font_end));
+  if (!t.items.empty()) {
+    while (copy.size() % 4 != 0) copy.push_back(0);
+    copy.insert(copy.end(), bytes.begin() + static_cast<std::ptrdiff_t>(items), bytes.end());
+  }
+  *out = std::move(copy);
+  return kTemplateOk;
+}
+
 std::u16string ControlClassName(std::uint16_t ordinal) {
   switch (ordinal) {
     case 0x80: return u"Button";

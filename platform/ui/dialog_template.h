@@ -61,6 +61,15 @@ constexpr std::size_t kMaxDialogItems = 4096;
 int ParseDialogTemplate(std::span<const std::uint8_t> bytes, DialogTemplate* out);
 // The bytes of a template in its form (extended or classic).
 std::vector<std::uint8_t> WriteDialogTemplate(const DialogTemplate& t);
+// A copy of a template's bytes with its title replaced by `title` (up to
+// its terminator; null is empty): the header, menu and class unchanged, the
+// new title, the font fields as present, then from the next 4-byte
+// boundary of the copy every item unchanged. The old padding before the
+// first item is not carried, so the items stay where a reader looks for
+// them whatever the two titles' lengths. kTemplateOk, or why the template
+// was refused (*out is then left as it was).
+int CopyDialogTemplateWithTitle(std::span<const std::uint8_t> bytes, const char16_t* title,
+                                std::vector<std::uint8_t>* out);
 // Names of the predefined control classes by ordinal; empty for others.
 std::u16string ControlClassName(std::uint16_t ordinal);
 

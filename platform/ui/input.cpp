@@ -69,7 +69,7 @@ HWND Target(POINT screen, UINT msg, LRESULT* hit) {
     *hit = HTCLIENT;
     return capture;
   }
-  HWND h = WindowFromPoint(screen);
+  HWND h = WindowUnderHitTest(screen, true);
   if (h == nullptr || h == GetDesktopWindow()) return nullptr;
   *hit = SendMessageW(h, WM_NCHITTEST, 0, Pack(screen));
   SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),

@@ -457,7 +457,7 @@ std::atomic<std::uintptr_t> g_next_hook{1};
 }  // namespace
 
 HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE, DWORD) {
-  if (proc == nullptr || (kind != WH_CBT && kind != WH_GETMESSAGE)) return nullptr;
+  if (proc == nullptr || (kind != WH_CBT && kind != WH_GETMESSAGE && kind != WH_MSGFILTER)) return nullptr;
   auto q = CurrentQueue();
   std::lock_guard<std::recursive_mutex> lock(WindowLock());
   Hook h{reinterpret_cast<HHOOK>(g_next_hook.fetch_add(1)), kind, proc};
@@ -493,6 +493,11 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM w, LPARAM l) {
     }
   }
   return next != nullptr ? next(code, w, l) : 0;
+}
+
+BOOL CallMsgFilterW(MSG* msg, int code) {
+  if (msg == nullptr) return 0;
+  return CallHooks(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
 }
 
 int PumpUntilIdle() {

@@ -30,10 +30,14 @@ DWORD GetMessageTime();
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
-// Hooks of the calling thread.
+// Hooks of the calling thread: WH_CBT (HCBT_CREATEWND before WM_NCCREATE,
+// HCBT_ACTIVATE), WH_GETMESSAGE and WH_MSGFILTER.
 HHOOK SetWindowsHookExW(int kind, HOOKPROC proc, HINSTANCE instance, DWORD thread_id);
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM w, LPARAM l);
+// The calling thread's WH_MSGFILTER hooks for a message read by one of the
+// layer's own loops (code MSGF_*); TRUE when a hook took it.
+BOOL CallMsgFilterW(MSG* msg, int code);
 
 // For tests: dispatches what the calling thread has (sends, posts, paints,
 // due timers) until nothing is left; answers the messages dispatched.

@@ -7,6 +7,7 @@
 
 #include "platform/text.h"
 #include "platform/ui/device_context.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/window_internal.h"
@@ -223,6 +224,7 @@ void SendNcDestroy(HWND h) {
   }
   for (HWND c : children) SendNcDestroy(c);
   SendMessageW(h, WM_NCDESTROY, 0, 0);
+  ForgetSystemMenu(h);
 }
 
 void SendSizeAndMove(HWND h) {
@@ -384,6 +386,13 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
   cs.lpszName = text;
   cs.lpszClass = cls_name;
   cs.dwExStyle = exstyle;
+  CBT_CREATEWNDW cbt;
+  cbt.lpcs = &cs;
+  if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(h), reinterpret_cast<LPARAM>(&cbt)) != 0) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  if (!IsWindow(h)) return nullptr;
   if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
       SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
@@ -623,32 +632,57 @@ namespace {
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-HWND DeepestAt(Window* w, POINT client) {
+bool Skipped(const std::vector<HWND>& skip, HWND h) { return std::find(skip.begin(), skip.end(), h) != skip.end(); }
+
+HWND DeepestAt(Window* w, POINT client, const std::vector<HWND>& skip) {
   for (HWND c : w->children) {
     Window* cw = Find(c);
-    if (cw == nullptr || !(cw->style & WS_VISIBLE) || !Contains(cw->rect, client)) continue;
+    if (cw == nullptr || !(cw->style & WS_VISIBLE) || !Contains(cw->rect, client) || Skipped(skip, c)) continue;
     if (cw->style & WS_DISABLED) return w->handle;
     const RECT ca = ClientArea(*cw);
     if (!Contains(ca, client)) return c;
-    return DeepestAt(cw, POINT{client.x - ca.left, client.y - ca.top});
+    return DeepestAt(cw, POINT{client.x - ca.left, client.y - ca.top}, skip);
   }
   return w->handle;
 }
 
 }  // namespace
 
-HWND WindowFromPoint(POINT screen) {
+namespace detail {
+
+HWND WindowUnder(POINT screen, const std::vector<HWND>& skip) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
   for (HWND h : d->children) {
     Window* w = Find(h);
-    if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen)) continue;
+    if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen) || Skipped(skip, h)) continue;
     const RECT ca = ClientArea(*w);
     if (!Contains(ca, screen)) return h;
-    return DeepestAt(w, POINT{screen.x - ca.left, screen.y - ca.top});
+    return DeepestAt(w, POINT{screen.x - ca.left, screen.y - ca.top}, skip);
   }
   return DesktopHandle();
 }
+
+HWND WindowUnderHitTest(POINT screen, bool any_thread) {
+  std::vector<HWND> skip;
+  const auto self = CurrentQueue();
+  for (;;) {
+    HWND h = WindowUnder(screen, skip);
+    if (h == DesktopHandle() || skip.size() > 4096) return h;
+    if (!any_thread) {
+      Lock lock(WindowLock());
+      Window* w = Find(h);
+      if (w == nullptr || w->queue != self) return h;
+    }
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    if (SendMessageW(h, WM_NCHITTEST, 0, at) != HTTRANSPARENT) return h;
+    skip.push_back(h);
+  }
+}
+
+}  // namespace detail
+
+HWND WindowFromPoint(POINT screen) { return WindowUnderHitTest(screen, false); }
 
 HWND ChildWindowFromPoint(HWND parent, POINT client) {
   Lock lock(WindowLock());
@@ -826,6 +860,27 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   bool moved = false, sized = false;
+  // The window may change what it is given (WM_WINDOWPOSCHANGING).
+  WINDOWPOS pos;
+  {
+    Lock lock(WindowLock());
+    Window* w = Find(hwnd);
+    if (w == nullptr || hwnd == DesktopHandle()) return 0;
+    pos.hwnd = hwnd;
+    pos.hwndInsertAfter = after;
+    pos.x = (flags & SWP_NOMOVE) ? w->rect.left : x;
+    pos.y = (flags & SWP_NOMOVE) ? w->rect.top : y;
+    pos.cx = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
+    pos.cy = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
+    pos.flags = flags;
+  }
+  SendMessageW(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  x = pos.x;
+  y = pos.y;
+  cx = pos.cx;
+  cy = pos.cy;
+  flags = pos.flags;
+  after = pos.hwndInsertAfter;
   {
     Lock lock(WindowLock());
     Window* w = Find(hwnd);
@@ -875,6 +930,19 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (w->queue) Wake(*w->queue);
   }
   if (moved || sized) SendSizeAndMove(hwnd);
+  if (moved || sized || !(flags & SWP_NOZORDER)) {
+    WINDOWPOS done = pos;
+    {
+      Lock lock(WindowLock());
+      if (Window* w = Find(hwnd)) {
+        done.x = w->rect.left;
+        done.y = w->rect.top;
+        done.cx = w->rect.right - w->rect.left;
+        done.cy = w->rect.bottom - w->rect.top;
+      }
+    }
+    SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+  }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   return 1;

@@ -151,6 +151,12 @@ void DrawNonClient(HWND hwnd);
 std::vector<Hook> HooksOf(int kind);
 // Calls the calling thread's first hook of a kind; 0 without one.
 LRESULT CallHooks(int kind, int code, WPARAM w, LPARAM l);
+// The window under a screen point, leaving out the windows in skip (and
+// their descendants): the desktop when none.
+HWND WindowUnder(POINT screen, const std::vector<HWND>& skip);
+// The same, also leaving out the windows that answer WM_NCHITTEST with
+// HTTRANSPARENT: all of them, or those of the calling thread only.
+HWND WindowUnderHitTest(POINT screen, bool any_thread);
 // Removes the windows of a thread that ends.
 void DropThreadWindows(const std::shared_ptr<ThreadQueue>& q);
 

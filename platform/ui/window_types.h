@@ -121,11 +121,52 @@ struct TRACKMOUSEEVENT {
 constexpr DWORD TME_LEAVE = 0x00000002;
 constexpr DWORD TME_CANCEL = 0x80000000;
 
-struct CBT_CREATEWNDW;
+// HCBT_CREATEWND: the window exists, WM_NCCREATE has not been sent.
+struct CBT_CREATEWNDW {
+  CREATESTRUCTW* lpcs = nullptr;
+  HWND hwndInsertAfter = nullptr;
+};
 struct CBTACTIVATESTRUCT {
   BOOL fMouse = 0;
   HWND hWndActive = nullptr;
 };
+
+// A WM_NOTIFY's header.
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  UINT_PTR idFrom = 0;
+  UINT code = 0;
+};
+
+class DeviceContext;
+using HDC = DeviceContext*;
+
+// Owner drawing.
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemAction = 0;
+  UINT itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  RECT rcItem;
+  std::uintptr_t itemData = 0;
+};
+struct MEASUREITEMSTRUCT {
+  UINT CtlType = 0;
+  UINT CtlID = 0;
+  UINT itemID = 0;
+  UINT itemWidth = 0;
+  UINT itemHeight = 0;
+  std::uintptr_t itemData = 0;
+};
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODT_STATIC = 5;
+constexpr UINT ODT_LISTVIEW = 102;
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
@@ -154,6 +195,8 @@ constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT WM_MEASUREITEM = 0x002C;
 constexpr UINT WM_COPYDATA = 0x004A;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
@@ -175,7 +218,15 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
+constexpr UINT WM_CTLCOLORBTN = 0x0135;
 constexpr UINT WM_CTLCOLORDLG = 0x0136;
+constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -306,8 +357,14 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 // Hooks.
 constexpr int WH_GETMESSAGE = 3;
 constexpr int WH_CBT = 5;
+constexpr int WH_MSGFILTER = -1;
 constexpr int HC_ACTION = 0;
+constexpr int HCBT_CREATEWND = 3;
 constexpr int HCBT_ACTIVATE = 5;
+// Codes of WH_MSGFILTER: the loop the message was read by.
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MESSAGEBOX = 1;
+constexpr int MSGF_MENU = 2;
 
 // Dialog results and codes.
 constexpr int IDOK = 1;
@@ -319,6 +376,7 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
 constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;

@@ -1,7 +1,8 @@
 // WM_COPYDATA between two processes: the second reads the first's window
 // handle from a file and sends a 24-byte record, which the first's window
 // procedure gets on its own thread; forged handles, records above the limit
-// and peers of another user and group get 0.
+// and peers of another user and group get 0. SetForegroundWindow crosses
+// the same way.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -32,6 +33,7 @@ struct Received {
   std::thread::id thread;
   std::vector<std::uint8_t> bytes;
   std::uintptr_t tag = 0;
+  int activations = 0;
 };
 Received g_received;
 
@@ -44,6 +46,10 @@ LRESULT ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     g_received.bytes.assign(p, p + cds->cbData);
     g_received.tag = cds->dwData;
     return 77;
+  }
+  if (m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) {
+    ++g_received.activations;
+    g_received.thread = std::this_thread::get_id();
   }
   return DefWindowProcW(h, m, w, l);
 }
@@ -75,6 +81,22 @@ LRESULT ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (SendMessageW(HandleFromId(id), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&too_big)) != 0) _exit(15);
   // Other messages do not cross.
   if (SendMessageW(HandleFromId(id), WM_USER, 0, 0) != 0) _exit(16);
+  _exit(0);
+}
+
+// Reads the handle as Sender does, then brings that window to the front;
+// a handle never made brings nothing.
+[[noreturn]] void ForegroundSender(const std::filesystem::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string text;
+  while (!ReadWholeFile(file, &text) || text.empty()) {
+    if (std::chrono::steady_clock::now() > deadline) _exit(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  unsigned id = 0;
+  if (std::sscanf(text.c_str(), "0x%x", &id) != 1) _exit(11);
+  if (SetForegroundWindow(HandleFromId(id + 100)) != 0) _exit(12);
+  if (SetForegroundWindow(HandleFromId(id)) != 1) _exit(13);
   _exit(0);
 }
 
@@ -161,6 +183,49 @@ TEST(CopyData, ReachesTheWindowOfAnotherProcessOnItsThread) {
     EXPECT_EQ(stranger_code, 0);
     EXPECT_EQ(g_received.count, 1);
   }
+  DestroyWindow(h);
+}
+
+TEST(CopyData, SetForegroundWindowFromAnotherProcess) {
+  zel::test::TempRoot root;
+  const auto file = root.path() / "hwnd.txt";
+  const pid_t child = ::fork();
+  if (child == 0) ForegroundSender(file);
+  ASSERT_GT(child, 0);
+  WNDCLASSEXW c;
+  c.lpfnWndProc = ReceiverProc;
+  c.lpszClassName = u"Receiver";
+  RegisterClassExW(&c);
+  HWND h = CreateWindowExW(0, u"Receiver", u"picker", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  HWND other = CreateWindowExW(0, u"Receiver", u"other", WS_POPUP | WS_VISIBLE, 20, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_EQ(GetForegroundWindow(), other);
+  g_received = Received{};
+  ASSERT_TRUE(ServeWindowMessages());
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", IdOfHandle(h));
+  ASSERT_TRUE(WriteFileAtomic(file, text));
+  std::atomic<bool> reaped{false};
+  int code = -1;
+  std::thread reaper([&] {
+    code = Wait(child);
+    reaped = true;
+  });
+  while (!reaped) {
+    WaitMessageFor(50);
+    PumpUntilIdle();
+  }
+  reaper.join();
+  PumpUntilIdle();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(GetForegroundWindow(), h);
+  EXPECT_EQ(GetActiveWindow(), h);
+  EXPECT_EQ(g_received.activations, 1);
+  EXPECT_EQ(g_received.thread, std::this_thread::get_id());
+  DestroyWindow(other);
   DestroyWindow(h);
 }
 

@@ -13,6 +13,8 @@
 #include "platform/ui/font_face.h"
 #include "platform/ui/input.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/resource_sources.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/tests/window_log.h"
 #include "platform/ui/ui_clock.h"
@@ -164,6 +166,130 @@ TEST_F(DialogTest, TitleReplacedOnCopiesOfBothForms) {
   }
 }
 
+// Compiled templates of both forms, with and without a font, as a page
+// (a child) or a pop-up.
+constexpr const char* kTitleScripts = R"(
+10 DIALOGEX 0, 0, 120, 50
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "PageInk"
+FONT 8, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    LTEXT "Level", 100, 4, 4, 40, 8
+    AUTOCHECKBOX "Auto", 101, 4, 16, 40, 10
+    EDITTEXT 102, 4, 30, 40, 12
+END
+
+11 DIALOG 0, 0, 120, 50
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "Pg"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    CTEXT "Centre", 100, 0, 0, 100, 8
+    PUSHBUTTON "Go", 101, 4, 16, 40, 14
+END
+
+12 DIALOG 0, 0, 120, 50
+STYLE WS_POPUP | WS_CAPTION
+CAPTION "Plain"
+BEGIN
+    RTEXT "Right", 100, 0, 0, 100, 8
+END
+
+13 DIALOGEX 0, 0, 60, 20
+STYLE DS_SETFONT | WS_POPUP
+CAPTION "Empty"
+FONT 8, "MS Shell Dlg"
+BEGIN
+END
+)";
+
+TEST_F(DialogTest, TitleReplacedInByteCopiesOfCompiledTemplates) {
+  ResourceSources src;
+  std::string error;
+  ASSERT_TRUE(src.AddDialogScript(kTitleScripts, &error)) << error;
+  auto bundle = ResourceBundle::FromBytes(src.Bytes());
+  ASSERT_NE(bundle, nullptr);
+  HWND host = CreateDialogIndirectParamW(nullptr, Bytes(Sample(false)).b.data(), Bytes(Sample(false)).b.size(),
+                                         nullptr, PlainDlgProc, 0);
+  ASSERT_NE(host, nullptr);
+  // Titles of every length modulo 4, so that the items move both ways.
+  const char16_t* titles[] = {u"", u"A", u"Ab", u"Abc", u"DialogHeadCleaning", nullptr};
+  for (std::uint16_t id : {10, 11, 12, 13}) {
+    std::span<const std::uint8_t> data;
+    ASSERT_TRUE(bundle->Find(ResourceKey(RT_DIALOG), ResourceKey(id), &data));
+    DialogTemplate original;
+    ASSERT_EQ(ParseDialogTemplate(data, &original), kTemplateOk);
+    const std::size_t header = original.extended ? 26 : 18;
+    for (const char16_t* title : titles) {
+      const std::u16string want = title != nullptr ? title : u"";
+      SCOPED_TRACE(std::to_string(id) + " " + std::to_string(want.size()));
+      std::vector<std::uint8_t> copy;
+      ASSERT_EQ(CopyDialogTemplateWithTitle(data, title, &copy), kTemplateOk);
+      // The header, menu and class bytes unchanged, then the new title.
+      const std::size_t title_at = header + 4;  // menu and class: one word each
+      ASSERT_GE(copy.size(), title_at + 2 * want.size() + 2);
+      EXPECT_TRUE(std::equal(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(title_at), data.begin()));
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(copy[title_at + 2 * i] | copy[title_at + 2 * i + 1] << 8, want[i]);
+      }
+      // The font fields unchanged after it; the items, unchanged, from the
+      // next 4-byte boundary.
+      auto align4 = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+      const std::size_t font =
+          original.has_font ? 2 + (original.extended ? 4 : 0) + 2 * (original.face.size() + 1) : 0;
+      const std::size_t old_font_at = title_at + 2 * (original.title.size() + 1);
+      const std::size_t font_at = title_at + 2 * (want.size() + 1);
+      ASSERT_GE(copy.size(), font_at + font);
+      EXPECT_TRUE(std::equal(copy.begin() + static_cast<std::ptrdiff_t>(font_at),
+                             copy.begin() + static_cast<std::ptrdiff_t>(font_at + font),
+                             data.begin() + static_cast<std::ptrdiff_t>(old_font_at)));
+      if (!original.items.empty()) {
+        const std::size_t old_items = align4(old_font_at + font);
+        const std::size_t items = align4(font_at + font);
+        ASSERT_EQ(copy.size(), items + (data.size() - old_items));
+        EXPECT_TRUE(std::equal(copy.begin() + static_cast<std::ptrdiff_t>(items), copy.end(),
+                               data.begin() + static_cast<std::ptrdiff_t>(old_items)));
+      } else {
+        EXPECT_EQ(copy.size(), font_at + font);
+      }
+      DialogTemplate back;
+      ASSERT_EQ(ParseDialogTemplate(copy, &back), kTemplateOk);
+      EXPECT_EQ(back.title, want);
+      EXPECT_EQ(back.face, original.face);
+      EXPECT_EQ(back.point_size, original.point_size);
+      EXPECT_EQ(back.charset, original.charset);
+      ASSERT_EQ(back.items.size(), original.items.size());
+      for (std::size_t i = 0; i < back.items.size(); ++i) {
+        EXPECT_EQ(back.items[i].id, original.items[i].id);
+        EXPECT_EQ(back.items[i].style, original.items[i].style);
+        EXPECT_EQ(back.items[i].title.name, original.items[i].title.name);
+        EXPECT_EQ(back.items[i].cx, original.items[i].cx);
+      }
+      // Made as the Part's pages are: the copy, the parent, no parameter.
+      HWND parent = (original.style & WS_CHILD) ? host : nullptr;
+      HWND dlg = CreateDialogIndirectParamW(nullptr, copy.data(), copy.size(), parent, nullptr, 0);
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(GetWindowTextString(dlg), want);
+      for (const auto& item : original.items) {
+        HWND c = GetDlgItem(dlg, static_cast<int>(item.id));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(GetWindowTextString(c), item.title.name);
+      }
+      DestroyWindow(dlg);
+    }
+  }
+  DestroyWindow(host);
+  // A template that runs past its end is refused and nothing is written.
+  std::span<const std::uint8_t> data;
+  ASSERT_TRUE(bundle->Find(ResourceKey(RT_DIALOG), ResourceKey(std::uint16_t{10}), &data));
+  std::vector<std::uint8_t> untouched{1, 2, 3};
+  for (std::size_t cut : {std::size_t{0}, std::size_t{20}, std::size_t{40}, data.size() - 1}) {
+    SCOPED_TRACE(cut);
+    EXPECT_NE(CopyDialogTemplateWithTitle(data.first(cut), u"T", &untouched), kTemplateOk);
+    EXPECT_EQ(untouched, (std::vector<std::uint8_t>{1, 2, 3}));
+  }
+}
+
 TEST_F(DialogTest, BrokenTemplatesAreRefused) {
   const Bytes t(Sample(true));
   for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{25}, t.b.size() / 2, t.b.size() - 3}) {
@@ -217,7 +343,8 @@ TEST_F(DialogTest, KeysOfTheDialogManager) {
   key(VK_RETURN);
   key(VK_ESCAPE);
   SendMessageW(dlg, WM_CLOSE, 0, 0);
-  EXPECT_EQ(events, (Lines{"command 1", "command 2", "command 2"}));
+  // The edit told its focus coming and going (EN_SETFOCUS, EN_KILLFOCUS).
+  EXPECT_EQ(events, (Lines{"command 101", "command 101", "command 1", "command 2", "command 2"}));
   DestroyWindow(dlg);
   g_events = nullptr;
 }

@@ -267,7 +267,9 @@ END
   // The button's frame at client (45, 22), window (48, 44); 39 x 17.
   EXPECT_EQ(s.At(48, 44), sys(COLOR_WINDOWFRAME));
   EXPECT_EQ(s.At(48 + 38, 44 + 16), sys(COLOR_WINDOWFRAME));
-  EXPECT_EQ(s.At(49, 45), sys(COLOR_BTNFACE));
+  // The default button's second frame inside the first.
+  EXPECT_EQ(s.At(49, 45), sys(COLOR_WINDOWFRAME));
+  EXPECT_EQ(s.At(50, 46), sys(COLOR_BTNFACE));
   const std::string golden = std::string(ZEL_UI_GOLDEN_DIR) + "/dialog_sample.png";
   if (const char* u = std::getenv("ZEL_UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") DumpPng(s, golden);
   const auto diff = (root_.path() / "dialog_sample.diff.png").string();

@@ -36,6 +36,7 @@ inline const char* MessageName(UINT m) {
     case WM_HELP: return "HELP";
     case WM_MOUSELEAVE: return "MOUSELEAVE";
     case WM_MOUSEMOVE: return "MOUSEMOVE";
+    case WM_MOUSEWHEEL: return "MOUSEWHEEL";
     case WM_COPYDATA: return "COPYDATA";
     case WM_USER: return "USER";
     case WM_USER + 1: return "USER1";

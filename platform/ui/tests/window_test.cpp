@@ -307,6 +307,93 @@ TEST_F(WindowTest, MouseLeaveOnceAndTheClassCursor) {
   DestroyWindow(top);
 }
 
+TEST_F(WindowTest, WheelGoesToTheFocusWindowAndUnhandledTurnsUpToItsParent) {
+  HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND child = Child(top, u"child", 5, {10, 10, 50, 50});
+  HWND grand = Child(child, u"grand", 6, {2, 2, 20, 20});
+  SetForegroundWindow(top);
+  SetFocus(grand);
+  PumpUntilIdle();
+  Log().Take();
+  std::vector<std::pair<short, LPARAM>> seen;
+  bool child_takes = false;
+  Log().handler = [&](HWND h, UINT m, WPARAM w, LPARAM l, bool* handled) -> LRESULT {
+    if (m == WM_MOUSEWHEEL && h == top) seen.emplace_back(static_cast<short>(HIWORD(w)), l);
+    if (m == WM_MOUSEWHEEL && h == child && child_takes) *handled = true;
+    return 0;
+  };
+  // The pointer is over the parent; the wheel follows the focus.
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{70, 80});
+  FeedMouseButton(WM_LBUTTONUP, POINT{70, 80});
+  PumpUntilIdle();
+  SetFocus(grand);
+  Log().Take();
+  FeedMouseWheel(-120, POINT{70, 80});
+  FeedMouseWheel(240, POINT{71, 81});
+  PumpUntilIdle();
+  EXPECT_EQ(Log().Only({"MOUSEWHEEL"}), (Lines{"grand:MOUSEWHEEL", "child:MOUSEWHEEL", "top:MOUSEWHEEL",
+                                               "grand:MOUSEWHEEL", "child:MOUSEWHEEL", "top:MOUSEWHEEL"}));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, -120);
+  EXPECT_EQ(seen[0].second, MAKELPARAM(70, 80));  // screen coordinates
+  EXPECT_EQ(seen[1].first, 240);
+  // A left button held shows in the key flags.
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{70, 80});
+  PumpUntilIdle();
+  SetFocus(grand);
+  child_takes = true;
+  Log().Take();
+  seen.clear();
+  WPARAM flags = 0;
+  Log().handler = [&](HWND h, UINT m, WPARAM w, LPARAM, bool* handled) -> LRESULT {
+    if (m == WM_MOUSEWHEEL && h == child) {
+      flags = LOWORD(w);
+      *handled = true;
+    }
+    return 0;
+  };
+  FeedMouseWheel(120, POINT{70, 80});
+  PumpUntilIdle();
+  FeedMouseButton(WM_LBUTTONUP, POINT{70, 80});
+  PumpUntilIdle();
+  EXPECT_EQ(Log().Only({"MOUSEWHEEL"}), (Lines{"grand:MOUSEWHEEL", "child:MOUSEWHEEL"}));
+  EXPECT_EQ(flags & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
+  // Without a foreground window the turn goes nowhere.
+  DestroyWindow(top);
+  Log().Take();
+  FeedMouseWheel(120, POINT{70, 80});
+  PumpUntilIdle();
+  EXPECT_TRUE(Log().Only({"MOUSEWHEEL"}).empty());
+}
+
+TEST_F(WindowTest, PositionChangesAreProposedAndTold) {
+  HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  std::vector<WINDOWPOS> changed;
+  bool lock_size = false;
+  Log().handler = [&](HWND h, UINT m, WPARAM, LPARAM l, bool* handled) -> LRESULT {
+    if (h != top) return 0;
+    if (m == WM_WINDOWPOSCHANGING && lock_size) {
+      reinterpret_cast<WINDOWPOS*>(l)->flags |= SWP_NOSIZE;  // as a picture button keeps its size
+      *handled = true;
+    }
+    if (m == WM_WINDOWPOSCHANGED) changed.push_back(*reinterpret_cast<WINDOWPOS*>(l));
+    return 0;
+  };
+  MoveWindow(top, 10, 20, 50, 60, TRUE);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].x, 10);
+  EXPECT_EQ(changed[0].cy, 60);
+  lock_size = true;
+  MoveWindow(top, 30, 40, 200, 200, TRUE);
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r, (RECT{30, 40, 80, 100}));
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[1].cx, 50);
+  Log().handler = nullptr;
+  DestroyWindow(top);
+}
+
 TEST_F(WindowTest, DefaultHandlingPassesHelpAndContextMenuUp) {
   HWND top = Top(u"top", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(top, u"child", 5, {10, 10, 50, 50});

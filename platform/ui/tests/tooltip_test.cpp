@@ -1,0 +1,155 @@
+// The tooltip control on the manual clock: a tool shows its tip after the
+// initial delay while the pointer rests on it and hides after the auto-pop
+// delay or when the pointer leaves; texts asked of the owner; the class
+// library's EnableToolTips with its ID 0 entry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/def_window_proc.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/font_face.h"
+#include "platform/ui/input.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/ui_clock.h"
+#include "platform/ui/window.h"
+#include "platform/ui/wnd.h"
+#include "testsupport/temp_root.h"
+
+namespace zel::ui {
+namespace {
+
+std::vector<UINT> g_codes;
+std::u16string g_tip_text = u"Cyan ink level";
+
+LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NOTIFY) {
+    auto* hdr = reinterpret_cast<NMHDR*>(l);
+    g_codes.push_back(hdr->code);
+    if (hdr->code == TTN_GETDISPINFOW) reinterpret_cast<NMTTDISPINFOW*>(l)->lpszText = g_tip_text.data();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+class TooltipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestFont(true);
+    RegisterPredefinedClasses();
+    clock_ = std::make_shared<ManualClock>();
+    SetUiClock(clock_);
+    WNDCLASSEXW c;
+    c.lpfnWndProc = OwnerProc;
+    c.lpszClassName = u"TipOwner";
+    RegisterClassExW(&c);
+    owner_ = CreateWindowExW(0, u"TipOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(owner_);
+    g_codes.clear();
+  }
+  void TearDown() override {
+    DestroyWindow(owner_);
+    SetUiClock(nullptr);
+  }
+  void Move(POINT p) {
+    FeedMouseMove(p);
+    PumpUntilIdle();
+  }
+  void Advance(std::uint64_t ms) {
+    clock_->Advance(ms);
+    PumpUntilIdle();
+  }
+  zel::test::TempRoot root_;
+  std::shared_ptr<ManualClock> clock_;
+  HWND owner_ = nullptr;
+};
+
+TEST_F(TooltipTest, ShowsAfterTheDelayAndHidesAfterAutoPopOrLeaving) {
+  HWND tool = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10, 10, 50, 20, owner_, nullptr, nullptr, nullptr);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW(), u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  TTTOOLINFOW ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = owner_;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));  // once per tool
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 400);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 3000);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 3000);
+  EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1024), -1);
+
+  Move(POINT{20, 20});
+  Advance(399);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  Advance(1);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  EXPECT_EQ(g_codes, (std::vector<UINT>{TTN_GETDISPINFOW, TTN_SHOW}));
+  Advance(3000);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  EXPECT_EQ(g_codes.back(), TTN_POP);
+  // Again after moving off and back; leaving the tool hides it at once.
+  Move(POINT{200, 150});
+  Move(POINT{21, 20});
+  Advance(400);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  Move(POINT{200, 150});
+  EXPECT_FALSE(IsWindowVisible(tip));
+  // An empty text shows nothing.
+  g_tip_text.clear();
+  Move(POINT{22, 20});
+  Advance(400);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  g_tip_text = u"Cyan ink level";
+  // A deleted tool gives its window's procedure back.
+  SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongPtrW(tool, GWLP_WNDPROC), static_cast<LONG_PTR>(GetClassLongPtrW(tool, GCLP_WNDPROC)));
+  DestroyWindow(tip);
+}
+
+// A window object with tooltips for its children, answered by an ID 0 entry.
+class TipWindow : public CWnd {
+ public:
+  std::vector<HWND> asked;
+
+ protected:
+  BOOL OnNeedText(UINT, NMHDR* hdr, LRESULT*) {
+    asked.push_back(reinterpret_cast<HWND>(hdr->idFrom));
+    reinterpret_cast<NMTTDISPINFOW*>(hdr)->lpszText = const_cast<char16_t*>(u"tip");
+    return TRUE;
+  }
+  ZEL_DECLARE_MESSAGE_MAP()
+};
+ZEL_BEGIN_MESSAGE_MAP(TipWindow, CWnd)
+  MapNotifyEx<&ThisClass::OnNeedText>(TTN_NEEDTEXTW, 0),
+ZEL_END_MESSAGE_MAP()
+
+TEST_F(TooltipTest, EnableToolTipsAsksTheWindowForEachChild) {
+  TipWindow w;
+  ASSERT_TRUE(w.CreateEx(0, u"Static", u"", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+  SetForegroundWindow(w.m_hWnd);
+  HWND a = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10, 10, 30, 20, w.m_hWnd, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 60, 10, 30, 20, w.m_hWnd, nullptr, nullptr, nullptr);
+  EXPECT_EQ(CWnd::GetThreadToolTip(), nullptr);
+  ASSERT_TRUE(w.EnableToolTips(TRUE));
+  HWND tip = CWnd::GetThreadToolTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  Move(POINT{70, 20});
+  Advance(500);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  EXPECT_EQ(w.asked, (std::vector<HWND>{b}));
+  (void)a;
+  w.EnableToolTips(FALSE);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  DestroyWindow(tip);
+  w.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace zel::ui
