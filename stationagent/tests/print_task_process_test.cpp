@@ -1,0 +1,113 @@
+// A print task through the real program: StationAgent with StationCore on a
+// private root whose printer list names a printer of an absent control PC,
+// and an SDK client in a process of its own. Nothing can reach the print
+// server, so the task's pages wait; a cancel ends them locally and the
+// client hears of each page and of the task.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/file_utility.h"
+#include "common/module_path.h"
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "platform/text.h"
+#include "stationagent/tests/sdk_client.h"
+#include "testsupport/child.h"
+#include "testsupport/staged_root.h"
+
+namespace fs = std::filesystem;
+using zel::test::Child;
+
+namespace {
+
+constexpr int kPrinter = 7001;
+
+std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
+
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int i = 0; i < 3000; ++i) {  // 60 s
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+class PrintTaskProcess : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // The alert program stays after StationAgent, as it is resident.
+    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
+    if (fs::exists(pid_file)) {
+      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
+      if (pid > 0) ::kill(pid, SIGTERM);
+      WaitFor([&] { return !fs::exists(pid_file); });
+    }
+  }
+  // The printer list file as the status monitor writes it: one printer of a
+  // control PC on this computer, where no print server runs.
+  void WritePrinterList() {
+    char16_t path[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
+    CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+    const std::u16string id = zel::ToUtf16(std::to_string(kPrinter));
+    ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
+    ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
+    ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
+    ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
+    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", u"127.0.0.1"), 0);
+    ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
+    ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
+    for (int i = 0; i < 6; ++i) {
+      const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
+      ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
+    }
+    ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
+  }
+  std::unique_ptr<Child> StartAgent() {
+    auto agent = std::make_unique<Child>(std::vector<std::string>{Bin("StationAgent")});
+    EXPECT_TRUE(WaitFor([&] {
+      return fs::exists(zel::PipeFolder() / "ZELCPS_02") &&
+             fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
+             fs::exists(zel::ServicePidFile("AlertCenter"));
+    }));
+    return agent;
+  }
+
+  zel::test::StagedRoot root_;
+};
+
+TEST_F(PrintTaskProcess, ATaskCanceledBeforeItsPagesLeftEndsWithItsNotices) {
+  WritePrinterList();
+  auto agent = StartAgent();
+  cpstest::SdkClient client;
+  const auto connected = client.Connected();
+  ASSERT_TRUE(connected.has_value());
+  const std::string id = std::to_string(*connected);
+  const std::string printer = std::to_string(kPrinter);
+  ASSERT_EQ(client.Result("p 4 " + id + " " + printer + " 0"), 0);
+  ASSERT_EQ(client.Run("p 7 " + id + " " + printer), "0 1");
+  ASSERT_EQ(client.Run("p 13 " + id + " " + printer + " 1"), "0 1");
+  ASSERT_EQ(client.Run("p 13 " + id + " " + printer + " 1"), "0 2");
+  // Both pages wait on this side: the first in its product, the second
+  // held back as the working page.
+  EXPECT_EQ(client.Run("p 11 " + id + " " + printer), "0 2 0 0 2");
+  ASSERT_EQ(client.Result("p 14 " + id + " " + printer + " 1 0"), 0);
+  EXPECT_EQ(client.Result("p 13 " + id + " " + printer + " 1"), -1004) << "a canceled task takes no pages";
+  ASSERT_EQ(client.Result("p 8 " + id + " " + printer + " 1"), 0);
+  for (const std::string& line : {"cb0 " + printer + " 4 1 1", "cb0 " + printer + " 4 1 2", "cb0 " + printer + " 6 1 0"})
+    EXPECT_TRUE(client.WaitCallback(line, std::chrono::seconds(60))) << line;
+  EXPECT_FALSE(client.HasCallback("cb0 " + printer + " 0 1 1")) << "no page went to the print server";
+  // The task is gone: the printer can be closed again.
+  EXPECT_TRUE(WaitFor([&] { return client.Result("p 5 " + id + " " + printer) == 0; }));
+  agent->Signal(SIGTERM);
+  EXPECT_EQ(agent->Wait(), 0);
+}
+
+}  // namespace
