@@ -4,7 +4,7 @@
 // printer list file, made printable by the checkup, reaches both clients
 // with its information, its events and its state changes; an event
 // reaction reaches the print server at once, or, while the control PC
-// cannot be reached, once it is back.
+// cannot be reached, once it is back; a client that dies is dropped.
 #include <signal.h>
 
 #include <filesystem>
@@ -160,11 +160,17 @@ TEST_F(StationAgentControlPc, TwoClientsOfAPrintablePrinterGetItsEventsAndStateC
       << Lines("ReplyEvent");
   for (SdkClient* c : {a_.get(), b_.get()}) EXPECT_TRUE(Event(*c, printer_, false, kEvent));
 
-  // The control PC out of reach: the printer goes off line at both
-  // clients, and a reaction is filed with success.
+  // A client that dies is found by the next request-monitor round; the
+  // other one gets every notice still.
+  b_->Kill();
+  ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "PSC$ Client Connection Lost. ConnectionID[2]") == 1; },
+                      std::chrono::seconds(60)));
+
+  // The control PC out of reach: the printer goes off line, and a reaction
+  // is filed with success.
   StopRelay();
-  for (SdkClient* c : {a_.get(), b_.get()})
-    ASSERT_TRUE(Change(*c, printer_, [](std::uint32_t now, std::uint32_t before) { return now == 0 && before != 0; }));
+  ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t before) { return now == 0 && before != 0; }));
+  EXPECT_TRUE(Event(*a_, printer_, true, 5002)) << "the network error";
   ASSERT_EQ(a_->Result(P(12, 1, Id() + " " + std::to_string(kEvent) + " 1")), 0);
   const std::string filed = "AddEventReactionInfoAsync() in_nConnectionID[1] in_stEventReplyInfo.eEventID[" +
                             std::to_string(kEvent) + "] in_stEventReplyInfo.eReplyButtonID[1]";
@@ -173,8 +179,8 @@ TEST_F(StationAgentControlPc, TwoClientsOfAPrintablePrinterGetItsEventsAndStateC
 
   // Back: the request monitor sends it once.
   StartRelay();
-  for (SdkClient* c : {a_.get(), b_.get()})
-    EXPECT_TRUE(Change(*c, printer_, [](std::uint32_t now, std::uint32_t before) { return now != 0 && before == 0; }));
+  EXPECT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t before) { return now != 0 && before == 0; }));
+  EXPECT_TRUE(Event(*a_, printer_, false, 5002));
   ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "RemoveFirstEventReactionInfoAsync remainCount[0]") == 1; },
                       std::chrono::seconds(90)))
       << Lines("EventReaction");
