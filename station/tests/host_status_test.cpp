@@ -4,39 +4,24 @@
 // StationCore. The printer comes from the printer list file; the print
 // server's test client runs the checkup, the reservation and a product as
 // this PC.
-#include <signal.h>
-
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/adapter_info.h"
-#include "common/file_utility.h"
-#include "common/module_path.h"
 #include "common/variant.h"
 #include "emulator/emulator_control.h"
-#include "link/linkhost/terminal_table.h"
-#include "platform/process.h"
-#include "platform/queue/stand_in_queue.h"
-#include "platform/registry.h"
-#include "platform/root.h"
-#include "platform/service_host.h"
-#include "platform/text.h"
 #include "station/station_core.h"
+#include "station/tests/control_pc_fixture.h"
 #include "station/tests/host_support.h"
-#include "testsupport/child.h"
-#include "testsupport/installed_printer.h"
 
 namespace fs = std::filesystem;
 using stationtest::WaitFor;
-using zel::test::BinDir;
-using zel::test::Child;
 
 namespace {
 
@@ -129,131 +114,16 @@ void ClearNotices() {
   g_jobs.clear();
 }
 
-class ControlPcStatus : public ::testing::Test {
+class ControlPcStatus : public stationtest::ControlPcFixture {
  protected:
   void SetUp() override {
     ClearNotices();
-    // Operator PC and control PC on one computer: the print server gives
-    // 127.0.0.1 as its address, and every exchange stays on this root's
-    // local transport.
-    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption",
-                               zel::RegValue::String(u"1")),
-              zel::RegResult::Ok);
-    logs_ = root_.path() / "logs";
-    collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
-    ASSERT_TRUE(WaitFor([&] {
-      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
-      w.Wait();
-      return TraceLog().find("probe") != std::string::npos;
-    }));
-    // The queue as the driver's installation leaves it, and the printer
-    // information service's file for it.
-    std::string error;
-    ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
-    zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
-    char16_t data[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
-    const std::u16string info = (fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
-    CZELFileUtility file(info.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
-    int id = 0;
-    ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
-    ASSERT_NE(id, 0);
-    printer_ = static_cast<std::uint32_t>(id);
-    control_pc_ = ZELUtilGetLocalIPAddress();
-    ASSERT_EQ(control_pc_, 0x7F000001u);
-
-    // The print server with the printer emulator; the start-up checkup
-    // lasts long enough for the print server to see it.
-    char16_t config[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
-    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.checkup_ms = 4000;
-      s.page_ms = 4000;  // a page lasts across the print server's status polls
-    }));
-    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    hub_ = Start({Bin("PrintHub")});
-    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
-    ASSERT_EQ(zel::RunProcess({Relay(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    StartRelay();
+    ControlPcFixture::SetUp();
   }
 
   void TearDown() override {
     ZEL_ClientRelease();
-    for (auto* c : {&relay_, &hub_, &collector_}) {
-      if (!*c) continue;
-      (*c)->Signal(SIGTERM);
-      (*c)->Wait(std::chrono::seconds(60));
-    }
-  }
-
-  static std::string Bin(const char* name) { return (BinDir() / name).string(); }
-  std::string Relay() const { return (root_.InstallFolder() / "Controller" / "EventRelay").string(); }
-  static std::unique_ptr<Child> Start(const std::vector<std::string>& argv) { return std::make_unique<Child>(argv); }
-  void StartRelay() {
-    const fs::path pid = zel::ServicePidFile("EventRelayE01");
-    relay_ = Start({Relay()});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(pid); }, std::chrono::seconds(60)));
-  }
-  void StopRelay() {
-    relay_->Signal(SIGTERM);
-    ASSERT_EQ(relay_->Wait(std::chrono::seconds(60)), 0);
-    relay_.reset();
-  }
-
-  std::string TraceLog() const {
-    std::string all;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(logs_, ec)) all += zel::test::ReadFile(e.path());
-    return all;
-  }
-  // The trace lines that hold the text, for a failure's message.
-  std::string Lines(const std::string& what) const {
-    std::string out, line;
-    std::istringstream in(TraceLog());
-    while (std::getline(in, line))
-      if (line.find(what) != std::string::npos) out += line + "\n";
-    return out;
-  }
-  static std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  // The printer list file as the status monitor writes it: the printer on
-  // this computer's control PC, by the address its print server gives.
-  void WritePrinterList() {
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
-    CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-    const std::u16string id = zel::ToUtf16(std::to_string(printer_));
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
-    const std::uint32_t ip = control_pc_;
-    const std::u16string dotted = zel::ToUtf16(std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
-                                               std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF));
-    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", dotted.c_str()), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
-    for (int i = 0; i < 6; ++i) {
-      const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
-      ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
-    }
-    ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
-  }
-
-  // The print server's test client as this PC.
-  int Client(std::vector<std::string> args) {
-    args.insert(args.begin(), Bin("printhub_test_client"));
-    Child c(args);
-    std::string out;
-    while (auto line = c.ReadLine(std::chrono::seconds(180))) out += *line + "\n";
-    const auto rc = c.Wait(std::chrono::seconds(60));
-    last_client_output_ = out;
-    return rc.value_or(-1);
+    ControlPcFixture::TearDown();
   }
 
   void Observe() {
@@ -264,20 +134,13 @@ class ControlPcStatus : public ::testing::Test {
 
   // Checkup by the test client; then this PC connects the printer.
   void MakePrintable() {
-    ASSERT_EQ(Client({"checkup", std::to_string(printer_), "127.0.0.1", logs_.string()}), 0) << last_client_output_;
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
     ASSERT_TRUE(WaitFor(
         [&] { return ZEL_ClientConnectPrinter(printer_) == 0 && ZEL_ClientIsConnected(printer_) == 1; },
         std::chrono::seconds(60)))
         << Lines("GetPrinterStatus") << Lines("GetControlPcInfo") << Lines("Requester");
   }
 
-  zel::test::StagedRoot root_;
-  fs::path logs_;
-  std::unique_ptr<Child> collector_, hub_, relay_;
-  std::uint32_t printer_ = 0;
-  std::uint32_t control_pc_ = 0;
-  std::string last_client_output_;
-  CZELComTerminalMgr terminals_;
 };
 
 TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStateChangesAndEvents) {
@@ -313,10 +176,7 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
   EXPECT_NE(Client({"checkup", std::to_string(printer_), "127.0.0.1", logs_.string(), "5"}), 0);
   EXPECT_NE(last_client_output_.find("ZEL_PS_StartCheckup -"), std::string::npos) << last_client_output_;
   // Registered once at the control PC, by the address it reaches this PC at.
-  ASSERT_TRUE(WaitFor([&] {
-    const auto slots = terminals_.List();
-    return std::count(slots.begin(), slots.end(), control_pc_) == 1;
-  })) << Lines("Regist") << Lines("printerIP") << Lines("Polling") << Lines("ReachableIP") << Lines("wakeup") << Lines("status_printer_manager");
+  ASSERT_TRUE(WaitFor([&] { return RegisteredOnce(); })) << Lines("Regist") << Lines("printerIP") << Lines("Polling") << Lines("ReachableIP") << Lines("wakeup") << Lines("status_printer_manager");
   EXPECT_EQ(ZEL_ClientGetPrinterState(printer_), 3);
 
   // The reservation and its completion.
@@ -432,10 +292,7 @@ TEST_F(ControlPcStatus, EventsReachTheHostAsTheObserverModeAndTheEventReceiverFl
     ASSERT_TRUE(WaitFor(
         [&] { return ZEL_ClientConnectPrinter(printer_) == 0 && ZEL_ClientIsConnected(printer_) == 1; },
         std::chrono::seconds(60)));
-    ASSERT_TRUE(WaitFor([&] {
-      const auto slots = terminals_.List();
-      return std::count(slots.begin(), slots.end(), control_pc_) == 1;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return RegisteredOnce(); }));
     const auto arrived = Count(TraceLog(), "fatalCode");
     ASSERT_TRUE(emulator.SetCoverOpen({32}));
     ASSERT_TRUE(WaitFor([] { return SawChange([](const StateChange& s) { return (s.fresh & 0x80000000u) && !(s.old & 0x80000000u); }); },

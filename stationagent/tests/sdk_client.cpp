@@ -56,16 +56,23 @@ bool SdkClient::HasCallback(const std::string& text) const {
 }
 
 bool SdkClient::WaitCallback(const std::string& text, std::chrono::milliseconds timeout) {
-  if (HasCallback(text)) return true;
+  return WaitCallbackWhere([&](const std::string& line) { return line == text; }, timeout).has_value();
+}
+
+std::optional<std::string> SdkClient::WaitCallbackWhere(const std::function<bool(const std::string&)>& match,
+                                                        std::chrono::milliseconds timeout) {
+  for (const auto& line : callbacks_)
+    if (match(line)) return line;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return std::nullopt;
     auto line = child_->ReadLine(left);
-    if (!line) return false;
-    if (line->rfind("cb", 0) == 0) callbacks_.push_back(*line);
-    if (*line == text) return true;
+    if (!line) return std::nullopt;
+    if (line->rfind("cb", 0) != 0) continue;
+    callbacks_.push_back(*line);
+    if (match(*line)) return *line;
   }
 }
 

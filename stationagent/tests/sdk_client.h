@@ -4,6 +4,7 @@
 // receives.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ class SdkClient {
   // Waits for a callback line equal to text (kept lines first).
   bool WaitCallback(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   bool HasCallback(const std::string& text) const;
+  // Waits for a callback line that match accepts (kept lines first); the
+  // line, or nullopt on time-out.
+  std::optional<std::string> WaitCallbackWhere(const std::function<bool(const std::string&)>& match,
+                                               std::chrono::milliseconds timeout = std::chrono::seconds(30));
   void Kill();
   zel::test::Child& child() { return *child_; }
 

@@ -135,10 +135,10 @@ TEST_F(StationAgentProcess, ALogOffReleasesTheServiceAndEndsTheProgram) {
 TEST_F(StationAgentProcess, ProceduresWithConnectionIDsNeverRegisteredAreRefused) {
   auto agent = StartAgent();
   cpstest::SdkClient client;
-  // The connection itself may be refused while the client module lists no
-  // printers; the index is handed out all the same.
+  // With no printer in the client module's list the client connects.
   ASSERT_TRUE(client.child().Started());
-  client.Connected();
+  EXPECT_EQ(client.Connected(), 1) << TraceLog();
+  EXPECT_EQ(client.Run("p 9 1"), "0 0");
   for (int proc : {4, 5, 6, 7, 9, 11, 16, 17, 18}) {
     const std::string call = "p " + std::to_string(proc) + (proc == 18 ? " 77 0 5" : " 77 5");
     EXPECT_EQ(client.Result(call), -1004) << call;

@@ -9,8 +9,9 @@
 // A control PC with printers, in the event relay's place:
 //   station_control_pc serve <receive folder> <printer ID>...
 // answers the status, control-PC information, magazine and firmware
-// requests for its printable printers (control PC 127.0.0.1) and prints
-// "regist <address>" and "unregist <address>" per registration. Prints
+// requests for its printable printers (control PC 127.0.0.1), replies to a
+// discovery as the print server does and prints "regist <address>" and
+// "unregist <address>" per registration. Prints
 // "ready" once it listens; ends on SIGTERM.
 // The end of a printed product, which the print server itself never sends:
 //   station_control_pc job-end <address> <printer ID> <product ID>
@@ -24,6 +25,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "common/variant.h"
 #include "link/linkhost/com_server_handlers.h"
@@ -34,6 +38,9 @@ namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001u;
 std::set<std::uint32_t> g_printers;
+IZELComServer* g_server = nullptr;
+std::mutex g_reply_mutex;
+std::vector<std::thread> g_replies;  // joined before the server goes
 
 void Report(const char* what, const ZELComClientRecord* client) {
   std::printf("%s %u\n", what, client ? client->nIP : 0u);
@@ -60,6 +67,19 @@ int ControlPcInfo(std::uint8_t* info, void*) {
   return 0;
 }
 
+// The reply goes out after the request's answer, as a notification.
+int Discovery(const std::uint32_t* sender, void*) {
+  if (!sender) return 0;
+  const ZELComClientInfo client{*sender, {0, 0}};
+  std::lock_guard lk(g_reply_mutex);
+  g_replies.emplace_back([client] {
+    std::uint8_t info[172] = {};
+    ControlPcInfo(info, nullptr);
+    g_server->ZELCom_SINotifyDiscoveryServer(&client, info);
+  });
+  return 0;
+}
+
 int Magazines(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* list, void*) {
   if (!g_printers.count(printer)) return -8000;
   const std::uint32_t version = 0x40000;
@@ -81,7 +101,9 @@ int Serve(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   IZELComServer* server = ZEL_COM_SICreateInstance();
   if (!server) return 3;
+  g_server = server;
   ComServerHandlerTable t{};
+  t.DiscoveryServer = &Discovery;
   t.RegistTerminal = [](const ZELComClientRecord* c, void*) {
     Report("regist", c);
     return 0;
@@ -104,6 +126,10 @@ int Serve(int argc, char** argv) {
   std::fflush(stdout);
   int sig = 0;
   sigwait(&set, &sig);
+  {
+    std::lock_guard lk(g_reply_mutex);
+    for (auto& t : g_replies) t.join();
+  }
   server->ZELCom_SIRelease();
   ZEL_COM_SIDeleteInstance(server);
   return 0;
