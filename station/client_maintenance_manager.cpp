@@ -505,6 +505,15 @@ int CZELClientMaintenanceManager::GetInitialInfo(std::uint32_t printer, CZELVari
   });
 }
 
+int CZELClientMaintenanceManager::GetMediaProperty(std::int32_t media_id, MediaPropertyInfo* out) {
+  return ZelGuard([&]() -> int {
+    if (!out) return ZELERROR_PARAMETER;
+    std::lock_guard lk(media_mutex_);
+    if (!media_) return Fail("m_pMediaProperty != NULL", ZELERROR_NO_OBJECT);
+    return media_->GetMediaProperty(media_id, *out);
+  });
+}
+
 int CZELClientMaintenanceManager::OrderMaintenance(std::int32_t index, const ZELClientNotifyFunction& completion,
                                                    std::uint32_t printer, std::uint32_t maintenance_id,
                                                    CZELVariant* request) {
@@ -539,7 +548,7 @@ int CZELClientMaintenanceManager::SendPrintData(std::uint32_t printer, const cha
 
 void CZELClientMaintenanceManager::UnlockAllPrinters() {
   try {
-    PrinterMaintenances().ForEach([](CZELPrinterMaintenance& s) { s.UnlockAll(); });
+    PrinterMaintenances().ForEach([](CZELClientPrinterMaintenance& s) { s.UnlockAll(); });
   } catch (...) {
   }
 }
