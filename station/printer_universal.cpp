@@ -398,12 +398,15 @@ int CZELClientPrinterUniversal::AbortWaitingUniversalCompletion(int code) {
     CZELVariant failed;
     int rc = failed.Set(ZELTag_ErrorResult, sizeof code, 1, &code);
     if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-    rc = PreProcessCompleteCallback(0, kZELUniversalVersion, current_order_, &failed, nullptr);
+    // The preprocessing works on a copy: when it fails, the function gets
+    // the error and not what the preprocessing left half made.
+    CZELVariant processed(failed);
+    rc = PreProcessCompleteCallback(0, kZELUniversalVersion, current_order_, &processed, nullptr);
     if (rc != ZELERROR_NO_ERROR) TraceFormatW(512, L"err [%d]", rc);
     TraceFormatW(512, L"Abort complete universal callback ID [%x] err [%d]", current_order_.load(), code);
     auto func = std::move(complete_func_);
     complete_func_ = nullptr;
-    rc = func(printer_, &failed);
+    rc = func(printer_, rc == ZELERROR_NO_ERROR ? &processed : &failed);
     TraceFormatA(512, "Aborted callback. Result:%d\n", rc);
     return rc;
   });

@@ -1,0 +1,171 @@
+#pragma once
+// A control PC on this computer for the printer-session tests: the trace
+// collector, the printer information service, the print server with the
+// printer emulator and the event relay, all on this test's machine root.
+// Operator PC and control PC share the root: the print server gives
+// 127.0.0.1 as its address and every exchange stays on the local
+// transport. The client module itself is started by each test.
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/adapter_info.h"
+#include "common/file_utility.h"
+#include "common/module_path.h"
+#include "emulator/emulator_control.h"
+#include "platform/process.h"
+#include "platform/queue/stand_in_queue.h"
+#include "platform/registry.h"
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "platform/text.h"
+#include "station/tests/host_support.h"
+#include "testsupport/child.h"
+#include "testsupport/installed_printer.h"
+#include "testsupport/staged_root.h"
+
+namespace stationtest {
+
+// The printer list file as the status monitor writes it: one printer on
+// the control PC of the address.
+inline void WritePrinterList(std::uint32_t printer, std::uint32_t control_pc) {
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
+  CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  const std::u16string id = zel::ToUtf16(std::to_string(printer));
+  ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
+  ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
+  const std::uint32_t ip = control_pc;
+  const std::u16string dotted = zel::ToUtf16(std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+                                             std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF));
+  ASSERT_EQ(file.WriteString(u"1", u"IPAddress", dotted.c_str()), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
+  ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
+  for (int i = 0; i < 6; ++i) {
+    const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
+    ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
+  }
+  ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
+}
+
+// Operator PC and control PC on one root: InstallOption 1.
+inline void OnePcInstallation() {
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption",
+                             zel::RegValue::String(u"1")),
+            zel::RegResult::Ok);
+}
+
+class ControlPcFixture : public ::testing::Test {
+ protected:
+  using Child = zel::test::Child;
+
+  void SetUp() override {
+    // The checkup sends the time: the print server must never get the
+    // right to set this machine's clock.
+    if (prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1) {
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, CAP_SYS_TIME, 0, 0, 0), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(OnePcInstallation());
+    logs_ = root_.path() / "logs";
+    collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
+    ASSERT_TRUE(WaitFor([&] {
+      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
+      w.Wait();
+      return TraceLog().find("probe") != std::string::npos;
+    }));
+    std::string error;
+    ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
+    zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    const std::u16string info = (fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+    CZELFileUtility file(info.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    int id = 0;
+    ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
+    ASSERT_NE(id, 0);
+    printer_ = static_cast<std::uint32_t>(id);
+    control_pc_ = ZELUtilGetLocalIPAddress();
+    ASSERT_EQ(control_pc_, 0x7F000001u);
+
+    char16_t config[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
+    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
+      s.checkup_ms = checkup_ms_;
+      s.page_ms = 2000;
+    }));
+    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
+    hub_ = Start({Bin("PrintHub")});
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+    ASSERT_EQ(zel::RunProcess({Relay(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
+    ASSERT_NO_FATAL_FAILURE(StartRelay());
+    ASSERT_NO_FATAL_FAILURE(WritePrinterList(printer_, control_pc_));
+  }
+
+  void TearDown() override {
+    ReleaseModule();
+    for (auto* c : {&relay_, &hub_, &collector_}) {
+      if (!*c) continue;
+      (*c)->Signal(SIGTERM);
+      (*c)->Wait(std::chrono::seconds(60));
+    }
+  }
+
+  // The test's way of ending the client module.
+  virtual void ReleaseModule() = 0;
+
+  static std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
+  std::string Relay() const { return (root_.InstallFolder() / "Controller" / "EventRelay").string(); }
+  static std::unique_ptr<Child> Start(const std::vector<std::string>& argv) { return std::make_unique<Child>(argv); }
+  void StartRelay() {
+    const fs::path pid = zel::ServicePidFile("EventRelayE01");
+    relay_ = Start({Relay()});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(pid); }, std::chrono::seconds(60)));
+  }
+  void StopRelay() {
+    relay_->Signal(SIGTERM);
+    ASSERT_EQ(relay_->Wait(std::chrono::seconds(60)), 0);
+    relay_.reset();
+  }
+
+  std::string TraceLog() const {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(logs_, ec)) all += zel::test::ReadFile(e.path());
+    return all;
+  }
+  // The trace lines that hold the text, for a failure's message.
+  std::string Lines(const std::string& what) const {
+    std::string out, line;
+    std::istringstream in(TraceLog());
+    while (std::getline(in, line))
+      if (line.find(what) != std::string::npos) out += line + "\n";
+    return out;
+  }
+  static std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  zel::test::StagedRoot root_;
+  fs::path logs_;
+  std::unique_ptr<Child> collector_, hub_, relay_;
+  std::uint32_t printer_ = 0;
+  std::uint32_t control_pc_ = 0;
+  // The emulator's start-up: long enough for the print server to see it.
+  int checkup_ms_ = 4000;
+};
+
+}  // namespace stationtest
