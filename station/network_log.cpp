@@ -18,8 +18,8 @@ namespace {
 constexpr int kDataLog = 4;
 
 const char* StateName(unsigned state) {
-  static const char* const kNames[] = {"",           "ESTABLISHED", "SYN_SENT",  "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",
-                                       "TIME_WAIT",  "CLOSE",       "CLOSE_WAIT", "LAST_ACK", "LISTENING", "CLOSING"};
+  static const char* const kNames[] = {"",          "ESTABLISHED", "SYN_SENT",   "SYN_RECV", "FIN_WAIT1", "FIN_WAIT2",
+                                       "TIME_WAIT", "CLOSE",       "CLOSE_WAIT", "LAST_ACK", "LISTENING", "CLOSING"};
   return state < sizeof kNames / sizeof kNames[0] ? kNames[state] : "UNKNOWN";
 }
 
@@ -28,10 +28,14 @@ bool HexValue(std::string_view text, unsigned long long* out) {
   unsigned long long v = 0;
   for (char c : text) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else
+      return false;
     v = v * 16 + static_cast<unsigned>(d);
   }
   *out = v;
@@ -92,7 +96,8 @@ std::string FormatTcpTable(std::string_view proc_text, bool v6) {
   while (at != std::string_view::npos && at < proc_text.size()) {
     const std::size_t start = at + 1;
     at = proc_text.find('\n', start);
-    const std::string_view line = proc_text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    const std::string_view line =
+        proc_text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
     std::string_view fields[4];
     std::size_t count = 0, pos = 0;
     while (count < 4 && pos < line.size()) {
@@ -128,8 +133,9 @@ int WriteNetworkLog() {
                   local.tm_mday);
     const auto path = PathFromU16(U16Field(folder, kZELPathChars)) / name;
     std::string text = LocalTimeLine(local);
-    text += "\nActive Connections\n\n  Proto  Local Address                                   "
-            "Foreign Address                                 State\n";
+    text +=
+        "\nActive Connections\n\n  Proto  Local Address                                   "
+        "Foreign Address                                 State\n";
     text += FormatTcpTable(ReadProc("/proc/net/tcp"), false);
     text += FormatTcpTable(ReadProc("/proc/net/tcp6"), true);
     std::ofstream out(path, std::ios::binary | std::ios::app);

@@ -215,7 +215,8 @@ int CZELClientPrinterMaintenance::SendControlPCTime(const ZELComTargetInfo& targ
     registered = StatusCore_IsRegisteredAtControlPC(printer_) != 0;
   }
   if (!registered)
-    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::Checkup", "Not registered at the control PC; the time is sent anyway.");
+    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::Checkup",
+                  "Not registered at the control PC; the time is sent anyway.");
   std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
   const int rc = client->ZELCom_CICtrlPCTime(&target, 0, &now);
   if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CZELClientPrinterMaintenance::Checkup", "CtrlPCTime %d", rc);

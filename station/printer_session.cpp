@@ -51,7 +51,8 @@ std::size_t Bytes(const CZELVariant& v) {
 // The first event ID of a tag-1006 variant; -1004 for a null or other one.
 int EventOf(const CZELVariant* events, std::int32_t* id) {
   if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
-  if (events->GetTag() != ZELTag_PrinterStatus_Event) return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
+  if (events->GetTag() != ZELTag_PrinterStatus_Event)
+    return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
   *id = 0;
   if (Bytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
   return ZELERROR_NO_ERROR;
@@ -213,11 +214,11 @@ int CZELClientPrinterMaintenance::OrderUnlock(std::int32_t lock_type, std::uint3
       if (rc == ZELERROR_NO_ERROR) return ZELERROR_NO_ERROR;
     }
     if (lock_type == ZELLockType_Checkup) {
-      TraceFormatA(512, "Unlock Error Throu. (Checkup) errCode[%d]\n", rc);
+      ZEL_TRACE_MSG("CZELClientPrinterMaintenance::OrderUnlock", "Unlock Error Throu. (Checkup) errCode[%d]", rc);
       return ZELERROR_NO_ERROR;
     }
     if (IsNetworkError(rc)) {
-      TraceFormatA(512, "Unlock Error Throu. (NetworkErr) errCode[%d]\n", rc);
+      ZEL_TRACE_MSG("CZELClientPrinterMaintenance::OrderUnlock", "Unlock Error Throu. (NetworkErr) errCode[%d]", rc);
       return ZELERROR_NO_ERROR;
     }
     return Fail("errCode == ZELERROR_NO_ERROR", rc);
@@ -232,7 +233,8 @@ int CZELClientPrinterMaintenance::UnlockAll() {
     for (std::int32_t type = 0; type < ZELLockType_Count; ++type) {
       if (!IsLockHeld(type)) continue;
       result = OrderUnlock(type, sender);
-      if (result != ZELERROR_NO_ERROR) TraceFormatA(512, "Unlock type %d error %d\n", type, result);
+      if (result != ZELERROR_NO_ERROR)
+        ZEL_TRACE_MSG("CZELClientPrinterMaintenance::UnlockAll", "Unlock type %d error %d", type, result);
     }
     std::lock_guard lk(lock_state_mutex_);
     for (std::int32_t& k : keys_) k = 0;
@@ -318,8 +320,8 @@ int CZELClientPrinterMaintenance::OrderMaintenance(std::int32_t, const ZELClient
 }
 
 int CZELClientPrinterMaintenance::SendMaintenanceOrder(std::uint32_t maintenance_id, const CZELVariant* request) {
-  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::SendMaintenanceOrder", "Order to %d type %d",
-                static_cast<int>(printer_), static_cast<int>(maintenance_id));
+  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::SendMaintenanceOrder", "Order to %d type %d", static_cast<int>(printer_),
+                static_cast<int>(maintenance_id));
   return ZelGuard([&]() -> int {
     int rc;
     if (!StatusCore_IsMonitoring(printer_)) {
@@ -406,10 +408,11 @@ int CZELClientPrinterMaintenance::ReceiveCompleteMaintenance(const ZELMaintenanc
       }
     }
     if (!func) return ZELERROR_NO_ERROR;
-    TraceFormatA(512, "Execute complete maintenance callback. MainteID %d Result %d \n", header.maintenance_id,
-                 header.result);
+    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::ReceiveCompleteMaintenance",
+                  "Execute complete maintenance callback. MainteID %d Result %d ", header.maintenance_id,
+                  header.result);
     const int rc = func(printer_, reply);
-    TraceFormatA(512, "Executed callback. Result:%d \n", rc);
+    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::ReceiveCompleteMaintenance", "Executed callback. Result:%d ", rc);
     return rc;
   });
   StopReachableCheck();
@@ -431,11 +434,12 @@ int CZELClientPrinterMaintenance::AbortWaitingMaintenanceCompletion(int code) {
     CZELVariant reply;
     rc = reply.Set(ZELTag_ErrorResult, sizeof code, 1, &code);
     if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-    TraceFormatA(512, "Abort complete maintenance callback MainteID %d err %d\n", static_cast<int>(awaited_id_), code);
+    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::AbortWaitingMaintenanceCompletion",
+                  "Abort complete maintenance callback MainteID %d err %d", static_cast<int>(awaited_id_), code);
     auto func = std::move(m_completeFunc);
     m_completeFunc = nullptr;
     rc = func(printer_, &reply);
-    TraceFormatA(512, "Aborted callback. Result:%d\n", rc);
+    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::AbortWaitingMaintenanceCompletion", "Aborted callback. Result:%d", rc);
     if ((awaited_id_ == kMaintenancePowerOff || awaited_id_ == kMaintenanceShutdown) && code == ZELERROR_PRINTER_LOST) {
       const int off = StatusCore_SetPolling(printer_, false);
       if (off != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", off);
@@ -453,7 +457,9 @@ int CZELClientPrinterMaintenance::OnPrinterStatusEvent(const CZELVariant* events
     if (rc != ZELERROR_NO_ERROR) return rc;
     if (id == kEventPrinterOffline) {
       rc = AbortWaitingMaintenanceCompletion(ZELERROR_PRINTER_OFFLINE);
-      if (rc != ZELERROR_NO_ERROR) TraceFormatA(512, "AbortWaitingMaintenanceCompletion error %d \n", rc);
+      if (rc != ZELERROR_NO_ERROR)
+        ZEL_TRACE_MSG("CZELClientPrinterMaintenance::OnPrinterStatusEvent",
+                      "AbortWaitingMaintenanceCompletion error %d ", rc);
       return UnlockAll();
     }
     if (id == kEventNetworkError) {
@@ -517,13 +523,15 @@ int CZELClientPrinterMaintenance::StopReachableCheck() {
 }
 
 void CZELClientPrinterMaintenance::DoPollingReachableCheck() {
-  TraceFormatA(512, "Start reachable check thread for maintenance. printerID:%d\n", static_cast<int>(printer_));
+  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck",
+                "Start reachable check thread for maintenance. printerID:%d", static_cast<int>(printer_));
   int rc = ZELERROR_NO_ERROR;
   try {
     for (;;) {
       if (StatusCore_IsMonitoring(printer_)) break;
       if (!StatusCore_IsReachable(printer_)) {
-        TraceFormatA(512, "Printer %d was disconnected.\n", static_cast<int>(printer_));
+        ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck", "Printer %d was disconnected.",
+                      static_cast<int>(printer_));
         rc = AbortWaitingMaintenanceCompletion(ZELERROR_PRINTER_LOST);
         if (rc != ZELERROR_NO_ERROR) break;
       }
@@ -534,6 +542,6 @@ void CZELClientPrinterMaintenance::DoPollingReachableCheck() {
   } catch (...) {
     rc = ZELERROR_UNKNOWN;
   }
-  TraceFormatA(512, "End reachable check thread for maintenance. printerID:%d, errCode %d\n", static_cast<int>(printer_),
-               rc);
+  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck",
+                "End reachable check thread for maintenance. printerID:%d, errCode %d", static_cast<int>(printer_), rc);
 }

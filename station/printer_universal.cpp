@@ -213,9 +213,8 @@ int CZELClientPrinterUniversal::OnSyncCompletion(std::uint32_t, const CZELVarian
   return ZELERROR_NO_ERROR;
 }
 
-int CZELClientPrinterUniversal::ReceiveCompleteUniversal(std::uint32_t first, std::uint32_t version,
-                                                         std::int32_t order, CZELVariant* completion,
-                                                         CZELVariant* reply) {
+int CZELClientPrinterUniversal::ReceiveCompleteUniversal(std::uint32_t first, std::uint32_t version, std::int32_t order,
+                                                         CZELVariant* completion, CZELVariant* reply) {
   return ZelGuard([&]() -> int {
     const auto id = static_cast<std::uint32_t>(order);
     const int rc = PreProcessCompleteCallback(first, version, id, completion, reply);
@@ -263,7 +262,7 @@ int CZELClientPrinterUniversal::Deliver(std::uint32_t order, CZELVariant* comple
   current_order_ = 0;
   TraceFormatW(512, L"Execute complete universal callback. UniversalID [%x] Result [%d] ", order, result);
   const int rc = func(printer_, completion);
-  TraceFormatA(512, "Executed callback. Result:%d \n", rc);
+  ZEL_TRACE_MSG("CZELClientPrinterUniversal::ReceiveCompleteUniversal", "Executed callback. Result:%d ", rc);
   return rc;
 }
 
@@ -278,7 +277,8 @@ int CZELClientPrinterUniversal::PreProcessCompleteCallback(std::uint32_t, std::u
     if (completion && completion->GetTag() == ZELTag_ErrorResult) {
       std::int32_t code = 0;
       if (Bytes(*completion) >= 4) std::memcpy(&code, completion->GetData(), 4);
-      TraceFormatA(512, "error %d. Load mediaID from file.\n", code);
+      ZEL_TRACE_MSG("CZELClientPrinterUniversal::PreProcessCompleteCallback", "error %d. Load mediaID from file.",
+                    code);
       return LoadPrinterStaticInfo(completion);
     }
     const int rc = SavePrinterStaticInfo(completion);
@@ -290,7 +290,7 @@ int CZELClientPrinterUniversal::PreProcessCompleteCallback(std::uint32_t, std::u
 int CZELClientPrinterUniversal::OrderUniversalPostprocess(std::uint32_t order, CZELVariant* request,
                                                           const ZELClientNotifyFunction& completion, int result) {
   if (order != ZELUniversalRequestID_GetPrinterStaticInfo || result == ZELERROR_NO_ERROR) return result;
-  TraceFormatA(512, "Load mediaID from file.\n");
+  ZEL_TRACE_MSG("CZELClientPrinterUniversal::OrderUniversalPostprocess", "Load mediaID from file.");
   const int rc = LoadPrinterStaticInfo(request);
   if (rc != ZELERROR_NO_ERROR) {
     ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", rc);
@@ -327,7 +327,8 @@ int CZELClientPrinterUniversal::RefreshPrinterStaticInfo(CZELVariant* variant) {
     v->Clear();
     const int rc = v->Set(ZELTag_Universal_PrinterStaticInfo, kZELStaticInfoSize, 1, record.data());
     if (rc != ZELERROR_NO_ERROR) return Fail("nErrCode == ZELERROR_NO_ERROR", rc);
-    return OrderUniversal(ZELUniversalRequestID_GetPrinterStaticInfo, v, ZELClientNotifyFunction{}, kZELClientIndexHost);
+    return OrderUniversal(ZELUniversalRequestID_GetPrinterStaticInfo, v, ZELClientNotifyFunction{},
+                          kZELClientIndexHost);
   });
 }
 
@@ -335,7 +336,8 @@ int CZELClientPrinterUniversal::SavePrinterStaticInfo(const CZELVariant* variant
   return ZelGuard([&]() -> int {
     if (!variant || variant->GetTag() != ZELTag_Universal_PrinterStaticInfo)
       return Fail("eTag == ZELTag_Universal_PrinterStaticInfo", ZELERROR_PARAMETER);
-    if (Bytes(*variant) < static_cast<std::size_t>(kZELStaticInfoSize)) return Fail("pstStaticInfo != NULL", ZELERROR_PARAMETER);
+    if (Bytes(*variant) < static_cast<std::size_t>(kZELStaticInfoSize))
+      return Fail("pstStaticInfo != NULL", ZELERROR_PARAMETER);
     std::int32_t media[CZELClientPrinterInfo::kPanelCount];
     std::memcpy(media, static_cast<const std::uint8_t*>(variant->GetData()) + kZELStaticInfoMediaAt, sizeof media);
     CZELClientPrinterInfo info(static_cast<std::int32_t>(printer_));
@@ -348,7 +350,7 @@ int CZELClientPrinterUniversal::CollectClientLog(CZELVariant* completion) {
   int rc = ZELUtilHasControlPC(control_pc);
   if (rc != ZELERROR_NO_ERROR) return Fail("nErrCode == ZELERROR_NO_ERROR", rc);
   if (!control_pc) {
-    TraceFormatA(512, "Not save client log.\n");
+    ZEL_TRACE_MSG("CZELClientPrinterUniversal::CollectClientLog", "Not save client log.");
     return ZELERROR_NO_ERROR;
   }
   char16_t folder[kZELPathChars] = {};
@@ -380,7 +382,8 @@ int CZELClientPrinterUniversal::CollectClientLog(CZELVariant* completion) {
       if (FolderExists(path)) targets.push_back(path);
     }
     const int archived = CZELDataArchiverEx(kOperatorSide).Archive(archive, targets, true);
-    if (archived == ZELERROR_NO_ERROR && archive.size() < kDebugLogPathChars) U16Copy(field, kDebugLogPathChars, archive);
+    if (archived == ZELERROR_NO_ERROR && archive.size() < kDebugLogPathChars)
+      U16Copy(field, kDebugLogPathChars, archive);
     return archived;
   });
   ZELUtilRemoveTemporaryFile(received.c_str());
@@ -407,7 +410,7 @@ int CZELClientPrinterUniversal::AbortWaitingUniversalCompletion(int code) {
     auto func = std::move(complete_func_);
     complete_func_ = nullptr;
     rc = func(printer_, rc == ZELERROR_NO_ERROR ? &processed : &failed);
-    TraceFormatA(512, "Aborted callback. Result:%d\n", rc);
+    ZEL_TRACE_MSG("CZELClientPrinterUniversal::AbortWaitingUniversalCompletion", "Aborted callback. Result:%d", rc);
     return rc;
   });
   StopReachableCheck();
@@ -418,14 +421,18 @@ int CZELClientPrinterUniversal::AbortWaitingUniversalCompletion(int code) {
 int CZELClientPrinterUniversal::NotifyEventOn(const CZELVariant* events) {
   return ZelGuard([&]() -> int {
     if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
-    if (events->GetTag() != ZELTag_PrinterStatus_Event) return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
+    if (events->GetTag() != ZELTag_PrinterStatus_Event)
+      return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
     std::int32_t id = 0;
     if (Bytes(*events) >= 4) std::memcpy(&id, events->GetData(), 4);
     TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer_), id);
     int rc = ZELERROR_NO_ERROR;
-    if (id == kEventPrinterOffline) rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_OFFLINE);
-    else if (id == kEventNetworkError) rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_LOST);
-    if (rc != ZELERROR_NO_ERROR) TraceFormatA(512, "AbortWaitingUniversalCompletion error %d \n", rc);
+    if (id == kEventPrinterOffline)
+      rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_OFFLINE);
+    else if (id == kEventNetworkError)
+      rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_LOST);
+    if (rc != ZELERROR_NO_ERROR)
+      ZEL_TRACE_MSG("CZELClientPrinterUniversal::NotifyEventOn", "AbortWaitingUniversalCompletion error %d ", rc);
     return rc;
   });
 }
@@ -433,7 +440,8 @@ int CZELClientPrinterUniversal::NotifyEventOn(const CZELVariant* events) {
 int CZELClientPrinterUniversal::NotifyEventOff(const CZELVariant* events) {
   return ZelGuard([&]() -> int {
     if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
-    if (events->GetTag() != ZELTag_PrinterStatus_Event) return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
+    if (events->GetTag() != ZELTag_PrinterStatus_Event)
+      return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
     std::int32_t id = 0;
     if (Bytes(*events) >= 4) std::memcpy(&id, events->GetData(), 4);
     TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer_), id);
@@ -487,7 +495,8 @@ void CZELClientPrinterUniversal::DoPollingReachableCheck() {
     for (;;) {
       if (StatusCore_IsMonitoring(printer_)) break;
       if (!StatusCore_IsReachable(printer_)) {
-        TraceFormatA(512, "Printer %d was disconnected.\n", static_cast<int>(printer_));
+        ZEL_TRACE_MSG("CZELClientPrinterUniversal::DoPollingReachableCheck", "Printer %d was disconnected.",
+                      static_cast<int>(printer_));
         rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_LOST);
         if (rc != ZELERROR_NO_ERROR) break;
       }
@@ -498,5 +507,6 @@ void CZELClientPrinterUniversal::DoPollingReachableCheck() {
   } catch (...) {
     rc = ZELERROR_UNKNOWN;
   }
-  TraceFormatW(512, L"End reachable check thread for universal. printerID:%d, errCode %d", static_cast<int>(printer_), rc);
+  TraceFormatW(512, L"End reachable check thread for universal. printerID:%d, errCode %d", static_cast<int>(printer_),
+               rc);
 }

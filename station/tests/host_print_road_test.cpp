@@ -4,14 +4,14 @@
 // files, nozzle check), then locks the printer for print data, sends two
 // products and their pages and unlocks it; the products print on the
 // printer emulator.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/file_utility.h"
 #include "common/media_property.h"
@@ -174,7 +174,8 @@ TEST_F(PrintRoad, ThisPcsCheckupMakesThePrinterPrintableAndTwoProductsPrint) {
   // A product from its record, with one page.
   const std::u16string second = u"P-ROAD-2";
   CZELProduct product(false);
-  ASSERT_EQ(product.LoadProductInfo(zel::ToUtf16(printhub_test::WriteProductFile(folder / "2", second, 0).string())), 0);
+  ASSERT_EQ(product.LoadProductInfo(zel::ToUtf16(printhub_test::WriteProductFile(folder / "2", second, 0).string())),
+            0);
   SZELProductInfo record{};
   ASSERT_EQ(product.GetProductInfo(record), 0);
   ASSERT_EQ(ZEL_ClientSendProductData(printer_, 0, &record), 0);

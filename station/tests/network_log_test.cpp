@@ -1,18 +1,18 @@
 // The network log: the connection table read from the kernel's text, and
 // the day's file with the time and that table.
-#include <sys/socket.h>
+#include "station/network_log.h"
+
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "common/module_path.h"
 #include "platform/text.h"
-#include "station/network_log.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -30,17 +30,21 @@ TEST(NetworkLog, ConnectionTableLines) {
     std::string expected;
   };
   const Case cases[] = {
-      {"listening IPv4", std::string(kHeading) +
-                             "   0: 0100007F:81B0 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1\n",
+      {"listening IPv4",
+       std::string(kHeading) +
+           "   0: 0100007F:81B0 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1\n",
        false, "127.0.0.1:33200"},
-      {"established IPv4", std::string(kHeading) +
-                               "   1: 0200000A:9C40 0300000A:7D80 01 00000000:00000000 00:00000000 00000000     0  0 2\n",
+      {"established IPv4",
+       std::string(kHeading) +
+           "   1: 0200000A:9C40 0300000A:7D80 01 00000000:00000000 00:00000000 00000000     0  0 2\n",
        false, "10.0.0.2:40000  "},
-      {"IPv6 loopback", std::string(kHeading) +
-                            "   0: 00000000000000000000000001000000:7D78 00000000000000000000000000000000:0000 0A x\n",
+      {"IPv6 loopback",
+       std::string(kHeading) +
+           "   0: 00000000000000000000000001000000:7D78 00000000000000000000000000000000:0000 0A x\n",
        true, "[0:0:0:0:0:0:0:1]:32120"},
-      {"state name", std::string(kHeading) +
-                         "   1: 0200000A:9C40 0300000A:7D80 06 00000000:00000000 00:00000000 00000000     0  0 2\n",
+      {"state name",
+       std::string(kHeading) +
+           "   1: 0200000A:9C40 0300000A:7D80 06 00000000:00000000 00:00000000 00000000     0  0 2\n",
        false, "TIME_WAIT"},
   };
   for (const Case& c : cases) {
@@ -48,8 +52,12 @@ TEST(NetworkLog, ConnectionTableLines) {
     EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << out;
   }
   // Lines that cannot be read are left out.
-  const char* bad[] = {"", "heading only\n", "h\n   0: 0100007F 00000000:0000 0A\n", "h\n 0: 0100007F:GGGG 0:0 0A\n",
-                       "h\n 0: 0100007F:81B0 00000000:0000\n", "h\n 0: 0100007F:81B0 00000000:0000 1FF\n"};
+  const char* bad[] = {"",
+                       "heading only\n",
+                       "h\n   0: 0100007F 00000000:0000 0A\n",
+                       "h\n 0: 0100007F:GGGG 0:0 0A\n",
+                       "h\n 0: 0100007F:81B0 00000000:0000\n",
+                       "h\n 0: 0100007F:81B0 00000000:0000 1FF\n"};
   for (const char* text : bad) EXPECT_EQ(FormatTcpTable(text, false), "") << text;
 }
 
@@ -82,8 +90,7 @@ TEST(NetworkLog, TheDaysFileGetsTheTimeAndTheTableOfThisComputer) {
   std::tm local{};
   localtime_r(&now, &local);
   char name[64];
-  std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const std::string text = zel::test::ReadFile(logs / name);
   char day[16];
   std::snprintf(day, sizeof day, "%04d/%02d/%02d ", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);

@@ -2,17 +2,16 @@
 // server, printer emulator, event relay): the lock rules with keys of
 // several requesters, a checkup that loses its control PC, and a checkup
 // of a printer that another requester is starting.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "common/module_path.h"
 #include "common/variant.h"
@@ -123,7 +122,8 @@ TEST_F(SessionControlPc, LockRulesWithTheKeysOfSeveralRequesters) {
   ASSERT_TRUE(WaitFor([&] { return StatusCore_IsReachable(printer_) == 0; }, std::chrono::seconds(60)));
   EXPECT_EQ(session->Unlock(1, -1), 0);
   EXPECT_FALSE(session->IsLockHeld(1));
-  EXPECT_FALSE(Lines("Unlock Error Throu. (NetworkErr) errCode[-7004]").empty());
+  EXPECT_TRUE(WaitFor([&] { return !Lines("Unlock Error Throu. (NetworkErr) errCode[-7004]").empty(); }))
+      << Lines("Unlock");
   EXPECT_TRUE(session->IsLockHeld(3));
   EXPECT_EQ(session->UnlockAll(), 0);
   for (int type = 0; type < 4; ++type) EXPECT_FALSE(session->IsLockHeld(type)) << type;
@@ -132,15 +132,19 @@ TEST_F(SessionControlPc, LockRulesWithTheKeysOfSeveralRequesters) {
 TEST_F(SessionControlPc, AnotherRequestersCheckupIsAwaitedWithoutARequest) {
   ASSERT_NO_FATAL_FAILURE(StartModule());
   const std::string printer = std::to_string(printer_);
-  auto other = std::async(std::launch::async,
-                          [&] { return Client({"checkup", printer, "10.9.8.7", logs_.string(), "120"}); });
+  // Another operator PC on this computer's loopback network, so that the
+  // print server's notices reach it.
+  auto other = std::async(std::launch::async, [&] {
+    return Client({"checkup", printer, "127.0.0.2", logs_.string(), "120"});
+  });
   ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_ExecuteCheckup") == 1; }, std::chrono::seconds(60)));
   EXPECT_EQ(Session()->Checkup(0, -1), 0) << Lines("Checkup");
   EXPECT_FALSE(Lines("Waiting starting work...").empty());
   EXPECT_FALSE(Lines("Printer was started by other client.").empty());
   ASSERT_EQ(other.get(), 0) << client_output_;
   EXPECT_EQ(Calls("ZEL_PS_ExecuteCheckup"), 1u);
-  EXPECT_EQ(StatusCore_IsMonitoring(printer_), 1);
+  EXPECT_EQ(State(), 0x10u) << Lines("OutputStateTransition");
+  EXPECT_EQ(StatusCore_IsMonitoring(printer_), 1) << Lines("Polling");
 }
 
 class LongCheckup : public SessionControlPc {
@@ -166,8 +170,7 @@ TEST_F(LongCheckup, ACheckupThatLosesItsControlPcEndsWithPrinterLostAndLogsTheNe
   std::tm local{};
   localtime_r(&now, &local);
   char name[64];
-  std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const fs::path log = fs::path(zel::ToUtf8(log_folder)) / name;
   ASSERT_TRUE(fs::exists(log));
   const std::string text = zel::test::ReadFile(log);

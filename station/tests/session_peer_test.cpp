@@ -2,6 +2,7 @@
 // PC is a test peer in the event relay's place: the peer records every
 // request and sends completions, events and universal answers when told.
 // The module's waits run ten times faster.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
@@ -13,8 +14,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/file_utility.h"
 #include "common/media_property.h"
@@ -64,10 +63,10 @@ class SessionPeer : public ::testing::Test {
   void SetUp() override {
     SetStationClock(&clock_);
     ASSERT_NO_FATAL_FAILURE(stationtest::OnePcInstallation());
-    peer_ = std::make_unique<Child>(std::vector<std::string>{(BinDir() / "station_session_peer").string(),
-                                                             (root_.path() / "received").string() + "/",
-                                                             std::to_string(kPrinter)},
-                                    true);
+    peer_ = std::make_unique<Child>(
+        std::vector<std::string>{(BinDir() / "station_session_peer").string(),
+                                 (root_.path() / "received").string() + "/", std::to_string(kPrinter)},
+        true);
     ASSERT_TRUE(peer_->WaitFor("ready", std::chrono::seconds(60)));
     ASSERT_NO_FATAL_FAILURE(stationtest::WritePrinterList(kPrinter, kLoopback));
     ASSERT_EQ(CZELClientCoreFacade::GetInstance().InitClientModule(1), 0);

@@ -91,8 +91,8 @@ void CompleteUniversal(std::uint32_t order) {
   CZELVariant completion;
   completion.Set(10021, sizeof record, 1, record);
   const ZELComClientInfo client = Client();
-  Say("sent universal " + std::to_string(
-      g_server->ZELCom_SISendRequest(&client, 0x40000, static_cast<std::int32_t>(order), &completion, nullptr, nullptr)));
+  Say("sent universal " + std::to_string(g_server->ZELCom_SISendRequest(
+                              &client, 0x40000, static_cast<std::int32_t>(order), &completion, nullptr, nullptr)));
 }
 
 void SendEvent(std::int32_t id) {
@@ -152,8 +152,10 @@ int Unlock(const ZELComClientRecord* c, std::uint32_t, std::uint32_t type, void*
 int Checkup(const ZELComClientRecord* c, std::uint32_t, std::uint32_t value, void*) {
   Note(c);
   Say("checkup " + std::to_string(value));
-  if (g_complete_checkup == 2) CompleteMaintenance(1, 0, 7124, 1);
-  else if (g_complete_checkup == 1) Later([] { CompleteMaintenance(1, 0, 7124, 1); });
+  if (g_complete_checkup == 2)
+    CompleteMaintenance(1, 0, 7124, 1);
+  else if (g_complete_checkup == 1)
+    Later([] { CompleteMaintenance(1, 0, 7124, 1); });
   return 0;
 }
 
@@ -165,8 +167,10 @@ int Maintenance(const ZELComClientRecord* c, CZELVariant* order, void*) {
   Say("maintenance " + std::to_string(header.maintenance_id) + " " + std::to_string(header.info_tag));
   const std::int32_t id = header.maintenance_id;
   const int fail = g_fail40.load();
-  if (id == 40 && fail != 0) Later([=] { CompleteMaintenance(40, fail, 0, 0); });
-  else if (id == 100) Later([] { CompleteMaintenance(100, 0, 0, 0); });
+  if (id == 40 && fail != 0)
+    Later([=] { CompleteMaintenance(40, fail, 0, 0); });
+  else if (id == 100)
+    Later([] { CompleteMaintenance(100, 0, 0, 0); });
   return 0;
 }
 
