@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -249,6 +250,9 @@ TEST_F(SessionPeer, PrinterOfflineEndsAWaitingCheckupAndGivesBackEveryLock) {
   auto checkup = std::async(std::launch::async, [&] { return session->Checkup(0, -1); });
   ASSERT_TRUE(Expect("checkup 0")) << Heard();
   EXPECT_EQ(checkup.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  // While the checkup is awaited its lock stays.
+  EXPECT_EQ(session->Unlock(0, -1), -5002);
+  EXPECT_TRUE(session->IsLockHeld(0));
   ASSERT_NO_FATAL_FAILURE(Tell("event 5001"));
   ASSERT_EQ(checkup.wait_for(std::chrono::seconds(30)), std::future_status::ready) << Heard();
   EXPECT_EQ(checkup.get(), -5009);
@@ -303,6 +307,63 @@ TEST_F(SessionPeer, AnOfflinePrinterAnswersByTheReachabilityOfItsControlPc) {
   ASSERT_TRUE(WaitFor([] { return StatusCore_IsReachable(kPrinter) == 0; }, std::chrono::seconds(30)));
   EXPECT_EQ(session->Checkup(0, -1), -5003);
   EXPECT_EQ(StatusCore_IsMonitoring(kPrinter), 0);
+}
+
+TEST_F(SessionPeer, ACalibrationFolderThatIsNotOnePathComponentFailsTheFetch) {
+  const std::vector<std::int32_t> media = MediaWithFiles();
+  ASSERT_EQ(media.size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(Tell("media " + std::to_string(media[0]) + " " + std::to_string(media[1])));
+  ASSERT_NO_FATAL_FAILURE(Tell("answer-universal 1"));
+  auto session = Session();
+  for (const char* serial : {"..", "a/b", "a\\b"}) {
+    SCOPED_TRACE(serial);
+    ASSERT_NO_FATAL_FAILURE(Tell(std::string("serial ") + serial));
+    ASSERT_EQ(session->Lock(0, -1), 0);
+    EXPECT_EQ(session->Checkup(0, -1), -1004) << Heard();
+    EXPECT_EQ(CountHeard("maintenance 40"), 0u);
+    EXPECT_TRUE(CBFileAcquisition());
+    ASSERT_EQ(session->Unlock(0, -1), 0);
+  }
+}
+
+TEST_F(SessionPeer, AFailedStaticInformationAnswerWithoutACacheEndsTheWaitingOrder) {
+  CZELVariant info;
+  auto waiting = std::async(std::launch::async, [&] { return Universal()->RefreshPrinterStaticInfo(&info); });
+  ASSERT_TRUE(Expect("universal 10000014")) << Heard();
+  ASSERT_NO_FATAL_FAILURE(Tell("universal-error 10000014 -1999"));
+  ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), -1008);
+  // The next order is taken.
+  ASSERT_NO_FATAL_FAILURE(Tell("answer-universal 1"));
+  EXPECT_EQ(Universal()->RefreshPrinterStaticInfo(&info), 0);
+}
+
+TEST_F(SessionPeer, LockTypesOutsideTheFourAndMissingDataAreRefused) {
+  auto session = Session();
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int expected;
+  };
+  const Case cases[] = {
+      {"lock type 4", [&] { return session->Lock(4, -1); }, -1004},
+      {"lock type -1", [&] { return session->Lock(-1, -1); }, -1004},
+      {"unlock type 4", [&] { return session->Unlock(4, -1); }, -1004},
+      {"product without a lock", [&] { return session->SendProductData(-1, 1, u"p.pdct"); }, -5001},
+      {"page without a lock", [&] { return session->SendPrintData(u"i", u"P", 1, u"p.imf", 1, 0, -1); }, -5001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+  EXPECT_FALSE(session->IsLockHeld(4));
+  ASSERT_EQ(session->Lock(1, -1), 0);
+  const Case held[] = {
+      {"product of source kind 2", [&] { return session->SendProductData(-1, 2, u"p.pdct"); }, -1006},
+      {"product of source kind 5", [&] { return session->SendProductData(-1, 5, u"p.pdct"); }, -1004},
+      {"product without data", [&] { return session->SendProductData(-1, 0, nullptr); }, -1004},
+      {"product with another key", [&] { return session->SendProductData(8, 1, u"p.pdct"); }, -5001},
+  };
+  for (const Case& c : held) EXPECT_EQ(c.call(), c.expected) << c.what;
+  EXPECT_EQ(CountHeard("product"), 0u);
+  EXPECT_EQ(CountHeard("lock 4"), 0u);
 }
 
 }  // namespace

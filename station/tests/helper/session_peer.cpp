@@ -15,11 +15,15 @@
 //   fail40 <code>             complete order 40 with this result (starts 0)
 //   answer-universal <0|1>    complete universal orders at once (starts 0)
 //   universal <order in hex>  send a completion of that order now
+//   universal-error <order in hex> <code>
+//                             send a tag-7000 completion of that order now
+//   serial <text>             the printer's serial number (starts SP0001)
 //   complete <ID> <result>    send a maintenance completion now
 //   event <ID>                send a printer event now
 //   quit                      stop listening and end
 // A lock of type 0 moves the state to 0x2, its unlock to 0x10. Completions
 // and notices go to the address of the last request.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +55,8 @@ std::atomic<int> g_complete_checkup{1};
 std::atomic<std::int32_t> g_media[2] = {{-2}, {-2}};
 std::atomic<int> g_fail40{0};
 std::atomic<bool> g_answer_universal{false};
+std::mutex g_serial_mutex;
+std::u16string g_serial = u"SP0001";
 std::atomic<std::uint32_t> g_client{kLoopback};
 IZELComServer* g_server = nullptr;
 std::mutex g_out;
@@ -95,6 +101,16 @@ void CompleteUniversal(std::uint32_t order) {
                               &client, 0x40000, static_cast<std::int32_t>(order), &completion, nullptr, nullptr)));
 }
 
+void FailUniversal(std::uint32_t order, std::int32_t code) {
+  // The code first; the printer ID where every universal record has it.
+  const std::int32_t values[3] = {code, 0, static_cast<std::int32_t>(g_printer)};
+  CZELVariant completion;
+  completion.Set(7000, 4, 3, values);
+  const ZELComClientInfo client = Client();
+  Say("sent universal " + std::to_string(g_server->ZELCom_SISendRequest(&client, 0x40000, static_cast<std::int32_t>(order),
+                                                                         &completion, nullptr, nullptr)));
+}
+
 void SendEvent(std::int32_t id) {
   std::vector<std::uint8_t> events(kEventBuffer, 0);
   std::memcpy(events.data(), &id, 4);
@@ -120,8 +136,10 @@ int Status(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* statu
   std::memcpy(status + 1900, &kLoopback, 4);
   status[1910] = 1;
   std::memcpy(status + 2072, &printer, 4);
-  const std::u16string serial = u"SP0001";
-  std::memcpy(status + 2072 + 4, serial.data(), serial.size() * 2);
+  {
+    std::lock_guard lk(g_serial_mutex);
+    std::memcpy(status + 2072 + 4, g_serial.data(), std::min<std::size_t>(g_serial.size(), 15) * 2);
+  }
   const std::u16string name = u"Printer " + zel::ToUtf16(std::to_string(printer));
   std::memcpy(status + 2072 + 36, name.data(), name.size() * 2);
   std::memcpy(status + 2072 + 580, &kLoopback, 4);
@@ -272,6 +290,16 @@ int main(int argc, char** argv) {
       std::uint32_t order = 0;
       in >> std::hex >> order;
       CompleteUniversal(order);
+    } else if (command == "universal-error") {
+      std::uint32_t order = 0;
+      std::int32_t code = 0;
+      in >> std::hex >> order >> std::dec >> code;
+      FailUniversal(order, code);
+    } else if (command == "serial") {
+      std::string text;
+      in >> text;
+      std::lock_guard lk(g_serial_mutex);
+      g_serial = zel::ToUtf16(text);
     } else if (command == "complete") {
       std::int32_t id = 0, result = 0;
       in >> id >> result;
