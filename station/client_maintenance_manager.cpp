@@ -215,13 +215,7 @@ void CZELClientMaintenanceManager::Release() {
 }
 
 int CZELClientMaintenanceManager::GetTargetInfo(ZELComTargetInfo* out, std::uint32_t printer) {
-  if (!out) return ZELERROR_PARAMETER;
-  *out = ZELComTargetInfo{};
-  int rc = StatusCore_GetCtrlPCIP(&out->nIP, printer);
-  if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-  rc = StatusCore_GetCtrlPCMacAddress(out->byMac, printer);
-  if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-  return ZELERROR_NO_ERROR;
+  return ::GetTargetInfo(out, printer);
 }
 
 int CZELClientMaintenanceManager::Address(std::uint32_t printer, ZELComTargetInfo* target, ZELComClientRecord* sender,

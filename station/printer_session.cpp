@@ -81,17 +81,13 @@ int GetTargetInfo(ZELComTargetInfo* out, std::uint32_t printer) {
   return ZELERROR_NO_ERROR;
 }
 
-CZELClientPrinterMaintenance::CZELClientPrinterMaintenance(std::uint32_t printer) : printer_(printer) {}
+CZELClientPrinterMaintenance::CZELClientPrinterMaintenance(std::uint32_t printer)
+    : printer_(printer),
+      watch_(printer, "maintenance", [this](int code) { return AbortWaitingMaintenanceCompletion(code); }) {}
 
 CZELClientPrinterMaintenance::~CZELClientPrinterMaintenance() {
   try {
-    std::unique_ptr<std::thread> thread;
-    {
-      std::lock_guard lk(reach_thread_mutex_);
-      StopReachableCheck();
-      thread.swap(reach_thread_);
-    }
-    if (thread && thread->joinable()) thread->join();
+    watch_.End();
     std::lock_guard lk(completeLock);
     if (m_completeFunc) {
       {
@@ -479,69 +475,6 @@ int CZELClientPrinterMaintenance::CheckPrinterStatusEvent(const CZELVariant* eve
 
 // The reachability watch.
 
-int CZELClientPrinterMaintenance::StartReachableCheck() {
-  try {
-    std::lock_guard lk(reach_thread_mutex_);
-    if (reach_thread_) {
-      {
-        std::lock_guard s(reach_stop_mutex_);
-        reach_stop_ = true;
-      }
-      reach_cv_.notify_all();
-      if (reach_thread_->joinable()) reach_thread_->join();
-      reach_thread_.reset();
-    }
-    {
-      std::lock_guard s(reach_stop_mutex_);
-      reach_stop_ = false;
-    }
-    reach_thread_ = std::make_unique<std::thread>([this] { DoPollingReachableCheck(); });
-    return ZELERROR_NO_ERROR;
-  } catch (const std::exception& e) {
-    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::StartReachableCheck", "%s", e.what());
-    return ZELERROR_UNKNOWN;
-  } catch (...) {
-    return ZELERROR_UNKNOWN;
-  }
-}
+int CZELClientPrinterMaintenance::StartReachableCheck() { return watch_.Start(); }
 
-int CZELClientPrinterMaintenance::StopReachableCheck() {
-  try {
-    // The flag alone: the watch itself stops through here.
-    {
-      std::lock_guard s(reach_stop_mutex_);
-      reach_stop_ = true;
-    }
-    reach_cv_.notify_all();
-    return ZELERROR_NO_ERROR;
-  } catch (const std::exception& e) {
-    ZEL_TRACE_MSG("CZELClientPrinterMaintenance::StopReachableCheck", "%s", e.what());
-    return ZELERROR_UNKNOWN;
-  } catch (...) {
-    return ZELERROR_UNKNOWN;
-  }
-}
-
-void CZELClientPrinterMaintenance::DoPollingReachableCheck() {
-  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck",
-                "Start reachable check thread for maintenance. printerID:%d", static_cast<int>(printer_));
-  int rc = ZELERROR_NO_ERROR;
-  try {
-    for (;;) {
-      if (StatusCore_IsMonitoring(printer_)) break;
-      if (!StatusCore_IsReachable(printer_)) {
-        ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck", "Printer %d was disconnected.",
-                      static_cast<int>(printer_));
-        rc = AbortWaitingMaintenanceCompletion(ZELERROR_PRINTER_LOST);
-        if (rc != ZELERROR_NO_ERROR) break;
-      }
-      std::unique_lock s(reach_stop_mutex_);
-      if (reach_stop_) break;
-      if (StationClock().WaitFor(reach_cv_, s, std::chrono::seconds(3), [&] { return reach_stop_; })) break;
-    }
-  } catch (...) {
-    rc = ZELERROR_UNKNOWN;
-  }
-  ZEL_TRACE_MSG("CZELClientPrinterMaintenance::DoPollingReachableCheck",
-                "End reachable check thread for maintenance. printerID:%d, errCode %d", static_cast<int>(printer_), rc);
-}
+int CZELClientPrinterMaintenance::StopReachableCheck() { return watch_.Stop(); }

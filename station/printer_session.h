@@ -16,6 +16,7 @@
 
 #include "link/linkpeer/zel_com_client.h"
 #include "station/client_types.h"
+#include "station/reachable_watch.h"
 
 class CZELVariant;
 class CZELClientMaintenanceManager;
@@ -99,7 +100,6 @@ class CZELClientPrinterMaintenance {
   int SendControlPCTime(const ZELComTargetInfo& target, IZELComClient* client);
   // Holds the key of the type or of the print-data types.
   bool HoldsPrintData(std::int32_t key);
-  void DoPollingReachableCheck();
   void InternalWaiter(const CZELVariant* reply);
 
   const std::uint32_t printer_;
@@ -119,9 +119,5 @@ class CZELClientPrinterMaintenance {
   std::uint32_t awaited_id_ = 0;
   std::atomic<std::uint32_t> last_status_flags_{0};
 
-  std::unique_ptr<std::thread> reach_thread_;
-  std::mutex reach_thread_mutex_;
-  bool reach_stop_ = false;
-  std::mutex reach_stop_mutex_;
-  std::condition_variable reach_cv_;
+  CZELReachableWatch watch_;
 };

@@ -54,6 +54,18 @@ std::vector<std::uint8_t> StaticInfoRecord(std::uint32_t printer) {
   return record;
 }
 
+// The first event ID of a tag-1006 variant, traced; -1004 for a null or
+// other variant.
+int EventOf(const CZELVariant* events, std::uint32_t printer, std::int32_t* id) {
+  if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
+  if (events->GetTag() != ZELTag_PrinterStatus_Event)
+    return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
+  *id = 0;
+  if (Bytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
+  TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer), *id);
+  return ZELERROR_NO_ERROR;
+}
+
 bool FolderExists(const std::u16string& folder) {
   std::error_code ec;
   return std::filesystem::is_directory(PathFromU16(folder), ec);
@@ -61,17 +73,13 @@ bool FolderExists(const std::u16string& folder) {
 
 }  // namespace
 
-CZELClientPrinterUniversal::CZELClientPrinterUniversal(std::uint32_t printer) : printer_(printer) {}
+CZELClientPrinterUniversal::CZELClientPrinterUniversal(std::uint32_t printer)
+    : printer_(printer),
+      watch_(printer, "universal", [this](int code) { return AbortWaitingUniversalCompletion(code); }) {}
 
 CZELClientPrinterUniversal::~CZELClientPrinterUniversal() {
   try {
-    std::unique_ptr<std::thread> thread;
-    {
-      std::lock_guard lk(reach_thread_mutex_);
-      StopReachableCheck();
-      thread.swap(reach_thread_);
-    }
-    if (thread && thread->joinable()) thread->join();
+    watch_.End();
     std::lock_guard lk(order_lock_);
     if (complete_func_) {
       auto func = std::move(complete_func_);
@@ -420,12 +428,9 @@ int CZELClientPrinterUniversal::AbortWaitingUniversalCompletion(int code) {
 
 int CZELClientPrinterUniversal::NotifyEventOn(const CZELVariant* events) {
   return ZelGuard([&]() -> int {
-    if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
-    if (events->GetTag() != ZELTag_PrinterStatus_Event)
-      return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
     std::int32_t id = 0;
-    if (Bytes(*events) >= 4) std::memcpy(&id, events->GetData(), 4);
-    TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer_), id);
+    const int checked = EventOf(events, printer_, &id);
+    if (checked != ZELERROR_NO_ERROR) return checked;
     int rc = ZELERROR_NO_ERROR;
     if (id == kEventPrinterOffline)
       rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_OFFLINE);
@@ -439,74 +444,13 @@ int CZELClientPrinterUniversal::NotifyEventOn(const CZELVariant* events) {
 
 int CZELClientPrinterUniversal::NotifyEventOff(const CZELVariant* events) {
   return ZelGuard([&]() -> int {
-    if (!events) return Fail("in_pEventData != NULL", ZELERROR_PARAMETER);
-    if (events->GetTag() != ZELTag_PrinterStatus_Event)
-      return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
     std::int32_t id = 0;
-    if (Bytes(*events) >= 4) std::memcpy(&id, events->GetData(), 4);
-    TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer_), id);
+    const int checked = EventOf(events, printer_, &id);
+    if (checked != ZELERROR_NO_ERROR) return checked;
     return ZELERROR_NO_ERROR;
   });
 }
 
-int CZELClientPrinterUniversal::StartReachableCheck() {
-  try {
-    std::lock_guard lk(reach_thread_mutex_);
-    if (reach_thread_) {
-      {
-        std::lock_guard s(reach_stop_mutex_);
-        reach_stop_ = true;
-      }
-      reach_cv_.notify_all();
-      if (reach_thread_->joinable()) reach_thread_->join();
-      reach_thread_.reset();
-    }
-    {
-      std::lock_guard s(reach_stop_mutex_);
-      reach_stop_ = false;
-    }
-    reach_thread_ = std::make_unique<std::thread>([this] { DoPollingReachableCheck(); });
-    return ZELERROR_NO_ERROR;
-  } catch (const std::exception& e) {
-    ZEL_TRACE_MSG("CZELClientPrinterUniversal::StartReachableCheck", "%s", e.what());
-    return ZELERROR_UNKNOWN;
-  } catch (...) {
-    return ZELERROR_UNKNOWN;
-  }
-}
+int CZELClientPrinterUniversal::StartReachableCheck() { return watch_.Start(); }
 
-int CZELClientPrinterUniversal::StopReachableCheck() {
-  try {
-    {
-      std::lock_guard s(reach_stop_mutex_);
-      reach_stop_ = true;
-    }
-    reach_cv_.notify_all();
-    return ZELERROR_NO_ERROR;
-  } catch (...) {
-    return ZELERROR_UNKNOWN;
-  }
-}
-
-void CZELClientPrinterUniversal::DoPollingReachableCheck() {
-  TraceFormatW(512, L"Start reachable check thread for universal. printerID:%d", static_cast<int>(printer_));
-  int rc = ZELERROR_NO_ERROR;
-  try {
-    for (;;) {
-      if (StatusCore_IsMonitoring(printer_)) break;
-      if (!StatusCore_IsReachable(printer_)) {
-        ZEL_TRACE_MSG("CZELClientPrinterUniversal::DoPollingReachableCheck", "Printer %d was disconnected.",
-                      static_cast<int>(printer_));
-        rc = AbortWaitingUniversalCompletion(ZELERROR_PRINTER_LOST);
-        if (rc != ZELERROR_NO_ERROR) break;
-      }
-      std::unique_lock s(reach_stop_mutex_);
-      if (reach_stop_) break;
-      if (StationClock().WaitFor(reach_cv_, s, std::chrono::seconds(3), [&] { return reach_stop_; })) break;
-    }
-  } catch (...) {
-    rc = ZELERROR_UNKNOWN;
-  }
-  TraceFormatW(512, L"End reachable check thread for universal. printerID:%d, errCode %d", static_cast<int>(printer_),
-               rc);
-}
+int CZELClientPrinterUniversal::StopReachableCheck() { return watch_.Stop(); }

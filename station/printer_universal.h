@@ -14,6 +14,7 @@
 
 #include "link/linkpeer/zel_com_client.h"
 #include "station/client_types.h"
+#include "station/reachable_watch.h"
 
 class CZELVariant;
 
@@ -75,7 +76,6 @@ class CZELClientPrinterUniversal {
   virtual int SavePrinterStaticInfo(const CZELVariant* variant);
 
  private:
-  void DoPollingReachableCheck();
   // Takes the stored function out and runs it with the completion.
   int Deliver(std::uint32_t order, CZELVariant* completion, int result);
 
@@ -90,9 +90,5 @@ class CZELClientPrinterUniversal {
   int result_code_ = 0;
   CZELVariant* reply_holder_ = nullptr;
 
-  std::unique_ptr<std::thread> reach_thread_;
-  std::mutex reach_thread_mutex_;
-  bool reach_stop_ = false;
-  std::mutex reach_stop_mutex_;
-  std::condition_variable reach_cv_;
+  CZELReachableWatch watch_;
 };

@@ -174,7 +174,7 @@ TEST_F(LongCheckup, ACheckupThatLosesItsControlPcEndsWithPrinterLostAndLogsTheNe
   const fs::path log = fs::path(zel::ToUtf8(log_folder)) / name;
   ASSERT_TRUE(fs::exists(log));
   const std::string text = zel::test::ReadFile(log);
-  char year[8];
+  char year[16];
   std::snprintf(year, sizeof year, "%04d/", local.tm_year + 1900);
   EXPECT_NE(text.find(year), std::string::npos) << text;
   EXPECT_NE(text.find("  TCP"), std::string::npos) << text;
