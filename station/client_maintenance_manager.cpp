@@ -215,13 +215,7 @@ void CZELClientMaintenanceManager::Release() {
 }
 
 int CZELClientMaintenanceManager::GetTargetInfo(ZELComTargetInfo* out, std::uint32_t printer) {
-  if (!out) return ZELERROR_PARAMETER;
-  *out = ZELComTargetInfo{};
-  int rc = StatusCore_GetCtrlPCIP(&out->nIP, printer);
-  if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-  rc = StatusCore_GetCtrlPCMacAddress(out->byMac, printer);
-  if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-  return ZELERROR_NO_ERROR;
+  return ::GetTargetInfo(out, printer);
 }
 
 int CZELClientMaintenanceManager::Address(std::uint32_t printer, ZELComTargetInfo* target, ZELComClientRecord* sender,
@@ -505,6 +499,15 @@ int CZELClientMaintenanceManager::GetInitialInfo(std::uint32_t printer, CZELVari
   });
 }
 
+int CZELClientMaintenanceManager::GetMediaProperty(std::int32_t media_id, MediaPropertyInfo* out) {
+  return ZelGuard([&]() -> int {
+    if (!out) return ZELERROR_PARAMETER;
+    std::lock_guard lk(media_mutex_);
+    if (!media_) return Fail("m_pMediaProperty != NULL", ZELERROR_NO_OBJECT);
+    return media_->GetMediaProperty(media_id, *out);
+  });
+}
+
 int CZELClientMaintenanceManager::OrderMaintenance(std::int32_t index, const ZELClientNotifyFunction& completion,
                                                    std::uint32_t printer, std::uint32_t maintenance_id,
                                                    CZELVariant* request) {
@@ -539,7 +542,7 @@ int CZELClientMaintenanceManager::SendPrintData(std::uint32_t printer, const cha
 
 void CZELClientMaintenanceManager::UnlockAllPrinters() {
   try {
-    PrinterMaintenances().ForEach([](CZELPrinterMaintenance& s) { s.UnlockAll(); });
+    PrinterMaintenances().ForEach([](CZELClientPrinterMaintenance& s) { s.UnlockAll(); });
   } catch (...) {
   }
 }

@@ -20,6 +20,7 @@ class CZELVariant;
 class CZELClientNotifyReceiver;
 class CZELClientHelpCommon;
 class CMediaProperty;
+struct MediaPropertyInfo;
 
 // The 16-byte record of an event reply (tag 8001).
 struct ZELEventReplyInfo {
@@ -64,6 +65,8 @@ class CZELClientMaintenanceManager {
   int CheckReachable(std::uint32_t printer);
   int GetPrinterStaticInfo(std::uint32_t printer, CZELVariant* out);
   int GetInitialInfo(std::uint32_t printer, CZELVariant* out);
+  // The media property of a media ID, from the manager's reader.
+  int GetMediaProperty(std::int32_t media_id, MediaPropertyInfo* out);
   // Asks the print server for the printer's static information again.
   int RefreshPrinterStaticInfo(std::uint32_t printer);
   int OrderMaintenance(std::int32_t index, const ZELClientNotifyFunction& completion, std::uint32_t printer,

@@ -501,6 +501,16 @@ int StatusCore_IsReachable(std::uint32_t printer) {
   }
 }
 
+int StatusCore_IsRegisteredAtControlPC(std::uint32_t printer) {
+  try {
+    int missing = 0;
+    auto m = Known(printer, &missing);
+    return m && CZELStatusPrinterManager::IsClientRegistered(m->GetCtrlPCIP()) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 int StatusCore_SearchPrinterID(std::uint32_t control_pc, const void* name, std::uint32_t* out) {
   return ZelGuard([&]() -> int {
     auto group = CZELStatusCoreFacade::GetInstance().GetGroup();

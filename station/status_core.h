@@ -80,6 +80,8 @@ int StatusCore_UpdateStatus(std::uint32_t printer);
 int StatusCore_IsConnected(std::uint32_t printer);
 int StatusCore_IsMonitoring(std::uint32_t printer);
 int StatusCore_IsReachable(std::uint32_t printer);
+// 1 while this PC is registered at the printer's control PC, else 0.
+int StatusCore_IsRegisteredAtControlPC(std::uint32_t printer);
 int StatusCore_SearchPrinterID(std::uint32_t control_pc, const void* name, std::uint32_t* out);
 int StatusCore_SetPolling(std::uint32_t printer, bool on);
 int StatusCore_ConnectPrinter(std::uint32_t printer);

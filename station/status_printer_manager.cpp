@@ -636,7 +636,8 @@ void CZELStatusPrinterManager::ClearConnectionTable() {
 
 bool CZELStatusPrinterManager::IsClientRegistered(std::uint32_t control_pc) {
   std::lock_guard lk(g_table_mutex);
-  return Table()[control_pc].registered;
+  const auto it = Table().find(control_pc);
+  return it != Table().end() && it->second.registered;
 }
 
 void CZELStatusPrinterManager::AddServerUser(std::uint32_t ip) {

@@ -2,13 +2,18 @@
 // A control PC on this computer for the operator PC's tests: the trace
 // collector, the printer information service, the print server with the
 // printer emulator and the event relay, on a staged root of the test's own.
-// The operator PC's side (StationCore in the test, or StationAgent as a
-// program) is the test's matter. The print server's test client runs the
-// checkup, reservations and products as this PC.
+// Operator PC and control PC share the root: the print server gives
+// 127.0.0.1 as its address and every exchange stays on the local
+// transport. The operator PC's side (StationCore in the test, or
+// StationAgent as a program) is the test's matter. The print server's test
+// client runs the checkup, reservations and products as this PC.
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -31,27 +36,59 @@
 #include "station/tests/host_support.h"
 #include "testsupport/child.h"
 #include "testsupport/installed_printer.h"
+#include "testsupport/staged_root.h"
 
 namespace stationtest {
 
+// The printer list file as the status monitor writes it: one printer on
+// the control PC of the address.
+inline void WritePrinterList(std::uint32_t printer, std::uint32_t control_pc) {
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
+  CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  const std::u16string id = zel::ToUtf16(std::to_string(printer));
+  ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
+  ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
+  const std::uint32_t ip = control_pc;
+  const std::u16string dotted = zel::ToUtf16(std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
+                                             std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF));
+  ASSERT_EQ(file.WriteString(u"1", u"IPAddress", dotted.c_str()), 0);
+  ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
+  ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
+  for (int i = 0; i < 6; ++i) {
+    const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
+    ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
+  }
+  ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
+}
+
+// Operator PC and control PC on one root: InstallOption 1.
+inline void OnePcInstallation() {
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption",
+                             zel::RegValue::String(u"1")),
+            zel::RegResult::Ok);
+}
+
 class ControlPcFixture : public ::testing::Test {
  protected:
+  using Child = zel::test::Child;
+
   void SetUp() override {
-    // Operator PC and control PC on one computer: the print server gives
-    // 127.0.0.1 as its address, and every exchange stays on this root's
-    // local transport.
-    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption",
-                               zel::RegValue::String(u"1")),
-              zel::RegResult::Ok);
+    // The checkup sends the time: the print server must never get the
+    // right to set this machine's clock.
+    if (prctl(PR_CAPBSET_READ, CAP_SYS_TIME, 0, 0, 0) == 1) {
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, CAP_SYS_TIME, 0, 0, 0), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(OnePcInstallation());
     logs_ = root_.path() / "logs";
     collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
     ASSERT_TRUE(WaitFor([&] {
-      zel::test::Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
+      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
       w.Wait();
       return TraceLog().find("probe") != std::string::npos;
     }));
-    // The queue as the driver's installation leaves it, and the printer
-    // information service's file for it.
     std::string error;
     ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
     zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
@@ -66,23 +103,23 @@ class ControlPcFixture : public ::testing::Test {
     control_pc_ = ZELUtilGetLocalIPAddress();
     ASSERT_EQ(control_pc_, 0x7F000001u);
 
-    // The print server with the printer emulator; the start-up checkup
-    // lasts long enough for the print server to see it.
     char16_t config[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
     zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.checkup_ms = 4000;
-      s.page_ms = 4000;  // a page lasts across the print server's status polls
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
+      s.checkup_ms = checkup_ms_;
+      s.page_ms = page_ms_;
     }));
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     hub_ = Start({Bin("PrintHub")});
     ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
     ASSERT_EQ(zel::RunProcess({Relay(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    StartRelay();
+    ASSERT_NO_FATAL_FAILURE(StartRelay());
+    if (list_at_setup_) ASSERT_NO_FATAL_FAILURE(WritePrinterList());
   }
 
   void TearDown() override {
+    ReleaseModule();
     for (auto* c : {&relay_, &hub_, &collector_}) {
       if (!*c) continue;
       (*c)->Signal(SIGTERM);
@@ -90,11 +127,12 @@ class ControlPcFixture : public ::testing::Test {
     }
   }
 
+  // The test's way of ending the client module, if it started one.
+  virtual void ReleaseModule() {}
+
   static std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
   std::string Relay() const { return (root_.InstallFolder() / "Controller" / "EventRelay").string(); }
-  static std::unique_ptr<zel::test::Child> Start(const std::vector<std::string>& argv) {
-    return std::make_unique<zel::test::Child>(argv);
-  }
+  static std::unique_ptr<Child> Start(const std::vector<std::string>& argv) { return std::make_unique<Child>(argv); }
   void StartRelay() {
     const fs::path pid = zel::ServicePidFile("EventRelayE01");
     relay_ = Start({Relay()});
@@ -128,27 +166,7 @@ class ControlPcFixture : public ::testing::Test {
 
   // The printer list file as the status monitor writes it: the printer on
   // this computer's control PC, by the address its print server gives.
-  void WritePrinterList() {
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
-    CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-    const std::u16string id = zel::ToUtf16(std::to_string(printer_));
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
-    const std::uint32_t ip = control_pc_;
-    const std::u16string dotted = zel::ToUtf16(std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." +
-                                               std::to_string((ip >> 8) & 0xFF) + "." + std::to_string(ip & 0xFF));
-    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", dotted.c_str()), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
-    for (int i = 0; i < 6; ++i) {
-      const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
-      ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
-    }
-    ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
-  }
+  void WritePrinterList() { stationtest::WritePrinterList(printer_, control_pc_); }
 
   // The print server's test client as this PC.
   int Client(std::vector<std::string> args) {
@@ -170,11 +188,17 @@ class ControlPcFixture : public ::testing::Test {
 
   zel::test::StagedRoot root_;
   fs::path logs_;
-  std::unique_ptr<zel::test::Child> collector_, hub_, relay_;
+  std::unique_ptr<Child> collector_, hub_, relay_;
   std::uint32_t printer_ = 0;
   std::uint32_t control_pc_ = 0;
   std::string last_client_output_;
   CZELComTerminalMgr terminals_;
+  // The emulator's start-up: long enough for the print server to see it.
+  int checkup_ms_ = 4000;
+  // A page lasts across the print server's status polls.
+  int page_ms_ = 4000;
+  // Whether SetUp writes the printer list file.
+  bool list_at_setup_ = false;
 };
 
 }  // namespace stationtest

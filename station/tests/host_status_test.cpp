@@ -153,9 +153,9 @@ TEST_F(ControlPcStatus, ThePrinterOfTheListIsPolledAfterItsCheckupAndReportsStat
     ASSERT_EQ(ZEL_ClientVariantGetDataCount(list), 1);
     EXPECT_EQ(Get<std::uint32_t>(ZEL_ClientVariantGetData(list), 0), printer_);
   }
-  // Registering it again appends nothing; the printer's static information
-  // is not asked for yet (-1005), and the printer stays registered.
-  EXPECT_EQ(ZEL_ClientRegisterPrinter(printer_), -1005);
+  // Registering it again appends nothing and asks the print server for the
+  // printer's static information; the printer stays registered.
+  EXPECT_EQ(ZEL_ClientRegisterPrinter(printer_), 0);
   EXPECT_EQ(ZEL_ClientRegisterPrinter(printer_ + 1), -4003);
   ASSERT_EQ(ZEL_ClientGetRegisteredPrinters(0, list), 0);
   EXPECT_EQ(ZEL_ClientVariantGetDataCount(list), 1);

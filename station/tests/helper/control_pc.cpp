@@ -9,7 +9,8 @@
 // A control PC with printers, in the event relay's place:
 //   station_control_pc serve <receive folder> <printer ID>...
 // answers the status, control-PC information, magazine and firmware
-// requests for its printable printers (control PC 127.0.0.1), replies to a
+// requests for its printable printers (control PC 127.0.0.1), refuses
+// universal orders, replies to a
 // discovery as the print server does and prints "regist <address>" and
 // "unregist <address>" per registration. Prints
 // "ready" once it listens; ends on SIGTERM.
@@ -29,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/variant.h"
 #include "link/linkhost/com_server_handlers.h"
 #include "link/linkhost/zel_com_server.h"
@@ -93,6 +95,12 @@ int Firmware(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* ver
   return 0;
 }
 
+// No universal order is served here: refused, so no order waits for a
+// completion that never comes.
+int RefuseUniversal(std::uint32_t, std::uint32_t, std::int32_t, CZELVariant*, CZELVariant*, void*) {
+  return zel::ZELERROR_NO_OBJECT;
+}
+
 int Serve(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) g_printers.insert(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
   sigset_t set;
@@ -116,6 +124,7 @@ int Serve(int argc, char** argv) {
   t.GetControlPcInfo = &ControlPcInfo;
   t.GetMagazineList = &Magazines;
   t.GetFirmwareVersionInfo = &Firmware;
+  t.UserRequest = &RefuseUniversal;
   const std::u16string folder = zel::ToUtf16(argv[2]);
   int rc = server->ZELCom_SIInitialize(&t, folder.c_str());
   if (rc != 0) {

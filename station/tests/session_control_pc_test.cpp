@@ -1,0 +1,187 @@
+// The printer session against a real control PC on this computer (print
+// server, printer emulator, event relay): the lock rules with keys of
+// several requesters, a checkup that loses its control PC, and a checkup
+// of a printer that another requester is starting.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "common/module_path.h"
+#include "common/variant.h"
+#include "platform/text.h"
+#include "station/client_core_facade.h"
+#include "station/client_maintenance_manager.h"
+#include "station/printer_sessions.h"
+#include "station/status_core.h"
+#include "station/tests/control_pc_fixture.h"
+
+namespace fs = std::filesystem;
+using stationtest::WaitFor;
+
+namespace {
+
+class SessionControlPc : public stationtest::ControlPcFixture {
+ protected:
+  SessionControlPc() {
+    list_at_setup_ = true;
+    page_ms_ = 2000;
+  }
+  void ReleaseModule() override { CZELClientCoreFacade::GetInstance().QuitClientModule(); }
+
+  void StartModule() {
+    ASSERT_EQ(CZELClientCoreFacade::GetInstance().InitClientModule(1), 0);
+    manager_ = CZELClientCoreFacade::GetInstance().GetMaintenanceManager();
+    ASSERT_TRUE(manager_);
+  }
+  void TearDown() override {
+    manager_.reset();
+    ControlPcFixture::TearDown();
+  }
+  std::shared_ptr<CZELClientPrinterMaintenance> Session() { return PrinterMaintenances().Get(printer_); }
+
+  // This PC's own checkup, key -1, as ZEL_ClientLock, ZEL_ClientCheckup and
+  // ZEL_ClientUnlock run it.
+  void CheckupByThisPc() {
+    ASSERT_EQ(manager_->LockPrinter(printer_, 0, -1), 0) << Lines("Lock");
+    ASSERT_EQ(Session()->Checkup(0, -1), 0) << Lines("Checkup");
+    ASSERT_EQ(Session()->Unlock(0, -1), 0);
+    ASSERT_TRUE(WaitFor([&] { return State() == 0x10; }, std::chrono::seconds(60))) << State();
+  }
+  std::uint32_t State() {
+    CZELVariant v;
+    v.SetTag(1003);
+    std::uint32_t state = 0xFFFFFFFFu;
+    if (StatusCore_GetStatusDirectly(printer_, &v) == 0 && v.GetData()) std::memcpy(&state, v.GetData(), 4);
+    return state;
+  }
+  // The print server's test client as another requester or as this PC.
+  int Client(std::vector<std::string> args) {
+    args.insert(args.begin(), Bin("printhub_test_client"));
+    Child c(args);
+    std::string out;
+    while (auto line = c.ReadLine(std::chrono::seconds(180))) out += *line + "\n";
+    const auto rc = c.Wait(std::chrono::seconds(60));
+    client_output_ = out;
+    return rc.value_or(-1);
+  }
+  std::size_t Calls(const char* procedure) {
+    return Count(TraceLog(), std::string("CRpcPssService::") + procedure + " in:");
+  }
+
+  std::shared_ptr<CZELClientMaintenanceManager> manager_;
+  std::string client_output_;
+};
+
+TEST_F(SessionControlPc, LockRulesWithTheKeysOfSeveralRequesters) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  ASSERT_NO_FATAL_FAILURE(CheckupByThisPc());
+  auto session = Session();
+  const std::string printer = std::to_string(printer_);
+
+  // The holder's key again, another key: refused here, without a request.
+  ASSERT_EQ(session->Lock(1, -1), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    int expected;
+  };
+  const Case cases[] = {
+      {"same key again", [&] { return session->Lock(1, -1); }, -5010},
+      {"another key", [&] { return session->Lock(1, 3); }, -8004},
+      {"unlock with another key", [&] { return session->Unlock(1, 3); }, -5001},
+      {"unlock of a free type", [&] { return session->Unlock(3, -1); }, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
+  EXPECT_TRUE(session->IsLockHeld(1));
+  ASSERT_EQ(session->Unlock(1, -1), 0);
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_CompleteSendPrintData") == 1; }));
+  EXPECT_EQ(Calls("ZEL_PS_ReserveSendPrintData"), 1u);
+  EXPECT_EQ(Calls("ZEL_PS_TerminateMaintenance"), 0u);
+
+  // The print server holds a reservation of this PC that the session does
+  // not know: the lock is refused and names the corruption.
+  ASSERT_EQ(Client({"reserve", printer, "127.0.0.1"}), 0) << client_output_;
+  EXPECT_EQ(session->Lock(1, -1), -5008);
+  EXPECT_FALSE(session->IsLockHeld(1));
+  EXPECT_FALSE(Lines("Printer lock state corrupted.").empty());
+  // Another requester's reservation is a plain refusal.
+  ASSERT_EQ(Client({"complete", printer, "127.0.0.1"}), 0) << client_output_;
+  ASSERT_EQ(Client({"reserve", printer, "10.9.8.7"}), 0) << client_output_;
+  EXPECT_EQ(session->Lock(1, -1), -8004);
+  ASSERT_EQ(Client({"complete", printer, "10.9.8.7"}), 0) << client_output_;
+
+  // Maintenance and print data held at once; the control PC becomes
+  // unreachable: an unlock answers 0 and frees the key, and UnlockAll
+  // frees every type whatever the print server answers.
+  ASSERT_EQ(session->Lock(3, -1), 0);
+  ASSERT_EQ(session->Lock(1, -1), 0);
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_TRUE(WaitFor([&] { return StatusCore_IsReachable(printer_) == 0; }, std::chrono::seconds(60)));
+  EXPECT_EQ(session->Unlock(1, -1), 0);
+  EXPECT_FALSE(session->IsLockHeld(1));
+  EXPECT_TRUE(WaitFor([&] { return !Lines("Unlock Error Throu. (NetworkErr) errCode[-7004]").empty(); }))
+      << Lines("Unlock");
+  EXPECT_TRUE(session->IsLockHeld(3));
+  EXPECT_EQ(session->UnlockAll(), 0);
+  for (int type = 0; type < 4; ++type) EXPECT_FALSE(session->IsLockHeld(type)) << type;
+}
+
+TEST_F(SessionControlPc, AnotherRequestersCheckupIsAwaitedWithoutARequest) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  const std::string printer = std::to_string(printer_);
+  // Another operator PC on this computer's loopback network, so that the
+  // print server's notices reach it.
+  auto other = std::async(std::launch::async, [&] {
+    return Client({"checkup", printer, "127.0.0.2", logs_.string(), "120"});
+  });
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_ExecuteCheckup") == 1; }, std::chrono::seconds(60)));
+  EXPECT_EQ(Session()->Checkup(0, -1), 0) << Lines("Checkup");
+  EXPECT_FALSE(Lines("Waiting starting work...").empty());
+  EXPECT_FALSE(Lines("Printer was started by other client.").empty());
+  ASSERT_EQ(other.get(), 0) << client_output_;
+  EXPECT_EQ(Calls("ZEL_PS_ExecuteCheckup"), 1u);
+  EXPECT_EQ(State(), 0x10u) << Lines("OutputStateTransition");
+  EXPECT_EQ(StatusCore_IsMonitoring(printer_), 1) << Lines("Polling");
+}
+
+class LongCheckup : public SessionControlPc {
+ protected:
+  LongCheckup() { checkup_ms_ = 120000; }
+};
+
+TEST_F(LongCheckup, ACheckupThatLosesItsControlPcEndsWithPrinterLostAndLogsTheNetwork) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  char16_t log_folder[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(4, log_folder), 0);
+  fs::create_directories(zel::ToUtf8(log_folder));
+  ASSERT_EQ(manager_->LockPrinter(printer_, 0, -1), 0);
+  auto checkup = std::async(std::launch::async, [&] { return Session()->Checkup(0, -1); });
+  ASSERT_TRUE(WaitFor([&] { return !Lines("Waiting complete checkup.").empty(); }, std::chrono::seconds(60)))
+      << Lines("Checkup");
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_EQ(checkup.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+  EXPECT_EQ(checkup.get(), -5003);
+  EXPECT_EQ(StatusCore_IsMonitoring(printer_), 0);
+  // That day's network log: the time and the connection table.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const fs::path log = fs::path(zel::ToUtf8(log_folder)) / name;
+  ASSERT_TRUE(fs::exists(log));
+  const std::string text = zel::test::ReadFile(log);
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d/", local.tm_year + 1900);
+  EXPECT_NE(text.find(year), std::string::npos) << text;
+  EXPECT_NE(text.find("  TCP"), std::string::npos) << text;
+}
+
+}  // namespace
