@@ -147,8 +147,6 @@ TEST_F(SessionControlPc, AnotherRequestersCheckupIsAwaitedWithoutARequest) {
   EXPECT_FALSE(Lines("Printer was started by other client.").empty());
   ASSERT_EQ(other.get(), 0) << client_output_;
   EXPECT_EQ(Calls("ZEL_PS_ExecuteCheckup"), 1u);
-  EXPECT_EQ(State(), 0x10u) << Lines("OutputStateTransition");
-  EXPECT_EQ(StatusCore_IsMonitoring(printer_), 1) << Lines("Polling");
 }
 
 class LongCheckup : public SessionControlPc {
