@@ -406,6 +406,7 @@ std::optional<Bytes> CommandProcessor::OnHeaterMode(const Command& c) {
   if (model_->Refusal().empty()) {
     model_->State().heater_m2 = static_cast<std::uint8_t>(c.params.Number("m1"));
     model_->Touch();
+    model_->Note(c.def->name + "=" + std::to_string(model_->State().heater_m2));
   }
   return Result(reply_id::kHeaterMode);
 }

@@ -308,7 +308,13 @@ bool PrinterModel::NvramWrite(std::uint32_t address, const Bytes& data) {
   return true;
 }
 
+void PrinterModel::Note(std::string entry) {
+  if (journal_.size() == kJournalSize) journal_.erase(journal_.begin());
+  journal_.push_back(std::move(entry));
+}
+
 void PrinterModel::Set(std::string key, std::string value) {
+  Note(key + "=" + value);
   auto& slot = state_->settings[std::move(key)];
   if (slot != value) {
     slot = std::move(value);

@@ -4,6 +4,7 @@
 // operations and page printing on a steady clock, and the faults of the
 // control file. Every operation works at the time of the last Advance().
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,7 +86,13 @@ class PrinterModel {
   // NVRAM; false when the range leaves it.
   bool NvramRead(std::uint32_t address, std::size_t size, Bytes* out) const;
   bool NvramWrite(std::uint32_t address, const Bytes& data);
+  // A setting the printer keeps by command name; also journalled.
   void Set(std::string key, std::string value);
+  // The settings taken by this process's printer since it was made, oldest
+  // first, as "name=value" (the last kJournalSize); not kept in the state.
+  const std::vector<std::string>& Journal() const { return journal_; }
+  void Note(std::string entry);
+  static constexpr std::size_t kJournalSize = 256;
 
  private:
   bool PrintingHeld() const;
@@ -101,6 +108,7 @@ class PrinterModel {
   bool dirty_ = false;
   bool nvram_dirty_ = false;
   std::vector<PrintedPage> printed_;
+  std::vector<std::string> journal_;
 };
 
 inline constexpr std::int64_t kNsPerMs = 1000000;

@@ -16,7 +16,7 @@
 namespace qm_emu {
 
 inline constexpr std::size_t kNvramSize = 0x3000;
-inline constexpr std::size_t kHeadCount = 5;
+inline constexpr std::size_t kHeadCount = 6;  // one print head per ink
 inline constexpr std::size_t kHeadDataSize = 48;
 inline constexpr std::size_t kPanelLeds = 8;
 inline constexpr std::size_t kSerialSize = 10;
