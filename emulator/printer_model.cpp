@@ -309,8 +309,10 @@ bool PrinterModel::NvramWrite(std::uint32_t address, const Bytes& data) {
 }
 
 void PrinterModel::Note(std::string entry) {
-  if (journal_.size() == kJournalSize) journal_.erase(journal_.begin());
-  journal_.push_back(std::move(entry));
+  auto& journal = state_->journal;
+  if (journal.size() == kJournalSize) journal.erase(journal.begin());
+  journal.push_back(std::move(entry));
+  dirty_ = true;
 }
 
 void PrinterModel::Set(std::string key, std::string value) {

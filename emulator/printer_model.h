@@ -88,11 +88,10 @@ class PrinterModel {
   bool NvramWrite(std::uint32_t address, const Bytes& data);
   // A setting the printer keeps by command name; also journalled.
   void Set(std::string key, std::string value);
-  // The settings taken by this process's printer since it was made, oldest
-  // first, as "name=value" (the last kJournalSize); not kept in the state.
-  const std::vector<std::string>& Journal() const { return journal_; }
+  // The settings taken, oldest first, as "name=value" (the last
+  // kJournalSize).
+  const std::vector<std::string>& Journal() const { return state_->journal; }
   void Note(std::string entry);
-  static constexpr std::size_t kJournalSize = 256;
 
  private:
   bool PrintingHeld() const;
@@ -108,7 +107,6 @@ class PrinterModel {
   bool dirty_ = false;
   bool nvram_dirty_ = false;
   std::vector<PrintedPage> printed_;
-  std::vector<std::string> journal_;
 };
 
 inline constexpr std::int64_t kNsPerMs = 1000000;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/maintenance_parser.h"
 #include "common/variant.h"
 #include "common/working_record_file.h"
 #include "platform/text.h"
@@ -30,6 +33,10 @@
 #include "emulator/emulator_control.h"
 #include "emulator/printer_model.h"
 #include "printhub/maintenance/maintenance_clock.h"
+#include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/maintenance/maintenance_facade.h"
+#include "printhub/maintenance/service_support_body.h"
+#include "printhub/notification/notify_status.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/maintenance_session.h"
 
@@ -55,6 +62,25 @@ class ServiceSupportOrders : public printhub_test::MaintenanceSession {
     return out.empty() ? 0xFF : out[0];
   }
   std::string DoorSensor() { return EmulatorSettings()[kDoorSensorCommand]; }
+  // An order whose record claims the tag but is as long as the record of
+  // the variant's own tag: what a client can put on the wire.
+  std::int32_t SendRelabelled(std::int32_t id, const CZELVariant& param, std::uint32_t claimed_tag) {
+    CZELVariant order;
+    EXPECT_EQ(CZELMaintenanceParser().BuildRequestInfo(kPrinter, id, 0, &param, &order), 0);
+    std::vector<std::uint8_t> record(static_cast<const std::uint8_t*>(order.GetData()),
+                                     static_cast<const std::uint8_t*>(order.GetData()) + order.GetDataSize());
+    std::memcpy(record.data() + offsetof(ZELMaintenanceHeader, info_tag), &claimed_tag, 4);
+    EXPECT_EQ(order.Set(order.GetTag(), order.GetDataSize(), 1, record.data()), 0);
+    return ZEL_PS_ExecuteMaintenance(&requester_, static_cast<const std::uint8_t*>(order.GetBlock()),
+                                     static_cast<std::uint32_t>(order.GetBlockSize()));
+  }
+  std::int32_t OrderRelabelled(std::int32_t id, const CZELVariant& param, std::uint32_t claimed_tag,
+                               MaintenanceNotice* out) {
+    const std::int32_t rc = SendRelabelled(id, param, claimed_tag);
+    EXPECT_TRUE(Next(out)) << "maintenance " << id;
+    EXPECT_EQ(out->maintenance_id, id);
+    return rc;
+  }
   static std::shared_ptr<qm_emu::EmulatedPrinter> Printer() { return qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue"); }
   // The settings the printer took, oldest first.
   static std::vector<std::string> Journal() {
@@ -352,12 +378,12 @@ class ServiceSupportData : public ServiceSupportOrders {
     std::ofstream(WorkFolder() / name, std::ios::binary) << text;
   }
   // The head data order's record: the file name in a 1024-byte field.
-  static CZELVariant FileName(const std::string& name, int bytes = 1024) {
-    std::vector<std::uint8_t> record(static_cast<std::size_t>(bytes), 0);
+  static CZELVariant FileName(const std::string& name) {
+    std::vector<std::uint8_t> record(1024, 0);
     const std::u16string wide = zel::ToUtf16(name);
     std::memcpy(record.data(), wide.data(), std::min(record.size(), wide.size() * 2));
     CZELVariant v;
-    EXPECT_EQ(v.Set(7158, bytes, 1, record.data()), 0);
+    EXPECT_EQ(v.Set(7158, 1024, 1, record.data()), 0);
     return v;
   }
   static std::vector<std::string> HeadData() {
@@ -443,7 +469,8 @@ TEST_F(ServiceSupportData, RefusedHeadDataWritesNothingAndTheFileGoes) {
   MaintenanceNotice n;
   ASSERT_EQ(Order(1003, FileName("../kept.txt"), &n), 0);
   EXPECT_EQ(n.result, -1004);
-  ASSERT_EQ(Order(1003, FileName("kept.txt", 1022), &n), 0);
+  // A one-byte record claiming the file name's tag.
+  ASSERT_EQ(OrderRelabelled(1003, Param(7163, std::uint8_t{'k'}), 7158, &n), 0);
   EXPECT_EQ(n.result, -1004);
   ASSERT_EQ(Order(1003, Param(7163, std::uint8_t{1}), &n), 0);
   EXPECT_EQ(n.result, -1004);
@@ -505,8 +532,7 @@ TEST_F(ServiceSupportData, TheInputCheckReadsTheFlaggedSensors) {
   ASSERT_EQ(n.info.size(), 48u);
   EXPECT_EQ(std::count(n.info.begin(), n.info.end(), 0), 48);
   // A record cut short is not read.
-  ASSERT_EQ(request.Set(7151, 620, 1, record.data()), 0);
-  ASSERT_EQ(Order(1031, request, &n), 0);
+  ASSERT_EQ(OrderRelabelled(1031, Param(7154, std::array<std::uint8_t, 16>{1}), 7151, &n), 0);
   EXPECT_EQ(n.result, -1004);
 }
 
@@ -555,7 +581,7 @@ TEST_F(ServiceSupportData, MovementHistoryOfEachKindIsCleared) {
   ASSERT_EQ(state(), std::make_tuple(1, 77u, 1, std::uint8_t{9}));
   MaintenanceNotice n;
   EXPECT_EQ(Order(1035, Param(7153, std::uint32_t{3}), &n), -1004);
-  EXPECT_EQ(Order(1035, Param(7153, std::uint16_t{0}), &n), -1004);
+  EXPECT_EQ(OrderRelabelled(1035, Param(7163, std::uint8_t{0}), 7153, &n), -1004);
   EXPECT_EQ(state(), std::make_tuple(1, 77u, 1, std::uint8_t{9}));
   EXPECT_EQ(Order(1035, Param(7153, std::uint32_t{0}), &n), 0);
   EXPECT_EQ(state(), std::make_tuple(0, 77u, 1, std::uint8_t{9}));
@@ -579,14 +605,13 @@ TEST_F(ServiceSupportData, AReplacementDateRoundTrips) {
   EXPECT_EQ(n.result, 0);
   EXPECT_EQ(PartDate(1), date);
   // A record cut short is not read.
-  ASSERT_EQ(set.Set(7154, 12, 1, record), 0);
-  EXPECT_EQ(Order(1037, set, &n), -1004);
-  EXPECT_EQ(Order(1036, set, &n), -1004);
+  for (std::int32_t id : {1036, 1037}) EXPECT_EQ(OrderRelabelled(id, Param(7153, part), 7154, &n), -1004) << id;
 }
 
 constexpr const char* kInkDrainCommand = "FA 7D 43";
 constexpr const char* kCappingCommand = "FA 7D 80";
 constexpr std::uint32_t kNvramFirstFillingCounter = 0x1D60;
+constexpr const char* kHeaterModeOn = "lb 00H 07H=2";  // heater mode 3 in the printer's form
 
 TEST_F(ServiceSupportOrders, EachCleaningStepAsksForItsModeAndTheFinishSetsFirstFilling) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
@@ -598,6 +623,7 @@ TEST_F(ServiceSupportOrders, EachCleaningStepAsksForItsModeAndTheFinishSetsFirst
     const char* mode;
     bool first_filling;
   };
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
   const Step steps[] = {{1014, "01", false}, {1015, "02", false}, {1016, "01", false},
                         {1017, "02", false}, {1018, "04", true},  {1020, "04", true}};
   for (const Step& step : steps) {
@@ -649,50 +675,87 @@ TEST_F(ServiceSupportOrders, TheHeadMaintenanceAbortSendsItsThreeOrdersInTurn) {
   const std::vector<std::string> journal = Journal();
   ASSERT_EQ(journal.size(), from + 3) << ::testing::PrintToString(journal);
   EXPECT_EQ(journal[from], "FA 7D F6=00");  // the upper-door error on
-  EXPECT_EQ(journal[from + 1].substr(journal[from + 1].find('=')), "=3");  // heater mode on
+  EXPECT_EQ(journal[from + 1], kHeaterModeOn);
   EXPECT_EQ(journal[from + 2].rfind("FA 7D 82=02", 0), 0u) << journal[from + 2];  // head maintenance mode 2
 }
 
-TEST_F(ServiceSupportOrders, AFatalEventWhenAStepCompletesEndsItWithOneErrorNotice) {
+TEST_F(ServiceSupportOrders, AFatalEventInThePollWhereAStepCompletesFailsItInstead) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   MaintenanceNotice n;
   ASSERT_EQ(Order(1013, nullptr, &n), 0);
   ExpectCompletion(n, 1013);
   const std::string off = DoorSensor();
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
-  ASSERT_EQ(Send(1017, nullptr), 0);
-  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
-  // The printer is idle again but reports an error that allows no retry.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) {
-    s.status = 0;
-    s.errors = qm_emu::Bytes{21};
-  }));
-  ASSERT_TRUE(Next(&n));
-  EXPECT_EQ(n.maintenance_id, 1017);
-  EXPECT_EQ(n.result, -8009);
-  EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one notice
-  EXPECT_NE(DoorSensor(), off);
-  ASSERT_TRUE(Emulator().ClearFaults());
+  // The step's wait, poll by poll, on records as the status monitor gives
+  // them: busy, then idle with an event that allows no retry.
+  CMaintenanceFacade facade;
+  for (bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal);
+    CServiceSupportBody body;
+    ASSERT_EQ(body.Init(Unit(), 1017, nullptr, &CNotifyStatus::get(), &facade), 0);
+    CMaintenanceEndMonitor monitor;
+    PSPrinterStatus record = Status();
+    record.nInnerState = 11;
+    bool done = false;
+    ASSERT_EQ(monitor.WaitingCompleteServiceSupport(1017, Unit(), &body, record, &done), 0);
+    EXPECT_FALSE(done);
+    record.nInnerState = 0;
+    if (fatal) {
+      record.nEventCount = 1;
+      record.events[0].nEventID = 2132;
+      record.events[0].nFlags = 1;
+    }
+    EXPECT_EQ(monitor.WaitingCompleteServiceSupport(1017, Unit(), &body, record, &done), fatal ? -8009 : 0);
+    EXPECT_EQ(done, !fatal);
+    if (fatal) {
+      EXPECT_FALSE(Next(&n, std::chrono::seconds(1))) << "no success notice first";
+      EXPECT_NE(DoorSensor(), off);
+    } else {
+      ASSERT_TRUE(Next(&n));
+      ExpectCompletion(n, 1017);
+      EXPECT_EQ(DoorSensor(), off);
+    }
+    body.Release();
+  }
 }
 
-TEST_F(ServiceSupportOrders, AnErrorStatusDuringAStepSwitchesTheDoorSensorOnAgain) {
+TEST_F(ServiceSupportOrders, AStatusThatIsNoStepsEndsItAndTheDoorSensorGoesOnAgain) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   MaintenanceNotice n;
-  ASSERT_EQ(Order(1019, nullptr, &n), 0);
-  ExpectCompletion(n, 1019);
-  const std::string off = DoorSensor();
-  Printer()->Inspect([](qm_emu::PrinterModel& m) { m.NvramWrite(kNvramFirstFillingFlag, {0}); });
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
-  ASSERT_EQ(Send(1020, nullptr), 0);
-  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
-  ASSERT_TRUE(Emulator().SetStatus(2));
-  ASSERT_TRUE(Next(&n));
-  EXPECT_EQ(n.maintenance_id, 1020);
-  EXPECT_EQ(n.result, -8009);
-  EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one notice
-  EXPECT_NE(DoorSensor(), off);
-  EXPECT_EQ(Nvram(kNvramFirstFillingFlag), 0);  // the step did not finish
-  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+  struct Case {
+    const char* what;
+    std::int32_t id;
+    std::function<bool(qm_emu::EmulatorControl&)> fault;
+    bool sensor_on;  // machine control takes no command while the printer reports an error
+  };
+  const Case cases[] = {
+      {"printing", 1015, [](qm_emu::EmulatorControl& e) { return e.SetStatus(1); }, true},
+      {"error status", 1020, [](qm_emu::EmulatorControl& e) { return e.SetStatus(2); }, false},
+      {"error that allows no retry", 1017,
+       [](qm_emu::EmulatorControl& e) { return e.Update([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{21}; }); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Order(1019, nullptr, &n), 0);
+    ExpectCompletion(n, 1019);
+    const std::string off = DoorSensor();
+    Printer()->Inspect([](qm_emu::PrinterModel& m) { m.NvramWrite(kNvramFirstFillingFlag, {0}); });
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 4000; }));
+    ASSERT_EQ(Send(c.id, nullptr), 0);
+    ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 11; }, std::chrono::seconds(20)));
+    qm_emu::EmulatorControl control = Emulator();
+    ASSERT_TRUE(c.fault(control));
+    ASSERT_TRUE(Next(&n));
+    EXPECT_EQ(n.maintenance_id, c.id);
+    // The step's wait ends it (-8009), or before it the event check (-8012).
+    EXPECT_TRUE(n.result == -8009 || (c.id == 1017 && n.result == -8012)) << n.result;
+    EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one notice
+    EXPECT_EQ(Nvram(kNvramFirstFillingFlag), 0);      // the step did not finish
+    if (c.sensor_on) EXPECT_NE(DoorSensor(), off);
+    ASSERT_TRUE(Emulator().ClearFaults());
+    ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+    ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(60)));
+  }
 }
 
 TEST_F(ServiceSupportOrders, TheInputCheckSendsSensorsThenTemperaturesAtTheirPace) {
