@@ -29,6 +29,7 @@
 #include "common/working_record_file.h"
 #include "platform/text.h"
 #include "printhub/unit/operation_info_manager.h"
+#include "printhub/unit/printer_settings_file.h"
 #include "emulator/emulated_printer.h"
 #include "emulator/emulator_control.h"
 #include "emulator/printer_model.h"
@@ -798,6 +799,32 @@ TEST_F(ServiceSupportOrders, TheInputCheckSendsSensorsThenTemperaturesAtTheirPac
   std::lock_guard lk(lock);
   for (std::size_t size : sizes[0x20000001]) EXPECT_EQ(size, 24u);
   for (std::size_t size : sizes[0x20000002]) EXPECT_EQ(size, 64u);
+}
+
+TEST_F(ServiceSupportOrders, TheAIDPermissionFollowsTheEngineerAndThePrinterSettings) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  constexpr std::uint32_t kNvramAidMode = 0x1EC1;
+  struct Case {
+    std::uint8_t asked;
+    std::int32_t settings_mode;
+    bool permitted;
+  };
+  const Case cases[] = {{1, 0, false}, {1, 2, true}, {0, 2, false}, {1, 1, true}};
+  std::map<bool, std::uint8_t> sent;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.asked} << " " << c.settings_mode);
+    ASSERT_EQ(Unit()->GetPrinterSettingsFile()->SetAIDMode(c.settings_mode), 0);
+    Printer()->Inspect([](qm_emu::PrinterModel& m) { m.NvramWrite(kNvramAidMode, {0xEE}); });
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(1002, Param(7141, c.asked), &n), 0);
+    EXPECT_EQ(n.result, 0);
+    const std::uint8_t value = Nvram(kNvramAidMode);
+    EXPECT_NE(value, 0xEE) << "the permission was sent";
+    // One printer value for each answer.
+    if (auto it = sent.find(c.permitted); it != sent.end()) EXPECT_EQ(value, it->second);
+    sent[c.permitted] = value;
+  }
+  EXPECT_NE(sent[true], sent[false]);
 }
 
 }  // namespace
