@@ -53,6 +53,7 @@ enum : std::uint32_t {
   ZELTag_Maintenance_SS_OutputCheck_SensorInfo = 7152,
   ZELTag_Maintenance_SS_ClearMovementHistrory = 7153,
   ZELTag_Maintenance_SS_ReplacementPartsInfo = 7154,
+  ZELTag_Maintenance_SS_CountInfo = 7155,
   ZELTag_Maintenance_SS_CutterAdjust_Info = 7156,
   ZELTag_Maintenance_SS_SideLocateAdjustInfo = 7157,
   ZELTag_Maintenance_SS_PFAdjust_DataFile = 7158,

@@ -64,7 +64,7 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
   return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) || (id >= 1032 && id <= 1034) ||
-         (id >= 1038 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
+         (id >= 1040 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
          id == 1101;
 }
 
@@ -186,6 +186,10 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       return ReplacementPartsDate(mc, true);
     case ZELMaintenanceID_SS_GetCoverSensorInfo:
       return GetCoverSensorOrder();
+    case ZELMaintenanceID_SS_ReplacementParts_GetCountInfo:
+      return ReplacementParts_GetCountInfo(wait);
+    case ZELMaintenanceID_SS_ReplacementParts_SetCountInfo:
+      return ReplacementParts_SetCountInfo(wait);
     case ZELMaintenanceID_SS_HM_Start: {
       *wait = true;
       ZEL_TRACE_MSG("CServiceSupportBody::StartHeadMaintenance", "SSS$ - StartHeadMaintenance");

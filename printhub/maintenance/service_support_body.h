@@ -11,6 +11,7 @@
 
 #include "printhub/maintenance/maintenance_obj.h"
 
+class COperationInfoManager;
 class IMachineCtrlIF;
 
 enum : std::int32_t {
@@ -32,6 +33,8 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_ClearMovementHistrory = 1035,
   ZELMaintenanceID_SS_ReplacementParts_GetDate = 1036,
   ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
+  ZELMaintenanceID_SS_ReplacementParts_GetCountInfo = 1038,
+  ZELMaintenanceID_SS_ReplacementParts_SetCountInfo = 1039,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
@@ -59,6 +62,8 @@ inline constexpr std::size_t kSSHeadInfoRecord = 160;
 inline constexpr std::size_t kSSCoverSensorRecord = 48;
 inline constexpr std::size_t kSSReplacementPartsRecord = 16;
 inline constexpr std::size_t kSSFileNameRecord = 1024;    // 512 UTF-16 characters
+inline constexpr std::size_t kSSCountFields = 28;          // the count record's 32-bit fields
+inline constexpr std::size_t kSSCountRecord = 4 * kSSCountFields;
 
 class CServiceSupportBody : public CMaintenanceObj {
  public:
@@ -107,6 +112,14 @@ class CServiceSupportBody : public CMaintenanceObj {
   static int CheckSensor(IMachineCtrlIF* mc, std::int32_t sensor, bool* set);
   // The six head temperatures in the 160-byte head information record.
   int GetHeadInfo(std::uint8_t* record);
+  // The count record (28 fields): the printer's counters and the rolls' used
+  // paper lengths; written back as a whole (a roll's length only cleared).
+  int GetCounterInfo(std::int32_t* record);
+  int SetCounterInfo(const std::int32_t* record);
+  // The printer's total print count and print count (movement history
+  // items 0 and 1).
+  int GetMovementHistroryCounterInfo(std::int32_t* total_prints, std::int32_t* prints);
+  int SetMovementHistroryCounterInfo(std::int32_t total_prints, std::int32_t prints);
 
  private:
   int Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait);
@@ -119,6 +132,9 @@ class CServiceSupportBody : public CMaintenanceObj {
   int GetCoverSensorOrder();
   int ClearMovementHistory(IMachineCtrlIF* mc);
   int ReplacementPartsDate(IMachineCtrlIF* mc, bool set);
+  int ReplacementParts_GetCountInfo(bool* wait);
+  int ReplacementParts_SetCountInfo(bool* wait);
+  int CounterManagers(IMachineCtrlIF** mc, COperationInfoManager** operation);
   // The request's data when it carries the tag and holds `need` bytes.
   const std::uint8_t* RequestRecord(std::uint32_t tag, std::size_t need);
 };

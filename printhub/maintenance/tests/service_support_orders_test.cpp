@@ -300,11 +300,15 @@ TEST_F(ServiceSupportOrders, HeaterAndCappingUnitStepsAndOrdersThatCompleteAtOnc
     std::uint32_t reply_tag;
     bool watched;  // the error comes with the notice, the order was taken
   };
+  operate[0] = 2;
+  CZELVariant heater_stop;
+  ASSERT_EQ(heater_stop.Set(7304, 16, 1, operate), 0);
   operate[0] = 0;
   CZELVariant heater_mode0;
   ASSERT_EQ(heater_mode0.Set(7304, 16, 1, operate), 0);
   const Case cases[] = {
       {"operate heater", 1151, heater, 0, kTagComplete, true},
+      {"stop the heater", 1151, heater_stop, 0, kTagComplete, true},
       {"operate heater, mode 0", 1151, heater_mode0, -1004, 0, true},
       {"operate heater, another tag", 1151, heater_on, -1007, 0, true},
       {"heater control on", 1168, heater_on, 0, kTagComplete, true},
@@ -328,7 +332,7 @@ TEST_F(ServiceSupportOrders, HeaterAndCappingUnitStepsAndOrdersThatCompleteAtOnc
     }
   }
   // Orders this engine does not run yet are refused before anything moves.
-  for (std::int32_t id : {1004, 1012, 1024, 1032, 1038, 1052, 1055, 1100, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  for (std::int32_t id : {1004, 1012, 1024, 1032, 1042, 1052, 1055, 1100, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST_F(ServiceSupportOrders, TheInputCheckStartsOnceAndEnds) {
@@ -607,6 +611,54 @@ TEST_F(ServiceSupportData, AReplacementDateRoundTrips) {
   EXPECT_EQ(PartDate(1), date);
   // A record cut short is not read.
   for (std::int32_t id : {1036, 1037}) EXPECT_EQ(OrderRelabelled(id, Param(7153, part), 7154, &n), -1004) << id;
+}
+
+TEST_F(ServiceSupportData, TheCountRecordRoundTrips) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  COperationInfoManager* operation = Unit()->GetOperationInfoManager();
+  ASSERT_NE(operation, nullptr);
+  for (std::int32_t source : {0, 1}) {
+    const std::int32_t length = 1500 + source;
+    operation->AddRollUsedPaperLength(&source, &length);
+  }
+  using Record = std::array<std::int32_t, 28>;
+  auto read = [&] {
+    Record record{};
+    MaintenanceNotice n;
+    EXPECT_EQ(Order(1038, nullptr, &n), 0);
+    EXPECT_EQ(n.info_tag, 7155u);
+    EXPECT_EQ(n.info.size(), 112u);
+    if (n.info.size() == 112) std::memcpy(record.data(), n.info.data(), 112);
+    return record;
+  };
+  const Record before = read();
+  EXPECT_GE(before[10], 1500);
+  EXPECT_GE(before[11], 1501);
+  for (std::size_t always_zero : {9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 25})
+    EXPECT_EQ(before[always_zero], 0) << always_zero;
+  // Printer counters set, the upper roll cleared, the lower roll's value
+  // and the fields the printer does not keep not written.
+  Record wanted = before;
+  const std::size_t counters[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 22, 26, 27};
+  for (std::size_t i = 0; i < std::size(counters); ++i) wanted[counters[i]] = static_cast<std::int32_t>(100 + 7 * i);
+  wanted[10] = 0;
+  wanted[11] = 9;
+  wanted[12] = 5;
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1039, Param(7155, wanted), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  Record after = read();
+  for (std::size_t c : counters) EXPECT_EQ(after[c], wanted[c]) << c;
+  EXPECT_EQ(after[10], 0);
+  EXPECT_EQ(after[11], before[11]);
+  EXPECT_EQ(after[12], 0);
+  // Another tag with the whole record is written alike; a shorter record
+  // is refused before anything is sent.
+  wanted[0] = 4321;
+  EXPECT_EQ(OrderRelabelled(1039, Param(7155, wanted), 7163, &n), 0);
+  EXPECT_EQ(read()[0], 4321);
+  EXPECT_EQ(OrderRelabelled(1039, Param(7154, std::array<std::uint8_t, 16>{7}), 7155, &n), -1004);
+  EXPECT_EQ(read()[0], 4321);
 }
 
 constexpr const char* kInkDrainCommand = "FA 7D 43";
