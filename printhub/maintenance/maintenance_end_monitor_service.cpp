@@ -1,11 +1,13 @@
 // The waits of the service-support orders and the recovery after an error.
 #include <algorithm>
+#include <memory>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/maintenance/motor_measurement.h"
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_records.h"
@@ -56,6 +58,11 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
     case ZELMaintenanceID_SS_GetHeadInfo:
       nErrCode = WaitReplyFilling(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_CarriageMotorMeasure:
+    case ZELMaintenanceID_SS_PFMotorMeasure:
+    case ZELMaintenanceID_SS_PFCenterMotorMeasure:
+      nErrCode = WaitMotorMeasure(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_HeadCleanStart:
     case ZELMaintenanceID_SS_InkDrainStart:
@@ -166,6 +173,38 @@ int CMaintenanceEndMonitor::WaitReplyFilling(std::int32_t id, CMaintenanceObj* m
   if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, ZELERROR_NO_ERROR);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSGetHeadInfo");
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitMotorMeasure(std::int32_t id, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSMotorMeasureCommon";
+  IMachineCtrlIF* mc = maintenance->GetMachineCtrl();
+  std::unique_ptr<CZELMotorMeasurment> measurement;
+  if (id == ZELMaintenanceID_SS_CarriageMotorMeasure)
+    measurement = std::make_unique<CZELCrMotorMeasurment>(mc);
+  else if (id == ZELMaintenanceID_SS_PFMotorMeasure)
+    measurement = std::make_unique<CZELPfMotorMeasurment>(mc);
+  else
+    measurement = std::make_unique<CZELAxisMotorMeasurment>(mc);
+  int nErrCode = maintenance->WakeUpPrinter();
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  int answer = 0;
+  nErrCode = measurement->Measure(&answer);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Command ERROR !! WaitingCompleteSSMotorMeasureCommon (%d)", nErrCode);
+    return nErrCode;
+  }
+  char message[256] = {}, detail[256] = {};
+  measurement->GetResultText(message, sizeof message, detail, sizeof detail);
+  ZEL_TRACE_MSG(kMethod,
+                "SSS$ - Adjust Result ERROR !! WaitingCompleteSSMotorMeasureCommon (eCheckResult:%d, Message:[%s], "
+                "Detail:[%s])",
+                answer, message, detail);
+  if (answer != eMotorMeasurmentOk) return ZELERROR_SS_MOTOR_MEASURE;
+  nErrCode = NotifyCompletion(maintenance, record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  *done = true;
   return ZELERROR_NO_ERROR;
 }
 

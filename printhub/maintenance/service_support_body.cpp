@@ -64,7 +64,7 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
   return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) || (id >= 1032 && id <= 1034) ||
-         (id >= 1040 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
+         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
          id == 1101;
 }
 
@@ -172,6 +172,9 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_CarriageMotorMeasure:
+    case ZELMaintenanceID_SS_PFMotorMeasure:
+    case ZELMaintenanceID_SS_PFCenterMotorMeasure:
     case ZELMaintenanceID_SS_GetHeadInfo:
     case ZELMaintenanceID_SS_OperateHeater:
     case ZELMaintenanceID_SS_SetHeaterControll:

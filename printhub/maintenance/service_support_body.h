@@ -35,6 +35,9 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
   ZELMaintenanceID_SS_ReplacementParts_GetCountInfo = 1038,
   ZELMaintenanceID_SS_ReplacementParts_SetCountInfo = 1039,
+  ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
+  ZELMaintenanceID_SS_PFMotorMeasure = 1045,
+  ZELMaintenanceID_SS_PFCenterMotorMeasure = 1046,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
@@ -55,6 +58,7 @@ enum : std::int32_t {
 inline constexpr int ZELERROR_SS_CARTRIDGE_UNMATCH = -5500;
 inline constexpr int ZELERROR_SS_HEADDATA_CONVERT = -5501;
 inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
+inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
 
 // Sizes of the service-support records.
 inline constexpr std::size_t kSSInputCheckRecord = 624;   // 39 entries of 16 bytes

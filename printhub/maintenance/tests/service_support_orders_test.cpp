@@ -332,7 +332,7 @@ TEST_F(ServiceSupportOrders, HeaterAndCappingUnitStepsAndOrdersThatCompleteAtOnc
     }
   }
   // Orders this engine does not run yet are refused before anything moves.
-  for (std::int32_t id : {1004, 1012, 1024, 1032, 1042, 1052, 1055, 1100, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  for (std::int32_t id : {1004, 1012, 1024, 1032, 1044, 1052, 1055, 1100, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST_F(ServiceSupportOrders, TheInputCheckStartsOnceAndEnds) {
@@ -661,6 +661,53 @@ TEST_F(ServiceSupportData, TheCountRecordRoundTrips) {
   EXPECT_EQ(read()[0], 4321);
 }
 
+TEST_F(ServiceSupportData, MotorMeasurementsWriteTheirCoefficientsOrAnswer5511) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  auto word = [&](std::uint32_t at) { return Nvram(at) | Nvram(at + 1) << 8; };
+  auto mark = [&](std::uint32_t at) {
+    Printer()->Inspect([&](qm_emu::PrinterModel& m) { m.NvramWrite(at, {0xEE, 0xEE}); });
+  };
+  struct Case {
+    const char* what;
+    std::int32_t id;
+    int motor;
+    std::vector<std::uint32_t> readings;  // by mode; empty: the printer's own
+    std::int32_t code;
+    std::uint32_t kc_at, kd_at;
+    int kc, kd;
+  };
+  const Case cases[] = {
+      {"carriage", 1042, 1, {}, 0, 0x15B4, 0x15B6, 746, 129},
+      {"paper feed", 1045, 2, {}, 0, 0x15A4, 0x15A6, 461, 994},
+      {"centre axis", 1046, 3, {}, 0, 0x1594, 0x1596, 313, 612},
+      // A current setting far too high fails the first judgement.
+      {"paper feed current over", 1045, 2, {550, 325, 225, 100, 20, 20}, -5511, 0x15A4, 0x15A6, -1, -1},
+      // Readings whose coefficients have no divisor.
+      {"carriage without divisor", 1042, 1, {375, 120, 100, 30, 30, 30}, -5511, 0x15B4, 0x15B6, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) {
+      s.motor_readings.clear();
+      if (!c.readings.empty()) s.motor_readings[c.motor] = c.readings;
+    }));
+    mark(c.kc_at);
+    mark(c.kd_at);
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(c.id, nullptr, &n), 0);
+    EXPECT_EQ(n.result, c.code);
+    if (c.code == 0) {
+      ExpectCompletion(n, c.id);
+      EXPECT_EQ(word(c.kc_at), c.kc);
+      EXPECT_EQ(word(c.kd_at), c.kd);
+    } else {
+      EXPECT_EQ(word(c.kc_at), 0xEEEE) << "nothing written";
+      EXPECT_EQ(word(c.kd_at), 0xEEEE);
+    }
+  }
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.motor_readings.clear(); }));
+}
+
 constexpr const char* kInkDrainCommand = "FA 7D 43";
 constexpr const char* kCappingCommand = "FA 7D 80";
 constexpr std::uint32_t kNvramFirstFillingCounter = 0x1D60;
@@ -804,7 +851,9 @@ TEST_F(ServiceSupportOrders, AStatusThatIsNoStepsEndsItAndTheDoorSensorGoesOnAga
     EXPECT_TRUE(n.result == -8009 || (c.id == 1017 && n.result == -8012)) << n.result;
     EXPECT_FALSE(Next(&n, std::chrono::seconds(1)));  // one notice
     EXPECT_EQ(Nvram(kNvramFirstFillingFlag), 0);      // the step did not finish
-    if (c.sensor_on) EXPECT_NE(DoorSensor(), off);
+    if (c.sensor_on) {
+      EXPECT_NE(DoorSensor(), off);
+    }
     ASSERT_TRUE(Emulator().ClearFaults());
     ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
     ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 0; }, std::chrono::seconds(60)));
@@ -873,7 +922,9 @@ TEST_F(ServiceSupportOrders, TheAIDPermissionFollowsTheEngineerAndThePrinterSett
     const std::uint8_t value = Nvram(kNvramAidMode);
     EXPECT_NE(value, 0xEE) << "the permission was sent";
     // One printer value for each answer.
-    if (auto it = sent.find(c.permitted); it != sent.end()) EXPECT_EQ(value, it->second);
+    if (auto it = sent.find(c.permitted); it != sent.end()) {
+      EXPECT_EQ(value, it->second);
+    }
     sent[c.permitted] = value;
   }
   EXPECT_NE(sent[true], sent[false]);
