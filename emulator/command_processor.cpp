@@ -84,7 +84,7 @@ CommandProcessor::Handler CommandProcessor::HandlerOf(std::int32_t id) {
       {0x30006, &P::OnMechanism},
       {0x30007, &P::OnMechanism},
       {0x30009, &P::OnMechanism},
-      {0x3000A, &P::OnMechanism},
+      {0x3000A, &P::OnDcMotor},
       {0x3000B, &P::OnMechanism},
       {0x3000C, &P::OnMechanism},
       {0x3000F, &P::OnEncoder2},
@@ -406,6 +406,7 @@ std::optional<Bytes> CommandProcessor::OnHeaterMode(const Command& c) {
   if (model_->Refusal().empty()) {
     model_->State().heater_m2 = static_cast<std::uint8_t>(c.params.Number("m1"));
     model_->Touch();
+    model_->Note(c.def->name + "=" + std::to_string(model_->State().heater_m2));
   }
   return Result(reply_id::kHeaterMode);
 }
@@ -611,6 +612,29 @@ std::optional<Bytes> CommandProcessor::OnMechanism(const Command& c) {
   model_->Set(c.def->name, HexUpper(Concat(c.params)));
   model_->BeginBusy(kStatusRemoteBusy, model_->Control().operation_ms);
   return std::nullopt;
+}
+
+namespace {
+
+// NVRAM of the two readings (current setting, measured value) of each
+// measured motor, and readings by mode that pass each motor's judgement.
+constexpr std::uint16_t kMotorReadingAt[3][2] = {{0x15BE, 0x15B8}, {0x15AE, 0x15A8}, {0x159E, 0x1598}};
+constexpr std::uint32_t kMotorReadings[3][6] = {
+    {150, 120, 120, 30, 30, 30}, {550, 325, 225, 20, 20, 20}, {425, 350, 275, 20, 20, 20}};
+
+}  // namespace
+
+std::optional<Bytes> CommandProcessor::OnDcMotor(const Command& c) {
+  const std::uint32_t motor = c.params.Number("m1");
+  const std::uint32_t mode = c.params.Number("m2");
+  if (motor >= 1 && motor <= 3 && mode <= 5) {
+    const auto own = model_->Control().motor_readings.find(static_cast<int>(motor));
+    const std::uint32_t reading =
+        own != model_->Control().motor_readings.end() ? own->second[mode] : kMotorReadings[motor - 1][mode];
+    const Bytes value = {static_cast<std::uint8_t>(reading), static_cast<std::uint8_t>(reading >> 8)};
+    for (std::uint16_t at : kMotorReadingAt[motor - 1]) model_->NvramWrite(at, value);
+  }
+  return OnMechanism(c);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "emulator/emulator_control.h"
 
+#include <cstdlib>
+
 #include "platform/root.h"
 #include "platform/text.h"
 #include "platform/atomic_file.h"
@@ -134,6 +136,28 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
     else
       Note(problems, "Levels", *v);
   }
+  for (int motor = 1; motor <= 3; ++motor) {
+    const std::string key = "Motor" + std::to_string(motor);
+    auto v = ini.Get("Motors", key);
+    if (!v || v->empty()) continue;
+    std::vector<std::uint32_t> readings;
+    bool good = true;
+    std::size_t pos = 0;
+    while (good && pos <= v->size()) {
+      std::size_t end = v->find(',', pos);
+      if (end == std::string::npos) end = v->size();
+      const std::string piece = v->substr(pos, end - pos);
+      char* stop = nullptr;
+      const unsigned long n = std::strtoul(piece.c_str(), &stop, 0);
+      good = !piece.empty() && stop && *stop == '\0' && n <= 0xFFFF;
+      readings.push_back(static_cast<std::uint32_t>(n));
+      pos = end + 1;
+    }
+    if (good && readings.size() == 6)
+      s.motor_readings[motor] = readings;
+    else
+      Note(problems, key, *v);
+  }
   return s;
 }
 
@@ -167,6 +191,11 @@ std::string FormatControl(const ControlSettings& s) {
   opt("UpperMedia", s.upper_media);
   opt("LowerMedia", s.lower_media);
   if (s.ink_levels) ini.Set("Ink", "Levels", FormatByteList(*s.ink_levels));
+  for (const auto& [motor, readings] : s.motor_readings) {
+    std::string list;
+    for (std::uint32_t r : readings) list += (list.empty() ? "" : ",") + std::to_string(r);
+    ini.Set("Motors", "Motor" + std::to_string(motor), list);
+  }
   return ini.Format();
 }
 

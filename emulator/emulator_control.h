@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "emulator/emulator_files.h"
@@ -65,6 +67,11 @@ struct ControlSettings {
 
   // [Ink]: remaining percent of the six cartridges
   std::optional<Bytes> ink_levels;
+
+  // [Motors]: the readings the DC-motor measurement of motor 1 (carriage),
+  // 2 (paper feed) or 3 (centre axis) leaves, by mode 0 to 5 ("Motor1" ...);
+  // a motor without a list leaves readings its judgement passes.
+  std::map<int, std::vector<std::uint32_t>> motor_readings;
 
   bool operator==(const ControlSettings&) const = default;
 };

@@ -308,7 +308,15 @@ bool PrinterModel::NvramWrite(std::uint32_t address, const Bytes& data) {
   return true;
 }
 
+void PrinterModel::Note(std::string entry) {
+  auto& journal = state_->journal;
+  if (journal.size() == kJournalSize) journal.erase(journal.begin());
+  journal.push_back(std::move(entry));
+  dirty_ = true;
+}
+
 void PrinterModel::Set(std::string key, std::string value) {
+  Note(key + "=" + value);
   auto& slot = state_->settings[std::move(key)];
   if (slot != value) {
     slot = std::move(value);

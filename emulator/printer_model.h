@@ -4,6 +4,7 @@
 // operations and page printing on a steady clock, and the faults of the
 // control file. Every operation works at the time of the last Advance().
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,7 +86,12 @@ class PrinterModel {
   // NVRAM; false when the range leaves it.
   bool NvramRead(std::uint32_t address, std::size_t size, Bytes* out) const;
   bool NvramWrite(std::uint32_t address, const Bytes& data);
+  // A setting the printer keeps by command name; also journalled.
   void Set(std::string key, std::string value);
+  // The settings taken, oldest first, as "name=value" (the last
+  // kJournalSize).
+  const std::vector<std::string>& Journal() const { return state_->journal; }
+  void Note(std::string entry);
 
  private:
   bool PrintingHeld() const;

@@ -171,6 +171,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Panel", "Media", JoinNumbers(s.panel_media));
 
   for (const auto& [k, v] : s.settings) ini.Set("Settings", k, v);
+  for (std::size_t i = 0; i < s.journal.size(); ++i) ini.Set("Journal", std::to_string(i), s.journal[i]);
 
   ini.Set("Queue", "NextJobId", std::to_string(s.next_job_id));
   ini.Set("Queue", "Attributes", std::to_string(s.queue_attributes));
@@ -280,6 +281,14 @@ void ParseState(std::string_view text, PrinterState* s) {
   }
 
   for (const std::string& k : ini.Keys("Settings")) s->settings[k] = ini.Get("Settings", k).value_or("");
+  if (!ini.Keys("Journal").empty()) {
+    s->journal.clear();
+    for (std::size_t i = 0; i < kJournalSize; ++i) {
+      auto v = ini.Get("Journal", std::to_string(i));
+      if (!v) break;
+      s->journal.push_back(*v);
+    }
+  }
 
   GetNum(ini, "Queue", "NextJobId", &s->next_job_id);
   GetNum(ini, "Queue", "Attributes", &s->queue_attributes);

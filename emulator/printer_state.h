@@ -16,10 +16,11 @@
 namespace qm_emu {
 
 inline constexpr std::size_t kNvramSize = 0x3000;
-inline constexpr std::size_t kHeadCount = 5;
+inline constexpr std::size_t kHeadCount = 6;  // one print head per ink
 inline constexpr std::size_t kHeadDataSize = 48;
 inline constexpr std::size_t kPanelLeds = 8;
 inline constexpr std::size_t kSerialSize = 10;
+inline constexpr std::size_t kJournalSize = 256;
 
 // Fixed NVRAM locations the printer itself keeps up to date.
 inline constexpr std::uint16_t kNvramTotalPrints = 0x2104;  // history value 0
@@ -111,6 +112,9 @@ struct PrinterState {
 
   // Values set by commands that the printer only keeps (key: command name).
   std::map<std::string, std::string> settings;
+  // Those settings and the heater mode as they came, oldest first, as
+  // "name=value" (at most kJournalSize).
+  std::vector<std::string> journal;
 
   // Spool queue of the library.
   std::uint32_t next_job_id = 1;

@@ -26,6 +26,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.lower_width = 0;
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};
+  s.motor_readings[2] = {550, 325, 225, 20, 20, 0xFFFF};
   std::string problems;
   EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s), &problems), s);
   EXPECT_EQ(problems, "");
@@ -45,6 +46,16 @@ TEST(ControlFile, HandWrittenFilesAreRead) {
   EXPECT_EQ(s.checkup_ms, 5u);
   EXPECT_EQ(s.page_ms, ControlSettings{}.page_ms);  // -1 is refused
   EXPECT_EQ(problems, "PageMs=-1");
+}
+
+TEST(ControlFile, MotorReadingsNeedSixValuesOf16Bits) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl(
+      "[Motors]\nMotor1=1,2,3,4,5,6\nMotor2=1,2,3\nMotor3=1,2,3,4,5,0x10000\nMotor4=1,2,3,4,5,6\n", &problems);
+  EXPECT_EQ(s.motor_readings.size(), 1u);
+  EXPECT_EQ(s.motor_readings[1], (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_NE(problems.find("Motor2"), std::string::npos);
+  EXPECT_NE(problems.find("Motor3"), std::string::npos);
 }
 
 TEST(ControlFile, TheApiWritesTheFileOfThePrinterFolder) {

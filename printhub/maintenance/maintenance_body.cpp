@@ -7,12 +7,17 @@
 
 #include "common/back_print_string_creator.h"
 #include "common/errors.h"
+#include "common/maintenance_parser.h"
 #include "common/media_property.h"
 #include "common/module_path.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_operation.h"
+#include "mechdriver/machine_property.h"
+#include "mechdriver/mc_fa_records.h"
+#include "mechdriver/mc_request_tags.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "printhub/notification/event_handler.h"
@@ -31,28 +36,7 @@ using zel::ZELERROR_NO_ERROR;
 
 namespace {
 
-constexpr std::uint32_t kReqAutomaticHeadCleaning = 0x1000b;  // ZEL_MC_REQ_OP_AUTOMATICALLYHEADCLEANING
-constexpr std::uint32_t kReqAllHeadCheckNozzle = 0x1000c;     // ZEL_MC_REQ_OP_ALLHEADCHECKNOZZLE
-constexpr std::uint32_t kReqHeadCleaningNormal = 0x1000d;
-constexpr std::uint32_t kReqHeadCleaningStrong = 0x1000e;
-constexpr std::uint32_t kReqShutdownMechanism = 0x1000f;
-constexpr std::uint32_t kReqShutdownSystem = 0x10010;
-constexpr std::uint32_t kReqHeadCleaningStrongEX = 0x10013;
-constexpr std::uint32_t kReqBuzzerSetting = 0x20005;
-constexpr std::uint32_t kReqErrorCancel = 0x20010;
-constexpr std::uint32_t kReqSetEcoSetting = 0x20018;
-constexpr std::uint32_t kReqSetAIDMode = 0x2001a;
-constexpr std::uint32_t kReqSetOverstackBuzzer = 0x20023;
-constexpr std::uint32_t kReqGetNozzleCheckResult = 0x40006;
-constexpr std::uint32_t kReqSetSorterFlag = 0x40033;
-constexpr std::uint32_t kReqGetMediaTable = 0x40041;
-constexpr std::uint32_t kReqSetMediaTable = 0x40042;
 
-constexpr std::uint32_t kTagChar = 1000000;               // ZELTag_MCRequest_ZEL_CHAR
-constexpr std::uint32_t kTagThicknessRequest = 1000040;   // ZELTag_MCRequest_BPThicknessDataRequest
-constexpr std::uint32_t kTagThickness = 1000041;          // ZELTag_MCRequest_BPThicknessData
-constexpr std::uint32_t kTagBackPrintThickness = 7102;    // ZELTag_Maintenance_BackPrintThickness
-constexpr std::uint32_t kTagPrinterSettingMode = 7201;    // ZELTag_Maintenance_PrinterSettingMode
 constexpr std::size_t kThicknessRecord = 60;
 
 // Media-property file kinds of the data files.
@@ -141,7 +125,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       return UpdateInstallVersion();
     case ZELMaintenanceID_MechanismShutDown:
       *wait = true;
-      return SendEmpty(kReqShutdownMechanism);
+      return SendEmpty(ZEL_MC_REQ_OP_SHUTDOWN_MECHANISM);
     case ZELMaintenanceID_SystemShutDown:
     case ZELMaintenanceID_SystemShutDownSS:
       *wait = true;
@@ -173,7 +157,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
       std::int32_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
-      ZEL_CHECK_OK(SendWithRequest(kReqBuzzerSetting));
+      ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_BUZZERSETTING));
       ZEL_CHECK_OK(unit->GetPrinterSettingsFile()->SetBuzzerMode(value));
       return request->Clear();
     }
@@ -205,8 +189,8 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       IMachineCtrlIF* mc = GetMachineCtrl();
       ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
       CZELVariant in, out;
-      return mc->Request(id == ZELMaintenanceID_AutomaticHeadCleaning ? kReqAutomaticHeadCleaning
-                                                                       : kReqAllHeadCheckNozzle,
+      return mc->Request(id == ZELMaintenanceID_AutomaticHeadCleaning ? ZEL_MC_REQ_OP_AUTOMATICALLYHEADCLEANING
+                                                                       : ZEL_MC_REQ_OP_ALLHEADCHECKNOZZLE,
                          &in, &out);
     }
     case ZELMaintenanceID_PrintNozzleCheckPattern:
@@ -216,9 +200,9 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     case ZELMaintenanceID_HeadCleaningStrong:
     case ZELMaintenanceID_HeadCleaningStrongEX: {
       *wait = true;
-      const std::uint32_t code = id == ZELMaintenanceID_HeadCleaningNormal   ? kReqHeadCleaningNormal
-                                 : id == ZELMaintenanceID_HeadCleaningStrong ? kReqHeadCleaningStrong
-                                                                             : kReqHeadCleaningStrongEX;
+      const std::uint32_t code = id == ZELMaintenanceID_HeadCleaningNormal   ? ZEL_MC_REQ_OP_HEADCLEANINGNORMAL
+                                 : id == ZELMaintenanceID_HeadCleaningStrong ? ZEL_MC_REQ_OP_HEADCLEANINGSTRONG
+                                                                             : ZEL_MC_REQ_OP_HEADCLEANINGSTRONGEX;
       ZEL_CHECK_OK(SendWithRequest(code));
       return request->Clear();
     }
@@ -227,7 +211,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
       std::int32_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
-      ZEL_CHECK_OK(SendWithRequest(kReqSetAIDMode));
+      ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_SET_AIDMODE));
       ZEL_CHECK_OK(unit->GetPrinterSettingsFile()->SetAIDMode(value));
       return request->Clear();
     }
@@ -244,7 +228,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
       std::uint8_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), kNoData);
-      ZEL_CHECK_OK(SendWithRequest(kReqSetSorterFlag));
+      ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_FA_SET_SORTERFLG));
       ZEL_CHECK_OK(unit->GetPrinterSettingsFile()->SetUseSorter(value));
       return request->Clear();
     }
@@ -264,7 +248,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     }
     case ZELMaintenanceID_SetOverstackPreventionBuzzer:
       *wait = false;
-      ZEL_CHECK_OK(SendWithRequest(kReqSetOverstackBuzzer));
+      ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_SET_OVERSTACKBUZZER));
       return request->Clear();
     case ZELMaintenanceID_SetLongPrintMessage:
     case ZELMaintenanceID_SetLongPrintSpeed:
@@ -298,7 +282,7 @@ int CMaintenanceBody::SendEmpty(std::uint32_t code) {
   return mc->Request(code, &in, &out);
 }
 
-int CMaintenanceBody::OrderPrinterSystemShutDown() { return SendEmpty(kReqShutdownSystem); }
+int CMaintenanceBody::OrderPrinterSystemShutDown() { return SendEmpty(ZEL_MC_REQ_OP_SHUTDOWN_SYSTEM); }
 
 int CMaintenanceBody::GetNozzleCheckResult(CZELVariant* reply) {
   if (!reply) return zel::ZELERROR_PARAMETER;
@@ -306,7 +290,7 @@ int CMaintenanceBody::GetNozzleCheckResult(CZELVariant* reply) {
     IMachineCtrlIF* mc = GetMachineCtrl();
     ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
     CZELVariant in;
-    ZEL_CHECK_OK(mc->Request(kReqGetNozzleCheckResult, &in, GetRequest()));
+    ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_GET_NOZZLECHECKRESULT, &in, GetRequest()));
     *reply = *GetRequest();
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
@@ -325,8 +309,8 @@ int CMaintenanceBody::ClearCutCount() {
       ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
       CZELVariant in, out;
       const char mark = 'B';
-      ZEL_CHECK_OK(in.Set(kTagChar, 1, 1, &mark));
-      nErrCode = mc->Request(kReqErrorCancel, &in, &out);
+      ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_ZEL_CHAR, 1, 1, &mark));
+      nErrCode = mc->Request(ZEL_MC_REQ_ST_ERRORFLG, &in, &out);
       break;
     }
   }
@@ -381,10 +365,10 @@ int CMaintenanceBody::GetBackPrintThicknessData(std::int8_t paper_kind, std::int
   IMachineCtrlIF* mc = GetMachineCtrl();
   ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
   CZELVariant in, out;
-  ZEL_CHECK_OK(in.Set(kTagThicknessRequest, sizeof key, 1, &key));
-  ZEL_CHECK_OK(mc->Request(kReqGetMediaTable, &in, &out));
+  ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_BPThicknessDataRequest, sizeof key, 1, &key));
+  ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out));
   const std::uint8_t* data = RequestData(&out, 10);
-  ZEL_CHECK(kTagThickness == out.GetTag() && data != nullptr, zel::ZELERROR_STATE);
+  ZEL_CHECK(ZELTag_MCRequest_BPThicknessData == out.GetTag() && data != nullptr, zel::ZELERROR_STATE);
   *thickness1 = static_cast<std::int8_t>(data[8]);
   *thickness2 = static_cast<std::int8_t>(data[9]);
   return ZELERROR_NO_ERROR;
@@ -392,7 +376,7 @@ int CMaintenanceBody::GetBackPrintThicknessData(std::int8_t paper_kind, std::int
 
 int CMaintenanceBody::GetBackPrintThickness() {
   CZELVariant* request = GetRequest();
-  ZEL_CHECK(kTagBackPrintThickness == request->GetTag(), zel::ZELERROR_PARAMETER);
+  ZEL_CHECK(ZELTag_Maintenance_BackPrintThickness == request->GetTag(), zel::ZELERROR_PARAMETER);
   const std::uint8_t* data = RequestData(request, kThicknessRecord);
   ZEL_CHECK(data != nullptr, zel::ZELERROR_PARAMETER);
   std::uint8_t record[kThicknessRecord] = {};
@@ -406,12 +390,12 @@ int CMaintenanceBody::GetBackPrintThickness() {
   std::memset(record + 56, 0, 4);
   ZEL_TRACE_MSG("CMaintenanceBody::GetBackPrintThickness",
                 "GetBackPrintThickness. ePaperKind[%d]/ nThickness1[%d] / nThickness2[%d]", kind, t1, t2);
-  return request->Set(kTagBackPrintThickness, sizeof record, 1, record);
+  return request->Set(ZELTag_Maintenance_BackPrintThickness, sizeof record, 1, record);
 }
 
 int CMaintenanceBody::SetBackPrintThickness() {
   CZELVariant* request = GetRequest();
-  ZEL_CHECK(kTagBackPrintThickness == request->GetTag(), zel::ZELERROR_PARAMETER);
+  ZEL_CHECK(ZELTag_Maintenance_BackPrintThickness == request->GetTag(), zel::ZELERROR_PARAMETER);
   const std::uint8_t* data = RequestData(request, kThicknessRecord);
   ZEL_CHECK(data != nullptr, zel::ZELERROR_PARAMETER);
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
@@ -431,8 +415,8 @@ int CMaintenanceBody::SetBackPrintThickness() {
   IMachineCtrlIF* mc = GetMachineCtrl();
   ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
   CZELVariant in, out;
-  ZEL_CHECK_OK(in.Set(kTagThickness, sizeof record, 1, record));
-  ZEL_CHECK_OK(mc->Request(kReqSetMediaTable, &in, &out));
+  ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_BPThicknessData, sizeof record, 1, record));
+  ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out));
   if (update != 0) {
     const int nErrCode = UpdateMaintenanceInfo(ZELMaintenanceID_SetBackPrintThickness, kind, 0, 0, 0);
     if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG("CMaintenanceBody::SetBackPrintThickness", "Error:%d", nErrCode);
@@ -510,7 +494,7 @@ int CMaintenanceBody::SetSettingWord(std::int32_t id) {
   if (id == ZELMaintenanceID_SetEcoSetting) {
     std::int32_t value = 0;
     ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
-    ZEL_CHECK_OK(SendWithRequest(kReqSetEcoSetting));
+    ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_SET_ECOSETTING));
     PSQualityBlock block{};
     ZEL_CHECK_OK(unit->GetSettingCodes(&block));
     block.nValues[0] = static_cast<std::int16_t>(value & 0xFFFF);
@@ -533,7 +517,7 @@ int CMaintenanceBody::SetLongPrintSetting(std::int32_t id) {
   CZELVariant* request = GetRequest();
   std::int32_t value = 0;
   ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
-  ZEL_CHECK(kTagPrinterSettingMode == request->GetTag(), zel::ZELERROR_NO_UNIT);
+  ZEL_CHECK(ZELTag_Maintenance_PrinterSettingMode == request->GetTag(), zel::ZELERROR_NO_UNIT);
   const std::uint16_t v = static_cast<std::uint16_t>(value & 0xFFFF);
   ZEL_TRACE_MSG(kMethod, speed ? "SetLongPrintSpeed() from Client nClientVal[%x]"
                                : "SetLongPrintMessageMode() from Client nClientVal[%x]", v);
@@ -557,7 +541,7 @@ int CMaintenanceBody::GetLongPrintSetting(std::int32_t id) {
   const std::int32_t value = static_cast<std::uint16_t>(block.nValues[1]) & (speed ? 0xF0 : 0x0F);
   ZEL_TRACE_MSG("CMaintenanceBody::DoMaintenance",
                 speed ? "GetLongPrintSpeed() nVal[%x]" : "GetLongPrintMessageMode() nVal[%x]", value);
-  return GetRequest()->Set(kTagPrinterSettingMode, sizeof value, 1, &value);
+  return GetRequest()->Set(ZELTag_Maintenance_PrinterSettingMode, sizeof value, 1, &value);
 }
 
 int CMaintenanceBody::SetPaperRemain() {
@@ -652,7 +636,7 @@ int CMaintenanceBody::ExecuteAIDNozzleCheck(bool* wait) {
     IMachineCtrlIF* mc = unit->GetMachineCtrl();
     ZEL_CHECK(NULL != mc, zel::ZELERROR_NO_OBJECT);
     CZELVariant in, out;
-    const std::uint32_t code = mode == 1 ? kReqAllHeadCheckNozzle : kReqAutomaticHeadCleaning;
+    const std::uint32_t code = mode == 1 ? ZEL_MC_REQ_OP_ALLHEADCHECKNOZZLE : ZEL_MC_REQ_OP_AUTOMATICALLYHEADCLEANING;
     const int nErrCode = mc->Request(code, &in, &out);
     if (nErrCode == ZELERROR_NO_ERROR) {
       monitor->PollPrinterStatus(CStatusMonitor::kAskStatus);

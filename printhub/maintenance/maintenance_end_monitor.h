@@ -104,6 +104,10 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   int NotifyCompletion(CMaintenanceObj* maintenance, const PSPrinterStatus& record);
   int WaitStepThenComplete(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                            bool* done);
+  // The input check and the head information: the body fills the reply.
+  int WaitReplyFilling(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // The motor measurement of the ID: -5511 when its verdict is not OK.
+  int WaitMotorMeasure(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   int WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   int WaitCleanStep(bool first_filling, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   int WaitDetectDoing(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);

@@ -1,10 +1,13 @@
 // The waits of the service-support orders and the recovery after an error.
 #include <algorithm>
+#include <memory>
 
 #include "common/errors.h"
+#include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "printhub/maintenance/maintenance_end_monitor.h"
+#include "printhub/maintenance/motor_measurement.h"
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_records.h"
@@ -16,8 +19,8 @@ namespace {
 constexpr int kStateIdle = 0;
 constexpr int kStateError = 2;
 constexpr int kStateDoing = 11;
-constexpr std::uint32_t kTagHeaterOperate = 7304;    // ZELTag_Maintenance_SS_HeaterOperateInfo
-constexpr std::uint32_t kTagHeaterControll = 7323;   // ZELTag_Maintenance_SS_HeaterControllInfo
+constexpr std::uint32_t kTagHeaterOperate = ZELTag_Maintenance_SS_HeaterOperateInfo;
+constexpr std::uint32_t kTagHeaterControll = ZELTag_Maintenance_SS_HeaterControllInfo;
 constexpr std::size_t kHeaterOperateRecord = 16;
 constexpr std::uint32_t kEventFatal = 0x1;
 
@@ -45,11 +48,21 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_RebootPrinter:
       nErrCode = WaitingCompleteSSReboot(id, unit, maintenance, record, done);
       break;
+    case ZELMaintenanceID_SS_SetHeadData:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_OperateHeater:
     case ZELMaintenanceID_SS_SetHeaterControll:
       nErrCode = WaitStepThenComplete(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_InputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_GetHeadInfo:
+      nErrCode = WaitReplyFilling(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_CarriageMotorMeasure:
+    case ZELMaintenanceID_SS_PFMotorMeasure:
+    case ZELMaintenanceID_SS_PFCenterMotorMeasure:
+      nErrCode = WaitMotorMeasure(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_HeadCleanStart:
     case ZELMaintenanceID_SS_InkDrainStart:
@@ -96,6 +109,9 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
   auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
   int nErrCode = ZELERROR_NO_ERROR;
   switch (id) {
+    case ZELMaintenanceID_SS_SetHeadData:
+      nErrCode = body->DoSetDataC();
+      break;
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
       nErrCode = body->MoveCappingUnitMaintenance();
       break;
@@ -131,6 +147,64 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   *done = true;
   ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSS %d", id);
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitReplyFilling(std::int32_t id, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitReplyFilling";
+  auto* body = dynamic_cast<CServiceSupportBody*>(maintenance);
+  CZELVariant reply;
+  if (id == ZELMaintenanceID_SS_InputCheck_GetSensorData) {
+    int nErrCode = body->DoInputCheckGetSensorData(&reply);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    nErrCode = Notify(maintenance, record, &reply, ZELERROR_NO_ERROR);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    *done = true;
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSInputCheck_GetSensorData");
+    return ZELERROR_NO_ERROR;
+  }
+  // The head information: done whatever comes of it.
+  *done = true;
+  std::uint8_t info[kSSHeadInfoRecord] = {};
+  int nErrCode = body->GetHeadInfo(info);
+  if (nErrCode == ZELERROR_NO_ERROR)
+    nErrCode = reply.Set(ZELTag_Maintenance_SS_HeadInfo, static_cast<int>(sizeof info), 1, info);
+  if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, ZELERROR_NO_ERROR);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSGetHeadInfo");
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitMotorMeasure(std::int32_t id, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSMotorMeasureCommon";
+  IMachineCtrlIF* mc = maintenance->GetMachineCtrl();
+  std::unique_ptr<CZELMotorMeasurment> measurement;
+  if (id == ZELMaintenanceID_SS_CarriageMotorMeasure)
+    measurement = std::make_unique<CZELCrMotorMeasurment>(mc);
+  else if (id == ZELMaintenanceID_SS_PFMotorMeasure)
+    measurement = std::make_unique<CZELPfMotorMeasurment>(mc);
+  else
+    measurement = std::make_unique<CZELAxisMotorMeasurment>(mc);
+  int nErrCode = maintenance->WakeUpPrinter();
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  int answer = 0;
+  nErrCode = measurement->Measure(&answer);
+  if (nErrCode != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Command ERROR !! WaitingCompleteSSMotorMeasureCommon (%d)", nErrCode);
+    return nErrCode;
+  }
+  char message[256] = {}, detail[256] = {};
+  measurement->GetResultText(message, sizeof message, detail, sizeof detail);
+  ZEL_TRACE_MSG(kMethod,
+                "SSS$ - Adjust Result ERROR !! WaitingCompleteSSMotorMeasureCommon (eCheckResult:%d, Message:[%s], "
+                "Detail:[%s])",
+                answer, message, detail);
+  if (answer != eMotorMeasurmentOk) return ZELERROR_SS_MOTOR_MEASURE;
+  nErrCode = NotifyCompletion(maintenance, record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  *done = true;
   return ZELERROR_NO_ERROR;
 }
 

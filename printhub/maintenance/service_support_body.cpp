@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "common/errors.h"
+#include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "common/working_record_file.h"
 #include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/machine_operation.h"
+#include "mechdriver/machine_property.h"
+#include "mechdriver/mc_fa_records.h"
+#include "mechdriver/mc_request_tags.h"
+#include "platform/text.h"
+#include "printhub/maintenance/head_data_convert.h"
 #include "printhub/service/print_server_config.h"
+#include "printhub/unit/operation_info_manager.h"
 #include "printhub/unit/printer_settings_file.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 
@@ -15,48 +28,21 @@ using zel::ZELERROR_NO_ERROR;
 
 namespace {
 
-constexpr std::uint32_t kReqReset = 0x10003;             // ZEL_MC_REQ_OP_RESET
-constexpr std::uint32_t kReqPrinterInfo1 = 0x2000c;      // cartridge states
-constexpr std::uint32_t kReqSetAIDMode = 0x2001a;
-constexpr std::uint32_t kReqSetHeaterMode = 0x2001d;
-constexpr std::uint32_t kReqMotorControl = 0x4000b;
-constexpr std::uint32_t kReqCapping = 0x4000c;
-constexpr std::uint32_t kReqHeaterPowerFlag = 0x40010;
-constexpr std::uint32_t kReqDoorSensorFlag = 0x40011;
-constexpr std::uint32_t kReqInkDrainAndClean = 0x40025;
-constexpr std::uint32_t kReqFirstFillingFlag = 0x40026;
-constexpr std::uint32_t kReqFirstFillingCounter = 0x40034;
-constexpr std::uint32_t kReqServiceMode = 0x40035;
-constexpr std::uint32_t kReqOperateHeater = 0x40039;
-constexpr std::uint32_t kReqHeadMaintenance = 0x40044;
-constexpr std::uint32_t kReqIgnoreTopCoverOpen = 0x40045;
-
-constexpr std::uint32_t kTagInt = 1000001;               // ZELTag_MCRequest_ZEL_INT
-constexpr std::uint32_t kTagPrtInfo1 = 1000005;          // ZELTag_MCRequest_PrtInfo1
-constexpr std::uint32_t kTagUChar = 1000017;             // ZELTag_MCRequest_ZEL_UCHAR
-constexpr std::uint32_t kTagMotor = 1000018;             // ZELTag_MCRequest_Motor
-constexpr std::uint32_t kTagOperateHeater = 1000028;     // ZELTag_MCRequest_OperateHeater
-constexpr std::uint32_t kTagHeadMaintenance = 1000048;   // ZELTag_MCRequest_HeadMaintenance
-constexpr std::uint32_t kTagAIDMode = 7115;              // ZELTag_Maintenance_AIDMode
-constexpr std::uint32_t kTagAIDPermission = 7141;        // ZELTag_Maintenance_SS_AIDPermission
-constexpr std::uint32_t kTagSetDoorSensor = 7163;        // ZELTag_Maintenance_SS_SetDoorSensor
-constexpr std::uint32_t kTagErrorControll = 7321;        // ZELTag_Maintenance_SS_ErrorControllInfo
-constexpr std::uint32_t kTagHeadMaintenanceInfo = 7322;  // ZELTag_Maintenance_SS_HeadMaintenanceInfo
+constexpr std::uint32_t kTagInt = ZELTag_MCRequest_ZEL_INT;
+constexpr std::uint32_t kTagPrtInfo1 = ZELTag_MCRequest_PrtInfo1;
 
 constexpr std::uint32_t kCartridgeUnmatch = 7;
 constexpr std::size_t kCartridges = 6;
 
-// The machine-control records of the heater operation and the head
-// maintenance, as machine control takes them.
-struct OperateHeaterRecord {
-  std::int32_t operation;
-  std::uint8_t value;
-};
-struct HeadMaintenanceRecord {
-  std::int32_t mode;
-  std::uint8_t round_trips;
-  std::uint8_t wipings;
-};
+constexpr int kHeads = 6;
+constexpr std::uint32_t kPrintHeadPart = 2;  // replacement part of the print head
+constexpr std::size_t kFileNameChars = kSSFileNameRecord / 2;
+
+// Sensor number (machine control's) of each input-check entry; -1: never
+// checked.
+constexpr std::int8_t kInputCheckSensors[kSSInputCheckRecord / 16] = {
+    18, 15, 23, 21, 17, 16, 0,  2,  1,  3,  5,  40, 4,  6,  7,  28, 29, 30, 31, 9,
+    10, 11, 12, 13, 14, -1, -1, 22, 8,  25, 20, 34, 35, 36, 24, 32, 33, 26, 27};
 
 int SendInt(IMachineCtrlIF* mc, std::uint32_t code, std::int32_t value) {
   if (!mc) return zel::ZELERROR_UNKNOWN;
@@ -77,8 +63,42 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return id == 1003 || (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1050) || id == 1052 || id == 1053 ||
-         (id >= 1055 && id <= 1057) || id == 1100 || id == 1101 || id == 1150 || id == 1160;
+  return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) || (id >= 1032 && id <= 1034) ||
+         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
+         id == 1101;
+}
+
+// The bytes a variant holds.
+std::size_t BytesOf(const CZELVariant& v) {
+  if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
+  return static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount());
+}
+
+// The first non-empty line of a text file (UTF-16LE with its mark, else
+// UTF-8); empty when there is none or the file cannot be read.
+std::u16string FirstTextLine(const std::u16string& path) {
+  std::ifstream file(zel::ToUtf8(path), std::ios::binary);
+  if (!file) return {};
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::u16string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
+  } else {
+    const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    text = zel::ToUtf16(std::string_view(bytes).substr(bom ? 3 : 0));
+  }
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(u'\n', pos);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (!line.empty()) return line;
+    pos = end + 1;
+  }
+  return {};
 }
 
 }  // namespace
@@ -148,13 +168,31 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_HeadClean_Finish:
     case ZELMaintenanceID_SS_InkDrain_Finish:
       return DrainStep(mc, 4, wait);
+    case ZELMaintenanceID_SS_SetHeadData:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
+    case ZELMaintenanceID_SS_InputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_CarriageMotorMeasure:
+    case ZELMaintenanceID_SS_PFMotorMeasure:
+    case ZELMaintenanceID_SS_PFCenterMotorMeasure:
+    case ZELMaintenanceID_SS_GetHeadInfo:
     case ZELMaintenanceID_SS_OperateHeater:
     case ZELMaintenanceID_SS_SetHeaterControll:
       // The end monitor does the work.
       *wait = true;
       return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_SS_ClearMovementHistrory:
+      return ClearMovementHistory(mc);
+    case ZELMaintenanceID_SS_ReplacementParts_GetDate:
+      return ReplacementPartsDate(mc, false);
+    case ZELMaintenanceID_SS_ReplacementParts_SetDate:
+      return ReplacementPartsDate(mc, true);
+    case ZELMaintenanceID_SS_GetCoverSensorInfo:
+      return GetCoverSensorOrder();
+    case ZELMaintenanceID_SS_ReplacementParts_GetCountInfo:
+      return ReplacementParts_GetCountInfo(wait);
+    case ZELMaintenanceID_SS_ReplacementParts_SetCountInfo:
+      return ReplacementParts_SetCountInfo(wait);
     case ZELMaintenanceID_SS_HM_Start: {
       *wait = true;
       ZEL_TRACE_MSG("CServiceSupportBody::StartHeadMaintenance", "SSS$ - StartHeadMaintenance");
@@ -167,13 +205,13 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       return ZELERROR_NO_ERROR;
     case ZELMaintenanceID_SS_HeadMaintenanceSequence: {
       *wait = true;
-      const std::uint8_t* record = RequestRecord(kTagHeadMaintenanceInfo, 4);
+      const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_HeadMaintenanceInfo, 4);
       ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
       return ExecuteHeadMaintenanceSequence(record);
     }
     case ZELMaintenanceID_SS_SetErrorControll: {
       *wait = true;
-      const std::uint8_t* record = RequestRecord(kTagErrorControll, 1);
+      const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_ErrorControllInfo, 1);
       ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
       return SetErrorControll(record);
     }
@@ -203,7 +241,7 @@ int CServiceSupportBody::DrainStep(IMachineCtrlIF* mc, std::uint32_t mode, bool*
 }
 
 int CServiceSupportBody::SetAIDPermission() {
-  const std::uint8_t* flag = RequestRecord(kTagAIDPermission, 1);
+  const std::uint8_t* flag = RequestRecord(ZELTag_Maintenance_SS_AIDPermission, 1);
   ZEL_CHECK(flag != nullptr, zel::ZELERROR_PARAMETER);
   ZEL_TRACE_MSG("CServiceSupportBody::SetAIDPermission", "SSS$ - SetAIDPermission from UI Flag bParam[%d]", *flag);
   bool permitted = false;
@@ -221,7 +259,7 @@ int CServiceSupportBody::SetAIDPermission() {
 int CServiceSupportBody::SetAIDPermissionFlag(IMachineCtrlIF* mc, bool permitted) {
   ZEL_TRACE_MSG("CServiceSupportBody::SetAIDPermission", "SSS$ - Enter SetAIDPermission");
   const std::uint32_t value = permitted ? 1 : 0;
-  const int nErrCode = SendRecord(mc, kReqSetAIDMode, kTagAIDMode, value);
+  const int nErrCode = SendRecord(mc, ZEL_MC_REQ_ST_SET_AIDMODE, ZELTag_Maintenance_AIDMode, value);
   if (nErrCode == ZELERROR_NO_ERROR)
     ZEL_TRACE_MSG("CServiceSupportBody::SetAIDPermission", "SSS$ - SetAIDPermission in_bFlag[%d] nErrCode[%d]",
                   permitted ? 1 : 0, nErrCode);
@@ -229,7 +267,7 @@ int CServiceSupportBody::SetAIDPermissionFlag(IMachineCtrlIF* mc, bool permitted
 }
 
 int CServiceSupportBody::SetDoorSensorOrder(IMachineCtrlIF* mc) {
-  const std::uint8_t* state = RequestRecord(kTagSetDoorSensor, 1);
+  const std::uint8_t* state = RequestRecord(ZELTag_Maintenance_SS_SetDoorSensor, 1);
   ZEL_CHECK(state != nullptr, zel::ZELERROR_PARAMETER);
   return SetDoorSensor(mc, *state != 0);
 }
@@ -237,7 +275,7 @@ int CServiceSupportBody::SetDoorSensorOrder(IMachineCtrlIF* mc) {
 int CServiceSupportBody::SetHeaterPowerFlag(bool on) {
   IMachineCtrlIF* mc = GetMachineCtrl();
   if (!mc) return zel::ZELERROR_UNKNOWN;
-  const int nErrCode = SendInt(mc, kReqHeaterPowerFlag, on ? 0 : 1);
+  const int nErrCode = SendInt(mc, ZEL_MC_REQ_FA_SET_HEATERPOWERFLG, on ? 0 : 1);
   if (nErrCode == ZELERROR_NO_ERROR)
     ZEL_TRACE_MSG("CServiceSupportBody::SetHeaterPowerFlag", "SSS$ - SetHeaterPowerFlag. in_bOn[%d]", on ? 1 : 0);
   return nErrCode;
@@ -246,14 +284,14 @@ int CServiceSupportBody::SetHeaterPowerFlag(bool on) {
 int CServiceSupportBody::SwitchServiceMode(bool on) {
   IMachineCtrlIF* mc = GetMachineCtrl();
   if (!mc) return zel::ZELERROR_UNKNOWN;
-  const int nErrCode = SendInt(mc, kReqServiceMode, on ? 1 : 0);
+  const int nErrCode = SendInt(mc, ZEL_MC_REQ_FA_SET_SERVICEMODE, on ? 1 : 0);
   ZEL_TRACE_MSG("CServiceSupportBody::SwitchServiceMode", "SSS$ - SwitchServiceMode(%d) nErrCode[%d]", on ? 1 : 0,
                 nErrCode);
   return nErrCode;
 }
 
 int CServiceSupportBody::SetDoorSensor(IMachineCtrlIF* mc, bool on) {
-  const int nErrCode = zel::ZelGuard([&]() -> int { return SendInt(mc, kReqDoorSensorFlag, on ? 0 : 1); });
+  const int nErrCode = zel::ZelGuard([&]() -> int { return SendInt(mc, ZEL_MC_REQ_FA_SET_DOORSENSORFLG, on ? 0 : 1); });
   ZEL_TRACE_MSG("CServiceSupportBody::SetDoorSensor", "SSS$ SetDoorSensor() [%s] nErrCode(%d)", on ? "true" : "false",
                 nErrCode);
   return nErrCode;
@@ -262,7 +300,7 @@ int CServiceSupportBody::SetDoorSensor(IMachineCtrlIF* mc, bool on) {
 int CServiceSupportBody::SetUnitDoorSensor(bool on) { return SetDoorSensor(GetMachineCtrl(), on); }
 
 int CServiceSupportBody::InkDrainAndClean(IMachineCtrlIF* mc, std::uint32_t mode) {
-  return SendInt(mc, kReqInkDrainAndClean, static_cast<std::int32_t>(mode));
+  return SendInt(mc, ZEL_MC_REQ_FA_INKDRAINANDCLEAN, static_cast<std::int32_t>(mode));
 }
 
 int CServiceSupportBody::ValidateInkCartridge() {
@@ -270,7 +308,7 @@ int CServiceSupportBody::ValidateInkCartridge() {
   IMachineCtrlIF* mc = GetMachineCtrl();
   if (!mc) return zel::ZELERROR_UNKNOWN;
   CZELVariant in, out;
-  const int nErrCode = mc->Request(kReqPrinterInfo1, &in, &out);
+  const int nErrCode = mc->Request(ZEL_MC_REQ_ST_PRINTINGINFO1, &in, &out);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   if (out.GetTag() != kTagPrtInfo1) {
     ZEL_TRACE_CHECK("oPrtInfoHResult.GetTag() == ZELTag_MCRequest_PrtInfo1", zel::ZELERROR_NO_UNIT);
@@ -296,28 +334,28 @@ int CServiceSupportBody::SetFirstFilling() {
   static constexpr const char* kMethod = "CServiceSupportBody::SetFirstFilling";
   IMachineCtrlIF* mc = GetMachineCtrl();
   if (!mc) return zel::ZELERROR_UNKNOWN;
-  int nErrCode = SendInt(mc, kReqFirstFillingFlag, 1);
+  int nErrCode = SendInt(mc, ZEL_MC_REQ_FA_SET_FIRSTFILLINGFLAG, 1);
   ZEL_TRACE_MSG(kMethod, "SSS$ - SetFirstFillingFlag[true]. nErrCode[%d]", nErrCode);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
-  nErrCode = SendInt(mc, kReqFirstFillingCounter, 0);
+  nErrCode = SendInt(mc, ZEL_MC_REQ_FA_SET_FIRSTFILLINGCOUNTER, 0);
   ZEL_TRACE_MSG(kMethod, "SSS$ - SetFirstFillingCounter. nErrCode[%d]", nErrCode);
   return nErrCode;
 }
 
 int CServiceSupportBody::MoveCappingUnitMaintenance() {
   IMachineCtrlIF* mc = GetMachineCtrl();
-  int nErrCode = SendInt(mc, kReqCapping, 0);
+  int nErrCode = SendInt(mc, ZEL_MC_REQ_FA_CRCAPPING, 0);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   const std::int32_t motor[3] = {1, 1, 0};
-  return SendRecord(mc, kReqMotorControl, kTagMotor, motor);
+  return SendRecord(mc, ZEL_MC_REQ_FA_MOTORCONTROL, ZELTag_MCRequest_Motor, motor);
 }
 
 int CServiceSupportBody::MoveCappingUnitHome() {
   IMachineCtrlIF* mc = GetMachineCtrl();
   const std::int32_t motor[3] = {1, 0, 0};
-  const int nErrCode = SendRecord(mc, kReqMotorControl, kTagMotor, motor);
+  const int nErrCode = SendRecord(mc, ZEL_MC_REQ_FA_MOTORCONTROL, ZELTag_MCRequest_Motor, motor);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
-  return SendInt(mc, kReqCapping, 1);
+  return SendInt(mc, ZEL_MC_REQ_FA_CRCAPPING, 1);
 }
 
 int CServiceSupportBody::OperateHeater(const std::uint8_t* record) {
@@ -335,8 +373,8 @@ int CServiceSupportBody::OperateHeater(const std::uint8_t* record) {
   }
   int nErrCode = WakeUpPrinter();
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
-  const OperateHeaterRecord heater{static_cast<std::int32_t>(mode), static_cast<std::uint8_t>(mode == 1 ? 18 : 100)};
-  nErrCode = SendRecord(mc, kReqOperateHeater, kTagOperateHeater, heater);
+  const SZELMCOperateHeater heater{static_cast<std::int32_t>(mode), static_cast<std::uint8_t>(mode == 1 ? 18 : 100)};
+  nErrCode = SendRecord(mc, ZEL_MC_REQ_FA_OPERATEHEATER, ZELTag_MCRequest_OperateHeater, heater);
   if (nErrCode == ZELERROR_NO_ERROR)
     ZEL_TRACE_MSG(kMethod, "SSS$ - OperateHeater() Mode[%d] nOperateHeaterTime[%d] / nErrCode[%d]", mode,
                   heater.value, nErrCode);
@@ -354,7 +392,7 @@ int CServiceSupportBody::SetHeaterControll(const std::uint8_t* record) {
     ZEL_TRACE_MSG(kMethod, "SSS$ - Heater Off Not Support.");
     return zel::ZELERROR_IMPLEMENTATION;
   }
-  return SendInt(mc, kReqSetHeaterMode, 3);
+  return SendInt(mc, ZEL_MC_REQ_ST_SET_HEATERMODE, 3);
 }
 
 int CServiceSupportBody::SetErrorControll(const std::uint8_t* record) {
@@ -363,7 +401,7 @@ int CServiceSupportBody::SetErrorControll(const std::uint8_t* record) {
   if (!mc) return zel::ZELERROR_UNKNOWN;
   ZEL_TRACE_MSG("CServiceSupportBody::SetErrorControll", "SSS$ - in_stInfo.bEnableErrorUpperDoorOpen[%d]", record[0]);
   const std::uint8_t ignore = record[0] == 0 ? 1 : 0;
-  return SendRecord(mc, kReqIgnoreTopCoverOpen, kTagUChar, ignore);
+  return SendRecord(mc, ZEL_MC_REQ_FA_IGNORETOPCOVEROPEN, ZELTag_MCRequest_ZEL_UCHAR, ignore);
 }
 
 int CServiceSupportBody::ExecuteHeadMaintenanceSequence(const std::uint8_t* record) {
@@ -372,17 +410,17 @@ int CServiceSupportBody::ExecuteHeadMaintenanceSequence(const std::uint8_t* reco
   WakeUpPrinter();
   IMachineCtrlIF* mc = GetMachineCtrl();
   if (!mc) return zel::ZELERROR_UNKNOWN;
-  HeadMaintenanceRecord info{};
+  SZELMCHeadMaintenance info{};
   std::memcpy(&info.mode, record, sizeof info.mode);
   if (info.mode == 0) {
     const CPrintServerConfig& config = CPrintServerConfig::get();
-    info.round_trips = static_cast<std::uint8_t>(std::clamp(config.m_nMaintenance_HM_RoundTripCount, 0, 255));
-    info.wipings = static_cast<std::uint8_t>(std::clamp(config.m_nMaintenance_HM_WipingCount, 0, 255));
+    info.d2 = static_cast<std::uint8_t>(std::clamp(config.m_nMaintenance_HM_RoundTripCount, 0, 255));
+    info.d3 = static_cast<std::uint8_t>(std::clamp(config.m_nMaintenance_HM_WipingCount, 0, 255));
   }
   ZEL_TRACE_MSG(kMethod, "SSS$ - stHeadMaintenanceInfo.nModeID[%d]", info.mode);
-  ZEL_TRACE_MSG(kMethod, "SSS$ - stHeadMaintenanceInfo.ucCRCount[%d]", info.round_trips);
-  ZEL_TRACE_MSG(kMethod, "SSS$ - stHeadMaintenanceInfo.ucWipingCount[%d]", info.wipings);
-  return SendRecord(mc, kReqHeadMaintenance, kTagHeadMaintenance, info);
+  ZEL_TRACE_MSG(kMethod, "SSS$ - stHeadMaintenanceInfo.ucCRCount[%d]", info.d2);
+  ZEL_TRACE_MSG(kMethod, "SSS$ - stHeadMaintenanceInfo.ucWipingCount[%d]", info.d3);
+  return SendRecord(mc, ZEL_MC_REQ_FA_HEADMAINTENANCE, ZELTag_MCRequest_HeadMaintenance, info);
 }
 
 int CServiceSupportBody::RebootPrinterLow(IMachineCtrlIF* mc, std::uint32_t heater_mode) {
@@ -400,7 +438,7 @@ int CServiceSupportBody::RebootPrinterLow(IMachineCtrlIF* mc, std::uint32_t heat
   }
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   CZELVariant in, out;
-  nErrCode = mc->Request(kReqReset, &in, &out);
+  nErrCode = mc->Request(ZEL_MC_REQ_OP_RESET, &in, &out);
   if (nErrCode == ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "SSS$ - RebootPrinterLow. Set ZEL_MC_REQ_OP_RESET");
   return nErrCode;
 }
@@ -409,4 +447,183 @@ void CServiceSupportBody::DataSetAbandon(bool printer_off) {
   if (!printer_off) return;
   SetHeaterPowerFlag(true);
   if (GetMaintenanceID() == 1050) SwitchServiceMode(false);
+}
+
+int CServiceSupportBody::DoSetDataC() {
+  return zel::ZelGuard([&]() -> int {
+    CZELVariant* request = GetRequest();
+    if (!request || request->GetTag() != ZELTag_Maintenance_SS_PFAdjust_DataFile) {
+      ZEL_TRACE_CHECK("ZELTag_Maintenance_SS_PFAdjust_DataFile == pRequest->GetTag()", zel::ZELERROR_PARAMETER);
+      return static_cast<int>(zel::ZELERROR_PARAMETER);
+    }
+    // The file name field is read only when the request holds it whole.
+    const std::uint8_t* field = RequestRecord(ZELTag_Maintenance_SS_PFAdjust_DataFile, kSSFileNameRecord);
+    ZEL_CHECK(field != nullptr, zel::ZELERROR_PARAMETER);
+    char16_t name[kFileNameChars];
+    std::memcpy(name, field, sizeof name);
+    std::u16string path;
+    ZEL_CHECK_OK(BuildWorkFilePath(zel::U16Field(name, kFileNameChars).c_str(), &path));
+    const int nErrCode = SetHeadData(GetMachineCtrl(), path);
+    // The received file goes, whatever came of it.
+    if (IsRegularFile(path.c_str())) RemoveFileUtil(path.c_str());
+    return nErrCode;
+  });
+}
+
+int CServiceSupportBody::SetHeadData(IMachineCtrlIF* mc, const std::u16string& path) {
+  static constexpr const char* kMethod = "CServiceSupportBody::SetHeadData";
+  return zel::ZelGuard([&]() -> int {
+    const std::u16string wstrHeadData = FirstTextLine(path);
+    ZEL_CHECK(0 != wstrHeadData.size(), zel::ZELERROR_READ_FILE);
+    CZELHeadDataConvert converter;
+    std::vector<CZELHeadData> heads;
+    if (converter.Convert(kHeads, wstrHeadData, &heads) != eHDC_OK) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ ConvertData Error (%s)", CZELHeadDataConvert::StatusText(converter.GetStatus()));
+      return static_cast<int>(ZELERROR_SS_HEADDATA_CONVERT);
+    }
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    // The converter has checked the six IDs: plain ASCII symbols.
+    std::string ids(kHeadIDChars * kHeads + 1, '\0');
+    for (std::size_t i = 0; i < kHeadIDChars * kHeads; ++i) ids[i] = static_cast<char>(wstrHeadData[i]);
+    for (int h = 1; h <= kHeads; ++h) {
+      SZELMCHeadIDDataInfo info{};
+      info.head = static_cast<std::uint8_t>(h);
+      info.data = ids.data() + kHeadIDChars * static_cast<std::size_t>(h - 1);
+      info.size = static_cast<std::int32_t>(kHeadIDChars);
+      if (SendRecord(mc, ZEL_MC_REQ_FA_SET_HEADDATA, ZELTag_MCRequest_HeadIDDataInfo, info) != ZELERROR_NO_ERROR) {
+        ZEL_TRACE_MSG(kMethod, "SSS$ Set HeadData Error. Head[%d]", h);
+        return static_cast<int>(ZELERROR_SS_HEADDATA_WRITE);
+      }
+    }
+    const SZELMCReplacementPartsInfo date{static_cast<std::int32_t>(kPrintHeadPart), 0,
+                                          static_cast<std::int64_t>(std::time(nullptr))};
+    const int dated = SendRecord(mc, ZEL_MC_REQ_FA_SET_REPLACEMENTPARTSDATE, ZELTag_Maintenance_SS_ReplacementPartsInfo, date);
+    if (dated != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "SSS$ Set Date Error (%d)", dated);
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::CheckSensor(IMachineCtrlIF* mc, std::int32_t sensor, bool* set) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(mc != nullptr && set != nullptr, zel::ZELERROR_UNKNOWN);
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(kTagInt, sizeof sensor, 1, &sensor));
+    ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_SENSORCHECK, &in, &out));
+    std::uint32_t value = 0;
+    if (BytesOf(out) >= sizeof value) std::memcpy(&value, out.GetData(), sizeof value);
+    *set = value != 0;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::GetInputSensorData(IMachineCtrlIF* mc) {
+  static constexpr const char* kMethod = "CServiceSupportBody::GetInputSensorData";
+  int nErrCode = WakeUpPrinter();
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  const std::uint8_t* request = RequestRecord(ZELTag_Maintenance_SS_InputCheck_SensorInfo, kSSInputCheckRecord);
+  if (!request) {
+    ZEL_TRACE_CHECK("NULL != pInputCheckInfo", zel::ZELERROR_PARAMETER);
+    return zel::ZELERROR_PARAMETER;
+  }
+  std::vector<std::uint8_t> record(request, request + kSSInputCheckRecord);
+  for (std::size_t e = 0; e < std::size(kInputCheckSensors); ++e) {
+    std::uint8_t* entry = record.data() + 16 * e;
+    if (entry[0] == 0 || kInputCheckSensors[e] < 0) continue;
+    bool set = false;
+    nErrCode = CheckSensor(mc, kInputCheckSensors[e], &set);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    entry[8] = set ? 1 : 0;
+    ZEL_TRACE_MSG(kMethod, "SSS$ - stInputCheckInfo[%d] nSensor[%d] bResult[%d]", static_cast<int>(e),
+                  kInputCheckSensors[e], entry[8]);
+  }
+  return GetRequest()->Set(ZELTag_Maintenance_SS_InputCheck_SensorInfo, static_cast<int>(kSSInputCheckRecord), 1,
+                           record.data());
+}
+
+int CServiceSupportBody::DoInputCheckGetSensorData(CZELVariant* reply) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK_OK(GetInputSensorData(GetMachineCtrl()));
+    ZEL_CHECK(reply != nullptr, zel::ZELERROR_PARAMETER);
+    CZELVariant* filled = GetRequest();
+    return reply->Set(filled->GetTag(), filled->GetDataSize(), filled->GetDataCount(), filled->GetData());
+  });
+}
+
+int CServiceSupportBody::GetHeadInfo(std::uint8_t* record) {
+  static constexpr const char* kMethod = "CServiceSupportBody::GetHeadInfo";
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::memset(record, 0, kSSHeadInfoRecord);
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    ZEL_CHECK_OK(WakeUpPrinter());
+    CZELVariant in, out;
+    ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_GET_HEADTEMPERATURE, &in, &out));
+    ZEL_CHECK(out.GetTag() == ZELTag_MCRequest_HeadTemperature, zel::ZELERROR_NO_UNIT);
+    SZELMCHeadTemperature temperatures{};
+    const bool whole = BytesOf(out) >= sizeof temperatures;
+    if (!whole) ZEL_TRACE_CHECK("pMcHeadInfo != NULL", zel::ZELERROR_UNKNOWN);
+    ZEL_CHECK(whole, zel::ZELERROR_UNKNOWN);
+    std::memcpy(&temperatures, out.GetData(), sizeof temperatures);
+    for (int h = 0; h < kHeads; ++h) {
+      std::memcpy(record + 16 * h, &temperatures.value[h], sizeof temperatures.value[h]);
+      ZEL_TRACE_MSG(kMethod, "SSS$ - out_stInfo.stHead[%d].nTemperature[%d]", h, temperatures.value[h]);
+    }
+    ZEL_TRACE_MSG(kMethod, "SSS$ - GetHeadInfo() nErrCode[%d]", 0);
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::GetCoverSensorOrder() {
+  std::uint8_t record[kSSCoverSensorRecord] = {};
+  const int nErrCode = GetCoverSensorInfo(record);
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  return GetRequest()->Set(ZELTag_Maintenance_SS_CoverSensorInfo, sizeof record, 1, record);
+}
+
+int CServiceSupportBody::ClearMovementHistory(IMachineCtrlIF* mc) {
+  static constexpr const char* kMethod = "CServiceSupportBody::ClearMovementHistory";
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+  ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+  COperationInfoManager* pOperationManager = unit->GetOperationInfoManager();
+  ZEL_CHECK(pOperationManager != NULL, zel::ZELERROR_UNKNOWN);
+  const std::uint8_t* request = RequestRecord(GetRequest()->GetTag(), sizeof(std::uint32_t));
+  ZEL_CHECK(request != nullptr, zel::ZELERROR_PARAMETER);
+  std::uint32_t kind = 0;
+  std::memcpy(&kind, request, sizeof kind);
+  ZEL_TRACE_MSG(kMethod, "SSS$ - ClearMovementHistory nKind[%u]", kind);
+  switch (kind) {
+    case 0: {
+      CWorkingRecordFile* record = unit->GetWorkingRecordFile();
+      ZEL_CHECK(record != nullptr, zel::ZELERROR_UNKNOWN);
+      return record->ClearErrorHistory();
+    }
+    case 1: {
+      const SZELMCCounter history{1, 0};
+      return SendRecord(mc, ZEL_MC_REQ_FA_SET_HISTORYINFO, ZELTag_MCRequest_Counter, history);
+    }
+    case 2: {
+      const std::int32_t cleanings = 2;
+      pOperationManager->ResetOperationCounter(&cleanings);
+      return ZELERROR_NO_ERROR;
+    }
+    default:
+      ZEL_TRACE_CHECK("nKind <= 2", zel::ZELERROR_PARAMETER);
+      return zel::ZELERROR_PARAMETER;
+  }
+}
+
+int CServiceSupportBody::ReplacementPartsDate(IMachineCtrlIF* mc, bool set) {
+  CZELVariant* request = GetRequest();
+  // The record is read only when the request holds it whole.
+  if (!RequestRecord(request->GetTag(), kSSReplacementPartsRecord)) {
+    ZEL_TRACE_CHECK("NULL != pPartsInfo", zel::ZELERROR_PARAMETER);
+    return zel::ZELERROR_PARAMETER;
+  }
+  ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+  CZELVariant reply;
+  const int nErrCode =
+      mc->Request(set ? ZEL_MC_REQ_FA_SET_REPLACEMENTPARTSDATE : ZEL_MC_REQ_FA_GET_REPLACEMENTPARTSDATE, request, &reply);
+  if (nErrCode != ZELERROR_NO_ERROR || set) return nErrCode;
+  return request->Set(reply.GetTag(), reply.GetDataSize(), reply.GetDataCount(), reply.GetData());
 }

@@ -2,16 +2,22 @@
 // The maintenance object of the service engineer's orders (maintenance IDs
 // from 1001): reboot, AID permission, door sensor, the guided head
 // cleaning and ink drain steps, capping unit, heater, error control, head
-// maintenance and the input check. Its end monitor calls the hooks below.
+// maintenance, head data, sensor reads, movement history, replacement
+// dates and the input check. Its end monitor calls the hooks below.
+#include <cstddef>
 #include <cstdint>
+
+#include <string>
 
 #include "printhub/maintenance/maintenance_obj.h"
 
+class COperationInfoManager;
 class IMachineCtrlIF;
 
 enum : std::int32_t {
   ZELMaintenanceID_SS_RebootPrinter = 1001,
   ZELMaintenanceID_SS_SetAIDPermission = 1002,
+  ZELMaintenanceID_SS_SetHeadData = 1003,
   ZELMaintenanceID_SS_HeadCleanStart = 1013,
   ZELMaintenanceID_SS_HeadClean_1stDrain = 1014,
   ZELMaintenanceID_SS_HeadClean_1stClean = 1015,
@@ -23,9 +29,20 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CPUnit_GetCarriageLocate = 1021,
   ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
   ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
+  ZELMaintenanceID_SS_InputCheck_GetSensorData = 1031,
+  ZELMaintenanceID_SS_ClearMovementHistrory = 1035,
+  ZELMaintenanceID_SS_ReplacementParts_GetDate = 1036,
+  ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
+  ZELMaintenanceID_SS_ReplacementParts_GetCountInfo = 1038,
+  ZELMaintenanceID_SS_ReplacementParts_SetCountInfo = 1039,
+  ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
+  ZELMaintenanceID_SS_PFMotorMeasure = 1045,
+  ZELMaintenanceID_SS_PFCenterMotorMeasure = 1046,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
+  ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
+  ZELMaintenanceID_SS_GetCoverSensorInfo = 1160,
   ZELMaintenanceID_SS_HM_Start = 1161,
   ZELMaintenanceID_SS_HM_Abort = 1165,
   ZELMaintenanceID_SS_HeadMaintenanceSequence = 1166,
@@ -39,6 +56,18 @@ enum : std::int32_t {
 
 // Results of the service-support orders.
 inline constexpr int ZELERROR_SS_CARTRIDGE_UNMATCH = -5500;
+inline constexpr int ZELERROR_SS_HEADDATA_CONVERT = -5501;
+inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
+inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
+
+// Sizes of the service-support records.
+inline constexpr std::size_t kSSInputCheckRecord = 624;   // 39 entries of 16 bytes
+inline constexpr std::size_t kSSHeadInfoRecord = 160;
+inline constexpr std::size_t kSSCoverSensorRecord = 48;
+inline constexpr std::size_t kSSReplacementPartsRecord = 16;
+inline constexpr std::size_t kSSFileNameRecord = 1024;    // 512 UTF-16 characters
+inline constexpr std::size_t kSSCountFields = 28;          // the count record's 32-bit fields
+inline constexpr std::size_t kSSCountRecord = 4 * kSSCountFields;
 
 class CServiceSupportBody : public CMaintenanceObj {
  public:
@@ -76,6 +105,25 @@ class CServiceSupportBody : public CMaintenanceObj {
   // Sets the heater power flag by the heater mode (0 off, 1 on, other: as
   // it is), then resets the printer.
   int RebootPrinterLow(IMachineCtrlIF* mc, std::uint32_t heater_mode);
+  // The head data file of the request to the printer: the six head IDs
+  // checked, written head by head, the print head's replacement date set;
+  // the file is deleted whatever the outcome.
+  int DoSetDataC();
+  // The flagged sensors of the input-check request read into the order's
+  // variant, then copied into the reply.
+  int DoInputCheckGetSensorData(CZELVariant* reply);
+  // Whether the printer reports the sensor (machine control's number) set.
+  static int CheckSensor(IMachineCtrlIF* mc, std::int32_t sensor, bool* set);
+  // The six head temperatures in the 160-byte head information record.
+  int GetHeadInfo(std::uint8_t* record);
+  // The count record (28 fields): the printer's counters and the rolls' used
+  // paper lengths; written back as a whole (a roll's length only cleared).
+  int GetCounterInfo(std::int32_t* record);
+  int SetCounterInfo(const std::int32_t* record);
+  // The printer's total print count and print count (movement history
+  // items 0 and 1).
+  int GetMovementHistroryCounterInfo(std::int32_t* total_prints, std::int32_t* prints);
+  int SetMovementHistroryCounterInfo(std::int32_t total_prints, std::int32_t prints);
 
  private:
   int Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait);
@@ -83,6 +131,14 @@ class CServiceSupportBody : public CMaintenanceObj {
   int SetAIDPermissionFlag(IMachineCtrlIF* mc, bool permitted);
   int SetDoorSensorOrder(IMachineCtrlIF* mc);
   int DrainStep(IMachineCtrlIF* mc, std::uint32_t mode, bool* wait);
+  int SetHeadData(IMachineCtrlIF* mc, const std::u16string& path);
+  int GetInputSensorData(IMachineCtrlIF* mc);
+  int GetCoverSensorOrder();
+  int ClearMovementHistory(IMachineCtrlIF* mc);
+  int ReplacementPartsDate(IMachineCtrlIF* mc, bool set);
+  int ReplacementParts_GetCountInfo(bool* wait);
+  int ReplacementParts_SetCountInfo(bool* wait);
+  int CounterManagers(IMachineCtrlIF** mc, COperationInfoManager** operation);
   // The request's data when it carries the tag and holds `need` bytes.
   const std::uint8_t* RequestRecord(std::uint32_t tag, std::size_t need);
 };
