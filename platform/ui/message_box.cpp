@@ -28,6 +28,7 @@ constexpr int kGap = 8;
 
 std::mutex g_beeps_m;
 std::vector<UINT> g_beeps;
+std::uint64_t g_beep_count = 0;
 
 struct Button {
   int id;
@@ -172,8 +173,14 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
 BOOL MessageBeep(UINT type) {
   std::lock_guard<std::mutex> lock(g_beeps_m);
   g_beeps.push_back(type);
+  ++g_beep_count;
   if (g_beeps.size() > 1024) g_beeps.erase(g_beeps.begin());
   return TRUE;
+}
+
+std::uint64_t MessageBeepCount() {
+  std::lock_guard<std::mutex> lock(g_beeps_m);
+  return g_beep_count;
 }
 
 std::vector<UINT> TakeMessageBeeps() {

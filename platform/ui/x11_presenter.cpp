@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
 #include "platform/ui/surface.h"
@@ -42,6 +43,7 @@ struct Presenter {
   Atom delete_atom = 0, protocols_atom = 0;
   std::map<HWND, Shown> shown;
   std::map<Window, HWND> by_x;
+  std::uint64_t beeps = 0;
 };
 
 Presenter& P() {
@@ -243,6 +245,8 @@ void Loop(Presenter& p) {
         Handle(p, e);
       }
       Sync(p);
+      // A bell for each new MessageBeep.
+      for (const std::uint64_t now = MessageBeepCount(); p.beeps < now; ++p.beeps) XBell(p.display, 0);
     }
     fd_set set;
     FD_ZERO(&set);
@@ -268,6 +272,7 @@ bool StartPresenter(const char* display) {
   p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
   p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
   p.stop = false;
+  p.beeps = MessageBeepCount();
   p.thread = std::thread([&p] { Loop(p); });
   return true;
 }

@@ -3,7 +3,8 @@
 // window (titled with the window text, undecorated for pop-ups without a
 // caption) that shows its client area; the X pointer, wheel and keys go to
 // the layer's input routing; the window manager's close becomes SC_CLOSE,
-// its moves and resizes a move or size of the window.
+// its moves and resizes a move or size of the window; each MessageBeep
+// rings the display's bell.
 namespace zel::ui {
 
 // Starts the presenter when DISPLAY is set and ZEL_UI_PRESENTER is not
