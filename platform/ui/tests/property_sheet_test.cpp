@@ -1,15 +1,18 @@
-// Property sheets through the common property-sheet function with a sheet
-// function shaped like the driver's: pages from a bundle's templates, the
+// Property sheets through the common property-sheet library staged in the
+// system folder, with a sheet function shaped like the driver's: pages from a bundle's templates, the
 // start page chosen by the sheet function, the PSN_* order on page
 // switches, Apply reporting a result, Cancel with PSN_RESET and the result
 // word.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/module_loader.h"
+#include "platform/root.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/font_face.h"
@@ -167,9 +170,20 @@ TEST(PropertySheet, ThreePagesThroughTheCommonSheetFunction) {
       },
   };
   g_next = 0;
+  // The library staged in the system folder and loaded by path, as the
+  // driver loads it.
+  std::filesystem::create_directories(SystemFolder());
+  const auto staged = SystemFolder() / "libcompstui.so";
+  std::filesystem::copy_file(zel::test::LibDir() / "libcompstui.so", staged,
+                             std::filesystem::copy_options::overwrite_existing);
+  ModuleHandle library = LoadModule(staged);
+  ASSERT_NE(library, nullptr) << LastModuleError();
+  using SheetUi = LONG (*)(HWND, PFNPROPSHEETUI, LPARAM, DWORD*);
+  auto sheet_ui = GetModuleFunction<SheetUi>(library, "CommonPropertySheetUIW");
+  ASSERT_NE(sheet_ui, nullptr);
   const UINT_PTR timer = SetTimer(nullptr, 0, 1, Tick);
   DWORD result = 77;
-  const LONG r = CommonPropertySheetUIW(nullptr, SheetFunction, 5, &result);
+  const LONG r = sheet_ui(nullptr, SheetFunction, 5, &result);
   KillTimer(nullptr, timer);
   EXPECT_EQ(r, CPSUI_OK);  // applied before the cancel
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
@@ -186,6 +200,7 @@ TEST(PropertySheet, ThreePagesThroughTheCommonSheetFunction) {
   g_handles.clear();
   g_log.clear();
   g_bundle.reset();
+  FreeModule(library);
 }
 
 TEST(PropertySheet, RefusedInitialisationShowsNothing) {
