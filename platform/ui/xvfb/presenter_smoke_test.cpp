@@ -1,4 +1,4 @@
-// Under Xvfb: a dialog shows as an X window titled with its text; a pointer
+// Under Xvfb: the gallery dialog shows as an X window titled with its text; a pointer
 // click sent to that window checks its check box; an X screenshot of the
 // window equals the client area of the dialog's own picture; the window
 // manager's WM_DELETE_WINDOW ends the program's loop cleanly.
@@ -19,6 +19,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 #include "platform/ui/x11_presenter.h"
+#include "platform/ui/tests/gallery_script.h"
 #include "testsupport/temp_root.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -28,19 +29,6 @@
 namespace zel::ui {
 namespace {
 
-constexpr const char* kGallery = R"(
-1 DIALOGEX 20, 20, 160, 80
-STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
-CAPTION "Gallery"
-FONT 8, "MS Shell Dlg"
-BEGIN
-    LTEXT           "Ink level",100,7,7,60,8
-    EDITTEXT        101,70,5,60,12
-    AUTOCHECKBOX    "Borderless",102,7,24,80,10
-    DEFPUSHBUTTON   "OK",IDOK,7,56,50,14
-    PUSHBUTTON      "Cancel",IDCANCEL,62,56,50,14
-END
-)";
 
 INT_PTR GalleryProc(HWND dlg, UINT m, WPARAM w, LPARAM) {
   if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
@@ -67,7 +55,7 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   UseTestFont(true);
   ResourceSources src;
   std::string error;
-  ASSERT_TRUE(src.AddDialogScript(kGallery, &error)) << error;
+  ASSERT_TRUE(src.AddDialogScript(test::kGallery, &error)) << error;
   auto bundle = ResourceBundle::FromBytes(src.Bytes());
   ASSERT_NE(bundle, nullptr);
   HWND dlg = CreateDialogParamW(bundle.get(), MAKEINTRESOURCEW(1), nullptr, GalleryProc, 0);
