@@ -152,14 +152,7 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
   t.point_size = static_cast<std::uint16_t>(std::max(1, MulDiv(std::abs(static_cast<int>(ncm.lfMessageFont.lfHeight)), 72, 96)));
   t.face = ncm.lfMessageFont.lfFaceName;
   auto item = [](std::uint16_t cls, std::u16string title, DWORD id, DWORD style) {
-    DialogItem i;
-    i.cls.is_ordinal = true;
-    i.cls.ordinal = cls;
-    i.title.name = std::move(title);
-    i.id = id;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    i.cx = i.cy = 1;
-    return i;
+    return MakeDialogItem(cls, nullptr, std::move(title), id, style, 0, 0, 1, 1);
   };
   if (IconOf(type) != 0) t.items.push_back(item(0x82, u"", kIconId, SS_ICON));
   t.items.push_back(item(0x82, box.text, kTextId, SS_LEFT | SS_NOPREFIX));

@@ -171,25 +171,6 @@ INT_PTR SheetProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-DialogItem Item(std::uint16_t cls, const char16_t* cls_name, std::u16string text, DWORD id, DWORD style, int x, int y,
-                int cx, int cy) {
-  DialogItem i;
-  if (cls_name != nullptr) {
-    i.cls.name = cls_name;
-  } else {
-    i.cls.is_ordinal = true;
-    i.cls.ordinal = cls;
-  }
-  i.title.name = std::move(text);
-  i.id = id;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = static_cast<std::int16_t>(x);
-  i.y = static_cast<std::int16_t>(y);
-  i.cx = static_cast<std::int16_t>(cx);
-  i.cy = static_cast<std::int16_t>(cy);
-  return i;
-}
-
 }  // namespace
 
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page) {
@@ -246,17 +227,17 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   const int tab_w = cx + 8, tab_h = cy + 20;
   t.cx = static_cast<std::int16_t>(tab_w + 14);
   t.cy = static_cast<std::int16_t>(tab_h + 7 + 7 + 14 + 7);
-  t.items.push_back(Item(0, WC_TABCONTROLW(), u"", kSheetTabId, WS_TABSTOP, 7, 7, tab_w, tab_h));
+  t.items.push_back(MakeDialogItem(0, WC_TABCONTROLW(), u"", kSheetTabId, WS_TABSTOP, 7, 7, tab_w, tab_h));
   const int by = 7 + tab_h + 7;
   int bx = t.cx - 7 - 50;
   const bool help = (header->dwFlags & PSH_HASHELP) != 0;
   if (help) {
-    t.items.push_back(Item(0x80, nullptr, u"Help", kSheetHelpId, WS_TABSTOP, bx, by, 50, 14));
+    t.items.push_back(MakeDialogItem(0x80, nullptr, u"Help", kSheetHelpId, WS_TABSTOP, bx, by, 50, 14));
     bx -= 54;
   }
-  t.items.push_back(Item(0x80, nullptr, u"&Apply", kSheetApplyId, WS_TABSTOP, bx, by, 50, 14));
-  t.items.push_back(Item(0x80, nullptr, u"Cancel", IDCANCEL, WS_TABSTOP, bx - 54, by, 50, 14));
-  t.items.push_back(Item(0x80, nullptr, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, bx - 108, by, 50, 14));
+  t.items.push_back(MakeDialogItem(0x80, nullptr, u"&Apply", kSheetApplyId, WS_TABSTOP, bx, by, 50, 14));
+  t.items.push_back(MakeDialogItem(0x80, nullptr, u"Cancel", IDCANCEL, WS_TABSTOP, bx - 54, by, 50, 14));
+  t.items.push_back(MakeDialogItem(0x80, nullptr, u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, bx - 108, by, 50, 14));
   const auto bytes = WriteDialogTemplate(t);
   return DialogBoxIndirectParamW(header->hInstance, bytes.data(), bytes.size(), header->hwndParent, SheetProc,
                                  reinterpret_cast<LPARAM>(&s));
