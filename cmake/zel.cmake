@@ -18,7 +18,7 @@ function(zel_add_tests name)
   file(WRITE "${env_file}"
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
-    "    \"ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}\")\n"
+    "    \"ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEL_UI_PRESENTER=none\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()

@@ -151,6 +151,11 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   const DWORD type = TypeOf(h);
   switch (m) {
+    case WM_CREATE:
+      // A group box shows under the controls it holds.
+      if (type == BS_GROUPBOX)
+        SetWindowLongPtrW(h, GWL_EXSTYLE, GetWindowLongPtrW(h, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_TRANSPARENT));
+      return 0;
     case WM_GETDLGCODE:
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
       if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;

@@ -93,6 +93,20 @@ void Frame(HDC dc, const RECT& r, COLORREF c) {
   FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
+std::optional<int> ScrolledTop(WPARAM w, int top, int page, int rows) {
+  switch (LOWORD(w)) {
+    case SB_LINEUP: return top - 1;
+    case SB_LINEDOWN: return top + 1;
+    case SB_PAGEUP: return top - page;
+    case SB_PAGEDOWN: return top + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return rows - page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return HIWORD(w);
+    default: return std::nullopt;
+  }
+}
+
 int TextHeight(HWND h, StateBase* s) {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectControlFont(h, dc, s);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/ui/controls.h"
@@ -51,6 +52,11 @@ void SelectControlFont(HWND h, HDC dc, StateBase* s);
 void FillSolid(HDC dc, const RECT& r, COLORREF c);
 void Frame(HDC dc, const RECT& r, COLORREF c);
 int TextHeight(HWND h, StateBase* s);
+// The first visible row a WM_VSCROLL code asks for (the caller keeps it in
+// range); none for codes that move nothing.
+std::optional<int> ScrolledTop(WPARAM w, int top, int page, int rows);
+// The first visible row after a wheel turn: three rows a notch.
+inline int WheelTop(WPARAM w, int top) { return top - static_cast<short>(HIWORD(w)) / 120 * 3; }
 // Width of text in the control's font.
 int TextWidth(HWND h, StateBase* s, std::u16string_view text);
 

@@ -267,6 +267,25 @@ int CopyDialogTemplateWithTitle(std::span<const std::uint8_t> bytes, const char1
   return kTemplateOk;
 }
 
+DialogItem MakeDialogItem(std::uint16_t ordinal, const char16_t* name, std::u16string text, DWORD id, DWORD style,
+                          int x, int y, int cx, int cy) {
+  DialogItem i;
+  if (name != nullptr) {
+    i.cls.name = name;
+  } else {
+    i.cls.is_ordinal = true;
+    i.cls.ordinal = ordinal;
+  }
+  i.title.name = std::move(text);
+  i.id = id;
+  i.style = WS_CHILD | WS_VISIBLE | style;
+  i.x = static_cast<std::int16_t>(x);
+  i.y = static_cast<std::int16_t>(y);
+  i.cx = static_cast<std::int16_t>(cx);
+  i.cy = static_cast<std::int16_t>(cy);
+  return i;
+}
+
 std::u16string ControlClassName(std::uint16_t ordinal) {
   switch (ordinal) {
     case 0x80: return u"Button";

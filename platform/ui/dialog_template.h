@@ -55,6 +55,11 @@ struct DialogTemplate {
   std::vector<DialogItem> items;
 };
 
+// A visible child item of a template built in code: its class by ordinal
+// (0x80 button .. 0x85 combo box) or, when `name` is given, by name.
+DialogItem MakeDialogItem(std::uint16_t ordinal, const char16_t* name, std::u16string text, DWORD id, DWORD style,
+                          int x, int y, int cx, int cy);
+
 // At most this many items in one template.
 constexpr std::size_t kMaxDialogItems = 4096;
 

@@ -418,24 +418,14 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case EM_SCROLLCARET: ScrollToCaret(h, s); return TRUE;
     case WM_VSCROLL: {
       if (!Multi(h)) return 0;
-      const int page = VisibleLines(h, s);
       const int count = static_cast<int>(LinesOf(s->text, true).size());
-      switch (LOWORD(w)) {
-        case SB_LINEUP: Scroll(h, s, s->first_line - 1); break;
-        case SB_LINEDOWN: Scroll(h, s, s->first_line + 1); break;
-        case SB_PAGEUP: Scroll(h, s, s->first_line - page); break;
-        case SB_PAGEDOWN: Scroll(h, s, s->first_line + page); break;
-        case SB_TOP: Scroll(h, s, 0); break;
-        case SB_BOTTOM: Scroll(h, s, count - page); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: Scroll(h, s, HIWORD(w)); break;
-        default: break;
-      }
+      if (const auto top = ScrolledTop(w, s->first_line, VisibleLines(h, s), count))
+        Scroll(h, s, *top);
       return 0;
     }
     case WM_MOUSEWHEEL:
       if (!Multi(h)) return DefWindowProcW(h, m, w, l);
-      Scroll(h, s, s->first_line - static_cast<short>(HIWORD(w)) / 120 * 3);
+      Scroll(h, s, WheelTop(w, s->first_line));
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(h, s); return 0;

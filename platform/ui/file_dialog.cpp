@@ -187,21 +187,6 @@ INT_PTR Proc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
   }
 }
 
-DialogItem Item(std::uint16_t cls, std::u16string text, DWORD id, DWORD style, std::int16_t x, std::int16_t y,
-                std::int16_t cx, std::int16_t cy) {
-  DialogItem i;
-  i.cls.is_ordinal = true;
-  i.cls.ordinal = cls;
-  i.title.name = std::move(text);
-  i.id = id;
-  i.style = WS_CHILD | WS_VISIBLE | style;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  return i;
-}
-
 BOOL Run(OPENFILENAMEW* ofn, bool save) {
   t_error = 0;
   if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) {
@@ -221,14 +206,14 @@ BOOL Run(OPENFILENAMEW* ofn, bool save) {
   t.has_font = true;
   t.point_size = 8;
   t.face = u"MS Shell Dlg";
-  t.items.push_back(Item(0x82, u"", kFileFolderId, SS_LEFT | SS_NOPREFIX, 7, 7, 266, 10));
-  t.items.push_back(Item(0x83, u"", kFileListId, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 7, 20, 266, 110));
-  t.items.push_back(Item(0x82, u"File &name:", 0xFFFF, SS_LEFT, 7, 136, 50, 10));
-  t.items.push_back(Item(0x81, u"", kFileNameId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 134, 150, 12));
-  t.items.push_back(Item(0x82, u"Files of &type:", 0xFFFF, SS_LEFT, 7, 154, 50, 10));
-  t.items.push_back(Item(0x85, u"", kFileFilterId, CBS_DROPDOWNLIST | WS_TABSTOP, 60, 152, 150, 80));
-  t.items.push_back(Item(0x80, save ? u"&Save" : u"&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 216, 134, 57, 14));
-  t.items.push_back(Item(0x80, u"Cancel", IDCANCEL, WS_TABSTOP, 216, 152, 57, 14));
+  t.items.push_back(MakeDialogItem(0x82, nullptr, u"", kFileFolderId, SS_LEFT | SS_NOPREFIX, 7, 7, 266, 10));
+  t.items.push_back(MakeDialogItem(0x83, nullptr, u"", kFileListId, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 7, 20, 266, 110));
+  t.items.push_back(MakeDialogItem(0x82, nullptr, u"File &name:", 0xFFFF, SS_LEFT, 7, 136, 50, 10));
+  t.items.push_back(MakeDialogItem(0x81, nullptr, u"", kFileNameId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 134, 150, 12));
+  t.items.push_back(MakeDialogItem(0x82, nullptr, u"Files of &type:", 0xFFFF, SS_LEFT, 7, 154, 50, 10));
+  t.items.push_back(MakeDialogItem(0x85, nullptr, u"", kFileFilterId, CBS_DROPDOWNLIST | WS_TABSTOP, 60, 152, 150, 80));
+  t.items.push_back(MakeDialogItem(0x80, nullptr, save ? u"&Save" : u"&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 216, 134, 57, 14));
+  t.items.push_back(MakeDialogItem(0x80, nullptr, u"Cancel", IDCANCEL, WS_TABSTOP, 216, 152, 57, 14));
   const auto bytes = WriteDialogTemplate(t);
   const INT_PTR r = DialogBoxIndirectParamW(nullptr, bytes.data(), bytes.size(), ofn->hwndOwner, Proc, reinterpret_cast<LPARAM>(&s));
   if (r != IDOK) return FALSE;

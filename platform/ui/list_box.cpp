@@ -422,22 +422,10 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       Notify(h, s, LBN_SELCHANGE);
       return 0;
     }
-    case WM_VSCROLL: {
-      const int page = Visible(h, s);
-      switch (LOWORD(w)) {
-        case SB_LINEUP: SetTop(h, s, s->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, s, s->top + 1); break;
-        case SB_PAGEUP: SetTop(h, s, s->top - page); break;
-        case SB_PAGEDOWN: SetTop(h, s, s->top + page); break;
-        case SB_TOP: SetTop(h, s, 0); break;
-        case SB_BOTTOM: SetTop(h, s, n); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetTop(h, s, HIWORD(w)); break;
-        default: break;
-      }
+    case WM_VSCROLL:
+      if (const auto top = ScrolledTop(w, s->top, Visible(h, s), n)) SetTop(h, s, *top);
       return 0;
-    }
-    case WM_MOUSEWHEEL: SetTop(h, s, s->top - static_cast<short>(HIWORD(w)) / 120 * 3); return 0;
+    case WM_MOUSEWHEEL: SetTop(h, s, WheelTop(w, s->top)); return 0;
     case WM_SIZE: {
       // As many items as fit show, the caret's among them.
       const int keep = s->cur;

@@ -465,19 +465,9 @@ LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_VSCROLL:
-      switch (LOWORD(w)) {
-        case SB_LINEUP: SetTop(h, s, s->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, s, s->top + 1); break;
-        case SB_PAGEUP: SetTop(h, s, s->top - PerPage(h, s)); break;
-        case SB_PAGEDOWN: SetTop(h, s, s->top + PerPage(h, s)); break;
-        case SB_TOP: SetTop(h, s, 0); break;
-        case SB_BOTTOM: SetTop(h, s, n); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetTop(h, s, HIWORD(w)); break;
-        default: break;
-      }
+      if (const auto top = ScrolledTop(w, s->top, PerPage(h, s), n)) SetTop(h, s, *top);
       return 0;
-    case WM_MOUSEWHEEL: SetTop(h, s, s->top - static_cast<short>(HIWORD(w)) / 120 * 3); return 0;
+    case WM_MOUSEWHEEL: SetTop(h, s, WheelTop(w, s->top)); return 0;
     case WM_SETFOCUS: s->focused = true; InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_KILLFOCUS: s->focused = false; InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;

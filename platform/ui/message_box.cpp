@@ -28,6 +28,7 @@ constexpr int kGap = 8;
 
 std::mutex g_beeps_m;
 std::vector<UINT> g_beeps;
+std::uint64_t g_beep_count = 0;
 
 struct Button {
   int id;
@@ -151,14 +152,7 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
   t.point_size = static_cast<std::uint16_t>(std::max(1, MulDiv(std::abs(static_cast<int>(ncm.lfMessageFont.lfHeight)), 72, 96)));
   t.face = ncm.lfMessageFont.lfFaceName;
   auto item = [](std::uint16_t cls, std::u16string title, DWORD id, DWORD style) {
-    DialogItem i;
-    i.cls.is_ordinal = true;
-    i.cls.ordinal = cls;
-    i.title.name = std::move(title);
-    i.id = id;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    i.cx = i.cy = 1;
-    return i;
+    return MakeDialogItem(cls, nullptr, std::move(title), id, style, 0, 0, 1, 1);
   };
   if (IconOf(type) != 0) t.items.push_back(item(0x82, u"", kIconId, SS_ICON));
   t.items.push_back(item(0x82, box.text, kTextId, SS_LEFT | SS_NOPREFIX));
@@ -172,8 +166,14 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
 BOOL MessageBeep(UINT type) {
   std::lock_guard<std::mutex> lock(g_beeps_m);
   g_beeps.push_back(type);
+  ++g_beep_count;
   if (g_beeps.size() > 1024) g_beeps.erase(g_beeps.begin());
   return TRUE;
+}
+
+std::uint64_t MessageBeepCount() {
+  std::lock_guard<std::mutex> lock(g_beeps_m);
+  return g_beep_count;
 }
 
 std::vector<UINT> TakeMessageBeeps() {

@@ -4,6 +4,7 @@
 // after. Escape and Close give Cancel, or OK on an OK-only box, and nothing
 // where the box has no Cancel button; a Close item deleted from its system
 // menu keeps the title bar's close from closing it.
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/window_types.h"
@@ -44,5 +45,7 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
 BOOL MessageBeep(UINT type);
 // The beeps since the last call, oldest first.
 std::vector<UINT> TakeMessageBeeps();
+// How many beeps there have been (the presenter rings for each new one).
+std::uint64_t MessageBeepCount();
 
 }  // namespace zel::ui

@@ -211,12 +211,15 @@ void Compose(Window& w, Surface& out, int ox, int oy, RECT clip) {
                          std::min<int>(clip.right, cx + w.client.width()),
                          std::min<int>(clip.bottom, cy + w.client.height())};
   paste(w.client, cx, cy, client_clip);
-  // Children bottom of the z-order first.
-  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-    Window* c = Find(*it);
-    if (c == nullptr || !(c->style & WS_VISIBLE)) continue;
-    FitSurfaces(*c);
-    Compose(*c, out, cx + c->rect.left, cy + c->rect.top, client_clip);
+  // Children bottom of the z-order first; those with WS_EX_TRANSPARENT
+  // (group boxes) under all their siblings.
+  for (bool transparent : {true, false}) {
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+      Window* c = Find(*it);
+      if (c == nullptr || !(c->style & WS_VISIBLE) || ((c->exstyle & WS_EX_TRANSPARENT) != 0) != transparent) continue;
+      FitSurfaces(*c);
+      Compose(*c, out, cx + c->rect.left, cy + c->rect.top, client_clip);
+    }
   }
 }
 

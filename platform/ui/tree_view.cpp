@@ -354,20 +354,12 @@ LRESULT TreeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       Select(h, s, rows[static_cast<std::size_t>(std::max(0, row))].first, TVC_BYKEYBOARD);
       return 0;
     }
-    case WM_VSCROLL:
-      switch (LOWORD(w)) {
-        case SB_LINEUP: SetTop(h, s, s->top - 1); break;
-        case SB_LINEDOWN: SetTop(h, s, s->top + 1); break;
-        case SB_PAGEUP: SetTop(h, s, s->top - PageRows(h, s)); break;
-        case SB_PAGEDOWN: SetTop(h, s, s->top + PageRows(h, s)); break;
-        case SB_TOP: SetTop(h, s, 0); break;
-        case SB_BOTTOM: SetTop(h, s, 1 << 20); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: SetTop(h, s, HIWORD(w)); break;
-        default: break;
-      }
+    case WM_VSCROLL: {
+      const int rows = static_cast<int>(Visible(s).size());
+      if (const auto top = ScrolledTop(w, s->top, PageRows(h, s), rows)) SetTop(h, s, *top);
       return 0;
-    case WM_MOUSEWHEEL: SetTop(h, s, s->top - static_cast<short>(HIWORD(w)) / 120 * 3); return 0;
+    }
+    case WM_MOUSEWHEEL: SetTop(h, s, WheelTop(w, s->top)); return 0;
     case WM_SETFOCUS: s->focused = true; InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_KILLFOCUS: s->focused = false; InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;

@@ -55,6 +55,7 @@ class FileDialogTest : public ::testing::Test {
     UseTestFont(true);
     RegisterPredefinedClasses();
     dir_ = root_.path() / "media";
+    dir16_ = ToUtf16(dir_.string());
     std::filesystem::create_directories(dir_ / "sub");
     for (const char* f : {"a.txt", "b.CSV", "c.bin", "sub/d.txt"}) ASSERT_TRUE(WriteFileAtomic(dir_ / f, "x"));
     g_steps.clear();
@@ -67,7 +68,6 @@ class FileDialogTest : public ::testing::Test {
     ofn.lpstrFilter = u"Tables\0*.txt;*.csv\0All files\0*.*\0\0";
     ofn.lpstrFile = buf;
     ofn.nMaxFile = size;
-    dir16_ = ToUtf16(dir_.string());
     ofn.lpstrInitialDir = dir16_.c_str();
     ofn.lpstrTitle = u"Pick";
     return ofn;
