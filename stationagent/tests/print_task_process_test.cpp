@@ -13,11 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/file_utility.h"
-#include "common/module_path.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "platform/text.h"
+#include "station/tests/printer_list_file.h"
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
@@ -50,26 +49,9 @@ class PrintTaskProcess : public ::testing::Test {
       WaitFor([&] { return !fs::exists(pid_file); });
     }
   }
-  // The printer list file as the status monitor writes it: one printer of a
-  // control PC on this computer, where no print server runs.
-  void WritePrinterList() {
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(6, path), 0);
-    CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-    const std::u16string id = zel::ToUtf16(std::to_string(kPrinter));
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterID", id.c_str()), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"PrinterName", u"QM-8200"), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"ModelType", 2), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"ModelName", u"QM-8200"), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"IPAddress", u"127.0.0.1"), 0);
-    ASSERT_EQ(file.WriteString(u"1", u"SerialNo", u""), 0);
-    ASSERT_EQ(file.WriteInt(u"1", u"HasControlPC", 1), 0);
-    for (int i = 0; i < 6; ++i) {
-      const std::u16string key = u"MACAddress" + zel::ToUtf16(std::to_string(i));
-      ASSERT_EQ(file.WriteInt(u"1", key.c_str(), 0), 0);
-    }
-    ASSERT_EQ(file.WriteInt(u"PRN_LIST", u"PrinterNum", 1), 0);
-  }
+  // One printer of a control PC on this computer, where no print server
+  // runs.
+  void WritePrinterList() { stationtest::WritePrinterList(kPrinter, 0x7F000001u); }
   std::unique_ptr<Child> StartAgent() {
     auto agent = std::make_unique<Child>(std::vector<std::string>{Bin("StationAgent")});
     EXPECT_TRUE(WaitFor([&] {
