@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 #include "platform/rpc_wire.h"
@@ -24,6 +25,9 @@ struct BindingData {
   unsigned authn_level = 0;
   unsigned authn_service = 0;
   std::chrono::milliseconds call_timeout{std::chrono::minutes(10)};
+  std::mutex server_mutex;
+  bool have_server = false;
+  ServerCredentials server;
 };
 
 namespace {
@@ -181,6 +185,14 @@ RpcStatus BindingSetCallTimeout(RpcBinding binding, std::chrono::milliseconds ti
 
 std::u16string BindingEndpoint(RpcBinding binding) { return binding ? binding->endpoint : std::u16string(); }
 
+bool BindingServerCredentials(RpcBinding binding, ServerCredentials* out) {
+  if (!binding || !out) return false;
+  std::lock_guard<std::mutex> lock(binding->server_mutex);
+  if (!binding->have_server) return false;
+  *out = binding->server;
+  return true;
+}
+
 RpcStatus CallProcedure(RpcBinding binding, const Interface& itf, std::uint32_t procnum,
                         const Writer& args, std::vector<std::uint8_t>* reply) {
   if (!binding || !reply) return kRpcInvalidBinding;
@@ -190,6 +202,13 @@ RpcStatus CallProcedure(RpcBinding binding, const Interface& itf, std::uint32_t 
   int fd = -1;
   RpcStatus st = ConnectEndpoint(binding->endpoint, &fd);
   if (st != kRpcOk) return st;
+  ucred peer{};
+  socklen_t peer_len = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_len) == 0) {
+    std::lock_guard<std::mutex> lock(binding->server_mutex);
+    binding->have_server = true;
+    binding->server = ServerCredentials{peer.pid, peer.uid, peer.gid};
+  }
 
   Deadline deadline = std::chrono::steady_clock::now() + binding->call_timeout;
   RequestHeader h{};

@@ -3,6 +3,8 @@
 // the call itself. The only protocol sequence is "ncacn_np" on this machine:
 // endpoint "\Pipe\Name" is the socket <root>/run/pipe/Name. Each call opens
 // its own connection, so one binding may be used from several threads.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -37,6 +39,16 @@ RpcStatus BindingSetAuthInfo(RpcBinding binding, unsigned level, unsigned servic
 RpcStatus BindingSetCallTimeout(RpcBinding binding, std::chrono::milliseconds timeout);
 // The endpoint text of the handle (empty for a null handle).
 std::u16string BindingEndpoint(RpcBinding binding);
+
+// The server process that answered on the handle, taken from the socket of
+// its last connected call.
+struct ServerCredentials {
+  pid_t pid = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+// False for a null handle or before any call reached a server.
+bool BindingServerCredentials(RpcBinding binding, ServerCredentials* out);
 
 // Sends procedure `procnum` of `itf` with the marshalled arguments and
 // receives the reply body. kRpcOk, or the status of the transport or of the

@@ -443,6 +443,23 @@ TEST_F(Rpc, EndpointOfAnotherLiveServerIsADuplicateAStaleOneIsReclaimed) {
   BindingFree(&b2);
 }
 
+TEST_F(Rpc, BindingKnowsTheServerThatAnswered) {
+  ServerCredentials c;
+  EXPECT_FALSE(BindingServerCredentials(b_, &c));
+  EXPECT_FALSE(BindingServerCredentials(nullptr, &c));
+  std::int32_t r = 0;
+  ASSERT_EQ(PAdd::Call(b_, kClientIf, &r, 1, 1), kRpcOk);
+  ASSERT_TRUE(BindingServerCredentials(b_, &c));
+  EXPECT_EQ(c.pid, ::getpid());
+  EXPECT_EQ(c.uid, ::geteuid());
+  EXPECT_EQ(c.gid, ::getegid());
+  RpcBinding b2 = nullptr;
+  ASSERT_EQ(BindingFromStringBinding(u"ncacn_np:[\\Pipe\\Nobody]", &b2), kRpcOk);
+  EXPECT_EQ(PAdd::Call(b2, kClientIf, &r, 1, 1), kRpcServerUnavailable);
+  EXPECT_FALSE(BindingServerCredentials(b2, &c));
+  BindingFree(&b2);
+}
+
 TEST_F(Rpc, RemoteAddressesAndMissingServersFail) {
   RpcBinding b2 = nullptr;
   std::int32_t r = 0;
