@@ -95,7 +95,7 @@ int EC_CopyDesc(const ECImageDesc* source, ECImageDesc* target) {
   return 0;
 }
 
-int EC_MakeZoomTables(ECHandle* handle, int factor, const int32_t** tables) {
+int EC_MakeZoomTables(ECHandle* handle, int factor, const int32_t* tables[4]) {
   if (factor != 2 && factor != 3) return -1;
   if (!handle || !handle->context) return -1;
   int32_t kind = handle->interp_kind;
@@ -111,7 +111,8 @@ int EC_MakeZoomTables(ECHandle* handle, int factor, const int32_t** tables) {
     }
     slot = block;
   }
-  if (tables) *tables = slot;
+  if (tables)
+    for (int t = 0; t < (factor == 2 ? 2 : 4); ++t) tables[t] = slot + t * 256;
   return 0;
 }
 

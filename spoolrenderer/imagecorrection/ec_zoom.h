@@ -16,8 +16,8 @@ int EC_ZoomDescriptor(uint32_t resolution, const ECImageDesc* source, const ECIm
                       ECImageDesc* working, int32_t* factor, uint32_t* effective);
 int EC_CopyDesc(const ECImageDesc* source, ECImageDesc* target);
 // Tables for the handle's interpolation kind, kept by its context: factor 2
-// gives two tables (outer, inner), factor 3 four, 256 entries each.
-int EC_MakeZoomTables(ECHandle* handle, int factor, const int32_t** tables);
+// fills two table pointers (outer, inner), factor 3 four; 256 entries each.
+int EC_MakeZoomTables(ECHandle* handle, int factor, const int32_t* tables[4]);
 // Interpolation kind of settings: 0 without sharpening, else 2, 3, 4.
 int32_t EC_InterpolationKind(int32_t sharp_switch, int32_t strength);
 

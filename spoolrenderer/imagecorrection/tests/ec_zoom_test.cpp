@@ -79,26 +79,43 @@ TEST(EcZoom, TablesByFactorAndGrade) {
     const ECSettings s{56, 0, 6, c.sharp_switch, c.strength, 0, {0, 0, 0, 1, 0, 0}};
     ECHandle* handle = nullptr;
     ASSERT_EQ(ECApi_Create(context, &s, &handle), 0);
-    const int32_t* tables = nullptr;
-    ASSERT_EQ(EC_MakeZoomTables(handle, c.factor, &tables), 0);
+    const int32_t* tables[4] = {};
+    ASSERT_EQ(EC_MakeZoomTables(handle, c.factor, tables), 0);
     for (int t = 0; t < (c.factor == 2 ? 2 : 4); ++t) {
-      EXPECT_EQ(tables[t * 256 + 0], 0);
-      EXPECT_EQ(tables[t * 256 + 1], c.taps[t]);
-      EXPECT_EQ(tables[t * 256 + 255], 255 * c.taps[t]) << c.strength << " table " << t;
+      ASSERT_NE(tables[t], nullptr);
+      EXPECT_EQ(tables[t][0], 0);
+      EXPECT_EQ(tables[t][1], c.taps[t]);
+      EXPECT_EQ(tables[t][255], 255 * c.taps[t]) << c.strength << " table " << t;
     }
-    const int32_t* again = nullptr;
-    EXPECT_EQ(EC_MakeZoomTables(handle, c.factor, &again), 0);
-    EXPECT_EQ(again, tables);
-    EXPECT_EQ(EC_MakeZoomTables(handle, 4, &again), -1);
+    const int32_t* again[4] = {};
+    EXPECT_EQ(EC_MakeZoomTables(handle, c.factor, again), 0);
+    EXPECT_EQ(again[0], tables[0]);
+    EXPECT_EQ(EC_MakeZoomTables(handle, 4, again), -1);
+    EXPECT_EQ(EC_MakeZoomTables(handle, 1, again), -1);
     EXPECT_EQ(ECApi_Close(handle), 0);
   }
   // The outer tap at strength 10.
   const ECSettings s10{56, 0, 6, 0, 10, 0, {0, 0, 0, 1, 0, 0}};
   ECHandle* handle = nullptr;
   ASSERT_EQ(ECApi_Create(context, &s10, &handle), 0);
-  const int32_t* tables = nullptr;
-  ASSERT_EQ(EC_MakeZoomTables(handle, 2, &tables), 0);
-  EXPECT_EQ(tables[255], -97920);
+  const int32_t* tables[4] = {};
+  ASSERT_EQ(EC_MakeZoomTables(handle, 2, tables), 0);
+  EXPECT_EQ(tables[0][255], -97920);
+  // Handles of other grades get their own set; equal grades share one.
+  const ECSettings s0{56, 0, 6, 0, 0, 0, {0, 0, 0, 1, 0, 0}};
+  ECHandle* other = nullptr;
+  ECHandle* same = nullptr;
+  ASSERT_EQ(ECApi_Create(context, &s0, &other), 0);
+  ASSERT_EQ(ECApi_Create(context, &s10, &same), 0);
+  const int32_t* other_tables[4] = {};
+  const int32_t* same_tables[4] = {};
+  ASSERT_EQ(EC_MakeZoomTables(other, 2, other_tables), 0);
+  ASSERT_EQ(EC_MakeZoomTables(same, 2, same_tables), 0);
+  EXPECT_NE(other_tables[0], tables[0]);
+  EXPECT_EQ(same_tables[0], tables[0]);
+  EXPECT_EQ(other_tables[0][255], 255 * -192);
+  ECApi_Close(other);
+  ECApi_Close(same);
   ECApi_Close(handle);
   EXPECT_EQ(ECApi_CloseContext(context), 0);
 }
