@@ -22,7 +22,7 @@ extern "C" int ECApi_CopyBand(ECChain* chain, const ECImageDesc* band, const voi
   // Never more rows or bytes than both pictures hold.
   const int32_t rows = std::min(band->height, target->height);
   const int32_t width = std::min(band->width, target->width);
-  const int32_t bytes = width > 0 ? width * (band->bits_per_pixel / 8) : 0;
+  const int64_t bytes = width > 0 ? static_cast<int64_t>(width) * (band->bits_per_pixel / 8) : 0;
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* from = RowOf(const_cast<void*>(source), band, r);
     uint8_t* to = RowOf(target_pixels, target, r);

@@ -179,13 +179,15 @@ int ECApi_Process(ECHandle* handle, int type, const ECImageDesc* source, ECImage
   handle->source_bpp = handle->source.bits_per_pixel / 8;
   handle->target_desc_bpp = handle->target.bits_per_pixel / 8;
   handle->working_bpp = handle->working.bits_per_pixel / 8;
-  handle->source.bytes_per_line = handle->source.width * 3;
+  // Packed three-channel lines; kept in 64 bits until stored.
+  const int32_t packed_line = static_cast<int32_t>(static_cast<int64_t>(source->width) * 3);
+  handle->source.bytes_per_line = static_cast<int32_t>(static_cast<int64_t>(handle->source.width) * 3);
 
   handle->params = context->params;
   handle->info = context->info_template;
   handle->info.width = handle->info.width2 = source->width;
   handle->info.height = handle->info.height2 = source->height;
-  handle->info.bytes_per_line = source->width * 3;
+  handle->info.bytes_per_line = packed_line;
   handle->info.format = EC_FormatCode(source_kind);
   handle->info.x = handle->info.y = 0;
 
