@@ -280,7 +280,7 @@ void Paint(HWND h, EditState* s) {
   EndPaint(h, &ps);
 }
 
-LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT EditProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<EditState>(h);
   LRESULT r = 0;
   if (CommonMessage(h, s, m, w, l, &r)) return r;
@@ -431,6 +431,16 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
+}
+
+// The vertical bar follows every change of rows, page or first row.
+LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = EditProcMessage(h, m, w, l);
+  if (MayMoveScrollBar(m) && IsWindow(h)) {
+    auto* s = StateOf<EditState>(h);
+    SyncVScroll(h, s, Multi(h) ? static_cast<int>(LinesOf(s->text, true).size()) : 0, VisibleLines(h, s), s->first_line, Multi(h));
+  }
+  return r;
 }
 
 }  // namespace
