@@ -126,9 +126,13 @@ bool MayMoveScrollBar(UINT m) {
   }
 }
 
-void SyncVScroll(HWND h, StateBase* s, int rows, int page, int top, bool keep_shown) {
+bool HasVScroll(HWND h, StateBase* s) {
   if (s->vbar < 0) s->vbar = (StyleOf(h) & WS_VSCROLL) ? 1 : 0;
-  if (s->vbar == 0 || !IsWindow(h)) return;
+  return s->vbar == 1;
+}
+
+void SyncVScroll(HWND h, StateBase* s, int rows, int page, int top, bool keep_shown) {
+  if (!HasVScroll(h, s) || !IsWindow(h)) return;
   SCROLLINFO now;
   now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   GetScrollInfo(h, SB_VERT, &now);

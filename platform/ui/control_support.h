@@ -61,6 +61,8 @@ inline int WheelTop(WPARAM w, int top) { return top - static_cast<short>(HIWORD(
 // True for the messages after which a list control's vertical bar may
 // need new values (not painting, hit testing or destruction).
 bool MayMoveScrollBar(UINT m);
+// True when the control was made with WS_VSCROLL (and so keeps a bar).
+bool HasVScroll(HWND h, StateBase* s);
 // Keeps the vertical bar of a control made with WS_VSCROLL at its rows,
 // page and first visible row; keep_shown disables it rather than hiding it
 // when everything fits.

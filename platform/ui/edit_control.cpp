@@ -552,6 +552,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   const LRESULT r = EditProcMessage(h, m, w, l);
   if (MayMoveScrollBar(m) && IsWindow(h)) {
     auto* s = StateOf<EditState>(h);
+    if (!HasVScroll(h, s)) return r;
     SyncVScroll(h, s, Multi(h) ? static_cast<int>(LinesOf(h, s).size()) : 0, VisibleLines(h, s), s->first_line, Multi(h));
   }
   return r;

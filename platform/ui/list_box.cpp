@@ -454,6 +454,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   const LRESULT r = ListBoxProcMessage(h, m, w, l);
   if (MayMoveScrollBar(m) && IsWindow(h)) {
     auto* s = StateOf<ListState>(h);
+    if (!HasVScroll(h, s)) return r;
     SyncVScroll(h, s, static_cast<int>(s->items.size()), Visible(h, s), s->top, (ListStyle(h, s) & LBS_DISABLENOSCROLL) != 0);
   }
   return r;

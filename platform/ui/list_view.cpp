@@ -481,6 +481,7 @@ LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   const LRESULT r = ListViewProcMessage(h, m, w, l);
   if (MayMoveScrollBar(m) && IsWindow(h)) {
     auto* s = StateOf<ListViewState>(h);
+    if (!HasVScroll(h, s)) return r;
     SyncVScroll(h, s, Count(h, s), PerPage(h, s), s->top, false);
   }
   return r;

@@ -5,6 +5,7 @@
 
 #include "platform/ui/control_support.h"
 #include "platform/ui/def_window_proc.h"
+#include "platform/ui/input.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
 #include "platform/ui/system_metrics.h"
@@ -192,7 +193,7 @@ void Notify(HWND hwnd, int bar, WORD code, int pos) {
 
 // A bar's rectangle, layout and the pointer's place along it, for a
 // screen point; false when the window is gone or has no such bar.
-bool Locate(HWND hwnd, int bar, POINT screen, RECT* r, Layout* l, int* at, ScrollData* data) {
+bool Locate(HWND hwnd, int bar, POINT screen, RECT* r, Layout* l, int* at, ScrollData* data, bool* across = nullptr) {
   Lock lock(WindowLock());
   Window* w = Find(hwnd);
   if (w == nullptr || !Valid(bar)) return false;
@@ -217,7 +218,46 @@ bool Locate(HWND hwnd, int bar, POINT screen, RECT* r, Layout* l, int* at, Scrol
   }
   *l = LayOut(*r, vertical, *data, enabled, pos);
   *at = vertical ? p.y : p.x;  // along the bar, wherever across it
+  if (across != nullptr)
+    *across = vertical ? (p.x >= r->left && p.x < r->right) : (p.y >= r->top && p.y < r->bottom);
   return enabled && Scrollable(*data);
+}
+
+// Holding an arrow or the track repeats its step: first after kFirstRepeat,
+// then every kRepeat, while the pointer stays over the part pressed.
+constexpr UINT_PTR kRepeatTimer = 0xFFFE;
+constexpr UINT kFirstRepeat = 400;
+constexpr UINT kRepeat = 50;
+
+WORD CodeOf(int part) {
+  switch (part) {
+    case kArrowLess: return SB_LINEUP;
+    case kArrowMore: return SB_LINEDOWN;
+    case kPageLess: return SB_PAGEUP;
+    default: return SB_PAGEDOWN;
+  }
+}
+
+void Repeat(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  Track t;
+  {
+    std::lock_guard<std::mutex> lock(TrackLock());
+    t = Tracked();
+  }
+  if (t.hwnd != hwnd || t.part == kThumb || t.part == kNoPart) {
+    KillTimer(hwnd, id);
+    return;
+  }
+  SetTimer(hwnd, kRepeatTimer, kRepeat, Repeat);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  RECT r;
+  Layout l;
+  int at;
+  ScrollData d;
+  bool across = false;
+  if (!Locate(hwnd, t.bar, cursor, &r, &l, &at, &d, &across) || !across || PartAt(l, at) != t.part) return;
+  Notify(hwnd, t.bar, CodeOf(t.part), 0);
 }
 
 }  // namespace
@@ -401,12 +441,11 @@ void BeginScrollTrack(HWND hwnd, int bar, POINT screen) {
   }
   SetCapture(hwnd);
   Redraw(hwnd, bar);
-  switch (part) {
-    case kArrowLess: Notify(hwnd, bar, SB_LINEUP, 0); break;
-    case kArrowMore: Notify(hwnd, bar, SB_LINEDOWN, 0); break;
-    case kPageLess: Notify(hwnd, bar, SB_PAGEUP, 0); break;
-    case kPageMore: Notify(hwnd, bar, SB_PAGEDOWN, 0); break;
-    default: Notify(hwnd, bar, SB_THUMBTRACK, d.pos); break;
+  if (part == kThumb) {
+    Notify(hwnd, bar, SB_THUMBTRACK, d.pos);
+  } else {
+    Notify(hwnd, bar, CodeOf(part), 0);
+    SetTimer(hwnd, kRepeatTimer, kFirstRepeat, Repeat);
   }
 }
 
@@ -462,6 +501,7 @@ bool ScrollTrackRelease(POINT) {
       }
       Notify(t.hwnd, t.bar, SB_THUMBPOSITION, pos);
     }
+    KillTimer(t.hwnd, kRepeatTimer);
     Notify(t.hwnd, t.bar, SB_ENDSCROLL, 0);
     ReleaseCapture();
     Redraw(t.hwnd, t.bar);

@@ -3,7 +3,9 @@
 // (drawn in its non-client area) and the scroll-bar control. Their values
 // are set by the window's owner; a press on an arrow, the track or the
 // thumb sends WM_HSCROLL or WM_VSCROLL (to the window, or to a control's
-// parent with the control's handle), and the release SB_ENDSCROLL.
+// parent with the control's handle), and the release SB_ENDSCROLL. An arrow
+// or the track held down repeats its step on the layer's clock while the
+// pointer stays over it.
 #include "platform/ui/gdi_types.h"
 #include "platform/ui/window_types.h"
 

@@ -373,6 +373,7 @@ LRESULT TreeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   const LRESULT r = TreeProcMessage(h, m, w, l);
   if (MayMoveScrollBar(m) && IsWindow(h)) {
     auto* s = StateOf<TreeState>(h);
+    if (!HasVScroll(h, s)) return r;
     SyncVScroll(h, s, static_cast<int>(Visible(s).size()), PageRows(h, s), s->top, false);
   }
   return r;

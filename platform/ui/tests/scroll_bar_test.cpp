@@ -1,9 +1,11 @@
 // Scroll bars: values and visibility of a window's standard bars, arrows,
-// track and thumb of a list box's bar through the input routing, the
-// scroll-bar control's notifications, and their picture.
+// track and thumb of a list box's bar through the input routing, held
+// arrows and track repeating on the manual clock, the scroll-bar control's
+// notifications, and their picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/ui/painting.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/system_metrics.h"
+#include "platform/ui/ui_clock.h"
 #include "platform/ui/window.h"
 #include "testsupport/temp_root.h"
 
@@ -66,6 +69,9 @@ class ScrollBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseTestFont(true);
+    // The manual clock: a held press repeats only when a test moves it.
+    clock_ = std::make_shared<ManualClock>();
+    SetUiClock(clock_);
     RegisterPredefinedClasses();
     WNDCLASSEXW c;
     c.lpfnWndProc = HostProc;
@@ -78,7 +84,10 @@ class ScrollBarTest : public ::testing::Test {
     g_scrolls.clear();
     g_sizes.clear();
   }
-  void TearDown() override { DestroyWindow(host_); }
+  void TearDown() override {
+    DestroyWindow(host_);
+    SetUiClock(nullptr);
+  }
   HWND Make(const char16_t* cls, DWORD style, int id, RECT r) {
     return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                            r.bottom - r.top, host_, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
@@ -99,6 +108,7 @@ class ScrollBarTest : public ::testing::Test {
     PumpUntilIdle();
   }
   zel::test::TempRoot root_;
+  std::shared_ptr<ManualClock> clock_;
   HWND host_ = nullptr;
 };
 
@@ -202,6 +212,50 @@ TEST_F(ScrollBarTest, ArrowsTrackAndThumbScrollAListBox) {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   GetClientRect(list, &c);
   EXPECT_EQ(c.right, 120);
+}
+
+TEST_F(ScrollBarTest, HeldArrowsAndTrackRepeatWhileThePointerStaysOnThem) {
+  HWND list = Make(u"ListBox", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, {10, 10, 130, 110});
+  for (int i = 0; i < 40; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const int x = 130 - bar / 2;
+  auto top = [&] { return SendMessageW(list, LB_GETTOPINDEX, 0, 0); };
+  auto advance = [&](std::uint64_t ms) {
+    clock_->Advance(ms);
+    PumpUntilIdle();
+  };
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{x, 110 - 3});
+  PumpUntilIdle();
+  EXPECT_EQ(top(), 1);
+  advance(399);
+  EXPECT_EQ(top(), 1);
+  advance(1);
+  EXPECT_EQ(top(), 2);
+  advance(50);
+  EXPECT_EQ(top(), 3);
+  // Off the arrow: no steps; back on it: steps again.
+  FeedMouseMove(POINT{x - 60, 110 - 3});
+  PumpUntilIdle();
+  advance(100);
+  EXPECT_EQ(top(), 3);
+  FeedMouseMove(POINT{x, 110 - 3});
+  PumpUntilIdle();
+  advance(50);
+  EXPECT_EQ(top(), 4);
+  FeedMouseButton(WM_LBUTTONUP, POINT{x, 110 - 3});
+  PumpUntilIdle();
+  advance(500);
+  EXPECT_EQ(top(), 4);
+  // The track held below the thumb pages until the thumb reaches the pointer.
+  FeedMouseButton(WM_LBUTTONDOWN, POINT{x, 110 - bar - 1});
+  PumpUntilIdle();
+  for (int i = 0; i < 20; ++i) advance(400);
+  FeedMouseButton(WM_LBUTTONUP, POINT{x, 110 - bar - 1});
+  PumpUntilIdle();
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(list, SB_VERT, &si);
+  EXPECT_EQ(top(), si.nMax - static_cast<int>(si.nPage) + 1);  // the last page
 }
 
 TEST_F(ScrollBarTest, TheControlNotifiesItsParentAndTracksTheThumb) {
