@@ -56,6 +56,54 @@ bool WaitFor(Fn fn) {
   return true;
 }
 
+// A user's X connection and the X window showing h once it is viewable;
+// 0, or 1 without a display and 2 when it never shows.
+int OpenAndWaitForShown(HWND h, Display** d, Window* x) {
+  *d = XOpenDisplay(nullptr);
+  if (*d == nullptr) return 1;
+  if (!WaitFor([&] {
+        *x = PresentedWindow(h);
+        XWindowAttributes a;
+        return *x != 0 && XGetWindowAttributes(*d, *x, &a) && a.map_state == IsViewable;
+      })) {
+    XCloseDisplay(*d);
+    return 2;
+  }
+  return 0;
+}
+
+// The window manager's close of an X window.
+void SendDeleteWindow(Display* d, Window x) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, x, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// The program's loop (with dialog messages for dlg) until a quit message,
+// or two minutes (code 99); the quit code.
+int RunUntilQuit(HWND dlg) {
+  const UINT_PTR guard = SetTimer(nullptr, 0, 120000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  MSG msg;
+  int code = -1;
+  for (;;) {
+    if (!GetMessageW(&msg, nullptr, 0, 0)) {
+      code = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (dlg == nullptr || !IsDialogMessageW(dlg, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  KillTimer(nullptr, guard);
+  return code;
+}
+
 TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
   zel::test::TempRoot root;
@@ -81,19 +129,10 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   std::atomic<bool> checked_seen{false}, picture_matched{false};
   std::string title;
   std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-      failed = 1;
-      return;
-    }
+    Display* d = nullptr;
     Window x = 0;
-    if (!WaitFor([&] {
-          x = PresentedWindow(dlg);
-          XWindowAttributes a;
-          return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
-        })) {
-      failed = 2;
-      XCloseDisplay(d);
+    if (const int f = OpenAndWaitForShown(dlg, &d, &x); f != 0) {
+      failed = f;
       return;
     }
     char* name = nullptr;
@@ -134,31 +173,11 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
       return same;
     });
     // The window manager's close.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = x;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, x, False, NoEventMask, &e);
-    XFlush(d);
+    SendDeleteWindow(d, x);
     XCloseDisplay(d);
   });
-  // The program's loop, until the dialog ends it (or a minute passes).
-  const UINT_PTR guard = SetTimer(nullptr, 0, 120000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
-  MSG msg;
-  int code = -1;
-  for (;;) {
-    if (!GetMessageW(&msg, nullptr, 0, 0)) {
-      code = static_cast<int>(msg.wParam);
-      break;
-    }
-    if (!IsDialogMessageW(dlg, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  KillTimer(nullptr, guard);
+  // The program's loop, until the dialog ends it.
+  const int code = RunUntilQuit(dlg);
   user.join();
   StopPresenter();
   EXPECT_EQ(failed, 0);
@@ -220,19 +239,10 @@ TEST(Presenter, WindowManagerMovesAndResizesReachTheWindow) {
   POINT moved_to{0, 0}, x_at{0, 0};
   RECT sized{};
   std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-      failed = 1;
-      return;
-    }
+    Display* d = nullptr;
     Window x = 0;
-    if (!WaitFor([&] {
-          x = PresentedWindow(h);
-          XWindowAttributes a;
-          return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
-        })) {
-      failed = 2;
-      XCloseDisplay(d);
+    if (const int f = OpenAndWaitForShown(h, &d, &x); f != 0) {
+      failed = f;
       return;
     }
     auto configure = [&](int cx, int cy, int w, int ht) {
@@ -276,28 +286,10 @@ TEST(Presenter, WindowManagerMovesAndResizesReachTheWindow) {
           return sized.right == 300 && sized.bottom == 200;
         }))
       failed = 4;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = x;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, x, False, NoEventMask, &e);
-    XFlush(d);
+    SendDeleteWindow(d, x);
     XCloseDisplay(d);
   });
-  const UINT_PTR guard = SetTimer(nullptr, 0, 120000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
-  MSG msg;
-  int code = -1;
-  for (;;) {
-    if (!GetMessageW(&msg, nullptr, 0, 0)) {
-      code = static_cast<int>(msg.wParam);
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, guard);
+  const int code = RunUntilQuit(nullptr);
   user.join();
   StopPresenter();
   EXPECT_EQ(failed, 0);
