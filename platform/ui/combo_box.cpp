@@ -165,7 +165,7 @@ void Create(HWND h, ComboState* s, const CREATESTRUCTW* cs) {
   RegisterPredefinedClasses();
   s->dropped_height = cs->cy;
   HWND top = GetAncestorTopLevel(h);
-  s->list = CreateWindowExW(WS_EX_TOOLWINDOW, u"ComboLBox", u"", WS_POPUP | WS_BORDER, 0, 0, 10, 10, top, nullptr,
+  s->list = CreateWindowExW(WS_EX_TOOLWINDOW, u"ComboLBox", u"", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, top, nullptr,
                             nullptr, nullptr);
   if (s->list != nullptr) SendMessageW(s->list, kListSetCombo, reinterpret_cast<WPARAM>(h), 0);
   const int ih = static_cast<int>(ToList(s, LB_GETITEMHEIGHT, 0, 0));

@@ -3,6 +3,7 @@
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/text_draw.h"
 #include "platform/ui/window.h"
@@ -105,6 +106,48 @@ std::optional<int> ScrolledTop(WPARAM w, int top, int page, int rows) {
     case SB_THUMBTRACK: return HIWORD(w);
     default: return std::nullopt;
   }
+}
+
+bool MayMoveScrollBar(UINT m) {
+  switch (m) {
+    case WM_NCCREATE:
+    case WM_NCDESTROY:
+    case WM_DESTROY:
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_CTLCOLORSCROLLBAR: return false;
+    default: return true;
+  }
+}
+
+bool HasVScroll(HWND h, StateBase* s) {
+  if (s->vbar < 0) s->vbar = (StyleOf(h) & WS_VSCROLL) ? 1 : 0;
+  return s->vbar == 1;
+}
+
+void SyncVScroll(HWND h, StateBase* s, int rows, int page, int top, bool keep_shown) {
+  if (!HasVScroll(h, s) || !IsWindow(h)) return;
+  SCROLLINFO now;
+  now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  GetScrollInfo(h, SB_VERT, &now);
+  const int max = std::max(rows - 1, 0);
+  const bool shown = (StyleOf(h) & WS_VSCROLL) != 0;
+  const bool needed = rows > page;
+  if (now.nMin == 0 && now.nMax == max && now.nPage == static_cast<UINT>(page) && now.nPos == top &&
+      shown == (needed || keep_shown))
+    return;
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | (keep_shown ? SIF_DISABLENOSCROLL : 0);
+  si.nMax = max;
+  si.nPage = static_cast<UINT>(std::max(page, 0));
+  si.nPos = top;
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
 }
 
 int TextHeight(HWND h, StateBase* s) {

@@ -21,6 +21,7 @@ constexpr UINT kListSetCombo = 0x01F0;
 struct StateBase {
   virtual ~StateBase() = default;
   HFONT font = nullptr;
+  int vbar = -1;  // made with WS_VSCROLL (1) or not (0); -1 before the first look
 };
 
 std::mutex& StateLock();
@@ -57,6 +58,15 @@ int TextHeight(HWND h, StateBase* s);
 std::optional<int> ScrolledTop(WPARAM w, int top, int page, int rows);
 // The first visible row after a wheel turn: three rows a notch.
 inline int WheelTop(WPARAM w, int top) { return top - static_cast<short>(HIWORD(w)) / 120 * 3; }
+// True for the messages after which a list control's vertical bar may
+// need new values (not painting, hit testing or destruction).
+bool MayMoveScrollBar(UINT m);
+// True when the control was made with WS_VSCROLL (and so keeps a bar).
+bool HasVScroll(HWND h, StateBase* s);
+// Keeps the vertical bar of a control made with WS_VSCROLL at its rows,
+// page and first visible row; keep_shown disables it rather than hiding it
+// when everything fits.
+void SyncVScroll(HWND h, StateBase* s, int rows, int page, int top, bool keep_shown);
 // Width of text in the control's font.
 int TextWidth(HWND h, StateBase* s, std::u16string_view text);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 
 namespace zel::ui {
@@ -36,8 +37,6 @@ void Register(const char16_t* name, WNDPROC proc, int background, unsigned curso
   RegisterClassExW(&c);
 }
 
-LRESULT ScrollBarProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
-
 }  // namespace
 
 void RegisterPredefinedClasses() {
@@ -55,7 +54,7 @@ void RegisterPredefinedClasses() {
     Register(u"Edit", EditWindowProc(), COLOR_WINDOW, IDC_IBEAM);
     Register(u"ListBox", ListBoxWindowProc(), COLOR_WINDOW);
     Register(u"ComboLBox", ListBoxWindowProc(), COLOR_WINDOW);
-    Register(u"ScrollBar", ScrollBarProc, COLOR_BTNFACE);
+    Register(u"ScrollBar", ScrollBarWindowProc(), COLOR_BTNFACE);
     Register(u"ComboBox", ComboBoxWindowProc(), COLOR_WINDOW);
   });
   InitCommonControls();

@@ -108,6 +108,9 @@ constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT EN_UPDATE = 0x0400;
 constexpr UINT EN_MAXTEXT = 0x0501;
 constexpr UINT EN_VSCROLL = 0x0602;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 
 // Scrolling (WM_VSCROLL's low word).
@@ -128,6 +131,7 @@ constexpr DWORD LBS_MULTIPLESEL = 0x8;
 constexpr DWORD LBS_OWNERDRAWFIXED = 0x10;
 constexpr DWORD LBS_HASSTRINGS = 0x40;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x100;
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 constexpr DWORD LBS_EXTENDEDSEL = 0x800;
 constexpr DWORD LBS_NOSEL = 0x4000;
 constexpr UINT LB_ADDSTRING = 0x0180;
@@ -240,6 +244,7 @@ constexpr UINT VK_PRIOR = 0x21;
 constexpr UINT VK_NEXT = 0x22;
 constexpr UINT VK_END = 0x23;
 constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_INSERT = 0x2D;
 constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_F4 = 0x73;
 

@@ -6,6 +6,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
@@ -38,11 +39,13 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   r = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
   auto in = [](const RECT& a, POINT p) { return p.x >= a.left && p.x < a.right && p.y >= a.top && p.y < a.bottom; };
   if (!in(r, screen)) return HTNOWHERE;
-  const RECT nc = NonClient(w->style, w->exstyle);
+  const RECT nc = NonClientOf(*w);
   const RECT client{r.left + nc.left, r.top + nc.top, r.right - nc.right, r.bottom - nc.bottom};
   if (in(client, screen)) return HTCLIENT;
-  if ((w->style & WS_CAPTION) == WS_CAPTION && screen.y < client.top && screen.y >= r.top + nc.left &&
-      screen.x >= client.left && screen.x < client.right)
+  if (const LRESULT bar = ScrollBarHit(hwnd, screen)) return bar;
+  const RECT frame = NonClient(w->style, w->exstyle);
+  if ((w->style & WS_CAPTION) == WS_CAPTION && screen.y < r.top + frame.top && screen.y >= r.top + frame.left &&
+      screen.x >= r.left + frame.left && screen.x < r.right - frame.right)
     return HTCAPTION;
   return HTBORDER;
 }
@@ -134,6 +137,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_NCLBUTTONDOWN:
       if (w == static_cast<WPARAM>(HTCAPTION)) BeginCaptionDrag(hwnd, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      if (w == static_cast<WPARAM>(HTVSCROLL)) BeginScrollTrack(hwnd, SB_VERT, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      if (w == static_cast<WPARAM>(HTHSCROLL)) BeginScrollTrack(hwnd, SB_HORZ, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       return 0;
     case WM_RBUTTONUP: {
       POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};

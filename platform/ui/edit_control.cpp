@@ -1,11 +1,13 @@
 // The Edit class: single- and multi-line text with a selection and caret,
 // a limit, the modified flag, read-only, number-only and case styles, a
-// formatting rectangle, vertical scrolling of multi-line edits and the
-// EN_* notifications. Lines of a multi-line edit end at "\r\n".
+// formatting rectangle, vertical scrolling of multi-line edits, the
+// clipboard and the EN_* notifications. Lines of a multi-line edit end at
+// "\r\n"; without ES_AUTOHSCROLL they also wrap at words.
 #include <algorithm>
 #include <cwctype>
 #include <vector>
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/control_support.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/shapes.h"
@@ -59,6 +61,67 @@ std::vector<Line> LinesOf(const std::u16string& t, bool multi) {
   }
 }
 
+RECT FormatRect(HWND h, EditState* s);
+
+// Splits a hard line at the width: after the spaces that end a word, or
+// inside a word longer than the width; the spaces stay on their line.
+void Wrap(const std::u16string& t, Line hard, int width, HDC dc, std::vector<Line>* out) {
+  std::size_t pos = hard.start;
+  const std::size_t end = hard.start + hard.length;
+  if (hard.length == 0) {
+    out->push_back(hard);
+    return;
+  }
+  auto char_width = [&](std::size_t i) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, t.data() + i, 1, &size);
+    return static_cast<int>(size.cx);
+  };
+  while (pos < end) {
+    int x = 0;
+    std::size_t i = pos, after_space = 0;
+    for (; i < end; ++i) {
+      const int cw = char_width(i);
+      if (x + cw > width && i > pos) break;
+      x += cw;
+      if (t[i] == u' ') after_space = i + 1;
+    }
+    if (i == end) {
+      out->push_back(Line{pos, end - pos});
+      return;
+    }
+    if (t[i] == u' ') {
+      while (i < end && t[i] == u' ') ++i;
+      out->push_back(Line{pos, i - pos});
+      pos = i;
+    } else if (after_space > pos) {
+      out->push_back(Line{pos, after_space - pos});
+      pos = after_space;
+    } else {
+      out->push_back(Line{pos, i - pos});
+      pos = i;
+    }
+  }
+}
+
+bool Wraps(HWND h) { return (StyleOf(h) & (ES_MULTILINE | ES_AUTOHSCROLL)) == ES_MULTILINE; }
+
+// The lines as shown: hard lines, wrapped to the formatting rectangle's
+// width when the edit wraps.
+std::vector<Line> LinesOf(HWND h, EditState* s) {
+  const bool multi = Multi(h);
+  std::vector<Line> hard = LinesOf(s->text, multi);
+  if (!Wraps(h)) return hard;
+  const RECT r = FormatRect(h, s);
+  const int width = std::max(1, static_cast<int>(r.right - r.left));
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectControlFont(h, dc, s);
+  std::vector<Line> out;
+  for (const Line& l : hard) Wrap(s->text, l, width, dc, &out);
+  DeleteDC(dc);
+  return out;
+}
+
 std::size_t LineOf(const std::vector<Line>& lines, std::size_t pos) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (pos <= lines[i].start + lines[i].length) return i;
@@ -86,7 +149,7 @@ std::u16string Shown(HWND h, EditState* s, std::u16string_view t) {
 // Keeps the caret's line in view.
 void ScrollToCaret(HWND h, EditState* s) {
   if (!Multi(h)) return;
-  const auto lines = LinesOf(s->text, true);
+  const auto lines = LinesOf(h, s);
   const int line = static_cast<int>(LineOf(lines, s->caret));
   const int visible = VisibleLines(h, s);
   const int before = s->first_line;
@@ -144,7 +207,7 @@ void Select(HWND h, EditState* s, std::size_t anchor, std::size_t caret) {
 // The character position nearest a client point.
 std::size_t PositionAt(HWND h, EditState* s, POINT p) {
   const RECT r = FormatRect(h, s);
-  const auto lines = LinesOf(s->text, Multi(h));
+  const auto lines = LinesOf(h, s);
   const int lh = std::max(1, TextHeight(h, s));
   int li = Multi(h) ? s->first_line + (p.y - r.top) / lh : 0;
   li = std::clamp(li, 0, static_cast<int>(lines.size()) - 1);
@@ -159,9 +222,23 @@ std::size_t PositionAt(HWND h, EditState* s, POINT p) {
   return line.start + line.length;
 }
 
+void Copy(HWND h, EditState* s);
+void Cut(HWND h, EditState* s);
+void Paste(HWND h, EditState* s);
+
 void Key(HWND h, EditState* s, WPARAM vk) {
   const bool shift = GetKeyState(static_cast<int>(VK_SHIFT)) < 0;
-  const auto lines = LinesOf(s->text, Multi(h));
+  const bool ctrl = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
+  if (vk == VK_INSERT && (ctrl || shift)) {
+    if (ctrl) Copy(h, s);
+    else Paste(h, s);
+    return;
+  }
+  if (vk == VK_DELETE && shift && !ctrl) {
+    Cut(h, s);
+    return;
+  }
+  const auto lines = LinesOf(h, s);
   std::size_t to = s->caret;
   const std::size_t line = LineOf(lines, s->caret);
   switch (vk) {
@@ -212,13 +289,47 @@ void Char(HWND h, EditState* s, WPARAM c) {
     if ((style & ES_MULTILINE) != 0) ReplaceSelection(h, s, u"\r\n", true);
     return;
   }
+  switch (c) {
+    case 0x03: Copy(h, s); return;   // Ctrl+C
+    case 0x16: Paste(h, s); return;  // Ctrl+V
+    case 0x18: Cut(h, s); return;    // Ctrl+X
+    default: break;
+  }
   if (c < 0x20) return;
   if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
   ReplaceSelection(h, s, std::u16string(1, static_cast<char16_t>(c)), true);
 }
 
+// The selection onto the clipboard (never a password's).
+void Copy(HWND h, EditState* s) {
+  const std::size_t a = std::min(s->anchor, s->caret), b = std::max(s->anchor, s->caret);
+  if (a == b || (StyleOf(h) & ES_PASSWORD)) return;
+  if (!OpenClipboard(h)) return;
+  EmptyClipboard();
+  SetClipboardText(std::u16string_view(s->text).substr(a, b - a));
+  CloseClipboard();
+}
+
+void Cut(HWND h, EditState* s) {
+  if (StyleOf(h) & (ES_READONLY | ES_PASSWORD)) return;
+  Copy(h, s);
+  ReplaceSelection(h, s, u"", true);
+}
+
+// The clipboard's text in place of the selection; a single-line edit takes
+// it up to its first line break.
+void Paste(HWND h, EditState* s) {
+  std::u16string text;
+  if (!OpenClipboard(h)) return;
+  const bool got = GetClipboardText(&text);
+  CloseClipboard();
+  if (!got) return;
+  if (!Multi(h)) text = text.substr(0, text.find_first_of(u"\r\n"));
+  ReplaceSelection(h, s, std::move(text), true);
+}
+
 void Scroll(HWND h, EditState* s, int lines_to) {
-  const int count = static_cast<int>(LinesOf(s->text, true).size());
+  const int count = static_cast<int>(LinesOf(h, s).size());
   const int first = std::clamp(lines_to, 0, std::max(0, count - 1));
   if (first == s->first_line) return;
   s->first_line = first;
@@ -241,7 +352,7 @@ void Paint(HWND h, EditState* s) {
   SetBkMode(dc, TRANSPARENT);
   const RECT fr = FormatRect(h, s);
   IntersectClipRect(dc, fr.left, fr.top, fr.right, fr.bottom);
-  const auto lines = LinesOf(s->text, Multi(h));
+  const auto lines = LinesOf(h, s);
   const int lh = std::max(1, TextHeight(h, s));
   const std::size_t a = std::min(s->anchor, s->caret), b = std::max(s->anchor, s->caret);
   const bool show_sel = s->focused || (style & ES_NOHIDESEL);
@@ -280,7 +391,7 @@ void Paint(HWND h, EditState* s) {
   EndPaint(h, &ps);
 }
 
-LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT EditProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<EditState>(h);
   LRESULT r = 0;
   if (CommonMessage(h, s, m, w, l, &r)) return r;
@@ -309,6 +420,9 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_CHAR: Char(h, s, w); return 0;
     case WM_KEYDOWN: Key(h, s, w); return 0;
     case WM_CLEAR: ReplaceSelection(h, s, u"", true); return 0;
+    case WM_COPY: Copy(h, s); return 0;
+    case WM_CUT: Cut(h, s); return 0;
+    case WM_PASTE: Paste(h, s); return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
       SetCapture(h);
@@ -383,27 +497,27 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       }
       if (m == EM_SETRECT) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(LinesOf(s->text, Multi(h)).size());
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(LinesOf(h, s).size());
     case EM_LINEINDEX: {
-      const auto lines = LinesOf(s->text, Multi(h));
+      const auto lines = LinesOf(h, s);
       const auto i = static_cast<std::intptr_t>(w);
       const std::size_t line = i < 0 ? LineOf(lines, s->caret) : static_cast<std::size_t>(i);
       return line < lines.size() ? static_cast<LRESULT>(lines[line].start) : -1;
     }
     case EM_LINEFROMCHAR: {
-      const auto lines = LinesOf(s->text, Multi(h));
+      const auto lines = LinesOf(h, s);
       const auto i = static_cast<std::intptr_t>(w);
       return static_cast<LRESULT>(LineOf(lines, i < 0 ? s->caret : std::min(static_cast<std::size_t>(i), s->text.size())));
     }
     case EM_LINELENGTH: {
-      const auto lines = LinesOf(s->text, Multi(h));
+      const auto lines = LinesOf(h, s);
       const auto i = static_cast<std::intptr_t>(w);
       return static_cast<LRESULT>(lines[LineOf(lines, i < 0 ? s->caret : std::min(static_cast<std::size_t>(i), s->text.size()))].length);
     }
     case EM_GETLINE: {
       // The buffer's first word is its size in characters; no terminator.
       auto* out = reinterpret_cast<char16_t*>(l);
-      const auto lines = LinesOf(s->text, Multi(h));
+      const auto lines = LinesOf(h, s);
       if (out == nullptr || w >= lines.size()) return 0;
       const std::size_t size = *reinterpret_cast<const WORD*>(out);
       const Line& line = lines[w];
@@ -418,7 +532,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case EM_SCROLLCARET: ScrollToCaret(h, s); return TRUE;
     case WM_VSCROLL: {
       if (!Multi(h)) return 0;
-      const int count = static_cast<int>(LinesOf(s->text, true).size());
+      const int count = static_cast<int>(LinesOf(h, s).size());
       if (const auto top = ScrolledTop(w, s->first_line, VisibleLines(h, s), count))
         Scroll(h, s, *top);
       return 0;
@@ -431,6 +545,17 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
+}
+
+// The vertical bar follows every change of rows, page or first row.
+LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = EditProcMessage(h, m, w, l);
+  if (MayMoveScrollBar(m) && IsWindow(h)) {
+    auto* s = StateOf<EditState>(h);
+    if (!HasVScroll(h, s)) return r;
+    SyncVScroll(h, s, Multi(h) ? static_cast<int>(LinesOf(h, s).size()) : 0, VisibleLines(h, s), s->first_line, Multi(h));
+  }
+  return r;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/ui/image_files.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
 
@@ -171,7 +172,7 @@ void EndDrag() {
 
 void FeedMouseMove(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  if (DragTo(screen)) return;
+  if (DragTo(screen) || ScrollTrackMove(screen)) return;
   LRESULT hit = HTNOWHERE;
   HWND h = Target(screen, WM_MOUSEMOVE, &hit);
   Leave(h);
@@ -193,6 +194,7 @@ void FeedMouseButton(UINT button, POINT screen) {
     std::lock_guard<std::mutex> lock(State().m);
     State().keys[static_cast<std::size_t>(vk)] = down;
   }
+  if (button == WM_LBUTTONUP && ScrollTrackRelease(screen)) return;
   if (button == WM_LBUTTONUP) {
     bool dragging;
     {

@@ -236,7 +236,7 @@ void Click(HWND h, ListState* s, int i) {
   Notify(h, s, LBN_SELCHANGE);
 }
 
-LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT ListBoxProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<ListState>(h);
   LRESULT r = 0;
   if (CommonMessage(h, s, m, w, l, &r)) {
@@ -447,6 +447,17 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
+}
+
+// The vertical bar follows every change of rows, page or first row.
+LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = ListBoxProcMessage(h, m, w, l);
+  if (MayMoveScrollBar(m) && IsWindow(h)) {
+    auto* s = StateOf<ListState>(h);
+    if (!HasVScroll(h, s)) return r;
+    SyncVScroll(h, s, static_cast<int>(s->items.size()), Visible(h, s), s->top, (ListStyle(h, s) & LBS_DISABLENOSCROLL) != 0);
+  }
+  return r;
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ bool CopyText(const std::u16string& text, char16_t* out, int size) {
   return true;
 }
 
-LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<ListViewState>(h);
   LRESULT r = 0;
   if (m == WM_SETFONT && s->header != nullptr) {
@@ -474,6 +474,17 @@ LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
+}
+
+// The vertical bar follows every change of rows, page or first row.
+LRESULT ListViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = ListViewProcMessage(h, m, w, l);
+  if (MayMoveScrollBar(m) && IsWindow(h)) {
+    auto* s = StateOf<ListViewState>(h);
+    if (!HasVScroll(h, s)) return r;
+    SyncVScroll(h, s, Count(h, s), PerPage(h, s), s->top, false);
+  }
+  return r;
 }
 
 }  // namespace

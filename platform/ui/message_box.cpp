@@ -1,8 +1,10 @@
 #include "platform/ui/message_box.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/controls.h"
@@ -159,7 +161,18 @@ int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT 
   for (const Button& b : ButtonsOf(type)) t.items.push_back(item(0x80, b.text, static_cast<DWORD>(b.id), WS_TABSTOP));
   t.items[t.items.size() - ButtonsOf(type).size()].style |= WS_GROUP;
   const std::vector<std::uint8_t> bytes = WriteDialogTemplate(t);
+  // Task-modal without an owner: the thread's other top-level windows are
+  // disabled meanwhile, and those it disabled enabled again after.
+  std::vector<HWND> disabled;
+  if (owner == nullptr && (type & MB_TASKMODAL)) {
+    const DWORD thread = static_cast<DWORD>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+      if (GetThreadOfWindow(h) == thread && IsWindowEnabled(h)) disabled.push_back(h);
+    for (HWND h : disabled) EnableWindow(h, FALSE);
+  }
   const INT_PTR r = DialogBoxIndirectParamW(nullptr, bytes.data(), bytes.size(), owner, BoxProc, reinterpret_cast<LPARAM>(&box));
+  for (HWND h : disabled)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
   return r < 0 ? 0 : static_cast<int>(r);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The standard message box: a modal dialog of the layer with the text, an
 // icon and the buttons of its type, its owner disabled meanwhile and active
-// after. Escape and Close give Cancel, or OK on an OK-only box, and nothing
+// after (MB_TASKMODAL without an owner: every other top-level window of the
+// thread). Escape and Close give Cancel, or OK on an OK-only box, and nothing
 // where the box has no Cancel button; a Close item deleted from its system
 // menu keeps the title bar's close from closing it.
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "common/trace.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui_clock.h"
 #include "platform/ui/window_internal.h"
 #include "platform/ui/window_remote.h"
@@ -395,6 +396,8 @@ BOOL TranslateMessage(const MSG* msg) {
   char16_t c = 0;
   if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB || vk == VK_SPACE) {
     c = static_cast<char16_t>(vk);
+  } else if (vk >= 'A' && vk <= 'Z' && GetKeyState(static_cast<int>(VK_CONTROL)) < 0) {
+    c = static_cast<char16_t>(vk - 'A' + 1);  // Ctrl+A is 1
   } else if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) {
     c = static_cast<char16_t>(vk >= 'A' ? vk - 'A' + 'a' : vk);
   }

@@ -5,6 +5,7 @@
 #include "platform/ui/golden.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/raster.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/shapes.h"
 #include "platform/ui/text_draw.h"
 #include "platform/ui/window.h"
@@ -82,19 +83,22 @@ void DrawNonClient(HWND hwnd) {
     active = w->queue && w->queue->active == hwnd;
   }
   const RECT nc = NonClient(style, exstyle);
-  if (nc.left == 0 && nc.top == 0) return;
+  const bool frame = nc.left != 0 || nc.top != 0;
+  if (!frame && !(style & (WS_VSCROLL | WS_HSCROLL))) return;
   HDC dc = GetWindowDC(hwnd);
   if (dc == nullptr) return;
   Surface* s = dc->target();
   const RECT all{0, 0, s->width(), s->height()};
-  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  // A one-pixel outline, then the caption bar and its text.
-  HBRUSH outline = GetSysColorBrush(COLOR_WINDOWFRAME);
-  const RECT edges[] = {{0, 0, all.right, 1},
-                        {0, all.bottom - 1, all.right, all.bottom},
-                        {0, 0, 1, all.bottom},
-                        {all.right - 1, 0, all.right, all.bottom}};
-  for (const RECT& e : edges) FillRect(dc, &e, outline);
+  if (frame) {
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    // A one-pixel outline, then the caption bar and its text.
+    HBRUSH outline = GetSysColorBrush(COLOR_WINDOWFRAME);
+    const RECT edges[] = {{0, 0, all.right, 1},
+                          {0, all.bottom - 1, all.right, all.bottom},
+                          {0, 0, 1, all.bottom},
+                          {all.right - 1, 0, all.right, all.bottom}};
+    for (const RECT& e : edges) FillRect(dc, &e, outline);
+  }
   if (nc.top > nc.left) {
     RECT bar{nc.left, nc.left, all.right - nc.right, nc.top - 1};
     FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
@@ -103,6 +107,7 @@ void DrawNonClient(HWND hwnd) {
     RECT tr{bar.left + 2, bar.top, bar.right - 2, bar.bottom};
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
+  DrawWindowScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -204,8 +209,8 @@ void Compose(Window& w, Surface& out, int ox, int oy, RECT clip) {
       }
     }
   };
-  const RECT nc = NonClient(w.style, w.exstyle);
-  if (nc.left != 0 || nc.top != 0) paste(w.frame, ox, oy, clip);
+  const RECT nc = NonClientOf(w);
+  if (nc.left != 0 || nc.top != 0 || nc.right != 0 || nc.bottom != 0) paste(w.frame, ox, oy, clip);
   const int cx = ox + nc.left, cy = oy + nc.top;
   const RECT client_clip{std::max<int>(clip.left, cx), std::max<int>(clip.top, cy),
                          std::min<int>(clip.right, cx + w.client.width()),

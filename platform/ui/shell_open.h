@@ -28,11 +28,49 @@ constexpr UINT HH_HELP_CONTEXT = 0xF;
 constexpr UINT HH_TP_HELP_CONTEXTMENU = 0x10;
 constexpr UINT HH_TP_HELP_WM_HELP = 0x11;
 constexpr UINT HH_CLOSE_ALL = 0x12;
+
+// fsValidMembers bits of a window type that the layer reads.
+constexpr DWORD HHWIN_PARAM_PROPERTIES = 0x2;
+constexpr DWORD HHWIN_PARAM_EXSTYLES = 0x8;
+
+// A help window type (HH_SET_WIN_TYPE, HH_GET_WIN_TYPE). Strings are
+// char16_t with fUniCodeStrings, UTF-8 otherwise.
+struct HH_WINTYPE {
+  int cbStruct = sizeof(HH_WINTYPE);
+  BOOL fUniCodeStrings = 0;
+  const void* pszType = nullptr;
+  DWORD fsValidMembers = 0;
+  DWORD fsWinProperties = 0;
+  const void* pszCaption = nullptr;
+  DWORD dwStyles = 0;
+  DWORD dwExStyles = 0;
+  RECT rcWindowPos{};
+  int nShowState = 0;
+  HWND hwndHelp = nullptr;
+  HWND hwndCaller = nullptr;
+  const void* pszToc = nullptr;
+  const void* pszIndex = nullptr;
+  const void* pszFile = nullptr;
+  const void* pszHome = nullptr;
+  DWORD fsToolBarFlags = 0;
+  BOOL fNotExpanded = 0;
+  int curNavType = 0;
+  int tabpos = 0;
+  int idNotify = 0;
+  std::uint8_t tabOrder[20] = {};
+};
+
 // The help file's topics are files beside it: "x.chm::/html/t.htm>win"
-// opens x/html/t.htm (HH_DISPLAY_TOPIC). The answer is the layer's hidden
-// help window, or null when nothing was opened. The desktop's viewer has no
-// window types: HH_GET_WIN_TYPE answers -1 (as a handle), HH_SET_WIN_TYPE
-// and HH_CLOSE_ALL null.
+// opens x/html/t.htm (HH_DISPLAY_TOPIC) in the desktop's viewer and answers
+// the layer's hidden help window, or null when nothing was opened. A topic
+// shown in a window type defined with the tool-window style (a context-help
+// pop-up) is shown instead in a pop-up window of the layer at the type's
+// position, with the page's title and text; the answer is that window.
+// HH_SET_WIN_TYPE keeps a type (data: HH_WINTYPE*) by its name, with its
+// values, name and caption (not its other strings);
+// HH_GET_WIN_TYPE ("file>name") answers the type's window (null while it
+// has none) and points *(const HH_WINTYPE**)data at the type kept, or -1
+// (as a handle) for an unknown type. HH_CLOSE_ALL closes the pop-ups.
 HWND HtmlHelpW(HWND caller, const char16_t* path, UINT command, std::uintptr_t data);
 // The file a help path opens ("x.chm::/html/t.htm>w" -> "x/html/t.htm").
 std::string HelpTopicFile(const std::u16string& path);

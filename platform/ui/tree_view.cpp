@@ -182,7 +182,7 @@ Node* At(HWND h, TreeState* s, POINT p, bool* on_button) {
   return n;
 }
 
-LRESULT TreeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT TreeProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* s = StateOf<TreeState>(h);
   LRESULT r = 0;
   if (CommonMessage(h, s, m, w, l, &r)) return r;
@@ -366,6 +366,17 @@ LRESULT TreeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PAINT: Paint(h, s); return 0;
     default: return DefWindowProcW(h, m, w, l);
   }
+}
+
+// The vertical bar follows every change of rows, page or first row.
+LRESULT TreeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const LRESULT r = TreeProcMessage(h, m, w, l);
+  if (MayMoveScrollBar(m) && IsWindow(h)) {
+    auto* s = StateOf<TreeState>(h);
+    if (!HasVScroll(h, s)) return r;
+    SyncVScroll(h, s, static_cast<int>(Visible(s).size()), PageRows(h, s), s->top, false);
+  }
+  return r;
 }
 
 }  // namespace

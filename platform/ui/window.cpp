@@ -119,8 +119,15 @@ RECT NonClient(DWORD style, DWORD exstyle) {
   return RECT{frame, frame + caption, frame, frame};
 }
 
+RECT NonClientOf(const Window& w) {
+  RECT nc = NonClient(w.style, w.exstyle);
+  if (w.style & WS_VSCROLL) nc.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (w.style & WS_HSCROLL) nc.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return nc;
+}
+
 RECT ClientArea(const Window& w) {
-  const RECT nc = NonClient(w.style, w.exstyle);
+  const RECT nc = NonClientOf(w);
   RECT r{w.rect.left + nc.left, w.rect.top + nc.top, w.rect.right - nc.right, w.rect.bottom - nc.bottom};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;

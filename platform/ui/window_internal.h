@@ -77,6 +77,16 @@ struct ThreadQueue {
   std::vector<Hook> hooks;  // this thread only
 };
 
+// One scroll bar's values (SetScrollInfo).
+struct ScrollData {
+  int min = 0;
+  int max = 0;
+  int page = 0;
+  int pos = 0;
+  int track = 0;  // the thumb's position while it is dragged
+  bool disabled = false;
+};
+
 struct Window {
   std::uint32_t id = 0;
   HWND handle = nullptr;
@@ -102,6 +112,9 @@ struct Window {
   Surface client;  // the client area's pixels
   Surface frame;   // the whole window, for the non-client area
   std::vector<void*> dcs;  // DCs handed out over its surfaces
+  // The horizontal and vertical scroll bar (WS_HSCROLL, WS_VSCROLL); a
+  // scroll-bar control keeps its values in the one of its direction.
+  ScrollData scroll[2];
 };
 
 // A new window handle number: never 0, never handed out twice within the
@@ -129,6 +142,8 @@ void ProcessSent(ThreadQueue& q);
 
 // Non-client extents of a style: left, top, right, bottom.
 RECT NonClient(DWORD style, DWORD exstyle);
+// The same with the window's scroll bars.
+RECT NonClientOf(const Window& w);
 // The client rectangle in the parent's client coordinates.
 RECT ClientArea(const Window& w);
 // Origin of a window's client area in screen coordinates (lock held).

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
@@ -32,6 +33,7 @@ struct ThreadState {
   HHOOK filter_hook = nullptr;
   CWnd* main = nullptr;
   HWND tooltip = nullptr;
+  std::set<HWND> tip_parents;  // windows whose children get tools (EnableToolTips)
 };
 
 ThreadState& State() {
@@ -480,6 +482,8 @@ BOOL CWnd::EnableToolTips(BOOL enable) {
     State().tooltip = tip;
   }
   if (tip == nullptr) return FALSE;
+  if (enable) State().tip_parents.insert(m_hWnd);
+  else State().tip_parents.erase(m_hWnd);
   for (HWND c = ::zel::ui::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::zel::ui::GetWindow(c, GW_HWNDNEXT)) {
     TTTOOLINFOW ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -501,8 +505,34 @@ HWND CWnd::GetSafeOwner(CWnd* parent) {
 CWnd* GetThreadMainWnd() { return State().main; }
 void SetThreadMainWnd(CWnd* wnd) { State().main = wnd; }
 
+namespace {
+
+// A child made after EnableToolTips becomes a tool when the pointer first
+// moves over it (its subclass then sees this very move).
+void AddLateTool(const MSG& msg) {
+  ThreadState& s = State();
+  if (s.tip_parents.empty() || msg.hwnd == nullptr) return;
+  HWND tip = CWnd::GetThreadToolTip();
+  if (tip == nullptr) return;
+  for (auto it = s.tip_parents.begin(); it != s.tip_parents.end();) {
+    it = IsWindow(*it) ? std::next(it) : s.tip_parents.erase(it);
+  }
+  if (!(GetWindowLongPtrW(msg.hwnd, GWL_STYLE) & WS_CHILD)) return;
+  HWND parent = ::zel::ui::GetParent(msg.hwnd);
+  if (s.tip_parents.count(parent) == 0) return;
+  TTTOOLINFOW ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(msg.hwnd);
+  ti.lpszText = LPSTR_TEXTCALLBACKW();
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));  // refused when it is one
+}
+
+}  // namespace
+
 BOOL WalkPreTranslateTree(MSG* msg) {
   if (msg == nullptr) return FALSE;
+  if (msg->message == WM_MOUSEMOVE) AddLateTool(*msg);
   for (HWND h = msg->hwnd; h != nullptr && IsWindow(h);) {
     if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(msg)) return TRUE;
     if (!(GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;

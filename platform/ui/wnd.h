@@ -111,6 +111,8 @@ class CWnd : public CObject {
   // Tooltips for the window's children through the thread's tooltip
   // control: each child a tool by window whose text is asked of this window
   // by TTN_NEEDTEXTW (message-map entries of ID 0 get it for every tool).
+  // A child made later becomes a tool when the pointer first moves over
+  // it in a loop of the layer (PreTranslateMessage's walk).
   BOOL EnableToolTips(BOOL enable = TRUE);
   // The thread's tooltip control; null before EnableToolTips.
   static HWND GetThreadToolTip();

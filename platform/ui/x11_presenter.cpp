@@ -226,7 +226,12 @@ void Handle(Presenter& p, XEvent& e) {
       SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
       SetWindowPos(h, nullptr, proposed.left, proposed.top, proposed.right - proposed.left, proposed.bottom - proposed.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      p.shown[h].client = ClientOnScreen(h);
+      // Where the X window is now; the next sync moves it where the window
+      // went when its handler chose another place.
+      if (e.xconfigure.send_event == 0 && e.xconfigure.x == 0 && e.xconfigure.y == 0)
+        p.shown[h].client = RECT{c.left, c.top, c.left + (want.right - want.left), c.top + (want.bottom - want.top)};
+      else
+        p.shown[h].client = want;
       break;
     }
     case Expose: p.shown[h].last.clear(); break;

@@ -1,8 +1,9 @@
 // The common property-sheet library: a loadable library staged in the
 // system folder whose one export runs the window layer's common
-// property-sheet function. It carries no window layer of its own: the
-// layer is the one of the program that loads it (which exports its
-// symbols), so that its sheets share the program's windows and threads.
+// property-sheet function. It carries no window layer of its own: it links
+// the shared one (libzelui.so), which the loading program has already when
+// it uses the layer, so that its sheets share the program's windows and
+// threads; any program can load it, with no special link options.
 #include "platform/module_loader.h"
 #include "platform/ui/property_sheet.h"
 

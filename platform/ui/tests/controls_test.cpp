@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <future>
+#include <thread>
+
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
@@ -16,6 +20,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
+#include "platform/ui/text_draw.h"
 #include "platform/ui/window.h"
 #include "testsupport/temp_root.h"
 
@@ -322,6 +327,154 @@ TEST_F(ControlsTest, MultiLineEditLinesScrollingAndTheFormattingRectangle) {
   SendMessageW(edit, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&small));
   SendMessageW(edit, EM_SETSEL, 8, 8);
   EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+}
+
+TEST_F(ControlsTest, MultiLineEditsWithoutAutoHScrollWrapAtWords) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, font_);
+  SIZE fits{0, 0};
+  GetTextExtentPoint32W(dc, u"alpha beta ", 11, &fits);
+  // The formatting rectangle (one pixel inside) is as wide as "alpha beta ".
+  const int width = fits.cx + 2;
+  auto lines_of = [&](HWND edit) {
+    std::vector<std::u16string> out;
+    const auto n = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char16_t buf[64] = {};
+      buf[0] = 63;
+      const auto len = SendMessageW(edit, EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+      out.emplace_back(buf, static_cast<std::size_t>(len));
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    DWORD style;
+    const char16_t* text;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"at the space after a word", 0, u"alpha beta gamma", {u"alpha beta ", u"gamma"}},
+      {"spaces stay on their line", 0, u"alpha beta    gamma", {u"alpha beta    ", u"gamma"}},
+      {"hard breaks kept", 0, u"alpha\r\nbeta gamma delta", {u"alpha", u"beta gamma ", u"delta"}},
+      {"empty lines kept", 0, u"alpha\r\n\r\nbeta", {u"alpha", u"", u"beta"}},
+      {"no wrap with ES_AUTOHSCROLL", ES_AUTOHSCROLL, u"alpha beta gamma", {u"alpha beta gamma"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    HWND edit = Make(u"Edit", k.text, ES_MULTILINE | k.style, 50, {10, 10, 10 + width, 80});
+    EXPECT_EQ(lines_of(edit), k.lines);
+    DestroyWindow(edit);
+  }
+  // A word wider than the line breaks inside it; no line is wider than the
+  // rectangle and nothing is lost.
+  const std::u16string word = u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+  HWND edit = Make(u"Edit", word.c_str(), ES_MULTILINE, 51, {10, 10, 10 + width, 80});
+  const auto lines = lines_of(edit);
+  ASSERT_GE(lines.size(), 2u);
+  std::u16string joined;
+  for (const auto& l : lines) {
+    SIZE sz{0, 0};
+    GetTextExtentPoint32W(dc, l.data(), static_cast<int>(l.size()), &sz);
+    EXPECT_LE(sz.cx, width - 2);
+    EXPECT_FALSE(l.empty());
+    joined += l;
+  }
+  EXPECT_EQ(joined, word);
+  DeleteDC(dc);
+  // Typing moves the wrap; Down goes to the wrapped line.
+  SetWindowTextW(edit, u"alpha beta");
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 10, 10);
+  Type(" gam");
+  EXPECT_EQ(lines_of(edit), (std::vector<std::u16string>{u"alpha beta ", u"gam"}));
+  EXPECT_EQ(SendMessageW(edit, EM_LINEFROMCHAR, 12, 0), 1);
+}
+
+TEST_F(ControlsTest, EditsCopyCutAndPasteThroughTheClipboard) {
+  HWND source = Make(u"Edit", u"hello world", ES_AUTOHSCROLL, 60, {10, 10, 200, 30});
+  HWND target = Make(u"Edit", u"", ES_AUTOHSCROLL, 61, {10, 40, 200, 60});
+  HWND multi = Make(u"Edit", u"", ES_MULTILINE | ES_AUTOHSCROLL, 62, {10, 70, 200, 120});
+  HWND secret = Make(u"Edit", u"pass", ES_PASSWORD, 63, {10, 130, 200, 150});
+  HWND fixed = Make(u"Edit", u"fixed", ES_READONLY, 64, {10, 160, 200, 180});
+  auto clipboard = [] {
+    std::u16string t;
+    if (!OpenClipboard(nullptr)) return std::u16string(u"(busy)");
+    if (!GetClipboardText(&t)) t = u"(none)";
+    CloseClipboard();
+    return t;
+  };
+  auto chord = [&](UINT modifier, UINT vk) {
+    FeedKey(modifier, true);
+    Key(vk);
+    FeedKey(modifier, false);
+    PumpUntilIdle();
+  };
+  // Ctrl+C copies the selection, Ctrl+V replaces the target's selection.
+  SetFocus(source);
+  SendMessageW(source, EM_SETSEL, 0, 5);
+  chord(VK_CONTROL, 'C');
+  EXPECT_EQ(clipboard(), u"hello");
+  EXPECT_EQ(GetClipboardOwner(), source);
+  SetFocus(target);
+  g_events.clear();
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(Text(target), u"hello");
+  EXPECT_EQ(g_events, (std::vector<Event>{{61, EN_UPDATE}, {61, EN_CHANGE}}));
+  EXPECT_EQ(SendMessageW(target, EM_GETMODIFY, 0, 0), TRUE);
+  // Ctrl+X cuts; Shift+Insert pastes, Ctrl+Insert copies, Shift+Delete cuts.
+  SetFocus(source);
+  SendMessageW(source, EM_SETSEL, 5, 11);
+  chord(VK_CONTROL, 'X');
+  EXPECT_EQ(Text(source), u"hello");
+  EXPECT_EQ(clipboard(), u" world");
+  SendMessageW(source, EM_SETSEL, 0, 0);
+  chord(VK_SHIFT, VK_INSERT);
+  EXPECT_EQ(Text(source), u" worldhello");
+  SendMessageW(source, EM_SETSEL, 6, 11);
+  chord(VK_CONTROL, VK_INSERT);
+  EXPECT_EQ(clipboard(), u"hello");
+  chord(VK_SHIFT, VK_DELETE);
+  EXPECT_EQ(Text(source), u" world");
+  // By message; lines: a single-line edit takes the first, a multi-line one all.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardText(u"one\r\ntwo");
+  CloseClipboard();
+  SetWindowTextW(target, u"");
+  SendMessageW(target, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(target), u"one");
+  SendMessageW(multi, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(multi), u"one\r\ntwo");
+  // A password is never copied; a read-only edit copies but keeps its text.
+  SendMessageW(secret, EM_SETSEL, 0, -1);
+  SendMessageW(secret, WM_COPY, 0, 0);
+  SendMessageW(secret, WM_CUT, 0, 0);
+  EXPECT_EQ(clipboard(), u"one\r\ntwo");
+  EXPECT_EQ(Text(secret), u"pass");
+  SendMessageW(fixed, EM_SETSEL, 0, -1);
+  SendMessageW(fixed, WM_CUT, 0, 0);
+  EXPECT_EQ(Text(fixed), u"fixed");
+  SendMessageW(fixed, WM_COPY, 0, 0);
+  EXPECT_EQ(clipboard(), u"fixed");
+  SendMessageW(fixed, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(fixed), u"fixed");
+  // While another thread holds the clipboard open, nothing is pasted.
+  std::promise<void> opened, done;
+  std::thread holder([&] {
+    EXPECT_TRUE(OpenClipboard(nullptr));
+    opened.set_value();
+    done.get_future().wait();
+    CloseClipboard();
+  });
+  opened.get_future().wait();
+  SetWindowTextW(target, u"");
+  SendMessageW(target, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(target), u"");
+  EXPECT_FALSE(OpenClipboard(nullptr));
+  done.set_value();
+  holder.join();
+  SendMessageW(target, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(target), u"fixed");
 }
 
 TEST_F(ControlsTest, TextMessagesNeverWritePastTheSizeGiven) {

@@ -1,9 +1,12 @@
 // The open and save dialogs driven through their controls from a timer of
 // their own modal loop: folders and filters, entering a folder, the
 // must-exist and overwrite prompts, the default extension and a buffer too
-// small; ShellExecuteW and the help topics through a replaced runner.
+// small; ShellExecuteW and the help topics through a replaced runner, and
+// context-help topics in a pop-up of their window type.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/ui/font_face.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/painting.h"
 #include "platform/ui/shell_open.h"
 #include "platform/ui/window.h"
 #include "testsupport/temp_root.h"
@@ -201,6 +205,85 @@ TEST_F(FileDialogTest, ShellAndHelpGoThroughTheRunner) {
   SetOpenRunner([](const std::vector<std::string>&) { return -1; });
   EXPECT_EQ(HtmlHelpW(nullptr, u"x.chm::/t.htm", HH_DISPLAY_TOPIC, 0), nullptr);
   EXPECT_LE(reinterpret_cast<std::uintptr_t>(ShellExecuteW(nullptr, nullptr, ToUtf16(file).c_str(), nullptr, nullptr, 5)), 32u);
+  SetOpenRunner(nullptr);
+}
+
+TEST_F(FileDialogTest, ContextHelpTopicsShowInAPopUpOfTheirWindowType) {
+  std::vector<std::vector<std::string>> runs;
+  SetOpenRunner([&](const std::vector<std::string>& argv) {
+    runs.push_back(argv);
+    return 0;
+  });
+  std::filesystem::create_directories(dir_ / "Driver" / "html");
+  auto page = [&](const char* name, const std::string& html) {
+    std::ofstream(dir_ / "Driver" / "html" / name, std::ios::binary) << html;
+  };
+  page("0X2815.htm", "<html><head><title>Paper</title></head><body><p>Choose the paper &amp; size.</p></body></html>");
+  page("0X2820.htm", "<title>Copies</title><p>How many.</p>");
+  const std::u16string chm = ToUtf16((dir_ / "Driver.chm").string());
+  auto path = [&](const char16_t* topic, const char16_t* type) { return chm + u"::/html/" + topic + u">" + type; };
+  const std::u16string query = chm + u">NVHelpType2";
+  // Unknown until defined; then known, without a window yet.
+  EXPECT_EQ(HtmlHelpW(nullptr, query.c_str(), HH_GET_WIN_TYPE, 0), reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)));
+  HH_WINTYPE t;
+  t.cbStruct = 280;
+  t.fUniCodeStrings = 1;
+  t.pszType = u"NVHelpType2";
+  t.fsValidMembers = 0xD58;
+  t.dwExStyles = WS_EX_TOOLWINDOW;
+  t.rcWindowPos = RECT{100, 120, 580, 390};
+  HtmlHelpW(nullptr, nullptr, HH_SET_WIN_TYPE, reinterpret_cast<std::uintptr_t>(&t));
+  const HH_WINTYPE* kept = nullptr;
+  EXPECT_EQ(HtmlHelpW(nullptr, query.c_str(), HH_GET_WIN_TYPE, reinterpret_cast<std::uintptr_t>(&kept)), nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->rcWindowPos, t.rcWindowPos);
+  // The topic in a pop-up at the type's place, titled by the page; the
+  // desktop's viewer is not run.
+  HWND popup = HtmlHelpW(nullptr, path(u"0X2815.htm", u"NVHelpType2").c_str(), HH_DISPLAY_TOPIC, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_TRUE(IsWindowVisible(popup));
+  RECT r;
+  GetWindowRect(popup, &r);
+  EXPECT_EQ(r, t.rcWindowPos);
+  EXPECT_EQ(GetWindowTextString(popup), u"Paper");
+  EXPECT_NE(GetWindowLongPtrW(popup, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  EXPECT_EQ(HtmlHelpW(nullptr, query.c_str(), HH_GET_WIN_TYPE, 0), popup);
+  // Moved by its caller, as context help moves it to the cursor; the next
+  // topic shows in the same window where it is.
+  SetWindowPos(popup, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(HtmlHelpW(nullptr, path(u"0X2820.htm", u"NVHelpType2").c_str(), HH_DISPLAY_TOPIC, 0), popup);
+  EXPECT_EQ(GetWindowTextString(popup), u"Copies");
+  GetWindowRect(popup, &r);
+  EXPECT_EQ(r.left, 10);
+  // Its picture shows the page's text (dark pixels on the tip colour).
+  PumpUntilIdle();
+  Surface pic;
+  ASSERT_TRUE(ComposeWindow(popup, &pic));
+  int dark = 0;
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) dark += (pic.At(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+  EXPECT_GT(dark, 0);
+  // Escape closes it; the type has no window then.
+  SendMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(HtmlHelpW(nullptr, query.c_str(), HH_GET_WIN_TYPE, 0), nullptr);
+  // A missing page opens nothing; HH_CLOSE_ALL closes what is open.
+  EXPECT_EQ(HtmlHelpW(nullptr, path(u"0X9999.htm", u"NVHelpType2").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+  popup = HtmlHelpW(nullptr, path(u"0X2815.htm", u"NVHelpType2").c_str(), HH_DISPLAY_TOPIC, 0);
+  ASSERT_NE(popup, nullptr);
+  HtmlHelpW(nullptr, nullptr, HH_CLOSE_ALL, 0);
+  EXPECT_FALSE(IsWindow(popup));
+  // A type without the tool-window style: the desktop's viewer.
+  HH_WINTYPE main_type;
+  main_type.fUniCodeStrings = 1;
+  main_type.pszType = u"NVHelpType1";
+  main_type.fsValidMembers = 0xF52;
+  main_type.rcWindowPos = RECT{1000, 10, 1500, 500};
+  HtmlHelpW(nullptr, nullptr, HH_SET_WIN_TYPE, reinterpret_cast<std::uintptr_t>(&main_type));
+  EXPECT_NE(HtmlHelpW(nullptr, path(u"0X2815.htm", u"NVHelpType1").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"xdg-open", (dir_ / "Driver" / "html" / "0X2815.htm").string()}));
   SetOpenRunner(nullptr);
 }
 

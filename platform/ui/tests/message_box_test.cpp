@@ -1,11 +1,13 @@
 // The standard message box and menus: a box opened from a timer tick of a
 // modal dialog on the manual clock and answered from another thread, its
 // owner disabled meanwhile; the answers of Escape, Close and the buttons per
-// box type; system menus and a tracked pop-up menu.
+// box type; a task-modal box without owner; system menus and a tracked
+// pop-up menu.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -201,6 +203,60 @@ TEST_F(MessageBoxTest, EscapeCloseAndButtonsPerType) {
     ASSERT_EQ(g_box_exstyle.size(), 1u);
     EXPECT_EQ((g_box_exstyle[0] & WS_EX_TOPMOST) != 0, (c.type & MB_TOPMOST) != 0);
   }
+}
+
+// Task-modal without an owner: the thread's other top-level windows are
+// disabled while the box is open; one disabled before stays so after.
+std::vector<HWND> g_probe;
+std::vector<bool> g_enabled_meanwhile;
+
+void ProbeAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindowW(nullptr, g_caption);
+  if (box == nullptr || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, id);
+  g_enabled_meanwhile.clear();
+  for (HWND h : g_probe) g_enabled_meanwhile.push_back(IsWindowEnabled(h) != 0);
+  g_enabled_meanwhile.push_back(IsWindowEnabled(box) != 0);
+  SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(MessageBoxTest, TaskModalWithoutOwnerDisablesTheThreadsWindows) {
+  auto make = [](const char16_t* title) {
+    return CreateWindowExW(0, u"Static", title, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND a = make(u"a"), b = make(u"b"), off = make(u"off");
+  EnableWindow(off, FALSE);
+  // A window of another thread is left alone.
+  std::promise<HWND> other_made;
+  std::promise<void> release;
+  std::thread other([&] {
+    HWND o = make(u"other");
+    other_made.set_value(o);
+    release.get_future().wait();
+    DestroyWindow(o);
+  });
+  HWND o = other_made.get_future().get();
+  g_probe = {a, b, off, o};
+  const struct {
+    UINT type;
+    std::vector<bool> meanwhile;  // a, b, off, other, the box
+  } cases[] = {
+      {MB_OK | MB_TASKMODAL, {false, false, false, true, true}},
+      {MB_OK, {true, true, false, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetTimer(nullptr, 0, 1, ProbeAndAnswer);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Text", g_caption, c.type), IDOK);
+    EXPECT_EQ(g_enabled_meanwhile, c.meanwhile);
+    EXPECT_TRUE(IsWindowEnabled(a));
+    EXPECT_TRUE(IsWindowEnabled(b));
+    EXPECT_FALSE(IsWindowEnabled(off));
+    EXPECT_TRUE(IsWindowEnabled(o));
+  }
+  release.set_value();
+  other.join();
+  for (HWND h : {a, b, off}) DestroyWindow(h);
 }
 
 TEST_F(MessageBoxTest, SystemMenusAndMenuItems) {

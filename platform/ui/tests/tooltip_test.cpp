@@ -145,8 +145,34 @@ TEST_F(TooltipTest, EnableToolTipsAsksTheWindowForEachChild) {
   EXPECT_TRUE(IsWindowVisible(tip));
   EXPECT_EQ(w.asked, (std::vector<HWND>{b}));
   (void)a;
+  // A child made after the call: a tool once the pointer moves over it in
+  // a loop that runs the pre-translation walk.
+  HWND late = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 110, 10, 30, 20, w.m_hWnd,
+                              nullptr, nullptr, nullptr);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  FeedMouseMove(POINT{120, 20});
+  for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+    if (!WalkPreTranslateTree(&msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 3);
+  Advance(500);
+  EXPECT_EQ(w.asked.back(), late);
+  EXPECT_TRUE(IsWindowVisible(tip));
   w.EnableToolTips(FALSE);
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  DestroyWindow(late);
+  // Children of a window that turned them off stay without tools.
+  HWND later = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 150, 10, 30, 20, w.m_hWnd,
+                               nullptr, nullptr, nullptr);
+  FeedMouseMove(POINT{160, 20});
+  for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+    if (!WalkPreTranslateTree(&msg)) DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  DestroyWindow(later);
   DestroyWindow(tip);
   w.DestroyWindow();
 }

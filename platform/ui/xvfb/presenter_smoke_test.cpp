@@ -1,16 +1,23 @@
 // Under Xvfb: the gallery dialog shows as an X window titled with its text; a pointer
 // click sent to that window checks its check box; an X screenshot of the
 // window equals the client area of the dialog's own picture; the window
-// manager's WM_DELETE_WINDOW ends the program's loop cleanly.
+// manager's WM_DELETE_WINDOW ends the program's loop cleanly. The window
+// manager's moves and resizes (synthetic ConfigureNotify, as a window
+// manager sends them) reach the window as WM_MOVING, WM_WINDOWPOSCHANGING
+// and WM_SIZE, and the X window follows what the window's handler chose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/def_window_proc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/font_face.h"
 #include "platform/ui/messages.h"
@@ -49,6 +56,54 @@ bool WaitFor(Fn fn) {
   return true;
 }
 
+// A user's X connection and the X window showing h once it is viewable;
+// 0, or 1 without a display and 2 when it never shows.
+int OpenAndWaitForShown(HWND h, Display** d, Window* x) {
+  *d = XOpenDisplay(nullptr);
+  if (*d == nullptr) return 1;
+  if (!WaitFor([&] {
+        *x = PresentedWindow(h);
+        XWindowAttributes a;
+        return *x != 0 && XGetWindowAttributes(*d, *x, &a) && a.map_state == IsViewable;
+      })) {
+    XCloseDisplay(*d);
+    return 2;
+  }
+  return 0;
+}
+
+// The window manager's close of an X window.
+void SendDeleteWindow(Display* d, Window x) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, x, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// The program's loop (with dialog messages for dlg) until a quit message,
+// or two minutes (code 99); the quit code.
+int RunUntilQuit(HWND dlg) {
+  const UINT_PTR guard = SetTimer(nullptr, 0, 120000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  MSG msg;
+  int code = -1;
+  for (;;) {
+    if (!GetMessageW(&msg, nullptr, 0, 0)) {
+      code = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (dlg == nullptr || !IsDialogMessageW(dlg, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  KillTimer(nullptr, guard);
+  return code;
+}
+
 TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
   zel::test::TempRoot root;
@@ -74,19 +129,10 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   std::atomic<bool> checked_seen{false}, picture_matched{false};
   std::string title;
   std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-      failed = 1;
-      return;
-    }
+    Display* d = nullptr;
     Window x = 0;
-    if (!WaitFor([&] {
-          x = PresentedWindow(dlg);
-          XWindowAttributes a;
-          return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
-        })) {
-      failed = 2;
-      XCloseDisplay(d);
+    if (const int f = OpenAndWaitForShown(dlg, &d, &x); f != 0) {
+      failed = f;
       return;
     }
     char* name = nullptr;
@@ -127,31 +173,11 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
       return same;
     });
     // The window manager's close.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = x;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, x, False, NoEventMask, &e);
-    XFlush(d);
+    SendDeleteWindow(d, x);
     XCloseDisplay(d);
   });
-  // The program's loop, until the dialog ends it (or a minute passes).
-  const UINT_PTR guard = SetTimer(nullptr, 0, 120000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
-  MSG msg;
-  int code = -1;
-  for (;;) {
-    if (!GetMessageW(&msg, nullptr, 0, 0)) {
-      code = static_cast<int>(msg.wParam);
-      break;
-    }
-    if (!IsDialogMessageW(dlg, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  KillTimer(nullptr, guard);
+  // The program's loop, until the dialog ends it.
+  const int code = RunUntilQuit(dlg);
   user.join();
   StopPresenter();
   EXPECT_EQ(failed, 0);
@@ -160,6 +186,135 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
   EXPECT_TRUE(picture_matched);
   EXPECT_EQ(code, IDCANCEL);  // Close is Cancel
   EXPECT_FALSE(IsWindow(dlg));
+}
+
+std::mutex g_log_m;
+std::vector<std::string> g_log;
+
+LRESULT MovedProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto log = [](std::string s) {
+    std::lock_guard<std::mutex> lock(g_log_m);
+    g_log.push_back(std::move(s));
+  };
+  switch (m) {
+    case WM_MOVING: {
+      // Kept below y = 260, as a window may keep itself off a screen edge.
+      auto* r = reinterpret_cast<RECT*>(l);
+      if (r->top < 260) {
+        r->bottom += 260 - r->top;
+        r->top = 260;
+      }
+      log("moving");
+      return TRUE;
+    }
+    case WM_WINDOWPOSCHANGING: log("poschanging"); break;
+    case WM_SIZE:
+      log("size " + std::to_string(LOWORD(static_cast<std::uintptr_t>(l))) + "x" +
+          std::to_string(HIWORD(static_cast<std::uintptr_t>(l))));
+      return 0;
+    case WM_DESTROY: PostQuitMessage(7); return 0;
+    default: break;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+TEST(Presenter, WindowManagerMovesAndResizesReachTheWindow) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  zel::test::TempRoot root;
+  UseTestFont(true);
+  WNDCLASSEXW c;
+  c.lpfnWndProc = MovedProc;
+  c.lpszClassName = u"Moved";
+  c.hbrBackground = reinterpret_cast<void*>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  RegisterClassExW(&c);
+  HWND h = CreateWindowExW(0, u"Moved", u"Moved", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE,
+                           100, 100, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  {
+    std::lock_guard<std::mutex> lock(g_log_m);
+    g_log.clear();
+  }
+  ASSERT_TRUE(StartPresenter(nullptr));
+  std::atomic<int> failed{0};
+  POINT moved_to{0, 0}, x_at{0, 0};
+  RECT sized{};
+  std::thread user([&] {
+    Display* d = nullptr;
+    Window x = 0;
+    if (const int f = OpenAndWaitForShown(h, &d, &x); f != 0) {
+      failed = f;
+      return;
+    }
+    auto configure = [&](int cx, int cy, int w, int ht) {
+      XEvent e{};
+      e.xconfigure.type = ConfigureNotify;
+      e.xconfigure.send_event = True;
+      e.xconfigure.display = d;
+      e.xconfigure.event = x;
+      e.xconfigure.window = x;
+      e.xconfigure.x = cx;
+      e.xconfigure.y = cy;
+      e.xconfigure.width = w;
+      e.xconfigure.height = ht;
+      XSendEvent(d, x, False, StructureNotifyMask, &e);
+      XFlush(d);
+    };
+    auto client_origin = [&] {
+      POINT o{0, 0};
+      ClientToScreen(h, &o);
+      return o;
+    };
+    RECT c0;
+    GetClientRect(h, &c0);
+    // A move of the client area to (300, 250): the handler keeps the
+    // window's top at 260.
+    configure(300, 250, c0.right, c0.bottom);
+    if (!WaitFor([&] { return client_origin().x == 300; })) failed = 3;
+    moved_to = client_origin();
+    // The X window goes where the window went.
+    WaitFor([&] {
+      Window child;
+      int rx = 0, ry = 0;
+      XTranslateCoordinates(d, x, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+      x_at = POINT{rx, ry};
+      return x_at.x == moved_to.x && x_at.y == moved_to.y;
+    });
+    // A resize of the client area where it is.
+    configure(moved_to.x, moved_to.y, 300, 200);
+    if (!WaitFor([&] {
+          GetClientRect(h, &sized);
+          return sized.right == 300 && sized.bottom == 200;
+        }))
+      failed = 4;
+    SendDeleteWindow(d, x);
+    XCloseDisplay(d);
+  });
+  const int code = RunUntilQuit(nullptr);
+  user.join();
+  StopPresenter();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(code, 7);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_THICKFRAME, FALSE, 0);
+  EXPECT_EQ(moved_to.x, 300);
+  EXPECT_EQ(moved_to.y, 260 - frame.top);  // the handler's choice, not 250
+  EXPECT_EQ(x_at.x, moved_to.x);
+  EXPECT_EQ(x_at.y, moved_to.y);
+  EXPECT_EQ(sized.right, 300);
+  EXPECT_EQ(sized.bottom, 200);
+  std::lock_guard<std::mutex> lock(g_log_m);
+  // The move, then the resize, each asked of the window first.
+  std::vector<std::string> seen;
+  for (const auto& s : g_log)
+    if (seen.empty() || seen.back() != s) seen.push_back(s);
+  const std::vector<std::string> want{"moving", "poschanging", "moving", "poschanging", "size 300x200"};
+  auto it = seen.begin();
+  for (const auto& w : want) {
+    it = std::find(it, seen.end(), w);
+    EXPECT_NE(it, seen.end()) << w;
+    if (it == seen.end()) break;
+    ++it;
+  }
 }
 
 }  // namespace
