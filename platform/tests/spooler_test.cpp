@@ -87,7 +87,7 @@ std::string Page(int n) { return "PAGE" + std::to_string(n) + std::string(3000, 
 TEST(Spooler, QueuesAndPrinterData) {
   test::TempRoot root;
   PrinterHandle h = MakeQueue(u"QM-8200 #1", "/dev/null");
-  EXPECT_FALSE(AddPrinter(PrinterInfo{u"QM-8200 #1", u"", u"", u"", 0, 0}));
+  EXPECT_FALSE(AddPrinter(PrinterInfo{u"QM-8200 #1", u"", u"", u"", 0, 0, {}}));
   EXPECT_EQ(SpoolerLastError(), kErrorPrinterExists);
   auto all = EnumPrinters();
   ASSERT_EQ(all.size(), 1u);
@@ -210,10 +210,16 @@ TEST(Spooler, AJobDeletedWhileWrittenDoesNotComeBack) {
   std::uint32_t id = StartDocPrinter(h, u"doc", u"RAW");
   ASSERT_NE(id, 0u);
   ASSERT_TRUE(SetJob(h, id, kJobDelete));
-  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
+  // The writer still holds the job: it stays, deleting, and takes no more bytes.
+  JobInfo job;
+  ASSERT_TRUE(GetJob(h, id, 1, &job));
+  EXPECT_TRUE(job.status & kJobStatusDeleting);
+  EXPECT_FALSE(WritePrinter(h, "late", 4, nullptr));
+  EXPECT_EQ(SpoolerLastError(), kErrorPrintCancelled);
   ASSERT_TRUE(StartPagePrinter(h));
   ASSERT_TRUE(EndPagePrinter(h));
   ASSERT_TRUE(EndDocPrinter(h));
+  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
   std::vector<JobInfo> jobs;
   ASSERT_TRUE(EnumJobs(h, &jobs));
   EXPECT_TRUE(jobs.empty());
