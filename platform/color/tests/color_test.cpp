@@ -154,11 +154,11 @@ TEST(ColorProfile, ProfilesAreFoundByNameInTheColourDirectory) {
   EXPECT_EQ(ColorProfile::OpenByName(u""), nullptr);
 }
 
-// LittleCMS's own command-line conversion of 8-bit values, one line of
+// LittleCMS's own command-line conversion of 8-bit values (bounded), one line of
 // three numbers per colour.
 std::vector<std::array<double, 3>> CommandLineConversion(const fs::path& in, const fs::path& out, int intent,
                                                          const std::vector<std::array<int, 3>>& colours) {
-  test::Child c({"transicc", "-i" + in.string(), "-o" + out.string(), "-t" + std::to_string(intent), "-n"}, true);
+  test::Child c({"transicc", "-i" + in.string(), "-o" + out.string(), "-t" + std::to_string(intent), "-n", "-s"}, true);
   EXPECT_TRUE(c.Started());
   for (const auto& rgb : colours)
     c.WriteLine(std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]));
