@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,14 @@ struct Hive {
   std::vector<KeyEntry> keys;  // parents before children
 };
 
-const char* HiveName(RegHive h) { return h == RegHive::LocalMachine ? "HKLM" : "HKCU"; }
+const char* HiveName(RegHive h) {
+  switch (h) {
+    case RegHive::LocalMachine: return "HKLM";
+    case RegHive::CurrentUser: return "HKCU";
+    case RegHive::Users: break;
+  }
+  return "HKU";
+}
 
 fs::path HiveFile(RegHive h) { return RegistryFolder() / (std::string(HiveName(h)) + ".reg"); }
 fs::path HiveLock(RegHive h) { return RegistryFolder() / (std::string(HiveName(h)) + ".lock"); }
@@ -244,7 +252,49 @@ const char* TypeWord(RegType t) {
   return "binary";
 }
 
+// True when the bytes are those the typed form would make again.
+bool Canonical(const RegValue& v) {
+  switch (v.type) {
+    case RegType::String: return RegValue::String(v.AsString().value_or(u"")).data == v.data;
+    case RegType::DWord: return v.data.size() == 4;
+    case RegType::QWord: return v.data.size() == 8;
+    case RegType::MultiString:
+      return RegValue::MultiString(v.AsMultiString().value_or(std::vector<std::u16string>{})).data == v.data;
+    case RegType::Binary: return true;
+  }
+  return false;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& data) {
+  std::string s;
+  for (std::uint8_t b : data) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02x", b);
+    s += buf;
+  }
+  return s;
+}
+
+bool ParseHex(std::string_view text, std::vector<std::uint8_t>* bytes) {
+  if (text.size() % 2) return false;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    std::uint8_t b = 0;
+    if (!ParseInteger(text.substr(i, 2), b, 16) || !std::isxdigit(static_cast<unsigned char>(text[i])))
+      return false;
+    bytes->push_back(b);
+  }
+  return true;
+}
+
+// Type word of the file: the type's name, or "t<number>" for a value kept
+// byte for byte.
+std::string TypeField(const RegValue& v) {
+  if (Canonical(v)) return TypeWord(v.type);
+  return "t" + std::to_string(static_cast<std::uint32_t>(v.type));
+}
+
 std::string FormatData(const RegValue& v) {
+  if (!Canonical(v)) return Hex(v.data);
   switch (v.type) {
     case RegType::String: return Escape(v.AsString().value_or(u""));
     case RegType::DWord: return std::to_string(v.AsDWord().value_or(0));
@@ -277,7 +327,14 @@ bool ParseNumber(std::string_view s, std::uint64_t max, std::uint64_t* out) {
 bool ParseValue(const std::vector<std::string_view>& f, RegValue* out) {
   // f[0] "V", f[1] name, f[2] type, f[3...] data
   std::string_view type = f[2];
-  if (type == "sz") {
+  if (type.size() > 1 && type[0] == 't' && std::isdigit(static_cast<unsigned char>(type[1]))) {
+    std::uint64_t n = 0;
+    RegValue raw;
+    if (f.size() != 4 || !ParseNumber(type.substr(1), 0xFFFFFFFFull, &n) || !ParseHex(f[3], &raw.data))
+      return false;
+    raw.type = static_cast<RegType>(n);
+    *out = std::move(raw);
+  } else if (type == "sz") {
     std::u16string text;
     if (f.size() != 4 || !Unescape(f[3], &text)) return false;
     *out = RegValue::String(text);
@@ -345,7 +402,7 @@ bool Save(RegHive h, const Hive& hive) {
   for (const auto& k : hive.keys) {
     out += "K\t" + Escape(JoinKey(k.path)) + "\n";
     for (const auto& v : k.values)
-      out += "V\t" + Escape(v.name) + "\t" + TypeWord(v.value.type) + "\t" +
+      out += "V\t" + Escape(v.name) + "\t" + TypeField(v.value) + "\t" +
              FormatData(v.value) + "\n";
   }
   return WriteFileAtomic(HiveFile(h), out);
@@ -476,6 +533,27 @@ RegResult RegListSubKeys(RegHive h, std::u16string_view key, std::vector<std::u1
     for (const auto& k : hive.keys)
       if (k.path.size() == parts.size() + 1 && PrefixOf(parts, k.path))
         out->push_back(k.path.back());
+    return RegResult::Ok;
+  });
+}
+
+RegResult RegQueryKeyInfo(RegHive h, std::u16string_view key, RegKeyInfo* out) {
+  auto parts = SplitKey(key);
+  *out = RegKeyInfo{};
+  return Read(h, [&](Hive& hive) {
+    KeyEntry* k = FindKey(hive, parts);
+    if (!k && !parts.empty()) return RegResult::NoKey;
+    for (const auto& sub : hive.keys)
+      if (sub.path.size() == parts.size() + 1 && PrefixOf(parts, sub.path)) {
+        ++out->subkeys;
+        out->max_subkey_name = std::max<std::uint32_t>(out->max_subkey_name, sub.path.back().size());
+      }
+    if (k)
+      for (const auto& v : k->values) {
+        ++out->values;
+        out->max_value_name = std::max<std::uint32_t>(out->max_value_name, v.name.size());
+        out->max_value_data = std::max<std::uint32_t>(out->max_value_data, v.value.data.size());
+      }
     return RegResult::Ok;
   });
 }

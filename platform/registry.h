@@ -12,7 +12,10 @@
 
 namespace zel {
 
-enum class RegHive { LocalMachine, CurrentUser };
+// Users holds the hives of users other than the one the process runs as,
+// each under a top-level key named by the user's SID (platform/registry_api.h
+// maps HKEY_USERS onto it and onto CurrentUser).
+enum class RegHive { LocalMachine, CurrentUser, Users };
 
 enum class RegType : std::uint32_t {
   String = 1,
@@ -23,7 +26,9 @@ enum class RegType : std::uint32_t {
 };
 
 // A value as the registry holds it: its type and its data bytes (strings as
-// UTF-16LE including their terminators, numbers little-endian).
+// UTF-16LE including their terminators, numbers little-endian). A value whose
+// bytes do not have the form of its type (a 2-byte DWORD, a string without
+// terminator, a type number of its own) is kept byte for byte.
 struct RegValue {
   RegType type = RegType::Binary;
   std::vector<std::uint8_t> data;
@@ -66,6 +71,17 @@ RegResult RegSetValue(RegHive hive, std::u16string_view key, std::u16string_view
 RegResult RegGetValue(RegHive hive, std::u16string_view key, std::u16string_view name,
                       RegValue* out);
 RegResult RegDeleteValue(RegHive hive, std::u16string_view key, std::u16string_view name);
+
+// Counts and longest lengths of a key, read in one go. Name lengths are in
+// UTF-16 characters, data lengths in bytes.
+struct RegKeyInfo {
+  std::uint32_t subkeys = 0;
+  std::uint32_t max_subkey_name = 0;
+  std::uint32_t values = 0;
+  std::uint32_t max_value_name = 0;
+  std::uint32_t max_value_data = 0;
+};
+RegResult RegQueryKeyInfo(RegHive hive, std::u16string_view key, RegKeyInfo* out);
 
 // Names of the direct subkeys and of the values of a key, in creation order.
 RegResult RegListSubKeys(RegHive hive, std::u16string_view key, std::vector<std::u16string>* out);

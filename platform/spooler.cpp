@@ -23,7 +23,9 @@
 #include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
+#include "platform/spooler_detail.h"
 #include "platform/text.h"
+#include "platform/user_account.h"
 
 namespace zel::spooler {
 
@@ -95,6 +97,42 @@ std::shared_ptr<Handle> Find(PrinterHandle h) {
 }
 
 fs::path InfoFile(const fs::path& folder) { return folder / "printer.ini"; }
+fs::path DevModeFile(const fs::path& folder) { return folder / "devmode.bin"; }
+
+std::mutex g_hook_mutex;
+AttributeChangeHook g_attribute_hook;
+
+void AttributesChanged(const std::u16string& printer, std::uint32_t before, std::uint32_t after) {
+  if (before == after) return;
+  AttributeChangeHook hook;
+  {
+    std::lock_guard<std::mutex> g(g_hook_mutex);
+    hook = g_attribute_hook;
+  }
+  if (hook) hook(printer, before, after);
+}
+
+bool ReadBytes(const fs::path& file, std::vector<std::uint8_t>* out) {
+  out->clear();
+  std::string raw;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  if (!ReadWholeFile(file, &raw)) return false;
+  out->assign(raw.begin(), raw.end());
+  return true;
+}
+
+bool WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+  return WriteFileAtomic(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The first port of a comma-separated list, without surrounding blanks.
+std::u16string FirstPort(const std::u16string& ports) {
+  std::u16string p = ports.substr(0, ports.find(u','));
+  while (!p.empty() && p.front() == u' ') p.erase(p.begin());
+  while (!p.empty() && p.back() == u' ') p.pop_back();
+  return p;
+}
 fs::path JobFile(const fs::path& folder, std::uint32_t id, const char* ext) {
   return folder / "jobs" / (std::to_string(id) + ext);
 }
@@ -118,6 +156,7 @@ bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
   i->port_name = Get(f, u"Printer", u"PortName");
   i->driver_path = Get(f, u"Printer", u"DriverPath");
   if (!ParseU32(Get(f, u"Printer", u"Attributes"), &i->attributes)) return false;
+  if (!ReadBytes(DevModeFile(folder), &i->devmode)) return false;
   i->jobs = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder / "jobs", ec))
@@ -193,6 +232,7 @@ void RemoveJob(const fs::path& folder, std::uint32_t id) {
   fs::remove(JobFile(folder, id, ".job"), ec);
   fs::remove(JobFile(folder, id, ".spl"), ec);
   fs::remove(JobFile(folder, id, ".cancel"), ec);
+  fs::remove(JobFile(folder, id, ".dm"), ec);
   fs::remove(JobFile(folder, id, ".lock"), ec);
 }
 
@@ -268,7 +308,7 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     else fail(u"bad value in printer.ini");
     return;
   }
-  std::string port = ToUtf8(info.port_name);
+  std::string port = ToUtf8(PortAddress(FirstPort(info.port_name)));
   bool queued = info.attributes & kAttributeQueued;
   int in = ::open(JobFile(folder, id, ".spl").c_str(), O_RDONLY | O_CLOEXEC);
   int out = -1;
@@ -282,7 +322,22 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
   };
   if (in < 0) error = u"the job's data cannot be read";
   while (!error) {
-    if (Cancelled(folder, id, st)) break;
+    if (Cancelled(folder, id, st)) {
+      // Nothing more goes out; the job stays, deleting, until its writer ends it.
+      if (out >= 0) {
+        ::shutdown(out, SHUT_WR);
+        ::close(out);
+        out = -1;
+      }
+      bool ended;
+      {
+        std::unique_lock<std::mutex> g(st->m);
+        ended = st->complete;
+      }
+      if (ended) break;
+      wait(kWritePoll);
+      continue;
+    }
     bool complete;
     {
       std::unique_lock<std::mutex> g(st->m);
@@ -413,7 +468,9 @@ bool AddPrinter(const PrinterInfo& info) {
       {u"Printer", u"PortName", info.port_name},
       {u"Printer", u"DriverPath", info.driver_path},
       {u"Printer", u"Attributes", ToUtf16(std::to_string(info.attributes))}};
+  if (!info.devmode.empty() && !WriteBytes(DevModeFile(folder), info.devmode)) return Fail(kErrorAccessDenied);
   if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
+  detail::RecordPrinterDevice(info.name, FirstPort(info.port_name));
   return true;
 }
 
@@ -422,7 +479,9 @@ bool DeletePrinter(const std::u16string& name) {
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
   fs::remove_all(folder, ec);
-  return !ec || Fail(kErrorAccessDenied);
+  if (ec) return Fail(kErrorAccessDenied);
+  detail::ForgetPrinterDevice(name);
+  return true;
 }
 
 std::vector<PrinterInfo> EnumPrinters() {
@@ -488,9 +547,41 @@ bool GetPrinter(PrinterHandle hv, PrinterInfo* info) {
 bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
+  std::uint32_t before = 0;
+  if (!ParseU32(Get(InfoFile(h->folder), u"Printer", u"Attributes"), &before)) before = 0;
   if (!Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes))))
     return Fail(kErrorAccessDenied);
+  AttributesChanged(h->name, before, attributes);
   return true;
+}
+
+bool GetPrinter(PrinterHandle hv, std::uint32_t level, PrinterInfo* info) {
+  if (level != 1 && level != 2 && level != 5) return Fail(kErrorInvalidLevel);
+  PrinterInfo all;
+  if (!GetPrinter(hv, &all)) return false;
+  if (level == 2) {
+    *info = std::move(all);
+    return true;
+  }
+  PrinterInfo some;
+  some.name = all.name;
+  some.attributes = all.attributes;
+  if (level == 5) some.port_name = all.port_name;
+  *info = std::move(some);
+  return true;
+}
+
+bool SetPrinter(PrinterHandle hv, std::uint32_t level, const PrinterInfo& info) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (level != 2) return Fail(kErrorInvalidLevel);
+  if (!WriteBytes(DevModeFile(h->folder), info.devmode)) return Fail(kErrorAccessDenied);
+  return SetPrinterAttributes(hv, info.attributes);
+}
+
+void SetAttributeChangeHook(AttributeChangeHook hook) {
+  std::lock_guard<std::mutex> g(g_hook_mutex);
+  g_attribute_hook = std::move(hook);
 }
 
 std::uint32_t GetPrinterData(PrinterHandle hv, const std::u16string& value, std::uint32_t* type,
@@ -528,6 +619,40 @@ std::uint32_t SetPrinterData(PrinterHandle hv, const std::u16string& value, std:
     ::unlink(tmp.c_str());
     return kErrorAccessDenied;
   }
+  // The name as spelled, for listing; the value itself is already kept.
+  fs::path name_file = file;
+  name_file.replace_extension(".name");
+  WriteFileAtomic(name_file, ToUtf8(value), false);
+  return 0;
+}
+
+std::uint32_t EnumPrinterData(PrinterHandle hv, std::vector<std::u16string>* names) {
+  auto h = Find(hv);
+  if (!h) return kErrorInvalidHandle;
+  if (!names) return kErrorInvalidParameter;
+  names->clear();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(h->folder / "data", ec)) {
+    if (e.path().extension() != ".val") continue;
+    fs::path name_file = e.path();
+    name_file.replace_extension(".name");
+    std::string spelled;
+    if (ReadWholeFile(name_file, &spelled) && !spelled.empty()) {
+      names->push_back(ToUtf16(spelled));
+      continue;
+    }
+    std::string hex = e.path().stem().string();
+    std::u16string name;
+    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+      std::uint16_t c = 0;
+      if (!ParseInteger(std::string_view(hex).substr(i, 4), c, 16)) break;
+      name.push_back(static_cast<char16_t>(c));
+    }
+    names->push_back(std::move(name));
+  }
+  std::sort(names->begin(), names->end(), [](const std::u16string& a, const std::u16string& b) {
+    return ToUtf8(a) < ToUtf8(b);
+  });
   return 0;
 }
 
@@ -556,6 +681,15 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
                               const std::u16string& datatype) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle), 0;
+  std::vector<std::uint8_t> devmode;
+  ReadBytes(DevModeFile(h->folder), &devmode);
+  return StartDocPrinter(hv, document, datatype, devmode);
+}
+
+std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
+                              const std::u16string& datatype, const std::vector<std::uint8_t>& devmode) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle), 0;
   if (!SpoolerRunning()) return Fail(kErrorServiceNotActive), 0;
   std::lock_guard<std::mutex> g(h->m);
   if (h->job) return Fail(kErrorInvalidParameter), 0;
@@ -571,8 +705,10 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
   fs::path job = JobFile(h->folder, id, ".job");
   const std::vector<ProfileEntry> keys = {{u"Job", u"Document", document},
                                           {u"Job", u"Datatype", datatype.empty() ? u"RAW" : datatype},
+                                          {u"Job", u"User", ProcessUserName()},
                                           {u"Job", u"Complete", u"0"}};
-  if (!ProfileWriteEntries(job, keys, false)) {
+  if ((!devmode.empty() && !WriteBytes(JobFile(h->folder, id, ".dm"), devmode)) ||
+      !ProfileWriteEntries(job, keys, false)) {
     RemoveJob(h->folder, id);
     return Fail(kErrorAccessDenied), 0;
   }
@@ -623,6 +759,8 @@ bool WritePrinter(PrinterHandle hv, const void* data, std::uint32_t size, std::u
   std::lock_guard<std::mutex> g(h->m);
   if (!h->job || h->spl_fd < 0) return Fail(kErrorInvalidParameter);
   if (size && !data) return Fail(kErrorInvalidParameter);
+  std::error_code cec;
+  if (fs::exists(JobFile(h->folder, h->job, ".cancel"), cec)) return Fail(kErrorPrintCancelled);
   const char* p = static_cast<const char*>(data);
   std::uint32_t left = size;
   while (left > 0) {
@@ -659,28 +797,76 @@ bool AbortPrinter(PrinterHandle hv) {
   return true;
 }
 
+namespace {
+
+// False when the job is not (or no longer) in the queue.
+bool ReadJob(const Handle& h, std::uint32_t id, bool with_devmode, JobInfo* j) {
+  fs::path file = JobFile(h.folder, id, ".job");
+  ProfileSnapshot snap;
+  if (!snap.Load(file)) return false;
+  auto get = [&](const char16_t* key) { return snap.Get(u"Job", key).value_or(u""); };
+  *j = JobInfo{};
+  j->id = id;
+  j->document = get(u"Document");
+  j->datatype = get(u"Datatype");
+  j->user_name = get(u"User");
+  j->printer_name = h.name;
+  if (!ParseU32(get(u"Pages"), &j->pages)) j->pages = 0;
+  std::error_code sec;
+  j->size = fs::file_size(JobFile(h.folder, id, ".spl"), sec);
+  if (sec) j->size = 0;
+  j->complete = get(u"Complete") == u"1";
+  j->paused = get(u"Paused") == u"1";
+  j->error = !get(u"Error").empty();
+  std::error_code ec;
+  if (j->paused) j->status |= kJobStatusPaused;
+  if (j->error) j->status |= kJobStatusError;
+  if (fs::exists(JobFile(h.folder, id, ".cancel"), ec)) j->status |= kJobStatusDeleting;
+  if (!j->complete) j->status |= kJobStatusSpooling;
+  if (get(u"Started") == u"1" && !j->error) j->status |= kJobStatusPrinting;
+  if (with_devmode) ReadBytes(JobFile(h.folder, id, ".dm"), &j->devmode);
+  return fs::exists(file, ec);  // not removed meanwhile
+}
+
+}  // namespace
+
 bool EnumJobs(PrinterHandle hv, std::vector<JobInfo>* jobs) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   if (!jobs) return Fail(kErrorInvalidParameter);
   jobs->clear();
   for (std::uint32_t id : JobIds(h->folder)) {
-    fs::path file = JobFile(h->folder, id, ".job");
     JobInfo j;
-    j.id = id;
-    j.document = Get(file, u"Job", u"Document");
-    j.datatype = Get(file, u"Job", u"Datatype");
-    if (!ParseU32(Get(file, u"Job", u"Pages"), &j.pages)) j.pages = 0;
-    std::error_code sec;
-    j.size = fs::file_size(JobFile(h->folder, id, ".spl"), sec);
-    if (sec) j.size = 0;
-    j.complete = Get(file, u"Job", u"Complete") == u"1";
-    j.paused = Get(file, u"Job", u"Paused") == u"1";
-    j.error = JobFailed(file);
-    std::error_code ec;
-    if (fs::exists(file, ec)) jobs->push_back(std::move(j));  // not removed meanwhile
+    if (ReadJob(*h, id, false, &j)) jobs->push_back(std::move(j));
   }
   return true;
+}
+
+bool GetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t level, JobInfo* info) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  if (level != 1 && level != 2) return Fail(kErrorInvalidLevel);
+  if (!info || job_id == 0) return Fail(kErrorInvalidParameter);
+  JobInfo j;
+  if (!ReadJob(*h, job_id, level == 2, &j)) return Fail(kErrorInvalidParameter);
+  *info = std::move(j);
+  return true;
+}
+
+bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t level, const JobInfo* info,
+            std::uint32_t command) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  std::error_code ec;
+  if (job_id == 0 || !fs::exists(JobFile(h->folder, job_id, ".job"), ec)) return Fail(kErrorInvalidParameter);
+  if (level != 0) {
+    if (level != 1 && level != 2) return Fail(kErrorInvalidLevel);
+    if (!info || !ProfileCanHold(info->document)) return Fail(kErrorInvalidParameter);
+    if (level == 2 && !info->devmode.empty() && !WriteBytes(JobFile(h->folder, job_id, ".dm"), info->devmode))
+      return Fail(kErrorAccessDenied);
+    if (!PutJob(h->folder, job_id, u"Document", info->document)) return Fail(kErrorAccessDenied);
+  }
+  return command == 0 || SetJob(hv, job_id, command);
 }
 
 bool SetJob(PrinterHandle hv, std::uint32_t job_id, std::uint32_t command) {
@@ -716,7 +902,8 @@ std::uint32_t SendThrough(const std::u16string& printer, const void* data, std::
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec))
     return kSendThroughFailure | kErrorInvalidPrinterName;
-  std::string socket = bidi_port::SocketPath(ToUtf8(Get(InfoFile(folder), u"Printer", u"PortName")));
+  std::string socket =
+      bidi_port::SocketPath(ToUtf8(PortAddress(FirstPort(Get(InfoFile(folder), u"Printer", u"PortName")))));
   if (socket.empty()) return kSendThroughFailure | kErrorNotSupported;
 
   auto reason = [](bidi_port::Status s) -> std::uint32_t {

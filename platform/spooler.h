@@ -16,6 +16,8 @@
 // with an error: it stays in the queue, marked, until it is deleted, and the
 // queue goes on with the next job. Nothing is sent again.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,24 @@ inline constexpr std::uint32_t kErrorBidiDeviceOffline = 13004;
 // A send-through failure carries its reason in the low 16 bits.
 inline constexpr std::uint32_t kSendThroughFailure = 0x80070000;
 
+inline constexpr std::uint32_t kErrorPrintCancelled = 63;
+inline constexpr std::uint32_t kErrorUnknownPrinterDriver = 1797;
+inline constexpr std::uint32_t kErrorUnknownPort = 1796;
+inline constexpr std::uint32_t kErrorInvalidPrinterCommand = 1803;
+
 // Printer attributes.
 inline constexpr std::uint32_t kAttributeQueued = 0x2;  // deliver only complete jobs
+inline constexpr std::uint32_t kAttributeDefault = 0x4;
+inline constexpr std::uint32_t kAttributeShared = 0x8;
+inline constexpr std::uint32_t kAttributeNetwork = 0x10;
+inline constexpr std::uint32_t kAttributeLocal = 0x40;
+
+// Job status bits.
+inline constexpr std::uint32_t kJobStatusPaused = 0x1;
+inline constexpr std::uint32_t kJobStatusError = 0x2;
+inline constexpr std::uint32_t kJobStatusDeleting = 0x4;
+inline constexpr std::uint32_t kJobStatusSpooling = 0x8;
+inline constexpr std::uint32_t kJobStatusPrinting = 0x10;
 
 // Job commands.
 inline constexpr std::uint32_t kJobPause = 1;
@@ -60,10 +78,11 @@ inline constexpr std::uint32_t kRegDword = 4;
 struct PrinterInfo {
   std::u16string name;
   std::u16string driver_name;
-  std::u16string port_name;
+  std::u16string port_name;  // one port or several, separated by commas; jobs go to the first
   std::u16string driver_path;  // the driver's main file; its folder holds the driver's libraries
   std::uint32_t attributes = 0;
   std::uint32_t jobs = 0;  // jobs in the queue (filled by GetPrinter and EnumPrinters)
+  std::vector<std::uint8_t> devmode;  // the printer's settings record (level 2), empty when none
 };
 
 struct JobInfo {
@@ -75,6 +94,30 @@ struct JobInfo {
   bool complete = false;  // the writer has ended the document
   bool paused = false;
   bool error = false;  // delivery ended without the whole job reaching the printer
+  std::u16string printer_name;
+  std::u16string user_name;
+  std::uint32_t status = 0;  // kJobStatus* bits
+  std::vector<std::uint8_t> devmode;  // the job's settings record (level 2 only)
+};
+
+// A printer driver package. Paths are full paths of the installed files.
+struct DriverInfo {
+  std::uint32_t version = 3;
+  std::u16string name;
+  std::u16string environment = u"Windows x64";
+  std::u16string driver_path;
+  std::u16string data_file;
+  std::u16string config_file;  // the driver's user-interface plug-in
+  // Level 3 only:
+  std::u16string help_file;
+  std::vector<std::u16string> dependent_files;
+  std::u16string monitor_name;
+  std::u16string default_datatype;
+};
+
+struct PortInfo {
+  std::u16string name;
+  std::u16string address;  // "unix:<socket path>" or a device or file path
 };
 
 std::uint32_t SpoolerLastError();
@@ -102,17 +145,64 @@ bool ClosePrinter(PrinterHandle h);
 // kErrorInvalidData when the queue's printer.ini holds a bad value.
 bool GetPrinter(PrinterHandle h, PrinterInfo* info);
 bool SetPrinterAttributes(PrinterHandle h, std::uint32_t attributes);
+// Printer information by level: 1 (name), 2 (everything, the settings
+// record included) or 5 (name, ports, attributes); kErrorInvalidLevel else.
+bool GetPrinter(PrinterHandle h, std::uint32_t level, PrinterInfo* info);
+// Level 2 sets the settings record and the attributes; other levels fail
+// with kErrorInvalidLevel.
+bool SetPrinter(PrinterHandle h, std::uint32_t level, const PrinterInfo& info);
+// Heard in the process that changes a printer's attributes (SetPrinter,
+// SetPrinterAttributes), after the change; an empty function removes it.
+using AttributeChangeHook =
+    std::function<void(const std::u16string& printer, std::uint32_t before, std::uint32_t after)>;
+void SetAttributeChangeHook(AttributeChangeHook hook);
+
+// Driver packages, machine-wide; AddPrinterDriver replaces a driver of the
+// same name (names compare without regard to case).
+// <root>/Windows/System32/spool/drivers/x64: version-3 drivers lie in its "3".
+std::filesystem::path PrinterDriverDirectory();
+bool AddPrinterDriver(const DriverInfo& info);
+bool DeletePrinterDriver(const std::u16string& name);
+std::vector<DriverInfo> EnumPrinterDrivers();
+// The driver of that name at level 2 or 3.
+bool GetDriverByName(const std::u16string& name, std::uint32_t level, DriverInfo* info);
+// The printer's driver at level 2 (version, name, environment, the three
+// paths) or 3 (also help file, dependent files, monitor and datatype);
+// kErrorUnknownPrinterDriver when it is not installed.
+bool GetPrinterDriver(PrinterHandle h, std::uint32_t level, DriverInfo* info);
+
+// Ports registered by name with a delivery address. A port name that is
+// not registered is its own address (the "unix:" and path forms).
+bool AddPort(const std::u16string& name, const std::u16string& address);
+bool DeletePort(const std::u16string& name);
+std::vector<PortInfo> EnumPorts();
+std::u16string PortAddress(const std::u16string& port);
+
+// The default printer of the process's user, kept as the system keeps it:
+// "Device" = "<name>,winspool,<port>" under the user's
+// "Software\Microsoft\Windows NT\CurrentVersion\Windows", beside the
+// per-printer values "<name>" = "winspool,<port>" of "...\Devices" that
+// AddPrinter writes. kErrorFileNotFound when there is none.
+bool GetDefaultPrinter(std::u16string* name);
+bool SetDefaultPrinter(const std::u16string& name);
 
 // Printer data values. Results are error codes: 0, or kErrorFileNotFound.
 std::uint32_t GetPrinterData(PrinterHandle h, const std::u16string& value, std::uint32_t* type,
                              std::vector<std::uint8_t>* data);
 std::uint32_t SetPrinterData(PrinterHandle h, const std::u16string& value, std::uint32_t type,
                              const std::vector<std::uint8_t>& data);
+// Names of the printer's data values, sorted.
+// Values written before names were kept come back in lower case.
+std::uint32_t EnumPrinterData(PrinterHandle h, std::vector<std::u16string>* names);
 
 // Jobs: one document at a time per handle. StartDocPrinter returns the job id, 0 on failure.
+// The job's settings record is the given one, else the printer's.
 std::uint32_t StartDocPrinter(PrinterHandle h, const std::u16string& document,
                               const std::u16string& datatype);
+std::uint32_t StartDocPrinter(PrinterHandle h, const std::u16string& document,
+                              const std::u16string& datatype, const std::vector<std::uint8_t>& devmode);
 bool StartPagePrinter(PrinterHandle h);
+// Fails with kErrorPrintCancelled once the job was cancelled or deleted.
 bool WritePrinter(PrinterHandle h, const void* data, std::uint32_t size, std::uint32_t* written);
 bool EndPagePrinter(PrinterHandle h);
 bool EndDocPrinter(PrinterHandle h);
@@ -121,7 +211,18 @@ bool AbortPrinter(PrinterHandle h);
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);
 // Cancel and delete remove the job whatever its state (at once when no
 // process delivers it, else by its delivering process).
+//
+// A job cancelled or deleted while its writer still holds it stays in the
+// queue with kJobStatusDeleting until the writer ends it (EndDocPrinter,
+// AbortPrinter, ClosePrinter); nothing more of it reaches the port.
 bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t command);
+// With information: level 1 sets the document name, level 2 also the
+// settings record (when one is given); then the command, if any.
+bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t level, const JobInfo* info,
+            std::uint32_t command);
+// One job at level 1 or 2 (level 2 with its settings record);
+// kErrorInvalidParameter for a job that is not in the queue.
+bool GetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t level, JobInfo* info);
 
 // Send-through: hands one block of bytes straight to the printer over the
 // bidirectional side of its port (platform/bidi_port.h) as one frame, and

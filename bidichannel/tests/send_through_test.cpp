@@ -49,7 +49,7 @@ TEST(BidiChannelSendThrough, ResultsByWhatThePrinterDoes) {
     int busy_listener = -1, waiting = -1;
     if (c.printer == Printer::kDevicePort) {
       zel::spooler::PrinterInfo info{kPrinter, u"Print Monitor for QM-8200", u"/dev/null", u"", 0,
-                                     0};
+                                     0, {}};
       ASSERT_TRUE(zel::spooler::AddPrinter(info));
     } else if (c.printer != Printer::kNoQueue) {
       auto queue = zel::test::CreatePrinterQueue(kPrinter);

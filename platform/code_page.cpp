@@ -1,0 +1,126 @@
+#include "platform/code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/number_text.h"
+#include "platform/registry.h"
+
+namespace zel {
+
+namespace {
+
+constexpr std::u16string_view kCodePageKey = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+
+std::string IconvName(std::uint32_t cp) {
+  if (cp == kCodePageUtf8) return "UTF-8";
+  return "CP" + std::to_string(cp);
+}
+
+class Converter {
+ public:
+  Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts the bytes; at a byte sequence the target cannot take, or that
+  // is no character, writes `bad` and skips `skip(position)` input bytes.
+  template <typename Skip>
+  std::string Run(const char* in, std::size_t in_left, std::string_view bad, Skip skip) {
+    std::string out;
+    std::vector<char> buf(256);
+    while (in_left > 0) {
+      char* inp = const_cast<char*>(in);
+      char* outp = buf.data();
+      std::size_t out_left = buf.size();
+      std::size_t before = in_left;
+      std::size_t r = iconv(cd_, &inp, &in_left, &outp, &out_left);
+      out.append(buf.data(), buf.size() - out_left);
+      in += before - in_left;
+      if (r != static_cast<std::size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL (a cut sequence at the end): one replacement.
+      out.append(bad);
+      std::size_t n = std::min(in_left, skip(in, in_left));
+      in += n;
+      in_left -= n;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outp = buf.data();
+    std::size_t out_left = buf.size();
+    iconv(cd_, nullptr, nullptr, &outp, &out_left);  // the shift state's end
+    out.append(buf.data(), buf.size() - out_left);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::uint32_t SystemCodePage() {
+  RegValue v;
+  if (RegGetValue(RegHive::LocalMachine, kCodePageKey, u"ACP", &v) != RegResult::Ok) return kCodePageUtf8;
+  if (auto n = v.AsDWord(); n && *n) return *n;
+  std::uint32_t cp = 0;
+  if (auto s = v.AsString(); s && ParseInteger(std::u16string_view(*s), cp) && cp) return cp;
+  return kCodePageUtf8;
+}
+
+bool WideToAnsi(std::u16string_view text, std::uint32_t code_page, std::string* out) {
+  out->clear();
+  Converter c(IconvName(code_page), "UTF-16LE");
+  if (!c.Ok()) return false;
+  std::string le;
+  le.reserve(text.size() * 2);
+  for (char16_t ch : text) {
+    le.push_back(static_cast<char>(ch & 0xFF));
+    le.push_back(static_cast<char>(ch >> 8));
+  }
+  *out = c.Run(le.data(), le.size(), "?", [](const char* p, std::size_t left) -> std::size_t {
+    // A surrogate pair is one character.
+    auto unit = [&](std::size_t i) {
+      return static_cast<char16_t>(static_cast<unsigned char>(p[i]) | (static_cast<unsigned char>(p[i + 1]) << 8));
+    };
+    if (left >= 4 && unit(0) >= 0xD800 && unit(0) <= 0xDBFF && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF) return 4;
+    return 2;
+  });
+  return true;
+}
+
+bool AnsiToWide(std::string_view text, std::uint32_t code_page, std::u16string* out) {
+  out->clear();
+  Converter c("UTF-16LE", IconvName(code_page));
+  if (!c.Ok()) return false;
+  std::string le = c.Run(text.data(), text.size(), std::string_view("\xFD\xFF", 2),
+                         [](const char*, std::size_t) -> std::size_t { return 1; });
+  out->reserve(le.size() / 2);
+  for (std::size_t i = 0; i + 1 < le.size(); i += 2)
+    out->push_back(static_cast<char16_t>(static_cast<unsigned char>(le[i]) |
+                                         (static_cast<unsigned char>(le[i + 1]) << 8)));
+  return true;
+}
+
+std::string WideToAnsi(std::u16string_view text) {
+  std::string out;
+  if (!WideToAnsi(text, SystemCodePage(), &out)) WideToAnsi(text, kCodePageUtf8, &out);
+  return out;
+}
+
+std::u16string AnsiToWide(std::string_view text) {
+  std::u16string out;
+  if (!AnsiToWide(text, SystemCodePage(), &out)) AnsiToWide(text, kCodePageUtf8, &out);
+  return out;
+}
+
+std::size_t AnsiByteCount(std::u16string_view text) { return WideToAnsi(text).size(); }
+
+}  // namespace zel

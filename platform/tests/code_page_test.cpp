@@ -1,0 +1,64 @@
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+#include "testsupport/temp_root.h"
+
+namespace zel {
+namespace {
+
+void SetAcp(std::u16string_view cp) {
+  constexpr std::u16string_view key = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, key), RegResult::Ok);
+  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, key, u"ACP", RegValue::String(cp)), RegResult::Ok);
+}
+
+TEST(CodePage, SystemCodePageComesFromTheRegistryAndDefaultsToUtf8) {
+  test::TempRoot root;
+  EXPECT_EQ(SystemCodePage(), kCodePageUtf8);
+  SetAcp(u"932");
+  EXPECT_EQ(SystemCodePage(), 932u);
+  SetAcp(u"not a number");
+  EXPECT_EQ(SystemCodePage(), kCodePageUtf8);
+  SetAcp(u"1252");
+  EXPECT_EQ(SystemCodePage(), 1252u);
+}
+
+TEST(CodePage, ByteCountsFollowTheCodePage) {
+  test::TempRoot root;
+  SetAcp(u"932");
+  // Two half-width katakana of one byte each and a kanji of two.
+  const std::u16string text = u"\uFF8F\uFF99\u79D8";
+  EXPECT_EQ(AnsiByteCount(text), 4u);
+  std::string ansi = WideToAnsi(text);
+  EXPECT_EQ(ansi.size() + 1, 5u) << "4 bytes and a NUL";
+  EXPECT_EQ(AnsiToWide(ansi), text);
+
+  SetAcp(u"1252");
+  EXPECT_EQ(WideToAnsi(u"\u79D8"), "?") << "a character 1252 cannot hold";
+  EXPECT_EQ(WideToAnsi(u"caf\u00E9 \u79D8!"), "caf\xE9 ?!");
+  EXPECT_EQ(AnsiToWide("caf\xE9"), u"caf\u00E9");
+
+  SetAcp(u"65001");
+  EXPECT_EQ(AnsiByteCount(text), 9u);
+}
+
+TEST(CodePage, BrokenTextBecomesReplacementCharacters) {
+  std::string out;
+  // A lone surrogate and a pair: one '?' and a four-byte character.
+  ASSERT_TRUE(WideToAnsi(std::u16string(u"a") + char16_t(0xD800) + u"b\U0001F600", kCodePageUtf8, &out));
+  EXPECT_EQ(out, "a?b\xF0\x9F\x98\x80");
+  ASSERT_TRUE(WideToAnsi(std::u16string(u"\U0001F600x"), 1252, &out));
+  EXPECT_EQ(out, "?x") << "a pair is one character";
+  std::u16string wide;
+  ASSERT_TRUE(AnsiToWide("a\xFF" "b", kCodePageUtf8, &wide));
+  EXPECT_EQ(wide, u"a\uFFFDb");
+  ASSERT_TRUE(AnsiToWide("\x82", 932, &wide)) << "a lead byte cut off at the end";
+  EXPECT_EQ(wide, u"\uFFFD");
+  EXPECT_FALSE(WideToAnsi(u"x", 99999, &out));
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace zel
