@@ -79,11 +79,15 @@ class OrderSdkControlPc : public stationtest::ControlPcFixture {
              fs::exists(zel::ServicePidFile("AlertCenter"));
     }, std::chrono::seconds(60)));
   }
-  // The printer printable through the SDK in this process.
+  // The printer printable through the SDK in this process. The status
+  // monitor polls a printer once it is reachable and a client connects to
+  // it: the printer is opened again until then.
   void WaitPrintable() {
     ASSERT_EQ(ZELAPI_Initialize(), 0);
     std::uint32_t state = 0;
     ASSERT_TRUE(WaitFor([&] {
+      ZELAPI_ClosePrinter(printer_);
+      if (ZELAPI_OpenPrinter(printer_, nullptr, nullptr, nullptr) != 0) return false;
       return ZELAPI_GetPrinterInfo(printer_, ZELTag_PrinterStatus_Status, sizeof state, &state) == 0 && state == 0x10;
     }, std::chrono::seconds(120))) << "state " << state << "\n" << Lines("Polling");
   }

@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ordersdk/order_sdk.h"
@@ -37,6 +38,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex g_out;
+
+// The printable bit of the printer's state word.
+constexpr uint32_t kPrintable = 0x10;
 
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Say(const char* format, ...) {
@@ -180,6 +184,25 @@ int main(int argc, char** argv) {
   rc = ZELAPI_OpenPrinter(serial, &OnProgress, &OnStateChange, &session);
   Say("call ZELAPI_OpenPrinter %d param=%p", rc, static_cast<void*>(&session));
   if (rc != 0) return 1;
+  // The printer's status is followed once its control PC is reachable and
+  // a client opens it: until it is printable it is opened again.
+  const auto ready_end = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+  for (uint32_t state = 0;;) {
+    rc = ZELAPI_GetPrinterInfo(serial, ZELTag_PrinterStatus_Status, sizeof state, &state);
+    if (rc == 0 && (state & kPrintable)) {
+      Say("printer %u printable, state %#x", serial, state);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > ready_end) {
+      Say("printer %u not printable within %ds, state %#x", serial, limit, state);
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (ZELAPI_ClosePrinter(serial) == 0) {
+      rc = ZELAPI_OpenPrinter(serial, &OnProgress, &OnStateChange, &session);
+      if (rc != 0) Say("call ZELAPI_OpenPrinter %d", rc);
+    }
+  }
   rc = ZELAPI_SetCallbackEvent(serial, &OnEvent);
   Say("call ZELAPI_SetCallbackEvent %d", rc);
 
