@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
     session.task = task;
   }
   int pages = 0;
+  const auto first_request = std::chrono::steady_clock::now();
   for (std::size_t n = 0; n < images.size(); ++n) {
     orderdemo::Image photo;
     std::string error;
@@ -255,7 +256,8 @@ int main(int argc, char** argv) {
   bool canceled = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
   std::unique_lock lk(session.mu);
-  while (session.task_end < 0) {
+  // A task without pages never ends with a notice.
+  while (session.task_end < 0 && pages > 0) {
     if (!session.events_on.empty()) {
       const SZELEventInfo event = session.events_on.front();
       session.events_on.pop_front();
@@ -280,7 +282,10 @@ int main(int argc, char** argv) {
   }
   const int task_end = session.task_end;
   lk.unlock();
-  Say("task %u ended with %d after %d pages queued", task, task_end, pages);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - first_request).count();
+  Say("task %u ended with %d after %d pages queued, %.1f s from the first page's request (%.1f s a page)", task,
+      task_end, pages, seconds, pages ? seconds / pages : 0.0);
 
   rc = ZELAPI_ClosePrinter(serial);
   Say("call ZELAPI_ClosePrinter %d", rc);
