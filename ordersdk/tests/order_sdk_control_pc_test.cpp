@@ -232,4 +232,53 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
   EXPECT_EQ(decoded, 5u) << "the pages and the second copy in the job streams";
 }
 
+TEST_F(OrderSdkControlPc, ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {
+  // Pages long enough for the cancel to come before the last ones.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) { s.page_ms = 4000; }));
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+
+  int exit_code = -1;
+  const auto photos = Photos(4);
+  std::vector<std::string> args = {"--printer", std::to_string(printer_), "--cancel-after", "1", "--limit", "240"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  const auto log = RunSdkPrint(args, &exit_code);
+  ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+
+  std::vector<long long> pages;
+  std::vector<LogLine> progress;
+  long cancel_at = -1;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name == "call" && text.find("ZELAPI_Print 0") != std::string::npos) pages.push_back(l.Get("page"));
+    if (l.name == "call" && text.find("ZELAPI_CancelPrint 0") != std::string::npos)
+      cancel_at = static_cast<long>(progress.size());
+    if (l.name == "progress") progress.push_back(l);
+  }
+  ASSERT_EQ(pages.size(), 4u) << Join(log);
+  ASSERT_GE(cancel_at, 0) << Join(log);
+  auto has = [&](long long page, int type) {
+    return std::any_of(progress.begin(), progress.end(),
+                       [&](const LogLine& l) { return l.Get("page") == page && l.Get("type") == type; });
+  };
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().Get("type"), ZELProgress_TaskCanceled) << Join(log);
+  EXPECT_EQ(progress.back().Get("page"), 0);
+  EXPECT_FALSE(has(0, ZELProgress_TaskPrinted));
+  int printed = 0, canceled = 0;
+  for (long long page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const bool out = has(page, ZELProgress_PagePrinted);
+    EXPECT_NE(out, has(page, ZELProgress_PageCanceled)) << "each page printed or canceled\n" << Join(log);
+    printed += out ? 1 : 0;
+    canceled += has(page, ZELProgress_PageCanceled) ? 1 : 0;
+  }
+  EXPECT_GE(printed, 1);
+  EXPECT_GE(canceled, 1) << "the last pages were not printed yet";
+  // Nothing came out beyond the pages that were reported printed.
+  const qm_emu::PrintedPageRecord record(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+  EXPECT_EQ(record.List().size(), static_cast<std::size_t>(printed));
+}
+
 }  // namespace
