@@ -9,6 +9,7 @@
 // photos.
 //   order_demo queue <name>                      a stand-in printer queue
 //   order_demo checkup <printer id> <time limit s>
+//   order_demo operator-pc <printer id>          this PC as operator PC too, the printer registered
 //   order_demo send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...
 //   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_utility.h"
 #include "common/maintenance_parser.h"
 #include "common/module_path.h"
 #include "common/print_records.h"
@@ -35,6 +37,7 @@
 #include "platform/number_text.h"
 #include "platform/profile.h"
 #include "platform/queue/stand_in_queue.h"
+#include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/text.h"
 #include "printhub/service/print_server_interface.h"
@@ -450,6 +453,32 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
   return rc;
 }
 
+// This computer as operator PC beside its control PC (InstallOption 1) and
+// the printer list file as registering the printer leaves it: the printer
+// on the control PC of this computer.
+int OperatorPc(int printer) {
+  if (zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", zel::RegValue::String(u"1")) !=
+      zel::RegResult::Ok)
+    return Failed("operator PC: the installation option", -1);
+  char16_t path[kZELPathChars] = {};
+  if (int rc = ZELUtilGetAppDataPath(6, path); rc != 0) return Failed("operator PC: the printer list's place", rc);
+  CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
+  const std::u16string id = zel::ToUtf16(std::to_string(printer));
+  int rc = file.WriteString(u"1", u"PrinterID", id.c_str());
+  if (rc == 0) rc = file.WriteString(u"1", u"PrinterName", u"QM-8200");
+  if (rc == 0) rc = file.WriteInt(u"1", u"ModelType", 2);
+  if (rc == 0) rc = file.WriteString(u"1", u"ModelName", u"QM-8200");
+  if (rc == 0) rc = file.WriteString(u"1", u"IPAddress", u"127.0.0.1");
+  if (rc == 0) rc = file.WriteString(u"1", u"SerialNo", u"");
+  if (rc == 0) rc = file.WriteInt(u"1", u"HasControlPC", 1);
+  for (int i = 0; i < 6 && rc == 0; ++i)
+    rc = file.WriteInt(u"1", (u"MACAddress" + zel::ToUtf16(std::to_string(i))).c_str(), 0);
+  if (rc == 0) rc = file.WriteInt(u"PRN_LIST", u"PrinterNum", 1);
+  if (rc != 0) return Failed("operator PC: the printer list", rc);
+  std::printf("operator PC beside the control PC; printer %d on 127.0.0.1 in %s\n", printer, zel::ToUtf8(path).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -461,6 +490,8 @@ int main(int argc, char** argv) {
   if (cmd == "checkup" && argc > 3 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
       zel::ParseInteger(std::string_view(argv[3]), number))
     return Checkup(printer, std::chrono::seconds(number));
+  if (cmd == "operator-pc" && argc > 2 && zel::ParseInteger(std::string_view(argv[2]), printer))
+    return OperatorPc(printer);
   if (cmd == "send" && argc > 6 && zel::ParseInteger(std::string_view(argv[2]), printer) &&
       zel::ParseInteger(std::string_view(argv[4]), number))
     return Send(printer, argv[3], std::vector<fs::path>(argv + 6, argv + argc), std::chrono::seconds(number),
@@ -468,7 +499,7 @@ int main(int argc, char** argv) {
   if (cmd == "report" && argc > 6 && zel::ParseInteger(std::string_view(argv[5]), number) && number > 0)
     return Report(argv[2], argv[3], argv[4], number, std::vector<fs::path>(argv + 6, argv + argc));
   std::fprintf(stderr,
-               "usage: order_demo queue <name> | checkup <printer id> <time limit s> |\n"
+               "usage: order_demo queue <name> | checkup <printer id> <time limit s> | operator-pc <printer id> |\n"
                "       send <printer id> <product id> <time limit s> <printed-page record> <photo.png>...\n"
                "       report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...\n");
   return 2;

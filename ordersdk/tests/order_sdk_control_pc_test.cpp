@@ -1,0 +1,284 @@
+// An outside application prints through the client road: SdkPrint, a
+// process of its own, prints through OrderSdk, StationAgent and StationCore
+// on the print server of a control PC on this computer (PrintHub with the
+// printer emulator and the event relay) and logs every callback; the
+// emulator records what came out. The SDK's checks meet the real agent on
+// the printable printer first.
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emulator/emulator_control.h"
+#include "emulator/job_archive.h"
+#include "emulator/printed_pages.h"
+#include "ordersdk/order_sdk.h"
+#include "platform/root.h"
+#include "platform/service_host.h"
+#include "station/tests/control_pc_fixture.h"
+
+namespace fs = std::filesystem;
+using stationtest::WaitFor;
+
+namespace {
+
+// A line of SdkPrint's log as words after its name: key=value pairs.
+struct LogLine {
+  std::string name;
+  std::map<std::string, std::string> values;
+  long long Get(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() ? -1 : std::stoll(it->second, nullptr, 0);
+  }
+};
+
+LogLine Parse(const std::string& line) {
+  LogLine out;
+  std::istringstream in(line);
+  in >> out.name;
+  std::string word;
+  while (in >> word) {
+    const auto at = word.find('=');
+    if (at != std::string::npos) out.values[word.substr(0, at)] = word.substr(at + 1);
+  }
+  return out;
+}
+
+class OrderSdkControlPc : public stationtest::ControlPcFixture {
+ protected:
+  void SetUp() override {
+    page_ms_ = 300;
+    ControlPcFixture::SetUp();
+  }
+  void TearDown() override {
+    ZELAPI_Terminate();
+    if (agent_) {
+      agent_->Signal(SIGTERM);
+      agent_->Wait(std::chrono::seconds(60));
+    }
+    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
+    if (fs::exists(pid_file)) {
+      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
+      if (pid > 0) ::kill(pid, SIGTERM);
+      WaitFor([&] { return !fs::exists(pid_file); });
+    }
+    ControlPcFixture::TearDown();
+  }
+  void StartAgent() {
+    agent_ = Start({Bin("StationAgent")});
+    ASSERT_TRUE(WaitFor([&] {
+      return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
+             fs::exists(zel::ServicePidFile("AlertCenter"));
+    }, std::chrono::seconds(60)));
+  }
+  // The printer printable through the SDK in this process. The status
+  // monitor polls a printer once it is reachable and a client connects to
+  // it: the printer is opened again until then.
+  void WaitPrintable() {
+    ASSERT_EQ(ZELAPI_Initialize(), 0);
+    std::uint32_t state = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      ZELAPI_ClosePrinter(printer_);
+      if (ZELAPI_OpenPrinter(printer_, nullptr, nullptr, nullptr) != 0) return false;
+      return ZELAPI_GetPrinterInfo(printer_, ZELTag_PrinterStatus_Status, sizeof state, &state) == 0 && state == 0x10;
+    }, std::chrono::seconds(120))) << "state " << state << "\n" << Lines("Polling");
+  }
+  static std::vector<std::string> Photos(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back((zel::test::BinDir().parent_path() / "data" / "photos" / ("photo-" + std::to_string(i % 3 + 1) + ".png"))
+                        .string());
+    return out;
+  }
+  // Runs SdkPrint to its end; its log lines.
+  std::vector<std::string> RunSdkPrint(std::vector<std::string> args, int* exit_code) {
+    args.insert(args.begin(), Bin("SdkPrint"));
+    Child app(args);
+    std::vector<std::string> lines;
+    while (auto line = app.ReadLine(std::chrono::seconds(300))) lines.push_back(*line);
+    *exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
+    return lines;
+  }
+  static std::string Join(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }
+
+  std::unique_ptr<Child> agent_;
+};
+
+TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTask) {
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  ASSERT_NO_FATAL_FAILURE(WaitPrintable());
+
+  // The checks against the real agent: the printer record's limits and the
+  // paper kinds loaded.
+  SZELPrinterInfo record{};
+  ASSERT_EQ(ZELAPI_GetPrinterInfo(printer_, 1009, sizeof record, &record), 0);
+  EXPECT_EQ(record.nSerial, static_cast<std::int32_t>(printer_));
+  std::vector<std::uint8_t> larger(700, 0xEE);
+  EXPECT_EQ(ZELAPI_GetPrinterInfo(printer_, 1009, 607, larger.data()), ZELAPI_ERROR_PARAMETER);
+  ASSERT_EQ(ZELAPI_GetPrinterInfo(printer_, 1009, 700, larger.data()), 0);
+  EXPECT_EQ(std::count(larger.begin() + 608, larger.end(), 0), 700 - 608) << "the bytes after the record";
+  EXPECT_EQ(ZELAPI_GetPrinterInfo(printer_, 1014, 700, larger.data()), ZELAPI_ERROR_PARAMETER);
+  std::int32_t initial[40] = {};
+  ASSERT_EQ(ZELAPI_GetPrinterInfo(printer_, 1100, sizeof initial, initial), 0) << "the loaded paper kinds";
+  std::int32_t loaded = ZELPaperKind_Unknown;
+  for (int i = 0; i < 8 && loaded == ZELPaperKind_Unknown; ++i) loaded = initial[i];
+  ASSERT_NE(loaded, ZELPaperKind_Unknown);
+  std::int32_t not_loaded = 1;
+  while (std::find(initial, initial + 8, not_loaded) != initial + 8) ++not_loaded;
+  std::uint32_t task = 0;
+  ASSERT_EQ(ZELAPI_BeginTask(printer_, &task), 0);
+  const SZELSize pix{2154, 1440};
+  const SZELRect rect{0, 0, 2154, 1440};
+  struct Case {
+    SZELSize mm;
+    std::int32_t kind;
+  };
+  const std::vector<Case> refused = {
+      {{record.nPaperMinWidth - 1, 1016}, loaded},  {{record.nPaperMaxWidth + 1, 1016}, loaded},
+      {{1520, record.nPaperMinLength - 1}, loaded}, {{1520, record.nPaperMaxLength + 1}, loaded},
+      {{1520, 1016}, not_loaded},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.mm.nWidth) + "x" + std::to_string(c.mm.nHeight) + " kind " + std::to_string(c.kind));
+    std::uint32_t page = 0xABCD;
+    EXPECT_EQ(ZELAPI_Print(printer_, task, 0, u"/nowhere.rgb", 0, 1, 0, c.kind, 1, 360, &pix, &c.mm, &pix, &rect, 0, 0,
+                           -1, u"", u"", 0, 127, &page),
+              ZELAPI_ERROR_PARAMETER);
+    EXPECT_EQ(page, 0xABCDu);
+  }
+  std::int32_t counts[4] = {9, 9, 9, 9};
+  EXPECT_EQ(ZELAPI_GetPrintCountInformation(printer_, &counts[0], &counts[1], &counts[2], &counts[3]), 0);
+  EXPECT_EQ(counts[0], 0) << "no page reached the agent";
+  ASSERT_EQ(ZELAPI_EndTask(printer_, 0, task), 0);
+  ASSERT_EQ(ZELAPI_Terminate(), 0);
+
+  // The application: four pages on one paper, the second with two copies.
+  int exit_code = -1;
+  const auto photos = Photos(4);
+  std::vector<std::string> args = {"--printer", std::to_string(printer_), "--copies", "2=2", "--limit", "240"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  const auto log = RunSdkPrint(args, &exit_code);
+  ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+
+  long long param = -1, app_task = -1;
+  std::vector<long long> pages;
+  std::vector<LogLine> progress;
+  bool state_change = false;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name == "call" && text.find("ZELAPI_OpenPrinter 0") != std::string::npos) param = l.Get("param");
+    if (l.name == "call" && text.find("ZELAPI_BeginTask 0") != std::string::npos) app_task = l.Get("task");
+    if (l.name == "call" && text.find("ZELAPI_Print 0") != std::string::npos) pages.push_back(l.Get("page"));
+    if (l.name == "progress") progress.push_back(l);
+    if (l.name == "state") state_change = true;
+  }
+  ASSERT_EQ(pages.size(), 4u) << Join(log);
+  for (const auto& p : progress) {
+    EXPECT_EQ(p.Get("task"), app_task);
+    EXPECT_EQ(p.Get("param"), param) << "every notice carries the Param";
+    EXPECT_EQ(p.Get("serial"), printer_);
+  }
+  auto index_of = [&](long long page, int type, int nth) {
+    int seen = 0;
+    for (std::size_t i = 0; i < progress.size(); ++i)
+      if (progress[i].Get("page") == page && progress[i].Get("type") == type && seen++ == nth) return static_cast<long>(i);
+    return -1L;
+  };
+  const long task_done = index_of(0, ZELProgress_TaskPrinted, 0);
+  ASSERT_GE(task_done, 0) << Join(log);
+  EXPECT_EQ(index_of(0, ZELProgress_TaskPrinted, 1), -1) << "the task printed once";
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    const int copies = n == 1 ? 2 : 1;
+    const long sent = index_of(pages[n], ZELProgress_PageDataSent, 0);
+    EXPECT_GE(sent, 0);
+    EXPECT_EQ(index_of(pages[n], ZELProgress_PageDataSent, 1), -1);
+    for (int c = 0; c < copies; ++c) {
+      const long printed = index_of(pages[n], ZELProgress_PagePrinted, c);
+      EXPECT_GT(printed, sent) << "printed after sent";
+      EXPECT_LT(printed, task_done) << "before the task's notice";
+    }
+    EXPECT_EQ(index_of(pages[n], ZELProgress_PagePrinted, copies), -1) << "once per copy";
+  }
+  EXPECT_TRUE(state_change) << "the printer's transitions";
+
+  // What came out: five sheets, as the job streams show.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const qm_emu::PrintedPageRecord printed(emulator.Folder());
+  EXPECT_TRUE(WaitFor([&] { return printed.List().size() >= 5; })) << printed.List().size();
+  EXPECT_EQ(printed.List().size(), 5u);
+  const qm_emu::JobArchive archive(emulator.Folder());
+  std::size_t decoded = 0;
+  for (const auto& job : archive.List()) {
+    if (job.kind != qm_emu::JobKind::kPrint) continue;
+    const auto summary = archive.Decode(job.number);
+    ASSERT_TRUE(summary.has_value());
+    decoded += summary->pages.size();
+  }
+  EXPECT_EQ(decoded, 5u) << "the pages and the second copy in the job streams";
+}
+
+TEST_F(OrderSdkControlPc, ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {
+  // Pages long enough for the cancel to come before the last ones.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) { s.page_ms = 4000; }));
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+
+  int exit_code = -1;
+  const auto photos = Photos(4);
+  std::vector<std::string> args = {"--printer", std::to_string(printer_), "--cancel-after", "1", "--limit", "240"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  const auto log = RunSdkPrint(args, &exit_code);
+  ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+
+  std::vector<long long> pages;
+  std::vector<LogLine> progress;
+  long cancel_at = -1;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name == "call" && text.find("ZELAPI_Print 0") != std::string::npos) pages.push_back(l.Get("page"));
+    if (l.name == "call" && text.find("ZELAPI_CancelPrint 0") != std::string::npos)
+      cancel_at = static_cast<long>(progress.size());
+    if (l.name == "progress") progress.push_back(l);
+  }
+  ASSERT_EQ(pages.size(), 4u) << Join(log);
+  ASSERT_GE(cancel_at, 0) << Join(log);
+  auto has = [&](long long page, int type) {
+    return std::any_of(progress.begin(), progress.end(),
+                       [&](const LogLine& l) { return l.Get("page") == page && l.Get("type") == type; });
+  };
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().Get("type"), ZELProgress_TaskCanceled) << Join(log);
+  EXPECT_EQ(progress.back().Get("page"), 0);
+  EXPECT_FALSE(has(0, ZELProgress_TaskPrinted));
+  int printed = 0, canceled = 0;
+  for (long long page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const bool out = has(page, ZELProgress_PagePrinted);
+    EXPECT_NE(out, has(page, ZELProgress_PageCanceled)) << "each page printed or canceled\n" << Join(log);
+    printed += out ? 1 : 0;
+    canceled += has(page, ZELProgress_PageCanceled) ? 1 : 0;
+  }
+  EXPECT_GE(printed, 1);
+  EXPECT_GE(canceled, 1) << "the last pages were not printed yet";
+  // Nothing came out beyond the pages that were reported printed.
+  const qm_emu::PrintedPageRecord record(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+  EXPECT_EQ(record.List().size(), static_cast<std::size_t>(printed));
+}
+
+}  // namespace
