@@ -230,7 +230,8 @@ int CZELClientPrinterMaintenance::ExecuteOnWorker(const ZELClientNotifyFunction&
     // The worker keeps the session and its own copy of the request: the
     // caller's container may be gone before the order ends.
     std::shared_ptr<CZELClientPrinterMaintenance> self = shared_from_this();
-    auto copy = request ? std::make_shared<CZELVariant>(*request) : std::shared_ptr<CZELVariant>();
+    // Without a request the copy is an empty container for the reply.
+    auto copy = request ? std::make_shared<CZELVariant>(*request) : std::make_shared<CZELVariant>();
     if (request && Bytes(*request) != 0 && !copy->GetData()) return Fail("NULL != pCopy", ZELERROR_MEMORY);
     if (!StartOrderWorker([self, copy, completion, method] { ((*self).*method)(completion, copy.get()); }))
       return Fail("boost::thread", ZELERROR_MEMORY);

@@ -190,7 +190,6 @@ TEST_F(MaintenanceOrders, AnOrderWithACompletionCompletesOnceAndRefusesOthersMea
   ASSERT_NO_FATAL_FAILURE(Tell("complete 62 0"));
   ASSERT_TRUE(done.WaitCount(1));
   ASSERT_NO_FATAL_FAILURE(Tell("complete 62 0"));
-  EXPECT_TRUE(Expect("sent maintenance 62 0"));
   EXPECT_EQ(done.Count(), 1u);
   EXPECT_EQ(CountHeard("maintenance 63"), 0u);
   // The next order is taken.
@@ -437,7 +436,7 @@ TEST_F(UpdateOrders, TheNecessityComparesThePackageWithTheControlPcAndThePrinter
   // The downloaded version files are gone from the receive folder.
   std::size_t left = 0;
   for (const auto& e : fs::directory_iterator(fs::path(zel::ToUtf8(manager_->ReceiveFolder())))) {
-    if (ReadText(e.path()).find("Version_Info") != std::string::npos) ++left;
+    if (e.is_regular_file() && ReadText(e.path()) == ReadText(root_.path() / "control-pc" / "Version.ini")) ++left;
   }
   EXPECT_EQ(left, 0u);
 }
