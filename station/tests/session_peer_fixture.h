@@ -49,6 +49,40 @@ class FastClock final : public IStationClock {
   }
 };
 
+// Waits of ten seconds and more end at once and are recorded; shorter ones
+// run as they are.
+class SkipClock final : public IStationClock {
+ public:
+  Clock::time_point Now() override { return Clock::now(); }
+  void Sleep(std::chrono::milliseconds d) override {
+    if (Skip(d)) return;
+    std::this_thread::sleep_for(d);
+  }
+  bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, std::chrono::milliseconds d,
+               const std::function<bool()>& ready) override {
+    if (Skip(d)) return ready();
+    return cv.wait_for(lk, d, ready);
+  }
+  std::vector<long> Skipped() {
+    std::lock_guard lk(mutex_);
+    return skipped_;
+  }
+  void Reset() {
+    std::lock_guard lk(mutex_);
+    skipped_.clear();
+  }
+
+ private:
+  bool Skip(std::chrono::milliseconds d) {
+    if (d < std::chrono::seconds(10)) return false;
+    std::lock_guard lk(mutex_);
+    skipped_.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count()));
+    return true;
+  }
+  std::mutex mutex_;
+  std::vector<long> skipped_;
+};
+
 template <typename T>
 inline T Get(const void* p, std::size_t at) {
   T v{};

@@ -8,7 +8,8 @@
 // and "paper <width> <height>" of a product in dots,
 // and, beside "maintenance", "order <ID> <tag> <first word of the data>"
 // and "file <ID> <first line of the file>" for an order whose file came
-// with it; "abort <ID>" for the abort universal order, "request <code>" per
+// with it; "discovery <address>" per discovery request (answered as the
+// print server does); "abort <ID>" for the abort universal order, "request <code>" per
 // printer request, "time 0 <seconds>" for a clock setting; and
 // "sent <what> <code>" for every notice it sends. Commands on stdin:
 //   state <flags>             the printer's state word (starts 0x10)
@@ -35,6 +36,7 @@
 //   firmware <year> <month> <day> <name>
 //                             the printer's firmware version
 //   clock <seconds>           the time a clock reading answers
+//   printer <ID>              answer status requests for this printer too
 //   quit                      stop listening and end
 // A lock of type 0 moves the state to 0x2, its unlock to 0x10. Completions
 // and notices go to the address of the last request.
@@ -94,6 +96,7 @@ std::mutex g_firmware_mutex;
 std::int32_t g_firmware[3] = {2005, 3, 12};
 std::string g_firmware_name = "FW-1.00";
 std::atomic<std::uint64_t> g_clock{0};
+std::atomic<std::uint32_t> g_other_printer{0};
 IZELComServer* g_server = nullptr;
 std::mutex g_out;
 
@@ -182,7 +185,7 @@ void Later(F f) {
 }
 
 int Status(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* status, std::uint32_t, void*) {
-  if (printer != g_printer) return -8000;
+  if (printer != g_printer && (printer == 0 || printer != g_other_printer.load())) return -8000;
   const std::uint32_t version = 0x40000, flags = g_state.load(), owner = g_owner.load();
   std::memcpy(status, &version, 4);
   std::memcpy(status + 16, &flags, 4);
@@ -229,6 +232,21 @@ int Request(const ZELComClientRecord* c, std::uint32_t, std::uint32_t code, CZEL
 int ControlPcInfo(std::uint8_t* info, void*) {
   std::memcpy(info, &kLoopback, 4);
   info[10] = 1;
+  const std::uint32_t printers[2] = {g_printer, g_other_printer.load()};
+  std::memcpy(info + 140, printers, sizeof printers);
+  return 0;
+}
+
+// The reply goes out after the request's answer, as a notification.
+int Discovery(const std::uint32_t* sender, void*) {
+  Say("discovery " + std::to_string(sender ? *sender : 0u));
+  if (!sender) return 0;
+  const ZELComClientInfo client{*sender, {0, 0}};
+  Later([client] {
+    std::uint8_t info[172] = {};
+    ControlPcInfo(info, nullptr);
+    Say("sent discovery " + std::to_string(g_server->ZELCom_SINotifyDiscoveryServer(&client, info)));
+  });
   return 0;
 }
 
@@ -363,6 +381,7 @@ int main(int argc, char** argv) {
   t.SendProductData = &Product;
   t.SendPrintData = &Page;
   t.GetFirmwareVersionInfo = &Firmware;
+  t.DiscoveryServer = &Discovery;
   t.PrinterRequest = &Request;
   g_receive_folder = argv[1];
   const std::u16string folder = zel::ToUtf16(argv[1]);
@@ -448,6 +467,10 @@ int main(int argc, char** argv) {
     } else if (command == "firmware") {
       std::lock_guard lk(g_firmware_mutex);
       in >> g_firmware[0] >> g_firmware[1] >> g_firmware[2] >> g_firmware_name;
+    } else if (command == "printer") {
+      std::uint32_t v = 0;
+      in >> v;
+      g_other_printer = v;
     } else if (command == "clock") {
       std::uint64_t v = 0;
       in >> v;
