@@ -1,7 +1,7 @@
 // Control-PC discovery, wake-up and time of the maintenance manager against
-// the session peer, in a network namespace of the test's own: loopback with
-// multicast for the discovery, and a veth pair with the default route, on
-// whose near end the wake-up packets are captured. Skipped where no namespace can
+// the session peer, in a network namespace of the test's own: a veth pair
+// with the default route carries the discovery (looped back to the peer)
+// and the wake-up packets, captured at its far end. Skipped where no namespace can
 // be made. Waits of ten seconds and more pass at once and are recorded.
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
@@ -33,6 +33,9 @@ namespace {
 using namespace stationtest;
 
 constexpr const char* kDummy = "zeld0";
+constexpr const char* kFarEnd = "zeld1";
+// This PC's address on the veth, from which the discovery leaves.
+constexpr std::uint32_t kVethAddress = 0x0A4D0001u;
 const std::uint8_t kMac[6] = {0x00, 0x1b, 0x21, 0x3c, 0x4d, 0x5e};
 
 void InstallOption(const char16_t* value) {
@@ -51,8 +54,7 @@ class ControlPcDiscovery : public SessionPeer {
     clock_ = &skip_clock_;
     // Before any thread: the module and the peer live in the namespace.
     if (unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "no network namespace here: " << std::strerror(errno);
-    const std::string setup = std::string("ip link set lo up && ip link set lo multicast on && ") +
-                              "ip route add 239.0.0.0/8 dev lo && ip link add " + kDummy +
+    const std::string setup = std::string("ip link set lo up && ip link add ") + kDummy +
                               " type veth peer name zeld1 && ip addr add 10.77.0.1/24 dev " + kDummy + " && ip link set zeld1 up && " +
                               "ip link set " + kDummy + " up && ip route add default dev " + kDummy;
     if (std::system(setup.c_str()) != 0) GTEST_SKIP() << "the namespace's interfaces cannot be set up with ip";
@@ -61,7 +63,7 @@ class ControlPcDiscovery : public SessionPeer {
     sockaddr_ll at{};
     at.sll_family = AF_PACKET;
     at.sll_protocol = htons(ETH_P_IP);
-    at.sll_ifindex = static_cast<int>(if_nametoindex(kDummy));
+    at.sll_ifindex = static_cast<int>(if_nametoindex(kFarEnd));
     ASSERT_EQ(bind(capture_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
     ASSERT_NO_FATAL_FAILURE(SessionPeer::SetUp());
   }
@@ -70,7 +72,7 @@ class ControlPcDiscovery : public SessionPeer {
     SessionPeer::TearDown();
   }
 
-  // The UDP payloads of 102 bytes sent out of the veth's near end so far.
+  // The UDP payloads of 102 bytes that reached the veth's far end so far.
   std::vector<std::vector<std::uint8_t>> WakePackets() {
     std::vector<std::vector<std::uint8_t>> out;
     std::uint8_t buffer[2048];
@@ -102,7 +104,7 @@ TEST_F(ControlPcDiscovery, ASearchFindsTheControlPcsUnsavedPrintersAndASecondSea
   CZELVariant found;
   EXPECT_EQ(manager_->SearchNewPrinter(0, &found), -1004);
   auto first = std::async(std::launch::async, [&] { return manager_->SearchNewPrinter(3, &found); });
-  ASSERT_TRUE(Expect("discovery 2130706433")) << SessionPeer::Heard();
+  ASSERT_TRUE(Expect("discovery " + std::to_string(kVethAddress))) << SessionPeer::Heard();
   ASSERT_TRUE(Expect("sent discovery 0"));
   // While the first waits, neither a second search nor a reachability
   // test runs, and the first one's findings stay.
@@ -210,6 +212,12 @@ TEST_F(ControlPcDiscovery, TheControlPcsClockIsReadAndSet) {
   ASSERT_EQ(manager_->CtrlPCTime(kLoopback, 1, &time), 0);
   EXPECT_EQ(time, 1700000000);
   time = 1800000000;
+  // The control PC takes a clock setting only from a registered operator PC.
+  EXPECT_NE(manager_->CtrlPCTime(kLoopback, 0, &time), 0);
+  EXPECT_EQ(CountHeard("time 0"), 0u);
+  const ZELComTargetInfo target = Target(kLoopback);
+  const ZELComClientRecord me{kLoopback};
+  ASSERT_EQ(manager_->GetComClient()->ZELCom_CIRegistClient(&target, &me), 0);
   ASSERT_EQ(manager_->CtrlPCTime(kLoopback, 0, &time), 0);
   EXPECT_TRUE(Expect("time 0 1800000000")) << SessionPeer::Heard();
   EXPECT_EQ(manager_->CtrlPCTime(kLoopback, 1, nullptr), -1004);
