@@ -120,7 +120,8 @@ TEST_F(ControlPcDiscovery, ASearchFindsTheControlPcsUnsavedPrintersAndASecondSea
   ASSERT_EQ(found.GetDataCount(), 1);
   EXPECT_EQ(PrinterOf(found, 0), 32u);
 
-  // Registered, it is no longer new.
+  // Registered (which fetches its static information), it is no longer new.
+  ASSERT_NO_FATAL_FAILURE(Tell("answer-universal 1"));
   ASSERT_EQ(CZELClientCoreFacade::GetInstance().RegisterPrinter(32), 0);
   EXPECT_EQ(manager_->SearchNewPrinter(1, &found), 0);
   EXPECT_EQ(found.GetDataCount(), 0);

@@ -97,6 +97,8 @@ std::int32_t g_firmware[3] = {2005, 3, 12};
 std::string g_firmware_name = "FW-1.00";
 std::atomic<std::uint64_t> g_clock{0};
 std::atomic<std::uint32_t> g_other_printer{0};
+// The printer of the last universal order; its completion names it.
+std::atomic<std::uint32_t> g_universal_printer{0};
 IZELComServer* g_server = nullptr;
 std::mutex g_out;
 
@@ -145,7 +147,8 @@ void SendAnswer(std::int32_t id, const Answer& a) {
 // The static information: the header, then media IDs 1 to 8.
 void CompleteUniversal(std::uint32_t order) {
   std::uint8_t record[192] = {};
-  const std::uint32_t head[3] = {192, 0x40000, g_printer};
+  const std::uint32_t named = g_universal_printer.load();
+  const std::uint32_t head[3] = {192, 0x40000, named ? named : g_printer};
   std::memcpy(record, head, sizeof head);
   for (std::int32_t i = 0; i < 8; ++i) {
     const std::int32_t media = i < 2 ? g_media[i].load() : -2;
@@ -316,6 +319,11 @@ int User(std::uint32_t, std::uint32_t, std::int32_t command, CZELVariant* reques
   char text[32];
   std::snprintf(text, sizeof text, "universal %x", static_cast<unsigned>(command));
   Say(text);
+  if (request && request->GetData() && request->GetDataSize() * request->GetDataCount() >= 12) {
+    std::uint32_t printer = 0;
+    std::memcpy(&printer, static_cast<const std::uint8_t*>(request->GetData()) + 8, 4);
+    if (printer == g_printer || (printer != 0 && printer == g_other_printer.load())) g_universal_printer = printer;
+  }
   if (static_cast<std::uint32_t>(command) == 0x20000003u && request && request->GetData() &&
       request->GetDataSize() * request->GetDataCount() >= 36) {
     std::uint32_t id = 0;
