@@ -4,6 +4,7 @@
 // once and are recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -324,6 +325,32 @@ TEST_F(MaintenanceOrders, TheCalibrationChartFollowsItsOrderUnderThePrintDataLoc
   EXPECT_TRUE(Expect("request 0"));
   EXPECT_TRUE(Expect("unlock 1 2130706433")) << SessionPeer::Heard();
   EXPECT_FALSE(Session()->IsLockHeld(1));
+  EXPECT_EQ(CountHeard("abort"), 0u);
+}
+
+TEST_F(MaintenanceOrders, TheGrayChartFollowsItsOrderWithItsSizeIn300DpiPixels) {
+  ASSERT_NO_FATAL_FAILURE(LockMaintenance());
+  const fs::path image = root_.path() / "gray.img";
+  WriteText(image, std::string(4096, 'g'));
+  // The gray chart information: the image path at 56, the pattern name at
+  // 1088, 1216 bytes in all.
+  CZELVariant chart = ChartRequest(7300, 1270, root_.path() / "unused.img");
+  std::vector<std::uint8_t> info(static_cast<const std::uint8_t*>(chart.GetData()),
+                                 static_cast<const std::uint8_t*>(chart.GetData()) + 1216);
+  std::fill(info.begin() + 1088, info.end(), 0);
+  const std::u16string path = U(image), pattern = u"GRAY-A";
+  std::memcpy(info.data() + 56, path.data(), path.size() * 2);
+  std::memcpy(info.data() + 1088, pattern.data(), pattern.size() * 2);
+  CZELVariant request;
+  ASSERT_EQ(request.Set(7300, 1216, 1, info.data()), 0);
+  ASSERT_NO_FATAL_FAILURE(Tell("answer 1057 0"));
+  EXPECT_EQ(Order(1057, &request), 0) << SessionPeer::Heard();
+  EXPECT_TRUE(Expect("lock 1 2130706433"));
+  EXPECT_TRUE(Expect("page"));
+  // 400 pixels at 300 dpi: 339 tenths of a millimetre, 480 dots.
+  EXPECT_TRUE(Expect("paper 1800 480")) << SessionPeer::Heard();
+  EXPECT_TRUE(Expect("request 0"));
+  EXPECT_TRUE(Expect("unlock 1 2130706433"));
   EXPECT_EQ(CountHeard("abort"), 0u);
 }
 
