@@ -20,6 +20,7 @@
 #include "station/client_help_common.h"
 #include "station/client_notify_receiver.h"
 #include "station/client_notify_selector.h"
+#include "station/order_workers.h"
 #include "station/printer_sessions.h"
 #include "station/received_file_name.h"
 #include "station/station_clock.h"
@@ -128,6 +129,10 @@ int CZELClientMaintenanceManager::Init() {
     int rc = ZELUtilGetTemporaryFolder(folder, true);
     if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
     receive_folder_ = folder;
+    {
+      std::lock_guard lk(stop_mutex_);
+      releasing_ = false;
+    }
 
     PrinterMaintenances().Clear();
     UniversalOrders().Clear();
@@ -175,6 +180,14 @@ int CZELClientMaintenanceManager::Init() {
 
 void CZELClientMaintenanceManager::Release() {
   try {
+    {
+      std::lock_guard lk(stop_mutex_);
+      releasing_ = true;
+    }
+    stop_cv_.notify_all();
+  } catch (...) {
+  }
+  try {
     if (observing_) {
       observing_ = false;
       CZELClientCoreFacade::GetInstance().RemoveObserver(kZELClientIndexMaintenance, ZELClientNotifyType_Event,
@@ -183,6 +196,10 @@ void CZELClientMaintenanceManager::Release() {
   } catch (...) {
   }
   try {
+    // Awaited orders end and running local methods stop at their next
+    // step; their workers are gone before the client is.
+    PrinterMaintenances().ForEach([](CZELClientPrinterMaintenance& s) { s.Shutdown(); });
+    WaitOrderWorkers();
     PrinterMaintenances().Clear();
     UniversalOrders().Clear();
   } catch (...) {
@@ -416,7 +433,14 @@ int CZELClientMaintenanceManager::IsReachableByUDP(std::uint32_t control_pc, std
     ZEL_TRACE_MSG("CZELClientMaintenanceManager::IsReachableByUDP", "ServerIP %x ClientIP %x IsReachableByUDP start",
                   control_pc, sender);
     std::unique_lock search(search_mutex_, std::try_to_lock);
-    if (!search.owns_lock()) return Fail("searchLock.owns_lock()", ZELERROR_SEARCH_BUSY);
+    if (!search.owns_lock() || search_busy_) return Fail("searchLock.owns_lock()", ZELERROR_SEARCH_BUSY);
+    // Marked busy while the wait lets the replies in; cleared with the
+    // mutex held again.
+    search_busy_ = true;
+    struct Unmark {
+      bool& busy;
+      ~Unmark() { busy = false; }
+    } unmark{search_busy_};
     found_.clear();
     const std::uint64_t replies = reply_count_;
     const ZELComTargetInfo target{control_pc, {}, {}};
@@ -546,10 +570,6 @@ void CZELClientMaintenanceManager::UnlockAllPrinters() {
   } catch (...) {
   }
 }
-
-int CZELClientMaintenanceManager::StartCtrlPC(const ZELComTargetInfo*) { return ZELERROR_NO_OBJECT; }
-int CZELClientMaintenanceManager::CtrlPCTime(std::uint32_t, std::int32_t, std::int64_t*) { return ZELERROR_NO_OBJECT; }
-int CZELClientMaintenanceManager::SearchNewPrinter(std::int32_t, CZELVariant*) { return ZELERROR_NO_OBJECT; }
 
 bool CZELClientMaintenanceManager::IsMaintenanceLockHeld(std::uint32_t printer) {
   try {

@@ -5,6 +5,7 @@
 // print server's maintenance completions, discovery replies and universal
 // requests, answers printer events for the operator and opens the
 // maintenance application or the event help when a reply asks for it.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -83,10 +84,20 @@ class CZELClientMaintenanceManager {
                     std::int32_t value1, const char16_t* image, std::int32_t value2, std::int32_t key);
   void UnlockAllPrinters();
 
-  // Control-PC discovery, wake-up and time are not served yet: -1005.
+  // Wakes the control PC and waits until it answers: 0, or -7011 when it
+  // did not answer in 13 rounds of 20 seconds.
   int StartCtrlPC(const ZELComTargetInfo* target);
+  // operation 0 sets the control PC's clock to *time, 1 reads it.
   int CtrlPCTime(std::uint32_t control_pc, std::int32_t operation, std::int64_t* time);
+  // The printers of the control PCs on the network (or of this PC) that
+  // are not saved yet, as 608-byte printer records.
   int SearchNewPrinter(std::int32_t seconds, CZELVariant* out);
+  // The control PCs that answer a discovery request within the wait.
+  int SearchCtrlPC(CZELVariant* out, std::int32_t seconds);
+  // This PC's control-PC record from the printer information file.
+  int ReadLocalCtrlPCInfo(CZELVariant* out);
+  // One printer creation record per printer of the listed control PCs.
+  int GetNewPrinterInfo(CZELVariant* control_pcs, CZELVariant* out);
 
   // Writes the item into the maintenance settings file and starts the
   // maintenance application for the user level found there.
@@ -110,6 +121,12 @@ class CZELClientMaintenanceManager {
   // The receive folder joined with the file name part of a path sent by
   // the control PC; false when that part is not a plain file name.
   bool ReceivedFilePath(const char16_t* sent, std::size_t chars, std::u16string* out) const;
+  // A search or reachability test marks the manager busy from its start to
+  // its end; false when one runs already.
+  bool MarkSearch();
+  void UnmarkSearch();
+  // Waits the duration unless the manager is released first (false).
+  bool Pause(std::chrono::milliseconds duration);
 
   IZELComClient* com_client_ = nullptr;
   CZELLinkPeerModule link_peer_;
@@ -123,6 +140,10 @@ class CZELClientMaintenanceManager {
   std::mutex search_mutex_;
   std::condition_variable reply_cv_;
   std::uint64_t reply_count_ = 0;
+  bool search_busy_ = false;
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  bool releasing_ = false;
   std::unique_ptr<CMediaProperty> media_;
   std::recursive_mutex media_mutex_;
   bool observing_ = false;

@@ -310,11 +310,6 @@ int CZELClientPrinterMaintenance::SendPrintData(const char16_t* image, const cha
 
 // Orders and their completion.
 
-int CZELClientPrinterMaintenance::OrderMaintenance(std::int32_t, const ZELClientNotifyFunction&, std::uint32_t,
-                                                   const CZELVariant*) {
-  return ZELERROR_NO_OBJECT;
-}
-
 int CZELClientPrinterMaintenance::SendMaintenanceOrder(std::uint32_t maintenance_id, const CZELVariant* request) {
   ZEL_TRACE_MSG("CZELClientPrinterMaintenance::SendMaintenanceOrder", "Order to %d type %d", static_cast<int>(printer_),
                 static_cast<int>(maintenance_id));
@@ -471,6 +466,30 @@ int CZELClientPrinterMaintenance::OnPrinterStatusEvent(const CZELVariant* events
 int CZELClientPrinterMaintenance::CheckPrinterStatusEvent(const CZELVariant* events) {
   std::int32_t id = 0;
   return EventOf(events, &id);
+}
+
+void CZELClientPrinterMaintenance::Shutdown() {
+  try {
+    {
+      std::lock_guard lk(pause_mutex_);
+      stopping_ = true;
+    }
+    pause_cv_.notify_all();
+    std::lock_guard lk(completeLock);
+    if (!m_completeFunc) return;
+    const std::int32_t code = ZELERROR_STATE;
+    CZELVariant reply;
+    if (reply.Set(ZELTag_ErrorResult, sizeof code, 1, &code) != ZELERROR_NO_ERROR) return;
+    auto func = std::move(m_completeFunc);
+    m_completeFunc = nullptr;
+    func(printer_, &reply);
+  } catch (...) {
+  }
+}
+
+bool CZELClientPrinterMaintenance::Pause(std::chrono::milliseconds duration) {
+  std::unique_lock lk(pause_mutex_);
+  return !StationClock().WaitFor(pause_cv_, lk, duration, [&] { return stopping_.load(); });
 }
 
 // The reachability watch.

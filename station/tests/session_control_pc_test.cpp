@@ -1,7 +1,8 @@
 // The printer session against a real control PC on this computer (print
 // server, printer emulator, event relay): the lock rules with keys of
-// several requesters, a checkup that loses its control PC, and a checkup
-// of a printer that another requester is starting.
+// several requesters, a checkup that loses its control PC, a checkup of a
+// printer that another requester is starting, the printer search and the
+// control PC's clock.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "common/module_path.h"
 #include "common/variant.h"
@@ -180,6 +182,60 @@ TEST_F(LongCheckup, ACheckupThatLosesItsControlPcEndsWithPrinterLostAndLogsTheNe
   std::snprintf(year, sizeof year, "%04d/", local.tm_year + 1900);
   EXPECT_NE(text.find(year), std::string::npos) << text;
   EXPECT_NE(text.find("  TCP"), std::string::npos) << text;
+}
+
+// The printer search and the control PC's clock on this single-PC
+// installation: the search reads the file of the printer information
+// writer; the printer is not saved yet.
+class ControlPcSearch : public SessionControlPc {
+ protected:
+  ControlPcSearch() { list_at_setup_ = false; }
+  static std::vector<std::uint32_t> Printers(const CZELVariant& v) {
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < v.GetDataCount(); ++i) {
+      std::uint32_t id = 0;
+      std::memcpy(&id, static_cast<const std::uint8_t*>(v.GetData()) + i * v.GetDataSize(), 4);
+      out.push_back(id);
+    }
+    return out;
+  }
+};
+
+TEST_F(ControlPcSearch, TheSearchFindsTheUnsavedPrinterAndARegisteredOneIsFoundNoMore) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  CZELVariant found;
+  ASSERT_EQ(manager_->SearchNewPrinter(0, &found), 0) << Lines("SearchNewPrinter");
+  ASSERT_EQ(found.GetTag(), 1009u);
+  ASSERT_EQ(found.GetDataSize(), 608);
+  EXPECT_EQ(Printers(found), std::vector<std::uint32_t>{printer_});
+
+  ASSERT_EQ(CZELClientCoreFacade::GetInstance().RegisterPrinter(printer_), 0);
+  CZELVariant saved;
+  ASSERT_EQ(StatusCore_GetPrinters(2, 0, &saved), 0);
+  EXPECT_EQ(Printers(saved), std::vector<std::uint32_t>{printer_});
+  ASSERT_EQ(manager_->SearchNewPrinter(0, &found), 0);
+  EXPECT_EQ(found.GetDataCount(), 0);
+}
+
+TEST_F(ControlPcSearch, TheClockIsReadByNoneAndSetOnlyFromARegisteredOperatorPc) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  std::int64_t time = 0;
+  // The print server does not give its time.
+  EXPECT_EQ(manager_->CtrlPCTime(control_pc_, 1, &time), -1006);
+  time = static_cast<std::int64_t>(std::time(nullptr));
+  EXPECT_NE(manager_->CtrlPCTime(control_pc_, 0, &time), 0);
+  EXPECT_EQ(Count(TraceLog(), "CRpcPssService::ZEL_PS_SetTime in:"), 0u);
+
+  ZELComTargetInfo target{};
+  target.nIP = control_pc_;
+  const ZELComClientRecord me{control_pc_};
+  ASSERT_EQ(manager_->GetComClient()->ZELCom_CIRegistClient(&target, &me), 0);
+  ASSERT_TRUE(WaitFor([&] { return RegisteredOnce(); }, std::chrono::seconds(30)));
+  // The print server has no right to set this machine's clock.
+  EXPECT_EQ(manager_->CtrlPCTime(control_pc_, 0, &time), -1999);
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "PSC_SetTime") > 0; }, std::chrono::seconds(30)))
+      << Lines("SetTime");
+  EXPECT_EQ(manager_->GetComClient()->ZELCom_CIUnRegistClient(&target, &me), 0);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "station/station_clock.h"
 #include "station/status_core.h"
 #include "station/tests/control_pc_fixture.h"
+#include "station/tests/session_peer_fixture.h"
 #include "station/tests/host_support.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
@@ -39,134 +40,7 @@ using zel::test::Child;
 
 namespace {
 
-constexpr std::uint32_t kPrinter = 31;
-constexpr std::uint32_t kLoopback = 0x7F000001u;
-
-class FastClock final : public IStationClock {
- public:
-  Clock::time_point Now() override { return Clock::now(); }
-  void Sleep(std::chrono::milliseconds d) override { std::this_thread::sleep_for(d / 10); }
-  bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lk, std::chrono::milliseconds d,
-               const std::function<bool()>& ready) override {
-    return cv.wait_for(lk, d / 10, ready);
-  }
-};
-
-template <typename T>
-T Get(const void* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, static_cast<const std::uint8_t*>(p) + at, sizeof v);
-  return v;
-}
-
-class SessionPeer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetStationClock(&clock_);
-    ASSERT_NO_FATAL_FAILURE(stationtest::OnePcInstallation());
-    peer_ = std::make_unique<Child>(
-        std::vector<std::string>{(BinDir() / "station_session_peer").string(),
-                                 (root_.path() / "received").string() + "/", std::to_string(kPrinter)},
-        true);
-    ASSERT_TRUE(peer_->WaitFor("ready", std::chrono::seconds(60)));
-    ASSERT_NO_FATAL_FAILURE(stationtest::WritePrinterList(kPrinter, kLoopback));
-    ASSERT_EQ(CZELClientCoreFacade::GetInstance().InitClientModule(1), 0);
-    manager_ = CZELClientCoreFacade::GetInstance().GetMaintenanceManager();
-    ASSERT_TRUE(manager_);
-    // This PC reaches the control PC by the loopback address.
-    ASSERT_EQ(StatusCore_SetLocalIP(kPrinter, kLoopback), 0);
-    ASSERT_TRUE(WaitFor([] { return StatusCore_IsReachable(kPrinter) == 1; }, std::chrono::seconds(30)));
-  }
-  void TearDown() override {
-    manager_.reset();
-    CZELClientCoreFacade::GetInstance().QuitClientModule();
-    SetStationClock(nullptr);
-    if (peer_) {
-      peer_->Signal(SIGTERM);
-      peer_->Wait();
-    }
-  }
-
-  // Sends a command and waits for the peer to take it.
-  void Tell(const std::string& command) {
-    ASSERT_TRUE(peer_->WriteLine(command));
-    const std::string word = command.substr(0, command.find(' '));
-    ASSERT_TRUE(Expect("done " + word)) << command;
-  }
-  // Reads the peer's lines until one equals the text; every line read is
-  // kept.
-  bool Expect(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (std::size_t i = seen_; i < lines_.size(); ++i)
-      if (lines_[i] == text) {
-        seen_ = i + 1;
-        return true;
-      }
-    while (std::chrono::steady_clock::now() < end) {
-      auto line = peer_->ReadLine(std::chrono::milliseconds(200));
-      if (!line) continue;
-      lines_.push_back(*line);
-      if (*line == text) {
-        seen_ = lines_.size();
-        return true;
-      }
-    }
-    return false;
-  }
-  // Every line the peer printed so far, for a failure's message.
-  std::string Heard() {
-    while (auto line = peer_->ReadLine(std::chrono::milliseconds(50))) lines_.push_back(*line);
-    std::string out;
-    for (const auto& l : lines_) out += l + "\n";
-    return out;
-  }
-  std::size_t CountHeard(const std::string& prefix) {
-    Heard();
-    std::size_t n = 0;
-    for (const auto& l : lines_) n += l.rfind(prefix, 0) == 0;
-    return n;
-  }
-  void Quit() {
-    ASSERT_TRUE(peer_->WriteLine("quit"));
-    ASSERT_TRUE(Expect("stopped"));
-    peer_->Wait();
-    peer_.reset();
-  }
-
-  std::shared_ptr<CZELClientPrinterMaintenance> Session() { return PrinterMaintenances().Get(kPrinter); }
-  std::shared_ptr<CZELClientPrinterUniversal> Universal() { return UniversalOrders().Get(kPrinter); }
-
-  static std::vector<std::int32_t> CachedMedia() {
-    std::int32_t values[8];
-    CZELClientPrinterInfo info(static_cast<std::int32_t>(kPrinter));
-    EXPECT_EQ(info.GetPanelLEDSetting(values), 0);
-    return {values, values + 8};
-  }
-  static bool CBFileAcquisition() {
-    bool v = false;
-    CZELClientPrinterInfo info(static_cast<std::int32_t>(kPrinter));
-    EXPECT_EQ(info.GetCBFileAcquisition(&v), 0);
-    return v;
-  }
-  // Two media IDs of the installation's media property file that name a
-  // quality, so that the checkup fetches files for them.
-  static std::vector<std::int32_t> MediaWithFiles() {
-    CMediaProperty property(0, nullptr);
-    std::vector<std::int32_t> out;
-    for (std::int32_t id = 0; id < 512 && out.size() < 2; ++id) {
-      MediaPropertyInfo info{};
-      if (property.GetMediaProperty(id, info) == 0 && (info.capability & 0x3)) out.push_back(id);
-    }
-    return out;
-  }
-
-  zel::test::StagedRoot root_;
-  FastClock clock_;
-  std::unique_ptr<Child> peer_;
-  std::vector<std::string> lines_;
-  std::size_t seen_ = 0;
-  std::shared_ptr<CZELClientMaintenanceManager> manager_;
-};
+using namespace stationtest;
 
 TEST_F(SessionPeer, OneUniversalOrderAPrinterAndTheStaticInformationCache) {
   ASSERT_NO_FATAL_FAILURE(Tell("media 7 9"));

@@ -5,7 +5,13 @@
 //   regist <address> | unregist <address> | lock <type> <address> |
 //   unlock <type> <address> | checkup <value> | time <mode> |
 //   maintenance <ID> <tag> | universal <order in hex> | product | page
-// and "sent <what> <code>" for every notice it sends. Commands on stdin:
+// and "paper <width> <height>" of a product in dots,
+// and, beside "maintenance", "order <ID> <tag> <first word of the data>"
+// and "file <ID> <first line of the file>" for an order whose file came
+// with it; "discovery <address>" per discovery request (answered as the
+// print server does); "abort <ID>" for the abort universal order, "request <code>" per
+// printer request, "time 0 <seconds>" for a clock setting; and
+// "sent <what> <code>" for every notice it sends. Commands on stdin:
 //   state <flags>             the printer's state word (starts 0x10)
 //   owner <address>           the lock owner of status part 1004
 //   lock-result <code>        the answer to lock requests (starts 0)
@@ -20,11 +26,25 @@
 //   serial <text>             the printer's serial number (starts SP0001)
 //   complete <ID> <result>    send a maintenance completion now
 //   event <ID>                send a printer event now
+//   answer <ID> <result> [<tag> <word>...]
+//                             complete the next order of that ID with the
+//                             result and, when given, the words of the tag
+//   answer-file <ID> <path>   complete the next order of that ID naming the
+//                             file, which travels to the operator PC
+//   fatal <ID> <code>         the printer's event list: one event with the
+//                             first fatal-code byte (0: no event)
+//   firmware <year> <month> <day> <name>
+//                             the printer's firmware version
+//   clock <seconds>           the time a clock reading answers
+//   printer <ID>              answer status requests for this printer too
 //   quit                      stop listening and end
 // A lock of type 0 moves the state to 0x2, its unlock to 0x10. Completions
 // and notices go to the address of the last request.
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <fstream>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +56,7 @@
 #include <vector>
 
 #include "common/maintenance_parser.h"
+#include "common/print_records.h"
 #include "common/variant.h"
 #include "link/linkhost/com_server_handlers.h"
 #include "link/linkhost/zel_com_server.h"
@@ -58,6 +79,26 @@ std::atomic<bool> g_answer_universal{false};
 std::mutex g_serial_mutex;
 std::u16string g_serial = u"SP0001";
 std::atomic<std::uint32_t> g_client{kLoopback};
+std::string g_receive_folder;
+
+// The programmed answers of orders, by ID, each used once.
+struct Answer {
+  std::int32_t result = 0;
+  std::uint32_t tag = 0;
+  std::vector<std::uint32_t> words;
+  std::string file;
+};
+std::mutex g_answer_mutex;
+std::map<std::int32_t, std::deque<Answer>> g_answers;
+std::atomic<std::int32_t> g_fatal_event{0};
+std::atomic<int> g_fatal_code{0};
+std::mutex g_firmware_mutex;
+std::int32_t g_firmware[3] = {2005, 3, 12};
+std::string g_firmware_name = "FW-1.00";
+std::atomic<std::uint64_t> g_clock{0};
+std::atomic<std::uint32_t> g_other_printer{0};
+// The printer of the last universal order; its completion names it.
+std::atomic<std::uint32_t> g_universal_printer{0};
 IZELComServer* g_server = nullptr;
 std::mutex g_out;
 
@@ -85,10 +126,29 @@ void CompleteMaintenance(std::int32_t id, std::int32_t result, std::uint32_t tag
       std::to_string(g_server->ZELCom_SINotifyCompleteMaintenance(&client, &notice)));
 }
 
+void SendAnswer(std::int32_t id, const Answer& a) {
+  CZELVariant info, notice;
+  if (!a.file.empty()) {
+    std::uint8_t path[1024] = {};
+    const std::u16string text = zel::ToUtf16(a.file);
+    std::memcpy(path, text.data(), std::min<std::size_t>(text.size(), 511) * 2);
+    info.Set(7116, sizeof path, 1, path);
+  } else if (a.tag != 0) {
+    info.Set(a.tag, 4, static_cast<int>(a.words.size()), a.words.data());
+  }
+  const bool data = !a.file.empty() || a.tag != 0;
+  CZELMaintenanceParser().BuildRequestInfo(static_cast<std::int32_t>(g_printer), id, a.result, data ? &info : nullptr,
+                                           &notice);
+  const ZELComClientInfo client = Client();
+  Say("sent maintenance " + std::to_string(id) + " " +
+      std::to_string(g_server->ZELCom_SINotifyCompleteMaintenance(&client, &notice)));
+}
+
 // The static information: the header, then media IDs 1 to 8.
 void CompleteUniversal(std::uint32_t order) {
   std::uint8_t record[192] = {};
-  const std::uint32_t head[3] = {192, 0x40000, g_printer};
+  const std::uint32_t named = g_universal_printer.load();
+  const std::uint32_t head[3] = {192, 0x40000, named ? named : g_printer};
   std::memcpy(record, head, sizeof head);
   for (std::int32_t i = 0; i < 8; ++i) {
     const std::int32_t media = i < 2 ? g_media[i].load() : -2;
@@ -128,7 +188,7 @@ void Later(F f) {
 }
 
 int Status(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* status, std::uint32_t, void*) {
-  if (printer != g_printer) return -8000;
+  if (printer != g_printer && (printer == 0 || printer != g_other_printer.load())) return -8000;
   const std::uint32_t version = 0x40000, flags = g_state.load(), owner = g_owner.load();
   std::memcpy(status, &version, 4);
   std::memcpy(status + 16, &flags, 4);
@@ -143,12 +203,53 @@ int Status(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* statu
   const std::u16string name = u"Printer " + zel::ToUtf16(std::to_string(printer));
   std::memcpy(status + 2072 + 36, name.data(), name.size() * 2);
   std::memcpy(status + 2072 + 580, &kLoopback, 4);
+  if (g_fatal_code.load() != 0) {
+    const std::uint32_t count = 1;
+    const std::int32_t event = g_fatal_event.load();
+    std::memcpy(status + 24, &count, 4);
+    std::memcpy(status + 32, &event, 4);
+    status[32 + 8] = static_cast<std::uint8_t>(g_fatal_code.load());
+    status[32 + 9] = 0x11;
+    status[32 + 10] = 0x22;
+    status[32 + 11] = 0x33;
+  }
+  return 0;
+}
+
+int Firmware(const ZELComClientRecord*, std::uint32_t printer, std::uint8_t* versions, void*) {
+  if (printer != g_printer) return -8000;
+  std::lock_guard lk(g_firmware_mutex);
+  const std::uint32_t version = 0x40000;
+  std::memcpy(versions, &version, 4);
+  std::memcpy(versions + 8, g_firmware, sizeof g_firmware);
+  std::memcpy(versions + 36, g_firmware_name.data(), std::min<std::size_t>(g_firmware_name.size(), 19));
+  return 0;
+}
+
+int Request(const ZELComClientRecord* c, std::uint32_t, std::uint32_t code, CZELVariant*, void*) {
+  Note(c);
+  Say("request " + std::to_string(code));
   return 0;
 }
 
 int ControlPcInfo(std::uint8_t* info, void*) {
   std::memcpy(info, &kLoopback, 4);
   info[10] = 1;
+  const std::uint32_t printers[2] = {g_printer, g_other_printer.load()};
+  std::memcpy(info + 140, printers, sizeof printers);
+  return 0;
+}
+
+// The reply goes out after the request's answer, as a notification.
+int Discovery(const std::uint32_t* sender, void*) {
+  Say("discovery " + std::to_string(sender ? *sender : 0u));
+  if (!sender) return 0;
+  const ZELComClientInfo client{*sender, {0, 0}};
+  Later([client] {
+    std::uint8_t info[172] = {};
+    ControlPcInfo(info, nullptr);
+    Say("sent discovery " + std::to_string(g_server->ZELCom_SINotifyDiscoveryServer(&client, info)));
+  });
   return 0;
 }
 
@@ -184,6 +285,28 @@ int Maintenance(const ZELComClientRecord* c, CZELVariant* order, void*) {
   if (CZELMaintenanceParser().ParseMaintenanceInfo(order, &header, &info) != 0) return -1004;
   Say("maintenance " + std::to_string(header.maintenance_id) + " " + std::to_string(header.info_tag));
   const std::int32_t id = header.maintenance_id;
+  std::uint32_t first = 0;
+  if (info.GetData() && info.GetDataSize() * info.GetDataCount() >= 4) std::memcpy(&first, info.GetData(), 4);
+  Say("order " + std::to_string(id) + " " + std::to_string(header.info_tag) + " " + std::to_string(first));
+  if (header.info_tag == 7116 && info.GetData()) {
+    const auto* text = static_cast<const char16_t*>(info.GetData());
+    std::u16string name;
+    for (int i = 0; i < 512 && text[i]; ++i) name.push_back(text[i]);
+    std::ifstream in(g_receive_folder + zel::ToUtf8(name));
+    std::string line;
+    std::getline(in, line);
+    Say("file " + std::to_string(id) + " " + line);
+  }
+  {
+    std::lock_guard lk(g_answer_mutex);
+    auto it = g_answers.find(id);
+    if (it != g_answers.end() && !it->second.empty()) {
+      const Answer a = it->second.front();
+      it->second.pop_front();
+      Later([=] { SendAnswer(id, a); });
+      return 0;
+    }
+  }
   const int fail = g_fail40.load();
   if (id == 40 && fail != 0)
     Later([=] { CompleteMaintenance(40, fail, 0, 0); });
@@ -192,22 +315,43 @@ int Maintenance(const ZELComClientRecord* c, CZELVariant* order, void*) {
   return 0;
 }
 
-int User(std::uint32_t, std::uint32_t, std::int32_t command, CZELVariant*, CZELVariant*, void*) {
+int User(std::uint32_t, std::uint32_t, std::int32_t command, CZELVariant* request, CZELVariant*, void*) {
   char text[32];
   std::snprintf(text, sizeof text, "universal %x", static_cast<unsigned>(command));
   Say(text);
+  if (request && request->GetData() && request->GetDataSize() * request->GetDataCount() >= 12) {
+    std::uint32_t printer = 0;
+    std::memcpy(&printer, static_cast<const std::uint8_t*>(request->GetData()) + 8, 4);
+    if (printer == g_printer || (printer != 0 && printer == g_other_printer.load())) g_universal_printer = printer;
+  }
+  if (static_cast<std::uint32_t>(command) == 0x20000003u && request && request->GetData() &&
+      request->GetDataSize() * request->GetDataCount() >= 36) {
+    std::uint32_t id = 0;
+    std::memcpy(&id, static_cast<const std::uint8_t*>(request->GetData()) + 32, 4);
+    Say("abort " + std::to_string(id));
+    return 0;
+  }
   if (g_answer_universal) Later([=] { CompleteUniversal(static_cast<std::uint32_t>(command)); });
   return 0;
 }
 
-int Time(std::uint32_t mode, std::uint64_t*, void*) {
-  Say("time " + std::to_string(mode));
+int Time(std::uint32_t mode, std::uint64_t* time, void*) {
+  if (mode == 0 && time)
+    Say("time 0 " + std::to_string(*time));
+  else
+    Say("time " + std::to_string(mode));
+  if (mode == 1 && time) *time = g_clock.load();
   return 0;
 }
 
-int Product(const ZELComClientRecord* c, std::uint32_t, const std::uint8_t*, void*) {
+int Product(const ZELComClientRecord* c, std::uint32_t, const std::uint8_t* product, void*) {
   Note(c);
   Say("product");
+  if (product) {
+    SZELProductInfo info{};
+    std::memcpy(&info, product, sizeof info);
+    Say("paper " + std::to_string(info.stPaperSize.nWidth) + " " + std::to_string(info.stPaperSize.nHeight));
+  }
   return 0;
 }
 
@@ -244,6 +388,10 @@ int main(int argc, char** argv) {
   t.CtrlPCTime = &Time;
   t.SendProductData = &Product;
   t.SendPrintData = &Page;
+  t.GetFirmwareVersionInfo = &Firmware;
+  t.DiscoveryServer = &Discovery;
+  t.PrinterRequest = &Request;
+  g_receive_folder = argv[1];
   const std::u16string folder = zel::ToUtf16(argv[1]);
   const int rc = g_server->ZELCom_SIInitialize(&t, folder.c_str());
   if (rc != 0) {
@@ -304,6 +452,37 @@ int main(int argc, char** argv) {
       std::int32_t id = 0, result = 0;
       in >> id >> result;
       CompleteMaintenance(id, result, 0, 0);
+    } else if (command == "answer" || command == "answer-file") {
+      std::int32_t id = 0;
+      Answer a;
+      in >> id;
+      if (command == "answer-file") {
+        in >> a.file;
+      } else {
+        in >> a.result >> a.tag;
+        std::uint32_t w = 0;
+        while (in >> w) a.words.push_back(w);
+        if (a.words.empty()) a.tag = 0;
+      }
+      std::lock_guard lk(g_answer_mutex);
+      g_answers[id].push_back(a);
+    } else if (command == "fatal") {
+      std::int32_t id = 0;
+      int code = 0;
+      in >> id >> code;
+      g_fatal_event = id;
+      g_fatal_code = code;
+    } else if (command == "firmware") {
+      std::lock_guard lk(g_firmware_mutex);
+      in >> g_firmware[0] >> g_firmware[1] >> g_firmware[2] >> g_firmware_name;
+    } else if (command == "printer") {
+      std::uint32_t v = 0;
+      in >> v;
+      g_other_printer = v;
+    } else if (command == "clock") {
+      std::uint64_t v = 0;
+      in >> v;
+      g_clock = v;
     } else if (command == "event") {
       std::int32_t id = 0;
       in >> id;
