@@ -683,3 +683,12 @@ std::size_t CZELClientRpcServer::CallbackCount() {
     if (server->GetClient(index)) ++n;
   return n;
 }
+
+void CZELClientRpcServer::IndicesOf(pid_t pid, std::vector<std::int32_t>* callbacks,
+                                    std::vector<std::int32_t>* clients) {
+  std::lock_guard lk(lock_);
+  for (const auto& [index, peer] : callback_owners_)
+    if (peer.pid == pid) callbacks->push_back(index);
+  for (const auto& [index, peer] : client_owners_)
+    if (peer.pid == pid) clients->push_back(index);
+}

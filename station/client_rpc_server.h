@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "station/client_types.h"
 
@@ -66,8 +67,10 @@ class CZELClientRpcServer {
   int MakeRemoteCompletion(const Peer& peer, std::int32_t callback, std::int32_t type,
                            ZELClientNotifyFunction* out);
 
-  // Registered callback bindings (for traces and tests).
+  // Registered callback bindings, and the indices a process obtained (for
+  // traces and tests).
   std::size_t CallbackCount();
+  void IndicesOf(pid_t pid, std::vector<std::int32_t>* callbacks, std::vector<std::int32_t>* clients);
 
  private:
   std::shared_ptr<CRpcServer> Server();
