@@ -28,87 +28,16 @@
 #include "station/station_core.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using zel::test::BinDir;
 using zel::test::Child;
+using apitest::ApiClient;
+using apitest::WaitFor;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return cond();
-}
-
-// A process that loads the library and runs the commands it is given.
-class ApiClient {
- public:
-  ApiClient() : child_({(BinDir() / "stationapi_client").string()}, true) {
-    auto line = child_.ReadLine(30s);
-    if (line && line->rfind("ready ", 0) == 0) pid_ = std::stoi(line->substr(6));
-  }
-  ~ApiClient() {
-    child_.WriteLine("exit");
-    child_.CloseInput();
-    child_.Wait(30s);
-  }
-  bool Ready() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-  void Kill() {
-    child_.Signal(SIGKILL);
-    child_.Wait();
-  }
-
-  // The answer to a command (what follows its first word); notifications
-  // read meanwhile are kept.
-  std::string Ask(const std::string& command, std::chrono::milliseconds limit = 60s) {
-    const std::string word = command.substr(0, command.find(' ')) + " ";
-    if (!child_.WriteLine(command)) return "unsent";
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      auto line = child_.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
-      if (!line) break;
-      if (line->rfind(word, 0) == 0 && line->rfind("event ", 0) != 0 && line->rfind("complete ", 0) != 0)
-        return line->substr(word.size());
-      notices_.push_back(*line);
-    }
-    return "timeout";
-  }
-  int AskCode(const std::string& command, std::chrono::milliseconds limit = 60s) {
-    const std::string answer = Ask(command, limit);
-    std::istringstream in(answer);
-    int code = 99999;
-    in >> code;
-    return code;
-  }
-  // Waits for a notification line beginning with prefix; the whole line.
-  std::optional<std::string> WaitNotice(const std::string& prefix, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      for (auto it = notices_.begin(); it != notices_.end(); ++it)
-        if (it->rfind(prefix, 0) == 0) {
-          std::string found = *it;
-          notices_.erase(it);
-          return found;
-        }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= end) return std::nullopt;
-      auto line = child_.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
-      if (!line) return std::nullopt;
-      notices_.push_back(*line);
-    }
-  }
-
- private:
-  Child child_;
-  pid_t pid_ = 0;
-  std::vector<std::string> notices_;
-};
 
 std::set<std::string> CallbackPipes() {
   std::set<std::string> out;

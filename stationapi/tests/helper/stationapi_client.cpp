@@ -9,6 +9,7 @@
 //   lock <printer> <type> | unlock <printer> <type>
 //   universal <printer> <order> <0 plain | 1 callback | 2 function>
 //   maintenance <printer> <id> <0|1>
+//   universal2 <printer> <order>  two orders with a callback at once
 //   check <name>            an argument check, answered "check <name> <result>"
 //   notify <callback index> calls another process's callback pipe
 #include <pthread.h>
@@ -313,6 +314,16 @@ void Run(const std::string& line) {
                      : g_api.ZEL_ClientOrderMaintenance(p, id, v, cb, reinterpret_cast<void*>(type));
     }
     Say(cmd + " " + std::to_string(rc) + " " + Describe(v));
+    g_api.ZEL_ClientVariantDelete(v);
+  } else if (cmd == "universal2") {
+    // Two orders with a callback, one right after the other.
+    in >> a >> b;
+    CZELVariant* v = g_api.ZEL_ClientVariantCreate();
+    const auto p = static_cast<std::uint32_t>(a);
+    const auto id = static_cast<std::uint32_t>(b);
+    const int first = g_api.ZEL_ClientOrderUniversal(p, id, v, &OnComplete, reinterpret_cast<void*>(5));
+    const int second = g_api.ZEL_ClientOrderUniversal(p, id, v, &OnComplete, reinterpret_cast<void*>(6));
+    Say("universal2 " + std::to_string(first) + " " + std::to_string(second));
     g_api.ZEL_ClientVariantDelete(v);
   } else if (cmd == "check") {
     std::string name;
