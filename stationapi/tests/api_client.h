@@ -89,6 +89,13 @@ class ApiClient {
     }
   }
 
+  // The notifications read and not yet waited for, one a line.
+  std::string Unclaimed() const {
+    std::string out;
+    for (const auto& n : notices_) out += n + "\n";
+    return out;
+  }
+
  private:
   Child child_;
   pid_t pid_ = 0;

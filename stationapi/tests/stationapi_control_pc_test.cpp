@@ -22,6 +22,7 @@
 namespace fs = std::filesystem;
 using apitest::ApiClient;
 using stationtest::WaitFor;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -85,15 +86,18 @@ TEST_F(StationApiControlPc, AMaintenanceProgramFollowsThePrinterOrdersAndLocksTh
   ASSERT_EQ(a_->AskCode("observe 0"), 0);
   ASSERT_EQ(a_->AskCode("observe 2"), 0);
   // The printer is polled once the status monitor finds it reachable.
-  ASSERT_TRUE(WaitFor([&] { return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1"; }, std::chrono::seconds(90)))
-      << Lines("Polling");
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
 
   // An error injected in the emulator: the event and the state change
   // reach the observers on the library's threads in this process.
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.SetErrors({21}, 2));
   const auto event = a_->WaitNotice("event 0 " + Id() + " 1 ", std::chrono::seconds(90));
-  ASSERT_TRUE(event) << Lines("Notify() error");
+  ASSERT_TRUE(event) << a_->Unclaimed() << Lines("Notify() error") << Lines("SetEventReceiver")
+                     << Lines("NotifyEventNotification");
   EXPECT_EQ(Words(*event), (std::vector<std::string>{"event", "0", Id(), "1", "1006", "48", "1", "ntf0.0", "0"}));
   const auto change = a_->WaitNotice("event 2 " + Id() + " ", std::chrono::seconds(90));
   ASSERT_TRUE(change);
@@ -103,7 +107,7 @@ TEST_F(StationApiControlPc, AMaintenanceProgramFollowsThePrinterOrdersAndLocksTh
   // The universal order without and with a completion; PrintHub answers.
   const auto sync = Words(a_->Ask("universal " + Id() + " " + std::to_string(kStaticInfoOrder) + " 0", 120s));
   ASSERT_EQ(sync.size(), 4u);
-  EXPECT_EQ(sync[0], "0") << Lines("OrderUniversal");
+  EXPECT_EQ(sync[0], "0") << Lines("niversal") << Lines("eachable");
   EXPECT_NE(sync[1], "0");
   EXPECT_NE(sync[3], "0");
   EXPECT_EQ(a_->Ask("universal " + Id() + " " + std::to_string(kStaticInfoOrder) + " 1"), "0 0 0 0");

@@ -5,9 +5,11 @@
 // observers are written as they arrive, with the thread they ran on.
 //
 //   init <mode> | release | observe <type> | boost <type> | remove <type> | removeall
-//   printers <kind> | status <printer> <tag> | state <printer> | connected <printer>
+//   printers <kind> | status <printer> <tag> | state <printer> | connect <printer>
+//   connected <printer>
 //   lock <printer> <type> | unlock <printer> <type>
-//   universal <printer> <order> <0 plain | 1 callback | 2 function>
+//   universal <printer> <order> <0 plain | 1 callback | 2 function>  (with a
+//                           static-information request record)
 //   maintenance <printer> <id> <0|1>
 //   universal2 <printer> <order>  two orders with a callback at once
 //   check <name>            an argument check, answered "check <name> <result>"
@@ -78,6 +80,7 @@ struct Api {
   ZEL_API(ZEL_ClientGetStatusDirectly)
   ZEL_API(ZEL_ClientGetLocalIP)
   ZEL_API(ZEL_ClientIsConnected)
+  ZEL_API(ZEL_ClientConnectPrinter)
   ZEL_API(ZEL_ClientVariantCreate)
   ZEL_API(ZEL_ClientVariantDelete)
   ZEL_API(ZEL_ClientVariantSet)
@@ -126,6 +129,7 @@ bool Load() {
   ZEL_BIND(ZEL_ClientGetStatusDirectly)
   ZEL_BIND(ZEL_ClientGetLocalIP)
   ZEL_BIND(ZEL_ClientIsConnected)
+  ZEL_BIND(ZEL_ClientConnectPrinter)
   ZEL_BIND(ZEL_ClientVariantCreate)
   ZEL_BIND(ZEL_ClientVariantDelete)
   ZEL_BIND(ZEL_ClientVariantSet)
@@ -168,6 +172,15 @@ const ZELClientEventFunction kBoostEvent = [](std::uint32_t printer, std::uint8_
 };
 
 std::map<int, ZELClientNotifyFunction> g_boost;
+
+// The request of the print server's static information (tag 10021):
+// {192, structure version, printer}, the rest 0.
+void StaticInfoRequest(CZELVariant* v, std::uint32_t printer) {
+  std::uint8_t record[192] = {};
+  const std::uint32_t head[3] = {192, 0x40000, printer};
+  std::memcpy(record, head, sizeof head);
+  g_api.ZEL_ClientVariantSet(v, 10021, 192, 1, record);
+}
 
 // Argument checks: each a call the library must refuse.
 int Check(const std::string& name) {
@@ -282,11 +295,20 @@ void Run(const std::string& line) {
     const std::uint8_t none = 0;
     g_api.ZEL_ClientVariantSet(v, static_cast<std::uint32_t>(b), 1, 1, &none);
     const int rc = g_api.ZEL_ClientGetStatus(static_cast<std::uint32_t>(a), v);
-    Say("status " + std::to_string(rc) + " " + Describe(v));
+    std::string word;
+    if (rc == 0 && g_api.ZEL_ClientVariantGetDataSize(v) == 4 && g_api.ZEL_ClientVariantGetData(v)) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, g_api.ZEL_ClientVariantGetData(v), 4);
+      word = " " + std::to_string(value);
+    }
+    Say("status " + std::to_string(rc) + " " + Describe(v) + word);
     g_api.ZEL_ClientVariantDelete(v);
   } else if (cmd == "state") {
     in >> a;
     Say("state " + std::to_string(g_api.ZEL_ClientGetPrinterState(static_cast<std::uint32_t>(a))));
+  } else if (cmd == "connect") {
+    in >> a;
+    Say("connect " + std::to_string(g_api.ZEL_ClientConnectPrinter(static_cast<std::uint32_t>(a))));
   } else if (cmd == "connected") {
     in >> a;
     Say("connected " + std::to_string(g_api.ZEL_ClientIsConnected(static_cast<std::uint32_t>(a))));
@@ -300,6 +322,7 @@ void Run(const std::string& line) {
     const auto p = static_cast<std::uint32_t>(a);
     const auto id = static_cast<std::uint32_t>(b);
     CZELVariant* v = g_api.ZEL_ClientVariantCreate();
+    if (cmd == "universal") StaticInfoRequest(v, static_cast<std::uint32_t>(a));
     int rc = 0;
     const int type = cmd == "universal" ? 5 : 3;
     if (c == 2) {
@@ -321,7 +344,9 @@ void Run(const std::string& line) {
     CZELVariant* v = g_api.ZEL_ClientVariantCreate();
     const auto p = static_cast<std::uint32_t>(a);
     const auto id = static_cast<std::uint32_t>(b);
+    StaticInfoRequest(v, p);
     const int first = g_api.ZEL_ClientOrderUniversal(p, id, v, &OnComplete, reinterpret_cast<void*>(5));
+    StaticInfoRequest(v, p);
     const int second = g_api.ZEL_ClientOrderUniversal(p, id, v, &OnComplete, reinterpret_cast<void*>(6));
     Say("universal2 " + std::to_string(first) + " " + std::to_string(second));
     g_api.ZEL_ClientVariantDelete(v);
