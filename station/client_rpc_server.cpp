@@ -40,10 +40,17 @@ CZELClientRpcServer::Peer CallerPeer() {
   return call ? CZELClientRpcServer::Peer{call->pid, call->uid} : CZELClientRpcServer::Peer{};
 }
 
+// The server the procedures serve through. Kept apart from the facade's
+// own lock, which its release holds while the server waits for the calls
+// in progress.
+std::mutex g_current_mutex;
+std::weak_ptr<CZELClientRpcServer> g_current;
+const CZELClientRpcServer* g_current_owner = nullptr;
+
 // Runs f on the module's RPC server; -1005 without one.
 template <class F>
 int WithServer(F&& f) {
-  auto server = Facade().GetRpcServer();
+  auto server = CZELClientRpcServer::Current();
   if (!server) return Fail("pServer != NULL", ZELERROR_NO_OBJECT);
   return f(*server);
 }
@@ -542,7 +549,19 @@ int ZELClientRemoteCallback(const std::weak_ptr<CRpcClient>& weak, std::int32_t 
 
 CZELClientRpcServer::CZELClientRpcServer() = default;
 
+std::shared_ptr<CZELClientRpcServer> CZELClientRpcServer::Current() {
+  std::lock_guard lk(g_current_mutex);
+  return g_current.lock();
+}
+
 CZELClientRpcServer::~CZELClientRpcServer() {
+  {
+    std::lock_guard lk(g_current_mutex);
+    if (g_current_owner == this) {
+      g_current.reset();
+      g_current_owner = nullptr;
+    }
+  }
   std::shared_ptr<CRpcServer> server;
   {
     std::lock_guard lk(lock_);
@@ -572,7 +591,13 @@ int CZELClientRpcServer::Init() {
     ZEL_CHECK(server_->Listen(1, kMaxCalls, true) == 1, ZELERROR_CLIENT_RPC_START);
     return ZELERROR_NO_ERROR;
   });
-  if (rc != ZELERROR_NO_ERROR) server_.reset();
+  if (rc != ZELERROR_NO_ERROR) {
+    server_.reset();
+    return rc;
+  }
+  std::lock_guard current(g_current_mutex);
+  g_current = weak_from_this();
+  g_current_owner = this;
   return rc;
 }
 

@@ -29,7 +29,7 @@ enum : int {
   ZELERROR_IMPERSONATE = -4006,
 };
 
-class CZELClientRpcServer {
+class CZELClientRpcServer : public std::enable_shared_from_this<CZELClientRpcServer> {
  public:
   CZELClientRpcServer();
   virtual ~CZELClientRpcServer();
@@ -37,8 +37,11 @@ class CZELClientRpcServer {
   CZELClientRpcServer& operator=(const CZELClientRpcServer&) = delete;
 
   // Binds the endpoint and listens. 0; -1009 a step failed; -1003 no
-  // memory; -1999 other failure. On failure nothing stays bound.
+  // memory; -1999 other failure. On failure nothing stays bound. The
+  // procedures serve through the server that was initialised last (it must
+  // be owned by a shared_ptr) until it is destroyed.
   int Init();
+  static std::shared_ptr<CZELClientRpcServer> Current();
 
   // The peer a call comes from.
   struct Peer {
