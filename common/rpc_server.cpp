@@ -93,7 +93,7 @@ int CRpcServer::Listen(unsigned min_call_threads, unsigned max_calls, bool dont_
 
 int CRpcServer::AddClient(const char16_t* protseq, const char16_t* network_address, const char16_t* endpoint,
                           std::int32_t key, std::uint32_t user1, std::uint32_t user2) {
-  std::unique_ptr<CRpcClient> client(new (std::nothrow) CRpcClient);
+  std::shared_ptr<CRpcClient> client(new (std::nothrow) CRpcClient);
   if (!client) return zel::ZELERROR_MEMORY;
   CRpcBindingInfo info(protseq, network_address, endpoint, key, user1, user2);
   std::lock_guard lk(m_Lock);
@@ -106,6 +106,12 @@ RpcBinding CRpcServer::GetClientBinding(std::int32_t key) {
   std::lock_guard lk(m_Lock);
   auto it = m_Clients.find(key);
   return it == m_Clients.end() ? nullptr : it->second->GetBindingHandle();
+}
+
+std::shared_ptr<CRpcClient> CRpcServer::GetClient(std::int32_t key) {
+  std::lock_guard lk(m_Lock);
+  auto it = m_Clients.find(key);
+  return it == m_Clients.end() ? nullptr : it->second;
 }
 
 int CRpcServer::RemoveClient(std::int32_t key) {

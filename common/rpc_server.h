@@ -36,6 +36,9 @@ class CRpcServer {
   int AddClient(const char16_t* protseq, const char16_t* network_address, const char16_t* endpoint,
                 std::int32_t key, std::uint32_t user1, std::uint32_t user2);
   zel::rpc::RpcBinding GetClientBinding(std::int32_t key);
+  // The client of the key, which stays usable while held (also after its
+  // removal); null when the key is unknown.
+  std::shared_ptr<CRpcClient> GetClient(std::int32_t key);
   // 0 when removed, -1000 when the key is unknown.
   int RemoveClient(std::int32_t key);
 
@@ -51,6 +54,6 @@ class CRpcServer {
   zel::rpc::RpcBinding m_hBinding = nullptr;
   CRpcBindingInfo m_BindingInfo;
   std::atomic<std::int32_t> m_nClientCounter{0};
-  std::map<std::int32_t, std::unique_ptr<CRpcClient>> m_Clients;
+  std::map<std::int32_t, std::shared_ptr<CRpcClient>> m_Clients;
   std::recursive_mutex m_Lock;
 };

@@ -19,6 +19,13 @@
 //                receives (std::int32_t size, std::uint8_t* data)
 //   WString<N>   const char16_t*, a NUL-terminated UTF-16 string of at most
 //                N characters (not null)
+//   SizedOut     an array the server sizes: the client passes an OutArray*
+//                (not null), the routine receives the OutArray* to fill;
+//                element size, element count and the bytes, when present,
+//                come back
+//   Enum16       a 16-bit enumeration: the client passes a 32-bit value,
+//                which must lie in 0 to 32767 (else the call fails
+//                unsent), the routine receives it as std::int16_t
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -195,6 +202,54 @@ struct WString {
   }
   static bool Take(Reader& r, Store& s) { return r.WString(&s, N) && s.find(u'\0') == std::u16string::npos; }
   static std::tuple<const char16_t*> Pass(Store& s) { return {s.c_str()}; }
+  static void PutOut(Writer&, Store&) {}
+  static bool TakeOut(Reader&, Arg) { return true; }
+};
+
+// What a SizedOut argument carries back. present is false when no array
+// came (or none is sent); data then stays empty.
+struct OutArray {
+  std::int32_t size = 0;
+  std::int32_t count = 0;
+  bool present = false;
+  std::vector<std::uint8_t> data;
+};
+
+struct SizedOut {
+  using Arg = OutArray*;
+  using Store = OutArray;
+  static constexpr std::uint64_t kMaxSize = 0;
+  static RpcStatus Put(Writer&, Arg p) { return p ? kRpcOk : kRpcNullRefPointer; }
+  static bool Take(Reader&, Store&) { return true; }
+  static std::tuple<OutArray*> Pass(Store& s) { return {&s}; }
+  static void PutOut(Writer& w, Store& s) {
+    w.Value(s.size);
+    w.Value(s.count);
+    w.Flag(s.present);
+    if (s.present) w.Bytes(s.data.data(), static_cast<std::uint32_t>(s.data.size()));
+  }
+  static bool TakeOut(Reader& r, Arg p) {
+    p->data.clear();
+    if (!r.Value(&p->size) || !r.Value(&p->count) || !r.Flag(&p->present)) return false;
+    if (!p->present) return true;
+    std::span<const std::uint8_t> view;
+    if (!r.Bytes(&view, kRpcMaxMessage)) return false;
+    p->data.assign(view.begin(), view.end());
+    return true;
+  }
+};
+
+struct Enum16 {
+  using Arg = std::int32_t;
+  using Store = std::int16_t;
+  static constexpr std::uint64_t kMaxSize = sizeof(std::int16_t);
+  static RpcStatus Put(Writer& w, Arg v) {
+    if (v < 0 || v > 32767) return kRpcBadStubData;
+    w.Value(static_cast<std::int16_t>(v));
+    return kRpcOk;
+  }
+  static bool Take(Reader& r, Store& s) { return r.Value(&s) && s >= 0; }
+  static std::tuple<std::int16_t> Pass(Store& s) { return {s}; }
   static void PutOut(Writer&, Store&) {}
   static bool TakeOut(Reader&, Arg) { return true; }
 };

@@ -180,6 +180,27 @@ int CZELClientNotifier::ClearCallback(std::int32_t type) {
   return ZELERROR_NO_ERROR;
 }
 
+bool CZELClientNotifier::HasCallback(std::int32_t type, std::uint32_t printer) {
+  if (!IsValidNotifyType(type)) return false;
+  std::lock_guard lk(callback_mutex_[type]);
+  if (type == ZELClientNotifyType_Event) return static_cast<bool>(event_callback_);
+  if (type == ZELClientNotifyType_MaintenanceComplete || type == ZELClientNotifyType_UniversalComplete) {
+    auto it = completions_[type].find(printer);
+    return it != completions_[type].end() && static_cast<bool>(it->second);
+  }
+  return static_cast<bool>(callbacks_[type]);
+}
+
+int CZELClientNotifier::RemoveCallback(std::int32_t type, std::uint32_t printer) {
+  if (!IsValidNotifyType(type)) return BadType();
+  if (printer == 0 ||
+      !(type == ZELClientNotifyType_MaintenanceComplete || type == ZELClientNotifyType_UniversalComplete))
+    return ClearCallback(type);
+  std::lock_guard lk(callback_mutex_[type]);
+  completions_[type].erase(printer);
+  return ZELERROR_NO_ERROR;
+}
+
 int CZELClientNotifier::StartThread(std::int32_t type) {
   if (!IsValidNotifyType(type)) return BadType();
   return ZelGuard([&]() -> int {

@@ -38,6 +38,11 @@ class CZELClientNotifier {
   // each called once.
   int SetBoostCallback(const void* function, std::int32_t type, std::uint32_t printer);
   int ClearCallback(std::int32_t type);
+  // Whether the type's callback is set; for types 3 and 5 the printer's.
+  bool HasCallback(std::int32_t type, std::uint32_t printer);
+  // Clears the type's callback; for types 3 and 5 the printer's, or every
+  // printer's for printer 0. 0; -10000 bad type.
+  int RemoveCallback(std::int32_t type, std::uint32_t printer);
   int StartThread(std::int32_t type);
   int StopThread(std::int32_t type);
   int StopAllThreads();

@@ -40,6 +40,8 @@ using PBlock = Proc<4, In<std::int32_t>, Block>;
 using PChars = Proc<5, WChars<8>>;
 using PSleep = Proc<6, In<std::int32_t>>;
 using PCaller = Proc<7>;
+using PSized = Proc<8, In<std::int32_t>, SizedOut>;
+using PEnum = Proc<9, Enum16>;
 
 std::atomic<int> g_running{0};
 std::atomic<int> g_peak{0};
@@ -76,13 +78,24 @@ std::int32_t Caller() {
   return c ? static_cast<std::int32_t>(c->uid) : -1;
 }
 
+// n elements of 2 bytes, none for n = 0.
+std::int32_t Sized(std::int32_t n, OutArray* out) {
+  out->size = 2;
+  out->count = n;
+  out->present = n > 0;
+  if (n > 0) out->data.assign(static_cast<std::size_t>(2 * n), 0xAB);
+  return n;
+}
+std::int32_t Enum(std::int16_t v) { return v; }
+
 const ServerStub kStubs[] = {
     PAdd::Stub<&Add>,         PRecIn::Stub<&RecIn>,   PRecInOut::Stub<&RecInOut>, PUnique::Stub<&UniqueRec>,
     PBlock::Stub<&BlockSum>, PChars::Stub<&Chars>, PSleep::Stub<&Sleep>,       PCaller::Stub<&Caller>,
+    PSized::Stub<&Sized>,    PEnum::Stub<&Enum>,
 };
 constexpr InterfaceId kId = MakeInterfaceId("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", 1, 0);
-const Interface kServerIf{kId, kStubs, 8};
-const Interface kClientIf{kId, nullptr, 8};
+const Interface kServerIf{kId, kStubs, 10};
+const Interface kClientIf{kId, nullptr, 10};
 
 class Rpc : public ::testing::Test {
  protected:
@@ -256,6 +269,36 @@ TEST_F(Rpc, EveryArgumentKindRoundTrips) {
   EXPECT_EQ(r, static_cast<std::int32_t>(::geteuid()));
 }
 
+TEST_F(Rpc, ServerSizedArraysAndSixteenBitEnumerations) {
+  std::int32_t r = 0;
+  OutArray out;
+  EXPECT_EQ(PSized::Call(b_, kClientIf, &r, 3, &out), kRpcOk);
+  EXPECT_EQ(r, 3);
+  EXPECT_EQ(out.size, 2);
+  EXPECT_EQ(out.count, 3);
+  EXPECT_TRUE(out.present);
+  EXPECT_EQ(out.data, std::vector<std::uint8_t>(6, 0xAB));
+  EXPECT_EQ(PSized::Call(b_, kClientIf, &r, 0, &out), kRpcOk);
+  EXPECT_FALSE(out.present);
+  EXPECT_TRUE(out.data.empty());
+  EXPECT_EQ(PSized::Call(b_, kClientIf, &r, 1, nullptr), kRpcNullRefPointer);
+
+  struct Case {
+    std::int32_t value;
+    RpcStatus status;
+  };
+  for (const Case c : {Case{0, kRpcOk}, Case{32767, kRpcOk}, Case{32768, kRpcBadStubData}, Case{-1, kRpcBadStubData}}) {
+    r = -5;
+    EXPECT_EQ(PEnum::Call(b_, kClientIf, &r, c.value), c.status) << c.value;
+    if (c.status == kRpcOk) EXPECT_EQ(r, c.value);
+  }
+  // A negative value that arrives anyway is refused by the stub.
+  std::vector<std::uint8_t> request = Header(9, 2);
+  request.push_back(0xFF);
+  request.push_back(0xFF);
+  EXPECT_EQ(Raw(request).first, kRpcBadStubData);
+}
+
 TEST_F(Rpc, NullReferencesAreRefusedBeforeSending) {
   std::int32_t r = 0;
   EXPECT_EQ(PRecIn::Call(b_, kClientIf, &r, nullptr), kRpcNullRefPointer);
@@ -309,7 +352,7 @@ TEST_F(Rpc, MalformedRequestsAreRefused) {
       {"body over the procedure's arguments, not sent", Header(0, 1000), kRpcBadStubData},
       {"unknown interface", with(Header(1, 20, other), rec16), kRpcUnknownInterface},
       {"newer minor version", with(Header(1, 20, newer), rec16), kRpcUnknownInterface},
-      {"procedure out of range", Header(8, 0), kRpcProcnumOutOfRange},
+      {"procedure out of range", Header(10, 0), kRpcProcnumOutOfRange},
   };
   auto cut = Header(1, 0);
   cut.resize(20);

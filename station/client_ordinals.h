@@ -1,0 +1,64 @@
+#pragma once
+// The client functions and the variant functions by the ordinals their
+// callers bind: one X(ordinal, function) per function, shared by every
+// library that exports them.
+#define ZEL_CLIENT_ORDINALS(X) \
+  X(1, ZEL_ClientInit) \
+  X(2, ZEL_ClientRelease) \
+  X(3, ZEL_ClientGetStatus) \
+  X(4, ZEL_ClientGetPrinters) \
+  X(5, ZEL_ClientGetRegisteredPrinters) \
+  X(6, ZEL_ClientRegisterPrinter) \
+  X(7, ZEL_ClientUnregisterPrinter) \
+  X(8, ZEL_ClientBeginPrint) \
+  X(9, ZEL_ClientEndPrint) \
+  X(10, ZEL_ClientAddObserver) \
+  X(11, ZEL_ClientRemoveObserver) \
+  X(12, ZEL_ClientRemoveAllObservers) \
+  X(13, ZEL_ClientOrderMaintenance) \
+  X(14, ZEL_ClientReplyEvent) \
+  X(15, ZEL_ClientVariantCreate) \
+  X(16, ZEL_ClientVariantDelete) \
+  X(17, ZEL_ClientVariantClone) \
+  X(18, ZEL_ClientVariantGetTag) \
+  X(19, ZEL_ClientVariantGetDataSize) \
+  X(20, ZEL_ClientVariantGetDataCount) \
+  X(21, ZEL_ClientVariantGetData) \
+  X(22, ZEL_ClientVariantSetTag) \
+  X(23, ZEL_ClientVariantSet) \
+  X(24, ZEL_ClientVariantSetList) \
+  X(25, ZEL_ClientVariantSetArgs) \
+  X(26, ZEL_ClientVariantAdd) \
+  X(27, ZEL_ClientVariantAddList) \
+  X(28, ZEL_ClientVariantAddArgs) \
+  X(29, ZEL_ClientVariantClear) \
+  X(30, ZEL_ClientVariantReserve) \
+  X(31, ZEL_ClientVariantCapacity) \
+  X(32, ZEL_ClientCtrlPCTime) \
+  X(33, ZEL_ClientLock) \
+  X(34, ZEL_ClientUnlock) \
+  X(35, ZEL_ClientStartCtrlPC) \
+  X(36, ZEL_ClientCheckup) \
+  X(37, ZEL_ClientSendProductData) \
+  X(38, ZEL_ClientSendPrintData) \
+  X(39, ZEL_ClientCtrlPrintStatus) \
+  X(40, ZEL_ClientPrinterRequest) \
+  X(41, ZEL_ClientOrderBoostMaintenance) \
+  X(42, ZEL_ClientAddBoostObserver) \
+  X(43, ZEL_ClientSearchPrinterID) \
+  X(45, ZEL_ClientSetEventReceiver) \
+  X(46, ZEL_ClientSearchNewPrinter) \
+  X(47, ZEL_ClientIsConnected) \
+  X(48, ZEL_ClientGetSavedPrinters) \
+  X(49, ZEL_ClientBeginUtilization) \
+  X(50, ZEL_ClientQuitUtilization) \
+  X(51, ZEL_ClientGetPrinterState) \
+  X(52, ZEL_ClientVariantCopy) \
+  X(53, ZEL_ClientUpdateStatus) \
+  X(54, ZEL_ClientGetStatusDirectly) \
+  X(55, ZEL_ClientConnectPrinter) \
+  X(56, ZEL_ClientPrinterRequestEx) \
+  X(57, ZEL_ClientOrderUniversal) \
+  X(58, ZEL_ClientOrderBoostUniversal) \
+  X(59, ZEL_ClientGetLocalIP) \
+  X(60, ZEL_ClientSetLocalIP)
