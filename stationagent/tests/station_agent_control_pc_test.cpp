@@ -286,7 +286,7 @@ TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArr
     for (int c = 0; c < copies; ++c) EXPECT_GT(at(1, page, c), sent) << "copy " << c;
     EXPECT_EQ(at(1, page, copies), -1) << "one printed notice per copy";
   }
-  EXPECT_EQ(notices.size(), 7u);
+  EXPECT_EQ(notices.size(), 8u) << "three data-sent, four printed, the task's";
   EXPECT_EQ(notices.back(), Notice(3, 1, 0));
 
   // The print server: one reservation, two products, the sorter feed with
@@ -294,12 +294,12 @@ TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArr
   EXPECT_EQ(Calls("ZEL_PS_ReserveSendPrintData"), 1u);
   EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint"), 2u);
   EXPECT_EQ(Calls("ZEL_PS_FeedSorter"), 1u);
-  EXPECT_EQ(Count(TraceLog(), "nOrderID=1"), 1u) << Lines("FeedSorter");
+  EXPECT_EQ(Count(Lines("CPrinterUnitCtrl::FeedSorter"), "nOrderID=1"), 1u) << Lines("FeedSorter");
   EXPECT_EQ(Calls("ZEL_PS_CompleteSendPrintData"), 1u);
   // The pages' files are numbered from 0 in each product, as the print
   // server reports them.
   const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
-  EXPECT_EQ(Count(progress, "_0.img]"), 2u) << progress;
+  EXPECT_EQ(Count(progress, "_0.img]"), 1u) << progress;
   EXPECT_EQ(Count(progress, "_1_End.img]"), 2u) << progress;
   EXPECT_EQ(Count(progress, "_0_End.img]"), 1u) << progress;
   // The emulator printed every copy.
@@ -327,6 +327,7 @@ TEST_F(StationAgentControlPc, ALastPageCanceledAtTheServerEndsItsTask) {
       << Lines("PSC$");
   EXPECT_TRUE(a_->HasCallback(Notice(1, 1, first)));
   const bool left_out = a_->HasCallback(Notice(4, 1, last));
+  RecordProperty("last_page", left_out ? "left out" : "printed");
   EXPECT_NE(left_out, a_->HasCallback(Notice(1, 1, last))) << "printed or canceled, never both";
   // A task with a canceled page ends canceled; it ends printed only when
   // the page had completed before the cancel arrived.

@@ -5,7 +5,8 @@
 //   image <connection> <printer> <task> <copies> <quality> <width> <height> <file> [back-print text]
 //                                  procedure 13 with a page image file of
 //                                  24-bit rows at 360 dpi, paper as large
-//                                  as the image; answers the page ID
+//                                  as the image (in dots only); answers
+//                                  the page ID
 //   index                          this client's connection ID
 //   quit                           procedure 3, the withdrawal (2), the end
 // Each command answers one line "= <result> [<out values>...]"; each
@@ -86,7 +87,8 @@ std::string ImagePage(std::istringstream& in) {
   std::getline(in >> std::ws, back);
   const auto l = [](long long v) { return static_cast<std::int32_t>(v); };
   SZELSize px{l(width), l(height)};
-  SZELSize mm{l(width * 254 / 3600), l(height * 254 / 3600)};
+  // No size in millimetres: the print server takes the size in dots.
+  SZELSize mm{0, 0};
   SZELPagePrintInfo page{};
   page.nStructureVersion = 0x40000;
   page.stBandRect = {0, 0, l(width), l(height)};
