@@ -9,6 +9,7 @@
 // notices come back in order.
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -304,6 +305,14 @@ TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArr
   EXPECT_EQ(Count(progress, "_0_End.img]"), 1u) << progress;
   // The emulator printed every copy.
   EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 4u; }, std::chrono::seconds(60))) << PrintedSheets();
+  // Each recorded job stream decodes to the pages recorded.
+  const qm_emu::JobArchive archive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+  for (const auto& job : PrintJobs()) {
+    const auto summary = archive.Decode(job.number);
+    ASSERT_TRUE(summary.has_value()) << job.number;
+    EXPECT_EQ(summary->pages.size(), job.pages) << job.number;
+    EXPECT_FALSE(summary->cut_short) << job.number;
+  }
   // The task is gone: the printer can be closed.
   EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
 }
@@ -334,6 +343,37 @@ TEST_F(StationAgentControlPc, ALastPageCanceledAtTheServerEndsItsTask) {
   EXPECT_TRUE(a_->HasCallback(Notice(6, 1, 0)) || !left_out);
   EXPECT_TRUE(WaitFor([&] { return PrintedSheets() == (left_out ? 1u : 2u); }, std::chrono::seconds(60)))
       << PrintedSheets();
+  EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
+}
+
+TEST_F(StationAgentControlPc, ACanceledTaskEndsEachPageOnceAndItsProductsAtThePrintServer) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  std::vector<int> pages;
+  for (int i = 0; i < 2; ++i) pages.push_back(Page(1, 1, 0, image));
+  ASSERT_EQ(a_->Result(P(15, 1, Id() + " 1")), 0);
+  pages.push_back(Page(1, 1, 0, image));
+  for (int page : pages) ASSERT_NE(page, 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  // Once the first product is at the print server, the whole task.
+  ASSERT_TRUE(a_->WaitCallback(Notice(0, 1, pages[0]), std::chrono::seconds(120))) << Lines("PSC$");
+  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 0")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(6, 1, 0), std::chrono::seconds(300)))
+      << Lines("PSC$") << Lines("CancelProductPrint");
+  EXPECT_GE(Calls("ZEL_PS_CancelProductPrint"), 1u);
+  // Every page ends once: printed before the cancel took, or canceled.
+  std::uint32_t printed = 0;
+  for (int page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const auto notices = Notices(1);
+    const auto ends = std::count(notices.begin(), notices.end(), Notice(1, 1, page)) +
+                      std::count(notices.begin(), notices.end(), Notice(4, 1, page));
+    EXPECT_EQ(ends, 1);
+    if (a_->HasCallback(Notice(1, 1, page))) ++printed;
+  }
+  EXPECT_LT(printed, 3u) << "the cancel came while the first product printed";
+  EXPECT_EQ(Notices(1).back(), Notice(6, 1, 0));
   EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
 }
 
