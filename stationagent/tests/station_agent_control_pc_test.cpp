@@ -377,4 +377,29 @@ TEST_F(StationAgentControlPc, ACanceledTaskEndsEachPageOnceAndItsProductsAtThePr
   EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
 }
 
+TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackPrintTextShareOne) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  const struct {
+    const char* what;
+    int quality[2];
+    const char* back[2];
+    std::size_t products;
+  } cases[] = {
+      {"qualities 1 and 2", {1, 2}, {"", ""}, 2},
+      {"back-print texts", {1, 1}, {"first", "second"}, 1},
+  };
+  int task = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++task;
+    const std::size_t before = Calls("ZEL_PS_RequestProductPrint");
+    ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 " + std::to_string(task));
+    for (int i = 0; i < 2; ++i) ASSERT_NE(Page(task, 1, c.quality[i], image, c.back[i]), 0);
+    ASSERT_EQ(a_->Result(P(8, 1, Id() + " " + std::to_string(task))), 0);
+    ASSERT_TRUE(a_->WaitCallback(Notice(3, task, 0), std::chrono::seconds(300))) << Lines("PSC$");
+    EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint") - before, c.products);
+  }
+}
+
 }  // namespace
