@@ -402,4 +402,41 @@ TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackP
   }
 }
 
+TEST_F(StationAgentControlPc, PageDataWaitsWhileTheEventRelayIsDownAndGoesOutOnceInOrder) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  const int first = Page(1, 1, 0, image);
+  ASSERT_NE(first, 0);
+  // The session is reserved and the product requested; then the control PC
+  // is out of reach before any page data leaves.
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_RequestProductPrint") == 1; }, std::chrono::seconds(60)))
+      << Lines("PSC$");
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t) { return now == 0; }));
+  const int second = Page(1, 1, 0, image);
+  ASSERT_NE(second, 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  EXPECT_FALSE(a_->HasCallback(Notice(0, 1, first))) << "no page data went while the relay was down";
+
+  // Back within the print server's wait for page images.
+  ASSERT_NO_FATAL_FAILURE(StartRelay());
+  ASSERT_TRUE(a_->WaitCallback(Notice(3, 1, 0), std::chrono::seconds(300)))
+      << Lines("PSC$") << Lines("Wait sending images");
+  // Each page once, data before print; the task last.
+  const auto notices = Notices(1);
+  auto at = [&](int type, int page) {
+    return std::find(notices.begin(), notices.end(), Notice(type, 1, page)) - notices.begin();
+  };
+  EXPECT_EQ(notices.size(), 5u) << Lines("PSC$");
+  EXPECT_LT(at(0, first), at(0, second)) << "page data in order";
+  for (int page : {first, second}) EXPECT_LT(at(0, page), at(1, page)) << page;
+  EXPECT_EQ(notices.back(), Notice(3, 1, 0));
+  EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint"), 1u);
+  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
+  EXPECT_EQ(Count(progress, "_0.img]"), 1u) << progress;
+  EXPECT_EQ(Count(progress, "_1_End.img]"), 1u) << progress;
+  EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 2u; }, std::chrono::seconds(60))) << PrintedSheets();
+}
+
 }  // namespace
