@@ -41,6 +41,14 @@ void CZELCPageInfo::SetQueued(bool flag) { queued_ = flag; }
 std::int32_t CZELCPageInfo::GetClientUniquePageID() { return page_id_; }
 std::int32_t CZELCPageInfo::GetPrintedCopies() { return printed_copies_; }
 
+bool CZELCPageInfo::SettlePassedOver() {
+  if (Of(this) != (kStarted | kCanceled)) return false;
+  ZEL_TRACE_MSG("CZELCPageInfo::SettlePassedOver", "PSC$ Canceled Page Passed Over By Server. PageClientUniqueID[%d]",
+                page_id_);
+  Set(this, kFinished | kCanceled | kDone);
+  return true;
+}
+
 CZELCProduct* CZELCPageInfo::GetParentProduct() { return dynamic_cast<CZELCProduct*>(GetParent()); }
 
 std::string CZELCPageInfo::Describe() {
@@ -208,6 +216,7 @@ int CZELCPageInfo::Cancel(CZELCPSPrinter* printer, bool single_page) {
                     "PageClientUniqueID[%d]",
                     rc, printer_id, ToUtf8(name).c_str(), page_id_);
       if (rc != ZELERROR_NO_ERROR) return rc;
+      canceled_at_server_ = true;
     }
     Set(this, kStarted | kCanceled);
     return ZELERROR_NO_ERROR;

@@ -43,6 +43,12 @@ class CZELCPageInfo : public CZELPageInfo {
   void SetQueued(bool flag);
   std::int32_t GetClientUniquePageID();
   std::int32_t GetPrintedCopies();
+  // Whether the print server took a cancel of this page alone.
+  bool IsCanceledAtServer() const { return canceled_at_server_; }
+  // A page the print server canceled on its own request and has left
+  // unprinted: no notice will come for it. Settles it as canceled; false
+  // when the page is not in that state.
+  bool SettlePassedOver();
 
   CZELCProduct* GetParentProduct();
   // The page's file name (image file or page information file).
@@ -60,6 +66,7 @@ class CZELCPageInfo : public CZELPageInfo {
   std::u16string shared_memory_name_;
   std::int32_t image_offset_ = 0;
   bool queued_ = false;
+  bool canceled_at_server_ = false;
   std::int32_t printed_copies_ = 0;
   std::int32_t ordered_copies_ = 0;
 };

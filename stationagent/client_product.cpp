@@ -326,12 +326,17 @@ void CZELCProduct::SettleCanceledPagesBefore(CZELCPageInfo* page) {
   for (int i = 0; i < count; ++i) {
     auto* before = dynamic_cast<CZELCPageInfo*>(GetContainerChildObject(i));
     if (!before || before == page) break;
-    if (Of(before) == (kStarted | kCanceled)) {
-      ZEL_TRACE_MSG("CZELCProduct::SettleCanceledPagesBefore",
-                    "PSC$ Canceled Page Passed Over By Server. PageClientUniqueID[%d]", before->GetClientUniquePageID());
-      Set(before, kFinished | kCanceled | kDone);
-    }
+    before->SettlePassedOver();
   }
+}
+
+int CZELCProduct::SettlePagesCanceledAtServer() {
+  int settled = 0;
+  ForEachPage([&](CZELCPageInfo* page) -> int {
+    if (page->IsCanceledAtServer() && page->SettlePassedOver()) ++settled;
+    return ZELERROR_NO_ERROR;
+  });
+  return settled;
 }
 
 bool CZELCProduct::HasEndPage() {

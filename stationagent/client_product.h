@@ -52,6 +52,9 @@ class CZELCProduct : public CZELProduct {
   // Pages before the given one that were canceled at the print server and
   // that it has passed over: no notice will come for them.
   void SettleCanceledPagesBefore(CZELCPageInfo* page);
+  // Pages the print server canceled on their own request, once it has
+  // stopped printing; the number settled.
+  int SettlePagesCanceledAtServer();
   std::int32_t NextPageNo() const { return next_page_no_; }
 
   // The pages in order; -1003 for a child that is not a page.

@@ -627,6 +627,13 @@ int CZELCPSPrinter::CallBackClientIFPrinterEvent(const SZELEventInfo& event, boo
 
 int CZELCPSPrinter::CallBackClientIFStateChange(const SZELStatusInfo& status0, const SZELStatusInfo& status1) {
   return ZelGuard([&]() -> int {
+    // Printable and neither printing, paused nor stopped by an event: no
+    // page it took is in the printer any more, and a page canceled there
+    // alone that it never reported was left out.
+    constexpr std::uint32_t kPrintable = 0x10, kBusy = 0x40 | 0x80 | 0x100 | 0x80000000u;
+    if ((status0.ePrinterStatus & kPrintable) && !(status0.ePrinterStatus & kBusy)) {
+      if (auto spooler = Spooler()) spooler->UpdateRequestStatusAtServerIdle();
+    }
     if (GetConnectionCount() == 0) return ZELERROR_NO_ERROR;
     int first = ZELERROR_NO_ERROR;
     std::lock_guard lk(connection_lock_);

@@ -402,6 +402,20 @@ int CZELCPSRequestSpooler::UpdateRequestStatusAtPageDataSent(const SZELSendPageD
   });
 }
 
+int CZELCPSRequestSpooler::UpdateRequestStatusAtServerIdle() {
+  std::lock_guard lk(lock_);
+  return ZelGuard([&]() -> int {
+    for (auto& [task_id, task] : tasks_) {
+      if (!task || Of(task.get()) == 0) continue;
+      const int count = task->GetChildCount();
+      for (int i = 0; i < count; ++i)
+        if (auto* product = dynamic_cast<CZELCProduct*>(task->GetContainerChildObject(i)))
+          product->SettlePagesCanceledAtServer();
+    }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
 int CZELCPSRequestSpooler::DeleteCompletedTask() {
   std::lock_guard lk(lock_);
   return ZelGuard([&]() -> int {

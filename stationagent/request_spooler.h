@@ -49,6 +49,9 @@ class CZELCPSRequestSpooler {
   virtual int UpdateRequestStatusAtNGRetryEffective();
   virtual int UpdateRequestStatusAtAbnormalTerminate();
   virtual int UpdateRequestStatusAtPageDataSent(const SZELSendPageDataInfo* record, int result);
+  // The print server has stopped printing: pages it canceled on their own
+  // request and never reported are settled as canceled.
+  virtual int UpdateRequestStatusAtServerIdle();
   virtual int DeleteCompletedTask();
   // Unlocks the connection's locked task and cancels its tasks; 0.
   virtual int RecoverClientDisconnect(std::int32_t connection);

@@ -426,6 +426,68 @@ TEST_F(Spooler, CancelOfOnePage) {
                                                "task1:6"}));
 }
 
+TEST_F(Spooler, ACanceledLastPageIsSettledOnceTheServerStopsPrinting) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  ASSERT_EQ(Print(1, 11), 0);
+  ASSERT_EQ(Print(1, 12), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  Pump();
+  const auto product = Calls("SendProductData")[0].product;
+  const auto pages = Calls("SendPrintData");
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(ProductStart(product), 0);
+  // The end page is canceled at the server, which prints the first page
+  // and then reports nothing more: no later page, no notice for an image.
+  ASSERT_EQ(printer_.PrintCancel(kClient, 1, 12, true), 0);
+  ASSERT_EQ(Progress(pages[0], 1, 1), 0);
+  Complete();
+  EXPECT_EQ(PageStatus(12), 0x24);
+
+  auto state = [&](std::uint32_t now, std::uint32_t before) {
+    SZELStatusInfo a{}, b{};
+    a.ePrinterStatus = now;
+    b.ePrinterStatus = before;
+    printer_.CallBackClientIFStateChange(a, b);
+  };
+  // States in which the page may still be in the printer settle nothing.
+  const struct {
+    const char* what;
+    std::uint32_t state;
+  } busy[] = {{"printing", 0x50}, {"force printing", 0x90}, {"paused", 0x110}, {"an event", 0x80000010u},
+              {"off line", 0}};
+  for (const auto& c : busy) {
+    state(c.state, 0x50);
+    Complete();
+    EXPECT_EQ(PageStatus(12), 0x24) << c.what;
+  }
+  EXPECT_TRUE(printer_.HasTasks());
+  // Printable again (another reservation may be open): passed over.
+  state(0x30, 0x50);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "12:0", "11:1", "12:4", "task1:6"}));
+  EXPECT_FALSE(printer_.HasTasks());
+}
+
+TEST_F(Spooler, APageCanceledWithItsProductWaitsForTheServersNoticeEvenWhenItIsIdle) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  ASSERT_EQ(Print(1, 11), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  Pump();
+  const auto product = Calls("SendProductData")[0].product;
+  ASSERT_EQ(ProductStart(product), 0);
+  ASSERT_EQ(printer_.PrintCancel(kClient, 1, 0, true), 0);
+  ASSERT_EQ(PageStatus(11), 0x24);
+  SZELStatusInfo idle{}, printing{};
+  idle.ePrinterStatus = 0x10;
+  printing.ePrinterStatus = 0x50;
+  printer_.CallBackClientIFStateChange(idle, printing);
+  Complete();
+  EXPECT_EQ(PageStatus(11), 0x24) << "the print server's cancel notice settles it";
+  ASSERT_EQ(ServerCancel(product), 0);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "11:4", "task1:6"}));
+}
+
 TEST_F(Spooler, APageNotYetAtTheServerIsFiledAndAPrintedPageStaysPrinted) {
   ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
   ASSERT_EQ(Print(1, 11), 0);

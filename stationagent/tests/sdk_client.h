@@ -33,6 +33,8 @@ class SdkClient {
   // line, or nullopt on time-out.
   std::optional<std::string> WaitCallbackWhere(const std::function<bool(const std::string&)>& match,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Every callback line received so far, in order of arrival.
+  const std::deque<std::string>& Callbacks() const { return callbacks_; }
   void Kill();
   zel::test::Child& child() { return *child_; }
 

@@ -4,9 +4,12 @@
 // printer list file, made printable by the checkup, reaches both clients
 // with its information, its events and its state changes; an event
 // reaction reaches the print server at once, or, while the control PC
-// cannot be reached, once it is back; a client that dies is dropped.
+// cannot be reached, once it is back; a client that dies is dropped. A
+// client's print task of page image files reaches the printer, and its
+// notices come back in order.
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/emulator_control.h"
+#include "emulator/job_archive.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "station/tests/control_pc_fixture.h"
@@ -109,6 +113,72 @@ class StationAgentControlPc : public stationtest::ControlPcFixture {
         .has_value();
   }
 
+  // Client a connected with the printer opened and printable.
+  void PrintableClient() {
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    a_ = Connect(1);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(a_->Result(P(4, 1, Id() + " 0")), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      a_->Run(P(22, 1, Id()));
+      return a_->Run(P(21, 1, Id() + " 1003 4")) == "0 16";
+    }, std::chrono::seconds(90))) << Lines("Polling");
+  }
+
+  // A page image file of 24-bit rows.
+  fs::path ImageFile(const std::string& name, int width, int height) {
+    const fs::path file = root_.path() / name;
+    std::string rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, '\0');
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>((i / 3 / static_cast<std::size_t>(width)) & 0xFF);
+    zel::test::WriteFile(file, rows);
+    return file;
+  }
+
+  // A page of the image file in the task: its page ID, 0 when refused.
+  int Page(int task, int copies, int quality, const fs::path& file, const std::string& back = "") {
+    std::istringstream in(a_->Run("image 1 " + Id() + " " + std::to_string(task) + " " + std::to_string(copies) + " " +
+                                  std::to_string(quality) + " " + std::to_string(kWidth) + " " +
+                                  std::to_string(kHeight) + " " + file.string() + (back.empty() ? "" : " " + back)));
+    int rc = -1, id = 0;
+    in >> rc >> id;
+    return rc == 0 ? id : 0;
+  }
+
+  // The completion notices of the task (procedure 0), in order of arrival.
+  std::vector<std::string> Notices(int task) const {
+    std::vector<std::string> out;
+    for (const auto& line : a_->Callbacks()) {
+      const auto v = Values(line);
+      if (line.rfind("cb0 ", 0) == 0 && v.size() == 4 && v[0] == printer_ && v[2] == task) out.push_back(line);
+    }
+    return out;
+  }
+  std::string Notice(int type, int task, int page) const {
+    return "cb0 " + Id() + " " + std::to_string(type) + " " + std::to_string(task) + " " + std::to_string(page);
+  }
+  std::size_t Calls(const char* procedure) const {
+    return Count(TraceLog(), std::string("CRpcPssService::") + procedure + " in:");
+  }
+
+  // The print jobs the emulator has finished.
+  static std::vector<qm_emu::JobRecord> PrintJobs() {
+    std::vector<qm_emu::JobRecord> jobs;
+    for (const auto& job : qm_emu::JobArchive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List())
+      if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+    return jobs;
+  }
+  static std::uint32_t PrintedSheets() {
+    std::uint32_t sheets = 0;
+    for (const auto& job : PrintJobs()) sheets += job.pages;
+    return sheets;
+  }
+
+  // 2154 pixels at 360 dpi: the width class of the upper roll.
+  static constexpr int kWidth = 2154;
+  static constexpr int kHeight = 1440;
+
   std::unique_ptr<zel::test::Child> agent_;
   std::unique_ptr<SdkClient> a_, b_;
 };
@@ -186,6 +256,187 @@ TEST_F(StationAgentControlPc, TwoClientsOfAPrintablePrinterGetItsEventsAndStateC
       << Lines("EventReaction");
   EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), replied) == 2; })) << Lines("ReplyEvent");
   EXPECT_EQ(Count(TraceLog(), "SendEventReactionInfoAsync Fail"), 0u) << Lines("EventReaction");
+}
+
+TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArriveInOrder) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  const int first = Page(1, 1, 0, image);
+  const int second = Page(1, 2, 0, image);
+  ASSERT_EQ(a_->Result(P(15, 1, Id() + " 1")), 0);
+  const int third = Page(1, 1, 0, image);
+  ASSERT_TRUE(first && second && third) << Lines("PSC$");
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+
+  ASSERT_TRUE(a_->WaitCallback(Notice(3, 1, 0), std::chrono::seconds(300)))
+      << Lines("PSC$") << Lines("CPrinterUnitCtrl::SetToNotifyPrintProgress");
+  // Per page: 0 before its 1s, one 1 per copy; 3 after all of them.
+  const auto notices = Notices(1);
+  auto at = [&](int type, int page, int nth) {
+    int seen = 0;
+    for (std::size_t i = 0; i < notices.size(); ++i)
+      if (notices[i] == Notice(type, 1, page) && seen++ == nth) return static_cast<int>(i);
+    return -1;
+  };
+  for (auto [page, copies] : {std::pair{first, 1}, std::pair{second, 2}, std::pair{third, 1}}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const int sent = at(0, page, 0);
+    EXPECT_GE(sent, 0);
+    EXPECT_EQ(at(0, page, 1), -1) << "one data-sent notice";
+    for (int c = 0; c < copies; ++c) EXPECT_GT(at(1, page, c), sent) << "copy " << c;
+    EXPECT_EQ(at(1, page, copies), -1) << "one printed notice per copy";
+  }
+  EXPECT_EQ(notices.size(), 8u) << "three data-sent, four printed, the task's";
+  EXPECT_EQ(notices.back(), Notice(3, 1, 0));
+
+  // The print server: one reservation, two products, the sorter feed with
+  // the task's order ID, the end of the reservation.
+  EXPECT_EQ(Calls("ZEL_PS_ReserveSendPrintData"), 1u);
+  EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint"), 2u);
+  EXPECT_EQ(Calls("ZEL_PS_FeedSorter"), 1u);
+  EXPECT_EQ(Count(Lines("CPrinterUnitCtrl::FeedSorter"), "nOrderID=1"), 1u) << Lines("FeedSorter");
+  EXPECT_EQ(Calls("ZEL_PS_CompleteSendPrintData"), 1u);
+  // The pages' files are numbered from 0 in each product, as the print
+  // server reports them.
+  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
+  EXPECT_EQ(Count(progress, "_0.img]"), 1u) << progress;
+  EXPECT_EQ(Count(progress, "_1_End.img]"), 2u) << progress;
+  EXPECT_EQ(Count(progress, "_0_End.img]"), 1u) << progress;
+  // The emulator printed every copy.
+  EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 4u; }, std::chrono::seconds(60))) << PrintedSheets();
+  // Each recorded job stream decodes to the pages recorded.
+  const qm_emu::JobArchive archive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+  for (const auto& job : PrintJobs()) {
+    const auto summary = archive.Decode(job.number);
+    ASSERT_TRUE(summary.has_value()) << job.number;
+    EXPECT_EQ(summary->pages.size(), job.pages) << job.number;
+    EXPECT_FALSE(summary->cut_short) << job.number;
+  }
+  // The task is gone: the printer can be closed.
+  EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
+}
+
+TEST_F(StationAgentControlPc, ALastPageCanceledAtTheServerEndsItsTask) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  const int first = Page(1, 1, 0, image);
+  const int last = Page(1, 1, 0, image);
+  ASSERT_TRUE(first && last);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  // Canceled once its data is at the print server: PrintHub leaves it out,
+  // or prints it when the cancel came too late, and reports nothing for a
+  // page it leaves out.
+  ASSERT_TRUE(a_->WaitCallback(Notice(0, 1, last), std::chrono::seconds(120))) << Lines("PSC$");
+  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 " + std::to_string(last))), 0);
+  ASSERT_TRUE(a_->WaitCallbackWhere(
+      [&](const std::string& line) { return line == Notice(6, 1, 0) || line == Notice(3, 1, 0); },
+      std::chrono::seconds(300)))
+      << Lines("PSC$");
+  EXPECT_TRUE(a_->HasCallback(Notice(1, 1, first)));
+  const bool left_out = a_->HasCallback(Notice(4, 1, last));
+  RecordProperty("last_page", left_out ? "left out" : "printed");
+  EXPECT_NE(left_out, a_->HasCallback(Notice(1, 1, last))) << "printed or canceled, never both";
+  // A task with a canceled page ends canceled; it ends printed only when
+  // the page had completed before the cancel arrived.
+  EXPECT_TRUE(a_->HasCallback(Notice(6, 1, 0)) || !left_out);
+  EXPECT_TRUE(WaitFor([&] { return PrintedSheets() == (left_out ? 1u : 2u); }, std::chrono::seconds(60)))
+      << PrintedSheets();
+  EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
+}
+
+TEST_F(StationAgentControlPc, ACanceledTaskEndsEachPageOnceAndItsProductsAtThePrintServer) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  std::vector<int> pages;
+  for (int i = 0; i < 2; ++i) pages.push_back(Page(1, 1, 0, image));
+  ASSERT_EQ(a_->Result(P(15, 1, Id() + " 1")), 0);
+  pages.push_back(Page(1, 1, 0, image));
+  for (int page : pages) ASSERT_NE(page, 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  // Once the first product is at the print server, the whole task.
+  ASSERT_TRUE(a_->WaitCallback(Notice(0, 1, pages[0]), std::chrono::seconds(120))) << Lines("PSC$");
+  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 0")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(6, 1, 0), std::chrono::seconds(300)))
+      << Lines("PSC$") << Lines("CancelProductPrint");
+  EXPECT_GE(Calls("ZEL_PS_CancelProductPrint"), 1u);
+  // Every page ends once: printed before the cancel took, or canceled.
+  std::uint32_t printed = 0;
+  for (int page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const auto notices = Notices(1);
+    const auto ends = std::count(notices.begin(), notices.end(), Notice(1, 1, page)) +
+                      std::count(notices.begin(), notices.end(), Notice(4, 1, page));
+    EXPECT_EQ(ends, 1);
+    if (a_->HasCallback(Notice(1, 1, page))) ++printed;
+  }
+  EXPECT_LT(printed, 3u) << "the cancel came while the first product printed";
+  EXPECT_EQ(Notices(1).back(), Notice(6, 1, 0));
+  EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; }));
+}
+
+TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackPrintTextShareOne) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  const struct {
+    const char* what;
+    int quality[2];
+    const char* back[2];
+    std::size_t products;
+  } cases[] = {
+      {"qualities 1 and 2", {1, 2}, {"", ""}, 2},
+      {"back-print texts", {1, 1}, {"first", "second"}, 1},
+  };
+  int task = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++task;
+    const std::size_t before = Calls("ZEL_PS_RequestProductPrint");
+    ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 " + std::to_string(task));
+    for (int i = 0; i < 2; ++i) ASSERT_NE(Page(task, 1, c.quality[i], image, c.back[i]), 0);
+    ASSERT_EQ(a_->Result(P(8, 1, Id() + " " + std::to_string(task))), 0);
+    ASSERT_TRUE(a_->WaitCallback(Notice(3, task, 0), std::chrono::seconds(300))) << Lines("PSC$");
+    EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint") - before, c.products);
+  }
+}
+
+TEST_F(StationAgentControlPc, PageDataWaitsWhileTheEventRelayIsDownAndGoesOutOnceInOrder) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  const int first = Page(1, 1, 0, image);
+  ASSERT_NE(first, 0);
+  // The session is reserved and the product requested; then the control PC
+  // is out of reach before any page data leaves.
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_RequestProductPrint") == 1; }, std::chrono::seconds(60)))
+      << Lines("PSC$");
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t) { return now == 0; }));
+  const int second = Page(1, 1, 0, image);
+  ASSERT_NE(second, 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  EXPECT_FALSE(a_->HasCallback(Notice(0, 1, first))) << "no page data went while the relay was down";
+
+  // Back within the print server's wait for page images.
+  ASSERT_NO_FATAL_FAILURE(StartRelay());
+  ASSERT_TRUE(a_->WaitCallback(Notice(3, 1, 0), std::chrono::seconds(300)))
+      << Lines("PSC$") << Lines("Wait sending images");
+  // Each page once, data before print; the task last.
+  const auto notices = Notices(1);
+  auto at = [&](int type, int page) {
+    return std::find(notices.begin(), notices.end(), Notice(type, 1, page)) - notices.begin();
+  };
+  EXPECT_EQ(notices.size(), 5u) << Lines("PSC$");
+  EXPECT_LT(at(0, first), at(0, second)) << "page data in order";
+  for (int page : {first, second}) EXPECT_LT(at(0, page), at(1, page)) << page;
+  EXPECT_EQ(notices.back(), Notice(3, 1, 0));
+  EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint"), 1u);
+  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
+  EXPECT_EQ(Count(progress, "_0.img]"), 1u) << progress;
+  EXPECT_EQ(Count(progress, "_1_End.img]"), 1u) << progress;
+  EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 2u; }, std::chrono::seconds(60))) << PrintedSheets();
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // the SDK callback interface on its pipe and registers it, then runs the
 // procedures named on its standard input, one command a line:
 //   p <procedure> <arguments...>   the procedure with the arguments given
+//   image <connection> <printer> <task> <copies> <quality> <width> <height> <file> [back-print text]
+//                                  procedure 13 with a page image file of
+//                                  24-bit rows at 360 dpi, paper as large
+//                                  as the image (in dots only); answers
+//                                  the page ID
 //   index                          this client's connection ID
 //   quit                           procedure 3, the withdrawal (2), the end
 // Each command answers one line "= <result> [<out values>...]"; each
@@ -73,11 +78,42 @@ std::string Call(const std::string& outs, A... args) {
   return "= " + std::to_string(result) + outs;
 }
 
+// A page whose image lies in a file: the paper is as large as the image.
+std::string ImagePage(std::istringstream& in) {
+  long long connection = 0, printer = 0, task = 0, copies = 0, quality = 0, width = 0, height = 0;
+  std::string file;
+  if (!(in >> connection >> printer >> task >> copies >> quality >> width >> height >> file)) return "= usage";
+  std::string back;
+  std::getline(in >> std::ws, back);
+  const auto l = [](long long v) { return static_cast<std::int32_t>(v); };
+  SZELSize px{l(width), l(height)};
+  // No size in millimetres: the print server takes the size in dots.
+  SZELSize mm{0, 0};
+  SZELPagePrintInfo page{};
+  page.nStructureVersion = 0x40000;
+  page.stBandRect = {0, 0, l(width), l(height)};
+  page.stClipRect = {0, 0, l(width), l(height)};
+  page.stImageSize = {l(width), l(height)};
+  page.nColorDepth = 24;
+  page.nPrintCount = l(copies);
+  page.nResolution = 360;
+  page.eRotateAngle = -1;
+  for (std::size_t k = 0; k < back.size() && k < 127; ++k) page.strBackPrint1[k] = static_cast<char16_t>(back[k]);
+  char16_t name[1024] = {};
+  for (std::size_t k = 0; k < file.size() && k < 1023; ++k) name[k] = static_cast<char16_t>(file[k]);
+  // Any paper source, magazine 0, any paper kind and type.
+  std::int32_t page_id = 0;
+  const std::string r = Call<sdk::PrintPage>("", l(connection), l(printer), l(task), 127, 0, l(quality), -1, 0, &px,
+                                             &mm, &page, 0, name, 0, &page_id);
+  return r + " " + std::to_string(page_id);
+}
+
 std::string Run(std::int32_t own, const std::string& line) {
   std::istringstream in(line);
   std::string word;
   in >> word;
   if (word == "index") return "= 0 " + std::to_string(own);
+  if (word == "image") return ImagePage(in);
   if (word != "p") return "= unknown";
   int proc = -1;
   in >> proc;
