@@ -96,7 +96,7 @@ CommandProcessor::Handler CommandProcessor::HandlerOf(std::int32_t id) {
       {0x30015, &P::OnMechanism},
       {0x30016, &P::OnMechanism},
       {0x30018, &P::OnEncoder},
-      {0x30019, &P::OnMechanism},
+      {0x30019, &P::OnAidCheck},
       {0x3001C, &P::OnShadingRead},
       {0x3001E, &P::OnHeadDataRead},
       {0x3001F, &P::OnHeadDataWrite},
@@ -634,6 +634,35 @@ std::optional<Bytes> CommandProcessor::OnDcMotor(const Command& c) {
     const Bytes value = {static_cast<std::uint8_t>(reading), static_cast<std::uint8_t>(reading >> 8)};
     for (std::uint16_t at : kMotorReadingAt[motor - 1]) model_->NvramWrite(at, value);
   }
+  return OnMechanism(c);
+}
+
+namespace {
+
+// Where the automatic nozzle check leaves its results (twelve 16-bit values
+// each) and its drive value, and a drive value that passes.
+constexpr std::uint16_t kNozzleResultsAt = 0x0BA0;
+constexpr std::uint16_t kNotFiringAt = 0x0BC0;
+constexpr std::uint16_t kAidDriveAt = 0x0B00;
+constexpr std::uint32_t kAidDrive = 200;
+constexpr std::uint32_t kNotFiring = 368;  // twelve of them pass
+
+void WriteWords(PrinterModel* model, std::uint16_t at, const std::vector<std::uint32_t>& values) {
+  Bytes bytes;
+  for (std::uint32_t v : values) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  model->NvramWrite(at, bytes);
+}
+
+}  // namespace
+
+std::optional<Bytes> CommandProcessor::OnAidCheck(const Command& c) {
+  const ControlSettings& control = model_->Control();
+  WriteWords(model_, kNozzleResultsAt, control.aid_results.value_or(std::vector<std::uint32_t>(12, 0)));
+  WriteWords(model_, kNotFiringAt, control.aid_not_firing.value_or(std::vector<std::uint32_t>(12, kNotFiring)));
+  model_->NvramWrite(kAidDriveAt, {static_cast<std::uint8_t>(control.aid_drive.value_or(kAidDrive))});
   return OnMechanism(c);
 }
 

@@ -94,6 +94,7 @@ class CommandProcessor {
   std::optional<Bytes> OnNvramWrite(const Command& c);
   std::optional<Bytes> OnMechanism(const Command& c);
   std::optional<Bytes> OnDcMotor(const Command& c);
+  std::optional<Bytes> OnAidCheck(const Command& c);
   std::optional<Bytes> OnEncoder(const Command& c);
   std::optional<Bytes> OnEncoder2(const Command& c);
   std::optional<Bytes> OnShadingRead(const Command& c);

@@ -77,6 +77,30 @@ void ReadText(const IniDoc& ini, std::string_view section, std::string_view key,
   if (v && !v->empty()) *out = *v;
 }
 
+// A comma-separated list of exactly `count` 16-bit numbers.
+std::optional<std::vector<std::uint32_t>> ParseWordList(const std::string& text, std::size_t count) {
+  std::vector<std::uint32_t> values;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string piece = text.substr(pos, end - pos);
+    char* stop = nullptr;
+    const unsigned long n = std::strtoul(piece.c_str(), &stop, 0);
+    if (piece.empty() || !stop || *stop != '\0' || n > 0xFFFF) return std::nullopt;
+    values.push_back(static_cast<std::uint32_t>(n));
+    pos = end + 1;
+  }
+  if (values.size() != count) return std::nullopt;
+  return values;
+}
+
+std::string FormatWordList(const std::vector<std::uint32_t>& values) {
+  std::string list;
+  for (std::uint32_t v : values) list += (list.empty() ? "" : ",") + std::to_string(v);
+  return list;
+}
+
 const char* PaperEndText(PaperEnd p) {
   switch (p) {
     case PaperEnd::kUpper: return "upper";
@@ -140,24 +164,18 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
     const std::string key = "Motor" + std::to_string(motor);
     auto v = ini.Get("Motors", key);
     if (!v || v->empty()) continue;
-    std::vector<std::uint32_t> readings;
-    bool good = true;
-    std::size_t pos = 0;
-    while (good && pos <= v->size()) {
-      std::size_t end = v->find(',', pos);
-      if (end == std::string::npos) end = v->size();
-      const std::string piece = v->substr(pos, end - pos);
-      char* stop = nullptr;
-      const unsigned long n = std::strtoul(piece.c_str(), &stop, 0);
-      good = !piece.empty() && stop && *stop == '\0' && n <= 0xFFFF;
-      readings.push_back(static_cast<std::uint32_t>(n));
-      pos = end + 1;
-    }
-    if (good && readings.size() == 6)
-      s.motor_readings[motor] = readings;
+    if (auto readings = ParseWordList(*v, 6))
+      s.motor_readings[motor] = *readings;
     else
       Note(problems, key, *v);
   }
+  for (auto [key, out] : {std::pair{"Results", &s.aid_results}, std::pair{"NotFiring", &s.aid_not_firing}}) {
+    auto v = ini.Get("Aid", key);
+    if (!v || v->empty()) continue;
+    *out = ParseWordList(*v, 12);
+    if (!*out) Note(problems, key, *v);
+  }
+  ReadOptInt(ini, "Aid", "Drive", &s.aid_drive, 0, 255, problems);
   return s;
 }
 
@@ -192,10 +210,11 @@ std::string FormatControl(const ControlSettings& s) {
   opt("LowerMedia", s.lower_media);
   if (s.ink_levels) ini.Set("Ink", "Levels", FormatByteList(*s.ink_levels));
   for (const auto& [motor, readings] : s.motor_readings) {
-    std::string list;
-    for (std::uint32_t r : readings) list += (list.empty() ? "" : ",") + std::to_string(r);
-    ini.Set("Motors", "Motor" + std::to_string(motor), list);
+    ini.Set("Motors", "Motor" + std::to_string(motor), FormatWordList(readings));
   }
+  if (s.aid_results) ini.Set("Aid", "Results", FormatWordList(*s.aid_results));
+  if (s.aid_not_firing) ini.Set("Aid", "NotFiring", FormatWordList(*s.aid_not_firing));
+  if (s.aid_drive) ini.Set("Aid", "Drive", std::to_string(*s.aid_drive));
   return ini.Format();
 }
 

@@ -73,6 +73,13 @@ struct ControlSettings {
   // a motor without a list leaves readings its judgement passes.
   std::map<int, std::vector<std::uint32_t>> motor_readings;
 
+  // [Aid]: what the automatic nozzle check ("FA 7C 64") leaves: twelve
+  // nozzle check results ("Results"), twelve not-firing results
+  // ("NotFiring"), both 16-bit, and the drive value of NVRAM data item 19
+  // ("Drive"); what is not given passes the check.
+  std::optional<std::vector<std::uint32_t>> aid_results, aid_not_firing;
+  std::optional<int> aid_drive;
+
   bool operator==(const ControlSettings&) const = default;
 };
 

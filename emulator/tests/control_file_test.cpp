@@ -27,6 +27,8 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};
   s.motor_readings[2] = {550, 325, 225, 20, 20, 0xFFFF};
+  s.aid_not_firing = std::vector<std::uint32_t>(12, 100);
+  s.aid_drive = 150;
   std::string problems;
   EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s), &problems), s);
   EXPECT_EQ(problems, "");
@@ -56,6 +58,18 @@ TEST(ControlFile, MotorReadingsNeedSixValuesOf16Bits) {
   EXPECT_EQ(s.motor_readings[1], (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_NE(problems.find("Motor2"), std::string::npos);
   EXPECT_NE(problems.find("Motor3"), std::string::npos);
+}
+
+TEST(ControlFile, NozzleCheckResultsNeedTwelveValuesAndTheDriveAByte) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl(
+      "[Aid]\nResults=0,0,0,0,0,0,0,0,0,0,0,9\nNotFiring=1,2\nDrive=256\n", &problems);
+  ASSERT_TRUE(s.aid_results);
+  EXPECT_EQ(s.aid_results->back(), 9u);
+  EXPECT_FALSE(s.aid_not_firing);
+  EXPECT_FALSE(s.aid_drive);
+  EXPECT_NE(problems.find("NotFiring"), std::string::npos);
+  EXPECT_NE(problems.find("Drive"), std::string::npos);
 }
 
 TEST(ControlFile, TheApiWritesTheFileOfThePrinterFolder) {

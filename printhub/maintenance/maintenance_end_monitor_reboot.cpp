@@ -135,6 +135,7 @@ int CMaintenanceEndMonitor::WaitingCompleteSSRebootWithDataSet(std::int32_t id, 
       monitor->SetInterval(CStatusMonitor::kNormalInterval);
       ZEL_CHECK_OK(maintenance->GetNotifier()->NotifyCompleteMaintenance(
           ClientOf(record), record.printer.nPrinterID, id, with_reply ? &reply : nullptr, ZELERROR_NO_ERROR));
+      maintenance->DataSetNotified();
       ctrl->SubtractPaperRemainDuringCheckup();
       *done = true;
       m_bMechanismOff = m_bSystemOff = m_bDataSetDone = m_bPowerOn = false;

@@ -48,6 +48,10 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_RebootPrinter:
       nErrCode = WaitingCompleteSSReboot(id, unit, maintenance, record, done);
       break;
+    case ZELMaintenanceID_SS_PrinterDataSave:
+    case ZELMaintenanceID_SS_PrinterDataRestore:
+      nErrCode = WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
+      break;
     case ZELMaintenanceID_SS_SetHeadData:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
@@ -63,6 +67,11 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_PFMotorMeasure:
     case ZELMaintenanceID_SS_PFCenterMotorMeasure:
       nErrCode = WaitMotorMeasure(id, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_OutputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_OutputCheck_Motor:
+    case ZELMaintenanceID_SS_OutputCheck_AID:
+      nErrCode = WaitOutputCheck(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_HeadCleanStart:
     case ZELMaintenanceID_SS_InkDrainStart:

@@ -138,6 +138,8 @@ class CMaintenanceObj {
   virtual int DataSetWrite();
   virtual int DataSetFinish(const PSPrinterStatus& record, CZELVariant* reply, bool* with_reply);
   virtual void DataSetAbandon(bool printer_off);
+  // After the completion notice of a power cycle has gone out.
+  virtual void DataSetNotified();
   // Asks the end monitor to stop watching (no notice follows).
   void StopEndMonitor();
 

@@ -77,3 +77,5 @@ int CMaintenanceObj::DataSetFinish(const PSPrinterStatus&, CZELVariant* reply, b
 }
 
 void CMaintenanceObj::DataSetAbandon(bool) {}
+
+void CMaintenanceObj::DataSetNotified() {}

@@ -63,8 +63,8 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) || (id >= 1032 && id <= 1034) ||
-         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || id == 1052 || id == 1053 || (id >= 1055 && id <= 1057) || id == 1100 ||
+  return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) ||
+         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || (id >= 1055 && id <= 1057) || id == 1100 ||
          id == 1101;
 }
 
@@ -172,6 +172,11 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_OutputCheck_GetSensorData:
+    case ZELMaintenanceID_SS_OutputCheck_Motor:
+    case ZELMaintenanceID_SS_OutputCheck_AID:
+    case ZELMaintenanceID_SS_PrinterDataSave:
+    case ZELMaintenanceID_SS_PrinterDataRestore:
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
     case ZELMaintenanceID_SS_PFMotorMeasure:
     case ZELMaintenanceID_SS_PFCenterMotorMeasure:
@@ -444,6 +449,7 @@ int CServiceSupportBody::RebootPrinterLow(IMachineCtrlIF* mc, std::uint32_t heat
 }
 
 void CServiceSupportBody::DataSetAbandon(bool printer_off) {
+  if (GetMaintenanceID() == ZELMaintenanceID_SS_PrinterDataSave) DataSetNotified();
   if (!printer_off) return;
   SetHeaterPowerFlag(true);
   if (GetMaintenanceID() == 1050) SwitchServiceMode(false);

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "printhub/maintenance/maintenance_obj.h"
 
@@ -30,6 +33,9 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
   ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
   ZELMaintenanceID_SS_InputCheck_GetSensorData = 1031,
+  ZELMaintenanceID_SS_OutputCheck_GetSensorData = 1032,
+  ZELMaintenanceID_SS_OutputCheck_Motor = 1033,
+  ZELMaintenanceID_SS_OutputCheck_AID = 1034,
   ZELMaintenanceID_SS_ClearMovementHistrory = 1035,
   ZELMaintenanceID_SS_ReplacementParts_GetDate = 1036,
   ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
@@ -39,6 +45,8 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_PFMotorMeasure = 1045,
   ZELMaintenanceID_SS_PFCenterMotorMeasure = 1046,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
+  ZELMaintenanceID_SS_PrinterDataSave = 1052,
+  ZELMaintenanceID_SS_PrinterDataRestore = 1053,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
@@ -59,15 +67,40 @@ inline constexpr int ZELERROR_SS_CARTRIDGE_UNMATCH = -5500;
 inline constexpr int ZELERROR_SS_HEADDATA_CONVERT = -5501;
 inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
 inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
+inline constexpr int ZELERROR_SS_SYSTEM_VERSION = -5515;
+inline constexpr int ZELERROR_SS_NO_SORTER = -5516;
 
 // Sizes of the service-support records.
 inline constexpr std::size_t kSSInputCheckRecord = 624;   // 39 entries of 16 bytes
+inline constexpr std::size_t kSSOutputCheckRecord = 512;  // 32 entries of 16 bytes
 inline constexpr std::size_t kSSHeadInfoRecord = 160;
 inline constexpr std::size_t kSSCoverSensorRecord = 48;
 inline constexpr std::size_t kSSReplacementPartsRecord = 16;
 inline constexpr std::size_t kSSFileNameRecord = 1024;    // 512 UTF-16 characters
 inline constexpr std::size_t kSSCountFields = 28;          // the count record's 32-bit fields
 inline constexpr std::size_t kSSCountRecord = 4 * kSSCountFields;
+
+// The calibration data of one paper kind: the Standard (quality 1) and the
+// Quality (quality 2) file.
+struct CCalibrationDataItem {
+  std::int32_t paper_kind = -2;
+  std::u16string standard, quality;
+  void Set(std::int32_t kind, std::int32_t data_type, const std::u16string& path) {
+    paper_kind = kind;
+    (data_type == 2 ? quality : standard) = path;
+  }
+};
+
+// The printer-data restore record (tag 7162).
+inline constexpr std::size_t kSSRestoreRecord = 1028;
+struct SZELSSPrinterDataRestoreInfo {
+  char16_t strDataFilePath[512];
+  std::uint8_t bRestoreFW;
+  std::uint8_t bRestoreNVRAM;
+  std::uint8_t bRetainCounterInfo;
+  std::uint8_t reserved;
+};
+static_assert(sizeof(SZELSSPrinterDataRestoreInfo) == kSSRestoreRecord);
 
 class CServiceSupportBody : public CMaintenanceObj {
  public:
@@ -125,6 +158,52 @@ class CServiceSupportBody : public CMaintenanceObj {
   int GetMovementHistroryCounterInfo(std::int32_t* total_prints, std::int32_t* prints);
   int SetMovementHistroryCounterInfo(std::int32_t total_prints, std::int32_t prints);
 
+  // Adjustment and calibration data written to the printer (through the
+  // update document of the printer's install programs) and installed on
+  // this PC; backup also copies them into the printer-data backup folder.
+  int WriteDataBRS(std::int32_t paper_kind, const std::u16string& path, bool backup);
+  int WriteDataBRSFlash(std::int32_t media, const std::u16string& path);
+  int WriteDataSHM(const std::u16string& path, bool backup);
+  int WriteDataGray(const std::u16string& path, std::int32_t paper_kind, std::int32_t quality, bool backup);
+  void ClearCalibrationTable() { m_Calibration.clear(); }
+  void SetCalibrationItem(std::int32_t paper_kind, std::int32_t data_type, const std::u16string& path);
+  const std::map<std::int32_t, CCalibrationDataItem>& CalibrationTable() const { return m_Calibration; }
+  int WriteDataCBForDriver(bool backup);
+  int WriteDataCBForDriverCore(const std::u16string& path, std::int32_t paper_kind, std::int32_t data_type,
+                               bool backup);
+  int WriteDataCBToFlash(bool backup);
+  int WriteDataCBToFlashCore(const std::u16string& standard, const std::u16string& quality, std::int32_t paper_kind,
+                             bool backup);
+  // The backed-up calibration data of every paper kind, for the driver
+  // (type-1 backups) or the flash memory (type-3 backups).
+  int RestorePrinterDataColorBaseData(bool for_driver);
+  // The file of a paper kind, quality and file type of the media property
+  // table, installed or (backup) in the printer-data backup folder; empty
+  // when the table names none.
+  std::u16string PrintQualityFile(std::int32_t paper_kind, std::int32_t quality, std::int32_t file_type, bool backup);
+
+  // Printer-data save and restore. The steps share one work folder for
+  // every printer of this PC: a process-wide lock keeps them apart.
+  int BackupNVRAMData();
+  int PreparePrinterDataFolder(std::u16string* path);
+  int RemovePrinterDataWorkFolder();
+  int SavePrinterData(std::u16string* archive);
+  int RestorePrinterDataPre();
+  int RestorePrinterDataMain();
+  int CopyPDRestoreTemporaryToBackup();
+  int ValidateExtractFilesPDRestore();
+  int ValidateSystemVersionPDRestore();
+  int WriteDataFW(const std::u16string& path, bool fail_if_missing);
+  int WriteDataNVRAMAll(const std::u16string& path, bool fail_if_missing);
+  int WriteDataFW_NVRAMLow(const std::u16string& path, bool firmware, bool fail_if_missing);
+  int RestorePrinterDataMaintenanceInfo();
+  static std::u16string PrinterDataWorkFolder();
+
+  int DataSetPrepare() override;
+  int DataSetWrite() override;
+  int DataSetFinish(const PSPrinterStatus& record, CZELVariant* reply, bool* with_reply) override;
+  void DataSetNotified() override;
+
  private:
   int Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait);
   int SetAIDPermission();
@@ -141,4 +220,21 @@ class CServiceSupportBody : public CMaintenanceObj {
   int CounterManagers(IMachineCtrlIF** mc, COperationInfoManager** operation);
   // The request's data when it carries the tag and holds `need` bytes.
   const std::uint8_t* RequestRecord(std::uint32_t tag, std::size_t need);
+  // A file of the printer-data backup folder by name, in the folder or in
+  // the extracted backup.
+  struct BackupFile {
+    std::u16string name;   // file name
+    const char* word;      // trace word
+    std::int32_t kind;     // paper kind; -1 for the per-printer files
+  };
+  std::vector<BackupFile> BackupFiles();
+  std::u16string SerialNo();
+  int SendAdjustData(std::uint64_t media_code, std::int32_t kind, const std::u16string& first,
+                     const std::u16string& second);
+  int MediaCodeOf(std::int32_t paper_kind, std::uint64_t* code);
+
+  std::map<std::int32_t, CCalibrationDataItem> m_Calibration;
+  SZELSSPrinterDataRestoreInfo m_stPDRestoreInfo{};
+  // Held from the archive's making until its work folder is gone.
+  std::unique_lock<std::mutex> m_PDLock;
 };

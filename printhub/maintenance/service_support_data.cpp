@@ -1,0 +1,291 @@
+// The adjustment and calibration data of the service engineer's orders:
+// correction tables (BRS), head-shading (SHM) and calibration (CB) data
+// written to the printer through its install programs, the driver's
+// calibration and gray files installed here, and their backups.
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "common/errors.h"
+#include "common/media_property.h"
+#include "common/module_path.h"
+#include "common/trace.h"
+#include "common/variant.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/mc_fa_records.h"
+#include "platform/text.h"
+#include "printhub/maintenance/service_support_body.h"
+#include "printhub/service/print_server_config.h"
+#include "printhub/unit/print_quality_mode.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+
+namespace fs = std::filesystem;
+using zel::ZELERROR_NO_ERROR;
+
+namespace {
+
+constexpr int kMissingDataFile = -1012;
+constexpr std::size_t kMaxInfluencedMedia = 5;
+constexpr std::uint32_t kInstallPrograms[3] = {95, 96, 97};
+constexpr std::int32_t kFileTypeBrs = 0, kFileTypeCb = 1, kFileTypeCbFlash = 3, kFileTypeShm = 4, kFileTypeGray = 5;
+constexpr std::int32_t kAdjustKindShm = 0, kAdjustKindCb = 1, kAdjustKindBrs = 2;
+
+std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
+
+bool Exists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
+}
+
+void PutPath(char16_t* field, const std::u16string& path) {
+  const std::size_t n = std::min(path.size(), kAdjustPathChars - 1);
+  std::memcpy(field, path.data(), n * sizeof(char16_t));
+  field[n] = u'\0';
+}
+
+}  // namespace
+
+std::u16string CServiceSupportBody::SerialNo() {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+  char16_t serial[16] = {};
+  if (!unit || unit->GetPrinterSerialNoString(serial) != ZELERROR_NO_ERROR) return {};
+  return zel::U16Field(serial, 16);
+}
+
+std::u16string CServiceSupportBody::PrintQualityFile(std::int32_t paper_kind, std::int32_t quality,
+                                                     std::int32_t file_type, bool backup) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+  PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
+  if (!media) return {};
+  const std::u16string serial = SerialNo();
+  if (backup) {
+    // The BRS backup keeps the flash form's name; the others their own.
+    return CPrintServerConfig::get().GetFlashBackupFilePath(media, paper_kind, quality, serial.c_str(), file_type);
+  }
+  MediaFileProperty property;
+  std::memset(&property, 0, sizeof property);
+  if (media->GetFileProperty(paper_kind, quality, file_type, serial.c_str(), property) != ZELERROR_NO_ERROR) return {};
+  return zel::U16Field(property.path, kMediaFilePathChars);
+}
+
+int CServiceSupportBody::MediaCodeOf(std::int32_t paper_kind, std::uint64_t* code) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+  PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
+  if (!media || !code) return zel::ZELERROR_UNKNOWN;
+  return media->ConvertMediaID(static_cast<std::uint64_t>(static_cast<std::int64_t>(paper_kind)), *code, false);
+}
+
+int CServiceSupportBody::SendAdjustData(std::uint64_t media_code, std::int32_t kind, const std::u16string& first,
+                                        const std::u16string& second) {
+  return zel::ZelGuard([&]() -> int {
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    auto record = std::make_unique<SZELMCAdjustDataUpdateInfo>();
+    std::memset(record.get(), 0, sizeof *record);
+    record->value = media_code;
+    record->kind = kind;
+    for (std::size_t i = 0; i < 3; ++i) {
+      char16_t program[kZELPathChars] = {};
+      ZEL_CHECK_OK(ZELUtilGetModulePath(ZELSide_Controller, kInstallPrograms[i], 1, program));
+      PutPath(record->install_program[i], zel::U16Field(program, kZELPathChars));
+    }
+    PutPath(record->data_file, first);
+    PutPath(record->second_data_file, second);
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_AdjustDataUpdateInfo, static_cast<int>(sizeof *record), 1, record.get()));
+    return mc->Request(ZEL_MC_REQ_FA_SET_ADJUSTDATA, &in, &out);
+  });
+}
+
+int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16string& path, bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataBRS";
+  return zel::ZelGuard([&]() -> int {
+    if (!Exists(path)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS() write data file not found.[%s]", U8(path).c_str());
+      return kMissingDataFile;
+    }
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+    PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
+    ZEL_CHECK(media != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint32_t count = 0;
+    ZEL_CHECK_OK(media->GetInfluenceMediaNum(1012, paper_kind, count));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS InfluenceMediaNum[%d] PaperKind[%d]", static_cast<int>(count),
+                  paper_kind);
+    std::vector<std::int32_t> influenced(count);
+    if (count > 0) ZEL_CHECK_OK(media->GetInfluenceMedia(1012, paper_kind, count, influenced.data()));
+    if (influenced.size() > kMaxInfluencedMedia) influenced.resize(kMaxInfluencedMedia);
+    for (std::int32_t m : influenced) ZEL_CHECK_OK(WriteDataBRSFlash(m, path));
+    for (std::int32_t m : influenced) {
+      const std::u16string target = PrintQualityFile(m, 1, kFileTypeBrs, false);
+      ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
+      std::error_code ec;
+      fs::create_directories(fs::path(U8(target)).parent_path(), ec);
+      ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+      ZEL_TRACE_MSG(kMethod, "SSS$ - BRS File To BryceFolder.[%s] -> [%s]", U8(path).c_str(), U8(target).c_str());
+      if (backup) ZEL_CHECK_OK(unit->BackupBrsData(m, 1));
+      ZEL_CHECK_OK(unit->ExpandBrsData(target));
+      ZEL_TRACE_MSG(kMethod, "SSS$ - BRS Datafile Unarchive Success.[%s]", U8(target).c_str());
+    }
+    if (backup)
+      for (std::int32_t m : influenced) ZEL_CHECK_OK(UpdateMaintenanceInfo(1012, m, 1, 0, 0));
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::WriteDataBRSFlash(std::int32_t media, const std::u16string& path) {
+  std::uint64_t code = 0;
+  int nErrCode = MediaCodeOf(media, &code);
+  if (nErrCode == ZELERROR_NO_ERROR) nErrCode = SendAdjustData(code, kAdjustKindBrs, path, {});
+  ZEL_TRACE_MSG("CServiceSupportBody::WriteDataBRSFlash",
+                "SSS$ - BRS data To MC. in_ePaperKind[%d] / in_strDataFilePath[%s] / nErrCode[%d]", media,
+                U8(path).c_str(), nErrCode);
+  return nErrCode;
+}
+
+int CServiceSupportBody::WriteDataSHM(const std::u16string& path, bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataSHM";
+  return zel::ZelGuard([&]() -> int {
+    if (!Exists(path)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataSHM() write data file not found.[%s]", U8(path).c_str());
+      return kMissingDataFile;
+    }
+    const int nErrCode = SendAdjustData(0, kAdjustKindShm, path, {});
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SHM data To MC. nErrCode[%d]", nErrCode);
+    ZEL_CHECK_OK(nErrCode);
+    if (backup) {
+      auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK_OK(unit->BackupShmData(path, 0, 1));
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::WriteDataGray(const std::u16string& path, std::int32_t paper_kind, std::int32_t quality,
+                                       bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataGray";
+  return zel::ZelGuard([&]() -> int {
+    const std::u16string target = PrintQualityFile(paper_kind, quality, kFileTypeGray, false);
+    ZEL_TRACE_MSG(kMethod, "SSS$ PaperKind[%x], Quality[%d], Path[%s]", paper_kind, quality, U8(target).c_str());
+    if (!Exists(path)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
+      return kMissingDataFile;
+    }
+    ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
+    std::error_code ec;
+    fs::create_directories(fs::path(U8(target)).parent_path(), ec);
+    ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+    if (backup) {
+      const std::u16string copy = PrintQualityFile(paper_kind, quality, kFileTypeGray, true);
+      ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
+      fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
+      ZEL_CHECK_OK(CopyFileUtil(target.c_str(), copy.c_str()));
+      ZEL_TRACE_MSG(kMethod, "SSS$ Gray Backup. [%s]->[%s]", U8(target).c_str(), U8(copy).c_str());
+      ZEL_CHECK_OK(UpdateMaintenanceInfo(1056, paper_kind, quality, 0, 0));
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+void CServiceSupportBody::SetCalibrationItem(std::int32_t paper_kind, std::int32_t data_type,
+                                             const std::u16string& path) {
+  m_Calibration[paper_kind].Set(paper_kind, data_type, path);
+}
+
+int CServiceSupportBody::WriteDataCBForDriver(bool backup) {
+  for (const auto& [kind, item] : m_Calibration) {
+    if (!item.standard.empty()) {
+      const int nErrCode = WriteDataCBForDriverCore(item.standard, kind, 1, backup);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    }
+    if (!item.quality.empty()) {
+      const int nErrCode = WriteDataCBForDriverCore(item.quality, kind, 2, backup);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    }
+  }
+  return ZELERROR_NO_ERROR;
+}
+
+int CServiceSupportBody::WriteDataCBForDriverCore(const std::u16string& path, std::int32_t paper_kind,
+                                                  std::int32_t data_type, bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataCBForDriverCore";
+  return zel::ZelGuard([&]() -> int {
+    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_strDataFilePath[%s]", U8(path).c_str());
+    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_ePaperKind[%d]", paper_kind);
+    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_eDataType[%d]", data_type);
+    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_bBackup[%d]", backup ? 1 : 0);
+    ZEL_TRACE_MSG(kMethod, "SSS$ - ----------------------------------------");
+    const std::u16string target = PrintQualityFile(paper_kind, data_type, kFileTypeCb, false);
+    if (!Exists(path)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
+      return kMissingDataFile;
+    }
+    ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
+    std::error_code ec;
+    fs::create_directories(fs::path(U8(target)).parent_path(), ec);
+    ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+    if (backup) {
+      const std::u16string copy = PrintQualityFile(paper_kind, data_type, kFileTypeCb, true);
+      ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
+      fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
+      ZEL_CHECK_OK(CopyFileUtil(path.c_str(), copy.c_str()));
+      ZEL_CHECK_OK(UpdateMaintenanceInfo(1028, paper_kind, data_type, 0, 0));
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::WriteDataCBToFlash(bool backup) {
+  for (const auto& [kind, item] : m_Calibration) {
+    const int nErrCode = WriteDataCBToFlashCore(item.standard, item.quality, kind, backup);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  }
+  return ZELERROR_NO_ERROR;
+}
+
+int CServiceSupportBody::WriteDataCBToFlashCore(const std::u16string& standard, const std::u16string& quality,
+                                                std::int32_t paper_kind, bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataCBToFlashCore";
+  return zel::ZelGuard([&]() -> int {
+    const bool has_standard = Exists(standard), has_quality = Exists(quality);
+    if (has_standard)
+      ZEL_TRACE_MSG(kMethod, "SSS$ - in_ePaperKind[%d] in_strDataFilePathStandard[%s]", paper_kind, U8(standard).c_str());
+    if (has_quality)
+      ZEL_TRACE_MSG(kMethod, "SSS$ - in_ePaperKind[%d] in_strDataFilePathQuality[%s]", paper_kind, U8(quality).c_str());
+    if (has_standard || has_quality) {
+      std::uint64_t code = 0;
+      int nErrCode = MediaCodeOf(paper_kind, &code);
+      if (nErrCode == ZELERROR_NO_ERROR)
+        nErrCode = SendAdjustData(code, kAdjustKindCb, has_standard ? standard : std::u16string(),
+                                  has_quality ? quality : std::u16string());
+      ZEL_TRACE_MSG(kMethod, "SSS$ - CB data To MC. in_ePaperKind[%d] Standard[%d] Quality[%d] nErrCode[%d]",
+                    paper_kind, has_standard ? 1 : 0, has_quality ? 1 : 0, nErrCode);
+      ZEL_CHECK_OK(nErrCode);
+    }
+    if (backup) {
+      for (auto [exists, path, type] : {std::tuple{has_standard, &standard, 1}, std::tuple{has_quality, &quality, 2}}) {
+        if (!exists) continue;
+        const std::u16string copy = PrintQualityFile(paper_kind, type, kFileTypeCbFlash, true);
+        ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
+        std::error_code ec;
+        fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
+        ZEL_CHECK_OK(CopyFileUtil(path->c_str(), copy.c_str()));
+      }
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::RestorePrinterDataColorBaseData(bool for_driver) {
+  return zel::ZelGuard([&]() -> int {
+    ClearCalibrationTable();
+    for (std::int32_t kind = 0; kind <= 0x40; kind += 0x10) {
+      for (std::int32_t type = 1; type <= 2; ++type) {
+        const std::u16string path = PrintQualityFile(kind, type, for_driver ? kFileTypeCb : kFileTypeCbFlash, true);
+        if (Exists(path)) SetCalibrationItem(kind, type, path);
+      }
+    }
+    return for_driver ? WriteDataCBForDriver(false) : WriteDataCBToFlash(false);
+  });
+}
