@@ -127,10 +127,9 @@ class Impersonation {
 using OrderFn = int (*)(std::int32_t index, std::uint32_t printer, std::uint32_t id, CZELVariant* request,
                         ZELClientNotifyFunction completion);
 
-// Maintenance orders: not wired to the maintenance manager yet, answered as
-// for a missing member.
-int ForwardOrderMaintenance(std::int32_t, std::uint32_t, std::uint32_t, CZELVariant*, ZELClientNotifyFunction) {
-  return Fail("pMaintenance != NULL", ZELERROR_NO_OBJECT);
+int ForwardOrderMaintenance(std::int32_t index, std::uint32_t printer, std::uint32_t id, CZELVariant* request,
+                            ZELClientNotifyFunction completion) {
+  return Facade().OrderMaintenance(index, printer, id, request, std::move(completion));
 }
 
 int ForwardOrderUniversal(std::int32_t index, std::uint32_t printer, std::uint32_t id, CZELVariant* request,
@@ -138,13 +137,22 @@ int ForwardOrderUniversal(std::int32_t index, std::uint32_t printer, std::uint32
   return Facade().OrderUniversal(index, printer, id, request, std::move(completion));
 }
 
-// Discovery, control-PC time and wake-up: not wired to the maintenance
-// manager yet, answered as for a missing member.
-int ForwardSearchNewPrinter(std::int32_t, CZELVariant*) { return Fail("pMaintenance != NULL", ZELERROR_NO_OBJECT); }
-int ForwardCtrlPCTime(std::uint32_t, std::int32_t, std::int64_t*) {
-  return Fail("pMaintenance != NULL", ZELERROR_NO_OBJECT);
+// Discovery, control-PC time and wake-up go to the maintenance manager.
+int ForwardSearchNewPrinter(std::int32_t seconds, CZELVariant* out) {
+  return WithManager([&](CZELClientMaintenanceManager& m) { return m.SearchNewPrinter(seconds, out); });
 }
-int ForwardStartCtrlPC(const ZELClientTargetInfo*) { return Fail("pMaintenance != NULL", ZELERROR_NO_OBJECT); }
+int ForwardCtrlPCTime(std::uint32_t control_pc, std::int32_t operation, std::int64_t* time) {
+  return WithManager([&](CZELClientMaintenanceManager& m) { return m.CtrlPCTime(control_pc, operation, time); });
+}
+int ForwardStartCtrlPC(const ZELClientTargetInfo* target) {
+  return WithManager([&](CZELClientMaintenanceManager& m) {
+    if (!target) return m.StartCtrlPC(nullptr);
+    ZELComTargetInfo t{};
+    t.nIP = target->nIP;
+    for (int i = 0; i < 6; ++i) t.byMac[i] = target->byMac[i];
+    return m.StartCtrlPC(&t);
+  });
+}
 
 // Runs an order under impersonation of the caller.
 int RunOrder(OrderFn order, std::int32_t index, std::uint32_t printer, std::uint32_t id, CZELVariant* request,
