@@ -152,7 +152,8 @@ void BM_StationApiGetStatus(benchmark::State& state) {
 BENCHMARK(BM_StationApiGetStatus)->UseRealTime()->MinTime(2.0);
 
 // A Unix-socket server that answers each request of kRequestBytes with
-// kAnswerBytes, on as many requests per connection as come.
+// kAnswerBytes, on as many requests per connection as come, one client at
+// a time.
 class RawServer {
  public:
   RawServer() {
@@ -164,17 +165,17 @@ class RawServer {
     std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
     bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     listen(listener_, 64);
+    // One client at a time: each connection is served to its end on the
+    // accepting thread.
     thread_ = std::thread([this] {
       for (;;) {
         const int fd = accept(listener_, nullptr, nullptr);
         if (fd < 0) return;
-        std::thread([fd] {
-          char req[kRequestBytes];
-          char ans[kAnswerBytes] = {};
-          while (ReadAll(fd, req, sizeof req) && write(fd, ans, sizeof ans) == static_cast<ssize_t>(sizeof ans)) {
-          }
-          close(fd);
-        }).detach();
+        char req[kRequestBytes];
+        char ans[kAnswerBytes] = {};
+        while (ReadAll(fd, req, sizeof req) && write(fd, ans, sizeof ans) == static_cast<ssize_t>(sizeof ans)) {
+        }
+        close(fd);
       }
     });
   }

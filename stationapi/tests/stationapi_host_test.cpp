@@ -19,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include "common/variant.h"
+#include "platform/module_loader.h"
 #include "platform/root.h"
 #include "platform/rpc_binding.h"
 #include "station/client_core_facade.h"
 #include "station/client_notify_selector.h"
 #include "station/client_rpc_interface.h"
+#include "station/client_ordinals.h"
 #include "station/client_rpc_server.h"
 #include "station/station_core.h"
 #include "testsupport/child.h"
@@ -420,6 +422,32 @@ TEST_F(StationApiHost, CallbackServerRefusesOtherProcesses) {
   zel::rpc::BindingFree(&b);
   EXPECT_EQ(a.WaitNotice("event 2 11 "), std::optional<std::string>("event 2 11 4003 4 1 ntf0.2"));
   EXPECT_FALSE(a.WaitNotice("event 2 12 ", 1s));
+}
+
+}  // namespace
+
+namespace {
+
+// Every client and variant function by ordinal is the one of its name;
+// ordinal 44 is not assigned.
+TEST(StationApiExports, OrdinalsNameTheFunctionsOfTheirNames) {
+  zel::LoadedModule lib(zel::test::LibDir() / "libStationApi64.so");
+  ASSERT_TRUE(lib.Loaded()) << zel::LastModuleError();
+  struct Row {
+    unsigned ordinal;
+    const char* name;
+  };
+#define ZEL_ROW(n, f) Row{n, #f},
+  const std::vector<Row> rows{ZEL_CLIENT_ORDINALS(ZEL_ROW)};
+#undef ZEL_ROW
+  EXPECT_EQ(rows.size(), 59u);
+  for (const Row& r : rows) {
+    void* by_name = zel::GetModuleSymbol(lib.Handle(), r.name);
+    EXPECT_NE(by_name, nullptr) << r.name;
+    EXPECT_EQ(zel::GetModuleSymbolByOrdinal(lib.Handle(), r.ordinal), by_name) << r.name;
+  }
+  EXPECT_EQ(zel::GetModuleSymbolByOrdinal(lib.Handle(), 44), nullptr);
+  EXPECT_EQ(zel::GetModuleSymbol(lib.Handle(), "InitProduct"), nullptr) << "no product functions";
 }
 
 }  // namespace
