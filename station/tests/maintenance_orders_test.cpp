@@ -94,6 +94,11 @@ struct Completions {
 class MaintenanceOrders : public SessionPeer {
  protected:
   MaintenanceOrders() { clock_ = &skip_clock_; }
+  void SetUp() override {
+    // Private ports where a namespace can be made; the machine's otherwise.
+    PrivateLoopback();
+    ASSERT_NO_FATAL_FAILURE(SessionPeer::SetUp());
+  }
 
   void LockMaintenance() {
     ASSERT_EQ(manager_->LockPrinter(kPrinter, 3, -1), 0);
@@ -357,9 +362,12 @@ TEST_F(MaintenanceOrders, TheGrayChartFollowsItsOrderWithItsSizeIn300DpiPixels) 
 TEST_F(MaintenanceOrders, AChartRequestOfAnotherTagAbortsTheServiceOrder) {
   ASSERT_NO_FATAL_FAILURE(LockMaintenance());
   ASSERT_NO_FATAL_FAILURE(Tell("answer 1025 0"));
+  // A static-information order of the module's own ends rather than keeps
+  // the printer's universal orders busy.
+  ASSERT_NO_FATAL_FAILURE(Tell("answer-universal 1"));
   CZELVariant request = ChartRequest(7106, 1270, root_.path() / "none.img");
   EXPECT_EQ(Order(1025, &request), -1004);
-  EXPECT_TRUE(Expect("universal 20000003"));
+  EXPECT_TRUE(Expect("universal 20000003")) << SessionPeer::Heard();
   EXPECT_TRUE(Expect("abort 1025"));
   EXPECT_EQ(CountHeard("lock 1"), 0u);
   EXPECT_EQ(CountHeard("page"), 0u);

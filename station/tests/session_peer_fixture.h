@@ -4,7 +4,12 @@
 // the printer session and its orders. The peer records every request and
 // sends completions, events and universal answers when told.
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +87,22 @@ class SkipClock final : public IStationClock {
   std::mutex mutex_;
   std::vector<long> skipped_;
 };
+
+// Moves this process, before it starts any thread, into a network
+// namespace of its own with loopback up, so that the framework's fixed
+// ports are its own; false (and nothing changed) where none can be made.
+inline bool PrivateLoopback() {
+  if (unshare(CLONE_NEWNET) != 0) return false;
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  ifreq req{};
+  std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &req) == 0;
+  req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
+  up = up && ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+  close(fd);
+  return up;
+}
 
 template <typename T>
 inline T Get(const void* p, std::size_t at) {
