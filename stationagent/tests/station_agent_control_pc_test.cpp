@@ -113,8 +113,10 @@ class StationAgentControlPc : public stationtest::ControlPcFixture {
         .has_value();
   }
 
-  // Client a connected with the printer opened and printable.
+  // Client a connected with the printer opened and printable, and a page
+  // image file.
   void PrintableClient() {
+    image_ = ImageFile("photo.rgb", kWidth, kHeight);
     WritePrinterList();
     ASSERT_NO_FATAL_FAILURE(StartAgent());
     ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -137,10 +139,10 @@ class StationAgentControlPc : public stationtest::ControlPcFixture {
   }
 
   // A page of the image file in the task: its page ID, 0 when refused.
-  int Page(int task, int copies, int quality, const fs::path& file, const std::string& back = "") {
+  int Page(int task, int copies, int quality, const std::string& back = "") {
     std::istringstream in(a_->Run("image 1 " + Id() + " " + std::to_string(task) + " " + std::to_string(copies) + " " +
                                   std::to_string(quality) + " " + std::to_string(kWidth) + " " +
-                                  std::to_string(kHeight) + " " + file.string() + (back.empty() ? "" : " " + back)));
+                                  std::to_string(kHeight) + " " + image_.string() + (back.empty() ? "" : " " + back)));
     int rc = -1, id = 0;
     in >> rc >> id;
     return rc == 0 ? id : 0;
@@ -181,6 +183,7 @@ class StationAgentControlPc : public stationtest::ControlPcFixture {
 
   std::unique_ptr<zel::test::Child> agent_;
   std::unique_ptr<SdkClient> a_, b_;
+  fs::path image_;
 };
 
 TEST_F(StationAgentControlPc, TwoClientsOfAPrintablePrinterGetItsEventsAndStateChangesAndItsEventReactionsArrive) {
@@ -260,12 +263,11 @@ TEST_F(StationAgentControlPc, TwoClientsOfAPrintablePrinterGetItsEventsAndStateC
 
 TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArriveInOrder) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
-  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
-  const int first = Page(1, 1, 0, image);
-  const int second = Page(1, 2, 0, image);
+  const int first = Page(1, 1, 0);
+  const int second = Page(1, 2, 0);
   ASSERT_EQ(a_->Result(P(15, 1, Id() + " 1")), 0);
-  const int third = Page(1, 1, 0, image);
+  const int third = Page(1, 1, 0);
   ASSERT_TRUE(first && second && third) << Lines("PSC$");
   ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
 
@@ -319,10 +321,9 @@ TEST_F(StationAgentControlPc, ATaskOfThreePagesOnTwoPapersPrintsAndItsNoticesArr
 
 TEST_F(StationAgentControlPc, ALastPageCanceledAtTheServerEndsItsTask) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
-  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
-  const int first = Page(1, 1, 0, image);
-  const int last = Page(1, 1, 0, image);
+  const int first = Page(1, 1, 0);
+  const int last = Page(1, 1, 0);
   ASSERT_TRUE(first && last);
   ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
   // Canceled once its data is at the print server: PrintHub leaves it out,
@@ -348,12 +349,11 @@ TEST_F(StationAgentControlPc, ALastPageCanceledAtTheServerEndsItsTask) {
 
 TEST_F(StationAgentControlPc, ACanceledTaskEndsEachPageOnceAndItsProductsAtThePrintServer) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
-  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
   std::vector<int> pages;
-  for (int i = 0; i < 2; ++i) pages.push_back(Page(1, 1, 0, image));
+  for (int i = 0; i < 2; ++i) pages.push_back(Page(1, 1, 0));
   ASSERT_EQ(a_->Result(P(15, 1, Id() + " 1")), 0);
-  pages.push_back(Page(1, 1, 0, image));
+  pages.push_back(Page(1, 1, 0));
   for (int page : pages) ASSERT_NE(page, 0);
   ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
   // Once the first product is at the print server, the whole task.
@@ -379,7 +379,6 @@ TEST_F(StationAgentControlPc, ACanceledTaskEndsEachPageOnceAndItsProductsAtThePr
 
 TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackPrintTextShareOne) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
-  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
   const struct {
     const char* what;
     int quality[2];
@@ -395,7 +394,7 @@ TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackP
     ++task;
     const std::size_t before = Calls("ZEL_PS_RequestProductPrint");
     ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 " + std::to_string(task));
-    for (int i = 0; i < 2; ++i) ASSERT_NE(Page(task, 1, c.quality[i], image, c.back[i]), 0);
+    for (int i = 0; i < 2; ++i) ASSERT_NE(Page(task, 1, c.quality[i], c.back[i]), 0);
     ASSERT_EQ(a_->Result(P(8, 1, Id() + " " + std::to_string(task))), 0);
     ASSERT_TRUE(a_->WaitCallback(Notice(3, task, 0), std::chrono::seconds(300))) << Lines("PSC$");
     EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint") - before, c.products);
@@ -404,9 +403,8 @@ TEST_F(StationAgentControlPc, PagesThatDifferInQualityStartTwoProductsAndInBackP
 
 TEST_F(StationAgentControlPc, PageDataWaitsWhileTheEventRelayIsDownAndGoesOutOnceInOrder) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
-  const fs::path image = ImageFile("photo.rgb", kWidth, kHeight);
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
-  const int first = Page(1, 1, 0, image);
+  const int first = Page(1, 1, 0);
   ASSERT_NE(first, 0);
   // The session is reserved and the product requested; then the control PC
   // is out of reach before any page data leaves.
@@ -414,7 +412,7 @@ TEST_F(StationAgentControlPc, PageDataWaitsWhileTheEventRelayIsDownAndGoesOutOnc
       << Lines("PSC$");
   ASSERT_NO_FATAL_FAILURE(StopRelay());
   ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t) { return now == 0; }));
-  const int second = Page(1, 1, 0, image);
+  const int second = Page(1, 1, 0);
   ASSERT_NE(second, 0);
   ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
   EXPECT_FALSE(a_->HasCallback(Notice(0, 1, first))) << "no page data went while the relay was down";
