@@ -11,6 +11,9 @@
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_records.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/status_monitor.h"
+#include "mechdriver/machine_ctrl_if.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -46,13 +49,26 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
   int nErrCode = ZELERROR_NO_ERROR;
   switch (id) {
     case ZELMaintenanceID_SS_RebootPrinter:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintStart:
       nErrCode = WaitingCompleteSSReboot(id, unit, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_PFTilt_PrintPattern:
+    case ZELMaintenanceID_SS_HeadTilt_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming1_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming2_PrintPattern:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_CutterAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_PFEX_PrintPattern:
+      nErrCode = WaitChartPrinted(unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
       nErrCode = WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_SetHeadData:
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_OperateHeater:
@@ -120,6 +136,12 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
   switch (id) {
     case ZELMaintenanceID_SS_SetHeadData:
       nErrCode = body->DoSetDataC();
+      break;
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+      nErrCode = body->PTiming1_SetPrint();
+      break;
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
+      nErrCode = body->PTiming2_SetPrint();
       break;
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
       nErrCode = body->MoveCappingUnitMaintenance();
@@ -214,6 +236,65 @@ int CMaintenanceEndMonitor::WaitMotorMeasure(std::int32_t id, CMaintenanceObj* m
   nErrCode = NotifyCompletion(maintenance, record);
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   *done = true;
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSChartPrintedBase";
+  constexpr int kPrinting = 1, kPrinting3 = 3, kCancel = 10, kSplicePaper = 14;
+  constexpr std::uint32_t kReqJobCancel = 0x10011;
+  auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit);
+  const int inner = record.nInnerState;
+  if ((inner == kPrinting || inner == kPrinting3) && !m_bPrintingSeen) {
+    m_bPrintingSeen = true;
+    ZEL_TRACE_MSG(kMethod, "SSS$ WaitingCompleteSSChartPrintedBase. Detect PrintingState.");
+    return ZELERROR_NO_ERROR;
+  }
+  if ((inner == kStateIdle || inner == kStateDoing) && (m_bPrintingSeen || m_bCancelSent || m_bErrorSeen)) {
+    if (!m_bPrintCompleted && m_nResultCode == ZELERROR_NO_ERROR && maintenance->GetChartRecordFlag()) {
+      const int noticed = NotifyRemovePrintedPaper(ClientOf(record), record.printer.nPrinterID,
+                                                   maintenance->GetNotifier(),
+                                                   ctrl ? ctrl->GetWorkingRecordFile() : nullptr);
+      if (noticed != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "error %d ", noticed);
+    }
+    m_bPrintCompleted = true;
+    if (inner != kStateIdle) return ZELERROR_NO_ERROR;
+    ZEL_TRACE_MSG(kMethod, "SSS$ WaitingCompleteSSChartPrintedBase. Detect WaitState.");
+    bool detected = false;
+    const int waited = DetectWaitStatus(maintenance, &detected);
+    if (waited != ZELERROR_NO_ERROR) return waited;
+    if (!detected) return ZELERROR_NO_ERROR;
+    if (m_bPrintingSeen) UpdateCounter(unit, maintenance);
+    CZELVariant reply;
+    bool with_reply = true;
+    int nErrCode = maintenance->CMaintenanceObj::DataSetFinish(record, &reply, &with_reply);
+    if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, m_nResultCode);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    *done = true;
+    m_bPrintingSeen = false;
+    if (ctrl && ctrl->GetStatusMonitor()) ctrl->GetStatusMonitor()->SelectEventHandler(0);
+    ZEL_TRACE_MSG(kMethod, "SSS$ Complete. WaitingCompleteSSChartPrintedBase. (Detect WaitState)");
+    return ZELERROR_NO_ERROR;
+  }
+  if (inner == kCancel && !m_bCancelSent) {
+    m_bCancelSent = true;
+    if (IMachineCtrlIF* mc = maintenance->GetMachineCtrl()) {
+      CZELVariant in, out;
+      const int nErrCode = mc->Request(kReqJobCancel, &in, &out);
+      if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "ZEL_MC_REQ_JB_CANCEL error=%d", nErrCode);
+    }
+    if (ctrl && ctrl->GetStatusMonitor()) ctrl->GetStatusMonitor()->SelectEventHandler(0);
+    return ZELERROR_NO_ERROR;
+  }
+  if (inner == kSplicePaper || inner == kStateError) {
+    if (!m_bErrorSeen)
+      ZEL_TRACE_MSG(kMethod, "SSS$ Error. WaitingCompleteSSChartPrintedBase. in_stStatusInfo.ePrinterInnerStatus[%x]",
+                    inner);
+    m_bErrorSeen = true;
+    ResetSplicePaperEvent(unit, record);
+    m_nResultCode = ZELERROR_PS_MAINTENANCE_PRINT_ERROR;
+  }
   return ZELERROR_NO_ERROR;
 }
 

@@ -63,9 +63,8 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) ||
-         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || (id >= 1055 && id <= 1057) || id == 1100 ||
-         id == 1101;
+  return id == 1012 || (id >= 1024 && id <= 1030) || (id >= 1047 && id <= 1050) ||
+         (id >= 1055 && id <= 1057) || id == 1101;
 }
 
 // The bytes a variant holds.
@@ -186,6 +185,27 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       // The end monitor does the work.
       *wait = true;
       return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_SS_PFTilt_PrintPattern:
+    case ZELMaintenanceID_SS_HeadTilt_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming1_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming2_PrintPattern:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_CutterAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_PFEX_PrintPattern:
+      return PatternPrint(id, wait);
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
+      *wait = true;
+      return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_SS_QualityAdjust_PrintStart:
+      // The printer restarts with its heater off.
+      *wait = true;
+      return RebootPrinterLow(mc, 0);
+    case ZELMaintenanceID_SS_CutterAdjust_SetData:
+      return CutterAdjust_SetData();
+    case ZELMaintenanceID_SS_SideLocateAdjust_SetData:
+      return SideLocateAdjust_SetData();
     case ZELMaintenanceID_SS_ClearMovementHistrory:
       return ClearMovementHistory(mc);
     case ZELMaintenanceID_SS_ReplacementParts_GetDate:

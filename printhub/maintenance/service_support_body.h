@@ -21,6 +21,14 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_RebootPrinter = 1001,
   ZELMaintenanceID_SS_SetAIDPermission = 1002,
   ZELMaintenanceID_SS_SetHeadData = 1003,
+  ZELMaintenanceID_SS_PFTilt_PrintPattern = 1004,
+  ZELMaintenanceID_SS_HeadTilt_PrintPattern = 1005,
+  ZELMaintenanceID_SS_PTiming1_PrintPattern = 1006,
+  ZELMaintenanceID_SS_PTiming1_SetPrint = 1007,
+  ZELMaintenanceID_SS_PTiming2_PrintPattern = 1008,
+  ZELMaintenanceID_SS_PTiming2_SetPrint = 1009,
+  ZELMaintenanceID_SS_QualityAdjust_PrintStart = 1010,
+  ZELMaintenanceID_SS_QualityAdjust_PrintPattern = 1011,
   ZELMaintenanceID_SS_HeadCleanStart = 1013,
   ZELMaintenanceID_SS_HeadClean_1stDrain = 1014,
   ZELMaintenanceID_SS_HeadClean_1stClean = 1015,
@@ -41,13 +49,18 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
   ZELMaintenanceID_SS_ReplacementParts_GetCountInfo = 1038,
   ZELMaintenanceID_SS_ReplacementParts_SetCountInfo = 1039,
+  ZELMaintenanceID_SS_CutterAdjust_PrintPattern = 1040,
+  ZELMaintenanceID_SS_CutterAdjust_SetData = 1041,
   ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
+  ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern = 1043,
+  ZELMaintenanceID_SS_SideLocateAdjust_SetData = 1044,
   ZELMaintenanceID_SS_PFMotorMeasure = 1045,
   ZELMaintenanceID_SS_PFCenterMotorMeasure = 1046,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
   ZELMaintenanceID_SS_PrinterDataSave = 1052,
   ZELMaintenanceID_SS_PrinterDataRestore = 1053,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
+  ZELMaintenanceID_SS_PFEX_PrintPattern = 1100,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
   ZELMaintenanceID_SS_GetCoverSensorInfo = 1160,
@@ -157,6 +170,17 @@ class CServiceSupportBody : public CMaintenanceObj {
   // items 0 and 1).
   int GetMovementHistroryCounterInfo(std::int32_t* total_prints, std::int32_t* prints);
   int SetMovementHistroryCounterInfo(std::int32_t total_prints, std::int32_t prints);
+
+  // The adjustment pattern prints (the module file printed from the paper
+  // source, with its back-print lines when the configuration says so) and
+  // the adjustment values that follow them.
+  int PatternPrint(std::int32_t id, bool* wait);
+  int PrintPatternFile(std::uint32_t module, std::int32_t source, std::int32_t length, bool back_print);
+  bool LejFitted();
+  int PTiming1_SetPrint();
+  int PTiming2_SetPrint();
+  int CutterAdjust_SetData();
+  int SideLocateAdjust_SetData();
 
   // Adjustment and calibration data written to the printer (through the
   // update document of the printer's install programs) and installed on
