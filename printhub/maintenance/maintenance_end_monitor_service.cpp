@@ -26,6 +26,7 @@ constexpr std::uint32_t kTagHeaterOperate = ZELTag_Maintenance_SS_HeaterOperateI
 constexpr std::uint32_t kTagHeaterControll = ZELTag_Maintenance_SS_HeaterControllInfo;
 constexpr std::size_t kHeaterOperateRecord = 16;
 constexpr std::uint32_t kEventFatal = 0x1;
+constexpr std::uint32_t kTagFilePath = 7116;
 
 std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::uint32_t>(record.nSecondValue); }
 
@@ -69,6 +70,7 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_SetHeadData:
     case ZELMaintenanceID_SS_PTiming1_SetPrint:
     case ZELMaintenanceID_SS_PTiming2_SetPrint:
+    case ZELMaintenanceID_SS_SetColorInfoFile:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_OperateHeater:
@@ -77,6 +79,7 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
       break;
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
     case ZELMaintenanceID_SS_GetHeadInfo:
+    case ZELMaintenanceID_SS_GetColorInfoFile:
       nErrCode = WaitReplyFilling(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
@@ -143,6 +146,9 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
     case ZELMaintenanceID_SS_PTiming2_SetPrint:
       nErrCode = body->PTiming2_SetPrint();
       break;
+    case ZELMaintenanceID_SS_SetColorInfoFile:
+      nErrCode = body->SetColorInfoFile();
+      break;
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
       nErrCode = body->MoveCappingUnitMaintenance();
       break;
@@ -193,6 +199,21 @@ int CMaintenanceEndMonitor::WaitReplyFilling(std::int32_t id, CMaintenanceObj* m
     if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
     *done = true;
     ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSInputCheck_GetSensorData");
+    return ZELERROR_NO_ERROR;
+  }
+  if (id == ZELMaintenanceID_SS_GetColorInfoFile) {
+    // Done whatever comes of it.
+    *done = true;
+    std::u16string path;
+    int nErrCode = body->GetColorInfoFile(&path);
+    if (nErrCode == ZELERROR_NO_ERROR) {
+      char16_t field[512] = {};
+      std::copy_n(path.begin(), std::min<std::size_t>(path.size(), 511), field);
+      nErrCode = reply.Set(kTagFilePath, static_cast<int>(sizeof field), 1, field);
+    }
+    if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, ZELERROR_NO_ERROR);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSGetColorInfoFile");
     return ZELERROR_NO_ERROR;
   }
   // The head information: done whatever comes of it.

@@ -64,7 +64,7 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
   return id == 1012 || (id >= 1024 && id <= 1030) || (id >= 1047 && id <= 1050) ||
-         (id >= 1055 && id <= 1057) || id == 1101;
+         id == 1057 || id == 1101;
 }
 
 // The bytes a variant holds.
@@ -176,6 +176,8 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_OutputCheck_AID:
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
+    case ZELMaintenanceID_SS_GetColorInfoFile:
+    case ZELMaintenanceID_SS_SetColorInfoFile:
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
     case ZELMaintenanceID_SS_PFMotorMeasure:
     case ZELMaintenanceID_SS_PFCenterMotorMeasure:

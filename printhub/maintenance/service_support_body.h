@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/maintenance_info.h"
 #include "printhub/maintenance/maintenance_obj.h"
 
 class COperationInfoManager;
@@ -60,6 +61,7 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_PrinterDataSave = 1052,
   ZELMaintenanceID_SS_PrinterDataRestore = 1053,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
+  ZELMaintenanceID_SS_GetColorInfoFile = 1055,
   ZELMaintenanceID_SS_PFEX_PrintPattern = 1100,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
@@ -82,6 +84,7 @@ inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
 inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
 inline constexpr int ZELERROR_SS_SYSTEM_VERSION = -5515;
 inline constexpr int ZELERROR_SS_NO_SORTER = -5516;
+inline constexpr int ZELERROR_SS_NO_GRAY_FILE = -5530;
 
 // Sizes of the service-support records.
 inline constexpr std::size_t kSSInputCheckRecord = 624;   // 39 entries of 16 bytes
@@ -201,6 +204,10 @@ class CServiceSupportBody : public CMaintenanceObj {
   // The backed-up calibration data of every paper kind, for the driver
   // (type-1 backups) or the flash memory (type-3 backups).
   int RestorePrinterDataColorBaseData(bool for_driver);
+  // The installed gray file of the request's paper kind and quality
+  // (-5530 when there is none), and a received one installed and backed up.
+  int GetColorInfoFile(std::u16string* path);
+  int SetColorInfoFile();
   // The file of a paper kind, quality and file type of the media property
   // table, installed or (backup) in the printer-data backup folder; empty
   // when the table names none.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/maintenance_parser.h"
 #include "common/media_property.h"
 #include "common/module_path.h"
 #include "common/trace.h"
@@ -26,6 +27,7 @@ using zel::ZELERROR_NO_ERROR;
 namespace {
 
 constexpr int kMissingDataFile = -1012;
+constexpr std::size_t kColorInfoRecord = 1032;
 constexpr std::size_t kMaxInfluencedMedia = 5;
 constexpr std::uint32_t kInstallPrograms[3] = {95, 96, 97};
 constexpr std::int32_t kFileTypeBrs = 0, kFileTypeCb = 1, kFileTypeCbFlash = 3, kFileTypeShm = 4, kFileTypeGray = 5;
@@ -288,4 +290,49 @@ int CServiceSupportBody::RestorePrinterDataColorBaseData(bool for_driver) {
     }
     return for_driver ? WriteDataCBForDriver(false) : WriteDataCBToFlash(false);
   });
+}
+
+int CServiceSupportBody::GetColorInfoFile(std::u16string* path) {
+  static constexpr const char* kMethod = "CServiceSupportBody::GetColorInfoFile";
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(path != nullptr, zel::ZELERROR_PARAMETER);
+    path->clear();
+    CZELVariant* request = GetRequest();
+    ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_ColorInfoFileSetting, zel::ZELERROR_PARAMETER);
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_ColorInfoFileSetting, kColorInfoRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::int32_t quality = 0, kind = 0;
+    std::memcpy(&quality, record, 4);
+    std::memcpy(&kind, record + 4, 4);
+    const std::u16string gray = PrintQualityFile(kind, quality, kFileTypeGray, false);
+    ZEL_TRACE_MSG(kMethod, "SSS$ PaperKind[%x], Quality[%d], GrayPath[%s]", kind, quality, U8(gray).c_str());
+    if (!Exists(gray)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ - NotFound GrayFile[%s]", U8(gray).c_str());
+      return ZELERROR_SS_NO_GRAY_FILE;
+    }
+    *path = gray;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::SetColorInfoFile() {
+  static constexpr const char* kMethod = "CServiceSupportBody::SetColorInfoFile";
+  std::u16string path;
+  const int nErrCode = zel::ZelGuard([&]() -> int {
+    CZELVariant* request = GetRequest();
+    ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_ColorInfoFileSetting, zel::ZELERROR_PARAMETER);
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_ColorInfoFileSetting, kColorInfoRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::int32_t quality = 0, kind = 0;
+    std::memcpy(&quality, record, 4);
+    std::memcpy(&kind, record + 4, 4);
+    char16_t name[512];
+    std::memcpy(name, record + 8, sizeof name);
+    ZEL_CHECK_OK(BuildWorkFilePath(zel::U16Field(name, 512).c_str(), &path));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SetColorInfoFile(). strColorInfoFile[%s]", U8(path).c_str());
+    return WriteDataGray(path, kind, quality, true);
+  });
+  // The received file goes, whatever came of it.
+  if (Exists(path)) RemoveFileUtil(path.c_str());
+  return nErrCode;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
 #include "printhub/tests/helper/maintenance_session.h"
+#include "common/media_property.h"
+#include "platform/text.h"
+#include "printhub/service/print_server_config.h"
+#include "printhub/tests/helper/test_printer.h"
 #include "printhub/unit/print_quality_mode.h"
 
 using printhub_test::MaintenanceNotice;
@@ -278,6 +283,66 @@ TEST_F(AdjustmentOrders, TimingValuesAreCombinedPerHeadAndClamped) {
       EXPECT_EQ(TimingBid(1), expected);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string GrayFile(CPrinterUnitCtrl* unit, bool backup) {
+  char16_t serial[16] = {};
+  EXPECT_EQ(unit->GetPrinterSerialNoString(serial), 0);
+  if (backup) return CPrintServerConfig::get().GetFlashBackupFilePath(unit->GetPrintQualityMode(), 0, 1, serial, 5);
+  MediaFileProperty property;
+  std::memset(&property, 0, sizeof property);
+  EXPECT_EQ(unit->GetPrintQualityMode()->GetFileProperty(0, 1, 5, serial, property), 0);
+  return zel::U16Field(property.path, kMediaFilePathChars);
+}
+
+CZELVariant ColorInfo(std::uint32_t quality, std::int32_t kind, const std::u16string& name) {
+  std::array<std::uint8_t, 1032> r{};
+  std::memcpy(r.data(), &quality, 4);
+  std::memcpy(r.data() + 4, &kind, 4);
+  std::memcpy(r.data() + 8, name.data(), name.size() * 2);
+  CZELVariant v;
+  EXPECT_EQ(v.Set(7301, static_cast<int>(r.size()), 1, r.data()), 0);
+  return v;
+}
+
+TEST_F(AdjustmentOrders, TheGrayFileIsInstalledBackedUpAndHandedOut) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  const std::filesystem::path gray(zel::ToUtf8(GrayFile(Unit(), false)));
+  const std::filesystem::path backup(zel::ToUtf8(GrayFile(Unit(), true)));
+  ASSERT_FALSE(gray.empty());
+  std::filesystem::remove(gray);
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1055, ColorInfo(1, 0, u""), &n), 0);
+  EXPECT_EQ(n.result, -5530);
+  // A received gray file: installed, backed up, the work file gone.
+  const std::filesystem::path received = printhub_test::DataFolder(3) / "gray-received.dat";
+  ASSERT_TRUE(zel::WriteFileAtomic(received, "gray balance table"));
+  ASSERT_EQ(Order(1056, ColorInfo(1, 0, u"gray-received.dat"), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(n.info_tag, kTagComplete);
+  std::string installed, saved;
+  EXPECT_TRUE(zel::ReadWholeFile(gray, &installed));
+  EXPECT_EQ(installed, "gray balance table");
+  EXPECT_TRUE(zel::ReadWholeFile(backup, &saved));
+  EXPECT_EQ(saved, installed);
+  EXPECT_FALSE(std::filesystem::exists(received));
+  // Handed out: the file travels to the client ahead of the path.
+  ASSERT_EQ(Order(1055, ColorInfo(1, 0, u""), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(n.info_tag, 7116u);
+  std::string sent;
+  for (const auto& exchange : linkhost_standin::Recorder::Sent())
+    if (exchange.kind == linkhost_standin::SentRequest::kFile) sent.assign(exchange.payload.begin(), exchange.payload.end());
+  EXPECT_EQ(sent, "gray balance table");
+  // A missing received file, and a name outside the work folder.
+  ASSERT_EQ(Order(1056, ColorInfo(1, 0, u"none.dat"), &n), 0);
+  EXPECT_EQ(n.result, -1012);
+  ASSERT_EQ(Order(1056, ColorInfo(1, 0, u"../gray.dat"), &n), 0);
+  EXPECT_EQ(n.result, -1004);
 }
 
 }  // namespace
