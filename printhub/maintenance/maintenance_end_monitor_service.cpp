@@ -65,6 +65,10 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
       break;
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
+    case ZELMaintenanceID_SS_QualityAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Start:
+    case ZELMaintenanceID_SS_PFAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Abort:
       nErrCode = WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_SetHeadData:
@@ -453,5 +457,11 @@ int CMaintenanceEndMonitor::RecoverServiceSupportState(std::int32_t id, CMainten
   if (id >= ZELMaintenanceID_SS_HeadCleanStart && id <= ZELMaintenanceID_SS_InkDrain_Finish &&
       m_nResultCode != ZELERROR_SS_CARTRIDGE_UNMATCH)
     body->SetUnitDoorSensor(true);
+  if (id == ZELMaintenanceID_SS_QualityAdjust_SetData) body->SetHeaterPowerFlag(true);
+  if (id == ZELMaintenanceID_SS_PFAdjust_Start || id == ZELMaintenanceID_SS_PFAdjust_SetData ||
+      id == ZELMaintenanceID_SS_PFAdjust_Abort) {
+    body->SwitchServiceMode(false);
+    body->SetHeaterPowerFlag(true);
+  }
   return ZELERROR_NO_ERROR;
 }

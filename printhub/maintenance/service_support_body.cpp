@@ -63,7 +63,7 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return id == 1012 || (id >= 1024 && id <= 1030) || (id >= 1047 && id <= 1050) ||
+  return (id >= 1024 && id <= 1030) || id == 1048 ||
          id == 1057 || id == 1101;
 }
 
@@ -178,6 +178,10 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_PrinterDataRestore:
     case ZELMaintenanceID_SS_GetColorInfoFile:
     case ZELMaintenanceID_SS_SetColorInfoFile:
+    case ZELMaintenanceID_SS_QualityAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Start:
+    case ZELMaintenanceID_SS_PFAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Abort:
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
     case ZELMaintenanceID_SS_PFMotorMeasure:
     case ZELMaintenanceID_SS_PFCenterMotorMeasure:

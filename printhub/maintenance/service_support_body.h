@@ -53,6 +53,9 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CutterAdjust_PrintPattern = 1040,
   ZELMaintenanceID_SS_CutterAdjust_SetData = 1041,
   ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
+  ZELMaintenanceID_SS_PFAdjust_Start = 1047,
+  ZELMaintenanceID_SS_PFAdjust_SetData = 1049,
+  ZELMaintenanceID_SS_PFAdjust_Abort = 1050,
   ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern = 1043,
   ZELMaintenanceID_SS_SideLocateAdjust_SetData = 1044,
   ZELMaintenanceID_SS_PFMotorMeasure = 1045,
@@ -207,6 +210,13 @@ class CServiceSupportBody : public CMaintenanceObj {
   // The installed gray file of the request's paper kind and quality
   // (-5530 when there is none), and a received one installed and backed up.
   int GetColorInfoFile(std::u16string* path);
+  // The data steps of the quality (correction table) and paper-feed
+  // (head-shading) adjustments; the heater goes on again and the received
+  // file goes whatever comes of them.
+  int QualityAdjust_SetData();
+  int PFAdjust_SetData();
+  int WriteDataSHMDC(std::int32_t paper_kind, std::int32_t width_class, std::int32_t source, std::int32_t dc);
+  int PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t value);
   int SetColorInfoFile();
   // The file of a paper kind, quality and file type of the media property
   // table, installed or (backup) in the printer-data backup folder; empty
