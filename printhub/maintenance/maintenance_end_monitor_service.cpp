@@ -110,6 +110,11 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_InkDrain_Finish:
       nErrCode = WaitCleanStep(true, maintenance, record, done);
       break;
+    case ZELMaintenanceID_SS_Calibration_PreChartStart:
+    case ZELMaintenanceID_SS_Calibration_CheckChartStart:
+    case ZELMaintenanceID_SS_Calibration_BaseChartStart:
+      nErrCode = WaitCalibrationStart(unit, maintenance, record, done);
+      break;
     case ZELMaintenanceID_SS_HM_Start:
     case ZELMaintenanceID_SS_HeadMaintenanceSequence:
     case ZELMaintenanceID_SS_SetErrorControll:
@@ -321,6 +326,41 @@ int CMaintenanceEndMonitor::WaitChartPrinted(IPrinterUnitFacade* unit, CMaintena
     m_nResultCode = ZELERROR_PS_MAINTENANCE_PRINT_ERROR;
   }
   return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitCalibrationStart(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                                 const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSCalibration_StartCommon";
+  switch (record.nInnerState) {
+    case kStateDoing:
+      if (!m_bDoingSeen) ZEL_TRACE_MSG(kMethod, "SSS$ - Detect NVSPrinterInnerState_Doing.");
+      m_bDoingSeen = true;
+      return ZELERROR_NO_ERROR;
+    case kStateIdle: {
+      if (!m_bDoingSeen) return ZELERROR_NO_ERROR;
+      m_bDoingSeen = false;
+      std::uint8_t status[kMcStatusRecordSize] = {};
+      int nErrCode = maintenance->GetPrinterStatusRecord(status);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      bool fail_warning = false, nozzle_omission = false;
+      CPrinterUnitCtrl::EvaluateAIDResult(status, &fail_warning, &nozzle_omission);
+      if (fail_warning) return ZELERROR_PS_AID_FAIL_WARNING;
+      if (nozzle_omission) return ZELERROR_SS_NOZZLE_OMISSION;
+      nErrCode = NotifyCompletion(maintenance, record);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      *done = true;
+      return ZELERROR_NO_ERROR;
+    }
+    case kStateError:
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Error!! in_stStatusInfo.ePrinterInnerStatus[%d]", record.nInnerState);
+      m_bDoingSeen = false;
+      return ZELERROR_PS_MAINTENANCE_ABORTED;
+    default:
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Unknown Detect Status. in_stStatusInfo.ePrinterInnerStatus[%d]",
+                    record.nInnerState);
+      (void)unit;
+      return ZELERROR_NO_ERROR;
+  }
 }
 
 int CMaintenanceEndMonitor::WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done) {

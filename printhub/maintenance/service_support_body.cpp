@@ -63,7 +63,7 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return (id >= 1024 && id <= 1030) || id == 1048 ||
+  return id == 1025 || (id >= 1027 && id <= 1028) || id == 1030 || id == 1048 ||
          id == 1057 || id == 1101;
 }
 
@@ -208,6 +208,11 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       // The printer restarts with its heater off.
       *wait = true;
       return RebootPrinterLow(mc, 0);
+    case ZELMaintenanceID_SS_Calibration_PreChartStart:
+    case ZELMaintenanceID_SS_Calibration_CheckChartStart:
+    case ZELMaintenanceID_SS_Calibration_BaseChartStart:
+      *wait = true;
+      return CalibrationStartCommon();
     case ZELMaintenanceID_SS_CutterAdjust_SetData:
       return CutterAdjust_SetData();
     case ZELMaintenanceID_SS_SideLocateAdjust_SetData:
@@ -260,6 +265,22 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       // 1021, 1051, the IDs without an order: done at once.
       return ZELERROR_NO_ERROR;
   }
+}
+
+int CServiceSupportBody::ExecuteAID() {
+  IMachineCtrlIF* mc = GetMachineCtrl();
+  if (!mc) return zel::ZELERROR_UNKNOWN;
+  CZELVariant in, out;
+  const int nErrCode = zel::ZelGuard([&]() -> int { return mc->Request(ZEL_MC_REQ_OP_ALLHEADCHECKNOZZLE, &in, &out); });
+  ZEL_TRACE_MSG("CServiceSupportBody::ExecuteAID", "SSS$ - ExecuteAID nErrCode[%d]", nErrCode);
+  return nErrCode;
+}
+
+int CServiceSupportBody::CalibrationStartCommon() {
+  ZEL_TRACE_MSG("CServiceSupportBody::CalibrationStartCommon", "SSS$ - Enter CalibrationStartCommon");
+  const int nErrCode = WakeUpPrinter();
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  return ExecuteAID();
 }
 
 int CServiceSupportBody::DrainStep(IMachineCtrlIF* mc, std::uint32_t mode, bool* wait) {

@@ -41,6 +41,9 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CPUnit_GetCarriageLocate = 1021,
   ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
   ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
+  ZELMaintenanceID_SS_Calibration_PreChartStart = 1024,
+  ZELMaintenanceID_SS_Calibration_CheckChartStart = 1026,
+  ZELMaintenanceID_SS_Calibration_BaseChartStart = 1029,
   ZELMaintenanceID_SS_InputCheck_GetSensorData = 1031,
   ZELMaintenanceID_SS_OutputCheck_GetSensorData = 1032,
   ZELMaintenanceID_SS_OutputCheck_Motor = 1033,
@@ -86,6 +89,7 @@ inline constexpr int ZELERROR_SS_HEADDATA_CONVERT = -5501;
 inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
 inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
 inline constexpr int ZELERROR_SS_SYSTEM_VERSION = -5515;
+inline constexpr int ZELERROR_SS_NOZZLE_OMISSION = -5514;
 inline constexpr int ZELERROR_SS_NO_SORTER = -5516;
 inline constexpr int ZELERROR_SS_NO_GRAY_FILE = -5530;
 
@@ -210,6 +214,10 @@ class CServiceSupportBody : public CMaintenanceObj {
   // The installed gray file of the request's paper kind and quality
   // (-5530 when there is none), and a received one installed and backed up.
   int GetColorInfoFile(std::u16string* path);
+  // The start of a calibration chart: the printer woken and its all-head
+  // nozzle check started.
+  int CalibrationStartCommon();
+  int ExecuteAID();
   // The data steps of the quality (correction table) and paper-feed
   // (head-shading) adjustments; the heater goes on again and the received
   // file goes whatever comes of them.

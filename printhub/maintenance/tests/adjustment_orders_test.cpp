@@ -346,3 +346,20 @@ TEST_F(AdjustmentOrders, TheGrayFileIsInstalledBackedUpAndHandedOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdjustmentOrders, CalibrationStartsCompleteOnceTheNozzleCheckIsOver) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The nozzle check keeps the printer busy long enough to be seen.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  for (std::int32_t id : {1024, 1026, 1029}) {
+    SCOPED_TRACE(id);
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(id, nullptr, &n), 0);
+    EXPECT_EQ(n.result, 0);
+    EXPECT_EQ(n.info_tag, kTagComplete);
+  }
+}
+
+}  // namespace
