@@ -108,6 +108,13 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   int WaitReplyFilling(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   // The motor measurement of the ID: -5511 when its verdict is not OK.
   int WaitMotorMeasure(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // The calibration chart starts: the nozzle check over, judged by the
+  // printer's AID flags.
+  int WaitCalibrationStart(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                           bool* done);
+  // The adjustment pattern prints: complete once the print is over.
+  int WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                       bool* done);
   // The output checks: sensor entries, motor entries, the nozzle check.
   int WaitOutputCheck(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   int WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);

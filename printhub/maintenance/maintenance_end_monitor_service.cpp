@@ -11,6 +11,9 @@
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_records.h"
+#include "printhub/unit/printer_unit_ctrl.h"
+#include "printhub/unit/status_monitor.h"
+#include "mechdriver/machine_ctrl_if.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -23,6 +26,7 @@ constexpr std::uint32_t kTagHeaterOperate = ZELTag_Maintenance_SS_HeaterOperateI
 constexpr std::uint32_t kTagHeaterControll = ZELTag_Maintenance_SS_HeaterControllInfo;
 constexpr std::size_t kHeaterOperateRecord = 16;
 constexpr std::uint32_t kEventFatal = 0x1;
+constexpr std::uint32_t kTagFilePath = 7116;
 
 std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::uint32_t>(record.nSecondValue); }
 
@@ -46,13 +50,31 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
   int nErrCode = ZELERROR_NO_ERROR;
   switch (id) {
     case ZELMaintenanceID_SS_RebootPrinter:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintStart:
       nErrCode = WaitingCompleteSSReboot(id, unit, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_PFTilt_PrintPattern:
+    case ZELMaintenanceID_SS_HeadTilt_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming1_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming2_PrintPattern:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_CutterAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_PFEX_PrintPattern:
+      nErrCode = WaitChartPrinted(unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
+    case ZELMaintenanceID_SS_QualityAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Start:
+    case ZELMaintenanceID_SS_PFAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Abort:
       nErrCode = WaitingCompleteSSRebootWithDataSet(id, unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_SetHeadData:
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
+    case ZELMaintenanceID_SS_SetColorInfoFile:
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_OperateHeater:
@@ -61,6 +83,7 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
       break;
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
     case ZELMaintenanceID_SS_GetHeadInfo:
+    case ZELMaintenanceID_SS_GetColorInfoFile:
       nErrCode = WaitReplyFilling(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
@@ -86,6 +109,11 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_HeadClean_Finish:
     case ZELMaintenanceID_SS_InkDrain_Finish:
       nErrCode = WaitCleanStep(true, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_Calibration_PreChartStart:
+    case ZELMaintenanceID_SS_Calibration_CheckChartStart:
+    case ZELMaintenanceID_SS_Calibration_BaseChartStart:
+      nErrCode = WaitCalibrationStart(unit, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_HM_Start:
     case ZELMaintenanceID_SS_HeadMaintenanceSequence:
@@ -120,6 +148,15 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
   switch (id) {
     case ZELMaintenanceID_SS_SetHeadData:
       nErrCode = body->DoSetDataC();
+      break;
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+      nErrCode = body->PTiming1_SetPrint();
+      break;
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
+      nErrCode = body->PTiming2_SetPrint();
+      break;
+    case ZELMaintenanceID_SS_SetColorInfoFile:
+      nErrCode = body->SetColorInfoFile();
       break;
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
       nErrCode = body->MoveCappingUnitMaintenance();
@@ -173,6 +210,21 @@ int CMaintenanceEndMonitor::WaitReplyFilling(std::int32_t id, CMaintenanceObj* m
     ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSInputCheck_GetSensorData");
     return ZELERROR_NO_ERROR;
   }
+  if (id == ZELMaintenanceID_SS_GetColorInfoFile) {
+    // Done whatever comes of it.
+    *done = true;
+    std::u16string path;
+    int nErrCode = body->GetColorInfoFile(&path);
+    if (nErrCode == ZELERROR_NO_ERROR) {
+      char16_t field[512] = {};
+      std::copy_n(path.begin(), std::min<std::size_t>(path.size(), 511), field);
+      nErrCode = reply.Set(kTagFilePath, static_cast<int>(sizeof field), 1, field);
+    }
+    if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, ZELERROR_NO_ERROR);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    ZEL_TRACE_MSG(kMethod, "SSS$ - Complete WaitingCompleteSSGetColorInfoFile");
+    return ZELERROR_NO_ERROR;
+  }
   // The head information: done whatever comes of it.
   *done = true;
   std::uint8_t info[kSSHeadInfoRecord] = {};
@@ -215,6 +267,100 @@ int CMaintenanceEndMonitor::WaitMotorMeasure(std::int32_t id, CMaintenanceObj* m
   if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
   *done = true;
   return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSChartPrintedBase";
+  constexpr int kPrinting = 1, kPrinting3 = 3, kCancel = 10, kSplicePaper = 14;
+  constexpr std::uint32_t kReqJobCancel = 0x10011;
+  auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit);
+  const int inner = record.nInnerState;
+  if ((inner == kPrinting || inner == kPrinting3) && !m_bPrintingSeen) {
+    m_bPrintingSeen = true;
+    ZEL_TRACE_MSG(kMethod, "SSS$ WaitingCompleteSSChartPrintedBase. Detect PrintingState.");
+    return ZELERROR_NO_ERROR;
+  }
+  if ((inner == kStateIdle || inner == kStateDoing) && (m_bPrintingSeen || m_bCancelSent || m_bErrorSeen)) {
+    if (!m_bPrintCompleted && m_nResultCode == ZELERROR_NO_ERROR && maintenance->GetChartRecordFlag()) {
+      const int noticed = NotifyRemovePrintedPaper(ClientOf(record), record.printer.nPrinterID,
+                                                   maintenance->GetNotifier(),
+                                                   ctrl ? ctrl->GetWorkingRecordFile() : nullptr);
+      if (noticed != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "error %d ", noticed);
+    }
+    m_bPrintCompleted = true;
+    if (inner != kStateIdle) return ZELERROR_NO_ERROR;
+    ZEL_TRACE_MSG(kMethod, "SSS$ WaitingCompleteSSChartPrintedBase. Detect WaitState.");
+    bool detected = false;
+    const int waited = DetectWaitStatus(maintenance, &detected);
+    if (waited != ZELERROR_NO_ERROR) return waited;
+    if (!detected) return ZELERROR_NO_ERROR;
+    if (m_bPrintingSeen) UpdateCounter(unit, maintenance);
+    CZELVariant reply;
+    bool with_reply = true;
+    int nErrCode = maintenance->CMaintenanceObj::DataSetFinish(record, &reply, &with_reply);
+    if (nErrCode == ZELERROR_NO_ERROR) nErrCode = Notify(maintenance, record, &reply, m_nResultCode);
+    if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+    *done = true;
+    m_bPrintingSeen = false;
+    if (ctrl && ctrl->GetStatusMonitor()) ctrl->GetStatusMonitor()->SelectEventHandler(0);
+    ZEL_TRACE_MSG(kMethod, "SSS$ Complete. WaitingCompleteSSChartPrintedBase. (Detect WaitState)");
+    return ZELERROR_NO_ERROR;
+  }
+  if (inner == kCancel && !m_bCancelSent) {
+    m_bCancelSent = true;
+    if (IMachineCtrlIF* mc = maintenance->GetMachineCtrl()) {
+      CZELVariant in, out;
+      const int nErrCode = mc->Request(kReqJobCancel, &in, &out);
+      if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "ZEL_MC_REQ_JB_CANCEL error=%d", nErrCode);
+    }
+    if (ctrl && ctrl->GetStatusMonitor()) ctrl->GetStatusMonitor()->SelectEventHandler(0);
+    return ZELERROR_NO_ERROR;
+  }
+  if (inner == kSplicePaper || inner == kStateError) {
+    if (!m_bErrorSeen)
+      ZEL_TRACE_MSG(kMethod, "SSS$ Error. WaitingCompleteSSChartPrintedBase. in_stStatusInfo.ePrinterInnerStatus[%x]",
+                    inner);
+    m_bErrorSeen = true;
+    ResetSplicePaperEvent(unit, record);
+    m_nResultCode = ZELERROR_PS_MAINTENANCE_PRINT_ERROR;
+  }
+  return ZELERROR_NO_ERROR;
+}
+
+int CMaintenanceEndMonitor::WaitCalibrationStart(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                                 const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSCalibration_StartCommon";
+  switch (record.nInnerState) {
+    case kStateDoing:
+      if (!m_bDoingSeen) ZEL_TRACE_MSG(kMethod, "SSS$ - Detect NVSPrinterInnerState_Doing.");
+      m_bDoingSeen = true;
+      return ZELERROR_NO_ERROR;
+    case kStateIdle: {
+      if (!m_bDoingSeen) return ZELERROR_NO_ERROR;
+      m_bDoingSeen = false;
+      std::uint8_t status[kMcStatusRecordSize] = {};
+      int nErrCode = maintenance->GetPrinterStatusRecord(status);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      bool fail_warning = false, nozzle_omission = false;
+      CPrinterUnitCtrl::EvaluateAIDResult(status, &fail_warning, &nozzle_omission);
+      if (fail_warning) return ZELERROR_PS_AID_FAIL_WARNING;
+      if (nozzle_omission) return ZELERROR_SS_NOZZLE_OMISSION;
+      nErrCode = NotifyCompletion(maintenance, record);
+      if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+      *done = true;
+      return ZELERROR_NO_ERROR;
+    }
+    case kStateError:
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Error!! in_stStatusInfo.ePrinterInnerStatus[%d]", record.nInnerState);
+      m_bDoingSeen = false;
+      return ZELERROR_PS_MAINTENANCE_ABORTED;
+    default:
+      ZEL_TRACE_MSG(kMethod, "SSS$ - Unknown Detect Status. in_stStatusInfo.ePrinterInnerStatus[%d]",
+                    record.nInnerState);
+      (void)unit;
+      return ZELERROR_NO_ERROR;
+  }
 }
 
 int CMaintenanceEndMonitor::WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done) {
@@ -351,5 +497,11 @@ int CMaintenanceEndMonitor::RecoverServiceSupportState(std::int32_t id, CMainten
   if (id >= ZELMaintenanceID_SS_HeadCleanStart && id <= ZELMaintenanceID_SS_InkDrain_Finish &&
       m_nResultCode != ZELERROR_SS_CARTRIDGE_UNMATCH)
     body->SetUnitDoorSensor(true);
+  if (id == ZELMaintenanceID_SS_QualityAdjust_SetData) body->SetHeaterPowerFlag(true);
+  if (id == ZELMaintenanceID_SS_PFAdjust_Start || id == ZELMaintenanceID_SS_PFAdjust_SetData ||
+      id == ZELMaintenanceID_SS_PFAdjust_Abort) {
+    body->SwitchServiceMode(false);
+    body->SetHeaterPowerFlag(true);
+  }
   return ZELERROR_NO_ERROR;
 }

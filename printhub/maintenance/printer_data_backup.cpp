@@ -432,6 +432,28 @@ int CServiceSupportBody::DataSetWrite() {
                     nErrCode);
       return nErrCode;
     }
+    case ZELMaintenanceID_SS_QualityAdjust_SetData: {
+      const int nErrCode = QualityAdjust_SetData();
+      ZEL_TRACE_MSG("CServiceSupportBody::DataSetWrite",
+                    "SSS$ - WaitingCompleteSSRebootWithDataSet - QualityAdjust_SetData() m_nSSRetOnTiny[%d]", nErrCode);
+      return nErrCode;
+    }
+    case ZELMaintenanceID_SS_PFAdjust_SetData: {
+      const int nErrCode = PFAdjust_SetData();
+      ZEL_TRACE_MSG("CServiceSupportBody::DataSetWrite",
+                    "SSS$ - WaitingCompleteSSRebootWithDataSet - PFAdjust_SetData() m_nSSRetOnTiny[%d]", nErrCode);
+      SwitchServiceMode(false);
+      SetHeaterPowerFlag(true);
+      return nErrCode;
+    }
+    case ZELMaintenanceID_SS_PFAdjust_Start: {
+      const int nErrCode = SwitchServiceMode(true);
+      return nErrCode != ZELERROR_NO_ERROR ? nErrCode : SetHeaterPowerFlag(false);
+    }
+    case ZELMaintenanceID_SS_PFAdjust_Abort: {
+      const int nErrCode = SwitchServiceMode(false);
+      return nErrCode != ZELERROR_NO_ERROR ? nErrCode : SetHeaterPowerFlag(true);
+    }
     default:
       return CMaintenanceObj::DataSetWrite();
   }

@@ -63,9 +63,8 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
 
 // IDs whose orders this engine does not run yet.
 bool NotBuilt(std::int32_t id) {
-  return (id >= 1004 && id <= 1012) || (id >= 1024 && id <= 1030) ||
-         id == 1040 || id == 1041 || id == 1043 || id == 1044 || (id >= 1047 && id <= 1050) || (id >= 1055 && id <= 1057) || id == 1100 ||
-         id == 1101;
+  return id == 1025 || (id >= 1027 && id <= 1028) || id == 1030 || id == 1048 ||
+         id == 1057 || id == 1101;
 }
 
 // The bytes a variant holds.
@@ -177,6 +176,12 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_OutputCheck_AID:
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
+    case ZELMaintenanceID_SS_GetColorInfoFile:
+    case ZELMaintenanceID_SS_SetColorInfoFile:
+    case ZELMaintenanceID_SS_QualityAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Start:
+    case ZELMaintenanceID_SS_PFAdjust_SetData:
+    case ZELMaintenanceID_SS_PFAdjust_Abort:
     case ZELMaintenanceID_SS_CarriageMotorMeasure:
     case ZELMaintenanceID_SS_PFMotorMeasure:
     case ZELMaintenanceID_SS_PFCenterMotorMeasure:
@@ -186,6 +191,32 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       // The end monitor does the work.
       *wait = true;
       return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_SS_PFTilt_PrintPattern:
+    case ZELMaintenanceID_SS_HeadTilt_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming1_PrintPattern:
+    case ZELMaintenanceID_SS_PTiming2_PrintPattern:
+    case ZELMaintenanceID_SS_QualityAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_CutterAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern:
+    case ZELMaintenanceID_SS_PFEX_PrintPattern:
+      return PatternPrint(id, wait);
+    case ZELMaintenanceID_SS_PTiming1_SetPrint:
+    case ZELMaintenanceID_SS_PTiming2_SetPrint:
+      *wait = true;
+      return ZELERROR_NO_ERROR;
+    case ZELMaintenanceID_SS_QualityAdjust_PrintStart:
+      // The printer restarts with its heater off.
+      *wait = true;
+      return RebootPrinterLow(mc, 0);
+    case ZELMaintenanceID_SS_Calibration_PreChartStart:
+    case ZELMaintenanceID_SS_Calibration_CheckChartStart:
+    case ZELMaintenanceID_SS_Calibration_BaseChartStart:
+      *wait = true;
+      return CalibrationStartCommon();
+    case ZELMaintenanceID_SS_CutterAdjust_SetData:
+      return CutterAdjust_SetData();
+    case ZELMaintenanceID_SS_SideLocateAdjust_SetData:
+      return SideLocateAdjust_SetData();
     case ZELMaintenanceID_SS_ClearMovementHistrory:
       return ClearMovementHistory(mc);
     case ZELMaintenanceID_SS_ReplacementParts_GetDate:
@@ -234,6 +265,22 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
       // 1021, 1051, the IDs without an order: done at once.
       return ZELERROR_NO_ERROR;
   }
+}
+
+int CServiceSupportBody::ExecuteAID() {
+  IMachineCtrlIF* mc = GetMachineCtrl();
+  if (!mc) return zel::ZELERROR_UNKNOWN;
+  CZELVariant in, out;
+  const int nErrCode = zel::ZelGuard([&]() -> int { return mc->Request(ZEL_MC_REQ_OP_ALLHEADCHECKNOZZLE, &in, &out); });
+  ZEL_TRACE_MSG("CServiceSupportBody::ExecuteAID", "SSS$ - ExecuteAID nErrCode[%d]", nErrCode);
+  return nErrCode;
+}
+
+int CServiceSupportBody::CalibrationStartCommon() {
+  ZEL_TRACE_MSG("CServiceSupportBody::CalibrationStartCommon", "SSS$ - Enter CalibrationStartCommon");
+  const int nErrCode = WakeUpPrinter();
+  if (nErrCode != ZELERROR_NO_ERROR) return nErrCode;
+  return ExecuteAID();
 }
 
 int CServiceSupportBody::DrainStep(IMachineCtrlIF* mc, std::uint32_t mode, bool* wait) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/maintenance_info.h"
 #include "printhub/maintenance/maintenance_obj.h"
 
 class COperationInfoManager;
@@ -21,6 +22,14 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_RebootPrinter = 1001,
   ZELMaintenanceID_SS_SetAIDPermission = 1002,
   ZELMaintenanceID_SS_SetHeadData = 1003,
+  ZELMaintenanceID_SS_PFTilt_PrintPattern = 1004,
+  ZELMaintenanceID_SS_HeadTilt_PrintPattern = 1005,
+  ZELMaintenanceID_SS_PTiming1_PrintPattern = 1006,
+  ZELMaintenanceID_SS_PTiming1_SetPrint = 1007,
+  ZELMaintenanceID_SS_PTiming2_PrintPattern = 1008,
+  ZELMaintenanceID_SS_PTiming2_SetPrint = 1009,
+  ZELMaintenanceID_SS_QualityAdjust_PrintStart = 1010,
+  ZELMaintenanceID_SS_QualityAdjust_PrintPattern = 1011,
   ZELMaintenanceID_SS_HeadCleanStart = 1013,
   ZELMaintenanceID_SS_HeadClean_1stDrain = 1014,
   ZELMaintenanceID_SS_HeadClean_1stClean = 1015,
@@ -32,6 +41,9 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CPUnit_GetCarriageLocate = 1021,
   ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
   ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
+  ZELMaintenanceID_SS_Calibration_PreChartStart = 1024,
+  ZELMaintenanceID_SS_Calibration_CheckChartStart = 1026,
+  ZELMaintenanceID_SS_Calibration_BaseChartStart = 1029,
   ZELMaintenanceID_SS_InputCheck_GetSensorData = 1031,
   ZELMaintenanceID_SS_OutputCheck_GetSensorData = 1032,
   ZELMaintenanceID_SS_OutputCheck_Motor = 1033,
@@ -41,13 +53,22 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_ReplacementParts_SetDate = 1037,
   ZELMaintenanceID_SS_ReplacementParts_GetCountInfo = 1038,
   ZELMaintenanceID_SS_ReplacementParts_SetCountInfo = 1039,
+  ZELMaintenanceID_SS_CutterAdjust_PrintPattern = 1040,
+  ZELMaintenanceID_SS_CutterAdjust_SetData = 1041,
   ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
+  ZELMaintenanceID_SS_PFAdjust_Start = 1047,
+  ZELMaintenanceID_SS_PFAdjust_SetData = 1049,
+  ZELMaintenanceID_SS_PFAdjust_Abort = 1050,
+  ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern = 1043,
+  ZELMaintenanceID_SS_SideLocateAdjust_SetData = 1044,
   ZELMaintenanceID_SS_PFMotorMeasure = 1045,
   ZELMaintenanceID_SS_PFCenterMotorMeasure = 1046,
   ZELMaintenanceID_SS_GetHeaterTemperature = 1051,
   ZELMaintenanceID_SS_PrinterDataSave = 1052,
   ZELMaintenanceID_SS_PrinterDataRestore = 1053,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
+  ZELMaintenanceID_SS_GetColorInfoFile = 1055,
+  ZELMaintenanceID_SS_PFEX_PrintPattern = 1100,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
   ZELMaintenanceID_SS_GetCoverSensorInfo = 1160,
@@ -68,7 +89,9 @@ inline constexpr int ZELERROR_SS_HEADDATA_CONVERT = -5501;
 inline constexpr int ZELERROR_SS_HEADDATA_WRITE = -5502;
 inline constexpr int ZELERROR_SS_MOTOR_MEASURE = -5511;
 inline constexpr int ZELERROR_SS_SYSTEM_VERSION = -5515;
+inline constexpr int ZELERROR_SS_NOZZLE_OMISSION = -5514;
 inline constexpr int ZELERROR_SS_NO_SORTER = -5516;
+inline constexpr int ZELERROR_SS_NO_GRAY_FILE = -5530;
 
 // Sizes of the service-support records.
 inline constexpr std::size_t kSSInputCheckRecord = 624;   // 39 entries of 16 bytes
@@ -158,6 +181,17 @@ class CServiceSupportBody : public CMaintenanceObj {
   int GetMovementHistroryCounterInfo(std::int32_t* total_prints, std::int32_t* prints);
   int SetMovementHistroryCounterInfo(std::int32_t total_prints, std::int32_t prints);
 
+  // The adjustment pattern prints (the module file printed from the paper
+  // source, with its back-print lines when the configuration says so) and
+  // the adjustment values that follow them.
+  int PatternPrint(std::int32_t id, bool* wait);
+  int PrintPatternFile(std::uint32_t module, std::int32_t source, std::int32_t length, bool back_print);
+  bool LejFitted();
+  int PTiming1_SetPrint();
+  int PTiming2_SetPrint();
+  int CutterAdjust_SetData();
+  int SideLocateAdjust_SetData();
+
   // Adjustment and calibration data written to the printer (through the
   // update document of the printer's install programs) and installed on
   // this PC; backup also copies them into the printer-data backup folder.
@@ -177,6 +211,21 @@ class CServiceSupportBody : public CMaintenanceObj {
   // The backed-up calibration data of every paper kind, for the driver
   // (type-1 backups) or the flash memory (type-3 backups).
   int RestorePrinterDataColorBaseData(bool for_driver);
+  // The installed gray file of the request's paper kind and quality
+  // (-5530 when there is none), and a received one installed and backed up.
+  int GetColorInfoFile(std::u16string* path);
+  // The start of a calibration chart: the printer woken and its all-head
+  // nozzle check started.
+  int CalibrationStartCommon();
+  int ExecuteAID();
+  // The data steps of the quality (correction table) and paper-feed
+  // (head-shading) adjustments; the heater goes on again and the received
+  // file goes whatever comes of them.
+  int QualityAdjust_SetData();
+  int PFAdjust_SetData();
+  int WriteDataSHMDC(std::int32_t paper_kind, std::int32_t width_class, std::int32_t source, std::int32_t dc);
+  int PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t value);
+  int SetColorInfoFile();
   // The file of a paper kind, quality and file type of the media property
   // table, installed or (backup) in the printer-data backup folder; empty
   // when the table names none.

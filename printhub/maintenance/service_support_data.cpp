@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/maintenance_parser.h"
 #include "common/media_property.h"
 #include "common/module_path.h"
 #include "common/trace.h"
@@ -26,6 +27,9 @@ using zel::ZELERROR_NO_ERROR;
 namespace {
 
 constexpr int kMissingDataFile = -1012;
+constexpr std::size_t kColorInfoRecord = 1032;
+constexpr std::size_t kQualityAdjustRecord = 1100;
+constexpr std::size_t kPFAdjustRecord = 1080;
 constexpr std::size_t kMaxInfluencedMedia = 5;
 constexpr std::uint32_t kInstallPrograms[3] = {95, 96, 97};
 constexpr std::int32_t kFileTypeBrs = 0, kFileTypeCb = 1, kFileTypeCbFlash = 3, kFileTypeShm = 4, kFileTypeGray = 5;
@@ -288,4 +292,142 @@ int CServiceSupportBody::RestorePrinterDataColorBaseData(bool for_driver) {
     }
     return for_driver ? WriteDataCBForDriver(false) : WriteDataCBToFlash(false);
   });
+}
+
+int CServiceSupportBody::GetColorInfoFile(std::u16string* path) {
+  static constexpr const char* kMethod = "CServiceSupportBody::GetColorInfoFile";
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(path != nullptr, zel::ZELERROR_PARAMETER);
+    path->clear();
+    CZELVariant* request = GetRequest();
+    ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_ColorInfoFileSetting, zel::ZELERROR_PARAMETER);
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_ColorInfoFileSetting, kColorInfoRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::int32_t quality = 0, kind = 0;
+    std::memcpy(&quality, record, 4);
+    std::memcpy(&kind, record + 4, 4);
+    const std::u16string gray = PrintQualityFile(kind, quality, kFileTypeGray, false);
+    ZEL_TRACE_MSG(kMethod, "SSS$ PaperKind[%x], Quality[%d], GrayPath[%s]", kind, quality, U8(gray).c_str());
+    if (!Exists(gray)) {
+      ZEL_TRACE_MSG(kMethod, "SSS$ - NotFound GrayFile[%s]", U8(gray).c_str());
+      return ZELERROR_SS_NO_GRAY_FILE;
+    }
+    *path = gray;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CServiceSupportBody::SetColorInfoFile() {
+  static constexpr const char* kMethod = "CServiceSupportBody::SetColorInfoFile";
+  std::u16string path;
+  const int nErrCode = zel::ZelGuard([&]() -> int {
+    CZELVariant* request = GetRequest();
+    ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_ColorInfoFileSetting, zel::ZELERROR_PARAMETER);
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_ColorInfoFileSetting, kColorInfoRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::int32_t quality = 0, kind = 0;
+    std::memcpy(&quality, record, 4);
+    std::memcpy(&kind, record + 4, 4);
+    char16_t name[512];
+    std::memcpy(name, record + 8, sizeof name);
+    ZEL_CHECK_OK(BuildWorkFilePath(zel::U16Field(name, 512).c_str(), &path));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SetColorInfoFile(). strColorInfoFile[%s]", U8(path).c_str());
+    return WriteDataGray(path, kind, quality, true);
+  });
+  // The received file goes, whatever came of it.
+  if (Exists(path)) RemoveFileUtil(path.c_str());
+  return nErrCode;
+}
+
+int CServiceSupportBody::QualityAdjust_SetData() {
+  static constexpr const char* kMethod = "CServiceSupportBody::QualityAdjust_SetData";
+  std::u16string path;
+  const int nErrCode = zel::ZelGuard([&]() -> int {
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_QualityAdjustInfo, kQualityAdjustRecord);
+    if (!record) {
+      ZEL_TRACE_CHECK("NULL != pstQualityAdjustInfo", zel::ZELERROR_PARAMETER);
+      return static_cast<int>(zel::ZELERROR_PARAMETER);
+    }
+    const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(record[11]));
+    char16_t name[512];
+    std::memcpy(name, record + 52, sizeof name);
+    ZEL_CHECK_OK(BuildWorkFilePath(zel::U16Field(name, 512).c_str(), &path));
+    ZEL_TRACE_MSG(kMethod, "ePaperKind[%d] / strAdjustFile[%s]", kind, U8(path).c_str());
+    return WriteDataBRS(kind, path, true);
+  });
+  // The heater back on and the received file gone, whatever came of it.
+  SetHeaterPowerFlag(true);
+  if (Exists(path)) RemoveFileUtil(path.c_str());
+  return nErrCode;
+}
+
+int CServiceSupportBody::WriteDataSHMDC(std::int32_t paper_kind, std::int32_t width_class, std::int32_t source,
+                                        std::int32_t dc) {
+  return zel::ZelGuard([&]() -> int {
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint64_t code = 0;
+    ZEL_CHECK_OK(MediaCodeOf(paper_kind, &code));
+    const std::int32_t record[6] = {static_cast<std::int32_t>(static_cast<std::uint32_t>(code)),
+                                    static_cast<std::int32_t>(static_cast<std::uint32_t>(code >> 32)), width_class,
+                                    source, dc, 0};
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_WidthSourceData, sizeof record, 1, record));
+    const int nErrCode = mc->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out);
+    ZEL_TRACE_MSG("CServiceSupportBody::WriteDataSHMDC",
+                  "SSS$ - WriteDataSHMDC() in_ePaperKind[%d] / in_ePaperWidth[%d] / in_ePaperSourceNo[%d] / in_nDC[%d] / "
+                  "nErrCode[%d]",
+                  paper_kind, width_class, source, dc, nErrCode);
+    return nErrCode;
+  });
+}
+
+int CServiceSupportBody::PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class,
+                                                  std::int32_t value) {
+  return zel::ZelGuard([&]() -> int {
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint64_t code = 0;
+    ZEL_CHECK_OK(MediaCodeOf(paper_kind, &code));
+    const std::int32_t record[6] = {static_cast<std::int32_t>(static_cast<std::uint32_t>(code)),
+                                    static_cast<std::int32_t>(static_cast<std::uint32_t>(code >> 32)), width_class, 0,
+                                    value, 0};
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_WidthData, sizeof record, 1, record));
+    const int nErrCode = mc->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out);
+    ZEL_TRACE_MSG("CServiceSupportBody::PFEXAdjust_SetNVRAMValue",
+                  "SSS$ - PFEXAdjust_SetNVRAMValue ePaperKind[%d] ePaperWidth[%d] nValue[%d] nErrCode[%d]", paper_kind,
+                  width_class, value, nErrCode);
+    return nErrCode;
+  });
+}
+
+int CServiceSupportBody::PFAdjust_SetData() {
+  static constexpr const char* kMethod = "CServiceSupportBody::PFAdjust_SetData";
+  std::u16string path;
+  const int nErrCode = zel::ZelGuard([&]() -> int {
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_PFAdjustInfo, kPFAdjustRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    std::int32_t dc = 0, width = 0;
+    std::memcpy(&dc, record + 1076, 4);
+    std::memcpy(&width, record + 16, 4);
+    const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(record[11]));
+    char16_t name[512];
+    std::memcpy(name, record + 52, sizeof name);
+    ZEL_CHECK_OK(BuildWorkFilePath(zel::U16Field(name, 512).c_str(), &path));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SZELPFAdjustInfo.nDC[%d]", dc);
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SZELPFAdjustInfo.strAdjustFile[%s]", U8(path).c_str());
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SZELPFAdjustInfo.ePaperKind[%d]", kind);
+    ZEL_TRACE_MSG(kMethod, "SSS$ - SZELPFAdjustInfo.nPaperWidth[%d]", width);
+    // The DC value on both sources of the 8-inch class, the extra values
+    // cleared (their results do not count), then the head-shading data.
+    ZEL_CHECK_OK(WriteDataSHMDC(0, 0x500, 0, dc));
+    ZEL_CHECK_OK(WriteDataSHMDC(0, 0x500, 1, dc));
+    for (std::int32_t cls : {0x200, 0x300, 0x400, 0x500, 0x600, 0x800})
+      for (std::int32_t k = 0; k <= 0x40; k += 0x10) PFEXAdjust_SetNVRAMValue(k, cls, 0);
+    return WriteDataSHM(path, true);
+  });
+  SetHeaterPowerFlag(true);
+  if (Exists(path)) RemoveFileUtil(path.c_str());
+  return nErrCode;
 }

@@ -19,7 +19,10 @@
 #include "common/module_path.h"
 #include "common/variant.h"
 #include "common/version_file.h"
+#include "emulator/emulated_printer.h"
 #include "emulator/emulator_control.h"
+#include "emulator/job_archive.h"
+#include "emulator/printer_model.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -279,6 +282,80 @@ TEST_F(PrinterDataOrders, ARestoreWithoutItsArchiveUsesTheBackupFolderAsItIs) {
   ASSERT_TRUE(Next(&n));
   EXPECT_EQ(n.result, -1004);
   EXPECT_EQ(ReadCounts()[0], 100) << "nothing written";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint32_t kNvramHeaterPowerFlag = 0x2424;
+
+class AdjustmentDataOrders : public PrinterDataOrders {
+ protected:
+  std::uint8_t HeaterPowerOff() {
+    qm_emu::Bytes out;
+    qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
+      m.NvramRead(kNvramHeaterPowerFlag, 1, &out);
+    });
+    return out.empty() ? 0xFF : out[0];
+  }
+  // The service mode the printer was last set to, as it took it.
+  std::string ServiceMode() {
+    std::string last;
+    qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
+      for (const std::string& entry : m.Journal())
+        if (entry.rfind("FA 65H=", 0) == 0) last = entry;
+    });
+    return last;
+  }
+  std::vector<std::string> Updates(std::size_t from) {
+    std::vector<std::string> outcomes;
+    const auto records = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Archive().List();
+    for (std::size_t i = from; i < records.size(); ++i)
+      if (records[i].kind == qm_emu::JobKind::kUpdate) outcomes.push_back(records[i].outcome);
+    return outcomes;
+  }
+  static std::size_t Jobs() { return qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Archive().List().size(); }
+  static CZELVariant AdjustFile(std::uint32_t tag, std::size_t size, const std::u16string& name, std::int32_t dc) {
+    std::vector<std::uint8_t> r(size, 0);
+    std::memcpy(r.data() + 52, name.data(), name.size() * 2);
+    if (size >= 1080) std::memcpy(r.data() + 1076, &dc, 4);
+    CZELVariant v;
+    EXPECT_EQ(v.Set(tag, static_cast<int>(size), 1, r.data()), 0);
+    return v;
+  }
+};
+
+TEST_F(AdjustmentDataOrders, ThePaperFeedAdjustmentSwitchesServiceModeAndHeaterThroughThePowerCycle) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1047, nullptr, &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(HeaterPowerOff(), 1);
+  const std::string on = ServiceMode();
+  EXPECT_FALSE(on.empty());
+  // The head-shading data of the adjustment through the printer's update
+  // state; the heater back on, the received file gone.
+  const fs::path shm = Work() / "shm-received.dat";
+  Write(shm, std::string(512, '\x21'));
+  const std::size_t jobs = Jobs();
+  ASSERT_EQ(Order(1049, AdjustFile(7542, 1080, u"shm-received.dat", 12), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(Updates(jobs), std::vector<std::string>{"update applied"});
+  EXPECT_EQ(HeaterPowerOff(), 0);
+  EXPECT_FALSE(fs::exists(shm));
+  EXPECT_NE(ServiceMode(), on);
+  // A missing data file fails the order; the heater is on all the same.
+  ASSERT_EQ(Order(1047, nullptr, &n), 0);
+  ASSERT_EQ(Order(1049, AdjustFile(7542, 1080, u"none.dat", 12), &n), 0);
+  EXPECT_EQ(n.result, -1012);
+  EXPECT_EQ(HeaterPowerOff(), 0);
+  // Abandoned: service mode off, heater on.
+  ASSERT_EQ(Order(1047, nullptr, &n), 0);
+  EXPECT_EQ(HeaterPowerOff(), 1);
+  ASSERT_EQ(Order(1050, nullptr, &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(HeaterPowerOff(), 0);
 }
 
 }  // namespace

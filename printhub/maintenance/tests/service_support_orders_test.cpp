@@ -332,7 +332,7 @@ TEST_F(ServiceSupportOrders, HeaterAndCappingUnitStepsAndOrdersThatCompleteAtOnc
     }
   }
   // Orders this engine does not run yet are refused before anything moves.
-  for (std::int32_t id : {1004, 1012, 1024, 1032, 1044, 1052, 1055, 1100, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  for (std::int32_t id : {1025, 1048, 1057, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST_F(ServiceSupportOrders, TheInputCheckStartsOnceAndEnds) {
