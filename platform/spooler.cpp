@@ -133,6 +133,7 @@ std::u16string FirstPort(const std::u16string& ports) {
   while (!p.empty() && p.back() == u' ') p.pop_back();
   return p;
 }
+
 fs::path JobFile(const fs::path& folder, std::uint32_t id, const char* ext) {
   return folder / "jobs" / (std::to_string(id) + ext);
 }
@@ -283,11 +284,13 @@ std::vector<std::uint32_t> JobIds(const fs::path& folder) {
 }
 
 // True while a job queued before this one waits or is delivered: a printer
-// takes its jobs one after the other, in order. Failed jobs do not hold the
-// queue up.
+// takes its jobs one after the other, in order. Failed jobs, and jobs being
+// deleted (nothing more of them goes out), do not hold the queue up.
 bool EarlierJobQueued(const fs::path& folder, std::uint32_t id) {
   for (std::uint32_t other : JobIds(folder)) {
     if (other >= id) break;
+    std::error_code ec;
+    if (fs::exists(JobFile(folder, other, ".cancel"), ec)) continue;
     if (!JobFailed(JobFile(folder, other, ".job"))) return true;
   }
   return false;

@@ -701,6 +701,31 @@ TEST(SpoolerDriver, JobKeepsItsNameRecordAndStatusAndACancelWaitsForTheWriter) {
   ClosePrinter(h);
 }
 
+TEST(SpoolerDriver, AJobBeingDeletedDoesNotHoldUpTheNextOne) {
+  test::TempRoot root;
+  const fs::path sock = root.path() / "port.sock";
+  Listener listener(sock);
+  PrinterHandle writer = MakeQueue(u"P", "unix:" + sock.string(), kAttributeQueued);
+  PrinterHandle next = 0;
+  ASSERT_TRUE(OpenPrinter(u"P", &next));
+  std::uint32_t held = StartDocPrinter(writer, u"held", u"RAW");
+  ASSERT_NE(held, 0u);
+  ASSERT_TRUE(WritePrinter(writer, "never", 5, nullptr));
+  ASSERT_TRUE(SetJob(next, held, kJobDelete));
+  ASSERT_NE(StartDocPrinter(next, u"next", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(next, "next job", 8, nullptr));
+  ASSERT_TRUE(EndDocPrinter(next));
+  EXPECT_EQ(listener.Next(10000), std::optional<std::string>("next job"));
+  JobInfo j;
+  ASSERT_TRUE(GetJob(next, held, 1, &j)) << "still deleting while its writer holds it";
+  EXPECT_TRUE(j.status & kJobStatusDeleting);
+  ASSERT_TRUE(EndDocPrinter(writer));
+  EXPECT_TRUE(WaitQueueEmpty(next, 10000));
+  EXPECT_FALSE(listener.Next(200).has_value()) << "nothing of the deleted job went out";
+  ClosePrinter(next);
+  ClosePrinter(writer);
+}
+
 TEST(SpoolerDriver, AJobOfAQueueOnANamedPortArrivesAtThePortsAddress) {
   test::TempRoot root;
   const fs::path sock = root.path() / "named.sock";
