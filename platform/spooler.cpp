@@ -160,8 +160,13 @@ bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
   if (!ReadBytes(DevModeFile(folder), &i->devmode)) return false;
   i->jobs = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder / "jobs", ec))
-    if (e.path().extension() == ".job") ++i->jobs;
+  for (const auto& e : fs::directory_iterator(folder / "jobs", ec)) {
+    if (e.path().extension() != ".job") continue;
+    fs::path cancel = e.path();
+    cancel.replace_extension(".cancel");
+    std::error_code cec;
+    if (!fs::exists(cancel, cec)) ++i->jobs;  // a job being deleted is no longer the queue's
+  }
   return true;
 }
 
@@ -840,7 +845,8 @@ bool EnumJobs(PrinterHandle hv, std::vector<JobInfo>* jobs) {
   jobs->clear();
   for (std::uint32_t id : JobIds(h->folder)) {
     JobInfo j;
-    if (ReadJob(*h, id, false, &j)) jobs->push_back(std::move(j));
+    // A job being deleted is no longer the queue's; GetJob still shows it.
+    if (ReadJob(*h, id, false, &j) && !(j.status & kJobStatusDeleting)) jobs->push_back(std::move(j));
   }
   return true;
 }
