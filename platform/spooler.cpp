@@ -133,6 +133,7 @@ std::u16string FirstPort(const std::u16string& ports) {
   while (!p.empty() && p.back() == u' ') p.pop_back();
   return p;
 }
+
 fs::path JobFile(const fs::path& folder, std::uint32_t id, const char* ext) {
   return folder / "jobs" / (std::to_string(id) + ext);
 }
@@ -159,8 +160,13 @@ bool ReadInfo(const fs::path& folder, PrinterInfo* i) {
   if (!ReadBytes(DevModeFile(folder), &i->devmode)) return false;
   i->jobs = 0;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder / "jobs", ec))
-    if (e.path().extension() == ".job") ++i->jobs;
+  for (const auto& e : fs::directory_iterator(folder / "jobs", ec)) {
+    if (e.path().extension() != ".job") continue;
+    fs::path cancel = e.path();
+    cancel.replace_extension(".cancel");
+    std::error_code cec;
+    if (!fs::exists(cancel, cec)) ++i->jobs;  // a job being deleted is no longer the queue's
+  }
   return true;
 }
 
@@ -283,11 +289,13 @@ std::vector<std::uint32_t> JobIds(const fs::path& folder) {
 }
 
 // True while a job queued before this one waits or is delivered: a printer
-// takes its jobs one after the other, in order. Failed jobs do not hold the
-// queue up.
+// takes its jobs one after the other, in order. Failed jobs, and jobs being
+// deleted (nothing more of them goes out), do not hold the queue up.
 bool EarlierJobQueued(const fs::path& folder, std::uint32_t id) {
   for (std::uint32_t other : JobIds(folder)) {
     if (other >= id) break;
+    std::error_code ec;
+    if (fs::exists(JobFile(folder, other, ".cancel"), ec)) continue;
     if (!JobFailed(JobFile(folder, other, ".job"))) return true;
   }
   return false;
@@ -837,7 +845,8 @@ bool EnumJobs(PrinterHandle hv, std::vector<JobInfo>* jobs) {
   jobs->clear();
   for (std::uint32_t id : JobIds(h->folder)) {
     JobInfo j;
-    if (ReadJob(*h, id, false, &j)) jobs->push_back(std::move(j));
+    // A job being deleted is no longer the queue's; GetJob still shows it.
+    if (ReadJob(*h, id, false, &j) && !(j.status & kJobStatusDeleting)) jobs->push_back(std::move(j));
   }
   return true;
 }

@@ -208,12 +208,13 @@ bool EndPagePrinter(PrinterHandle h);
 bool EndDocPrinter(PrinterHandle h);
 bool AbortPrinter(PrinterHandle h);
 
+// The queue's jobs; jobs being deleted are left out (GetJob still shows them).
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);
 // Cancel and delete remove the job whatever its state (at once when no
 // process delivers it, else by its delivering process).
 //
-// A job cancelled or deleted while its writer still holds it stays in the
-// queue with kJobStatusDeleting until the writer ends it (EndDocPrinter,
+// A job cancelled or deleted while its writer still holds it stays, for
+// GetJob, with kJobStatusDeleting until the writer ends it (EndDocPrinter,
 // AbortPrinter, ClosePrinter); nothing more of it reaches the port.
 bool SetJob(PrinterHandle h, std::uint32_t job_id, std::uint32_t command);
 // With information: level 1 sets the document name, level 2 also the

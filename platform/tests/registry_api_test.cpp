@@ -184,6 +184,37 @@ TEST(RegistryApi, KeyInformationAndEnumerationMatchTheKeysContents) {
   EXPECT_EQ(RegQueryValueEx(k, u"Path", nullptr, &type, nullptr, &size), kInvalidHandle);
 }
 
+TEST(RegistryApi, ValuesOfEveryTypeKeepTheirTypeAndBytes) {
+  test::TempRoot root;
+  const struct {
+    const char16_t* name;
+    std::uint32_t type;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {u"None", kRegNone, {}},
+      {u"Expand", kRegExpandSz, {'%', 0, 'R', 0, '%', 0, 0, 0}},
+      {u"NoTerminator", kRegSz, {'a', 0, 'b', 0}},
+      {u"PaddedText", kRegSz, {'a', 0, 0, 0, 0, 0, 0, 0}},
+      {u"EmptyInList", kRegMultiSz, {'a', 0, 0, 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+      {u"ShortQword", kRegQword, {1, 2, 3}},
+      {u"OwnType", 0x1234, {0xFF, 0x00, 0x7F}},
+      {u"Binary", kRegBinary, {0, '\t', '\n', '%'}},
+  };
+  HKey k = 0;
+  ASSERT_EQ(RegCreateKeyEx(kLocalMachine, u"SOFTWARE\\Types", 0, nullptr, 0, kKeyAllAccess, nullptr, &k, nullptr), kOk);
+  for (const auto& c : cases)
+    ASSERT_EQ(RegSetValueEx(k, c.name, 0, c.type, c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())), kOk);
+  // Every read goes through the hive file.
+  for (const auto& c : cases) {
+    std::uint32_t type = 0, size = 64;
+    std::uint8_t data[64];
+    ASSERT_EQ(RegQueryValueEx(k, c.name, nullptr, &type, data, &size), kOk);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), c.bytes);
+  }
+  RegCloseKey(k);
+}
+
 TEST(RegistryApi, MissingKeysAndBadArgumentsGiveTheirCodes) {
   test::TempRoot root;
   HKey k = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -215,7 +216,8 @@ TEST(Spooler, AJobDeletedWhileWrittenDoesNotComeBack) {
   std::uint32_t id = StartDocPrinter(h, u"doc", u"RAW");
   ASSERT_NE(id, 0u);
   ASSERT_TRUE(SetJob(h, id, kJobDelete));
-  // The writer still holds the job: it stays, deleting, and takes no more bytes.
+  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
+  // The writer still holds the job: it shows as deleting and takes no more bytes.
   JobInfo job;
   ASSERT_TRUE(GetJob(h, id, 1, &job));
   EXPECT_TRUE(job.status & kJobStatusDeleting);
@@ -224,7 +226,6 @@ TEST(Spooler, AJobDeletedWhileWrittenDoesNotComeBack) {
   ASSERT_TRUE(StartPagePrinter(h));
   ASSERT_TRUE(EndPagePrinter(h));
   ASSERT_TRUE(EndDocPrinter(h));
-  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
   std::vector<JobInfo> jobs;
   ASSERT_TRUE(EnumJobs(h, &jobs));
   EXPECT_TRUE(jobs.empty());
@@ -660,6 +661,7 @@ TEST(SpoolerDriver, JobKeepsItsNameRecordAndStatusAndACancelWaitsForTheWriter) {
   ASSERT_TRUE(GetJob(h, first, 2, &j));
   EXPECT_EQ(j.devmode, info.devmode);
   ASSERT_TRUE(AbortPrinter(h));
+  ASSERT_TRUE(WaitQueueEmpty(h, 10000));
 
   const std::vector<std::uint8_t> record(1208, 0x42);
   std::uint32_t id = StartDocPrinter(h, u"Holiday photos", u"RAW", record);
@@ -691,14 +693,48 @@ TEST(SpoolerDriver, JobKeepsItsNameRecordAndStatusAndACancelWaitsForTheWriter) {
   }
   EXPECT_FALSE(WritePrinter(h, "x", 1, nullptr));
   EXPECT_EQ(SpoolerLastError(), kErrorPrintCancelled);
+  std::vector<JobInfo> listed;
+  ASSERT_TRUE(EnumJobs(other, &listed));
+  EXPECT_TRUE(listed.empty()) << "a job being deleted is no longer the queue's";
   ASSERT_TRUE(EndDocPrinter(h));
-  EXPECT_TRUE(WaitQueueEmpty(other, 10000));
+  // Gone once its writer ended it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (GetJob(other, id, 1, &j) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(GetJob(other, id, 1, &j));
   EXPECT_EQ(SpoolerLastError(), kErrorInvalidParameter);
   EXPECT_FALSE(GetJob(other, id, 3, &j));
   EXPECT_EQ(SpoolerLastError(), kErrorInvalidLevel);
   ClosePrinter(other);
   ClosePrinter(h);
+}
+
+TEST(SpoolerDriver, AJobBeingDeletedDoesNotHoldUpTheNextOne) {
+  test::TempRoot root;
+  const fs::path sock = root.path() / "port.sock";
+  Listener listener(sock);
+  PrinterHandle writer = MakeQueue(u"P", "unix:" + sock.string(), kAttributeQueued);
+  PrinterHandle next = 0;
+  ASSERT_TRUE(OpenPrinter(u"P", &next));
+  std::uint32_t held = StartDocPrinter(writer, u"held", u"RAW");
+  ASSERT_NE(held, 0u);
+  ASSERT_TRUE(WritePrinter(writer, "never", 5, nullptr));
+  ASSERT_TRUE(SetJob(next, held, kJobDelete));
+  ASSERT_NE(StartDocPrinter(next, u"next", u"RAW"), 0u);
+  ASSERT_TRUE(WritePrinter(next, "next job", 8, nullptr));
+  ASSERT_TRUE(EndDocPrinter(next));
+  EXPECT_EQ(listener.Next(10000), std::optional<std::string>("next job"));
+  JobInfo j;
+  ASSERT_TRUE(GetJob(next, held, 1, &j)) << "still deleting while its writer holds it";
+  EXPECT_TRUE(j.status & kJobStatusDeleting);
+  ASSERT_TRUE(EndDocPrinter(writer));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (GetJob(next, held, 1, &j) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(GetJob(next, held, 1, &j));
+  EXPECT_FALSE(listener.Next(200).has_value()) << "nothing of the deleted job went out";
+  ClosePrinter(next);
+  ClosePrinter(writer);
 }
 
 TEST(SpoolerDriver, AJobOfAQueueOnANamedPortArrivesAtThePortsAddress) {
