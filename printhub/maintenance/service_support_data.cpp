@@ -48,6 +48,14 @@ void PutPath(char16_t* field, const std::u16string& path) {
   field[n] = u'\0';
 }
 
+// Copies a data file to its place, making the place's folder first.
+int CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
+  if (target.empty()) return zel::ZELERROR_PARAMETER;
+  std::error_code ec;
+  fs::create_directories(fs::path(U8(target)).parent_path(), ec);
+  return CMaintenanceObj::CopyFileUtil(source.c_str(), target.c_str());
+}
+
 }  // namespace
 
 std::u16string CServiceSupportBody::SerialNo() {
@@ -122,10 +130,7 @@ int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16str
     for (std::int32_t m : influenced) ZEL_CHECK_OK(WriteDataBRSFlash(m, path));
     for (std::int32_t m : influenced) {
       const std::u16string target = PrintQualityFile(m, 1, kFileTypeBrs, false);
-      ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
-      std::error_code ec;
-      fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-      ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+      ZEL_CHECK_OK(CopyIntoPlace(path, target));
       ZEL_TRACE_MSG(kMethod, "SSS$ - BRS File To BryceFolder.[%s] -> [%s]", U8(path).c_str(), U8(target).c_str());
       if (backup) ZEL_CHECK_OK(unit->BackupBrsData(m, 1));
       ZEL_CHECK_OK(unit->ExpandBrsData(target));
@@ -176,15 +181,10 @@ int CServiceSupportBody::WriteDataGray(const std::u16string& path, std::int32_t 
       ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
       return kMissingDataFile;
     }
-    ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
-    std::error_code ec;
-    fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-    ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+    ZEL_CHECK_OK(CopyIntoPlace(path, target));
     if (backup) {
       const std::u16string copy = PrintQualityFile(paper_kind, quality, kFileTypeGray, true);
-      ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
-      fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
-      ZEL_CHECK_OK(CopyFileUtil(target.c_str(), copy.c_str()));
+      ZEL_CHECK_OK(CopyIntoPlace(target, copy));
       ZEL_TRACE_MSG(kMethod, "SSS$ Gray Backup. [%s]->[%s]", U8(target).c_str(), U8(copy).c_str());
       ZEL_CHECK_OK(UpdateMaintenanceInfo(1056, paper_kind, quality, 0, 0));
     }
@@ -225,15 +225,9 @@ int CServiceSupportBody::WriteDataCBForDriverCore(const std::u16string& path, st
       ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
       return kMissingDataFile;
     }
-    ZEL_CHECK(!target.empty(), zel::ZELERROR_PARAMETER);
-    std::error_code ec;
-    fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-    ZEL_CHECK_OK(CopyFileUtil(path.c_str(), target.c_str()));
+    ZEL_CHECK_OK(CopyIntoPlace(path, target));
     if (backup) {
-      const std::u16string copy = PrintQualityFile(paper_kind, data_type, kFileTypeCb, true);
-      ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
-      fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
-      ZEL_CHECK_OK(CopyFileUtil(path.c_str(), copy.c_str()));
+      ZEL_CHECK_OK(CopyIntoPlace(path, PrintQualityFile(paper_kind, data_type, kFileTypeCb, true)));
       ZEL_CHECK_OK(UpdateMaintenanceInfo(1028, paper_kind, data_type, 0, 0));
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
@@ -270,11 +264,7 @@ int CServiceSupportBody::WriteDataCBToFlashCore(const std::u16string& standard, 
     if (backup) {
       for (auto [exists, path, type] : {std::tuple{has_standard, &standard, 1}, std::tuple{has_quality, &quality, 2}}) {
         if (!exists) continue;
-        const std::u16string copy = PrintQualityFile(paper_kind, type, kFileTypeCbFlash, true);
-        ZEL_CHECK(!copy.empty(), zel::ZELERROR_PARAMETER);
-        std::error_code ec;
-        fs::create_directories(fs::path(U8(copy)).parent_path(), ec);
-        ZEL_CHECK_OK(CopyFileUtil(path->c_str(), copy.c_str()));
+        ZEL_CHECK_OK(CopyIntoPlace(*path, PrintQualityFile(paper_kind, type, kFileTypeCbFlash, true)));
       }
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
