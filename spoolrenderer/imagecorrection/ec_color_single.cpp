@@ -25,6 +25,19 @@ void Put16(unsigned char* buf, int32_t a, int32_t b, int32_t d) {
   std::memcpy(buf, w, sizeof w);
 }
 
+// Converts one triple into a cleared buffer of `Sample`s and copies the three
+// results out only on success.
+template <typename Sample, typename Out>
+int ConvertOneTriple(ECColorConverter* c, const unsigned char* in, Out* oa, Out* ob, Out* od) {
+  if (!c || !oa || !ob || !od) return 1001;
+  Sample out[3] = {};
+  if (ECColor_Convert(c, 1, in, out) != 0) return 1099;
+  *oa = static_cast<Out>(out[0]);
+  *ob = static_cast<Out>(out[1]);
+  *od = static_cast<Out>(out[2]);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -47,51 +60,30 @@ ECColorConverter* ECColor_CreateInverse(const ECMatrixDesc* desc, double gamma) 
 
 int ECColor_ConvertTriple8(ECColorConverter* c, int32_t a, int32_t b, int32_t d, int32_t* oa, int32_t* ob,
                            int32_t* od) {
-  if (!c || !oa || !ob || !od) return 1001;
-  unsigned char in[3], out[3] = {};
+  unsigned char in[3];
   Put8(in, a, b, d);
-  if (ECColor_Convert(c, 1, in, out) != 0) return 1099;
-  *oa = out[0];
-  *ob = out[1];
-  *od = out[2];
-  return 0;
+  return ConvertOneTriple<uint8_t>(c, in, oa, ob, od);
 }
 
 int ECColor_ConvertTriple8Bytes(ECColorConverter* c, uint8_t* oa, uint8_t* ob, uint8_t* od, int32_t a, int32_t b,
                                 int32_t d) {
-  if (!c || !oa || !ob || !od) return 1001;
-  unsigned char in[3], out[3] = {};
+  unsigned char in[3];
   Put8(in, a, b, d);
-  if (ECColor_Convert(c, 1, in, out) != 0) return 1099;
-  *oa = out[0];
-  *ob = out[1];
-  *od = out[2];
-  return 0;
+  return ConvertOneTriple<uint8_t>(c, in, oa, ob, od);
 }
 
 int ECColor_ConvertTriple16In(ECColorConverter* c, int32_t* oa, int32_t* ob, int32_t* od, int32_t a, int32_t b,
                               int32_t d) {
-  if (!c || !oa || !ob || !od) return 1001;
-  unsigned char in[6], out[3] = {};
+  unsigned char in[6];
   Put16(in, a, b, d);
-  if (ECColor_Convert(c, 1, in, out) != 0) return 1099;
-  *oa = out[0];
-  *ob = out[1];
-  *od = out[2];
-  return 0;
+  return ConvertOneTriple<uint8_t>(c, in, oa, ob, od);
 }
 
 int ECColor_ConvertTriple16(ECColorConverter* c, int32_t a, int32_t b, int32_t d, int32_t* oa, int32_t* ob,
                             int32_t* od) {
-  if (!c || !oa || !ob || !od) return 1001;
   unsigned char in[3];
-  uint16_t out[3] = {};
   Put8(in, a, b, d);
-  if (ECColor_Convert(c, 1, in, out) != 0) return 1099;
-  *oa = out[0];
-  *ob = out[1];
-  *od = out[2];
-  return 0;
+  return ConvertOneTriple<uint16_t>(c, in, oa, ob, od);
 }
 
 int ECColor_ConvertOne(int32_t r, int32_t g, int32_t b, int32_t* h, int32_t* s, int32_t* v) {

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/trace.h"
-#include "platform/named_objects.h"
-#include "testsupport/temp_root.h"
+#include "spoolrenderer/imagecorrection/tests/ec_trace_capture.h"
 
 namespace {
 
@@ -102,31 +100,12 @@ TEST(EcNNMatrix, AllocAndFreeKeepTheZoneBlocksUseCount) {
 }
 
 // The size mismatch is written to the trace channel.
-class EcNNMatrixTrace : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mutex_ = zel::NamedMutex::Create(kTraceMutexName);
-    buffer_ready_ = zel::NamedEvent::Create(kTraceBufferReadyName, false, false);
-    data_ready_ = zel::NamedEvent::Create(kTraceDataReadyName, false, false);
-    buffer_ = zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize);
-    ASSERT_TRUE(mutex_ && buffer_ready_ && data_ready_ && buffer_);
-  }
-  zel::test::TempRoot root_;
-  std::unique_ptr<zel::NamedMutex> mutex_;
-  std::unique_ptr<zel::NamedEvent> buffer_ready_;
-  std::unique_ptr<zel::NamedEvent> data_ready_;
-  std::unique_ptr<zel::SharedMemory> buffer_;
-};
-
-TEST_F(EcNNMatrixTrace, SizeMismatchIsLoggedAndRefused) {
+TEST_F(EcTraceLines, MatrixSizeMismatchIsLoggedAndRefused) {
   ZonePtr zone(ECMem_ZoneCreate());
   ECNNMatrix a{}, b{}, r{};
   ASSERT_EQ(ECNNMatrix_Alloc(&a, 2, 3, zone.get()), 0);
   ASSERT_EQ(ECNNMatrix_Alloc(&b, 2, 3, zone.get()), 0);
-  buffer_ready_->Set();
-  EXPECT_EQ(ECNNMatrix_MulMatrix(&r, &a, &b), -1);
-  ASSERT_EQ(data_ready_->Wait(10000), zel::WaitResult::Signaled);
-  EXPECT_EQ(std::string(static_cast<TraceRecord*>(buffer_->Data())->text),
+  EXPECT_EQ(NextLine([&] { EXPECT_EQ(ECNNMatrix_MulMatrix(&r, &a, &b), -1); }),
             "ECNNMatrix_MulMatrix() error !! matrix1(3,2),matrix2(3,2)\n");
   EXPECT_EQ(r.data, nullptr);
 }
