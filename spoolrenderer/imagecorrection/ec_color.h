@@ -98,6 +98,14 @@ void ECColor_SetRgbModel(ECColorConverter* converter, const ECColorModel* model)
 int ECColor_InvertMatrix3(ECRational (*matrix)[4], int32_t rows, int32_t cols);
 double ECColor_Gamma(double v, const ECRational* p);
 int ECColor_ConvertPixel(const ECColorConverter* converter, const void* source, void* target);
+// One pixel of values within 0..1 from the named space to the converter's
+// target space.
+void ECColor_FromRgb(const ECColorConverter* converter, const double in[3], double out[3]);
+void ECColor_FromLab(const ECColorConverter* converter, const double in[3], double out[3]);
+void ECColor_FromHsb(const ECColorConverter* converter, const double in[3], double out[3]);
+void ECColor_FromYcc(const ECColorConverter* converter, const double in[3], double out[3]);
+void ECColor_FromHls(const ECColorConverter* converter, const double in[3], double out[3]);
+void ECColor_FromXyz(const ECColorConverter* converter, const double in[3], double out[3]);
 
 // Converts a run of YCC pixels of 8 or 16 bits to RGB.
 int ECPix_YccToRgb(void* target, const void* source, int32_t count, int32_t bits);

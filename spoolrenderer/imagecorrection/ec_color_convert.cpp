@@ -273,12 +273,21 @@ Triple FromRgb(const ECColorConverter& c, int32_t space, const Triple& in) {
   }
 }
 
-Triple Route(const ECColorConverter& c, const Triple& in) {
-  const int32_t s = c.src_space, d = c.dst_space;
+// From space s to the converter's target, through RGB and XYZ.
+Triple Route(const ECColorConverter& c, int32_t s, const Triple& in) {
+  const int32_t d = c.dst_space;
   if (s == d) return in;
   if (s == EC_SPACE_LAB && d == EC_SPACE_XYZ) return LabToXyz(c, in);
   if (s == EC_SPACE_XYZ && d == EC_SPACE_LAB) return XyzToLab(c, in);
   return FromRgb(c, d, ToRgb(c, s, in));
+}
+
+void RouteValues(const ECColorConverter* c, int32_t space, const double in[3], double out[3]) {
+  if (!c || !in || !out) return;
+  const Triple t = Route(*c, space, Triple{{in[0], in[1], in[2]}});
+  out[0] = t.v[0];
+  out[1] = t.v[1];
+  out[2] = t.v[2];
 }
 
 void SetWhite(ECColorConverter* c, int32_t choice, const ECRational* own) {
@@ -412,9 +421,37 @@ int ECColor_ConvertPixel(const ECColorConverter* c, const void* source, void* ta
   if (!c || !source || !target) return EC_COLOR_BAD_ARGUMENT;
   if (!HasFormulas(c->src_space)) return EC_COLOR_NO_FORMULAS;
   const Triple in = Decode(c->src_kind, static_cast<const unsigned char*>(source));
-  const Triple out = Route(*c, in);
+  Triple out{};
+  switch (c->src_space) {
+    case EC_SPACE_RGB: ECColor_FromRgb(c, in.v, out.v); break;
+    case EC_SPACE_LAB: ECColor_FromLab(c, in.v, out.v); break;
+    case EC_SPACE_HSB: ECColor_FromHsb(c, in.v, out.v); break;
+    case EC_SPACE_YCC: ECColor_FromYcc(c, in.v, out.v); break;
+    case EC_SPACE_HLS: ECColor_FromHls(c, in.v, out.v); break;
+    case EC_SPACE_XYZ: ECColor_FromXyz(c, in.v, out.v); break;
+    default: return EC_COLOR_NO_FORMULAS;
+  }
   Encode(c->dst_kind, out, static_cast<unsigned char*>(target));
   return 0;
+}
+
+void ECColor_FromRgb(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_RGB, in, out);
+}
+void ECColor_FromLab(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_LAB, in, out);
+}
+void ECColor_FromHsb(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_HSB, in, out);
+}
+void ECColor_FromYcc(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_YCC, in, out);
+}
+void ECColor_FromHls(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_HLS, in, out);
+}
+void ECColor_FromXyz(const ECColorConverter* c, const double in[3], double out[3]) {
+  RouteValues(c, EC_SPACE_XYZ, in, out);
 }
 
 int ECColor_Convert(ECColorConverter* c, int32_t count, const void* source, void* target) {

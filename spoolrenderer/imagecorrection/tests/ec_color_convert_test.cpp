@@ -270,6 +270,30 @@ TEST(EcColorConverter, RoundTrips) {
   }
 }
 
+TEST(EcColorConverter, PerSpaceRoutinesGoToTheTargetSpace) {
+  const ECColorModel model = Preset(2);
+  ConverterPtr to_rgb = Make(&model, EC_SPACE_LAB, 8, EC_SPACE_RGB, 8);
+  ConverterPtr to_xyz = Make(&model, EC_SPACE_LAB, 8, EC_SPACE_XYZ, 16);
+  const double red_hsb[3] = {0.0, 1.0, 1.0}, red_hls[3] = {0.0, 0.5, 1.0}, gray_ycc[3] = {0.25, 0.5, 0.5};
+  double out[3];
+  ECColor_FromHsb(to_rgb.get(), red_hsb, out);
+  EXPECT_EQ((std::vector<double>(out, out + 3)), (std::vector<double>{1.0, 0.0, 0.0}));
+  ECColor_FromHls(to_rgb.get(), red_hls, out);
+  EXPECT_EQ((std::vector<double>(out, out + 3)), (std::vector<double>{1.0, 0.0, 0.0}));
+  ECColor_FromYcc(to_rgb.get(), gray_ycc, out);
+  EXPECT_EQ((std::vector<double>(out, out + 3)), (std::vector<double>{0.25, 0.25, 0.25}));
+  // Lab L = 1 with a and b centred is the white point in XYZ.
+  const double white_lab[3] = {1.0, 128.0 / 255.0, 128.0 / 255.0};
+  ECColor_FromLab(to_xyz.get(), white_lab, out);
+  EXPECT_NEAR(out[0], 0.9642, 1e-9);
+  EXPECT_NEAR(out[1], 1.0, 1e-9);
+  EXPECT_NEAR(out[2], 0.82491, 1e-9);
+  // The RGB route applies the reversed gamma and matrix of the preset.
+  const double xyz_white[3] = {0.96429, 0.99997, 0.8251};
+  ECColor_FromXyz(to_rgb.get(), xyz_white, out);
+  for (double v : out) EXPECT_NEAR(v, 1.0, 2e-3);
+}
+
 TEST(EcColorConverter, YccRunToRgb) {
   // Chroma is centred at 0.5, so the byte 128 lies just above it.
   const uint8_t ycc[9] = {128, 128, 128, 255, 128, 128, 0, 0, 255};
