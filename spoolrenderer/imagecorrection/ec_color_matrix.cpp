@@ -137,7 +137,11 @@ void ECLink_XyzToLabFixed(int32_t in_bits, int32_t out_bits, const int32_t xyz[3
   const double a = 500.0 * (fx - fy);
   const double b = 200.0 * (fy - fz);
   lab[0] = l < 0.0 ? 0 : (l > 100.0 ? ToInt(h) : ToInt(h / 100.0 * l));
-  auto ab = [h](double v) { return v < -128.0 ? 0 : (v > 127.0 ? ToInt(h) : ToInt(std::trunc((v + 128.0) * h / 256.0 + 0.5))); };
+  auto ab = [h](double v) {
+    if (v < -128.0) return 0;
+    if (v > 127.0) return ToInt(h);
+    return ToInt(std::trunc((v + 128.0) * h / 256.0 + 0.5));
+  };
   lab[1] = ab(a);
   lab[2] = ab(b);
 }
