@@ -10,6 +10,7 @@
 #include "platform/named_objects.h"
 #include "spoolrenderer/imagecorrection/ec_log.h"
 #include "spoolrenderer/imagecorrection/ec_math.h"
+#include "spoolrenderer/imagecorrection/tests/ec_trace_capture.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -178,28 +179,6 @@ TEST(EcGlobal, BlockCarriesItsOwnStart) {
 }
 
 // The engine's diagnostics go to the trace channel.
-class EcTraceLines : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mutex_ = zel::NamedMutex::Create(kTraceMutexName);
-    buffer_ready_ = zel::NamedEvent::Create(kTraceBufferReadyName, false, false);
-    data_ready_ = zel::NamedEvent::Create(kTraceDataReadyName, false, false);
-    buffer_ = zel::SharedMemory::Create(kTraceBufferName, kTraceBufferSize);
-    ASSERT_TRUE(mutex_ && buffer_ready_ && data_ready_ && buffer_);
-  }
-  std::string NextLine(void (*write)()) {
-    buffer_ready_->Set();
-    write();
-    if (data_ready_->Wait(10000) != zel::WaitResult::Signaled) return "<none>";
-    return static_cast<TraceRecord*>(buffer_->Data())->text;
-  }
-  zel::test::TempRoot root_;
-  std::unique_ptr<zel::NamedMutex> mutex_;
-  std::unique_ptr<zel::NamedEvent> buffer_ready_;
-  std::unique_ptr<zel::NamedEvent> data_ready_;
-  std::unique_ptr<zel::SharedMemory> buffer_;
-};
-
 TEST_F(EcTraceLines, NullZoneAndNullPayloadAreTraced) {
   struct Case {
     void (*write)();
