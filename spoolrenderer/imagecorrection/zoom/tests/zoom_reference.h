@@ -201,13 +201,17 @@ inline void Block3x(const Image& img, int kind, int32_t x, int32_t y, int32_t ou
     }
 }
 
-// Whole enlarged image (R, G, B) of factor 2 (2w - 1 by 2h - 1) or 3.
-inline Image Enlarge(const Image& img, int factor, int kind) {
+// Whole enlarged image (R, G, B) of factor 2 (2w - 1 by 2h - 1) or 3; with
+// a row filter only the blocks of the source rows it accepts are made.
+inline bool AllRows(int32_t) { return true; }
+
+inline Image Enlarge(const Image& img, int factor, int kind, bool (*rows)(int32_t) = AllRows) {
   Image out;
   out.width = factor == 2 ? 2 * img.width - 1 : 3 * img.width;
   out.height = factor == 2 ? 2 * img.height - 1 : 3 * img.height;
   out.px.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
-  for (int32_t y = 0; y < img.height; ++y)
+  for (int32_t y = 0; y < img.height; ++y) {
+    if (!rows(y)) continue;
     for (int32_t x = 0; x < img.width; ++x) {
       if (factor == 2) {
         for (int ch = 0; ch < 3; ++ch) {
@@ -230,6 +234,7 @@ inline Image Enlarge(const Image& img, int factor, int kind) {
                   static_cast<uint8_t>(b[ch][r][c]);
       }
     }
+  }
   return out;
 }
 
