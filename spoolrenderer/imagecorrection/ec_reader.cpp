@@ -5,6 +5,7 @@
 #include <new>
 
 #include "spoolrenderer/imagecorrection/ec_chain.h"
+#include "spoolrenderer/imagecorrection/ec_stage_margin.h"
 
 namespace {
 
@@ -80,17 +81,8 @@ void FetchRow(ECReader* r) {
   uint8_t* last = line + static_cast<int64_t>(span - 1) * 3;
   std::memcpy(last + 3, last, 3);
   std::memcpy(last + 6, last, 3);
-  if (r->want_int && h && h->context && h->context->luma_tables) {
-    const int32_t* t = h->context->luma_tables;
-    int32_t* out = r->ring[r->current].ints;
-    for (int32_t i = 0; i < span + 2; ++i) {
-      const uint8_t* px = line + 3 * i;
-      const int32_t y = (t[px[0]] + t[256 + px[1]] + t[512 + px[2]]) >> 7;
-      out[3 * i] = y;
-      out[3 * i + 1] = px[0] - y;
-      out[3 * i + 2] = px[2] - y;
-    }
-  }
+  if (r->want_int && h && h->context && h->context->luma_tables)
+    ECLine_LumaDiff(h->context->luma_tables, line, span + 2, r->ring[r->current].ints);
 }
 
 void Deliver(ECReader* r, uint8_t** line, int32_t** int_line) {
