@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -302,29 +303,27 @@ int32_t ClassOf(const std::array<uint8_t, 25>& w) {
   return lib;
 }
 
+std::string Cells(const char* rows) {
+  std::string cells;
+  for (const char* s = rows; *s; ++s)
+    if (*s != '/') cells += *s;
+  return cells;
+}
+
 // A window for a class: its template with the free cells set one way or
 // the other until the class comes out; the ring outside the centre dark.
 std::array<uint8_t, 25> Crafted(int32_t k) {
-  static const char* centre[28] = {
-      "..X.X-X--", "--X-X.X..", "X..-X.--X", "X--.X-..X", "-...XXX--", "--XXX...-", "X--.XX-..",
-      "..-XX.--X", "-.X.X-.X-", "-X.-X.X.-", "X.--X.-X.", ".X-.X--.X", "-XXX...--", "--...XXX-",
-      ".--X..-XX", "XX-..X--.", "-X.X.-X.-", "-.X-.X.X-", ".X--.X-.X", "X.-X.--X.", "..X..XXXX",
-      "X..X..XXX", "XXX..X..X", "XXXX..X..", "XXX.XXX.X", "X.XXX.XXX", "X.X.XXXXX", "XXXXX.X.X",
-  };
-  static const char* outer[4] = {
-      ".X---" "-.X--" "-.X--" "-.X--" "--.X-", "---X." "--X.-" "--X.-" "--X.-" "-X.--",
-      "----." "-...X" ".XXX-" "X----" "-----", "-----" "X----" ".XXX-" "-...X" "----.",
-  };
   std::mt19937 rng(static_cast<uint32_t>(k + 5));
   for (int attempt = 0; attempt < 4096; ++attempt) {
     std::array<uint8_t, 25> w{};
+    const std::string tmpl = Cells(k < 28 ? zoomref::kCentreTemplates[k] : zoomref::kOuterTemplates[k - 28]);
     for (int i = 0; i < 25; ++i) {
       const int r = i / 5, c = i % 5;
       char t = '.';
       if (k < 28) {
-        if (r >= 1 && r <= 3 && c >= 1 && c <= 3) t = centre[k][3 * (r - 1) + (c - 1)];
+        if (r >= 1 && r <= 3 && c >= 1 && c <= 3) t = tmpl[3 * (r - 1) + (c - 1)];
       } else {
-        t = outer[k - 28][i];
+        t = tmpl[i];
       }
       const bool bright = t == 'X' || (t == '-' && (rng() & 1));
       w[i] = bright ? 200 : 20;

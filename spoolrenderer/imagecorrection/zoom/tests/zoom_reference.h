@@ -66,19 +66,21 @@ inline bool Matches(const std::string& t, const uint8_t bits[5][5], int first, i
   return i == size - 1;
 }
 
+// Templates of the centre (classes 0..27) and of the whole window (28..31).
+inline const char* const kCentreTemplates[28] = {
+    "..X/.X-/X--", "--X/-X./X..", "X../-X./--X", "X--/.X-/..X", "-../.XX/X--", "--X/XX./..-", "X--/.XX/-..",
+    "..-/XX./--X", "-.X/.X-/.X-", "-X./-X./X.-", "X.-/-X./-X.", ".X-/.X-/-.X", "-XX/X../.--", "--./..X/XX-",
+    ".--/X../-XX", "XX-/..X/--.", "-X./X.-/X.-", "-.X/-.X/.X-", ".X-/-.X/-.X", "X.-/X.-/-X.", "..X/..X/XXX",
+    "X../X../XXX", "XXX/..X/..X", "XXX/X../X..", "XXX/.XX/X.X", "X.X/XX./XXX", "X.X/.XX/XXX", "XXX/XX./X.X",
+};
+inline const char* const kOuterTemplates[4] = {
+    ".X---/-.X--/-.X--/-.X--/--.X-",
+    "---X./--X.-/--X.-/--X.-/-X.--",
+    "----./-...X/.XXX-/X----/-----",
+    "-----/X----/.XXX-/-...X/----.",
+};
+
 inline int32_t EdgeClass(const uint8_t g[5][5]) {
-  static const char* centre[28] = {
-      "..X/.X-/X--", "--X/-X./X..", "X../-X./--X", "X--/.X-/..X", "-../.XX/X--", "--X/XX./..-", "X--/.XX/-..",
-      "..-/XX./--X", "-.X/.X-/.X-", "-X./-X./X.-", "X.-/-X./-X.", ".X-/.X-/-.X", "-XX/X../.--", "--./..X/XX-",
-      ".--/X../-XX", "XX-/..X/--.", "-X./X.-/X.-", "-.X/-.X/.X-", ".X-/-.X/-.X", "X.-/X.-/-X.", "..X/..X/XXX",
-      "X../X../XXX", "XXX/..X/..X", "XXX/X../X..", "XXX/.XX/X.X", "X.X/XX./XXX", "X.X/.XX/XXX", "XXX/XX./X.X",
-  };
-  static const char* outer[4] = {
-      ".X---/-.X--/-.X--/-.X--/--.X-",
-      "---X./--X.-/--X.-/--X.-/-X.--",
-      "----./-...X/.XXX-/X----/-----",
-      "-----/X----/.XXX-/-...X/----.",
-  };
   int lo = 255, hi = 0;
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 5; ++j) lo = std::min<int>(lo, g[i][j]), hi = std::max<int>(hi, g[i][j]);
@@ -88,7 +90,7 @@ inline int32_t EdgeClass(const uint8_t g[5][5]) {
     for (int j = 0; j < 5; ++j) bits[i][j] = g[i][j] >= t;
   int32_t found = -1;
   for (int k = 0; k < 28; ++k)
-    if (Matches(centre[k], bits, 1, 3)) found = k;  // overlaps: the higher class
+    if (Matches(kCentreTemplates[k], bits, 1, 3)) found = k;  // overlaps: the higher class
   bool decided = found >= 0;
   if (found == 20) decided = !bits[0][3] && !bits[3][0];
   if (found == 21) decided = !bits[0][1] && !bits[3][4];
@@ -97,7 +99,7 @@ inline int32_t EdgeClass(const uint8_t g[5][5]) {
   if (decided) return found;
   found = -1;
   for (int k = 0; k < 4; ++k)
-    if (Matches(outer[k], bits, 0, 5)) found = 28 + k;
+    if (Matches(kOuterTemplates[k], bits, 0, 5)) found = 28 + k;
   return found;
 }
 
