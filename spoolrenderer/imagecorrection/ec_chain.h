@@ -77,6 +77,20 @@ int ECReader_Create(ECHandle* handle, int32_t lines, int32_t want_int, ECReader*
 int ECZoom_BindSeparable(ECHandle* handle, void** stage, ECStageOps* ops);
 int ECZoom_BindEdge(ECHandle* handle, void** stage, ECStageOps* ops);
 int ECStage_CreateEnlarge2(ECHandle* handle, void** stage, ECStageOps* ops);
+// Their operations: region, first and next target line, close, and the
+// mapping of regions to and from the source.
+int ECZoom_SeparableSetRegion(void* stage, int x0, int y0, int x1, int y1);
+int ECZoom_SeparableFirstRow(void* stage, uint8_t** line, int32_t** int_line);
+int ECZoom_SeparableNextRow(void* stage, uint8_t** line, int32_t** int_line);
+int ECZoom_SeparableClose(void* stage);
+int ECZoom_SeparableMapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+int ECZoom_SeparableUnmapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+int ECZoom_EdgeSetRegion(void* stage, int x0, int y0, int x1, int y1);
+int ECZoom_EdgeFirstRow(void* stage, uint8_t** line, int32_t** int_line);
+int ECZoom_EdgeNextRow(void* stage, uint8_t** line, int32_t** int_line);
+int ECZoom_EdgeClose(void* stage);
+int ECZoom_EdgeMapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+int ECZoom_EdgeUnmapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
 int ECStage_CreateEnlarge3(ECHandle* handle, void** stage, ECStageOps* ops);
 // Every stage object starts with ECStageHead.
 void ECStage_SetProducer(void* stage, void* producer, const ECStageOps* ops);

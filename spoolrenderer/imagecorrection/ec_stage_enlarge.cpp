@@ -225,7 +225,11 @@ int Create(ECHandle* handle, int factor, void** result, ECStageOps* ops) {
     Release(s);
     return rc;
   }
-  if (ops) *ops = ECStageOps{SetRegion, FirstLine, NextLine, Release, MapToProducer, MapFromProducer};
+  if (ops)
+    *ops = factor == 2 ? ECStageOps{ECZoom_SeparableSetRegion, ECZoom_SeparableFirstRow, ECZoom_SeparableNextRow,
+                                    ECZoom_SeparableClose, ECZoom_SeparableMapRegion, ECZoom_SeparableUnmapRegion}
+                       : ECStageOps{ECZoom_EdgeSetRegion, ECZoom_EdgeFirstRow, ECZoom_EdgeNextRow, ECZoom_EdgeClose,
+                                    ECZoom_EdgeMapRegion, ECZoom_EdgeUnmapRegion};
   *result = s;
   return EC_OK;
 }
@@ -233,6 +237,28 @@ int Create(ECHandle* handle, int factor, void** result, ECStageOps* ops) {
 }  // namespace
 
 extern "C" {
+
+// The row drivers of the two stages share one implementation.
+int ECZoom_SeparableSetRegion(void* stage, int x0, int y0, int x1, int y1) { return SetRegion(stage, x0, y0, x1, y1); }
+int ECZoom_SeparableFirstRow(void* stage, uint8_t** line, int32_t** int_line) { return FirstLine(stage, line, int_line); }
+int ECZoom_SeparableNextRow(void* stage, uint8_t** line, int32_t** int_line) { return NextLine(stage, line, int_line); }
+int ECZoom_SeparableClose(void* stage) { return Release(stage); }
+int ECZoom_SeparableMapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+  return MapToProducer(stage, x0, y0, x1, y1);
+}
+int ECZoom_SeparableUnmapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+  return MapFromProducer(stage, x0, y0, x1, y1);
+}
+int ECZoom_EdgeSetRegion(void* stage, int x0, int y0, int x1, int y1) { return SetRegion(stage, x0, y0, x1, y1); }
+int ECZoom_EdgeFirstRow(void* stage, uint8_t** line, int32_t** int_line) { return FirstLine(stage, line, int_line); }
+int ECZoom_EdgeNextRow(void* stage, uint8_t** line, int32_t** int_line) { return NextLine(stage, line, int_line); }
+int ECZoom_EdgeClose(void* stage) { return Release(stage); }
+int ECZoom_EdgeMapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+  return MapToProducer(stage, x0, y0, x1, y1);
+}
+int ECZoom_EdgeUnmapRegion(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+  return MapFromProducer(stage, x0, y0, x1, y1);
+}
 
 int ECZoom_BindSeparable(ECHandle* handle, void** stage, ECStageOps* ops) { return Create(handle, 2, stage, ops); }
 

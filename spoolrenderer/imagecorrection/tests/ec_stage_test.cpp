@@ -230,6 +230,8 @@ TEST_F(EcChain, EnlargementPhaseStartsInsideTheKernelsBlock) {
     for (int32_t first : {3, 4, 5, 7}) {
       Enlarging e(factor);
       ECChain* c = e.session->handle->chain;
+      EXPECT_EQ(factor == 2 ? ECZoom_SeparableFirstRow : ECZoom_EdgeFirstRow, c->first_ops.first_line);
+      EXPECT_EQ(factor == 2 ? ECZoom_SeparableNextRow : ECZoom_EdgeNextRow, c->first_ops.next_line);
       const int32_t x0 = 5, x1 = e.full.width - 1;
       ASSERT_EQ(0, c->first_ops.set_region(c->first_stage, x0, first, x1, first + 6));
       for (int32_t y = first; y <= first + 6; ++y) {
