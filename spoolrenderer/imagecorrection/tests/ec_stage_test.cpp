@@ -318,6 +318,38 @@ TEST_F(EcChain, EnlargementKernelFollowsTheSharpness) {
   }
 }
 
+// A stage frees its lines and passes on what its producer's release said.
+TEST_F(EcChain, ReleaseReportsTheProducersResult) {
+  Session s(Desc(40, 30, 1), 30 * 300 / 100, 300);
+  ASSERT_EQ(0, s.process_rc);
+  ECStageOps fake{};
+  static int released = 0;
+  fake.release = [](void*) { return ++released, 5; };
+  using Create = int (*)(ECHandle*, void**, ECStageOps*);
+  const Create enlarging[] = {ECStage_CreateEnlarge2, ECStage_CreateEnlarge3};
+  for (Create create : enlarging) {
+    void* stage = nullptr;
+    ECStageOps ops{};
+    ASSERT_EQ(0, create(s.handle, &stage, &ops));
+    ECStage_SetProducer(stage, &released, &fake);
+    EXPECT_EQ(5, ops.release(stage));
+  }
+  ECMarginSpec spec{};
+  spec.window = 5;
+  spec.keep_lines = 5;
+  spec.line_bytes = 256;
+  spec.int_line_bytes = 1024;
+  void* stage = nullptr;
+  ECStageOps ops{};
+  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &spec, 1, &stage, &ops));
+  ECStage_SetProducer(stage, &released, &fake);
+  EXPECT_EQ(5, ops.release(stage));
+  EXPECT_EQ(3, released);
+  // Without a producer the release is clean.
+  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &spec, 0, &stage, &ops));
+  EXPECT_EQ(0, ops.release(stage));
+}
+
 // --- Building ---
 
 struct Built {
