@@ -260,3 +260,38 @@ TEST_F(EcReader, BandOutputOutsideTheImageProducesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace chaintest;
+
+// With colour-space conversion on and correction off, each copied run goes
+// through the handle's converters; white fill does not.
+TEST_F(EcReader, CopiedRunsAreConvertedWithoutCorrection) {
+  ECEngineSteps steps = ECApi_DefaultEngineSteps();
+  static int runs = 0;
+  steps.convert_run = [](ECHandle*, uint8_t* rgb, int32_t pixels) {
+    ++runs;
+    for (int32_t i = 0; i < 3 * pixels; ++i) rgb[i] = static_cast<uint8_t>(255 - rgb[i]);
+    return 0;
+  };
+  ECApi_SetEngineSteps(&steps);
+  auto s = Start(1);
+  const ECImageDesc band = Desc(10, kH, 1);
+  std::vector<uint8_t> px(static_cast<size_t>(band.bytes_per_line) * kH, 40);
+  ASSERT_EQ(0, ECApi_AddBand(s->reader(), 5, 0, &band, px.data()));
+  for (int32_t correction : {0, 1}) {
+    s->handle->convert_on = 1;
+    s->handle->correction_on = correction;
+    runs = 0;
+    const auto line = Line(*s, 0, 3, 19, 3);
+    for (int32_t x = 0; x < 20; ++x) {
+      const bool in_band = x >= 5 && x < 15;
+      const int want = in_band ? (correction ? 40 : 215) : 255;
+      ASSERT_EQ(want, line[3 * x]) << correction << " " << x;
+    }
+    EXPECT_EQ(correction ? 0 : 1, runs);
+  }
+}
+
+}  // namespace

@@ -369,6 +369,11 @@ TEST(EcZoomKernels, EqualToTheThresholdIsBright) {
   std::array<uint8_t, 25> w{};
   for (int i = 0; i < 25; ++i) w[i] = (i % 3 == 0) ? 101 : 100;
   EXPECT_EQ(-1, ClassOf(w));
+  // The anti-diagonal at exactly T (0 and 200 give T = 100) stays bright:
+  // counted dark, only the centre would be left and no template would fit.
+  auto diagonal = Window("...../...X./..X../.X.../.....", 100, 0);
+  diagonal[12] = 200;
+  EXPECT_EQ(1, ClassOf(diagonal));
   // A single dark centre below T is an edge-free ring only if no template
   // fits: here the centre pattern is all bright but the middle.
   std::array<uint8_t, 25> flat{};
