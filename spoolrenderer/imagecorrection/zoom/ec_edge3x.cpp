@@ -46,6 +46,23 @@ constexpr std::array<int8_t, 512> MakeCentreTable() {
 
 constexpr std::array<int8_t, 512> kCentreClass = MakeCentreTable();
 
+// Whole-window templates as masks of the cells that must be bright or dark.
+struct Masks {
+  uint32_t bright, dark;
+};
+
+constexpr std::array<Masks, 4> MakeOuterMasks() {
+  std::array<Masks, 4> masks{};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 25; ++i) {
+      if (kOuter[k][i] == 'X') masks[k].bright |= 1u << i;
+      if (kOuter[k][i] == '.') masks[k].dark |= 1u << i;
+    }
+  return masks;
+}
+
+constexpr std::array<Masks, 4> kOuterMasks = MakeOuterMasks();
+
 // Cells (window index 5 i + j) that must be dark for classes 20..23.
 constexpr int kDarkPairs[4][2] = {{3, 15}, {1, 19}, {5, 23}, {9, 21}};
 
@@ -126,7 +143,7 @@ int32_t ECZoom_EdgeClass3x(const uint8_t* g) {
   }
   int32_t outer = -1;
   for (int k = 0; k < 4; ++k)
-    if (Fits(kOuter[k], bits, 25)) outer = 28 + k;
+    if ((bits & kOuterMasks[k].bright) == kOuterMasks[k].bright && (bits & kOuterMasks[k].dark) == 0) outer = 28 + k;
   return outer;
 }
 
