@@ -66,13 +66,17 @@ int SetRegion(void* stage, int x0, int y0, int x1, int y1) {
       s->offsets[i] = (col - s->px0) * 3;
     }
   } else {
+    // The left edge repeats the first column. On the right the two columns
+    // are clamped to the image only (past its last column the line holds
+    // the repeated last pixel): a region one source column wide gets the
+    // same neighbours as a wider one.
     const int32_t c = std::min(s->sx0, 2);
-    const int32_t n = s->sx1 - s->sx0 + 3;
+    const int32_t last = s->src_width - 1;
     s->offsets[0] = 0;
     s->offsets[1] = c >= 1 ? 3 * (c - 1) : 0;
     s->offsets[2] = 3 * c;
-    s->offsets[3] = c + 1 < n ? s->offsets[2] + 3 : s->offsets[2];
-    s->offsets[4] = c + 2 < n ? s->offsets[3] + 3 : s->offsets[3];
+    s->offsets[3] = 3 * (std::min(s->sx0 + 1, last) - s->px0);
+    s->offsets[4] = 3 * (std::min(s->sx0 + 2, last) - s->px0);
   }
   s->region_ok = 1;
   if (!s->head.producer_ops.set_region) return EC_OK;

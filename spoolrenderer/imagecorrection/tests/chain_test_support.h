@@ -103,6 +103,7 @@ class EcChain : public ::testing::Test {
   }
   void TearDown() override { ECApi_SetEngineSteps(&before_); }
   ECEngineSteps before_{};
+  std::vector<std::vector<uint8_t>> keep_;  // band pixels that must outlive their registration
 };
 
 }  // namespace chaintest

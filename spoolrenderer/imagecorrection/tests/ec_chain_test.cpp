@@ -176,3 +176,83 @@ INSTANTIATE_TEST_SUITE_P(FactorsKindsOrders, EcChainRoad, ::testing::ValuesIn(Ro
                          });
 
 }  // namespace
+
+namespace {
+
+using namespace chaintest;
+
+// Bands of any position and size, over source bands of random shapes: the
+// part on the image equals the whole image, the rest of the band is left
+// alone, and a band wholly off the image is refused.
+TEST_F(EcChain, RandomBandsOverRandomSourceBands) {
+  std::mt19937 rng(4242);
+  for (int factor : {2, 3})
+    for (uint32_t kind : {1u, 8u | EC_KIND_BOTTOM_UP}) {
+      const ECImageDesc source = Desc(53, 41, kind, 2);
+      const auto pixels = Store(RandomRgb(53, 41, factor + kind), source);
+      const int32_t dpi = factor == 3 ? 720 : 300;
+      Session whole(source, 41 * dpi / 100, dpi);
+      ASSERT_EQ(0, whole.process_rc);
+      ASSERT_EQ(0, ECApi_AddBand(whole.reader(), 0, 0, &source, pixels.data()));
+      const int32_t W = whole.target.width, H = whole.target.height;
+      const int32_t bytes = BytesOf(kind);
+      const ECImageDesc full = Desc(W, H, kind);
+      std::vector<uint8_t> expected(static_cast<size_t>(full.bytes_per_line) * H);
+      ASSERT_EQ(0, whole.Output(full, expected.data(), 0, 0));
+
+      Session s(source, 41 * dpi / 100, dpi);
+      ASSERT_EQ(0, s.process_rc);
+      // Source bands: random heights and widths, some reaching off the image.
+      for (int32_t y = -5; y < source.height;) {
+        const int32_t h = 1 + static_cast<int32_t>(rng() % 12);
+        for (int32_t x = -7; x < source.width;) {
+          const int32_t w = 1 + static_cast<int32_t>(rng() % 30);
+          // The band's own pixels: a window of the stored image, or white
+          // where it lies off the image.
+          ECImageDesc band = Desc(w, h, kind);
+          std::vector<uint8_t> own(static_cast<size_t>(band.bytes_per_line) * h, 0);
+          for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+              const int32_t sx = x + c, sy = y + r;
+              if (sx < 0 || sy < 0 || sx >= source.width || sy >= source.height) continue;
+              const int32_t stored = (kind & EC_KIND_BOTTOM_UP) ? h - 1 - r : r;
+              const int32_t whole_stored = (kind & EC_KIND_BOTTOM_UP) ? source.height - 1 - sy : sy;
+              std::memcpy(own.data() + stored * band.bytes_per_line + c * bytes,
+                          pixels.data() + whole_stored * source.bytes_per_line + sx * bytes, bytes);
+            }
+          keep_.push_back(std::move(own));
+          ASSERT_EQ(0, ECApi_AddBand(s.reader(), x, y, &band, keep_.back().data()));
+          x += w;
+        }
+        y += h;
+      }
+      for (int n = 0; n < 150; ++n) {
+        const int32_t x = static_cast<int32_t>(rng() % (W + 100)) - 50;
+        const int32_t y = static_cast<int32_t>(rng() % (H + 100)) - 50;
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 70), h = 1 + static_cast<int32_t>(rng() % 70);
+        const ECImageDesc band = Desc(w, h, kind, 3);
+        std::vector<uint8_t> out(static_cast<size_t>(band.bytes_per_line) * h, 0xA5);
+        const bool meets = x < W && y < H && x + w > 0 && y + h > 0;
+        ASSERT_EQ(meets ? 0 : EC_ERR_REFUSED, s.Output(band, out.data(), x, y)) << x << "," << y << " " << w << "x" << h;
+        for (int32_t r = 0; r < h; ++r)
+          for (int32_t c = 0; c < w; ++c) {
+            const int32_t ox = x + c, oy = y + r;
+            const int32_t stored = (kind & EC_KIND_BOTTOM_UP) ? h - 1 - r : r;
+            const uint8_t* got = out.data() + stored * band.bytes_per_line + c * bytes;
+            const bool on = ox >= 0 && oy >= 0 && ox < W && oy < H;
+            for (int b = 0; b < bytes; ++b) {
+              uint8_t want = 0xA5;
+              if (on) {
+                const int32_t whole_stored = (kind & EC_KIND_BOTTOM_UP) ? H - 1 - oy : oy;
+                want = expected[static_cast<size_t>(whole_stored) * full.bytes_per_line + ox * bytes + b];
+              }
+              ASSERT_EQ(want, got[b]) << "factor " << factor << " kind " << kind << " band " << x << "," << y << " " << w << "x" << h << " pixel " << ox << ","
+                                      << oy;
+            }
+          }
+      }
+      keep_.clear();
+    }
+}
+
+}  // namespace
