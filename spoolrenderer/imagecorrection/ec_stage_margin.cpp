@@ -9,9 +9,9 @@
 namespace {
 
 void PadRight(ECMarginStage* s, uint8_t* line, int32_t* ints) {
-  if (s->ex1 != s->width - 1 || s->spec.right_padding <= 0) return;
+  if (s->ex1 != s->width - 1 || s->setup.right_padding <= 0) return;
   const int32_t last = s->ex1 - s->ex0;
-  for (int32_t p = 1; p <= s->spec.right_padding; ++p) {
+  for (int32_t p = 1; p <= s->setup.right_padding; ++p) {
     if (line) std::memcpy(line + 3 * (last + p), line + 3 * last, 3);
     if (ints) std::memcpy(ints + 3 * (last + p), ints + 3 * last, 3 * sizeof(int32_t));
   }
@@ -20,7 +20,7 @@ void PadRight(ECMarginStage* s, uint8_t* line, int32_t* ints) {
 int Fetch(ECMarginStage* s, bool first, int32_t slot) {
   uint8_t* line = nullptr;
   int32_t* ints = nullptr;
-  int32_t** want = s->spec.producer_int ? &ints : nullptr;
+  int32_t** want = s->setup.producer_int ? &ints : nullptr;
   auto& ops = s->head.producer_ops;
   const int rc = first ? ops.first_line(s->head.producer, &line, want) : ops.next_line(s->head.producer, &line, want);
   if (rc != EC_OK) return rc;
@@ -51,7 +51,7 @@ int Produce(ECMarginStage* s, uint8_t** line, int32_t** int_line) {
   }
   uint8_t* out = s->out[slot];
   int32_t* out_int = s->out_int ? s->out_int[slot] : nullptr;
-  const int rc = s->spec.filter ? s->spec.filter(s, out, nullptr) : EC_OK;
+  const int rc = s->setup.filter ? s->setup.filter(s, out, nullptr) : EC_OK;
   if (rc != EC_OK) return rc;
   if (out_int && s->want_int) {
     const ECContext* context = s->head.handle ? s->head.handle->context : nullptr;
@@ -68,7 +68,7 @@ int SetRegion(void* stage, int x0, int y0, int x1, int y1) {
   auto* s = static_cast<ECMarginStage*>(stage);
   s->region_ok = 0;
   if (x1 < x0 || y1 < y0 || x0 < 0 || y0 < 0 || x1 > s->width - 1 || y1 > s->height - 1) return EC_ERR_REFUSED;
-  const ECMarginSpec& m = s->spec;
+  const ECMarginSetup& m = s->setup;
   s->x0 = x0, s->y0 = y0, s->x1 = x1, s->y1 = y1;
   s->ex0 = std::max(x0 - m.left, 0);
   s->ey0 = std::max(y0 - m.top, 0);
@@ -95,13 +95,13 @@ int FirstLine(void* stage, uint8_t** line, int32_t** int_line) {
   if (rc != EC_OK) return rc;
   int32_t slot = 1;
   // Rows above the image repeat the first one.
-  for (int32_t missing = s->spec.top - s->row_offset; missing > 0 && slot < s->spec.window; --missing, ++slot) {
+  for (int32_t missing = s->setup.top - s->row_offset; missing > 0 && slot < s->setup.window; --missing, ++slot) {
     s->window[slot] = s->window[slot - 1];
     if (s->window_int) s->window_int[slot] = s->window_int[slot - 1];
   }
-  for (; slot < s->spec.window; ++slot)
+  for (; slot < s->setup.window; ++slot)
     if ((rc = Fetch(s, false, slot)) != EC_OK) return rc;
-  if (s->spec.prepare && (rc = s->spec.prepare(s)) != EC_OK) return rc;
+  if (s->setup.prepare && (rc = s->setup.prepare(s)) != EC_OK) return rc;
   return Produce(s, line, int_line);
 }
 
@@ -112,7 +112,7 @@ int NextLine(void* stage, uint8_t** line, int32_t** int_line) {
     if (line) *line = s->out[0];
     return EC_ERR_REFUSED;
   }
-  const int32_t n = s->spec.window;
+  const int32_t n = s->setup.window;
   for (int32_t i = 0; i + 1 < n; ++i) {
     s->window[i] = s->window[i + 1];
     if (s->window_int) s->window_int[i] = s->window_int[i + 1];
@@ -143,10 +143,10 @@ int Release(void* stage) {
 int MapToProducer(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
   auto* s = static_cast<ECMarginStage*>(stage);
   if (!x0 || !y0 || !x1 || !y1) return EC_ERR_RELEASE;
-  *x0 = std::max(*x0 - s->spec.left, 0);
-  *y0 = std::max(*y0 - s->spec.top, 0);
-  *x1 = std::min(*x1 + s->spec.right, s->width - 1);
-  *y1 = std::min(*y1 + s->spec.bottom, s->height - 1);
+  *x0 = std::max(*x0 - s->setup.left, 0);
+  *y0 = std::max(*y0 - s->setup.top, 0);
+  *x1 = std::min(*x1 + s->setup.right, s->width - 1);
+  *y1 = std::min(*y1 + s->setup.bottom, s->height - 1);
   return 0;
 }
 
@@ -161,8 +161,8 @@ int MapFromProducer(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t*
   if (px0 < -h->margin_left || py0 < -h->margin_top || px1 > s->width - 1 + h->margin_right ||
       py1 > s->height - 1 + h->margin_bottom)
     return EC_ERR_RELEASE;
-  const int32_t rx0 = px0 + s->spec.left, ry0 = py0 + s->spec.top;
-  const int32_t rx1 = px1 - s->spec.right, ry1 = py1 - s->spec.bottom;
+  const int32_t rx0 = px0 + s->setup.left, ry0 = py0 + s->setup.top;
+  const int32_t rx1 = px1 - s->setup.right, ry1 = py1 - s->setup.bottom;
   if (rx1 < rx0 || ry1 < ry0) return EC_ERR_RELEASE;
   *x0 = rx0, *y0 = ry0, *x1 = rx1, *y1 = ry1;
   return 0;
@@ -197,34 +197,34 @@ void ECLine_LumaDiff(const int32_t* t, const uint8_t* line, int32_t pixels, int3
   }
 }
 
-int ECStage_CreateMargin(ECHandle* handle, const ECMarginSpec* spec, int32_t want_int, void** result,
+int ECStage_CreateMargin(ECHandle* handle, const ECMarginSetup* setup, int32_t want_int, void** result,
                          ECStageOps* ops) {
   if (!result) return EC_ERR_NULL_POINTER;
   *result = nullptr;
-  if (!handle || !spec || spec->window < 1 || spec->line_bytes <= 0) return EC_ERR_NULL_POINTER;
+  if (!handle || !setup || setup->window < 1 || setup->line_bytes <= 0) return EC_ERR_NULL_POINTER;
   void* block = ECMem_GlobalAlloc(sizeof(ECMarginStage), 1);
   if (!block) return EC_ERR_NO_MEMORY;
   auto* s = new (block) ECMarginStage{};
   s->head.self = static_cast<uint8_t*>(block) - EC_GLOBAL_HEADER;
   s->head.handle = handle;
-  s->spec = *spec;
+  s->setup = *setup;
   s->want_int = want_int ? 1 : 0;
   s->width = handle->working.width;
   s->height = handle->working.height;
   s->info = handle->info;
-  s->info.width += spec->right_padding;
-  s->slots = spec->keep_lines > 1 ? spec->keep_lines : 1;
+  s->info.width += setup->right_padding;
+  s->slots = setup->keep_lines > 1 ? setup->keep_lines : 1;
   bool ok = true;
-  s->window = static_cast<uint8_t**>(ECMem_GlobalAlloc(static_cast<uint32_t>(sizeof(uint8_t*) * spec->window), 1));
+  s->window = static_cast<uint8_t**>(ECMem_GlobalAlloc(static_cast<uint32_t>(sizeof(uint8_t*) * setup->window), 1));
   ok = s->window != nullptr;
-  if (ok && spec->producer_int) {
+  if (ok && setup->producer_int) {
     s->window_int =
-        static_cast<int32_t**>(ECMem_GlobalAlloc(static_cast<uint32_t>(sizeof(int32_t*) * spec->window), 1));
+        static_cast<int32_t**>(ECMem_GlobalAlloc(static_cast<uint32_t>(sizeof(int32_t*) * setup->window), 1));
     ok = s->window_int != nullptr;
   }
-  if (ok) ok = (s->out = LineArray<uint8_t>(s->slots, spec->line_bytes)) != nullptr;
-  if (ok && want_int && spec->int_line_bytes > 0)
-    ok = (s->out_int = LineArray<int32_t>(s->slots, spec->int_line_bytes)) != nullptr;
+  if (ok) ok = (s->out = LineArray<uint8_t>(s->slots, setup->line_bytes)) != nullptr;
+  if (ok && want_int && setup->int_line_bytes > 0)
+    ok = (s->out_int = LineArray<int32_t>(s->slots, setup->int_line_bytes)) != nullptr;
   if (!ok) {
     Release(s);
     return EC_ERR_NO_MEMORY;

@@ -20,7 +20,7 @@ typedef int (*ECStagePrepare)(ECMarginStage* stage);
 // stage makes the integer form when its consumer wants it.
 typedef int (*ECStageFilter)(ECMarginStage* stage, uint8_t* out, int32_t* out_int);
 
-typedef struct ECMarginSpec {
+typedef struct ECMarginSetup {
   int32_t window;                    // producer lines kept at once
   int32_t left, top, right, bottom;  // margins
   int32_t right_padding;             // pixels repeated past the image's last column
@@ -31,11 +31,11 @@ typedef struct ECMarginSpec {
   ECStagePrepare prepare;            // may be null
   ECStageFilter filter;
   void* user;
-} ECMarginSpec;
+} ECMarginSetup;
 
 struct ECMarginStage {
   ECStageHead head;
-  ECMarginSpec spec;
+  ECMarginSetup setup;
   int32_t want_int;  // the consumer wants integer lines
   int32_t width, height;
   ECImageInfo info;  // the handle's, widened by the right padding
@@ -58,7 +58,7 @@ struct ECMarginStage {
 
 // Creates a stage for a consumer that wants integer lines or not; 7 when
 // memory is refused (nothing is kept then).
-int ECStage_CreateMargin(ECHandle* handle, const ECMarginSpec* spec, int32_t want_int, void** stage,
+int ECStage_CreateMargin(ECHandle* handle, const ECMarginSetup* setup, int32_t want_int, void** stage,
                          ECStageOps* ops);
 
 // Y, R - Y, B - Y of `pixels` R, G, B pixels through the context's tables.

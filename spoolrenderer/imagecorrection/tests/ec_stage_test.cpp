@@ -30,32 +30,32 @@ struct Seen {
 };
 
 int CopyCentre(ECMarginStage* s, uint8_t* out, int32_t*) {
-  auto* seen = static_cast<Seen*>(s->spec.user);
+  auto* seen = static_cast<Seen*>(s->setup.user);
   std::vector<int> rows;
-  for (int32_t i = 0; i < s->spec.window; ++i) rows.push_back(s->window[i][0]);
+  for (int32_t i = 0; i < s->setup.window; ++i) rows.push_back(s->window[i][0]);
   seen->window_rows.push_back(rows);
-  std::memcpy(out, s->window[s->spec.top], static_cast<size_t>(s->line_width) * 3);
+  std::memcpy(out, s->window[s->setup.top], static_cast<size_t>(s->line_width) * 3);
   return 0;
 }
 
 int CountPrepare(ECMarginStage* s) {
-  static_cast<Seen*>(s->spec.user)->prepares += 1;
+  static_cast<Seen*>(s->setup.user)->prepares += 1;
   return 0;
 }
 
 // A margin stage fed by its own reader over a gradient source.
 class EcStage : public EcChain {
  protected:
-  void Open(const ECMarginSpec& spec, int32_t want_int = 0) {
+  void Open(const ECMarginSetup& setup, int32_t want_int = 0) {
     session_ = std::make_unique<Session>(Desc(kW, kH, 1), kH, 300, 0);
     ASSERT_EQ(EC_FAST_PATH, session_->process_rc);
     source_ = Desc(kW, kH, 1);
     pixels_ = Gradient(source_);
-    spec_ = spec;
-    spec_.user = &seen_;
-    ASSERT_EQ(0, ECStage_CreateMargin(session_->handle, &spec_, want_int, &stage_, &ops_));
+    setup_ = setup;
+    setup_.user = &seen_;
+    ASSERT_EQ(0, ECStage_CreateMargin(session_->handle, &setup_, want_int, &stage_, &ops_));
     ECStageOps reader_ops{};
-    ASSERT_EQ(0, ECReader_Create(session_->handle, spec.window, spec.producer_int, &reader_, &reader_ops));
+    ASSERT_EQ(0, ECReader_Create(session_->handle, setup.window, setup.producer_int, &reader_, &reader_ops));
     ECStage_SetProducer(stage_, reader_, &reader_ops);
     ASSERT_EQ(0, ECApi_AddBand(reader_, 0, 0, &source_, pixels_.data()));
   }
@@ -71,15 +71,15 @@ class EcStage : public EcChain {
   std::unique_ptr<Session> session_;
   ECImageDesc source_{};
   std::vector<uint8_t> pixels_;
-  ECMarginSpec spec_{};
+  ECMarginSetup setup_{};
   Seen seen_;
   void* stage_ = nullptr;
   ECStageOps ops_{};
   ECReader* reader_ = nullptr;
 };
 
-ECMarginSpec Spec(int32_t window, int32_t l, int32_t t, int32_t r, int32_t b, int32_t padding, int32_t keep = 0) {
-  ECMarginSpec s{};
+ECMarginSetup StageSetup(int32_t window, int32_t l, int32_t t, int32_t r, int32_t b, int32_t padding, int32_t keep = 0) {
+  ECMarginSetup s{};
   s.window = window;
   s.left = l, s.top = t, s.right = r, s.bottom = b;
   s.right_padding = padding;
@@ -92,7 +92,7 @@ ECMarginSpec Spec(int32_t window, int32_t l, int32_t t, int32_t r, int32_t b, in
 }
 
 TEST_F(EcStage, RowsAboveTheImageRepeatTheFirstRow) {
-  Open(Spec(5, 2, 2, 2, 2, 2));
+  Open(StageSetup(5, 2, 2, 2, 2, 2));
   uint8_t* line = nullptr;
   ASSERT_EQ(0, ops_.set_region(stage_, 10, 0, 20, 3));
   ASSERT_EQ(0, ops_.first_line(stage_, &line, nullptr));
@@ -110,7 +110,7 @@ TEST_F(EcStage, RowsAboveTheImageRepeatTheFirstRow) {
 }
 
 TEST_F(EcStage, RowsBelowTheImageRepeatTheLastRow) {
-  Open(Spec(5, 2, 2, 2, 2, 2));
+  Open(StageSetup(5, 2, 2, 2, 2, 2));
   uint8_t* line = nullptr;
   ASSERT_EQ(0, ops_.set_region(stage_, 0, kH - 2, 5, kH - 1));
   ASSERT_EQ(0, ops_.first_line(stage_, &line, nullptr));
@@ -122,7 +122,7 @@ TEST_F(EcStage, RowsBelowTheImageRepeatTheLastRow) {
 
 TEST_F(EcStage, TheRightImageEdgeIsPadded) {
   for (int32_t padding : {2, 20}) {
-    Open(Spec(5, padding, 2, padding, 2, padding));
+    Open(StageSetup(5, padding, 2, padding, 2, padding));
     uint8_t* line = nullptr;
     ASSERT_EQ(0, ops_.set_region(stage_, kW - 30, 10, kW - 1, 10));
     ASSERT_EQ(0, ops_.first_line(stage_, &line, nullptr));
@@ -140,8 +140,8 @@ TEST_F(EcStage, TheRightImageEdgeIsPadded) {
 }
 
 TEST_F(EcStage, TheOutputRingKeepsTheConsumersRecentLines) {
-  ECMarginSpec spec = Spec(1, 0, 0, 0, 0, 2, 5);
-  Open(spec, 1);
+  ECMarginSetup setup = StageSetup(1, 0, 0, 0, 0, 2, 5);
+  Open(setup, 1);
   ASSERT_EQ(0, ops_.set_region(stage_, 0, 0, kW - 1, 6));
   std::vector<uint8_t*> lines(7);
   std::vector<int32_t*> ints(7);
@@ -160,7 +160,7 @@ TEST_F(EcStage, TheOutputRingKeepsTheConsumersRecentLines) {
 
 TEST_F(EcStage, WideMarginsAskTheProducerForMore) {
   // Noise reduction method 2 at level 5: 20 columns and 10 rows more.
-  Open(Spec(21, 20, 10, 20, 10, 20));
+  Open(StageSetup(21, 20, 10, 20, 10, 20));
   ASSERT_EQ(0, ops_.set_region(stage_, 50, 40, 60, 50));
   EXPECT_EQ(30, reader_->x0);
   EXPECT_EQ(30, reader_->y0);
@@ -191,7 +191,7 @@ TEST_F(EcStage, WideMarginsAskTheProducerForMore) {
 }
 
 TEST_F(EcStage, RegionsOffTheImageAreRefused) {
-  Open(Spec(5, 2, 2, 2, 2, 2));
+  Open(StageSetup(5, 2, 2, 2, 2, 2));
   EXPECT_EQ(EC_ERR_REFUSED, ops_.set_region(stage_, -1, 0, 5, 5));
   EXPECT_EQ(EC_ERR_REFUSED, ops_.set_region(stage_, 0, 0, kW, 5));
   EXPECT_EQ(EC_ERR_REFUSED, ops_.set_region(stage_, 6, 0, 5, 5));
@@ -334,19 +334,19 @@ TEST_F(EcChain, ReleaseReportsTheProducersResult) {
     ECStage_SetProducer(stage, &released, &fake);
     EXPECT_EQ(5, ops.release(stage));
   }
-  ECMarginSpec spec{};
-  spec.window = 5;
-  spec.keep_lines = 5;
-  spec.line_bytes = 256;
-  spec.int_line_bytes = 1024;
+  ECMarginSetup setup{};
+  setup.window = 5;
+  setup.keep_lines = 5;
+  setup.line_bytes = 256;
+  setup.int_line_bytes = 1024;
   void* stage = nullptr;
   ECStageOps ops{};
-  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &spec, 1, &stage, &ops));
+  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &setup, 1, &stage, &ops));
   ECStage_SetProducer(stage, &released, &fake);
   EXPECT_EQ(5, ops.release(stage));
   EXPECT_EQ(3, released);
   // Without a producer the release is clean.
-  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &spec, 0, &stage, &ops));
+  ASSERT_EQ(0, ECStage_CreateMargin(s.handle, &setup, 0, &stage, &ops));
   EXPECT_EQ(0, ops.release(stage));
 }
 
