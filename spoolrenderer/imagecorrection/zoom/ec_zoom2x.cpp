@@ -19,14 +19,19 @@ int64_t Separable2x(int32_t x0, int32_t x1, const uint8_t* const* rows, const in
   const int32_t* t0 = tables[0];
   const int32_t* t1 = tables[1];
   const int32_t pos[3] = {ch0_offset, ch1_offset, ch2_offset};
-  // s[channel][row][column]
+  // s[channel][row][column]; v[channel][column]: the vertical sums of the
+  // window's columns, slid along with it.
   uint8_t s[3][4][4];
+  int32_t v[3][4];
   const uint8_t* run[4];
   for (int r = 0; r < 4; ++r) {
     for (int c = 1; c < 4; ++c)
       for (int ch = 0; ch < 3; ++ch) s[ch][r][c] = rows[r][offsets[c - 1] + ch];
     run[r] = rows[r] + offsets[3];
   }
+  for (int ch = 0; ch < 3; ++ch)
+    for (int c = 1; c < 4; ++c)
+      v[ch][c] = t0[s[ch][0][c]] + t1[s[ch][1][c]] + t1[s[ch][2][c]] + t0[s[ch][3][c]];
   uint8_t* out0 = out_rows[0];
   uint8_t* out1 = out_rows[1];
   for (int32_t x = x0; x <= x1; ++x) {
@@ -41,21 +46,22 @@ int64_t Separable2x(int32_t x0, int32_t x1, const uint8_t* const* rows, const in
     }
     for (int ch = 0; ch < 3; ++ch) {
       const uint8_t(*w)[4] = s[ch];
-      int32_t v[4];
-      for (int c = 0; c < 4; ++c) v[c] = t0[w[0][c]] + t1[w[1][c]] + t1[w[2][c]] + t0[w[3][c]];
+      int32_t* vs = v[ch];
+      vs[0] = vs[1], vs[1] = vs[2], vs[2] = vs[3];
+      vs[3] = t0[w[0][3]] + t1[w[1][3]] + t1[w[2][3]] + t0[w[3][3]];
       int32_t right;
       int32_t centre;
       if constexpr (Linear) {
         right = (t1[w[1][1]] + t1[w[1][2]] + 512) >> 10;
-        centre = (v[1] + v[2] + 1024) >> 11;
+        centre = (vs[1] + vs[2] + 1024) >> 11;
       } else {
         right = (t0[w[1][0]] + t1[w[1][1]] + t1[w[1][2]] + t0[w[1][3]] + 512) >> 10;
-        centre = (Inner * (v[1] + v[2]) + Outer * (v[0] + v[3]) + 524288) >> 20;
+        centre = (Inner * (vs[1] + vs[2]) + Outer * (vs[0] + vs[3]) + 524288) >> 20;
       }
       const int32_t p = pos[ch];
       out0[p] = w[1][1];
       out0[pixel_stride + p] = Clamp(right);
-      out1[p] = Clamp((v[1] + 512) >> 10);
+      out1[p] = Clamp((vs[1] + 512) >> 10);
       out1[pixel_stride + p] = Clamp(centre);
     }
     out0 += block_stride;

@@ -35,6 +35,15 @@ int64_t Edge3x(int32_t x0, int32_t x1, const uint8_t* const* rows, const int32_t
   for (int r = 0; r < 3; ++r)
     for (int ch = 0; ch < 3; ++ch) pattern_rows[3 * r + ch] = pattern[r][ch];
   int32_t cubic[3][3][3];  // [channel][row][column]
+  // Vertical sums of the window's columns for the rows at y - 1/3 and
+  // y + 1/3, slid along with the window.
+  int32_t up[3][5], low[3][5];
+  for (int ch = 0; ch < 3; ++ch)
+    for (int j = 1; j < 5; ++j) {
+      const uint8_t* s = w[ch];
+      up[ch][j] = t0[s[15 + j]] + t1[s[10 + j]] + t2[s[5 + j]] + t3[s[j]];
+      low[ch][j] = t0[s[5 + j]] + t1[s[10 + j]] + t2[s[15 + j]] + t3[s[20 + j]];
+    }
 
   for (int32_t x = x0; x <= x1; ++x) {
     for (int i = 0; i < 5; ++i) {
@@ -53,18 +62,19 @@ int64_t Edge3x(int32_t x0, int32_t x1, const uint8_t* const* rows, const int32_t
 
     for (int ch = 0; ch < 3; ++ch) {
       const uint8_t* s = w[ch];
-      int32_t up[5], low[5];
-      for (int j = 0; j < 5; ++j) {
-        up[j] = t0[s[15 + j]] + t1[s[10 + j]] + t2[s[5 + j]] + t3[s[j]];
-        low[j] = t0[s[5 + j]] + t1[s[10 + j]] + t2[s[15 + j]] + t3[s[20 + j]];
-      }
+      int32_t* u = up[ch];
+      int32_t* l = low[ch];
+      u[0] = u[1], u[1] = u[2], u[2] = u[3], u[3] = u[4];
+      l[0] = l[1], l[1] = l[2], l[2] = l[3], l[3] = l[4];
+      u[4] = t0[s[19]] + t1[s[14]] + t2[s[9]] + t3[s[4]];
+      l[4] = t0[s[9]] + t1[s[14]] + t2[s[19]] + t3[s[24]];
       int32_t(*b)[3] = cubic[ch];
-      b[0][0] = Clamp((H0 * up[3] + H1 * up[2] + H2 * up[1] + H3 * up[0] + 524288) >> 20);
-      b[0][1] = Clamp((up[2] + 512) >> 10);
-      b[0][2] = Clamp((H0 * up[1] + H1 * up[2] + H2 * up[3] + H3 * up[4] + 524288) >> 20);
-      b[2][0] = Clamp((H0 * low[3] + H1 * low[2] + H2 * low[1] + H3 * low[0] + 524288) >> 20);
-      b[2][1] = Clamp((low[2] + 512) >> 10);
-      b[2][2] = Clamp((H0 * low[1] + H1 * low[2] + H2 * low[3] + H3 * low[4] + 524288) >> 20);
+      b[0][0] = Clamp((H0 * u[3] + H1 * u[2] + H2 * u[1] + H3 * u[0] + 524288) >> 20);
+      b[0][1] = Clamp((u[2] + 512) >> 10);
+      b[0][2] = Clamp((H0 * u[1] + H1 * u[2] + H2 * u[3] + H3 * u[4] + 524288) >> 20);
+      b[2][0] = Clamp((H0 * l[3] + H1 * l[2] + H2 * l[1] + H3 * l[0] + 524288) >> 20);
+      b[2][1] = Clamp((l[2] + 512) >> 10);
+      b[2][2] = Clamp((H0 * l[1] + H1 * l[2] + H2 * l[3] + H3 * l[4] + 524288) >> 20);
       b[1][0] = Clamp((t0[s[13]] + t1[s[12]] + t2[s[11]] + t3[s[10]] + 512) >> 10);
       b[1][1] = s[12];
       b[1][2] = Clamp((t0[s[11]] + t1[s[12]] + t2[s[13]] + t3[s[14]] + 512) >> 10);
