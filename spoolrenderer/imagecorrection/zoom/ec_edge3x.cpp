@@ -130,10 +130,8 @@ int32_t ECZoom_EdgeClass3x(const uint8_t* g) {
   uint32_t bits = 0;
   for (int i = 0; i < 25; ++i)
     if (g[i] >= t) bits |= 1u << i;
-  uint32_t centre = 0;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j)
-      if (bits & (1u << (5 * i + j))) centre |= 1u << (3 * (i - 1) + (j - 1));
+  // Cells 6..8, 11..13 and 16..18 make the 9-bit centre code.
+  const uint32_t centre = ((bits >> 6) & 7u) | (((bits >> 11) & 7u) << 3) | (((bits >> 16) & 7u) << 6);
   const int32_t found = kCentreClass[centre];
   if (found >= 0 && found < 20) return found;
   if (found >= 24) return found;

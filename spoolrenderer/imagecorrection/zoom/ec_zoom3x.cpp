@@ -1,6 +1,8 @@
 // Edge-directed enlargement by 3: every source pixel becomes a 3 x 3 block,
 // each block pixel chosen per channel between a separable cubic estimate and
 // the edge pattern of the neighbourhood by the cubic estimate's brightness.
+#include <cstring>
+
 #include "spoolrenderer/imagecorrection/zoom/ec_zoom_kernels.h"
 
 namespace {
@@ -46,16 +48,14 @@ int64_t Edge3x(int32_t x0, int32_t x1, const uint8_t* const* rows, const int32_t
     }
 
   for (int32_t x = x0; x <= x1; ++x) {
+    // One step left: moving the 25 cells down by one moves every row's
+    // columns 1..4 to 0..3; column 4 then takes the new source column.
+    std::memmove(g, g + 1, 24);
+    for (auto& wc : w) std::memmove(wc, wc + 1, 24);
     for (int i = 0; i < 5; ++i) {
-      uint8_t* gr = g + 5 * i;
-      gr[0] = gr[1], gr[1] = gr[2], gr[2] = gr[3], gr[3] = gr[4];
       const uint8_t* px = run[i];
-      for (int ch = 0; ch < 3; ++ch) {
-        uint8_t* wr = w[ch] + 5 * i;
-        wr[0] = wr[1], wr[1] = wr[2], wr[2] = wr[3], wr[3] = wr[4];
-        wr[4] = px[ch];
-      }
-      gr[4] = static_cast<uint8_t>((px[0] + px[1] + px[2]) / 3);
+      for (int ch = 0; ch < 3; ++ch) w[ch][5 * i + 4] = px[ch];
+      g[5 * i + 4] = static_cast<uint8_t>((px[0] + px[1] + px[2]) / 3);
       run[i] += 3;
     }
     ECZoom_ClassifyEdge3x(g, w[0], w[1], w[2], pattern_rows);
