@@ -68,11 +68,15 @@ void FetchRow(ECReader* r) {
                          static_cast<int64_t>(b->column_offset) * r->source_bpp;
     uint8_t* dst = line + static_cast<int64_t>(std::max(b->x, r->x0) - r->x0) * 3;
     const int32_t bpp = r->source_bpp, pr = r->pos_r, pg = r->pos_g, pb = r->pos_b;
-    for (int32_t i = 0; i < b->overlap; ++i) {
-      dst[3 * i] = src[pr];
-      dst[3 * i + 1] = src[pg];
-      dst[3 * i + 2] = src[pb];
-      src += bpp;
+    if (bpp == 3 && pr == 0 && pg == 1 && pb == 2) {
+      std::memcpy(dst, src, static_cast<size_t>(b->overlap) * 3);
+    } else {
+      for (int32_t i = 0; i < b->overlap; ++i) {
+        dst[3 * i] = src[pr];
+        dst[3 * i + 1] = src[pg];
+        dst[3 * i + 2] = src[pb];
+        src += bpp;
+      }
     }
     if (convert) steps->convert_run(h, dst, b->overlap);
     b->touched = 1;
