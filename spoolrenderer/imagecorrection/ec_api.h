@@ -3,6 +3,7 @@
 // job, one handle per image.
 #include <stdint.h>
 
+#include "spoolrenderer/imagecorrection/ec_chain.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 #include "spoolrenderer/imagecorrection/ec_settings.h"
 #include "spoolrenderer/imagecorrection/ec_types.h"

@@ -26,8 +26,10 @@ typedef struct ECStageOps {
   int (*first_line)(void* stage, uint8_t** line, int32_t** int_line);
   int (*next_line)(void* stage, uint8_t** line, int32_t** int_line);
   int (*release)(void* stage);
-  int (*op5)(void* stage);
-  int (*op6)(void* stage);
+  // The producer rectangle a rectangle of this stage needs, and the
+  // rectangle of this stage a producer rectangle can supply (0 or -1).
+  int (*map_to_producer)(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+  int (*map_from_producer)(void* stage, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
 } ECStageOps;
 
 typedef struct ECChain {
@@ -38,7 +40,7 @@ typedef struct ECChain {
   uint32_t target_kind;
   int32_t output_width, output_height, output_bpp;
   uint32_t output_kind;
-  int (*band_output)(struct ECChain* chain, int x, int y, const ECImageDesc* band, void* pixels);
+  int (*band_output)(struct ECChain* chain, const ECImageDesc* band, void* pixels, int32_t x, int32_t y);
   ECStageOps first_ops;
 } ECChain;
 
@@ -60,11 +62,25 @@ typedef struct ECEngineSteps {
   int (*release_bands)(ECHandle* handle, int32_t x, int32_t y);
   int (*convert_line)(ECHandle* handle, const uint8_t* source, const ECImageDesc* source_desc, uint8_t* target,
                       const ECImageDesc* target_desc);
+  // The correction calculation of a handle before its chain is built; 1 for
+  // exhausted memory, other non-zero results for other failures.
+  int (*calculate)(ECHandle* handle);
+  // Converts a run of R, G, B pixels in place to the output colour space.
+  int (*convert_run)(ECHandle* handle, uint8_t* rgb, int32_t pixels);
+  // Creates a correction stage (EC_STAGE_TONE, _NOISE, _SHARPEN) for a
+  // consumer that keeps `lines` lines; answers the lines and integer lines it
+  // needs of its producer. Null: the chain is built without that stage.
+  int (*create_stage)(ECHandle* handle, int kind, int32_t lines, int32_t want_int, void** stage, ECStageOps* ops,
+                      int32_t* producer_lines, int32_t* producer_int);
 } ECEngineSteps;
+
+enum { EC_STAGE_TONE = 1, EC_STAGE_NOISE = 2, EC_STAGE_SHARPEN = 3 };
 
 // Replaces the steps (null: none); returns the ones in place before.
 ECEngineSteps ECApi_SetEngineSteps(const ECEngineSteps* steps);
 const ECEngineSteps* ECApi_EngineSteps(void);
+// The steps this library brings: the processing chain and its band release.
+ECEngineSteps ECApi_DefaultEngineSteps(void);
 
 struct ECContext {
   void* self;

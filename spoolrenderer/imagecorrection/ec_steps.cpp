@@ -1,9 +1,21 @@
 // The replaceable steps of the engine's other layers.
+#include "spoolrenderer/imagecorrection/ec_chain.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 
 namespace {
-ECEngineSteps g_steps{};
+
+int ReleaseBands(ECHandle* handle, int32_t x, int32_t y) { return ECBand_ReleaseWithin(handle->band_list, x, y); }
+
+ECEngineSteps BuiltIn() {
+  ECEngineSteps steps{};
+  steps.build_chain = ECApi_BuildChain;
+  steps.release_bands = ReleaseBands;
+  return steps;
 }
+
+ECEngineSteps g_steps = BuiltIn();
+
+}  // namespace
 
 extern "C" {
 
@@ -14,5 +26,7 @@ ECEngineSteps ECApi_SetEngineSteps(const ECEngineSteps* steps) {
 }
 
 const ECEngineSteps* ECApi_EngineSteps(void) { return &g_steps; }
+
+ECEngineSteps ECApi_DefaultEngineSteps(void) { return BuiltIn(); }
 
 }  // extern "C"

@@ -72,6 +72,9 @@ const ECEngineSteps kDoubles = {
       return 0;
     },
     nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 class EcApi : public ::testing::Test {
