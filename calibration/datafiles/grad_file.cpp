@@ -144,8 +144,7 @@ int CGradFile::GetHeader(GradHeader* header) const {
 
 int CGradFile::InkValues() const { return std::clamp<std::int32_t>(ink_number_, 0, kMaxColumns); }
 
-template <typename T>
-int CGradFile::CopyRows(T* const* rows) {
+int CGradFile::CheckSets(bool null_output, std::uint32_t mismatch_flag) {
   if (rows_.empty()) {
     error_flags_ |= MEASFILE_FLAG_DATA;
     return NCB_ERR_VALUES;
@@ -154,11 +153,18 @@ int CGradFile::CopyRows(T* const* rows) {
     error_flags_ |= MEASFILE_FLAG_SETCOUNT;
     return NCB_ERR_VALUES;
   }
-  if (rows == nullptr) return NCB_ERR_PARAMETER;
+  if (null_output) return NCB_ERR_PARAMETER;
   if (rows_.size() != static_cast<std::size_t>(sets_)) {
-    error_flags_ |= MEASFILE_FLAG_DATA;
+    error_flags_ |= mismatch_flag;
     return NCB_ERR_VALUES;
   }
+  return NCB_OK;
+}
+
+template <typename T>
+int CGradFile::CopyRows(T* const* rows) {
+  const int rc = CheckSets(rows == nullptr, MEASFILE_FLAG_DATA);
+  if (rc != NCB_OK) return rc;
   const int n = InkValues();
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     if (rows[r] == nullptr) return NCB_ERR_PARAMETER;
@@ -169,19 +175,8 @@ int CGradFile::CopyRows(T* const* rows) {
 
 template <typename T>
 int CGradFile::CopyFlat(T* values) {
-  if (rows_.empty()) {
-    error_flags_ |= MEASFILE_FLAG_DATA;
-    return NCB_ERR_VALUES;
-  }
-  if (sets_ < 1) {
-    error_flags_ |= MEASFILE_FLAG_SETCOUNT;
-    return NCB_ERR_VALUES;
-  }
-  if (values == nullptr) return NCB_ERR_PARAMETER;
-  if (rows_.size() != static_cast<std::size_t>(sets_)) {
-    error_flags_ |= MEASFILE_FLAG_SETCOUNT;
-    return NCB_ERR_VALUES;
-  }
+  const int rc = CheckSets(values == nullptr, MEASFILE_FLAG_SETCOUNT);
+  if (rc != NCB_OK) return rc;
   const int n = InkValues();
   for (std::size_t r = 0; r < rows_.size(); ++r)
     for (int i = 0; i < n; ++i) values[r * n + i] = static_cast<T>(rows_[r][i]);

@@ -41,6 +41,9 @@ class CGradFile : public IMeasFile {
   int CopyRows(T* const* rows);
   template <typename T>
   int CopyFlat(T* values);
+  // The checks before values are handed out, in order; a set count that
+  // differs from the rows read adds mismatch_flag.
+  int CheckSets(bool null_output, std::uint32_t mismatch_flag);
   int InkValues() const;
 
   std::int32_t sets_ = -1;

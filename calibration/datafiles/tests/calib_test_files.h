@@ -35,4 +35,19 @@ inline NCBDataRef PathRef(const std::u16string& path) {
   return NCBDataRef{1, 0, static_cast<std::uint32_t>(path.size() * 2), path.data()};
 }
 
+// Result of reading a text block with a data-file object.
+struct ReadResult {
+  int rc;
+  std::uint32_t flags;
+};
+
+template <typename File>
+ReadResult ReadBlock(File& file, const std::string& utf8, const char16_t* columns) {
+  const std::u16string block = zel::ToUtf16(utf8);
+  NCBDataRef ref = MemoryRef(block);
+  ReadResult r{file.Read(&ref, columns), 0};
+  file.GetErrorFlags(&r.flags);
+  return r;
+}
+
 }  // namespace calibtest

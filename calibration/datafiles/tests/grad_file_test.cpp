@@ -26,18 +26,9 @@ std::string Gradation(const std::string& format = "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_
   return s + "END_DATA\n";
 }
 
-struct Read {
-  int rc;
-  std::uint32_t flags;
-};
+using Read = calibtest::ReadResult;
 
-Read ReadText(CGradFile& g, const std::string& text) {
-  const std::u16string block = zel::ToUtf16(text);
-  NCBDataRef ref = calibtest::MemoryRef(block);
-  Read r{g.Read(&ref, kInks), 0};
-  g.GetErrorFlags(&r.flags);
-  return r;
-}
+Read ReadText(CGradFile& f, const std::string& text) { return calibtest::ReadBlock(f, text, kInks); }
 
 void ExpectChart(CGradFile& g) {
   GradHeader h{};

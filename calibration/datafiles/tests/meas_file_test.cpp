@@ -27,18 +27,9 @@ std::string LabFile(int rows = 3, const std::string& format = "SampleID\tLAB_L\t
   return s + "END_DATA\r\n";
 }
 
-struct Read {
-  int rc;
-  std::uint32_t flags;
-};
+using Read = calibtest::ReadResult;
 
-Read ReadText(CMeasFile& m, const std::string& text) {
-  const std::u16string block = zel::ToUtf16(text);
-  NCBDataRef ref = calibtest::MemoryRef(block);
-  Read r{m.Read(&ref, kLab), 0};
-  m.GetErrorFlags(&r.flags);
-  return r;
-}
+Read ReadText(CMeasFile& f, const std::string& text) { return calibtest::ReadBlock(f, text, kLab); }
 
 void ExpectLab(CMeasFile& m) {
   MeasHeader h{};
