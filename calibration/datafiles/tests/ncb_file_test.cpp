@@ -44,6 +44,34 @@ TEST(NcbFile, LinesOfEveryEncodingAndOfMemory) {
   EXPECT_EQ(Lines(f), expected);
 }
 
+TEST(NcbFile, Utf8SequencesAcrossReadBlocks) {
+  // Two- and three-byte sequences land on every block boundary of the file.
+  zel::test::TempRoot root;
+  std::string line;
+  for (int i = 0; i < 700; ++i) line += i % 2 ? "\u00e9" : "\u4e2d";
+  const auto p = root.path() / "u8.txt";
+  calibtest::WriteText(p, "x" + line + "\n" + line, Encoding::Utf8Bom);
+  const std::u16string path = zel::ToUtf16(p.string());
+  NCBDataRef ref = calibtest::PathRef(path);
+  CNCBFile f;
+  ASSERT_EQ(f.Open(&ref), 0);
+  std::string all;
+  for (const auto& l : Lines(f, 4096)) all += l;
+  EXPECT_EQ(all, "x" + line + "\n" + line);
+}
+
+TEST(NcbFile, AnOddLastByteOfAUtf16FileIsDropped) {
+  zel::test::TempRoot root;
+  const auto p = root.path() / "odd.txt";
+  calibtest::WriteText(p, "ab");
+  zel::test::WriteFile(p, zel::test::ReadFile(p) + "c");
+  const std::u16string path = zel::ToUtf16(p.string());
+  NCBDataRef ref = calibtest::PathRef(path);
+  CNCBFile f;
+  ASSERT_EQ(f.Open(&ref), 0);
+  EXPECT_EQ(Lines(f), std::vector<std::string>{"ab"});
+}
+
 TEST(NcbFile, NulsAreSkippedAndNonAsciiSurvives) {
   const std::u16string block = std::u16string(u"\0\0X\0Y\n\0\n", 9) + u"\u00e9\u4e2d";
   NCBDataRef ref = calibtest::MemoryRef(block);
