@@ -3,6 +3,7 @@
 // the token checks and the number readers.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace calib {
@@ -29,5 +30,15 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 
 // text without the characters of chars at its start and end.
 std::u16string_view Trim(std::u16string_view text, std::u16string_view chars);
+
+// Runs f; what it throws (only lack of memory can) becomes on_failure.
+template <typename F>
+auto Guarded(std::invoke_result_t<F&> on_failure, F&& f) noexcept -> std::invoke_result_t<F&> {
+  try {
+    return f();
+  } catch (...) {
+    return on_failure;
+  }
+}
 
 }  // namespace calib

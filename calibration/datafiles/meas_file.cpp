@@ -90,122 +90,128 @@ int CMeasFile::ParseSource(const std::vector<std::u16string_view>& tokens) {
 }
 
 int CMeasFile::ParseHeaderLine(const char16_t* line) {
-  if (line == nullptr) return NCB_ERR_UNEXPECTED;
-  const auto text = LineView(line);
-  const auto tokens = calib::Split(text, kKeywordSeparators);
-  if (tokens.empty()) return NCB_OK;
-  const auto key = tokens[0];
-  const bool has_int = tokens.size() > 1 && calib::IsIntegerToken(tokens[1]);
-  auto fail = [this] {
-    error_flags_ |= MEASFILE_FLAG_FORMAT;
-    return NCB_ERR_FORMAT;
-  };
-  // Stores a text value into a field of cap characters (terminator included).
-  auto store = [&](char16_t* field, std::size_t cap, std::u16string_view value) {
-    if (value.size() >= cap) return false;
-    zel::U16Copy(field, cap, value);
-    return true;
-  };
-  if (zel::EqualsNoCase(key, u"NORMALIZED")) {
-    header_.normalized = 1;
-  } else if (zel::EqualsNoCase(key, u"NUMBER_OF_SETS")) {
-    if (has_int) {
-      header_.sets = calib::LeadingInt32(tokens[1]);
-      row_count_ = header_.sets;
+  return calib::Guarded(NCB_ERR_UNEXPECTED, [&]() -> int {
+    if (line == nullptr) return NCB_ERR_UNEXPECTED;
+    const auto text = LineView(line);
+    const auto tokens = calib::Split(text, kKeywordSeparators);
+    if (tokens.empty()) return NCB_OK;
+    const auto key = tokens[0];
+    const bool has_int = tokens.size() > 1 && calib::IsIntegerToken(tokens[1]);
+    auto fail = [this] {
+      error_flags_ |= MEASFILE_FLAG_FORMAT;
+      return NCB_ERR_FORMAT;
+    };
+    // Stores a text value into a field of cap characters (terminator included).
+    auto store = [&](char16_t* field, std::size_t cap, std::u16string_view value) {
+      if (value.size() >= cap) return false;
+      zel::U16Copy(field, cap, value);
+      return true;
+    };
+    if (zel::EqualsNoCase(key, u"NORMALIZED")) {
+      header_.normalized = 1;
+    } else if (zel::EqualsNoCase(key, u"NUMBER_OF_SETS")) {
+      if (has_int) {
+        header_.sets = calib::LeadingInt32(tokens[1]);
+        row_count_ = header_.sets;
+      }
+    } else if (zel::EqualsNoCase(key, u"LGOROWLENGTH")) {
+      if (has_int) header_.row_length = calib::LeadingInt32(tokens[1]);
+    } else if (zel::EqualsNoCase(key, u"INSTRUMENTATION")) {
+      auto value = RestAfter(text, key);
+      while (!value.empty() && (value.back() == u'\n' || value.back() == u'\r')) value.remove_suffix(1);
+      value = calib::Trim(value, u" \t");
+      if (value.size() >= 1 && value.front() == u'"') value.remove_prefix(1);
+      if (value.size() >= 1 && value.back() == u'"') value.remove_suffix(1);
+      if (!store(header_.instrument, 64, value)) return fail();
+    } else if (zel::EqualsNoCase(key, u"MEASUREMENT_SOURCE")) {
+      return ParseSource(tokens);
+    } else if (zel::EqualsNoCase(key, u"CHARTID") || zel::EqualsNoCase(key, u"PRESETNO") ||
+               zel::EqualsNoCase(key, u"SERIALNO")) {
+      const auto value = calib::Trim(RestAfter(text, key), u" \t\"\n\r");
+      bool ok;
+      if (zel::EqualsNoCase(key, u"CHARTID")) ok = store(chart_.chart_id, 8, value);
+      else if (zel::EqualsNoCase(key, u"PRESETNO")) ok = store(chart_.preset, 32, value);
+      else ok = store(chart_.serial, 33, value);
+      if (!ok) return fail();
+      chart_flag_ = 1;
+    } else if (zel::EqualsNoCase(key, u"CREATED")) {
+      const auto parts = calib::Split(RestAfter(text, key), u"\n\"/:");
+      std::int16_t* fields[] = {&header_.month, &header_.day, &header_.year, nullptr, &header_.hour,
+                                &header_.minute};
+      for (std::size_t i = 0; i < parts.size() && i < 6; ++i)
+        if (fields[i]) *fields[i] = static_cast<std::int16_t>(calib::LeadingInt32(parts[i]));
     }
-  } else if (zel::EqualsNoCase(key, u"LGOROWLENGTH")) {
-    if (has_int) header_.row_length = calib::LeadingInt32(tokens[1]);
-  } else if (zel::EqualsNoCase(key, u"INSTRUMENTATION")) {
-    auto value = RestAfter(text, key);
-    while (!value.empty() && (value.back() == u'\n' || value.back() == u'\r')) value.remove_suffix(1);
-    value = calib::Trim(value, u" \t");
-    if (value.size() >= 1 && value.front() == u'"') value.remove_prefix(1);
-    if (value.size() >= 1 && value.back() == u'"') value.remove_suffix(1);
-    if (!store(header_.instrument, 64, value)) return fail();
-  } else if (zel::EqualsNoCase(key, u"MEASUREMENT_SOURCE")) {
-    return ParseSource(tokens);
-  } else if (zel::EqualsNoCase(key, u"CHARTID") || zel::EqualsNoCase(key, u"PRESETNO") ||
-             zel::EqualsNoCase(key, u"SERIALNO")) {
-    const auto value = calib::Trim(RestAfter(text, key), u" \t\"\n\r");
-    bool ok;
-    if (zel::EqualsNoCase(key, u"CHARTID")) ok = store(chart_.chart_id, 8, value);
-    else if (zel::EqualsNoCase(key, u"PRESETNO")) ok = store(chart_.preset, 32, value);
-    else ok = store(chart_.serial, 33, value);
-    if (!ok) return fail();
-    chart_flag_ = 1;
-  } else if (zel::EqualsNoCase(key, u"CREATED")) {
-    const auto parts = calib::Split(RestAfter(text, key), u"\n\"/:");
-    std::int16_t* fields[] = {&header_.month, &header_.day, &header_.year, nullptr, &header_.hour,
-                              &header_.minute};
-    for (std::size_t i = 0; i < parts.size() && i < 6; ++i)
-      if (fields[i]) *fields[i] = static_cast<std::int16_t>(calib::LeadingInt32(parts[i]));
-  }
-  return NCB_OK;
+    return NCB_OK;
+  });
 }
 
 int CMeasFile::ParseFormatLine(const char16_t* line) {
-  if (line == nullptr) return NCB_ERR_UNEXPECTED;
-  const auto tokens = calib::Split(LineView(line), kSeparators);
-  if (tokens.empty()) {
-    error_flags_ |= MEASFILE_FLAG_FORMAT;
-    return NCB_ERR_FORMAT;
-  }
-  auto any = [&](std::u16string_view name) {
-    for (const auto t : tokens)
-      if (zel::EqualsNoCase(t, name)) return true;
-    return false;
-  };
-  std::vector<std::u16string> expected;
-  if (any(u"Lab_L")) {
-    data_kind_ = kLab;
-    for (const auto* name : kLabColumns) expected.emplace_back(name);
-  } else if (any(u"nm380")) {
-    data_kind_ = kSpectral;
-    for (int i = 0; i < kSpectralValues; ++i) expected.push_back(SpectralName(i));
-  } else {
-    return NCB_ERR_FORMAT;
-  }
-  positions_.assign(expected.size(), -1);
-  for (std::size_t p = 0; p < tokens.size(); ++p)
-    for (std::size_t c = 0; c < expected.size(); ++c)
-      if (zel::EqualsNoCase(tokens[p], expected[c])) positions_[c] = static_cast<std::int32_t>(p);
-  values_per_row_ = static_cast<std::int32_t>(expected.size());
-  format_columns_ = static_cast<std::int32_t>(tokens.size());
-  for (const auto pos : positions_) {
-    if (pos == -1) {
+  return calib::Guarded(NCB_ERR_UNEXPECTED, [&]() -> int {
+    if (line == nullptr) return NCB_ERR_UNEXPECTED;
+    const auto tokens = calib::Split(LineView(line), kSeparators);
+    if (tokens.empty()) {
       error_flags_ |= MEASFILE_FLAG_FORMAT;
       return NCB_ERR_FORMAT;
     }
-  }
-  return NCB_OK;
+    auto any = [&](std::u16string_view name) {
+      for (const auto t : tokens)
+        if (zel::EqualsNoCase(t, name)) return true;
+      return false;
+    };
+    std::vector<std::u16string> expected;
+    if (any(u"Lab_L")) {
+      data_kind_ = kLab;
+      for (const auto* name : kLabColumns) expected.emplace_back(name);
+    } else if (any(u"nm380")) {
+      data_kind_ = kSpectral;
+      for (int i = 0; i < kSpectralValues; ++i) expected.push_back(SpectralName(i));
+    } else {
+      return NCB_ERR_FORMAT;
+    }
+    positions_.assign(expected.size(), -1);
+    for (std::size_t p = 0; p < tokens.size(); ++p)
+      for (std::size_t c = 0; c < expected.size(); ++c)
+        if (zel::EqualsNoCase(tokens[p], expected[c])) positions_[c] = static_cast<std::int32_t>(p);
+    values_per_row_ = static_cast<std::int32_t>(expected.size());
+    format_columns_ = static_cast<std::int32_t>(tokens.size());
+    for (const auto pos : positions_) {
+      if (pos == -1) {
+        error_flags_ |= MEASFILE_FLAG_FORMAT;
+        return NCB_ERR_FORMAT;
+      }
+    }
+    return NCB_OK;
+  });
 }
 
 int CMeasFile::ParseDataLine(const char16_t* line) {
-  if (line == nullptr) return NCB_ERR_UNEXPECTED;
-  const auto tokens = calib::Split(LineView(line), kSeparators);
-  if (tokens.empty()) {
-    error_flags_ |= MEASFILE_FLAG_DATA;
-    return NCB_ERR_FORMAT;
-  }
-  int rc = NCB_OK;
-  std::vector<float> row(static_cast<std::size_t>(values_per_row_), 0.0f);
-  int met = 0;
-  for (std::size_t p = 0; p < tokens.size(); ++p) {
-    for (std::size_t c = 0; c < positions_.size(); ++c) {
-      if (positions_[c] != static_cast<std::int32_t>(p)) continue;
-      ++met;
-      if (calib::IsDecimalToken(tokens[p])) {
-        row[c] = static_cast<float>(calib::LeadingReal(tokens[p]));
-      } else {
-        error_flags_ |= MEASFILE_FLAG_DATA;
-        rc = NCB_ERR_FORMAT;
-      }
-      break;
+  return calib::Guarded(NCB_ERR_UNEXPECTED, [&]() -> int {
+    if (line == nullptr) return NCB_ERR_UNEXPECTED;
+    const auto tokens = calib::Split(LineView(line), kSeparators);
+    if (tokens.empty()) {
+      error_flags_ |= MEASFILE_FLAG_DATA;
+      return NCB_ERR_FORMAT;
     }
-  }
-  rows_.push_back(std::move(row));
-  if (met != values_per_row_ || tokens.size() != static_cast<std::size_t>(format_columns_)) rc = NCB_ERR_FORMAT;
-  return rc;
+    int rc = NCB_OK;
+    std::vector<float> row(static_cast<std::size_t>(values_per_row_), 0.0f);
+    int met = 0;
+    for (std::size_t p = 0; p < tokens.size(); ++p) {
+      for (std::size_t c = 0; c < positions_.size(); ++c) {
+        if (positions_[c] != static_cast<std::int32_t>(p)) continue;
+        ++met;
+        if (calib::IsDecimalToken(tokens[p])) {
+          row[c] = static_cast<float>(calib::LeadingReal(tokens[p]));
+        } else {
+          error_flags_ |= MEASFILE_FLAG_DATA;
+          rc = NCB_ERR_FORMAT;
+        }
+        break;
+      }
+    }
+    rows_.push_back(std::move(row));
+    if (met != values_per_row_ || tokens.size() != static_cast<std::size_t>(format_columns_)) rc = NCB_ERR_FORMAT;
+    return rc;
+  });
 }
 
 int CMeasFile::GetRowCount() const { return row_count_; }

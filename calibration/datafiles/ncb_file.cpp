@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/private_profile.h"
+#include "calibration/datafiles/calib_text.h"
 #include "platform/text.h"
 
 bool NCBIsValidDataRef(const NCBDataRef* ref) {
@@ -109,36 +110,38 @@ bool CUnicodeTextReader::Close() {
 CNCBFile::~CNCBFile() { Close(); }
 
 int CNCBFile::Open(const NCBDataRef* ref) {
-  Close();
-  if (ref == nullptr || ref->data == nullptr || static_cast<std::int32_t>(ref->length) <= 0)
-    return NCB_ERR_PARAMETER;
-  const std::size_t bytes = ref->length;
-  if (ref->kind != 0 && (bytes % 2 != 0 || bytes / 2 >= PATH_MAX)) return NCB_ERR_PARAMETER;
-  const std::size_t units = (bytes + 2 + 1) / 2;
-  copy_.reset(new (std::nothrow) char16_t[units]);
-  if (!copy_) return NCB_ERR_MEMORY;
-  std::memset(copy_.get(), 0, units * sizeof(char16_t));
-  std::memcpy(copy_.get(), ref->data, bytes);
-  copy_units_ = (bytes + 1) / 2;
-  kind_ = ref->kind;
-  block_pos_ = 0;
-  chunk_pos_ = chunk_len_ = 0;
-  if (kind_ != 0) {
-    const std::u16string_view text(copy_.get(), zel::U16Len(copy_.get(), copy_units_));
-    const std::string path = zel::PathFromU16(text).string();
-    if (path.size() >= PATH_MAX) {
-      copy_.reset();
+  return calib::Guarded(NCB_ERR_MEMORY, [&]() -> int {
+    Close();
+    if (ref == nullptr || ref->data == nullptr || static_cast<std::int32_t>(ref->length) <= 0)
       return NCB_ERR_PARAMETER;
+    const std::size_t bytes = ref->length;
+    if (ref->kind != 0 && (bytes % 2 != 0 || bytes / 2 >= PATH_MAX)) return NCB_ERR_PARAMETER;
+    const std::size_t units = (bytes + 2 + 1) / 2;
+    copy_.reset(new (std::nothrow) char16_t[units]);
+    if (!copy_) return NCB_ERR_MEMORY;
+    std::memset(copy_.get(), 0, units * sizeof(char16_t));
+    std::memcpy(copy_.get(), ref->data, bytes);
+    copy_units_ = (bytes + 1) / 2;
+    kind_ = ref->kind;
+    block_pos_ = 0;
+    chunk_pos_ = chunk_len_ = 0;
+    if (kind_ != 0) {
+      const std::u16string_view text(copy_.get(), zel::U16Len(copy_.get(), copy_units_));
+      const std::string path = zel::PathFromU16(text).string();
+      if (path.size() >= PATH_MAX) {
+        copy_.reset();
+        return NCB_ERR_PARAMETER;
+      }
+      auto file = std::make_unique<CUnicodeTextReader>();
+      if (path.empty() || !file->Open(path.c_str())) {
+        copy_.reset();
+        return NCB_ERR_FILE;
+      }
+      file_ = std::move(file);
     }
-    auto file = std::make_unique<CUnicodeTextReader>();
-    if (path.empty() || !file->Open(path.c_str())) {
-      copy_.reset();
-      return NCB_ERR_FILE;
-    }
-    file_ = std::move(file);
-  }
-  open_ = true;
-  return NCB_OK;
+    open_ = true;
+    return NCB_OK;
+  });
 }
 
 bool CNCBFile::Fill() {
@@ -154,28 +157,30 @@ bool CNCBFile::Fill() {
 }
 
 int CNCBFile::ReadLine(char16_t* buffer, std::size_t capacity) {
-  if (buffer == nullptr || capacity < 2 || !open_) return NCB_ERR_PARAMETER;
-  std::size_t len = 0;
-  for (;;) {
-    if (chunk_pos_ == chunk_len_ && !Fill()) {
-      if (len == 0) return NCB_ERR_FILE;
-      buffer[len] = 0;  // last line without a line end
-      return NCB_OK;
+  return calib::Guarded(NCB_ERR_MEMORY, [&]() -> int {
+    if (buffer == nullptr || capacity < 2 || !open_) return NCB_ERR_PARAMETER;
+    std::size_t len = 0;
+    for (;;) {
+      if (chunk_pos_ == chunk_len_ && !Fill()) {
+        if (len == 0) return NCB_ERR_FILE;
+        buffer[len] = 0;  // last line without a line end
+        return NCB_OK;
+      }
+      const char16_t c = chunk_[chunk_pos_++];
+      if (c == 0) continue;
+      if (c == u'\r' || c == u'\n') {
+        if (len == 0) continue;  // line ends and empty lines before a line
+        if (len + 2 < capacity) buffer[len++] = u'\n';
+        buffer[len] = 0;
+        return NCB_OK;
+      }
+      buffer[len++] = c;
+      if (len + 1 >= capacity) {
+        buffer[len] = 0;  // the rest of the line comes next
+        return NCB_OK;
+      }
     }
-    const char16_t c = chunk_[chunk_pos_++];
-    if (c == 0) continue;
-    if (c == u'\r' || c == u'\n') {
-      if (len == 0) continue;  // line ends and empty lines before a line
-      if (len + 2 < capacity) buffer[len++] = u'\n';
-      buffer[len] = 0;
-      return NCB_OK;
-    }
-    buffer[len++] = c;
-    if (len + 1 >= capacity) {
-      buffer[len] = 0;  // the rest of the line comes next
-      return NCB_OK;
-    }
-  }
+  });
 }
 
 int CNCBFile::Close() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calibration/datafiles/ncb_file.h"
+#include "calibration/datafiles/calib_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -141,45 +142,51 @@ int CHeronPBInfo::GetChannelMap(std::uint8_t* out, std::uint16_t model) const {
 
 int CHeronPBInfo::GetDeviceFileNames(std::uint16_t, const char16_t* device,
                                      char16_t (*out)[kFileNameChars]) const {
-  const Device* d = FindFileDevice(device);
-  if (d == nullptr || out == nullptr) return NCB_ERR_PARAMETER;
-  for (int i = 0; i < 5; ++i) {
-    char text[kFileNameChars];
-    std::snprintf(text, sizeof text, kFileTemplates[d->file_index][i], kChartNumber);
-    Put(out[i], kFileNameChars, text);
-  }
-  return NCB_OK;
+  return calib::Guarded(NCB_ERR_MEMORY, [&]() -> int {
+    const Device* d = FindFileDevice(device);
+    if (d == nullptr || out == nullptr) return NCB_ERR_PARAMETER;
+    for (int i = 0; i < 5; ++i) {
+      char text[kFileNameChars];
+      std::snprintf(text, sizeof text, kFileTemplates[d->file_index][i], kChartNumber);
+      Put(out[i], kFileNameChars, text);
+    }
+    return NCB_OK;
+  });
 }
 
 int CHeronPBInfo::MakeCode(const NCBChartInfo* info, char16_t* out, std::uint32_t size) const {
-  if (info == nullptr || out == nullptr || size == 0 || info->ChartType != 0 || !KindOk(*info))
-    return NCB_ERR_PARAMETER;
-  const int group = GroupDigit(*info);
-  const Device* d = FindFileDevice(info->DeviceName);
-  auto res = [](std::uint16_t r) { return r == 720 ? 1 : r == 1440 ? 2 : 0; };
-  const int x = res(info->ResolutionX), y = res(info->ResolutionY);
-  if (group == 0 || d == nullptr || x == 0 || y == 0) return NCB_ERR_PARAMETER;
-  char text[64];
-  std::snprintf(text, sizeof text, "%c%1.1d%c%1.1d%1.1d%1.1d%1.1d", '0' + info->ChartKind, group,
-                static_cast<char>(d->code), info->ChartType, x, y, info->PageNumber);
-  Put(out, size, text);
-  return NCB_OK;
+  return calib::Guarded(NCB_ERR_MEMORY, [&]() -> int {
+    if (info == nullptr || out == nullptr || size == 0 || info->ChartType != 0 || !KindOk(*info))
+      return NCB_ERR_PARAMETER;
+    const int group = GroupDigit(*info);
+    const Device* d = FindFileDevice(info->DeviceName);
+    auto res = [](std::uint16_t r) { return r == 720 ? 1 : r == 1440 ? 2 : 0; };
+    const int x = res(info->ResolutionX), y = res(info->ResolutionY);
+    if (group == 0 || d == nullptr || x == 0 || y == 0) return NCB_ERR_PARAMETER;
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%1.1d%c%1.1d%1.1d%1.1d%1.1d", '0' + info->ChartKind, group,
+                  static_cast<char>(d->code), info->ChartType, x, y, info->PageNumber);
+    Put(out, size, text);
+    return NCB_OK;
+  });
 }
 
 int CHeronPBInfo::MakeNumericCode(const NCBChartInfo* info, char16_t* out, std::uint32_t size) const {
-  if (info == nullptr || out == nullptr || size == 0 || info->ChartType != 0 || !KindOk(*info))
-    return NCB_ERR_PARAMETER;
-  if (GroupDigit(*info) == 0) return NCB_ERR_PARAMETER;
-  const Device* d = FindFileDevice(info->DeviceName);
-  auto res = [](std::uint16_t r) { return r == 720 ? 0 : r == 0 ? 1 : -1; };
-  const int x = res(info->ResolutionX), y = res(info->ResolutionY);
-  if (d == nullptr || x < 0 || y < 0) return NCB_ERR_PARAMETER;
-  const int k = info->ChartVariant == 3 ? info->ChartSubVariant + 1 : info->ChartVariant - 1;
-  const int n = 64 * info->ChartKind + 16 * k + 4 * d->file_index + 2 * x + y;
-  char text[32];
-  std::snprintf(text, sizeof text, "%3.3d%1.1d", n, info->PageNumber);
-  Put(out, size, text);
-  return NCB_OK;
+  return calib::Guarded(NCB_ERR_MEMORY, [&]() -> int {
+    if (info == nullptr || out == nullptr || size == 0 || info->ChartType != 0 || !KindOk(*info))
+      return NCB_ERR_PARAMETER;
+    if (GroupDigit(*info) == 0) return NCB_ERR_PARAMETER;
+    const Device* d = FindFileDevice(info->DeviceName);
+    auto res = [](std::uint16_t r) { return r == 720 ? 0 : r == 0 ? 1 : -1; };
+    const int x = res(info->ResolutionX), y = res(info->ResolutionY);
+    if (d == nullptr || x < 0 || y < 0) return NCB_ERR_PARAMETER;
+    const int k = info->ChartVariant == 3 ? info->ChartSubVariant + 1 : info->ChartVariant - 1;
+    const int n = 64 * info->ChartKind + 16 * k + 4 * d->file_index + 2 * x + y;
+    char text[32];
+    std::snprintf(text, sizeof text, "%3.3d%1.1d", n, info->PageNumber);
+    Put(out, size, text);
+    return NCB_OK;
+  });
 }
 
 int CHeronPBInfo::ParseCode(NCBChartInfo* info, const char16_t* code) const {
