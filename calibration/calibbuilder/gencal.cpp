@@ -1,0 +1,175 @@
+#include "calibration/calibbuilder/gencal.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Inserts after the entries of equal or lower level: the list stays sorted
+// and keeps file order among equal levels.
+bool Insert(std::vector<GencalSample>& list, std::size_t capacity, const GencalSample& s) {
+  if (list.size() >= capacity) return false;
+  auto it = list.end();
+  while (it != list.begin() && (it - 1)->level > s.level) --it;
+  list.insert(it, s);
+  return true;
+}
+
+}  // namespace
+
+void CGencal::SetAdaptation(double a, double b, double p0, double q0) {
+  a_ = a;
+  b_ = b;
+  p0_ = p0;
+  q0_ = q0;
+}
+
+void CGencal::SetChannelIds(const std::int32_t* ids, int count) {
+  std::memset(channel_ids_, 0, sizeof channel_ids_);
+  for (int i = 0; i < count && i < 16; ++i) channel_ids_[i] = ids[i];
+}
+
+int CGencal::BuildSamples(const CBWorkRecord& w) {
+  const int n = w.ink_count;
+  const int patches = w.patch_count;
+  // Paper colours: the mean over every patch without ink.
+  double tw[3] = {}, mw[3] = {};
+  int paper = 0;
+  for (int p = 0; p < patches; ++p) {
+    bool blank = true;
+    for (int i = 0; i < n && blank; ++i) blank = w.gradation[static_cast<std::size_t>(p) * n + i] == 0;
+    if (!blank) continue;
+    for (int c = 0; c < 3; ++c) {
+      tw[c] += w.target_lab[3 * p + c];
+      mw[c] += w.measured_lab[3 * p + c];
+    }
+    ++paper;
+  }
+  if (paper == 0) return GENCAL_ERR_NO_PAPER;
+  for (int c = 0; c < 3; ++c) {
+    tw[c] /= paper;
+    mw[c] /= paper;
+  }
+  target_samples_.assign(n, {});
+  measured_samples_.assign(n, {});
+  for (int i = 0; i < n; ++i) {
+    // A list holds the paper entry and the ink's levels on the chart.
+    const std::size_t capacity = std::max<std::size_t>(w.step_counts[i], 1);
+    target_samples_[i].reserve(capacity);
+    measured_samples_[i].reserve(capacity);
+    target_samples_[i].push_back({0, {tw[0], tw[1], tw[2]}});
+    measured_samples_[i].push_back({0, {mw[0], mw[1], mw[2]}});
+  }
+  for (int p = 0; p < patches; ++p) {
+    for (int i = 0; i < n; ++i) {
+      const std::int32_t v = w.gradation[static_cast<std::size_t>(p) * n + i];
+      if (v == 0) continue;
+      const std::size_t capacity = std::max<std::size_t>(w.step_counts[i], 1);
+      const GencalSample t{static_cast<double>(v),
+                           {w.target_lab[3 * p], w.target_lab[3 * p + 1], w.target_lab[3 * p + 2]}};
+      const GencalSample m{static_cast<double>(v),
+                           {w.measured_lab[3 * p], w.measured_lab[3 * p + 1], w.measured_lab[3 * p + 2]}};
+      if (!Insert(target_samples_[i], capacity, t) || !Insert(measured_samples_[i], capacity, m))
+        return GENCAL_ERR_SAMPLES;
+      break;
+    }
+  }
+  return GENCAL_OK;
+}
+
+int CGencal::Adapt() {
+  if (p0_ == 0 || q0_ == 0) return GENCAL_OK;
+  if (a_ < 0 || b_ < 0 || p0_ < 0 || p0_ > 200 || q0_ < 0 || q0_ > 200) return GENCAL_ERR_ADAPTATION;
+  const double A = a_ == 0 ? 100 : a_;
+  const double B = b_ == 0 ? 100 : b_;
+  for (int ink = 0; ink < ink_count_; ++ink) {
+    auto& meas = measured_samples_[ink];
+    const auto& targ = target_samples_[ink];
+    const GencalSample tw = targ[0];
+    const GencalSample mw = meas[0];  // values from before the step
+    for (std::size_t k = meas.size(); k-- > 0;) {
+      GencalSample& m = meas[k];
+      const double tkL = k < targ.size() ? targ[k].lab[0] : tw.lab[0];
+      const double t = m.lab[0] / mw.lab[0];
+      const double a = m.lab[1], b = m.lab[2];
+      if (std::fabs(a) < A)
+        m.lab[1] += t * (A - std::fabs(a)) * (tw.lab[1] - mw.lab[1]) / A + t * (a / p0_) * (tw.lab[0] - mw.lab[0]);
+      if (std::fabs(b) < B)
+        m.lab[2] += t * (B - std::fabs(b)) * (tw.lab[2] - mw.lab[2]) / B + t * (b / q0_) * (tw.lab[0] - mw.lab[0]);
+      m.lab[0] += (tkL / tw.lab[0]) * (tw.lab[0] - mw.lab[0]);
+    }
+  }
+  return GENCAL_OK;
+}
+
+void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
+  constexpr int P = calib::kCurvePositions;
+  const double* mL = measured;
+  const double* ma = measured + P;
+  const double* mb = measured + 2 * P;
+  curve[0] = 0;
+  curve[1] = 1;
+  for (int c = 2; c < P; ++c) {
+    const double tL = target[c], ta = target[P + c], tb = target[2 * P + c];
+    // Only distances below 1000 count; a later position must be strictly
+    // nearer. The square root is taken only where the square improves.
+    double best = 1000.0, best_sq = 1000.0 * 1000.0;
+    int pos = 1;
+    bool found = false;
+    for (int i = 1; i < P; ++i) {
+      const double dL = mL[i] - tL, da = ma[i] - ta, db = mb[i] - tb;
+      const double sq = dL * dL + da * da + db * db;
+      if (sq < best_sq) {
+        const double d = std::sqrt(sq);
+        if (d < best) {
+          best = d;
+          best_sq = sq;
+          pos = i;
+          found = true;
+        }
+      }
+    }
+    curve[c] = found ? pos : 1;
+  }
+  for (int c = 0; c < P; ++c)
+    if (curve[c] > kFullScale) curve[c] = kFullScale;
+}
+
+int CGencal::Run(const CBWorkRecord& w) {
+  try {
+    const int n = w.ink_count;
+    const std::size_t patches = w.patch_count;
+    if (n < 1 || n > 16 || w.gradation.size() != patches * n || w.target_lab.size() != patches * 3 ||
+        w.measured_lab.size() != patches * 3)
+      return GENCAL_ERR_ARGUMENT;
+    ink_count_ = n;
+    curves_.assign(n, std::vector<std::int32_t>(calib::kCurvePositions, 0));
+    int rc = BuildSamples(w);
+    if (rc == GENCAL_OK) rc = Adapt();
+    if (rc != GENCAL_OK) return rc;
+
+    constexpr int P = calib::kCurvePositions;
+    std::vector<double> target(3 * P), measured(3 * P);
+    calib::SplineScratch scratch;
+    for (int ink = 0; ink < n; ++ink) {
+      const auto& ts = target_samples_[ink];
+      const auto& ms = measured_samples_[ink];
+      const int count = static_cast<int>(ts.size());
+      std::vector<double> x(count), y(count);
+      for (int i = 0; i < count; ++i) x[i] = ts[i].level;
+      for (int c = 0; c < dimension_; ++c) {
+        for (int i = 0; i < count; ++i) y[i] = ts[i].lab[c];
+        calib::InterpolateCurve(x.data(), y.data(), count, target.data() + c * P, scratch);
+        for (int i = 0; i < count; ++i) y[i] = ms[i].lab[c];
+        calib::InterpolateCurve(x.data(), y.data(), count, measured.data() + c * P, scratch);
+      }
+      SearchCurve(target.data(), measured.data(), curves_[ink].data());
+    }
+    return GENCAL_OK;
+  } catch (const std::bad_alloc&) {
+    return GENCAL_ERR_MEMORY;
+  } catch (...) {
+    return GENCAL_ERR_ARGUMENT;
+  }
+}

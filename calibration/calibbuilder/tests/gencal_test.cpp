@@ -1,0 +1,183 @@
+#include "calibration/calibbuilder/gencal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "calibration/calibbuilder/correction_curves.h"
+#include "calibration/calibbuilder/tests/calib_work.h"
+
+namespace {
+
+using calib::kCurvePositions;
+
+// A smooth ramp from paper to a solid colour per ink.
+void Ramp(int ink, int level, double lab[3], double gain) {
+  static const double solid[6][3] = {{45, -31, -60}, {42, 80, 0}, {86, 8, 115},
+                                     {4, 0, -4},     {86, -31, -60}, {80, 80, 0}};
+  const double paper[3] = {95, 0.5, -2};
+  double c = level / 255.0;
+  c = c + gain * c * (1 - c);
+  if (ink < 0) c = 0;
+  for (int k = 0; k < 3; ++k) lab[k] = paper[k] + (solid[std::max(ink, 0)][k] - paper[k]) * c;
+}
+
+void ExpectCurveShape(const CGencal& g) {
+  for (int ink = 0; ink < g.InkCount(); ++ink) {
+    const std::int32_t* c = g.Curve(ink);
+    EXPECT_EQ(c[0], 0);
+    EXPECT_EQ(c[1], 1);
+    for (int p = 0; p < kCurvePositions; ++p) ASSERT_LE(c[p], CGencal::kFullScale) << ink << " " << p;
+  }
+}
+
+TEST(Gencal, IdenticalTargetAndMeasurementGiveTheIdentity) {
+  auto lab = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.2); };
+  const CBWorkRecord w = calibtest::MakeWork(calibtest::HostLevels(), lab, lab);
+  CGencal g;
+  ASSERT_EQ(g.Run(w), GENCAL_OK);
+  ExpectCurveShape(g);
+  for (int ink = 0; ink < 6; ++ink)
+    for (int p = 2; p < kCurvePositions; ++p)
+      ASSERT_EQ(g.Curve(ink)[p], std::min(p, CGencal::kFullScale)) << ink << " " << p;
+}
+
+TEST(Gencal, ADarkerPrinterGetsLowerLevels) {
+  auto target = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.15); };
+  auto measured = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.30); };
+  CGencal g;
+  ASSERT_EQ(g.Run(calibtest::MakeWork(calibtest::HostLevels(), target, measured)), GENCAL_OK);
+  ExpectCurveShape(g);
+  for (int ink = 0; ink < 6; ++ink) {
+    const std::int32_t* c = g.Curve(ink);
+    EXPECT_LT(c[16 * 128], 16 * 128) << ink;
+    EXPECT_GT(c[16 * 128], 16 * 100) << ink;
+    for (int p = 32; p < 16 * 250; p += 16) ASSERT_LE(c[p], c[p + 16]) << ink << " " << p;
+  }
+}
+
+TEST(Gencal, FarColoursMapToOne) {
+  std::vector<double> target(3 * kCurvePositions, 5000.0), measured(3 * kCurvePositions, 0.0);
+  for (int p = 0; p < kCurvePositions; ++p) target[p] = 999.0 + (p % 2);  // L 999 or 1000 away
+  std::vector<std::int32_t> curve(kCurvePositions);
+  std::fill(target.begin() + kCurvePositions, target.end(), 0.0);
+  CGencal::SearchCurve(target.data(), measured.data(), curve.data());
+  EXPECT_EQ(curve[0], 0);
+  EXPECT_EQ(curve[1], 1);
+  for (int p = 2; p < kCurvePositions; ++p) ASSERT_EQ(curve[p], 1) << p;  // ties keep position 1
+  // 1000 or more away: nothing counts, also 1.
+  std::fill(target.begin(), target.begin() + kCurvePositions, 1000.0);
+  measured[7] = 0.5;  // nearer, still 999.5 away
+  CGencal::SearchCurve(target.data(), measured.data(), curve.data());
+  EXPECT_EQ(curve[2], 7);
+}
+
+TEST(Gencal, PaperPatchesAverageAndAdaptation) {
+  auto target = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.1); };
+  int paper_seen = 0;
+  auto measured = [&](int ink, int level, double out[3]) {
+    Ramp(ink, level, out, 0.1);
+    if (ink < 0) out[0] = paper_seen++ == 0 ? 92.0 : 94.0;  // two paper patches
+  };
+  CBWorkRecord w = calibtest::MakeWork(calibtest::HostLevels(), target, measured, 2);
+  {
+    CGencal g;
+    ASSERT_EQ(g.Run(w), GENCAL_OK);
+    for (int ink = 0; ink < 6; ++ink) {
+      EXPECT_DOUBLE_EQ(g.MeasuredSamples(ink)[0].lab[0], 93.0);
+      EXPECT_DOUBLE_EQ(g.TargetSamples(ink)[0].lab[0], 95.0);
+      ASSERT_EQ(g.MeasuredSamples(ink).size(), 33u);
+      // As read: the solid entry keeps its measured value.
+      double solid[3];
+      Ramp(ink, 255, solid, 0.1);
+      EXPECT_DOUBLE_EQ(g.MeasuredSamples(ink)[32].lab[0], solid[0]);
+    }
+  }
+  CGencal g;
+  g.SetAdaptation(110, 110, 51, 79);
+  ASSERT_EQ(g.Run(w), GENCAL_OK);
+  for (int ink = 0; ink < 6; ++ink) {
+    const auto& m = g.MeasuredSamples(ink);
+    EXPECT_DOUBLE_EQ(m[0].lab[0], 95.0);  // paper lightness moved to the target's
+    double solid[3];
+    Ramp(ink, 255, solid, 0.1);
+    EXPECT_NEAR(m[32].lab[0], solid[0] + solid[0] / 95.0 * 2.0, 1e-9);
+  }
+  ExpectCurveShape(g);
+}
+
+TEST(Gencal, GeneratorCodes) {
+  auto lab = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.2); };
+  const CBWorkRecord good = calibtest::MakeWork(calibtest::HostLevels(), lab, lab);
+  {
+    CBWorkRecord w = good;
+    for (int i = 0; i < 6; ++i) w.gradation[i] = 1;  // the paper patch prints
+    w.gradation[0] = 8;
+    CGencal g;
+    EXPECT_EQ(g.Run(w), GENCAL_ERR_NO_PAPER);
+  }
+  {
+    CBWorkRecord w = good;
+    w.step_counts[3] = 32;  // one level more than the list holds
+    CGencal g;
+    EXPECT_EQ(g.Run(w), GENCAL_ERR_SAMPLES);
+  }
+  {
+    CBWorkRecord w = good;
+    w.measured_lab.pop_back();
+    CGencal g;
+    EXPECT_EQ(g.Run(w), GENCAL_ERR_ARGUMENT);
+  }
+  struct Constants {
+    double a, b, p0, q0;
+    int rc;
+  } constants[] = {
+      {110, 110, 51, 79, GENCAL_OK}, {-1, 110, 51, 79, GENCAL_ERR_ADAPTATION},
+      {110, 110, 201, 79, GENCAL_ERR_ADAPTATION}, {110, 110, 51, -2, GENCAL_ERR_ADAPTATION},
+      {0, 0, 51, 79, GENCAL_OK}, {-1, -1, 0, 79, GENCAL_OK},  // P0 0: no adaptation at all
+  };
+  for (const auto& c : constants) {
+    CGencal g;
+    g.SetAdaptation(c.a, c.b, c.p0, c.q0);
+    EXPECT_EQ(g.Run(good), c.rc) << c.a << " " << c.p0 << " " << c.q0;
+  }
+}
+
+TEST(Gencal, TheCallingStepMapsTheCodes) {
+  auto lab = [](int ink, int level, double out[3]) { Ramp(ink, level, out, 0.2); };
+  CBWorkRecord w = calibtest::MakeWork(calibtest::HostLevels(), lab, lab);
+  std::vector<std::uint16_t> tables(6 * 256, 0xFFFF);
+  const std::int32_t ids[6] = {1, 2, 3, 0, 4, 5};
+  ASSERT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2), 0);
+  for (int ink = 0; ink < 6; ++ink)
+    for (int j = 0; j < 256; ++j) ASSERT_EQ(tables[ink * 256 + j], 16 * j) << ink << " " << j;
+  // ColorimetryMethod 1 runs the adaptation: the same identical sets stay identical.
+  w.colorimetry_method = 1;
+  ASSERT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2), 0);
+  EXPECT_EQ(tables[128], 16 * 128);
+  w.gradation[0] = 8;  // no paper
+  EXPECT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2), -1);
+  w.gradation[0] = 0;
+  EXPECT_EQ(BuildCorrectionTables(w, ids, tables.data(), 6 * 512 - 1), -1);  // too small an output
+  // The ink limit runs last, only when asked and not extended.
+  int calls = 0;
+  auto hook = [&](const CBWorkRecord&, std::uint16_t* t, int count) {
+    ++calls;
+    EXPECT_EQ(count, 6);
+    t[0] = 7;
+    return 0;
+  };
+  w.ink_limit_enabled = 1;
+  ASSERT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2, hook), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tables[0], 7);
+  w.extended_enabled = 1;
+  ASSERT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2, hook), 0);
+  EXPECT_EQ(calls, 1);
+  auto failing = [](const CBWorkRecord&, std::uint16_t*, int) { return 3; };
+  w.extended_enabled = 0;
+  EXPECT_EQ(BuildCorrectionTables(w, ids, tables.data(), tables.size() * 2, failing), -1);
+}
+
+}  // namespace
