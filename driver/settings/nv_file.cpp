@@ -115,6 +115,11 @@ std::uint32_t CNVFile::GetProfileString(const char16_t* section, const char16_t*
   } catch (...) {
     value.reset();
   }
+  // A value is a text: it ends at its first NUL, as the caller reads it.
+  if (value) {
+    const auto nul = value->find(u'\0');
+    if (nul != std::u16string::npos) value->resize(nul);
+  }
   const bool to_caller = dst && capacity > 0;
   if (!value || *value == kIniError) {
     if (to_caller) std::memset(dst, 0, static_cast<std::size_t>(capacity) * sizeof(char16_t));

@@ -113,6 +113,19 @@ TEST_F(NVFileTest, ProfileStringsFollowTheMissingValueRule) {
   EXPECT_EQ(absent.CanOpen(), 0);
 }
 
+TEST_F(NVFileTest, AValueEndsAtItsFirstNul) {
+  const std::u16string text = u"[S]\r\nKey=ab\0cd\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  zel::test::WriteFile(root_.path() / "nul.ini", bytes);
+  const auto path = Path("nul.ini");
+  CNVFile file(path.c_str());
+  char16_t buf[16];
+  EXPECT_EQ(file.GetProfileString(u"S", u"Key", buf, 16), 2u);
+  EXPECT_EQ(std::u16string(buf), u"ab");
+  EXPECT_EQ(file.GetProfileString(u"S", u"Key", nullptr, 0), 2u);
+}
+
 TEST(RoundScaled, RoundsHalvesAwayFromZeroOnTheFirstDecimal) {
   struct Case {
     std::int64_t value;
