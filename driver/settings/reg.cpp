@@ -305,6 +305,26 @@ std::u16string CReg::KeyOfKind(int kind, const char16_t* key_part) const {
   return Cut(key, kKeyCapacity);
 }
 
+std::u16string CReg::FirstKeyOfKind(int kind, const char16_t* key_part) const {
+  // An object that Init never bound (the remove event's) has no fixed texts.
+  if (!model_key_[0]) return KeyOfKind(kind, key_part);
+  switch (kind) {
+    case 0:
+      return printer_key_;
+    case 1:
+    case 2:
+      return model_key_;
+    case 3:
+      return root_key_;
+    case 4:
+      return spooler_key_;
+    case 21:
+      return user_key_;
+    default:
+      return KeyOfKind(kind, key_part);
+  }
+}
+
 bool CReg::UsesModule(HKey root, const std::u16string& path, bool plain) const {
   return !plain && root == reg::kLocalMachine && StartsNoCase(path, kMaker);
 }
@@ -428,7 +448,7 @@ std::uint32_t CReg::ReadValue(const char16_t* key_part, const char16_t* value_na
     if (!row) return kMissing;
     Place place;
     place.root = RootOf(row->root);
-    place.path = KeyOfKind(row->kind, key_part);
+    place.path = FirstKeyOfKind(row->kind, key_part);
     if (place.path.empty()) return kMissing;
     place.name = row->name_kind == regvocab::Name::Fixed ? row->name
                  : row->name_kind == regvocab::Name::Second ? value_name
@@ -466,7 +486,7 @@ std::uint32_t CReg::WriteValue(const char16_t* key_part, const char16_t* value_n
     if (!row) return kMissing;
     Place place;
     place.root = RootOf(row->root);
-    place.path = KeyOfKind(row->kind, key_part);
+    place.path = FirstKeyOfKind(row->kind, key_part);
     if (place.path.empty()) return kMissing;
     place.name = row->name_kind == regvocab::Name::Fixed ? row->name
                  : row->name_kind == regvocab::Name::Second ? value_name
@@ -494,7 +514,7 @@ std::uint32_t CReg::DeleteValue(const char16_t* key_part, const char16_t* value_
     if (number == 100 && (!key_part || !value_name)) return kMissing;
     Place place;
     place.root = RootOf(row->root);
-    place.path = KeyOfKind(row->kind, key_part);
+    place.path = FirstKeyOfKind(row->kind, key_part);
     if (place.path.empty()) return kMissing;
     place.name = row->name_kind == regvocab::Name::Fixed ? row->name
                  : row->name_kind == regvocab::Name::Second ? value_name
@@ -909,6 +929,71 @@ std::uint32_t CReg::DeleteEmptyKeyPlain(const char16_t* path, int view) {
   } catch (...) {
     return kMissing;
   }
+}
+
+// ---- Status agent ----
+
+std::uint32_t CReg::ReadAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                   void* data, std::uint32_t* size, int view) {
+  const bool agent = (number >= 5 && number <= 19) || number == 100 || (number >= 135 && number <= 145);
+  return agent ? ReadValue(key_part, value_name, number, data, size, view) : kMissing;
+}
+
+std::uint32_t CReg::WriteAgentPortValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                        std::uint32_t type, const void* data, std::uint32_t size, int view) {
+  const bool agent = number == 100 || (number >= 135 && number <= 145);
+  return agent ? WriteValue(key_part, value_name, number, type, data, size, view) : kMissing;
+}
+
+std::uint32_t CReg::DeleteAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                     int view) {
+  const bool agent = number == 100 || (number >= 135 && number <= 140) || number == 144 || number == 145;
+  return agent ? DeleteValue(key_part, value_name, number, view) : kMissing;
+}
+
+std::uint32_t CReg::DeleteEmptyAgentKey(const char16_t* key_part, std::uint32_t number, int view) {
+  const bool agent = (number >= 5 && number <= 11) || number == 15 || number == 16 || number == 18 || number == 19 ||
+                     number == 100;
+  if (!agent) return kMissing;
+  try {
+    const std::u16string path = KeyOfKind(static_cast<int>(number), key_part);
+    if (path.empty()) return kMissing;
+    const Legacy rule = LegacyRule(path);
+    if (rule == Legacy::Skip) return kOk;
+    const bool module = UsesModule(reg::kLocalMachine, path, rule == Legacy::Plain);
+    const auto views = WriteViews(view);
+    int failures = 0;
+    std::uint32_t last = kOk;
+    for (std::uint32_t bits : views) {
+      HKey key = 0;
+      std::int32_t rc = OpenAny(reg::kLocalMachine, path, kFullAccess | bits, module, &key);
+      if (rc == 0) {
+        std::uint32_t subkeys = 0, values = 0;
+        rc = module ? (access_.query_info ? access_.query_info(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                                               nullptr, &values, nullptr, nullptr, nullptr, nullptr)
+                                          : static_cast<std::int32_t>(kNoFunction))
+                    : reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                           nullptr, nullptr, nullptr, nullptr);
+        CloseAny(key, module);
+        if (rc == 0)
+          rc = subkeys == 0 && values == 0 ? DeleteKeyAny(reg::kLocalMachine, path, bits, module)
+                                           : static_cast<std::int32_t>(kNotEmpty);
+      }
+      last = static_cast<std::uint32_t>(rc);
+      if (rc != 0) ++failures;
+    }
+    if (views.size() > 1) return failures ? 1u : kOk;
+    return last;
+  } catch (...) {
+    return kMissing;
+  }
+}
+
+std::uint32_t CReg::DeleteAgentKeyTree(const char16_t* key_part, std::uint32_t number, int view) {
+  if (number != 8 && number != 9 && number != 10 && number != 100) return kMissing;
+  const std::u16string path = KeyOfKind(static_cast<int>(number), key_part);
+  if (path.empty()) return kMissing;
+  return DeleteKeyTree(reg::kLocalMachine, path.c_str(), view, false);
 }
 
 int CReg::RemoveElevationPolicy(const char16_t* model_name, int program) {

@@ -77,6 +77,17 @@ class CReg {
   // does through the spooler); for objects that are never initialised.
   int LoadAccessModule(const char16_t* driver_data_file);
 
+  // The status agent's values and keys (the agent parts of the first
+  // generation): 2 for a number outside the operation's set.
+  std::uint32_t ReadAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
+                               std::uint32_t* size, int view);
+  std::uint32_t WriteAgentPortValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                    std::uint32_t type, const void* data, std::uint32_t size, int view);
+  std::uint32_t DeleteAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, int view);
+  // 5 when the key has subkeys or values.
+  std::uint32_t DeleteEmptyAgentKey(const char16_t* key_part, std::uint32_t number, int view);
+  std::uint32_t DeleteAgentKeyTree(const char16_t* key_part, std::uint32_t number, int view);
+
   // Keys.
   std::uint32_t CreateKey(const char16_t* key_part, int kind, std::uint32_t options, std::uint32_t access,
                           const void* security, std::uint32_t* disposition, bool* plain);
@@ -118,6 +129,9 @@ class CReg {
   std::int32_t DeleteKeyAny(HKey root, const std::u16string& path, std::uint32_t view_bits, bool module);
   std::uint32_t DeleteTreeOneView(HKey root, const std::u16string& path, std::uint32_t view_bits, bool plain);
   std::u16string PrinterAsKeyPart() const;
+  // The first generation's keys: the fixed texts made by Init for the
+  // printer, model, root, spooler and user keys.
+  std::u16string FirstKeyOfKind(int kind, const char16_t* key_part) const;
   void BuildKeys();
 
   char16_t printer_key_[kKeyCapacity] = {};

@@ -396,4 +396,40 @@ TEST_F(RegTest, ApplicationDataValuesGoThroughTheDataFiles) {
   EXPECT_EQ(reg_.ReadCcmFlag(u"Cal", &flag), 2u);
 }
 
+TEST_F(RegTest, AgentValuesAndKeys) {
+  const char16_t lpt[] = u"LPT1";
+  ASSERT_EQ(reg_.WriteAgentPortValue(nullptr, nullptr, 144, 1, lpt, sizeof lpt, 0), 0u);
+  char16_t out[16] = {};
+  std::uint32_t size = sizeof out;
+  ASSERT_EQ(reg_.ReadAgentValue(nullptr, nullptr, 144, out, &size, 0), 0u);
+  EXPECT_EQ(std::u16string(out), u"LPT1");
+  EXPECT_EQ(reg_.DeleteEmptyAgentKey(nullptr, 15, 0), 5u) << "it holds a value";
+  ASSERT_EQ(reg_.DeleteAgentValue(nullptr, nullptr, 144, 0), 0u);
+  EXPECT_EQ(reg_.DeleteEmptyAgentKey(nullptr, 15, 0), 0u);
+  EXPECT_FALSE(zel::RegKeyExists(RegHive::LocalMachine, u"SOFTWARE\\NORVO\\NBProvider3\\LPT"));
+  // Numbers outside each operation's set.
+  EXPECT_EQ(reg_.ReadAgentValue(nullptr, nullptr, 102, out, &size, 0), 2u);
+  EXPECT_EQ(reg_.WriteAgentPortValue(nullptr, nullptr, 5, 1, lpt, sizeof lpt, 0), 2u);
+  EXPECT_EQ(reg_.DeleteAgentValue(nullptr, nullptr, 141, 0), 2u);
+  EXPECT_EQ(reg_.DeleteEmptyAgentKey(nullptr, 12, 0), 2u);
+  EXPECT_EQ(reg_.DeleteAgentKeyTree(nullptr, 11, 0), 2u);
+  // On Windows 2000 the old agent's trees are deleted with the platform's functions.
+  zel::SetOsVersion({5, 0, 2195, zel::kPlatformNt});
+  ASSERT_EQ(zel::RegCreateKey(RegHive::LocalMachine, A + u"\\SHARE4\\Env"), zel::RegResult::Ok);
+  EXPECT_EQ(reg_.DeleteAgentKeyTree(nullptr, 9, 0), 0u);
+  EXPECT_FALSE(zel::RegKeyExists(RegHive::LocalMachine, A + u"\\SHARE4"));
+  EXPECT_TRUE(zel::RegKeyExists(RegHive::LocalMachine, A));
+}
+
+TEST_F(RegTest, AStoredModelNameRedirectsOnlyTheTableDrivenOperations) {
+  EXPECT_EQ(reg_.RemoveElevationPolicy(u"Other", 7), 1) << "no policy key: nothing to remove";
+  const std::uint32_t one = 1;
+  ASSERT_EQ(reg_.WriteValue(nullptr, nullptr, 151, 4, &one, 4, 0), 0u);
+  ASSERT_EQ(reg_.WriteNamedValue(nullptr, nullptr, 151, 4, &one, 4, 0), 0u);
+  zel::RegValue v;
+  EXPECT_EQ(zel::RegGetValue(RegHive::LocalMachine, M, u"STMSetting", &v), zel::RegResult::Ok);
+  EXPECT_EQ(zel::RegGetValue(RegHive::LocalMachine, u"SOFTWARE\\NORVO\\PRINTER\\Other", u"STMSetting", &v),
+            zel::RegResult::Ok);
+}
+
 }  // namespace
