@@ -122,6 +122,32 @@ struct CReg::Place {
   bool plain = false;
 };
 
+bool CReg::PlaceOf(const regvocab::Row& row, const char16_t* key_part, const char16_t* value_name,
+                   bool first_generation, Place* place) const {
+  place->root = RootOf(row.root);
+  place->path = first_generation ? FirstKeyOfKind(row.kind, key_part) : KeyOfKind(row.kind, key_part);
+  place->name = row.name_kind == regvocab::Name::Fixed    ? row.name
+                : row.name_kind == regvocab::Name::Second ? value_name
+                                                          : nullptr;
+  return !place->path.empty();
+}
+
+// Runs one pass per view of a write's view code; with both views, 0 only
+// when both passes succeed, else 1.
+template <typename Pass>
+std::uint32_t CReg::ForEachView(int view, Pass&& pass) {
+  const auto views = WriteViews(view);
+  int failures = 0;
+  std::uint32_t last = kOk;
+  for (std::uint32_t bits : views) {
+    last = pass(bits);
+    if (last != kOk) ++failures;
+  }
+  if (views.size() > 1) return failures ? 1u : kOk;
+  return last;
+}
+
+
 CReg::CReg() {
   Store(agent_keys_[0], kKeyCapacity, kAgentRoot);
   Store(agent_keys_[1], kKeyCapacity, u"SOFTWARE\\NORVO\\NBProvider3\\LPT");
@@ -408,22 +434,11 @@ std::uint32_t CReg::WriteOneView(const Place& place, std::uint32_t type, const v
 
 std::uint32_t CReg::Write(const Place& place, std::uint32_t type, const void* data, std::uint32_t size, int view,
                           bool reset_mode) {
-  const auto views = WriteViews(view);
-  std::uint32_t last = kOk;
-  int failures = 0;
-  for (std::uint32_t bits : views) {
-    last = WriteOneView(place, type, data, size, bits, reset_mode);
-    if (last != kOk) ++failures;
-  }
-  if (views.size() > 1) return failures ? 1u : kOk;
-  return last;
+  return ForEachView(view, [&](std::uint32_t bits) { return WriteOneView(place, type, data, size, bits, reset_mode); });
 }
 
 std::uint32_t CReg::Delete(const Place& place, int view) {
-  const auto views = WriteViews(view);
-  int failures = 0;
-  std::uint32_t last = kOk;
-  for (std::uint32_t bits : views) {
+  return ForEachView(view, [&](std::uint32_t bits) {
     const bool module = UsesModule(place.root, place.path, place.plain);
     HKey key = 0;
     std::int32_t rc = OpenAny(place.root, place.path, kReadWriteAccess | bits, module, &key);
@@ -431,11 +446,8 @@ std::uint32_t CReg::Delete(const Place& place, int view) {
       rc = DeleteValueAny(key, place.name, module);
       CloseAny(key, module);
     }
-    last = static_cast<std::uint32_t>(rc);
-    if (rc != 0) ++failures;
-  }
-  if (views.size() > 1) return failures ? 1u : kOk;
-  return last;
+    return static_cast<std::uint32_t>(rc);
+  });
 }
 
 // ---- First generation ----
@@ -447,21 +459,9 @@ std::uint32_t CReg::ReadValue(const char16_t* key_part, const char16_t* value_na
     const regvocab::Row* row = regvocab::FirstReadRow(number);
     if (!row) return kMissing;
     Place place;
-    place.root = RootOf(row->root);
-    place.path = FirstKeyOfKind(row->kind, key_part);
-    if (place.path.empty()) return kMissing;
-    place.name = row->name_kind == regvocab::Name::Fixed ? row->name
-                 : row->name_kind == regvocab::Name::Second ? value_name
-                                                             : nullptr;
-    switch (LegacyRule(place.path)) {
-      case Legacy::Skip:
-        return kOk;
-      case Legacy::Plain:
-        place.plain = true;
-        break;
-      case Legacy::Normal:
-        break;
-    }
+    if (!PlaceOf(*row, key_part, value_name, true, &place)) return kMissing;
+    if (LegacyRule(place.path) == Legacy::Skip) return kOk;
+    place.plain = LegacyRule(place.path) == Legacy::Plain;
     // Read no more than the caller's buffer holds, nor more than the
     // value's size; a size without data tells the value's size.
     const bool query = data && size && (row->name_kind != regvocab::Name::Second || value_name);
@@ -485,21 +485,9 @@ std::uint32_t CReg::WriteValue(const char16_t* key_part, const char16_t* value_n
     const regvocab::Row* row = regvocab::FirstWriteRow(number);
     if (!row) return kMissing;
     Place place;
-    place.root = RootOf(row->root);
-    place.path = FirstKeyOfKind(row->kind, key_part);
-    if (place.path.empty()) return kMissing;
-    place.name = row->name_kind == regvocab::Name::Fixed ? row->name
-                 : row->name_kind == regvocab::Name::Second ? value_name
-                                                             : nullptr;
-    switch (LegacyRule(place.path)) {
-      case Legacy::Skip:
-        return kOk;
-      case Legacy::Plain:
-        place.plain = true;
-        break;
-      case Legacy::Normal:
-        break;
-    }
+    if (!PlaceOf(*row, key_part, value_name, true, &place)) return kMissing;
+    if (LegacyRule(place.path) == Legacy::Skip) return kOk;
+    place.plain = LegacyRule(place.path) == Legacy::Plain;
     return Write(place, row->type == kCaller ? type : row->type, data, size, view, false);
   } catch (...) {
     return kMissing;
@@ -513,21 +501,9 @@ std::uint32_t CReg::DeleteValue(const char16_t* key_part, const char16_t* value_
     if (!row) return kMissing;
     if (number == 100 && (!key_part || !value_name)) return kMissing;
     Place place;
-    place.root = RootOf(row->root);
-    place.path = FirstKeyOfKind(row->kind, key_part);
-    if (place.path.empty()) return kMissing;
-    place.name = row->name_kind == regvocab::Name::Fixed ? row->name
-                 : row->name_kind == regvocab::Name::Second ? value_name
-                                                             : nullptr;
-    switch (LegacyRule(place.path)) {
-      case Legacy::Skip:
-        return kOk;
-      case Legacy::Plain:
-        place.plain = true;
-        break;
-      case Legacy::Normal:
-        break;
-    }
+    if (!PlaceOf(*row, key_part, value_name, true, &place)) return kMissing;
+    if (LegacyRule(place.path) == Legacy::Skip) return kOk;
+    place.plain = LegacyRule(place.path) == Legacy::Plain;
     return Delete(place, view);
   } catch (...) {
     return kMissing;
@@ -600,12 +576,7 @@ std::uint32_t CReg::ReadNamedValue(const char16_t* key_part, const char16_t* val
     const regvocab::Row* row = regvocab::TableRow(number);
     if (!row) return kMissing;
     Place place;
-    place.root = RootOf(row->root);
-    place.path = KeyOfKind(row->kind, key_part);
-    if (place.path.empty()) return kMissing;
-    place.name = row->name_kind == regvocab::Name::Fixed ? row->name
-                 : row->name_kind == regvocab::Name::Second ? value_name
-                                                             : nullptr;
+    if (!PlaceOf(*row, key_part, value_name, false, &place)) return kMissing;
     // The value is read into no more than the smaller of the caller's size
     // and the table's.
     if (size && data && row->size != kCaller && *size > row->size) *size = row->size;
@@ -622,12 +593,7 @@ std::uint32_t CReg::WriteNamedValue(const char16_t* key_part, const char16_t* va
     const regvocab::Row* row = regvocab::TableRow(number);
     if (!row) return kMissing;
     Place place;
-    place.root = RootOf(row->root);
-    place.path = KeyOfKind(row->kind, key_part);
-    if (place.path.empty()) return kMissing;
-    place.name = row->name_kind == regvocab::Name::Fixed ? row->name
-                 : row->name_kind == regvocab::Name::Second ? value_name
-                                                             : nullptr;
+    if (!PlaceOf(*row, key_part, value_name, false, &place)) return kMissing;
     return Write(place, row->type == kCaller ? type : row->type, data, size, view, true);
   } catch (...) {
     return kMissing;
@@ -858,12 +824,7 @@ std::uint32_t CReg::DeleteTreeOneView(HKey root, const std::u16string& path, std
   HKey key = 0;
   if (OpenAny(root, path, kFullAccess | view_bits, module, &key) == 0) {
     std::uint32_t subkeys = 0, longest = 0;
-    std::int32_t info = module ? (access_.query_info ? access_.query_info(key, nullptr, nullptr, nullptr, &subkeys,
-                                                                          &longest, nullptr, nullptr, nullptr,
-                                                                          nullptr, nullptr, nullptr)
-                                                     : kNoFunction)
-                               : reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subkeys, &longest, nullptr,
-                                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+    const std::int32_t info = QueryInfoAny(key, &subkeys, &longest, nullptr, module);
     if (info == 0) {
       std::vector<char16_t> name(longest + 1);
       for (std::uint32_t i = subkeys; i-- > 0;) {
@@ -888,18 +849,34 @@ std::uint32_t CReg::DeleteKeyTree(HKey root, const char16_t* path, int view, boo
     const std::u16string p(path);
     const Legacy rule = LegacyRule(p);
     if (rule == Legacy::Skip) return kOk;
-    const auto views = WriteViews(view);
-    int failures = 0;
-    std::uint32_t last = kOk;
-    for (std::uint32_t bits : views) {
-      last = DeleteTreeOneView(root, p, bits, plain || rule == Legacy::Plain);
-      if (last != kOk) ++failures;
-    }
-    if (views.size() > 1) return failures ? 1u : kOk;
-    return last;
+    return ForEachView(view, [&](std::uint32_t bits) {
+      return DeleteTreeOneView(root, p, bits, plain || rule == Legacy::Plain);
+    });
   } catch (...) {
     return kMissing;
   }
+}
+
+std::int32_t CReg::QueryInfoAny(HKey key, std::uint32_t* subkeys, std::uint32_t* longest, std::uint32_t* values,
+                                bool module) {
+  if (!module)
+    return reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, subkeys, longest, nullptr, values, nullptr, nullptr,
+                                nullptr, nullptr);
+  if (!access_.query_info) return kNoFunction;
+  return access_.query_info(key, nullptr, nullptr, nullptr, subkeys, longest, nullptr, values, nullptr, nullptr,
+                            nullptr, nullptr);
+}
+
+std::uint32_t CReg::DeleteIfEmpty(const std::u16string& path, std::uint32_t view_bits, bool module) {
+  HKey key = 0;
+  std::int32_t rc = OpenAny(reg::kLocalMachine, path, kFullAccess | view_bits, module, &key);
+  if (rc != 0) return static_cast<std::uint32_t>(rc);
+  std::uint32_t subkeys = 0, values = 0;
+  rc = QueryInfoAny(key, &subkeys, nullptr, &values, module);
+  CloseAny(key, module);
+  if (rc != 0) return static_cast<std::uint32_t>(rc);
+  if (subkeys != 0 || values != 0) return kNotEmpty;
+  return static_cast<std::uint32_t>(DeleteKeyAny(reg::kLocalMachine, path, view_bits, module));
 }
 
 std::uint32_t CReg::DeleteEmptyKeyPlain(const char16_t* path, int view) {
@@ -907,25 +884,7 @@ std::uint32_t CReg::DeleteEmptyKeyPlain(const char16_t* path, int view) {
   try {
     const std::u16string p(path);
     if (LegacyRule(p) == Legacy::Skip) return kOk;
-    const auto views = WriteViews(view);
-    int failures = 0;
-    std::uint32_t last = kOk;
-    for (std::uint32_t bits : views) {
-      HKey key = 0;
-      std::int32_t rc = reg::RegOpenKeyEx(reg::kLocalMachine, p.c_str(), 0, kFullAccess | bits, &key);
-      if (rc == 0) {
-        std::uint32_t subkeys = 0, values = 0;
-        rc = reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                                  nullptr, nullptr, nullptr);
-        reg::RegCloseKey(key);
-        if (rc == 0) rc = subkeys == 0 && values == 0 ? reg::RegDeleteKeyEx(reg::kLocalMachine, p.c_str(), bits, 0)
-                                                      : static_cast<std::int32_t>(kNotEmpty);
-      }
-      last = static_cast<std::uint32_t>(rc);
-      if (rc != 0) ++failures;
-    }
-    if (views.size() > 1) return failures ? 1u : kOk;
-    return last;
+    return ForEachView(view, [&](std::uint32_t bits) { return DeleteIfEmpty(p, bits, false); });
   } catch (...) {
     return kMissing;
   }
@@ -961,29 +920,7 @@ std::uint32_t CReg::DeleteEmptyAgentKey(const char16_t* key_part, std::uint32_t 
     const Legacy rule = LegacyRule(path);
     if (rule == Legacy::Skip) return kOk;
     const bool module = UsesModule(reg::kLocalMachine, path, rule == Legacy::Plain);
-    const auto views = WriteViews(view);
-    int failures = 0;
-    std::uint32_t last = kOk;
-    for (std::uint32_t bits : views) {
-      HKey key = 0;
-      std::int32_t rc = OpenAny(reg::kLocalMachine, path, kFullAccess | bits, module, &key);
-      if (rc == 0) {
-        std::uint32_t subkeys = 0, values = 0;
-        rc = module ? (access_.query_info ? access_.query_info(key, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                                               nullptr, &values, nullptr, nullptr, nullptr, nullptr)
-                                          : static_cast<std::int32_t>(kNoFunction))
-                    : reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                                           nullptr, nullptr, nullptr, nullptr);
-        CloseAny(key, module);
-        if (rc == 0)
-          rc = subkeys == 0 && values == 0 ? DeleteKeyAny(reg::kLocalMachine, path, bits, module)
-                                           : static_cast<std::int32_t>(kNotEmpty);
-      }
-      last = static_cast<std::uint32_t>(rc);
-      if (rc != 0) ++failures;
-    }
-    if (views.size() > 1) return failures ? 1u : kOk;
-    return last;
+    return ForEachView(view, [&](std::uint32_t bits) { return DeleteIfEmpty(path, bits, module); });
   } catch (...) {
     return kMissing;
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/settings/reg_vocabulary.h"
 #include "driver/support/registry_module.h"
 #include "platform/registry_api.h"
 #include "platform/spooler.h"
@@ -110,6 +111,10 @@ class CReg {
 
  private:
   struct Place;
+  bool PlaceOf(const regvocab::Row& row, const char16_t* key_part, const char16_t* value_name, bool first_generation,
+               Place* place) const;
+  template <typename Pass>
+  std::uint32_t ForEachView(int view, Pass&& pass);
   std::uint32_t Read(const Place& place, void* data, std::uint32_t* size, int view, bool query);
   std::uint32_t WriteOneView(const Place& place, std::uint32_t type, const void* data, std::uint32_t size,
                              std::uint32_t view_bits, bool reset_mode);
@@ -127,6 +132,9 @@ class CReg {
                       bool module);
   std::int32_t DeleteValueAny(HKey key, const char16_t* name, bool module);
   std::int32_t DeleteKeyAny(HKey root, const std::u16string& path, std::uint32_t view_bits, bool module);
+  std::int32_t QueryInfoAny(HKey key, std::uint32_t* subkeys, std::uint32_t* longest, std::uint32_t* values,
+                            bool module);
+  std::uint32_t DeleteIfEmpty(const std::u16string& path, std::uint32_t view_bits, bool module);
   std::uint32_t DeleteTreeOneView(HKey root, const std::u16string& path, std::uint32_t view_bits, bool plain);
   std::u16string PrinterAsKeyPart() const;
   // The first generation's keys: the fixed texts made by Init for the
