@@ -1,5 +1,8 @@
 #include "driver/settings/tests/driver_package.h"
 
+#include "driver/tools/driver_manifest.h"
+#include "platform/private_profile.h"
+#include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 
@@ -7,25 +10,28 @@ namespace zel::test {
 
 bool InstallDriverPackage(const std::u16string& printer_name, const std::string& extra_lines, DriverPackage* out) {
   namespace fs = std::filesystem;
-  out->folder = spooler::PrinterDriverDirectory() / "3";
-  fs::create_directories(out->folder);
-  fs::copy_file(LibDir() / "libRegistryAccess64.so", out->folder / "NVAUDF64.so", fs::copy_options::overwrite_existing);
-  fs::copy_file(LibDir() / "libLanguageModule64.so", out->folder / "NVLMW64.so", fs::copy_options::overwrite_existing);
-  out->data_file = out->folder / "QM8200.ini";
-  WriteFile(out->data_file, "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nLMWModuleI=NVLMW64.so\n" +
-                                extra_lines);
+  // The package as it is shipped, then installed the way the driver
+  // installation tool installs a manifest.
+  const fs::path source = zel::MachineRoot() / "package";
+  fs::create_directories(source);
+  fs::copy_file(LibDir() / "libRegistryAccess64.so", source / "NVAUDF64.so", fs::copy_options::overwrite_existing);
+  fs::copy_file(LibDir() / "libLanguageModule64.so", source / "NVLMW64.so", fs::copy_options::overwrite_existing);
+  WriteFile(source / "QmRender64.so", "");
+  WriteFile(source / "libStudioDriverUi64.so", "");
+  WriteFile(source / "QM8200.ini", "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nLMWModuleI=NVLMW64.so\n" +
+                                       extra_lines);
+  const fs::path manifest = source.parent_path() / "driver.manifest";
+  WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=package\nDriverPath=QmRender64.so\nDataFile=QM8200.ini\n"
+                      "ConfigFile=libStudioDriverUi64.so\nDependentFiles=NVAUDF64.so,NVLMW64.so\n"
+                      "[Printer:" + ToUtf8(printer_name) + "]\nPorts=QMPORT1\n");
+  std::string error;
+  if (drv::InstallManifest(manifest, &error) != 0) return false;
   spooler::DriverInfo driver;
-  driver.name = u"QM-8200";
-  driver.driver_path = (out->folder / "QmRender64.so").u16string();
-  driver.data_file = out->data_file.u16string();
-  driver.config_file = (out->folder / "libStudioDriverUi64.so").u16string();
-  if (!spooler::AddPrinterDriver(driver)) return false;
-  spooler::PrinterInfo printer;
-  printer.name = printer_name;
-  printer.driver_name = u"QM-8200";
-  printer.port_name = u"QMPORT1";
-  if (!spooler::AddPrinter(printer)) return false;
-  return spooler::OpenPrinter(printer_name, &out->printer);
+  if (!spooler::OpenPrinter(printer_name, &out->printer) || !spooler::GetPrinterDriver(out->printer, 2, &driver))
+    return false;
+  out->data_file = PathFromU16(driver.data_file);
+  out->folder = out->data_file.parent_path();
+  return true;
 }
 
 }  // namespace zel::test

@@ -1,7 +1,8 @@
 #pragma once
-// A driver package and a printer of it on the present machine root, as the
-// driver finds them: the data file and the outside modules in the spooler's
-// driver folder, the printer opened.
+// A driver package and a printer of it on the present machine root,
+// installed from a manifest as the driver installation tool installs one:
+// the data file and the outside modules in the spooler's driver folder, the
+// printer opened.
 #include <filesystem>
 #include <string>
 
