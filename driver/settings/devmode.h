@@ -113,6 +113,35 @@ class CDevMode {
 
   ZEL_DEVMODE_FIELDS(ZEL_ACC_NUM, ZEL_ACC_TEXT, ZEL_ACC_BLOCK)
 
+#undef ZEL_ACC_GET
+#undef ZEL_ACC_SET
+#undef ZEL_ACC_BITS
+#undef ZEL_ACC_Plain
+#undef ZEL_ACC_PlainV
+#undef ZEL_ACC_Get
+#undef ZEL_ACC_Bits
+#undef ZEL_ACC_PlainBits
+#undef ZEL_ACC_PlainBits1
+#undef ZEL_ACC_PlainTest
+#undef ZEL_ACC_Flag460
+#undef ZEL_ACC_GetOut
+#undef ZEL_ACC_Copies
+#undef ZEL_ACC_OneOf12
+#undef ZEL_ACC_OneOf01
+#undef ZEL_ACC_Duplex
+#undef ZEL_ACC_Positive
+#undef ZEL_ACC_Pair
+#undef ZEL_ACC_Direct
+#undef ZEL_ACC_NUM
+#undef ZEL_ACC_Text
+#undef ZEL_ACC_TextRaw
+#undef ZEL_ACC_TEXT
+#undef ZEL_ACC_Block
+#undef ZEL_ACC_BlockCmp
+#undef ZEL_ACC_Key16
+#undef ZEL_ACC_DirectBlock
+#undef ZEL_ACC_BLOCK
+
   // The pair at 768: both values, or neither unless both are above 0.
   void GetDmUserPaperSize(std::int32_t* width, std::int32_t* height) const;
   void SetDmUserPaperSize(std::int32_t width, std::int32_t height);
