@@ -150,6 +150,54 @@ TEST_F(RegTest, EveryTableNumberLandsAtItsRootKeyNameAndType) {
   }
 }
 
+TEST_F(RegTest, TheFirstGenerationWritesAndReadsItsOwnNumbers) {
+  std::map<std::uint32_t, Where> where;
+  for (const Where& w : TableExpectations()) where.emplace(w.number, w);
+  where.erase(190);
+  where.emplace(190, Where{190, RegHive::LocalMachine, P, u"4150_SUPORT_MEDIA_CNT", 3});
+  where.emplace(191, Where{191, RegHive::LocalMachine, P, u"4150_SUPORT_MEDIA", 3});
+  where[107].type = 3;  // "PMFlag" binary here
+  const std::uint8_t data[4] = {1, 2, 3, 4};
+  int written = 0;
+  for (std::uint32_t n = 0; n < 300; ++n) {
+    const regvocab::Row* row = regvocab::FirstWriteRow(n);
+    const std::uint32_t rc = reg_.WriteValue(u"Part", u"Named", n, 7, data, 4, 0);
+    if (!row) {
+      EXPECT_EQ(rc, 2u) << n;
+      continue;
+    }
+    ASSERT_EQ(rc, 0u) << n;
+    const Where& w = where.at(n);
+    RegValue v;
+    const bool legacy = w.key.rfind(A, 0) == 0;
+    EXPECT_EQ(zel::RegGetValue(w.hive, w.key, w.name, &v), legacy ? zel::RegResult::NoKey : zel::RegResult::Ok) << n;
+    if (legacy) continue;
+    ++written;
+    EXPECT_EQ(static_cast<std::uint32_t>(v.type), w.type) << n;
+    std::uint8_t back[4] = {};
+    std::uint32_t size = 4;
+    if (const regvocab::Row* read = regvocab::FirstReadRow(n)) {
+      // 104 and "PMFlag" (107) read 2 bytes here: a 4-byte value does not fit.
+      const bool fits = read->size == regvocab::kCaller || read->size >= 4;
+      EXPECT_EQ(reg_.ReadValue(u"Part", u"Named", n, back, &size, 0), fits ? 0u : 234u) << n;
+      if (fits) EXPECT_EQ(back[3], 4) << n;
+    }
+    if (regvocab::FirstDeleteRow(n)) {
+      EXPECT_EQ(reg_.DeleteValue(u"Part", u"Named", n, 0), 0u) << n;
+      EXPECT_EQ(zel::RegGetValue(w.hive, w.key, w.name, &v), zel::RegResult::NoValue) << n;
+    }
+  }
+  EXPECT_GT(written, 30);
+  std::uint32_t size = 4;
+  for (std::uint32_t n : {20u, 22u, 106u, 114u, 132u, 184u, 189u, 192u, 264u, 278u})
+    EXPECT_EQ(reg_.ReadValue(nullptr, nullptr, n, nullptr, &size, 0), 2u) << n;
+  for (std::uint32_t n : {0u, 101u, 132u, 133u, 188u, 264u, 278u})
+    EXPECT_EQ(reg_.WriteValue(nullptr, nullptr, n, 4, data, 4, 0), 2u) << n;
+  for (std::uint32_t n : {0u, 101u, 102u, 141u, 142u, 143u, 146u, 264u})
+    EXPECT_EQ(reg_.DeleteValue(nullptr, nullptr, n, 0), 2u) << n;
+  EXPECT_EQ(reg_.DeleteValue(u"Part", nullptr, 100, 0), 2u) << "100 needs both texts";
+}
+
 TEST_F(RegTest, NumbersWithoutMeaningAnswer2AndTouchNothing) {
   std::set<std::uint32_t> meaningful;
   std::size_t count = 0;
