@@ -180,7 +180,9 @@ TEST_F(RegTest, TheFirstGenerationWritesAndReadsItsOwnNumbers) {
       // 104 and "PMFlag" (107) read 2 bytes here: a 4-byte value does not fit.
       const bool fits = read->size == regvocab::kCaller || read->size >= 4;
       EXPECT_EQ(reg_.ReadValue(u"Part", u"Named", n, back, &size, 0), fits ? 0u : 234u) << n;
-      if (fits) EXPECT_EQ(back[3], 4) << n;
+      if (fits) {
+        EXPECT_EQ(back[3], 4) << n;
+      }
     }
     if (regvocab::FirstDeleteRow(n)) {
       EXPECT_EQ(reg_.DeleteValue(u"Part", u"Named", n, 0), 0u) << n;
