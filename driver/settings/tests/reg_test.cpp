@@ -446,6 +446,19 @@ TEST_F(RegTest, ApplicationDataValuesGoThroughTheDataFiles) {
   EXPECT_EQ(reg_.ReadCcmFlag(u"Cal", &flag), 2u);
 }
 
+TEST_F(RegTest, AnApplicationDataFileObjectThatCannotBeMadeEndsTheOperationWithItsCode) {
+  // A file where the application-data folder should be: the object's
+  // construction fails with 1, and the operation answers it.
+  fs::remove_all(zel::ProgramDataFolder());
+  zel::test::WriteFile(zel::ProgramDataFolder(), "not a folder");
+  std::int32_t flag = 0;
+  EXPECT_EQ(reg_.ReadDefaultPrinterFlag(&flag), 1u);
+  EXPECT_EQ(reg_.WriteDefaultPrinterFlag(1), 1u);
+  char16_t buf[8];
+  std::uint32_t cap = 8;
+  EXPECT_EQ(reg_.ReadColorBaseFile(u"a", u"b", buf, &cap), 1u);
+}
+
 TEST_F(RegTest, AgentValuesAndKeys) {
   const char16_t lpt[] = u"LPT1";
   ASSERT_EQ(reg_.WriteAgentPortValue(nullptr, nullptr, 144, 1, lpt, sizeof lpt, 0), 0u);
