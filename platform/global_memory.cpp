@@ -1,0 +1,56 @@
+#include "platform/global_memory.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace zel {
+namespace {
+
+// The live blocks and their sizes, so that only our own blocks are freed.
+struct Blocks {
+  std::mutex lock;
+  std::unordered_map<void*, std::size_t> live;
+};
+
+Blocks& TheBlocks() {
+  static Blocks* blocks = new Blocks;  // outlives every static destructor
+  return *blocks;
+}
+
+}  // namespace
+
+void* GlobalAllocZeroed(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  void* block = std::calloc(1, bytes);
+  if (!block) return nullptr;
+  Blocks& b = TheBlocks();
+  try {
+    std::lock_guard<std::mutex> hold(b.lock);
+    b.live.emplace(block, bytes);
+  } catch (...) {
+    std::free(block);
+    return nullptr;
+  }
+  return block;
+}
+
+bool GlobalFreeBlock(void* block) {
+  if (!block) return false;
+  Blocks& b = TheBlocks();
+  {
+    std::lock_guard<std::mutex> hold(b.lock);
+    if (b.live.erase(block) == 0) return false;
+  }
+  std::free(block);
+  return true;
+}
+
+std::size_t GlobalBlockSize(const void* block) {
+  Blocks& b = TheBlocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  const auto it = b.live.find(const_cast<void*>(block));
+  return it == b.live.end() ? 0 : it->second;
+}
+
+}  // namespace zel
