@@ -280,7 +280,11 @@ void WriteSample(void* line, int32_t bits, size_t index, uint32_t v, bool swap) 
   }
 }
 
-uint32_t Reduce8(uint32_t v) { return v >= 0xFF80 ? 255 : (v + 128) >> 8; }
+// 16-bit values are v x 257 of 8-bit ones; v - (v >> 8) brings them to the
+// x 256 scale that the 8-bit steps below assume.
+uint32_t Scale256(uint32_t v) { return v - (v >> 8); }
+
+uint32_t Reduce8(uint32_t v) { return std::min<uint32_t>((Scale256(v) + 128) >> 8, 255); }
 
 // Four ink channels within their total and own limits.
 void InkLimits(const ECLinkModel& m, int32_t bits, uint32_t* v) {
@@ -348,7 +352,7 @@ uint32_t DitherOffset(ECLinkObject* o, int32_t p) {
 void To8(ECLinkObject* o, int32_t p, const uint32_t* v16, uint32_t* v) {
   if (o->dither) {
     const uint32_t n = DitherOffset(o, p);
-    for (int k = 0; k < 3; ++k) v[k] = std::min<uint32_t>((v16[k] + n) >> 8, 255);
+    for (int k = 0; k < 3; ++k) v[k] = std::min<uint32_t>((Scale256(v16[k]) + n) >> 8, 255);
   } else {
     for (int k = 0; k < 3; ++k) v[k] = Reduce8(v16[k]);
   }
