@@ -36,9 +36,10 @@ int32_t To16(int32_t x) {
   return static_cast<int32_t>(std::min<int64_t>(v, 0xFFFF));
 }
 
-int32_t From16(int64_t v) { return Clamp32((v * EC_LINK_ONE + 32767) / 65535); }
+// Values in the chain scale by powers of two: an 8-bit value v is v << 20.
+int32_t From16(int64_t v) { return Clamp32(v << 12); }
 
-// Table entry normalised to 16 bits.
+// Table entry of `bits` bits as a 16-bit value (shifted, not stretched).
 int64_t Entry16(const void* table, int32_t kind, int32_t bits, int64_t index) {
   int64_t v = 0;
   switch (kind) {
@@ -46,9 +47,8 @@ int64_t Entry16(const void* table, int32_t kind, int32_t bits, int64_t index) {
     case 1: v = static_cast<const uint16_t*>(table)[index]; break;
     default: v = static_cast<const uint32_t*>(table)[index]; break;
   }
-  if (bits == 16) return v;
-  const double full = std::ldexp(1.0, std::clamp(bits, 1, 32)) - 1.0;
-  return static_cast<int64_t>(std::min(65535.0, static_cast<double>(v) * 65535.0 / full + 0.5));
+  bits = std::clamp(bits, 1, 32);
+  return bits <= 16 ? v << (16 - bits) : v >> (bits - 16);
 }
 
 double FInv(double t) {
@@ -68,8 +68,16 @@ int PrepareMatrix(const ECLinkStage& s, ECLinkWork::Stage& w) {
     for (int i = 0; i < 9; ++i) m.m[i / 3][i % 3] = s.matrix[i];
     int rc = 0;
     if (s.invert == 1) {
+      // An XYZ-to-RGB stage given as its RGB-to-XYZ matrix: white goes to
+      // D50 before the inversion, so that the inverse undoes the forward
+      // stage of the same matrix exactly.
+      if (s.in_space == EC_LSPACE_XYZ && s.out_space == EC_LSPACE_RGB) {
+        ECMatrix3 t;
+        rc = ECMatrix_WhiteToD50Rows(&m, &t);
+        m = t;
+      }
       ECMatrix3 inv;
-      rc = ECMatrix_Invert16(&m, &inv);
+      if (rc == 0) rc = ECMatrix_Invert16(&m, &inv);
       m = inv;
     }
     if (rc == 0 && s.in_space == EC_LSPACE_RGB && s.out_space == EC_LSPACE_XYZ) {
@@ -169,7 +177,8 @@ void CellOf(const ECLinkStage& s, const ECLinkWork::Stage& w, int input, int32_t
   const uint8_t* p = s.positions + w.pos_start[input];
   const int32_t c = w.cell_map[input][std::min((x + 128) >> 8, 255)];
   const int32_t span = p[c + 1] - p[c];
-  int32_t f = span == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(x) - 256 * p[c]) * 255 / span);
+  // x is on the 256-per-position scale: the upper position gives 0x10000.
+  int32_t f = span == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(x) - 256 * p[c]) * 256 / span);
   *cell = c;
   *frac = std::clamp(f, 0, 0x10000);
 }
