@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 
@@ -388,12 +389,64 @@ void RunMatrixCurve(ECLinkObject* o, const void* in, const Writer& w) {
   }
 }
 
+// Trilinear interpolation of the three outputs: 8-bit fractions (0..256)
+// for 8-bit input, 16-bit fractions (0..65536) for wide input.
+template <bool kWide>
+void Interpolate(const ECLinkObject* o, const uint8_t* clut, const uint32_t* s, uint32_t* v16) {
+  using Acc = std::conditional_t<kWide, uint64_t, uint32_t>;
+  constexpr int kShift = kWide ? 16 : 8;
+  constexpr Acc kOne = Acc{1} << kShift, kHalf = kOne >> 1;
+  const Acc f0 = o->fracs[0][s[0]], f1 = o->fracs[1][s[1]], f2 = o->fracs[2][s[2]];
+  const int32_t* st = o->corners;
+  const uint8_t* c = clut + static_cast<size_t>(o->cells[0][s[0]]) * st[4] +
+                     static_cast<size_t>(o->cells[1][s[1]]) * st[2] + static_cast<size_t>(o->cells[2][s[2]]) * st[1];
+  auto lerp = [](Acc lo, Acc hi, Acc f) { return (lo * (kOne - f) + hi * f + kHalf) >> kShift; };
+  for (int k = 0; k < 3; ++k, ++c) {
+    auto e = [c, st](int corner) { return static_cast<Acc>(c[st[corner]]) * 257; };
+    const Acc c00 = lerp(e(0), e(1), f2), c01 = lerp(e(2), e(3), f2);
+    const Acc c10 = lerp(e(4), e(5), f2), c11 = lerp(e(6), e(7), f2);
+    const Acc v = lerp(lerp(c00, c01, f1), lerp(c10, c11, f1), f0);
+    v16[k] = static_cast<uint32_t>(std::min<Acc>(v, 0xFFFF));
+  }
+}
+
+// Plain RGB-like layouts: no extra sample, no ink limits, native order.
+template <typename T>
+void RunDeviceLinkPlain(ECLinkObject* o, const T* in, T* out, const Layout& li, const Layout& lo) {
+  constexpr bool kWide = sizeof(T) == 2;
+  const auto* clut = static_cast<const uint8_t*>(o->model.clut);
+  uint32_t prev_key = 0xFFFFFFFF;
+  uint32_t prev16[3] = {};
+  const int32_t pixels = o->request.pixels;
+  for (int32_t p = 0; p < pixels; ++p, in += li.samples, out += lo.samples) {
+    const uint32_t s[3] = {in[li.ch[0]], in[li.ch[1]], in[li.ch[2]]};
+    uint32_t v[3];
+    if constexpr (kWide) {
+      Interpolate<true>(o, clut, s, v);
+    } else {
+      const uint32_t key = s[0] | (s[1] << 8) | (s[2] << 16);
+      if (key != prev_key) {
+        Interpolate<false>(o, clut, s, prev16);
+        prev_key = key;
+      }
+      To8(o, p, prev16, v);
+    }
+    for (int k = 0; k < 3; ++k) out[lo.ch[k]] = static_cast<T>(v[k]);
+  }
+}
+
 void RunDeviceLink(ECLinkObject* o, const void* in, const Writer& w) {
   const ECLinkRequest& r = o->request;
+  if (w.li.extra < 0 && w.lo.extra < 0 && r.out_order != 1 && r.out_layout != EC_LAYOUT_YCC) {
+    if (r.in_bits == 8) {
+      RunDeviceLinkPlain(o, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(w.out), w.li, w.lo);
+    } else {
+      RunDeviceLinkPlain(o, static_cast<const uint16_t*>(in), static_cast<uint16_t*>(w.out), w.li, w.lo);
+    }
+    return;
+  }
   const auto* clut = static_cast<const uint8_t*>(o->model.clut);
   const bool wide = r.in_bits == 16;
-  const int sh = wide ? 16 : 8;
-  const int64_t one = int64_t{1} << sh, half = one >> 1;
   uint32_t prev_key = 0xFFFFFFFF;
   uint32_t prev16[3] = {};
   for (int32_t p = 0; p < r.pixels; ++p) {
@@ -401,30 +454,17 @@ void RunDeviceLink(ECLinkObject* o, const void* in, const Writer& w) {
     uint32_t s[3];
     for (int k = 0; k < 3; ++k) s[k] = ReadSample(in, r.in_bits, base + w.li.ch[k]);
     uint32_t v16[4];
-    const uint32_t key = wide ? 0xFFFFFFFF : (s[0] | (s[1] << 8) | (s[2] << 16));
-    if (!wide && key == prev_key) {
-      std::memcpy(v16, prev16, sizeof prev16);
-    } else {
-      const int64_t f0 = o->fracs[0][s[0]], f1 = o->fracs[1][s[1]], f2 = o->fracs[2][s[2]];
-      const int32_t* st = o->corners;
-      const int64_t cell = static_cast<int64_t>(o->cells[0][s[0]]) * st[4] + static_cast<int64_t>(o->cells[1][s[1]]) * st[2] +
-                           static_cast<int64_t>(o->cells[2][s[2]]) * st[1];
-      for (int k = 0; k < 3; ++k) {
-        const uint8_t* c = clut + cell + k;
-        auto e = [&](int corner) { return static_cast<int64_t>(c[st[corner]]) * 257; };
-        auto lerp = [&](int64_t lo, int64_t hi, int64_t f) { return (lo * (one - f) + hi * f + half) >> sh; };
-        const int64_t c00 = lerp(e(0), e(1), f2), c01 = lerp(e(2), e(3), f2);
-        const int64_t c10 = lerp(e(4), e(5), f2), c11 = lerp(e(6), e(7), f2);
-        const int64_t v = lerp(lerp(c00, c01, f1), lerp(c10, c11, f1), f0);
-        v16[k] = static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
-      }
-      prev_key = key;
-      std::memcpy(prev16, v16, sizeof prev16);
-    }
     uint32_t v[4] = {};
     if (wide) {
-      std::memcpy(v, v16, sizeof(uint32_t) * 3);
+      Interpolate<true>(o, clut, s, v);
     } else {
+      // A pixel equal to the previous one reuses its result.
+      const uint32_t key = s[0] | (s[1] << 8) | (s[2] << 16);
+      if (key != prev_key) {
+        Interpolate<false>(o, clut, s, prev16);
+        prev_key = key;
+      }
+      std::memcpy(v16, prev16, sizeof prev16);
       To8(o, p, v16, v);
     }
     w.Store(p, v);
