@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "spoolrenderer/imagecorrection/analysis/ec_xform.h"
+#include "spoolrenderer/imagecorrection/analysis/tests/ec_xform_fixture.h"
 
 namespace {
+
+using namespace ec_xform_fixture;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRun = 64;
 constexpr double kMegapixels = kWidth * static_cast<double>(kHeight) / 1e6;
-
-constexpr double kSRGBD50[9] = {0.43607, 0.38515, 0.14307, 0.22249, 0.71687, 0.06061, 0.01392, 0.09708, 0.7141};
-constexpr double kAdobeD50[9] = {0.60974, 0.20528, 0.14919, 0.31111, 0.62567, 0.06322, 0.01947, 0.06087, 0.74457};
 
 // One 64-line run of a smooth picture with a little noise, reused for every
 // run of the image.
@@ -47,42 +47,6 @@ const std::vector<T>& Band() {
   return band;
 }
 
-ECXformSlot MatrixSlot(int32_t in, int32_t out, const double m[9], int32_t inverse) {
-  ECXformSlot s{};
-  s.kind = 1;
-  s.in_space = in;
-  s.out_space = out;
-  for (auto& g : s.curves.gamma) g = {22, 10};
-  for (int i = 0; i < 9; ++i) s.matrix[i] = {static_cast<int32_t>(std::lround(m[i] * 100000)), 100000};
-  s.inverse = inverse;
-  return s;
-}
-
-// The engine's request: sRGB to XYZ, XYZ to Adobe RGB, its own 17-point table.
-struct EngineRequest {
-  int32_t counts[3] = {17, 17, 17};
-  std::vector<uint8_t> table;
-  ECXformSlot slots[3];
-  EngineRequest() {
-    for (int r = 0; r < 17; ++r) {
-      for (int g = 0; g < 17; ++g) {
-        for (int b = 0; b < 17; ++b) {
-          for (int v : {r, g, b}) table.push_back(static_cast<uint8_t>(v == 16 ? 255 : v * 16));
-        }
-      }
-    }
-    slots[0] = MatrixSlot(EC_XSPACE_RGB, EC_XSPACE_XYZ, kSRGBD50, 0);
-    slots[1] = MatrixSlot(EC_XSPACE_XYZ, EC_XSPACE_RGB, kAdobeD50, 1);
-    slots[2] = ECXformSlot{};
-    slots[2].kind = 1;
-    slots[2].type = EC_SLOT_TABLE;
-    slots[2].inputs = slots[2].outputs = 3;
-    slots[2].grid_counts = counts;
-    slots[2].out_bits = 8;
-    slots[2].table = table.data();
-  }
-};
-
 ECXformLayout Layout(int bits) { return {kWidth, kHeight, bits, kWidth * 3 * bits / 8, 0, bits, kWidth * 3 * bits / 8, 0}; }
 
 template <typename T, typename RunLineFn>
@@ -107,7 +71,7 @@ void RunImage(benchmark::State& state, RunLineFn run_line) {
 
 template <typename T>
 void BM_DeviceLink(benchmark::State& state, int32_t options) {
-  const EngineRequest request;
+  const Request request(kSRGBD50, kAdobeD50);
   const ECXformLayout layout = Layout(sizeof(T) * 8);
   ECXformRecord* x = nullptr;
   if (ECXform_Create(request.slots, &layout, options, &x) != 0) {
@@ -157,22 +121,6 @@ void BM_MatrixCurve8(benchmark::State& state) {
   ECLink_ReleaseTables(&model.output_curves);
 }
 
-cmsHPROFILE MatrixShaper(const double m[9]) {
-  cmsCIExyY white;
-  cmsXYZ2xyY(&white, cmsD50_XYZ());
-  cmsCIExyYTRIPLE primaries;
-  cmsCIExyY* p[3] = {&primaries.Red, &primaries.Green, &primaries.Blue};
-  for (int c = 0; c < 3; ++c) {
-    const cmsCIEXYZ xyz{m[c], m[3 + c], m[6 + c]};
-    cmsXYZ2xyY(p[c], &xyz);
-  }
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  return profile;
-}
-
 cmsHTRANSFORM LcmsLink(cmsUInt32Number format) {
   cmsHPROFILE src = MatrixShaper(kSRGBD50);
   cmsHPROFILE dst = MatrixShaper(kAdobeD50);
@@ -201,7 +149,7 @@ void BM_LittleCms8(benchmark::State& state) { BM_LittleCms<uint8_t>(state); }
 void BM_LittleCms16(benchmark::State& state) { BM_LittleCms<uint16_t>(state); }
 
 void BM_BuildTransform(benchmark::State& state) {
-  const EngineRequest request;
+  const Request request(kSRGBD50, kAdobeD50);
   const ECXformLayout layout = Layout(8);
   for (auto _ : state) {
     ECXformRecord* x = nullptr;
