@@ -101,7 +101,7 @@ int PrepareMatrix(const ECLinkStage& s, ECLinkWork::Stage& w) {
 
 int PrepareClut(const ECLinkStage& s, ECLinkWork::Stage& w) {
   if (s.entry_kind < 0 || s.entry_kind > 2) return EC_LINK_BAD_ENTRY_KIND;
-  if (s.inputs < 1 || s.inputs > EC_LINK_MAX_VECTOR || s.outputs < 1 || s.outputs > EC_LINK_MAX_VECTOR ||
+  if (s.inputs < 1 || s.inputs > EC_LINK_MAX_CLUT_INPUTS || s.outputs < 1 || s.outputs > EC_LINK_MAX_VECTOR ||
       !s.grid_counts || !s.table) {
     return EC_LINK_BAD_ENTRY_KIND;
   }
@@ -129,13 +129,13 @@ int PrepareClut(const ECLinkStage& s, ECLinkWork::Stage& w) {
   return 0;
 }
 
-void XyzToLab(int32_t* v) {
+void ECLink_XyzToLab(int32_t* v) {
   int32_t lab[3];
   ECLink_XyzToLabFixed(27, 28, v, lab);
   std::memcpy(v, lab, sizeof lab);
 }
 
-void RunMatrix(const ECLinkStage& s, const ECLinkWork::Stage& w, int32_t options, int32_t* v) {
+void ECLinkStage_Matrix(const ECLinkStage& s, const ECLinkWork::Stage& w, int32_t options, int32_t* v) {
   int exponent = 28;
   if (s.in_space == EC_LSPACE_XYZ && s.out_space == EC_LSPACE_RGB) exponent = 29;
   if (s.in_space == EC_LSPACE_RGB && s.out_space == EC_LSPACE_XYZ) exponent = 27;
@@ -183,7 +183,51 @@ void CellOf(const ECLinkStage& s, const ECLinkWork::Stage& w, int input, int32_t
   *frac = std::clamp(f, 0, 0x10000);
 }
 
-void RunClut(const ECLinkStage& s, const ECLinkWork::Stage& w, int32_t* v) {
+// Tetrahedral interpolation of a three-input table: walk from the low
+// corner, raising the input with the largest fraction first.
+void ECLink_InterpTetra(const ECLinkStage& s, const ECLinkWork::Stage& w, int64_t base, const int32_t* frac,
+                        int32_t* out) {
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
+  const int64_t weights[4] = {(0x10000 - frac[order[0]]) / 2, (frac[order[0]] - frac[order[1]]) / 2,
+                              (frac[order[1]] - frac[order[2]]) / 2, frac[order[2]] / 2};
+  int64_t corner[4];
+  corner[0] = base;
+  corner[1] = corner[0] + w.strides[order[0]];
+  corner[2] = corner[1] + w.strides[order[1]];
+  corner[3] = corner[2] + w.strides[order[2]];
+  for (int k = 0; k < s.outputs; ++k) {
+    int64_t sum = 0x4000;
+    for (int c = 0; c < 4; ++c) sum += weights[c] * Entry16(s.table, s.entry_kind, s.out_bits, corner[c] + k);
+    out[k] = From16(std::min<int64_t>(sum >> 15, 0xFFFF));
+  }
+}
+
+// Multilinear interpolation over any number of inputs: the corners are
+// folded one input at a time, the first input first.
+void ECLink_InterpMulti(const ECLinkStage& s, const ECLinkWork::Stage& w, int64_t base, const int32_t* frac,
+                        int32_t* out) {
+  const int corners = 1 << s.inputs;
+  for (int k = 0; k < s.outputs; ++k) {
+    int64_t buf[1 << EC_LINK_MAX_CLUT_INPUTS];
+    for (int c = 0; c < corners; ++c) {
+      int64_t idx = base + k;
+      for (int i = 0; i < s.inputs; ++i) {
+        if (c & (1 << (s.inputs - 1 - i))) idx += w.strides[i];
+      }
+      buf[c] = Entry16(s.table, s.entry_kind, s.out_bits, idx);
+    }
+    int n = corners;
+    for (int i = 0; i < s.inputs; ++i) {
+      n >>= 1;
+      const int64_t f = frac[i];
+      for (int c = 0; c < n; ++c) buf[c] = ((f >> 1) * buf[c + n] + ((0x10000 - f) >> 1) * buf[c] + 0x4000) >> 15;
+    }
+    out[k] = From16(std::min<int64_t>(buf[0], 0xFFFF));
+  }
+}
+
+void ECLinkStage_Clut(const ECLinkStage& s, const ECLinkWork::Stage& w, int32_t* v) {
   int32_t cell[EC_LINK_MAX_VECTOR], frac[EC_LINK_MAX_VECTOR];
   int64_t base = 0;
   for (int i = 0; i < s.inputs; ++i) {
@@ -192,49 +236,31 @@ void RunClut(const ECLinkStage& s, const ECLinkWork::Stage& w, int32_t* v) {
   }
   int32_t out[EC_LINK_MAX_VECTOR];
   if (s.inputs == 3 && s.in_space == EC_LSPACE_RGB) {
-    // Tetrahedron: walk from the low corner, raising the input with the
-    // largest fraction first.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int a, int b) { return frac[a] > frac[b]; });
-    const int64_t weights[4] = {(0x10000 - frac[order[0]]) / 2, (frac[order[0]] - frac[order[1]]) / 2,
-                                (frac[order[1]] - frac[order[2]]) / 2, frac[order[2]] / 2};
-    int64_t corner[4];
-    corner[0] = base;
-    corner[1] = corner[0] + w.strides[order[0]];
-    corner[2] = corner[1] + w.strides[order[1]];
-    corner[3] = corner[2] + w.strides[order[2]];
-    for (int k = 0; k < s.outputs; ++k) {
-      int64_t sum = 0x4000;
-      for (int c = 0; c < 4; ++c) sum += weights[c] * Entry16(s.table, s.entry_kind, s.out_bits, corner[c] + k);
-      out[k] = From16(std::min<int64_t>(sum >> 15, 0xFFFF));
-    }
+    ECLink_InterpTetra(s, w, base, frac, out);
   } else {
-    const int corners = 1 << s.inputs;
-    for (int k = 0; k < s.outputs; ++k) {
-      int64_t vals[1 << 4];
-      int64_t* buf = vals;
-      int64_t big[1 << EC_LINK_MAX_VECTOR];
-      if (corners > 16) buf = big;
-      for (int c = 0; c < corners; ++c) {
-        int64_t idx = base + k;
-        for (int i = 0; i < s.inputs; ++i) {
-          if (c & (1 << (s.inputs - 1 - i))) idx += w.strides[i];
-        }
-        buf[c] = Entry16(s.table, s.entry_kind, s.out_bits, idx);
-      }
-      // Fold the first input first: its bit is the highest of the corner index.
-      int n = corners;
-      for (int i = 0; i < s.inputs; ++i) {
-        n >>= 1;
-        const int64_t f = frac[i];
-        for (int c = 0; c < n; ++c) {
-          buf[c] = ((f >> 1) * buf[c + n] + ((0x10000 - f) >> 1) * buf[c] + 0x4000) >> 15;
-        }
-      }
-      out[k] = From16(std::min<int64_t>(buf[0], 0xFFFF));
-    }
+    ECLink_InterpMulti(s, w, base, frac, out);
   }
   std::memcpy(v, out, sizeof(int32_t) * s.outputs);
+}
+
+// The input of a stage into gray: XYZ gives 2 Y, Lab the luminance of L.
+void ECLink_GrayFromSpace(int32_t space, int32_t* v) {
+  if (space == EC_LSPACE_XYZ) v[0] = Clamp32(2 * static_cast<int64_t>(v[1]));
+  if (space == EC_LSPACE_LAB) v[0] = Clamp32(std::trunc(FInv((v[0] * 100.0 / kOne + 16.0) / 116.0) * kOne));
+}
+
+// A gray result spread over the stage's output space.
+void ECLink_GrayToSpace(int32_t space, int32_t* v) {
+  const int32_t g = v[0];
+  if (space == EC_LSPACE_XYZ) {
+    v[0] = Clamp32(std::trunc(kD50[0] * g / 2.0));
+    v[1] = g / 2;
+    v[2] = Clamp32(std::trunc(kD50[2] * g / 2.0));
+  } else if (space == EC_LSPACE_LAB) {
+    v[1] = v[2] = EC_LINK_ONE / 2;
+  } else {
+    for (int ch = 1; ch < ECLink_SpaceChannels(space); ++ch) v[ch] = g;
+  }
 }
 
 int32_t CurveAt(const void* table, int32_t kind, int32_t count, int32_t x28) {
@@ -251,7 +277,7 @@ int32_t CurveAt(const void* table, int32_t kind, int32_t count, int32_t x28) {
   return From16(((f >> 1) * hi + ((0x10000 - f) >> 1) * lo + 0x4000) >> 15);
 }
 
-void RunCurves(const ECLinkStage& s, int32_t channels, int32_t* v) {
+void ECLinkStage_Curves(const ECLinkStage& s, int32_t channels, int32_t* v) {
   for (int ch = 0; ch < channels; ++ch) {
     const void* table = s.curve_tables ? s.curve_tables[ch] : nullptr;
     if (v[ch] < 0) {
@@ -263,7 +289,7 @@ void RunCurves(const ECLinkStage& s, int32_t channels, int32_t* v) {
   }
 }
 
-void RunParamCurves(const ECLinkStage& s, int32_t* v) {
+void ECLinkStage_ParamCurves(const ECLinkStage& s, int32_t* v) {
   const int32_t n = std::min(s.channels, static_cast<int32_t>(EC_LINK_MAX_VECTOR));
   for (int ch = 0; ch < n && s.curves; ++ch) {
     int64_t in[EC_LINK_MAX_VECTOR] = {}, out[EC_LINK_MAX_VECTOR] = {};
@@ -275,7 +301,7 @@ void RunParamCurves(const ECLinkStage& s, int32_t* v) {
   }
 }
 
-void RunLift(const ECLinkStage& s, int32_t* v) {
+void ECLinkStage_Lift(const ECLinkStage& s, int32_t* v) {
   const int ch = s.in_space == EC_LSPACE_XYZ ? 1 : 0;
   const double k = Ratio(s.lift);
   const double x = std::max(0.0, v[ch] / kOne);
@@ -338,43 +364,29 @@ void ECLink_EvalChain(const ECLinkChain* chain, const ECLinkWork* work, int32_t 
     const ECLinkStage& s = chain->stages[i];
     const ECLinkWork::Stage& w = work->stages[i];
     if (s.in_space != prev_space) {
-      if (prev_space == EC_LSPACE_XYZ && s.in_space == EC_LSPACE_LAB) XyzToLab(v);
+      if (prev_space == EC_LSPACE_XYZ && s.in_space == EC_LSPACE_LAB) ECLink_XyzToLab(v);
       if (prev_space == EC_LSPACE_LAB && s.in_space == EC_LSPACE_XYZ) {
         int32_t xyz[3];
         ECLink_LabToXyz(v, xyz);
         std::memcpy(v, xyz, sizeof xyz);
       }
     }
-    if (s.out_space == EC_LSPACE_GRAY && s.in_space != EC_LSPACE_GRAY) {
-      if (s.in_space == EC_LSPACE_XYZ) v[0] = Clamp32(2 * static_cast<int64_t>(v[1]));
-      if (s.in_space == EC_LSPACE_LAB) v[0] = Clamp32(std::trunc(FInv((v[0] * 100.0 / kOne + 16.0) / 116.0) * kOne));
-    }
+    if (s.out_space == EC_LSPACE_GRAY && s.in_space != EC_LSPACE_GRAY) ECLink_GrayFromSpace(s.in_space, v);
     const int32_t channels = ECLink_SpaceChannels(s.in_space);
     switch (s.type) {
-      case EC_STAGE_MATRIX: RunMatrix(s, w, options, v); break;
-      case EC_STAGE_CLUT: RunClut(s, w, v); break;
-      case EC_STAGE_CURVES: RunCurves(s, channels, v); break;
-      case EC_STAGE_PARAM_CURVES: RunParamCurves(s, v); break;
+      case EC_STAGE_MATRIX: ECLinkStage_Matrix(s, w, options, v); break;
+      case EC_STAGE_CLUT: ECLinkStage_Clut(s, w, v); break;
+      case EC_STAGE_CURVES: ECLinkStage_Curves(s, channels, v); break;
+      case EC_STAGE_PARAM_CURVES: ECLinkStage_ParamCurves(s, v); break;
       case EC_STAGE_SCALE:
         for (int ch = 0; ch < 3; ++ch) {
           v[ch] = s.scale[ch].den == 0 ? 0 : Clamp32(static_cast<int64_t>(v[ch]) * s.scale[ch].num / s.scale[ch].den);
         }
         break;
-      case EC_STAGE_LIFT: RunLift(s, v); break;
+      case EC_STAGE_LIFT: ECLinkStage_Lift(s, v); break;
       default: break;
     }
-    if (s.in_space == EC_LSPACE_GRAY && s.out_space != EC_LSPACE_GRAY) {
-      const int32_t g = v[0];
-      if (s.out_space == EC_LSPACE_XYZ) {
-        v[0] = Clamp32(std::trunc(kD50[0] * g / 2.0));
-        v[1] = g / 2;
-        v[2] = Clamp32(std::trunc(kD50[2] * g / 2.0));
-      } else if (s.out_space == EC_LSPACE_LAB) {
-        v[1] = v[2] = EC_LINK_ONE / 2;
-      } else {
-        for (int ch = 1; ch < ECLink_SpaceChannels(s.out_space); ++ch) v[ch] = g;
-      }
-    }
+    if (s.in_space == EC_LSPACE_GRAY && s.out_space != EC_LSPACE_GRAY) ECLink_GrayToSpace(s.out_space, v);
     prev_space = s.out_space;
   }
   std::memcpy(out, v, sizeof(int32_t) * ECLink_SpaceChannels(prev_space));

@@ -410,13 +410,26 @@ void Interpolate(const ECLinkObject* o, const uint8_t* clut, const uint32_t* s, 
   }
 }
 
+// 8-bit device link: a pixel equal to the previous one reuses its result.
+struct PixelCache {
+  uint32_t key = 0xFFFFFFFF;
+  uint32_t v16[3] = {};
+  const uint32_t* Lookup(const ECLinkObject* o, const uint8_t* clut, const uint32_t* s) {
+    const uint32_t k = s[0] | (s[1] << 8) | (s[2] << 16);
+    if (k != key) {
+      Interpolate<false>(o, clut, s, v16);
+      key = k;
+    }
+    return v16;
+  }
+};
+
 // Plain RGB-like layouts: no extra sample, no ink limits, native order.
 template <typename T>
 void RunDeviceLinkPlain(ECLinkObject* o, const T* in, T* out, const Layout& li, const Layout& lo) {
   constexpr bool kWide = sizeof(T) == 2;
   const auto* clut = static_cast<const uint8_t*>(o->model.clut);
-  uint32_t prev_key = 0xFFFFFFFF;
-  uint32_t prev16[3] = {};
+  PixelCache cache;
   const int32_t pixels = o->request.pixels;
   for (int32_t p = 0; p < pixels; ++p, in += li.samples, out += lo.samples) {
     const uint32_t s[3] = {in[li.ch[0]], in[li.ch[1]], in[li.ch[2]]};
@@ -424,12 +437,7 @@ void RunDeviceLinkPlain(ECLinkObject* o, const T* in, T* out, const Layout& li, 
     if constexpr (kWide) {
       Interpolate<true>(o, clut, s, v);
     } else {
-      const uint32_t key = s[0] | (s[1] << 8) | (s[2] << 16);
-      if (key != prev_key) {
-        Interpolate<false>(o, clut, s, prev16);
-        prev_key = key;
-      }
-      To8(o, p, prev16, v);
+      To8(o, p, cache.Lookup(o, clut, s), v);
     }
     for (int k = 0; k < 3; ++k) out[lo.ch[k]] = static_cast<T>(v[k]);
   }
@@ -447,25 +455,16 @@ void RunDeviceLink(ECLinkObject* o, const void* in, const Writer& w) {
   }
   const auto* clut = static_cast<const uint8_t*>(o->model.clut);
   const bool wide = r.in_bits == 16;
-  uint32_t prev_key = 0xFFFFFFFF;
-  uint32_t prev16[3] = {};
+  PixelCache cache;
   for (int32_t p = 0; p < r.pixels; ++p) {
     const size_t base = static_cast<size_t>(p) * w.li.samples;
     uint32_t s[3];
     for (int k = 0; k < 3; ++k) s[k] = ReadSample(in, r.in_bits, base + w.li.ch[k]);
-    uint32_t v16[4];
     uint32_t v[4] = {};
     if (wide) {
       Interpolate<true>(o, clut, s, v);
     } else {
-      // A pixel equal to the previous one reuses its result.
-      const uint32_t key = s[0] | (s[1] << 8) | (s[2] << 16);
-      if (key != prev_key) {
-        Interpolate<false>(o, clut, s, prev16);
-        prev_key = key;
-      }
-      std::memcpy(v16, prev16, sizeof prev16);
-      To8(o, p, v16, v);
+      To8(o, p, cache.Lookup(o, clut, s), v);
     }
     w.Store(p, v);
   }
