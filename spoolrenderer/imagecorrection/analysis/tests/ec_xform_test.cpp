@@ -350,3 +350,28 @@ TEST(EcXformOracle, SrgbToAdobeAgainstLittleCms) {
 
 }  // namespace
 
+
+namespace {
+
+TEST(EcXformRun, TableInSecondSlotAndNoTable) {
+  // Split at slot 1: the first chain is slot 0 alone (an RGB identity with
+  // gamma 1), the second the built table and slot 1; slot 2 takes no part.
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  Request r;
+  r.slots[0] = MatrixSlot(EC_XSPACE_RGB, EC_XSPACE_RGB, identity, 0);
+  for (auto& g : r.slots[0].curves.gamma) g = {1, 1};
+  r.slots[1] = r.table.Slot();
+  r.slots[2] = MatrixSlot(EC_XSPACE_XYZ, EC_XSPACE_RGB, kAdobeD50, 1);
+  const LineRun run = RunLine(r, 300, 8, 0, 0, 1, 11);
+  ASSERT_EQ(run.out.size(), run.in.size());
+  for (size_t i = 0; i < run.in.size(); ++i) ASSERT_NEAR(run.out[i], run.in[i], 1) << i;
+
+  // No table in slot 1 or 2.
+  r.slots[1] = MatrixSlot(EC_XSPACE_XYZ, EC_XSPACE_RGB, kAdobeD50, 1);
+  const ECXformLayout layout = Layout(4, 8, 0, 0);
+  ECXformRecord* x = nullptr;
+  EXPECT_EQ(ECXform_Create(r.slots, &layout, 1, &x), -73000);
+  EXPECT_EQ(x, nullptr);
+}
+
+}  // namespace
