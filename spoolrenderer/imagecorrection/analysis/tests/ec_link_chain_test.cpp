@@ -64,7 +64,9 @@ TEST(EcLinkGrid, AdaptiveGridShapes) {
     EXPECT_EQ(pos[0], 0) << c.name;
     EXPECT_EQ(pos[16], 255) << c.name;
     for (int i = 1; i < 17; ++i) EXPECT_GT(pos[i], pos[i - 1]) << c.name << " at " << i;
-    if (c.must_hold >= 0) EXPECT_NE(std::find(pos, pos + 17, c.must_hold), pos + 17) << c.name;
+    if (c.must_hold >= 0) {
+      EXPECT_NE(std::find(pos, pos + 17, c.must_hold), pos + 17) << c.name;
+    }
     if (c.must_hold < 0 && c.name[0] == 'l') {
       // A straight curve spreads the points evenly.
       for (int i = 1; i < 17; ++i) EXPECT_NEAR(pos[i] - pos[i - 1], 16, 1) << i;
