@@ -375,3 +375,38 @@ TEST(EcXformRun, TableInSecondSlotAndNoTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EcXformStages, BuildStagesCodesAndOptions) {
+  Request r;
+  ECLinkClut* table = nullptr;
+  ECLinkChain* chain = nullptr;
+  // A table stage with one grid point cannot be prepared.
+  int32_t one_point[3] = {1, 17, 17};
+  ECXformSlot bad = r.table.Slot();
+  bad.grid_counts = one_point;
+  EXPECT_EQ(ECXform_BuildStages(&table, &chain, &bad, 1, 0, 0, 0), -72400);
+  EXPECT_EQ(table, nullptr);
+  EXPECT_EQ(chain, nullptr);
+  EXPECT_EQ(ECXform_BuildStages(&table, &chain, r.slots, 0, 0, 0, 0), -73000);
+
+  // One chain over the two matrix slots: an RGB table with 17 points.
+  ASSERT_EQ(ECXform_BuildStages(&table, &chain, r.slots, 2, 0, 0, 0), 0);
+  EXPECT_EQ(chain->count, 4);
+  EXPECT_EQ(table->in_space, EC_LSPACE_RGB);
+  EXPECT_EQ(table->out_space, EC_LSPACE_RGB);
+  EXPECT_EQ(table->grid_counts[0], 17);
+  ECXform_FreeStages(table, chain);
+  ECXform_FreeStages(nullptr, nullptr);
+
+  // Option bit 1 keeps negative values inside the chains; the transform
+  // still builds and runs.
+  for (int32_t options : {0, 1, 2, 3}) {
+    const LineRun run = RunLine(r, 64, 8, 0, 0, options, 3);
+    ASSERT_EQ(run.out.size(), run.in.size()) << options;
+    for (size_t i = 0; i < run.in.size(); ++i) ASSERT_NEAR(run.out[i], run.in[i], 1) << options << " " << i;
+  }
+}
+
+}  // namespace
