@@ -58,6 +58,22 @@ typedef struct ECLinkModel {
   int32_t matrix_cols;
   ECMatrix3 matrix;
   ECLinkCurves output_curves;
+  // Device link: CLUT entry kind (0 8-bit, 1 16-bit, 2 32-bit), position
+  // kind, inputs with their grid point counts, explicit grid positions (one
+  // run per input in the entry kind's width, or null), outputs, output bits
+  // and the entries (last input fastest).
+  int32_t entry_kind;
+  int32_t position_kind;
+  int32_t inputs;
+  int32_t grid_counts[EC_LINK_MAX_CHANNELS];
+  const void* positions;
+  int32_t outputs;
+  int32_t out_bits;
+  const void* clut;
+  // Ink limits of four-channel output: flag, total and channel limits in %.
+  int32_t ink_flag;
+  int32_t ink_total;
+  int32_t ink_limits[4];
 } ECLinkModel;
 
 // Source tables at the input bits, destination tables at 16 bits (two-way

@@ -50,6 +50,8 @@ typedef struct ECLinkCurves {
   int32_t in_bits;
   int32_t out_bits;
   void* tables[2][EC_LINK_MAX_CHANNELS];
+  // Kind 2: tables made at creation from one gamma per channel.
+  ECRational gamma[EC_LINK_MAX_CHANNELS];
 } ECLinkCurves;
 
 // io->out[channel] = curve at io->in[channel]; negative selects g2 (type 5).
