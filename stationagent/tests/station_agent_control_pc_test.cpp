@@ -484,13 +484,16 @@ TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
     traces = CountTraces();
     return traces.size() >= answers.size() + 3;
   })) << traces.size();
+  bool in_printer = false;
+  SCOPED_TRACE(Lines("out_pInClientQueUnsendCount["));
   for (const auto& t : traces) {
-    SCOPED_TRACE(Lines("out_pInClientQueUnsendCount["));
     const long long received = t[4], sent = t[5], unprinted = t[6];
     EXPECT_EQ(t[1], (received + sent < unprinted && unprinted != 0) ? unprinted - sent : received);
     EXPECT_EQ(t[2], sent);
     EXPECT_EQ(t[3], t[0] + unprinted);
+    if (sent > 0) in_printer = true;
   }
+  EXPECT_TRUE(in_printer) << "some answer came while a page was in the printer's process";
 }
 
 TEST_F(StationAgentControlPc, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
