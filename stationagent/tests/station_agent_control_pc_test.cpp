@@ -496,48 +496,54 @@ TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
   EXPECT_TRUE(in_printer) << "some answer came while a page was in the printer's process";
 }
 
-TEST_F(StationAgentControlPc, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
+// Which of three pages is canceled: the middle one or the product's end
+// page.
+class StationAgentQueuedCancel : public StationAgentControlPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StationAgentQueuedCancel, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
+  const int canceled = GetParam();
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
-  const int first = Page(1, 1, 0);
-  ASSERT_NE(first, 0);
+  std::vector<int> pages{Page(1, 1, 0)};
+  ASSERT_NE(pages[0], 0);
   // The reservation and the product are at the print server; its page data
   // waits here while the control PC is out of reach.
   ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_RequestProductPrint") == 1; }, std::chrono::seconds(60)))
       << Lines("PSC$");
   ASSERT_NO_FATAL_FAILURE(StopRelay());
   ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t) { return now == 0; }));
-  const int second = Page(1, 1, 0);
-  const int third = Page(1, 1, 0);
-  ASSERT_TRUE(second && third);
+  for (int i = 0; i < 2; ++i) {
+    pages.push_back(Page(1, 1, 0));
+    ASSERT_NE(pages.back(), 0);
+  }
   ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
-  ASSERT_FALSE(a_->HasCallback(Notice(0, 1, first))) << "no page data went while the relay was down";
+  ASSERT_FALSE(a_->HasCallback(Notice(0, 1, pages[0]))) << "no page data went while the relay was down";
 
-  // The middle page, whose data has not left: the client hears success.
-  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 " + std::to_string(second))), 0) << Lines("PSC$");
+  // A page whose data has not left: the client hears success.
+  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 " + std::to_string(pages[canceled]))), 0) << Lines("PSC$");
   ASSERT_NO_FATAL_FAILURE(StartRelay());
   ASSERT_TRUE(a_->WaitCallbackWhere(
       [&](const std::string& line) { return line == Notice(6, 1, 0) || line == Notice(3, 1, 0); },
       std::chrono::seconds(300)))
       << Lines("PSC$");
   const auto notices = Notices(1);
-  auto count = [&](int type, int page) { return std::count(notices.begin(), notices.end(), Notice(type, 1, page)); };
-  EXPECT_EQ(count(4, second), 1) << Lines("PSC$");
-  EXPECT_EQ(count(1, second), 0);
-  for (int page : {first, third}) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    EXPECT_EQ(count(1, page), 1);
-    EXPECT_EQ(count(4, page), 0);
+  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    const auto count = [&](int type) { return std::count(notices.begin(), notices.end(), Notice(type, 1, pages[i])); };
+    EXPECT_EQ(count(4), i == canceled ? 1 : 0) << Lines("PSC$");
+    EXPECT_EQ(count(1), i == canceled ? 0 : 1);
+    // The page files are numbered from 0; the canceled page's image never
+    // reached the print server.
+    const std::string file = "_" + std::to_string(i) + (i == 2 ? "_End" : "") + ".img]";
+    EXPECT_EQ(Count(progress, file), i == canceled ? 0u : 1u) << file << "\n" << progress;
   }
   EXPECT_EQ(notices.back(), Notice(6, 1, 0)) << "a task with a canceled page ends canceled";
-  // The canceled page's image never reached the print server.
-  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
-  EXPECT_EQ(Count(progress, "_0.img]"), 1u) << progress;
-  EXPECT_EQ(Count(progress, "_1.img]"), 0u) << progress;
-  EXPECT_EQ(Count(progress, "_2_End.img]"), 1u) << progress;
   EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 2u; }, std::chrono::seconds(60))) << PrintedSheets();
   EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; })) << "the task is gone";
 }
+
+INSTANTIATE_TEST_SUITE_P(MiddleAndEndPage, StationAgentQueuedCancel, ::testing::Values(1, 2));
 
 TEST_F(StationAgentControlPc, AnErrorWithoutAutomaticRetryEndsEveryTaskAbnormally) {
   // This root's table gives the printer's error event that flag.
