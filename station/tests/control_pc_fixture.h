@@ -97,6 +97,7 @@ class ControlPcFixture : public ::testing::Test {
 
   void TearDown() override {
     ReleaseModule();
+    StopOperatorPrograms();
     for (auto* c : {&relay_, &hub_, &collector_}) {
       if (!*c) continue;
       (*c)->Signal(SIGTERM);
@@ -106,6 +107,8 @@ class ControlPcFixture : public ::testing::Test {
 
   // The test's way of ending the client module, if it started one.
   virtual void ReleaseModule() {}
+  // Ends the operator PC's programs the test started, after the module.
+  virtual void StopOperatorPrograms() {}
 
   static std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
   std::string Relay() const { return (root_.InstallFolder() / "Controller" / "EventRelay").string(); }

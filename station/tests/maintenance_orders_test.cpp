@@ -1,7 +1,8 @@
 // The maintenance and update orders of a printer session against a test
 // peer in the event relay's place: the peer records every order and
-// completes it as told. The module's waits of ten seconds and more pass at
-// once and are recorded.
+// completes it as told, in a network namespace of the test's own (skipped
+// where none can be made). The module's waits of ten seconds and more pass
+// at once and are recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,8 +96,8 @@ class MaintenanceOrders : public SessionPeer {
  protected:
   MaintenanceOrders() { clock_ = &skip_clock_; }
   void SetUp() override {
-    // Private ports where a namespace can be made; the machine's otherwise.
-    PrivateLoopback();
+    // Before any thread: the fixed ports are this test's own.
+    if (!PrivateLoopback()) GTEST_SKIP() << "no network namespace here";
     ASSERT_NO_FATAL_FAILURE(SessionPeer::SetUp());
   }
 
@@ -377,6 +378,7 @@ class UpdateOrders : public MaintenanceOrders {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MaintenanceOrders::SetUp());
+    if (IsSkipped()) return;
     archive_ = DataPath(22);
     soft_ = DataPath(24);
     fs::remove(archive_);

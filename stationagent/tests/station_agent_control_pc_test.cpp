@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -20,9 +21,11 @@
 
 #include "emulator/emulator_control.h"
 #include "emulator/job_archive.h"
+#include "common/module_path.h"
+#include "platform/text.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
-#include "station/tests/control_pc_fixture.h"
+#include "station/tests/agent_control_pc_fixture.h"
 #include "stationagent/tests/sdk_client.h"
 
 namespace fs = std::filesystem;
@@ -47,32 +50,11 @@ std::vector<long long> Values(const std::string& line) {
   return out;
 }
 
-class StationAgentControlPc : public stationtest::ControlPcFixture {
+class StationAgentControlPc : public stationtest::AgentControlPcFixture {
  protected:
-  void TearDown() override {
+  void ReleaseModule() override {
     a_.reset();
     b_.reset();
-    if (agent_) {
-      agent_->Signal(SIGTERM);
-      agent_->Wait(std::chrono::seconds(60));
-    }
-    // The alert program stays after StationAgent, as it is resident.
-    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-    if (fs::exists(pid_file)) {
-      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-      if (pid > 0) ::kill(pid, SIGTERM);
-      WaitFor([&] { return !fs::exists(pid_file); });
-    }
-    ControlPcFixture::TearDown();
-  }
-
-  // Started once both endpoints serve and the alert program runs.
-  void StartAgent() {
-    agent_ = Start({Bin("StationAgent")});
-    ASSERT_TRUE(WaitFor([&] {
-      return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
-             fs::exists(zel::ServicePidFile("AlertCenter"));
-    }, std::chrono::seconds(60)));
   }
 
   std::unique_ptr<SdkClient> Connect(int expected) {
@@ -164,24 +146,50 @@ class StationAgentControlPc : public stationtest::ControlPcFixture {
     return Count(TraceLog(), std::string("CRpcPssService::") + procedure + " in:");
   }
 
-  // The print jobs the emulator has finished.
-  static std::vector<qm_emu::JobRecord> PrintJobs() {
-    std::vector<qm_emu::JobRecord> jobs;
-    for (const auto& job : qm_emu::JobArchive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List())
-      if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
-    return jobs;
+  // The print counts of procedure 11: unsent here, in the server's queue,
+  // in the printer's process, the client's total; empty when it failed.
+  std::vector<long long> PrintCounts() {
+    auto v = Values("counts " + a_->Run(P(11, 1, Id())));
+    if (v.size() != 5 || v[0] != 0) return {};
+    return {v.begin() + 1, v.end()};
   }
-  static std::uint32_t PrintedSheets() {
-    std::uint32_t sheets = 0;
-    for (const auto& job : PrintJobs()) sheets += job.pages;
-    return sheets;
+  // Every trace line of the counts: the four answers and the print
+  // server's received and sent counts and the unprinted copies behind them.
+  std::vector<std::vector<long long>> CountTraces() const {
+    std::vector<std::vector<long long>> out;
+    std::istringstream in(Lines("out_pInClientQueUnsendCount["));
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto at = line.find("out_pInClientQueUnsendCount[");
+      std::vector<long long> v(7, -1);
+      if (std::sscanf(line.c_str() + at,
+                      "out_pInClientQueUnsendCount[%lld] out_pInServerQue[%lld] out_pInPrinterProcess[%lld] "
+                      "out_pClientTotal[%lld] / nReceivedImageCount[%lld] nSentImageCount[%lld] nUnPrintCount[%lld]",
+                      &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 7)
+        out.push_back(v);
+    }
+    return out;
+  }
+
+  // The operator PC's error control table of this root with the entry of
+  // the event given one more flag.
+  void StageErrorTableFlag(int event, const std::string& flag) {
+    char16_t path[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 10, 1, path), 0);
+    const fs::path file = zel::ToUtf8(path);
+    std::string text = zel::test::ReadFile(file);
+    const std::string section = "[" + std::to_string(event) + "]\n";
+    const auto at = text.find(section);
+    ASSERT_NE(at, std::string::npos) << file;
+    text.insert(at + section.size(), flag + "\n");
+    fs::remove(file);
+    zel::test::WriteFile(file, text);
   }
 
   // 2154 pixels at 360 dpi: the width class of the upper roll.
   static constexpr int kWidth = 2154;
   static constexpr int kHeight = 1440;
 
-  std::unique_ptr<zel::test::Child> agent_;
   std::unique_ptr<SdkClient> a_, b_;
   fs::path image_;
 };
@@ -438,3 +446,147 @@ TEST_F(StationAgentControlPc, PageDataWaitsWhileTheEventRelayIsDownAndGoesOutOnc
 }
 
 }  // namespace
+
+TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  EXPECT_EQ(PrintCounts(), (std::vector<long long>{0, 0, 0, 0})) << "an empty task";
+  ASSERT_NE(Page(1, 2, 0), 0);
+  EXPECT_EQ(PrintCounts(), (std::vector<long long>{2, 0, 0, 2})) << "the working page's copies wait here";
+  ASSERT_NE(Page(1, 1, 0), 0);
+  ASSERT_NE(Page(1, 1, 0), 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+
+  // Asked again and again until the task ends.
+  std::vector<std::vector<long long>> answers;
+  do {
+    const auto counts = PrintCounts();
+    ASSERT_EQ(counts.size(), 4u) << Lines("GetPrintCountInformation");
+    answers.push_back(counts);
+  } while (!a_->WaitCallback(Notice(3, 1, 0), std::chrono::milliseconds(500)) && answers.size() < 1000);
+  ASSERT_TRUE(a_->HasCallback(Notice(3, 1, 0))) << Lines("PSC$");
+  EXPECT_TRUE(WaitFor([&] { return PrintCounts() == std::vector<long long>{0, 0, 0, 0}; }))
+      << "nothing left once the task ended";
+
+  bool all_at_server = false;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    const auto& a = answers[i];
+    EXPECT_LE(a[3], 4) << "four copies in all";
+    EXPECT_LE(a[0], a[3]) << "the unsent copies are part of the total";
+    if (i > 0) EXPECT_LE(a[3], answers[i - 1][3]) << "the total only falls";
+    if (a[0] == 0 && a[3] > 0) all_at_server = true;
+  }
+  EXPECT_TRUE(all_at_server) << "some answer came while every page was at the print server and printing";
+  // Each answer against the print server's counts behind it.
+  std::vector<std::vector<long long>> traces;
+  ASSERT_TRUE(WaitFor([&] {
+    traces = CountTraces();
+    return traces.size() >= answers.size() + 3;
+  })) << traces.size();
+  bool in_printer = false;
+  SCOPED_TRACE(Lines("out_pInClientQueUnsendCount["));
+  for (const auto& t : traces) {
+    const long long received = t[4], sent = t[5], unprinted = t[6];
+    EXPECT_EQ(t[1], (received + sent < unprinted && unprinted != 0) ? unprinted - sent : received);
+    EXPECT_EQ(t[2], sent);
+    EXPECT_EQ(t[3], t[0] + unprinted);
+    if (sent > 0) in_printer = true;
+  }
+  EXPECT_TRUE(in_printer) << "some answer came while a page was in the printer's process";
+}
+
+// Which of three pages is canceled: the middle one or the product's end
+// page.
+class StationAgentQueuedCancel : public StationAgentControlPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StationAgentQueuedCancel, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
+  const int canceled = GetParam();
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  std::vector<int> pages{Page(1, 1, 0)};
+  ASSERT_NE(pages[0], 0);
+  // The reservation and the product are at the print server; its page data
+  // waits here while the control PC is out of reach.
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_RequestProductPrint") == 1; }, std::chrono::seconds(60)))
+      << Lines("PSC$");
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_TRUE(Change(*a_, printer_, [](std::uint32_t now, std::uint32_t) { return now == 0; }));
+  for (int i = 0; i < 2; ++i) {
+    pages.push_back(Page(1, 1, 0));
+    ASSERT_NE(pages.back(), 0);
+  }
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  ASSERT_FALSE(a_->HasCallback(Notice(0, 1, pages[0]))) << "no page data went while the relay was down";
+
+  // A page whose data has not left: the client hears success.
+  ASSERT_EQ(a_->Result(P(14, 1, Id() + " 1 " + std::to_string(pages[canceled]))), 0) << Lines("PSC$");
+  ASSERT_NO_FATAL_FAILURE(StartRelay());
+  ASSERT_TRUE(a_->WaitCallbackWhere(
+      [&](const std::string& line) { return line == Notice(6, 1, 0) || line == Notice(3, 1, 0); },
+      std::chrono::seconds(300)))
+      << Lines("PSC$");
+  const auto notices = Notices(1);
+  const std::string progress = Lines("[ZELTag_JobNotifyType_Progress]");
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    const auto count = [&](int type) { return std::count(notices.begin(), notices.end(), Notice(type, 1, pages[i])); };
+    EXPECT_EQ(count(4), i == canceled ? 1 : 0) << Lines("PSC$");
+    EXPECT_EQ(count(1), i == canceled ? 0 : 1);
+    // The page files are numbered from 0; the canceled page's image never
+    // reached the print server.
+    const std::string file = "_" + std::to_string(i) + (i == 2 ? "_End" : "") + ".img]";
+    EXPECT_EQ(Count(progress, file), i == canceled ? 0u : 1u) << file << "\n" << progress;
+  }
+  EXPECT_EQ(notices.back(), Notice(6, 1, 0)) << "a task with a canceled page ends canceled";
+  EXPECT_TRUE(WaitFor([] { return PrintedSheets() == 2u; }, std::chrono::seconds(60))) << PrintedSheets();
+  EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; })) << "the task is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(MiddleAndEndPage, StationAgentQueuedCancel, ::testing::Values(1, 2));
+
+TEST_F(StationAgentControlPc, AnErrorWithoutAutomaticRetryEndsEveryTaskAbnormally) {
+  // This root's table gives the printer's error event that flag.
+  ASSERT_NO_FATAL_FAILURE(StageErrorTableFlag(kEvent, "InvalidAutoRetry=1"));
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  // The first page is still printing when the error comes.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 120000; }));
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
+  const int first = Page(1, 1, 0);
+  const int second = Page(1, 1, 0);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(a_->WaitCallback(Notice(0, 1, first), std::chrono::seconds(120))) << Lines("PSC$");
+
+  ASSERT_TRUE(emulator.SetErrors({21}, 2));
+  ASSERT_TRUE(Event(*a_, printer_, true, kEvent)) << Lines("fatalCode");
+  ASSERT_TRUE(a_->WaitCallback(Notice(7, 1, first), std::chrono::seconds(60))) << Lines("PSC$");
+  // A page added meanwhile is refused the print server too; the open task
+  // ends once it is unlocked.
+  const int third = Page(1, 1, 0);
+  ASSERT_NE(third, 0);
+  EXPECT_FALSE(a_->HasCallback(Notice(9, 1, 0))) << "an open task never completes";
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 1")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(9, 1, 0), std::chrono::seconds(120))) << Lines("PSC$");
+  const auto notices = Notices(1);
+  for (int page : {first, second, third}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice(7, 1, page)), 1);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice(1, 1, page)), 0);
+  }
+  EXPECT_FALSE(a_->HasCallback(Notice(0, 1, second))) << "its data never left";
+  EXPECT_FALSE(a_->HasCallback(Notice(0, 1, third)));
+  EXPECT_EQ(notices.back(), Notice(9, 1, 0));
+
+  // A task begun while the error lasts is never sent.
+  const std::size_t reservations = Calls("ZEL_PS_ReserveSendPrintData");
+  const std::size_t products = Calls("ZEL_PS_RequestProductPrint");
+  ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 2");
+  const int later = Page(2, 1, 0);
+  ASSERT_NE(later, 0);
+  ASSERT_EQ(a_->Result(P(8, 1, Id() + " 2")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(9, 2, 0), std::chrono::seconds(120))) << Lines("PSC$");
+  EXPECT_EQ(Notices(2), (std::vector<std::string>{Notice(7, 2, later), Notice(9, 2, 0)}));
+  EXPECT_EQ(Calls("ZEL_PS_ReserveSendPrintData"), reservations);
+  EXPECT_EQ(Calls("ZEL_PS_RequestProductPrint"), products);
+}

@@ -16,7 +16,7 @@
 #include "emulator/emulator_control.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
-#include "station/tests/control_pc_fixture.h"
+#include "station/tests/agent_control_pc_fixture.h"
 #include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
@@ -36,34 +36,15 @@ std::vector<std::string> Words(const std::string& line) {
   return out;
 }
 
-class StationApiControlPc : public stationtest::ControlPcFixture {
+class StationApiControlPc : public stationtest::AgentControlPcFixture {
  protected:
-  void TearDown() override {
+  void ReleaseModule() override {
     a_.reset();
     b_.reset();
-    if (agent_) {
-      agent_->Signal(SIGTERM);
-      agent_->Wait(std::chrono::seconds(60));
-    }
-    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-    if (fs::exists(pid_file)) {
-      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-      if (pid > 0) ::kill(pid, SIGTERM);
-      WaitFor([&] { return !fs::exists(pid_file); });
-    }
-    ControlPcFixture::TearDown();
-  }
-
-  void StartAgent() {
-    agent_ = Start({Bin("StationAgent")});
-    ASSERT_TRUE(WaitFor([&] {
-      return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));
-    }, std::chrono::seconds(60)));
   }
 
   std::string Id() const { return std::to_string(printer_); }
 
-  std::unique_ptr<zel::test::Child> agent_;
   std::unique_ptr<ApiClient> a_, b_;
 };
 
