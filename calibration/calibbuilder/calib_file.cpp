@@ -85,7 +85,7 @@ int CCalibFile::Save(const std::filesystem::path& path) const {
   try {
     std::string image(Get32(header_ + kTotal), '\0');
     auto put = [&](std::size_t at, const void* src, std::size_t n) {
-      if (at < image.size()) std::memcpy(image.data() + at, src, std::min(n, image.size() - at));
+      if (n > 0 && at < image.size()) std::memcpy(image.data() + at, src, std::min(n, image.size() - at));
     };
     put(0, header_, calib::kCalibHeaderSize);
     put(calib::kCalibHeaderSize, extra_.data(), extra_.size());
