@@ -1,7 +1,7 @@
 // The plug-in's exports, loaded as the host loads them: refusals, the
 // correction file of a simulated printer, and the check of a verification
 // print through the new tables; and the same through calibhost from the
-// colour-base folder of a machine root.
+// colour-base folder of a staged installation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +14,9 @@
 #include "calibration/calibbuilder/tests/calib_chart.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "platform/module_loader.h"
-#include "platform/private_profile.h"
-#include "platform/root.h"
 #include "platform/text.h"
 #include "testsupport/child.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
@@ -245,18 +244,12 @@ TEST_F(CalibEntryPoints, CheckRefusalsLeaveTheResult) {
   EXPECT_EQ(r, untouched);
 }
 
-// calibhost finds the plug-in by module ID in the colour-base folder.
-TEST_F(CalibEntryPoints, ThroughCalibhost) {
-  const fs::path modules = zel::InstallFolder() / "Operator" / "ZELModules.ini";
-  fs::create_directories(modules.parent_path());
-  std::vector<zel::ProfileEntry> entries = {
-      {u"Maintenance", u"ZELCB", u"ColorBase"},
-      {u"Maintenance", u"ZELCBCalibration", u"libCalibBuilder.so"},
-  };
-  ASSERT_TRUE(zel::ProfileWriteEntries(modules, entries, true));
-  const fs::path folder = zel::InstallFolder() / "Maintenance" / "ColorBase";
-  fs::create_directories(folder);
-  fs::copy_file(zel::test::LibDir() / "libCalibBuilder.so", folder / "libCalibBuilder.so");
+// calibhost finds the plug-in by module ID in the colour-base folder of a
+// staged installation.
+TEST(CalibBuilderStaged, ThroughCalibhost) {
+  zel::test::StagedRoot root_;
+  Inputs in_;
+  ASSERT_TRUE(fs::exists(root_.InstallFolder() / "Maintenance" / "ColorBase" / "libCalibBuilder.so"));
   const fs::path work = root_.path() / "work";
   fs::create_directories(work);
   calibtest::WriteText(work / "Grad.bin", zel::ToUtf8(in_.grad));
