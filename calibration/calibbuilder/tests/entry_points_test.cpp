@@ -138,6 +138,34 @@ TEST_F(CalibEntryPoints, CorrectionFileAndCheckOfTheVerification) {
   EXPECT_NE(cie76, verified);
 }
 
+// The ink top release of the request changes the tables from its start on.
+TEST_F(CalibEntryPoints, InkTopReleaseFromTheRequest) {
+  NCBCalibRequest req = in_.Create();
+  ASSERT_EQ(plugin_.create(&req, out16_.c_str()), 0);
+  CCalibFile plain;
+  ASSERT_EQ(plain.Load(out_), 0);
+  req.InkTopEnabled = 1;
+  req.EncodeScaleLow = req.EncodeScaleHigh = 100;
+  for (int i = 0; i < 6; ++i) {
+    req.InkTopStart[i] = 80;
+    req.InkTopEnd[i] = 90;
+    req.InkTopThreshold[i] = 100;
+  }
+  ASSERT_EQ(plugin_.create(&req, out16_.c_str()), 0);
+  CCalibFile released;
+  ASSERT_EQ(released.Load(out_), 0);
+  int changed = 0;
+  for (std::int32_t id : {1, 2, 3, 0, 4, 5}) {
+    std::uint16_t a[256], b[256];
+    ASSERT_EQ(plain.GetTable(id, 256, a), 0);
+    ASSERT_EQ(released.GetTable(id, 256, b), 0);
+    for (int j = 0; j < 204; ++j) ASSERT_EQ(a[j], b[j]) << id << " " << j;
+    for (int j = 204; j < 256; ++j) changed += a[j] != b[j];
+    EXPECT_EQ(b[255], 4080) << id;
+  }
+  EXPECT_GT(changed, 0);
+}
+
 TEST_F(CalibEntryPoints, CreateRefusals) {
   using Edit = void (*)(NCBCalibRequest&, Inputs&);
   struct Case {
