@@ -30,6 +30,20 @@ inline std::vector<Patch> HostChart() {
   return chart;
 }
 
+// The colour of `share` of b over a, mixed in XYZ.
+inline void MixLab(const double a[3], const double b[3], double share, double out[3]) {
+  cmsCIELab la{a[0], a[1], a[2]}, lb{b[0], b[1], b[2]};
+  cmsCIEXYZ xa, xb;
+  cmsLab2XYZ(cmsD50_XYZ(), &xa, &la);
+  cmsLab2XYZ(cmsD50_XYZ(), &xb, &lb);
+  cmsCIEXYZ x{xa.X + (xb.X - xa.X) * share, xa.Y + (xb.Y - xa.Y) * share, xa.Z + (xb.Z - xa.Z) * share};
+  cmsCIELab l;
+  cmsXYZ2Lab(cmsD50_XYZ(), &l, &x);
+  out[0] = l.L;
+  out[1] = l.a;
+  out[2] = l.b;
+}
+
 inline void PrintLab(double gain, int ink, double level, double out[3]) {
   if (ink < 0 || level <= 0) {
     std::copy(kPaperLab, kPaperLab + 3, out);
@@ -38,17 +52,7 @@ inline void PrintLab(double gain, int ink, double level, double out[3]) {
   double solid[16][3];
   CHeronPBInfo().GetInkLabTargets(solid, 16);
   const double c = std::clamp(level / 255.0, 0.0, 1.0);
-  const double share = c + gain * c * (1 - c);
-  cmsCIELab lp{kPaperLab[0], kPaperLab[1], kPaperLab[2]}, ls{solid[ink][0], solid[ink][1], solid[ink][2]};
-  cmsCIEXYZ xp, xs;
-  cmsLab2XYZ(cmsD50_XYZ(), &xp, &lp);
-  cmsLab2XYZ(cmsD50_XYZ(), &xs, &ls);
-  cmsCIEXYZ x{xp.X + (xs.X - xp.X) * share, xp.Y + (xs.Y - xp.Y) * share, xp.Z + (xs.Z - xp.Z) * share};
-  cmsCIELab l;
-  cmsXYZ2Lab(cmsD50_XYZ(), &l, &x);
-  out[0] = l.L;
-  out[1] = l.a;
-  out[2] = l.b;
+  MixLab(kPaperLab, solid[ink], c + gain * c * (1 - c), out);
 }
 
 inline std::string GradationText(const std::vector<Patch>& chart, int inks = 6) {
