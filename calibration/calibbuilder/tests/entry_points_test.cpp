@@ -136,6 +136,12 @@ TEST_F(CalibEntryPoints, CorrectionFileAndCheckOfTheVerification) {
   check.DeltaEMethod = 0;
   ASSERT_EQ(plugin_.check(&check, &cie76), 0);
   EXPECT_NE(cie76, verified);
+  // Both printers share their paper: the adaptation changes nothing.
+  double plain = -1;
+  check = in_.Check();
+  check.CalibData.ColorimetryMethod = 0;
+  ASSERT_EQ(plugin_.check(&check, &plain), 0);
+  EXPECT_NEAR(plain, uncorrected, 1e-12);
 }
 
 // The ink top release of the request changes the tables from its start on.
