@@ -172,6 +172,18 @@ TEST_F(CalibEntryPoints, InkTopReleaseFromTheRequest) {
   EXPECT_GT(changed, 0);
 }
 
+// The extended file is not available: the correction file is written whole
+// first, then the call answers -1.
+TEST_F(CalibEntryPoints, ExtendedRequestAfterTheCorrectionFile) {
+  NCBCalibRequest req = in_.Create();
+  req.ExtendedEnabled = 1;
+  EXPECT_EQ(plugin_.create(&req, out16_.c_str()), -1);
+  CCalibFile file;
+  ASSERT_EQ(file.Load(out_), 0);
+  EXPECT_EQ(fs::file_size(out_), 4256u);
+  EXPECT_EQ(file.TableCount(), 6);
+}
+
 TEST_F(CalibEntryPoints, CreateRefusals) {
   using Edit = void (*)(NCBCalibRequest&, Inputs&);
   struct Case {
