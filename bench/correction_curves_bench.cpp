@@ -1,15 +1,24 @@
 // CalibBuilder's correction curves: the generator and the finishing for six
 // inks of 33 levels (the host's chart), beside a plain loop over the same
 // number of squared Lab distances (6 x 4094 x 4095) in the same run. The
-// generator's search dominates; compare the two times.
+// generator's search dominates; compare the two times. Beside them the two
+// exports of the plug-in end to end, with the texts in memory references.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "calibration/calibbuilder/correction_curves.h"
 #include "calibration/calibbuilder/curve_interpolation.h"
+#include "calibration/include/ncb_requests.h"
+#include "platform/text.h"
+
+extern "C" int NCBCreateCalib(const NCBCalibRequest* request, const char16_t* output_path);
+extern "C" int NCBCheckCalib(const NCBCheckRequest* request, double* result);
 
 namespace {
 
@@ -79,6 +88,73 @@ void BM_PlainSquaredDistances(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainSquaredDistances)->Unit(benchmark::kMillisecond);
+
+// The texts of Work(): gradation, target and measured Lab files.
+struct Texts {
+  std::u16string grad, target, measured;
+  Texts() {
+    const CBWorkRecord w = Work();
+    std::string g = "NUMBER_OF_SETS\t" + std::to_string(w.patch_count) +
+                    "\nINK_NUM\t6\nBEGIN_DATA_FORMAT\nCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm\n"
+                    "END_DATA_FORMAT\nBEGIN_DATA\n";
+    std::string t = "NUMBER_OF_SETS\t" + std::to_string(w.patch_count) +
+                    "\nBEGIN_DATA_FORMAT\nSampleID\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    std::string m = t;
+    for (int p = 0; p < w.patch_count; ++p) {
+      for (int i = 0; i < 6; ++i) g += std::to_string(w.gradation[p * 6 + i]) + (i < 5 ? "\t" : "\n");
+      char line[128];
+      std::snprintf(line, sizeof line, "%d\t%.4f\t%.4f\t%.4f\n", p + 1, w.target_lab[3 * p], w.target_lab[3 * p + 1],
+                    w.target_lab[3 * p + 2]);
+      t += line;
+      std::snprintf(line, sizeof line, "%d\t%.4f\t%.4f\t%.4f\n", p + 1, w.measured_lab[3 * p],
+                    w.measured_lab[3 * p + 1], w.measured_lab[3 * p + 2]);
+      m += line;
+    }
+    grad = zel::ToUtf16(g + "END_DATA\n");
+    target = zel::ToUtf16(t + "END_DATA\n");
+    measured = zel::ToUtf16(m + "END_DATA\n");
+  }
+  static NCBDataRef Ref(const std::u16string& s) {
+    return NCBDataRef{0, 0, static_cast<std::uint32_t>(s.size() * 2), s.data()};
+  }
+  void Fill(NCBCalibData& d) const {
+    for (int i = 0; i < 6; ++i) d.InkStepCounts[i] = 33;
+    d.ChartVariant = 3;
+    d.ChartSubVariant = 1;
+    d.GradationRef = Ref(grad);
+    d.TargetLabRef = Ref(target);
+    d.MeasuredLabRef = Ref(measured);
+    d.ColorimetryMethod = 1;
+  }
+};
+
+void BM_CreateCalib(benchmark::State& state) {
+  const Texts texts;
+  NCBCalibRequest req{};
+  texts.Fill(req.CalibData);
+  req.MinStepCount = 8;
+  std::vector<std::uint8_t> extra(1024);
+  req.HeaderExtraLength = 1024;
+  req.HeaderExtraData = extra.data();
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "bench-CorrectionBase.clb";
+  const std::u16string path = zel::ToUtf16(out.string());
+  for (auto _ : state)
+    if (NCBCreateCalib(&req, path.c_str()) != 0) state.SkipWithError("NCBCreateCalib failed");
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_CreateCalib)->Unit(benchmark::kMillisecond);
+
+void BM_CheckCalib(benchmark::State& state) {
+  const Texts texts;
+  NCBCheckRequest req{};
+  texts.Fill(req.CalibData);
+  req.DeltaEMethod = 1;
+  double result = 0;
+  for (auto _ : state)
+    if (NCBCheckCalib(&req, &result) != 0) state.SkipWithError("NCBCheckCalib failed");
+  benchmark::DoNotOptimize(result);
+}
+BENCHMARK(BM_CheckCalib)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

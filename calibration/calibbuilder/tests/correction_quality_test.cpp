@@ -17,6 +17,7 @@
 
 #include "calibration/calibbuilder/correction_curves.h"
 #include "calibration/calibbuilder/curve_interpolation.h"
+#include "calibration/calibbuilder/tests/calib_chart.h"
 #include "calibration/calibbuilder/tests/calib_work.h"
 #include "calibration/datafiles/printer_base_info.h"
 
@@ -28,19 +29,6 @@ struct Printer {
   double gain;
   double strength;  // share of the solid colour at full coverage
 };
-
-void Mix(const double a[3], const double b[3], double share, double out[3]) {
-  cmsCIELab la{a[0], a[1], a[2]}, lb{b[0], b[1], b[2]};
-  cmsCIEXYZ xa, xb;
-  cmsLab2XYZ(cmsD50_XYZ(), &xa, &la);
-  cmsLab2XYZ(cmsD50_XYZ(), &xb, &lb);
-  cmsCIEXYZ x{xa.X + (xb.X - xa.X) * share, xa.Y + (xb.Y - xa.Y) * share, xa.Z + (xb.Z - xa.Z) * share};
-  cmsCIELab l;
-  cmsXYZ2Lab(cmsD50_XYZ(), &l, &x);
-  out[0] = l.L;
-  out[1] = l.a;
-  out[2] = l.b;
-}
 
 // Coverage of a (fractional) level on a printer.
 double Coverage(const Printer& p, double level) {
@@ -55,7 +43,7 @@ void Print(const Printer& p, int ink, double level, double out[3]) {
     std::copy(kPaper, kPaper + 3, out);
     return;
   }
-  Mix(kPaper, solid[ink], Coverage(p, level), out);
+  calibtest::MixLab(kPaper, solid[ink], Coverage(p, level), out);
 }
 
 double DeltaE2000(const double a[3], const double b[3]) {
