@@ -89,8 +89,8 @@ TEST_F(StationApiMaintenance, OrdersNeedTheMaintenanceLockOfTheCallersOwnIndex) 
 
 TEST_F(StationApiMaintenance, ASynchronousOrderReturnsTheReplyAndOnFailureLeavesTheVariantAsItWas) {
   ASSERT_NO_FATAL_FAILURE(LockMaintenance(*a_));
-  ASSERT_NO_FATAL_FAILURE(Tell("answer 60 0 7106 5 6"));
-  EXPECT_EQ(Order(*a_, "60 0 7106 1"), "0 7106 4 2 words=5,6") << SessionPeer::Heard();
+  ASSERT_NO_FATAL_FAILURE(Tell("answer 60 0 7106 5"));
+  EXPECT_EQ(Order(*a_, "60 0 7106 1 2"), "0 7106 4 1 words=5") << SessionPeer::Heard();
   EXPECT_TRUE(Expect("order 60 7106 1"));
   // The print server's code comes back; its tag-7000 reply does not.
   ASSERT_NO_FATAL_FAILURE(Tell("answer 61 -8004"));
