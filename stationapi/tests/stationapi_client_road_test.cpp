@@ -89,15 +89,13 @@ TEST_F(StationApiClientRoad, AProgramFindsRegistersAndChecksThePrinterThroughThe
   EXPECT_EQ(CountOf(api_->Ask("search 2", 120s)), "0") << "a saved printer is not new";
 
   // The checkup as a maintenance program runs it.
-  ASSERT_TRUE(WaitFor([&] {
-    api_->Ask("connect " + id);
-    return api_->AskCode("connected " + id) == 1;
-  }, std::chrono::seconds(120))) << Lines("eachable");
   ASSERT_EQ(api_->AskCode("lock " + id + " 0"), 0) << Lines("Lock");
   ASSERT_EQ(api_->AskCode("checkup " + id + " 0", 300s), 0) << Lines("Checkup");
   ASSERT_EQ(api_->AskCode("unlock " + id + " 0"), 0) << Lines("Unlock");
-  ASSERT_TRUE(WaitFor([&] { return api_->Ask("status " + id + " 1003") == "0 1003 4 1 16"; }, std::chrono::seconds(120)))
-      << Lines("Polling");
+  ASSERT_TRUE(WaitFor([&] {
+    api_->Ask("connect " + id);
+    return api_->Ask("status " + id + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(120))) << Lines("Polling");
   EXPECT_EQ(api_->AskCode("release"), 0);
 
   // An outside application prints a photo on the printer registered so.

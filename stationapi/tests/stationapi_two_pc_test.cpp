@@ -4,8 +4,8 @@
 // server with the printer emulator and the event relay; the operator PC
 // runs StationAgent, which hosts StationCore, and maintenance programs in
 // processes of their own reach it through StationApi64: the printer
-// search, the registration of a printer found, the wake-up and the control
-// PC's clock. Skipped where namespaces cannot be made.
+// search, the registration of a printer found, its checkup, the wake-up and
+// the control PC's clock. Skipped where namespaces cannot be made.
 #include <arpa/inet.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
@@ -278,7 +278,7 @@ class OutgoingUdp {
   int fd_ = -1;
 };
 
-TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredWokenAndItsClockSet) {
+TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredCheckedWokenAndItsClockSet) {
   // Not a whole second: refused at once.
   EXPECT_EQ(a_->AskCode("search 0"), -1004);
 
@@ -308,10 +308,15 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredWok
   ASSERT_GE(again.size(), 4u);
   EXPECT_EQ(again[0], "0");
   EXPECT_EQ(again[3], "0");
+  // The checkup as a maintenance program runs it; then the printer is
+  // polled printable.
+  ASSERT_EQ(a_->AskCode("lock " + printer_ + " 0"), 0) << OpLines("Lock");
+  ASSERT_EQ(a_->AskCode("checkup " + printer_ + " 0", 300s), 0) << OpLines("Checkup");
+  ASSERT_EQ(a_->AskCode("unlock " + printer_ + " 0"), 0) << OpLines("Unlock");
   ASSERT_TRUE(WaitFor([&] {
     a_->Ask("connect " + printer_);
-    return a_->Ask("status " + printer_ + " 1003").rfind("0 1003 4 1 ", 0) == 0;
-  }, std::chrono::seconds(120))) << OpLines("eachable");
+    return a_->Ask("status " + printer_ + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(120))) << OpLines("Polling");
 
   // The wake-up: one magic packet leaves, and the control PC answers.
   OutgoingUdp capture(*op_, op_dev_);
@@ -325,9 +330,15 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredWok
   for (int i = 0; i < 6; ++i) EXPECT_EQ(packets[0][i], 0xFF) << i;
   for (int i = 6; i < 102; ++i) EXPECT_EQ(packets[0][i], kMac[(i - 6) % 6]) << i;
 
-  // This PC is now the control PC's registered terminal: the setting
-  // reaches the print server, which may not set the clock here.
-  EXPECT_EQ(a_->AskCode("time " + ctl_ip_ + " 0 1700000000"), -1999);
+  // Polling a printer that is on, this PC registers as the control PC's
+  // terminal: the setting then reaches the print server, which may not set
+  // the clock there.
+  int set = 0;
+  EXPECT_TRUE(WaitFor([&] {
+    set = a_->AskCode("time " + ctl_ip_ + " 0 1700000000");
+    return set != -1000;
+  }, std::chrono::seconds(60)));
+  EXPECT_EQ(set, -1999);
   EXPECT_TRUE(WaitFor([&] { return !CtlLines("PSC_SetTime").empty(); }, std::chrono::seconds(30))) << CtlLines("SetTime");
   EXPECT_EQ(a_->AskCode("release"), 0);
   EXPECT_EQ(b_->AskCode("release"), 0);
