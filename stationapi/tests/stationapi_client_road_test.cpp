@@ -19,22 +19,16 @@
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "station/tests/control_pc_fixture.h"
+#include "stationapi/tests/agent_support.h"
 #include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
 using apitest::ApiClient;
+using apitest::Words;
 using stationtest::WaitFor;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
 
 // The record count of a list answer ("<result> <tag> <size> <count> ...").
 std::string CountOf(const std::string& answer) {
@@ -50,16 +44,7 @@ class StationApiClientRoad : public stationtest::ControlPcFixture {
   }
   void TearDown() override {
     api_.reset();
-    if (agent_) {
-      agent_->Signal(SIGTERM);
-      agent_->Wait(std::chrono::seconds(60));
-    }
-    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-    if (fs::exists(pid_file)) {
-      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-      if (pid > 0) ::kill(pid, SIGTERM);
-      WaitFor([&] { return !fs::exists(pid_file); });
-    }
+    apitest::StopAgent(agent_);
     ControlPcFixture::TearDown();
   }
 

@@ -40,6 +40,7 @@
 #include "platform/service_host.h"
 #include "platform/text.h"
 #include "station/tests/host_support.h"
+#include "stationapi/tests/agent_support.h"
 #include "stationapi/tests/api_client.h"
 #include "testsupport/child.h"
 #include "testsupport/installed_printer.h"
@@ -47,6 +48,7 @@
 
 namespace fs = std::filesystem;
 using apitest::ApiClient;
+using apitest::Words;
 using linktest::NetNamespace;
 using stationtest::WaitFor;
 using zel::test::Child;
@@ -65,14 +67,6 @@ std::uint32_t Addr(const char* dotted) {
 }
 
 std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
 
 std::string TraceLog(const fs::path& logs) {
   std::string all;
@@ -139,13 +133,7 @@ class TwoPcs : public ::testing::Test {
     a_.reset();
     b_.reset();
     if (op_root_) {
-      Stop(agent_);
-      const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-      if (fs::exists(pid_file)) {
-        const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-        if (pid > 0) ::kill(pid, SIGTERM);
-        WaitFor([&] { return !fs::exists(pid_file); });
-      }
+      apitest::StopAgent(agent_);
       Stop(op_collector_);
       op_root_.reset();
     }
@@ -339,7 +327,7 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredChe
     return set != -1000;
   }, std::chrono::seconds(60)));
   EXPECT_EQ(set, -1999);
-  EXPECT_TRUE(WaitFor([&] { return !CtlLines("PSC_SetTime").empty(); }, std::chrono::seconds(30))) << CtlLines("SetTime");
+  EXPECT_TRUE(WaitFor([&] { return !CtlLines("SetLocalTime").empty(); }, std::chrono::seconds(30))) << CtlLines("SetTime");
   EXPECT_EQ(a_->AskCode("release"), 0);
   EXPECT_EQ(b_->AskCode("release"), 0);
 }
