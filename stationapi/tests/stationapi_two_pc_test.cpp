@@ -274,7 +274,7 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredChe
   b_ = std::make_unique<ApiClient>();
   ASSERT_TRUE(b_->Ready());
   ASSERT_EQ(b_->AskCode("init 1"), 0);
-  auto first = std::async(std::launch::async, [&] { return a_->Ask("search 6", 180s); });
+  auto first = std::async(std::launch::async, [&] { return a_->Ask("search 15", 180s); });
   ASSERT_TRUE(WaitFor([&] { return !OpLines("search CtrlPC start").empty(); }, std::chrono::seconds(60)))
       << OpLines("Search");
   EXPECT_EQ(b_->AskCode("search 2"), -5002);
