@@ -1,7 +1,8 @@
 // The client road from the start, as a maintenance program and an outside
 // application walk it on a single-PC installation: the printer found by the
 // search and registered through StationApi64, its checkup run through the
-// library (lock for the checkup, checkup, unlock), then a photo printed
+// library (lock for the checkup, checkup, unlock), the working records
+// fetched as a maintenance order, then a photo printed
 // through OrderSdk, StationAgent, StationCore and the control PC (the print
 // server with the printer emulator and the event relay).
 #include <signal.h>
@@ -81,6 +82,24 @@ TEST_F(StationApiClientRoad, AProgramFindsRegistersAndChecksThePrinterThroughThe
     api_->Ask("connect " + id);
     return api_->Ask("status " + id + " 1003") == "0 1003 4 1 16";
   }, std::chrono::seconds(120))) << Lines("Polling");
+  // A maintenance order under the maintenance lock: the print server's
+  // working records arrive in their folder, NVRAM first.
+  ASSERT_EQ(api_->AskCode("lock " + id + " 3"), 0) << Lines("Lock");
+  const std::string records = api_->Ask("order " + id + " 31 0 0", 300s);
+  const std::string head = "0 7116 1024 3 paths=";
+  ASSERT_EQ(records.rfind(head, 0), 0u) << records << Lines("WorkingRecord");
+  std::vector<fs::path> paths;
+  std::istringstream list(records.substr(head.size()));
+  for (std::string p; std::getline(list, p, '|');) paths.emplace_back(p);
+  const std::vector<std::string> names{"ZEL_NVRAM_" + id + ".dat", "WorkingRecord_" + id + ".ini",
+                                       "SoftCountRecord_" + id + ".ini"};
+  ASSERT_EQ(paths.size(), names.size()) << records;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(paths[i].filename(), names[i]);
+    EXPECT_EQ(paths[i].parent_path().filename(), "WorkingRecord");
+    EXPECT_TRUE(fs::exists(paths[i])) << paths[i];
+  }
+  EXPECT_EQ(api_->AskCode("unlock " + id + " 3"), 0);
   EXPECT_EQ(api_->AskCode("release"), 0);
 
   // An outside application prints a photo on the printer registered so.
