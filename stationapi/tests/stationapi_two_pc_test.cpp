@@ -16,6 +16,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -321,13 +322,20 @@ TEST_F(TwoPcs, TheSearchFindsTheControlPcsUnsavedPrinterWhichIsThenRegisteredChe
   // Polling a printer that is on, this PC registers as the control PC's
   // terminal: the setting then reaches the print server, which may not set
   // the clock there.
+  // The checkup sent this PC's time already: one setting more is traced.
+  auto settings = [&] {
+    const std::string lines = CtlLines("SetLocalTime");
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'));
+  };
+  ASSERT_TRUE(WaitFor([&] { return settings() >= 1; }, std::chrono::seconds(30))) << CtlLines("SetTime");
+  const std::size_t before = settings();
   int set = 0;
   EXPECT_TRUE(WaitFor([&] {
     set = a_->AskCode("time " + ctl_ip_ + " 0 1700000000");
     return set != -1000;
   }, std::chrono::seconds(60)));
   EXPECT_EQ(set, -1999);
-  EXPECT_TRUE(WaitFor([&] { return !CtlLines("SetLocalTime").empty(); }, std::chrono::seconds(30))) << CtlLines("SetTime");
+  EXPECT_TRUE(WaitFor([&] { return settings() == before + 1; }, std::chrono::seconds(30))) << CtlLines("SetTime");
   EXPECT_EQ(a_->AskCode("release"), 0);
   EXPECT_EQ(b_->AskCode("release"), 0);
 }
