@@ -14,6 +14,16 @@
 //   universal2 <printer> <order>  two orders with a callback at once
 //   check <name>            an argument check, answered "check <name> <result>"
 //   notify <callback index> calls another process's callback pipe
+//   order <printer> <id> <0 plain | 1 callback | 2 no request> <tag> [<word>...]
+//                           a maintenance order with a request of 4-byte words
+//                           (tag 0: an empty request), answered with the
+//                           request after the call: "order <result> <tag>
+//                           <size> <count> words=<w>,..." or, for file paths
+//                           (tag 7116), "paths=<path>|..."
+//   search <seconds>        "search <result> <tag> <size> <count> <printer>,..."
+//   register <printer> | checkup <printer> <kind>
+//   time <control PC> <operation> <seconds>   "time <result> <seconds>"
+//   wake <address> <MAC as 12 hex digits>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -27,11 +37,13 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/module_path.h"
 #include "common/variant.h"
 #include "platform/module_loader.h"
 #include "platform/rpc_binding.h"
+#include "platform/text.h"
 #include "station/client_rpc_interface.h"
 #include "station/station_core.h"
 
@@ -81,6 +93,8 @@ struct Api {
   ZEL_API(ZEL_ClientGetLocalIP)
   ZEL_API(ZEL_ClientIsConnected)
   ZEL_API(ZEL_ClientConnectPrinter)
+  ZEL_API(ZEL_ClientRegisterPrinter)
+  ZEL_API(ZEL_ClientCheckup)
   ZEL_API(ZEL_ClientVariantCreate)
   ZEL_API(ZEL_ClientVariantDelete)
   ZEL_API(ZEL_ClientVariantSet)
@@ -130,6 +144,8 @@ bool Load() {
   ZEL_BIND(ZEL_ClientGetLocalIP)
   ZEL_BIND(ZEL_ClientIsConnected)
   ZEL_BIND(ZEL_ClientConnectPrinter)
+  ZEL_BIND(ZEL_ClientRegisterPrinter)
+  ZEL_BIND(ZEL_ClientCheckup)
   ZEL_BIND(ZEL_ClientVariantCreate)
   ZEL_BIND(ZEL_ClientVariantDelete)
   ZEL_BIND(ZEL_ClientVariantSet)
@@ -180,6 +196,37 @@ void StaticInfoRequest(CZELVariant* v, std::uint32_t printer) {
   const std::uint32_t head[3] = {192, 0x40000, printer};
   std::memcpy(record, head, sizeof head);
   g_api.ZEL_ClientVariantSet(v, 10021, 192, 1, record);
+}
+
+// A variant's contents as text: the paths of a file-path list, otherwise
+// its first 4-byte words.
+std::string Contents(const CZELVariant* v) {
+  const std::uint32_t tag = g_api.ZEL_ClientVariantGetTag(v);
+  const auto size = static_cast<std::size_t>(g_api.ZEL_ClientVariantGetDataSize(v));
+  const auto count = static_cast<std::size_t>(g_api.ZEL_ClientVariantGetDataCount(v));
+  const auto* data = static_cast<const std::uint8_t*>(g_api.ZEL_ClientVariantGetData(v));
+  std::string out;
+  if (tag == 7116 && data) {
+    out = "paths=";
+    for (std::size_t i = 0; i < count; ++i) {
+      std::u16string text;
+      for (std::size_t at = 0; at + 1 < size; at += 2) {
+        char16_t c = 0;
+        std::memcpy(&c, data + i * size + at, 2);
+        if (c == 0) break;
+        text += c;
+      }
+      out += (i ? "|" : "") + zel::ToUtf8(text);
+    }
+    return out;
+  }
+  out = "words=";
+  for (std::size_t at = 0; data && at + 4 <= size * count && at < 64; at += 4) {
+    std::int32_t w = 0;
+    std::memcpy(&w, data + at, 4);
+    out += (at ? "," : "") + std::to_string(w);
+  }
+  return out;
 }
 
 // Argument checks: each a call the library must refuse.
@@ -357,6 +404,53 @@ void Run(const std::string& line) {
   } else if (cmd == "notify") {
     in >> a;
     Say("notify " + std::to_string(NotifyOther(static_cast<int>(a))));
+  } else if (cmd == "order") {
+    long tag = 0;
+    in >> a >> b >> c >> tag;
+    std::vector<std::uint32_t> words;
+    for (long w; in >> w;) words.push_back(static_cast<std::uint32_t>(w));
+    CZELVariant* v = g_api.ZEL_ClientVariantCreate();
+    if (tag != 0)
+      g_api.ZEL_ClientVariantSet(v, static_cast<std::uint32_t>(tag), 4, static_cast<std::uint32_t>(words.size()),
+                                 words.empty() ? nullptr : words.data());
+    const int rc = g_api.ZEL_ClientOrderMaintenance(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                                    c == 2 ? nullptr : v, c == 1 ? &OnComplete : nullptr,
+                                                    reinterpret_cast<void*>(3));
+    Say("order " + std::to_string(rc) + " " + Describe(v) + " " + Contents(v));
+    g_api.ZEL_ClientVariantDelete(v);
+  } else if (cmd == "search") {
+    in >> a;
+    CZELVariant* v = g_api.ZEL_ClientVariantCreate();
+    const int rc = g_api.ZEL_ClientSearchNewPrinter(static_cast<std::int32_t>(a), v);
+    std::string ids;
+    const auto* data = static_cast<const std::uint8_t*>(g_api.ZEL_ClientVariantGetData(v));
+    const auto size = static_cast<std::size_t>(g_api.ZEL_ClientVariantGetDataSize(v));
+    for (int i = 0; data && size >= 4 && i < g_api.ZEL_ClientVariantGetDataCount(v); ++i) {
+      std::uint32_t id = 0;
+      std::memcpy(&id, data + static_cast<std::size_t>(i) * size, 4);
+      ids += (i ? "," : "") + std::to_string(id);
+    }
+    Say("search " + std::to_string(rc) + " " + Describe(v) + " " + (ids.empty() ? "-" : ids));
+    g_api.ZEL_ClientVariantDelete(v);
+  } else if (cmd == "register") {
+    in >> a;
+    Say("register " + std::to_string(g_api.ZEL_ClientRegisterPrinter(static_cast<std::uint32_t>(a))));
+  } else if (cmd == "checkup") {
+    in >> a >> b;
+    Say("checkup " +
+        std::to_string(g_api.ZEL_ClientCheckup(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b))));
+  } else if (cmd == "time") {
+    std::int64_t seconds = 0;
+    in >> a >> b >> seconds;
+    const int rc = g_api.ZEL_ClientCtrlPCTime(static_cast<std::uint32_t>(a), static_cast<std::int32_t>(b), &seconds);
+    Say("time " + std::to_string(rc) + " " + std::to_string(seconds));
+  } else if (cmd == "wake") {
+    std::string mac;
+    in >> a >> mac;
+    ZELClientTargetInfo target{static_cast<std::uint32_t>(a), {}};
+    for (std::size_t i = 0; i < 6 && mac.size() >= 2 * i + 2; ++i)
+      target.byMac[i] = static_cast<std::uint8_t>(std::stoul(mac.substr(2 * i, 2), nullptr, 16));
+    Say("wake " + std::to_string(g_api.ZEL_ClientStartCtrlPC(&target)));
   } else {
     Say("unknown " + cmd);
   }

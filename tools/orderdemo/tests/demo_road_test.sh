@@ -2,6 +2,7 @@
 # The demo's whole road on a two-page order, run twice in a row: each run
 # prints the pages, rebuilds their previews and passes the comparison with
 # the photos, and the second run's job stream is byte for byte the first's.
+# The printer is found, registered and checked through StationApi.
 #   demo_road_test.sh <source dir> <build dir>
 set -euo pipefail
 SRC="$1"
@@ -15,7 +16,9 @@ for run in 1 2; do
     echo "run $run of the demo failed (log: $log)"
     exit 1
   fi
-  for want in "pages printed:   2 of 2" "Pearson r = " "the demo ended: every page printed"; do
+  for want in "ZEL_ClientSearchNewPrinter: 1 new printer record(s) of 608 bytes" "ZEL_ClientRegisterPrinter" \
+    "ZEL_ClientCheckup, ZEL_ClientUnlock 0: the printer is checked" "pages printed:   2 of 2" "Pearson r = " \
+    "the demo ended: every page printed"; do
     grep -qF "$want" "$log" || { tail -40 "$log"; echo "run $run: no \"$want\" in $log"; exit 1; }
   done
 done
