@@ -178,7 +178,10 @@ bool RgbToHsb(ECColorConverter*, const uint32_t in[3], int32_t out[3]) {
   if (ECColor_ConvertOne(static_cast<int32_t>(in[0]), static_cast<int32_t>(in[1]), static_cast<int32_t>(in[2]), &h,
                          &s, &v) != 0)
     return false;
-  out[0] = h * 255 / 359;
+  // The converter's hue runs 0..359 for a full turn; in whole degrees first,
+  // as the HSB work image's hue bytes are.
+  const int32_t degrees = ((h * 360 + 179) / 359) % 360;
+  out[0] = degrees * 255 / 359;
   out[1] = s;
   out[2] = v;
   return true;
