@@ -580,4 +580,30 @@ TEST_F(EcSampling, ReducedPhotoFromSixteenBitsMatchesEightBitSource) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+TEST_F(EcSampling, EngineLikeConfigurationRunsEveryFamily) {
+  Image img = Photo(640, 480);
+  BasicInfo(640, 480);
+  ecsmp_test::WriteEngineLikeConfig(root_);
+  Sampling s;
+  ASSERT_EQ(Measure(s, img), 0);
+  // 2 + 2 + 14 + 1 entries of three channels and 2 Y entries.
+  EXPECT_EQ(s.ctx.item_count, 3 * 19 + 2);
+  // Items run family by family.
+  const int32_t order[] = {EC_ITEM_RGB, EC_ITEM_HSB, EC_ITEM_Y, EC_ITEM_ABSOLUTE, EC_ITEM_CONDITION};
+  int k = 0;
+  for (int32_t i = 0; i < s.ctx.item_count; ++i) {
+    while (k < 5 && s.ctx.items[i].type != order[k]) ++k;
+    ASSERT_LT(k, 5) << i;
+  }
+  EXPECT_EQ(Buffer(".Sampling.AbsoluteColorValue.1.Ave.0").size(), 25u);
+  EXPECT_EQ(Buffer(".Sampling.ConditionHistogram.10.LabMed.2").size(), 25u);
+  EXPECT_EQ(Buffer(".Sampling.HSBHistogram.0.Min.0.1").size(), 25u);
+  EXPECT_EQ(Buffer(".Sampling.ConditionHistogram.11.Max.0/1000.0").size(), 1u);
+  EXPECT_TRUE(Has(".Sampling.YHistogram.0.Extremum.0.Maximal.Num"));
+  EXPECT_FALSE(Has(".Sampling.YHistogram.0.Extremum.1.Maximal.Num"));
+  EXPECT_LE(Int(".Sampling.ConditionHistogram.7.TotalPixelNum"), 320u * 240u);
+  EXPECT_EQ(Int(".Sampling.AbsoluteColorValue.0.TotalPixelNum"), 320u * 240u);
+  EXPECT_EQ(Int(".Sampling.Status.CalcCompletion"), 1u);
+}
+
 }  // namespace
