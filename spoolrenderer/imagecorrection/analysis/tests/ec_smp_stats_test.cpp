@@ -606,4 +606,40 @@ TEST_F(EcSampling, EngineLikeConfigurationRunsEveryFamily) {
   EXPECT_EQ(Int(".Sampling.Status.CalcCompletion"), 1u);
 }
 
+TEST_F(EcSampling, NoConfigurationWritesNothingButTheStatus) {
+  Image img = Uniform(320, 240, 1, 2, 3);
+  BasicInfo(320, 240);
+  Sampling s;
+  ASSERT_EQ(Measure(s, img), 0);
+  EXPECT_EQ(s.ctx.item_count, 0);
+  EXPECT_EQ(s.fed, 240);
+  EXPECT_EQ(Int(".Sampling.Status.CalcCompletion"), 1u);
+  EXPECT_EQ(ECParam_GetArrayCount(ECParam_Find(root_, ".Sampling")), 1);
+}
+
+TEST_F(EcSampling, ZoneExhaustionWhileWritingStopsWithNoMemory) {
+  Image img = Photo(320, 240);
+  BasicInfo(320, 240);
+  Entry(".Sampling.Histogram.0", 5, 5, {"Ave", "Med", "Mode", "Std", "PixelNum"});
+  Sampling s;
+  ASSERT_EQ(s.Prepare(root_), 0);
+  for (int y = 0; y < 240; ++y) ASSERT_GE(s.Feed(img.at(0, y), y, 0, 320), 0);
+  // Room for a few keys only.
+  zone_->limit = zone_->used + 2000;
+  EXPECT_EQ(s.Run(root_), EC_SMP_NO_MEMORY);
+  zone_->limit = 0;
+  EXPECT_EQ(Buffer(".Sampling.Histogram.0.Ave.0").size(), 25u);  // written before the failure
+  EXPECT_FALSE(Has(".Sampling.Histogram.0.PixelNum.2"));
+  EXPECT_EQ(Int(".Sampling.Status.CalcCompletion"), 0u);
+}
+
+TEST_F(EcSampling, ZoneExhaustionWhileReadingTheConfiguration) {
+  BasicInfo(320, 240);
+  Entry(".Sampling.Histogram.0", 8, 8, {"Ave", "Max.5/1000", "Min.1"});
+  zone_->limit = zone_->used + 30000;
+  Sampling s;
+  EXPECT_EQ(s.Prepare(root_), EC_SMP_NO_MEMORY);
+  zone_->limit = 0;
+}
+
 }  // namespace
