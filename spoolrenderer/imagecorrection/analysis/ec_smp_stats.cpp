@@ -1,6 +1,7 @@
 // Work images of the statistic families and the figures of one area.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "spoolrenderer/imagecorrection/analysis/ec_sampling.h"
 #include "spoolrenderer/imagecorrection/ec_histogram.h"
@@ -10,22 +11,30 @@ namespace {
 
 inline uint32_t Luma(uint32_t r, uint32_t g, uint32_t b) { return (38 * r + 76 * g + 14 * b) >> 7; }
 
-bool InRange(const ECSmpRange& range, int32_t v) { return v >= range.min && v <= range.max; }
-
-bool Counted(const ECSmpItem* item, const uint8_t* rgb, const uint8_t* hsb, bool chroma) {
-  const ECSmpRange* r = item->ranges;
-  if (!InRange(r[EC_RANGE_R], rgb[0]) || !InRange(r[EC_RANGE_G], rgb[1]) || !InRange(r[EC_RANGE_B], rgb[2]))
-    return false;
-  if (!InRange(r[EC_RANGE_Y], static_cast<int32_t>(Luma(rgb[0], rgb[1], rgb[2])))) return false;
-  if (!InRange(r[EC_RANGE_SAT], hsb[1]) || !InRange(r[EC_RANGE_BRI], hsb[2])) return false;
-  const ECSmpRange& hue = r[EC_RANGE_HUE];
-  if (hue.set) {
-    if (!chroma) return false;
-    const int32_t h = hsb[0];
-    if (hue.min >= hue.max ? !(h <= hue.max || h >= hue.min) : !(h >= hue.min && h <= hue.max)) return false;
+// Acceptance of each byte value per range, so that a pixel's test is a
+// handful of table reads: R, G, B, Y, hue, saturation, brightness.
+struct RangeTables {
+  uint8_t ok[EC_RANGE_COUNT][256];
+  bool hue_set;
+  explicit RangeTables(const ECSmpItem* item) : hue_set(item->ranges[EC_RANGE_HUE].set != 0) {
+    for (int k = 0; k < EC_RANGE_COUNT; ++k) {
+      const ECSmpRange& r = item->ranges[k];
+      const bool wraps = k == EC_RANGE_HUE && r.set && r.min >= r.max;
+      for (int v = 0; v < 256; ++v) {
+        bool in = v >= r.min && v <= r.max;
+        if (wraps) in = v <= r.max || v >= r.min;
+        ok[k][v] = in ? 1 : 0;
+      }
+    }
   }
-  return true;
-}
+  bool Counted(const uint8_t* rgb, const uint8_t* hsb, bool chroma) const {
+    const uint32_t y = Luma(rgb[0], rgb[1], rgb[2]);
+    const int pass = ok[EC_RANGE_R][rgb[0]] & ok[EC_RANGE_G][rgb[1]] & ok[EC_RANGE_B][rgb[2]] &
+                     ok[EC_RANGE_Y][y] & ok[EC_RANGE_SAT][hsb[1]] & ok[EC_RANGE_BRI][hsb[2]];
+    if (!pass) return false;
+    return !hue_set || (chroma && ok[EC_RANGE_HUE][hsb[0]]);
+  }
+};
 
 }  // namespace
 
@@ -115,6 +124,8 @@ int ECSmp_AreaStats(const ECSmpAreaView* v, ECSmpItem* item, int32_t index) {
   std::memset(a.histogram, 0, sizeof a.histogram);
   a.pixel_num = a.area_pixel_num = 0;
   const int ch = item->channel;
+  std::optional<RangeTables> tables;
+  if (item->type == EC_ITEM_CONDITION) tables.emplace(item);
   for (int32_t y = 0; y < v->height; ++y) {
     const uint8_t* w = v->work + static_cast<size_t>(y) * v->bytes_per_line;
     const uint8_t* p = v->pixels + static_cast<size_t>(y) * v->bytes_per_line;
@@ -128,7 +139,7 @@ int ECSmp_AreaStats(const ECSmpAreaView* v, ECSmpItem* item, int32_t index) {
     for (int32_t x = 0; x < v->width; ++x, w += v->bytes_per_pixel, p += v->bytes_per_pixel, ++bit) {
       ++a.pixel_num;
       const bool chroma = v->mask && ((v->mask[bit >> 3] >> (bit & 7)) & 1);
-      if (!Counted(item, p, w, chroma)) continue;
+      if (!tables->Counted(p, w, chroma)) continue;
       ++a.histogram[item->data_type == 1 ? w[ch] : p[ch]];
       ++a.area_pixel_num;
     }
