@@ -1,4 +1,5 @@
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,83 @@ TEST(EcSmpFormat, NamesAndLineConversion) {
   ASSERT_EQ(ECPix_ConvertLine(EC_PIX_BGR24, EC_PIX_RGB24, 2, bgr, out), 0);
   EXPECT_EQ(std::vector<uint8_t>(out, out + 6), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4}));
   EXPECT_EQ(ECPix_ConvertLine(EC_PIX_RGBX32, EC_PIX_RGB24, 1, bgr, out), -1);
+}
+
+// Every RGB-family layout reduces to what RGB24 or RGB48 of the same
+// pixels gives; 3-byte layouts of the sampling size are copied.
+TEST(EcSmpReducer, EveryRgbLayoutFollowsTheSameRules) {
+  auto reduce = [](uint32_t format, int w, int h) {
+    ECSmpReducer r;
+    const ECSmpGeometry src = Geo(w, h, format);
+    const ECSmpGeometry dst = Geo(320, 240, EC_PIX_RGB24);
+    std::vector<uint8_t> target(320 * 240 * 3, 0);
+    EXPECT_EQ(ECSmp_ReducerInit(&r, &src, &dst), 0);
+    EXPECT_EQ(ECSmp_ReducerAttach(&r, nullptr), 0);
+    for (int y = 0; y < h; ++y) {
+      const std::vector<uint8_t> line = Line(format, w, y);
+      EXPECT_GE(ECSmp_ReducerFeedLine(&r, line.data(), target.data(), y, 0, w, nullptr), 0);
+    }
+    return target;
+  };
+  const uint32_t narrow[] = {EC_PIX_BGR24, EC_PIX_RGBX32, EC_PIX_BGRX32, EC_PIX_XRGB32, EC_PIX_XBGR32};
+  const uint32_t wide[] = {EC_PIX_BGR48, EC_PIX_RGBX64, EC_PIX_BGRX64, EC_PIX_XRGB64, EC_PIX_XBGR64};
+  for (const auto& size : {std::pair{320, 240}, std::pair{500, 400}}) {
+    const std::vector<uint8_t> rgb24 = reduce(EC_PIX_RGB24, size.first, size.second);
+    const std::vector<uint8_t> rgb48 = reduce(EC_PIX_RGB48, size.first, size.second);
+    for (uint32_t f : narrow) EXPECT_EQ(reduce(f, size.first, size.second), rgb24) << std::hex << f;
+    for (uint32_t f : wide) EXPECT_EQ(reduce(f, size.first, size.second), rgb48) << std::hex << f;
+  }
+}
+
+TEST(EcSmpReducer, SixteenBitYccNeedsItsBufferAndIsConverted) {
+  ECSmpReducer r;
+  const ECSmpGeometry src = Geo(640, 480, EC_PIX_YCC48);
+  const ECSmpGeometry dst = Geo(320, 240, EC_PIX_RGB24);
+  ASSERT_EQ(ECSmp_ReducerInit(&r, &src, &dst), 0);
+  EXPECT_EQ(ECSmp_ReducerAttach(&r, nullptr), EC_SMP_REFUSED);
+  std::vector<uint8_t> buffer(6 * 320 * 240);
+  ASSERT_EQ(ECSmp_ReducerAttach(&r, buffer.data()), 0);
+  std::vector<uint16_t> line(640 * 3), rgb(640 * 3);
+  for (int x = 0; x < 640; ++x) {
+    line[x * 3] = static_cast<uint16_t>(x * 100);
+    line[x * 3 + 1] = 30000;
+    line[x * 3 + 2] = 36000;
+  }
+  ASSERT_EQ(ECPix_YccToRgb(rgb.data(), line.data(), 640, 16), 0);
+  std::vector<uint8_t> target(320 * 240 * 3);
+  ASSERT_EQ(ECSmp_ReducerFeedLine(&r, line.data(), target.data(), 4, 0, 640, nullptr), 1);
+  for (int x = 0; x < 320; ++x)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(target[(2 * 320 + x) * 3 + c], ((rgb[2 * x * 3 + c] + rgb[(2 * x + 1) * 3 + c]) / 2) >> 8) << x;
+  ECSmp_ReducerRelease(&r);
+}
+
+// A YCC source reduces like its RGB conversion, also when a line runs
+// through the conversion buffer in several pieces (a 4 x 3 target holds 12).
+TEST(EcSmpReducer, YccReducesLikeItsRgbConversion) {
+  for (const auto& [ycc, rgb_format, bytes] : {std::tuple{uint32_t(EC_PIX_YCC24), uint32_t(EC_PIX_RGB24), 3},
+                                              std::tuple{uint32_t(EC_PIX_YCC48), uint32_t(EC_PIX_RGB48), 6}}) {
+    for (const auto& [tw, th] : {std::pair{4, 3}, std::pair{320, 240}}) {
+      ECSmpReducer a, b;
+      const ECSmpGeometry src_ycc = Geo(640, 480, ycc), src_rgb = Geo(640, 480, rgb_format);
+      const ECSmpGeometry dst = Geo(tw, th, EC_PIX_RGB24);
+      std::vector<uint8_t> buffer(static_cast<size_t>(bytes) * tw * th);
+      ASSERT_EQ(ECSmp_ReducerInit(&a, &src_ycc, &dst), 0);
+      ASSERT_EQ(ECSmp_ReducerAttach(&a, buffer.data()), 0);
+      ASSERT_EQ(ECSmp_ReducerInit(&b, &src_rgb, &dst), 0);
+      ASSERT_EQ(ECSmp_ReducerAttach(&b, nullptr), 0);
+      std::vector<uint8_t> ta(static_cast<size_t>(tw) * th * 3), tb(ta.size());
+      for (int y = 0; y < 480; ++y) {
+        const std::vector<uint8_t> line = Line(rgb_format, 640, y);  // read as Y, Cb, Cr
+        std::vector<uint8_t> rgb(line.size());
+        ASSERT_EQ(ECPix_YccToRgb(rgb.data(), line.data(), 640, bytes == 3 ? 8 : 16), 0);
+        ASSERT_EQ(ECSmp_ReducerFeedLine(&a, line.data(), ta.data(), y, 0, 640, nullptr),
+                  ECSmp_ReducerFeedLine(&b, rgb.data(), tb.data(), y, 0, 640, nullptr));
+      }
+      EXPECT_EQ(ta, tb) << bytes << " " << tw;
+      ECSmp_ReducerRelease(&a);
+    }
+  }
 }
 
 }  // namespace
