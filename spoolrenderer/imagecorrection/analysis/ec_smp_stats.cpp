@@ -136,13 +136,19 @@ int ECSmp_AreaStats(const ECSmpAreaView* v, ECSmpItem* item, int32_t index) {
       a.area_pixel_num += static_cast<uint32_t>(v->width);
       continue;
     }
-    for (int32_t x = 0; x < v->width; ++x, w += v->bytes_per_pixel, p += v->bytes_per_pixel, ++bit) {
-      ++a.pixel_num;
+    // Counts stay local so that the compiler need not store them per pixel.
+    uint32_t counted = 0;
+    const uint8_t* const from = item->data_type == 1 ? w : p;
+    uint32_t* const hist = a.histogram;
+    for (int32_t x = 0; x < v->width; ++x, ++bit) {
+      const size_t at = static_cast<size_t>(x) * static_cast<size_t>(v->bytes_per_pixel);
       const bool chroma = v->mask && ((v->mask[bit >> 3] >> (bit & 7)) & 1);
-      if (!tables->Counted(p, w, chroma)) continue;
-      ++a.histogram[item->data_type == 1 ? w[ch] : p[ch]];
-      ++a.area_pixel_num;
+      if (!tables->Counted(p + at, w + at, chroma)) continue;
+      ++hist[from[at + static_cast<size_t>(ch)]];
+      ++counted;
     }
+    a.pixel_num += static_cast<uint32_t>(v->width);
+    a.area_pixel_num += counted;
   }
   const uint32_t n = a.area_pixel_num;
   const uint32_t* h = a.histogram;
