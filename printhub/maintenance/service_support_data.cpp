@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
@@ -110,6 +112,24 @@ int CServiceSupportBody::SendAdjustData(std::uint64_t media_code, std::int32_t k
   });
 }
 
+int CServiceSupportBody::InfluencedMedia(std::int32_t id, std::int32_t paper_kind, std::vector<std::int32_t>* out) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(out != nullptr, zel::ZELERROR_PARAMETER);
+    out->clear();
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+    PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
+    ZEL_CHECK(media != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint32_t count = 0;
+    ZEL_CHECK_OK(media->GetInfluenceMediaNum(id, paper_kind, count));
+    if (count == 0) return static_cast<int>(ZELERROR_NO_ERROR);
+    std::vector<std::int32_t> all(count);
+    ZEL_CHECK_OK(media->GetInfluenceMedia(id, paper_kind, count, all.data()));
+    if (all.size() > kMaxInfluencedMedia) all.resize(kMaxInfluencedMedia);
+    *out = std::move(all);
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
 int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16string& path, bool backup) {
   static constexpr const char* kMethod = "CServiceSupportBody::WriteDataBRS";
   return zel::ZelGuard([&]() -> int {
@@ -118,15 +138,11 @@ int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16str
       return kMissingDataFile;
     }
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
-    PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
-    ZEL_CHECK(media != nullptr, zel::ZELERROR_UNKNOWN);
-    std::uint32_t count = 0;
-    ZEL_CHECK_OK(media->GetInfluenceMediaNum(1012, paper_kind, count));
-    ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS InfluenceMediaNum[%d] PaperKind[%d]", static_cast<int>(count),
-                  paper_kind);
-    std::vector<std::int32_t> influenced(count);
-    if (count > 0) ZEL_CHECK_OK(media->GetInfluenceMedia(1012, paper_kind, count, influenced.data()));
-    if (influenced.size() > kMaxInfluencedMedia) influenced.resize(kMaxInfluencedMedia);
+    ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+    std::vector<std::int32_t> influenced;
+    ZEL_CHECK_OK(InfluencedMedia(ZELMaintenanceID_SS_QualityAdjust_SetData, paper_kind, &influenced));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS InfluenceMediaNum[%d] PaperKind[%d]",
+                  static_cast<int>(influenced.size()), paper_kind);
     for (std::int32_t m : influenced) ZEL_CHECK_OK(WriteDataBRSFlash(m, path));
     for (std::int32_t m : influenced) {
       const std::u16string target = PrintQualityFile(m, 1, kFileTypeBrs, false);
@@ -137,7 +153,7 @@ int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16str
       ZEL_TRACE_MSG(kMethod, "SSS$ - BRS Datafile Unarchive Success.[%s]", U8(target).c_str());
     }
     if (backup)
-      for (std::int32_t m : influenced) ZEL_CHECK_OK(UpdateMaintenanceInfo(1012, m, 1, 0, 0));
+      for (std::int32_t m : influenced) ZEL_CHECK_OK(UpdateMaintenanceInfo(ZELMaintenanceID_SS_QualityAdjust_SetData, m, 1, 0, 0));
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
