@@ -30,7 +30,8 @@ namespace {
 
 constexpr int kMissingDataFile = -1012;
 constexpr std::size_t kColorInfoRecord = 1032;
-constexpr std::size_t kQualityAdjustRecord = 1100;
+// The bytes the handler reads: up to the end of the file name.
+constexpr std::size_t kQualityAdjustRecord = 52 + 1024;
 constexpr std::size_t kPFAdjustRecord = 1080;
 constexpr std::size_t kMaxInfluencedMedia = 5;
 constexpr std::uint32_t kInstallPrograms[3] = {95, 96, 97};

@@ -44,8 +44,9 @@ class ChartOrders : private printhub_test::BandOutputChoice, public printhub_tes
   void SetUp() override {
     MaintenanceSession::SetUp();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
-    // A page prints long enough for the status polling to see it.
-    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+    // A page prints long enough for the status polling (every two seconds
+    // while a product prints) to see it.
+    ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
   }
 
   static std::size_t PrintJobs() {
@@ -154,7 +155,7 @@ TEST_F(ChartOrders, TheCheckChartPrintsWithTheReceivedColourInfo) {
   const std::vector<Case> refused = {
       {"no received file", Chart(u"cb-check.dat"), -1012},
       {"a name outside the work folder", Chart(u"../cb-check.dat"), -1004},
-      {"another record", Param(7301, std::uint32_t{1}), -1004},
+      {"another record", Param(7159, std::uint32_t{1}), -1004},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
