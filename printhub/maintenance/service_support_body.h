@@ -260,6 +260,10 @@ class CServiceSupportBody : public CMaintenanceObj {
   // table, installed or (backup) in the printer-data backup folder; empty
   // when the table names none.
   std::u16string PrintQualityFile(std::int32_t paper_kind, std::int32_t quality, std::int32_t file_type, bool backup);
+  // Whether a data file is there; a data file copied to its place, the
+  // place's folder made first.
+  static bool DataFileExists(const std::u16string& path);
+  static int CopyIntoPlace(const std::u16string& source, const std::u16string& target);
 
   // Printer-data save and restore. The steps share one work folder for
   // every printer of this PC: a process-wide lock keeps them apart.

@@ -3,7 +3,6 @@
 // follow them: installed for the driver and written to the printer's flash
 // memory.
 #include <cstring>
-#include <filesystem>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
@@ -14,7 +13,6 @@
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/status_monitor.h"
 
-namespace fs = std::filesystem;
 using zel::ZELERROR_NO_ERROR;
 
 namespace {
@@ -30,17 +28,7 @@ constexpr std::int32_t kFileTypeCb = 1, kFileTypeCbChart = 2;
 
 std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
 
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
-}
-
-int CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
-  if (target.empty()) return zel::ZELERROR_PARAMETER;
-  std::error_code ec;
-  fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-  return CMaintenanceObj::CopyFileUtil(source.c_str(), target.c_str());
-}
+bool Exists(const std::u16string& path) { return CServiceSupportBody::DataFileExists(path); }
 
 std::u16string NameAt(const std::uint8_t* record, std::size_t offset) {
   char16_t name[kNameChars];

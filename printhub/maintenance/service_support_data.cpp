@@ -40,10 +40,6 @@ constexpr std::int32_t kAdjustKindShm = 0, kAdjustKindCb = 1, kAdjustKindBrs = 2
 
 std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
 
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
-}
 
 void PutPath(char16_t* field, const std::u16string& path) {
   const std::size_t n = std::min(path.size(), kAdjustPathChars - 1);
@@ -51,15 +47,21 @@ void PutPath(char16_t* field, const std::u16string& path) {
   field[n] = u'\0';
 }
 
-// Copies a data file to its place, making the place's folder first.
-int CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
+bool Exists(const std::u16string& path) { return CServiceSupportBody::DataFileExists(path); }
+
+}  // namespace
+
+bool CServiceSupportBody::DataFileExists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
+}
+
+int CServiceSupportBody::CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
   if (target.empty()) return zel::ZELERROR_PARAMETER;
   std::error_code ec;
   fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-  return CMaintenanceObj::CopyFileUtil(source.c_str(), target.c_str());
+  return CopyFileUtil(source.c_str(), target.c_str());
 }
-
-}  // namespace
 
 std::u16string CServiceSupportBody::SerialNo() {
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());

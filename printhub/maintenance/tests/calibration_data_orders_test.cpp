@@ -30,6 +30,7 @@
 #include "platform/text.h"
 #include "printhub/correction/compact_table_builder.h"
 #include "printhub/service/print_server_config.h"
+#include "printhub/tests/helper/data_files.h"
 #include "printhub/tests/helper/maintenance_session.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "printhub/unit/print_quality_mode.h"
@@ -44,19 +45,9 @@ constexpr std::uint32_t kTagComplete = 7161;
 constexpr std::uint32_t kNvramHeaterPowerFlag = 0x2424;
 constexpr std::uint32_t kMediaPropertyModule = 136;
 
-std::string Read(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  ASSERT_TRUE(zel::WriteFileAtomic(path, bytes));
-}
-fs::path ModulePath(std::uint32_t id) {
-  char16_t path[kZELPathChars] = {};
-  EXPECT_EQ(ZELUtilGetModulePath(ZELSide_Controller, id, 1, path), 0) << id;
-  return fs::path(zel::ToUtf8(path));
-}
+using printhub_test::ModulePath;
+using printhub_test::Read;
+using printhub_test::Write;
 
 // A compact correction table as the operator PC computes it.
 std::string CompactTable() {
