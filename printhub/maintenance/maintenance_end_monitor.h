@@ -115,6 +115,18 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   // The adjustment pattern prints: complete once the print is over.
   int WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                        bool* done);
+  // The calibration charts (printed by the operator PC): complete once the
+  // chart product has printed and the printer has rested three polls.
+  int WaitCalibrationChartPrinted(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                  const PSPrinterStatus& record, bool* done);
+  // The gray chart: the paper-removal notice once the chart product is
+  // over, complete once the printer waits again.
+  int WaitGrayChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                           bool* done);
+  // The calibration data: the power cycle with the flash step when the
+  // request asks for it, else complete at once.
+  int WaitCalibrationSetData(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                             const PSPrinterStatus& record, bool* done);
   // The output checks: sensor entries, motor entries, the nozzle check.
   int WaitOutputCheck(std::int32_t id, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
   int WaitCleanStart(CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
@@ -148,4 +160,7 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   bool m_bDataSetDone = false;
   int m_nSSRetOnTiny = 0;
   int m_nSSRetOnPrinterError = 0;
+  // Chart waits: the product the chart is, the rested polls after it.
+  std::u16string m_strChartProductID;
+  int m_nCalibrationIdleCount = 0;
 };

@@ -63,6 +63,23 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_PFEX_PrintPattern:
       nErrCode = WaitChartPrinted(unit, maintenance, record, done);
       break;
+    case ZELMaintenanceID_SS_PFAdjust_PrintPattern:
+      nErrCode = WaitChartPrinted(unit, maintenance, record, done);
+      // The head-shading adjust mode is only for the pattern; an error end
+      // switches it off in the recovery.
+      if (*done) dynamic_cast<CServiceSupportBody*>(maintenance)->SetPFSHMMode(false);
+      break;
+    case ZELMaintenanceID_SS_Calibration_PrintPreChart:
+    case ZELMaintenanceID_SS_Calibration_PrintCheckChart:
+    case ZELMaintenanceID_SS_Calibration_PrintBaseChart:
+      nErrCode = WaitCalibrationChartPrinted(id, unit, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_GrayChartPrint:
+      nErrCode = WaitGrayChartPrinted(unit, maintenance, record, done);
+      break;
+    case ZELMaintenanceID_SS_Calibration_SetData:
+      nErrCode = WaitCalibrationSetData(id, unit, maintenance, record, done);
+      break;
     case ZELMaintenanceID_SS_PrinterDataSave:
     case ZELMaintenanceID_SS_PrinterDataRestore:
     case ZELMaintenanceID_SS_QualityAdjust_SetData:
@@ -79,6 +96,7 @@ int CMaintenanceEndMonitor::WaitingCompleteServiceSupport(std::int32_t id, IPrin
     case ZELMaintenanceID_SS_CPUnit_MoveHome:
     case ZELMaintenanceID_SS_OperateHeater:
     case ZELMaintenanceID_SS_SetHeaterControll:
+    case ZELMaintenanceID_SS_PFEX_SetData:
       nErrCode = WaitStepThenComplete(id, maintenance, record, done);
       break;
     case ZELMaintenanceID_SS_InputCheck_GetSensorData:
@@ -157,6 +175,9 @@ int CMaintenanceEndMonitor::WaitStepThenComplete(std::int32_t id, CMaintenanceOb
       break;
     case ZELMaintenanceID_SS_SetColorInfoFile:
       nErrCode = body->SetColorInfoFile();
+      break;
+    case ZELMaintenanceID_SS_PFEX_SetData:
+      nErrCode = body->PFEX_SetData();
       break;
     case ZELMaintenanceID_SS_CPUnit_MoveMaintenance:
       nErrCode = body->MoveCappingUnitMaintenance();
@@ -503,5 +524,13 @@ int CMaintenanceEndMonitor::RecoverServiceSupportState(std::int32_t id, CMainten
     body->SwitchServiceMode(false);
     body->SetHeaterPowerFlag(true);
   }
+  if (id == ZELMaintenanceID_SS_PFAdjust_PrintPattern) body->SetPFSHMMode(false);
+  if (id == ZELMaintenanceID_SS_Calibration_PrintPreChart || id == ZELMaintenanceID_SS_Calibration_PrintCheckChart ||
+      id == ZELMaintenanceID_SS_Calibration_PrintBaseChart)
+    body->EndChartPrinting(false);
+  if (id == ZELMaintenanceID_SS_GrayChartPrint) body->EndChartPrinting(true);
+  if (id >= ZELMaintenanceID_SS_Calibration_PreChartStart && id <= ZELMaintenanceID_SS_Calibration_PrintBaseChart)
+    body->RemoveTemporaryCalibrationColorInfoDataFiles();
+  if (id == ZELMaintenanceID_SS_Calibration_SetData) body->RemoveCBInnerDataTemporaryFiles();
   return ZELERROR_NO_ERROR;
 }

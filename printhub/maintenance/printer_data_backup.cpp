@@ -438,6 +438,13 @@ int CServiceSupportBody::DataSetWrite() {
                     "SSS$ - WaitingCompleteSSRebootWithDataSet - QualityAdjust_SetData() m_nSSRetOnTiny[%d]", nErrCode);
       return nErrCode;
     }
+    case ZELMaintenanceID_SS_Calibration_SetData: {
+      const int nErrCode = Calibration_SetDataToFlashMemory();
+      ZEL_TRACE_MSG("CServiceSupportBody::DataSetWrite",
+                    "SSS$ - WaitingCompleteSSRebootWithDataSet - Calibration_SetDataToFlashMemory() m_nSSRetOnTiny[%d]",
+                    nErrCode);
+      return nErrCode;
+    }
     case ZELMaintenanceID_SS_PFAdjust_SetData: {
       const int nErrCode = PFAdjust_SetData();
       ZEL_TRACE_MSG("CServiceSupportBody::DataSetWrite",

@@ -2,8 +2,10 @@
 // that follow them: print timing, cutter and side position.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
@@ -163,9 +165,119 @@ int CServiceSupportBody::PatternPrint(std::int32_t id, bool* wait) {
         }
         return PrintPatternFile(lej ? row->module_lej : row->module, source, kPFEXLength, true);
       }
+      case ZELMaintenanceID_SS_PFAdjust_PrintPattern:
+        return PFAdjustPrintPattern();
       default:
         return static_cast<int>(zel::ZELERROR_PARAMETER);
     }
+  });
+}
+
+int CServiceSupportBody::SetPFSHMMode(bool on) {
+  IMachineCtrlIF* mc = GetMachineCtrl();
+  if (!mc) return zel::ZELERROR_UNKNOWN;
+  const std::int32_t mode = on ? 1 : 0;
+  CZELVariant in, out;
+  int nErrCode = in.Set(ZELTag_MCRequest_ZEL_INT, sizeof mode, 1, &mode);
+  if (nErrCode == ZELERROR_NO_ERROR)
+    nErrCode = zel::ZelGuard([&]() -> int { return mc->Request(ZEL_MC_REQ_FA_SET_PFSHMMODE, &in, &out); });
+  ZEL_TRACE_MSG("CServiceSupportBody::SetPFSHMMode", "SSS$ - SwitchSHMAdjustMode(%d) nErrCode[%d]", mode, nErrCode);
+  return nErrCode;
+}
+
+int CServiceSupportBody::PFAdjustPrintPattern() {
+  // The request's paper source is read before anything reaches the printer.
+  CZELVariant* request = GetRequest();
+  const bool has_source = request && request->GetData() && request->GetDataSize() > 0 &&
+                          request->GetDataCount() > 0 &&
+                          static_cast<std::uint64_t>(request->GetDataSize()) *
+                                  static_cast<std::uint64_t>(request->GetDataCount()) >=
+                              4;
+  ZEL_CHECK(has_source && Field<std::uint32_t>(static_cast<const std::uint8_t*>(request->GetData()), 0) != 0,
+            zel::ZELERROR_PARAMETER);
+  int nErrCode = WakeUpPrinter();
+  if (nErrCode == ZELERROR_NO_ERROR) {
+    const bool lej = LejFitted();
+    nErrCode = SetPFSHMMode(true);
+    if (nErrCode == ZELERROR_NO_ERROR) nErrCode = PrintPatternFile(lej ? 94 : 93, kRearSource, 4210, false);
+  }
+  if (nErrCode != ZELERROR_NO_ERROR) SetPFSHMMode(false);
+  return nErrCode;
+}
+
+int CServiceSupportBody::PFEXAdjust_GetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class,
+                                                  std::int32_t* value) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(value != nullptr, zel::ZELERROR_PARAMETER);
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint64_t code = 0;
+    ZEL_CHECK_OK(MediaCodeOf(paper_kind, &code));
+    const SZELMCWidthDataRequest ask{code, width_class, 0};
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(ZELTag_MCRequest_WidthDataRequest, sizeof ask, 1, &ask));
+    const int nErrCode = mc->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out);
+    SZELMCWidthData data{};
+    if (nErrCode == ZELERROR_NO_ERROR) {
+      const bool whole = out.GetTag() == ZELTag_MCRequest_WidthData && out.GetData() &&
+                         static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount()) >=
+                             offsetof(SZELMCWidthData, value) + sizeof data.value;
+      ZEL_CHECK(whole, zel::ZELERROR_STATE);
+      std::memcpy(&data, out.GetData(), offsetof(SZELMCWidthData, value) + sizeof data.value);
+      *value = data.value;
+    }
+    ZEL_TRACE_MSG("CServiceSupportBody::PFEXAdjust_GetNVRAMValue",
+                  "SSS$ - PFEXAdjust_GetNVRAMValue ePaperKind[%d] ePaperWidth[%d] nValue[%d] nErrCode[%d]", paper_kind,
+                  width_class, data.value, nErrCode);
+    return nErrCode;
+  });
+}
+
+int CServiceSupportBody::PFEXAdjust_GetNVRAMAdjustValue(std::int32_t index, std::int32_t* value) {
+  // User index -6 to 7 to the printer's steps.
+  static constexpr std::int32_t kSteps[] = {-52, -43, -35, -26, -17, -9, 0, 9, 17, 26, 35, 43, 52, 61};
+  if (!value) return zel::ZELERROR_PARAMETER;
+  *value = 0;
+  if (index < -6 || index > 7) return zel::ZELERROR_PARAMETER;
+  *value = kSteps[index + 6];
+  return ZELERROR_NO_ERROR;
+}
+
+int CServiceSupportBody::PFEX_SetData() {
+  static constexpr const char* kMethod = "CServiceSupportBody::PFEX_SetData";
+  return zel::ZelGuard([&]() -> int {
+    CZELVariant* request = GetRequest();
+    ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_PFEX_Info, zel::ZELERROR_PARAMETER);
+    // Without data there is nothing to set.
+    if (!request->GetData() || request->GetDataSize() <= 0 || request->GetDataCount() <= 0)
+      return static_cast<int>(ZELERROR_NO_ERROR);
+    const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_PFEX_Info, kPFEXRecord);
+    ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
+    const std::int32_t given_class = Field<std::uint16_t>(record, 8) & 0x0F00;
+    const auto kind = static_cast<std::int32_t>(static_cast<std::int8_t>(record[11]));
+    auto width = static_cast<std::int32_t>(Field<std::uint32_t>(record, 16));
+    const auto index = Field<std::int32_t>(record, 52);
+    std::int32_t width_class = given_class;
+    if (width_class == 0x900) {
+      width_class = 0x500;
+      width = 2030;
+    }
+    std::int32_t current = 0, adjustment = 0;
+    ZEL_CHECK_OK(PFEXAdjust_GetNVRAMValue(kind, width_class, &current));
+    ZEL_CHECK_OK(PFEXAdjust_GetNVRAMAdjustValue(index, &adjustment));
+    const auto value = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(current) + adjustment, -32768, 32767));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - PFEX_SetData PaperKind[%d] Width[%x] Current[%d] Index[%d] New[%d]", kind,
+                  width_class, current, index, value);
+    std::vector<std::int32_t> media;
+    ZEL_CHECK_OK(InfluencedMedia(ZELMaintenanceID_SS_PFEX_SetData, kind, &media));
+    for (std::int32_t m : media) {
+      ZEL_CHECK_OK(PFEXAdjust_SetNVRAMValue(m, width_class, value));
+      ZEL_CHECK_OK(UpdateMaintenanceInfo(ZELMaintenanceID_SS_PFEX_SetData, m, 1, width, 0));
+      if (given_class == 0x900 || given_class == 0x500)
+        ZEL_CHECK_OK(UpdateMaintenanceInfo(ZELMaintenanceID_SS_PFEX_SetData, m, 1, 2100, 0));
+    }
+    return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
 

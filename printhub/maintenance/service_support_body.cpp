@@ -61,12 +61,6 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
   return mc->Request(code, &in, &out);
 }
 
-// IDs whose orders this engine does not run yet.
-bool NotBuilt(std::int32_t id) {
-  return id == 1025 || (id >= 1027 && id <= 1028) || id == 1030 || id == 1048 ||
-         id == 1057 || id == 1101;
-}
-
 // The bytes a variant holds.
 std::size_t BytesOf(const CZELVariant& v) {
   if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
@@ -104,7 +98,7 @@ std::u16string FirstTextLine(const std::u16string& path) {
 
 CServiceSupportBody::~CServiceSupportBody() = default;
 
-bool CServiceSupportBody::Serves(std::int32_t id) { return id >= 1001 && !NotBuilt(id); }
+bool CServiceSupportBody::Serves(std::int32_t id) { return id >= 1001; }
 
 const std::uint8_t* CServiceSupportBody::RequestRecord(std::uint32_t tag, std::size_t need) {
   CZELVariant* request = GetRequest();
@@ -188,6 +182,7 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_GetHeadInfo:
     case ZELMaintenanceID_SS_OperateHeater:
     case ZELMaintenanceID_SS_SetHeaterControll:
+    case ZELMaintenanceID_SS_PFEX_SetData:
       // The end monitor does the work.
       *wait = true;
       return ZELERROR_NO_ERROR;
@@ -199,6 +194,7 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_CutterAdjust_PrintPattern:
     case ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern:
     case ZELMaintenanceID_SS_PFEX_PrintPattern:
+    case ZELMaintenanceID_SS_PFAdjust_PrintPattern:
       return PatternPrint(id, wait);
     case ZELMaintenanceID_SS_PTiming1_SetPrint:
     case ZELMaintenanceID_SS_PTiming2_SetPrint:
@@ -213,6 +209,15 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_Calibration_BaseChartStart:
       *wait = true;
       return CalibrationStartCommon();
+    case ZELMaintenanceID_SS_Calibration_PrintPreChart:
+    case ZELMaintenanceID_SS_Calibration_PrintCheckChart:
+    case ZELMaintenanceID_SS_Calibration_PrintBaseChart:
+    case ZELMaintenanceID_SS_GrayChartPrint:
+      *wait = true;
+      return PrintChart(id);
+    case ZELMaintenanceID_SS_Calibration_SetData:
+      *wait = true;
+      return Calibration_SetData();
     case ZELMaintenanceID_SS_CutterAdjust_SetData:
       return CutterAdjust_SetData();
     case ZELMaintenanceID_SS_SideLocateAdjust_SetData:

@@ -42,8 +42,11 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CPUnit_MoveMaintenance = 1022,
   ZELMaintenanceID_SS_CPUnit_MoveHome = 1023,
   ZELMaintenanceID_SS_Calibration_PreChartStart = 1024,
+  ZELMaintenanceID_SS_Calibration_PrintPreChart = 1025,
   ZELMaintenanceID_SS_Calibration_CheckChartStart = 1026,
+  ZELMaintenanceID_SS_Calibration_PrintCheckChart = 1027,
   ZELMaintenanceID_SS_Calibration_BaseChartStart = 1029,
+  ZELMaintenanceID_SS_Calibration_PrintBaseChart = 1030,
   ZELMaintenanceID_SS_InputCheck_GetSensorData = 1031,
   ZELMaintenanceID_SS_OutputCheck_GetSensorData = 1032,
   ZELMaintenanceID_SS_OutputCheck_Motor = 1033,
@@ -57,6 +60,7 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_CutterAdjust_SetData = 1041,
   ZELMaintenanceID_SS_CarriageMotorMeasure = 1042,
   ZELMaintenanceID_SS_PFAdjust_Start = 1047,
+  ZELMaintenanceID_SS_PFAdjust_PrintPattern = 1048,
   ZELMaintenanceID_SS_PFAdjust_SetData = 1049,
   ZELMaintenanceID_SS_PFAdjust_Abort = 1050,
   ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern = 1043,
@@ -68,6 +72,7 @@ enum : std::int32_t {
   ZELMaintenanceID_SS_PrinterDataRestore = 1053,
   ZELMaintenanceID_SS_SetDoorSensor = 1054,
   ZELMaintenanceID_SS_GetColorInfoFile = 1055,
+  ZELMaintenanceID_SS_GrayChartPrint = 1057,
   ZELMaintenanceID_SS_PFEX_PrintPattern = 1100,
   ZELMaintenanceID_SS_GetHeadInfo = 1150,
   ZELMaintenanceID_SS_OperateHeater = 1151,
@@ -218,6 +223,24 @@ class CServiceSupportBody : public CMaintenanceObj {
   // nozzle check started.
   int CalibrationStartCommon();
   int ExecuteAID();
+  // The next print job marked as a calibration (or gray) chart and watched
+  // for this order; the base and check charts also get their temporary
+  // colour-info file. A failure takes the mark off again.
+  int PrintChart(std::int32_t id);
+  // The chart mark off and the status monitor back to its normal handler.
+  void EndChartPrinting(bool gray);
+  int CopyNormalToTemporaryCalibrationColorInfoDataFiles(std::int32_t paper_kind, std::int32_t quality);
+  int CopyTemporaryCalibrationColorInfoDataFiles(const std::u16string& path, std::int32_t paper_kind,
+                                                 std::int32_t quality);
+  int RemoveTemporaryCalibrationColorInfoDataFiles();
+  // The calibration data of the request installed for the driver (and
+  // backed up); the flash step writes them to the printer; the received
+  // files go at the end.
+  int Calibration_SetData();
+  int Calibration_SetDataToFlashMemory();
+  int RemoveCBInnerDataTemporaryFiles();
+  // The target of the calibration request: 2 also writes the flash memory.
+  int CalibrationTarget(std::int32_t* target);
   // The data steps of the quality (correction table) and paper-feed
   // (head-shading) adjustments; the heater goes on again and the received
   // file goes whatever comes of them.
@@ -225,11 +248,22 @@ class CServiceSupportBody : public CMaintenanceObj {
   int PFAdjust_SetData();
   int WriteDataSHMDC(std::int32_t paper_kind, std::int32_t width_class, std::int32_t source, std::int32_t dc);
   int PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t value);
+  int PFEXAdjust_GetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t* value);
+  static int PFEXAdjust_GetNVRAMAdjustValue(std::int32_t index, std::int32_t* value);
+  // The paper-feed extra value of the request added to the printer's for
+  // every media the adjustment influences.
+  int PFEX_SetData();
+  // The head-shading adjust mode of the printer (0x40036).
+  int SetPFSHMMode(bool on);
   int SetColorInfoFile();
   // The file of a paper kind, quality and file type of the media property
   // table, installed or (backup) in the printer-data backup folder; empty
   // when the table names none.
   std::u16string PrintQualityFile(std::int32_t paper_kind, std::int32_t quality, std::int32_t file_type, bool backup);
+  // Whether a data file is there; a data file copied to its place, the
+  // place's folder made first.
+  static bool DataFileExists(const std::u16string& path);
+  static int CopyIntoPlace(const std::u16string& source, const std::u16string& target);
 
   // Printer-data save and restore. The steps share one work folder for
   // every printer of this PC: a process-wide lock keeps them apart.
@@ -282,7 +316,14 @@ class CServiceSupportBody : public CMaintenanceObj {
                      const std::u16string& second);
   int MediaCodeOf(std::int32_t paper_kind, std::uint64_t* code);
 
+  // The paper-feed head-shading pattern: adjust mode on for the print.
+  int PFAdjustPrintPattern();
+  // The media the adjustment of an ID influences for a paper kind (at most
+  // five).
+  int InfluencedMedia(std::int32_t id, std::int32_t paper_kind, std::vector<std::int32_t>* media);
+
   std::map<std::int32_t, CCalibrationDataItem> m_Calibration;
+  std::u16string m_strTemporaryColorInfo;
   SZELSSPrinterDataRestoreInfo m_stPDRestoreInfo{};
   // Held from the archive's making until its work folder is gone.
   std::unique_lock<std::mutex> m_PDLock;

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
@@ -28,7 +30,8 @@ namespace {
 
 constexpr int kMissingDataFile = -1012;
 constexpr std::size_t kColorInfoRecord = 1032;
-constexpr std::size_t kQualityAdjustRecord = 1100;
+// The bytes the handler reads: up to the end of the file name.
+constexpr std::size_t kQualityAdjustRecord = 52 + 1024;
 constexpr std::size_t kPFAdjustRecord = 1080;
 constexpr std::size_t kMaxInfluencedMedia = 5;
 constexpr std::uint32_t kInstallPrograms[3] = {95, 96, 97};
@@ -37,10 +40,6 @@ constexpr std::int32_t kAdjustKindShm = 0, kAdjustKindCb = 1, kAdjustKindBrs = 2
 
 std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
 
-bool Exists(const std::u16string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
-}
 
 void PutPath(char16_t* field, const std::u16string& path) {
   const std::size_t n = std::min(path.size(), kAdjustPathChars - 1);
@@ -48,15 +47,21 @@ void PutPath(char16_t* field, const std::u16string& path) {
   field[n] = u'\0';
 }
 
-// Copies a data file to its place, making the place's folder first.
-int CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
+bool Exists(const std::u16string& path) { return CServiceSupportBody::DataFileExists(path); }
+
+}  // namespace
+
+bool CServiceSupportBody::DataFileExists(const std::u16string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
+}
+
+int CServiceSupportBody::CopyIntoPlace(const std::u16string& source, const std::u16string& target) {
   if (target.empty()) return zel::ZELERROR_PARAMETER;
   std::error_code ec;
   fs::create_directories(fs::path(U8(target)).parent_path(), ec);
-  return CMaintenanceObj::CopyFileUtil(source.c_str(), target.c_str());
+  return CopyFileUtil(source.c_str(), target.c_str());
 }
-
-}  // namespace
 
 std::u16string CServiceSupportBody::SerialNo() {
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
@@ -110,6 +115,24 @@ int CServiceSupportBody::SendAdjustData(std::uint64_t media_code, std::int32_t k
   });
 }
 
+int CServiceSupportBody::InfluencedMedia(std::int32_t id, std::int32_t paper_kind, std::vector<std::int32_t>* out) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(out != nullptr, zel::ZELERROR_PARAMETER);
+    out->clear();
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
+    PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
+    ZEL_CHECK(media != nullptr, zel::ZELERROR_UNKNOWN);
+    std::uint32_t count = 0;
+    ZEL_CHECK_OK(media->GetInfluenceMediaNum(id, paper_kind, count));
+    if (count == 0) return static_cast<int>(ZELERROR_NO_ERROR);
+    std::vector<std::int32_t> all(count);
+    ZEL_CHECK_OK(media->GetInfluenceMedia(id, paper_kind, count, all.data()));
+    if (all.size() > kMaxInfluencedMedia) all.resize(kMaxInfluencedMedia);
+    *out = std::move(all);
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
 int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16string& path, bool backup) {
   static constexpr const char* kMethod = "CServiceSupportBody::WriteDataBRS";
   return zel::ZelGuard([&]() -> int {
@@ -118,15 +141,11 @@ int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16str
       return kMissingDataFile;
     }
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
-    PrintQualityMode* media = unit ? unit->GetPrintQualityMode() : nullptr;
-    ZEL_CHECK(media != nullptr, zel::ZELERROR_UNKNOWN);
-    std::uint32_t count = 0;
-    ZEL_CHECK_OK(media->GetInfluenceMediaNum(1012, paper_kind, count));
-    ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS InfluenceMediaNum[%d] PaperKind[%d]", static_cast<int>(count),
-                  paper_kind);
-    std::vector<std::int32_t> influenced(count);
-    if (count > 0) ZEL_CHECK_OK(media->GetInfluenceMedia(1012, paper_kind, count, influenced.data()));
-    if (influenced.size() > kMaxInfluencedMedia) influenced.resize(kMaxInfluencedMedia);
+    ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+    std::vector<std::int32_t> influenced;
+    ZEL_CHECK_OK(InfluencedMedia(ZELMaintenanceID_SS_QualityAdjust_SetData, paper_kind, &influenced));
+    ZEL_TRACE_MSG(kMethod, "SSS$ - WriteDataBRS InfluenceMediaNum[%d] PaperKind[%d]",
+                  static_cast<int>(influenced.size()), paper_kind);
     for (std::int32_t m : influenced) ZEL_CHECK_OK(WriteDataBRSFlash(m, path));
     for (std::int32_t m : influenced) {
       const std::u16string target = PrintQualityFile(m, 1, kFileTypeBrs, false);
@@ -137,7 +156,7 @@ int CServiceSupportBody::WriteDataBRS(std::int32_t paper_kind, const std::u16str
       ZEL_TRACE_MSG(kMethod, "SSS$ - BRS Datafile Unarchive Success.[%s]", U8(target).c_str());
     }
     if (backup)
-      for (std::int32_t m : influenced) ZEL_CHECK_OK(UpdateMaintenanceInfo(1012, m, 1, 0, 0));
+      for (std::int32_t m : influenced) ZEL_CHECK_OK(UpdateMaintenanceInfo(ZELMaintenanceID_SS_QualityAdjust_SetData, m, 1, 0, 0));
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }

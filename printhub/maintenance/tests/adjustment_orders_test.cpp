@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/module_path.h"
 #include "common/variant.h"
 #include "platform/atomic_file.h"
 #include "emulator/emulated_printer.h"
@@ -360,6 +361,88 @@ TEST_F(AdjustmentOrders, CalibrationStartsCompleteOnceTheNozzleCheckIsOver) {
     EXPECT_EQ(n.result, 0);
     EXPECT_EQ(n.info_tag, kTagComplete);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdjustmentOrders, CalibrationStartsEndOnTheWarningsOfTheNozzleCheck) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 2500; }));
+  struct Case {
+    const char* what;
+    qm_emu::Bytes warnings;
+    std::int32_t result;
+  };
+  const std::vector<Case> cases = {
+      {"fail warning", {0x20}, -8016},
+      {"last fail warning", {0x25}, -8016},
+      {"nozzle omission", {0x31}, -5514},
+      {"both: the fail warning first", {0x31, 0x22}, -8016},
+      {"another warning", {0x02}, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t id : {1024, 1026, 1029}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(id));
+      ASSERT_TRUE(Emulator().SetWarnings(c.warnings));
+      MaintenanceNotice n;
+      ASSERT_EQ(Order(id, nullptr, &n), 0);
+      EXPECT_EQ(n.result, c.result);
+    }
+  }
+  ASSERT_TRUE(Emulator().SetWarnings({}));
+}
+
+// The head-shading pattern: printed with the printer's adjust mode on,
+// which is off again once the order is over, whether it printed or not.
+TEST_F(AdjustmentOrders, TheHeadShadingPatternPrintsInAdjustModeAndLeavesItOff) {
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The adjust-mode values the printer took after a mark in its journal.
+  int marks = 0;
+  const auto mark = [&] {
+    const std::string text = "test mark " + std::to_string(++marks);
+    Printer()->Inspect([&](qm_emu::PrinterModel& m) { m.Note(text); });
+    return text;
+  };
+  const auto modes_since = [&](const std::string& since) {
+    std::vector<std::string> modes;
+    Printer()->Inspect([&](qm_emu::PrinterModel& m) {
+      for (const std::string& entry : m.Journal()) {
+        if (entry == since) modes.clear();
+        if (entry.rfind("FA 7D 30=", 0) == 0) modes.push_back(entry.substr(9));
+      }
+    });
+    return modes;
+  };
+  const std::size_t jobs = Jobs();
+  std::string since = mark();
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1048, Param(7159, std::uint32_t{1}), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(n.info_tag, kTagComplete);
+  ASSERT_EQ(Jobs(), jobs + 1);
+  EXPECT_NE(LastStream().find(std::string("HSRear8_12.prn") + '\0'), std::string::npos);
+  EXPECT_EQ(modes_since(since), (std::vector<std::string>{"01", "00"}));
+  // No paper source: refused before the printer hears of it.
+  since = mark();
+  Order(1048, Param(7159, std::uint32_t{0}), &n);
+  EXPECT_EQ(n.result, -1004);
+  EXPECT_EQ(Jobs(), jobs + 1);
+  EXPECT_TRUE(modes_since(since).empty());
+  // A pattern that cannot be printed: the mode goes off again.
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Controller, 93, 1, path), 0);
+  const std::filesystem::path pattern(zel::ToUtf8(path));
+  const std::filesystem::path aside = pattern.string() + ".aside";
+  std::filesystem::rename(pattern, aside);
+  since = mark();
+  Order(1048, Param(7159, std::uint32_t{1}), &n);
+  std::filesystem::rename(aside, pattern);
+  EXPECT_NE(n.result, 0);
+  EXPECT_EQ(Jobs(), jobs + 1);
+  EXPECT_EQ(modes_since(since), (std::vector<std::string>{"01", "00"}));
 }
 
 }  // namespace

@@ -514,9 +514,8 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
 
 TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Neither a regular nor a service-support ID, and a service-support
-  // order this engine does not run yet.
-  for (std::int32_t id : {0, 1000, 1025}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+  // Neither a regular nor a service-support ID.
+  for (std::int32_t id : {0, 1000}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {

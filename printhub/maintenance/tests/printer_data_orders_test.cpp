@@ -26,6 +26,7 @@
 #include "link/standin/recording_com_server.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "printhub/tests/helper/data_files.h"
 #include "printhub/tests/helper/maintenance_session.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "common/file_utility.h"
@@ -40,19 +41,9 @@ constexpr int kClockSpeed = 20;
 constexpr std::uint32_t kTagRestore = 7162;
 constexpr std::uint32_t kTagComplete = 7161;
 
-std::string Read(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-fs::path ModulePath(std::uint32_t id) {
-  char16_t path[kZELPathChars] = {};
-  EXPECT_EQ(ZELUtilGetModulePath(ZELSide_Controller, id, 1, path), 0) << id;
-  return fs::path(zel::ToUtf8(path));
-}
+using printhub_test::ModulePath;
+using printhub_test::Read;
+using printhub_test::Write;
 
 using Counts = std::array<std::int32_t, 28>;
 

@@ -331,8 +331,6 @@ TEST_F(ServiceSupportOrders, HeaterAndCappingUnitStepsAndOrdersThatCompleteAtOnc
       EXPECT_EQ(n.info_tag, c.reply_tag);
     }
   }
-  // Orders this engine does not run yet are refused before anything moves.
-  for (std::int32_t id : {1025, 1048, 1057, 1101}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
 }
 
 TEST_F(ServiceSupportOrders, TheInputCheckStartsOnceAndEnds) {
