@@ -248,8 +248,14 @@ int ECColor_ConvertRun(ECHandle* handle, uint8_t* rgb, int32_t pixels) {
 
 int ECColor_ConvertBandLine(ECHandle* handle, const uint8_t* source, const ECImageDesc* source_desc, uint8_t* target,
                             const ECImageDesc* target_desc) {
+  if (!source || !source_desc || !target || !target_desc) return EC_CORR_BAD_ARGUMENT;
   ECColorWork* work = WorkOf(handle);
-  if (!work || !source || !source_desc || !target || !target_desc) return EC_CORR_BAD_ARGUMENT;
+  if (!work || !work->tables.lookup) {
+    // Nothing to convert through: the row is copied as it is.
+    const int32_t width = source_desc->width < target_desc->width ? source_desc->width : target_desc->width;
+    if (width > 0) std::memcpy(target, source, static_cast<size_t>(width) * (source_desc->bits_per_pixel / 8));
+    return 0;
+  }
   const int32_t in_format = EC_FormatCode(source_desc->kind);
   const int32_t out_format = EC_FormatCode(target_desc->kind);
   if (in_format < 0 || out_format < 0) return EC_WORK_BAD_FORMAT;
