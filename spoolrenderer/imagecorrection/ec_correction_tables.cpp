@@ -286,7 +286,7 @@ int EC_BuildCorrectionTables(const ECCorrectionImage* image, ECGridOptions* opti
   if (options->flags & EC_GRID_MONOCHROME) {
     options->flags &= ~static_cast<uint32_t>(EC_GRID_HSB);
   } else if (options->flags & EC_GRID_HSB) {
-    EC_BuildHSBTables(reinterpret_cast<const ECCorrectionImage*>(image), manual, t);
+    EC_BuildHSBTables(image, manual, t);
   }
   if (options->flags & EC_GRID_BUILD) {
     rc = EC_BuildColorGrid(options, manual, t);
