@@ -492,3 +492,41 @@ TEST(PixelLayout, Formats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pipeline, DitherPhaseFlipsBetweenCalls) {
+  Prep p;
+  ASSERT_EQ(p.Build(), 0);
+  p.t.tables[1][100] = 402;  // R 100 -> 100.5
+  const ECPixelRun run{8, 0, 2};
+  const uint8_t px[6] = {100, 0, 0, 100, 0, 0};
+  uint8_t out[6];
+  // first call: dither 3 on the even pixel, 1 on the odd one
+  ASSERT_EQ(EC_CorrectPixels(&run, &p.o, &p.t, px, out), 0);
+  EXPECT_EQ(out[0], 101);
+  EXPECT_EQ(out[3], 100);
+  // second call: 0 and 2
+  ASSERT_EQ(EC_CorrectPixels(&run, &p.o, &p.t, px, out), 0);
+  EXPECT_EQ(out[0], 100);
+  EXPECT_EQ(out[3], 101);
+}
+
+TEST(Pipeline, GreyMovesByPointsHoldingSaturationZero) {
+  Prep p;
+  p.m.hsb_counts[0] = 1;
+  p.m.hsb[0].brightness = 20;  // dV 51
+  p.m.hsb[0].max_s = 100;
+  p.m.hsb[0].max_b = 100;
+  p.m.hsb[0].max_h = 10;  // hue window plays no part for grey
+  ASSERT_EQ(p.Build(), 0);
+  const ECPixelRun run{8, 0, 1};
+  uint8_t grey[3] = {100, 100, 100};
+  ASSERT_EQ(EC_CorrectPixels(&run, &p.o, &p.t, grey, grey), 0);
+  // V = 400 + (128 * 128 * 51) >> 12 = 604
+  EXPECT_EQ(grey[0], (604 + 3) >> 2);
+  EXPECT_EQ(grey[1], grey[0]);
+  EXPECT_EQ(grey[2], grey[0]);
+}
+
+}  // namespace
