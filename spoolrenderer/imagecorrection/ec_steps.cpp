@@ -1,5 +1,6 @@
 // The replaceable steps of the engine's other layers.
 #include "spoolrenderer/imagecorrection/ec_chain.h"
+#include "spoolrenderer/imagecorrection/ec_color_work.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 
 namespace {
@@ -10,6 +11,8 @@ ECEngineSteps BuiltIn() {
   ECEngineSteps steps{};
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
+  steps.convert_run = ECColor_ConvertRun;
+  steps.convert_line = ECColor_ConvertBandLine;
   return steps;
 }
 
