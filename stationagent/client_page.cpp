@@ -49,6 +49,8 @@ bool CZELCPageInfo::SettlePassedOver() {
   return true;
 }
 
+bool CZELCPageInfo::IsCancelPending() { return Of(this) == (kStarted | kCanceled); }
+
 CZELCProduct* CZELCPageInfo::GetParentProduct() { return dynamic_cast<CZELCProduct*>(GetParent()); }
 
 std::string CZELCPageInfo::Describe() {
@@ -279,7 +281,10 @@ int CZELCPageInfo::CheckComplete(CZELCPSPrinter* printer, bool* complete) {
 }
 
 int CZELCPageInfo::UpdateRequestStatusAtCancel() {
-  if (Of(this) != 0) Set(this, kFinished | kCanceled | kDone);
+  const std::uint32_t status = Of(this);
+  // A page that came out before the cancel took effect stays printed.
+  if ((status & kFinished) && (status & kNormal)) return ZELERROR_NO_ERROR;
+  if (status != 0) Set(this, kFinished | kCanceled | kDone);
   return ZELERROR_NO_ERROR;
 }
 

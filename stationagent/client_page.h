@@ -49,6 +49,8 @@ class CZELCPageInfo : public CZELPageInfo {
   // unprinted: no notice will come for it. Settles it as canceled; false
   // when the page is not in that state.
   bool SettlePassedOver();
+  // Canceled by the client while at the print server, its notice due.
+  bool IsCancelPending();
 
   CZELCProduct* GetParentProduct();
   // The page's file name (image file or page information file).

@@ -328,14 +328,16 @@ int CZELCPSRequestSpooler::UpdateRequestStatusAtPrintProgress(const SZELPrintPro
   std::lock_guard lk(lock_);
   if (!record) return ZELERROR_PARAMETER;
   return ZelGuard([&]() -> int {
-    // The canceled flag is the record's byte at 268.
-    if (record->byMark != 0) {
+    const std::u16string name = Field(record->szPageFileName);
+    CZELCPageInfo* page = GetPageFromFileName(name.c_str());
+    // The canceled flag is the record's byte at 268: the product is being
+    // canceled. The record still reports a page that came out; a page the
+    // client canceled is then reported printed, not canceled.
+    if (record->byMark != 0 && !(page && page->IsCancelPending())) {
       ZEL_TRACE_MSG("CZELCPSRequestSpooler::UpdateRequestStatusAtPrintProgress",
                     "PSC$ UpdateRequestStatusAtPrintProgress Canceled Throu.");
       return ZELERROR_NO_ERROR;
     }
-    const std::u16string name = Field(record->szPageFileName);
-    CZELCPageInfo* page = GetPageFromFileName(name.c_str());
     if (!page) return Bail("pTargetPage != NULL", ZELERROR_CPS_INVALID_NOTICE);
     const int rc = page->UpdateRequestStatusAtPrintProgress(*record, printer_);
     if (rc != ZELERROR_NO_ERROR) return rc;

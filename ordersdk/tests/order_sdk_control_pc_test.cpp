@@ -232,10 +232,9 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
   EXPECT_EQ(decoded, 5u) << "the pages and the second copy in the job streams";
 }
 
-// Disabled: once the pages have reached the print server, the print
-// service sends the product's cancel but no page or task notice of the
-// cancel comes back to it yet.
-TEST_F(OrderSdkControlPc, DISABLED_ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {
+// The cancel follows the first printed page: a page that came out before
+// the cancel took effect is reported printed, the others canceled.
+TEST_F(OrderSdkControlPc, ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {
   // Pages long enough for the cancel to come before the last ones.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) { s.page_ms = 4000; }));
   WritePrinterList();
@@ -244,7 +243,10 @@ TEST_F(OrderSdkControlPc, DISABLED_ACanceledTaskEndsItsUnprintedPagesAndNothingP
 
   int exit_code = -1;
   const auto photos = Photos(4);
-  std::vector<std::string> args = {"--printer", std::to_string(printer_), "--cancel-after", "1", "--limit", "240"};
+  // When the page being rendered outlasts the cancel, the print server
+  // waits up to three minutes for the printer to start the canceled job
+  // before it reports the cancel.
+  std::vector<std::string> args = {"--printer", std::to_string(printer_), "--cancel-after", "1", "--limit", "600"};
   args.insert(args.end(), photos.begin(), photos.end());
   const auto log = RunSdkPrint(args, &exit_code);
   ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
@@ -280,14 +282,19 @@ TEST_F(OrderSdkControlPc, DISABLED_ACanceledTaskEndsItsUnprintedPagesAndNothingP
   EXPECT_GE(printed, 1);
   EXPECT_GE(canceled, 1) << "the last pages were not printed yet";
   // Nothing came out beyond the pages that were reported printed.
-  const qm_emu::PrintedPageRecord record(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
-  EXPECT_EQ(record.List().size(), static_cast<std::size_t>(printed));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
+  WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(printed); }, std::chrono::seconds(60));
+  std::string jobs;
+  for (const auto& job : qm_emu::JobArchive(emulator.Folder()).List()) jobs += qm_emu::JobArchive::FormatLine(job) + "\n";
+  std::string pages_out;
+  for (const auto& page : record.List()) pages_out += qm_emu::PrintedPageRecord::FormatLine(page) + "\n";
+  EXPECT_EQ(record.List().size(), static_cast<std::size_t>(printed)) << jobs << pages_out << Join(log);
 }
 
-// Disabled: when the paper ends while a page is on its way out, the
-// print server reports that page printed and resumes with the next one;
-// the printer's record lacks it.
-TEST_F(OrderSdkControlPc, DISABLED_APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEveryPagePrintOnce) {
+// The paper ends after the first page: the pages not yet out print after
+// the reply, each once, and only pages that came out are reported printed.
+TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEveryPagePrintOnce) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   WritePrinterList();

@@ -488,6 +488,36 @@ TEST_F(Spooler, APageCanceledWithItsProductWaitsForTheServersNoticeEvenWhenItIsI
   EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "11:4", "task1:6"}));
 }
 
+// The task is canceled while its second page is on its way out: the print
+// server reports that page printed with the product's canceled flag, then
+// the product's cancel. Whether the completion check runs between the two
+// (parameter) or not, the page that came out is reported printed and the
+// rest canceled.
+class SpoolerLateCancel : public Spooler, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SpoolerLateCancel, APageThatComesOutWhileItsTaskIsCanceledIsReportedPrinted) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  for (std::int32_t id : {11, 12, 13}) ASSERT_EQ(Print(1, id), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  Pump();
+  const auto product = Calls("SendProductData")[0].product;
+  const auto pages = Calls("SendPrintData");
+  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(ProductStart(product), 0);
+  ASSERT_EQ(Progress(pages[0], 1, 1), 0);
+  Complete();
+  ASSERT_EQ(printer_.PrintCancel(kClient, 1, 0, true), 0);
+  ASSERT_EQ(PageStatus(12), 0x24);
+  ASSERT_EQ(Progress(pages[1], 1, 1, true), 0);
+  if (GetParam()) Complete();
+  ASSERT_EQ(ServerCancel(product), 0);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "12:0", "13:0", "11:1", "12:1", "13:4", "task1:6"}));
+  EXPECT_FALSE(printer_.HasTasks());
+}
+
+INSTANTIATE_TEST_SUITE_P(CompletionCheckBetween, SpoolerLateCancel, ::testing::Bool());
+
 TEST_F(Spooler, APageNotYetAtTheServerIsFiledAndAPrintedPageStaysPrinted) {
   ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
   ASSERT_EQ(Print(1, 11), 0);
