@@ -296,7 +296,8 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
     table_start_[t] = static_cast<std::size_t>(total);
     total += std::uint64_t{table_count_[t]} * kTableRecord[t];
   }
-  if (LoadIndex() != 1) LoadIndexFromImage(image, size);
+  // An index that does not fit the file fails the load.
+  if (LoadIndex() != 1 && LoadIndexFromImage(image, size) != 1) return fail(nullptr);
   if (!tables_.empty()) return fail(u"Open data file error!");
   const std::uint64_t tables_at = dat + kDatHeader + std::uint64_t{index_count_} * kIndexEntry;
   if (!Within(size, tables_at, total)) return fail(nullptr);
@@ -396,8 +397,8 @@ int CCfgDat::InitInstalledPapers() {
       if (count > 0 && count <= table_count_[5]) {
         installed_count_ = count;
         std::memcpy(installed_, list, sizeof installed_);
-        reg_.WriteStoredValue(kInstalledCountValue, &installed_count_, 4, 0);
-        reg_.WriteStoredValue(kInstalledListValue, installed_, sizeof installed_, 0);
+        reg_.WriteValue(nullptr, nullptr, kInstalledCountValue, 3, &installed_count_, 4, 0);
+        reg_.WriteValue(nullptr, nullptr, kInstalledListValue, 3, installed_, sizeof installed_, 0);
         result = 1;
       }
     }
@@ -412,11 +413,11 @@ int CCfgDat::InitInstalledPapers() {
 
 int CCfgDat::ReadInstalledPapers() {
   std::uint32_t count = 0, size = 4;
-  if (reg_.ReadStoredValue(kInstalledCountValue, &count, &size, 0) != 0 || size != 4) return 0;
+  if (reg_.ReadValue(nullptr, nullptr, kInstalledCountValue, &count, &size, 0) != 0 || size != 4) return 0;
   if (count == 0 || count > table_count_[5]) return 0;
   std::uint32_t list[kInstalledMax];
   size = sizeof list;
-  if (reg_.ReadStoredValue(kInstalledListValue, list, &size, 0) != 0 || size != sizeof list) {
+  if (reg_.ReadValue(nullptr, nullptr, kInstalledListValue, list, &size, 0) != 0 || size != sizeof list) {
     installed_count_ = 0;
     std::fill(std::begin(installed_), std::end(installed_), kNone);
     ForgetInstalledPapers();
