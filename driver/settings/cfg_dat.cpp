@@ -445,12 +445,11 @@ int CCfgDat::GetInstalledPapers(std::uint32_t* count, std::uint32_t* list, std::
   return 1;
 }
 
-int CCfgDat::BindClientStatusLink(const char16_t*) { return 0; }
-std::uint32_t CCfgDat::GetLoadedPaperKinds(std::int32_t* list) {
-  if (list) std::fill(list, list + kInstalledMax, -1);
-  return 0;
+int CCfgDat::BindClientStatusLink(const char16_t* printer_name) {
+  return link_.Open(printer_name) && link_.Bound() ? 1 : 0;
 }
-void CCfgDat::ReleaseClientStatusLink() {}
+std::uint32_t CCfgDat::GetLoadedPaperKinds(std::int32_t* list) { return link_.GetSupportedMedia(list); }
+void CCfgDat::ReleaseClientStatusLink() { link_.Close(); }
 
 // ---- Records ----
 

@@ -12,6 +12,7 @@
 #include "driver/settings/cfg_dat_queries.h"
 #include "driver/settings/flnx.h"
 #include "driver/settings/reg.h"
+#include "driver/support/client_link.h"
 
 namespace cfgdat {
 
@@ -175,6 +176,7 @@ class CCfgDat {
 
   CFlnx flnx_;
   CReg reg_;
+  ClientLink link_;
 
   std::uint32_t cfg_version_ = 0, dat_version_ = 0;
   std::uint32_t count_[5] = {};  // A to E
