@@ -552,6 +552,26 @@ int CCfgDat::PutBlock(Kind kind, std::uint16_t index, std::size_t offset, std::s
   }
 CFG_DAT_QUERIES(CFG_DAT_DEFINE)
 
+int CCfgDat::CopyRecord(Kind kind, std::uint16_t index, void* out, std::uint32_t size) {
+  std::size_t length = 0;
+  switch (kind) {
+    case Kind::PrintSetting: length = kPrintSetting; break;
+    case Kind::Paper: length = kTableRecord[0]; break;
+    case Kind::Table1: length = kTableRecord[1]; break;
+    case Kind::Source: length = kTableRecord[2]; break;
+    case Kind::Table3: length = kTableRecord[3]; break;
+    case Kind::Level: length = kTableRecord[4]; break;
+    case Kind::PaperKind:
+    case Kind::RawPaperKind: length = kTableRecord[5]; break;
+    case Kind::Table6: length = kTableRecord[6]; break;
+    case Kind::Mode: length = kTableRecord[7]; break;
+    case Kind::Lfp:
+    case Kind::Extension: length = 16; break;
+    case Kind::Index: length = kIndexEntry; break;
+  }
+  return Block(kind, index, 0, length, out, size);
+}
+
 int CCfgDat::EqualsCfg128Block0(std::uint16_t index, const void* block, std::uint32_t size) {
   if (!IsValidIndex(Kind::PrintSetting, index, block) || size != kPrintSetting) return 0;
   return std::memcmp(Record(Kind::PrintSetting, index), block, kPrintSetting) == 0 ? 1 : 0;

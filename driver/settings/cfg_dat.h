@@ -151,6 +151,9 @@ class CCfgDat {
   int TestLfpDword4(std::uint32_t mask);
   int GetInkSummary(void* out16);
 
+  // A whole record of any kind; size must be the record's size.
+  int CopyRecord(cfgdat::Kind kind, std::uint16_t index, void* out, std::uint32_t size);
+
   int IsValidIndex(cfgdat::Kind kind, std::uint16_t index, const void* dst);
   int IsValidIndexLoaded(cfgdat::Kind kind, std::uint16_t index);
   std::uint32_t IndexCount() const { return index_count_; }

@@ -1,0 +1,77 @@
+// zelmodeldata on the authored QM-8200 model: built files load for a
+// printer, and the dump of the loaded model matches the description.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "driver/settings/tests/driver_package.h"
+#include "platform/process.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+std::string Tool() { return (zel::test::BinDir() / "zelmodeldata").string(); }
+
+std::string Authored() { return std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model"; }
+
+// Record lines of a kind in the description.
+int Lines(const std::string& kind) {
+  std::ifstream in(Authored());
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.rfind(kind + ":", 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
+  zel::test::TempRoot root;
+  zel::test::DriverPackage package;
+  ASSERT_TRUE(zel::test::InstallDriverPackage(
+      u"Queue", "CfgFileI=QM8200.dat\n[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n", &package));
+  ASSERT_EQ(zel::RunProcess({Tool(), "build", Authored(), (package.folder / "QM8200.dat").string()}, nullptr,
+                            seconds(60)),
+            0);
+  std::string out;
+  ASSERT_EQ(zel::RunProcess({Tool(), "dump", "Queue"}, &out, seconds(60)), 0) << out;
+  for (const std::string& want :
+       {"count_a " + std::to_string(Lines("A")), "count_b " + std::to_string(Lines("B")),
+        "count_c " + std::to_string(Lines("C")), std::string("count_d 4"),
+        "papers " + std::to_string(Lines("paper")), "sources " + std::to_string(Lines("source")),
+        "paper_kinds " + std::to_string(Lines("kind")), "modes " + std::to_string(Lines("mode")),
+        std::string("ink_count 6"), std::string("index_entries 1"), std::string("suffix 000102030405"),
+        std::string("paper_kind_codes 1 2 3 4 5 6")})
+    EXPECT_NE(out.find(want + "\n"), std::string::npos) << want << "\n" << out;
+
+  // One record in hex: the first paper is 4x6 (code 300 = 0x012C).
+  std::string record;
+  ASSERT_EQ(zel::RunProcess({Tool(), "dump", "Queue", "paper", "0"}, &record, seconds(60)), 0);
+  EXPECT_NE(record.find("2C 01 40 06 "), std::string::npos) << record;
+  EXPECT_EQ(zel::RunProcess({Tool(), "dump", "Queue", "paper", "99"}, nullptr, seconds(60)), 1);
+  EXPECT_EQ(zel::RunProcess({Tool(), "dump", "Nobody"}, nullptr, seconds(60)), 1);
+  EXPECT_EQ(zel::RunProcess({Tool(), "frobnicate"}, nullptr, seconds(60)), 2);
+}
+
+TEST(ModelDataTool, WritesOneFilePerInkSetSuffix) {
+  zel::test::TempRoot root;
+  const fs::path description = root.path() / "two.model";
+  zel::test::WriteFile(description, "dat 36 u32 = 4\ndat 124 u32 = 5\nindex = 0A 01 FF 00\nindex = 01 02 03 04\n");
+  ASSERT_EQ(zel::RunProcess({Tool(), "build", description.string(), (root.path() / "M.dat").string()}, nullptr,
+                            seconds(60)),
+            0);
+  EXPECT_TRUE(fs::exists(root.path() / "M.dat"));
+  EXPECT_TRUE(fs::exists(root.path() / "M_0AFF.dat"));
+  EXPECT_TRUE(fs::exists(root.path() / "M_0103.dat"));
+  zel::test::WriteFile(description, "paper: 99:u8=1\n");
+  EXPECT_EQ(zel::RunProcess({Tool(), "build", description.string(), (root.path() / "N.dat").string()}, nullptr,
+                            seconds(60)),
+            1);
+}
+
+}  // namespace
