@@ -74,3 +74,23 @@ TEST_F(ConvertTablesTest, PaperKindTextIsCutToTheCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver data file shipped with the package maps the model's paper
+// kinds 1 to 6 to the print server's media codes.
+TEST(ConvertTablesPackage, ShippedDataFileMapsThePaperKinds) {
+  zel::test::TempRoot root;
+  zel::LoadedModule module(zel::test::LibDir() / "libStudioDriverUi64.so");
+  auto kind = module.Function<KindFn>("ZELConvertPaperKind");
+  ASSERT_NE(kind, nullptr);
+  const std::u16string ini = zel::ToUtf16(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.ini");
+  const int codes[] = {0, 16, 32, 48, 64, 80};
+  for (int i = 1; i <= 6; ++i) {
+    int code = -9;
+    kind(i, &code, nullptr, 0, ini.c_str());
+    EXPECT_EQ(code, codes[i - 1]) << i;
+  }
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// zelmodeldata on the authored QM-8200 model: built files load for a
-// printer, and the dump of the loaded model matches the description.
+// zelmodeldata on the authored QM-8200 model and the shipped driver data
+// file: built files load for a printer, and the dump of the loaded model matches the description.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,8 +33,15 @@ int Lines(const std::string& kind) {
 TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
   zel::test::TempRoot root;
   zel::test::DriverPackage package;
-  ASSERT_TRUE(zel::test::InstallDriverPackage(
-      u"Queue", "CfgFileI=QM8200.dat\n[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n", &package));
+  // The shipped driver data file, after the lines the package helper writes.
+  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string shipped = text.str();
+  const std::string section = "[User Mode Printer Driver Information]\n";
+  ASSERT_NE(shipped.find(section), std::string::npos);
+  shipped = shipped.substr(shipped.find(section) + section.size());
+  ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", shipped, &package));
   ASSERT_EQ(zel::RunProcess({Tool(), "build", Authored(), (package.folder / "QM8200.dat").string()}, nullptr,
                             seconds(60)),
             0);
