@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,49 @@ TEST(ModelDataTool, WritesOneFilePerInkSetSuffix) {
   EXPECT_EQ(zel::RunProcess({Tool(), "build", description.string(), (root.path() / "N.dat").string()}, nullptr,
                             seconds(60)),
             1);
+}
+
+}  // namespace
+
+#include "driver/settings/cfg_dat.h"
+#include "driver/tools/driver_manifest.h"
+#include "platform/spooler.h"
+#include "testsupport/staged_root.h"
+
+namespace {
+
+// The package that the installation staging lays into "<install>/Driver"
+// installs and its model data loads for a printer.
+TEST(ModelDataTool, StagedPackageLoadsForAPrinter) {
+  zel::test::StagedRoot root;
+  const fs::path driver = root.InstallFolder() / "Driver";
+  ASSERT_TRUE(fs::exists(driver / "QM8200.dat"));
+  const fs::path manifest = root.path() / "driver.manifest";
+  zel::test::WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=" + driver.string() +
+                                     "\nDriverPath=libStudioDriverUi64.so\nDataFile=QM8200.ini\n"
+                                     "ConfigFile=libStudioDriverUi64.so\n"
+                                     "DependentFiles=QM8200.dat,NVAUDF64.so,NVLMW64.so\n"
+                                     "[Printer:Fixture]\nPorts=QMPORT1\n");
+  std::string error;
+  ASSERT_EQ(zel::drv::InstallManifest(manifest, &error), 0) << error;
+  zel::spooler::PrinterHandle printer = 0;
+  ASSERT_TRUE(zel::spooler::OpenPrinter(u"Fixture", &printer));
+  CCfgDat model;
+  ASSERT_EQ(model.Init(u"Fixture", u"QM-8200", printer), 1);
+  ASSERT_EQ(model.EnsureLoaded(), 1);
+  std::uint32_t v = 0;
+  EXPECT_EQ(model.GetPaperCount(&v), 1);
+  EXPECT_EQ(v, static_cast<std::uint32_t>(Lines("paper")));
+  EXPECT_EQ(model.GetPaperKindCount(&v), 1);
+  EXPECT_EQ(v, static_cast<std::uint32_t>(Lines("kind")));
+  // Both sources hold the same minimum size at bytes 24 and 40.
+  for (std::uint16_t s = 0; s < 2; ++s) {
+    std::uint8_t at24[8], at40[8];
+    ASSERT_EQ(model.CopyTable72Block24(s, at24, 8), 1);
+    ASSERT_EQ(model.CopyTable72Block40(s, at40, 8), 1);
+    EXPECT_EQ(std::memcmp(at24, at40, 8), 0) << s;
+  }
+  zel::spooler::ClosePrinter(printer);
 }
 
 }  // namespace
