@@ -426,3 +426,42 @@ TEST(ModelDataBuilder, RefusesUnreadableLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CfgDatTest, OneIndexEntryNeverPassesASuffix) {
+  // The suffixed key names a file that does not exist: only the base loads.
+  Install("dat 36 u32 = 2\ndat 124 u32 = 3\nindex = 0A 0B\nkind: 0:u32=1\n", "CfgFileI0A0B=Missing.dat\n");
+  CCfgDat data;
+  Bind(&data);
+  EXPECT_EQ(data.EnsureLoaded(), 1);
+}
+
+TEST(CfgDatInk, InkCountAndSummary) {
+  struct Case {
+    const char* ink_word;
+    std::uint32_t count;
+    std::uint16_t kind;
+    int result;
+  } const cases[] = {{"6", 6, 1, 0}, {"0x08008000", 8, 1, 0}, {"0x4006", 6, 2, -1}, {"0x0800C003", 8, 2, -1}};
+  for (const auto& c : cases) {
+    zel::drv::ModelDataFile file;
+    std::string error;
+    ASSERT_TRUE(zel::drv::BuildModelData(std::string("dat 36 u32 = ") + c.ink_word + "\n", &file, &error));
+    CCfgDat data;
+    ASSERT_EQ(data.LoadFromImage(file.bytes.data(), file.bytes.size()), 1);
+    EXPECT_EQ(data.GetInkCount(), c.count) << c.ink_word;
+    std::uint8_t summary[16];
+    std::memset(summary, 0xAB, sizeof summary);
+    EXPECT_EQ(data.GetInkSummary(summary), c.result) << c.ink_word;
+    std::uint32_t count;
+    std::uint16_t kind;
+    std::memcpy(&count, summary, 4);
+    std::memcpy(&kind, summary + 8, 2);
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(summary[10], 0xAB) << "two bytes left as they were";
+  }
+}
+
+}  // namespace
