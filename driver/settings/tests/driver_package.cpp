@@ -8,7 +8,8 @@
 
 namespace zel::test {
 
-bool InstallDriverPackage(const std::u16string& printer_name, const std::string& extra_lines, DriverPackage* out) {
+bool InstallDriverPackage(const std::u16string& printer_name, const std::string& extra_lines, DriverPackage* out,
+                          const std::string& ports) {
   namespace fs = std::filesystem;
   // The package as it is shipped, then installed the way the driver
   // installation tool installs a manifest.
@@ -23,7 +24,7 @@ bool InstallDriverPackage(const std::u16string& printer_name, const std::string&
   const fs::path manifest = source.parent_path() / "driver.manifest";
   WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=package\nDriverPath=QmRender64.so\nDataFile=QM8200.ini\n"
                       "ConfigFile=libStudioDriverUi64.so\nDependentFiles=NVAUDF64.so,NVLMW64.so\n"
-                      "[Printer:" + ToUtf8(printer_name) + "]\nPorts=QMPORT1\n");
+                      "[Printer:" + ToUtf8(printer_name) + "]\nPorts=" + ports + "\n");
   std::string error;
   if (drv::InstallManifest(manifest, &error) != 0) return false;
   spooler::DriverInfo driver;

@@ -20,6 +20,8 @@ struct DriverPackage {
 // registry access module ("NVAUDF0164") and the language module
 // ("LMWModuleI") and then the extra lines given. False when the spooler
 // refuses the driver or the printer.
-bool InstallDriverPackage(const std::u16string& printer_name, const std::string& extra_lines, DriverPackage* out);
+// The printer's port is ports (one or several, comma-separated).
+bool InstallDriverPackage(const std::u16string& printer_name, const std::string& extra_lines, DriverPackage* out,
+                          const std::string& ports = "QMPORT1");
 
 }  // namespace zel::test
