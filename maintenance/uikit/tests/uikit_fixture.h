@@ -46,6 +46,11 @@ inline constexpr char kFixtureXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Image os="Com"><default>a.bmp</default></Image>
       <TooltipStyle os="Com"><default>manual</default></TooltipStyle>
     </BtnOk>
+    <SizeOne><Size os="Com"><default>640</default></Size></SizeOne>
+    <SizeBad><Size os="Com"><default>640,4x0</default></Size></SizeBad>
+    <DrawEight><DrawMethod os="Com"><default>8</default></DrawMethod></DrawEight>
+    <DrawNegative><DrawMethod os="Com"><default>1,-2</default></DrawMethod></DrawNegative>
+    <DrawWord><DrawMethod os="Com"><default>1,x</default></DrawMethod></DrawWord>
     <Orphan>
       <Caption><default>no os</default></Caption>
     </Orphan>
