@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ inline constexpr char kFixtureXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <DrawEight><DrawMethod os="Com"><default>8</default></DrawMethod></DrawEight>
     <DrawNegative><DrawMethod os="Com"><default>1,-2</default></DrawMethod></DrawNegative>
     <DrawWord><DrawMethod os="Com"><default>1,x</default></DrawMethod></DrawWord>
+    <StyleItalic><FontStyle os="Com"><default>Italic</default></FontStyle></StyleItalic>
+    <StyleUnderline><FontStyle os="Com"><default>Underline</default></FontStyle></StyleUnderline>
+    <StyleBold><FontStyle os="Com"><default>BOLD,x</default><_en>bold , underline</_en></FontStyle><FontSize os="Com"><default>big</default></FontSize></StyleBold>
     <Orphan>
       <Caption><default>no os</default></Caption>
     </Orphan>
@@ -64,7 +68,14 @@ inline constexpr char kFixtureXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Root>
 )";
 
+// Keeps the font it is given, as controls do.
 inline ui::LRESULT PlainProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+  static std::map<ui::HWND, ui::WPARAM> fonts;
+  if (m == ui::WM_SETFONT) {
+    fonts[h] = w;
+    return 0;
+  }
+  if (m == ui::WM_GETFONT) return static_cast<ui::LRESULT>(fonts.count(h) ? fonts[h] : 0);
   return ui::DefWindowProcW(h, m, w, l);
 }
 
