@@ -32,14 +32,21 @@ void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
   }
 }
 
-// All text below the node, in document order.
-void CollectText(const pugi::xml_node& node, std::string& out) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-      out += child.value();
-    else if (child.type() == pugi::node_element)
-      CollectText(child, out);
+// All text below the node, in document order (the walk keeps its own
+// stack, so deep files do not exhaust the thread's).
+class TextCollector : public pugi::xml_tree_walker {
+ public:
+  std::string text;
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
+    return true;
   }
+};
+
+void CollectText(pugi::xml_node node, std::string& out) {
+  TextCollector collector;
+  node.traverse(collector);
+  out = std::move(collector.text);
 }
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
