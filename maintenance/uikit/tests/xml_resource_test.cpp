@@ -5,6 +5,7 @@
 
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
+#include "platform/ui/wnd.h"
 
 namespace zel::uikit::test {
 namespace {
@@ -128,6 +129,30 @@ TEST_F(Accessor, TheTextHookSeesThePathWithoutItsCondition) {
   EXPECT_EQ(res.GetAttribute(u"DialogCleaning.BtnHelp", kAttrCaption, 0), u"DialogCleaning/BtnHelp/Caption=Help");
   EXPECT_EQ(res.GetAttribute(u"DialogCleaning.BtnHelp", kAttrColor, 0), u"80C0FF");
   res.SetTextHook(nullptr);
+}
+
+TEST_F(Accessor, TooltipsAndTheirStyle) {
+  EXPECT_EQ(GetTooltipText(help_), u"Line1\r\nLine2");
+  ui::HWND ok = Make(u"BtnOk", ui::WS_CHILD, dialog_, 0, 0, 9, 9);
+  EXPECT_EQ(GetTooltipText(ok), u"");
+  ASSERT_EQ(ui::CWnd::GetThreadToolTip(), nullptr);
+  ApplyTooltipStyle(ok, true);  // "manual"
+  EXPECT_EQ(ui::CWnd::GetThreadToolTip(), nullptr);
+  ApplyTooltipStyle(help_, false);
+  EXPECT_EQ(ui::CWnd::GetThreadToolTip(), nullptr);
+  ApplyTooltipStyle(help_, true);
+  EXPECT_NE(ui::CWnd::GetThreadToolTip(), nullptr);
+}
+
+TEST_F(Accessor, DeeplyNestedTextIsReadWhole) {
+  std::string deep = "<Root><D><Caption os=\"Com\"><default>";
+  for (int i = 0; i < 5000; ++i) deep += "<x>";
+  deep += "in";
+  for (int i = 0; i < 5000; ++i) deep += "</x>";
+  deep += "</default></Caption></D></Root>";
+  std::ofstream(folder_ / "Deep.xml") << deep;
+  ASSERT_TRUE(Resources().Load(ToUtf16(folder_.string()), u"Deep", CLocale(u"", u"", u"")));
+  EXPECT_EQ(Resources().GetAttribute(u"D", kAttrCaption, 0), u"in");
 }
 
 TEST(AccessorTable, OnlyTenInstances) {
