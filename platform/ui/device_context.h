@@ -8,6 +8,8 @@
 
 namespace zel::ui {
 
+struct WindowHandleTag;
+
 class DeviceContext {
  public:
   enum class Kind { kMemory, kSurface, kScreen };
@@ -15,6 +17,7 @@ class DeviceContext {
   Kind kind;
   HBITMAP bitmap = nullptr;     // memory DCs
   Surface* external = nullptr;  // surface DCs
+  WindowHandleTag* window = nullptr;  // the window of a GetDC / GetWindowDC DC
   HPEN pen = nullptr;
   HBRUSH brush = nullptr;
   HFONT font = nullptr;

@@ -178,7 +178,10 @@ HDC DcOver(HWND hwnd, bool whole) {
   if (w == nullptr || hwnd == DesktopHandle()) return GetScreenDC();
   FitSurfaces(*w);
   HDC dc = CreateSurfaceDC(whole ? &w->frame : &w->client);
-  if (dc != nullptr) w->dcs.push_back(dc);
+  if (dc != nullptr) {
+    dc->window = hwnd;
+    w->dcs.push_back(dc);
+  }
   return dc;
 }
 
@@ -332,6 +335,11 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDC(HWND hwnd) { return DcOver(hwnd, false); }
+
+HWND WindowFromDC(HDC dc) {
+  HDC live = AsDC(dc);
+  return live == nullptr ? nullptr : live->window;
+}
 
 HDC GetWindowDC(HWND hwnd) { return DcOver(hwnd, true); }
 

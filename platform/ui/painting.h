@@ -40,6 +40,9 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
+// The window a DC of GetDC, GetWindowDC or BeginPaint draws on; null for
+// other DCs.
+HWND WindowFromDC(HDC dc);
 
 // The window as it shows: frame, client area and visible children.
 bool ComposeWindow(HWND hwnd, Surface* out);

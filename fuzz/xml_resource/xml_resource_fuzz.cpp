@@ -1,0 +1,48 @@
+// The toolkit's resource file and the values read from it: any bytes load or
+// fail to load, every lookup answers a text, and the value readers either
+// accept, log, or throw their format error.
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "maintenance/uikit/caption_prop.h"
+#include "maintenance/uikit/errors.h"
+#include "maintenance/uikit/layout.h"
+#include "maintenance/uikit/resource_values.h"
+#include "maintenance/uikit/xml_resource.h"
+#include "platform/text.h"
+
+namespace {
+constexpr std::size_t kMaxInput = 1 << 16;
+
+using zel::uikit::Resources;
+
+void ReadValue(const std::u16string& v) {
+  (void)zel::uikit::ParseColor(v);
+  (void)zel::uikit::IsNumber(v);
+  std::u16string parts[4];
+  (void)zel::uikit::SplitFixed(v, parts, 4);
+  delete zel::uikit::NewMovePolicy(v);
+  try {
+    (void)zel::uikit::ParseCaptionProp(v);
+  } catch (const zel::uikit::UnknownFormat&) {
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return 0;
+  const auto path = zel::fuzz::WriteInput("Res.xml", data, size);
+  const std::u16string folder = zel::ToUtf16(path.parent_path().string());
+  Resources().SetLogFolder(folder);
+  Resources().Load(folder, u"Res", zel::uikit::CLocale(u"en", u"US", u"EU"));
+  for (const char16_t* key : {u"A", u"A.B", u"A.B.C", u"Dialog.Ctl"}) {
+    for (int kind = 0; kind <= 18; ++kind) {
+      const std::u16string v = Resources().GetAttribute(key, kind, 0);
+      FUZZ_CHECK(v == Resources().GetAttribute(key, kind, 0));
+      ReadValue(v);
+    }
+  }
+  ReadValue(zel::ToUtf16(std::string(reinterpret_cast<const char*>(data), size)));
+  return 0;
+}

@@ -1,0 +1,299 @@
+#include "maintenance/uikit/xml_resource.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "maintenance/uikit/resource_values.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "platform/ui/window.h"
+#include "platform/ui/wnd.h"
+
+namespace zel::uikit {
+
+namespace {
+
+std::u16string Dotted(std::u16string_view path) {
+  std::u16string out(path);
+  std::replace(out.begin(), out.end(), u'.', u'/');
+  return out;
+}
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::u16string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// All text below the node, in document order (the walk keeps its own
+// stack, so deep files do not exhaust the thread's).
+class TextCollector : public pugi::xml_tree_walker {
+ public:
+  std::string text;
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
+    return true;
+  }
+};
+
+void CollectText(pugi::xml_node node, std::string& out) {
+  TextCollector collector;
+  node.traverse(collector);
+  out = std::move(collector.text);
+}
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view file) {
+  if (folder.empty()) return std::u16string(file);
+  return ToUtf16((std::filesystem::path(ToUtf8(folder)) / ToUtf8(file)).string());
+}
+
+}  // namespace
+
+// --- XmlLocalizeManager ---------------------------------------------------
+
+XmlLocalizeManager::XmlLocalizeManager() : document_(std::make_unique<pugi::xml_document>()) {}
+
+XmlLocalizeManager::~XmlLocalizeManager() = default;
+
+void XmlLocalizeManager::BuildVariants() {
+  for (auto& v : variants_) v.clear();
+  const std::u16string lang = locale_.GetLanguage();
+  const std::u16string country = locale_.GetCountry();
+  const std::u16string region = locale_.GetRegion();
+  std::vector<std::u16string> list;
+  if (!region.empty()) {
+    const std::u16string p = u"[@region='" + region + u"']";
+    list = {u"_" + lang + u"_" + country + p, u"_" + lang + p, u"default" + p, u"_" + lang + u"_" + country,
+            u"_" + lang, u"default"};
+  } else if (!country.empty()) {
+    list = {u"_" + lang + u"_" + country, u"_" + lang, u"default"};
+  } else if (!lang.empty()) {
+    list = {u"_" + lang, u"default"};
+  } else {
+    list = {u"default"};
+  }
+  for (std::size_t i = 0; i < list.size() && i < 6; ++i) variants_[i] = list[i];
+}
+
+int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
+  if (!document_) return kNoDocument;
+  locale_ = locale;
+  BuildVariants();
+  xml_name_ = name;
+  log_name_ = name;
+  const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
+  document_->reset();
+  const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
+  if (!r) {
+    document_->reset();
+    return kLoadFailed;
+  }
+  return 0;
+}
+
+std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
+                                           int log_missing) {
+  if (!document_) return std::u16string(fallback);
+  const std::u16string slashed = Dotted(path);
+  for (const std::u16string& variant : variants_) {
+    if (variant.empty()) continue;
+    const std::string expr = ToUtf8(u"/Root/" + slashed + u"/" + variant);
+    try {
+      const pugi::xpath_query query(expr.c_str());
+      const pugi::xpath_node found = query.evaluate_node(*document_);
+      if (!found.node()) continue;
+      std::string text;
+      CollectText(found.node(), text);
+      return ToUtf16(text);
+    } catch (const std::exception&) {
+      // An expression that does not compile finds nothing.
+    }
+  }
+  if (log_missing & 1) WriteLog(path);
+  return std::u16string(fallback);
+}
+
+int XmlLocalizeManager::WriteLog(std::u16string_view text) {
+  const std::u16string path = JoinPath(log_folder_, log_name_ + u".log");
+  std::FILE* f = std::fopen(ToUtf8(path).c_str(), "a");
+  if (f == nullptr) return kLogFailed;
+  const std::string line = ToUtf8(text) + "\n";
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  const bool closed = std::fclose(f) == 0;
+  return ok && closed ? 0 : kLogFailed;
+}
+
+// --- XmlResAccessor --------------------------------------------------------
+
+XmlResAccessor* XmlResAccessor::GetInstance(int index) {
+  static std::array<XmlResAccessor, 10> instances;
+  if (index < 0 || index >= static_cast<int>(instances.size())) return nullptr;
+  return &instances[static_cast<std::size_t>(index)];
+}
+
+bool XmlResAccessor::Load(std::u16string_view folder, std::u16string_view name, const CLocale& locale) {
+  EnsureDocument();
+  manager_.SetXmlFolder(folder);
+  return manager_.Load(name, locale) == 0;
+}
+
+bool XmlResAccessor::Load(std::u16string_view folder, std::u16string_view name) {
+  return Load(folder, name, CLocale());
+}
+
+bool XmlResAccessor::SetLogFolder(std::u16string_view folder) {
+  EnsureDocument();
+  manager_.SetLogFolder(folder);
+  log_folder_ = folder;
+  return true;
+}
+
+std::u16string XmlResAccessor::GetXmlPath() {
+  return JoinPath(manager_.XmlFolder(), manager_.XmlName() + u".xml");
+}
+
+std::u16string XmlResAccessor::GetNamedValue(std::u16string_view key, std::u16string_view name, int text_mode,
+                                             int log_missing) {
+  const std::u16string base = std::u16string(key) + u"/" + std::u16string(name);
+  std::u16string v = GetText(base + u"[attribute::os=\"Win\"]", text_mode, log_missing);
+  if (v == kResourceNotFound) v = GetText(base + u"[attribute::os=\"Com\"]", text_mode, log_missing);
+  return v;
+}
+
+std::u16string XmlResAccessor::GetText(std::u16string_view path, int text_mode, int log_missing) {
+  std::u16string text = manager_.GetText(path, kResourceNotFound, log_missing);
+  if (text == kResourceNotFound || text_mode != 1) return text;
+  if (text_hook_ != nullptr) {
+    std::u16string hook_path = Dotted(path);
+    const std::size_t bracket = hook_path.rfind(u'[');
+    if (bracket != std::u16string::npos) hook_path.resize(bracket);
+    text = text_hook_(hook_path, text);
+  }
+  ReplaceAll(text, u"\\r", u"\r");
+  ReplaceAll(text, u"\\n", u"\n");
+  return text;
+}
+
+std::u16string XmlResAccessor::GetAttributeText(std::u16string_view key, int kind, std::u16string_view os,
+                                                int index) {
+  std::u16string name = GetAttributeName(kind);
+  if (kind == kAttrItem) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03d", index);
+    name += ToUtf16(buf);
+  }
+  const std::u16string path =
+      std::u16string(key) + u"/" + name + u"[attribute::os=\"" + std::u16string(os) + u"\"]";
+  return GetText(path, GetTextMode(kind), 0);
+}
+
+std::u16string XmlResAccessor::GetAttribute(std::u16string_view key, int kind, int index) {
+  std::u16string current(key);
+  while (true) {
+    std::u16string v = GetAttributeText(current, kind, u"Win", index);
+    if (v == kResourceNotFound) v = GetAttributeText(current, kind, u"Com", index);
+    if (v != kResourceNotFound || GetTextMode(kind) != 2) return v;
+    const std::size_t dot = current.rfind(u'.');
+    if (dot == std::u16string::npos) return v;
+    current.resize(dot);
+  }
+}
+
+std::u16string XmlResAccessor::GetImageFolder() {
+  std::u16string folder = image_folder_;
+  if (folder.empty()) folder = manager_.XmlFolder();
+  if (folder.empty()) folder = ToUtf16(ProgramFolder().string());
+  if (folder.empty() || folder.back() != u'/') folder += u'/';
+  return folder;
+}
+
+int XmlResAccessor::ReportFormatError(std::u16string_view key, int kind, std::u16string_view message) {
+  return WriteLog(std::u16string(key) + u" : " + GetAttributeName(kind) + u" : " + std::u16string(message));
+}
+
+std::u16string XmlResAccessor::GetInitialText(ui::HWND window) {
+  // Entries of destroyed windows go, so that no later window meets them.
+  for (auto it = initial_texts_.begin(); it != initial_texts_.end();) {
+    if (it->first != window && !ui::IsWindow(it->first))
+      it = initial_texts_.erase(it);
+    else
+      ++it;
+  }
+  auto it = initial_texts_.find(window);
+  if (it != initial_texts_.end()) return it->second;
+  std::u16string text = ui::GetWindowTextString(window);
+  if (ui::IsWindow(window)) initial_texts_.emplace(window, text);
+  return text;
+}
+
+bool XmlResAccessor::ForgetWindow(ui::HWND window) { return initial_texts_.erase(window) > 0; }
+
+std::u16string XmlResAccessor::GetAttributeName(int kind) {
+  static const char16_t* const kNames[] = {
+      u"Type",     u"Size",     u"Position", u"Image",     u"DrawMethod", u"Color",  u"CaptionProp",
+      u"Caption",  u"Tooltip",  u"TooltipStyle", u"Item",  u"FontFace",   u"FontSize", u"FontStyle",
+      u"FontColor", u"Enable",  u"Visible",  u"Transmissivity", u"LineJoin"};
+  if (kind < 0 || kind > kAttrLineJoin) return std::u16string();
+  return kNames[kind];
+}
+
+int XmlResAccessor::GetTextMode(int kind) {
+  if (kind == kAttrCaption || kind == kAttrTooltip || kind == kAttrItem) return 1;
+  if (kind >= kAttrFontFace && kind <= kAttrFontColor) return 2;
+  return 0;
+}
+
+XmlResAccessor& Resources() { return *XmlResAccessor::GetInstance(0); }
+
+// --- Free functions -----------------------------------------------------------
+
+std::u16string GetResourceKey(ui::HWND window) {
+  XmlResAccessor& res = Resources();
+  std::u16string key;
+  for (ui::HWND w = window; w != nullptr; w = ui::GetParent(w)) {
+    const std::u16string text = res.GetInitialText(w);
+    if (res.GetSkipName().empty() || text != res.GetSkipName()) key = key.empty() ? text : text + u"." + key;
+    if (static_cast<ui::DWORD>(ui::GetWindowLongPtrW(w, ui::GWL_STYLE)) & ui::WS_POPUP) break;
+  }
+  return key;
+}
+
+std::u16string GetTooltipText(ui::HWND window) {
+  return Resources().GetAttribute(GetResourceKey(window), kAttrTooltip, 0);
+}
+
+void ApplyTooltipStyle(ui::HWND window, bool have_tips) {
+  const std::u16string style = Resources().GetAttribute(GetResourceKey(window), kAttrTooltipStyle, 0);
+  if (EqualsNoCase(style, u"Manual") || !have_tips) return;
+  if (ui::CWnd* wnd = ui::CWnd::FromHandle(window)) wnd->EnableToolTips(ui::TRUE);
+}
+
+bool GetImagePaths(ui::HWND window, std::u16string (&paths)[kImagePathCount]) {
+  XmlResAccessor& res = Resources();
+  const std::u16string value = res.GetAttribute(GetResourceKey(window), kAttrImage, 0);
+  if (value == kResourceNotFound) return false;
+  std::vector<std::u16string> names;
+  SplitText(value, u',', names);
+  const std::u16string folder = res.GetImageFolder();
+  for (int i = 0; i < kImagePathCount; ++i) {
+    const std::u16string& name = names[static_cast<std::size_t>(i) % names.size()];
+    paths[i] = name.empty() ? std::u16string() : folder + name;
+  }
+  return true;
+}
+
+bool GetImagePathsFrom(std::u16string_view value, std::u16string* paths, int count) {
+  if (!SplitFixed(value, paths, count)) return false;
+  const std::u16string folder = Resources().GetImageFolder();
+  for (int i = 0; i < count; ++i) paths[i] = folder + paths[i];
+  return true;
+}
+
+}  // namespace zel::uikit

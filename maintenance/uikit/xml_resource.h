@@ -1,0 +1,150 @@
+#pragma once
+// The reader of a program's XML resource file: attribute values of resource
+// keys in the loaded locale's variants, the windows' initial texts that make
+// the keys, and the log of value format errors.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "maintenance/uikit/locale.h"
+#include "platform/ui/window_types.h"
+
+namespace pugi {
+class xml_document;
+}
+
+namespace zel::uikit {
+
+// What every lookup answers when it finds nothing.
+inline constexpr std::u16string_view kResourceNotFound = u"RESOURCE_NOT_FOUND";
+// FontColor value that keeps a control's text colour.
+inline constexpr std::u16string_view kIgnoreFont = u"IGNORE_FONT";
+
+// Attribute kinds.
+enum AttributeKind : int {
+  kAttrType = 0,
+  kAttrSize = 1,
+  kAttrPosition = 2,
+  kAttrImage = 3,
+  kAttrDrawMethod = 4,
+  kAttrColor = 5,
+  kAttrCaptionProp = 6,
+  kAttrCaption = 7,
+  kAttrTooltip = 8,
+  kAttrTooltipStyle = 9,
+  kAttrItem = 10,
+  kAttrFontFace = 11,
+  kAttrFontSize = 12,
+  kAttrFontStyle = 13,
+  kAttrFontColor = 14,
+  kAttrEnable = 15,
+  kAttrVisible = 16,
+  kAttrTransmissivity = 17,
+  kAttrLineJoin = 18,
+};
+
+inline constexpr int kImagePathCount = 11;
+
+// The document, the variant list and the raw lookup.
+class XmlLocalizeManager {
+ public:
+  static constexpr int kLoadFailed = -999;
+  static constexpr int kNoDocument = -1000;
+  static constexpr int kLogFailed = -995;
+
+  XmlLocalizeManager();
+  virtual ~XmlLocalizeManager();
+  XmlLocalizeManager(const XmlLocalizeManager&) = delete;
+  XmlLocalizeManager& operator=(const XmlLocalizeManager&) = delete;
+
+  int Load(std::u16string_view name, const CLocale& locale);
+  std::u16string GetText(std::u16string_view path, std::u16string_view fallback, int log_missing);
+  void SetLogFolder(std::u16string_view folder) { log_folder_ = folder; }
+  virtual int WriteLog(std::u16string_view text);
+
+  void SetXmlFolder(std::u16string_view folder) { xml_folder_ = folder; }
+  const std::u16string& XmlFolder() const { return xml_folder_; }
+  const std::u16string& XmlName() const { return xml_name_; }
+  const std::u16string& Variant(int i) const { return variants_[i]; }
+  const CLocale& Locale() const { return locale_; }
+
+ private:
+  void BuildVariants();
+
+  std::unique_ptr<pugi::xml_document> document_;
+  std::u16string xml_folder_;
+  std::u16string xml_name_;
+  std::u16string log_folder_;
+  std::u16string log_name_;
+  CLocale locale_;
+  std::u16string variants_[6];
+};
+
+class XmlResAccessor {
+ public:
+  // (resource path, text) -> text; applied to display texts when set.
+  using TextHook = std::u16string (*)(const std::u16string& path, const std::u16string& text);
+
+  // One of the process's ten accessors (0 to 9); null for any other index.
+  static XmlResAccessor* GetInstance(int index);
+
+  XmlResAccessor() = default;
+  virtual ~XmlResAccessor() = default;
+  XmlResAccessor(const XmlResAccessor&) = delete;
+  XmlResAccessor& operator=(const XmlResAccessor&) = delete;
+
+  virtual bool Load(std::u16string_view folder, std::u16string_view name, const CLocale& locale);
+  virtual bool Load(std::u16string_view folder, std::u16string_view name);
+  virtual bool SetLogFolder(std::u16string_view folder);
+  virtual void SetImageFolder(std::u16string_view folder) { image_folder_ = folder; }
+  // Folder joined with name + ".xml".
+  virtual std::u16string GetXmlPath();
+  virtual std::u16string GetNamedValue(std::u16string_view key, std::u16string_view name, int text_mode,
+                                       int log_missing);
+  virtual std::u16string GetText(std::u16string_view path, int text_mode, int log_missing);
+  virtual std::u16string GetAttributeText(std::u16string_view key, int kind, std::u16string_view os, int index);
+  // "Win", then "Com"; the font kinds then from the parent keys.
+  virtual std::u16string GetAttribute(std::u16string_view key, int kind, int index);
+  // Ends with "/".
+  virtual std::u16string GetImageFolder();
+  virtual std::u16string GetLogFolder() { return log_folder_; }
+  virtual void SetSkipName(std::u16string_view text) { skip_name_ = text; }
+  virtual std::u16string& GetSkipName() { return skip_name_; }
+  virtual int WriteLog(std::u16string_view text) { return manager_.WriteLog(text); }
+  // key " : " element name " : " message.
+  virtual int ReportFormatError(std::u16string_view key, int kind, std::u16string_view message);
+  // The window's text when first asked.
+  virtual std::u16string GetInitialText(ui::HWND window);
+  virtual bool ForgetWindow(ui::HWND window);
+
+  bool EnsureDocument() { return true; }
+  static std::u16string GetAttributeName(int kind);
+  static int GetTextMode(int kind);
+
+  void SetTextHook(TextHook hook) { text_hook_ = hook; }
+  const CLocale& Locale() const { return manager_.Locale(); }
+
+ private:
+  std::u16string image_folder_;
+  std::u16string skip_name_;
+  std::u16string log_folder_;
+  std::map<ui::HWND, std::u16string> initial_texts_;
+  XmlLocalizeManager manager_;
+  TextHook text_hook_ = nullptr;
+};
+
+// The accessor the toolkit reads from (instance 0).
+XmlResAccessor& Resources();
+
+// The key of the window: initial texts of it and its ancestors up to its
+// dialog, outermost first, joined with ".".
+std::u16string GetResourceKey(ui::HWND window);
+std::u16string GetTooltipText(ui::HWND window);
+// Tooltips of the window on unless its TooltipStyle is "Manual".
+void ApplyTooltipStyle(ui::HWND window, bool have_tips);
+// Eleven image paths from the window's Image, repeated cyclically.
+bool GetImagePaths(ui::HWND window, std::u16string (&paths)[kImagePathCount]);
+bool GetImagePathsFrom(std::u16string_view value, std::u16string* paths, int count);
+
+}  // namespace zel::uikit
