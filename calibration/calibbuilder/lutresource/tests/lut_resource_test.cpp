@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibbuilder/lutresource/clut_access.h"
 #include "calibration/calibbuilder/lutresource/output_type_info.h"
 #include "calibration/calibbuilder/lutresource/rsrc_tags.h"
 #include "calibration/calibbuilder/lutresource/vrd_resource.h"
@@ -271,6 +272,190 @@ TEST(VrdResource, TwoTagsOfSevenAndTen) {
   EXPECT_EQ(Offset(out, 0), 40u);
   EXPECT_EQ(Offset(out, 1), 48u);
   EXPECT_EQ(std::memcmp(out.data() + 48, bytes, 10), 0);
+}
+
+// A 3-input colour table with its grid and every value set.
+void FillClut(RsrcTagBase* t, int out, int g, int salt) {
+  t->SetValue(1, 0, 3);
+  t->SetValue(2, 0, static_cast<std::uint32_t>(out));
+  t->UpdateFieldCount(4, 0);
+  for (int k = 0; k < 3; ++k) t->SetValue(4, k, static_cast<std::uint32_t>(g));
+  for (int f = 5; f <= 7; ++f) t->UpdateFieldCount(f, 0);
+  for (int c = 0; c < out; ++c) t->SetValue(5, c, static_cast<std::uint32_t>(c));
+  for (int n = 0; n < t->GetElementCount(6); ++n) t->SetValue(6, n, static_cast<std::uint32_t>(n * 16 + salt));
+  for (int e = 0; e < t->GetElementCount(7); ++e) t->SetValue(7, e, static_cast<std::uint32_t>(e * 7 + salt));
+}
+
+void BuildEightTags(VrdResource& r) {
+  r.AddTag(Sig("rstp"), Sig("rstp"))->SetValue(1, 0, 2);
+  auto* duty = dynamic_cast<RsrcTagTypeInkDuty*>(r.AddTag(Sig("inkd"), Sig("inkd")));
+  ASSERT_TRUE(duty);
+  ASSERT_EQ(duty->SetDutyChannelCount(12), 1);
+  for (int i = 0; i < 12; ++i) duty->SetValue(3, i, i), duty->SetValue(4, i, 255 - i);
+  r.AddTag(Sig("cdbg"), Sig("cdbg"))->SetValue(1, 1, 300);
+  r.AddTag(Sig("mdbg"), Sig("mdbg"))->SetValue(1, 0, 100);
+  r.AddTag(Sig("gama"), Sig("gama"))->SetValue(1, 0, 2200);
+  r.AddTag(Sig("encd"), Sig("encd"))->SetValue(1, 0, 1);
+  FillClut(r.AddTag(Sig("clut"), Sig("clut")), 6, 17, 3);
+  ASSERT_TRUE(r.AddTag(Sig("egry"), Sig("egry")));
+}
+
+TEST(VrdResource, EightTagsPlacedAndReadBackByteForByte) {
+  TempDir dir;
+  Resource r;
+  BuildEightTags(r);
+  const auto bytes = r.BuildBinary();
+  const std::uint32_t expected[] = {88, 96, 140, 148, 156, 164, 176, 29724};
+  for (int e = 0; e < 8; ++e) EXPECT_EQ(Offset(bytes, e), expected[e]) << e;
+  EXPECT_EQ(bytes.size(), 29724u + 16u);
+  ASSERT_EQ(r.SaveToFile(dir.Path("a.lut"), 0), 1);
+  EXPECT_EQ(ReadAll(dir.Path("a.lut")), std::string(bytes.begin(), bytes.end()));
+
+  Resource back;
+  ASSERT_EQ(back.LoadFromFile(dir.Path("a.lut"), 0), 1);
+  EXPECT_EQ(back.GetTagCount(), 8);
+  ASSERT_EQ(back.SaveToFile(dir.Path("b.lut"), 0), 1);
+  EXPECT_EQ(ReadAll(dir.Path("b.lut")), ReadAll(dir.Path("a.lut")));
+
+  Resource mem;
+  ASSERT_EQ(mem.LoadFromMemory(static_cast<int>(bytes.size()), bytes.data(), 0), 1);
+  EXPECT_EQ(mem.BuildBinary(), bytes);
+  EXPECT_EQ(mem.LoadFromMemory(static_cast<int>(bytes.size()), bytes.data(), 1), 0);  // text form
+}
+
+TEST(VrdResource, HeaderChecksBeforeAndAfterTheReset) {
+  Resource r;
+  BuildEightTags(r);
+  auto bytes = r.BuildBinary();
+  bytes[15] = '4';
+  EXPECT_EQ(r.LoadFromMemory(static_cast<int>(bytes.size()), bytes.data(), 0), 0);
+  EXPECT_EQ(r.GetTagCount(), 8);  // untouched
+  bytes[15] = '5';
+  EXPECT_EQ(r.LoadFromMemory(20, bytes.data(), 0), 0);
+  EXPECT_EQ(r.GetTagCount(), 0);  // cleared before the refusal
+  EXPECT_EQ(r.FindTag(Sig("clut")), nullptr);
+}
+
+TEST(VrdResource, RefusesTablesAndTagsBeyondTheBuffer) {
+  Resource r;
+  BuildEightTags(r);
+  const auto good = r.BuildBinary();
+  auto with_count = [&](std::uint32_t n) {
+    auto b = good;
+    std::memcpy(b.data() + 20, &n, 4);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"65 entries", with_count(65)},
+      {"table past the end", with_count(64)},
+      {"tag past the end", std::vector<std::uint8_t>(good.begin(), good.end() - 100)},
+      {"offset past the end", [&] {
+         auto b = good;
+         const std::uint32_t far = static_cast<std::uint32_t>(b.size());
+         std::memcpy(b.data() + 28, &far, 4);
+         return b;
+       }()},
+  };
+  for (auto& c : cases) {
+    Resource x;
+    EXPECT_EQ(x.LoadFromMemory(static_cast<int>(c.bytes.size()), c.bytes.data(), 0), 0) << c.what;
+  }
+}
+
+TEST(VrdResource, RefusesEverythingWithoutTheInformation) {
+  TempDir dir;
+  VrdResource r{VrdResource::NoInfo{}};
+  EXPECT_EQ(r.IsOutputTypeInfoLoaded(), 0);
+  const std::uint8_t empty[24] = {'N', 'V', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '3', '5', '5', '1', '0', '0'};
+  EXPECT_EQ(r.LoadFromMemory(24, empty, 0), 0);
+  EXPECT_EQ(r.SaveToFile(dir.Path("x.lut"), 0), 0);
+  EXPECT_FALSE(fs::exists(dir.Path("x.lut")));
+  EXPECT_EQ(r.LoadOutputTypeInfo(dir.Path("none.def")), 0);
+  ASSERT_EQ(r.LoadOutputTypeInfo(DataFile()), 1);
+  EXPECT_EQ(r.LoadFromMemory(24, empty, 0), 1);
+  EXPECT_EQ(r.LoadOutputTypeInfo(dir.Write("other.def", InfoText())), 0);
+  EXPECT_EQ(r.InfoPath(), DataFile());
+}
+
+TEST(VrdResource, DefaultConstructionFindsTheFileBesideTheProgram) {
+  VrdResource r;
+  EXPECT_EQ(r.IsOutputTypeInfoLoaded(), 1);
+  EXPECT_EQ(r.LoadOutputTypeInfo(DataFile()), 0);
+}
+
+TEST(VrdResource, AddRemoveAndFind) {
+  Resource r;
+  auto* w = r.AddTag(Sig("clut"), Sig("wlut"));
+  ASSERT_TRUE(dynamic_cast<RsrcTagTypeColorLookupTable16*>(w));
+  EXPECT_EQ(w->GetSignature(), Sig("wlut"));
+  EXPECT_EQ(r.FindTag(Sig("clut")), w);
+  auto* second = r.AddTag(Sig("gama"), Sig("gama"));
+  auto* third = r.AddTag(Sig("reso"), Sig("reso"));
+  EXPECT_EQ(r.RemoveTag(Sig("clut")), 2);
+  EXPECT_EQ(r.GetTag(0), second);
+  EXPECT_EQ(r.GetTag(1), third);
+  EXPECT_EQ(r.GetTag(2), nullptr);
+  EXPECT_EQ(r.GetTagSignature(0), Sig("gama"));
+  EXPECT_EQ(r.RemoveTag(Sig("clut")), -1);
+
+  Resource full;
+  for (int i = 0; i < VrdResource::kMaxTags; ++i)
+    ASSERT_TRUE(full.AddTag(Sig("t000") + static_cast<std::uint32_t>(i << 24), Sig("gama"))) << i;
+  EXPECT_EQ(full.AddTag(Sig("more"), Sig("gama")), nullptr);
+  EXPECT_EQ(full.GetTagCount(), VrdResource::kMaxTags);
+}
+
+TEST(VrdResource, DuplicateEntriesFindTheLater) {
+  Resource r;
+  r.AddTag(Sig("gama"), Sig("gama"))->SetValue(1, 0, 1);
+  r.AddTag(Sig("xxxx"), Sig("gama"))->SetValue(1, 0, 2);
+  auto bytes = r.BuildBinary();
+  std::memcpy(bytes.data() + 32, "gama", 4);  // second entry's signature
+  Resource back;
+  ASSERT_EQ(back.LoadFromMemory(static_cast<int>(bytes.size()), bytes.data(), 0), 1);
+  ASSERT_NE(back.FindTag(Sig("gama")), nullptr);
+  EXPECT_EQ(back.FindTag(Sig("gama")), back.GetTag(1));
+  EXPECT_EQ(back.FindTag(Sig("gama"))->GetValue(1), 2u);
+}
+
+TEST(VrdResource, SaveReportsAFailedWrite) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Resource r;
+  BuildEightTags(r);
+  EXPECT_EQ(r.SaveToFile("/dev/full", 0), 0);
+  EXPECT_EQ(r.SaveToFile("/nonexistent-dir/x.lut", 0), 0);
+}
+
+TEST(ClutAccess, ReadsAndChecksTheTable) {
+  RsrcTagTypeColorLookupTable16 w("/nonexistent");
+  FillClut(&w, 4, 5, 1);
+  ClutAccess a(&w);
+  EXPECT_EQ(a.Kind(), 2);
+  EXPECT_EQ(a.GetGridPointCount(2), 5);
+  EXPECT_EQ(a.GetGridPointCount(3), -1);
+  EXPECT_EQ(a.GetGridPointCount(-1), -1);
+  EXPECT_EQ(a.GetChannelCodes()[3], 3);
+  EXPECT_EQ(a.GetNodeValue(2, 1), (5 + 2) * 16 + 1);
+  EXPECT_EQ(a.GetNodeValue(5, 1), -1);
+  const std::int32_t* values = a.GetTableValues();
+  ASSERT_NE(values, nullptr);
+  for (int e = 0; e < 4 * 125; ++e) ASSERT_EQ(values[e], static_cast<std::int32_t>(w.GetValue(7, e)));
+  EXPECT_EQ(a.GetEntryAt(0, 0, 1), a.GetEntryAt(0, 0, 0) + 4);
+  EXPECT_EQ(a.GetEntryAt(4, 4, 4), a.GetEntry(124));
+  EXPECT_EQ(a.GetEntryAt(0, 0, 5), nullptr);
+  EXPECT_EQ(a.GetEntry(125), nullptr);
+
+  RsrcTagTypeColorLookupTable c("/nonexistent");
+  ClutAccess empty(&c);
+  EXPECT_EQ(empty.Kind(), 1);
+  EXPECT_EQ(empty.GetTableValues(), nullptr);  // InDim 0
+  RsrcTagTypeTargetGamma g;
+  ClutAccess none(&g);
+  EXPECT_EQ(none.Kind(), 0);
+  EXPECT_EQ(none.GetChannelCodes(), nullptr);
 }
 
 }  // namespace
