@@ -56,7 +56,7 @@ const std::int32_t* ClutAccess::GetEntry(int index) {
 }
 
 const std::int32_t* ClutAccess::GetEntryAt(int i, int j, int k) {
-  if (InDim() != 3) return nullptr;
+  if (kind_ == 0 || InDim() != 3) return nullptr;
   const int g0 = GetGridPointCount(0), g1 = GetGridPointCount(1), g2 = GetGridPointCount(2);
   if (i < 0 || j < 0 || k < 0 || i >= g0 || j >= g1 || k >= g2) return nullptr;
   return GetEntry((i * g1 + j) * g2 + k);

@@ -456,6 +456,9 @@ TEST(ClutAccess, ReadsAndChecksTheTable) {
   ClutAccess none(&g);
   EXPECT_EQ(none.Kind(), 0);
   EXPECT_EQ(none.GetChannelCodes(), nullptr);
+  ClutAccess missing(nullptr);
+  EXPECT_EQ(missing.GetEntryAt(0, 0, 0), nullptr);
+  EXPECT_EQ(missing.GetNodeValue(0, 0), -1);
 }
 
 }  // namespace
