@@ -421,6 +421,22 @@ TEST(VrdResource, DuplicateEntriesFindTheLater) {
   EXPECT_EQ(back.FindTag(Sig("gama"))->GetValue(1), 2u);
 }
 
+TEST(VrdResource, UnknownTagReadsBackAsItsSignature) {
+  Resource r;
+  auto* odd = r.AddTag(Sig("qqqq"), Sig("qqqq"));
+  const std::uint8_t bytes[10] = {'q', 'q', 'q', 'q', 9, 9, 9, 9, 9, 9};
+  ASSERT_EQ(odd->Load(bytes, 10), 1);
+  r.AddTag(Sig("gama"), Sig("gama"))->SetValue(1, 0, 2200);
+  const auto written = r.BuildBinary();
+  Resource back;
+  ASSERT_EQ(back.LoadFromMemory(static_cast<int>(written.size()), written.data(), 0), 1);
+  EXPECT_EQ(back.FindTag(Sig("qqqq"))->GetSize(), 4);
+  EXPECT_EQ(back.FindTag(Sig("gama"))->GetValue(1), 2200u);
+  const auto again = back.BuildBinary();
+  ASSERT_EQ(again.size(), 24u + 16u + 4u + 8u);
+  EXPECT_EQ(Offset(again, 1), 44u);
+}
+
 TEST(VrdResource, SaveReportsAFailedWrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Resource r;
