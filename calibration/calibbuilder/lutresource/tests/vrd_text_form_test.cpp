@@ -164,6 +164,35 @@ TEST(TextForm, FixedSectionsWriteAndRead) {
   EXPECT_NE(ReadAll(dir.Path("u.txt")).find("ResourceType\t12\t;unknown\n"), std::string::npos);
 }
 
+TEST(TextForm, ValuesKeepTheirLowBitsAndShortCodesArePadded) {
+  TextDir dir;
+  Resource r;
+  const std::string text = kHead + "ResourceVersion\t5100\n\n!mdia\nMediaId\t70000\n\n!hucn\nShiftR\t-3\nShiftG\n"
+                           "\n!modl\nModelCode\tAB\n";
+  ASSERT_EQ(r.LoadFromFile(dir.Write("a", text), 1), 1);
+  EXPECT_EQ(r.FindTag(Sig("mdia"))->GetValue(1), 4464u);
+  EXPECT_EQ(r.FindTag(Sig("hucn"))->GetValue(1, 0), 253u);
+  EXPECT_EQ(r.FindTag(Sig("hucn"))->GetValue(1, 1), 0u);
+  EXPECT_EQ(std::memcmp(r.FindTag(Sig("modl"))->GetPointer(4), "AB\0\0", 4), 0);
+  const std::string out = WriteText(r, dir);
+  EXPECT_NE(out.find("\nShiftR\t-3\nShiftG\t0\nShiftB\t0\n"), std::string::npos);
+  EXPECT_NE(out.find("\n!modl\nModelCode\tAB\n"), std::string::npos);
+}
+
+TEST(TextForm, TableWithoutInputsHasNoGridRows) {
+  TextDir dir;
+  Resource r;
+  auto* t = r.AddTag(Sig("clut"), Sig("clut"));
+  t->SetValue(2, 0, 1);
+  t->UpdateFieldCount(5, 0);
+  t->SetValue(5, 0, 0);
+  EXPECT_NE(WriteText(r, dir).find("\n!clut\nInDim\t0\nOutDim\t1\nOutType\t0\t;CcMmYK\nLUT\n\n\tBlack\n"),
+            std::string::npos);
+  Resource back;
+  ASSERT_EQ(back.LoadFromFile(dir.Path("t.txt"), 1), 1);
+  EXPECT_EQ(back.BuildBinary(), r.BuildBinary());
+}
+
 TEST(TextForm, ColourSpaceFractions) {
   TextDir dir;
   Resource r;
