@@ -1,7 +1,9 @@
 // LUT resource readers. First byte even: the rest is an output-type
-// information file; what it reads answers its look-ups. First byte odd: the
-// rest is a binary LUT resource; what it reads writes back to the same
-// records, and that form reads again to the same bytes.
+// information file; what it reads answers its look-ups. First byte 1 modulo
+// 4: the rest is a binary LUT resource; what it reads writes back to the same
+// records, and that form reads again to the same bytes. First byte 3 modulo
+// 4: the rest is a resource in text form; what it reads is written as text
+// and read once more.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,13 +59,29 @@ void Resource(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(again.BuildBinary() == first);
 }
 
+void Text(const std::uint8_t* data, std::size_t size) {
+  const std::string path = zel::fuzz::WriteInput("resource.txt", data, size).string();
+  VrdResource r{VrdResource::NoInfo{}};
+  FUZZ_CHECK(r.LoadOutputTypeInfo(InfoPath()) == 1);
+  if (r.LoadFromFile(path, 1) != 1) return;
+  FUZZ_CHECK(r.GetTagCount() <= VrdResource::kMaxTags);
+  FUZZ_CHECK(!r.BuildBinary().empty());
+  const std::string again = (zel::fuzz::Root() / "again.txt").string();
+  FUZZ_CHECK(r.SaveToFile(again, 1) == 1);
+  VrdResource back{VrdResource::NoInfo{}};
+  FUZZ_CHECK(back.LoadOutputTypeInfo(InfoPath()) == 1);
+  (void)back.LoadFromFile(again, 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > kMaxInput) return 0;
   if (data[0] % 2 == 0)
     Information(data + 1, size - 1);
-  else
+  else if (data[0] % 4 == 1)
     Resource(data + 1, size - 1);
+  else
+    Text(data + 1, size - 1);
   return 0;
 }

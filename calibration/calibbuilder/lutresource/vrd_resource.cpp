@@ -102,8 +102,8 @@ int VrdResource::LoadFromMemory(int size, const std::uint8_t* data, int text) {
 
 int VrdResource::LoadFromFile(const std::string& path, int text) {
   if (info_loaded_ != 1) return 0;
-  if (text != 0) return 0;  // the text form is not read here yet
   try {
+    if (text != 0) return ReadTextForm(path);
     std::string bytes;
     if (!zel::ReadWholeFile(path, &bytes)) return 0;
     return ReadBinary(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -137,8 +137,8 @@ std::vector<std::uint8_t> VrdResource::BuildBinary() {
 
 int VrdResource::SaveToFile(const std::string& path, int text) {
   if (info_loaded_ != 1) return 0;
-  if (text != 0) return 0;  // the text form is not written here yet
   try {
+    if (text != 0) return WriteTextForm(path);
     const auto bytes = BuildBinary();
     if (bytes.empty()) return 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");

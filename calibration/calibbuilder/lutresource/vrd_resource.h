@@ -44,6 +44,12 @@ class VrdResource {
   const RsrcTagTable& GetTable() const { return table_; }
   RsrcTagBase* GetTag(int slot) { return slot >= 0 && slot < kMaxTags ? tags_[slot].get() : nullptr; }
   const std::string& InfoPath() const { return info_path_; }
+  const COutputTypeInfo& GetOutputTypeInfo() const { return info_; }
+
+  // The text form of the resource (used by SaveToFile and LoadFromFile with
+  // the text flag): 1 done, 0 failed.
+  int WriteTextForm(const std::string& path);
+  int ReadTextForm(const std::string& path);
 
  private:
   int ReadBinary(const std::uint8_t* data, std::size_t size);
