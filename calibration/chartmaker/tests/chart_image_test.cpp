@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -402,6 +408,47 @@ TEST_F(ChartImageTest, UnsupportedBaseChartsAreRefused) {
   CMakeTiffFile file;
   EXPECT_EQ(file.Read(ToUtf16((root_.path() / "missing.tif").string()).c_str()), 16);
   EXPECT_EQ(file.Read(nullptr), 27);
+}
+
+bool WriteText(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+TEST_F(ChartImageTest, FullFileSystemGivesDiskFull) {
+  BaseChart c;
+  c.width = 600;
+  c.length = 600;
+  WriteBase(in_, c);
+  std::filesystem::path mnt = root_.path() / "small";
+  std::filesystem::create_directory(mnt);
+  // A child in its own user and mount namespaces writes onto a 64 KiB tmpfs.
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(100);
+    WriteText("/proc/self/setgroups", "deny");
+    if (!WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      _exit(101);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) _exit(102);
+    ChartImageJob job;
+    U16Copy(job.input_path, 1024, ToUtf16(in_.string()));
+    U16Copy(job.output_path, 1024, ToUtf16((mnt / "chart.tif").string()));
+    job.items.push_back(Rect(5, 5, 10, 10, {1, 2, 3, 4, 5, 6}));
+    CNCBMakeTiff maker;
+    _exit(maker.Render(job));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) >= 100) GTEST_SKIP() << "no private tmpfs here (" << WEXITSTATUS(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 21);
 }
 
 TEST(ComplementaryColourTest, Rules) {
