@@ -451,6 +451,45 @@ TEST_F(ChartImageTest, FullFileSystemGivesDiskFull) {
   EXPECT_EQ(WEXITSTATUS(status), 21);
 }
 
+// The file with its RowsPerStrip entry renamed to an unknown private tag.
+void DropRowsPerStrip(const std::filesystem::path& path) {
+  std::string bytes = test::ReadFile(path);
+  ASSERT_GE(bytes.size(), 8u);
+  uint32_t ifd = 0;
+  std::memcpy(&ifd, &bytes[4], 4);
+  uint16_t n = 0;
+  std::memcpy(&n, &bytes[ifd], 2);
+  bool found = false;
+  for (uint16_t i = 0; i < n; ++i) {
+    size_t at = ifd + 2 + size_t{i} * 12;
+    uint16_t tag = 0;
+    std::memcpy(&tag, &bytes[at], 2);
+    if (tag == TIFFTAG_ROWSPERSTRIP) {
+      uint16_t other = 65000;
+      std::memcpy(&bytes[at], &other, 2);
+      found = true;
+    }
+  }
+  ASSERT_TRUE(found);
+  test::WriteFile(path, bytes);
+}
+
+TEST_F(ChartImageTest, MissingRowsPerStripFollowsWhatLibtiffReports) {
+  BaseChart c;
+  c.rows_per_strip = c.length;  // one strip, as a file without the tag has
+  WriteBase(in_, c);
+  DropRowsPerStrip(in_);
+  TIFF* t = TIFFOpen(in_.c_str(), "r");
+  ASSERT_NE(t, nullptr);
+  uint32_t rows = 0;
+  bool reported = TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rows) == 1;
+  TIFFClose(t);
+  CMakeTiffFile file;
+  EXPECT_EQ(file.Read(ToUtf16(in_.string()).c_str()), reported ? 0 : 3) << "libtiff reports " << rows;
+  if (reported) EXPECT_EQ(file.info().rows_per_strip, rows);
+  RecordProperty("libtiff_rows_per_strip", reported ? std::to_string(rows) : "absent");
+}
+
 TEST(ComplementaryColourTest, Rules) {
   struct Case {
     std::vector<int> b;
