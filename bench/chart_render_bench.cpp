@@ -102,9 +102,6 @@ void BM_TiffcpLzw(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("tiffcp failed (libtiff-tools)");
   }
-  rusage ru{};
-  getrusage(RUSAGE_CHILDREN, &ru);
-  state.counters["child_peak_rss_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_TiffcpLzw)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

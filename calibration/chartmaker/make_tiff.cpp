@@ -126,9 +126,13 @@ int CNCBMakeTiff::DrawRect(CInfoRect& rect) {
   } else {
     std::copy(rect.values.begin(), rect.values.begin() + rect.value_count, values.begin());
   }
+  // Only the rectangle's span of each row goes through the row buffer; the
+  // rest of the row is never touched.
+  const uint64_t span_at = uint64_t(x) * spp * bps;
+  const uint64_t span = uint64_t(width) * spp * bps;
   for (int64_t r = y; r < y + height && r < w.length; ++r) {
     uint8_t* dst = image + uint64_t(r) * row_size;
-    std::memcpy(row.data(), dst, row_size);
+    std::memcpy(row.data() + span_at, dst + span_at, span);
     int64_t j = r - y;
     bool full = filled || j < thick || j >= height - thick;
     for (int64_t k = 0; k < width; ++k) {
@@ -136,7 +140,7 @@ int CNCBMakeTiff::DrawRect(CInfoRect& rect) {
         writer->Write(row.data(), static_cast<uint32_t>(x + k), 0, spp, w.extra_count, values.data(),
                       rect.value_count);
     }
-    std::memcpy(dst, row.data(), row_size);
+    std::memcpy(dst + span_at, row.data() + span_at, span);
   }
   return kRenderOk;
 }
