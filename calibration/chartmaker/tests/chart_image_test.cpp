@@ -369,6 +369,26 @@ TEST_F(ChartImageTest, JobRules) {
   EXPECT_EQ(maker.Render(job), 16);  // no base chart
 }
 
+TEST_F(ChartImageTest, TextsAndOtherItemsLetTheRenderingGoOn) {
+  BaseChart c;
+  WriteBase(in_, c);
+  ChartImageJob job;
+  SetPaths(job);
+  auto text = std::make_unique<CInfoText>();
+  text->text = u"Chart";
+  text->unit = kUnitInch;
+  text->x = 0.01;
+  job.items.push_back(std::move(text));
+  job.items.push_back(std::make_unique<CInfo>(7));
+  job.items.push_back(Rect(1, 1, 1, 1, {5}));
+  CNCBMakeTiff maker;
+  EXPECT_EQ(maker.Render(job), 0);
+  EXPECT_EQ(static_cast<CInfoText&>(*job.items[0]).x, 7);
+  EXPECT_EQ(static_cast<CInfoText&>(*job.items[0]).unit, kUnitPixel);
+  Output o = ReadBack(out_);
+  EXPECT_EQ(o.image[(size_t{1} * c.width + 1) * 6], 5);
+}
+
 TEST_F(ChartImageTest, UnsupportedBaseChartsAreRefused) {
   struct Case {
     const char* name;
