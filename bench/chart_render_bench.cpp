@@ -1,0 +1,117 @@
+// A whole A4 chart at 720 pixels per inch (six 8-bit samples, about 300 MB):
+// the base chart read, 200 patches and 200 frames drawn, the output written
+// as LZW; beside it `tiffcp -c lzw` of the same base chart. Counters give
+// the peak resident size of this process and the image size.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calibration/chartmaker/make_tiff.h"
+#include "calibration/chartmaker/tiff_binding.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 5953;   // 210 mm
+constexpr uint32_t kLength = 8419;  // 297 mm
+constexpr uint16_t kSamples = 6;
+
+std::filesystem::path Dir() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("chart_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+const std::filesystem::path& BaseChart() {
+  static std::filesystem::path path = [] {
+    auto p = Dir() / "base.tif";
+    TIFF* t = TIFFOpen(p.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kLength);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, kSamples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 720.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 720.0);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    std::vector<uint8_t> row(size_t{kWidth} * kSamples);
+    for (uint32_t y = 0; y < kLength; ++y) {
+      // White paper with a faint grid, as a printed base chart has.
+      for (uint32_t x = 0; x < kWidth; ++x)
+        for (uint16_t s = 0; s < kSamples; ++s)
+          row[size_t{x} * kSamples + s] = (x % 283 == 0 || y % 283 == 0) ? 40 : 0;
+      TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFClose(t);
+    return p;
+  }();
+  return path;
+}
+
+void BM_RenderChart(benchmark::State& state) {
+  const auto& base = BaseChart();
+  std::lock_guard<std::mutex> lock(zel::chart::TiffBindingLock());
+  if (!zel::chart::BindTiffLibrary(zel::ToUtf16(CHART_TIFF_SHIM).c_str())) {
+    state.SkipWithError("no TIFF shim");
+    return;
+  }
+  for (auto _ : state) {
+    zel::chart::ChartImageJob job;
+    zel::U16Copy(job.input_path, 1024, zel::ToUtf16(base.string()));
+    zel::U16Copy(job.output_path, 1024, zel::ToUtf16((Dir() / "chart.tif").string()));
+    for (int i = 0; i < 400; ++i) {
+      auto r = std::make_unique<zel::chart::CInfoRect>();
+      r->unit = zel::chart::kUnitMillimetre;
+      r->x = 10 + (i % 20) * 9;
+      r->y = 10 + (i / 20) * 13;
+      r->width = 8;
+      r->height = 8;
+      r->filled = i < 200 ? 1 : 0;
+      r->thickness = 0.5;
+      r->value_count = kSamples;
+      r->supplied_count = kSamples;
+      r->values = {i % 256, (i * 3) % 256, (i * 7) % 256, 0, 0, 0};
+      job.items.push_back(std::move(r));
+    }
+    zel::chart::CNCBMakeTiff maker;
+    if (maker.Render(job) != 0) state.SkipWithError("render failed");
+  }
+  zel::chart::ReleaseTiffLibrary();
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
+  state.counters["image_mb"] = double(kWidth) * kLength * kSamples / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RenderChart)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_TiffcpLzw(benchmark::State& state) {
+  const auto& base = BaseChart();
+  std::string cmd = "tiffcp -c lzw '" + base.string() + "' '" + (Dir() / "copy.tif").string() + "'";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("tiffcp failed (libtiff-tools)");
+  }
+}
+BENCHMARK(BM_TiffcpLzw)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+struct Cleanup {
+  Cleanup() { Dir(); }
+  ~Cleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir(), ec);
+  }
+} cleanup;
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+// Every TIFF function the chart maker binds except the plain open.
+#define STUB(name) extern "C" __attribute__((visibility("default"))) void name() {}
+STUB(_TIFFmemset)
+STUB(TIFFSetWarningHandler)
+STUB(TIFFSetErrorHandler)
+STUB(TIFFOpenW)
+STUB(TIFFVGetField)
+STUB(TIFFClose)
+STUB(_TIFFmemcpy)
+STUB(_TIFFmalloc)
+STUB(TIFFReadScanline)
+STUB(TIFFWriteScanline)
+STUB(TIFFFlush)
+STUB(TIFFVSetField)
+STUB(TIFFScanlineSize)
+STUB(_TIFFfree)
