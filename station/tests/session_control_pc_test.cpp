@@ -112,7 +112,8 @@ TEST_F(SessionControlPc, LockRulesWithTheKeysOfSeveralRequesters) {
   ASSERT_EQ(Client({"reserve", printer, "127.0.0.1"}), 0) << client_output_;
   EXPECT_EQ(session->Lock(1, -1), -5008);
   EXPECT_FALSE(session->IsLockHeld(1));
-  EXPECT_FALSE(Lines("Printer lock state corrupted.").empty());
+  // The trace collector writes the log a moment after the call.
+  EXPECT_TRUE(WaitFor([&] { return !Lines("Printer lock state corrupted.").empty(); }));
   // Another requester's reservation is a plain refusal.
   ASSERT_EQ(Client({"complete", printer, "127.0.0.1"}), 0) << client_output_;
   ASSERT_EQ(Client({"reserve", printer, "10.9.8.7"}), 0) << client_output_;
@@ -145,8 +146,8 @@ TEST_F(SessionControlPc, AnotherRequestersCheckupIsAwaitedWithoutARequest) {
   });
   ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_ExecuteCheckup") == 1; }, std::chrono::seconds(60)));
   EXPECT_EQ(Session()->Checkup(0, -1), 0) << Lines("Checkup");
-  EXPECT_FALSE(Lines("Waiting starting work...").empty());
-  EXPECT_FALSE(Lines("Printer was started by other client.").empty());
+  EXPECT_TRUE(WaitFor([&] { return !Lines("Waiting starting work...").empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return !Lines("Printer was started by other client.").empty(); }));
   ASSERT_EQ(other.get(), 0) << client_output_;
   EXPECT_EQ(Calls("ZEL_PS_ExecuteCheckup"), 1u);
 }
