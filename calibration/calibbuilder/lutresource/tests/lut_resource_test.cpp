@@ -10,6 +10,7 @@
 #include "calibration/calibbuilder/lutresource/output_type_info.h"
 #include "calibration/calibbuilder/lutresource/rsrc_tags.h"
 #include "calibration/calibbuilder/lutresource/vrd_resource.h"
+#include "calibration/calibbuilder/lutresource/tests/lut_test_dir.h"
 
 namespace {
 
@@ -18,32 +19,8 @@ namespace fs = std::filesystem;
 // The tree's file, placed beside this program by the build.
 std::string DataFile() { return DefaultOutputTypeInfoPath(); }
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("lutres-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lut_test::ReadAll;
+using lut_test::TempDir;
 
 // A small information file; parts can be replaced to build broken ones.
 std::string InfoText(const std::string& version = "1000", const std::string& ink_code = "1",

@@ -12,37 +12,14 @@
 #include "calibration/calibbuilder/lutresource/rsrc_tags.h"
 #include "calibration/calibbuilder/lutresource/vrd_resource.h"
 #include "calibration/calibbuilder/lutresource/vrd_text_form.h"
+#include "calibration/calibbuilder/lutresource/tests/lut_test_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextDir {
- public:
-  TextDir() {
-    path_ = fs::temp_directory_path() / ("lutText-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TextDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using lut_test::ReadAll;
+using TextDir = lut_test::TempDir;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
