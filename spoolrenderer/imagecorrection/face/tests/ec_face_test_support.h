@@ -1,0 +1,120 @@
+#pragma once
+// Test helpers of the face detector: a detector with its own integral
+// buffers, and the photos of the test set (PNG and .npy files).
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "spoolrenderer/imagecorrection/face/ec_face.h"
+
+namespace facetest {
+
+struct Detector {
+  ECFaceHandle handle{};
+  ECFaceDetector* d = nullptr;
+  std::vector<uint32_t> integral, squared;
+  std::vector<uint8_t> mask;
+
+  explicit Detector(int32_t capacity = EC_FACE_MAX_INTEGRAL_W * EC_FACE_MAX_INTEGRAL_H)
+      : integral(static_cast<size_t>(capacity)), squared(static_cast<size_t>(capacity)), mask(256) {
+    if (ECFace_CreateRoot(&handle) != 0 || ECFace_CreateDetector(&handle) != 0) return;
+    d = handle.detector;
+    d->integral = integral.data();
+    d->squared = squared.data();
+    d->integral_capacity = capacity;
+    d->row_mask = mask.data();
+  }
+  ~Detector() { ECFace_Release(&handle); }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
+
+  // Scan state for windows of the current size at (x, y).
+  ECFaceScan Scan(int32_t optional = 0) const {
+    ECFaceScan s{};
+    s.rows = d->rows;
+    s.sq_rows = d->sq_rows;
+    s.row_mask = d->row_mask;
+    s.config = d->config;
+    s.cascade = d->cascade;
+    s.k = d->cascade ? d->cascade->window_w : 0;
+    s.bright_limit = static_cast<int64_t>(s.k) * s.k * 85;
+    s.optional_stages = optional;
+    return s;
+  }
+};
+
+struct Image {
+  int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> data;  // BGR or gray, rows without padding
+};
+
+// Reads a PNG as three-byte blue, green, red pixels.
+inline bool ReadPngBgr(const std::string& file, Image* out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_BGR;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  out->channels = 3;
+  out->data.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out->data.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+// Reads a little-endian float64 .npy array of shape (n, h, w) as n gray
+// images (values 0..1 scaled to 0..255).
+inline bool ReadNpyGray(const std::string& file, std::vector<Image>* out) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "\x93NUMPY", 6) != 0) return false;
+  size_t header_len, at;
+  if (bytes[6] == 1) {
+    header_len = bytes[8] | (bytes[9] << 8);
+    at = 10;
+  } else {
+    header_len = bytes[8] | (bytes[9] << 8) | (bytes[10] << 16) | (static_cast<size_t>(bytes[11]) << 24);
+    at = 12;
+  }
+  if (at + header_len > bytes.size()) return false;
+  const std::string header(reinterpret_cast<const char*>(bytes.data() + at), header_len);
+  if (header.find("'<f8'") == std::string::npos || header.find("'fortran_order': False") == std::string::npos)
+    return false;
+  int count = 0, h = 0, w = 0;
+  const size_t shape = header.find("'shape': (");
+  if (shape == std::string::npos || std::sscanf(header.c_str() + shape + 10, "%d, %d, %d", &count, &h, &w) != 3)
+    return false;
+  at += header_len;
+  const size_t values = static_cast<size_t>(count) * h * w;
+  if (bytes.size() < at + values * 8) return false;
+  out->clear();
+  for (int i = 0; i < count; ++i) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.channels = 1;
+    for (int p = 0; p < h * w; ++p) {
+      double v;
+      std::memcpy(&v, bytes.data() + at + (static_cast<size_t>(i) * h * w + p) * 8, 8);
+      const double s = v * 255.0 + 0.5;
+      img.data.push_back(static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s));
+    }
+    out->push_back(std::move(img));
+  }
+  return true;
+}
+
+}  // namespace facetest
