@@ -23,11 +23,12 @@ extern "C" {
 
 const ECFaceConfig ECFaceUprightConfig = {
     EC_FACE_UPRIGHT, &ECFaceUprightTrained, 9, kFaceClasses, kFaceScales, 12,
-    225, 40, 4, 2, 80, 360, 1331, 256, 6};
+    225, 40, 4, 2, 80, 360, 1331, 256, 6, 20};
 
 const ECFaceConfig ECFaceEyeConfig = {
     EC_FACE_EYES, &ECFaceEyeTrained, 9, kEyeClasses, kEyeScales, 17,
-    200, 55, 4, 2, 0, 100, 1536, 408, 50};
+    200, 55, 4, 2, 0, 100, 1536, 408, 50,
+    12};  // the eye window of 12 pixels the eye sizes were chosen for
 
 const ECFaceConfig* const ECFaceTiltedConfig = nullptr;
 

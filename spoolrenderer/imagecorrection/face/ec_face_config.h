@@ -40,6 +40,7 @@ typedef struct ECFaceConfig {
   int32_t group_ratio;      // 1/1024
   int32_t group_tolerance;  // 1/1024
   int32_t confirm_votes;
+  int32_t small_side;  // after an empty size of at most this side the search ends
 } ECFaceConfig;
 
 // Converted tables (generated source).

@@ -15,10 +15,10 @@ constexpr size_t kFullIntegral = static_cast<size_t>(EC_FACE_MAX_INTEGRAL_W) * E
 constexpr size_t kPatchIntegral = static_cast<size_t>(EC_FACE_PATCH_W + 1) * (EC_FACE_PATCH_H + 1);
 constexpr size_t kPatchBytes = static_cast<size_t>(EC_FACE_PATCH_W) * EC_FACE_PATCH_H * 3;
 
-size_t FullLayoutSize() { return 2 * Align(kFullIntegral * 4) + Align(EC_FACE_MAX_INTEGRAL_W - 1); }
+size_t FullLayoutSize() { return 2 * Align(kFullIntegral * 4) + Align(EC_FACE_MAX_INTEGRAL_W); }
 
 size_t PatchLayoutSize() {
-  return Align(sizeof(ECFaceDetector)) + 2 * Align(kPatchIntegral * 4) + Align(EC_FACE_PATCH_W) + Align(kPatchBytes);
+  return Align(sizeof(ECFaceDetector)) + 2 * Align(kPatchIntegral * 4) + Align(EC_FACE_PATCH_W + 1) + Align(kPatchBytes);
 }
 
 void SetDefaults(ECFaceDetector* d) {
@@ -157,7 +157,7 @@ int ECFace_RunDetector(ECFaceDetector* context, const uint8_t* pixels, int32_t w
     at += Align(kPatchIntegral * 4);
     context->integral_capacity = static_cast<int32_t>(kPatchIntegral);
     context->row_mask = area + at;
-    at += Align(EC_FACE_PATCH_W);
+    at += Align(EC_FACE_PATCH_W + 1);
     uint8_t* patch = area + at;
     std::memset(patch, 0, kPatchBytes);
     result = ECFace_FindEyes(context, work, patch, results);
