@@ -59,6 +59,30 @@ int ECFace_WarpPatch(const uint8_t* image, int32_t width, int32_t height, uint8_
   return 0;
 }
 
+int ECFace_ChooseEyes(const ECFaceHit* hits, int32_t count, int32_t* records) {
+  const ECFaceHit* first = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    const ECFaceHit& h = hits[i];
+    if (h.votes > 0 && Row(h) <= 30 && Better(h, first)) first = &h;
+  }
+  if (!first) return 0;
+  const ECFaceHit* second = nullptr;
+  const int32_t fl = first->left, fr = first->left + first->width, fc = Col(*first);
+  for (int32_t i = 0; i < count; ++i) {
+    const ECFaceHit& h = hits[i];
+    if (&h == first || h.votes <= 0 || Row(h) > 30) continue;
+    const int32_t l = h.left, r = h.left + h.width, c = Col(h);
+    if ((l > fl && l < fr) || (r > fl && r < fr)) continue;
+    if (fc >= 30 ? c > 30 : c < 30) continue;
+    if (Abs(c - fc) < 2 * Abs(Row(h) - Row(*first))) continue;
+    if (Better(h, second)) second = &h;
+  }
+  for (const ECFaceHit* e : {first, second}) {
+    if (e) Record(*e, records + (Col(*e) >= 30 ? 8 : 0));
+  }
+  return 0;
+}
+
 int ECFace_SelectEyes(ECFaceDetector* w, ECFaceScan* s, int32_t* records) {
   if (w->loaded != EC_FACE_EYES && ECFace_SelectEyeCascade(w) != 0) return 0;
   std::memset(s, 0, sizeof *s);
@@ -80,26 +104,7 @@ int ECFace_SelectEyes(ECFaceDetector* w, ECFaceScan* s, int32_t* records) {
     h.width >>= 6;
     h.height >>= 6;
   }
-  const ECFaceHit* first = nullptr;
-  for (int32_t i = 0; i < w->hit_count; ++i) {
-    const ECFaceHit& h = w->hits[i];
-    if (h.votes > 0 && Row(h) <= 30 && Better(h, first)) first = &h;
-  }
-  if (!first) return 0;
-  const ECFaceHit* second = nullptr;
-  const int32_t fl = first->left, fr = first->left + first->width, fc = Col(*first);
-  for (int32_t i = 0; i < w->hit_count; ++i) {
-    const ECFaceHit& h = w->hits[i];
-    if (&h == first || h.votes <= 0 || Row(h) > 30) continue;
-    const int32_t l = h.left, r = h.left + h.width, c = Col(h);
-    if ((l > fl && l < fr) || (r > fl && r < fr)) continue;
-    if (fc >= 30 ? c > 30 : c < 30) continue;
-    if (Abs(c - fc) < 2 * Abs(Row(h) - Row(*first))) continue;
-    if (Better(h, second)) second = &h;
-  }
-  for (const ECFaceHit* e : {first, second}) {
-    if (e) Record(*e, records + (Col(*e) >= 30 ? 8 : 0));
-  }
+  ECFace_ChooseEyes(w->hits, w->hit_count, records);
   return 0;
 }
 

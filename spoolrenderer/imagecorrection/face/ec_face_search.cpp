@@ -16,13 +16,17 @@ int64_t NowMs() {
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
-int32_t OptionalStages(int32_t threshold) {
+}  // namespace
+
+extern "C" int32_t ECFace_OptionalStages(int32_t threshold) {
   if (threshold <= 100) return 4;
   if (threshold <= 200) return 3;
   if (threshold <= 300) return 2;
   if (threshold <= 400) return 1;
   return 0;
 }
+
+namespace {
 
 // Whether the window may be probed: false inside a confirmed face.
 bool Free(ECFaceDetector* c, ECFaceScan* s, int32_t x) { return ECFace_InConfirmed(c, x, s->y, 307, s) == 0; }
@@ -260,7 +264,7 @@ int ECFace_Scan(ECFaceDetector* c, const int32_t* region, int32_t largest, int32
   s.min_side = smallest;
   s.overlap_v = overlap_v;
   s.overlap_h = overlap_h;
-  s.optional_stages = OptionalStages(c->threshold);
+  s.optional_stages = ECFace_OptionalStages(c->threshold);
   s.row_mask = c->row_mask;
   s.rows = c->rows;
   s.sq_rows = c->sq_rows;

@@ -29,6 +29,11 @@ void ECFace_Group(ECFaceDetector* context, ECFaceScan* scan, int32_t x, int32_t 
 int ECFace_WarpPatch(const uint8_t* image, int32_t width, int32_t height, uint8_t* patch, int32_t patch_w,
                      int32_t patch_h, int32_t bytes_per_pixel, const int64_t* map);
 int ECFace_SelectEyes(ECFaceDetector* work, ECFaceScan* scan, int32_t* records);
+// Chooses at most one eye on each side among hits in pixels; records: two
+// four-corner records, left untouched where no eye is chosen.
+int ECFace_ChooseEyes(const ECFaceHit* hits, int32_t count, int32_t* records);
+// Optional stages for a confidence threshold.
+int32_t ECFace_OptionalStages(int32_t threshold);
 
 #ifdef __cplusplus
 }
