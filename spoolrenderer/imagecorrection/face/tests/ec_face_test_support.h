@@ -3,6 +3,7 @@
 // buffers, and the photos of the test set (PNG and .npy files).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,32 @@ inline bool ReadNpyGray(const std::string& file, std::vector<Image>* out) {
     out->push_back(std::move(img));
   }
   return true;
+}
+
+// Face crops scaled to 48 x 48 and centred in 64 x 64 cells of mid grey,
+// five cells to a row, three rows (320 x 240).
+inline Image Mosaic(const std::vector<Image>& crops, size_t first, size_t count) {
+  Image out;
+  out.width = 320;
+  out.height = 240;
+  out.channels = 3;
+  out.data.assign(320 * 240 * 3, 128);
+  for (size_t n = 0; n < count && first + n < crops.size(); ++n) {
+    const Image& c = crops[first + n];
+    const int cx = static_cast<int>(n % 5) * 64 + 8, cy = static_cast<int>(n / 5) * 64 + 8;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const double sx = std::min((x + 0.5) * c.width / 48.0 - 0.5, c.width - 1.001);
+        const double sy = std::min((y + 0.5) * c.height / 48.0 - 0.5, c.height - 1.001);
+        const int ix = std::max(0, static_cast<int>(sx)), iy = std::max(0, static_cast<int>(sy));
+        const double fx = std::max(0.0, sx - ix), fy = std::max(0.0, sy - iy);
+        auto at = [&](int px, int py) { return static_cast<double>(c.data[py * c.width + px]); };
+        const double v = at(ix, iy) * (1 - fx) * (1 - fy) + at(ix + 1, iy) * fx * (1 - fy) +
+                         at(ix, iy + 1) * (1 - fx) * fy + at(ix + 1, iy + 1) * fx * fy;
+        for (int k = 0; k < 3; ++k) out.data[((cy + y) * 320 + cx + x) * 3 + k] = static_cast<uint8_t>(v + 0.5);
+      }
+  }
+  return out;
 }
 
 }  // namespace facetest
