@@ -47,20 +47,56 @@ struct Detection {
   ~Detection() { ECFace_Release(&h); }
 };
 
-TEST(FaceSearch, FindsTheAstronautsFace) {
+TEST(FaceSearch, FindsTheAstronautsFaceAndBothEyes) {
   Image astronaut;
   ASSERT_TRUE(facetest::ReadPngBgr(std::string(ZEL_SKIMAGE_DATA) + "/astronaut.png", &astronaut));
   const Image small = Reduce(astronaut, 240, 240);
   Detection r(small, 300);
   ASSERT_EQ(r.rc, 0);
-  for (int i = 0; i < r.h.results->count; ++i) {
-    const ECFaceEntry& f = r.h.results->faces[i];
-    std::printf("face %d: votes %d box %d,%d %dx%d view %d score %d\n", i, f.votes, f.left, f.top, f.width, f.height,
-                f.view, f.score);
-    const int32_t* e = r.h.results->parts[i].eyes[0];
-    std::printf("  eye 1 %d,%d-%d,%d eye 2 %d,%d-%d,%d\n", e[0], e[1], e[6], e[7], e[8], e[9], e[14], e[15]);
+  ASSERT_EQ(r.h.results->count, 1);
+  const ECFaceEntry& f = r.h.results->faces[0];
+  // The hand-drawn box (172, 75, 100 x 100 of 512) at 240 / 512.
+  const int cx = f.left + f.width / 2, cy = f.top + f.height / 2;
+  EXPECT_GE(cx, 80);
+  EXPECT_LE(cx, 128);
+  EXPECT_GE(cy, 35);
+  EXPECT_LE(cy, 82);
+  EXPECT_GE(f.width, 23);
+  EXPECT_LE(f.width, 94);
+  EXPECT_EQ(f.view, 1);
+  EXPECT_EQ(f.tilt, 0);
+  int32_t parts[24];
+  ASSERT_EQ(ECFace_GetPartPoints(&r.h, 0, parts), 0);
+  // Both eyes inside the face's upper half, the first on the image's left.
+  for (int e = 0; e < 2; ++e) {
+    const int ex = (parts[8 * e] + parts[8 * e + 6]) / 2, ey = (parts[8 * e + 1] + parts[8 * e + 7]) / 2;
+    EXPECT_GT(ex, f.left) << e;
+    EXPECT_LT(ex, f.left + f.width) << e;
+    EXPECT_GT(ey, f.top) << e;
+    EXPECT_LT(ey, f.top + f.height / 2 + f.height / 10) << e;
   }
-  ASSERT_GE(r.h.results->count, 1);
+  EXPECT_LT(parts[0], parts[8]);
+  for (int i = 16; i < 24; ++i) EXPECT_EQ(parts[i], -1);
+  int32_t tl[2], tr[2], bl[2], br[2], conf;
+  ASSERT_EQ(ECFace_GetFacePoints(&r.h, 0, tl, tr, bl, br, &conf), 0);
+  EXPECT_GE(conf, 300);
+  EXPECT_LE(conf, 1000);
+}
+
+TEST(FaceSearch, EyesOnlyModeSearchesOneSquareAtTheOrigin) {
+  Image astronaut;
+  ASSERT_TRUE(facetest::ReadPngBgr(std::string(ZEL_SKIMAGE_DATA) + "/astronaut.png", &astronaut));
+  const Image small = Reduce(astronaut, 240, 240);
+  Detection r(small, 300, 2);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.h.results->count, 1);
+  const ECFaceEntry& f = r.h.results->faces[0];
+  EXPECT_EQ(f.left, 0);
+  EXPECT_EQ(f.top, 0);
+  EXPECT_EQ(f.width, 240);
+  EXPECT_EQ(f.height, 240);
+  EXPECT_EQ(f.view, 1);
+  for (int v : r.h.results->parts[0].extra) EXPECT_EQ(v, -1);
 }
 
 TEST(FaceSearch, FindsFacesInAMosaic) {
@@ -69,11 +105,18 @@ TEST(FaceSearch, FindsFacesInAMosaic) {
   const Image m = Mosaic(crops, 0, 15);
   Detection r(m, 300);
   ASSERT_EQ(r.rc, 0);
+  // Each face's centre in its own cell, one face a cell.
+  bool cells[15] = {};
   for (int i = 0; i < r.h.results->count; ++i) {
     const ECFaceEntry& f = r.h.results->faces[i];
-    std::printf("face %d: votes %d box %d,%d %dx%d score %d\n", i, f.votes, f.left, f.top, f.width, f.height, f.score);
+    const int cell = (f.top + f.height / 2) / 64 * 5 + (f.left + f.width / 2) / 64;
+    ASSERT_LT(cell, 15);
+    EXPECT_FALSE(cells[cell]) << "two faces in cell " << cell;
+    cells[cell] = true;
+    EXPECT_GE(f.width, 24);
+    EXPECT_LE(f.width, 96);
   }
-  EXPECT_GE(r.h.results->count, 5);
+  EXPECT_GE(r.h.results->count, 13);
 }
 
 }  // namespace
