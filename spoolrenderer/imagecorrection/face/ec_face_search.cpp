@@ -304,6 +304,9 @@ int ECFace_FindFaces(ECFaceDetector* c, ECFaceResults* results) {
   int r = ECFace_Scan(c, whole, (c->max_size * 640 + 512) >> 10, Max(20, (c->min_size * 640 + 512) >> 10), 0, 0);
   if (r == EC_FACE_BAD_ARG || r == EC_FACE_NO_MEMORY) return r;
   if (c->stop_status != 0) return 0;
+  // Faces confirmed during the reduced search are in reduced pixels; the list
+  // holds image pixels, so they come back below as the scaled hits.
+  c->confirmed_count = 0;
   for (int32_t i = 0; i < c->hit_count && count < limit; ++i) {
     ECFaceHit hit = c->hits[i];
     if (hit.votes <= 0) continue;

@@ -314,3 +314,50 @@ TEST(FaceSearch, SecondEyeNeverOverlapsTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FaceSearch, TiltSearchFindsTheUprightFacesOnlyWithoutATiltedCascade) {
+  std::vector<Image> crops;
+  ASSERT_TRUE(facetest::ReadNpyGray(std::string(ZEL_SKIMAGE_DATA) + "/lfw_subset.npy", &crops));
+  const Image m = facetest::Mosaic(crops, 15, 15);
+  std::vector<std::vector<int32_t>> found;
+  for (uint8_t tilt : {0, 1, 2}) {
+    ECFaceHandle h{};
+    ASSERT_EQ(ECFace_CreateRoot(&h), 0);
+    ASSERT_EQ(ECFace_CreateDetector(&h), 0);
+    ASSERT_EQ(ECFace_CreateResults(&h), 0);
+    h.detector->threshold = 300;
+    h.detector->tilt_search = tilt;
+    ASSERT_EQ(ECFace_RunDetector(h.detector, m.data.data(), m.width, m.height, h.results), 0);
+    std::vector<int32_t> boxes;
+    for (int i = 0; i < h.results->count; ++i) {
+      const ECFaceEntry& f = h.results->faces[i];
+      EXPECT_EQ(f.tilt, 0);
+      boxes.insert(boxes.end(), {f.left, f.top, f.width, f.height, f.votes});
+    }
+    found.push_back(boxes);
+    ECFace_Release(&h);
+  }
+  EXPECT_FALSE(found[0].empty());
+  EXPECT_EQ(found[1], found[0]);
+  EXPECT_EQ(found[2], found[0]);
+}
+
+TEST(FaceSearch, PatchPixelsOutsideTheImageTakeTheNearestEdgePixel) {
+  // A 4 x 3 one-byte image whose pixel (x, y) is 10 x y + x.
+  std::vector<uint8_t> image;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) image.push_back(static_cast<uint8_t>(10 * y + x));
+  // Identity map in 1/64 pixel (14 fractional bits per step), origin (-2, -1).
+  const int64_t map[6] = {-2 * 64, -1 * 64, 64 << 14, 0, 0, 64 << 14};
+  std::vector<uint8_t> patch(8 * 6, 0xEE);
+  ASSERT_EQ(ECFace_WarpPatch(image.data(), 4, 3, patch.data(), 8, 6, 1, map), 0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const int x = std::clamp(j - 2, 0, 3), y = std::clamp(i - 1, 0, 2);
+      EXPECT_EQ(patch[i * 8 + j], 10 * y + x) << j << "," << i;
+    }
+}
+
+}  // namespace
