@@ -3,8 +3,8 @@
 // positives against the known faces, printed before the timings), then
 // milliseconds per 320 x 240 image for each kind of image.
 //
-// Images: the face crops of lfw_subset.npy (python3-skimage) scaled into
-// mosaics of 15 cells (7 with faces, 6 without) and astronaut.png reduced to
+// Images: the mosaics facemosaic lays from the face crops of
+// lfw_subset.npy (python3-skimage), 15 cells each (7 with faces, 6 without), and astronaut.png reduced to
 // the sampling size by the engine's reducer.
 #include <benchmark/benchmark.h>
 
@@ -54,10 +54,11 @@ Image ReduceWithEngine(const Image& in, int w, int h) {
 const std::vector<Sample>& Samples() {
   static const std::vector<Sample> samples = [] {
     std::vector<Sample> s;
-    std::vector<Image> crops;
-    facetest::ReadNpyGray(std::string(ZEL_SKIMAGE_DATA) + "/lfw_subset.npy", &crops);
-    for (int m = 0; m < 13 && crops.size() >= 200; ++m) {
-      Sample x{"mosaic " + std::to_string(m), m < 7 ? 0 : 1, facetest::Mosaic(crops, static_cast<size_t>(15 * m), 15), {}};
+    for (int m = 0; m < 13; ++m) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/mosaic-%02d.png", m);
+      Sample x{name + 1, m < 7 ? 0 : 1, {}, {}};
+      if (!facetest::ReadPngBgr(std::string(ZEL_FACE_MOSAICS) + name, &x.image)) continue;
       for (int c = 0; c < 15; ++c)
         if (15 * m + c < 100) x.faces.push_back({(c % 5) * 64 + 8, (c / 5) * 64 + 8, 48});
       s.push_back(std::move(x));
