@@ -33,8 +33,9 @@ bool ReadNpyGray(const std::string& file, std::vector<Image>* out) {
     return false;
   int count = 0, h = 0, w = 0;
   const size_t shape = header.find("'shape': (");
-  if (shape == std::string::npos || std::sscanf(header.c_str() + shape + 10, "%d, %d, %d", &count, &h, &w) != 3)
+  if (shape == std::string::npos || std::sscanf(header.c_str() + shape + 10, "%9d, %9d, %9d", &count, &h, &w) != 3)
     return false;
+  if (count < 1 || count > 100000 || h < 2 || h > 4096 || w < 2 || w > 4096) return false;
   at += header_len;
   const size_t values = static_cast<size_t>(count) * h * w;
   if (bytes.size() < at + values * 8) return false;
@@ -48,7 +49,7 @@ bool ReadNpyGray(const std::string& file, std::vector<Image>* out) {
       double v;
       std::memcpy(&v, bytes.data() + at + (static_cast<size_t>(i) * h * w + p) * 8, 8);
       const double s = v * 255.0 + 0.5;
-      img.data.push_back(static_cast<uint8_t>(s < 0 ? 0 : s > 255 ? 255 : s));
+      img.data.push_back(static_cast<uint8_t>(!(s > 0) ? 0 : s > 255 ? 255 : s));  // NaN counts as 0
     }
     out->push_back(std::move(img));
   }
@@ -65,6 +66,7 @@ Image Mosaic(const std::vector<Image>& crops, size_t first, size_t count) {
   out.data.assign(320 * 240 * 3, 128);
   for (size_t n = 0; n < count && first + n < crops.size(); ++n) {
     const Image& c = crops[first + n];
+    if (c.width < 2 || c.height < 2 || c.data.size() < static_cast<size_t>(c.width) * c.height) continue;
     const int cx = static_cast<int>(n % 5) * 64 + 8, cy = static_cast<int>(n / 5) * 64 + 8;
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 48; ++x) {
