@@ -140,7 +140,7 @@ struct Visits {
   }
 };
 
-std::vector<int32_t> Visit(const Image& image, uint8_t min_size) {
+std::vector<int32_t> Visit(const Image& image, uint8_t min_size, bool faces = false) {
   ECFaceHandle h{};
   EXPECT_EQ(ECFace_CreateRoot(&h), 0);
   EXPECT_EQ(ECFace_CreateDetector(&h), 0);
@@ -151,7 +151,7 @@ std::vector<int32_t> Visit(const Image& image, uint8_t min_size) {
   Visits::detector = h.detector;
   Visits::seen.clear();
   EXPECT_EQ(ECFace_RunDetector(h.detector, image.data.data(), image.width, image.height, h.results), 0);
-  EXPECT_EQ(h.results->count, 0);
+  EXPECT_EQ(h.results->count > 0, faces);
   ECFace_Release(&h);
   std::vector<int32_t> entries;
   for (const auto& v : Visits::seen) entries.push_back(v.first);
@@ -358,6 +358,39 @@ TEST(FaceSearch, PatchPixelsOutsideTheImageTakeTheNearestEdgePixel) {
       const int x = std::clamp(j - 2, 0, 3), y = std::clamp(i - 1, 0, 2);
       EXPECT_EQ(patch[i * 8 + j], 10 * y + x) << j << "," << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceSearch, OddSizesAreSearchedAfterASizeWithPassingWindows) {
+  std::vector<Image> crops;
+  ASSERT_TRUE(facetest::ReadNpyGray(std::string(ZEL_SKIMAGE_DATA) + "/lfw_subset.npy", &crops));
+  Visit(Mosaic(crops, 30, 15), 20, true);
+  const int32_t* p = ECFaceUprightConfig.scales;
+  int odd_searched = 0;
+  for (size_t i = 1; i < Visits::seen.size(); ++i) {
+    const auto& [entry, side] = Visits::seen[i];
+    const int32_t prev_entry = Visits::seen[i - 1].first;
+    if (entry >= prev_entry) continue;
+    for (int j = 1; j < 12; j += 2)
+      if (p[j] == prev_entry && side == ((20 * prev_entry + 512) >> 10)) ++odd_searched;
+  }
+  EXPECT_GT(odd_searched, 0);
+}
+
+TEST(FaceSearch, ThresholdThousandKeepsOnlyFullyConfirmedFaces) {
+  std::vector<Image> crops;
+  ASSERT_TRUE(facetest::ReadNpyGray(std::string(ZEL_SKIMAGE_DATA) + "/lfw_subset.npy", &crops));
+  const Image m = Mosaic(crops, 0, 15);
+  Detection r(m, 1000);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_GT(r.h.results->count, 0);
+  for (int i = 0; i < r.h.results->count; ++i) {
+    EXPECT_EQ(r.h.results->faces[i].score, 500);
+    EXPECT_EQ(ECFace_Confidence(r.h.results->faces[i].score, r.h.results->faces[i].votes), 1000);
+  }
 }
 
 }  // namespace
