@@ -86,6 +86,7 @@ TEST_F(ParamFile, FlatBodyLaterEntryWinsAndInvalidSelectorsIgnored) {
   EXPECT_FALSE(Has(0x1202));         // sel5 2
   EXPECT_FALSE(Has(0x1206));         // sel2 600
   EXPECT_FALSE(Has(0x1207));         // sel1 of another job
+  EXPECT_FALSE(Has(0x120C));         // for S5 1 and S6 4
   EXPECT_EQ(Values(0x1208)[3], 30);
   EXPECT_EQ(Values(0x1214)[3], -4);
   EXPECT_EQ(Values(0x1303)[0], -7);
@@ -110,6 +111,17 @@ TEST_F(ParamFile, TaggedBodyKeepsTheMoreSpecificEntry) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(rec_.faces[0][i], face[i]) << i;
   EXPECT_EQ(rec_.list_counts[1], 0);
   EXPECT_EQ(rec_.lists[2][1][1], 8);
+}
+
+TEST_F(ParamFile, CorrectionOptionsAreSelectors) {
+  options_.scene_flags = 1;  // S7
+  ASSERT_EQ(Load(Fixture("tagged0121.dat")), 0);
+  EXPECT_EQ(Values(0x1209)[3], 3);
+  options_.custom_scene = 4;  // S6
+  options_.color_info = 1;    // S5 1
+  ASSERT_EQ(Load(Fixture("flat0120.dat")), 0);
+  EXPECT_EQ(Values(0x120C)[0], 44);
+  EXPECT_FALSE(Has(0x1202));
 }
 
 TEST_F(ParamFile, BigEndianEqualsLittleEndian) {
