@@ -1,6 +1,7 @@
 // A whole A4 chart at 720 pixels per inch (six 8-bit samples, about 300 MB):
-// the base chart read, 200 patches and 200 frames drawn, the output written
-// as LZW; beside it `tiffcp -c lzw` of the same base chart. Counters give
+// the base chart read, 200 patches and 200 frames drawn (with argument 1
+// also a title and a two-line information text), the output written as LZW;
+// beside it `tiffcp -c lzw` of the same base chart. Counters give
 // the peak resident size of this process and the image size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -85,6 +86,22 @@ void BM_RenderChart(benchmark::State& state) {
       r->values = {i % 256, (i * 3) % 256, (i * 7) % 256, 0, 0, 0};
       job.items.push_back(std::move(r));
     }
+    if (state.range(0) == 1) {
+      const char16_t* texts[2] = {u"CalibChart 3310111",
+                                  u"Printer QM-8200 S/N 345678  Instrument i1Pro2\nPreset P001 Glossy photo paper"};
+      for (int i = 0; i < 2; ++i) {
+        auto t = std::make_unique<zel::chart::CInfoText>();
+        t->unit = zel::chart::kUnitMillimetre;
+        t->x = 10;
+        t->y = i == 0 ? 270 : 280;
+        t->width = 180;
+        t->height = i == 0 ? 10 : 12;
+        t->size = i == 0 ? 16 : 10;
+        t->value_count = kSamples;
+        t->text = texts[i];
+        job.items.push_back(std::move(t));
+      }
+    }
     zel::chart::CNCBMakeTiff maker;
     if (maker.Render(job) != 0) state.SkipWithError("render failed");
   }
@@ -94,7 +111,7 @@ void BM_RenderChart(benchmark::State& state) {
   state.counters["peak_rss_mb"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
   state.counters["image_mb"] = double(kWidth) * kLength * kSamples / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_RenderChart)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RenderChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_TiffcpLzw(benchmark::State& state) {
   const auto& base = BaseChart();
