@@ -70,7 +70,7 @@ int LoadGradation(const NCBDataRef* ref, const CPrinterBaseInfo& info, uint16_t 
   GradHeader header{};
   if (grad.GetHeader(&header) != 0 || header.sets <= 0 || header.ink_number <= 0) return kBadValues;
   // The page arithmetic counts in 16 bits.
-  if (header.sets > 65535 || header.ink_number > 16) return kBadValues;
+  if (header.sets > 65535) return kBadValues;
   out->sets = header.sets;
   out->inks = header.ink_number;
   if (!want_values) return 0;
