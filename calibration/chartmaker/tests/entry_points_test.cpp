@@ -177,6 +177,18 @@ TEST_F(ChartMakerExports, RefusedRequests) {
       {"hexadecimal preset", [](NCBChartRequest& r) { U16Copy(r.PresetId, 32, u"P00a"); }, -3},
       {"empty settings path", [](NCBChartRequest& r) { r.TiffSettingsRef.data = u""; }, -3},
       {"missing base chart", [](NCBChartRequest& r) { r.BaseChartRef.data = u"/nonexistent/base.tif"; }, -6},
+      {"base chart path of 1100 characters",
+       [](NCBChartRequest& r) {
+         static const std::u16string path = u"/" + std::u16string(1099, u'b');
+         r.BaseChartRef = calibtest::PathRef(path);
+       },
+       -3},
+      {"library path of 1100 characters",
+       [](NCBChartRequest& r) {
+         static const std::u16string path = u"/" + std::u16string(1099, u'l');
+         r.TiffLibraryRef = calibtest::PathRef(path);
+       },
+       -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,8 +245,14 @@ TEST_F(ChartMakerExports, SettingsFiles) {
     EXPECT_EQ(Make(1), c.make);
     EXPECT_EQ(Pages(), c.query);
   }
+  // The page arithmetic counts in 16 bits: 65536 sets, or 40000 pages of
+  // one patch twice.
+  SetSettings(SettingsText("1"));
+  SetGradation(40000);
+  EXPECT_EQ(Pages(), 40000);
+  EXPECT_EQ(Make(1, 1), 0);
+  EXPECT_EQ(Make(1, 2), -5);
   SetSettings(SettingsText());
-  // The page arithmetic counts in 16 bits.
   SetGradation(65536);
   EXPECT_EQ(Pages(), -5);
   EXPECT_EQ(Make(1), -5);
