@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calibration/chartmaker/pixel_writer.h"
+#include "calibration/chartmaker/text_render.h"
 
 namespace zel::chart {
 namespace {
@@ -160,8 +161,12 @@ int CNCBMakeTiff::Render(ChartImageJob& job) {
           code = DrawRect(rect);
           if (code != kRenderOk) break;
         } else if (item->kind == kItemText) {
-          // Texts are drawn by the text renderer; without it they are passed over.
-          PrepareText(static_cast<CInfoText&>(*item));
+          auto& text = static_cast<CInfoText&>(*item);
+          PrepareText(text);
+          code = DrawTextItem(text, file_);
+          // An empty text leaves the chart as it is.
+          if (code == 1 || code == kEmptyText) code = kRenderOk;
+          if (code != kRenderOk) break;
         }
       }
       if (code == kRenderOk) code = file_.Write(job.output_path);

@@ -21,36 +21,19 @@
 #include "emulator/job_archive.h"
 #include "emulator/printed_pages.h"
 #include "ordersdk/order_sdk.h"
+#include "ordersdk/tests/sdk_print_log.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "station/tests/control_pc_fixture.h"
 
 namespace fs = std::filesystem;
+using sdktest::Join;
+using sdktest::LogLine;
+using sdktest::Parse;
+using sdktest::Photos;
 using stationtest::WaitFor;
 
 namespace {
-
-// A line of SdkPrint's log as words after its name: key=value pairs.
-struct LogLine {
-  std::string name;
-  std::map<std::string, std::string> values;
-  long long Get(const std::string& key) const {
-    auto it = values.find(key);
-    return it == values.end() ? -1 : std::stoll(it->second, nullptr, 0);
-  }
-};
-
-LogLine Parse(const std::string& line) {
-  LogLine out;
-  std::istringstream in(line);
-  in >> out.name;
-  std::string word;
-  while (in >> word) {
-    const auto at = word.find('=');
-    if (at != std::string::npos) out.values[word.substr(0, at)] = word.substr(at + 1);
-  }
-  return out;
-}
 
 class OrderSdkControlPc : public stationtest::ControlPcFixture {
  protected:
@@ -91,13 +74,6 @@ class OrderSdkControlPc : public stationtest::ControlPcFixture {
       return ZELAPI_GetPrinterInfo(printer_, ZELTag_PrinterStatus_Status, sizeof state, &state) == 0 && state == 0x10;
     }, std::chrono::seconds(120))) << "state " << state << "\n" << Lines("Polling");
   }
-  static std::vector<std::string> Photos(int n) {
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i)
-      out.push_back((zel::test::BinDir().parent_path() / "data" / "photos" / ("photo-" + std::to_string(i % 3 + 1) + ".png"))
-                        .string());
-    return out;
-  }
   // Runs SdkPrint to its end; its log lines.
   std::vector<std::string> RunSdkPrint(std::vector<std::string> args, int* exit_code) {
     args.insert(args.begin(), Bin("SdkPrint"));
@@ -106,11 +82,6 @@ class OrderSdkControlPc : public stationtest::ControlPcFixture {
     while (auto line = app.ReadLine(std::chrono::seconds(300))) lines.push_back(*line);
     *exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
     return lines;
-  }
-  static std::string Join(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    return all;
   }
 
   std::unique_ptr<Child> agent_;
@@ -174,47 +145,7 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
   const auto log = RunSdkPrint(args, &exit_code);
   ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
 
-  long long param = -1, app_task = -1;
-  std::vector<long long> pages;
-  std::vector<LogLine> progress;
-  bool state_change = false;
-  for (const auto& text : log) {
-    const LogLine l = Parse(text);
-    if (l.name == "call" && text.find("ZELAPI_OpenPrinter 0") != std::string::npos) param = l.Get("param");
-    if (l.name == "call" && text.find("ZELAPI_BeginTask 0") != std::string::npos) app_task = l.Get("task");
-    if (l.name == "call" && text.find("ZELAPI_Print 0") != std::string::npos) pages.push_back(l.Get("page"));
-    if (l.name == "progress") progress.push_back(l);
-    if (l.name == "state") state_change = true;
-  }
-  ASSERT_EQ(pages.size(), 4u) << Join(log);
-  for (const auto& p : progress) {
-    EXPECT_EQ(p.Get("task"), app_task);
-    EXPECT_EQ(p.Get("param"), param) << "every notice carries the Param";
-    EXPECT_EQ(p.Get("serial"), printer_);
-  }
-  auto index_of = [&](long long page, int type, int nth) {
-    int seen = 0;
-    for (std::size_t i = 0; i < progress.size(); ++i)
-      if (progress[i].Get("page") == page && progress[i].Get("type") == type && seen++ == nth) return static_cast<long>(i);
-    return -1L;
-  };
-  const long task_done = index_of(0, ZELProgress_TaskPrinted, 0);
-  ASSERT_GE(task_done, 0) << Join(log);
-  EXPECT_EQ(index_of(0, ZELProgress_TaskPrinted, 1), -1) << "the task printed once";
-  for (std::size_t n = 0; n < pages.size(); ++n) {
-    SCOPED_TRACE("page " + std::to_string(n + 1));
-    const int copies = n == 1 ? 2 : 1;
-    const long sent = index_of(pages[n], ZELProgress_PageDataSent, 0);
-    EXPECT_GE(sent, 0);
-    EXPECT_EQ(index_of(pages[n], ZELProgress_PageDataSent, 1), -1);
-    for (int c = 0; c < copies; ++c) {
-      const long printed = index_of(pages[n], ZELProgress_PagePrinted, c);
-      EXPECT_GT(printed, sent) << "printed after sent";
-      EXPECT_LT(printed, task_done) << "before the task's notice";
-    }
-    EXPECT_EQ(index_of(pages[n], ZELProgress_PagePrinted, copies), -1) << "once per copy";
-  }
-  EXPECT_TRUE(state_change) << "the printer's transitions";
+  sdktest::ExpectFourPagesHeard(log, printer_);
 
   // What came out: five sheets, as the job streams show.
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");

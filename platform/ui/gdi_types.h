@@ -266,6 +266,7 @@ constexpr std::uint8_t DEFAULT_CHARSET = 1;
 constexpr std::uint8_t OUT_TT_ONLY_PRECIS = 7;
 constexpr std::uint8_t CLIP_DEFAULT_PRECIS = 0;
 constexpr std::uint8_t DEFAULT_QUALITY = 0;
+constexpr std::uint8_t ANTIALIASED_QUALITY = 4;
 constexpr std::uint8_t DEFAULT_PITCH = 0;
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;

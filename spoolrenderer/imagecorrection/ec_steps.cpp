@@ -2,6 +2,7 @@
 #include "spoolrenderer/imagecorrection/ec_chain.h"
 #include "spoolrenderer/imagecorrection/ec_color_work.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
+#include "spoolrenderer/imagecorrection/ec_param_data.h"
 
 namespace {
 
@@ -9,6 +10,8 @@ int ReleaseBands(ECHandle* handle, int32_t x, int32_t y) { return ECBand_Release
 
 ECEngineSteps BuiltIn() {
   ECEngineSteps steps{};
+  steps.read_param_data = ECParamFile_ContextRead;
+  steps.release_param_data = ECParamFile_ContextRelease;
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
   steps.convert_run = ECColor_ConvertRun;

@@ -1,222 +1,27 @@
-// An operator PC and a control PC as two computers: network namespaces of
-// the test's own joined by a veth link, each computer with a machine root
-// of its own (InstallOption 11 on both). The control PC runs the print
-// server with the printer emulator and the event relay; the operator PC
-// runs StationAgent, which hosts StationCore, and maintenance programs in
-// processes of their own reach it through StationApi64: the printer
-// search, the registration of a printer found, its checkup, the wake-up and
-// the control PC's clock. Skipped where namespaces cannot be made.
-#include <arpa/inet.h>
+// The operator PC's maintenance programs reach the control PC through
+// StationApi64 across the two computers: the printer search, the
+// registration of a printer found, its checkup, the wake-up and the
+// control PC's clock.
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include <gtest/gtest.h>
+#include "stationapi/tests/two_pcs.h"
 
-#include "common/file_utility.h"
-#include "common/module_path.h"
-#include "emulator/emulator_control.h"
-#include "link/common/local_address_list.h"
-#include "link/common/tests/netns.h"
-#include "platform/process.h"
-#include "platform/queue/stand_in_queue.h"
-#include "platform/root.h"
-#include "platform/service_host.h"
-#include "platform/text.h"
-#include "station/tests/host_support.h"
-#include "stationapi/tests/agent_support.h"
-#include "stationapi/tests/api_client.h"
-#include "testsupport/child.h"
-#include "testsupport/installed_printer.h"
-#include "testsupport/staged_root.h"
-
-namespace fs = std::filesystem;
 using apitest::ApiClient;
+using apitest::kMac;
+using apitest::NetNamespace;
+using apitest::TwoPcs;
 using apitest::Words;
-using linktest::NetNamespace;
 using stationtest::WaitFor;
-using zel::test::Child;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* kCtlAddress = "10.234.1.1";
-constexpr const char* kOpAddress = "10.234.1.2";
-const std::uint8_t kMac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-
-std::uint32_t Addr(const char* dotted) {
-  in_addr a{};
-  ::inet_pton(AF_INET, dotted, &a);
-  return ntohl(a.s_addr);
-}
-
-std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
-
-std::string TraceLog(const fs::path& logs) {
-  std::string all;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(logs, ec)) all += zel::test::ReadFile(e.path());
-  return all;
-}
-
-// The trace collector of the present root, writing into logs.
-std::unique_ptr<Child> StartCollector(const fs::path& logs, const std::string& probe) {
-  auto collector = std::make_unique<Child>(std::vector<std::string>{Bin("TraceCollector"), "-l", (logs / "T").string()});
-  const bool up = WaitFor([&] {
-    Child w({Bin("trace_test_writer"), "lines", "1", "1", probe});
-    w.Wait();
-    return TraceLog(logs).find(probe) != std::string::npos;
-  });
-  EXPECT_TRUE(up) << "the trace collector of " << logs;
-  return collector;
-}
-
-void Stop(std::unique_ptr<Child>& child) {
-  if (!child) return;
-  child->Signal(SIGTERM);
-  child->Wait(std::chrono::seconds(60));
-  child.reset();
-}
-
-class TwoPcs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string tag = std::to_string(::getpid());
-    ctl_ = std::make_unique<NetNamespace>("zels" + tag + "c");
-    if (!ctl_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
-    op_ = std::make_unique<NetNamespace>("zels" + tag + "o");
-    ASSERT_TRUE(op_->Made());
-    ctl_dev_ = "zsc" + tag;
-    op_dev_ = "zso" + tag;
-    ASSERT_TRUE(ctl_->Run({"link", "add", ctl_dev_, "type", "veth", "peer", "name", op_dev_, "netns", op_->Name()}));
-    ASSERT_TRUE(ctl_->Run({"addr", "add", std::string(kCtlAddress) + "/24", "dev", ctl_dev_}));
-    ASSERT_TRUE(op_->Run({"addr", "add", std::string(kOpAddress) + "/24", "dev", op_dev_}));
-    for (auto [ns, dev] : {std::pair{ctl_.get(), ctl_dev_}, std::pair{op_.get(), op_dev_}}) {
-      ASSERT_TRUE(ns->Run({"link", "set", dev, "up"}));
-      ASSERT_TRUE(ns->Run({"link", "set", "lo", "up"}));
-      // Multicast and broadcast leave through the link.
-      ASSERT_TRUE(ns->Run({"route", "add", "default", "dev", dev}));
-    }
-    for (auto* ns : {ctl_.get(), op_.get()}) {
-      bool ready = false;
-      WaitFor([&] {
-        ns->Inside([&] {
-          std::uint32_t list[16];
-          int count = 16;
-          ready = LocalIPv4AddressList(list, &count) == 0 && count == 2;
-        });
-        return ready;
-      });
-      ASSERT_TRUE(ready) << ns->Name();
-    }
-    ASSERT_NO_FATAL_FAILURE(StartControlPc());
-    ASSERT_NO_FATAL_FAILURE(StartOperatorPc());
-  }
-
-  void TearDown() override {
-    a_.reset();
-    b_.reset();
-    if (op_root_) {
-      apitest::StopAgent(agent_);
-      Stop(op_collector_);
-      op_root_.reset();
-    }
-    Stop(relay_);
-    Stop(hub_);
-    Stop(ctl_collector_);
-    ctl_root_.reset();
-  }
-
-  // A program in a namespace, without the right to set the clock or power
-  // the machine off.
-  static std::unique_ptr<Child> In(const NetNamespace& ns, const std::string& program) {
-    return std::make_unique<Child>(std::vector<std::string>{"ip", "netns", "exec", ns.Name(), "setpriv",
-                                                            "--bounding-set=-sys_time,-sys_boot", program});
-  }
-
-  // The control PC's root: its printer queue, the printer information
-  // file, the print server in emulator mode and the event relay.
-  void StartControlPc() {
-    ctl_root_ = std::make_unique<zel::test::StagedRoot>();
-    ctl_logs_ = ctl_root_->path() / "logs";
-    ctl_collector_ = StartCollector(ctl_logs_, "ctl-probe");
-    std::string error;
-    ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
-    zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
-    char16_t data[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
-    CZELFileUtility file((fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string().c_str(), ZEL_FILE_READMODE,
-                         ZEL_FILE_OPTION_NONE);
-    int id = 0;
-    ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
-    ASSERT_NE(id, 0);
-    printer_ = std::to_string(id);
-    char16_t config[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
-    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
-    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.checkup_ms = 4000;
-    }));
-    const std::string relay = (ctl_root_->InstallFolder() / "Controller" / "EventRelay").string();
-    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    ASSERT_EQ(zel::RunProcess({relay, "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    hub_ = In(*ctl_, Bin("PrintHub"));
-    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
-    relay_ = In(*ctl_, relay);
-    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::ServicePidFile("EventRelayE01")); }, std::chrono::seconds(60)));
-  }
-
-  // The operator PC's root (from here on this process's): StationAgent in
-  // the operator PC's namespace.
-  void StartOperatorPc() {
-    op_root_ = std::make_unique<zel::test::StagedRoot>();
-    op_logs_ = op_root_->path() / "logs";
-    op_collector_ = StartCollector(op_logs_, "op-probe");
-    agent_ = In(*op_, Bin("StationAgent"));
-    ASSERT_TRUE(WaitFor([&] {
-      return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));
-    }, std::chrono::seconds(60)));
-    a_ = std::make_unique<ApiClient>();
-    ASSERT_TRUE(a_->Ready());
-    ASSERT_EQ(a_->AskCode("init 1"), 0);
-  }
-
-  std::string OpLines(const std::string& what) const { return Lines(op_logs_, what); }
-  std::string CtlLines(const std::string& what) const { return Lines(ctl_logs_, what); }
-  static std::string Lines(const fs::path& logs, const std::string& what) {
-    std::string out, line;
-    std::istringstream in(TraceLog(logs));
-    while (std::getline(in, line))
-      if (line.find(what) != std::string::npos) out += line + "\n";
-    return out;
-  }
-
-  std::unique_ptr<NetNamespace> ctl_, op_;
-  std::string ctl_dev_, op_dev_;
-  std::unique_ptr<zel::test::StagedRoot> ctl_root_, op_root_;
-  fs::path ctl_logs_, op_logs_;
-  std::unique_ptr<Child> ctl_collector_, hub_, relay_, op_collector_, agent_;
-  std::unique_ptr<ApiClient> a_, b_;
-  std::string printer_;
-  const std::string ctl_ip_ = std::to_string(Addr(kCtlAddress));
-};
 
 // UDP payloads leaving through a device, seen on the device; the socket is
 // opened in the device's namespace.

@@ -506,8 +506,10 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
   CPrinterUnitOwner::get().StopAtExit();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // The orders' threads are gone, and with the units their status and
-  // image threads.
-  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() + 2 <= started; }, std::chrono::seconds(10)))
+  // image threads. Under load the RPC runtime may have grown its call pool
+  // for the orders' calls; an idle call thread beyond the minimum ends after
+  // 30 s, so the wait allows for it.
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() + 2 <= started; }, std::chrono::seconds(45)))
       << Threads() << " threads, " << baseline << " before, " << started << " started, " << running << " running";
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -65,15 +66,8 @@ TEST(ColorWork, SameSpaceKeepsEveryColour) {
   EXPECT_EQ(w.Make(), EC_CORR_LOOKUP_EXISTS);
 }
 
-TEST(ColorWork, AdobeOutputAgreesWithLittleCms) {
-  Work w(kAdobe);
-  ASSERT_EQ(w.Make(), 0);
-  const std::vector<uint8_t> cube = Cube();
-  std::vector<uint8_t> ours(cube.size()), theirs(cube.size());
-  for (int row = 0; row < 33; ++row) {
-    const size_t at = static_cast<size_t>(row) * 33 * 33 * 3;
-    ASSERT_EQ(ECColor_ConvertLine(&w.info, &w.options, &w.work, cube.data() + at, ours.data() + at), 0);
-  }
+// sRGB to Adobe RGB (1998) by LittleCMS, exact (no precalculation).
+std::vector<uint8_t> LittleCmsAdobe(const std::vector<uint8_t>& rgb) {
   double m_in[9], m_out[9];
   for (int i = 0; i < 9; ++i) {
     m_in[i] = kSrgb[i] / 10000.0;
@@ -82,11 +76,24 @@ TEST(ColorWork, AdobeOutputAgreesWithLittleCms) {
   cmsHPROFILE a = ec_xform_fixture::MatrixShaper(m_in);
   cmsHPROFILE b = ec_xform_fixture::MatrixShaper(m_out);
   cmsHTRANSFORM x = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
-  ASSERT_NE(x, nullptr);
-  cmsDoTransform(x, cube.data(), theirs.data(), static_cast<cmsUInt32Number>(cube.size() / 3));
-  cmsDeleteTransform(x);
+  std::vector<uint8_t> out(rgb.size());
+  if (x) cmsDoTransform(x, rgb.data(), out.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
+  if (x) cmsDeleteTransform(x);
   cmsCloseProfile(a);
   cmsCloseProfile(b);
+  return out;
+}
+
+TEST(ColorWork, AdobeOutputAgreesWithLittleCms) {
+  Work w(kAdobe);
+  ASSERT_EQ(w.Make(), 0);
+  const std::vector<uint8_t> cube = Cube();
+  std::vector<uint8_t> ours(cube.size());
+  for (int row = 0; row < 33; ++row) {
+    const size_t at = static_cast<size_t>(row) * 33 * 33 * 3;
+    ASSERT_EQ(ECColor_ConvertLine(&w.info, &w.options, &w.work, cube.data() + at, ours.data() + at), 0);
+  }
+  const std::vector<uint8_t> theirs = LittleCmsAdobe(cube);
   int worst = 0;
   int over = 0;
   double sum = 0;
@@ -96,14 +103,58 @@ TEST(ColorWork, AdobeOutputAgreesWithLittleCms) {
     sum += d;
     worst = std::max(worst, d);
   }
-  // Dark channels beside a strong one stay within 3 levels: the grid's
-  // explicit node positions interpolate the steep output curve near 0.
+  // The 17-node table is exact at its nodes (next test); between them a dark
+  // channel beside a strong one follows the steep 1/2.2 curve near 0 less
+  // closely: (8, 8, 160) interpolates to 10.6 where the curve gives 8.2.
   EXPECT_LE(worst, 3);
   EXPECT_LT(over, 100);
   EXPECT_LT(sum / static_cast<double>(cube.size()), 0.5);
   RecordProperty("worst", worst);
   RecordProperty("over2", over);
   std::printf("worst %d, over 2: %d, mean %.3f\n", worst, over, sum / static_cast<double>(cube.size()));
+}
+
+TEST(ColorWork, AdobeTableNodesAgreeWithLittleCms) {
+  Work w(kAdobe);
+  ASSERT_EQ(w.Make(), 0);
+  const ECLinkClut* table = w.work.tables.lookup->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->positions, nullptr);
+  ASSERT_EQ(table->entry_kind, 0);
+  const int32_t n = table->grid_counts[0];
+  std::vector<uint8_t> nodes;
+  for (int r = 0; r < n; ++r)
+    for (int g = 0; g < n; ++g)
+      for (int b = 0; b < n; ++b) {
+        for (int c = 0; c < 3; ++c) nodes.push_back(table->positions[c * n + (c == 0 ? r : (c == 1 ? g : b))]);
+      }
+  const std::vector<uint8_t> theirs = LittleCmsAdobe(nodes);
+  const auto* entries = static_cast<const uint8_t*>(table->entries);
+  // Each entry is what the device link answers for its node's colour.
+  std::vector<uint8_t> ours(nodes.size());
+  for (int r = 0; r < n; ++r) {
+    const size_t at = static_cast<size_t>(r) * n * n * 3;
+    ECImageInfo line = w.info;
+    line.width = n * n;
+    ASSERT_EQ(ECColor_ConvertLine(&line, &w.options, &w.work, nodes.data() + at, ours.data() + at), 0);
+  }
+  // Corners of the cells on the grey diagonal are moved by the grey balance.
+  int worst[2][2] = {};  // [balanced corner][entry, line]
+  for (int r = 0; r < n; ++r)
+    for (int g = 0; g < n; ++g)
+      for (int b = 0; b < n; ++b) {
+        const bool balanced = std::max({r, g, b}) - std::min({r, g, b}) <= 1;
+        for (int c = 0; c < 3; ++c) {
+          const size_t i = ((static_cast<size_t>(r) * n + g) * n + b) * 3 + c;
+          int* wv = worst[balanced ? 1 : 0];
+          wv[0] = std::max(wv[0], std::abs(entries[i] - theirs[i]));
+          wv[1] = std::max(wv[1], std::abs(ours[i] - theirs[i]));
+        }
+      }
+  EXPECT_LE(worst[0][0], 1);
+  EXPECT_LE(worst[0][1], 1);
+  EXPECT_LE(worst[1][0], 2);
+  EXPECT_LE(worst[1][1], 2);
 }
 
 TEST(ColorWork, NarrowerLineReconfiguresAndFormats) {

@@ -1,0 +1,288 @@
+#include "calibration/chartmaker/text_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "calibration/chartmaker/pixel_writer.h"
+#include "platform/ui/device_context.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dib.h"
+#include "platform/ui/gdi_objects.h"
+#include "platform/ui/shapes.h"
+#include "platform/ui/text_draw.h"
+
+namespace zel::chart {
+namespace ui = ::zel::ui;
+
+namespace {
+
+// Coordinates beyond this cannot belong to a chart text.
+constexpr double kMaxCoordinate = 1 << 30;
+
+// A memory DC with the chart font selected; everything it made is released
+// by Close() or, failing that, by the destructor.
+class TextDc {
+ public:
+  ~TextDc() { Close(); }
+
+  int Open(uint16_t size, float y_resolution) {
+    dc_ = ui::CreateCompatibleDC(ui::GetScreenDC());
+    if (dc_ == nullptr) return kDrawingFailed;
+    ui::HGDIOBJ stock = ui::GetStockObject(ui::DEFAULT_GUI_FONT);
+    if (stock == nullptr) return kNoFont;
+    ui::LOGFONTW log;
+    if (ui::GetObjectW(stock, sizeof(log), &log) == 0) return kNoFont;
+    log.lfHeight = TextFontHeight(size, y_resolution);
+    log.lfWidth = 0;
+    log.lfWeight = ui::FW_NORMAL;
+    log.lfQuality = ui::ANTIALIASED_QUALITY;
+    log.lfOutPrecision = ui::OUT_TT_ONLY_PRECIS;
+    font_ = ui::CreateFontIndirectW(&log);
+    if (font_ == nullptr) return kNoFont;
+    old_font_ = ui::SelectObject(dc_, font_);
+    if (old_font_ == nullptr) return kNoFont;
+    return kRenderOk;
+  }
+
+  // Releases the font and the DC; 23 when a release failed.
+  int Close() {
+    bool ok = true;
+    if (old_font_ != nullptr) {
+      ok = ui::SelectObject(dc_, old_font_) != nullptr && ok;
+      old_font_ = nullptr;
+    }
+    if (font_ != nullptr) {
+      ok = ui::DeleteObject(font_) != 0 && ok;
+      font_ = nullptr;
+    }
+    if (dc_ != nullptr) {
+      ok = ui::DeleteDC(dc_) != 0 && ok;
+      dc_ = nullptr;
+    }
+    return ok ? kRenderOk : kDrawingFailed;
+  }
+
+  ui::HDC dc() const { return dc_; }
+
+ private:
+  ui::HDC dc_ = nullptr;
+  ui::HFONT font_ = nullptr;
+  ui::HGDIOBJ old_font_ = nullptr;
+};
+
+// Draws the text black on white into a width x height bitmap and reads it
+// back as an 8-bit top-down DIB; the mask holds 0 where the colour-table
+// entry is pure black.
+int Rasterize(ui::HDC dc, const std::u16string& text, int width, int height, ui::UINT format, TextMask* out) {
+  const ui::COLORREF old_text = ui::SetTextColor(dc, ui::RGB(0, 0, 0));
+  const ui::COLORREF old_bk = ui::SetBkColor(dc, ui::RGB(255, 255, 255));
+  const int old_mode = ui::SetBkMode(dc, ui::OPAQUE);
+  ui::HBITMAP bitmap = ui::CreateCompatibleBitmap(ui::GetScreenDC(), width, height);
+  int code = kRenderOk;
+  ui::HGDIOBJ old_bitmap = nullptr;
+  if (bitmap == nullptr) code = kDrawingFailed;
+  if (code == kRenderOk) {
+    old_bitmap = ui::SelectObject(dc, bitmap);
+    if (old_bitmap == nullptr) code = kDrawingFailed;
+  }
+  if (code == kRenderOk) {
+    ui::RECT r{0, 0, width, height};
+    ui::FillRect(dc, &r, ui::AsBrush(ui::GetStockObject(ui::WHITE_BRUSH)));
+    if (ui::DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format) == 0) code = kDrawingFailed;
+  }
+  // Restore the context.
+  bool restored = ui::SetTextColor(dc, old_text) != ui::CLR_INVALID;
+  restored = ui::SetBkColor(dc, old_bk) != ui::CLR_INVALID && restored;
+  restored = ui::SetBkMode(dc, old_mode) != 0 && restored;
+  if (old_bitmap != nullptr) restored = ui::SelectObject(dc, old_bitmap) != nullptr && restored;
+  if (!restored && code == kRenderOk) code = kDrawingFailed;
+
+  if (code == kRenderOk) {
+    TextMask grey;
+    grey.width = width;
+    grey.height = height;
+    std::vector<uint8_t> info(sizeof(ui::BITMAPINFOHEADER) + 256 * sizeof(ui::RGBQUAD), 0);
+    auto* header = reinterpret_cast<ui::BITMAPINFOHEADER*>(info.data());
+    header->biSize = sizeof(ui::BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = -height;
+    header->biPlanes = 1;
+    header->biBitCount = 8;
+    header->biCompression = ui::BI_RGB;
+    grey.bits.assign(grey.stride() * static_cast<size_t>(height), 0);
+    int lines = ui::GetDIBits(dc, bitmap, 0, static_cast<ui::UINT>(height), grey.bits.data(), grey.bits.size(),
+                              reinterpret_cast<ui::BITMAPINFO*>(info.data()), info.size(), ui::DIB_RGB_COLORS);
+    if (lines <= 0) {
+      code = kDrawingFailed;
+    } else {
+      const auto* table = reinterpret_cast<const ui::RGBQUAD*>(info.data() + sizeof(ui::BITMAPINFOHEADER));
+      for (uint8_t& b : grey.bits) {
+        const ui::RGBQUAD& e = table[b];
+        b = (e.rgbRed == 0 && e.rgbGreen == 0 && e.rgbBlue == 0) ? 0 : 1;
+      }
+      *out = std::move(grey);
+    }
+  }
+  if (bitmap != nullptr && ui::DeleteObject(bitmap) == 0 && code == kRenderOk) code = kDrawingFailed;
+  return code;
+}
+
+// The automatic box: missing places and sizes from the measured text.
+int AutoBox(ui::HDC dc, const CInfoText& text, int64_t image_w, int64_t image_h, TextBox* box) {
+  const bool turned = text.rotation == 1 || text.rotation == 3;
+  const int64_t W = turned ? image_h : image_w;
+  const int64_t H = turned ? image_w : image_h;
+  const bool right_aligned = text.alignment == 1;
+  int64_t left, right, top, bottom;
+  if (right_aligned) {
+    right = box->x == -1 ? W : box->x;
+    left = box->width == -1 ? 0 : right - box->width;
+  } else {
+    left = box->x;
+    right = box->width == -1 ? W : box->x + box->width;
+  }
+  if (box->y == -1) {
+    bottom = H;
+    top = box->height == -1 ? 0 : H - box->height;
+  } else {
+    top = box->y;
+    bottom = box->height == -1 ? H : box->y + box->height;
+  }
+  if (std::abs(right - left) > kMaxCoordinate || std::abs(bottom - top) > kMaxCoordinate) return kBadArgument;
+  ui::RECT r{0, 0, static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  if (ui::DrawTextW(dc, text.text.data(), static_cast<int>(text.text.size()), &r,
+                    ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_RIGHT) == 0)
+    return kDrawingFailed;
+  const int64_t measured_w = r.right - r.left;
+  const int64_t measured_h = r.bottom - r.top;
+  if (box->width == -1) box->width = measured_w;
+  if (right_aligned) box->x = (box->x == -1 ? W : box->x) - box->width;
+  if (box->height == -1 || text.rotation == 2 || text.rotation == 3) box->height = measured_h;
+  if (box->y == -1) box->y = H - box->height;
+  return kRenderOk;
+}
+
+int DrawMask(const TextMask& mask, const TextBox& box, const CInfoText& text, CMakeTiffFile& file) {
+  const TiffImageInfo& w = file.info();
+  const PixelWriter* writer = SelectPixelWriter(w.bits_per_sample, w.photometric);
+  if (writer == nullptr) return kBadPhotometric;
+  const uint32_t row_size = file.row_size();
+  std::vector<uint8_t> row;
+  try {
+    row.resize(row_size);
+  } catch (...) {
+    return kNoMemory;
+  }
+  const int64_t first_col = std::max<int64_t>(box.x, 0);
+  const int64_t end_col = std::min<int64_t>(box.x + box.width, w.width);
+  if (first_col >= end_col) return kRenderOk;
+  const uint64_t pixel = uint64_t(w.samples_per_pixel) * w.bytes_per_sample;
+  const uint64_t span_at = uint64_t(first_col) * pixel;
+  const uint64_t span = uint64_t(end_col - first_col) * pixel;
+  const size_t stride = mask.stride();
+  uint8_t* image = file.image();
+  for (int64_t r = std::max<int64_t>(box.y, 0); r < box.y + box.height && r < w.length; ++r) {
+    const int64_t mask_row = r - box.y;
+    if (mask_row >= mask.height) break;
+    const uint8_t* m = mask.bits.data() + static_cast<size_t>(mask_row) * stride;
+    uint8_t* dst = image + uint64_t(r) * row_size;
+    std::memcpy(row.data() + span_at, dst + span_at, span);
+    for (int64_t c = first_col; c < end_col; ++c) {
+      const int64_t mask_col = c - box.x;
+      if (mask_col >= mask.width) break;
+      writer->Write(row.data(), static_cast<uint32_t>(c), m[mask_col], w.samples_per_pixel, w.extra_count,
+                    text.values, text.value_count);
+    }
+    std::memcpy(dst + span_at, row.data() + span_at, span);
+  }
+  return kRenderOk;
+}
+
+}  // namespace
+
+int TextFontHeight(uint16_t size, float y_resolution) {
+  const double res = std::isfinite(y_resolution) ? std::trunc(double(y_resolution)) : 0.0;
+  const int whole = res > 1e9 ? 1000000000 : (res < -1e9 ? -1000000000 : static_cast<int>(res));
+  return -ui::MulDiv(size, whole, 72);
+}
+
+TextMask RotateMask(const TextMask& in, int rotation) {
+  if (rotation != 1 && rotation != 2 && rotation != 3) return in;
+  TextMask out;
+  const bool turned = rotation != 2;
+  out.width = turned ? in.height : in.width;
+  out.height = turned ? in.width : in.height;
+  out.bits.assign(out.stride() * static_cast<size_t>(out.height), 1);
+  const size_t in_stride = in.stride();
+  const size_t out_stride = out.stride();
+  for (int sy = 0; sy < in.height; ++sy) {
+    for (int sx = 0; sx < in.width; ++sx) {
+      int dx, dy;
+      if (rotation == 1) {
+        dx = out.width - 1 - sy;
+        dy = sx;
+      } else if (rotation == 2) {
+        dx = out.width - 1 - sx;
+        dy = out.height - 1 - sy;
+      } else {
+        dx = sy;
+        dy = out.height - 1 - sx;
+      }
+      out.bits[static_cast<size_t>(dy) * out_stride + dx] = in.bits[static_cast<size_t>(sy) * in_stride + sx];
+    }
+  }
+  return out;
+}
+
+int DrawTextItem(CInfoText& text, CMakeTiffFile& file) {
+  try {
+    const TiffImageInfo& w = file.info();
+    const bool right_aligned = text.alignment == 1;
+    if (file.image() == nullptr || text.unit != kUnitPixel) return kBadArgument;
+    if (right_aligned ? (text.x < -1 || text.x == 0) : text.x < 0) return kBadArgument;
+    if (text.width < -1 || text.width == 0 || text.height < -1 || text.height == 0) return kBadArgument;
+    if (text.value_count == 0) return kBadArgument;
+    if (text.text.empty() || text.text[0] == 0) return kEmptyText;
+    if (text.value_count > w.samples_per_pixel || text.value_count > 16) return kBadArgument;
+    if (text.rotation > 3) return kBadArgument;
+    for (double v : {text.x, text.y, text.width, text.height})
+      if (!(std::abs(v) <= kMaxCoordinate)) return kBadArgument;
+    const uint64_t image_pixels = uint64_t(w.width) * w.length;
+    TextBox box{static_cast<int64_t>(text.x), static_cast<int64_t>(text.y), static_cast<int64_t>(text.width),
+                static_cast<int64_t>(text.height)};
+    if (box.width > 0 && box.height > 0 && uint64_t(box.width) * uint64_t(box.height) > image_pixels)
+      return kBadArgument;
+
+    TextDc dc;
+    int code = dc.Open(text.size, w.y_resolution);
+    if (code == kRenderOk && (text.x < 0 || text.y < 0 || text.width < 0 || text.height < 0))
+      code = AutoBox(dc.dc(), text, w.width, w.length, &box);
+    if (code == kRenderOk && (box.width <= 0 || box.height <= 0 || box.width > kMaxCoordinate ||
+                              box.height > kMaxCoordinate ||
+                              uint64_t(box.width) * uint64_t(box.height) > image_pixels))
+      code = kBadArgument;
+    TextMask mask;
+    if (code == kRenderOk) {
+      ui::UINT format = ui::DT_WORDBREAK;
+      const bool upright = text.rotation == 0 || text.rotation == 1;
+      if (upright == right_aligned) format |= ui::DT_RIGHT;
+      code = Rasterize(dc.dc(), text.text, static_cast<int>(box.width), static_cast<int>(box.height), format,
+                       &mask);
+    }
+    const int released = dc.Close();
+    if (code == kRenderOk) code = released;
+    if (code != kRenderOk) return code;
+
+    mask = RotateMask(mask, text.rotation);
+    if (text.rotation == 1 || text.rotation == 3) {
+      std::swap(box.x, box.y);
+      std::swap(box.width, box.height);
+    }
+    return DrawMask(mask, box, text, file);
+  } catch (...) {
+    return kNoMemory;
+  }
+}
+
+}  // namespace zel::chart

@@ -1,0 +1,136 @@
+// make_chart_files: writes the installed chart files of every instrument
+// into a folder: a white base chart (six 8-bit separated samples, 720 pixels
+// per inch, LZW), a gradation file (paper and 32 levels of each ink) and a
+// chart settings file laid out for that base chart. The output depends on
+// nothing but this program.
+//
+//   make_chart_files <folder>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPage = 4320;  // 6 inches at 720 pixels per inch
+constexpr int kInks = 6;
+constexpr int kLevels = 32;  // per ink, besides the paper patch
+constexpr int kSets = 1 + kInks * kLevels;
+
+bool WriteUtf16(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "\xFF\xFE";
+  for (char16_t c : zel::ToUtf16(text)) {
+    if (c == u'\n') {
+      out.put('\r');
+      out.put('\0');
+    }
+    out.put(static_cast<char>(c & 0xFF));
+    out.put(static_cast<char>(c >> 8));
+  }
+  return static_cast<bool>(out);
+}
+
+bool WriteBaseChart(const fs::path& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "wl");
+  if (t == nullptr) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kPage);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, kPage);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, kInks);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+  TIFFSetField(t, TIFFTAG_INKSET, INKSET_MULTIINK);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 720.0);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 720.0);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  std::vector<uint8_t> row(size_t{kPage} * kInks, 0);
+  bool ok = true;
+  for (uint32_t y = 0; y < kPage && ok; ++y) ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+  TIFFClose(t);
+  return ok;
+}
+
+std::string Gradation() {
+  std::string s = "INK_NUM\t6\nNUMBER_OF_GRAD";
+  for (int i = 0; i < kInks; ++i) s += "\t" + std::to_string(kLevels + 1);
+  s += "\nBEGIN_DATA_FORMAT\nCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm\nEND_DATA_FORMAT\n";
+  s += "NUMBER_OF_SETS\t" + std::to_string(kSets) + "\nBEGIN_DATA\n0\t0\t0\t0\t0\t0\n";
+  for (int ink = 0; ink < kInks; ++ink)
+    for (int k = 1; k <= kLevels; ++k) {
+      const int v = (k * 255 + kLevels / 2) / kLevels;
+      for (int c = 0; c < kInks; ++c) s += (c ? "\t" : "") + std::to_string(c == ink ? v : 0);
+      s += "\n";
+    }
+  return s + "END_DATA\n";
+}
+
+// Grid of 17 x 13 cells of 220 pixels: the identification row on top, the
+// gradation patches below it, one page per copy.
+std::string Settings() {
+  const int cell = 220, columns = 17, rows = 13, x0 = 290, y0 = 560;
+  std::string s;
+  s += "[Chart]\nUnit=0\nWidth=" + std::to_string(cell) + "\nHeight=" + std::to_string(cell) +
+       "\nPosX=" + std::to_string(x0) + "\nPosY=" + std::to_string(y0) + "\nNumX=" + std::to_string(columns) +
+       "\nNumY=" + std::to_string(rows) + "\n";
+  s += "[Patch]\nNum=" + std::to_string(columns * (rows - 1)) + "\nOffset=" + std::to_string(columns) +
+       "\nOrderX=0\nOrderY=0\nDirection=1\n";
+  s += "[IDPatch]\nNum=17\nOffset=0\nOrderX=0\nOrderY=0\nDirection=1\n";
+  s += "[IDText]\nWidth=3740\nHeight=300\nPosX=290\nPosY=160\nSize=16\nRotate=0\nArrange=0\nNewLine=0\n";
+  s += "[Text]\nWidth=3740\nHeight=560\nPosX=290\nPosY=3560\nSize=10\nRotate=0\nArrange=0\nNewLine=1\n";
+  // Around the grid (the paper's own complement) and around the
+  // identification row (black).
+  s += "[Frame]\nNum=2\n";
+  s += "Width1=3780\nHeight1=2900\nPosX1=270\nPosY1=540\nSize1=6\nColor1=Complementary\n";
+  s += "Width2=3760\nHeight2=240\nPosX2=280\nPosY2=550\nSize2=3\nColor2=0,0,0,255\n";
+  // Ten well separated colours of four inks, with their L*, a*, b*.
+  const char* duty[10] = {"0,0,0,0,95,0,-2",       "255,0,0,0,55,-37,-50",  "0,255,0,0,48,74,-3",
+                          "0,0,255,0,89,-5,93",    "0,0,0,255,16,0,0",      "255,255,0,0,24,22,-46",
+                          "0,255,255,0,47,68,48",  "255,0,255,0,50,-65,27", "0,0,0,128,55,0,0",
+                          "128,128,0,128,30,8,-12"};
+  s += "[Duty]\n";
+  for (int d = 0; d < 10; ++d) s += "Num" + std::to_string(d) + "=" + duty[d] + "\n";
+  s += "[Color]\nCMYK_C=0\nCMYK_M=0\nCMYK_Y=0\nCMYK_K=0\nCMYK_lc=0\nCMYK_lm=0\n";
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_chart_files <folder>\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // The file names of each instrument (chart variant 5).
+  struct Set {
+    const char* base;
+    const char* settings;
+    const char* gradation;
+  };
+  const Set sets[] = {
+      {"i1_BaseChart_C5_Heron.tif", "i1_TiffSettings_C5_Heron.ini", "i1_Gradation_C5_Samp.txt"},
+      {"i1iSis_BaseChart_C5_Samp.tif", "i1iSis_TiffSettings_C5_Samp.ini", "i1iSis_Gradation_C5_Samp.txt"},
+      {"i1Pro2_BaseChart_C5_Samp.tif", "i1Pro2_TiffSettings_C5_Samp.ini", "i1Pro2_Gradation_C5_Samp.txt"},
+  };
+  TIFFSetWarningHandler(nullptr);
+  for (const Set& s : sets) {
+    if (!WriteBaseChart(dir / s.base) || !WriteUtf16(dir / s.settings, Settings()) ||
+        !WriteUtf16(dir / s.gradation, Gradation())) {
+      std::fprintf(stderr, "make_chart_files: cannot write into %s\n", dir.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
