@@ -1,6 +1,7 @@
 #pragma once
 // Packed halftone tables: the container, the decoder of its adaptive
-// Huffman and LZ stream, and the reorder of channel-planar colour tables.
+// Huffman and LZ stream (the shared decoder in common/packedstream, in
+// DotScreen's codes), and the reorder of channel-planar colour tables.
 #include <cstddef>
 #include <cstdint>
 
