@@ -242,7 +242,7 @@ struct DotSet {
   std::vector<std::uint8_t> points;                   // K point indexes
   std::uint8_t extra = 0;                             // E
 };
-struct V5Spec {
+struct V5Layout {
   int grids = 4;
   std::vector<std::array<std::uint8_t, 3>> inks;  // id, dot set, further byte
   std::vector<DotSet> sets;
@@ -253,7 +253,7 @@ struct V5Spec {
 
 std::uint16_t SetQuantity(int set, int dot, int level) { return static_cast<std::uint16_t>(4000 * set + 100 * dot + level); }
 
-Bytes Version5(const V5Spec& s) {
+Bytes Version5(const V5Layout& s) {
   Writer w = Head(5);
   w.U32(0).U16(s.grids).U8(3).Zeros(5);
   std::vector<std::uint32_t> ink_at, def_at, data_at;
@@ -307,8 +307,8 @@ Bytes Version5(const V5Spec& s) {
   return w.b;
 }
 
-V5Spec SixInks() {
-  V5Spec s;
+V5Layout SixInks() {
+  V5Layout s;
   s.inks = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {4, 1, 0}, {5, 1, 0}};
   // Points stored out of order in the second set: point p takes triple n.
   s.sets = {{4080, {{40, 1, 2}, {90, 3, 4}, {180, 5, 6}}, {0, 1, 2}, 0},
@@ -318,8 +318,8 @@ V5Spec SixInks() {
 }
 
 TEST(DotLutResource, VersionFiveSixInksTwoDotSets) {
-  const V5Spec spec = SixInks();
-  Parsed p = Parse(Version5(spec));
+  const V5Layout layout = SixInks();
+  Parsed p = Parse(Version5(layout));
   ASSERT_EQ(p.code, 0);
   auto* r = As<SmbLutResourceV5>(p);
   ASSERT_NE(r, nullptr);
@@ -336,15 +336,15 @@ TEST(DotLutResource, VersionFiveSixInksTwoDotSets) {
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const SmbLutResourceV5::Ink& ink = r->inks_[i];
-    EXPECT_EQ(ink.id, spec.inks[i][0]);
-    const int set = spec.inks[i][1];
+    EXPECT_EQ(ink.id, layout.inks[i][0]);
+    const int set = layout.inks[i][1];
     EXPECT_EQ(ink.dotSet, set);
     ASSERT_EQ(ink.curves.size(), 3u);
     for (int point = 0; point < 3; ++point) {
-      const int n = spec.sets[set].points[point];
-      EXPECT_EQ(ink.a[point], spec.sets[set].triples[n][0]);
-      EXPECT_EQ(ink.b[point], spec.sets[set].triples[n][1]);
-      EXPECT_EQ(ink.c[point], spec.sets[set].triples[n][2]);
+      const int n = layout.sets[set].points[point];
+      EXPECT_EQ(ink.a[point], layout.sets[set].triples[n][0]);
+      EXPECT_EQ(ink.b[point], layout.sets[set].triples[n][1]);
+      EXPECT_EQ(ink.c[point], layout.sets[set].triples[n][2]);
       ASSERT_EQ(ink.curves[point].size(), 256u);
       for (int g = 0; g < 256; ++g) ASSERT_EQ(ink.curves[point][g], SetQuantity(set, point, g));
     }
@@ -363,7 +363,7 @@ TEST(DotLutResource, VersionFiveScaleFromTheLargestMaximum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.full);
-    V5Spec s = SixInks();
+    V5Layout s = SixInks();
     s.grids = 2;
     s.sets[0].maximum = c.first;
     s.sets[1].maximum = c.second;
@@ -379,29 +379,29 @@ TEST(DotLutResource, VersionFiveScaleFromTheLargestMaximum) {
 TEST(DotLutResource, VersionFiveSectionsThatDoNotFit) {
   struct Case {
     const char* what;
-    std::function<void(V5Spec&)> spec;
+    std::function<void(V5Layout&)> change_layout;
     std::function<void(Bytes&)> bytes;
   };
   const auto none = [](Bytes&) {};
-  const auto as_built = [](V5Spec&) {};
+  const auto as_built = [](V5Layout&) {};
   const Case bad[] = {
-      {"section kind 7", [](V5Spec& s) { s.order.push_back(7); }, none},
-      {"section count 3", [](V5Spec& s) { s.section_count = 3; }, none},
-      {"section count 7", [](V5Spec& s) { s.order = {0, 1, 2, 3, 4, 5, 5}; }, none},
-      {"dot data before dot definitions", [](V5Spec& s) { s.order = {0, 3, 2, 1}; }, none},
-      {"dot-set index past the sets", [](V5Spec& s) { s.inks[5][1] = 2; }, none},
-      {"point index not below P", [](V5Spec& s) { s.sets[1].points[1] = 3; }, none},
-      {"fewer dots than points", [](V5Spec& s) { s.sets[0].points = {0, 1}; }, none},
-      {"strides shorter than an item", [](V5Spec& s) { s.stride_cut = 1; }, none},
+      {"section kind 7", [](V5Layout& s) { s.order.push_back(7); }, none},
+      {"section count 3", [](V5Layout& s) { s.section_count = 3; }, none},
+      {"section count 7", [](V5Layout& s) { s.order = {0, 1, 2, 3, 4, 5, 5}; }, none},
+      {"dot data before dot definitions", [](V5Layout& s) { s.order = {0, 3, 2, 1}; }, none},
+      {"dot-set index past the sets", [](V5Layout& s) { s.inks[5][1] = 2; }, none},
+      {"point index not below P", [](V5Layout& s) { s.sets[1].points[1] = 3; }, none},
+      {"fewer dots than points", [](V5Layout& s) { s.sets[0].points = {0, 1}; }, none},
+      {"strides shorter than an item", [](V5Layout& s) { s.stride_cut = 1; }, none},
       {"directory past the end", as_built, [](Bytes& b) { b[12] = b[13] = 0xF0; }},
       {"shorter than the header", as_built, [](Bytes& b) { b.resize(17); }},
       {"items past the end", as_built, [](Bytes& b) { b.resize(b.size() - 3); }},
   };
   for (const Case& c : bad) {
     SCOPED_TRACE(c.what);
-    V5Spec s = SixInks();
+    V5Layout s = SixInks();
     s.grids = 4;
-    c.spec(s);
+    c.change_layout(s);
     Bytes b = Version5(s);
     c.bytes(b);
     EXPECT_EQ(Parse(b).code, kRrMalformed);
@@ -410,7 +410,7 @@ TEST(DotLutResource, VersionFiveSectionsThatDoNotFit) {
 
 // Offsets inside the items, changed after building.
 TEST(DotLutResource, VersionFiveRecordsThatDoNotFit) {
-  V5Spec s = SixInks();
+  V5Layout s = SixInks();
   s.grids = 4;
   const Bytes good = Version5(s);
   ASSERT_EQ(Parse(good).code, 0);
