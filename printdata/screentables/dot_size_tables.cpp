@@ -76,21 +76,27 @@ std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const
     w.U8(c.table);
     w.U8(c.table);  // the dot table's curve
   }
-  const auto class_set_at = static_cast<std::uint32_t>(w.Size());
-  w.U8(2);
-  w.U16(kFullDot);
-  w.U8(3);
-  for (std::uint16_t weight : kDropWeights) {
-    w.U16(weight);
-    w.Zeros(4);
+  // One class set per dot table, at the same index, so a colour entry's
+  // table index names both.
+  std::vector<std::uint32_t> class_set_at;
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    class_set_at.push_back(static_cast<std::uint32_t>(w.Size()));
+    w.U8(2);
+    w.U16(kFullDot);
+    w.U8(3);
+    for (std::uint16_t weight : kDropWeights) {
+      w.U16(weight);
+      w.Zeros(4);
+    }
   }
   const auto check_at = static_cast<std::uint32_t>(w.Size());
   w.U8(1);
   std::vector<std::uint32_t> table_at;
-  for (const DotRows& rows : tables) {
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const DotRows& rows = tables[t];
     table_at.push_back(static_cast<std::uint32_t>(w.Size()));
     w.U8(0), w.U8(0);
-    w.U8(0);  // class set
+    w.U8(static_cast<std::uint32_t>(t));  // class set
     w.U8(3);  // sizes
     w.U8(0);  // check item
     w.U8(0);
@@ -115,7 +121,8 @@ std::vector<std::uint8_t> DotSizeTable(const std::vector<DotRows>& tables, const
     w.U8(colours[i].colour_code);
     w.U32(colour_at[i]);
   }
-  w.U8(1), w.U8(1), w.U8(4), w.U32(class_set_at);
+  w.U8(1), w.U8(static_cast<std::uint32_t>(class_set_at.size())), w.U8(4);
+  for (std::uint32_t at : class_set_at) w.U32(at);
   w.U8(2), w.U8(1), w.U8(4), w.U32(check_at);
   w.U8(3), w.U8(static_cast<std::uint32_t>(tables.size())), w.U8(4);
   for (std::uint32_t at : table_at) w.U32(at);

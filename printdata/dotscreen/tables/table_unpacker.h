@@ -1,31 +1,29 @@
 #pragma once
 // Packed halftone tables: the container, the decoder of its adaptive
-// Huffman and LZ stream, and the reorder of channel-planar colour tables.
+// Huffman and LZ stream (the shared decoder in common/packedstream, in
+// DotScreen's codes), and the reorder of channel-planar colour tables.
 #include <cstddef>
 #include <cstdint>
 
 #include "printdata/dotscreen/memory/work_memory.h"
-#include "printdata/dotscreen/tables/adaptive_code.h"
+#include "common/packedstream/packed_stream.h"
 
 namespace zel::dotscreen {
 
 inline constexpr int kUnpackFailed = -200;   // short or damaged stream
 inline constexpr int kReorderFailed = -300;  // colour block does not match
 
-inline constexpr std::uint8_t kPackedSignature[7] = {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x90, 0x3C};
-inline constexpr std::uint8_t kPlainVariant = 0xB9;
-inline constexpr std::uint8_t kPlanarVariant = 0xBA;
-inline constexpr std::size_t kPackedHeaderSize = 12;
-inline constexpr std::size_t kWindowSize = 16384;
+inline constexpr const std::uint8_t (&kPackedSignature)[7] = packed::kSignature;
+inline constexpr std::uint8_t kPlainVariant = packed::kPlainVariant;
+inline constexpr std::uint8_t kPlanarVariant = packed::kPlanarVariant;
+inline constexpr std::size_t kPackedHeaderSize = packed::kHeaderSize;
+inline constexpr std::size_t kWindowSize = packed::kWindowSize;
 // Largest unpacked size accepted: far above any table, low enough that a
 // damaged size field cannot ask for gigabytes.
 inline constexpr std::uint32_t kMaxUnpackedSize = 16u << 20;
 
 struct TableDecoder {
-  AdaptiveCode code;
-  std::uint8_t window[kWindowSize];
-  std::uint8_t* output_end;
-  std::uint8_t* output_cursor;
+  packed::StreamDecoder stream;
   std::uint8_t* output;  // the last unpacked table
   std::size_t capacity;
   std::size_t size;

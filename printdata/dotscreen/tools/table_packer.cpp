@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "printdata/dotscreen/tables/adaptive_code.h"
+#include "common/packedstream/adaptive_code.h"
 #include "printdata/dotscreen/tables/table_unpacker.h"
 
 namespace zel::dotscreen {
 namespace {
+
+using packed::AdaptiveCode;
+using packed::CountSymbol;
+using packed::kFirstMatchSymbol;
+using packed::kSymbolCount;
+using packed::StartCode;
 
 constexpr std::size_t kMaxDistance = kWindowSize - 1;
 constexpr std::size_t kMinMatch = 3;

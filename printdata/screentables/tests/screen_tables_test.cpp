@@ -354,16 +354,18 @@ TEST(ScreenTables, DotSizeTablesReadAsVersionFive) {
     }
     ASSERT_EQ(items[2].size(), 1u);
     EXPECT_EQ(b.at(items[2][0]), 1);
-    const std::uint32_t class_set = items[1][0];
-    EXPECT_EQ(b.at(class_set), 2);
-    EXPECT_EQ(U16(b, class_set + 1), kFullDot);
-    ASSERT_EQ(b.at(class_set + 3), 3);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(U16(b, class_set + 4 + 6 * c), kDropWeights[c]);
+    ASSERT_EQ(items[1].size(), set.tables.size());  // one class set per dot table
+    for (const std::uint32_t class_set : items[1]) {
+      EXPECT_EQ(b.at(class_set), 2);
+      EXPECT_EQ(U16(b, class_set + 1), kFullDot);
+      ASSERT_EQ(b.at(class_set + 3), 3);
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(U16(b, class_set + 4 + 6 * c), kDropWeights[c]);
+    }
     EXPECT_EQ(codes, (std::map<int, int>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}}));
     ASSERT_EQ(items[3].size(), set.tables.size());
     for (std::size_t t = 0; t < set.tables.size(); ++t) {
       const std::uint32_t table = items[3][t];
-      EXPECT_EQ(b.at(table + 2), 0);  // class set
+      EXPECT_EQ(b.at(table + 2), t);  // class set
       ASSERT_EQ(b.at(table + 3), 3);  // sizes
       EXPECT_EQ(b.at(table + 4), 0);  // check item
       for (int column = 0; column < 3; ++column) {

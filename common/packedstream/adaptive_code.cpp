@@ -1,9 +1,9 @@
-#include "printdata/dotscreen/tables/adaptive_code.h"
+#include "common/packedstream/adaptive_code.h"
 
 #include <cstring>
 #include <utility>
 
-namespace zel::dotscreen {
+namespace zel::packed {
 namespace {
 
 constexpr std::uint32_t kExhausted = 32767;
@@ -124,4 +124,4 @@ void CountSymbol(AdaptiveCode& code, unsigned symbol, std::uint32_t* codes) {
   if (code.counter >= kRebuildCount) BuildCode(code, codes);
 }
 
-}  // namespace zel::dotscreen
+}  // namespace zel::packed

@@ -1,11 +1,12 @@
 #pragma once
 // The adaptive prefix code of packed tables: 392 symbols (256 literals, the
 // stop symbol 256 and 135 match symbols), counted as they pass and rebuilt
-// every so often into a canonical code of at most 12 bits. The unpacker and
-// the packing tool share it, so both sides always hold the same code.
+// every so often into a canonical code of at most 12 bits. The stream
+// decoder and the packing tool share it, so both sides always hold the same
+// code.
 #include <cstdint>
 
-namespace zel::dotscreen {
+namespace zel::packed {
 
 inline constexpr int kSymbolCount = 392;
 inline constexpr unsigned kStopSymbol = 256;
@@ -37,4 +38,4 @@ void BuildCode(AdaptiveCode& code, std::uint32_t* codes = nullptr);
 // Counts one symbol and rebuilds when the counter reaches 4096.
 void CountSymbol(AdaptiveCode& code, unsigned symbol, std::uint32_t* codes = nullptr);
 
-}  // namespace zel::dotscreen
+}  // namespace zel::packed
