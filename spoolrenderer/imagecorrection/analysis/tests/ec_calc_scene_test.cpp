@@ -37,9 +37,9 @@ Image Landscape() {
   for (int y = 0; y < img.h; ++y)
     for (int x = 0; x < img.w; ++x) {
       if (y < img.h / 2)  // sky, lighter towards the horizon
-        img.Set(x, y, 80 + y / 6 + n(6), 140 + y / 8 + n(6), 235 + n(6));
+        img.Set(x, y, 80 + y / 6 + n(6), 140 + y / 8 + n(6), 255 - y / 4 + n(4));
       else  // meadow with brown patches
-        img.Set(x, y, ((x / 80) % 3 == 0 ? 120 : 60) + n(10), 130 + n(12), 40 + n(8));
+        img.Set(x, y, ((x / 80) % 3 == 0 ? 120 : 60) + n(10), 90 + (x + y) % 70 + n(6), 20 + (x * y) % 60 + n(4));
     }
   return img;
 }
@@ -105,6 +105,11 @@ class CalcScene : public CalcTree {
                            {nullptr, 0, {nullptr}}};
     ECParam_WriteTable(zone_, root_, text);
     ecsmp_test::WriteEngineLikeConfig(root_);
+    // Entry 8 counts the clipped highlights.
+    auto* range = static_cast<int32_t*>(ECMem_ZoneAlloc(zone_, 8, 1));
+    range[0] = 250;
+    range[1] = 255;
+    ECParam_SetIntArrayByKey(root_, ".Sampling.ConditionHistogram.8.ColorRange.Y", range);
     ecsmp_test::Sampling s;
     ASSERT_EQ(s.Prepare(root_), 0);
     for (int y = 0; y < img.h; ++y) ASSERT_GE(s.Feed(&img.rgb[static_cast<size_t>(y) * img.w * 3], y, 0, img.w), 0);
@@ -161,14 +166,23 @@ TEST_F(CalcScene, MissingInputsFail) {
   EXPECT_EQ(ECCalc_ClassifyScene(&ctx_, nullptr), -1);
 }
 
-// The full path on a sampled landscape: check, scene, results.
-TEST_F(CalcScene, SampledLandscapeRunsEveryStep) {
-  Sample(Landscape());
-  const int rc = ECCalc_Compute(&ctx_);
-  EXPECT_TRUE(rc == 0 || rc == EC_CALC_NOT_PHOTO || rc == EC_CALC_FLAT) << rc;
-  ASSERT_NE(ECCalc_WriteResults(&ctx_, root_), nullptr);
-  if (rc == 0) {
-    EXPECT_EQ(Int(".Calculation.SceneInfo.Confidence.Scenery"), 100);
+// The full path on sampled images: check, scene, results; an image that
+// fails the check gets neutral results.
+TEST_F(CalcScene, SampledImagesRunEveryStep) {
+  const struct {
+    const char* name;
+    Image (*make)();
+    bool photo;
+  } cases[] = {{"landscape", Landscape, true}, {"mid grey", MidGrey, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Sample(k.make());
+    const int rc = ECCalc_Compute(&ctx_);
+    EXPECT_EQ(rc == 0, k.photo) << rc;
+    ASSERT_NE(ECCalc_WriteResults(&ctx_, root_), nullptr);
+    EXPECT_EQ(Int(".Calculation.SceneInfo.Confidence.Scenery"), k.photo ? 100 : 0);
+    EXPECT_EQ(Ints(".Manual.Level.Highlight")[0] != 0, k.photo);
+    ECCalc_Release(&ctx_);
   }
 }
 
