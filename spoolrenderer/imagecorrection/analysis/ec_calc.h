@@ -89,6 +89,18 @@ typedef struct ECCalcPreset {
   int32_t okao_confidence_thres, gamma_level;
   int32_t y_min_limit, y_max_limit, wb_coefficient;
   int32_t movie_mode;
+  int32_t standard[4][4];   // green, sky, skin, red: {0, R, G, B}
+  int32_t coefficient[4];   // green, sky, skin, red
+  int32_t film[4][4];       // green, sky, skin, red
+  int32_t face_white[4];    // {0, R, G, B}
+  int32_t attr_base[40][3];    // HSB, hue in degrees
+  int32_t attr_target[40][3];  // HSB
+  int32_t hsb_coefficient[3][40];
+  int32_t face_rgb_target[7][3];  // RGB
+  int32_t face_hsl_base[7][3];    // HSB
+  int32_t face_rgb_dist[7][4];
+  int32_t face_rgb_coefficient[7];
+  int32_t color_area[4][6];  // hue, saturation, brightness: start, end each
 } ECCalcPreset;
 
 typedef struct ECCalcControl {

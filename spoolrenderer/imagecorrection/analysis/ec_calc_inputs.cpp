@@ -115,6 +115,81 @@ int32_t PresetValue(ECParamNode* root, const char* name) {
   return static_cast<int32_t>(Get(root, key));
 }
 
+// The alternative of `value` that ".<index>.Index" names, n elements;
+// missing elements read 0.
+void PresetArray(ECParamNode* root, const char* index, const char* value, int64_t* out, uint32_t n) {
+  char key[kKey];
+  std::snprintf(key, sizeof key, ".Preset.ECParamP.%s.Index", index);
+  const int64_t i = Get(root, key);
+  std::snprintf(key, sizeof key, ".Preset.ECParamP.%s.%lld", value, static_cast<long long>(i));
+  for (uint32_t k = 0; k < n; ++k) out[k] = Get(root, key, k);
+}
+
+// Lab triples of a preset into RGB (or HSB) triples.
+void PresetTriples(ECParamNode* root, const char* name, const Converter& conv, int32_t (*out)[3], uint32_t n) {
+  int64_t v[21];
+  PresetArray(root, name, name, v, n * 3);
+  for (uint32_t k = 0; k < n; ++k) conv.Triple(v[3 * k], v[3 * k + 1], v[3 * k + 2], out[k]);
+}
+
+void ReadColourPresets(ECParamNode* root, const ECCalcSpace* space, ECCalcPreset* p) {
+  const Converter rgb(space, false);
+  const Converter hsb(space, true);
+  static const char* const kStd[4] = {"GreenStd", "SkyStd", "SkinStd", "RedStd"};
+  static const char* const kCoefficient[4] = {"GreenCoefficient", "SkyCoefficient", "SkinCoefficient",
+                                              "RedCoefficient"};
+  static const char* const kFilm[4] = {"FilmGreen", "FilmSky", "FilmSkin", "FilmRed"};
+  static const char* const kArea[4] = {"MemGreen", "MemSky", "MemSkin", "MemRed"};
+  int64_t v[40];
+  for (int m = 0; m < 4; ++m) {
+    PresetArray(root, kStd[m], kStd[m], v, 3);
+    rgb.Quad(v[0], v[1], v[2], p->standard[m], false);
+    p->coefficient[m] = PresetValue(root, kCoefficient[m]);
+    PresetArray(root, kFilm[m], kFilm[m], v, 4);
+    for (int k = 0; k < 4; ++k) p->film[m][k] = static_cast<int32_t>(v[k]);
+  }
+  PresetArray(root, "FaceWhiteThres", "FaceWhiteThres", v, 3);
+  rgb.Quad(v[0], v[1], v[2], p->face_white, false);
+  // Hue points: three arrays of 40 under one index, point k read as Lab.
+  const struct {
+    const char* index;
+    const char* names[3];
+    int32_t (*out)[3];
+  } points[2] = {{"AttrHSB_BaseP", {"AttrHSB_H_BaseP", "AttrHSB_S_BaseP", "AttrHSB_B_BaseP"}, p->attr_base},
+                 {"AttrHSB_Target", {"AttrHSB_H_Target", "AttrHSB_S_Target", "AttrHSB_B_Target"}, p->attr_target}};
+  for (const auto& set : points) {
+    int64_t c[3][40];
+    for (int k = 0; k < 3; ++k) PresetArray(root, set.index, set.names[k], c[k], 40);
+    for (int k = 0; k < 40; ++k) hsb.Triple(c[0][k], c[1][k], c[2][k], set.out[k]);
+  }
+  static const char* const kHsbCoefficient[3] = {"HSB_H_Coefficient", "HSB_S_Coefficient", "HSB_B_Coefficient"};
+  for (int k = 0; k < 3; ++k) {
+    PresetArray(root, "HSB_Coefficient", kHsbCoefficient[k], v, 40);
+    for (int i = 0; i < 40; ++i) p->hsb_coefficient[k][i] = static_cast<int32_t>(v[i]);
+  }
+  PresetTriples(root, "FaceRGBTarget", rgb, p->face_rgb_target, 7);
+  PresetTriples(root, "FaceHSLBaseP", hsb, p->face_hsl_base, 7);
+  PresetArray(root, "FaceRGBDist", "FaceRGBDist", v, 28);
+  for (int i = 0; i < 28; ++i) p->face_rgb_dist[i / 4][i % 4] = static_cast<int32_t>(v[i]);
+  PresetArray(root, "FaceRGBCoefficient", "FaceRGBCoefficient", v, 7);
+  for (int i = 0; i < 7; ++i) p->face_rgb_coefficient[i] = static_cast<int32_t>(v[i]);
+  // Colour areas: the hue of the first triple, the saturation of the
+  // second, the brightness of the third, from the Start and End alternatives.
+  char name[64];
+  for (int m = 0; m < 4; ++m) {
+    int32_t out[2][3][3] = {};
+    for (int side = 0; side < 2; ++side) {
+      std::snprintf(name, sizeof name, "ColorArea.%s.%s", kArea[m], side == 0 ? "Start" : "End");
+      PresetArray(root, name, name, v, 9);
+      for (int t = 0; t < 3; ++t) hsb.Triple(v[3 * t], v[3 * t + 1], v[3 * t + 2], out[side][t]);
+    }
+    for (int c = 0; c < 3; ++c) {
+      p->color_area[m][2 * c] = out[0][c][c];
+      p->color_area[m][2 * c + 1] = out[1][c][c];
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -306,6 +381,7 @@ int ECCalc_ReadPreset(ECParamNode* root, const ECCalcSpace* space, ECCalcPreset*
   p->y_max_limit = PresetValue(root, "YMaxLimit");
   p->wb_coefficient = PresetValue(root, "WbCoefficient");
   p->movie_mode = PresetValue(root, "MovieMode");
+  ReadColourPresets(root, space, p);
   return 0;
 }
 

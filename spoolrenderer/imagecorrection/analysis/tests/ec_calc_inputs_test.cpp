@@ -57,6 +57,36 @@ TEST_F(CalcInputs, PresetAlternativeChosenByIndex) {
   EXPECT_EQ(p.gamma_level, 0);  // missing value
 }
 
+TEST_F(CalcInputs, ColourPresetsThroughTheWorkingSpace) {
+  auto array = [&](const std::string& key, std::vector<int32_t> v) {
+    auto* b = static_cast<int32_t*>(ECMem_ZoneAlloc(zone_, static_cast<uint32_t>(v.size() * 4), 1));
+    std::copy(v.begin(), v.end(), b);
+    ECParam_SetIntArrayByKey(root_, (".Preset.ECParamP." + key).c_str(), b);
+  };
+  SInt(".Preset.ECParamP.SkyStd.Index", 1);
+  array("SkyStd.1", {150, 120, 90});  // a blue
+  SInt(".Preset.ECParamP.AttrHSB_BaseP.Index", 1);
+  array("AttrHSB_H_BaseP.1", std::vector<int32_t>(40, 150));
+  array("AttrHSB_S_BaseP.1", std::vector<int32_t>(40, 120));
+  array("AttrHSB_B_BaseP.1", std::vector<int32_t>(40, 90));
+  array("ColorArea.MemSky.Start.0", {150, 120, 90, 150, 128, 128, 60, 128, 128});
+  array("ColorArea.MemSky.End.0", {150, 140, 80, 150, 100, 60, 250, 128, 128});
+  array("FaceRGBDist.0", {1, 2, 3, 4, 5});
+  ECCalcSpace space{};
+  ECCalc_ReadColorSpace(root_, &space);
+  ECCalcPreset p{};
+  ASSERT_EQ(ECCalc_ReadPreset(root_, &space, &p), 0);
+  EXPECT_EQ(p.standard[1][0], 0);
+  EXPECT_GT(p.standard[1][3], p.standard[1][1]);  // more blue than red
+  EXPECT_GT(p.attr_base[39][0], 180);             // a blue hue in degrees
+  EXPECT_LT(p.attr_base[39][0], 280);
+  EXPECT_EQ(p.color_area[1][0], p.attr_base[0][0]);  // hue start from the same Lab
+  EXPECT_EQ(p.color_area[1][2], 0);                  // grey: no saturation
+  EXPECT_GT(p.color_area[1][5], p.color_area[1][4]);  // brightness end above start
+  EXPECT_EQ(p.face_rgb_dist[1][0], 5);
+  EXPECT_EQ(p.face_rgb_dist[1][1], 0);
+}
+
 TEST_F(CalcInputs, AreaColoursNeedAFiveByFiveGrid) {
   for (uint32_t n : {4u, 5u}) {
     UInt(".Sampling.ConditionHistogram.10.AreaNumX", n);
