@@ -11,6 +11,7 @@
 
 #include "spoolrenderer/imagecorrection/analysis/ec_sampling.h"
 #include "spoolrenderer/imagecorrection/analysis/tests/ec_smp_driver.h"
+#include "spoolrenderer/imagecorrection/ec_calc_context.h"
 
 #ifdef ZEL_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -147,6 +148,45 @@ void BM_Statistics(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
+
+// Calculation over the statistics of the same sampling image: preparing the
+// context, the photo check, the scene decision with the calculators and the
+// result tree, and the release. The calculators run even when the check
+// turns the image down, so that all of them are timed.
+void BM_Calculation(benchmark::State& state) {
+  const std::vector<uint8_t>& image = SamplingImage();
+  ECZone* zone = ECMem_ZoneCreate();
+  ECParamNode* root = ECParam_NewNode(zone, "Root");
+  ECParam_SetUInt(root, ".BasicInfo.ImageWidth", 320);
+  ECParam_SetUInt(root, ".BasicInfo.ImageHeight", 240);
+  ECParamEntry text[] = {{".BasicInfo.PixelFormat", EC_NODE_TEXT, {const_cast<char*>("RGB24")}},
+                         {nullptr, 0, {nullptr}}};
+  ECParam_WriteTable(zone, root, text);
+  ecsmp_test::WriteEngineLikeConfig(root);
+  int rc;
+  {
+    ecsmp_test::Sampling s;
+    rc = s.Prepare(root);
+    if (rc == 0) {
+      std::copy(image.begin(), image.end(), s.image.begin());
+      rc = s.Run(root);
+    }
+  }
+  for (auto _ : state) {
+    if (rc != 0) break;
+    ECCalcContext ctx{};
+    rc = ECCalc_Prepare(root, &ctx);
+    if (rc != 0) break;
+    if (ECCalc_Compute(&ctx) != 0) ctx.summary->correctable = 1;
+    if (!ECCalc_WriteResults(&ctx, root)) rc = -1;
+    ECCalc_Release(&ctx);
+    ECMem_Sweep(zone);
+  }
+  ECParam_Release(root);
+  ECMem_ZoneDestroy(zone);
+  if (rc != 0) state.SkipWithError("calculation failed");
+}
+BENCHMARK(BM_Calculation)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEL_BENCH_OPENCV
 void BM_OpenCvHsvHistograms(benchmark::State& state) {
