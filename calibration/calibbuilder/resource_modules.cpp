@@ -213,6 +213,8 @@ class TreeResourceModules final : public ResourceModules {
   int GetExpandedSize(const std::uint8_t* bytes, std::size_t length, std::uint32_t* size) const override {
     if (size != nullptr) *size = 0;
     if (bytes == nullptr || size == nullptr || length <= 16) return kBadArgument;
+    // The decoder's own ceiling: a damaged size field cannot ask for gigabytes.
+    if (Get32(bytes + 12) > zel::dotscreen::kMaxUnpackedSize) return kBadArgument;
     *size = Get32(bytes + 12);
     return kOk;
   }
