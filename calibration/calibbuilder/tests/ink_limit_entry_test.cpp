@@ -106,6 +106,14 @@ TEST_F(InkLimitEntry, InputRefusalsAreMinusTen) {
   Limit(req, good, dots, 400);
   req.DotAmountDivisor = 0.01;
   EXPECT_EQ(plugin_.create(&req, out16_.c_str()), 0);
+  // A four-ink colour table is read, but the limit needs one output per
+  // table: the generator's failure, and nothing written.
+  fs::remove(out_);
+  const Bytes cmyk = clut([](ClutSpec& s) { s.out_dim = 4, s.codes = {1, 2, 3, 0}; });
+  req = in_.Create();
+  Limit(req, cmyk, dots, 400);
+  EXPECT_EQ(plugin_.create(&req, out16_.c_str()), -1);
+  EXPECT_FALSE(fs::exists(out_));
 }
 
 // A limit the colour table stays below leaves the correction file as the
