@@ -3,7 +3,9 @@
 // stores them (packed, colour tables channel-planar), and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -256,6 +258,45 @@ TEST(DotAmounts, Refusals) {
                                     DefaultResourceModules(), &a),
               0)
         << n;
+}
+
+// A version-4 dot LUT of 8-bit quantities, written byte by byte: ink i's
+// dot t at level e holds (e + i + t) & 0xFF.
+TEST(DotAmounts, VersionFour) {
+  const int inks = 6, dots = 3;
+  Bytes b(96 + 200 + inks * dots * 256, 0);
+  auto put16 = [&](std::size_t at, int v) { b[at] = static_cast<std::uint8_t>(v), b[at + 1] = static_cast<std::uint8_t>(v >> 8); };
+  const std::uint8_t sig[4] = {0xFB, 0x69, 0xF7, 0xDC};
+  std::copy(sig, sig + 4, b.begin() + 4);
+  b[8] = 4;
+  put16(18, 256);
+  put16(20, 8);
+  put16(34, inks);
+  put16(184, dots);
+  const std::uint8_t codes[6] = {0, 1, 2, 3, 4, 5};
+  for (int i = 0; i < inks; ++i) {
+    b[48 + 8 * i] = codes[i];
+    const std::uint32_t address = 200 + static_cast<std::uint32_t>(i * dots * 256);
+    std::memcpy(b.data() + 49 + 8 * i, &address, 4);
+    for (int t = 0; t < dots; ++t)
+      for (int e = 0; e < 256; ++e) b[96 + address + t * 256 + e] = static_cast<std::uint8_t>((e + i + t) & 0xFF);
+  }
+  calib::DotLutData data;
+  ASSERT_EQ(DefaultResourceModules().ParseDotLut(b.data(), b.size(), &data), 0);
+  EXPECT_EQ(data.version, 4);
+  ASSERT_EQ(data.inks.size(), 6u);
+  EXPECT_EQ(data.inks[2].curves[1][10], 13);
+  double weights[16][3] = {};
+  for (int k = 0; k < 6; ++k) weights[k][2] = 1.0;
+  CBDotAmounts a;
+  ASSERT_EQ(calib::FillDotAmounts(b, 1.0, weights, kBuilderInks, 6, DefaultResourceModules(), &a), 0);
+  // Builder ink 3 is black, code 0: the dot LUT's ink 0.
+  EXPECT_DOUBLE_EQ(a.rows[3][10], 12);
+  EXPECT_DOUBLE_EQ(a.rows[0][10], 13);
+  // An ink address past the end is refused.
+  const std::uint32_t far = 1u << 30;
+  std::memcpy(b.data() + 49, &far, 4);
+  EXPECT_NE(DefaultResourceModules().ParseDotLut(b.data(), b.size(), &data), 0);
 }
 
 // ScreenTables' version-5 dot LUTs, stored packed: six inks of three dot
