@@ -42,7 +42,8 @@ int CLUTResource::CheckConsistency() {
 
 int CLUTResource::ReadKind() {
   const RsrcTagBase* rstp = resource_.FindTag(Sig("rstp"));
-  if (rstp == nullptr) return 0;
+  // The entry may name a tag of another layout: its value must be there.
+  if (rstp == nullptr || rstp->GetFieldCount() < 2 || rstp->GetElementCount(1) < 1) return 0;
   type_ = static_cast<std::uint8_t>(rstp->GetValue(1));
   const bool clut = resource_.FindTag(Sig("clut")) != nullptr;
   const bool wlut = resource_.FindTag(Sig("wlut")) != nullptr;
@@ -53,9 +54,12 @@ int CLUTResource::ReadKind() {
 }
 
 RsrcTagBase* CLUTResource::ColourTag() {
-  if (kind_ == 1) return resource_.FindTag(Sig("clut"));
-  if (kind_ == 2) return resource_.FindTag(Sig("wlut"));
-  return nullptr;
+  RsrcTagBase* tag = nullptr;
+  if (kind_ == 1) tag = resource_.FindTag(Sig("clut"));
+  if (kind_ == 2) tag = resource_.FindTag(Sig("wlut"));
+  // Only a tag of the colour table layout has its fields.
+  if (tag == nullptr || ClutAccess(tag).Kind() == 0) return nullptr;
+  return tag;
 }
 
 int CLUTResource::InDim() {

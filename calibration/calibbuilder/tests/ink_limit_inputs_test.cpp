@@ -95,6 +95,32 @@ TEST(ClutResource, ConsistencyAndKindRefusals) {
   }
 }
 
+// Entries that name a tag of another layout: an "rstp" entry whose tag has
+// no value, a "clut" entry whose tag is no colour table.
+TEST(ClutResource, EntriesNamingOtherTags) {
+  using calibtest::Sig4;
+  {
+    VrdResource r;
+    r.AddTag(Sig4("rstp"), Sig4("qqqq"));
+    r.AddTag(Sig4("clut"), Sig4("clut"));
+    const Bytes b = r.BuildBinary();
+    CLUTResource lut;
+    EXPECT_EQ(lut.Load(static_cast<int>(b.size()), b.data()), 0);
+  }
+  {
+    VrdResource r;
+    r.AddTag(Sig4("rstp"), Sig4("rstp"))->SetValue(1, 0, 1);
+    r.AddTag(Sig4("clut"), Sig4("gama"));
+    const Bytes b = r.BuildBinary();
+    CLUTResource lut;
+    ASSERT_EQ(lut.Load(static_cast<int>(b.size()), b.data()), 1);
+    EXPECT_EQ(lut.InDim(), -1);
+    EXPECT_EQ(lut.Table(), nullptr);
+    CBColorGrid grid;
+    EXPECT_NE(Grid(b, &grid), 0);
+  }
+}
+
 // Outputs land in the builder's ink order whatever the table's channel
 // order; grid points beyond the table's own counts stay 0.
 TEST(ColorGrid, OutputsInTheBuildersInkOrder) {
