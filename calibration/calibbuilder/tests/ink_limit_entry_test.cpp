@@ -76,10 +76,10 @@ TEST_F(InkLimitEntry, InputRefusalsAreMinusTen) {
   const Bytes good = clut([](ClutSpec&) {});
   Bytes levels255 = dots;
   levels255[16] = 255;
-  // Two dot sizes: the dot definition and the dark inks' dot data say 2.
+  // Two dot sizes: the first dot definition and the first dot data say 2.
   Bytes two_sizes = dots;
-  two_sizes[53] = 2;
-  two_sizes[76] = 2;
+  two_sizes[calibtest::DotLutItem(dots, 1) + 3] = 2;
+  two_sizes[calibtest::DotLutItem(dots, 3) + 3] = 2;
   const Case cases[] = {
       {"clut with wlut", clut([](ClutSpec& s) { s.twin = "wlut"; }), dots, 1.0},
       {"clut with wmlt", clut([](ClutSpec& s) { s.twin = "wmlt"; }), dots, 1.0},

@@ -100,4 +100,23 @@ inline Bytes DotLut(const zel::screentables::DotRows& dark, const zel::screentab
   return zel::screentables::DotSizeTable({dark, light}, {identity, identity}, specs);
 }
 
+// The offset of the first item record of a version-5 section kind (0 when
+// there is none).
+inline std::size_t DotLutItem(const Bytes& b, int kind) {
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  std::size_t pos = u32(12);
+  const int sections = b.at(pos++);
+  for (int s = 0; s < sections; ++s) {
+    const int k = b.at(pos), count = b.at(pos + 1), stride = b.at(pos + 2);
+    pos += 3;
+    if (k == kind && count > 0) return u32(pos + (kind == 0 ? 1 : 0));
+    pos += static_cast<std::size_t>(count) * stride;
+  }
+  return 0;
+}
+
 }  // namespace calibtest
