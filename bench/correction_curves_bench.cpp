@@ -2,12 +2,15 @@
 // inks of 33 levels (the host's chart), beside a plain loop over the same
 // number of squared Lab distances (6 x 4094 x 4095) in the same run. The
 // generator's search dominates; compare the two times. Beside them the two
-// exports of the plug-in end to end, with the texts in memory references.
+// exports of the plug-in end to end, with the texts in memory references,
+// and the build with the total ink limit (ScreenTables' glossy colour table
+// and dot LUT) and with the extended file.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "calibration/calibbuilder/curve_interpolation.h"
 #include "calibration/include/ncb_requests.h"
 #include "platform/text.h"
+#include "printdata/screentables/colour_tables.h"
+#include "printdata/screentables/screen_tables.h"
 
 extern "C" int NCBCreateCalib(const NCBCalibRequest* request, const char16_t* output_path);
 extern "C" int NCBCheckCalib(const NCBCheckRequest* request, double* result);
@@ -143,6 +148,81 @@ void BM_CreateCalib(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 BENCHMARK(BM_CreateCalib)->Unit(benchmark::kMillisecond);
+
+// The plain request of BM_CreateCalib, with its buffers.
+struct CreateRequest {
+  Texts texts;
+  std::vector<std::uint8_t> extra = std::vector<std::uint8_t>(1024);
+  std::vector<std::uint8_t> clut, dots, params;
+  std::u16string ext_path;
+  NCBCalibRequest req{};
+  CreateRequest() {
+    texts.Fill(req.CalibData);
+    req.MinStepCount = 8;
+    req.HeaderExtraLength = 1024;
+    req.HeaderExtraData = extra.data();
+  }
+  void InkLimit(int limit) {
+    clut = zel::screentables::ColourTable({1.8, 0.35, 0.8, 2.8, {120, 100}});
+    const auto set = zel::screentables::DotSizeSets().front();
+    dots = zel::screentables::DotSizeTable(set.tables, set.curves,
+                                           {{1, 0}, {2, 0}, {3, 0}, {0, 0}, {4, 1}, {5, 1}});
+    req.InkLimitEnabled = 1;
+    req.LutInputScale = 100;
+    req.TotalInkLimit = static_cast<std::uint16_t>(limit);
+    req.DotAmountDivisor = 1.0;
+    for (auto& w : req.DotAmountWeights) w[0] = 0.25, w[1] = 0.5, w[2] = 1.0;
+    req.ColorLutRef = NCBDataRef{0, 0, static_cast<std::uint32_t>(clut.size()), clut.data()};
+    req.DotLutRef = NCBDataRef{0, 0, static_cast<std::uint32_t>(dots.size()), dots.data()};
+  }
+  // Factors of 0.9 for all six tables.
+  void Extended(const std::filesystem::path& out) {
+    params.assign(48 + 8 * 6 * 256, 0);
+    params[5] = 1, params[8] = 6, params[11] = 1, params[12] = 1;
+    for (int k = 0; k < 6; ++k) params[16 + 2 * k] = static_cast<std::uint8_t>(k);
+    const double f = 0.9;
+    for (int e = 0; e < 6 * 256; ++e) std::memcpy(params.data() + 48 + 8 * e, &f, 8);
+    ext_path = zel::ToUtf16(out.string());
+    req.ExtendedEnabled = 1;
+    req.ExtendedOutputRef = NCBDataRef{1, 0, 0, ext_path.c_str()};
+    req.ConvertParamRef = NCBDataRef{0, 0, static_cast<std::uint32_t>(params.size()), params.data()};
+  }
+};
+
+void RunCreate(benchmark::State& state, CreateRequest& r) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "bench-CorrectionBase.clb";
+  const std::u16string path = zel::ToUtf16(out.string());
+  for (auto _ : state)
+    if (NCBCreateCalib(&r.req, path.c_str()) != 0) state.SkipWithError("NCBCreateCalib failed");
+  std::filesystem::remove(out);
+}
+
+void BM_CreateCalibInkLimit(benchmark::State& state) {
+  CreateRequest r;
+  r.InkLimit(180);
+  RunCreate(state, r);
+}
+BENCHMARK(BM_CreateCalibInkLimit)->Unit(benchmark::kMillisecond);
+
+void BM_CreateCalibExtended(benchmark::State& state) {
+  CreateRequest r;
+  const auto ext = std::filesystem::temp_directory_path() / "bench-CorrectionBaseEx.clb";
+  r.Extended(ext);
+  RunCreate(state, r);
+  std::filesystem::remove(ext);
+}
+BENCHMARK(BM_CreateCalibExtended)->Unit(benchmark::kMillisecond);
+
+// The extended step with the ink limit applied to both files.
+void BM_CreateCalibExtendedInkLimit(benchmark::State& state) {
+  CreateRequest r;
+  r.InkLimit(180);
+  const auto ext = std::filesystem::temp_directory_path() / "bench-CorrectionBaseEx.clb";
+  r.Extended(ext);
+  RunCreate(state, r);
+  std::filesystem::remove(ext);
+}
+BENCHMARK(BM_CreateCalibExtendedInkLimit)->Unit(benchmark::kMillisecond);
 
 void BM_CheckCalib(benchmark::State& state) {
   const Texts texts;

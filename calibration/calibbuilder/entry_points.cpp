@@ -11,6 +11,9 @@
 #include "calibration/calibbuilder/calib_file.h"
 #include "calibration/calibbuilder/calib_inputs.h"
 #include "calibration/calibbuilder/correction_curves.h"
+#include "calibration/calibbuilder/extended_file.h"
+#include "calibration/calibbuilder/ink_limit.h"
+#include "calibration/calibbuilder/ink_limit_inputs.h"
 #include "calibration/datafiles/printer_base_info.h"
 #include "calibration/include/ncb_requests.h"
 #include "platform/atomic_file.h"
@@ -66,12 +69,17 @@ int CreateCalib(const NCBCalibRequest* request, const char16_t* output_path) {
   if (request->InkTopEnabled != 0)
     calib::ConvertInkTop(*work, request->EncodeScaleLow, request->EncodeScaleHigh, request->InkTopStart,
                          request->InkTopEnd, request->InkTopThreshold);
-  // The total ink limit is not available.
-  if (request->InkLimitEnabled != 0) return -1;
+  work->ink_limit_enabled = request->InkLimitEnabled;
+  work->lut_input_scale = request->LutInputScale;
+  work->total_ink_limit = request->TotalInkLimit;
+  if (request->InkLimitEnabled != 0) Check(calib::ReadInkLimitInputs(*request, ids, channels, *work));
   work->extended_enabled = request->ExtendedEnabled;
 
   std::vector<std::uint16_t> tables(table_bytes / 2);
-  Check(BuildCorrectionTables(*work, ids, tables.data(), table_bytes));
+  const calib::InkLimitHook ink_limit = [](const CBWorkRecord& w, std::uint16_t* t, int count) {
+    return calib::ApplyTotalInkLimit(w, t, count) == 0 ? FINISH_OK : FINISH_ERR_OTHER;
+  };
+  Check(BuildCorrectionTables(*work, ids, tables.data(), table_bytes, ink_limit));
   auto* out = reinterpret_cast<std::uint8_t*>(image.data());
   calib::WriteCalibHeader(out, channels, extra, ids);
   if (extra > 0) std::memcpy(out + calib::kCalibHeaderSize, request->HeaderExtraData, extra);
@@ -82,8 +90,8 @@ int CreateCalib(const NCBCalibRequest* request, const char16_t* output_path) {
   }
   const std::string path = zel::ToUtf8(std::u16string_view(output_path, path_chars));
   if (!zel::WriteFileAtomic(path, image)) return -9;
-  // The extended correction file is not available.
-  return request->ExtendedEnabled != 0 ? -1 : 0;
+  if (request->ExtendedEnabled != 0) return calib::WriteExtendedFile(request, path, work.get());
+  return 0;
 }
 
 int CheckCalib(const NCBCheckRequest* request, double* result) {

@@ -4,13 +4,23 @@
 #include <cstdint>
 #include <vector>
 
-// Colour table grid and dot amount table of the total ink limit; filled by
-// the ink-limit inputs.
+// Colour table grid of the total ink limit: per point of a 17 x 17 x 17
+// grid, 16 bytes of which the first out_dim hold the table's outputs in the
+// builder's ink order; point (i, j, k) at (17 i + j) x 17 + k.
 struct CBColorGrid {
-  std::vector<double> values;
+  static constexpr int kAxisPoints = 17;
+  static constexpr int kPoints = kAxisPoints * kAxisPoints * kAxisPoints;
+  static constexpr int kBytesPerPoint = 16;
+  int out_dim = 0;
+  std::vector<std::uint8_t> values;  // kPoints x kBytesPerPoint when filled
 };
+// Dot amount table: per ink of the builder's order, the ink laid at each
+// level (weighted dot quantities).
 struct CBDotAmounts {
-  std::vector<double> values;
+  int ink_count = 0;
+  int level_count = 0;
+  std::uint32_t ink_codes[16] = {};  // as the dot LUT lists them
+  std::vector<std::vector<double>> rows;  // ink_count rows of level_count
 };
 
 struct CBWorkRecord {

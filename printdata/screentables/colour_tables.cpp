@@ -53,7 +53,7 @@ std::vector<std::uint8_t> ColourTable(const PaperInkModel& paper) {
   w.U8(0);
   w.Text("555");          // bytes 14 to 16: tagged layout
   w.Zeros(3);
-  constexpr int kTags = 4;
+  constexpr int kTags = 5;
   w.U32(kTags);
   const std::size_t directory = w.Size();
   w.Zeros(8 * kTags);
@@ -69,7 +69,9 @@ std::vector<std::uint8_t> ColourTable(const PaperInkModel& paper) {
   w.U16(paper.dot_gain[0]), w.U16(paper.dot_gain[1]);
   tag(2, "gama");
   w.U16(static_cast<std::uint32_t>(std::lround(paper.gamma * 100)));
-  tag(3, "clut");
+  tag(3, "rstp");
+  w.U8(1);  // resource type: photo
+  tag(4, "clut");
   w.U8(3), w.U8(kInkCount), w.U8(0);
   w.U8(kGridNodes), w.U8(kGridNodes), w.U8(kGridNodes);
   for (int ink : kTableInks) w.U8(kInkCodes[ink]);

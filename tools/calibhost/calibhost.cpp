@@ -6,6 +6,7 @@
 //                                 <tiff library> <serial> <preset> <output>
 //   calibhost [--module ID] create <gradation> <target> <measured> <output> [colorimetry]
 //                                  [--extended <extended output> <conversion parameters>]
+//                                  [--ink-limit <percent> <colour table> <dot LUT>]
 //   calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]
 //
 // The plug-in is the file of the module ID (ChartMaker 26 for the chart
@@ -45,7 +46,8 @@ int Usage() {
                "       calibhost [--module ID] chart <kind> <dpi> <device> <base chart> <gradation> <settings>"
                " <tiff library> <serial> <preset> <output>\n"
                "       calibhost [--module ID] create <gradation> <target> <measured> <output> [colorimetry]"
-               " [--extended <extended output> <conversion parameters>]\n"
+               " [--extended <extended output> <conversion parameters>]"
+               " [--ink-limit <percent> <colour table> <dot LUT>]\n"
                "       calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]\n");
   return kUsage;
 }
@@ -150,21 +152,42 @@ int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
   if (cmd == "create") {
     if (args.size() < 5) return Usage();
     NCBCalibRequest req{};
-    PathArg refs[3], extended[2];
+    PathArg refs[3], extended[2], limits[2];
     for (int i = 0; i < 3; ++i) refs[i].Set(args[1 + i].c_str());
     std::uint32_t colorimetry = 0;
     std::size_t next = 5;
-    if (next < args.size() && args[next] != "--extended") colorimetry = std::atoi(args[next++].c_str());
+    if (next < args.size() && args[next].rfind("--", 0) != 0) colorimetry = std::atoi(args[next++].c_str());
     FillCalibData(req.CalibData, refs, colorimetry);
     req.MinStepCount = 8;
-    if (next < args.size()) {
-      if (args[next] != "--extended" || args.size() != next + 3) return Usage();
-      extended[0].Set(args[next + 1].c_str());
-      extended[1].Set(args[next + 2].c_str());
-      req.ExtendedEnabled = 1;
-      req.reserved = 1;
-      req.ExtendedOutputRef = extended[0].ref;
-      req.ConvertParamRef = extended[1].ref;
+    while (next < args.size()) {
+      if (args[next] == "--extended" && args.size() >= next + 3) {
+        extended[0].Set(args[next + 1].c_str());
+        extended[1].Set(args[next + 2].c_str());
+        req.ExtendedEnabled = 1;
+        req.reserved = 1;
+        req.ExtendedOutputRef = extended[0].ref;
+        req.ConvertParamRef = extended[1].ref;
+        next += 3;
+      } else if (args[next] == "--ink-limit" && args.size() >= next + 4) {
+        // The total ink limit in percent over a colour table and a dot LUT;
+        // dots weigh 1/4, 1/2 and 1 of a large dot.
+        req.InkLimitEnabled = 1;
+        req.TotalInkLimit = static_cast<std::uint16_t>(std::atoi(args[next + 1].c_str()));
+        req.LutInputScale = 100;
+        limits[0].Set(args[next + 2].c_str());
+        limits[1].Set(args[next + 3].c_str());
+        req.ColorLutRef = limits[0].ref;
+        req.DotLutRef = limits[1].ref;
+        req.DotAmountDivisor = 1.0;
+        for (auto& w : req.DotAmountWeights) {
+          w[0] = 0.25;
+          w[1] = 0.5;
+          w[2] = 1.0;
+        }
+        next += 4;
+      } else {
+        return Usage();
+      }
     }
     std::vector<std::uint8_t> message(1024, 0);
     req.HeaderExtraLength = 1024;

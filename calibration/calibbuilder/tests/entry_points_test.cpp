@@ -12,6 +12,7 @@
 
 #include "calibration/calibbuilder/calib_file.h"
 #include "calibration/calibbuilder/tests/calib_chart.h"
+#include "calibration/calibbuilder/tests/calib_request.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
@@ -20,52 +21,13 @@
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
+using calibtest::Inputs;
+using calibtest::kMeasuredGain;
+using calibtest::kTargetGain;
 using calibtest::Patch;
+using calibtest::Plugin;
 
 namespace {
-
-constexpr double kTargetGain = 0.10;
-constexpr double kMeasuredGain = 0.60;
-
-struct Plugin {
-  zel::LoadedModule module{zel::test::LibDir() / "libCalibBuilder.so"};
-  NCBCreateCalibFn create = module.Function<NCBCreateCalibFn>("NCBCreateCalib");
-  NCBCheckCalibFn check = module.Function<NCBCheckCalibFn>("NCBCheckCalib");
-};
-
-// Texts of one chart and the requests that name them from memory.
-struct Inputs {
-  std::vector<Patch> chart = calibtest::HostChart();
-  std::u16string grad = zel::ToUtf16(calibtest::GradationText(chart));
-  std::u16string target = zel::ToUtf16(calibtest::LabText(chart, kTargetGain));
-  std::u16string measured = zel::ToUtf16(calibtest::LabText(chart, kMeasuredGain));
-  std::vector<std::uint8_t> extra = std::vector<std::uint8_t>(1024, 0x5A);
-
-  void Fill(NCBCalibData& d) const {
-    d.ChartType = 0;
-    d.ChartVariant = 3;
-    d.ChartSubVariant = 1;
-    for (int i = 0; i < 6; ++i) d.InkStepCounts[i] = 33;
-    d.GradationRef = calibtest::MemoryRef(grad);
-    d.TargetLabRef = calibtest::MemoryRef(target);
-    d.MeasuredLabRef = calibtest::MemoryRef(measured);
-    d.ColorimetryMethod = 1;
-  }
-  NCBCalibRequest Create() const {
-    NCBCalibRequest r{};
-    Fill(r.CalibData);
-    r.MinStepCount = 8;
-    r.HeaderExtraLength = 1024;
-    r.HeaderExtraData = extra.data();
-    return r;
-  }
-  NCBCheckRequest Check() const {
-    NCBCheckRequest r{};
-    Fill(r.CalibData);
-    r.DeltaEMethod = 1;
-    return r;
-  }
-};
 
 // The verification chart: every level printed through the table of its ink.
 std::string VerifyText(const std::vector<Patch>& chart, const CCalibFile& file) {
@@ -172,12 +134,12 @@ TEST_F(CalibEntryPoints, InkTopReleaseFromTheRequest) {
   EXPECT_GT(changed, 0);
 }
 
-// The extended file is not available: the correction file is written whole
-// first, then the call answers -1.
+// An extended request without its paths: the correction file is written
+// whole first, then the extended step refuses the request.
 TEST_F(CalibEntryPoints, ExtendedRequestAfterTheCorrectionFile) {
   NCBCalibRequest req = in_.Create();
   req.ExtendedEnabled = 1;
-  EXPECT_EQ(plugin_.create(&req, out16_.c_str()), -1);
+  EXPECT_EQ(plugin_.create(&req, out16_.c_str()), -3);
   CCalibFile file;
   ASSERT_EQ(file.Load(out_), 0);
   EXPECT_EQ(fs::file_size(out_), 4256u);
@@ -253,7 +215,7 @@ TEST_F(CalibEntryPoints, CreateRefusals) {
          in.Fill(r.CalibData);
        },
        -5},
-      {"total ink limit", [](NCBCalibRequest& r, Inputs&) { r.InkLimitEnabled = 1; }, -1},
+      {"total ink limit without its resources", [](NCBCalibRequest& r, Inputs&) { r.InkLimitEnabled = 1; }, -10},
   };
   for (const Case& c : cases) {
     Inputs in;

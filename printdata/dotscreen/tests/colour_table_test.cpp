@@ -105,7 +105,7 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   // stored channel-planar and unpacked back).
   const std::vector<std::uint8_t> authored = screentables::HalftoneTables()[screentables::kColourGlossy].bytes;
   const std::string text(authored.begin(), authored.end());
-  const std::size_t clut = text.find("clut", 24 + 8 * 4);
+  const std::size_t clut = text.find("clut", 24 + 8 * static_cast<std::size_t>(authored[20]));  // past the directory
   ASSERT_NE(clut, std::string::npos);
   const std::size_t data = clut + 10 + 6 + 3 * 17;
   ASSERT_EQ(authored.size(), data + 6u * 17 * 17 * 17);
