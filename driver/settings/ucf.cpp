@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/settings/nv_file.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/safe_text.h"
 #include "platform/atomic_file.h"
 #include "platform/private_profile.h"
@@ -14,16 +15,8 @@ namespace {
 
 using namespace ucf;
 
-template <typename T>
-T At(const std::uint8_t* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(std::uint8_t* p, std::size_t offset, T v) {
-  std::memcpy(p + offset, &v, sizeof v);
-}
+using zel::drv::ReadField;
+using zel::drv::WriteField;
 
 constexpr std::size_t kSettingStatus = 452;
 constexpr std::size_t kSettingName = 1208;
@@ -38,7 +31,7 @@ constexpr std::size_t kPaperName = 64;
 // Characters of a text field up to its first NUL.
 std::size_t FieldLength(const std::uint8_t* field, std::size_t chars) {
   std::size_t n = 0;
-  while (n < chars && At<char16_t>(field, 2 * n) != 0) ++n;
+  while (n < chars && ReadField<char16_t>(field, 2 * n) != 0) ++n;
   return n;
 }
 
@@ -46,7 +39,7 @@ std::size_t FieldLength(const std::uint8_t* field, std::size_t chars) {
 bool FieldEquals(const std::uint8_t* field, std::size_t chars, const char16_t* text) {
   const std::size_t n = FieldLength(field, chars);
   for (std::size_t i = 0; i < n; ++i)
-    if (text[i] != At<char16_t>(field, 2 * i)) return false;
+    if (text[i] != ReadField<char16_t>(field, 2 * i)) return false;
   return text[n] == 0 || n == chars;
 }
 
@@ -55,7 +48,7 @@ char16_t FoldAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char
 // Compares up to chars characters ignoring the case of A to Z only.
 bool EqualsAZ(const std::uint8_t* field, std::size_t chars, const char16_t* text) {
   for (std::size_t i = 0; i < chars; ++i) {
-    const char16_t a = At<char16_t>(field, 2 * i);
+    const char16_t a = ReadField<char16_t>(field, 2 * i);
     if (FoldAZ(a) != FoldAZ(text[i])) return false;
     if (a == 0) return true;
   }
@@ -151,7 +144,7 @@ int CUcf::Load() {
   }
   file.Close();
 
-  if (bytes.size() < kHeader || At<std::uint16_t>(bytes.data(), 0) != kVersion) {
+  if (bytes.size() < kHeader || ReadField<std::uint16_t>(bytes.data(), 0) != kVersion) {
     ReportError(u"Version Error of ucf file");
     // The named settings of the old file are not kept in the new one: keep
     // the old file beside it.
@@ -165,8 +158,8 @@ int CUcf::Load() {
 
   // Records are laid out by the file's own slot counts; slots the model has
   // beyond them stay free, slots the file has beyond the model's are dropped.
-  const std::size_t file_settings = At<std::uint16_t>(bytes.data(), 6);
-  const std::size_t file_papers = At<std::uint16_t>(bytes.data(), 10);
+  const std::size_t file_settings = ReadField<std::uint16_t>(bytes.data(), 6);
+  const std::size_t file_papers = ReadField<std::uint16_t>(bytes.data(), 10);
   const std::size_t size = bytes.size();
   auto copy = [&](std::size_t from, std::uint8_t* to, std::size_t length) {
     if (from >= size) return;
@@ -183,12 +176,12 @@ int CUcf::Load() {
       copy(papers_at + j * kPaper, slot, kPaper);
     } else {
       std::memcpy(slot, free_paper, kPaper);
-      Put<std::int16_t>(slot, 0, static_cast<std::int16_t>(kFirstId + j));
+      WriteField<std::int16_t>(slot, 0, static_cast<std::int16_t>(kFirstId + j));
     }
   }
   const std::size_t count_at = papers_at + file_papers * kPaper;
   if (count_at + 4 <= size) {
-    std::uint32_t k = At<std::uint32_t>(bytes.data(), count_at);
+    std::uint32_t k = ReadField<std::uint32_t>(bytes.data(), count_at);
     // No more entries than the file holds.
     k = static_cast<std::uint32_t>(std::min<std::size_t>(k, (size - count_at - 4) / kProfileEntry));
     if (k > profile_capacity_) {
@@ -211,9 +204,9 @@ void CUcf::CountInUse() {
   settings_in_use_ = 0;
   papers_in_use_ = 0;
   for (std::uint32_t j = 0; j < setting_slots_; ++j)
-    if (At<std::int16_t>(settings_.data() + j * kSetting, kSettingStatus) == kInUse) ++settings_in_use_;
+    if (ReadField<std::int16_t>(settings_.data() + j * kSetting, kSettingStatus) == kInUse) ++settings_in_use_;
   for (std::uint32_t j = 0; j < paper_slots_; ++j)
-    if (At<std::int16_t>(papers_.data() + j * kPaper, kPaperStatus) == kInUse) ++papers_in_use_;
+    if (ReadField<std::int16_t>(papers_.data() + j * kPaper, kPaperStatus) == kInUse) ++papers_in_use_;
 }
 
 bool CUcf::ModelPaper(std::uint8_t* out56, bool last_when_none) {
@@ -232,8 +225,8 @@ bool CUcf::ModelPaper(std::uint8_t* out56, bool last_when_none) {
 void CUcf::PaperTemplate(std::uint8_t* out192) {
   std::memset(out192, 0, kPaper);
   ModelPaper(out192, false);
-  Put<std::int16_t>(out192, kPaperIndex, -1);
-  Put<std::int16_t>(out192, kPaperStatus, kFree);
+  WriteField<std::int16_t>(out192, kPaperIndex, -1);
+  WriteField<std::int16_t>(out192, kPaperStatus, kFree);
 }
 
 void CUcf::InitPapers() {
@@ -242,7 +235,7 @@ void CUcf::InitPapers() {
   for (std::uint32_t j = 0; j < paper_slots_; ++j) {
     std::uint8_t* slot = papers_.data() + j * kPaper;
     std::memcpy(slot, free_paper, kPaper);
-    Put<std::int16_t>(slot, 0, static_cast<std::int16_t>(kFirstId + j));
+    WriteField<std::int16_t>(slot, 0, static_cast<std::int16_t>(kFirstId + j));
   }
   papers_in_use_ = 0;
   Save(0);
@@ -254,16 +247,16 @@ int CUcf::Save(int load_first) {
   std::string bytes;
   try {
     std::uint8_t header[kHeader] = {};
-    Put<std::uint16_t>(header, 0, kVersion);
-    Put<std::uint16_t>(header, 4, static_cast<std::uint16_t>(kSetting));
-    Put<std::uint16_t>(header, 6, static_cast<std::uint16_t>(setting_slots_));
-    Put<std::uint16_t>(header, 8, static_cast<std::uint16_t>(kPaper));
-    Put<std::uint16_t>(header, 10, static_cast<std::uint16_t>(paper_slots_));
+    WriteField<std::uint16_t>(header, 0, kVersion);
+    WriteField<std::uint16_t>(header, 4, static_cast<std::uint16_t>(kSetting));
+    WriteField<std::uint16_t>(header, 6, static_cast<std::uint16_t>(setting_slots_));
+    WriteField<std::uint16_t>(header, 8, static_cast<std::uint16_t>(kPaper));
+    WriteField<std::uint16_t>(header, 10, static_cast<std::uint16_t>(paper_slots_));
     bytes.append(reinterpret_cast<const char*>(header), kHeader);
     bytes.append(reinterpret_cast<const char*>(settings_.data()), std::size_t{setting_slots_} * kSetting);
     bytes.append(reinterpret_cast<const char*>(papers_.data()), std::size_t{paper_slots_} * kPaper);
     std::uint8_t k[4];
-    Put<std::uint32_t>(k, 0, profile_count_);
+    WriteField<std::uint32_t>(k, 0, profile_count_);
     bytes.append(reinterpret_cast<const char*>(k), 4);
     bytes.append(reinterpret_cast<const char*>(profiles_.data()), std::size_t{profile_count_} * kProfileEntry);
   } catch (const std::bad_alloc&) {
@@ -310,21 +303,21 @@ int CUcf::IsValidIndex(bool papers, std::uint32_t index, const void* pointer) {
 template <typename T>
 int CUcf::Get(bool papers, std::size_t offset, std::uint32_t index, cfgdat::Wide<T>* out) {
   if (!IsValidIndex(papers, index, out)) return 0;
-  *out = static_cast<cfgdat::Wide<T>>(At<T>(Slot(papers, index), offset));
+  *out = static_cast<cfgdat::Wide<T>>(ReadField<T>(Slot(papers, index), offset));
   return 1;
 }
 
 template <typename T>
 int CUcf::Set(bool papers, std::size_t offset, std::uint32_t index, const cfgdat::Wide<T>* in) {
   if (!IsValidIndex(papers, index, in)) return 0;
-  Put<T>(Slot(papers, index), offset, static_cast<T>(*in));
+  WriteField<T>(Slot(papers, index), offset, static_cast<T>(*in));
   return 1;
 }
 
 template <typename T>
 int CUcf::Test(bool papers, std::size_t offset, std::uint32_t index, std::uint32_t mask) {
   if (!IsValidIndexLoaded(papers, index)) return 0;
-  const auto v = static_cast<std::uint32_t>(static_cast<cfgdat::Wide<T>>(At<T>(Slot(papers, index), offset)));
+  const auto v = static_cast<std::uint32_t>(static_cast<cfgdat::Wide<T>>(ReadField<T>(Slot(papers, index), offset)));
   return (v & mask) != 0 ? 1 : 0;
 }
 
@@ -450,8 +443,8 @@ int CUcf::SaveNamedRecord(const char16_t* name, const char16_t* comment, void* r
   if (found != kNotFound && (replace & 1) == 0) return kNameExists;
 
   // Derived fields from the model: the sources the paper kind and the mode allow.
-  const std::uint32_t kind = At<std::uint32_t>(r, 336);
-  const std::int32_t quality = At<std::int16_t>(r, 334);
+  const std::uint32_t kind = ReadField<std::uint32_t>(r, 336);
+  const std::int32_t quality = ReadField<std::int16_t>(r, 334);
   std::uint32_t kinds = 0, modes = 0;
   if (!CCfgDat::GetPaperKindCount(&kinds)) kinds = 0;
   if (!GetModeCount(&modes)) modes = 0;
@@ -477,17 +470,17 @@ int CUcf::SaveNamedRecord(const char16_t* name, const char16_t* comment, void* r
   GetPaperKindDword4(k, &kind_sources);
   GetMode320Dword16(m, &mode_sources);
   GetPaperKindDword8(k, &kind_flags);
-  Put<std::uint32_t>(r, 424, kind_sources & mode_sources);
-  std::uint32_t flags436 = At<std::uint32_t>(r, 436);
+  WriteField<std::uint32_t>(r, 424, kind_sources & mode_sources);
+  std::uint32_t flags436 = ReadField<std::uint32_t>(r, 436);
   flags436 = (kind_flags & 0x400000) ? (flags436 | 0x20000) : (flags436 & ~0x20000u);
-  Put<std::uint32_t>(r, 436, flags436);
+  WriteField<std::uint32_t>(r, 436, flags436);
 
   std::uint32_t slot = found;
   std::uint32_t id = 0;
   if (found == kNotFound) {
     id = kFirstId + settings_in_use_;
     for (std::uint32_t j = 0; j < settings_in_use_;) {
-      if (At<std::uint32_t>(Slot(false, j), kSettingId) == id) {
+      if (ReadField<std::uint32_t>(Slot(false, j), kSettingId) == id) {
         ++id;
         j = 0;
       } else {
@@ -498,10 +491,10 @@ int CUcf::SaveNamedRecord(const char16_t* name, const char16_t* comment, void* r
     slot = 0;
     ++settings_in_use_;
   } else {
-    id = At<std::uint32_t>(Slot(false, slot), kSettingId);
+    id = ReadField<std::uint32_t>(Slot(false, slot), kSettingId);
   }
-  Put<std::int16_t>(r, kSettingStatus, kInUse);
-  Put<std::uint32_t>(r, kSettingId, id);
+  WriteField<std::int16_t>(r, kSettingStatus, kInUse);
+  WriteField<std::uint32_t>(r, kSettingId, id);
   *id_out = id;
   std::memcpy(Slot(false, slot), r, kSetting);
   StoreLocalTime(Slot(false, slot) + kSettingTime);
@@ -530,7 +523,7 @@ int CUcf::RemoveRecords(const std::uint32_t* positions, std::uint32_t n) {
     }
     std::memcpy(Slot(false, next++), old.data() + std::size_t{k} * kSetting, kSetting);
   }
-  for (std::uint32_t j = next; j < next + n; ++j) Put<std::int16_t>(Slot(false, j), kSettingStatus, kFree);
+  for (std::uint32_t j = next; j < next + n; ++j) WriteField<std::int16_t>(Slot(false, j), kSettingStatus, kFree);
   settings_in_use_ = static_cast<std::uint16_t>(in_use - n);
   return Save(1);
 }
@@ -538,8 +531,8 @@ int CUcf::RemoveRecords(const std::uint32_t* positions, std::uint32_t n) {
 // ---- User papers ----
 
 std::uint32_t CUcf::PaperSourceBits(const std::uint8_t* paper) {
-  const bool convert = At<std::int16_t>(paper, 4) != 1;
-  const std::int64_t width = At<std::int32_t>(paper, 8), length = At<std::int32_t>(paper, 12);
+  const bool convert = ReadField<std::int16_t>(paper, 4) != 1;
+  const std::int64_t width = ReadField<std::int32_t>(paper, 8), length = ReadField<std::int32_t>(paper, 12);
   std::uint32_t sources = 0, bits = 0;
   if (!CCfgDat::GetSourceCount(&sources)) sources = 0;
   for (std::uint32_t i = 0; i < sources && i <= 0xFFFF; ++i) {
@@ -559,7 +552,7 @@ std::uint32_t CUcf::PaperSourceBits(const std::uint8_t* paper) {
   }
   std::uint8_t model[56];
   ModelPaper(model, true);
-  return bits & At<std::uint32_t>(model, 16);
+  return bits & ReadField<std::uint32_t>(model, 16);
 }
 
 int CUcf::SaveUserPaper(const void* paper, int replace, int option, std::uint32_t extra_sources) {
@@ -584,35 +577,35 @@ int CUcf::SaveUserPaper(const void* paper, int replace, int option, std::uint32_
     ModelPaper(r, true);
   }
   PutText(r + kPaperName, 64, name);
-  Put<std::int16_t>(r, kPaperStatus, kInUse);
-  Put<std::int16_t>(r, kPaperIndex, static_cast<std::int16_t>(slot));
-  Put<std::int16_t>(r, 4, At<std::int16_t>(in, 4));
+  WriteField<std::int16_t>(r, kPaperStatus, kInUse);
+  WriteField<std::int16_t>(r, kPaperIndex, static_cast<std::int16_t>(slot));
+  WriteField<std::int16_t>(r, 4, ReadField<std::int16_t>(in, 4));
   if (!found) {
     std::int32_t id = kFirstId + papers_in_use_;
     for (std::uint32_t j = 0; j < papers_in_use_;) {
-      if (At<std::int16_t>(Slot(true, j), 0) == static_cast<std::int16_t>(id)) {
+      if (ReadField<std::int16_t>(Slot(true, j), 0) == static_cast<std::int16_t>(id)) {
         ++id;
         j = 0;
       } else {
         ++j;
       }
     }
-    Put<std::int16_t>(r, 0, static_cast<std::int16_t>(id));
+    WriteField<std::int16_t>(r, 0, static_cast<std::int16_t>(id));
   }
-  const std::int32_t width = At<std::int32_t>(in, 8), length = At<std::int32_t>(in, 12);
-  Put<std::int32_t>(r, 8, width);
-  Put<std::int32_t>(r, 12, length);
+  const std::int32_t width = ReadField<std::int32_t>(in, 8), length = ReadField<std::int32_t>(in, 12);
+  WriteField<std::int32_t>(r, 8, width);
+  WriteField<std::int32_t>(r, 12, length);
   std::uint32_t sources = PaperSourceBits(r);
-  std::uint32_t flags = At<std::uint32_t>(r, kPaperFlags);
+  std::uint32_t flags = ReadField<std::uint32_t>(r, kPaperFlags);
   if (option & 1) {
     flags |= 1;
     sources |= extra_sources;
   } else {
     flags &= ~1u;
   }
-  Put<std::uint32_t>(r, 16, sources);
-  Put<std::uint32_t>(r, kPaperFlags, flags);
-  Put<std::uint16_t>(r, 6, width > length ? 1 : 0);
+  WriteField<std::uint32_t>(r, 16, sources);
+  WriteField<std::uint32_t>(r, kPaperFlags, flags);
+  WriteField<std::uint16_t>(r, 6, width > length ? 1 : 0);
   std::memcpy(Slot(true, slot), r, kPaper);
   if (!found) ++papers_in_use_;
   return Save(1) ? kSaved : 0;
@@ -622,8 +615,8 @@ int CUcf::RemovePaperAt(std::uint32_t index) {
   if (!IsValidIndexLoaded(true, index)) return 0;
   for (std::uint32_t j = index; j + 1 < paper_slots_; ++j) std::memcpy(Slot(true, j), Slot(true, j + 1), kPaper);
   std::uint8_t* last = Slot(true, paper_slots_ - 1);
-  Put<std::int16_t>(last, kPaperStatus, kFree);
-  Put<std::int16_t>(last, kPaperIndex, -1);
+  WriteField<std::int16_t>(last, kPaperStatus, kFree);
+  WriteField<std::int16_t>(last, kPaperIndex, -1);
   std::memset(last + kPaperName, 0, 128);
   --papers_in_use_;
   return 1;
@@ -633,7 +626,7 @@ int CUcf::RemovePaperById(std::int32_t id) {
   if (!EnsureLoaded() || !Loaded()) return 0;
   int found = 0;
   for (std::uint32_t j = 0; j < papers_in_use_; ++j) {
-    if (At<std::int16_t>(Slot(true, j), 0) == id) {
+    if (ReadField<std::int16_t>(Slot(true, j), 0) == id) {
       found = RemovePaperAt(j);
       break;
     }

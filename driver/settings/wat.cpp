@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/support/preview_module_abi.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/safe_text.h"
 #include "platform/atomic_file.h"
 #include "platform/module_loader.h"
@@ -40,21 +41,13 @@ constexpr std::uint16_t kDefaultLanguage = 1033;
 // The model keeps the user capacity in 16 bits.
 constexpr std::uint32_t kCapacityMax = 0xFFFF;
 
-template <typename T>
-T Get(const std::uint8_t* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(std::uint8_t* p, std::size_t offset, T v) {
-  std::memcpy(p + offset, &v, sizeof v);
-}
+using zel::drv::ReadField;
+using zel::drv::WriteField;
 
 std::u16string Field(const std::uint8_t* p, std::size_t offset, std::size_t chars) {
   std::u16string s;
   for (std::size_t i = 0; i < chars; ++i) {
-    const char16_t c = Get<char16_t>(p, offset + 2 * i);
+    const char16_t c = ReadField<char16_t>(p, offset + 2 * i);
     if (c == 0) break;
     s.push_back(c);
   }
@@ -108,11 +101,11 @@ std::uint32_t Colour(char16_t letter) {
 
 std::string Header(std::uint16_t language, std::uint32_t predefined, std::uint32_t user, std::uint32_t capacity) {
   std::uint8_t h[kHeader] = {};
-  Put<std::uint16_t>(h, 0, language);
-  Put<std::uint32_t>(h, 2, kVersion);
-  Put<std::uint32_t>(h, 6, predefined);
-  Put<std::uint32_t>(h, 10, user);
-  Put<std::uint32_t>(h, 14, capacity);
+  WriteField<std::uint16_t>(h, 0, language);
+  WriteField<std::uint32_t>(h, 2, kVersion);
+  WriteField<std::uint32_t>(h, 6, predefined);
+  WriteField<std::uint32_t>(h, 10, user);
+  WriteField<std::uint32_t>(h, 14, capacity);
   return std::string(reinterpret_cast<const char*>(h), kHeader);
 }
 
@@ -157,7 +150,7 @@ int CWat::OpenRecordFile() {
   if (!Loaded() && !LoadList()) {
     std::string bytes;
     if (ReadBytes(record_path_, &bytes) &&
-        (bytes.size() < kHeader || Get<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), 2) != kVersion))
+        (bytes.size() < kHeader || ReadField<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), 2) != kVersion))
       BuildRecordFile();
   }
   if (!Loaded()) return 0;
@@ -186,19 +179,19 @@ int CWat::BuildRecordFile() {
   std::vector<std::uint8_t> r(kRecord);
   for (std::uint32_t i = 0; i < n; ++i) {
     std::fill(r.begin(), r.end(), 0);
-    Put<std::uint16_t>(r.data(), kNumber, static_cast<std::uint16_t>(i));
-    Put<std::uint32_t>(r.data(), kTextId, kCreationText + i);
-    Put<std::uint32_t>(r.data(), kKind, kPredefinedKind);
+    WriteField<std::uint16_t>(r.data(), kNumber, static_cast<std::uint16_t>(i));
+    WriteField<std::uint32_t>(r.data(), kTextId, kCreationText + i);
+    WriteField<std::uint32_t>(r.data(), kKind, kPredefinedKind);
     PutField(r.data(), kNameAt, kNameChars, LoadText(resources_, kName + i));
-    Put<std::uint16_t>(r.data(), kEnable, 1);
-    Put<std::uint16_t>(r.data(), kSize, kPredefinedSize);
-    Put<std::uint32_t>(r.data(), kColour, Colour(i < letters.size() ? letters[i] : u'\0'));
-    Put<std::uint16_t>(r.data(), kExtra, kPredefinedExtra);
+    WriteField<std::uint16_t>(r.data(), kEnable, 1);
+    WriteField<std::uint16_t>(r.data(), kSize, kPredefinedSize);
+    WriteField<std::uint32_t>(r.data(), kColour, Colour(i < letters.size() ? letters[i] : u'\0'));
+    WriteField<std::uint16_t>(r.data(), kExtra, kPredefinedExtra);
     const std::u16string bitmap = folder + LoadText(resources_, kBitmapFile + i);
     PutField(r.data(), kBitmap, kPathChars, bitmap);
     const std::size_t dot = bitmap.rfind(u'.');
     PutField(r.data(), kSwb, kPathChars, dot == std::u16string::npos ? bitmap : bitmap.substr(0, dot + 1) + u"SWB");
-    Put<std::uint16_t>(r.data(), kAspect, static_cast<std::uint16_t>(GetBitmapAspect(r.data(), i, 0)));
+    WriteField<std::uint16_t>(r.data(), kAspect, static_cast<std::uint16_t>(GetBitmapAspect(r.data(), i, 0)));
     bytes.append(reinterpret_cast<const char*>(r.data()), kRecord);
   }
   WriteBytes(record_path_, bytes);
@@ -217,7 +210,7 @@ int CWat::LoadList() {
   std::string rec;
   if (!ReadBytes(record_path_, &rec)) return 0;
   const auto* rb = reinterpret_cast<const std::uint8_t*>(rec.data());
-  if (rec.size() < kHeader || Get<std::uint32_t>(rb, 2) != kVersion) {
+  if (rec.size() < kHeader || ReadField<std::uint32_t>(rb, 2) != kVersion) {
     header_.clear();
     return 0;
   }
@@ -228,20 +221,20 @@ int CWat::LoadList() {
   std::size_t user_at = 0, in_user_file = 0;
   std::uint32_t user = 0;
   if (OneFile()) {
-    user = Get<std::uint32_t>(rb, 10);
+    user = ReadField<std::uint32_t>(rb, 10);
   } else {
     if (!ReadBytes(user_path_, &usr) || usr.size() < kHeader) {
       total_ = predefined_ = user_ = 0;
       return 0;
     }
-    user = Get<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(usr.data()), 10);
+    user = ReadField<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(usr.data()), 10);
     user_at = kHeader;
     in_user_file = (usr.size() - kHeader) / kRecord;
   }
   // Counts stay within the records each file holds and the room of the
   // record block, which keeps the size of its first load.
-  std::uint32_t predefined = static_cast<std::uint32_t>(std::min<std::size_t>(Get<std::uint32_t>(rb, 6), in_record_file));
-  const std::uint32_t capacity = std::min(Get<std::uint32_t>(rb, 14), kCapacityMax);
+  std::uint32_t predefined = static_cast<std::uint32_t>(std::min<std::size_t>(ReadField<std::uint32_t>(rb, 6), in_record_file));
+  const std::uint32_t capacity = std::min(ReadField<std::uint32_t>(rb, 14), kCapacityMax);
   if (records_.empty()) {
     try {
       records_.assign((std::size_t{predefined} + capacity) * kRecord, 0);
@@ -260,16 +253,16 @@ int CWat::LoadList() {
   user_ = static_cast<std::int32_t>(user);
   capacity_ = static_cast<std::int32_t>(capacity);
   total_ = predefined_ + user_;
-  Put<std::uint32_t>(header_.data(), 6, predefined);
-  Put<std::uint32_t>(header_.data(), 10, user);
-  Put<std::uint32_t>(header_.data(), 14, capacity);
+  WriteField<std::uint32_t>(header_.data(), 6, predefined);
+  WriteField<std::uint32_t>(header_.data(), 10, user);
+  WriteField<std::uint32_t>(header_.data(), 14, capacity);
 
   std::memcpy(records_.data(), rb + kHeader, std::size_t{predefined} * kRecord);
   const auto* ub = OneFile() ? rb : reinterpret_cast<const std::uint8_t*>(usr.data());
   for (std::uint32_t j = 0; j < user; ++j) {
     std::uint8_t* r = records_.data() + (std::size_t{predefined} + j) * kRecord;
     std::memcpy(r, ub + user_at + std::size_t{j} * kRecord, kRecord);
-    Put<std::uint16_t>(r, kNumber, static_cast<std::uint16_t>(predefined + j));
+    WriteField<std::uint16_t>(r, kNumber, static_cast<std::uint16_t>(predefined + j));
   }
   WriteRecordFile();
   return 1;
@@ -286,13 +279,13 @@ int CWat::Save() {
   WriteRecordFile();
   if (OneFile()) return 1;
   std::vector<std::uint8_t> h = header_;
-  Put<std::uint16_t>(h.data(), 0, 0);
-  Put<std::uint32_t>(h.data(), 6, 0);
+  WriteField<std::uint16_t>(h.data(), 0, 0);
+  WriteField<std::uint32_t>(h.data(), 6, 0);
   std::string bytes(reinterpret_cast<const char*>(h.data()), kHeader);
   std::vector<std::uint8_t> r(kRecord);
   for (std::int32_t i = 0; i < user_; ++i) {
     std::memcpy(r.data(), records_.data() + std::size_t(predefined_ + i) * kRecord, kRecord);
-    Put<std::uint16_t>(r.data(), kNumber, static_cast<std::uint16_t>(i));
+    WriteField<std::uint16_t>(r.data(), kNumber, static_cast<std::uint16_t>(i));
     bytes.append(reinterpret_cast<const char*>(r.data()), kRecord);
   }
   WriteBytes(user_path_, bytes);
@@ -338,23 +331,23 @@ std::uint32_t CWat::GetBitmapAspect(const void* record, std::uint32_t index, int
   const std::u16string path = Field(r, kBitmap, kPathChars);
   std::ifstream in(zel::PathFromU16(path), std::ios::binary);
   if (!in) {
-    if (Get<std::uint32_t>(r, kTextId) == 0) return 0;
+    if (ReadField<std::uint32_t>(r, kTextId) == 0) return 0;
     MakeBitmap(index, path.c_str());
     in.open(zel::PathFromU16(path), std::ios::binary);
     if (!in) return 0;
   }
   std::uint8_t head[54];
   in.read(reinterpret_cast<char*>(head), 14);
-  if (in.gcount() != 14 || Get<std::uint16_t>(head, 0) != 0x4D42) return 0;
+  if (in.gcount() != 14 || ReadField<std::uint16_t>(head, 0) != 0x4D42) return 0;
   in.read(reinterpret_cast<char*>(head + 14), 40);
   if (in.gcount() != 40) return 0;
   std::int64_t width, height;
-  if (Get<std::uint32_t>(head, 14) == 12) {
-    width = Get<std::uint16_t>(head, 18);
-    height = Get<std::uint16_t>(head, 20);
+  if (ReadField<std::uint32_t>(head, 14) == 12) {
+    width = ReadField<std::uint16_t>(head, 18);
+    height = ReadField<std::uint16_t>(head, 20);
   } else {
-    width = Get<std::int32_t>(head, 18);
-    height = Get<std::int32_t>(head, 22);
+    width = ReadField<std::int32_t>(head, 18);
+    height = ReadField<std::int32_t>(head, 22);
   }
   // A bitmap without height has no ratio.
   if (height == 0) return 0;
@@ -412,35 +405,35 @@ int CWat::GetSwbPath(std::uint32_t index, char16_t* buffer, std::uint32_t capaci
 int CWat::GetKind(std::uint32_t index, std::uint32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::uint32_t>(r, kKind);
+  *out = ReadField<std::uint32_t>(r, kKind);
   return 1;
 }
 
 int CWat::GetTextId(std::uint32_t index, std::uint32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::uint32_t>(r, kTextId);
+  *out = ReadField<std::uint32_t>(r, kTextId);
   return 1;
 }
 
 int CWat::GetColor(std::uint32_t index, std::uint32_t* out, std::uint32_t size) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr || size != 4) return 0;
-  *out = Get<std::uint32_t>(r, kColour);
+  *out = ReadField<std::uint32_t>(r, kColour);
   return 1;
 }
 
 int CWat::GetExtraValue(std::uint32_t index, std::int32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::int16_t>(r, kExtra);
+  *out = ReadField<std::int16_t>(r, kExtra);
   return 1;
 }
 
 int CWat::GetPosition(std::uint32_t index, std::int32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::int16_t>(r, kPosition);
+  *out = ReadField<std::int16_t>(r, kPosition);
   return 1;
 }
 
@@ -454,14 +447,14 @@ int CWat::GetRectangle(std::uint32_t index, void* out, std::uint32_t size) {
 int CWat::GetSize(std::uint32_t index, std::int32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::int16_t>(r, kSize);
+  *out = ReadField<std::int16_t>(r, kSize);
   return 1;
 }
 
 int CWat::GetEnableValue(std::uint32_t index, std::uint32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::uint16_t>(r, kEnable);
+  *out = ReadField<std::uint16_t>(r, kEnable);
   return 1;
 }
 
@@ -475,7 +468,7 @@ int CWat::GetRecord(std::uint32_t index, void* out, std::uint32_t size) {
 int CWat::GetAspect(std::uint32_t index, std::int32_t* out) {
   std::uint8_t* r = At(index, out);
   if (r == nullptr) return 0;
-  *out = Get<std::int16_t>(r, kAspect);
+  *out = ReadField<std::int16_t>(r, kAspect);
   return 1;
 }
 
@@ -485,7 +478,7 @@ int CWat::SetUserCount(std::uint32_t count) {
   if (!Loaded() && !OpenRecordFile()) return 0;
   if (std::uint64_t{count} + static_cast<std::uint32_t>(predefined_) > Room()) return 0;
   user_ = static_cast<std::int32_t>(count);
-  Put<std::uint32_t>(header_.data(), 10, count);
+  WriteField<std::uint32_t>(header_.data(), 10, count);
   return 1;
 }
 
@@ -499,7 +492,7 @@ int CWat::SetCount(std::uint32_t count) {
 int CWat::SetPosition(std::uint32_t index, std::uint16_t value) {
   std::uint8_t* r = At(index, this);
   if (r == nullptr) return 0;
-  Put<std::uint16_t>(r, kPosition, value);
+  WriteField<std::uint16_t>(r, kPosition, value);
   return 1;
 }
 
@@ -513,14 +506,14 @@ int CWat::SetRectangle(std::uint32_t index, const void* in, std::uint32_t size) 
 int CWat::SetSize(std::uint32_t index, std::uint16_t value) {
   std::uint8_t* r = At(index, this);
   if (r == nullptr) return 0;
-  Put<std::uint16_t>(r, kSize, value);
+  WriteField<std::uint16_t>(r, kSize, value);
   return 1;
 }
 
 int CWat::SetEnableValue(std::uint32_t index, std::uint16_t value) {
   std::uint8_t* r = At(index, this);
   if (r == nullptr) return 0;
-  Put<std::uint16_t>(r, kEnable, value);
+  WriteField<std::uint16_t>(r, kEnable, value);
   return 1;
 }
 
@@ -534,7 +527,7 @@ int CWat::SetRecord(std::uint32_t index, const void* record, std::uint32_t size)
 int CWat::SetAspect(std::uint32_t index, std::uint16_t value) {
   std::uint8_t* r = At(index, this);
   if (r == nullptr) return 0;
-  Put<std::uint16_t>(r, kAspect, value);
+  WriteField<std::uint16_t>(r, kAspect, value);
   return 1;
 }
 
