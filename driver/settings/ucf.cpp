@@ -90,11 +90,11 @@ CUcf::~CUcf() = default;
 
 int CUcf::EnsureLoaded() { return Loaded() ? 1 : Load(); }
 
-int CUcf::Load() {
+int CUcf::PrepareTables() {
   std::uint32_t d = 0, e = 0;
   if (!CCfgDat::GetCountD(&d)) d = 0;
   if (!CCfgDat::GetCountE(&e)) e = 0;
-  if (d == 0 && e == 0) return 1;
+  if (d == 0 && e == 0) return 2;
   try {
     settings_.assign(std::size_t{d} * kSetting, 0);
     papers_.assign(std::size_t{e} * kPaper, 0);
@@ -106,6 +106,12 @@ int CUcf::Load() {
   setting_slots_ = d;
   paper_slots_ = e;
   profile_count_ = 0;
+  return 1;
+}
+
+int CUcf::Load() {
+  const int prepared = PrepareTables();
+  if (prepared != 1) return prepared == 2 ? 1 : 0;
 
   char16_t suffix[64] = {};
   if (IndexCount() >= 2) {
@@ -143,13 +149,24 @@ int CUcf::Load() {
     return 0;
   }
   file.Close();
+  return ReadImage(bytes.data(), bytes.size());
+}
 
-  if (bytes.size() < kHeader || ReadField<std::uint16_t>(bytes.data(), 0) != kVersion) {
+int CUcf::LoadImage(const std::uint8_t* bytes, std::size_t size) {
+  const int prepared = PrepareTables();
+  if (prepared != 1) return prepared == 2 ? 1 : 0;
+  return ReadImage(bytes, size);
+}
+
+int CUcf::ReadImage(const std::uint8_t* bytes, std::size_t size) {
+  if (size < kHeader || ReadField<std::uint16_t>(bytes, 0) != kVersion) {
     ReportError(u"Version Error of ucf file");
     // The named settings of the old file are not kept in the new one: keep
     // the old file beside it.
-    const auto old = zel::PathFromU16(path_);
-    zel::CopyFileAtomic(old, std::filesystem::path(old) += ".bak");
+    if (path_[0] != 0) {
+      const auto old = zel::PathFromU16(path_);
+      zel::CopyFileAtomic(old, std::filesystem::path(old) += ".bak");
+    }
     version_ = kVersion;
     InitPapers();
     CountInUse();
@@ -158,19 +175,18 @@ int CUcf::Load() {
 
   // Records are laid out by the file's own slot counts; slots the model has
   // beyond them stay free, slots the file has beyond the model's are dropped.
-  const std::size_t file_settings = ReadField<std::uint16_t>(bytes.data(), 6);
-  const std::size_t file_papers = ReadField<std::uint16_t>(bytes.data(), 10);
-  const std::size_t size = bytes.size();
+  const std::size_t file_settings = ReadField<std::uint16_t>(bytes, 6);
+  const std::size_t file_papers = ReadField<std::uint16_t>(bytes, 10);
   auto copy = [&](std::size_t from, std::uint8_t* to, std::size_t length) {
     if (from >= size) return;
-    std::memcpy(to, bytes.data() + from, std::min(length, size - from));
+    std::memcpy(to, bytes + from, std::min(length, size - from));
   };
-  for (std::size_t j = 0; j < std::min<std::size_t>(file_settings, d); ++j)
+  for (std::size_t j = 0; j < std::min<std::size_t>(file_settings, setting_slots_); ++j)
     copy(kHeader + j * kSetting, settings_.data() + j * kSetting, kSetting);
   const std::size_t papers_at = kHeader + file_settings * kSetting;
   std::uint8_t free_paper[kPaper];
   PaperTemplate(free_paper);
-  for (std::size_t j = 0; j < e; ++j) {
+  for (std::size_t j = 0; j < paper_slots_; ++j) {
     std::uint8_t* slot = papers_.data() + j * kPaper;
     if (j < file_papers) {
       copy(papers_at + j * kPaper, slot, kPaper);
@@ -181,7 +197,7 @@ int CUcf::Load() {
   }
   const std::size_t count_at = papers_at + file_papers * kPaper;
   if (count_at + 4 <= size) {
-    std::uint32_t k = ReadField<std::uint32_t>(bytes.data(), count_at);
+    std::uint32_t k = ReadField<std::uint32_t>(bytes, count_at);
     // No more entries than the file holds.
     k = static_cast<std::uint32_t>(std::min<std::size_t>(k, (size - count_at - 4) / kProfileEntry));
     if (k > profile_capacity_) {
@@ -192,7 +208,7 @@ int CUcf::Load() {
         k = 0;
       }
     }
-    std::memcpy(profiles_.data(), bytes.data() + count_at + 4, std::size_t{k} * kProfileEntry);
+    std::memcpy(profiles_.data(), bytes + count_at + 4, std::size_t{k} * kProfileEntry);
     profile_count_ = k;
   }
   version_ = kVersion;

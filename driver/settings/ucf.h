@@ -61,6 +61,9 @@ class CUcf : public virtual CCfgDat {
   int HasRecordFlag256(std::uint32_t index);
 
   int Load();
+  // Reads a file image over tables sized by the model, as Load reads the
+  // file (without a file path nothing is written).
+  int LoadImage(const std::uint8_t* bytes, std::size_t size);
   int IsValidIndexLoaded(bool papers, std::uint32_t index);
   int IsValidIndex(bool papers, std::uint32_t index, const void* pointer);
 
@@ -99,6 +102,9 @@ class CUcf : public virtual CCfgDat {
                std::uint32_t size);
   int BlockEquals(bool papers, std::size_t offset, std::size_t length, std::uint32_t index, const void* in,
                   std::uint32_t size);
+  // 1 with the tables sized by the model, 2 when the model has no slots.
+  int PrepareTables();
+  int ReadImage(const std::uint8_t* bytes, std::size_t size);
   void InitPapers();
   void CountInUse();
   // The first model paper with ID 256 (else, when asked, the last one).

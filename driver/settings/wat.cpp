@@ -77,6 +77,7 @@ bool ReadBytes(const std::u16string& path, std::string* out) {
 
 void WriteBytes(const std::u16string& path, const std::string& bytes) {
   // Write errors are not reported; a failed write leaves the old file whole.
+  if (path.empty()) return;
   zel::WriteFileAtomic(zel::PathFromU16(path), bytes);
 }
 
@@ -209,31 +210,39 @@ int CWat::CreateUserFile() {
 int CWat::LoadList() {
   std::string rec;
   if (!ReadBytes(record_path_, &rec)) return 0;
+  if (OneFile()) return LoadImages(rec, nullptr);
+  std::string usr;
+  if (!ReadBytes(user_path_, &usr)) {
+    // Only a header missing: the list reads as empty.
+    if (rec.size() >= kHeader &&
+        ReadField<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(rec.data()), 2) == kVersion) {
+      header_.assign(rec.begin(), rec.begin() + kHeader);
+      total_ = predefined_ = user_ = 0;
+    }
+    return 0;
+  }
+  return LoadImages(rec, &usr);
+}
+
+int CWat::LoadImages(const std::string& rec, const std::string* usr) {
   const auto* rb = reinterpret_cast<const std::uint8_t*>(rec.data());
   if (rec.size() < kHeader || ReadField<std::uint32_t>(rb, 2) != kVersion) {
     header_.clear();
     return 0;
   }
   header_.assign(rb, rb + kHeader);
-  const std::size_t in_record_file = (rec.size() - kHeader) / kRecord;
-
-  std::string usr;
-  std::size_t user_at = 0, in_user_file = 0;
-  std::uint32_t user = 0;
-  if (OneFile()) {
-    user = ReadField<std::uint32_t>(rb, 10);
-  } else {
-    if (!ReadBytes(user_path_, &usr) || usr.size() < kHeader) {
-      total_ = predefined_ = user_ = 0;
-      return 0;
-    }
-    user = ReadField<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(usr.data()), 10);
-    user_at = kHeader;
-    in_user_file = (usr.size() - kHeader) / kRecord;
+  const bool one_file = usr == nullptr;
+  if (!one_file && usr->size() < kHeader) {
+    total_ = predefined_ = user_ = 0;
+    return 0;
   }
+  const std::size_t in_record_file = (rec.size() - kHeader) / kRecord;
+  const auto* ub = one_file ? rb : reinterpret_cast<const std::uint8_t*>(usr->data());
+  std::uint32_t user = ReadField<std::uint32_t>(ub, 10);
   // Counts stay within the records each file holds and the room of the
   // record block, which keeps the size of its first load.
-  std::uint32_t predefined = static_cast<std::uint32_t>(std::min<std::size_t>(ReadField<std::uint32_t>(rb, 6), in_record_file));
+  std::uint32_t predefined =
+      static_cast<std::uint32_t>(std::min<std::size_t>(ReadField<std::uint32_t>(rb, 6), in_record_file));
   const std::uint32_t capacity = std::min(ReadField<std::uint32_t>(rb, 14), kCapacityMax);
   if (records_.empty()) {
     try {
@@ -243,10 +252,8 @@ int CWat::LoadList() {
     }
   }
   predefined = std::min(predefined, Room());
-  if (OneFile()) {
-    user_at = kHeader + std::size_t{predefined} * kRecord;
-    in_user_file = in_record_file - predefined;
-  }
+  const std::size_t user_at = one_file ? kHeader + std::size_t{predefined} * kRecord : kHeader;
+  const std::size_t in_user_file = one_file ? in_record_file - predefined : (usr->size() - kHeader) / kRecord;
   user = static_cast<std::uint32_t>(std::min<std::size_t>({user, in_user_file, std::size_t{Room() - predefined}}));
 
   predefined_ = static_cast<std::int32_t>(predefined);
@@ -258,7 +265,6 @@ int CWat::LoadList() {
   WriteField<std::uint32_t>(header_.data(), 14, capacity);
 
   std::memcpy(records_.data(), rb + kHeader, std::size_t{predefined} * kRecord);
-  const auto* ub = OneFile() ? rb : reinterpret_cast<const std::uint8_t*>(usr.data());
   for (std::uint32_t j = 0; j < user; ++j) {
     std::uint8_t* r = records_.data() + (std::size_t{predefined} + j) * kRecord;
     std::memcpy(r, ub + user_at + std::size_t{j} * kRecord, kRecord);

@@ -4,6 +4,7 @@
 // files folder, followed by the users' own, kept in the user file. Every
 // operation loads the list on first use. Results 1 or 0 unless told.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/settings/cfg_dat.h"
@@ -61,6 +62,10 @@ class CWat : public virtual CCfgDat {
   virtual int CreateAllBitmaps();
 
   int OpenRecordFile();
+  // Loads the list from the images of the record file and the user file
+  // (without a user file image, the record file holds the user records
+  // after the predefined ones), as the files are loaded.
+  int LoadImages(const std::string& record, const std::string* user);
   // The width-to-height ratio in percent of the record's bitmap, making
   // the bitmap when it is missing; with check_loaded the list is loaded
   // first.
