@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/settings/cfg_dat.h"
+#include "driver/settings/ucf.h"
+#include "driver/settings/wat.h"
 #include "driver/tools/driver_manifest.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
@@ -49,7 +53,7 @@ class DriverBundlesTest : public ::testing::Test {
                                        "\nDriverPath=libStudioDriverUi64.so\nDataFile=QM8200.ini\n"
                                        "ConfigFile=libStudioDriverUi64.so\n"
                                        "DependentFiles=QM8200.dat,NVAUDF64.so,NVLMW64.so,"
-                                       "DriverUiText64.res,DriverUiArt64.res\n"
+                                       "DriverUiText64.res,DriverUiArt64.res,NVPRVUI64.so\n"
                                        "[Printer:Fixture]\nPorts=QMPORT1\n");
     std::string error;
     ASSERT_EQ(zel::drv::InstallManifest(manifest, &error), 0) << error;
@@ -170,6 +174,40 @@ TEST_F(DriverBundlesTest, OtherUserLanguagesGetTheSameTextModule) {
   HINSTANCE m = Load(path);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Text(m, 16090), u"13");
+}
+
+// The staged package's watermark list and user custom settings file come
+// up in a fresh model files folder.
+TEST_F(DriverBundlesTest, WatermarksAndUserSettingsComeUpFromThePackage) {
+  CWat list;
+  ASSERT_EQ(list.Init(u"Fixture", u"QM-8200", printer_), 1);
+  std::uint32_t n = 0;
+  ASSERT_EQ(list.GetCount(&n), 1);
+  EXPECT_EQ(n, 13u);
+  ASSERT_EQ(list.GetUserCapacity(&n), 1);
+  EXPECT_GT(n, 0u);
+  for (std::uint32_t i = 0; i < 13; ++i) {
+    char16_t path[260];
+    ASSERT_EQ(list.GetBitmapPath(i, path, 260), 1);
+    EXPECT_TRUE(fs::exists(zel::PathFromU16(path))) << i;
+    std::int32_t aspect = 0;
+    EXPECT_EQ(list.GetAspect(i, &aspect), 1);
+    EXPECT_GT(aspect, 0) << i;
+  }
+  CUcf custom;
+  ASSERT_EQ(custom.Init(u"Fixture", u"QM-8200", printer_), 1);
+  ASSERT_EQ(custom.EnsureLoaded(), 1);
+  EXPECT_TRUE(fs::exists(zel::PathFromU16(custom.UcfPath())));
+  std::vector<std::uint8_t> paper(ucf::kPaper, 0);
+  const std::int16_t unit = 1;
+  const std::int32_t size[2] = {1000, 1500};
+  std::memcpy(paper.data() + 4, &unit, 2);
+  std::memcpy(paper.data() + 8, size, 8);
+  std::memcpy(paper.data() + 64, u"Mine", 10);
+  ASSERT_EQ(custom.SaveUserPaper(paper.data(), 0, 0, 0), 1);
+  std::int32_t id = 0;
+  ASSERT_EQ(custom.GetPaperId(0, &id), 1);
+  EXPECT_EQ(id, 768);
 }
 
 }  // namespace
