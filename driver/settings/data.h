@@ -1,0 +1,57 @@
+#pragma once
+// CData: the settings object behind every driver entry point: one printer
+// seen through one 1208-byte document settings record (the caller's, or
+// its own), with the model's data, the user custom settings, the watermark
+// list, the driver file locations and the registry store.
+#include <cstdint>
+#include <vector>
+
+#include "driver/settings/devmode.h"
+#include "driver/settings/model_data.h"
+#include "platform/spooler.h"
+
+class CData : public CDevMode, public CModelData {
+ public:
+  // Null unless the object was bound to the printer (IsLoaded).
+  static CData* Create(void* record, zel::spooler::PrinterHandle printer, const char16_t* printer_name,
+                       const char16_t* model_name);
+
+  CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* printer_name,
+        const char16_t* model_name);
+  ~CData() override;
+
+  // The duplex setter also keeps the duplex flags at 896; the
+  // colour-matching setter stores 1 for 3 while bit 0x4000 at 456 is set.
+  void SetDmDuplex(std::int32_t value) override;
+  void SetDmICMMethod(std::uint32_t value) override;
+
+  std::uint32_t IsLoaded() const { return loaded_; }
+  zel::spooler::PrinterHandle GetPrinterHandle() const { return printer_; }
+  const char16_t* GetPrinterName() const { return printer_name_; }
+  int SetPrinterName(const char16_t* name);
+  std::uint16_t GetUiContext() const { return ui_context_; }
+  void SetUiContext(std::uint16_t code) { ui_context_ = code; }
+  int QueryPrinterNames(char16_t* printer_name, std::uint32_t printer_capacity, char16_t* driver_name,
+                        std::uint32_t driver_capacity);
+  std::uint32_t GetAllModes() const { return all_modes_; }
+  void SetAllModes(std::uint32_t on) { all_modes_ = on; }
+  // Whether the object allocated its record.
+  std::uint32_t OwnsRecord() const { return owns_record_; }
+
+  // Fills the object's own record for the printer: the printer's stored
+  // record when compatible, else the model defaults.
+  int LoadPrinterDevmode();
+
+ private:
+  std::uint16_t ui_context_ = 0;
+  char16_t printer_name_[260] = {};
+  std::uint32_t owns_record_ = 0;
+  zel::spooler::PrinterHandle printer_ = 0;
+  std::uint32_t loaded_ = 0;
+  std::uint32_t all_modes_ = 0;
+  // Colour-management lists: profile count, entry count and their blocks.
+  std::uint32_t profile_count_ = 0;
+  std::uint32_t entry_count_ = 0;
+  std::vector<std::uint8_t> profiles_;
+  std::vector<std::uint8_t> entries_;
+};
