@@ -42,7 +42,41 @@ class CData : public CDevMode, public CModelData {
   // record when compatible, else the model defaults.
   int LoadPrinterDevmode();
 
+  // ---- Region settings and stored values ----
+  int GetRegionCode();
+  int IsAowsfUnset();
+  int IsRegionGroupWJP();
+  int IsRegionGroupAL();
+  int GetTempFolder(char16_t* buffer, std::uint32_t capacity);
+  void GetSystemFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetSystemFolder(buffer, capacity); }
+  void GetWindowsFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetWindowsFolder(buffer, capacity); }
+  int GetModelFilesFolder(char16_t* buffer, std::uint32_t capacity);
+  int IsHvrdOptionOn();
+  int SetHvrdOption(std::uint32_t value);
+  int WriteInkInfo(const void* record32);
+  int GetPlatenInfo(std::uint32_t* out);
+  int SetPlatenInfo(std::uint32_t value);
+  int SetIwfInfo(const void* block8);
+  int GetIwfInfo(void* block8);
+  int SetHtInfo(const void* block8);
+  int GetHtInfo(void* block8);
+  int SetMessageDialogFlags(std::uint32_t flags);
+  int GetMessageDialogFlags(std::uint32_t* out);
+  int SetDialogPosition(const void* block16);
+  int GetDialogPosition(void* block16);
+  std::uint32_t GetRtInfo();
+  int SetRtInfo(std::uint32_t value);
+  int GetStoredValue259(std::uint32_t* out);
+  int SetStoredValue259(std::uint32_t value);
+  std::uint32_t GetStoredValue276();
+  std::uint32_t GetUnnamedOption(std::uint32_t* out);
+  std::uint32_t SetUnnamedOption(std::uint32_t value);
+  std::uint32_t GetDuplexInfo();
+  int SetDuplexInfo(std::uint32_t value);
+
  private:
+  std::uint32_t RegionText(const char16_t* key, char16_t* out33);
+
   std::uint16_t ui_context_ = 0;
   char16_t printer_name_[260] = {};
   std::uint32_t owns_record_ = 0;
