@@ -73,9 +73,33 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t SetUnnamedOption(std::uint32_t value);
   std::uint32_t GetDuplexInfo();
   int SetDuplexInfo(std::uint32_t value);
+  int SelectModelEntry(std::uint16_t entry);
+  int IsModelKeyChanged();
+
+  // Values under the maker's keys "SOFTWARE\NORVO\<model><suffix>", their
+  // language subkeys, and explicit keys of the local machine.
+  int GetProblemSolverPath(char16_t* out, std::uint32_t capacity);
+  int ReadMakerKeyValue(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                        int view);
+  int ReadMakerKeyValuePlain(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                             int view);
+  int ReadLanguageKeyValue(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                           int view);
+  int FindLanguageSubkey(const char16_t* key, const char16_t* value, char16_t* name32, int view);
+  int ReadMachineValue(const char16_t* key, const char16_t* value, char16_t* out, std::uint32_t capacity, int view);
+
+  // Printer data through the spooler: its error code, 2 for a missing
+  // argument.
+  std::uint32_t GetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t* type,
+                                    void* buffer, std::uint32_t size, std::uint32_t* needed);
+  std::uint32_t SetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t type,
+                                    const void* data, std::uint32_t size);
 
  private:
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);
+  int MakerKey(const char16_t* suffix, char16_t* key260);
+  int ReadMakerKey(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity, int view,
+                   bool ask_language_module);
 
   std::uint16_t ui_context_ = 0;
   char16_t printer_name_[260] = {};

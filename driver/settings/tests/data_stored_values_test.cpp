@@ -138,3 +138,53 @@ TEST_F(DataStoredValuesTest, StoredValuesRoundTrip) {
 }
 
 }  // namespace
+
+#include "platform/registry.h"
+
+namespace {
+
+void MachineValue(const std::u16string& key, const std::u16string& name, const std::u16string& text) {
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, key), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, key, name, zel::RegValue::String(text)), zel::RegResult::Ok);
+}
+
+TEST_F(DataStoredValuesTest, LanguageSubkeysPreferE) {
+  const std::u16string psolver = u"SOFTWARE\\NORVO\\QM-8200 PSOLVER";
+  for (const char16_t* sub : {u"D", u"\u00c4x", u"A"}) MachineValue(psolver + u"\\" + sub, u"KeyFile", sub);
+  MachineValue(psolver + u"\\B", u"Other", u"no KeyFile here");
+  char16_t name[32];
+  EXPECT_EQ(data_->FindLanguageSubkey(psolver.c_str(), u"KeyFile", name, 0), 2);
+  EXPECT_EQ(std::u16string(name), u"A") << "the lowest first character; none above \"~\"";
+  char16_t out[260];
+  EXPECT_EQ(data_->ReadLanguageKeyValue(u" PSOLVER", u"KeyFile", out, 260, 0), 2);
+  EXPECT_EQ(std::u16string(out), u"A");
+  MachineValue(psolver + u"\\E", u"KeyFile", u"english.key");
+  EXPECT_EQ(data_->FindLanguageSubkey(psolver.c_str(), u"KeyFile", name, 0), 1);
+  EXPECT_EQ(std::u16string(name), u"E");
+  EXPECT_EQ(data_->GetProblemSolverPath(out, 260), 1);
+  EXPECT_EQ(std::u16string(out), u"english.key");
+  EXPECT_EQ(data_->FindLanguageSubkey(u"SOFTWARE\\NORVO\\Nobody", u"KeyFile", name, 0), 0);
+  EXPECT_EQ(name[0], 0);
+
+  // Plain maker-key values, and a support URL when there is no key file.
+  MachineValue(u"SOFTWARE\\NORVO\\QM-8200 TS_URL", u"TSupportURL", u"http://support.example/");
+  EXPECT_EQ(data_->ReadMakerKeyValuePlain(u" TS_URL", u"TSupportURL", out, 260, 0), 1);
+  EXPECT_EQ(std::u16string(out), u"http://support.example/");
+  EXPECT_EQ(data_->ReadMakerKeyValue(u" TS_URL", u"Missing", out, 260, 0), 0);
+}
+
+TEST_F(DataStoredValuesTest, PrinterDataValues) {
+  const std::uint32_t v = 0x01020304;
+  EXPECT_EQ(data_->SetPrinterDataValue(package_.printer, u"Answer", 4, &v, 4), 0u);
+  EXPECT_EQ(data_->SetPrinterDataValue(package_.printer, nullptr, 1, &v, 4), 2u);
+  std::uint32_t type = 0, needed = 0, got = 0;
+  EXPECT_EQ(data_->GetPrinterDataValue(package_.printer, u"Answer", &type, &got, 4, &needed), 0u);
+  EXPECT_EQ(got, v);
+  EXPECT_EQ(needed, 4u);
+  EXPECT_EQ(type, 4u);
+  EXPECT_EQ(data_->GetPrinterDataValue(package_.printer, u"Answer", &type, &got, 2, &needed), 234u);
+  EXPECT_EQ(data_->GetPrinterDataValue(package_.printer, u"Answer", nullptr, &got, 4, &needed), 2u);
+  EXPECT_NE(data_->GetPrinterDataValue(package_.printer, u"Missing", &type, &got, 4, &needed), 0u);
+}
+
+}  // namespace
