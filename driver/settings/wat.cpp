@@ -243,7 +243,12 @@ int CWat::LoadImages(const std::string& rec, const std::string* usr) {
   // record block, which keeps the size of its first load.
   std::uint32_t predefined =
       static_cast<std::uint32_t>(std::min<std::size_t>(ReadField<std::uint32_t>(rb, 6), in_record_file));
-  const std::uint32_t capacity = std::min(ReadField<std::uint32_t>(rb, 14), kCapacityMax);
+  // The file's capacity was written from the model's; a file that claims
+  // more room than the model gives does not size the block.
+  std::uint32_t model_capacity = kCapacityMax;
+  if (!GetModelWord62(&model_capacity)) model_capacity = kCapacityMax;
+  const std::uint32_t capacity =
+      std::min({ReadField<std::uint32_t>(rb, 14), kCapacityMax, model_capacity & kCapacityMax});
   if (records_.empty()) {
     try {
       records_.assign((std::size_t{predefined} + capacity) * kRecord, 0);

@@ -227,6 +227,25 @@ TEST_F(WatTest, CountsOfTheFilesStayWithinWhatTheyHold) {
   EXPECT_EQ(Count(*w), 14u);
 }
 
+TEST_F(WatTest, RecordFileGetsNoMoreRoomThanTheModelGives) {
+  Install("QM8200.QM8200U.wat");
+  fs::path record;
+  {
+    auto w = Object();
+    ASSERT_EQ(Count(*w), 13u);
+    record = zel::PathFromU16(w->RecordFilePath());
+  }
+  std::string b = zel::test::ReadFile(record);
+  const std::uint32_t claimed = 60000;
+  std::memcpy(&b[14], &claimed, 4);
+  zel::test::WriteFile(record, b);
+  auto w = Object();
+  std::uint32_t capacity = 0;
+  ASSERT_EQ(w->GetUserCapacity(&capacity), 1);
+  EXPECT_EQ(capacity, 4u);
+  EXPECT_EQ(w->SetUserCount(5), 0);
+}
+
 TEST_F(WatTest, OneRecordFileKeepsUserRecordsAfterThePredefinedOnes) {
   Install("QM8200.wat");
   fs::path record;
