@@ -280,6 +280,9 @@ int CWat::LoadImages(const std::string& rec, const std::string* usr) {
 }
 
 void CWat::WriteRecordFile() {
+  // A list that read as empty because its user file failed has no block;
+  // writing it would drop the predefined records from the record file.
+  if (records_.empty()) return;
   std::string bytes(reinterpret_cast<const char*>(header_.data()), kHeader);
   bytes.append(reinterpret_cast<const char*>(records_.data()), std::size_t(total_) * kRecord);
   WriteBytes(record_path_, bytes);
@@ -287,6 +290,7 @@ void CWat::WriteRecordFile() {
 
 int CWat::Save() {
   if (!Loaded() && !OpenRecordFile()) return 0;
+  if (records_.empty()) return 0;
   WriteRecordFile();
   if (OneFile()) return 1;
   std::vector<std::uint8_t> h = header_;

@@ -227,6 +227,26 @@ TEST_F(WatTest, CountsOfTheFilesStayWithinWhatTheyHold) {
   EXPECT_EQ(Count(*w), 14u);
 }
 
+TEST_F(WatTest, UnreadableUserFileLeavesTheFilesAlone) {
+  Install("QM8200.QM8200U.wat");
+  fs::path record, user;
+  {
+    auto w = Object();
+    ASSERT_EQ(Count(*w), 13u);
+    record = zel::PathFromU16(w->RecordFilePath());
+    user = zel::PathFromU16(w->UserFilePath());
+  }
+  const std::string before = zel::test::ReadFile(record);
+  fs::remove(user);
+  fs::create_directory(user);  // there, but not readable as a file
+  auto w = Object();
+  std::uint32_t n = 9;
+  EXPECT_EQ(w->GetCount(&n), 1);
+  EXPECT_EQ(n, 0u) << "the list reads as empty";
+  EXPECT_EQ(w->Save(), 0);
+  EXPECT_EQ(zel::test::ReadFile(record), before);
+}
+
 TEST_F(WatTest, RecordFileGetsNoMoreRoomThanTheModelGives) {
   Install("QM8200.QM8200U.wat");
   fs::path record;
