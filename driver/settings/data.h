@@ -73,6 +73,10 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t SetUnnamedOption(std::uint32_t value);
   std::uint32_t GetDuplexInfo();
   int SetDuplexInfo(std::uint32_t value);
+  int ReadStoredValue159(char16_t* serial260);
+  int GetStoredPathA(char16_t* path260);
+  int GetStoredPathB(char16_t* path260);
+  int WriteBrsExtractFileName(const char16_t* text);
   int SelectModelEntry(std::uint16_t entry);
   int IsModelKeyChanged();
 
@@ -88,6 +92,9 @@ class CData : public CDevMode, public CModelData {
   int FindLanguageSubkey(const char16_t* key, const char16_t* value, char16_t* name32, int view);
   int ReadMachineValue(const char16_t* key, const char16_t* value, char16_t* out, std::uint32_t capacity, int view);
 
+  int CreatePrinterKey(const char16_t* key, int view);
+  int EnsurePrinterKey(int view);
+
   // Printer data through the spooler: its error code, 2 for a missing
   // argument.
   std::uint32_t GetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t* type,
@@ -98,6 +105,7 @@ class CData : public CDevMode, public CModelData {
  private:
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);
   int MakerKey(const char16_t* suffix, char16_t* key260);
+  int ReadSerialPath(std::uint32_t number, char16_t* path260);
   int ReadMakerKey(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity, int view,
                    bool ask_language_module);
 

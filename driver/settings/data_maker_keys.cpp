@@ -160,3 +160,20 @@ std::uint32_t CData::SetPrinterDataValue(zel::spooler::PrinterHandle printer, co
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   return zel::spooler::SetPrinterData(printer, name, type, std::vector<std::uint8_t>(bytes, bytes + size));
 }
+
+// ---- The printer's key ----
+
+int CData::CreatePrinterKey(const char16_t* key, int view) {
+  if (key == nullptr) return 0;
+  return Reg().CreateKeyWithAccessList(key, printer_name_, view, false);
+}
+
+int CData::EnsurePrinterKey(int view) {
+  char16_t key[260] = u"SOFTWARE\\NORVO\\PRINTER\\";
+  CReg::HKey handle = Reg().OpenKey(key, kExplicitKey, view);
+  if (handle != 0) {
+    Reg().CloseKey(handle);
+    return 1;
+  }
+  return CreatePrinterKey(u"SOFTWARE\\NORVO\\PRINTER\\", kBothViews);
+}

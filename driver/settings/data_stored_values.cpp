@@ -2,7 +2,9 @@
 // installed driver from the driver data file, and the stored values of the
 // registry store by number.
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "driver/settings/data.h"
 #include "driver/support/safe_text.h"
@@ -258,4 +260,58 @@ std::uint32_t CData::GetDuplexInfo() {
 
 int CData::SetDuplexInfo(std::uint32_t value) {
   return Reg().WriteStoredValue(kDuplexInfo, &value, sizeof value, kBothViews) == 0 ? 1 : 0;
+}
+
+// ---- Serial number and the board backup files kept under it ----
+
+namespace {
+
+constexpr std::uint32_t kSerialNo = 159;
+constexpr std::uint32_t kBrsFileName = 261;
+constexpr std::uint32_t kBrsExtractFileName = 262;
+constexpr std::uint32_t kMoreData = 234;
+constexpr int kView32 = 2;
+
+}  // namespace
+
+int CData::ReadStoredValue159(char16_t* serial) {
+  if (serial == nullptr) return 0;
+  serial[0] = 0;
+  std::uint32_t size = 0;
+  const std::uint32_t rc = Reg().ReadStoredValue(kSerialNo, nullptr, &size, kDefaultView);
+  if ((rc != 0 && rc != kMoreData) || size == 0) return 0;
+  std::vector<char16_t> block;
+  try {
+    block.assign(size / 2 + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (Reg().ReadStoredValue(kSerialNo, block.data(), &size, kDefaultView) != 0) return 0;
+  zel::drv::SafeCopyNW(serial, 260, block.data(), 259);
+  return 1;
+}
+
+int CData::ReadSerialPath(std::uint32_t number, char16_t* path) {
+  if (path == nullptr) return 0;
+  path[0] = 0;
+  char16_t serial[260];
+  if (!ReadStoredValue159(serial)) return 0;
+  char16_t value[261] = {};
+  std::uint32_t size = 520;
+  if (Reg().ReadNamedValue(serial, nullptr, number, value, &size, kView32) != 0) return 0;
+  zel::drv::SafeCopyW(path, 260, value);
+  return 1;
+}
+
+int CData::GetStoredPathA(char16_t* path) { return ReadSerialPath(kBrsFileName, path); }
+int CData::GetStoredPathB(char16_t* path) { return ReadSerialPath(kBrsExtractFileName, path); }
+
+int CData::WriteBrsExtractFileName(const char16_t* text) {
+  if (text == nullptr) return 0;
+  char16_t serial[260];
+  if (!ReadStoredValue159(serial)) return 0;
+  char16_t value[130] = {};
+  zel::drv::SafeCopyW(value, 130, text);
+  return Reg().WriteNamedValue(serial, nullptr, kBrsExtractFileName, 1, value, sizeof value, kBothViews) == 0 ? 1
+                                                                                                                : 0;
 }

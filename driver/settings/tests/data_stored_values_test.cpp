@@ -188,3 +188,33 @@ TEST_F(DataStoredValuesTest, PrinterDataValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataStoredValuesTest, SerialNumberAndItsBackupFiles) {
+  char16_t serial[260], path[260];
+  EXPECT_EQ(data_->ReadStoredValue159(serial), 0);
+  EXPECT_EQ(data_->GetStoredPathA(path), 0);
+  const std::u16string number = u"SN12345";
+  ASSERT_EQ(data_->Reg().WriteStoredValue(159, number.c_str(), 2 * (number.size() + 1), 4), 0u);
+  ASSERT_EQ(data_->ReadStoredValue159(serial), 1);
+  EXPECT_EQ(std::u16string(serial), number);
+  // The backup file names live under the model's key and the serial number,
+  // in the 32-bit view.
+  MachineValue(u"SOFTWARE\\WOW6432Node\\NORVO\\PRINTER\\QM-8200\\SN12345", u"BRSFileName", u"board.brs");
+  ASSERT_EQ(data_->GetStoredPathA(path), 1);
+  EXPECT_EQ(std::u16string(path), u"board.brs");
+  ASSERT_EQ(data_->WriteBrsExtractFileName(u"extract.brs"), 1);
+  ASSERT_EQ(data_->GetStoredPathB(path), 1);
+  EXPECT_EQ(std::u16string(path), u"extract.brs");
+}
+
+TEST_F(DataStoredValuesTest, PrinterKeyIsMadeOnce) {
+  const std::u16string printers = u"SOFTWARE\\NORVO\\PRINTER";
+  zel::RegDeleteKey(zel::RegHive::LocalMachine, printers);
+  EXPECT_EQ(data_->EnsurePrinterKey(0), 1);
+  EXPECT_TRUE(zel::RegKeyExists(zel::RegHive::LocalMachine, printers + u"\\Queue"));
+  EXPECT_EQ(data_->EnsurePrinterKey(0), 1);
+}
+
+}  // namespace
