@@ -249,12 +249,13 @@ int CWat::LoadImages(const std::string& rec, const std::string* usr) {
   if (!GetModelWord62(&model_capacity)) model_capacity = kCapacityMax;
   const std::uint32_t capacity =
       std::min({ReadField<std::uint32_t>(rb, 14), kCapacityMax, model_capacity & kCapacityMax});
-  if (records_.empty()) {
+  if (!block_made_) {
     try {
       records_.assign((std::size_t{predefined} + capacity) * kRecord, 0);
     } catch (const std::bad_alloc&) {
       return 0;
     }
+    block_made_ = true;
   }
   predefined = std::min(predefined, Room());
   const std::size_t user_at = one_file ? kHeader + std::size_t{predefined} * kRecord : kHeader;
@@ -269,7 +270,7 @@ int CWat::LoadImages(const std::string& rec, const std::string* usr) {
   WriteField<std::uint32_t>(header_.data(), 10, user);
   WriteField<std::uint32_t>(header_.data(), 14, capacity);
 
-  std::memcpy(records_.data(), rb + kHeader, std::size_t{predefined} * kRecord);
+  if (predefined > 0) std::memcpy(records_.data(), rb + kHeader, std::size_t{predefined} * kRecord);
   for (std::uint32_t j = 0; j < user; ++j) {
     std::uint8_t* r = records_.data() + (std::size_t{predefined} + j) * kRecord;
     std::memcpy(r, ub + user_at + std::size_t{j} * kRecord, kRecord);
@@ -282,7 +283,7 @@ int CWat::LoadImages(const std::string& rec, const std::string* usr) {
 void CWat::WriteRecordFile() {
   // A list that read as empty because its user file failed has no block;
   // writing it would drop the predefined records from the record file.
-  if (records_.empty()) return;
+  if (!block_made_) return;
   std::string bytes(reinterpret_cast<const char*>(header_.data()), kHeader);
   bytes.append(reinterpret_cast<const char*>(records_.data()), std::size_t(total_) * kRecord);
   WriteBytes(record_path_, bytes);
@@ -290,7 +291,7 @@ void CWat::WriteRecordFile() {
 
 int CWat::Save() {
   if (!Loaded() && !OpenRecordFile()) return 0;
-  if (records_.empty()) return 0;
+  if (!block_made_) return 0;
   WriteRecordFile();
   if (OneFile()) return 1;
   std::vector<std::uint8_t> h = header_;
@@ -554,6 +555,6 @@ std::uint8_t* CWat::GetRecords() {
 int CWat::SetRecords(const void* data, std::uint32_t length) {
   if (data == nullptr || (!Loaded() && !OpenRecordFile())) return 0;
   if (length > records_.size()) return 0;
-  std::memcpy(records_.data(), data, length);
+  if (length > 0) std::memcpy(records_.data(), data, length);
   return 1;
 }

@@ -92,6 +92,7 @@ class CWat : public virtual CCfgDat {
   std::int32_t capacity_ = 0;
   std::vector<std::uint8_t> header_;   // empty while not loaded
   std::vector<std::uint8_t> records_;  // allocated once
+  bool block_made_ = false;
   char16_t record_path_[wat::kPathChars] = {};
   char16_t resource_path_[wat::kPathChars] = {};
   void* resources_ = nullptr;
