@@ -69,6 +69,13 @@ class WatTest : public ::testing::Test {
     EXPECT_EQ(w->Init(u"Queue", u"QM-8200 Studio", package_.printer), 1);
     return w;
   }
+  // Opens the list once, so that both files exist, and names them.
+  void Made(fs::path* record, fs::path* user = nullptr) {
+    auto w = Object();
+    ASSERT_EQ(Count(*w), 13u);
+    *record = zel::PathFromU16(w->RecordFilePath());
+    if (user) *user = zel::PathFromU16(w->UserFilePath());
+  }
   static std::uint32_t Count(CWat& w) {
     std::uint32_t n = 0;
     EXPECT_EQ(w.GetCount(&n), 1);
@@ -190,11 +197,7 @@ TEST_F(WatTest, UserWatermarksGoToTheUserFile) {
 TEST_F(WatTest, OtherVersionIsRebuilt) {
   Install("QM8200.QM8200U.wat");
   fs::path record;
-  {
-    auto w = Object();
-    ASSERT_EQ(Count(*w), 13u);
-    record = zel::PathFromU16(w->RecordFilePath());
-  }
+  Made(&record);
   std::string b = zel::test::ReadFile(record);
   const std::uint32_t other = 0x00020000;
   std::memcpy(&b[2], &other, 4);
@@ -208,12 +211,8 @@ TEST_F(WatTest, OtherVersionIsRebuilt) {
 
 TEST_F(WatTest, CountsOfTheFilesStayWithinWhatTheyHold) {
   Install("QM8200.QM8200U.wat");
-  fs::path user;
-  {
-    auto w = Object();
-    ASSERT_EQ(Count(*w), 13u);
-    user = zel::PathFromU16(w->UserFilePath());
-  }
+  fs::path record, user;
+  Made(&record, &user);
   // The user file claims 1000 records and holds one.
   std::string b = zel::test::ReadFile(user);
   const std::uint32_t claimed = 1000;
@@ -230,12 +229,7 @@ TEST_F(WatTest, CountsOfTheFilesStayWithinWhatTheyHold) {
 TEST_F(WatTest, UnreadableUserFileLeavesTheFilesAlone) {
   Install("QM8200.QM8200U.wat");
   fs::path record, user;
-  {
-    auto w = Object();
-    ASSERT_EQ(Count(*w), 13u);
-    record = zel::PathFromU16(w->RecordFilePath());
-    user = zel::PathFromU16(w->UserFilePath());
-  }
+  Made(&record, &user);
   const std::string before = zel::test::ReadFile(record);
   fs::remove(user);
   fs::create_directory(user);  // there, but not readable as a file
@@ -250,11 +244,7 @@ TEST_F(WatTest, UnreadableUserFileLeavesTheFilesAlone) {
 TEST_F(WatTest, RecordFileGetsNoMoreRoomThanTheModelGives) {
   Install("QM8200.QM8200U.wat");
   fs::path record;
-  {
-    auto w = Object();
-    ASSERT_EQ(Count(*w), 13u);
-    record = zel::PathFromU16(w->RecordFilePath());
-  }
+  Made(&record);
   std::string b = zel::test::ReadFile(record);
   const std::uint32_t claimed = 60000;
   std::memcpy(&b[14], &claimed, 4);
