@@ -427,3 +427,25 @@ TEST_F(UcfWithoutSlotsTest, ModelWithoutSlotsLoadsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that cannot write the file says so; memory keeps the change.
+TEST_F(UcfTest, FailedSaveIsReported) {
+  auto u = Object();
+  const fs::path file = File(*u);
+  fs::remove(file);
+  fs::create_directory(file);  // nothing can be renamed over it
+  EXPECT_EQ(u->Save(1), 0);
+  EXPECT_EQ(SaveNamed(*u, u"A"), 0);
+  std::uint32_t n = 0;
+  ASSERT_EQ(u->GetSettingCount(&n), 1);
+  EXPECT_EQ(n, 1u);
+  fs::remove(file);
+  EXPECT_EQ(u->Save(1), 1);
+  auto v = Object();
+  ASSERT_EQ(v->GetSettingCount(&n), 1);
+  EXPECT_EQ(n, 1u);
+}
+
+}  // namespace
