@@ -47,6 +47,7 @@ class CData : public CDevMode, public CModelData {
   int IsAowsfUnset();
   int IsRegionGroupWJP();
   int IsRegionGroupAL();
+  int IsStoredValueReadable(std::uint32_t number, void* data, std::uint32_t* size, int view);
   int GetTempFolder(char16_t* buffer, std::uint32_t capacity);
   void GetSystemFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetSystemFolder(buffer, capacity); }
   void GetWindowsFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetWindowsFolder(buffer, capacity); }

@@ -80,6 +80,10 @@ int CData::IsRegionGroupAL() {
   return code == 1 || code == 5 ? 1 : 0;
 }
 
+int CData::IsStoredValueReadable(std::uint32_t number, void* data, std::uint32_t* size, int view) {
+  return Reg().ReadStoredValue(number, data, size, view) == 0 ? 1 : 0;
+}
+
 // ---- Folders ----
 
 int CData::GetTempFolder(char16_t* buffer, std::uint32_t capacity) {

@@ -132,7 +132,11 @@ TEST_F(DataStoredValuesTest, StoredValuesRoundTrip) {
   EXPECT_EQ(data_->SetDialogPosition(where), 1);
   EXPECT_EQ(data_->GetDialogPosition(position), 1);
   EXPECT_EQ(std::memcmp(position, where, 16), 0);
+  std::uint32_t size = sizeof v;
+  EXPECT_EQ(data_->IsStoredValueReadable(259, &v, &size, 0), 0);
   EXPECT_EQ(data_->SetStoredValue259(3), 1);
+  size = sizeof v;
+  EXPECT_EQ(data_->IsStoredValueReadable(259, &v, &size, 0), 1);
   EXPECT_EQ(data_->GetStoredValue259(&v), 1);
   EXPECT_EQ(v, 3u);
 }
