@@ -647,7 +647,7 @@ int CCfgDat::IsModeSourceAllowed(std::uint16_t index, int colour_mode, int sourc
 
 // ---- Header and counts ----
 
-int CCfgDat::HeaderCount(std::uint32_t value, std::uint32_t* out) {
+int CCfgDat::HeaderCount(const std::uint32_t& value, std::uint32_t* out) {
   if (!out) return 0;
   if (!EnsureLoaded()) {
     *out = 0;

@@ -171,7 +171,8 @@ class CCfgDat {
                std::uint32_t size);
   std::uint8_t* Record(cfgdat::Kind kind, std::uint16_t index);
   std::uint32_t Bound(cfgdat::Kind kind) const;
-  int HeaderCount(std::uint32_t value, std::uint32_t* out);
+  // The value is read after the load, so it names a member.
+  int HeaderCount(const std::uint32_t& value, std::uint32_t* out);
   std::uint32_t DatWord(std::size_t offset, int width) const;
   bool Loaded() const { return cfg_version_ && dat_version_; }
   void ApplyInstalledPaperFilter();

@@ -465,3 +465,25 @@ TEST(CfgDatInk, InkCountAndSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first query of a fresh object loads the data before it answers.
+TEST_F(CfgDatTest, FirstCountQueryAnswersTheLoadedCount) {
+  Install(With("count_d = 3"));
+  using Query = int (CCfgDat::*)(std::uint32_t*);
+  const struct {
+    Query query;
+    std::uint32_t want;
+  } cases[] = {{&CCfgDat::GetCountA, 3},  {&CCfgDat::GetCountD, 3},    {&CCfgDat::GetSumABCD, 8},
+               {&CCfgDat::GetPaperCount, 2}, {&CCfgDat::GetModeCount, 3}, {&CCfgDat::GetLfpCount, 1}};
+  for (const auto& c : cases) {
+    CCfgDat data;
+    Bind(&data);
+    std::uint32_t v = 99;
+    EXPECT_EQ((data.*c.query)(&v), 1);
+    EXPECT_EQ(v, c.want);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+// CData: the settings object behind every driver entry point: one printer
+// seen through one 1208-byte document settings record (the caller's, or
+// its own), with the model's data, the user custom settings, the watermark
+// list, the driver file locations and the registry store.
+#include <cstdint>
+#include <vector>
+
+#include "driver/settings/devmode.h"
+#include "driver/settings/model_data.h"
+#include "platform/spooler.h"
+
+class CData : public CDevMode, public CModelData {
+ public:
+  // Null unless the object was bound to the printer (IsLoaded).
+  static CData* Create(void* record, zel::spooler::PrinterHandle printer, const char16_t* printer_name,
+                       const char16_t* model_name);
+
+  CData(void* record, zel::spooler::PrinterHandle printer, const char16_t* printer_name,
+        const char16_t* model_name);
+  ~CData() override;
+
+  // The duplex setter also keeps the duplex flags at 896; the
+  // colour-matching setter stores 1 for 3 while bit 0x4000 at 456 is set.
+  void SetDmDuplex(std::int32_t value) override;
+  void SetDmICMMethod(std::uint32_t value) override;
+
+  std::uint32_t IsLoaded() const { return loaded_; }
+  zel::spooler::PrinterHandle GetPrinterHandle() const { return printer_; }
+  const char16_t* GetPrinterName() const { return printer_name_; }
+  int SetPrinterName(const char16_t* name);
+  std::uint16_t GetUiContext() const { return ui_context_; }
+  void SetUiContext(std::uint16_t code) { ui_context_ = code; }
+  int QueryPrinterNames(char16_t* printer_name, std::uint32_t printer_capacity, char16_t* driver_name,
+                        std::uint32_t driver_capacity);
+  std::uint32_t GetAllModes() const { return all_modes_; }
+  void SetAllModes(std::uint32_t on) { all_modes_ = on; }
+  // Whether the object allocated its record.
+  std::uint32_t OwnsRecord() const { return owns_record_; }
+
+  // Fills the object's own record for the printer: the printer's stored
+  // record when compatible, else the model defaults.
+  int LoadPrinterDevmode();
+
+  // ---- Region settings and stored values ----
+  int GetRegionCode();
+  int IsAowsfUnset();
+  int IsRegionGroupWJP();
+  int IsRegionGroupAL();
+  int IsStoredValueReadable(std::uint32_t number, void* data, std::uint32_t* size, int view);
+  int GetTempFolder(char16_t* buffer, std::uint32_t capacity);
+  void GetSystemFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetSystemFolder(buffer, capacity); }
+  void GetWindowsFolder(char16_t* buffer, std::uint32_t capacity) { Flnx().GetWindowsFolder(buffer, capacity); }
+  int GetModelFilesFolder(char16_t* buffer, std::uint32_t capacity);
+  int IsHvrdOptionOn();
+  int SetHvrdOption(std::uint32_t value);
+  int WriteInkInfo(const void* record32);
+  int GetPlatenInfo(std::uint32_t* out);
+  int SetPlatenInfo(std::uint32_t value);
+  int SetIwfInfo(const void* block8);
+  int GetIwfInfo(void* block8);
+  int SetHtInfo(const void* block8);
+  int GetHtInfo(void* block8);
+  int SetMessageDialogFlags(std::uint32_t flags);
+  int GetMessageDialogFlags(std::uint32_t* out);
+  int SetDialogPosition(const void* block16);
+  int GetDialogPosition(void* block16);
+  std::uint32_t GetRtInfo();
+  int SetRtInfo(std::uint32_t value);
+  int GetStoredValue259(std::uint32_t* out);
+  int SetStoredValue259(std::uint32_t value);
+  std::uint32_t GetStoredValue276();
+  std::uint32_t GetUnnamedOption(std::uint32_t* out);
+  std::uint32_t SetUnnamedOption(std::uint32_t value);
+  std::uint32_t GetDuplexInfo();
+  int SetDuplexInfo(std::uint32_t value);
+  int ReadStoredValue159(char16_t* serial260);
+  int GetStoredPathA(char16_t* path260);
+  int GetStoredPathB(char16_t* path260);
+  int WriteBrsExtractFileName(const char16_t* text);
+  int SelectModelEntry(std::uint16_t entry);
+  int IsModelKeyChanged();
+
+  // Values under the maker's keys "SOFTWARE\NORVO\<model><suffix>", their
+  // language subkeys, and explicit keys of the local machine.
+  int GetProblemSolverPath(char16_t* out, std::uint32_t capacity);
+  int ReadMakerKeyValue(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                        int view);
+  int ReadMakerKeyValuePlain(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                             int view);
+  int ReadLanguageKeyValue(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity,
+                           int view);
+  int FindLanguageSubkey(const char16_t* key, const char16_t* value, char16_t* name32, int view);
+  int ReadMachineValue(const char16_t* key, const char16_t* value, char16_t* out, std::uint32_t capacity, int view);
+
+  int CreatePrinterKey(const char16_t* key, int view);
+  int EnsurePrinterKey(int view);
+
+  // Printer data through the spooler: its error code, 2 for a missing
+  // argument.
+  std::uint32_t GetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t* type,
+                                    void* buffer, std::uint32_t size, std::uint32_t* needed);
+  std::uint32_t SetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t type,
+                                    const void* data, std::uint32_t size);
+
+ private:
+  std::uint32_t RegionText(const char16_t* key, char16_t* out33);
+  int MakerKey(const char16_t* suffix, char16_t* key260);
+  int ReadSerialPath(std::uint32_t number, char16_t* path260);
+  int ReadMakerKey(const char16_t* suffix, const char16_t* value, char16_t* out, std::uint32_t capacity, int view,
+                   bool ask_language_module);
+
+  std::uint16_t ui_context_ = 0;
+  char16_t printer_name_[260] = {};
+  std::uint32_t owns_record_ = 0;
+  zel::spooler::PrinterHandle printer_ = 0;
+  std::uint32_t loaded_ = 0;
+  std::uint32_t all_modes_ = 0;
+  // Colour-management lists: profile count, entry count and their blocks.
+  std::uint32_t profile_count_ = 0;
+  std::uint32_t entry_count_ = 0;
+  std::vector<std::uint8_t> profiles_;
+  std::vector<std::uint8_t> entries_;
+};

@@ -1,0 +1,213 @@
+// The resource bundles of the staged driver package hold what the driver
+// data file and the model data ask of them: the names of every paper,
+// source and paper kind of the model, the watermark strings, the
+// print-ticket and quality texts, and the version translation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/settings/cfg_dat.h"
+#include "driver/settings/ucf.h"
+#include "driver/settings/wat.h"
+#include "driver/tools/driver_manifest.h"
+#include "platform/private_profile.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/ui/resources.h"
+#include "testsupport/staged_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zel::ui;
+
+std::u16string Text(HINSTANCE module, UINT id) {
+  char16_t buffer[260];
+  const int n = LoadStringW(module, id, buffer, 260);
+  return std::u16string(buffer, n > 0 ? n : 0);
+}
+
+void SetUserLanguage(std::uint16_t language) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", language);
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::CurrentUser, u"Control Panel\\International"), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::CurrentUser, u"Control Panel\\International", u"Locale",
+                             zel::RegValue::String(zel::ToUtf16(text))),
+            zel::RegResult::Ok);
+}
+
+class DriverBundlesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path driver = root_.InstallFolder() / "Driver";
+    for (const char* f : {"DriverUiText64.res", "DriverUiArt64.res", "QM8200.dat", "QM8200.ini"})
+      ASSERT_TRUE(fs::exists(driver / f)) << f;
+    const fs::path manifest = root_.path() / "driver.manifest";
+    zel::test::WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=" + driver.string() +
+                                       "\nDriverPath=libStudioDriverUi64.so\nDataFile=QM8200.ini\n"
+                                       "ConfigFile=libStudioDriverUi64.so\n"
+                                       "DependentFiles=QM8200.dat,NVAUDF64.so,NVLMW64.so,"
+                                       "DriverUiText64.res,DriverUiArt64.res,NVPRVUI64.so\n"
+                                       "[Printer:Fixture]\nPorts=QMPORT1\n");
+    std::string error;
+    ASSERT_EQ(zel::drv::InstallManifest(manifest, &error), 0) << error;
+    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Fixture", &printer_));
+    ASSERT_EQ(model_.Init(u"Fixture", u"QM-8200", printer_), 1);
+    ASSERT_EQ(model_.EnsureLoaded(), 1);
+  }
+  void TearDown() override {
+    if (printer_ != 0) zel::spooler::ClosePrinter(printer_);
+  }
+  HINSTANCE Load(const char16_t* path) {
+    HINSTANCE m = LoadResourceModule(zel::PathFromU16(path));
+    EXPECT_NE(m, nullptr) << zel::ToUtf8(path);
+    return m;
+  }
+
+  zel::test::StagedRoot root_;
+  zel::spooler::PrinterHandle printer_ = 0;
+  CCfgDat model_;
+};
+
+TEST_F(DriverBundlesTest, TextModuleNamesEveryPaperSourceAndKindOfTheModel) {
+  char16_t path[260];
+  ASSERT_EQ(model_.Flnx().FindUiResourceModule(path, 260), 1);
+  EXPECT_EQ(fs::path(zel::PathFromU16(path)).filename(), "DriverUiText64.res");
+  HINSTANCE m = Load(path);
+  ASSERT_NE(m, nullptr);
+
+  std::uint32_t count = 0;
+  ASSERT_EQ(model_.GetPaperCount(&count), 1);
+  ASSERT_GT(count, 0u);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::int32_t name = 0, id = 0;
+    ASSERT_EQ(model_.GetPaper56Word2(i, &name), 1);
+    ASSERT_EQ(model_.GetPaper56Word0(i, &id), 1);
+    // Named by the name code, and by the paper's own code as well.
+    EXPECT_FALSE(Text(m, name).empty()) << "paper " << i;
+    EXPECT_EQ(Text(m, id), Text(m, name)) << "paper " << i;
+  }
+  ASSERT_EQ(model_.GetSourceCount(&count), 1);
+  ASSERT_GT(count, 0u);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::int32_t name = 0;
+    ASSERT_EQ(model_.GetTable72Word2(i, &name), 1);
+    const std::u16string text = Text(m, 1530 + name);
+    EXPECT_FALSE(text.empty()) << "source " << i;
+    EXPECT_LT(text.size(), 24u) << "source names fit their 24-character entries";
+  }
+  ASSERT_EQ(model_.GetPaperKindCount(&count), 1);
+  ASSERT_GT(count, 0u);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::int32_t name = 0;
+    ASSERT_EQ(model_.GetPaperKindWord16(i, &name), 1);
+    EXPECT_FALSE(Text(m, 1100 + name).empty()) << "paper kind " << i;
+  }
+  EXPECT_EQ(Text(m, 1101), u"Glossy");
+  EXPECT_EQ(Text(m, 2200), u"Standard");
+  EXPECT_EQ(Text(m, 2201), u"Fine");
+
+  std::uint16_t language = 0, code_page = 0;
+  ASSERT_TRUE(GetVersionTranslation(m, &language, &code_page));
+  EXPECT_EQ(language, 1033);
+}
+
+TEST_F(DriverBundlesTest, TextModuleHoldsTheWatermarkList) {
+  char16_t path[260];
+  ASSERT_EQ(model_.Flnx().FindUiResourceModule(path, 260), 1);
+  HINSTANCE m = Load(path);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Text(m, 16090), u"13");
+  EXPECT_EQ(Text(m, 16091), u"RRRRRRRRRRRRR");
+  for (UINT i = 0; i < 13; ++i) {
+    EXPECT_FALSE(Text(m, 16100 + i).empty()) << i;
+    const std::u16string create = Text(m, 16020 + i);
+    // Text, frame keyword and angle, each followed by a comma.
+    ASSERT_EQ(std::count(create.begin(), create.end(), u','), 3) << i;
+    EXPECT_EQ(create.substr(create.size() - 1), u",") << i;
+    char want[16];
+    std::snprintf(want, sizeof want, "NVISMJ%02u.WBF", i);
+    EXPECT_EQ(Text(m, 16120 + i), zel::ToUtf16(want)) << i;
+  }
+  EXPECT_EQ(Text(m, 16100), u"ﾏﾙ秘");
+  EXPECT_EQ(Text(m, 16021), u"CONFIDENTIAL,,330,");
+  EXPECT_EQ(Text(m, 16113), u"");
+}
+
+TEST_F(DriverBundlesTest, PrintTicketAndCommonModulesLoad) {
+  char16_t path[260];
+  ASSERT_EQ(model_.Flnx().GetPrintTicketResourceModule(path), 1);
+  HINSTANCE pt = Load(path);
+  ASSERT_NE(pt, nullptr);
+  // The label and value texts of every print-ticket family.
+  for (UINT id : {18000u, 18001u, 18002u, 18003u, 18004u, 18005u, 18006u, 18007u, 18008u, 18009u, 18010u, 18014u,
+                  18015u, 18016u, 18017u, 18018u, 18019u, 18020u, 18022u, 18023u, 18024u, 18025u, 18026u, 18027u,
+                  18028u, 18029u, 18031u, 18032u, 18033u, 18034u, 18040u, 18132u, 18133u, 18134u, 18199u, 18200u,
+                  18201u})
+    EXPECT_FALSE(Text(pt, id).empty()) << id;
+
+  // The common module: bitmaps, with the same translation.
+  ASSERT_EQ(model_.Flnx().GetDriverIniValue(printer_, path, 260, 55), 1);
+  EXPECT_EQ(fs::path(zel::PathFromU16(path)).filename(), "DriverUiArt64.res");
+  HINSTANCE art = Load(path);
+  ASSERT_NE(art, nullptr);
+  std::uint16_t language = 0, code_page = 0;
+  ASSERT_TRUE(GetVersionTranslation(art, &language, &code_page));
+  EXPECT_EQ(language, 1033);
+}
+
+TEST_F(DriverBundlesTest, OtherUserLanguagesGetTheSameTextModule) {
+  // The driver's language is 1033; a Japanese user takes the entries for
+  // other languages, which name the same module.
+  SetUserLanguage(0x0411);
+  char16_t path[260];
+  ASSERT_EQ(model_.Flnx().FindUiResourceModule(path, 260), 1);
+  EXPECT_EQ(fs::path(zel::PathFromU16(path)).filename(), "DriverUiText64.res");
+  ASSERT_EQ(model_.Flnx().GetPrintTicketResourceModule(path), 1);
+  EXPECT_EQ(fs::path(zel::PathFromU16(path)).filename(), "DriverUiText64.res");
+  HINSTANCE m = Load(path);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Text(m, 16090), u"13");
+}
+
+// The staged package's watermark list and user custom settings file come
+// up in a fresh model files folder.
+TEST_F(DriverBundlesTest, WatermarksAndUserSettingsComeUpFromThePackage) {
+  CWat list;
+  ASSERT_EQ(list.Init(u"Fixture", u"QM-8200", printer_), 1);
+  std::uint32_t n = 0;
+  ASSERT_EQ(list.GetCount(&n), 1);
+  EXPECT_EQ(n, 13u);
+  ASSERT_EQ(list.GetUserCapacity(&n), 1);
+  EXPECT_GT(n, 0u);
+  for (std::uint32_t i = 0; i < 13; ++i) {
+    char16_t path[260];
+    ASSERT_EQ(list.GetBitmapPath(i, path, 260), 1);
+    EXPECT_TRUE(fs::exists(zel::PathFromU16(path))) << i;
+    std::int32_t aspect = 0;
+    EXPECT_EQ(list.GetAspect(i, &aspect), 1);
+    EXPECT_GT(aspect, 0) << i;
+  }
+  CUcf custom;
+  ASSERT_EQ(custom.Init(u"Fixture", u"QM-8200", printer_), 1);
+  ASSERT_EQ(custom.EnsureLoaded(), 1);
+  EXPECT_TRUE(fs::exists(zel::PathFromU16(custom.UcfPath())));
+  std::vector<std::uint8_t> paper(ucf::kPaper, 0);
+  const std::int16_t unit = 1;
+  const std::int32_t size[2] = {1000, 1500};
+  std::memcpy(paper.data() + 4, &unit, 2);
+  std::memcpy(paper.data() + 8, size, 8);
+  std::memcpy(paper.data() + 64, u"Mine", 10);
+  ASSERT_EQ(custom.SaveUserPaper(paper.data(), 0, 0, 0), 1);
+  std::int32_t id = 0;
+  ASSERT_EQ(custom.GetPaperId(0, &id), 1);
+  EXPECT_EQ(id, 768);
+}
+
+}  // namespace
