@@ -9,6 +9,7 @@
 #include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/images.h"
+#include "maintenance/uikit/nvf_picture.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
@@ -247,7 +248,26 @@ void CNvfDialog::DrawBackground(ui::CDC* dc, const ui::RECT& area) {
   }
 }
 
-void CNvfDialog::DrawPictures(ui::CDC*, const ui::RECT&, const ui::RECT&) {}
+void CNvfDialog::DrawPictures(ui::CDC* dc, const ui::RECT& client, const ui::RECT& clip) {
+  for (ui::HWND child : Children(m_hWnd)) {
+    auto* picture = dynamic_cast<CNvfPicture*>(ui::CWnd::FromHandlePermanent(child));
+    if (picture == nullptr || !picture->IsWindowVisible() || !picture->IsParentDrawn() || !picture->HasRendering())
+      continue;
+    ui::RECT r{};
+    auto it = std::find_if(moves_.begin(), moves_.end(), [&](const MoveEntry& e) { return e.control == picture; });
+    if (it != moves_.end() && it->policy) {
+      it->policy->Calc(r, client);
+    } else {
+      picture->GetWindowRect(&r);
+      ScreenToClient(&r);
+    }
+    r.left = std::max(r.left, clip.left);
+    r.top = std::max(r.top, clip.top);
+    r.right = std::min(r.right, clip.right);
+    r.bottom = std::min(r.bottom, clip.bottom);
+    if (r.right > r.left && r.bottom > r.top) picture->PaintOnto(dc, r);
+  }
+}
 
 void CNvfDialog::ReleaseBackground(BOOL recurse) {
   image_dc_.reset();

@@ -70,7 +70,7 @@ class CNvfDialog : public ui::CDialog {
   }
   virtual void DrawBackground(ui::CDC* dc, const ui::RECT& area);
   virtual void ReleaseBackground(BOOL recurse);
-  // Parent-drawn pictures; none of this class's own.
+  // Parent-drawn pictures among the children, into the DC.
   virtual void DrawPictures(ui::CDC* dc, const ui::RECT& client, const ui::RECT& clip);
   virtual void SetMovePolicy(ui::CWnd* control, const MovePolicy& prototype);
   virtual void RemoveMovePolicy(ui::CWnd* control);
