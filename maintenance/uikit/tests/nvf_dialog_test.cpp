@@ -58,7 +58,7 @@ END
 constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Root>
   <DialogTest>
-    <Caption os="Com"><default>Test Dialog</default></Caption>
+    <Caption os="Com"><default>Test Dialog</default><_ja>Tesuto</_ja><_ja_JP>Tesuto JP</_ja_JP><_ja_JP region="EU">Tesuto EU</_ja_JP></Caption>
     <Color os="Com"><default>3060A0</default></Color>
     <Size os="Com"><default>320,200</default></Size>
     <Tooltip os="Com"><default>Dialog tip</default></Tooltip>
@@ -241,6 +241,25 @@ TEST_F(NvfDialogTest, ApplyAllSendsTheGroupsInOrderAndDressesTheDialog) {
   // Bound statics and buttons stay out of the clip list; the others join.
   EXPECT_EQ(dlg.ClipList().size(), 5u);
   dlg.DestroyWindow();
+}
+
+TEST_F(NvfDialogTest, CaptionFollowsTheLanguageAndRegion) {
+  const struct {
+    CLocale locale;
+    const char16_t* caption;
+  } cases[] = {
+      {CLocale(u"ja", u"", u""), u"Tesuto"},
+      {CLocale(u"ja", u"JP", u""), u"Tesuto JP"},
+      {CLocale(u"ja", u"JP", u"EU"), u"Tesuto EU"},
+      {CLocale(u"de", u"DE", u"EU"), u"Test Dialog"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Resources().Load(U16(folder_.path()), u"Maint", c.locale));
+    TestDialog dlg(ApplyAll, u"DialogTest");
+    ASSERT_TRUE(dlg.Create(300, nullptr));
+    EXPECT_EQ(dlg.GetWindowText(), c.caption);
+    dlg.DestroyWindow();
+  }
 }
 
 TEST_F(NvfDialogTest, FlagsZeroSendNothingAndReadNoKey) {
