@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "maintenance/uikit/control_resources.h"
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/nvf_dialog.h"
@@ -47,7 +48,7 @@ void CNvfButton::PreSubclassWindow() {
 }
 
 BOOL CNvfButton::OnChildNotify(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  if (msg >= ui::WM_CTLCOLORMSGBOX && msg <= ui::WM_CTLCOLORSTATIC) {
+  if (IsCtlColorMessage(msg)) {
     ui::HBRUSH brush = ApplyTo(reinterpret_cast<ui::HDC>(w), m_hWnd);
     if (result != nullptr) *result = reinterpret_cast<ui::LRESULT>(brush);
     return TRUE;
@@ -121,24 +122,13 @@ ui::LRESULT CNvfButton::OnApplyResource(const char16_t* group_text, ui::LPARAM) 
   if (group == u"Caption") {
     const std::u16string caption = res->GetAttribute(key, kAttrCaption, 0);
     if (caption != kResourceNotFound) SetWindowText(caption);
-    const std::u16string layout = res->GetAttribute(key, kAttrCaptionProp, 0);
-    if (layout != kResourceNotFound) {
-      try {
-        SetCaptionProp(ParseCaptionProp(layout));
-      } catch (const UnknownFormat& e) {
-        res->ReportFormatError(key, kAttrCaptionProp, u"Format error : " + ToUtf16(e.what()));
-      }
-    }
+    CaptionProp layout;
+    if (ReadCaptionPropValue(*res, key, &layout)) SetCaptionProp(layout);
   } else if (group == u"Font") {
     ApplyResourceFont(m_hWnd);
-    const std::u16string colors = res->GetAttribute(key, kAttrFontColor, 0);
-    if (colors != kIgnoreFont && colors != kResourceNotFound) SetTextColors(colors);
+    ApplyFontColorValue(*this, res->GetAttribute(key, kAttrFontColor, 0));
   } else if (group == u"BgColor") {
-    const std::u16string color = res->GetAttribute(key, kAttrColor, 0);
-    if (color != kResourceNotFound) {
-      SetBackColor(ParseColor(color));
-      back_color.Set(ParseColor(color));
-    } else if (IsCheckOrRadio()) {
+    if (!ApplyBackColorValue(*this, res->GetAttribute(key, kAttrColor, 0)) && IsCheckOrRadio()) {
       SetBackColor(ui::GetSysColor(ui::COLOR_BTNFACE));
       back_color.Set(ui::GetSysColor(ui::COLOR_BTNFACE));
     }

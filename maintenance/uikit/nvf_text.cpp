@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "maintenance/uikit/control_resources.h"
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/nvf_dialog.h"
@@ -45,7 +46,7 @@ void CNvfText::PreSubclassWindow() {
 ui::HBRUSH CNvfText::CtlColor(ui::HDC dc, ui::UINT) { return ApplyTo(dc, m_hWnd); }
 
 BOOL CNvfText::OnChildNotify(ui::UINT msg, ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  if (msg >= ui::WM_CTLCOLORMSGBOX && msg <= ui::WM_CTLCOLORSTATIC) {
+  if (IsCtlColorMessage(msg)) {
     ui::HBRUSH brush = CtlColor(reinterpret_cast<ui::HDC>(w), msg);
     if (result != nullptr) *result = reinterpret_cast<ui::LRESULT>(brush);
     return TRUE;
@@ -130,30 +131,21 @@ ui::LRESULT CNvfText::OnApplyResource(const char16_t* group_text, ui::LPARAM) {
   if (res == nullptr) return 1;
   const std::u16string key = GetResourceKey(m_hWnd);
   if (group == u"Caption") {
-    const std::u16string layout = res->GetAttribute(key, kAttrCaptionProp, 0);
-    if (layout != kResourceNotFound) {
-      try {
-        caption_ = ParseCaptionProp(layout);
-        ui::RECT client{};
-        GetClientRect(&client);
-        caption_.text_rect = caption_.second_rect = client;
-        Repaint(back_mode == ui::TRANSPARENT);
-      } catch (const UnknownFormat& e) {
-        res->ReportFormatError(key, kAttrCaptionProp, u"Format error : " + ToUtf16(e.what()));
-      }
+    CaptionProp layout;
+    if (ReadCaptionPropValue(*res, key, &layout)) {
+      caption_ = layout;
+      ui::RECT client{};
+      GetClientRect(&client);
+      caption_.text_rect = caption_.second_rect = client;
+      Repaint(back_mode == ui::TRANSPARENT);
     }
     const std::u16string caption = res->GetAttribute(key, kAttrCaption, 0);
     if (caption != kResourceNotFound) SendMessage(ui::WM_SETTEXT, 0, reinterpret_cast<ui::LPARAM>(caption.c_str()));
   } else if (group == u"Font") {
     ApplyResourceFont(m_hWnd);
-    const std::u16string colors = res->GetAttribute(key, kAttrFontColor, 0);
-    if (colors != kIgnoreFont && colors != kResourceNotFound) SetTextColors(colors);
+    ApplyFontColorValue(*this, res->GetAttribute(key, kAttrFontColor, 0));
   } else if (group == u"BgColor") {
-    const std::u16string color = res->GetAttribute(key, kAttrColor, 0);
-    if (color != kResourceNotFound) {
-      SetBackColor(ParseColor(color));
-      back_color.Set(ParseColor(color));
-    }
+    ApplyBackColorValue(*this, res->GetAttribute(key, kAttrColor, 0));
   }
   return 1;
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "maintenance/uikit/nvf_dialog.h"
-#include "maintenance/uikit/tests/image_fixture.h"
+#include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
 #include "platform/ui/controls.h"
@@ -83,21 +83,12 @@ class ButtonDialog : public CNvfDialog {
   }
 };
 
-class NvfButtonTest : public ::testing::Test {
+class NvfButtonTest : public DialogFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
     clock_ = std::make_shared<ui::ManualClock>();
     ui::SetUiClock(clock_);
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(kScript, &error)) << error;
-    bundle_ = ResourceBundle::FromBytes(src.Bytes());
-    ASSERT_NE(bundle_, nullptr);
-    ui::SetResourceInstance(bundle_.get());
-    std::ofstream(folder_.path() / "Buttons.xml") << kXml;
-    Resources().SetLogFolder(U16(folder_.path()));
-    ASSERT_TRUE(Resources().Load(U16(folder_.path()), u"Buttons", CLocale(u"en", u"US", u"")));
+    Prepare(kScript, kXml, u"Buttons");
     ASSERT_TRUE(dlg_.Create(320, nullptr));
     ui::SetForegroundWindow(dlg_.m_hWnd);
     ui::PumpUntilIdle();
@@ -105,9 +96,7 @@ class NvfButtonTest : public ::testing::Test {
   void TearDown() override {
     dlg_.DestroyWindow();
     ui::SetUiClock(nullptr);
-    ui::SetResourceInstance(nullptr);
-    Resources().SetLogFolder(u"");
-    ui::CWnd::DeleteTempMap();
+    DialogFixture::TearDown();
   }
   void Advance(std::uint64_t ms) {
     clock_->Advance(ms);
@@ -131,8 +120,6 @@ class NvfButtonTest : public ::testing::Test {
     w.GetWindowRect(&r);
     return ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  ImageFolder folder_;
-  std::unique_ptr<ResourceBundle> bundle_;
   std::shared_ptr<ui::ManualClock> clock_;
   ButtonDialog dlg_;
 };
@@ -219,10 +206,9 @@ TEST_F(NvfButtonTest, CaptionLayoutAndColoursFromTheResources) {
   EXPECT_EQ(dlg_.rep.TextColorFor(dlg_.rep.m_hWnd), ui::RGB(0x40, 0x50, 0x60));
   // IGNORE_FONT keeps the colours; a layout that does not parse is logged.
   EXPECT_EQ(dlg_.other.text_color.Get(), ui::GetSysColor(ui::COLOR_BTNTEXT));
-  std::ifstream in(folder_.path() / "Buttons.log");
-  std::string line;
-  ASSERT_TRUE(static_cast<bool>(std::getline(in, line)));
-  EXPECT_NE(line.find("Format error : "), std::string::npos) << line;
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Format error : "), std::string::npos) << lines[0];
 }
 
 }  // namespace

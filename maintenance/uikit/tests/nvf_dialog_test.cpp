@@ -10,7 +10,7 @@
 
 #include "maintenance/uikit/dialog_title.h"
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/tests/image_fixture.h"
+#include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
 #include "platform/ui/control_classes.h"
@@ -154,48 +154,19 @@ class PageDialog : public CNvfDialog {
   PageDialog() : CNvfDialog(ApplyAll, 0, nullptr) {}
 };
 
-class NvfDialogTest : public ::testing::Test {
+class NvfDialogTest : public DialogFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
     g_log.clear();
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(kScript, &error)) << error;
-    bundle_ = ResourceBundle::FromBytes(src.Bytes());
-    ASSERT_NE(bundle_, nullptr);
-    ui::SetResourceInstance(bundle_.get());
-    std::ofstream(folder_.path() / "Maint.xml") << kXml;
+    Prepare(kScript, kXml, u"Maint");
     WriteBytes(folder_.path() / "back.bmp", Bmp24(7, 6, Picture));
-    Resources().SetLogFolder(U16(folder_.path()));
-    ASSERT_TRUE(Resources().Load(U16(folder_.path()), u"Maint", CLocale(u"en", u"US", u"")));
-    Resources().SetImageFolder(U16(folder_.path()));
-  }
-  void TearDown() override {
-    ui::SetResourceInstance(nullptr);
-    Resources().SetLogFolder(u"");
-    Resources().SetImageFolder(u"");
-    ui::CWnd::DeleteTempMap();
-  }
-  std::vector<std::string> LogLines() {
-    std::ifstream in(folder_.path() / "Maint.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
   static ui::RECT ClientOf(ui::CWnd& w) {
     ui::RECT r{};
     w.GetClientRect(&r);
     return r;
   }
-  static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd* child) {
-    ui::RECT r{};
-    child->GetWindowRect(&r);
-    parent.ScreenToClient(&r);
-    return r;
-  }
-  ImageFolder folder_;
-  std::unique_ptr<ResourceBundle> bundle_;
+  static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd* child) { return DialogFixture::RectIn(parent, *child); }
 };
 
 std::string Text(const std::u16string& s) { return ToUtf8(s); }

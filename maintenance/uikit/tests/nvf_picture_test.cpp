@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "maintenance/uikit/nvf_dialog.h"
-#include "maintenance/uikit/tests/image_fixture.h"
+#include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
 #include "platform/ui/font_face.h"
@@ -64,38 +64,14 @@ class PictureDialog : public CNvfDialog {
   }
 };
 
-class NvfPictureTest : public ::testing::Test {
+class NvfPictureTest : public DialogFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(kScript, &error)) << error;
-    bundle_ = ResourceBundle::FromBytes(src.Bytes());
-    ASSERT_NE(bundle_, nullptr);
-    ui::SetResourceInstance(bundle_.get());
-    std::ofstream(folder_.path() / "Pics.xml") << kXml;
+    Prepare(kScript, kXml, u"Pics");
     WriteBytes(folder_.path() / "pic.bmp", Bmp24(7, 6, Picture));
     WriteBytes(folder_.path() / "alpha.tga", Tga({.width = 6, .height = 5}, Picture, Alpha));
-    Resources().SetLogFolder(U16(folder_.path()));
-    ASSERT_TRUE(Resources().Load(U16(folder_.path()), u"Pics", CLocale(u"en", u"US", u"")));
-    Resources().SetImageFolder(U16(folder_.path()));
-  }
-  void TearDown() override {
-    ui::SetResourceInstance(nullptr);
-    Resources().SetLogFolder(u"");
-    Resources().SetImageFolder(u"");
-    ui::CWnd::DeleteTempMap();
   }
   static int Alpha(int x, int y) { return x == 0 ? 0 : x == 5 ? 255 : x * 40 + y * 9; }
-  static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd& child) {
-    ui::RECT r{};
-    child.GetWindowRect(&r);
-    parent.ScreenToClient(&r);
-    return r;
-  }
-  ImageFolder folder_;
-  std::unique_ptr<ResourceBundle> bundle_;
 };
 
 std::uint32_t TgaBlend(std::uint32_t img, std::uint32_t bg, unsigned a) {
@@ -191,10 +167,9 @@ TEST_F(NvfPictureTest, MissingResourceImageIsReportedAndChangesNothing) {
   std::filesystem::remove(folder_.path() / "pic.bmp");
   const char16_t group[] = u"Image";
   EXPECT_EQ(dlg.drawn.SendMessage(WM_APPLY_RESOURCE, reinterpret_cast<ui::WPARAM>(group), 0), 0);
-  std::ifstream in(folder_.path() / "Pics.log");
-  std::string line;
-  ASSERT_TRUE(static_cast<bool>(std::getline(in, line)));
-  EXPECT_NE(line.find("pic.bmp\""), std::string::npos) << line;
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("pic.bmp\""), std::string::npos) << lines[0];
   EXPECT_TRUE(dlg.drawn.HasRendering());  // the earlier image stays
   dlg.DestroyWindow();
 }

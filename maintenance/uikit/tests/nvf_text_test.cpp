@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "maintenance/uikit/nvf_dialog.h"
-#include "maintenance/uikit/tests/image_fixture.h"
+#include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
 #include "platform/ui/controls.h"
@@ -87,26 +87,15 @@ class TextDialog : public CNvfDialog {
   }
 };
 
-class NvfTextTest : public ::testing::Test {
+class NvfTextTest : public DialogFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(kScript, &error)) << error;
-    bundle_ = ResourceBundle::FromBytes(src.Bytes());
-    ASSERT_NE(bundle_, nullptr);
-    ui::SetResourceInstance(bundle_.get());
-    std::ofstream(folder_.path() / "Texts.xml") << kXml;
-    Resources().SetLogFolder(U16(folder_.path()));
-    ASSERT_TRUE(Resources().Load(U16(folder_.path()), u"Texts", CLocale(u"en", u"US", u"")));
+    Prepare(kScript, kXml, u"Texts");
     ASSERT_TRUE(dlg_.Create(330, nullptr));
   }
   void TearDown() override {
     dlg_.DestroyWindow();
-    ui::SetResourceInstance(nullptr);
-    Resources().SetLogFolder(u"");
-    ui::CWnd::DeleteTempMap();
+    DialogFixture::TearDown();
   }
   // The control as it shows.
   ui::Surface Shown(CNvfText& c) {
@@ -149,8 +138,6 @@ class NvfTextTest : public ::testing::Test {
     if (font != nullptr) dc.SelectObject(font);
     return path ? c.Caption().FitPath(dc, c.Text(), false) : c.Caption().FitTextOwnRect(dc, c.Text(), false);
   }
-  ImageFolder folder_;
-  std::unique_ptr<ResourceBundle> bundle_;
   TextDialog dlg_;
 };
 
