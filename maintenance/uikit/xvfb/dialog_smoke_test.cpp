@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -27,6 +26,8 @@
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "platform/ui/xvfb/x_user.h"
 
 namespace zel::uikit {
 namespace {
@@ -86,16 +87,6 @@ class SmokeDialog : public CNvfDialog {
   }
 };
 
-template <class Fn>
-bool WaitFor(Fn fn) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fn()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 bool Shown(const ui::CWnd& w) {
   return ui::IsWindow(w.m_hWnd) && (ui::GetWindowLongPtrW(w.m_hWnd, ui::GWL_STYLE) & ui::WS_VISIBLE) != 0;
 }
@@ -149,19 +140,10 @@ TEST(SkinnedDialogXvfb, ShowsSwitchesPagesOnAClickAndCloses) {
   std::string title;
   const ui::HWND hwnd = dlg.m_hWnd;
   std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) {
-      failed = 1;
-      return;
-    }
+    Display* d = nullptr;
     Window x = 0;
-    if (!WaitFor([&] {
-          x = ui::PresentedWindow(hwnd);
-          XWindowAttributes a;
-          return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
-        })) {
-      failed = 2;
-      XCloseDisplay(d);
+    if (const int f = ui::OpenAndWaitForShown(hwnd, &d, &x); f != 0) {
+      failed = f;
       return;
     }
     char* name = nullptr;
@@ -169,28 +151,9 @@ TEST(SkinnedDialogXvfb, ShowsSwitchesPagesOnAClickAndCloses) {
       title = name;
       XFree(name);
     }
-    for (int type : {ButtonPress, ButtonRelease}) {
-      XEvent e{};
-      e.xbutton.type = type;
-      e.xbutton.display = d;
-      e.xbutton.window = x;
-      e.xbutton.root = DefaultRootWindow(d);
-      e.xbutton.x = click_x;
-      e.xbutton.y = click_y;
-      e.xbutton.button = Button1;
-      e.xbutton.same_screen = True;
-      XSendEvent(d, x, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
-    XFlush(d);
-    switched = WaitFor([&] { return dlg.changes.load() == 1; });
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = x;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, x, False, NoEventMask, &e);
-    XFlush(d);
+    ui::SendClick(d, x, click_x, click_y);
+    switched = ui::WaitFor([&] { return dlg.changes.load() == 1; });
+    ui::SendDeleteWindow(d, x);
     XCloseDisplay(d);
   });
   const int code = RunUntilQuit(hwnd);
