@@ -12,6 +12,7 @@
 #include "maintenance/uikit/nvf_picture.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
+#include "common/trace.h"
 #include "platform/text.h"
 #include "platform/ui/control_classes.h"
 #include "platform/ui/controls.h"
@@ -210,8 +211,11 @@ void CNvfDialog::DrawBackground(ui::CDC* dc, const ui::RECT& area) {
   if (!image_dc_ && image_name_ != kNoImage) {
     try {
       LoadBackgroundImage(image_name_);
-    } catch (const SystemError&) {
-      // Any image error (not only a file's) shows the colour only.
+    } catch (const std::exception& e) {
+      // Any image error (not only a file's) shows the colour only: nothing
+      // may leave a paint.
+      TraceFormatA(1024, "[ZEL] uikit: background image %s not shown: %s\n", ToUtf8(image_name_).c_str(),
+                   e.what());
       image_name_ = kNoImage;
     }
   }

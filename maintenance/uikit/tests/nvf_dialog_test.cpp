@@ -20,6 +20,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/resource_sources.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/system_metrics.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/window.h"
 
@@ -86,6 +87,11 @@ constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Image os="Com"><default>back.bmp</default></Image>
     <Color os="Com"><default>0000FF</default></Color>
   </DialogPlain>
+  <DialogNoDot>
+    <Image os="Com"><default>nodot</default></Image>
+    <DrawMethod os="Com"><default>1,1,1,1</default></DrawMethod>
+    <Color os="Com"><default>010203</default></Color>
+  </DialogNoDot>
   <DialogMissing>
     <Image os="Com"><default>none.bmp</default></Image>
   </DialogMissing>
@@ -323,16 +329,21 @@ TEST_F(NvfDialogTest, MissingImageIsReportedOnceAndChangesNothing) {
 }
 
 TEST_F(NvfDialogTest, ImageErrorsDuringPaintingFallBackToTheColour) {
-  TestDialog dlg(ApplyAll, u"DialogTest");
+  // An existing file whose name has no dot: not a file error of the
+  // factory, and still it must not leave the paint.
+  WriteBytes(folder_.path() / "nodot", Bmp24(2, 2, Picture));
+  TestDialog dlg(ApplyAll, u"DialogNoDot");
   ASSERT_TRUE(dlg.Create(300, nullptr));
-  // A name without a dot is not a file error; it must not escape a paint.
-  dlg.SetBackgroundColor(ui::RGB(1, 2, 3));
-  EXPECT_THROW(dlg.LoadBackgroundImage(U16(folder_.path() / "nodot")), SystemError);
-  dlg.SendMessage(WM_APPLY_RESOURCE, 0, 0);  // unknown group: nothing
+  EXPECT_EQ(dlg.BackgroundImageName(), U16(folder_.path() / "nodot"));
   const ui::RECT client = ClientOf(dlg);
   CMemDC dc(nullptr, client.right, client.bottom);
   dlg.DrawBackground(&dc, client);
+  EXPECT_EQ(dlg.BackgroundImageName(), u"NoImage");
   EXPECT_EQ(PixelsOf(dc).At(0, 0), 0x010203u);
+  // Through the window's own erase as well.
+  dlg.SendMessage(WM_APPLY_RESOURCE, reinterpret_cast<ui::WPARAM>(u"Unknown"), 0);  // nothing
+  ui::CClientDC window_dc(&dlg);
+  EXPECT_EQ(dlg.SendMessage(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(window_dc.m_hDC), 0), TRUE);
   dlg.DestroyWindow();
 }
 
@@ -353,10 +364,17 @@ TEST_F(NvfDialogTest, TooltipAnswersByControl) {
     return r;
   };
   std::u16string text;
+  // The dialog's tips turned the thread's tooltip control on.
+  const ui::HWND tip = ui::CWnd::GetThreadToolTip();
+  ASSERT_NE(tip, nullptr);
+  auto no_prefix = [&] { return (ui::GetWindowLongPtrW(tip, ui::GWL_STYLE) & ui::TTS_NOPREFIX) != 0; };
   EXPECT_EQ(ask(dlg.GetDlgItem(1002)->m_hWnd, ui::TTF_IDISHWND, &text), TRUE);
   EXPECT_EQ(text, u"Two");
+  EXPECT_TRUE(no_prefix());
+  EXPECT_EQ(ui::SendMessageW(tip, ui::TTM_GETMAXTIPWIDTH, 0, 0), ui::GetSystemMetrics(ui::SM_CXSCREEN));
   EXPECT_EQ(ask(dlg.GetDlgItem(1003)->m_hWnd, ui::TTF_IDISHWND, &text), TRUE);
   EXPECT_EQ(text, u"");  // no entry: an empty tip
+  EXPECT_FALSE(no_prefix());
   EXPECT_EQ(ask(dlg.GetDlgItem(1002)->m_hWnd, 0, nullptr), FALSE);
   EXPECT_EQ(ask(dlg.m_hWnd, ui::TTF_IDISHWND, nullptr), FALSE);  // ID 0
   // A bound static without SS_NOTIFY gets no tip.
