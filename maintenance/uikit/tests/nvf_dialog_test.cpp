@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "maintenance/uikit/dialog_title.h"
@@ -313,6 +315,32 @@ TEST_F(NvfDialogTest, BackgroundColourImageWithDrawMethodAndImageWithout) {
     EXPECT_EQ(dlg.Drawer() != nullptr, c.sliced);
     // Without a drawer nothing is cached, so each erase composes anew.
     dlg.DrawBackground(&dc, client);
+    // The window as it shows has the same background around its controls.
+    dlg.ShowWindow(ui::SW_SHOW);
+    dlg.Invalidate(TRUE);
+    dlg.UpdateWindow();
+    ui::Surface shown;
+    ASSERT_TRUE(ui::ComposeWindow(dlg.m_hWnd, &shown));
+    ui::RECT window{}, origin{0, 0, 0, 0};
+    dlg.GetWindowRect(&window);
+    dlg.ClientToScreen(&origin);
+    std::vector<ui::RECT> children;
+    for (int id : {1001, 1002, 1003, 2001, 2002}) {
+      ui::CWnd* child = dlg.GetDlgItem(id);
+      if (child != nullptr && child->IsWindowVisible()) children.push_back(RectIn(dlg, child));
+    }
+    long compared = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (std::any_of(children.begin(), children.end(), [&](const ui::RECT& r) {
+              return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            }))
+          continue;
+        ++compared;
+        ASSERT_EQ(shown.At(origin.left - window.left + x, origin.top - window.top + y), PixelsOf(dc).At(x, y))
+            << x << "," << y;
+      }
+    EXPECT_GT(compared, w * h / 4);
     dlg.DestroyWindow();
   }
 }
