@@ -40,7 +40,7 @@ class MovePolicy {
   MovePolicy(const PointCalculator& top_left, const PointCalculator& bottom_right);
   MovePolicy(const MovePolicy& other);
   MovePolicy& operator=(const MovePolicy&) = delete;
-  ~MovePolicy();
+  virtual ~MovePolicy();
   virtual MovePolicy* Clone() const;
   virtual void Calc(ui::RECT& out, const ui::RECT& area) const;
 

@@ -41,8 +41,9 @@ int ReadPng(const void* data, std::size_t size, RgbaImage* out, std::size_t max_
     png_image_free(&image);
     return kDibBadSize;
   }
-  image.format = PNG_FORMAT_BGRA;
   RgbaImage img;
+  img.file_alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = PNG_FORMAT_BGRA;
   std::vector<std::uint8_t> buf;
   try {
     buf.resize(PNG_IMAGE_SIZE(image));

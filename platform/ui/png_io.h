@@ -14,7 +14,8 @@ namespace zel::ui {
 struct RgbaImage {
   Surface color;
   std::vector<std::uint8_t> alpha;  // width x height, top row first
-  bool has_alpha = false;
+  bool has_alpha = false;   // some pixel is not opaque
+  bool file_alpha = false;  // the file has an alpha channel or a transparency chunk
 };
 
 // Results are the DibResult codes (dib.h). max_pixels bounds width x height

@@ -33,6 +33,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/ui/xvfb/x_user.h"
+
 namespace zel::ui {
 namespace {
 
@@ -44,44 +46,6 @@ INT_PTR GalleryProc(HWND dlg, UINT m, WPARAM w, LPARAM) {
     return TRUE;
   }
   return m == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-template <class Fn>
-bool WaitFor(Fn fn) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fn()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// A user's X connection and the X window showing h once it is viewable;
-// 0, or 1 without a display and 2 when it never shows.
-int OpenAndWaitForShown(HWND h, Display** d, Window* x) {
-  *d = XOpenDisplay(nullptr);
-  if (*d == nullptr) return 1;
-  if (!WaitFor([&] {
-        *x = PresentedWindow(h);
-        XWindowAttributes a;
-        return *x != 0 && XGetWindowAttributes(*d, *x, &a) && a.map_state == IsViewable;
-      })) {
-    XCloseDisplay(*d);
-    return 2;
-  }
-  return 0;
-}
-
-// The window manager's close of an X window.
-void SendDeleteWindow(Display* d, Window x) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = x;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, x, False, NoEventMask, &e);
-  XFlush(d);
 }
 
 // The program's loop (with dialog messages for dlg) until a quit message,
@@ -140,19 +104,7 @@ TEST(Presenter, GalleryShowsTakesAClickMatchesItsPictureAndCloses) {
       title = name;
       XFree(name);
     }
-    for (int type : {ButtonPress, ButtonRelease}) {
-      XEvent e{};
-      e.xbutton.type = type;
-      e.xbutton.display = d;
-      e.xbutton.window = x;
-      e.xbutton.root = DefaultRootWindow(d);
-      e.xbutton.x = click.x;
-      e.xbutton.y = click.y;
-      e.xbutton.button = Button1;
-      e.xbutton.same_screen = True;
-      XSendEvent(d, x, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    }
-    XFlush(d);
+    SendClick(d, x, click.x, click.y);
     checked_seen = WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; });
     // The screen shows the client area of the dialog's picture.
     picture_matched = WaitFor([&] {

@@ -1,0 +1,66 @@
+#pragma once
+// Dialog templates compiled into a bundle the dialogs find them in, and a
+// resource file loaded into the shared accessor, for the skinned dialog
+// and control tests.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "maintenance/uikit/tests/image_fixture.h"
+#include "maintenance/uikit/xml_resource.h"
+#include "platform/resource_bundle.h"
+#include "platform/ui/font_face.h"
+#include "platform/ui/resource_sources.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wnd.h"
+
+namespace zel::uikit::test {
+
+class DialogFixture : public ::testing::Test {
+ protected:
+  // Compiles the script, writes <name>.xml and loads it with the locale;
+  // the image folder is the scratch folder.
+  void Prepare(const char* script, const char* xml, const char16_t* name,
+               const CLocale& locale = CLocale(u"en", u"US", u"")) {
+    ui::UseTestFont(true);
+    ui::ResourceSources src;
+    std::string error;
+    ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
+    bundle_ = ResourceBundle::FromBytes(src.Bytes());
+    ASSERT_NE(bundle_, nullptr);
+    ui::SetResourceInstance(bundle_.get());
+    name_ = name;
+    std::ofstream(folder_.path() / (ToUtf8(name_) + ".xml")) << xml;
+    Resources().SetLogFolder(U16(folder_.path()));
+    ASSERT_TRUE(Resources().Load(U16(folder_.path()), name_, locale));
+    Resources().SetImageFolder(U16(folder_.path()));
+  }
+  void TearDown() override {
+    ui::SetResourceInstance(nullptr);
+    Resources().SetLogFolder(u"");
+    Resources().SetImageFolder(u"");
+    ui::CWnd::DeleteTempMap();
+  }
+  // The lines of the resource file's log.
+  std::vector<std::string> LogLines() const {
+    std::ifstream in(folder_.path() / (ToUtf8(name_) + ".log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The child's window rectangle in the parent's client coordinates.
+  static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd& child) {
+    ui::RECT r{};
+    child.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    return r;
+  }
+
+  ImageFolder folder_;
+  std::unique_ptr<ResourceBundle> bundle_;
+  std::u16string name_;
+};
+
+}  // namespace zel::uikit::test
