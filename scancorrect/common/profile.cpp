@@ -59,7 +59,8 @@ bool CProfile::ReadValue(const char* section, const char* key, std::string* valu
   const std::optional<std::u16string> v =
       zel::ProfileGet(path_, zel::ToUtf16(section), zel::ToUtf16(key));
   if (!v) return false;
-  *value = zel::ToUtf8(*v);
+  // A value is a C string: it ends at its first NUL.
+  *value = zel::ToUtf8(std::u16string_view(*v).substr(0, v->find(u'\0')));
   return true;
 }
 

@@ -179,6 +179,13 @@ TEST(Profile, NumbersListsAndFormats) {
   EXPECT_EQ(p.ReadString("S", "list", text, sizeof text), 3u);
   EXPECT_STREQ(text, "10,");
   EXPECT_EQ(p.ReadString("S", "missing", text, sizeof text), 0u);
+  // A value ends at a NUL inside it.
+  const auto nul = root.path() / "nul.ini";
+  WriteFile(nul, std::string("[S]\nempty=\0x\nnum=4\0" "5\n", 21));
+  ASSERT_EQ(p.SetFile(nul.c_str()), 1);
+  EXPECT_EQ(p.ReadNumber("S", "empty", &v), 0);
+  EXPECT_EQ(p.ReadNumber("S", "num", &v), 1);
+  EXPECT_EQ(v, 4u);
   EXPECT_EQ(p.SetFile(std::string(300, 'a').c_str()), 0);
   EXPECT_EQ(p.ReadNumber("S", "num", &v), 0);
 }
