@@ -1,0 +1,274 @@
+#include "scancorrect/common/config_file.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "scancorrect/common/log.h"
+#include "scancorrect/common/profile.h"
+#include "scancorrect/common/store_file.h"
+
+namespace scancorrect {
+namespace {
+
+// One opened parameter file, in store or ini form.
+class Source {
+ public:
+  explicit Source(const std::string& path) {
+    store_ = store_file_.Load(path.c_str());
+    if (!store_) profile_.SetFile(path.c_str());
+  }
+
+  bool Number(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t* v) {
+    return store_ ? store_file_.GetNumber(sid, kid, v) == 1 : profile_.ReadNumber(section, key, v) == 1;
+  }
+  // Member n (from 0) of a per-n family; key is the member's name.
+  bool Member(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t n,
+              std::uint32_t* v) {
+    if (!store_) return profile_.ReadNumber(section, key, v) == 1;
+    return StoreList(sid, kid, n, v);
+  }
+  bool ListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t i,
+                std::uint32_t* v) {
+    if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
+    return StoreList(sid, kid, i, v);
+  }
+  bool FamilyListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key,
+                      std::uint32_t n, std::uint32_t i, std::uint32_t* v) {
+    if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
+    return store_file_.GetTableItem(sid, kid, n, i, v) == 1;
+  }
+  bool Family2ListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key,
+                       std::uint32_t n, std::uint32_t m, std::uint32_t i, std::uint32_t* v) {
+    if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
+    return store_file_.GetCubeItem(sid, kid, n, m, i, v) == 1;
+  }
+  bool Text(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, char* dest,
+            std::size_t size) {
+    if (dest == nullptr || size == 0) return false;
+    if (store_) {
+      // The store's text is copied only when it is not empty.
+      std::string tmp(size, '\0');
+      if (store_file_.GetText(sid, kid, tmp.data(), size) != 1 || tmp[0] == '\0') return false;
+      std::memcpy(dest, tmp.data(), std::strlen(tmp.data()) + 1);
+      return true;
+    }
+    return ProfileText(section, key, dest, size);
+  }
+  bool MemberText(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t n,
+                  char* dest, std::size_t size) {
+    if (dest == nullptr || size == 0) return false;
+    if (store_) {
+      std::string tmp(size, '\0');
+      if (store_file_.GetTextListItem(sid, kid, n, tmp.data(), size) != 1 || tmp[0] == '\0') return false;
+      std::memcpy(dest, tmp.data(), std::strlen(tmp.data()) + 1);
+      return true;
+    }
+    return ProfileText(section, key, dest, size);
+  }
+
+ private:
+  // Numeric lists are read from either list shape of the store.
+  bool StoreList(std::uint32_t sid, std::uint32_t kid, std::uint32_t i, std::uint32_t* v) {
+    return store_file_.GetListItem(sid, kid, i, v) == 1 || store_file_.GetAltListItem(sid, kid, i, v) == 1;
+  }
+  // A text that does not fit fails, as in the store form.
+  bool ProfileText(const char* section, const char* key, char* dest, std::size_t size) {
+    std::string value;
+    if (!profile_.ReadValue(section, key, &value) || value.empty() || value.size() >= size) return false;
+    std::memcpy(dest, value.c_str(), value.size() + 1);
+    return true;
+  }
+
+  bool store_ = false;
+  CStoreFile store_file_;
+  CProfile profile_;
+};
+
+bool InLimits(std::uint32_t v, std::uint32_t min, std::uint32_t max) { return v >= min && v <= max; }
+
+// The whole path, or false when it is longer than a path may be.
+bool BuildPath(const ConfigFileRef& file, std::string* path) {
+  const char* folder = file.folder != nullptr ? file.folder : "";
+  const char* name = file.name != nullptr ? file.name : "";
+  *path = std::string(folder) + name;
+  if (path->size() < CConfigFile::kPathSize) return true;
+  path->resize(CConfigFile::kPathSize - 1);
+  return false;
+}
+
+bool FileMatches(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+class Call {
+ public:
+  Call(CLog& log, const char* op, const ConfigFileRef& file) : log_(log), op_(op), file_(file) {}
+
+  // Opens the file; false (with the report made) when it is missing.
+  bool Open() {
+    std::string path;
+    if (!BuildPath(file_, &path) || !FileMatches(path)) {
+      rc_ = log_.WriteLog(op_, file_.missing_code, "  Details : %s", path.c_str());
+      return false;
+    }
+    source_ = std::make_unique<Source>(path);
+    return true;
+  }
+  Source& source() { return *source_; }
+  int BadKey(const char* section, const std::string& key) {
+    rc_ = log_.WriteLog(op_, file_.bad_key_code, "  Details : %s : %s", section != nullptr ? section : "",
+                        key.c_str());
+    return rc_;
+  }
+  int rc() const { return rc_; }
+
+ private:
+  CLog& log_;
+  const char* op_;
+  const ConfigFileRef& file_;
+  std::unique_ptr<Source> source_;
+  int rc_ = 0;
+};
+
+std::string Name(const char* key) { return key != nullptr ? key : ""; }
+
+// The member's key name; false for a format that is not one.
+bool MemberName(const char* format, std::uint32_t n, std::uint32_t m, std::string* key) {
+  return FillKeyFormat(format, static_cast<int>(n + 1), static_cast<int>(m + 1), key);
+}
+
+}  // namespace
+
+int CConfigFile::GetDataInt(const KeyInt* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataInt", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyInt& k = keys[d];
+    std::uint32_t v = 0;
+    if (k.dest == nullptr || !call.source().Number(k.section_id, k.section, k.key_id, k.key, &v) ||
+        !InLimits(v, k.min, k.max)) {
+      return call.BadKey(k.section, Name(k.key));
+    }
+    *k.dest = v;
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataString(const KeyString* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataString", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyString& k = keys[d];
+    if (!call.source().Text(k.section_id, k.section, k.key_id, k.key, k.dest, k.size)) {
+      return call.BadKey(k.section, Name(k.key));
+    }
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataFmtInt(const KeyFmtInt* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataFmtInt", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyFmtInt& k = keys[d];
+    for (std::uint32_t n = 0; n < k.count; ++n) {
+      std::string key;
+      std::uint32_t v = 0;
+      if (!MemberName(k.key, n, 0, &key)) return call.BadKey(k.section, Name(k.key));
+      if (k.dest == nullptr || !call.source().Member(k.section_id, k.section, k.key_id, key.c_str(), n, &v) ||
+          !InLimits(v, k.min, k.max)) {
+        return call.BadKey(k.section, key);
+      }
+      k.dest[n] = v;
+    }
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataFmtString(const KeyFmtString* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataFmtString", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyFmtString& k = keys[d];
+    for (std::uint32_t n = 0; n < k.count; ++n) {
+      std::string key;
+      if (!MemberName(k.key, n, 0, &key)) return call.BadKey(k.section, Name(k.key));
+      char* dest = k.dest != nullptr ? k.dest + static_cast<std::size_t>(n) * k.element_size : nullptr;
+      if (!call.source().MemberText(k.section_id, k.section, k.key_id, key.c_str(), n, dest, k.element_size)) {
+        return call.BadKey(k.section, key);
+      }
+    }
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataIntList(const KeyIntList* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataIntList", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyIntList& k = keys[d];
+    for (std::uint32_t i = 0; i < k.count; ++i) {
+      std::uint32_t v = 0;
+      if (k.dest == nullptr || !call.source().ListItem(k.section_id, k.section, k.key_id, k.key, i, &v) ||
+          !InLimits(v, k.min, k.max)) {
+        return call.BadKey(k.section, Name(k.key));
+      }
+      k.dest[i] = v;
+    }
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataFmtIntList(const KeyFmtIntList* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataFmtIntList", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyFmtIntList& k = keys[d];
+    if (k.keys > kMaxFamilyKeys) return call.BadKey(k.section, Name(k.key));
+    for (std::uint32_t n = 0; n < k.keys; ++n) {
+      std::string key;
+      if (!MemberName(k.key, n, 0, &key)) return call.BadKey(k.section, Name(k.key));
+      for (std::uint32_t i = 0; i < k.counts[n]; ++i) {
+        std::uint32_t v = 0;
+        if (k.dests[n] == nullptr ||
+            !call.source().FamilyListItem(k.section_id, k.section, k.key_id, key.c_str(), n, i, &v) ||
+            !InLimits(v, k.min, k.max)) {
+          return call.BadKey(k.section, key);
+        }
+        k.dests[n][i] = v;
+      }
+    }
+  }
+  return 0;
+}
+
+int CConfigFile::GetDataFmt2IntList(const KeyFmt2IntList* keys, int count, const ConfigFileRef& file) {
+  Call call(log_, "GetDataFmt2IntList", file);
+  if (!call.Open()) return call.rc();
+  for (int d = 0; d < count; ++d) {
+    const KeyFmt2IntList& k = keys[d];
+    if (k.outer > kMaxFamilyKeys || k.inner > kMaxFamilyInner) return call.BadKey(k.section, Name(k.key));
+    for (std::uint32_t n = 0; n < k.outer; ++n) {
+      for (std::uint32_t m = 0; m < k.inner; ++m) {
+        std::string key;
+        if (!MemberName(k.key, n, m, &key)) return call.BadKey(k.section, Name(k.key));
+        for (std::uint32_t i = 0; i < k.counts[n][m]; ++i) {
+          std::uint32_t v = 0;
+          if (k.dests[n][m] == nullptr ||
+              !call.source().Family2ListItem(k.section_id, k.section, k.key_id, key.c_str(), n, m, i, &v) ||
+              !InLimits(v, k.min, k.max)) {
+            return call.BadKey(k.section, key);
+          }
+          k.dests[n][m][i] = v;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace scancorrect
