@@ -31,6 +31,19 @@ void PathCanvas::SetBand(int top, int bottom) {
   band_bottom_ = bottom;
 }
 
+bool PathCanvas::SetTransform(const Affine& t) {
+  Affine inv;
+  if (!t.Invert(inv)) return false;
+  transform_ = t;
+  inverse_ = inv;
+  return true;
+}
+
+PointD PathCanvas::SampleOffset() const {
+  return {transform_.a * kSampleOffset.x + transform_.c * kSampleOffset.y,
+          transform_.b * kSampleOffset.x + transform_.d * kSampleOffset.y};
+}
+
 void PathCanvas::ClearPattern() {
   has_pattern_ = false;
   cell_.clear();
@@ -104,7 +117,9 @@ bool PathCanvas::PaintAt(int x, int y, std::uint32_t& p) const {
     p = color_;
     return true;
   }
-  const std::uint32_t c = cell_[static_cast<std::size_t>(PositiveMod(y, cell_h_)) * cell_w_ + PositiveMod(x, cell_w_)];
+  const PointD q = inverse_.Apply({static_cast<double>(x), static_cast<double>(y)});
+  const int px = FloorToInt(q.x + 0.5), py = FloorToInt(q.y + 0.5);
+  const std::uint32_t c = cell_[static_cast<std::size_t>(PositiveMod(py, cell_h_)) * cell_w_ + PositiveMod(px, cell_w_)];
   if (!mono_) {
     p = c;
     return true;
@@ -143,7 +158,8 @@ void PathCanvas::FillFigures(const std::vector<FlatFigure>& figures, FillRule ru
   if (surface_ == nullptr) return;
   const int lo = std::max(band_top_, surface_top_);
   const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
-  FillSpans(figures, rule, lo, hi, [&](int y, int x0, int x1) { PaintRun(y, x0, x1, nullptr); });
+  FillSpans(
+      figures, rule, lo, hi, [&](int y, int x0, int x1) { PaintRun(y, x0, x1, nullptr); }, SampleOffset());
 }
 
 void PathCanvas::FillPath(const Path& path, FillRule rule) { FillFigures(path.Flatten(CentreTransform()), rule); }
@@ -165,7 +181,9 @@ void PathCanvas::ClipToPath(const Path& path, FillRule rule) {
   if (surface_ != nullptr) {
     const int lo = std::max(band_top_, surface_top_);
     const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
-    FillSpans(path.Flatten(CentreTransform()), rule, lo, hi, [&](int y, int x0, int x1) { b.AddRun(y, x0, x1); });
+    FillSpans(
+        path.Flatten(CentreTransform()), rule, lo, hi, [&](int y, int x0, int x1) { b.AddRun(y, x0, x1); },
+        SampleOffset());
   }
   RegionData r = b.Finish();
   clip_ = clip_ ? RegionData::Combine(*clip_, r, RGN_AND) : std::move(r);
@@ -202,8 +220,7 @@ void PathCanvas::ImageRows(double left, double top, double dw, double dh,
 void PathCanvas::DrawImage(int width, int height, const std::function<std::uint32_t(int, int)>& pixel, double left,
                            double top, double dest_width, double dest_height) {
   if (width <= 0 || height <= 0 || !(dest_width > 0) || !(dest_height > 0)) return;
-  Affine inv;
-  if (!transform_.Invert(inv)) return;
+  const Affine& inv = inverse_;
   const double dw = dest_width, dh = dest_height;
   ImageRows(left, top, dw, dh, [&](int y, int x0, int x1) {
     const std::function<bool(int, std::uint32_t&)> source = [&](int x, std::uint32_t& s) {
@@ -222,8 +239,7 @@ void PathCanvas::DrawImage(int width, int height, const std::function<std::uint3
 
 void PathCanvas::DrawGlyph(int width, int height, const std::function<bool(int, int)>& bit, double left, double top) {
   if (width <= 0 || height <= 0) return;
-  Affine inv;
-  if (!transform_.Invert(inv)) return;
+  const Affine& inv = inverse_;
   const std::uint8_t rop = rop_;
   const bool had = has_pattern_;
   rop_ = 0xF0;

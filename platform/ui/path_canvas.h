@@ -7,13 +7,18 @@
 //   pixel with index p is drawn at device pixel T(p); continuous
 //   coordinates go through Tc(q) = T(q - 0.5) + 0.5, so a transform that
 //   exchanges or mirrors axes moves whole pixels.
-// - Fills cover the pixels whose centres lie inside Tc(path). A pen is
+// - Fills cover the pixels whose sample points lie inside Tc(path). A
+//   pixel's sample point is its centre moved by kSampleOffset in page
+//   coordinates (by the transform's linear part on the device), so that a
+//   centre lying exactly on an edge is decided as on the upright page
+//   (left and top edges in, right and bottom edges out) in every direction. A pen is
 //   centred on pixel centres: the stroke of the line through page point p
 //   is centred on T(p) + 0.5. Pen widths and dash lengths grow with the
 //   transform's length scale.
 // - Every pixel put down is Rop3(code, P, S, D): P the paint at the
-//   device pixel (solid colour, or the pattern cell repeated from device
-//   (0, 0), its clear bits left alone unless the pattern is opaque), S the
+//   device pixel (solid colour, or the pattern cell repeated from
+//   page pixel (0, 0), so that it turns with the page; its clear bits are
+//   left alone unless the pattern is opaque), S the
 //   source image pixel (0 for fills and strokes), D the pixel there.
 // - Images: device pixel X of a destination n pixels wide takes source
 //   pixel ((2 i + 1) m) / (2 n), i the page pixel under X's centre and m the
@@ -32,6 +37,8 @@
 
 namespace zel::ui {
 
+inline constexpr PointD kSampleOffset{1.0 / 1024, 1.0 / 4096};
+
 class PathCanvas {
  public:
   // The page is page_width x page_height pixels; the surface holds page
@@ -42,7 +49,8 @@ class PathCanvas {
   // Told of every run of pixels put down: (page row, x0, x1).
   void SetListener(std::function<void(int, int, int)> listener) { listener_ = std::move(listener); }
 
-  void SetTransform(const Affine& t) { transform_ = t; }
+  // Refused (false) when the transform cannot be inverted.
+  bool SetTransform(const Affine& t);
   const Affine& transform() const { return transform_; }
   // Pixel words 0x00RRGGBB.
   void SetColor(std::uint32_t pixel) { color_ = pixel & 0x00FFFFFF; }
@@ -76,6 +84,7 @@ class PathCanvas {
 
  private:
   Affine CentreTransform() const;
+  PointD SampleOffset() const;
   void FillFigures(const std::vector<FlatFigure>& figures, FillRule rule);
   // Runs of row y inside [x0, x1) that the window and the clip allow.
   template <typename Fn>
@@ -94,6 +103,7 @@ class PathCanvas {
   int band_bottom_ = 0;
   std::function<void(int, int, int)> listener_;
   Affine transform_;
+  Affine inverse_;
   std::uint32_t color_ = 0;
   std::uint32_t back_ = kWhitePixel;
   bool has_pattern_ = false;

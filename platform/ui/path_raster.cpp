@@ -17,7 +17,7 @@ constexpr double kCoordLimit = 1 << 30;
 
 int ClampRow(double v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
 
-void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi) {
+void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi, double oy) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
   if (p.y == q.y) return;
   const int dir = q.y > p.y ? 1 : -1;
@@ -27,8 +27,8 @@ void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi) {
   e.y0 = p.y;
   e.slope = (q.x - p.x) / (q.y - p.y);
   e.dir = dir;
-  e.row_start = std::max(ClampRow(std::ceil(p.y - 0.5)), y_lo);
-  e.row_end = std::min(ClampRow(std::ceil(q.y - 0.5)), y_hi);
+  e.row_start = std::max(ClampRow(std::ceil(p.y - 0.5 - oy)), y_lo);
+  e.row_end = std::min(ClampRow(std::ceil(q.y - 0.5 - oy)), y_hi);
   if (e.row_start < e.row_end) edges.push_back(e);
 }
 
@@ -54,6 +54,8 @@ void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
     const double step = std::acos(1 - kFlattenTolerance / r);
     n = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 8, 4096);
   }
+  // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
+  n = (n + 3) / 4 * 4;
   PolygonD poly;
   for (int i = 0; i < n; ++i) {
     const double t = 2 * std::numbers::pi * i / n;
@@ -156,13 +158,13 @@ double FigureLength(const FlatFigure& f) {
 }  // namespace
 
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
-               const std::function<void(int, int, int)>& fn) {
+               const std::function<void(int, int, int)>& fn, PointD offset) {
   if (y_lo >= y_hi) return;
   std::vector<Edge> edges;
   for (const FlatFigure& f : figures) {
     const std::size_t n = f.points.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, f.points[i], f.points[i + 1], y_lo, y_hi);
-    if (n > 1) AddEdge(edges, f.points[n - 1], f.points[0], y_lo, y_hi);
+    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, f.points[i], f.points[i + 1], y_lo, y_hi, offset.y);
+    if (n > 1) AddEdge(edges, f.points[n - 1], f.points[0], y_lo, y_hi, offset.y);
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
@@ -178,7 +180,7 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     if (active.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
     while (next < edges.size() && edges[next].row_start <= y) active.push_back(&edges[next++]);
     std::erase_if(active, [y](const Edge* e) { return e->row_end <= y; });
-    const double yc = y + 0.5;
+    const double yc = y + 0.5 + offset.y;
     xs.clear();
     for (const Edge* e : active) xs.push_back({e->x0 + (yc - e->y0) * e->slope, e->dir});
     std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
@@ -189,8 +191,8 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
       wind += rule == FillRule::kWinding ? xs[k].dir : 1;
       const bool inside = rule == FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
-      const int x0 = ClampRow(std::ceil(xs[k].x - 0.5));
-      const int x1 = ClampRow(std::ceil(xs[k + 1].x - 0.5));
+      const int x0 = ClampRow(std::ceil(xs[k].x - 0.5 - offset.x));
+      const int x1 = ClampRow(std::ceil(xs[k + 1].x - 0.5 - offset.x));
       if (x0 >= x1) continue;
       // Touching inside intervals make one run.
       if (pending && x0 <= re) {

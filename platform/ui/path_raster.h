@@ -12,7 +12,7 @@
 //   segment, unioned with the joins and caps by the winding rule (every
 //   piece is turned the same way, so overlaps never cancel). A width below
 //   1 draws as 1. Round joins and caps are polygons whose chords stay within
-//   kFlattenTolerance of the circle (at least 8 sides). A miter join is cut
+//   kFlattenTolerance of the circle (at least 8 sides, a multiple of 4). A miter join is cut
 //   to a bevel when the miter length exceeds miter_limit times the width.
 //   A square cap extends each end by half the width. A figure of one point
 //   draws a dot for round and square caps and nothing for flat caps.
@@ -44,9 +44,11 @@ using PolygonD = std::vector<PointD>;
 
 // Calls fn(y, x0, x1) for each run of rows [y_lo, y_hi), rows top down,
 // runs of a row left to right and apart. Closed and open figures alike are
-// filled as closed.
+// filled as closed. Each pixel is sampled at its centre moved by `offset`
+// (see PathCanvas: a small offset fixed in page coordinates decides ties
+// the same way whatever the page's direction).
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
-               const std::function<void(int, int, int)>& fn);
+               const std::function<void(int, int, int)>& fn, PointD offset = {});
 
 // Closed figures whose winding fill is the stroke of the figures.
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style);
