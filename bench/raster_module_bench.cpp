@@ -100,7 +100,7 @@ void BM_ModuleFilledPolygon(benchmark::State& state) {
     M().move_to(star[0], star[1], in);
     M().line_to(star.data() + 2, 6, in);
     M().close(in);
-    M().fill(0, in);
+    if (M().fill(0, in) != 0) state.SkipWithError("fill failed");
   }
   Rate(state, double(kSide) * kSide);
   M().end_page(in);

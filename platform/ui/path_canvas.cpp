@@ -217,23 +217,40 @@ void PathCanvas::ImageRows(double left, double top, double dw, double dh,
   for (int y = row_lo; y < row_hi; ++y) rows(y, col_lo, col_hi);
 }
 
-void PathCanvas::DrawImage(int width, int height, const std::function<std::uint32_t(int, int)>& pixel, double left,
-                           double top, double dest_width, double dest_height) {
-  if (width <= 0 || height <= 0 || !(dest_width > 0) || !(dest_height > 0)) return;
+void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, double left, double top,
+                           double dest_width, double dest_height) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || !(dest_width > 0) || !(dest_height > 0)) return;
   const Affine& inv = inverse_;
   const double dw = dest_width, dh = dest_height;
+  const long long nw = static_cast<long long>(std::ceil(dw)), nh = static_cast<long long>(std::ceil(dh));
+  if (nw > (1LL << 24) || nh > (1LL << 24)) return;
+  // Source column of each destination column, source row of each row.
+  std::vector<int> sx(static_cast<std::size_t>(nw)), sy(static_cast<std::size_t>(nh));
+  for (long long i = 0; i < nw; ++i) sx[i] = static_cast<int>(std::min<long long>((2 * i + 1) * width / (2 * nw), width - 1));
+  for (long long j = 0; j < nh; ++j) sy[j] = static_cast<int>(std::min<long long>((2 * j + 1) * height / (2 * nh), height - 1));
   ImageRows(left, top, dw, dh, [&](int y, int x0, int x1) {
-    const std::function<bool(int, std::uint32_t&)> source = [&](int x, std::uint32_t& s) {
-      const PointD q = inv.Apply({static_cast<double>(x), static_cast<double>(y)});
-      const double fx = std::floor(q.x + 0.5 - left), fy = std::floor(q.y + 0.5 - top);
-      if (fx < 0 || fy < 0 || fx >= dw || fy >= dh) return false;
-      const long long sx = (2 * static_cast<long long>(fx) + 1) * width / (2 * static_cast<long long>(std::ceil(dw)));
-      const long long sy = (2 * static_cast<long long>(fy) + 1) * height / (2 * static_cast<long long>(std::ceil(dh)));
-      s = pixel(static_cast<int>(std::min<long long>(sx, width - 1)), static_cast<int>(std::min<long long>(sy, height - 1))) &
-          0x00FFFFFF;
-      return true;
-    };
-    PaintRun(y, x0, x1, &source);
+    Visible(y, x0, x1, [&](int a, int b) {
+      std::uint32_t* row = surface_->Row(y - surface_top_);
+      int first = -1, last = -1;
+      for (int x = a; x < b; ++x) {
+        const double qx = inv.a * x + inv.c * y + inv.dx, qy = inv.b * x + inv.d * y + inv.dy;
+        const double fx = std::floor(qx + 0.5 - left), fy = std::floor(qy + 0.5 - top);
+        if (fx < 0 || fy < 0 || fx >= dw || fy >= dh) continue;
+        const std::uint32_t s =
+            pixels[static_cast<std::size_t>(sy[static_cast<std::size_t>(fy)]) * width + sx[static_cast<std::size_t>(fx)]] &
+            0x00FFFFFF;
+        if (rop_ == 0xCC) {
+          row[x] = s;
+        } else {
+          std::uint32_t p = 0;
+          if (!PaintAt(x, y, p)) continue;
+          row[x] = Rop3(rop_, p, s, row[x]) & 0x00FFFFFF;
+        }
+        if (first < 0) first = x;
+        last = x;
+      }
+      if (first >= 0 && listener_) listener_(y, first, last + 1);
+    });
   });
 }
 

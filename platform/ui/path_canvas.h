@@ -77,9 +77,9 @@ class PathCanvas {
   void FillPath(const Path& path, FillRule rule);
   void StrokePath(const Path& path);
   void Plot(PointD p);
-  // Source pixel words, (column, row) from the top left of the image.
-  void DrawImage(int width, int height, const std::function<std::uint32_t(int, int)>& pixel, double left, double top,
-                 double dest_width, double dest_height);
+  // Source pixel words, width x height, rows top down.
+  void DrawImage(const std::uint32_t* pixels, int width, int height, double left, double top, double dest_width,
+                 double dest_height);
   void DrawGlyph(int width, int height, const std::function<bool(int, int)>& bit, double left, double top);
 
  private:

@@ -365,20 +365,30 @@ std::uint16_t QmrImage(const void* bits, std::int32_t width, std::int32_t height
     const auto* base = static_cast<const std::uint8_t*>(bits);
     const std::vector<std::uint32_t>& pal = in.palette();
     auto index = [&](std::uint32_t i) { return i < pal.size() ? pal[i] : 0u; };
-    in.canvas().DrawImage(
-        width, h,
-        [&](int x, int y) -> std::uint32_t {
-          const int row = height > 0 ? h - 1 - y : y;
-          const std::uint8_t* r = base + static_cast<std::size_t>(row) * row_bytes;
-          switch (bpp) {
-            case 1: return index((r[x / 8] >> (7 - x % 8)) & 1);
-            case 4: return index((r[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F);
-            case 8: return index(r[x]);
-            case kRasterGrey: return r[x] * 0x010101u;
-            default: return (std::uint32_t(r[4 * x]) << 16) | (std::uint32_t(r[4 * x + 1]) << 8) | r[4 * x + 2];
-          }
-        },
-        left, top, dest_width, dest_height);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * h);
+    for (std::int32_t y = 0; y < h; ++y) {
+      const std::uint8_t* r = base + static_cast<std::size_t>(height > 0 ? h - 1 - y : y) * row_bytes;
+      std::uint32_t* out = words.data() + static_cast<std::size_t>(y) * width;
+      switch (bpp) {
+        case 1:
+          for (std::int32_t x = 0; x < width; ++x) out[x] = index((r[x / 8] >> (7 - x % 8)) & 1);
+          break;
+        case 4:
+          for (std::int32_t x = 0; x < width; ++x) out[x] = index((r[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F);
+          break;
+        case 8:
+          for (std::int32_t x = 0; x < width; ++x) out[x] = index(r[x]);
+          break;
+        case kRasterGrey:
+          for (std::int32_t x = 0; x < width; ++x) out[x] = r[x] * 0x010101u;
+          break;
+        default:
+          for (std::int32_t x = 0; x < width; ++x)
+            out[x] = (std::uint32_t(r[4 * x]) << 16) | (std::uint32_t(r[4 * x + 1]) << 8) | r[4 * x + 2];
+          break;
+      }
+    }
+    in.canvas().DrawImage(words.data(), width, h, left, top, dest_width, dest_height);
     return kRasterOk;
   });
 }

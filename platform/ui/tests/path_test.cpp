@@ -224,7 +224,7 @@ TEST(PathCanvas, PatternsRasterCodesClipsAndImages) {
     // Two source pixels stretched over three: a b b.
     c.SetRop(0xCC);
     const std::uint32_t src[2] = {0x00112233, 0x00445566};
-    c.DrawImage(2, 1, [&](int x, int) { return src[x]; }, 4, 3, 3, 1);
+    c.DrawImage(src, 2, 1, 4, 3, 3, 1);
   });
   EXPECT_EQ(s.At(0, 0), 0x000000FFu);
   EXPECT_EQ(s.At(1, 0), kWhitePixel);
