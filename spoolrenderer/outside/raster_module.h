@@ -8,13 +8,15 @@
 // Pages: every page starts white. Page mode 3 keeps the whole page and
 // delivers its units when the page ends; page mode 2 keeps only the band
 // that ordinal 1103 asked for and delivers it when the next band is asked
-// for or the page ends. Bands run down the device page from row 0 in
-// 64-row units; drawing reaches only the rows of the current band (in mode
-// 3 the whole page until a band is asked for). A unit is 64 rows of 32-bit
-// pixels (bytes red, green, blue, 0) with rows (width x 4 + 7) / 8 x 8
-// bytes apart; rows below the page are white. A unit nothing was drawn into
-// is not delivered; units reach the band callback in increasing order with
-// the drawn area (inclusive, rows counted from the unit's first row).
+// for or the page ends (page mode 3 takes pages of at most 16384 rows,
+// both modes pages of at most 16384 columns). Bands run down the device
+// page from row 0 in 64-row units; drawing reaches only the rows of the
+// current band (in mode 3 the whole page until a band is asked for). A
+// unit is 64 rows of 32-bit pixels (bytes red, green, blue, 0) with rows
+// (width x 4 + 7) / 8 x 8 bytes apart; rows below the page are white. A
+// unit nothing was drawn into is not delivered; units reach the band
+// callback in increasing order with the drawn area (inclusive, rows
+// counted from the unit's first row).
 //
 // Drawing follows platform/ui/path_canvas.h; page coordinates pass through
 // the page transform (1400), the scale (1402) and the origin (1401):

@@ -240,6 +240,36 @@ TEST_F(Bands, RefusedArguments) {
   EXPECT_EQ(c_.end_page(page.instance()), 0);
 }
 
+// Page pixel centres land on device pixel centres: with a scale of 2 the
+// page pixel p covers device pixels 2p + offset - 1 and 2p + offset.
+TEST_F(Bands, ScaleAndOriginMoveTheDrawing) {
+  Page page(c_, 64, 64);
+  ASSERT_EQ(c_.start_page(3, page.instance()), 0);
+  const RasterTransform t{1, 0, 0, 1, -4, -2};
+  ASSERT_EQ(c_.transform(&t, page.instance()), 0);
+  ASSERT_EQ(c_.scale(2.0f, page.instance()), 0);
+  ASSERT_EQ(c_.rectangle(5, 5, 10, 10, page.instance()), 0);  // device 5..24 x 7..26
+  ASSERT_EQ(c_.fill(0, page.instance()), 0);
+  ASSERT_EQ(c_.move_origin(30, 1, page.instance()), 0);
+  ASSERT_EQ(c_.color(Rgb(255, 0, 0), 0, page.instance()), 0);
+  ASSERT_EQ(c_.rectangle(5, 5, 2, 2, page.instance()), 0);  // device 35..38 x 8..11
+  ASSERT_EQ(c_.fill(0, page.instance()), 0);
+  ASSERT_EQ(c_.end_page(page.instance()), 0);
+  ASSERT_EQ(page.units.size(), 1u);
+  EXPECT_EQ(page.units[0].area.left, 5);
+  EXPECT_EQ(page.units[0].area.top, 7);
+  EXPECT_EQ(page.units[0].area.right, 38);
+  EXPECT_EQ(page.units[0].area.bottom, 26);
+  EXPECT_EQ(page.picture.At(5, 7), 0u);
+  EXPECT_EQ(page.picture.At(24, 26), 0u);
+  EXPECT_EQ(page.picture.At(25, 26), ui::kWhitePixel);
+  EXPECT_EQ(page.picture.At(4, 7), ui::kWhitePixel);
+  EXPECT_EQ(page.picture.At(35, 8), 0x00FF0000u);
+  EXPECT_EQ(page.picture.At(38, 11), 0x00FF0000u);
+  EXPECT_EQ(page.picture.At(39, 11), ui::kWhitePixel);
+  EXPECT_EQ(page.picture.At(35, 7), ui::kWhitePixel);
+}
+
 TEST(RasterModule, LoadsAndAllSixtyFiveOrdinalsResolve) {
   LoadedModule& m = Module();
   ASSERT_TRUE(m.Loaded()) << LastModuleError();
