@@ -60,7 +60,10 @@ class Path {
   void RoundRect(double left, double top, double right, double bottom, double rx, double ry);
   // Closes the open figure (a line back to its first point).
   void Close();
-  void Clear() { segments_.clear(); }
+  void Clear() {
+    segments_.clear();
+    open_ = false;
+  }
 
   bool empty() const { return segments_.empty(); }
   // The last point, when there is one.

@@ -173,7 +173,12 @@ void PathCanvas::StrokePath(const Path& path) {
   pen.width *= k;
   for (double& d : pen.dashes) d *= k;
   pen.dash_offset *= k;
-  FillFigures(StrokeOutline(path.Flatten(shift), pen), FillRule::kWinding);
+  if (surface_ == nullptr) return;
+  const int lo = std::max(band_top_, surface_top_);
+  const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
+  if (lo >= hi) return;
+  const BoxD keep{-1, static_cast<double>(lo) - 1, static_cast<double>(page_width_) + 1, static_cast<double>(hi) + 1};
+  FillFigures(StrokeOutline(path.Flatten(shift), pen, &keep), FillRule::kWinding);
 }
 
 void PathCanvas::ClipToPath(const Path& path, FillRule rule) {

@@ -42,13 +42,35 @@ double SignedArea(const PolygonD& p) {
   return a / 2;
 }
 
+// How far a dashed piece's stroke reaches beyond its points.
+thread_local double g_reach = 0;
+
+// Pieces outside this box are dropped (null: none).
+thread_local const BoxD* g_keep = nullptr;
+
+bool Outside(double x0, double y0, double x1, double y1) {
+  return g_keep != nullptr &&
+         (x1 < g_keep->left || x0 > g_keep->right || y1 < g_keep->top || y0 > g_keep->bottom);
+}
+
 void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
   if (poly.size() < 3) return;
+  if (g_keep != nullptr) {
+    double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+    for (const PointD& p : poly) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    if (Outside(x0, y0, x1, y1)) return;
+  }
   if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
   out.push_back({std::move(poly), true});
 }
 
 void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
+  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
   int n = 8;
   if (r > kFlattenTolerance) {
     const double step = std::acos(1 - kFlattenTolerance / r);
@@ -209,9 +231,15 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   }
 }
 
-std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style) {
+std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
+                                      const BoxD* keep) {
+  struct KeepScope {
+    explicit KeepScope(const BoxD* k) { g_keep = k; }
+    ~KeepScope() { g_keep = nullptr; }
+  } scope(keep);
   std::vector<FlatFigure> out;
   const double hw = std::max(style.width, 1.0) / 2;
+  g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
   const std::vector<FlatFigure> pieces =
       style.dashes.empty() ? figures : DashFigures(figures, style.dashes, style.dash_offset);
   for (const FlatFigure& f : pieces) StrokeFigure(out, f, style, hw);
@@ -249,7 +277,19 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
     std::vector<PointD> piece;
     double piece_len = 0;
     auto emit = [&]() {
-      if (piece.size() >= 2 && piece_len > 0) out.push_back({piece, false});
+      bool keep = piece.size() >= 2 && piece_len > 0;
+      if (keep && g_keep != nullptr) {
+        // Pieces whose stroke cannot reach the kept box are not made.
+        double x0 = piece[0].x, x1 = x0, y0 = piece[0].y, y1 = y0;
+        for (const PointD& p : piece) {
+          x0 = std::min(x0, p.x);
+          x1 = std::max(x1, p.x);
+          y0 = std::min(y0, p.y);
+          y1 = std::max(y1, p.y);
+        }
+        keep = !Outside(x0 - g_reach, y0 - g_reach, x1 + g_reach, y1 + g_reach);
+      }
+      if (keep) out.push_back({piece, false});
       piece.clear();
       piece_len = 0;
     };

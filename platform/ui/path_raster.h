@@ -50,8 +50,14 @@ using PolygonD = std::vector<PointD>;
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
                const std::function<void(int, int, int)>& fn, PointD offset = {});
 
-// Closed figures whose winding fill is the stroke of the figures.
-std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style);
+struct BoxD {
+  double left, top, right, bottom;
+};
+
+// Closed figures whose winding fill is the stroke of the figures; with a
+// box, pieces that lie wholly outside it are left out.
+std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
+                                      const BoxD* keep = nullptr);
 
 // The drawn pieces of the figures under the dash pattern.
 std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,

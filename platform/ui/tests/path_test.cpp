@@ -83,6 +83,17 @@ TEST(PathFlatten, BeziersStayWithinTheTolerance) {
   EXPECT_NEAR(y_hi, 40, 1e-9);
 }
 
+TEST(PathFlatten, ALineAfterClearStartsAFigure) {
+  Path p;
+  p.MoveTo({1, 1});
+  p.Clear();
+  p.LineTo({5, 5});
+  p.LineTo({9, 1});
+  const auto figs = p.Flatten(Affine{});
+  ASSERT_EQ(figs.size(), 1u);
+  EXPECT_EQ(figs[0].points, (std::vector<PointD>{{5, 5}, {5, 5}, {9, 1}}));
+}
+
 // Renders into a white surface through the canvas.
 Surface Render(int w, int h, const Affine& t, const std::function<void(PathCanvas&)>& draw) {
   Surface s;
