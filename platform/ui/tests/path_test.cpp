@@ -1,0 +1,253 @@
+// Paths, scan conversion, strokes, dashes and the path canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "platform/ui/path_canvas.h"
+
+namespace zel::ui {
+namespace {
+
+std::set<std::pair<int, int>> Pixels(const std::vector<FlatFigure>& figures, FillRule rule, PointD offset = {}) {
+  std::set<std::pair<int, int>> out;
+  FillSpans(
+      figures, rule, -100, 100,
+      [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x) out.insert({x, y});
+      },
+      offset);
+  return out;
+}
+
+FlatFigure Closed(std::vector<PointD> p) { return {std::move(p), true}; }
+
+TEST(PathFill, CentresInsideByEachRule) {
+  // A pentagram: its centre is inside by winding, outside by alternation.
+  const FlatFigure star = Closed({{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}});
+  EXPECT_EQ(Pixels({star}, FillRule::kWinding).count({20, 20}), 1u);
+  EXPECT_EQ(Pixels({star}, FillRule::kAlternate).count({20, 20}), 0u);
+  EXPECT_EQ(Pixels({star}, FillRule::kAlternate).count({20, 8}), 1u);
+  // Centres on the left and top edges are in, on the right and bottom out.
+  const auto square = Pixels({Closed({{0.5, 0.5}, {3.5, 0.5}, {3.5, 2.5}, {0.5, 2.5}})}, FillRule::kWinding);
+  EXPECT_EQ(square, (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+  // Two squares turned opposite ways overlap: winding keeps the overlap only when they agree.
+  const FlatFigure a = Closed({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  const FlatFigure b = Closed({{2, 2}, {2, 6}, {6, 6}, {6, 2}});
+  EXPECT_EQ(Pixels({a, b}, FillRule::kWinding).count({3, 3}), 0u);
+  EXPECT_EQ(Pixels({a, b}, FillRule::kAlternate).count({3, 3}), 0u);
+  // Runs of a row are apart even where figures touch.
+  std::vector<std::pair<int, int>> runs;
+  FillSpans({Closed({{0, 0}, {2, 0}, {2, 1}, {0, 1}}), Closed({{2, 0}, {4, 0}, {4, 1}, {2, 1}})},
+            FillRule::kWinding, 0, 1, [&](int, int x0, int x1) { runs.push_back({x0, x1}); });
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 4}}));
+}
+
+TEST(PathFlatten, BeziersStayWithinTheTolerance) {
+  const PointD p0{0, 0}, p1{300, -200}, p2{-100, 400}, p3{250, 120};
+  std::vector<PointD> pts{p0};
+  FlattenBezier(p0, p1, p2, p3, pts);
+  ASSERT_GT(pts.size(), 10u);
+  EXPECT_EQ(pts.back(), p3);
+  for (int i = 0; i <= 2000; ++i) {
+    const double t = i / 2000.0, u = 1 - t;
+    const PointD c{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                   u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+    double best = 1e9;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+      const PointD a = pts[k], b = pts[k + 1];
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      const double s = len2 > 0 ? std::clamp(((c.x - a.x) * dx + (c.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+      best = std::min(best, std::hypot(a.x + s * dx - c.x, a.y + s * dy - c.y));
+    }
+    ASSERT_LE(best, kFlattenTolerance + 1e-9) << t;
+  }
+  // A whole ellipse stays within its box and reaches each side.
+  Path e;
+  e.Ellipse(10, 20, 50, 40);
+  const auto figs = e.Flatten(Affine{});
+  ASSERT_EQ(figs.size(), 1u);
+  EXPECT_TRUE(figs[0].closed);
+  double x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
+  for (const PointD& p : figs[0].points) {
+    x_lo = std::min(x_lo, p.x);
+    x_hi = std::max(x_hi, p.x);
+    y_lo = std::min(y_lo, p.y);
+    y_hi = std::max(y_hi, p.y);
+  }
+  EXPECT_NEAR(x_lo, 10, 1e-9);
+  EXPECT_NEAR(x_hi, 50, 1e-9);
+  EXPECT_NEAR(y_lo, 20, 1e-9);
+  EXPECT_NEAR(y_hi, 40, 1e-9);
+}
+
+TEST(PathFlatten, ALineAfterClearStartsAFigure) {
+  Path p;
+  p.MoveTo({1, 1});
+  p.Clear();
+  p.LineTo({5, 5});
+  p.LineTo({9, 1});
+  const auto figs = p.Flatten(Affine{});
+  ASSERT_EQ(figs.size(), 1u);
+  EXPECT_EQ(figs[0].points, (std::vector<PointD>{{5, 5}, {5, 5}, {9, 1}}));
+}
+
+// Renders into a white surface through the canvas.
+Surface Render(int w, int h, const Affine& t, const std::function<void(PathCanvas&)>& draw) {
+  Surface s;
+  s.Create(w, h);
+  s.Fill(kWhitePixel);
+  PathCanvas c;
+  c.Attach(&s, w, h, 0);
+  c.SetTransform(t);
+  draw(c);
+  return s;
+}
+
+RECT Box(const Surface& s) {
+  RECT r{1 << 20, 1 << 20, -1, -1};
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x)
+      if (s.At(x, y) != kWhitePixel) r = {std::min<int>(r.left, x), std::min<int>(r.top, y), std::max<int>(r.right, x + 1),
+                                          std::max<int>(r.bottom, y + 1)};
+  return r;
+}
+
+TEST(PathStroke, WidthsAndCapsOfAHorizontalLine) {
+  struct Case {
+    double width;
+    LineCap cap;
+    RECT box;
+  } cases[] = {
+      {1, LineCap::kFlat, {2, 5, 12, 6}},   {0, LineCap::kFlat, {2, 5, 12, 6}},
+      {3, LineCap::kFlat, {2, 4, 12, 7}},   {3, LineCap::kSquare, {1, 4, 14, 7}},
+      {10, LineCap::kFlat, {2, 0, 12, 10}}, {10, LineCap::kSquare, {0, 0, 17, 10}},
+      {3, LineCap::kRound, {1, 4, 14, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Surface s = Render(24, 12, Affine{}, [&](PathCanvas& canvas) {
+      StrokeStyle pen;
+      pen.width = c.width;
+      pen.cap = c.cap;
+      canvas.SetPen(pen);
+      Path p;
+      p.MoveTo({2, 5});
+      p.LineTo({12, 5});
+      canvas.StrokePath(p);
+    });
+    EXPECT_EQ(Box(s), c.box);
+  }
+}
+
+TEST(PathStroke, MiterLimitCutsSharpJoinsToBevels) {
+  auto draw = [](double limit) {
+    return Render(40, 40, Affine{}, [&](PathCanvas& canvas) {
+      StrokeStyle pen;
+      pen.width = 6;
+      pen.cap = LineCap::kFlat;
+      pen.join = LineJoin::kMiter;
+      pen.miter_limit = limit;
+      canvas.SetPen(pen);
+      Path p;
+      p.MoveTo({5, 35});
+      p.LineTo({20, 10});
+      p.LineTo({35, 35});
+      canvas.StrokePath(p);
+    });
+  };
+  const RECT sharp = Box(draw(10)), cut = Box(draw(1));
+  EXPECT_LT(sharp.top, cut.top);  // the miter tip reaches above the bevel
+  EXPECT_EQ(sharp.bottom, cut.bottom);
+}
+
+TEST(PathDash, PiecesFollowThePatternAndItsOffset) {
+  const std::vector<FlatFigure> line{{{{0, 0}, {100, 0}}, false}};
+  auto starts = [&](std::vector<double> dashes, double offset) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& f : DashFigures(line, dashes, offset)) out.push_back({f.points.front().x, f.points.back().x});
+    return out;
+  };
+  const auto plain = starts({10, 5}, 0);
+  ASSERT_EQ(plain.size(), 7u);
+  EXPECT_EQ(plain[0], (std::pair<double, double>{0, 10}));
+  EXPECT_EQ(plain[6], (std::pair<double, double>{90, 100}));
+  const auto shifted = starts({10, 5}, 12);
+  ASSERT_FALSE(shifted.empty());
+  EXPECT_EQ(shifted[0], (std::pair<double, double>{3, 13}));
+  // The gaps of the pattern: zero-length dashes draw nothing.
+  const auto gaps = starts({0, 10, 5, 0}, 0);
+  ASSERT_EQ(gaps.size(), 6u);
+  EXPECT_EQ(gaps[0], (std::pair<double, double>{10, 15}));
+  EXPECT_TRUE(starts({0, 5}, 0).empty());
+  EXPECT_EQ(starts({0, 0}, 0).size(), 1u);  // a pattern of nothing is solid
+}
+
+TEST(PathCanvas, TiesAreDecidedAsOnTheUprightPage) {
+  // Edges through pixel centres, drawn upright and turned a quarter and a half turn.
+  auto draw = [](PathCanvas& c) {
+    Path p;
+    p.MoveTo({1, 1});
+    p.LineTo({13, 5});
+    p.LineTo({4, 11});
+    p.Close();
+    c.FillPath(p, FillRule::kAlternate);
+  };
+  const Surface up = Render(16, 12, Affine{}, draw);
+  const Surface half = Render(16, 12, Affine{-1, 0, 0, -1, 15, 11}, draw);
+  const Surface quarter = Render(12, 16, Affine{0, 1, -1, 0, 11, 0}, draw);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(half.At(15 - x, 11 - y), up.At(x, y)) << x << "," << y;
+      ASSERT_EQ(quarter.At(11 - y, x), up.At(x, y)) << x << "," << y;
+    }
+}
+
+TEST(PathCanvas, PatternsRasterCodesClipsAndImages) {
+  const std::uint8_t checker[2] = {0x80, 0x40};  // 2 x 2 diagonal
+  Surface s = Render(8, 4, Affine{}, [&](PathCanvas& c) {
+    c.SetColor(0x000000FF);
+    c.SetBackColor(0x00FF0000);
+    // Transparent pattern over the left half, opaque over the right.
+    ASSERT_TRUE(c.SetMonoPattern(checker, 2, 2, 1, false));
+    Path left;
+    left.Rectangle(0, 0, 4, 2);
+    c.FillPath(left, FillRule::kWinding);
+    ASSERT_TRUE(c.SetMonoPattern(checker, 2, 2, 1, true));
+    Path right;
+    right.Rectangle(4, 0, 8, 2);
+    c.FillPath(right, FillRule::kWinding);
+    c.ClearPattern();
+    // Exclusive-or inside a clip that is given back.
+    c.Save();
+    Path clip;
+    clip.Rectangle(0, 2, 2, 4);
+    c.ClipToPath(clip, FillRule::kWinding);
+    c.SetRop(0x5A);
+    c.SetColor(0x00FFFFFF);
+    Path all;
+    all.Rectangle(0, 2, 8, 4);
+    c.FillPath(all, FillRule::kWinding);
+    EXPECT_TRUE(c.Restore());
+    EXPECT_FALSE(c.Restore());
+    // Two source pixels stretched over three: a b b.
+    c.SetRop(0xCC);
+    const std::uint32_t src[2] = {0x00112233, 0x00445566};
+    c.DrawImage(src, 2, 1, 4, 3, 3, 1);
+  });
+  EXPECT_EQ(s.At(0, 0), 0x000000FFu);
+  EXPECT_EQ(s.At(1, 0), kWhitePixel);
+  EXPECT_EQ(s.At(4, 0), 0x000000FFu);
+  EXPECT_EQ(s.At(5, 0), 0x00FF0000u);
+  EXPECT_EQ(s.At(0, 2), 0u);  // white xor white
+  EXPECT_EQ(s.At(2, 2), kWhitePixel);
+  EXPECT_EQ(s.At(4, 3), 0x00112233u);
+  EXPECT_EQ(s.At(5, 3), 0x00445566u);
+  EXPECT_EQ(s.At(6, 3), 0x00445566u);
+  EXPECT_EQ(s.At(7, 3), kWhitePixel);
+}
+
+}  // namespace
+}  // namespace zel::ui
