@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t kMaxPathChars = 32768;
 constexpr int kLevels = 256;
 constexpr int kDotSizes = 3;
+// The largest expanded resource taken: a damaged size field cannot ask for
+// gigabytes.
+constexpr std::uint32_t kMaxExpandedSize = 16u << 20;
 
 }  // namespace
 
@@ -40,6 +43,7 @@ int ReadResourceBuffer(const NCBDataRef& ref, const ResourceModules& modules, st
     if (kind != 0) {
       std::uint32_t size = 0;
       if (modules.GetExpandedSize(bytes.data(), bytes.size(), &size) != 0 || size == 0) return -1;
+      if (size > kMaxExpandedSize) return -1;
       std::vector<std::uint8_t> expanded(size);
       if (modules.ExpandResource(bytes.data(), bytes.size(), expanded.data(), expanded.size()) != 0) return -1;
       if (kind == 2 && modules.InterleaveLutPlanes(expanded.data(), expanded.size()) != 0) return -1;

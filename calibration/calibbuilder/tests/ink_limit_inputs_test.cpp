@@ -325,6 +325,43 @@ TEST(DotAmounts, VersionFour) {
   EXPECT_NE(DefaultResourceModules().ParseDotLut(b.data(), b.size(), &data), 0);
 }
 
+// A version-3 dot LUT parses but lists no inks; the dot amounts take only
+// versions 4 and 5.
+TEST(DotAmounts, VersionThreeParsesButIsRefused) {
+  const int dots = 3, grids = 256;
+  Bytes b(36 + dots * grids + 2 * dots, 0);
+  const std::uint8_t sig[4] = {0xFB, 0x69, 0xF7, 0xDC};
+  std::copy(sig, sig + 4, b.begin() + 4);
+  b[8] = 3;
+  b[16] = dots;
+  b[18] = 0, b[19] = 1;  // 256 levels
+  b[20] = 8;
+  calib::DotLutData data;
+  ASSERT_EQ(DefaultResourceModules().ParseDotLut(b.data(), b.size(), &data), 0);
+  EXPECT_EQ(data.version, 3);
+  EXPECT_EQ(data.level_count, 256);
+  EXPECT_TRUE(data.inks.empty());
+  double weights[16][3] = {};
+  CBDotAmounts a;
+  EXPECT_EQ(calib::FillDotAmounts(b, 1.0, weights, kBuilderInks, 6, DefaultResourceModules(), &a), -1);
+  // Cut short of its dot addresses it is malformed.
+  EXPECT_EQ(DefaultResourceModules().ParseDotLut(b.data(), b.size() - 1, &data), 6);
+}
+
+// A container announcing gigabytes is refused before anything is allocated
+// for it.
+TEST(ResourceBuffer, HugeAnnouncedSizeIsRefused) {
+  Bytes packed = zel::dotscreen::PackTable(calibtest::DotLut(calibtest::LinearRows(), calibtest::LinearRows()));
+  ASSERT_GT(packed.size(), 16u);
+  const std::uint32_t huge = 0xFFFFFFF0u;
+  std::memcpy(packed.data() + 12, &huge, 4);
+  std::uint32_t n = 0;
+  ASSERT_EQ(DefaultResourceModules().GetExpandedSize(packed.data(), packed.size(), &n), 0);
+  EXPECT_EQ(n, huge);
+  Bytes out;
+  EXPECT_EQ(Expand(packed, &out), -1);
+}
+
 // ScreenTables' version-5 dot LUTs, stored packed: six inks of three dot
 // sizes whose weighted ink rises with the level.
 TEST(DotAmounts, StoredScreenTablesDotLut) {
