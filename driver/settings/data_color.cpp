@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/profile_tags.h"
 #include "driver/support/safe_text.h"
 #include "platform/code_page.h"
 #include "platform/color/color_profile.h"
@@ -42,13 +43,6 @@ constexpr std::uint32_t AutoChosen(int k) { return 0x40u << (k - 1); }
 constexpr char16_t kSrgbName[] = u"sRGB Color Space Profile.icm";
 constexpr char16_t kAdobeName[] = u"AdobeRGB1998.icc";
 constexpr char16_t kColorMatchName[] = u"ColorMatchRGB.icc";
-
-std::uint32_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return at + 2 <= b.size() ? (std::uint32_t{b[at]} << 8) | b[at + 1] : 0;
-}
-std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return at + 4 <= b.size() ? (Be16(b, at) << 16) | Be16(b, at + 2) : 0;
-}
 
 bool SameName(const char16_t* a, const char16_t* b) {
   return zel::EqualsNoCase(std::u16string_view(a, zel::U16Len(a, 260)), std::u16string_view(b, zel::U16Len(b, 260)));
@@ -136,23 +130,11 @@ void CData::ReadProfile(const zel::color::ColorProfile& profile, ProfileEntry* e
   std::vector<std::uint8_t> tag;
   if (profile.ReadTag(Sig("drvn"), &tag)) {
     entry->flags |= kDriverTag;
-    const std::u16string driver(GetDmModelName(), zel::U16Len(GetDmModelName(), 32));
-    const std::uint32_t count = Be16(tag, 8);
-    std::size_t at = 10;
-    for (std::uint32_t i = 0; i < count && at + 2 <= tag.size(); ++i) {
-      const std::uint32_t length = Be16(tag, at);
-      at += 2;
-      if (length == 0 || at + length > tag.size()) break;
-      const std::string text(reinterpret_cast<const char*>(tag.data() + at), length);
-      at += length;
-      if (!driver.empty() && zel::EqualsNoCase(zel::AnsiToWide(text), driver)) entry->flags |= kThisDriver;
-    }
+    if (zel::drv::icc::DriverTagNames(tag, std::u16string_view(GetDmModelName(), zel::U16Len(GetDmModelName(), 32))))
+      entry->flags |= kThisDriver;
     if (profile.ReadTag(Sig("mdea"), &tag)) {
       entry->flags |= kMedia;
-      const std::size_t kinds_at = 10 + std::size_t{Be16(tag, 8)} * 4;
-      const std::uint32_t kinds = Be16(tag, kinds_at);
-      for (std::uint32_t i = 0; i < kinds && i < 10 && kinds_at + 2 + (i + 1) * 4 <= tag.size(); ++i)
-        entry->media[i] = static_cast<std::int32_t>(Be32(tag, kinds_at + 2 + i * 4));
+      zel::drv::icc::MediaTagKinds(tag, entry->media);
       if (entry->flags & kThisDriver) entry->flags |= kChosen | kDefaultMark;
     }
   }
@@ -168,21 +150,16 @@ std::uint32_t CData::ReadProfileDescription(const zel::color::ColorProfile* prof
                                             std::uint32_t capacity) {
   std::vector<std::uint8_t> tag;
   if (profile == nullptr || !profile->ReadTag(Sig("desc"), &tag)) return 0;
-  const std::uint32_t length = Be32(tag, 8);
-  if (length == 0 || 12 + std::size_t{length} > tag.size()) return 0;
-  if (buffer != nullptr) {
-    std::string text(reinterpret_cast<const char*>(tag.data() + 12), length);
-    text.resize(strnlen(text.data(), text.size()));
-    zel::drv::SafeCopyW(buffer, capacity, zel::AnsiToWide(text).c_str());
-  }
+  std::u16string text;
+  const std::uint32_t length = zel::drv::icc::DescriptionText(tag, buffer != nullptr ? &text : nullptr);
+  if (length != 0 && buffer != nullptr) zel::drv::SafeCopyW(buffer, capacity, text.c_str());
   return length;
 }
 
 int CData::ReadProfileLutTag(const zel::color::ColorProfile* profile, ProfileEntry* entry, std::uint16_t* value) {
   std::vector<std::uint8_t> tag;
-  if (profile == nullptr || !profile->ReadTag(Sig("LUTI"), &tag) || tag.size() < 10) return 0;
+  if (profile == nullptr || !profile->ReadTag(Sig("LUTI"), &tag) || !zel::drv::icc::LutTagValue(tag, value)) return 0;
   if (entry != nullptr) entry->flags |= kLut;
-  if (value != nullptr) *value = static_cast<std::uint16_t>(Be16(tag, 8));
   return 1;
 }
 
