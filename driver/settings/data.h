@@ -156,6 +156,24 @@ class CData : public CDevMode, public CModelData {
   int SetOutputProfile4(const char16_t* name) { return SetRecordProfile(4, name); }
   int SetOutputProfile5(const char16_t* name) { return SetRecordProfile(5, name); }
   int SetOutputProfile6(const char16_t* name) { return SetRecordProfile(6, name); }
+  // The same names in user custom setting record index.
+  int GetUserProfile1(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 1, name260); }
+  int GetUserProfile2(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 2, name260); }
+  int GetUserProfile3(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 3, name260); }
+  int GetUserProfile4(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 4, name260); }
+  int GetUserProfile5(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 5, name260); }
+  int GetUserProfile6(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 6, name260); }
+  int SetUserProfile1(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 1, name, false); }
+  int SetUserProfile2(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 2, name, false); }
+  int SetUserProfile3(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 3, name, false); }
+  int SetUserProfile4(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 4, name, false); }
+  int SetUserProfile5(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 5, name, false); }
+  int SetUserProfile6(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 6, name, false); }
+  int SelectUserOutputProfile4(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 4, name, true); }
+  int SelectUserOutputProfile5(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 5, name, true); }
+  int SelectUserOutputProfile6(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 6, name, true); }
+  int UserProfilesNeedRepair(std::uint32_t index);
+
   int SelectOutputProfile4(const char16_t* name);
   int SelectOutputProfile5(const char16_t* name);
   int SelectOutputProfile6(const char16_t* name);
@@ -187,16 +205,22 @@ class CData : public CDevMode, public CModelData {
   int GetDefaultIccProfilePath(char16_t* buffer, std::uint32_t* size);
 
  private:
-  int GetRecordProfile(int k, char16_t* name260);
-  int SetRecordProfile(int k, const char16_t* name);
+  int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
+  int SetRecordProfile(int k, const char16_t* name) { return SetProfileOf(*this, k, name); }
+  int GetProfileOf(CDevMode& record, int k, char16_t* name260);
+  int SetProfileOf(CDevMode& record, int k, const char16_t* name);
+  int GetUserProfile(std::uint32_t index, int k, char16_t* name260);
+  // With select, a LUT profile also sets the pair's colour-management value.
+  int SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool select);
+  int NeedsRepair(CDevMode& record);
   int SelectOutputProfile(int k, const char16_t* name);
   int SwitchColorManagementMode(std::uint32_t mode, int with_descriptions);
   void ReadProfile(const zel::color::ColorProfile& profile, ProfileEntry* entry, int with_descriptions);
   void ChooseDefaultOutputProfile();
   // -1 when no entry has that name.
   int FindEntry(const std::vector<ProfileEntry>& list, const char16_t* name) const;
-  bool PairAcceptable(int k);
-  bool InputAcceptable(const char16_t* name);
+  bool PairAcceptable(CDevMode& record, int k);
+  bool InputAcceptable(const CDevMode& record, const char16_t* name);
   int CopyProfilePath(const ProfileEntry& entry, char16_t* buffer, std::uint32_t* size);
 
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);

@@ -352,16 +352,16 @@ int CData::ResolveProfileName(char16_t* name) {
   return 1;
 }
 
-int CData::GetRecordProfile(int k, char16_t* name) {
+int CData::GetProfileOf(CDevMode& record, int k, char16_t* name) {
   if (name == nullptr) return 0;
   const char16_t* field = nullptr;
   switch (k) {
-    case 1: field = GetDmProfileName1(); break;
-    case 2: field = GetDmProfileName2(); break;
-    case 3: field = GetDmProfileName3(); break;
-    case 4: field = GetDmProfileName4(); break;
-    case 5: field = GetDmProfileName5(); break;
-    case 6: field = GetDmProfileName6(); break;
+    case 1: field = record.GetDmProfileName1(); break;
+    case 2: field = record.GetDmProfileName2(); break;
+    case 3: field = record.GetDmProfileName3(); break;
+    case 4: field = record.GetDmProfileName4(); break;
+    case 5: field = record.GetDmProfileName5(); break;
+    case 6: field = record.GetDmProfileName6(); break;
     default: break;
   }
   std::memset(name, 0, 260 * sizeof(char16_t));
@@ -370,23 +370,51 @@ int CData::GetRecordProfile(int k, char16_t* name) {
   return ResolveProfileName(name);
 }
 
-int CData::SetRecordProfile(int k, const char16_t* name) {
+int CData::SetProfileOf(CDevMode& record, int k, const char16_t* name) {
   char16_t short_form[260] = {};
   if (name != nullptr) zel::drv::SafeCopyW(short_form, 260, name);
   // A refused name is stored as no profile.
-  if (!ShortenProfileName(short_form)) {
-    if (short_form[0] != 0 && !zel::color::IsPlainProfileName(std::u16string_view(short_form, zel::U16Len(short_form, 260))))
-      short_form[0] = 0;
-  }
+  if (!ShortenProfileName(short_form) && short_form[0] != 0 &&
+      !zel::color::IsPlainProfileName(std::u16string_view(short_form, zel::U16Len(short_form, 260))))
+    short_form[0] = 0;
   switch (k) {
-    case 1: return SetDmProfileName1(short_form);
-    case 2: return SetDmProfileName2(short_form);
-    case 3: return SetDmProfileName3(short_form);
-    case 4: return SetDmProfileName4(short_form);
-    case 5: return SetDmProfileName5(short_form);
-    case 6: return SetDmProfileName6(short_form);
+    case 1: return record.SetDmProfileName1(short_form);
+    case 2: return record.SetDmProfileName2(short_form);
+    case 3: return record.SetDmProfileName3(short_form);
+    case 4: return record.SetDmProfileName4(short_form);
+    case 5: return record.SetDmProfileName5(short_form);
+    case 6: return record.SetDmProfileName6(short_form);
     default: return 0;
   }
+}
+
+int CData::GetUserProfile(std::uint32_t index, int k, char16_t* name) {
+  if (name == nullptr) return 0;
+  name[0] = 0;
+  std::vector<std::uint8_t> bytes(1208, 0);
+  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
+  CDevMode record(bytes.data());
+  return GetProfileOf(record, k, name);
+}
+
+int CData::SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool select) {
+  std::vector<std::uint8_t> bytes(1208, 0);
+  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
+  CDevMode record(bytes.data());
+  if (select && IsLutProfile(name) == 1) {
+    if (k == 4) record.Set736(2);
+    if (k == 5) record.Set740(2);
+    if (k == 6) record.Set744(2);
+  }
+  const int result = SetProfileOf(record, k, name);
+  return SetSettingDevmode(index, bytes.data(), 1208) ? result : 0;
+}
+
+int CData::UserProfilesNeedRepair(std::uint32_t index) {
+  std::vector<std::uint8_t> bytes(1208, 0);
+  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
+  CDevMode record(bytes.data());
+  return NeedsRepair(record);
 }
 
 int CData::SetInputProfile1(const char16_t* name) {
@@ -539,29 +567,31 @@ int CData::HasPlainOutputProfile() {
   return 0;
 }
 
-bool CData::InputAcceptable(const char16_t* name) {
+bool CData::InputAcceptable(const CDevMode& record, const char16_t* name) {
   const int i = FindEntry(input_profiles_, name);
-  return i >= 0 && (TestBits748(kAnyProfile) || (input_profiles_[i].flags & kStandardInput));
+  return i >= 0 && (record.TestBits748(kAnyProfile) || (input_profiles_[i].flags & kStandardInput));
 }
 
-bool CData::PairAcceptable(int k) {
+bool CData::PairAcceptable(CDevMode& record, int k) {
   char16_t output[260] = {}, input[260] = {};
-  GetRecordProfile(k + 3, output);
+  GetProfileOf(record, k + 3, output);
   const int o = FindEntry(output_profiles_, output);
   if (o < 0) return false;
   const bool marked = (output_profiles_[o].flags & kDefaultMark) != 0;
-  if (TestBits748(kAnyProfile) ? (TestBits748(AutoChosen(k)) && !marked) : !marked) return false;
-  GetRecordProfile(k, input);
-  return InputAcceptable(input);
+  if (record.TestBits748(kAnyProfile) ? (record.TestBits748(AutoChosen(k)) && !marked) : !marked) return false;
+  GetProfileOf(record, k, input);
+  return InputAcceptable(record, input);
 }
 
-int CData::ProfilesNeedRepair() {
-  if (GetDmColorManagementMode() == 0) return 0;
+int CData::NeedsRepair(CDevMode& record) {
+  if (record.GetDmColorManagementMode() == 0) return 0;
   if (!EnsureProfileLists(0)) return 1;
   for (int k = 1; k <= 3; ++k)
-    if (TestBits748(PairInForce(k)) && !PairAcceptable(k)) return 1;
+    if (record.TestBits748(PairInForce(k)) && !PairAcceptable(record, k)) return 1;
   return 0;
 }
+
+int CData::ProfilesNeedRepair() { return NeedsRepair(*this); }
 
 int CData::RepairInputProfiles() {
   EnsureProfileLists(1);
@@ -570,7 +600,7 @@ int CData::RepairInputProfiles() {
     char16_t name[260] = {};
     if (TestBits748(PairInForce(k))) {
       GetRecordProfile(k, name);
-      if (name[0] != 0 && InputAcceptable(name)) continue;
+      if (name[0] != 0 && InputAcceptable(*this, name)) continue;
       GetDefaultInputProfile(name, 260);
     }
     result = k == 1 ? SetInputProfile1(name) : SetRecordProfile(k, name);
@@ -637,6 +667,17 @@ int CData::SwitchColorManagementMode(std::uint32_t mode, int with_descriptions) 
   RepairInputProfiles();
   ChooseOutputProfiles(with_descriptions);
   Set340(1);
+  // The media type is the code of the current paper kind's record.
+  std::uint32_t kinds = 0;
+  if (GetPaperKindCount(&kinds)) {
+    for (std::uint32_t i = 0; i < kinds; ++i) {
+      std::uint32_t kind = 0;
+      if (GetPaperKindDword0(static_cast<std::uint16_t>(i), &kind) && kind == Get336()) {
+        SetDmMediaType(kind);
+        break;
+      }
+    }
+  }
   return 1;
 }
 

@@ -308,7 +308,9 @@ TEST_F(DataColorTest, ModeSwitches) {
   auto data = Object();
   ASSERT_NE(data, nullptr);
   data->Set748(0x04 | 0x10 | 0x20);
+  data->Set336(5);
   EXPECT_EQ(data->SetColorManagementMode1(0), 1);
+  EXPECT_EQ(data->GetDmMediaType(), 5u) << "the current paper kind's code";
   EXPECT_EQ(data->GetDmColorManagementMode(), 1u);
   EXPECT_EQ(data->GetDmICMMethod(), 2u);
   EXPECT_EQ(data->Get344(), 1u);
@@ -349,6 +351,39 @@ TEST_F(DataColorTest, ModeSwitches) {
   EXPECT_EQ(data->GetDmICMMethod(), 3u);
   EXPECT_EQ(data->ProfilesNeedRepair(), 0);
   EXPECT_EQ(data->HasPlainOutputProfile(), 0);
+}
+
+TEST_F(DataColorTest, ProfilesOfUserCustomSettings) {
+  Standard("sRGB Color Space Profile.icm");
+  Standard("AdobeRGB1998.icc");
+  Printer("Std.icc", {"--driver", "QM-8200", "--luti", "1"});
+  auto data = Object();
+  ASSERT_NE(data, nullptr);
+  std::vector<std::uint8_t> setting(2256, 0);
+  const std::uint32_t mode = 1, flags = 0x08;
+  std::memcpy(setting.data() + 752, &mode, 4);
+  std::memcpy(setting.data() + 748, &flags, 4);
+  std::uint32_t id = 0;
+  ASSERT_NE(data->SaveNamedRecord(u"Mine", u"", setting.data(), &id, 0), 0);
+  EXPECT_EQ(data->UserProfilesNeedRepair(0), 1) << "pair 1 in force without names";
+
+  ASSERT_EQ(data->SetUserProfile1(0, u"AdobeRGB1998.icc"), 1);
+  ASSERT_EQ(data->SelectUserOutputProfile4(0, u"Std.icc"), 1);
+  char16_t name[260] = {};
+  EXPECT_EQ(data->GetUserProfile1(0, name), 1);
+  EXPECT_EQ(Text(name), u"AdobeRGB1998.icc");
+  EXPECT_EQ(data->GetUserProfile4(0, name), 1);
+  EXPECT_EQ(Text(name), u"Std.icc");
+  std::uint32_t value = 0;
+  EXPECT_EQ(data->GetSettingValue736(0, &value), 1);
+  EXPECT_EQ(value, 2u) << "a LUT profile sets the pair's value";
+  EXPECT_EQ(data->UserProfilesNeedRepair(0), 0);
+  EXPECT_EQ(Text(data->GetDmProfileName1()), u"") << "the object's own record is untouched";
+
+  EXPECT_EQ(data->SetUserProfile2(0, u"../x.icc"), 1);
+  EXPECT_EQ(data->GetUserProfile2(0, name), 0);
+  EXPECT_EQ(data->GetUserProfile1(5, name), 0) << "no such record";
+  EXPECT_EQ(data->SetUserProfile1(5, u"Std.icc"), 0);
 }
 
 TEST_F(DataColorTest, PathQueries) {
