@@ -391,29 +391,29 @@ int CData::SetProfileOf(CDevMode& record, int k, const char16_t* name) {
 int CData::GetUserProfile(std::uint32_t index, int k, char16_t* name) {
   if (name == nullptr) return 0;
   name[0] = 0;
-  std::vector<std::uint8_t> bytes(1208, 0);
-  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
-  CDevMode record(bytes.data());
+  std::uint8_t bytes[1208] = {};
+  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  CDevMode record(bytes);
   return GetProfileOf(record, k, name);
 }
 
 int CData::SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool select) {
-  std::vector<std::uint8_t> bytes(1208, 0);
-  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
-  CDevMode record(bytes.data());
+  std::uint8_t bytes[1208] = {};
+  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  CDevMode record(bytes);
   if (select && IsLutProfile(name) == 1) {
     if (k == 4) record.Set736(2);
     if (k == 5) record.Set740(2);
     if (k == 6) record.Set744(2);
   }
   const int result = SetProfileOf(record, k, name);
-  return SetSettingDevmode(index, bytes.data(), 1208) ? result : 0;
+  return SetSettingDevmode(index, bytes, 1208) ? result : 0;
 }
 
 int CData::UserProfilesNeedRepair(std::uint32_t index) {
-  std::vector<std::uint8_t> bytes(1208, 0);
-  if (!GetSettingDevmode(index, bytes.data(), 1208)) return 0;
-  CDevMode record(bytes.data());
+  std::uint8_t bytes[1208] = {};
+  if (!GetSettingDevmode(index, bytes, 1208)) return 0;
+  CDevMode record(bytes);
   return NeedsRepair(record);
 }
 
