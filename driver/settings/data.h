@@ -10,6 +10,10 @@
 #include "driver/settings/model_data.h"
 #include "platform/spooler.h"
 
+namespace zel::color {
+class ColorProfile;
+}
+
 class CData : public CDevMode, public CModelData {
  public:
   // Null unless the object was bound to the printer (IsLoaded).
@@ -103,7 +107,122 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t SetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t type,
                                     const void* data, std::uint32_t size);
 
+  // ---- Colour management: profile lists, names, defaults and modes ----
+  struct ProfileEntry {
+    char16_t name[260] = {};
+    char16_t description[260] = {};
+    char16_t short_name[16] = {};
+    std::uint32_t flags = 0;
+    std::int32_t media[10] = {};
+    // Year << 16 | month, day << 16 | hour, minute << 16 | second.
+    std::uint32_t date[3] = {};
+  };
+
+  int EnsureProfileLists(int with_descriptions);
+  std::uint32_t GetInputProfileCount(int ensure);
+  std::uint32_t GetOutputProfileCount(int ensure);
+  int GetInputProfileName(std::uint32_t index, char16_t* buffer, std::uint32_t capacity, int ensure);
+  int GetOutputProfileName(std::uint32_t index, char16_t* buffer, std::uint32_t capacity, int ensure);
+  int GetInputProfileDescription(std::uint32_t index, char16_t* buffer, std::uint32_t capacity);
+  int GetOutputProfileDescription(std::uint32_t index, char16_t* buffer, std::uint32_t capacity);
+  int TestInputProfileFlag(std::uint32_t index, std::uint32_t bits);
+  int TestOutputProfileFlag(std::uint32_t index, std::uint32_t bits);
+  void SetInputProfileFlag(std::uint32_t index, std::uint32_t bits, int on, int ensure);
+  void SetOutputProfileFlag(std::uint32_t index, std::uint32_t bits, int on, int ensure);
+  // The index of the first entry of that name (any case), 0 when none.
+  std::uint32_t FindInputProfile(const char16_t* name);
+  std::uint32_t FindOutputProfile(const char16_t* name);
+  int GetInputProfileDescriptionByName(const char16_t* name, char16_t* buffer, std::uint32_t capacity);
+  int GetOutputProfileDescriptionByName(const char16_t* name, char16_t* buffer, std::uint32_t capacity);
+  int GetSrgbProfileIndex(std::uint32_t* index);
+  int GetAdobeRgbProfileIndex(std::uint32_t* index);
+  int GetColorMatchProfileIndex(std::uint32_t* index);
+  int IsOutputProfileForCurrentPaper(std::uint32_t index);
+  std::uint32_t ReadProfileDescription(const zel::color::ColorProfile* profile, char16_t* buffer,
+                                       std::uint32_t capacity);
+  int ReadProfileLutTag(const zel::color::ColorProfile* profile, ProfileEntry* entry, std::uint16_t* value);
+
+  // Profile names of the record: stored in short form, given as file names
+  // (name260 holds 260 characters).
+  int GetInputProfile1(char16_t* name260) { return GetRecordProfile(1, name260); }
+  int GetInputProfile2(char16_t* name260) { return GetRecordProfile(2, name260); }
+  int GetInputProfile3(char16_t* name260) { return GetRecordProfile(3, name260); }
+  int GetOutputProfile4(char16_t* name260) { return GetRecordProfile(4, name260); }
+  int GetOutputProfile5(char16_t* name260) { return GetRecordProfile(5, name260); }
+  int GetOutputProfile6(char16_t* name260) { return GetRecordProfile(6, name260); }
+  int SetInputProfile1(const char16_t* name);
+  int SetInputProfile2(const char16_t* name) { return SetRecordProfile(2, name); }
+  int SetInputProfile3(const char16_t* name) { return SetRecordProfile(3, name); }
+  int SetOutputProfile4(const char16_t* name) { return SetRecordProfile(4, name); }
+  int SetOutputProfile5(const char16_t* name) { return SetRecordProfile(5, name); }
+  int SetOutputProfile6(const char16_t* name) { return SetRecordProfile(6, name); }
+  // The same names in user custom setting record index.
+  int GetUserProfile1(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 1, name260); }
+  int GetUserProfile2(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 2, name260); }
+  int GetUserProfile3(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 3, name260); }
+  int GetUserProfile4(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 4, name260); }
+  int GetUserProfile5(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 5, name260); }
+  int GetUserProfile6(std::uint32_t index, char16_t* name260) { return GetUserProfile(index, 6, name260); }
+  int SetUserProfile1(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 1, name, false); }
+  int SetUserProfile2(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 2, name, false); }
+  int SetUserProfile3(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 3, name, false); }
+  int SetUserProfile4(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 4, name, false); }
+  int SetUserProfile5(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 5, name, false); }
+  int SetUserProfile6(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 6, name, false); }
+  int SelectUserOutputProfile4(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 4, name, true); }
+  int SelectUserOutputProfile5(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 5, name, true); }
+  int SelectUserOutputProfile6(std::uint32_t index, const char16_t* name) { return SetUserProfile(index, 6, name, true); }
+  int UserProfilesNeedRepair(std::uint32_t index);
+
+  int SelectOutputProfile4(const char16_t* name);
+  int SelectOutputProfile5(const char16_t* name);
+  int SelectOutputProfile6(const char16_t* name);
+  // The value at 736 and dmICMIntent; in mode 2 also the values at 740, 744.
+  void SetIcmIntentAll(std::uint32_t value);
+
+  int ResolveProfileName(char16_t* name260);
+  int ShortenProfileName(char16_t* name260);
+  int GetDefaultInputProfile(char16_t* buffer, std::uint32_t capacity);
+  int GetDefaultOutputProfile(char16_t* buffer, std::uint32_t capacity, int restrict_choice);
+  int GetCurrentInputProfile(char16_t* buffer, std::uint32_t capacity);
+  int GetCurrentOutputProfile(char16_t* buffer, std::uint32_t capacity);
+  std::uint32_t GetPair1Value();
+  int IsSelectableOutputProfile(const char16_t* name, int restrict_choice);
+  int IsMediaOutputProfile(const char16_t* name);
+  int IsLutProfile(const char16_t* name);
+  int HasPlainOutputProfile();
+  int ProfilesNeedRepair();
+  int RepairInputProfiles();
+  int ChooseOutputProfiles(int with_descriptions);
+  int SetColorManagementMode0(int with_descriptions);
+  int SetColorManagementMode1(int with_descriptions) { return SwitchColorManagementMode(1, with_descriptions); }
+  int SetColorManagementMode2(int with_descriptions) { return SwitchColorManagementMode(2, with_descriptions); }
+  int SetColorManagementMode3(int with_descriptions) { return SwitchColorManagementMode(3, with_descriptions); }
+  // size: in, the buffer's characters; out, with a null buffer, the size
+  // needed.
+  int GetProfilePathForPaper(std::int32_t paper_kind, char16_t* buffer, std::uint32_t* size);
+  int GetIccProfilePathForMedia(std::int32_t paper_kind, char16_t* buffer, std::uint32_t* size);
+  int GetDefaultIccProfilePath(char16_t* buffer, std::uint32_t* size);
+
  private:
+  int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
+  int SetRecordProfile(int k, const char16_t* name) { return SetProfileOf(*this, k, name); }
+  int GetProfileOf(CDevMode& record, int k, char16_t* name260);
+  int SetProfileOf(CDevMode& record, int k, const char16_t* name);
+  int GetUserProfile(std::uint32_t index, int k, char16_t* name260);
+  // With select, a LUT profile also sets the pair's colour-management value.
+  int SetUserProfile(std::uint32_t index, int k, const char16_t* name, bool select);
+  int NeedsRepair(CDevMode& record);
+  int SelectOutputProfile(int k, const char16_t* name);
+  int SwitchColorManagementMode(std::uint32_t mode, int with_descriptions);
+  void ReadProfile(const zel::color::ColorProfile& profile, ProfileEntry* entry, int with_descriptions);
+  void ChooseDefaultOutputProfile();
+  // -1 when no entry has that name.
+  int FindEntry(const std::vector<ProfileEntry>& list, const char16_t* name) const;
+  bool PairAcceptable(CDevMode& record, int k);
+  bool InputAcceptable(const CDevMode& record, const char16_t* name);
+  int CopyProfilePath(const ProfileEntry& entry, char16_t* buffer, std::uint32_t* size);
+
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);
   int MakerKey(const char16_t* suffix, char16_t* key260);
   int ReadSerialPath(std::uint32_t number, char16_t* path260);
@@ -116,9 +235,8 @@ class CData : public CDevMode, public CModelData {
   zel::spooler::PrinterHandle printer_ = 0;
   std::uint32_t loaded_ = 0;
   std::uint32_t all_modes_ = 0;
-  // Colour-management lists: profile count, entry count and their blocks.
-  std::uint32_t profile_count_ = 0;
-  std::uint32_t entry_count_ = 0;
-  std::vector<std::uint8_t> profiles_;
-  std::vector<std::uint8_t> entries_;
+  // Colour-management lists, built once: all valid profiles (input) and
+  // the printer-class ones (output).
+  std::vector<ProfileEntry> input_profiles_;
+  std::vector<ProfileEntry> output_profiles_;
 };

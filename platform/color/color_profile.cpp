@@ -65,6 +65,11 @@ std::unique_ptr<ColorProfile> ColorProfile::Open(const fs::path& file) {
   }
 }
 
+bool IsPlainProfileName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find_first_of(u"/\\") == std::u16string_view::npos;
+}
+
 std::unique_ptr<ColorProfile> ColorProfile::OpenByName(std::u16string_view name) {
   if (name.empty()) return nullptr;
   fs::path p = PathFromU16(name);

@@ -23,6 +23,11 @@ inline constexpr std::uint32_t kSigAcsp = Sig("acsp");
 inline constexpr std::uint32_t kClassPrinter = Sig("prtr");
 inline constexpr std::uint32_t kClassMonitor = Sig("mntr");
 
+// A profile's file name as records and lists give it: not empty, no
+// folder part (no "/" or "\\") and not "." or "..". Names that fail are
+// no profile: joined to the colour directory they would leave it.
+bool IsPlainProfileName(std::u16string_view name);
+
 // <root>/Windows/System32/spool/drivers/color (made when missing).
 std::filesystem::path ColorDirectory();
 

@@ -11,6 +11,7 @@
 #include "platform/color/color_profile.h"
 #include "platform/color/color_transform.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -241,6 +242,19 @@ TEST(ColorTransform, MissingOrInvalidProfilesAndUnknownIntentsGiveNoTransform) {
   EXPECT_EQ(ColorTransform::Create({src.get(), dst.get()}, {}), nullptr);
   EXPECT_EQ(ColorTransform::Create({}, {kIntentPerceptual}), nullptr);
   EXPECT_NE(ColorTransform::Create({src.get(), dst.get()}, {kIntentAbsoluteColorimetric, kIntentSaturation}), nullptr);
+}
+
+TEST(ColorProfile, OnlyPlainFileNamesAreProfileNames) {
+  struct Row {
+    std::u16string name;
+    bool plain;
+  };
+  const std::vector<Row> rows = {
+      {u"sRGB Color Space Profile.icm", true}, {u"a..b.icc", true}, {u"..icc", true},
+      {u"", false}, {u".", false}, {u"..", false}, {u"../x.icc", false}, {u"..\\x.icc", false},
+      {u"sub/x.icc", false}, {u"/abs.icc", false}, {u"C:\\x.icc", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(IsPlainProfileName(row.name), row.plain) << ToUtf8(row.name);
 }
 
 }  // namespace
