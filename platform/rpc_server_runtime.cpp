@@ -82,6 +82,10 @@ class CallPool {
     }
     job_cv_.notify_one();
   }
+  unsigned Live() const {
+    std::lock_guard lk(mu_);
+    return live_;
+  }
 
  private:
   void Worker() {
@@ -109,7 +113,7 @@ class CallPool {
     }
   }
 
-  std::mutex mu_;
+  mutable std::mutex mu_;
   std::condition_variable job_cv_;
   std::deque<std::function<void()>> jobs_;
   unsigned min_ = 1, max_ = 1;
@@ -169,7 +173,7 @@ class Runtime {
 
   void SetLimits(const ServerLimits& limits);
   ServerLimits Limits() const;
-  ServerLoad Load() const { return {connections_.load(), buffered_.load()}; }
+  ServerLoad Load() const { return {connections_.load(), buffered_.load(), pool_.Live()}; }
 
  private:
   class Loop;

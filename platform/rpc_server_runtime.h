@@ -54,10 +54,12 @@ void ServerSetLimits(const ServerLimits& limits);
 ServerLimits ServerGetLimits();
 
 // What the server holds for its peers: open connections (also those whose
-// call is queued or running) and the bytes held for requests not yet whole.
+// call is queued or running), the bytes held for requests not yet whole, and
+// the call threads alive (idle ones beyond the minimum end after 30 s).
 struct ServerLoad {
   std::size_t connections = 0;
   std::size_t buffered_bytes = 0;
+  unsigned call_threads = 0;
 };
 ServerLoad ServerGetLoad();
 

@@ -423,6 +423,8 @@ TEST_F(Rpc, CallsBeyondTheMaximumWaitForAFreeThread) {
   for (auto& t : ts) t.join();
   EXPECT_EQ(ok, 6);
   EXPECT_EQ(g_peak, 2);
+  // The pool grew to the maximum and keeps its threads while they idle.
+  EXPECT_GE(ServerGetLoad().call_threads, 2u);
 }
 
 TEST_F(Rpc, StoppingOneEndpointLeavesTheOthers) {

@@ -23,6 +23,7 @@
 #include "emulator/printer_model.h"
 #include "link/standin/recording_com_server.h"
 #include "platform/registry.h"
+#include "platform/rpc_server_runtime.h"
 #include "platform/system_control.h"
 #include "platform/text.h"
 #include "printhub/maintenance/maintenance_clock.h"
@@ -463,12 +464,15 @@ TEST_F(MaintenanceOrders, AbortAndTerminateEndAWaitingOrder) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
+// The process's threads but the RPC run time's call threads, whose pool
+// grows for concurrent calls and shrinks only after a long idle time.
 std::size_t Threads() {
   std::size_t n = 0;
   std::error_code ec;
   for (auto it = fs::directory_iterator("/proc/self/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     ++n;
-  return n;
+  const std::size_t calls = zel::rpc::ServerGetLoad().call_threads;
+  return n > calls ? n - calls : 0;
 }
 
 TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
@@ -506,10 +510,8 @@ TEST_F(MaintenanceOrders, StoppingTheServerLeavesNoThreadOfARunningOrder) {
   CPrinterUnitOwner::get().StopAtExit();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // The orders' threads are gone, and with the units their status and
-  // image threads. Under load the RPC runtime may have grown its call pool
-  // for the orders' calls; an idle call thread beyond the minimum ends after
-  // 30 s, so the wait allows for it.
-  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() + 2 <= started; }, std::chrono::seconds(45)))
+  // image threads.
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Threads() + 2 <= started; }, std::chrono::seconds(20)))
       << Threads() << " threads, " << baseline << " before, " << started << " started, " << running << " running";
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
