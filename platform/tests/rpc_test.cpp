@@ -290,7 +290,9 @@ TEST_F(Rpc, ServerSizedArraysAndSixteenBitEnumerations) {
   for (const Case c : {Case{0, kRpcOk}, Case{32767, kRpcOk}, Case{32768, kRpcBadStubData}, Case{-1, kRpcBadStubData}}) {
     r = -5;
     EXPECT_EQ(PEnum::Call(b_, kClientIf, &r, c.value), c.status) << c.value;
-    if (c.status == kRpcOk) EXPECT_EQ(r, c.value);
+    if (c.status == kRpcOk) {
+      EXPECT_EQ(r, c.value);
+    }
   }
   // A negative value that arrives anyway is refused by the stub.
   std::vector<std::uint8_t> request = Header(9, 2);

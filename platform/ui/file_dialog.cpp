@@ -193,7 +193,7 @@ BOOL Run(OPENFILENAMEW* ofn, bool save) {
     t_error = FNERR_INVALIDFILENAME;
     return FALSE;
   }
-  Session s{ofn, save, ParseFilters(ofn->lpstrFilter)};
+  Session s{ofn, save, ParseFilters(ofn->lpstrFilter), 0, {}, {}, {}};
   s.filter = std::clamp(static_cast<int>(ofn->nFilterIndex) - 1, 0, static_cast<int>(s.filters.size()) - 1);
   std::error_code ec;
   s.folder = ofn->lpstrInitialDir != nullptr && *ofn->lpstrInitialDir != 0 ? fs::path(ToUtf8(ofn->lpstrInitialDir))

@@ -52,8 +52,6 @@ DWORD ListStyle(HWND h, ListState* s) {
 bool HasStrings(DWORD style) { return !(style & LBS_OWNERDRAWFIXED) || (style & LBS_HASSTRINGS); }
 bool MultiSel(DWORD style) { return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
-HWND Owner(HWND h, ListState* s) { return s->combo != nullptr ? s->combo : GetParent(h); }
-
 void Notify(HWND h, ListState* s, UINT code) {
   if (!(ListStyle(h, s) & LBS_NOTIFY)) return;
   if (s->combo != nullptr) {

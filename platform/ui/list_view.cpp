@@ -48,7 +48,7 @@ UINT& StateRef(HWND h, ListViewState* s, int i) {
   return OwnerData(h) ? s->virtual_state[static_cast<std::size_t>(i)] : s->rows[static_cast<std::size_t>(i)].state;
 }
 
-int HeaderHeight(HWND h, ListViewState* s) {
+int HeaderHeight(ListViewState* s) {
   if (s->header == nullptr || !IsWindowVisible(s->header)) return 0;
   RECT r;
   GetWindowRect(s->header, &r);
@@ -77,7 +77,7 @@ int RowHeight(HWND h, ListViewState* s) {
 int PerPage(HWND h, ListViewState* s) {
   RECT r;
   GetClientRect(h, &r);
-  return std::max(1, (r.bottom - r.top - HeaderHeight(h, s)) / RowHeight(h, s));
+  return std::max(1, (r.bottom - r.top - HeaderHeight(s)) / RowHeight(h, s));
 }
 
 void SetTop(HWND h, ListViewState* s, int top) {
@@ -170,7 +170,7 @@ void Paint(HWND h, ListViewState* s) {
   if (s->back != CLR_NONE) FillSolid(dc, c, back);
   SelectControlFont(h, dc, s);
   SetBkMode(dc, TRANSPARENT);
-  const int top = HeaderHeight(h, s), rh = RowHeight(h, s), cols = std::max(1, Columns(s));
+  const int top = HeaderHeight(s), rh = RowHeight(h, s), cols = std::max(1, Columns(s));
   const bool full_row = (s->ex_style & LVS_EX_FULLROWSELECT) != 0;
   const bool show_sel = s->focused || (StyleOf(h) & LVS_SHOWSELALWAYS);
   int total = 0;
@@ -436,14 +436,14 @@ LRESULT ListViewProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (rc == nullptr || !valid(static_cast<std::intptr_t>(w))) return FALSE;
       RECT c;
       GetClientRect(h, &c);
-      const int y = HeaderHeight(h, s) + (static_cast<int>(w) - s->top) * RowHeight(h, s);
+      const int y = HeaderHeight(s) + (static_cast<int>(w) - s->top) * RowHeight(h, s);
       *rc = RECT{0, y, c.right, y + RowHeight(h, s)};
       return TRUE;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
-      const int y = GET_Y_LPARAM(l) - HeaderHeight(h, s);
+      const int y = GET_Y_LPARAM(l) - HeaderHeight(s);
       if (y < 0) return 0;
       const int i = s->top + y / RowHeight(h, s);
       if (i < n) Pick(h, s, i);

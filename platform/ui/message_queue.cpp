@@ -235,7 +235,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       }
     }
     if (!found && InRange(WM_PAINT, min, max)) {
-      if (HWND p = FindPaintTarget(*q); p != nullptr && (filter == nullptr || Matches(MSG{p, WM_PAINT}, filter, 0, 0))) {
+      if (HWND p = FindPaintTarget(*q); p != nullptr && (filter == nullptr || Matches(MSG{p, WM_PAINT, 0, 0, 0, {}}, filter, 0, 0))) {
         msg = MSG{p, WM_PAINT, 0, 0, 0, {}};
         found = true;
       }

@@ -29,12 +29,6 @@ void FitSurfaces(Window& w) {
   if (w.frame.width() != fw || w.frame.height() != fh) w.frame.Create(std::max(fw, 0), std::max(fh, 0));
 }
 
-bool Shown(Window* w) {
-  for (; w != nullptr; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
-    if (!(w->style & WS_VISIBLE) || w->destroying) return false;
-  return true;
-}
-
 HWND PaintTargetIn(Window& w, const ThreadQueue& q) {
   if (!(w.style & WS_VISIBLE) || w.destroying) return nullptr;
   if (w.queue.get() == &q && (!w.update.empty() || w.nc_dirty)) return w.handle;

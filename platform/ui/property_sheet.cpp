@@ -207,7 +207,7 @@ BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
 INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   if (header == nullptr || header->nPages == 0 || header->phpage == nullptr) return -1;
   RegisterPredefinedClasses();
-  Sheet s{header};
+  Sheet s{header, {}, {}, -1, {}, false};
   int cx = 0, cy = 0;
   for (UINT i = 0; i < header->nPages; ++i) {
     PropSheetPage* p = header->phpage[i];
@@ -285,7 +285,7 @@ LONG_PTR ComFunction(void* sheet, UINT function, LPARAM l1, LPARAM l2) {
 
 LONG CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM l, DWORD* result) {
   if (function == nullptr) return ERR_CPSUI_GETLASTERROR;
-  Common c{function};
+  Common c{function, {}, {}, nullptr};
   c.info.hComPropSheet = &c;
   c.info.pfnComPropSheet = &ComFunction;
   c.info.lParamInit = l;
