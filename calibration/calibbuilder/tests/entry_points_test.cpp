@@ -194,6 +194,14 @@ TEST_F(CalibEntryPoints, CreateRefusals) {
          in.Fill(r.CalibData);
        },
        -5},
+      {"a value below 0",
+       [](NCBCalibRequest& r, Inputs& in) {
+         std::string g = calibtest::GradationText(in.chart);
+         g.replace(g.find("\n8\t0"), 2, "\n-8");
+         in.grad = zel::ToUtf16(g);
+         in.Fill(r.CalibData);
+       },
+       -5},
       {"target one patch short",
        [](NCBCalibRequest& r, Inputs& in) {
          auto shorter = in.chart;
