@@ -1,7 +1,8 @@
 // CalibBuilder's correction curves: the generator and the finishing for six
 // inks of 33 levels (the host's chart), beside a plain loop over the same
-// number of squared Lab distances (6 x 4094 x 4095) in the same run. The
-// generator's search dominates; compare the two times. Beside them the two
+// number of squared Lab distances (6 x 4094 x 4095) in the same run: the
+// generator's search gives the plain scan's positions while looking only
+// at a window of candidates, so it stays well below that loop. Beside them the two
 // exports of the plug-in end to end, with the texts in memory references,
 // and the build with the total ink limit (ScreenTables' glossy colour table
 // and dot LUT) and with the extended file.

@@ -70,8 +70,10 @@ int ValidateGradation(const CBWorkRecord& w) {
   if (paper == 0) return -5;
   for (int i = 0; i < n; ++i)
     if (coloured[i] + 1 != w.step_counts[i]) return -5;
+  // Levels are 0 to 255; a negative one would place its samples before
+  // the start of the curves.
   for (std::size_t k = 0; k < w.gradation.size(); ++k)
-    if (g[k] > 255) return -5;
+    if (g[k] > 255 || g[k] < 0) return -5;
   return 0;
 }
 

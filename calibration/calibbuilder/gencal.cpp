@@ -1,8 +1,10 @@
 #include "calibration/calibbuilder/gencal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace {
 
@@ -103,34 +105,81 @@ int CGencal::Adapt() {
   return GENCAL_OK;
 }
 
-void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
+void CGencal::ScanCurve(const double* target, const double* measured, std::int32_t* curve) {
   constexpr int P = calib::kCurvePositions;
-  const double* mL = measured;
-  const double* ma = measured + P;
-  const double* mb = measured + 2 * P;
   curve[0] = 0;
   curve[1] = 1;
   for (int c = 2; c < P; ++c) {
-    const double tL = target[c], ta = target[P + c], tb = target[2 * P + c];
-    // Only distances below 1000 count; a later position must be strictly
-    // nearer. The square root is taken only where the square improves.
-    double best = 1000.0, best_sq = 1000.0 * 1000.0;
+    double best = 1000.0;
     int pos = 1;
-    bool found = false;
     for (int i = 1; i < P; ++i) {
-      const double dL = mL[i] - tL, da = ma[i] - ta, db = mb[i] - tb;
-      const double sq = dL * dL + da * da + db * db;
-      if (sq < best_sq) {
-        const double d = std::sqrt(sq);
-        if (d < best) {
-          best = d;
-          best_sq = sq;
-          pos = i;
-          found = true;
-        }
+      const double dL = measured[i] - target[c], da = measured[P + i] - target[P + c],
+                   db = measured[2 * P + i] - target[2 * P + c];
+      const double d = std::sqrt(dL * dL + da * da + db * db);
+      if (d < best) {
+        best = d;
+        pos = i;
       }
     }
-    curve[c] = found ? pos : 1;
+    curve[c] = pos;
+  }
+  for (int c = 0; c < P; ++c)
+    if (curve[c] > kFullScale) curve[c] = kFullScale;
+}
+
+void CGencal::SearchCurve(const double* target, const double* measured, std::int32_t* curve) {
+  constexpr int P = calib::kCurvePositions;
+  const double* m[3] = {measured, measured + P, measured + 2 * P};
+  // The positions 1 .. P-1 ordered along the component of widest spread: a
+  // position whose difference in that component alone exceeds the best
+  // distance so far cannot be nearer, so each search looks only at a window
+  // around the target. The result is that of the plain scan: the lowest
+  // position among those at the smallest distance below 1000.
+  int axis = 0;
+  double widest = -1;
+  for (int k = 0; k < 3; ++k) {
+    const auto [lo, hi] = std::minmax_element(m[k] + 1, m[k] + P);
+    if (*hi - *lo > widest) {
+      widest = *hi - *lo;
+      axis = k;
+    }
+  }
+  if (std::any_of(m[axis] + 1, m[axis] + P, [](double v) { return std::isnan(v); })) {
+    ScanCurve(target, measured, curve);
+    return;
+  }
+  std::vector<int> order(P - 1);
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return m[axis][x] < m[axis][y]; });
+  std::vector<double> keys(P - 1);
+  for (int k = 0; k < P - 1; ++k) keys[k] = m[axis][order[k]];
+  // Rounding of the distance stays far below this share of it.
+  constexpr double kMargin = 1.0 + 1e-9;
+
+  curve[0] = 0;
+  curve[1] = 1;
+  int previous = 1;
+  for (int c = 2; c < P; ++c) {
+    const double tL = target[c], ta = target[P + c], tb = target[2 * P + c];
+    const double tk = target[axis * P + c];
+    // Only distances below 1000 count; among equal distances the lowest
+    // position wins, as a scan that replaces only on a strictly nearer one.
+    double best = 1000.0;
+    int pos = -1;
+    auto visit = [&](int i) {
+      const double dL = m[0][i] - tL, da = m[1][i] - ta, db = m[2][i] - tb;
+      const double d = std::sqrt(dL * dL + da * da + db * db);
+      if (d < best || (d == best && pos >= 0 && i < pos)) {
+        best = d;
+        pos = i;
+      }
+    };
+    visit(previous);  // a good first bound: neighbouring targets lie close
+    const int mid = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), tk) - keys.begin());
+    for (int k = mid; k < P - 1 && keys[k] - tk <= best * kMargin; ++k) visit(order[k]);
+    for (int k = mid - 1; k >= 0 && tk - keys[k] <= best * kMargin; --k) visit(order[k]);
+    curve[c] = pos >= 0 ? pos : 1;
+    if (pos >= 0) previous = pos;
   }
   for (int c = 0; c < P; ++c)
     if (curve[c] > kFullScale) curve[c] = kFullScale;

@@ -162,7 +162,10 @@ int ApplyTotalInkLimit(const CBWorkRecord& w, std::uint16_t* tables, int count) 
       int entry[kLevels];
       for (int n = 0; n < kLevels; ++n) {
         const double reduction = std::min(s[n], r[n]);
-        entry[n] = std::clamp(static_cast<int>(std::trunc(t[n] + reduction)), 0, kFullScale);
+        // Clamped before the conversion: weights far out of scale give
+        // reductions beyond any integer.
+        const double v = std::trunc(t[n] + reduction);
+        entry[n] = v >= 0 ? static_cast<int>(std::min(v, static_cast<double>(kFullScale))) : 0;
       }
       // Non-decreasing from the top; never below 0.
       for (int n = kLevels - 2; n >= 0; --n)

@@ -2,8 +2,8 @@
 // correction file for CCalibFile::Parse; what it accepts holds its tables
 // and saves back to the bytes it read. First byte odd: the second byte is
 // every ink's step count, the rest the gradation, target and measured texts
-// (UTF-8, separated by form feeds), read as the entry points read them and
-// checked as NCBCheckCalib checks them.
+// (UTF-8, separated by form feeds), read as the entry points read them,
+// made into correction tables and checked as NCBCheckCalib checks them.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "calibration/calibbuilder/calib_check.h"
 #include "calibration/calibbuilder/calib_file.h"
 #include "calibration/calibbuilder/calib_inputs.h"
+#include "calibration/calibbuilder/correction_curves.h"
 #include "calibration/datafiles/printer_base_info.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic_file.h"
@@ -66,6 +67,15 @@ void Inputs(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(work.patch_count > 0 && work.gradation.size() == work.patch_count * 6u);
   FUZZ_CHECK(work.target_lab.size() == work.patch_count * 3u && work.measured_lab.size() == work.patch_count * 3u);
   for (std::int32_t v : work.gradation) FUZZ_CHECK(v <= 255);
+  // The generator and the finishing on what the readers accepted.
+  work.colorimetry_method = 1;
+  work.output_channel_count = 6;
+  const std::int32_t ids[6] = {1, 2, 3, 0, 4, 5};
+  std::vector<std::uint16_t> tables(6 * 256);
+  const int build = BuildCorrectionTables(work, ids, tables.data(), tables.size() * 2);
+  FUZZ_CHECK(build == 0 || build == -1 || build == -2);
+  if (build == 0)
+    for (std::uint16_t v : tables) FUZZ_CHECK(v <= 4080);
   for (bool adapt : {false, true}) {
     double result = -1;
     const int check = calib::CheckCalibration(work, adapt, true, &result);

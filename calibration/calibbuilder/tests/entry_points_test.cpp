@@ -13,6 +13,7 @@
 #include "calibration/calibbuilder/calib_file.h"
 #include "calibration/calibbuilder/tests/calib_chart.h"
 #include "calibration/calibbuilder/tests/calib_request.h"
+#include "calibration/datafiles/grad_file.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
@@ -193,6 +194,14 @@ TEST_F(CalibEntryPoints, CreateRefusals) {
          in.Fill(r.CalibData);
        },
        -5},
+      {"a value below 0",
+       [](NCBCalibRequest& r, Inputs& in) {
+         std::string g = calibtest::GradationText(in.chart);
+         g.replace(g.find("\n8\t0"), 2, "\n-8");
+         in.grad = zel::ToUtf16(g);
+         in.Fill(r.CalibData);
+       },
+       -5},
       {"target one patch short",
        [](NCBCalibRequest& r, Inputs& in) {
          auto shorter = in.chart;
@@ -252,17 +261,39 @@ TEST_F(CalibEntryPoints, CheckRefusalsLeaveTheResult) {
   EXPECT_EQ(r, untouched);
 }
 
+// The patches of a gradation file as the plug-in reads them.
+std::vector<Patch> ChartOf(const fs::path& grad) {
+  const std::u16string path = zel::ToUtf16(grad.string());
+  const NCBDataRef ref = calibtest::PathRef(path);
+  CGradFile file;
+  std::vector<Patch> chart;
+  if (file.Read(&ref, u"CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm") != 0) return chart;
+  GradHeader header{};
+  if (file.GetHeader(&header) != 0 || header.sets <= 0) return chart;
+  std::vector<std::int32_t> values(static_cast<std::size_t>(header.sets) * 6);
+  if (file.GetDataFlatInt(values.data()) != 0) return chart;
+  for (int p = 0; p < header.sets; ++p) {
+    Patch patch{-1, 0};
+    for (int i = 0; i < 6; ++i)
+      if (values[static_cast<std::size_t>(p) * 6 + i] != 0) patch = {i, values[static_cast<std::size_t>(p) * 6 + i]};
+    chart.push_back(patch);
+  }
+  return chart;
+}
+
 // calibhost finds the plug-in by module ID in the colour-base folder of a
-// staged installation.
+// staged installation and reads the installed "i1Pro2" gradation file.
 TEST(CalibBuilderStaged, ThroughCalibhost) {
   zel::test::StagedRoot root_;
-  Inputs in_;
   ASSERT_TRUE(fs::exists(root_.InstallFolder() / "Maintenance" / "ColorBase" / "libCalibBuilder.so"));
   const fs::path work = root_.path() / "work";
   fs::create_directories(work);
-  calibtest::WriteText(work / "Grad.bin", zel::ToUtf8(in_.grad));
-  calibtest::WriteText(work / "TargetL.bin", zel::ToUtf8(in_.target));
-  calibtest::WriteText(work / "CorrectL.bin", zel::ToUtf8(in_.measured));
+  fs::copy_file(root_.InstallFolder() / "Maintenance" / "ColorBase" / "ColorCalibration" / "i1Pro2_Gradation_C5_Samp.txt",
+                work / "Grad.bin");
+  const std::vector<Patch> chart = ChartOf(work / "Grad.bin");
+  ASSERT_EQ(chart.size(), 1u + 6 * 32);
+  calibtest::WriteText(work / "TargetL.bin", calibtest::LabText(chart, kTargetGain));
+  calibtest::WriteText(work / "CorrectL.bin", calibtest::LabText(chart, kMeasuredGain));
   auto run = [&](const std::vector<std::string>& args, int* code) {
     std::vector<std::string> argv = {(zel::test::BinDir() / "calibhost").string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -280,7 +311,7 @@ TEST(CalibBuilderStaged, ThroughCalibhost) {
   ASSERT_EQ(fs::file_size(work / "CorrectionBase.clb"), 4256u);
   CCalibFile file;
   ASSERT_EQ(file.Load(work / "CorrectionBase.clb"), 0);
-  calibtest::WriteText(work / "VerifyL.bin", VerifyText(in_.chart, file));
+  calibtest::WriteText(work / "VerifyL.bin", VerifyText(chart, file));
   auto delta = [&](const char* measured) {
     const auto lines = run({"check", w("Grad.bin"), w("TargetL.bin"), w(measured), "1"}, &code);
     EXPECT_EQ(code, 0);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "calibration/calibbuilder/correction_curves.h"
@@ -71,6 +74,50 @@ TEST(Gencal, FarColoursMapToOne) {
   measured[7] = 0.5;  // nearer, still 999.5 away
   CGencal::SearchCurve(target.data(), measured.data(), curve.data());
   EXPECT_EQ(curve[2], 7);
+}
+
+// The windowed search gives the plain scan's positions, ties and far
+// colours included.
+TEST(Gencal, SearchEqualsThePlainScan) {
+  constexpr int P = kCurvePositions;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> any(-120.0, 120.0);
+  using Fill = std::function<void(std::vector<double>&, std::vector<double>&)>;
+  const std::vector<std::pair<const char*, Fill>> cases = {
+      {"ramps", [](auto& t, auto& m) {
+         for (int p = 0; p < P; ++p) {
+           double a[3], b[3];
+           Ramp(2, p / 16, a, 0.15);
+           Ramp(2, p / 16, b, 0.35);
+           for (int k = 0; k < 3; ++k) t[k * P + p] = a[k] + 0.01 * (p % 16), m[k * P + p] = b[k];
+         }
+       }},
+      {"random", [&](auto& t, auto& m) {
+         for (auto& v : t) v = any(rng);
+         for (auto& v : m) v = any(rng);
+       }},
+      {"coarse values tie", [&](auto& t, auto& m) {
+         for (auto& v : t) v = std::round(any(rng) / 40.0) * 4.0;
+         for (auto& v : m) v = std::round(any(rng) / 40.0) * 4.0;
+       }},
+      {"far and near", [&](auto& t, auto& m) {
+         for (int p = 0; p < P; ++p) t[p] = p % 3 ? 999.5 : 2000.0, t[P + p] = t[2 * P + p] = 0;
+         for (auto& v : m) v = any(rng) / 100.0;
+       }},
+      {"not a number", [&](auto& t, auto& m) {
+         for (auto& v : t) v = any(rng);
+         for (auto& v : m) v = any(rng);
+         m[100] = m[2 * P + 5] = std::nan("");
+       }},
+  };
+  for (const auto& [name, fill] : cases) {
+    std::vector<double> t(3 * P), m(3 * P);
+    fill(t, m);
+    std::vector<std::int32_t> fast(P), plain(P);
+    CGencal::SearchCurve(t.data(), m.data(), fast.data());
+    CGencal::ScanCurve(t.data(), m.data(), plain.data());
+    EXPECT_EQ(fast, plain) << name;
+  }
 }
 
 TEST(Gencal, PaperPatchesAverageAndAdaptation) {

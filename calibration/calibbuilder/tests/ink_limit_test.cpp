@@ -152,6 +152,21 @@ TEST(TotalInkLimit, FallToZeroStaysAtZero) {
   EXPECT_EQ(t[11], 176);
 }
 
+// Dot amounts far out of scale ask for reductions beyond any table value:
+// the entries end at 0, not at a wrapped integer.
+TEST(TotalInkLimit, AmountsOutOfScaleEndAtZero) {
+  CBWorkRecord w = LinearWork(100);
+  for (auto& row : w.dot_amounts.rows)
+    for (int e = 0; e < 256; ++e) row[e] = 1e300 * e;
+  SetPoint(w, 500, {200, 200, 0, 0, 0, 0});
+  auto t = Identity();
+  ASSERT_EQ(ApplyTotalInkLimit(w, t.data(), kInks), 0);
+  EXPECT_TRUE(NonDecreasing(t));
+  EXPECT_EQ(t[200], 0);
+  EXPECT_EQ(t[256 + 200], 0);
+  for (std::uint16_t v : t) ASSERT_LE(v, 4080);
+}
+
 TEST(TotalInkLimit, SizeMismatchFails) {
   CBWorkRecord w = LinearWork(200);
   auto t = Identity();
