@@ -40,14 +40,14 @@ std::string GradationText(int sets, int ink_num = 6) {
 // Cells of 10 x 10 pixels from (10, 40), 20 columns: identification row 0,
 // gradation patches from cell 20 on.
 std::string SettingsText(const std::string& patch_num = "48", const std::string& pos_x = "10",
-                         bool with_text = true) {
+                         bool with_text = true, int duty_entries = 10) {
   std::string s = "[Chart]\nUnit=0\nWidth=10\nHeight=10\nPosX=" + pos_x + "\nPosY=40\nNumX=20\nNumY=10\n";
   s += "[Patch]\nNum=" + patch_num + "\nOffset=20\nOrderX=0\nOrderY=0\nDirection=1\n";
   s += "[IDPatch]\nNum=17\nOffset=0\nOrderX=0\nOrderY=0\nDirection=1\n";
   s += "[IDText]\nWidth=280\nHeight=30\nPosX=10\nPosY=5\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   if (with_text) s += "[Text]\nWidth=280\nHeight=40\nPosX=10\nPosY=150\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   s += "[Duty]\n";
-  for (int d = 0; d < 10; ++d) s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
+  for (int d = 0; d < duty_entries; ++d) s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
   return s;
 }
 
@@ -238,6 +238,8 @@ TEST_F(ChartMakerExports, SettingsFiles) {
       {"no [Text]", SettingsText("48", "10", false), -8, -5},
       {"first patch left of the page", SettingsText("48", "-15"), -8, 3},
       {"no [Chart]", "[Patch]\nNum=48\n", -8, -5},
+      // S3 of P001 with serial 345678 is 06079392680382463: it needs digits 8 and 9.
+      {"[Duty] ending after Num7", SettingsText("48", "10", true, 8), -3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
