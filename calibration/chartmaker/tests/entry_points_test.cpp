@@ -51,6 +51,13 @@ std::string SettingsText(const std::string& patch_num = "48", const std::string&
   return s;
 }
 
+// The text with its first occurrence of part replaced.
+std::string Replace(std::string text, const std::string& part, const std::string& by = "") {
+  const size_t at = text.find(part);
+  if (at != std::string::npos) text.replace(at, part.size(), by);
+  return text;
+}
+
 class ChartMakerExports : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -238,6 +245,9 @@ TEST_F(ChartMakerExports, SettingsFiles) {
       {"no [Text]", SettingsText("48", "10", false), -8, -5},
       {"first patch left of the page", SettingsText("48", "-15"), -8, 3},
       {"no [Chart]", "[Patch]\nNum=48\n", -8, -5},
+      {"[Patch] with a count that is no number", SettingsText("x"), -8, -5},
+      {"[IDPatch] without its offset", Replace(SettingsText(), "Num=17\nOffset=0\n", "Num=17\n"), -8, -5},
+      {"no [IDText]", Replace(SettingsText(), "[IDText]\n"), -8, -5},
       // S3 of P001 with serial 345678 is 06079392680382463: it needs digits 8 and 9.
       {"[Duty] ending after Num7", SettingsText("48", "10", true, 8), -3, 3},
   };
