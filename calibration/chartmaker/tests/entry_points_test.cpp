@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/chartmaker/chart_maker.h"
 #include "calibration/chartmaker/tests/base_chart.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "calibration/include/ncb_requests.h"
@@ -47,7 +48,8 @@ std::string SettingsText(const std::string& patch_num = "48", const std::string&
   s += "[IDText]\nWidth=280\nHeight=30\nPosX=10\nPosY=5\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   if (with_text) s += "[Text]\nWidth=280\nHeight=40\nPosX=10\nPosY=150\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   s += "[Duty]\n";
-  for (int d = 0; d < duty_entries; ++d) s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
+  for (int d = 0; d < duty_entries; ++d)
+    s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
   return s;
 }
 
@@ -136,6 +138,13 @@ class ChartMakerExports : public ::testing::Test {
   std::u16string grad_path_, settings_path_, paths_[2], output_, info_;
   NCBChartRequest req_{};
 };
+
+TEST(ChartMakerResults, RendererCodesMapToResults) {
+  const int expected[30] = {0,  -3, -7, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6,
+                            -6, -6, -6, -6, -6, -6, -1, -2, -1, -1, -1, -1, -3, -1, -1};
+  for (int code = 0; code < 30; ++code) EXPECT_EQ(ResultOfRenderCode(code), expected[code]) << code;
+  EXPECT_EQ(ResultOfRenderCode(-4), -1);
+}
 
 TEST_F(ChartMakerExports, PageCountAndPageRule) {
   EXPECT_EQ(Pages(), 3);
@@ -248,6 +257,9 @@ TEST_F(ChartMakerExports, SettingsFiles) {
       {"[Patch] with a count that is no number", SettingsText("x"), -8, -5},
       {"[IDPatch] without its offset", Replace(SettingsText(), "Num=17\nOffset=0\n", "Num=17\n"), -8, -5},
       {"no [IDText]", Replace(SettingsText(), "[IDText]\n"), -8, -5},
+      // Patches are placed past the grid; the renderer refuses one that leaves the image.
+      {"patches past the image's right edge",
+       Replace(SettingsText(), "Width=10\nHeight=10", "Width=20\nHeight=10"), -6, 3},
       // S3 of P001 with serial 345678 is 06079392680382463: it needs digits 8 and 9.
       {"[Duty] ending after Num7", SettingsText("48", "10", true, 8), -3, 3},
   };
