@@ -269,13 +269,13 @@ TEST_F(ChartMakerExports, SettingsFiles) {
     EXPECT_EQ(Make(1), c.make);
     EXPECT_EQ(Pages(), c.query);
   }
-  // The page arithmetic counts in 16 bits: 65536 sets, or 40000 pages of
-  // one patch twice.
+  // The page arithmetic counts in 16 bits: 65536 sets, or 6554 pages of one
+  // patch ten times (65540, which would wrap to 4).
   SetSettings(SettingsText("1"));
-  SetGradation(40000);
-  EXPECT_EQ(Pages(), 40000);
-  EXPECT_EQ(Make(1, 1), 0);
-  EXPECT_EQ(Make(1, 2), -5);
+  SetGradation(6554);
+  EXPECT_EQ(Pages(), 6554);
+  EXPECT_EQ(Make(1, 9), 0);
+  EXPECT_EQ(Make(1, 10), -5);
   SetSettings(SettingsText());
   SetGradation(65536);
   EXPECT_EQ(Pages(), -5);
