@@ -2,7 +2,8 @@
 // the base chart read, 200 patches and 200 frames drawn (with argument 1
 // also a title and a two-line information text), the output written as LZW;
 // beside it `tiffcp -c lzw` of the same base chart. Counters give
-// the peak resident size of this process and the image size.
+// the peak resident size of this process and the image size; the two texts
+// are also timed alone.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <tiffio.h>
@@ -10,11 +11,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "calibration/chartmaker/chart_maker.h"
 #include "calibration/chartmaker/make_tiff.h"
+#include "calibration/chartmaker/text_render.h"
 #include "calibration/chartmaker/tiff_binding.h"
 #include "platform/text.h"
 
@@ -62,6 +66,22 @@ const std::filesystem::path& BaseChart() {
   return path;
 }
 
+// The title (0) and the two-line information text (1) of a page.
+std::unique_ptr<zel::chart::CInfoText> ChartText(int i) {
+  const char16_t* texts[2] = {u"CalibChart 3310111",
+                              u"Printer QM-8200 S/N 345678  Instrument i1Pro2\nPreset P001 Glossy photo paper"};
+  auto t = std::make_unique<zel::chart::CInfoText>();
+  t->unit = zel::chart::kUnitMillimetre;
+  t->x = 10;
+  t->y = i == 0 ? 270 : 280;
+  t->width = 180;
+  t->height = i == 0 ? 10 : 12;
+  t->size = i == 0 ? 16 : 10;
+  t->value_count = kSamples;
+  t->text = texts[i];
+  return t;
+}
+
 void BM_RenderChart(benchmark::State& state) {
   const auto& base = BaseChart();
   std::lock_guard<std::mutex> lock(zel::chart::TiffBindingLock());
@@ -88,20 +108,7 @@ void BM_RenderChart(benchmark::State& state) {
       job.items.push_back(std::move(r));
     }
     if (state.range(0) == 1) {
-      const char16_t* texts[2] = {u"CalibChart 3310111",
-                                  u"Printer QM-8200 S/N 345678  Instrument i1Pro2\nPreset P001 Glossy photo paper"};
-      for (int i = 0; i < 2; ++i) {
-        auto t = std::make_unique<zel::chart::CInfoText>();
-        t->unit = zel::chart::kUnitMillimetre;
-        t->x = 10;
-        t->y = i == 0 ? 270 : 280;
-        t->width = 180;
-        t->height = i == 0 ? 10 : 12;
-        t->size = i == 0 ? 16 : 10;
-        t->value_count = kSamples;
-        t->text = texts[i];
-        job.items.push_back(std::move(t));
-      }
+      for (int i = 0; i < 2; ++i) job.items.push_back(ChartText(i));
     }
     zel::chart::CNCBMakeTiff maker;
     if (maker.Render(job) != 0) state.SkipWithError("render failed");
@@ -113,6 +120,27 @@ void BM_RenderChart(benchmark::State& state) {
   state.counters["image_mb"] = double(kWidth) * kLength * kSamples / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_RenderChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Only the two texts of BM_RenderChart/1 drawn into the read chart: their
+// share of the whole render.
+void BM_ChartTexts(benchmark::State& state) {
+  std::lock_guard<std::mutex> lock(zel::chart::TiffBindingLock());
+  zel::chart::CNCBMakeTiff maker;
+  if (!zel::chart::BindTiffLibrary(zel::ToUtf16(CHART_TIFF_SHIM).c_str()) ||
+      maker.file().Read(zel::ToUtf16(BaseChart().string()).c_str()) != 0) {
+    state.SkipWithError("no base chart");
+    return;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 2; ++i) {
+      auto t = ChartText(i);
+      maker.PrepareText(*t);
+      if (zel::chart::DrawTextItem(*t, maker.file()) != 0) state.SkipWithError("text failed");
+    }
+  }
+  zel::chart::ReleaseTiffLibrary();
+}
+BENCHMARK(BM_ChartTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A white base chart of the installed files' page size at 1440 pixels per
 // inch (twice as wide and high).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,10 +68,11 @@ std::vector<int> Pixel(const Output& o, double x, double y) {
 
 // Pixels of the text colour inside a box.
 int TextPixels(const Output& o, const TiffTextBox& b) {
+  static const uint8_t kText[6] = {0, 0, 0, 255, 0, 0};
   int n = 0;
   for (int y = int(b.PosY); y < int(b.PosY + b.Height); ++y)
     for (int x = int(b.PosX); x < int(b.PosX + b.Width); ++x)
-      if (Pixel(o, x, y) == std::vector<int>{0, 0, 0, 255, 0, 0}) ++n;
+      if (std::memcmp(&o.image[(size_t(y) * o.width + size_t(x)) * 6], kText, 6) == 0) ++n;
   return n;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/chartmaker/chart_maker.h"
 #include "calibration/chartmaker/tests/base_chart.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "calibration/include/ncb_requests.h"
@@ -40,15 +41,23 @@ std::string GradationText(int sets, int ink_num = 6) {
 // Cells of 10 x 10 pixels from (10, 40), 20 columns: identification row 0,
 // gradation patches from cell 20 on.
 std::string SettingsText(const std::string& patch_num = "48", const std::string& pos_x = "10",
-                         bool with_text = true) {
+                         bool with_text = true, int duty_entries = 10) {
   std::string s = "[Chart]\nUnit=0\nWidth=10\nHeight=10\nPosX=" + pos_x + "\nPosY=40\nNumX=20\nNumY=10\n";
   s += "[Patch]\nNum=" + patch_num + "\nOffset=20\nOrderX=0\nOrderY=0\nDirection=1\n";
   s += "[IDPatch]\nNum=17\nOffset=0\nOrderX=0\nOrderY=0\nDirection=1\n";
   s += "[IDText]\nWidth=280\nHeight=30\nPosX=10\nPosY=5\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   if (with_text) s += "[Text]\nWidth=280\nHeight=40\nPosX=10\nPosY=150\nSize=2\nRotate=0\nArrange=0\nNewLine=0\n";
   s += "[Duty]\n";
-  for (int d = 0; d < 10; ++d) s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
+  for (int d = 0; d < duty_entries; ++d)
+    s += "Num" + std::to_string(d) + "=" + std::to_string(d * 20) + ",1,2,3,0,0,0\n";
   return s;
+}
+
+// The text with its first occurrence of part replaced.
+std::string Replace(std::string text, const std::string& part, const std::string& by = "") {
+  const size_t at = text.find(part);
+  if (at != std::string::npos) text.replace(at, part.size(), by);
+  return text;
 }
 
 class ChartMakerExports : public ::testing::Test {
@@ -129,6 +138,13 @@ class ChartMakerExports : public ::testing::Test {
   std::u16string grad_path_, settings_path_, paths_[2], output_, info_;
   NCBChartRequest req_{};
 };
+
+TEST(ChartMakerResults, RendererCodesMapToResults) {
+  const int expected[30] = {0,  -3, -7, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6, -6,
+                            -6, -6, -6, -6, -6, -6, -1, -2, -1, -1, -1, -1, -3, -1, -1};
+  for (int code = 0; code < 30; ++code) EXPECT_EQ(ResultOfRenderCode(code), expected[code]) << code;
+  EXPECT_EQ(ResultOfRenderCode(-4), -1);
+}
 
 TEST_F(ChartMakerExports, PageCountAndPageRule) {
   EXPECT_EQ(Pages(), 3);
@@ -238,6 +254,14 @@ TEST_F(ChartMakerExports, SettingsFiles) {
       {"no [Text]", SettingsText("48", "10", false), -8, -5},
       {"first patch left of the page", SettingsText("48", "-15"), -8, 3},
       {"no [Chart]", "[Patch]\nNum=48\n", -8, -5},
+      {"[Patch] with a count that is no number", SettingsText("x"), -8, -5},
+      {"[IDPatch] without its offset", Replace(SettingsText(), "Num=17\nOffset=0\n", "Num=17\n"), -8, -5},
+      {"no [IDText]", Replace(SettingsText(), "[IDText]\n"), -8, -5},
+      // Patches are placed past the grid; the renderer refuses one that leaves the image.
+      {"patches past the image's right edge",
+       Replace(SettingsText(), "Width=10\nHeight=10", "Width=20\nHeight=10"), -6, 3},
+      // S3 of P001 with serial 345678 is 06079392680382463: it needs digits 8 and 9.
+      {"[Duty] ending after Num7", SettingsText("48", "10", true, 8), -3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,13 +269,13 @@ TEST_F(ChartMakerExports, SettingsFiles) {
     EXPECT_EQ(Make(1), c.make);
     EXPECT_EQ(Pages(), c.query);
   }
-  // The page arithmetic counts in 16 bits: 65536 sets, or 40000 pages of
-  // one patch twice.
+  // The page arithmetic counts in 16 bits: 65536 sets, or 6554 pages of one
+  // patch ten times (65540, which would wrap to 4).
   SetSettings(SettingsText("1"));
-  SetGradation(40000);
-  EXPECT_EQ(Pages(), 40000);
-  EXPECT_EQ(Make(1, 1), 0);
-  EXPECT_EQ(Make(1, 2), -5);
+  SetGradation(6554);
+  EXPECT_EQ(Pages(), 6554);
+  EXPECT_EQ(Make(1, 9), 0);
+  EXPECT_EQ(Make(1, 10), -5);
   SetSettings(SettingsText());
   SetGradation(65536);
   EXPECT_EQ(Pages(), -5);

@@ -386,6 +386,8 @@ TEST_F(StagedBundle, EveryTableExpandsAsDotScreenUnpacksIt) {
   const auto authored = zel::screentables::HalftoneTables();
   EXPECT_EQ(tables + refused, static_cast<int>(authored.size()));
   EXPECT_LE(refused, 2);
+  RecordProperty("expanded", tables);
+  RecordProperty("not_smaller_refused", refused);
   const auto planar_tables = std::count_if(authored.begin(), authored.end(), [](const auto& t) { return t.second.planar; });
   EXPECT_EQ(planar, planar_tables);
   EXPECT_EQ(planar, 3);
