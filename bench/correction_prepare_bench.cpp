@@ -103,7 +103,7 @@ void BM_LittleCmsLink(benchmark::State& state) {
   for (auto _ : state) {
     cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
                                          cmsFLAGS_FORCE_CLUT | cmsFLAGS_GRIDPOINTS(17) | cmsFLAGS_NOCACHE);
-    benchmark::DoNotOptimize(t);
+    // The delete uses t (DoNotOptimize on it crashed under ASan at -O3).
     cmsDeleteTransform(t);
   }
   cmsCloseProfile(a);

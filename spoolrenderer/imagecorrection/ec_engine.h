@@ -79,7 +79,8 @@ enum { EC_STAGE_TONE = 1, EC_STAGE_NOISE = 2, EC_STAGE_SHARPEN = 3 };
 // Replaces the steps (null: none); returns the ones in place before.
 ECEngineSteps ECApi_SetEngineSteps(const ECEngineSteps* steps);
 const ECEngineSteps* ECApi_EngineSteps(void);
-// The steps this library brings: the processing chain and its band release.
+// The steps this library brings: parameter data, the processing chain, its
+// band release, the colour work's conversions and release.
 ECEngineSteps ECApi_DefaultEngineSteps(void);
 
 struct ECContext {

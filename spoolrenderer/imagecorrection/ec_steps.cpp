@@ -8,12 +8,17 @@ namespace {
 
 int ReleaseBands(ECHandle* handle, int32_t x, int32_t y) { return ECBand_ReleaseWithin(handle->band_list, x, y); }
 
+// The converters and tables of the handle's colour work; its record stays
+// with whoever made it.
+void ReleaseColorWork(ECHandle* handle) { ECColor_ReleaseWork(static_cast<ECColorWork*>(handle->color_work)); }
+
 ECEngineSteps BuiltIn() {
   ECEngineSteps steps{};
   steps.read_param_data = ECParamFile_ContextRead;
   steps.release_param_data = ECParamFile_ContextRelease;
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
+  steps.release_color_work = ReleaseColorWork;
   steps.convert_run = ECColor_ConvertRun;
   steps.convert_line = ECColor_ConvertBandLine;
   return steps;

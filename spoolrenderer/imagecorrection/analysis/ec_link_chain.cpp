@@ -177,8 +177,11 @@ void CellOf(const ECLinkStage& s, const ECLinkWork::Stage& w, int input, int32_t
   const uint8_t* p = s.positions + w.pos_start[input];
   const int32_t c = w.cell_map[input][std::min((x + 128) >> 8, 255)];
   const int32_t span = p[c + 1] - p[c];
-  // x is on the 256-per-position scale: the upper position gives 0x10000.
-  int32_t f = span == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(x) - 256 * p[c]) * 256 / span);
+  const int32_t last = p[s.grid_counts[input] - 1];
+  // x is on the 256-per-position scale; from the last position on the cell
+  // ends at its upper corner.
+  int32_t f = span == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(x) - 256 * p[c]) * 255 / span);
+  if (x >= 256 * last) f = 0x10000;
   *cell = c;
   *frac = std::clamp(f, 0, 0x10000);
 }

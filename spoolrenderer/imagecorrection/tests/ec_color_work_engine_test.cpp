@@ -94,4 +94,14 @@ TEST_F(EcColorWorkEngine, BandCopyConvertsEveryRow) {
   EXPECT_TRUE(changed);
 }
 
+TEST_F(EcColorWorkEngine, ClosingTheHandleReleasesTheColourWork) {
+  auto s = std::make_unique<Session>(Desc(kW, kH, 1), kH, 300, 0);
+  ASSERT_NE(nullptr, s->handle->chain);
+  Make(s->handle);
+  ASSERT_NE(nullptr, work_.tables.lookup);
+  s.reset();
+  EXPECT_EQ(nullptr, work_.tables.lookup);
+  EXPECT_EQ(0, work_.capacity);
+}
+
 }  // namespace

@@ -263,6 +263,38 @@ TEST(EcLinkChain, ClutStageInterpolates) {
   }
 }
 
+TEST(EcLinkChain, ClutFractionOnExplicitPositions) {
+  // Positions 0, 100, 255 with the identity at them, read multilinearly:
+  // fraction = (x - 256 * position) * 255 / span, 0x10000 from the last
+  // position on.
+  const uint8_t pos[3] = {0, 100, 255};
+  uint8_t table[27 * 3];
+  for (int i = 0; i < 27; ++i) {
+    table[i * 3] = pos[i / 9];
+    table[i * 3 + 1] = pos[(i / 3) % 3];
+    table[i * 3 + 2] = pos[i % 3];
+  }
+  const int32_t counts[3] = {3, 3, 3};
+  const uint8_t positions[9] = {0, 100, 255, 0, 100, 255, 0, 100, 255};
+  ECLinkStage s{};
+  s.type = EC_STAGE_CLUT;
+  s.in_space = s.out_space = EC_LSPACE_LAB;
+  s.inputs = 3;
+  s.grid_counts = counts;
+  s.out_bits = 8;
+  s.outputs = 3;
+  s.positions = positions;
+  s.table = table;
+  Prepared p(&s, 1);
+  struct Case {
+    int32_t v, want16;
+  } cases[] = {{50, 12750}, {100, 25600}, {178, 45490}, {255, 65280}, {0, 0}};
+  for (const Case& c : cases) {
+    const auto out = p.Eval({c.v << 20, 0, 0});
+    EXPECT_EQ(out[0], c.want16 << 12) << c.v;
+  }
+}
+
 TEST(EcLinkChain, GridBuildersForYcc) {
   const ECRational to_rgb[9] = {{1024, 1024}, {0, 1024}, {1436, 1024}, {1024, 1024}, {-352, 1024},
                                 {-731, 1024}, {1024, 1024}, {1815, 1024}, {0, 1024}};

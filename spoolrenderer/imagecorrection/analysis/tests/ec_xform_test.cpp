@@ -255,7 +255,7 @@ TEST(EcXformRun, IdentityTableInEveryLayout) {
         const LineRun run = RunLine(r, 257, bits, type, type, 1, static_cast<uint32_t>(type * 31 + bits));
         const int32_t layout = ECLink_LayoutCode(type);
         // Channel samples only; the extra sample is carried unchanged.
-        const int tolerance = bits == 8 ? 1 : 300;
+        const int tolerance = bits == 8 ? 1 : 257;
         for (size_t i = 0; i < run.in.size(); ++i) {
           ASSERT_NEAR(run.out[i], run.in[i], tolerance) << "type " << type << " layout " << layout << " bits " << bits
                                                        << " sample " << i;
