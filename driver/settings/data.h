@@ -107,6 +107,110 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t SetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t type,
                                     const void* data, std::uint32_t size);
 
+  // ---- Item lookups and source masks ----
+  // Every index lookup gives 0 when nothing matches; HasPaperKind,
+  // FindModelPaper and FindUserPaper tell "none" from index 0.
+  std::uint16_t PaperKindIndexOf(std::uint32_t kind);
+  std::uint16_t PristinePaperKindIndexOf(std::uint32_t kind);
+  int HasPaperKind(std::uint32_t kind);
+  std::uint16_t GetCurrentPaperKindIndex() { return PaperKindIndexOf(Get336()); }
+  // Among the visible mode records (all while the all-modes flag is set,
+  // else those without 0x80 at byte 24).
+  std::uint16_t FindModeByQuality(std::uint32_t kind, std::int32_t quality);
+  std::uint16_t GetCurrentModeIndex() { return FindModeByQuality(Get336(), Get334()); }
+  std::uint16_t GetModePaperKindIndex(std::uint16_t mode);
+  std::uint16_t GetModeVariantIndex1(std::uint16_t mode) { return ModeVariant(mode, 50); }
+  std::uint16_t GetModeVariantIndex0(std::uint16_t mode) { return ModeVariant(mode, 52); }
+  std::uint16_t GetModeVariantIndex2(std::uint16_t mode) { return ModeVariant(mode, 54); }
+  std::uint16_t GetPrintSettingPaperKindIndex(std::uint16_t setting);
+  std::uint16_t SourceIndexOf(std::int32_t id);
+  std::int32_t PaperIdAt(std::uint32_t paper_index);
+  std::uint16_t PaperIndexOf(std::int32_t id);
+  std::uint16_t GetUserPaperIndex();
+  std::int32_t GetPaperKindWord16();
+  std::int32_t GetPaperKindWord16(std::uint16_t mode);
+
+  std::uint32_t GetPlainSourceMask();
+  std::uint32_t GetSourceMaskByIndex(std::uint32_t source_index);
+  std::uint32_t GetSourceMaskById(std::int32_t source_id);
+  // Type 1: 2 << 2i, 2: 1 << 2i, 3: any bit, other: 3 << 2i.
+  int FindItemIndexByValue(int type, std::int32_t paper_id, std::uint16_t* index, std::uint32_t source_index);
+  int FindUcfEntry(int type, std::int32_t paper_id, std::uint16_t* index, std::uint32_t source_index);
+  int FindModelPaper(int type, std::int32_t paper_id, std::uint16_t* index);
+  int FindUserPaper(int type, std::int32_t paper_id, std::uint16_t* index);
+  // Kind 1 a model paper, 2 a user paper; -1 and kind 0 when none.
+  std::int32_t FindUsablePaper(std::uint32_t* kind);
+  std::uint32_t ListPapersForSource(std::int16_t* ids);
+  std::uint32_t CountPapersForMask(std::uint32_t mask, int with_user_papers);
+  // The default paper of a source mask bit: the first model paper allowed
+  // for it with the locale's default mark (1 metric, 2 U.S.), else the
+  // first allowed, else 0.
+  std::uint16_t DefaultPaperForSource(std::uint32_t source_bit);
+  // "AUTO_BIN_DEF_SIZE", else the default paper of the current source.
+  std::uint32_t GetStoredValue277();
+
+  // ---- Paper source queries ----
+  std::uint16_t FindSourceIndex();
+  // 1 and the index, or -1 when no source has the id; 0 without model data.
+  int FindSourceIndexById(std::int32_t* index, std::int32_t source_id);
+  int AreSourcesCompatible(std::uint32_t a, std::uint32_t b);
+  int ClassifySourcesForPaper(std::int32_t* plain, std::int32_t* class_a, std::int32_t* class_b,
+                              std::uint32_t source_index);
+  std::uint32_t FindCompatibleSource(std::uint32_t source_index);
+  std::uint32_t FindCompatibleSourceForCurrent() { return FindCompatibleSource(FindSourceIndex()); }
+  int HasCompatibleClassABSource(std::uint32_t source_index);
+  int HasSourceId4();
+  int IsClassABSourceId(std::int32_t id);
+  int IsClassCSourceId(std::int32_t id);
+  int IsClassCBSourceId(std::int32_t id);
+  int IsClassCOnlySourceId(std::int32_t id);
+  int IsClassCSourceEither(std::int32_t id) { return IsClassCBSourceId(id) || IsClassCOnlySourceId(id) ? 1 : 0; }
+  int IsClassABSourceIndex(std::uint32_t source_index);
+  int IsClassASourceId(std::int32_t id);
+  int SourceHasSecondFlag1(std::int32_t id);
+  int SourceHasFlag16(std::int32_t id) { return SourceFlagOf(id, false, 16); }
+  int SourceHasFlag4(std::int32_t id) { return SourceFlagOf(id, false, 4); }
+  int SourceHasFlag2(std::int32_t id) { return SourceFlagOf(id, false, 2); }
+  int SourceHasFlag1(std::int32_t id) { return SourceFlagOf(id, false, 1); }
+  int SourceHasFlag64(std::int32_t id) { return SourceFlagOf(id, false, 64); }
+  int SourceHasClassC(std::int32_t id) { return SourceFlagOf(id, true, 0x4000); }
+  int SourceHasClassB(std::int32_t id) { return SourceFlagOf(id, true, 0x40000); }
+  int SourceHasClassA(std::int32_t id) { return SourceFlagOf(id, true, 0x400000); }
+  int SourceHasFlag8(std::int32_t id) { return SourceFlagOf(id, false, 8); }
+  int IsPrintSettingAllowedForSource(std::uint16_t setting, std::int32_t source_id);
+  int IsUserSettingAllowedForSource(std::uint32_t setting, std::int32_t source_id);
+  int IsPaperKindAllowedForSource(std::uint16_t kind_index, std::int32_t source_id);
+  int IsModeAllowedForSource(std::uint16_t mode, std::int32_t source_id);
+  int IsPaperKindAllowedForSourceIndex(std::uint16_t kind_index, std::uint32_t source_index);
+  int IsModeAllowedForSourceIndex(std::uint16_t mode, std::uint32_t source_index);
+  int IsPrintSettingAllowedForSourceId(std::int32_t source_id, std::uint16_t setting) {
+    return IsPrintSettingAllowedForSource(setting, source_id);
+  }
+  // 0 allowed, 50 the paper kind is not, 51 the current mode is not.
+  int CheckMediaForSource(std::uint16_t kind_index, std::int32_t source_id);
+  int CheckPresetForSource(std::int32_t source_id);
+  int IsUserSourceAllowed(std::int32_t source_id);
+  int StoreUserSizeInPaper();
+  int GetCurrentPaperIndex(std::uint16_t* index);
+  int SyncDetailByte416(int mode, int store);
+  int IsCurrentModeFeatureOn();
+  int IsModeFlag80000ForSource(std::uint16_t mode);
+  int IsPaperKindFlag128(std::uint16_t kind_index) { return TestPaperKindDword8(kind_index, 0x80); }
+  void SetSecondDetailByte();
+  int IsSquarePaper(std::int32_t paper_id);
+  int IsCurrentPaperSquare() { return IsSquarePaper(static_cast<std::int32_t>(GetDmOutputPaper())); }
+  int IsFeature256Enabled();
+  int IsRollModeCase();
+  int IsClassABSourceAndUserFlag(std::uint32_t setting);
+  int HasColourSubFlag200();
+  int IsFlag32OfWord436() { return TestBits436(0x20); }
+  void SetFlag32OfWord436(int on) { SetBits436(0x20, on); }
+  void SetFlag8OfWord944(int on) { SetBitsDmMessageFlags(8, on ? 1 : 0); }
+  int LoadUserCustomData() { return CUcf::EnsureLoaded(); }
+  std::uint16_t FindDefaultPrintSettingB();
+  std::int32_t GetTwinPaperId(std::int32_t id);
+  static std::int32_t NormalizePaperId(std::int32_t id) { return id == 7 ? 259 : (id == 256 ? 257 : id); }
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
@@ -222,6 +326,17 @@ class CData : public CDevMode, public CModelData {
   bool PairAcceptable(CDevMode& record, int k);
   bool InputAcceptable(const CDevMode& record, const char16_t* name);
   int CopyProfilePath(const ProfileEntry& entry, char16_t* buffer, std::uint32_t* size);
+
+  std::uint16_t ModeVariant(std::uint16_t mode, int quality_offset);
+  // A source's first (byte 8) or second (byte 12) flag word; 0 when the
+  // record cannot be read.
+  std::uint32_t SourceWord(std::uint32_t source_index, bool first);
+  // The index of the first source record with the id: false when none.
+  bool FirstSourceWithId(std::int32_t id, std::uint32_t* index);
+  int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
+  int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
+  std::uint32_t ModelPaperCount();
+  std::uint32_t UserPaperCount();
 
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);
   int MakerKey(const char16_t* suffix, char16_t* key260);
