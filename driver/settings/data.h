@@ -211,6 +211,52 @@ class CData : public CDevMode, public CModelData {
   std::int32_t GetTwinPaperId(std::int32_t id);
   static std::int32_t NormalizePaperId(std::int32_t id) { return id == 7 ? 259 : (id == 256 ? 257 : id); }
 
+  // ---- Print-setting selection ----
+  // The model's keep flags (dat header word at byte 72) name the bytes of
+  // the block at 328 that a new print-setting record leaves as they are.
+  void KeepBytesOverBlock(const std::uint8_t* block128);
+  int SelectPrintSetting(std::uint16_t setting);
+
+  // ---- Duplex kinds ----
+  int ModelSupportsDuplexKind(int kind);
+  int IsDuplexOn() { return GetDmDuplex() == 2 || GetDmDuplex() == 3 ? 1 : 0; }
+  // 0 off, else 3 (bit 0x20 of 896), 2 (bit 4) or 1.
+  int GetDuplexKindCode();
+  // 0 unless kind 3; then 2 with bit 0x40 of 896, else 1.
+  int GetDuplexKind3Variant();
+  int GetDuplexTurn() { return GetDuplexKind3Variant(); }
+  int SetDuplexTurn(int value);
+  int IsDuplexKindBitSet() { return IsDuplexOn() && TestBitsDmDuplexFlags(4 | 0x20) ? 1 : 0; }
+  int IsBindingActive() { return IsDuplexOn() && TestBitsDmDuplexFlags(1) ? 1 : 0; }
+  int IsBindingInactive() { return IsDuplexOn() && !TestBitsDmDuplexFlags(1) ? 1 : 0; }
+  int IsBindingEdge0() { return IsDuplexOn() && GetDmBindingEdge() == 0 ? 1 : 0; }
+  int IsBindingEdge1() { return IsDuplexOn() && GetDmBindingEdge() == 1 ? 1 : 0; }
+  int IsBindingEdge2() { return IsDuplexOn() && GetDmBindingEdge() == 2 ? 1 : 0; }
+  int IsMillimetreUnit() { return TestBitsDmDuplexFlags(0x10); }
+  int IsInchUnit() { return TestBitsDmDuplexFlags(0x10) ? 0 : 1; }
+  int AnySourceWithoutAutoDuplex();
+  int SourceBlocksAutoDuplex();
+  int IsRotate180() { return TestBits456(0x100); }
+  int HasRollFeature() { return TestModelFlags('D', 1); }
+  int HasPlatenFeature1() { return TestModelFlags('B', 0x08 | 0x10); }
+  int HasPlatenFeature2() { return TestModelFlags('B', 0x20 | 0x40); }
+  int IsBorderlessSource();
+  int HasSourceFlag800Only();
+
+  // The duplex kind availability: exclusion flags of the paper, the paper
+  // kind and the source by kind T.
+  std::uint32_t FindDuplexPaperKind(int kind);
+  int GetPaperKindLevelBit(std::uint32_t paper_kind);
+  int IsDuplexKindOkForPaper(std::uint16_t paper, int kind);
+  int IsDuplexKindOkForUserPaper(std::uint32_t paper, int kind);
+  int IsDuplexKindOkForPaperKind(std::uint16_t kind_index, int kind);
+  int IsDuplexKindOkForSource(std::uint32_t source_index, int kind);
+  int IsDuplexKind3Current();
+  int IsDuplexKindAvailable(int kind);
+  int IsAutoBinDefault();
+  int IsPaperDuplexFlagged();
+  int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
@@ -336,6 +382,10 @@ class CData : public CDevMode, public CModelData {
   int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
   int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
   std::uint32_t ModelPaperCount();
+  // The current paper: 1 a model paper, 2 a user paper, 0 none.
+  int CurrentPaper(std::uint16_t* index);
+  // The flag word at offset 20 of the current paper (model or user), 0 when none.
+  std::uint32_t CurrentPaperFlags();
   std::uint32_t UserPaperCount();
 
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);

@@ -517,15 +517,15 @@ int CData::StoreUserSizeInPaper() {
   return 0;
 }
 
-int CData::GetCurrentPaperIndex(std::uint16_t* index) {
-  if (index) *index = 0;
+int CData::CurrentPaper(std::uint16_t* index) {
+  *index = 0;
   const std::int32_t id = TestBitsDmScalingFlags(2 | 8) ? static_cast<std::int32_t>(GetDmOutputPaper())
                                                         : PaperIdAt(static_cast<std::uint32_t>(GetDmPaperIndex()));
   const std::uint32_t model = ModelPaperCount();
   for (std::uint32_t i = 0; i < model && i <= 0xFFFF; ++i) {
     std::int32_t v = 0;
     if (GetPaper56Word0(Index16(i), &v) && v == id) {
-      if (index) *index = Index16(i);
+      *index = Index16(i);
       return 1;
     }
   }
@@ -533,22 +533,39 @@ int CData::GetCurrentPaperIndex(std::uint16_t* index) {
   for (std::uint32_t i = 0; i < user && i <= 0xFFFF; ++i) {
     std::int32_t v = 0;
     if (CUcf::GetPaperId(i, &v) && v == id) {
-      if (index) *index = Index16(i);
-      return 0;
+      *index = Index16(i);
+      return 2;
     }
   }
   return 0;
 }
 
-int CData::SyncDetailByte416(int mode, int store) {
+int CData::GetCurrentPaperIndex(std::uint16_t* index) {
+  std::uint16_t at = 0;
+  const int found = CurrentPaper(&at);
+  if (index) *index = at;
+  return found == 1 ? 1 : 0;
+}
+
+std::uint32_t CData::CurrentPaperFlags() {
   std::uint16_t paper = 0;
   std::uint32_t flags = 0;
-  if (GetCurrentPaperIndex(&paper)) {
-    GetPaper56Dword20(paper, &flags);
-  } else {
-    // A user paper carries the model paper's fields (its flags at 20 too).
-    CUcf::GetPaperValue20(paper, &flags);
+  switch (CurrentPaper(&paper)) {
+    case 1:
+      GetPaper56Dword20(paper, &flags);
+      break;
+    case 2:
+      // A user paper carries the model paper's fields, its flags at 20 too.
+      CUcf::GetPaperValue20(paper, &flags);
+      break;
+    default:
+      break;
   }
+  return flags;
+}
+
+int CData::SyncDetailByte416(int mode, int store) {
+  const std::uint32_t flags = CurrentPaperFlags();
   std::uint32_t d = 0;
   int result = 0;
   if (!(flags & 0x40)) {
