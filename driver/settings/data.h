@@ -257,6 +257,157 @@ class CData : public CDevMode, public CModelData {
   int IsPaperDuplexFlagged();
   int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
 
+  // ---- Shorthands: named bits, value tests, model questions ----
+  void SetSourceOption1(int on) { SetBits472(0x01, on); }
+  void SetSourceOption2(int on) { SetBits472(0x02, on); }
+  void SetSourceOption8(int on) { SetBits472(0x08, on); }
+  void SetRollOption2(int on) { SetBits468(0x02, on); }
+  void SetRollOption4(int on) { SetBits468(0x04, on); }
+  void SetRollOption40(int on) { SetBits468(0x40, on); }
+  void SetRollOption20(int on) { SetBits468(0x20, on); }
+  // Bit 0x100 of 468 becomes the inverse of on; a change also clears 0x60.
+  void SetRollOptionInverted(int on);
+  void SetPageFlag40(int on) { SetBits456(0x40, on); }
+  int TestPageFlag40() { return TestBits456(0x40); }
+  int TestPageFlag10() { return TestBits456(0x10); }
+  int TestPageFlag20() { return TestBits456(0x20); }
+  int TestPageFlag80() { return TestBits456(0x80); }
+  int TestOption460Bit100() { return TestBits460(0x100); }
+  void SetDuplexKindBit4(int on) { SetBitsDmDuplexFlags(0x04, on); }
+  int TestColourMatchingSwap() { return TestBits456(0x800) != TestBits456(0x100) ? 1 : 0; }
+  int IsWatermarkOn() { return TestBits908(0x01); }
+
+  void MarkPresetModified() { Set452(5); }
+  void SetPresetStateNone() { Set452(0); }
+  void SetPresetStateModel() { Set452(1); }
+  void SetPresetStateUcf() { Set452(2); }
+  void SetPresetStateKind4() { Set452(4); }
+  void SetPresetStateKind3() { Set452(3); }
+  int IsPresetStateNone() { return Get452() == 0 ? 1 : 0; }
+  int IsPresetStateModelOr4() { return Get452() == 1 || Get452() == 4 ? 1 : 0; }
+  int IsPresetModified() { return Get452() == 5 ? 1 : 0; }
+  int IsPresetStateUcf() { return Get452() == 2 ? 1 : 0; }
+  int IsPosterLayout() { return GetDmLayout() < 0 ? 1 : 0; }
+  int GetLayoutCode();
+  int GetLayoutCode2();
+  int HasValue364() { return Get364() != 0 ? 1 : 0; }
+  int IsCollateOn() { return GetDmCollate() == 1 ? 1 : 0; }
+  std::uint32_t GetPrintSettingIdLow() { return GetDmPrintSettingId() & 0x7FFFu; }
+  std::uint32_t GetColourOptionBits();
+  int GetColourModeClass();
+  int IsFeedMode689() { return Get346() == 6 || Get346() == 8 || Get346() == 9 ? 1 : 0; }
+  static int IsTwo(std::int32_t value) { return value == 2 ? 1 : 0; }
+  static int OneOrTwoToTwo(std::int32_t value) { return value == 1 || value == 2 ? 2 : 1; }
+  void SetColourValue740(std::uint32_t value) { Set740(value); }
+  void SetColourValue744(std::uint32_t value) { Set744(value); }
+  std::int32_t GetLevelRecordIndex();
+  // 0 in a U.S. locale (measurement system "1"), else 1.
+  int GetMeasureSystem();
+  int GetCutterSetting(std::uint32_t* out);
+  int IsPmSettingOn();
+  std::int32_t ValidateGroupCQuality(std::int32_t quality);
+  std::int32_t ValidateGroupAQuality(std::int32_t quality);
+  std::int32_t ValidateModeQuality(std::int32_t quality);
+  int IsPaperOption(std::uint16_t paper, std::uint32_t mask);
+  int IsUserPaperInUse();
+  int PaperIndexHasId(std::int32_t id, std::uint16_t paper);
+  int PaperAllowedForMask(std::uint16_t paper, std::uint32_t mask) { return TestPaper56Dword16(paper, mask); }
+  int HasModelFlagB4000() { return TestModelFlags('B', 0x4000); }
+  int HasModelFlagC20() { return TestModelFlags('C', 0x20); }
+  // "Silent", else the model default: flag A 0x2000000 (variant 1) or flag
+  // D 0x400 (variant 2).
+  std::uint32_t GetSilentSetting(int variant);
+  int SetSilentSetting(std::uint32_t value);
+  int ResetSilentSetting(int variant);
+  int IsAvoidClipLcid(const char16_t* text);
+  int GetDriverVersion(char16_t* buffer, std::uint32_t size);
+  int GetOutputPaperFlag(std::uint32_t mask);
+  std::uint32_t GetOutputPaperShading();
+  std::int32_t GetAdjustmentChannel(int channel);
+  void SetAdjustmentChannel(int channel, std::int32_t value);
+  std::uint32_t GetBindingEdge() { return GetDmBindingEdge(); }
+  std::uint32_t QueryDuplexInfo() { return GetDuplexInfo(); }
+  std::uint16_t GetCurrentModeIndexAlias() { return GetCurrentModeIndex(); }
+
+  // ---- Forwarders to the file locations, the store and the watermarks ----
+  int GetWatermarkFilePath(char16_t* buffer, std::uint32_t count, int kind) {
+    return Flnx().GetWatermarkFilePath(buffer, count, kind);
+  }
+  int GetUiResourceModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().GetUiResourceModule(buffer, count);
+  }
+  int FindUiResourceModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().FindUiResourceModule(buffer, count);
+  }
+  int GetDataFilePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetDataFilePath(buffer, count); }
+  int GetLanguageHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetLanguageHelpFile(buffer, count); }
+  int GetHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetHelpFile(buffer, count); }
+  int GetStatusMonitorModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().GetStatusMonitorModule(buffer, count);
+  }
+  int GetIniModelName(char16_t* buffer, std::uint32_t count) { return Flnx().GetIniModelName(buffer, count); }
+  int GetUiModulePath(char16_t* buffer, std::uint32_t count, int full_path) {
+    return Flnx().GetUiModule(buffer, count, full_path);
+  }
+  int GetOutputModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetOutputModule(buffer, count); }
+  int GetUtilityModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetUtilityModule(buffer, count); }
+  int GetPreviewModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetPreviewModule(buffer, count); }
+  // The raw values of entries 53, 16, 17, 18 and 50 of the driver data file.
+  int GetDriverIniValue53(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(53, buffer, count); }
+  int GetDriverIniValue16(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(16, buffer, count); }
+  int GetDriverIniValue17(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(17, buffer, count); }
+  int GetDriverIniValue18(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(18, buffer, count); }
+  int GetDriverIniValue50(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(50, buffer, count); }
+  // The file named by a key of the driver data file, beside that file.
+  int GetDriverFilePath12(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"OutputModuleI_NSCP3", buffer, count);
+  }
+  int GetDriverFilePath13(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"MWModule", buffer, count);
+  }
+  int GetDriverFilePath14(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"HalftoneEngineModule", buffer, count);
+  }
+  int GetDriverFilePathByKey(const char16_t* key, char16_t* buffer, std::uint32_t count);
+  static int MakeDriverFilePath(const char16_t* data_file, const char16_t* key, char16_t* buffer,
+                                std::uint32_t count);
+  int GetOutputResourcePath(char16_t* buffer, std::uint32_t count);
+  std::int32_t GetOutputResourceNumber();
+  // From the given file, or the driver data file without one; the default
+  // is "ERROR_DEFAULT" without one. The characters copied.
+  std::uint32_t ReadIniString(const char16_t* section, const char16_t* key, char16_t* buffer, std::uint32_t size,
+                              const char16_t* fallback, const char16_t* file);
+  std::int32_t ReadIniInt(const char16_t* section, const char16_t* key, std::int32_t fallback, const char16_t* file);
+  std::uint32_t ReadStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
+                               std::uint32_t* size, int view) {
+    return Reg().ReadValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t ReadStoredValue(std::uint32_t number, void* data, std::uint32_t* size, int view) {
+    return Reg().ReadStoredValue(number, data, size, view);
+  }
+  std::uint32_t WriteStoredValue(std::uint32_t number, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteStoredValue(number, data, size, view);
+  }
+  int BuildCcmKeyPath(char16_t* buffer, std::size_t count, const char16_t* name) {
+    return Reg().BuildCcmKeyPath(buffer, count, name);
+  }
+  std::uint32_t ReadCcmFlag(const char16_t* name, std::int32_t* flag) { return Reg().ReadCcmFlag(name, flag); }
+  std::uint32_t GetCcmFilePath(const char16_t* name, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().GetCcmFilePath(name, buffer, capacity);
+  }
+  std::uint32_t ReadDefaultPrinterFlag(std::int32_t* flag) { return Reg().ReadDefaultPrinterFlag(flag); }
+  std::uint32_t WriteDefaultPrinterFlag(std::int32_t flag) { return Reg().WriteDefaultPrinterFlag(flag); }
+  std::uint32_t ReadColorBaseFlag(const char16_t* a, const char16_t* b, std::int32_t* flag) {
+    return Reg().ReadColorBaseFlag(a, b, flag);
+  }
+  std::uint32_t ReadRemotePanelValue(std::uint32_t number, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().ReadRemotePanelValue(number, buffer, capacity);
+  }
+  std::uint32_t GetWatermarkBitmapAspect(const void* record, std::uint32_t index, int check_loaded) {
+    return GetBitmapAspect(record, index, check_loaded);
+  }
+  void ForgetInstalledPapers() { CCfgDat::ForgetInstalledPapers(); }
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
@@ -382,6 +533,9 @@ class CData : public CDevMode, public CModelData {
   int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
   int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
   std::uint32_t ModelPaperCount();
+  int RawDriverIniValue(int entry, char16_t* buffer, std::uint32_t count);
+  // The output paper (byte 778): 1 a model paper, 2 a user paper, 0 none.
+  int OutputPaper(std::uint16_t* index);
   // The current paper: 1 a model paper, 2 a user paper, 0 none.
   int CurrentPaper(std::uint16_t* index);
   // The flag word at offset 20 of the current paper (model or user), 0 when none.
