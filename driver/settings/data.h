@@ -408,6 +408,30 @@ class CData : public CDevMode, public CModelData {
   }
   void ForgetInstalledPapers() { CCfgDat::ForgetInstalledPapers(); }
 
+  // ---- Print mode resolution ----
+  // -1 keeps the current value. With an out index only the mode index is
+  // found and written.
+  int ApplyPaperSelection(std::int32_t paper_kind, std::int32_t level, std::int32_t kind, std::int32_t colour,
+                          std::int32_t method, std::int32_t group, std::uint16_t* out_index);
+  // Scored search: 1 exact (score 4), else 0 with the best index and score.
+  int FindModeRecord(std::int32_t paper_kind, std::int32_t colour, std::int32_t kind, std::int32_t level,
+                     std::int32_t group, int* score, std::uint16_t* index);
+  // Difference flags: 1 paper kind, 2 colour mode, 4 level or kind, 8
+  // selection method, 0x10 group word; 0 also rewrites dmMediaType and
+  // dmColor.
+  std::uint32_t CompareModeRequest(std::int32_t* paper_kind, std::int32_t* level, std::int32_t* kind,
+                                   std::int32_t* colour, std::int32_t* method, std::int32_t* group);
+  int IsColourModeUnavailable(std::int32_t paper_kind, std::int32_t colour, std::int32_t method);
+  std::uint16_t FindDefaultPaperKindIndex();
+  int FindPrintSettingRecord(std::int32_t paper_kind, std::int32_t level, std::int32_t kind, std::int32_t colour,
+                             std::uint32_t flags, std::uint16_t* index);
+  std::uint32_t CollectModeFlags(std::int32_t paper_kind, std::int32_t colour);
+  std::uint32_t ListDistinctModeValues(std::int32_t paper_kind, std::int32_t colour, std::int32_t* out);
+  std::int32_t FindModeLevel(std::int32_t kind);
+  int ValidateCurrentSelection();
+  int FindPrintSettingAlternative(std::int32_t setting_id, std::uint16_t* index, std::int32_t source_id);
+  std::int32_t FindFallbackPrintSettingId();
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
@@ -533,6 +557,17 @@ class CData : public CDevMode, public CModelData {
   int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
   int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
   std::uint32_t ModelPaperCount();
+  // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
+  // a colour mode, its colour usability, level and visibility.
+  std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);
+  std::int32_t ModeAltQuality(std::uint16_t mode, std::int32_t colour);
+  bool ModeColourUsable(std::uint16_t mode, std::int32_t colour);
+  std::int32_t ModeLevel(std::uint16_t mode);
+  bool ModeVisible(std::uint16_t mode);
+  std::int32_t DefaultKindFor(std::int32_t paper_kind, std::int32_t colour);
+  int PrintSettingPath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c, std::uint16_t* out_index);
+  int ModePath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c, std::int32_t m, std::int32_t g,
+               std::uint16_t* out_index);
   int RawDriverIniValue(int entry, char16_t* buffer, std::uint32_t count);
   // The output paper (byte 778): 1 a model paper, 2 a user paper, 0 none.
   int OutputPaper(std::uint16_t* index);
