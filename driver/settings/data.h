@@ -432,6 +432,58 @@ class CData : public CDevMode, public CModelData {
   int FindPrintSettingAlternative(std::int32_t setting_id, std::uint16_t* index, std::int32_t source_id);
   std::int32_t FindFallbackPrintSettingId();
 
+  // ---- Item checks, gamma values, watermark selection ----
+  // Kinds 0 (group A), 1 (group B), 4 (group C); 0 and index 0 when no
+  // record equals the block at 328.
+  int FindCfgItemForKind(std::int32_t kind, std::uint16_t* index);
+  std::uint16_t FindPrintSettingIndex() { return FindPrintSettingIndex(Get328()); }
+  std::uint16_t FindPrintSettingIndex(std::int32_t setting_id);
+  void SelectModeRecord(std::uint16_t mode);
+  // The fields a caller gives itself are named by the bits of given.
+  struct ItemQuery {
+    std::uint32_t given = 0;  // 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80, 0x100
+    std::int32_t print_setting = 0;
+    std::int32_t user_setting = 0;
+    std::int32_t model_paper = 0;
+    std::int32_t user_paper = 0;
+    std::int32_t document_paper = 0;
+    std::int32_t output_paper = 0;
+    std::int32_t paper_kind = 0;
+    std::int32_t mode = 0;
+    std::int32_t source = 0;
+  };
+  // The items that the source does not allow, as bits (0: all allowed).
+  std::uint32_t CheckItemSetA(const ItemQuery& query);
+  std::uint32_t CheckItemSetB(const ItemQuery& query);
+  int FillSourceMasks(std::uint32_t* mask_field, std::uint32_t* flag_field);
+  int FillSourceMasksPlain(std::uint32_t* mask_field);
+  int SupportsDuplexForCurrentSetting();
+
+  // Gamma values (hundredths): from 0 the working record, 1 a user custom
+  // setting record by index.
+  struct SelectionContext {
+    std::int32_t paper_kind = 0;
+    std::int32_t mode = 0;
+    std::int32_t selector = 0;
+    std::uint32_t colour_word = 0;  // byte 344
+    std::uint32_t mode_word = 0;    // byte 346
+    int fixed = 0;
+  };
+  int GetSelectionContext(int from, std::uint32_t index, SelectionContext* context);
+  std::uint32_t GetDefaultGamma(int from, std::uint32_t index, int* fixed);
+  int GetAllowedValueList(int from, std::uint32_t index, std::uint32_t* count, std::uint16_t* list5, int* is_long);
+  std::uint32_t SelectValidValue(int accept_any, int from, std::uint32_t index);
+  struct AllowedValue {
+    std::uint16_t value;
+    std::uint32_t enabled;
+  };
+  int GetAllowedValuesWithState(std::uint32_t* count, AllowedValue* values5);
+  int GetItemAvailability(int from, std::uint32_t index);
+
+  void SelectWatermark(std::int16_t index);
+  void SetWatermarkEnabled(std::uint32_t value);
+  void RecheckWatermark();
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
