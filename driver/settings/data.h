@@ -382,6 +382,37 @@ class CData : public CDevMode, public CModelData {
                                std::uint32_t* size, int view) {
     return Reg().ReadValue(key_part, value_name, number, data, size, view);
   }
+  std::uint32_t WriteStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteValue(key_part, value_name, number, type, data, size, view);
+  }
+  std::uint32_t DeleteStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                 int view) {
+    return Reg().DeleteValue(key_part, value_name, number, view);
+  }
+  std::uint32_t CreateStoreKey(const char16_t* key_part, int kind, std::uint32_t options, std::uint32_t access,
+                               const void* security, std::uint32_t* disposition, bool* plain) {
+    return Reg().CreateKey(key_part, kind, options, access, security, disposition, plain);
+  }
+  std::uint32_t ReadNamedValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                               void* data, std::uint32_t* size, int view) {
+    return Reg().ReadNamedValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t WriteNamedValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteNamedValue(key_part, value_name, number, type, data, size, view);
+  }
+  std::uint32_t ReadSystemValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                void* data, std::uint32_t* size, int view) {
+    return Reg().ReadSystemValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t WriteSystemValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                 std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteSystemValue(key_part, value_name, number, type, data, size, view);
+  }
+  std::uint32_t ReadColorBaseFile(const char16_t* a, const char16_t* b, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().ReadColorBaseFile(a, b, buffer, capacity);
+  }
   std::uint32_t ReadStoredValue(std::uint32_t number, void* data, std::uint32_t* size, int view) {
     return Reg().ReadStoredValue(number, data, size, view);
   }

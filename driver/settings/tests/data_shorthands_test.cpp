@@ -274,6 +274,16 @@ TEST_F(DataShorthandsTest, DriverDataFileReads) {
   EXPECT_EQ(data_->ReadStoredValue(162, &back, &size, 0), 0u);
   EXPECT_EQ(back, v);
   EXPECT_EQ(data_->ReadStoredValue(999, &back, &size, 0), 2u);
+  const std::uint32_t check = 7;
+  EXPECT_EQ(data_->WriteNamedValue(nullptr, nullptr, 109, 4, &check, 4, 0), 0u);
+  back = 0;
+  size = 4;
+  EXPECT_EQ(data_->ReadNamedValue(nullptr, nullptr, 109, &back, &size, 0), 0u);
+  EXPECT_EQ(back, check);
+  back = 0;
+  size = 4;
+  EXPECT_EQ(data_->ReadStoreValue(nullptr, nullptr, 109, &back, &size, 0), 0u) << "the first generation";
+  EXPECT_EQ(back, check);
 }
 
 }  // namespace
