@@ -328,6 +328,9 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetBindingEdge() { return GetDmBindingEdge(); }
   std::uint32_t QueryDuplexInfo() { return GetDuplexInfo(); }
   std::uint16_t GetCurrentModeIndexAlias() { return GetCurrentModeIndex(); }
+  // dmUiLanguage = the first language of the user-interface resource
+  // module's version translation, 1033 without one.
+  void SetUiLanguageFromResources();
 
   // ---- Forwarders to the file locations, the store and the watermarks ----
   int GetWatermarkFilePath(char16_t* buffer, std::uint32_t count, int kind) {

@@ -10,6 +10,7 @@
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "platform/ui/resources.h"
 #include "platform/user_locale.h"
 
 namespace {
@@ -276,6 +277,20 @@ int CData::ResetSilentSetting(int variant) {
   const std::uint32_t value = variant == 2 ? static_cast<std::uint32_t>(TestModelFlags('D', 0x400))
                                            : static_cast<std::uint32_t>(TestModelFlags('A', 0x2000000));
   return SetSilentSetting(value);
+}
+
+void CData::SetUiLanguageFromResources() {
+  std::uint16_t language = 0, code_page = 0;
+  char16_t path[260];
+  if (Flnx().GetUiResourceModule(path, 260)) {
+    try {
+      zel::ui::HINSTANCE module = zel::ui::LoadResourceModule(zel::PathFromU16(path));
+      if (module == nullptr || !zel::ui::GetVersionTranslation(module, &language, &code_page)) language = 0;
+    } catch (...) {
+      language = 0;
+    }
+  }
+  SetDmUiLanguage(language != 0 ? language : 1033);
 }
 
 // ---- The driver data file ----

@@ -9,6 +9,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
+#include "driver/tools/resource_script.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -284,6 +285,24 @@ TEST_F(DataShorthandsTest, DriverDataFileReads) {
   size = 4;
   EXPECT_EQ(data_->ReadStoreValue(nullptr, nullptr, 109, &back, &size, 0), 0u) << "the first generation";
   EXPECT_EQ(back, check);
+}
+
+TEST_F(DataShorthandsTest, UiLanguageFromTheResourceModule) {
+  data_->SetDmUiLanguage(0x7FFF);
+  data_->SetUiLanguageFromResources();
+  EXPECT_EQ(data_->GetDmUiLanguage(), 1033u) << "no resource module";
+
+  std::vector<std::uint8_t> bundle;
+  std::string error;
+  ASSERT_TRUE(zel::drv::CompileResourceScript("version 1.0.0.0 1041 932\nstring 1 \"x\"\n", package_.folder,
+                                              &bundle, &error))
+      << error;
+  zel::test::WriteFile(package_.folder / "Lang.res", std::string(bundle.begin(), bundle.end()));
+  zel::test::WriteFile(package_.data_file,
+                       "[User Mode Printer Driver Information]\nCfgFileI=QM8200.dat\nNVAUDF0164=NVAUDF64.so\n"
+                       "UIRESModuleI64=Lang.res\nUIRES2ModuleI64=Lang.res\n");
+  data_->SetUiLanguageFromResources();
+  EXPECT_EQ(data_->GetDmUiLanguage(), 1041u);
 }
 
 }  // namespace
