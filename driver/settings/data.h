@@ -465,6 +465,10 @@ class CData : public CDevMode, public CModelData {
   int ValidateCurrentSelection();
   int FindPrintSettingAlternative(std::int32_t setting_id, std::uint16_t* index, std::int32_t source_id);
   std::int32_t FindFallbackPrintSettingId();
+  // When the paper source changes: moves the print-setting choice to a
+  // record the source allows, from the current record, or (the second
+  // form, for preset states 0, 1 and 4) from the record of the requested id.
+  int ResolvePrintSettingForSource(std::int32_t source_id, int from_requested = 0);
 
   // ---- Item checks, gamma values, watermark selection ----
   // Kinds 0 (group A), 1 (group B), 4 (group C); 0 and index 0 when no

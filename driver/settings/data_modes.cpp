@@ -428,6 +428,19 @@ int CData::FindPrintSettingAlternative(std::int32_t setting_id, std::uint16_t* i
   return 0;
 }
 
+int CData::ResolvePrintSettingForSource(std::int32_t source_id, int from_requested) {
+  const std::int32_t current = static_cast<std::int32_t>(GetDmPrintSettingId() & 0x7FFF);
+  const std::int32_t requested = Get328();
+  if (requested == current) return 1;
+  std::uint16_t index = FindPrintSettingIndex(from_requested ? requested : current);
+  if (FindPrintSettingAlternative(current, &index, source_id)) {
+    SelectPrintSetting(index);
+    std::int32_t id = 0;
+    if (current == 15 && GetCfg128Word0(index, &id)) SetDmPrintSettingId(static_cast<std::uint32_t>(id));
+  }
+  return 1;
+}
+
 std::int32_t CData::FindFallbackPrintSettingId() {
   const std::int32_t c = Get340();
   const std::uint32_t p = Get336();

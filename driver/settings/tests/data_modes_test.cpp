@@ -248,4 +248,25 @@ TEST_F(DataModesTest, FallbackIdIs6ForLevelRecords8_13And14) {
   EXPECT_EQ(data->FindFallbackPrintSettingId(), 25);
 }
 
+TEST_F(DataModesTest, ASourceChangeMovesThePrintSettingToAnAllowedRecord) {
+  // Records 0 to 8 (record 4 has id 15); the source (id 1, index 0) is
+  // allowed only by record 7. The count-B searches see all nine.
+  std::string model = std::string(kLevels) + "source: 0:s16=1\nsource: 0:s16=2\nkind: 0:u32=1\n";
+  for (int i = 0; i < 9; ++i)
+    model += Setting("A", i == 4 ? 15 : 50 + i, 0, 1, 1, 1, i == 7 ? "96:u32=0x1" : "96:u32=0x4");
+  for (int i = 0; i < 9; ++i) model += Setting("B", 90 + i, 0, 1, 1, 1);
+  auto data = Object(model);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->SelectPrintSetting(4), 1);
+  data->SetDmPrintSettingId(15);
+  data->Set328(3);
+  EXPECT_EQ(data->FindPrintSettingIndex(15), 4);
+  EXPECT_EQ(data->ResolvePrintSettingForSource(1), 1);
+  EXPECT_EQ(data->Get328(), 57) << "record 7 selected";
+  EXPECT_EQ(data->GetDmPrintSettingId(), 57u) << "the id of the chosen record for id 15";
+  const std::vector<std::uint8_t> before = Record();
+  EXPECT_EQ(data->ResolvePrintSettingForSource(2), 1);
+  EXPECT_EQ(Record(), before) << "the requested id is the current one";
+}
+
 }  // namespace
