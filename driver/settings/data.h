@@ -646,6 +646,9 @@ class CData : public CDevMode, public CModelData {
   bool FirstSourceWithId(std::int32_t id, std::uint32_t* index);
   int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
   int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
+  // Whether the first source record with the id has any bit of the first
+  // flag word (class A or B: a class-AB source).
+  int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
   std::uint32_t ModelPaperCount();
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
   // a colour mode, its colour usability, level and visibility.

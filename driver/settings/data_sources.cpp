@@ -394,6 +394,12 @@ int CData::FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t non
   return (first & all) == all && !(first & none) ? 1 : 0;
 }
 
+int CData::FirstSourceFlagAny(std::int32_t id, std::uint32_t any) {
+  std::uint32_t index = 0;
+  if (!FirstSourceWithId(id, &index)) return 0;
+  return (SourceWord(index, true) & any) ? 1 : 0;
+}
+
 int CData::IsClassABSourceId(std::int32_t id) {
   std::uint32_t index = 0;
   if (!FirstSourceWithId(id, &index)) return 0;
@@ -605,7 +611,7 @@ int CData::IsCurrentModeFeatureOn() {
 }
 
 int CData::IsModeFlag80000ForSource(std::uint16_t mode) {
-  if (!IsClassABSourceId(GetDmDefaultSource())) return 0;
+  if (!FirstSourceFlagAny(GetDmDefaultSource(), kClassAB)) return 0;
   return TestMode320Dword20(mode, 0x80000);
 }
 
@@ -630,7 +636,7 @@ int CData::IsRollModeCase() {
 }
 
 int CData::IsClassABSourceAndUserFlag(std::uint32_t setting) {
-  return IsClassABSourceId(GetDmDefaultSource()) && CUcf::TestSettingFlags436(setting, 0x20000) ? 1 : 0;
+  return FirstSourceFlagAny(GetDmDefaultSource(), kClassAB) && CUcf::TestSettingFlags436(setting, 0x20000) ? 1 : 0;
 }
 
 int CData::HasColourSubFlag200() {

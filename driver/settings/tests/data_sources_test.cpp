@@ -105,7 +105,7 @@ TEST_F(DataSourcesTest, SourceLookupsClassesAndFlags) {
   // 3: class C only (id 7); all share second-word bit 1.
   const std::string sources =
       Source(1, 0x400000, 1 | 16) + Source(4, 0x40000, 1) + Source(2, 0x44000, 1) + Source(7, 0x4000, 1 | 8);
-  auto data = Object(sources);
+  auto data = Object(sources + "mode: 0:s16=1 20:u32=0x80000\nmode: 0:s16=2\n");
   ASSERT_NE(data, nullptr);
 
   std::int32_t index = 5;
@@ -134,6 +134,11 @@ TEST_F(DataSourcesTest, SourceLookupsClassesAndFlags) {
     EXPECT_EQ(data->IsClassASourceId(c.id), c.a);
   }
   EXPECT_EQ(data->IsClassABSourceIndex(2), 1) << "by index the class-C bit does not count";
+  data->SetDmDefaultSource(2);
+  EXPECT_EQ(data->IsModeFlag80000ForSource(0), 1) << "a class-AB source, class C or not";
+  EXPECT_EQ(data->IsModeFlag80000ForSource(1), 0);
+  data->SetDmDefaultSource(7);
+  EXPECT_EQ(data->IsModeFlag80000ForSource(0), 0);
 
   // Every source is compatible with every other through bit 1.
   std::int32_t plain = 0, class_a = 0, class_b = 0;
