@@ -194,6 +194,9 @@ TEST_F(DataSourcesTest, MasksAndItemsAllowedWithASource) {
   EXPECT_EQ(both->IsPaperKindAllowedForSourceIndex(0, 1), 1);
   EXPECT_EQ(both->IsModeAllowedForSourceIndex(0, 0), 0);
   EXPECT_EQ(both->IsPrintSettingAllowedForSource(0, 1), 0) << "the print-setting record has no mask";
+  both->Set328(1);
+  for (const auto& [source, want] : {std::pair{256, 2}, std::pair{257, 2}, std::pair{259, 4}, std::pair{1, 0}})
+    EXPECT_EQ(both->CheckPresetForSource(source), want) << source;
 }
 
 TEST_F(DataSourcesTest, LookupsTellNoneFromIndexZero) {
