@@ -413,6 +413,11 @@ class CData : public CDevMode, public CModelData {
                                  std::uint32_t type, const void* data, std::uint32_t size, int view) {
     return Reg().WriteSystemValue(key_part, value_name, number, type, data, size, view);
   }
+  // The status agent's empty keys (kinds 5 to 11, 15, 16, 18, 19; 100 with
+  // a key name) and key trees (kinds 8 to 10; 100 with a key name); 2 for
+  // any other kind or an unbound store.
+  std::uint32_t DeleteAgentValues(std::uint32_t kind, const char16_t* key_part, int view);
+  std::uint32_t AgentLptOperation(std::uint32_t kind, const char16_t* key_part, int view);
   std::uint32_t ReadColorBaseFile(const char16_t* a, const char16_t* b, char16_t* buffer, std::uint32_t* capacity) {
     return Reg().ReadColorBaseFile(a, b, buffer, capacity);
   }

@@ -293,6 +293,21 @@ void CData::SetUiLanguageFromResources() {
   SetDmUiLanguage(language != 0 ? language : 1033);
 }
 
+// ---- The status agent's keys ----
+
+std::uint32_t CData::DeleteAgentValues(std::uint32_t kind, const char16_t* key_part, int view) {
+  const bool known = (kind >= 5 && kind <= 11) || kind == 15 || kind == 16 || kind == 18 || kind == 19 ||
+                     (kind == 100 && key_part && key_part[0]);
+  if (!known || !Reg().Initialised()) return 2;
+  return Reg().DeleteEmptyAgentKey(key_part, kind, view);
+}
+
+std::uint32_t CData::AgentLptOperation(std::uint32_t kind, const char16_t* key_part, int view) {
+  const bool known = (kind >= 8 && kind <= 10) || (kind == 100 && key_part && key_part[0]);
+  if (!known || !Reg().Initialised()) return 2;
+  return Reg().DeleteAgentKeyTree(key_part, kind, view);
+}
+
 // ---- The driver data file ----
 
 int CData::IsAvoidClipLcid(const char16_t* text) {

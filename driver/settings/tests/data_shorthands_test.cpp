@@ -11,6 +11,7 @@
 #include "driver/tools/model_data_builder.h"
 #include "driver/tools/resource_script.h"
 #include "platform/private_profile.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 
@@ -285,6 +286,24 @@ TEST_F(DataShorthandsTest, DriverDataFileReads) {
   size = 4;
   EXPECT_EQ(data_->ReadStoreValue(nullptr, nullptr, 109, &back, &size, 0), 0u) << "the first generation";
   EXPECT_EQ(back, check);
+}
+
+TEST_F(DataShorthandsTest, AgentKeysByKind) {
+  const auto lm = zel::RegHive::LocalMachine;
+  ASSERT_EQ(zel::RegCreateKey(lm, u"SOFTWARE\\NORVO\\Empty"), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegCreateKey(lm, u"SOFTWARE\\NORVO\\Tree\\Leaf"), zel::RegResult::Ok);
+  EXPECT_EQ(data_->DeleteAgentValues(12, nullptr, 0), 2u);
+  EXPECT_EQ(data_->DeleteAgentValues(100, nullptr, 0), 2u) << "kind 100 needs a key name";
+  EXPECT_EQ(data_->DeleteAgentValues(100, u"SOFTWARE\\NORVO\\Tree", 0), 5u) << "not empty";
+  EXPECT_TRUE(zel::RegKeyExists(lm, u"SOFTWARE\\NORVO\\Tree"));
+  EXPECT_EQ(data_->DeleteAgentValues(100, u"SOFTWARE\\NORVO\\Empty", 0), 0u);
+  EXPECT_FALSE(zel::RegKeyExists(lm, u"SOFTWARE\\NORVO\\Empty"));
+  EXPECT_EQ(data_->AgentLptOperation(11, nullptr, 0), 2u);
+  EXPECT_EQ(data_->AgentLptOperation(100, u"SOFTWARE\\NORVO\\Tree", 0), 0u);
+  EXPECT_FALSE(zel::RegKeyExists(lm, u"SOFTWARE\\NORVO\\Tree"));
+  EXPECT_EQ(data_->AgentLptOperation(8, nullptr, 0), 0u) << "the legacy agent keys answer 0";
+  CData unbound(nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(unbound.DeleteAgentValues(5, nullptr, 0), 2u);
 }
 
 TEST_F(DataShorthandsTest, UiLanguageFromTheResourceModule) {
