@@ -431,6 +431,8 @@ class CData : public CDevMode, public CModelData {
     return Reg().BuildCcmKeyPath(buffer, count, name);
   }
   std::uint32_t ReadCcmFlag(const char16_t* name, std::int32_t* flag) { return Reg().ReadCcmFlag(name, flag); }
+  // The 32-bit "Flag" under the key BuildCcmKeyPath makes of the name.
+  std::uint32_t ReadCcmFlagValue(const char16_t* name, std::uint32_t* flag);
   std::uint32_t GetCcmFilePath(const char16_t* name, char16_t* buffer, std::uint32_t* capacity) {
     return Reg().GetCcmFilePath(name, buffer, capacity);
   }

@@ -308,6 +308,13 @@ std::uint32_t CData::AgentLptOperation(std::uint32_t kind, const char16_t* key_p
   return Reg().DeleteAgentKeyTree(key_part, kind, view);
 }
 
+std::uint32_t CData::ReadCcmFlagValue(const char16_t* name, std::uint32_t* flag) {
+  char16_t path[260];
+  Reg().BuildCcmKeyPath(path, 260, name);
+  std::uint32_t size = flag ? sizeof *flag : 0;
+  return Reg().ReadNamedValue(path, u"Flag", 100, flag, &size, 0);
+}
+
 // ---- The driver data file ----
 
 int CData::IsAvoidClipLcid(const char16_t* text) {

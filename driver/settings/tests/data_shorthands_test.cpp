@@ -302,6 +302,13 @@ TEST_F(DataShorthandsTest, AgentKeysByKind) {
   EXPECT_EQ(data_->AgentLptOperation(100, u"SOFTWARE\\NORVO\\Tree", 0), 0u);
   EXPECT_FALSE(zel::RegKeyExists(lm, u"SOFTWARE\\NORVO\\Tree"));
   EXPECT_EQ(data_->AgentLptOperation(8, nullptr, 0), 0u) << "the legacy agent keys answer 0";
+  const std::u16string ccm = u"SOFTWARE\\NORVO\\PRINTER\\CCM\\Paper\\XXXXXXXXXXXXXXXXXX";
+  ASSERT_EQ(zel::RegCreateKey(lm, ccm), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(lm, ccm, u"Flag", zel::RegValue::DWord(3)), zel::RegResult::Ok);
+  std::uint32_t flag = 0;
+  EXPECT_EQ(data_->ReadCcmFlagValue(u"Paper", &flag), 0u);
+  EXPECT_EQ(flag, 3u);
+  EXPECT_NE(data_->ReadCcmFlagValue(u"Other", &flag), 0u);
   CData unbound(nullptr, 0, nullptr, nullptr);
   EXPECT_EQ(unbound.DeleteAgentValues(5, nullptr, 0), 2u);
 }
