@@ -127,6 +127,8 @@ class CData : public CDevMode, public CModelData {
   std::int32_t PaperIdAt(std::uint32_t paper_index);
   std::uint16_t PaperIndexOf(std::int32_t id);
   std::uint16_t GetUserPaperIndex();
+  // Besides the model data's query of the same name (index, out).
+  using CCfgDat::GetPaperKindWord16;
   std::int32_t GetPaperKindWord16();
   std::int32_t GetPaperKindWord16(std::uint16_t mode);
 

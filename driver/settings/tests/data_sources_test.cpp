@@ -236,6 +236,10 @@ TEST_F(DataSourcesTest, LookupsTellNoneFromIndexZero) {
   EXPECT_EQ(data->PaperIndexOf(5), 2);
   EXPECT_EQ(data->PaperIdAt(2), 5);
   EXPECT_EQ(data->SourceIndexOf(2), 1);
+  std::int32_t word = 9;
+  EXPECT_EQ(data->GetPaperKindWord16(1, &word), 1) << "the model data's query stays reachable";
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(data->GetPaperKindWord16(static_cast<std::uint16_t>(2)), 0) << "the paper kind of mode 2";
 
   // Hidden modes count only with the all-modes flag.
   EXPECT_EQ(data->FindModeByQuality(1, 1), 1);
