@@ -1,5 +1,6 @@
 // A full load of the authored model data (each driver entry point loads it
-// once) beside a plain read of the same file.
+// once) beside a plain read of the same file, and the paper selection that
+// the property pages run on every change.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "driver/settings/cfg_dat.h"
+#include "driver/settings/data.h"
 #include "driver/tools/model_data_builder.h"
 
 namespace {
@@ -52,6 +54,28 @@ void BM_FullLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullLoad)->Unit(benchmark::kMicrosecond);
+
+// A settings object over the authored model data in memory (no printer),
+// switching between two paper kinds so that every call changes the
+// selection: the print-setting path (method 1) and the mode path (0).
+void ApplyPaperSelection(benchmark::State& state, std::int32_t method) {
+  const auto bytes = ReadFile(ModelPath());
+  std::vector<std::uint8_t> record(1208, 0);
+  CData data(record.data(), 0, nullptr, nullptr);
+  if (!data.LoadIndexFromImage(bytes.data(), bytes.size()) || !data.LoadFromImage(bytes.data(), bytes.size())) {
+    state.SkipWithError("the authored model data does not load");
+    return;
+  }
+  std::int32_t kind = 1;
+  for (auto _ : state) {
+    kind = kind == 1 ? 2 : 1;
+    benchmark::DoNotOptimize(data.ApplyPaperSelection(kind, -1, -1, 1, method, -1, nullptr));
+  }
+}
+void BM_ApplyPaperSelectionPrintSettingPath(benchmark::State& state) { ApplyPaperSelection(state, 1); }
+void BM_ApplyPaperSelectionModePath(benchmark::State& state) { ApplyPaperSelection(state, 0); }
+BENCHMARK(BM_ApplyPaperSelectionPrintSettingPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyPaperSelectionModePath)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -107,6 +107,430 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t SetPrinterDataValue(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t type,
                                     const void* data, std::uint32_t size);
 
+  // ---- Item lookups and source masks ----
+  // Every index lookup gives 0 when nothing matches; HasPaperKind,
+  // FindModelPaper and FindUserPaper tell "none" from index 0.
+  std::uint16_t PaperKindIndexOf(std::uint32_t kind);
+  std::uint16_t PristinePaperKindIndexOf(std::uint32_t kind);
+  int HasPaperKind(std::uint32_t kind);
+  std::uint16_t GetCurrentPaperKindIndex() { return PaperKindIndexOf(Get336()); }
+  // Among the visible mode records (all while the all-modes flag is set,
+  // else those without 0x80 at byte 24).
+  std::uint16_t FindModeByQuality(std::uint32_t kind, std::int32_t quality);
+  std::uint16_t GetCurrentModeIndex() { return FindModeByQuality(Get336(), Get334()); }
+  std::uint16_t GetModePaperKindIndex(std::uint16_t mode);
+  std::uint16_t GetModeVariantIndex1(std::uint16_t mode) { return ModeVariant(mode, 50); }
+  std::uint16_t GetModeVariantIndex0(std::uint16_t mode) { return ModeVariant(mode, 52); }
+  std::uint16_t GetModeVariantIndex2(std::uint16_t mode) { return ModeVariant(mode, 54); }
+  std::uint16_t GetPrintSettingPaperKindIndex(std::uint16_t setting);
+  std::uint16_t SourceIndexOf(std::int32_t id);
+  std::int32_t PaperIdAt(std::uint32_t paper_index);
+  std::uint16_t PaperIndexOf(std::int32_t id);
+  std::uint16_t GetUserPaperIndex();
+  // Besides the model data's query of the same name (index, out).
+  using CCfgDat::GetPaperKindWord16;
+  std::int32_t GetPaperKindWord16();
+  std::int32_t GetPaperKindWord16(std::uint16_t mode);
+
+  std::uint32_t GetPlainSourceMask();
+  std::uint32_t GetSourceMaskByIndex(std::uint32_t source_index);
+  std::uint32_t GetSourceMaskById(std::int32_t source_id);
+  // Type 1: 2 << 2i, 2: 1 << 2i, 3: any bit, other: 3 << 2i.
+  int FindItemIndexByValue(int type, std::int32_t paper_id, std::uint16_t* index, std::uint32_t source_index);
+  int FindUcfEntry(int type, std::int32_t paper_id, std::uint16_t* index, std::uint32_t source_index);
+  int FindModelPaper(int type, std::int32_t paper_id, std::uint16_t* index);
+  int FindUserPaper(int type, std::int32_t paper_id, std::uint16_t* index);
+  // Kind 1 a model paper, 2 a user paper; -1 and kind 0 when none.
+  std::int32_t FindUsablePaper(std::uint32_t* kind);
+  std::uint32_t ListPapersForSource(std::int16_t* ids);
+  std::uint32_t CountPapersForMask(std::uint32_t mask, int with_user_papers);
+  // The default paper of a source mask bit: the first model paper allowed
+  // for it with the locale's default mark (1 metric, 2 U.S.), else the
+  // first allowed, else 0.
+  std::uint16_t DefaultPaperForSource(std::uint32_t source_bit);
+  // "AUTO_BIN_DEF_SIZE", else the default paper of the current source.
+  std::uint32_t GetStoredValue277();
+
+  // ---- Paper source queries ----
+  std::uint16_t FindSourceIndex();
+  // 1 and the index, or -1 when no source has the id; 0 without model data.
+  int FindSourceIndexById(std::int32_t* index, std::int32_t source_id);
+  int AreSourcesCompatible(std::uint32_t a, std::uint32_t b);
+  int ClassifySourcesForPaper(std::int32_t* plain, std::int32_t* class_a, std::int32_t* class_b,
+                              std::uint32_t source_index);
+  std::uint32_t FindCompatibleSource(std::uint32_t source_index);
+  std::uint32_t FindCompatibleSourceForCurrent() { return FindCompatibleSource(FindSourceIndex()); }
+  int HasCompatibleClassABSource(std::uint32_t source_index);
+  int HasSourceId4();
+  int IsClassABSourceId(std::int32_t id);
+  int IsClassCSourceId(std::int32_t id);
+  int IsClassCBSourceId(std::int32_t id);
+  int IsClassCOnlySourceId(std::int32_t id);
+  int IsClassCSourceEither(std::int32_t id) { return IsClassCBSourceId(id) || IsClassCOnlySourceId(id) ? 1 : 0; }
+  int IsClassABSourceIndex(std::uint32_t source_index);
+  int IsClassASourceId(std::int32_t id);
+  int SourceHasSecondFlag1(std::int32_t id);
+  int SourceHasFlag16(std::int32_t id) { return SourceFlagOf(id, false, 16); }
+  int SourceHasFlag4(std::int32_t id) { return SourceFlagOf(id, false, 4); }
+  int SourceHasFlag2(std::int32_t id) { return SourceFlagOf(id, false, 2); }
+  int SourceHasFlag1(std::int32_t id) { return SourceFlagOf(id, false, 1); }
+  int SourceHasFlag64(std::int32_t id) { return SourceFlagOf(id, false, 64); }
+  int SourceHasClassC(std::int32_t id) { return SourceFlagOf(id, true, 0x4000); }
+  int SourceHasClassB(std::int32_t id) { return SourceFlagOf(id, true, 0x40000); }
+  int SourceHasClassA(std::int32_t id) { return SourceFlagOf(id, true, 0x400000); }
+  int SourceHasFlag8(std::int32_t id) { return SourceFlagOf(id, false, 8); }
+  int IsPrintSettingAllowedForSource(std::uint16_t setting, std::int32_t source_id);
+  int IsUserSettingAllowedForSource(std::uint32_t setting, std::int32_t source_id);
+  int IsPaperKindAllowedForSource(std::uint16_t kind_index, std::int32_t source_id);
+  int IsModeAllowedForSource(std::uint16_t mode, std::int32_t source_id);
+  int IsPaperKindAllowedForSourceIndex(std::uint16_t kind_index, std::uint32_t source_index);
+  int IsModeAllowedForSourceIndex(std::uint16_t mode, std::uint32_t source_index);
+  int IsPrintSettingAllowedForSourceId(std::int32_t source_id, std::uint16_t setting) {
+    return IsPrintSettingAllowedForSource(setting, source_id);
+  }
+  // 0 allowed, 50 the paper kind is not, 51 the current mode is not.
+  int CheckMediaForSource(std::uint16_t kind_index, std::int32_t source_id);
+  int CheckPresetForSource(std::int32_t source_id);
+  int IsUserSourceAllowed(std::int32_t source_id);
+  int StoreUserSizeInPaper();
+  int GetCurrentPaperIndex(std::uint16_t* index);
+  int SyncDetailByte416(int mode, int store);
+  int IsCurrentModeFeatureOn();
+  int IsModeFlag80000ForSource(std::uint16_t mode);
+  int IsPaperKindFlag128(std::uint16_t kind_index) { return TestPaperKindDword8(kind_index, 0x80); }
+  void SetSecondDetailByte();
+  int IsSquarePaper(std::int32_t paper_id);
+  int IsCurrentPaperSquare() { return IsSquarePaper(static_cast<std::int32_t>(GetDmOutputPaper())); }
+  int IsFeature256Enabled();
+  int IsRollModeCase();
+  int IsClassABSourceAndUserFlag(std::uint32_t setting);
+  int HasColourSubFlag200();
+  int IsFlag32OfWord436() { return TestBits436(0x20); }
+  void SetFlag32OfWord436(int on) { SetBits436(0x20, on); }
+  void SetFlag8OfWord944(int on) { SetBitsDmMessageFlags(8, on ? 1 : 0); }
+  int LoadUserCustomData() { return CUcf::EnsureLoaded(); }
+  std::uint16_t FindDefaultPrintSettingB();
+  std::int32_t GetTwinPaperId(std::int32_t id);
+  static std::int32_t NormalizePaperId(std::int32_t id) { return id == 7 ? 259 : (id == 256 ? 257 : id); }
+
+  // ---- Print-setting selection ----
+  // The model's keep flags (dat header word at byte 72) name the bytes of
+  // the block at 328 that a new print-setting record leaves as they are.
+  void KeepBytesOverBlock(const std::uint8_t* block128);
+  int SelectPrintSetting(std::uint16_t setting);
+
+  // ---- Duplex kinds ----
+  int ModelSupportsDuplexKind(int kind);
+  int IsDuplexOn() { return GetDmDuplex() == 2 || GetDmDuplex() == 3 ? 1 : 0; }
+  // 0 off, else 3 (bit 0x20 of 896), 2 (bit 4) or 1.
+  int GetDuplexKindCode();
+  // 0 unless kind 3; then 2 with bit 0x40 of 896, else 1.
+  int GetDuplexKind3Variant();
+  int GetDuplexTurn() { return GetDuplexKind3Variant(); }
+  int SetDuplexTurn(int value);
+  int IsDuplexKindBitSet() { return IsDuplexOn() && TestBitsDmDuplexFlags(4 | 0x20) ? 1 : 0; }
+  int IsBindingActive() { return IsDuplexOn() && TestBitsDmDuplexFlags(1) ? 1 : 0; }
+  int IsBindingInactive() { return IsDuplexOn() && !TestBitsDmDuplexFlags(1) ? 1 : 0; }
+  int IsBindingEdge0() { return IsDuplexOn() && GetDmBindingEdge() == 0 ? 1 : 0; }
+  int IsBindingEdge1() { return IsDuplexOn() && GetDmBindingEdge() == 1 ? 1 : 0; }
+  int IsBindingEdge2() { return IsDuplexOn() && GetDmBindingEdge() == 2 ? 1 : 0; }
+  int IsMillimetreUnit() { return TestBitsDmDuplexFlags(0x10); }
+  int IsInchUnit() { return TestBitsDmDuplexFlags(0x10) ? 0 : 1; }
+  int AnySourceWithoutAutoDuplex();
+  int SourceBlocksAutoDuplex();
+  int IsRotate180() { return TestBits456(0x100); }
+  int HasRollFeature() { return TestModelFlags('D', 1); }
+  int HasPlatenFeature1() { return TestModelFlags('B', 0x08 | 0x10); }
+  int HasPlatenFeature2() { return TestModelFlags('B', 0x20 | 0x40); }
+  int IsBorderlessSource();
+  int HasSourceFlag800Only();
+
+  // The duplex kind availability: exclusion flags of the paper, the paper
+  // kind and the source by kind T.
+  std::uint32_t FindDuplexPaperKind(int kind);
+  int GetPaperKindLevelBit(std::uint32_t paper_kind);
+  int IsDuplexKindOkForPaper(std::uint16_t paper, int kind);
+  int IsDuplexKindOkForUserPaper(std::uint32_t paper, int kind);
+  int IsDuplexKindOkForPaperKind(std::uint16_t kind_index, int kind);
+  int IsDuplexKindOkForSource(std::uint32_t source_index, int kind);
+  int IsDuplexKind3Current();
+  int IsDuplexKindAvailable(int kind);
+  int IsAutoBinDefault();
+  int IsPaperDuplexFlagged();
+  int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
+
+  // ---- Shorthands: named bits, value tests, model questions ----
+  void SetSourceOption1(int on) { SetBits472(0x01, on); }
+  void SetSourceOption2(int on) { SetBits472(0x02, on); }
+  void SetSourceOption8(int on) { SetBits472(0x08, on); }
+  void SetRollOption2(int on) { SetBits468(0x02, on); }
+  void SetRollOption4(int on) { SetBits468(0x04, on); }
+  void SetRollOption40(int on) { SetBits468(0x40, on); }
+  void SetRollOption20(int on) { SetBits468(0x20, on); }
+  // Bit 0x100 of 468 becomes the inverse of on; a change also clears 0x60.
+  void SetRollOptionInverted(int on);
+  void SetPageFlag40(int on) { SetBits456(0x40, on); }
+  int TestPageFlag40() { return TestBits456(0x40); }
+  int TestPageFlag10() { return TestBits456(0x10); }
+  int TestPageFlag20() { return TestBits456(0x20); }
+  int TestPageFlag80() { return TestBits456(0x80); }
+  int TestOption460Bit100() { return TestBits460(0x100); }
+  void SetDuplexKindBit4(int on) { SetBitsDmDuplexFlags(0x04, on); }
+  int TestColourMatchingSwap() { return TestBits456(0x800) != TestBits456(0x100) ? 1 : 0; }
+  int IsWatermarkOn() { return TestBits908(0x01); }
+
+  void MarkPresetModified() { Set452(5); }
+  void SetPresetStateNone() { Set452(0); }
+  void SetPresetStateModel() { Set452(1); }
+  void SetPresetStateUcf() { Set452(2); }
+  void SetPresetStateKind4() { Set452(4); }
+  void SetPresetStateKind3() { Set452(3); }
+  int IsPresetStateNone() { return Get452() == 0 ? 1 : 0; }
+  int IsPresetStateModelOr4() { return Get452() == 1 || Get452() == 4 ? 1 : 0; }
+  int IsPresetModified() { return Get452() == 5 ? 1 : 0; }
+  int IsPresetStateUcf() { return Get452() == 2 ? 1 : 0; }
+  int IsPosterLayout() { return GetDmLayout() < 0 ? 1 : 0; }
+  int GetLayoutCode();
+  int GetLayoutCode2();
+  int HasValue364() { return Get364() != 0 ? 1 : 0; }
+  int IsCollateOn() { return GetDmCollate() == 1 ? 1 : 0; }
+  std::uint32_t GetPrintSettingIdLow() { return GetDmPrintSettingId() & 0x7FFFu; }
+  std::uint32_t GetColourOptionBits();
+  int GetColourModeClass();
+  int IsFeedMode689() { return Get346() == 6 || Get346() == 8 || Get346() == 9 ? 1 : 0; }
+  static int IsTwo(std::int32_t value) { return value == 2 ? 1 : 0; }
+  static int OneOrTwoToTwo(std::int32_t value) { return value == 1 || value == 2 ? 2 : 1; }
+  void SetColourValue740(std::uint32_t value) { Set740(value); }
+  void SetColourValue744(std::uint32_t value) { Set744(value); }
+  std::int32_t GetLevelRecordIndex();
+  // 0 in a U.S. locale (measurement system "1"), else 1.
+  int GetMeasureSystem();
+  int GetCutterSetting(std::uint32_t* out);
+  int IsPmSettingOn();
+  std::int32_t ValidateGroupCQuality(std::int32_t quality);
+  std::int32_t ValidateGroupAQuality(std::int32_t quality);
+  std::int32_t ValidateModeQuality(std::int32_t quality);
+  int IsPaperOption(std::uint16_t paper, std::uint32_t mask);
+  int IsUserPaperInUse();
+  int PaperIndexHasId(std::int32_t id, std::uint16_t paper);
+  int PaperAllowedForMask(std::uint16_t paper, std::uint32_t mask) { return TestPaper56Dword16(paper, mask); }
+  int HasModelFlagB4000() { return TestModelFlags('B', 0x4000); }
+  int HasModelFlagC20() { return TestModelFlags('C', 0x20); }
+  // "Silent", else the model default: flag A 0x2000000 (variant 1) or flag
+  // D 0x400 (variant 2).
+  std::uint32_t GetSilentSetting(int variant);
+  int SetSilentSetting(std::uint32_t value);
+  int ResetSilentSetting(int variant);
+  int IsAvoidClipLcid(const char16_t* text);
+  int GetDriverVersion(char16_t* buffer, std::uint32_t size);
+  int GetOutputPaperFlag(std::uint32_t mask);
+  std::uint32_t GetOutputPaperShading();
+  std::int32_t GetAdjustmentChannel(int channel);
+  void SetAdjustmentChannel(int channel, std::int32_t value);
+  std::uint32_t GetBindingEdge() { return GetDmBindingEdge(); }
+  std::uint32_t QueryDuplexInfo() { return GetDuplexInfo(); }
+  std::uint16_t GetCurrentModeIndexAlias() { return GetCurrentModeIndex(); }
+  // dmUiLanguage = the first language of the user-interface resource
+  // module's version translation, 1033 without one.
+  void SetUiLanguageFromResources();
+
+  // ---- Forwarders to the file locations, the store and the watermarks ----
+  int GetWatermarkFilePath(char16_t* buffer, std::uint32_t count, int kind) {
+    return Flnx().GetWatermarkFilePath(buffer, count, kind);
+  }
+  int GetUiResourceModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().GetUiResourceModule(buffer, count);
+  }
+  int FindUiResourceModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().FindUiResourceModule(buffer, count);
+  }
+  int GetDataFilePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetDataFilePath(buffer, count); }
+  int GetLanguageHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetLanguageHelpFile(buffer, count); }
+  int GetHelpFile(char16_t* buffer, std::uint32_t count) { return Flnx().GetHelpFile(buffer, count); }
+  int GetStatusMonitorModulePath(char16_t* buffer, std::uint32_t count) {
+    return Flnx().GetStatusMonitorModule(buffer, count);
+  }
+  int GetIniModelName(char16_t* buffer, std::uint32_t count) { return Flnx().GetIniModelName(buffer, count); }
+  int GetUiModulePath(char16_t* buffer, std::uint32_t count, int full_path) {
+    return Flnx().GetUiModule(buffer, count, full_path);
+  }
+  int GetOutputModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetOutputModule(buffer, count); }
+  int GetUtilityModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetUtilityModule(buffer, count); }
+  int GetPreviewModulePath(char16_t* buffer, std::uint32_t count) { return Flnx().GetPreviewModule(buffer, count); }
+  // The raw values of entries 53, 16, 17, 18 and 50 of the driver data file.
+  int GetDriverIniValue53(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(53, buffer, count); }
+  int GetDriverIniValue16(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(16, buffer, count); }
+  int GetDriverIniValue17(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(17, buffer, count); }
+  int GetDriverIniValue18(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(18, buffer, count); }
+  int GetDriverIniValue50(char16_t* buffer, std::uint32_t count) { return RawDriverIniValue(50, buffer, count); }
+  // The file named by a key of the driver data file, beside that file.
+  int GetDriverFilePath12(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"OutputModuleI_NSCP3", buffer, count);
+  }
+  int GetDriverFilePath13(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"MWModule", buffer, count);
+  }
+  int GetDriverFilePath14(char16_t* buffer, std::uint32_t count) {
+    return GetDriverFilePathByKey(u"HalftoneEngineModule", buffer, count);
+  }
+  int GetDriverFilePathByKey(const char16_t* key, char16_t* buffer, std::uint32_t count);
+  static int MakeDriverFilePath(const char16_t* data_file, const char16_t* key, char16_t* buffer,
+                                std::uint32_t count);
+  int GetOutputResourcePath(char16_t* buffer, std::uint32_t count);
+  std::int32_t GetOutputResourceNumber();
+  // From the given file, or the driver data file without one; the default
+  // is "ERROR_DEFAULT" without one. The characters copied.
+  std::uint32_t ReadIniString(const char16_t* section, const char16_t* key, char16_t* buffer, std::uint32_t size,
+                              const char16_t* fallback, const char16_t* file);
+  std::int32_t ReadIniInt(const char16_t* section, const char16_t* key, std::int32_t fallback, const char16_t* file);
+  std::uint32_t ReadStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
+                               std::uint32_t* size, int view) {
+    return Reg().ReadValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t WriteStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteValue(key_part, value_name, number, type, data, size, view);
+  }
+  std::uint32_t DeleteStoreValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                 int view) {
+    return Reg().DeleteValue(key_part, value_name, number, view);
+  }
+  std::uint32_t CreateStoreKey(const char16_t* key_part, int kind, std::uint32_t options, std::uint32_t access,
+                               const void* security, std::uint32_t* disposition, bool* plain) {
+    return Reg().CreateKey(key_part, kind, options, access, security, disposition, plain);
+  }
+  std::uint32_t ReadNamedValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                               void* data, std::uint32_t* size, int view) {
+    return Reg().ReadNamedValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t WriteNamedValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteNamedValue(key_part, value_name, number, type, data, size, view);
+  }
+  std::uint32_t ReadSystemValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                void* data, std::uint32_t* size, int view) {
+    return Reg().ReadSystemValue(key_part, value_name, number, data, size, view);
+  }
+  std::uint32_t WriteSystemValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                                 std::uint32_t type, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteSystemValue(key_part, value_name, number, type, data, size, view);
+  }
+  // The status agent's empty keys (kinds 5 to 11, 15, 16, 18, 19; 100 with
+  // a key name) and key trees (kinds 8 to 10; 100 with a key name); 2 for
+  // any other kind or an unbound store.
+  std::uint32_t DeleteAgentValues(std::uint32_t kind, const char16_t* key_part, int view);
+  std::uint32_t AgentLptOperation(std::uint32_t kind, const char16_t* key_part, int view);
+  std::uint32_t ReadColorBaseFile(const char16_t* a, const char16_t* b, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().ReadColorBaseFile(a, b, buffer, capacity);
+  }
+  std::uint32_t ReadStoredValue(std::uint32_t number, void* data, std::uint32_t* size, int view) {
+    return Reg().ReadStoredValue(number, data, size, view);
+  }
+  std::uint32_t WriteStoredValue(std::uint32_t number, const void* data, std::uint32_t size, int view) {
+    return Reg().WriteStoredValue(number, data, size, view);
+  }
+  int BuildCcmKeyPath(char16_t* buffer, std::size_t count, const char16_t* name) {
+    return Reg().BuildCcmKeyPath(buffer, count, name);
+  }
+  std::uint32_t ReadCcmFlag(const char16_t* name, std::int32_t* flag) { return Reg().ReadCcmFlag(name, flag); }
+  // The 32-bit "Flag" under the key BuildCcmKeyPath makes of the name.
+  std::uint32_t ReadCcmFlagValue(const char16_t* name, std::uint32_t* flag);
+  std::uint32_t GetCcmFilePath(const char16_t* name, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().GetCcmFilePath(name, buffer, capacity);
+  }
+  std::uint32_t ReadDefaultPrinterFlag(std::int32_t* flag) { return Reg().ReadDefaultPrinterFlag(flag); }
+  std::uint32_t WriteDefaultPrinterFlag(std::int32_t flag) { return Reg().WriteDefaultPrinterFlag(flag); }
+  std::uint32_t ReadColorBaseFlag(const char16_t* a, const char16_t* b, std::int32_t* flag) {
+    return Reg().ReadColorBaseFlag(a, b, flag);
+  }
+  std::uint32_t ReadRemotePanelValue(std::uint32_t number, char16_t* buffer, std::uint32_t* capacity) {
+    return Reg().ReadRemotePanelValue(number, buffer, capacity);
+  }
+  std::uint32_t GetWatermarkBitmapAspect(const void* record, std::uint32_t index, int check_loaded) {
+    return GetBitmapAspect(record, index, check_loaded);
+  }
+  void ForgetInstalledPapers() { CCfgDat::ForgetInstalledPapers(); }
+
+  // ---- Print mode resolution ----
+  // -1 keeps the current value. With an out index only the mode index is
+  // found and written.
+  int ApplyPaperSelection(std::int32_t paper_kind, std::int32_t level, std::int32_t kind, std::int32_t colour,
+                          std::int32_t method, std::int32_t group, std::uint16_t* out_index);
+  // Scored search: 1 exact (score 4), else 0 with the best index and score.
+  int FindModeRecord(std::int32_t paper_kind, std::int32_t colour, std::int32_t kind, std::int32_t level,
+                     std::int32_t group, int* score, std::uint16_t* index);
+  // Difference flags: 1 paper kind, 2 colour mode, 4 level or kind, 8
+  // selection method, 0x10 group word; 0 also rewrites dmMediaType and
+  // dmColor.
+  std::uint32_t CompareModeRequest(std::int32_t* paper_kind, std::int32_t* level, std::int32_t* kind,
+                                   std::int32_t* colour, std::int32_t* method, std::int32_t* group);
+  int IsColourModeUnavailable(std::int32_t paper_kind, std::int32_t colour, std::int32_t method);
+  std::uint16_t FindDefaultPaperKindIndex();
+  int FindPrintSettingRecord(std::int32_t paper_kind, std::int32_t level, std::int32_t kind, std::int32_t colour,
+                             std::uint32_t flags, std::uint16_t* index);
+  std::uint32_t CollectModeFlags(std::int32_t paper_kind, std::int32_t colour);
+  std::uint32_t ListDistinctModeValues(std::int32_t paper_kind, std::int32_t colour, std::int32_t* out);
+  std::int32_t FindModeLevel(std::int32_t kind);
+  int ValidateCurrentSelection();
+  int FindPrintSettingAlternative(std::int32_t setting_id, std::uint16_t* index, std::int32_t source_id);
+  std::int32_t FindFallbackPrintSettingId();
+  // When the paper source changes: moves the print-setting choice to a
+  // record the source allows, from the current record, or (the second
+  // form, for preset states 0, 1 and 4) from the record of the requested id.
+  int ResolvePrintSettingForSource(std::int32_t source_id, int from_requested = 0);
+
+  // ---- Item checks, gamma values, watermark selection ----
+  // Kinds 0 (group A), 1 (group B), 4 (group C); 0 and index 0 when no
+  // record equals the block at 328.
+  int FindCfgItemForKind(std::int32_t kind, std::uint16_t* index);
+  std::uint16_t FindPrintSettingIndex() { return FindPrintSettingIndex(Get328()); }
+  std::uint16_t FindPrintSettingIndex(std::int32_t setting_id);
+  void SelectModeRecord(std::uint16_t mode);
+  // The fields a caller gives itself are named by the bits of given.
+  struct ItemQuery {
+    std::uint32_t given = 0;  // 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80, 0x100
+    std::int32_t print_setting = 0;
+    std::int32_t user_setting = 0;
+    std::int32_t model_paper = 0;
+    std::int32_t user_paper = 0;
+    std::int32_t document_paper = 0;
+    std::int32_t output_paper = 0;
+    std::int32_t paper_kind = 0;
+    std::int32_t mode = 0;
+    std::int32_t source = 0;
+  };
+  // The items that the source does not allow, as bits (0: all allowed).
+  std::uint32_t CheckItemSetA(const ItemQuery& query);
+  std::uint32_t CheckItemSetB(const ItemQuery& query);
+  int FillSourceMasks(std::uint32_t* mask_field, std::uint32_t* flag_field);
+  int FillSourceMasksPlain(std::uint32_t* mask_field);
+  int SupportsDuplexForCurrentSetting();
+
+  // Gamma values (hundredths): from 0 the working record, 1 a user custom
+  // setting record by index.
+  struct SelectionContext {
+    std::int32_t paper_kind = 0;
+    std::int32_t mode = 0;
+    std::int32_t selector = 0;
+    std::uint32_t colour_word = 0;  // byte 344
+    std::uint32_t mode_word = 0;    // byte 346
+    int fixed = 0;
+  };
+  int GetSelectionContext(int from, std::uint32_t index, SelectionContext* context);
+  std::uint32_t GetDefaultGamma(int from, std::uint32_t index, int* fixed);
+  int GetAllowedValueList(int from, std::uint32_t index, std::uint32_t* count, std::uint16_t* list5, int* is_long);
+  std::uint32_t SelectValidValue(int accept_any, int from, std::uint32_t index);
+  struct AllowedValue {
+    std::uint16_t value;
+    std::uint32_t enabled;
+  };
+  int GetAllowedValuesWithState(std::uint32_t* count, AllowedValue* values5);
+  int GetItemAvailability(int from, std::uint32_t index);
+
+  void SelectWatermark(std::int16_t index);
+  void SetWatermarkEnabled(std::uint32_t value);
+  void RecheckWatermark();
+
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {
     char16_t name[260] = {};
@@ -222,6 +646,38 @@ class CData : public CDevMode, public CModelData {
   bool PairAcceptable(CDevMode& record, int k);
   bool InputAcceptable(const CDevMode& record, const char16_t* name);
   int CopyProfilePath(const ProfileEntry& entry, char16_t* buffer, std::uint32_t* size);
+
+  std::uint16_t ModeVariant(std::uint16_t mode, int quality_offset);
+  // A source's first (byte 8) or second (byte 12) flag word; 0 when the
+  // record cannot be read.
+  std::uint32_t SourceWord(std::uint32_t source_index, bool first);
+  // The index of the first source record with the id: false when none.
+  bool FirstSourceWithId(std::int32_t id, std::uint32_t* index);
+  int SourceFlagOf(std::int32_t id, bool first, std::uint32_t mask);
+  int FirstSourceFlag(std::int32_t id, std::uint32_t all, std::uint32_t none);
+  // Whether the first source record with the id has any bit of the first
+  // flag word (class A or B: a class-AB source).
+  int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
+  std::uint32_t ModelPaperCount();
+  // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
+  // a colour mode, its colour usability, level and visibility.
+  std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);
+  std::int32_t ModeAltQuality(std::uint16_t mode, std::int32_t colour);
+  bool ModeColourUsable(std::uint16_t mode, std::int32_t colour);
+  std::int32_t ModeLevel(std::uint16_t mode);
+  bool ModeVisible(std::uint16_t mode);
+  std::int32_t DefaultKindFor(std::int32_t paper_kind, std::int32_t colour);
+  int PrintSettingPath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c, std::uint16_t* out_index);
+  int ModePath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c, std::int32_t m, std::int32_t g,
+               std::uint16_t* out_index);
+  int RawDriverIniValue(int entry, char16_t* buffer, std::uint32_t count);
+  // The output paper (byte 778): 1 a model paper, 2 a user paper, 0 none.
+  int OutputPaper(std::uint16_t* index);
+  // The current paper: 1 a model paper, 2 a user paper, 0 none.
+  int CurrentPaper(std::uint16_t* index);
+  // The flag word at offset 20 of the current paper (model or user), 0 when none.
+  std::uint32_t CurrentPaperFlags();
+  std::uint32_t UserPaperCount();
 
   std::uint32_t RegionText(const char16_t* key, char16_t* out33);
   int MakerKey(const char16_t* suffix, char16_t* key260);

@@ -241,8 +241,9 @@ TEST_F(CfgDatTest, LoaderEdgeCases) {
     std::uint32_t v = 5;
     EXPECT_EQ(data.GetCountA(&v), c.loads);
     EXPECT_EQ(v, c.loads ? 3u : 0u) << "a count read writes 0 when nothing loads";
-    if (std::string(c.name) == "dat version 0x811")
+    if (std::string(c.name) == "dat version 0x811") {
       EXPECT_EQ(data.messages.front(), "Version Error of dat2 data. Please install again.");
+    }
   }
 }
 

@@ -204,7 +204,9 @@ TEST_F(DataColorTest, LatestDriverLutProfileIsTheDefaultOutput) {
     const std::uint32_t other = row.want == u"A.icc" ? 1 : 0;
     EXPECT_EQ(data->TestOutputProfileFlag(1 - other, 0x008), 1);
     EXPECT_EQ(data->IsSelectableOutputProfile(row.want.c_str(), 1), 1);
-    if (row.extra_a.empty()) EXPECT_EQ(data->TestOutputProfileFlag(other, 0x008), 0);
+    if (row.extra_a.empty()) {
+      EXPECT_EQ(data->TestOutputProfileFlag(other, 0x008), 0);
+    }
   }
 
   // A LUT profile of no driver is chosen when no profile names this one.
@@ -421,7 +423,9 @@ TEST_F(DataColorTest, PathQueries) {
     std::vector<char16_t> out(300, 0);
     std::uint32_t n = 300;
     EXPECT_EQ(data->GetIccProfilePathForMedia(row.kind, out.data(), &n), row.media_result);
-    if (row.media_result == 0) EXPECT_EQ(zel::ToUtf8(out.data()), row.media_path);
+    if (row.media_result == 0) {
+      EXPECT_EQ(zel::ToUtf8(out.data()), row.media_path);
+    }
     n = 300;
     EXPECT_EQ(data->GetProfilePathForPaper(row.kind, out.data(), &n), 1);
     EXPECT_EQ(zel::ToUtf8(out.data()), row.paper_path);

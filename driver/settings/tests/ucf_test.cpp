@@ -277,8 +277,12 @@ TEST_F(UcfTest, ProfileNameKeys) {
   for (int i = 0; i < 51; ++i) {
     const std::u16string name = u"Profile" + zel::ToUtf16(std::to_string(i)) + u".icc";
     ASSERT_EQ(u->GetProfileNameKey(name.c_str(), key, 16), 1);
-    if (i == 0) EXPECT_EQ(std::u16string(key), u"ECFN0000");
-    if (i == 10) EXPECT_EQ(std::u16string(key), u"ECFN000a");
+    if (i == 0) {
+      EXPECT_EQ(std::u16string(key), u"ECFN0000");
+    }
+    if (i == 10) {
+      EXPECT_EQ(std::u16string(key), u"ECFN000a");
+    }
     EXPECT_EQ(u->ProfileNameCapacity(), i < 50 ? 50u : 100u);
   }
   ASSERT_EQ(u->GetProfileNameKey(u"PROFILE3.ICC", key, 16), 1);
