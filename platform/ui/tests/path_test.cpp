@@ -249,5 +249,45 @@ TEST(PathCanvas, PatternsRasterCodesClipsAndImages) {
   EXPECT_EQ(s.At(7, 3), kWhitePixel);
 }
 
+
+// Upright and turned pages take a shortcut through per-column tables; a
+// shear too small to move any pixel sends the same drawing down the general
+// per-pixel path, which must give the same picture.
+TEST(PathCanvas, ImagesOnUprightAndTurnedPagesMatchTheGeneralPath) {
+  std::vector<std::uint32_t> src(7 * 5);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint32_t>(i * 0x0A0B0C + 0x010203);
+  const std::uint8_t dots[2] = {0x80, 0x40};
+  const Affine transforms[] = {
+      {1, 0, 0, 1, 0, 0},          {1.37, 0, 0, 1.37, 0.313, 0.271}, {-1.37, 0, 0, 1.21, 39.313, 0.271},
+      {-1, 0, 0, -1, 39, 29},       {0, 1.37, -1.37, 0, 29.313, 0.271}, {0, -1.21, 1.37, 0, 0.313, 29.271},
+  };
+  for (const Affine& t : transforms) {
+    for (const std::uint8_t rop : {std::uint8_t{0xCC}, std::uint8_t{0x66}}) {
+      SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.c << " " << t.d << " rop " << int(rop));
+      auto draw = [&](PathCanvas& c) {
+        c.SetRop(rop);
+        c.SetColor(0x00336699);
+        if (rop != 0xCC) {
+          ASSERT_TRUE(c.SetMonoPattern(dots, 2, 2, 1, true));
+        }
+        c.DrawImage(src.data(), 7, 5, 2.37, 1.29, 17.5, 13);
+        c.DrawImage(src.data(), 7, 5, 3.11, 15.17, 4, 3);
+      };
+      const Surface fast = Render(40, 30, t, draw);
+      Affine slanted = t;
+      slanted.b += 1e-9;
+      slanted.c += 1e-9;
+      const Surface general = Render(40, 30, slanted, draw);
+      int drawn = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          ASSERT_EQ(fast.At(x, y), general.At(x, y)) << x << "," << y;
+          drawn += fast.At(x, y) != kWhitePixel;
+        }
+      EXPECT_GT(drawn, 200);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel::ui
