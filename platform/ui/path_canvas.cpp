@@ -259,6 +259,9 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
   const bool turned = inv.a == 0 && inv.d == 0;
   std::vector<long long> by_x;
   int by_x_from = 0;
+  // Columns [same_from, same_to) of an upright page that take consecutive
+  // source pixels, all others none (an unscaled, unmirrored image).
+  int same_from = 0, same_to = -1;
   ImageRows(left, top, dw, dh, [&](int y, int x0, int x1) {
     if ((upright || turned) && by_x.empty() && x1 > x0) {
       by_x_from = x0;
@@ -267,6 +270,17 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
         const double qx = inv.a * x + inv.c * y + inv.dx, qy = inv.b * x + inv.d * y + inv.dy;
         by_x[static_cast<std::size_t>(x - x0)] =
             upright ? column(std::floor(qx + 0.5 - left)) : row_start(std::floor(qy + 0.5 - top));
+      }
+      if (upright) {
+        int i = 0;
+        const int n = x1 - x0;
+        while (i < n && by_x[i] < 0) ++i;
+        const int from = i;
+        while (i + 1 < n && by_x[i + 1] == by_x[i] + 1) ++i;
+        const int to = i < n ? i + 1 : n;
+        bool rest_none = true;
+        for (int k = to; k < n && rest_none; ++k) rest_none = by_x[k] < 0;
+        if (from < n && rest_none) same_from = x0 + from, same_to = x0 + to;
       }
     }
     Visible(y, x0, x1, [&](int a, int b) {
@@ -277,9 +291,18 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
         const long long fixed = upright ? row_start(std::floor(qy + 0.5 - top)) : column(std::floor(qx + 0.5 - left));
         if (fixed < 0) return;
         const long long* vary = by_x.data() + (a - by_x_from);
-        for (int x = a; x < b; ++x) {
-          const long long v = vary[x - a];
-          if (v >= 0) put(row, x, y, pixels[fixed + v] & 0x00FFFFFF, first, last);
+        if (rop_ == 0xCC && upright && same_to > same_from) {
+          const int lo = std::max(a, same_from), hi = std::min(b, same_to);
+          if (lo >= hi) return;
+          const std::uint32_t* from = pixels + fixed + vary[lo - a];
+          for (int x = lo; x < hi; ++x) row[x] = from[x - lo] & 0x00FFFFFF;
+          first = lo;
+          last = hi - 1;
+        } else {
+          for (int x = a; x < b; ++x) {
+            const long long v = vary[x - a];
+            if (v >= 0) put(row, x, y, pixels[fixed + v] & 0x00FFFFFF, first, last);
+          }
         }
       } else {
         for (int x = a; x < b; ++x) {

@@ -250,9 +250,10 @@ TEST(PathCanvas, PatternsRasterCodesClipsAndImages) {
 }
 
 
-// Upright and turned pages take a shortcut through per-column tables; a
-// shear too small to move any pixel sends the same drawing down the general
-// per-pixel path, which must give the same picture.
+// Upright and turned pages take a shortcut through per-column tables (and
+// unscaled images on upright pages a row copy); a shear too small to move
+// any pixel sends the same drawing down the general per-pixel path, which
+// must give the same picture.
 TEST(PathCanvas, ImagesOnUprightAndTurnedPagesMatchTheGeneralPath) {
   std::vector<std::uint32_t> src(7 * 5);
   for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint32_t>(i * 0x0A0B0C + 0x010203);
@@ -272,6 +273,7 @@ TEST(PathCanvas, ImagesOnUprightAndTurnedPagesMatchTheGeneralPath) {
         }
         c.DrawImage(src.data(), 7, 5, 2.37, 1.29, 17.5, 13);
         c.DrawImage(src.data(), 7, 5, 3.11, 15.17, 4, 3);
+        c.DrawImage(src.data(), 7, 5, 20.37, 3.29, 7, 5);  // unscaled
       };
       const Surface fast = Render(40, 30, t, draw);
       Affine slanted = t;
