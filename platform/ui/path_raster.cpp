@@ -206,11 +206,18 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
     std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
     const double yc = y + 0.5 + offset.y;
     for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
+    // Many crossings within one row (a dense self-crossing figure) would
+    // make the insertion sort quadratic: past a budget the row is sorted.
+    std::size_t budget = 8 * xs.size() + 64;
     for (std::size_t i = 1; i < xs.size(); ++i) {
       const Cross c = xs[i];
       std::size_t j = i;
-      for (; j > 0 && c.x < xs[j - 1].x; --j) xs[j] = xs[j - 1];
+      for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
       xs[j] = c;
+      if (budget == 0) {
+        std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+        break;
+      }
     }
     int wind = 0;
     int rs = 0, re = 0;

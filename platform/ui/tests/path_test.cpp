@@ -45,6 +45,38 @@ TEST(PathFill, CentresInsideByEachRule) {
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 4}}));
 }
 
+// Edges that cross one another many times between two rows (the row order
+// of the crossings turns over): the runs still equal a point test of every
+// pixel centre.
+TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
+  std::vector<PointD> pts;
+  const int n = 240;
+  for (int i = 0; i < n; ++i) {
+    const double a = 0.0137 + i * 0.4171, b = 0.0137 + (n - 1 - i) * 0.4171;
+    pts.push_back({i % 2 == 0 ? a : b, i % 2 == 0 ? 0.1 : 9.9});
+  }
+  const std::vector<FlatFigure> figures{Closed(pts)};
+  for (const FillRule rule : {FillRule::kAlternate, FillRule::kWinding}) {
+    std::set<std::pair<int, int>> want;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 101; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        int wind = 0, cross = 0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+          const PointD p = pts[i], q = pts[(i + 1) % pts.size()];
+          if ((p.y <= cy) == (q.y <= cy)) continue;
+          const double at = p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y);
+          if (at < cx) {
+            ++cross;
+            wind += q.y > p.y ? 1 : -1;
+          }
+        }
+        if (rule == FillRule::kWinding ? wind != 0 : cross % 2 != 0) want.insert({x, y});
+      }
+    EXPECT_EQ(Pixels(figures, rule), want) << (rule == FillRule::kWinding ? "winding" : "alternate");
+  }
+}
+
 TEST(PathFlatten, BeziersStayWithinTheTolerance) {
   const PointD p0{0, 0}, p1{300, -200}, p2{-100, 400}, p3{250, 120};
   std::vector<PointD> pts{p0};
