@@ -74,6 +74,8 @@ void CImageWithAlpha::Load(const std::u16string& path) {
   const long long length = std::ftell(f.get());
   if (length < 0 || std::fseek(f.get(), sizeof h, SEEK_SET) != 0) throw FileBroken();
   if (static_cast<long long>(sizeof h) + 4LL * width * height > length) throw FileBroken();
+  // Wider or higher than a bitmap may be (also with no rows): no image.
+  if (width > kMaxDibSide || height > kMaxDibSide) throw UnknownFormat();
   Dib color, alpha;
   color.Create(width, height, 24);
   alpha.Create(width, height, 8);

@@ -4,7 +4,6 @@
 #include <new>
 #include <span>
 
-#include "maintenance/uikit/dialog_title.h"
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/control_classes.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/defer_window_pos.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/painting.h"
 #include "platform/ui/raster.h"
@@ -449,7 +449,7 @@ BOOL CNvfDialog::CreateWithTitle(const std::u16string& title, ui::UINT template_
                              &bytes))
     return FALSE;
   std::vector<std::uint8_t> copy;
-  if (!CopyTemplateWithTitle(bytes, title, &copy)) return FALSE;
+  if (ui::CopyDialogTemplateWithTitle(bytes, title.c_str(), &copy) != ui::kTemplateOk) return FALSE;
   title_template_ = std::move(copy);
   return CreateIndirect(title_template_.data(), title_template_.size(), parent);
 }

@@ -8,6 +8,7 @@
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
+#include "common/trace.h"
 #include "platform/ui/dib.h"
 #include "platform/ui/painting.h"
 #include "platform/ui/raster.h"
@@ -177,10 +178,9 @@ ui::LRESULT CNvfPicture::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
       default:
         break;
     }
-  } catch (const FileError&) {
+  } catch (const std::exception& e) {
     // A resource image that cannot be read leaves the control as it was.
-    return 0;
-  } catch (const std::exception&) {
+    TraceFormatA(1024, "[ZEL] uikit: picture message 0x%X failed: %s\n", msg, e.what());
     return 0;
   }
   return ui::CStatic::WindowProc(msg, w, l);

@@ -9,6 +9,7 @@
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
+#include "common/trace.h"
 #include "platform/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/painting.h"
@@ -194,7 +195,8 @@ ui::LRESULT CNvfText::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
       default:
         break;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    TraceFormatA(1024, "[ZEL] uikit: text message 0x%X failed: %s\n", msg, e.what());
     return 0;
   }
   return ui::CStatic::WindowProc(msg, w, l);

@@ -233,26 +233,83 @@ void PathCanvas::DrawImage(const std::uint32_t* pixels, int width, int height, d
   std::vector<int> sx(static_cast<std::size_t>(nw)), sy(static_cast<std::size_t>(nh));
   for (long long i = 0; i < nw; ++i) sx[i] = static_cast<int>(std::min<long long>((2 * i + 1) * width / (2 * nw), width - 1));
   for (long long j = 0; j < nh; ++j) sy[j] = static_cast<int>(std::min<long long>((2 * j + 1) * height / (2 * nh), height - 1));
+  // Source offset of destination pixel (fx, fy), or -1 outside it.
+  auto column = [&](double fx) -> long long {
+    return fx < 0 || fx >= dw ? -1 : sx[static_cast<std::size_t>(fx)];
+  };
+  auto row_start = [&](double fy) -> long long {
+    return fy < 0 || fy >= dh ? -1 : static_cast<long long>(sy[static_cast<std::size_t>(fy)]) * width;
+  };
+  auto put = [&](std::uint32_t* row, int x, int y, std::uint32_t s, int& first, int& last) {
+    if (rop_ == 0xCC) {
+      row[x] = s;
+    } else {
+      std::uint32_t p = 0;
+      if (!PaintAt(x, y, p)) return;
+      row[x] = Rop3(rop_, p, s, row[x]) & 0x00FFFFFF;
+    }
+    if (first < 0) first = x;
+    last = x;
+  };
+  // Upright or mirrored pages take the source column from x alone and the
+  // row from y alone; turned pages the other way round. The offsets are
+  // the general loop's, computed once per column (a term multiplied by a
+  // zero coefficient adds a zero and changes nothing).
+  const bool upright = inv.b == 0 && inv.c == 0;
+  const bool turned = inv.a == 0 && inv.d == 0;
+  std::vector<long long> by_x;
+  int by_x_from = 0;
+  // Columns [same_from, same_to) of an upright page that take consecutive
+  // source pixels, all others none (an unscaled, unmirrored image).
+  int same_from = 0, same_to = -1;
   ImageRows(left, top, dw, dh, [&](int y, int x0, int x1) {
+    if ((upright || turned) && by_x.empty() && x1 > x0) {
+      by_x_from = x0;
+      by_x.resize(static_cast<std::size_t>(x1 - x0));
+      for (int x = x0; x < x1; ++x) {
+        const double qx = inv.a * x + inv.c * y + inv.dx, qy = inv.b * x + inv.d * y + inv.dy;
+        by_x[static_cast<std::size_t>(x - x0)] =
+            upright ? column(std::floor(qx + 0.5 - left)) : row_start(std::floor(qy + 0.5 - top));
+      }
+      if (upright) {
+        int i = 0;
+        const int n = x1 - x0;
+        while (i < n && by_x[i] < 0) ++i;
+        const int from = i;
+        while (i + 1 < n && by_x[i + 1] == by_x[i] + 1) ++i;
+        const int to = i < n ? i + 1 : n;
+        bool rest_none = true;
+        for (int k = to; k < n && rest_none; ++k) rest_none = by_x[k] < 0;
+        if (from < n && rest_none) same_from = x0 + from, same_to = x0 + to;
+      }
+    }
     Visible(y, x0, x1, [&](int a, int b) {
       std::uint32_t* row = surface_->Row(y - surface_top_);
       int first = -1, last = -1;
-      for (int x = a; x < b; ++x) {
-        const double qx = inv.a * x + inv.c * y + inv.dx, qy = inv.b * x + inv.d * y + inv.dy;
-        const double fx = std::floor(qx + 0.5 - left), fy = std::floor(qy + 0.5 - top);
-        if (fx < 0 || fy < 0 || fx >= dw || fy >= dh) continue;
-        const std::uint32_t s =
-            pixels[static_cast<std::size_t>(sy[static_cast<std::size_t>(fy)]) * width + sx[static_cast<std::size_t>(fx)]] &
-            0x00FFFFFF;
-        if (rop_ == 0xCC) {
-          row[x] = s;
+      if (upright || turned) {
+        const double qx = inv.a * a + inv.c * y + inv.dx, qy = inv.b * a + inv.d * y + inv.dy;
+        const long long fixed = upright ? row_start(std::floor(qy + 0.5 - top)) : column(std::floor(qx + 0.5 - left));
+        if (fixed < 0) return;
+        const long long* vary = by_x.data() + (a - by_x_from);
+        if (rop_ == 0xCC && upright && same_to > same_from) {
+          const int lo = std::max(a, same_from), hi = std::min(b, same_to);
+          if (lo >= hi) return;
+          const std::uint32_t* from = pixels + fixed + vary[lo - a];
+          for (int x = lo; x < hi; ++x) row[x] = from[x - lo] & 0x00FFFFFF;
+          first = lo;
+          last = hi - 1;
         } else {
-          std::uint32_t p = 0;
-          if (!PaintAt(x, y, p)) continue;
-          row[x] = Rop3(rop_, p, s, row[x]) & 0x00FFFFFF;
+          for (int x = a; x < b; ++x) {
+            const long long v = vary[x - a];
+            if (v >= 0) put(row, x, y, pixels[fixed + v] & 0x00FFFFFF, first, last);
+          }
         }
-        if (first < 0) first = x;
-        last = x;
+      } else {
+        for (int x = a; x < b; ++x) {
+          const double qx = inv.a * x + inv.c * y + inv.dx, qy = inv.b * x + inv.d * y + inv.dy;
+          const long long c = column(std::floor(qx + 0.5 - left)), r = row_start(std::floor(qy + 0.5 - top));
+          if (c >= 0 && r >= 0) put(row, x, y, pixels[r + c] & 0x00FFFFFF, first, last);
+        }
       }
       if (first >= 0 && listener_) listener_(y, first, last + 1);
     });

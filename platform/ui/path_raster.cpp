@@ -193,19 +193,32 @@ void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, 
   struct Cross {
     double x;
     int dir;
+    const Edge* edge;
   };
-  std::vector<const Edge*> active;
+  // The active edges' crossings, kept in the previous row's order: from row
+  // to row that order changes little, so an insertion sort is near linear.
   std::vector<Cross> xs;
   std::size_t next = 0;
   int y = edges.front().row_start;
-  while (y < y_hi && (next < edges.size() || !active.empty())) {
-    if (active.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
-    while (next < edges.size() && edges[next].row_start <= y) active.push_back(&edges[next++]);
-    std::erase_if(active, [y](const Edge* e) { return e->row_end <= y; });
+  while (y < y_hi && (next < edges.size() || !xs.empty())) {
+    if (xs.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
+    while (next < edges.size() && edges[next].row_start <= y) xs.push_back({0, edges[next].dir, &edges[next]}), ++next;
+    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
     const double yc = y + 0.5 + offset.y;
-    xs.clear();
-    for (const Edge* e : active) xs.push_back({e->x0 + (yc - e->y0) * e->slope, e->dir});
-    std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+    for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
+    // Many crossings within one row (a dense self-crossing figure) would
+    // make the insertion sort quadratic: past a budget the row is sorted.
+    std::size_t budget = 8 * xs.size() + 64;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+      const Cross c = xs[i];
+      std::size_t j = i;
+      for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
+      xs[j] = c;
+      if (budget == 0) {
+        std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+        break;
+      }
+    }
     int wind = 0;
     int rs = 0, re = 0;
     bool pending = false;

@@ -1,5 +1,6 @@
 // The module's 65 functions and their ordinal table.
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -365,10 +366,11 @@ std::uint16_t QmrImage(const void* bits, std::int32_t width, std::int32_t height
     const auto* base = static_cast<const std::uint8_t*>(bits);
     const std::vector<std::uint32_t>& pal = in.palette();
     auto index = [&](std::uint32_t i) { return i < pal.size() ? pal[i] : 0u; };
-    std::vector<std::uint32_t> words(static_cast<std::size_t>(width) * h);
+    // Every word is written below, so the block is not cleared first.
+    std::unique_ptr<std::uint32_t[]> words(new std::uint32_t[static_cast<std::size_t>(width) * h]);
     for (std::int32_t y = 0; y < h; ++y) {
       const std::uint8_t* r = base + static_cast<std::size_t>(height > 0 ? h - 1 - y : y) * row_bytes;
-      std::uint32_t* out = words.data() + static_cast<std::size_t>(y) * width;
+      std::uint32_t* out = words.get() + static_cast<std::size_t>(y) * width;
       switch (bpp) {
         case 1:
           for (std::int32_t x = 0; x < width; ++x) out[x] = index((r[x / 8] >> (7 - x % 8)) & 1);
@@ -388,7 +390,7 @@ std::uint16_t QmrImage(const void* bits, std::int32_t width, std::int32_t height
           break;
       }
     }
-    in.canvas().DrawImage(words.data(), width, h, left, top, dest_width, dest_height);
+    in.canvas().DrawImage(words.get(), width, h, left, top, dest_width, dest_height);
     return kRasterOk;
   });
 }

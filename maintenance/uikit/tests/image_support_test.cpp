@@ -99,7 +99,9 @@ TEST(MemoryStreamTest, SeeksWithinTheBlockOnly) {
     std::uint64_t reported = 999;
     EXPECT_EQ(s->Seek(c.offset, c.origin, &reported), c.result);
     EXPECT_EQ(s->Position(), c.position);
-    if (c.result == S_OK) EXPECT_EQ(reported, c.position);
+    if (c.result == S_OK) {
+      EXPECT_EQ(reported, c.position);
+    }
   }
   EXPECT_EQ(s->Release(), 0u);
 }

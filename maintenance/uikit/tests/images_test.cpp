@@ -169,6 +169,9 @@ TEST(TargaReader, AcceptsOnlyUncompressedBottomUp32Bits) {
       {"huge, short file", huge, "FileBroken"},
       {"without alpha bits in the descriptor", Tga({.width = 2, .height = 2, .descriptor = 0}, Picture, Alpha), ""},
       {"height 0", Tga({.width = 4, .height = 0}, Picture, Alpha), ""},
+      {"too wide, no rows", Tga({.width = 23140, .height = 0}, Picture, Alpha), "UnknownFormat"},
+      {"too wide, all rows there", Tga({.width = 16385, .height = 1}, Picture, Alpha), "UnknownFormat"},
+      {"too high", Tga({.width = 1, .height = 16385}, Picture, Alpha), "UnknownFormat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

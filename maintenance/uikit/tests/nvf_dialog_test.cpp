@@ -10,7 +10,6 @@
 
 #include <fstream>
 
-#include "maintenance/uikit/dialog_title.h"
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
@@ -487,9 +486,9 @@ TEST(DialogTitle, BothTemplateFormsGetTheNewTitleAndKeepTheRest) {
     ASSERT_TRUE(bundle->Find(ResourceKey(ui::RT_DIALOG), ResourceKey(id), &bytes));
     ui::DialogTemplate before, after;
     ASSERT_EQ(ui::ParseDialogTemplate(bytes, &before), 0);
-    for (const std::u16string title : {std::u16string(u"A much longer title than before"), std::u16string(u"")}) {
+    for (const std::u16string& title : {std::u16string(u"A much longer title than before"), std::u16string(u"")}) {
       std::vector<std::uint8_t> copy;
-      ASSERT_TRUE(CopyTemplateWithTitle(bytes, title, &copy));
+      ASSERT_EQ(ui::CopyDialogTemplateWithTitle(bytes, title.c_str(), &copy), ui::kTemplateOk);
       ASSERT_EQ(ui::ParseDialogTemplate(copy, &after), 0);
       EXPECT_EQ(after.title, title);
       EXPECT_EQ(after.extended, before.extended);
@@ -505,7 +504,7 @@ TEST(DialogTitle, BothTemplateFormsGetTheNewTitleAndKeepTheRest) {
     }
     // Cut anywhere before the end of the font fields: refused.
     std::vector<std::uint8_t> copy;
-    for (std::size_t n = 0; n < 30; ++n) EXPECT_FALSE(CopyTemplateWithTitle(bytes.first(n), u"T", &copy)) << n;
+    for (std::size_t n = 0; n < 30; ++n) EXPECT_NE(ui::CopyDialogTemplateWithTitle(bytes.first(n), u"T", &copy), ui::kTemplateOk) << n;
   }
 }
 

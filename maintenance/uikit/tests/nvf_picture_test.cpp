@@ -171,6 +171,10 @@ TEST_F(NvfPictureTest, MissingResourceImageIsReportedAndChangesNothing) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("pic.bmp\""), std::string::npos) << lines[0];
   EXPECT_TRUE(dlg.drawn.HasRendering());  // the earlier image stays
+  // A file that is no image: the message fails quietly, the image stays.
+  std::ofstream(folder_.path() / "pic.bmp") << "not a bitmap";
+  EXPECT_EQ(dlg.drawn.SendMessage(WM_APPLY_RESOURCE, reinterpret_cast<ui::WPARAM>(group), 0), 0);
+  EXPECT_TRUE(dlg.drawn.HasRendering());
   dlg.DestroyWindow();
 }
 

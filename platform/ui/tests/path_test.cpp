@@ -45,6 +45,38 @@ TEST(PathFill, CentresInsideByEachRule) {
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 4}}));
 }
 
+// Edges that cross one another many times between two rows (the row order
+// of the crossings turns over): the runs still equal a point test of every
+// pixel centre.
+TEST(PathFill, DenseCrossingsMatchAPointTestOfEveryCentre) {
+  std::vector<PointD> pts;
+  const int n = 240;
+  for (int i = 0; i < n; ++i) {
+    const double a = 0.0137 + i * 0.4171, b = 0.0137 + (n - 1 - i) * 0.4171;
+    pts.push_back({i % 2 == 0 ? a : b, i % 2 == 0 ? 0.1 : 9.9});
+  }
+  const std::vector<FlatFigure> figures{Closed(pts)};
+  for (const FillRule rule : {FillRule::kAlternate, FillRule::kWinding}) {
+    std::set<std::pair<int, int>> want;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 101; ++x) {
+        const double cx = x + 0.5, cy = y + 0.5;
+        int wind = 0, cross = 0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+          const PointD p = pts[i], q = pts[(i + 1) % pts.size()];
+          if ((p.y <= cy) == (q.y <= cy)) continue;
+          const double at = p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y);
+          if (at < cx) {
+            ++cross;
+            wind += q.y > p.y ? 1 : -1;
+          }
+        }
+        if (rule == FillRule::kWinding ? wind != 0 : cross % 2 != 0) want.insert({x, y});
+      }
+    EXPECT_EQ(Pixels(figures, rule), want) << (rule == FillRule::kWinding ? "winding" : "alternate");
+  }
+}
+
 TEST(PathFlatten, BeziersStayWithinTheTolerance) {
   const PointD p0{0, 0}, p1{300, -200}, p2{-100, 400}, p3{250, 120};
   std::vector<PointD> pts{p0};
@@ -247,6 +279,48 @@ TEST(PathCanvas, PatternsRasterCodesClipsAndImages) {
   EXPECT_EQ(s.At(5, 3), 0x00445566u);
   EXPECT_EQ(s.At(6, 3), 0x00445566u);
   EXPECT_EQ(s.At(7, 3), kWhitePixel);
+}
+
+
+// Upright and turned pages take a shortcut through per-column tables (and
+// unscaled images on upright pages a row copy); a shear too small to move
+// any pixel sends the same drawing down the general per-pixel path, which
+// must give the same picture.
+TEST(PathCanvas, ImagesOnUprightAndTurnedPagesMatchTheGeneralPath) {
+  std::vector<std::uint32_t> src(7 * 5);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint32_t>(i * 0x0A0B0C + 0x010203);
+  const std::uint8_t dots[2] = {0x80, 0x40};
+  const Affine transforms[] = {
+      {1, 0, 0, 1, 0, 0},          {1.37, 0, 0, 1.37, 0.313, 0.271}, {-1.37, 0, 0, 1.21, 39.313, 0.271},
+      {-1, 0, 0, -1, 39, 29},       {0, 1.37, -1.37, 0, 29.313, 0.271}, {0, -1.21, 1.37, 0, 0.313, 29.271},
+  };
+  for (const Affine& t : transforms) {
+    for (const std::uint8_t rop : {std::uint8_t{0xCC}, std::uint8_t{0x66}}) {
+      SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.c << " " << t.d << " rop " << int(rop));
+      auto draw = [&](PathCanvas& c) {
+        c.SetRop(rop);
+        c.SetColor(0x00336699);
+        if (rop != 0xCC) {
+          ASSERT_TRUE(c.SetMonoPattern(dots, 2, 2, 1, true));
+        }
+        c.DrawImage(src.data(), 7, 5, 2.37, 1.29, 17.5, 13);
+        c.DrawImage(src.data(), 7, 5, 3.11, 15.17, 4, 3);
+        c.DrawImage(src.data(), 7, 5, 20.37, 3.29, 7, 5);  // unscaled
+      };
+      const Surface fast = Render(40, 30, t, draw);
+      Affine slanted = t;
+      slanted.b += 1e-9;
+      slanted.c += 1e-9;
+      const Surface general = Render(40, 30, slanted, draw);
+      int drawn = 0;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          ASSERT_EQ(fast.At(x, y), general.At(x, y)) << x << "," << y;
+          drawn += fast.At(x, y) != kWhitePixel;
+        }
+      EXPECT_GT(drawn, 200);
+    }
+  }
 }
 
 }  // namespace
