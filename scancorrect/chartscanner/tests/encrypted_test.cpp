@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/temp_files.h"
 #include "scancorrect/chartscanner/tests/param_fixture.h"
 #include "scancorrect/common/encrypted_log.h"
 #include "scancorrect/common/config_file.h"
@@ -124,6 +125,32 @@ TEST(EncryptedLog, NewLogsCreateFlagAndOperationLog) {
   const std::string text = Decrypt(f.phrases.log, f.logs + "ope.log", f.work);
   EXPECT_EQ(text.find("first"), std::string::npos) << text;
   EXPECT_NE(text.find("fresh"), std::string::npos) << text;
+}
+
+TEST(EncryptedLog, AFullBlockLogKeepsItsLength) {
+  ParamFolders f;
+  const std::string plain = f.work + "block.plain";
+  zel::test::WriteFile(plain, std::string(CFileCipher::kBlockSize, 'x'));
+  ASSERT_TRUE(TransformWithPhrase(f.phrases.log, kCipherEncrypt, (f.logs + "block.log").c_str(), plain.c_str(),
+                                  kFileCreateAlways, kFileOpenExisting));
+  std::filesystem::remove(plain);
+  {
+    CEncryptedLog log(f.logs.c_str(), f.work.c_str(), f.phrases.log);
+    ASSERT_EQ(log.OpenLog("block.log", false), 0);
+    EXPECT_EQ(log.CloseLog(), 0);
+  }
+  EXPECT_EQ(std::filesystem::file_size(f.logs + "block.log"), CFileCipher::kBlockSize);
+  EXPECT_EQ(Decrypt(f.phrases.log, f.logs + "block.log", f.work), std::string(CFileCipher::kBlockSize, 'x'));
+}
+
+TEST(EncryptedParams, WorkFolderIsTheUsersTemporaryFolder) {
+  ParamFolders f;
+  ASSERT_TRUE(f.Write(scanparams::AuthoredParamSet(), scanparams::ParamForm::kStore, true));
+  CEncryptedInfo info(f.params.c_str(), f.logs.c_str());
+  EXPECT_EQ(std::string(info.WorkFolder()), zel::UserTempFolder().string() + "/");
+  ASSERT_EQ(info.LoadLogSetting(), 0);
+  EXPECT_EQ(info.LoadParamFile(5, 5), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(zel::UserTempFolder()));
 }
 
 TEST(EncryptedLog, FailuresGiveTheLogCodesAndKeepThePlainCopy) {

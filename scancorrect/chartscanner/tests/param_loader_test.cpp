@@ -170,6 +170,8 @@ TEST(ParamFiles, BrokenFilesGiveTheirCodeAndText) {
        "GetDataInt", "  Details : PROCESS : SKEW"},
       {"ini name missing", kIni, [](ParamSetFile& f) { f.Find("INK_FILE", "GETID_%d")->texts.pop_back(); },
        kIniKeyBad, "GetDataFmtString", "  Details : INK_FILE : GETID_7"},
+      {"name tables too large", kIni, [](ParamSetFile& f) { SetValues(f, "CONFIG", "CONFIG_CNT_INK", {5000}); },
+       kParamNoMemory, nullptr, nullptr},
       {"ineffective not enclosing 128", kIni,
        [](ParamSetFile& f) { SetValues(f, "LIMIT", "INEFFECTIVE_MIN_MAX", {129, 200}); }, kParamKeyBad, nullptr,
        nullptr},
