@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ struct FormCase {
   bool encrypted;
 };
 
+std::string FormName(const FormCase& c) {
+  return std::string(c.form == ParamForm::kProfile ? "Profile" : "Store") + (c.encrypted ? "Encrypted" : "Plain");
+}
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << FormName(c); }
+
 class AuthoredSet : public ::testing::TestWithParam<FormCase> {};
 
 // Every configuration loads in the form, giving the records of the plain
@@ -98,10 +105,7 @@ TEST_P(AuthoredSet, LoadsEveryConfigurationWithTheSameRecords) {
 INSTANTIATE_TEST_SUITE_P(Forms, AuthoredSet,
                          ::testing::Values(FormCase{ParamForm::kProfile, false}, FormCase{ParamForm::kStore, false},
                                            FormCase{ParamForm::kProfile, true}, FormCase{ParamForm::kStore, true}),
-                         [](const ::testing::TestParamInfo<FormCase>& i) {
-                           return std::string(i.param.form == ParamForm::kProfile ? "Profile" : "Store") +
-                                  (i.param.encrypted ? "Encrypted" : "Plain");
-                         });
+                         [](const ::testing::TestParamInfo<FormCase>& i) { return FormName(i.param); });
 
 TEST(ParamFiles, ConfigIdsAreCheckedAgainstTheCounts) {
   ParamFolders f;
