@@ -12,8 +12,6 @@
 namespace scancorrect {
 namespace {
 
-constexpr char kProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
-
 bool Letters(const std::string& s, std::size_t from, std::size_t count) {
   for (std::size_t i = from; i < from + count; ++i) {
     if (std::isalpha(static_cast<unsigned char>(s[i])) == 0) return false;
@@ -46,7 +44,7 @@ bool TransformWithPhrase(const std::string& phrase, int direction, const char* o
                          int output_mode, int input_mode) {
   if (phrase.empty()) return false;
   CFileCipher cipher;
-  cipher.SetParams(kProvider, kCipherProviderRsaFull, kCipherHashSha1, kCipherRc4, kCipherKey128);
+  cipher.SetParams(kCipherProvider, kCipherProviderRsaFull, kCipherHashSha1, kCipherRc4, kCipherKey128);
   if (!cipher.DeriveKey(phrase.c_str())) return false;
   return cipher.TransformFile(direction, output, input, output_mode, input_mode);
 }

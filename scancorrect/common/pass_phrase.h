@@ -12,6 +12,8 @@
 namespace scancorrect {
 
 inline constexpr char kPassPhraseFile[] = "ScanCipher.ini";
+// The cipher provider the settings name.
+inline constexpr char kCipherProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
 
 struct PassPhrases {
   std::string parameter;

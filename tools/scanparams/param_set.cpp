@@ -1,7 +1,5 @@
 #include "tools/scanparams/param_set.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -233,37 +231,31 @@ bool WriteParamSet(const ParamSet& set, const std::string& folder, ParamForm for
                    std::string* error) {
   std::string base = folder;
   if (base.empty() || base.back() != '/') base += '/';
-  std::string plain_folder;
-  if (!phrase.empty() && !scancorrect::MakePrivateFolder(base.c_str(), &plain_folder)) {
-    *error = "cannot make a folder below " + base;
-    return false;
+  scancorrect::CFileCipher cipher;
+  if (!phrase.empty()) {
+    cipher.SetParams(scancorrect::kCipherProvider, scancorrect::kCipherProviderRsaFull, scancorrect::kCipherHashSha1,
+                     scancorrect::kCipherRc4, scancorrect::kCipherKey128);
+    if (!cipher.DeriveKey(phrase.c_str())) {
+      *error = "no key from the pass phrase";
+      return false;
+    }
   }
-  bool ok = true;
   for (const auto& file : set.files) {
-    const std::string bytes = form == ParamForm::kProfile ? file.ProfileText() : file.StoreBytes();
-    const std::string target = base + file.Name();
-    if (phrase.empty()) {
-      if (!zel::WriteFileAtomic(target, bytes, false)) {
-        *error = "cannot write " + target;
-        ok = false;
-        break;
-      }
-      continue;
+    std::string bytes = form == ParamForm::kProfile ? file.ProfileText() : file.StoreBytes();
+    // One stream per file, as the file transform makes it.
+    std::size_t length = bytes.size();
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    if (!phrase.empty() && !cipher.TransformBuffer(scancorrect::kCipherEncrypt, data, bytes.size(), data, &length, true)) {
+      *error = "cannot encrypt " + file.Name();
+      return false;
     }
-    const std::string plain = plain_folder + file.Name();
-    const bool written = zel::WriteFileAtomic(plain, bytes, false) &&
-                         scancorrect::TransformWithPhrase(phrase, scancorrect::kCipherEncrypt, target.c_str(),
-                                                          plain.c_str(), scancorrect::kFileCreateAlways,
-                                                          scancorrect::kFileOpenExisting);
-    ::unlink(plain.c_str());
-    if (!written) {
+    const std::string target = base + file.Name();
+    if (!zel::WriteFileAtomic(target, bytes, false)) {
       *error = "cannot write " + target;
-      ok = false;
-      break;
+      return false;
     }
   }
-  if (!plain_folder.empty()) ::rmdir(plain_folder.c_str());
-  return ok;
+  return true;
 }
 
 }  // namespace scanparams
