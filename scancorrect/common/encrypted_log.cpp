@@ -44,7 +44,9 @@ int CEncryptedLog::Open(std::atomic<int>& fd, std::string* remembered, const cha
   const std::string source = std::string(folder_) + name;
   const std::string plain = plain_folder_ + name;
   if (source.size() >= kFolderSize || plain.size() >= kFolderSize) return fail_code;
-  if (!TransformWithPhrase(phrase_, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
+  // A copy left by a failed close is newer than the log: it is taken as it is.
+  if (::access(plain.c_str(), F_OK) != 0 &&
+      !TransformWithPhrase(phrase_, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
                            kFileOpenAlways)) {
     return fail_code;
   }

@@ -173,4 +173,12 @@ TEST(EncryptedLog, FailuresGiveTheLogCodesAndKeepThePlainCopy) {
   EXPECT_EQ(log.CloseOpeLog(), kOpeLogWriteFailed);
   EXPECT_NE(ReadFile(log.PlainFolder() + "main.log").find("kept"), std::string::npos);
   EXPECT_NE(ReadFile(log.PlainFolder() + "ope.log").find("kept too"), std::string::npos);
+  // Opened again, the kept copy goes on and reaches the log at the next close.
+  std::filesystem::create_directories(gone);
+  ASSERT_EQ(log.OpenLog("main.log", false), 0);
+  log.WriteLog("Init", 0, "  Details : %s", "later");
+  ASSERT_EQ(log.CloseLog(), 0);
+  const std::string text = Decrypt(f.phrases.log, gone + "main.log", f.work);
+  EXPECT_NE(text.find("kept"), std::string::npos) << text;
+  EXPECT_NE(text.find("later"), std::string::npos) << text;
 }
