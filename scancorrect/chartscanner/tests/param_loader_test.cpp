@@ -343,6 +343,20 @@ TEST(ParamFiles, BrokenFilesGiveTheirCodeAndText) {
   }
 }
 
+TEST(ParamFiles, AReloadChecksTheIdsUnderItsOwnName) {
+  ParamFolders f;
+  ASSERT_TRUE(f.Write(scanparams::AuthoredParamSet()));
+  std::unique_ptr<CEncryptedInfo> info;
+  ASSERT_EQ(Open(f, &info, 1, 1), 0);
+  CConfigFile config(*info->GetLog());
+  EXPECT_EQ(info->LoadConfigFiles(config, "SetParam", 3, 9), kConfigIdOutOfRange);
+  EXPECT_NE(f.LastLine().find("SetParam"), std::string::npos) << f.LastLine();
+  EXPECT_NE(f.LastLine().find("Config ID is too large ..."), std::string::npos) << f.LastLine();
+  ASSERT_EQ(info->LoadConfigFiles(config, "SetParam", 6, 6), 0);
+  EXPECT_EQ(info->GetParamFilePnt()->Def.InkCnt, 6u);
+  EXPECT_EQ(info->GetParamFilePnt()->Def.SCAN_RES_X, 1440u);
+}
+
 TEST(ParamFiles, MissingFilesGiveTheirCodes) {
   {
     ParamFolders f;
