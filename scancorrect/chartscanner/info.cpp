@@ -202,7 +202,9 @@ int CInfo::AllocDustLimit() {
   const DefData& d = param_.Def;
   if (d.InkCnt == 0 || d.InkCnt > kMaxInks) return kParamMissing;
   std::uint64_t patterns = 0;
-  for (std::uint32_t i = 0; i < d.InkCnt; ++i) patterns += std::min<std::uint32_t>(d.aPatternConcentCnt[i], kMaxConcents);
+  for (std::uint32_t i = 0; i < d.InkCnt; ++i) {
+    patterns += std::min<std::uint32_t>(d.aPatternConcentCnt[i], kMaxConcents);
+  }
   const std::size_t size = scancorrect::DustLimitSize(d.InkCnt, patterns);
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]());
   if (!block) return kParamNoMemory;

@@ -245,7 +245,8 @@ bool WriteParamSet(const ParamSet& set, const std::string& folder, ParamForm for
     // One stream per file, as the file transform makes it.
     std::size_t length = bytes.size();
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-    if (!phrase.empty() && !cipher.TransformBuffer(scancorrect::kCipherEncrypt, data, bytes.size(), data, &length, true)) {
+    if (!phrase.empty() &&
+        !cipher.TransformBuffer(scancorrect::kCipherEncrypt, data, bytes.size(), data, &length, true)) {
       *error = "cannot encrypt " + file.Name();
       return false;
     }

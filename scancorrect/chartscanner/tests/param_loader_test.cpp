@@ -194,7 +194,8 @@ TEST(ParamFiles, BrokenFilesGiveTheirCodeAndText) {
        "GetDataFmtInt", "  Details : SCAN : SCAN_2_PATTERN_COUNT"},
       {"list too short", kDef, [](ParamSetFile& f) { SetValues(f, "TRIMMING", "PATTERN_INK_ORDER", {1, 2, 3}); },
        kParamKeyBad, "GetDataIntList", "  Details : TRIMMING : PATTERN_INK_ORDER"},
-      {"cube member missing", kDef, [](ParamSetFile& f) { f.Find("CORRECTDATA", "CALC_PROC_%d_%d")->cube[3].pop_back(); },
+      {"cube member missing", kDef,
+       [](ParamSetFile& f) { f.Find("CORRECTDATA", "CALC_PROC_%d_%d")->cube[3].pop_back(); },
        kParamKeyBad, "GetDataFmt2IntList", "  Details : CORRECTDATA : CALC_PROC_4_5"},
       // Correction file: the cross-checks in order.
       {"def 2", kDef, [](ParamSetFile& f) { SetValues(f, "PATTERN", "UPPER_RASTER", {0}); }, kParamKeyBad,
