@@ -1,0 +1,323 @@
+// The values of ChartScanner's own parameter set. The chart: per scan an
+// area of 200 x 280 mm at (5, 5) mm holding two ink patterns, each
+// 180 x 100 mm with five density bands of 180 rasters; 4 inks on two scans
+// or 6 inks on three.
+#include "tools/scanparams/param_set.h"
+
+namespace scanparams {
+namespace {
+
+using V = std::vector<std::uint32_t>;
+using Rows = std::vector<V>;
+
+constexpr std::uint32_t kPatternsPerScan = 2;
+constexpr std::uint32_t kBands = 5;
+const V kSampling = {40, 80, 128, 176, 216};
+
+Rows Repeat(std::uint32_t n, const V& row) { return Rows(n, row); }
+
+ParamSetFile InitialFile() {
+  ParamSetFile f("QSCNINITLRS");
+  f.Number(101, "CONFIG", 1001, "CONFIG_CNT_SCANNER", kConfigCount);
+  f.Number(101, "CONFIG", 1002, "CONFIG_CNT_INK", kConfigCount);
+  f.Number(105, "PROCESS", 5001, "SKEW", 1);
+  f.Number(105, "PROCESS", 5002, "RESOLUTION", 0);
+  f.Number(104, "LIMIT", 4001, "SKEW_ANGLE_MAX_100TH", 50);
+  f.Number(106, "FLG", 6001, "OUTPUT_CORRECTDATA_SWITCH", 0);
+  f.Number(106, "FLG", 6002, "OUTPUT_ERR_CORRECTDATA_SWITCH", 0);
+  f.Number(106, "FLG", 6006, "ERROR_REFUGE_FILES_SWITCH", 0);
+  f.Number(106, "FLG", 6008, "ERROR_REFUGE_DISKFREECHECK_MARGIN", 100);
+  f.Number(106, "FLG", 6009, "LEAVE_SCANIMAGE_SWITCH", 0);
+  f.Number(107, "OUTPUT_INFORMATION", 7001, "OUTPUT_DENSITY_LINEDETECTPART_SWITCH", 0);
+  f.Number(107, "OUTPUT_INFORMATION", 7003, "OUTPUT_DENSITY_BAND_SWITCH", 0);
+  f.Number(106, "FLG", 6004, "LOG_SWITCH", 1);
+  f.Number(106, "FLG", 6010, "LOG_ENCRYPT_SWITCH", 0);
+  f.Text(106, "FLG", 6005, "LOG_FILE_PREFIX", "QSCN_");
+  f.Text(106, "FLG", 6003, "OUTPUT_CORRECTDATA_FILE_FMT", "CorrectData_%s.dat");
+  f.Text(106, "FLG", 6007, "ERROR_REFUGE_FILES_DIR", "ErrorRefuge");
+  f.Text(107, "OUTPUT_INFORMATION", 7002, "OUTPUT_DENSITY_LINEDETECTPART_FILE", "DensityLineDetect.csv");
+  f.Text(107, "OUTPUT_INFORMATION", 7004, "OUTPUT_DENSITY_BAND_FILE", "DensityBand.csv");
+  f.Text(107, "OUTPUT_INFORMATION", 7005, "OUTPUT_DENSITY_BAND_REVISESLANT_FILE", "DensityBandReviseSlant.csv");
+  std::vector<std::string> inf, def, chk, rid;
+  for (int n = 1; n <= kConfigCount; ++n) {
+    inf.push_back(InfFileName(n));
+    def.push_back(DefFileName(n));
+    chk.push_back(ChkFileName(n));
+    rid.push_back(RidFileName(n));
+  }
+  f.TextFamily(102, "SCANNER_FILE", 2001, "INF_FILE_%d", inf);
+  f.TextFamily(103, "INK_FILE", 3001, "CORRECTION_%d", def);
+  f.TextFamily(103, "INK_FILE", 3002, "CHECKEFFECT_%d", chk);
+  f.TextFamily(103, "INK_FILE", 3003, "GETID_%d", rid);
+  f.List(104, "LIMIT", 4002, "CORRECTION_MIN_MAX", {64, 192});
+  f.List(104, "LIMIT", 4003, "INEFFECTIVE_MIN_MAX", {124, 132});
+  return f;
+}
+
+ParamSetFile ScannerFile(int n) {
+  ParamSetFile f(InfFileName(n));
+  f.Text(101, "SETUP", 1001, "DEVICE_NAME", "FlatScan " + std::to_string(Configuration(n).scan_resolution));
+  f.Text(101, "SETUP", 1002, "MEDIA", "PHOTO");
+  return f;
+}
+
+ParamSetFile CorrectionFile(int n) {
+  const ConfigSpec c = Configuration(n);
+  const std::uint32_t scans = c.inks / kPatternsPerScan;
+  ParamSetFile f(DefFileName(n));
+  f.Number(101, "PATTERN", 1001, "PATTERN_VERSION", c.pattern_version);
+  f.Number(101, "PATTERN", 1002, "X_RESOLUTION", 720);
+  f.Number(101, "PATTERN", 1003, "Y_RESOLUTION", 720);
+  f.Number(101, "PATTERN", 1004, "INK_CNT", c.inks);
+  f.Number(101, "PATTERN", 1005, "PATTERN_WIDTH", 1800);
+  f.Number(101, "PATTERN", 1006, "PATTERN_RASTER", 180);
+  f.Number(101, "PATTERN", 1007, "UPPER_RASTER", 30);
+  f.Number(101, "PATTERN", 1008, "NORMAL_RASTER", 120);
+  f.Number(101, "PATTERN", 1009, "LOWER_RASTER", 30);
+  f.Number(101, "PATTERN", 1010, "LINE_TONE", 128);
+  f.Number(102, "SCAN", 2001, "SCAN_RES_X", c.scan_resolution);
+  f.Number(102, "SCAN", 2002, "SCAN_RES_Y", c.scan_resolution);
+  f.Number(102, "SCAN", 2003, "SCAN_COUNT", scans);
+  f.Number(104, "CORRECTION", 4001, "SAMPLING_CNT", static_cast<std::uint32_t>(kSampling.size()));
+  f.Number(104, "CORRECTION", 4003, "IN_OUT_RESOLUTION", 2);
+  f.Number(104, "CORRECTION", 4004, "UPPER_VALID", 1);
+  f.Number(104, "CORRECTION", 4005, "NORMAL_VALID", 1);
+  f.Number(104, "CORRECTION", 4006, "LOWER_VALID", 1);
+  f.Number(104, "CORRECTION", 4007, "UPPER_OFFSET", 1);
+  f.Number(104, "CORRECTION", 4008, "NORMAL_OFFSET", 0);
+  f.Number(104, "CORRECTION", 4009, "LOWER_OFFSET", 1);
+  f.Number(104, "CORRECTION", 4010, "SKIP_RASTER_U", 4);
+  f.Number(104, "CORRECTION", 4011, "SKIP_RASTER_L", 4);
+  f.Number(104, "CORRECTION", 4012, "NORMAL_RASTER_CNT", 120);
+  f.Number(105, "LOCATION", 5001, "LOCATION_SWITCH", c.pattern_version);
+  f.Number(105, "LOCATION", 5002, "LOCATION_CREATION_VER", c.pattern_version);
+  f.Number(106, "LINEARSCALE", 6001, "LOCATION_SCAN_X", 10);
+  f.Number(106, "LINEARSCALE", 6002, "LOCATION_SCAN_Y", 10);
+  f.Number(106, "LINEARSCALE", 6003, "LOCATION_SCAN_W", 190);
+  f.Number(106, "LINEARSCALE", 6004, "LOCATION_SCAN_H", 20);
+  f.Number(106, "LINEARSCALE", 6008, "LOCATION_DIST_CHK_OB_L", 5);
+  f.Number(106, "LINEARSCALE", 6009, "LOCATION_DIST_CHK_OB_R", 5);
+  f.Number(106, "LINEARSCALE", 6010, "LOCATION_SCALE_W", 150);
+  f.Number(106, "LINEARSCALE", 6011, "LOCATION_DIST_CHK_SEPARATE", 2);
+  f.Number(106, "LINEARSCALE", 6012, "LOCATION_SLIT_TONE", 128);
+  f.Number(106, "LINEARSCALE", 6013, "LOCATION_SCALE_RES", 10);
+  f.Number(106, "LINEARSCALE", 6014, "LOCATION_DATA_CHECK_SWITCH", 1);
+  f.Number(106, "LINEARSCALE", 6015, "LOCATION_HEAD_TOLERANCE", 5);
+  f.Number(106, "LINEARSCALE", 6016, "LOCATION_DATA_TOLERANCE", 5);
+  f.Number(106, "LINEARSCALE", 6017, "LOCATION_RATIO_SEARCH_RANGE", 10);
+  f.Number(106, "LINEARSCALE", 6018, "LOCATION_SWITCH_SIDE_EDGE", 0);
+  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", 50);
+  f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 50);
+  f.Number(107, "SENSING", 7006, "LINE_SCAN_WIDTH", 20);
+  f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 8);
+  f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 5);
+  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", 185);
+  f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 5);
+  f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", 20);
+  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", 80);
+  f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", 2500);
+  f.Number(108, "PRINTSKEW", 8009, "PRINTSKEW_PERMIT_DIFF_STD", 10);
+  f.Number(108, "PRINTSKEW", 8010, "PRINTSKEW_PERMIT_DIFF_LR", 10);
+  f.Number(109, "DENSITYSLANT", 9001, "DENSITYSLANT_SWITCH", 1);
+  f.Number(109, "DENSITYSLANT", 9003, "DENSITYSLANT_AVERAGERASTER", 16);
+  f.Number(110, "ULOFFSET", 10001, "ULOFFSET_SWITCH", 1);
+  f.Number(110, "ULOFFSET", 10002, "ULOFFSET_RASTER_CALC_AVERAGE", 8);
+  f.Number(111, "BORDERCORRECT", 11001, "BORDERCORRECT_OFF_SWITCH", 1);
+  f.Number(111, "BORDERCORRECT", 11002, "BORDERCORRECT_OFF_RASTER", 4);
+  f.Number(112, "DUSTDETECT", 12001, "DUSTDETECT_SWITCH", 1);
+  f.Number(112, "DUSTDETECT", 12002, "DUSTDETECT_RASTER_NOTUSE", 6);
+  f.Number(112, "DUSTDETECT", 12006, "DUSTDETECT_LIMIT_PER_RASTER_MIN", 5);
+  f.Number(112, "DUSTDETECT", 12007, "DUSTDETECT_LIMIT_PER_RASTER_MAX", 40);
+  f.Number(112, "DUSTDETECT", 12008, "DUSTDETECT_LOG_SWITCH", 0);
+  f.Number(113, "CORRECTDATA", 13001, "LIMIT_ERR_SWITCH", 1);
+  f.Number(113, "CORRECTDATA", 13008, "LIMIT_WAR_ERROR_COUNT", 3);
+  f.Number(113, "CORRECTDATA", 13010, "MW_SW_SWITCH", 0);
+  f.Number(113, "CORRECTDATA", 13011, "MW_SW_DECREASE_RASTER", 0);
+  f.Number(113, "CORRECTDATA", 13012, "ULCOMPOSE_NORMAL_SWITCH_U", 1);
+  f.Number(113, "CORRECTDATA", 13013, "ULCOMPOSE_NORMAL_SWITCH_L", 1);
+  f.Number(113, "CORRECTDATA", 13014, "ULCOMPOSE_NORMAL_RANGE_U", 8);
+  f.Number(113, "CORRECTDATA", 13015, "ULCOMPOSE_NORMAL_RANGE_L", 8);
+  f.Number(113, "CORRECTDATA", 13016, "ULDECREASE_SWITCH_U", 0);
+  f.Number(113, "CORRECTDATA", 13017, "ULDECREASE_SWITCH_L", 0);
+  f.Number(113, "CORRECTDATA", 13018, "ULDECREASE_RANGE_U", 0);
+  f.Number(113, "CORRECTDATA", 13019, "ULDECREASE_RANGE_L", 0);
+  f.Number(113, "CORRECTDATA", 13020, "ULDECREASE_RATE_U", 50);
+  f.Number(113, "CORRECTDATA", 13021, "ULDECREASE_RATE_L", 50);
+  f.Number(114, "DEBUG", 14002, "LOG_SWITCH", 1);
+  f.Number(114, "DEBUG", 14001, "BMP_SWITCH", 0);
+
+  f.NumberFamily(101, "PATTERN", 1011, "PATTERN_CONCENT_%d_CNT", V(c.inks, kBands));
+  f.NumberFamily(102, "SCAN", 2006, "SCAN_%d_PATTERN_COUNT", V(scans, kPatternsPerScan));
+  V starts, ends;
+  for (std::uint32_t b = 0; b < kBands; ++b) {
+    starts.push_back(20 + 200 * b);
+    ends.push_back(180 + 200 * b);
+  }
+  f.NumberFamily(107, "SENSING", 7001, "CONCENTRATION_%d_START_OFFSET", starts);
+  f.NumberFamily(107, "SENSING", 7002, "CONCENTRATION_%d_END_OFFSET", ends);
+
+  V order, colours;
+  for (std::uint32_t i = 1; i <= c.inks; ++i) {
+    order.push_back(i);
+    colours.push_back(i);
+  }
+  f.List(103, "TRIMMING", 3003, "PATTERN_INK_ORDER", order);
+  f.List(104, "CORRECTION", 4002, "SAMPLING", kSampling);
+  f.List(104, "CORRECTION", 4013, "COLOR_CODE_ORDER", colours);
+  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {50, 1950});
+  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 270});
+  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {100, 2600});
+  f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
+  f.List(113, "CORRECTDATA", 13002, "LIMIT_ERR_MIN_MAX_U", {40, 220});
+  f.List(113, "CORRECTDATA", 13003, "LIMIT_ERR_MIN_MAX_N", {40, 220});
+  f.List(113, "CORRECTDATA", 13004, "LIMIT_ERR_MIN_MAX_L", {40, 220});
+  f.List(113, "CORRECTDATA", 13005, "LIMIT_WAR_MIN_MAX_U", {60, 200});
+  f.List(113, "CORRECTDATA", 13006, "LIMIT_WAR_MIN_MAX_N", {60, 200});
+  f.List(113, "CORRECTDATA", 13007, "LIMIT_WAR_MIN_MAX_L", {60, 200});
+
+  Rows trim_size, trim_at;
+  for (std::uint32_t p = 0; p < c.inks; ++p) {
+    trim_size.push_back({1800, 1000});
+    trim_at.push_back({100, 300 + 1200 * (p % kPatternsPerScan)});
+  }
+  f.ListFamily(101, "PATTERN", 1012, "PATTERN_CONCENT_%d", Repeat(c.inks, kSampling));
+  f.ListFamily(102, "SCAN", 2004, "SCAN_%d_LEFT_TOP", Repeat(scans, {5, 5}));
+  f.ListFamily(102, "SCAN", 2005, "SCAN_%d_WIDTH_HEIGHT", Repeat(scans, {200, 280}));
+  f.ListFamily(103, "TRIMMING", 3002, "TRIMMING_%d_WIDTH_HEIGHT", trim_size);
+  f.ListFamily(103, "TRIMMING", 3001, "TRIMMING_%d_LEFT_TOP", trim_at);
+  f.ListFamily(112, "DUSTDETECT", 12003, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", Repeat(c.inks, {10, 12, 14, 16, 18}));
+  f.ListFamily(112, "DUSTDETECT", 12004, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", Repeat(c.inks, {8, 10, 12, 14, 16}));
+  f.ListFamily(112, "DUSTDETECT", 12005, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", Repeat(c.inks, {10, 12, 14, 16, 18}));
+  std::vector<Rows> calc;
+  for (std::uint32_t i = 0; i < c.inks; ++i) {
+    Rows per_sampling;
+    for (std::uint32_t m = 0; m < kSampling.size(); ++m) per_sampling.push_back({1, m + 1, 100, 0});
+    calc.push_back(per_sampling);
+  }
+  f.ListFamily2(113, "CORRECTDATA", 13009, "CALC_PROC_%d_%d", calc);
+  f.Text(106, "LINEARSCALE", 6005, "LOCATION_CORRECT_DATA_FILE", "LocationCorrect.dat");
+  f.Text(106, "LINEARSCALE", 6006, "LOCATION_CHECK_DATA_FILE", "LocationCheck.dat");
+  f.Text(114, "DEBUG", 14003, "LOG_FILE_PREFIX", "QSCNCOR_");
+  return f;
+}
+
+ParamSetFile CheckEffectFile(int n) {
+  const ConfigSpec c = Configuration(n);
+  ParamSetFile f(ChkFileName(n));
+  f.Number(101, "PATTERN", 1001, "PRINT_RES_X", 720);
+  f.Number(101, "PATTERN", 1002, "PRINT_RES_Y", 720);
+  f.Number(101, "PATTERN", 1003, "RASTER_ALL", 180);
+  f.Number(101, "PATTERN", 1004, "RASTER_UPPER", 30);
+  f.Number(101, "PATTERN", 1005, "RASTER_LOWER", 30);
+  f.Number(101, "PATTERN", 1006, "RASTER_NOTUSE", 20);
+  f.Number(101, "PATTERN", 1007, "CHECK_INK_CNT", c.inks);
+  f.Number(102, "SCAN", 2001, "CHECK_RES_X", 720);
+  f.Number(102, "SCAN", 2002, "CHECK_RES_Y", 720);
+  f.Number(103, "LINE_SEARCH", 3002, "HORZ_LINE_Y_AREA", 300);
+  f.Number(103, "LINE_SEARCH", 3003, "VERT_LINE_X_AREA", 300);
+  f.Number(103, "LINE_SEARCH", 3004, "CHK_LINE_SCAN_WIDTH", 20);
+  f.Number(103, "LINE_SEARCH", 3005, "CHK_LINE_SCAN_THICK_LIMIT", 8);
+  f.Number(104, "CONCENTRATION", 4001, "AVERAGE_RASTER", 16);
+  f.Number(104, "CONCENTRATION", 4002, "AVERAGE_RASTER_CMP", 16);
+  for (const char* part : {"U", "N", "L"}) {
+    const std::uint32_t base = part[0] == 'U' ? 5000 : part[0] == 'N' ? 5004 : 5008;
+    const std::uint32_t diff = part[0] == 'U' ? 5015 : part[0] == 'N' ? 5018 : 5021;
+    f.Number(105, "ERRORCHECK", diff, ("PERMIT_STDEV_DIFF_ERR_NUM_" + std::string(part)).c_str(), 2);
+    f.Number(105, "ERRORCHECK", base + 4, ("PERMIT_STDEV_ERR_NUM_" + std::string(part)).c_str(), 2);
+  }
+  f.Number(105, "ERRORCHECK", 5014, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_U", 300);
+  f.Number(105, "ERRORCHECK", 5017, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_N", 300);
+  f.Number(105, "ERRORCHECK", 5020, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_L", 300);
+  f.Number(105, "ERRORCHECK", 5001, "PERMIT_STDEV_LIMIT_100TH_AVG_U", 250);
+  f.Number(105, "ERRORCHECK", 5005, "PERMIT_STDEV_LIMIT_100TH_AVG_N", 250);
+  f.Number(105, "ERRORCHECK", 5009, "PERMIT_STDEV_LIMIT_100TH_AVG_L", 250);
+  f.Number(105, "ERRORCHECK", 5003, "PERMIT_STDEV_LIMIT_100TH_CMP_U", 300);
+  f.Number(105, "ERRORCHECK", 5007, "PERMIT_STDEV_LIMIT_100TH_CMP_N", 300);
+  f.Number(105, "ERRORCHECK", 5011, "PERMIT_STDEV_LIMIT_100TH_CMP_L", 300);
+  f.Number(106, "DENSITYSLANT", 6001, "CHK_DENSITYSLANT_SWITCH", 1);
+  f.Number(106, "DENSITYSLANT", 6003, "CHK_DENSITYSLANT_AVERAGERASTER", 16);
+  f.Number(107, "DUSTDETECT", 7001, "CHK_DUSTDETECT_SWITCH", 1);
+  f.Number(107, "DUSTDETECT", 7002, "CHK_DUSTDETECT_RASTER_NOTUSE", 6);
+  f.Number(107, "DUSTDETECT", 7006, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_U", 12);
+  f.Number(107, "DUSTDETECT", 7007, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_N", 12);
+  f.Number(107, "DUSTDETECT", 7008, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_L", 12);
+  f.Number(107, "DUSTDETECT", 7009, "CHK_DUSTDETECT_LIMIT_PER_RASTER_MIN", 5);
+  f.Number(107, "DUSTDETECT", 7010, "CHK_DUSTDETECT_LIMIT_PER_RASTER_MAX", 40);
+  f.Number(107, "DUSTDETECT", 7011, "CHK_DUSTDETECT_LOG_SWITCH", 0);
+  f.Number(108, "LOCATION", 8001, "CHK_LOCATION_SWITCH", c.pattern_version);
+  f.Number(109, "DEBUG", 9001, "LOG_SWITCH", 1);
+  f.Number(109, "DEBUG", 9003, "BMP_SWITCH", 0);
+  const V inks(c.inks, 300);
+  f.NumberFamily(105, "ERRORCHECK", 5013, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_U", inks);
+  f.NumberFamily(105, "ERRORCHECK", 5002, "PERMIT_STDEV_LIMIT_100TH_%d_U", V(c.inks, 250));
+  f.NumberFamily(105, "ERRORCHECK", 5016, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_N", inks);
+  f.NumberFamily(105, "ERRORCHECK", 5006, "PERMIT_STDEV_LIMIT_100TH_%d_N", V(c.inks, 250));
+  f.NumberFamily(105, "ERRORCHECK", 5019, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_L", inks);
+  f.NumberFamily(105, "ERRORCHECK", 5010, "PERMIT_STDEV_LIMIT_100TH_%d_L", V(c.inks, 250));
+  f.NumberFamily(107, "DUSTDETECT", 7003, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", V(c.inks, 12));
+  f.NumberFamily(107, "DUSTDETECT", 7004, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", V(c.inks, 12));
+  f.NumberFamily(107, "DUSTDETECT", 7005, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", V(c.inks, 12));
+  f.List(102, "SCAN", 2003, "WIDTH_HEIGHT", {200, 140});
+  f.List(102, "SCAN", 2004, "NOCORRECT_XY", {5, 5});
+  f.List(102, "SCAN", 2005, "CORRECTED_XY", {5, 150});
+  f.List(103, "LINE_SEARCH", 3001, "HORZ_LINE_X1_X2", {100, 1900});
+  f.List(104, "CONCENTRATION", 4004, "OFFSET_CMP_START_END", {20, 160});
+  f.List(106, "DENSITYSLANT", 6002, "CHK_DENSITYSLANT_RASTER_START_END", {10, 170});
+  f.ListFamily(104, "CONCENTRATION", 4003, "OFFSET_%d_START_END", Repeat(c.inks, {20, 160}));
+  f.Text(109, "DEBUG", 9002, "LOG_FILE_PREFIX", "QSCNCHK_");
+  return f;
+}
+
+ParamSetFile PrinterIdFile(int n) {
+  ParamSetFile f(RidFileName(n));
+  f.Number(101, "SCAN", 1001, "RESOLUTION_X", 300);
+  f.Number(101, "SCAN", 1002, "RESOLUTION_Y", 300);
+  f.Number(102, "LINE", 2007, "LINE_DETECT_TONE", 128);
+  f.Number(102, "LINE", 2003, "RID_LINE_SCAN_WIDTH_CORRECT", 20);
+  f.Number(102, "LINE", 2004, "RID_LINE_SCAN_WIDTH_CHECK", 20);
+  f.Number(102, "LINE", 2005, "RID_LINE_SCAN_THICK_LIMIT_CORRECT", 8);
+  f.Number(102, "LINE", 2006, "RID_LINE_SCAN_THICK_LIMIT_CHECK", 8);
+  f.Number(104, "RECOGNITION", 4001, "BW_LIMIT", 128);
+  f.Number(105, "DEBUG", 5001, "LOG_SWITCH", 1);
+  f.Number(105, "DEBUG", 5003, "BMP_SWITCH", 0);
+  f.List(101, "SCAN", 1003, "CORRECT_SCAN_XY", {10, 10});
+  f.List(101, "SCAN", 1004, "CORRECT_SCAN_WH", {60, 20});
+  f.List(101, "SCAN", 1005, "CHECK_SCAN_XY", {10, 10});
+  f.List(101, "SCAN", 1006, "CHECK_SCAN_WH", {60, 20});
+  f.List(102, "LINE", 2001, "LINE_DETECT_CORRECT_X1X2", {50, 550});
+  f.List(102, "LINE", 2002, "LINE_DETECT_CHECK_X1X2", {50, 550});
+  f.List(103, "TRIM", 3001, "CORRECT_TRIM_XY", {5, 2});
+  f.List(103, "TRIM", 3002, "CORRECT_TRIM_WH", {50, 15});
+  f.List(103, "TRIM", 3003, "CHECK_TRIM_XY", {5, 2});
+  f.List(103, "TRIM", 3004, "CHECK_TRIM_WH", {50, 15});
+  f.Text(105, "DEBUG", 5002, "LOG_FILE_PREFIX", "QSCNRID_");
+  return f;
+}
+
+}  // namespace
+
+ConfigSpec Configuration(int n) {
+  static constexpr ConfigSpec kSpecs[kConfigCount] = {
+      {720, 0, 4}, {720, 0, 6}, {720, 1, 4}, {720, 1, 6}, {1440, 0, 4}, {1440, 1, 6}, {1440, 1, 4},
+  };
+  return n >= 1 && n <= kConfigCount ? kSpecs[n - 1] : ConfigSpec{0, 0, 0};
+}
+
+std::string InfFileName(int n) { return "QSCNINF_" + std::to_string(n); }
+std::string DefFileName(int n) { return "QSCNDEF_" + std::to_string(n); }
+std::string ChkFileName(int n) { return "QSCNCHK_" + std::to_string(n); }
+std::string RidFileName(int n) { return "QSCNRID_" + std::to_string(n); }
+
+ParamSet AuthoredParamSet() {
+  ParamSet set;
+  set.files.push_back(InitialFile());
+  for (int n = 1; n <= kConfigCount; ++n) {
+    set.files.push_back(ScannerFile(n));
+    set.files.push_back(CorrectionFile(n));
+    set.files.push_back(CheckEffectFile(n));
+    set.files.push_back(PrinterIdFile(n));
+  }
+  return set;
+}
+
+}  // namespace scanparams
