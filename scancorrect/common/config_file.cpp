@@ -18,7 +18,8 @@ class Source {
  public:
   explicit Source(const std::string& path) {
     store_ = store_file_.Load(path.c_str());
-    if (!store_) profile_.SetFile(path.c_str());
+    // One call reads many keys: the ini text is read once.
+    if (!store_ && profile_.SetFile(path.c_str()) == 1) profile_.Snapshot();
   }
 
   bool Number(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t* v) {

@@ -49,15 +49,25 @@ std::uint32_t DecimalValue(const std::string& text) {
 
 int CProfile::SetFile(const char* path) {
   path_[0] = '\0';
+  snapshot_.reset();
   if (path == nullptr || strnlen(path, kPathSize) >= kPathSize) return 0;
   std::strcpy(path_, path);
   return 1;
 }
 
+bool CProfile::Snapshot() {
+  snapshot_.reset();
+  if (path_[0] == '\0') return false;
+  zel::ProfileSnapshot s;
+  if (!s.Load(path_)) return false;
+  snapshot_ = std::move(s);
+  return true;
+}
+
 bool CProfile::ReadValue(const char* section, const char* key, std::string* value) const {
   if (path_[0] == '\0' || section == nullptr || key == nullptr) return false;
-  const std::optional<std::u16string> v =
-      zel::ProfileGet(path_, zel::ToUtf16(section), zel::ToUtf16(key));
+  const std::optional<std::u16string> v = snapshot_ ? snapshot_->Get(zel::ToUtf16(section), zel::ToUtf16(key))
+                                                    : zel::ProfileGet(path_, zel::ToUtf16(section), zel::ToUtf16(key));
   if (!v) return false;
   // A value is a C string: it ends at its first NUL.
   *value = zel::ToUtf8(std::u16string_view(*v).substr(0, v->find(u'\0')));

@@ -5,7 +5,10 @@
 // character, no digits: 0) and kept as unsigned 32-bit values.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/private_profile.h"
 
 namespace scancorrect {
 
@@ -24,6 +27,9 @@ class CProfile {
   // An over-long path is refused: the profile is then without a file.
   int SetFile(const char* path);
   const char* File() const { return path_; }
+  // Reads the whole file once: later reads see that state, without opening
+  // the file again, until the next SetFile. False when it cannot be read.
+  bool Snapshot();
 
   // The value cut to size - 1 bytes (never inside a UTF-8 sequence), empty
   // when missing; the bytes copied.
@@ -42,6 +48,7 @@ class CProfile {
 
  private:
   char path_[kPathSize] = {};
+  std::optional<zel::ProfileSnapshot> snapshot_;
 };
 
 }  // namespace scancorrect
