@@ -239,6 +239,12 @@ int ECApi_Sample(ECHandle* handle, int32_t x, int32_t y, const ECImageDesc* band
   }
   int kept = 0;
   if (pixels && band) {
+    // Rows are read as width pixels at bytes-per-line steps, inside the image.
+    const int64_t row_bytes = static_cast<int64_t>(band->width) * (band->bits_per_pixel / 8);
+    if (band->width < 0 || band->height < 0 || band->bits_per_pixel <= 0 || band->bytes_per_line < row_bytes ||
+        x < 0 || y < 0 || static_cast<int64_t>(x) + band->width > handle->info.width ||
+        static_cast<int64_t>(y) + band->height > handle->info.height)
+      return EC_ERR_REFUSED;
     handle->band_info = handle->info;
     handle->band_info.x = x;
     handle->band_info.y = y;

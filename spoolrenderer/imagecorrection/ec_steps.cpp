@@ -3,6 +3,7 @@
 #include "spoolrenderer/imagecorrection/ec_color_work.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 #include "spoolrenderer/imagecorrection/ec_param_data.h"
+#include "spoolrenderer/imagecorrection/ec_sampling_steps.h"
 
 namespace {
 
@@ -12,6 +13,10 @@ ECEngineSteps BuiltIn() {
   ECEngineSteps steps{};
   steps.read_param_data = ECParamFile_ContextRead;
   steps.release_param_data = ECParamFile_ContextRelease;
+  steps.write_basic_info = ECInfo_HandleBasicInfo;
+  steps.sample_line = ECInfo_HandleSampleLine;
+  steps.sampling_finish = ECInfo_HandleFinish;
+  steps.finish_sampling_object = ECInfo_HandleEnd;
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
   steps.convert_run = ECColor_ConvertRun;

@@ -95,10 +95,21 @@ struct Session {
   }
 };
 
+// The engine's steps without its sampling: the chain tests finish sampling
+// without pixels, on images smaller than the sampling image.
+inline ECEngineSteps ChainSteps() {
+  ECEngineSteps steps = ECApi_DefaultEngineSteps();
+  steps.write_basic_info = nullptr;
+  steps.sample_line = nullptr;
+  steps.sampling_finish = nullptr;
+  steps.finish_sampling_object = nullptr;
+  return steps;
+}
+
 class EcChain : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ECEngineSteps steps = ECApi_DefaultEngineSteps();
+    const ECEngineSteps steps = ChainSteps();
     before_ = ECApi_SetEngineSteps(&steps);
   }
   void TearDown() override { ECApi_SetEngineSteps(&before_); }
