@@ -66,7 +66,8 @@ void BM_EngineSample(benchmark::State& state) {
       rc = ECApi_Process(handle, 0, &src, &dst, &resolution, 0, &m[0], &m[1], &m[2], &m[3], &factor, 0, 0);
     state.ResumeTiming();
     for (int32_t y = 0; rc == 0 && y < kHeight; y += kBand) {
-      const ECImageDesc band{kWidth, kBand, 24, 1, kWidth * 3, {0, 0, 0}};
+      const int32_t rows = std::min(kBand, kHeight - y);
+      const ECImageDesc band{kWidth, rows, 24, 1, kWidth * 3, {0, 0, 0}};
       rc = ECApi_Sample(handle, 0, y, &band, img.data() + static_cast<size_t>(y) * kWidth * 3, y + kBand >= kHeight);
     }
     state.PauseTiming();
@@ -75,7 +76,9 @@ void BM_EngineSample(benchmark::State& state) {
     state.ResumeTiming();
     if (rc != 0) break;
   }
-  if (rc != 0) state.SkipWithError("sampling failed");
+  if (rc != 0) {
+    state.SkipWithError("sampling failed");
+  }
   state.counters["per_MP"] =
       benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -93,7 +96,7 @@ void BM_EngineSampleSteps(benchmark::State& state) {
     info.width = info.width2 = kWidth;
     info.height = info.height2 = kHeight;
     info.bits_per_channel = 8;
-    const ECParamBlock params{nullptr, root};
+    ECParamBlock params{nullptr, root};
     ECSamplingHolder holder{};
     auto t0 = std::chrono::steady_clock::now();
     rc = ECInfo_WriteBasicInfo(&info, &params, &holder);

@@ -91,7 +91,7 @@ int ECInfo_FacePresets(ECParamNode* root, const ECSamplingFields* fields) {
   return ECParam_WriteTable(ECParam_Zone(root), root, table) ? 0 : -1;
 }
 
-int ECInfo_WriteBasicInfo(const ECImageInfo* info, const ECParamBlock* params, ECSamplingHolder* holder) {
+int ECInfo_WriteBasicInfo(const ECImageInfo* info, ECParamBlock* params, ECSamplingHolder* holder) {
   if (!info) return kBadInfo;
   if (!params) return kBadParams;
   if (!holder) return kBadHolder;
@@ -134,6 +134,7 @@ int ECInfo_WriteBasicInfo(const ECImageInfo* info, const ECParamBlock* params, E
   if (!ECParam_WriteTable(zone, root, table)) rc = kNoMemory;
   if (rc == kOk) {
     if (!ECPreset_InstallDefaults(root)) rc = kNoMemory;
+    params->presets = nullptr;  // no custom values applied to this image yet
   }
   if (rc == kOk) {
     ECInfo_FacePresets(root, &holder->fields);

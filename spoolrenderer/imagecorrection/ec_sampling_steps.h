@@ -62,7 +62,7 @@ int ECSampling_End(ECSmpContext* object);
 // Basic information and sampling steps (codes 1001 to 1013).
 int ECInfo_SamplingSize(const ECImageInfo* info, ECSamplingHolder* holder, const ECParamBlock* params);
 int ECInfo_FacePresets(ECParamNode* root, const ECSamplingFields* fields);
-int ECInfo_WriteBasicInfo(const ECImageInfo* info, const ECParamBlock* params, ECSamplingHolder* holder);
+int ECInfo_WriteBasicInfo(const ECImageInfo* info, ECParamBlock* params, ECSamplingHolder* holder);
 int ECInfo_SampleLine(const ECImageInfo* band, const ECParamBlock* params, ECSamplingHolder* holder,
                       const uint8_t* row, int32_t row_number);
 int ECInfo_FinishSampling(const ECImageInfo* info, const ECParamBlock* params, ECSamplingHolder* holder,

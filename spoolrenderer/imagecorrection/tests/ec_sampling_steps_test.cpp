@@ -135,7 +135,7 @@ TEST(SamplingSteps, SixteenBitFormatNames) {
     info.height = info.height2 = 300;
     info.bits_per_channel = c.bits;
     info.format = c.format;
-    const ECParamBlock params{nullptr, t.root};
+    ECParamBlock params{nullptr, t.root};
     ECSamplingHolder holder{};
     EXPECT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 0) << c.name;
     ECParamNode* n = ECParam_Find(t.root, ".BasicInfo.PixelFormat");
@@ -148,7 +148,7 @@ TEST(SamplingSteps, SixteenBitFormatNames) {
   info.width = info.width2 = 400;
   info.height = info.height2 = 300;
   info.bits_per_channel = 12;
-  const ECParamBlock params{nullptr, t.root};
+  ECParamBlock params{reinterpret_cast<void*>(&info), t.root};
   ECSamplingHolder holder{};
   EXPECT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 1002);
   EXPECT_EQ(ECInfo_WriteBasicInfo(nullptr, &params, &holder), 1002);
@@ -165,9 +165,11 @@ TEST(SamplingSteps, ConfigurationFromTheBuiltInPresets) {
   info.width = info.width2 = 640;
   info.height = info.height2 = 480;
   info.bits_per_channel = 8;
-  const ECParamBlock params{nullptr, t.root};
+  // An override mark of an earlier image is cleared.
+  ECParamBlock params{reinterpret_cast<void*>(&info), t.root};
   ECSamplingHolder holder{};
   ASSERT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 0);
+  EXPECT_EQ(params.presets, nullptr);
   double m[9], gamma = 0;
   EC_SetSRGBD50(m, &gamma);
   const ECMatrixDesc desc{3, 3, m};
