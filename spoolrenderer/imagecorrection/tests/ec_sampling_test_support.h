@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "spoolrenderer/imagecorrection/ec_api.h"
+#include "spoolrenderer/imagecorrection/ec_engine.h"
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 #include "spoolrenderer/imagecorrection/ec_param_tree.h"
 
@@ -88,5 +90,45 @@ inline int32_t* Block(ECParamNode* root, std::initializer_list<int32_t> values) 
   std::copy(values.begin(), values.end(), b);
   return b;
 }
+
+// An engine context and one handle that samples an image in 64-row bands.
+class Engine {
+ public:
+  Engine() {
+    const ECSettings s{56, 0, 6, 0, 0, 0, {0, 0, 0, 1, 0, 0}};
+    if (ECApi_OpenContext(0, 1, &s, nullptr, &context_) == 0) ECApi_Create(context_, nullptr, &handle_);
+  }
+  ~Engine() {
+    if (handle_) ECApi_Close(handle_);
+    if (context_) ECApi_CloseContext(context_);
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  int Start(int32_t w, int32_t h) {
+    ECImageDesc src{w, h, 24, 1, w * 3, {0, 0, 0}};
+    ECImageDesc dst = src;
+    int32_t resolution = 300 << 16, m[4], factor = 0;
+    return ECApi_Process(handle_, 0, &src, &dst, &resolution, 0, &m[0], &m[1], &m[2], &m[3], &factor, 0, 0);
+  }
+  // Every band; the first failing answer, or the last band's.
+  int Sample(const Rgb& img, int rows = 64) {
+    int rc = 0;
+    for (int y = 0; y < img.height; y += rows) {
+      const int n = std::min(rows, img.height - y);
+      const ECImageDesc band{img.width, n, 24, 1, img.width * 3, {0, 0, 0}};
+      const bool last = y + n >= img.height;
+      rc = ECApi_Sample(handle_, 0, y, &band, img.data.data() + static_cast<size_t>(y) * img.width * 3, last);
+      if (rc != 0) return rc;
+    }
+    return rc;
+  }
+  ECParamNode* Root() const { return handle_->params.root; }
+  ECHandle* Handle() const { return handle_; }
+
+ private:
+  ECContext* context_ = nullptr;
+  ECHandle* handle_ = nullptr;
+};
 
 }  // namespace smptest
