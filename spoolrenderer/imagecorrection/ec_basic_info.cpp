@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "spoolrenderer/imagecorrection/ec_calc_context.h"
+#include "spoolrenderer/imagecorrection/ec_calc_driver.h"
 #include "spoolrenderer/imagecorrection/ec_color.h"
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 #include "spoolrenderer/imagecorrection/ec_presets.h"
@@ -291,6 +292,8 @@ int ECInfo_HandleEnd(ECHandle* handle) {
   ECSamplingHolder* holder = Holder(handle);
   if (!holder) return -1;
   const bool had_object = holder->object != nullptr;
+  // The results stay with the handle for the calculation.
+  if (ECCalcHandleState* state = ECCalc_HandleState(handle)) state->results = holder->results;
   if (holder->object) {
     ECSampling_End(holder->object);
     ECMem_Free(holder->object);

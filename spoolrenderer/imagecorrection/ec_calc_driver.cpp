@@ -160,4 +160,58 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
   return ECPreset_ApplyDataFile(params, record);
 }
 
+ECCalcHandleState* ECCalc_HandleState(ECHandle* handle) {
+  if (!handle) return nullptr;
+  if (!handle->calculation) handle->calculation = ECMem_GlobalAlloc(sizeof(ECCalcHandleState), 1);
+  return static_cast<ECCalcHandleState*>(handle->calculation);
+}
+
+int ECCalc_HandleCalculate(ECHandle* handle) {
+  ECCalcHandleState* state = ECCalc_HandleState(handle);
+  if (!state) return 1;
+  if (state->work_made) {
+    if (handle->color_work == &state->work) handle->color_work = nullptr;
+    ECColor_ReleaseWork(&state->work);
+    state->work_made = 0;
+  }
+  ECContext* context = handle->context;
+  ECDataOptions data{};
+  const ECDataOptions* data_options = nullptr;
+  if (context && context->data_kind) {
+    data.kind = context->data_kind;
+    data.match1 = context->data_match1;
+    data.match2 = context->data_match2;
+    data.path = context->data_path_ptr;
+    data.selector = context->selector;
+    data.gamma10 = context->gamma10;
+    data.further = context->further;
+    data_options = &data;
+  }
+  const auto* record = context ? static_cast<const ECParamData*>(context->param_data) : nullptr;
+  const int32_t method = context ? context->settings.nr_method : 0;
+  const int rc = ECCalc_Run(data_options, &handle->info, &handle->options, &state->results, &handle->params,
+                            &state->manual, &state->work, record, method);
+  state->work_made = 1;
+  handle->color_work = &state->work;
+  return rc;
+}
+
+int ECCalc_HandleNoiseLevels(const ECHandle* handle, int32_t* method1_level, int32_t* method2_level) {
+  if (!handle || !method1_level || !method2_level) return -1;
+  const auto* shooting = static_cast<const ECShootingInfo*>(handle->info.shooting);
+  const int32_t w = handle->info.width, h = handle->info.height;
+  if (ECCalc_NoiseLevel(w, h, &handle->options, shooting, 0, method1_level) != 0) *method1_level = 0;
+  if (ECCalc_SizeLevel(w, h, &handle->options, method2_level) != 0) *method2_level = 0;
+  return 0;
+}
+
+void ECCalc_HandleRelease(ECHandle* handle) {
+  auto* state = handle ? static_cast<ECCalcHandleState*>(handle->calculation) : nullptr;
+  if (!state) return;
+  if (handle->color_work == &state->work) handle->color_work = nullptr;
+  if (state->work_made) ECColor_ReleaseWork(&state->work);
+  ECMem_GlobalFree(state);
+  handle->calculation = nullptr;
+}
+
 }  // extern "C"

@@ -29,6 +29,25 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
                ECParamBlock* params, ECManualParams* manual, ECColorWork* work, const ECParamData* record,
                int32_t nr_method);
 
+// What the calculation keeps with a handle (ECHandle.calculation): the
+// sampling results, the manual record and the colour work, which the
+// handle's colour_work points at once it is made.
+typedef struct ECCalcHandleState {
+  ECColorWork work;
+  int32_t work_made;
+  ECManualParams manual;
+  ECSamplingResults results;
+} ECCalcHandleState;
+
+// The handle's state, made when missing (null without memory).
+ECCalcHandleState* ECCalc_HandleState(ECHandle* handle);
+// Engine steps: the calculation before the chain is built (0, or 1107 and
+// other codes of the driver), the noise levels of the two methods, and the
+// release on close.
+int ECCalc_HandleCalculate(ECHandle* handle);
+int ECCalc_HandleNoiseLevels(const ECHandle* handle, int32_t* method1_level, int32_t* method2_level);
+void ECCalc_HandleRelease(ECHandle* handle);
+
 #ifdef __cplusplus
 }
 #endif

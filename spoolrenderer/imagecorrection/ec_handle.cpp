@@ -306,6 +306,8 @@ int ECApi_Close(ECHandle* handle) {
     ECMem_GlobalFree(chain);
     handle->chain = nullptr;
   }
+  const ECEngineSteps* steps = ECApi_EngineSteps();
+  if (handle->calculation && steps->release_calculation) steps->release_calculation(handle);
   ECContext* context = handle->context;
   ECMem_GlobalRelease(handle->self);
   if (context) {

@@ -1,4 +1,5 @@
 // The replaceable steps of the engine's other layers.
+#include "spoolrenderer/imagecorrection/ec_calc_driver.h"
 #include "spoolrenderer/imagecorrection/ec_chain.h"
 #include "spoolrenderer/imagecorrection/ec_color_work.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
@@ -17,6 +18,9 @@ ECEngineSteps BuiltIn() {
   steps.sample_line = ECInfo_HandleSampleLine;
   steps.sampling_finish = ECInfo_HandleFinish;
   steps.finish_sampling_object = ECInfo_HandleEnd;
+  steps.noise_levels = ECCalc_HandleNoiseLevels;
+  steps.calculate = ECCalc_HandleCalculate;
+  steps.release_calculation = ECCalc_HandleRelease;
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
   steps.convert_run = ECColor_ConvertRun;

@@ -75,6 +75,7 @@ const ECEngineSteps kDoubles = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class EcApi : public ::testing::Test {

@@ -120,6 +120,49 @@ TEST(CalcDriver, SceneFlagsFromTheConfidences) {
   EXPECT_EQ(r.options.scene_flags, 2);
 }
 
+// Sampling's end builds the chain, whose calculation fills the handle's
+// manual record and colour work; closing the handle frees them.
+TEST(CalcDriver, TheChainOfASampledPhotoCarriesItsCorrections) {
+  const Rgb photo = smptest::Photo(400, 300);
+  int32_t brightness[2] = {0, 0};
+  for (int dark = 0; dark < 2; ++dark) {
+    Engine e;
+    ASSERT_EQ(e.Start(photo.width, photo.height), 0);
+    ASSERT_EQ(e.Sample(dark ? Underexposed(photo) : photo), 0);
+    ECHandle* h = e.Handle();
+    ASSERT_NE(h->chain, nullptr);
+    auto* state = static_cast<ECCalcHandleState*>(h->calculation);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(h->color_work, &state->work);
+    EXPECT_NE(state->work.tables.lookup, nullptr);
+    brightness[dark] = state->manual.brightness;
+    EXPECT_EQ(ECParam_Find(e.Root(), ".Manual"), nullptr);
+  }
+  EXPECT_GT(brightness[1], brightness[0]);
+}
+
+TEST(CalcDriver, ProcessTakesTheNoiseLevelsOfTheMethod) {
+  for (int32_t method : {1, 2}) {
+    const ECSettings settings{56, 0, 6, 0, 0, method, {0, 0, 0, 1, 0, 0}};
+    ECContext* context = nullptr;
+    ECHandle* h = nullptr;
+    ASSERT_EQ(ECApi_OpenContext(0, 1, &settings, nullptr, &context), 0);
+    ASSERT_EQ(ECApi_Create(context, nullptr, &h), 0);
+    ECImageDesc src{3000, 2000, 24, 1, 9000, {0, 0, 0}};
+    ECImageDesc dst = src;
+    int32_t resolution = 300 << 16, m[4], factor = 0;
+    ASSERT_EQ(ECApi_Process(h, 0, &src, &dst, &resolution, 0, &m[0], &m[1], &m[2], &m[3], &factor, 0, 0), 0);
+    int32_t level1 = -1, level2 = -1;
+    ASSERT_EQ(ECCalc_NoiseLevel(3000, 2000, &h->options, nullptr, 0, &level1), 0);
+    ASSERT_EQ(ECCalc_SizeLevel(3000, 2000, &h->options, &level2), 0);
+    EXPECT_EQ(h->nr_level1, method == 1 ? level1 : 0) << method;
+    EXPECT_EQ(h->nr_level2, method == 2 ? level2 : 0) << method;
+    EXPECT_TRUE(method == 1 ? level1 != 0 : level2 != 0) << "a level to see";
+    ECApi_Close(h);
+    ECApi_CloseContext(context);
+  }
+}
+
 TEST(CalcDriver, MissingArguments) {
   ECImageInfo info{};
   ECOptions options{};
