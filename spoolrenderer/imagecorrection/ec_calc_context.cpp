@@ -78,8 +78,7 @@ bool DecideScene(ECCalcContext* c, const ECSceneNet* net) {
   return true;
 }
 
-// The calculators in their order; the portrait tone curve is not built and
-// leaves its values 0.
+// The calculators in their order.
 bool Calculate(ECCalcContext* c, Results& r) {
   if (ECCalc_PrepareLevels(c) != 0) return false;
   if (ECCalc_Level(c, r.shadow, r.highlight) != 0) return false;
@@ -100,6 +99,7 @@ bool Calculate(ECCalcContext* c, Results& r) {
   r.hsb_count = count[0];
   if (ECCalc_Dodging(c, &r.dodging, r.mem[0], r.mem[1], r.mem[3]) != 0) return false;
   if (ECCalc_ApplyDodging(c, &r.dodging) != 0) return false;
+  if (ECCalc_PortraitCurve(c, r.portrait_count, r.portrait_in, r.portrait_out) != 0) return false;
   if (ECCalc_Sharpness(c, &r.sharpness, &r.sharpness_threshold) != 0) return false;
   return true;
 }

@@ -210,6 +210,8 @@ int ECCalc_HuePoints(ECCalcContext* context, int32_t* count, ECCalcHuePoint* poi
 int32_t ECCalc_SkinWeight(int32_t hue, int32_t saturation);
 int ECCalc_Dodging(ECCalcContext* context, ECCalcDodging* dodging, int32_t* green, int32_t* sky, int32_t* red);
 int ECCalc_ApplyDodging(ECCalcContext* context, const ECCalcDodging* dodging);
+// Four curves (Y, R, G, B) of up to ten points each, ten slots per curve.
+int ECCalc_PortraitCurve(ECCalcContext* context, int32_t* counts, int32_t* inputs, int32_t* outputs);
 int ECCalc_Sharpness(ECCalcContext* context, int32_t* sharpness, int32_t* threshold);
 
 #ifdef __cplusplus

@@ -180,12 +180,18 @@ TEST(CalcColor, DodgingSkinWeightAndLift) {
     ASSERT_GE(d.counts[1], 3);
     const int32_t v = std::clamp(c.y, 32, 64);
     EXPECT_EQ(d.input[1][1], v);
-    if (c.lift) EXPECT_GT(d.output[1][1], v) << c.y;
-    else EXPECT_EQ(d.output[1][1], v) << c.y;
+    if (c.lift) {
+      EXPECT_GT(d.output[1][1], v) << c.y;
+    } else {
+      EXPECT_EQ(d.output[1][1], v) << c.y;
+    }
     const int32_t before = face.color[0];
     ASSERT_EQ(ECCalc_ApplyDodging(&r.ctx, &d), 0);
-    if (c.lift) EXPECT_GT(face.color[0], before);
-    else EXPECT_EQ(face.color[0], before);
+    if (c.lift) {
+      EXPECT_GT(face.color[0], before);
+    } else {
+      EXPECT_EQ(face.color[0], before);
+    }
   }
   // The lift is the skin weight times w: a face whose hue has weight 50
   // gets half of it (w = 35 for luminance 60 over a background of 180).
@@ -230,6 +236,81 @@ TEST(CalcColor, PolarPoints) {
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 100);
   EXPECT_EQ(EC_PolarToXY(0, 1, nullptr, &y), 1001);
+}
+
+}  // namespace
+
+namespace {
+
+// A portrait preset: six skin classes around a warm target.
+void PortraitPreset(Records& r) {
+  for (int k = 0; k < 6; ++k) {
+    r.preset.face_rgb_target[k][0] = 171;
+    r.preset.face_rgb_target[k][1] = 145;
+    r.preset.face_rgb_target[k][2] = 148;
+    r.preset.face_hsl_base[k][0] = 10 + 5 * k;
+    r.preset.face_hsl_base[k][1] = 90;
+    r.preset.face_hsl_base[k][2] = 180;
+    const int32_t dist[4] = {0, 0, 25, 88};
+    std::copy(dist, dist + 4, r.preset.face_rgb_dist[k]);
+    r.preset.face_rgb_coefficient[k] = 100;
+  }
+  r.preset.face_brightness_coefficient = 178;
+  r.preset.face_brightness_min = 0;
+  r.preset.face_brightness_max = 1600;
+  r.preset.face_cb_min = 400;
+  r.preset.face_cb_max = 3600;
+  r.preset.face_cb_low_coefficient = 127;
+  r.preset.face_white[1] = r.preset.face_white[2] = r.preset.face_white[3] = 250;
+}
+
+TEST(CalcPortrait, DarkFaceIsLiftedTowardTheTarget) {
+  struct Case {
+    int32_t r, g, b;
+    int cls;
+    bool curves, lift;
+  } cases[] = {
+      {120, 90, 70, EC_CLASS_PORTRAIT, true, true},    // darker than the target
+      {230, 200, 190, EC_CLASS_PORTRAIT, true, false},  // brighter: no lift
+      {128, 128, 128, EC_CLASS_PORTRAIT, false, false}, // no hue: nothing
+      {120, 90, 70, EC_CLASS_NORMAL, false, false},     // no portrait
+  };
+  for (const Case& c : cases) {
+    Records r;
+    r.Class(c.cls);
+    PortraitPreset(r);
+    ECCalcFace face{};
+    face.size = 4096;
+    face.color[1] = c.r;
+    face.color[2] = c.g;
+    face.color[3] = c.b;
+    face.color[0] = (38 * c.r + 76 * c.g + 14 * c.b) >> 7;
+    r.summary.faces = &face;
+    r.summary.face_count = r.summary.confident_faces = 1;
+    int32_t counts[4] = {9, 9, 9, 9}, in[40], out[40];
+    ASSERT_EQ(ECCalc_PortraitCurve(&r.ctx, counts, in, out), 0);
+    if (!c.curves) {
+      EXPECT_EQ(Four(counts), (std::vector<int32_t>{0, 0, 0, 0})) << c.r;
+      continue;
+    }
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_GE(counts[k], 3) << c.r << " curve " << k;
+      EXPECT_LE(counts[k], 5);
+      EXPECT_EQ(in[10 * k], 0);
+      EXPECT_EQ(in[10 * k + counts[k] - 1], 255);
+      for (int j = 0; j < 40; ++j) {
+        EXPECT_GE(out[j], 0);
+        EXPECT_LE(out[j], 255);
+      }
+    }
+    const int32_t anchor = std::clamp(face.color[0], 20, 200);
+    EXPECT_EQ(in[1], anchor);
+    if (c.lift) {
+      EXPECT_GT(out[1] + out[11] + out[21] + out[31], 4 * anchor) << "luminance or colour lift";
+    } else {
+      EXPECT_EQ(out[1], anchor) << "no luminance lift";
+    }
+  }
 }
 
 }  // namespace
