@@ -2,6 +2,7 @@
 // bands), in milliseconds per source megapixel, and the same work step by
 // step: reduction, statistics, face detection and photo check; beside
 // OpenCV's area resize to 320 x 240 plus its cascade detector on the result.
+// Then the calculation driver with the colour work on the sampled photo.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "spoolrenderer/imagecorrection/analysis/ec_face_info.h"
 #include "spoolrenderer/imagecorrection/ec_api.h"
 #include "spoolrenderer/imagecorrection/ec_calc_context.h"
+#include "spoolrenderer/imagecorrection/ec_calc_driver.h"
 #include "spoolrenderer/imagecorrection/ec_sampling_steps.h"
 
 namespace {
@@ -143,6 +145,38 @@ void BM_EngineSampleSteps(benchmark::State& state) {
   state.counters["check_ms"] = check / n;
 }
 BENCHMARK(BM_EngineSampleSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The calculation driver with the colour work, per image, on the tree of the
+// same photo sampled once through the engine.
+void BM_CalcRun(benchmark::State& state) {
+  const std::vector<uint8_t>& img = Photo();
+  const ECSettings settings{56, 0, 6, 0, 0, 0, {0, 0, 0, 1, 0, 0}};
+  ECContext* context = nullptr;
+  ECHandle* handle = nullptr;
+  int rc = ECApi_OpenContext(0, 1, &settings, nullptr, &context);
+  if (rc == 0) rc = ECApi_Create(context, nullptr, &handle);
+  ECImageDesc src{kWidth, kHeight, 24, 1, kWidth * 3, {0, 0, 0}};
+  ECImageDesc dst = src;
+  int32_t resolution = 300 << 16, m[4], factor = 0;
+  if (rc == 0) rc = ECApi_Process(handle, 0, &src, &dst, &resolution, 0, &m[0], &m[1], &m[2], &m[3], &factor, 0, 0);
+  for (int32_t y = 0; rc == 0 && y < kHeight; y += kBand) {
+    const int32_t rows = std::min(kBand, kHeight - y);
+    const ECImageDesc band{kWidth, rows, 24, 1, kWidth * 3, {0, 0, 0}};
+    rc = ECApi_Sample(handle, 0, y, &band, img.data() + static_cast<size_t>(y) * kWidth * 3, y + kBand >= kHeight);
+  }
+  for (auto _ : state) {
+    if (rc != 0) break;
+    ECManualParams manual{};
+    ECColorWork work{};
+    const ECSamplingResults results{};
+    rc = ECCalc_Run(nullptr, &handle->info, &handle->options, &results, &handle->params, &manual, &work, nullptr, 0);
+    ECColor_ReleaseWork(&work);
+  }
+  if (handle) ECApi_Close(handle);
+  if (context) ECApi_CloseContext(context);
+  if (rc != 0) state.SkipWithError("calculation failed");
+}
+BENCHMARK(BM_CalcRun)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvResizeAndDetect(benchmark::State& state) {
   static cv::CascadeClassifier cascade(ZEL_FACE_CASCADE);
