@@ -49,6 +49,18 @@ int32_t Confidence(ECParamNode* root, const char* key, bool* present) {
 
 extern "C" {
 
+int32_t ECCalc_SceneFlags(ECParamNode* root) {
+  bool portrait = false, scenery = false, night = false;
+  const int32_t p = Confidence(root, ".Calculation.SceneInfo.Confidence.Portrait", &portrait);
+  const int32_t s = Confidence(root, ".Calculation.SceneInfo.Confidence.Scenery", &scenery);
+  const int32_t n = Confidence(root, ".Calculation.SceneInfo.Confidence.Night", &night);
+  int32_t flags = 0;
+  if (portrait && p != 0) flags |= 1;
+  if (scenery && s != 0) flags |= 2;
+  if (night && n != 0 && !(flags & 2)) flags |= 4;
+  return flags;
+}
+
 int ECCalc_MarkOptions(const ECImageInfo* info, const ECOptions* options, ECParamBlock* params) {
   if (!options) return 1105;
   if (!info) return 1102;
@@ -91,15 +103,7 @@ int ECCalc_ControlAndManual(const ECImageInfo* info, ECParamBlock* params, ECOpt
     ECCalc_WriteResults(&calc, root);
     // The record from ".Manual", finished (noise levels, limits, adjustments).
     rc = EC_ReadManualParams(info, params, options, manual);
-    bool portrait = false, scenery = false, night = false;
-    const int32_t p = Confidence(root, ".Calculation.SceneInfo.Confidence.Portrait", &portrait);
-    const int32_t s = Confidence(root, ".Calculation.SceneInfo.Confidence.Scenery", &scenery);
-    const int32_t n = Confidence(root, ".Calculation.SceneInfo.Confidence.Night", &night);
-    int32_t flags = 0;
-    if (portrait && p != 0) flags |= 1;
-    if (scenery && s != 0) flags |= 2;
-    if (night && n != 0 && !(flags & 2)) flags |= 4;
-    options->scene_flags = flags;
+    options->scene_flags = ECCalc_SceneFlags(root);
   }
   ECCalc_Release(&calc);
   ResetTree(root);

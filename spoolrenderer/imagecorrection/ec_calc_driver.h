@@ -12,6 +12,9 @@
 extern "C" {
 #endif
 
+// Scene flags from ".Calculation.SceneInfo.Confidence": bit 0 portrait, bit 1
+// scenery, bit 2 night (only without scenery).
+int32_t ECCalc_SceneFlags(ECParamNode* root);
 // Installs the default presets and clears the override mark. 0; 1105, 1102,
 // 1103 for null options, image information or parameter block.
 int ECCalc_MarkOptions(const ECImageInfo* info, const ECOptions* options, ECParamBlock* params);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "spoolrenderer/imagecorrection/tests/ec_sampling_test_support.h"
@@ -160,6 +161,21 @@ TEST(CalcDriver, ProcessTakesTheNoiseLevelsOfTheMethod) {
     EXPECT_TRUE(method == 1 ? level1 != 0 : level2 != 0) << "a level to see";
     ECApi_Close(h);
     ECApi_CloseContext(context);
+  }
+}
+
+TEST(CalcDriver, SceneFlagsOfTheConfidences) {
+  struct Case {
+    int32_t portrait, scenery, night;
+    int32_t flags;
+  } cases[] = {{0, 100, 100, 2}, {100, 0, 0, 1}, {0, 0, 100, 4}, {100, 0, 100, 5}, {0, 0, 0, 0}, {-1, -1, -1, 0}};
+  for (const Case& c : cases) {
+    smptest::Tree t;
+    const std::string k = ".Calculation.SceneInfo.Confidence.";
+    if (c.portrait >= 0) ECParam_SetSInt(t.root, (k + "Portrait").c_str(), c.portrait);
+    if (c.scenery >= 0) ECParam_SetSInt(t.root, (k + "Scenery").c_str(), c.scenery);
+    if (c.night >= 0) ECParam_SetSInt(t.root, (k + "Night").c_str(), c.night);
+    EXPECT_EQ(ECCalc_SceneFlags(t.root), c.flags) << c.portrait << " " << c.scenery << " " << c.night;
   }
 }
 
