@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -421,6 +422,69 @@ TEST(SamplingSteps, BandsOutsideTheImageOrShorterThanTheirRowsAreRefused) {
     EXPECT_EQ(ECApi_Sample(e.Handle(), c.x, c.y, &band, img.data.data(), 0), 11) << c.x << " " << c.y;
   }
   EXPECT_EQ(e.Sample(img), 0) << "the image still samples";
+}
+
+}  // namespace
+
+namespace {
+
+// The astronaut photo reduced and measured by the engine's sampling steps:
+// per-area mean, median and deviation against a plain computation over the
+// same sampling image.
+TEST(SamplingSteps, PhotoFiguresAgreeWithAPlainReference) {
+  Rgb img;
+  ASSERT_TRUE(smptest::ReadPng(std::string(ZEL_SKIMAGE_DATA) + "/astronaut.png", &img));
+  Tree t;
+  BufferTree(t.root, static_cast<uint32_t>(img.width), static_cast<uint32_t>(img.height), 0, 0, 0);
+  ECParam_SetUInt(t.root, ".Sampling.Histogram.0.AreaNumX", 5);
+  ECParam_SetUInt(t.root, ".Sampling.Histogram.0.AreaNumY", 3);
+  for (const char* k : {"Ave", "Med", "Std"})
+    ECParam_FindOrCreate(t.root, (std::string(".Sampling.Histogram.0.") + k).c_str());
+  ECSmpContext object{};
+  ASSERT_EQ(ECSampling_PrepareBuffer(t.root, &object), 0);
+  const ECParamBlock params{nullptr, t.root};
+  ECSamplingHolder holder{};
+  holder.object = &object;
+  ECImageInfo band{};
+  band.width = img.width;
+  for (int y = 0; y < img.height; ++y)
+    ASSERT_EQ(ECInfo_SampleLine(&band, &params, &holder, img.data.data() + static_cast<size_t>(y) * img.width * 3, y), 0);
+  const std::vector<uint8_t> sampled(object.image, object.image + object.bytes_per_line * object.sampling_height);
+  const int w = static_cast<int>(object.sampling_width), h = static_cast<int>(object.sampling_height);
+  ASSERT_EQ(ECSampling_Measure(&object, t.root), 0);
+  for (int ch = 0; ch < 3; ++ch) {
+    const auto ave = Ints(t.root, ".Sampling.Histogram.0.Ave." + std::to_string(ch));
+    const auto med = Ints(t.root, ".Sampling.Histogram.0.Med." + std::to_string(ch));
+    const auto dev = Ints(t.root, ".Sampling.Histogram.0.Std." + std::to_string(ch));
+    ASSERT_EQ(ave.size(), 15u);
+    for (int a = 0; a < 15; ++a) {
+      const int col = a % 5, row = a / 5;
+      const int x0 = col * (w / 5), y0 = row * (h / 3);
+      const int aw = w / 5 + (col == 4 ? w % 5 : 0), ah = h / 3 + (row == 2 ? h % 3 : 0);
+      uint64_t hist[256] = {}, n = 0, sum = 0;
+      for (int y = y0; y < y0 + ah; ++y)
+        for (int x = x0; x < x0 + aw; ++x) {
+          const uint8_t v = sampled[static_cast<size_t>(y) * w * 3 + x * 3 + ch];
+          ++hist[v];
+          ++n;
+          sum += v;
+        }
+      const uint64_t mean = sum / n;
+      uint64_t var = 0, run = 0;
+      int median = 0;
+      for (int v = 0; v < 256; ++v) var += hist[v] * (v - mean) * (v - mean);
+      for (int v = 0; v < 256; ++v)
+        if ((run += hist[v]) > n / 2) {
+          median = v;
+          break;
+        }
+      EXPECT_EQ(ave[static_cast<size_t>(a)], static_cast<int32_t>(mean)) << ch << "/" << a;
+      EXPECT_EQ(med[static_cast<size_t>(a)], median) << ch << "/" << a;
+      EXPECT_EQ(dev[static_cast<size_t>(a)], static_cast<int32_t>(std::sqrt(static_cast<double>(var / n))))
+          << ch << "/" << a;
+    }
+  }
+  ECSampling_End(&object);
 }
 
 }  // namespace
