@@ -488,3 +488,36 @@ TEST(SamplingSteps, PhotoFiguresAgreeWithAPlainReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same configuration as the engine leaves it after sampling a photo in
+// 64-row bands (the image's colour space is the context's sRGB record).
+TEST(SamplingSteps, ConfigurationThroughTheEngine) {
+  Engine e;
+  ASSERT_EQ(e.Start(640, 480), 0);
+  ASSERT_EQ(e.Sample(smptest::Photo(640, 480)), 0);
+  ECParamNode* root = e.Root();
+  ECParamNode* m = ECParam_Find(root, ".BasicInfo.ColorSpace.Matrix.value");
+  ECParamNode* g = ECParam_Find(root, ".BasicInfo.ColorSpace.Gamma");
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(g, nullptr);
+  const ECMatrixDesc desc{3, 3, static_cast<const double*>(m->data)};
+  ECColorConverter* to_hue = ECColor_CreateInverse(&desc, g->value.d);
+  ASSERT_NE(to_hue, nullptr);
+  int32_t h0, s0, b0, h1, s1, b1;
+  ASSERT_EQ(ECColor_ConvertTriple16(to_hue, 145, 108, 161, &h0, &s0, &b0), 0);
+  ASSERT_EQ(ECColor_ConvertTriple16(to_hue, 136, 86, 141, &h1, &s1, &b1), 0);
+  ECColor_Destroy(to_hue);
+  const std::string c = ".Sampling.ConditionHistogram.";
+  EXPECT_EQ(Ints(root, c + "1.ColorRange.Hue"),
+            (std::vector<int32_t>{static_cast<int32_t>(static_cast<uint32_t>(h0) * 255 / 359),
+                                  static_cast<int32_t>(static_cast<uint32_t>(h1) * 255 / 359)}));
+  EXPECT_EQ(Ints(root, c + "5.ColorRange.Saturation")[1], 255);
+  EXPECT_EQ(Ints(root, c + "6.ColorRange.Saturation")[1], 255);
+  EXPECT_EQ(Ints(root, c + "12.ColorRange.Hue"), (std::vector<int32_t>{0, 6}));
+  EXPECT_EQ(Ints(root, c + "13.ColorRange.Hue"), (std::vector<int32_t>{248, 255}));
+  EXPECT_EQ(ECParam_GetSInt(root, ".Sampling.FaceInfo.Okao.1.Pose", nullptr), 3);
+}
+
+}  // namespace
