@@ -180,8 +180,9 @@ int ECInfo_ReadFaces(const ECImageInfo* info, const ECParamBlock* params, ECSamp
   if (count == 0) return kOk;
   // Sized for the faces kept, so a large count cannot wrap the size.
   const uint32_t kept = count < static_cast<uint32_t>(EC_SAMPLING_MAX_FACES) ? count : static_cast<uint32_t>(EC_SAMPLING_MAX_FACES);
-  enum { kEntries = 10 };
-  auto* tables = static_cast<ECParamEntry*>(ECMem_ZoneAlloc(ECParam_Zone(root), 240 * kept, 0));
+  enum { kEntries = 10 };  // 240 bytes a face
+  auto* tables = static_cast<ECParamEntry*>(
+      ECMem_ZoneAlloc(ECParam_Zone(root), static_cast<uint32_t>(kEntries * sizeof(ECParamEntry)) * kept, 0));
   if (!tables) return kNoMemory;
   ECParam_ReadTable(root, num);
   int32_t n = 0;
