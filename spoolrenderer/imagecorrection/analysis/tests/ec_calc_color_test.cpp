@@ -314,3 +314,37 @@ TEST(CalcPortrait, DarkFaceIsLiftedTowardTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A very dark face (Yf 28, below 30: the whole lift goes to the colour
+// curves) without chroma weight: worked through by hand.
+//   Yt = 153, gap = 125, D = 178, t0 = 178 x 125 / 255 = 87, anchor 28;
+//   R, G, B: P = 28 + 87 = 115, N2 = 115 + step(157, 1051) = 139,
+//   N3 = 139 + step(136, 614) = 156.
+TEST(CalcPortrait, WorkedCurvesOfAVeryDarkFace) {
+  Records r;
+  r.Class(EC_CLASS_PORTRAIT);
+  PortraitPreset(r);
+  for (auto& k : r.preset.face_rgb_coefficient) k = 0;
+  ECCalcFace face{};
+  face.size = 4096;
+  face.color[1] = 40;
+  face.color[2] = 25;
+  face.color[3] = 15;
+  face.color[0] = 28;
+  r.summary.faces = &face;
+  r.summary.face_count = r.summary.confident_faces = 1;
+  int32_t counts[4], in[40], out[40];
+  ASSERT_EQ(ECCalc_PortraitCurve(&r.ctx, counts, in, out), 0);
+  EXPECT_EQ(Four(counts), (std::vector<int32_t>{3, 5, 5, 5}));
+  EXPECT_EQ(std::vector<int32_t>(in, in + 3), (std::vector<int32_t>{0, 28, 255}));
+  EXPECT_EQ(std::vector<int32_t>(out, out + 3), (std::vector<int32_t>{0, 28, 255}));
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_EQ(std::vector<int32_t>(in + 10 * k, in + 10 * k + 5), (std::vector<int32_t>{0, 28, 38, 48, 255})) << k;
+    EXPECT_EQ(std::vector<int32_t>(out + 10 * k, out + 10 * k + 5), (std::vector<int32_t>{0, 115, 139, 156, 255}))
+        << k;
+  }
+}
+
+}  // namespace
