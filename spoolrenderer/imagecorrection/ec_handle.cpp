@@ -298,15 +298,17 @@ int ECApi_Close(ECHandle* handle) {
   ECMem_GlobalFree(handle->sample_temp);
   handle->sample_temp = nullptr;
   int rc = EC_OK;
+  const ECEngineSteps* steps = ECApi_EngineSteps();
   if (handle->chain) {
     ECChain* chain = handle->chain;
     if (chain->first_stage && chain->first_ops.release) rc = chain->first_ops.release(chain->first_stage);
-    const ECEngineSteps* steps = ECApi_EngineSteps();
+    // The calculation's state takes its colour work with it (the handle's
+    // colour_work is cleared), then any other colour work goes.
+    if (handle->calculation && steps->release_calculation) steps->release_calculation(handle);
     if (steps->release_color_work) steps->release_color_work(handle);
     ECMem_GlobalFree(chain);
     handle->chain = nullptr;
   }
-  const ECEngineSteps* steps = ECApi_EngineSteps();
   if (handle->calculation && steps->release_calculation) steps->release_calculation(handle);
   ECContext* context = handle->context;
   ECMem_GlobalRelease(handle->self);
