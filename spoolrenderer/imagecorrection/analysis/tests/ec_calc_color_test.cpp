@@ -348,3 +348,37 @@ TEST(CalcPortrait, WorkedCurvesOfAVeryDarkFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same face with a chroma weight: the face lies inside the flat top of
+// the classes' distance trapezoid (coefficient 100), so W is 99 or 100,
+// e = W and the gain h = trunc((57 / 144)^0.3 x e) = 74 or 75; each colour
+// anchor moves by h x (t - Yt - f + Yf) / 255: R +1, G -1, B +2.
+TEST(CalcPortrait, ChromaWeightTiltsTheColourCurvesTowardTheTarget) {
+  Records r;
+  r.Class(EC_CLASS_PORTRAIT);
+  PortraitPreset(r);
+  for (auto& d : r.preset.face_rgb_dist) {
+    d[0] = 0;
+    d[1] = 0;
+    d[2] = 150;
+    d[3] = 250;
+  }
+  ECCalcFace face{};
+  face.size = 4096;
+  face.color[1] = 40;
+  face.color[2] = 25;
+  face.color[3] = 15;
+  face.color[0] = 28;
+  r.summary.faces = &face;
+  r.summary.face_count = r.summary.confident_faces = 1;
+  int32_t counts[4], in[40], out[40];
+  ASSERT_EQ(ECCalc_PortraitCurve(&r.ctx, counts, in, out), 0);
+  EXPECT_EQ(std::vector<int32_t>(out, out + 3), (std::vector<int32_t>{0, 28, 255}));
+  EXPECT_EQ(out[11], 116);
+  EXPECT_EQ(out[21], 114);
+  EXPECT_EQ(out[31], 117);
+}
+
+}  // namespace
