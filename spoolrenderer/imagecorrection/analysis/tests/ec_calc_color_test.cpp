@@ -382,3 +382,32 @@ TEST(CalcPortrait, ChromaWeightTiltsTheColourCurvesTowardTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bright face (Yf 141, above 129: the split the search finds is used
+// as it is) and a gray skin target (no hue: no chroma gain, U is the curved
+// face's squared saturation). The first candidate, the whole lift t0 = 13 in
+// the colour curves, leaves the face least saturated: the Y curve stays flat
+// and every colour anchor rises by 13.
+TEST(CalcPortrait, GrayTargetKeepsTheWholeLiftInTheColourCurves) {
+  Records r;
+  r.Class(EC_CLASS_PORTRAIT);
+  PortraitPreset(r);
+  for (auto& t : r.preset.face_rgb_target) t[0] = t[1] = t[2] = 160;
+  ECCalcFace face{};
+  face.size = 4096;
+  face.color[1] = 150;
+  face.color[2] = 140;
+  face.color[3] = 130;
+  face.color[0] = 141;
+  r.summary.faces = &face;
+  r.summary.face_count = r.summary.confident_faces = 1;
+  int32_t counts[4], in[40], out[40];
+  ASSERT_EQ(ECCalc_PortraitCurve(&r.ctx, counts, in, out), 0);
+  EXPECT_EQ(Four(counts), (std::vector<int32_t>{3, 3, 3, 3}));
+  EXPECT_EQ(std::vector<int32_t>(out, out + 3), (std::vector<int32_t>{0, 141, 255}));
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(out[10 * k + 1], 154) << k;
+}
+
+}  // namespace
