@@ -39,7 +39,8 @@ struct Results {
   int32_t hsb_count;
   int32_t portrait_count[4];
   int32_t portrait_in[40], portrait_out[40];
-  int32_t dodging[52];
+  ECCalcHuePoint hsb[2];
+  ECCalcDodging dodging;
 };
 
 // The scene classes of Part of the run: classifier, faces, movie mode and
@@ -77,8 +78,7 @@ bool DecideScene(ECCalcContext* c, const ECSceneNet* net) {
   return true;
 }
 
-// The calculators in their order; the later colour, portrait and detail
-// steps are not built and leave their values 0.
+// The calculators in their order.
 bool Calculate(ECCalcContext* c, Results& r) {
   if (ECCalc_PrepareLevels(c) != 0) return false;
   if (ECCalc_Level(c, r.shadow, r.highlight) != 0) return false;
@@ -88,7 +88,19 @@ bool Calculate(ECCalcContext* c, Results& r) {
   if (ECCalc_ColorBalance(c, r.highlight) != 0 || ECCalc_ApplyColorBalance(c, r.highlight) != 0) return false;
   if (ECCalc_ToneShift(c, r.shift, r.offset, r.work) != 0) return false;
   if (ECCalc_ApplyToneShift(c, r.shift, r.offset) != 0) return false;
+  if (ECCalc_Saturation(c, r.saturation) != 0) return false;
   if (ECCalc_Gamma(c, &r.gamma) != 0 || ECCalc_ApplyGamma(c, r.gamma) != 0) return false;
+  if (ECCalc_ChannelMix(c, r.channel_mix) != 0) return false;
+  if (ECCalc_MemGreen(c, r.mem[0]) != 0 || ECCalc_MemSky(c, r.mem[1]) != 0 || ECCalc_MemSkin(c, r.mem[2]) != 0 ||
+      ECCalc_MemRed(c, r.mem[3]) != 0)
+    return false;
+  int32_t count[3];
+  if (ECCalc_HuePoints(c, count, r.hsb) != 0) return false;
+  r.hsb_count = count[0];
+  if (ECCalc_Dodging(c, &r.dodging, r.mem[0], r.mem[1], r.mem[3]) != 0) return false;
+  if (ECCalc_ApplyDodging(c, &r.dodging) != 0) return false;
+  if (ECCalc_PortraitCurve(c, r.portrait_count, r.portrait_in, r.portrait_out) != 0) return false;
+  if (ECCalc_Sharpness(c, &r.sharpness, &r.sharpness_threshold) != 0) return false;
   return true;
 }
 
@@ -128,16 +140,32 @@ bool WriteTree(ECParamNode* root, const Results& r) {
        PutInts(root, ".Manual.PortraitToneCurve.Input", r.portrait_in, 40) &&
        PutInts(root, ".Manual.PortraitToneCurve.Output", r.portrait_out, 40);
   if (!ok) return false;
+  char key[96];
+  static const char* const kPoint[16] = {"hue",       "saturation", "brightness", "minH",      "maxH",
+                                         "minS",      "maxS",       "minB",       "maxB",      "infH1Size",
+                                         "infH2Size", "infS1Size",  "infS2Size",  "infB1Size", "infB2Size",
+                                         "attribute"};
+  for (int32_t j = 0; j < r.hsb_count && j < 2; ++j) {
+    const ECCalcHuePoint& p = r.hsb[j];
+    const int32_t v[16] = {p.hue,   p.saturation, p.brightness, p.min_h,  p.max_h,  p.min_s,  p.max_s,  p.min_b,
+                           p.max_b, p.inf_h1,     p.inf_h2,     p.inf_s1, p.inf_s2, p.inf_b1, p.inf_b2, p.attribute};
+    for (int f = 0; f < 16; ++f) {
+      std::snprintf(key, sizeof key, ".Manual.HSB.Param.%d.%s", static_cast<int>(j), kPoint[f]);
+      if (!PutInt(root, key, v[f])) return false;
+    }
+  }
+  const ECCalcDodging& d = r.dodging;
+  const int32_t values[10] = {d.rotation[0], d.rotation[1], d.rotation[2], d.offset_x,  d.offset_y,
+                              d.radius_xb,   d.radius_xt,   d.radius_yb,   d.radius_yt, d.radius_z};
   static const char* const kDodging[] = {".rotation.Z", ".rotation.Y", ".rotation.X", ".offset.X", ".offset.Y",
                                          ".radius.XB",  ".radius.XT",  ".radius.YB",  ".radius.YT", ".radius.Z"};
-  char key[96];
   for (int i = 0; i < 10; ++i) {
     std::snprintf(key, sizeof key, ".Manual.Dodging%s", kDodging[i]);
-    if (!PutInt(root, key, r.dodging[i])) return false;
+    if (!PutInt(root, key, values[i])) return false;
   }
-  return PutInts(root, ".Manual.Dodging.ToneCurve.PointNum", r.dodging + 10, 2) &&
-         PutInts(root, ".Manual.Dodging.ToneCurve.Input", r.dodging + 12, 20) &&
-         PutInts(root, ".Manual.Dodging.ToneCurve.Output", r.dodging + 32, 20);
+  return PutInts(root, ".Manual.Dodging.ToneCurve.PointNum", d.counts, 2) &&
+         PutInts(root, ".Manual.Dodging.ToneCurve.Input", &d.input[0][0], 20) &&
+         PutInts(root, ".Manual.Dodging.ToneCurve.Output", &d.output[0][0], 20);
 }
 
 bool WriteScene(ECParamNode* root, const ECCalcSummary* s) {

@@ -72,6 +72,8 @@ typedef struct ECEngineSteps {
   // needs of its producer. Null: the chain is built without that stage.
   int (*create_stage)(ECHandle* handle, int kind, int32_t lines, int32_t want_int, void** stage, ECStageOps* ops,
                       int32_t* producer_lines, int32_t* producer_int);
+  // Frees what the calculation left with the handle (on close).
+  void (*release_calculation)(ECHandle* handle);
 } ECEngineSteps;
 
 enum { EC_STAGE_TONE = 1, EC_STAGE_NOISE = 2, EC_STAGE_SHARPEN = 3 };
@@ -146,6 +148,7 @@ struct ECHandle {
   int32_t fast_path;
   ECLineSampler line_sampler;
   ECSamplingFinisher sampling_finisher;
+  void* calculation;  // sampling results, manual record and colour work of the calculation
 };
 
 // Luminance tables of the context, made when missing; 0 or 7.

@@ -239,6 +239,12 @@ int ECApi_Sample(ECHandle* handle, int32_t x, int32_t y, const ECImageDesc* band
   }
   int kept = 0;
   if (pixels && band) {
+    // Rows are read as width pixels at bytes-per-line steps, inside the image.
+    const int64_t row_bytes = static_cast<int64_t>(band->width) * (band->bits_per_pixel / 8);
+    if (band->width < 0 || band->height < 0 || band->bits_per_pixel <= 0 || band->bytes_per_line < row_bytes ||
+        x < 0 || y < 0 || static_cast<int64_t>(x) + band->width > handle->info.width ||
+        static_cast<int64_t>(y) + band->height > handle->info.height)
+      return EC_ERR_REFUSED;
     handle->band_info = handle->info;
     handle->band_info.x = x;
     handle->band_info.y = y;
@@ -292,14 +298,18 @@ int ECApi_Close(ECHandle* handle) {
   ECMem_GlobalFree(handle->sample_temp);
   handle->sample_temp = nullptr;
   int rc = EC_OK;
+  const ECEngineSteps* steps = ECApi_EngineSteps();
   if (handle->chain) {
     ECChain* chain = handle->chain;
     if (chain->first_stage && chain->first_ops.release) rc = chain->first_ops.release(chain->first_stage);
-    const ECEngineSteps* steps = ECApi_EngineSteps();
+    // The calculation's state takes its colour work with it (the handle's
+    // colour_work is cleared), then any other colour work goes.
+    if (handle->calculation && steps->release_calculation) steps->release_calculation(handle);
     if (steps->release_color_work) steps->release_color_work(handle);
     ECMem_GlobalFree(chain);
     handle->chain = nullptr;
   }
+  if (handle->calculation && steps->release_calculation) steps->release_calculation(handle);
   ECContext* context = handle->context;
   ECMem_GlobalRelease(handle->self);
   if (context) {

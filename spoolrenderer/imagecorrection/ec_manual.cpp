@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int32_t kCalculatedSlot = 0;
+constexpr int32_t kCalculatedPoints = 8;
 constexpr int32_t kAdjustmentSlot = 8;
 constexpr int32_t kDataSlot = 17;
 
@@ -226,7 +227,9 @@ int EC_ReadManualParams(const ECImageInfo* info, const ECParamBlock* params, con
   };
   for (const Value& v : values) *v.dest = ReadSInt(root, v.key);
 
-  const int32_t n = std::min(m->hsb_counts[0], static_cast<int32_t>(EC_HSB_POINTS));
+  // Calculated points take slots 0..7: the adjustment (8..) and parameter
+  // data (17..) points follow them.
+  const int32_t n = std::min(m->hsb_counts[0], kCalculatedPoints);
   static const char* const kPointKeys[16] = {"hue",       "saturation", "brightness", "minH",      "maxH",
                                              "minS",      "maxS",       "minB",       "maxB",      "infH1Size",
                                              "infH2Size", "infS1Size",  "infS2Size",  "infB1Size", "infB2Size",

@@ -1,8 +1,10 @@
 // The replaceable steps of the engine's other layers.
+#include "spoolrenderer/imagecorrection/ec_calc_driver.h"
 #include "spoolrenderer/imagecorrection/ec_chain.h"
 #include "spoolrenderer/imagecorrection/ec_color_work.h"
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 #include "spoolrenderer/imagecorrection/ec_param_data.h"
+#include "spoolrenderer/imagecorrection/ec_sampling_steps.h"
 
 namespace {
 
@@ -16,6 +18,13 @@ ECEngineSteps BuiltIn() {
   ECEngineSteps steps{};
   steps.read_param_data = ECParamFile_ContextRead;
   steps.release_param_data = ECParamFile_ContextRelease;
+  steps.write_basic_info = ECInfo_HandleBasicInfo;
+  steps.sample_line = ECInfo_HandleSampleLine;
+  steps.sampling_finish = ECInfo_HandleFinish;
+  steps.finish_sampling_object = ECInfo_HandleEnd;
+  steps.noise_levels = ECCalc_HandleNoiseLevels;
+  steps.calculate = ECCalc_HandleCalculate;
+  steps.release_calculation = ECCalc_HandleRelease;
   steps.build_chain = ECApi_BuildChain;
   steps.release_bands = ReleaseBands;
   steps.release_color_work = ReleaseColorWork;

@@ -124,6 +124,24 @@ typedef struct ECCalcContext {
   ECParamNode* root;
 } ECCalcContext;
 
+// Hue point of the HSB correction (16 values as written below ".Manual.HSB.Param").
+typedef struct ECCalcHuePoint {
+  int32_t hue, saturation, brightness;
+  int32_t min_h, max_h, min_s, max_s, min_b, max_b;
+  int32_t inf_h1, inf_h2, inf_s1, inf_s2, inf_b1, inf_b2;
+  int32_t attribute;
+} ECCalcHuePoint;
+
+// Dodging record: rotation Z, Y, X; offsets; radii; two curves of ten points.
+typedef struct ECCalcDodging {
+  int32_t rotation[3];
+  int32_t offset_x, offset_y;
+  int32_t radius_xb, radius_xt, radius_yb, radius_yt, radius_z;
+  int32_t counts[2];
+  int32_t input[2][10];
+  int32_t output[2][10];
+} ECCalcDodging;
+
 // Classifier network: 38 x 41 and 2 x 39 signed byte weights and the two
 // activation divisors.
 enum { EC_SCENE_INPUTS = 41, EC_SCENE_HIDDEN = 38, EC_SCENE_OUTPUTS = 2 };
@@ -174,6 +192,27 @@ int ECCalc_ToneShift(ECCalcContext* context, int32_t* shift, int32_t* offset, in
 int ECCalc_ApplyToneShift(ECCalcContext* context, const int32_t* shift, const int32_t* offset);
 int ECCalc_Gamma(ECCalcContext* context, int32_t* gamma);
 int ECCalc_ApplyGamma(ECCalcContext* context, int32_t gamma);
+
+
+// Colour and detail calculators (0, 1001 or 1099).
+int EC_PolarToXY(int32_t hue, int32_t radius, int32_t* x, int32_t* y);
+int ECCalc_Saturation(ECCalcContext* context, int32_t* saturation);
+int ECCalc_ChannelMix(ECCalcContext* context, int32_t* mix);
+int ECCalc_MemGreen(ECCalcContext* context, int32_t* green);
+int ECCalc_MemSky(ECCalcContext* context, int32_t* sky);
+int ECCalc_MemSkin(ECCalcContext* context, int32_t* skin);
+int ECCalc_MemRed(ECCalcContext* context, int32_t* red);
+int ECCalc_SkyPoint(ECCalcContext* context, ECCalcHuePoint* point);
+int ECCalc_GreenPoint(ECCalcContext* context, ECCalcHuePoint* point);
+// count: three values (points, 0, 0); points: room for two.
+int ECCalc_HuePoints(ECCalcContext* context, int32_t* count, ECCalcHuePoint* points);
+// Skin weight (0..100) of a face colour's hue in degrees and saturation.
+int32_t ECCalc_SkinWeight(int32_t hue, int32_t saturation);
+int ECCalc_Dodging(ECCalcContext* context, ECCalcDodging* dodging, int32_t* green, int32_t* sky, int32_t* red);
+int ECCalc_ApplyDodging(ECCalcContext* context, const ECCalcDodging* dodging);
+// Four curves (Y, R, G, B) of up to ten points each, ten slots per curve.
+int ECCalc_PortraitCurve(ECCalcContext* context, int32_t* counts, int32_t* inputs, int32_t* outputs);
+int ECCalc_Sharpness(ECCalcContext* context, int32_t* sharpness, int32_t* threshold);
 
 #ifdef __cplusplus
 }

@@ -90,7 +90,9 @@ struct Converter {
 bool Lab(ECParamNode* root, const char* prefix, uint32_t i, int64_t* lab) {
   char key[kKey];
   for (int c = 0; c < 3; ++c) {
-    std::snprintf(key, sizeof key, "%s.%d", prefix, c);
+    // Prefixes are the analysis's own keys: a cut one is simply not found.
+    if (std::snprintf(key, sizeof key, "%s.%c", prefix, static_cast<char>('0' + c)) >= static_cast<int>(sizeof key))
+      return false;
     if (!Elem(root, key, i, &lab[c])) return false;
   }
   return true;

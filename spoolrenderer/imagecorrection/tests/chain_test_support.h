@@ -95,10 +95,25 @@ struct Session {
   }
 };
 
+// The engine's steps without its sampling and calculation: the chain tests
+// finish sampling without pixels, on images smaller than the sampling image,
+// and compare the chain's pixels with references.
+inline ECEngineSteps ChainSteps() {
+  ECEngineSteps steps = ECApi_DefaultEngineSteps();
+  steps.write_basic_info = nullptr;
+  steps.sample_line = nullptr;
+  steps.sampling_finish = nullptr;
+  steps.finish_sampling_object = nullptr;
+  steps.noise_levels = nullptr;
+  steps.calculate = nullptr;
+  steps.release_calculation = nullptr;
+  return steps;
+}
+
 class EcChain : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ECEngineSteps steps = ECApi_DefaultEngineSteps();
+    const ECEngineSteps steps = ChainSteps();
     before_ = ECApi_SetEngineSteps(&steps);
   }
   void TearDown() override { ECApi_SetEngineSteps(&before_); }

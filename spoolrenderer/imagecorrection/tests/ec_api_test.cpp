@@ -75,6 +75,7 @@ const ECEngineSteps kDoubles = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class EcApi : public ::testing::Test {
@@ -395,7 +396,7 @@ TEST_F(EcApi, SamplingFailures) {
     g.line_rc = c.line_rc;
     Open(c.s);
     ECHandle* h = Create(nullptr);
-    ASSERT_EQ(Process(h, 0, Desc(4, 1, 1), Desc(4, 1, 1), Dpi(300)).rc, 0);
+    ASSERT_EQ(Process(h, 0, Desc(4, 2, 1), Desc(4, 2, 1), Dpi(300)).rc, 0);
     uint8_t row[12] = {};
     const ECImageDesc band = Desc(4, 1, 1);
     EXPECT_EQ(ECApi_Sample(h, 0, 0, &band, row, 0), c.first) << c.basic_info_rc << " " << c.line_rc;

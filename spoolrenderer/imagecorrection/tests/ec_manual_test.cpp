@@ -192,7 +192,10 @@ TEST_F(ManualRead, PointCountAboveTheSlots) {
   Ints(".Manual.HSB.PointNum", {30, 0, 0});
   for (int j = 0; j < 30; ++j) Point(j, j + 1);
   ASSERT_EQ(EC_ReadManualParams(&info_, &params_, &options_, &m_), 0);
-  EXPECT_EQ(m_.hsb[24].hue, 25);
+  // At most eight calculated points, in slots 0 to 7.
+  EXPECT_EQ(m_.hsb[7].hue, 8);
+  EXPECT_EQ(m_.hsb[8].hue, 0);
+  EXPECT_EQ(m_.hsb[24].hue, 0);
 }
 
 TEST_F(ManualRead, MissingArguments) {

@@ -363,7 +363,7 @@ std::vector<int> Built::kinds;
 
 TEST_F(EcChain, FailedCalculationLeavesNoChain) {
   for (int rc : {1, 1107, 20}) {
-    ECEngineSteps steps = ECApi_DefaultEngineSteps();
+    ECEngineSteps steps = ChainSteps();
     steps.calculate = [](ECHandle*) { return ++Built::calcs, Built::calc_rc; };
     ECApi_SetEngineSteps(&steps);
     Built::calc_rc = rc;
@@ -382,7 +382,7 @@ TEST_F(EcChain, FailedCalculationLeavesNoChain) {
 }
 
 TEST_F(EcChain, CorrectionStagesAreAskedForFromTheOutputEnd) {
-  ECEngineSteps steps = ECApi_DefaultEngineSteps();
+  ECEngineSteps steps = ChainSteps();
   steps.create_stage = [](ECHandle*, int kind, int32_t lines, int32_t want_int, void** stage, ECStageOps*,
                           int32_t* need, int32_t* need_int) {
     Built::kinds.push_back(kind * 100 + lines * 10 + want_int);
