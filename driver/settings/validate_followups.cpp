@@ -1,0 +1,22 @@
+// The follow-up rules that the change operations run at their places: the
+// mode matching, the mode options, the data-file profiles and the page
+// geometry. Until those land, each leaves the record as it is.
+#include "driver/settings/data.h"
+
+void CData::RecomputeGeometry() {}
+void CData::PlaceWatermark() {}
+void CData::ApplyColourChange(int, std::int32_t) {}
+void CData::ApplyQualityLookup(std::int32_t) {}
+void CData::ApplySelectionMethodRules(std::int32_t) {}
+void CData::ApplyPaperKindChange(std::int32_t) {}
+void CData::ApplyColourCorrectionMethod(std::int32_t) {}
+void CData::RematchModeOption(int, std::int32_t) {}
+void CData::RematchMode(int, std::int32_t) {}
+void CData::SelectDataFileProfiles() {}
+void CData::ApplyPaperDependentOption() {}
+
+int CData::GetPaperMargins(std::int32_t, int, std::int32_t* margins4) {
+  if (margins4 == nullptr) return 0;
+  for (int i = 0; i < 4; ++i) margins4[i] = 0;
+  return 0;
+}
