@@ -553,6 +553,8 @@ class CData : public CDevMode, public CModelData {
   void ApplyColourCorrectionMethod(std::int32_t value);
   void RematchModeOption(int kind, std::int32_t value);
   void SelectDataFileProfiles();
+  // The correction sub-mode that the current correction method starts with.
+  std::uint16_t GetDefaultSubMode();
   void ApplyPaperDependentOption();
   // Left, top, right, bottom in 1/360 inch; which 1 for the binding side.
   int GetPaperMargins(std::int32_t paper_id, int which, std::int32_t* margins4);

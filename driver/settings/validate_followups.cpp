@@ -14,6 +14,7 @@ void CData::RematchModeOption(int, std::int32_t) {}
 void CData::RematchMode(int, std::int32_t) {}
 void CData::SelectDataFileProfiles() {}
 void CData::ApplyPaperDependentOption() {}
+std::uint16_t CData::GetDefaultSubMode() { return static_cast<std::uint16_t>(Get346()); }
 
 int CData::GetPaperMargins(std::int32_t, int, std::int32_t* margins4) {
   if (margins4 == nullptr) return 0;
