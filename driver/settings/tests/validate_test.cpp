@@ -527,4 +527,166 @@ TEST_F(ValidateTest, MergeChecks) {
   EXPECT_EQ(data->Get760(), 1u);
 }
 
+TEST_F(ValidateTest, ScalingModes) {
+  Measure(u"0");
+  auto data = Object(Source(1, 0x400000) + Paper(9, 0, 0xF) + Paper(5, 1, 0xF) + kMode);
+  ASSERT_NE(data, nullptr);
+  data->SetDmPaperSize(9);
+  data->SetDmOutputPaper(0);
+  data->SetDmLayout(-1);
+  data->SetScalingMode(2);
+  EXPECT_EQ(data->GetDmScalingFlags(), 1u | 2u | 4u);
+  EXPECT_EQ(data->GetDmOutputPaper(), 9u) << "without bit 1 before: the document paper";
+  EXPECT_EQ(data->GetDmLayout(), 1) << "poster off for a source with 0x400000";
+  data->SetDmOutputPaper(5);
+  data->SetScalingMode(8);
+  EXPECT_EQ(data->GetDmScalingFlags(), 1u | 8u);
+  EXPECT_EQ(data->GetDmOutputPaper(), 5u) << "bit 1 and a fit before: kept";
+  data->SetDmScalingFlags(1);
+  data->SetDmOutputPaper(9);
+  data->SetScalingMode(2);
+  EXPECT_EQ(data->GetDmOutputPaper(), 5u) << "bit 1 alone before: the locale default";
+  data->SetDmScalePercent(150);
+  data->SetScalingMode(-2);
+  EXPECT_EQ(data->GetDmScalingFlags(), 0u);
+  EXPECT_EQ(data->GetDmScalePercent(), 100u);
+  EXPECT_EQ(data->GetDmOutputPaper(), 9u);
+}
+
+TEST_F(ValidateTest, LocaleDefaultOutputPaper) {
+  const std::string model = Source(1, 0) + Source(2, 0) + Paper(9, 0, 0xF) + Paper(1, 2, 0x3, kLetterW, kLetterH) +
+                            Paper(5, 1, 0x3) + kMode;
+  for (const auto& [measure, source, want] :
+       {std::tuple{u"1", 0, 1}, std::tuple{u"0", 0, 5}, std::tuple{u"0", 1, 7}}) {
+    Measure(measure);
+    auto data = Object(model);
+    ASSERT_NE(data, nullptr);
+    data->SetDmSourceIndex(static_cast<std::int16_t>(source));
+    data->SetDmOutputPaper(7);
+    data->ApplyLocaleDefaultOutputPaper();
+    EXPECT_EQ(data->GetDmOutputPaper(), static_cast<std::uint16_t>(want)) << source << " " << want;
+  }
+}
+
+TEST_F(ValidateTest, RestrictionTwo) {
+  struct Row {
+    const char* name;
+    std::string model;
+    std::uint32_t duplex_flags;
+    int want;
+  };
+  const std::string papers = Paper(9, 0, 0xF);
+  const Row rows[] = {
+      {"duplex kind 2 with flag D 0x4000", "dat 32 u32 = 0x4000\ndat 20 u32 = 0x800000\n" + Source(1, 0x100000) + papers, 4, 0},
+      {"bin flag 0x100", "dat 20 u32 = 0x800000\n" + Source(1, 0, 0x100) + papers, 0, 0},
+      {"flag A 0x800000", "dat 20 u32 = 0x800000\n" + Source(1, 0x20000) + papers, 0, 1},
+      {"source flag 0x20000", Source(1, 0x20000) + papers, 0, 0},
+      {"class-AB bin of a roll model", "dat 28 u32 = 0x200\n" + Source(1, 0x400000) + papers, 0, 1},
+      {"paper vote 1", Source(1, 0) + "paper: 0:s16=9 16:u32=0xF 20:u32=0x400 46:u8=1\n", 0, 1},
+      {"paper vote 2", Source(1, 0) + "paper: 0:s16=9 16:u32=0xF 20:u32=0x400 46:u8=2\n", 0, 0},
+      {"no vote", Source(1, 0) + "paper: 0:s16=9 16:u32=0xF 46:u8=2\n", 0, -1},
+  };
+  for (const auto& row : rows) {
+    for (int start : {0, 1}) {
+      auto data = Object(row.model + kMode);
+      ASSERT_NE(data, nullptr);
+      data->SetDmDefaultSource(1);
+      data->SetDmOutputPaper(9);
+      data->CDevMode::SetDmDuplex(row.duplex_flags ? 2 : 1);
+      data->SetDmDuplexFlags(row.duplex_flags);
+      data->Set884(start ? 2 : 0);
+      data->RefreshRestriction2();
+      EXPECT_EQ(data->TestBits884(2), row.want < 0 ? start : row.want) << row.name << " " << start;
+    }
+  }
+}
+
+TEST_F(ValidateTest, DuplexKindCheck) {
+  struct Row {
+    const char* name;
+    std::string model;
+    std::uint32_t flags;
+    int keep;
+    std::int32_t duplex;
+    std::uint32_t want_flags;
+  };
+  const Row rows[] = {
+      {"kind 1 kept", "dat 20 u32 = 0x400\n" + Source(1, 0x100000), 0, 1, 2, 0x80},
+      {"kind 1 dropped without keep", "dat 20 u32 = 0x400\n" + Source(1, 0x100000), 0, 0, 1, 0},
+      {"kind 1 the model lacks", Source(1, 0x100000), 0, 1, 1, 0},
+      {"source without 0x100000", "dat 20 u32 = 0x400\n" + Source(1, 0), 0, 1, 1, 0},
+      {"kind 3 the model lacks", "dat 20 u32 = 0x400\n" + Source(1, 0x100000), 0x20, 1, 1, 0},
+      {"kind 2 without the stored duplex information falls to kind 1",
+       "dat 20 u32 = 0x400\ndat 32 u32 = 4\n" + Source(1, 0x100000), 4, 1, 2, 0x80},
+  };
+  for (const auto& row : rows) {
+    auto data = Object(row.model + Paper(9, 0, 0xF) + kMode);
+    ASSERT_NE(data, nullptr);
+    data->SetDmOutputPaper(9);
+    data->CDevMode::SetDmDuplex(2);
+    data->SetDmDuplexFlags(row.flags | 0x80);
+    data->CheckDuplexKind(row.keep);
+    EXPECT_EQ(data->GetDmDuplex(), row.duplex) << row.name;
+    EXPECT_EQ(data->GetDmDuplexFlags() & ~0x10u, row.want_flags) << row.name;
+  }
+}
+
+TEST_F(ValidateTest, BindingDefaultsAndReset) {
+  auto data = Object("dat 28 u32 = 0x80\n" + Source(1, 0x100000) + Paper(9, 0, 0xF) + kMode);
+  ASSERT_NE(data, nullptr);
+  data->SetDmOutputPaper(9);
+  Geometry(*data, 1000, 2000);
+  data->SetDmOrientation(1);
+  data->CDevMode::SetDmDuplex(2);
+  data->SetDmLayout(2);
+  data->Set456(0x100);
+  data->BindingDefault();
+  EXPECT_EQ(data->IsBindingActive(), 1);
+  EXPECT_EQ(data->GetDmLayout(), 1);
+  EXPECT_EQ(data->IsRotate180(), 0);
+  EXPECT_EQ(data->GetDmCollate(), 1) << "the duplex rules ran";
+  data->SetDmBindingEdge(7);
+  data->BindingReset();
+  EXPECT_EQ(data->IsBindingActive(), 0);
+  EXPECT_EQ(data->GetDmBindingEdge(), 0u);
+
+  data->SetDmDuplexFlags(4 | 1);
+  data->Set456(0x80);
+  data->ResetDuplexAndCollate();
+  EXPECT_EQ(data->GetDmDuplex(), 1);
+  EXPECT_EQ(data->TestBitsDmDuplexFlags(4), 0);
+  EXPECT_EQ(data->GetDmCollate(), 0);
+  EXPECT_EQ(data->TestBits456(0x80), 0) << "model flag C 0x80";
+
+  data->SetDuplexKindCode(2);
+  EXPECT_EQ(data->GetDuplexKindCode(), 2);
+  data->SetDuplexKindCode(0);
+  EXPECT_EQ(data->GetDuplexKindCode(), 0);
+  data->SetMillimetreUnit(100);  // 1 inch
+  EXPECT_EQ(data->GetDmBindingMargin(), 254);
+  data->SetInchUnit(254);
+  EXPECT_EQ(data->GetDmBindingMargin(), 100);
+}
+
+TEST_F(ValidateTest, PaperFromAnotherObject) {
+  const std::string model = Source(1, 0) + Source(2, 0) + Paper(9, 0, 0x1) + Paper(4, 0, 0x2) + Paper(5, 1, 0x1) + kMode;
+  Measure(u"0");
+  auto other = Object(model);
+  auto data = Object(model);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(data, nullptr);
+  other->SetDmPaperSize(9);
+  data->SetDmOutputPaper(77);
+  data->AdoptPaperFrom(*other);
+  EXPECT_EQ(data->GetDmOutputPaper(), 77u) << "the source allows it";
+  other->SetDmPaperSize(4);
+  data->SetDmScalingFlags(8);
+  data->AdoptPaperFrom(*other);
+  EXPECT_EQ(data->GetDmOutputPaper(), 5u) << "the source's default paper (metric mark)";
+  other->SetDmOutputPaper(4);
+  data->SetDmScalingFlags(8);
+  data->AdoptPaperFrom(*other);
+  EXPECT_EQ(data->GetDmScalingFlags(), 1u | 2u | 4u) << "found for the other bit";
+}
+
 }  // namespace
