@@ -110,9 +110,10 @@ void CData::StorePaperDimensions(std::uint16_t paper_index) {
     CUcf::GetPaperSize(user, size, 8);
     CUcf::GetPaperUnit(user, &unit);
     const bool tenths = (unit & 1) != 0;
-    width = tenths ? size[0] : TenthsFromHundredthsInch(size[0]);
+    // A roll arrangement reads the stored width by the unit word at 776.
+    width = roll ? (GetDmUserPaperUnit() == 2 ? TenthsFromHundredthsInch(size[0]) : size[0])
+                 : (tenths ? size[0] : TenthsFromHundredthsInch(size[0]));
     length = tenths ? size[1] : TenthsFromHundredthsInch(size[1]);
-    if (roll && GetDmUserPaperUnit() == 2) width = TenthsFromHundredthsInch(size[0]);
     SetUserSizeUnit(tenths ? 1 : 2);
   }
   if (width > kMaxLength || length > kMaxLength || width < 0 || length < 0) {
