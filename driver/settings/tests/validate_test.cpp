@@ -689,4 +689,41 @@ TEST_F(ValidateTest, PaperFromAnotherObject) {
   EXPECT_EQ(data->GetDmScalingFlags(), 1u | 2u | 4u) << "found for the other bit";
 }
 
+TEST_F(ValidateTest, SourceFlagsSwitchTheRollAndFeedBits) {
+  struct Row {
+    const char* name;
+    std::string header;
+    int bin;
+    unsigned flags;
+    std::uint32_t before468, before472, before456;
+    std::uint32_t mask468, want468, mask472, want472, mask456, want456;
+  };
+  const Row rows[] = {
+      {"roll options", "", 1, 0x1, 0, 0, 0, 1, 1, 0, 0, 0, 0},
+      {"no roll options clear them", "", 1, 0, 0x1 | 0x20 | 0x40 | 0x100, 0xB, 0, 0x161, 0, 0xB, 0, 0, 0},
+      {"flag 0x40000", "", 1, 0x40000, 0, 0, 0, 8, 8, 0, 0, 0, 0},
+      {"bin 268", "", 268, 0, 0, 0, 0, 8, 8, 0, 0, 0, 0},
+      {"flag 0x40000 of the previous source is dropped", "", 1, 0, 8, 0, 0, 8, 0, 0, 0, 0, 0},
+      {"flag 0x80000", "", 1, 0x80000, 0, 0, 0, 128, 128, 0, 0, 0, 0},
+      {"flag 0x400000", "", 1, 0x400000, 0, 0, 0, 0, 0, 0, 0, 4, 4},
+      {"roll model: 0x4000 sets bit 256", "dat 28 u32 = 0x200\n", 1, 0x4000, 0, 0, 0, 256, 256, 0, 0, 0, 0},
+      {"roll model: with 0x80000 it is cleared", "dat 28 u32 = 0x200\n", 1, 0x84000, 256, 0, 0, 256, 0, 0, 0, 0, 0},
+      {"cutter off clears feed bits 1 and 2", "dat 28 u32 = 0x10\n", 1, 0x1, 0, 0x3, 0, 0, 0, 0x3, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    auto data = Object(row.header + Source(row.bin, row.flags) + Paper(9, 0, 0xF) + kMode);
+    ASSERT_NE(data, nullptr);
+    data->SetDmPaperSize(9);
+    data->SetDmOutputPaper(9);
+    data->Set468(row.before468);
+    data->Set472(row.before472);
+    data->Set456(row.before456);
+    data->SetSource(static_cast<std::int16_t>(row.bin));
+    EXPECT_EQ(data->GetDmSourceIndex(), 0) << row.name;
+    EXPECT_EQ(data->Get468() & row.mask468, row.want468) << row.name;
+    EXPECT_EQ(data->Get472() & row.mask472, row.want472) << row.name;
+    EXPECT_EQ(data->Get456() & row.mask456, row.want456) << row.name;
+  }
+}
+
 }  // namespace
