@@ -1,6 +1,6 @@
 // The settings object's change operations and the layout, orientation,
 // duplex, binding, scaling and item rules that follow a change.
-#include <cstring>
+#include <iterator>
 
 #include "driver/settings/data.h"
 #include "platform/user_locale.h"
