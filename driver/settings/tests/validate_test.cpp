@@ -726,4 +726,46 @@ TEST_F(ValidateTest, SourceFlagsSwitchTheRollAndFeedBits) {
   }
 }
 
+TEST_F(ValidateTest, BindingMarginRangeFromThePaperMargins) {
+  struct Row {
+    std::string header;
+    std::int32_t left, top, right;
+    std::uint16_t edge;
+    std::int32_t orientation;
+    std::uint32_t flags;  // duplex flags: 0x10 millimetre unit, 4 a duplex kind bit
+    std::uint16_t minimum, maximum;
+  };
+  const Row rows[] = {
+      {"", 35, 0, 0, 0, 1, 0x10, 30, 300},    // 25 tenths: the fixed range
+      {"", 35, 0, 0, 0, 1, 0, 12, 118},
+      {"", 496, 0, 0, 0, 1, 0x10, 350, 350},  // 350 tenths: the margin itself
+      {"", 496, 0, 0, 0, 1, 0, 138, 138},     // (350 x 100 + 127) / 254
+      {"", 200, 0, 0, 0, 1, 0x10, 141, 300},
+      {"", 200, 0, 0, 0, 1, 0, 56, 118},
+      {"", 0, 200, 0, 2, 1, 0x10, 141, 300},  // edge 2 upright: the top
+      {"", 0, 0, 200, 1, 1, 0x10, 141, 300},  // edge 1 upright: the right
+      {"", 0, 200, 0, 0, 2, 0x10, 141, 300},  // edge 0 rotated: the top
+      {"dat 32 u32 = 0x4000\n", 0, 0, 0, 1, 2, 0x14, 160, 300},
+  };
+  for (const auto& row : rows) {
+    auto data = Object(row.header + Source(1, 0x100000) + "paper: 0:s16=9 16:u32=0xF 28:s16=0\n" +
+                       "table1: 0:s32=" + std::to_string(row.left) + " 4:s32=" + std::to_string(row.top) +
+                       " 8:s32=" + std::to_string(row.right) + " 12:s32=0\n" + kMode);
+    ASSERT_NE(data, nullptr);
+    data->SetDmOutputPaper(9);
+    data->SetDmLayout(1);
+    data->SetDmOrientation(row.orientation);
+    data->SetDmBindingEdge(row.edge);
+    data->CDevMode::SetDmDuplex(2);
+    data->SetDmDuplexFlags(row.flags);
+    std::uint16_t minimum = 0, maximum = 0;
+    ASSERT_EQ(data->GetBindingMarginRange(&minimum, &maximum), 1);
+    EXPECT_EQ(minimum, row.minimum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
+    EXPECT_EQ(maximum, row.maximum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
+    data->SetDmDuplexFlags(row.flags | 1);
+    ASSERT_EQ(data->GetBindingMarginRange(&minimum, &maximum), 1);
+    EXPECT_EQ(minimum, (row.flags & 0x10) ? 30 : 12) << "binding active: the fixed range";
+  }
+}
+
 }  // namespace
