@@ -107,8 +107,8 @@ void CData::StorePaperDimensions(std::uint16_t paper_index) {
   } else {
     const std::uint32_t user = paper_index - model;
     std::int32_t size[2] = {0, 0}, unit = 0;
-    CUcf::GetPaperSize(user, size, 8);
-    CUcf::GetPaperUnit(user, &unit);
+    // An index past the user papers names no paper: nothing to store.
+    if (!CUcf::GetPaperSize(user, size, 8) || !CUcf::GetPaperUnit(user, &unit)) return;
     const bool tenths = (unit & 1) != 0;
     // A roll arrangement reads the stored width by the unit word at 776.
     width = roll ? (GetDmUserPaperUnit() == 2 ? TenthsFromHundredthsInch(size[0]) : size[0])

@@ -420,6 +420,11 @@ TEST_F(ValidateTest, PaperDimensions) {
   data->SetPaperIndex(0);
   EXPECT_EQ(data->GetDmPaperSize(), 9);
   EXPECT_EQ(data->GetDmPaperLength(), 2970);
+  const std::uint16_t unit = data->GetDmUserPaperUnit();
+  data->SetPaperIndex(40);
+  EXPECT_EQ(data->GetDmPaperIndex(), 0) << "an index that names no paper: the source's first paper";
+  EXPECT_EQ(data->GetDmPaperSize(), 9);
+  EXPECT_EQ(data->GetDmUserPaperUnit(), unit);
 }
 
 TEST_F(ValidateTest, LocaleDefaultUserSize) {
