@@ -773,4 +773,33 @@ TEST_F(ValidateTest, BindingMarginRangeFromThePaperMargins) {
   }
 }
 
+TEST_F(ValidateTest, RollOptionRuleOfASourceIndexChange) {
+  struct Row {
+    const char* name;
+    std::string header;
+    std::string second_source;
+    std::uint32_t before468, want468, want472;
+  };
+  const Row rows[] = {
+      {"same flags", "dat 28 u32 = 0x100\n", Source(2, 0x1), 0x26, 0x22, 0},
+      {"other flags with bit 128", "dat 28 u32 = 0x100\n", Source(2, 0x80001), 0x26, 0x04, 1},
+      {"a class-B-less source with flag 4", "dat 28 u32 = 0x100\n", Source(2, 0x80001, 4), 0x26, 0x00, 1},
+      {"models without 0x100 drop bit 4 and the roll bits", "", Source(2, 0x1), 0x26, 0x02, 0},
+  };
+  for (const auto& row : rows) {
+    auto data = Object(row.header + Source(1, 0x1) + row.second_source + Paper(9, 0, 0xF) + kMode);
+    ASSERT_NE(data, nullptr);
+    data->SetDmPaperSize(9);
+    data->SetDmOutputPaper(9);
+    data->SetDmDefaultSource(1);
+    data->SetDmSourceIndex(0);
+    data->Set468(row.before468);
+    data->Set472(0);
+    data->SetSourceIndex(1);
+    EXPECT_EQ(data->GetDmDefaultSource(), 2) << row.name;
+    EXPECT_EQ(data->Get468() & 0x26, row.want468) << row.name;
+    EXPECT_EQ(data->Get472() & 1, row.want472) << row.name;
+  }
+}
+
 }  // namespace
