@@ -802,4 +802,36 @@ TEST_F(ValidateTest, RollOptionRuleOfASourceIndexChange) {
   }
 }
 
+TEST_F(ValidateTest, RollSourceSettingsOfARollModel) {
+  struct Row {
+    const char* name;
+    int bin;
+    unsigned flags;
+    std::uint32_t want456_128;
+    std::uint16_t want478;
+  };
+  const Row rows[] = {
+      {"roll bin of class C only keeps flag 128", 257, 0x4000, 128, 5},
+      {"roll bin of class C and B: roll paper arrangement", 257, 0x44000, 0, 1},
+      {"other roll bin of class C and B", 258, 0x44000, 0, 0},
+      {"class-A bin", 3, 0x400000, 128, 0},
+  };
+  for (const auto& row : rows) {
+    auto data = Object("dat 28 u32 = 0x200\n" + Source(row.bin, row.flags) + Paper(9, 0, 0xF) + kMode);
+    ASSERT_NE(data, nullptr);
+    data->SetDmPaperSize(9);
+    data->SetDmOutputPaper(9);
+    data->Set468(0x26);
+    data->Set456(0x100 | 128);
+    data->Set478(5);
+    data->CDevMode::SetDmDuplex(2);
+    data->SetSource(static_cast<std::int16_t>(row.bin));
+    EXPECT_EQ(data->Get468() & 0x26, 0u) << row.name;
+    EXPECT_EQ(data->IsRotate180(), 0) << row.name;
+    EXPECT_EQ(data->Get456() & 128, row.want456_128) << row.name;
+    EXPECT_EQ(data->Get478(), row.want478) << row.name;
+    EXPECT_EQ(data->GetDmDuplex(), 1) << row.name;
+  }
+}
+
 }  // namespace
