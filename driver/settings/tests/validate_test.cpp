@@ -98,7 +98,10 @@ TEST_F(ValidateTest, LayoutChanges) {
   data->CDevMode::SetDmDuplex(2);
   data->SetDmCollate(1);
   data->Set876(7);
+  const auto poster_before = Snapshot(*data);
   data->SetLayout(-2);
+  EXPECT_EQ(Changes(poster_before, *data),
+            (std::vector<std::string>{"dmDuplex", "dmCollate", "dmLayout", "876", "dmBindingMargin"}));
   EXPECT_EQ(data->GetDmLayout(), -2);
   EXPECT_EQ(data->GetDmDuplex(), 1);
   EXPECT_EQ(data->GetDmCollate(), 0);
@@ -152,9 +155,11 @@ TEST_F(ValidateTest, OrientationChanges) {
   data->SetDmLayout(2);
   data->SetDmLayoutOrder(0);
   Geometry(*data, 2000, 1000);  // wider than tall: not upright in portrait
+  const auto before = Snapshot(*data);
   data->SetOrientation(3);
   EXPECT_EQ(data->GetDmOrientation(), 1) << "3 is no orientation";
   EXPECT_EQ(data->GetDmLayoutOrder(), 2) << "the rules ran";
+  EXPECT_EQ(Changes(before, *data), std::vector<std::string>{"dmLayoutOrder"});
   data->SetOrientation(2);
   EXPECT_EQ(data->GetDmOrientation(), 2);
   EXPECT_EQ(data->GetDmLayoutOrder(), 0) << "upright in landscape";
