@@ -30,6 +30,8 @@ BEGIN
     PUSHBUTTON      "",1026,40,44,30,12
     PUSHBUTTON      "",1027,76,44,30,12
     PUSHBUTTON      "BtnPlain",1028,112,44,30,12
+    PUSHBUTTON      "",1029,4,64,30,12,WS_GROUP
+    CONTROL         "",1030,"Button",BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,40,64,30,12
 END
 )";
 
@@ -55,6 +57,8 @@ constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
       <CanClip os="Com"><default>no</default></CanClip>
     </BtnTga>
     <BtnShape><Image os="Com"><default>s.tga,s.tga,,,,,,,,,shape.bmp</default></Image></BtnShape>
+    <BtnAll><Image os="Com"><default>n.bmp,p.bmp,d.bmp,dc.bmp,pu.bmp,puc.bmp,h.bmp,hc.bmp,f.bmp,fc.bmp,</default></Image></BtnAll>
+    <RAll><Image os="Com"><default>n.bmp,p.bmp,d.bmp,dc.bmp,pu.bmp,puc.bmp,h.bmp,hc.bmp,f.bmp,fc.bmp,</default></Image></RAll>
     <BtnPlain><Image os="Com"><default>missing.bmp</default></Image></BtnPlain>
   </DialogImg>
 </Root>
@@ -97,14 +101,15 @@ ui::DRAWITEMSTRUCT Selected() {
 class ImgDialog : public CNvfDialog {
  public:
   ImgDialog() : CNvfDialog(ApplyAll, 330, nullptr) {}
-  CImgButton push, chk, r1, r2, r3, one, tga, shape, plain;
+  CImgButton push, chk, r1, r2, r3, one, tga, shape, plain, all, rall;
   std::vector<std::pair<int, int>> clicks;
 
   void PreApplyResources() override {
     SetWindowText(u"DialogImg");
     const std::pair<CImgButton*, const char16_t*> keys[] = {{&push, u"BtnPush"}, {&chk, u"ChkImg"},  {&r1, u"R1"},
                                                             {&r2, u"R2"},        {&r3, u"R3"},       {&one, u"BtnOne"},
-                                                            {&tga, u"BtnTga"},   {&shape, u"BtnShape"}};
+                                                            {&tga, u"BtnTga"},   {&shape, u"BtnShape"}, {&all, u"BtnAll"},
+                                                            {&rall, u"RAll"}};
     for (auto [b, k] : keys) ui::SetWindowTextW(b->m_hWnd, k);
   }
   ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
@@ -114,8 +119,8 @@ class ImgDialog : public CNvfDialog {
 
  protected:
   void DoDataExchange(ui::CDataExchange* dx) override {
-    CImgButton* all[] = {&push, &chk, &r1, &r2, &r3, &one, &tga, &shape, &plain};
-    for (int i = 0; i < 9; ++i) ui::DDX_Control(dx, 1020 + i, *all[i]);
+    CImgButton* buttons[] = {&push, &chk, &r1, &r2, &r3, &one, &tga, &shape, &plain, &all, &rall};
+    for (int i = 0; i < 11; ++i) ui::DDX_Control(dx, 1020 + i, *buttons[i]);
   }
 };
 
@@ -240,6 +245,51 @@ TEST_F(ImgButtonTest, EachStateShowsItsPicture) {
   ui::PumpUntilIdle();
   EXPECT_FALSE(c.IsChecked());  // the click toggled it
   EXPECT_EQ(c.SendMessage(ui::BM_GETCHECK), ui::BST_UNCHECKED);
+}
+
+// The look of a button put into a state: normal, disabled, focus, hover or
+// pushed (the mouse held on it).
+enum class Look { kNormal, kDisabled, kFocus, kHover, kPushed };
+
+TEST_F(ImgButtonTest, PushAndRadioButtonsShowTheirStatePictures) {
+  struct Case {
+    CImgButton* button;
+    bool checked;
+    Look look;
+    const char* file;
+  };
+  CImgButton* push = &dlg_.all;
+  CImgButton* radio = &dlg_.rall;
+  const Case cases[] = {
+      {push, false, Look::kNormal, "n.bmp"},    {push, false, Look::kDisabled, "d.bmp"},
+      {push, false, Look::kFocus, "f.bmp"},     {push, false, Look::kHover, "h.bmp"},
+      {push, false, Look::kPushed, "p.bmp"},  // a push button pressed shows entry 1, never the pushed set
+      {radio, false, Look::kNormal, "n.bmp"},   {radio, true, Look::kNormal, "p.bmp"},
+      {radio, false, Look::kDisabled, "d.bmp"}, {radio, true, Look::kDisabled, "dc.bmp"},
+      {radio, false, Look::kFocus, "f.bmp"},    {radio, true, Look::kFocus, "fc.bmp"},
+      {radio, false, Look::kHover, "h.bmp"},    {radio, true, Look::kHover, "hc.bmp"},
+      {radio, false, Look::kPushed, "pu.bmp"},  {radio, true, Look::kPushed, "puc.bmp"},
+  };
+  const ui::POINT away{Centre(dlg_.plain).x + 400, Centre(dlg_.plain).y + 300};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + (k.button == push ? " push" : " radio"));
+    CImgButton& b = *k.button;
+    b.SendMessage(ui::BM_SETCHECK, k.checked ? ui::BST_CHECKED : ui::BST_UNCHECKED);
+    b.EnableWindow(k.look == Look::kDisabled ? FALSE : TRUE);
+    if (k.look == Look::kFocus) {
+      b.SetFocus();
+    } else {
+      dlg_.plain.SetFocus();
+    }
+    ui::FeedMouseMove(k.look == Look::kHover || k.look == Look::kPushed ? Centre(b) : away);
+    if (k.look == Look::kPushed) ui::FeedMouseButton(ui::WM_LBUTTONDOWN, Centre(b));
+    ui::PumpUntilIdle();
+    EXPECT_EQ(Corner(b), ColorOf(k.file));
+    if (k.look == Look::kPushed) {
+      ui::FeedMouseButton(ui::WM_LBUTTONUP, away);
+      ui::PumpUntilIdle();
+    }
+  }
 }
 
 TEST_F(ImgButtonTest, APressedPushButtonShowsEntryOneOverItAndHoverOffIt) {

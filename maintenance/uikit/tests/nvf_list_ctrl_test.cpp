@@ -234,7 +234,6 @@ TEST_F(NvfListCtrlTest, SelectedAndUnselectedRowsWithIcons) {
   ui::PumpUntilIdle();
   ui::Surface whole;
   ASSERT_TRUE(ui::ComposeWindow(dlg_.m_hWnd, &whole));
-  const ui::RECT at = RectIn(dlg_, list);
   ui::RECT row0{}, row1{};
   list.SendMessage(ui::LVM_GETITEMRECT, 0, reinterpret_cast<ui::LPARAM>(&row0));
   list.SendMessage(ui::LVM_GETITEMRECT, 1, reinterpret_cast<ui::LPARAM>(&row1));
@@ -258,11 +257,12 @@ TEST_F(NvfListCtrlTest, SelectedAndUnselectedRowsWithIcons) {
       for (int x = 0; x < part.width(); ++x) part.Row(y)[x] = px(rect.left + x, rect.top + y);
     const std::filesystem::path golden = std::filesystem::path(UIKIT_GOLDEN_DIR) / (std::string(name) + ".png");
     const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") ASSERT_EQ(ui::DumpPng(part, golden.string()), ui::kDibOk);
+    if (update != nullptr && std::string(update) == "1") {
+      ASSERT_EQ(ui::DumpPng(part, golden.string()), ui::kDibOk);
+    }
     const auto diff = std::filesystem::temp_directory_path() / (std::string(name) + ".diff.png");
     EXPECT_TRUE(ui::CompareWithGolden(part, golden.string(), diff.string()).Matches()) << name;
   }
-  (void)at;
 }
 
 }  // namespace
