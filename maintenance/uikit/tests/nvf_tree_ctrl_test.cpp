@@ -7,6 +7,7 @@
 #include "maintenance/uikit/tests/dialog_fixture.h"
 #include "platform/ui/common_controls.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/painting.h"
 #include "platform/ui/window.h"
 
 namespace zel::uikit::test {
@@ -98,6 +99,43 @@ TEST_F(NvfTreeCtrlTest, ItemsAndTheirChildrenInFileOrderUntilAGap) {
   // The text "a\nb" of the file holds a line break.
   EXPECT_EQ(Tree(), u"A(A1(A1x),A2),B,a\nb");
   EXPECT_EQ(dlg_.tree.SendMessage(ui::TVM_GETCOUNT), 6);
+}
+
+TEST_F(NvfTreeCtrlTest, ALineBreakShowsTwoLines) {
+  CNvfTreeCtrl& t = dlg_.tree;
+  auto next = [&](ui::HTREEITEM it) {
+    return reinterpret_cast<ui::HTREEITEM>(t.SendMessage(ui::TVM_GETNEXTITEM, ui::TVGN_NEXT, reinterpret_cast<ui::LPARAM>(it)));
+  };
+  ui::HTREEITEM a = reinterpret_cast<ui::HTREEITEM>(t.SendMessage(ui::TVM_GETNEXTITEM, ui::TVGN_ROOT, 0));
+  ui::HTREEITEM two = next(next(a));
+  ui::RECT r{};
+  *reinterpret_cast<ui::HTREEITEM*>(&r) = two;
+  ASSERT_TRUE(t.SendMessage(ui::TVM_GETITEMRECT, FALSE, reinterpret_cast<ui::LPARAM>(&r)));
+  ui::CClientDC dc(&t);
+  ui::HGDIOBJ old = dc.SelectObject(reinterpret_cast<ui::HGDIOBJ>(t.SendMessage(ui::WM_GETFONT)));
+  const int line = dc.GetTextExtent(u"a").cy;
+  dc.SelectObject(old);
+  EXPECT_EQ(r.bottom - r.top, 2 * line + 2);
+  // Both lines are drawn: ink in the upper and in the lower half of the row.
+  dlg_.ShowWindow(ui::SW_SHOW);
+  dlg_.UpdateWindow();
+  ui::PumpUntilIdle();
+  ui::Surface shot;
+  ASSERT_TRUE(ui::ComposeWindow(t.m_hWnd, &shot));
+  const std::uint32_t window = ui::PixelFromColor(ui::GetSysColor(ui::COLOR_WINDOW));
+  auto ink = [&](int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < 60; ++x) n += shot.At(x, y) != window;
+    return n;
+  };
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(t.m_hWnd, &origin);
+  ui::RECT frame{};
+  t.GetWindowRect(&frame);
+  const int oy = origin.y - frame.top;
+  EXPECT_GT(ink(oy + r.top + 1, oy + r.top + 1 + line), 0);
+  EXPECT_GT(ink(oy + r.top + 1 + line, oy + r.bottom), 0);
 }
 
 TEST_F(NvfTreeCtrlTest, ApplyingCaptionAgainAddsTheTreeAgain) {
