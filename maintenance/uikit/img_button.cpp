@@ -94,7 +94,10 @@ void CImgButton::ResetRegion(int width, int height) {
 }
 
 void CImgButton::SetCaptionProp(const CaptionProp& prop) {
+  // The base keeps the layout; the button styles stay as they are.
+  const ui::DWORD style = GetStyle();
   CNvfButton::SetCaptionProp(prop);
+  ui::SetWindowLongPtrW(m_hWnd, ui::GWL_STYLE, static_cast<ui::LONG_PTR>(style));
   ui::RECT client{};
   GetClientRect(&client);
   caption_rect_ = IsEmptyRect(prop.text_rect) ? client : prop.text_rect;

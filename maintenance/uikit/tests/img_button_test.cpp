@@ -310,6 +310,7 @@ TEST_F(ImgButtonTest, APressedPushButtonShowsEntryOneOverItAndHoverOffIt) {
   EXPECT_FALSE(b.IsPressed());
   EXPECT_EQ(b.GetWindowText(), u"Go");
   EXPECT_EQ(b.CaptionFormat(), ui::DT_RIGHT | ui::DT_BOTTOM | ui::DT_SINGLELINE);
+  EXPECT_EQ(b.GetStyle() & (ui::BS_CENTER | ui::BS_VCENTER), 0u);  // the layout leaves the styles alone
   // A radio button uses the pushed rectangle while checked; empty rectangles are the client's.
   dlg_.r1.SetCaptionProp(ParseCaptionProp(u"2,2,20,12/0,0,0,0/center,center/false,false"));
   ui::DRAWITEMSTRUCT plain{};

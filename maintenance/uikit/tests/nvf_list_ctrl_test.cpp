@@ -208,6 +208,17 @@ TEST_F(NvfListCtrlTest, IconsOfTheIconSizeAndNoneWithoutASize) {
   EXPECT_EQ(ui::ImageList_GetImageCount(dlg_.hist.SmallImages()), 2);
   EXPECT_EQ(reinterpret_cast<ui::HIMAGELIST>(dlg_.hist.SendMessage(ui::LVM_GETIMAGELIST, ui::LVSIL_SMALL)),
             dlg_.hist.SmallImages());
+  // Without readable icons the new list stays empty, and the list view does
+  // not keep the one that was deleted.
+  std::filesystem::remove(folder_.path() / "one.ico");
+  std::filesystem::remove(folder_.path() / "two.ico");
+  dlg_.hist.SendMessage(WM_APPLY_RESOURCE, reinterpret_cast<ui::WPARAM>(u"Other"), 0);
+  EXPECT_EQ(ui::ImageList_GetImageCount(dlg_.hist.SmallImages()), 0);
+  EXPECT_EQ(dlg_.hist.SendMessage(ui::LVM_GETIMAGELIST, ui::LVSIL_SMALL), 0);
+  AddRow(dlg_.hist, 1, {u"drawn without an icon"});
+  dlg_.ShowWindow(ui::SW_SHOW);
+  dlg_.UpdateWindow();
+  ui::PumpUntilIdle();
 }
 
 TEST_F(NvfListCtrlTest, RowsAreTheFontHeightPlusEight) {
