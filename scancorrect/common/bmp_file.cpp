@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,44 @@ CBmpFile* NewGrey(std::uint32_t width, std::uint32_t height) {
 }
 
 std::uint8_t* RowOf(const CBmpFile& img, std::uint32_t y) { return img.GetPixelAddress(0, y); }
+
+// Four doubles, each operation done lane by lane in IEEE double.
+typedef double V4 __attribute__((vector_size(32)));
+
+// Byte values as doubles, looked up instead of converted per pixel.
+constexpr auto kByteValue = [] {
+  std::array<double, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = i;
+  return t;
+}();
+
+// Bilinear resizing of the pixels X < count of a row whose four neighbours
+// all lie inside, four at a time; the count done. Lane by lane the same
+// double operations, in the same order, as one pixel at a time.
+__attribute__((target_clones("avx2", "default"))) std::uint32_t ScaleInnerRow(
+    const std::uint8_t* r0, const std::uint8_t* r1, std::uint8_t* dst, const std::uint32_t* ixs,
+    const double* axs, const double* wxs, std::uint32_t count, double by, double wy) {
+  const V4 byv = {by, by, by, by}, wyv = {wy, wy, wy, wy};
+  std::uint32_t X = 0;
+  for (; X + 4 <= count; X += 4) {
+    const std::uint32_t i0 = ixs[X], i1 = ixs[X + 1], i2 = ixs[X + 2], i3 = ixs[X + 3];
+    V4 ax, wx;
+    std::memcpy(&ax, axs + X, sizeof ax);
+    std::memcpy(&wx, wxs + X, sizeof wx);
+    const V4 p00 = {kByteValue[r0[i0]], kByteValue[r0[i1]], kByteValue[r0[i2]], kByteValue[r0[i3]]};
+    const V4 p10 = {kByteValue[r0[i0 + 1]], kByteValue[r0[i1 + 1]], kByteValue[r0[i2 + 1]], kByteValue[r0[i3 + 1]]};
+    const V4 p01 = {kByteValue[r1[i0]], kByteValue[r1[i1]], kByteValue[r1[i2]], kByteValue[r1[i3]]};
+    const V4 p11 = {kByteValue[r1[i0 + 1]], kByteValue[r1[i1 + 1]], kByteValue[r1[i2 + 1]], kByteValue[r1[i3 + 1]]};
+    const V4 w00 = ax * byv, w10 = wx * byv, w01 = ax * wyv, w11 = wx * wyv;
+    const V4 sum = w00 + w10 + w01 + w11;
+    V4 v = w00 * p00 + w10 * p10 + w01 * p01 + w11 * p11;
+    // Dividing by exactly 1 changes no bit, and most weight sums are 1.
+    if (!(sum[0] == 1 && sum[1] == 1 && sum[2] == 1 && sum[3] == 1)) v /= sum;
+    // v < 256, so truncation alone gives 255 for every v >= 255.
+    for (int k = 0; k < 4; ++k) dst[X + k] = static_cast<std::uint8_t>(static_cast<int>(v[k]));
+  }
+  return X;
+}
 
 }  // namespace
 
@@ -421,6 +460,9 @@ CBmpFile* CBmpFile::RotateNearest(double angle, std::uint32_t outW, std::uint32_
   const std::int64_t W = GetWidth(), H = GetHeight();
   const std::int64_t scx = W / 2, scy = H / 2;
   const std::int64_t dcx = outW / 2, dcy = outH / 2;
+  const auto stride = static_cast<std::int64_t>(GetLineBytes());
+  // Row y from the top starts at top - y * stride.
+  const std::uint8_t* top = pixels_ + (H - 1) * stride;
   for (std::uint32_t Y = 0; Y < outH; ++Y) {
     const std::int64_t dy = static_cast<std::int64_t>(Y) - dcy;
     // Stepped by c and s per pixel from the row's first one.
@@ -429,7 +471,7 @@ CBmpFile* CBmpFile::RotateNearest(double angle, std::uint32_t outW, std::uint32_
     std::uint8_t* dst = RowOf(*out, Y);
     for (std::uint32_t X = 0; X < outW; ++X, u += c, v += s) {
       const std::int64_t sx = scx + (u >> 10), sy = scy + (v >> 10);
-      dst[X] = (sx >= 0 && sx < W && sy >= 0 && sy < H) ? Row(static_cast<std::uint32_t>(sy))[sx] : 255;
+      dst[X] = (sx >= 0 && sx < W && sy >= 0 && sy < H) ? top[sx - sy * stride] : 255;
     }
   }
   return out;
@@ -539,31 +581,50 @@ CBmpFile* CBmpFile::CreateScaleImage(std::uint32_t newWidth, std::uint32_t newHe
     }
     return out;
   }
-  struct Tap {
-    std::int64_t i;
-    double w;
-  };
-  std::vector<Tap> cols(newWidth);
+  // Per column: the left neighbour, 1 - wx and wx. The weights of a pixel
+  // are the same products as (1 - wx)(1 - wy) and so on.
+  std::vector<std::uint32_t> ixs(newWidth);
+  std::vector<double> axs(newWidth), wxs(newWidth);
+  std::uint32_t inner = 0;  // columns X < inner have both neighbours inside
   for (std::uint32_t X = 0; X < newWidth; ++X) {
     const double fx = X / rx;
     const double ix = std::floor(fx);
-    cols[X] = {static_cast<std::int64_t>(ix), fx - ix};
+    ixs[X] = static_cast<std::uint32_t>(std::min<double>(ix, W));
+    wxs[X] = fx - ix;
+    axs[X] = 1 - wxs[X];
+    if (ix + 1 < W) inner = X + 1;
   }
   for (std::uint32_t Y = 0; Y < newHeight; ++Y) {
     const double fy = Y / ry;
     const double fiy = std::floor(fy);
-    const auto iy = static_cast<std::int64_t>(fiy);
-    const double wy = fy - fiy;
-    const std::uint8_t* r0 = iy >= 0 && iy < H ? Row(static_cast<std::uint32_t>(iy)) : nullptr;
-    const std::uint8_t* r1 = iy + 1 >= 0 && iy + 1 < H ? Row(static_cast<std::uint32_t>(iy + 1)) : nullptr;
+    const double wy = fy - fiy, by = 1 - wy;
+    const std::uint8_t* r0 = fiy < H ? Row(static_cast<std::uint32_t>(fiy)) : nullptr;
+    const std::uint8_t* r1 = fiy + 1 < H ? Row(static_cast<std::uint32_t>(fiy) + 1) : nullptr;
     std::uint8_t* dst = RowOf(*out, Y);
-    for (std::uint32_t X = 0; X < newWidth; ++X) {
-      const std::int64_t ix = cols[X].i;
-      const double wx = cols[X].w;
-      const bool in0 = ix >= 0 && ix < W, in1 = ix + 1 >= 0 && ix + 1 < W;
+    std::uint32_t X = 0;
+    if (r1 != nullptr) {
+      X = ScaleInnerRow(r0, r1, dst, ixs.data(), axs.data(), wxs.data(), inner, by, wy);
+      for (; X < inner; ++X) {
+        const std::uint32_t ix = ixs[X];
+        const double ax = axs[X], wx = wxs[X];
+        const double w00 = ax * by, w10 = wx * by, w01 = ax * wy, w11 = wx * wy;
+        const double sum = w00 + w10 + w01 + w11;
+        double v = w00 * kByteValue[r0[ix]] + w10 * kByteValue[r0[ix + 1]] + w01 * kByteValue[r1[ix]] +
+                   w11 * kByteValue[r1[ix + 1]];
+        // Dividing by exactly 1 changes no bit, and most weight sums are 1.
+        if (sum != 1) v /= sum;
+        // v < 256, so truncation alone gives 255 for every v >= 255.
+        dst[X] = static_cast<std::uint8_t>(static_cast<int>(v));
+      }
+    }
+    // Pixels with a neighbour outside: that neighbour counts as 255.
+    for (; X < newWidth; ++X) {
+      const std::uint32_t ix = ixs[X];
+      const double ax = axs[X], wx = wxs[X];
+      const bool in0 = ix < W, in1 = ix + 1 < W;
       const double p00 = r0 && in0 ? r0[ix] : 255.0, p10 = r0 && in1 ? r0[ix + 1] : 255.0;
       const double p01 = r1 && in0 ? r1[ix] : 255.0, p11 = r1 && in1 ? r1[ix + 1] : 255.0;
-      const double w00 = (1 - wx) * (1 - wy), w10 = wx * (1 - wy), w01 = (1 - wx) * wy, w11 = wx * wy;
+      const double w00 = ax * by, w10 = wx * by, w01 = ax * wy, w11 = wx * wy;
       const double v = (w00 * p00 + w10 * p10 + w01 * p01 + w11 * p11) / (w00 + w10 + w01 + w11);
       dst[X] = v >= 255 ? 255 : static_cast<std::uint8_t>(v);
     }
