@@ -61,6 +61,7 @@ CBmpFile* NewGrey(std::uint32_t width, std::uint32_t height) {
 
 std::uint8_t* RowOf(const CBmpFile& img, std::uint32_t y) { return img.GetPixelAddress(0, y); }
 
+#ifndef ZEL_BMP_SHADEMAPPER
 // Four doubles, each operation done lane by lane in IEEE double.
 typedef double V4 __attribute__((vector_size(32)));
 
@@ -98,6 +99,7 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ScaleInnerRow(
   }
   return X;
 }
+#endif
 
 }  // namespace
 
