@@ -2,6 +2,9 @@
 #include "scancorrect/common/bmp_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -256,4 +259,62 @@ TEST(BmpFile, NoPrimitiveWritesIntoAnOpenedPicture) {
     }
   }
   EXPECT_EQ(ReadFile(root.path() / "a.bmp"), bytes);
+}
+
+namespace {
+
+// Writes beyond `bytes` fail (short write) while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(BmpFile, AFailedWriteRemovesANewFileAndLeavesAReplacedOne) {
+  TempRoot root;
+  CBmpFile img;
+  ASSERT_EQ(img.Create(600, 4, 0), kBmpOk);
+  const std::string fresh = (root.path() / "new.bmp").string();
+  const std::string old = (root.path() / "old.bmp").string();
+  WriteFile(old, std::string(5000, 'o'));
+  {
+    FileSizeLimit limit(2000);
+    EXPECT_EQ(img.Save(fresh.c_str(), 0), kBmpWriteFailed);
+    EXPECT_EQ(img.Save(old.c_str(), 1), kBmpWriteFailed);
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  ASSERT_TRUE(fs::exists(old));
+  EXPECT_EQ(fs::file_size(old), 2000u);  // partly overwritten, as it stands
+  EXPECT_EQ(img.Save(fresh.c_str(), 0), kBmpOk);
+  EXPECT_EQ(fs::file_size(fresh), 1078u + 600 * 4);
+}
+
+TEST(BmpFile, SaveWritesAPictureLargerThanOnePiece) {
+  TempRoot root;
+  CBmpFile img;
+  // 4100 x 4100 grey: more than 16 MiB of rows.
+  ASSERT_EQ(img.Create(4100, 4100, 0), kBmpOk);
+  *img.GetPixelAddress(4099, 0) = 0xAB;
+  const std::string path = (root.path() / "big.bmp").string();
+  ASSERT_EQ(img.Save(path.c_str(), 0), kBmpOk);
+  EXPECT_GT(fs::file_size(path), std::uintmax_t{kBmpSavePiece});
+  img.Close();
+  ASSERT_EQ(img.Open((root.path().string() + "/").c_str(), "big.bmp"), kBmpOk);
+  EXPECT_EQ(*img.GetPixelAddress(4099, 0), 0xAB);
+  EXPECT_EQ(img.GetWidth(), 4100u);
 }
