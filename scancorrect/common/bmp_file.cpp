@@ -211,10 +211,11 @@ int CBmpFile::SaveImage(const char* path, int overwrite) {
   const std::uint32_t length = Get32(file_header_ + 2);
   // An opened file may claim more than it holds: nothing past the block.
   if (length > block_size_) return kBmpInvalid;
-  const int flags = O_WRONLY | O_CLOEXEC | O_CREAT | (overwrite ? 0 : O_EXCL);
-  const int fd = ::open(path, flags, 0660);
+  // A file this call creates is removed again when the save fails.
+  int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL, 0660);
+  const bool created = fd >= 0;
+  if (fd < 0 && errno == EEXIST && overwrite) fd = ::open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return kBmpWriteFailed;
-  const bool created = overwrite == 0;
   // No sharing: another holder of the file makes the save fail.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (overwrite && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);

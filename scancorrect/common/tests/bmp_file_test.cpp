@@ -296,6 +296,8 @@ TEST(BmpFile, AFailedWriteRemovesANewFileAndLeavesAReplacedOne) {
     FileSizeLimit limit(2000);
     EXPECT_EQ(img.Save(fresh.c_str(), 0), kBmpWriteFailed);
     EXPECT_EQ(img.Save(old.c_str(), 1), kBmpWriteFailed);
+    // A new file is removed with overwrite too.
+    EXPECT_EQ(img.Save(fresh.c_str(), 1), kBmpWriteFailed);
   }
   EXPECT_FALSE(fs::exists(fresh));
   ASSERT_TRUE(fs::exists(old));
