@@ -259,6 +259,25 @@ class CData : public CDevMode, public CModelData {
   int IsPaperDuplexFlagged();
   int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
 
+  // ---- Paper margins (1/360 inch) and the binding margin ----
+  // A model paper's margin-record index by margin kind (0 to 4).
+  std::int32_t GetPaperValueByKind(int kind, std::uint16_t paper);
+  // The margin-record index of a model (user 0) or user paper (user 1).
+  int GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int user);
+  // The output paper's margin record: left, top, right, bottom.
+  int GetOutputPaperMargins(std::int32_t margins[4]);
+  // The margins of a paper for the document (which 0) or output page (1)
+  // after the borderless, source-width, equal-margin and rotation rules;
+  // scalar receives right - left when the margins are made equal.
+  int GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4], std::int32_t* scalar);
+  // (minimum, maximum) in the binding margin's unit: 0.1 mm with bit 0x10
+  // of 896, else 0.01 inch.
+  int GetBindingMarginRange(std::int32_t range[2]);
+  void SetBindingMargin(std::int32_t margin);
+  // Switch the unit and store the margin converted from the other unit.
+  void SetMillimetreUnit(std::int32_t margin);
+  void SetInchUnit(std::int32_t margin);
+
   // ---- Shorthands: named bits, value tests, model questions ----
   void SetSourceOption1(int on) { SetBits472(0x01, on); }
   void SetSourceOption2(int on) { SetBits472(0x02, on); }
@@ -659,6 +678,8 @@ class CData : public CDevMode, public CModelData {
   // flag word (class A or B: a class-AB source).
   int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
   std::uint32_t ModelPaperCount();
+  // A paper's width in 1/360 inch, without the borderless extension.
+  std::int32_t PaperWidth360(std::int32_t paper);
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
   // a colour mode, its colour usability, level and visibility.
   std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);
