@@ -266,6 +266,9 @@ class CData : public CDevMode, public CModelData {
   int GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int user);
   // The output paper's margin record: left, top, right, bottom.
   int GetOutputPaperMargins(std::int32_t margins[4]);
+  // 0 to 14: the low four bits of the paper's word at 24, minus 1.
+  int DeriveMarginKind();
+  void SetMarginKindFromPaper() { Set476(static_cast<std::uint32_t>(DeriveMarginKind())); }
   // The margins of a paper for the document (which 0) or output page (1)
   // after the borderless, source-width, equal-margin and rotation rules;
   // scalar receives right - left when the margins are made equal.
@@ -277,6 +280,14 @@ class CData : public CDevMode, public CModelData {
   // Switch the unit and store the margin converted from the other unit.
   void SetMillimetreUnit(std::int32_t margin);
   void SetInchUnit(std::int32_t margin);
+
+  // ---- Layout restriction ----
+  // 1 when the source or the category (2, 3) of the document or output
+  // paper allows no layout; the applying form also sets layout 1.
+  int IsLayoutRestricted();
+  int ApplyLayoutRestriction();
+  // Recomputes the restriction bit 2 of the word at 884.
+  void RefreshRestriction2();
 
   // ---- Shorthands: named bits, value tests, model questions ----
   void SetSourceOption1(int on) { SetBits472(0x01, on); }
@@ -680,6 +691,8 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t ModelPaperCount();
   // A paper's width in 1/360 inch, without the borderless extension.
   std::int32_t PaperWidth360(std::int32_t paper);
+  // The category word (+6) of a model or user paper; 0 when none.
+  std::uint32_t PaperCategory(std::int32_t paper);
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
   // a colour mode, its colour usability, level and visibility.
   std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);

@@ -57,6 +57,18 @@ int CData::GetOutputPaperMargins(std::int32_t margins[4]) {
   return CopyTable16Block0(Index16(static_cast<std::uint32_t>(record)), margins, 16);
 }
 
+int CData::DeriveMarginKind() {
+  const std::int32_t paper =
+      TestBitsDmScalingFlags(0x02 | 0x08) ? static_cast<std::int32_t>(GetDmOutputPaper()) : GetDmPaperSize();
+  std::uint16_t index = 0;
+  std::uint32_t value = 0;
+  if (FindModelPaper(2, paper, &index))
+    GetPaper56Dword24(index, &value);
+  else if (FindUserPaper(2, paper, &index))
+    CUcf::GetPaperValue24(index, &value);
+  return (value & 0xF) ? static_cast<int>(value & 0xF) - 1 : 0;
+}
+
 std::int32_t CData::PaperWidth360(std::int32_t paper) {
   std::uint16_t index = 0;
   std::int32_t size[2] = {};

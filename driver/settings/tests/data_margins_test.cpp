@@ -19,7 +19,7 @@ namespace {
 std::string Model(const std::string& extra = "", std::uint32_t width_limit = 100000) {
   const std::string source = "48:u32=" + std::to_string(width_limit) + "\n";
   return "source: 0:s16=1 " + source + "source: 0:s16=2 " + source +
-         "paper: 0:s16=9 8:s32=3000 12:s32=4000 16:u32=0xB 28:s16=0 30:s16=1 32:s16=1\n"
+         "paper: 0:s16=9 8:s32=3000 12:s32=4000 16:u32=0xB 24:u32=0x13 28:s16=0 30:s16=1 32:s16=1\n"
          "paper: 0:s16=5 6:u16=3 8:s32=3000 12:s32=4000 16:u32=0xF 28:s16=2\n"
          "table1: 0:s32=35 4:s32=100 8:s32=496 12:s32=200\n"
          "table1: 0:s32=10 4:s32=20 8:s32=30 12:s32=40\n"
@@ -162,6 +162,24 @@ TEST_F(DataMarginsTest, OutputPaperMarginRecordByMarginKind) {
   EXPECT_EQ(data->GetOutputPaperMargins(m), 0);
   data->SetDmOutputPaper(77);
   EXPECT_EQ(data->GetOutputPaperMargins(m), 0);
+}
+
+TEST_F(DataMarginsTest, MarginKindFromThePaper) {
+  auto data = Object(Model());
+  ASSERT_NE(data, nullptr);
+  const struct {
+    std::uint32_t scaling;
+    std::int32_t paper;
+    int kind;
+  } cases[] = {{0, 9, 2}, {0, 5, 0}, {0, 77, 0}, {0x2, 5, 2}, {0x8, 5, 2}, {0x4, 5, 0}};
+  for (const auto& c : cases) {
+    data->SetDmScalingFlags(c.scaling);
+    data->SetDmPaperSize(c.paper);
+    data->Set476(9);
+    EXPECT_EQ(data->DeriveMarginKind(), c.kind) << c.paper << " scaling " << c.scaling;
+    data->SetMarginKindFromPaper();
+    EXPECT_EQ(data->Get476(), static_cast<std::uint32_t>(c.kind));
+  }
 }
 
 TEST_F(DataMarginsTest, BindingMarginIsKeptInItsRangeAndConverted) {
