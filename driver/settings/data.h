@@ -281,6 +281,18 @@ class CData : public CDevMode, public CModelData {
   void SetMillimetreUnit(std::int32_t margin);
   void SetInchUnit(std::int32_t margin);
 
+  // ---- Paper size and page situation ----
+  // Bits of the page: scaling (0..3), layout (4, 8), duplex without
+  // binding (0x10, 0x2000), binding (0x20), borderless and roll options.
+  std::uint16_t GetPageSituationCode();
+  // A paper's size in 1/360 inch with the borderless extension that the
+  // situation code (and, for some codes, the borderless flag) calls for.
+  int MeasurePaper(std::int32_t paper, std::int32_t size[2], int borderless);
+  // The output paper's longer side below twice the shorter one.
+  int IsPaperAspectBelow2();
+  // The output paper's shape matches the orientation.
+  int IsPaperLandscapeShaped();
+
   // ---- Layout restriction ----
   // 1 when the source or the category (2, 3) of the document or output
   // paper allows no layout; the applying form also sets layout 1.
@@ -689,8 +701,9 @@ class CData : public CDevMode, public CModelData {
   // flag word (class A or B: a class-AB source).
   int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
   std::uint32_t ModelPaperCount();
-  // A paper's width in 1/360 inch, without the borderless extension.
-  std::int32_t PaperWidth360(std::int32_t paper);
+  // A paper's size in 1/360 inch without the borderless extension; the
+  // model paper whose margin records give the extension.
+  std::uint16_t PaperSize360(std::int32_t paper, std::int32_t size[2]);
   // The category word (+6) of a model or user paper; 0 when none.
   std::uint32_t PaperCategory(std::int32_t paper);
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for

@@ -9,12 +9,6 @@ namespace {
 
 std::uint16_t Index16(std::uint32_t i) { return static_cast<std::uint16_t>(i); }
 
-// A length of the user size or of a user paper in 1/360 inch: unit 1 is
-// 0.1 mm, any other 0.01 inch.
-std::int32_t UserLength360(std::int32_t v, std::int32_t unit) {
-  return unit == 1 ? (v * 360 + 127) / 254 : (v * 360 + 50) / 100;
-}
-
 }  // namespace
 
 // ---- Margin records of a paper ----
@@ -67,21 +61,6 @@ int CData::DeriveMarginKind() {
   else if (FindUserPaper(2, paper, &index))
     CUcf::GetPaperValue24(index, &value);
   return (value & 0xF) ? static_cast<int>(value & 0xF) - 1 : 0;
-}
-
-std::int32_t CData::PaperWidth360(std::int32_t paper) {
-  std::uint16_t index = 0;
-  std::int32_t size[2] = {};
-  if (paper == 256 && FindModelPaper(0, 256, &index))
-    return UserLength360(GetDmUserPaperWidth(), static_cast<std::int32_t>(GetDmUserPaperUnit()));
-  if (paper > 767 && FindUserPaper(0, paper, &index)) {
-    std::int32_t unit = 0;
-    CUcf::GetPaperUnit(index, &unit);
-    return CUcf::GetPaperSize(index, size, sizeof size) ? UserLength360(size[0], unit) : 0;
-  }
-  if (FindModelPaper(0, paper, &index)) return CopyPaper56Block8(index, size, sizeof size) ? size[0] : 0;
-  if (GetDmUserPaperWidth() != 0 && GetDmUserPaperHeight() != 0) return (GetDmUserPaperWidth() * 360 + 127) / 254;
-  return 2976;
 }
 
 int CData::GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4], std::int32_t* scalar) {
@@ -146,7 +125,9 @@ int CData::GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4
       std::int64_t wide = limit;
       std::int32_t extension[4] = {};
       if (side_free && GetOutputPaperMargins(extension)) wide += static_cast<std::int64_t>(extension[0]) + extension[2];
-      const std::int32_t width = PaperWidth360(paper);
+      std::int32_t size[2] = {};
+      PaperSize360(paper, size);
+      const std::int32_t width = size[0];
       if (wide < static_cast<std::int64_t>(width) - right - left)
         right = static_cast<std::int32_t>(width - left - wide);
     }
