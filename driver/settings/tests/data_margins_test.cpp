@@ -141,6 +141,40 @@ TEST_F(DataMarginsTest, PaperMarginsAndTheirRules) {
     EXPECT_EQ(m[2], 496) << "the paper lacks that source's plain bit";
   }
   {
+    // The roll source 530 takes the width of the LFP record the word at
+    // 762 names.
+    auto data = Object("dat 28 u32 = 0x100\nlfp 0 u32 = 0\nlfp: 4:u32=9999\nlfp: 4:u32=2000\nsource: 0:s16=530 48:u32=100000\n" +
+                       Model());
+    ASSERT_NE(data, nullptr);
+    data->SetDmDefaultSource(530);
+    data->Set762(1);
+    data->GetPaperMargins(9, 1, m, &scalar);
+    EXPECT_EQ(m[2], 496) << "without bit 4 of 468 the source record's width";
+    data->SetBits468(4, 1);
+    data->GetPaperMargins(9, 1, m, &scalar);
+    EXPECT_EQ(m[2], 965);
+  }
+  {
+    // Duplex kind 2 makes the margins equal unless the model shares the
+    // edges; then the document page of layout 2 takes the smaller of top
+    // and bottom.
+    auto data = Object(Model());
+    ASSERT_NE(data, nullptr);
+    data->SetDmDuplex(2);
+    data->SetBitsDmDuplexFlags(4, 1);
+    data->GetPaperMargins(9, 0, m, &scalar);
+    EXPECT_EQ((std::vector<std::int32_t>(m, m + 4)), (std::vector<std::int32_t>{496, 200, 496, 200}));
+    auto shared = Object(Model("dat 32 u32 = 0x4000\n"));
+    ASSERT_NE(shared, nullptr);
+    shared->SetDmDuplex(2);
+    shared->SetBitsDmDuplexFlags(4, 1);
+    shared->SetDmLayout(2);
+    shared->GetPaperMargins(9, 0, m, &scalar);
+    EXPECT_EQ((std::vector<std::int32_t>(m, m + 4)), (std::vector<std::int32_t>{35, 100, 496, 100}));
+    shared->GetPaperMargins(9, 1, m, &scalar);
+    EXPECT_EQ((std::vector<std::int32_t>(m, m + 4)), (std::vector<std::int32_t>{35, 100, 496, 200})) << "output page";
+  }
+  {
     auto data = Object(Model("paper: 0:s16=256 16:u32=0x3 28:s16=1\n"));
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetPaperMargins(77, 1, m, &scalar), 1);
