@@ -172,7 +172,11 @@ int CData::GetBindingMarginRange(std::int32_t range[2]) {
   const bool landscape = GetDmOrientation() == 2;
   const bool rotated = landscape ? GetDmLayout() != 2 : GetDmLayout() == 2;
   const std::uint32_t edge = GetDmBindingEdge();
-  const std::int32_t e = edge == 1 ? (rotated ? m[3] : m[2]) : edge == 2 ? (rotated ? m[2] : m[1]) : (rotated ? m[1] : m[0]);
+  // The margin at the binding edge: right, top or left upright, the next
+  // one (left, top, right, bottom) when the page is rotated.
+  const std::int32_t e = edge == 1   ? (rotated ? m[3] : m[2])
+                         : edge == 2 ? (rotated ? m[2] : m[1])
+                                     : (rotated ? m[1] : m[0]);
   std::int32_t g = (e * 254 + 180) / 360;
   if (TestModelFlags('D', 0x4000) && TestBitsDmDuplexFlags(4 | 0x20) && edge == 1 && rotated) g = 160;
   if (g < 30) return fixed();

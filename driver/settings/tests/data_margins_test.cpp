@@ -143,7 +143,8 @@ TEST_F(DataMarginsTest, PaperMarginsAndTheirRules) {
   {
     // The roll source 530 takes the width of the LFP record the word at
     // 762 names.
-    auto data = Object("dat 28 u32 = 0x100\nlfp 0 u32 = 0\nlfp: 4:u32=9999\nlfp: 4:u32=2000\nsource: 0:s16=530 48:u32=100000\n" +
+    auto data = Object("dat 28 u32 = 0x100\nlfp: 4:u32=9999\nlfp: 4:u32=2000\n"
+                       "source: 0:s16=530 48:u32=100000\n" +
                        Model());
     ASSERT_NE(data, nullptr);
     data->SetDmDefaultSource(530);
