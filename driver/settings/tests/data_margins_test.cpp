@@ -154,6 +154,9 @@ TEST_F(DataMarginsTest, PaperMarginsAndTheirRules) {
     data->SetBits468(4, 1);
     data->GetPaperMargins(9, 1, m, &scalar);
     EXPECT_EQ(m[2], 965);
+    data->Set762(5);
+    data->GetPaperMargins(9, 1, m, &scalar);
+    EXPECT_EQ(m[2], 496) << "no LFP record 5: no limit";
   }
   {
     // Duplex kind 2 makes the margins equal unless the model shares the
