@@ -259,6 +259,48 @@ class CData : public CDevMode, public CModelData {
   int IsPaperDuplexFlagged();
   int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
 
+  // ---- Paper margins (1/360 inch) and the binding margin ----
+  // A model paper's margin-record index by margin kind (0 to 4).
+  std::int32_t GetPaperValueByKind(int kind, std::uint16_t paper);
+  // The margin-record index of a model (user 0) or user paper (user 1).
+  int GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int user);
+  // The output paper's margin record: left, top, right, bottom.
+  int GetOutputPaperMargins(std::int32_t margins[4]);
+  // 0 to 14: the low four bits of the paper's word at 24, minus 1.
+  int DeriveMarginKind();
+  void SetMarginKindFromPaper() { Set476(static_cast<std::uint32_t>(DeriveMarginKind())); }
+  // The margins of a paper for the document (which 0) or output page (1)
+  // after the borderless, source-width, equal-margin and rotation rules;
+  // scalar receives right - left when the margins are made equal.
+  int GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4], std::int32_t* scalar);
+  // (minimum, maximum) in the binding margin's unit: 0.1 mm with bit 0x10
+  // of 896, else 0.01 inch.
+  int GetBindingMarginRange(std::int32_t range[2]);
+  void SetBindingMargin(std::int32_t margin);
+  // Switch the unit and store the margin converted from the other unit.
+  void SetMillimetreUnit(std::int32_t margin);
+  void SetInchUnit(std::int32_t margin);
+
+  // ---- Paper size and page situation ----
+  // Bits of the page: scaling (0..3), layout (4, 8), duplex without
+  // binding (0x10, 0x2000), binding (0x20), borderless and roll options.
+  std::uint16_t GetPageSituationCode();
+  // A paper's size in 1/360 inch with the borderless extension that the
+  // situation code (and, for some codes, the borderless flag) calls for.
+  int MeasurePaper(std::int32_t paper, std::int32_t size[2], int borderless);
+  // The output paper's longer side below twice the shorter one.
+  int IsPaperAspectBelow2();
+  // The output paper's shape matches the orientation.
+  int IsPaperLandscapeShaped();
+
+  // ---- Layout restriction ----
+  // 1 when the source or the category (2, 3) of the document or output
+  // paper allows no layout; the applying form also sets layout 1.
+  int IsLayoutRestricted();
+  int ApplyLayoutRestriction();
+  // Recomputes the restriction bit 2 of the word at 884.
+  void RefreshRestriction2();
+
   // ---- Shorthands: named bits, value tests, model questions ----
   void SetSourceOption1(int on) { SetBits472(0x01, on); }
   void SetSourceOption2(int on) { SetBits472(0x02, on); }
@@ -659,6 +701,11 @@ class CData : public CDevMode, public CModelData {
   // flag word (class A or B: a class-AB source).
   int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
   std::uint32_t ModelPaperCount();
+  // A paper's size in 1/360 inch without the borderless extension; the
+  // model paper whose margin records give the extension.
+  std::uint16_t PaperSize360(std::int32_t paper, std::int32_t size[2]);
+  // The category word (+6) of a model or user paper; 0 when none.
+  std::uint32_t PaperCategory(std::int32_t paper);
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
   // a colour mode, its colour usability, level and visibility.
   std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);
