@@ -437,22 +437,26 @@ int64_t DistanceThroughCurves(const int32_t* counts, const int32_t* in, const in
   return int64_t{s} * s + int64_t{ts} * ts - static_cast<int64_t>(2.0 * s * ts * std::cos((h - th) * 3.14159265358 / 180.0));
 }
 
-// Bright faces (Yf above 129: the search's split is used as it is) without
-// chroma gain (coefficient 0) below a more saturated skin target. The colour
-// curves lift the face's components unevenly and wash it out; the search
-// moves part of the lift t0 = 178 x gap / 255 into the luminance curve,
-// which raises every component alike: the Y lift plus the colour lift is t0,
-// and the chosen split puts the face nearer the target than the first
-// candidate (all of t0 in the colour curves) does.
+// Faces without chroma gain (coefficient 0) below a more saturated skin
+// target. The colour curves lift the face's components unevenly and wash it
+// out; the search moves part of the lift t0 = 178 x gap / 255 into the
+// luminance curve, which raises every component alike: the Y lift plus the
+// colour lift is t0. Above Yf 129 the search's split is used as it is and
+// puts the face nearer the target than the first candidate (all of t0 in the
+// colour curves); from Yf 30 to 129 only (Yf - 30) / 100 of its Y lift is.
 TEST(CalcPortrait, SplitSearchMovesTheLiftIntoTheLuminanceCurve) {
   struct Case {
     int32_t target[3], face[3];
     int32_t yf, t0, y_lift;
+    bool bright;
   } cases[] = {
       // Yt 190, gap 48, t0 = 8544 / 255 = 33.
-      {{200, 180, 220}, {160, 130, 160}, 142, 33, 28},
+      {{200, 180, 220}, {160, 130, 160}, 142, 33, 28, true},
       // Yt 198, gap 66, t0 = 11748 / 255 = 46.
-      {{200, 200, 190}, {130, 130, 150}, 132, 46, 6},
+      {{200, 200, 190}, {130, 130, 150}, 132, 46, 6, true},
+      // Yt 113, gap 37, t0 = 6586 / 255 = 25; the search ends at n = 3
+      // (Y lift 22), of which (76 - 30) x 22 / 100 = 10 is taken.
+      {{150, 100, 90}, {70, 84, 50}, 76, 25, 10, false},
   };
   for (const Case& c : cases) {
     Records r;
@@ -477,6 +481,7 @@ TEST(CalcPortrait, SplitSearchMovesTheLiftIntoTheLuminanceCurve) {
       EXPECT_EQ(in[10 * k + 1], i);
       EXPECT_EQ(out[10 * k + 1], i + c.t0 - c.y_lift) << "colour part of the lift, curve " << k;
     }
+    if (!c.bright) continue;
     int32_t th = 0, ts = 0, tv = 0;
     ASSERT_EQ(ECColor_ConvertOne(c.target[0], c.target[1], c.target[2], &th, &ts, &tv), 0);
     const int32_t first_counts[4] = {3, 3, 3, 3};
