@@ -1,0 +1,20 @@
+#pragma once
+// The class library's objects for the edit, trackbar and up-down controls
+// that the toolkit's controls derive from and that kind-of tests look for.
+#include "platform/ui/wnd.h"
+
+namespace zel::ui {
+
+class CEdit : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CEdit)
+};
+
+class CSliderCtrl : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CSliderCtrl)
+};
+
+class CSpinButtonCtrl : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CSpinButtonCtrl)
+};
+
+}  // namespace zel::ui
