@@ -483,8 +483,11 @@ bool CDoubleEdit::ShowValue(double v) {
 }
 
 void CDoubleEdit::SetFormat(const std::u16string& format) {
+  // The formatted 1.0 carries the locale's decimal point.
   std::u16string one = FormatNumber(format, 1.0);
-  if (const std::size_t dot = one.find(u'.'); dot != std::u16string::npos) one.erase(dot, 1);
+  std::size_t dot = one.find(u'.');
+  if (dot == std::u16string::npos) dot = one.find(DecimalPoint());
+  if (dot != std::u16string::npos) one.erase(dot, 1);
   const int scale = LeadingInt(one);
   scale_ = scale >= 1 ? scale : 1;
   ComputeRange();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <memory>
 #include <vector>
 
@@ -281,6 +283,25 @@ TEST_F(NumericEditTest, EnterOnAnInvalidDecimalRestoresSelectsAndBeeps) {
   Press(ui::VK_RETURN);
   EXPECT_EQ(dlg_.decimal.GetWindowText(), u"4.6");
   EXPECT_EQ(dlg_.commits, (Commits{{1022, 1}}));
+}
+
+// The decimal point is the numeric locale's, read at each check.
+TEST_F(NumericEditTest, DecimalPointFollowsTheNumericLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  const bool comma = dlg_.decimal.IsValidText(u"4,5") != FALSE;
+  const bool point = dlg_.decimal.IsValidText(u"4.5") != FALSE;
+  dlg_.decimal.SetFormat(u"%.2f");
+  const int scale = dlg_.decimal.Scale();
+  dlg_.decimal.SetText(u"4,75");
+  const std::u16string shown = dlg_.decimal.GetWindowText();
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_TRUE(comma);
+  EXPECT_FALSE(point);
+  EXPECT_EQ(scale, 100);
+  EXPECT_EQ(shown, u"4,75");
+  EXPECT_TRUE(dlg_.decimal.IsValidText(u"4.5"));
+  EXPECT_FALSE(dlg_.decimal.IsValidText(u"4,5"));
 }
 
 }  // namespace
