@@ -2,6 +2,7 @@
 // from the resource file.
 #include <gtest/gtest.h>
 
+#include "maintenance/uikit/control_utils.h"
 #include "maintenance/uikit/img_spin_ctrl.h"
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/nvf_edit.h"
@@ -192,6 +193,24 @@ TEST_F(ValueControlsTest, SpinDrawsItsPicturesAndKeepsTheirSize) {
   r = RectIn(dlg_, dlg_.spin);
   EXPECT_EQ(r.right - r.left, 30);
   EXPECT_EQ(r.bottom - r.top, kSpinH);
+}
+
+TEST(ValueControlClasses, CreatableByNameWithTheirKinds) {
+  for (const char* name : {"CNvfEdit", "CNvfSlider", "CIntEditSpinAdapt", "CDoubleEditSpinAdapt", "CExIntEditSpinAdapt",
+                           "CExNvfText"}) {
+    std::unique_ptr<ui::CObject> object(ui::CRuntimeClass::CreateObject(name));
+    ASSERT_NE(object, nullptr) << name;
+    EXPECT_EQ(std::string(object->GetRuntimeClass()->name), name);
+  }
+  CExIntEditSpinAdapt whole;
+  EXPECT_TRUE(whole.IsKindOf(CNumericEdit::Class()));
+  EXPECT_TRUE(whole.IsKindOf(CNvfEdit::Class()));
+  EXPECT_TRUE(whole.IsKindOf(ui::CEdit::Class()));
+  CDoubleEditSpinAdapt decimal;
+  EXPECT_TRUE(decimal.IsKindOf(CDoubleEdit::Class()));
+  EXPECT_FALSE(decimal.IsKindOf(CIntEdit::Class()));
+  CImgSpinCtrl spin;
+  EXPECT_EQ(spin.GetRuntimeClass(), ui::CSpinButtonCtrl::Class());
 }
 
 }  // namespace
