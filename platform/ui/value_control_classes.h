@@ -9,8 +9,15 @@ class CEdit : public CWnd {
   ZEL_DECLARE_DYNAMIC(CEdit)
 };
 
+// The trackbar messages the pages send, as the class library wraps them.
 class CSliderCtrl : public CWnd {
   ZEL_DECLARE_DYNAMIC(CSliderCtrl)
+
+ public:
+  void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
+  void SetPos(int position);
+  int GetPos() const;
+  void SetTicFreq(int frequency);
 };
 
 class CSpinButtonCtrl : public CWnd {

@@ -152,6 +152,13 @@ TEST_F(ValueControlsTest, SliderTextColourFollowsTheEnabledState) {
   dlg_.slider.EnableWindow(FALSE);
   EXPECT_EQ(AskColour(ui::WM_CTLCOLORSTATIC, dlg_.slider), brush);
   EXPECT_EQ(ui::GetTextColor(dc_), Rgb(0x506070));
+  // The class library's wrappers the pages use.
+  dlg_.slider.SetRange(-10, 40, TRUE);
+  dlg_.slider.SetTicFreq(5);
+  dlg_.slider.SetPos(55);
+  EXPECT_EQ(dlg_.slider.GetPos(), 40);
+  dlg_.slider.SetPos(-3);
+  EXPECT_EQ(dlg_.slider.GetPos(), -3);
 }
 
 TEST_F(ValueControlsTest, SpinDrawsItsPicturesAndKeepsTheirSize) {
