@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <string>
 
 #include "maintenance/uikit/control_utils.h"
@@ -44,8 +46,8 @@ struct Seen {
   bool still_up_after_close = false;
   bool owner_enabled = true;
 };
-Seen g_seen;
-HWND g_owner = nullptr;
+thread_local Seen g_seen;
+thread_local HWND g_owner = nullptr;
 
 void AnswerBox(HWND, UINT, UINT_PTR id, DWORD) {
   HWND box = GetActiveWindow();
@@ -124,6 +126,48 @@ TEST_F(ExMessageBoxTest, LongCaptionsWidenTheText) {
   EXPECT_EQ(padded, u"Go ahead" + std::u16string(139, u' '));
   EXPECT_EQ(CExMessageBox::PadToCaption(u"A text much longer than the caption is", u"Tool"),
             u"A text much longer than the caption is");
+}
+
+// While this thread's box is being made (its hook installed, not yet
+// activated), a box of another thread comes and goes: each thread's box
+// loses its Close item, and no hook is left behind on either thread.
+HHOOK g_probe_hook = nullptr;
+std::atomic<bool> g_other_ran{false};
+Seen g_other_seen;
+
+LRESULT ProbeHook(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_CREATEWND && !g_other_ran.exchange(true)) {
+    std::thread other([] {
+      RegisterPredefinedClasses();
+      SetTimer(nullptr, 0, 1, AnswerBox);
+      CExMessageBox(nullptr).Show(u"Other thread", MB_OK, u"Other");
+      g_other_seen = g_seen;
+    });
+    other.join();
+  }
+  return CallNextHookEx(g_probe_hook, code, w, l);
+}
+
+TEST_F(ExMessageBoxTest, BoxesOfTwoThreadsKeepTheirOwnHooks) {
+  g_other_ran = false;
+  g_probe_hook = SetWindowsHookExW(WH_CBT, ProbeHook, nullptr, 0);
+  CExMessageBox box(CWnd::FromHandle(owner_));
+  SetTimer(nullptr, 0, 1, AnswerBox);
+  EXPECT_EQ(box.Show(u"This thread", MB_OK, u"This"), IDOK);
+  UnhookWindowsHookEx(g_probe_hook);
+  ASSERT_TRUE(g_other_ran);
+  EXPECT_TRUE(g_other_seen.up);
+  EXPECT_EQ(g_other_seen.caption, u"Other");
+  EXPECT_FALSE(g_other_seen.close_enabled);
+  EXPECT_FALSE(g_seen.close_enabled);
+  // Activated after the box: the owner keeps its Close item.
+  EXPECT_EQ(GetActiveWindow(), owner_);
+  EXPECT_TRUE(SystemCloseEnabled(owner_));
+  HWND later = CreateWindowExW(0, u"Static", u"Later", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 50, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(later);
+  EXPECT_TRUE(SystemCloseEnabled(later));
+  DestroyWindow(later);
 }
 
 std::map<HWND, int> g_set_texts;
