@@ -164,7 +164,10 @@ TEST_F(ValueControlsTest, SliderTextColourFollowsTheEnabledState) {
 TEST_F(ValueControlsTest, SpinDrawsItsPicturesAndKeepsTheirSize) {
   ASSERT_TRUE(dlg_.spin.HasImages());
   EXPECT_FALSE(dlg_.bad.HasImages());
-  EXPECT_FALSE(LogLines().empty());  // the two-name list is logged
+  // The two-name list is logged.
+  bool logged = false;
+  for (const std::string& line : LogLines()) logged = logged || line.find("n.bmp,u.bmp") != std::string::npos;
+  EXPECT_TRUE(logged);
   ui::RECT r = RectIn(dlg_, dlg_.spin);
   EXPECT_EQ(r.right - r.left, kSpinW);
   EXPECT_EQ(r.bottom - r.top, kSpinH);
