@@ -120,6 +120,16 @@ class ValueControlsTest : public DialogFixture {
       for (int x = 0; x < part.width(); ++x) part.Row(y)[x] = s.At(r.left + x, r.top + y);
     return part;
   }
+  // A pixel inside the edit's border, away from its text.
+  std::uint32_t EditBackground(ui::CWnd& edit) {
+    edit.Invalidate(TRUE);
+    ui::PumpUntilIdle();
+    ui::Surface s;
+    EXPECT_TRUE(ui::ComposeWindow(dlg_.m_hWnd, &s));
+    const ui::RECT r = RectIn(dlg_, edit);
+    return s.At(r.right - 3, r.bottom - 3) & 0xFFFFFFu;
+  }
+  static std::uint32_t Rrggbb(ui::COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
   static ui::COLORREF Rgb(std::uint32_t rrggbb) {
     return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
   }
@@ -137,10 +147,13 @@ TEST_F(ValueControlsTest, EditColoursComeFromTheResourcesWhileEnabled) {
   // IGNORE_FONT keeps the system colours.
   EXPECT_EQ(AskColour(ui::WM_CTLCOLOREDIT, dlg_.plain), reinterpret_cast<ui::LRESULT>(ui::GetSysColorBrush(ui::COLOR_WINDOW)));
   EXPECT_EQ(ui::GetTextColor(dc_), ui::GetSysColor(ui::COLOR_WINDOWTEXT));
+  // As drawn: the resource background while enabled.
+  EXPECT_EQ(EditBackground(dlg_.colour), 0xC0D0E0u);
   // Disabled: no brush and nothing set, the edit's own disabled colours.
   dlg_.colour.EnableWindow(FALSE);
   EXPECT_EQ(AskColour(ui::WM_CTLCOLORSTATIC, dlg_.colour), 0);
   EXPECT_EQ(ui::GetTextColor(dc_), 0x010101u);
+  EXPECT_EQ(EditBackground(dlg_.colour), Rrggbb(ui::GetSysColor(ui::COLOR_BTNFACE)));
 }
 
 TEST_F(ValueControlsTest, SliderTextColourFollowsTheEnabledState) {
