@@ -1,5 +1,6 @@
 #include "maintenance/uikit/numeric_edit.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,13 @@ char16_t DecimalPoint() {
   const std::lconv* conv = std::localeconv();
   if (conv == nullptr || conv->decimal_point == nullptr || conv->decimal_point[0] == 0) return u'.';
   return static_cast<char16_t>(static_cast<unsigned char>(conv->decimal_point[0]));
+}
+
+// The integer part, held inside the 32-bit range.
+int ToInt(double x) {
+  if (!(x > -2147483648.0)) return std::numeric_limits<int>::min();
+  if (!(x < 2147483647.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(x);
 }
 
 double ReadDouble(const std::u16string& text) {
@@ -456,9 +464,9 @@ void CDoubleEdit::ComputeRange() {
 
 void CDoubleEdit::SetSpinRange() {
   const double low = TruncateToStep(minimum_) * scale_;
-  spin_base_ = static_cast<int>(low);
-  const int lower = static_cast<int>(low - spin_base_);
-  const int upper = static_cast<int>(TruncateToStep(maximum_) * scale_ - spin_base_);
+  spin_base_ = ToInt(low);
+  const int lower = ToInt(low - spin_base_);
+  const int upper = ToInt(TruncateToStep(maximum_) * scale_ - spin_base_);
   spin->SendMessage(ui::UDM_SETRANGE32, static_cast<ui::WPARAM>(lower), static_cast<ui::LPARAM>(upper));
   spin->Invalidate(TRUE);
   spin->UpdateWindow();
@@ -466,7 +474,7 @@ void CDoubleEdit::SetSpinRange() {
 
 void CDoubleEdit::UpdateSpin(double v) {
   if (spin == nullptr || spin->m_hWnd == nullptr) return;
-  const int p = static_cast<int>(TruncateToStep(v) * scale_ - spin_base_);
+  const int p = ToInt(TruncateToStep(v) * scale_ - spin_base_);
   if (static_cast<int>(spin->SendMessage(ui::UDM_GETPOS32, 0, 0)) != p)
     spin->SendMessage(ui::UDM_SETPOS32, 0, static_cast<ui::LPARAM>(p));
 }

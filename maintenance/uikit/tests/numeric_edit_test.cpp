@@ -227,6 +227,10 @@ TEST_F(NumericEditTest, FormatAndRangeGiveScaleAndSpinRange) {
   EXPECT_EQ(dlg_.decimal.GetWindowText(), u"0.22");
   dlg_.decimal.SetText(u"0.20");
   EXPECT_EQ(SpinPos(dlg_.decimal_spin), 3);
+  // A range wider than the spin's positions: held at the 32-bit limits.
+  dlg_.decimal.SetRange(-1e12, 1e12);
+  EXPECT_EQ(SpinRange(dlg_.decimal_spin).second, 2147483647);
+  EXPECT_EQ(dlg_.decimal.GetWindowText(), u"0.20");
 }
 
 TEST_F(NumericEditTest, EmptyTextKeepsTheLastValueAndTheSpinDoesNothing) {
