@@ -264,6 +264,13 @@ class CServiceSupportBody : public CMaintenanceObj {
   // place's folder made first.
   static bool DataFileExists(const std::u16string& path);
   static int CopyIntoPlace(const std::u16string& source, const std::u16string& target);
+  // A received data file installed as the file of its paper kind, quality
+  // and file type; with backup also copied to the backup folder and its
+  // maintenance information entry written. -1012 when it is missing.
+  // backup_text, when given, traces the installed file and its backup.
+  int InstallDataFile(const char* method, const std::u16string& source, std::int32_t paper_kind, std::int32_t quality,
+                      std::int32_t file_type, std::int32_t maintenance_id, bool backup,
+                      const char* backup_text = nullptr);
 
   // Printer-data save and restore. The steps share one work folder for
   // every printer of this PC: a process-wide lock keeps them apart.
