@@ -232,6 +232,15 @@ TEST_F(CalibrationDataOrders, QualityAdjustDataGoToTheFlashAndAreInstalledForEve
   ASSERT_EQ(Order(1012, QualityAdjust(u"none.dat"), &n), 0);
   EXPECT_EQ(n.result, -1012);
   EXPECT_EQ(HeaterPowerOff(), 0);
+  // A received file that is no correction table: the order fails, and the
+  // heater is on and the file gone all the same.
+  Write(received, "not a correction table");
+  ASSERT_EQ(Order(1010, nullptr, &n), 0);
+  EXPECT_EQ(HeaterPowerOff(), 1);
+  ASSERT_EQ(Order(1012, QualityAdjust(u"brs-received.dat"), &n), 0);
+  EXPECT_NE(n.result, 0);
+  EXPECT_EQ(HeaterPowerOff(), 0);
+  EXPECT_FALSE(fs::exists(received));
 }
 
 TEST_F(CalibrationDataOrders, CalibrationDataForTheDriverOnlyNeedNoReboot) {
