@@ -250,6 +250,11 @@ class CServiceSupportBody : public CMaintenanceObj {
   int PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t value);
   int PFEXAdjust_GetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t* value);
   static int PFEXAdjust_GetNVRAMAdjustValue(std::int32_t index, std::int32_t* value);
+  // The paper-feed extra pattern of a paper source, magazine code (its width
+  // class) and paper out (2 with the long-paper unit, else 0): its module ID
+  // and print length. -1007 when the table has no row for them.
+  static int PFEXAdjust_GetPrnFileInfo(std::int32_t paper_source, std::uint16_t magazine_code, std::int32_t paper_out,
+                                       std::uint32_t* module, std::int32_t* length);
   // The paper-feed extra value of the request added to the printer's for
   // every media the adjustment influences.
   int PFEX_SetData();

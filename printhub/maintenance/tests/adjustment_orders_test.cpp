@@ -24,6 +24,7 @@
 #include "link/standin/recording_com_server.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
+#include "printhub/maintenance/service_support_body.h"
 #include "printhub/tests/helper/maintenance_session.h"
 #include "common/media_property.h"
 #include "platform/text.h"
@@ -215,6 +216,36 @@ TEST_F(AdjustmentOrders, TheLongPaperUnitAndEachRearRollWidthHaveTheirOwnPattern
     run({"quality", 1011, Source(1), w.quality, true});
     run({"cutter", 1040, Source(1), w.cutter, true});
   }
+}
+
+// Every row of the paper-feed extra pattern table, with and without the
+// long-paper unit; the other bits of the magazine code do not count.
+TEST(PFEXPatterns, EachPaperSourceAndWidthClassHasItsPattern) {
+  struct Row {
+    std::int32_t source;
+    std::uint16_t magazine;
+    std::uint32_t module, module_lej;
+  };
+  const Row rows[] = {
+      {0, 0x0210, 111, 112}, {0, 0x0300, 115, 116}, {0, 0x0420, 119, 120}, {0, 0x0500, 123, 124},
+      {0, 0x0937, 123, 124}, {1, 0x0200, 113, 114}, {1, 0x0340, 117, 118}, {1, 0x0400, 121, 122},
+      {1, 0x0500, 125, 126}, {1, 0x0610, 127, 128}, {1, 0x0800, 129, 130}, {1, 0x0900, 125, 126},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.magazine);
+    for (const auto& [out, expected] : {std::pair{0, r.module}, std::pair{2, r.module_lej}}) {
+      std::uint32_t module = 0;
+      std::int32_t length = 0;
+      ASSERT_EQ(CServiceSupportBody::PFEXAdjust_GetPrnFileInfo(r.source, r.magazine, out, &module, &length), 0);
+      EXPECT_EQ(module, expected);
+      EXPECT_EQ(length, 6445);
+    }
+  }
+  std::uint32_t module = 0;
+  std::int32_t length = 0;
+  for (const auto& [source, magazine] : {std::pair{0, std::uint16_t{0x0600}}, std::pair{0, std::uint16_t{0x0800}},
+                                         std::pair{1, std::uint16_t{0x0100}}, std::pair{2, std::uint16_t{0x0500}}})
+    EXPECT_EQ(CServiceSupportBody::PFEXAdjust_GetPrnFileInfo(source, magazine, 0, &module, &length), -1007);
 }
 
 TEST_F(AdjustmentOrders, PatternRequestsWithoutTheirDataAreRefusedBeforeAnythingPrints) {
