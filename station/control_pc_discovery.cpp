@@ -47,7 +47,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-
 std::uint32_t WordAt(const void* data, std::size_t at) {
   std::uint32_t v = 0;
   std::memcpy(&v, static_cast<const std::uint8_t*>(data) + at, sizeof v);
@@ -199,7 +198,8 @@ int CZELClientMaintenanceManager::GetNewPrinterInfo(CZELVariant* control_pcs, CZ
   ZEL_TRACE_IN("CZELClientMaintenanceManager::GetNewPrinterInfo");
   return ZelGuard([&]() -> int {
     if (out) out->Clear();
-    if (!control_pcs || DataBytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize)) return ZELERROR_NO_ERROR;
+    if (!control_pcs || DataBytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize))
+      return ZELERROR_NO_ERROR;
     const auto* records = static_cast<const std::uint8_t*>(control_pcs->GetData());
     const std::size_t count = DataBytes(*control_pcs) / kZELControlPcInfoSize;
     int printers = 0;

@@ -41,7 +41,6 @@ int Step(int code) {
   return code;
 }
 
-
 bool ValidLockType(std::int32_t type) { return type >= 0 && type < ZELLockType_Count; }
 
 using session::DataBytes;
@@ -340,7 +339,8 @@ void CZELClientPrinterMaintenance::InternalWaiter(const CZELVariant* reply) {
   std::lock_guard r(result_mutex_);
   if (reply) {
     result_code_ = ZELERROR_NO_ERROR;
-    if (reply->GetTag() == ZELTag_ErrorResult && DataBytes(*reply) >= 4) std::memcpy(&result_code_, reply->GetData(), 4);
+    if (reply->GetTag() == ZELTag_ErrorResult && DataBytes(*reply) >= 4)
+      std::memcpy(&result_code_, reply->GetData(), 4);
     if (result_container_ && result_container_ != reply && reply->GetData()) {
       result_container_->Clear();
       if (result_container_->Set(reply->GetTag(), reply->GetDataSize(), reply->GetDataCount(), reply->GetData()) !=
