@@ -98,7 +98,7 @@ void BM_EngineSampleSteps(benchmark::State& state) {
     info.width = info.width2 = kWidth;
     info.height = info.height2 = kHeight;
     info.bits_per_channel = 8;
-    ECParamBlock params{nullptr, root};
+    ECParamBlock params{nullptr, root, {}};
     ECSamplingHolder holder{};
     auto t0 = std::chrono::steady_clock::now();
     rc = ECInfo_WriteBasicInfo(&info, &params, &holder);

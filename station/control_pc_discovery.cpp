@@ -17,6 +17,7 @@
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "station/client_maintenance_manager.h"
+#include "station/order_replies.h"
 #include "station/station_clock.h"
 #include "station/status_core.h"
 
@@ -46,17 +47,14 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-bool IsNetworkError(int code) { return (code <= -7000 && code >= -7004) || (code <= -7009 && code >= -7011); }
-
 std::uint32_t WordAt(const void* data, std::size_t at) {
   std::uint32_t v = 0;
   std::memcpy(&v, static_cast<const std::uint8_t*>(data) + at, sizeof v);
   return v;
 }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
+using session::DataBytes;
+using session::IsNetworkError;
 
 }  // namespace
 
@@ -100,7 +98,7 @@ int CZELClientMaintenanceManager::SearchNewPrinter(std::int32_t seconds, CZELVar
     const auto* created = static_cast<const std::uint8_t*>(searched->GetData());
     const std::size_t listed_count = listed ? static_cast<std::size_t>(unsaved->GetDataCount()) : 0;
     const std::size_t listed_size = static_cast<std::size_t>(unsaved->GetDataSize());
-    const std::size_t created_count = Bytes(*searched) / kCreationRecordSize;
+    const std::size_t created_count = DataBytes(*searched) / kCreationRecordSize;
     for (std::size_t i = 0; i < listed_count && listed_size >= 4; ++i) {
       const std::uint32_t id = WordAt(listed, i * listed_size);
       for (std::size_t j = 0; j < created_count; ++j) {
@@ -200,9 +198,10 @@ int CZELClientMaintenanceManager::GetNewPrinterInfo(CZELVariant* control_pcs, CZ
   ZEL_TRACE_IN("CZELClientMaintenanceManager::GetNewPrinterInfo");
   return ZelGuard([&]() -> int {
     if (out) out->Clear();
-    if (!control_pcs || Bytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize)) return ZELERROR_NO_ERROR;
+    if (!control_pcs || DataBytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize))
+      return ZELERROR_NO_ERROR;
     const auto* records = static_cast<const std::uint8_t*>(control_pcs->GetData());
-    const std::size_t count = Bytes(*control_pcs) / kZELControlPcInfoSize;
+    const std::size_t count = DataBytes(*control_pcs) / kZELControlPcInfoSize;
     int printers = 0;
     for (std::size_t i = 0; i < count; ++i)
       for (int p = 0; p < kPrinterIds; ++p) {

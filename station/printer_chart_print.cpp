@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "station/client_core_facade.h"
 #include "station/client_maintenance_manager.h"
+#include "station/order_replies.h"
 #include "station/printer_session.h"
 #include "station/status_core.h"
 
@@ -62,9 +63,7 @@ int Step(int code) {
   return code;
 }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
+using session::DataBytes;
 
 template <typename T>
 T At(const std::uint8_t* p, std::size_t at) {
@@ -161,7 +160,7 @@ int CZELClientPrinterMaintenance::ChartPrint(const CZELVariant* request, std::ui
     rc = Fail(gray ? "nTag == ZELTag_Maintenance_SS_GrayAdjustChartPrintInfo"
                    : "nTag == ZELTag_Maintenance_SS_Calibration_PrintChartInfo",
               ZELERROR_PARAMETER);
-  } else if (Bytes(*request) < size) {
+  } else if (DataBytes(*request) < size) {
     rc = Fail("pstChartInfo != NULL", ZELERROR_PARAMETER);
   } else {
     const auto* info = static_cast<const std::uint8_t*>(request->GetData());
@@ -247,7 +246,7 @@ int CZELClientPrinterMaintenance::SetPrintRequestForSSGrayAdjustChartPrintLow(co
   int rc = printer_info.SetTag(ZELTag_PrinterStatus_PrinterInfo);
   if (rc == ZELERROR_NO_ERROR) rc = StatusCore_GetStatusByTag(printer_, &printer_info);
   if (rc != ZELERROR_NO_ERROR) return Fail("ZELERROR_NO_ERROR == errCode", rc);
-  if (Bytes(printer_info) < 36) return Fail("NULL != pStInfo", ZELERROR_BAD_FRAME);
+  if (DataBytes(printer_info) < 36) return Fail("NULL != pStInfo", ZELERROR_BAD_FRAME);
   const std::u16string serial = TextAt(static_cast<const std::uint8_t*>(printer_info.GetData()), 4, 16);
   return ZelGuard([&]() -> int {
     Step(product.SetVersion(0x40000));

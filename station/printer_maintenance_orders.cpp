@@ -15,6 +15,7 @@
 #include "common/variant.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "station/order_replies.h"
 #include "station/order_workers.h"
 #include "station/printer_session.h"
 #include "station/status_core.h"
@@ -66,9 +67,8 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
+using session::DataBytes;
+using session::ReceivedFile;
 
 // A head-maintenance step: the value, then 40 bytes of 0.
 int StepRecord(CZELVariant& v, std::uint32_t tag, std::uint32_t value) {
@@ -232,7 +232,7 @@ int CZELClientPrinterMaintenance::ExecuteOnWorker(const ZELClientNotifyFunction&
     std::shared_ptr<CZELClientPrinterMaintenance> self = shared_from_this();
     // Without a request the copy is an empty container for the reply.
     auto copy = request ? std::make_shared<CZELVariant>(*request) : std::make_shared<CZELVariant>();
-    if (request && Bytes(*request) != 0 && !copy->GetData()) return Fail("NULL != pCopy", ZELERROR_MEMORY);
+    if (request && DataBytes(*request) != 0 && !copy->GetData()) return Fail("NULL != pCopy", ZELERROR_MEMORY);
     if (!StartOrderWorker([self, copy, completion, method] { ((*self).*method)(completion, copy.get()); }))
       return Fail("boost::thread", ZELERROR_MEMORY);
     return ZELERROR_NO_ERROR;
@@ -294,14 +294,10 @@ int CZELClientPrinterMaintenance::GetWorkingRecordFiles(const ZELClientNotifyFun
       if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
       rc = Exchange(held, kOrderGetFile, &request, &reply);
       if (rc != ZELERROR_NO_ERROR) return rc;
-      if (reply.GetTag() != ZELTag_Maintenance_ResultFile || Bytes(reply) < sizeof(char16_t)) {
-        std::int32_t code = 0;
-        if (Bytes(reply) >= 4) std::memcpy(&code, reply.GetData(), 4);
-        return Fail("pReply->GetTag() == ZELTag_Maintenance_ResultFile", code != 0 ? code : ZELERROR_BAD_FRAME);
-      }
-      const std::size_t chars = std::min(Bytes(reply) / sizeof(char16_t), kResultPathChars);
-      const auto* text = static_cast<const char16_t*>(reply.GetData());
-      const std::filesystem::path received = PathFromU16(std::u16string_view(text, U16Len(text, chars)));
+      std::u16string sent;
+      rc = ReceivedFile(reply, &sent);
+      if (rc != ZELERROR_NO_ERROR) return Fail("pReply->GetTag() == ZELTag_Maintenance_ResultFile", rc);
+      const std::filesystem::path received = PathFromU16(sent);
       const std::u16string name = WorkingRecordName(kind, printer_);
       const std::filesystem::path destination = dir / PathFromU16(name);
       rc = MoveFile(received, destination);
@@ -376,7 +372,7 @@ int CZELClientPrinterMaintenance::ExecuteSSHMEnd(const ZELClientNotifyFunction& 
     rc = Exchange(held, kOrderNozzleCheck, nullptr, &nozzles);
     if (rc != ZELERROR_NO_ERROR) return rc;
     std::int64_t sum = 0;
-    const std::size_t count = std::min<std::size_t>(Bytes(nozzles) / 4, kNozzleResults);
+    const std::size_t count = std::min<std::size_t>(DataBytes(nozzles) / 4, kNozzleResults);
     for (std::size_t i = 0; i < count; ++i) {
       std::int32_t value = 0;
       std::memcpy(&value, static_cast<const std::uint8_t*>(nozzles.GetData()) + i * 4, 4);
@@ -396,7 +392,7 @@ int CZELClientPrinterMaintenance::ExecuteSSHMEnd(const ZELClientNotifyFunction& 
 
 int CZELClientPrinterMaintenance::FindFatalEvent(const CZELVariant& events, CZELVariant* result, bool* found) {
   *found = false;
-  const std::size_t bytes = Bytes(events);
+  const std::size_t bytes = DataBytes(events);
   const auto* data = static_cast<const std::uint8_t*>(events.GetData());
   for (std::size_t at = 0; at + kZELEventRecordSize <= bytes; at += kZELEventRecordSize) {
     if (data[at + 8] == 0) continue;
@@ -438,7 +434,7 @@ int CZELClientPrinterMaintenance::SetDateFormat(const CZELVariant* request) {
   if (!request) return Fail("pVariant != NULL", ZELERROR_PARAMETER);
   if (request->GetTag() != ZELTag_Maintenance_DateFormatInfo)
     return Fail("pVariant->GetTag() == ZELTag_Maintenance_DateFormatInfo", ZELERROR_PARAMETER);
-  if (Bytes(*request) < 4) return Fail("NULL != pstInfo", ZELERROR_PARAMETER);
+  if (DataBytes(*request) < 4) return Fail("NULL != pstInfo", ZELERROR_PARAMETER);
   std::uint32_t format = 0;
   std::memcpy(&format, request->GetData(), 4);
   date_format_ = format;

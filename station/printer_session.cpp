@@ -12,6 +12,7 @@
 #include "station/client_core_facade.h"
 #include "station/client_maintenance_manager.h"
 #include "station/network_log.h"
+#include "station/order_replies.h"
 #include "station/station_clock.h"
 #include "station/status_core.h"
 
@@ -40,13 +41,10 @@ int Step(int code) {
   return code;
 }
 
-bool IsNetworkError(int code) { return (code <= -7000 && code >= -7004) || (code <= -7009 && code >= -7011); }
-
 bool ValidLockType(std::int32_t type) { return type >= 0 && type < ZELLockType_Count; }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
+using session::DataBytes;
+using session::IsNetworkError;
 
 // The first event ID of a tag-1006 variant; -1004 for a null or other one.
 int EventOf(const CZELVariant* events, std::int32_t* id) {
@@ -54,7 +52,7 @@ int EventOf(const CZELVariant* events, std::int32_t* id) {
   if (events->GetTag() != ZELTag_PrinterStatus_Event)
     return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
   *id = 0;
-  if (Bytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
+  if (DataBytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
   return ZELERROR_NO_ERROR;
 }
 
@@ -153,7 +151,7 @@ int CZELClientPrinterMaintenance::DoLock(std::int32_t lock_type, std::int32_t ke
     return ZELERROR_PS_REJECT_REQUEST;
   }
   std::uint32_t owner_ip = 0;
-  if (Bytes(owner) >= 4) std::memcpy(&owner_ip, owner.GetData(), 4);
+  if (DataBytes(owner) >= 4) std::memcpy(&owner_ip, owner.GetData(), 4);
   if (owner_ip == sender.nIP) {
     ZEL_TRACE_MSG("CZELClientPrinterMaintenance::Lock", "Printer lock state corrupted.");
     return ZELERROR_LOCK_STATE_CORRUPTED;
@@ -341,7 +339,8 @@ void CZELClientPrinterMaintenance::InternalWaiter(const CZELVariant* reply) {
   std::lock_guard r(result_mutex_);
   if (reply) {
     result_code_ = ZELERROR_NO_ERROR;
-    if (reply->GetTag() == ZELTag_ErrorResult && Bytes(*reply) >= 4) std::memcpy(&result_code_, reply->GetData(), 4);
+    if (reply->GetTag() == ZELTag_ErrorResult && DataBytes(*reply) >= 4)
+      std::memcpy(&result_code_, reply->GetData(), 4);
     if (result_container_ && result_container_ != reply && reply->GetData()) {
       result_container_->Clear();
       if (result_container_->Set(reply->GetTag(), reply->GetDataSize(), reply->GetDataCount(), reply->GetData()) !=

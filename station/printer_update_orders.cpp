@@ -17,6 +17,7 @@
 #include "common/version_file.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "station/order_replies.h"
 #include "station/printer_session.h"
 #include "station/status_core.h"
 
@@ -50,11 +51,9 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
-bool IsNetworkError(int code) { return (code <= -7000 && code >= -7004) || (code <= -7009 && code >= -7011); }
+using session::DataBytes;
+using session::IsNetworkError;
+using session::ReceivedFile;
 
 // A restarted print server that does not answer yet.
 bool NotBackYet(int code) { return code == -9008 || code == -9007 || code == -8004 || IsNetworkError(code); }
@@ -127,17 +126,16 @@ int CZELClientPrinterMaintenance::ExecuteSoftwareUpdateNecessity(const ZELClient
       rc = status.SetTag(ZELTag_FirmwareVersion);
       if (rc == ZELERROR_NO_ERROR) rc = StatusCore_GetStatusByTag(printer_, &status);
       if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-      if (Bytes(status) < sizeof(ZELFirmwareVersion)) return Fail("pstFirmwareVersion != NULL", ZELERROR_BAD_FRAME);
+      if (DataBytes(status) < sizeof(ZELFirmwareVersion)) return Fail("pstFirmwareVersion != NULL", ZELERROR_BAD_FRAME);
       ZELFirmwareVersion printer{};
       std::memcpy(&printer, status.GetData(), sizeof printer);
 
       CZELVariant reply;
       rc = Exchange(held, kOrderGetVersionFile, nullptr, &reply);
       if (rc != ZELERROR_NO_ERROR) return rc;
-      if (reply.GetTag() != ZELTag_Maintenance_ResultFile || Bytes(reply) < sizeof(char16_t))
-        return Fail("pReply->GetTag() == ZELTag_Maintenance_ResultFile", ZELERROR_BAD_FRAME);
-      const auto* text = static_cast<const char16_t*>(reply.GetData());
-      const std::u16string received(text, U16Len(text, std::min(Bytes(reply) / 2, kResultPathChars)));
+      std::u16string received;
+      rc = ReceivedFile(reply, &received);
+      if (rc != ZELERROR_NO_ERROR) return Fail("pReply->GetTag() == ZELTag_Maintenance_ResultFile", rc);
       Versions server;
       rc = ReadVersions(received, &server, false);
       std::filesystem::remove(PathFromU16(received), ec);
@@ -187,7 +185,7 @@ int CZELClientPrinterMaintenance::ExecutePrintServerUpdate(const ZELClientNotify
                                                            CZELVariant* request) {
   ZEL_TRACE_IN("CZELClientPrinterMaintenance::ExecutePrintServerUpdate");
   return RunLocal(completion, request, [&](std::unique_lock<std::mutex>& held) -> int {
-    if (!request || request->GetTag() != ZELTag_Maintenance_SoftwareUpdateType || Bytes(*request) < 4)
+    if (!request || request->GetTag() != ZELTag_Maintenance_SoftwareUpdateType || DataBytes(*request) < 4)
       return Fail("pMainteInfo->GetTag() == ZELTag_Maintenance_SoftwareUpdateType", ZELERROR_BAD_FRAME);
     std::uint32_t flags = 0;
     std::memcpy(&flags, request->GetData(), sizeof flags);

@@ -200,7 +200,22 @@ bool CZELStatusPrinterManager::IsMonitoring() {
   return enabled || connected;
 }
 
-bool CZELStatusPrinterManager::GetReachable() { return reachable_.load(); }
+// A printer whose reachability thread has just started is not yet known to
+// be lost: the answer waits (bounded) for the thread's first probe.
+bool CZELStatusPrinterManager::GetReachable() {
+  constexpr std::chrono::seconds kFirstProbeWait(10);
+  std::unique_lock lk(reach_first_mutex_);
+  reach_first_cv_.wait_for(lk, kFirstProbeWait, [&] { return !reach_first_pending_; });
+  return reachable_.load();
+}
+
+void CZELStatusPrinterManager::SetReachFirstPending(bool pending) {
+  {
+    std::lock_guard lk(reach_first_mutex_);
+    reach_first_pending_ = pending;
+  }
+  if (!pending) reach_first_cv_.notify_all();
+}
 
 int CZELStatusPrinterManager::GetStatusDirectly(CZELVariant* variant) {
   return ZelGuard([&]() -> int {
@@ -326,7 +341,7 @@ int CZELStatusPrinterManager::ConnectPrinter() {
 
 int CZELStatusPrinterManager::IsReachable() {
   return ZelGuard([&]() -> int {
-    if (!reachable_) {
+    if (!GetReachable()) {
       ZEL_TRACE_WORD("IsReachable()", "bail");
       return ZELERROR_NOT_REACHABLE;
     }
@@ -367,7 +382,13 @@ int CZELStatusPrinterManager::StartReachableCheck() {
     if (reach_thread_) return ZELERROR_NO_ERROR;
     const bool has_pc = pc.GetData() && static_cast<const std::uint8_t*>(pc.GetData())[10] != 0;
     if (has_pc) {
-      reach_thread_ = std::make_unique<std::thread>([this] { DoPollingReachableCheck(); });
+      SetReachFirstPending(true);
+      try {
+        reach_thread_ = std::make_unique<std::thread>([this] { DoPollingReachableCheck(); });
+      } catch (...) {
+        SetReachFirstPending(false);
+        throw;
+      }
       TraceFormatW(512, L"PollingReachableCheck thread wakeup... PrinterID[%d] errCode[%d]", GetPrinterID(), 0);
     } else {
       reachable_ = true;
@@ -393,6 +414,7 @@ int CZELStatusPrinterManager::StopReachableCheck() {
       reach_thread_.reset();
     }
     reachable_ = false;
+    SetReachFirstPending(false);
     SetReachStop(false);
     return ZELERROR_NO_ERROR;
   });
@@ -407,6 +429,7 @@ void CZELStatusPrinterManager::DoPollingReachableCheck() {
       int rc = ZELERROR_NO_OBJECT;
       if (auto client = Facade().GetComClient()) rc = client->ZELCom_CINotifyIsReachable(&target);
       reachable_ = rc == ZELERROR_NO_ERROR;
+      SetReachFirstPending(false);
       if (rc != ZELERROR_NO_ERROR)
         TraceFormatA(512, "error at CZELStatusPrinterManager::DoPollingReachableCheck() %d\n", rc);
       std::unique_lock lk(reach_stop_mutex_);
@@ -415,6 +438,7 @@ void CZELStatusPrinterManager::DoPollingReachableCheck() {
     }
   } catch (...) {
   }
+  SetReachFirstPending(false);
   TraceFormatW(512, L"DoPollingReachableCheck End...PrinterID[%d] errCode[%d]", GetPrinterID(), 0);
 }
 

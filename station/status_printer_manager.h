@@ -95,4 +95,10 @@ class CZELStatusPrinterManager {
   std::mutex reach_stop_mutex_;
   std::condition_variable reach_cv_;
   std::atomic<bool> reachable_{false};
+  // Set while a started reachability thread has not answered once, so a
+  // question right after the start waits for that answer.
+  bool reach_first_pending_ = false;
+  std::mutex reach_first_mutex_;
+  std::condition_variable reach_first_cv_;
+  void SetReachFirstPending(bool pending);
 };

@@ -15,10 +15,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-bool IsCompletionType(std::int32_t type) {
-  return type == ZELClientNotifyType_MaintenanceComplete || type == ZELClientNotifyType_UniversalComplete;
-}
-
 }  // namespace
 
 CZELClientLibFacade& CZELClientLibFacade::GetInstance() {

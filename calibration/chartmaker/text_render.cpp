@@ -60,7 +60,7 @@ class TextDc {
       ok = ui::DeleteDC(dc_) != 0 && ok;
       dc_ = nullptr;
     }
-    return ok ? kRenderOk : kDrawingFailed;
+    return ok ? static_cast<int>(kRenderOk) : static_cast<int>(kDrawingFailed);
   }
 
   ui::HDC dc() const { return dc_; }

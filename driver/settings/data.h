@@ -259,6 +259,48 @@ class CData : public CDevMode, public CModelData {
   int IsPaperDuplexFlagged();
   int DuplexInfoAllowsKind2() { return GetDuplexInfo() == 1 ? IsDuplexKindAvailable(2) : 0; }
 
+  // ---- Paper margins (1/360 inch) and the binding margin ----
+  // A model paper's margin-record index by margin kind (0 to 4).
+  std::int32_t GetPaperValueByKind(int kind, std::uint16_t paper);
+  // The margin-record index of a model (user 0) or user paper (user 1).
+  int GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int user);
+  // The output paper's margin record: left, top, right, bottom.
+  int GetOutputPaperMargins(std::int32_t margins[4]);
+  // 0 to 14: the low four bits of the paper's word at 24, minus 1.
+  int DeriveMarginKind();
+  void SetMarginKindFromPaper() { Set476(static_cast<std::uint32_t>(DeriveMarginKind())); }
+  // The margins of a paper for the document (which 0) or output page (1)
+  // after the borderless, source-width, equal-margin and rotation rules;
+  // scalar receives right - left when the margins are made equal.
+  int GetPaperMargins(std::int32_t paper, int which, std::int32_t margins[4], std::int32_t* scalar);
+  // (minimum, maximum) in the binding margin's unit: 0.1 mm with bit 0x10
+  // of 896, else 0.01 inch.
+  int GetBindingMarginRange(std::int32_t range[2]);
+  void SetBindingMargin(std::int32_t margin);
+  // Switch the unit and store the margin converted from the other unit.
+  void SetMillimetreUnit(std::int32_t margin);
+  void SetInchUnit(std::int32_t margin);
+
+  // ---- Paper size and page situation ----
+  // Bits of the page: scaling (0..3), layout (4, 8), duplex without
+  // binding (0x10, 0x2000), binding (0x20), borderless and roll options.
+  std::uint16_t GetPageSituationCode();
+  // A paper's size in 1/360 inch with the borderless extension that the
+  // situation code (and, for some codes, the borderless flag) calls for.
+  int MeasurePaper(std::int32_t paper, std::int32_t size[2], int borderless);
+  // The output paper's longer side below twice the shorter one.
+  int IsPaperAspectBelow2();
+  // The output paper's shape matches the orientation.
+  int IsPaperLandscapeShaped();
+
+  // ---- Layout restriction ----
+  // 1 when the source or the category (2, 3) of the document or output
+  // paper allows no layout; the applying form also sets layout 1.
+  int IsLayoutRestricted();
+  int ApplyLayoutRestriction();
+  // Recomputes the restriction bit 2 of the word at 884.
+  void RefreshRestriction2();
+
   // ---- Shorthands: named bits, value tests, model questions ----
   void SetSourceOption1(int on) { SetBits472(0x01, on); }
   void SetSourceOption2(int on) { SetBits472(0x02, on); }
@@ -475,14 +517,11 @@ class CData : public CDevMode, public CModelData {
   void ToggleLayoutOptionBits(std::uint32_t bits);
   void SetLayoutOptionBitsMasked(std::uint32_t bits, int on);
   void SetPageOrder(std::uint16_t order);
-  void SetBindingMargin(std::uint16_t margin);
 
   // ---- Setting rules ----
   // Run when the print-setting record index of the selection is not below
   // the mode record count: selection method 1 with print-setting record 0.
   void ApplyModeFallback();
-  // Bit 2 of the word at 884 from the duplex kind, the source and the papers.
-  void RefreshRestriction2();
   // Switches duplex to a kind that the model, the source and the papers
   // allow; keep 0 drops kind 1 as well.
   void CheckDuplexKind(int keep);
@@ -493,27 +532,18 @@ class CData : public CDevMode, public CModelData {
   void ClampBindingMargin();
   int IsOutputPagePortrait();
   int IsPageUprightForBinding();
-  // Word +6 of the paper (0 for user papers, which carry none).
-  std::uint32_t PaperCategory(std::int32_t paper_id);
   // The output paper's size in 0.1 mm; 0 when there is no such paper.
   int GetOutputPaperSize(std::int32_t* width, std::int32_t* height);
   // Whether the user's measurement system is metric ("iMeasure" not 1).
   static int IsMillimetreLocale();
 
   // ---- Binding and layout restriction ----
-  int GetBindingMarginRange(std::uint16_t* minimum, std::uint16_t* maximum);
   void SetDuplexKindCode(int code);
   void SetBindingEdge0() { SetBindingEdgeTo(0); }
   void SetBindingEdge1() { SetBindingEdgeTo(1); }
   void SetBindingEdge2() { SetBindingEdgeTo(2); }
-  void SetMillimetreUnit(std::uint32_t margin);
-  void SetInchUnit(std::uint32_t margin);
   void BindingDefault();
   void BindingReset();
-  int IsLayoutRestricted();
-  int ApplyLayoutRestriction();
-  int IsPaperAspectBelow2();
-  int IsPaperLandscapeShaped();
   void ResetDuplexAndCollate();
 
   // ---- Paper and source rules ----
@@ -541,7 +571,6 @@ class CData : public CDevMode, public CModelData {
   // ---- Sizes ----
   void SetUserSizeUnit(std::uint16_t unit);
   void ConvertUserSizeUnit(std::uint16_t unit);
-  std::uint16_t DeriveMarginKind();
 
   // ---- Follow-up rules of the mode, geometry and option settings ----
   void RecomputeGeometry();
@@ -556,8 +585,6 @@ class CData : public CDevMode, public CModelData {
   // The correction sub-mode that the current correction method starts with.
   std::uint16_t GetDefaultSubMode();
   void ApplyPaperDependentOption();
-  // Left, top, right, bottom in 1/360 inch; which 1 for the binding side.
-  int GetPaperMargins(std::int32_t paper_id, int which, std::int32_t* margins4);
 
   // ---- Print mode resolution ----
   // -1 keeps the current value. With an out index only the mode index is
@@ -787,6 +814,11 @@ class CData : public CDevMode, public CModelData {
   // flag word (class A or B: a class-AB source).
   int FirstSourceFlagAny(std::int32_t id, std::uint32_t any);
   std::uint32_t ModelPaperCount();
+  // A paper's size in 1/360 inch without the borderless extension; the
+  // model paper whose margin records give the extension.
+  std::uint16_t PaperSize360(std::int32_t paper, std::int32_t size[2]);
+  // The category word (+6) of a model or user paper; 0 when none.
+  std::uint32_t PaperCategory(std::int32_t paper);
   // A mode record's kind (116 / 204) and alternative quality (50 / 52) for
   // a colour mode, its colour usability, level and visibility.
   std::int32_t ModeKind(std::uint16_t mode, std::int32_t colour);

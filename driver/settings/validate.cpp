@@ -139,10 +139,11 @@ void CData::ApplyDuplexRules() {
     if (IsPosterLayout()) SetLayout(1);
     ApplyBindingEdgeDefaults();
     ApplyBindingEdgeRule();
-    std::uint16_t minimum = 0, maximum = 0;
-    GetBindingMarginRange(&minimum, &maximum);
-    if (GetDmBindingMargin() < minimum || GetDmBindingMargin() > maximum) {
-      SetDmBindingMargin(minimum);
+    std::int32_t range[2] = {};
+    GetBindingMarginRange(range);
+    const auto margin = static_cast<std::int32_t>(GetDmBindingMargin());
+    if (margin < range[0] || margin > range[1]) {
+      SetDmBindingMargin(static_cast<std::uint32_t>(range[0]));
       SetBitsDmDuplexFlags(0x10, IsMillimetreLocale());
     }
   } else {
@@ -210,12 +211,6 @@ void CData::SetLayoutOptionBitsMasked(std::uint32_t bits, int on) {
 }
 
 void CData::SetPageOrder(std::uint16_t order) { SetDmLayoutOrder(order); }
-
-void CData::SetBindingMargin(std::uint16_t margin) {
-  std::uint16_t minimum = 0, maximum = 0;
-  GetBindingMarginRange(&minimum, &maximum);
-  SetDmBindingMargin(margin < minimum ? minimum : (margin > maximum ? maximum : margin));
-}
 
 // ---- Predicates ----
 
@@ -286,16 +281,6 @@ int CData::IsPageUprightForBinding() {
   const std::int64_t h = static_cast<std::int64_t>(size[1]) - margins[1] - margins[3];
   if (GetDmOrientation() == 1) return w <= h ? 1 : 0;
   if (GetDmOrientation() == 2) return w > h ? 1 : 0;
-  return 0;
-}
-
-std::uint32_t CData::PaperCategory(std::int32_t paper_id) {
-  const std::uint32_t n = ModelPaperCount();
-  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
-    std::int32_t id = 0;
-    std::uint32_t category = 0;
-    if (GetPaper56Word0(Index16(i), &id) && id == paper_id) return GetPaper56Word6(Index16(i), &category) ? category : 0;
-  }
   return 0;
 }
 
@@ -408,9 +393,9 @@ void CData::ApplyBindingEdgeDefaults() {
   }
   ApplyDuplexDirectionRule();
   RecomputeGeometry();
-  std::uint16_t minimum = 0, maximum = 0;
-  GetBindingMarginRange(&minimum, &maximum);
-  SetDmBindingMargin(minimum);
+  std::int32_t range[2] = {};
+  GetBindingMarginRange(range);
+  SetDmBindingMargin(static_cast<std::uint32_t>(range[0]));
 }
 
 void CData::ApplyDuplexRequest(std::int32_t t) {
@@ -514,57 +499,6 @@ void CData::CheckDuplexKind(int keep) {
     RefreshRestriction2();
     RecomputeGeometry();
   }
-}
-
-void CData::RefreshRestriction2() {
-  const int kind = GetDuplexKindCode();
-  std::uint32_t bin_source = 0;
-  const bool has_bin_source = FirstSourceWithId(GetDmDefaultSource(), &bin_source);
-  const std::uint32_t f8 = has_bin_source ? SourceWord(bin_source, true) : 0;
-  const std::uint32_t f12 = has_bin_source ? SourceWord(bin_source, false) : 0;
-  if ((TestModelFlags('D', 0x4000) && (kind == 2 || kind == 3)) || (f12 & 0x100)) {
-    SetBits884(2, 0);
-    return;
-  }
-  if (TestModelFlags('A', 0x800000)) {
-    SetBits884(2, 1);
-    return;
-  }
-  if (f8 & 0x20000) {
-    SetBits884(2, 0);
-    return;
-  }
-  if (TestModelFlags('C', 0x200)) {
-    if (IsClassABSourceId(GetDmDefaultSource())) {
-      SetBits884(2, 1);
-      return;
-    }
-    if (TestPaperKindDword8(GetCurrentPaperKindIndex(), 0x200000)) {
-      SetBits884(2, 0);
-      return;
-    }
-  }
-  // The output paper among the papers of the current source with kind 2,
-  // else the user-size paper, else the last paper record.
-  std::uint16_t paper = 0;
-  if (!FindModelPaper(2, GetDmOutputPaper(), &paper)) {
-    const std::uint32_t n = ModelPaperCount();
-    bool found = false;
-    for (std::uint32_t i = 0; i < n && i <= 0xFFFF && !found; ++i)
-      if (PaperIndexHasId(256, Index16(i))) {
-        paper = Index16(i);
-        found = true;
-      }
-    if (!found) {
-      if (n == 0) return;
-      paper = Index16(n - 1);
-    }
-  }
-  if (!TestPaper56Dword20(paper, 0x400)) return;
-  std::uint32_t vote = 0;
-  GetPaper56Byte46(paper, &vote);
-  if (vote == 1) SetBits884(2, 1);
-  if (vote == 2) SetBits884(2, 0);
 }
 
 // ---- Scaling ----

@@ -70,21 +70,6 @@ void CData::SetUserSizeUnit(std::uint16_t unit) {
   SetDmUserPaperUnit(unit);
 }
 
-std::uint16_t CData::DeriveMarginKind() {
-  const std::int32_t id = TestBitsDmScalingFlags(2 | 8) ? static_cast<std::int32_t>(GetDmOutputPaper())
-                                                        : static_cast<std::int32_t>(GetDmPaperSize());
-  std::uint16_t index = 0;
-  std::uint32_t value = 0;
-  if (FindModelPaper(2, id, &index)) {
-    GetPaper56Dword24(index, &value);
-  } else if (FindUserPaper(2, id, &index)) {
-    CUcf::GetPaperValue24(index, &value);
-  } else {
-    return 0;
-  }
-  return (value & 0xF) == 0 ? 0 : static_cast<std::uint16_t>((value & 0xF) - 1);
-}
-
 // ---- Paper dimensions ----
 
 void CData::StorePaperDimensions(std::uint16_t paper_index) {

@@ -8,6 +8,7 @@
 #include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/images.h"
+#include "maintenance/uikit/img_button.h"
 #include "maintenance/uikit/nvf_picture.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
@@ -72,6 +73,10 @@ BOOL CNvfDialog::OnInitDialog() {
   ui::CDialog::OnInitDialog();
   ApplyXmlResources(this);
   for (ui::HWND child : Children(m_hWnd)) {
+    if (auto* img = dynamic_cast<CImgButton*>(ui::CWnd::FromHandlePermanent(child)); img != nullptr) {
+      if (img->CanClipOut()) AddClipChild(img);
+      continue;
+    }
     if (IsKind(child, ui::CStatic::Class()) || IsKind(child, ui::CButton::Class()) ||
         IsKind(child, ui::CTabCtrl::Class()))
       continue;
@@ -221,7 +226,9 @@ void CNvfDialog::DrawBackground(ui::CDC* dc, const ui::RECT& area) {
   }
   ui::RECT client{};
   GetClientRect(&client);
-  if (dynamic_cast<CMemDC*>(dc) == nullptr) {
+  // Only screen DCs leave the clip list out; a memory DC (a control taking
+  // the background under it) gets the whole background.
+  if (dynamic_cast<CMemDC*>(dc) == nullptr && ui::WindowFromDC(dc->GetSafeHdc()) != nullptr) {
     if (first_erase_) {
       first_erase_ = false;
     } else {

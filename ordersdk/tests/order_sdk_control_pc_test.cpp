@@ -4,14 +4,8 @@
 // printer emulator and the event relay) and logs every callback; the
 // emulator records what came out. The SDK's checks meet the real agent on
 // the printable printer first.
-#include <signal.h>
-
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,11 +16,8 @@
 #include "emulator/printed_pages.h"
 #include "ordersdk/order_sdk.h"
 #include "ordersdk/tests/sdk_print_log.h"
-#include "platform/root.h"
-#include "platform/service_host.h"
-#include "station/tests/control_pc_fixture.h"
+#include "station/tests/agent_control_pc_fixture.h"
 
-namespace fs = std::filesystem;
 using sdktest::Join;
 using sdktest::LogLine;
 using sdktest::Parse;
@@ -35,33 +26,13 @@ using stationtest::WaitFor;
 
 namespace {
 
-class OrderSdkControlPc : public stationtest::ControlPcFixture {
+class OrderSdkControlPc : public stationtest::AgentControlPcFixture {
  protected:
   void SetUp() override {
     page_ms_ = 300;
-    ControlPcFixture::SetUp();
+    AgentControlPcFixture::SetUp();
   }
-  void TearDown() override {
-    ZELAPI_Terminate();
-    if (agent_) {
-      agent_->Signal(SIGTERM);
-      agent_->Wait(std::chrono::seconds(60));
-    }
-    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-    if (fs::exists(pid_file)) {
-      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-      if (pid > 0) ::kill(pid, SIGTERM);
-      WaitFor([&] { return !fs::exists(pid_file); });
-    }
-    ControlPcFixture::TearDown();
-  }
-  void StartAgent() {
-    agent_ = Start({Bin("StationAgent")});
-    ASSERT_TRUE(WaitFor([&] {
-      return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
-             fs::exists(zel::ServicePidFile("AlertCenter"));
-    }, std::chrono::seconds(60)));
-  }
+  void ReleaseModule() override { ZELAPI_Terminate(); }
   // The printer printable through the SDK in this process. The status
   // monitor polls a printer once it is reachable and a client connects to
   // it: the printer is opened again until then.
@@ -83,8 +54,6 @@ class OrderSdkControlPc : public stationtest::ControlPcFixture {
     *exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
     return lines;
   }
-
-  std::unique_ptr<Child> agent_;
 };
 
 TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTask) {

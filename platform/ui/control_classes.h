@@ -17,4 +17,16 @@ class CTabCtrl : public CWnd {
   ZEL_DECLARE_DYNAMIC(CTabCtrl)
 };
 
+class CComboBox : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CComboBox)
+};
+
+class CListCtrl : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CListCtrl)
+};
+
+class CTreeCtrl : public CWnd {
+  ZEL_DECLARE_DYNAMIC(CTreeCtrl)
+};
+
 }  // namespace zel::ui

@@ -64,7 +64,28 @@ std::vector<std::pair<Node*, int>> Visible(TreeState* s) {
   return rows;
 }
 
-int RowHeight(HWND h, TreeState* s) { return std::max(16, TextHeight(h, s) + 2); }
+// An item text with line breaks shows one line per part; every row is as
+// high as the item with the most lines needs.
+std::vector<std::u16string_view> Lines(const std::u16string& text) {
+  std::vector<std::u16string_view> out;
+  std::u16string_view rest(text);
+  for (std::size_t at; (at = rest.find(u'\n')) != std::u16string_view::npos; rest.remove_prefix(at + 1)) {
+    std::u16string_view line = rest.substr(0, at);
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    out.push_back(line);
+  }
+  out.push_back(rest);
+  return out;
+}
+
+int MostLines(const Node& n) {
+  int most = 1;
+  for (const auto& c : n.children)
+    most = std::max({most, static_cast<int>(Lines(c->text).size()), MostLines(*c)});
+  return most;
+}
+
+int RowHeight(HWND h, TreeState* s) { return std::max(16, TextHeight(h, s) * MostLines(s->root) + 2); }
 int PageRows(HWND h, TreeState* s) {
   RECT r;
   GetClientRect(h, &r);
@@ -163,11 +184,15 @@ void Paint(HWND h, TreeState* s) {
       FillSolid(dc, RECT{b.left + 2, y + rh / 2, b.right - 2, y + rh / 2 + 1}, GetSysColor(COLOR_WINDOWTEXT));
       if (!n->expanded) FillSolid(dc, RECT{(b.left + b.right) / 2, b.top + 2, (b.left + b.right) / 2 + 1, b.bottom - 2}, GetSysColor(COLOR_WINDOWTEXT));
     }
-    const int w = TextWidth(h, s, n->text) + 4;
+    const auto lines = Lines(n->text);
+    int w = 0;
+    for (std::u16string_view line : lines) w = std::max(w, TextWidth(h, s, line) + 4);
     const bool sel = n == s->selected && (s->focused || (StyleOf(h) & TVS_SHOWSELALWAYS));
     if (sel) FillSolid(dc, RECT{x, y, x + w, y + rh}, GetSysColor(s->focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(sel && s->focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    TextOutW(dc, x + 2, y + 1, n->text.data(), static_cast<int>(n->text.size()));
+    const int line_height = TextHeight(h, s);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      TextOutW(dc, x + 2, y + 1 + static_cast<int>(k) * line_height, lines[k].data(), static_cast<int>(lines[k].size()));
   }
   EndPaint(h, &ps);
 }

@@ -154,16 +154,11 @@ int CServiceSupportBody::PatternPrint(std::int32_t id, bool* wait) {
         const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_PFEX_Info, kPFEXRecord);
         ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
         const auto source = static_cast<std::int32_t>(static_cast<std::int8_t>(record[0]));
-        const std::int32_t width_class = Field<std::uint16_t>(record, 8) & 0x0F00;
-        const bool lej = LejFitted();
-        const auto row = std::find_if(std::begin(kPFEXPatterns), std::end(kPFEXPatterns), [&](const PFEXRow& r) {
-          return r.source == source && r.width_class == width_class;
-        });
-        if (row == std::end(kPFEXPatterns)) {
-          ZEL_TRACE_CHECK("ePrnModuleID != ZELModuleID_Unknown", zel::ZELERROR_NO_UNIT);
-          return static_cast<int>(zel::ZELERROR_NO_UNIT);
-        }
-        return PrintPatternFile(lej ? row->module_lej : row->module, source, kPFEXLength, true);
+        std::uint32_t module = 0;
+        std::int32_t length = 0;
+        ZEL_CHECK_OK(PFEXAdjust_GetPrnFileInfo(source, Field<std::uint16_t>(record, 8), LejFitted() ? 2 : 0, &module,
+                                               &length));
+        return PrintPatternFile(module, source, length, true);
       }
       case ZELMaintenanceID_SS_PFAdjust_PrintPattern:
         return PFAdjustPrintPattern();
@@ -231,6 +226,23 @@ int CServiceSupportBody::PFEXAdjust_GetNVRAMValue(std::int32_t paper_kind, std::
                   width_class, data.value, nErrCode);
     return nErrCode;
   });
+}
+
+int CServiceSupportBody::PFEXAdjust_GetPrnFileInfo(std::int32_t paper_source, std::uint16_t magazine_code,
+                                                   std::int32_t paper_out, std::uint32_t* module,
+                                                   std::int32_t* length) {
+  if (!module || !length) return zel::ZELERROR_PARAMETER;
+  const std::int32_t width_class = magazine_code & 0x0F00;
+  const auto row = std::find_if(std::begin(kPFEXPatterns), std::end(kPFEXPatterns), [&](const PFEXRow& r) {
+    return r.source == paper_source && r.width_class == width_class;
+  });
+  if (row == std::end(kPFEXPatterns)) {
+    ZEL_TRACE_CHECK("ePrnModuleID != ZELModuleID_Unknown", zel::ZELERROR_NO_UNIT);
+    return static_cast<int>(zel::ZELERROR_NO_UNIT);
+  }
+  *module = paper_out == 2 ? row->module_lej : row->module;
+  *length = kPFEXLength;
+  return ZELERROR_NO_ERROR;
 }
 
 int CServiceSupportBody::PFEXAdjust_GetNVRAMAdjustValue(std::int32_t index, std::int32_t* value) {

@@ -250,6 +250,11 @@ class CServiceSupportBody : public CMaintenanceObj {
   int PFEXAdjust_SetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t value);
   int PFEXAdjust_GetNVRAMValue(std::int32_t paper_kind, std::int32_t width_class, std::int32_t* value);
   static int PFEXAdjust_GetNVRAMAdjustValue(std::int32_t index, std::int32_t* value);
+  // The paper-feed extra pattern of a paper source, magazine code (its width
+  // class) and paper out (2 with the long-paper unit, else 0): its module ID
+  // and print length. -1007 when the table has no row for them.
+  static int PFEXAdjust_GetPrnFileInfo(std::int32_t paper_source, std::uint16_t magazine_code, std::int32_t paper_out,
+                                       std::uint32_t* module, std::int32_t* length);
   // The paper-feed extra value of the request added to the printer's for
   // every media the adjustment influences.
   int PFEX_SetData();
@@ -264,6 +269,13 @@ class CServiceSupportBody : public CMaintenanceObj {
   // place's folder made first.
   static bool DataFileExists(const std::u16string& path);
   static int CopyIntoPlace(const std::u16string& source, const std::u16string& target);
+  // A received data file installed as the file of its paper kind, quality
+  // and file type; with backup also copied to the backup folder and its
+  // maintenance information entry written. -1012 when it is missing.
+  // backup_text, when given, traces the installed file and its backup.
+  int InstallDataFile(const char* method, const std::u16string& source, std::int32_t paper_kind, std::int32_t quality,
+                      std::int32_t file_type, std::int32_t maintenance_id, bool backup,
+                      const char* backup_text = nullptr);
 
   // Printer-data save and restore. The steps share one work folder for
   // every printer of this PC: a process-wide lock keeps them apart.

@@ -190,25 +190,33 @@ int CServiceSupportBody::WriteDataSHM(const std::u16string& path, bool backup) {
   });
 }
 
-int CServiceSupportBody::WriteDataGray(const std::u16string& path, std::int32_t paper_kind, std::int32_t quality,
-                                       bool backup) {
-  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataGray";
+int CServiceSupportBody::InstallDataFile(const char* method, const std::u16string& source, std::int32_t paper_kind,
+                                         std::int32_t quality, std::int32_t file_type, std::int32_t maintenance_id,
+                                         bool backup, const char* backup_text) {
   return zel::ZelGuard([&]() -> int {
-    const std::u16string target = PrintQualityFile(paper_kind, quality, kFileTypeGray, false);
-    ZEL_TRACE_MSG(kMethod, "SSS$ PaperKind[%x], Quality[%d], Path[%s]", paper_kind, quality, U8(target).c_str());
-    if (!Exists(path)) {
-      ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
+    if (!Exists(source)) {
+      ZEL_TRACE_MSG(method, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(source).c_str());
       return kMissingDataFile;
     }
-    ZEL_CHECK_OK(CopyIntoPlace(path, target));
+    const std::u16string target = PrintQualityFile(paper_kind, quality, file_type, false);
+    ZEL_CHECK_OK(CopyIntoPlace(source, target));
     if (backup) {
-      const std::u16string copy = PrintQualityFile(paper_kind, quality, kFileTypeGray, true);
-      ZEL_CHECK_OK(CopyIntoPlace(target, copy));
-      ZEL_TRACE_MSG(kMethod, "SSS$ Gray Backup. [%s]->[%s]", U8(target).c_str(), U8(copy).c_str());
-      ZEL_CHECK_OK(UpdateMaintenanceInfo(1056, paper_kind, quality, 0, 0));
+      const std::u16string copy = PrintQualityFile(paper_kind, quality, file_type, true);
+      ZEL_CHECK_OK(CopyIntoPlace(source, copy));
+      if (backup_text) ZEL_TRACE_MSG(method, backup_text, U8(target).c_str(), U8(copy).c_str());
+      ZEL_CHECK_OK(UpdateMaintenanceInfo(maintenance_id, paper_kind, quality, 0, 0));
     }
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
+}
+
+int CServiceSupportBody::WriteDataGray(const std::u16string& path, std::int32_t paper_kind, std::int32_t quality,
+                                       bool backup) {
+  static constexpr const char* kMethod = "CServiceSupportBody::WriteDataGray";
+  ZEL_TRACE_MSG(kMethod, "SSS$ PaperKind[%x], Quality[%d], Path[%s]", paper_kind, quality,
+                U8(PrintQualityFile(paper_kind, quality, kFileTypeGray, false)).c_str());
+  return InstallDataFile(kMethod, path, paper_kind, quality, kFileTypeGray, 1056, backup,
+                         "SSS$ Gray Backup. [%s]->[%s]");
 }
 
 void CServiceSupportBody::SetCalibrationItem(std::int32_t paper_kind, std::int32_t data_type,
@@ -233,24 +241,12 @@ int CServiceSupportBody::WriteDataCBForDriver(bool backup) {
 int CServiceSupportBody::WriteDataCBForDriverCore(const std::u16string& path, std::int32_t paper_kind,
                                                   std::int32_t data_type, bool backup) {
   static constexpr const char* kMethod = "CServiceSupportBody::WriteDataCBForDriverCore";
-  return zel::ZelGuard([&]() -> int {
-    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_strDataFilePath[%s]", U8(path).c_str());
-    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_ePaperKind[%d]", paper_kind);
-    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_eDataType[%d]", data_type);
-    ZEL_TRACE_MSG(kMethod, "SSS$ -        in_bBackup[%d]", backup ? 1 : 0);
-    ZEL_TRACE_MSG(kMethod, "SSS$ - ----------------------------------------");
-    const std::u16string target = PrintQualityFile(paper_kind, data_type, kFileTypeCb, false);
-    if (!Exists(path)) {
-      ZEL_TRACE_MSG(kMethod, "SSS$ -  Not found file. in_strDataFilePath[%s]", U8(path).c_str());
-      return kMissingDataFile;
-    }
-    ZEL_CHECK_OK(CopyIntoPlace(path, target));
-    if (backup) {
-      ZEL_CHECK_OK(CopyIntoPlace(path, PrintQualityFile(paper_kind, data_type, kFileTypeCb, true)));
-      ZEL_CHECK_OK(UpdateMaintenanceInfo(1028, paper_kind, data_type, 0, 0));
-    }
-    return static_cast<int>(ZELERROR_NO_ERROR);
-  });
+  ZEL_TRACE_MSG(kMethod, "SSS$ -        in_strDataFilePath[%s]", U8(path).c_str());
+  ZEL_TRACE_MSG(kMethod, "SSS$ -        in_ePaperKind[%d]", paper_kind);
+  ZEL_TRACE_MSG(kMethod, "SSS$ -        in_eDataType[%d]", data_type);
+  ZEL_TRACE_MSG(kMethod, "SSS$ -        in_bBackup[%d]", backup ? 1 : 0);
+  ZEL_TRACE_MSG(kMethod, "SSS$ - ----------------------------------------");
+  return InstallDataFile(kMethod, path, paper_kind, data_type, kFileTypeCb, 1028, backup);
 }
 
 int CServiceSupportBody::WriteDataCBToFlash(bool backup) {

@@ -65,6 +65,8 @@ int ECCalc_MarkOptions(const ECImageInfo* info, const ECOptions* options, ECPara
   if (!options) return 1105;
   if (!info) return 1102;
   if (!params) return 1103;
+  if (options->color_info != 0) params->grid.flags |= EC_GRID_MONOCHROME;
+  else params->grid.flags &= ~static_cast<uint32_t>(EC_GRID_MONOCHROME);
   if (params->root) ECPreset_InstallDefaults(params->root);
   params->presets = nullptr;
   return 0;
@@ -155,8 +157,7 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
   if (work) {
     ECImageInfo wide = *info;
     wide.width += 20;
-    ECGridOptions grid{};
-    ECColor_MakeWork(&wide, &grid, manual, work);
+    ECColor_MakeWork(&wide, &params->grid, manual, work);
   }
   info->format = format;
   info->output_format = output_format;

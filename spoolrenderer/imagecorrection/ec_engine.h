@@ -3,6 +3,7 @@
 // engine (chain, sampling, parameter data, colour work) plug in.
 #include <stdint.h>
 
+#include "spoolrenderer/imagecorrection/ec_correction.h"
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 #include "spoolrenderer/imagecorrection/ec_param_tree.h"
 #include "spoolrenderer/imagecorrection/ec_types.h"
@@ -18,6 +19,9 @@ typedef struct ECHandle ECHandle;
 typedef struct ECParamBlock {
   void* presets;
   ECParamNode* root;
+  // Flags of the correction: bit 0 monochrome (a colour mode is set),
+  // bit 4 the colour work was made.
+  ECGridOptions grid;
 } ECParamBlock;
 
 // One stage of the processing chain: six operations on the stage's object.

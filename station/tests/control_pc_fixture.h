@@ -92,7 +92,9 @@ class ControlPcFixture : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
     ASSERT_EQ(zel::RunProcess({Relay(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     ASSERT_NO_FATAL_FAILURE(StartRelay());
-    if (list_at_setup_) ASSERT_NO_FATAL_FAILURE(WritePrinterList());
+    if (list_at_setup_) {
+      ASSERT_NO_FATAL_FAILURE(WritePrinterList());
+    }
   }
 
   void TearDown() override {

@@ -92,7 +92,7 @@ TEST(NetworkLog, TheDaysFileGetsTheTimeAndTheTableOfThisComputer) {
   char name[64];
   std::snprintf(name, sizeof name, "ZEL-NET_%04d%02d%02d.nlog", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const std::string text = zel::test::ReadFile(logs / name);
-  char day[16];
+  char day[48];
   std::snprintf(day, sizeof day, "%04d/%02d/%02d ", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   // Two entries appended, each with the time and this test's listener.
   std::size_t times = 0, listeners = 0;

@@ -4,7 +4,10 @@
 // the printer session and its orders. The peer records every request and
 // sends completions, events and universal answers when told.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <net/route.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -100,6 +103,19 @@ inline bool PrivateLoopback() {
   bool up = ioctl(fd, SIOCGIFFLAGS, &req) == 0;
   req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
   up = up && ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+  // A route for the multicast groups, so the UDP listener joins its group
+  // at once instead of retrying for twenty seconds.
+  rtentry route{};
+  auto* dst = reinterpret_cast<sockaddr_in*>(&route.rt_dst);
+  auto* mask = reinterpret_cast<sockaddr_in*>(&route.rt_genmask);
+  dst->sin_family = mask->sin_family = AF_INET;
+  dst->sin_addr.s_addr = htonl(0xE0000000u);
+  mask->sin_addr.s_addr = htonl(0xF0000000u);
+  reinterpret_cast<sockaddr_in*>(&route.rt_gateway)->sin_family = AF_INET;
+  char device[] = "lo";
+  route.rt_dev = device;
+  route.rt_flags = RTF_UP;
+  if (up) ioctl(fd, SIOCADDRT, &route);
   close(fd);
   return up;
 }

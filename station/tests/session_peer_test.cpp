@@ -27,6 +27,8 @@
 #include "station/printer_sessions.h"
 #include "station/station_clock.h"
 #include "station/status_core.h"
+#include "station/status_printer_group.h"
+#include "station/status_printer_manager.h"
 #include "station/tests/control_pc_fixture.h"
 #include "station/tests/session_peer_fixture.h"
 #include "station/tests/host_support.h"
@@ -170,6 +172,20 @@ TEST_F(SessionPeer, AFailedCalibrationFileFetchFailsTheCheckupAndLeavesTheFetchT
   EXPECT_TRUE(CBFileAcquisition());
   // A failed checkup switches polling off again.
   EXPECT_EQ(StatusCore_IsMonitoring(kPrinter), 0);
+}
+
+TEST_F(SessionPeer, AReachableControlPcIsReachableFromTheFirstQuestionAfterAStart) {
+  auto group = CZELStatusCoreFacade::GetInstance().GetGroup();
+  ASSERT_TRUE(group);
+  auto printer = group->FindPrinter(kPrinter);
+  ASSERT_TRUE(printer);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    // As at a registration: the thread starts anew, and at once an order
+    // asks whether the control PC can be reached.
+    ASSERT_EQ(printer->StartReachableCheck(), 0);
+    EXPECT_EQ(StatusCore_IsReachable(kPrinter), 1);
+  }
 }
 
 TEST_F(SessionPeer, AnOfflinePrinterAnswersByTheReachabilityOfItsControlPc) {

@@ -474,7 +474,9 @@ TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
     const auto& a = answers[i];
     EXPECT_LE(a[3], 4) << "four copies in all";
     EXPECT_LE(a[0], a[3]) << "the unsent copies are part of the total";
-    if (i > 0) EXPECT_LE(a[3], answers[i - 1][3]) << "the total only falls";
+    if (i > 0) {
+      EXPECT_LE(a[3], answers[i - 1][3]) << "the total only falls";
+    }
     if (a[0] == 0 && a[3] > 0) all_at_server = true;
   }
   EXPECT_TRUE(all_at_server) << "some answer came while every page was at the print server and printing";

@@ -387,7 +387,9 @@ TEST_F(ChartImageTest, MissingRowsPerStripFollowsWhatLibtiffReports) {
   TIFFClose(t);
   CMakeTiffFile file;
   EXPECT_EQ(file.Read(ToUtf16(in_.string()).c_str()), reported ? 0 : 3) << "libtiff reports " << rows;
-  if (reported) EXPECT_EQ(file.info().rows_per_strip, rows);
+  if (reported) {
+    EXPECT_EQ(file.info().rows_per_strip, rows);
+  }
   RecordProperty("libtiff_rows_per_strip", reported ? std::to_string(rows) : "absent");
 }
 

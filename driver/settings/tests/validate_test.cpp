@@ -768,13 +768,13 @@ TEST_F(ValidateTest, BindingMarginRangeFromThePaperMargins) {
     data->SetDmBindingEdge(row.edge);
     data->CDevMode::SetDmDuplex(2);
     data->SetDmDuplexFlags(row.flags);
-    std::uint16_t minimum = 0, maximum = 0;
-    ASSERT_EQ(data->GetBindingMarginRange(&minimum, &maximum), 1);
-    EXPECT_EQ(minimum, row.minimum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
-    EXPECT_EQ(maximum, row.maximum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
+    std::int32_t range[2] = {};
+    ASSERT_EQ(data->GetBindingMarginRange(range), 1);
+    EXPECT_EQ(range[0], row.minimum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
+    EXPECT_EQ(range[1], row.maximum) << row.left << " " << row.top << " " << row.right << " " << row.flags;
     data->SetDmDuplexFlags(row.flags | 1);
-    ASSERT_EQ(data->GetBindingMarginRange(&minimum, &maximum), 1);
-    EXPECT_EQ(minimum, (row.flags & 0x10) ? 30 : 12) << "binding active: the fixed range";
+    ASSERT_EQ(data->GetBindingMarginRange(range), 1);
+    EXPECT_EQ(range[0], (row.flags & 0x10) ? 30 : 12) << "binding active: the fixed range";
   }
 }
 

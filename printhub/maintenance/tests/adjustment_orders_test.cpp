@@ -24,6 +24,7 @@
 #include "link/standin/recording_com_server.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
+#include "printhub/maintenance/service_support_body.h"
 #include "printhub/tests/helper/maintenance_session.h"
 #include "common/media_property.h"
 #include "platform/text.h"
@@ -155,6 +156,98 @@ TEST_F(AdjustmentOrders, EveryPatternPrintsItsModuleAndTellsTheClientAsItsTableS
   }
 }
 
+// The rows of the long-paper unit, and the quality and cutter patterns of
+// every rear-roll width of their table.
+TEST_F(AdjustmentOrders, TheLongPaperUnitAndEachRearRollWidthHaveTheirOwnPatterns) {
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  // Option units 1 and 2 reported absent: the long-paper mode.
+  Printer()->Inspect([](qm_emu::PrinterModel& m) { m.State().options[0] = 0x01; });
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  ASSERT_EQ(Status().option.byLongPrintMode, 1);
+  struct Case {
+    const char* what;
+    std::int32_t id;
+    CZELVariant request;
+    std::string document;
+    bool remove_paper;
+  };
+  const std::vector<Case> lej = {
+      {"timing 1, normal, A", 1006, Timing(7143, 1, 0), "PT1RearLEJ8_12_A.prn", false},
+      {"timing 1, normal, B", 1006, Timing(7143, 1, 1), "PT1RearLEJ8_12_B.prn", false},
+      {"timing 1, high, A", 1006, Timing(7143, 2, 0), "PT1RearLEJ_HQ_8_12_A.prn", false},
+      {"timing 1, high, B", 1006, Timing(7143, 2, 1), "PT1RearLEJ_HQ_8_12_B.prn", true},
+      {"head shading", 1048, Source(1), "HSRearLEJ8_12.prn", true},
+      {"paper feed extra, front 4 inch", 1100, PFEX(0, 0x0200), "PA_F_LEJ_4.prn", true},
+      {"paper feed extra, rear 10 inch", 1100, PFEX(1, 0x0600), "PA_R_LEJ_10.prn", true},
+  };
+  const auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.what);
+    const std::size_t jobs = Jobs();
+    const std::size_t notices = RemovePaperNotices();
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(c.id, c.request, &n), 0);
+    EXPECT_EQ(n.result, 0);
+    ASSERT_EQ(Jobs(), jobs + 1);
+    EXPECT_NE(LastStream().find(c.document + std::string(1, '\0')), std::string::npos) << c.document;
+    EXPECT_EQ(RemovePaperNotices() - notices, c.remove_paper ? 1u : 0u);
+  };
+  for (const Case& c : lej) run(c);
+
+  // Rear rolls in 1/360 inch, and the width the printer unit takes them for.
+  struct Width {
+    int dots;
+    std::int32_t width;
+    const char* quality;
+    const char* cutter;
+  };
+  for (const Width w : {Width{3000, 2100, "BRRear_A4.prn", "CTRear_A4.prn"},
+                        Width{3600, 2540, "BRRear_10.prn", "CTRear_10.prn"},
+                        Width{4320, 3050, "BRRear_12.prn", "CTRear_12.prn"}}) {
+    SCOPED_TRACE(w.width);
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.lower_width = w.dots; }));
+    // Polled by the status monitor; nobody asks for the printer's status.
+    std::int32_t seen = 0;
+    ASSERT_TRUE(printhub_test::WaitUntil([&] {
+      PSPrinterStatus polled{};
+      Unit()->GetStatusMonitor()->GetStatusInfo(&polled);
+      seen = polled.paperSources[1].magazine.nPaperWidth;
+      return seen == w.width;
+    }, std::chrono::seconds(30))) << seen;
+    run({"quality", 1011, Source(1), w.quality, true});
+    run({"cutter", 1040, Source(1), w.cutter, true});
+  }
+}
+
+// Every row of the paper-feed extra pattern table, with and without the
+// long-paper unit; the other bits of the magazine code do not count.
+TEST(PFEXPatterns, EachPaperSourceAndWidthClassHasItsPattern) {
+  struct Row {
+    std::int32_t source;
+    std::uint16_t magazine;
+    std::uint32_t module, module_lej;
+  };
+  const Row rows[] = {
+      {0, 0x0210, 111, 112}, {0, 0x0300, 115, 116}, {0, 0x0420, 119, 120}, {0, 0x0500, 123, 124},
+      {0, 0x0937, 123, 124}, {1, 0x0200, 113, 114}, {1, 0x0340, 117, 118}, {1, 0x0400, 121, 122},
+      {1, 0x0500, 125, 126}, {1, 0x0610, 127, 128}, {1, 0x0800, 129, 130}, {1, 0x0900, 125, 126},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.magazine);
+    for (const auto& [out, expected] : {std::pair{0, r.module}, std::pair{2, r.module_lej}}) {
+      std::uint32_t module = 0;
+      std::int32_t length = 0;
+      ASSERT_EQ(CServiceSupportBody::PFEXAdjust_GetPrnFileInfo(r.source, r.magazine, out, &module, &length), 0);
+      EXPECT_EQ(module, expected);
+      EXPECT_EQ(length, 6445);
+    }
+  }
+  std::uint32_t module = 0;
+  std::int32_t length = 0;
+  for (const auto& [source, magazine] : {std::pair{0, std::uint16_t{0x0600}}, std::pair{0, std::uint16_t{0x0800}},
+                                         std::pair{1, std::uint16_t{0x0100}}, std::pair{2, std::uint16_t{0x0500}}})
+    EXPECT_EQ(CServiceSupportBody::PFEXAdjust_GetPrnFileInfo(source, magazine, 0, &module, &length), -1007);
+}
+
 TEST_F(AdjustmentOrders, PatternRequestsWithoutTheirDataAreRefusedBeforeAnythingPrints) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   struct Case {
@@ -165,6 +258,13 @@ TEST_F(AdjustmentOrders, PatternRequestsWithoutTheirDataAreRefusedBeforeAnything
   };
   const std::vector<Case> cases = {
       {"no paper source", 1004, Source(0), -1004},
+      {"head tilt, no paper source", 1005, Source(0), -1004},
+      {"quality, no paper source", 1011, Source(0), -1004},
+      {"cutter, no paper source", 1040, Source(0), -1004},
+      {"side position, no paper source", 1043, Source(0), -1004},
+      {"paper feed tilt, no record", 1004, CZELVariant(), -1004},
+      {"cutter value, no record", 1041, CZELVariant(), -1004},
+      {"side values, no record", 1044, CZELVariant(), -1004},
       {"timing 1, no quality", 1006, Timing(7143, 0, 0), -1004},
       {"timing 1, quality outside the table", 1006, Timing(7143, 3, 0), -1004},
       {"timing 1, pattern outside the table", 1006, Timing(7143, 1, 2), -1004},

@@ -232,6 +232,15 @@ TEST_F(CalibrationDataOrders, QualityAdjustDataGoToTheFlashAndAreInstalledForEve
   ASSERT_EQ(Order(1012, QualityAdjust(u"none.dat"), &n), 0);
   EXPECT_EQ(n.result, -1012);
   EXPECT_EQ(HeaterPowerOff(), 0);
+  // A received file that is no correction table: the order fails, and the
+  // heater is on and the file gone all the same.
+  Write(received, "not a correction table");
+  ASSERT_EQ(Order(1010, nullptr, &n), 0);
+  EXPECT_EQ(HeaterPowerOff(), 1);
+  ASSERT_EQ(Order(1012, QualityAdjust(u"brs-received.dat"), &n), 0);
+  EXPECT_NE(n.result, 0);
+  EXPECT_EQ(HeaterPowerOff(), 0);
+  EXPECT_FALSE(fs::exists(received));
 }
 
 TEST_F(CalibrationDataOrders, CalibrationDataForTheDriverOnlyNeedNoReboot) {
@@ -326,6 +335,34 @@ TEST_F(CalibrationDataOrders, PaperFeedExtraValuesReachThePrinterForEveryInfluen
   ASSERT_EQ(Order(1101, PFEX(0x0500, 2030, 8), &n), 0);
   EXPECT_EQ(n.result, -1004);
   EXPECT_EQ(WidthValue(0, 0x500), 3);
+}
+
+// A table that names six papers for one adjustment: five are taken.
+class SixInfluencedPapers : public CalibrationDataOrders {
+ protected:
+  SixInfluencedPapers() {
+    const fs::path table = ModulePath(kMediaPropertyModule);
+    std::string text = Read(table);
+    const std::string two = "<adjustment id=\"1101\"><media_id><value sys_id=\"0\"/><value sys_id=\"16\"/>";
+    const std::size_t at = text.find(two);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) return;
+    std::string six = "<adjustment id=\"1101\"><media_id>";
+    for (const char* id : {"0", "16", "32", "48", "64", "80"}) six += std::string("<value sys_id=\"") + id + "\"/>";
+    text.replace(at, two.size(), six);
+    Write(table, text);
+  }
+};
+
+TEST_F(SixInfluencedPapers, AtMostFivePapersTakeTheValue) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  for (std::int32_t media : {0, 16, 32, 48, 64, 80}) ASSERT_NO_FATAL_FAILURE(SetWidthValue(media, 0x400, 0));
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1101, PFEX(0x0400, 1520, 1), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  for (std::int32_t media : {0, 16, 32, 48}) EXPECT_EQ(WidthValue(media, 0x400), 9) << media;
+  for (std::int32_t media : {0, 16, 32, 48, 64}) EXPECT_GT(MaintenanceEntry(1101, media, 1, 1520), 0) << media;
+  EXPECT_EQ(MaintenanceEntry(1101, 80, 1, 1520), 0) << "the sixth paper";
 }
 
 }  // namespace

@@ -30,6 +30,11 @@
 #include "printhub/tests/helper/maintenance_session.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "common/file_utility.h"
+#include "common/media_property.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/mc_fa_records.h"
+#include "printhub/service/print_server_config.h"
+#include "printhub/unit/print_quality_mode.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
@@ -307,6 +312,43 @@ class AdjustmentDataOrders : public PrinterDataOrders {
     return outcomes;
   }
   static std::size_t Jobs() { return qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Archive().List().size(); }
+  std::uint64_t MediaKey(std::int32_t media) {
+    std::uint64_t key = 0;
+    EXPECT_EQ(Unit()->GetPrintQualityMode()->ConvertMediaID(static_cast<std::uint64_t>(media), key, false), 0);
+    return key;
+  }
+  // The head-shading DC value of paper kind 0 on a paper source.
+  std::int32_t DcValue(std::int32_t width_class, std::int32_t source) {
+    const SZELMCWidthSourceDataRequest ask{MediaKey(0), width_class, source};
+    CZELVariant in, out;
+    EXPECT_EQ(in.Set(ZELTag_MCRequest_WidthSourceDataRequest, sizeof ask, 1, &ask), 0);
+    EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
+    SZELMCWidthSourceData data{};
+    if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
+    return data.value;
+  }
+  // The paper-feed extra value of a media and width class.
+  std::int32_t WidthValue(std::int32_t media, std::int32_t width_class) {
+    const SZELMCWidthDataRequest ask{MediaKey(media), width_class, 0};
+    CZELVariant in, out;
+    EXPECT_EQ(in.Set(ZELTag_MCRequest_WidthDataRequest, sizeof ask, 1, &ask), 0);
+    EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
+    SZELMCWidthData data{};
+    if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
+    return data.value;
+  }
+  void SetWidthValue(std::int32_t media, std::int32_t width_class, std::int32_t value) {
+    const SZELMCWidthData data{MediaKey(media), width_class, 0, value, 0};
+    CZELVariant in, out;
+    ASSERT_EQ(in.Set(ZELTag_MCRequest_WidthData, sizeof data, 1, &data), 0);
+    ASSERT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out), 0);
+  }
+  // The backup of the head-shading data, in the printer-data backup folder.
+  fs::path ShmBackup() {
+    const std::u16string serial = zel::ToUtf16(Serial());
+    return fs::path(zel::ToUtf8(
+        CPrintServerConfig::get().GetFlashBackupFilePath(Unit()->GetPrintQualityMode(), 0, 1, serial.c_str(), 4)));
+  }
   static CZELVariant AdjustFile(std::uint32_t tag, std::size_t size, const std::u16string& name, std::int32_t dc) {
     std::vector<std::uint8_t> r(size, 0);
     std::memcpy(r.data() + 52, name.data(), name.size() * 2);
@@ -329,6 +371,10 @@ TEST_F(AdjustmentDataOrders, ThePaperFeedAdjustmentSwitchesServiceModeAndHeaterT
   // state; the heater back on, the received file gone.
   const fs::path shm = Work() / "shm-received.dat";
   Write(shm, std::string(512, '\x21'));
+  fs::remove(ShmBackup());
+  // Paper-feed extra values the adjustment clears.
+  ASSERT_NO_FATAL_FAILURE(SetWidthValue(0, 0x600, 17));
+  ASSERT_NO_FATAL_FAILURE(SetWidthValue(64, 0x200, -9));
   const std::size_t jobs = Jobs();
   ASSERT_EQ(Order(1049, AdjustFile(7542, 1080, u"shm-received.dat", 12), &n), 0);
   EXPECT_EQ(n.result, 0);
@@ -336,6 +382,13 @@ TEST_F(AdjustmentDataOrders, ThePaperFeedAdjustmentSwitchesServiceModeAndHeaterT
   EXPECT_EQ(HeaterPowerOff(), 0);
   EXPECT_FALSE(fs::exists(shm));
   EXPECT_NE(ServiceMode(), on);
+  // The DC value on both sources of the 8-inch class; the backup kept.
+  EXPECT_EQ(DcValue(0x500, 0), 12);
+  EXPECT_EQ(DcValue(0x500, 1), 12);
+  EXPECT_EQ(WidthValue(0, 0x600), 0);
+  EXPECT_EQ(WidthValue(64, 0x200), 0);
+  ASSERT_FALSE(ShmBackup().empty());
+  EXPECT_EQ(Read(ShmBackup()), std::string(512, '\x21'));
   // A missing data file fails the order; the heater is on all the same.
   ASSERT_EQ(Order(1047, nullptr, &n), 0);
   ASSERT_EQ(Order(1049, AdjustFile(7542, 1080, u"none.dat", 12), &n), 0);

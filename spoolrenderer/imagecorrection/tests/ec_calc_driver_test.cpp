@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,47 @@ TEST(CalcDriver, ColourModesForceTheToneShifts) {
     if (!c.offset.empty()) {
       EXPECT_EQ(std::vector<int32_t>(r.manual.tone_offset + 1, r.manual.tone_offset + 4), c.offset) << c.color_info;
     }
+  }
+}
+
+// A colour mode makes the correction monochrome: the flag goes into the
+// parameter block with the colour-work flag, and the colour work turns a
+// saturated red into a neutral grey (mode 1) or a warm one (mode 2).
+TEST(CalcDriver, ColourModesMakeTheColourWorkMonochrome) {
+  const Rgb photo = smptest::Photo(320, 240);
+  Calculated r(photo);
+  ASSERT_TRUE(r.sampled);
+  ECHandle* h = r.engine.Handle();
+  struct Case {
+    int32_t color_info;
+    bool grey, warm;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {0, false, false}};
+  for (const Case& c : cases) {
+    ECOptions options = h->options;
+    options.color_info = c.color_info;
+    const ECSamplingResults results{};
+    ECColorWork work{};
+    ASSERT_EQ(ECCalc_Run(nullptr, &h->info, &options, &results, &h->params, &r.manual, &work, nullptr, 0), 0);
+    EXPECT_EQ((h->params.grid.flags & EC_GRID_MONOCHROME) != 0, c.color_info != 0) << c.color_info;
+    EXPECT_NE(h->params.grid.flags & EC_GRID_BUILD, 0u) << "colour work made";
+    ECImageInfo info = h->info;
+    info.width = 1;
+    info.height = 1;
+    info.format = info.output_format = 0;
+    const uint8_t red[3] = {200, 40, 40};
+    uint8_t out[3] = {};
+    ASSERT_EQ(ECColor_ConvertLine(&info, &h->params.grid, &work, red, out), 0) << c.color_info;
+    const int spread = std::max({out[0], out[1], out[2]}) - std::min({out[0], out[1], out[2]});
+    if (c.grey) {
+      EXPECT_LE(spread, 2) << "neutral grey: " << int{out[0]} << " " << int{out[1]} << " " << int{out[2]};
+    } else if (c.warm) {
+      EXPECT_GT(out[0], out[1]);
+      EXPECT_GT(out[1], out[2]);
+      EXPECT_LT(spread, 100) << "a toned grey, not the red";
+    } else {
+      EXPECT_GT(spread, 100) << "the red stays red";
+    }
+    ECColor_ReleaseWork(&work);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -268,6 +269,87 @@ TEST(LineTransforms, LuminanceAndDifferences) {
   EXPECT_EQ(d[1], -28);
   EXPECT_EQ(d[2], 72);
   EXPECT_EQ(ECLine_ToLuminance(nullptr, ycc, &y8), 1201);
+}
+
+}  // namespace
+
+namespace {
+
+// One output channel of the colour work's table at an 8-bit colour, from the
+// table's positions and entries: trilinear as the device link runs it, or
+// tetrahedral as LittleCMS interpolates its tables.
+double TableAt(const ECLinkClut& t, const uint8_t* rgb, int c, bool tetrahedral) {
+  const int32_t n = t.grid_counts[0];
+  const auto* e = static_cast<const uint8_t*>(t.entries);
+  int cell[3];
+  double f[3];
+  for (int k = 0; k < 3; ++k) {
+    int j = 0;
+    while (j < n - 2 && rgb[k] >= t.positions[k * n + j + 1]) ++j;
+    cell[k] = j;
+    f[k] = double(rgb[k] - t.positions[k * n + j]) / (t.positions[k * n + j + 1] - t.positions[k * n + j]);
+  }
+  auto at = [&](const int* v) { return double(e[((v[0] * n + v[1]) * n + v[2]) * 3 + c]); };
+  if (!tetrahedral) {
+    double sum = 0;
+    for (int a = 0; a < 8; ++a) {
+      int v[3];
+      double w = 1;
+      for (int k = 0; k < 3; ++k) {
+        const int up = (a >> k) & 1;
+        v[k] = cell[k] + up;
+        w *= up ? f[k] : 1 - f[k];
+      }
+      sum += w * at(v);
+    }
+    return sum;
+  }
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int x, int y) { return f[x] > f[y]; });
+  int v[3] = {cell[0], cell[1], cell[2]};
+  double sum = (1 - f[order[0]]) * at(v);
+  for (int k = 0; k < 3; ++k) {
+    ++v[order[k]];
+    sum += (f[order[k]] - (k < 2 ? f[order[k + 1]] : 0.0)) * at(v);
+  }
+  return sum;
+}
+
+// Where the Adobe RGB output is 3 levels from LittleCMS, the cause is the
+// table's trilinear interpolation: the colour work gives exactly that
+// interpolation of its table, and the same table interpolated tetrahedrally
+// stays within 2 of LittleCMS everywhere. At (8, 8, B) the cell's corners
+// along R and G are 2, 10, 16, 18 for R out: trilinear 10.6, tetrahedral 9.1
+// (the diagonal only), the profiles 8.2.
+TEST(ColorWork, AdobeOutputDifferenceIsTheTableInterpolation) {
+  Work w(kAdobe);
+  ASSERT_EQ(w.Make(), 0);
+  const ECLinkClut* table = w.work.tables.lookup->table;
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->entry_kind, 0);
+  const std::vector<uint8_t> cube = Cube();
+  std::vector<uint8_t> ours(cube.size());
+  for (int row = 0; row < 33; ++row) {
+    const size_t at = static_cast<size_t>(row) * 33 * 33 * 3;
+    ASSERT_EQ(ECColor_ConvertLine(&w.info, &w.options, &w.work, cube.data() + at, ours.data() + at), 0);
+  }
+  const std::vector<uint8_t> theirs = LittleCmsAdobe(cube);
+  int worst_ours = 0, worst_tetra = 0, worst_tri = 0;
+  for (size_t i = 0; i < cube.size(); i += 3) {
+    for (int c = 0; c < 3; ++c) {
+      const auto tri = static_cast<int>(std::lround(TableAt(*table, &cube[i], c, false)));
+      const auto tetra = static_cast<int>(std::lround(TableAt(*table, &cube[i], c, true)));
+      worst_ours = std::max(worst_ours, std::abs(ours[i + c] - tri));
+      worst_tri = std::max(worst_tri, std::abs(theirs[i + c] - tri));
+      worst_tetra = std::max(worst_tetra, std::abs(theirs[i + c] - tetra));
+    }
+  }
+  EXPECT_LE(worst_ours, 1) << "the line is the table's trilinear interpolation (and its dither)";
+  EXPECT_EQ(worst_tri, 3);
+  EXPECT_LE(worst_tetra, 2);
+  const uint8_t dark[3] = {8, 8, 160};
+  EXPECT_NEAR(TableAt(*table, dark, 0, false), 10.6, 0.05);
+  EXPECT_NEAR(TableAt(*table, dark, 0, true), 9.1, 0.05);
 }
 
 }  // namespace

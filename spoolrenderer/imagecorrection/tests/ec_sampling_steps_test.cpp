@@ -97,7 +97,7 @@ TEST(SamplingSteps, SixteenBitFormatNames) {
     info.height = info.height2 = 300;
     info.bits_per_channel = c.bits;
     info.format = c.format;
-    ECParamBlock params{nullptr, t.root};
+    ECParamBlock params{nullptr, t.root, {}};
     ECSamplingHolder holder{};
     EXPECT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 0) << c.name;
     ECParamNode* n = ECParam_Find(t.root, ".BasicInfo.PixelFormat");
@@ -110,7 +110,7 @@ TEST(SamplingSteps, SixteenBitFormatNames) {
   info.width = info.width2 = 400;
   info.height = info.height2 = 300;
   info.bits_per_channel = 12;
-  ECParamBlock params{reinterpret_cast<void*>(&info), t.root};
+  ECParamBlock params{reinterpret_cast<void*>(&info), t.root, {}};
   ECSamplingHolder holder{};
   EXPECT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 1002);
   EXPECT_EQ(ECInfo_WriteBasicInfo(nullptr, &params, &holder), 1002);
@@ -128,7 +128,7 @@ TEST(SamplingSteps, ConfigurationFromTheBuiltInPresets) {
   info.height = info.height2 = 480;
   info.bits_per_channel = 8;
   // An override mark of an earlier image is cleared.
-  ECParamBlock params{reinterpret_cast<void*>(&info), t.root};
+  ECParamBlock params{reinterpret_cast<void*>(&info), t.root, {}};
   ECSamplingHolder holder{};
   ASSERT_EQ(ECInfo_WriteBasicInfo(&info, &params, &holder), 0);
   EXPECT_EQ(params.presets, nullptr);
@@ -246,7 +246,7 @@ TEST(SamplingSteps, AreaGridsAndCompletion) {
     ASSERT_EQ(ECSampling_PrepareBuffer(t.root, &object), 0);
     EXPECT_EQ(UInt(t.root, ".Sampling.Status.CalcCompletion"), 0u);
     const Rgb img = smptest::Photo(320, 240);
-    const ECParamBlock params{nullptr, t.root};
+    const ECParamBlock params{nullptr, t.root, {}};
     ECSamplingHolder holder{};
     holder.object = &object;
     for (int y = 0; y < 240; ++y) {
@@ -264,7 +264,7 @@ TEST(SamplingSteps, AreaGridsAndCompletion) {
     ECSampling_End(&object);
   }
   ECImageInfo band{};
-  const ECParamBlock params{nullptr, nullptr};
+  const ECParamBlock params{nullptr, nullptr, {}};
   ECSamplingHolder holder{};
   const uint8_t row[3] = {};
   EXPECT_EQ(ECInfo_SampleLine(nullptr, &params, &holder, row, 0), 1002);
@@ -306,7 +306,7 @@ TEST(SamplingSteps, FacesReadBackSortedAndCounted) {
     Tree t;
     Faces(t.root, c.num, c.confidences);
     const ECImageInfo info{};
-    const ECParamBlock params{nullptr, t.root};
+    const ECParamBlock params{nullptr, t.root, {}};
     ECSamplingHolder holder{};
     ECSamplingResults r{};
     ASSERT_EQ(ECInfo_ReadFaces(&info, &params, &holder, &r), 0) << c.num;
@@ -329,7 +329,7 @@ TEST(SamplingSteps, FacesReadBackSortedAndCounted) {
   }
   Tree t;
   const ECImageInfo info{};
-  const ECParamBlock params{nullptr, t.root};
+  const ECParamBlock params{nullptr, t.root, {}};
   ECSamplingHolder holder{};
   ECSamplingResults r{};
   EXPECT_NE(ECInfo_ReadFaces(&info, &params, &holder, &r), 0) << "no face count";
@@ -442,7 +442,7 @@ TEST(SamplingSteps, PhotoFiguresAgreeWithAPlainReference) {
     ECParam_FindOrCreate(t.root, (std::string(".Sampling.Histogram.0.") + k).c_str());
   ECSmpContext object{};
   ASSERT_EQ(ECSampling_PrepareBuffer(t.root, &object), 0);
-  const ECParamBlock params{nullptr, t.root};
+  const ECParamBlock params{nullptr, t.root, {}};
   ECSamplingHolder holder{};
   holder.object = &object;
   ECImageInfo band{};

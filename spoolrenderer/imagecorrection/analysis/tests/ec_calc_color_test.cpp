@@ -2,11 +2,14 @@
 // hue points, dodging and sharpness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "spoolrenderer/imagecorrection/analysis/tests/ec_calc_fixture.h"
 #include "spoolrenderer/imagecorrection/ec_color_single.h"
+#include "spoolrenderer/imagecorrection/ec_spline.h"
 
 namespace {
 
@@ -408,6 +411,90 @@ TEST(CalcPortrait, GrayTargetKeepsTheWholeLiftInTheColourCurves) {
   EXPECT_EQ(Four(counts), (std::vector<int32_t>{3, 3, 3, 3}));
   EXPECT_EQ(std::vector<int32_t>(out, out + 3), (std::vector<int32_t>{0, 141, 255}));
   for (int k = 1; k < 4; ++k) EXPECT_EQ(out[10 * k + 1], 154) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// A curve of the output arrays, evaluated as the engine's spline.
+int32_t CurveAt(const int32_t* in, const int32_t* out, int32_t n, int32_t x) {
+  double z[EC_SPLINE_MAX_POINTS];
+  if (EC_SplineSetup(in, out, z, n) != 0) return -1;
+  return std::clamp(EC_SplineEval(in, out, z, n, std::clamp(x, 0, 255)), 0, 255);
+}
+
+// The squared polar distance of a face put through the curves (Y first, then
+// each colour curve) from the target's hue and saturation.
+int64_t DistanceThroughCurves(const int32_t* counts, const int32_t* in, const int32_t* out, const int32_t* f,
+                              int32_t yf, int32_t th, int32_t ts) {
+  const int32_t y1 = CurveAt(in, out, counts[0], yf);
+  const int32_t rgb[3] = {f[0] + y1 - yf, y1 - ((129 * f[0] + 47 * f[2] - 176 * yf) >> 8), f[2] + y1 - yf};
+  int32_t c[3];
+  for (int k = 0; k < 3; ++k) c[k] = CurveAt(in + 10 * (k + 1), out + 10 * (k + 1), counts[k + 1], rgb[k]);
+  int32_t h = 0, s = 0, v = 0;
+  EXPECT_EQ(ECColor_ConvertOne(c[0], c[1], c[2], &h, &s, &v), 0);
+  return int64_t{s} * s + int64_t{ts} * ts - static_cast<int64_t>(2.0 * s * ts * std::cos((h - th) * 3.14159265358 / 180.0));
+}
+
+// Faces without chroma gain (coefficient 0) below a more saturated skin
+// target. The colour curves lift the face's components unevenly and wash it
+// out; the search moves part of the lift t0 = 178 x gap / 255 into the
+// luminance curve, which raises every component alike: the Y lift plus the
+// colour lift is t0. Above Yf 129 the search's split is used as it is and
+// puts the face nearer the target than the first candidate (all of t0 in the
+// colour curves); from Yf 30 to 129 only (Yf - 30) / 100 of its Y lift is.
+TEST(CalcPortrait, SplitSearchMovesTheLiftIntoTheLuminanceCurve) {
+  struct Case {
+    int32_t target[3], face[3];
+    int32_t yf, t0, y_lift;
+    bool bright;
+  } cases[] = {
+      // Yt 190, gap 48, t0 = 8544 / 255 = 33.
+      {{200, 180, 220}, {160, 130, 160}, 142, 33, 28, true},
+      // Yt 198, gap 66, t0 = 11748 / 255 = 46.
+      {{200, 200, 190}, {130, 130, 150}, 132, 46, 6, true},
+      // Yt 113, gap 37, t0 = 6586 / 255 = 25; the search ends at n = 3
+      // (Y lift 22), of which (76 - 30) x 22 / 100 = 10 is taken.
+      {{150, 100, 90}, {70, 84, 50}, 76, 25, 10, false},
+  };
+  for (const Case& c : cases) {
+    Records r;
+    r.Class(EC_CLASS_PORTRAIT);
+    PortraitPreset(r);
+    for (auto& k : r.preset.face_rgb_coefficient) k = 0;
+    for (auto& t : r.preset.face_rgb_target) std::copy(c.target, c.target + 3, t);
+    ECCalcFace face{};
+    face.size = 4096;
+    std::copy(c.face, c.face + 3, face.color + 1);
+    face.color[0] = (38 * c.face[0] + 76 * c.face[1] + 14 * c.face[2]) >> 7;
+    ASSERT_EQ(face.color[0], c.yf);
+    r.summary.faces = &face;
+    r.summary.face_count = r.summary.confident_faces = 1;
+    int32_t counts[4], in[40], out[40];
+    ASSERT_EQ(ECCalc_PortraitCurve(&r.ctx, counts, in, out), 0);
+    const int32_t i = c.yf;
+    EXPECT_EQ(Four(counts), (std::vector<int32_t>{5, 3, 3, 3})) << c.yf;
+    EXPECT_EQ(std::vector<int32_t>(in, in + 5), (std::vector<int32_t>{0, i, i + 10, i + 20, 255}));
+    EXPECT_EQ(out[1], i + c.y_lift) << "luminance part of the lift";
+    for (int k = 1; k < 4; ++k) {
+      EXPECT_EQ(in[10 * k + 1], i);
+      EXPECT_EQ(out[10 * k + 1], i + c.t0 - c.y_lift) << "colour part of the lift, curve " << k;
+    }
+    if (!c.bright) continue;
+    int32_t th = 0, ts = 0, tv = 0;
+    ASSERT_EQ(ECColor_ConvertOne(c.target[0], c.target[1], c.target[2], &th, &ts, &tv), 0);
+    const int32_t first_counts[4] = {3, 3, 3, 3};
+    int32_t first_in[40] = {}, first_out[40] = {};
+    for (int k = 0; k < 4; ++k) {
+      first_in[10 * k + 1] = first_out[10 * k + 1] = i;
+      first_in[10 * k + 2] = first_out[10 * k + 2] = 255;
+      if (k > 0) first_out[10 * k + 1] = i + c.t0;
+    }
+    EXPECT_LT(DistanceThroughCurves(counts, in, out, c.face, c.yf, th, ts),
+              DistanceThroughCurves(first_counts, first_in, first_out, c.face, c.yf, th, ts))
+        << c.yf;
+  }
 }
 
 }  // namespace
