@@ -493,6 +493,99 @@ class CData : public CDevMode, public CModelData {
   }
   void ForgetInstalledPapers() { CCfgDat::ForgetInstalledPapers(); }
 
+  // ---- Change operations ----
+  // Each stores its value and runs the rules that follow from it; a change
+  // ends with the page rebuild.
+  void SetLayoutOptionBits(std::uint32_t bits);
+  void SetLayout(std::int16_t layout);
+  void SetSelectionMethod(std::uint16_t method);
+  void SetItem(int kind, std::uint16_t value);
+  void SetRestrictionBits(int what);
+  void SetScalingMode(std::int32_t mode);
+  void SetPaperSize(std::int16_t paper_id);
+  void SetColour(std::int32_t colour);
+  void ApplyDuplexRules();
+  void SetDuplex(std::int32_t duplex);
+  void SetOrientation(std::int32_t orientation);
+  void SetPaperIndex(std::int16_t index);
+  void ApplyModeBlock(const std::uint8_t* block128);
+  void SetSource(std::int16_t bin);
+  void SetSourceIndex(std::int16_t index);
+  void SetOutputPaper(std::uint16_t paper_id);
+  void RematchMode(int kind, std::int32_t value);
+  void SetRotate180(int on);
+  void ToggleLayoutOptionBits(std::uint32_t bits);
+  void SetLayoutOptionBitsMasked(std::uint32_t bits, int on);
+  void SetPageOrder(std::uint16_t order);
+
+  // ---- Setting rules ----
+  // Run when the print-setting record index of the selection is not below
+  // the mode record count: selection method 1 with print-setting record 0.
+  void ApplyModeFallback();
+  // Switches duplex to a kind that the model, the source and the papers
+  // allow; keep 0 drops kind 1 as well.
+  void CheckDuplexKind(int keep);
+  void ApplyBindingEdgeRule();
+  void ApplyDuplexDirectionRule();
+  // The duplex store with its flag bits: 2 and 3 set 128, 1 clears 512, 128.
+  void StoreDuplex(std::int32_t duplex);
+  void ClampBindingMargin();
+  int IsOutputPagePortrait();
+  int IsPageUprightForBinding();
+  // The output paper's size in 0.1 mm; 0 when there is no such paper.
+  int GetOutputPaperSize(std::int32_t* width, std::int32_t* height);
+  // Whether the user's measurement system is metric ("iMeasure" not 1).
+  static int IsMillimetreLocale();
+
+  // ---- Binding and layout restriction ----
+  void SetDuplexKindCode(int code);
+  void SetBindingEdge0() { SetBindingEdgeTo(0); }
+  void SetBindingEdge1() { SetBindingEdgeTo(1); }
+  void SetBindingEdge2() { SetBindingEdgeTo(2); }
+  void BindingDefault();
+  void BindingReset();
+  void ResetDuplexAndCollate();
+
+  // ---- Paper and source rules ----
+  // kind 11: from dmDefaultSource (old bin), 15: from the source index (old
+  // index); keep 1 applies the source's soft defaults too.
+  void ApplySourceRules(int kind, std::int32_t old_value, int keep);
+  // kind 12 from dmPaperSize, 13 from the paper index, 14 the output paper.
+  void ApplyDocumentPaperRules(int kind);
+  void ApplySourceConsequences(int keep);
+  void ChoosePaperForSource(std::uint32_t selection_bit);
+  void ApplyOutputPaperCategoryRule();
+  void ApplyLocaleDefaultOutputPaper();
+  void ApplyLocaleDefaultUserSize();
+  int CheckSourceForBin(std::int32_t bin);
+  void CheckPaperForId(std::int32_t paper_id);
+  int CheckCurrentPaper(std::int32_t value);
+  void AdoptPaperFrom(CData& other);
+  // Minimum width, maximum width, minimum length, maximum length of a user
+  // size for the current bin, in the unit of the word at 776.
+  int GetSourceLimits(std::int32_t* min_width, std::int32_t* max_width, std::int32_t* min_length,
+                      std::int32_t* max_length);
+  // Paper by id with kind t (1 bit 2k+1, 2 bit 2k, 3 any, other both).
+  int FindPaperById(int type, std::int32_t paper_id, std::uint16_t* index);
+
+  // ---- Sizes ----
+  void SetUserSizeUnit(std::uint16_t unit);
+  void ConvertUserSizeUnit(std::uint16_t unit);
+
+  // ---- Follow-up rules of the mode, geometry and option settings ----
+  void RecomputeGeometry();
+  void PlaceWatermark();
+  void ApplyColourChange(int kind, std::int32_t colour);
+  void ApplyQualityLookup(std::int32_t key);
+  void ApplySelectionMethodRules(std::int32_t value);
+  void ApplyPaperKindChange(std::int32_t kind_index);
+  void ApplyColourCorrectionMethod(std::int32_t value);
+  void RematchModeOption(int kind, std::int32_t value);
+  void SelectDataFileProfiles();
+  // The correction sub-mode that the current correction method starts with.
+  std::uint16_t GetDefaultSubMode();
+  void ApplyPaperDependentOption();
+
   // ---- Print mode resolution ----
   // -1 keeps the current value. With an out index only the mode index is
   // found and written.
@@ -688,6 +781,26 @@ class CData : public CDevMode, public CModelData {
   bool PairAcceptable(CDevMode& record, int k);
   bool InputAcceptable(const CDevMode& record, const char16_t* name);
   int CopyProfilePath(const ProfileEntry& entry, char16_t* buffer, std::uint32_t* size);
+
+  void SetBindingEdgeTo(std::uint16_t edge);
+  void ApplyLayoutRules(std::int16_t old_layout);
+  void ApplyPagesPerSheetRule(std::int16_t layout, std::int16_t old_layout);
+  void ApplyLayoutRestrictionRule();
+  void ApplyOrientationRules();
+  void ApplyBindingEdgeDefaults();
+  void ApplyDuplexRequest(std::int32_t duplex);
+  void ApplyRollOptionRule(int same_flags);
+  void ApplyRollSourceRule(int keep);
+  void ApplyPaperAndSourceCheck();
+  void SetOutputPaperDefault(std::uint32_t old_scaling);
+  void ApplyScalingOff();
+  // The paper's size in 1/360 inch into dmPaperSize, the lengths, dmFields.
+  void StorePaperDimensions(std::uint16_t paper_index);
+  void TakeModelPaper(std::uint16_t paper_index);
+  std::uint32_t CurrentSourceFlags(bool first);
+  std::uint32_t CurrentSourceBit();
+  std::uint32_t CurrentModeRecordIndex();
+  int IsPaperIndexAllowed(std::uint32_t mask);
 
   std::uint16_t ModeVariant(std::uint16_t mode, int quality_offset);
   // A source's first (byte 8) or second (byte 12) flag word; 0 when the

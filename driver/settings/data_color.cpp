@@ -666,6 +666,7 @@ int CData::SwitchColorManagementMode(std::uint32_t mode, int with_descriptions) 
   EnsureProfileLists(with_descriptions);
   RepairInputProfiles();
   ChooseOutputProfiles(with_descriptions);
+  SetItem(12, GetDefaultSubMode());
   Set340(1);
   // The media type is the code of the current paper kind's record.
   std::uint32_t kinds = 0;

@@ -35,6 +35,7 @@ kind: 0:u32=5 4:u32=0xF 8:u32=0x800 16:s16=1
 kind: 0:u32=6 4:u32=0xF 8:u32=0x800 16:s16=1
 kind: 0:u32=7 4:u32=0xF 16:s16=1
 mode: 0:s16=1 12:u32=1 16:u32=0x3
+mode: 0:s16=1 12:u32=5 16:u32=0x3
 )";
 
 class DataColorTest : public ::testing::Test {
@@ -310,7 +311,9 @@ TEST_F(DataColorTest, ModeSwitches) {
   auto data = Object();
   ASSERT_NE(data, nullptr);
   data->Set748(0x04 | 0x10 | 0x20);
+  // A selection of a mode record, which the sub-mode change keeps.
   data->Set336(5);
+  data->Set334(1);
   EXPECT_EQ(data->SetColorManagementMode1(0), 1);
   EXPECT_EQ(data->GetDmMediaType(), 5u) << "the current paper kind's code";
   EXPECT_EQ(data->GetDmColorManagementMode(), 1u);
