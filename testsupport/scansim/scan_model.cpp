@@ -96,13 +96,20 @@ Point ForwardMap(const ScanModel& m, double page_dpi, double scan_dpi, const Sca
   return {qx * m.scale_x - area.left, qy * m.scale_y + Travel(m, f, qy) - area.top};
 }
 
-Point InverseMap(const ScanModel& m, double page_dpi, double scan_dpi, const ScanArea& area, Point s) {
-  const Frame f = MakeFrame(m, page_dpi, scan_dpi);
+namespace {
+
+Point Inverse(const ScanModel& m, const Frame& f, const ScanArea& area, Point s) {
   const double qx = (s.x + area.left) / m.scale_x - f.off_x;
   const double qy = SolveY(m, f, s.y + area.top) - f.off_y;
   const double x = f.cos_a * qx + f.sin_a * qy;
   const double y = -f.sin_a * qx + f.cos_a * qy;
   return {x / f.ratio, y / f.ratio};
+}
+
+}  // namespace
+
+Point InverseMap(const ScanModel& m, double page_dpi, double scan_dpi, const ScanArea& area, Point s) {
+  return Inverse(m, MakeFrame(m, page_dpi, scan_dpi), area, s);
 }
 
 std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, double scan_dpi, const ScanArea& area,
@@ -112,12 +119,13 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
   if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi <= 0 || m.scale_x == 0 || m.scale_y == 0) return {};
   std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
   Random rng{m.seed};
+  const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
   const double bed_px = m.bed_width_mm * scan_dpi / kMmPerInch;
   std::uint32_t reported = 0;
   for (std::int64_t y = 0; y < h; ++y) {
     std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
     for (std::int64_t x = 0; x < w; ++x) {
-      const Point p = InverseMap(m, page.dpi, scan_dpi, area, {x + 0.5, y + 0.5});
+      const Point p = Inverse(m, frame, area, {x + 0.5, y + 0.5});
       double v = Sample(page, p.x, p.y);
       if (m.lamp_shading != 0 && bed_px > 0) {
         const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
