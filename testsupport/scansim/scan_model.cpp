@@ -124,8 +124,12 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
   std::uint32_t reported = 0;
   for (std::int64_t y = 0; y < h; ++y) {
     std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+    // The travel depends on the row only: solved once per row.
+    const double qy = SolveY(m, frame, y + 0.5 + area.top) - frame.off_y;
     for (std::int64_t x = 0; x < w; ++x) {
-      const Point p = Inverse(m, frame, area, {x + 0.5, y + 0.5});
+      const double qx = (x + 0.5 + area.left) / m.scale_x - frame.off_x;
+      const Point p{(frame.cos_a * qx + frame.sin_a * qy) / frame.ratio,
+                    (-frame.sin_a * qx + frame.cos_a * qy) / frame.ratio};
       double v = Sample(page, p.x, p.y);
       if (m.lamp_shading != 0 && bed_px > 0) {
         const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
