@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/private_profile.h"
 #include "platform/root.h"
@@ -39,6 +40,27 @@ class Reader {
       return;
     }
     *out = std::uint32_t(v);
+  }
+  void List(const char* section, const char* key, std::vector<double>* out) {
+    auto t = Text(section, key);
+    if (!t) return;
+    out->clear();
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t comma = t->find(',', pos);
+      const std::string item = t->substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+      double v = 0;
+      errno = 0;
+      char* end = nullptr;
+      v = std::strtod(item.c_str(), &end);
+      if (item.empty() || *end != 0 || errno != 0 || v != v || v > 1e6 || v < -1e6) {
+        ok_ = false;
+        return;
+      }
+      out->push_back(v);
+      if (comma == std::string::npos) return;
+      pos = comma + 1;
+    }
   }
   void Double(const char* section, const char* key, double* out) {
     auto t = Text(section, key);
@@ -127,6 +149,10 @@ std::optional<BedConfig> LoadBedConfig(const std::filesystem::path& folder) {
     r.U32(s.c_str(), "Dust", &m.dust_count);
     r.Double(s.c_str(), "DustRadius", &m.dust_radius_px);
     r.U32(s.c_str(), "Seed", &m.seed);
+    r.List(s.c_str(), "HeadGain", &scan.print.head_gain);
+    r.Double(s.c_str(), "Feed", &scan.print.feed_constant);
+    r.U32(s.c_str(), "DivisionRows", &scan.print.division_rows);
+    r.List(s.c_str(), "DivisionShift", &scan.print.division_shift);
     if (m.scale_x <= 0 || m.scale_y <= 0 || m.dust_count > 100000 || m.dust_radius_px > 1000) return std::nullopt;
     c.scans[std::uint32_t(n)] = scan;
   }

@@ -9,7 +9,9 @@
 //            NeverFinish=1 (the scan never ends)
 //   [Scan<n>] Page (a file of the bed folder) PageDpi and the scan model:
 //            Skew ScaleX ScaleY OffsetX OffsetY (mm) Travel (pixels)
-//            TravelPeriod (mm) Lamp BedWidth (mm) Noise Dust DustRadius Seed
+//            TravelPeriod (mm) Lamp BedWidth (mm) Noise Dust DustRadius Seed,
+//            and the print model: HeadGain (list) Feed DivisionRows
+//            DivisionShift (list)
 // Numbers take the C forms (decimal, 0x hex); a value that is no number
 // makes the file unreadable.
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/scansim/print_model.h"
 #include "testsupport/scansim/scan_model.h"
 
 namespace scanbroker {
@@ -26,6 +29,7 @@ struct BedScan {
   std::string page;  // file name in the bed folder
   double page_dpi = 0;
   scansim::ScanModel model;
+  scansim::PrintModel print;
 };
 
 struct BedConfig {

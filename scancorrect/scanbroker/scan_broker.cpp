@@ -199,6 +199,7 @@ class BedControl final : public IScannerControl {
       Finish();
       return;
     }
+    if (!job.scan.print.IsIdentity()) page = scansim::ApplyPrintModel(page, job.scan.print);
     const auto pixels = scansim::ScanPage(page, job.scan.model, job.dpi, job.area, &BedControl::OnRows, this);
     if (stop_.load() || failed_) {
       Finish();
@@ -214,7 +215,8 @@ class BedControl final : public IScannerControl {
     const auto h = std::uint32_t(job.area.bottom - job.area.top);
     const std::string part = job.path + ".part";
     const auto truth = folder_ / ("truth_" + std::to_string(job.number) + ".txt");
-    const std::string text = scansim::TruthText(job.scan.model, page_dpi, job.dpi, job.area);
+    const std::string text = scansim::TruthText(job.scan.model, page_dpi, job.dpi, job.area) +
+                             scansim::PrintTruthText(job.scan.print);
     bool ok = pixels.size() == std::size_t(w) * h && scansim::SaveGrey(part, w, h, pixels);
     if (ok) {
       std::FILE* f = std::fopen((truth.string() + ".part").c_str(), "wb");
