@@ -57,12 +57,22 @@ struct Random {
     return z ^ (z >> 31);
   }
   double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  // Box-Muller, both values of a pair used.
   double Gauss() {
+    if (has_spare) {
+      has_spare = false;
+      return spare;
+    }
     double u = Uniform();
     if (u < 1e-300) u = 1e-300;
     const double v = Uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
+    const double r = std::sqrt(-2 * std::log(u));
+    spare = r * std::sin(2 * std::numbers::pi * v);
+    has_spare = true;
+    return r * std::cos(2 * std::numbers::pi * v);
   }
+  double spare = 0;
+  bool has_spare = false;
 };
 
 std::uint8_t Sample(const GreyPage& page, double px, double py) {
@@ -70,6 +80,14 @@ std::uint8_t Sample(const GreyPage& page, double px, double py) {
   const double fx = px - 0.5, fy = py - 0.5;
   const double x0f = std::floor(fx), y0f = std::floor(fy);
   const double ax = fx - x0f, ay = fy - y0f;
+  if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
+    const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
+    if (ax == 0 && ay == 0) return p[0];
+    const double v = (1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
+                     ax * ay * p[page.width + 1];
+    const double r = std::round(v);
+    return std::uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+  }
   const auto at = [&](double x, double y) -> double {
     if (x < 0 || y < 0 || x >= page.width || y >= page.height) return 255;
     return page.At(std::uint32_t(x), std::uint32_t(y));
@@ -122,7 +140,29 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
   const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
   const double bed_px = m.bed_width_mm * scan_dpi / kMmPerInch;
   std::uint32_t reported = 0;
+  // False when the caller stops the scan.
+  const auto report = [&](std::int64_t y) {
+    if (!progress) return true;
+    const auto percent = std::uint32_t((y + 1) * 100 / h);
+    if (percent == reported && y + 1 != h) return true;
+    reported = percent;
+    return progress(context, percent);
+  };
+  // The identity at the page's resolution is a cut-out of the page.
+  const bool copy = m.IsIdentity() && page.dpi == scan_dpi;
   for (std::int64_t y = 0; y < h; ++y) {
+    if (copy) {
+      std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+      const std::int64_t py = y + area.top;
+      for (std::int64_t x = 0; x < w; ++x) {
+        const std::int64_t px = x + area.left;
+        row[x] = py >= 0 && py < page.height && px >= 0 && px < page.width
+                     ? page.pixels[std::size_t(py) * page.width + std::size_t(px)]
+                     : 255;
+      }
+      if (!report(y)) return {};
+      continue;
+    }
     std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
     // The travel depends on the row only: solved once per row.
     const double qy = SolveY(m, frame, y + 0.5 + area.top) - frame.off_y;
@@ -139,13 +179,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
       if (v != std::floor(v)) v = std::round(v);
       row[x] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
     }
-    if (progress) {
-      const auto percent = std::uint32_t((y + 1) * 100 / h);
-      if (percent != reported || y + 1 == h) {
-        reported = percent;
-        if (!progress(context, percent)) return {};
-      }
-    }
+    if (!report(y)) return {};
   }
   // Dust specks: dark discs at seeded places of the area.
   for (std::uint32_t i = 0; i < m.dust_count; ++i) {
