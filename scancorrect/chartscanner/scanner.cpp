@@ -9,6 +9,9 @@
 #include "scancorrect/common/log.h"
 
 namespace scancorrect {
+#ifdef ZEL_SCANNER_SHADEMAPPER
+inline namespace scanner_shademapper {
+#endif
 namespace {
 
 using namespace scanbroker;
@@ -27,12 +30,14 @@ int SessionSideCode(std::uint32_t code) {
 #ifdef ZEL_SCANNER_SHADEMAPPER
   switch (code) {
     case 0: return 0;
-    case 0x2001: case 0x2003: case 0x2004: case 0x2009: return 37;
-    case 0x2007: return 40;
-    case 0x200A: return 31;
-    case 0x200B: return 36;
-    case 0x200E: return 32;
-    case 0x5007: return 35;
+    case 0x2001: return 37;
+    case 0x2003: return 40;
+    case 0x2004: case 0x2009: return 31;
+    case 0x2007: return 36;
+    case 0x200A: return 32;
+    case 0x200B: return 35;
+    case 0x200E: return 38;
+    case 0x5007: return 44;
     default: return 201;
   }
 #else
@@ -231,4 +236,7 @@ void CScanner::StopScan() {
   if (auto r = control_->StopScan(); r != kOk) WorkerError(r, "StopScan", "m_pScanCtl->StopScan");
 }
 
+#ifdef ZEL_SCANNER_SHADEMAPPER
+}  // namespace scanner_shademapper
+#endif
 }  // namespace scancorrect

@@ -21,6 +21,12 @@ namespace scancorrect {
 class CInfo;
 
 #ifdef ZEL_SCANNER_SHADEMAPPER
+// ShadeMapper's form has its own namespace, so both forms link into one
+// program.
+inline namespace scanner_shademapper {
+#endif
+
+#ifdef ZEL_SCANNER_SHADEMAPPER
 inline constexpr char kScannerMutexName[] = "SHM_Mutex";
 inline constexpr int kScannerNoManager = 39;
 inline constexpr int kScannerInUse = 38;
@@ -88,5 +94,9 @@ class CScanner {
   std::unique_ptr<zel::NamedMutex> mutex_;
   CInfo* info_;
 };
+
+#ifdef ZEL_SCANNER_SHADEMAPPER
+}  // namespace scanner_shademapper
+#endif
 
 }  // namespace scancorrect
