@@ -7,7 +7,8 @@
 //            CreateControl); BusyCalls=n (0x5007 from the next n calls);
 //            ErrorAtPercent=k with ErrorCode=c (an error event at k per cent);
 //            NeverFinish=1 (the scan never ends)
-//   [Scan<n>] Page (a file of the bed folder) PageDpi and the scan model:
+//   [Scan<n>] Page (a file of the bed folder) PageDpi (0: the X resolution
+//            set) and the scan model, at the X and Y resolution set:
 //            Skew ScaleX ScaleY OffsetX OffsetY (mm) Travel (pixels)
 //            TravelPeriod (mm) Lamp BedWidth (mm) Noise Dust DustRadius Seed,
 //            and the print model: HeadGain (list) Feed DivisionRows

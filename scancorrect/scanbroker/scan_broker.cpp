@@ -66,7 +66,7 @@ class BedControl final : public IScannerControl {
     if (it == cfg_.scans.end()) return kErrFile;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(folder_ / it->second.page, ec)) return kErrFile;
-    Job job{number, std::string(path, len), {left, top, right, bottom}, it->second, res_x_};
+    Job job{number, std::string(path, len), {left, top, right, bottom}, it->second, res_x_, res_y_};
     lock.unlock();
     StopWorker();  // joins a finished worker
     lock.lock();
@@ -142,7 +142,8 @@ class BedControl final : public IScannerControl {
     std::string path;
     scansim::ScanArea area;
     BedScan scan;
-    std::uint32_t dpi;
+    std::uint32_t dpi_x;
+    std::uint32_t dpi_y;
   };
 
   // An injected failure of the operation: busy for the first calls, then
@@ -192,7 +193,7 @@ class BedControl final : public IScannerControl {
   void Run(Job job) {
     sent_percent_ = 0;
     failed_ = false;
-    const double page_dpi = job.scan.page_dpi > 0 ? job.scan.page_dpi : job.dpi;
+    const double page_dpi = job.scan.page_dpi > 0 ? job.scan.page_dpi : job.dpi_x;
     scansim::GreyPage page;
     if (!scansim::LoadPage((folder_ / job.scan.page).string(), page_dpi, &page)) {
       Event(kEventError, kErrFile);
@@ -200,7 +201,7 @@ class BedControl final : public IScannerControl {
       return;
     }
     if (!job.scan.print.IsIdentity()) page = scansim::ApplyPrintModel(page, job.scan.print);
-    const auto pixels = scansim::ScanPage(page, job.scan.model, job.dpi, job.area, &BedControl::OnRows, this);
+    const auto pixels = scansim::ScanPage(page, job.scan.model, {double(job.dpi_x), double(job.dpi_y)}, job.area, &BedControl::OnRows, this);
     if (stop_.load() || failed_) {
       Finish();
       return;
@@ -215,7 +216,7 @@ class BedControl final : public IScannerControl {
     const auto h = std::uint32_t(job.area.bottom - job.area.top);
     const std::string part = job.path + ".part";
     const auto truth = folder_ / ("truth_" + std::to_string(job.number) + ".txt");
-    const std::string text = scansim::TruthText(job.scan.model, page_dpi, job.dpi, job.area) +
+    const std::string text = scansim::TruthText(job.scan.model, page_dpi, {double(job.dpi_x), double(job.dpi_y)}, job.area) +
                              scansim::PrintTruthText(job.scan.print);
     bool ok = pixels.size() == std::size_t(w) * h && scansim::SaveGrey(part, w, h, pixels);
     if (ok) {

@@ -10,21 +10,22 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 
 struct Frame {
-  double ratio;  // scan pixels per page pixel
+  double ratio_x, ratio_y;  // scan pixels per page pixel
   double cos_a, sin_a;
-  double off_x, off_y;  // scan pixels
-  double period;        // scan pixels
+  double off_x, off_y;  // page pixels
+  double period;        // scan pixels along the bed
 };
 
-Frame MakeFrame(const ScanModel& m, double page_dpi, double scan_dpi) {
+Frame MakeFrame(const ScanModel& m, double page_dpi, ScanDpi scan_dpi) {
   Frame f{};
-  f.ratio = scan_dpi / page_dpi;
+  f.ratio_x = scan_dpi.x / page_dpi;
+  f.ratio_y = scan_dpi.y / page_dpi;
   const double a = m.skew_deg * std::numbers::pi / 180.0;
   f.cos_a = std::cos(a);
   f.sin_a = std::sin(a);
-  f.off_x = m.offset_x_mm * scan_dpi / kMmPerInch;
-  f.off_y = m.offset_y_mm * scan_dpi / kMmPerInch;
-  f.period = m.travel_period_mm * scan_dpi / kMmPerInch;
+  f.off_x = m.offset_x_mm * page_dpi / kMmPerInch;
+  f.off_y = m.offset_y_mm * page_dpi / kMmPerInch;
+  f.period = m.travel_period_mm * scan_dpi.y / kMmPerInch;
   return f;
 }
 
@@ -106,39 +107,37 @@ bool ScanModel::IsIdentity() const {
          travel_amplitude == 0 && lamp_shading == 0 && noise_sigma == 0 && dust_count == 0;
 }
 
-Point ForwardMap(const ScanModel& m, double page_dpi, double scan_dpi, const ScanArea& area, Point p) {
+Point ForwardMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point p) {
   const Frame f = MakeFrame(m, page_dpi, scan_dpi);
-  const double x = p.x * f.ratio, y = p.y * f.ratio;
-  const double qx = f.cos_a * x - f.sin_a * y + f.off_x;
-  const double qy = f.sin_a * x + f.cos_a * y + f.off_y;
+  const double qx = (f.cos_a * p.x - f.sin_a * p.y + f.off_x) * f.ratio_x;
+  const double qy = (f.sin_a * p.x + f.cos_a * p.y + f.off_y) * f.ratio_y;
   return {qx * m.scale_x - area.left, qy * m.scale_y + Travel(m, f, qy) - area.top};
 }
 
 namespace {
 
 Point Inverse(const ScanModel& m, const Frame& f, const ScanArea& area, Point s) {
-  const double qx = (s.x + area.left) / m.scale_x - f.off_x;
-  const double qy = SolveY(m, f, s.y + area.top) - f.off_y;
-  const double x = f.cos_a * qx + f.sin_a * qy;
-  const double y = -f.sin_a * qx + f.cos_a * qy;
-  return {x / f.ratio, y / f.ratio};
+  const double bx = (s.x + area.left) / m.scale_x / f.ratio_x - f.off_x;
+  const double by = SolveY(m, f, s.y + area.top) / f.ratio_y - f.off_y;
+  return {f.cos_a * bx + f.sin_a * by, -f.sin_a * bx + f.cos_a * by};
 }
 
 }  // namespace
 
-Point InverseMap(const ScanModel& m, double page_dpi, double scan_dpi, const ScanArea& area, Point s) {
+Point InverseMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point s) {
   return Inverse(m, MakeFrame(m, page_dpi, scan_dpi), area, s);
 }
 
-std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, double scan_dpi, const ScanArea& area,
+std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
                                    RowProgress progress, void* context) {
   const std::int64_t w = std::int64_t(area.right) - area.left;
   const std::int64_t h = std::int64_t(area.bottom) - area.top;
-  if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi <= 0 || m.scale_x == 0 || m.scale_y == 0) return {};
+  if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi.x <= 0 || scan_dpi.y <= 0 || m.scale_x == 0 || m.scale_y == 0)
+    return {};
   std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
   Random rng{m.seed};
   const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
-  const double bed_px = m.bed_width_mm * scan_dpi / kMmPerInch;
+  const double bed_px = m.bed_width_mm * scan_dpi.x / kMmPerInch;
   std::uint32_t reported = 0;
   // False when the caller stops the scan.
   const auto report = [&](std::int64_t y) {
@@ -149,7 +148,7 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
     return progress(context, percent);
   };
   // The identity at the page's resolution is a cut-out of the page.
-  const bool copy = m.IsIdentity() && page.dpi == scan_dpi;
+  const bool copy = m.IsIdentity() && page.dpi == scan_dpi.x && page.dpi == scan_dpi.y;
   for (std::int64_t y = 0; y < h; ++y) {
     if (copy) {
       std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
@@ -165,11 +164,10 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
     }
     std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
     // The travel depends on the row only: solved once per row.
-    const double qy = SolveY(m, frame, y + 0.5 + area.top) - frame.off_y;
+    const double by = SolveY(m, frame, y + 0.5 + area.top) / frame.ratio_y - frame.off_y;
     for (std::int64_t x = 0; x < w; ++x) {
-      const double qx = (x + 0.5 + area.left) / m.scale_x - frame.off_x;
-      const Point p{(frame.cos_a * qx + frame.sin_a * qy) / frame.ratio,
-                    (-frame.sin_a * qx + frame.cos_a * qy) / frame.ratio};
+      const double bx = (x + 0.5 + area.left) / m.scale_x / frame.ratio_x - frame.off_x;
+      const Point p{frame.cos_a * bx + frame.sin_a * by, -frame.sin_a * bx + frame.cos_a * by};
       double v = Sample(page, p.x, p.y);
       if (m.lamp_shading != 0 && bed_px > 0) {
         const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
@@ -196,14 +194,14 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, dou
   return out;
 }
 
-std::string TruthText(const ScanModel& m, double page_dpi, double scan_dpi, const ScanArea& area) {
+std::string TruthText(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area) {
   char buf[1024];
   std::snprintf(buf, sizeof buf,
-                "page_dpi=%.17g\nscan_dpi=%.17g\narea=%d,%d,%d,%d\nskew_deg=%.17g\nscale_x=%.17g\n"
+                "page_dpi=%.17g\nscan_dpi_x=%.17g\nscan_dpi_y=%.17g\narea=%d,%d,%d,%d\nskew_deg=%.17g\nscale_x=%.17g\n"
                 "scale_y=%.17g\noffset_x_mm=%.17g\noffset_y_mm=%.17g\ntravel_amplitude=%.17g\n"
                 "travel_period_mm=%.17g\nlamp_shading=%.17g\nbed_width_mm=%.17g\nnoise_sigma=%.17g\n"
                 "dust_count=%u\ndust_radius_px=%.17g\nseed=%u\n",
-                page_dpi, scan_dpi, area.left, area.top, area.right, area.bottom, m.skew_deg, m.scale_x, m.scale_y,
+                page_dpi, scan_dpi.x, scan_dpi.y, area.left, area.top, area.right, area.bottom, m.skew_deg, m.scale_x, m.scale_y,
                 m.offset_x_mm, m.offset_y_mm, m.travel_amplitude, m.travel_period_mm, m.lamp_shading,
                 m.bed_width_mm, m.noise_sigma, m.dust_count, m.dust_radius_px, m.seed);
   return buf;

@@ -2,7 +2,8 @@
 // The scan model of the simulated flatbed scanner: how a page lying on the
 // bed becomes a scanned grey picture. A page point p (page pixels at the
 // page's resolution) lands on the bed at
-//   q = R(skew) * (p * scanRes / pageRes) + offset          (scan pixels)
+//   b = R(skew) * p + offset                               (page pixels)
+//   q = (b.x * scanResX / pageRes, b.y * scanResY / pageRes) (scan pixels)
 // and is seen by the sensor at
 //   s.x = q.x * scaleX
 //   s.y = q.y * scaleY + travelAmplitude * sin(2 pi q.y / travelPeriod)
@@ -43,6 +44,14 @@ struct GreyPage {
   std::uint8_t At(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
+// The scan's resolution across and along the bed (dots per inch).
+struct ScanDpi {
+  double x;
+  double y;
+  ScanDpi(double both) : x(both), y(both) {}  // NOLINT: one resolution for both
+  ScanDpi(double across, double along) : x(across), y(along) {}
+};
+
 // A scan area in scan pixels: [left, right) x [top, bottom).
 struct ScanArea {
   std::int32_t left = 0;
@@ -58,19 +67,19 @@ struct Point {
 
 // Where a page point (page pixels, centre of pixel i at i + 0.5) is seen in
 // the picture of the area (its pixel centres at i + 0.5).
-Point ForwardMap(const ScanModel& model, double page_dpi, double scan_dpi, const ScanArea& area, Point page);
+Point ForwardMap(const ScanModel& model, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point page);
 // The page point seen at a picture point; the inverse of ForwardMap.
-Point InverseMap(const ScanModel& model, double page_dpi, double scan_dpi, const ScanArea& area, Point scan);
+Point InverseMap(const ScanModel& model, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point scan);
 
 // The grey picture of the area, rows from the top. Outside the page the bed
 // is white (255). Progress (0..100) is reported per row band when given;
 // returning false from it stops the scan (the result is then empty).
 using RowProgress = bool (*)(void* context, std::uint32_t percent);
-std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& model, double scan_dpi,
+std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& model, ScanDpi scan_dpi,
                                    const ScanArea& area, RowProgress progress = nullptr,
                                    void* context = nullptr);
 
 // The truth file: every value the model applied, one "key=value" a line.
-std::string TruthText(const ScanModel& model, double page_dpi, double scan_dpi, const ScanArea& area);
+std::string TruthText(const ScanModel& model, double page_dpi, ScanDpi scan_dpi, const ScanArea& area);
 
 }  // namespace scansim

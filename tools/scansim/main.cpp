@@ -3,7 +3,7 @@
 // applied value. The same seed gives the same bytes.
 //
 //   scansim --page in.bmp --out scan.bmp [--truth truth.txt]
-//           [--page-dpi N] [--scan-dpi N] [--area L,T,R,B]
+//           [--page-dpi N] [--scan-dpi N] [--scan-dpi-y N] [--area L,T,R,B]
 //           [--skew deg] [--scale-x f] [--scale-y f] [--offset-x mm] [--offset-y mm]
 //           [--travel px] [--travel-period mm] [--lamp f] [--bed-width mm]
 //           [--noise sigma] [--dust n] [--dust-radius px] [--seed n]
@@ -76,7 +76,7 @@ int Usage(const char* what) {
 
 int main(int argc, char** argv) {
   std::string page_path, out_path, truth_path;
-  double page_dpi = 720, scan_dpi = 0;
+  double page_dpi = 720, scan_dpi = 0, scan_dpi_y = 0;
   bool have_area = false;
   scansim::ScanArea area;
   scansim::ScanModel scan;
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     else if (opt == "--truth") truth_path = v;
     else if (opt == "--page-dpi") ok = ParseDouble(v, &page_dpi) && page_dpi > 0;
     else if (opt == "--scan-dpi") ok = ParseDouble(v, &scan_dpi) && scan_dpi > 0;
+    else if (opt == "--scan-dpi-y") ok = ParseDouble(v, &scan_dpi_y) && scan_dpi_y > 0;
     else if (opt == "--area") ok = have_area = ParseArea(v, &area);
     else if (opt == "--skew") ok = ParseDouble(v, &scan.skew_deg);
     else if (opt == "--scale-x") ok = ParseDouble(v, &scan.scale_x) && scan.scale_x > 0;
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
   }
   if (page_path.empty() || out_path.empty()) return Usage("--page and --out are needed");
   if (scan_dpi == 0) scan_dpi = page_dpi;
+  if (scan_dpi_y == 0) scan_dpi_y = scan_dpi;
+  const scansim::ScanDpi dpi(scan_dpi, scan_dpi_y);
 
   scansim::GreyPage page;
   if (!scansim::LoadPage(page_path, page_dpi, &page)) {
@@ -123,13 +126,13 @@ int main(int argc, char** argv) {
   }
   if (!have_area) {
     area = {0, 0, std::int32_t(std::lround(page.width * scan_dpi / page_dpi)),
-            std::int32_t(std::lround(page.height * scan_dpi / page_dpi))};
+            std::int32_t(std::lround(page.height * scan_dpi_y / page_dpi))};
     if (area.right <= 0 || area.bottom <= 0) return Usage("the page is too small for the scan resolution");
   }
   const std::uint64_t pixels = std::uint64_t(area.right - area.left) * std::uint64_t(area.bottom - area.top);
   if (pixels > (std::uint64_t(1) << 32)) return Usage("the area is too large");
   const scansim::GreyPage printed = scansim::ApplyPrintModel(page, print);
-  const auto img = scansim::ScanPage(printed, scan, scan_dpi, area);
+  const auto img = scansim::ScanPage(printed, scan, dpi, area);
   const auto w = std::uint32_t(area.right - area.left), h = std::uint32_t(area.bottom - area.top);
   const std::string part = out_path + ".part";
   if (img.empty() || !scansim::SaveGrey(part, w, h, img) || std::rename(part.c_str(), out_path.c_str()) != 0) {
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
   }
   if (!truth_path.empty()) {
     const std::string text =
-        scansim::TruthText(scan, page_dpi, scan_dpi, area) + scansim::PrintTruthText(print);
+        scansim::TruthText(scan, page_dpi, dpi, area) + scansim::PrintTruthText(print);
     std::FILE* f = std::fopen(truth_path.c_str(), "wb");
     bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f != nullptr && std::fclose(f) != 0) ok = false;

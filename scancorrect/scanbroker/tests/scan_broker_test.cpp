@@ -109,6 +109,7 @@ TEST(ScanBroker, ScansThePrintedPageThroughTheModelsAndWritesTheTruth) {
   ASSERT_EQ(control->InitDevice(&Ends::Callback, reinterpret_cast<std::uintptr_t>(&ends)), kOk);
   ASSERT_EQ(control->ClaimDevice(), kOk);
   ASSERT_EQ(control->SetProperty(kPropResX, 720, 0), kOk);
+  ASSERT_EQ(control->SetProperty(kPropResY, 720, 0), kOk);
   const std::string out = (bed.root.path() / "scan.bmp").string();
   ASSERT_EQ(control->Scan(2, out.c_str(), 4, 6, 140, 110), kOk);
   ASSERT_TRUE(ends.Wait());

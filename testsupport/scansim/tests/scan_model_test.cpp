@@ -145,6 +145,23 @@ TEST(ScanModel, HalfResolutionScanOfAPage) {
   EXPECT_NEAR(seen.y, truth.y, 0.5);
 }
 
+TEST(ScanModel, OtherResolutionAlongTheBed) {
+  const GreyPage page = MarkPage(720);
+  ScanModel m;
+  m.skew_deg = 0.6;
+  const ScanDpi dpi(720, 360);
+  const ScanArea area{0, 0, 360, 210};
+  const auto img = ScanPage(page, m, dpi, area);
+  ASSERT_EQ(img.size(), 360u * 210u);
+  for (int mark = 0; mark < 5; ++mark) {
+    const Point truth = ForwardMap(m, 720, dpi, area, {60.0 + mark * 60 + 4.5, 180.0 + 4.5});
+    EXPECT_NEAR(truth.y, (184.5 * 0.99994516936551214 + (60.0 + mark * 60 + 4.5) * 0.010471784116245792) / 2, 1e-6);
+    const Point seen = DarkCentre(img, 360, 210, truth, 7);
+    EXPECT_NEAR(seen.x, truth.x, 0.5) << mark;
+    EXPECT_NEAR(seen.y, truth.y, 0.5) << mark;
+  }
+}
+
 TEST(ScanPageFile, GreyBmpRoundTripAndRefusals) {
   zel::test::TempRoot root;
   const std::string path = (root.path() / "p.bmp").string();
