@@ -76,28 +76,34 @@ struct Random {
   bool has_spare = false;
 };
 
+// floor without a library call (the coordinates stay far inside 64 bits).
+inline double Floor(double v) {
+  const double t = double(std::int64_t(v));
+  return t > v ? t - 1 : t;
+}
+
+// A grey level of [0, 255] rounded half up.
+inline std::uint8_t Level(double v) { return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5)); }
+
 std::uint8_t Sample(const GreyPage& page, double px, double py) {
   // Bilinear between pixel centres; white outside the page.
   const double fx = px - 0.5, fy = py - 0.5;
-  const double x0f = std::floor(fx), y0f = std::floor(fy);
+  if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return 255;
+  const double x0f = Floor(fx), y0f = Floor(fy);
   const double ax = fx - x0f, ay = fy - y0f;
   if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
     const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
     if (ax == 0 && ay == 0) return p[0];
-    const double v = (1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
-                     ax * ay * p[page.width + 1];
-    const double r = std::round(v);
-    return std::uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+    return Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
+                 ax * ay * p[page.width + 1]);
   }
   const auto at = [&](double x, double y) -> double {
     if (x < 0 || y < 0 || x >= page.width || y >= page.height) return 255;
     return page.At(std::uint32_t(x), std::uint32_t(y));
   };
   if (ax == 0 && ay == 0) return std::uint8_t(at(x0f, y0f));
-  const double v = (1 - ax) * (1 - ay) * at(x0f, y0f) + ax * (1 - ay) * at(x0f + 1, y0f) +
-                   (1 - ax) * ay * at(x0f, y0f + 1) + ax * ay * at(x0f + 1, y0f + 1);
-  const double r = std::round(v);
-  return std::uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
+  return Level((1 - ax) * (1 - ay) * at(x0f, y0f) + ax * (1 - ay) * at(x0f + 1, y0f) +
+               (1 - ax) * ay * at(x0f, y0f + 1) + ax * ay * at(x0f + 1, y0f + 1));
 }
 
 }  // namespace
@@ -165,17 +171,20 @@ std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, Sca
     std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
     // The travel depends on the row only: solved once per row.
     const double by = SolveY(m, frame, y + 0.5 + area.top) / frame.ratio_y - frame.off_y;
+    // Across the row the page point moves by a fixed step.
+    const double step = 1 / (m.scale_x * frame.ratio_x);
+    const double bx0 = (0.5 + area.left) * step - frame.off_x;
+    const double px0 = frame.cos_a * bx0 + frame.sin_a * by, py0 = -frame.sin_a * bx0 + frame.cos_a * by;
+    const double dpx = frame.cos_a * step, dpy = -frame.sin_a * step;
     for (std::int64_t x = 0; x < w; ++x) {
-      const double bx = (x + 0.5 + area.left) / m.scale_x / frame.ratio_x - frame.off_x;
-      const Point p{frame.cos_a * bx + frame.sin_a * by, -frame.sin_a * bx + frame.cos_a * by};
+      const Point p{px0 + double(x) * dpx, py0 + double(x) * dpy};
       double v = Sample(page, p.x, p.y);
       if (m.lamp_shading != 0 && bed_px > 0) {
         const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
         v *= 1 - m.lamp_shading * t * t;
       }
       if (m.noise_sigma != 0) v += m.noise_sigma * rng.Gauss();
-      if (v != std::floor(v)) v = std::round(v);
-      row[x] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+      row[x] = Level(v);
     }
     if (!report(y)) return {};
   }
