@@ -145,7 +145,8 @@ int CScanner::ChkScanProperty(const std::uint32_t* record) {
   CLog* log = info_ != nullptr ? info_->GetLog() : nullptr;
   const std::uint32_t index = record != nullptr ? record[0] : 4;
   if (index > 3)
-    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceOutOfRange, "  Details : %s", "ScanSource")
+    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceOutOfRange, "  Details : %s : %u",
+                                          "Scan source index is out of range", index)
                           : kScanSourceOutOfRange;
   if (control_ == nullptr) return SessionError(kErrNotClaimed, "ChkScanProperty", "m_pScanCtl");
   std::uint32_t caps = 0;
@@ -153,7 +154,8 @@ int CScanner::ChkScanProperty(const std::uint32_t* record) {
     return SessionError(r, "ChkScanProperty", "m_pScanCtl->GetCapabilityCurrent");
   const std::uint32_t bit = kSourceBits[index];
   if ((caps & bit) == 0)
-    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceUnsupported, "  Details : %s", "ScanSource")
+    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceUnsupported, "  Details : %s : %u",
+                                          "Scan source is not supported", index)
                           : kScanSourceUnsupported;
   if (auto r = control_->SetProperty(kPropSource, bit, 0); r != kOk)
     return SessionError(r, "ChkScanProperty", "m_pScanCtl->SetProperty");
@@ -161,7 +163,8 @@ int CScanner::ChkScanProperty(const std::uint32_t* record) {
   if (auto r = control_->GetProperty(kPropSourceState, &state); r != kOk)
     return SessionError(r, "ChkScanProperty", "m_pScanCtl->GetProperty");
   if (state == 2)
-    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceUnusable, "  Details : %s", "ScanSource")
+    return log != nullptr ? log->WriteLog("ChkScanProperty", kScanSourceUnusable, "  Details : %s : %u",
+                                          "Scan source cannot be used", index)
                           : kScanSourceUnusable;
   source_index_ = index;
   return 0;

@@ -171,6 +171,7 @@ TEST(Scanner, ScanSources) {
   auto s = f.Open();
   std::uint32_t index = 0;
   EXPECT_EQ(s->ChkScanProperty(&index), 25);
+  EXPECT_TRUE(Contains(f.SessionLog(), "  Details : Scan source cannot be used : 0"));
 }
 
 TEST(Scanner, FeedAndClearDoNothingForSourceZero) {
