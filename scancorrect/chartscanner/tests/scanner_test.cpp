@@ -293,9 +293,10 @@ TEST(Scanner, AStoppedScanSendsNoFinish) {
   s->StopScan();
   for (auto [ev, v] : f.events.Copy()) EXPECT_EQ(ev, 1u);
   EXPECT_FALSE(fs::exists(f.logs + "scan.bmp"));
-  // The scanner takes a scan again after the stop.
+  // The scanner takes a scan again after the stop; closing it stops that.
   EXPECT_EQ(s->Scan(f.logs.c_str(), "scan.bmp", &area), 0);
-  s->StopScan();
+  s.reset();
+  for (auto [ev, v] : f.events.Copy()) EXPECT_EQ(ev, 1u);
 }
 
 TEST(Scanner, OneScannerPerSystem) {
