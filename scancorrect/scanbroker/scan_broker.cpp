@@ -61,7 +61,8 @@ class BedControl final : public IScannerControl {
     if (right <= left || bottom <= top) return kErrBadValue;
     std::unique_lock lock(mu_);
     if (!claimed_) return kErrNotClaimed;
-    if (running_) return kErrBusy;
+    // Busy while a scan runs, also when asked from the scan's own thread.
+    if (running_ || (worker_.joinable() && worker_.get_id() == std::this_thread::get_id())) return kErrBusy;
     const auto it = cfg_.scans.find(number);
     if (it == cfg_.scans.end()) return kErrFile;
     std::error_code ec;
@@ -179,8 +180,7 @@ class BedControl final : public IScannerControl {
     auto* c = static_cast<BedControl*>(self);
     if (c->stop_.load()) return false;
     if (c->cfg_.error_at_percent != 0 && percent >= c->cfg_.error_at_percent) {
-      c->Event(kEventError, c->cfg_.error_code != 0 ? c->cfg_.error_code : kErrGeneral);
-      c->failed_ = true;
+      c->error_ = c->cfg_.error_code != 0 ? c->cfg_.error_code : kErrGeneral;
       return false;
     }
     if (percent > c->sent_percent_) {
@@ -192,20 +192,15 @@ class BedControl final : public IScannerControl {
 
   void Run(Job job) {
     sent_percent_ = 0;
-    failed_ = false;
+    error_ = kOk;
     const double page_dpi = job.scan.page_dpi > 0 ? job.scan.page_dpi : job.dpi_x;
     scansim::GreyPage page;
-    if (!scansim::LoadPage((folder_ / job.scan.page).string(), page_dpi, &page)) {
-      Event(kEventError, kErrFile);
-      Finish();
-      return;
-    }
+    if (!scansim::LoadPage((folder_ / job.scan.page).string(), page_dpi, &page)) return End(kEventError, kErrFile);
     if (!job.scan.print.IsIdentity()) page = scansim::ApplyPrintModel(page, job.scan.print);
-    const auto pixels = scansim::ScanPage(page, job.scan.model, {double(job.dpi_x), double(job.dpi_y)}, job.area, &BedControl::OnRows, this);
-    if (stop_.load() || failed_) {
-      Finish();
-      return;
-    }
+    const scansim::ScanDpi dpi(job.dpi_x, job.dpi_y);
+    const auto pixels = scansim::ScanPage(page, job.scan.model, dpi, job.area, &BedControl::OnRows, this);
+    if (error_ != kOk) return End(kEventError, error_);
+    if (stop_.load()) return End(0, 0);
     if (cfg_.never_finish) {
       std::unique_lock lock(mu_);
       cv_.wait(lock, [&] { return stop_.load(); });
@@ -216,7 +211,7 @@ class BedControl final : public IScannerControl {
     const auto h = std::uint32_t(job.area.bottom - job.area.top);
     const std::string part = job.path + ".part";
     const auto truth = folder_ / ("truth_" + std::to_string(job.number) + ".txt");
-    const std::string text = scansim::TruthText(job.scan.model, page_dpi, {double(job.dpi_x), double(job.dpi_y)}, job.area) +
+    const std::string text = scansim::TruthText(job.scan.model, page_dpi, dpi, job.area) +
                              scansim::PrintTruthText(job.scan.print);
     bool ok = pixels.size() == std::size_t(w) * h && scansim::SaveGrey(part, w, h, pixels);
     if (ok) {
@@ -228,16 +223,21 @@ class BedControl final : public IScannerControl {
     ok = ok && std::rename(part.c_str(), job.path.c_str()) == 0;
     if (!ok) {
       ::unlink(part.c_str());
-      Event(kEventError, kErrFile);
-    } else if (!stop_.load()) {
-      Event(kEventFinished, 0);
+      return End(kEventError, kErrFile);
     }
-    Finish();
+    End(kEventFinished, 0);
   }
 
-  void Finish() {
-    std::lock_guard lock(mu_);
-    running_ = false;
+  // The scan is over: a new one may start as soon as its last event is out.
+  // A stopped scan sends nothing.
+  void End(std::uint32_t event, std::uint32_t value) {
+    bool stopped;
+    {
+      std::lock_guard lock(mu_);
+      stopped = stop_.load();
+      running_ = false;
+    }
+    if (!stopped && event != 0) Event(event, value);
   }
 
   void StopWorker() {
@@ -264,7 +264,7 @@ class BedControl final : public IScannerControl {
   std::uint32_t res_x_ = 300, res_y_ = 300;
   std::uint32_t source_ = 0x1;
   std::uint32_t sent_percent_ = 0;
-  bool failed_ = false;
+  std::uint32_t error_ = kOk;  // of the running scan, set by its thread
 };
 
 }  // namespace
@@ -283,14 +283,12 @@ std::uint32_t CScannerManager::CreateControl(const char* device_name, IScannerCo
   auto* c = new (std::nothrow) BedControl(*folder, std::move(*cfg));
   if (c == nullptr) return kErrNoMemory;
   *control = c;
-  ++controls_;
   return kOk;
 }
 
 std::uint32_t CScannerManager::DestroyControl(IScannerControl* control) {
   if (control == nullptr) return kErrBadValue;
   delete static_cast<BedControl*>(control);
-  --controls_;
   return kOk;
 }
 

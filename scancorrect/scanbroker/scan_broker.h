@@ -83,9 +83,6 @@ class SCANBROKER_EXPORT CScannerManager {
   std::uint32_t CreateControl(const char* device_name, IScannerControl** control);
   // Gives a control made here back (after its Release).
   std::uint32_t DestroyControl(IScannerControl* control);
-
- private:
-  int controls_ = 0;
 };
 
 }  // namespace scanbroker

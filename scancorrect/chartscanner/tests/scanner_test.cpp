@@ -265,6 +265,14 @@ TEST(Scanner, ScanSendsRisingProgressThenFinishedWithTheWholePicture) {
     for (std::uint32_t x = 0; x < 100; ++x) ASSERT_EQ(*bmp.GetPixelAddress(x, y), page.At(x + 10, y + 5));
   EXPECT_FALSE(fs::exists(f.logs + "scan.bmp.part"));
   EXPECT_TRUE(fs::exists(f.bed / "truth_0.txt"));
+  // The next scan may start as soon as the finish event is out.
+  {
+    std::lock_guard lock(f.events.mu);
+    f.events.seen.clear();
+  }
+  ASSERT_EQ(s->Scan(f.logs.c_str(), "next.bmp", &area), 0);
+  ASSERT_TRUE(f.events.WaitEnd());
+  EXPECT_EQ(f.events.Copy().back().first, 2u);
   // A scan number without a page.
   const ScanAreaRecord other{3, 0, 0, 10, 10};
   EXPECT_EQ(s->Scan(f.logs.c_str(), "b.bmp", &other), 3);
