@@ -17,6 +17,8 @@ namespace scanbroker {
 namespace {
 
 constexpr std::size_t kMaxPath = 4096;
+// The largest picture a scan makes (2 GB of grey pixels).
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 31;
 
 class BedControl final : public IScannerControl {
  public:
@@ -59,6 +61,7 @@ class BedControl final : public IScannerControl {
     const std::size_t len = strnlen(path, kMaxPath);
     if (len == 0 || len >= kMaxPath) return kErrBadValue;
     if (right <= left || bottom <= top) return kErrBadValue;
+    if ((std::int64_t(right) - left) * (std::int64_t(bottom) - top) > kMaxPixels) return kErrNoMemory;
     std::unique_lock lock(mu_);
     if (!claimed_) return kErrNotClaimed;
     // Busy while a scan runs, also when asked from the scan's own thread.
@@ -73,7 +76,12 @@ class BedControl final : public IScannerControl {
     lock.lock();
     running_ = true;
     stop_ = false;
-    worker_ = std::thread(&BedControl::Run, this, std::move(job));
+    try {
+      worker_ = std::thread(&BedControl::Run, this, std::move(job));
+    } catch (const std::exception&) {
+      running_ = false;
+      return kErrGeneral;
+    }
     return kOk;
   }
   std::uint32_t StopScan() override {
@@ -191,6 +199,14 @@ class BedControl final : public IScannerControl {
   }
 
   void Run(Job job) {
+    try {
+      ScanJob(job);
+    } catch (const std::bad_alloc&) {
+      End(kEventError, kErrNoMemory);
+    }
+  }
+
+  void ScanJob(const Job& job) {
     sent_percent_ = 0;
     error_ = kOk;
     const double page_dpi = job.scan.page_dpi > 0 ? job.scan.page_dpi : job.dpi_x;
@@ -272,7 +288,7 @@ class BedControl final : public IScannerControl {
 CScannerManager::CScannerManager() = default;
 CScannerManager::~CScannerManager() = default;
 
-std::uint32_t CScannerManager::CreateControl(const char* device_name, IScannerControl** control) {
+std::uint32_t CScannerManager::CreateControl(const char* device_name, IScannerControl** control) try {
   if (control == nullptr) return kErrBadValue;
   *control = nullptr;
   const auto folder = BedFolder(device_name);
@@ -284,6 +300,8 @@ std::uint32_t CScannerManager::CreateControl(const char* device_name, IScannerCo
   if (c == nullptr) return kErrNoMemory;
   *control = c;
   return kOk;
+} catch (const std::bad_alloc&) {
+  return kErrNoMemory;
 }
 
 std::uint32_t CScannerManager::DestroyControl(IScannerControl* control) {

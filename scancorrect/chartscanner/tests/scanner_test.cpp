@@ -273,6 +273,9 @@ TEST(Scanner, ScanSendsRisingProgressThenFinishedWithTheWholePicture) {
   ASSERT_EQ(s->Scan(f.logs.c_str(), "next.bmp", &area), 0);
   ASSERT_TRUE(f.events.WaitEnd());
   EXPECT_EQ(f.events.Copy().back().first, 2u);
+  // An area of more pixels than a picture may hold.
+  const ScanAreaRecord huge{0, -2000000000, -2000000000, 2000000000, 2000000000};
+  EXPECT_EQ(s->Scan(f.logs.c_str(), "huge.bmp", &huge), 201);
   // A scan number without a page.
   const ScanAreaRecord other{3, 0, 0, 10, 10};
   EXPECT_EQ(s->Scan(f.logs.c_str(), "b.bmp", &other), 3);
