@@ -61,7 +61,8 @@ class BedControl final : public IScannerControl {
     const std::size_t len = strnlen(path, kMaxPath);
     if (len == 0 || len >= kMaxPath) return kErrBadValue;
     if (right <= left || bottom <= top) return kErrBadValue;
-    if ((std::int64_t(right) - left) * (std::int64_t(bottom) - top) > kMaxPixels) return kErrNoMemory;
+    const std::int64_t w = std::int64_t(right) - left, h = std::int64_t(bottom) - top;
+    if (w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels) return kErrNoMemory;
     std::unique_lock lock(mu_);
     if (!claimed_) return kErrNotClaimed;
     // Busy while a scan runs, also when asked from the scan's own thread.
