@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ int Usage(const char* what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::string page_path, out_path, truth_path;
   double page_dpi = 720, scan_dpi = 0, scan_dpi_y = 0;
   bool have_area = false;
@@ -152,4 +153,13 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "scansim: not enough memory\n");
+    return 1;
+  }
 }
