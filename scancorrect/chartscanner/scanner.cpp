@@ -209,10 +209,10 @@ int CScanner::ThreadSetResolution(std::uint32_t x, std::uint32_t y) {
 }
 
 int CScanner::Scan(const char* folder, const char* name, const ScanAreaRecord* area) {
+  // A path cut to the buffer would name another file: refused.
   char path[kPathSize] = {};
-  std::snprintf(path, sizeof path, "%s", folder != nullptr ? folder : "");
-  const std::size_t used = std::strlen(path);
-  std::snprintf(path + used, sizeof path - used, "%s", name != nullptr ? name : "");
+  const int n = std::snprintf(path, sizeof path, "%s%s", folder != nullptr ? folder : "", name != nullptr ? name : "");
+  if (n < 0 || std::size_t(n) >= sizeof path) return WorkerError(kErrBadValue, "Scan", "m_pScanCtl->Scan");
   if (control_ == nullptr) return WorkerError(kErrNotClaimed, "Scan", "m_pScanCtl->Scan");
   if (area == nullptr) return WorkerError(kErrBadValue, "Scan", "m_pScanCtl->Scan");
   if (auto r = control_->Scan(area->scan_number, path, area->left, area->top, area->right, area->bottom); r != kOk)

@@ -276,6 +276,10 @@ TEST(Scanner, ScanSendsRisingProgressThenFinishedWithTheWholePicture) {
   // An area of more pixels than a picture may hold.
   const ScanAreaRecord huge{0, -2000000000, -2000000000, 2000000000, 2000000000};
   EXPECT_EQ(s->Scan(f.logs.c_str(), "huge.bmp", &huge), 201);
+  // A path longer than 259 bytes is refused, not cut.
+  const std::string long_name(260 - f.logs.size(), 'n');
+  EXPECT_EQ(s->Scan(f.logs.c_str(), long_name.c_str(), &area), 203);
+  EXPECT_FALSE(fs::exists(f.logs + long_name.substr(0, long_name.size() - 1)));
   // A scan number without a page.
   const ScanAreaRecord other{3, 0, 0, 10, 10};
   EXPECT_EQ(s->Scan(f.logs.c_str(), "b.bmp", &other), 3);
