@@ -43,6 +43,7 @@ double SolveY(const ScanModel& m, const Frame& f, double sy) {
   for (int i = 0; i < 8; ++i) {
     const double g = qy * m.scale_y + m.travel_amplitude * std::sin(k * qy) - sy;
     const double d = m.scale_y + m.travel_amplitude * k * std::cos(k * qy);
+    if (std::fabs(d) < 1e-9) break;
     qy -= g / d;
   }
   return qy;

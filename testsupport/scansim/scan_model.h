@@ -7,7 +7,9 @@
 // and is seen by the sensor at
 //   s.x = q.x * scaleX
 //   s.y = q.y * scaleY + travelAmplitude * sin(2 pi q.y / travelPeriod)
-// The picture of a scan area is then shaded by the lamp (darker towards the
+// The travel stays a one-to-one map while travelAmplitude * 2 pi is below
+// scaleY * travelPeriod (both in scan pixels). The picture of a scan area is
+// then shaded by the lamp (darker towards the
 // bed's edges), given Gaussian noise and dust specks. The same seed gives
 // the same bytes.
 #include <cstdint>
