@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
+#include "scancorrect/common/bmp_file.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/temp_root.h"
 
@@ -177,4 +179,19 @@ TEST(ScanPageFile, GreyBmpRoundTripAndRefusals) {
   zel::test::WriteFile(root.path() / "bad.bmp", "BMnot a picture");
   EXPECT_FALSE(LoadPage((root.path() / "bad.bmp").string(), 300, &page));
   EXPECT_FALSE(LoadPage((root.path() / "missing.bmp").string(), 300, &page));
+}
+
+TEST(ScanPageFile, ColourPagesAreReadByTheirLuminance) {
+  zel::test::TempRoot root;
+  const std::string path = (root.path() / "colour.bmp").string();
+  scancorrect::CBmpFile bmp;
+  ASSERT_EQ(bmp.Create(3, 2, 1), scancorrect::kBmpOk);
+  const std::uint8_t bgr[6][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}};
+  for (std::uint32_t i = 0; i < 6; ++i) std::memcpy(bmp.GetPixelAddress(i % 3, i / 3), bgr[i], 3);
+  ASSERT_EQ(bmp.Save(path.c_str(), 1), scancorrect::kBmpOk);
+  GreyPage page;
+  ASSERT_TRUE(LoadPage(path, 600, &page));
+  EXPECT_EQ(page.dpi, 600);
+  // 0.299 red + 0.587 green + 0.114 blue, rounded.
+  EXPECT_EQ(page.pixels, (std::vector<std::uint8_t>{76, 150, 29, 255, 0, 22}));
 }
