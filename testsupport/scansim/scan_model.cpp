@@ -1,0 +1,220 @@
+#include "testsupport/scansim/scan_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace scansim {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+struct Frame {
+  double ratio_x, ratio_y;  // scan pixels per page pixel
+  double cos_a, sin_a;
+  double off_x, off_y;  // page pixels
+  double period;        // scan pixels along the bed
+};
+
+Frame MakeFrame(const ScanModel& m, double page_dpi, ScanDpi scan_dpi) {
+  Frame f{};
+  f.ratio_x = scan_dpi.x / page_dpi;
+  f.ratio_y = scan_dpi.y / page_dpi;
+  const double a = m.skew_deg * std::numbers::pi / 180.0;
+  f.cos_a = std::cos(a);
+  f.sin_a = std::sin(a);
+  f.off_x = m.offset_x_mm * page_dpi / kMmPerInch;
+  f.off_y = m.offset_y_mm * page_dpi / kMmPerInch;
+  f.period = m.travel_period_mm * scan_dpi.y / kMmPerInch;
+  return f;
+}
+
+double Travel(const ScanModel& m, const Frame& f, double qy) {
+  if (m.travel_amplitude == 0 || f.period <= 0) return 0;
+  return m.travel_amplitude * std::sin(2 * std::numbers::pi * qy / f.period);
+}
+
+// Solves qy * scaleY + travel(qy) = sy by Newton steps (the travel is kept
+// small against its period, so the map is monotone).
+double SolveY(const ScanModel& m, const Frame& f, double sy) {
+  double qy = sy / m.scale_y;
+  if (m.travel_amplitude == 0 || f.period <= 0) return qy;
+  const double k = 2 * std::numbers::pi / f.period;
+  for (int i = 0; i < 8; ++i) {
+    const double g = qy * m.scale_y + m.travel_amplitude * std::sin(k * qy) - sy;
+    const double d = m.scale_y + m.travel_amplitude * k * std::cos(k * qy);
+    if (std::fabs(d) < 1e-9) break;
+    qy -= g / d;
+  }
+  return qy;
+}
+
+// Deterministic generator (splitmix64), the same on every platform.
+struct Random {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double Uniform() { return double(Next() >> 11) * (1.0 / 9007199254740992.0); }
+  // Box-Muller, both values of a pair used.
+  double Gauss() {
+    if (has_spare) {
+      has_spare = false;
+      return spare;
+    }
+    double u = Uniform();
+    if (u < 1e-300) u = 1e-300;
+    const double v = Uniform();
+    const double r = std::sqrt(-2 * std::log(u));
+    spare = r * std::sin(2 * std::numbers::pi * v);
+    has_spare = true;
+    return r * std::cos(2 * std::numbers::pi * v);
+  }
+  double spare = 0;
+  bool has_spare = false;
+};
+
+// floor without a library call (the coordinates stay far inside 64 bits).
+inline double Floor(double v) {
+  const double t = double(std::int64_t(v));
+  return t > v ? t - 1 : t;
+}
+
+// A grey level of [0, 255] rounded half up.
+inline std::uint8_t Level(double v) { return std::uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5)); }
+
+std::uint8_t Sample(const GreyPage& page, double px, double py) {
+  // Bilinear between pixel centres; white outside the page.
+  const double fx = px - 0.5, fy = py - 0.5;
+  if (!(std::fabs(fx) < 1e15 && std::fabs(fy) < 1e15)) return 255;
+  const double x0f = Floor(fx), y0f = Floor(fy);
+  const double ax = fx - x0f, ay = fy - y0f;
+  if (x0f >= 0 && y0f >= 0 && x0f + 1 < page.width && y0f + 1 < page.height) {
+    const std::uint8_t* p = &page.pixels[std::size_t(y0f) * page.width + std::size_t(x0f)];
+    if (ax == 0 && ay == 0) return p[0];
+    return Level((1 - ax) * (1 - ay) * p[0] + ax * (1 - ay) * p[1] + (1 - ax) * ay * p[page.width] +
+                 ax * ay * p[page.width + 1]);
+  }
+  const auto at = [&](double x, double y) -> double {
+    if (x < 0 || y < 0 || x >= page.width || y >= page.height) return 255;
+    return page.At(std::uint32_t(x), std::uint32_t(y));
+  };
+  if (ax == 0 && ay == 0) return std::uint8_t(at(x0f, y0f));
+  return Level((1 - ax) * (1 - ay) * at(x0f, y0f) + ax * (1 - ay) * at(x0f + 1, y0f) +
+               (1 - ax) * ay * at(x0f, y0f + 1) + ax * ay * at(x0f + 1, y0f + 1));
+}
+
+}  // namespace
+
+bool ScanModel::IsIdentity() const {
+  return skew_deg == 0 && scale_x == 1 && scale_y == 1 && offset_x_mm == 0 && offset_y_mm == 0 &&
+         travel_amplitude == 0 && lamp_shading == 0 && noise_sigma == 0 && dust_count == 0;
+}
+
+Point ForwardMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point p) {
+  const Frame f = MakeFrame(m, page_dpi, scan_dpi);
+  const double qx = (f.cos_a * p.x - f.sin_a * p.y + f.off_x) * f.ratio_x;
+  const double qy = (f.sin_a * p.x + f.cos_a * p.y + f.off_y) * f.ratio_y;
+  return {qx * m.scale_x - area.left, qy * m.scale_y + Travel(m, f, qy) - area.top};
+}
+
+namespace {
+
+Point Inverse(const ScanModel& m, const Frame& f, const ScanArea& area, Point s) {
+  const double bx = (s.x + area.left) / m.scale_x / f.ratio_x - f.off_x;
+  const double by = SolveY(m, f, s.y + area.top) / f.ratio_y - f.off_y;
+  return {f.cos_a * bx + f.sin_a * by, -f.sin_a * bx + f.cos_a * by};
+}
+
+}  // namespace
+
+Point InverseMap(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area, Point s) {
+  return Inverse(m, MakeFrame(m, page_dpi, scan_dpi), area, s);
+}
+
+std::vector<std::uint8_t> ScanPage(const GreyPage& page, const ScanModel& m, ScanDpi scan_dpi, const ScanArea& area,
+                                   RowProgress progress, void* context) {
+  const std::int64_t w = std::int64_t(area.right) - area.left;
+  const std::int64_t h = std::int64_t(area.bottom) - area.top;
+  if (w <= 0 || h <= 0 || page.dpi <= 0 || scan_dpi.x <= 0 || scan_dpi.y <= 0 || m.scale_x == 0 || m.scale_y == 0)
+    return {};
+  std::vector<std::uint8_t> out(std::size_t(w) * std::size_t(h));
+  Random rng{m.seed};
+  const Frame frame = MakeFrame(m, page.dpi, scan_dpi);
+  const double bed_px = m.bed_width_mm * scan_dpi.x / kMmPerInch;
+  std::uint32_t reported = 0;
+  // False when the caller stops the scan.
+  const auto report = [&](std::int64_t y) {
+    if (!progress) return true;
+    const auto percent = std::uint32_t((y + 1) * 100 / h);
+    if (percent == reported && y + 1 != h) return true;
+    reported = percent;
+    return progress(context, percent);
+  };
+  // The identity at the page's resolution is a cut-out of the page.
+  const bool copy = m.IsIdentity() && page.dpi == scan_dpi.x && page.dpi == scan_dpi.y;
+  for (std::int64_t y = 0; y < h; ++y) {
+    if (copy) {
+      std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+      const std::int64_t py = y + area.top;
+      for (std::int64_t x = 0; x < w; ++x) {
+        const std::int64_t px = x + area.left;
+        row[x] = py >= 0 && py < page.height && px >= 0 && px < page.width
+                     ? page.pixels[std::size_t(py) * page.width + std::size_t(px)]
+                     : 255;
+      }
+      if (!report(y)) return {};
+      continue;
+    }
+    std::uint8_t* row = &out[std::size_t(y) * std::size_t(w)];
+    // The travel depends on the row only: solved once per row.
+    const double by = SolveY(m, frame, y + 0.5 + area.top) / frame.ratio_y - frame.off_y;
+    // Across the row the page point moves by a fixed step.
+    const double step = 1 / (m.scale_x * frame.ratio_x);
+    const double bx0 = (0.5 + area.left) * step - frame.off_x;
+    const double px0 = frame.cos_a * bx0 + frame.sin_a * by, py0 = -frame.sin_a * bx0 + frame.cos_a * by;
+    const double dpx = frame.cos_a * step, dpy = -frame.sin_a * step;
+    for (std::int64_t x = 0; x < w; ++x) {
+      const Point p{px0 + double(x) * dpx, py0 + double(x) * dpy};
+      double v = Sample(page, p.x, p.y);
+      if (m.lamp_shading != 0 && bed_px > 0) {
+        const double t = 2 * (x + area.left + 0.5) / bed_px - 1;
+        v *= 1 - m.lamp_shading * t * t;
+      }
+      if (m.noise_sigma != 0) v += m.noise_sigma * rng.Gauss();
+      row[x] = Level(v);
+    }
+    if (!report(y)) return {};
+  }
+  // Dust specks: dark discs at seeded places of the area.
+  for (std::uint32_t i = 0; i < m.dust_count; ++i) {
+    const double cx = rng.Uniform() * double(w), cy = rng.Uniform() * double(h);
+    const double r = m.dust_radius_px;
+    for (std::int64_t y = std::int64_t(cy - r); y <= std::int64_t(cy + r); ++y) {
+      for (std::int64_t x = std::int64_t(cx - r); x <= std::int64_t(cx + r); ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        if (dx * dx + dy * dy <= r * r) out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 20;
+      }
+    }
+  }
+  return out;
+}
+
+std::string TruthText(const ScanModel& m, double page_dpi, ScanDpi scan_dpi, const ScanArea& area) {
+  char buf[1024];
+  std::snprintf(buf, sizeof buf,
+                "page_dpi=%.17g\nscan_dpi_x=%.17g\nscan_dpi_y=%.17g\narea=%d,%d,%d,%d\nskew_deg=%.17g\nscale_x=%.17g\n"
+                "scale_y=%.17g\noffset_x_mm=%.17g\noffset_y_mm=%.17g\ntravel_amplitude=%.17g\n"
+                "travel_period_mm=%.17g\nlamp_shading=%.17g\nbed_width_mm=%.17g\nnoise_sigma=%.17g\n"
+                "dust_count=%u\ndust_radius_px=%.17g\nseed=%u\n",
+                page_dpi, scan_dpi.x, scan_dpi.y, area.left, area.top, area.right, area.bottom, m.skew_deg, m.scale_x, m.scale_y,
+                m.offset_x_mm, m.offset_y_mm, m.travel_amplitude, m.travel_period_mm, m.lamp_shading,
+                m.bed_width_mm, m.noise_sigma, m.dust_count, m.dust_radius_px, m.seed);
+  return buf;
+}
+
+}  // namespace scansim
