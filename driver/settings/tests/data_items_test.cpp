@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 
@@ -29,18 +29,7 @@ class DataItemsTest : public ::testing::Test {
   }
 
   std::unique_ptr<CData> Object(const std::string& model) {
-    zel::drv::ModelDataFile file;
-    std::string error;
-    EXPECT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
-    zel::test::WriteFile(package_.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-    records_.emplace_back(std::make_unique<std::vector<std::uint8_t>>(1208, 0));
-    std::unique_ptr<CData> data(
-        CData::Create(records_.back()->data(), package_.printer, u"Queue", u"QM-8200 Studio"));
-    EXPECT_NE(data, nullptr);
-    if (data) {
-      EXPECT_EQ(data->CCfgDat::EnsureLoaded(), 1);
-    }
-    return data;
+    return zel::test::BuiltSettingsObject(package_, model, &records_, u"QM-8200 Studio");
   }
 
   zel::test::TempRoot root_;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/tools/model_data_builder.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -18,17 +18,7 @@ class DataLayoutTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\n", &package_)); }
 
   std::unique_ptr<CData> Object(const std::string& model) {
-    zel::drv::ModelDataFile file;
-    std::string error;
-    EXPECT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
-    zel::test::WriteFile(package_.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-    records_.emplace_back(std::make_unique<std::vector<std::uint8_t>>(1208, 0));
-    std::unique_ptr<CData> data(CData::Create(records_.back()->data(), package_.printer, u"Queue", u"QM-8200"));
-    EXPECT_NE(data, nullptr);
-    if (data) {
-      EXPECT_EQ(data->CCfgDat::EnsureLoaded(), 1);
-    }
-    return data;
+    return zel::test::BuiltSettingsObject(package_, model, &records_);
   }
 
   zel::test::TempRoot root_;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/tools/model_data_builder.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -32,18 +32,7 @@ class DataSourcesTest : public ::testing::Test {
 
   // A settings object over a fresh record and the model described.
   std::unique_ptr<CData> Object(const std::string& model) {
-    zel::drv::ModelDataFile file;
-    std::string error;
-    EXPECT_TRUE(zel::drv::BuildModelData("A: 0:s16=1\n" + model, &file, &error)) << error;
-    zel::test::WriteFile(package_.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-    records_.emplace_back(std::make_unique<std::vector<std::uint8_t>>(1208, 0));
-    std::unique_ptr<CData> data(CData::Create(records_.back()->data(), package_.printer, u"Queue", u"QM-8200"));
-    EXPECT_NE(data, nullptr);
-    // Loaded now: the next object's model replaces the file.
-    if (data) {
-      EXPECT_EQ(data->CCfgDat::EnsureLoaded(), 1);
-    }
-    return data;
+    return zel::test::BuiltSettingsObject(package_, "A: 0:s16=1\n" + model, &records_);
   }
 
   zel::test::TempRoot root_;

@@ -11,8 +11,8 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_layout.h"
+#include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/tools/model_data_builder.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -45,15 +45,8 @@ class ValidateTest : public ::testing::Test {
                                                   &package_));
       installed_ = true;
     }
-    zel::drv::ModelDataFile file;
-    std::string error;
-    EXPECT_TRUE(zel::drv::BuildModelData(model, &file, &error)) << error;
-    zel::test::WriteFile(package_.folder / "QM8200.dat", std::string(file.bytes.begin(), file.bytes.end()));
-    records_.emplace_back(std::make_unique<std::vector<std::uint8_t>>(1208, 0));
-    std::unique_ptr<CData> data(CData::Create(records_.back()->data(), package_.printer, u"Queue", u"QM-8200"));
-    EXPECT_NE(data, nullptr);
+    std::unique_ptr<CData> data = zel::test::BuiltSettingsObject(package_, model, &records_);
     if (data) {
-      EXPECT_EQ(data->CCfgDat::EnsureLoaded(), 1);
       data->Set336(5);
       data->Set334(1);
     }
