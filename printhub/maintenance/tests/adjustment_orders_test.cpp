@@ -524,6 +524,12 @@ TEST_F(AdjustmentOrders, TheHeadShadingPatternPrintsInAdjustModeAndLeavesItOff) 
   EXPECT_EQ(n.info_tag, kTagComplete);
   ASSERT_EQ(Jobs(), jobs + 1);
   EXPECT_NE(LastStream().find(std::string("HSRear8_12.prn") + '\0'), std::string::npos);
+  // The mode goes off after the notice, as a request that does not wait.
+  const auto mode_off = [&] {
+    const auto modes = modes_since(since);
+    return !modes.empty() && modes.back() == "00";
+  };
+  EXPECT_TRUE(printhub_test::WaitUntil(mode_off, std::chrono::seconds(20)));
   EXPECT_EQ(modes_since(since), (std::vector<std::string>{"01", "00"}));
   // No paper source: refused before the printer hears of it.
   since = mark();
@@ -542,6 +548,7 @@ TEST_F(AdjustmentOrders, TheHeadShadingPatternPrintsInAdjustModeAndLeavesItOff) 
   std::filesystem::rename(aside, pattern);
   EXPECT_NE(n.result, 0);
   EXPECT_EQ(Jobs(), jobs + 1);
+  EXPECT_TRUE(printhub_test::WaitUntil(mode_off, std::chrono::seconds(20)));
   EXPECT_EQ(modes_since(since), (std::vector<std::string>{"01", "00"}));
 }
 
