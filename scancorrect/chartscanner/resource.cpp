@@ -76,6 +76,8 @@ int CResource::Open(const QSCN_CONFIG_PARAM* param) {
   CLog* log = info_->GetLog();
   std::unique_ptr<CConfigFile> config(new (std::nothrow) CConfigFile(*log));
   if (!config) return kSessionNoMemory;
+  // The log keys first: they also tell whether the files are encrypted.
+  if (int rc = info_->LoadLogSetting()) return rc;
   if (int rc = info_->LoadIniFile(*config)) return rc;
 
   const IniData& ini = info_->GetParamFilePnt()->Ini;

@@ -27,6 +27,36 @@ inline constexpr std::uint32_t kPageHeight = 700;
 // Pixel value of the test page at (x, y).
 inline std::uint8_t PagePixel(std::uint32_t x, std::uint32_t y) { return std::uint8_t((x * 7 + y * 13) % 251); }
 
+// Small scan areas keep the scans quick: every scan after the first at
+// (5, 5) mm, 20 x 15 mm, gives 568 x 426 pixels from (142, 142) at 720 dpi;
+// the patterns trimmed from them shrink with them.
+inline void SmallScanAreas(scanparams::ParamSet& set) {
+  for (int n = 1; n <= scanparams::kConfigCount; ++n) {
+    scanparams::ParamSetFile* def = set.Find(scanparams::DefFileName(n));
+    if (def == nullptr) continue;
+    const std::size_t first_patterns = 2;
+    if (auto* item = def->Find("SCAN", "SCAN_%d_WIDTH_HEIGHT"))
+      for (std::size_t i = 1; i < item->rows.size(); ++i) item->rows[i] = {20, 15};
+    if (auto* item = def->Find("TRIMMING", "TRIMMING_%d_LEFT_TOP"))
+      for (std::size_t i = first_patterns; i < item->rows.size(); ++i) item->rows[i] = {0, 0};
+    if (auto* item = def->Find("TRIMMING", "TRIMMING_%d_WIDTH_HEIGHT"))
+      for (std::size_t i = first_patterns; i < item->rows.size(); ++i) item->rows[i] = {150, 100};
+  }
+}
+
+// A scan bed: the test page for each scan number, extra lines added to the
+// control file (e.g. "[Fail]\r\nNeverFinish=1\r\n").
+inline void WriteScanBed(const fs::path& bed, const std::string& extra) {
+  fs::create_directories(bed);
+  std::vector<std::uint8_t> page(std::size_t(kPageWidth) * kPageHeight);
+  for (std::uint32_t y = 0; y < kPageHeight; ++y)
+    for (std::uint32_t x = 0; x < kPageWidth; ++x) page[std::size_t(y) * kPageWidth + x] = PagePixel(x, y);
+  scansim::SaveGrey((bed / "page.bmp").string(), kPageWidth, kPageHeight, page);
+  std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n" + extra;
+  for (int n = 0; n < 8; ++n) text += "[Scan" + std::to_string(n) + "]\r\nPage=page.bmp\r\n";
+  zel::test::WriteFile(bed / "scanbed.ini", text);
+}
+
 struct LibraryFixture {
   zel::test::TempRoot root;
   fs::path lib_folder = root.path() / "Maintenance";
@@ -57,26 +87,13 @@ struct LibraryFixture {
   QSCN_SetFolderWFn SetTempFolderW = nullptr;
   QSCN_SetFolderAFn SetTempFolderA = nullptr;
 
-  // Small scan areas keep the scans quick: every scan after the first at
-  // (5, 5) mm, 20 x 15 mm, gives 568 x 426 pixels from (142, 142) at 720
-  // dpi; the patterns trimmed from them shrink with them.
   LibraryFixture() {
     fs::create_directories(lib_folder);
     fs::create_directories(logs);
     fs::create_directories(work);
     fs::copy_file(zel::test::LibDir() / "libChartScanner.so", lib_folder / "libChartScanner.so");
     fs::copy_file(zel::test::LibDir() / kPassPhraseFile, lib_folder / kPassPhraseFile);
-    for (int n = 1; n <= scanparams::kConfigCount; ++n) {
-      scanparams::ParamSetFile* def = set.Find(scanparams::DefFileName(n));
-      if (def == nullptr) continue;
-      const std::size_t first_patterns = 2;
-      if (auto* item = def->Find("SCAN", "SCAN_%d_WIDTH_HEIGHT"))
-        for (std::size_t i = 1; i < item->rows.size(); ++i) item->rows[i] = {20, 15};
-      if (auto* item = def->Find("TRIMMING", "TRIMMING_%d_LEFT_TOP"))
-        for (std::size_t i = first_patterns; i < item->rows.size(); ++i) item->rows[i] = {0, 0};
-      if (auto* item = def->Find("TRIMMING", "TRIMMING_%d_WIDTH_HEIGHT"))
-        for (std::size_t i = first_patterns; i < item->rows.size(); ++i) item->rows[i] = {150, 100};
-    }
+    SmallScanAreas(set);
     WriteBed("");
   }
 
@@ -102,18 +119,8 @@ struct LibraryFixture {
     if (auto* item = f->Find(section, key)) item->texts = {v};
   }
 
-  // The bed of "FlatScan 720": a page for each scan number, extra lines
-  // added to the control file (e.g. "[Fail]\r\nNeverFinish=1\r\n").
-  void WriteBed(const std::string& extra) {
-    fs::create_directories(bed);
-    std::vector<std::uint8_t> page(std::size_t(kPageWidth) * kPageHeight);
-    for (std::uint32_t y = 0; y < kPageHeight; ++y)
-      for (std::uint32_t x = 0; x < kPageWidth; ++x) page[std::size_t(y) * kPageWidth + x] = PagePixel(x, y);
-    scansim::SaveGrey((bed / "page.bmp").string(), kPageWidth, kPageHeight, page);
-    std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n" + extra;
-    for (int n = 0; n < 8; ++n) text += "[Scan" + std::to_string(n) + "]\r\nPage=page.bmp\r\n";
-    zel::test::WriteFile(bed / "scanbed.ini", text);
-  }
+  // The bed of "FlatScan 720".
+  void WriteBed(const std::string& extra) { WriteScanBed(bed, extra); }
 
   // Loads the copy and binds the exports; false when any is missing.
   bool Load() {

@@ -292,7 +292,9 @@ TEST(ChartScannerSession, CloseReturnsInEveryState) {
     ASSERT_TRUE(f.OpenSession());
     if (step >= 1) {
       ASSERT_EQ(f.StartImage(), 0u);
-      if (step < 3) ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255 || s.progress == 100; }));
+      if (step < 3) {
+        ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255 || s.progress == 100; }));
+      }
     }
     EXPECT_EQ(f.Close(), 0u) << step;
     // The scanner is free again: another session opens.
