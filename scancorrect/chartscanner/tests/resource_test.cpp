@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 
@@ -24,11 +25,11 @@ SessionFolders FoldersOf(const test::LibraryFixture& f) {
 }  // namespace
 
 TEST(ChartScannerResource, AWorkerStoppedByCloseWritesNoFinalStatus) {
-  // Closed right after the start of a scan that never ends, and of one
-  // that reports an error late.
-  for (const char* bed : {"[Fail]\r\nNeverFinish=1\r\n", "[Fail]\r\nErrorAtPercent=90\r\nErrorCode=0x5003\r\nNeverFinish=1\r\n"}) {
+  // Closed right after the start and while the scan runs (it never ends).
+  for (const bool wait_for_scan : {false, true}) {
+    const char* bed = wait_for_scan ? "scanning" : "starting";
     test::LibraryFixture f;
-    f.WriteBed(bed);
+    f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
     ASSERT_TRUE(f.WriteParams());
     CResource rs(FoldersOf(f));
     const QSCN_CONFIG_PARAM config{1, 1};
@@ -37,6 +38,8 @@ TEST(ChartScannerResource, AWorkerStoppedByCloseWritesNoFinalStatus) {
     p.scan_index = 1;
     std::snprintf(p.file_name, sizeof p.file_name, "IMAGE.BMP");
     ASSERT_EQ(rs.ScanImage(&p), 0);
+    QSCN_STATUS running{};
+    while (wait_for_scan && rs.ScanSts(&running) == 0 && running.progress < 18) std::this_thread::yield();
     rs.Close();
     QSCN_STATUS st{};
     ASSERT_EQ(rs.ScanSts(&st), 0);
