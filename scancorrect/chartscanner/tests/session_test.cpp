@@ -302,3 +302,13 @@ TEST(ChartScannerSession, CloseReturnsInEveryState) {
     EXPECT_EQ(f.Open(&config), 0u) << step;
   }
 }
+
+TEST(ChartScannerSession, AnEncryptedLogIsNoPlainText) {
+  LibraryFixture f;
+  f.SetNumber("QSCNINITLRS", "FLG", "LOG_ENCRYPT_SWITCH", 1);
+  ASSERT_TRUE(f.OpenSession());
+  EXPECT_EQ(f.Close(), 0u);
+  const std::string log = f.SessionLog();
+  EXPECT_FALSE(log.empty());
+  EXPECT_FALSE(Contains(log, "Configuration ID"));
+}

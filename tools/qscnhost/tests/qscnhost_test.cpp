@@ -83,6 +83,13 @@ TEST(QscnHost, FailuresAreReportedWithTheirCodes) {
   EXPECT_TRUE(Has(lines, "QSCN_SetLogFolderA: 0"));
   EXPECT_TRUE(Has(lines, "state 255 total 4 done 0 progress 0 size 0 error 202"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
+  // The caller's correction run: its worker is not carried out yet and ends
+  // with state 255.
+  lines.clear();
+  EXPECT_EQ(f.Run({"scan"}, &lines), 1);
+  EXPECT_TRUE(Has(lines, "QSCN_Scan: 0"));
+  EXPECT_TRUE(Has(lines, "state 255 total 4 done 0 progress 0 size 0 error 10001"));
+  EXPECT_EQ(lines.back(), "QSCN_Close: 0");
   // A refused start; the session is closed after it.
   lines.clear();
   EXPECT_EQ(f.Run({"--id-area", "2", "id"}, &lines), 1);
