@@ -13,6 +13,12 @@
 
 namespace scancorrect {
 
+bool ProgressDue(std::atomic<std::uint32_t>& threshold, std::uint32_t step, std::uint32_t value) {
+  if (value <= threshold.load()) return false;
+  threshold += step;
+  return true;
+}
+
 void ScannerEventCallback(std::uint32_t event, std::uint32_t value, std::uint32_t, std::uint32_t, std::uint32_t,
                           std::uintptr_t context) {
   auto* rs = reinterpret_cast<CResource*>(context);
@@ -21,14 +27,10 @@ void ScannerEventCallback(std::uint32_t event, std::uint32_t value, std::uint32_
   if (info == nullptr) return;
   const std::uint32_t worker = rs->WorkerId();
   switch (event) {
-    case scanbroker::kEventProgress: {
-      auto& threshold = info->ProgressThreshold();
-      if (value > threshold.load()) {
-        threshold += info->ProgressStep().load();
+    case scanbroker::kEventProgress:
+      if (ProgressDue(info->ProgressThreshold(), info->ProgressStep().load(), value))
         zel::ui::PostThreadMessageW(worker, kMsgProgress, 0, 0);
-      }
       break;
-    }
     case scanbroker::kEventFinished:
       if (CPerformance* timing = info->GetPerformance()) timing->Stop();
       zel::ui::PostThreadMessageW(worker, kMsgScanFinished, 0, 0);

@@ -3,6 +3,7 @@
 // that turns events into thread messages for the worker, the worker's
 // message loop while a scan runs, and the end steps. Also the operations'
 // thread functions.
+#include <atomic>
 #include <cstdint>
 
 namespace scancorrect {
@@ -13,6 +14,10 @@ class CResource;
 // The event callback the scanner is opened with; context is the session.
 void ScannerEventCallback(std::uint32_t event, std::uint32_t value, std::uint32_t, std::uint32_t, std::uint32_t,
                           std::uintptr_t context);
+
+// The thinning of progress events: true (and the threshold raised by step)
+// when value is above the threshold.
+bool ProgressDue(std::atomic<std::uint32_t>& threshold, std::uint32_t step, std::uint32_t value);
 
 // Opens the operation log "<prefix>YYYYMMDD.log" for appending when
 // log_switch is 1; 0 or the log's code (13).
