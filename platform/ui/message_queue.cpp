@@ -63,6 +63,8 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
     std::call_once(listener_once, [] { SetClockListener(ClockMoved); });
     auto q = std::make_shared<ThreadQueue>();
     q->thread = std::this_thread::get_id();
+    static std::atomic<DWORD> next_thread_number{1};
+    q->thread_number = next_thread_number.fetch_add(1);
     {
       std::lock_guard<std::mutex> lock(Registry().m);
       auto& v = Registry().queues;
@@ -336,6 +338,22 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 BOOL PostThreadMessageToSelf(UINT msg, WPARAM w, LPARAM l) { return PostMessageW(nullptr, msg, w, l); }
+
+DWORD GetCurrentThreadId() { return CurrentQueue()->thread_number; }
+
+BOOL PostThreadMessageW(DWORD thread_id, UINT msg, WPARAM w, LPARAM l) {
+  if (thread_id == 0) return 0;
+  for (auto& q : AllQueues()) {
+    if (q->thread_number != thread_id) continue;
+    std::lock_guard<std::mutex> lock(q->m);
+    if (!q->alive) return 0;
+    q->posted.push_back(MSG{nullptr, msg, w, l, static_cast<DWORD>(UiNowMs()), {}});
+    ++q->wake_seq;
+    q->cv.notify_all();
+    return 1;
+  }
+  return 0;
+}
 
 void PostQuitMessage(int code) {
   auto q = CurrentQueue();

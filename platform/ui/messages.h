@@ -11,6 +11,11 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Posts to the calling thread's queue without a window.
 BOOL PostThreadMessageToSelf(UINT msg, WPARAM w, LPARAM l);
+// The calling thread's identifier (never 0); the thread gets its queue here.
+DWORD GetCurrentThreadId();
+// Posts a message without a window to the thread of that identifier; 0
+// when the thread has no live queue.
+BOOL PostThreadMessageW(DWORD thread_id, UINT msg, WPARAM w, LPARAM l);
 void PostQuitMessage(int code);
 // 0 for WM_QUIT, -1 for an invalid window filter, else nonzero.
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT min, UINT max);

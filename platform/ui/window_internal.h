@@ -70,6 +70,7 @@ struct ThreadQueue {
   bool alive = true;
   std::uint64_t wake_seq = 0;  // moves on every wake-up
   std::thread::id thread;
+  DWORD thread_number = 0;  // GetCurrentThreadId
   // Input state of the thread (guarded by the window lock).
   HWND active = nullptr;
   HWND focus = nullptr;

@@ -1,0 +1,373 @@
+// qscnhost: plays the maintenance program's part against libChartScanner.so.
+// It binds the exports by name and runs one operation the way the caller
+// does: log and work folders, open, parameter set, the start, the status
+// polled until the worker ends, the result fetched, close. Every call is
+// printed with its code; states and progress as they change.
+//
+//   qscnhost [--library PATH] [--side N] [--log DIR] [--work DIR] [--config N]
+//            [--ink-config N] [--source N] [--poll MS] [--narrow] [--debug FLAGS]
+//            [--scan-index K] [--output NAME] [--id-area N] [--dust m,m,m,v,...]
+//            [--line a,b] [--close-after MS]
+//            scan | image | scale | check | id | dust | line | open
+//
+// Without --library the library comes from the module directory (module
+// 33). Exit 0 when the operation ends well, 1 when a call or the worker
+// fails, 2 for a bad command line or a library that cannot be bound.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/module_path.h"
+#include "platform/module_loader.h"
+#include "platform/text.h"
+#include "scancorrect/chartscanner/qscn.h"
+
+namespace {
+
+constexpr std::uint32_t kChartScannerModule = 33;
+
+bool ParseU32(const char* s, std::uint32_t* out) {
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(s, &end, 0);
+  if (*s == 0 || *s == '-' || *end != 0 || errno != 0 || v > 0xFFFFFFFFull) return false;
+  *out = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+bool ParseList(const char* s, std::vector<std::uint32_t>* out) {
+  out->clear();
+  std::string text(s);
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t comma = text.find(',', pos);
+    const std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::uint32_t v = 0;
+    if (!ParseU32(part.c_str(), &v)) return false;
+    out->push_back(v);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return true;
+}
+
+struct Options {
+  std::string library;
+  int side = ZELSide_Operator;
+  std::string log, work;
+  std::uint32_t config = 1, ink_config = 0;
+  std::uint32_t source = 0;
+  std::uint32_t poll_ms = 500;
+  bool narrow = false;
+  bool debug = false;
+  std::uint32_t debug_flags = 0;
+  std::uint32_t scan_index = 0;
+  std::string output = "QSCN_IMAGE.BMP";
+  std::uint32_t id_area = 0;
+  std::vector<std::uint32_t> dust = std::vector<std::uint32_t>(13, 0);
+  std::vector<std::uint32_t> line = {0, 0};
+  std::int64_t close_after_ms = -1;
+  std::string command;
+};
+
+struct Exports {
+  QSCN_OpenFn Open = nullptr;
+  QSCN_ParamSetFn ParamSet = nullptr;
+  QSCN_SetDebugParamFn SetDebugParam = nullptr;
+  QSCN_ScanFn Scan = nullptr;
+  QSCN_ScanScaleFn ScanScale = nullptr;
+  QSCN_CheckCorrectFn CheckCorrect = nullptr;
+  QSCN_ScanIDFn ScanID = nullptr;
+  QSCN_GetIDFn GetID = nullptr;
+  QSCN_CalcDustLimitFn CalcDustLimit = nullptr;
+  QSCN_GetDustLimitFn GetDustLimit = nullptr;
+  QSCN_ScanImageFn ScanImage = nullptr;
+  QSCN_CalcLineLimitFn CalcLineLimit = nullptr;
+  QSCN_GetLineLimitFn GetLineLimit = nullptr;
+  QSCN_ScanStsFn ScanSts = nullptr;
+  QSCN_GetFn Get = nullptr;
+  QSCN_CloseFn Close = nullptr;
+  QSCN_SetFolderWFn SetLogFolderW = nullptr;
+  QSCN_SetFolderAFn SetLogFolderA = nullptr;
+  QSCN_SetFolderWFn SetTempFolderW = nullptr;
+  QSCN_SetFolderAFn SetTempFolderA = nullptr;
+};
+
+int Usage(const char* message) {
+  std::fprintf(stderr, "qscnhost: %s\n", message);
+  std::fprintf(stderr,
+               "usage: qscnhost [--library PATH] [--side N] [--log DIR] [--work DIR] [--config N] [--ink-config N]\n"
+               "                [--source N] [--poll MS] [--narrow] [--debug FLAGS] [--scan-index K]\n"
+               "                [--output NAME] [--id-area N] [--dust m,m,m,v,...] [--line a,b] [--close-after MS]\n"
+               "                scan | image | scale | check | id | dust | line | open\n");
+  return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const auto value = [&](const char** out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    std::uint32_t n = 0;
+    if (a == "--narrow") {
+      o->narrow = true;
+    } else if (a.rfind("--", 0) == 0) {
+      if (!value(&v)) return *error = "missing value of " + a, false;
+      if (a == "--library") o->library = v;
+      else if (a == "--log") o->log = v;
+      else if (a == "--work") o->work = v;
+      else if (a == "--output") o->output = v;
+      else if (a == "--dust") {
+        if (!ParseList(v, &o->dust) || o->dust.size() != 13) return *error = "--dust takes 13 numbers", false;
+      } else if (a == "--line") {
+        if (!ParseList(v, &o->line) || o->line.size() != 2) return *error = "--line takes 2 numbers", false;
+      } else {
+        if (!ParseU32(v, &n)) return *error = "bad number for " + a, false;
+        if (a == "--side") o->side = static_cast<int>(n);
+        else if (a == "--config") o->config = n;
+        else if (a == "--ink-config") o->ink_config = n;
+        else if (a == "--source") o->source = n;
+        else if (a == "--poll") o->poll_ms = n;
+        else if (a == "--debug") o->debug = true, o->debug_flags = n;
+        else if (a == "--scan-index") o->scan_index = n;
+        else if (a == "--id-area") o->id_area = n;
+        else if (a == "--close-after") o->close_after_ms = n;
+        else return *error = "unknown option " + a, false;
+      }
+    } else if (o->command.empty()) {
+      o->command = a;
+    } else {
+      return *error = "one command only", false;
+    }
+  }
+  static const char* const kCommands[] = {"scan", "image", "scale", "check", "id", "dust", "line", "open"};
+  for (const char* c : kCommands)
+    if (o->command == c) return true;
+  *error = o->command.empty() ? "no command" : "unknown command " + o->command;
+  return false;
+}
+
+template <typename F>
+bool Bind(zel::ModuleHandle module, const char* name, F* out) {
+  *out = zel::GetModuleFunction<F>(module, name);
+  if (*out == nullptr) std::fprintf(stderr, "qscnhost: %s is not exported\n", name);
+  return *out != nullptr;
+}
+
+bool BindAll(zel::ModuleHandle m, Exports* e) {
+  bool ok = true;
+  ok &= Bind(m, "QSCN_Open", &e->Open);
+  ok &= Bind(m, "QSCN_ParamSet", &e->ParamSet);
+  ok &= Bind(m, "QSCN_SetDebugParam", &e->SetDebugParam);
+  ok &= Bind(m, "QSCN_Scan", &e->Scan);
+  ok &= Bind(m, "QSCN_ScanScale", &e->ScanScale);
+  ok &= Bind(m, "QSCN_CheckCorrect", &e->CheckCorrect);
+  ok &= Bind(m, "QSCN_ScanID", &e->ScanID);
+  ok &= Bind(m, "QSCN_GetID", &e->GetID);
+  ok &= Bind(m, "QSCN_CalcDustLimit", &e->CalcDustLimit);
+  ok &= Bind(m, "QSCN_GetDustLimit", &e->GetDustLimit);
+  ok &= Bind(m, "QSCN_ScanImage", &e->ScanImage);
+  ok &= Bind(m, "QSCN_CalcLineLimit", &e->CalcLineLimit);
+  ok &= Bind(m, "QSCN_GetLineLimit", &e->GetLineLimit);
+  ok &= Bind(m, "QSCN_ScanSts", &e->ScanSts);
+  ok &= Bind(m, "QSCN_Get", &e->Get);
+  ok &= Bind(m, "QSCN_Close", &e->Close);
+  ok &= Bind(m, "QSCN_SetLogFolderW", &e->SetLogFolderW);
+  ok &= Bind(m, "QSCN_SetLogFolderA", &e->SetLogFolderA);
+  ok &= Bind(m, "QSCN_SetTempFolderW", &e->SetTempFolderW);
+  ok &= Bind(m, "QSCN_SetTempFolderA", &e->SetTempFolderA);
+  return ok;
+}
+
+std::uint32_t Report(const char* call, std::uint32_t code) {
+  std::printf("%s: %u\n", call, code);
+  std::fflush(stdout);
+  return code;
+}
+
+// As the caller does: a cleared buffer of 260 characters, length 260.
+std::uint32_t SetFolder(const Exports& e, bool log, const std::string& folder, bool narrow) {
+  if (narrow) {
+    char buffer[260] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", folder.c_str());
+    return Report(log ? "QSCN_SetLogFolderA" : "QSCN_SetTempFolderA",
+                  (log ? e.SetLogFolderA : e.SetTempFolderA)(buffer, sizeof buffer));
+  }
+  char16_t buffer[260] = {};
+  const std::u16string wide = zel::ToUtf16(folder);
+  std::memcpy(buffer, wide.data(), std::min<std::size_t>(wide.size(), 259) * sizeof(char16_t));
+  return Report(log ? "QSCN_SetLogFolderW" : "QSCN_SetTempFolderW",
+                (log ? e.SetLogFolderW : e.SetTempFolderW)(buffer, 260));
+}
+
+std::uint32_t Start(const Exports& e, const Options& o) {
+  const std::string& c = o.command;
+  if (c == "scan") {
+    const QSCN_SCAN_PARAM p{o.source};
+    return Report("QSCN_Scan", e.Scan(&p));
+  }
+  if (c == "image") {
+    QSCN_SCANIMAGE_PARAM p{};
+    p.source_index = o.source;
+    p.scan_index = o.scan_index;
+    std::snprintf(p.file_name, sizeof p.file_name, "%s", o.output.c_str());
+    return Report("QSCN_ScanImage", e.ScanImage(&p));
+  }
+  if (c == "scale") return Report("QSCN_ScanScale", e.ScanScale());
+  if (c == "check") {
+    const QSCN_SCAN_PARAM p{o.source};
+    return Report("QSCN_CheckCorrect", e.CheckCorrect(&p));
+  }
+  if (c == "id") {
+    const QSCN_SCANID_PARAM p{o.id_area, o.source};
+    return Report("QSCN_ScanID", e.ScanID(&p));
+  }
+  if (c == "dust") {
+    QSCN_DUSTLIMIT_PARAM p{};
+    p.source_index = o.source;
+    for (int i = 0; i < 3; ++i) p.margins[i] = o.dust[i];
+    for (int i = 0; i < 10; ++i) p.measure[i] = o.dust[3 + i];
+    return Report("QSCN_CalcDustLimit", e.CalcDustLimit(&p));
+  }
+  if (c == "line") {
+    const QSCN_LINELIMIT_PARAM p{o.source, {o.line[0], o.line[1]}};
+    return Report("QSCN_CalcLineLimit", e.CalcLineLimit(&p));
+  }
+  return 0;  // open: nothing starts
+}
+
+// The result of the operation once its worker has ended; 0 when it was
+// fetched (or there is none to fetch).
+std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
+  const std::string& c = o.command;
+  if (c == "scan") {
+    std::vector<unsigned char> buffer(st.result_size);
+    QSCN_RESULT r{buffer.data(), st.result_size};
+    const std::uint32_t rc = Report("QSCN_Get", e.Get(&r));
+    if (rc == 0) std::printf("result: %u bytes\n", r.size);
+    return rc;
+  }
+  if (c == "id") {
+    char id[24] = {};
+    const std::uint32_t rc = Report("QSCN_GetID", e.GetID(id));
+    if (rc == 0) std::printf("printer ID: %s\n", id);
+    return rc;
+  }
+  if (c == "dust") {
+    QSCN_UINT32 size = 0;
+    std::uint32_t rc = Report("QSCN_GetDustLimit", e.GetDustLimit(nullptr, &size));
+    if (rc != 1) return rc;
+    std::vector<unsigned char> buffer(size);
+    rc = Report("QSCN_GetDustLimit", e.GetDustLimit(buffer.data(), &size));
+    if (rc == 0) std::printf("dust limits: %u bytes\n", size);
+    return rc;
+  }
+  if (c == "line") {
+    unsigned char buffer[16] = {};
+    QSCN_UINT32 size = sizeof buffer;
+    const std::uint32_t rc = Report("QSCN_GetLineLimit", e.GetLineLimit(buffer, &size));
+    return rc;
+  }
+  return 0;
+}
+
+bool Finished(const std::string& command, std::uint32_t state) {
+  if (state == 255) return true;
+  if (command == "scan") return state == 3;
+  if (command == "dust") return state == 8;
+  if (command == "line") return state == 10;
+  return state == 0;
+}
+
+int Run(const Exports& e, const Options& o) {
+  if (!o.log.empty() && SetFolder(e, true, o.log, o.narrow) != 0) return 1;
+  if (!o.work.empty() && SetFolder(e, false, o.work, o.narrow) != 0) return 1;
+  const QSCN_CONFIG_PARAM config{o.config, o.ink_config != 0 ? o.ink_config : o.config};
+  if (Report("QSCN_Open", e.Open(&config)) != 0) return 1;
+  int exit_code = 0;
+  if (Report("QSCN_ParamSet", e.ParamSet(&config)) != 0) {
+    Report("QSCN_Close", e.Close());
+    return 1;
+  }
+  if (o.debug) {
+    const QSCN_DEBUG_PARAM d{0, o.debug_flags};
+    Report("QSCN_SetDebugParam", e.SetDebugParam(&d));
+  }
+  if (Start(e, o) != 0) {
+    Report("QSCN_Close", e.Close());
+    return 1;
+  }
+  if (o.command != "open") {
+    const auto begun = std::chrono::steady_clock::now();
+    QSCN_STATUS last{0xFFFFFFFFu, 0, 0, 0xFFFFFFFFu, 0, 0};
+    bool first = true;
+    for (;;) {
+      // The first poll comes a period after the start, as the caller's.
+      std::this_thread::sleep_for(std::chrono::milliseconds(o.poll_ms));
+      if (o.close_after_ms >= 0 &&
+          std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(o.close_after_ms)) {
+        std::printf("closing while the worker runs\n");
+        exit_code = 1;
+        break;
+      }
+      QSCN_STATUS st{};
+      const std::uint32_t rc = e.ScanSts(&st);
+      if (rc != 0) {
+        Report("QSCN_ScanSts", rc);
+        exit_code = 1;
+        break;
+      }
+      if (first || st.state != last.state || st.progress != last.progress) {
+        std::printf("state %u total %u done %u progress %u size %u error %u\n", st.state, st.total, st.done,
+                    st.progress, st.result_size, st.error);
+        std::fflush(stdout);
+      }
+      first = false;
+      last = st;
+      if (!Finished(o.command, st.state)) continue;
+      if (st.state == 255) {
+        exit_code = 1;
+      } else if (Fetch(e, o, st) != 0) {
+        exit_code = 1;
+      }
+      break;
+    }
+  }
+  Report("QSCN_Close", e.Close());
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!ParseArgs(argc, argv, &o, &error)) return Usage(error.c_str());
+  std::string path = o.library;
+  if (path.empty()) {
+    char16_t field[kZELPathChars] = {};
+    const int rc = ZELUtilGetModulePath(o.side, kChartScannerModule, 1, field);
+    if (rc != 0) {
+      std::fprintf(stderr, "qscnhost: module %u has no path (%d)\n", kChartScannerModule, rc);
+      return 2;
+    }
+    path = zel::ToUtf8(field);
+  }
+  zel::ModuleHandle module = zel::LoadModule(path);
+  if (module == nullptr) {
+    std::fprintf(stderr, "qscnhost: cannot load %s: %s\n", path.c_str(), zel::LastModuleError().c_str());
+    return 2;
+  }
+  Exports e;
+  if (!BindAll(module, &e)) return 2;
+  return Run(e, o);
+}
