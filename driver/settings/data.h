@@ -809,6 +809,8 @@ class CData : public CDevMode, public CModelData {
   // 27-dword page geometry record.
   void ComputeLayoutScale(const std::int32_t image[2], const std::int32_t area[2], const std::int32_t* geometry,
                           std::int32_t scale[2], std::int32_t placed[2]);
+  void ComputeLayoutScaleForCode(std::uint16_t code, const std::int32_t image[2], const std::int32_t area[2],
+                                 const std::int32_t* geometry, std::int32_t scale[2], std::int32_t placed[2]);
   void ResetToDefaults();
   // The model defaults into the working record; 1 or 0.
   int LoadDefaultSettings();

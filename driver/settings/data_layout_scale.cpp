@@ -36,8 +36,13 @@ std::int64_t Percent(std::int64_t v, std::int64_t p) { return (v * p + 50) / 100
 
 }  // namespace
 
-void CData::ComputeLayoutScale(const std::int32_t image[2], const std::int32_t area[2], const std::int32_t*,
+void CData::ComputeLayoutScale(const std::int32_t image[2], const std::int32_t area[2], const std::int32_t* geometry,
                                std::int32_t scale[2], std::int32_t placed[2]) {
+  ComputeLayoutScaleForCode(GetPageSituationCode(), image, area, geometry, scale, placed);
+}
+
+void CData::ComputeLayoutScaleForCode(std::uint16_t code, const std::int32_t image[2], const std::int32_t area[2],
+                                      const std::int32_t*, std::int32_t scale[2], std::int32_t placed[2]) {
   std::uint32_t rx = 0, ry = 0;
   GetDmResolution(&rx, &ry);
   const std::int64_t X = rx, Y = ry;
@@ -49,7 +54,7 @@ void CData::ComputeLayoutScale(const std::int32_t image[2], const std::int32_t a
     placed[0] = static_cast<std::int32_t>(px);
     placed[1] = static_cast<std::int32_t>(py);
   };
-  Method method = MethodOf(GetPageSituationCode());
+  Method method = MethodOf(code);
   // Nothing to place, or nowhere to place it: the resolution as it is.
   if (w <= 0 || h <= 0 || W <= 0 || H <= 0 || X <= 0 || Y <= 0) method = Method::kNone;
   const auto fit = [&](std::int64_t g) { set(g, g, (w * g + X / 2) / X, (h * g + Y / 2) / Y); };
