@@ -819,6 +819,8 @@ class CData : public CDevMode, public CModelData {
   static void AdjustIcmMethod(void* record);
   int ReadPrinterRecord(void* record, std::uint32_t bytes);
   int WritePrinterRecord(const void* record, std::uint32_t bytes);
+  // The rotation bit 0x100 of 456 and the page rebuild; 1.
+  int SetRotate180Refresh(int on);
 
  private:
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }

@@ -212,6 +212,46 @@ TEST_F(GeometryTest, PageMetricsAndUnknownPapers) {
   EXPECT_EQ(data->GetPosterLimit(), -3);
 }
 
+TEST_F(GeometryTest, SettersRebuildThePage) {
+  auto data = Object();
+  ASSERT_NE(data, nullptr);
+  const auto block = [&](bool additions) {
+    std::int32_t v[4] = {};
+    if (additions)
+      data->GetGeometry832(v);
+    else
+      data->GetGeometry816(v);
+    return std::vector<std::int32_t>(v, v + 4);
+  };
+  using Four = std::vector<std::int32_t>;
+  data->CDevMode::SetDmDuplex(2);
+  data->SetDmDuplexFlags(0x10);
+  data->SetDmBindingMargin(300);
+  // The binding margin (850 dots) lands on the edge's side.
+  data->SetBindingEdge1();
+  EXPECT_EQ(block(true), (Four{0, 0, 610, 0})) << "edge 1: the right side";
+  data->SetBindingEdge2();
+  EXPECT_EQ(block(true), (Four{0, 550, 0, 0})) << "edge 2: the top";
+  data->SetBindingEdge0();
+  EXPECT_EQ(block(true), (Four{610, 0, 0, 0})) << "edge 0: the left side";
+
+  // Rotation by 180 degrees swaps the margins.
+  data->SetDmDuplex(1);
+  data->RecomputeGeometry();
+  EXPECT_EQ(block(false), (Four{240, 300, 240, 400}));
+  EXPECT_EQ(data->SetRotate180Refresh(1), 1);
+  EXPECT_EQ(block(false), (Four{240, 400, 240, 300}));
+  EXPECT_EQ(data->SetRotate180Refresh(0), 1);
+  EXPECT_EQ(block(false), (Four{240, 300, 240, 400}));
+
+  // Duplex kind 2 makes the margins equal once its bit is set.
+  data->SetDuplexKindCode(2);
+  ASSERT_EQ(data->GetDuplexKindCode(), 2);
+  const Four m = block(false);
+  EXPECT_EQ(m[1], m[3]) << "top and bottom";
+  EXPECT_NE(data->GetPageSituationCode() & 0x2000, 0);
+}
+
 TEST_F(GeometryTest, TheSecondComputationLeavesTheRecordAsItWas) {
   auto data = Object();
   ASSERT_NE(data, nullptr);
