@@ -3,7 +3,9 @@
 // seen through one 1208-byte document settings record (the caller's, or
 // its own), with the model's data, the user custom settings, the watermark
 // list, the driver file locations and the registry store.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "driver/settings/devmode.h"
@@ -778,6 +780,8 @@ class CData : public CDevMode, public CModelData {
   void ComputeGeometryFields();
   // A watermark bitmap's width x 100 / |height|; 0 when it cannot be read.
   std::uint32_t ReadWatermarkAspect(std::uint32_t index);
+  // The same of a BMP file's first bytes (0 when they are no bitmap).
+  static std::uint32_t BitmapAspect(const std::uint8_t* bytes, std::size_t size);
 
   // Capability lists: a null buffer gives the count only; a null module
   // loads the user-interface resource module.
@@ -803,6 +807,10 @@ class CData : public CDevMode, public CModelData {
   std::int32_t GetSourceLengthLimit(std::uint32_t source_index);
   void UpdateLengthLimitFlag(std::int32_t limit);
   int FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target);
+  // Of a comma-separated list of widths (1/360 inch), the one in 0.1 mm in
+  // [low, high] nearest to target, the first on a tie; false when none.
+  static bool NearestListedWidth(std::u16string_view list, std::int32_t low, std::int32_t high, std::int64_t target,
+                                 std::int32_t* width);
   std::uint32_t GetColourAdjustmentChoice(std::uint32_t requested, std::uint32_t* choice, std::uint8_t* flags);
 
   // Layout scale by the page situation code; geometry is the caller's

@@ -3,6 +3,7 @@
 // classification and the size queries over the page geometry.
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -396,12 +397,18 @@ int CData::FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target) 
   char16_t text[261] = {};
   const std::uint32_t n = ReadIniString(u"ZELPaperInfo", u"UserDefineWidth", text, 261, u"", nullptr);
   std::u16string list(text, std::min<std::uint32_t>(n, 260));
+  NearestListedWidth(list, min_w, max_w, t, width);
+  return n < 260 ? 1 : 0;
+}
+
+bool CData::NearestListedWidth(std::u16string_view list, std::int32_t low, std::int32_t high, std::int64_t t,
+                               std::int32_t* width) {
   bool have = false;
   std::int64_t best = 0, best_distance = 0;
   std::size_t at = 0;
   while (at <= list.size()) {
     const std::size_t comma = std::min(list.find(u',', at), list.size());
-    const std::u16string entry = list.substr(at, comma - at);
+    const std::u16string_view entry = list.substr(at, comma - at);
     at = comma + 1;
     std::string digits;
     for (char16_t c : entry)
@@ -411,12 +418,13 @@ int CData::FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target) 
     try {
       std::size_t used = 0;
       v = std::stoll(digits, &used, 10);
-      if (used != digits.size()) continue;
+      // Widths beyond 32 bits are no paper's.
+      if (used != digits.size() || v > INT32_MAX || v < INT32_MIN) continue;
     } catch (...) {
       continue;
     }
     const std::int64_t tenths = (v * 254 + 180) / 360;
-    if (tenths < min_w || tenths > max_w) continue;
+    if (tenths < low || tenths > high) continue;
     const std::int64_t distance = tenths > t ? tenths - t : t - tenths;
     if (!have || distance < best_distance) {
       have = true;
@@ -425,7 +433,7 @@ int CData::FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target) 
     }
   }
   if (have && width) *width = static_cast<std::int32_t>(best);
-  return n < 260 ? 1 : 0;
+  return have;
 }
 
 std::uint32_t CData::GetColourAdjustmentChoice(std::uint32_t requested, std::uint32_t* choice, std::uint8_t* flags) {

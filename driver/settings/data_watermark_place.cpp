@@ -19,10 +19,11 @@ constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeader = 40;
 constexpr std::uint32_t kPredefinedBitmapKind = 2;
 
-// The aspect of a BMP file's first bytes; 0 when they are no bitmap.
-std::uint32_t AspectOf(const std::uint8_t* bytes, std::size_t size) {
+}  // namespace
+
+std::uint32_t CData::BitmapAspect(const std::uint8_t* bytes, std::size_t size) {
   using zel::drv::ReadField;
-  if (size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return 0;
+  if (bytes == nullptr || size < kFileHeader + kInfoHeader || bytes[0] != 'B' || bytes[1] != 'M') return 0;
   const std::uint8_t* info = bytes + kFileHeader;
   std::int64_t width = 0, height = 0;
   if (ReadField<std::uint32_t>(info, 0) == 12) {
@@ -36,8 +37,6 @@ std::uint32_t AspectOf(const std::uint8_t* bytes, std::size_t size) {
   const std::uint32_t scaled = static_cast<std::uint32_t>(width * 100);
   return static_cast<std::uint32_t>(scaled / static_cast<std::uint64_t>(std::llabs(height)));
 }
-
-}  // namespace
 
 std::uint32_t CData::ReadWatermarkAspect(std::uint32_t index) {
   std::uint32_t kind = 0;
@@ -54,7 +53,7 @@ std::uint32_t CData::ReadWatermarkAspect(std::uint32_t index) {
                                       reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(kBitmapResourceType)),
                                       &bytes))
         return 0;
-      return AspectOf(bytes.data(), bytes.size());
+      return BitmapAspect(bytes.data(), bytes.size());
     } catch (...) {
       return 0;
     }
@@ -66,7 +65,7 @@ std::uint32_t CData::ReadWatermarkAspect(std::uint32_t index) {
   std::uint8_t head[kFileHeader + kInfoHeader] = {};
   const std::int64_t got = file.Read(head, sizeof head);
   file.Close();
-  return got == static_cast<std::int64_t>(sizeof head) ? AspectOf(head, sizeof head) : 0;
+  return got == static_cast<std::int64_t>(sizeof head) ? BitmapAspect(head, sizeof head) : 0;
 }
 
 void CData::PlaceWatermark() {
