@@ -309,3 +309,63 @@ TEST_F(CapsTest, FitScaleAndLengthLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+class ColourChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\n", &package_)); }
+
+  // A mode (paper kind 5, quality 1) that is its own variant in every
+  // colour mode, with the choice words of colour modes 1, 0 and 2.
+  std::unique_ptr<CData> Object(bool flag, std::uint32_t v1, std::uint32_t v0, std::uint32_t v2) {
+    const std::string model = std::string(flag ? "dat 24 u32 = 0x400\n" : "") +
+                              "kind: 0:u32=5 4:u32=0xFFFF\nmode: 0:s16=1 12:u32=5 16:u32=0xFFFF 50:s16=1 52:s16=1 "
+                              "54:s16=1 104:u16=" + std::to_string(v1) + " 192:u16=" + std::to_string(v0) +
+                              " 280:u16=" + std::to_string(v2) + "\n";
+    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+    if (data) {
+      data->Set336(5);
+      data->Set334(1);
+    }
+    return data;
+  }
+
+  zel::test::TempRoot root_;
+  zel::test::DriverPackage package_;
+  zel::test::SettingsRecords records_;
+};
+
+TEST_F(ColourChoiceTest, ChoicesOfTheCurrentMode) {
+  std::uint32_t choice = 9;
+  std::uint8_t flags = 0;
+  auto plain = Object(false, 0xF, 0xF, 0xF);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetColourAdjustmentChoice(0x10, &choice, &flags), 0u);
+  EXPECT_EQ(choice, 3u) << "without model flag B 0x400";
+
+  const struct {
+    const char* name;
+    std::uint32_t colour, v, requested;
+    std::uint32_t count, choice;
+  } rows[] = {
+      {"requested and present", 0, 0x8F, 0x20, 4, 1},
+      {"none requested: 3 with 0x80", 0, 0x8F, 0, 4, 3},
+      {"requested but absent: 2 with 0x40", 0, 0x46, 0x10, 2, 2},
+      {"1 with 0x20", 0, 0x23, 0x80, 2, 1},
+      {"else 0", 0, 0x01, 0, 1, 0},
+      {"colour mode 1 reads its own word", 1, 0x8F, 0x40, 4, 2},
+      {"colour mode 2 reads its own word", 2, 0x8F, 0x80, 4, 3},
+  };
+  for (const auto& row : rows) {
+    auto data = Object(true, row.colour == 1 ? row.v : 0, row.colour == 0 ? row.v : 0, row.colour == 2 ? row.v : 0);
+    ASSERT_NE(data, nullptr);
+    data->Set340(row.colour);
+    choice = 9;
+    EXPECT_EQ(data->GetColourAdjustmentChoice(row.requested, &choice, &flags), row.count) << row.name;
+    EXPECT_EQ(choice, row.choice) << row.name;
+    EXPECT_EQ(flags, static_cast<std::uint8_t>(row.v)) << row.name;
+  }
+}
+
+}  // namespace
