@@ -238,6 +238,21 @@ TEST_F(CapsTest, NearestUserDefineWidth) {
   }
 }
 
+TEST_F(CapsTest, RollSourcesTakeTheRollLength) {
+  // Roll model (flag C 0x100), source 530 with roll bit 4 of 468: the LFP
+  // record named by 762 gives the length in 1/360 inch.
+  auto data = zel::test::BuiltSettingsObject(
+      package_, "dat 28 u32 = 0x100\nsource: 0:s16=530 48:u32=1234\nlfp: 4:u32=100\nlfp: 4:u32=36000\n", &records_);
+  ASSERT_NE(data, nullptr);
+  data->SetDmDefaultSource(530);
+  EXPECT_EQ(data->GetSourceLengthLimit(0), 1234) << "without the roll bit: the source's own";
+  data->Set468(4);
+  data->Set762(1);
+  EXPECT_EQ(data->GetSourceLengthLimit(0), (36000 * 254 + 180) / 360);
+  data->Set762(5);
+  EXPECT_EQ(data->GetSourceLengthLimit(0), 0) << "no such LFP record";
+}
+
 TEST_F(CapsTest, SourceClasses) {
   const struct {
     std::uint32_t w8, w12;
