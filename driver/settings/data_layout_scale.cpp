@@ -9,7 +9,18 @@
 
 namespace {
 
-enum class Method { kNone, kFit, kFill, kPercent, kHalfPercent, kPagesFit, kPagesPercent, kHalfFit, kGapFit, kGapPercent };
+enum class Method {
+  kNone,
+  kFit,
+  kFill,
+  kPercent,
+  kHalfPercent,
+  kPagesFit,
+  kPagesPercent,
+  kHalfFit,
+  kGapFit,
+  kGapPercent,
+};
 
 Method MethodOf(std::uint16_t code) {
   switch (code) {

@@ -48,10 +48,8 @@ std::uint32_t CData::ReadWatermarkAspect(std::uint32_t index) {
       zel::ui::HINSTANCE module = zel::ui::LoadResourceModule(zel::PathFromU16(path));
       std::span<const std::uint8_t> bytes;
       const auto id = static_cast<std::uint16_t>(kBitmapResourceBase + index);
-      if (module == nullptr ||
-          !zel::ui::FindResourceBytes(module, reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(id)),
-                                      reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(kBitmapResourceType)),
-                                      &bytes))
+      if (module == nullptr || !zel::ui::FindResourceBytes(module, zel::ui::MAKEINTRESOURCEW(id),
+                                                           zel::ui::MAKEINTRESOURCEW(kBitmapResourceType), &bytes))
         return 0;
       return BitmapAspect(bytes.data(), bytes.size());
     } catch (...) {

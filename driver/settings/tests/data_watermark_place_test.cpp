@@ -63,7 +63,8 @@ class WatermarkPlaceTest : public ::testing::Test {
     zel::test::WriteFile(package_.folder / "short.bmp", Bitmap(40, 120, 60).substr(0, 30));
     zel::test::WriteFile(package_.folder / "tall.bmp", Bitmap(40, 40, 100));
 
-    data_ = zel::test::BuiltSettingsObject(package_, "source: 0:s16=1\npaper: 0:s16=9 8:u32=2976 12:u32=4209 16:u32=0x3\n", &records_);
+    data_ = zel::test::BuiltSettingsObject(
+        package_, "source: 0:s16=1\npaper: 0:s16=9 8:u32=2976 12:u32=4209 16:u32=0x3\n", &records_);
     ASSERT_NE(data_, nullptr);
     const Mark marks[] = {{0, "core.bmp"},  {0, "topdown.bmp"}, {2, ""},          {0, "missing.bmp"},
                           {0, "wrong.bmp"}, {0, "flat.bmp"},    {0, "short.bmp"}, {2, ""},
