@@ -3,7 +3,9 @@
 // seen through one 1208-byte document settings record (the caller's, or
 // its own), with the model's data, the user custom settings, the watermark
 // list, the driver file locations and the registry store.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "driver/settings/devmode.h"
@@ -762,6 +764,71 @@ class CData : public CDevMode, public CModelData {
   int GetProfilePathForPaper(std::int32_t paper_kind, char16_t* buffer, std::uint32_t* size);
   int GetIccProfilePathForMedia(std::int32_t paper_kind, char16_t* buffer, std::uint32_t* size);
   int GetDefaultIccProfilePath(char16_t* buffer, std::uint32_t* size);
+
+
+  // ---- Page geometry, capability lists, layout scale, printer record ----
+  // Page metrics in 1/360 inch of the document page (which 0), the output
+  // page (1) or none (255): size, margins, binding additions, scalar.
+  int GetPageMetrics(int which, std::int32_t size[2], std::int32_t margins[4], std::int32_t additions[4],
+                     std::int32_t* scalar);
+  // The output (which 2) or document paper's size in 0.1 mm.
+  int GetPaperSizeTenths(std::int32_t size[2], int which);
+  std::int32_t GetBindingMargin360();
+  std::int32_t GetLargestPoster() { return -3; }
+  std::int32_t GetPosterLimit() { return GetDmLayout() < 0 ? GetLargestPoster() : -3; }
+  // Steps 1 to 4 of the recompute (resolution, geometry, record fields).
+  void ComputeGeometryFields();
+  // A watermark bitmap's width x 100 / |height|; 0 when it cannot be read.
+  std::uint32_t ReadWatermarkAspect(std::uint32_t index);
+  // The same of a BMP file's first bytes (0 when they are no bitmap).
+  static std::uint32_t BitmapAspect(const std::uint8_t* bytes, std::size_t size);
+
+  // Capability lists: a null buffer gives the count only; a null module
+  // loads the user-interface resource module.
+  std::uint32_t ListSourceIds(std::uint16_t* ids, void* module);
+  std::uint32_t ListSourceNames(char16_t (*names)[24], void* module);
+  std::uint32_t ListPaperIds(std::uint16_t* ids, void* module);
+  std::uint32_t ListPaperNames(char16_t (*names)[64], void* module);
+  std::uint32_t ListPaperSizes(std::int32_t (*sizes)[2], void* module);
+  std::uint32_t ListPaperKindIds(std::uint32_t* kinds, void* module);
+  std::uint32_t ListPaperKindNames(char16_t (*names)[64], void* module);
+  std::uint32_t GetCurrentPaperName(char16_t* name64, void* module);
+  // A name cut to what its entry of width characters takes in the ANSI
+  // code page, terminator included.
+  static void FitNameToEntry(const char16_t* name, char16_t* entry, std::size_t width, std::uint32_t code_page);
+  int ShowAllSources();
+  std::uint32_t ClassifySource(std::uint32_t source_index);
+  int GetPaperSize360(std::int32_t paper_id, std::int32_t size[2]);
+  int GetPageSizeAndMargins(std::int32_t size[2], std::int32_t margins[4], int which);
+  void GetResolutionOrOutputSize(std::uint32_t pair[2], int which);
+  int IsPageShapeOrientation() { return IsPageUprightForBinding(); }
+  int GetUserSizeLimits(int which, std::int32_t pair[2]);
+  void ComputeFitScale();
+  std::int32_t GetSourceLengthLimit(std::uint32_t source_index);
+  void UpdateLengthLimitFlag(std::int32_t limit);
+  int FindNearestUserDefineWidth(std::int32_t* width, std::int32_t target);
+  // Of a comma-separated list of widths (1/360 inch), the one in 0.1 mm in
+  // [low, high] nearest to target, the first on a tie; false when none.
+  static bool NearestListedWidth(std::u16string_view list, std::int32_t low, std::int32_t high, std::int64_t target,
+                                 std::int32_t* width);
+  std::uint32_t GetColourAdjustmentChoice(std::uint32_t requested, std::uint32_t* choice, std::uint8_t* flags);
+
+  // Layout scale by the page situation code; geometry is the caller's
+  // 27-dword page geometry record.
+  void ComputeLayoutScale(const std::int32_t image[2], const std::int32_t area[2], const std::int32_t* geometry,
+                          std::int32_t scale[2], std::int32_t placed[2]);
+  void ComputeLayoutScaleForCode(std::uint16_t code, const std::int32_t image[2], const std::int32_t area[2],
+                                 const std::int32_t* geometry, std::int32_t scale[2], std::int32_t placed[2]);
+  void ResetToDefaults();
+  // The model defaults into the working record; 1 or 0.
+  int LoadDefaultSettings();
+  void ApplyIcmFlag(int on);
+  // The colour-matching fix-up of a stored 1208-byte record.
+  static void AdjustIcmMethod(void* record);
+  int ReadPrinterRecord(void* record, std::uint32_t bytes);
+  int WritePrinterRecord(const void* record, std::uint32_t bytes);
+  // The rotation bit 0x100 of 456 and the page rebuild; 1.
+  int SetRotate180Refresh(int on);
 
  private:
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }

@@ -12,6 +12,8 @@ void CData::SetDuplexKindCode(int code) {
   SetBitsDmDuplexFlags(0x265, 0);
   if (code == 2) SetBitsDmDuplexFlags(4, 1);
   if (code == 3) SetBitsDmDuplexFlags(0x20, 1);
+  // The kind changes the page (margins, situation code): rebuild it.
+  RecomputeGeometry();
 }
 
 void CData::SetBindingEdgeTo(std::uint16_t edge) {
@@ -46,4 +48,9 @@ void CData::ResetDuplexAndCollate() {
     SetRotate180(0);
     SetBits456(0x80, 0);
   }
+}
+
+int CData::SetRotate180Refresh(int on) {
+  SetRotate180(on ? 1 : 0);
+  return 1;
 }

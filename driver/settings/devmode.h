@@ -161,6 +161,8 @@ class CDevMode {
   int FreeDevmodeBuffer();
   int BorrowRecord(const void* source);
   int RestoreRecord(void* borrowed);
+  // Whether a borrowed record stands in for the object's own.
+  int IsRecordBorrowed() const { return saved_ ? 1 : 0; }
 
  private:
   std::uint8_t* Base(std::size_t byte) const { return byte < kDevModePublicSize ? public_ : private_; }

@@ -3,8 +3,6 @@
 // geometry. Until those land, each leaves the record as it is.
 #include "driver/settings/data.h"
 
-void CData::RecomputeGeometry() {}
-void CData::PlaceWatermark() {}
 void CData::ApplyColourChange(int, std::int32_t) {}
 void CData::ApplyQualityLookup(std::int32_t) {}
 void CData::ApplySelectionMethodRules(std::int32_t) {}

@@ -91,10 +91,13 @@ TEST_F(ValidateTest, LayoutChanges) {
   data->CDevMode::SetDmDuplex(2);
   data->SetDmCollate(1);
   data->Set876(7);
+  data->RecomputeGeometry();
   const auto poster_before = Snapshot(*data);
   data->SetLayout(-2);
+  // Besides the rules' fields, the rebuild places the page for the poster.
   EXPECT_EQ(Changes(poster_before, *data),
-            (std::vector<std::string>{"dmDuplex", "dmCollate", "dmLayout", "876", "dmBindingMargin"}));
+            (std::vector<std::string>{"dmDuplex", "dmCollate", "792", "796", "Geometry800", "848", "852", "dmLayout",
+                                      "876", "dmBindingMargin"}));
   EXPECT_EQ(data->GetDmLayout(), -2);
   EXPECT_EQ(data->GetDmDuplex(), 1);
   EXPECT_EQ(data->GetDmCollate(), 0);
