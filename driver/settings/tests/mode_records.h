@@ -25,6 +25,8 @@ struct ModeLine {
   int colour_variant = -1, grey_variant = -1, photo_variant = -1;
   // Words of the colour-mode blocks by their offset in the block.
   std::map<int, unsigned> colour_block, grey_block, photo_block;
+  // Further fields, as the builder writes them ("116:u16=7 ...").
+  std::string more;
 
   std::string Text() const {
     auto field = [](int offset, const char* type, long long value) {
@@ -39,7 +41,7 @@ struct ModeLine {
     for (const auto& [offset, value] : colour_block) s += field(56 + offset, "u16", value);
     for (const auto& [offset, value] : grey_block) s += field(144 + offset, "u16", value);
     for (const auto& [offset, value] : photo_block) s += field(232 + offset, "u16", value);
-    return s + "\n";
+    return s + (more.empty() ? "" : " " + more) + "\n";
   }
 };
 

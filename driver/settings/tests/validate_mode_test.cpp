@@ -261,11 +261,13 @@ TEST_F(ValidateModeTest, ColourChangeOfKind21FallsBackToAnyMode) {
 
 TEST_F(ValidateModeTest, PrintSettingLookupsOfTheThreeGroups) {
   // Records: A0 colour 1 on kind 5; A1 colour 0 level 1 on kind 5; A2
-  // colour 0 on kind 6; B3 id 7 colour 0 on kind 5; B4 id 7 colour 1 on
+  // colour 0 on kind 6; a colour record of level 2 on kind 5; B3 id 7
+  // colour 0 on kind 5; B4 id 7 colour 1 on
   // kind 6; C5 id 9 on kind 6; C6 id 3 on kind 6.
   const std::string model = PaperKind(5) + PaperKind(6) + Mode(1).Text() + Mode(1, 6).Text() +
                             PrintSetting("A", 0, 0, 1, 5, 1) + PrintSetting("A", 0, 1, 1, 5, 0) +
-                            PrintSetting("A", 0, 2, 1, 6, 0) + PrintSetting("B", 7, 3, 1, 5, 0) +
+                            PrintSetting("A", 0, 2, 1, 6, 0) + PrintSetting("A", 0, 2, 1, 5, 1) +
+                            PrintSetting("B", 7, 3, 1, 5, 0) +
                             PrintSetting("B", 7, 4, 1, 6, 1) + PrintSetting("C", 9, 5, 1, 6, 1) +
                             PrintSetting("C", 3, 6, 1, 6, 0);
   struct Row {
@@ -281,6 +283,7 @@ TEST_F(ValidateModeTest, PrintSettingLookupsOfTheThreeGroups) {
   } rows[] = {
       {"method 1 colour: no record of the level, one of the colour", 1, 0, 0, 1, 0, 1, 5, 1, 0},
       {"method 1 paper kind, no record of the colour: the colour follows", 1, 0, 0, 5, 1, 2, 6, 1, 0},
+      {"quality level 2 in any method", 0, 0, 0, 2, 2, 2, 5, 0, 0},
       {"method 2 paper kind by id", 2, 3, 0, 5, 1, 6, 6, 0, 0},
       {"method 2 paper kind, no record of the id", 2, 4, 0, 5, 1, 5, 6, 0, 0},
       {"method 0 paper kind outside the preset: group B", 0, 7, 0, 5, 1, 4, 6, 0, 0},
@@ -298,7 +301,11 @@ TEST_F(ValidateModeTest, PrintSettingLookupsOfTheThreeGroups) {
       data->SetItem(row.kind, row.value);
     EXPECT_EQ(data->Get330(), row.level) << row.name;
     EXPECT_EQ(data->Get336(), row.paper_kind) << row.name;
-    EXPECT_EQ(data->GetDmMediaType(), row.paper_kind) << row.name;
+    // The quality level runs the lookup only; the others end in the
+    // colour-matching fields.
+    if (row.kind != 2) {
+      EXPECT_EQ(data->GetDmMediaType(), row.paper_kind) << row.name;
+    }
     if (row.dm_color) {
       EXPECT_EQ(data->GetDmColor(), row.dm_color) << row.name;
     }
@@ -400,6 +407,57 @@ TEST_F(ValidateModeTest, QualityRematchRederivesTheSubMode) {
   data->Set346(2);
   data->RematchMode(6, 1);
   EXPECT_EQ(data->Get346(), 2u) << "an allowed sub-mode stays";
+}
+
+TEST_F(ValidateModeTest, ResolutionByKindAndByQualityKind) {
+  // Modes of paper kind 5: q1 (kind 7 in colour) names q2 as its colour
+  // variant; q2 has kind 7, q3 kind 8, q4 kind 9 in group 0, q5 kind 9 in
+  // group 1 on level record 1 (level 2).
+  auto mode = [](int quality, unsigned kind1, int group = 0, int level = 0, int variant = -1) {
+    ModeLine m = Mode(quality);
+    m.group = group;
+    m.level = level;
+    m.colour_variant = variant;
+    m.more = "116:u16=" + std::to_string(kind1);
+    return m.Text();
+  };
+  const std::string model = PaperKind(5) + "level: 0:s16=0 4:u8=0\nlevel: 0:s16=1 4:u8=2\n" + mode(1, 7, 0, 0, 2) +
+                            mode(2, 7) + mode(3, 8) + mode(4, 9, 0, 1) + mode(5, 9, 1) +
+                            PrintSetting("A", 10, 0, 1, 5, 1) + PrintSetting("A", 11, 0, 3, 5, 1) +
+                            PrintSetting("A", 12, 0, 3, 5, 0);
+  auto data = Object(model);
+  ASSERT_NE(data, nullptr);
+  data->SetBits428(8, 1);
+  const auto before = Snapshot(*data);
+  EXPECT_EQ(data->ResolveModeForKind(9), 0);
+  EXPECT_TRUE(Changes(before, *data).empty()) << "no record qualifies";
+  EXPECT_EQ(data->ResolveModeForKind(8), 1);
+  EXPECT_EQ(data->Get328(), 11) << "the colour record whose mode has kind 8";
+  EXPECT_EQ(data->Get334(), 3);
+  EXPECT_EQ(data->TestBits428(8), 1) << "bit 8 is kept";
+  EXPECT_EQ(data->ResolveModeForKind(7), 1);
+  EXPECT_EQ(data->Get328(), 10) << "through its mode's colour variant";
+
+  data->Set334(1);
+  data->Set452(0);
+  EXPECT_EQ(data->ResolveModeForQualityKind(9), 1);
+  EXPECT_EQ(data->Get334(), 4) << "the mode of kind 9 in the current group";
+  EXPECT_EQ(data->Get330(), 2) << "the level of its level record";
+  EXPECT_EQ(data->Get452(), 5);
+}
+
+TEST_F(ValidateModeTest, PaperSelectionAppliesTheModeOptions) {
+  ModeLine other = Mode(1, 6);
+  other.colour_block = {{14, 1}, {10, 1}};
+  auto data = Object(PaperKind(5) + PaperKind(6) + Mode(1).Text() + other.Text());
+  ASSERT_NE(data, nullptr);
+  data->SetDmSelectionMethod(0);
+  data->Set428(0);
+  data->ApplyPaperSelection(6, -1, -1, -1, 0, -1, nullptr);
+  EXPECT_EQ(data->Get336(), 6u);
+  EXPECT_EQ(data->TestBits428(8), 1) << "bit 8 from the new mode's block";
+  EXPECT_EQ(data->TestBits428(1), 1) << "the block's option bit 1";
+  EXPECT_EQ(data->GetDmMediaType(), 6u);
 }
 
 }  // namespace
