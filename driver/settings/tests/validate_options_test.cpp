@@ -335,6 +335,15 @@ TEST_F(ValidateOptionsTest, PaperDependentOption) {
     data->ApplyPaperDependentOption();
     EXPECT_EQ(data->TestBits460(8), row.on ? 1 : 0) << row.name;
   }
+
+  // A source change ends in the same rule.
+  ModeLine m = ColourMode({});
+  m.options = 512;
+  auto data = Object(m, "source: 0:s16=1\nsource: 0:s16=2\npaper: 0:s16=9 16:u32=0xF\n");
+  ASSERT_NE(data, nullptr);
+  data->SetBits460(8, 0);
+  data->SetSourceIndex(1);
+  EXPECT_EQ(data->TestBits460(8), 1);
 }
 
 TEST_F(ValidateOptionsTest, ReselectionAndDependentRefresh) {
