@@ -922,4 +922,65 @@ class CData : public CDevMode, public CModelData {
   // the printer-class ones (output).
   std::vector<ProfileEntry> input_profiles_;
   std::vector<ProfileEntry> output_profiles_;
+
+  // ---- Mode matching, mode options and the data file's profiles ----
+ public:
+  // Selects the best mode record for the mask and want bits, the paper-kind
+  // index (0xFFFF any), level record index and group word (-1 any), from
+  // the start index; the best score, 0 to 7.
+  int MatchBestMode(std::uint32_t mask, std::uint32_t want, std::uint32_t kind_index, std::int32_t level,
+                    std::int32_t group, std::uint16_t start);
+  // Group A by colour mode (kinds 1, 21), level (2), selection method (4)
+  // or paper-kind index (5); false when a colour change was undone.
+  bool LookupPrintSetting(std::int32_t value, int kind);
+  void LookupPrintSettingByColour(std::int32_t colour, std::uint16_t kind_index);
+  void LookupGroupB(std::int32_t value, int kind);
+  void LookupGroupC(std::int32_t value, int kind);
+  void ApplyIcmFields();
+  void ApplyResolutionRule();
+
+  // The 88-byte colour-mode block of the current mode's variant for the
+  // current colour mode; words by their offset in the block.
+  struct ColourBlock {
+    std::uint8_t bytes[88] = {};
+    std::uint16_t Word(int offset) const;
+  };
+  // 0 and block untouched unless the current mode allows the colour mode.
+  int ReadColourBlock(ColourBlock* block);
+  void ApplyVariantOptionBits();
+  void ReapplyOptions(int how);
+  void ApplyOptionBit4Rule(int argument);
+  void ApplyModeOptionDefaults();
+  void ApplyOptionBit8Rule();
+  void CheckCorrectionMethod();
+  void RederiveSubMode();
+  void ApplyColourAdjustmentFromPrintSettings();
+  int IsPhotoSubMode() { return Get346() == 4 || Get346() == 5 || Get346() == 7 ? 1 : 0; }
+  int ReselectMatchingItem();
+  void RefreshDependentSettings();
+  void SyncListIndex13();
+  // Print mode resolution by kind and by quality kind; SelectPaperKind
+  // takes the data file's profiles when the method ends at 0.
+  int SelectPaperKind(std::int32_t paper_kind, std::int32_t colour);
+  // The colour-adjustment choice the working bits 0x200/0x400/0x800 ask
+  // for, stored as item 20.
+  void ApplyColourAdjustmentChoice();
+  int ResolveModeForKind(std::int32_t kind);
+  int ResolveModeForQualityKind(std::int32_t kind);
+
+ private:
+  // The mode record at index into rec320; false when there is none.
+  bool ReadModeRecord(std::uint32_t index, std::uint8_t* rec320);
+  // The variant of a mode for a colour mode: false when none.
+  bool FindModeVariant(std::uint16_t mode, std::int32_t colour, std::uint16_t* variant);
+  void RestoreColour();
+  // False when the change was refused and the colour restored.
+  bool ApplyModeChange(int kind, std::int32_t colour);
+  bool SelectAnyModeForColour(std::int32_t colour);
+  void ApplyModeColourFallback(std::uint32_t kind_index);
+  void ApplyChangeFollowUps();
+  void ResetToMethod0();
+  std::uint32_t CurrentPaperKindCode();
+
+  std::int32_t previous_colour_ = 0;
 };

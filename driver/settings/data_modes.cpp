@@ -315,9 +315,14 @@ int CData::PrintSettingPath(std::int32_t p, std::int32_t l, std::int32_t k, std:
   if (!kind_changed && l == 0) {
     StoreLevel(CDevMode::GetPrivateRecord(), 0);
     SetBits428(4, (kept & 4) ? 1 : 0);
+    ApplyOptionBit4Rule(1);
   }
-  if (!kind_changed) SetBits428(8, (kept & 8) ? 1 : 0);
+  if (!kind_changed) {
+    SetBits428(8, (kept & 8) ? 1 : 0);
+    ApplyOptionBit8Rule();
+  }
   SetDmSelectionMethod(1);
+  ApplyIcmFields();
   return 1;
 }
 
@@ -361,10 +366,18 @@ int CData::ModePath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t
     }
   }
   Set340(c);
+  if (flags & 1) {
+    ColourBlock block;
+    if (ReadColourBlock(&block) && block.Word(14) <= 1) SetBits428(8, block.Word(14));
+  } else {
+    ApplyOptionBit8Rule();
+  }
   if (l == -1 && (CollectModeFlags(p, c) & 1)) {
     StoreLevel(CDevMode::GetPrivateRecord(), 0);
+    ApplyOptionBit4Rule(1);
   } else {
     StoreLevel(CDevMode::GetPrivateRecord(), ModeLevel(mode));
+    ApplyOptionBit4Rule(0);
   }
   if (c == 0) {
     CDevMode::SetDmColor(1);
@@ -373,7 +386,68 @@ int CData::ModePath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t
     CDevMode::SetDmColor(2);
     if (c == 2) Set344(7);
   }
+  ReapplyOptions(1);
+  ApplyModeOptionDefaults();
+  if (flags & 2) CheckCorrectionMethod();
+  ApplyColourAdjustmentChoice();
   SetDmSelectionMethod(0);
+  Set452(5);
+  ApplyIcmFields();
+  return exact;
+}
+
+void CData::ApplyColourAdjustmentChoice() {
+  const std::uint32_t w = Get428();
+  const std::uint32_t mask = (w & 0x200) ? 0x10 : (w & 0x400) ? 0x20 : (w & 0x800) ? 0x40 : 0x80;
+  std::uint32_t choice = 3;
+  std::uint8_t bits = 0;
+  GetColourAdjustmentChoice(mask, &choice, &bits);
+  SetItem(20, static_cast<std::uint16_t>(choice));
+}
+
+int CData::SelectPaperKind(std::int32_t paper_kind, std::int32_t colour) {
+  const int result = ApplyPaperSelection(paper_kind, -1, -1, colour, -1, -1, nullptr);
+  if (paper_kind != -1 && Get344() == 0) SelectDataFileProfiles();
+  return result;
+}
+
+int CData::ResolveModeForKind(std::int32_t kind) {
+  const std::uint32_t p = Get336();
+  const std::int32_t c = Get340();
+  const int kept = TestBits428(8);
+  std::uint32_t a = 0;
+  GetCountA(&a);
+  for (std::uint32_t i = 0; i < a && i <= 0xFFFF; ++i) {
+    std::uint32_t k = 0;
+    std::int32_t colour = 0, quality = 0;
+    if (!GetCfg128Dword8(Index16(i), &k) || k != p || !GetCfg128Word12(Index16(i), &colour) || colour != c ||
+        !GetCfg128Word6(Index16(i), &quality))
+      continue;
+    const std::uint16_t first = FindModeByQuality(p, quality);
+    const std::uint16_t second = FindModeByQuality(p, ModeAltQuality(first, c));
+    if (ModeKind(second, c) != kind) continue;
+    SelectPrintSetting(Index16(i));
+    SetBits428(8, kept);
+    ApplyOptionBit8Rule();
+    return 1;
+  }
+  return 0;
+}
+
+int CData::ResolveModeForQualityKind(std::int32_t kind) {
+  const std::uint32_t p = Get336();
+  const std::int32_t c = Get340();
+  std::int32_t group = 0;
+  GetMode320Word6(GetCurrentModeIndex(), &group);
+  int score = 0;
+  std::uint16_t mode = 0;
+  const int exact = FindModeRecord(static_cast<std::int32_t>(p), c, kind, -1, group, &score, &mode);
+  std::int32_t quality = 0;
+  if (GetMode320Word0(mode, &quality)) Set334(quality);
+  StoreLevel(CDevMode::GetPrivateRecord(), FindModeLevel(kind));
+  ReapplyOptions(1);
+  ApplyOptionBit4Rule(0);
+  ApplyOptionBit8Rule();
   Set452(5);
   return exact;
 }

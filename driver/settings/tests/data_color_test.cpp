@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,51 +306,55 @@ TEST_F(DataColorTest, MissingInputNameIsRepairedToSrgb) {
   EXPECT_EQ(Text(name), u"sRGB Color Space Profile.icm");
 }
 
+// A switch to modes 1 to 3 applies the default sub-mode through item 12,
+// which takes the profiles the data file names: the record ends in mode 2
+// with all three pairs in force.
 TEST_F(DataColorTest, ModeSwitches) {
   Standard("sRGB Color Space Profile.icm");
   Printer("Std.icc", {"--driver", "QM-8200", "--luti", "1"});
+  Printer("Paper.icc", {"--driver", "QM-8200"});
+  // Paper kind 5 has no text of its own: its output key is "Output".
+  std::ofstream(package_.data_file, std::ios::app)
+      << "[ZELProfiles]\nsRGBInput=sRGB Color Space Profile.icm\nOutput=Paper.icc\n";
   auto data = Object();
   ASSERT_NE(data, nullptr);
   data->Set748(0x04 | 0x10 | 0x20);
-  // A selection of a mode record, which the sub-mode change keeps.
+  // A selection of a mode record, which the sub-mode change keeps; the
+  // mode has no colour block, so the sub-mode (sRGB input) stays.
   data->Set336(5);
   data->Set334(1);
+  data->Set346(1);
+  char16_t name[260] = {};
+  auto expect_data_file_profiles = [&](const char* step) {
+    EXPECT_EQ(data->GetDmColorManagementMode(), 2u) << step;
+    EXPECT_EQ(data->GetDmICMMethod(), 3u) << step;
+    EXPECT_EQ(data->Get748() & 0x3C, 0x38u) << step;
+    for (auto get : {&CData::GetInputProfile1, &CData::GetInputProfile2, &CData::GetInputProfile3}) {
+      EXPECT_EQ((data.get()->*get)(name), 1) << step;
+      EXPECT_EQ(Text(name), u"sRGB Color Space Profile.icm") << step;
+    }
+    for (auto get : {&CData::GetOutputProfile4, &CData::GetOutputProfile5, &CData::GetOutputProfile6}) {
+      EXPECT_EQ((data.get()->*get)(name), 1) << step;
+      EXPECT_EQ(Text(name), u"Paper.icc") << step;
+    }
+  };
   EXPECT_EQ(data->SetColorManagementMode1(0), 1);
+  expect_data_file_profiles("mode 1");
   EXPECT_EQ(data->GetDmMediaType(), 5u) << "the current paper kind's code";
-  EXPECT_EQ(data->GetDmColorManagementMode(), 1u);
-  EXPECT_EQ(data->GetDmICMMethod(), 2u);
   EXPECT_EQ(data->Get344(), 1u);
   EXPECT_EQ(data->Get340(), 1);
-  EXPECT_EQ(data->Get748() & 0x3C, 0x08u);
-  char16_t name[260] = {};
-  EXPECT_EQ(data->GetInputProfile1(name), 1);
-  EXPECT_EQ(Text(name), u"sRGB Color Space Profile.icm");
-  EXPECT_EQ(data->GetOutputProfile4(name), 1);
-  EXPECT_EQ(Text(name), u"Std.icc");
-  EXPECT_EQ(data->Get736(), 2u) << "a LUT profile sets the pair's value";
+  EXPECT_EQ(data->Get736(), 2u) << "the LUT profile chosen on the way sets the pair's value";
 
-  // The second switch to mode 1 changes nothing.
+  // A switch to the mode in force changes nothing.
   data->SetDmProfileName1(u"");
   data->Set344(0);
-  EXPECT_EQ(data->SetColorManagementMode1(0), 1);
+  EXPECT_EQ(data->SetColorManagementMode2(1), 2);
   EXPECT_EQ(Text(data->GetDmProfileName1()), u"");
   EXPECT_EQ(data->Get344(), 0u);
 
-  EXPECT_EQ(data->SetColorManagementMode2(1), 1);
-  EXPECT_EQ(data->Get748() & 0x38, 0x38u);
-  for (auto get : {&CData::GetInputProfile1, &CData::GetInputProfile2, &CData::GetInputProfile3}) {
-    EXPECT_EQ((data.get()->*get)(name), 1);
-    EXPECT_EQ(Text(name), u"sRGB Color Space Profile.icm");
-  }
-  for (auto get : {&CData::GetOutputProfile4, &CData::GetOutputProfile5, &CData::GetOutputProfile6}) {
-    EXPECT_EQ((data.get()->*get)(name), 1);
-    EXPECT_EQ(Text(name), u"Std.icc");
-  }
-  EXPECT_EQ(data->Get748() & 0x1C0, 0x1C0u);
-
   EXPECT_EQ(data->SetColorManagementMode3(0), 1);
-  EXPECT_EQ(data->Get748() & 0x38, 0x08u);
-  EXPECT_EQ(Text(data->GetDmProfileName5()), u"") << "pair 2 no longer in force";
+  expect_data_file_profiles("mode 3");
+  EXPECT_EQ(data->Get344(), 1u);
 
   EXPECT_EQ(data->SetColorManagementMode0(0), 1);
   EXPECT_EQ(data->GetDmColorManagementMode(), 0u);

@@ -177,6 +177,7 @@ TEST_F(DataModesTest, ModePathTriesTheOtherLevelAfterAPaperKindChange) {
     data->Set336(5);
     data->Set334(3);
     data->Set340(1);
+    data->SetBits428(0x400, 1);
     SetLevel(0);
     std::uint16_t mode = 77;
     EXPECT_EQ(data->ApplyPaperSelection(row.kind, row.level, -1, -1, 0, -1, &mode), 1) << row.kind;
@@ -187,6 +188,9 @@ TEST_F(DataModesTest, ModePathTriesTheOtherLevelAfterAPaperKindChange) {
     EXPECT_EQ(data->GetDmSelectionMethod(), 0u);
     EXPECT_EQ(data->Get452(), 5);
     EXPECT_EQ(data->GetDmColor(), 2);
+    // Without colour-adjustment choices in the model the choice is 3, which
+    // clears the working choice bits.
+    EXPECT_EQ(data->Get428() & 0xE00u, 0u);
   }
 }
 
