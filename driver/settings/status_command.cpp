@@ -8,6 +8,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/driver_ini.h"
 #include "driver/settings/nv_file.h"
+#include "driver/settings/status_command.h"
 #include "driver/settings/status_info.h"
 #include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
