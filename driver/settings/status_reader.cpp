@@ -334,6 +334,7 @@ int CStatusReader::ParseBinary(const std::uint8_t* body, std::size_t length) {
         const std::size_t m = static_cast<std::uint8_t>(InkSlots() * InkRows());
         if (!has_layout_ || m > n - 1) {
           ink_remaining_present_ = false;
+          ink_remaining_.clear();
           break;
         }
         ink_remaining_.assign(d + 1, d + 1 + m);
@@ -427,21 +428,22 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
     } else if (t.Keyword("WR:")) {
       std::size_t chars = 0;
       if (!t.CountToSemicolon(&chars) || chars / 2 == 0) return -1;
-      warnings_.clear();
+      std::vector<std::uint8_t> codes;
       for (std::size_t i = 0; i < chars / 2; ++i) {
         std::uint8_t v = 0;
         if (!t.HexPair(&v)) return -1;
-        warnings_.push_back(v);
+        codes.push_back(v);
         if (t.Is(',')) t.Skip();
       }
       if (!t.Expect(';')) return -1;
+      warnings_ = std::move(codes);
       warnings_present_ = true;
     } else if (t.Keyword("IQ:")) {
       std::size_t chars = 0;
       if (!t.CountToSemicolon(&chars) || chars / 2 == 0) return -1;
       const std::size_t count = chars / 2;
-      ink_levels_.clear();
-      ink_kinds_.assign(1, static_cast<std::uint32_t>(count));
+      std::vector<std::uint8_t> levels;
+      std::vector<std::uint32_t> kinds(1, static_cast<std::uint32_t>(count));
       for (std::size_t i = 0; i < count; ++i) {
         static const struct {
           char a, b;
@@ -458,10 +460,12 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
           kind = kInkLevel;
           level = std::min<std::uint8_t>(level, 100);
         }
-        ink_levels_.push_back(level);
-        ink_kinds_.push_back(kind);
+        levels.push_back(level);
+        kinds.push_back(kind);
       }
       if (!t.Expect(';')) return -1;
+      ink_levels_ = std::move(levels);
+      ink_kinds_ = std::move(kinds);
       ink_levels_present_ = true;
     } else if (t.Keyword("PP:")) {
       std::uint8_t p = 0, v = 0;
@@ -510,7 +514,7 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
           if (!t.HexPair(&lead)) return -1;
           std::size_t chars = 0;
           if (!t.CountToSemicolon(&chars)) return -1;
-          ink_remaining_.clear();
+          std::vector<std::uint8_t> list;
           for (std::size_t i = 0; i < chars / 2; ++i) {
             std::uint8_t v = 0;
             if (Upper(t.Peek()) == 'N' && Upper(t.Peek(1)) == 'A' && t.Left() >= 2) {
@@ -519,8 +523,9 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
             } else if (!t.HexPair(&v)) {
               return -1;
             }
-            ink_remaining_.push_back(v);
+            list.push_back(v);
           }
+          ink_remaining_ = std::move(list);
           ink_lead_ = lead;
           ink_remaining_present_ = true;
         } else if (t.Keyword("MI:")) {
@@ -540,7 +545,7 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
       std::size_t chars = 0;
       if (!t.CountToSemicolon(&chars)) return -1;
       const std::size_t count = chars / 4;
-      ink_codes_.assign(1, static_cast<std::uint32_t>(count));
+      std::vector<std::uint32_t> codes(1, static_cast<std::uint32_t>(count));
       for (std::size_t i = 0; i < count; ++i) {
         if (t.Left() < 4) return -1;
         const std::uint8_t* e = t.Here();
@@ -553,24 +558,26 @@ int CStatusReader::ParseText(const std::uint8_t* body, std::size_t length) {
         std::int32_t value = 0;
         for (int k = start; k <= end && end >= 0; ++k) value = value * 16 + HexDigit(e[k]);
         if (end >= 0 && start > 0 && e[start - 1] == '-') value = -value;
-        ink_codes_.push_back(static_cast<std::uint32_t>(std::max(value, 0)));
+        codes.push_back(static_cast<std::uint32_t>(std::max(value, 0)));
         t.Skip(4);
         if (t.Left() > 0 && !t.Is(';')) t.Skip();
       }
       if (!t.Expect(';')) return -1;
+      ink_codes_ = std::move(codes);
       ink_codes_present_ = true;
     } else if (t.Keyword("IG:")) {
       std::size_t chars = 0;
       if (!t.CountToSemicolon(&chars)) return -1;
       const std::size_t count = chars / 6;
-      colours_.assign(1, static_cast<std::uint32_t>(count));
+      std::vector<std::uint32_t> colours(1, static_cast<std::uint32_t>(count));
       for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t low = 0, mid = 0, high = 0;
         if (!t.HexPair(&low) || !t.HexPair(&mid) || !t.HexPair(&high)) return -1;
-        colours_.push_back(static_cast<std::uint32_t>(low | mid << 8 | high << 16));
+        colours.push_back(static_cast<std::uint32_t>(low | mid << 8 | high << 16));
         if (t.Is(',')) t.Skip();
       }
       if (!t.Expect(';')) return -1;
+      colours_ = std::move(colours);
       colours_present_ = true;
     } else if (Upper(t.Peek()) == 'S' && Upper(t.Peek(1)) == 'B' && t.Peek(2) == ':') {
       const std::uint8_t* start = t.Here();

@@ -149,7 +149,8 @@ bool IsInkInfoAvailable(CStatusReader* status, CData* settings) {
     answer = has_inks;
   } else {
     answer = !has_inks;
-    for (const std::uint8_t v : status->GetInkRemaining()) answer = answer || v != 0;
+    if (has_inks)
+      for (const std::uint8_t v : status->GetInkRemaining()) answer = answer || v != 0;
   }
   if (status->HasItem(StatusItem::InkTables)) {
     const std::vector<std::uint32_t>* kinds = status->GetInkKinds();
