@@ -206,6 +206,27 @@ TEST_F(StatusReaderTest, InkRemainingNeedsTheLayout) {
   EXPECT_EQ(std::vector<std::int32_t>(levels.second_row, levels.second_row + 3), (std::vector<std::int32_t>{4, 5, 6}));
 }
 
+TEST_F(StatusReaderTest, InkLevelsServeTenInksARow) {
+  const std::uint8_t twelve[16] = {24, 0, 0, 0, 12, 0, 0, 0, 2, 0};
+  auto reader = Reader(twelve);
+  std::string fields = std::string("\x01\x01\x01\x0b\x19", 5);
+  for (int i = 1; i <= 25; ++i) fields.push_back(static_cast<char>(i));
+  const std::size_t total = fields.size() + 2;
+  const std::string reply = std::string("@BDC ST2\r\n") + static_cast<char>(total) + '\0' + fields;
+  ASSERT_EQ(reader->SetReply(reply.data(), static_cast<std::uint32_t>(reply.size())), 1);
+  ASSERT_EQ(reader->ParseReply(), 0);
+  InkLevelRecord levels;
+  std::memset(&levels, 0x5A, sizeof levels);
+  reader->GetInkLevels(&levels);
+  EXPECT_EQ(levels.count, 12);
+  EXPECT_EQ(levels.first_row[9], 11) << "the lead byte comes first";
+  EXPECT_EQ(levels.second_row[0], 14);
+  EXPECT_EQ(levels.second_row[9], 23);
+  EXPECT_EQ(levels.cd_g_flag, 0) << "nothing beyond the tenth ink of a row is written";
+  EXPECT_EQ(levels.untouched[0], 0x5A5A5A5A);
+  EXPECT_EQ(levels.untouched[1], 0x5A5A5A5A);
+}
+
 TEST_F(StatusReaderTest, AFailedParseKeepsNothingOfTheLastOne) {
   auto reader = Reader();
   ASSERT_EQ(Parse(*reader, "bin_complete.bin"), 0);
