@@ -10,6 +10,7 @@
 #include "driver/settings/nv_file.h"
 #include "driver/settings/status_command.h"
 #include "driver/settings/status_info.h"
+#include "driver/support/debug_break.h"
 #include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/status_monitor_abi.h"
@@ -48,7 +49,10 @@ bool WriteParameterFile(const std::u16string& text, std::u16string* path) {
   CNVFile file(path->c_str());
   if (!file.Open(CNVFile::kReadWrite)) return false;
   std::u16string bounded = text;
-  if (bounded.size() > kFileTextChars) bounded.resize(kFileTextChars);
+  if (bounded.size() > kFileTextChars) {
+    bounded.resize(kFileTextChars);
+    zel::drv::DebugBreakIfEnabled();
+  }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(bounded.size() * 2);
   for (const char16_t c : bounded) {

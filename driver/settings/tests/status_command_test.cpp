@@ -147,6 +147,16 @@ TEST_F(StatusCommandTest, CommandLinesOfEachProgramType) {
   }
 }
 
+TEST_F(StatusCommandTest, OtherTypesMakeAnEmptyParameterFileOnly) {
+  char16_t line[260] = u"untouched";
+  std::vector<std::u16string> argv;
+  EXPECT_EQ(data_->BuildStatusCommandLine(line, 260, 4, nullptr, &argv), 4);
+  EXPECT_EQ(std::u16string(line), u"untouched");
+  EXPECT_TRUE(argv.empty());
+  ASSERT_EQ(ParameterFiles().size(), 1u);
+  EXPECT_EQ(fs::file_size(ParameterFiles()[0]), 0u);
+}
+
 TEST_F(StatusCommandTest, ACutLineStaysBounded) {
   MonitorInfo("Result=4\nMode=2\nMonitor=NSMMonitor64\n");
   char16_t line[16];
