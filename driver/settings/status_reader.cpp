@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::uint32_t kStoredStatus = 102;  // "NB_STATUS"
+constexpr std::uint32_t kStoredStatusMax = 256;
 constexpr int kStatusLibraryType = 6;
 constexpr char kBinaryHeader[] = "@BDC ST2";
 constexpr char kTextHeader[] = "@BDC ST";
@@ -187,6 +188,7 @@ std::int32_t CStatusReader::RefreshPrinterStatus() {
 void CStatusReader::LoadStoredStatus() {
   std::uint32_t size = 0;
   reg_.ReadStoredValue(kStoredStatus, nullptr, &size, 0);
+  size = std::min<std::uint32_t>(size, kStoredStatusMax);
   try {
     std::vector<std::uint8_t> stored(size + 1, 0);
     std::uint32_t room = size;
