@@ -180,6 +180,22 @@ TEST_F(StatusReaderTest, PaperPathAndCdEdgeCases) {
   EXPECT_EQ(reader->GetMiValue(), 255);
 }
 
+TEST_F(StatusReaderTest, TextInkItems) {
+  auto reader = Reader();
+  const std::string reply = "@BDC ST\r\nST:01;AI:XX:9,CW:01NA10;INK:12x ,-0A0;ink:0001;IQ:reWEci;\x0c";
+  ASSERT_EQ(reader->SetReply(reply.data(), static_cast<std::uint32_t>(reply.size())), 1);
+  ASSERT_EQ(reader->ParseReply(), 0);
+  EXPECT_EQ(reader->GetInkRemaining(), (std::vector<std::uint8_t>{50, 0x10})) << "\"NA\" stores 50";
+  // Read from the right: trailing non-digits left out, a minus sign gives 0;
+  // the second item replaces the first.
+  EXPECT_EQ(*reader->GetInkCodes(), (std::vector<std::uint32_t>{1, 1}));
+  EXPECT_EQ(*reader->GetInkKinds(), (std::vector<std::uint32_t>{3, 1, 2, 8}));
+  const std::string first = "@BDC ST\r\nST:01;INK:12x ,-0A0;\x0c";
+  ASSERT_EQ(reader->SetReply(first.data(), static_cast<std::uint32_t>(first.size())), 1);
+  ASSERT_EQ(reader->ParseReply(), 0);
+  EXPECT_EQ(*reader->GetInkCodes(), (std::vector<std::uint32_t>{2, 0x12, 0}));
+}
+
 TEST_F(StatusReaderTest, InkRemainingNeedsTheLayout) {
   auto reader = Reader();
   ASSERT_EQ(Parse(*reader, "bin_ink_short.bin"), 0);
