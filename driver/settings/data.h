@@ -5,6 +5,7 @@
 // list, the driver file locations and the registry store.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace zel::color {
 class ColorProfile;
 }
+class CStatusReader;
 
 class CData : public CDevMode, public CModelData {
  public:
@@ -829,6 +831,40 @@ class CData : public CDevMode, public CModelData {
   int WritePrinterRecord(const void* record, std::uint32_t bytes);
   // The rotation bit 0x100 of 456 and the page rebuild; 1.
   int SetRotate180Refresh(int on);
+
+  // ---- Printer status, status programs and the language module ----
+  // Model feature words 1 to 7 (see model_features.cpp): 1 when the model
+  // data is loaded and the word has any bit of the mask.
+  int TestModelFeature(int word, std::uint32_t mask);
+  int SourceHasFlag8000(std::int32_t id) { return SourceFlagOf(id, false, 0x8000); }
+  int TestCurrentModeFlags(std::uint32_t mask) { return TestMode320Dword20(GetCurrentModeIndex(), mask); }
+  // A status reader for the printer over the model's ink summary; null
+  // when memory runs out.
+  CStatusReader* CreateStatusReader();
+  // The command line of a status program of a type (-1, 1, 2, 3 or 4);
+  // arguments receives the same start as an argument vector.
+  int BuildStatusCommandLine(char16_t* buffer, std::uint32_t capacity, std::uint16_t type,
+                             const std::uint32_t* job_id, std::vector<std::u16string>* arguments = nullptr);
+  int BuildStatusCommandLineFor(const char16_t* printer_name, const char16_t* driver_name, char16_t* buffer,
+                                std::uint32_t capacity, std::uint16_t type, const std::uint32_t* job_id,
+                                std::vector<std::u16string>* arguments);
+  int GetStatusProgramPath(char16_t* path260);
+  // "STMSetting" kept in step with stored value 151; bit 0 of flags set when
+  // it could not be written back. The mode.
+  std::uint32_t GetStatusMonitorMode(zel::spooler::PrinterHandle printer, std::uint32_t* flags,
+                                     std::uint32_t* mode);
+  // Language module questions (kind 1 of the module's information).
+  std::int32_t LmwQueryKind1(void* out, std::uint32_t* size);
+  std::int32_t LmwQueryKind2(std::uint16_t* out);
+  std::int32_t LmwQueryKind3(std::uint16_t* out);
+  std::int32_t GetLmwLanguage(std::uint16_t* out);
+  std::int32_t IsLmwKind7Set(std::uint32_t* out);
+  std::int32_t LmwQueryKind8(void* out, std::uint32_t* size);
+  // way 1 re-initialises the module for the language, 2 changes it.
+  std::int32_t SetUiLanguage(std::uint16_t language, int way);
+  // Cuts the text where its ANSI form reaches limit bytes with the NUL.
+  static void FitAnsiLength(char16_t* text, std::uint32_t capacity, std::uint32_t limit);
+  void ResetWatermarkDefaults();
 
  private:
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
