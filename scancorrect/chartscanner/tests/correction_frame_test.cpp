@@ -1,0 +1,179 @@
+// Skew, deskew and ruled-line frame on simulated scans of the authored
+// correction charts, against the simulator's truth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "scancorrect/chartscanner/tests/chart_fixture.h"
+
+using namespace scancorrect;
+using scancorrect::test::ChartSession;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Deskew {
+  double angle;
+  double cx, cy;  // destination centre, the pivot in both pictures
+};
+
+// The source picture point that deskewed pixel (X, Y) shows.
+scansim::Point SourceOf(const Deskew& d, double X, double Y) {
+  const double dx = X - d.cx, dy = Y - d.cy;
+  return {d.cx + std::cos(d.angle) * dx - std::sin(d.angle) * dy + 0.5,
+          d.cy + std::sin(d.angle) * dx + std::cos(d.angle) * dy + 0.5};
+}
+
+// The row (or column) of the deskewed picture at which the page line
+// through page coordinate `line` crosses column (row) `at`.
+double TrueCentre(const scansim::ScanModel& m, double page_dpi, scansim::ScanDpi dpi, const scansim::ScanArea& area,
+                  const Deskew& d, bool horizontal, double at, double line, double guess) {
+  const auto miss = [&](double v) {
+    const scansim::Point s = horizontal ? SourceOf(d, at, v) : SourceOf(d, v, at);
+    const scansim::Point p = scansim::InverseMap(m, page_dpi, dpi, area, s);
+    return (horizontal ? p.y : p.x) - line;
+  };
+  double a = guess, b = guess + 1;
+  for (int i = 0; i < 6; ++i) {
+    const double fa = miss(a), fb = miss(b);
+    if (fb == fa) break;
+    const double c = b - fb * (b - a) / (fb - fa);
+    a = b;
+    b = c;
+  }
+  return b;
+}
+
+struct FrameCase {
+  int config;
+  double skew_deg;
+  double scale_x, scale_y;
+};
+
+class AuthoredFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(AuthoredFrame, SkewAndFrameMatchTheTruth) {
+  const FrameCase c = GetParam();
+  ChartSession s(c.config);
+  ASSERT_EQ(s.load_result, 0);
+  const DefData& d = s.Def();
+  ASSERT_EQ(d.PATTERN_VERSION, 1u);
+  // The search positions of the authored set lie at least 100 mm apart.
+  ASSERT_GE(d.SIDE_LINE_SCAN_X1_X2[1] - d.SIDE_LINE_SCAN_X1_X2[0], 1000u);
+  scansim::Chart chart;
+  ASSERT_TRUE(scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart));
+  const scansim::ScanDpi dpi(d.SCAN_RES_X, d.SCAN_RES_Y);
+  const scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
+  scansim::ScanModel m = scancorrect::test::TurnedAboutDeskewPivot(c.skew_deg, area, dpi);
+  m.scale_x = c.scale_x;
+  m.scale_y = c.scale_y;
+  m.noise_sigma = 2;
+  m.lamp_shading = 0.1;
+  m.seed = 7;
+  auto scan = scancorrect::test::Scan(chart, m, dpi, area);
+  ASSERT_TRUE(scan);
+
+  double angle = 0;
+  std::uint32_t shift = 0;
+  ASSERT_EQ(s.engine->CalcSkew(scan.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift), 0u) << s.OpeLog();
+  // A page line's direction in the scan.
+  const double a = c.skew_deg * kPi / 180;
+  const double truth = std::atan2(std::sin(a) * c.scale_y, std::cos(a) * c.scale_x);
+  EXPECT_NEAR(angle * 180 / kPi, truth * 180 / kPi, 0.05);
+
+  CBmpFile* raw = nullptr;
+  ASSERT_EQ(s.engine->CreateDeskewedImage(0, scan.get(), &raw, angle, s.Ini().SKEW), 0u);
+  std::unique_ptr<CBmpFile> deskewed(raw);
+  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(s.engine->GetRuledLinePosition(&left, &top, &right, &bottom, deskewed.get(), d.LINE_TONE,
+                                           d.LINE_SCAN_THICK_LIMIT, shift),
+            0u)
+      << s.OpeLog();
+
+  // The same formulas from the true line centres.
+  const Deskew ds{angle, std::floor(deskewed->GetWidth() / 2.0), std::floor(deskewed->GetHeight() / 2.0)};
+  const auto& marks = chart.marks;
+  ASSERT_GE(marks.size(), 4u);
+  const double page_top = marks[0].centre.y, page_bottom = marks[1].centre.y;
+  const double page_left = marks[2].centre.x, page_right = marks[3].centre.x;
+  const std::uint32_t h = CCorrection::Px(d.SIDE_LINE_SCAN_AREA, d.SCAN_RES_Y);
+  const std::uint32_t w = CCorrection::Px(d.LINE_SCAN_WIDTH, d.SCAN_RES_X);
+  const double xL = CCorrection::Px(d.SIDE_LINE_SCAN_X1_X2[0], d.SCAN_RES_X) + shift + (w - 1) / 2.0;
+  const double xR = CCorrection::Px(d.SIDE_LINE_SCAN_X1_X2[1], d.SCAN_RES_X) + shift + (w - 1) / 2.0;
+  const double H = deskewed->GetHeight(), W = deskewed->GetWidth();
+  const double tL = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, true, xL, page_top, h / 2.0);
+  const double tR = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, true, xR, page_top, h / 2.0);
+  const double bL = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, true, xL, page_bottom, H - h / 2.0);
+  const double bR = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, true, xR, page_bottom, H - h / 2.0);
+  const double yres = d.Y_RESOLUTION, sy = d.SCAN_RES_Y;
+  EXPECT_NEAR(top, ((tL + tR + 1) * yres - sy) / (2 * yres), 1.0);
+  EXPECT_NEAR(bottom, std::min(H - 1, ((bL + bR + 1) * yres + sy) / (2 * yres)), 1.0);
+  const std::uint32_t band = CCorrection::Px(d.LINE_SCAN_WIDTH, d.SCAN_RES_X);
+  const double yMid = double((bottom - band + top) >> 1) + (band - 1) / 2.0;
+  const std::uint32_t area_v = CCorrection::Px(d.VERTICAL_LINE_SCAN_AREA, d.SCAN_RES_X);
+  const double xl = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, false, yMid, page_left, area_v / 2.0);
+  const double xr = TrueCentre(m, d.X_RESOLUTION, dpi, area, ds, false, yMid, page_right, W - area_v / 2.0);
+  const double half_dot = double(d.SCAN_RES_X / (2 * d.X_RESOLUTION));
+  EXPECT_NEAR(left, xl - half_dot, 1.0);
+  EXPECT_NEAR(right, std::min(W - 1, xr + half_dot), 1.0);
+
+  // The trimmed picture is the frame.
+  CBmpFile* trim = nullptr;
+  ASSERT_EQ(s.engine->CreateRuledLineTrimImage(0, deskewed.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &trim, shift),
+            0u);
+  std::unique_ptr<CBmpFile> trimmed(trim);
+  EXPECT_EQ(trimmed->GetWidth(), right - left + 1);
+  EXPECT_EQ(std::uint32_t(trimmed->GetHeight()), bottom - top + 1);
+}
+
+// One whole sheet (the end-to-end case: scan, skew, deskew, frame, trim).
+INSTANTIATE_TEST_SUITE_P(Sheets, AuthoredFrame, ::testing::Values(FrameCase{3, 2.0, 1.01, 0.99}));
+
+// The skew angle over the range of turns, scales and both resolutions: only
+// the two search windows are scanned (the rest of the picture stays white).
+TEST(AuthoredSkew, AngleWithinFiveHundredthsOfADegree) {
+  for (const int config : {3, 6}) {
+    ChartSession s(config);
+    ASSERT_EQ(s.load_result, 0);
+    const DefData& d = s.Def();
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart));
+    const scansim::ScanDpi dpi(d.SCAN_RES_X, d.SCAN_RES_Y);
+    const scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
+    const std::int32_t h = std::int32_t(CCorrection::Px(d.SIDE_LINE_SCAN_AREA, d.SCAN_RES_Y));
+    const std::int32_t w = std::int32_t(CCorrection::Px(d.LINE_SCAN_WIDTH, d.SCAN_RES_X));
+    std::vector<scansim::ScanArea> windows;
+    for (const std::uint32_t x : d.SIDE_LINE_SCAN_X1_X2) {
+      const std::int32_t px = std::int32_t(CCorrection::Px(x, d.SCAN_RES_X));
+      windows.push_back({area.left + px - 4, area.top, area.left + px + w + 4, area.top + h + 4});
+    }
+    struct Turn {
+      double skew, sx, sy;
+    };
+    for (const Turn t : {Turn{-2.0, 1.0, 1.0}, Turn{-1.3, 0.99, 1.01}, Turn{-0.02, 1.0, 1.0}, Turn{0.0, 1.0, 1.0},
+                         Turn{0.45, 1.01, 0.99}, Turn{2.0, 1.005, 1.0}}) {
+      scansim::ScanModel m = scancorrect::test::TurnedAboutDeskewPivot(t.skew, area, dpi);
+      m.scale_x = t.sx;
+      m.scale_y = t.sy;
+      m.noise_sigma = 2;
+      m.lamp_shading = 0.1;
+      auto scan = scancorrect::test::ScanWindows(chart, m, dpi, area, windows);
+      ASSERT_TRUE(scan);
+      double angle = 1;
+      std::uint32_t shift = 1;
+      ASSERT_EQ(s.engine->CalcSkew(scan.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift), 0u)
+          << config << " " << t.skew;
+      const double a = t.skew * kPi / 180;
+      EXPECT_NEAR(angle * 180 / kPi, std::atan2(std::sin(a) * t.sy, std::cos(a) * t.sx) * 180 / kPi, 0.05)
+          << config << " " << t.skew;
+      // The shift is the sheet height's share of the turn when the line rises.
+      const double expected = angle < 0 ? std::trunc(scan->GetHeight() * std::sin(-angle)) : 0;
+      EXPECT_EQ(shift, std::uint32_t(expected));
+    }
+  }
+}
+
+}  // namespace
