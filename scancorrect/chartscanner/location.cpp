@@ -238,7 +238,9 @@ CBmpFile* CLocation::CreateCorrectImage(const CBmpFile* image, std::uint32_t res
       p = to_rows * d.positions[d.count - 1] + double(k - std::int64_t(d.count) + 1);
     else
       p = to_rows * d.positions[k];
-    const double src = p - start;
+    double src = p - start;
+    // Rows that land on a row up to rounding take it whole.
+    if (std::fabs(src - std::nearbyint(src)) < 1e-9) src = std::nearbyint(src);
     const double fi = std::floor(src);
     const double f = src - fi;
     const auto clamp_row = [h](double r) {
