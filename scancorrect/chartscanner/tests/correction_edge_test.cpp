@@ -380,3 +380,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "Failed to detect lower horizontal line for print skew check, at left coordinate."}));
 
 }  // namespace
+
+namespace {
+
+std::uint32_t Progress(CInfo& info) {
+  std::uint32_t v = 0;
+  info.GetStatus(kStatusProgress, &v);
+  return v;
+}
+
+TEST(StopRequest, ProgressWeightsAndAStopMidway) {
+  ChartSession s(3);
+  ASSERT_EQ(s.load_result, 0);
+  const DefData& d = s.Def();
+  const std::uint32_t len = CCorrection::Px(d.LOCATION_SCALE_W, 720);
+  auto img = Slits(453, 1500, (453 - len) / 2, len, 36);
+  std::uint32_t head = 0;
+  CBmpFile* out = nullptr;
+  // Running: the slit trim adds its weight five times, the location four.
+  ASSERT_EQ(s.engine->TrimScaleFromHorizontalGravityCenter(img.get(), 720, 720, 3, &head, &out), 0u);
+  delete out;
+  EXPECT_EQ(Progress(*s.info), 15u);
+  ASSERT_EQ(s.engine->CreateLocationFromImage(img.get(), 0, 720, "run.dat", 2), 0u);
+  EXPECT_EQ(Progress(*s.info), 23u);
+  EXPECT_TRUE(std::filesystem::exists(s.folders.work + "run.dat"));
+  // Stopped: both return 0 at their first test, with nothing made.
+  s.info->ResetRunEvent();
+  EXPECT_EQ(s.engine->TrimScaleFromHorizontalGravityCenter(img.get(), 720, 720, 3, &head, &out), 0u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(s.engine->CreateLocationFromImage(img.get(), 0, 720, "stop.dat", 2), 0u);
+  EXPECT_FALSE(std::filesystem::exists(s.folders.work + "stop.dat"));
+  EXPECT_EQ(Progress(*s.info), 28u);
+}
+
+}  // namespace

@@ -2,9 +2,11 @@
 // correction charts, against the simulator's truth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 
@@ -172,6 +174,47 @@ TEST(AuthoredSkew, AngleWithinFiveHundredthsOfADegree) {
       // The shift is the sheet height's share of the turn when the line rises.
       const double expected = angle < 0 ? std::trunc(scan->GetHeight() * std::sin(-angle)) : 0;
       EXPECT_EQ(shift, std::uint32_t(expected));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The authored sheets pass their own print-skew check over the range of
+// turns (only the two measuring fields are scanned).
+TEST(AuthoredPrintSkew, SheetsPassAcrossTheTurns) {
+  for (const int config : {3, 6}) {
+    ChartSession s(config);
+    ASSERT_EQ(s.load_result, 0);
+    const DefData& d = s.Def();
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart));
+    const scansim::ScanDpi dpi(d.SCAN_RES_X, d.SCAN_RES_Y);
+    // The picture ends below the fields: the check reads nothing further.
+    scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
+    const scansim::ScanArea sheet_area = area;
+    area.bottom = area.top + std::int32_t(CCorrection::PxMm(
+                                 d.PRINTSKEW_TRIM_TOP + d.PRINTSKEW_TRIM_WIDTH_HEIGHT[1] + 2, d.SCAN_RES_Y));
+    std::vector<scansim::ScanArea> fields;
+    for (const std::uint32_t left : {d.PRINTSKEW_TRIM_L_LEFT, d.PRINTSKEW_TRIM_R_LEFT}) {
+      const auto x0 = std::int32_t(CCorrection::PxMm(left, d.SCAN_RES_X));
+      const auto x1 = std::min<std::int32_t>(
+          std::int32_t(CCorrection::PxMm(left + d.PRINTSKEW_TRIM_WIDTH_HEIGHT[0], d.SCAN_RES_X)) + 1,
+          area.right - area.left);
+      const auto y1 = std::int32_t(CCorrection::PxMm(d.PRINTSKEW_TRIM_TOP + d.PRINTSKEW_TRIM_WIDTH_HEIGHT[1],
+                                                     d.SCAN_RES_Y)) + 1;
+      fields.push_back({area.left + x0, area.top, area.left + x1, area.top + y1});
+    }
+    for (const double skew : {-2.0, 0.0, 2.0}) {
+      scansim::ScanModel m = scancorrect::test::TurnedAboutDeskewPivot(skew, sheet_area, dpi);
+      m.noise_sigma = 2;
+      m.lamp_shading = 0.1;
+      auto scan = scancorrect::test::ScanWindows(chart, m, dpi, area, fields);
+      ASSERT_TRUE(scan);
+      EXPECT_EQ(s.engine->CheckPrintSkewError(0, scan.get(), nullptr), 0u) << config << " " << skew << "\n"
+                                                                          << s.OpeLog();
     }
   }
 }
