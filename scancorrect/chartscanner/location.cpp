@@ -239,12 +239,14 @@ CBmpFile* CLocation::CreateCorrectImage(const CBmpFile* image, std::uint32_t res
     else
       p = to_rows * d.positions[k];
     double src = p - start;
+    // A position that is no finite number (a damaged file) keeps the row.
+    if (!std::isfinite(src)) src = double(y);
     // Rows that land on a row up to rounding take it whole.
     if (std::fabs(src - std::nearbyint(src)) < 1e-9) src = std::nearbyint(src);
     const double fi = std::floor(src);
     const double f = src - fi;
     const auto clamp_row = [h](double r) {
-      return std::uint32_t(r < 0 ? 0 : r > double(h - 1) ? double(h - 1) : r);
+      return std::uint32_t(!(r > 0) ? 0 : r > double(h - 1) ? double(h - 1) : r);
     };
     const std::uint8_t* a = image->GetPixelAddress(0, clamp_row(fi));
     const std::uint8_t* b = image->GetPixelAddress(0, clamp_row(fi + 1));

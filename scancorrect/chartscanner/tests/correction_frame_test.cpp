@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
@@ -132,7 +133,10 @@ TEST_P(AuthoredFrame, SkewAndFrameMatchTheTruth) {
 }
 
 // One whole sheet (the end-to-end case: scan, skew, deskew, frame, trim).
-INSTANTIATE_TEST_SUITE_P(Sheets, AuthoredFrame, ::testing::Values(FrameCase{3, 2.0, 1.01, 0.99}));
+INSTANTIATE_TEST_SUITE_P(Sheets, AuthoredFrame, ::testing::Values(FrameCase{3, 2.0, 1.01, 0.99}),
+                         [](const ::testing::TestParamInfo<FrameCase>& i) {
+                           return "Config" + std::to_string(i.param.config) + "TurnedTwoDegrees";
+                         });
 
 // The skew angle over the range of turns, scales and both resolutions: only
 // the two search windows are scanned (the rest of the picture stays white).
