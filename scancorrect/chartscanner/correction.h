@@ -12,6 +12,7 @@
 namespace scancorrect {
 
 class CBmpFile;
+class CConcentration;
 class CInfo;
 class CLocation;
 class CLog;
@@ -73,6 +74,9 @@ class CCorrection {
   // 1 written, 0 switched off or failed.
   int OutputDensityLineDetectPart(const CBmpFile* image, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                   std::uint32_t h, int horizontal, std::uint32_t index1, std::uint32_t index2);
+  // 1 done (also when the file cannot be made), 0 switched off or failed.
+  int OutputDensityBand(const CConcentration* profiles, std::uint32_t count, std::uint32_t index1,
+                        std::uint32_t index2, int revise_slant);
   static int AppendDateText(char* text, std::size_t size);
   static int AppendTimeText(char* text, std::size_t size);
   static int CreateDateFolder(const char* base, char* text, std::size_t size);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 
+#include "scancorrect/chartscanner/concentration.h"
 #include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/common/bmp_file.h"
@@ -152,6 +153,29 @@ int CCorrection::OutputDensityLineDetectPart(const CBmpFile* image, std::uint32_
     }
     csv.Close();
   }
+  return 1;
+}
+
+int CCorrection::OutputDensityBand(const CConcentration* profiles, std::uint32_t count, std::uint32_t index1,
+                                   std::uint32_t index2, int revise_slant) {
+  if (!profiles || count == 0 || !m_pInfo) return 0;
+  const IniData& ini = m_pInfo->GetParamFilePnt()->Ini;
+  if (ini.OUTPUT_DENSITY_BAND_SWITCH != 1) return 0;
+  char folder[kFolderSize];
+  if (!CreateDateFolder(temp_folder_, folder, sizeof folder)) return 0;
+  char name[kFolderSize];
+  const int len = std::snprintf(name, sizeof name, "%s/%s", folder,
+                                revise_slant ? ini.OUTPUT_DENSITY_BAND_REVISESLANT_FILE : ini.OUTPUT_DENSITY_BAND_FILE);
+  if (len < 0 || std::size_t(len) >= sizeof name) return 0;
+  AppendTimeText(name, sizeof name);
+  const std::size_t n = std::strlen(name);
+  std::snprintf(name + n, sizeof name - n, "_%.2u%.2u.csv", index1 + 1, index2 + 1);
+  COutputCSV csv;
+  if (csv.Open(name, true) != 1) return 1;
+  const CConcentration& profile = profiles[index2];
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (csv.WriteReal(profile.Value(profile.First() + i), 3) != 1 || csv.WriteLineEnd() != 1) break;
+  csv.Close();
   return 1;
 }
 

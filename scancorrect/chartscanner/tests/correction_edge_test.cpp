@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "scancorrect/chartscanner/concentration.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 
 using namespace scancorrect;
@@ -359,7 +360,9 @@ TEST_P(PrintSkew, DistancesAgainstTheLimits) {
   Box(*img, mid, top + c.right_top_extra + c.gap_right - 1, img->GetWidth(),
       top + c.right_top_extra + c.gap_right + 2);
   EXPECT_EQ(s.engine->CheckPrintSkewError(0, img.get(), nullptr), c.code) << c.name << "\n" << s.OpeLog();
-  if (c.text) EXPECT_TRUE(Logged(s, c.text)) << c.name;
+  if (c.text) {
+    EXPECT_TRUE(Logged(s, c.text)) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -411,6 +414,43 @@ TEST(StopRequest, ProgressWeightsAndAStopMidway) {
   EXPECT_EQ(s.engine->CreateLocationFromImage(img.get(), 0, 720, "stop.dat", 2), 0u);
   EXPECT_FALSE(std::filesystem::exists(s.folders.work + "stop.dat"));
   EXPECT_EQ(Progress(*s.info), 28u);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile with given values from raster `first` on.
+class TestProfile : public CConcentration {
+ public:
+  TestProfile(std::uint32_t first, std::initializer_list<double> v) {
+    first_ = first;
+    count_ = std::uint32_t(v.size());
+    values_ = std::make_unique<double[]>(v.size());
+    std::copy(v.begin(), v.end(), values_.get());
+  }
+};
+
+TEST(BandDump, ValuesWithThreeDecimalsAndAFileThatCannotBeMade) {
+  ChartSession s(3);
+  ASSERT_EQ(s.load_result, 0);
+  TestProfile profiles[2] = {TestProfile(0, {1}), TestProfile(4, {10.5, 200.25, 33.125})};
+  EXPECT_EQ(s.engine->OutputDensityBand(profiles, 3, 0, 1, 0), 0);  // switched off
+  s.Ini().OUTPUT_DENSITY_BAND_SWITCH = 1;
+  EXPECT_EQ(s.engine->OutputDensityBand(nullptr, 3, 0, 1, 0), 0);
+  ASSERT_EQ(s.engine->OutputDensityBand(profiles, 3, 0, 1, 1), 1);
+  char dated[260];
+  ASSERT_EQ(CCorrection::CreateDateFolder(s.folders.work.c_str(), dated, sizeof dated), 1);
+  std::string text;
+  for (const auto& e : std::filesystem::directory_iterator(dated)) {
+    EXPECT_EQ(e.path().filename().string().rfind(s.Ini().OUTPUT_DENSITY_BAND_REVISESLANT_FILE, 0), 0u);
+    EXPECT_NE(e.path().filename().string().find("_0102.csv"), std::string::npos);
+    text = zel::test::ReadFile(e.path().string());
+  }
+  EXPECT_EQ(text, "10.500\r\n200.250\r\n33.125\r\n");
+  // The file cannot be created: the dump still reports done.
+  std::snprintf(s.Ini().OUTPUT_DENSITY_BAND_FILE, sizeof s.Ini().OUTPUT_DENSITY_BAND_FILE, "%s", "no/such/dir");
+  EXPECT_EQ(s.engine->OutputDensityBand(profiles, 3, 0, 1, 0), 1);
 }
 
 }  // namespace
