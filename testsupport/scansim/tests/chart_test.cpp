@@ -82,8 +82,9 @@ TEST(Chart, VersionZeroPatternsCarryTheirOwnFrame) {
   std::uint32_t b = 0;
   for (const ChartMark& m : chart.marks) {
     if (m.kind != ChartMark::kBand) continue;
-    if (b < p.Def.aPatternConcentCnt[0])
+    if (b < p.Def.aPatternConcentCnt[0]) {
       EXPECT_EQ(chart.page.At(std::uint32_t(m.centre.x), std::uint32_t(m.centre.y)), p.Def.PATTERN_CONCENT[0][b]);
+    }
     ++b;
   }
 }
