@@ -35,8 +35,8 @@
 //   CHECK_INK_CNT bands of RASTER_ALL rasters (PRINT_RES_Y) stacked below
 //   the upper line with the OFFSET_n_START_END columns.
 // ID chart: per ID area (correct and check, *_SCAN_XY / *_SCAN_WH in
-//   millimetres) a horizontal line across the area a quarter of the trim
-//   area's y above it, and the ID text in the trim area as one row of bit
+//   millimetres) a horizontal line across the area half way between its top
+//   and the trim area, and the ID text in the trim area as one row of bit
 //   cells (8 per character, highest bit first, black for 1).
 #include <cstdint>
 #include <string>
