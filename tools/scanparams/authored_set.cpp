@@ -1,7 +1,12 @@
 // The values of ChartScanner's own parameter set. The chart: per scan an
-// area of 200 x 280 mm at (5, 5) mm holding two ink patterns, each
-// 180 x 100 mm with five density bands of 180 rasters; 4 inks on two scans
-// or 6 inks on three.
+// area of 200 x 280 mm at (5, 5) mm, framed by ruled lines that lie in the
+// middle of the line search bands and reach across the whole sheet, holding
+// two ink patterns, each 180 x 100 mm with five density bands; beside the
+// patterns two print-skew fields whose lower marks lie one standard length
+// below the upper ruled line. 4 inks on two scans or 6 inks on three. The
+// linear scale is a sheet of its own: a column of ticks, ten per inch,
+// across the middle of the location area. Line bands and skew limits hold a
+// sheet turned by up to 2 degrees.
 #include "tools/scanparams/param_set.h"
 
 namespace scanparams {
@@ -22,7 +27,7 @@ ParamSetFile InitialFile() {
   f.Number(101, "CONFIG", 1002, "CONFIG_CNT_INK", kConfigCount);
   f.Number(105, "PROCESS", 5001, "SKEW", 1);
   f.Number(105, "PROCESS", 5002, "RESOLUTION", 0);
-  f.Number(104, "LIMIT", 4001, "SKEW_ANGLE_MAX_100TH", 50);
+  f.Number(104, "LIMIT", 4001, "SKEW_ANGLE_MAX_100TH", 250);
   f.Number(106, "FLG", 6001, "OUTPUT_CORRECTDATA_SWITCH", 0);
   f.Number(106, "FLG", 6002, "OUTPUT_ERR_CORRECTDATA_SWITCH", 0);
   f.Number(106, "FLG", 6006, "ERROR_REFUGE_FILES_SWITCH", 0);
@@ -91,30 +96,30 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(104, "CORRECTION", 4012, "NORMAL_RASTER_CNT", 120);
   f.Number(105, "LOCATION", 5001, "LOCATION_SWITCH", c.pattern_version);
   f.Number(105, "LOCATION", 5002, "LOCATION_CREATION_VER", c.pattern_version);
-  f.Number(106, "LINEARSCALE", 6001, "LOCATION_SCAN_X", 10);
-  f.Number(106, "LINEARSCALE", 6002, "LOCATION_SCAN_Y", 10);
-  f.Number(106, "LINEARSCALE", 6003, "LOCATION_SCAN_W", 190);
-  f.Number(106, "LINEARSCALE", 6004, "LOCATION_SCAN_H", 20);
-  f.Number(106, "LINEARSCALE", 6008, "LOCATION_DIST_CHK_OB_L", 5);
-  f.Number(106, "LINEARSCALE", 6009, "LOCATION_DIST_CHK_OB_R", 5);
-  f.Number(106, "LINEARSCALE", 6010, "LOCATION_SCALE_W", 150);
-  f.Number(106, "LINEARSCALE", 6011, "LOCATION_DIST_CHK_SEPARATE", 2);
+  f.Number(106, "LINEARSCALE", 6001, "LOCATION_SCAN_X", 100);
+  f.Number(106, "LINEARSCALE", 6002, "LOCATION_SCAN_Y", 5);
+  f.Number(106, "LINEARSCALE", 6003, "LOCATION_SCAN_W", 16);
+  f.Number(106, "LINEARSCALE", 6004, "LOCATION_SCAN_H", 280);
+  f.Number(106, "LINEARSCALE", 6008, "LOCATION_DIST_CHK_OB_L", 70);
+  f.Number(106, "LINEARSCALE", 6009, "LOCATION_DIST_CHK_OB_R", 70);
+  f.Number(106, "LINEARSCALE", 6010, "LOCATION_SCALE_W", 100);
+  f.Number(106, "LINEARSCALE", 6011, "LOCATION_DIST_CHK_SEPARATE", 20);
   f.Number(106, "LINEARSCALE", 6012, "LOCATION_SLIT_TONE", 128);
   f.Number(106, "LINEARSCALE", 6013, "LOCATION_SCALE_RES", 10);
   f.Number(106, "LINEARSCALE", 6014, "LOCATION_DATA_CHECK_SWITCH", 1);
   f.Number(106, "LINEARSCALE", 6015, "LOCATION_HEAD_TOLERANCE", 5);
   f.Number(106, "LINEARSCALE", 6016, "LOCATION_DATA_TOLERANCE", 5);
-  f.Number(106, "LINEARSCALE", 6017, "LOCATION_RATIO_SEARCH_RANGE", 10);
+  f.Number(106, "LINEARSCALE", 6017, "LOCATION_RATIO_SEARCH_RANGE", 40);
   f.Number(106, "LINEARSCALE", 6018, "LOCATION_SWITCH_SIDE_EDGE", 0);
-  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", 50);
-  f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 50);
+  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", 250);
+  f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 250);
   f.Number(107, "SENSING", 7006, "LINE_SCAN_WIDTH", 20);
-  f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 8);
-  f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 5);
-  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", 185);
-  f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 5);
-  f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", 20);
-  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", 80);
+  f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 12);
+  f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 0);
+  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", 190);
+  f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 0);
+  f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", 40);
+  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", 40);
   f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", 2500);
   f.Number(108, "PRINTSKEW", 8009, "PRINTSKEW_PERMIT_DIFF_STD", 10);
   f.Number(108, "PRINTSKEW", 8010, "PRINTSKEW_PERMIT_DIFF_LR", 10);
@@ -164,9 +169,9 @@ ParamSetFile CorrectionFile(int n) {
   f.List(103, "TRIMMING", 3003, "PATTERN_INK_ORDER", order);
   f.List(104, "CORRECTION", 4002, "SAMPLING", kSampling);
   f.List(104, "CORRECTION", 4013, "COLOR_CODE_ORDER", colours);
-  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {50, 1950});
-  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 270});
-  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {100, 2600});
+  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {200, 1800});
+  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 120});
+  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {250, 900});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
   f.List(113, "CORRECTDATA", 13002, "LIMIT_ERR_MIN_MAX_U", {40, 220});
   f.List(113, "CORRECTDATA", 13003, "LIMIT_ERR_MIN_MAX_N", {40, 220});

@@ -2,12 +2,18 @@
 // scan (an 8-bit grey bottom-up BMP of the area) and a truth file with every
 // applied value. The same seed gives the same bytes.
 //
-//   scansim --page in.bmp --out scan.bmp [--truth truth.txt]
+//   scansim (--page in.bmp | --chart correction|scale|check|id --params folder
+//            [--config n] [--sheet n] [--id text] [--chart-out page.bmp])
+//           --out scan.bmp [--truth truth.txt]
 //           [--page-dpi N] [--scan-dpi N] [--scan-dpi-y N] [--area L,T,R,B]
 //           [--skew deg] [--scale-x f] [--scale-y f] [--offset-x mm] [--offset-y mm]
 //           [--travel px] [--travel-period mm] [--lamp f] [--bed-width mm]
 //           [--noise sigma] [--dust n] [--dust-radius px] [--seed n]
 //           [--head-gain g,g,...] [--feed rasters] [--division rows] [--division-shift s,s,...]
+// A chart is drawn from the chart definition keys of configuration n of the
+// parameter set in folder (plain or encrypted) at its print resolution
+// (--page-dpi overrides it); the area defaults to the chart's scan area at
+// the scan resolution.
 // Exit 0 on success, 1 when a file cannot be read or written, 2 for a bad
 // command line.
 #include <cerrno>
@@ -15,10 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "scancorrect/chartscanner/encrypted_info.h"
+#include "testsupport/scansim/chart.h"
 #include "testsupport/scansim/print_model.h"
 #include "testsupport/scansim/scan_model.h"
 #include "testsupport/scansim/scan_page.h"
@@ -68,6 +78,36 @@ bool ParseArea(const char* s, scansim::ScanArea* area) {
   return area->right > area->left && area->bottom > area->top;
 }
 
+// Draws the chart from configuration config of the set in folder; false with
+// a message when the set cannot be read or the keys give no chart.
+bool DrawChart(const std::string& kind, const std::string& folder, std::uint32_t config, std::uint32_t sheet,
+               const std::string& id, double dpi, scansim::Chart* chart) {
+  std::string dir = folder;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  std::error_code ec;
+  std::string work = std::filesystem::temp_directory_path(ec).string();
+  if (ec) work = "/tmp";
+  work += '/';
+  scancorrect::CEncryptedInfo info(dir.c_str(), dir.c_str(), work.c_str());
+  const int rc = info.LoadParamFile(config, config);
+  if (rc != 0) {
+    std::fprintf(stderr, "scansim: the parameter set in %s does not load (code %d)\n", dir.c_str(), rc);
+    return false;
+  }
+  const scancorrect::ParamFile& p = *info.GetParamFilePnt();
+  bool ok = false;
+  if (kind == "correction")
+    ok = scansim::DrawCorrectionSheet(p.Def, sheet - 1, dpi > 0 ? dpi : p.Def.X_RESOLUTION, chart);
+  else if (kind == "scale")
+    ok = scansim::DrawScaleSheet(p.Def, dpi > 0 ? dpi : p.Def.X_RESOLUTION, chart);
+  else if (kind == "check")
+    ok = scansim::DrawCheckChart(p.Chk, dpi > 0 ? dpi : p.Chk.PRINT_RES_X, chart);
+  else if (kind == "id")
+    ok = scansim::DrawIdChart(p.Rid, id, dpi > 0 ? dpi : p.Def.X_RESOLUTION, chart);
+  if (!ok) std::fprintf(stderr, "scansim: the keys of configuration %u give no %s chart\n", config, kind.c_str());
+  return ok;
+}
+
 int Usage(const char* what) {
   std::fprintf(stderr, "scansim: %s\n", what);
   return 2;
@@ -76,8 +116,9 @@ int Usage(const char* what) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  std::string page_path, out_path, truth_path;
-  double page_dpi = 720, scan_dpi = 0, scan_dpi_y = 0;
+  std::string page_path, out_path, truth_path, chart_kind, params, id_text = "QM8200", chart_out;
+  std::uint32_t config = 1, sheet = 1;
+  double page_dpi = 0, scan_dpi = 0, scan_dpi_y = 0;
   bool have_area = false;
   scansim::ScanArea area;
   scansim::ScanModel scan;
@@ -88,6 +129,13 @@ int Main(int argc, char** argv) {
     const char* v = argv[++i];
     bool ok = true;
     if (opt == "--page") page_path = v;
+    else if (opt == "--chart") ok = (chart_kind = v) == "correction" || chart_kind == "scale" || chart_kind == "check" ||
+                                    chart_kind == "id";
+    else if (opt == "--params") params = v;
+    else if (opt == "--config") ok = ParseU32(v, &config) && config >= 1;
+    else if (opt == "--sheet") ok = ParseU32(v, &sheet) && sheet >= 1;
+    else if (opt == "--id") ok = !(id_text = v).empty() && id_text.size() <= 64;
+    else if (opt == "--chart-out") chart_out = v;
     else if (opt == "--out") out_path = v;
     else if (opt == "--truth") truth_path = v;
     else if (opt == "--page-dpi") ok = ParseDouble(v, &page_dpi) && page_dpi > 0;
@@ -115,15 +163,33 @@ int Main(int argc, char** argv) {
     else return Usage(("unknown option " + opt).c_str());
     if (!ok) return Usage(("bad value of " + opt + ": " + v).c_str());
   }
-  if (page_path.empty() || out_path.empty()) return Usage("--page and --out are needed");
+  if (page_path.empty() == chart_kind.empty() || out_path.empty())
+    return Usage("--out and one of --page and --chart are needed");
+  if (!chart_kind.empty() && params.empty()) return Usage("--chart needs --params");
+
+  scansim::GreyPage page;
+  scansim::Chart chart;
+  if (!chart_kind.empty()) {
+    if (!DrawChart(chart_kind, params, config, sheet, id_text, page_dpi, &chart)) return 1;
+    page = std::move(chart.page);
+    page_dpi = page.dpi;
+    if (!chart_out.empty() && !scansim::SaveGrey(chart_out, page.width, page.height, page.pixels)) {
+      std::fprintf(stderr, "scansim: cannot write %s\n", chart_out.c_str());
+      return 1;
+    }
+  } else {
+    if (page_dpi == 0) page_dpi = 720;
+    if (!scansim::LoadPage(page_path, page_dpi, &page)) {
+      std::fprintf(stderr, "scansim: %s is no 8-bit or 24-bit BMP\n", page_path.c_str());
+      return 1;
+    }
+  }
   if (scan_dpi == 0) scan_dpi = page_dpi;
   if (scan_dpi_y == 0) scan_dpi_y = scan_dpi;
   const scansim::ScanDpi dpi(scan_dpi, scan_dpi_y);
-
-  scansim::GreyPage page;
-  if (!scansim::LoadPage(page_path, page_dpi, &page)) {
-    std::fprintf(stderr, "scansim: %s is no 8-bit or 24-bit BMP\n", page_path.c_str());
-    return 1;
+  if (!have_area && !chart_kind.empty()) {
+    area = scansim::ChartScanArea(chart, dpi);
+    have_area = true;
   }
   if (!have_area) {
     area = {0, 0, std::int32_t(std::lround(page.width * scan_dpi / page_dpi)),

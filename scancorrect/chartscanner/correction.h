@@ -1,0 +1,140 @@
+#pragma once
+// CCorrection: ChartScanner's analysis engine for scanned test charts. Every
+// method is stateless: inputs come from the arguments and the session state
+// (parameter records, log, progress, run event, debug callback), results go
+// to out-arguments, new images and files. Images handed out are the
+// caller's to close and delete; on failure nothing created survives.
+// Failures are written to the session's operation log under the method's
+// name and returned as their code.
+#include <cstddef>
+#include <cstdint>
+
+namespace scancorrect {
+
+class CBmpFile;
+class CConcentration;
+class CInfo;
+class CLocation;
+class CLog;
+
+// Status codes of the analysis steps.
+inline constexpr std::uint32_t kCorrOk = 0;
+inline constexpr std::uint32_t kCorrSkewLine = 7;
+inline constexpr std::uint32_t kCorrTooSkewed = 8;
+inline constexpr std::uint32_t kCorrNoHorzLine = 9;
+inline constexpr std::uint32_t kCorrNoVertLine = 10;
+inline constexpr std::uint32_t kCorrLocationWarning = 11;
+inline constexpr std::uint32_t kCorrNoMemory = 12;
+inline constexpr std::uint32_t kCorrLocationResolution = 15;
+inline constexpr std::uint32_t kCorrScaleRejected = 16;
+inline constexpr std::uint32_t kCorrPrintSkew = 18;
+inline constexpr std::uint32_t kCorrLineTooThick = 24;
+inline constexpr std::uint32_t kCorrInvalid = 203;
+
+// Intermediate image kinds of OutputImage.
+enum ImageKind : std::uint32_t {
+  kImageScan = 0,
+  kImagePattern = 1,
+  kImageLocation = 2,
+  kImageDeskew = 3,
+  kImageSlit = 4,
+  kImageTrim = 5,
+  kImageScaled = 6,
+  kImagePrintSkewLeft = 7,
+  kImagePrintSkewRight = 8,
+};
+
+// The host's function called after each intermediate image is written.
+using QSCN_DebugImageCallback = void (*)(const char* file_name, std::uint32_t kind);
+
+class CCorrection {
+ public:
+  static constexpr std::size_t kFolderSize = 260;
+
+  explicit CCorrection(CInfo* info) : m_pInfo(info) {}
+  virtual ~CCorrection() { m_pInfo = nullptr; }
+  CCorrection(const CCorrection&) = delete;
+  CCorrection& operator=(const CCorrection&) = delete;
+
+  // The session's temporary folder (with its trailing '/'), where
+  // intermediate images, dumps and location files go; cut to 259 bytes.
+  void SetTempFolder(const char* folder);
+  const char* TempFolder() const { return temp_folder_; }
+
+  // Tenths of a millimetre / millimetres at res to pixels, truncating.
+  static std::uint32_t Px(std::uint32_t tenths, std::uint32_t res);
+  static std::uint32_t PxMm(std::uint32_t mm, std::uint32_t res);
+
+  // ---- common (chart analysis model) ----
+  std::uint32_t GetPatternHorzLinePos(const CBmpFile* image, std::uint32_t resX, std::uint32_t resY,
+                                      std::uint32_t* top, std::uint32_t* bottom);
+  // Maps a line-scan outcome (code 9 for "not found") and writes two entries.
+  static std::uint32_t ReportLineDetectError(CLog* log, const char* function, const char* context, int outcome);
+  std::uint32_t OutputImage(const CBmpFile* image, std::uint32_t index, std::uint32_t kind);
+  // 1 written, 0 switched off or failed.
+  int OutputDensityLineDetectPart(const CBmpFile* image, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                  std::uint32_t h, int horizontal, std::uint32_t index1, std::uint32_t index2);
+  // 1 done (also when the file cannot be made), 0 switched off or failed.
+  int OutputDensityBand(const CConcentration* profiles, std::uint32_t count, std::uint32_t index1,
+                        std::uint32_t index2, int revise_slant);
+  static int AppendDateText(char* text, std::size_t size);
+  static int AppendTimeText(char* text, std::size_t size);
+  static int CreateDateFolder(const char* base, char* text, std::size_t size);
+
+  // ---- ruled-line trimming, deskew and location ----
+  std::uint32_t OpenBRSPattern(std::uint32_t scan_index, const char* folder, const char* file, CBmpFile** out);
+  std::uint32_t CalcSkew(const CBmpFile* image, std::uint32_t tone, std::uint32_t thick, double* angle,
+                         std::uint32_t* shift);
+  std::uint32_t CreateDeskewedImage(std::uint32_t index, CBmpFile* image, CBmpFile** out, double angle,
+                                    std::uint32_t method);
+  std::uint32_t GetRuledLinePosition(std::uint32_t* left, std::uint32_t* top, std::uint32_t* right,
+                                     std::uint32_t* bottom, const CBmpFile* image, std::uint32_t tone,
+                                     std::uint32_t thick, std::uint32_t x_offset);
+  std::uint32_t CreateRuledLineTrimImage(std::uint32_t index, const CBmpFile* image, std::uint32_t tone,
+                                         std::uint32_t thick, CBmpFile** out, std::uint32_t x_offset);
+  std::uint32_t CreateLocationFromImage(const CBmpFile* image, std::uint32_t length, std::uint32_t res,
+                                        const char* file, std::uint32_t weight);
+  std::uint32_t OpenLocationData(CLocation** out);
+  std::uint32_t CreateFixedLocationImage(std::uint32_t index, std::uint32_t length, const CLocation* location,
+                                         const CBmpFile* image, CBmpFile** out);
+
+  // ---- scale image ----
+  std::uint32_t CreatePrintScaledImage(std::uint32_t index, const CBmpFile* image, std::uint32_t version,
+                                       CBmpFile** out);
+  std::uint32_t TrimScaleFromHorizontalGravityCenter(const CBmpFile* image, std::uint32_t resX, std::uint32_t resY,
+                                                     std::uint32_t weight, std::uint32_t* head, CBmpFile** out);
+  std::uint32_t SearchSlitRange(const CBmpFile* image, std::uint32_t* head, std::uint32_t* tail, std::uint32_t tone,
+                                std::uint32_t res, std::uint32_t scale_res);
+  static std::uint32_t GetSlitGravityCenter(const CBmpFile* image);
+  bool CheckVerticalOutOfBound(const CBmpFile* image, std::uint32_t x);
+  bool CheckEdgeDistance(const CBmpFile* image, std::uint32_t res, std::uint32_t x, bool from_top);
+  std::uint32_t CheckScaleImageSideEdge(const CBmpFile* image, std::uint32_t tone, std::uint32_t divisor,
+                                        std::uint32_t length);
+
+  // ---- print skew ----
+  std::uint32_t CheckPrintSkewError(std::uint32_t index, const CBmpFile* image, const CLocation* location);
+
+ private:
+  // One entry in the operation log; returns the log's result (code when
+  // there is no log).
+  std::uint32_t Log(const char* function, std::uint32_t code, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+  // The mapped outcome of a line scan with its two entries; code3 is the
+  // code for "no dark row".
+  std::uint32_t LineError(const char* function, const char* context, int outcome, std::uint32_t code3);
+  // Adds weight to the progress item; false when a stop was requested.
+  bool ProgressStep(std::uint32_t weight);
+  // The upper or lower line pair of a frame at y0 (slope test included).
+  std::uint32_t FindLinePair(const char* function, const CBmpFile* image, std::uint32_t xL, std::uint32_t xR,
+                             std::uint32_t y0, std::uint32_t w, std::uint32_t h, std::uint32_t tone,
+                             std::uint32_t thick, bool upper, std::uint32_t part, std::uint32_t* first,
+                             std::uint32_t* second);
+  std::uint32_t RuledLines(const char* function, const CBmpFile* image, std::uint32_t tone, std::uint32_t thick,
+                           std::uint32_t x_offset, bool limit_bottom, std::uint32_t* left, std::uint32_t* top,
+                           std::uint32_t* right, std::uint32_t* bottom);
+
+  CInfo* m_pInfo;
+  char temp_folder_[kFolderSize] = {};
+};
+
+}  // namespace scancorrect
