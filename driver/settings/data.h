@@ -560,7 +560,7 @@ class CData : public CDevMode, public CModelData {
   int CheckSourceForBin(std::int32_t bin);
   void CheckPaperForId(std::int32_t paper_id);
   int CheckCurrentPaper(std::int32_t value);
-  void AdoptPaperFrom(CData& other);
+  void AdoptPaperFrom(const CDevMode& other);
   // Minimum width, maximum width, minimum length, maximum length of a user
   // size for the current bin, in the unit of the word at 776.
   int GetSourceLimits(std::int32_t* min_width, std::int32_t* max_width, std::int32_t* min_length,
@@ -855,4 +855,92 @@ class CData : public CDevMode, public CModelData {
   // the printer-class ones (output).
   std::vector<ProfileEntry> input_profiles_;
   std::vector<ProfileEntry> output_profiles_;
+
+  // ---- Record checks, defaults and merges; user custom settings in the record ----
+ public:
+  // The other record against the working one: versions, sizes, model name
+  // (case counts) and the two check words.
+  int IsCompatibleRecord(const CDevMode& other);
+  // The default record of the object's model, named after the printer.
+  int LoadDefaultSettings();
+  // From the install-default blob (printer data, else the default settings
+  // file), else the built-in rules.
+  int LoadModelDefaults(const char16_t* model_name);
+  // The install-default blob holds 2232 bytes: validity word, seeds of the
+  // stored values at 8 to 24, a whole record at 1024.
+  static constexpr std::uint32_t kInstallBlobSize = 2232;
+  int ReadInstallDefaultDevmode(void* blob, zel::spooler::PrinterHandle printer);
+  int ReadDefaultDevmodeFile(void* blob);
+  int ApplyInstallDefaultRecord(const void* blob);
+  int ApplyBuiltInDefaults(const char16_t* model_name);
+  int WriteStmSetting(const void* blob);
+  void ResetWatermarkDefaults();
+  // The working record with the fields that the incoming dmSize covers; 1
+  // when every public field was present.
+  int ConvertIncomingRecord(const void* incoming, void* output);
+  // The standard merge (entry points, property pages) with the flag
+  // re-derivation after it; 0 only for a null record or no memory.
+  int MergeDevModeAndResolve(const void* incoming);
+  // The merge by the incoming dmFields (application settings API); clears
+  // a stale scaling bit in the incoming record itself.
+  int MergePublicFields(void* incoming, zel::spooler::PrinterHandle printer);
+  int MergeRecordCore(const void* incoming);
+  // The printer's stored record merged again under another model key
+  // (32-byte key block, key at 8).
+  void RebasePrinterRecordOnKey(const void* key_block32);
+  // dmICMMethod 2 without colour detail 1 becomes 3 (1 with bit 0x4000 of
+  // 456), in the given record.
+  static void AdjustIcmMethod(void* record);
+  void ApplyIncomingIcmMethod(const CDevMode& incoming, std::uint32_t fields);
+  // The record from the model data alone.
+  int BuildBuiltInDefaults(const char16_t* model_name);
+  // Resets every private field that does not fit its range or the model.
+  int CheckPrivatePart();
+  // The width word at 972: dmPaperWidth, or a "UserDefineWidth" width
+  // within one tenth of a millimetre of it for a user size.
+  void UpdatePaperWidthWord();
+  int SelectPaperKind(std::int32_t paper_kind, std::int32_t colour);
+
+  void ApplyUcfRecord(std::uint32_t index);
+  void ApplyUcfSettings(const void* record2256);
+  void SelectPresetByIndex(std::uint32_t index);
+  int GetLinkedUcfName(char16_t* name256);
+  void CheckUcfLinkUnchanged();
+  void UpdateRecordsForUserPaper(std::int32_t paper_id);
+  void ReplaceUserPaperInRecords(std::uint32_t paper_index);
+  int DeleteUserPaper(std::int32_t paper_id);
+  // Every caller of the user custom data's delete gets DeleteUserPaper.
+  int RemovePaperById(std::int32_t id) override { return DeleteUserPaper(id); }
+
+  // Of the capability queries, the printer record access and the status
+  // program link; the merges call them.
+  std::int32_t GetSourceLengthLimit(std::uint32_t source_index);
+  void UpdateLengthLimitFlag(std::int32_t limit);
+  int GetColourAdjustmentChoice(std::uint32_t mask, std::uint32_t* choice, std::uint8_t* flags);
+  int BuildStatusCommandLine(char16_t* buffer, std::uint32_t capacity, std::uint16_t type, std::uint32_t* job_id);
+  void ApplyIcmFlag(int on);
+  int ReadPrinterRecord(void* record, std::uint32_t size);
+  int WritePrinterRecord(const void* record, std::uint32_t size);
+
+ private:
+  // The source's layout rule (flag 0x1000 of its first flag word).
+  void ApplySourceLayoutRule(std::uint32_t source_flags);
+  // The merge of both forms; core 1 the standard merge's core.
+  int MergeIncoming(CDevMode& in, bool core);
+  void MergeSourceStep(CDevMode& in, std::uint32_t fields, bool core);
+  void MergeDuplexStep(CDevMode& in, bool core);
+  void MergeColourStep(CDevMode& in);
+  void TakeUserSizeFrom(const CDevMode& paper);
+  void RederiveFlags();
+  void RederiveColourFlag200();
+  // Id and size of a user paper by index: inch when its unit is not 1.
+  bool UserPaperAt(std::uint32_t index, std::int32_t* id, std::int32_t size[2], bool* inch);
+  std::int32_t UserSizeFallbackIndex();
+  std::int32_t DefaultPaperIdForSource();
+  // Runs step on every stored named setting borrowed as the working
+  // record; a setting that cannot be borrowed is skipped. The step answers
+  // whether the setting is to be stored back.
+  template <typename Step>
+  void ForEachStoredSetting(Step&& step);
+  int ReadAdjustment(std::uint32_t index, std::int32_t words[3]);
 };

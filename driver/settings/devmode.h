@@ -161,6 +161,8 @@ class CDevMode {
   int FreeDevmodeBuffer();
   int BorrowRecord(const void* source);
   int RestoreRecord(void* borrowed);
+  // Whether a foreign record is borrowed (RestoreRecord ends the borrow).
+  bool IsRecordBorrowed() const { return saved_ != nullptr; }
 
  private:
   std::uint8_t* Base(std::size_t byte) const { return byte < kDevModePublicSize ? public_ : private_; }
