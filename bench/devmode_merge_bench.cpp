@@ -59,3 +59,4 @@ void BM_MergeDevModeAndResolve(benchmark::State& state) {
 BENCHMARK(BM_MergeDevModeAndResolve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
