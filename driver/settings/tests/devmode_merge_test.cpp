@@ -147,6 +147,91 @@ TEST_F(DevModeMergeTest, IncompatibleRecordStillBringsTheClassicFields) {
   EXPECT_EQ(data->MergeDevModeAndResolve(nullptr), 0);
 }
 
+TEST_F(DevModeMergeTest, ColourMatchingMethodOfAnIncomingRecord) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  const struct {
+    std::uint16_t detail;     // incoming byte 344
+    std::uint32_t method;     // incoming dmICMMethod
+    std::uint32_t fields;
+    bool icm_flag;            // working bit 0x4000 of 456
+    std::uint32_t result;
+  } cases[] = {{1, 1, 0x800000, false, 3}, {1, 2, 0x800000, false, 2}, {1, 0, 0x800000, false, 4},
+               {0, 2, 0x800000, false, 3}, {0, 2, 0x800000, true, 1},  {0, 2, 0, false, 4}};
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> in(1208, 0);
+    CDevMode view(in.data());
+    view.Set344(c.detail);
+    view.SetDmICMMethod(c.method);
+    data->SetBits456(0x4000, c.icm_flag ? 1 : 0);
+    data->CDevMode::SetDmICMMethod(4);
+    data->ApplyIncomingIcmMethod(view, c.fields);
+    EXPECT_EQ(data->GetDmICMMethod(), c.result) << c.detail << " " << c.method << " " << c.fields;
+  }
+  const struct {
+    std::uint16_t detail;
+    std::uint32_t method;
+    bool icm_flag;
+    std::uint32_t result;
+  } stored[] = {{0, 2, false, 3}, {0, 2, true, 1}, {1, 2, false, 2}, {0, 1, false, 1}};
+  for (const auto& c : stored) {
+    std::vector<std::uint8_t> r(1208, 0);
+    CDevMode view(r.data());
+    view.Set344(c.detail);
+    view.SetDmICMMethod(c.method);
+    view.SetBits456(0x4000, c.icm_flag ? 1 : 0);
+    CData::AdjustIcmMethod(r.data());
+    EXPECT_EQ(view.GetDmICMMethod(), c.result) << c.detail << " " << c.method;
+  }
+}
+
+TEST_F(DevModeMergeTest, ColourOfACompatibleRecordFollowsThePaperKind) {
+  const struct {
+    const char* name;
+    const char* kind_flags;
+    std::int32_t colour;
+  } cases[] = {{"plain kind: dmColor 1 gives monochrome", "0", 1}, {"kind flag 0x80: colour", "0x80", 2}};
+  for (const auto& c : cases) {
+    const std::string model = std::string("kind: 0:u32=1 4:u32=0xF 8:u32=") + c.kind_flags + " 40:s16=0\n" + kModel;
+    auto data = Object(model);
+    ASSERT_NE(data, nullptr);
+    data->Set336(1);
+    std::vector<std::uint8_t> in = Bytes(*data);
+    Put<std::uint32_t>(in.data(), 72, 0x800);
+    Put<std::int16_t>(in.data(), 92, 1);
+    Put<std::int16_t>(in.data(), 340, 2);
+    ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
+    EXPECT_EQ(data->GetDmColor(), c.colour) << c.name;
+  }
+}
+
+TEST_F(DevModeMergeTest, UserSizeTakenFromARecordWithinTheSourceLimits) {
+  const struct {
+    std::uint16_t unit;
+    std::int32_t pair_width, pair_length;
+  } cases[] = {{1, 890, 5000}, {2, 350, 1969}};
+  for (const auto& c : cases) {
+    auto data = Object(kModel);
+    ASSERT_NE(data, nullptr);
+    data->SetDmSourceIndex(0);
+    data->SetDmDefaultSource(1);
+    data->SetDmUserPaperUnit(c.unit);
+    std::vector<std::uint8_t> in = Bytes(*data);
+    Put<std::uint32_t>(in.data(), 72, 2 | 4 | 8);
+    Put<std::int16_t>(in.data(), 78, 256);
+    Put<std::int16_t>(in.data(), 80, 5000);  // length
+    Put<std::int16_t>(in.data(), 82, 500);   // width, below the source's 890
+    std::memcpy(in.data() + 224, u"Other", 12);
+    ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
+    EXPECT_EQ(data->GetDmPaperSize(), 256);
+    EXPECT_EQ(data->GetDmPaperWidth(), 890);
+    EXPECT_EQ(data->GetDmPaperLength(), 5000);
+    EXPECT_EQ(data->GetDmFields() & 0x0Cu, 0x0Cu);
+    EXPECT_EQ(data->GetDmUserPaperWidth(), c.pair_width) << c.unit;
+    EXPECT_EQ(data->GetDmUserPaperHeight(), c.pair_length) << c.unit;
+  }
+}
+
 TEST_F(DevModeMergeTest, PreviewOffKeepsTheWorkingDuplex) {
   const struct {
     std::uint32_t preview_off;
@@ -354,6 +439,19 @@ TEST_F(DevModeMergeTest, ApplyingANamedSettingKeepsTheWorkingBitsAndKeptBytes) {
     data->ApplyUcfRecord(99);  // no such record: nothing changes
     EXPECT_EQ(data->GetDmCopies(), 9);
   }
+}
+
+TEST_F(DevModeMergeTest, PresetsByOneCombinedIndex) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  data->SetDmCopies(6);
+  SaveNamed(*data, u"Six");
+  data->SetDmCopies(1);
+  data->SelectPresetByIndex(1);  // the second print-setting record
+  EXPECT_EQ(data->Get328(), 2);
+  EXPECT_EQ(data->GetDmCopies(), 1);
+  data->SelectPresetByIndex(2);  // the first named setting
+  EXPECT_EQ(data->GetDmCopies(), 6);
 }
 
 TEST_F(DevModeMergeTest, LinkBreaksOnACompareField) {
