@@ -109,6 +109,13 @@ int CData::CheckPrivatePart() {
                                : static_cast<std::uint32_t>(Limit(static_cast<std::int32_t>(Get418()), 0, 60))));
 
   if (TestBits436(0x20) && !TestModelFlags('A', 0x800)) SetBits436(0x20, 0);
+
+  // A user size that no paper length of the record can hold is none.
+  const std::int32_t width = Fields()->f768, height = Fields()->f772;
+  if (width < 0 || width > 0x7FFF || height < 0 || height > 0x7FFF) {
+    Fields()->f768 = 0;
+    Fields()->f772 = 0;
+  }
   return 1;
 }
 

@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The standard merge: a buffer of exactly the size the record's header
   // names (at least its header), so a read past it is caught.
+  std::uint8_t header[72] = {};
+  std::memcpy(header, bytes, std::min(size, sizeof header));
   std::uint16_t dm_size = 0, extra = 0;
-  if (size >= 72) {
-    std::memcpy(&dm_size, bytes + 68, 2);
-    std::memcpy(&extra, bytes + 70, 2);
-  }
+  std::memcpy(&dm_size, header + 68, 2);
+  std::memcpy(&extra, header + 70, 2);
   std::vector<std::uint8_t> incoming(std::max<std::size_t>(72, std::size_t{dm_size} + extra), 0);
   std::memcpy(incoming.data(), bytes, std::min(size, incoming.size()));
   std::memcpy(fixture->record.data(), fixture->defaults.data(), kDevModeSize);

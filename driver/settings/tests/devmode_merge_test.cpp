@@ -309,6 +309,9 @@ TEST_F(DevModeMergeTest, PrivatePartCheck) {
       {"scaling 1 and 2", "", 888, 4, 0x7, 3},
       {"scaling 1 and 8", "", 888, 4, 0x9, 9},
       {"scaling 2 only", "", 888, 4, 0x2, 0},
+      {"user width past a paper length", "", 768, 4, 70000, 0},
+      {"user height negative", "", 772, 4, -5, 0},
+      {"user width kept", "", 768, 4, 1200, 1200},
   };
   for (const auto& c : cases) {
     auto data = Object(c.header + kModel);
