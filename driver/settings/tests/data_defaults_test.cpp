@@ -135,6 +135,7 @@ TEST_F(DataDefaultsTest, StoredRecordTakenOnlyWhenItIsThisDriversExactly) {
   std::vector<std::uint8_t> stored = Bytes(*built);
   Put<std::int16_t>(stored.data(), 86, 5);   // dmCopies
   Put<std::uint32_t>(stored.data(), 188, 2);  // dmICMMethod, adjusted to 3 on reading
+  Put<std::uint32_t>(stored.data(), 196, 99);  // dmMediaType, synchronised with the paper kind
   const struct {
     const char16_t* model;
     std::int32_t copies;
@@ -150,6 +151,7 @@ TEST_F(DataDefaultsTest, StoredRecordTakenOnlyWhenItIsThisDriversExactly) {
     if (c.copies == 5) {
       EXPECT_EQ(owned->GetDmICMMethod(), 3u);
     }
+    EXPECT_EQ(owned->GetDmMediaType(), owned->Get336());
   }
 }
 
