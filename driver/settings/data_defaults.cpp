@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/driver_ini.h"
 #include "driver/settings/nv_file.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
@@ -22,6 +23,7 @@ constexpr std::uint32_t kAutoBinMedia = 276;    // "AUTO_BIN_DEF_MEDIA"
 constexpr std::uint32_t kAutoBinSize = 277;     // "AUTO_BIN_DEF_SIZE"
 constexpr std::uint32_t kRegBinary = 3;
 constexpr std::size_t kBlobRecord = 1024;
+constexpr int kDefaultSettingsEntry = 67;  // "DevFileI"
 
 const char16_t kInstallDefault[] = u"InstallDefaultDevmode";
 
@@ -129,7 +131,7 @@ int CData::ReadInstallDefaultDevmode(void* blob, zel::spooler::PrinterHandle pri
 int CData::ReadDefaultDevmodeFile(void* blob) {
   if (blob == nullptr) return 0;
   char16_t path[260];
-  if (!GetDriverFilePathByKey(u"DevFileI", path, 260)) return 0;
+  if (!GetDriverFilePathByKey(DriverIniKeyName(kDefaultSettingsEntry), path, 260)) return 0;
   CNVFile file(path);
   if (file.OpenForRead() != 1) return 0;
   const std::int64_t read = file.Read(blob, kInstallBlobSize);
