@@ -232,6 +232,41 @@ TEST_F(DevModeMergeTest, UserSizeTakenFromARecordWithinTheSourceLimits) {
   }
 }
 
+TEST_F(DevModeMergeTest, CollateFollowsTheSourceDefault) {
+  const struct {
+    std::uint32_t source_flags;  // low four bits: the collate default
+    std::int16_t incoming, result;
+  } cases[] = {{0x100003, 0, 1}, {0x100004, 1, 0}, {0x100000, 1, 1}, {0x100000, 0, 0}};
+  for (const auto& c : cases) {
+    const std::string model = "source: 0:s16=1 8:u32=" + std::to_string(c.source_flags) +
+                              " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100\n" + kModel;
+    auto data = Object(model);
+    ASSERT_NE(data, nullptr);
+    std::vector<std::uint8_t> in = Bytes(*data);
+    std::memcpy(in.data() + 224, u"Other", 12);
+    Put<std::uint32_t>(in.data(), 72, 0x8000);
+    Put<std::int16_t>(in.data(), 100, c.incoming);
+    ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
+    EXPECT_EQ(data->GetDmCollate(), c.result) << std::hex << c.source_flags << " " << c.incoming;
+  }
+}
+
+TEST_F(DevModeMergeTest, OptionBitOf436NeedsTheStoredOption) {
+  const struct {
+    bool option;
+    int kept;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const auto& c : cases) {
+    auto data = Object("dat 20 u32 = 0x800\n" + std::string(kModel));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->SetHvrdOption(c.option ? 1 : 0), 1);
+    data->SetBits436(0x20, 1);
+    std::vector<std::uint8_t> in = Bytes(*data);
+    ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
+    EXPECT_EQ(data->TestBits436(0x20), c.kept) << c.option;
+  }
+}
+
 TEST_F(DevModeMergeTest, PreviewOffKeepsTheWorkingDuplex) {
   const struct {
     std::uint32_t preview_off;
