@@ -170,7 +170,7 @@ void CData::UpdateRecordsForUserPaper(std::int32_t paper_id) {
       SetPaperIndex(static_cast<std::int16_t>(GetDmPaperIndex()));
     };
     std::uint16_t index = 0;
-    if (TestBitsDmScalingFlags(2)) {
+    if (TestBitsDmScalingFlags(1)) {
       if (GetDmPaperSize() == paper_id) {
         const bool found = FindUserPaper(1, paper_id, &index) != 0;
         if (!found && class_ab) {

@@ -562,6 +562,11 @@ TEST_F(DevModeMergeTest, UserPaperChangeUpdatesTheNamedSettingsUsingIt) {
   data->SetPaperSize(768);
   ASSERT_EQ(data->GetDmPaperSize(), 768);
   SaveNamed(*data, u"Plain");
+  data->SetPaperSize(9);
+  data->SetDmScalingFlags(1);
+  data->SetDmOutputPaper(768);
+  data->SetDmUserPaperSize(1, 1);
+  SaveNamed(*data, u"Scaled");
   paper = UserPaper(u"Card", 1, 1100, 1600);
   ASSERT_EQ(data->SaveUserPaper(paper.data(), 1, 0, 0), 1);
   data->UpdateRecordsForUserPaper(768);
@@ -570,6 +575,11 @@ TEST_F(DevModeMergeTest, UserPaperChangeUpdatesTheNamedSettingsUsingIt) {
   EXPECT_EQ(At<std::int32_t>(plain.data(), 768), 1100);
   EXPECT_EQ(At<std::int32_t>(plain.data(), 772), 1600);
   EXPECT_EQ(At<std::uint16_t>(plain.data(), 778), 768) << "the output paper follows";
+  const std::vector<std::uint8_t> scaled = StoredSettings(*data, u"Scaled");
+  EXPECT_EQ(At<std::int16_t>(scaled.data(), 78), 9) << "the document paper is another";
+  EXPECT_EQ(At<std::uint16_t>(scaled.data(), 778), 768);
+  EXPECT_EQ(At<std::int32_t>(scaled.data(), 768), 1100);
+  EXPECT_EQ(At<std::int32_t>(scaled.data(), 772), 1600);
   data->UpdateRecordsForUserPaper(900);  // no such paper: nothing happens
   EXPECT_EQ(StoredSettings(*data, u"Plain"), plain);
 }
