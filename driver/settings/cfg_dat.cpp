@@ -201,9 +201,17 @@ void CCfgDat::BuildFileSuffix(std::uint16_t entry, char16_t* suffix) {
 }
 
 std::uint64_t CCfgDat::ReadModelFile(void* buffer, std::uint64_t size) {
+  return ReadModelFileForKey(buffer, size, nullptr);
+}
+
+std::uint64_t CCfgDat::ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16) {
   LoadIndex();
   std::uint8_t ink[32];
-  GetPrinterInkKey(ink);
+  if (key16) {
+    std::memcpy(ink + 8, key16, 16);
+  } else {
+    GetPrinterInkKey(ink);
+  }
   char16_t suffix[64];
   BuildFileSuffix(FindIndexEntry(ink + 8), suffix);
   char16_t path[CFlnx::kPathCapacity];
@@ -219,14 +227,16 @@ std::uint64_t CCfgDat::ReadModelFile(void* buffer, std::uint64_t size) {
   return read < 0 ? 0 : static_cast<std::uint64_t>(read);
 }
 
-int CCfgDat::LoadModelData() {
+int CCfgDat::LoadModelData() { return LoadModelDataForKey(nullptr); }
+
+int CCfgDat::LoadModelDataForKey(const std::uint8_t* key16) {
   ReleaseModelData();
   RefreshIndex();
-  const std::uint64_t size = ReadModelFile(nullptr, 0);
+  const std::uint64_t size = ReadModelFileForKey(nullptr, 0, key16);
   if (!size) return 0;
   std::vector<std::uint8_t> image;
   if (!Allocate(&image, size)) return 0;
-  if (!ReadModelFile(image.data(), size)) return 0;
+  if (!ReadModelFileForKey(image.data(), size, key16)) return 0;
   return LoadFromImage(image.data(), size);
 }
 

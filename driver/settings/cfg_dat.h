@@ -52,6 +52,9 @@ class CCfgDat {
 
   int EnsureLoaded();
   int LoadModelData();
+  // The load for the index entry of a 16-byte model key, whatever the
+  // printer's ink key says.
+  int LoadModelDataForKey(const std::uint8_t* key16);
   void ReleaseModelData();
   void RefreshIndex();
   int LoadIndex();
@@ -61,6 +64,8 @@ class CCfgDat {
   // Without a buffer the file's size, with one the bytes read; 0 when the
   // file cannot be opened.
   std::uint64_t ReadModelFile(void* buffer, std::uint64_t size);
+  // The same for the index entry of a model key (null: the ink key's).
+  std::uint64_t ReadModelFileForKey(void* buffer, std::uint64_t size, const std::uint8_t* key16);
   virtual void ReportError(const char16_t* message);
 
   // The load from a file image in memory (steps after the read). The index

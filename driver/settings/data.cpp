@@ -56,10 +56,6 @@ CData::~CData() {
   if (owns_record_) FreeDevmodeBuffer();
 }
 
-// Built with the record checks and defaults; without them no record of the
-// object's own can be filled.
-int CData::LoadPrinterDevmode() { return 0; }
-
 void CData::SetDmDuplex(std::int32_t value) {
   if (value == 2 || value == 3) {
     SetBitsDmDuplexFlags(0x80, 1);

@@ -564,7 +564,7 @@ class CData : public CDevMode, public CModelData {
   int CheckSourceForBin(std::int32_t bin);
   void CheckPaperForId(std::int32_t paper_id);
   int CheckCurrentPaper(std::int32_t value);
-  void AdoptPaperFrom(CData& other);
+  void AdoptPaperFrom(const CDevMode& other);
   // Minimum width, maximum width, minimum length, maximum length of a user
   // size for the current bin, in the unit of the word at 776.
   int GetSourceLimits(std::int32_t* min_width, std::int32_t* max_width, std::int32_t* min_length,
@@ -822,11 +822,7 @@ class CData : public CDevMode, public CModelData {
   void ComputeLayoutScaleForCode(std::uint16_t code, const std::int32_t image[2], const std::int32_t area[2],
                                  const std::int32_t* geometry, std::int32_t scale[2], std::int32_t placed[2]);
   void ResetToDefaults();
-  // The model defaults into the working record; 1 or 0.
-  int LoadDefaultSettings();
   void ApplyIcmFlag(int on);
-  // The colour-matching fix-up of a stored 1208-byte record.
-  static void AdjustIcmMethod(void* record);
   int ReadPrinterRecord(void* record, std::uint32_t bytes);
   int WritePrinterRecord(const void* record, std::uint32_t bytes);
   // The rotation bit 0x100 of 456 and the page rebuild; 1.
@@ -864,7 +860,6 @@ class CData : public CDevMode, public CModelData {
   std::int32_t SetUiLanguage(std::uint16_t language, int way);
   // Cuts the text where its ANSI form reaches limit bytes with the NUL.
   static void FitAnsiLength(char16_t* text, std::uint32_t capacity, std::uint32_t limit);
-  void ResetWatermarkDefaults();
 
  private:
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
@@ -1019,4 +1014,82 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t CurrentPaperKindCode();
 
   std::int32_t previous_colour_ = 0;
+
+  // ---- Record checks, defaults and merges; user custom settings in the record ----
+ public:
+  // The other record against the working one: versions, sizes, model name
+  // (case counts) and the two check words.
+  int IsCompatibleRecord(const CDevMode& other);
+  // The default record of the object's model, named after the printer.
+  int LoadDefaultSettings();
+  // From the install-default blob (printer data, else the default settings
+  // file), else the built-in rules.
+  int LoadModelDefaults(const char16_t* model_name);
+  // The install-default blob holds 2232 bytes: validity word, seeds of the
+  // stored values at 8 to 24, a whole record at 1024.
+  static constexpr std::uint32_t kInstallBlobSize = 2232;
+  int ReadInstallDefaultDevmode(void* blob, zel::spooler::PrinterHandle printer);
+  int ReadDefaultDevmodeFile(void* blob);
+  int ApplyInstallDefaultRecord(const void* blob);
+  int ApplyBuiltInDefaults(const char16_t* model_name);
+  int WriteStmSetting(const void* blob);
+  void ResetWatermarkDefaults();
+  // The working record with the fields that the incoming dmSize covers; 1
+  // when every public field was present.
+  int ConvertIncomingRecord(const void* incoming, void* output);
+  // The standard merge (entry points, property pages) with the flag
+  // re-derivation after it; 0 only for a null record or no memory.
+  int MergeDevModeAndResolve(const void* incoming);
+  // The merge by the incoming dmFields (application settings API); clears
+  // a stale scaling bit in the incoming record itself.
+  int MergePublicFields(void* incoming, zel::spooler::PrinterHandle printer);
+  int MergeRecordCore(const void* incoming);
+  // The printer's stored record merged again under another model key
+  // (32-byte key block, key at 8).
+  void RebasePrinterRecordOnKey(const void* key_block32);
+  // dmICMMethod 2 without colour detail 1 becomes 3 (1 with bit 0x4000 of
+  // 456), in the given record.
+  static void AdjustIcmMethod(void* record);
+  void ApplyIncomingIcmMethod(const CDevMode& incoming, std::uint32_t fields);
+  // The record from the model data alone.
+  int BuildBuiltInDefaults(const char16_t* model_name);
+  // Resets every private field that does not fit its range or the model.
+  int CheckPrivatePart();
+  // The width word at 972: dmPaperWidth, or a "UserDefineWidth" width
+  // within one tenth of a millimetre of it for a user size.
+  void UpdatePaperWidthWord();
+
+  void ApplyUcfRecord(std::uint32_t index);
+  void ApplyUcfSettings(const void* record2256);
+  void SelectPresetByIndex(std::uint32_t index);
+  int GetLinkedUcfName(char16_t* name256);
+  void CheckUcfLinkUnchanged();
+  void UpdateRecordsForUserPaper(std::int32_t paper_id);
+  void ReplaceUserPaperInRecords(std::uint32_t paper_index);
+  int DeleteUserPaper(std::int32_t paper_id);
+  // Every caller of the user custom data's delete gets DeleteUserPaper.
+  int RemovePaperById(std::int32_t id) override { return DeleteUserPaper(id); }
+
+
+ private:
+  // The source's layout rule (flag 0x1000 of its first flag word).
+  void ApplySourceLayoutRule(std::uint32_t source_flags);
+  // The merge of both forms; core 1 the standard merge's core.
+  int MergeIncoming(CDevMode& in, bool core);
+  void MergeSourceStep(CDevMode& in, std::uint32_t fields, bool core);
+  void MergeDuplexStep(CDevMode& in, bool core);
+  void MergeColourStep(CDevMode& in);
+  void TakeUserSizeFrom(const CDevMode& paper);
+  void RederiveFlags();
+  void RederiveColourFlag200();
+  // Id and size of a user paper by index: inch when its unit is not 1.
+  bool UserPaperAt(std::uint32_t index, std::int32_t* id, std::int32_t size[2], bool* inch);
+  std::int32_t UserSizeFallbackIndex();
+  std::int32_t DefaultPaperIdForSource();
+  // Runs step on every stored named setting borrowed as the working
+  // record; a setting that cannot be borrowed is skipped. The step answers
+  // whether the setting is to be stored back.
+  template <typename Step>
+  void ForEachStoredSetting(Step&& step);
+  int ReadAdjustment(std::uint32_t index, std::int32_t words[3]);
 };

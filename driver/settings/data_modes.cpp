@@ -280,6 +280,12 @@ int CData::ApplyPaperSelection(std::int32_t paper_kind, std::int32_t level, std:
                      : ModePath(paper_kind, level, kind, colour, method, group, out_index);
 }
 
+int CData::SelectPaperKind(std::int32_t paper_kind, std::int32_t colour) {
+  const int result = ApplyPaperSelection(paper_kind, -1, -1, colour, -1, -1, nullptr);
+  if (paper_kind != -1 && Get344() == 0) SelectDataFileProfiles();
+  return result;
+}
+
 int CData::PrintSettingPath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c,
                             std::uint16_t* out_index) {
   std::int32_t m = 1, g = -1;
@@ -403,12 +409,6 @@ void CData::ApplyColourAdjustmentChoice() {
   std::uint8_t bits = 0;
   GetColourAdjustmentChoice(mask, &choice, &bits);
   SetItem(20, static_cast<std::uint16_t>(choice));
-}
-
-int CData::SelectPaperKind(std::int32_t paper_kind, std::int32_t colour) {
-  const int result = ApplyPaperSelection(paper_kind, -1, -1, colour, -1, -1, nullptr);
-  if (paper_kind != -1 && Get344() == 0) SelectDataFileProfiles();
-  return result;
 }
 
 int CData::ResolveModeForKind(std::int32_t kind) {

@@ -29,14 +29,6 @@ void CData::ApplyIcmFlag(int on) {
   if (method == 1 && !on) CDevMode::SetDmICMMethod(3);
 }
 
-void CData::AdjustIcmMethod(void* record) {
-  if (record == nullptr) return;
-  CDevMode r(record);
-  if (r.Get344() == 1 || r.GetDmICMMethod() != 2) return;
-  r.SetDmICMMethod(3);
-  if (r.TestBits456(0x4000)) r.SetDmICMMethod(1);
-}
-
 // ---- The printer's stored record ----
 
 int CData::ReadPrinterRecord(void* record, std::uint32_t bytes) {
@@ -111,6 +103,3 @@ void CData::ResetToDefaults() {
   Set408(-static_cast<std::int32_t>(static_cast<std::int16_t>(second)));
   Set418(third);
 }
-
-// No defaults loader is bound yet: a reset changes nothing.
-int CData::LoadDefaultSettings() { return 0; }

@@ -118,5 +118,6 @@
   F(G, GetRecordValue778, Setting, 778, std::uint16_t) \
   F(G, GetRecordValue888, Setting, 888, std::uint32_t) \
   F(G, GetRecordValue2248, Setting, 2248, std::uint32_t) \
+  F(G, GetRecordWord2252, Setting, 2252, std::uint16_t) \
   F(TG, GetRecordComment, Setting, 1720, 256) \
   F(BG, GetRecordSaveTime, Setting, 2232, 16)

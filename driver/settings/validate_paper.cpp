@@ -287,16 +287,7 @@ void CData::ApplySourceConsequences(int keep) {
     default: break;
   }
   RefreshRestriction2();
-  if (keep != 0 && (f & 0x1000)) {
-    const std::int32_t layout = GetDmLayout();
-    if (layout == 1 || layout == 2 || layout == 3 || !(IsBorderlessSource() || HasSourceFlag800Only())) {
-      SetDmLayout(1);
-      Set880(0);
-      SetBits456(128, 0);
-    } else {
-      SetLayoutOptionBitsMasked(1 | 2 | 8, 0);
-    }
-  }
+  if (keep != 0) ApplySourceLayoutRule(f);
   ApplyLayoutRestriction();
   if (f & kSourceNoScaling) SetDmScalingFlags(GetDmScalingFlags() & ~(1u | 8u | 2u | 4u));
   if (TestModelFlags('C', 0x200)) {
@@ -310,6 +301,18 @@ void CData::ApplySourceConsequences(int keep) {
   }
   if ((f & 0x800000) && (!TestBitsDmDuplexFlags(0x20) || GetDmOrientation() != 2)) SetRotate180(0);
   RefreshRestriction2();
+}
+
+void CData::ApplySourceLayoutRule(std::uint32_t source_flags) {
+  if (!(source_flags & 0x1000)) return;
+  const std::int32_t layout = GetDmLayout();
+  if (layout == 1 || layout == 2 || layout == 3 || !(IsBorderlessSource() || HasSourceFlag800Only())) {
+    SetDmLayout(1);
+    Set880(0);
+    SetBits456(128, 0);
+  } else {
+    SetLayoutOptionBitsMasked(1 | 2 | 8, 0);
+  }
 }
 
 void CData::ApplyRollSourceRule(int keep) {
@@ -619,7 +622,7 @@ int CData::CheckCurrentPaper(std::int32_t value) {
   return 1;
 }
 
-void CData::AdoptPaperFrom(CData& other) {
+void CData::AdoptPaperFrom(const CDevMode& other) {
   const std::int32_t id = TestBitsDmScalingFlags(2 | 8) ? static_cast<std::int32_t>(other.GetDmOutputPaper())
                                                         : static_cast<std::int32_t>(other.GetDmPaperSize());
   std::uint16_t index = 0;

@@ -87,18 +87,6 @@ std::u16string LoadText(void* module, unsigned id) {
   return std::u16string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-std::uint32_t Colour(char16_t letter) {
-  const std::uint32_t blue = 0xFF, green = 0xFF00, red = 0xFF0000;
-  switch (letter) {
-    case u'A': return blue | green;
-    case u'B': return blue;
-    case u'F': return blue | red;
-    case u'L': return green;
-    case u'R': return red;
-    case u'Y': return green | red;
-    default: return 0;
-  }
-}
 
 std::string Header(std::uint16_t language, std::uint32_t predefined, std::uint32_t user, std::uint32_t capacity) {
   std::uint8_t h[kHeader] = {};
@@ -186,7 +174,7 @@ int CWat::BuildRecordFile() {
     PutField(r.data(), kNameAt, kNameChars, LoadText(resources_, kName + i));
     WriteField<std::uint16_t>(r.data(), kEnable, 1);
     WriteField<std::uint16_t>(r.data(), kSize, kPredefinedSize);
-    WriteField<std::uint32_t>(r.data(), kColour, Colour(i < letters.size() ? letters[i] : u'\0'));
+    WriteField<std::uint32_t>(r.data(), kColour, wat::ColourOfLetter(i < letters.size() ? letters[i] : u'\0'));
     WriteField<std::uint16_t>(r.data(), kExtra, kPredefinedExtra);
     const std::u16string bitmap = folder + LoadText(resources_, kBitmapFile + i);
     PutField(r.data(), kBitmap, kPathChars, bitmap);
@@ -557,4 +545,17 @@ int CWat::SetRecords(const void* data, std::uint32_t length) {
   if (length > records_.size()) return 0;
   if (length > 0) std::memcpy(records_.data(), data, length);
   return 1;
+}
+
+std::uint32_t wat::ColourOfLetter(char16_t letter) {
+  const std::uint32_t blue = 0xFF, green = 0xFF00, red = 0xFF0000;
+  switch (letter) {
+    case u'A': return blue | green;
+    case u'B': return blue;
+    case u'F': return blue | red;
+    case u'L': return green;
+    case u'R': return red;
+    case u'Y': return green | red;
+    default: return 0;
+  }
 }

@@ -23,6 +23,10 @@ inline constexpr unsigned kColours = 16091;
 inline constexpr unsigned kName = 16100;
 inline constexpr unsigned kBitmapFile = 16120;
 
+// The colour that a letter of the colour string names (A, B, F, L, R, Y),
+// 0 for any other.
+std::uint32_t ColourOfLetter(char16_t letter);
+
 }  // namespace wat
 
 class CWat : public virtual CCfgDat {

@@ -2,6 +2,8 @@
 // and the defaults reset over builder-made model data.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,14 +134,30 @@ TEST_F(LayoutScaleTest, IcmFlagMovesTheMatchingMethod) {
   }
 }
 
-TEST_F(LayoutScaleTest, ResetWithoutDefaultsChangesNothing) {
-  data_->Set460(0xFFFF);
-  data_->SetDmMessageFlags(0x300);
+TEST_F(LayoutScaleTest, ResetTakesTheModelDefaultsAndKeepsTheUsersFlags) {
+  data_->Set460(0x3FFFF);
+  data_->Set456(0x4000 | 16 | 0x100);
+  data_->SetDmMessageFlags(0x300 | 0x100000 | 0x1);
   data_->Set1204(1);
-  const std::vector<std::uint8_t> before(data_->CDevMode::GetRecord(), data_->CDevMode::GetRecord() + 1208);
+  data_->SetDmCopies(7);
+  std::vector<std::uint8_t> defaults(1208, 0);
+  ASSERT_EQ(data_->BorrowRecord(defaults.data()), 1);
+  ASSERT_EQ(data_->LoadDefaultSettings(), 1);
+  data_->RestoreRecord(defaults.data());
+  const CDevMode model(defaults.data());
+
   data_->ResetToDefaults();
-  EXPECT_EQ(std::vector<std::uint8_t>(data_->CDevMode::GetRecord(), data_->CDevMode::GetRecord() + 1208), before);
   EXPECT_EQ(data_->IsRecordBorrowed(), 0) << "the borrow is ended";
+  EXPECT_EQ(data_->GetDmCopies(), model.GetDmCopies()) << "a default field";
+  EXPECT_EQ(data_->Get1204(), 1u) << "the unit flag is put back";
+  const std::uint32_t kept460 = 16 | 64 | 32 | 2048 | 0x10000 | 0x20000;
+  EXPECT_EQ(data_->Get460() & kept460, kept460);
+  EXPECT_EQ(data_->Get460() & ~kept460, model.Get460() & ~kept460);
+  EXPECT_EQ(data_->Get456() & (0x4000u | 16u), 0x4000u | 16u);
+  EXPECT_EQ(data_->GetDmMessageFlags(), 0x100u | 0x1u) << "without the bits a reset clears";
+  std::int16_t index = -1;
+  std::memcpy(&index, data_->CDevMode::GetRecord() + 960, sizeof index);
+  EXPECT_EQ(index, 0);
 
   // While a foreign record is borrowed nothing starts.
   std::vector<std::uint8_t> other(1208, 0);
