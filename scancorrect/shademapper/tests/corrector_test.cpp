@@ -178,3 +178,31 @@ TEST(ShmDiagnostics, ValueListsAndRowHistograms) {
   EXPECT_EQ(t.corrector.OutputDebugImage(*bmp, DebugKind::kTarget, DebugStage::kTrim, 0), 0);
   EXPECT_TRUE(std::filesystem::exists(t.folder + "SHM_TARGET_TRIM00.BMP"));
 }
+
+TEST(ShmSkew, TheAngleLimitAndTheSearchThreshold) {
+  Tools t;
+  // One dark row in each of the three bands: centre band at row 20, the
+  // left band (x 0..9) at row 20, the right band (x 190..199) at row 23.
+  auto bmp = Picture(200, 60, 255);
+  for (std::uint32_t x = 0; x < 10; ++x) *bmp->GetPixelAddress(x, 20) = 0;
+  for (std::uint32_t x = 95; x < 105; ++x) *bmp->GetPixelAddress(x, 20) = 0;
+  for (std::uint32_t x = 190; x < 200; ++x) *bmp->GetPixelAddress(x, 23) = 0;
+  const double hundredths = std::atan2(3.0, 190.0) * 180 / M_PI * 100;  // 90.45...
+  std::unique_ptr<CBmpFile> out;
+  double shift = -1;
+  const auto deskew = [&](std::uint32_t limit, std::uint32_t threshold) {
+    return t.corrector.CreateReviseSkewImage(*bmp, 10, 95, 0, 190, 10, 20, 2, threshold, limit, &out, &shift);
+  };
+  EXPECT_EQ(deskew(std::uint32_t(std::floor(hundredths)), 100), 6);
+  EXPECT_EQ(out, nullptr);
+  ASSERT_EQ(deskew(std::uint32_t(std::ceil(hundredths)), 100), 0);
+  ASSERT_NE(out, nullptr);
+  const double a = std::atan2(3.0, 190.0);
+  const double w2 = out->GetWidth();
+  EXPECT_EQ(out->GetWidth(), std::uint32_t(std::trunc(200 * std::cos(a) + 60 * std::sin(a))));
+  EXPECT_DOUBLE_EQ(shift, (200 * std::cos(a) - std::floor(w2 / 2)) * std::tan(a));
+  // No row of the centre band reaches the threshold.
+  EXPECT_EQ(deskew(9000, 256), 10);
+  EXPECT_NE(t.Log().find("Minimum concent for line is bigger than threshold at center."), std::string::npos);
+  EXPECT_NE(t.Log().find("Skew angle is bigger than limit."), std::string::npos);
+}
