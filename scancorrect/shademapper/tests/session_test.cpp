@@ -211,3 +211,18 @@ TEST(ShmGenerator, AReadyTableIsCopiedOnceAtItsSize) {
   EXPECT_EQ(session.ScanID(&scan), 0);
   session.Close();
 }
+
+TEST(ShmSession, AnEncryptedSessionLogIsNoPlainText) {
+  ShmLibrary f;
+  f.SetNumber("SHMINITLRS", "DEBUG", "API_LOG_ENCRYPT_SWITCH", 1);
+  ASSERT_TRUE(f.WriteParams(scanparams::ParamForm::kStore, true));
+  ASSERT_TRUE(f.Load());
+  ASSERT_EQ(ShmLibrary::SetFolderW(f.SetLogFolderW, f.logs), 0u);
+  const SHM_OPEN_PARAM p{1, 1};
+  ASSERT_EQ(f.Open(&p), 0u);
+  ASSERT_EQ(f.Close(), 0u);
+  const std::string log = f.SessionLog();
+  EXPECT_FALSE(log.empty());
+  EXPECT_FALSE(Has(log, "Scanner Configuration ID"));
+  EXPECT_FALSE(Has(log, "LoadDefFile"));
+}
