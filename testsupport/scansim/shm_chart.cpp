@@ -102,22 +102,23 @@ bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOpti
       DrawLine(page, o.page_dpi, left + base_left[s], left + base_left[s] + base_width[s], y, o);
   }
   const double t0 = left + target_left, t1 = t0 + target_width;
-  truth->target_skew_line_mm = skew_line;
-  truth->target_bottom_line_mm = bottom_line;
-  DrawLine(page, o.page_dpi, t0, t1, skew_line, o);
-  DrawLine(page, o.page_dpi, t0, t1, bottom_line, o);
+  // A target line as the printer's feed puts it.
+  const auto printed = [&](double y_mm) {
+    const double row = std::max(0.0, std::floor(y_mm * px));
+    return y_mm + o.print.FeedShift(static_cast<std::uint32_t>(row)) / px;
+  };
+  truth->target_skew_line_mm = printed(skew_line);
+  truth->target_bottom_line_mm = printed(bottom_line);
+  DrawLine(page, o.page_dpi, t0, t1, truth->target_skew_line_mm, o);
+  DrawLine(page, o.page_dpi, t0, t1, truth->target_bottom_line_mm, o);
 
-  double y = ac_top + (ac_height - intervals * ac_pitch) / 2;
-  for (int j = 0; j <= int(intervals); ++j) {
-    truth->ac_lines_mm.push_back(y);
-    const double error_mm = std::size_t(j) < o.ac_interval_error_mm.size() ? o.ac_interval_error_mm[j] : 0;
-    y += ac_pitch + error_mm;
-  }
+  const double ac_first = ac_top + (ac_height - intervals * ac_pitch) / 2;
+  for (int j = 0; j <= int(intervals); ++j) truth->ac_lines_mm.push_back(printed(ac_first + j * ac_pitch));
   for (std::size_t n = 0; n < ac_left.size(); ++n)
     for (double line : truth->ac_lines_mm) DrawLine(page, o.page_dpi, t0 + ac_left[n], t0 + ac_left[n] + ac_width[n], line, o);
   for (std::size_t n = 0; n < dc_left.size(); ++n) {
     const double first = dc_top[n] + (dc_height - dc_pitch) / 2;
-    const double lines[2] = {first, first + dc_pitch + o.dc_interval_error_mm};
+    const double lines[2] = {printed(first), printed(first + dc_pitch)};
     if (n == 0) truth->dc_lines_mm.assign(lines, lines + 2);
     for (double line : lines) DrawLine(page, o.page_dpi, t0 + dc_left[n], t0 + dc_left[n] + dc_width[n], line, o);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/scansim/print_model.h"
 #include "testsupport/scansim/scan_model.h"
 
 namespace scanparams {
@@ -26,17 +27,16 @@ struct ShmChartOptions {
   // Base-scale line k lies base_deviation_mm * sin(k) off its nominal place
   // (the scale as measured differs from its drawing).
   double base_deviation_mm = 0.02;
-  // Paper feed: AC interval j is longer by ac_interval_error_mm[j] (missing
-  // entries 0); each DC interval by dc_interval_error_mm.
-  std::vector<double> ac_interval_error_mm;
-  double dc_interval_error_mm = 0;
+  // The printer's paper feed (rasters at page_dpi): the target's lines are
+  // printed displaced by its feed shift; the base scales are not printed.
+  PrintModel print;
 };
 
 // Where the lines were drawn, in millimetres from the page's top.
 struct ShmChartTruth {
   std::vector<double> base_lines_mm;  // the same on both scales
-  std::vector<double> ac_lines_mm;    // the same on every AC part
-  std::vector<double> dc_lines_mm;    // the same on every DC part
+  std::vector<double> ac_lines_mm;    // as printed, the same on every AC part
+  std::vector<double> dc_lines_mm;    // as printed, the same on every DC part
   double target_skew_line_mm = 0;
   double target_bottom_line_mm = 0;
   double scan_left_mm = 0;  // the scan area's left edge on the page

@@ -194,3 +194,77 @@ TEST(ShmMeasureScan, DustOnTheBaseScale) {
     EXPECT_LT(Rms(lines, truth), 0.1);
   }
 }
+
+TEST(ShmMeasureScan, TargetStacksAsThePrinterFedThem) {
+  zel::test::TempRoot root;
+  const std::string folder = root.path().string() + "/";
+  CInfo info(folder.c_str(), folder.c_str());
+  CCorrector corrector(&info, folder.c_str());
+  scanparams::ParamSet set = scanparams::ShmAuthoredParamSet();
+  scanparams::ParamSetFile* def = set.Find(scanparams::ShmDefFileName(1));
+  const auto key = [&](const char* section, const char* k, std::size_t n = 0) { return def->Find(section, k)->values[n]; };
+  constexpr double kDpi = 600;
+  const auto px_r = [&](double tenths) { return std::uint32_t(std::floor(tenths / 10 * kDpi / 25.4 + 0.5)); };
+
+  // The feed displaces each 5 mm division by its own amount.
+  scansim::ShmChartOptions options;
+  options.page_dpi = kDpi;
+  options.print.division_rows = std::uint32_t(5 * kDpi / 25.4);
+  options.print.division_shift = {0, 0.6, -0.4, 1.0, 0.2, -0.8, 0.3};
+  scansim::GreyPage page;
+  scansim::ShmChartTruth truth;
+  std::string error;
+  ASSERT_TRUE(scansim::DrawShmChart(*def, options, &page, &truth, &error)) << error;
+  // The target cut-out, scanned at the page's resolution without distortion.
+  scansim::ScanArea area;
+  area.left = std::int32_t(px_r(key("SCAN", "LEFT") + key("TRIM", "TARGET_LEFT")));
+  area.right = area.left + std::int32_t(px_r(key("TRIM", "TARGET_WIDTH")));
+  area.bottom = std::int32_t(px_r(key("SCAN", "WIDTH_HEIGHT", 1)));
+  ASSERT_TRUE(scansim::SaveGrey(folder + "target.bmp", std::uint32_t(area.right - area.left), std::uint32_t(area.bottom),
+                                scansim::ScanPage(page, scansim::ScanModel{}, kDpi, area)));
+  CBmpFile bmp;
+  ASSERT_EQ(bmp.Open(folder.c_str(), "target.bmp"), 1);
+
+  const std::uint32_t* t = def->Find("DUSTDETECT", "TARGET_THRESHOLD_%d")->values.data();
+  const auto measure = [&](std::uint32_t left, std::uint32_t width, std::uint32_t top, std::uint32_t height,
+                           std::uint32_t half_window, std::vector<double>* out) {
+    std::unique_ptr<double[]> profile;
+    std::uint32_t n = 0;
+    ASSERT_EQ(corrector.CollectRasterConcent(bmp, px_r(left), px_r(top), px_r(width), px_r(height), t[0], t[1], t[2],
+                                             key("DUSTDETECT", "TARGET_PERMIT_RATE"), &profile, &n),
+              0);
+    std::unique_ptr<double[]> lines;
+    std::uint32_t count = 0;
+    ASSERT_EQ(corrector.CollectLinesFromRasterConcent(profile.get(), n, px_r(top), 0, n,
+                                                      key("DENSITY", "LINE_LIMIT_TARGET"), half_window, &lines, &count),
+              0);
+    out->assign(lines.get(), lines.get() + count);
+  };
+  const auto rows = [&](const std::vector<double>& mm) {
+    std::vector<double> r;
+    for (double y : mm) r.push_back(y * kDpi / 25.4 - 0.5);
+    return r;
+  };
+  for (std::size_t part = 0; part < 2; ++part) {
+    std::vector<double> ac, dc;
+    measure(key("LINEDETECT", "AC_%d_AVERAGE_LEFT", part), key("LINEDETECT", "AC_%d_AVERAGE_WIDTH", part),
+            key("LINEDETECT", "AC_AVERAGE_TOP"), key("LINEDETECT", "AC_AVERAGE_HEIGHT"),
+            key("LINEDETECT", "AC_GRAVITY_RANGE"), &ac);
+    // Divisions x repeats + 1 lines.
+    ASSERT_EQ(ac.size(), std::size_t(key("CORRECT", "AC_DIVISION_CNT") * key("CORRECT", "AC_REPEAT_CNT") + 1));
+    EXPECT_LT(Rms(ac, rows(truth.ac_lines_mm)), 0.1);
+    measure(key("LINEDETECT", "DC_%d_AVERAGE_LEFT", part), key("LINEDETECT", "DC_%d_AVERAGE_WIDTH", part),
+            key("LINEDETECT", "DC_%d_AVERAGE_TOP", part), key("LINEDETECT", "DC_AVERAGE_HEIGHT"),
+            key("LINEDETECT", "DC_GRAVITY_RANGE"), &dc);
+    ASSERT_EQ(dc.size(), 2u);
+    EXPECT_LT(Rms(dc, rows(truth.dc_lines_mm)), 0.1);
+  }
+  // The feed shows in the intervals: they are not all the logical 5 mm.
+  double longest = 0, shortest = 1e9;
+  for (std::size_t j = 0; j + 1 < truth.ac_lines_mm.size(); ++j) {
+    const double d = truth.ac_lines_mm[j + 1] - truth.ac_lines_mm[j];
+    longest = std::max(longest, d);
+    shortest = std::min(shortest, d);
+  }
+  EXPECT_GT(longest - shortest, 1.0 / kDpi * 25.4);
+}
