@@ -88,10 +88,12 @@ struct Strip {
   }
 
   // Lines of the band x .. x + w of a picture, with the base thresholds.
-  int Measure(const CBmpFile& picture, std::uint32_t x, std::uint32_t w, double offset, std::vector<double>* lines) {
+  int Measure(const CBmpFile& picture, std::uint32_t x, std::uint32_t w, double offset, std::vector<double>* lines,
+              bool dust_removal = true) {
     std::unique_ptr<double[]> profile;
     std::uint32_t n = 0;
-    const std::uint32_t* t = def->Find("DUSTDETECT", "BASE_THRESHOLD_%d")->values.data();
+    static const std::uint32_t kOff[3] = {0, 0, 0};
+    const std::uint32_t* t = dust_removal ? def->Find("DUSTDETECT", "BASE_THRESHOLD_%d")->values.data() : kOff;
     if (int rc = corrector.CollectRasterConcent(picture, x, 0, w, std::uint32_t(picture.GetHeight()), t[0], t[1], t[2],
                                                 Key("DUSTDETECT", "BASE_PERMIT_RATE"), &profile, &n))
       return rc;
@@ -181,9 +183,10 @@ TEST(ShmMeasureScan, DustOnTheBaseScale) {
     EXPECT_NEAR(row, (47.5 - 0.7) / 25.4 * kScanDpi, 3);
   }
   {
-    // A small speck on a line is excluded: the centres stay on target.
+    // A smaller speck on the edge of a line is excluded: the centres stay
+    // on target.
     Strip s;
-    s.Scan(0.0, {{{left_mm + 5, 30.05, 0.12}}});
+    s.Scan(0.0, {{{left_mm + 5, 30.2, 0.2}}});
     std::vector<double> lines, clean;
     const std::uint32_t x = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_LEFT"));
     const std::uint32_t w = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_WIDTH"));
@@ -192,6 +195,11 @@ TEST(ShmMeasureScan, DustOnTheBaseScale) {
     std::vector<double> truth;
     for (double y : s.truth.base_lines_mm) truth.push_back(s.TruthRow(y, x + w / 2.0));
     EXPECT_LT(Rms(lines, truth), 0.1);
+    // Without the dust removal the speck pulls its line off target.
+    ASSERT_EQ(s.Measure(s.bmp, x, w, 0, &clean, false), 0);
+    ASSERT_EQ(clean.size(), truth.size());
+    EXPECT_GT(std::fabs(clean[4] - truth[4]), 0.1);
+    EXPECT_LT(std::fabs(lines[4] - truth[4]), 0.05);
   }
 }
 
