@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/ui/messages.h"
+#include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/encrypted_log.h"
@@ -52,13 +53,15 @@ void ShmScannerEventCallback(std::uint32_t event, std::uint32_t value, std::uint
   }
 }
 
-CSHMGenerator::CSHMGenerator(const SessionFolders& folders) : folders_(folders) {}
+CSHMGenerator::CSHMGenerator(const SessionFolders& folders)
+    : folders_(folders), errors_(new (std::nothrow) CErrorOperator(folders.log, folders.work)) {}
 
 CSHMGenerator::~CSHMGenerator() {
   Close();
   corrector_.reset();
   scanner_.reset();
   info_.reset();
+  errors_.reset();
 }
 
 CInfo* CSHMGenerator::Info() const { return info_.get(); }
@@ -213,6 +216,14 @@ void CSHMGenerator::Close() {
   worker_id_ = 0;
 }
 
-int CSHMGenerator::Finish(int code) { return code; }
+int CSHMGenerator::Finish(int code) {
+  if (code == 0 || !info_ || !errors_) return code;
+  char id[kPrinterIdSize] = {};
+  info_->LockStatus();
+  info_->GetStatus(kStatusPrinterId, id);
+  errors_->Record(code, id, info_->GetParamFilePnt());
+  info_->UnlockStatus();
+  return code;
+}
 
 }  // namespace scancorrect::shademapper

@@ -14,6 +14,9 @@ namespace scancorrect {
 inline namespace scanner_shademapper {
 class CScanner;
 }
+inline namespace errors_shademapper {
+class CErrorOperator;
+}
 }  // namespace scancorrect
 
 namespace scancorrect::shademapper {
@@ -79,12 +82,14 @@ class CSHMGenerator {
   int GetID(char* id);
   // Resets the run event, stops the worker and waits for its end.
   void Close();
-  // The finish step of an export; returns code.
+  // The finish step of an export: a code other than 0 goes to the error
+  // recorder with the printer ID. Returns code.
   int Finish(int code);
 
   CInfo* Info() const;
   CScanner* Scanner() const { return scanner_.get(); }
   CCorrector* Corrector() const { return corrector_.get(); }
+  CErrorOperator* Errors() const { return errors_.get(); }
   const SessionFolders& Folders() const { return folders_; }
   std::uint32_t WorkerId() const { return worker_id_.load(); }
 
@@ -99,6 +104,7 @@ class CSHMGenerator {
   std::atomic<std::uint32_t> worker_id_{0};
   std::unique_ptr<CScanner> scanner_;
   std::unique_ptr<CCorrector> corrector_;
+  std::unique_ptr<CErrorOperator> errors_;
   std::unique_ptr<CEncryptedInfo> info_;
 };
 
