@@ -81,9 +81,10 @@ SHM_API SHM_UINT32 SHMOpen(const SHM_OPEN_PARAM* param) {
   std::memcpy(folders.temp, m.temp_folder, kFolderSize);
   CSHMGenerator* session = new (std::nothrow) CSHMGenerator(folders);
   if (session == nullptr) return kSessionNoMemory;
+  // A refused opening leaves no session and records nothing.
   int rc = kSessionNoMemory;
   try {
-    rc = session->Finish(session->Open(param));
+    rc = session->Open(param);
   } catch (...) {
   }
   if (rc != 0) {

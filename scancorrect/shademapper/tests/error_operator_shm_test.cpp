@@ -100,10 +100,17 @@ TEST(ShmErrorOperator, TheBudgetRunsOnlyBelowFourGibibytes) {
 TEST(ShmErrorOperator, AFailedExportLeavesARefugeFolderBesideTheLogs) {
   ShmLibrary f;
   f.SetNumber("SHMINITLRS", "DEBUG", "ERROR_REFUGE_FILES_SWITCH", 1);
+  const fs::path refuge = fs::path(f.logs) / "ErrorRefuge";
+  // A refused opening records nothing.
+  ASSERT_TRUE(f.WriteParams());
+  ASSERT_TRUE(f.Load());
+  ASSERT_EQ(ShmLibrary::SetFolderW(f.SetLogFolderW, f.logs), 0u);
+  const SHM_OPEN_PARAM zero{0, 0};
+  EXPECT_EQ(f.Open(&zero), 62u);
+  EXPECT_FALSE(fs::exists(refuge));
   ASSERT_TRUE(f.OpenSession());
   const SHM_SCAN_PARAM bad{4};
   EXPECT_EQ(f.Scan(&bad), 201u);
-  const fs::path refuge = fs::path(f.logs) / "ErrorRefuge";
   ASSERT_TRUE(fs::exists(refuge));
   bool found = false;
   for (const auto& date : fs::directory_iterator(refuge))
