@@ -14,8 +14,16 @@
 #include "scancorrect/common/name_helpers.h"
 
 namespace scancorrect {
+#ifdef ZEL_ERRORS_SHADEMAPPER
+inline namespace errors_shademapper {
+#endif
 namespace {
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+constexpr char kPrefix[] = "SHM";
+#else
+constexpr char kPrefix[] = "BRS";
+#endif
 constexpr std::uint64_t kMegabyte = 1048576;
 constexpr std::uint32_t kMaxMarginMb = 4000;
 
@@ -50,9 +58,9 @@ std::vector<std::string> Entries(const std::string& folder) {
   return out;
 }
 
-// "BRS_" + 18 characters + "_" + 6 characters.
+// The prefix, "_", 18 characters, "_", 6 characters.
 bool IsFailureName(const std::string& name) {
-  return name.size() == 4 + 18 + 1 + 6 && name.compare(0, 4, "BRS_") == 0 && name[22] == '_';
+  return name.size() == 4 + 18 + 1 + 6 && name.compare(0, 3, kPrefix) == 0 && name[3] == '_' && name[22] == '_';
 }
 
 // A printer ID as it may stand in a folder name.
@@ -65,14 +73,43 @@ std::string SafeId(const char* id) {
   return out;
 }
 
-std::string Text(const char* field) { return std::string(field, strnlen(field, kParamText)); }
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+// The operation log, the scan and the diagnostic pictures.
+std::vector<std::string> FilePatterns(const ParamFile& p) {
+  std::vector<std::string> out{Text(p.Def.LOG_FILE_PREFIX) + "????????.log"};
+  // The pictures are named "<name>.BMP" and "<name><nn>.BMP".
+  for (const char* name : {"SHM_SCAN", "SHM_ID_SCAN", "SHM_BASE_SKEW", "SHM_BASE_TRIM", "SHM_TARGET_SKEW",
+                           "SHM_TARGET_TRIM", "SHM_ID_SKEW", "SHM_ID_TRIM", "SHM_ID_MON"})
+    out.push_back(std::string(name) + "*.BMP");
+  return out;
+}
+
+// The CSV files of the date folder ("<name>[_nn]hhmmss.csv").
+std::vector<std::string> CsvPatterns(const ParamFile& p) {
+  const shademapper::IniData& i = p.Ini;
+  std::vector<std::string> out;
+  for (const char* name :
+       {i.OUTPUT_DENSITY_BASE_FILE, i.OUTPUT_DENSITY_TARGET_AC_FILE, i.OUTPUT_DENSITY_TARGET_DC_FILE,
+        i.OUTPUT_RAWLINE_BASE_FILE, i.OUTPUT_RAWLINE_TARGET_AC_FILE, i.OUTPUT_RAWLINE_TARGET_DC_FILE,
+        i.OUTPUT_LINE_TARGET_AC_FILE, i.OUTPUT_LINE_TARGET_DC_FILE, i.OUTPUT_PITCH_TARGET_AC_FILE,
+        i.OUTPUT_PITCH_TARGET_DC_FILE, i.OUTPUT_DISTRIBUTION_BASE_FILE, i.OUTPUT_DISTRIBUTION_TARGET_AC_FILE,
+        i.OUTPUT_DISTRIBUTION_TARGET_DC_FILE, i.OUTPUT_REVISION_DATA_AC_FILE, i.OUTPUT_REVISION_DATA_DC_FILE}) {
+    if (name[0] != '\0') out.push_back(std::string(name, strnlen(name, shademapper::kIniText)) + "*.csv");
+  }
+  return out;
+}
+#else
 // The source patterns of rows 1 to 12 (names within a folder).
 std::vector<std::string> FilePatterns(const ParamFile& p) {
   std::vector<std::string> out;
   for (const char* prefix : {p.Ini.LOG_FILE_PREFIX, p.Def.LOG_FILE_PREFIX, p.Chk.LOG_FILE_PREFIX,
                              p.Rid.LOG_FILE_PREFIX}) {
-    out.push_back(Text(prefix) + "????????.log");
+    out.push_back(std::string(prefix, strnlen(prefix, kParamText)) + "????????.log");
   }
   out.push_back("QSCN_SCAN_??.BMP");
   for (const char* name : {"QLOC_COR.BMP", "QLOC_CHK.BMP", "QSCNCHK1.BMP", "QSCNCHK2.BMP", "QUSBID.BMP"})
@@ -81,7 +118,7 @@ std::vector<std::string> FilePatterns(const ParamFile& p) {
     out.push_back(std::string("QRG??") + part + ".BMP");
   for (const char* part : {"SKW", "TRM", "BW"}) out.push_back(std::string("QRID") + part + "??.BMP");
   for (const char* name : {p.Def.LOCATION_CORRECT_DATA_FILE, p.Def.LOCATION_CHECK_DATA_FILE}) {
-    if (name[0] != '\0') out.push_back(Text(name));
+    if (name[0] != '\0') out.push_back(std::string(name, strnlen(name, kParamText)));
   }
   if (p.Ini.OUTPUT_CORRECTDATA_FILE_FMT[0] != '\0') out.push_back(Text(p.Ini.OUTPUT_CORRECTDATA_FILE_FMT) + "*");
   return out;
@@ -92,10 +129,11 @@ std::vector<std::string> CsvPatterns(const ParamFile& p) {
   std::vector<std::string> out;
   for (const char* name : {p.Ini.OUTPUT_DENSITY_LINEDETECTPART_FILE, p.Ini.OUTPUT_DENSITY_BAND_FILE,
                            p.Ini.OUTPUT_DENSITY_BAND_REVISESLANT_FILE}) {
-    if (name[0] != '\0') out.push_back(Text(name) + "??????_????.csv");
+    if (name[0] != '\0') out.push_back(std::string(name, strnlen(name, kParamText)) + "??????_????.csv");
   }
   return out;
 }
+#endif
 
 // A stored name must stay a name within its folder.
 bool PlainPattern(const std::string& pattern) {
@@ -170,7 +208,8 @@ void CErrorOperator::Save(const char* printer_id, const ParamFile& param) {
 
   // The refuge root; a relative one lies below the log folder.
   char resolved[kMaxPath];
-  if (!ResolvePath(resolved, sizeof resolved, param.Ini.ERROR_REFUGE_FILES_DIR, kParamText, log_folder_.c_str()))
+  if (!ResolvePath(resolved, sizeof resolved, param.Ini.ERROR_REFUGE_FILES_DIR, sizeof param.Ini.ERROR_REFUGE_FILES_DIR,
+                   log_folder_.c_str()))
     return;
   std::string root = resolved;
   if (root.empty()) return;
@@ -178,6 +217,18 @@ void CErrorOperator::Save(const char* printer_id, const ParamFile& param) {
   if (!absolute) root = log_folder_ + root;
   root = WithSlash(root);
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+  // ShadeMapper's budget: 32-bit sizes, and only while the free space is
+  // below 4 GiB.
+  if (known && sum != 0 && sum <= 0xFFFFFFFFu) {
+    const std::uint64_t margin = std::min(param.Ini.ERROR_REFUGE_DISKFREECHECK_MARGIN, kMaxMarginMb);
+    const std::uint64_t needed = sum + margin * kMegabyte;
+    std::uint64_t free = 0;
+    while (free_space_(root, &free) && free < 0x100000000ull && free <= needed) {
+      if (DeleteOldest(root) == 0) break;
+    }
+  }
+#else
   if (known && sum != 0) {
     const std::uint64_t margin = std::min(param.Ini.ERROR_REFUGE_DISKFREECHECK_MARGIN, kMaxMarginMb);
     const std::uint64_t needed = sum + margin * kMegabyte;
@@ -186,9 +237,10 @@ void CErrorOperator::Save(const char* printer_id, const ParamFile& param) {
       if (DeleteOldest(root) == 0) break;
     }
   }
+#endif
 
   char failure[64];
-  std::snprintf(failure, sizeof failure, "BRS_%s_%.2d%.2d%.2d", SafeId(printer_id).c_str(), local.tm_hour,
+  std::snprintf(failure, sizeof failure, "%s_%s_%.2d%.2d%.2d", kPrefix, SafeId(printer_id).c_str(), local.tm_hour,
                 local.tm_min, local.tm_sec);
   std::string target = root + date + "/" + failure + "/";
   std::replace(target.begin(), target.end(), '?', '_');
@@ -232,4 +284,7 @@ int CErrorOperator::DeleteOldest(const std::string& root_in) {
   return 1;
 }
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+}  // namespace errors_shademapper
+#endif
 }  // namespace scancorrect

@@ -9,14 +9,25 @@
 // The run's files are looked for in the log folder, then in the work
 // folder (a name in both is taken from the log folder); a relative refuge
 // folder is resolved against the log folder.
+//
+// Built with ZEL_ERRORS_SHADEMAPPER it takes ShadeMapper's parameter
+// records, failure prefix "SHM", file set and 32-bit disk budget.
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+#include "scancorrect/shademapper/param_file.h"
+#else
 #include "scancorrect/chartscanner/param_file.h"
+#endif
 
 namespace scancorrect {
+#ifdef ZEL_ERRORS_SHADEMAPPER
+inline namespace errors_shademapper {
+using shademapper::ParamFile;
+#endif
 
 class CErrorOperator {
  public:
@@ -52,4 +63,7 @@ class CErrorOperator {
   std::string last_folder_;
 };
 
+#ifdef ZEL_ERRORS_SHADEMAPPER
+}  // namespace errors_shademapper
+#endif
 }  // namespace scancorrect

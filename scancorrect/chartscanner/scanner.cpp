@@ -5,12 +5,18 @@
 #include <new>
 
 #include "platform/named_objects.h"
+#ifdef ZEL_SCANNER_SHADEMAPPER
+#include "scancorrect/shademapper/info.h"
+#else
 #include "scancorrect/chartscanner/info.h"
+#endif
 #include "scancorrect/common/log.h"
 
 namespace scancorrect {
 #ifdef ZEL_SCANNER_SHADEMAPPER
 inline namespace scanner_shademapper {
+using shademapper::kParamMissing;
+using shademapper::ParamFile;
 #endif
 namespace {
 

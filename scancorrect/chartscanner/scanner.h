@@ -6,7 +6,8 @@
 // library's codes (two log lines per failure).
 //
 // Built with ZEL_SCANNER_SHADEMAPPER it takes ShadeMapper's values (mutex
-// name, codes of the session side, resolution texts).
+// name, codes of the session side, resolution texts) and ShadeMapper's
+// session state.
 #include <cstdint>
 #include <memory>
 
@@ -16,14 +17,21 @@ namespace zel {
 class NamedMutex;
 }
 
-namespace scancorrect {
-
+#ifdef ZEL_SCANNER_SHADEMAPPER
+namespace scancorrect::shademapper {
 class CInfo;
+}
+#endif
+
+namespace scancorrect {
 
 #ifdef ZEL_SCANNER_SHADEMAPPER
 // ShadeMapper's form has its own namespace, so both forms link into one
-// program.
+// program; it works on ShadeMapper's session state.
 inline namespace scanner_shademapper {
+using shademapper::CInfo;
+#else
+class CInfo;
 #endif
 
 #ifdef ZEL_SCANNER_SHADEMAPPER

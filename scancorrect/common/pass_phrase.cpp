@@ -30,12 +30,16 @@ bool IsLogPhrase(const std::string& p) {
 }
 
 bool LoadPassPhrases(const char* folder, PassPhrases* phrases) {
+  return LoadPassPhrases(folder, phrases, "PARAMETER");
+}
+
+bool LoadPassPhrases(const char* folder, PassPhrases* phrases, const char* parameter_key) {
   *phrases = PassPhrases{};
   if (folder == nullptr) return false;
   CProfile profile;
   const std::string path = std::string(folder) + kPassPhraseFile;
   if (profile.SetFile(path.c_str()) == 0) return false;
-  const bool parameter = profile.ReadValue("PASSPHRASE", "PARAMETER", &phrases->parameter);
+  const bool parameter = profile.ReadValue("PASSPHRASE", parameter_key, &phrases->parameter);
   const bool log = profile.ReadValue("PASSPHRASE", "LOG", &phrases->log);
   return parameter || log;
 }

@@ -24,6 +24,9 @@ struct PassPhrases {
 // leaves that phrase empty (no key: nothing can be transformed). False when
 // neither could be read.
 bool LoadPassPhrases(const char* folder, PassPhrases* phrases);
+// The same with the parameter phrase under another key (ShadeMapper's
+// "SHM_PARAMETER").
+bool LoadPassPhrases(const char* folder, PassPhrases* phrases, const char* parameter_key);
 
 // True when the phrases have the forms above.
 bool IsParameterPhrase(const std::string& phrase);

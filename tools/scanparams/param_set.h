@@ -104,3 +104,17 @@ bool WriteParamSet(const ParamSet& set, const std::string& folder, ParamForm for
                    std::string* error);
 
 }  // namespace scanparams
+
+// ShadeMapper's own parameter set: "SHMINITLRS" and the scanner,
+// correction and printer-ID files of configurations 1 (720 dpi, two base
+// scales) and 2 (600 dpi, one). The correction files describe the chart
+// that the chart simulator draws.
+namespace scanparams {
+
+inline constexpr int kShmConfigCount = 2;
+std::string ShmInfFileName(int n);
+std::string ShmDefFileName(int n);
+std::string ShmRidFileName(int n);
+ParamSet ShmAuthoredParamSet();
+
+}  // namespace scanparams

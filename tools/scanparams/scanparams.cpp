@@ -1,9 +1,10 @@
-// scanparams: writes ChartScanner's parameter set into a folder.
+// scanparams: writes the parameter sets of ChartScanner and ShadeMapper
+// into a folder.
 //
 //   scanparams [--form profile|store] [--encrypt] [--phrases <ScanCipher.ini>] <folder>
 //
-// --encrypt encrypts every file with the parameter pass phrase of the
-// phrases file; the phrases file is copied into the folder, where the
+// --encrypt encrypts every file with the library's parameter pass phrase of
+// the phrases file; the phrases file is copied into the folder, where the
 // library looks for it.
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scanparams: %s is not a folder\n", folder.c_str());
     return 1;
   }
-  std::string phrase;
+  std::string phrase, shm_phrase;
   if (!phrases_file.empty()) {
     std::string bytes;
     if (!zel::ReadWholeFile(phrases_file, &bytes)) {
@@ -70,7 +71,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "scanparams: %s holds no parameter pass phrase\n", phrases_file.c_str());
       return 1;
     }
-    if (encrypt) phrase = phrases.parameter;
+    scancorrect::PassPhrases shm;
+    scancorrect::LoadPassPhrases(dir.c_str(), &shm, "SHM_PARAMETER");
+    if (encrypt && !scancorrect::IsParameterPhrase(shm.parameter)) {
+      std::fprintf(stderr, "scanparams: %s holds no ShadeMapper parameter pass phrase\n", phrases_file.c_str());
+      return 1;
+    }
+    if (encrypt) {
+      phrase = phrases.parameter;
+      shm_phrase = shm.parameter;
+    }
     const std::filesystem::path target = std::filesystem::path(folder) / scancorrect::kPassPhraseFile;
     if (!std::filesystem::equivalent(phrases_file, target, ec) && !zel::WriteFileAtomic(target, bytes, false)) {
       std::fprintf(stderr, "scanparams: cannot write %s\n", target.c_str());
@@ -78,7 +88,8 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!scanparams::WriteParamSet(scanparams::AuthoredParamSet(), folder, form, phrase, &error)) {
+  if (!scanparams::WriteParamSet(scanparams::AuthoredParamSet(), folder, form, phrase, &error) ||
+      !scanparams::WriteParamSet(scanparams::ShmAuthoredParamSet(), folder, form, shm_phrase, &error)) {
     std::fprintf(stderr, "scanparams: %s\n", error.c_str());
     return 1;
   }

@@ -1,42 +1,23 @@
 // The exports of libChartScanner.so: one session per process, the folders
 // of the module and the calls into the session.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 
-#include "platform/code_page.h"
 #include "platform/temp_files.h"
 #include "scancorrect/chartscanner/qscn.h"
 #include "scancorrect/chartscanner/resource.h"
-#include "scancorrect/common/name_helpers.h"
+#include "scancorrect/common/module_folders.h"
 
 using namespace scancorrect;
 
 namespace {
 
-constexpr std::size_t kFolderSize = 260;
-
-// Copies a folder with its trailing '/'; false when it does not fit.
-bool SetFolderText(char* dst, const std::string& text) {
-  std::string folder = text;
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  if (folder.size() >= kFolderSize) return false;
-  std::memcpy(dst, folder.c_str(), folder.size() + 1);
-  return true;
-}
+constexpr std::size_t kFolderSize = kModuleFolderSize;
 
 // The folder of this library's own file.
-std::string OwnFolder() {
-  Dl_info dl{};
-  if (::dladdr(reinterpret_cast<void*>(&OwnFolder), &dl) == 0 || dl.dli_fname == nullptr) return "./";
-  char parent[kFolderSize];
-  const std::size_t n = GetParentFolder(dl.dli_fname, kMaxPath, parent, sizeof parent);
-  if (n == 0 || n >= sizeof parent) return "./";
-  return std::string(parent, n);
-}
+std::string OwnFolder() { return ModuleFolder(reinterpret_cast<const void*>(&OwnFolder)); }
 
 struct Module {
   std::mutex mutex;  // the exports of a process run one at a time
@@ -73,23 +54,9 @@ Module& TheModule() {
 QSCN_UINT32 SetFolder(char* dst, const std::string& text) {
   Module& m = TheModule();
   if (m.session != nullptr) return kSessionOpen;
-  if (text.empty() || !FolderExists(text.c_str(), text.size() + 1)) return kFolderRejected;
   // A cut path would name another folder: refused.
-  if (!SetFolderText(dst, text)) return kFolderRejected;
+  if (!FolderUsable(text) || !SetFolderText(dst, text)) return kFolderRejected;
   return 0;
-}
-
-std::string Narrow(const char* path, QSCN_UINT32 length) {
-  if (path == nullptr || length >= 0x80000000u) return std::string();
-  return std::string(path, strnlen(path, length));
-}
-
-bool Wide(const char16_t* path, QSCN_UINT32 length, std::string* out) {
-  if (path == nullptr || length >= 0x80000000u) return false;
-  std::size_t n = 0;
-  while (n < length && path[n] != u'\0') ++n;
-  if (!zel::WideToAnsi(std::u16string_view(path, n), zel::SystemCodePage(), out)) return false;
-  return out->size() < kFolderSize;
 }
 
 template <typename F>
@@ -207,14 +174,14 @@ QSCN_API QSCN_UINT32 QSCN_SetLogFolderW(const char16_t* path, QSCN_UINT32 length
   std::lock_guard lock(m.mutex);
   if (m.session != nullptr) return kSessionOpen;
   std::string text;
-  if (!Wide(path, length, &text)) return kFolderRejected;
+  if (!WideFolderText(path, length, &text)) return kFolderRejected;
   return SetFolder(m.log_folder, text);
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetLogFolderA(const char* path, QSCN_UINT32 length) {
   Module& m = TheModule();
   std::lock_guard lock(m.mutex);
-  return SetFolder(m.log_folder, Narrow(path, length));
+  return SetFolder(m.log_folder, NarrowFolderText(path, length));
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetTempFolderW(const char16_t* path, QSCN_UINT32 length) {
@@ -222,14 +189,14 @@ QSCN_API QSCN_UINT32 QSCN_SetTempFolderW(const char16_t* path, QSCN_UINT32 lengt
   std::lock_guard lock(m.mutex);
   if (m.session != nullptr) return kSessionOpen;
   std::string text;
-  if (!Wide(path, length, &text)) return kFolderRejected;
+  if (!WideFolderText(path, length, &text)) return kFolderRejected;
   return SetFolder(m.work_folder, text);
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetTempFolderA(const char* path, QSCN_UINT32 length) {
   Module& m = TheModule();
   std::lock_guard lock(m.mutex);
-  return SetFolder(m.work_folder, Narrow(path, length));
+  return SetFolder(m.work_folder, NarrowFolderText(path, length));
 }
 
 }  // extern "C"

@@ -32,7 +32,12 @@ TEST(ScanParamsTool, WritesAnEncryptedSetTheLibraryReads) {
   const std::string phrases = (zel::test::LibDir() / scancorrect::kPassPhraseFile).string();
   ASSERT_EQ(RunTool({"--form", "store", "--encrypt", "--phrases", phrases, folder}), 0);
   EXPECT_TRUE(std::filesystem::exists(folder + scancorrect::kPassPhraseFile));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1 + 1 + 4 * scanparams::kConfigCount);
+  // The phrases, both libraries' initial files and their per-configuration
+  // files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}),
+            1 + 1 + 4 * scanparams::kConfigCount + 1 + 3 * scanparams::kShmConfigCount);
+  EXPECT_TRUE(std::filesystem::exists(folder + "SHMINITLRS"));
+  EXPECT_TRUE(std::filesystem::exists(folder + scanparams::ShmDefFileName(scanparams::kShmConfigCount)));
   const std::string work = (root.path() / "work").string() + "/";
   std::filesystem::create_directories(work);
   scancorrect::CEncryptedInfo info(folder.c_str(), folder.c_str(), work.c_str());

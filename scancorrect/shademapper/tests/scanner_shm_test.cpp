@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "platform/root.h"
-#include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"
+#include "scancorrect/shademapper/info.h"
 #include "testsupport/temp_root.h"
 
 using namespace scancorrect;
+using namespace scancorrect::shademapper;
 namespace fs = std::filesystem;
 
 TEST(ShadeMapperScanner, SessionSideCodes) {

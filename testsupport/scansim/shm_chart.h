@@ -1,0 +1,52 @@
+#pragma once
+// ShadeMapper's correction chart as the printer prints it, drawn from the
+// keys of a correction file of the parameter set: the base scales (lines
+// at the base pitch from the skew search's line on), the target's skew line
+// and bottom line, the AC stacks (divisions x repeats + 1 lines at the
+// logical AC interval, centred in their profile area) and the DC stacks
+// (two lines at the logical DC interval). The page's top is the scan
+// area's top; its left lies LEFT before the scan area. Lines are drawn with
+// their exact coverage of each pixel row, so their centres are known to a
+// fraction of a pixel.
+#include <string>
+#include <vector>
+
+#include "testsupport/scansim/print_model.h"
+#include "testsupport/scansim/scan_model.h"
+
+namespace scanparams {
+class ParamSetFile;
+}
+
+namespace scansim {
+
+struct ShmChartOptions {
+  double page_dpi = 720;
+  double line_width_mm = 0.25;
+  std::uint8_t ink = 20;  // grey of a printed line
+  // Base-scale line k lies base_deviation_mm * sin(k) off its nominal place
+  // (the scale as measured differs from its drawing).
+  double base_deviation_mm = 0.02;
+  // The printer's paper feed (rasters at page_dpi): the target's lines are
+  // printed displaced by its feed shift; the base scales are not printed.
+  PrintModel print;
+};
+
+// Where the lines were drawn, in millimetres from the page's top.
+struct ShmChartTruth {
+  std::vector<double> base_lines_mm;  // the same on both scales
+  std::vector<double> ac_lines_mm;    // as printed, the same on every AC part
+  std::vector<double> dc_lines_mm;    // as printed, the same on every DC part
+  double target_skew_line_mm = 0;
+  double target_bottom_line_mm = 0;
+  double scan_left_mm = 0;  // the scan area's left edge on the page
+};
+
+// False with a message when a key is missing or the chart does not fit.
+bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOptions& options, GreyPage* page,
+                  ShmChartTruth* truth, std::string* error);
+
+// The actual measurement file: one position (mm) a line.
+bool WriteActualMeasureFile(const std::string& path, const std::vector<double>& positions_mm);
+
+}  // namespace scansim
