@@ -33,6 +33,7 @@ struct ModelParts {
   std::int32_t a_bottom = 40;          // bottom of margin set A
   std::int32_t standard_width = 2000;  // width of paper 300
   std::uint32_t roll_flags = 0x80000;  // flags of source 2 (index 1)
+  std::string extra;                   // further statements
 };
 
 // Paper 9: margin sets A (36, 20, 30, a_bottom) and B (50, 60, 70, 80),
@@ -51,7 +52,7 @@ std::string Model(const ModelParts& p = {}) {
          "table1: 0:s32=50 4:s32=60 8:s32=70 12:s32=80\n"
          "table1: 0:s32=20 4:s32=1 8:s32=22 12:s32=10\n"
          "kind: 0:u32=1 4:u32=0xF 16:s16=1\n"
-         "kind: 0:u32=2 4:u32=0xF 16:s16=3\n";
+         "kind: 0:u32=2 4:u32=0xF 16:s16=3\n" + p.extra;
 }
 
 class JobDataExportsTest : public ::testing::Test {
@@ -233,6 +234,32 @@ TEST_F(JobDataExportsTest, PageGeometryOfKindOne) {
     EXPECT_EQ(r.special_feed, c.want.special_feed);
     EXPECT_EQ(r.paper_id, c.out_paper);
     EXPECT_EQ(r.source_name[0], 0) << "kind 1 writes no names";
+  }
+}
+
+TEST_F(JobDataExportsTest, SpecialFeedFromTheModelFeatureWords) {
+  const struct {
+    const char* name;
+    const char* model;
+    std::int32_t duplex;
+    std::uint32_t feed;
+    std::uint32_t want;
+  } cases[] = {
+      {"plain page", "", 1, 0x20, 0},
+      {"feature word 1 bit 0x80", "dat 20 u32 = 0x80\n", 1, 0, 1},
+      {"feature word 3, two-sided, feed bit 0x20", "dat 32 u32 = 0x4\n", 2, 0x20, 1},
+      {"feature word 3, two-sided, no feed bit", "dat 32 u32 = 0x8\n", 3, 0x0, 0},
+      {"feature word 3, one-sided", "dat 32 u32 = 0x8\n", 1, 0x20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelParts parts;
+    parts.extra = c.model;
+    auto data = Settings(Model(parts));
+    ASSERT_NE(data, nullptr);
+    data->SetDmDuplex(c.duplex);
+    data->SetDmDuplexFlags(c.feed);
+    EXPECT_EQ(JobData(*data, 1).special_feed, c.want);
   }
 }
 
