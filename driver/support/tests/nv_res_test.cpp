@@ -136,6 +136,23 @@ TEST_F(NvResTest, SettingValueTextsComeFromThePrintTicketModule) {
   EXPECT_EQ(Text(text), u"kept");
 }
 
+TEST_F(NvResTest, LanguageVariantAsksTheLanguageModuleInThatLanguage) {
+  Install("UIRESModuleI64=Data.res\nUIRES2ModuleI64=Data.res\n");
+  Bundle("En.res", "string 2200 \"Standard\"\n");
+  Bundle("Jp.res", "string 2200 \"Hyojun\"\n");
+  fs::create_directories(root_.path() / "fixtures");
+  zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini",
+                       "[Module]\nLanguage=1033\n[Library.1041]\nUIRESModuleI64=" + (package_.folder / "Jp.res").string() +
+                           "\n[Library]\nUIRESModuleI64=" + (package_.folder / "En.res").string() + "\n");
+  char16_t text[260] = {};
+  CNVRes plain(u"Queue", u"QM-8200", package_.printer);
+  EXPECT_GT(plain.LoadLanguageString(2200, text, 260), 0);
+  EXPECT_EQ(Text(text), u"Standard");
+  CNVRes japanese(u"Queue", u"QM-8200", package_.printer, 1041);
+  EXPECT_GT(japanese.LoadLanguageString(2200, text, 260), 0);
+  EXPECT_EQ(Text(text), u"Hyojun");
+}
+
 TEST(InkTables, SlotsLabelsNamesAndKeys) {
   EXPECT_EQ(zel::drv::ConvertInkSlotNumber(1), 2);
   EXPECT_EQ(zel::drv::ConvertInkSlotNumber(16), 17);
