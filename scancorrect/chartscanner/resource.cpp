@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/ui/messages.h"
+#include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/encrypted_info.h"
 #include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/chartscanner/scanner.h"
@@ -52,6 +53,7 @@ CResource::CResource(const SessionFolders& folders) : folders_(folders) {
 
 CResource::~CResource() {
   Close();
+  correction_.reset();
   scanner_.reset();
   info_.reset();
   errors_.reset();
@@ -111,7 +113,11 @@ int CResource::Open(const QSCN_CONFIG_PARAM* param) {
     scanner_.reset();
     return rc;
   }
-  return scanner_->SetProperty();
+  if (int rc = scanner_->SetProperty()) return rc;
+  correction_.reset(new (std::nothrow) CCorrection(info_.get()));
+  if (!correction_) return log->WriteLog("Init", kSessionNoMemory, "  Details : %s", "new CCorrection( m_pInfo )");
+  correction_->SetTempFolder(folders_.temp);
+  return 0;
 }
 
 int CResource::BusyCheck(const char* function) {

@@ -9,6 +9,7 @@
 #include <vector>
 #include <thread>
 
+#include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 
@@ -117,4 +118,16 @@ TEST(ChartScannerResource, LimitQueriesAnswerSizesAndRebaseTheDustLimitBlock) {
   const std::uint32_t line_running = kStateLineLimit;
   info->SetStatus(kStatusState, &line_running);
   EXPECT_EQ(rs.GetLineLimit(line, &size), 1501);
+}
+
+TEST(ChartScannerResource, TheOpeningMakesTheAnalysisEngineWithTheTemporaryFolder) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  const SessionFolders folders = FoldersOf(f);
+  CResource rs(folders);
+  EXPECT_EQ(rs.Correction(), nullptr);
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  ASSERT_NE(rs.Correction(), nullptr);
+  EXPECT_STREQ(rs.Correction()->TempFolder(), folders.temp);
 }
