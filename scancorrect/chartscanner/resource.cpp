@@ -373,9 +373,7 @@ int CResource::ScanSts(QSCN_STATUS* status) {
 
 int CResource::Get(QSCN_RESULT* result) {
   if (result == nullptr) return LogLine(info_.get(), "ResourceGet", kNoRecord);
-  // The correction table holds no result until the correction scan
-  // produces one.
-  return LogLine(info_.get(), "ResourceGet", kNoCorrectResult);
+  return info_->ResourceGet(result->buffer, &result->size);
 }
 
 void CResource::Close() {

@@ -131,3 +131,43 @@ TEST(ChartScannerResource, TheOpeningMakesTheAnalysisEngineWithTheTemporaryFolde
   ASSERT_NE(rs.Correction(), nullptr);
   EXPECT_STREQ(rs.Correction()->TempFolder(), folders.temp);
 }
+
+TEST(ChartScannerResource, GetHandsOutTheFinishedCorrectTableOnce) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  CResource rs(FoldersOf(f));
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  CInfo* info = rs.Info();
+  std::vector<unsigned char> buffer(1 << 16);
+  QSCN_RESULT result{buffer.data(), QSCN_UINT32(buffer.size())};
+  EXPECT_EQ(rs.Get(&result), 501);
+  // A correction scan's table while it is built: still no result.
+  ASSERT_EQ(info->BuildCorrectTable(), 0);
+  ASSERT_TRUE(info->HasCorrectTable());
+  QSCN_STATUS st{};
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.result_size, 0u);
+  EXPECT_EQ(rs.Get(&result), 501);
+  info->CorrectTable().SetCheckSum();
+  const std::uint32_t ready = kStateResultReady;
+  info->SetStatus(kStatusState, &ready);
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  const std::uint32_t size = info->CorrectTable().BlockSize();
+  EXPECT_EQ(st.state, kStateResultReady);
+  EXPECT_EQ(st.result_size, size);
+  QSCN_RESULT small{buffer.data(), size - 1};
+  EXPECT_EQ(rs.Get(&small), 503);
+  QSCN_RESULT none{nullptr, size};
+  EXPECT_EQ(rs.Get(&none), 502);
+  ASSERT_EQ(rs.Get(&result), 0);
+  EXPECT_EQ(result.size, size);
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.state, 0u);
+  EXPECT_EQ(st.result_size, 0u);
+  EXPECT_FALSE(info->HasCorrectTable());
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, buffer.data(), 4);
+  EXPECT_EQ(stored, size);
+  EXPECT_EQ(rs.Get(&result), 501);
+}
