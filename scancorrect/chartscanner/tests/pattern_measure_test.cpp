@@ -290,3 +290,29 @@ TEST(CorrectionValues, InterpolationCopyAndMeasuredRows) {
   for (std::uint32_t k = 0; k < 3; ++k) ASSERT_EQ(reversed[k].CollectConcent(rev.get(), k, k, 0, 30, nullptr), 0);
   EXPECT_EQ(s.engine->CheckEdgeConcent(0, reversed), kCorrEdgeConcent);
 }
+
+TEST(PatternCutOut, RectangleCutAtThePictureAndEmptyInk) {
+  test::ChartSession s(1);
+  ASSERT_EQ(s.load_result, 0);
+  DefData& d = s.Def();
+  auto located = Picture(300, 200, [](auto x, auto y) { return (x + y) % 256; });
+  // At 254 dpi a tenth of a millimetre is one pixel.
+  d.TRIMMING_LEFT_TOP[0][0] = 250;
+  d.TRIMMING_LEFT_TOP[0][1] = 20;
+  d.TRIMMING_WIDTH_HEIGHT[0][0] = 100;
+  d.TRIMMING_WIDTH_HEIGHT[0][1] = 500;
+  CBmpFile* raw = nullptr;
+  ASSERT_EQ(s.engine->CutInkPattern(0, located.get(), 254, 254, &raw), 0u);
+  std::unique_ptr<CBmpFile> pattern(raw);
+  EXPECT_EQ(pattern->GetWidth(), 50u);
+  EXPECT_EQ(pattern->GetHeight(), 180);
+  EXPECT_EQ(pattern->GetPixelAddress(0, 0)[0], (250 + 20) % 256);
+  EXPECT_EQ(pattern->GetPixelAddress(49, 179)[0], (299 + 199) % 256);
+  // No bands: nothing collected, nothing touched.
+  d.aPatternConcentCnt[0] = 0;
+  CConcentration untouched[1];
+  EXPECT_EQ(s.engine->CollectPatternConcent(pattern.get(), 0, untouched), 0u);
+  EXPECT_EQ(untouched[0].Count(), 0u);
+  EXPECT_EQ(s.engine->CollectPatternConcent(nullptr, 0, untouched), 203u);
+  EXPECT_EQ(s.engine->CollectPatternConcent(pattern.get(), 0, nullptr), 203u);
+}
