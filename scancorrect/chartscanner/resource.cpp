@@ -175,6 +175,9 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
 
   switch (op) {
     case Operation::kScan:
+      // A new correction result: the table anew for the parameters.
+      info_->ReleaseCorrectTable();
+      if (int rc = info_->BuildCorrectTable()) return rc;
       info_->FreeDustLimit();
       info_->FreeLineLimit();
       break;

@@ -171,3 +171,29 @@ TEST(ChartScannerResource, GetHandsOutTheFinishedCorrectTableOnce) {
   EXPECT_EQ(stored, size);
   EXPECT_EQ(rs.Get(&result), 501);
 }
+
+TEST(ChartScannerResource, ACorrectionScanStartSetsUpAnEmptyTable) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  CResource rs(FoldersOf(f));
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  CInfo* info = rs.Info();
+  // An earlier result of other parameters is replaced.
+  info->GetParamFilePnt()->Def.SAMPLING_CNT = 1;
+  ASSERT_EQ(info->BuildCorrectTable(), 0);
+  const std::uint32_t old_size = info->CorrectTable().BlockSize();
+  ASSERT_EQ(rs.ParamSet(&config), 0);
+  const QSCN_SCAN_PARAM scan{0};
+  ASSERT_EQ(rs.Scan(&scan), 0);
+  rs.Close();
+  ASSERT_TRUE(info->HasCorrectTable());
+  const DefData& d = info->GetParamFilePnt()->Def;
+  EXPECT_NE(info->CorrectTable().BlockSize(), old_size);
+  EXPECT_EQ(info->CorrectTable().SamplingCount(), d.SAMPLING_CNT);
+  EXPECT_EQ(info->CorrectTable().InkCount(), d.InkCnt);
+  // Not finished: no result waits.
+  QSCN_STATUS st{};
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.result_size, 0u);
+}
