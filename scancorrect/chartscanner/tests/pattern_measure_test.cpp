@@ -316,3 +316,32 @@ TEST(PatternCutOut, RectangleCutAtThePictureAndEmptyInk) {
   EXPECT_EQ(s.engine->CollectPatternConcent(nullptr, 0, untouched), 203u);
   EXPECT_EQ(s.engine->CollectPatternConcent(pattern.get(), 0, nullptr), 203u);
 }
+
+TEST(DustMeasure, ShareOfRowsRoundedHalfUp) {
+  test::ChartSession s(1);
+  ASSERT_EQ(s.load_result, 0);
+  DefData& d = s.Def();
+  d.InkCnt = 1;
+  d.aPatternConcentCnt[0] = 1;
+  d.X_RESOLUTION = 254;
+  d.CONCENTRATION_START_OFFSET[0] = 0;
+  d.CONCENTRATION_END_OFFSET[0] = 3;
+  ASSERT_EQ(s.info->AllocDustLimit(), 0);
+  ASSERT_EQ(s.info->SetDustLimit(0, 0, 0, 10), 1);
+  // Row y has its darkest pixel at 100 + y: L = 110 + y over 40 rows.
+  auto img = Picture(4, 50, [](auto x, auto y) { return x == 0 ? 100 + y : 200; });
+  struct Case {
+    std::uint32_t light;
+    std::uint32_t expected;
+  };
+  for (const Case c : {Case{5, 148}, Case{0, 149}, Case{100, 110}}) {
+    const std::uint32_t values[10] = {0, 0, 0, 0, 0, 0, c.light, 0, 0, 40};
+    ASSERT_EQ(s.engine->GetRasterCtlDustDensity(img.get(), 0, values, 0), 0u);
+    std::uint32_t block[64] = {};
+    ASSERT_EQ(s.info->CopyDustLimit(block, sizeof block), 0);
+    const auto* data = reinterpret_cast<const QSCN_DUSTLIMIT_DATA*>(block);
+    EXPECT_EQ(data->inks[0].entries[0].value[3], c.expected) << c.light;
+    // Dark share 0: the smallest D, of rows whose maximum 200 - 10.
+    EXPECT_EQ(data->inks[0].entries[0].value[6], 190u);
+  }
+}
