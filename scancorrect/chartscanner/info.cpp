@@ -322,6 +322,10 @@ namespace scancorrect {
 
 int CInfo::BuildCorrectTable() {
   const DefData& d = param_.Def;
+  // The lists the table reads hold no more entries than these.
+  if (d.SAMPLING_CNT > kMaxSamplings || d.InkCnt > kMaxInks)
+    return log_ ? log_->WriteLog("CorrectDataNew", kTableInvalid, "  Details : %s", "Invalid parameter")
+                : kTableInvalid;
   CorrectTableSetup s{};
   s.stored[0] = d.UPPER_OFFSET;
   s.stored[1] = d.NORMAL_OFFSET;

@@ -179,6 +179,10 @@ TEST(ChartScannerResource, ACorrectionScanStartSetsUpAnEmptyTable) {
   const QSCN_CONFIG_PARAM config{1, 1};
   ASSERT_EQ(rs.Open(&config), 0);
   CInfo* info = rs.Info();
+  // More sampling points than the record's list holds are refused.
+  info->GetParamFilePnt()->Def.SAMPLING_CNT = 7;
+  EXPECT_EQ(info->BuildCorrectTable(), 203);
+  EXPECT_FALSE(info->HasCorrectTable());
   // An earlier result of other parameters is replaced.
   info->GetParamFilePnt()->Def.SAMPLING_CNT = 1;
   ASSERT_EQ(info->BuildCorrectTable(), 0);
