@@ -8,6 +8,29 @@
 
 namespace scancorrect {
 
+class CBmpFile;
+class CLog;
+
+inline constexpr int kConcentDustError = 21;
+
+// How CollectConcent excludes dust: the limits of the raster groups, the
+// per-raster shares in percent, the pattern's raster division, and where
+// the dust entries go.
+struct DustSettings {
+  std::uint32_t upper_limit;
+  std::uint32_t normal_limit;
+  std::uint32_t lower_limit;
+  std::uint32_t per_raster_min;
+  std::uint32_t per_raster_max;
+  std::uint32_t pattern_rasters;
+  std::uint32_t upper_rasters;
+  std::uint32_t lower_rasters;
+  std::uint32_t not_used_rasters;
+  CLog* log;
+  std::uint32_t ink;
+  std::uint32_t band;
+};
+
 class CConcentration {
  public:
   CConcentration() = default;
@@ -26,6 +49,18 @@ class CConcentration {
     count_ = 0;
     first_ = 0;
   }
+
+  // Row means of columns bgnX..endX over rows bgnY.. (rasters of them),
+  // with dust excluded when settings are given. 0, 203, 12 or 21.
+  int CollectConcent(const CBmpFile* image, std::uint32_t bgnX, std::uint32_t endX, std::uint32_t bgnY,
+                     std::uint32_t rasters, const DustSettings* dust);
+  // Moving means of average rasters over count values. 0, 203, 12 or 21.
+  int CollectAverageConcent(const CBmpFile* image, std::uint32_t bgnX, std::uint32_t endX, std::uint32_t bgnY,
+                            std::uint32_t count, std::uint32_t average, const DustSettings* dust);
+  // The trend of rasters begin..end removed: the straight line fitted to
+  // them, or (half_window) the moving mean about each raster. 0, 203, 12.
+  int ReviseSlant(std::uint32_t begin, std::uint32_t end);
+  int ReviseSlant(std::uint32_t begin, std::uint32_t end, std::uint32_t half_window);
 
  protected:
   std::uint32_t count_ = 0;

@@ -16,9 +16,13 @@ class CConcentration;
 class CInfo;
 class CLocation;
 class CLog;
+struct ParamFile;
 
 // Status codes of the analysis steps.
 inline constexpr std::uint32_t kCorrOk = 0;
+inline constexpr std::uint32_t kCorrEdgeConcent = 6;
+inline constexpr std::uint32_t kCorrDustError = 21;
+inline constexpr std::uint32_t kCorrLookup = 23;
 inline constexpr std::uint32_t kCorrSkewLine = 7;
 inline constexpr std::uint32_t kCorrTooSkewed = 8;
 inline constexpr std::uint32_t kCorrNoHorzLine = 9;
@@ -113,6 +117,53 @@ class CCorrection {
 
   // ---- print skew ----
   std::uint32_t CheckPrintSkewError(std::uint32_t index, const CBmpFile* image, const CLocation* location);
+
+  // ---- pattern cut-out, densities, dust, correction values, lines ----
+  std::uint32_t CutInkPattern(std::uint32_t ink, const CBmpFile* image, std::uint32_t resX, std::uint32_t resY,
+                              CBmpFile** out);
+  std::uint32_t CollectPatternConcent(const CBmpFile* image, std::uint32_t ink, CConcentration* profiles);
+  std::uint32_t GetHorzLineAndPaperConcent(const CBmpFile* image, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                           std::uint32_t h, std::uint32_t* line, std::uint32_t* paper);
+  std::uint32_t GetVertLineAndPaperConcent(const CBmpFile* image, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                           std::uint32_t h, std::uint32_t* line, std::uint32_t* paper);
+  // The longest run below tone; 9 (horizontal) or 10 (vertical) when the
+  // window holds no value below it.
+  std::uint32_t GetLineWidth(const CBmpFile* image, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                             std::uint32_t h, std::uint32_t tone, int horizontal, std::uint32_t* width);
+  // Mean over rows y1..y2-1 of the row's spread over columns x1..x2-1; 0
+  // for an empty row range.
+  static std::uint32_t MeanRowSpread(const CBmpFile* image, std::uint32_t x1, std::uint32_t x2, std::uint32_t y1,
+                                     std::uint32_t y2);
+  std::uint32_t GetRasterCtlDustDensity(const CBmpFile* image, std::uint32_t ink, const std::uint32_t values[10],
+                                        std::uint32_t group);
+  std::uint32_t GetPatternDustLimit(const CBmpFile* image, std::uint32_t ink, const std::uint32_t margins[3]);
+  std::uint32_t GetPatternDustDensity(const CBmpFile* image, std::uint32_t ink, const std::uint32_t values[10]);
+
+  std::uint32_t CheckEdgeConcent(std::uint32_t ink, const CConcentration* profiles);
+  std::uint32_t CalcCorrectDataMeasured(const CConcentration* profiles, std::uint32_t entry, int upper, int normal,
+                                        int lower);
+  std::uint32_t CalcCorrectDataCopied(const CConcentration* profiles, std::uint32_t entry, int upper, int normal,
+                                      int lower);
+  std::uint32_t CalcCorrectDataInterpolated(const CConcentration* profiles, std::uint32_t entry, int upper,
+                                            int normal, int lower);
+  std::uint32_t MapSamplingPatterns(std::int32_t own[], std::int32_t toneA[], std::int32_t toneB[]);
+  std::uint32_t AverageSamplingDensity(const CConcentration* profiles, double averages[], const std::int32_t own[]);
+  static std::uint32_t GetPatternTone(const ParamFile* records, std::uint32_t ink, std::int32_t pattern,
+                                      std::uint32_t* tone);
+  static std::uint32_t GetPatternDensity(const CConcentration* profiles, std::int32_t pattern, std::uint32_t raster,
+                                         double* density);
+  std::uint32_t CalcCorrectValue(const CConcentration* profiles, std::uint32_t raster, double target,
+                                 std::int32_t own, std::int32_t a, std::int32_t b, double* value);
+  int FindSamplingColumn(std::uint32_t tone);
+
+  std::uint32_t GetPatternLineAndPaperConcent(const CBmpFile* image, std::uint32_t resX, std::uint32_t resY,
+                                              std::uint32_t* line, std::uint32_t* paper, int frame_search);
+  std::uint32_t GetPatternMaxLineWidth(const CBmpFile* image, std::uint32_t resX, std::uint32_t resY,
+                                       std::uint32_t tone, std::uint32_t* width, int frame_search);
+  // The line limits of one pass from the largest line level, the smallest
+  // paper level, and the largest width.
+  static std::uint32_t ToneLimit(std::uint32_t line, std::uint32_t paper) { return (line + paper) / 2; }
+  static std::uint32_t WidthLimit(std::uint32_t width, std::uint32_t margin) { return width + margin; }
 
  private:
   // One entry in the operation log; returns the log's result (code when

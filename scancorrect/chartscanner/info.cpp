@@ -133,9 +133,9 @@ int CInfo::SetStatus(int index, const void* value) {
   if (value == nullptr) return 0;
   switch (index) {
     case kStatusState:
-      // The correction table takes its result size once it is ready; the
-      // table comes with the correction operation.
+      // The correction table takes its result size once it is ready.
       state_ = Read<std::uint32_t>(value);
+      if (state_ == 3) correct_table_.FixResultSize();
       return 1;
     case kStatusTotal: total_ = Read<std::uint32_t>(value); return 1;
     case kStatusDone: done_ = Read<std::uint32_t>(value); return 1;
@@ -163,8 +163,7 @@ int CInfo::GetStatus(int index, void* dest) {
     case kStatusDone: Write(dest, done_); return 1;
     case kStatusProgress: Write(dest, progress_); return 1;
     case kStatusResultSize:
-      // No correction table holds a result yet.
-      Write(dest, std::uint32_t{0});
+      Write(dest, correct_table_.HasBlock() ? correct_table_.ResultSize() : std::uint32_t{0});
       return 1;
     case kStatusError: Write(dest, error_); return 1;
     case kStatusIdArea: Write(dest, id_area_); return 1;
@@ -315,6 +314,46 @@ void CInfo::SetScanImageInputs(std::uint32_t scan_index, const char* file_name) 
 void CInfo::SetLineLimitInputs(std::uint32_t first, std::uint32_t second) {
   line_inputs_[0] = first;
   line_inputs_[1] = second;
+}
+
+}  // namespace scancorrect
+
+namespace scancorrect {
+
+int CInfo::BuildCorrectTable() {
+  const DefData& d = param_.Def;
+  // The lists the table reads hold no more entries than these.
+  if (d.SAMPLING_CNT > kMaxSamplings || d.InkCnt > kMaxInks)
+    return log_ ? log_->WriteLog("CorrectDataNew", kTableInvalid, "  Details : %s", "Invalid parameter")
+                : kTableInvalid;
+  CorrectTableSetup s{};
+  s.stored[0] = d.UPPER_OFFSET;
+  s.stored[1] = d.NORMAL_OFFSET;
+  s.stored[2] = d.LOWER_OFFSET;
+  s.valid[0] = d.UPPER_VALID;
+  s.valid[1] = d.NORMAL_VALID;
+  s.valid[2] = d.LOWER_VALID;
+  s.rasters[0] = d.UPPER_RASTER;
+  s.rasters[1] = d.NORMAL_RASTER;
+  s.rasters[2] = d.LOWER_RASTER;
+  s.ink_count = d.InkCnt;
+  s.sampling_count = d.SAMPLING_CNT;
+  s.in_out_resolution = d.IN_OUT_RESOLUTION;
+  s.sampling = d.SAMPLING;
+  s.color_codes = d.COLOR_CODE_ORDER;
+  s.log = log_.get();
+  return correct_table_.CorrectDataNew(s);
+}
+
+int CInfo::ResourceGet(void* buffer, std::uint32_t* size) {
+  const int rc = correct_table_.GetCorrectData(buffer, size != nullptr ? *size : 0);
+  if (rc != 0) return log_ ? log_->WriteLog("ResourceGet", rc, nullptr) : rc;
+  if (size != nullptr) *size = correct_table_.ResultSize();
+  correct_table_.CorrectDataDelete();
+  LockStatus();
+  state_ = total_ = done_ = progress_ = error_ = 0;
+  UnlockStatus();
+  return 0;
 }
 
 }  // namespace scancorrect

@@ -9,6 +9,7 @@
 #include <memory>
 #include <semaphore>
 
+#include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/dust_limit.h"
 #include "scancorrect/chartscanner/param_file.h"
 #include "scancorrect/chartscanner/param_loader.h"
@@ -165,6 +166,17 @@ class CInfo {
   void SetLineLimitInputs(std::uint32_t first, std::uint32_t second);
   const std::uint32_t* LineLimitInputs() const { return line_inputs_; }
 
+  // The correction table and its shortcuts: build from the correction
+  // file's keys (0 or the table's code), release, finished or not.
+  CCorrectTable& CorrectTable() { return correct_table_; }
+  int BuildCorrectTable();
+  void ReleaseCorrectTable() { correct_table_.CorrectDataDelete(); }
+  bool HasCorrectTable() const { return correct_table_.HasBlock(); }
+  // QSCN_Get: the result into the record's buffer (501, 502, 503 logged
+  // under "ResourceGet"); on success the size is stored, the table released
+  // and items 0, 1, 2, 3 and 5 set to 0.
+  int ResourceGet(void* buffer, std::uint32_t* size);
+
  protected:
   enum class Loader { kIni, kInf, kDef, kChk, kRid, kLogSetting };
   // The loader on the files of folder.
@@ -209,6 +221,7 @@ class CInfo {
   std::uint32_t scan_image_index_ = 0;
   char scan_image_file_[kFolderSize] = {};
   std::uint32_t line_inputs_[2] = {};
+  CCorrectTable correct_table_;
 };
 
 }  // namespace scancorrect

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/ui/messages.h"
+#include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/encrypted_info.h"
 #include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/chartscanner/scanner.h"
@@ -52,6 +53,7 @@ CResource::CResource(const SessionFolders& folders) : folders_(folders) {
 
 CResource::~CResource() {
   Close();
+  correction_.reset();
   scanner_.reset();
   info_.reset();
   errors_.reset();
@@ -111,7 +113,11 @@ int CResource::Open(const QSCN_CONFIG_PARAM* param) {
     scanner_.reset();
     return rc;
   }
-  return scanner_->SetProperty();
+  if (int rc = scanner_->SetProperty()) return rc;
+  correction_.reset(new (std::nothrow) CCorrection(info_.get()));
+  if (!correction_) return log->WriteLog("Init", kSessionNoMemory, "  Details : %s", "new CCorrection( m_pInfo )");
+  correction_->SetTempFolder(folders_.temp);
+  return 0;
 }
 
 int CResource::BusyCheck(const char* function) {
@@ -169,6 +175,9 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
 
   switch (op) {
     case Operation::kScan:
+      // A new correction result: the table anew for the parameters.
+      info_->ReleaseCorrectTable();
+      if (int rc = info_->BuildCorrectTable()) return rc;
       info_->FreeDustLimit();
       info_->FreeLineLimit();
       break;
@@ -367,9 +376,7 @@ int CResource::ScanSts(QSCN_STATUS* status) {
 
 int CResource::Get(QSCN_RESULT* result) {
   if (result == nullptr) return LogLine(info_.get(), "ResourceGet", kNoRecord);
-  // The correction table holds no result until the correction scan
-  // produces one.
-  return LogLine(info_.get(), "ResourceGet", kNoCorrectResult);
+  return info_->ResourceGet(result->buffer, &result->size);
 }
 
 void CResource::Close() {

@@ -13,6 +13,7 @@
 
 namespace scancorrect {
 
+class CCorrection;
 class CEncryptedInfo;
 class CErrorOperator;
 class CInfo;
@@ -96,6 +97,8 @@ class CResource {
 
   CInfo* Info() const;
   CScanner* Scanner() const { return scanner_.get(); }
+  // The analysis engine, made at the opening with the temporary folder.
+  CCorrection* Correction() const { return correction_.get(); }
   CErrorOperator* Errors() const { return errors_.get(); }
   const SessionFolders& Folders() const { return folders_; }
   std::uint32_t WorkerId() const { return worker_id_.load(); }
@@ -115,6 +118,7 @@ class CResource {
   std::unique_ptr<CScanner> scanner_;
   std::unique_ptr<CErrorOperator> errors_;
   std::unique_ptr<CEncryptedInfo> info_;
+  std::unique_ptr<CCorrection> correction_;
 };
 
 }  // namespace scancorrect

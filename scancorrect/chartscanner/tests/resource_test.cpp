@@ -9,6 +9,7 @@
 #include <vector>
 #include <thread>
 
+#include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 
@@ -117,4 +118,86 @@ TEST(ChartScannerResource, LimitQueriesAnswerSizesAndRebaseTheDustLimitBlock) {
   const std::uint32_t line_running = kStateLineLimit;
   info->SetStatus(kStatusState, &line_running);
   EXPECT_EQ(rs.GetLineLimit(line, &size), 1501);
+}
+
+TEST(ChartScannerResource, TheOpeningMakesTheAnalysisEngineWithTheTemporaryFolder) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  const SessionFolders folders = FoldersOf(f);
+  CResource rs(folders);
+  EXPECT_EQ(rs.Correction(), nullptr);
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  ASSERT_NE(rs.Correction(), nullptr);
+  EXPECT_STREQ(rs.Correction()->TempFolder(), folders.temp);
+}
+
+TEST(ChartScannerResource, GetHandsOutTheFinishedCorrectTableOnce) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  CResource rs(FoldersOf(f));
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  CInfo* info = rs.Info();
+  std::vector<unsigned char> buffer(1 << 16);
+  QSCN_RESULT result{buffer.data(), QSCN_UINT32(buffer.size())};
+  EXPECT_EQ(rs.Get(&result), 501);
+  // A correction scan's table while it is built: still no result.
+  ASSERT_EQ(info->BuildCorrectTable(), 0);
+  ASSERT_TRUE(info->HasCorrectTable());
+  QSCN_STATUS st{};
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.result_size, 0u);
+  EXPECT_EQ(rs.Get(&result), 501);
+  info->CorrectTable().SetCheckSum();
+  const std::uint32_t ready = kStateResultReady;
+  info->SetStatus(kStatusState, &ready);
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  const std::uint32_t size = info->CorrectTable().BlockSize();
+  EXPECT_EQ(st.state, kStateResultReady);
+  EXPECT_EQ(st.result_size, size);
+  QSCN_RESULT small{buffer.data(), size - 1};
+  EXPECT_EQ(rs.Get(&small), 503);
+  QSCN_RESULT none{nullptr, size};
+  EXPECT_EQ(rs.Get(&none), 502);
+  ASSERT_EQ(rs.Get(&result), 0);
+  EXPECT_EQ(result.size, size);
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.state, 0u);
+  EXPECT_EQ(st.result_size, 0u);
+  EXPECT_FALSE(info->HasCorrectTable());
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, buffer.data(), 4);
+  EXPECT_EQ(stored, size);
+  EXPECT_EQ(rs.Get(&result), 501);
+}
+
+TEST(ChartScannerResource, ACorrectionScanStartSetsUpAnEmptyTable) {
+  test::LibraryFixture f;
+  ASSERT_TRUE(f.WriteParams());
+  CResource rs(FoldersOf(f));
+  const QSCN_CONFIG_PARAM config{1, 1};
+  ASSERT_EQ(rs.Open(&config), 0);
+  CInfo* info = rs.Info();
+  // More sampling points than the record's list holds are refused.
+  info->GetParamFilePnt()->Def.SAMPLING_CNT = 7;
+  EXPECT_EQ(info->BuildCorrectTable(), 203);
+  EXPECT_FALSE(info->HasCorrectTable());
+  // An earlier result of other parameters is replaced.
+  info->GetParamFilePnt()->Def.SAMPLING_CNT = 1;
+  ASSERT_EQ(info->BuildCorrectTable(), 0);
+  const std::uint32_t old_size = info->CorrectTable().BlockSize();
+  ASSERT_EQ(rs.ParamSet(&config), 0);
+  const QSCN_SCAN_PARAM scan{0};
+  ASSERT_EQ(rs.Scan(&scan), 0);
+  rs.Close();
+  ASSERT_TRUE(info->HasCorrectTable());
+  const DefData& d = info->GetParamFilePnt()->Def;
+  EXPECT_NE(info->CorrectTable().BlockSize(), old_size);
+  EXPECT_EQ(info->CorrectTable().SamplingCount(), d.SAMPLING_CNT);
+  EXPECT_EQ(info->CorrectTable().InkCount(), d.InkCnt);
+  // Not finished: no result waits.
+  QSCN_STATUS st{};
+  ASSERT_EQ(rs.ScanSts(&st), 0);
+  EXPECT_EQ(st.result_size, 0u);
 }
