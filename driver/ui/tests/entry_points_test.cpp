@@ -1,0 +1,272 @@
+// The driver user interface's entry points, called through the spooler
+// harness on a printer of the test driver package with the real plug-in.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/settings/tests/status_fixture.h"
+#include "driver/support/driver_ui_abi.h"
+#include "driver/tools/resource_script.h"
+#include "driver/support/status_storage.h"
+#include "platform/temp_files.h"
+#include "platform/text.h"
+#include "testsupport/temp_root.h"
+#include "tools/spoolharness/spool_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sp = zel::spooler;
+using namespace zel::drvui;
+using zel::spoolharness::SpoolHarness;
+
+// The status model's words, two shown sources (ids 1 and 4), papers 9 and
+// 256 of source 1 and two media kinds; the mode record's extents are the
+// first source's user sizes.
+const char kEntryModel[] =
+    "dat 20 u32 = 0x10000080\n"
+    "dat 24 u32 = 0x042B0000\n"
+    "dat 32 u32 = 0x9200\n"
+    "dat 36 u32 = 0x1004\n"
+    "A: 0:s16=1\n"
+    "source: 0:s16=1 2:s16=0 32:s32=40000 36:s32=9000 40:s32=1000 44:s32=1500\n"
+    "source: 0:s16=4 2:s16=2 8:u32=0x2000\n"
+    "paper: 0:s16=9 2:s16=10 8:u32=2976 12:u32=4209 16:u32=0x3\n"
+    "paper: 0:s16=256 2:s16=11 16:u32=0x3\n"
+    "kind: 0:u32=5 16:s16=3\n"
+    "kind: 0:u32=7 16:s16=4\n";
+
+std::uint16_t Word(const void* record, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, static_cast<const std::uint8_t*>(record) + at, 2);
+  return v;
+}
+void PutWord(void* record, std::size_t at, std::uint16_t v) { std::memcpy(static_cast<std::uint8_t*>(record) + at, &v, 2); }
+
+class EntryPointsTest : public zel::test::StatusFixture {
+ protected:
+  void SetUp() override {
+    StatusFixture::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines("UIRESModuleI64=Ui.res\nUIRES2ModuleI64=Ui.res\nStandardICCProfile=Studio.icc\nModelNameI=QM8200\n");
+    fs::copy_file(zel::test::BinDir() / "StatusRecorder", package_.folder / "PrePrint64",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(zel::test::LibDir() / "libStudioDriverUi64.so", package_.folder / "libStudioDriverUi64.so",
+                  fs::copy_options::overwrite_existing);
+    std::vector<std::uint8_t> bundle;
+    std::string error;
+    ASSERT_TRUE(zel::drv::CompileResourceScript("string 1530 \"Sheet feeder\"\nstring 1531 \"Roll\"\n"
+                                                "string 10 \"A4\"\nstring 11 \"User size\"\n"
+                                                "string 3 \"Glossy\"\nstring 4 \"Matte\"\n",
+                                                package_.folder, &bundle, &error))
+        << error;
+    zel::test::WriteFile(package_.folder / "Ui.res", std::string(bundle.begin(), bundle.end()));
+    UseModel(kEntryModel);
+    if (HasFatalFailure()) return;
+    data_.reset();
+    ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
+  }
+
+  std::vector<std::string> Recorded(std::size_t ends) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const auto lines = LogLines("StatusRecorder.log");
+      std::size_t n = 0;
+      for (const auto& l : lines) n += l == "end" ? 1 : 0;
+      if (n >= ends || std::chrono::steady_clock::now() > deadline) return lines;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  std::u16string StoredText(std::uint32_t id) {
+    std::vector<std::uint8_t> record(kRecordSize, 0);
+    std::unique_ptr<CData> settings(CData::Create(record.data(), package_.printer, u"Queue", u"QM-8200"));
+    char16_t text[260] = {};
+    std::uint32_t size = sizeof text - 2;
+    if (!settings || GetStoredValue(settings.get(), nullptr, nullptr, id, nullptr, text, &size, 0) != 1)
+      return u"(none)";
+    return text;
+  }
+
+  SpoolHarness harness_;
+};
+
+TEST_F(EntryPointsTest, ListCapabilitiesAgreeBetweenCountAndList) {
+  for (const std::uint16_t index : {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_BINS, DC_BINNAMES, DC_MEDIATYPES,
+                                    DC_MEDIATYPENAMES}) {
+    const auto answer = harness_.QueryCapability(index);
+    EXPECT_GT(answer.count, 0u) << index;
+    EXPECT_NE(answer.count, 0xFFFFFFFFu) << index;
+    EXPECT_EQ(answer.listed, answer.count) << index;
+  }
+  const auto papers = harness_.QueryCapability(DC_PAPERS);
+  ASSERT_EQ(papers.count, 2u);
+  EXPECT_EQ(Word(papers.list.data(), 0), 9);
+  EXPECT_EQ(Word(papers.list.data(), 2), 256);
+  const auto names = harness_.QueryCapability(DC_PAPERNAMES);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(names.list.data())), u"A4");
+  const auto bins = harness_.QueryCapability(DC_BINNAMES);
+  ASSERT_EQ(bins.count, 2u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(bins.list.data())), u"Sheet feeder");
+}
+
+TEST_F(EntryPointsTest, ValueCapabilities) {
+  const auto caps = harness_.exports().capabilities;
+  ASSERT_NE(caps, nullptr);
+  const PrinterHandle p = harness_.printer();
+  const struct {
+    std::uint16_t index;
+    std::uint32_t answer;
+  } kCases[] = {{DC_COPIES, 9999},  {DC_ORIENTATION, 270}, {DC_PERSONALITY, 1}, {DC_ENUMRESOLUTIONS, 0xFFFFFFFF},
+                {DC_NUP, 0xFFFFFFFF}, {DC_BINADJUST, 2},   {DC_EMF_COMPLIANT, 1}, {DC_COLORDEVICE, 1},
+                {DC_TRUETYPE, 0},   {DC_STAPLE, 0},        {DC_SIZE, 220},     {DC_EXTRA, 988},
+                {DC_MANUFACTURER, 0xFFFFFFFF}, {36, 0xFFFFFFFF}};
+  for (const auto& c : kCases) EXPECT_EQ(caps(p, u"Queue", c.index, nullptr, nullptr), c.answer) << c.index;
+  // The extents of the current source: the largest width is cut to 32767.
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  PutWord(record.data(), 88, 1);  // dmDefaultSource
+  const std::uint32_t largest = caps(p, u"Queue", DC_MAXEXTENT, nullptr, record.data());
+  EXPECT_EQ(largest & 0xFFFF, 32767u);
+  EXPECT_EQ(largest >> 16, 9000u);
+  EXPECT_EQ(caps(p, u"Queue", DC_MINEXTENT, nullptr, record.data()), 1000u | (1500u << 16));
+  // Personality: nothing written without a buffer, "NSCPL2" with one.
+  char16_t entry[32];
+  std::fill(std::begin(entry), std::end(entry), u'x');
+  EXPECT_EQ(caps(p, u"Queue", DC_PERSONALITY, entry, nullptr), 1u);
+  EXPECT_EQ(std::u16string(entry), u"NSCPL2");
+}
+
+TEST_F(EntryPointsTest, RefusedRecordFailsEveryCapability) {
+  std::vector<std::uint8_t> refused(kRecordSize, 0);  // dmSize 0
+  for (std::uint16_t index = 1; index <= 36; ++index)
+    EXPECT_EQ(harness_.QueryCapability(index, refused.data()).count, 0xFFFFFFFFu) << index;
+}
+
+TEST_F(EntryPointsTest, JobAttributes) {
+  const auto attributes = harness_.exports().job_attributes;
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  PutWord(record.data(), 86, 7);  // dmCopies
+  AttributeInfo info;
+  EXPECT_EQ(attributes(harness_.printer(), record.data(), 3, &info), 0);
+  EXPECT_EQ(attributes(harness_.printer(), nullptr, 2, &info), 0);
+  ASSERT_EQ(attributes(harness_.printer(), record.data(), 2, &info), 1);
+  EXPECT_EQ(info.job_copies, 7u);
+  EXPECT_EQ(info.driver_copies, 7u);
+  EXPECT_EQ(info.job_page_order_flags, 0u);
+  EXPECT_EQ(info.nup_border_flags, 1u);
+  // Reverse order on: both page-order flags.
+  CDevMode view(record.data());
+  view.SetBits460(0x80, 1);
+  ASSERT_EQ(attributes(harness_.printer(), record.data(), 2, &info), 1);
+  EXPECT_EQ(info.job_page_order_flags, 1u);
+  EXPECT_EQ(info.driver_page_order_flags, 1u);
+}
+
+TEST_F(EntryPointsTest, DcCreationHandsBackAFullRecord) {
+  std::vector<std::uint8_t> application(156, 0);
+  PutWord(application.data(), 68, 156);
+  PutWord(application.data(), 86, 3);  // dmCopies
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(application.data(), &record), 1);
+  ASSERT_EQ(record.size(), kRecordSize);
+  EXPECT_EQ(Word(record.data(), 68), 220);
+  EXPECT_EQ(Word(record.data(), 70), 988);
+  EXPECT_EQ(Word(record.data(), 86), 3) << "the application's copies were merged";
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.data() + 224)), u"QM-8200");
+  // A post event without a block answers 1.
+  void* none = nullptr;
+  EXPECT_EQ(harness_.exports().document_event(harness_.printer(), nullptr, DOCUMENTEVENT_CREATEDCPOST, 0, &none, 0,
+                                              nullptr),
+            1);
+  EXPECT_EQ(harness_.exports().document_event(harness_.printer(), nullptr, DOCUMENTEVENT_CREATEDCPOST, 0, nullptr,
+                                              0, nullptr),
+            1);
+  EXPECT_EQ(harness_.exports().document_event(harness_.printer(), nullptr, 99, 0, nullptr, 0, nullptr), 0);
+}
+
+TEST_F(EntryPointsTest, NetworkAdjustmentFollowsAttributeAndWsdPort) {
+  // Without the pre-print request a plain network port still takes bit
+  // 0x20 (the record's second paper is not listed); a WSD port only with
+  // the request.
+  const auto adjusted = [&](const char16_t* name, std::uint32_t attributes, bool preprint) {
+    sp::PrinterInfo info;
+    info.name = name;
+    info.driver_name = u"QM-8200";
+    info.port_name = std::u16string(name).rfind(u"Wsd", 0) == 0
+                         ? u"USB001,WSD-5c3e"
+                         : u"USB002";
+    info.attributes = attributes;
+    EXPECT_TRUE(sp::AddPrinter(info)) << zel::ToUtf8(name);
+    SpoolHarness harness;
+    EXPECT_TRUE(harness.Open(name)) << harness.error();
+    std::vector<std::uint8_t> application(kRecordSize, 0);
+    EXPECT_EQ(harness.CreateDc(nullptr, &application), 1);
+    CDevMode(application.data()).SetBits460(0x80, preprint ? 1 : 0);
+    std::vector<std::uint8_t> record;
+    EXPECT_EQ(harness.CreateDc(application.data(), &record), 1);
+    std::uint32_t word = 0;
+    std::memcpy(&word, record.data() + 884, 4);
+    return (word & 0x20) != 0;
+  };
+  EXPECT_TRUE(adjusted(u"NetQueue", sp::kAttributeNetwork, false));
+  EXPECT_FALSE(adjusted(u"WsdQueue", sp::kAttributeNetwork, false)) << "the WSD flag reached the adjustment";
+  EXPECT_FALSE(adjusted(u"LocalQueue", sp::kAttributeLocal, false)) << "no network attribute: no adjustment";
+  EXPECT_FALSE(adjusted(u"WsdLocal", sp::kAttributeLocal, true)) << "a WSD port without the network attribute";
+  EXPECT_TRUE(adjusted(u"WsdQueue2", sp::kAttributeNetwork, true));
+}
+
+TEST_F(EntryPointsTest, StartDocStoresTheJobFolders) {
+  const std::string temp = zel::UserTempFolder().string() + "/";
+  // An unwritable spool folder gives the user's temporary folder.
+  const std::u16string missing = zel::ToUtf16((root_.path() / "no" / "such").string());
+  std::vector<std::uint8_t> value(reinterpret_cast<const std::uint8_t*>(missing.c_str()),
+                                  reinterpret_cast<const std::uint8_t*>(missing.c_str() + missing.size() + 1));
+  ASSERT_EQ(sp::SetPrinterData(harness_.printer(), u"DefaultSpoolDirectory", sp::kRegSz, value), 0u);
+  EXPECT_EQ(harness_.exports().document_event(harness_.printer(), nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0,
+                                              nullptr),
+            1);
+  EXPECT_EQ(zel::ToUtf8(StoredText(125)), temp);
+  EXPECT_EQ(zel::ToUtf8(StoredText(103)), temp);
+  // A writable one is the job folder.
+  const fs::path spool = root_.path() / "spool-folder";
+  fs::create_directories(spool);
+  const std::u16string folder = zel::ToUtf16(spool.string());
+  value.assign(reinterpret_cast<const std::uint8_t*>(folder.c_str()),
+               reinterpret_cast<const std::uint8_t*>(folder.c_str() + folder.size() + 1));
+  ASSERT_EQ(sp::SetPrinterData(harness_.printer(), u"DefaultSpoolDirectory", sp::kRegSz, value), 0u);
+  EXPECT_EQ(harness_.exports().document_event(harness_.printer(), nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0,
+                                              nullptr),
+            1);
+  EXPECT_EQ(StoredText(103), folder);
+  EXPECT_TRUE(fs::is_empty(spool)) << "the probe file is removed";
+}
+
+TEST_F(EntryPointsTest, JobWithThePrePrintRequestStartsTheProgram) {
+  MonitorInfo("Result=1\n");
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  CDevMode view(record.data());
+  view.SetBits460(0x80, 1);
+  view.SetDmUiLanguage(1033);
+  zel::spoolharness::JobRun run;
+  ASSERT_TRUE(harness_.PrintJob(u"Order 12", record, "job bytes", &run));
+  EXPECT_EQ(run.start_doc, 1);
+  EXPECT_EQ(run.start_doc_post, 1);
+  EXPECT_EQ(run.end_doc, 1);
+  EXPECT_TRUE(run.ended);
+  const auto log = Recorded(1);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[1], "arg 0 " + DriverFolder() + "PrePrint64");
+  EXPECT_EQ(log[2], "arg 1 NORVOPPEXNSMNAME" + std::to_string(run.job_id) + "," + package_.data_file.string() +
+                        ",Queue,2,1,1033");
+  EXPECT_EQ(log[3], "end") << "one argument";
+}
+
+}  // namespace
