@@ -270,3 +270,179 @@ TEST_F(EntryPointsTest, JobWithThePrePrintRequestStartsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryPointsTest, ColourProfileByColourMode) {
+  const auto profile = harness_.exports().color_profile;
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  const struct {
+    std::int16_t colour, sub_mode;
+    bool answered;
+    std::string name;
+  } kCases[] = {{1, 0, true, "(data)"},
+                {4, 0, false, ""},
+                {0, 10, false, ""},
+                {0, 3, true, "sRGB Color Space Profile.icm"},
+                {2, 10, true, "sRGB Color Space Profile.icm"}};
+  for (const auto& c : kCases) {
+    PutWord(record.data(), 340, static_cast<std::uint16_t>(c.colour));
+    PutWord(record.data(), 346, static_cast<std::uint16_t>(c.sub_mode));
+    char16_t buffer[300] = {};
+    std::uint32_t size = sizeof buffer, kind = 0;
+    const int answer = profile(harness_.printer(), record.data(), QCP_DEVICEPROFILE, buffer, &size, &kind);
+    EXPECT_EQ(answer != 0, c.answered) << c.colour << "/" << c.sub_mode;
+    if (!c.answered) continue;
+    EXPECT_EQ(kind, QCP_PROFILEDISK);
+    const std::string expected = c.name == "(data)" ? (package_.folder / "Studio.icc").string() : c.name;
+    EXPECT_EQ(zel::ToUtf8(buffer), expected) << c.colour;
+  }
+  // 259 bytes: too small, 260 needed.
+  char16_t small[130] = {};
+  std::uint32_t size = 259, kind = 0;
+  errno = 0;
+  EXPECT_EQ(profile(harness_.printer(), record.data(), QCP_DEVICEPROFILE, small, &size, &kind), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInsufficientBuffer);
+  EXPECT_EQ(size, 260u);
+  EXPECT_EQ(profile(harness_.printer(), record.data(), 1, small, &size, &kind), 0) << "only the device profile";
+}
+
+TEST_F(EntryPointsTest, ColourProfileLongerThanTheBufferFails) {
+  const std::string deep = std::string(150, 'p') + ".icc";
+  DataFileLines("UIRESModuleI64=Ui.res\nStandardICCProfile=" + deep + "\n");
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  PutWord(record.data(), 340, 1);
+  char16_t buffer[130] = {};
+  std::uint32_t size = 260, kind = 0;
+  errno = 0;
+  EXPECT_EQ(harness_.exports().color_profile(harness_.printer(), record.data(), QCP_DEVICEPROFILE, buffer, &size,
+                                             &kind),
+            0);
+  EXPECT_EQ(EntryError(), sp::kErrorInsufficientBuffer);
+  EXPECT_EQ(size, ((package_.folder / deep).string().size() + 1) * 2) << "the size needed";
+  EXPECT_EQ(buffer[0], 0) << "nothing cut into the buffer";
+}
+
+TEST_F(EntryPointsTest, DriverDefaultConversion) {
+  std::vector<std::uint8_t> out(kRecordSize, 0xAB);
+  std::int32_t size = 1207;
+  errno = 0;
+  EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), &size, CDM_DRIVER_DEFAULT), 0);
+  EXPECT_EQ(size, 1208);
+  EXPECT_EQ(EntryError(), sp::kErrorInsufficientBuffer);
+  EXPECT_EQ(out[0], 0xAB) << "untouched";
+  size = 1208;
+  ASSERT_EQ(harness_.ConvertDevMode(nullptr, out.data(), &size, CDM_DRIVER_DEFAULT), 1);
+  EXPECT_EQ(size, 1208);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data())), u"Queue");
+  EXPECT_EQ(Word(out.data(), 68), 220);
+  EXPECT_EQ(Word(out.data(), 70), 988);
+  EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), nullptr, CDM_DRIVER_DEFAULT), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
+  EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), &size, CDM_CONVERT351), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
+}
+
+TEST_F(EntryPointsTest, ConversionOpensThePrinterBeforeTheComma) {
+  const auto convert = harness_.exports().convert_devmode;
+  std::vector<std::uint8_t> out(kRecordSize, 0);
+  std::int32_t size = 1208;
+  EXPECT_EQ(convert(u"Queue,winspool,Ne00:", nullptr, out.data(), &size, CDM_DRIVER_DEFAULT), 1);
+  // A printer that cannot be opened: a failure, the output untouched.
+  std::vector<std::uint8_t> untouched(kRecordSize, 0x5A);
+  errno = 0;
+  EXPECT_EQ(convert(u"Nobody,winspool", nullptr, untouched.data(), &size, CDM_DRIVER_DEFAULT), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInvalidPrinterName);
+  EXPECT_EQ(untouched[0], 0x5A);
+}
+
+TEST_F(EntryPointsTest, ConvertIntoAnOlderRecord) {
+  std::vector<std::uint8_t> source;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &source), 1);
+  PutWord(source.data(), 86, 4);
+  // A 188-byte public part without a private part.
+  std::vector<std::uint8_t> target(188, 0);
+  PutWord(target.data(), 66, Word(source.data(), 66));
+  PutWord(target.data(), 68, 188);
+  std::int32_t size = 188;
+  ASSERT_EQ(harness_.ConvertDevMode(source.data(), target.data(), &size, CDM_CONVERT), 1);
+  EXPECT_EQ(size, 188);
+  EXPECT_EQ(Word(target.data(), 64), 0x320);
+  EXPECT_EQ(Word(target.data(), 68), 188);
+  EXPECT_EQ(Word(target.data(), 86), 4);
+  // Too small a size for the output's own parts.
+  size = 100;
+  errno = 0;
+  EXPECT_EQ(harness_.ConvertDevMode(source.data(), target.data(), &size, CDM_CONVERT), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
+}
+
+TEST_F(EntryPointsTest, DocumentPropertiesWithoutTheSheet) {
+  const auto sheets = harness_.exports().document_sheets;
+  DocumentPropertyHeader header;
+  header.printer = harness_.printer();
+  header.mode = 0;
+  EXPECT_EQ(sheets(nullptr, &header), 1208);
+  EXPECT_EQ(header.output_size, 1208u);
+  EXPECT_EQ(sheets(nullptr, nullptr), -1);
+  // Merge and copy into the caller's record.
+  std::vector<std::uint8_t> input;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &input), 1);
+  PutWord(input.data(), 86, 5);
+  std::vector<std::uint8_t> output(kRecordSize, 0);
+  EXPECT_EQ(harness_.DocumentProperties(output.data(), input.data(), DM_COPY), 1);
+  EXPECT_EQ(Word(output.data(), 86), 5);
+  EXPECT_EQ(Word(output.data(), 68), 220);
+  EXPECT_EQ(harness_.DocumentProperties(nullptr, input.data(), DM_COPY), 1208);
+  EXPECT_EQ(harness_.DocumentProperties(output.data(), input.data(), 0), 1208);
+  // No sheet library on this machine: the prompting forms fail.
+  EXPECT_EQ(harness_.DocumentProperties(output.data(), input.data(), DM_COPY | DM_PROMPT), -1);
+  EXPECT_EQ(harness_.exports().advanced_properties(nullptr, harness_.printer(), u"Queue", nullptr, input.data()),
+            1208);
+  EXPECT_EQ(harness_.exports().advanced_properties(nullptr, harness_.printer(), u"Queue", output.data(), input.data()),
+            0);
+  EXPECT_EQ(harness_.exports().printer_properties(nullptr, harness_.printer()), 0);
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> permission;
+  EXPECT_EQ(sp::GetPrinterData(harness_.printer(), u"NVPermission", &type, &permission), 0u);
+  EXPECT_EQ(permission, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+  // Sheet requests wait for the sheet pages.
+  PropSheetUiInfo info;
+  info.lparam_init = &header;
+  EXPECT_EQ(sheets(&info, nullptr), -1);
+  EXPECT_EQ(harness_.exports().device_sheets(&info, nullptr), -1);
+}
+
+TEST_F(EntryPointsTest, EventsAndUpgrade) {
+  const auto& e = harness_.exports();
+  EXPECT_EQ(e.printer_event(u"Queue", 1, 0, nullptr), 1);
+  EXPECT_EQ(e.printer_event(u"Queue", 77, 0, nullptr), 1);
+  EXPECT_EQ(e.driver_event(1, 2, nullptr, nullptr), 0) << "level 2";
+  EXPECT_EQ(e.driver_event(5, 3, nullptr, nullptr), 0);
+  struct {
+    const char16_t* printer;
+    const char16_t* old_directory;
+  } upgrade{u"Queue", u""};
+  errno = 0;
+  EXPECT_EQ(e.upgrade_printer(2, &upgrade), 0);
+  EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
+  // The printer's record is rewritten as a full record of this driver.
+  sp::PrinterInfo info;
+  ASSERT_TRUE(sp::GetPrinter(harness_.printer(), 2, &info));
+  std::vector<std::uint8_t> old(220, 0);
+  PutWord(old.data(), 68, 220);
+  PutWord(old.data(), 86, 6);
+  info.devmode = old;
+  ASSERT_TRUE(sp::SetPrinter(harness_.printer(), 2, info));
+  EXPECT_EQ(e.upgrade_printer(1, &upgrade), 1);
+  ASSERT_TRUE(sp::GetPrinter(harness_.printer(), 2, &info));
+  ASSERT_EQ(info.devmode.size(), kRecordSize);
+  EXPECT_EQ(Word(info.devmode.data(), 86), 6);
+  EXPECT_EQ(Word(info.devmode.data(), 70), 988);
+  upgrade.printer = u"Nobody";
+  EXPECT_EQ(e.upgrade_printer(1, &upgrade), 0);
+}
+
+}  // namespace
