@@ -294,7 +294,7 @@ void UpdatePrePrintStatus(sp::PrinterHandle printer, CData* settings) {
   if (head[0] != 1 && !ModelWordHas(settings, 36, 1024 | 4096)) return;
   std::uint32_t size = sizeof head;
   std::uint32_t stored[28] = {};
-  if (GetStoredValue(settings, nullptr, nullptr, kHeadId, nullptr, stored, &size, 0) == 1) {
+  if (GetStoredValue(settings, nullptr, nullptr, kHeadId, nullptr, stored, &size, 0) == 1 && size == sizeof stored) {
     std::memcpy(head, stored, sizeof head);
   } else {
     std::uint32_t n = head[1];
