@@ -446,3 +446,28 @@ TEST_F(EntryPointsTest, EventsAndUpgrade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryPointsTest, JobStartRunsTheStatusMonitorAsModeAndFlagsSay) {
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  // The library asks for the monitor (4) whatever the job says.
+  MonitorInfo("Result=4\nMode=2\nMonitor=NSMMonitor64\n");
+  zel::spoolharness::JobRun run;
+  ASSERT_TRUE(harness_.PrintJob(u"First", record, "", &run));
+  auto log = Recorded(1);
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[1], "arg 0 " + DriverFolder() + "NSMMonitor64");
+  EXPECT_EQ(log[4], "file /P \"Queue\"\\r\\n/J \"" + std::to_string(run.job_id) + "\"\\r\\n/NVM \"0\"");
+  // Answer 2: only for a job that wants the monitor (option word 2, 0x40).
+  MonitorInfo("Result=2\nMode=2\nMonitor=NSMMonitor64\n");
+  const std::uint32_t wants = 0x40;
+  std::memcpy(record.data() + 884, &wants, 4);
+  ASSERT_TRUE(harness_.PrintJob(u"Second", record, "", &run));
+  log = Recorded(2);
+  ASSERT_GE(log.size(), 11u);
+  EXPECT_EQ(log[10], "file /P \"Queue\"\\r\\n/J \"" + std::to_string(run.job_id) + "\"\\r\\n/NVM \"1\"");
+}
+
+}  // namespace
