@@ -256,3 +256,44 @@ TEST_F(JobPrepareTest, HelpClickRaisesTheCounter) {
 }
 
 }  // namespace
+
+#include "driver/support/session_block.h"
+
+namespace {
+
+TEST_F(JobPrepareTest, SessionBlockPropertyRecord) {
+  // No "NVProperty": a fresh record whose third field is the source count.
+  std::unique_ptr<SessionBlock> block(MakeSessionBlock(package_.printer, nullptr, 1));
+  ASSERT_NE(block, nullptr);
+  std::uint16_t tag = 0;
+  std::uint32_t sources = 0;
+  std::memcpy(&tag, block->property, 2);
+  std::memcpy(&sources, block->property + 4, 4);
+  EXPECT_EQ(tag, 1312);
+  EXPECT_EQ(sources, data_->ListSourceIds(nullptr, nullptr));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(block->record + 224)), u"QM-8200");
+  // An acceptable stored record is taken; one of another tag is not.
+  std::vector<std::uint8_t> stored(88, 7);
+  stored[0] = 0x20;
+  stored[1] = 0x05;
+  ASSERT_EQ(zel::spooler::SetPrinterData(package_.printer, u"NVProperty", zel::spooler::kRegBinary, stored), 0u);
+  block.reset(MakeSessionBlock(package_.printer, nullptr, 2));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->property[10], 7);
+  stored[0] = 0x21;
+  ASSERT_EQ(zel::spooler::SetPrinterData(package_.printer, u"NVProperty", zel::spooler::kRegBinary, stored), 0u);
+  block.reset(MakeSessionBlock(package_.printer, nullptr, 2));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->property[10], 0);
+  // The document sheet merges the input record.
+  std::vector<std::uint8_t> input(220, 0);
+  CDevMode in(input.data());
+  in.SetDmSize(220);
+  in.SetDmCopies(9);
+  block.reset(MakeSessionBlock(package_.printer, input.data(), 2));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(CDevMode(block->record).GetDmCopies(), 9);
+  EXPECT_EQ(MakeSessionBlock(0, nullptr, 2), nullptr);
+}
+
+}  // namespace
