@@ -89,3 +89,5 @@ void BM_DcCreation(benchmark::State& state) {
 BENCHMARK(BM_DcCreation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
