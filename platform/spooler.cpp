@@ -99,26 +99,27 @@ fs::path HandleFile(PrinterHandle h) {
   return HandlesFolder() / (std::to_string(::getpid()) + "." + std::to_string(h));
 }
 
-// A new handle's number, unique in the process; its file is made.
+// A new handle's number, unique in the process, with its file. When no file
+// can be made (a handles folder of another user) the handle serves this
+// copy only.
 PrinterHandle ClaimHandle(const std::u16string& name) {
   std::error_code ec;
   fs::create_directories(HandlesFolder(), ec);
   const std::string text = ToUtf8(name);
+  // Each copy counts from its own base; the file decides.
+  const PrinterHandle base = ((reinterpret_cast<PrinterHandle>(&g_handles) >> 4) & 0xFFF) << 20;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    // Each copy counts from its own base; the file decides.
-    const PrinterHandle base = ((reinterpret_cast<PrinterHandle>(&g_handles) >> 4) & 0xFFF) << 20;
     const PrinterHandle id = base | (g_next_handle++ & 0xFFFFF);
-    if (id == 0) continue;
+    if (id == 0 || g_handles.count(id)) continue;
     const int fd = ::open(HandleFile(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return 0;
+      return id;
     }
     const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
-    if (ok) return id;
-    fs::remove(HandleFile(id), ec);
-    return 0;
+    if (!ok) fs::remove(HandleFile(id), ec);
+    return id;
   }
   return 0;
 }
