@@ -189,8 +189,9 @@ int ReadJobFlags(sp::PrinterHandle printer, std::uint32_t job_id, std::uint32_t*
     return 1;
   }
   *flags = 0;
-  if (job.devmode.size() >= 68 && settings) {
-    MergeApplicationRecord(settings, job.devmode.data());
+  if (!job.devmode.empty() && settings) {
+    const std::vector<std::uint8_t> record = HeldRecord(job.devmode);
+    MergeApplicationRecord(settings, record.data());
     if (settings->TestBits460(0x80)) *flags |= kJobWantsPrePrint;
     if (RecordWord(settings, kOptionWord2At) & 0x40) *flags |= kJobWantsMonitor;
   }

@@ -40,6 +40,18 @@ std::int32_t ConvertSettingsRecord(const void* source, void* target) {
   return static_cast<std::int32_t>(public_bytes + private_bytes);
 }
 
+std::vector<std::uint8_t> HeldRecord(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> record(kPublic + kPrivate, 0);
+  std::memcpy(record.data(), bytes.data(), std::min<std::size_t>(bytes.size(), record.size()));
+  if (bytes.size() < kSize + 2) return record;
+  const std::size_t held = std::min<std::size_t>(bytes.size(), record.size());
+  const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(Word(record.data(), kSize), held));
+  const auto extra = static_cast<std::uint16_t>(std::min<std::size_t>(Word(record.data(), kDriverExtra), held - size));
+  PutWord(record.data(), kSize, size);
+  PutWord(record.data(), kDriverExtra, extra);
+  return record;
+}
+
 // Until the settings model's own merge is linked here: the public fields the
 // record holds, and its private part when it is this driver's, over the
 // settings' record. A record too short to hold the header is refused.

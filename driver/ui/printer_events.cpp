@@ -1,7 +1,9 @@
 // Module start, printer and driver events and the printer upgrade.
 #include <cstring>
+#include <vector>
 
 #include "driver/support/entry_settings.h"
+#include "driver/support/record_convert.h"
 #include "driver/ui/entry_points.h"
 #include "platform/module_loader.h"
 
@@ -51,8 +53,9 @@ ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
     }
     int answer = 0;
     sp::PrinterInfo printer_info;
-    if (sp::GetPrinter(printer, 2, &printer_info) && printer_info.devmode.size() >= 68) {
-      EntrySettings settings(printer, printer_info.devmode.data());
+    if (sp::GetPrinter(printer, 2, &printer_info) && !printer_info.devmode.empty()) {
+      const std::vector<std::uint8_t> stored = HeldRecord(printer_info.devmode);
+      EntrySettings settings(printer, stored.data());
       if (settings.ok()) {
         printer_info.devmode.assign(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + kRecordSize);
         answer = sp::SetPrinter(printer, 2, printer_info) ? 1 : 0;

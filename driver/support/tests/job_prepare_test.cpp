@@ -192,6 +192,16 @@ TEST_F(JobPrepareTest, JobFlags) {
   EXPECT_EQ(ReadJobFlags(package_.printer, second, &flags, data_.get()), 1);
   EXPECT_EQ(flags, kJobWantsMonitor | kJobWantsPrePrint);
   zel::spooler::EndDocPrinter(package_.printer);
+  // A stored record shorter than its header claims is read as far as it goes.
+  std::vector<std::uint8_t> short_record(record.begin(), record.begin() + 100);
+  const std::uint32_t third = zel::spooler::StartDocPrinter(package_.printer, u"Short", u"RAW", short_record);
+  ASSERT_NE(third, 0u);
+  EXPECT_EQ(ReadJobFlags(package_.printer, third, &flags, data_.get()), 1);
+  zel::spooler::EndDocPrinter(package_.printer);
+  const std::vector<std::uint8_t> held = HeldRecord(short_record);
+  ASSERT_EQ(held.size(), 1208u);
+  EXPECT_EQ(CDevMode(const_cast<std::uint8_t*>(held.data())).GetDmSize(), 100);
+  EXPECT_EQ(CDevMode(const_cast<std::uint8_t*>(held.data())).GetDmDriverExtra(), 0);
 }
 
 TEST_F(JobPrepareTest, EndOfJobResetsThePerJobValues) {
