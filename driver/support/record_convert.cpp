@@ -42,7 +42,7 @@ std::int32_t ConvertSettingsRecord(const void* source, void* target) {
 
 std::vector<std::uint8_t> HeldRecord(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> record(kPublic + kPrivate, 0);
-  std::memcpy(record.data(), bytes.data(), std::min<std::size_t>(bytes.size(), record.size()));
+  if (!bytes.empty()) std::memcpy(record.data(), bytes.data(), std::min<std::size_t>(bytes.size(), record.size()));
   if (bytes.size() < kSize + 2) return record;
   const std::size_t held = std::min<std::size_t>(bytes.size(), record.size());
   const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(Word(record.data(), kSize), held));
