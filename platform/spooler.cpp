@@ -89,11 +89,61 @@ std::mutex g_handles_mutex;
 std::map<PrinterHandle, std::shared_ptr<Handle>> g_handles;
 PrinterHandle g_next_handle = 1;
 
+// Handles are process-wide, as the system's are: each library of the
+// process that carries its own copy of these functions finds a handle
+// another copy opened through the handle's file, which names the printer
+// ("<root>/spool/handles/<pid>.<handle>"). Such a handle serves queries and
+// printer data; a job belongs to the copy that opened the handle.
+fs::path HandlesFolder() { return SpoolFolder() / "handles"; }
+fs::path HandleFile(PrinterHandle h) {
+  return HandlesFolder() / (std::to_string(::getpid()) + "." + std::to_string(h));
+}
+
+// A new handle's number, unique in the process, with its file. When no file
+// can be made (a handles folder of another user) the handle serves this
+// copy only.
+PrinterHandle ClaimHandle(const std::u16string& name) {
+  std::error_code ec;
+  fs::create_directories(HandlesFolder(), ec);
+  const std::string text = ToUtf8(name);
+  // Each copy counts from its own base; the file decides.
+  const PrinterHandle base = ((reinterpret_cast<PrinterHandle>(&g_handles) >> 4) & 0xFFF) << 20;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const PrinterHandle id = base | (g_next_handle++ & 0xFFFFF);
+    if (id == 0 || g_handles.count(id)) continue;
+    const int fd = ::open(HandleFile(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return id;
+    }
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!ok) fs::remove(HandleFile(id), ec);
+    return id;
+  }
+  return 0;
+}
+
 // The handle stays valid while the caller holds it, even if it is closed meanwhile.
 std::shared_ptr<Handle> Find(PrinterHandle h) {
-  std::lock_guard<std::mutex> g(g_handles_mutex);
-  auto it = g_handles.find(h);
-  return it == g_handles.end() ? nullptr : it->second;
+  {
+    std::lock_guard<std::mutex> g(g_handles_mutex);
+    auto it = g_handles.find(h);
+    if (it != g_handles.end()) return it->second;
+  }
+  if (h == 0) return nullptr;
+  const int fd = ::open(HandleFile(h).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::string text(1024, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (n <= 0) return nullptr;
+  text.resize(static_cast<std::size_t>(n));
+  auto handle = std::make_shared<Handle>();
+  handle->name = ToUtf16(text);
+  handle->folder = QueueFolder(handle->name);
+  if (handle->folder.empty()) return nullptr;
+  return handle;
 }
 
 fs::path InfoFile(const fs::path& folder) { return folder / "printer.ini"; }
@@ -522,7 +572,8 @@ bool OpenPrinter(const std::u16string& name, PrinterHandle* handle) {
   h->folder = folder;
   TakeUpOrphans(folder);
   std::lock_guard<std::mutex> g(g_handles_mutex);
-  PrinterHandle id = g_next_handle++;
+  const PrinterHandle id = ClaimHandle(name);
+  if (id == 0) return Fail(kErrorGenFailure);
   g_handles[id] = std::move(h);
   *handle = id;
   return true;
@@ -536,6 +587,8 @@ bool ClosePrinter(PrinterHandle hv) {
     if (it == g_handles.end()) return Fail(kErrorInvalidHandle);
     h = std::move(it->second);
     g_handles.erase(it);
+    std::error_code ec;
+    fs::remove(HandleFile(hv), ec);
   }
   std::lock_guard<std::mutex> g(h->m);
   if (h->job) EndJob(h.get(), false);

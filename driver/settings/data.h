@@ -861,6 +861,11 @@ class CData : public CDevMode, public CModelData {
   // Cuts the text where its ANSI form reaches limit bytes with the NUL.
   static void FitAnsiLength(char16_t* text, std::uint32_t capacity, std::uint32_t limit);
 
+  // ---- Job preparation ----
+  // Recomputes the status flag word (464) from the model's feature words
+  // and the stored printer status values.
+  void ApplyModelFeatureFlags(zel::spooler::PrinterHandle printer);
+
  private:
   int GetRecordProfile(int k, char16_t* name260) { return GetProfileOf(*this, k, name260); }
   int SetRecordProfile(int k, const char16_t* name) { return SetProfileOf(*this, k, name); }

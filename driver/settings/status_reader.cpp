@@ -629,6 +629,13 @@ int CStatusReader::HasItem(StatusItem item) const {
       return GetByteField(StatusItemField(item), nullptr);
     case StatusItem::InkTables:
       return ink_codes_present_ && ink_levels_present_ ? 1 : 0;
+    case StatusItem::BinInfo:
+      return cd_present_ ? 1 : 0;
+    case StatusItem::PagePosition:
+    case StatusItem::Temperature:
+      return GetByteField(StatusItemField(item), nullptr);
+    case StatusItem::RollValue:
+      return GetValue40(nullptr);
   }
   return 0;
 }

@@ -34,15 +34,23 @@ struct InkLevelRecord {
 //   status byte          field 1
 //   extended block       field 36 (length, then data)
 //   ink tables           field 15 (ink codes and ink levels)
+//   bin information      field 10 (CD block: the kind is the class, byte C the value)
+//   page position        field 28 (one byte)
+//   temperature          field 29 (one byte)
+//   roll value           field 40 (32-bit value)
 //   answer mark          the status library's flag
-enum class StatusItem { FirstBlock, Identification, InkBytes, TrayStatus, StatusByte, ExtendedBlock, InkTables };
+enum class StatusItem {
+  FirstBlock, Identification, InkBytes, TrayStatus, StatusByte, ExtendedBlock, InkTables,
+  BinInfo, PagePosition, Temperature, RollValue
+};
 inline constexpr struct {
   StatusItem item;
   std::uint8_t field;
 } kStatusItemFields[] = {
     {StatusItem::FirstBlock, 32}, {StatusItem::Identification, 31}, {StatusItem::InkBytes, 11},
     {StatusItem::TrayStatus, 20}, {StatusItem::StatusByte, 1},      {StatusItem::ExtendedBlock, 36},
-    {StatusItem::InkTables, 15},
+    {StatusItem::InkTables, 15},  {StatusItem::BinInfo, 10},        {StatusItem::PagePosition, 28},
+    {StatusItem::Temperature, 29}, {StatusItem::RollValue, 40},
 };
 constexpr std::uint8_t StatusItemField(StatusItem item) {
   for (const auto& row : kStatusItemFields)

@@ -820,3 +820,33 @@ TEST(SpoolerDriver, PrinterDataNamesAreListedAsSpelled) {
 
 }  // namespace
 }  // namespace zel::spooler
+
+namespace zel::spooler {
+namespace {
+
+// Libraries with their own copy of the spooler functions find a handle
+// through its file.
+TEST(Spooler, HandlesAreFoundThroughTheirFile) {
+  test::TempRoot root;
+  const PrinterHandle h = MakeQueue(u"Shared", "/dev/null");
+  const fs::path file = root.path() / "spool" / "handles" / (std::to_string(::getpid()) + "." + std::to_string(h));
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(test::ReadFile(file), "Shared");
+  // A handle another copy opened: only its file is known here.
+  const PrinterHandle foreign = 0x7FFFFFF0;
+  test::WriteFile(file.parent_path() / (std::to_string(::getpid()) + "." + std::to_string(foreign)), "Shared");
+  PrinterInfo info;
+  ASSERT_TRUE(GetPrinter(foreign, 2, &info));
+  EXPECT_EQ(info.name, u"Shared");
+  EXPECT_FALSE(GetPrinter(foreign + 1, 2, &info));
+  EXPECT_EQ(SpoolerLastError(), kErrorInvalidHandle);
+  PrinterHandle second = 0;
+  ASSERT_TRUE(OpenPrinter(u"Shared", &second));
+  EXPECT_NE(second, h);
+  EXPECT_TRUE(ClosePrinter(h));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(ClosePrinter(second));
+}
+
+}  // namespace
+}  // namespace zel::spooler

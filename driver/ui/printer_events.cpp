@@ -1,0 +1,71 @@
+// Module start, printer and driver events and the printer upgrade.
+#include <cstring>
+#include <vector>
+
+#include "driver/support/entry_settings.h"
+#include "driver/support/record_convert.h"
+#include "driver/ui/entry_points.h"
+#include "platform/module_loader.h"
+
+using namespace zel::drvui;
+
+namespace {
+
+namespace sp = zel::spooler;
+
+void* g_module = nullptr;
+
+struct DriverUpgradeInfo1 {
+  const char16_t* printer_name;
+  const char16_t* old_driver_directory;
+};
+
+}  // namespace
+
+void* zel::drvui::ModuleHandle() { return g_module; }
+
+extern "C" {
+
+ZEL_EXPORT int DllInitialize(void* module, std::uint32_t reason) {
+  if (reason == 1) g_module = module;
+  return 1;
+}
+
+// The event steps are installed with the driver's set-up part; every event
+// answers TRUE.
+ZEL_EXPORT int DrvPrinterEvent(const char16_t*, int, std::uint32_t, void*) { return 1; }
+
+ZEL_EXPORT int DrvDriverEvent(std::uint32_t event, std::uint32_t level, void*, void*) {
+  return (event == 1 || event == 2) && level == 3 ? 1 : 0;
+}
+
+ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
+  try {
+    const auto* upgrade = static_cast<const DriverUpgradeInfo1*>(info);
+    if (level != 1 || !upgrade || !upgrade->printer_name) {
+      SetEntryError(sp::kErrorInvalidParameter);
+      return 0;
+    }
+    PrinterHandle printer = 0;
+    if (!sp::OpenPrinter(upgrade->printer_name, &printer)) {
+      SetEntryError(sp::kErrorInvalidParameter);
+      return 0;
+    }
+    int answer = 0;
+    sp::PrinterInfo printer_info;
+    if (sp::GetPrinter(printer, 2, &printer_info) && !printer_info.devmode.empty()) {
+      const std::vector<std::uint8_t> stored = HeldRecord(printer_info.devmode);
+      EntrySettings settings(printer, stored.data());
+      if (settings.ok()) {
+        printer_info.devmode.assign(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + kRecordSize);
+        answer = sp::SetPrinter(printer, 2, printer_info) ? 1 : 0;
+      }
+    }
+    sp::ClosePrinter(printer);
+    return answer;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

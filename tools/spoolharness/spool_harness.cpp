@@ -1,0 +1,138 @@
+#include "tools/spoolharness/spool_harness.h"
+
+#include <cstring>
+
+#include "platform/private_profile.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+
+namespace zel::spoolharness {
+
+namespace sp = zel::spooler;
+using namespace zel::drvui;
+
+SpoolHarness::~SpoolHarness() { Close(); }
+
+void SpoolHarness::Close() {
+  exports_ = {};
+  plugin_.Reset();
+  if (printer_) sp::ClosePrinter(printer_);
+  printer_ = 0;
+}
+
+bool SpoolHarness::Open(const std::u16string& printer) {
+  Close();
+  if (!sp::OpenPrinter(printer, &printer_)) {
+    error_ = "the printer cannot be opened";
+    printer_ = 0;
+    return false;
+  }
+  printer_name_ = printer;
+  sp::DriverInfo driver;
+  if (!sp::GetPrinterDriver(printer_, 2, &driver) || driver.config_file.empty()) {
+    error_ = "the printer's driver names no user-interface plug-in";
+    return false;
+  }
+  plugin_ = zel::LoadedModule(PathFromU16(driver.config_file));
+  if (!plugin_.Loaded()) {
+    error_ = "the plug-in does not load: " + zel::LastModuleError();
+    return false;
+  }
+  exports_.initialize = plugin_.Function<DllInitializeFn>("DllInitialize");
+  exports_.capabilities = plugin_.Function<DrvDeviceCapabilitiesFn>("DrvDeviceCapabilities");
+  exports_.document_event = plugin_.Function<DrvDocumentEventFn>("DrvDocumentEvent");
+  exports_.color_profile = plugin_.Function<DrvQueryColorProfileFn>("DrvQueryColorProfile");
+  exports_.job_attributes = plugin_.Function<DrvQueryJobAttributesFn>("DrvQueryJobAttributes");
+  exports_.printer_event = plugin_.Function<DrvPrinterEventFn>("DrvPrinterEvent");
+  exports_.driver_event = plugin_.Function<DrvDriverEventFn>("DrvDriverEvent");
+  exports_.upgrade_printer = plugin_.Function<DrvUpgradePrinterFn>("DrvUpgradePrinter");
+  exports_.printer_properties = plugin_.Function<PrinterPropertiesFn>("PrinterProperties");
+  exports_.device_sheets = plugin_.Function<DrvSheetsFn>("DrvDevicePropertySheets");
+  exports_.document_sheets = plugin_.Function<DrvSheetsFn>("DrvDocumentPropertySheets");
+  exports_.document_properties = plugin_.Function<DrvDocumentPropertiesFn>("DrvDocumentProperties");
+  exports_.advanced_properties = plugin_.Function<DrvAdvancedDocumentPropertiesFn>("DrvAdvancedDocumentProperties");
+  exports_.convert_devmode = plugin_.Function<DrvConvertDevModeFn>("DrvConvertDevMode");
+  if (exports_.initialize) exports_.initialize(plugin_.Handle(), 1);
+  return true;
+}
+
+std::uint32_t SpoolHarness::EntrySize(std::uint16_t capability) {
+  switch (capability) {
+    case DC_PAPERS:
+    case DC_BINS: return 2;
+    case DC_PAPERSIZE: return 8;
+    case DC_PAPERNAMES:
+    case DC_MEDIATYPENAMES: return 128;
+    case DC_BINNAMES: return 48;
+    case DC_PERSONALITY: return 64;
+    case DC_MEDIATYPES: return 4;
+  }
+  return 0;
+}
+
+CapabilityAnswer SpoolHarness::QueryCapability(std::uint16_t capability, const void* devmode) {
+  CapabilityAnswer answer;
+  if (!exports_.capabilities) {
+    answer.count = 0xFFFFFFFF;
+    return answer;
+  }
+  answer.count = exports_.capabilities(printer_, printer_name_.c_str(), capability, nullptr, devmode);
+  const std::uint32_t entry = EntrySize(capability);
+  if (entry == 0 || answer.count == 0xFFFFFFFF || answer.count == 0) return answer;
+  answer.list.assign(static_cast<std::size_t>(answer.count) * entry, 0);
+  answer.listed = exports_.capabilities(printer_, printer_name_.c_str(), capability, answer.list.data(), devmode);
+  return answer;
+}
+
+int SpoolHarness::CreateDc(const void* application_record, std::vector<std::uint8_t>* record) {
+  if (!exports_.document_event) return -1;
+  DocEventCreateDcPre pre{nullptr, printer_name_.c_str(), application_record, 0};
+  void* handed = nullptr;
+  const int answer = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre,
+                                             sizeof handed, &handed);
+  if (record) {
+    record->clear();
+    if (answer == 1 && handed) {
+      const auto* bytes = static_cast<const std::uint8_t*>(handed);
+      record->assign(bytes, bytes + kRecordSize);
+    }
+  }
+  exports_.document_event(printer_, nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, &handed, 0, nullptr);
+  return answer;
+}
+
+bool SpoolHarness::PrintJob(const std::u16string& document, const std::vector<std::uint8_t>& record,
+                            const std::string& bytes, JobRun* run) {
+  JobRun local;
+  JobRun& r = run ? *run : local;
+  r = {};
+  if (!exports_.document_event) return false;
+  r.start_doc = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr);
+  r.job_id = record.empty() ? sp::StartDocPrinter(printer_, document, u"RAW")
+                            : sp::StartDocPrinter(printer_, document, u"RAW", record);
+  if (r.job_id == 0) return false;
+  std::uint32_t job = r.job_id;
+  r.start_doc_post = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0,
+                                             nullptr);
+  if (!bytes.empty()) {
+    std::uint32_t written = 0;
+    sp::StartPagePrinter(printer_);
+    sp::WritePrinter(printer_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
+    sp::EndPagePrinter(printer_);
+  }
+  r.end_doc = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr);
+  r.ended = sp::EndDocPrinter(printer_);
+  return true;
+}
+
+int SpoolHarness::ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode) {
+  if (!exports_.convert_devmode) return 0;
+  return exports_.convert_devmode(printer_name_.c_str(), input, output, size, mode);
+}
+
+std::int32_t SpoolHarness::DocumentProperties(void* output, const void* input, std::uint32_t mode) {
+  if (!exports_.document_properties) return -1;
+  return exports_.document_properties(nullptr, printer_, printer_name_.c_str(), output, input, mode);
+}
+
+}  // namespace zel::spoolharness
