@@ -52,22 +52,10 @@ std::vector<std::uint8_t> HeldRecord(const std::vector<std::uint8_t>& bytes) {
   return record;
 }
 
-// Until the settings model's own merge is linked here: the public fields the
-// record holds, and its private part when it is this driver's, over the
-// settings' record. A record too short to hold the header is refused.
+// The settings model's standard merge; a record too short to hold its
+// header is refused.
 int MergeApplicationRecord(CData* settings, const void* record) {
   if (!settings || !record) return 0;
-  const std::uint16_t size = Word(record, kSize);
-  if (size <= 64) return 0;
-  std::uint8_t* own = settings->CDevMode::GetRecord();
-  const std::uint16_t own_spec = Word(own, kSpecVersion), own_driver = Word(own, kDriverVersion);
-  const std::uint16_t extra = Word(record, kDriverExtra);
-  std::memcpy(own, record, std::min<std::uint32_t>(size, kPublic));
-  if (extra == kPrivate && size == kPublic && Word(record, kDriverVersion) == own_driver)
-    std::memcpy(own + kPublic, static_cast<const std::uint8_t*>(record) + kPublic, kPrivate);
-  PutWord(own, kSpecVersion, own_spec);
-  PutWord(own, kDriverVersion, own_driver);
-  PutWord(own, kSize, kPublic);
-  PutWord(own, kDriverExtra, kPrivate);
-  return 1;
+  if (Word(record, kSize) <= 64) return 0;
+  return settings->MergeDevModeAndResolve(record);
 }

@@ -11,6 +11,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/job_data.h"
+#include "driver/support/job_prepare.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
 
@@ -102,7 +103,12 @@ ZEL_EXPORT std::uint32_t DRVUIGetPrePrintStatus(void* devmode, PrinterHandle pri
   try {
     auto s = BuildSettings(devmode, printer);
     if (!s) return 0;
-    return zel::drv::PrePrintStatus(*s->data, printer, nullptr);
+    // The document events' two status steps: the stored status records,
+    // then the status flag word over them.
+    return zel::drv::PrePrintStatus(*s->data, printer, [](CData& data, PrinterHandle handle) {
+      UpdatePrePrintStatus(handle, &data);
+      data.ApplyModelFeatureFlags(handle);
+    });
   } catch (...) {
     return 0;
   }
