@@ -70,3 +70,121 @@ TEST(ShmChartScan, TheTableOfAKnownFeedErrorAgainstTruth) {
   // No scan picture kept after success.
   EXPECT_FALSE(fs::exists(f.logs + "SHM_SCAN.BMP"));
 }
+
+TEST(ShmChartScan, AReadyMadeInputGivesTheSameTableWithoutAScan) {
+  ShmChartRun f;
+  f.SetNumber("SHMINITLRS", "DEBUG", "LEAVE_SCANIMAGE_SWITCH", 1);
+  ASSERT_TRUE(f.Prepare(2));
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  SHM_STATUS st = f.WaitEnd();
+  ASSERT_EQ(st.state, kStateTableReady) << st.error;
+  const std::vector<std::uint8_t> first = FetchTable(f, st);
+  // The switch keeps the scan picture; it becomes the ready-made input and
+  // the bed loses its page, so a scan could not succeed.
+  ASSERT_TRUE(fs::exists(f.logs + "SHM_SCAN.BMP"));
+  fs::rename(f.logs + "SHM_SCAN.BMP", f.logs + "SHM_INPUT.BMP");
+  fs::remove(f.bed / "chart.bmp");
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  st = f.WaitEnd();
+  ASSERT_EQ(st.state, kStateTableReady) << st.error << "\n" << f.OperationLog();
+  EXPECT_EQ(FetchTable(f, st), first);
+  EXPECT_TRUE(fs::exists(f.logs + "SHM_INPUT.BMP"));
+  EXPECT_FALSE(fs::exists(f.logs + "SHM_SCAN.BMP"));
+}
+
+namespace {
+
+struct InProcess {
+  std::unique_ptr<CSHMGenerator> session;
+  explicit InProcess(ShmChartRun& f, std::uint32_t config = 2) {
+    SessionFolders folders{};
+    std::snprintf(folders.param, 260, "%s", f.params.c_str());
+    std::snprintf(folders.log, 260, "%s", f.logs.c_str());
+    std::snprintf(folders.work, 260, "%s", f.work.c_str());
+    std::snprintf(folders.temp, 260, "%s", f.work.c_str());
+    session = std::make_unique<CSHMGenerator>(folders);
+    const SHM_OPEN_PARAM p{config, config};
+    EXPECT_EQ(session->Open(&p), 0) << f.SessionLog();
+  }
+  SHM_STATUS Status() {
+    SHM_STATUS st{};
+    session->GetStatus(&st);
+    return st;
+  }
+  // Waits until the state leaves from (or the limit passes).
+  SHM_STATUS WaitLeave(std::uint32_t from) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    SHM_STATUS st = Status();
+    while (st.state == from && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      st = Status();
+    }
+    return st;
+  }
+};
+
+}  // namespace
+
+TEST(ShmChartScan, ACloseDuringTheScanOrTheAnalysisWritesNoFinalState) {
+  {
+    // The scan never finishes: the close stops it, the state stays.
+    ShmChartRun f;
+    ASSERT_TRUE(f.Prepare(2));
+    zel::test::WriteFile(f.bed / "scanbed.ini", zel::test::ReadFile(f.bed / "scanbed.ini") + "[Fail]\r\nNeverFinish=1\r\n");
+    ASSERT_TRUE(f.WriteParams());
+    InProcess p(f);
+    const SHM_SCAN_PARAM scan{0};
+    ASSERT_EQ(p.session->Scan(&scan), 0);
+    EXPECT_EQ(p.Status().state, kStateScanning);
+    p.session->Close();
+    const SHM_STATUS st = p.Status();
+    EXPECT_EQ(st.state, kStateScanning);
+    EXPECT_EQ(st.error, 0u);
+    EXPECT_FALSE(p.session->Info()->Table().Ready());
+  }
+  {
+    // Closed once the analysis runs: it ends at its next step.
+    ShmChartRun f;
+    ASSERT_TRUE(f.Prepare(2));
+    ASSERT_TRUE(f.WriteParams());
+    InProcess p(f);
+    const SHM_SCAN_PARAM scan{0};
+    ASSERT_EQ(p.session->Scan(&scan), 0);
+    ASSERT_EQ(p.WaitLeave(kStateScanning).state, kStateAnalysing);
+    p.session->Close();
+    const SHM_STATUS st = p.Status();
+    EXPECT_EQ(st.state, kStateAnalysing);
+    EXPECT_EQ(st.error, 0u);
+    EXPECT_LT(st.progress, 100u);
+    EXPECT_FALSE(p.session->Info()->Table().Ready());
+    EXPECT_EQ(f.OperationLog().find("Start to calculate DC correction."), std::string::npos);
+  }
+}
+
+TEST(ShmChartScan, AnOperationLogNameTooLongEndsBeforeAnyScan) {
+  ShmChartRun f;
+  ASSERT_TRUE(f.Prepare(2));
+  f.SetText(scanparams::ShmDefFileName(2), "DEBUG", "LOG_FILE_PREFIX", std::string(250, 'P'));
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  const SHM_STATUS st = f.WaitEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 64u);
+  EXPECT_FALSE(fs::exists(f.logs + "SHM_SCAN.BMP"));
+}
+
+TEST(ShmChartScan, AScannerErrorFailsTheRunWithItsCode) {
+  ShmChartRun f;
+  ASSERT_TRUE(f.Prepare(2));
+  zel::test::WriteFile(f.bed / "scanbed.ini",
+                       zel::test::ReadFile(f.bed / "scanbed.ini") + "[Fail]\r\nErrorAtPercent=30\r\nErrorCode=0x5003\r\n");
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  const SHM_STATUS st = f.WaitEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 4u);
+}
