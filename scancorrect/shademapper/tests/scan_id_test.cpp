@@ -121,6 +121,18 @@ TEST(ShmIdScan, WithoutTheModuleTheReadingFails) {
   EXPECT_EQ(f.Id(), "000000000000000000");
 }
 
+TEST(ShmIdScan, AScannerErrorKeepsThePreviousId) {
+  IdRun f;
+  f.PrepareId(0.0, "[Fail]\r\nErrorAtPercent=30\r\nErrorCode=0x5003\r\n");
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  const SHM_STATUS st = f.WaitIdEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 4u);
+  EXPECT_EQ(f.Id(), "000000000000000000");
+}
+
 TEST(ShmIdScan, BusyWhileItRunsAndTheSkewLimit) {
   {
     IdRun f;

@@ -188,3 +188,17 @@ TEST(ShmChartScan, AScannerErrorFailsTheRunWithItsCode) {
   EXPECT_EQ(st.state, kStateFailed);
   EXPECT_EQ(st.error, 4u);
 }
+
+TEST(ShmChartScan, LineCountsOtherThanTheLogicalOnesFail) {
+  // The chart has 8 x 2 + 1 lines per AC stack; 9 divisions ask for 19.
+  ShmChartRun f;
+  ASSERT_TRUE(f.Prepare(2));
+  f.SetNumber(scanparams::ShmDefFileName(2), "CORRECT", "AC_DIVISION_CNT", 9);
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  const SHM_STATUS st = f.WaitEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 14u);
+  EXPECT_NE(f.OperationLog().find("Found AC line number is not equal with logical line number."), std::string::npos);
+}
