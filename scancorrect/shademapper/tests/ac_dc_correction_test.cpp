@@ -1,15 +1,20 @@
-// The table values from interval sums: AC quantities, their mean, the
+// The base lines of two scales; the table values from interval sums: AC quantities, their mean, the
 // circular moving average, the carried-remainder quantisation with the last
 // value closing the sum; the DC value; the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/corrector.h"
 #include "scancorrect/shademapper/info.h"
+#include "scancorrect/shademapper/tests/shm_fixture.h"
+#include "testsupport/scansim/scan_page.h"
+#include "testsupport/scansim/shm_chart.h"
 #include "testsupport/temp_root.h"
 
 using namespace scancorrect;
@@ -147,4 +152,56 @@ TEST(ShmDcCorrection, ValueLimitsAndRefusals) {
         << c.mean_mm << " " << c.unit_100th;
     EXPECT_EQ(calc.info.Table().Value(0), c.value) << c.mean_mm;
   }
+}
+
+
+TEST(ShmBaseLines, TwoScalesUseTheShorterAndMeetAtTheTargetCentre) {
+  // Configuration 1: scales at 10 and 70 mm centres, the target's centre at
+  // 40 mm, midway. Scale 2 gets one line more than scale 1.
+  scancorrect::shademapper::test::ShmFolders f;
+  f.SetNumber("SHMINITLRS", "DEBUG", "OUTPUT_RAWLINE_BASE_SWITCH", 1);
+  ASSERT_TRUE(f.WriteParams());
+  CInfo info(f.params.c_str(), f.logs.c_str());
+  ASSERT_EQ(info.LoadParamFile(1), 0);
+  info.GetLog()->OpenOpeLog("ope.log", true);
+  CCorrector corrector(&info, f.work.c_str());
+  constexpr double kDpi = 720;
+  scansim::ShmChartOptions options;
+  options.page_dpi = kDpi;
+  options.base_deviation_mm = 0;
+  scansim::GreyPage page;
+  scansim::ShmChartTruth truth;
+  std::string error;
+  ASSERT_TRUE(scansim::DrawShmChart(*f.set.Find(scanparams::ShmDefFileName(1)), options, &page, &truth, &error));
+  const double px = kDpi / 25.4;
+  const double extra = truth.base_lines_mm.back() + 5;  // scale 2 only: 10 + 65 .. 10 + 75 mm
+  for (auto y = std::uint32_t((extra - 0.125) * px); y < std::uint32_t((extra + 0.125) * px); ++y)
+    for (auto x = std::uint32_t(75 * px); x < std::uint32_t(85 * px); ++x) page.pixels[std::size_t(y) * page.width + x] = 20;
+  // Scan area as the worker computes it, identity scan.
+  const DefData& d = info.GetParamFilePnt()->Def;
+  scansim::ScanArea area;
+  area.left = std::int32_t(d.LEFT / 10.0 * kDpi / 25.4);
+  area.right = area.left + std::int32_t(d.WIDTH_HEIGHT[0] / 10.0 * kDpi / 25.4) + 1;
+  area.bottom = std::int32_t(d.WIDTH_HEIGHT[1] / 10.0 * kDpi / 25.4) + 1;
+  ASSERT_TRUE(scansim::SaveGrey(f.work + "scan.bmp", std::uint32_t(area.right - area.left), std::uint32_t(area.bottom),
+                                scansim::ScanPage(page, scansim::ScanModel{}, kDpi, area)));
+  CBmpFile scan;
+  ASSERT_EQ(scan.Open(f.work.c_str(), "scan.bmp"), 1);
+  std::unique_ptr<double[]> lines;
+  std::uint32_t k = 0;
+  ASSERT_EQ(corrector.CollectBaseLine(scan, &lines, &k), 0) << zel::test::ReadFile(f.logs + "ope.log");
+  ASSERT_EQ(k, truth.base_lines_mm.size());
+  for (std::uint32_t i = 0; i < k; ++i) EXPECT_NEAR(lines[i], truth.base_lines_mm[i] * px - 0.5, 0.1) << i;
+  // Each scale's raw lines in its own list: scale 2 found its extra line.
+  std::size_t rows[2] = {0, 0};
+  for (const auto& e : std::filesystem::recursive_directory_iterator(f.work)) {
+    const std::string name = e.path().filename().string();
+    for (int w = 0; w < 2; ++w)
+      if (name.rfind(std::string("RawLineBase_0") + char('0' + w), 0) == 0) {
+        const std::string text = zel::test::ReadFile(e.path());
+        rows[w] = std::size_t(std::count(text.begin(), text.end(), '\n'));
+      }
+  }
+  EXPECT_EQ(rows[0], k);
+  EXPECT_EQ(rows[1], k + 1);
 }
