@@ -159,7 +159,7 @@ TEST(ShmChartScan, ACloseDuringTheScanOrTheAnalysisWritesNoFinalState) {
     EXPECT_EQ(st.error, 0u);
     EXPECT_LT(st.progress, 100u);
     EXPECT_FALSE(p.session->Info()->Table().Ready());
-    EXPECT_EQ(f.OperationLog().find("Start to calculate DC correction."), std::string::npos);
+    EXPECT_EQ(f.OperationLog().find("== Start Calcurating DC Correct Quantity."), std::string::npos);
   }
 }
 
