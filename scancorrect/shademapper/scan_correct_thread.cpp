@@ -21,29 +21,6 @@ namespace scancorrect::shademapper {
 inline constexpr char kScanFile[] = "SHM_SCAN.BMP";
 inline constexpr char kInputFile[] = "SHM_INPUT.BMP";
 
-int OpenShmOperationLog(CLog& log, std::uint32_t log_switch, const char* prefix) {
-  if (log_switch != 1) return 0;
-  char name[kParamText];
-  if (!MakeDateLogName(name, sizeof name, prefix)) return kOpeLogNameBad;
-  return log.OpenOpeLog(name, false);
-}
-
-void SetState(CInfo* info, std::uint32_t state) {
-  info->LockStatus();
-  info->SetStatus(kStatusState, &state);
-  info->UnlockStatus();
-}
-
-int RecordFailure(CSHMGenerator* session, int code) {
-  CInfo* info = session->Info();
-  if (code == 0 || info == nullptr || session->Errors() == nullptr) return code;
-  char id[kPrinterIdSize] = {};
-  info->LockStatus();
-  info->GetStatus(kStatusPrinterId, id);
-  info->UnlockStatus();
-  return session->Errors()->Record(code, id, info->GetParamFilePnt());
-}
-
 namespace {
 
 constexpr char kFn[] = "ScanCorrectThread";
