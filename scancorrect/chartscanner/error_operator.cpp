@@ -218,9 +218,9 @@ void CErrorOperator::Save(const char* printer_id, const ParamFile& param) {
   root = WithSlash(root);
 
 #ifdef ZEL_ERRORS_SHADEMAPPER
-  // ShadeMapper's budget: 32-bit sizes, and only while the free space is
-  // below 4 GiB.
-  if (known && sum != 0 && sum <= 0xFFFFFFFFu) {
+  // ShadeMapper's budget: sizes and need in 64 bits, and only while the
+  // free space is below 4 GiB.
+  if (known && sum != 0) {
     const std::uint64_t margin = std::min(param.Ini.ERROR_REFUGE_DISKFREECHECK_MARGIN, kMaxMarginMb);
     const std::uint64_t needed = sum + margin * kMegabyte;
     std::uint64_t free = 0;

@@ -79,7 +79,35 @@ class CCorrector {
   int OutputDistributionCsv(const CBmpFile& bmp, std::uint32_t x, std::uint32_t y, std::uint32_t w,
                             std::uint32_t h, const char* name);
 
+  // The correction calculation on the scan folder + name: base lines, the
+  // measured scale positions and the table's DC and AC values. 0 also when
+  // the run event was reset on the way (nothing more is written then).
+  int InputScanImage(const char* folder, const char* name);
+  // The base lines in scan rows (two scales interpolated to the target's
+  // centre).
+  int CollectBaseLine(const CBmpFile& scan, std::unique_ptr<double[]>* lines, std::uint32_t* count);
+  // The target's AC and DC stacks against k base lines and their measured
+  // positions (mm).
+  int CalculateCorrection(const CBmpFile& scan, std::uint32_t k, const double* base, const double* measured);
+  // Interval sums (mm) per division and repeat to the table's AC values;
+  // 16 for a value outside [lower, upper] or the 16-bit range.
+  int WriteACCorrectData(std::uint32_t ac_res, std::uint32_t divisions, std::uint32_t repeats, std::uint32_t count,
+                         const double* sums, std::uint32_t logical_micron, int lower, int upper);
+  // The mean DC interval (mm) to the table's DC value; 17 out of range.
+  int WriteDCCorrectData(std::uint32_t dc_res, double mean_mm, std::uint32_t logical_micron,
+                         std::uint32_t unit_division_100th, int lower, int upper);
+  // True when the last calculation ended because the run event was reset.
+  bool Stopped() const { return stopped_; }
+
  private:
+  // One base scale's lines (w = 0 or 1).
+  int CollectScaleLines(const CBmpFile& scan, int w, std::unique_ptr<double[]>* lines, std::uint32_t* count);
+  // One analysis step of progress; true (and stopped_) once the run event
+  // is reset.
+  bool Checkpoint();
+  bool EventReset();
+  int Ope(const char* function, int code, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
   int Fail(const char* function, int code, const char* text);
   // The dated CSV file's path; false (4 logged) when its folder cannot be
   // made.
@@ -87,6 +115,7 @@ class CCorrector {
 
   CInfo* info_;
   char work_folder_[260] = {};
+  bool stopped_ = false;
 };
 
 }  // namespace scancorrect::shademapper

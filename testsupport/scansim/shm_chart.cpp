@@ -125,6 +125,55 @@ bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOpti
   return true;
 }
 
+PrintModel ShmFeedError(std::uint32_t division_rows, double dc_rasters, double amplitude_rasters, double period,
+                        std::size_t divisions) {
+  PrintModel m;
+  m.division_rows = division_rows;
+  for (std::size_t i = 0; i < divisions; ++i)
+    m.division_shift.push_back(double(i) * dc_rasters + amplitude_rasters * std::sin(2 * M_PI * double(i) / period));
+  return m;
+}
+
+bool ShmTruthValues(const scanparams::ParamSetFile& correction, const ShmChartTruth& truth, ShmTruthTable* table) {
+  Keys k(correction);
+  const double divisions = k.Get("CORRECT", "AC_DIVISION_CNT"), repeats = k.Get("CORRECT", "AC_REPEAT_CNT");
+  const double ac_res = k.Get("CORRECT", "AC_RES"), dc_res = k.Get("CORRECT", "DC_RES");
+  const double logical_ac = k.Get("INTERVAL", "LOGICAL_MICRON_AC"), logical_dc = k.Get("INTERVAL", "LOGICAL_MICRON_DC");
+  const double range = k.Get("CORRECT", "AC_MOVING_AVERAGE_RANGE"), unit = k.Get("CORRECT", "DC_UNIT_DIVISION_100TH");
+  const double dc_divisions = k.Get("CORRECT", "DC_PAT_DIV_CNT");
+  if (!k.Missing().empty() || divisions < 1 || repeats < 1) return false;
+  const auto n = std::size_t(divisions), r = std::size_t(repeats);
+  if (truth.ac_lines_mm.size() != n * r + 1 || truth.dc_lines_mm.size() != 2) return false;
+  std::vector<double> q(n, 0.0), m(n, 0.0);
+  double mean = 0;
+  for (std::size_t g = 0; g < n; ++g) {
+    double interval = 0;
+    for (std::size_t j = 0; j < r; ++j) interval += truth.ac_lines_mm[g + j * n + 1] - truth.ac_lines_mm[g + j * n];
+    q[g] = logical_ac - interval / repeats * 1000;
+    mean += q[g] / divisions;
+  }
+  for (double& v : q) v -= mean;
+  const int R = int(range);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int t = -R; t <= R; ++t) m[i] += q[(i + n * std::size_t(R + 1) + t) % n];
+    m[i] /= 2 * R + 1;
+  }
+  table->ac.clear();
+  double carry = 0;
+  int sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    carry += m[i] * ac_res / 25400;
+    const int v = i + 1 == n ? -sum : int(std::floor(carry + 0.5));
+    table->ac.push_back(v);
+    sum += v;
+    carry -= v;
+  }
+  table->dc_interval_mm = truth.dc_lines_mm[1] - truth.dc_lines_mm[0];
+  const double dq = dc_divisions * (logical_dc - table->dc_interval_mm * 1000);
+  table->dc = int(std::floor(dc_res * dq / 25400 / (unit / 100) + 0.5));
+  return true;
+}
+
 bool WriteActualMeasureFile(const std::string& path, const std::vector<double>& positions_mm) {
   std::string text;
   char line[64];

@@ -46,6 +46,22 @@ struct ShmChartTruth {
 bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOptions& options, GreyPage* page,
                   ShmChartTruth* truth, std::string* error);
 
+// A paper-feed error: every division fed dc_rasters too far (so division i
+// lies i * dc_rasters low) plus a sine of amplitude_rasters with a period of
+// period divisions; division_rows rasters a division, divisions entries.
+PrintModel ShmFeedError(std::uint32_t division_rows, double dc_rasters, double amplitude_rasters, double period,
+                        std::size_t divisions);
+
+// The table the correction calculation gives on lines exactly where the
+// truth puts them (every part alike): AC values per division, the DC value
+// and the mean DC interval (mm). False when a key is missing.
+struct ShmTruthTable {
+  std::vector<int> ac;
+  int dc = 0;
+  double dc_interval_mm = 0;
+};
+bool ShmTruthValues(const scanparams::ParamSetFile& correction, const ShmChartTruth& truth, ShmTruthTable* table);
+
 // The actual measurement file: one position (mm) a line.
 bool WriteActualMeasureFile(const std::string& path, const std::vector<double>& positions_mm);
 

@@ -226,7 +226,8 @@ int Run(const Exports& e, const Options& o) {
         exit_code = SaveTable(e, o, st);
         break;
       }
-      if (o.command == "id" && st.state == 0) {
+      // The ID scan starts from state 0 and ends there with progress 100.
+      if (o.command == "id" && st.state == 0 && st.progress == 100) {
         char id[SHM_ID_BUFFER_SIZE] = {};
         if (Report("SHMGetID", e.GetID(id)) != 0) exit_code = 1;
         else std::printf("printer ID: %s\n", id);

@@ -138,11 +138,11 @@ TEST(ShmSession, AStartedScanHoldsTheTableBuffer) {
   ASSERT_TRUE(f.OpenSession());
   const SHM_SCAN_PARAM scan{0};
   ASSERT_EQ(f.Scan(&scan), 0u);
-  // The chart scan is not carried out by this build: it fails at once, and
-  // the table set up for it stays held.
+  // The bed holds no page: the scan fails with the scanner's file error,
+  // and the table set up for it stays held.
   const SHM_STATUS st = WaitOver(f);
   EXPECT_EQ(st.state, kStateFailed);
-  EXPECT_EQ(st.error, std::uint32_t(kOperationUnavailable));
+  EXPECT_EQ(st.error, 3u);
   EXPECT_EQ(f.ScanID(&scan), 13u);
   std::vector<std::uint8_t> buffer(64);
   SHM_TABLE_PARAM table{buffer.data(), 64};

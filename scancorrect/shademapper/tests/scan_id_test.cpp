@@ -1,0 +1,163 @@
+// The ID scan against the stand-in scanner: the ID area of a printed page,
+// deskewed, trimmed, made black and white and read by the recognition
+// module's stand-in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "scancorrect/shademapper/info.h"
+#include "scancorrect/shademapper/tests/shm_chart_run.h"
+
+using namespace scancorrect::shademapper;
+using namespace scancorrect::shademapper::test;
+
+namespace {
+
+constexpr double kDpi = 300;
+
+struct IdRun : ShmChartRun {
+  // The ID page of configuration 2: the straightening line 5 mm into the
+  // ID area and a printed block inside its trim area.
+  void PrepareId(double skew_deg, const std::string& extra = "") {
+    scansim::GreyPage p;
+    p.dpi = kDpi;
+    p.width = std::uint32_t(100 / 25.4 * kDpi);
+    p.height = std::uint32_t(160 / 25.4 * kDpi);
+    p.pixels.assign(std::size_t(p.width) * p.height, 255);
+    const auto fill = [&](double x0, double y0, double x1, double y1) {
+      for (auto y = std::uint32_t(y0 / 25.4 * kDpi); y < std::uint32_t(y1 / 25.4 * kDpi); ++y)
+        for (auto x = std::uint32_t(x0 / 25.4 * kDpi); x < std::uint32_t(x1 / 25.4 * kDpi); ++x)
+          p.pixels[std::size_t(y) * p.width + x] = 20;
+    };
+    fill(12, 134.7, 66, 135.3);
+    fill(20, 138, 40, 141);
+    bed = zel::ProgramDataFolder() / "ScanBeds" / "FlatScan 600";
+    ASSERT_TRUE(scansim::SaveGrey((bed / "id.bmp").string(), p.width, p.height, p.pixels));
+    char scan[256];
+    std::snprintf(scan, sizeof scan, "[Scan0]\r\nPage=id.bmp\r\nPageDpi=%g\r\nSkew=%g\r\nNoise=1\r\nSeed=3\r\n", kDpi,
+                  skew_deg);
+    zel::test::WriteFile(bed / "scanbed.ini",
+                         std::string("[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\n"
+                                     "Sources=0x5\r\n") +
+                             scan + extra);
+    fs::copy_file(zel::test::LibDir() / "libQSCNIDRD.so", lib_folder / "libQSCNIDRD.so",
+                  fs::copy_options::overwrite_existing);
+  }
+  // The ID scan starts at state 0 and ends at 0 with progress 100, or 255.
+  SHM_STATUS WaitIdEnd() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    SHM_STATUS st = Status();
+    while (!(st.state == kStateFailed || (st.state == kStateIdle && st.progress == 100)) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      st = Status();
+    }
+    return st;
+  }
+  std::string Id() {
+    char id[SHM_ID_BUFFER_SIZE] = {};
+    EXPECT_EQ(GetID(id), 0u);
+    return id;
+  }
+};
+
+struct Env {
+  explicit Env(const char* id) { setenv("SHM_RECOGNITION_DOUBLE_ID", id, 1); }
+  ~Env() {
+    unsetenv("SHM_RECOGNITION_DOUBLE_ID");
+    unsetenv("SHM_RECOGNITION_DOUBLE_RESULT");
+  }
+};
+
+}  // namespace
+
+TEST(ShmIdScan, TheModuleReadsTheIdOfTheDeskewedArea) {
+  IdRun f;
+  f.PrepareId(0.4);
+  ASSERT_TRUE(f.OpenSession(2));
+  Env env("QM8200-0012345678");
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  SHM_STATUS st = f.WaitIdEnd();
+  ASSERT_EQ(st.state, kStateIdle) << st.error << "\n" << f.OperationLog();
+  EXPECT_EQ(st.progress, 100u);
+  EXPECT_EQ(f.Id(), "QM8200-0012345678");
+  EXPECT_NE(f.OperationLog().find("USB ID : QM8200-0012345678"), std::string::npos);
+
+  // 22 characters are an ID; 23 or more give 7 and the ID stays.
+  setenv("SHM_RECOGNITION_DOUBLE_ID", "ABCDEFGHIJKLMNOPQRSTUV", 1);
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  ASSERT_EQ(f.WaitIdEnd().state, kStateIdle);
+  EXPECT_EQ(f.Id(), "ABCDEFGHIJKLMNOPQRSTUV");
+  for (const char* id : {"ABCDEFGHIJKLMNOPQRSTUVW", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}) {
+    setenv("SHM_RECOGNITION_DOUBLE_ID", id, 1);
+    ASSERT_EQ(f.ScanID(&scan), 0u);
+    st = f.WaitIdEnd();
+    EXPECT_EQ(st.state, kStateFailed);
+    EXPECT_EQ(st.error, 7u);
+    EXPECT_EQ(f.Id(), "ABCDEFGHIJKLMNOPQRSTUV");
+  }
+  // The module's failures: 2 gives 7, others 203.
+  for (auto [result, code] : {std::pair{"2", 7u}, std::pair{"5", 203u}}) {
+    setenv("SHM_RECOGNITION_DOUBLE_RESULT", result, 1);
+    ASSERT_EQ(f.ScanID(&scan), 0u);
+    st = f.WaitIdEnd();
+    EXPECT_EQ(st.state, kStateFailed);
+    EXPECT_EQ(st.error, code) << result;
+  }
+}
+
+TEST(ShmIdScan, WithoutTheModuleTheReadingFails) {
+  IdRun f;
+  f.PrepareId(0.0);
+  fs::remove(f.lib_folder / "libQSCNIDRD.so");
+  ASSERT_TRUE(f.OpenSession(2));
+  Env env("X");
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  const SHM_STATUS st = f.WaitIdEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 203u);
+  EXPECT_EQ(f.Id(), "000000000000000000");
+}
+
+TEST(ShmIdScan, AScannerErrorKeepsThePreviousId) {
+  IdRun f;
+  f.PrepareId(0.0, "[Fail]\r\nErrorAtPercent=30\r\nErrorCode=0x5003\r\n");
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  const SHM_STATUS st = f.WaitIdEnd();
+  EXPECT_EQ(st.state, kStateFailed);
+  EXPECT_EQ(st.error, 4u);
+  EXPECT_EQ(f.Id(), "000000000000000000");
+}
+
+TEST(ShmIdScan, BusyWhileItRunsAndTheSkewLimit) {
+  {
+    IdRun f;
+    f.PrepareId(0.0, "[Fail]\r\nNeverFinish=1\r\n");
+    ASSERT_TRUE(f.OpenSession(2));
+    const SHM_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.ScanID(&scan), 0u);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (f.Status().state != kStateIdScan && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    char id[SHM_ID_BUFFER_SIZE] = {};
+    EXPECT_EQ(f.GetID(id), 701u);
+    EXPECT_EQ(f.ScanID(&scan), 23u);
+    EXPECT_EQ(f.Scan(&scan), 23u);
+  }
+  {
+    // A straightening line turned beyond ANGLE_LIMIT (1 degree): 6.
+    IdRun f;
+    f.PrepareId(1.5);
+    ASSERT_TRUE(f.OpenSession(2));
+    Env env("X");
+    const SHM_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.ScanID(&scan), 0u);
+    const SHM_STATUS st = f.WaitIdEnd();
+    EXPECT_EQ(st.state, kStateFailed);
+    EXPECT_EQ(st.error, 6u);
+  }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A chart-scan run against the stand-in scanner: the correction chart of a
+// configuration drawn with a known paper-feed error, put on the scanner's
+// bed (scanned with skew, lamp shading and noise), the scale's measurement
+// file in the parameter folder, and the table the truth gives.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scancorrect/shademapper/generator.h"
+#include "scancorrect/shademapper/tests/shm_fixture.h"
+#include "testsupport/scansim/scan_page.h"
+#include "testsupport/scansim/shm_chart.h"
+
+namespace scancorrect::shademapper::test {
+
+struct ShmChartRun : ShmLibrary {
+  scansim::ShmChartTruth truth;
+  scansim::ShmTruthTable expect;
+  scansim::GreyPage page;
+  fs::path bed;
+
+  // The chart of configuration config at its scan resolution; the feed
+  // error per 5 mm division: dc_rasters more each, a sine of amplitude
+  // rasters over 8 divisions.
+  bool Prepare(int config, double skew_deg = 0.3, double dc_rasters = 0.4, double amplitude = 3.0) {
+    scanparams::ParamSetFile* def = set.Find(scanparams::ShmDefFileName(config));
+    const double dpi = def->Find("SCAN", "RES_Y")->values[0];
+    scansim::ShmChartOptions options;
+    options.page_dpi = dpi;
+    options.print = scansim::ShmFeedError(std::uint32_t(5 * dpi / 25.4), dc_rasters, amplitude, 8, 40);
+    std::string error;
+    if (!scansim::DrawShmChart(*def, options, &page, &truth, &error)) return false;
+    if (!scansim::ShmTruthValues(*def, truth, &expect)) return false;
+    bed = zel::ProgramDataFolder() / "ScanBeds" / (config == 1 ? "FlatScan 720" : "FlatScan 600");
+    if (!scansim::SaveGrey((bed / "chart.bmp").string(), page.width, page.height, page.pixels)) return false;
+    char scan[512];
+    std::snprintf(scan, sizeof scan,
+                  "[Scan1]\r\nPage=chart.bmp\r\nPageDpi=%g\r\nSkew=%g\r\nLamp=0.15\r\nBedWidth=120\r\nNoise=1.5\r\n"
+                  "Seed=11\r\n",
+                  dpi, skew_deg);
+    zel::test::WriteFile(bed / "scanbed.ini",
+                         std::string("[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\n"
+                                     "Sources=0x5\r\n") +
+                             scan);
+    return scansim::WriteActualMeasureFile(params + "SHMSCALE.txt", truth.base_lines_mm);
+  }
+
+  // Waits while the state is one of the running ones.
+  SHM_STATUS WaitEnd(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    SHM_STATUS st = Status();
+    while ((st.state == kStateScanning || st.state == kStateAnalysing || st.state == kStateIdScan) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      st = Status();
+    }
+    return st;
+  }
+
+  std::string OperationLog() const {
+    std::string all;
+    for (const auto& e : fs::directory_iterator(logs))
+      if (e.path().filename().string().rfind("SHMOPE_", 0) == 0) all += zel::test::ReadFile(e.path());
+    return all;
+  }
+
+  // The table's values (DC, three header values, AC values).
+  static std::vector<std::int16_t> Values(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::int16_t> v(bytes.size() / 2);
+    for (std::size_t i = 0; i < v.size(); ++i)
+      v[i] = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    return v;
+  }
+};
+
+}  // namespace scancorrect::shademapper::test
