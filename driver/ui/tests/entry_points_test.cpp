@@ -365,6 +365,11 @@ TEST_F(EntryPointsTest, DriverDefaultConversion) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data())), u"Queue");
   EXPECT_EQ(Word(out.data(), 68), 220);
   EXPECT_EQ(Word(out.data(), 70), 988);
+  // The driver's default record: this driver's versions and model, one copy.
+  EXPECT_EQ(Word(out.data(), 64), 0x401);
+  EXPECT_EQ(Word(out.data(), 66), 0x520);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 224)), u"QM-8200");
+  EXPECT_EQ(Word(out.data(), 86), 1);
   EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), nullptr, CDM_DRIVER_DEFAULT), 0);
   EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
   EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), &size, CDM_CONVERT351), 0);
