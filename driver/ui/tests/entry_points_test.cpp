@@ -153,6 +153,27 @@ TEST_F(EntryPointsTest, RefusedRecordFailsEveryCapability) {
     EXPECT_EQ(harness_.QueryCapability(index, refused.data()).count, 0xFFFFFFFFu) << index;
 }
 
+TEST_F(EntryPointsTest, NoSettingsObjectEndsEachCallAsItSays) {
+  // A handle the spooler never gave: no settings object can be built.
+  const auto& e = harness_.exports();
+  const PrinterHandle unknown = harness_.printer() + 7919;
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  EXPECT_EQ(e.capabilities(unknown, u"Queue", DC_PAPERS, nullptr, nullptr), 0xFFFFFFFFu);
+  DocEventCreateDcPre pre{u"QM-8200", u"Queue", record.data(), 0};
+  void* block = nullptr;
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof block, &block), -1);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), 0);
+  std::uint32_t job = 1;
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr), 0);
+  char16_t buffer[300] = {};
+  std::uint32_t size = sizeof buffer, kind = 0;
+  EXPECT_EQ(e.color_profile(unknown, record.data(), QCP_DEVICEPROFILE, buffer, &size, &kind), 0);
+  AttributeInfo info;
+  EXPECT_EQ(e.job_attributes(unknown, record.data(), 2, &info), 0);
+}
+
 TEST_F(EntryPointsTest, JobAttributes) {
   const auto attributes = harness_.exports().job_attributes;
   std::vector<std::uint8_t> record;
