@@ -3,15 +3,15 @@
 // and destroys before it returns.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "driver/settings/data.h"
 #include "platform/spooler.h"
 
 class EntrySettings {
  public:
-  // For the printer, over the printer's settings; with a record, the
-  // record merged into them. ok() is false when either fails.
+  // For the printer, over the printer's stored record or its defaults;
+  // with a record, the record merged into them. built() is false when the
+  // object cannot be made, ok() also when the record does not merge.
   explicit EntrySettings(zel::spooler::PrinterHandle printer, const void* record = nullptr);
   bool ok() const { return data_ != nullptr && merged_; }
   bool built() const { return data_ != nullptr; }
@@ -19,7 +19,6 @@ class EntrySettings {
   CData* operator->() const { return data_.get(); }
 
  private:
-  std::vector<std::uint8_t> record_;
   std::unique_ptr<CData> data_;
   bool merged_ = true;
 };

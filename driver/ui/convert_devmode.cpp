@@ -59,11 +59,7 @@ int DriverDefault(PrinterHandle printer, const std::u16string& printer_name, voi
   if (device.size() > 31) device.resize(31);
   std::unique_ptr<CData> settings(CData::Create(output, printer, device.c_str(), driver));
   if (!settings) return 0;
-  if (!settings->LoadDefaultSettings()) {
-    settings->SetDmSpecVersion(0x401);
-    settings->SetDmSize(kPublicSize);
-    settings->SetDmDriverExtra(kPrivateSize);
-  }
+  if (!settings->LoadDefaultSettings()) return 0;
   settings->SetDmDeviceName(device.c_str());
   return 1;
 }

@@ -1,7 +1,7 @@
 // A settings record as the spooler's files hold it (a job's or a printer's):
 // taken as far as it goes, converted into a full record and merged into a
 // settings object. Nothing is read or written beyond the records, and the
-// target keeps its own header words.
+// target and the settings' record keep their own header words.
 #include <cstring>
 #include <vector>
 
@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(copied >= 0 && copied <= 1208);
   FUZZ_CHECK(Word(target, 68) == 220 && Word(target, 70) == 988);
   std::vector<std::uint8_t> own(1208, 0);
+  const std::uint16_t own_header[4] = {0x401, 0x520, 220, 988};
+  std::memcpy(own.data() + 64, own_header, 8);
   CData settings(own.data(), 0, nullptr, nullptr);
   const int merged = MergeApplicationRecord(&settings, held.data());
   FUZZ_CHECK(merged == (Word(held, 68) > 64 ? 1 : 0));
-  FUZZ_CHECK(Word(own, 68) == (merged ? 220 : 0));
+  FUZZ_CHECK(std::memcmp(own.data() + 64, own_header, 8) == 0);
   return 0;
 }

@@ -10,6 +10,7 @@ namespace zel::test {
 namespace fs = std::filesystem;
 
 const char kStatusModel[] =
+    "dat 12 u32 = 0x0780BF1F\n"  // field mask: the public fields a record can bring
     "dat 24 u32 = 0x042B0000\n"  // B: 0x10000, 0x20000, 0x80000, 0x200000, 0x4000000
     "dat 32 u32 = 0x9200\n"      // D: 0x200, 0x1000, 0x8000
     "dat 36 u32 = 0x1004\n"      // ink word: 0x1000, 4 slots, one row

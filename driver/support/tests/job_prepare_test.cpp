@@ -9,6 +9,7 @@
 
 #include "driver/settings/status_reader.h"
 #include "driver/settings/tests/status_fixture.h"
+#include "driver/support/entry_settings.h"
 #include "driver/support/help_click.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/record_convert.h"
@@ -21,8 +22,10 @@ namespace {
 
 // Word A: the ink-level flag 0x10000000 and the paper-size word 4096; word
 // B: stacker 2, page position 0x1000000, temperature 4096, paper remain
-// 0x80000; word C: bin information 4.
+// 0x80000; word C: bin information 4. The field mask selects the public
+// fields of a record (as the entry points' model does).
 const char kJobModel[] =
+    "dat 12 u32 = 0x0780BF1F\n"
     "dat 20 u32 = 0x10001000\n"
     "dat 24 u32 = 0x01081002\n"
     "dat 28 u32 = 0x4\n"
@@ -171,16 +174,20 @@ TEST_F(JobPrepareTest, PrePrintStatusStoresTheHeadRecord) {
 }
 
 TEST_F(JobPrepareTest, JobFlags) {
+  // The settings object of the job-start event: the printer's defaults, so
+  // that a job record of this driver is taken whole.
+  EntrySettings settings(package_.printer);
+  ASSERT_TRUE(settings.ok());
   std::uint32_t flags = 7;
-  EXPECT_EQ(ReadJobFlags(package_.printer, 4242, &flags, data_.get()), 1);
+  EXPECT_EQ(ReadJobFlags(package_.printer, 4242, &flags, settings.get()), 1);
   EXPECT_EQ(flags, kJobWantsMonitor) << "a job that cannot be read";
   const std::uint32_t job = zel::spooler::StartDocPrinter(package_.printer, u"Plain", u"RAW");
   ASSERT_NE(job, 0u);
   // The printer has no record: the job has none either.
-  EXPECT_EQ(ReadJobFlags(package_.printer, job, &flags, data_.get()), 1);
+  EXPECT_EQ(ReadJobFlags(package_.printer, job, &flags, settings.get()), 1);
   EXPECT_EQ(flags, 0u);
   zel::spooler::EndDocPrinter(package_.printer);
-  std::vector<std::uint8_t> record(data_->CDevMode::GetRecord(), data_->CDevMode::GetRecord() + 1208);
+  std::vector<std::uint8_t> record(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + 1208);
   CDevMode view(record.data());
   view.SetDmSize(220);
   view.SetDmDriverExtra(988);
@@ -189,14 +196,14 @@ TEST_F(JobPrepareTest, JobFlags) {
   std::memcpy(record.data() + kOptionWord2At, &word2, 4);
   const std::uint32_t second = zel::spooler::StartDocPrinter(package_.printer, u"Asks", u"RAW", record);
   ASSERT_NE(second, 0u);
-  EXPECT_EQ(ReadJobFlags(package_.printer, second, &flags, data_.get()), 1);
+  EXPECT_EQ(ReadJobFlags(package_.printer, second, &flags, settings.get()), 1);
   EXPECT_EQ(flags, kJobWantsMonitor | kJobWantsPrePrint);
   zel::spooler::EndDocPrinter(package_.printer);
   // A stored record shorter than its header claims is read as far as it goes.
   std::vector<std::uint8_t> short_record(record.begin(), record.begin() + 100);
   const std::uint32_t third = zel::spooler::StartDocPrinter(package_.printer, u"Short", u"RAW", short_record);
   ASSERT_NE(third, 0u);
-  EXPECT_EQ(ReadJobFlags(package_.printer, third, &flags, data_.get()), 1);
+  EXPECT_EQ(ReadJobFlags(package_.printer, third, &flags, settings.get()), 1);
   zel::spooler::EndDocPrinter(package_.printer);
   const std::vector<std::uint8_t> held = HeldRecord(short_record);
   ASSERT_EQ(held.size(), 1208u);
@@ -299,6 +306,7 @@ TEST_F(JobPrepareTest, SessionBlockPropertyRecord) {
   std::vector<std::uint8_t> input(220, 0);
   CDevMode in(input.data());
   in.SetDmSize(220);
+  in.SetDmFields(0x100);
   in.SetDmCopies(9);
   block.reset(MakeSessionBlock(package_.printer, input.data(), 2));
   ASSERT_NE(block, nullptr);

@@ -27,8 +27,12 @@ using zel::spoolharness::SpoolHarness;
 
 // The status model's words, two shown sources (ids 1 and 4), papers 9 and
 // 256 of source 1 and two media kinds; the mode record's extents are the
-// first source's user sizes.
+// first source's user sizes; one print mode of the first media kind, usable
+// in monochrome and colour. The field mask selects the public fields a
+// record can bring: orientation to scale, copies to collate and the four
+// colour-matching and media fields.
 const char kEntryModel[] =
+    "dat 12 u32 = 0x0780BF1F\n"
     "dat 20 u32 = 0x10000080\n"
     "dat 24 u32 = 0x042B0000\n"
     "dat 32 u32 = 0x9200\n"
@@ -39,7 +43,8 @@ const char kEntryModel[] =
     "paper: 0:s16=9 2:s16=10 8:u32=2976 12:u32=4209 16:u32=0x3\n"
     "paper: 0:s16=256 2:s16=11 16:u32=0x3\n"
     "kind: 0:u32=5 16:s16=3\n"
-    "kind: 0:u32=7 16:s16=4\n";
+    "kind: 0:u32=7 16:s16=4\n"
+    "mode: 0:s16=1 12:u32=5 48:u16=3\n";
 
 std::uint16_t Word(const void* record, std::size_t at) {
   std::uint16_t v = 0;
@@ -148,6 +153,27 @@ TEST_F(EntryPointsTest, RefusedRecordFailsEveryCapability) {
     EXPECT_EQ(harness_.QueryCapability(index, refused.data()).count, 0xFFFFFFFFu) << index;
 }
 
+TEST_F(EntryPointsTest, NoSettingsObjectEndsEachCallAsItSays) {
+  // A handle the spooler never gave: no settings object can be built.
+  const auto& e = harness_.exports();
+  const PrinterHandle unknown = harness_.printer() + 7919;
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  EXPECT_EQ(e.capabilities(unknown, u"Queue", DC_PAPERS, nullptr, nullptr), 0xFFFFFFFFu);
+  DocEventCreateDcPre pre{u"QM-8200", u"Queue", record.data(), 0};
+  void* block = nullptr;
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof block, &block), -1);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), 0);
+  std::uint32_t job = 1;
+  EXPECT_EQ(e.document_event(unknown, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr), 0);
+  char16_t buffer[300] = {};
+  std::uint32_t size = sizeof buffer, kind = 0;
+  EXPECT_EQ(e.color_profile(unknown, record.data(), QCP_DEVICEPROFILE, buffer, &size, &kind), 0);
+  AttributeInfo info;
+  EXPECT_EQ(e.job_attributes(unknown, record.data(), 2, &info), 0);
+}
+
 TEST_F(EntryPointsTest, JobAttributes) {
   const auto attributes = harness_.exports().job_attributes;
   std::vector<std::uint8_t> record;
@@ -172,7 +198,8 @@ TEST_F(EntryPointsTest, JobAttributes) {
 TEST_F(EntryPointsTest, DcCreationHandsBackAFullRecord) {
   std::vector<std::uint8_t> application(156, 0);
   PutWord(application.data(), 68, 156);
-  PutWord(application.data(), 86, 3);  // dmCopies
+  PutWord(application.data(), 72, 0x100);  // dmFields: copies
+  PutWord(application.data(), 86, 3);      // dmCopies
   std::vector<std::uint8_t> record;
   ASSERT_EQ(harness_.CreateDc(application.data(), &record), 1);
   ASSERT_EQ(record.size(), kRecordSize);
@@ -282,11 +309,16 @@ TEST_F(EntryPointsTest, ColourProfileByColourMode) {
     bool answered;
     std::string name;
   } kCases[] = {{1, 0, true, "(data)"},
-                {4, 0, false, ""},
+                // 4 is no colour mode of the settings record: the merge
+                // resolves it to the colour mode the model's mode offers.
+                {4, 0, true, "(data)"},
                 {0, 10, false, ""},
                 {0, 3, true, "sRGB Color Space Profile.icm"},
                 {2, 10, true, "sRGB Color Space Profile.icm"}};
   for (const auto& c : kCases) {
+    // The colour mode a record asks for goes with its dmColor: 1 for the
+    // monochrome mode 0, 2 for the others.
+    PutWord(record.data(), 92, c.colour == 0 ? 1 : 2);
     PutWord(record.data(), 340, static_cast<std::uint16_t>(c.colour));
     PutWord(record.data(), 346, static_cast<std::uint16_t>(c.sub_mode));
     char16_t buffer[300] = {};
@@ -297,6 +329,20 @@ TEST_F(EntryPointsTest, ColourProfileByColourMode) {
     EXPECT_EQ(kind, QCP_PROFILEDISK);
     const std::string expected = c.name == "(data)" ? (package_.folder / "Studio.icc").string() : c.name;
     EXPECT_EQ(zel::ToUtf8(buffer), expected) << c.colour;
+  }
+  // The printer's own record, taken as stored, in colour mode 4: no profile.
+  std::vector<std::uint8_t> stored = record;
+  PutWord(stored.data(), 92, 2);
+  PutWord(stored.data(), 340, 4);
+  PutWord(stored.data(), 346, 0);
+  sp::PrinterInfo info;
+  ASSERT_TRUE(sp::GetPrinter(harness_.printer(), 2, &info));
+  info.devmode = stored;
+  ASSERT_TRUE(sp::SetPrinter(harness_.printer(), 2, info));
+  {
+    char16_t buffer[300] = {};
+    std::uint32_t size = sizeof buffer, kind = 0;
+    EXPECT_EQ(profile(harness_.printer(), nullptr, QCP_DEVICEPROFILE, buffer, &size, &kind), 0);
   }
   // 259 bytes: too small, 260 needed.
   char16_t small[130] = {};
@@ -313,6 +359,7 @@ TEST_F(EntryPointsTest, ColourProfileLongerThanTheBufferFails) {
   DataFileLines("UIRESModuleI64=Ui.res\nStandardICCProfile=" + deep + "\n");
   std::vector<std::uint8_t> record;
   ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  PutWord(record.data(), 92, 2);  // dmColor: colour
   PutWord(record.data(), 340, 1);
   char16_t buffer[130] = {};
   std::uint32_t size = 260, kind = 0;
@@ -339,6 +386,11 @@ TEST_F(EntryPointsTest, DriverDefaultConversion) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data())), u"Queue");
   EXPECT_EQ(Word(out.data(), 68), 220);
   EXPECT_EQ(Word(out.data(), 70), 988);
+  // The driver's default record: this driver's versions and model, one copy.
+  EXPECT_EQ(Word(out.data(), 64), 0x401);
+  EXPECT_EQ(Word(out.data(), 66), 0x520);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.data() + 224)), u"QM-8200");
+  EXPECT_EQ(Word(out.data(), 86), 1);
   EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), nullptr, CDM_DRIVER_DEFAULT), 0);
   EXPECT_EQ(EntryError(), sp::kErrorInvalidParameter);
   EXPECT_EQ(harness_.ConvertDevMode(nullptr, out.data(), &size, CDM_CONVERT351), 0);
@@ -433,6 +485,7 @@ TEST_F(EntryPointsTest, EventsAndUpgrade) {
   ASSERT_TRUE(sp::GetPrinter(harness_.printer(), 2, &info));
   std::vector<std::uint8_t> old(220, 0);
   PutWord(old.data(), 68, 220);
+  PutWord(old.data(), 72, 0x100);  // dmFields: copies
   PutWord(old.data(), 86, 6);
   info.devmode = old;
   ASSERT_TRUE(sp::SetPrinter(harness_.printer(), 2, info));

@@ -366,9 +366,8 @@ TEST_F(JobDataExportsTest, UserInterfaceDataGivesTheExtraTopAndBottom) {
   }
 }
 
-// The two exports that take a printer handle: a handle of this process is
-// not one of the loaded module's, so their work is run here over the same
-// settings, and the exports are called for what needs no handle.
+// The two exports that take a printer handle: the frame of their work run
+// here, then the exports with this process's handle of the printer.
 TEST_F(JobDataExportsTest, PrePrintStatusLeavesTheRecordsStatusWord) {
   auto data = Settings(Model());
   ASSERT_NE(data, nullptr);
@@ -387,6 +386,14 @@ TEST_F(JobDataExportsTest, PrePrintStatusLeavesTheRecordsStatusWord) {
                                          static_cast<const std::uint8_t*>(data->CDevMode::GetRecord()) + 1208);
   EXPECT_EQ(pre_print_(data->CDevMode::GetRecord(), 0), 0u) << "no settings object without a printer";
   EXPECT_EQ(std::memcmp(before.data(), data->CDevMode::GetRecord(), 1208), 0) << "the record stays as it was";
+
+  // Through the module: the model has none of the status features, so the
+  // checks clear their bits (0x100, 0x200, 0x1000, 0x2000, 0x8000) and add
+  // the printer's stored status bits.
+  const std::uint32_t stored_bits = 0x10000;
+  ASSERT_EQ(data->WriteStoredValue(263, &stored_bits, sizeof stored_bits, 4), 0u);
+  EXPECT_EQ(pre_print_(data->CDevMode::GetRecord(), package_.printer), 0x10034u);
+  EXPECT_EQ(std::memcmp(before.data(), data->CDevMode::GetRecord(), 1208), 0) << "the caller's record is not written";
 }
 
 TEST_F(JobDataExportsTest, ProfileNamesResolveThroughTheUserCustomData) {
@@ -419,6 +426,15 @@ TEST_F(JobDataExportsTest, ProfileNamesResolveThroughTheUserCustomData) {
   }
   EXPECT_EQ(icc_name_(fresh->CDevMode::GetRecord(), 0, out, 260, good), 0) << "no settings object";
   EXPECT_EQ(out[0], u'?');
+
+  // Through the module with the printer's handle.
+  EXPECT_EQ(icc_name_(fresh->CDevMode::GetRecord(), package_.printer, out, 260, good), 1);
+  EXPECT_EQ(std::u16string(out), colour + u"/Lab Glossy.icc");
+  EXPECT_EQ(icc_name_(fresh->CDevMode::GetRecord(), package_.printer, out, 10, good), 1);
+  EXPECT_EQ(std::u16string(out), (colour + u"/Lab Glossy.icc").substr(0, 9));
+  std::fill(std::begin(out), std::end(out), u'?');
+  EXPECT_EQ(icc_name_(fresh->CDevMode::GetRecord(), package_.printer, out, 260, bad), 0);
+  EXPECT_EQ(out[0], u'?') << "the out buffer is not touched";
 }
 
 }  // namespace
