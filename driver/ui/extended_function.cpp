@@ -12,6 +12,7 @@
 #include "driver/settings/status_reader.h"
 #include "driver/support/job_data.h"
 #include "driver/support/job_status.h"
+#include "driver/support/render_job_compare.h"
 #include "platform/global_memory.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
@@ -130,6 +131,11 @@ std::uint32_t JobStatus(const JobStatusRequest* request, JobStatusInfo* out) {
 
 std::uint32_t Run(std::int32_t operation, void* argument, void* out) {
   switch (operation) {
+    case 2: {
+      if (!argument) return kBad;
+      const void* const* pair = static_cast<const void* const*>(argument);
+      return CompareJobDescriptions(pair[0], pair[1]);
+    }
     case 3: {
       if (!out) return kBad;
       SettingsHandle* handle = OpenHandle(static_cast<const OpenRequest*>(argument));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -198,6 +199,82 @@ TEST_F(ExtendedFunctionTest, JobStatusHandsOutANewStatusReaderThatOperationNineF
   ASSERT_EQ(ex_(8, 0, &request, info.get()), 1u);
   EXPECT_EQ(info->status, reader) << "the caller's reader is used";
   EXPECT_EQ(ex_(9, 0, reader, nullptr), 1u);
+}
+
+// A job description for the render module: 224 bytes, 8-byte pointers.
+struct JobDescription {
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(224, 0);
+  std::vector<std::uint8_t> sub112 = std::vector<std::uint8_t>(12, 0);
+  std::vector<std::uint8_t> sub136 = std::vector<std::uint8_t>(32, 0);
+  std::vector<std::uint8_t> sub144 = std::vector<std::uint8_t>(64, 0);
+  std::vector<std::uint8_t> list = {1, 2, 3}, text_a = {'a', 'b'}, text_b = {'x', 'y', 'z'};
+  std::vector<std::uint8_t> sub152 = std::vector<std::uint8_t>(28, 0);
+  char text[8] = "job";
+
+  template <typename T>
+  static void Put(std::vector<std::uint8_t>& v, std::size_t offset, T value) {
+    std::memcpy(v.data() + offset, &value, sizeof value);
+  }
+  JobDescription() {
+    for (std::size_t o = 8; o <= 176; o += 4) Put<std::uint32_t>(bytes, o, static_cast<std::uint32_t>(o * 3));
+    Put(sub112, 2, std::uint16_t{1});
+    Put(sub112, 8, std::uint32_t{40});
+    for (std::size_t o = 4; o < 32; o += 2) Put(sub136, o, static_cast<std::uint16_t>(o));
+    Put(sub144, 8, list.data());
+    Put(sub144, 16, static_cast<std::int32_t>(list.size()));
+    Put(sub144, 24, text_a.data());
+    Put(sub144, 32, static_cast<std::int32_t>(text_a.size()));
+    Put(sub144, 40, text_b.data());
+    Put(sub144, 48, static_cast<std::int32_t>(text_b.size()));
+    Link();
+  }
+  void Link() {
+    Put(bytes, 112, static_cast<void*>(sub112.data()));
+    Put(bytes, 128, static_cast<void*>(text));
+    Put(bytes, 136, static_cast<void*>(sub136.data()));
+    Put(bytes, 144, static_cast<void*>(sub144.data()));
+    Put(bytes, 152, static_cast<void*>(nullptr));
+  }
+};
+
+TEST_F(ExtendedFunctionTest, JobDescriptionsCompareByTheFieldsThatMatter) {
+  struct Case {
+    const char* name;
+    std::function<void(JobDescription&)> change;
+    std::uint32_t want;
+  };
+  using J = JobDescription;
+  const Case cases[] = {
+      {"same", [](J&) {}, 3},
+      {"the text pointer at 128", [](J& j) { J::Put(j.bytes, 128, static_cast<void*>(nullptr)); }, 3},
+      {"the ignored word at 80", [](J& j) { J::Put(j.bytes, 80, std::uint32_t{1}); }, 3},
+      {"the ignored word at 168", [](J& j) { J::Put(j.bytes, 168, std::uint32_t{1}); }, 3},
+      {"the word at 8", [](J& j) { J::Put(j.bytes, 8, std::uint32_t{1}); }, 2},
+      {"the word at 64", [](J& j) { J::Put(j.bytes, 64, std::uint32_t{1}); }, 2},
+      {"the word at 176", [](J& j) { J::Put(j.bytes, 176, std::uint32_t{1}); }, 2},
+      {"sub-record 112 absent", [](J& j) { J::Put(j.bytes, 112, static_cast<void*>(nullptr)); }, 2},
+      {"sub-record 112 length", [](J& j) { J::Put(j.sub112, 8, std::uint32_t{41}); }, 2},
+      {"sub-record 112 version (ignored)", [](J& j) { J::Put(j.sub112, 0, std::uint16_t{9}); }, 3},
+      {"sub-record 136 word at 12", [](J& j) { J::Put(j.sub136, 12, std::uint16_t{1}); }, 2},
+      {"sub-record 136 word at 30", [](J& j) { J::Put(j.sub136, 30, std::uint16_t{1}); }, 2},
+      {"sub-record 136 word at 0 (ignored)", [](J& j) { J::Put(j.sub136, 0, std::uint16_t{7}); }, 3},
+      {"sub-record 144 list byte", [](J& j) { j.list[2] = 9; }, 2},
+      {"sub-record 144 text length", [](J& j) { J::Put(j.sub144, 48, std::int32_t{2}); }, 2},
+      {"sub-record 152 present", [](J& j) { J::Put(j.bytes, 152, static_cast<void*>(j.sub152.data())); }, 2},
+  };
+  for (const Case& c : cases) {
+    JobDescription a, b;
+    c.change(b);
+    const void* pair[2] = {a.bytes.data(), b.bytes.data()};
+    EXPECT_EQ(ex_(2, 0, pair, nullptr), c.want) << c.name;
+  }
+  JobDescription a;
+  J::Put(a.bytes, 152, static_cast<void*>(a.sub152.data()));
+  const void* self[2] = {a.bytes.data(), a.bytes.data()};
+  EXPECT_EQ(ex_(2, 0, self, nullptr), 2u) << "with sub-record 152 never equal, even to itself";
+  const void* half[2] = {a.bytes.data(), nullptr};
+  EXPECT_EQ(ex_(2, 0, half, nullptr), 999u);
+  EXPECT_EQ(ex_(2, 0, nullptr, nullptr), 999u);
 }
 
 }  // namespace
