@@ -61,7 +61,32 @@ struct StructRequest {
 };
 static_assert(sizeof(StructRequest) == 16);
 
+// Kind 2: the paths of the driver's processing modules (8-bit, 520 bytes
+// each).
+struct ModulePaths {
+  char* halftone_engine;
+  char* mw_module;
+  char* output_resources;  // count paths of 520 bytes
+  std::int32_t count;
+  std::uint32_t pad28;
+  std::uint64_t value32;  // the job source's values at 72 and 80
+  std::uint64_t value40;
+};
+static_assert(offsetof(ModulePaths, mw_module) == 8);
+static_assert(offsetof(ModulePaths, output_resources) == 16);
+static_assert(offsetof(ModulePaths, count) == 24);
+static_assert(offsetof(ModulePaths, value32) == 32);
+static_assert(offsetof(ModulePaths, value40) == 40);
+static_assert(sizeof(ModulePaths) == 48);
+
 namespace zel::drv {
+
+inline constexpr std::uint32_t kStructModulePaths = 2;
+inline constexpr std::size_t kPathBytes = 520;
+
+// Kind 2; null when memory runs out for the record itself (error 2).
+ModulePaths* CreateModulePaths(CData& settings, const JobSource& source, BuildContext& context);
+void DestroyModulePaths(ModulePaths* paths);
 
 inline constexpr std::uint32_t kStructOutputModule = 20;
 inline constexpr std::uint32_t kOutputModuleChars = 260;

@@ -2,7 +2,9 @@
 // as the render module binds them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -88,6 +90,63 @@ TEST_F(RenderJobExportsTest, DestroyingNothingSetsErrorOne) {
   destroy_(20, nullptr, &context);
   EXPECT_EQ(context_.error, 1u);
   destroy_(1, nullptr, nullptr);
+}
+
+struct PathsCase {
+  const char* name;
+  const char* resource;
+  const char* count;
+  std::vector<std::string> want;
+};
+
+TEST(RenderJobModulePaths, PathsOfKindTwo) {
+  const PathsCase cases[] = {
+      {"three steps of the sixth character", "Res001.dat", "3", {"Res001.dat", "Res002.dat", "Res003.dat"}},
+      {"one", "OutResA.dat", "1", {"OutResA.dat"}},
+      {"a name of six characters", "Abcde1", "2", {"Abcde1", "Abcde2"}},
+      {"a name shorter than six: no array", "Re.d", "2", {}},
+      {"a count below 0: no array", "Res001.dat", "-2", {}},
+      {"no count: no array", "Res001.dat", "0", {}},
+  };
+  for (const PathsCase& c : cases) {
+    zel::test::TempRoot root;
+    zel::test::DriverPackage package;
+    ASSERT_TRUE(zel::test::InstallDriverPackage(
+        u"Queue",
+        std::string("CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nHalftoneEngineModule=Halftone64.so\n"
+                    "MWModule=Mw64.so\nOutPutResource=") + c.resource + "\nOutPutResouceNum=" + c.count + "\n",
+        &package));
+    zel::ModuleHandle module = zel::LoadModule(zel::test::LibDir() / "libStudioDriverUi64.so");
+    ASSERT_NE(module, nullptr);
+    auto create = zel::GetModuleFunction<CreateFn>(module, "CreateStruct");
+    auto destroy = zel::GetModuleFunction<DestroyFn>(module, "DestroyStruct");
+    zel::test::SettingsRecords records;
+    auto data = zel::test::BuiltSettingsObject(package, "count_e = 4\nsource: 0:s16=1 2:s16=1\n", &records);
+    ASSERT_NE(data, nullptr);
+    JobSource source{};
+    source.settings = data.get();
+    source.value72 = 0x1122334455667788u;
+    source.value80 = 42;
+    BuildContext context{};
+    StructRequest request{&context, &source};
+    StructRequest no_context{nullptr, &source};
+    EXPECT_EQ(create(2, &no_context, nullptr, nullptr), 0u) << c.name;
+    auto* paths = reinterpret_cast<ModulePaths*>(create(2, &request, nullptr, nullptr));
+    ASSERT_NE(paths, nullptr) << c.name;
+    EXPECT_EQ(std::string(paths->halftone_engine), (package.folder / "Halftone64.so").string()) << c.name;
+    EXPECT_EQ(std::string(paths->mw_module), (package.folder / "Mw64.so").string()) << c.name;
+    EXPECT_EQ(paths->value32, 0x1122334455667788u);
+    EXPECT_EQ(paths->value40, 42u);
+    ASSERT_EQ(paths->count, static_cast<std::int32_t>(c.want.size())) << c.name;
+    EXPECT_EQ(paths->output_resources == nullptr, c.want.empty()) << c.name;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(std::string(paths->output_resources + i * 520), (package.folder / c.want[i]).string()) << c.name;
+    EXPECT_EQ(context.error, 0u) << c.name;
+    BuildContext* ctx = &context;
+    destroy(2, paths, &ctx);
+    data.reset();
+    zel::FreeModule(module);
+  }
 }
 
 }  // namespace
