@@ -80,6 +80,6 @@ int CaptureStatusWith(void* context, CData* settings, void* ink_record112, void*
   settings->Set464(kept);
   std::uint32_t available = 0;
   std::memcpy(&available, static_cast<const std::uint8_t*>(summary20) + 16, 4);
-  if (available) *result |= 0x100;
+  if (available) *result |= 0x8;
   return read;
 }

@@ -11,6 +11,6 @@ class CStatusReader;
 int CaptureStatus(CData* settings, void* ink_record112, void* summary20);
 // The same with the caller's status reader (read only when it holds no
 // reply yet); result receives the status flag word the model feature
-// flags give, with bit 8 when the ink information is available.
+// flags give, with 0x8 when the ink information is available.
 int CaptureStatusWith(void* context, CData* settings, void* ink_record112, void* summary20, CStatusReader* status,
                       std::uint32_t* result);
