@@ -34,6 +34,14 @@ TEST(CorrectionDriver, WholeSheetsOfBothLayouts) {
     ASSERT_EQ(s.info->InitProgressInfo(), 0);
     ASSERT_EQ(s.info->BuildCorrectTable(), 0) << s.OpeLog();
     s.info->SetCurrentInk(0);
+    if (s.Def().LOCATION_SWITCH == 1) {
+      scansim::Chart scale;
+      ASSERT_TRUE(scansim::DrawScaleSheet(s.Def(), s.Def().X_RESOLUTION, &scale));
+      const scansim::ScanDpi dpi{double(s.Def().SCAN_RES_X), double(s.Def().SCAN_RES_Y)};
+      std::unique_ptr<CBmpFile> bmp = test::Scan(scale, {}, dpi, scansim::ChartScanArea(scale, dpi));
+      ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == kBmpOk);
+      ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(ScanSheet(s, 0, {}, "sheet0.bmp"));
     std::filesystem::copy_file(s.folders.work + "sheet0.bmp", "/tmp/s112_" + std::to_string(config) + ".bmp", std::filesystem::copy_options::overwrite_existing);
