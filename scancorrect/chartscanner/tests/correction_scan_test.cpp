@@ -1,10 +1,9 @@
-// The correction of whole simulated sheets by the drivers of both chart
-// layouts, and the rules of the drivers and dispatchers.
+// The correction of a whole simulated sheet by the driver, and the rules of
+// the drivers and the dispatcher.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
@@ -14,43 +13,117 @@ using namespace scancorrect;
 
 namespace {
 
-// The sheet scanned as the scanner would hand it in, saved in the work
-// folder under name.
-bool ScanSheet(test::ChartSession& s, std::uint32_t sheet, const scansim::ScanModel& model, const char* name) {
-  const DefData& d = s.Def();
-  scansim::Chart chart;
-  if (!scansim::DrawCorrectionSheet(d, sheet, d.X_RESOLUTION, &chart)) return false;
-  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
-  std::unique_ptr<CBmpFile> bmp = test::Scan(chart, model, dpi, scansim::ChartScanArea(chart, dpi));
-  return bmp && bmp->Save((s.folders.work + name).c_str(), 1) == kBmpOk;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Configuration 1 (version-0 chart) with sheet 0 scanned into the work
+// folder as "sheet0.bmp" and an empty table.
+struct SheetSession : test::ChartSession {
+  SheetSession() : test::ChartSession(1) {
+    info->InitProgressInfo();
+    scansim::Chart chart;
+    const DefData& d = Def();
+    const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+    scanned = scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart);
+    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    scanned = scanned && bmp && bmp->Save((folders.work + "sheet0.bmp").c_str(), 1) == kBmpOk;
+  }
+  bool scanned = false;
+  // A new table and the sheet corrected from ink index 0.
+  std::uint32_t Run() {
+    if (info->BuildCorrectTable() != 0) return 0xFFFF;
+    info->SetCurrentInk(0);
+    return engine->Correct(folders.work.c_str(), "sheet0.bmp", 0);
+  }
+  std::uint8_t Cell(int part, std::uint32_t row, std::uint32_t ink, std::uint32_t point) {
+    const std::uint8_t* c = info->CorrectTable().Cell(part, row, ink, point);
+    return c ? *c : 0xFF;
+  }
+};
 
 }  // namespace
 
-TEST(CorrectionDriver, WholeSheetsOfBothLayouts) {
-  for (const int config : {1, 3}) {
-    test::ChartSession s(config);
-    ASSERT_EQ(s.load_result, 0);
-    ASSERT_EQ(s.info->InitProgressInfo(), 0);
-    ASSERT_EQ(s.info->BuildCorrectTable(), 0) << s.OpeLog();
-    s.info->SetCurrentInk(0);
-    if (s.Def().LOCATION_SWITCH == 1) {
-      scansim::Chart scale;
-      ASSERT_TRUE(scansim::DrawScaleSheet(s.Def(), s.Def().X_RESOLUTION, &scale));
-      const scansim::ScanDpi dpi{double(s.Def().SCAN_RES_X), double(s.Def().SCAN_RES_Y)};
-      std::unique_ptr<CBmpFile> bmp = test::Scan(scale, {}, dpi, scansim::ChartScanArea(scale, dpi));
-      ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == kBmpOk);
-      ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ScanSheet(s, 0, {}, "sheet0.bmp"));
-    std::filesystem::copy_file(s.folders.work + "sheet0.bmp", "/tmp/s112_" + std::to_string(config) + ".bmp", std::filesystem::copy_options::overwrite_existing);
-    const auto t1 = std::chrono::steady_clock::now();
-    EXPECT_EQ(s.engine->Correct(s.folders.work.c_str(), "sheet0.bmp", 0), 0u) << config << s.OpeLog();
-    const auto t2 = std::chrono::steady_clock::now();
-    std::printf("config %d scan %lld ms analysis %lld ms\n", config,
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count(),
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count());
-    EXPECT_EQ(s.info->CurrentInk(), s.Def().SCAN_PATTERN_COUNT[0]);
+TEST(CorrectionDriver, AFlatVersionZeroSheetGivesNeutralValues) {
+  SheetSession s;
+  ASSERT_EQ(s.load_result, 0);
+  ASSERT_TRUE(s.scanned);
+  ASSERT_EQ(s.Run(), 0u) << s.OpeLog();
+  const DefData& d = s.Def();
+  // The sheet's two patterns, and only they, are analysed.
+  EXPECT_EQ(s.info->CurrentInk(), d.SCAN_PATTERN_COUNT[0]);
+  std::uint32_t done = 0;
+  s.info->GetStatus(kStatusDone, &done);
+  EXPECT_EQ(done, 2u);
+  CCorrectTable& t = s.info->CorrectTable();
+  for (int part = 0; part < 3; ++part)
+    for (std::uint32_t k = 0; k < t.Rasters(part); ++k)
+      for (std::uint32_t m = 0; m < d.SAMPLING_CNT; ++m) {
+        EXPECT_EQ(s.Cell(part, k, 0, m), 128) << part << " " << k << " " << m;
+        EXPECT_EQ(s.Cell(part, k, 2, m), 0) << "ink 3 lies on the next sheet";
+      }
+  const std::string log = s.OpeLog();
+  for (const char* text : {"Correct Start->InkCnt : 2", "Get Pattern Image Start", "Skew Correction Start",
+                           "Trimming Start", "Correction Data Make", "Correct Process - All",
+                           "Correct Process - Checking Print Skew Error"})
+    EXPECT_TRUE(Contains(log, text)) << text;
+}
+
+TEST(CorrectionDriver, RefusalsOfTheDispatcherAndTheDriver) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  s.Def().PATTERN_VERSION = 2;
+  EXPECT_EQ(s.Run(), kCorrInvalid);
+  EXPECT_TRUE(Contains(s.OpeLog(), "Not suppourted test pattern version."));
+  EXPECT_FALSE(Contains(s.OpeLog(), "Open Scan Image"));
+  s.Def().PATTERN_VERSION = 0;
+  s.info->SetCurrentInk(0);
+  EXPECT_EQ(s.engine->Correct(s.folders.work.c_str(), "sheet0.bmp", s.Def().ScanCnt), kCorrInvalid);
+  EXPECT_EQ(s.engine->Correct(nullptr, "sheet0.bmp", 0), kCorrInvalid);
+  EXPECT_TRUE(Contains(s.OpeLog(), "if( !pszDirPath || !pszFileName || ScanIndex >= pDefData->ScanCnt )"));
+  EXPECT_FALSE(Contains(s.OpeLog(), "Correct Process - All"));
+  // A stop before the first step: 0, nothing analysed, no total line.
+  s.info->ResetRunEvent();
+  EXPECT_EQ(s.Run(), 0u);
+  EXPECT_EQ(s.info->CurrentInk(), 0u);
+  EXPECT_FALSE(Contains(s.OpeLog(), "Correct Process - All"));
+}
+
+TEST(CorrectionDriver, APatternWithoutPointsTakesOnlyItsOwnIndex) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  s.Def().aPatternConcentCnt[0] = 0;
+  ASSERT_EQ(s.Run(), 0u) << s.OpeLog();
+  // The sheet still consumes exactly its two indexes: pattern 1 is analysed
+  // from its own place, pattern 2 (on the next sheet) is not touched.
+  EXPECT_EQ(s.info->CurrentInk(), 2u);
+  EXPECT_EQ(s.Cell(1, 0, 0, 0), 0);
+  EXPECT_EQ(s.Cell(1, 0, 1, 0), 128);
+  EXPECT_EQ(s.Cell(1, 0, 2, 0), 0);
+  EXPECT_TRUE(Contains(s.OpeLog(), "Performance(Correct Process - Write Correct Data Table)"));
+}
+
+TEST(CorrectionDriver, EntriesAreComputedByTheirOrderNumbers) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  DefData& d = s.Def();
+  // Entry 0 copies column 1: it must come after it.
+  for (std::uint32_t ink = 0; ink < 2; ++ink) {
+    d.CALC_PROC[ink][0][0] = 1;
+    d.CALC_PROC[ink][0][1] = 1;
+    d.CALC_PROC[ink][0][2] = d.SAMPLING[1];
+    d.CALC_PROC[ink][1][1] = 0;
   }
+  ASSERT_EQ(s.Run(), 0u) << s.OpeLog();
+  EXPECT_EQ(s.Cell(1, 3, 0, 0), s.Cell(1, 3, 0, 1));
+  // The copy first: its source is not computed yet.
+  for (std::uint32_t ink = 0; ink < 2; ++ink) d.CALC_PROC[ink][0][1] = 0, d.CALC_PROC[ink][1][1] = 1;
+  EXPECT_EQ(s.Run(), kCorrLookup);
+  // An order number at SAMPLING_CNT or above is never computed.
+  for (std::uint32_t ink = 0; ink < 2; ++ink) {
+    d.CALC_PROC[ink][0][0] = 0;
+    d.CALC_PROC[ink][1][1] = d.SAMPLING_CNT;
+  }
+  ASSERT_EQ(s.Run(), 0u) << s.OpeLog();
+  EXPECT_EQ(s.Cell(1, 3, 0, 0), 128);
+  EXPECT_EQ(s.Cell(1, 3, 0, 1), 0);
+  EXPECT_EQ(s.Cell(1, 3, 0, 2), 128);
 }

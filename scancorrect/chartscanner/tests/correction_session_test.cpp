@@ -18,10 +18,13 @@ using namespace scancorrect;
 
 namespace {
 
-// Density gain per group of ten nozzle rasters, within +-8 %.
+// Density gain per group of ten nozzle rasters, within +-8 %; no group
+// within 3 % of none, so that no correction value lies at the edge of the
+// band of values that count as no correction.
 std::vector<double> HeadShading(std::uint32_t rasters) {
+  static constexpr double kGroups[] = {0.5, -0.8, 1, -0.4, 0.7, -1, 0.45, -0.6, 0.9};
   std::vector<double> gain(rasters);
-  for (std::uint32_t r = 0; r < rasters; ++r) gain[r] = 0.08 * std::sin(double(r / 10) * 1.7 + 0.4);
+  for (std::uint32_t r = 0; r < rasters; ++r) gain[r] = 0.08 * kGroups[(r / 10) % std::size(kGroups)];
   return gain;
 }
 
