@@ -150,3 +150,62 @@ TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
     }
   }
 }
+
+TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
+  // An error event of the scanner: 255 with the translated code.
+  {
+    test::LibraryFixture f;
+    f.WriteBed("[Fail]\r\nErrorAtPercent=40\r\nErrorCode=0x5003\r\n");
+    ASSERT_TRUE(f.OpenSession());
+    const QSCN_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.Scan(&scan), 0u);
+    ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255; }));
+    EXPECT_EQ(f.Status().error, 4u);
+  }
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const std::vector<double> flat;
+  const auto copies = [](const test::LibraryFixture& f) {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.work)) n += e.path().filename().string().rfind("CorrectData_", 0) == 0;
+    return n;
+  };
+  // A close while the first sheet is scanned, and one while the last sheet
+  // is analysed: Close returns, nothing is post-processed or written.
+  for (const bool during_analysis : {false, true}) {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_CORRECTDATA_SWITCH", 1);
+    if (during_analysis) {
+      WriteChartBed(f, records.Def(), flat, "");
+    } else {
+      f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
+    }
+    ASSERT_TRUE(f.OpenSession());
+    const QSCN_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.Scan(&scan), 0u);
+    ASSERT_TRUE(f.WaitFor([&](const QSCN_STATUS& s) {
+      return during_analysis ? s.state == 2 && s.done >= 2 : s.state == 1 && s.progress > 0;
+    }, std::chrono::seconds(60))) << during_analysis;
+    EXPECT_EQ(f.Close(), 0u);
+    EXPECT_EQ(copies(f), 0u) << during_analysis;
+  }
+  // An entry whose order number is SAMPLING_CNT is never computed: its cells
+  // stay 0, which the printer refuses; with the range check off the run
+  // fails with 23 (the copy of the table is still written, as asked).
+  {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_CORRECTDATA_SWITCH", 1);
+    f.SetNumber(scanparams::DefFileName(1), "CORRECTDATA", "LIMIT_ERR_SWITCH", 0);
+    auto* calc = f.set.Find(scanparams::DefFileName(1))->Find("CORRECTDATA", "CALC_PROC_%d_%d");
+    ASSERT_NE(calc, nullptr);
+    for (auto& ink : calc->cube) ink[1][1] = records.Def().SAMPLING_CNT;
+    WriteChartBed(f, records.Def(), flat, "");
+    ASSERT_TRUE(f.OpenSession());
+    const Outcome o = RunCorrection(f, 1);
+    EXPECT_EQ(o.status.state, 255u);
+    EXPECT_EQ(o.status.error, 23u) << f.SessionLog();
+    EXPECT_EQ(copies(f), 1u);
+  }
+}
