@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/ui/messages.h"
+#include "scancorrect/chartscanner/correct_data_name.h"
 #include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/info.h"
@@ -160,27 +161,6 @@ int CorrectionRun::Loop() {
   return rc;
 }
 
-// "%s" (at most once) and "%%" stand in a name format; anything else makes
-// no name.
-bool FormatName(const char* format, const std::string& id, std::string* out) {
-  int conversions = 0;
-  out->clear();
-  for (const char* c = format; *c; ++c) {
-    if (*c != '%') {
-      out->push_back(*c);
-    } else if (c[1] == '%') {
-      out->push_back('%');
-      ++c;
-    } else if (c[1] == 's' && conversions++ == 0) {
-      out->append(id);
-      ++c;
-    } else {
-      return false;
-    }
-  }
-  return !out->empty() && out->size() <= kNameSize - 1;
-}
-
 void CorrectionRun::WriteCopy(int code) {
   char id[kPrinterIdSize] = {};
   info_->LockStatus();
@@ -194,7 +174,7 @@ void CorrectionRun::WriteCopy(int code) {
   std::string name;
   const std::string format(p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT,
                            strnlen(p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT, sizeof p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT));
-  if (!FormatName(format.c_str(), safe, &name)) {
+  if (!CorrectDataFileName(format.c_str(), safe, &name)) {
     log_.WriteOpeLog(kFn, code, "  Details : %s : %s", "Correct data file name is not usable", format.c_str());
     return;
   }
@@ -278,6 +258,25 @@ int CorrectionRun::Run() {
 }
 
 }  // namespace
+
+bool CorrectDataFileName(const char* format, const std::string& id, std::string* out) {
+  int conversions = 0;
+  out->clear();
+  for (const char* c = format; *c; ++c) {
+    if (*c != '%') {
+      out->push_back(*c);
+    } else if (c[1] == '%') {
+      out->push_back('%');
+      ++c;
+    } else if (c[1] == 's' && conversions++ == 0) {
+      out->append(id);
+      ++c;
+    } else {
+      return false;
+    }
+  }
+  return !out->empty() && out->size() <= kNameSize - 1;
+}
 
 void ScanCorrectThread(CResource* rs) {
   CInfo* info = rs->Info();

@@ -2,10 +2,13 @@
 // the drivers and the dispatcher.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "scancorrect/chartscanner/correct_data_name.h"
 #include "scancorrect/chartscanner/correct_table.h"
+#include "scancorrect/chartscanner/location.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "testsupport/scansim/chart.h"
 
@@ -126,4 +129,59 @@ TEST(CorrectionDriver, EntriesAreComputedByTheirOrderNumbers) {
   EXPECT_EQ(s.Cell(1, 3, 0, 0), 128);
   EXPECT_EQ(s.Cell(1, 3, 0, 1), 0);
   EXPECT_EQ(s.Cell(1, 3, 0, 2), 128);
+}
+
+TEST(CorrectDataName, OneIdConversionAtMost) {
+  struct Case {
+    const char* format;
+    bool ok;
+    const char* name;
+  };
+  const Case cases[] = {{"CorrectData_%s.dat", true, "CorrectData_AB12.dat"},
+                        {"Fixed.dat", true, "Fixed.dat"},
+                        {"100%%_%s", true, "100%_AB12"},
+                        {"%s_%s.dat", false, ""},
+                        {"%d.dat", false, ""},
+                        {"%n", false, ""},
+                        {"%", false, ""},
+                        {"%.300s", false, ""},
+                        {"", false, ""}};
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(CorrectDataFileName(c.format, "AB12", &name), c.ok) << c.format;
+    if (c.ok) {
+      EXPECT_EQ(name, c.name) << c.format;
+    }
+  }
+  std::string name;
+  EXPECT_TRUE(CorrectDataFileName(std::string(259, 'x').c_str(), "", &name));
+  EXPECT_FALSE(CorrectDataFileName((std::string(255, 'x') + "%s").c_str(), "AB12345", &name));
+}
+
+TEST(ScaleLocation, LocationDataFromAScaleSheetForCorrectionAndCheck) {
+  test::ChartSession s(3);
+  ASSERT_EQ(s.load_result, 0);
+  ASSERT_EQ(s.info->InitProgressInfo(), 0);
+  const DefData& d = s.Def();
+  scansim::Chart scale;
+  ASSERT_TRUE(scansim::DrawScaleSheet(d, d.X_RESOLUTION, &scale));
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  std::unique_ptr<CBmpFile> bmp = test::Scan(scale, {}, dpi, scansim::ChartScanArea(scale, dpi));
+  ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == kBmpOk);
+  ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
+  EXPECT_TRUE(std::filesystem::is_regular_file(s.folders.work + d.LOCATION_CORRECT_DATA_FILE));
+  EXPECT_FALSE(std::filesystem::exists(s.folders.work + d.LOCATION_CHECK_DATA_FILE));
+  // The check's scale sheet: its own file, at the check resolution.
+  ASSERT_EQ(s.info->GetParamFilePnt()->Chk.ScanResY, d.SCAN_RES_Y);
+  ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 1), 0u) << s.OpeLog();
+  EXPECT_TRUE(std::filesystem::is_regular_file(s.folders.work + d.LOCATION_CHECK_DATA_FILE));
+  CLocation* location = nullptr;
+  EXPECT_EQ(s.engine->OpenLocationData(&location), 0u);
+  delete location;
+  // Refusals.
+  EXPECT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 2), kCorrInvalid);
+  EXPECT_TRUE(Contains(s.OpeLog(), "ScanIndex is invalid value."));
+  EXPECT_EQ(s.engine->GetLocation(nullptr, "scale.bmp", 0), kCorrInvalid);
+  EXPECT_NE(s.engine->GetLocation(s.folders.work.c_str(), "missing.bmp", 0), 0u);
+  EXPECT_TRUE(Contains(s.OpeLog(), "pBmpScan->Open()"));
 }
