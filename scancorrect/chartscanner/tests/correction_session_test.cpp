@@ -209,3 +209,31 @@ TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
     EXPECT_EQ(copies(f), 1u);
   }
 }
+
+TEST(CorrectionScan, PreparedScansReplaceTheScannerWithTheDebugBit) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  test::LibraryFixture f;
+  f.set = scanparams::AuthoredParamSet();
+  f.SetNumber("QSCNINITLRS", "FLG", "LEAVE_SCANIMAGE_SWITCH", 1);
+  // The scanner would answer busy: every sheet must come from the log folder.
+  f.WriteBed("[Fail]\r\nScan=0x5007\r\n");
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs + name).c_str(), 1) == kBmpOk);
+  }
+  ASSERT_TRUE(f.OpenSession());
+  const QSCN_DEBUG_PARAM debug{0, 1};
+  ASSERT_EQ(f.SetDebugParam(&debug), 0u);
+  const Outcome o = RunCorrection(f, 1);
+  EXPECT_EQ(o.status.state, 3u) << o.status.error << "\n" << f.SessionLog();
+  EXPECT_FALSE(o.block.empty());
+  // No scan was made.
+  EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
+}
