@@ -8,6 +8,8 @@
 // name and returned as their code.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace scancorrect {
 
@@ -16,6 +18,7 @@ class CConcentration;
 class CInfo;
 class CLocation;
 class CLog;
+class CPerformance;
 struct ParamFile;
 
 // Status codes of the analysis steps.
@@ -164,6 +167,44 @@ class CCorrection {
   // paper level, and the largest width.
   static std::uint32_t ToneLimit(std::uint32_t line, std::uint32_t paper) { return (line + paper) / 2; }
   static std::uint32_t WidthLimit(std::uint32_t width, std::uint32_t margin) { return width + margin; }
+
+  // ---- scale trimming and location data from a scale ----
+  std::uint32_t CreateScaleTrimImage(std::uint32_t scan_index, const CBmpFile* image, CBmpFile** out,
+                                     std::uint32_t x_offset);
+  std::uint32_t TrimScaleFromVerticalStandardLine(std::uint32_t scan_index, const CBmpFile* image,
+                                                  std::uint32_t weight, std::uint32_t* head, CBmpFile** out,
+                                                  std::uint32_t x_offset);
+  // kind 0: a scale sheet for the correction; 1: for the effect check (at
+  // the check resolution, into the check's location file).
+  std::uint32_t GetLocation(const char* folder, const char* file, std::uint32_t kind);
+
+  // ---- the correction of one sheet ----
+  std::uint32_t Correct(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t CorrectTestPattern0(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t CorrectTestPattern1(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t WriteCorrectData(std::uint32_t ink, const CConcentration* profiles);
+  std::uint32_t WriteCorrectDataEntry(const CConcentration* profiles, std::uint32_t entry);
+
+ private:
+  using StepWork = std::function<std::uint32_t()>;
+  std::uint32_t DriverChecks(const char* function, const char* folder, const char* file, std::uint32_t scan_index);
+  // One step of a driver: stop test, start entry, work, timing line, weight.
+  std::uint32_t RunStep(const char* function, const char* start_text, const char* label, std::uint32_t weight,
+                        CPerformance& timer, const StepWork& work);
+  void SetDoneCount(std::uint32_t done);
+  std::uint32_t DeskewStep(const char* function, std::uint32_t index, std::unique_ptr<CBmpFile>& image,
+                           std::uint32_t* shift);
+  std::uint32_t CreateLocationFile(const char* function, std::uint32_t version, std::uint32_t scan_index,
+                                   const CBmpFile* image, std::uint32_t shift);
+  std::uint32_t ReviseSlantStep(const char* function, std::uint32_t ink, CConcentration* profiles);
+  std::uint32_t PatternTopPx(std::uint32_t scan_index, std::uint32_t ink) const;
+  std::uint32_t PatternSteps(const char* function, std::uint32_t version, std::uint32_t scan_index,
+                             std::uint32_t ink, const CBmpFile* source, const CLocation* location,
+                             CPerformance& timer, CConcentration* profiles);
+  std::uint32_t PatternLoop(const char* function, std::uint32_t version, std::uint32_t scan_index,
+                            const CBmpFile* source, const CLocation* location, CPerformance& timer);
+
+ public:
 
  private:
   // One entry in the operation log; returns the log's result (code when

@@ -191,7 +191,9 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
       break;
   }
 
-  void (*body)(CResource*) = op == Operation::kImage ? &ScanImageThread : &UnavailableThread;
+  void (*body)(CResource*) = op == Operation::kImage  ? &ScanImageThread
+                             : op == Operation::kScan ? &ScanCorrectThread
+                                                      : &UnavailableThread;
   worker_.Join();
   worker_id_ = 0;
   if (!worker_.Start([this, body] { body(this); })) {

@@ -79,7 +79,8 @@ std::uint32_t MmToDots(std::uint32_t mm, double dpi) {
   return std::uint32_t((std::uint64_t(mm) * std::uint64_t(dpi) * 10 + 127) / 254);
 }
 
-bool DrawCorrectionSheet(const DefData& def, std::uint32_t sheet, double dpi, Chart* chart) {
+bool DrawCorrectionSheet(const DefData& def, std::uint32_t sheet, double dpi, Chart* chart,
+                         const std::vector<double>* head_gain) {
   Canvas c{};
   if (sheet >= def.ScanCnt || sheet >= scancorrect::kMaxScans || !StartPage(dpi, chart, &c)) return Fail(chart);
   if (def.Y_RESOLUTION == 0) return Fail(chart);
@@ -130,13 +131,30 @@ bool DrawCorrectionSheet(const DefData& def, std::uint32_t sheet, double dpi, Ch
       c.VLine(pf.right, py, py + ph);
     }
     const std::int64_t inner_x = pf.left + kLineDots - kLineDots / 2;
-    const std::int64_t y0 = pf.top + kLineDots - kLineDots / 2, y1 = pf.bottom - kLineDots / 2;
+    // The bands cover the frame's upper and lower lines (the trimming cuts
+    // at their middle rows), so that the first and last rasters of the
+    // trimmed pattern are band, not line; the line windows lie beside them.
+    const std::int64_t y0 = pf.top - kLineDots, y1 = pf.bottom + kLineDots + 1;
     const std::uint32_t bands = std::min<std::uint32_t>(def.aPatternConcentCnt[p], scancorrect::kMaxConcents);
     for (std::uint32_t b = 0; b < bands; ++b) {
       const std::int64_t x0 = inner_x + TenthsToDots(def.CONCENTRATION_START_OFFSET[b], dpi);
       const std::int64_t x1 = std::min<std::int64_t>(inner_x + TenthsToDots(def.CONCENTRATION_END_OFFSET[b], dpi),
                                                      pf.right - kLineDots / 2);
-      c.Bar(ChartMark::kBand, x0, y0, x1, y1, std::uint8_t(def.PATTERN_CONCENT[p][b]));
+      const double tone = std::min<std::uint32_t>(def.PATTERN_CONCENT[p][b], 255);
+      c.Bar(ChartMark::kBand, x0, y0, x1, y1, std::uint8_t(255 - tone));
+      if (head_gain == nullptr || head_gain->empty() || def.PATTERN_RASTER == 0) continue;
+      // Head shading per raster of the pattern frame.
+      // The scaling to PATTERN_RASTER rows samples raster r at row
+      // r * (rows + 1) / PATTERN_RASTER of the trimmed frame: the raster
+      // is printed centred on that row.
+      const double rows = double(pf.bottom - pf.top + 1);
+      for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y1, c.h); ++y) {
+        const double at = std::clamp(double(y - pf.top) * def.PATTERN_RASTER / rows, 0.0, def.PATTERN_RASTER - 1.0);
+        const auto r = std::uint32_t(std::lround(at));
+        const double dark = std::clamp(tone * (1 + (*head_gain)[r % head_gain->size()]), 0.0, 255.0);
+        c.Fill(std::max<std::int64_t>(x0, 0), y, std::min<std::int64_t>(x1, c.w), y + 1,
+               std::uint8_t(std::lround(255 - dark)));
+      }
     }
   }
   return true;

@@ -73,7 +73,12 @@ std::uint32_t MmToDots(std::uint32_t mm, double dpi);
 
 // False (chart empty) when the keys put a part outside the sheet or the
 // sheet index is not below SCAN_COUNT.
-bool DrawCorrectionSheet(const scancorrect::DefData& def, std::uint32_t sheet, double dpi, Chart* chart);
+// A band's tone is its ink amount: grey 255 - tone. With head_gain, the
+// darkness of raster r of a pattern (PATTERN_RASTER rasters from the middle
+// row of its frame's upper line to that of the lower line) is multiplied
+// by 1 + head_gain[r % size].
+bool DrawCorrectionSheet(const scancorrect::DefData& def, std::uint32_t sheet, double dpi, Chart* chart,
+                         const std::vector<double>* head_gain = nullptr);
 bool DrawScaleSheet(const scancorrect::DefData& def, double dpi, Chart* chart);
 bool DrawCheckChart(const scancorrect::ChkData& chk, double dpi, Chart* chart);
 bool DrawIdChart(const scancorrect::RidData& rid, const std::string& id, double dpi, Chart* chart);

@@ -7,6 +7,8 @@
 //   qscnhost [--library PATH] [--side N] [--log DIR] [--work DIR] [--config N]
 //            [--ink-config N] [--source N] [--poll MS] [--narrow] [--debug FLAGS]
 //            [--scan-index K] [--output NAME] [--id-area N] [--dust m,m,m,v,...]
+//            (scan stores the result as NAME in the work folder, BRSAdjust.dat
+//            unless given)
 //            [--line a,b] [--close-after MS]
 //            scan | image | scale | check | id | dust | line | open
 //
@@ -253,8 +255,23 @@ std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
     std::vector<unsigned char> buffer(st.result_size);
     QSCN_RESULT r{buffer.data(), st.result_size};
     const std::uint32_t rc = Report("QSCN_Get", e.Get(&r));
-    if (rc == 0) std::printf("result: %u bytes\n", r.size);
-    return rc;
+    if (rc != 0) return rc;
+    std::printf("result: %u bytes\n", r.size);
+    // Stored unchanged, as the maintenance program stores its correction
+    // file; with scan the output name defaults to it.
+    const std::string name = o.output == "QSCN_IMAGE.BMP" ? "BRSAdjust.dat" : o.output;
+    std::string path = o.work;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f != nullptr && std::fwrite(buffer.data(), 1, r.size, f) == r.size;
+    if (f != nullptr && std::fclose(f) != 0) return 1;
+    if (!written) {
+      std::printf("cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("stored: %s\n", path.c_str());
+    return 0;
   }
   if (c == "id") {
     char id[24] = {};

@@ -74,7 +74,9 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(101, "PATTERN", 1002, "X_RESOLUTION", 720);
   f.Number(101, "PATTERN", 1003, "Y_RESOLUTION", 720);
   f.Number(101, "PATTERN", 1004, "INK_CNT", c.inks);
-  f.Number(101, "PATTERN", 1005, "PATTERN_WIDTH", 1800);
+  // The ruled-line frame in print dots: a pattern's frame (155 mm) in
+  // version 0, the sheet's (175 mm) in version 1.
+  f.Number(101, "PATTERN", 1005, "PATTERN_WIDTH", c.pattern_version == 0 ? 4394 : 4961);
   f.Number(101, "PATTERN", 1006, "PATTERN_RASTER", 180);
   f.Number(101, "PATTERN", 1007, "UPPER_RASTER", 30);
   f.Number(101, "PATTERN", 1008, "NORMAL_RASTER", 120);
@@ -89,13 +91,13 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(104, "CORRECTION", 4005, "NORMAL_VALID", 1);
   f.Number(104, "CORRECTION", 4006, "LOWER_VALID", 1);
   f.Number(104, "CORRECTION", 4007, "UPPER_OFFSET", 1);
-  f.Number(104, "CORRECTION", 4008, "NORMAL_OFFSET", 0);
+  f.Number(104, "CORRECTION", 4008, "NORMAL_OFFSET", 1);
   f.Number(104, "CORRECTION", 4009, "LOWER_OFFSET", 1);
   f.Number(104, "CORRECTION", 4010, "SKIP_RASTER_U", 4);
   f.Number(104, "CORRECTION", 4011, "SKIP_RASTER_L", 4);
-  f.Number(104, "CORRECTION", 4012, "NORMAL_RASTER_CNT", 120);
+  f.Number(104, "CORRECTION", 4012, "NORMAL_RASTER_CNT", 1);
   f.Number(105, "LOCATION", 5001, "LOCATION_SWITCH", c.pattern_version);
-  f.Number(105, "LOCATION", 5002, "LOCATION_CREATION_VER", c.pattern_version);
+  f.Number(105, "LOCATION", 5002, "LOCATION_CREATION_VER", 0);
   f.Number(106, "LINEARSCALE", 6001, "LOCATION_SCAN_X", 100);
   f.Number(106, "LINEARSCALE", 6002, "LOCATION_SCAN_Y", 5);
   f.Number(106, "LINEARSCALE", 6003, "LOCATION_SCAN_W", 16);
@@ -155,8 +157,8 @@ ParamSetFile CorrectionFile(int n) {
   f.NumberFamily(102, "SCAN", 2006, "SCAN_%d_PATTERN_COUNT", V(scans, kPatternsPerScan));
   V starts, ends;
   for (std::uint32_t b = 0; b < kBands; ++b) {
-    starts.push_back(20 + 200 * b);
-    ends.push_back(180 + 200 * b);
+    starts.push_back(140 + 250 * b);
+    ends.push_back(340 + 250 * b);
   }
   f.NumberFamily(107, "SENSING", 7001, "CONCENTRATION_%d_START_OFFSET", starts);
   f.NumberFamily(107, "SENSING", 7002, "CONCENTRATION_%d_END_OFFSET", ends);
@@ -169,7 +171,7 @@ ParamSetFile CorrectionFile(int n) {
   f.List(103, "TRIMMING", 3003, "PATTERN_INK_ORDER", order);
   f.List(104, "CORRECTION", 4002, "SAMPLING", kSampling);
   f.List(104, "CORRECTION", 4013, "COLOR_CODE_ORDER", colours);
-  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {200, 1800});
+  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {150, 1500});
   f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 120});
   f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {250, 900});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
@@ -196,7 +198,12 @@ ParamSetFile CorrectionFile(int n) {
   std::vector<Rows> calc;
   for (std::uint32_t i = 0; i < c.inks; ++i) {
     Rows per_sampling;
-    for (std::uint32_t m = 0; m < kSampling.size(); ++m) per_sampling.push_back({1, m + 1, 100, 0});
+    for (std::uint32_t m = 0; m < kSampling.size(); ++m) {
+      // Measured, in column order, between the lighter (A) and the darker
+      // (B) neighbouring tone; the end columns use their one neighbour.
+      const std::size_t last = kSampling.size() - 1;
+      per_sampling.push_back({0, m, kSampling[m > 0 ? m - 1 : m + 1], kSampling[m < last ? m + 1 : m - 1]});
+    }
     calc.push_back(per_sampling);
   }
   f.ListFamily2(113, "CORRECTDATA", 13009, "CALC_PROC_%d_%d", calc);

@@ -15,14 +15,10 @@ using namespace scancorrect;
 
 namespace {
 
-// Configuration 1 of the authored set with a pattern wide enough for all
-// its bands and one Normal period.
+// Configuration 1 of the authored set: a pattern wide enough for all its
+// bands and one Normal period.
 struct PatternSession : test::ChartSession {
-  PatternSession() : test::ChartSession(1) {
-    Def().PATTERN_WIDTH = 2800;
-    Def().NORMAL_RASTER_CNT = 1;
-    Def().NORMAL_RASTER = Def().PATTERN_RASTER - Def().UPPER_RASTER - Def().LOWER_RASTER;
-  }
+  PatternSession() : test::ChartSession(1) {}
 };
 
 std::unique_ptr<CBmpFile> Bmp(const scansim::GreyPage& page) {

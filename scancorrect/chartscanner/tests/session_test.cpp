@@ -269,7 +269,7 @@ TEST(ChartScannerSession, OperationsOfLaterWorkersEndWithTheirCode) {
   QSCN_DUSTLIMIT_PARAM dust{};
   QSCN_LINELIMIT_PARAM line{};
   const std::function<std::uint32_t()> starts[] = {
-      [&] { return f.Scan(&scan); },          [&] { return f.CheckCorrect(&scan); },
+      [&] { return f.CheckCorrect(&scan); },
       [&] { return f.ScanID(&id); },           [&] { return f.CalcDustLimit(&dust); },
       [&] { return f.CalcLineLimit(&line); }, [&] { return f.ScanScale(); }};
   for (const auto& start : starts) {

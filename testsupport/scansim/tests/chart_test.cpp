@@ -78,12 +78,12 @@ TEST(Chart, VersionZeroPatternsCarryTheirOwnFrame) {
     return m.kind == ChartMark::kHorizontalLine || m.kind == ChartMark::kVerticalLine;
   });
   EXPECT_EQ(lines, 1 + 4 * std::ptrdiff_t(p.Def.SCAN_PATTERN_COUNT[0]));
-  // Band b of pattern 0 has the level of PATTERN_CONCENT_1[b].
+  // Band b of pattern 0 has the grey of its ink amount PATTERN_CONCENT_1[b].
   std::uint32_t b = 0;
   for (const ChartMark& m : chart.marks) {
     if (m.kind != ChartMark::kBand) continue;
     if (b < p.Def.aPatternConcentCnt[0]) {
-      EXPECT_EQ(chart.page.At(std::uint32_t(m.centre.x), std::uint32_t(m.centre.y)), p.Def.PATTERN_CONCENT[0][b]);
+      EXPECT_EQ(chart.page.At(std::uint32_t(m.centre.x), std::uint32_t(m.centre.y)), 255 - p.Def.PATTERN_CONCENT[0][b]);
     }
     ++b;
   }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "printhub/correction/quell_table.h"
+#include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
+#include "testsupport/scansim/chart.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 
@@ -22,11 +25,11 @@ struct HostFixture {
   fs::path logs = root.path() / "logs";
   fs::path work = root.path() / "work";
 
-  HostFixture(const std::string& bed_extra = "") {
+  explicit HostFixture(const std::string& bed_extra = "", bool small_areas = true) {
     fs::create_directories(logs);
     fs::create_directories(work);
     scanparams::ParamSet set = scanparams::AuthoredParamSet();
-    SmallScanAreas(set);
+    if (small_areas) SmallScanAreas(set);
     // The staged set is encrypted; so is this one.
     scancorrect::PassPhrases phrases;
     scancorrect::LoadPassPhrases((maintenance.string() + "/").c_str(), &phrases);
@@ -83,12 +86,12 @@ TEST(QscnHost, FailuresAreReportedWithTheirCodes) {
   EXPECT_TRUE(Has(lines, "QSCN_SetLogFolderA: 0"));
   EXPECT_TRUE(Has(lines, "state 255 total 4 done 0 progress 0 size 0 error 202"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
-  // The caller's correction run: its worker is not carried out yet and ends
-  // with state 255.
+  // The caller's correction run: busy on its first scan, it ends with the
+  // busy code at once (no retry for the first sheet).
   lines.clear();
   EXPECT_EQ(f.Run({"scan"}, &lines), 1);
   EXPECT_TRUE(Has(lines, "QSCN_Scan: 0"));
-  EXPECT_TRUE(Has(lines, "state 255 total 4 done 0 progress 0 size 0 error 10001"));
+  EXPECT_TRUE(Has(lines, "state 255 total 4 done 0 progress 0 size 0 error 202"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
   // A refused start; the session is closed after it.
   lines.clear();
@@ -99,4 +102,42 @@ TEST(QscnHost, FailuresAreReportedWithTheirCodes) {
   lines.clear();
   EXPECT_EQ(f.Run({"fly"}, &lines), 2);
   EXPECT_EQ(f.Run({"--config", "x", "open"}, &lines), 2);
+}
+
+TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
+  // Configuration 1: a version-0 chart of 4 inks on two sheets, 720 dpi.
+  scancorrect::test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const scancorrect::DefData& d = records.Def();
+  HostFixture f("", false);
+  // Each sheet printed with a head shading of +-8 % per group of ten
+  // rasters, scanned turned, with uneven travel, lamp shading and noise.
+  std::vector<double> shading(d.PATTERN_RASTER);
+  for (std::uint32_t r = 0; r < d.PATTERN_RASTER; ++r) shading[r] = (r / 10) % 2 ? -0.08 : 0.06;
+  const fs::path bed = zel::ProgramDataFolder() / "ScanBeds" / "FlatScan 720";
+  std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart, &shading));
+    const std::string name = "sheet" + std::to_string(n) + ".bmp";
+    ASSERT_TRUE(scansim::SaveGrey((bed / name).string(), chart.page.width, chart.page.height, chart.page.pixels));
+    text += "[Scan" + std::to_string(n) + "]\r\nPage=" + name +
+            "\r\nPageDpi=720\r\nSkew=-0.25\r\nTravel=0.5\r\nLamp=0.05\r\nNoise=2\r\nSeed=" + std::to_string(n + 3) +
+            "\r\n";
+  }
+  zel::test::WriteFile(bed / "scanbed.ini", text);
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"scan"}, &lines), 0);
+  EXPECT_TRUE(Has(lines, "QSCN_Scan: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_Get: 0"));
+  EXPECT_EQ(lines.back(), "QSCN_Close: 0");
+  bool ready = false;
+  for (const std::string& l : lines) ready = ready || l.rfind("state 3 total 4 done 4 progress 100 size ", 0) == 0;
+  EXPECT_TRUE(ready);
+  // The stored file is what the printer side expands.
+  const std::string block = zel::test::ReadFile(f.work / "BRSAdjust.dat");
+  ASSERT_GT(block.size(), 84u);
+  QuellEpxInfo info{reinterpret_cast<const std::uint8_t*>(block.data()), nullptr, 0};
+  EXPECT_EQ(QuellTblExpansionSized(&info, block.size()), 0u);
+  EXPECT_GT(info.nSize, 0);
 }

@@ -1,0 +1,239 @@
+// The correction scan through the library's exports, against the stand-in
+// scanner serving printed sheets of a known head shading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "printhub/correction/quell_table.h"
+#include "scancorrect/chartscanner/correct_table.h"
+#include "scancorrect/chartscanner/tests/chart_fixture.h"
+#include "scancorrect/chartscanner/tests/library_fixture.h"
+#include "testsupport/scansim/chart.h"
+#include "testsupport/scansim/scan_page.h"
+
+using namespace scancorrect;
+
+namespace {
+
+// Density gain per group of ten nozzle rasters, within +-8 %; no group
+// within 3 % of none, so that no correction value lies at the edge of the
+// band of values that count as no correction.
+std::vector<double> HeadShading(std::uint32_t rasters) {
+  static constexpr double kGroups[] = {0.5, -0.8, 1, -0.4, 0.7, -1, 0.45, -0.6, 0.9};
+  std::vector<double> gain(rasters);
+  for (std::uint32_t r = 0; r < rasters; ++r) gain[r] = 0.08 * kGroups[(r / 10) % std::size(kGroups)];
+  return gain;
+}
+
+// The bed of the session's scanner: sheet n of the chart, printed with the
+// shading, as the page of scan n; bed lines (scan model) added to each.
+void WriteChartBed(test::LibraryFixture& f, const DefData& d, const std::vector<double>& shading,
+                   const std::string& model) {
+  std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart, &shading));
+    const std::string name = "sheet" + std::to_string(n) + ".bmp";
+    ASSERT_TRUE(scansim::SaveGrey((f.bed / name).string(), chart.page.width, chart.page.height, chart.page.pixels));
+    text += "[Scan" + std::to_string(n) + "]\r\nPage=" + name + "\r\nPageDpi=" + std::to_string(d.X_RESOLUTION) +
+            "\r\n" + model;
+  }
+  zel::test::WriteFile(f.bed / "scanbed.ini", text);
+}
+
+struct Outcome {
+  QSCN_STATUS status{};
+  std::vector<std::uint8_t> block;
+};
+
+// One correction scan of configuration config to its end and the block.
+Outcome RunCorrection(test::LibraryFixture& f, std::uint32_t config) {
+  Outcome out;
+  const QSCN_SCAN_PARAM scan{0};
+  if (f.Scan(&scan) != 0) return out;
+  f.WaitFor([](const QSCN_STATUS& s) { return s.state == 3 || s.state == 255; }, std::chrono::seconds(120));
+  out.status = f.Status();
+  if (out.status.state != 3) return out;
+  out.block.assign(out.status.result_size, 0);
+  QSCN_RESULT result{out.block.data(), out.status.result_size};
+  if (f.Get(&result) != 0) out.block.clear();
+  (void)config;
+  return out;
+}
+
+// Turns the post-processing off in configuration n of the set.
+void PostProcessingOff(test::LibraryFixture& f, int n) {
+  const std::string def = scanparams::DefFileName(n);
+  for (const char* key : {"ULOFFSET_SWITCH", "BORDERCORRECT_OFF_SWITCH"})
+    f.SetNumber(def, key[0] == 'U' ? "ULOFFSET" : "BORDERCORRECT", key, 0);
+  for (const char* key : {"ULCOMPOSE_NORMAL_SWITCH_U", "ULCOMPOSE_NORMAL_SWITCH_L", "LIMIT_ERR_SWITCH"})
+    f.SetNumber(def, "CORRECTDATA", key, 0);
+}
+
+}  // namespace
+
+TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
+  constexpr int kConfig = 1;  // version-0 chart, 720 dpi, 4 inks on two sheets
+  test::ChartSession records(kConfig);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
+
+  Outcome reference, distorted;
+  for (int pass = 0; pass < 2; ++pass) {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    PostProcessingOff(f, kConfig);
+    WriteChartBed(f, d, shading,
+                  pass == 0 ? std::string()
+                            : "Skew=0.3\r\nTravel=0.6\r\nTravelPeriod=40\r\nNoise=2\r\nLamp=0.05\r\nSeed=7\r\n");
+    ASSERT_TRUE(f.OpenSession(kConfig));
+    Outcome o = RunCorrection(f, kConfig);
+    ASSERT_EQ(o.status.state, 3u) << "error " << o.status.error << "\n" << f.SessionLog();
+    EXPECT_EQ(o.status.progress, 100u);
+    EXPECT_EQ(o.status.done, d.InkCnt);
+    ASSERT_FALSE(o.block.empty());
+    // Handed out once: the session is idle again.
+    EXPECT_EQ(f.Status().state, 0u);
+    (pass == 0 ? reference : distorted) = std::move(o);
+  }
+
+  // The printer side accepts the block (header and checksums).
+  for (const Outcome* o : {&reference, &distorted}) {
+    QuellEpxInfo info{o->block.data(), nullptr, 0};
+    EXPECT_EQ(QuellTblExpansionSized(&info, o->block.size()), 0u);
+  }
+
+  // The distorted scans give nearly the same cells as the clean ones.
+  ASSERT_EQ(reference.block.size(), distorted.block.size());
+  std::size_t within2 = 0, cells = 0;
+  int worst = 0;
+  for (std::size_t k = sizeof(CorrectDataHeader); k < reference.block.size(); ++k, ++cells) {
+    const int diff = std::abs(int(reference.block[k]) - int(distorted.block[k]));
+    worst = std::max(worst, diff);
+    if (diff <= 2) ++within2;
+  }
+  EXPECT_GE(within2 * 100, cells * 95) << within2 << " of " << cells;
+  EXPECT_LE(worst, 4);
+
+  // The table applied to the shading: every raster's gain 1 + (v - 128) / 256
+  // times its shading; the spread over the rasters shrinks to 30 % or less.
+  const auto* h = reinterpret_cast<const CorrectDataHeader*>(reference.block.data());
+  const std::uint32_t ior = h->in_out_resolution, inks = h->ink_count, points = h->sampling_count;
+  ASSERT_EQ(ior, 2u);
+  for (std::uint32_t ink = 0; ink < inks; ++ink) {
+    for (std::uint32_t m = 0; m < points; ++m) {
+      double lo0 = 1e9, hi0 = -1e9, lo1 = 1e9, hi1 = -1e9;
+      for (std::uint32_t r = 0; r < d.PATTERN_RASTER; ++r) {
+        int part = 1;
+        std::uint32_t row = 0;
+        if (r < d.UPPER_RASTER) {
+          part = 0;
+          row = r / ior;
+        } else if (r >= d.PATTERN_RASTER - d.LOWER_RASTER) {
+          part = 2;
+          row = (r - (d.PATTERN_RASTER - d.LOWER_RASTER)) / ior;
+        } else {
+          row = (r - d.UPPER_RASTER) / ior;
+        }
+        const std::size_t at = h->part_offset[part] + (std::size_t(row) * inks + ink) * points + m;
+        ASSERT_LT(at, reference.block.size());
+        const double gain = 1 + (double(reference.block[at]) - 128) / 256;
+        const double before = 1 + shading[r], after = gain * before;
+        lo0 = std::min(lo0, before), hi0 = std::max(hi0, before);
+        lo1 = std::min(lo1, after), hi1 = std::max(hi1, after);
+      }
+      EXPECT_LE(hi1 - lo1, 0.3 * (hi0 - lo0)) << "ink " << ink << " tone " << m;
+    }
+  }
+}
+
+TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
+  // An error event of the scanner: 255 with the translated code.
+  {
+    test::LibraryFixture f;
+    f.WriteBed("[Fail]\r\nErrorAtPercent=40\r\nErrorCode=0x5003\r\n");
+    ASSERT_TRUE(f.OpenSession());
+    const QSCN_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.Scan(&scan), 0u);
+    ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255; }));
+    EXPECT_EQ(f.Status().error, 4u);
+  }
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const std::vector<double> flat;
+  const auto copies = [](const test::LibraryFixture& f) {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.work)) n += e.path().filename().string().rfind("CorrectData_", 0) == 0;
+    return n;
+  };
+  // A close while the first sheet is scanned, and one while the last sheet
+  // is analysed: Close returns, nothing is post-processed or written.
+  for (const bool during_analysis : {false, true}) {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_CORRECTDATA_SWITCH", 1);
+    if (during_analysis) {
+      WriteChartBed(f, records.Def(), flat, "");
+    } else {
+      f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
+    }
+    ASSERT_TRUE(f.OpenSession());
+    const QSCN_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.Scan(&scan), 0u);
+    ASSERT_TRUE(f.WaitFor([&](const QSCN_STATUS& s) {
+      return during_analysis ? s.state == 2 && s.done >= 2 : s.state == 1 && s.progress > 0;
+    }, std::chrono::seconds(60))) << during_analysis;
+    EXPECT_EQ(f.Close(), 0u);
+    EXPECT_EQ(copies(f), 0u) << during_analysis;
+  }
+  // An entry whose order number is SAMPLING_CNT is never computed: its cells
+  // stay 0, which the printer refuses; with the range check off the run
+  // fails with 23 (the copy of the table is still written, as asked).
+  {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_CORRECTDATA_SWITCH", 1);
+    f.SetNumber(scanparams::DefFileName(1), "CORRECTDATA", "LIMIT_ERR_SWITCH", 0);
+    auto* calc = f.set.Find(scanparams::DefFileName(1))->Find("CORRECTDATA", "CALC_PROC_%d_%d");
+    ASSERT_NE(calc, nullptr);
+    for (auto& ink : calc->cube) ink[1][1] = records.Def().SAMPLING_CNT;
+    WriteChartBed(f, records.Def(), flat, "");
+    ASSERT_TRUE(f.OpenSession());
+    const Outcome o = RunCorrection(f, 1);
+    EXPECT_EQ(o.status.state, 255u);
+    EXPECT_EQ(o.status.error, 23u) << f.SessionLog();
+    EXPECT_EQ(copies(f), 1u);
+  }
+}
+
+TEST(CorrectionScan, PreparedScansReplaceTheScannerWithTheDebugBit) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  test::LibraryFixture f;
+  f.set = scanparams::AuthoredParamSet();
+  f.SetNumber("QSCNINITLRS", "FLG", "LEAVE_SCANIMAGE_SWITCH", 1);
+  // The scanner would answer busy: every sheet must come from the log folder.
+  f.WriteBed("[Fail]\r\nScan=0x5007\r\n");
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs + name).c_str(), 1) == kBmpOk);
+  }
+  ASSERT_TRUE(f.OpenSession());
+  const QSCN_DEBUG_PARAM debug{0, 1};
+  ASSERT_EQ(f.SetDebugParam(&debug), 0u);
+  const Outcome o = RunCorrection(f, 1);
+  EXPECT_EQ(o.status.state, 3u) << o.status.error << "\n" << f.SessionLog();
+  EXPECT_FALSE(o.block.empty());
+  // No scan was made.
+  EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
+}
