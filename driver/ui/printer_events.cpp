@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/support/entry_settings.h"
+#include "driver/support/install_events.h"
 #include "driver/support/record_convert.h"
 #include "driver/ui/entry_points.h"
 #include "platform/module_loader.h"
@@ -14,6 +15,32 @@ namespace {
 namespace sp = zel::spooler;
 
 void* g_module = nullptr;
+
+constexpr int kPrinterEventAttributesChanged = 7;
+
+struct PrinterEventAttributesInfo {
+  std::uint32_t size;
+  std::uint32_t old_attributes;
+  std::uint32_t new_attributes;
+};
+
+// Sharing switched on or off starts both sharing programs of the status
+// software; other attribute changes start nothing.
+void AttributesChanged(const char16_t* name, const PrinterEventAttributesInfo* info) {
+  if (!name || !info || info->size < sizeof(PrinterEventAttributesInfo)) return;
+  const int change = SharingChange(info->old_attributes, info->new_attributes);
+  if (change < 0) return;
+  PrinterHandle printer = 0;
+  if (!sp::OpenPrinter(name, &printer)) return;
+  {
+    EntrySettings settings(printer);
+    if (settings.built()) {
+      StartSharingProgram(settings.get(), change);
+      StartSharingProgram2(settings.get(), change);
+    }
+  }
+  sp::ClosePrinter(printer);
+}
 
 struct DriverUpgradeInfo1 {
   const char16_t* printer_name;
@@ -31,9 +58,15 @@ ZEL_EXPORT int DllInitialize(void* module, std::uint32_t reason) {
   return 1;
 }
 
-// The event steps are installed with the driver's set-up part; every event
-// answers TRUE.
-ZEL_EXPORT int DrvPrinterEvent(const char16_t*, int, std::uint32_t, void*) { return 1; }
+// Every printer event answers TRUE; its steps are best effort.
+ZEL_EXPORT int DrvPrinterEvent(const char16_t* name, int event, std::uint32_t, void* parameter) {
+  try {
+    if (event == kPrinterEventAttributesChanged)
+      AttributesChanged(name, static_cast<const PrinterEventAttributesInfo*>(parameter));
+  } catch (...) {
+  }
+  return 1;
+}
 
 ZEL_EXPORT int DrvDriverEvent(std::uint32_t event, std::uint32_t level, void*, void*) {
   return (event == 1 || event == 2) && level == 3 ? 1 : 0;

@@ -1,0 +1,141 @@
+#include "driver/support/install_events.h"
+
+#include "driver/settings/data.h"
+#include "driver/support/status_monitor.h"
+#include "platform/root.h"
+#include "platform/text.h"
+
+namespace zel::drvui {
+
+namespace {
+
+// The maker's printer-status software's own folder.
+constexpr char16_t kStatusFolder[] = u"PrinterStatus";
+constexpr std::size_t kCommandLimit = 260;
+
+std::u16string FileNameOf(const std::u16string& path) {
+  const auto cut = path.find_last_of(u"/\\");
+  return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+// Argument vectors whose texts together would not fit a command line of the
+// Windows limit are refused, as the formatted line would be.
+Arguments Bounded(Arguments arguments) {
+  std::size_t total = 0;
+  for (const auto& a : arguments) total += a.size() + 1;
+  if (total > kCommandLimit) return {};
+  return arguments;
+}
+
+int StartSharing(CData* settings, const char16_t* key, int install) {
+  if (!settings) return 0;
+  try {
+    char16_t path[260] = {};
+    if (!settings->GetDriverFilePathByKey(key, path, 260) || !path[0]) return 0;
+    const std::u16string file = FileNameOf(path);
+    if (file.empty() || file.size() > 256) return 0;
+    const char16_t* printer = settings->GetPrinterName();
+    const Arguments arguments = SharingProgramArguments(StatusSoftwareFolder() + file, install != 0,
+                                                        printer ? std::u16string(printer) : std::u16string());
+    return arguments.empty() ? 0 : RunProgram(arguments);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+std::u16string HelperListEntry(const std::u16string& list, const char16_t* entry) {
+  const std::u16string name(entry);
+  const auto at = list.find(name);
+  if (name.empty() || at == std::u16string::npos) return {};
+  const auto start = at + name.size();
+  const auto end = list.find(u',', start);
+  return list.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+}
+
+Arguments StampProgramArguments(const std::u16string& driver_folder, const std::u16string& list,
+                                const std::u16string& system_folder) {
+  const std::u16string name = HelperListEntry(list, u"Stamp:");
+  if (name.empty()) return {};
+  return Bounded({driver_folder + name, system_folder});
+}
+
+Arguments SetupProgramArguments(const std::u16string& driver_folder, const std::u16string& list,
+                                const std::u16string& printer) {
+  const std::u16string name = HelperListEntry(list, u"Setup:");
+  // The quoted printer name and " /s" held at most 100 characters.
+  if (name.empty() || printer.size() + 2 + 3 >= 100) return {};
+  return Bounded({driver_folder + name, printer, u"/s"});
+}
+
+Arguments AgentInstallArguments(const std::u16string& program, const std::u16string& data_path) {
+  return Bounded({program, u"/IS:" + data_path + u" "});
+}
+
+Arguments AgentRemoveArguments(const std::u16string& program, const std::u16string& driver_name,
+                               const std::u16string& data_file) {
+  return Bounded({program, u"/RU:" + driver_name, u"/V:" + data_file});
+}
+
+Arguments AgentPrinterArguments(const std::u16string& program, const std::u16string& data_path,
+                                const std::u16string& printer) {
+  return Bounded({program, u"/IU:" + data_path, u"/P:" + printer});
+}
+
+Arguments SharingProgramArguments(const std::u16string& program, bool install, const std::u16string& printer) {
+  return Bounded({program, install ? u"/IS" : u"/IR", u"/PN:" + printer});
+}
+
+int SharingChange(std::uint32_t old_attributes, std::uint32_t new_attributes) {
+  const bool was = (old_attributes & kPrinterAttributeShared) != 0;
+  const bool is = (new_attributes & kPrinterAttributeShared) != 0;
+  if (was == is) return -1;
+  return is ? 1 : 0;
+}
+
+DriverDataSection ParseDriverDataSection(const std::u16string& section, std::size_t length,
+                                         std::vector<std::pair<std::u16string, std::u16string>>* lines) {
+  if (lines) lines->clear();
+  if (length == 0 || section.empty()) return DriverDataSection::kEmpty;
+  if (length >= kDriverDataBuffer - 2) return DriverDataSection::kTooLarge;
+  const std::u16string text = section.substr(0, length);
+  if (text == u"Error") return DriverDataSection::kEmpty;
+  // The section read gives "name=value" lines, each ended by a 0.
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find(u'\0', start);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string line = text.substr(start, end - start);
+    const auto equals = line.find(u'=');
+    if (equals != std::u16string::npos && equals > 0 && lines)
+      lines->emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    start = end + 1;
+  }
+  return lines && lines->empty() ? DriverDataSection::kEmpty : DriverDataSection::kLines;
+}
+
+int PlatenInfo(std::uint32_t word24) {
+  if ((word24 & 24) == 0 && (word24 & 96) == 0) return -1;
+  return ((word24 & 24) && (word24 & 16) ? 1 : 0) + ((word24 & 96) && (word24 & 64) ? 2 : 0);
+}
+
+int CutterInfo(std::uint32_t word28) {
+  if ((word28 & 48) == 0) return -1;
+  return (word28 & 32) ? 1 : 0;
+}
+
+std::u16string PrinterRegistryKey(const std::u16string& driver_name, const std::u16string& printer) {
+  std::u16string key = u"SOFTWARE\\NORVO\\PRINTER\\" + driver_name + u"\\";
+  for (const char16_t c : printer) key.push_back(c == u'\\' ? u',' : c);
+  return key;
+}
+
+std::u16string StatusSoftwareFolder() {
+  return zel::ToUtf16(zel::ProgramDataFolder().string()) + u"/NORVO/" + kStatusFolder + u"/";
+}
+
+int StartSharingProgram(CData* settings, int install) { return StartSharing(settings, u"NBPPrgSrvI", install); }
+int StartSharingProgram2(CData* settings, int install) { return StartSharing(settings, u"NBPNBAPISrvI", install); }
+
+}  // namespace zel::drvui

@@ -1,0 +1,73 @@
+#pragma once
+// The work behind the printer, driver and upgrade events: the helper
+// programs' argument vectors, the printer-data lines of the driver data
+// file, the per-printer feature values and the sharing programs.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CData;
+
+namespace zel::drvui {
+
+using Arguments = std::vector<std::u16string>;
+
+// The text after an entry ("Stamp:", "Setup:") of the helper-program list up
+// to the next ',' or the end; empty when the entry is missing.
+std::u16string HelperListEntry(const std::u16string& list, const char16_t* entry);
+
+// The stamp program: driver folder + name, then the system folder. Empty
+// when the list has no "Stamp:" entry.
+Arguments StampProgramArguments(const std::u16string& driver_folder, const std::u16string& list,
+                                const std::u16string& system_folder);
+// The set-up program: driver folder + name, the printer name, "/s". Empty
+// when the list has no "Setup:" entry.
+Arguments SetupProgramArguments(const std::u16string& driver_folder, const std::u16string& list,
+                                const std::u16string& printer);
+
+// The agent's installation program at driver installation: "/IS:" with the
+// data path and the blank before the closing mark kept.
+Arguments AgentInstallArguments(const std::u16string& program, const std::u16string& data_path);
+// The agent's removal at driver removal: "/RU:" driver name, "/V:" data file.
+Arguments AgentRemoveArguments(const std::u16string& program, const std::u16string& driver_name,
+                               const std::u16string& data_file);
+// The agent's per-printer installation: "/IU:" data path, "/P:" printer.
+Arguments AgentPrinterArguments(const std::u16string& program, const std::u16string& data_path,
+                                const std::u16string& printer);
+
+// A sharing program: "/IS" (install) or "/IR", then "/PN:" printer name.
+Arguments SharingProgramArguments(const std::u16string& program, bool install, const std::u16string& printer);
+
+// 1 when the printer became shared, 0 when it stopped being shared, -1 when
+// the shared attribute did not change.
+inline constexpr std::uint32_t kPrinterAttributeShared = 0x8;
+int SharingChange(std::uint32_t old_attributes, std::uint32_t new_attributes);
+
+// The "PrinterDriverData" section as read into a buffer of 32768
+// characters (length = the characters the read gave).
+enum class DriverDataSection { kLines, kEmpty, kTooLarge };
+inline constexpr std::size_t kDriverDataBuffer = 32768;
+DriverDataSection ParseDriverDataSection(const std::u16string& section, std::size_t length,
+                                         std::vector<std::pair<std::u16string, std::u16string>>* lines);
+
+// "PLATENINF" from the model's flag word at offset 24; -1 when it is not
+// stored (the word has no bit of 24 or 96).
+int PlatenInfo(std::uint32_t word24);
+// "CUTTERINFO" from the word at offset 28; -1 when the word has no bit of 48.
+int CutterInfo(std::uint32_t word28);
+
+// The printer's key below "SOFTWARE\NORVO\PRINTER": the driver name, then
+// the printer name with every '\' written as ','.
+std::u16string PrinterRegistryKey(const std::u16string& driver_name, const std::u16string& printer);
+
+// The folder of the maker's status software below the common application
+// data folder, with its final separator.
+std::u16string StatusSoftwareFolder();
+
+// Starts the first (key "NBPPrgSrvI") or second ("NBPNBAPISrvI") sharing
+// program for the settings' printer: 1 when it started.
+int StartSharingProgram(CData* settings, int install);
+int StartSharingProgram2(CData* settings, int install);
+
+}  // namespace zel::drvui
