@@ -2,6 +2,8 @@
 
 #include "driver/settings/data.h"
 #include "driver/support/status_monitor.h"
+#include "driver/support/status_storage.h"
+#include "platform/spooler.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -43,7 +45,47 @@ int StartSharing(CData* settings, const char16_t* key, int install) {
   }
 }
 
+constexpr std::uint32_t kDefaultPrinterValue = 264;
+constexpr std::uint32_t kRegDword = 4;
+
+bool ReadDefaultFlag(CData* settings, std::int32_t* flag) {
+  if (settings->ReadDefaultPrinterFlag(flag) == 0) return true;
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof *flag;
+  return GetStoredValue(settings, nullptr, nullptr, kDefaultPrinterValue, &type, flag, &size, 0) == 1;
+}
+
+void WriteDefaultFlag(CData* settings, std::int32_t flag) {
+  if (settings->WriteDefaultPrinterFlag(flag) == 0) return;
+  SetStoredValue(settings, nullptr, nullptr, kDefaultPrinterValue, kRegDword, &flag, sizeof flag, 0);
+}
+
 }  // namespace
+
+int RaiseDefaultPrinterFlag(CData* settings) {
+  if (!settings) return 0;
+  try {
+    std::int32_t flag = -1;
+    if (!ReadDefaultFlag(settings, &flag) || flag != 0) return 0;
+    WriteDefaultFlag(settings, 1);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int ApplyDefaultPrinterFlag(CData* settings, const std::u16string& printer) {
+  if (!settings || printer.empty()) return 0;
+  try {
+    std::int32_t flag = 0;
+    if (!ReadDefaultFlag(settings, &flag) || flag != 1) return 0;
+    if (!zel::spooler::SetDefaultPrinter(printer)) return 0;
+    WriteDefaultFlag(settings, 0);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
 
 std::u16string HelperListEntry(const std::u16string& list, const char16_t* entry) {
   const std::u16string name(entry);

@@ -70,4 +70,11 @@ std::u16string StatusSoftwareFolder();
 int StartSharingProgram(CData* settings, int install);
 int StartSharingProgram2(CData* settings, int install);
 
+// The default-printer flag of the pre-install file, with stored value 264
+// as its fallback store. Deleting a printer while the flag is 0 raises it;
+// the next printer initialised then becomes the user's default printer and
+// the flag returns to 0. 1 when the step did its work.
+int RaiseDefaultPrinterFlag(CData* settings);
+int ApplyDefaultPrinterFlag(CData* settings, const std::u16string& printer);
+
 }  // namespace zel::drvui

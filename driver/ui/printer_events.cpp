@@ -16,7 +16,26 @@ namespace sp = zel::spooler;
 
 void* g_module = nullptr;
 
+constexpr int kPrinterEventInitialize = 3;
+constexpr int kPrinterEventDelete = 4;
 constexpr int kPrinterEventAttributesChanged = 7;
+
+// Printer initialisation and deletion: the default-printer hand-over.
+void DefaultPrinterStep(const char16_t* name, int event) {
+  if (!name) return;
+  PrinterHandle printer = 0;
+  if (!sp::OpenPrinter(name, &printer)) return;
+  {
+    EntrySettings settings(printer);
+    if (settings.built()) {
+      if (event == kPrinterEventDelete)
+        RaiseDefaultPrinterFlag(settings.get());
+      else
+        ApplyDefaultPrinterFlag(settings.get(), name);
+    }
+  }
+  sp::ClosePrinter(printer);
+}
 
 struct PrinterEventAttributesInfo {
   std::uint32_t size;
@@ -63,6 +82,8 @@ ZEL_EXPORT int DrvPrinterEvent(const char16_t* name, int event, std::uint32_t, v
   try {
     if (event == kPrinterEventAttributesChanged)
       AttributesChanged(name, static_cast<const PrinterEventAttributesInfo*>(parameter));
+    else if (event == kPrinterEventInitialize || event == kPrinterEventDelete)
+      DefaultPrinterStep(name, event);
   } catch (...) {
   }
   return 1;

@@ -11,7 +11,11 @@
 
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/tests/status_fixture.h"
+#include "driver/settings/data.h"
 #include "driver/support/install_events.h"
+#include "driver/support/status_storage.h"
+#include "platform/root.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/spool_harness.h"
@@ -95,6 +99,63 @@ TEST_F(PrinterEventsTest, OtherAttributeChangesStartNothing) {
   const auto args = Recorded(2);
   EXPECT_EQ(std::count(args.begin(), args.end(), "/IS"), 2);
   EXPECT_EQ(std::count(args.begin(), args.end(), "/IR"), 0);
+}
+
+// The flag lives in the pre-install file of the model's data folder.
+class DefaultPrinterTest : public PrinterEventsTest {
+ protected:
+  fs::path PreInstallFile() const { return zel::ProgramDataFolder() / "NORVO" / "QM-8200" / "PreInstall.DAT"; }
+  void WriteFlag(int flag) {
+    fs::create_directories(PreInstallFile().parent_path());
+    zel::test::WriteFile(PreInstallFile(), "[PreInstall]\nDefaultPrinter=" + std::to_string(flag) + "\n");
+  }
+  std::string FileText() const { return zel::test::ReadFile(PreInstallFile()); }
+  int Event(int event) { return harness_.exports().printer_event(u"Queue", event, 0, nullptr); }
+};
+
+TEST_F(DefaultPrinterTest, DeletionRaisesTheFlagAndTheNextPrinterBecomesTheDefault) {
+  WriteFlag(0);
+  std::u16string before;
+  zel::spooler::GetDefaultPrinter(&before);
+  EXPECT_EQ(Event(4), 1);
+  EXPECT_NE(FileText().find("DefaultPrinter=1"), std::string::npos) << FileText();
+  std::u16string name;
+  EXPECT_EQ(zel::spooler::GetDefaultPrinter(&name) ? name : u"", before);
+  EXPECT_EQ(Event(3), 1);
+  ASSERT_TRUE(zel::spooler::GetDefaultPrinter(&name));
+  EXPECT_EQ(name, u"Queue");
+  EXPECT_NE(FileText().find("DefaultPrinter=0"), std::string::npos) << FileText();
+}
+
+TEST_F(DefaultPrinterTest, InitialisationWithTheFlagClearLeavesTheDefault) {
+  WriteFlag(0);
+  EXPECT_EQ(Event(3), 1);
+  std::u16string name;
+  EXPECT_FALSE(zel::spooler::GetDefaultPrinter(&name) && name == u"Queue");
+  // A raised flag is not raised again by a second deletion.
+  WriteFlag(2);
+  EXPECT_EQ(Event(4), 1);
+  EXPECT_NE(FileText().find("DefaultPrinter=2"), std::string::npos) << FileText();
+}
+
+TEST_F(DefaultPrinterTest, WithoutThePreInstallFileTheStoredValueHoldsTheFlag) {
+  fs::remove(PreInstallFile());
+  std::unique_ptr<CData> settings(CData::Create(nullptr, package_.printer, u"Queue", u"QM-8200"));
+  ASSERT_NE(settings, nullptr);
+  std::int32_t flag = 0;
+  ASSERT_EQ(SetStoredValue(settings.get(), nullptr, nullptr, 264, 4, &flag, sizeof flag, 0), 1);
+  EXPECT_EQ(Event(4), 1);
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof flag;
+  ASSERT_EQ(GetStoredValue(settings.get(), nullptr, nullptr, 264, &type, &flag, &size, 0), 1);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(Event(3), 1);
+  std::u16string name;
+  ASSERT_TRUE(zel::spooler::GetDefaultPrinter(&name));
+  EXPECT_EQ(name, u"Queue");
+  size = sizeof flag;
+  ASSERT_EQ(GetStoredValue(settings.get(), nullptr, nullptr, 264, &type, &flag, &size, 0), 1);
+  EXPECT_EQ(flag, 0);
 }
 
 }  // namespace
