@@ -1,9 +1,14 @@
 #include "driver/support/install_events.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "driver/settings/data.h"
 #include "driver/support/status_monitor.h"
 #include "driver/support/status_storage.h"
 #include "platform/spooler.h"
+#include "platform/eventlog.h"
+#include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -60,7 +65,82 @@ void WriteDefaultFlag(CData* settings, std::int32_t flag) {
   SetStoredValue(settings, nullptr, nullptr, kDefaultPrinterValue, kRegDword, &flag, sizeof flag, 0);
 }
 
+constexpr char16_t kDriverSection[] = u"User Mode Printer Driver Information";
+constexpr char16_t kPrinterDataSection[] = u"PrinterDriverData";
+constexpr std::uint32_t kRegSz = 1;
+
 }  // namespace
+
+std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_t* length) {
+  std::u16string text;
+  const auto file = zel::PathFromU16(data_file);
+  zel::ProfileSnapshot snapshot;
+  const std::size_t limit = kDriverDataBuffer - 2;
+  if (snapshot.Load(file)) {
+    for (const auto& key : zel::ProfileKeys(file, kPrinterDataSection)) {
+      const auto value = snapshot.Get(kPrinterDataSection, key);
+      text += key + u"=" + value.value_or(u"");
+      text.push_back(u'\0');
+      if (text.size() >= limit) {
+        text.resize(limit);
+        break;
+      }
+    }
+  }
+  if (length) *length = text.size();
+  return text;
+}
+
+int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file) {
+  try {
+    std::size_t length = 0;
+    const std::u16string section = ReadDriverDataSection(data_file, &length);
+    std::vector<std::pair<std::u16string, std::u16string>> lines;
+    const auto result = ParseDriverDataSection(section, length, &lines);
+    if (result == DriverDataSection::kTooLarge) {
+      // A message box here would hold the spooler's event thread.
+      const std::string text = "VIF Read Error: The size of a section exceeded 32KByte(s).";
+      std::fprintf(stderr, "%s\n", text.c_str());
+      zel::ReportEvent("StudioDriverUi64", zel::EventType::Warning, 1, text);
+      return 0;
+    }
+    if (result != DriverDataSection::kLines) return 0;
+    for (const auto& [name, value] : lines) {
+      std::vector<std::uint8_t> data((value.size() + 1) * sizeof(char16_t), 0);
+      std::memcpy(data.data(), value.data(), value.size() * sizeof(char16_t));
+      zel::spooler::SetPrinterData(printer, name, kRegSz, data);
+    }
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::u16string HelperProgramList(const std::u16string& data_file) {
+  try {
+    const auto value = zel::ProfileGet(zel::PathFromU16(data_file), kDriverSection, u"ExeNameI");
+    if (!value || *value == u"Error") return {};
+    return *value;
+  } catch (...) {
+    return {};
+  }
+}
+
+int RunStampProgram(zel::spooler::PrinterHandle printer, const std::u16string& list) {
+  char16_t folder[260] = {};
+  if (!GetDriverFolder(printer, folder)) return 0;
+  const Arguments arguments =
+      StampProgramArguments(folder, list, zel::ToUtf16(zel::SystemFolder().string()));
+  return arguments.empty() ? 0 : RunProgram(arguments);
+}
+
+int RunPrinterSetProgram(zel::spooler::PrinterHandle printer, const std::u16string& list,
+                         const std::u16string& printer_name) {
+  char16_t folder[260] = {};
+  if (!GetDriverFolder(printer, folder)) return 0;
+  const Arguments arguments = SetupProgramArguments(folder, list, printer_name);
+  return arguments.empty() ? 0 : RunProgram(arguments);
+}
 
 int RaiseDefaultPrinterFlag(CData* settings) {
   if (!settings) return 0;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spooler.h"
+
 class CData;
 
 namespace zel::drvui {
@@ -69,6 +71,24 @@ std::u16string StatusSoftwareFolder();
 // program for the settings' printer: 1 when it started.
 int StartSharingProgram(CData* settings, int install);
 int StartSharingProgram2(CData* settings, int install);
+
+// The "PrinterDriverData" section of the data file as the section read
+// gives it into kDriverDataBuffer characters: "name=value" lines each ended
+// by a 0, cut where the buffer is full; length receives the characters.
+std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_t* length);
+
+// Every line of the data file's "PrinterDriverData" section written as
+// printer data (REG_SZ). A section that fills the buffer writes nothing and
+// leaves a warning in the event log. 1 when lines were written.
+int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file);
+
+// The helper-program list (data-file key "ExeNameI"); empty without one.
+std::u16string HelperProgramList(const std::u16string& data_file);
+// Start the list's stamp or set-up program from the driver's folder,
+// hidden and not waited for: 1 when it started.
+int RunStampProgram(zel::spooler::PrinterHandle printer, const std::u16string& list);
+int RunPrinterSetProgram(zel::spooler::PrinterHandle printer, const std::u16string& list,
+                         const std::u16string& printer_name);
 
 // The default-printer flag of the pre-install file, with stored value 264
 // as its fallback store. Deleting a printer while the flag is 0 raises it;

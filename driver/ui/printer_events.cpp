@@ -20,18 +20,29 @@ constexpr int kPrinterEventInitialize = 3;
 constexpr int kPrinterEventDelete = 4;
 constexpr int kPrinterEventAttributesChanged = 7;
 
-// Printer initialisation and deletion: the default-printer hand-over.
-void DefaultPrinterStep(const char16_t* name, int event) {
+constexpr int kPrinterEventAddConnection = 1;
+
+// Printer connection, initialisation and deletion.
+void PrinterStep(const char16_t* name, int event) {
   if (!name) return;
   PrinterHandle printer = 0;
   if (!sp::OpenPrinter(name, &printer)) return;
   {
     EntrySettings settings(printer);
+    sp::DriverInfo driver;
+    const bool have_driver = sp::GetPrinterDriver(printer, 2, &driver);
     if (settings.built()) {
-      if (event == kPrinterEventDelete)
+      if (event == kPrinterEventDelete) {
         RaiseDefaultPrinterFlag(settings.get());
-      else
-        ApplyDefaultPrinterFlag(settings.get(), name);
+      } else if (have_driver) {
+        const std::u16string list = HelperProgramList(driver.data_file);
+        if (event == kPrinterEventInitialize) StorePrinterModuleNames(printer, driver.data_file);
+        if (!list.empty()) {
+          RunStampProgram(printer, list);
+          if (event == kPrinterEventInitialize) RunPrinterSetProgram(printer, list, name);
+        }
+        if (event == kPrinterEventInitialize) ApplyDefaultPrinterFlag(settings.get(), name);
+      }
     }
   }
   sp::ClosePrinter(printer);
@@ -82,8 +93,8 @@ ZEL_EXPORT int DrvPrinterEvent(const char16_t* name, int event, std::uint32_t, v
   try {
     if (event == kPrinterEventAttributesChanged)
       AttributesChanged(name, static_cast<const PrinterEventAttributesInfo*>(parameter));
-    else if (event == kPrinterEventInitialize || event == kPrinterEventDelete)
-      DefaultPrinterStep(name, event);
+    else if (event == kPrinterEventInitialize || event == kPrinterEventDelete || event == kPrinterEventAddConnection)
+      PrinterStep(name, event);
   } catch (...) {
   }
   return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "driver/settings/data.h"
 #include "driver/support/install_events.h"
 #include "driver/support/status_storage.h"
+#include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -156,6 +158,72 @@ TEST_F(DefaultPrinterTest, WithoutThePreInstallFileTheStoredValueHoldsTheFlag) {
   size = sizeof flag;
   ASSERT_EQ(GetStoredValue(settings.get(), nullptr, nullptr, 264, &type, &flag, &size, 0), 1);
   EXPECT_EQ(flag, 0);
+}
+
+// Printer initialisation and connection: the data file's printer data and
+// the helper programs of its list.
+class PrinterSetUpTest : public DefaultPrinterTest {
+ protected:
+  void SetUp() override {
+    DefaultPrinterTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* name : {"Stamp64", "PrnSet64"})
+      fs::copy_file(zel::test::BinDir() / "StatusRecorder", package_.folder / name,
+                    fs::copy_options::overwrite_existing);
+  }
+  void DriverData(const std::u16string& key, const std::u16string& value) {
+    ASSERT_TRUE(zel::ProfileWrite(package_.data_file, u"PrinterDriverData", &key, &value));
+  }
+  void HelperList(const std::u16string& list) {
+    const std::u16string key = u"ExeNameI";
+    ASSERT_TRUE(zel::ProfileWrite(package_.data_file, u"User Mode Printer Driver Information", &key, &list));
+  }
+  std::u16string PrinterText(const std::u16string& name) {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    if (zel::spooler::GetPrinterData(package_.printer, name, &type, &data) != 0) return u"(none)";
+    std::u16string text(data.size() / 2, u'\0');
+    std::memcpy(text.data(), data.data(), text.size() * 2);
+    return type == 1 ? text : u"(type)";
+  }
+};
+
+TEST_F(PrinterSetUpTest, InitialisationWritesPrinterDataAndStartsStampAndSetUp) {
+  DriverData(u"ModelId", u"QM8200");
+  DriverData(u"Port Mode", u"2");
+  HelperList(u"Stamp:Stamp64,Setup:PrnSet64");
+  EXPECT_EQ(Event(3), 1);
+  EXPECT_EQ(PrinterText(u"ModelId"), std::u16string(u"QM8200\0", 7));
+  EXPECT_EQ(PrinterText(u"Port Mode"), std::u16string(u"2\0", 2));
+  const std::string folder = zel::ToUtf8(package_.folder.u16string()) + "/";
+  EXPECT_EQ(Sorted(Recorded(2)), Sorted({folder + "Stamp64", zel::SystemFolder().string(), folder + "PrnSet64",
+                                         "Queue", "/s"}));
+}
+
+TEST_F(PrinterSetUpTest, ConnectionStartsOnlyTheStampProgram) {
+  DriverData(u"ModelId", u"QM8200");
+  HelperList(u"Stamp:Stamp64,Setup:PrnSet64");
+  EXPECT_EQ(Event(1), 1);
+  const std::string folder = zel::ToUtf8(package_.folder.u16string()) + "/";
+  EXPECT_EQ(Recorded(1), (std::vector<std::string>{folder + "Stamp64", zel::SystemFolder().string()}));
+  EXPECT_EQ(PrinterText(u"ModelId"), u"(none)");
+}
+
+TEST_F(PrinterSetUpTest, ListWithoutSetUpStartsNoSetUpProgram) {
+  HelperList(u"Stamp:Stamp64");
+  EXPECT_EQ(Event(3), 1);
+  const auto args = Recorded(1);
+  EXPECT_EQ(std::count(args.begin(), args.end(), "/s"), 0);
+  EXPECT_EQ(args.size(), 2u);
+}
+
+TEST_F(PrinterSetUpTest, SectionFillingTheBufferWritesNothingAndWarns) {
+  DriverData(u"ModelId", u"QM8200");
+  DriverData(u"Large", std::u16string(32800, u'x'));
+  EXPECT_EQ(Event(3), 1);
+  EXPECT_EQ(PrinterText(u"ModelId"), u"(none)");
+  const std::string log = zel::test::ReadFile(zel::MachineRoot() / "EventLog" / "StudioDriverUi64.log");
+  EXPECT_NE(log.find("exceeded 32KByte"), std::string::npos) << log;
 }
 
 }  // namespace
