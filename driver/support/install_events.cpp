@@ -8,6 +8,7 @@
 #include "driver/support/status_storage.h"
 #include "platform/spooler.h"
 #include "platform/eventlog.h"
+#include "platform/module_loader.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -140,6 +141,44 @@ int RunPrinterSetProgram(zel::spooler::PrinterHandle printer, const std::u16stri
   if (!GetDriverFolder(printer, folder)) return 0;
   const Arguments arguments = SetupProgramArguments(folder, list, printer_name);
   return arguments.empty() ? 0 : RunProgram(arguments);
+}
+
+int RunInstallHelper(const std::u16string& printer_name, CData* settings, zel::spooler::PrinterHandle printer,
+                     bool at_initialise) {
+  if (printer_name.empty() || !settings) return 0;
+  try {
+    zel::spooler::DriverInfo driver;
+    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver)) return 0;
+    char16_t program[260] = {};
+    if (!settings->GetDriverFilePathByKey(u"SAInstI", program, 260) || !program[0]) return 0;
+    char16_t data_path[260] = {};
+    const bool have_data = settings->GetDriverFilePathByKey(u"SADatI", data_path, 260) && data_path[0];
+    const auto generation = zel::ProfileGet(zel::PathFromU16(driver.data_file), kDriverSection, u"NBAPIX");
+    const bool unread = !generation || *generation == u"Error";
+    if (at_initialise && (unread || *generation == u"3")) {
+      int started = 0;
+      const zel::ModuleHandle library = zel::LoadModule(zel::PathFromU16(program));
+      using InstallEx = int (*)(const char*, const char*);
+      const auto install = library ? zel::GetModuleFunction<InstallEx>(library, "PrInstallLarkEx") : nullptr;
+      if (install) {
+        if (have_data)
+          started = install(zel::ToUtf8(data_path).c_str(), zel::ToUtf8(printer_name).c_str()) ? 1 : 0;
+      } else {
+        char16_t command[260] = {};
+        Arguments arguments;
+        const int prepared = PrepareStatusMonitorCommand(command, printer, kMonitorInstall, nullptr, settings,
+                                                         &arguments);
+        if (prepared >= 2 && prepared <= 4) started = RunProgram(arguments);
+      }
+      if (library) zel::FreeModule(library);
+      return started;
+    }
+    if (!unread && *generation == u"4" && have_data)
+      return RunProgram(AgentPrinterArguments(program, data_path, printer_name));
+    return 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int RaiseDefaultPrinterFlag(CData* settings) {

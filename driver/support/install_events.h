@@ -90,6 +90,13 @@ int RunStampProgram(zel::spooler::PrinterHandle printer, const std::u16string& l
 int RunPrinterSetProgram(zel::spooler::PrinterHandle printer, const std::u16string& list,
                          const std::u16string& printer_name);
 
+// The agent's per-printer installation step: with data-file key "NBAPIX"
+// missing or "3" at initialisation the agent library's PrInstallLarkEx (or,
+// without it, the status monitor's install start); with "4" the agent's
+// installation program with "/IU:" and "/P:". 1 when something started.
+int RunInstallHelper(const std::u16string& printer_name, CData* settings, zel::spooler::PrinterHandle printer,
+                     bool at_initialise);
+
 // The default-printer flag of the pre-install file, with stored value 264
 // as its fallback store. Deleting a printer while the flag is 0 raises it;
 // the next printer initialised then becomes the user's default printer and

@@ -37,6 +37,7 @@ void PrinterStep(const char16_t* name, int event) {
       } else if (have_driver) {
         const std::u16string list = HelperProgramList(driver.data_file);
         if (event == kPrinterEventInitialize) StorePrinterModuleNames(printer, driver.data_file);
+        RunInstallHelper(name, settings.get(), printer, event == kPrinterEventInitialize);
         if (!list.empty()) {
           RunStampProgram(printer, list);
           if (event == kPrinterEventInitialize) RunPrinterSetProgram(printer, list, name);

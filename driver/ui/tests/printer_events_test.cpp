@@ -226,4 +226,41 @@ TEST_F(PrinterSetUpTest, SectionFillingTheBufferWritesNothingAndWarns) {
   EXPECT_NE(log.find("exceeded 32KByte"), std::string::npos) << log;
 }
 
+class AgentStepTest : public PrinterSetUpTest {
+ protected:
+  void SetUp() override {
+    PrinterSetUpTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy_file(zel::test::BinDir() / "StatusRecorder", package_.folder / "SAInst",
+                  fs::copy_options::overwrite_existing);
+    Key(u"SAInstI", u"SAInst");
+    Key(u"SADatI", u"SA.dat");
+  }
+  void Key(const std::u16string& key, const std::u16string& value) {
+    ASSERT_TRUE(zel::ProfileWrite(package_.data_file, u"User Mode Printer Driver Information", &key, &value));
+  }
+};
+
+TEST_F(AgentStepTest, ProgramDrivenAgentAtInitialisationAndConnection) {
+  Key(u"NBAPIX", u"4");
+  const std::string folder = zel::ToUtf8(package_.folder.u16string()) + "/";
+  const std::vector<std::string> expected{folder + "SAInst", "/IU:" + folder + "SA.dat", "/P:Queue"};
+  for (const int event : {3, 1}) {
+    fs::remove(zel::MachineRoot() / "fixtures" / "StatusRecorder.log");
+    EXPECT_EQ(Event(event), 1);
+    EXPECT_EQ(Recorded(1), expected) << event;
+  }
+}
+
+TEST_F(AgentStepTest, OtherGenerationsStartNoAgentProgram) {
+  // "5" does nothing at initialisation; the stamp program shows the event ran.
+  Key(u"NBAPIX", u"5");
+  HelperList(u"Stamp:Stamp64");
+  EXPECT_EQ(Event(3), 1);
+  const auto args = Recorded(1);
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args.front(), zel::ToUtf8(package_.folder.u16string()) + "/Stamp64");
+  EXPECT_EQ(args.size(), 2u);
+}
+
 }  // namespace
