@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/support/job_prepare.h"
 #include "driver/support/status_monitor.h"
 #include "driver/support/status_storage.h"
 #include "platform/spooler.h"
@@ -176,6 +177,55 @@ int RunInstallHelper(const std::u16string& printer_name, CData* settings, zel::s
     if (!unread && *generation == u"4" && have_data)
       return RunProgram(AgentPrinterArguments(program, data_path, printer_name));
     return 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+namespace {
+
+constexpr std::uint32_t kCutterInfoValue = 115;
+constexpr std::uint32_t kPlatenInfoValue = 121;
+constexpr std::uint32_t kPreviewOffValue = 266;
+
+std::uint32_t ModelWordBits(CData* settings, std::uint32_t offset, std::uint32_t mask) {
+  std::uint32_t word = 0;
+  for (std::uint32_t bit = 1; bit != 0 && bit <= mask; bit <<= 1)
+    if ((mask & bit) && ModelWordHas(settings, offset, bit)) word |= bit;
+  return word;
+}
+
+bool StoredValueSet(CData* settings, std::uint32_t id) {
+  std::uint8_t data[8] = {};
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  return GetStoredValue(settings, nullptr, nullptr, id, &type, data, &size, 0) == 1 && size >= 2;
+}
+
+void StoreNumber(CData* settings, std::uint32_t id, std::uint32_t value) {
+  SetStoredValue(settings, nullptr, nullptr, id, kRegDword, &value, sizeof value, 0);
+}
+
+void PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t value) {
+  std::vector<std::uint8_t> data(sizeof value);
+  std::memcpy(data.data(), &value, sizeof value);
+  zel::spooler::SetPrinterData(printer, name, kRegDword, data);
+}
+
+}  // namespace
+
+int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings) {
+  if (!settings) return 0;
+  try {
+    if (ModelWordHas(settings, 20, 32)) PrinterNumber(printer, u"CBT Enable", 1);
+    const int platen = PlatenInfo(ModelWordBits(settings, 24, 0x78));
+    if (platen >= 0) StoreNumber(settings, kPlatenInfoValue, static_cast<std::uint32_t>(platen));
+    const int cutter = CutterInfo(ModelWordBits(settings, 28, 0x30));
+    if (cutter >= 0 && !StoredValueSet(settings, kCutterInfoValue))
+      StoreNumber(settings, kCutterInfoValue, static_cast<std::uint32_t>(cutter));
+    if (!StoredValueSet(settings, kPreviewOffValue)) StoreNumber(settings, kPreviewOffValue, 1);
+    if (ModelWordHas(settings, 32, 0x20000)) PrinterNumber(printer, u"DeviceSupport", 1);
+    return 1;
   } catch (...) {
     return 0;
   }

@@ -97,6 +97,12 @@ int RunPrinterSetProgram(zel::spooler::PrinterHandle printer, const std::u16stri
 int RunInstallHelper(const std::u16string& printer_name, CData* settings, zel::spooler::PrinterHandle printer,
                      bool at_initialise);
 
+// The feature values of printer initialisation, connection and upgrade
+// from the model's words: printer data "CBT Enable" and "DeviceSupport",
+// stored values "PLATENINF", "CUTTERINFO" (when unset) and 266 (when
+// unset). 1 when the settings were there.
+int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings);
+
 // The default-printer flag of the pre-install file, with stored value 264
 // as its fallback store. Deleting a printer while the flag is 0 raises it;
 // the next printer initialised then becomes the user's default printer and

@@ -36,6 +36,7 @@ void PrinterStep(const char16_t* name, int event) {
         RaiseDefaultPrinterFlag(settings.get());
       } else if (have_driver) {
         const std::u16string list = HelperProgramList(driver.data_file);
+        StoreModelFeatureValues(printer, settings.get());
         if (event == kPrinterEventInitialize) StorePrinterModuleNames(printer, driver.data_file);
         RunInstallHelper(name, settings.get(), printer, event == kPrinterEventInitialize);
         if (!list.empty()) {

@@ -226,6 +226,60 @@ TEST_F(PrinterSetUpTest, SectionFillingTheBufferWritesNothingAndWarns) {
   EXPECT_NE(log.find("exceeded 32KByte"), std::string::npos) << log;
 }
 
+std::uint32_t Number(CData* settings, std::uint32_t id) {
+  std::uint32_t value = 0xFFFFFFFF;
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof value;
+  GetStoredValue(settings, nullptr, nullptr, id, &type, &value, &size, 0);
+  return value;
+}
+
+struct FeatureCase {
+  const char* words;
+  std::uint32_t platen;
+  std::uint32_t cutter;
+  bool cbt;
+  bool device;
+};
+
+class FeatureValuesTest : public PrinterSetUpTest {
+ protected:
+  void Check(const FeatureCase& c) {
+    UseModel(std::string(c.words) + "A: 0:s16=1\npaper: 0:s16=1\nsource: 0:s16=0\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Event(3), 1);
+    EXPECT_EQ(Number(data_.get(), 121), c.platen) << c.words;
+    EXPECT_EQ(Number(data_.get(), 115), c.cutter) << c.words;
+    EXPECT_EQ(Number(data_.get(), 266), 1u) << c.words;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    EXPECT_EQ(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data) == 0, c.cbt) << c.words;
+    EXPECT_EQ(zel::spooler::GetPrinterData(package_.printer, u"DeviceSupport", &type, &data) == 0, c.device)
+        << c.words;
+  }
+};
+
+TEST_F(FeatureValuesTest, AllFeatureBits) {
+  Check({"dat 20 u32 = 0x20\ndat 24 u32 = 0x50\ndat 28 u32 = 0x20\ndat 32 u32 = 0x20000\n", 3, 1, true, true});
+}
+
+TEST_F(FeatureValuesTest, FeatureBitsWithoutTheirValueBits) {
+  Check({"dat 24 u32 = 0x08\ndat 28 u32 = 0x10\n", 0, 0, false, false});
+}
+
+TEST_F(FeatureValuesTest, NoFeatureBitsStoreOnlyThePreviewValue) {
+  Check({"dat 24 u32 = 0x0\n", 0xFFFFFFFF, 0xFFFFFFFF, false, false});
+}
+
+TEST_F(FeatureValuesTest, ACutterValueAlreadySetStays) {
+  UseModel("dat 28 u32 = 0x20\nA: 0:s16=1\npaper: 0:s16=1\nsource: 0:s16=0\n");
+  ASSERT_FALSE(HasFatalFailure());
+  std::uint32_t zero = 0;
+  ASSERT_EQ(SetStoredValue(data_.get(), nullptr, nullptr, 115, 4, &zero, sizeof zero, 0), 1);
+  EXPECT_EQ(Event(3), 1);
+  EXPECT_EQ(Number(data_.get(), 115), 0u);
+}
+
 class AgentStepTest : public PrinterSetUpTest {
  protected:
   void SetUp() override {
