@@ -124,6 +124,7 @@ ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
       const std::vector<std::uint8_t> stored = HeldRecord(printer_info.devmode);
       EntrySettings settings(printer, stored.data());
       if (settings.ok()) {
+        StoreModelFeatureValues(printer, settings.get());
         printer_info.devmode.assign(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + kRecordSize);
         answer = sp::SetPrinter(printer, 2, printer_info) ? 1 : 0;
       }

@@ -280,6 +280,30 @@ TEST_F(FeatureValuesTest, ACutterValueAlreadySetStays) {
   EXPECT_EQ(Number(data_.get(), 115), 0u);
 }
 
+TEST_F(FeatureValuesTest, UpgradeStoresThemAndRefusesLevelTwo) {
+  UseModel("dat 20 u32 = 0x20\nA: 0:s16=1\npaper: 0:s16=1\nsource: 0:s16=0\n");
+  ASSERT_FALSE(HasFatalFailure());
+  struct {
+    const char16_t* printer;
+    const char16_t* old_folder;
+  } info{u"Queue", u""};
+  EXPECT_EQ(harness_.exports().upgrade_printer(2, &info), 0);
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  EXPECT_NE(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data), 0u);
+  // An older record of the printer.
+  zel::spooler::PrinterInfo printer_info;
+  ASSERT_TRUE(zel::spooler::GetPrinter(harness_.printer(), 2, &printer_info));
+  printer_info.devmode.assign(220, 0);
+  printer_info.devmode[68] = 220;
+  ASSERT_TRUE(zel::spooler::SetPrinter(harness_.printer(), 2, printer_info));
+  EXPECT_EQ(harness_.exports().upgrade_printer(1, &info), 1);
+  ASSERT_TRUE(zel::spooler::GetPrinter(harness_.printer(), 2, &printer_info));
+  EXPECT_EQ(printer_info.devmode.size(), 1208u);
+  EXPECT_EQ(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data), 0u);
+  EXPECT_EQ(Number(data_.get(), 266), 1u);
+}
+
 class AgentStepTest : public PrinterSetUpTest {
  protected:
   void SetUp() override {
