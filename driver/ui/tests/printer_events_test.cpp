@@ -27,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using zel::spoolharness::SpoolHarness;
 
-struct AttributesInfo {
-  std::uint32_t size;
-  std::uint32_t old_attributes;
-  std::uint32_t new_attributes;
-};
-
 class PrinterEventsTest : public zel::test::StatusFixture {
  protected:
   void SetUp() override {
@@ -50,8 +44,7 @@ class PrinterEventsTest : public zel::test::StatusFixture {
   }
 
   int AttributesChanged(std::uint32_t old_attributes, std::uint32_t new_attributes) {
-    AttributesInfo info{sizeof(AttributesInfo), old_attributes, new_attributes};
-    return harness_.exports().printer_event(u"Queue", 7, 0, &info);
+    return harness_.AttributesChanged(old_attributes, new_attributes);
   }
 
   // The argument lines of every recorded start, once ends starts ended.
@@ -112,7 +105,7 @@ class DefaultPrinterTest : public PrinterEventsTest {
     zel::test::WriteFile(PreInstallFile(), "[PreInstall]\nDefaultPrinter=" + std::to_string(flag) + "\n");
   }
   std::string FileText() const { return zel::test::ReadFile(PreInstallFile()); }
-  int Event(int event) { return harness_.exports().printer_event(u"Queue", event, 0, nullptr); }
+  int Event(int event) { return harness_.PrinterEvent(event); }
 };
 
 TEST_F(DefaultPrinterTest, DeletionRaisesTheFlagAndTheNextPrinterBecomesTheDefault) {
@@ -283,11 +276,7 @@ TEST_F(FeatureValuesTest, ACutterValueAlreadySetStays) {
 TEST_F(FeatureValuesTest, UpgradeStoresThemAndRefusesLevelTwo) {
   UseModel("dat 20 u32 = 0x20\nA: 0:s16=1\npaper: 0:s16=1\nsource: 0:s16=0\n");
   ASSERT_FALSE(HasFatalFailure());
-  struct {
-    const char16_t* printer;
-    const char16_t* old_folder;
-  } info{u"Queue", u""};
-  EXPECT_EQ(harness_.exports().upgrade_printer(2, &info), 0);
+  EXPECT_EQ(harness_.UpgradePrinter(2), 0);
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
   EXPECT_NE(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data), 0u);
@@ -297,7 +286,7 @@ TEST_F(FeatureValuesTest, UpgradeStoresThemAndRefusesLevelTwo) {
   printer_info.devmode.assign(220, 0);
   printer_info.devmode[68] = 220;
   ASSERT_TRUE(zel::spooler::SetPrinter(harness_.printer(), 2, printer_info));
-  EXPECT_EQ(harness_.exports().upgrade_printer(1, &info), 1);
+  EXPECT_EQ(harness_.UpgradePrinter(), 1);
   ASSERT_TRUE(zel::spooler::GetPrinter(harness_.printer(), 2, &printer_info));
   EXPECT_EQ(printer_info.devmode.size(), 1208u);
   EXPECT_EQ(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data), 0u);
