@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "driver/support/entry_settings.h"
+#include "driver/support/install_events.h"
 #include "driver/support/record_convert.h"
 #include "driver/ui/entry_points.h"
 #include "platform/module_loader.h"
@@ -14,6 +15,64 @@ namespace {
 namespace sp = zel::spooler;
 
 void* g_module = nullptr;
+
+constexpr int kPrinterEventInitialize = 3;
+constexpr int kPrinterEventDelete = 4;
+constexpr int kPrinterEventAttributesChanged = 7;
+
+constexpr int kPrinterEventAddConnection = 1;
+
+// Printer connection, initialisation and deletion.
+void PrinterStep(const char16_t* name, int event) {
+  if (!name) return;
+  PrinterHandle printer = 0;
+  if (!sp::OpenPrinter(name, &printer)) return;
+  {
+    EntrySettings settings(printer);
+    sp::DriverInfo driver;
+    const bool have_driver = sp::GetPrinterDriver(printer, 2, &driver);
+    if (settings.built()) {
+      if (event == kPrinterEventDelete) {
+        RaiseDefaultPrinterFlag(settings.get());
+      } else if (have_driver) {
+        const std::u16string list = HelperProgramList(driver.data_file);
+        StoreModelFeatureValues(printer, settings.get());
+        if (event == kPrinterEventInitialize) StorePrinterModuleNames(printer, driver.data_file);
+        RunInstallHelper(name, settings.get(), printer, event == kPrinterEventInitialize);
+        if (!list.empty()) {
+          RunStampProgram(printer, list);
+          if (event == kPrinterEventInitialize) RunPrinterSetProgram(printer, list, name);
+        }
+        if (event == kPrinterEventInitialize) ApplyDefaultPrinterFlag(settings.get(), name);
+      }
+    }
+  }
+  sp::ClosePrinter(printer);
+}
+
+struct PrinterEventAttributesInfo {
+  std::uint32_t size;
+  std::uint32_t old_attributes;
+  std::uint32_t new_attributes;
+};
+
+// Sharing switched on or off starts both sharing programs of the status
+// software; other attribute changes start nothing.
+void AttributesChanged(const char16_t* name, const PrinterEventAttributesInfo* info) {
+  if (!name || !info || info->size < sizeof(PrinterEventAttributesInfo)) return;
+  const int change = SharingChange(info->old_attributes, info->new_attributes);
+  if (change < 0) return;
+  PrinterHandle printer = 0;
+  if (!sp::OpenPrinter(name, &printer)) return;
+  {
+    EntrySettings settings(printer);
+    if (settings.built()) {
+      StartSharingProgram(settings.get(), change);
+      StartSharingProgram2(settings.get(), change);
+    }
+  }
+  sp::ClosePrinter(printer);
+}
 
 struct DriverUpgradeInfo1 {
   const char16_t* printer_name;
@@ -31,9 +90,17 @@ ZEL_EXPORT int DllInitialize(void* module, std::uint32_t reason) {
   return 1;
 }
 
-// The event steps are installed with the driver's set-up part; every event
-// answers TRUE.
-ZEL_EXPORT int DrvPrinterEvent(const char16_t*, int, std::uint32_t, void*) { return 1; }
+// Every printer event answers TRUE; its steps are best effort.
+ZEL_EXPORT int DrvPrinterEvent(const char16_t* name, int event, std::uint32_t, void* parameter) {
+  try {
+    if (event == kPrinterEventAttributesChanged)
+      AttributesChanged(name, static_cast<const PrinterEventAttributesInfo*>(parameter));
+    else if (event == kPrinterEventInitialize || event == kPrinterEventDelete || event == kPrinterEventAddConnection)
+      PrinterStep(name, event);
+  } catch (...) {
+  }
+  return 1;
+}
 
 ZEL_EXPORT int DrvDriverEvent(std::uint32_t event, std::uint32_t level, void*, void*) {
   return (event == 1 || event == 2) && level == 3 ? 1 : 0;
@@ -57,6 +124,7 @@ ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
       const std::vector<std::uint8_t> stored = HeldRecord(printer_info.devmode);
       EntrySettings settings(printer, stored.data());
       if (settings.ok()) {
+        StoreModelFeatureValues(printer, settings.get());
         printer_info.devmode.assign(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + kRecordSize);
         answer = sp::SetPrinter(printer, 2, printer_info) ? 1 : 0;
       }

@@ -135,4 +135,28 @@ std::int32_t SpoolHarness::DocumentProperties(void* output, const void* input, s
   return exports_.document_properties(nullptr, printer_, printer_name_.c_str(), output, input, mode);
 }
 
+int SpoolHarness::PrinterEvent(int event) {
+  if (!exports_.printer_event) return 0;
+  return exports_.printer_event(printer_name_.c_str(), event, 0, nullptr);
+}
+
+int SpoolHarness::AttributesChanged(std::uint32_t old_attributes, std::uint32_t new_attributes) {
+  if (!exports_.printer_event) return 0;
+  struct {
+    std::uint32_t size;
+    std::uint32_t old_attributes;
+    std::uint32_t new_attributes;
+  } info{3 * sizeof(std::uint32_t), old_attributes, new_attributes};
+  return exports_.printer_event(printer_name_.c_str(), 7, 0, &info);
+}
+
+int SpoolHarness::UpgradePrinter(std::uint32_t level) {
+  if (!exports_.upgrade_printer) return 0;
+  struct {
+    const char16_t* printer;
+    const char16_t* old_driver_directory;
+  } info{printer_name_.c_str(), u""};
+  return exports_.upgrade_printer(level, &info);
+}
+
 }  // namespace zel::spoolharness

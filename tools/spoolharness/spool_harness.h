@@ -83,6 +83,13 @@ class SpoolHarness {
   int ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode);
   std::int32_t DocumentProperties(void* output, const void* input, std::uint32_t mode);
 
+  // The printer events as the spooler raises them: a connection (1), the
+  // printer added (3), deleted (4), its attributes changed (7, with the old
+  // and new attributes); the upgrade at level 1 (or the level given).
+  int PrinterEvent(int event);
+  int AttributesChanged(std::uint32_t old_attributes, std::uint32_t new_attributes);
+  int UpgradePrinter(std::uint32_t level = 1);
+
  private:
   void Close();
 
