@@ -1075,6 +1075,10 @@ class CData : public CDevMode, public CModelData {
   // Every caller of the user custom data's delete gets DeleteUserPaper.
   int RemovePaperById(std::int32_t id) override { return DeleteUserPaper(id); }
 
+  // The colour flags (0x1, 0x2, 0x8) of every mode record together; 0x1
+  // not for a model with bit 0x800 in feature word 2.
+  std::uint32_t GetMediaSupportFlags();
+
 
  private:
   // The source's layout rule (flag 0x1000 of its first flag word).

@@ -83,6 +83,8 @@ class CStatusReader {
   int ParseReply();
   // Replaces the reply buffer by a copy of the bytes (as a refresh does).
   int SetReply(const void* reply, std::uint32_t length);
+  // The reply bytes and a terminating 0 (empty before any reply).
+  const std::vector<std::uint8_t>& Reply() const { return reply_; }
 
   std::uint32_t GetInkStateFlags() const;
   void GetInkLevels(InkLevelRecord* record) const;
