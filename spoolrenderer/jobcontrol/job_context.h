@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/color/color_transform.h"
 #include "platform/module_loader.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 
@@ -78,6 +79,8 @@ struct JobConContext {
   JobControlBlock* control = nullptr;
   std::array<std::int32_t, 6> ui_margins{};  // left, top, right, bottom, second x, second y
   std::uint32_t poster_tiles = 1;
+  // Image, text, graphic; each may be absent.
+  std::array<std::unique_ptr<color::ColorTransform>, 3> transforms;
   DriverRegistryOps registry;
   std::array<std::uint8_t, 32> registration{};
   std::uint32_t sheets_done = 0;
@@ -97,6 +100,13 @@ unsigned CellOfPosition(const JobConContext& job, unsigned position, unsigned ce
 int RotationCode(const JobConContext& job);
 // Banding decision of the job start ("PMFlag" of the driver's key).
 bool BandingWanted(const JobConContext& job);
+
+// Job start steps over the driver user interface and colour management:
+// the UI margins (and the sheet length they set), the colour transforms and
+// their trace line.
+void FetchUiMargins(JobConContext& job);
+void CreateTransforms(JobConContext& job);
+std::unique_ptr<color::ColorProfile> OpenJobProfile(const JobConContext& job, std::u16string_view name);
 
 // Prints the pages of the sheet's cells (or one poster tile) on the selected
 // output; 1 on success, 0 when printing failed.

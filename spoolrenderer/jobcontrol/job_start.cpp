@@ -161,6 +161,8 @@ JobConContext* StartJob(const std::uint8_t* record, const void* devmode, void* p
   if (devmode && BandingWanted(*job)) job->job_flags |= kJfBanded;
   DeriveCorrectionFlags(*job, caller_options);
   job->active_output = -1;
+  FetchUiMargins(*job);
+  CreateTransforms(*job);
   if (control) std::copy_n(control->registration, 32, job->registration.begin());
   return job.release();
 }

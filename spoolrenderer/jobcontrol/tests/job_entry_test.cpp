@@ -333,3 +333,21 @@ TEST(SpoolRendererModule, ExportsByNameAndOrdinal) {
 
 }  // namespace
 }  // namespace zel::jc
+
+namespace zel::jc {
+namespace {
+
+TEST_F(JobEntry, AnEmptyExtensionCopiesTheFixedPartOnly) {
+  Put<std::uint16_t>(record_, jr::kExtensionSize, 0);
+  Put<std::uint32_t>(record_, jr::kFeatureFlags, 0x1);
+  Put<std::uint8_t>(record_, kJobRecordFixed + 2, 0x5A);
+  auto* job = Start();
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->record[kJobRecordFixed - 1], record_[kJobRecordFixed - 1]);
+  for (std::size_t i = kJobRecordFixed; i < kJobCopyArea; ++i) ASSERT_EQ(job->record[i], 0) << i;
+  EXPECT_FALSE(job->job_flags & kJfPoster);
+  EndJob(job, false);
+}
+
+}  // namespace
+}  // namespace zel::jc
