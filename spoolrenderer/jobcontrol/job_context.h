@@ -30,6 +30,9 @@ struct SpoolPage {
   std::u16string path;             // first page file, when given
   bool last_page = false;
   int rotation = 1;                // 1..4; 3 and 4 exchange width and height
+  std::int32_t origin[2] = {0, 0};
+  std::uint32_t tile = 0;          // poster tile being printed
+  std::int32_t band[4] = {0, 0, 0, 0};
 };
 
 // An output device of an output slot; the recording device of the tests and
@@ -37,7 +40,11 @@ struct SpoolPage {
 class OutputDevice {
  public:
   virtual ~OutputDevice() = default;
-  virtual int StartPage(JobConContext& job, unsigned cell_count, unsigned tile) = 0;
+  // The page's band count, 0 on failure.
+  virtual int StartPage(JobConContext& job, std::uint32_t* band_unit, std::uint32_t* units_per_band) = 0;
+  // 0 failure, 2 last band, other values: more bands follow.
+  virtual int NextBand(JobConContext& job, std::int32_t band[4], std::uint32_t size) = 0;
+  virtual int MoveOrigin(JobConContext& job, std::int32_t x, std::int32_t y) = 0;
   virtual int EndPage(JobConContext& job, bool cancelled) = 0;
   virtual void EndDoc(JobConContext& job) = 0;
   virtual void AbortDoc(JobConContext& job) = 0;
@@ -83,7 +90,8 @@ struct JobConContext {
   std::array<std::unique_ptr<color::ColorTransform>, 3> transforms;
   DriverRegistryOps registry;
   std::array<std::uint8_t, 32> registration{};
-  std::uint32_t sheets_done = 0;
+  std::uint32_t band_count = 0;
+  std::uint32_t image_class = 0;  // sticky bits; bit 1 asks for double bands
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

@@ -31,8 +31,17 @@ void WriteJobProgress(const JobControlBlock* block, std::uint32_t done, std::uin
   WriteWord(block, kStatusProgressTotal, total);
 }
 
-void WriteSheetsDone(const JobControlBlock* block, std::uint32_t sheets) {
-  WriteWord(block, kStatusSheetsDone, sheets);
+void CountSheetDone(const JobControlBlock* block) {
+  if (!block) return;
+  const auto name = NameOf(block->status_section);
+  if (name.empty()) return;
+  const auto view = SharedMemory::Open(name);
+  if (!view || view->Size() < kStatusSheetsDone + 4) return;
+  auto* at = static_cast<std::uint8_t*>(view->Data()) + kStatusSheetsDone;
+  std::uint32_t sheets;
+  std::memcpy(&sheets, at, sizeof sheets);
+  ++sheets;
+  std::memcpy(at, &sheets, sizeof sheets);
 }
 
 std::int32_t ReadJobControl(const JobControlBlock* block) {

@@ -13,14 +13,14 @@ struct NamedObjectRef {
   char name[120];
 };
 
-inline constexpr std::uint32_t kStatusSheetsDone = 32, kStatusProgressDone = 36, kStatusProgressTotal = 40,
+inline constexpr std::uint32_t kStatusSheetsDone = 28, kStatusProgressDone = 36, kStatusProgressTotal = 40,
                                kStatusRequest = 44;
 inline constexpr std::int32_t kRequestRun = 0, kRequestPause = 1, kRequestCancel = 3;
 
 // Stores done and total; nothing when the section cannot be viewed.
 void WriteJobProgress(const JobControlBlock* block, std::uint32_t done, std::uint32_t total);
-// Stores the sheets done (offset 32).
-void WriteSheetsDone(const JobControlBlock* block, std::uint32_t sheets);
+// Adds one to the sheets done.
+void CountSheetDone(const JobControlBlock* block);
 // The request, or -1 without a section, when the mutex is held elsewhere or
 // the section cannot be viewed. Never waits.
 std::int32_t ReadJobControl(const JobControlBlock* block);

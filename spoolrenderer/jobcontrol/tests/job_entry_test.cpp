@@ -20,6 +20,7 @@ struct Sheet {
   std::vector<unsigned> cells;  // cells holding a page
   const SpoolPage* first = nullptr;
   bool last_page = false;
+  unsigned start_cell = 0;  // the cell of the page that completed the sheet
   auto operator<=>(const Sheet&) const = default;
 };
 
@@ -27,21 +28,44 @@ struct Log {
   std::vector<Sheet> sheets;
   int start_answer = 1;
   int ends = 0, aborts = 0;
+  std::vector<int> band_answers;  // next band answers in turn; then 2
+  std::vector<std::uint32_t> band_sizes;
+  std::vector<unsigned> moves;     // cell of each origin move
+  std::vector<bool> end_pages;     // cancelled flag of each end page
 };
 Log* g_log = nullptr;
 
 class RecordingDevice : public OutputDevice {
  public:
-  int StartPage(JobConContext& job, unsigned cell_count, unsigned tile) override {
-    Sheet s{cell_count, tile, {}};
+  int StartPage(JobConContext& job, std::uint32_t* unit, std::uint32_t* per_band) override {
+    *unit = 1;
+    *per_band = 64;
+    Sheet s{0, job.pages[0] ? job.pages[0]->tile : 0u, {}};
     for (unsigned i = 0; i < 4; ++i)
       if (job.pages[i]) s.cells.push_back(i);
+    s.cell_count = static_cast<unsigned>(s.cells.size());
+    s.start_cell = job.current_cell;
     s.first = job.pages[0].get();
     s.last_page = job.pages[0] && job.pages[0]->last_page;
     g_log->sheets.push_back(s);
     return g_log->start_answer;
   }
-  int EndPage(JobConContext&, bool) override { return 1; }
+  int NextBand(JobConContext&, std::int32_t band[4], std::uint32_t size) override {
+    band[3] = static_cast<std::int32_t>(size);
+    g_log->band_sizes.push_back(size);
+    if (g_log->band_answers.empty()) return 2;
+    const int a = g_log->band_answers.front();
+    g_log->band_answers.erase(g_log->band_answers.begin());
+    return a;
+  }
+  int MoveOrigin(JobConContext& job, std::int32_t, std::int32_t) override {
+    g_log->moves.push_back(job.current_cell);
+    return 1;
+  }
+  int EndPage(JobConContext&, bool cancelled) override {
+    g_log->end_pages.push_back(cancelled);
+    return 1;
+  }
   void EndDoc(JobConContext&) override { ++g_log->ends; }
   void AbortDoc(JobConContext&) override { ++g_log->aborts; }
 };
@@ -90,6 +114,10 @@ class JobEntry : public ::testing::Test {
     Put<std::uint16_t>(record_, jr::kNupKind, kind);
     Put<std::int16_t>(record_, jr::kNupOrder, order);
   }
+  // The cell the last page went to (replay moves the current cell on).
+  unsigned ArrivalCell(const JobConContext* job, std::size_t sheets_before) const {
+    return log_.sheets.size() > sheets_before ? log_.sheets.back().start_cell : job->current_cell;
+  }
   int Page(JobConContext* job, std::uint32_t last = 0, std::uint32_t mask = 0) {
     static const std::uint8_t data[940] = {};
     return SendPage(job, data, sizeof data, nullptr, last, mask, nullptr);
@@ -108,8 +136,9 @@ TEST_F(JobEntry, FourUpWithOrderOne) {
   ASSERT_NE(job, nullptr);
   std::vector<unsigned> cells;
   for (int i = 0; i < 6; ++i) {
+    const auto before = log_.sheets.size();
     EXPECT_EQ(Page(job), 1);
-    cells.push_back(job->current_cell);
+    cells.push_back(ArrivalCell(job, before));
     if (i == 2) {
       EXPECT_TRUE(log_.sheets.empty());
     }
@@ -119,7 +148,7 @@ TEST_F(JobEntry, FourUpWithOrderOne) {
   EXPECT_EQ(log_.sheets[0].cells, (std::vector<unsigned>{0, 1, 2, 3}));
   EXPECT_EQ(EndJob(job, false), 1);
   ASSERT_EQ(log_.sheets.size(), 2u);
-  EXPECT_EQ(log_.sheets[1].cell_count, 4u);
+  EXPECT_EQ(log_.sheets[1].cell_count, 2u);
   EXPECT_EQ(log_.sheets[1].cells, (std::vector<unsigned>{0, 2}));
   EXPECT_EQ(log_.ends, 1);
   EXPECT_EQ(log_.aborts, 0);
@@ -144,8 +173,9 @@ TEST_F(JobEntry, TwoUpOrdersAndShortJobs) {
     ASSERT_NE(job, nullptr);
     std::vector<unsigned> cells;
     for (int i = 0; i < c.pages; ++i) {
+      const auto before = log_.sheets.size();
       Page(job);
-      cells.push_back(job->current_cell);
+      cells.push_back(ArrivalCell(job, before));
     }
     EXPECT_EQ(cells, c.arrival_cells) << c.kind << "/" << c.order;
     EXPECT_EQ(EndJob(job, false), 1);
@@ -347,6 +377,102 @@ TEST_F(JobEntry, AnEmptyExtensionCopiesTheFixedPartOnly) {
   for (std::size_t i = kJobRecordFixed; i < kJobCopyArea; ++i) ASSERT_EQ(job->record[i], 0) << i;
   EXPECT_FALSE(job->job_flags & kJfPoster);
   EndJob(job, false);
+}
+
+}  // namespace
+}  // namespace zel::jc
+
+namespace zel::jc {
+namespace {
+
+TEST_F(JobEntry, BandPassesAndOriginMoves) {
+  const std::uint8_t devmode[220] = {};
+  Put<std::uint32_t>(record_, jr::kJobSwitches, 0);  // banding on: no "PMFlag"
+  NupRecord(2, 0);
+  auto* job = Start(devmode);
+  ASSERT_NE(job, nullptr);
+  ASSERT_TRUE(job->job_flags & kJfBanded);
+  job->image_class = 0x2;
+  log_.band_answers = {1, 1, 2};
+  Page(job);
+  EXPECT_EQ(Page(job), 1);
+  EXPECT_EQ(log_.band_sizes, (std::vector<std::uint32_t>{64, 128, 128}));
+  EXPECT_EQ(log_.moves, (std::vector<unsigned>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(log_.end_pages, (std::vector<bool>{false}));
+  EXPECT_EQ(job->pages[0], nullptr);
+  // A failed next band: the page ends as cancelled and the job as aborted.
+  log_.band_answers = {0};
+  Page(job);
+  EXPECT_EQ(Page(job), 0);
+  EXPECT_EQ(log_.end_pages, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(job->error_bits & kErrSheetFailed);
+  EXPECT_EQ(EndJob(job, false), 1);
+  EXPECT_EQ(log_.aborts, 1);
+}
+
+}  // namespace
+}  // namespace zel::jc
+
+#include <chrono>
+#include <thread>
+
+#include "platform/named_objects.h"
+#include "spoolrenderer/jobcontrol/job_status.h"
+
+namespace zel::jc {
+namespace {
+
+class JobWithStatus : public JobEntry {
+ protected:
+  void SetUp() override {
+    JobEntry::SetUp();
+    std::strcpy(section_ref_.name, "JobWithStatus.section");
+    std::strcpy(mutex_ref_.name, "JobWithStatus.mutex");
+    section_ = SharedMemory::Create(section_ref_.name, 64);
+    mutex_ = NamedMutex::Create(mutex_ref_.name);
+    ASSERT_TRUE(section_ && mutex_);
+    control_.status_section = reinterpret_cast<std::uintptr_t>(&section_ref_);
+    control_.status_mutex = reinterpret_cast<std::uintptr_t>(&mutex_ref_);
+  }
+  std::atomic<std::uint32_t>& Word(int offset) {
+    return *reinterpret_cast<std::atomic<std::uint32_t>*>(static_cast<std::uint8_t*>(section_->Data()) + offset);
+  }
+  NamedObjectRef section_ref_{}, mutex_ref_{};
+  std::unique_ptr<SharedMemory> section_;
+  std::unique_ptr<NamedMutex> mutex_;
+};
+
+TEST_F(JobWithStatus, SheetsDoneAndProgress) {
+  log_.start_answer = 5;
+  auto* job = Start();
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(Page(job), 1);
+  EXPECT_EQ(Page(job), 1);
+  EXPECT_EQ(Word(kStatusSheetsDone), 2u);
+  EXPECT_EQ(Word(kStatusProgressDone), 0u);
+  EXPECT_EQ(Word(kStatusProgressTotal), 5u);
+  EXPECT_EQ(EndJob(job, false), 1);
+}
+
+TEST_F(JobWithStatus, PauseThenCancelEndsTheSheetCancelled) {
+  auto* job = Start();
+  ASSERT_NE(job, nullptr);
+  Word(kStatusRequest) = kRequestPause;
+  std::thread user([&] {
+    while (Word(kStatusProgressTotal) == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the operator's wait
+    mutex_->Lock();
+    Word(kStatusRequest) = kRequestCancel;
+    mutex_->Unlock();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Page(job), 0);
+  user.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+  EXPECT_EQ(log_.end_pages, (std::vector<bool>{true}));
+  EXPECT_TRUE(job->error_bits & kErrSheetFailed);
+  EXPECT_EQ(EndJob(job, false), 1);
+  EXPECT_EQ(log_.aborts, 1);
 }
 
 }  // namespace
