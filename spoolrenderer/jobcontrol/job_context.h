@@ -14,6 +14,7 @@
 namespace zel::jc {
 
 struct JobConContext;
+class PageData;
 
 // Job flags.
 inline constexpr std::uint32_t kJfFrame = 0x100, kJfWatermark = 0x200, kJfWatermarkBehind = 0x400,
@@ -26,12 +27,16 @@ inline constexpr std::uint32_t kErrSheetFailed = 0x4, kErrFileOpen = 0x8, kErrRe
 
 // One spooled page waiting in a cell of the sheet.
 struct SpoolPage {
+  SpoolPage();
+  ~SpoolPage();
   std::vector<std::uint8_t> data;  // memory page, when given
   std::u16string path;             // first page file, when given
   bool last_page = false;
   int rotation = 1;                // 1..4; 3 and 4 exchange width and height
   std::int32_t origin[2] = {0, 0};
   std::uint32_t tile = 0;          // poster tile being printed
+  std::uint64_t stream_length = 0;  // record stream bytes, once opened
+  std::unique_ptr<PageData> page_data;
   std::int32_t band[4] = {0, 0, 0, 0};
 };
 

@@ -30,6 +30,21 @@ std::u16string_view NextName(const std::uint8_t* head) {
 
 }  // namespace
 
+SpoolPage::SpoolPage() = default;
+SpoolPage::~SpoolPage() = default;
+
+int OpenPageData(JobConContext& job, SpoolPage& page) {
+  if (!page.page_data) {
+    if (!page.data.empty())
+      page.page_data = PageData::FromMemory(job, page.data.data(), static_cast<std::uint32_t>(page.data.size()));
+    else if (!page.path.empty())
+      page.page_data = PageData::FromFiles(job, page.path);
+  }
+  if (!page.page_data) return 0;
+  page.stream_length = page.page_data->StreamLength();
+  return 1;
+}
+
 PageData::~PageData() {
   for (auto& part : parts_) {
     Unmap(part);

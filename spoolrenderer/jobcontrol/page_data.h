@@ -17,6 +17,10 @@ inline constexpr std::size_t kNextNameOffset = 32;
 inline constexpr std::size_t kFirstNameMaxChars = 31;
 inline constexpr std::uint32_t kErrViewFailed = 0x1;
 
+// Opens the page's data (once): 1 with its stream length set, 0 when it
+// cannot be opened (the page then counts as empty).
+int OpenPageData(JobConContext& job, SpoolPage& page);
+
 class PageData {
  public:
   ~PageData();

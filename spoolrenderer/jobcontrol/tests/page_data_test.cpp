@@ -129,3 +129,32 @@ TEST_F(PageDataTest, PreviewViewsAreCopyOnWrite) {
 
 }  // namespace
 }  // namespace zel::jc
+
+namespace zel::jc {
+namespace {
+
+TEST_F(PageDataTest, PagesOpenTheirDataOnce) {
+  Chain();
+  SpoolPage from_file;
+  from_file.path = Path("A.spl");
+  ASSERT_EQ(OpenPageData(job_, from_file), 1);
+  EXPECT_EQ(from_file.stream_length, 170u);
+  const PageData* first = from_file.page_data.get();
+  EXPECT_EQ(OpenPageData(job_, from_file), 1);
+  EXPECT_EQ(from_file.page_data.get(), first);
+
+  SpoolPage from_memory;
+  from_memory.data = test::PagePart(u"", 4, 0);
+  ASSERT_EQ(OpenPageData(job_, from_memory), 1);
+  EXPECT_EQ(from_memory.stream_length, 4u);
+
+  SpoolPage missing;
+  missing.path = Path("absent.spl");
+  EXPECT_EQ(OpenPageData(job_, missing), 0);
+  EXPECT_EQ(job_.error_bits, kErrFileOpen);
+  SpoolPage none;
+  EXPECT_EQ(OpenPageData(job_, none), 0);
+}
+
+}  // namespace
+}  // namespace zel::jc
