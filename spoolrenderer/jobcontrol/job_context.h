@@ -35,6 +35,7 @@ struct SpoolPage {
   int rotation = 1;                // 1..4; 3 and 4 exchange width and height
   std::int32_t origin[2] = {0, 0};
   std::uint32_t tile = 0;          // poster tile being printed
+  int output_mode = 3;
   std::uint64_t stream_length = 0;  // record stream bytes, once opened
   std::unique_ptr<PageData> page_data;
   std::int32_t band[4] = {0, 0, 0, 0};

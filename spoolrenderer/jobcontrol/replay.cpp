@@ -7,6 +7,7 @@
 
 #include "spoolrenderer/jobcontrol/job_context.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
+#include "spoolrenderer/jobcontrol/sheet_mode.h"
 
 namespace zel::jc {
 namespace {
@@ -14,12 +15,21 @@ namespace {
 std::atomic<OutputFactory> g_factory{nullptr};
 constexpr std::uint32_t kJfLastPass = 0x40000;
 
-OutputDevice* SelectOutput(JobConContext& job, int index) {
+void ReleaseOutputs(JobConContext& job) {
+  for (auto& output : job.outputs) {
+    if (!output) continue;
+    output->EndDoc(job);
+    output.reset();
+  }
+}
+
+OutputDevice* SelectOutput(JobConContext& job, int index, bool force) {
+  if (job.active_output >= 0 && (job.active_output != index || force)) ReleaseOutputs(job);
   auto& device = job.outputs[index];
   if (!device) {
     if (const auto factory = CurrentOutputFactory()) device = factory(job, index);
   }
-  if (device) job.active_output = index;
+  job.active_output = index;
   return device.get();
 }
 
@@ -40,13 +50,17 @@ void SetOutputFactory(OutputFactory factory) { g_factory.store(factory); }
 OutputFactory CurrentOutputFactory() { return g_factory.load(); }
 
 int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
-  constexpr int kOutput = 1;
   const bool status = job.control && job.control->status_section;
   const bool poster = job.job_flags & kJfPoster;
   int result = 1;
   bool cancelled = false;
   if (job.pages[0]) job.pages[0]->tile = tile;
-  OutputDevice* device = SelectOutput(job, kOutput);
+  SheetImageCount(job, cell_count);
+  bool force = false;
+  const int mode = ChooseOutputMode(job, cell_count, &force);
+  for (auto& page : job.pages)
+    if (page) page->output_mode = mode;
+  OutputDevice* device = SelectOutput(job, OutputIndexOfMode(mode), force);
   std::uint32_t unit = 0, per_band = 0;
   const int bands = device ? device->StartPage(job, &unit, &per_band) : 0;
   if (bands <= 0) {

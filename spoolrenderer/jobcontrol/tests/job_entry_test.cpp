@@ -32,6 +32,8 @@ struct Log {
   std::vector<std::uint32_t> band_sizes;
   std::vector<unsigned> moves;     // cell of each origin move
   std::vector<bool> end_pages;     // cancelled flag of each end page
+  std::vector<int> outputs_made;   // index of every device asked for
+  std::vector<int> modes;          // output mode of each started sheet
 };
 Log* g_log = nullptr;
 
@@ -45,6 +47,11 @@ class RecordingDevice : public OutputDevice {
       if (job.pages[i]) s.cells.push_back(i);
     s.cell_count = static_cast<unsigned>(s.cells.size());
     s.start_cell = job.current_cell;
+    for (const auto& page : job.pages)
+      if (page) {
+        g_log->modes.push_back(page->output_mode);
+        break;
+      }
     s.first = job.pages[0].get();
     s.last_page = job.pages[0] && job.pages[0]->last_page;
     g_log->sheets.push_back(s);
@@ -70,7 +77,12 @@ class RecordingDevice : public OutputDevice {
   void AbortDoc(JobConContext&) override { ++g_log->aborts; }
 };
 
-std::unique_ptr<OutputDevice> MakeRecorder(JobConContext&, int) { return std::make_unique<RecordingDevice>(); }
+// As the despool output: only the device of index 1 is made.
+std::unique_ptr<OutputDevice> MakeRecorder(JobConContext&, int index) {
+  g_log->outputs_made.push_back(index);
+  if (index != 1) return nullptr;
+  return std::make_unique<RecordingDevice>();
+}
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -99,6 +111,8 @@ class JobEntry : public ::testing::Test {
     Put<std::uint16_t>(record_, jr::kExtensionSize, kJobExtensionMax);
     PutString(record_, jr::kDriverIniPath, U16(ini_.string()));
     PutString(record_, jr::kDriverKeyName, u"QM-8200");
+    Put<std::uint8_t>(record_, jr::kOutputFlags, 0x2);  // output mode 2
+    Put<std::int16_t>(record_, 1364, 1);
     g_log = &log_;
     SetOutputFactory(&MakeRecorder);
   }
@@ -473,6 +487,58 @@ TEST_F(JobWithStatus, PauseThenCancelEndsTheSheetCancelled) {
   EXPECT_TRUE(job->error_bits & kErrSheetFailed);
   EXPECT_EQ(EndJob(job, false), 1);
   EXPECT_EQ(log_.aborts, 1);
+}
+
+}  // namespace
+}  // namespace zel::jc
+
+#include "spoolrenderer/jobcontrol/tests/page_builder.h"
+
+namespace zel::jc {
+namespace {
+
+TEST_F(JobEntry, OutputModeOfTheSheet) {
+  struct Case {
+    const char* name;
+    std::int16_t layout_kind;
+    std::int16_t mode1_switch;
+    std::uint8_t output_flags;
+    std::int16_t selector;
+    std::uint8_t summary_flags;
+    int mode;
+  };
+  const Case cases[] = {
+      {"mode 2", 0, 0, 0x2, 1, 0, 2},
+      {"bound layout", 3, 0, 0x2, 1, 0, 4},
+      {"mode-1 switch", 0, 1, 0x2, 1, 0, 1},
+      {"output flag bit 1 clear", 0, 0, 0, 1, 0, 3},
+      {"selector not 1", 0, 0, 0x2, 0, 0, 3},
+      {"monochrome test, page qualifies", 0, 0, 0x2 | 0x8, 1, 0x2, 1},
+      {"monochrome test, bit 2 also set", 0, 0, 0x2 | 0x8, 1, 0x6, 2},
+  };
+  for (const Case& c : cases) {
+    log_ = {};
+    Put(record_, jr::kLayoutKind, c.layout_kind);
+    Put(record_, jr::kMode1Switch, c.mode1_switch);
+    Put(record_, jr::kOutputFlags, c.output_flags);
+    Put<std::int16_t>(record_, 1364, c.selector);
+    auto* job = Start();
+    ASSERT_NE(job, nullptr) << c.name;
+    auto page = test::PagePart(u"", 16, 0);
+    test::PutSummary(page, c.summary_flags, 1, 0);
+    const int printed = SendPage(job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 1, 0, nullptr);
+    const int index = c.mode == 1 ? 2 : c.mode == 3 ? 0 : 1;
+    EXPECT_EQ(log_.outputs_made, (std::vector<int>{index})) << c.name;
+    // Only output 1 exists: sheets of modes 1 and 3 fail and the job aborts.
+    EXPECT_EQ(printed, index == 1 ? 1 : 0) << c.name;
+    if (index == 1) {
+      EXPECT_EQ(log_.modes, (std::vector<int>{c.mode})) << c.name;
+    }
+    EXPECT_EQ((job->error_bits & kErrSheetFailed) != 0, index != 1) << c.name;
+    EXPECT_EQ(job->image_class, 0x1u) << c.name;
+    EndJob(job, false);
+    EXPECT_EQ(log_.aborts, 0) << c.name;  // no device was made to abort
+  }
 }
 
 }  // namespace
