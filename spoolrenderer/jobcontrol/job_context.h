@@ -1,0 +1,129 @@
+#pragma once
+// The job context shared by the job controller's entries: a copy of the job
+// record followed by the controller's own state.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/color/color_transform.h"
+#include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
+
+namespace zel::jc {
+
+struct JobConContext;
+class PageData;
+
+// Job flags.
+inline constexpr std::uint32_t kJfFrame = 0x100, kJfWatermark = 0x200, kJfWatermarkBehind = 0x400,
+                               kJfOrderOverride = 0x800, kJfCorrection = 0x1000, kJfMonoTest = 0x2000,
+                               kJfBoundLayout = 0x10000, kJfBanded = 0x20000, kJfPoster = 0x100000,
+                               kJfPosterBorders = 0x200000, kJfPreview = 0x400000, kJfRollCut = 0x800000,
+                               kJfRedEyeReady = 0x40000000;
+// Error bits.
+inline constexpr std::uint32_t kErrSheetFailed = 0x4, kErrFileOpen = 0x8, kErrRecorded = 0x80000000;
+
+// One spooled page waiting in a cell of the sheet.
+struct SpoolPage {
+  SpoolPage();
+  ~SpoolPage();
+  std::vector<std::uint8_t> data;  // memory page, when given
+  std::u16string path;             // first page file, when given
+  bool last_page = false;
+  int rotation = 1;                // 1..4; 3 and 4 exchange width and height
+  std::int32_t origin[2] = {0, 0};
+  std::uint32_t tile = 0;          // poster tile being printed
+  int output_mode = 3;
+  std::uint64_t stream_length = 0;  // record stream bytes, once opened
+  std::unique_ptr<PageData> page_data;
+  std::int32_t band[4] = {0, 0, 0, 0};
+};
+
+// An output device of an output slot; the recording device of the tests and
+// the despool output answer the same entries.
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  // The page's band count, 0 on failure.
+  virtual int StartPage(JobConContext& job, std::uint32_t* band_unit, std::uint32_t* units_per_band) = 0;
+  // 0 failure, 2 last band, other values: more bands follow.
+  virtual int NextBand(JobConContext& job, std::int32_t band[4], std::uint32_t size) = 0;
+  virtual int MoveOrigin(JobConContext& job, std::int32_t x, std::int32_t y) = 0;
+  virtual int EndPage(JobConContext& job, bool cancelled) = 0;
+  virtual void EndDoc(JobConContext& job) = 0;
+  virtual void AbortDoc(JobConContext& job) = 0;
+};
+
+// Makes the device of an output slot on first use; null leaves the slot empty.
+using OutputFactory = std::unique_ptr<OutputDevice> (*)(JobConContext& job, int index);
+void SetOutputFactory(OutputFactory factory);
+OutputFactory CurrentOutputFactory();
+
+// Registry operations bound from the registry access module by ordinal.
+struct DriverRegistryOps {
+  using OpenKeyFn = std::int32_t (*)(std::uintptr_t, const char16_t*, std::uint32_t, std::uint32_t,
+                                     std::uintptr_t*);
+  using QueryValueFn = std::int32_t (*)(std::uintptr_t, const char16_t*, std::uint32_t*, std::uint32_t*,
+                                        std::uint8_t*, std::uint32_t*);
+  using CloseKeyFn = std::int32_t (*)(std::uintptr_t);
+  LoadedModule module;
+  OpenKeyFn open_key = nullptr;      // 4
+  CloseKeyFn close_key = nullptr;    // 7
+  QueryValueFn query_value = nullptr;  // 11
+};
+
+struct JobConContext {
+  std::array<std::uint8_t, kJobCopyArea> record{};
+  void* printer_stream = nullptr;
+  std::uint32_t pages_received = 0;
+  std::array<std::unique_ptr<OutputDevice>, 4> outputs;
+  std::uint32_t job_flags = 0;
+  std::uint32_t job_options = 0;
+  const void* devmode = nullptr;
+  const void* job_info = nullptr;
+  std::uint32_t skip_handshake = 0;
+  void* output_user_data = nullptr;
+  std::int32_t active_output = -1;
+  std::uint32_t current_cell = 0;
+  std::array<std::unique_ptr<SpoolPage>, 4> pages;
+  std::uint32_t error_bits = 0;
+  JobControlBlock* control = nullptr;
+  std::array<std::int32_t, 6> ui_margins{};  // left, top, right, bottom, second x, second y
+  std::uint32_t poster_tiles = 1;
+  // Image, text, graphic; each may be absent.
+  std::array<std::unique_ptr<color::ColorTransform>, 3> transforms;
+  DriverRegistryOps registry;
+  std::array<std::uint8_t, 32> registration{};
+  std::uint32_t band_count = 0;
+  std::uint32_t image_class = 0;  // sticky bits; bit 1 asks for double bands
+
+  template <typename T>
+  T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }
+  template <typename T>
+  void Set(std::size_t offset, T v) { SetField<T>(record.data(), offset, v); }
+  const char16_t* IniPath() const {
+    return reinterpret_cast<const char16_t*>(record.data() + jr::kDriverIniPath);
+  }
+};
+
+// The cell of an arrival position within a sheet.
+unsigned CellOfPosition(const JobConContext& job, unsigned position, unsigned cells_per_sheet);
+// The rotation code of a page made now.
+int RotationCode(const JobConContext& job);
+// Banding decision of the job start ("PMFlag" of the driver's key).
+bool BandingWanted(const JobConContext& job);
+
+// Job start steps over the driver user interface and colour management:
+// the UI margins (and the sheet length they set), the colour transforms and
+// their trace line.
+void FetchUiMargins(JobConContext& job);
+void CreateTransforms(JobConContext& job);
+std::unique_ptr<color::ColorProfile> OpenJobProfile(const JobConContext& job, std::u16string_view name);
+
+// Prints the pages of the sheet's cells (or one poster tile) on the selected
+// output; 1 on success, 0 when printing failed.
+int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile);
+
+}  // namespace zel::jc
