@@ -13,6 +13,7 @@
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/tests/mode_records.h"
+#include "driver/settings/tests/mode_settings_fixture.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -31,37 +32,11 @@ ModeLine Mode(int quality, unsigned kind = 5) {
   return m;
 }
 
-class ValidateModeTest : public ::testing::Test {
+class ValidateModeTest : public zel::test::ModeSettingsTest {
  protected:
-  std::unique_ptr<CData> Object(const std::string& model) {
-    if (!installed_) {
-      EXPECT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\n", &package_));
-      installed_ = true;
-    }
-    std::unique_ptr<CData> data = zel::test::BuiltSettingsObject(package_, model, &records_);
-    if (data) {
-      data->Set336(5);
-      data->Set334(1);
-      data->Set340(1);
-      data->SetDmColor(2);
-    }
-    return data;
-  }
-
-  static std::vector<std::uint8_t> Snapshot(const CData& data) {
-    return std::vector<std::uint8_t>(data.CDevMode::GetRecord(), data.CDevMode::GetRecord() + 1208);
-  }
-  static std::vector<std::string> Changes(const std::vector<std::uint8_t>& before, const CData& data) {
-    return DevModeDifferences(before.data(), data.CDevMode::GetRecord());
-  }
   static void SetLevel(CData& data, std::int16_t level) {
     std::memcpy(data.CDevMode::GetPrivateRecord() + 330, &level, sizeof level);
   }
-
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
-  bool installed_ = false;
-  zel::test::SettingsRecords records_;
 };
 
 TEST_F(ValidateModeTest, ColourChangeInModeSelectionSetsTheCorrectionMethod) {
