@@ -8,6 +8,7 @@
 #include "platform/registry_api.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
 
 namespace zel::jc {
 namespace {
@@ -159,10 +160,12 @@ JobConContext* StartJob(const std::uint8_t* record, const void* devmode, void* p
   AdjustBinding(*job);
   DeriveFlags(*job, caller_options);
   if (devmode && BandingWanted(*job)) job->job_flags |= kJfBanded;
+  else job->sheet_heap_size = 0x100000;
   DeriveCorrectionFlags(*job, caller_options);
   job->active_output = -1;
   FetchUiMargins(*job);
   CreateTransforms(*job);
+  BindRedEye(*job);
   if (control) std::copy_n(control->registration, 32, job->registration.begin());
   return job.release();
 }
