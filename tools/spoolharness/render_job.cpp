@@ -216,6 +216,7 @@ std::vector<std::uint8_t> SummaryPage(std::uint8_t flags, std::uint8_t images, s
                                       const std::vector<std::uint8_t>& records) {
   std::vector<std::uint8_t> page(936, 0);
   page.insert(page.end(), records.begin(), records.end());
+  page.insert(page.end(), {19, 0, 0, 0});
   page.insert(page.end(), {20, flags, images, weight});
   return page;
 }

@@ -56,7 +56,7 @@ bool ReadJobDescription(const std::filesystem::path& file, JobDescription* job, 
 // record (1224 bytes and its extension), the settings record, padded to 4.
 std::vector<std::uint8_t> SettingsRecord(std::uint8_t kind, const std::vector<std::uint8_t>& job_record,
                                          const std::vector<std::uint8_t>& settings);
-// A memory page: a 936-byte head, the records, the kind-20 summary.
+// A memory page: a 936-byte head, the records, a marker, the kind-20 summary.
 std::vector<std::uint8_t> SummaryPage(std::uint8_t flags, std::uint8_t images, std::uint8_t weight,
                                       const std::vector<std::uint8_t>& records = {});
 
