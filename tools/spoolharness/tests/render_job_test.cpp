@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "platform/registry_api.h"
+#include "spoolrenderer/jobcontrol/tests/trace_lines.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/render_job.h"
@@ -255,6 +256,29 @@ TEST_F(RenderThroughTheHarness, PauseResumeAndCancelFromTheCommandLine) {
   std::string out;
   EXPECT_EQ(zel::RunProcess({Harness(), "render-request", "nobody", "cancel"}, &out), 1);
   EXPECT_EQ(zel::RunProcess({Harness(), "render-request", "nobody", "dance"}, &out), 2);
+}
+
+TEST_F(RenderThroughTheHarness, TraceLinesAndARefusedStart) {
+  zel::jc::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
+  const std::string out = Render("trace_switch = 1\nfield text 2148 = sRGB.icc\nfield u32 2340 = 2\n" + Pages(1));
+  EXPECT_NE(out.find("page 1 -> 1\nend -> 1\n"), std::string::npos) << out;
+  const auto lines = trace.Take();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("[ZEL] jcentry("), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("#ClientPD# Profiles : wszInputImage=sRGB.icc,wszInputGraphic=,"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find(",dwIntentImage=2,dwIntentGraphic=0,dwIntentText=0,dwICMFlag=0\n"), std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[1].rfind("JobCon, ReplayJob(JobCon)_Start, ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("JobCon, ReplayJob(JobCon)_End, ", 0), 0u) << lines[2];
+  // Without the registry access module no job starts.
+  zel::test::WriteFile(root_.path() / "drv" / "QM8200.ini", "[User Mode Printer Driver Information]\n");
+  int code = 0;
+  const std::string refused = Render(Pages(1), &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(refused.find("start 0\n"), std::string::npos) << refused;
+  EXPECT_EQ(Output(refused), "");
 }
 
 TEST(RenderJobDescription, RefusesBadLines) {
