@@ -1,5 +1,6 @@
 // Log lines:
 //   StartDoc <index>
+//   Transforms image <0|1> graphic <0|1> text <0|1>   (when the job has any)
 //   StartPage tile <t> mode <m> -> <bands>      then one line a filled cell:
 //   Cell <i> page <serial> last <0|1>
 //   NextBand <size> -> <answer>
@@ -77,8 +78,11 @@ class RecordingOutput : public OutputDevice {
 
 std::filesystem::path RecordingOutputLog() { return MachineRoot() / "fixtures" / "RecordingOutput.log"; }
 
-std::unique_ptr<OutputDevice> MakeRecordingOutput(JobConContext&, int index) {
+std::unique_ptr<OutputDevice> MakeRecordingOutput(JobConContext& job, int index) {
   Log(Format("StartDoc %d", index));
+  const auto& t = job.transforms;  // image, text, graphic
+  if (t[0] || t[1] || t[2])
+    Log(Format("Transforms image %d graphic %d text %d", t[0] ? 1 : 0, t[2] ? 1 : 0, t[1] ? 1 : 0));
   if (index != 1) return nullptr;
   return std::make_unique<RecordingOutput>();
 }

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include <lcms2.h>
+
+#include "platform/color/color_profile.h"
 #include "platform/process.h"
 #include "platform/registry_api.h"
 #include "spoolrenderer/jobcontrol/tests/trace_lines.h"
@@ -256,6 +259,42 @@ TEST_F(RenderThroughTheHarness, PauseResumeAndCancelFromTheCommandLine) {
   std::string out;
   EXPECT_EQ(zel::RunProcess({Harness(), "render-request", "nobody", "cancel"}, &out), 1);
   EXPECT_EQ(zel::RunProcess({Harness(), "render-request", "nobody", "dance"}, &out), 2);
+}
+
+TEST_F(RenderThroughTheHarness, ColourTransformsOfTheJob) {
+  fs::create_symlink(zel::test::LibDir() / "libjc_ui_module_double.so", root_.path() / "drv" / "ui.so");
+  zel::test::WriteFile(root_.path() / "drv" / "QM8200.ini", "[User Mode Printer Driver Information]\n"
+                                                          "NVAUDF0164=NVAUDF64.so\nUIModuleI64=ui.so\n");
+  for (const char* name : {"srgb.icc", "ECFN.icc"}) {
+    cmsHPROFILE p = cmsCreate_sRGBProfile();
+    ASSERT_TRUE(cmsSaveProfileToFile(p, (zel::color::ColorDirectory() / name).c_str()));
+    cmsCloseProfile(p);
+  }
+  struct Case {
+    const char* name;
+    std::string profiles;
+    std::string transforms;  // the output's line, empty for none
+  };
+  const std::string image = "field text 2244 = srgb.icc\nfield u32 2352 = 0x8\n";
+  const Case cases[] = {
+      {"plain names", image + "field text 2148 = srgb.icc\nfield u32 2340 = 2\n", "image 1 graphic 0 text 0"},
+      {"ECFN through the user interface", image + "field text 2148 = ECFN0001\nfield u32 2340 = 3\n",
+       "image 1 graphic 0 text 0"},
+      {"ECFN unknown", image + "field text 2148 = ECFN0002\nfield u32 2340 = 3\n", ""},
+      {"ECFN with a dot opened directly", image + "field text 2148 = ECFN.icc\nfield u32 2340 = 1\n",
+       "image 1 graphic 0 text 0"},
+      {"missing file", image + "field text 2148 = absent.icc\nfield u32 2340 = 2\n", ""},
+      {"intent 5", image + "field text 2148 = srgb.icc\nfield u32 2340 = 5\n", ""},
+      {"graphic and text",
+       "field text 2180 = srgb.icc\nfield text 2276 = srgb.icc\nfield text 2212 = srgb.icc\n"
+       "field text 2308 = srgb.icc\nfield u32 2344 = 4\nfield u32 2348 = 4\nfield u32 2352 = 0x30\n",
+       "image 0 graphic 1 text 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string output = Output(Render(c.profiles + Pages(1)));
+    const std::string line = c.transforms.empty() ? "" : "Transforms " + c.transforms + "\n";
+    EXPECT_EQ(output.substr(0, output.find("StartPage")), "StartDoc 1\n" + line) << c.name;
+  }
 }
 
 TEST_F(RenderThroughTheHarness, TraceLinesAndARefusedStart) {
