@@ -3,6 +3,7 @@
 //   Transforms image <0|1> graphic <0|1> text <0|1>   (when the job has any)
 //   StartPage tile <t> mode <m> -> <bands>      then one line a filled cell:
 //   Cell <i> page <serial> last <0|1>
+//   Corrections suspended | Red-eye fallback off     (only when so)
 //   NextBand <size> -> <answer>
 //   MoveOrigin <cell> <x> <y>
 //   EndPage <cancelled>
@@ -46,6 +47,8 @@ class RecordingOutput : public OutputDevice {
     for (unsigned i = 0; i < job.pages.size(); ++i)
       if (const auto& page = job.pages[i])
         Log(Format("Cell %u page %u last %d", i, page->serial, page->last_page ? 1 : 0));
+    if (job.job_options & 0x20000) Log("Corrections suspended");
+    if (job.red_eye && (job.red_eye->flags & 0x4)) Log("Red-eye fallback off");
     return static_cast<int>(bands_);
   }
   int NextBand(JobConContext&, std::int32_t band[4], std::uint32_t size) override {

@@ -112,6 +112,7 @@ struct PageSpec {
   fs::path file;
   std::uint8_t flags = 0, images = 0, weight = 0;
   unsigned parts = 1;
+  std::uint64_t pad = 0;  // zero record bytes of the first part, left sparse
   std::uint8_t settings_kind = 0;
   RenderPage page;
 };
@@ -150,6 +151,8 @@ bool ParsePage(const std::string& value, const fs::path& folder, PageSpec* spec)
       spec->page.last_page = 1;
     } else if (w == "mask" && take(&v)) {
       spec->page.tile_mask = static_cast<std::uint32_t>(v);
+    } else if (w == "pad" && spec->form == "chain" && take(&v) && v >= 0 && v <= (std::int64_t{1} << 32)) {
+      spec->pad = static_cast<std::uint64_t>(v);
     } else if (w == "settings" && take(&v) && (v == 17 || v == 18)) {
       spec->settings_kind = static_cast<std::uint8_t>(v);
     } else {
@@ -183,8 +186,17 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
     std::vector<std::uint8_t> bytes(936, 0);
     PutText(bytes, 32, ToUtf16(next));
     bytes.insert(bytes.end(), records.begin(), records.end());
-    if (i + 1 == spec.parts) bytes.insert(bytes.end(), {20, spec.flags, spec.images, spec.weight});
-    if (!WritePart(spec.file.parent_path() / name, bytes)) return false;
+    const fs::path file = spec.file.parent_path() / name;
+    if (!WritePart(file, bytes)) return false;
+    std::error_code ec;
+    if (i == 0 && spec.pad) fs::resize_file(file, bytes.size() + spec.pad, ec);
+    if (ec) return false;
+    if (i + 1 == spec.parts) {
+      std::ofstream out(file, std::ios::binary | std::ios::app);
+      const char summary[4] = {20, static_cast<char>(spec.flags), static_cast<char>(spec.images),
+                               static_cast<char>(spec.weight)};
+      if (!out.write(summary, 4)) return false;
+    }
   }
   return true;
 }

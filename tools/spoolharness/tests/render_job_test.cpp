@@ -297,6 +297,30 @@ TEST_F(RenderThroughTheHarness, ColourTransformsOfTheJob) {
   }
 }
 
+TEST_F(RenderThroughTheHarness, HeavySheets) {
+  struct Case {
+    const char* name;
+    std::string pages;
+    std::string notes;  // the output's lines about the sheet's corrections
+  };
+  const Case cases[] = {
+      {"two pages of 150 MiB", "page = chain a 1 0 1 0 pad 157286400\npage = chain b 2 0 1 0 pad 157286400\n",
+       "Corrections suspended\n"},
+      {"weights 1 and 2", "page = summary 0 1 1\npage = summary 0 1 2\n", "Red-eye fallback off\n"},
+      {"light pages", "page = summary 0 1 0\npage = summary 0 1 1\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string output =
+        Output(Render("feature_flags = 0x200\nred_eye_mode = 2\nlayout_flags = 0x8\nnup_kind = 2\n" + c.pages +
+                      c.pages));
+    std::string notes;
+    for (const char* note : {"Corrections suspended\n", "Red-eye fallback off\n"})
+      for (std::size_t at = 0; (at = output.find(note, at)) != std::string::npos; at += 1) notes += note;
+    // Both sheets, each for itself.
+    EXPECT_EQ(notes, c.notes + c.notes) << c.name << "\n" << output;
+  }
+}
+
 TEST_F(RenderThroughTheHarness, TraceLinesAndARefusedStart) {
   zel::jc::test::TraceLines trace;
   ASSERT_TRUE(trace.Running());
