@@ -39,7 +39,8 @@ int RunRenderCommand(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]).rfind("render", 0) == 0) return zel::spoolharness::RunRenderCommand(argc, argv);
+  if (argc >= 2 && (std::string(argv[1]) == "render" || std::string(argv[1]) == "render-request"))
+    return zel::spoolharness::RunRenderCommand(argc, argv);
   if (argc < 3) return Usage();
   SpoolHarness harness;
   if (!harness.Open(zel::ToUtf16(argv[1]))) {
