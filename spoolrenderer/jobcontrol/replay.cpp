@@ -186,6 +186,8 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
           result = 0;
           composing = false;
         }
+        // The page is composed into the band here; a failed composition
+        // makes the sheet's result 0.
         if (status) {
           done += pass_count;
           WriteJobProgress(job.control, std::min(done / cell_count, job.band_count), job.band_count);
