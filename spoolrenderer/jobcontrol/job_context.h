@@ -9,6 +9,7 @@
 
 #include "platform/color/color_transform.h"
 #include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/job_heap.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::jc {
@@ -110,7 +111,8 @@ struct JobConContext {
   std::uint32_t image_class = 0;  // sticky bits; bit 1 asks for double bands
   // Sheet replay and red-eye state.
   std::uint32_t page_objects_made = 0;
-  std::size_t sheet_heap_size = 0;  // initial size of the sheet's heap, 0 when it has none
+  // Private heaps: page objects, the sheet's records (made per sheet), small nodes.
+  std::unique_ptr<JobHeap> page_heap, sheet_heap, node_heap;
   std::int32_t record_state = 0;
   std::unique_ptr<RedEyeBinding> red_eye;
 

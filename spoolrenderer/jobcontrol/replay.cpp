@@ -118,7 +118,10 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
   MarkPrinterStream(job);
   if (job.pages[0]) job.pages[0]->tile = tile;
   const std::uint8_t images = SheetImageCount(job, cell_count);
-  if (!job.sheet_heap_size) job.sheet_heap_size = SheetHeapSize(images, AvailablePhysicalMemory());
+  if (!job.sheet_heap) {
+    job.sheet_heap = JobHeap::Create(SheetHeapSize(images, AvailablePhysicalMemory()));
+    if (!job.sheet_heap) return FinishSheet(job, Suspensions{}, 0);
+  }
   const Suspensions suspended = SuspendHeavyCorrections(job, cell_count);
   bool force = false;
   const int mode = ChooseOutputMode(job, cell_count, &force);
@@ -221,7 +224,7 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
   if (job.error_bits) job.error_bits |= kErrRecorded;
   if (!poster) {
     for (auto& page : job.pages) page.reset();
-    job.sheet_heap_size = 0;
+    job.sheet_heap.reset();
   }
   return FinishSheet(job, suspended, result);
 }

@@ -40,7 +40,8 @@ class SeeingDevice : public OutputDevice {
     *unit = 64;
     *per_band = 1;
     g_seen->push_back({job.job_flags, job.job_options, job.red_eye ? job.red_eye->flags : 0u,
-                       job.Get<std::uint32_t>(jr::kSheetHeight), job.sheet_heap_size});
+                       job.Get<std::uint32_t>(jr::kSheetHeight),
+                       job.sheet_heap ? job.sheet_heap->InitialSize() : 0u});
     return 1;
   }
   int NextBand(JobConContext&, std::int32_t*, std::uint32_t) override { return 2; }
@@ -145,10 +146,13 @@ TEST(SheetHeap, SizedFromFreeMemory) {
 TEST_F(SheetPrepare, TheSheetHeapOfEachSheet) {
   auto* job = Start();
   ASSERT_NE(job, nullptr);
-  EXPECT_EQ(job->sheet_heap_size, kMiB);  // made at the start, not banded
+  ASSERT_NE(job->sheet_heap, nullptr);  // made at the start, not banded
+  EXPECT_EQ(job->sheet_heap->InitialSize(), kMiB);
+  EXPECT_NE(job->page_heap, nullptr);
+  EXPECT_NE(job->node_heap, nullptr);
   const auto page = Plain(3);
   SendMemory(job, page);
-  EXPECT_EQ(job->sheet_heap_size, 0u);  // gone with the sheet
+  EXPECT_EQ(job->sheet_heap, nullptr);  // gone with the sheet
   SendMemory(job, page);
   ASSERT_EQ(seen_.size(), 2u);
   EXPECT_EQ(seen_[0].sheet_heap, kMiB);
@@ -396,6 +400,45 @@ TEST_F(SheetPrepare, RedEyeBindingResults) {
   EXPECT_FALSE(job->job_flags & kJfRedEyeReady);
   EXPECT_EQ(job->red_eye, nullptr);
   EndJob(job, false);
+}
+
+}  // namespace
+}  // namespace zel::jc
+
+namespace zel::jc {
+namespace {
+
+TEST(JobHeapBlocks, BackToTheirOwnHeap) {
+  auto a = JobHeap::Create(4096);
+  auto b = JobHeap::Create(100);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  std::vector<void*> blocks;
+  for (std::size_t size : {1, 16, 17, 500, 5000, 70000}) {
+    void* p = a->Allocate(size);
+    ASSERT_NE(p, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+    EXPECT_EQ(JobHeap::HeapOf(p), a.get());
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], 0) << size;
+    std::memset(p, 0xAB, size);
+    blocks.push_back(p);
+  }
+  void* other = b->Allocate(40);
+  EXPECT_EQ(JobHeap::HeapOf(other), b.get());
+  EXPECT_EQ(a->BlocksInUse(), 6u);
+  // A freed block is taken again, cleared, for a block of its class.
+  JobHeap::Free(blocks[3]);
+  JobHeap::Free(blocks[3]);
+  EXPECT_EQ(a->BlocksInUse(), 5u);
+  void* again = a->Allocate(300);
+  EXPECT_EQ(again, blocks[3]);
+  EXPECT_EQ(static_cast<const std::uint8_t*>(again)[0], 0);
+  JobHeap::Free(other);
+  EXPECT_EQ(b->BlocksInUse(), 0u);
+  JobHeap::Free(nullptr);
+  EXPECT_EQ(JobHeap::HeapOf(nullptr), nullptr);
+  a->Compact();
 }
 
 }  // namespace
