@@ -1,7 +1,7 @@
 // Log lines:
 //   StartDoc <index>
 //   Transforms image <0|1> graphic <0|1> text <0|1>   (when the job has any)
-//   StartPage tile <t> mode <m> -> <bands>      then one line a filled cell:
+//   StartPage tile <t> mode <m> sheet <width>x<height> -> <bands>      then one line a filled cell:
 //   Cell <i> page <serial> last <0|1>
 //   Corrections suspended | Red-eye fallback off     (only when so)
 //   NextBand <size> -> <answer>
@@ -43,7 +43,8 @@ class RecordingOutput : public OutputDevice {
     const SpoolPage* any = nullptr;
     for (const auto& page : job.pages)
       if (page && !any) any = page.get();
-    Log(Format("StartPage tile %u mode %d -> %u", any ? any->tile : 0u, any ? any->output_mode : 0, bands_));
+    Log(Format("StartPage tile %u mode %d sheet %ux%u -> %u", any ? any->tile : 0u, any ? any->output_mode : 0,
+               job.Get<std::uint32_t>(jr::kSheetWidth), job.Get<std::uint32_t>(jr::kSheetHeight), bands_));
     for (unsigned i = 0; i < job.pages.size(); ++i)
       if (const auto& page = job.pages[i])
         Log(Format("Cell %u page %u last %d", i, page->serial, page->last_page ? 1 : 0));

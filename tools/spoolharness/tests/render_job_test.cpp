@@ -81,30 +81,32 @@ TEST_F(RenderThroughTheHarness, PagesIntoSheets) {
       {"four-up, order 1, six pages",
        "layout_flags = 0x8\nnup_kind = 3\nnup_order = 1\n" + Pages(6),
        "page 1 -> 1\npage 2 -> 1\npage 3 -> 1\npage 4 -> 1\npage 5 -> 1\npage 6 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 0 mode 2 -> 1\nCell 0 page 2 last 0\nCell 1 page 4 last 0\nCell 2 page 1 last 0\n"
+       "StartDoc 1\nStartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 2 last 0\nCell 1 page 4 last 0\n"
+       "Cell 2 page 1 last 0\n"
        "Cell 3 page 3 last 0\nMoveOrigin 0 0 0\nMoveOrigin 1 0 0\nMoveOrigin 2 0 0\nMoveOrigin 3 0 0\nEndPage 0\n"
-       "StartPage tile 0 mode 2 -> 1\nCell 0 page 6 last 0\nCell 2 page 5 last 0\nMoveOrigin 0 0 0\n"
+       "StartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 6 last 0\nCell 2 page 5 last 0\nMoveOrigin 0 0 0\n"
        "MoveOrigin 2 0 0\nEndPage 0\nEndDoc\n"},
       {"two-up, order 5, one page printed by the end",
        "layout_flags = 0x8\nnup_kind = 2\nnup_order = 5\npage = summary 0 1 0 last\n",
        "page 1 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 0 mode 2 -> 1\nCell 1 page 1 last 1\nMoveOrigin 1 0 0\nEndPage 0\nEndDoc\n"},
+       "StartDoc 1\nStartPage tile 0 mode 2 sheet 3000x2000 -> 1\nCell 1 page 1 last 1\nMoveOrigin 1 0 0\nEndPage 0\n"
+       "EndDoc\n"},
       {"no pages", "layout_flags = 0x8\nnup_kind = 2\n", "end -> 1\n", ""},
       {"poster of four tiles, mask 0x5",
        "feature_flags = 0x1\nposter_division = -1\npage = summary 0 1 0 mask 0x5\n",
        "page 1 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 0 mode 2 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
-       "StartPage tile 2 mode 2 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
+       "StartDoc 1\nStartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
+       "StartPage tile 2 mode 2 sheet 2000x3000 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
       {"poster tiles in reverse",
        "feature_flags = 0x1\nposter_division = -1\nlayout_flags = 0x800\npage = summary 0 1 0 mask 0x5 last\n",
        "page 1 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 2 mode 2 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
-       "StartPage tile 0 mode 2 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
+       "StartDoc 1\nStartPage tile 2 mode 2 sheet 2000x3000 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
+       "StartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
       {"pages in files, a chain of three",
        "page = chain p1 3 0 1 0\npage = chain p2 1 0 1 0 last\n",
        "page 1 -> 1\npage 2 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 0 mode 2 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
-       "StartPage tile 0 mode 2 -> 1\nCell 0 page 2 last 1\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
+       "StartDoc 1\nStartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 1 last 0\nMoveOrigin 0 0 0\nEndPage 0\n"
+       "StartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 2 last 1\nMoveOrigin 0 0 0\nEndPage 0\nEndDoc\n"},
   };
   for (const Case& c : cases) {
     int code = -1;
@@ -112,6 +114,24 @@ TEST_F(RenderThroughTheHarness, PagesIntoSheets) {
     EXPECT_EQ(code, 0) << c.name << "\n" << out;
     EXPECT_NE(out.find("start 1\n" + c.results), std::string::npos) << c.name << "\n" << out;
     EXPECT_EQ(Output(out), c.output) << c.name;
+  }
+}
+
+TEST_F(RenderThroughTheHarness, SheetSwaps) {
+  struct Case {
+    const char* name;
+    std::string description;
+    const char* sheet;
+  };
+  const Case cases[] = {
+      {"one page a sheet", Pages(1), "sheet 2000x3000"},
+      {"two-up", "layout_flags = 0x8\nnup_kind = 2\n" + Pages(2), "sheet 3000x2000"},
+      {"poster division -4", "poster_division = -4\n" + Pages(1), "sheet 3000x2000"},
+      {"both", "layout_flags = 0x8\nnup_kind = 2\nposter_division = -4\n" + Pages(2), "sheet 2000x3000"},
+  };
+  for (const Case& c : cases) {
+    const std::string output = Output(Render(c.description));
+    EXPECT_NE(output.find(std::string("mode 2 ") + c.sheet + " -> 1\n"), std::string::npos) << c.name << "\n" << output;
   }
 }
 
@@ -152,7 +172,7 @@ TEST_F(RenderThroughTheHarness, OutputModesAndFailedSheets) {
   // fails, error bit 2 turns the end into an abort.
   const std::string out = Render("output_flags = 0xA\npage = summary 0x2 1 0\npage = summary 0 1 0\n");
   EXPECT_NE(out.find("page 1 -> 0\npage 2 -> 1\nend -> 1\n"), std::string::npos) << out;
-  EXPECT_EQ(Output(out), "StartDoc 2\nStartDoc 1\nStartPage tile 0 mode 2 -> 1\nCell 0 page 2 last 0\n"
+  EXPECT_EQ(Output(out), "StartDoc 2\nStartDoc 1\nStartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 2 last 0\n"
                          "MoveOrigin 0 0 0\nEndPage 0\nAbortDoc\n");
   // Mode 3 selects output 0.
   const std::string mode3 = Render("mode_selector_a = 0\n" + Pages(1));
@@ -174,8 +194,9 @@ TEST_F(RenderThroughTheHarness, BlankSheetsAndSettingsRecords) {
       {"no blank-sheet check asked", "summary 0 0 0", true},
   };
   for (const Case& c : cases) {
-    const std::string out = Render("layout_kind = 3\nfeature_flags = 0x200000\nsettings = blank 220\njob_switches = 0x200\npage = " +
-                                   c.page + "\n");
+    const std::string out = Render(
+        "layout_kind = 3\nfeature_flags = 0x200000\nsettings = blank 220\njob_switches = 0x200\npage = " + c.page +
+        "\n");
     EXPECT_NE(out.find("page 1 -> 1\nend -> 1\n"), std::string::npos) << c.name << "\n" << out;
     EXPECT_EQ(Output(out).find("StartPage") != std::string::npos, c.printed) << c.name << "\n" << out;
   }
