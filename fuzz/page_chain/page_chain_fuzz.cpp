@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
+#include "spoolrenderer/jobcontrol/sheet_prepare.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)b;
     }
     FUZZ_CHECK(page->Record(length) == nullptr);
+    FUZZ_CHECK(page->PartRemaining(length) == 0);
+    FUZZ_CHECK(length == 0 || page->PartRemaining(0) > 0);
     if (const std::uint8_t* s = page->Summary()) {
       volatile std::uint8_t b = s[3];
       (void)b;
@@ -43,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(job.error_bits != 0);
   }
+  // The blank-sheet walk over the same chain keeps inside its parts.
+  zel::jc::JobConContext sheet;
+  sheet.pages[0] = std::make_unique<zel::jc::SpoolPage>();
+  sheet.pages[0]->path.assign(narrow.begin(), narrow.end());
+  zel::jc::SheetIsBlank(sheet, 1);
+  FUZZ_CHECK((sheet.error_bits & zel::jc::kErrBlankScan) == 0);
   auto memory = zel::jc::PageData::FromMemory(job, data, static_cast<std::uint32_t>(size));
   FUZZ_CHECK((memory != nullptr) == (size >= zel::jc::kPageHeadSize));
   return 0;

@@ -9,6 +9,7 @@
 
 #include "platform/color/color_transform.h"
 #include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/job_heap.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::jc {
@@ -39,6 +40,7 @@ struct SpoolPage {
   std::uint64_t stream_length = 0;  // record stream bytes, once opened
   std::unique_ptr<PageData> page_data;
   std::int32_t band[4] = {0, 0, 0, 0};
+  std::uint32_t serial = 0;  // counts the job's page objects from 1
 };
 
 // An output device of an output slot; the recording device of the tests and
@@ -74,6 +76,15 @@ struct DriverRegistryOps {
   QueryValueFn query_value = nullptr;  // 11
 };
 
+// The job's binding to the red-eye module.
+struct RedEyeBinding {
+  LoadedModule module;
+  std::int16_t mode = 0;
+  // Bit 0 the module's data loaded, bit 1 its job initialised, bit 2 the
+  // per-picture fallback switched off for the sheet.
+  std::uint32_t flags = 0;
+};
+
 struct JobConContext {
   std::array<std::uint8_t, kJobCopyArea> record{};
   void* printer_stream = nullptr;
@@ -98,6 +109,12 @@ struct JobConContext {
   std::array<std::uint8_t, 32> registration{};
   std::uint32_t band_count = 0;
   std::uint32_t image_class = 0;  // sticky bits; bit 1 asks for double bands
+  // Sheet replay and red-eye state.
+  std::uint32_t page_objects_made = 0;
+  // Private heaps: page objects, the sheet's records (made per sheet), small nodes.
+  std::unique_ptr<JobHeap> page_heap, sheet_heap, node_heap;
+  std::int32_t record_state = 0;
+  std::unique_ptr<RedEyeBinding> red_eye;
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

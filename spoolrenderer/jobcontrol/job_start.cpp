@@ -8,6 +8,7 @@
 #include "platform/registry_api.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
 
 namespace zel::jc {
 namespace {
@@ -151,6 +152,9 @@ JobConContext* StartJob(const std::uint8_t* record, const void* devmode, void* p
   job->control = control;
   job->skip_handshake = control && !(control->link_flags & 0x1) ? 1 : 0;
   std::copy_n(record, kJobRecordFixed + extension, job->record.begin());
+  job->page_heap = JobHeap::Create(16 + sizeof(SpoolPage));
+  job->node_heap = JobHeap::Create(4088);
+  if (!job->page_heap || !job->node_heap) return nullptr;
   job->devmode = devmode;
   if (!BindRegistryModule(*job)) return nullptr;
   job->printer_stream = printer_stream;
@@ -159,10 +163,12 @@ JobConContext* StartJob(const std::uint8_t* record, const void* devmode, void* p
   AdjustBinding(*job);
   DeriveFlags(*job, caller_options);
   if (devmode && BandingWanted(*job)) job->job_flags |= kJfBanded;
+  else if (!(job->sheet_heap = JobHeap::Create(0x100000))) return nullptr;
   DeriveCorrectionFlags(*job, caller_options);
   job->active_output = -1;
   FetchUiMargins(*job);
   CreateTransforms(*job);
+  BindRedEye(*job);
   if (control) std::copy_n(control->registration, 32, job->registration.begin());
   return job.release();
 }

@@ -20,3 +20,25 @@ bool GetDriverModuleKey(std::uint16_t id, const char16_t* ini_path, char16_t* va
 int GetDriverModulePath(std::uint16_t id, char16_t* out, const char16_t* ini_path);
 
 }  // namespace zel::jc
+
+// Resource modules in the user's language.
+namespace zel::jc {
+
+struct DriverRegistryOps;
+
+// Replaces the module path by its copy in the language folder when the
+// driver's selected language differs from its default and that copy can be
+// opened exclusively; any failure leaves the path. Closes the printer handle.
+void LocalizeModulePath(char16_t* path, const DriverRegistryOps* ops, std::uintptr_t printer);
+// ProgramFilesDir\NORVO\<driver>\Lang\<selected language, %04x>\ into folder
+// (260 characters).
+bool GetLanguageFolder(const char16_t* driver, char16_t* folder, const DriverRegistryOps* ops);
+// Opens SOFTWARE\NORVO\PRINTER\<driver>\Lang (\LangID with the flag) under
+// HKEY_LOCAL_MACHINE: 13 without the operations, 87 when the path does not
+// fit, else the open operation's code.
+std::int32_t OpenDriverLangKey(const char16_t* driver, std::uintptr_t* key, bool lang_id,
+                               const DriverRegistryOps* ops);
+// "SelectLang" (which 2) or "DefaultLang" (which 3); 0 when unreadable.
+std::uint32_t GetDriverLangValue(const char16_t* driver, int which, const DriverRegistryOps* ops);
+
+}  // namespace zel::jc

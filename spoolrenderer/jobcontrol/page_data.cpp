@@ -155,6 +155,16 @@ std::uint8_t* PageData::Record(std::uint64_t offset) {
   return nullptr;
 }
 
+std::uint64_t PageData::PartRemaining(std::uint64_t offset) const {
+  if (memory_) return offset < memory_records_ ? memory_records_ - offset : 0;
+  std::uint64_t start = 0;
+  for (const auto& part : parts_) {
+    if (offset < start + part.records) return start + part.records - offset;
+    start += part.records;
+  }
+  return 0;
+}
+
 std::uint8_t* PageData::Head() {
   if (memory_) return memory_;
   if (parts_.empty()) return nullptr;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "spoolrenderer/jobcontrol/job_entry.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
 
 namespace zel::jc {
 namespace {
@@ -13,22 +14,22 @@ constexpr std::size_t kMaxPathChars = 259;
 bool NupOn(const JobConContext& job) { return job.Get<std::uint16_t>(jr::kLayoutFlags) & 0x8; }
 unsigned CellsPerSheet(const JobConContext& job) { return job.Get<std::uint16_t>(jr::kNupKind) == 3 ? 4 : 2; }
 
-std::unique_ptr<SpoolPage> MakePage(const JobConContext& job, const std::uint8_t* data, std::uint32_t length,
+std::unique_ptr<SpoolPage> MakePage(JobConContext& job, const std::uint8_t* data, std::uint32_t length,
                                     const char16_t* path, bool last_page) {
   std::unique_ptr<SpoolPage> page(new (std::nothrow) SpoolPage);
   if (!page) return nullptr;
+  // A page without data (or with a path that is too long) still takes its
+  // cell; its readers find it empty.
   if (data && length) {
     page->data.assign(data, data + length);
   } else if (path) {
     std::size_t n = 0;
     while (n <= kMaxPathChars && path[n]) ++n;
-    if (n > kMaxPathChars) return nullptr;
-    page->path.assign(path, n);
-  } else {
-    return nullptr;
+    if (n <= kMaxPathChars) page->path.assign(path, n);
   }
   page->last_page = last_page;
   page->rotation = RotationCode(job);
+  page->serial = ++job.page_objects_made;
   return page;
 }
 
@@ -100,6 +101,7 @@ int EndJob(JobConContext* job, bool abort) {
     output.reset();
   }
   for (auto& page : job->pages) page.reset();
+  ReleaseRedEye(*job);
   return result;
 }
 

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <thread>
 
+#include "common/trace.h"
 #include "spoolrenderer/jobcontrol/job_context.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
 #include "spoolrenderer/jobcontrol/sheet_mode.h"
+#include "spoolrenderer/jobcontrol/sheet_prepare.h"
 
 namespace zel::jc {
 namespace {
@@ -23,14 +25,65 @@ void ReleaseOutputs(JobConContext& job) {
   }
 }
 
+using ReplaceUserData = int (*)(std::uint32_t, std::uintptr_t, void*, std::uintptr_t);
+
+// Hands the new output's user data to the job-control block.
+void OfferUserData(JobConContext& job) {
+  JobControlBlock* block = job.control;
+  if (!block || (block->link_flags & 0x1)) return;
+  if (!job.output_user_data) {
+    block->link_flags |= 0x4;
+  } else if (!block->output_user_data_a) {
+    block->output_user_data_a = job.output_user_data;
+  } else if (!block->output_user_data_b) {
+    block->output_user_data_b = job.output_user_data;
+  } else {
+    const auto replace = reinterpret_cast<ReplaceUserData>(block->replace_callback);
+    if (replace && replace(1, 0, block->output_user_data_b, 0) == 1) block->output_user_data_b = job.output_user_data;
+    else block->link_flags |= 0x4;
+  }
+}
+
 OutputDevice* SelectOutput(JobConContext& job, int index, bool force) {
   if (job.active_output >= 0 && (job.active_output != index || force)) ReleaseOutputs(job);
   auto& device = job.outputs[index];
+  job.active_output = index;
   if (!device) {
     if (const auto factory = CurrentOutputFactory()) device = factory(job, index);
+    if (device) OfferUserData(job);
   }
-  job.active_output = index;
   return device.get();
+}
+
+// The sheet length as the output calls see it: less the top UI margin, or
+// the second-y margin, put back when the call returns.
+class SheetLengthForOutput {
+ public:
+  explicit SheetLengthForOutput(JobConContext& job) : job_(job) {
+    const auto features = job.Get<std::uint32_t>(jr::kFeatureFlags);
+    offset_ = job.Get<std::int16_t>(jr::kOrientation) == 2 ? jr::kSheetWidth : jr::kSheetHeight;
+    saved_ = job.Get<std::uint32_t>(offset_);
+    std::uint32_t length = saved_;
+    if ((features & 0x20000) && (job.Get<std::uint16_t>(jr::kLayoutFlags) & 0x400) && !(features & 0x10000))
+      length -= static_cast<std::uint32_t>(job.ui_margins[1]);
+    if (features & (0x2000000 | 0x400000)) length = static_cast<std::uint32_t>(job.ui_margins[5]);
+    job.Set(offset_, length);
+  }
+  ~SheetLengthForOutput() { job_.Set(offset_, saved_); }
+  SheetLengthForOutput(const SheetLengthForOutput&) = delete;
+  SheetLengthForOutput& operator=(const SheetLengthForOutput&) = delete;
+
+ private:
+  JobConContext& job_;
+  std::size_t offset_;
+  std::uint32_t saved_;
+};
+
+void DebugLine(const JobConContext& job, const char* message) {
+  if (!job.Get<std::uint16_t>(jr::kTraceSwitch)) return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  TraceFormatA(128, "%s, %s, %d\n", "JobCon", message, static_cast<int>(ms.count()));
 }
 
 // Reads the request; a pause waits in steps of one second for a resume or a
@@ -44,6 +97,13 @@ bool Cancelled(const JobConContext& job) {
   }
 }
 
+int FinishSheet(JobConContext& job, const Suspensions& suspended, int result) {
+  RestoreCorrections(job, suspended);
+  if (job.red_eye) job.red_eye->flags &= ~kRedEyeNoFallback;
+  DebugLine(job, "ReplayJob(JobCon)_End");
+  return result;
+}
+
 }  // namespace
 
 void SetOutputFactory(OutputFactory factory) { g_factory.store(factory); }
@@ -54,15 +114,35 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
   const bool poster = job.job_flags & kJfPoster;
   int result = 1;
   bool cancelled = false;
+  DebugLine(job, "ReplayJob(JobCon)_Start");
+  MarkPrinterStream(job);
   if (job.pages[0]) job.pages[0]->tile = tile;
-  SheetImageCount(job, cell_count);
+  const std::uint8_t images = SheetImageCount(job, cell_count);
+  if (!job.sheet_heap) {
+    job.sheet_heap = JobHeap::Create(SheetHeapSize(images, AvailablePhysicalMemory()));
+    if (!job.sheet_heap) return FinishSheet(job, Suspensions{}, 0);
+  }
+  const Suspensions suspended = SuspendHeavyCorrections(job, cell_count);
   bool force = false;
   const int mode = ChooseOutputMode(job, cell_count, &force);
   for (auto& page : job.pages)
     if (page) page->output_mode = mode;
-  OutputDevice* device = SelectOutput(job, OutputIndexOfMode(mode), force);
+  // Tile offsets and page placement come here.
+  if ((job.job_options & kJoBlankCheck) && SheetIsBlank(job, cell_count)) {
+    for (auto& page : job.pages) page.reset();
+    return FinishSheet(job, suspended, 1);
+  }
+  OutputDevice* device = nullptr;
   std::uint32_t unit = 0, per_band = 0;
-  const int bands = device ? device->StartPage(job, &unit, &per_band) : 0;
+  int bands = 0;
+  {
+    SheetLengthForOutput length(job);
+    device = SelectOutput(job, OutputIndexOfMode(mode), force);
+  }
+  if (device) {
+    SheetLengthForOutput length(job);
+    bands = device->StartPage(job, &unit, &per_band);
+  }
   if (bands <= 0) {
     job.error_bits |= kErrSheetFailed;
     result = 0;
@@ -81,7 +161,11 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
           size *= 2;
           pass_count = 2;
         }
-        const int next = device->NextBand(job, band, size);
+        int next = 0;
+        {
+          SheetLengthForOutput length(job);
+          next = device->NextBand(job, band, size);
+        }
         if (next == 0) {
           result = 0;
           ended_early = true;
@@ -105,6 +189,8 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
           result = 0;
           composing = false;
         }
+        // The page is composed into the band here; a failed composition
+        // makes the sheet's result 0.
         if (status) {
           done += pass_count;
           WriteJobProgress(job.control, std::min(done / cell_count, job.band_count), job.band_count);
@@ -136,9 +222,11 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
     }
   }
   if (job.error_bits) job.error_bits |= kErrRecorded;
-  if (!poster)
+  if (!poster) {
     for (auto& page : job.pages) page.reset();
-  return result;
+    job.sheet_heap.reset();
+  }
+  return FinishSheet(job, suspended, result);
 }
 
 }  // namespace zel::jc

@@ -3,6 +3,8 @@
 //   spoolharness <printer> dc
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
 //   spoolharness <printer> default
+//   spoolharness render <description> [paused]
+//   spoolharness render-request <job> pause | resume | cancel
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,7 +34,13 @@ std::uint16_t Word(const std::vector<std::uint8_t>& record, std::size_t at) {
 
 }  // namespace
 
+namespace zel::spoolharness {
+int RunRenderCommand(int argc, char** argv);
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && (std::string(argv[1]) == "render" || std::string(argv[1]) == "render-request"))
+    return zel::spoolharness::RunRenderCommand(argc, argv);
   if (argc < 3) return Usage();
   SpoolHarness harness;
   if (!harness.Open(zel::ToUtf16(argv[1]))) {
