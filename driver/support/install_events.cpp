@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/driver_ini.h"
+#include "driver/settings/status_command.h"
+#include "driver/support/entry_settings.h"
+#include "driver/support/registry_module.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/status_monitor.h"
 #include "driver/support/status_storage.h"
@@ -228,6 +232,108 @@ int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings
     return 1;
   } catch (...) {
     return 0;
+  }
+}
+
+namespace {
+
+constexpr std::uint32_t kTempFilePathValue = 103;
+constexpr std::uint32_t kFilesPathValue = 105;
+constexpr std::uint32_t kYpfParamValue = 126;
+constexpr std::uint32_t kDuplexInfoValue = 265;
+constexpr int kYpfEntry = 29;
+
+bool StoredValueExists(CData* settings, std::uint32_t id) {
+  std::uint8_t data[520] = {};
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  return GetStoredValue(settings, nullptr, nullptr, id, &type, data, &size, 0) == 1;
+}
+
+void StoreText(CData* settings, std::uint32_t id, const std::u16string& text, int kind) {
+  SetStoredValue(settings, nullptr, nullptr, id, kRegSz, text.c_str(),
+                 static_cast<std::uint32_t>((text.size() + 1) * sizeof(char16_t)), kind);
+}
+
+// "NVFilesPath": the model's data folder below the maker's folder of the
+// common application data, made when missing, with its final separator.
+void StoreFilesPath(CData* settings) {
+  std::uint8_t data[520] = {};
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  if (GetStoredValue(settings, nullptr, nullptr, kFilesPathValue, &type, data, &size, 0) == 1 && size >= 2) return;
+  const char16_t* model = settings->Flnx().GetModelName();
+  if (!model || !model[0]) return;
+  char16_t folder[260] = {};
+  if (!settings->Flnx().CreateFilesFolder(model, folder, 260)) return;
+  StoreText(settings, kFilesPathValue, std::u16string(folder) + u"/", 0);
+}
+
+}  // namespace
+
+int RefreshPrinterData(zel::spooler::PrinterHandle printer) {
+  try {
+    EntrySettings settings(printer);
+    if (!settings.built()) return 0;
+    CData* data = settings.get();
+    zel::spooler::DriverInfo driver;
+    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver)) return 0;
+    zel::spooler::PrinterInfo printer_info;
+    zel::spooler::GetPrinter(printer, 2, &printer_info);
+    // The printer's key below the driver's, in both views.
+    data->CreatePrinterKey((u"SOFTWARE\\NORVO\\PRINTER\\" + driver.name).c_str(), 4);
+    StoreFilesPath(data);
+    char16_t ypf[260] = {};
+    if (GetDriverIniKey(kYpfEntry, ypf, 260, driver.data_file.c_str()) && ypf[0]) {
+      MakePathInDirOf(ypf, 260, driver.data_file.c_str(), 1);
+      StoreText(data, kYpfParamValue, ypf, 1);
+      StoreText(data, kYpfParamValue, ypf, 2);
+    }
+    StoreModelFeatureValues(printer, data);
+    if (data->HasPaperKind(2) || data->HasPaperKind(3)) {
+      const std::uint32_t duplex = ModelWordHas(data, 32, 32) ? 1 : 0;
+      SetStoredValue(data, nullptr, nullptr, kDuplexInfoValue, kRegDword, &duplex, sizeof duplex, 2);
+    }
+    data->CUcf::Reload();
+    data->CWat::OpenRecordFile();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void RemoveStoredPaths(CData* settings) {
+  if (!settings) return;
+  try {
+    for (const std::uint32_t id : {kTempFilePathValue, kFilesPathValue})
+      if (StoredValueExists(settings, id)) settings->Reg().DeleteValue(nullptr, nullptr, id, 4);
+  } catch (...) {
+  }
+}
+
+void NotifyUsageData(const std::u16string& data_file) {
+  try {
+    CAUDFWrapper usage;
+    if (usage.Load(data_file.c_str()) < 0 || !usage.notify) return;
+    std::uint32_t granted = 0;
+    std::uint32_t result = 0;
+    usage.notify(0x20006, &granted, &result);
+  } catch (...) {
+  }
+}
+
+void PrinterEventTail(CData* settings) {
+  if (!settings) return;
+  try {
+    DrvPrinterEventRegisterElevation(settings, 1);
+    DrvPrinterEventRegisterElevation(settings, 2);
+    std::vector<std::uint8_t> blob(CData::kInstallBlobSize, 0);
+    std::uint32_t first = 0;
+    if (settings->ReadDefaultDevmodeFile(blob.data())) {
+      std::memcpy(&first, blob.data(), sizeof first);
+      if (first == 1) settings->WriteStmSetting(blob.data());
+    }
+  } catch (...) {
   }
 }
 
