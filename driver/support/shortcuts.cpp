@@ -131,7 +131,7 @@ HResult CNVShortcutHelper::CreateShortcut(const ShortcutEntry* entry) {
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
       if (!out) return kEFail;
-      out << "Target=" << zel::ToUtf8(entry->target) << "\n"
+      out << "Target=" << zel::PathFromU16(entry->target).string() << "\n"
           << "Arguments=" << zel::ToUtf8(entry->arguments) << "\n";
       out.flush();
       if (!out) {
