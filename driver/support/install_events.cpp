@@ -273,11 +273,11 @@ void StoreFilesPath(CData* settings) {
 
 int RefreshPrinterData(zel::spooler::PrinterHandle printer) {
   try {
+    zel::spooler::DriverInfo driver;
+    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver)) return 0;
     EntrySettings settings(printer);
     if (!settings.built()) return 0;
     CData* data = settings.get();
-    zel::spooler::DriverInfo driver;
-    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver)) return 0;
     zel::spooler::PrinterInfo printer_info;
     zel::spooler::GetPrinter(printer, 2, &printer_info);
     // The printer's key below the driver's, in both views.
