@@ -14,6 +14,7 @@
 #include "platform/spooler.h"
 #include "platform/eventlog.h"
 #include "platform/module_loader.h"
+#include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -97,8 +98,40 @@ std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_
   return text;
 }
 
+namespace {
+
+// Windows NT 4.0 and 2000 keep the bidirectional modules' file names.
+bool KeepsModuleNames() {
+  const zel::OsVersion v = zel::GetOsVersion();
+  return v.platform == zel::kPlatformNt && ((v.major == 4 && v.minor == 0) || (v.major == 5 && v.minor == 0));
+}
+
+void PrinterText(zel::spooler::PrinterHandle printer, const std::u16string& name, const std::u16string& value) {
+  std::vector<std::uint8_t> data((value.size() + 1) * sizeof(char16_t), 0);
+  std::memcpy(data.data(), value.data(), value.size() * sizeof(char16_t));
+  zel::spooler::SetPrinterData(printer, name, kRegSz, data);
+}
+
+int StoreOlderModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file) {
+  static constexpr std::pair<int, const char16_t*> kNames[] = {
+      {38, u"NBPMON24Name"}, {23, u"NBAPI4Name"}, {24, u"NBPLPT4Name"},
+      {39, u"NCBTEGName"},   {40, u"NBPCHPName"}, {27, u"ProfileInfName"},
+  };
+  int written = 0;
+  for (const auto& [entry, name] : kNames) {
+    char16_t value[260] = {};
+    if (!GetDriverIniKey(entry, value, 260, data_file.c_str())) continue;
+    PrinterText(printer, name, value);
+    ++written;
+  }
+  return written > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file) {
   try {
+    if (KeepsModuleNames()) return StoreOlderModuleNames(printer, data_file);
     std::size_t length = 0;
     const std::u16string section = ReadDriverDataSection(data_file, &length);
     std::vector<std::pair<std::u16string, std::u16string>> lines;
@@ -111,11 +144,7 @@ int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16s
       return 0;
     }
     if (result != DriverDataSection::kLines) return 0;
-    for (const auto& [name, value] : lines) {
-      std::vector<std::uint8_t> data((value.size() + 1) * sizeof(char16_t), 0);
-      std::memcpy(data.data(), value.data(), value.size() * sizeof(char16_t));
-      zel::spooler::SetPrinterData(printer, name, kRegSz, data);
-    }
+    for (const auto& [name, value] : lines) PrinterText(printer, name, value);
     return 1;
   } catch (...) {
     return 0;

@@ -79,7 +79,9 @@ std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_
 
 // Every line of the data file's "PrinterDriverData" section written as
 // printer data (REG_SZ). A section that fills the buffer writes nothing and
-// leaves a warning in the event log. 1 when lines were written.
+// leaves a warning in the event log. On Windows NT 4.0 and 2000 the file
+// names of the bidirectional modules instead ("NBPMON24Name" and the
+// others). 1 when lines were written.
 int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file);
 
 // The helper-program list (data-file key "ExeNameI"); empty without one.

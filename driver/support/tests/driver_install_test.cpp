@@ -13,11 +13,13 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/tests/status_fixture.h"
 #include "driver/support/driver_install.h"
+#include "driver/support/install_events.h"
 #include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "platform/registry_api.h"
 #include "platform/root.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/spool_harness.h"
@@ -242,6 +244,35 @@ TEST_F(DriverInstallTest, OtherEventsAndLevelsAreRefused) {
   EXPECT_EQ(harness.exports().driver_event(1, 3, nullptr, nullptr), 0);
   // Without names nothing is done, and that is no failure.
   EXPECT_EQ(zel::drvui::DriverInstallStep(1, u"", u""), 1);
+}
+
+TEST_F(DriverInstallTest, OlderSystemsKeepTheModuleNamesAsPrinterData) {
+  for (const auto& [k, v] : std::vector<std::pair<std::u16string, std::u16string>>{
+           {u"NBPMONI", u"nbpmon.dll"}, {u"NBAPII", u"nbapi.dll"}, {u"NBPrflI", u"profile.inf"}})
+    Key(k, v);
+  const std::u16string key = u"ModelId";
+  const std::u16string value = u"QM8200";
+  ASSERT_TRUE(zel::ProfileWrite(package_.data_file, u"PrinterDriverData", &key, &value));
+  auto text = [&](const char16_t* name) {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    if (zel::spooler::GetPrinterData(package_.printer, name, &type, &data) != 0 || type != 1) return std::string("(none)");
+    std::u16string t(data.size() / 2, u'\0');
+    std::memcpy(t.data(), data.data(), t.size() * 2);
+    while (!t.empty() && t.back() == u'\0') t.pop_back();
+    return zel::ToUtf8(t);
+  };
+  zel::SetOsVersion({5, 0, 2195, zel::kPlatformNt});
+  EXPECT_EQ(zel::drvui::StorePrinterModuleNames(package_.printer, package_.data_file.u16string()), 1);
+  EXPECT_EQ(text(u"NBPMON24Name"), "nbpmon.dll");
+  EXPECT_EQ(text(u"NBAPI4Name"), "nbapi.dll");
+  EXPECT_EQ(text(u"ProfileInfName"), "profile.inf");
+  EXPECT_EQ(text(u"NBPLPT4Name"), "(none)");
+  EXPECT_EQ(text(u"ModelId"), "(none)");
+  // Later systems take the data file's printer data instead.
+  zel::ResetOsVersion();
+  EXPECT_EQ(zel::drvui::StorePrinterModuleNames(package_.printer, package_.data_file.u16string()), 1);
+  EXPECT_EQ(text(u"ModelId"), "QM8200");
 }
 
 TEST(WaitedProgram, WaitsForTheEndAndRefusesWhatItCannotStart) {
