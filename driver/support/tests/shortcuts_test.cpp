@@ -10,6 +10,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/support/driver_install.h"
 #include "driver/support/shortcuts.h"
+#include "platform/pending_removal.h"
 #include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/shell_folders.h"
@@ -166,6 +167,22 @@ TEST_F(ShortcutsTest, ALinkOutsideTheProfilePathTakesNoFolderWithIt) {
   EXPECT_FALSE(fs::exists(link));
   EXPECT_TRUE(fs::is_directory(programs_ / "Elsewhere"));
   EXPECT_FALSE(fs::exists(programs_ / "Norvo" / "Tools"));
+}
+
+TEST_F(ShortcutsTest, ALinkThatCannotBeDeletedWaitsForTheNextStart) {
+  ASSERT_EQ(Install(), 0);
+  // Something else holds the link's place: it cannot go now.
+  const fs::path link = programs_ / "Norvo" / "Tools" / "Manual.lnk";
+  fs::remove(link);
+  fs::create_directories(link / "held");
+  zel::test::WriteFile(link.parent_path() / "notes.txt", "kept");
+  EXPECT_EQ(Remove(), 0);
+  EXPECT_TRUE(fs::exists(link));
+  const std::string pending = zel::test::ReadFile(zel::PendingRemovalFile());
+  EXPECT_NE(pending.find(link.string()), std::string::npos) << pending;
+  // Its folder holds a file and stays; the other link's emptied folder went.
+  EXPECT_TRUE(fs::is_directory(programs_ / "Norvo" / "Tools"));
+  EXPECT_FALSE(fs::exists(programs_ / "Norvo" / "Tools" / "Sub"));
 }
 
 TEST_F(ShortcutsTest, ADescriptionWithoutItemsIsAFailure) {
