@@ -285,7 +285,9 @@ TEST(WaitedProgram, WaitsForTheEndAndRefusesWhatItCannotStart) {
   EXPECT_EQ(zel::drvui::RunProgramAndWait({u"/nonexistent/program"}, std::chrono::seconds(1)), 0);
   // A program that outlasts the wait is left running.
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(zel::drvui::RunProgramAndWait({u"/bin/sleep", u"2"}, std::chrono::milliseconds(50)), 1);
+  EXPECT_EQ(zel::drvui::RunProgramAndWait({u"/bin/sh", u"-c", u"exec >/dev/null 2>&1; sleep 2"},
+                                           std::chrono::milliseconds(50)),
+            1);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1500));
 }
 
