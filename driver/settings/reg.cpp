@@ -399,7 +399,9 @@ std::int32_t CReg::DeleteValueAny(HKey key, const char16_t* name, bool module) {
 }
 
 std::int32_t CReg::DeleteKeyAny(HKey root, const std::u16string& path, std::uint32_t view_bits, bool module) {
-  if (!module) return reg::RegDeleteKeyEx(root, path.c_str(), view_bits, 0);
+  // The access module's delete knows no view: a key of the 32-bit view goes
+  // with the platform's function for that view.
+  if (!module || (view_bits & reg::kKeyWow64_32) != 0) return reg::RegDeleteKeyEx(root, path.c_str(), view_bits, 0);
   if (!access_.delete_key) return kNoFunction;
   return access_.delete_key(root, path.c_str());
 }
@@ -455,6 +457,11 @@ std::uint32_t CReg::Delete(const Place& place, int view) {
 std::uint32_t CReg::ReadValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
                               std::uint32_t* size, int view) {
   if (!initialised_) return kMissing;
+  return ReadFirst(key_part, value_name, number, data, size, view);
+}
+
+std::uint32_t CReg::ReadFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
+                              std::uint32_t* size, int view) {
   try {
     const regvocab::Row* row = regvocab::FirstReadRow(number);
     if (!row) return kMissing;
@@ -481,6 +488,11 @@ std::uint32_t CReg::ReadValue(const char16_t* key_part, const char16_t* value_na
 std::uint32_t CReg::WriteValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
                                std::uint32_t type, const void* data, std::uint32_t size, int view) {
   if (!initialised_) return kMissing;
+  return WriteFirst(key_part, value_name, number, type, data, size, view);
+}
+
+std::uint32_t CReg::WriteFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                               std::uint32_t type, const void* data, std::uint32_t size, int view) {
   try {
     const regvocab::Row* row = regvocab::FirstWriteRow(number);
     if (!row) return kMissing;
@@ -496,6 +508,10 @@ std::uint32_t CReg::WriteValue(const char16_t* key_part, const char16_t* value_n
 
 std::uint32_t CReg::DeleteValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, int view) {
   if (!initialised_) return kMissing;
+  return DeleteFirst(key_part, value_name, number, view);
+}
+
+std::uint32_t CReg::DeleteFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, int view) {
   try {
     const regvocab::Row* row = regvocab::FirstDeleteRow(number);
     if (!row) return kMissing;
@@ -895,19 +911,19 @@ std::uint32_t CReg::DeleteEmptyKeyPlain(const char16_t* path, int view) {
 std::uint32_t CReg::ReadAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
                                    void* data, std::uint32_t* size, int view) {
   const bool agent = (number >= 5 && number <= 19) || number == 100 || (number >= 135 && number <= 145);
-  return agent ? ReadValue(key_part, value_name, number, data, size, view) : kMissing;
+  return agent ? ReadFirst(key_part, value_name, number, data, size, view) : kMissing;
 }
 
 std::uint32_t CReg::WriteAgentPortValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
                                         std::uint32_t type, const void* data, std::uint32_t size, int view) {
   const bool agent = number == 100 || (number >= 135 && number <= 145);
-  return agent ? WriteValue(key_part, value_name, number, type, data, size, view) : kMissing;
+  return agent ? WriteFirst(key_part, value_name, number, type, data, size, view) : kMissing;
 }
 
 std::uint32_t CReg::DeleteAgentValue(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
                                      int view) {
   const bool agent = number == 100 || (number >= 135 && number <= 140) || number == 144 || number == 145;
-  return agent ? DeleteValue(key_part, value_name, number, view) : kMissing;
+  return agent ? DeleteFirst(key_part, value_name, number, view) : kMissing;
 }
 
 std::uint32_t CReg::DeleteEmptyAgentKey(const char16_t* key_part, std::uint32_t number, int view) {

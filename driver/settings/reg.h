@@ -121,6 +121,13 @@ class CReg {
   std::uint32_t Write(const Place& place, std::uint32_t type, const void* data, std::uint32_t size, int view,
                       bool reset_mode);
   std::uint32_t Delete(const Place& place, int view);
+  // The first generation's work without the initialisation check: the agent
+  // operations serve objects that are never initialised.
+  std::uint32_t ReadFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, void* data,
+                          std::uint32_t* size, int view);
+  std::uint32_t WriteFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number,
+                           std::uint32_t type, const void* data, std::uint32_t size, int view);
+  std::uint32_t DeleteFirst(const char16_t* key_part, const char16_t* value_name, std::uint32_t number, int view);
   bool UsesModule(HKey root, const std::u16string& path, bool plain) const;
   std::int32_t OpenAny(HKey root, const std::u16string& path, std::uint32_t access, bool module, HKey* out);
   std::int32_t CreateAny(HKey root, const std::u16string& path, std::uint32_t access, bool module, HKey* out,

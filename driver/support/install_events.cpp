@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/driver_ini.h"
+#include "driver/settings/status_command.h"
+#include "driver/support/entry_settings.h"
+#include "driver/support/registry_module.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/status_monitor.h"
 #include "driver/support/status_storage.h"
 #include "platform/spooler.h"
 #include "platform/eventlog.h"
 #include "platform/module_loader.h"
+#include "platform/os_version.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -93,8 +98,40 @@ std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_
   return text;
 }
 
+namespace {
+
+// Windows NT 4.0 and 2000 keep the bidirectional modules' file names.
+bool KeepsModuleNames() {
+  const zel::OsVersion v = zel::GetOsVersion();
+  return v.platform == zel::kPlatformNt && ((v.major == 4 && v.minor == 0) || (v.major == 5 && v.minor == 0));
+}
+
+void PrinterText(zel::spooler::PrinterHandle printer, const std::u16string& name, const std::u16string& value) {
+  std::vector<std::uint8_t> data((value.size() + 1) * sizeof(char16_t), 0);
+  std::memcpy(data.data(), value.data(), value.size() * sizeof(char16_t));
+  zel::spooler::SetPrinterData(printer, name, kRegSz, data);
+}
+
+int StoreOlderModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file) {
+  static constexpr std::pair<int, const char16_t*> kNames[] = {
+      {38, u"NBPMON24Name"}, {23, u"NBAPI4Name"}, {24, u"NBPLPT4Name"},
+      {39, u"NCBTEGName"},   {40, u"NBPCHPName"}, {27, u"ProfileInfName"},
+  };
+  int written = 0;
+  for (const auto& [entry, name] : kNames) {
+    char16_t value[260] = {};
+    if (!GetDriverIniKey(entry, value, 260, data_file.c_str())) continue;
+    PrinterText(printer, name, value);
+    ++written;
+  }
+  return written > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file) {
   try {
+    if (KeepsModuleNames()) return StoreOlderModuleNames(printer, data_file);
     std::size_t length = 0;
     const std::u16string section = ReadDriverDataSection(data_file, &length);
     std::vector<std::pair<std::u16string, std::u16string>> lines;
@@ -107,11 +144,7 @@ int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16s
       return 0;
     }
     if (result != DriverDataSection::kLines) return 0;
-    for (const auto& [name, value] : lines) {
-      std::vector<std::uint8_t> data((value.size() + 1) * sizeof(char16_t), 0);
-      std::memcpy(data.data(), value.data(), value.size() * sizeof(char16_t));
-      zel::spooler::SetPrinterData(printer, name, kRegSz, data);
-    }
+    for (const auto& [name, value] : lines) PrinterText(printer, name, value);
     return 1;
   } catch (...) {
     return 0;
@@ -228,6 +261,108 @@ int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings
     return 1;
   } catch (...) {
     return 0;
+  }
+}
+
+namespace {
+
+constexpr std::uint32_t kTempFilePathValue = 103;
+constexpr std::uint32_t kFilesPathValue = 105;
+constexpr std::uint32_t kYpfParamValue = 126;
+constexpr std::uint32_t kDuplexInfoValue = 265;
+constexpr int kYpfEntry = 29;
+
+bool StoredValueExists(CData* settings, std::uint32_t id) {
+  std::uint8_t data[520] = {};
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  return GetStoredValue(settings, nullptr, nullptr, id, &type, data, &size, 0) == 1;
+}
+
+void StoreText(CData* settings, std::uint32_t id, const std::u16string& text, int kind) {
+  SetStoredValue(settings, nullptr, nullptr, id, kRegSz, text.c_str(),
+                 static_cast<std::uint32_t>((text.size() + 1) * sizeof(char16_t)), kind);
+}
+
+// "NVFilesPath": the model's data folder below the maker's folder of the
+// common application data, made when missing, with its final separator.
+void StoreFilesPath(CData* settings) {
+  std::uint8_t data[520] = {};
+  std::uint32_t type = 0;
+  std::uint32_t size = sizeof data;
+  if (GetStoredValue(settings, nullptr, nullptr, kFilesPathValue, &type, data, &size, 0) == 1 && size >= 2) return;
+  const char16_t* model = settings->Flnx().GetModelName();
+  if (!model || !model[0]) return;
+  char16_t folder[260] = {};
+  if (!settings->Flnx().CreateFilesFolder(model, folder, 260)) return;
+  StoreText(settings, kFilesPathValue, std::u16string(folder) + u"/", 0);
+}
+
+}  // namespace
+
+int RefreshPrinterData(zel::spooler::PrinterHandle printer) {
+  try {
+    zel::spooler::DriverInfo driver;
+    if (!zel::spooler::GetPrinterDriver(printer, 2, &driver)) return 0;
+    EntrySettings settings(printer);
+    if (!settings.built()) return 0;
+    CData* data = settings.get();
+    zel::spooler::PrinterInfo printer_info;
+    zel::spooler::GetPrinter(printer, 2, &printer_info);
+    // The printer's key below the driver's, in both views.
+    data->CreatePrinterKey((u"SOFTWARE\\NORVO\\PRINTER\\" + driver.name).c_str(), 4);
+    StoreFilesPath(data);
+    char16_t ypf[260] = {};
+    if (GetDriverIniKey(kYpfEntry, ypf, 260, driver.data_file.c_str()) && ypf[0]) {
+      MakePathInDirOf(ypf, 260, driver.data_file.c_str(), 1);
+      StoreText(data, kYpfParamValue, ypf, 1);
+      StoreText(data, kYpfParamValue, ypf, 2);
+    }
+    StoreModelFeatureValues(printer, data);
+    if (data->HasPaperKind(2) || data->HasPaperKind(3)) {
+      const std::uint32_t duplex = ModelWordHas(data, 32, 32) ? 1 : 0;
+      SetStoredValue(data, nullptr, nullptr, kDuplexInfoValue, kRegDword, &duplex, sizeof duplex, 2);
+    }
+    data->CUcf::Reload();
+    data->CWat::OpenRecordFile();
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void RemoveStoredPaths(CData* settings) {
+  if (!settings) return;
+  try {
+    for (const std::uint32_t id : {kTempFilePathValue, kFilesPathValue})
+      if (StoredValueExists(settings, id)) settings->Reg().DeleteValue(nullptr, nullptr, id, 4);
+  } catch (...) {
+  }
+}
+
+void NotifyUsageData(const std::u16string& data_file) {
+  try {
+    CAUDFWrapper usage;
+    if (usage.Load(data_file.c_str()) < 0 || !usage.notify) return;
+    std::uint32_t granted = 0;
+    std::uint32_t result = 0;
+    usage.notify(0x20006, &granted, &result);
+  } catch (...) {
+  }
+}
+
+void PrinterEventTail(CData* settings) {
+  if (!settings) return;
+  try {
+    DrvPrinterEventRegisterElevation(settings, 1);
+    DrvPrinterEventRegisterElevation(settings, 2);
+    std::vector<std::uint8_t> blob(CData::kInstallBlobSize, 0);
+    std::uint32_t first = 0;
+    if (settings->ReadDefaultDevmodeFile(blob.data())) {
+      std::memcpy(&first, blob.data(), sizeof first);
+      if (first == 1) settings->WriteStmSetting(blob.data());
+    }
+  } catch (...) {
   }
 }
 

@@ -79,7 +79,9 @@ std::u16string ReadDriverDataSection(const std::u16string& data_file, std::size_
 
 // Every line of the data file's "PrinterDriverData" section written as
 // printer data (REG_SZ). A section that fills the buffer writes nothing and
-// leaves a warning in the event log. 1 when lines were written.
+// leaves a warning in the event log. On Windows NT 4.0 and 2000 the file
+// names of the bidirectional modules instead ("NBPMON24Name" and the
+// others). 1 when lines were written.
 int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16string& data_file);
 
 // The helper-program list (data-file key "ExeNameI"); empty without one.
@@ -109,5 +111,25 @@ int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings
 // the flag returns to 0. 1 when the step did its work.
 int RaiseDefaultPrinterFlag(CData* settings);
 int ApplyDefaultPrinterFlag(CData* settings, const std::u16string& printer);
+
+// The per-printer data of printer initialisation, connection and upgrade,
+// with a settings object of its own: the printer's registry key in both
+// views, "NVFilesPath" (when unset), "YPFParamFile", the model's feature
+// values, value 265 where the model has the paper kinds for it, and the
+// user-custom and watermark files read again. TRUE (1) on success; FALSE
+// when the settings or the driver information cannot be had.
+int RefreshPrinterData(zel::spooler::PrinterHandle printer);
+
+// Removes the stored values "TempFilePath" and "NVFilesPath" where they
+// exist.
+void RemoveStoredPaths(CData* settings);
+
+// The usage-data module's notification (ordinal 20) with code 0x20006.
+void NotifyUsageData(const std::u16string& data_file);
+
+// The common tail of printer initialisation and connection: the helper
+// programs' elevation policy for both zones, and the default-settings
+// file's status-monitor setting when its first word is 1.
+void PrinterEventTail(CData* settings);
 
 }  // namespace zel::drvui

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/support/driver_install.h"
 #include "driver/support/entry_settings.h"
 #include "driver/support/install_events.h"
 #include "driver/support/record_convert.h"
@@ -29,21 +30,25 @@ void PrinterStep(const char16_t* name, int event) {
   if (!sp::OpenPrinter(name, &printer)) return;
   {
     EntrySettings settings(printer);
-    sp::DriverInfo driver;
-    const bool have_driver = sp::GetPrinterDriver(printer, 2, &driver);
     if (settings.built()) {
       if (event == kPrinterEventDelete) {
         RaiseDefaultPrinterFlag(settings.get());
-      } else if (have_driver) {
-        const std::u16string list = HelperProgramList(driver.data_file);
-        StoreModelFeatureValues(printer, settings.get());
-        if (event == kPrinterEventInitialize) StorePrinterModuleNames(printer, driver.data_file);
-        RunInstallHelper(name, settings.get(), printer, event == kPrinterEventInitialize);
+      } else {
+        const bool initialise = event == kPrinterEventInitialize;
+        sp::DriverInfo driver;
+        const bool have_driver = sp::GetPrinterDriver(printer, 2, &driver);
+        RemoveStoredPaths(settings.get());
+        RefreshPrinterData(printer);
+        if (initialise && have_driver) StorePrinterModuleNames(printer, driver.data_file);
+        RunInstallHelper(name, settings.get(), printer, initialise);
+        const std::u16string list = have_driver ? HelperProgramList(driver.data_file) : std::u16string();
         if (!list.empty()) {
           RunStampProgram(printer, list);
-          if (event == kPrinterEventInitialize) RunPrinterSetProgram(printer, list, name);
+          if (initialise) RunPrinterSetProgram(printer, list, name);
         }
-        if (event == kPrinterEventInitialize) ApplyDefaultPrinterFlag(settings.get(), name);
+        if (initialise) ApplyDefaultPrinterFlag(settings.get(), name);
+        if (have_driver) NotifyUsageData(driver.data_file);
+        PrinterEventTail(settings.get());
       }
     }
   }
@@ -102,8 +107,14 @@ ZEL_EXPORT int DrvPrinterEvent(const char16_t* name, int event, std::uint32_t, v
   return 1;
 }
 
-ZEL_EXPORT int DrvDriverEvent(std::uint32_t event, std::uint32_t level, void*, void*) {
-  return (event == 1 || event == 2) && level == 3 ? 1 : 0;
+ZEL_EXPORT int DrvDriverEvent(std::uint32_t event, std::uint32_t level, void* info, void*) {
+  try {
+    const auto* driver = static_cast<const DriverInfo3*>(info);
+    if ((event != kDriverEventInitialize && event != kDriverEventDelete) || level != 3 || !driver) return 0;
+    return DriverInstallStep(event, driver->name ? driver->name : u"", driver->data_file ? driver->data_file : u"");
+  } catch (...) {
+    return 0;
+  }
 }
 
 ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
@@ -120,11 +131,10 @@ ZEL_EXPORT int DrvUpgradePrinter(std::uint32_t level, void* info) {
     }
     int answer = 0;
     sp::PrinterInfo printer_info;
-    if (sp::GetPrinter(printer, 2, &printer_info) && !printer_info.devmode.empty()) {
+    if (RefreshPrinterData(printer) && sp::GetPrinter(printer, 2, &printer_info) && !printer_info.devmode.empty()) {
       const std::vector<std::uint8_t> stored = HeldRecord(printer_info.devmode);
       EntrySettings settings(printer, stored.data());
       if (settings.ok()) {
-        StoreModelFeatureValues(printer, settings.get());
         printer_info.devmode.assign(settings->CDevMode::GetRecord(), settings->CDevMode::GetRecord() + kRecordSize);
         answer = sp::SetPrinter(printer, 2, printer_info) ? 1 : 0;
       }

@@ -14,6 +14,7 @@ using namespace zel::drvui;
 SpoolHarness::~SpoolHarness() { Close(); }
 
 void SpoolHarness::Close() {
+  WatchAttributes(false);
   exports_ = {};
   plugin_.Reset();
   if (printer_) sp::ClosePrinter(printer_);
@@ -157,6 +158,64 @@ int SpoolHarness::UpgradePrinter(std::uint32_t level) {
     const char16_t* old_driver_directory;
   } info{printer_name_.c_str(), u""};
   return exports_.upgrade_printer(level, &info);
+}
+
+void SpoolHarness::WatchAttributes(bool on) {
+  if (on == watching_) return;
+  watching_ = on;
+  if (!on) {
+    sp::SetAttributeChangeHook(nullptr);
+    return;
+  }
+  sp::SetAttributeChangeHook([this](const std::u16string& printer, std::uint32_t before, std::uint32_t after) {
+    if (printer == printer_name_ && before != after) attribute_answer_ = AttributesChanged(before, after);
+  });
+}
+
+int SpoolHarness::RaiseDriverEvent(const std::u16string& driver_name, std::uint32_t event, std::string* error) {
+  auto fail = [error](const char* why) {
+    if (error) *error = why;
+    return -1;
+  };
+  sp::DriverInfo driver;
+  if (!sp::GetDriverByName(driver_name, 3, &driver)) return fail("the driver is not installed");
+  if (driver.config_file.empty()) return fail("the driver names no user-interface plug-in");
+  const zel::LoadedModule plugin(PathFromU16(driver.config_file));
+  if (!plugin.Loaded()) return fail("the plug-in does not load");
+  const auto driver_event = plugin.Function<DrvDriverEventFn>("DrvDriverEvent");
+  if (!driver_event) return fail("the plug-in has no driver event");
+  std::u16string dependent;
+  for (const auto& file : driver.dependent_files) {
+    dependent += file;
+    dependent.push_back(u'\0');
+  }
+  dependent.push_back(u'\0');
+  DriverInfo3 info{driver.version,
+                   driver.name.c_str(),
+                   driver.environment.c_str(),
+                   driver.driver_path.c_str(),
+                   driver.data_file.c_str(),
+                   driver.config_file.c_str(),
+                   driver.help_file.c_str(),
+                   dependent.c_str(),
+                   driver.monitor_name.c_str(),
+                   driver.default_datatype.c_str()};
+  return driver_event(event, 3, &info, nullptr);
+}
+
+int SpoolHarness::InstallDriver(const sp::DriverInfo& driver, std::string* error) {
+  if (!sp::AddPrinterDriver(driver)) {
+    if (error) *error = "the spooler refuses the driver";
+    return -1;
+  }
+  return RaiseDriverEvent(driver.name, 1, error);
+}
+
+int SpoolHarness::RemoveDriver(const std::u16string& driver_name, std::string* error) {
+  const int answer = RaiseDriverEvent(driver_name, 2, error);
+  if (answer < 0) return answer;
+  if (!sp::DeletePrinterDriver(driver_name) && error) *error = "the spooler keeps the driver";
+  return answer;
 }
 
 }  // namespace zel::spoolharness

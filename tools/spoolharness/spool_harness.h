@@ -10,6 +10,7 @@
 
 #include "driver/support/driver_ui_abi.h"
 #include "platform/module_loader.h"
+#include "platform/spooler.h"
 
 namespace zel::spoolharness {
 
@@ -90,6 +91,23 @@ class SpoolHarness {
   int AttributesChanged(std::uint32_t old_attributes, std::uint32_t new_attributes);
   int UpgradePrinter(std::uint32_t level = 1);
 
+  // While watched, a change of the printer's attributes made in this
+  // process (SetPrinter, SetPrinterAttributes) raises the attribute event
+  // as the spooler does; the last answer is kept. Watching ends with the
+  // harness.
+  void WatchAttributes(bool on);
+  int LastAttributeAnswer() const { return attribute_answer_; }
+
+  // Driver packages as the spooler installs and removes them: the package
+  // added, then its plug-in's DrvDriverEvent(DRIVER_EVENT_INITIALIZE) with
+  // the level-3 driver information; DRIVER_EVENT_DELETE, then the package
+  // removed. The event's answer, -1 when the package or its plug-in cannot
+  // be had (the reason in error).
+  static int InstallDriver(const zel::spooler::DriverInfo& driver, std::string* error = nullptr);
+  static int RemoveDriver(const std::u16string& driver_name, std::string* error = nullptr);
+  // The driver event alone for an installed package (1 or 2).
+  static int RaiseDriverEvent(const std::u16string& driver_name, std::uint32_t event, std::string* error = nullptr);
+
  private:
   void Close();
 
@@ -98,6 +116,8 @@ class SpoolHarness {
   zel::LoadedModule plugin_;
   PluginExports exports_;
   std::string error_;
+  bool watching_ = false;
+  int attribute_answer_ = 0;
 };
 
 }  // namespace zel::spoolharness

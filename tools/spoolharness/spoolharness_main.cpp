@@ -5,6 +5,7 @@
 //   spoolharness <printer> default
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
+//   and the event verbs of event_verbs.h
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tools/spoolharness/event_verbs.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace {
@@ -41,6 +43,7 @@ int RunRenderCommand(int argc, char** argv);
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::string(argv[1]) == "render" || std::string(argv[1]) == "render-request"))
     return zel::spoolharness::RunRenderCommand(argc, argv);
+  if (int rc = 0; zel::spoolharness::RunDriverVerb(argc, argv, &rc)) return rc;
   if (argc < 3) return Usage();
   SpoolHarness harness;
   if (!harness.Open(zel::ToUtf16(argv[1]))) {
@@ -90,5 +93,6 @@ int main(int argc, char** argv) {
     std::printf("answer %d size %d dmSize %u dmDriverExtra %u\n", answer, size, Word(record, 68), Word(record, 70));
     return answer ? 0 : 1;
   }
+  if (int rc = 0; zel::spoolharness::RunPrinterEventVerb(harness, argc, argv, &rc)) return rc;
   return Usage();
 }

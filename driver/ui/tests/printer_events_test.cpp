@@ -330,4 +330,20 @@ TEST_F(AgentStepTest, OtherGenerationsStartNoAgentProgram) {
   EXPECT_EQ(args.size(), 2u);
 }
 
+TEST_F(AgentStepTest, LibraryDrivenAgentAtInitialisationOnly) {
+  fs::copy_file(zel::test::LibDir() / "libAgentInstaller64.so", package_.folder / "SAInst.so",
+                fs::copy_options::overwrite_existing);
+  Key(u"SAInstI", u"SAInst.so");
+  const std::string expected = "PrInstallLarkEx " + zel::ToUtf8(package_.folder.u16string()) + "/SA.dat|Queue";
+  // Without a generation, and with "3".
+  EXPECT_EQ(Event(3), 1);
+  EXPECT_EQ(LogLines("AgentInstaller.log"), std::vector<std::string>{expected});
+  Key(u"NBAPIX", u"3");
+  EXPECT_EQ(Event(3), 1);
+  EXPECT_EQ(LogLines("AgentInstaller.log"), (std::vector<std::string>{expected, expected}));
+  // A connection calls no library.
+  EXPECT_EQ(Event(1), 1);
+  EXPECT_EQ(LogLines("AgentInstaller.log").size(), 2u);
+}
+
 }  // namespace
