@@ -8,6 +8,8 @@
 #include "spoolrenderer/jobcontrol/job_context.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
 #include "spoolrenderer/jobcontrol/sheet_mode.h"
+#include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/placement.h"
 
 namespace zel::jc {
 namespace {
@@ -60,7 +62,9 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
   const int mode = ChooseOutputMode(job, cell_count, &force);
   for (auto& page : job.pages)
     if (page) page->output_mode = mode;
+  PlaceSheet(job, cell_count, tile);
   OutputDevice* device = SelectOutput(job, OutputIndexOfMode(mode), force);
+  if (device) PrepareOutput(job, *device);
   std::uint32_t unit = 0, per_band = 0;
   const int bands = device ? device->StartPage(job, &unit, &per_band) : 0;
   if (bands <= 0) {
@@ -105,6 +109,7 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
           result = 0;
           composing = false;
         }
+        if (composing && !ComposePage(job, *page)) result = 0;
         if (status) {
           done += pass_count;
           WriteJobProgress(job.control, std::min(done / cell_count, job.band_count), job.band_count);
