@@ -317,7 +317,9 @@ int BuildObjectList(JobConContext& job, SpoolPage& page) {
 }
 
 int ComposePage(JobConContext& job, SpoolPage& page) {
-  if (!HasRecordData(page)) {
+  // A stream of 4 bytes or less holds only the summary: the page is empty.
+  const bool empty = !HasRecordData(page) || (OpenPageData(job, page) && page.stream_length <= 4);
+  if (empty) {
     if (!(job.job_flags & kJfRollCut)) return 1;
     const std::uint32_t saved = job.job_flags;
     job.job_flags &= ~(kJfWatermark | kJfFrame | kJfPosterBorders);

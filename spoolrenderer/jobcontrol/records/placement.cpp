@@ -393,6 +393,7 @@ void PlaceSheet(JobConContext& job, unsigned n, unsigned tile) {
   const int type = four ? 2 : job.Get<std::int16_t>(jr::kNupOrder) == 6 ? 6 : 4;
   std::int32_t offset[2];
   PosterTileOffset(job, tile, offset);
+  const std::uint32_t cell = job.current_cell;  // the band loop moves it again
   for (unsigned i = 0; i < n && i < job.pages.size(); ++i) {
     auto& page = job.pages[i];
     if (!page) continue;
@@ -402,6 +403,8 @@ void PlaceSheet(JobConContext& job, unsigned n, unsigned tile) {
     job.current_cell = i;
     if (!(page->page_flags & kPfOrigin)) PlacePage(job, i, *page, type);
   }
+  job.current_cell = cell;
+  if (job.draw) job.draw->path_depth = 0;
 }
 
 }  // namespace zel::jc
