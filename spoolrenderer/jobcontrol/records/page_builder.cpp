@@ -1,5 +1,7 @@
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 
+#include <algorithm>
+
 namespace zel::jc {
 namespace {
 
@@ -59,6 +61,7 @@ PageBuilder& PageBuilder::Add(Bytes record) {
 }
 
 PageBuilder& PageBuilder::Settings(std::uint8_t kind, std::uint16_t extra, std::uint16_t tail) {
+  extra = std::max<std::uint16_t>(extra, 2);  // the size word itself
   Bytes b(1230, 0);
   b[0] = kind;
   std::memcpy(b.data() + 2, &tail, 2);
@@ -75,6 +78,7 @@ PageBuilder& PageBuilder::FillRect(bool wide, Rect32 r, std::uint32_t colour, co
   Bytes b{static_cast<std::uint8_t>(wide ? 34 : 33), 0, 0, 0};
   PutRect(b, r, wide);
   Put(b, colour);
+  if (wide) Put(b, std::uint32_t{0});
   if (blocks.prefixed) {
     b[1] |= 0x1;
     Put(b, static_cast<std::uint32_t>(blocks.prefixed->size()));

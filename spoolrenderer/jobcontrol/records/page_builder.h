@@ -37,7 +37,8 @@ class PageBuilder {
  public:
   PageBuilder();
 
-  // Kinds 17 and 18: the body of 1228 + extra bytes (uint16 at 1228) + tail (uint16 at 2).
+  // Kinds 17 and 18: 1228 bytes, extra bytes from 1228 (the uint16 there, at
+  // least 2 with itself), tail bytes (the uint16 at 2).
   PageBuilder& Settings(std::uint8_t kind, std::uint16_t extra, std::uint16_t tail);
   // Kinds 19 to 22.
   PageBuilder& Marker(std::uint8_t kind, std::uint8_t b1 = 0, std::uint8_t b2 = 0, std::uint8_t b3 = 0);

@@ -237,15 +237,18 @@ void GraphicBounds(RecordObject& o) {
       break;
     case 5: {
       std::uint64_t at = 0;
+      bool fx = true;
       for (std::uint32_t s = 0; s < count; ++s) {
         const std::uint16_t n = Rd<std::uint16_t>(pts + at);
         const std::int32_t top = Rd<std::int16_t>(pts + at + 2), bottom = Rd<std::int16_t>(pts + at + 4);
-        Grow(b, b[0], top, &first);
-        if (first) first = false;
-        b[1] = std::min(b[1], top), b[3] = std::max(b[3], bottom);
+        b[1] = first ? top : std::min(b[1], top);
+        b[3] = first ? bottom : std::max(b[3], bottom);
+        first = false;
         for (std::uint16_t k = 0; k < n; ++k) {
           const std::int32_t x = Rd<std::int16_t>(pts + at + 6 + 2 * k);
-          b[0] = std::min(b[0], x), b[2] = std::max(b[2], x);
+          b[0] = fx ? x : std::min(b[0], x);
+          b[2] = fx ? x : std::max(b[2], x);
+          fx = false;
         }
         at += (std::uint64_t{n} + 4) * 2;
       }
@@ -639,7 +642,7 @@ ObjectList::ObjectList(std::uint32_t block_size)
     : list(block_size, [](void* e) { DestroyRecordObject(static_cast<RecordObject*>(e)); }) {}
 
 RecordObject* MakeRecordObject(JobConContext& job, SpoolPage& page, std::uint64_t offset) {
-  if (!page.page_data) return nullptr;
+  if (!OpenPageData(job, page)) return nullptr;
   std::uint64_t avail = 0;
   std::uint8_t* r = page.page_data->Record(offset, &avail);
   if (!r || avail < 1) return nullptr;
