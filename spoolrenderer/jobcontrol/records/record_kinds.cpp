@@ -1,6 +1,7 @@
 // The record kinds: lengths (in 64 bits, checked against the record's part
 // of the stream), prepare and play of each kind.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,6 +34,14 @@ void WriteRect(std::uint8_t* p, bool wide, const std::int32_t r[4]) {
   for (int i = 0; i < 4; ++i)
     if (wide) Wr<std::int32_t>(p + 4 * i, r[i]);
     else Wr<std::int16_t>(p + 2 * i, static_cast<std::int16_t>(r[i]));
+}
+std::int32_t Sat(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+// Grows a rectangle by n on every side, saturating.
+void Inflate(std::int32_t b[4], std::int32_t n) {
+  b[0] = Sat(std::int64_t{b[0]} - n), b[1] = Sat(std::int64_t{b[1]} - n);
+  b[2] = Sat(std::int64_t{b[2]} + n), b[3] = Sat(std::int64_t{b[3]} + n);
 }
 bool Empty(const std::int32_t r[4]) { return r[0] >= r[2] || r[1] >= r[3]; }
 void Intersect(std::int32_t r[4], const std::int32_t k[4]) {
@@ -112,7 +121,7 @@ int PrepareGlyph(RecordObject& o, SpoolPage&) {
   const std::int32_t y = o.kind == 35 ? Rd<std::int16_t>(r + 6) : Rd<std::int32_t>(r + 12);
   const std::int32_t w = o.glyph ? static_cast<std::int32_t>(std::min<std::uint32_t>(o.glyph->head.width, 0x7FFFFFF)) : 0;
   const std::int32_t h = o.glyph ? static_cast<std::int32_t>(std::min<std::uint32_t>(o.glyph->head.height, 0x7FFFFFF)) : 0;
-  o.bounds[0] = x, o.bounds[1] = y, o.bounds[2] = x + w, o.bounds[3] = y + h;
+  o.bounds[0] = x, o.bounds[1] = y, o.bounds[2] = Sat(std::int64_t{x} + w), o.bounds[3] = Sat(std::int64_t{y} + h);
   o.bounded = true;
   return 1;
 }
@@ -157,8 +166,7 @@ constexpr RecordOps kPathBeginOps{DestroyRecordObject, PlayPathBegin, PreparePat
 int PreparePathEnd(RecordObject& o, SpoolPage&) {
   DrawState& ds = Draw(*o.job);
   if ((o.Bytes()[1] & 0x4) && ds.current_path) {
-    auto* b = ds.current_path->bounds;
-    b[0] -= ds.inflation, b[1] -= ds.inflation, b[2] += ds.inflation, b[3] += ds.inflation;
+    Inflate(ds.current_path->bounds, ds.inflation);
   }
   ds.state_bits &= ~0x2u;
   ds.current_path = nullptr;
@@ -219,11 +227,11 @@ void GraphicBounds(RecordObject& o) {
       if (count >= 2) b[0] = px(0), b[1] = py(0), b[2] = px(1), b[3] = py(1), first = false;
       break;
     case 256:
-      if (count >= 1) b[0] = px(0), b[1] = py(0), b[2] = b[0] + 1, b[3] = b[1] + 1, first = false;
+      if (count >= 1) b[0] = px(0), b[1] = py(0), b[2] = Sat(std::int64_t{b[0]} + 1), b[3] = Sat(std::int64_t{b[1]} + 1), first = false;
       break;
     case 4:
       if (count >= 1) {
-        b[1] = py(0), b[3] = b[1] + 1;
+        b[1] = py(0), b[3] = Sat(std::int64_t{b[1]} + 1);
         bool fx = true;
         std::int32_t lo = 0, hi = 0;
         for (std::uint32_t i = 1; i < count; ++i)
@@ -290,7 +298,7 @@ int PrepareGraphic(RecordObject& o, SpoolPage&) {
     std::copy(ds.running, ds.running + 4, o.bounds);
   }
   if ((r[1] & 0x4) && !ds.current_path && o.bounded) {
-    o.bounds[0] -= ds.inflation, o.bounds[1] -= ds.inflation, o.bounds[2] += ds.inflation, o.bounds[3] += ds.inflation;
+    Inflate(o.bounds, ds.inflation);
   }
   return 1;
 }
@@ -302,7 +310,7 @@ void MovePoints(std::uint8_t* r, std::uint32_t length, std::int32_t dx, std::int
   const bool wide = r[1] & 0x80;
   const std::uint32_t P = wide ? 8 : 4;
   auto add = [&](std::uint8_t* p, std::int32_t v) {
-    if (wide) Wr<std::int32_t>(p, Rd<std::int32_t>(p) + v);
+    if (wide) Wr<std::int32_t>(p, Sat(std::int64_t{Rd<std::int32_t>(p)} + v));
     else Wr<std::int16_t>(p, static_cast<std::int16_t>(Rd<std::int16_t>(p) + v));
   };
   std::uint8_t* pts = r + 8;
@@ -414,8 +422,7 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   std::vector<std::uint8_t> moved(r, r + head);
   std::int32_t rect[4];
   ReadRect(moved.data() + 4, wide, rect);
-  rect[0] -= page.tile_offset[0], rect[2] -= page.tile_offset[0];
-  rect[1] -= page.tile_offset[1], rect[3] -= page.tile_offset[1];
+  for (int i = 0; i < 4; ++i) rect[i] = Sat(std::int64_t{rect[i]} - page.tile_offset[i % 2]);
   WriteRect(moved.data() + 4, wide, rect);
   return wide ? d.Image32(*o.job, moved.data(), img) : d.Image16(*o.job, moved.data(), img);
 }
@@ -443,13 +450,13 @@ int ClipCore(JobConContext& job, std::uint32_t& flags, SpoolPage& page, OutputDe
     }
   }
   if (Poster(job)) {
-    for (int i = 0; i < 4; ++i) rc[i] -= page.tile_offset[i % 2];
+    for (int i = 0; i < 4; ++i) rc[i] = Sat(std::int64_t{rc[i]} - page.tile_offset[i % 2]);
     if (job.job_options & 0x40)
-      rc[2] = std::min<std::int64_t>(rc[2], std::int64_t{job.Get<std::uint32_t>(jr::kSheetWidth)} - page.origin[0]);
+      rc[2] = Sat(std::min<std::int64_t>(rc[2], std::int64_t{job.Get<std::uint32_t>(jr::kSheetWidth)} - page.origin[0]));
   }
   if (job.job_flags & kJfBanded) {
-    const std::int32_t moved[4] = {rc[0] + page.origin[0], rc[1] + page.origin[1], rc[2] + page.origin[0],
-                                   rc[3] + page.origin[1]};
+    const std::int32_t moved[4] = {Sat(std::int64_t{rc[0]} + page.origin[0]), Sat(std::int64_t{rc[1]} + page.origin[1]),
+                                   Sat(std::int64_t{rc[2]} + page.origin[0]), Sat(std::int64_t{rc[3]} + page.origin[1])};
     if (!Meet(moved, page.band) && !(job.job_flags & kJfLastBandPass)) {
       flags |= kOfClosesRun;
       page.page_flags |= kPfOutsideBand;
@@ -480,7 +487,7 @@ int PlayClipReset(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   std::int32_t rc[4];
   std::copy(page.clip, page.clip + 4, rc);
   if (Poster(*o.job))
-    for (int i = 0; i < 4; ++i) rc[i] -= page.tile_offset[i % 2];
+    for (int i = 0; i < 4; ++i) rc[i] = Sat(std::int64_t{rc[i]} - page.tile_offset[i % 2]);
   WriteRect(made + 4, true, rc);
   return d.Clip(*o.job, made);
 }
@@ -489,8 +496,8 @@ constexpr RecordOps kClipResetOps{DestroyRecordObject, PlayClipReset, PrepareNot
 // ---- pen, brush, text colour, raster operations ----------------------------
 int PreparePen(RecordObject& o, SpoolPage&) {
   std::uint8_t* r = o.Bytes();
-  const std::int32_t miter = Rd<std::uint16_t>(r + 4), width = Rd<std::uint16_t>(r + 6);
-  Draw(*o.job).inflation = miter < 2 ? width / 2 : width * miter / 2;
+  const std::int64_t miter = Rd<std::uint16_t>(r + 4), width = Rd<std::uint16_t>(r + 6);
+  Draw(*o.job).inflation = static_cast<std::int32_t>(miter < 2 ? width / 2 : width * miter / 2);
   if (const Translator* t = ConvertWith(o, kGraphicTransform)) {
     ConvertRecordColour(r + 8, *t);
     ConvertRecordColour(r + 12, *t);
