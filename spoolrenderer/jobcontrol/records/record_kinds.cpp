@@ -407,6 +407,45 @@ int PrepareImage(RecordObject& o, SpoolPage&) {
   return 1;
 }
 
+// Reduces an image's destination and source to what the band shows; false
+// when the uncut rectangles are to be used.
+bool CutToBand(RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std::int32_t source[4]) {
+  const JobConContext& job = *o.job;
+  if (!(job.job_flags & kJfBanded) || Poster(job)) return false;
+  const std::int32_t* D = o.dest;
+  const std::int32_t* S = o.source;
+  if (D[0] >= D[2] || D[1] >= D[3] || S[0] >= S[2] || S[1] >= S[3]) return false;
+  const std::int64_t dw = std::int64_t{D[2]} - D[0], dh = std::int64_t{D[3]} - D[1];
+  const std::int64_t sw = std::int64_t{S[2]} - S[0], sh = std::int64_t{S[3]} - S[1];
+  const std::int64_t fx = (sw * 50000 + dw / 2) / dw, fy = (sh * 50000 + dh / 2) / dh;
+  if (fx == 0 || fy == 0) return false;
+  if ((job.Get<std::uint32_t>(jr::kFeatureFlags) & 0x20000) && (job.Get<std::uint16_t>(jr::kLayoutFlags) & 0x400))
+    return false;
+  const bool across = page.rotation == 3 || page.rotation == 4;
+  if ((across ? dw : dh) < 512) return false;
+  constexpr std::int64_t kMinimum = 1000;
+  if (dh <= kMinimum || dw <= kMinimum) return false;
+  const std::int64_t band[4] = {std::int64_t{page.band[0]} - page.origin[0], std::int64_t{page.band[1]} - page.origin[1],
+                                std::int64_t{page.band[2]} - page.origin[0], std::int64_t{page.band[3]} - page.origin[1]};
+  const std::int64_t c[4] = {std::max<std::int64_t>(D[0], band[0]), std::max<std::int64_t>(D[1], band[1]),
+                             std::min<std::int64_t>(D[2], band[2]), std::min<std::int64_t>(D[3], band[3])};
+  if (c[0] >= c[2] || c[1] >= c[3]) return false;
+  auto src_len = [](std::int64_t len, std::int64_t f) { return (len * f + 25000) / 50000; };
+  auto dst_len = [](std::int64_t len, std::int64_t f) { return (len * 50000 + f / 2) / f; };
+  std::int64_t left = src_len(c[0] - D[0], fx), top = src_len(c[1] - D[1], fy);
+  if (page.rotation == 1) top = o.cut_source;
+  if (page.rotation == 3) left = o.cut_source;
+  const std::int64_t w = src_len(c[2] - c[0], fx), h = src_len(c[3] - c[1], fy);
+  if (std::llabs(dst_len(w, fx) - (c[2] - c[0])) > 1 || std::llabs(dst_len(h, fy) - (c[3] - c[1])) > 1) return false;
+  if (w < kMinimum || h < kMinimum || left + w > sw || top + h > sh) return false;
+  for (int i = 0; i < 4; ++i) dest[i] = static_cast<std::int32_t>(c[i]);
+  source[0] = static_cast<std::int32_t>(S[0] + left), source[1] = static_cast<std::int32_t>(S[1] + top);
+  source[2] = static_cast<std::int32_t>(S[0] + left + w), source[3] = static_cast<std::int32_t>(S[1] + top + h);
+  if (page.rotation == 1) o.cut_source = static_cast<std::int32_t>(top + h);
+  if (page.rotation == 3) o.cut_source = static_cast<std::int32_t>(left + w);
+  return true;
+}
+
 int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   Resolve(o);
   std::uint8_t* r = o.Bytes();
@@ -417,6 +456,13 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   img.mask_size = o.mask.size;
   std::copy(o.source, o.source + 4, img.source);
   const bool wide = o.kind == 66;
+  std::int32_t cut_dest[4];
+  if (o.picture.Present() && !o.mask.Present() && CutToBand(o, page, cut_dest, img.source)) {
+    const std::uint32_t head = wide ? 20 : 12;
+    std::vector<std::uint8_t> cut(r, r + head);
+    WriteRect(cut.data() + 4, wide, cut_dest);
+    return wide ? d.Image32(*o.job, cut.data(), img) : d.Image16(*o.job, cut.data(), img);
+  }
   if (!Poster(*o.job)) return wide ? d.Image32(*o.job, r, img) : d.Image16(*o.job, r, img);
   const std::uint32_t head = wide ? 20 : 12;
   std::vector<std::uint8_t> moved(r, r + head);

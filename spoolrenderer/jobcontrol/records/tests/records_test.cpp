@@ -1,11 +1,14 @@
 // Page record objects: lengths of every kind, bounds and flags after the
 // object list is built, colour conversion, clips against the band, glyph
 // caching; through the recording device.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "spoolrenderer/jobcontrol/records/tests/recording_device.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::jc {
 namespace {
@@ -545,6 +548,91 @@ TEST(PageRecords, APictureThatDoesNotFitIsDrawnWithout) {
   RecordObject& o = *page.objects->Get(0);
   ASSERT_EQ(o.ops->play(o, page, *t.device), 1);
   EXPECT_EQ(t.device->With("Image"), (std::vector<std::string>{"Image16 [0,0,4,4] nopic"}));
+}
+
+TEST(PageRecords, ImagesAreCutToTheBand) {
+  struct Case {
+    const char* name;
+    Rect32 dest, source;
+    std::int32_t band_top, band_bottom;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"first band", {0, 0, 2000, 4000}, {0, 0, 4000, 8000}, 0, 1000, "Image16 [0,0,2000,1000] src=[0,0,4000,2000]"},
+      {"short image: uncut", {0, 0, 2000, 500}, {0, 0, 4000, 1000}, 0, 1000, "Image16 [0,0,2000,500] src=[0,0,4000,1000]"},
+      {"cut source under the minimum: uncut", {0, 0, 2000, 4000}, {0, 0, 2000, 4000}, 0, 600,
+       "Image16 [0,0,2000,4000] src=[0,0,2000,4000]"},
+  };
+  for (const Case& c : cases) {
+    PageBuilder b;
+    b.Image(Img(c.dest, TruePicture(2, 2)));
+    TestJob t(3000, 5000);
+    auto& page = t.Page(b);
+    t.Band(page, c.band_top, c.band_bottom);
+    ASSERT_EQ(BuildObjectList(t.job, page), 1) << c.name;
+    RecordObject& o = *page.objects->Get(0);
+    std::copy(&c.source.l, &c.source.l + 4, o.source);
+    std::string seen;
+    class Spy : public test::RecordingDevice {
+     public:
+      std::string* out;
+      int Image16(JobConContext&, Bytes r, const Image& i) override {
+        *out = "Image16 " + test::Rect16(r + 4) + " src=[" + std::to_string(i.source[0]) + "," +
+               std::to_string(i.source[1]) + "," + std::to_string(i.source[2]) + "," + std::to_string(i.source[3]) + "]";
+        return 1;
+      }
+    } spy;
+    spy.out = &seen;
+    ASSERT_EQ(o.ops->play(o, page, spy), 1) << c.name;
+    EXPECT_EQ(seen, c.expect) << c.name;
+    if (std::string(c.name) == "first band") {
+      // The next band continues the source from the previous cut.
+      t.Band(page, 1000, 2000);
+      ASSERT_EQ(o.ops->play(o, page, spy), 1);
+      EXPECT_EQ(seen, "Image16 [0,1000,2000,2000] src=[0,2000,4000,4000]");
+    }
+  }
+}
+
+TEST(PageRecords, ImageFilesOnlyFromThePageFolder) {
+  zel::test::TempRoot root;
+  const auto folder = root.path() / "spool";
+  std::filesystem::create_directories(folder);
+  const Bytes pic = TruePicture(3, 3);
+  std::ofstream(folder / "pic.bmp", std::ios::binary).write(reinterpret_cast<const char*>(pic.data()),
+                                                            static_cast<std::streamsize>(pic.size()));
+  std::ofstream(root.path() / "outside.bmp", std::ios::binary).write(reinterpret_cast<const char*>(pic.data()),
+                                                                     static_cast<std::streamsize>(pic.size()));
+  struct Case {
+    const char* name;
+    bool file_page;
+    std::string file;
+    bool present;
+  };
+  const Case cases[] = {
+      {"plain name beside the page", true, "pic.bmp", true},
+      {"parent folder", true, "../outside.bmp", false},
+      {"absolute path", true, (root.path() / "outside.bmp").string(), false},
+      {"missing file", true, "none.bmp", false},
+      {"memory page", false, "pic.bmp", false},
+  };
+  for (const Case& c : cases) {
+    PageBuilder b;
+    b.Image(ImgFile({0, 0, 3, 3}, c.file));
+    TestJob t;
+    auto& page = t.Page(b);
+    if (c.file_page) {
+      const Bytes bytes = page.data;
+      page.data.clear();
+      std::ofstream(folder / "p0.spl", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                               static_cast<std::streamsize>(bytes.size()));
+      const std::string path = (folder / "p0.spl").string();
+      page.path.assign(path.begin(), path.end());
+    }
+    ASSERT_EQ(BuildObjectList(t.job, page), 1) << c.name;
+    EXPECT_EQ(page.objects->Get(0)->picture.Present(), c.present) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "pic.bmp"));  // read, not deleted
 }
 
 }  // namespace
