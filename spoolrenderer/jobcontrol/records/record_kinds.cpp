@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/private_profile.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 
@@ -369,9 +370,7 @@ void LoadNamedPicture(Picture& pic, SpoolPage& page, const char* name) {
   if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\:") != std::string::npos) return;
   const auto cut = page.path.find_last_of(u"/\\");
   if (cut == std::u16string::npos) return;
-  std::string folder;
-  for (std::size_t i = 0; i <= cut; ++i) folder.push_back(static_cast<char>(page.path[i] < 0x80 ? page.path[i] : '_'));
-  LoadPictureFromFile(pic, std::filesystem::path(folder) / n, false);
+  LoadPictureFromFile(pic, PathFromU16(page.path.substr(0, cut + 1)) / n, false);
 }
 
 int LoadImage(RecordObject& o, SpoolPage& page) {
