@@ -1,6 +1,8 @@
 // Composing a page of 100 000 mixed records into 8 bands through the record
 // objects and the band filter (time per record per band), and the glyph
 // cache's hit rate on a text page of 2 000 glyph uses of 300 glyphs.
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "spoolrenderer/jobcontrol/records/compose.h"
@@ -70,20 +72,22 @@ PageBuilder MixedPage(int records) {
 void BM_ComposeEightBands(benchmark::State& state) {
   const PageBuilder page = MixedPage(100000);
   std::uint64_t records = 0;
+  double seconds = 0;
   for (auto _ : state) {
     Job j;
     SpoolPage& p = j.Page(page);
     j.job.job_flags |= kJfBanded;
+    const auto start = std::chrono::steady_clock::now();
     for (int band = 0; band < 8; ++band) {
       const std::int32_t b[4] = {0, band * 600, 4800, band * 600 + 600};
       std::copy(b, b + 4, p.band);
       if (band == 7) j.job.job_flags |= kJfLastBandPass;
       benchmark::DoNotOptimize(ComposePage(j.job, p));
     }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     records += p.objects ? p.objects->Count() * 8ull : 0;
   }
-  state.counters["us_per_record_band"] = benchmark::Counter(
-      static_cast<double>(records) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_record_band"] = records ? seconds * 1e6 / static_cast<double>(records) : 0;
 }
 BENCHMARK(BM_ComposeEightBands)->Unit(benchmark::kMillisecond);
 

@@ -239,6 +239,15 @@ class SheetDevice : public test::RecordingDevice {
   ~SheetDevice() override {
     if (g_log) *g_log = log;
   }
+  // Bands of 3000 lines over the 6000-line sheet.
+  int NextBand(JobConContext&, std::int32_t band[4], std::uint32_t) override {
+    band[0] = 0, band[1] = next_ * 3000, band[2] = 4000, band[3] = next_ * 3000 + 3000;
+    log.push_back("Band " + std::to_string(next_));
+    return ++next_ == 2 ? 2 : 1;
+  }
+
+ private:
+  int next_ = 0;
 };
 std::unique_ptr<OutputDevice> MakeSheetDevice(JobConContext&, int index) {
   if (index != 1) return nullptr;
@@ -287,6 +296,44 @@ TEST(PageComposition, SheetsArePlacedAndComposedThroughTheJobEntries) {
                                                        "MoveOrigin 2000,3000", "FillRect16 [3,0,10,10] c=000000"}));
   EXPECT_EQ(log.front(), "StartPage");
   EXPECT_EQ(log.back(), "EndPage");
+}
+
+TEST(PageComposition, BandedSheetsPlayEachRecordInItsBand) {
+  JobConContext job;
+  auto put = [&](std::size_t at, auto v) { std::memcpy(job.record.data() + at, &v, sizeof v); };
+  put(jr::kPageWidth, std::uint32_t{2000});
+  put(jr::kPageHeight, std::uint32_t{3000});
+  put(jr::kSheetWidth, std::uint32_t{4000});
+  put(jr::kSheetHeight, std::uint32_t{6000});
+  put(jr::kResolutionX, std::uint16_t{360});
+  put(jr::kResolutionY, std::uint16_t{360});
+  put(jr::kOrientation, std::int16_t{1});
+  put(jr::kLayoutFlags, std::uint16_t{0x8});
+  put(jr::kNupKind, std::uint16_t{3});
+  put(jr::kNupOrder, std::int16_t{2});
+  put(jr::kOutputFlags, std::uint8_t{0x2});
+  put(std::size_t{1364}, std::int16_t{1});
+  job.job_flags |= kJfBanded;
+  std::vector<std::string> log;
+  g_log = &log;
+  SetOutputFactory(&MakeSheetDevice);
+  // Cells 0 and 1 (origins (0, 0) and (0, 3000)): a rectangle at the top and one
+  // at the bottom of each page.
+  for (int i = 0; i < 2; ++i) {
+    job.pages[static_cast<std::size_t>(i)] = std::make_unique<SpoolPage>();
+    job.pages[static_cast<std::size_t>(i)]->data =
+        PageBuilder{}.FillRect(false, {0, 10, 10, 20}, 0x10 + i).FillRect(false, {0, 2900, 10, 2990}, 0x20 + i).Page();
+  }
+  EXPECT_EQ(ReplayJob(job, 4, 0), 1);
+  for (auto& o : job.outputs) o.reset();
+  SetOutputFactory(nullptr);
+  g_log = nullptr;
+  std::vector<std::string> seen;
+  for (const auto& l : log)
+    if (l.rfind("Band", 0) == 0 || l.rfind("Fill", 0) == 0) seen.push_back(l);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Band 0", "FillRect16 [0,10,10,20] c=000010",
+                                            "FillRect16 [0,2900,10,2990] c=000020", "Band 1",
+                                            "FillRect16 [0,10,10,20] c=000011", "FillRect16 [0,2900,10,2990] c=000021"}));
 }
 
 }  // namespace
