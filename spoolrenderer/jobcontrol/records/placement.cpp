@@ -234,13 +234,13 @@ void PlacePage(JobConContext& job, unsigned i, SpoolPage& page, int T) {
       const I n = -2 * v - P.b - M;
       I e = n + L.H, f;
       if (L.W == L.H) {
-        if (L.orient == 2) f = -2 * u + hw - G - P.r;
-        else f = -2 * u + L.W - G - P.r, e = n + hh;
+        if (L.orient == 2) f = -2 * u + hw1 - G - P.r;
+        else f = -2 * u + L.W - G - P.r, e = n + hh1;
       } else if (L.W > L.H) {
-        f = -2 * u + hw - G / 2 - P.r;
+        f = -2 * u + hw1 - G / 2 - P.r;
       } else {
         f = -2 * u + L.W - G - P.r;
-        e = -M / 2 + hh - P.b - 2 * v;
+        e = -M / 2 + hh1 - P.b - 2 * v;
       }
       I nx = x, ny = y;
       if (std::llabs(e) / 2 < std::llabs(f) / 2) nx += std::llabs(f) / 2;

@@ -56,6 +56,9 @@ TEST(PagePlacement, OriginsAndMargins) {
       {"not centred without bit 12", {3600, 4200, 3000, 4000, 360, 0, 0x1, 0}, 0, 4, {0, 0}, {0, 0}},
       {"bound layout without N-up: no margin", {3600, 4200, 3000, 4000, 360, 3, 0, 0}, 0, 4, {0, 0}, {0, 0}},
       {"crop marks at 720 dpi", {8000, 8000, 4000, 4000, 720, 0, 0x8, 3, 0x4}, 0, 2, {196, 196}, {0, 0}},
+      {"four-up centred in its cell", {4000, 6000, 1000, 1500, 360, 0, 0x1009, 3}, 0, 2, {0, 750}, {0, 0}},
+      {"four-up cell 3 centred", {4000, 6000, 1000, 1500, 360, 0, 0x1009, 3}, 3, 2, {2000, 3750}, {0, 0}},
+      {"bound two-up centred in its half", {4000, 3000, 1800, 2800, 360, 3, 0x8, 1}, 0, 4, {27, 100}, {27, 27}},
   };
   for (const Case& c : cases) {
     JobConContext job = MakeJob(c.setup);
