@@ -2,6 +2,7 @@
 // and the composition (whole page, banded, poster) stay inside the page and
 // every record the device is handed lies within it.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -88,7 +89,21 @@ void Compose(const std::vector<std::uint8_t>& page_bytes, std::uint8_t mode) {
   PrepareOutput(job, *d);
   job.pages[0] = std::make_unique<SpoolPage>();
   SpoolPage& page = *job.pages[0];
-  page.data = page_bytes;
+  if (mode & 0x8) {
+    // The file form: the records split over a chain of two page files.
+    const std::size_t records = page_bytes.size() - kPageHeadSize, first = records / 2;
+    std::vector<std::uint8_t> a(page_bytes.begin(), page_bytes.begin() + kPageHeadSize + first);
+    const char16_t next[] = u"b.spl";
+    std::memcpy(a.data() + kNextNameOffset, next, sizeof next);
+    std::vector<std::uint8_t> b(kPageHeadSize, 0);
+    b.insert(b.end(), page_bytes.begin() + kPageHeadSize + first, page_bytes.end());
+    const auto path = zel::fuzz::WriteInput("a.spl", a.data(), a.size());
+    zel::fuzz::WriteInput("b.spl", b.data(), b.size());
+    const std::string narrow = path.string();
+    page.path.assign(narrow.begin(), narrow.end());
+  } else {
+    page.data = page_bytes;
+  }
   const std::int32_t rect[4] = {0, 0, 2000, 3000};
   std::copy(rect, rect + 4, page.clip);
   std::copy(rect, rect + 4, page.page_rect);
