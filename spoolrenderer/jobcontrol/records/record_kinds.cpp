@@ -445,6 +445,58 @@ bool CutToBand(RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std
   return true;
 }
 
+// Reduces an image to the poster tile: interior edges of the tile cut the
+// destination at the sheet (with the source cut to match). 0 when the picture
+// is cut to nothing, 1 when cut (dest and source set), 2 to use it uncut.
+int CutToTile(const RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std::int32_t source[4]) {
+  const JobConContext& job = *o.job;
+  const std::uint16_t comp = Rd<std::uint16_t>(o.picture.data + 2);
+  const std::uint32_t feat = job.Get<std::uint32_t>(jr::kFeatureFlags);
+  if (comp == 5 || comp == 10 || comp == 11) return 2;
+  if ((feat & 0x20000) && (job.Get<std::uint16_t>(jr::kLayoutFlags) & 0x400)) return 2;
+  if (feat & (0x400000 | 0x2000000)) return 2;
+  const std::int32_t* D = o.dest;
+  const std::int32_t* S = o.source;
+  if (D[0] >= D[2] || D[1] >= D[3] || S[0] >= S[2] || S[1] >= S[3]) return 2;
+  const std::int64_t W = job.Get<std::uint32_t>(jr::kSheetWidth), H = job.Get<std::uint32_t>(jr::kSheetHeight);
+  std::int64_t ew = 0, eh = 0;
+  if ((job.Get<std::uint32_t>(jr::kJobSwitches) & 0x10) || (feat & 0x1000)) {
+    ew = std::max<std::int64_t>(0, std::int64_t{job.Get<std::uint32_t>(jr::kPageWidth)} - W);
+    eh = std::max<std::int64_t>(0, std::int64_t{job.Get<std::uint32_t>(jr::kPageHeight)} - H);
+  }
+  const unsigned count = job.poster_tiles ? job.poster_tiles : 1;
+  unsigned cols = 1, rows = 1, col = 0, row = 0;
+  if (count == 2) {
+    (W > H ? rows : cols) = 2;
+    (W > H ? row : col) = page.tile & 1;
+  } else {
+    unsigned t = 1;
+    while ((t + 1) * (t + 1) <= count) ++t;
+    cols = rows = t;
+    col = page.tile % t, row = page.tile / t;
+  }
+  const std::int64_t mx = std::int64_t{page.tile_offset[0]} - page.origin[0];
+  const std::int64_t my = std::int64_t{page.tile_offset[1]} - page.origin[1];
+  std::int64_t c[4] = {D[0] - mx, D[1] - my, D[2] - mx, D[3] - my};
+  const std::int64_t u[4] = {c[0], c[1], c[2], c[3]};
+  if (col > 0) c[0] = std::max<std::int64_t>(c[0], 0);
+  if (row > 0) c[1] = std::max<std::int64_t>(c[1], 0);
+  if (col + 1 < cols) c[2] = std::min(c[2], W + ew);
+  if (row + 1 < rows) c[3] = std::min(c[3], H + eh);
+  if (c[0] >= c[2] || c[1] >= c[3]) return 0;
+  if (c[0] == u[0] && c[1] == u[1] && c[2] == u[2] && c[3] == u[3]) return 2;
+  const std::int64_t dw = u[2] - u[0], dh = u[3] - u[1];
+  const std::int64_t sw = std::int64_t{S[2]} - S[0], sh = std::int64_t{S[3]} - S[1];
+  const std::int64_t fx = (sw * 50000 + dw / 2) / dw, fy = (sh * 50000 + dh / 2) / dh;
+  auto src_len = [](std::int64_t len, std::int64_t f) { return (len * f + 25000) / 50000; };
+  const std::int64_t sl = S[0] + src_len(c[0] - u[0], fx), st = S[1] + src_len(c[1] - u[1], fy);
+  const std::int64_t sr = S[2] - src_len(u[2] - c[2], fx), sb = S[3] - src_len(u[3] - c[3], fy);
+  if (sl >= sr || st >= sb) return 0;
+  for (int i = 0; i < 4; ++i) dest[i] = Sat(c[i] + (i % 2 ? my : mx));
+  source[0] = Sat(sl), source[1] = Sat(st), source[2] = Sat(sr), source[3] = Sat(sb);
+  return 1;
+}
+
 int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   Resolve(o);
   std::uint8_t* r = o.Bytes();
@@ -467,6 +519,10 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   std::vector<std::uint8_t> moved(r, r + head);
   std::int32_t rect[4];
   ReadRect(moved.data() + 4, wide, rect);
+  if (o.picture.Present() && !o.mask.Present()) {
+    const int cut = CutToTile(o, page, rect, img.source);
+    if (cut == 0) return 1;  // nothing of it on this tile
+  }
   for (int i = 0; i < 4; ++i) rect[i] = Sat(std::int64_t{rect[i]} - page.tile_offset[i % 2]);
   WriteRect(moved.data() + 4, wide, rect);
   return wide ? d.Image32(*o.job, moved.data(), img) : d.Image16(*o.job, moved.data(), img);

@@ -594,6 +594,52 @@ TEST(PageRecords, ImagesAreCutToTheBand) {
   }
 }
 
+TEST(PageRecords, PosterImagesAreCutToTheirTile) {
+  struct Case {
+    const char* name;
+    unsigned tile;
+    Rect32 dest;
+    std::string expect;  // empty: not drawn
+  };
+  const Case cases[] = {
+      {"last tile cuts its left and top", 3, {0, 0, 2000, 2000}, "Image16 [0,0,1000,1000] src=[100,100,200,200]"},
+      {"first tile cuts its right and bottom", 0, {0, 0, 2000, 2000}, "Image16 [0,0,1000,1000] src=[0,0,100,100]"},
+      {"second tile", 1, {0, 0, 2000, 2000}, "Image16 [0,0,1000,1000] src=[100,0,200,100]"},
+      {"on another tile: dropped", 3, {0, 0, 500, 500}, ""},
+      {"inside the tile: uncut", 3, {1200, 1200, 1400, 1400}, "Image16 [200,200,400,400] src=[0,0,200,200]"},
+  };
+  for (const Case& c : cases) {
+    PageBuilder b;
+    b.Image(Img(c.dest, TruePicture(2, 2)));
+    TestJob t(1000, 1000);
+    t.job.Set<std::uint32_t>(jr::kPageWidth, 2000);
+    t.job.Set<std::uint32_t>(jr::kPageHeight, 2000);
+    t.job.job_flags |= kJfPoster;
+    t.job.poster_tiles = 4;
+    auto& page = t.Page(b);
+    page.tile = c.tile;
+    page.tile_offset[0] = static_cast<std::int32_t>(c.tile % 2 * 1000);
+    page.tile_offset[1] = static_cast<std::int32_t>(c.tile / 2 * 1000);
+    ASSERT_EQ(BuildObjectList(t.job, page), 1) << c.name;
+    RecordObject& o = *page.objects->Get(0);
+    const std::int32_t src[4] = {0, 0, 200, 200};
+    std::copy(src, src + 4, o.source);
+    std::string seen;
+    class Spy : public test::RecordingDevice {
+     public:
+      std::string* out;
+      int Image16(JobConContext&, Bytes r, const Image& i) override {
+        *out = "Image16 " + test::Rect16(r + 4) + " src=[" + std::to_string(i.source[0]) + "," +
+               std::to_string(i.source[1]) + "," + std::to_string(i.source[2]) + "," + std::to_string(i.source[3]) + "]";
+        return 1;
+      }
+    } spy;
+    spy.out = &seen;
+    ASSERT_EQ(o.ops->play(o, page, spy), 1) << c.name;
+    EXPECT_EQ(seen, c.expect) << c.name;
+  }
+}
+
 TEST(PageRecords, ImageFilesOnlyFromThePageFolder) {
   zel::test::TempRoot root;
   const auto folder = root.path() / "spool";
