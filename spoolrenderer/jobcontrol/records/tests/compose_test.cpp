@@ -36,6 +36,24 @@ TEST(PageComposition, RecordInBand) {
   }
 }
 
+TEST(PageComposition, EdgeRecordsArePlayedInTheirBand) {
+  PageBuilder b;
+  b.FillRect(false, {500, 10, 510, 20}, 0x1)     // one pixel right of the page's clip
+      .FillRect(false, {502, 10, 510, 20}, 0x2)  // three pixels right: not played
+      .FillRect(false, {10, 600, 20, 600}, 0x3);  // height 0 on the second band's top row
+  TestJob t(1000, 2400);
+  auto& page = t.Page(b);
+  page.clip[2] = 500;
+  t.Band(page, 0, 600);
+  ASSERT_EQ(ComposePage(t.job, page), 1);
+  EXPECT_EQ(t.device->With("Fill"), (std::vector<std::string>{"FillRect16 [500,10,510,20] c=000001",
+                                                              "FillRect16 [10,600,20,600] c=000003"}));
+  t.device->log.clear();
+  t.Band(page, 600, 1200);
+  ASSERT_EQ(ComposePage(t.job, page), 1);
+  EXPECT_EQ(t.device->With("Fill"), (std::vector<std::string>{"FillRect16 [10,600,20,600] c=000003"}));
+}
+
 TEST(PageComposition, PosterTilesKeepTheOriginOnlyAtTheOuterEdges) {
   // Tile 3 of four: neither origin coordinate on its left and top clip edges.
   TestJob t;
