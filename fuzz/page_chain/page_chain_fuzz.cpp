@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       volatile std::uint8_t b = *r;
       (void)b;
     }
-    FUZZ_CHECK(page->Record(length) == nullptr);
-    FUZZ_CHECK(page->PartRemaining(length) == 0);
-    FUZZ_CHECK(length == 0 || page->PartRemaining(0) > 0);
+    std::uint64_t available = 1;
+    FUZZ_CHECK(page->Record(length, &available) == nullptr && available == 0);
+    FUZZ_CHECK(length == 0 || (page->Record(0, &available) != nullptr && available > 0));
     if (const std::uint8_t* s = page->Summary()) {
       volatile std::uint8_t b = s[3];
       (void)b;

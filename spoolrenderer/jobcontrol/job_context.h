@@ -16,6 +16,9 @@ namespace zel::jc {
 
 struct JobConContext;
 class PageData;
+struct ObjectList;
+struct DrawState;
+class OutputObjectCache;
 
 // Job flags.
 inline constexpr std::uint32_t kJfFrame = 0x100, kJfWatermark = 0x200, kJfWatermarkBehind = 0x400,
@@ -41,6 +44,14 @@ struct SpoolPage {
   std::unique_ptr<PageData> page_data;
   std::int32_t band[4] = {0, 0, 0, 0};
   std::uint32_t serial = 0;  // counts the job's page objects from 1
+  // Placement on the sheet and composition state.
+  std::uint32_t page_flags = 0;  // bit 0 origin fixed, 2 outside the band, 3 list not owned, 4 list built
+  std::int32_t margin[2] = {0, 0};
+  std::int32_t clip[4] = {0, 0, 0, 0};
+  std::int32_t page_rect[4] = {0, 0, 0, 0};
+  std::int32_t tile_offset[2] = {0, 0};
+  std::uint32_t object_flags = 0;          // OR of the record objects' flags
+  std::shared_ptr<ObjectList> objects;     // record objects in stream order, once built
 };
 
 // An output device of an output slot; the recording device of the tests and
@@ -56,6 +67,47 @@ class OutputDevice {
   virtual int EndPage(JobConContext& job, bool cancelled) = 0;
   virtual void EndDoc(JobConContext& job) = 0;
   virtual void AbortDoc(JobConContext& job) = 0;
+
+  // Drawing entries, called by the page's record objects with the record
+  // as it is to be drawn (its bytes may be a rewritten copy). Each answers
+  // 1 or 0 (failure); a device that draws nothing keeps these.
+  using Bytes = const std::uint8_t*;
+  virtual int BeginPath(JobConContext&, Bytes /*record*/) { return 1; }                          // 6
+  virtual int EndPath(JobConContext&, Bytes /*record*/) { return 1; }                            // 7
+  // Filled rectangle with its optional blocks (null when absent).
+  virtual int FillRect16(JobConContext&, Bytes, Bytes, Bytes, Bytes) { return 1; }               // 8
+  virtual int FillRect32(JobConContext&, Bytes, Bytes, Bytes, Bytes) { return 1; }               // 9
+  // Glyph record and its glyph bitmap (head and bits).
+  virtual int Glyph16(JobConContext&, Bytes /*record*/, Bytes /*glyph*/) { return 1; }           // 10
+  virtual int Glyph32(JobConContext&, Bytes, Bytes) { return 1; }                                // 11
+  // Glyph number (cache index + 1) that the device may forget.
+  virtual int ReleaseObject(JobConContext&, std::uint32_t /*number*/) { return 1; }              // 12
+  // Graphic object head (8 bytes) and its points.
+  virtual int Graphic(JobConContext&, Bytes /*record*/, Bytes /*points*/) { return 1; }          // 13
+  // Image: destination record, picture (null none) with its byte size, source
+  // rectangle, mask picture (null none).
+  struct Image {
+    Bytes picture = nullptr;
+    std::uint64_t picture_size = 0;
+    std::int32_t source[4] = {0, 0, 0, 0};
+    Bytes mask = nullptr;
+    std::uint64_t mask_size = 0;
+  };
+  virtual int Image16(JobConContext&, Bytes /*record*/, const Image&) { return 1; }              // 14
+  virtual int Image32(JobConContext&, Bytes, const Image&) { return 1; }                         // 15
+  virtual int Clip(JobConContext&, Bytes /*record*/) { return 1; }                               // 17
+  virtual int Pen(JobConContext&, Bytes /*record*/) { return 1; }                                // 18
+  virtual int Brush(JobConContext&, Bytes /*record*/) { return 1; }                              // 19
+  virtual int TextColour(JobConContext&, Bytes /*record*/) { return 1; }                         // 20
+  virtual int RasterOps(JobConContext&, Bytes /*record*/) { return 1; }                          // 21
+  virtual int PageArea(JobConContext&, std::int32_t /*x*/, std::int32_t /*y*/, int /*phase*/) { return 1; }  // 22
+  // Device values: object cache entries and bytes, largest cached object.
+  virtual std::uint32_t CacheEntries() const { return 500; }
+  virtual std::uint32_t CacheBytes() const { return 0x500000; }
+  virtual std::uint32_t MaxObjectWidth() const { return 248; }
+  virtual std::uint32_t MaxObjectHeight() const { return 248; }
+  // The device's output object cache, made on first selection.
+  std::shared_ptr<OutputObjectCache> object_cache;
 };
 
 // Makes the device of an output slot on first use; null leaves the slot empty.
@@ -115,6 +167,10 @@ struct JobConContext {
   std::unique_ptr<JobHeap> page_heap, sheet_heap, node_heap;
   std::int32_t record_state = 0;
   std::unique_ptr<RedEyeBinding> red_eye;
+  // Record objects' walk state, job object table and the largest cached
+  // object of the selected output.
+  std::shared_ptr<DrawState> draw;
+  std::uint32_t max_object[2] = {248, 248};
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

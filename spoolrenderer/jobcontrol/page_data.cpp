@@ -141,28 +141,29 @@ std::uint64_t PageData::StreamLength() const {
 }
 
 std::uint8_t* PageData::Record(std::uint64_t offset) {
-  if (memory_) return offset < memory_records_ ? memory_ + kPageHeadSize + offset : nullptr;
+  std::uint64_t available = 0;
+  return Record(offset, &available);
+}
+
+std::uint8_t* PageData::Record(std::uint64_t offset, std::uint64_t* available) {
+  *available = 0;
+  if (memory_) {
+    if (offset >= memory_records_) return nullptr;
+    *available = memory_records_ - offset;
+    return memory_ + kPageHeadSize + offset;
+  }
   std::uint64_t start = 0;
   const bool keep = KeepViews();
   for (std::size_t i = 0; i < parts_.size(); ++i) {
     if (offset < start + parts_[i].records) {
       auto* view = Map(i);
+      if (view) *available = start + parts_[i].records - offset;
       return view ? view + kPageHeadSize + (offset - start) : nullptr;
     }
     start += parts_[i].records;
     if (!keep) Unmap(parts_[i]);
   }
   return nullptr;
-}
-
-std::uint64_t PageData::PartRemaining(std::uint64_t offset) const {
-  if (memory_) return offset < memory_records_ ? memory_records_ - offset : 0;
-  std::uint64_t start = 0;
-  for (const auto& part : parts_) {
-    if (offset < start + part.records) return start + part.records - offset;
-    start += part.records;
-  }
-  return 0;
 }
 
 std::uint8_t* PageData::Head() {

@@ -39,9 +39,8 @@ class PageData {
   // unless the job's corrections need the whole page. Null (error bit 0)
   // when the view cannot be made or the offset lies past the stream.
   std::uint8_t* Record(std::uint64_t offset);
-  // Bytes from offset to the end of its part (a record never straddles
-  // parts); 0 past the stream.
-  std::uint64_t PartRemaining(std::uint64_t offset) const;
+  // As above; *available = the bytes from there to the end of its part.
+  std::uint8_t* Record(std::uint64_t offset, std::uint64_t* available);
   // The page settings block (first head); null (error bit 0) when unmapped.
   std::uint8_t* Head();
   // The 4 summary bytes; null for an empty stream or a failed view.

@@ -10,6 +10,8 @@
 #include "spoolrenderer/jobcontrol/job_status.h"
 #include "spoolrenderer/jobcontrol/sheet_mode.h"
 #include "spoolrenderer/jobcontrol/sheet_prepare.h"
+#include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/placement.h"
 
 namespace zel::jc {
 namespace {
@@ -127,7 +129,7 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
   const int mode = ChooseOutputMode(job, cell_count, &force);
   for (auto& page : job.pages)
     if (page) page->output_mode = mode;
-  // Tile offsets and page placement come here.
+  PlaceSheet(job, cell_count, tile);
   if ((job.job_options & kJoBlankCheck) && SheetIsBlank(job, cell_count)) {
     for (auto& page : job.pages) page.reset();
     return FinishSheet(job, suspended, 1);
@@ -139,6 +141,7 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
     SheetLengthForOutput length(job);
     device = SelectOutput(job, OutputIndexOfMode(mode), force);
   }
+  if (device) PrepareOutput(job, *device);
   if (device) {
     SheetLengthForOutput length(job);
     bands = device->StartPage(job, &unit, &per_band);
@@ -189,8 +192,7 @@ int ReplayJob(JobConContext& job, unsigned cell_count, unsigned tile) {
           result = 0;
           composing = false;
         }
-        // The page is composed into the band here; a failed composition
-        // makes the sheet's result 0.
+        if (composing && !ComposePage(job, *page)) result = 0;
         if (status) {
           done += pass_count;
           WriteJobProgress(job.control, std::min(done / cell_count, job.band_count), job.band_count);

@@ -53,8 +53,8 @@ bool PageIsBlank(JobConContext& job, SpoolPage& page) {
   if (!OpenPageData(job, page) || page.stream_length < 5) return false;
   PageData& data = *page.page_data;
   for (std::uint64_t offset = 0; offset < page.stream_length;) {
-    const std::uint8_t* r = data.Record(offset);
-    const std::uint64_t available = data.PartRemaining(offset);
+    std::uint64_t available = 0;
+    const std::uint8_t* r = data.Record(offset, &available);
     if (!r || available == 0) return false;
     const std::uint64_t length = SilentRecordLength(r, available);
     if (length == 0) {

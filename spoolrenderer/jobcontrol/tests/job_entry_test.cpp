@@ -524,7 +524,7 @@ TEST_F(JobEntry, OutputModeOfTheSheet) {
     Put<std::int16_t>(record_, 1364, c.selector);
     auto* job = Start();
     ASSERT_NE(job, nullptr) << c.name;
-    auto page = test::PagePart(u"", 16, 0);
+    auto page = test::PagePart(u"", 16, 19);  // marker records before the summary
     test::PutSummary(page, c.summary_flags, 1, 0);
     const int printed = SendPage(job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 1, 0, nullptr);
     const int index = c.mode == 1 ? 2 : c.mode == 3 ? 0 : 1;

@@ -193,8 +193,8 @@ TEST_F(SheetPrepare, HeavySheetsSuspendCorrectionsForThatSheetOnly) {
     EXPECT_EQ((s.job_options & kJoCorrectionWhole) == 0, c.suspended) << c.name;
     EXPECT_EQ((s.job_options & kJoCorrectionSuspended) != 0, c.suspended) << c.name;
     EXPECT_EQ((s.red_eye_flags & kRedEyeNoFallback) != 0, c.no_fallback) << c.name;
-    // Put back after the sheet.
-    EXPECT_EQ(job->job_flags, flags) << c.name;
+    // Put back after the sheet (the low byte is the record walk's state).
+    EXPECT_EQ(job->job_flags & ~0xFFu, flags & ~0xFFu) << c.name;
     EXPECT_EQ(job->job_options, options) << c.name;
     EXPECT_EQ(job->red_eye->flags & kRedEyeNoFallback, 0u) << c.name;
     EndJob(job, false);

@@ -83,13 +83,13 @@ TEST_F(RenderThroughTheHarness, PagesIntoSheets) {
        "page 1 -> 1\npage 2 -> 1\npage 3 -> 1\npage 4 -> 1\npage 5 -> 1\npage 6 -> 1\nend -> 1\n",
        "StartDoc 1\nStartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 2 last 0\nCell 1 page 4 last 0\n"
        "Cell 2 page 1 last 0\n"
-       "Cell 3 page 3 last 0\nMoveOrigin 0 0 0\nMoveOrigin 1 0 0\nMoveOrigin 2 0 0\nMoveOrigin 3 0 0\nEndPage 0\n"
+       "Cell 3 page 3 last 0\nMoveOrigin 0 0 0\nMoveOrigin 1 0 1500\nMoveOrigin 2 1000 0\nMoveOrigin 3 1000 1500\nEndPage 0\n"
        "StartPage tile 0 mode 2 sheet 2000x3000 -> 1\nCell 0 page 6 last 0\nCell 2 page 5 last 0\nMoveOrigin 0 0 0\n"
-       "MoveOrigin 2 0 0\nEndPage 0\nEndDoc\n"},
+       "MoveOrigin 2 1000 0\nEndPage 0\nEndDoc\n"},
       {"two-up, order 5, one page printed by the end",
        "layout_flags = 0x8\nnup_kind = 2\nnup_order = 5\npage = summary 0 1 0 last\n",
        "page 1 -> 1\nend -> 1\n",
-       "StartDoc 1\nStartPage tile 0 mode 2 sheet 3000x2000 -> 1\nCell 1 page 1 last 1\nMoveOrigin 1 0 0\nEndPage 0\n"
+       "StartDoc 1\nStartPage tile 0 mode 2 sheet 3000x2000 -> 1\nCell 1 page 1 last 1\nMoveOrigin 1 1500 0\nEndPage 0\n"
        "EndDoc\n"},
       {"no pages", "layout_flags = 0x8\nnup_kind = 2\n", "end -> 1\n", ""},
       {"poster of four tiles, mask 0x5",
