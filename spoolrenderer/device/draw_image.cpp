@@ -201,7 +201,7 @@ bool PictureToWords(const std::uint8_t* data, std::size_t size, std::vector<std:
   Picture p;
   if (!Parse(data, p) || p.kind == 0 || p.kind == 3) return false;
   if (kHeader + static_cast<std::uint64_t>(p.palette_bytes) + p.pixel_bytes > size) return false;
-  if (p.width > 16384 || p.rows > 16384) return false;
+  if (static_cast<std::uint64_t>(p.width) * static_cast<std::uint64_t>(p.rows) > (1u << 22)) return false;
   std::vector<std::uint8_t> decoded;
   const std::uint8_t* rows = Rows(p, decoded);
   out.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.rows) * 4, 0);

@@ -105,6 +105,20 @@ TEST(DrawCalls, CachesPensAndBrushes) {
        },
        {"1202 0 0", "1204 100,0", "1301 [17 17] 0", "1306 none 1", "1300 2", "1302 2", "1303 2", "1304 4",
         "1305 000000 0", "1308 F0", "1600"}},
+      {"a dashed pen of a new width sends its longer dashes", At(720, 720),
+       [](Draw& d) {
+         d.Rop(RopRec(13, 11));
+         d.Pen(PenRec(1, 3, 0x0000FF));
+         d.Object(Shape(18, 0x04, {0, 0, 100, 0}));
+         d.Pen(PenRec(1, 3, 0x0000FF));
+         d.Object(Shape(18, 0x04, {0, 0, 100, 0}));
+         d.Pen(PenRec(1, 5, 0x0000FF));
+         d.Object(Shape(18, 0x04, {0, 0, 100, 0}));
+       },
+       Join({{"1202 0 0", "1204 100,0"},
+             StrokeSetup("1301 [93 33] 0", "3", "0000FF"),
+             {"1308 F0", "1600", "1202 0 0", "1204 100,0", "1600", "1202 0 0", "1204 100,0", "1301 [95 35] 0",
+              "1300 5", "1600"}})},
       {"a pen of style 5 draws nothing and the path is discarded", JobShape{},
        [](Draw& d) {
          d.Pen(PenRec(5, 1, 0));
