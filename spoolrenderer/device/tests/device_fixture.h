@@ -59,6 +59,8 @@ struct RecordedPage {
   std::uint32_t unit = 0, units = 0;
 };
 RecordedPage StartRecordedPage(const JobShape& shape, bool keep_start = false);
+// A band callback that takes every unit.
+int NoCallback(std::uint16_t, std::uint16_t, std::uint8_t*, std::uintptr_t, void*, const RasterArea*);
 
 // Page records.
 struct Rec {
