@@ -219,20 +219,22 @@ int NextBandEntry(JobConContext* job, std::int32_t out[4], std::uint32_t units, 
 }  // namespace
 
 void FillDrawingEntries(DsplEntries& e) {
-  e.next_band = &NextBandEntry;
+  e.next_band = &Guarded<&NextBandEntry>::Call;
   FillDrawEntries(e);
 }
 
-DsplDevice* CreateBandDevice(JobConContext& job, LoadedModule raster, RasterBandCallback callback) {
+namespace {
+
+DsplDevice* MakeBandDevice(JobConContext& job, LoadedModule raster, RasterBandCallback callback) {
   auto d = std::make_unique<DsplDevice>();
   if (!BindRasterModule(raster.Handle(), d->raster)) return nullptr;
   d->raster_handle = raster.Handle();
   d->raster_module = std::move(raster);
   FillDrawingEntries(d->entries);
-  d->entries.start_page = &StartPageEntry;
-  d->entries.end_page = &EndPageEntry;
-  d->entries.end_doc = &EndDocEntry;
-  d->entries.abort_doc = &AbortDocEntry;
+  d->entries.start_page = &Guarded<&StartPageEntry>::Call;
+  d->entries.end_page = &Guarded<&EndPageEntry>::Call;
+  d->entries.end_doc = &Guarded<&EndDocEntry>::Call;
+  d->entries.abort_doc = &Guarded<&AbortDocEntry>::Call;
   d->callback = callback;
   d->rotated = job.Get<std::uint16_t>(kSheetRotation) != 0;
   d->orientation = job.Get<std::int16_t>(kOrientation) == 2 ? 2 : 1;
@@ -254,6 +256,16 @@ DsplDevice* CreateBandDevice(JobConContext& job, LoadedModule raster, RasterBand
   DsplDevice* out = d.get();
   job.outputs[1] = std::move(d);
   return out;
+}
+
+}  // namespace
+
+DsplDevice* CreateBandDevice(JobConContext& job, LoadedModule raster, RasterBandCallback callback) {
+  try {
+    return MakeBandDevice(job, std::move(raster), callback);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 namespace {

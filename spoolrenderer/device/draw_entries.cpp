@@ -226,28 +226,28 @@ int SetRasterOps(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   return 1;
 }
 
-int PageArea(JobConContext*, const std::int32_t*, int, DsplDevice*) { return 1; }
+int PageArea(JobConContext* job, const std::int32_t*, int, DsplDevice*) { return job != nullptr ? 1 : 0; }
 
 }  // namespace
 
 void FillDrawEntries(DsplEntries& e) {
-  e.begin_path = &BeginPath;
-  e.end_path = &EndPath;
-  e.fill_rect16 = &FillRect16;
-  e.fill_rect32 = &FillRect32;
-  e.glyph16 = &Glyph16;
-  e.glyph32 = &Glyph32;
-  e.no_op = &NoOp;
-  e.graphic_object = &GraphicObjectEntry;
-  e.image16 = &Image16Entry;
-  e.image32 = &Image32Entry;
-  e.move_origin = &MoveOrigin;
-  e.clip_rect = &ClipRect;
-  e.set_pen = &SetPen;
-  e.set_brush = &SetBrush;
-  e.set_text_color = &SetTextColor;
-  e.set_raster_ops = &SetRasterOps;
-  e.page_area = &PageArea;
+  e.begin_path = &Guarded<&BeginPath>::Call;
+  e.end_path = &Guarded<&EndPath>::Call;
+  e.fill_rect16 = &Guarded<&FillRect16>::Call;
+  e.fill_rect32 = &Guarded<&FillRect32>::Call;
+  e.glyph16 = &Guarded<&Glyph16>::Call;
+  e.glyph32 = &Guarded<&Glyph32>::Call;
+  e.no_op = &Guarded<&NoOp>::Call;
+  e.graphic_object = &Guarded<&GraphicObjectEntry>::Call;
+  e.image16 = &Guarded<&Image16Entry>::Call;
+  e.image32 = &Guarded<&Image32Entry>::Call;
+  e.move_origin = &Guarded<&MoveOrigin>::Call;
+  e.clip_rect = &Guarded<&ClipRect>::Call;
+  e.set_pen = &Guarded<&SetPen>::Call;
+  e.set_brush = &Guarded<&SetBrush>::Call;
+  e.set_text_color = &Guarded<&SetTextColor>::Call;
+  e.set_raster_ops = &Guarded<&SetRasterOps>::Call;
+  e.page_area = &Guarded<&PageArea>::Call;
 }
 
 }  // namespace zel::dspl

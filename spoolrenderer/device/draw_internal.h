@@ -13,6 +13,20 @@ inline T Read(const std::uint8_t* p, std::size_t offset) {
   return v;
 }
 
+// An entry that lets no exception out: a failure (no memory) answers 0.
+template <auto F>
+struct Guarded;
+template <typename... A, int (*F)(A...)>
+struct Guarded<F> {
+  static int Call(A... a) noexcept {
+    try {
+      return F(a...);
+    } catch (...) {
+      return 0;
+    }
+  }
+};
+
 // Entries of slots 6 to 22.
 void FillDrawEntries(DsplEntries& e);
 bool CreateRenderInstance(DsplDevice& d, void* context, std::int32_t width, std::int32_t height);

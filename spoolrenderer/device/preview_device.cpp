@@ -55,8 +55,10 @@ std::int32_t TargetHeight(const DsplDevice& d) {
 
 }  // namespace
 
-DsplDevice* CreatePreviewDevice(JobConContext& job, ModuleHandle raster_module, std::uint8_t* target,
-                                std::uint32_t target_size, float scale) {
+namespace {
+
+DsplDevice* MakePreviewDevice(JobConContext& job, ModuleHandle raster_module, std::uint8_t* target,
+                              std::uint32_t target_size, float scale) {
   if (target == nullptr || target_size < kTargetHeader || !(scale > 0)) return nullptr;
   auto d = std::make_unique<DsplDevice>();
   if (!BindRasterModule(raster_module, d->raster)) return nullptr;
@@ -86,6 +88,18 @@ DsplDevice* CreatePreviewDevice(JobConContext& job, ModuleHandle raster_module, 
   job.outputs[0] = std::make_unique<SlotAlias>();
   job.outputs[2] = std::make_unique<SlotAlias>();
   return out;
+}
+
+}  // namespace
+
+DsplDevice* CreatePreviewDevice(JobConContext& job, ModuleHandle raster_module, std::uint8_t* target,
+                                std::uint32_t target_size, float scale) {
+  try {
+    return MakePreviewDevice(job, raster_module, target, target_size, scale);
+  } catch (...) {
+    FreePreviewDevice(job);
+    return nullptr;
+  }
 }
 
 int BeginPreviewPage(JobConContext& job, DsplDevice& d, std::int32_t origin_x, std::int32_t origin_y) {

@@ -445,3 +445,33 @@ TEST(DrawCalls, ImagesWithoutPicturesAndRefusedPictures) {
 
 }  // namespace
 }  // namespace zel::dspl::test
+
+namespace zel::dspl::test {
+namespace {
+
+TEST(DrawCalls, RecordsWithWideCoordinates) {
+  RecordedPage p = StartRecordedPage(JobShape{});
+  Rec fill(34, 0, 28);
+  fill.Put<std::int32_t>(4, -5).Put<std::int32_t>(8, 70000).Put<std::int32_t>(12, 95).Put<std::int32_t>(16, 70010);
+  fill.Put<std::uint32_t>(20, 0x00FF00);
+  EXPECT_EQ(p.device->entries.fill_rect32(p.job.get(), fill.data(), nullptr, nullptr, nullptr, nullptr), 1);
+  Rec image(66, 0, 20);
+  image.b[2] = 0xCC, image.b[3] = 0xCC;
+  image.Put<std::int32_t>(4, 100000).Put<std::int32_t>(8, 0).Put<std::int32_t>(12, 100002).Put<std::int32_t>(16, 1);
+  const std::int32_t source[4] = {1, 0, 3, 1};
+  const Bytes picture = Picture(6, 0, 4, 1, 12, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  EXPECT_EQ(p.device->entries.image32(p.job.get(), image.data(), picture.data(), source, nullptr, nullptr), 1);
+  EXPECT_EQ(Recorder::Get().Lines(),
+            (std::vector<std::string>{"1306 none 1", "1305 00FF00 0", "1211 -5 70000 100 10", "1308 F0", "1601 1",
+                                      "1305 000000 0", "1305 FFFFFF 1", "1308 CC", "1700 2 1 8 24 100000 0 2 1"}));
+  EXPECT_EQ(Recorder::Get().BytesOf(1700), (Bytes{4, 5, 6, 0, 7, 8, 9, 0}));
+  // The page-area hook answers 1 for a context, every entry 0 without one.
+  const std::int32_t point[2] = {0, 0};
+  EXPECT_EQ(p.device->entries.page_area(p.job.get(), point, 0, nullptr), 1);
+  EXPECT_EQ(p.device->entries.page_area(nullptr, point, 0, nullptr), 0);
+  EXPECT_EQ(p.device->entries.fill_rect32(nullptr, fill.data(), nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(p.device->entries.set_pen(nullptr, PenRec(0, 1, 0).data(), nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zel::dspl::test
