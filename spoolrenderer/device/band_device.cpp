@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "spoolrenderer/device/draw_internal.h"
+#include "spoolrenderer/jobcontrol/job_entry.h"
+#include "spoolrenderer/jobcontrol/module_table.h"
 
 namespace zel::dspl {
 
@@ -73,6 +75,12 @@ bool BindRasterModule(ModuleHandle module, RasterTable& t) {
   t.glyph = t.Get<RasterGlyph>(1701);
   t.palette = t.Get<RasterPalette>(1702);
   return true;
+}
+
+LoadedModule LoadRasterModule(const JobConContext& job) {
+  char16_t path[260] = {};
+  if (!jc::GetDriverModulePath(27, path, job.IniPath()) || !path[0]) return {};
+  return LoadedModule(jc::PathFromU16Path(path));
 }
 
 std::int32_t BandCount(std::int32_t width, std::int32_t height) {

@@ -248,6 +248,10 @@ struct DsplDevice : jc::OutputDevice {
   ~DsplDevice() override;
 };
 
+// The rasterising module of the job's driver (module 27, "IMMDModule64"
+// of the driver data file); not loaded when the key is missing.
+LoadedModule LoadRasterModule(const JobConContext& job);
+
 // The device of output slot 1, or null.
 DsplDevice* DeviceOf(JobConContext* job);
 

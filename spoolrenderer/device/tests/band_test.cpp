@@ -2,6 +2,9 @@
 // the next-band tables, over the recording module.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "spoolrenderer/device/tests/device_fixture.h"
 #include "testsupport/temp_root.h"
 
@@ -47,6 +50,28 @@ TEST(BandDevice, BindingNeedsAllSixtyFiveOrdinals) {
     EXPECT_EQ(t.create, nullptr);
   }
   EXPECT_FALSE(BindRasterModule(nullptr, t));
+}
+
+TEST(BandDevice, TheRasterisingModuleComesFromTheDriversModuleTable) {
+  zel::test::TempRoot root;
+  const std::filesystem::path dir = root.path() / "Driver";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_symlink(zel::test::LibDir() / "libQmRasterRecorder.so", dir / "QmRaster64.so");
+  auto job = MakeJob(JobShape{});
+  auto set_ini = [&](const std::string& text) {
+    zel::test::WriteFile(dir / "QM8200.ini", "[User Mode Printer Driver Information]\n" + text);
+    const std::string ini = (dir / "QM8200.ini").string();
+    const std::u16string wide(ini.begin(), ini.end());
+    std::memcpy(job->record.data() + jc::jr::kDriverIniPath, wide.c_str(), 2 * (wide.size() + 1));
+  };
+  set_ini("IMMDModule64=QmRaster64.so\n");
+  LoadedModule module = LoadRasterModule(*job);
+  ASSERT_TRUE(module.Loaded());
+  EXPECT_NE(CreateBandDevice(*job, std::move(module), nullptr), nullptr);
+  set_ini("UIModuleI64=x.so\n");
+  EXPECT_FALSE(LoadRasterModule(*job).Loaded());
+  set_ini("IMMDModule64=missing.so\n");
+  EXPECT_FALSE(LoadRasterModule(*job).Loaded());
 }
 
 TEST(BandDevice, DeviceValuesAndPageStart) {
