@@ -1,7 +1,7 @@
 // Pages drawn through the device's entries into the real rasterising
 // module, their units collected by a band callback: rectangles, paths,
 // pens, hatches, patterns, clips, images of every kind (RLE too) and
-// glyphs, upright and turned, equal to golden images, banded equal to
+// glyphs, in the four directions, equal to golden images, banded equal to
 // unbanded. ZEL_UPDATE_GOLDEN=1 writes the golden files anew.
 #include <gtest/gtest.h>
 
@@ -126,13 +126,14 @@ struct Rendered {
   int units = 0;
 };
 
-// direction 1 (upright sheet) or 3 (turned sheet); bands of `band_units`
-// units through next band, or none (whole page).
-Rendered Render(bool turned, int band_units) {
+// Directions 1 and 2 (upright sheet, mirrored) or 3 and 4 (turned sheet);
+// bands of `band_units` units through next band, or none (whole page).
+Rendered Render(int direction, int band_units) {
   Rendered out;
   JobShape s;
   s.width = 240, s.height = 200;
-  s.rotation = turned ? 1 : 0;
+  s.rotation = direction >= 3 ? 1 : 0;
+  s.layout_flags = direction % 2 == 0 ? 0x10 : 0;
   if (band_units > 0) s.job_flags = jc::kJfBanded;
   auto job = MakeJob(s);
   LoadedModule module(zel::test::LibDir() / "libQmRaster64.so");
@@ -178,17 +179,31 @@ TEST(DevicePixels, PagesMatchTheirGoldenImagesBandedOrNot) {
   const std::filesystem::path dir = ZEL_DEVICE_GOLDEN_DIR;
   const std::filesystem::path diffs = std::filesystem::temp_directory_path() / "zel_device_golden_diffs";
   std::filesystem::create_directories(diffs);
-  for (bool turned : {false, true}) {
-    SCOPED_TRACE(turned ? "turned" : "upright");
-    const Rendered whole = Render(turned, 0);
+  ui::Surface upright;
+  for (int direction = 1; direction <= 4; ++direction) {
+    SCOPED_TRACE("direction " + std::to_string(direction));
+    const Rendered whole = Render(direction, 0);
+    // The other directions are the upright page turned or mirrored.
+    if (direction == 1) {
+      upright = whole.page;
+    } else {
+      long wrong = 0;
+      for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x) {
+          const int dx = direction == 2 ? 239 - x : direction == 3 ? 199 - y : y;
+          const int dy = direction == 2 ? 199 - y : direction == 3 ? x : 239 - x;
+          wrong += whole.page.At(dx, dy) != upright.At(x, y);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
     ASSERT_FALSE(whole.page.empty());
     EXPECT_GT(whole.units, 0);
     for (int band_units : {1, 2}) {
-      const Rendered banded = Render(turned, band_units);
+      const Rendered banded = Render(direction, band_units);
       EXPECT_EQ(Differing(banded.page, whole.page), 0) << band_units << "-unit bands";
       EXPECT_EQ(banded.units, whole.units) << band_units << "-unit bands";
     }
-    const std::string name = turned ? "page_d3" : "page_d1";
+    const std::string name = "page_d" + std::to_string(direction);
     const std::string golden = (dir / (name + ".png")).string();
     if (update != nullptr && std::string(update) == "1") {
       ASSERT_EQ(ui::DumpPng(whole.page, golden), 0);
