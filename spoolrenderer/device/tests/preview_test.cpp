@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "spoolrenderer/device/tests/device_fixture.h"
+#include "testsupport/temp_root.h"
 
 namespace zel::dspl::test {
 namespace {
@@ -168,6 +169,43 @@ TEST(PreviewBandCopy, TrimsMirrorsAndUnitsBeyondTheTarget) {
   Bytes unit = Unit(8);
   jc::JobConContext none;
   EXPECT_EQ(PreviewBandCopy(0, 0, unit.data(), 0, &none, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zel::dspl::test
+
+namespace zel::dspl::test {
+namespace {
+
+// A page rendered through the preview device into the real rasterising
+// module and, by the band copy, into the target.
+TEST(PreviewPixels, APageReachesTheTargetMovedAndScaled) {
+  LoadedModule module(zel::test::LibDir() / "libQmRaster64.so");
+  ASSERT_TRUE(module.Loaded());
+  struct Case {
+    float scale;
+    int x, y;  // a pixel inside the rectangle in the target
+    int out_x, out_y;  // one just outside it
+  };
+  for (const Case& c : {Case{1.0f, 10, 15, 9, 15}, Case{0.5f, 5, 8, 4, 8}}) {
+    JobShape s = Colour();
+    auto job = MakeJob(s);
+    job->Set<std::uint16_t>(jc::jr::kMode1Switch, 2);
+    Target target(120, 100);
+    std::memset(target.bytes.data() + 52, 0xFF, target.bytes.size() - 52);
+    DsplDevice* d = CreatePreviewDevice(*job, module.Handle(), target.bytes.data(),
+                                        static_cast<std::uint32_t>(target.bytes.size()), c.scale);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(BeginPreviewPage(*job, *d, 10, 5), 1);
+    Draw draw = DrawOn(*job);
+    // The rectangle (20, 20)-(60, 40) of the sheet, with the render origin
+    // (10, 5): at (10, 15) in the target at scale 1, (5, 7.5) at 0.5.
+    ASSERT_EQ(draw.Fill(FillRect16(20, 20, 60, 40, 0x0000FF)), 1);
+    ASSERT_EQ(d->raster.end_page(d->instance), 0);
+    EXPECT_EQ(target.At(c.x, c.y), (Bytes{255, 0, 0, 0})) << c.scale;
+    EXPECT_EQ(target.At(c.out_x, c.out_y), (Bytes{255, 255, 255, 0})) << c.scale;
+    FreePreviewDevice(*job);
+  }
 }
 
 }  // namespace
