@@ -119,6 +119,21 @@ TEST(DrawCalls, CachesPensAndBrushes) {
              StrokeSetup("1301 [93 33] 0", "3", "0000FF"),
              {"1308 F0", "1600", "1202 0 0", "1204 100,0", "1600", "1202 0 0", "1204 100,0", "1301 [95 35] 0",
               "1300 5", "1600"}})},
+      {"fill and stroke keep the path for the stroke", JobShape{},
+       [](Draw& d) {
+         d.Begin();
+         d.Object(Shape(6, 0, {0, 0, 5, 5}));
+         EXPECT_EQ(d.End(0x0C), 1);
+       },
+       {"1211 0 0 5 5", "1306 none 1", "1305 000000 0", "1305 FFFFFF 1", "1218", "1308 F0", "1601 1", "1301 [] 0",
+        "1300 0", "1302 1", "1303 0", "1600"}},
+      {"flag 0x20 strokes with the pen and the brush", JobShape{},
+       [](Draw& d) {
+         d.Begin();
+         d.Object(Shape(6, 0, {0, 0, 5, 5}));
+         EXPECT_EQ(d.End(0x20), 1);
+       },
+       Join({{"1211 0 0 5 5"}, StrokeSetup("1301 [] 0", "0", "000000"), {"1305 FFFFFF 1", "1308 F0", "1600"}})},
       {"a pen of style 5 draws nothing and the path is discarded", JobShape{},
        [](Draw& d) {
          d.Pen(PenRec(5, 1, 0));
