@@ -307,6 +307,10 @@ std::uint16_t QmrSetScale(float scale, RasterInstance instance) {
 // Clip and state.
 std::uint16_t QmrClipPath(std::int32_t mode, RasterInstance instance) {
   return OnPage(instance, [&](Instance& in) -> std::uint16_t {
+    // The path within the clip of the state saved last (the page's own
+    // state when nothing is saved): the clip set before is replaced.
+    in.canvas().Restore();
+    in.canvas().Save();
     in.canvas().ClipToPath(in.path(), mode == 1 ? zel::ui::FillRule::kAlternate : zel::ui::FillRule::kWinding);
     in.path().Clear();
     return kRasterOk;
@@ -320,7 +324,7 @@ std::uint16_t QmrSaveState(RasterInstance instance) {
 }
 std::uint16_t QmrRestoreState(RasterInstance instance) {
   return OnPage(instance, [&](Instance& in) -> std::uint16_t {
-    in.canvas().Restore();
+    if (in.canvas().SavedDepth() > 1) in.canvas().Restore();
     return kRasterOk;
   });
 }

@@ -40,6 +40,9 @@ std::uint16_t Instance::StartPage(int mode) {
   }
   while (canvas_.Restore()) {
   }
+  // The page's own state below every saved one: a clip is always made
+  // within the clip of the state saved last.
+  canvas_.Save();
   path_.Clear();
   keep_path_ = false;
   origin_x_ = origin_y_ = 0;

@@ -130,6 +130,8 @@ using RasterSetTransform = std::uint16_t (*)(const RasterTransform*, RasterInsta
 using RasterMoveOrigin = std::uint16_t (*)(std::int32_t dx, std::int32_t dy, RasterInstance);      // 1401
 using RasterSetScale = std::uint16_t (*)(float scale, RasterInstance);                             // 1402
 // Clip and state.
+// 1500: the clip becomes the path within the clip of the state saved last
+// (the whole page when nothing is saved), replacing the clip set since.
 using RasterClipPath = std::uint16_t (*)(std::int32_t fill_mode, RasterInstance);  // 1500
 using RasterSaveState = std::uint16_t (*)(RasterInstance);                         // 1502
 using RasterRestoreState = std::uint16_t (*)(RasterInstance);                      // 1503
