@@ -280,6 +280,9 @@ ParamSetFile CheckEffectFile(int n) {
   return f;
 }
 
+// The ID area: 60 x 20 mm, its straightening line 2 mm from the top, the
+// ID cells in the trim area 8 mm in from either side, so that the line
+// search columns (3 and 56 mm) see the line alone.
 ParamSetFile PrinterIdFile(int n) {
   ParamSetFile f(RidFileName(n));
   f.Number(101, "SCAN", 1001, "RESOLUTION_X", 300);
@@ -296,12 +299,12 @@ ParamSetFile PrinterIdFile(int n) {
   f.List(101, "SCAN", 1004, "CORRECT_SCAN_WH", {60, 20});
   f.List(101, "SCAN", 1005, "CHECK_SCAN_XY", {10, 10});
   f.List(101, "SCAN", 1006, "CHECK_SCAN_WH", {60, 20});
-  f.List(102, "LINE", 2001, "LINE_DETECT_CORRECT_X1X2", {50, 550});
-  f.List(102, "LINE", 2002, "LINE_DETECT_CHECK_X1X2", {50, 550});
-  f.List(103, "TRIM", 3001, "CORRECT_TRIM_XY", {5, 2});
-  f.List(103, "TRIM", 3002, "CORRECT_TRIM_WH", {50, 15});
-  f.List(103, "TRIM", 3003, "CHECK_TRIM_XY", {5, 2});
-  f.List(103, "TRIM", 3004, "CHECK_TRIM_WH", {50, 15});
+  f.List(102, "LINE", 2001, "LINE_DETECT_CORRECT_X1X2", {30, 560});
+  f.List(102, "LINE", 2002, "LINE_DETECT_CHECK_X1X2", {30, 560});
+  f.List(103, "TRIM", 3001, "CORRECT_TRIM_XY", {8, 4});
+  f.List(103, "TRIM", 3002, "CORRECT_TRIM_WH", {44, 12});
+  f.List(103, "TRIM", 3003, "CHECK_TRIM_XY", {8, 4});
+  f.List(103, "TRIM", 3004, "CHECK_TRIM_WH", {44, 12});
   f.Text(105, "DEBUG", 5002, "LOG_FILE_PREFIX", "QSCNRID_");
   return f;
 }
