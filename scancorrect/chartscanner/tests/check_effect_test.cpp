@@ -1,0 +1,104 @@
+// The correction-effect check through the library's exports: the check
+// chart printed with a head shading in its no-correct field and with the
+// shading a correction leaves (or the full shading) in its corrected field,
+// scanned by the stand-in scanner.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "scancorrect/chartscanner/tests/chart_fixture.h"
+#include "scancorrect/chartscanner/tests/library_fixture.h"
+#include "testsupport/scansim/chart.h"
+#include "testsupport/scansim/scan_page.h"
+
+using namespace scancorrect;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A head shading of +-7 % of the ink amount per raster.
+std::vector<double> Shading(double scale) {
+  std::vector<double> g(180);
+  for (std::size_t r = 0; r < g.size(); ++r)
+    g[r] = scale * (0.06 * std::sin(2 * std::numbers::pi * double(r) / 40) + 0.01 * std::sin(double(r) * 1.7));
+  return g;
+}
+
+struct CheckFixture : test::LibraryFixture {
+  // The chart as the page of both scans of the check.
+  void Prepare(int config, const scansim::CheckPrint& print, const std::string& model) {
+    test::ChartSession records(config);
+    ASSERT_EQ(records.load_result, 0);
+    scansim::Chart chart;
+    const ChkData& c = records.info->GetParamFilePnt()->Chk;
+    ASSERT_TRUE(scansim::DrawCheckChart(c, c.PRINT_RES_X, &chart, &print));
+    ASSERT_TRUE(scansim::SaveGrey((bed / "check.bmp").string(), chart.page.width, chart.page.height,
+                                  chart.page.pixels));
+    const std::string page = "Page=check.bmp\r\nPageDpi=" + std::to_string(c.PRINT_RES_X) + "\r\n" + model;
+    zel::test::WriteFile(bed / "scanbed.ini",
+                         "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n"
+                         "[Scan0]\r\n" + page + "[Scan1]\r\n" + page);
+  }
+  QSCN_STATUS RunCheck() {
+    const QSCN_SCAN_PARAM p{0};
+    EXPECT_EQ(CheckCorrect(&p), 0u);
+    QSCN_STATUS st{};
+    WaitFor([&](const QSCN_STATUS& s) {
+      st = s;
+      return s.state == 255 || (s.state == 0 && s.progress == 100);
+    });
+    return st;
+  }
+  std::string OperationLog() const {
+    for (const auto& e : fs::directory_iterator(logs))
+      if (e.path().filename().string().rfind("QSCNCHK_", 0) == 0) return zel::test::ReadFile(e.path());
+    return "";
+  }
+};
+
+constexpr char kModel[] = "Skew=0.2\r\nNoise=1.5\r\nLamp=0.05\r\nSeed=9\r\n";
+
+}  // namespace
+
+TEST(CheckEffect, TheOutcomeFollowsWhatTheCorrectionLeft) {
+  struct Case {
+    const char* name;
+    double corrected;  // the shading left in the corrected field's single-ink bands
+    double composite;  // and in its composite band
+    std::uint32_t code;
+  };
+  // Corrected: a tenth of the shading is left; a neutral table (all 128)
+  // leaves all of it; single inks corrected while the composite band keeps
+  // the uncorrected shading.
+  for (const Case k : {Case{"corrected", 0.1, 0.1, 0}, Case{"neutral table", 1, 1, 19},
+                       Case{"composite uncorrected", 0.1, 1, 20}}) {
+    CheckFixture f;
+    scansim::CheckPrint print;
+    print.gain[0] = print.composite_gain[0] = Shading(1);
+    print.gain[1] = Shading(k.corrected);
+    print.composite_gain[1] = Shading(k.composite);
+    f.Prepare(1, print, kModel);
+    ASSERT_TRUE(f.OpenSession(1));
+    const QSCN_STATUS st = f.RunCheck();
+    const std::string log = f.OperationLog();
+    if (k.code == 0) {
+      EXPECT_EQ(st.state, 0u) << k.name << " " << st.error << "\n" << log;
+      EXPECT_EQ(st.progress, 100u) << k.name;
+    } else {
+      EXPECT_EQ(st.state, 255u) << k.name << "\n" << log;
+      EXPECT_EQ(st.error, k.code) << k.name << "\n" << log;
+    }
+    // The uncorrected shading fails the levels in every case.
+    EXPECT_NE(log.find("ColorBand_001 Normal Dispersion100th"), std::string::npos) << k.name;
+    EXPECT_NE(log.find(k.code == 20 ? "Correct Effect : NG (QSCN_STS_EFFECT_BLUR_ERR)"
+                       : k.code == 19 ? "Correct Effect : NG (QSCN_STS_EFFECT_NON_IMPROVE_ERR)"
+                                      : "Correct Effect : OK (QSCN_STS_OK)"),
+              std::string::npos)
+        << k.name << "\n" << log;
+    EXPECT_TRUE(fs::exists(f.work + "QSCNCHK1.BMP"));
+    EXPECT_TRUE(fs::exists(f.work + "QSCNCHK2.BMP"));
+  }
+}
