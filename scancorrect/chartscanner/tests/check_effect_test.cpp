@@ -102,3 +102,78 @@ TEST(CheckEffect, TheOutcomeFollowsWhatTheCorrectionLeft) {
     EXPECT_TRUE(fs::exists(f.work + "QSCNCHK2.BMP"));
   }
 }
+
+namespace {
+
+// The scale sheet of configuration n as the page of scans 0 and 1.
+void WriteScaleBed(CheckFixture& f, int config, const std::string& model) {
+  test::ChartSession records(config);
+  scansim::Chart chart;
+  ASSERT_TRUE(scansim::DrawScaleSheet(records.Def(), records.Def().X_RESOLUTION, &chart));
+  ASSERT_TRUE(scansim::SaveGrey((f.bed / "scale.bmp").string(), chart.page.width, chart.page.height,
+                                chart.page.pixels));
+  const std::string page = "Page=scale.bmp\r\nPageDpi=" + std::to_string(records.Def().X_RESOLUTION) + "\r\n" + model;
+  zel::test::WriteFile(f.bed / "scanbed.ini",
+                       "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n"
+                       "[Scan0]\r\n" + page + "[Scan1]\r\n" + page);
+}
+
+}  // namespace
+
+TEST(CheckEffect, TheScaleScansLocationDataPlaceTheCheckScans) {
+  // Configuration 3 reads the check's location data. An uneven travel in
+  // every scan; the scale scan's data straighten the check scans' rows.
+  constexpr int kConfig = 3;
+  const std::string model = "Skew=0.2\r\nTravel=2\r\nTravelPeriod=40\r\nNoise=1.5\r\nSeed=9\r\n";
+  for (const std::uint32_t scale_check_res : {720u, 360u}) {
+    CheckFixture f;
+    WriteScaleBed(f, kConfig, model);
+    f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_X", scale_check_res);
+    f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_Y", scale_check_res);
+    ASSERT_TRUE(f.OpenSession(kConfig));
+    ASSERT_EQ(f.ScanScale(), 0u);
+    ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255 || (s.state == 0 && s.progress == 100); }));
+    ASSERT_EQ(f.Status().state, 0u) << f.Status().error;
+    ASSERT_EQ(f.Close(), 0u);
+
+    scansim::CheckPrint print;
+    print.gain[0] = print.composite_gain[0] = Shading(1);
+    print.gain[1] = print.composite_gain[1] = Shading(0.1);
+    f.Prepare(kConfig, print, model);
+    f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_X", 720);
+    f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_Y", 720);
+    ASSERT_TRUE(f.OpenSession(kConfig));
+    const QSCN_STATUS st = f.RunCheck();
+    if (scale_check_res == 720) {
+      EXPECT_EQ(st.state, 0u) << st.error << "\n" << f.OperationLog();
+      EXPECT_NE(f.OperationLog().find("Locate Correction Start"), std::string::npos);
+    } else {
+      // Location data of another resolution.
+      EXPECT_EQ(st.state, 255u);
+      EXPECT_EQ(st.error, 15u);
+      EXPECT_NE(f.OperationLog().find("pLocation->GetResolution() != pChkData->ScanResY"), std::string::npos);
+    }
+  }
+}
+
+TEST(CheckEffect, ScannerErrorsAndAMissingChart) {
+  {
+    // The stand-in fails the first scan at 30 %.
+    CheckFixture f;
+    f.Prepare(1, scansim::CheckPrint{}, "[Fail]\r\nErrorAtPercent=30\r\nErrorCode=0x5003\r\n");
+    ASSERT_TRUE(f.OpenSession(1));
+    const QSCN_STATUS st = f.RunCheck();
+    EXPECT_EQ(st.state, 255u);
+    EXPECT_EQ(st.error, 4u);
+  }
+  {
+    // The fixture's test page holds no chart: the no-correct pattern's skew
+    // line is not found.
+    CheckFixture f;
+    ASSERT_TRUE(f.OpenSession(1));
+    const QSCN_STATUS st = f.RunCheck();
+    EXPECT_EQ(st.state, 255u);
+    EXPECT_NE(st.error, 0u);
+    EXPECT_NE(f.OperationLog().find("Failed to detect line for skew correct, at left coordinate."), std::string::npos);
+  }
+}
