@@ -297,12 +297,14 @@ std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
   return 0;
 }
 
-bool Finished(const std::string& command, std::uint32_t state) {
+bool Finished(const std::string& command, const QSCN_STATUS& st) {
+  const std::uint32_t state = st.state;
   if (state == 255) return true;
   if (command == "scan") return state == 3;
   if (command == "dust") return state == 8;
   if (command == "line") return state == 10;
-  return state == 0;
+  // The others start at state 0 and end there with progress 100.
+  return state == 0 && st.progress == 100;
 }
 
 int Run(const Exports& e, const Options& o) {
@@ -350,7 +352,7 @@ int Run(const Exports& e, const Options& o) {
       }
       first = false;
       last = st;
-      if (!Finished(o.command, st.state)) continue;
+      if (!Finished(o.command, st)) continue;
       if (st.state == 255) {
         exit_code = 1;
       } else if (Fetch(e, o, st) != 0) {
