@@ -100,6 +100,8 @@ TEST(CheckEffect, TheOutcomeFollowsWhatTheCorrectionLeft) {
         << k.name << "\n" << log;
     EXPECT_TRUE(fs::exists(f.work + "QSCNCHK1.BMP"));
     EXPECT_TRUE(fs::exists(f.work + "QSCNCHK2.BMP"));
+    // BMP_SWITCH 0: no intermediate image.
+    EXPECT_FALSE(fs::exists(f.work + "QCHKSCN0.BMP"));
   }
 }
 
@@ -142,11 +144,17 @@ TEST(CheckEffect, TheScaleScansLocationDataPlaceTheCheckScans) {
     f.Prepare(kConfig, print, model);
     f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_X", 720);
     f.SetNumber(scanparams::ChkFileName(kConfig), "SCAN", "CHECK_RES_Y", 720);
+    f.SetNumber(scanparams::ChkFileName(kConfig), "DEBUG", "BMP_SWITCH", 1);
     ASSERT_TRUE(f.OpenSession(kConfig));
     const QSCN_STATUS st = f.RunCheck();
     if (scale_check_res == 720) {
       EXPECT_EQ(st.state, 0u) << st.error << "\n" << f.OperationLog();
       EXPECT_NE(f.OperationLog().find("Locate Correction Start"), std::string::npos);
+      // The intermediate images of both scans, the deskewed one only where
+      // the sheet lay turned.
+      for (const char* kind : {"SCN", "LOC", "TRM", "SCL"})
+        for (int scan = 0; scan < 2; ++scan)
+          EXPECT_TRUE(fs::exists(f.work + "QCHK" + kind + std::to_string(scan) + ".BMP")) << kind << scan;
     } else {
       // Location data of another resolution.
       EXPECT_EQ(st.state, 255u);
