@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
 #include "testsupport/scansim/chart.h"
@@ -184,4 +185,102 @@ TEST(CheckEffect, ScannerErrorsAndAMissingChart) {
     EXPECT_NE(st.error, 0u);
     EXPECT_NE(f.OperationLog().find("Failed to detect line for skew correct, at left coordinate."), std::string::npos);
   }
+}
+
+namespace {
+
+// The head shading of the correction sheets: +-8 % per group of ten
+// rasters, no group within 3 % of none.
+std::vector<double> HeadShading(std::uint32_t rasters) {
+  static constexpr double kGroups[] = {0.5, -0.8, 1, -0.4, 0.7, -1, 0.45, -0.6, 0.9};
+  std::vector<double> gain(rasters);
+  for (std::uint32_t r = 0; r < rasters; ++r) gain[r] = 0.08 * kGroups[(r / 10) % std::size(kGroups)];
+  return gain;
+}
+
+// The correction of raster r of ink at sampling column m in a correct data
+// block: the printer prints with 1 + (v - 128) / 256 of the ink.
+double TableGain(const std::vector<std::uint8_t>& block, const DefData& d, std::uint32_t ink, std::uint32_t m,
+                 std::uint32_t r) {
+  const auto* h = reinterpret_cast<const CorrectDataHeader*>(block.data());
+  const std::uint32_t ior = h->in_out_resolution, inks = h->ink_count, points = h->sampling_count;
+  int part = 1;
+  std::uint32_t row = (r - d.UPPER_RASTER) / ior;
+  if (r < d.UPPER_RASTER) {
+    part = 0;
+    row = r / ior;
+  } else if (r >= d.PATTERN_RASTER - d.LOWER_RASTER) {
+    part = 2;
+    row = (r - (d.PATTERN_RASTER - d.LOWER_RASTER)) / ior;
+  }
+  const std::size_t at = h->part_offset[part] + (std::size_t(row) * inks + ink) * points + m;
+  return at < block.size() ? 1 + (double(block[at]) - 128) / 256 : 1;
+}
+
+}  // namespace
+
+TEST(CheckEffect, ACorrectionScansTableEvensTheCheckChart) {
+  // The correction scan of configuration 1's shaded sheets gives the table;
+  // the check chart's corrected field is printed with it (each band with
+  // its ink's gains at the sampling tone 128, the composite band with the
+  // inks' mean), the no-correct field without.
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
+  std::vector<std::uint8_t> block;
+  {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    // The table as measured: its upper and lower parts stay the nozzles'
+    // own (no offset, composing or border switch-off), as the check's
+    // raster groups are.
+    const std::string def = scanparams::DefFileName(1);
+    f.SetNumber(def, "ULOFFSET", "ULOFFSET_SWITCH", 0);
+    f.SetNumber(def, "BORDERCORRECT", "BORDERCORRECT_OFF_SWITCH", 0);
+    for (const char* key : {"ULCOMPOSE_NORMAL_SWITCH_U", "ULCOMPOSE_NORMAL_SWITCH_L", "LIMIT_ERR_SWITCH"})
+      f.SetNumber(def, "CORRECTDATA", key, 0);
+    std::string text = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
+    for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+      scansim::Chart chart;
+      ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart, &shading));
+      const std::string name = "sheet" + std::to_string(n) + ".bmp";
+      ASSERT_TRUE(scansim::SaveGrey((f.bed / name).string(), chart.page.width, chart.page.height, chart.page.pixels));
+      text += "[Scan" + std::to_string(n) + "]\r\nPage=" + name + "\r\nPageDpi=" + std::to_string(d.X_RESOLUTION) +
+              "\r\nNoise=1\r\nSeed=3\r\n";
+    }
+    zel::test::WriteFile(f.bed / "scanbed.ini", text);
+    ASSERT_TRUE(f.OpenSession(1));
+    const QSCN_SCAN_PARAM scan{0};
+    ASSERT_EQ(f.Scan(&scan), 0u);
+    ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 3 || s.state == 255; },
+                          std::chrono::seconds(120)));
+    const QSCN_STATUS st = f.Status();
+    ASSERT_EQ(st.state, 3u) << st.error;
+    block.assign(st.result_size, 0);
+    QSCN_RESULT result{block.data(), st.result_size};
+    ASSERT_EQ(f.Get(&result), 0u);
+  }
+
+  const ChkData& c = records.info->GetParamFilePnt()->Chk;
+  const std::uint32_t m = 2;  // SAMPLING 128
+  ASSERT_EQ(d.SAMPLING[m], 128u);
+  scansim::CheckPrint print;
+  print.gain[0] = print.composite_gain[0] = shading;
+  print.gain[1].resize(c.RASTER_ALL);
+  print.composite_gain[1].resize(c.RASTER_ALL);
+  // The check chart's bands share one gain list per field: the mean of the
+  // inks' corrections (the tables of the inks differ by their noise only).
+  for (std::uint32_t r = 0; r < c.RASTER_ALL; ++r) {
+    double mean = 0;
+    for (std::uint32_t ink = 0; ink < d.InkCnt; ++ink) mean += TableGain(block, d, ink, m, r);
+    mean /= d.InkCnt;
+    print.gain[1][r] = print.composite_gain[1][r] = (1 + shading[r]) * mean - 1;
+  }
+  CheckFixture f;
+  f.Prepare(1, print, kModel);
+  ASSERT_TRUE(f.OpenSession(1));
+  const QSCN_STATUS st = f.RunCheck();
+  EXPECT_EQ(st.state, 0u) << st.error << "\n" << f.OperationLog();
+  EXPECT_NE(f.OperationLog().find("Correct Effect : OK (QSCN_STS_OK)"), std::string::npos);
 }
