@@ -188,3 +188,13 @@ TEST(QscnHost, IdScanAndEffectCheckOfPrintedCharts) {
   EXPECT_TRUE(Has(lines, "state 0 total 0 done 0 progress 100 size 0 error 0"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
 }
+
+TEST(QscnHost, AScaleScanWithoutLocationSwitchesStartsNothing) {
+  // Configuration 1 has both location switches off.
+  HostFixture f;
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"scale"}, &lines), 0);
+  EXPECT_TRUE(Has(lines, "QSCN_ScanScale: 0"));
+  EXPECT_TRUE(Has(lines, "no worker ran"));
+  EXPECT_EQ(lines.back(), "QSCN_Close: 0");
+}
