@@ -182,3 +182,21 @@ TEST(ScaleScan, AScannerErrorEndsTheRun) {
   EXPECT_EQ(st.state, 255u);
   EXPECT_EQ(st.error, 4u);
 }
+
+TEST(ScaleScan, ACloseWhileTheScaleCheckOrIdScanWaitsReturns) {
+  // Each worker waits for a scan that never ends; the close stops it and
+  // the scanner is free for the next session.
+  for (int op = 0; op < 3; ++op) {
+    test::LibraryFixture f;
+    f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
+    ASSERT_TRUE(f.OpenSession(kConfig));
+    const QSCN_SCAN_PARAM scan{0};
+    const QSCN_SCANID_PARAM id{0, 0};
+    const std::uint32_t running = op == 0 ? 4 : op == 1 ? 5 : 6;
+    ASSERT_EQ(op == 0 ? f.ScanScale() : op == 1 ? f.CheckCorrect(&scan) : f.ScanID(&id), 0u);
+    ASSERT_TRUE(f.WaitFor([&](const QSCN_STATUS& s) { return s.state == running; })) << op;
+    EXPECT_EQ(f.Close(), 0u) << op;
+    const QSCN_CONFIG_PARAM config{kConfig, kConfig};
+    EXPECT_EQ(f.Open(&config), 0u) << op;
+  }
+}
