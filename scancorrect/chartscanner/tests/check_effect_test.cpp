@@ -284,3 +284,21 @@ TEST(CheckEffect, ACorrectionScansTableEvensTheCheckChart) {
   EXPECT_EQ(st.state, 0u) << st.error << "\n" << f.OperationLog();
   EXPECT_NE(f.OperationLog().find("Correct Effect : OK (QSCN_STS_OK)"), std::string::npos);
 }
+
+TEST(CheckEffect, ALevelChartIsNotTurned) {
+  // No skew and no noise: both upper line centres agree, so neither the
+  // slope test nor the rotation runs and no deskewed image is written.
+  CheckFixture f;
+  scansim::CheckPrint print;
+  print.gain[0] = print.composite_gain[0] = Shading(1);
+  print.gain[1] = print.composite_gain[1] = Shading(0.1);
+  f.Prepare(1, print, "");
+  f.SetNumber(scanparams::ChkFileName(1), "DEBUG", "BMP_SWITCH", 1);
+  ASSERT_TRUE(f.OpenSession(1));
+  const QSCN_STATUS st = f.RunCheck();
+  EXPECT_EQ(st.state, 0u) << st.error << "\n" << f.OperationLog();
+  for (const char* name : {"QCHKSCN0.BMP", "QCHKTRM0.BMP", "QCHKSCL1.BMP"})
+    EXPECT_TRUE(fs::exists(f.work + name)) << name;
+  EXPECT_FALSE(fs::exists(f.work + "QCHKSKW0.BMP"));
+  EXPECT_FALSE(fs::exists(f.work + "QCHKLOC0.BMP"));
+}
