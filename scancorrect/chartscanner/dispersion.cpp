@@ -126,7 +126,8 @@ std::uint32_t CDispersion::LinePair(const CBmpFile* image, std::uint32_t x1, std
   if (*first != *second) {
     const double slope = std::fabs(CBmpFile::GetLineAngle(x1, *first, x2, *second) * 100 * 180 / std::numbers::pi);
     if (slope > double(p.Ini.SKEW_ANGLE_MAX_100TH))
-      return Note(kCalc, kTooSkewed, upper ? "Top line for trimming is too skewed." : "Bottom line for trimming is too skewed.");
+      return Note(kCalc, kTooSkewed,
+                  upper ? "Top line for trimming is too skewed." : "Bottom line for trimming is too skewed.");
   }
   return 0;
 }
@@ -196,7 +197,9 @@ std::uint32_t CDispersion::Calc(std::uint32_t scan, const char* folder, const ch
   if (std::uint32_t rc = LinePair(image.get(), x1, x2, 0, w, h, true, &tL, &tR)) return rc;
   const std::uint32_t top = ((tL + tR + 1) * c.PRINT_RES_Y - c.ScanResY) / (2 * c.PRINT_RES_Y);
   const std::uint32_t height = std::uint32_t(image->GetHeight());
-  if (height < h + 1) return LineFailure("Failed to detect lower horizontal line for trimming, at left coordinate.", kLineBadArgument, 9);
+  if (height < h + 1)
+    return LineFailure("Failed to detect lower horizontal line for trimming, at left coordinate.", kLineBadArgument,
+                       9);
   if (std::uint32_t rc = LinePair(image.get(), x1, x2, height - h - 1, w, h, false, &bL, &bR)) return rc;
   const std::uint32_t bottom = ((bL + bR + 1) * c.PRINT_RES_Y - c.ScanResY) / (2 * c.PRINT_RES_Y);
   const std::uint32_t area = Px(c.VERT_LINE_X_AREA, c.ScanResX), band = Mm(c.CHK_LINE_SCAN_WIDTH, c.ScanResY);
