@@ -111,8 +111,10 @@ std::uint32_t CCorrection::GetLocation(const char* folder, const char* file, std
   std::unique_ptr<CBmpFile> scale(raw);
   scan.reset();
   if (!scale) return m_pInfo->RunEventSet() ? Log(kFn, kCorrInvalid, "  Details : %s", "Invalid parameter.") : 0;
-  const std::uint32_t rc =
-      CreateLocationFromImage(scale.get(), (p.Def.LOCATION_SCAN_Y * resY * 10 + 127) / 254, resY, target, weight);
+  // The scale image starts at the slit head: its row 0 is that row of the
+  // scanned area.
+  const std::uint32_t rc = CreateLocationFromImage(scale.get(), (p.Def.LOCATION_SCAN_Y * resY * 10 + 127) / 254 + head,
+                                                   resY, target, weight);
   if (rc != 0) return Log(kFn, rc, "  Details : %s", "Failed at CreateLocationFromImage()");
   return 0;
 }

@@ -193,6 +193,9 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
 
   void (*body)(CResource*) = op == Operation::kImage  ? &ScanImageThread
                              : op == Operation::kScan ? &ScanCorrectThread
+                             : op == Operation::kId    ? &ScanIDThread
+                             : op == Operation::kScale ? &ScanScaleThread
+                             : op == Operation::kCheck ? &CheckCorrectThread
                                                       : &UnavailableThread;
   worker_.Join();
   worker_id_ = 0;

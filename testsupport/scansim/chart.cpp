@@ -183,32 +183,47 @@ bool DrawScaleSheet(const DefData& def, double dpi, Chart* chart) {
   return true;
 }
 
-bool DrawCheckChart(const scancorrect::ChkData& chk, double dpi, Chart* chart) {
+bool DrawCheckChart(const scancorrect::ChkData& chk, double dpi, Chart* chart, const CheckPrint* print) {
   Canvas c{};
-  if (chk.PRINT_RES_Y == 0 || !StartPage(dpi, chart, &c)) return Fail(chart);
+  if (chk.PRINT_RES_Y == 0 || chk.RASTER_ALL == 0 || !StartPage(dpi, chart, &c)) return Fail(chart);
   chart->area_w_mm = std::uint32_t(kSheetWidthMm);
   chart->area_h_mm = std::uint32_t(kSheetHeightMm);
   const std::uint32_t band_h = TenthsToDots(chk.HORZ_LINE_Y_AREA, dpi);
   const std::uint32_t band_v = TenthsToDots(chk.VERT_LINE_X_AREA, dpi);
-  for (const std::uint32_t* at : {chk.NOCORRECT_XY, chk.CORRECTED_XY}) {
+  const std::int64_t rows = std::llround(double(chk.RASTER_ALL) * dpi / double(chk.PRINT_RES_Y));
+  const std::int64_t margin = MmToDots(2, dpi);
+  for (int field = 0; field < 2; ++field) {
+    const std::uint32_t* at = field == 0 ? chk.NOCORRECT_XY : chk.CORRECTED_XY;
     const std::int64_t fx = MmToDots(at[0], dpi), fy = MmToDots(at[1], dpi);
     const std::int64_t fw = MmToDots(chk.WIDTH_HEIGHT[0], dpi), fh = MmToDots(chk.WIDTH_HEIGHT[1], dpi);
     if (fx + fw > c.w || fy + fh > c.h) return Fail(chart);
-    const Frame f = FrameOf(fx, fy, fx + fw, fy + fh, band_h, band_v);
-    c.HLine(f.top, fx, fx + fw);
-    c.HLine(f.bottom, fx, fx + fw);
-    c.VLine(f.left, fy, fy + fh);
-    c.VLine(f.right, fy, fy + fh);
-    const std::int64_t raster = std::llround(double(chk.RASTER_ALL) * dpi / double(chk.PRINT_RES_Y));
-    const std::int64_t inner_x = f.left + kLineDots - kLineDots / 2;
-    std::int64_t y = f.top + kLineDots - kLineDots / 2;
-    for (std::uint32_t n = 0; n < chk.CHECK_INK_CNT && n < std::uint32_t(scancorrect::kMaxInks); ++n) {
-      if (y + raster > f.bottom - std::int64_t(kLineDots / 2)) break;
-      const std::int64_t x0 = inner_x + TenthsToDots(chk.OFFSET_START_END[n][0], dpi);
-      const std::int64_t x1 =
-          std::min<std::int64_t>(inner_x + TenthsToDots(chk.OFFSET_START_END[n][1], dpi), f.right - kLineDots / 2);
-      c.Bar(ChartMark::kBand, x0, y, x1, y + raster, std::uint8_t(64 + 16 * n));
-      y += raster;
+    const std::int64_t top = fy + band_h / 2, bottom = top + rows;
+    const std::int64_t left = fx + band_v / 2, right = fx + fw - 1 - band_v / 2;
+    if (bottom >= fy + fh || right <= left) return Fail(chart);
+    c.HLine(top, fx, fx + fw);
+    c.HLine(bottom, fx, fx + fw);
+    c.VLine(left, top, bottom + 1);
+    c.VLine(right, top, bottom + 1);
+    // Bands over the frame's upper and lower lines, so that the first and
+    // last rasters of the trimmed frame are band.
+    const std::int64_t y0 = top - kLineDots, y1 = bottom + kLineDots + 1;
+    const std::uint32_t inks = std::min<std::uint32_t>(chk.CHECK_INK_CNT, scancorrect::kMaxInks);
+    for (std::uint32_t n = 0; n <= inks; ++n) {
+      const bool composite = n == inks;
+      const std::uint32_t* se = composite ? chk.OFFSET_CMP_START_END : chk.OFFSET_START_END[n];
+      const std::int64_t x0 = std::max<std::int64_t>(left + MmToDots(se[0], dpi) - margin, left + kLineDots);
+      const std::int64_t x1 = std::min<std::int64_t>(left + MmToDots(se[1], dpi) + margin, right - kLineDots);
+      const double tone = composite ? kCheckCompositeTone : kCheckInkTone + 12.0 * n;
+      c.Bar(ChartMark::kBand, x0, y0, x1, y1, std::uint8_t(std::lround(255 - tone)));
+      const std::vector<double>* gain = nullptr;
+      if (print != nullptr) gain = composite ? &print->composite_gain[field] : &print->gain[field];
+      if (gain == nullptr || gain->empty()) continue;
+      for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min<std::int64_t>(y1, c.h); ++y) {
+        const double r = std::clamp(double(y - top) * chk.RASTER_ALL / double(rows + 1), 0.0, chk.RASTER_ALL - 1.0);
+        const double dark = std::clamp(tone * (1 + (*gain)[std::size_t(r) % gain->size()]), 0.0, 255.0);
+        c.Fill(std::max<std::int64_t>(x0, 0), y, std::min<std::int64_t>(x1, c.w), y + 1,
+               std::uint8_t(std::lround(255 - dark)));
+      }
     }
   }
   return true;

@@ -30,10 +30,15 @@
 //   every 1/LOCATION_SCALE_RES inch, the first half a step below the area's
 //   top, the last at least half a step above its bottom.
 // Check chart: the no-correct and the corrected field (NOCORRECT_XY,
-//   CORRECTED_XY, WIDTH_HEIGHT in millimetres), each framed like a correction
-//   sheet with HORZ_LINE_Y_AREA and VERT_LINE_X_AREA as the bands, holding
-//   CHECK_INK_CNT bands of RASTER_ALL rasters (PRINT_RES_Y) stacked below
-//   the upper line with the OFFSET_n_START_END columns.
+//   CORRECTED_XY, WIDTH_HEIGHT in millimetres), each with a frame whose
+//   upper line lies in the middle of the HORZ_LINE_Y_AREA band, whose lower
+//   line lies RASTER_ALL rasters (PRINT_RES_Y) below it and whose side lines
+//   lie in the middle of the VERT_LINE_X_AREA bands; beside each other in
+//   the frame the CHECK_INK_CNT single-ink bands and the composite band,
+//   over the frame's height, each reaching 2 mm beyond its measuring columns
+//   (OFFSET_n_START_END, OFFSET_CMP_START_END in millimetres from the left
+//   line) on both sides; with a print, the darkness of raster r of a field
+//   multiplied by 1 + gain[r % size].
 // ID chart: per ID area (correct and check, *_SCAN_XY / *_SCAN_WH in
 //   millimetres) a horizontal line across the area half way between its top
 //   and the trim area, and the ID text in the trim area as one row of bit
@@ -80,7 +85,16 @@ std::uint32_t MmToDots(std::uint32_t mm, double dpi);
 bool DrawCorrectionSheet(const scancorrect::DefData& def, std::uint32_t sheet, double dpi, Chart* chart,
                          const std::vector<double>* head_gain = nullptr);
 bool DrawScaleSheet(const scancorrect::DefData& def, double dpi, Chart* chart);
-bool DrawCheckChart(const scancorrect::ChkData& chk, double dpi, Chart* chart);
+// The check chart's print: per field (0 no-correct, 1 corrected) the gain
+// of the single-ink bands and of the composite band per raster (empty: no
+// shading).
+struct CheckPrint {
+  std::vector<double> gain[2];
+  std::vector<double> composite_gain[2];
+};
+inline constexpr double kCheckInkTone = 96;  // band n: + 12 n
+inline constexpr double kCheckCompositeTone = 150;
+bool DrawCheckChart(const scancorrect::ChkData& chk, double dpi, Chart* chart, const CheckPrint* print = nullptr);
 bool DrawIdChart(const scancorrect::RidData& rid, const std::string& id, double dpi, Chart* chart);
 
 // The scan area of a chart on the bed (page at the bed's origin) at the

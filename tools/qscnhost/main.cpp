@@ -297,12 +297,24 @@ std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
   return 0;
 }
 
-bool Finished(const std::string& command, std::uint32_t state) {
+// How many polls, and at least how long, a state-0 operation may show
+// neither a running state nor progress before it counts as one that started
+// no worker (3 s at the caller's period).
+constexpr int kNoWorkerPolls = 6;
+constexpr auto kNoWorkerTime = std::chrono::seconds(1);
+
+bool EndsAtIdle(const std::string& command) {
+  return command != "scan" && command != "dust" && command != "line";
+}
+
+bool Finished(const std::string& command, const QSCN_STATUS& st) {
+  const std::uint32_t state = st.state;
   if (state == 255) return true;
   if (command == "scan") return state == 3;
   if (command == "dust") return state == 8;
   if (command == "line") return state == 10;
-  return state == 0;
+  // The others start at state 0 and end there with progress 100.
+  return state == 0 && st.progress == 100;
 }
 
 int Run(const Exports& e, const Options& o) {
@@ -327,6 +339,8 @@ int Run(const Exports& e, const Options& o) {
     const auto begun = std::chrono::steady_clock::now();
     QSCN_STATUS last{0xFFFFFFFFu, 0, 0, 0xFFFFFFFFu, 0, 0};
     bool first = true;
+    bool seen_running = false;
+    int idle_polls = 0;
     for (;;) {
       // The first poll comes a period after the start, as the caller's.
       std::this_thread::sleep_for(std::chrono::milliseconds(o.poll_ms));
@@ -350,7 +364,15 @@ int Run(const Exports& e, const Options& o) {
       }
       first = false;
       last = st;
-      if (!Finished(o.command, st.state)) continue;
+      if (st.state != 0 || st.progress != 0) seen_running = true;
+      // A scale scan with both location switches off starts no worker: a
+      // state-0 operation that shows no sign of one for a while ended so.
+      if (!seen_running && EndsAtIdle(o.command) && ++idle_polls >= kNoWorkerPolls &&
+          std::chrono::steady_clock::now() - begun >= kNoWorkerTime) {
+        std::printf("no worker ran\n");
+        break;
+      }
+      if (!Finished(o.command, st)) continue;
       if (st.state == 255) {
         exit_code = 1;
       } else if (Fetch(e, o, st) != 0) {

@@ -213,6 +213,12 @@ ParamSetFile CorrectionFile(int n) {
   return f;
 }
 
+// The check chart: two fields of 200 x 10 mm, each a frame one pass of
+// RASTER_ALL rasters high whose upper line lies in the middle of the 3 mm
+// search band, with the single-ink bands (16 mm measured, 24 mm apart) and
+// the composite band beside each other. The shading of an uncorrected
+// print (a few per cent of the ink amount) fails the levels, the
+// improvement limits lie well above the scanner's noise.
 ParamSetFile CheckEffectFile(int n) {
   const ConfigSpec c = Configuration(n);
   ParamSetFile f(ChkFileName(n));
@@ -225,12 +231,12 @@ ParamSetFile CheckEffectFile(int n) {
   f.Number(101, "PATTERN", 1007, "CHECK_INK_CNT", c.inks);
   f.Number(102, "SCAN", 2001, "CHECK_RES_X", 720);
   f.Number(102, "SCAN", 2002, "CHECK_RES_Y", 720);
-  f.Number(103, "LINE_SEARCH", 3002, "HORZ_LINE_Y_AREA", 300);
-  f.Number(103, "LINE_SEARCH", 3003, "VERT_LINE_X_AREA", 300);
-  f.Number(103, "LINE_SEARCH", 3004, "CHK_LINE_SCAN_WIDTH", 20);
+  f.Number(103, "LINE_SEARCH", 3002, "HORZ_LINE_Y_AREA", 30);
+  f.Number(103, "LINE_SEARCH", 3003, "VERT_LINE_X_AREA", 50);
+  f.Number(103, "LINE_SEARCH", 3004, "CHK_LINE_SCAN_WIDTH", 2);
   f.Number(103, "LINE_SEARCH", 3005, "CHK_LINE_SCAN_THICK_LIMIT", 8);
-  f.Number(104, "CONCENTRATION", 4001, "AVERAGE_RASTER", 16);
-  f.Number(104, "CONCENTRATION", 4002, "AVERAGE_RASTER_CMP", 16);
+  f.Number(104, "CONCENTRATION", 4001, "AVERAGE_RASTER", 4);
+  f.Number(104, "CONCENTRATION", 4002, "AVERAGE_RASTER_CMP", 4);
   for (const char* part : {"U", "N", "L"}) {
     const std::uint32_t base = part[0] == 'U' ? 5000 : part[0] == 'N' ? 5004 : 5008;
     const std::uint32_t diff = part[0] == 'U' ? 5015 : part[0] == 'N' ? 5018 : 5021;
@@ -240,19 +246,19 @@ ParamSetFile CheckEffectFile(int n) {
   f.Number(105, "ERRORCHECK", 5014, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_U", 300);
   f.Number(105, "ERRORCHECK", 5017, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_N", 300);
   f.Number(105, "ERRORCHECK", 5020, "PERMIT_STDEV_DIFF_LIMIT_100TH_CMP_L", 300);
-  f.Number(105, "ERRORCHECK", 5001, "PERMIT_STDEV_LIMIT_100TH_AVG_U", 250);
-  f.Number(105, "ERRORCHECK", 5005, "PERMIT_STDEV_LIMIT_100TH_AVG_N", 250);
-  f.Number(105, "ERRORCHECK", 5009, "PERMIT_STDEV_LIMIT_100TH_AVG_L", 250);
-  f.Number(105, "ERRORCHECK", 5003, "PERMIT_STDEV_LIMIT_100TH_CMP_U", 300);
-  f.Number(105, "ERRORCHECK", 5007, "PERMIT_STDEV_LIMIT_100TH_CMP_N", 300);
-  f.Number(105, "ERRORCHECK", 5011, "PERMIT_STDEV_LIMIT_100TH_CMP_L", 300);
+  f.Number(105, "ERRORCHECK", 5001, "PERMIT_STDEV_LIMIT_100TH_AVG_U", 400);
+  f.Number(105, "ERRORCHECK", 5005, "PERMIT_STDEV_LIMIT_100TH_AVG_N", 400);
+  f.Number(105, "ERRORCHECK", 5009, "PERMIT_STDEV_LIMIT_100TH_AVG_L", 400);
+  f.Number(105, "ERRORCHECK", 5003, "PERMIT_STDEV_LIMIT_100TH_CMP_U", 400);
+  f.Number(105, "ERRORCHECK", 5007, "PERMIT_STDEV_LIMIT_100TH_CMP_N", 400);
+  f.Number(105, "ERRORCHECK", 5011, "PERMIT_STDEV_LIMIT_100TH_CMP_L", 400);
   f.Number(106, "DENSITYSLANT", 6001, "CHK_DENSITYSLANT_SWITCH", 1);
   f.Number(106, "DENSITYSLANT", 6003, "CHK_DENSITYSLANT_AVERAGERASTER", 16);
   f.Number(107, "DUSTDETECT", 7001, "CHK_DUSTDETECT_SWITCH", 1);
   f.Number(107, "DUSTDETECT", 7002, "CHK_DUSTDETECT_RASTER_NOTUSE", 6);
-  f.Number(107, "DUSTDETECT", 7006, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_U", 12);
-  f.Number(107, "DUSTDETECT", 7007, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_N", 12);
-  f.Number(107, "DUSTDETECT", 7008, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_L", 12);
+  f.Number(107, "DUSTDETECT", 7006, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_U", 40);
+  f.Number(107, "DUSTDETECT", 7007, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_N", 40);
+  f.Number(107, "DUSTDETECT", 7008, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_CMP_L", 40);
   f.Number(107, "DUSTDETECT", 7009, "CHK_DUSTDETECT_LIMIT_PER_RASTER_MIN", 5);
   f.Number(107, "DUSTDETECT", 7010, "CHK_DUSTDETECT_LIMIT_PER_RASTER_MAX", 40);
   f.Number(107, "DUSTDETECT", 7011, "CHK_DUSTDETECT_LOG_SWITCH", 0);
@@ -261,25 +267,30 @@ ParamSetFile CheckEffectFile(int n) {
   f.Number(109, "DEBUG", 9003, "BMP_SWITCH", 0);
   const V inks(c.inks, 300);
   f.NumberFamily(105, "ERRORCHECK", 5013, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_U", inks);
-  f.NumberFamily(105, "ERRORCHECK", 5002, "PERMIT_STDEV_LIMIT_100TH_%d_U", V(c.inks, 250));
+  f.NumberFamily(105, "ERRORCHECK", 5002, "PERMIT_STDEV_LIMIT_100TH_%d_U", V(c.inks, 400));
   f.NumberFamily(105, "ERRORCHECK", 5016, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_N", inks);
-  f.NumberFamily(105, "ERRORCHECK", 5006, "PERMIT_STDEV_LIMIT_100TH_%d_N", V(c.inks, 250));
+  f.NumberFamily(105, "ERRORCHECK", 5006, "PERMIT_STDEV_LIMIT_100TH_%d_N", V(c.inks, 400));
   f.NumberFamily(105, "ERRORCHECK", 5019, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_L", inks);
-  f.NumberFamily(105, "ERRORCHECK", 5010, "PERMIT_STDEV_LIMIT_100TH_%d_L", V(c.inks, 250));
-  f.NumberFamily(107, "DUSTDETECT", 7003, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", V(c.inks, 12));
-  f.NumberFamily(107, "DUSTDETECT", 7004, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", V(c.inks, 12));
-  f.NumberFamily(107, "DUSTDETECT", 7005, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", V(c.inks, 12));
-  f.List(102, "SCAN", 2003, "WIDTH_HEIGHT", {200, 140});
-  f.List(102, "SCAN", 2004, "NOCORRECT_XY", {5, 5});
-  f.List(102, "SCAN", 2005, "CORRECTED_XY", {5, 150});
+  f.NumberFamily(105, "ERRORCHECK", 5010, "PERMIT_STDEV_LIMIT_100TH_%d_L", V(c.inks, 400));
+  f.NumberFamily(107, "DUSTDETECT", 7003, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", V(c.inks, 40));
+  f.NumberFamily(107, "DUSTDETECT", 7004, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", V(c.inks, 40));
+  f.NumberFamily(107, "DUSTDETECT", 7005, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", V(c.inks, 40));
+  f.List(102, "SCAN", 2003, "WIDTH_HEIGHT", {200, 10});
+  f.List(102, "SCAN", 2004, "NOCORRECT_XY", {5, 20});
+  f.List(102, "SCAN", 2005, "CORRECTED_XY", {5, 60});
   f.List(103, "LINE_SEARCH", 3001, "HORZ_LINE_X1_X2", {100, 1900});
-  f.List(104, "CONCENTRATION", 4004, "OFFSET_CMP_START_END", {20, 160});
-  f.List(106, "DENSITYSLANT", 6002, "CHK_DENSITYSLANT_RASTER_START_END", {10, 170});
-  f.ListFamily(104, "CONCENTRATION", 4003, "OFFSET_%d_START_END", Repeat(c.inks, {20, 160}));
+  f.List(104, "CONCENTRATION", 4004, "OFFSET_CMP_START_END", {158, 174});
+  f.List(106, "DENSITYSLANT", 6002, "CHK_DENSITYSLANT_RASTER_START_END", {20, 159});
+  Rows offsets;
+  for (std::uint32_t i = 0; i < c.inks; ++i) offsets.push_back({14 + 24 * i, 30 + 24 * i});
+  f.ListFamily(104, "CONCENTRATION", 4003, "OFFSET_%d_START_END", offsets);
   f.Text(109, "DEBUG", 9002, "LOG_FILE_PREFIX", "QSCNCHK_");
   return f;
 }
 
+// The ID area: 60 x 20 mm, its straightening line 2 mm from the top, the
+// ID cells in the trim area 8 mm in from either side, so that the line
+// search columns (3 and 56 mm) see the line alone.
 ParamSetFile PrinterIdFile(int n) {
   ParamSetFile f(RidFileName(n));
   f.Number(101, "SCAN", 1001, "RESOLUTION_X", 300);
@@ -296,12 +307,12 @@ ParamSetFile PrinterIdFile(int n) {
   f.List(101, "SCAN", 1004, "CORRECT_SCAN_WH", {60, 20});
   f.List(101, "SCAN", 1005, "CHECK_SCAN_XY", {10, 10});
   f.List(101, "SCAN", 1006, "CHECK_SCAN_WH", {60, 20});
-  f.List(102, "LINE", 2001, "LINE_DETECT_CORRECT_X1X2", {50, 550});
-  f.List(102, "LINE", 2002, "LINE_DETECT_CHECK_X1X2", {50, 550});
-  f.List(103, "TRIM", 3001, "CORRECT_TRIM_XY", {5, 2});
-  f.List(103, "TRIM", 3002, "CORRECT_TRIM_WH", {50, 15});
-  f.List(103, "TRIM", 3003, "CHECK_TRIM_XY", {5, 2});
-  f.List(103, "TRIM", 3004, "CHECK_TRIM_WH", {50, 15});
+  f.List(102, "LINE", 2001, "LINE_DETECT_CORRECT_X1X2", {30, 560});
+  f.List(102, "LINE", 2002, "LINE_DETECT_CHECK_X1X2", {30, 560});
+  f.List(103, "TRIM", 3001, "CORRECT_TRIM_XY", {8, 4});
+  f.List(103, "TRIM", 3002, "CORRECT_TRIM_WH", {44, 12});
+  f.List(103, "TRIM", 3003, "CHECK_TRIM_XY", {8, 4});
+  f.List(103, "TRIM", 3004, "CHECK_TRIM_WH", {44, 12});
   f.Text(105, "DEBUG", 5002, "LOG_FILE_PREFIX", "QSCNRID_");
   return f;
 }

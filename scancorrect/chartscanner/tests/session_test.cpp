@@ -272,10 +272,14 @@ TEST(ChartScannerSession, OperationsOfLaterWorkersEndWithTheirCode) {
       [&] { return f.CheckCorrect(&scan); },
       [&] { return f.ScanID(&id); },           [&] { return f.CalcDustLimit(&dust); },
       [&] { return f.CalcLineLimit(&line); }, [&] { return f.ScanScale(); }};
-  for (const auto& start : starts) {
-    ASSERT_EQ(start(), 0u);
+  // The fixture's test page holds no chart: the check finds no location
+  // data (15), the ID scan a line too thick (24), the scale scan no scale
+  // (203).
+  const std::uint32_t codes[] = {15, 24, 10001, 10001, 203};
+  for (std::size_t k = 0; k < std::size(starts); ++k) {
+    ASSERT_EQ(starts[k](), 0u);
     ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255; }));
-    EXPECT_EQ(f.Status().error, 10001u);
+    EXPECT_EQ(f.Status().error, codes[k]) << k;
   }
   // Dust-limit data were allocated by the start but never made ready.
   QSCN_UINT32 size = 0;

@@ -1,6 +1,7 @@
 // The ID scan against the stand-in scanner: the ID area of a printed page,
 // deskewed, trimmed, made black and white and read by the recognition
-// module's stand-in.
+// module's stand-in (scancorrect/tests), which answers as its control file
+// beside it says and records what it was given.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,18 +55,13 @@ struct IdRun : ShmChartRun {
     }
     return st;
   }
+  // The stand-in's answer, read by it at every call.
+  void Answer(const std::string& lines) { zel::test::WriteFile(lib_folder / "QSCNIDRD_DOUBLE.ini", lines); }
+  std::string Record() const { return zel::test::ReadFile(lib_folder / "QSCNIDRD_DOUBLE.log"); }
   std::string Id() {
     char id[SHM_ID_BUFFER_SIZE] = {};
     EXPECT_EQ(GetID(id), 0u);
     return id;
-  }
-};
-
-struct Env {
-  explicit Env(const char* id) { setenv("SHM_RECOGNITION_DOUBLE_ID", id, 1); }
-  ~Env() {
-    unsetenv("SHM_RECOGNITION_DOUBLE_ID");
-    unsetenv("SHM_RECOGNITION_DOUBLE_RESULT");
   }
 };
 
@@ -75,7 +71,7 @@ TEST(ShmIdScan, TheModuleReadsTheIdOfTheDeskewedArea) {
   IdRun f;
   f.PrepareId(0.4);
   ASSERT_TRUE(f.OpenSession(2));
-  Env env("QM8200-0012345678");
+  f.Answer("ID=QM8200-0012345678\n");
   const SHM_SCAN_PARAM scan{0};
   ASSERT_EQ(f.ScanID(&scan), 0u);
   SHM_STATUS st = f.WaitIdEnd();
@@ -83,14 +79,19 @@ TEST(ShmIdScan, TheModuleReadsTheIdOfTheDeskewedArea) {
   EXPECT_EQ(st.progress, 100u);
   EXPECT_EQ(f.Id(), "QM8200-0012345678");
   EXPECT_NE(f.OperationLog().find("USB ID : QM8200-0012345678"), std::string::npos);
+  // The module was handed the 24-byte buffer's size and a picture with its
+  // printed block.
+  const std::string record = f.Record();
+  EXPECT_NE(record.find(" size=24 "), std::string::npos) << record;
+  EXPECT_EQ(record.find(" dark=0 "), std::string::npos) << record;
 
   // 22 characters are an ID; 23 or more give 7 and the ID stays.
-  setenv("SHM_RECOGNITION_DOUBLE_ID", "ABCDEFGHIJKLMNOPQRSTUV", 1);
+  f.Answer("ID=ABCDEFGHIJKLMNOPQRSTUV\n");
   ASSERT_EQ(f.ScanID(&scan), 0u);
   ASSERT_EQ(f.WaitIdEnd().state, kStateIdle);
   EXPECT_EQ(f.Id(), "ABCDEFGHIJKLMNOPQRSTUV");
   for (const char* id : {"ABCDEFGHIJKLMNOPQRSTUVW", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}) {
-    setenv("SHM_RECOGNITION_DOUBLE_ID", id, 1);
+    f.Answer(std::string("ID=") + id + "\n");
     ASSERT_EQ(f.ScanID(&scan), 0u);
     st = f.WaitIdEnd();
     EXPECT_EQ(st.state, kStateFailed);
@@ -99,7 +100,7 @@ TEST(ShmIdScan, TheModuleReadsTheIdOfTheDeskewedArea) {
   }
   // The module's failures: 2 gives 7, others 203.
   for (auto [result, code] : {std::pair{"2", 7u}, std::pair{"5", 203u}}) {
-    setenv("SHM_RECOGNITION_DOUBLE_RESULT", result, 1);
+    f.Answer(std::string("ID=X\nResult=") + result + "\n");
     ASSERT_EQ(f.ScanID(&scan), 0u);
     st = f.WaitIdEnd();
     EXPECT_EQ(st.state, kStateFailed);
@@ -112,7 +113,7 @@ TEST(ShmIdScan, WithoutTheModuleTheReadingFails) {
   f.PrepareId(0.0);
   fs::remove(f.lib_folder / "libQSCNIDRD.so");
   ASSERT_TRUE(f.OpenSession(2));
-  Env env("X");
+  f.Answer("ID=X\n");
   const SHM_SCAN_PARAM scan{0};
   ASSERT_EQ(f.ScanID(&scan), 0u);
   const SHM_STATUS st = f.WaitIdEnd();
@@ -153,7 +154,7 @@ TEST(ShmIdScan, BusyWhileItRunsAndTheSkewLimit) {
     IdRun f;
     f.PrepareId(1.5);
     ASSERT_TRUE(f.OpenSession(2));
-    Env env("X");
+    f.Answer("ID=X\n");
     const SHM_SCAN_PARAM scan{0};
     ASSERT_EQ(f.ScanID(&scan), 0u);
     const SHM_STATUS st = f.WaitIdEnd();

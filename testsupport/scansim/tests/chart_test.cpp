@@ -162,7 +162,8 @@ TEST(Chart, CheckAndIdChartsFromTheirKeys) {
   ASSERT_TRUE(DrawCheckChart(p.Chk, p.Chk.PRINT_RES_X, &check));
   const auto bands =
       std::count_if(check.marks.begin(), check.marks.end(), [](const ChartMark& m) { return m.kind == ChartMark::kBand; });
-  EXPECT_EQ(bands, 2 * std::ptrdiff_t(p.Chk.CHECK_INK_CNT));
+  // The single-ink bands and the composite band of both fields.
+  EXPECT_EQ(bands, 2 * std::ptrdiff_t(p.Chk.CHECK_INK_CNT + 1));
   Chart id;
   const std::string text = "QM82-0042";
   ASSERT_TRUE(DrawIdChart(p.Rid, text, 720, &id));

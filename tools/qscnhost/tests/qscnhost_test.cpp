@@ -3,6 +3,7 @@
 // it, the stand-in scanner's bed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,4 +141,60 @@ TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
   QuellEpxInfo info{reinterpret_cast<const std::uint8_t*>(block.data()), nullptr, 0};
   EXPECT_EQ(QuellTblExpansionSized(&info, block.size()), 0u);
   EXPECT_GT(info.nSize, 0);
+}
+
+TEST(QscnHost, IdScanAndEffectCheckOfPrintedCharts) {
+  HostFixture f;
+  // The records of configuration 1 (read in a root of their own, gone
+  // before the runs).
+  auto p_copy = std::make_unique<scancorrect::ParamFile>();
+  {
+    ChartSession records(1);
+    ASSERT_EQ(records.load_result, 0);
+    *p_copy = *records.info->GetParamFilePnt();
+  }
+  const scancorrect::ParamFile& p = *p_copy;
+  // The ID chart as scan 0, read by the recognition module's stand-in.
+  const fs::path bed = zel::ProgramDataFolder() / "ScanBeds" / "FlatScan 720";
+  scansim::Chart id;
+  ASSERT_TRUE(scansim::DrawIdChart(p.Rid, "QM8200-7", 600, &id));
+  ASSERT_TRUE(scansim::SaveGrey((bed / "id.bmp").string(), id.page.width, id.page.height, id.page.pixels));
+  const std::string head = "[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\nSources=0x5\r\n";
+  zel::test::WriteFile(bed / "scanbed.ini", head + "[Scan0]\r\nPage=id.bmp\r\nPageDpi=600\r\nSkew=0.3\r\n");
+  fs::copy_file(zel::test::LibDir() / "libQSCNIDRD.so", f.maintenance / "libQSCNIDRD.so",
+                fs::copy_options::overwrite_existing);
+  zel::test::WriteFile(f.maintenance / "QSCNIDRD_DOUBLE.ini", "ID=QM8200-7\n");
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"id"}, &lines), 0);
+  EXPECT_TRUE(Has(lines, "QSCN_ScanID: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_GetID: 0"));
+  EXPECT_TRUE(Has(lines, "printer ID: QM8200-7"));
+
+  // The check chart, its corrected field with a tenth of the shading.
+  scansim::CheckPrint print;
+  std::vector<double> shading(180);
+  for (std::size_t r = 0; r < shading.size(); ++r) shading[r] = 0.06 * std::sin(double(r) * 0.157);
+  print.gain[0] = print.composite_gain[0] = shading;
+  for (double& g : shading) g *= 0.1;
+  print.gain[1] = print.composite_gain[1] = shading;
+  scansim::Chart check;
+  ASSERT_TRUE(scansim::DrawCheckChart(p.Chk, p.Chk.PRINT_RES_X, &check, &print));
+  ASSERT_TRUE(scansim::SaveGrey((bed / "check.bmp").string(), check.page.width, check.page.height, check.page.pixels));
+  const std::string page = "Page=check.bmp\r\nPageDpi=720\r\nNoise=1\r\n";
+  zel::test::WriteFile(bed / "scanbed.ini", head + "[Scan0]\r\n" + page + "[Scan1]\r\n" + page);
+  lines.clear();
+  ASSERT_EQ(f.Run({"check"}, &lines), 0);
+  EXPECT_TRUE(Has(lines, "QSCN_CheckCorrect: 0"));
+  EXPECT_TRUE(Has(lines, "state 0 total 0 done 0 progress 100 size 0 error 0"));
+  EXPECT_EQ(lines.back(), "QSCN_Close: 0");
+}
+
+TEST(QscnHost, AScaleScanWithoutLocationSwitchesStartsNothing) {
+  // Configuration 1 has both location switches off.
+  HostFixture f;
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"scale"}, &lines), 0);
+  EXPECT_TRUE(Has(lines, "QSCN_ScanScale: 0"));
+  EXPECT_TRUE(Has(lines, "no worker ran"));
+  EXPECT_EQ(lines.back(), "QSCN_Close: 0");
 }
