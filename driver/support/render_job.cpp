@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/support/render_job_layout.h"
 #include "platform/global_memory.h"
 #include "platform/text.h"
 
@@ -100,6 +101,13 @@ char16_t* CreateOutputModulePath(CData& settings) {
   return path;
 }
 
+std::uintptr_t PackModelVersions(CData& settings) {
+  std::int32_t first = 0, second = 0;
+  settings.GetModelShort64(&first);
+  settings.GetModelShort66(&second);
+  return (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(second)) << 16) | static_cast<std::uint16_t>(first);
+}
+
 std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
   if (!request || !request->source || !request->source->settings) return 0;
   if (request->context && request->context->error != 0) return 0;
@@ -110,6 +118,8 @@ std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
           CreateModulePaths(*request->source->settings, *request->source, *request->context));
     case kStructOutputModule:
       return reinterpret_cast<std::uintptr_t>(CreateOutputModulePath(*request->source->settings));
+    case kStructModelVersions:
+      return PackModelVersions(*request->source->settings);
     default:
       return 0;
   }
@@ -120,6 +130,8 @@ void DestroyStruct(std::uint32_t kind, void* structure, BuildContext* context) {
     if (context) context->error = 1;
     return;
   }
+  if (kind == kStructImageParameters) DestroyImageParameters(static_cast<ImageParameters*>(structure));
+  if (kind == kStructJobDescription) DestroyJobDescription(static_cast<JobDescription*>(structure));
   if (kind == kStructOutputModule) zel::GlobalFreeBlock(structure);
   if (kind == kStructModulePaths) DestroyModulePaths(static_cast<ModulePaths*>(structure));
 }

@@ -95,6 +95,10 @@ inline constexpr std::uint32_t kOutputModuleChars = 260;
 // module's path; null when the settings have no such key or memory runs out.
 char16_t* CreateOutputModulePath(CData& settings);
 
+// Kind 10: the model's two version words (dat header words 64 and 66),
+// the second in the high half.
+std::uintptr_t PackModelVersions(CData& settings);
+
 // A structure by kind (the packed value for kind 10); 0 for a request
 // without a job source or settings, or a kind not built.
 std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request);
