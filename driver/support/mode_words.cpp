@@ -24,7 +24,9 @@ bool ReadModeWords(CData& settings, std::uint16_t mode, std::int32_t colour_kind
   out->media = At<std::uint32_t>(rec, 12);
   out->flags = At<std::uint32_t>(rec, 20);
   out->flags2 = At<std::uint32_t>(rec, 24);
-  out->flags3 = At<std::uint32_t>(rec, 40);
+  out->flags3 = At<std::uint32_t>(rec, 44);
+  out->resolution[0] = At<std::int16_t>(rec, 40);
+  out->resolution[1] = At<std::int16_t>(rec, 42);
   out->first_byte = sub[0];
   out->value0 = At<std::uint32_t>(sub, 0);
   out->value1 = At<std::uint32_t>(sub, 4);
@@ -33,6 +35,7 @@ bool ReadModeWords(CData& settings, std::uint16_t mode, std::int32_t colour_kind
   out->third = At<std::int16_t>(sub, 12);
   out->fourth = At<std::int16_t>(sub, 14);
   out->flag_f = (At<std::uint16_t>(sub, 18) & 0x1) != 0;
+  out->sub_flags = At<std::uint32_t>(sub, 52);
   return true;
 }
 

@@ -102,10 +102,12 @@ char16_t* CreateOutputModulePath(CData& settings) {
 }
 
 std::uintptr_t PackModelVersions(CData& settings) {
-  std::int32_t first = 0, second = 0;
-  settings.GetModelShort64(&first);
-  settings.GetModelShort66(&second);
-  return (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(second)) << 16) | static_cast<std::uint16_t>(first);
+  std::uint8_t block[16] = {};
+  if (!settings.CopyModelBlock88(block, sizeof block)) return 0;
+  std::uint16_t first = 0, second = 0;
+  std::memcpy(&first, block + 12, 2);
+  std::memcpy(&second, block + 14, 2);
+  return (static_cast<std::uintptr_t>(second) << 16) | first;
 }
 
 std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
@@ -118,6 +120,12 @@ std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
           CreateModulePaths(*request->source->settings, *request->source, *request->context));
     case kStructOutputModule:
       return reinterpret_cast<std::uintptr_t>(CreateOutputModulePath(*request->source->settings));
+    case kStructJobDescription:
+      if (!request->context) return 0;
+      return reinterpret_cast<std::uintptr_t>(CreateJobDescription(*request->source, *request->context));
+    case kStructImageParameters:
+      if (!request->context) return 0;
+      return reinterpret_cast<std::uintptr_t>(CreateImageParameters(*request->source, *request->context));
     case kStructModelVersions:
       return PackModelVersions(*request->source->settings);
     default:

@@ -101,10 +101,12 @@ Geometry ComputeGeometry(const GeometryInput& in) {
     g.second_image[1] -= l;
   }
 
-  // The source's printable width.
-  const std::int32_t limit = Px(in.max_width, rx);
-  g.first_image[0] = std::min(g.first_image[0], limit);
-  g.second_image[0] = std::min(g.second_image[0], limit);
+  // The source's printable width; a source that names none sets no limit.
+  if (in.max_width > 0) {
+    const std::int32_t limit = Px(in.max_width, rx);
+    g.first_image[0] = std::min(g.first_image[0], limit);
+    g.second_image[0] = std::min(g.second_image[0], limit);
+  }
 
   // Paper id.
   std::int32_t id = in.output_paper;

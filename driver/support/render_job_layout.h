@@ -187,11 +187,27 @@ static_assert(offsetof(ImageParameters, extra72) == 72);
 static_assert(offsetof(ImageParameters, extra88) == 88);
 static_assert(sizeof(ImageParameters) == 104);
 
+class CData;
+struct BuildContext;
+struct JobSource;
+
 namespace zel::drv {
 
 inline constexpr std::uint32_t kStructImageParameters = 0;
 inline constexpr std::uint32_t kStructJobDescription = 1;
 inline constexpr std::uint32_t kStructModelVersions = 10;
+
+// The structure versions from the model data into the context: the dat
+// header's model block at 104 holds eight 16-bit versions (job description,
+// image-processing parameters, sub-records 112, 136, 144, 152, 168 and the
+// paths block), its model value at 66 the model version value.
+void ReadRenderVersions(CData& settings, BuildContext& context);
+
+// Kind 1 and kind 0 with the settings-file step before; null with error 1
+// for an unsupported version, error 2 when memory runs out for the
+// structure itself.
+JobDescription* CreateJobDescription(const JobSource& source, BuildContext& context);
+ImageParameters* CreateImageParameters(const JobSource& source, BuildContext& context);
 
 // Free the structure and every sub-record and block it points to; null is
 // ignored.

@@ -92,6 +92,8 @@ TEST(RenderJobGeometry, ByLayoutCodeAndModelFlag) {
        [](GeometryInput& in) { in.feature2_4 = true; }, "1988x2986 1964x2932 1964x2946 top 10 left 11"},
       {"printable width", 64, false, [](GeometryInput& in) { in.max_width = 1000; },
        "1988x2986 1000x2932 1000x2946 top 4 left 5"},
+      {"a source without a printable width: no limit", 64, false, [](GeometryInput& in) { in.max_width = 0; },
+       "1988x2986 1964x2932 1964x2946 top 4 left 5"},
       {"turned page: the bottom margin", 896, false, [](GeometryInput& in) { in.edge_flags = 0x100; },
        "1988x2986 1964x2932 1964x2932 top 38 left 5"},
       {"both turn bits: not turned", 896, false, [](GeometryInput& in) { in.edge_flags = 0x900; },

@@ -93,7 +93,7 @@ TEST_F(RenderJobExportsTest, DestroyingNothingSetsErrorOne) {
 }
 
 TEST_F(RenderJobExportsTest, ModelVersionWordsArePacked) {
-  data_ = zel::test::BuiltSettingsObject(package_, "dat 64 s16 = 0x1234\ndat 66 s16 = -2\nsource: 0:s16=1\n",
+  data_ = zel::test::BuiltSettingsObject(package_, "dat 100 u16 = 0x1234\ndat 102 u16 = 0xFFFE\nsource: 0:s16=1\n",
                                          &records_);
   ASSERT_NE(data_, nullptr);
   source_.settings = data_.get();
