@@ -135,6 +135,22 @@ TEST_F(RenderJobGoldenTest, ModulePaths) {
   ExpectGolden(Build(2), "module_paths.txt");
 }
 
+TEST_F(RenderJobGoldenTest, ExtendedFunctionFreesAJobDescription) {
+  using ExFunc = std::uint32_t (*)(std::int32_t, std::int32_t, void*, void*);
+  auto ex = zel::GetModuleFunction<ExFunc>(module_, "DRVUIExFunc1");
+  ASSERT_NE(ex, nullptr);
+  source_.flags = 0x1;
+  source_.text = "x";
+  source_.text40 = "y";
+  BuildContext context{};
+  StructRequest request{&context, &source_};
+  void* job = reinterpret_cast<void*>(create_(1, &request, nullptr, nullptr));
+  ASSERT_NE(job, nullptr);
+  void* pair[2] = {job, job};
+  EXPECT_EQ(ex(2, 0, pair, nullptr), 3u) << "equal to itself without sub-record 152";
+  EXPECT_EQ(ex(1, 0, job, nullptr), 1u);  // every block freed (the leak check)
+}
+
 TEST_F(RenderJobGoldenTest, VersionsOutsideTheirRangeGiveNothing) {
   struct Case {
     const char* lines;
