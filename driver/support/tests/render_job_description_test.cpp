@@ -1,0 +1,175 @@
+// The job description's fields, words and sub-records over builder-made
+// model data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "driver/settings/data.h"
+#include "driver/settings/tests/built_settings.h"
+#include "driver/settings/tests/driver_package.h"
+#include "driver/support/render_job.h"
+#include "driver/support/render_job_layout.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+using namespace zel::drv;
+
+// Versions: job 2, image 3, every sub-record 1; model version value 1.
+// Feature word 1 bit 0x4000 (sub-record 144), four inks. Source 1 is a
+// class-A source. Mode 0: values 11 and 12 and sub-record flags 0x209 for
+// colour, 21 and 22 and 0x9 for grayscale; mode flags 0x1000, mode flags 2
+// 0x4000, mode flags 3 0x4.
+const char kModel[] =
+    "dat 104 u16 = 2\ndat 106 u16 = 3\ndat 108 u16 = 1\ndat 110 u16 = 1\ndat 112 u16 = 1\ndat 114 u16 = 1\n"
+    "dat 116 u16 = 1\ndat 66 s16 = 1\ndat 20 u32 = 0x4000\ndat 36 u32 = 4\ndat 124 u32 = 0x5\n"
+    "source: 0:s16=1 8:u32=0x400000 48:s32=100000\n"
+    "paper: 0:s16=300 8:s32=1440 12:s32=2160 16:u32=0xF 28:s16=0 30:s16=0 32:s16=1 34:s16=0\n"
+    "table1: 0:s32=36 4:s32=36 8:s32=36 12:s32=36\n"
+    "table1: 0:s32=18 4:s32=18 8:s32=18 12:s32=18\n"
+    "kind: 0:u32=1 4:u32=0xF\n"
+    "mode: 0:s16=1 12:u32=1 16:u32=0xF 20:u32=0x1000 24:u32=0x4000 44:u32=0x4 48:u16=0x3 "
+    "56:u32=11 60:u32=12 108:u32=0x209 144:u32=21 148:u32=22 196:u32=0x9\n";
+
+class RenderJobDescriptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\n", &package_));
+    data_ = zel::test::BuiltSettingsObject(package_, kModel, &records_);
+    ASSERT_NE(data_, nullptr);
+    data_->Set336(1);
+    data_->Set334(1);
+    data_->Set340(1);
+    data_->SetDmColor(2);
+    data_->SetDmSourceIndex(0);
+    data_->SetDmDefaultSource(1);
+    data_->SetDmOutputPaper(300);
+    data_->SetDmPaperSize(300);
+    data_->SetDmCopies(2);
+    data_->SetDmResolution(360, 360);
+    std::uint8_t* r = data_->CDevMode::GetRecord();
+    const std::int32_t page[] = {1476, 2196, 18, 18, 18, 18};
+    std::memcpy(r + 808, page, sizeof page);
+    source_.settings = data_.get();
+    source_.flags = 0x1;
+  }
+  // Builds, hands the description to check, frees it.
+  void Build(const std::function<void(const JobDescription&)>& check) {
+    BuildContext context{};
+    StructRequest request{&context, &source_};
+    auto* job = reinterpret_cast<JobDescription*>(CreateStruct(1, &request));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(context.error, 0u);
+    check(*job);
+    DestroyJobDescription(job);
+  }
+
+  zel::test::TempRoot root_;
+  zel::test::DriverPackage package_;
+  zel::test::SettingsRecords records_;
+  std::unique_ptr<CData> data_;
+  JobSource source_{};
+};
+
+TEST_F(RenderJobDescriptionTest, FieldsAndSubRecords) {
+  source_.text40 = "Operator";
+  source_.text56 = "Front desk";
+  Build([](const JobDescription& job) {
+    EXPECT_EQ(job.version, 2);
+    EXPECT_EQ(job.colour_class, 7u) << "the caller's own settings";
+    EXPECT_EQ(job.mode_value0, 11u);
+    EXPECT_EQ(job.mode_value1, 12u);
+    EXPECT_EQ(job.pass_kind, 2u);
+    EXPECT_EQ(job.copies, 2u);
+    EXPECT_EQ(job.source_id, 1u);
+    EXPECT_EQ(job.paper_id, 300u);
+    EXPECT_EQ(job.first_image[0], 1440);
+    EXPECT_EQ(job.first_image[1], 2160);
+    EXPECT_EQ(job.minus_one, -1);
+    EXPECT_NE(job.job_class & 0x400, 0u) << "mode flag 0x1000";
+    ASSERT_NE(job.sub112, nullptr);
+    EXPECT_EQ(job.sub112->version, 1);
+    EXPECT_EQ(job.text, nullptr) << "no text";
+    ASSERT_NE(job.sub136, nullptr);
+    EXPECT_EQ(job.sub136->version, 1);
+    EXPECT_EQ(job.sub136->flags, 0x201u) << "bit 0x8 only when the settings allow it";
+    EXPECT_EQ(job.sub136->scale, 1024u);
+    ASSERT_NE(job.sub144, nullptr);
+    EXPECT_EQ(job.sub144->channel_count, 2);
+    EXPECT_EQ(std::string(job.sub144->text40, static_cast<std::size_t>(job.sub144->text40_length)), "Operator");
+    EXPECT_EQ(std::string(job.sub144->text56, static_cast<std::size_t>(job.sub144->text56_length)), "Front desk");
+    ASSERT_NE(job.sub152, nullptr) << "a class-A source";
+    EXPECT_EQ(job.sub152->values[0], 0);
+    EXPECT_EQ(job.sub152->values[2], 1440);
+    ASSERT_NE(job.sub168, nullptr);
+    EXPECT_EQ(job.sub168->model_version, 1);
+    ASSERT_NE(job.sub168->ink_bytes, nullptr);
+    EXPECT_EQ(job.sub168->ink_bytes[0], 4);
+    EXPECT_EQ(job.paths, nullptr) << "nothing converted";
+    EXPECT_NE(job.profile_folder, nullptr);
+  });
+  data_->SetBits460(0x8, 1);
+  Build([](const JobDescription& job) { EXPECT_EQ(job.sub136->flags, 0x209u); });
+  data_->SetDmColor(1);
+  data_->Set340(0);
+  Build([](const JobDescription& job) {
+    EXPECT_EQ(job.mode_value0, 21u) << "the grayscale values";
+    EXPECT_EQ(job.mode_value1, 22u);
+    EXPECT_EQ(job.sub136->flags, 0x9u);
+  });
+}
+
+TEST_F(RenderJobDescriptionTest, ColourClass) {
+  struct Case {
+    std::uint32_t source_flags;
+    std::int16_t colour;
+    std::uint32_t mirror;
+    std::uint32_t want;
+  };
+  for (const Case& c : {Case{0x1, 2, 0, 7}, Case{0x1, 1, 0x400, 7}, Case{0, 2, 0, 2}, Case{0, 1, 0x400, 2},
+                        Case{0, 1, 0, 0}}) {
+    source_.flags = c.source_flags;
+    data_->SetDmColor(c.colour);
+    data_->Set428(c.mirror);
+    Build([&](const JobDescription& job) {
+      EXPECT_EQ(job.colour_class, c.want) << c.source_flags << " " << c.colour << " " << c.mirror;
+    });
+  }
+}
+
+TEST_F(RenderJobDescriptionTest, JobFlagsWord) {
+  struct Case {
+    const char* name;
+    std::uint32_t layout, edge, option;
+    std::int16_t colour;
+    std::uint32_t source_flags;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"nothing set", 0, 0, 0, 2, 0x1, 0x80000000u},
+      {"layout bit 0x1", 0x1, 0, 0, 2, 0x1, 0x80000001u},
+      {"layout bit 0x8", 0x8, 0, 0, 2, 0x1, 0x80000400u},
+      {"layout 0x1 and 0x100: 0x200", 0x101, 0, 0, 2, 0x1, 0x80000201u},
+      {"layout 0x1, 0x100 and 0x20: 0x800", 0x121, 0, 0, 2, 0x1, 0x80000821u & ~0x20u},
+      {"edge bit 0x4", 0, 0x4, 0, 2, 0x1, 0x80010010u},
+      {"edge bit 0x10 without layout 0x1", 0, 0x10, 0, 2, 0x1, 0x80000200u},
+      {"layout bit 0x2", 0x2, 0, 0, 2, 0x1, 0x80000040u},
+      {"option bit 0x1", 0, 0, 0x1, 2, 0x1, 0x80000004u},
+      {"job source 0x400", 0, 0, 0, 2, 0x401, 0x80000002u},
+      {"job source 0x200", 0, 0, 0, 2, 0x201, 0x88000202u},
+      {"black: mode flags 3 bit 0x4", 0, 0, 0, 1, 0x1, 0x80040000u},
+  };
+  for (const Case& c : cases) {
+    data_->Set468(c.layout);
+    data_->Set456(c.edge);
+    data_->Set460(c.option);
+    data_->SetDmColor(c.colour);
+    source_.flags = c.source_flags;
+    Build([&](const JobDescription& job) { EXPECT_EQ(job.job_flags, c.want) << c.name; });
+  }
+}
+
+}  // namespace
