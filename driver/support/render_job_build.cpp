@@ -1,7 +1,9 @@
 // The render module's job description (kind 1) and image-processing
 // parameters (kind 0) from a job's settings.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ namespace {
 
 constexpr std::uint32_t kSourceOwn = 0x1, kSourceForceColour = 0x80;
 constexpr std::uint32_t kPrintLogValue = 127, kInkTableValue = 147, kInkLevelsValue = 146, kHeadValue = 116,
-                        kStatusExtension = 281, kRtInfo = 150, kHpiInfo = 156, kHighPrecision = 157;
+                        kStatusExtension = 281, kRtInfo = 150, kHpiInfo = 156, kHighPrecision = 157,
+                        kCriInfo = 158, kCalibrationFlag = 160, kCalibrationFile = 161;
 
 template <typename T>
 T At(const std::uint8_t* p, std::size_t offset) {
@@ -488,6 +491,30 @@ std::uint8_t* ProcessingBlock(Facts& f) {
   return block;
 }
 
+// The calibration file named for the current mode below the printer's
+// identification: its 8-bit path when the entry's flag is 1 and the file
+// exists.
+char* CalibrationFile(Facts& f) {
+  CData& d = f.d;
+  if (!(f.source.flags & kSourceOwn) || !Feature(f, 2, 0x20000) || d.GetDmColor() != 2 ||
+      !(StoredWord(d, kCriInfo) & 0x3))
+    return nullptr;
+  char16_t serial[260] = {};
+  if (!d.ReadStoredValue159(serial)) return nullptr;
+  char number[16];
+  std::snprintf(number, sizeof number, "%06u", static_cast<unsigned>(d.GetCurrentModeIndex()));
+  const std::u16string key = std::u16string(serial) + u"\\" + zel::ToUtf16(number);
+  std::uint32_t flag = 0, size = sizeof flag;
+  if (d.Reg().ReadNamedValue(key.c_str(), nullptr, kCalibrationFlag, &flag, &size, 0) != 0 || flag != 1)
+    return nullptr;
+  char16_t path[261] = {};
+  size = 520;
+  if (d.Reg().ReadNamedValue(key.c_str(), nullptr, kCalibrationFile, path, &size, 0) != 0 || !path[0]) return nullptr;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(zel::PathFromU16(path), ec)) return nullptr;
+  return TextBlock(f.context, zel::ToUtf8(path), 520);
+}
+
 void FillImage(Facts& f, ImageParameters* p) {
   CData& d = f.d;
   p->version = f.context.image_version;
@@ -505,6 +532,7 @@ void FillImage(Facts& f, ImageParameters* p) {
   p->ink_bytes = InkBlock(d, f.context, kInkLevelsValue, true);
   if (p->version != 3) return;
   if (Feature(f, 2, 0x10000) && (StoredWord(d, kHpiInfo) & 0x3)) p->extra72 = StoredCopy(d, kHighPrecision, f.context, false);
+  p->extra80 = CalibrationFile(f);
   if (f.context.model_version == 1 && Feature(f, 2, 0x8000) && f.kind == 2) {
     auto* values = Block<std::int32_t>(f.context, 40);
     if (values) {

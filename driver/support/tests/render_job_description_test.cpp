@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "driver/settings/tests/driver_package.h"
 #include "driver/support/render_job.h"
 #include "driver/support/render_job_layout.h"
+#include "platform/text.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -170,6 +172,72 @@ TEST_F(RenderJobDescriptionTest, JobFlagsWord) {
     source_.flags = c.source_flags;
     Build([&](const JobDescription& job) { EXPECT_EQ(job.job_flags, c.want) << c.name; });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Version 3 with the third colour kind: feature word 2 bits 0x8000, 0x10000
+// and 0x20000; the ink word with bit 0x100 and four inks.
+TEST_F(RenderJobDescriptionTest, ImageParametersOfVersionThree) {
+  data_ = zel::test::BuiltSettingsObject(
+      package_, std::string(kModel) + "dat 24 u32 = 0x38000\ndat 36 u32 = 0x104\n", &records_);
+  ASSERT_NE(data_, nullptr);
+  data_->Set336(1);
+  data_->Set334(1);
+  data_->Set340(2);
+  data_->SetDmColor(2);
+  data_->SetDmSourceIndex(0);
+  std::uint8_t* r = data_->CDevMode::GetRecord();
+  for (int i = 0; i < 9; ++i) {
+    const std::int16_t v = static_cast<std::int16_t>(10 + i);
+    std::memcpy(r + 372 + 2 * i, &v, 2);
+  }
+  source_.settings = data_.get();
+  source_.flags = 0x1;
+  const std::uint32_t on = 1, two = 2;
+  ASSERT_EQ(data_->WriteStoredValue(156, &on, 4, 0), 0u);
+  ASSERT_EQ(data_->WriteStoredValue(157, "ABCDEFGH", 8, 0), 0u);
+  ASSERT_EQ(data_->WriteStoredValue(158, &two, 4, 0), 0u);
+  const char16_t serial[] = u"SN7";
+  ASSERT_EQ(data_->WriteStoredValue(159, serial, sizeof serial, 0), 0u);
+  const std::filesystem::path cal = root_.path() / "cal.dat";
+  zel::test::WriteFile(cal, "x");
+  const std::u16string wide = zel::ToUtf16(cal.string());
+  const char16_t key[] = u"SN7\\000000";
+  ASSERT_EQ(data_->Reg().WriteNamedValue(key, nullptr, 160, 4, &on, 4, 4), 0u);
+  ASSERT_EQ(data_->Reg().WriteNamedValue(key, nullptr, 161, 1, wide.c_str(),
+                                         static_cast<std::uint32_t>((wide.size() + 1) * 2), 4),
+            0u);
+
+  BuildContext context{};
+  StructRequest request{&context, &source_};
+  auto* p = reinterpret_cast<ImageParameters*>(CreateStruct(0, &request));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->version, 3);
+  EXPECT_EQ(p->colour_mode_class, 3u);
+  ASSERT_NE(p->processing, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p->processing), 10), std::string("CW:\x01" "2222\xFE\xFF", 10));
+  ASSERT_NE(p->ink_bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p->ink_bytes), 5), std::string("\x04\x32\x32\x32\x32", 5));
+  ASSERT_NE(p->extra72, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(p->extra72), 8), "ABCDEFGH");
+  ASSERT_NE(p->extra80, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(p->extra80)), cal.string());
+  ASSERT_NE(p->extra88, nullptr);
+  const auto* values = static_cast<const std::int32_t*>(p->extra88);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 10);
+  EXPECT_EQ(values[9], 18);
+  DestroyImageParameters(p);
+
+  // The calibration file missing: no copy.
+  std::filesystem::remove(cal);
+  p = reinterpret_cast<ImageParameters*>(CreateStruct(0, &request));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->extra80, nullptr);
+  DestroyImageParameters(p);
 }
 
 }  // namespace
