@@ -241,3 +241,50 @@ TEST_F(RenderJobDescriptionTest, ImageParametersOfVersionThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderJobDescriptionTest, JobClassWord) {
+  data_ = zel::test::BuiltSettingsObject(package_, std::string(kModel) + "dat 24 u32 = 0x400\n", &records_);
+  ASSERT_NE(data_, nullptr);
+  data_->Set336(1);
+  data_->Set334(1);
+  data_->Set340(1);
+  data_->SetDmColor(2);
+  data_->SetDmSourceIndex(0);
+  data_->SetDmOutputPaper(300);
+  source_.settings = data_.get();
+  struct Case {
+    std::uint32_t mirror;
+    std::uint32_t context_flags;
+    std::uint32_t want;
+  };
+  // Mode flag 0x1000 gives 0x400 in every case.
+  const Case cases[] = {{0, 0, 0x400},          {0x1, 0, 0x401},   {0x2, 0, 0x402},
+                        {0x4, 0, 0x404},        {0x3, 0, 0x403},   {0x400, 0, 0x430},
+                        {0x800, 0, 0x450},      {0xC00, 0, 0x410}, {0, 0x2, 0x500}};
+  for (const Case& c : cases) {
+    data_->Set428(c.mirror);
+    BuildContext context{};
+    context.job_flags = c.context_flags;
+    StructRequest request{&context, &source_};
+    auto* job = reinterpret_cast<JobDescription*>(CreateStruct(1, &request));
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->job_class, c.want) << c.mirror << " " << c.context_flags;
+    DestroyJobDescription(job);
+  }
+}
+
+TEST_F(RenderJobDescriptionTest, StatusExtensionCopiedWhenValid) {
+  std::uint8_t block[12] = {12, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(data_->WriteStoredValue(281, block, sizeof block, 0), 0u);
+  Build([&](const JobDescription& job) {
+    ASSERT_NE(job.status_extension, nullptr);
+    EXPECT_EQ(std::memcmp(job.status_extension, block, sizeof block), 0);
+  });
+  block[0] = 40;  // a size that does not match
+  ASSERT_EQ(data_->WriteStoredValue(281, block, sizeof block, 0), 0u);
+  Build([](const JobDescription& job) { EXPECT_EQ(job.status_extension, nullptr); });
+}
+
+}  // namespace
