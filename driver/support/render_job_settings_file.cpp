@@ -191,7 +191,9 @@ CData* RunSettingsFileStep(const JobSource& source, BuildContext& context, int k
     own->RefreshDependentSettings();
     own->Set452(5);
     own->RefreshDependentSettings();
+    own->CDevMode::SetDmColor(2);
     own->SetItem(1, 1);
+    own->RefreshDependentSettings();
   }
   if ((asked & kJobConverted) && own->ReselectMatchingItem()) {
     flags &= ~kJobConverted;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
@@ -33,7 +34,7 @@ const char kModel[] =
     "table1: 0:s32=36 4:s32=36 8:s32=36 12:s32=36\n"
     "table1: 0:s32=18 4:s32=18 8:s32=18 12:s32=18\n"
     "kind: 0:u32=1 4:u32=0xF\n"
-    "mode: 0:s16=1 12:u32=1 16:u32=0xF 20:u32=0x1000 24:u32=0x4000 44:u32=0x4 48:u16=0x3 "
+    "mode: 0:s16=1 12:u32=1 16:u32=0xF 20:u32=0x1000 24:u32=0x4000 44:u32=0x4 48:u16=0x3 50:s16=1 52:s16=1 "
     "56:u32=11 60:u32=12 108:u32=0x209 144:u32=21 148:u32=22 196:u32=0x9\n";
 
 class RenderJobDescriptionTest : public ::testing::Test {
@@ -285,6 +286,30 @@ TEST_F(RenderJobDescriptionTest, StatusExtensionCopiedWhenValid) {
   block[0] = 40;  // a size that does not match
   ASSERT_EQ(data_->WriteStoredValue(281, block, sizeof block, 0), 0u);
   Build([](const JobDescription& job) { EXPECT_EQ(job.status_extension, nullptr); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderJobDescriptionTest, ForcedColourOnAPrivateCopy) {
+  data_->SetDmColor(1);
+  data_->Set340(0);
+  data_->Set452(1);
+  const std::vector<std::uint8_t> before(data_->CDevMode::GetRecord(), data_->CDevMode::GetRecord() + 1208);
+  source_.flags = 0x80;
+  Build([](const JobDescription& job) {
+    EXPECT_EQ(job.mode_value0, 11u) << "colour printing on the private copy";
+    EXPECT_EQ(job.colour_class, 0u) << "the caller's own settings print in black";
+    EXPECT_EQ(job.job_flags & 0x80040000u, 0x80040000u) << "black by the caller's settings";
+  });
+  EXPECT_EQ(std::vector<std::uint8_t>(data_->CDevMode::GetRecord(), data_->CDevMode::GetRecord() + 1208), before);
+  source_.flags = 0x80 | 0x1;
+  source_.value88 = 1;
+  Build([](const JobDescription& job) {
+    EXPECT_EQ(job.colour_class, 7u);
+    EXPECT_EQ(job.job_flags & 0x80040000u, 0x80040000u) << "value 88 of the job source";
+  });
 }
 
 }  // namespace
