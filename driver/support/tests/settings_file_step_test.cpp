@@ -215,4 +215,33 @@ TEST_F(SettingsFileStepTest, CallersReselectRequestEndsTheStep) {
   EXPECT_TRUE(Calls().empty()) << "no conversion";
 }
 
+TEST_F(SettingsFileStepTest, DiscSourceSkipsToTheModeWithItsOwnResolution) {
+  // Source second flags 0x2 with mode flag 0x200: no file step; the private
+  // copy takes the media's mode with mode flag 0x400 (values 100 and 200).
+  data_ = zel::test::BuiltSettingsObject(
+      package_,
+      "dat 24 u32 = 0x200000\ndat 104 u16 = 1\n"
+      "source: 0:s16=1 12:u32=0x2\n"
+      "kind: 0:u32=1 4:u32=0xF\n"
+      "mode: 0:s16=1 12:u32=1 16:u32=0xF 20:u32=0x240 48:u16=0x3 144:u32=100\n"
+      "mode: 0:s16=2 12:u32=1 16:u32=0xF 20:u32=0x400 40:s16=720 42:s16=720 48:u16=0x3 144:u32=200\n",
+      &records_);
+  ASSERT_NE(data_, nullptr);
+  data_->Set336(1);
+  data_->Set334(1);
+  data_->SetDmSourceIndex(0);
+  source_.settings = data_.get();
+  source_.flags = 0;
+  Serial();
+  SettingsFile("Queue.brs");
+  JobDescription* job = nullptr;
+  EXPECT_EQ(Run(0x1, &job), 0x1u) << "no file step";
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->mode_value0, 200u);
+  EXPECT_EQ(job->mode_resolution[0], 720u);
+  DestroyJobDescription(job);
+  EXPECT_EQ(data_->Get334(), 1) << "the caller's settings keep their mode";
+  EXPECT_TRUE(Calls().empty());
+}
+
 }  // namespace
