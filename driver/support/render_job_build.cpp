@@ -481,7 +481,8 @@ std::uint8_t* ProcessingBlock(Facts& f) {
     bytes.insert(bytes.end(), {'C', 'W', ':', class_byte});
     for (std::uint32_t j = 0; j < n; ++j) {
       std::uint8_t channel = '2';
-      if (stored) channel = head[(b == 1 || every ? 72 : 8) + 4 * j];
+      const std::size_t at = (b == 1 || every ? 72 : 8) + 4 * std::size_t{j};
+      if (stored && at < sizeof head) channel = head[at];  // channels past the record keep "2"
       bytes.push_back(channel);
     }
     bytes.push_back(0xFE);

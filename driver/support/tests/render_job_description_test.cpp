@@ -313,3 +313,31 @@ TEST_F(RenderJobDescriptionTest, ForcedColourOnAPrivateCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderJobDescriptionTest, ProcessingBlocksTakeChannelsFromTheHeadRecord) {
+  // Twelve inks, two blocks (feature word 1 bit 0x2000): block 2 reads the
+  // record from byte 72 on, and its channels past the 112 bytes keep "2".
+  data_ = zel::test::BuiltSettingsObject(
+      package_, std::string(kModel) + "dat 36 u32 = 0x10C\ndat 20 u32 = 0x6000\n", &records_);
+  ASSERT_NE(data_, nullptr);
+  source_.settings = data_.get();
+  std::uint8_t head[112] = {1};
+  for (int i = 8; i < 112; ++i) head[i] = static_cast<std::uint8_t>('a' + (i % 26));
+  ASSERT_EQ(data_->WriteStoredValue(116, head, sizeof head, 4), 0u);
+  BuildContext context{};
+  StructRequest request{&context, &source_};
+  auto* p = reinterpret_cast<ImageParameters*>(CreateStruct(0, &request));
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->processing, nullptr);
+  std::string want = "CW:\x01";
+  for (int j = 0; j < 12; ++j) want += static_cast<char>(head[8 + 4 * j]);
+  want += "\xFE" "CW:\x01";
+  for (int j = 0; j < 12; ++j) want += j < 10 ? static_cast<char>(head[72 + 4 * j]) : '2';
+  want.resize(32);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p->processing), 32), want) << "cut at 32 bytes";
+  DestroyImageParameters(p);
+}
+
+}  // namespace
