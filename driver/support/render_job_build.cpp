@@ -243,7 +243,7 @@ bool HasPrePrintCommand(CData& d) {
   if (!d.GetDataFilePath(path, 260)) return false;
   try {
     const auto value = zel::ReadProfileString(zel::PathFromU16(path), "ModelDependentCommand", "PrePrintJS0");
-    return value && !value->empty() && value->size() < 32;
+    return value && !value->empty();
   } catch (...) {
     return false;
   }

@@ -341,3 +341,16 @@ TEST_F(RenderJobDescriptionTest, ProcessingBlocksTakeChannelsFromTheHeadRecord) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderJobDescriptionTest, PrePrintCommandOfTheDataFile) {
+  Build([](const JobDescription& job) { EXPECT_EQ(job.job_flags & 0x800000, 0u); });
+  const std::string original = zel::test::ReadFile(package_.data_file);
+  zel::test::WriteFile(package_.data_file, original + "\n[ModelDependentCommand]\nPrePrintJS0=\n");
+  Build([](const JobDescription& job) { EXPECT_EQ(job.job_flags & 0x800000, 0u) << "empty"; });
+  zel::test::WriteFile(package_.data_file, original + "\n[ModelDependentCommand]\nPrePrintJS0=JS0 ON\n");
+  Build([](const JobDescription& job) { EXPECT_EQ(job.job_flags & 0x800000, 0x800000u); });
+}
+
+}  // namespace
