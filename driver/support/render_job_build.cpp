@@ -591,12 +591,20 @@ JobDescription* CreateJobDescription(const JobSource& source, BuildContext& cont
   }
   auto* job = Block<JobDescription>(context, sizeof(JobDescription));
   if (!job) return nullptr;
-  CData* used = RunSettingsFileStep(source, context, 0);
-  Facts f(*used, source, context);
-  Init(f);
-  FillJob(f, job);
+  CData* used = nullptr;
+  try {
+    used = RunSettingsFileStep(source, context, 0);
+    Facts f(*used, source, context);
+    Init(f);
+    FillJob(f, job);
+  } catch (...) {
+    // Memory ran out outside the blocks: nothing half-built is handed out.
+    EndSettingsFileStep(source, context, used);
+    DestroyJobDescription(job);
+    context.error = 2;
+    return nullptr;
+  }
   EndSettingsFileStep(source, context, used);
-  if (context.error == 2 && !job) return nullptr;
   return job;
 }
 
@@ -608,10 +616,18 @@ ImageParameters* CreateImageParameters(const JobSource& source, BuildContext& co
   }
   auto* params = Block<ImageParameters>(context, sizeof(ImageParameters));
   if (!params) return nullptr;
-  CData* used = RunSettingsFileStep(source, context, 2);
-  Facts f(*used, source, context);
-  Init(f);
-  FillImage(f, params);
+  CData* used = nullptr;
+  try {
+    used = RunSettingsFileStep(source, context, 2);
+    Facts f(*used, source, context);
+    Init(f);
+    FillImage(f, params);
+  } catch (...) {
+    EndSettingsFileStep(source, context, used);
+    DestroyImageParameters(params);
+    context.error = 2;
+    return nullptr;
+  }
   EndSettingsFileStep(source, context, used);
   return params;
 }

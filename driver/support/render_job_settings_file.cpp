@@ -135,6 +135,10 @@ CData* PrivateSettings(CData& caller, BuildContext& context) {
 
 }  // namespace
 
+// Step 5's changes on the private settings object.
+static void AdjustPrivateSettings(CData& own, const JobSource& source, BuildContext& context, std::uint32_t asked,
+                                  bool mark);
+
 std::u16string ConvertedFileName(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"\\/");
   const std::size_t dot = path.find_last_of(u'.');
@@ -177,7 +181,13 @@ CData* RunSettingsFileStep(const JobSource& source, BuildContext& context, int k
           if (!Exists(StoredPath(d, &CData::GetStoredPathA))) flags |= kJobNoSettingsFile;
           convert = true;
         }
-        if (convert && !(asked & kJobConverted)) ConvertSettingsFile(d, source, context, asked);
+        if (convert && !(asked & kJobConverted)) {
+          try {
+            ConvertSettingsFile(d, source, context, asked);
+          } catch (...) {
+            flags |= kJobReadFailed;  // the step never fails the call
+          }
+        }
       }
     }
   }
@@ -186,6 +196,17 @@ CData* RunSettingsFileStep(const JobSource& source, BuildContext& context, int k
   if (source.flags & kSourceOwnSettings) return &d;
   CData* own = PrivateSettings(d, context);
   if (!own) return &d;
+  try {
+    AdjustPrivateSettings(*own, source, context, asked, mark);
+  } catch (...) {
+  }
+  return own;
+}
+
+static void AdjustPrivateSettings(CData& own_settings, const JobSource& source, BuildContext& context,
+                                  std::uint32_t asked, bool mark) {
+  CData* own = &own_settings;
+  std::uint32_t& flags = context.job_flags;
   if (source.flags & kSourceForceColour) {
     own->SetDmSelectionMethod(0);
     own->RefreshDependentSettings();
@@ -214,7 +235,6 @@ CData* RunSettingsFileStep(const JobSource& source, BuildContext& context, int k
       break;
     }
   }
-  return own;
 }
 
 void EndSettingsFileStep(const JobSource& source, BuildContext& context, CData* used) {
