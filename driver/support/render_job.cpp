@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/support/render_job_layout.h"
 #include "platform/global_memory.h"
 #include "platform/text.h"
 
@@ -100,6 +101,15 @@ char16_t* CreateOutputModulePath(CData& settings) {
   return path;
 }
 
+std::uintptr_t PackModelVersions(CData& settings) {
+  std::uint8_t block[16] = {};
+  if (!settings.CopyModelBlock88(block, sizeof block)) return 0;
+  std::uint16_t first = 0, second = 0;
+  std::memcpy(&first, block + 12, 2);
+  std::memcpy(&second, block + 14, 2);
+  return (static_cast<std::uintptr_t>(second) << 16) | first;
+}
+
 std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
   if (!request || !request->source || !request->source->settings) return 0;
   if (request->context && request->context->error != 0) return 0;
@@ -110,6 +120,14 @@ std::uintptr_t CreateStruct(std::uint32_t kind, const StructRequest* request) {
           CreateModulePaths(*request->source->settings, *request->source, *request->context));
     case kStructOutputModule:
       return reinterpret_cast<std::uintptr_t>(CreateOutputModulePath(*request->source->settings));
+    case kStructJobDescription:
+      if (!request->context) return 0;
+      return reinterpret_cast<std::uintptr_t>(CreateJobDescription(*request->source, *request->context));
+    case kStructImageParameters:
+      if (!request->context) return 0;
+      return reinterpret_cast<std::uintptr_t>(CreateImageParameters(*request->source, *request->context));
+    case kStructModelVersions:
+      return PackModelVersions(*request->source->settings);
     default:
       return 0;
   }
@@ -120,6 +138,8 @@ void DestroyStruct(std::uint32_t kind, void* structure, BuildContext* context) {
     if (context) context->error = 1;
     return;
   }
+  if (kind == kStructImageParameters) DestroyImageParameters(static_cast<ImageParameters*>(structure));
+  if (kind == kStructJobDescription) DestroyJobDescription(static_cast<JobDescription*>(structure));
   if (kind == kStructOutputModule) zel::GlobalFreeBlock(structure);
   if (kind == kStructModulePaths) DestroyModulePaths(static_cast<ModulePaths*>(structure));
 }

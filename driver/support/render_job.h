@@ -45,15 +45,24 @@ struct JobSource {
   std::uint32_t flags;  // 0x1 the caller's own settings, 0x80 forced colour
   std::uint32_t pad20;
   const char* text;
-  std::uint8_t reserved32[40];
+  std::uint64_t reserved32;
+  const char* text40;
+  std::uint64_t reserved48;
+  const char* text56;
+  std::uint64_t reserved64;
   std::uint64_t value72;
   std::uint64_t value80;
+  std::uint32_t value88;  // 1: print in black with flags 0x1 and 0x80
+  std::uint32_t pad92;
 };
 static_assert(offsetof(JobSource, settings) == 8);
 static_assert(offsetof(JobSource, flags) == 16);
 static_assert(offsetof(JobSource, text) == 24);
 static_assert(offsetof(JobSource, value72) == 72);
+static_assert(offsetof(JobSource, text40) == 40);
+static_assert(offsetof(JobSource, text56) == 56);
 static_assert(offsetof(JobSource, value80) == 80);
+static_assert(offsetof(JobSource, value88) == 88);
 
 struct StructRequest {
   BuildContext* context;
@@ -94,6 +103,10 @@ inline constexpr std::uint32_t kOutputModuleChars = 260;
 // Kind 20: a cleared 260-character block (global memory) with the output
 // module's path; null when the settings have no such key or memory runs out.
 char16_t* CreateOutputModulePath(CData& settings);
+
+// Kind 10: the model's two version words (the last two words of the dat
+// header's model block at 88), the second in the high half.
+std::uintptr_t PackModelVersions(CData& settings);
 
 // A structure by kind (the packed value for kind 10); 0 for a request
 // without a job source or settings, or a kind not built.

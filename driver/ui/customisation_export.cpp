@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "driver/settings/data.h"
@@ -171,11 +172,19 @@ std::uint32_t CheckCapability(CData& d, std::uint32_t item, std::int32_t value) 
   return Contains(values, value, HasRange(item)) ? kDone : kFailed;
 }
 
+// The mode's class value for a colour kind: the quality kind of its
+// sub-record (colour at 116, the others at 204); 0 when none.
+std::int32_t ClassValue(CData& d, std::uint16_t mode, std::int32_t kind) {
+  std::uint32_t v = 0;
+  const int read = kind == 1 ? d.GetMode320Word116(mode, &v) : d.GetMode320Word204(mode, &v);
+  return read ? static_cast<std::int32_t>(v) : 0;
+}
+
 std::uint32_t SelectMode(CData& d, std::int32_t value) {
   const auto mode = static_cast<std::uint16_t>(value);
   std::uint32_t media = 0;
-  std::int32_t quality = 0;
-  if (!d.GetMode320Dword12(mode, &media) || !d.GetMode320Word0(mode, &quality)) return kFailed;
+  std::int32_t group = 0;
+  if (!d.GetMode320Dword12(mode, &media) || !d.GetMode320Word6(mode, &group)) return kFailed;
   const std::uint32_t flags = ModeColourFlags(d, mode);
   std::int32_t kind = d.Get340();
   if (kind == 2) return kFailed;
@@ -184,9 +193,19 @@ std::uint32_t SelectMode(CData& d, std::int32_t value) {
     if (flags & 0x2) kind = 1;
     else if (flags & 0x1) kind = 0;
   }
-  d.Set336(media);
-  d.Set334(static_cast<std::uint16_t>(quality));
-  d.Set340(static_cast<std::int16_t>(kind));
+  std::int32_t cls = ClassValue(d, mode, kind);
+  if (cls == 0) {
+    kind = kind == 1 ? 0 : 1;
+    cls = ClassValue(d, mode, kind);
+  }
+  // A failed apply step leaves the settings as they were.
+  std::uint8_t* record = d.CDevMode::GetRecord();
+  std::vector<std::uint8_t> saved(record, record + kDevModeSize);
+  const int applied = d.ApplyPaperSelection(static_cast<std::int32_t>(media), 0, cls, kind, 0, group, nullptr);
+  if (applied == 0 && CurrentMode(d) != mode) {
+    std::memcpy(record, saved.data(), saved.size());
+    return kNotAllowed;
+  }
   d.RefreshDependentSettings();
   return kDone;
 }
@@ -221,6 +240,30 @@ std::uint32_t SetValue(CData& d, std::uint32_t item, std::int32_t value) {
   return kDone;
 }
 
+// "media,quality" of a mode: the media name (1100 + the media's name code)
+// and the quality name (1400 + the level of the mode's level record); the
+// byte length of the text without terminator.
+std::uint32_t ModeText(CustomizeHandle& h, std::uint16_t mode, void* out, std::uint32_t* size) {
+  constexpr int kPart = 4096;
+  CData& d = *h.data;
+  std::uint32_t media = 0;
+  std::int32_t level_record = 0, name_code = 0;
+  std::uint32_t level = 0;
+  if (h.resources == nullptr || !d.GetMode320Dword12(mode, &media) || !d.HasPaperKind(media) ||
+      !d.GetPaperKindWord16(d.PaperKindIndexOf(media), &name_code) || !d.GetMode320Word4(mode, &level_record) ||
+      level_record < 0 || !d.GetLevel8Byte4(static_cast<std::uint16_t>(level_record), &level))
+    return kFailed;
+  std::vector<char16_t> media_name(kPart + 1), quality_name(kPart + 1);
+  const int m = h.resources->LoadLanguageString(static_cast<std::uint32_t>(1100 + name_code), media_name.data(),
+                                                kPart + 1);
+  const int q = h.resources->LoadLanguageString(1400 + level, quality_name.data(), kPart + 1);
+  if (m <= 0 || q <= 0) return kFailed;
+  std::u16string text(media_name.data(), static_cast<std::size_t>(m));
+  text += u',';
+  text.append(quality_name.data(), static_cast<std::size_t>(q));
+  return Answer(text.data(), static_cast<std::uint32_t>(text.size() * sizeof(char16_t)), out, size);
+}
+
 std::uint32_t DisplayText(CustomizeHandle& h, std::uint32_t item, std::int32_t value, void* out, std::uint32_t* size) {
   if (item != kPrintMode && item != kModeColourKind) return kNotSupported;
   const std::uint32_t check = CheckCapability(*h.data, item, value);
@@ -232,8 +275,7 @@ std::uint32_t DisplayText(CustomizeHandle& h, std::uint32_t item, std::int32_t v
       return kFailed;
     return Answer(text, sizeof text, out, size);
   }
-  // Mode names are not available in this build's resource module.
-  return kFailed;
+  return ModeText(h, static_cast<std::uint16_t>(value), out, size);
 }
 
 std::uint32_t StartMode(CustomizeHandle& h, std::uint32_t mode, const void* p, const void* q) {

@@ -1,6 +1,7 @@
 // The extended function export for the despooler and the driver's other
-// modules: settings handles, the media name, the disc geometry, the job
-// status and the status readers it hands out.
+// modules: freeing and comparing job descriptions, settings handles, the
+// media name, the print-log facts, the disc geometry, the job status and
+// the status readers it hands out.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "driver/settings/status_reader.h"
 #include "driver/support/job_data.h"
 #include "driver/support/job_status.h"
+#include "driver/support/print_log_info.h"
+#include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_compare.h"
 #include "platform/global_memory.h"
 #include "platform/module_loader.h"
@@ -129,8 +132,22 @@ std::uint32_t JobStatus(const JobStatusRequest* request, JobStatusInfo* out) {
   return kDone;
 }
 
+std::uint32_t PrintLog(const OpenRequest* request, PrintLogInfo* out) {
+  if (!out) return kBad;
+  SettingsHandle* handle = OpenHandle(request);
+  if (!handle) return kBad;
+  const CPrintLogInfo info(handle->data);
+  const std::int32_t hr = info.Fill(out);
+  CloseHandle(handle);
+  return hr == 0 ? kDone : kBad;
+}
+
 std::uint32_t Run(std::int32_t operation, void* argument, void* out) {
   switch (operation) {
+    case 1:
+      if (!argument) return kBad;
+      zel::drv::DestroyJobDescription(static_cast<JobDescription*>(argument));
+      return kDone;
     case 2: {
       if (!argument) return kBad;
       const void* const* pair = static_cast<const void* const*>(argument);
@@ -147,6 +164,8 @@ std::uint32_t Run(std::int32_t operation, void* argument, void* out) {
       return CloseHandle(static_cast<SettingsHandle*>(argument));
     case 5:
       return MediaName(static_cast<SettingsHandle*>(argument), static_cast<MediaNameRequest*>(out));
+    case 6:
+      return PrintLog(static_cast<const OpenRequest*>(argument), static_cast<PrintLogInfo*>(out));
     case 7: {
       auto* handle = static_cast<SettingsHandle*>(argument);
       if (!handle || !handle->data || !out) return kBad;

@@ -1,7 +1,6 @@
 // CreateBryceInfo and DestroyBryceInfo: the imaging-library info record of
 // a job. The caller owns the record between the two calls; everything in
 // it is released by DestroyBryceInfo only.
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,6 +9,7 @@
 #include "driver/settings/devmode_fields.h"
 #include "driver/settings/status_reader.h"
 #include "driver/support/imaging_info.h"
+#include "platform/global_memory.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
@@ -24,7 +24,7 @@ char16_t* CopyText(const char16_t* text, std::uint32_t* length) {
   *length = 0;
   if (text == nullptr) return nullptr;
   const std::size_t n = zel::U16Len(text, 259);
-  auto* copy = static_cast<char16_t*>(std::calloc(n + 1, sizeof(char16_t)));
+  auto* copy = static_cast<char16_t*>(zel::GlobalAllocZeroed((n + 1) * sizeof(char16_t)));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, text, n * sizeof(char16_t));
   *length = static_cast<std::uint32_t>(n);
@@ -38,7 +38,7 @@ void CopyStoredStatus(CData& data, BryceJobInfo* job) {
   const std::vector<std::uint8_t>& reply = reader->Reply();
   if (reply.size() < 2) return;
   const std::size_t size = reply.size() - 1;
-  auto* copy = static_cast<std::uint8_t*>(std::calloc(size + 1, 1));
+  auto* copy = static_cast<std::uint8_t*>(zel::GlobalAllocZeroed(size + 1));
   if (copy == nullptr) return;
   std::memcpy(copy, reply.data(), size);
   job->status = copy;
@@ -49,7 +49,7 @@ BryceInfo* Create(const BryceInfoRequest* request) {
   if (request == nullptr || request->devmode == nullptr) return nullptr;
   PrinterHandle printer = 0;
   if (request->printer_name == nullptr || !zel::spooler::OpenPrinter(request->printer_name, &printer)) return nullptr;
-  auto* record = static_cast<std::uint8_t*>(std::calloc(kDevModeSize, 1));
+  auto* record = static_cast<std::uint8_t*>(zel::GlobalAllocZeroed(kDevModeSize));
   if (record == nullptr) {
     zel::spooler::ClosePrinter(printer);
     return nullptr;
@@ -59,22 +59,22 @@ BryceInfo* Create(const BryceInfoRequest* request) {
   char16_t model[33] = {};
   std::memcpy(model, record + 224, 32 * sizeof(char16_t));
   CData* data = CData::Create(record, printer, request->printer_name, model);
-  void* work = data != nullptr ? std::calloc(zel::drv::kBryceWorkSize, 1) : nullptr;
-  auto* info = work != nullptr ? static_cast<BryceInfo*>(std::calloc(1, sizeof(BryceInfo))) : nullptr;
+  void* work = data != nullptr ? zel::GlobalAllocZeroed(zel::drv::kBryceWorkSize) : nullptr;
+  auto* info = work != nullptr ? static_cast<BryceInfo*>(zel::GlobalAllocZeroed(sizeof(BryceInfo))) : nullptr;
   if (info == nullptr) {
     delete data;
-    std::free(work);
-    std::free(record);
+    zel::GlobalFreeBlock(work);
+    zel::GlobalFreeBlock(record);
     zel::spooler::ClosePrinter(printer);
     return nullptr;
   }
-  auto* job = static_cast<BryceJobInfo*>(std::calloc(1, sizeof(BryceJobInfo)));
+  auto* job = static_cast<BryceJobInfo*>(zel::GlobalAllocZeroed(sizeof(BryceJobInfo)));
   info->work = work;
   info->printer = printer;
   if (job == nullptr) {
     // Nothing keeps the settings object or the record without the job info.
     delete data;
-    std::free(record);
+    zel::GlobalFreeBlock(record);
     return info;
   }
   info->job = job;
@@ -123,18 +123,18 @@ ZEL_EXPORT int DestroyBryceInfo(BryceInfo* info) {
     if (job->data != nullptr) {
       void* record = job->data->CDevMode::GetRecord();
       delete job->data;
-      std::free(record);
+      zel::GlobalFreeBlock(record);
     }
   }
-  std::free(info->work);
+  zel::GlobalFreeBlock(info->work);
   if (info->printer != 0) zel::spooler::ClosePrinter(info->printer);
   if (job != nullptr) {
-    std::free(job->status);
-    std::free(job->second_text);
-    std::free(job->first_text);
-    std::free(job);
+    zel::GlobalFreeBlock(job->status);
+    zel::GlobalFreeBlock(job->second_text);
+    zel::GlobalFreeBlock(job->first_text);
+    zel::GlobalFreeBlock(job);
   }
-  std::free(info);
+  zel::GlobalFreeBlock(info);
   return job != nullptr ? 1 : 0;
 }
 

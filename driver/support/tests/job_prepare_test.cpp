@@ -314,4 +314,23 @@ TEST_F(JobPrepareTest, SessionBlockPropertyRecord) {
   EXPECT_EQ(MakeSessionBlock(0, nullptr, 2), nullptr);
 }
 
+TEST_F(JobPrepareTest, CaptureWithInkInformationAddsBitEight) {
+  std::string model = kJobModel;
+  model.replace(model.find("0x1004"), 6, "0x1104");
+  UseModel(model);
+  std::unique_ptr<CStatusReader> reader(data_->CreateStatusReader());
+  ASSERT_NE(reader, nullptr);
+  std::uint8_t ink[112] = {}, summary[20] = {};
+  std::uint32_t result = 0;
+  int context = 0;
+  WriteFileReply(Binary(std::string("\x01\x01\x01", 3)));
+  ASSERT_EQ(CaptureStatusWith(&context, data_.get(), ink, summary, reader.get(), &result), 1);
+  EXPECT_EQ(result & 0x8, 0u) << "no ink levels in the answer";
+  reader.reset(data_->CreateStatusReader());
+  WriteFileReply(Binary(std::string("\x01\x01\x01\x0b\x05\x0a\x01\x02\x03\x04", 10)));
+  std::memset(summary, 0, sizeof summary);
+  ASSERT_EQ(CaptureStatusWith(&context, data_.get(), ink, summary, reader.get(), &result), 1);
+  EXPECT_EQ(result & 0x8, 0x8u) << "ink levels in the answer";
+}
+
 }  // namespace

@@ -24,17 +24,36 @@ using CustomizeFn = std::uint32_t (*)(void*, std::uint32_t, std::uint32_t, std::
 // Paper kinds 5 (plain) and 6 (flag 0x80: no grayscale). Modes: 0 kind 5
 // quality 1 grayscale and colour, 1 kind 5 quality 2 colour only, 2 kind 6
 // quality 1 both, 3 kind 5 quality 3 from source index 1 only, 4 kind 5
-// quality 4 grayscale only.
+// quality 4 grayscale only. Class values (quality kinds) at 116 (colour)
+// and 204 (grayscale).
 const std::string kModel =
     "source: 0:s16=1\n"
     "source: 0:s16=2\n"
     "kind: 0:u32=5 4:u32=0xFFFF\n"
     "kind: 0:u32=6 4:u32=0xFFFF 8:u32=0x80\n"
-    "mode: 0:s16=1 12:u32=5 16:u32=0xFFFF 48:u16=0x3\n"
-    "mode: 0:s16=2 12:u32=5 16:u32=0xFFFF 48:u16=0x2\n"
-    "mode: 0:s16=1 12:u32=6 16:u32=0xFFFF 48:u16=0x3\n"
-    "mode: 0:s16=3 12:u32=5 16:u32=0x4 48:u16=0x3\n"
-    "mode: 0:s16=4 12:u32=5 16:u32=0xFFFF 48:u16=0x1\n";
+    "mode: 0:s16=1 12:u32=5 16:u32=0xFFFF 48:u16=0x3 116:u16=1 204:u16=1\n"
+    "mode: 0:s16=2 12:u32=5 16:u32=0xFFFF 48:u16=0x2 116:u16=2\n"
+    "mode: 0:s16=1 12:u32=6 16:u32=0xFFFF 48:u16=0x3 116:u16=1 204:u16=1\n"
+    "mode: 0:s16=3 12:u32=5 16:u32=0x4 48:u16=0x3 116:u16=3 204:u16=3\n"
+    "mode: 0:s16=4 12:u32=5 16:u32=0xFFFF 48:u16=0x1 204:u16=4\n";
+
+// Media names 1101 and 1103, a media without a name (1109); levels 0 and
+// 1. Modes: 0 Glossy level 0, 1 Glossy level 1, 2 Matte level 0, 3 of the
+// unnamed media, 4 without a level record, 5 hidden.
+const std::string kTextModel =
+    "source: 0:s16=1\n"
+    "source: 0:s16=2\n"
+    "level: 0:s16=0 4:u8=0\n"
+    "level: 0:s16=1 4:u8=1\n"
+    "kind: 0:u32=5 4:u32=0xFFFF 16:s16=1\n"
+    "kind: 0:u32=6 4:u32=0xFFFF 16:s16=3\n"
+    "kind: 0:u32=7 4:u32=0xFFFF 16:s16=9\n"
+    "mode: 0:s16=1 4:s16=0 12:u32=5 16:u32=0xFFFF 48:u16=0x3 116:u16=1 204:u16=1\n"
+    "mode: 0:s16=2 4:s16=1 12:u32=5 16:u32=0xFFFF 48:u16=0x3 116:u16=2 204:u16=2\n"
+    "mode: 0:s16=1 4:s16=0 12:u32=6 16:u32=0xFFFF 48:u16=0x3 116:u16=1 204:u16=1\n"
+    "mode: 0:s16=1 4:s16=0 12:u32=7 16:u32=0xFFFF 48:u16=0x3 116:u16=1 204:u16=1\n"
+    "mode: 0:s16=3 4:s16=5 12:u32=5 16:u32=0xFFFF 48:u16=0x3 116:u16=3 204:u16=3\n"
+    "mode: 0:s16=4 4:s16=0 12:u32=5 16:u32=0xFFFF 24:u32=0x80 48:u16=0x3 116:u16=5 204:u16=5\n";
 
 class CustomisationExportTest : public ::testing::Test {
  protected:
@@ -43,7 +62,7 @@ class CustomisationExportTest : public ::testing::Test {
         u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUIRESModuleI64=DriverUiText64.res\n", &package_));
     fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res",
                   fs::copy_options::overwrite_existing);
-    ASSERT_NE(zel::test::BuiltSettingsObject(package_, kModel, &records_), nullptr);
+    ASSERT_NE(zel::test::BuiltSettingsObject(package_, Model(), &records_), nullptr);
     module_ = zel::LoadModule(zel::test::LibDir() / "libStudioDriverUi64.so");
     ASSERT_NE(module_, nullptr) << zel::LastModuleError();
     fn_ = zel::GetModuleFunction<CustomizeFn>(module_, "DRVUICustomizeFunc");
@@ -53,6 +72,7 @@ class CustomisationExportTest : public ::testing::Test {
               0u);
     ASSERT_NE(handle_, nullptr);
   }
+  virtual const std::string& Model() const { return kModel; }
   void TearDown() override {
     if (handle_) {
       EXPECT_EQ(fn_(handle_, 8, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), 0u);
@@ -218,6 +238,63 @@ TEST_F(CustomisationExportTest, PrintModeSelectsMediaQualityAndColourKind) {
   record = Devmode();
   EXPECT_EQ(CDevMode(record.data()).Get334(), 1u);
   EXPECT_EQ(CDevMode(record.data()).Get340(), 1);
+}
+
+class CustomisationModeTextTest : public CustomisationExportTest {
+ protected:
+  const std::string& Model() const override { return kTextModel; }
+  std::u16string Text(std::int32_t mode) {
+    std::uint32_t size = 0;
+    EXPECT_EQ(Call(7, 20000, static_cast<std::uintptr_t>(mode), 4, nullptr, &size), 2u);
+    std::u16string text(size / 2 + 1, u'#');
+    const std::uint32_t need = size;
+    size = need - 1;
+    EXPECT_EQ(Call(7, 20000, static_cast<std::uintptr_t>(mode), 4, text.data(), &size), 2u);
+    EXPECT_EQ(size, need);
+    EXPECT_EQ(Call(7, 20000, static_cast<std::uintptr_t>(mode), 4, text.data(), &size), 0u);
+    EXPECT_EQ(text.back(), u'#') << "no terminator";
+    text.pop_back();
+    return text;
+  }
+};
+
+TEST_F(CustomisationModeTextTest, MediaNameThenQualityName) {
+  EXPECT_EQ(Text(0), u"Glossy,Standard");
+  EXPECT_EQ(Text(1), u"Glossy,Fine");
+  EXPECT_EQ(Text(2), u"Matte,Standard");
+  char16_t text[100] = {};
+  std::uint32_t size = sizeof text;
+  struct Case {
+    std::int32_t mode;
+    std::uint32_t c;
+    std::uint32_t result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, 4, 1, "media without a name"},   {4, 4, 1, "no level record"},
+      {6, 4, 1, "the range's top is no mode"}, {7, 4, 1, "outside the range"},
+      {-1, 4, 1, "negative"},              {0, 2, 1, "value size other than 4"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Call(7, 20000, static_cast<std::uintptr_t>(static_cast<std::uint32_t>(c.mode)), c.c, text, &size),
+              c.result)
+        << c.why;
+}
+
+TEST_F(CustomisationModeTextTest, ModeTheSettingsCannotApplyChangesNothing) {
+  Select(5, 1, 1, 1);
+  const std::vector<std::uint8_t> before = Devmode();
+  EXPECT_EQ(Call(6, 20000, 5, 4, nullptr, nullptr), 4u) << "hidden mode";
+  EXPECT_EQ(Devmode(), before);
+  EXPECT_EQ(CurrentValue(20000), 0);
+
+  ASSERT_EQ(Call(6, 20000, 1, 4, nullptr, nullptr), 0u);
+  const std::vector<std::uint8_t> after = Devmode();
+  CDevMode view(const_cast<std::uint8_t*>(after.data()));
+  EXPECT_EQ(view.Get334(), 2u);
+  EXPECT_EQ(view.Get340(), 1);
+  EXPECT_EQ(view.Get452(), 5u);
+  EXPECT_EQ(CurrentValue(20000), 1);
 }
 
 TEST(CustomisationOpen, NullHandleAndBadPrinters) {

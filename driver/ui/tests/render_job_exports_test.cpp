@@ -92,6 +92,21 @@ TEST_F(RenderJobExportsTest, DestroyingNothingSetsErrorOne) {
   destroy_(1, nullptr, nullptr);
 }
 
+TEST_F(RenderJobExportsTest, ModelVersionWordsArePacked) {
+  data_ = zel::test::BuiltSettingsObject(package_, "dat 100 u16 = 0x1234\ndat 102 u16 = 0xFFFE\nsource: 0:s16=1\n",
+                                         &records_);
+  ASSERT_NE(data_, nullptr);
+  source_.settings = data_.get();
+  StructRequest request{&context_, &source_};
+  EXPECT_EQ(create_(10, &request, nullptr, nullptr), 0xFFFE1234u);
+  StructRequest no_context{nullptr, &source_};
+  EXPECT_EQ(create_(10, &no_context, nullptr, nullptr), 0xFFFE1234u) << "kind 10 needs no context";
+  EXPECT_EQ(create_(11, &request, nullptr, nullptr), 0u) << "other kinds";
+  BuildContext* context = &context_;
+  destroy_(0, nullptr, &context);
+  EXPECT_EQ(context_.error, 1u);
+}
+
 struct PathsCase {
   const char* name;
   const char* resource;
