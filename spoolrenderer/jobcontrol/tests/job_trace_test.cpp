@@ -8,7 +8,7 @@
 
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/tests/page_builder.h"
-#include "spoolrenderer/jobcontrol/tests/trace_lines.h"
+#include "testsupport/trace_lines.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::jc {
@@ -43,7 +43,7 @@ TEST(JobTrace, ProfilesAtTheStartAndTheSheetDebugLines) {
   std::filesystem::create_directories(folder);
   std::filesystem::create_symlink(zel::test::LibDir() / "libRegistryAccess64.so", folder / "NVAUDF64.so");
   zel::test::WriteFile(folder / "QM8200.ini", "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\n");
-  test::TraceLines trace;
+  zel::test::TraceLines trace;
   ASSERT_TRUE(trace.Running());
   std::vector<std::uint8_t> record(kJobCopyArea, 0);
   Put<std::uint32_t>(record, jr::kPageWidth, 1000);

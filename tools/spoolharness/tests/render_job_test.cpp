@@ -13,7 +13,7 @@
 #include "platform/color/color_profile.h"
 #include "platform/process.h"
 #include "platform/registry_api.h"
-#include "spoolrenderer/jobcontrol/tests/trace_lines.h"
+#include "testsupport/trace_lines.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/render_job.h"
@@ -343,7 +343,7 @@ TEST_F(RenderThroughTheHarness, HeavySheets) {
 }
 
 TEST_F(RenderThroughTheHarness, TraceLinesAndARefusedStart) {
-  zel::jc::test::TraceLines trace;
+  zel::test::TraceLines trace;
   ASSERT_TRUE(trace.Running());
   const std::string out = Render("trace_switch = 1\nfield text 2148 = sRGB.icc\nfield u32 2340 = 2\n" + Pages(1));
   EXPECT_NE(out.find("page 1 -> 1\nend -> 1\n"), std::string::npos) << out;

@@ -13,7 +13,7 @@
 #include "common/trace.h"
 #include "platform/named_objects.h"
 
-namespace zel::jc::test {
+namespace zel::test {
 
 class TraceLines {
  public:
@@ -71,4 +71,4 @@ class TraceLines {
   std::thread reader_;
 };
 
-}  // namespace zel::jc::test
+}  // namespace zel::test
