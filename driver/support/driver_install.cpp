@@ -236,25 +236,6 @@ void RemoveDriverKeys(CReg& registry, const std::u16string& driver_name) {
 
 }  // namespace
 
-int RunProgramAndWait(const std::vector<std::u16string>& arguments, std::chrono::milliseconds timeout) {
-  if (arguments.empty() || arguments.front().empty()) return 0;
-  try {
-    std::vector<std::string> argv;
-    argv.reserve(arguments.size());
-    for (const auto& a : arguments) argv.push_back(zel::ToUtf8(a));
-    // The program is named by its path, never searched for.
-    if (argv.front().find('/') == std::string::npos) return 0;
-    zel::SpawnOptions options;
-    options.new_session = true;
-    const pid_t pid = zel::SpawnProcess(argv, options);
-    if (pid <= 0) return 0;
-    if (!zel::WaitProcess(pid, timeout)) std::thread([pid] { zel::WaitProcess(pid); }).detach();
-    return 1;
-  } catch (...) {
-    return 0;
-  }
-}
-
 int DriverInstallStep(std::uint32_t event, const std::u16string& driver_name, const std::u16string& data_file) {
   std::unique_ptr<char16_t[]> work(new (std::nothrow) char16_t[kWorkBuffer / sizeof(char16_t)]);
   if (!work) return 0;

@@ -1,9 +1,11 @@
 #include "driver/support/status_monitor.h"
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "driver/settings/data.h"
+#include "driver/support/driver_install.h"
 #include "driver/support/profile_text.h"
 #include "driver/support/safe_text.h"
 #include "platform/process.h"
@@ -61,25 +63,40 @@ int PrepareStatusMonitorCommand(char16_t* command260, zel::spooler::PrinterHandl
                                              static_cast<std::uint16_t>(kind), job_id, arguments);
 }
 
-int RunProgram(const std::vector<std::u16string>& arguments) {
+namespace {
+
+// Starts a program named by its path (never searched for) in its own
+// session; with a timeout, waits for it that long. Its end is collected in
+// the background when nobody waits for it.
+int StartProgram(const std::vector<std::u16string>& arguments, const std::chrono::milliseconds* timeout) {
   if (arguments.empty() || arguments.front().empty()) return 0;
   try {
     std::vector<std::string> argv;
     argv.reserve(arguments.size());
     for (const auto& a : arguments) argv.push_back(zel::ToUtf8(a));
-    // The program is named by its path, never searched for.
     if (argv.front().find('/') == std::string::npos) return 0;
     zel::SpawnOptions options;
     options.new_session = true;
     const pid_t pid = zel::SpawnProcess(argv, options);
     if (pid <= 0) return 0;
-    // Nobody waits for the program: its end is collected in the background.
-    std::thread([pid] { zel::WaitProcess(pid); }).detach();
+    if (!timeout || !zel::WaitProcess(pid, *timeout)) std::thread([pid] { zel::WaitProcess(pid); }).detach();
     return 1;
   } catch (...) {
     return 0;
   }
 }
+
+}  // namespace
+
+int RunProgram(const std::vector<std::u16string>& arguments) { return StartProgram(arguments, nullptr); }
+
+namespace zel::drvui {
+
+int RunProgramAndWait(const std::vector<std::u16string>& arguments, std::chrono::milliseconds timeout) {
+  return StartProgram(arguments, &timeout);
+}
+
+}  // namespace zel::drvui
 
 int GetDriverFolder(zel::spooler::PrinterHandle printer, char16_t* folder260) {
   if (!folder260) return 0;
