@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scancorrect/chartscanner/tests/chart_fixture.h"
-#include "testsupport/scansim/chart.h"
+#include "scancorrect/chartscanner/tests/sheet_fixture.h"
 
 using namespace scancorrect;
 
@@ -23,39 +22,13 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Configuration config with sheet 0 scanned into the work folder as
-// "sheet0.bmp".
-struct LimitSession : test::ChartSession {
-  explicit LimitSession(int config, const scansim::ScanModel& model = {}) : test::ChartSession(config) {
-    info->InitProgressInfo();
-    const DefData& d = Def();
-    const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
-    scanned = scansim::DrawCorrectionSheet(d, 0, d.X_RESOLUTION, &chart);
-    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, model, dpi, scansim::ChartScanArea(chart, dpi));
-    scanned = scanned && bmp && bmp->Save((folders.work + "sheet0.bmp").c_str(), 1) == kBmpOk;
-    // The measuring windows 1 mm inside the drawn bands, as on a printed
-    // chart: no paper at their edges.
-    for (std::uint32_t b = 0; b < std::uint32_t(kMaxConcents); ++b) {
-      Def().CONCENTRATION_START_OFFSET[b] += 10;
-      Def().CONCENTRATION_END_OFFSET[b] -= 10;
-    }
-  }
-  scansim::Chart chart;
-  bool scanned = false;
-  const char* Work() const { return folders.work.c_str(); }
-  std::uint32_t Progress() {
-    std::uint32_t v = 0;
-    info->GetStatus(kStatusProgress, &v);
-    return v;
-  }
-  QSCN_LINELIMIT_DATA Lines() {
-    QSCN_LINELIMIT_DATA out{};
-    info->CopyLineLimit(&out, sizeof out);
-    return out;
+struct LimitSession : test::SheetScan {
+  explicit LimitSession(int config, const scansim::ScanModel& model = {}) : test::SheetScan(config, model) {
+    InsetBands();
   }
 };
 
-// The band values of Part-independent arithmetic: per row the spread over
+// The band limits recomputed: per row the spread over
 // the columns, then the mean, plus the margin, at most 255.
 std::uint32_t RecomputedLimit(const CBmpFile& img, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
                               std::uint32_t y1, std::uint32_t margin) {
