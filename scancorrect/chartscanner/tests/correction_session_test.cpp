@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/temp_files.h"
 #include "printhub/correction/quell_table.h"
 #include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
@@ -73,11 +76,28 @@ void PostProcessingOff(test::LibraryFixture& f, int n) {
     f.SetNumber(def, "CORRECTDATA", key, 0);
 }
 
-}  // namespace
+// The location data of the bed's travel as a scan of the scale sheet gives
+// them, into folder.
+void WriteLocationData(int config, const scansim::ScanModel& model, const std::filesystem::path& folder) {
+  test::ChartSession s(config);
+  ASSERT_EQ(s.load_result, 0);
+  ASSERT_EQ(s.info->InitProgressInfo(), 0);
+  const DefData& d = s.Def();
+  scansim::Chart scale;
+  ASSERT_TRUE(scansim::DrawScaleSheet(d, d.X_RESOLUTION, &scale));
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  std::unique_ptr<CBmpFile> bmp = test::Scan(scale, model, dpi, scansim::ChartScanArea(scale, dpi));
+  ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == kBmpOk);
+  ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
+  std::filesystem::copy_file(s.folders.work + d.LOCATION_CORRECT_DATA_FILE, folder / d.LOCATION_CORRECT_DATA_FILE,
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
-TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
-  constexpr int kConfig = 1;  // version-0 chart, 720 dpi, 4 inks on two sheets
-  test::ChartSession records(kConfig);
+// Two correction scans of the chart of configuration config printed with a
+// known head shading, clean and distorted; the tables against each other and
+// against the shading.
+void ShadedRunsEvenTheShading(int config) {
+  test::ChartSession records(config);
   ASSERT_EQ(records.load_result, 0);
   const DefData& d = records.Def();
   const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
@@ -86,12 +106,19 @@ TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
   for (int pass = 0; pass < 2; ++pass) {
     test::LibraryFixture f;
     f.set = scanparams::AuthoredParamSet();
-    PostProcessingOff(f, kConfig);
+    PostProcessingOff(f, config);
     WriteChartBed(f, d, shading,
                   pass == 0 ? std::string()
                             : "Skew=0.3\r\nTravel=0.6\r\nTravelPeriod=40\r\nNoise=2\r\nLamp=0.05\r\nSeed=7\r\n");
-    ASSERT_TRUE(f.OpenSession(kConfig));
-    Outcome o = RunCorrection(f, kConfig);
+    if (d.LOCATION_SWITCH == 1) {
+      scansim::ScanModel travel;
+      if (pass == 1) travel.travel_amplitude = 0.6, travel.travel_period_mm = 40, travel.noise_sigma = 2;
+      // Into the session's temporary folder (the library takes the user's
+      // of the fixture's machine root).
+      WriteLocationData(config, travel, zel::UserTempFolder());
+    }
+    ASSERT_TRUE(f.OpenSession(config));
+    Outcome o = RunCorrection(f, std::uint32_t(config));
     ASSERT_EQ(o.status.state, 3u) << "error " << o.status.error << "\n" << f.SessionLog();
     EXPECT_EQ(o.status.progress, 100u);
     EXPECT_EQ(o.status.done, d.InkCnt);
@@ -149,6 +176,16 @@ TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
       EXPECT_LE(hi1 - lo1, 0.3 * (hi0 - lo0)) << "ink " << ink << " tone " << m;
     }
   }
+}
+
+}  // namespace
+
+TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
+  ShadedRunsEvenTheShading(1);  // version-0 chart, 720 dpi, 4 inks on two sheets
+}
+
+TEST(CorrectionScan, ShadedSheetsOfTheSideBySideLayout) {
+  ShadedRunsEvenTheShading(3);  // version-1 chart, 720 dpi, 4 inks on two sheets, location data
 }
 
 TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
