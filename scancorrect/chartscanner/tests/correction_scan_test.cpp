@@ -131,6 +131,37 @@ TEST(CorrectionDriver, EntriesAreComputedByTheirOrderNumbers) {
   EXPECT_EQ(s.Cell(1, 3, 0, 2), 128);
 }
 
+namespace {
+
+CInfo* g_stopped_session = nullptr;
+
+// Resets the run event once the first pattern image is written.
+void StopAtThePatternImage(const char*, std::uint32_t kind) {
+  if (kind == kImagePattern && g_stopped_session) g_stopped_session->ResetRunEvent();
+}
+
+}  // namespace
+
+TEST(CorrectionDriver, AStopInsideThePatternPartEndsWithTheTotalLine) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  s.Def().BMP_SWITCH = 1;
+  g_stopped_session = s.info.get();
+  const DebugParams debug{reinterpret_cast<std::uintptr_t>(&StopAtThePatternImage), 0};
+  ASSERT_EQ(s.info->SetDebugParam(&debug), 0);
+  EXPECT_EQ(s.Run(), 0u) << s.OpeLog();
+  g_stopped_session = nullptr;
+  // The first pattern is left at its next step: not counted, nothing
+  // written, the total line still there.
+  EXPECT_EQ(s.info->CurrentInk(), 0u);
+  const std::string log = s.OpeLog();
+  EXPECT_TRUE(Contains(log, "Get Pattern Image Start"));
+  EXPECT_FALSE(Contains(log, "Locate Correction Start"));
+  EXPECT_FALSE(Contains(log, "Correction Data Make"));
+  EXPECT_TRUE(Contains(log, "Correct Process - All"));
+  EXPECT_EQ(s.Cell(1, 3, 0, 0), 0);
+}
+
 TEST(CorrectDataName, OneIdConversionAtMost) {
   struct Case {
     const char* format;

@@ -274,3 +274,72 @@ TEST(CorrectionScan, PreparedScansReplaceTheScannerWithTheDebugBit) {
   // No scan was made.
   EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
 }
+
+TEST(CorrectionScan, ABusyScannerIsAskedAgainForLaterSheetsAndScansAreDeleted) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const std::vector<double> flat;
+  struct Case {
+    std::uint32_t busy;  // busy answers of the second sheet's scan
+    std::uint32_t state, error;
+  };
+  // Two retries after 100 ms each: two busy answers are waited out, a third
+  // ends the run with the scanner's busy code.
+  for (const Case c : {Case{2, 3, 0}, Case{3, 255, 202}}) {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    WriteChartBed(f, records.Def(), flat, "");
+    std::string bed = zel::test::ReadFile(f.bed / "scanbed.ini");
+    const std::size_t at = bed.find("[Scan1]\r\n");
+    ASSERT_NE(at, std::string::npos);
+    bed.insert(at + 9, "Busy=" + std::to_string(c.busy) + "\r\n");
+    zel::test::WriteFile(f.bed / "scanbed.ini", bed);
+    ASSERT_TRUE(f.OpenSession());
+    const Outcome o = RunCorrection(f, 1);
+    EXPECT_EQ(o.status.state, c.state) << c.busy << "\n" << f.SessionLog();
+    EXPECT_EQ(o.status.error, c.error) << c.busy;
+    // After success the scans are gone (LEAVE_SCANIMAGE_SWITCH 0).
+    if (c.state == 3) {
+      EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
+      EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_01.BMP"));
+    }
+  }
+}
+
+TEST(CorrectionScan, ATableOutOfRangeIsRefusedAndWrittenWhenAsked) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  test::LibraryFixture f;
+  f.set = scanparams::AuthoredParamSet();
+  // Flat sheets give 128 everywhere: below the normal part's smallest
+  // accepted value.
+  f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_ERR_CORRECTDATA_SWITCH", 1);
+  auto* limits = f.set.Find(scanparams::DefFileName(1))->Find("CORRECTDATA", "LIMIT_ERR_MIN_MAX_N");
+  ASSERT_NE(limits, nullptr);
+  limits->values = {140, 220};
+  // Prepared scans: the analysis alone.
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs + name).c_str(), 1) == kBmpOk);
+  }
+  ASSERT_TRUE(f.OpenSession());
+  const QSCN_DEBUG_PARAM debug{0, 1};
+  ASSERT_EQ(f.SetDebugParam(&debug), 0u);
+  const Outcome o = RunCorrection(f, 1);
+  EXPECT_EQ(o.status.state, 255u);
+  EXPECT_EQ(o.status.error, 22u) << f.SessionLog();
+  // The refused table is written for inspection, under the default name
+  // with the printer ID.
+  std::size_t copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(f.work)) {
+    const std::string name = e.path().filename().string();
+    copies += name.rfind("CorrectData_", 0) == 0 && e.file_size() > sizeof(CorrectDataHeader);
+  }
+  EXPECT_EQ(copies, 1u);
+}
