@@ -193,6 +193,8 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
 
   void (*body)(CResource*) = op == Operation::kImage  ? &ScanImageThread
                              : op == Operation::kScan ? &ScanCorrectThread
+                             : op == Operation::kDustLimit ? &CalcDustLimitThread
+                             : op == Operation::kLineLimit ? &CalcLineLimitThread
                                                       : &UnavailableThread;
   worker_.Join();
   worker_id_ = 0;

@@ -39,6 +39,8 @@ void WriteFinalStatus(CResource* rs, int code, std::uint32_t success_state, cons
 // The operations.
 void ScanImageThread(CResource* rs);
 void ScanCorrectThread(CResource* rs);
+void CalcDustLimitThread(CResource* rs);
+void CalcLineLimitThread(CResource* rs);
 // An operation that this library does not carry out yet: ends at once with
 // state 255 and kOperationUnavailable.
 void UnavailableThread(CResource* rs);

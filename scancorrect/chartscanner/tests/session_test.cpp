@@ -266,20 +266,14 @@ TEST(ChartScannerSession, OperationsOfLaterWorkersEndWithTheirCode) {
   ASSERT_TRUE(f.OpenSession(3));
   const QSCN_SCAN_PARAM scan{0};
   const QSCN_SCANID_PARAM id{1, 0};
-  QSCN_DUSTLIMIT_PARAM dust{};
-  QSCN_LINELIMIT_PARAM line{};
   const std::function<std::uint32_t()> starts[] = {
       [&] { return f.CheckCorrect(&scan); },
-      [&] { return f.ScanID(&id); },           [&] { return f.CalcDustLimit(&dust); },
-      [&] { return f.CalcLineLimit(&line); }, [&] { return f.ScanScale(); }};
+      [&] { return f.ScanID(&id); }, [&] { return f.ScanScale(); }};
   for (const auto& start : starts) {
     ASSERT_EQ(start(), 0u);
     ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255; }));
     EXPECT_EQ(f.Status().error, 10001u);
   }
-  // Dust-limit data were allocated by the start but never made ready.
-  QSCN_UINT32 size = 0;
-  EXPECT_EQ(f.GetDustLimit(nullptr, &size), 1302u);
 }
 
 TEST(ChartScannerSession, CloseReturnsInEveryState) {

@@ -179,3 +179,41 @@ TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
 TEST(QscnHost, CorrectionScanOfASideBySideChartStoresACorrectFile) {
   CorrectionScanStoresACorrectFile(3);  // a version-1 chart of 4 inks on two sheets, 720 dpi, location data
 }
+
+TEST(QscnHost, LimitRunsReachTheirStatesAndPrintTheirValues) {
+  // Configuration 1 with its sheets as prepared scans (debug bit 0): the
+  // analyses alone.
+  ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const scancorrect::DefData& d = records.Def();
+  HostFixture f("", false);
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    auto bmp = Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs / name).string().c_str(), 1) == scancorrect::kBmpOk);
+  }
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"--debug", "1", "--dust", "3,2,4,6,0,40,0,152,0,5,5,0,20", "dustlimit"}, &lines), 0)
+      << Joined(lines);
+  EXPECT_TRUE(Has(lines, "QSCN_CalcDustLimit: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_GetDustLimit: 0"));
+  bool ready = false;
+  for (const std::string& l : lines) ready = ready || l.rfind("state 8 ", 0) == 0;
+  EXPECT_TRUE(ready) << Joined(lines);
+  // A flat noise-free band of grey 39: every limit is its margin, the light
+  // and dark levels lie that far from the grey.
+  EXPECT_TRUE(Has(lines, "ink 3 point 4: 3 2 4  42 41 43  36 37 35")) << Joined(lines);
+  lines.clear();
+  ASSERT_EQ(f.Run({"--debug", "1", "--line", "12,2", "linelimit"}, &lines), 0) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "QSCN_CalcLineLimit: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_GetLineLimit: 0"));
+  ready = false;
+  for (const std::string& l : lines) ready = ready || l.rfind("state 10 ", 0) == 0;
+  EXPECT_TRUE(ready) << Joined(lines);
+  // Black 3-dot lines on white paper at 720 dpi.
+  EXPECT_TRUE(Has(lines, "line limits: tone 127 width 5, deskewed: tone 127 width 5")) << Joined(lines);
+}
