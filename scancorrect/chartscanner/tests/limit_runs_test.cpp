@@ -160,3 +160,17 @@ TEST(LimitRuns, TheLocationFileIsNeededWhateverItsCreation) {
   size = sizeof v;
   EXPECT_EQ(f.GetLineLimit(&v, &size), 1502u);
 }
+
+TEST(LimitRuns, ACloseDuringTheRunStillEndsItsLog) {
+  test::LibraryFixture f;
+  f.WriteBed("[Fail]\r\nNeverFinish=1\r\n");
+  ASSERT_TRUE(f.OpenSession());
+  const QSCN_LINELIMIT_PARAM line{};
+  ASSERT_EQ(f.CalcLineLimit(&line), 0u);
+  ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 9 && s.progress > 0; }));
+  EXPECT_EQ(f.Close(), 0u);
+  const std::string log = OperationLog(f);
+  EXPECT_TRUE(Contains(log, "CalcLineLimitThread"));
+  EXPECT_TRUE(Contains(log, "ScanCorrectThread Exit"));
+  EXPECT_TRUE(Contains(log, "All Processing"));
+}
