@@ -162,6 +162,27 @@ TEST(CorrectionDriver, AStopInsideThePatternPartEndsWithTheTotalLine) {
   EXPECT_EQ(s.Cell(1, 3, 0, 0), 0);
 }
 
+TEST(CorrectionDriver, VersionZeroMakesItsLocationFileTheSecondWay) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  DefData& d = s.Def();
+  d.LOCATION_SWITCH = 1;
+  d.LOCATION_CREATION_VER = 1;
+  // The first way is not offered for this layout: two notes, then the scale
+  // column is cut from the sheet's frame, which a version-0 sheet does not
+  // have all round (its lower line is missing).
+  const std::uint32_t rc = s.Run();
+  EXPECT_EQ(rc, kCorrNoHorzLine) << s.OpeLog();
+  const std::string log = s.OpeLog();
+  EXPECT_TRUE(Contains(log, "EN_LOCATION_CREATION_VER_1 is not supported in TestPatternVer.0."));
+  EXPECT_TRUE(Contains(log, "Instead, EN_LOCATION_CREATION_VER_2 is used."));
+  EXPECT_TRUE(Contains(log, "LocationFile Creation Start"));
+  EXPECT_TRUE(Contains(log, "Failed to detect lower horizontal line for trimming"));
+  // Nothing analysed, no total line.
+  EXPECT_EQ(s.info->CurrentInk(), 0u);
+  EXPECT_FALSE(Contains(log, "Correct Process - All"));
+}
+
 TEST(CorrectDataName, OneIdConversionAtMost) {
   struct Case {
     const char* format;
