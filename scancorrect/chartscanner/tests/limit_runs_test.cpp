@@ -63,7 +63,7 @@ TEST(LimitRuns, DustLimitRunHandsOutTheBlockInTheCallersBuffer) {
   const DefData& d = records.Def();
   test::LibraryFixture f;
   f.set = scanparams::AuthoredParamSet();
-  WriteSheetsBed(f, d, "Noise=2\r\nSeed=5\r\n");
+  WriteSheetsBed(f, d, "");
   ASSERT_TRUE(f.OpenSession());
   const QSCN_DUSTLIMIT_PARAM dust{0, {3, 2, 4}, {6, 0, 40, 0, 152, 0, 5, 5, 0, 20}};
   ASSERT_EQ(f.CalcDustLimit(&dust), 0u);
@@ -88,12 +88,14 @@ TEST(LimitRuns, DustLimitRunHandsOutTheBlockInTheCallersBuffer) {
     ASSERT_EQ(data->inks[ink].count, d.aPatternConcentCnt[ink]);
     ASSERT_TRUE(inside(data->inks[ink].entries));
     for (std::uint32_t i = 0; i < data->inks[ink].count; ++i) {
+      // Flat noise-free bands: the spread is 0, so every limit is its
+      // margin and the light and dark levels lie that far from the grey.
       const QSCN_DUSTLIMIT_ENTRY& e = data->inks[ink].entries[i];
       const std::uint32_t grey = 255 - d.PATTERN_CONCENT[ink][i];
       for (std::uint32_t b = 0; b < 3; ++b) {
-        EXPECT_GE(e.value[b], dust.margins[b]) << ink << " " << i << " " << b;
-        EXPECT_GT(e.value[3 + b] + 2, grey) << ink << " " << i << " " << b;
-        EXPECT_LT(e.value[6 + b], grey + 2) << ink << " " << i << " " << b;
+        EXPECT_EQ(e.value[b], dust.margins[b]) << ink << " " << i << " " << b;
+        EXPECT_EQ(e.value[3 + b], grey + dust.margins[b]) << ink << " " << i << " " << b;
+        EXPECT_EQ(e.value[6 + b], grey - dust.margins[b]) << ink << " " << i << " " << b;
       }
     }
   }
