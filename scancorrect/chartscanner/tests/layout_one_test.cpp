@@ -60,8 +60,12 @@ TEST(LayoutOne, DustLimitsOfTheCutPatterns) {
   const std::uint32_t measure[10] = {6, 0, 40, 0, 152, 0, 5, 5, 0, 20};
   s.info->SetDustLimitInputs(margins, measure);
   s.info->SetCurrentInk(0);
+  const std::uint32_t zero = 0;
+  s.info->SetStatus(kStatusProgress, &zero);
   ASSERT_EQ(s.engine->CalcDustLimit(s.Work(), "sheet0.bmp", 0), 0u) << s.OpeLog();
   EXPECT_EQ(s.info->CurrentInk(), 2u);
+  // Four whole-sheet steps of N ink steps each, two steps per pattern.
+  EXPECT_EQ(s.Progress(), (4 * 2 + 2 * 2) * s.info->ProgressWeight(kWeightInkStep));
   EXPECT_TRUE(Contains(s.OpeLog(), "CalcDustLimitTestPattern1"));
   for (std::uint32_t ink = 0; ink < 2; ++ink) {
     CBmpFile pattern;
