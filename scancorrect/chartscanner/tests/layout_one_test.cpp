@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,4 +116,52 @@ TEST(LayoutOne, LineLimitsOfTheWholeSheet) {
   EXPECT_FALSE(Contains(log, "Correct Start->InkCnt"));
   // Seven steps of one line weight in each pass.
   EXPECT_EQ(s.Progress(), 2 * 7 * s.info->ProgressWeight(kWeightLineStep));
+}
+
+TEST(LayoutOne, TheSheetsOwnScaleMakesTheLocationFile) {
+  test::SheetScan s(kVersionOne);
+  ASSERT_TRUE(s.scanned) << s.OpeLog();
+  DefData& d = s.Def();
+  // A scale column on the sheet, 6 to 13 mm right of the frame's left line
+  // (clear of the line searches and the patterns): ticks ten per inch, 3
+  // rows thick, the frame lines broken off across it.
+  d.LOCATION_SCAN_X = 60;
+  d.LOCATION_SCAN_W = 70;
+  d.LOCATION_DIST_CHK_OB_L = d.LOCATION_DIST_CHK_OB_R = 0;
+  {
+    CBmpFile sheet;
+    ASSERT_EQ(sheet.Open(s.Work(), "sheet0.bmp"), kBmpOk);
+    const std::uint32_t band_v = CCorrection::Px(d.VERTICAL_LINE_SCAN_AREA, d.SCAN_RES_X);
+    const std::uint32_t band_h = CCorrection::Px(d.SIDE_LINE_SCAN_AREA, d.SCAN_RES_Y);
+    const std::uint32_t left = band_v / 2, top = band_h / 2, bottom = std::uint32_t(sheet.GetHeight()) - 1 - band_h / 2;
+    const std::uint32_t c1 = left + CCorrection::Px(d.LOCATION_SCAN_X, d.SCAN_RES_X);
+    const std::uint32_t c2 = left + CCorrection::Px(d.LOCATION_SCAN_X + d.LOCATION_SCAN_W, d.SCAN_RES_X);
+    const std::uint32_t pitch = d.SCAN_RES_Y / d.LOCATION_SCALE_RES;
+    for (std::uint32_t y = 0; y < std::uint32_t(sheet.GetHeight()); ++y) {
+      const std::uint32_t from_top = y >= top ? y - top : pitch;  // the rows of each tick: k * pitch +- 1
+      const bool tick = y > top + pitch / 2 && y + pitch / 2 < bottom &&
+                        ((from_top + 1) % pitch <= 2);
+      std::fill(sheet.GetPixelAddress(c1, y), sheet.GetPixelAddress(c2 + 1, y), std::uint8_t(tick ? 0 : 255));
+    }
+    ASSERT_EQ(sheet.Save((s.folders.work + "sheet0_scale.bmp").c_str(), 1), kBmpOk);
+  }
+  const std::string file = s.folders.work + d.LOCATION_CORRECT_DATA_FILE;
+  for (const std::uint32_t way : {2u, 1u}) {
+    d.LOCATION_CREATION_VER = way;
+    std::filesystem::remove(file);
+    ASSERT_EQ(s.info->BuildCorrectTable(), 0);
+    s.info->SetCurrentInk(0);
+    ASSERT_EQ(s.engine->Correct(s.Work(), "sheet0_scale.bmp", 0), 0u) << way << "\n" << s.OpeLog();
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << way;
+    // The sheet's own scale of an even scan: the flat sheet stays neutral.
+    CCorrectTable& t = s.info->CorrectTable();
+    std::size_t off = 0;
+    for (int part = 0; part < 3; ++part)
+      for (std::uint32_t k = 0; k < t.Rasters(part); ++k)
+        for (std::uint32_t m = 0; m < d.SAMPLING_CNT; ++m)
+          off += *t.Cell(part, k, 0, m) != 128 || *t.Cell(part, k, 1, m) != 128;
+    EXPECT_EQ(off, 0u) << way;
+  }
+  EXPECT_TRUE(Contains(s.OpeLog(), "Old TrimLeft :"));  // the second way
+  EXPECT_TRUE(Contains(s.OpeLog(), "GravCenter :"));    // the first way
 }
