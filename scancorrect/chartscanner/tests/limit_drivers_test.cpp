@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,4 +226,44 @@ TEST(LineLimitDriver, PassOneSeesTheToneOfPassZero) {
   // Version 2 is refused by the dispatcher.
   d.PATTERN_VERSION = 2;
   EXPECT_EQ(s.engine->CalcLineLimit(s.Work(), "sheet0.bmp", 0), kCorrInvalid);
+}
+
+TEST(CorrectionDriver, ASkewAtTheLimitIsTurnedBackOneAboveFails) {
+  scansim::ScanModel model;
+  model.skew_deg = 0.15;
+  test::SheetScan s(1, model);
+  ASSERT_TRUE(s.scanned);
+  DefData& d = s.Def();
+  // The first pattern's skew as the deskew step measures it (the scan is
+  // closed again before the driver opens it).
+  double angle = 0;
+  {
+    CBmpFile scan;
+    ASSERT_EQ(scan.Open(s.Work(), "sheet0.bmp"), kBmpOk);
+    CBmpFile* raw = nullptr;
+    s.info->SetCurrentInk(2);
+    ASSERT_EQ(s.engine->CutInkPattern(2, &scan, d.SCAN_RES_X, d.SCAN_RES_Y, &raw), 0u);
+    std::unique_ptr<CBmpFile> pattern(raw);
+    std::uint32_t shift = 0;
+    ASSERT_EQ(s.engine->CalcSkew(pattern.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift), 0u);
+  }
+  const double hundredths = std::fabs(angle * 100 * 180 / std::numbers::pi);
+  ASSERT_GT(hundredths, 5.0);
+  ASSERT_NE(hundredths, std::floor(hundredths));
+  struct Case {
+    std::uint32_t limit;
+    std::uint32_t rc;
+  };
+  for (const Case c : {Case{std::uint32_t(std::ceil(hundredths)), 0u}, Case{std::uint32_t(std::floor(hundredths)), 8u}}) {
+    s.Ini().SKEW_ANGLE_MAX_100TH = c.limit;
+    ASSERT_EQ(s.info->BuildCorrectTable(), 0);
+    // As the second sheet (its patterns lie where the first sheet's do): no
+    // print-skew check, which has a slope limit of its own.
+    s.info->SetCurrentInk(2);
+    EXPECT_EQ(s.engine->Correct(s.Work(), "sheet0.bmp", 1), c.rc) << c.limit << "\n" << s.OpeLog();
+  }
+  // The pattern's turn failed, not the sheet's print-skew check.
+  const std::string log = s.OpeLog();
+  EXPECT_FALSE(Contains(log, "Slope skew is bigger than limit"));
+  EXPECT_TRUE(Contains(log, "ErrorCode :    8")) << log;
 }
