@@ -205,6 +205,31 @@ class CCorrection {
                             const CBmpFile* source, const CLocation* location, CPerformance& timer);
 
  public:
+  // ---- the dust limit and the line limit of one sheet ----
+  std::uint32_t CalcDustLimit(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t CalcDustLimitTestPattern0(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t CalcDustLimitTestPattern1(const char* folder, const char* file, std::uint32_t scan_index);
+  // Two passes; LINE_TONE holds its loaded value again afterwards.
+  std::uint32_t CalcLineLimit(const char* folder, const char* file, std::uint32_t scan_index);
+  std::uint32_t CalcLineLimitTestPattern0(const char* folder, const char* file, std::uint32_t scan_index,
+                                          std::uint32_t pass);
+  std::uint32_t CalcLineLimitTestPattern1(const char* folder, const char* file, std::uint32_t scan_index,
+                                          std::uint32_t pass);
+
+ private:
+  using InkWork = std::function<std::uint32_t(std::uint32_t ink)>;
+  // The per-pattern loop: one pattern per iteration, a pattern without
+  // points skipped with 8 weights; write_done puts the advanced index into
+  // the done count.
+  std::uint32_t InkLoop(const char* function, std::uint32_t scan_index, std::uint32_t weight, bool write_done,
+                        CPerformance& timer, const InkWork& work);
+  // The located image (unchanged without location data).
+  std::uint32_t LocateImage(const char* function, std::uint32_t index, std::uint32_t length,
+                            const CLocation* location, std::unique_ptr<CBmpFile>& image);
+  std::uint32_t DustCollect(const char* function, const CBmpFile* image, std::uint32_t ink);
+  void StoreLineLimit(int word, std::uint32_t value);
+
+ public:
 
  private:
   // One entry in the operation log; returns the log's result (code when

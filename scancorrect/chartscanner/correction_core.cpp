@@ -24,6 +24,9 @@ const char* const kImagePatterns[] = {
     "%sQRG%.2XTRM.BMP", "%sQRG%.2XSCL.BMP", "%sQRG%.2XPRTSKEW_L.BMP", "%sQRG%.2XPRTSKEW_R.BMP",
 };
 
+// The scale column's frame search traces its line searches.
+bool TracesFrameSearch(const char* function) { return std::strcmp(function, "CreateScaleTrimImage") == 0; }
+
 }  // namespace
 
 void CCorrection::SetTempFolder(const char* folder) {
@@ -189,9 +192,14 @@ std::uint32_t CCorrection::FindLinePair(const char* function, const CBmpFile* im
       {"Failed to detect upper horizontal line for trimming, at left coordinate.",
        "Failed to detect upper horizontal line for trimming, at right coordinate."},
   };
+  const char* trace_texts[2][2] = {
+      {"*** Detecting Lower Left Line Pos for Trimming ***", "*** Detecting Lower Right Line Pos for Trimming ***"},
+      {"*** Detecting Upper Left Line Pos for Trimming ***", "*** Detecting Upper Right Line Pos for Trimming ***"},
+  };
   const std::uint32_t xs[2] = {xL, xR};
   std::uint32_t* outs[2] = {first, second};
   for (int i = 0; i < 2; ++i) {
+    if (TracesFrameSearch(function)) Log(function, 0, "  Details : %s", trace_texts[upper ? 1 : 0][i]);
     if (part != 0xFFFFFFFFu)
       OutputDensityLineDetectPart(image, xs[i], y0, w, h, 1, m_pInfo->CurrentInk(), part + std::uint32_t(i));
     const int rc = image->GetHorzLineCenter(outs[i], xs[i], y0, w, h, tone, thick);

@@ -8,6 +8,7 @@
 
 #include "scancorrect/chartscanner/concentration.h"
 #include "scancorrect/chartscanner/correction.h"
+#include "scancorrect/chartscanner/driver_support.h"
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/location.h"
 #include "scancorrect/common/bmp_file.h"
@@ -15,25 +16,9 @@
 #include "scancorrect/common/performance.h"
 
 namespace scancorrect {
-namespace {
-
-// A stop seen inside a driver: it ends the driver with 0.
-constexpr std::uint32_t kStopped = 0xFFFFFFFFu;
-
-using Image = std::unique_ptr<CBmpFile>;
-
-// Takes over an image handed out through an out-argument.
-struct Out {
-  Image& target;
-  CBmpFile* raw = nullptr;
-  explicit Out(Image& t) : target(t) {}
-  ~Out() {
-    if (raw) target.reset(raw);
-  }
-  operator CBmpFile**() { return &raw; }
-};
-
-}  // namespace
+using driver::Image;
+using driver::kStopped;
+using driver::Out;
 
 std::uint32_t CCorrection::Correct(const char* folder, const char* file, std::uint32_t scan_index) {
   static const char kFn[] = "Correct";
@@ -223,13 +208,10 @@ std::uint32_t CCorrection::PatternTopPx(std::uint32_t scan_index, std::uint32_t 
   return Px(d.SCAN_LEFT_TOP[scan_index][1] * 10 + d.TRIMMING_LEFT_TOP[ink][1], d.SCAN_RES_Y);
 }
 
-std::uint32_t CCorrection::PatternLoop(const char* function, std::uint32_t version, std::uint32_t scan_index,
-                                       const CBmpFile* source, const CLocation* location, CPerformance& timer) {
+std::uint32_t CCorrection::InkLoop(const char* function, std::uint32_t scan_index, std::uint32_t weight,
+                                   bool write_done, CPerformance& timer, const InkWork& work) {
   const DefData& d = m_pInfo->GetParamFilePnt()->Def;
-  const std::uint32_t I = m_pInfo->ProgressWeight(kWeightInkStep);
   const std::uint32_t N = d.SCAN_PATTERN_COUNT[scan_index];
-  std::unique_ptr<CConcentration[]> profiles(new (std::nothrow) CConcentration[kMaxConcents]);
-  if (!profiles) return Log(function, kCorrNoMemory, "  Details : %s", "new CConcentration[]");
   // One pattern per iteration: a pattern without points is skipped in its
   // own iteration, so a sheet consumes exactly N ink indexes.
   for (std::uint32_t i = 0; i < N; ++i) {
@@ -240,15 +222,26 @@ std::uint32_t CCorrection::PatternLoop(const char* function, std::uint32_t versi
     if (d.aPatternConcentCnt[ink] == 0) {
       timer.Stop();
       if (m_pInfo->GetLog()) timer.Output("Correct Process - Write Correct Data Table", *m_pInfo->GetLog());
-      ProgressStep(8 * I);
-    } else if (const std::uint32_t rc =
-                   PatternSteps(function, version, scan_index, ink, source, location, timer, profiles.get())) {
-      return rc;
+      ProgressStep(8 * weight);
+      m_pInfo->SetCurrentInk(ink + 1);
+      SetDoneCount(ink + 1);
+      continue;
     }
+    if (const std::uint32_t rc = work(ink)) return rc;
     m_pInfo->SetCurrentInk(ink + 1);
-    SetDoneCount(ink + 1);
+    if (write_done) SetDoneCount(ink + 1);
   }
   return 0;
+}
+
+std::uint32_t CCorrection::PatternLoop(const char* function, std::uint32_t version, std::uint32_t scan_index,
+                                       const CBmpFile* source, const CLocation* location, CPerformance& timer) {
+  std::unique_ptr<CConcentration[]> profiles(new (std::nothrow) CConcentration[kMaxConcents]);
+  if (!profiles) return Log(function, kCorrNoMemory, "  Details : %s", "new CConcentration[]");
+  return InkLoop(function, scan_index, m_pInfo->ProgressWeight(kWeightInkStep), true, timer,
+                 [&](std::uint32_t ink) {
+                   return PatternSteps(function, version, scan_index, ink, source, location, timer, profiles.get());
+                 });
 }
 
 std::uint32_t CCorrection::CorrectTestPattern0(const char* folder, const char* file, std::uint32_t scan_index) {

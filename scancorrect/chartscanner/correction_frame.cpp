@@ -1,6 +1,7 @@
 // The first steps of an analysis: open the scan, measure and remove its
 // skew, find the ruled-line frame and cut the image to it.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -82,9 +83,12 @@ std::uint32_t CCorrection::RuledLines(const char* function, const CBmpFile* imag
   std::uint32_t rc = FindLinePair(function, image, xL, xR, 0, w, h, tone, thick, true, 2, &tL, &tR);
   if (rc != 0) return rc;
   *top = ((tL + tR + 1) * d.Y_RESOLUTION - d.SCAN_RES_Y) / (2 * d.Y_RESOLUTION);
+  const bool trace = std::strcmp(function, "CreateScaleTrimImage") == 0;
+  if (trace) Log(function, 0, "  Details : %s : %d", "Upper Trim Line Pos", int(*top));
   rc = FindLinePair(function, image, xL, xR, H - h - 1, w, h, tone, thick, false, 4, &bL, &bR);
   if (rc != 0) return rc;
   *bottom = ((bL + bR + 1) * d.Y_RESOLUTION + d.SCAN_RES_Y) / (2 * d.Y_RESOLUTION);
+  if (trace) Log(function, 0, "  Details : %s : %d", "Lower Trim Line Pos", int(*bottom));
   if (limit_bottom && *bottom > H - 1) *bottom = H - 1;
   const std::uint32_t area = Px(d.VERTICAL_LINE_SCAN_AREA, d.SCAN_RES_X);
   const std::uint32_t band = Px(d.LINE_SCAN_WIDTH, d.SCAN_RES_X);

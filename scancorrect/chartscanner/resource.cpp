@@ -196,6 +196,8 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
                              : op == Operation::kId    ? &ScanIDThread
                              : op == Operation::kScale ? &ScanScaleThread
                              : op == Operation::kCheck ? &CheckCorrectThread
+                             : op == Operation::kDustLimit ? &CalcDustLimitThread
+                             : op == Operation::kLineLimit ? &CalcLineLimitThread
                                                       : &UnavailableThread;
   worker_.Join();
   worker_id_ = 0;

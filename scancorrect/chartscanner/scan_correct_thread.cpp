@@ -1,6 +1,7 @@
 // The correction scan: the chart scanned sheet by sheet (the next sheet is
 // scanned while the last one is analysed), the whole table post-processed
-// and published for QSCN_Get.
+// and published for QSCN_Get. The dust-limit and line-limit runs scan the
+// same way and hand every sheet to their own analysis.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,8 +26,25 @@
 namespace scancorrect {
 namespace {
 
-constexpr char kFn[] = "ScanCorrectThread";
 constexpr int kScannerBusy = 202;
+
+// What tells the three runs apart.
+struct RunKind {
+  const char* function;  // of every log entry
+  bool location_file_made_here;  // the location file is only needed with creation version 0
+  std::uint32_t waiting_state, analysing_state;  // analysing 0: unchanged
+  std::uint32_t (CCorrection::*analysis)(const char*, const char*, std::uint32_t);
+  int scan_weight;
+  bool post_process;  // and the error recorder and the deletion of the scans
+  std::uint32_t success_state;
+};
+
+constexpr RunKind kCorrectionRun{"ScanCorrectThread", true,  kStateScanning, kStateAnalysing,
+                                 &CCorrection::Correct, kWeightScanStep, true, kStateResultReady};
+constexpr RunKind kDustLimitRun{"CalcDustLimitThread", false, kStateDustLimit, 0,
+                                &CCorrection::CalcDustLimit, kWeightScanStep, false, kStateDustReady};
+constexpr RunKind kLineLimitRun{"CalcLineLimitThread", false, kStateLineLimit, 0,
+                                &CCorrection::CalcLineLimit, kWeightLineLimitScan, false, kStateLineReady};
 constexpr std::size_t kNameSize = 260;
 
 std::uint32_t Pixels(std::uint32_t mm, std::uint32_t res) { return (mm * res * 10 + 127) / 254; }
@@ -53,8 +71,9 @@ void AddProgress(CInfo* info, std::uint32_t step) {
 
 class CorrectionRun {
  public:
-  CorrectionRun(CResource* rs, CLog& log)
-      : rs_(rs), info_(rs->Info()), log_(log), p_(*rs->Info()->GetParamFilePnt()), d_(p_.Def) {}
+  CorrectionRun(const RunKind& kind, CResource* rs, CLog& log)
+      : kind_(kind), fn_(kind.function), rs_(rs), info_(rs->Info()), log_(log), p_(*rs->Info()->GetParamFilePnt()),
+        d_(p_.Def) {}
 
   int Run();
   bool Stopped() const { return stopped_; }
@@ -65,8 +84,10 @@ class CorrectionRun {
   int Loop();
   int PostProcess();
   void WriteCopy(int code);
-  int Note(int code, const char* text) { return log_.WriteOpeLog(kFn, code, "  Details : %s", text); }
+  int Note(int code, const char* text) { return log_.WriteOpeLog(fn_, code, "  Details : %s", text); }
 
+  const RunKind& kind_;
+  const char* fn_;
   CResource* rs_;
   CInfo* info_;
   CLog& log_;
@@ -108,9 +129,9 @@ int CorrectionRun::StartScan(std::uint32_t i, bool retry) {
   area.bottom = area.top + static_cast<std::int32_t>(Pixels(d_.SCAN_WIDTH_HEIGHT[i][1], d_.SCAN_RES_Y)) + 1;
   for (auto [label, value] : {std::pair{"Scan Left:", area.left}, std::pair{"Scan Right:", area.right},
                               std::pair{"Scan Top:", area.top}, std::pair{"Scan Bottom:", area.bottom}})
-    log_.WriteOpeLog(kFn, 0, "  Details : %s : %d", label, value);
+    log_.WriteOpeLog(fn_, 0, "  Details : %s : %d", label, value);
   if (CPerformance* timing = info_->GetPerformance()) timing->Start();
-  if (int rc = log_.WriteOpeLog(kFn, 0, "  Details : %s : %d", "Scan Start->ScanCnt", int(i + 1))) return rc;
+  if (int rc = log_.WriteOpeLog(fn_, 0, "  Details : %s : %d", "Scan Start->ScanCnt", int(i + 1))) return rc;
   std::snprintf(names_[current_], kNameSize, "%s_%.2d.BMP", "QSCN_SCAN", int(i));
   int rc = rs_->Scanner()->Scan(rs_->Folders().log, names_[current_], &area);
   for (int tries = 0; retry && rc == kScannerBusy && tries < 2; ++tries) {
@@ -121,12 +142,12 @@ int CorrectionRun::StartScan(std::uint32_t i, bool retry) {
 }
 
 int CorrectionRun::Loop() {
-  const std::uint32_t step = info_->ProgressWeight(kWeightScanStep);
+  const std::uint32_t step = info_->ProgressWeight(kind_.scan_weight);
   std::uint32_t i = 0;
   int rc = 0;
   while (rc == 0) {
     if (!info_->RunEventSet()) return stopped_ = true, 0;
-    SetState(info_, kStateScanning);
+    SetState(info_, kind_.waiting_state);
     zel::ui::MSG msg{};
     if (zel::ui::GetMessageW(&msg, nullptr, 0, 0) <= 0) return stopped_ = true, 0;
     switch (msg.message) {
@@ -134,7 +155,7 @@ int CorrectionRun::Loop() {
         AddProgress(info_, step);
         break;
       case kMsgScanError:
-        return rs_->Scanner()->WorkerError(static_cast<std::uint32_t>(msg.wParam), kFn, "pRs->m_pScanner->Scan");
+        return rs_->Scanner()->WorkerError(static_cast<std::uint32_t>(msg.wParam), fn_, "pRs->m_pScanner->Scan");
       case kMsgStop:
         return stopped_ = true, 0;
       case kMsgScanFinished: {
@@ -145,13 +166,13 @@ int CorrectionRun::Loop() {
         if (i < d_.ScanCnt) {
           if ((rc = StartScan(i, true)) != 0) return rc;
         }
-        SetState(info_, kStateAnalysing);
+        if (kind_.analysing_state != 0) SetState(info_, kind_.analysing_state);
         std::string file;
         if (!UsePrepared(i - 1, &file)) file = names_[current_ ^ 1];
-        rc = int(rs_->Correction()->Correct(rs_->Folders().log, file.c_str(), i - 1));
+        rc = int((rs_->Correction()->*kind_.analysis)(rs_->Folders().log, file.c_str(), i - 1));
         // After a close nothing more is analysed, post-processed or written.
         if (!info_->RunEventSet()) return stopped_ = true, 0;
-        if (i >= d_.ScanCnt && rc == 0) return PostProcess();
+        if (i >= d_.ScanCnt && rc == 0) return kind_.post_process ? PostProcess() : 0;
         break;
       }
       default:
@@ -175,12 +196,12 @@ void CorrectionRun::WriteCopy(int code) {
   const std::string format(p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT,
                            strnlen(p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT, sizeof p_.Ini.OUTPUT_CORRECTDATA_FILE_FMT));
   if (!CorrectDataFileName(format.c_str(), safe, &name)) {
-    log_.WriteOpeLog(kFn, code, "  Details : %s : %s", "Correct data file name is not usable", format.c_str());
+    log_.WriteOpeLog(fn_, code, "  Details : %s : %s", "Correct data file name is not usable", format.c_str());
     return;
   }
   const std::string path = std::string(rs_->Folders().work) + name;
   info_->CorrectTable().SaveCorrectData(path.c_str(), 1);
-  log_.WriteOpeLog(kFn, code, "  Details : %s : %s", "Write correct data to file : ", path.c_str());
+  log_.WriteOpeLog(fn_, code, "  Details : %s : %s", "Write correct data to file : ", path.c_str());
 }
 
 int CorrectionRun::PostProcess() {
@@ -241,14 +262,14 @@ int CorrectionRun::Run() {
   info_->SetCurrentInk(0);
   if (int rc = OpenOperationLog(log_, d_.LOG_SWITCH, d_.LOG_FILE_PREFIX)) return rc;
   const std::string separator = "  " + std::string(82, '=');
-  if (int rc = log_.WriteOpeLog(kFn, 0, "%s", separator.c_str())) return rc;
+  if (int rc = log_.WriteOpeLog(fn_, 0, "%s", separator.c_str())) return rc;
   if (int rc = Note(0, "Create Correction Data - Start")) return rc;
   char id[kPrinterIdSize] = {};
   info_->LockStatus();
   info_->GetStatus(kStatusPrinterId, id);
   info_->UnlockStatus();
-  if (int rc = log_.WriteOpeLog(kFn, 0, "  Details : %s : %s", "Printer USB ID", id)) return rc;
-  if (d_.LOCATION_SWITCH == 1 && d_.LOCATION_CREATION_VER == 0 &&
+  if (int rc = log_.WriteOpeLog(fn_, 0, "  Details : %s : %s", "Printer USB ID", id)) return rc;
+  if (d_.LOCATION_SWITCH == 1 && (!kind_.location_file_made_here || d_.LOCATION_CREATION_VER == 0) &&
       !IsRegularFile(std::string(rs_->Correction()->TempFolder()) + d_.LOCATION_CORRECT_DATA_FILE))
     return Note(15, "Location Dat File is not found.");
   if (int rc = Note(0, "Feed")) return rc;
@@ -278,7 +299,10 @@ bool CorrectDataFileName(const char* format, const std::string& id, std::string*
   return !out->empty() && out->size() <= kNameSize - 1;
 }
 
-void ScanCorrectThread(CResource* rs) {
+namespace {
+
+void ScanThread(const RunKind& kind, CResource* rs) {
+  const char* fn = kind.function;
   CInfo* info = rs->Info();
   CLog* log = info->GetLog();
   const ParamFile* param = info->GetParamFilePnt();
@@ -288,44 +312,58 @@ void ScanCorrectThread(CResource* rs) {
   if (log == nullptr || rs->Scanner() == nullptr || rs->Correction() == nullptr) {
     code = kParamMissing;
   } else if (!all) {
-    code = log->WriteOpeLog(kFn, 12, "  Details : %s", "Failed to Create CPerformance for all processing.");
+    code = log->WriteOpeLog(fn, 12, "  Details : %s", "Failed to Create CPerformance for all processing.");
   } else {
     all->Start();
-    CorrectionRun run(rs, *log);
+    CorrectionRun run(kind, rs, *log);
     code = run.Run();
     stopped = run.Stopped();
   }
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
+  if (log != nullptr) log->WriteOpeLog(fn, 0, "  Details : %s", "StopScan");
   if (rs->Scanner() != nullptr) rs->Scanner()->StopScan();
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
+  if (log != nullptr) log->WriteOpeLog(fn, 0, "  Details : %s", "ClearPaper");
   if (rs->Scanner() != nullptr) rs->Scanner()->ClearPaper();
+  // The limit runs keep their scans and leave no refuge copies; they write
+  // their final status before the closing entries.
+  const auto final_status = [&] {
+    if (stopped || !info->RunEventSet()) return;
+    info->LockStatus();
+    if (code == 0) {
+      const std::uint32_t state = kind.success_state, full = 100, inks = param->Def.InkCnt;
+      info->SetStatus(kStatusState, &state);
+      info->SetStatus(kStatusProgress, &full);
+      info->SetStatus(kStatusDone, &inks);
+    } else {
+      const std::uint32_t failed = kStateFailed, error = std::uint32_t(code);
+      info->SetStatus(kStatusState, &failed);
+      info->SetStatus(kStatusError, &error);
+      if (kind.post_process) info->CorrectTable().CorrectDataDelete();
+    }
+    info->UnlockStatus();
+  };
+  if (!kind.post_process) final_status();
   if (log != nullptr) {
-    log->WriteOpeLog(kFn, 0, "  Details : %s", "ScanCorrectThread Exit");
+    log->WriteOpeLog(fn, 0, "  Details : %s", "ScanCorrectThread Exit");
     if (all) {
       all->Stop();
       all->Output("All Processing", *log);
     }
     log->CloseOpeLog();
   }
+  if (!kind.post_process) return;
   if (code != 0) {
     rs->Finish(code);
   } else if (!stopped && param->Ini.LEAVE_SCANIMAGE_SWITCH != 1) {
-    for (const char* name : {"QSCN_SCAN_00.BMP", "QSCN_SCAN_01.BMP"}) std::remove((std::string(rs->Folders().log) + name).c_str());
+    for (const char* name : {"QSCN_SCAN_00.BMP", "QSCN_SCAN_01.BMP"})
+      std::remove((std::string(rs->Folders().log) + name).c_str());
   }
-  if (stopped || !info->RunEventSet()) return;
-  info->LockStatus();
-  if (code == 0) {
-    const std::uint32_t state = kStateResultReady, full = 100, inks = param->Def.InkCnt;
-    info->SetStatus(kStatusState, &state);
-    info->SetStatus(kStatusProgress, &full);
-    info->SetStatus(kStatusDone, &inks);
-  } else {
-    const std::uint32_t failed = kStateFailed, error = std::uint32_t(code);
-    info->SetStatus(kStatusState, &failed);
-    info->SetStatus(kStatusError, &error);
-    info->CorrectTable().CorrectDataDelete();
-  }
-  info->UnlockStatus();
+  final_status();
 }
+
+}  // namespace
+
+void ScanCorrectThread(CResource* rs) { ScanThread(kCorrectionRun, rs); }
+void CalcDustLimitThread(CResource* rs) { ScanThread(kDustLimitRun, rs); }
+void CalcLineLimitThread(CResource* rs) { ScanThread(kLineLimitRun, rs); }
 
 }  // namespace scancorrect

@@ -42,6 +42,8 @@ void ScanCorrectThread(CResource* rs);
 void ScanIDThread(CResource* rs);
 void ScanScaleThread(CResource* rs);
 void CheckCorrectThread(CResource* rs);
+void CalcDustLimitThread(CResource* rs);
+void CalcLineLimitThread(CResource* rs);
 // An operation that this library does not carry out yet: ends at once with
 // state 255 and kOperationUnavailable.
 void UnavailableThread(CResource* rs);

@@ -135,6 +135,7 @@ std::optional<BedConfig> LoadBedConfig(const std::filesystem::path& folder) {
     if (!page || !PlainName(*page)) return std::nullopt;
     scan.page = *page;
     r.Double(s.c_str(), "PageDpi", &scan.page_dpi);
+    r.U32(s.c_str(), "Busy", &scan.busy);
     auto& m = scan.model;
     r.Double(s.c_str(), "Skew", &m.skew_deg);
     r.Double(s.c_str(), "ScaleX", &m.scale_x);

@@ -31,6 +31,7 @@ struct BedScan {
   double page_dpi = 0;
   scansim::ScanModel model;
   scansim::PrintModel print;
+  std::uint32_t busy = 0;  // calls of this scan answered busy before it starts
 };
 
 struct BedConfig {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -69,6 +70,10 @@ class BedControl final : public IScannerControl {
     if (running_ || (worker_.joinable() && worker_.get_id() == std::this_thread::get_id())) return kErrBusy;
     const auto it = cfg_.scans.find(number);
     if (it == cfg_.scans.end()) return kErrFile;
+    if (busy_answers_[number] < it->second.busy) {
+      ++busy_answers_[number];
+      return kErrBusy;
+    }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(folder_ / it->second.page, ec)) return kErrFile;
     Job job{number, std::string(path, len), {left, top, right, bottom}, it->second, res_x_, res_y_};
@@ -277,6 +282,7 @@ class BedControl final : public IScannerControl {
   std::atomic<bool> stop_{false};
   std::thread worker_;
   std::uint32_t busy_left_ = cfg_.busy_calls;
+  std::map<std::uint32_t, std::uint32_t> busy_answers_;  // per scan number
   std::uint32_t media_ = 2, pixel_type_ = 2;
   std::uint32_t res_x_ = 300, res_y_ = 300;
   std::uint32_t source_ = 0x1;

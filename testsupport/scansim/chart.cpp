@@ -118,28 +118,42 @@ bool DrawCorrectionSheet(const DefData& def, std::uint32_t sheet, double dpi, Ch
   for (std::uint32_t s = 0; s < sheet; ++s) first += def.SCAN_PATTERN_COUNT[s];
   for (std::uint32_t p = first; p < first + def.SCAN_PATTERN_COUNT[sheet]; ++p) {
     if (p >= def.InkCnt || p >= std::uint32_t(scancorrect::kMaxInks)) return Fail(chart);
-    const std::int64_t px = ax + TenthsToDots(def.TRIMMING_LEFT_TOP[p][0], dpi);
-    const std::int64_t py = ay + TenthsToDots(def.TRIMMING_LEFT_TOP[p][1], dpi);
-    const std::int64_t pw = TenthsToDots(def.TRIMMING_WIDTH_HEIGHT[p][0], dpi);
-    const std::int64_t ph = TenthsToDots(def.TRIMMING_WIDTH_HEIGHT[p][1], dpi);
-    const Frame pf = FrameOf(px, py, px + pw, py + ph, band_h, band_v);
-    if (pf.bottom <= pf.top + std::int64_t(kLineDots) || pf.right <= pf.left) return Fail(chart);
+    Frame pf{};
+    std::int64_t inner_x = 0;
     if (def.PATTERN_VERSION == 0) {
+      const std::int64_t px = ax + TenthsToDots(def.TRIMMING_LEFT_TOP[p][0], dpi);
+      const std::int64_t py = ay + TenthsToDots(def.TRIMMING_LEFT_TOP[p][1], dpi);
+      const std::int64_t pw = TenthsToDots(def.TRIMMING_WIDTH_HEIGHT[p][0], dpi);
+      const std::int64_t ph = TenthsToDots(def.TRIMMING_WIDTH_HEIGHT[p][1], dpi);
+      pf = FrameOf(px, py, px + pw, py + ph, band_h, band_v);
+      if (pf.bottom <= pf.top + std::int64_t(kLineDots) || pf.right <= pf.left) return Fail(chart);
       c.HLine(pf.top, px, px + pw);
       c.HLine(pf.bottom, px, px + pw);
       c.VLine(pf.left, py, py + ph);
       c.VLine(pf.right, py, py + ph);
+      inner_x = pf.left + kLineDots - kLineDots / 2;
+    } else {
+      // Between the sheet frame's lines, the rectangle's left edge (on the
+      // print-scaled frame) from the left line; the frame's right line
+      // bounds it.
+      const std::int64_t px = f.left + TenthsToDots(def.TRIMMING_LEFT_TOP[p][0], dpi);
+      const std::int64_t pw = TenthsToDots(def.TRIMMING_WIDTH_HEIGHT[p][0], dpi);
+      pf = {f.top, f.bottom, px, std::min<std::int64_t>(px + pw, f.right)};
+      if (pf.bottom <= pf.top + std::int64_t(kLineDots) || pf.right <= pf.left) return Fail(chart);
+      inner_x = px + kLineDots - kLineDots / 2;
     }
-    const std::int64_t inner_x = pf.left + kLineDots - kLineDots / 2;
     // The bands cover the frame's upper and lower lines (the trimming cuts
     // at their middle rows), so that the first and last rasters of the
     // trimmed pattern are band, not line; the line windows lie beside them.
     const std::int64_t y0 = pf.top - kLineDots, y1 = pf.bottom + kLineDots + 1;
     const std::uint32_t bands = std::min<std::uint32_t>(def.aPatternConcentCnt[p], scancorrect::kMaxConcents);
     for (std::uint32_t b = 0; b < bands; ++b) {
-      const std::int64_t x0 = inner_x + TenthsToDots(def.CONCENTRATION_START_OFFSET[b], dpi);
-      const std::int64_t x1 = std::min<std::int64_t>(inner_x + TenthsToDots(def.CONCENTRATION_END_OFFSET[b], dpi),
-                                                     pf.right - kLineDots / 2);
+      // Printed half a millimetre wider than measured on both sides.
+      const std::int64_t bleed = TenthsToDots(kBandBleedTenths, dpi);
+      const std::int64_t x0 = std::max<std::int64_t>(
+          inner_x + TenthsToDots(def.CONCENTRATION_START_OFFSET[b], dpi) - bleed, inner_x);
+      const std::int64_t x1 = std::min<std::int64_t>(
+          inner_x + TenthsToDots(def.CONCENTRATION_END_OFFSET[b], dpi) + bleed, pf.right - kLineDots / 2);
       const double tone = std::min<std::uint32_t>(def.PATTERN_CONCENT[p][b], 255);
       c.Bar(ChartMark::kBand, x0, y0, x1, y1, std::uint8_t(255 - tone));
       if (head_gain == nullptr || head_gain->empty() || def.PATTERN_RASTER == 0) continue;

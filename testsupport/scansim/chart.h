@@ -17,14 +17,19 @@
 //     (PRINTSKEW_TRIM_L_LEFT / _R_LEFT, PRINTSKEW_TRIM_WIDTH_HEIGHT wide,
 //     reaching a field's half width further on both sides, within the scan
 //     area);
-//   - per pattern p of the sheet, in its TRIMMING_p_LEFT_TOP /
-//     TRIMMING_p_WIDTH_HEIGHT rectangle: with PATTERN_VERSION 0 a frame of
-//     its own (as above, within the rectangle); the PATTERN_CONCENT_p_CNT
-//     density bands, band b from CONCENTRATION_b_START_OFFSET to
-//     CONCENTRATION_b_END_OFFSET from the rectangle's inner frame edge (the
-//     rectangle's left edge plus half its VERTICAL_LINE_SCAN_AREA band), over
-//     the rows between the pattern's inner frame lines, at grey level
-//     PATTERN_CONCENT_p[b].
+//   - per pattern p of the sheet the PATTERN_CONCENT_p_CNT density bands at
+//     grey level 255 - PATTERN_CONCENT_p[b], band b from
+//     CONCENTRATION_b_START_OFFSET to CONCENTRATION_b_END_OFFSET from the
+//     pattern's left edge, printed kBandBleedTenths wider on both sides
+//     (measuring windows lie inside the printed bands). PATTERN_VERSION 0: the pattern is its
+//     TRIMMING_p_LEFT_TOP / TRIMMING_p_WIDTH_HEIGHT rectangle of the scan
+//     area with a frame of its own (as above, within the rectangle), its left
+//     edge the frame's inner edge, the bands over the rows between the
+//     pattern's frame lines. PATTERN_VERSION 1: the pattern stands between
+//     the sheet frame's lines, its left edge TRIMMING_p_LEFT_TOP's left value
+//     right of the left line, its width TRIMMING_p_WIDTH_HEIGHT's first value
+//     (within the frame); the heights are the frame's. The bands cover the
+//     frame lines they cross.
 // Scale sheet: LOCATION_SCAN_X/Y/W/H (millimetres) is the scanned area; a
 //   column of ticks LOCATION_SCALE_W long, centred across the area, one
 //   every 1/LOCATION_SCALE_RES inch, the first half a step below the area's
@@ -53,6 +58,9 @@
 namespace scansim {
 
 inline constexpr std::uint32_t kLineDots = 3;
+// How far a density band reaches beyond its measuring window on each side
+// (tenths of a millimetre).
+inline constexpr std::uint32_t kBandBleedTenths = 5;
 inline constexpr double kSheetWidthMm = 210;
 inline constexpr double kSheetHeightMm = 297;
 

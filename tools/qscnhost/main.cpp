@@ -11,6 +11,7 @@
 //            unless given)
 //            [--line a,b] [--close-after MS]
 //            scan | image | scale | check | id | dust | line | open
+//            (dustlimit and linelimit name dust and line)
 //
 // Without --library the library comes from the module directory (module
 // 33). Exit 0 when the operation ends well, 1 when a call or the worker
@@ -27,6 +28,7 @@
 #include "common/module_path.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "scancorrect/chartscanner/dust_limit.h"
 #include "scancorrect/chartscanner/qscn.h"
 
 namespace {
@@ -146,7 +148,8 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
         else return *error = "unknown option " + a, false;
       }
     } else if (o->command.empty()) {
-      o->command = a;
+      // The limit runs also by their long names.
+      o->command = a == "dustlimit" ? "dust" : a == "linelimit" ? "line" : a;
     } else {
       return *error = "one command only", false;
     }
@@ -285,13 +288,27 @@ std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
     if (rc != 1) return rc;
     std::vector<unsigned char> buffer(size);
     rc = Report("QSCN_GetDustLimit", e.GetDustLimit(buffer.data(), &size));
-    if (rc == 0) std::printf("dust limits: %u bytes\n", size);
-    return rc;
+    if (rc != 0) return rc;
+    std::printf("dust limits: %u bytes\n", size);
+    // Per ink and point: the three limits, light and dark densities.
+    const auto* data = reinterpret_cast<const scancorrect::QSCN_DUSTLIMIT_DATA*>(buffer.data());
+    for (std::uint32_t i = 0; i < data->ink_count; ++i)
+      for (std::uint32_t n = 0; n < data->inks[i].count; ++n) {
+        const std::uint32_t* v = data->inks[i].entries[n].value;
+        std::printf("ink %u point %u: %u %u %u  %u %u %u  %u %u %u\n", i, n, v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                    v[7], v[8]);
+      }
+    return 0;
   }
   if (c == "line") {
     unsigned char buffer[16] = {};
     QSCN_UINT32 size = sizeof buffer;
     const std::uint32_t rc = Report("QSCN_GetLineLimit", e.GetLineLimit(buffer, &size));
+    if (rc == 0) {
+      std::uint32_t v[4];
+      std::memcpy(v, buffer, sizeof v);
+      std::printf("line limits: tone %u width %u, deskewed: tone %u width %u\n", v[0], v[1], v[2], v[3]);
+    }
     return rc;
   }
   return 0;

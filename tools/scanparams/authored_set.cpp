@@ -1,7 +1,10 @@
 // The values of ChartScanner's own parameter set. The chart: per scan an
 // area of 200 x 280 mm at (5, 5) mm, framed by ruled lines that lie in the
 // middle of the line search bands and reach across the whole sheet, holding
-// two ink patterns, each 180 x 100 mm with five density bands; beside the
+// two ink patterns with five density bands each: in version 0 one below the
+// other, 180 x 100 mm, each framed; in version 1 side by side, 70 mm wide
+// and the sheet frame's full height (the whole frame is scaled to the
+// pattern size); beside the
 // patterns two print-skew fields whose lower marks lie one standard length
 // below the upper ruled line. 4 inks on two scans or 6 inks on three. The
 // linear scale is a sheet of its own: a column of ticks, ten per inch,
@@ -155,10 +158,13 @@ ParamSetFile CorrectionFile(int n) {
 
   f.NumberFamily(101, "PATTERN", 1011, "PATTERN_CONCENT_%d_CNT", V(c.inks, kBands));
   f.NumberFamily(102, "SCAN", 2006, "SCAN_%d_PATTERN_COUNT", V(scans, kPatternsPerScan));
+  // Band b of a pattern, from the pattern's left edge: 20 mm wide every
+  // 25 mm in version 0; 10 mm wide every 14 mm in version 1, where the
+  // sheet's patterns stand side by side.
   V starts, ends;
   for (std::uint32_t b = 0; b < kBands; ++b) {
-    starts.push_back(140 + 250 * b);
-    ends.push_back(340 + 250 * b);
+    starts.push_back(c.pattern_version == 0 ? 140 + 250 * b : 20 + 140 * b);
+    ends.push_back(c.pattern_version == 0 ? 340 + 250 * b : 120 + 140 * b);
   }
   f.NumberFamily(107, "SENSING", 7001, "CONCENTRATION_%d_START_OFFSET", starts);
   f.NumberFamily(107, "SENSING", 7002, "CONCENTRATION_%d_END_OFFSET", ends);
@@ -171,7 +177,9 @@ ParamSetFile CorrectionFile(int n) {
   f.List(103, "TRIMMING", 3003, "PATTERN_INK_ORDER", order);
   f.List(104, "CORRECTION", 4002, "SAMPLING", kSampling);
   f.List(104, "CORRECTION", 4013, "COLOR_CODE_ORDER", colours);
-  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {150, 1500});
+  // Clear of the bands: of the cut-out patterns in version 0, of the sheet
+  // in version 1.
+  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {150, c.pattern_version == 0 ? 1500u : 1800u});
   f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 120});
   f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {250, 900});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
@@ -184,8 +192,16 @@ ParamSetFile CorrectionFile(int n) {
 
   Rows trim_size, trim_at;
   for (std::uint32_t p = 0; p < c.inks; ++p) {
-    trim_size.push_back({1800, 1000});
-    trim_at.push_back({100, 300 + 1200 * (p % kPatternsPerScan)});
+    if (c.pattern_version == 0) {
+      // On the scan area: 180 x 100 mm, one below the other.
+      trim_size.push_back({1800, 1000});
+      trim_at.push_back({100, 300 + 1200 * (p % kPatternsPerScan)});
+    } else {
+      // On the print-scaled sheet frame: 70 mm wide, side by side, each the
+      // frame's full height of PATTERN_RASTER rasters.
+      trim_size.push_back({700, 64});
+      trim_at.push_back({150 + 700 * (p % kPatternsPerScan), 0});
+    }
   }
   f.ListFamily(101, "PATTERN", 1012, "PATTERN_CONCENT_%d", Repeat(c.inks, kSampling));
   f.ListFamily(102, "SCAN", 2004, "SCAN_%d_LEFT_TOP", Repeat(scans, {5, 5}));

@@ -131,6 +131,58 @@ TEST(CorrectionDriver, EntriesAreComputedByTheirOrderNumbers) {
   EXPECT_EQ(s.Cell(1, 3, 0, 2), 128);
 }
 
+namespace {
+
+CInfo* g_stopped_session = nullptr;
+
+// Resets the run event once the first pattern image is written.
+void StopAtThePatternImage(const char*, std::uint32_t kind) {
+  if (kind == kImagePattern && g_stopped_session) g_stopped_session->ResetRunEvent();
+}
+
+}  // namespace
+
+TEST(CorrectionDriver, AStopInsideThePatternPartEndsWithTheTotalLine) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  s.Def().BMP_SWITCH = 1;
+  g_stopped_session = s.info.get();
+  const DebugParams debug{reinterpret_cast<std::uintptr_t>(&StopAtThePatternImage), 0};
+  ASSERT_EQ(s.info->SetDebugParam(&debug), 0);
+  EXPECT_EQ(s.Run(), 0u) << s.OpeLog();
+  g_stopped_session = nullptr;
+  // The first pattern is left at its next step: not counted, nothing
+  // written, the total line still there.
+  EXPECT_EQ(s.info->CurrentInk(), 0u);
+  const std::string log = s.OpeLog();
+  EXPECT_TRUE(Contains(log, "Get Pattern Image Start"));
+  EXPECT_FALSE(Contains(log, "Locate Correction Start"));
+  EXPECT_FALSE(Contains(log, "Correction Data Make"));
+  EXPECT_TRUE(Contains(log, "Correct Process - All"));
+  EXPECT_EQ(s.Cell(1, 3, 0, 0), 0);
+}
+
+TEST(CorrectionDriver, VersionZeroMakesItsLocationFileTheSecondWay) {
+  SheetSession s;
+  ASSERT_TRUE(s.scanned);
+  DefData& d = s.Def();
+  d.LOCATION_SWITCH = 1;
+  d.LOCATION_CREATION_VER = 1;
+  // The first way is not offered for this layout: two notes, then the scale
+  // column is cut from the sheet's frame, which a version-0 sheet does not
+  // have all round (its lower line is missing).
+  const std::uint32_t rc = s.Run();
+  EXPECT_EQ(rc, kCorrNoHorzLine) << s.OpeLog();
+  const std::string log = s.OpeLog();
+  EXPECT_TRUE(Contains(log, "EN_LOCATION_CREATION_VER_1 is not supported in TestPatternVer.0."));
+  EXPECT_TRUE(Contains(log, "Instead, EN_LOCATION_CREATION_VER_2 is used."));
+  EXPECT_TRUE(Contains(log, "LocationFile Creation Start"));
+  EXPECT_TRUE(Contains(log, "Failed to detect lower horizontal line for trimming"));
+  // Nothing analysed, no total line.
+  EXPECT_EQ(s.info->CurrentInk(), 0u);
+  EXPECT_FALSE(Contains(log, "Correct Process - All"));
+}
+
 TEST(CorrectDataName, OneIdConversionAtMost) {
   struct Case {
     const char* format;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/temp_files.h"
 #include "printhub/correction/quell_table.h"
 #include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
@@ -73,11 +76,28 @@ void PostProcessingOff(test::LibraryFixture& f, int n) {
     f.SetNumber(def, "CORRECTDATA", key, 0);
 }
 
-}  // namespace
+// The location data of the bed's travel as a scan of the scale sheet gives
+// them, into folder.
+void WriteLocationData(int config, const scansim::ScanModel& model, const std::filesystem::path& folder) {
+  test::ChartSession s(config);
+  ASSERT_EQ(s.load_result, 0);
+  ASSERT_EQ(s.info->InitProgressInfo(), 0);
+  const DefData& d = s.Def();
+  scansim::Chart scale;
+  ASSERT_TRUE(scansim::DrawScaleSheet(d, d.X_RESOLUTION, &scale));
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  std::unique_ptr<CBmpFile> bmp = test::Scan(scale, model, dpi, scansim::ChartScanArea(scale, dpi));
+  ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == kBmpOk);
+  ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
+  std::filesystem::copy_file(s.folders.work + d.LOCATION_CORRECT_DATA_FILE, folder / d.LOCATION_CORRECT_DATA_FILE,
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
-TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
-  constexpr int kConfig = 1;  // version-0 chart, 720 dpi, 4 inks on two sheets
-  test::ChartSession records(kConfig);
+// Two correction scans of the chart of configuration config printed with a
+// known head shading, clean and distorted; the tables against each other and
+// against the shading.
+void ShadedRunsEvenTheShading(int config) {
+  test::ChartSession records(config);
   ASSERT_EQ(records.load_result, 0);
   const DefData& d = records.Def();
   const std::vector<double> shading = HeadShading(d.PATTERN_RASTER);
@@ -86,12 +106,19 @@ TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
   for (int pass = 0; pass < 2; ++pass) {
     test::LibraryFixture f;
     f.set = scanparams::AuthoredParamSet();
-    PostProcessingOff(f, kConfig);
+    PostProcessingOff(f, config);
     WriteChartBed(f, d, shading,
                   pass == 0 ? std::string()
                             : "Skew=0.3\r\nTravel=0.6\r\nTravelPeriod=40\r\nNoise=2\r\nLamp=0.05\r\nSeed=7\r\n");
-    ASSERT_TRUE(f.OpenSession(kConfig));
-    Outcome o = RunCorrection(f, kConfig);
+    if (d.LOCATION_SWITCH == 1) {
+      scansim::ScanModel travel;
+      if (pass == 1) travel.travel_amplitude = 0.6, travel.travel_period_mm = 40, travel.noise_sigma = 2;
+      // Into the session's temporary folder (the library takes the user's
+      // of the fixture's machine root).
+      WriteLocationData(config, travel, zel::UserTempFolder());
+    }
+    ASSERT_TRUE(f.OpenSession(config));
+    Outcome o = RunCorrection(f, std::uint32_t(config));
     ASSERT_EQ(o.status.state, 3u) << "error " << o.status.error << "\n" << f.SessionLog();
     EXPECT_EQ(o.status.progress, 100u);
     EXPECT_EQ(o.status.done, d.InkCnt);
@@ -149,6 +176,16 @@ TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
       EXPECT_LE(hi1 - lo1, 0.3 * (hi0 - lo0)) << "ink " << ink << " tone " << m;
     }
   }
+}
+
+}  // namespace
+
+TEST(CorrectionScan, ShadedSheetsGiveATableThatEvensTheShading) {
+  ShadedRunsEvenTheShading(1);  // version-0 chart, 720 dpi, 4 inks on two sheets
+}
+
+TEST(CorrectionScan, ShadedSheetsOfTheSideBySideLayout) {
+  ShadedRunsEvenTheShading(3);  // version-1 chart, 720 dpi, 4 inks on two sheets, location data
 }
 
 TEST(CorrectionScan, ScannerErrorsAndClosesEndTheRunWithoutAResult) {
@@ -236,4 +273,73 @@ TEST(CorrectionScan, PreparedScansReplaceTheScannerWithTheDebugBit) {
   EXPECT_FALSE(o.block.empty());
   // No scan was made.
   EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
+}
+
+TEST(CorrectionScan, ABusyScannerIsAskedAgainForLaterSheetsAndScansAreDeleted) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const std::vector<double> flat;
+  struct Case {
+    std::uint32_t busy;  // busy answers of the second sheet's scan
+    std::uint32_t state, error;
+  };
+  // Two retries after 100 ms each: two busy answers are waited out, a third
+  // ends the run with the scanner's busy code.
+  for (const Case c : {Case{2, 3, 0}, Case{3, 255, 202}}) {
+    test::LibraryFixture f;
+    f.set = scanparams::AuthoredParamSet();
+    WriteChartBed(f, records.Def(), flat, "");
+    std::string bed = zel::test::ReadFile(f.bed / "scanbed.ini");
+    const std::size_t at = bed.find("[Scan1]\r\n");
+    ASSERT_NE(at, std::string::npos);
+    bed.insert(at + 9, "Busy=" + std::to_string(c.busy) + "\r\n");
+    zel::test::WriteFile(f.bed / "scanbed.ini", bed);
+    ASSERT_TRUE(f.OpenSession());
+    const Outcome o = RunCorrection(f, 1);
+    EXPECT_EQ(o.status.state, c.state) << c.busy << "\n" << f.SessionLog();
+    EXPECT_EQ(o.status.error, c.error) << c.busy;
+    // After success the scans are gone (LEAVE_SCANIMAGE_SWITCH 0).
+    if (c.state == 3) {
+      EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_00.BMP"));
+      EXPECT_FALSE(std::filesystem::exists(f.logs + "QSCN_SCAN_01.BMP"));
+    }
+  }
+}
+
+TEST(CorrectionScan, ATableOutOfRangeIsRefusedAndWrittenWhenAsked) {
+  test::ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const DefData& d = records.Def();
+  test::LibraryFixture f;
+  f.set = scanparams::AuthoredParamSet();
+  // Flat sheets give 128 everywhere: below the normal part's smallest
+  // accepted value.
+  f.SetNumber("QSCNINITLRS", "FLG", "OUTPUT_ERR_CORRECTDATA_SWITCH", 1);
+  auto* limits = f.set.Find(scanparams::DefFileName(1))->Find("CORRECTDATA", "LIMIT_ERR_MIN_MAX_N");
+  ASSERT_NE(limits, nullptr);
+  limits->values = {140, 220};
+  // Prepared scans: the analysis alone.
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    std::unique_ptr<CBmpFile> bmp = test::Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs + name).c_str(), 1) == kBmpOk);
+  }
+  ASSERT_TRUE(f.OpenSession());
+  const QSCN_DEBUG_PARAM debug{0, 1};
+  ASSERT_EQ(f.SetDebugParam(&debug), 0u);
+  const Outcome o = RunCorrection(f, 1);
+  EXPECT_EQ(o.status.state, 255u);
+  EXPECT_EQ(o.status.error, 22u) << f.SessionLog();
+  // The refused table is written for inspection, under the default name
+  // with the printer ID.
+  std::size_t copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(f.work)) {
+    const std::string name = e.path().filename().string();
+    copies += name.rfind("CorrectData_", 0) == 0 && e.file_size() > sizeof(CorrectDataHeader);
+  }
+  EXPECT_EQ(copies, 1u);
 }

@@ -266,24 +266,18 @@ TEST(ChartScannerSession, OperationsOfLaterWorkersEndWithTheirCode) {
   ASSERT_TRUE(f.OpenSession(3));
   const QSCN_SCAN_PARAM scan{0};
   const QSCN_SCANID_PARAM id{1, 0};
-  QSCN_DUSTLIMIT_PARAM dust{};
-  QSCN_LINELIMIT_PARAM line{};
   const std::function<std::uint32_t()> starts[] = {
       [&] { return f.CheckCorrect(&scan); },
-      [&] { return f.ScanID(&id); },           [&] { return f.CalcDustLimit(&dust); },
-      [&] { return f.CalcLineLimit(&line); }, [&] { return f.ScanScale(); }};
+      [&] { return f.ScanID(&id); }, [&] { return f.ScanScale(); }};
   // The fixture's test page holds no chart: the check finds no location
   // data (15), the ID scan a line too thick (24), the scale scan no scale
   // (203).
-  const std::uint32_t codes[] = {15, 24, 10001, 10001, 203};
+  const std::uint32_t codes[] = {15, 24, 203};
   for (std::size_t k = 0; k < std::size(starts); ++k) {
     ASSERT_EQ(starts[k](), 0u);
     ASSERT_TRUE(f.WaitFor([](const QSCN_STATUS& s) { return s.state == 255; }));
     EXPECT_EQ(f.Status().error, codes[k]) << k;
   }
-  // Dust-limit data were allocated by the start but never made ready.
-  QSCN_UINT32 size = 0;
-  EXPECT_EQ(f.GetDustLimit(nullptr, &size), 1302u);
 }
 
 TEST(ChartScannerSession, CloseReturnsInEveryState) {

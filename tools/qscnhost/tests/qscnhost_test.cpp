@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_files.h"
 #include "printhub/correction/quell_table.h"
 #include "scancorrect/chartscanner/tests/chart_fixture.h"
 #include "scancorrect/chartscanner/tests/library_fixture.h"
@@ -51,6 +52,12 @@ struct HostFixture {
     return child.Wait().value_or(-1);
   }
 };
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -105,14 +112,35 @@ TEST(QscnHost, FailuresAreReportedWithTheirCodes) {
   EXPECT_EQ(f.Run({"--config", "x", "open"}, &lines), 2);
 }
 
-TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
-  // Configuration 1: a version-0 chart of 4 inks on two sheets, 720 dpi.
-  scancorrect::test::ChartSession records(1);
+namespace {
+
+// The location data of the bed's travel, made from a scan of the scale
+// sheet, in the session's temporary folder (the user's of the machine root).
+void StageLocationData(int config, double travel) {
+  const fs::path temp = zel::UserTempFolder();  // before the records' own root
+  ChartSession s(config);
+  ASSERT_EQ(s.info->InitProgressInfo(), 0);
+  const scancorrect::DefData& d = s.Def();
+  scansim::Chart scale;
+  ASSERT_TRUE(scansim::DrawScaleSheet(d, d.X_RESOLUTION, &scale));
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  scansim::ScanModel model;
+  model.travel_amplitude = travel;
+  auto bmp = Scan(scale, model, dpi, scansim::ChartScanArea(scale, dpi));
+  ASSERT_TRUE(bmp && bmp->Save((s.folders.work + "scale.bmp").c_str(), 1) == scancorrect::kBmpOk);
+  ASSERT_EQ(s.engine->GetLocation(s.folders.work.c_str(), "scale.bmp", 0), 0u) << s.OpeLog();
+  fs::copy_file(s.folders.work + d.LOCATION_CORRECT_DATA_FILE, temp / d.LOCATION_CORRECT_DATA_FILE,
+                fs::copy_options::overwrite_existing);
+}
+
+// `scan` on configuration config: each sheet printed with a head shading of
+// +-8 % per group of ten rasters, scanned turned, with uneven travel, lamp
+// shading and noise; the stored file is what the printer side expands.
+void CorrectionScanStoresACorrectFile(int config) {
+  ChartSession records(config);
   ASSERT_EQ(records.load_result, 0);
   const scancorrect::DefData& d = records.Def();
   HostFixture f("", false);
-  // Each sheet printed with a head shading of +-8 % per group of ten
-  // rasters, scanned turned, with uneven travel, lamp shading and noise.
   std::vector<double> shading(d.PATTERN_RASTER);
   for (std::uint32_t r = 0; r < d.PATTERN_RASTER; ++r) shading[r] = (r / 10) % 2 ? -0.08 : 0.06;
   const fs::path bed = zel::ProgramDataFolder() / "ScanBeds" / "FlatScan 720";
@@ -127,20 +155,68 @@ TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
             "\r\n";
   }
   zel::test::WriteFile(bed / "scanbed.ini", text);
+  if (d.LOCATION_SWITCH == 1) StageLocationData(config, 0.5);
   std::vector<std::string> lines;
-  ASSERT_EQ(f.Run({"scan"}, &lines), 0);
+  ASSERT_EQ(f.Run({"--config", std::to_string(config), "scan"}, &lines), 0) << Joined(lines);
   EXPECT_TRUE(Has(lines, "QSCN_Scan: 0"));
   EXPECT_TRUE(Has(lines, "QSCN_Get: 0"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
   bool ready = false;
   for (const std::string& l : lines) ready = ready || l.rfind("state 3 total 4 done 4 progress 100 size ", 0) == 0;
   EXPECT_TRUE(ready);
-  // The stored file is what the printer side expands.
   const std::string block = zel::test::ReadFile(f.work / "BRSAdjust.dat");
   ASSERT_GT(block.size(), 84u);
   QuellEpxInfo info{reinterpret_cast<const std::uint8_t*>(block.data()), nullptr, 0};
   EXPECT_EQ(QuellTblExpansionSized(&info, block.size()), 0u);
   EXPECT_GT(info.nSize, 0);
+}
+
+}  // namespace
+
+TEST(QscnHost, CorrectionScanOfShadedSheetsStoresACorrectFile) {
+  CorrectionScanStoresACorrectFile(1);  // a version-0 chart of 4 inks on two sheets, 720 dpi
+}
+
+TEST(QscnHost, CorrectionScanOfASideBySideChartStoresACorrectFile) {
+  CorrectionScanStoresACorrectFile(3);  // a version-1 chart of 4 inks on two sheets, 720 dpi, location data
+}
+
+TEST(QscnHost, LimitRunsReachTheirStatesAndPrintTheirValues) {
+  // Configuration 1 with its sheets as prepared scans (debug bit 0): the
+  // analyses alone.
+  ChartSession records(1);
+  ASSERT_EQ(records.load_result, 0);
+  const scancorrect::DefData& d = records.Def();
+  HostFixture f("", false);
+  const scansim::ScanDpi dpi{double(d.SCAN_RES_X), double(d.SCAN_RES_Y)};
+  for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
+    scansim::Chart chart;
+    ASSERT_TRUE(scansim::DrawCorrectionSheet(d, n, d.X_RESOLUTION, &chart));
+    auto bmp = Scan(chart, {}, dpi, scansim::ChartScanArea(chart, dpi));
+    char name[32];
+    std::snprintf(name, sizeof name, "QIN%.2XSCN.BMP", n);
+    ASSERT_TRUE(bmp && bmp->Save((f.logs / name).string().c_str(), 1) == scancorrect::kBmpOk);
+  }
+  std::vector<std::string> lines;
+  ASSERT_EQ(f.Run({"--debug", "1", "--dust", "3,2,4,6,0,40,0,152,0,5,5,0,20", "dustlimit"}, &lines), 0)
+      << Joined(lines);
+  EXPECT_TRUE(Has(lines, "QSCN_CalcDustLimit: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_GetDustLimit: 0"));
+  bool ready = false;
+  for (const std::string& l : lines) ready = ready || l.rfind("state 8 ", 0) == 0;
+  EXPECT_TRUE(ready) << Joined(lines);
+  // A flat noise-free band of grey 39: every limit is its margin, the light
+  // and dark levels lie that far from the grey.
+  EXPECT_TRUE(Has(lines, "ink 3 point 4: 3 2 4  42 41 43  36 37 35")) << Joined(lines);
+  lines.clear();
+  ASSERT_EQ(f.Run({"--debug", "1", "--line", "12,2", "linelimit"}, &lines), 0) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "QSCN_CalcLineLimit: 0"));
+  EXPECT_TRUE(Has(lines, "QSCN_GetLineLimit: 0"));
+  ready = false;
+  for (const std::string& l : lines) ready = ready || l.rfind("state 10 ", 0) == 0;
+  EXPECT_TRUE(ready) << Joined(lines);
+  // Black 3-dot lines on white paper at 720 dpi.
+  EXPECT_TRUE(Has(lines, "line limits: tone 127 width 5, deskewed: tone 127 width 5")) << Joined(lines);
 }
 
 TEST(QscnHost, IdScanAndEffectCheckOfPrintedCharts) {
