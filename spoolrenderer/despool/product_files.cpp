@@ -1,5 +1,6 @@
 // Page information and product files of the despool output, and their
 // spool file records.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
