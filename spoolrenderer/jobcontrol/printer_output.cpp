@@ -106,13 +106,23 @@ int SpillWrite(PrinterStream* s, const std::uint8_t* data, std::uint32_t count, 
 }
 
 int RecordModeWrite(PrinterStream* s, const std::uint8_t* data, std::uint32_t count, std::uint32_t* consumed) {
+  return RecordModeWrite(
+      s, data, count, consumed,
+      [](void* stream, const std::uint8_t* bytes, std::uint32_t n, std::uint32_t* done) {
+        return PrinterWriteAll(static_cast<PrinterStream*>(stream), bytes, n, done);
+      },
+      s);
+}
+
+int RecordModeWrite(PrinterStream* s, const std::uint8_t* data, std::uint32_t count, std::uint32_t* consumed,
+                    RecordSink sink, void* sink_context) {
   std::uint32_t i = 0;
   *consumed = 0;
   while (i < count) {
     if (s->record_due > 0) {
       const std::uint32_t n = s->record_due < count - i ? s->record_due : count - i;
       std::uint32_t done = 0;
-      const bool ok = PrinterWriteAll(s, data + i, n, &done);
+      const bool ok = sink(sink_context, data + i, n, &done);
       s->record_due -= done;
       i += done;
       *consumed = i;

@@ -23,6 +23,10 @@ int StreamWrite(PrinterStream* stream, const std::uint8_t* data, std::uint32_t c
 // Record mode: only the data bytes of the length-prefixed records reach the
 // printer. 1/0; *consumed covers headers, dropped bytes and written bytes.
 int RecordModeWrite(PrinterStream* stream, const std::uint8_t* data, std::uint32_t count, std::uint32_t* consumed);
+// The same into another sink: true with *done = n when it took the bytes.
+using RecordSink = bool (*)(void* context, const std::uint8_t* data, std::uint32_t n, std::uint32_t* done);
+int RecordModeWrite(PrinterStream* stream, const std::uint8_t* data, std::uint32_t count, std::uint32_t* consumed,
+                    RecordSink sink, void* sink_context);
 // Appends to the current spill file, rolling over to a new one first when
 // it would reach 64 MiB. 1/0.
 int SpillWrite(PrinterStream* stream, const std::uint8_t* data, std::uint32_t count, std::uint32_t* written);
