@@ -48,7 +48,7 @@ void BM_DataOut(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
   fs::remove_all(file.parent_path());
 }
-BENCHMARK(BM_DataOut)->Arg(1440)->Arg(2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataOut)->Arg(1440)->Arg(2160)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool Discard(void*, const std::uint8_t*, std::uint32_t n, std::uint32_t* done) {
   *done = n;
@@ -73,7 +73,7 @@ void BM_RecordMode(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(buffer.size()));
 }
-BENCHMARK(BM_RecordMode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordMode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 96 MiB in 1 MiB writes through the spill writer: one rollover.
 void BM_SpillFiles(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_SpillFiles(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 96 * (1 << 20));
   fs::remove_all(dir);
 }
-BENCHMARK(BM_SpillFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SpillFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // dd writing 96 MiB in 1 MiB blocks to a file in the same folder.
 void BM_DdSameAmount(benchmark::State& state) {
@@ -112,7 +112,7 @@ void BM_DdSameAmount(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 96 * (1 << 20));
   fs::remove_all(dir);
 }
-BENCHMARK(BM_DdSameAmount)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DdSameAmount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

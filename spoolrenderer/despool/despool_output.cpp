@@ -154,7 +154,12 @@ int EndPage(JobConContext* job, int cancelled) {
   DsplDevice* d = dspl::DeviceOf(job);
   DespoolFiles* f = FilesOf(d);
   if (f == nullptr) return 0;
-  if (!dspl::FinishBandPage(*job, *d)) return 0;
+  if (!dspl::FinishBandPage(*job, *d)) {
+    f->ClosePage();
+    if (!f->page_path.empty()) RemoveFile(f->page_path);
+    f->page_path.clear();
+    return 0;
+  }
   int result = 1;
   if (cancelled) {
     // A cut-off page is not announced as whole.

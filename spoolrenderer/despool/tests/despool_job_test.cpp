@@ -223,7 +223,10 @@ TEST_F(DespoolJob, CancelledPagesAndJobsLeaveNothing) {
   ASSERT_EQ(Page(0, 20), 1);
   ASSERT_EQ(Page(0, 20, true), 1);  // cut off: discarded
   ASSERT_EQ(Page(0, 20), 1);
+  // The cut-off page kept no file and no number: the third page is number 1.
+  EXPECT_TRUE(fs::exists(folder + id + "_1.img"));
   EXPECT_FALSE(fs::exists(folder + id + "_2.img"));
+  EXPECT_EQ(FilesOf(dspl::DeviceOf(job_.get()))->page_counter, 2u);
   ASSERT_TRUE(spooler::SetJob(printer_, job_id_, spooler::kJobCancel));
   // Only the first page was announced (when the third ended): nothing follows the cancel.
   const std::vector<Record> records = End();
