@@ -237,6 +237,7 @@ struct DsplDevice : jc::OutputDevice {
   bool scale_set = false;
   // Printing only: the despool output's file state.
   void* output_files = nullptr;
+  std::shared_ptr<void> output_files_owner;  // keeps output_files
 
   // The job controller's calls, through the entry table.
   int StartPage(JobConContext& job, std::uint32_t* band_unit, std::uint32_t* units_per_band) override;

@@ -1,16 +1,6 @@
 // SpoolRenderer64's job controller exports, by name and ordinals 1 to 4.
 #include "platform/module_loader.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
-#include "spoolrenderer/jobcontrol/recording_output.h"
-
-namespace {
-// Until the despool output makes the device of index 1, the recording
-// output does.
-[[maybe_unused]] const bool g_output_installed = [] {
-  if (!zel::jc::CurrentOutputFactory()) zel::jc::SetOutputFactory(&zel::jc::MakeRecordingOutput);
-  return true;
-}();
-}  // namespace
 
 extern "C" {
 

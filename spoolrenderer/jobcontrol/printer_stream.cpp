@@ -1,15 +1,15 @@
 #include "spoolrenderer/jobcontrol/printer_stream.h"
 
+#include "spoolrenderer/jobcontrol/printer_output.h"
+
 namespace zel::jc {
 
 int StreamFlush(PrinterStream* stream) {
   if (!stream || !(stream->mode & kStreamPending) || !stream->buffer) return 0;
   std::uint8_t* at = stream->buffer;
   while (stream->pending) {
-    // Only the owner's hook takes bytes here; the printer and spill writers
-    // belong to the despool output.
     std::uint32_t consumed = 0;
-    if (!stream->hook || !stream->hook_context || !stream->hook(stream->hook_context, at, stream->pending, &consumed)) {
+    if (!StreamWrite(stream, at, stream->pending, &consumed)) {
       stream->mode &= ~kStreamPending;
       return 0;
     }

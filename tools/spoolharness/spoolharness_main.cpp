@@ -3,6 +3,7 @@
 //   spoolharness <printer> dc
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
 //   spoolharness <printer> default
+//   spoolharness print <printer> <images...>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
 //   and the event verbs of event_verbs.h
@@ -15,6 +16,7 @@
 
 #include "platform/text.h"
 #include "tools/spoolharness/event_verbs.h"
+#include "tools/spoolharness/print_images.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace {
@@ -43,6 +45,7 @@ int RunRenderCommand(int argc, char** argv);
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::string(argv[1]) == "render" || std::string(argv[1]) == "render-request"))
     return zel::spoolharness::RunRenderCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "print") return zel::spoolharness::RunPrintCommand(argc, argv);
   if (int rc = 0; zel::spoolharness::RunDriverVerb(argc, argv, &rc)) return rc;
   if (argc < 3) return Usage();
   SpoolHarness harness;

@@ -1,0 +1,203 @@
+#include "tools/spoolharness/print_images.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "platform/ui/png_io.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
+#include "spoolrenderer/jobcontrol/records/page_builder.h"
+
+namespace zel::spoolharness {
+
+namespace {
+
+namespace jr = jc::jr;
+
+template <typename T>
+T Get(const std::vector<std::uint8_t>& b, std::size_t at) {
+  T v{};
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(std::vector<std::uint8_t>& b, std::size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+bool PutText(std::vector<std::uint8_t>& b, std::size_t at, const std::u16string& s, std::size_t max_chars) {
+  if (s.size() >= max_chars) return false;
+  std::memcpy(b.data() + at, s.c_str(), 2 * (s.size() + 1));
+  return true;
+}
+
+// Job record fields of the despool output.
+inline constexpr std::size_t kPaperKind = 2768, kPaperHeight = 2774, kPaperWidth = 2776, kPaperHeightMm = 2778,
+                             kPaperWidthMm = 2780, kPaperSource = 2800, kPrintQuality = 2802, kPrintCount = 2804,
+                             kBorderless = 2824;
+
+// The image as a 24-bit picture (blue, green, red; rows top first).
+jc::Bytes PictureOf(const ui::Surface& s) {
+  const std::uint32_t row = (static_cast<std::uint32_t>(s.width()) * 3 + 3) / 4 * 4;
+  jc::Bytes pixels(static_cast<std::size_t>(row) * static_cast<std::size_t>(s.height()), 0);
+  for (int y = 0; y < s.height(); ++y) {
+    const std::uint32_t* in = s.Row(y);
+    std::uint8_t* out = pixels.data() + static_cast<std::size_t>(row) * y;
+    for (int x = 0; x < s.width(); ++x) {
+      out[3 * x] = static_cast<std::uint8_t>(in[x]);
+      out[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+      out[3 * x + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+    }
+  }
+  return jc::MakePicture(5, s.width(), -s.height(), row, {}, pixels);
+}
+
+// The largest rectangle of the image's shape in the page, centred.
+jc::Rect32 Fitted(int iw, int ih, std::int64_t pw, std::int64_t ph) {
+  std::int64_t w = pw, h = pw * ih / iw;
+  if (h > ph) h = ph, w = ph * iw / ih;
+  const std::int64_t l = (pw - w) / 2, t = (ph - h) / 2;
+  return {static_cast<std::int32_t>(l), static_cast<std::int32_t>(t), static_cast<std::int32_t>(l + w),
+          static_cast<std::int32_t>(t + h)};
+}
+
+}  // namespace
+
+bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target, const std::vector<ui::Surface>& images,
+                   JobDescription* out, std::string* error) {
+  if (s.size() < dm::kMinimumSize) {
+    *error = "the printer has no settings record";
+    return false;
+  }
+  const std::int32_t rx = Get<std::int32_t>(s, dm::kResolutionX), ry = Get<std::int32_t>(s, dm::kResolutionY);
+  const std::int32_t ew = Get<std::int32_t>(s, dm::kPaperExtent), eh = Get<std::int32_t>(s, dm::kPaperExtent + 4);
+  std::int32_t m[4];
+  for (int i = 0; i < 4; ++i) m[i] = Get<std::int32_t>(s, dm::kMargins + 4 * i);
+  const std::int64_t pw = static_cast<std::int64_t>(ew) - m[0] - m[2], ph = static_cast<std::int64_t>(eh) - m[1] - m[3];
+  if (rx <= 0 || ry <= 0 || rx > 0xFFFF || ry > 0xFFFF || pw <= 0 || ph <= 0 || pw > 0x7FFF || ph > 0x7FFF) {
+    *error = "the settings record gives no printable page";
+    return false;
+  }
+  if (images.empty()) {
+    *error = "no images";
+    return false;
+  }
+  JobDescription d;
+  d.name = "print" + std::to_string(target.job_id);
+  d.job_id = target.job_id;
+  d.document = target.document;
+  d.settings = s;
+  d.record.assign(jc::kJobCopyArea, 0);
+  auto& r = d.record;
+  Put<std::uint16_t>(r, jr::kOutputOptions, 0x4000);
+  Put<std::uint32_t>(r, jr::kPageWidth, static_cast<std::uint32_t>(pw));
+  Put<std::uint32_t>(r, jr::kPageHeight, static_cast<std::uint32_t>(ph));
+  Put<std::uint32_t>(r, jr::kSheetWidth, static_cast<std::uint32_t>(pw));
+  Put<std::uint32_t>(r, jr::kSheetHeight, static_cast<std::uint32_t>(ph));
+  Put<std::int16_t>(r, jr::kOrientation, Get<std::int16_t>(s, dm::kOrientation) == 2 ? 2 : 1);
+  Put<std::uint16_t>(r, jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
+  Put<std::uint8_t>(r, jr::kOutputFlags, 0x2);
+  Put<std::int16_t>(r, 1364, 1);
+  Put<std::uint16_t>(r, jr::kResolutionX, static_cast<std::uint16_t>(rx));
+  Put<std::uint16_t>(r, jr::kResolutionY, static_cast<std::uint16_t>(ry));
+  if (!PutText(r, jr::kDriverIniPath, target.driver_ini, jr::kIniPathChars) ||
+      !PutText(r, jr::kPrinterName, target.printer, 260)) {
+    *error = "driver path or printer name too long";
+    return false;
+  }
+  Put<std::uint64_t>(r, jr::kPrinterHandle, target.handle);
+  Put<std::uint32_t>(r, kPaperKind, static_cast<std::uint32_t>(Get<std::int16_t>(s, dm::kPaperSize)));
+  Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
+  Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
+  Put<std::int16_t>(r, kPaperWidthMm, static_cast<std::int16_t>(static_cast<std::int64_t>(ew) * 254 / (10 * rx)));
+  Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>(static_cast<std::int64_t>(eh) * 254 / (10 * ry)));
+  Put<std::int16_t>(r, kPaperSource, Get<std::int16_t>(s, dm::kDefaultSource));
+  Put<std::int16_t>(r, kPrintQuality, Get<std::int16_t>(s, dm::kPrintQuality));
+  const std::int16_t copies = Get<std::int16_t>(s, dm::kCopies);
+  Put<std::uint32_t>(r, kPrintCount, static_cast<std::uint32_t>(copies > 0 ? copies : 1));
+  Put<std::uint32_t>(r, kBorderless, (m[0] | m[1] | m[2] | m[3]) == 0 ? 1u : 0u);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const ui::Surface& image = images[i];
+    if (image.width() <= 0 || image.height() <= 0) {
+      *error = "empty image " + std::to_string(i + 1);
+      return false;
+    }
+    jc::PageBuilder page;
+    jc::PageBuilder::ImageSpec spec;
+    spec.wide = true;
+    spec.dest = Fitted(image.width(), image.height(), pw, ph);
+    spec.source = jc::Rect32{0, 0, image.width(), image.height()};
+    spec.picture = PictureOf(image);
+    page.Image(spec).Summary(0, 1, 1);
+    RenderPage p;
+    p.memory = page.Page();
+    p.last_page = i + 1 == images.size() ? 1 : 0;
+    d.pages.push_back(std::move(p));
+  }
+  *out = std::move(d);
+  return true;
+}
+
+int RunPrintCommand(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: spoolharness print <printer> <images...>\n");
+    return 2;
+  }
+  const std::u16string printer = ToUtf16(argv[2]);
+  spooler::PrinterHandle h = 0;
+  if (!spooler::OpenPrinter(printer, &h)) {
+    std::fprintf(stderr, "spoolharness: no printer %s\n", argv[2]);
+    return 1;
+  }
+  struct Closer {
+    spooler::PrinterHandle h;
+    ~Closer() { spooler::ClosePrinter(h); }
+  } closer{h};
+  spooler::PrinterInfo info;
+  spooler::DriverInfo driver;
+  if (!spooler::GetPrinter(h, 2, &info) || !spooler::GetPrinterDriver(h, 2, &driver)) {
+    std::fprintf(stderr, "spoolharness: the printer or its driver cannot be read\n");
+    return 1;
+  }
+  std::vector<ui::Surface> images;
+  for (int i = 3; i < argc; ++i) {
+    ui::RgbaImage image;
+    if (ui::ReadPngFile(argv[i], &image) != 0) {
+      std::fprintf(stderr, "spoolharness: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    images.push_back(std::move(image.color));
+  }
+  PrintTarget target;
+  target.printer = printer;
+  target.driver_ini = driver.data_file;
+  target.handle = h;
+  target.document = std::filesystem::path(argv[3]).filename().string();
+  target.job_id = spooler::StartDocPrinter(h, ToUtf16(target.document), u"RAW", info.devmode);
+  if (target.job_id == 0) {
+    std::fprintf(stderr, "spoolharness: the queue refused the job\n");
+    return 1;
+  }
+  JobDescription job;
+  std::string error;
+  RenderJob render;
+  int ended = 0;
+  bool sent = true;
+  if (!BuildPrintJob(info.devmode, target, images, &job, &error) || !render.Prepare(job) || !render.Start()) {
+    std::fprintf(stderr, "spoolharness: %s\n", error.empty() ? render.error().c_str() : error.c_str());
+    spooler::AbortPrinter(h);
+    return 1;
+  }
+  for (std::size_t i = 0; i < job.pages.size(); ++i) {
+    const int r = render.SendPage(i);
+    std::printf("page %zu -> %d\n", i + 1, r);
+    sent = sent && r != 0;
+  }
+  ended = render.End(!sent);
+  std::printf("job %u end -> %d\n", target.job_id, ended);
+  if (!spooler::EndDocPrinter(h)) return 1;
+  return sent && ended ? 0 : 1;
+}
+
+}  // namespace zel::spoolharness

@@ -1,0 +1,42 @@
+#pragma once
+// The render module's part for a print through the driver: a job of photos
+// whose job record comes from the printer's settings record, one page a
+// photo, the photo fitted to the page; rendered to files by SpoolRenderer64
+// inside the spooler job.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/surface.h"
+#include "tools/spoolharness/render_job.h"
+
+namespace zel::spoolharness {
+
+struct PrintTarget {
+  std::u16string printer;     // queue name
+  std::u16string driver_ini;  // the driver's data file
+  std::uint64_t handle = 0;   // spooler printer handle of the job
+  std::uint32_t job_id = 0;
+  std::string document;
+};
+
+// Settings record (DEVMODE) offsets the job record is made from.
+namespace dm {
+inline constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, kDefaultSource = 88,
+                             kPrintQuality = 90, kResolutionX = 784, kResolutionY = 788, kPaperExtent = 808,
+                             kMargins = 816, kMinimumSize = 848;
+}  // namespace dm
+
+// The job: output to files, resolution, sheet and page (the paper extent
+// less its margins), orientation, driver ini path, printer name and handle,
+// paper kind, size in pixels and millimetres, source, quality, copies as
+// print count, borderless when there are no margins, no back print; one
+// memory page per image. False with the reason.
+bool BuildPrintJob(const std::vector<std::uint8_t>& settings, const PrintTarget& target,
+                   const std::vector<ui::Surface>& images, JobDescription* out, std::string* error);
+
+// spoolharness print <printer> <images...>: 0 when every page was sent and
+// the job ended well.
+int RunPrintCommand(int argc, char** argv);
+
+}  // namespace zel::spoolharness
