@@ -36,8 +36,18 @@ Lines Join(std::initializer_list<Lines> parts) {
   return out;
 }
 
-Rec WithTypes(Rec r, const Bytes& types) {
-  r.Append(types);
+// Scans of 16-bit values {n, top, bottom, n x values, n}.
+Rec ScanRec(const std::vector<std::vector<std::int16_t>>& scans) {
+  Rec r(50, 0, 8);
+  r.Put<std::uint16_t>(2, 5).Put<std::uint32_t>(4, static_cast<std::uint32_t>(scans.size()));
+  std::size_t at = 8;
+  for (const auto& s : scans) {
+    const auto n = static_cast<std::int16_t>(s.size() - 2);
+    r.Put<std::int16_t>(at, n);
+    for (std::size_t i = 0; i < s.size(); ++i) r.Put<std::int16_t>(at + 2 + 2 * i, s[i]);
+    r.Put<std::int16_t>(at + 2 + 2 * s.size(), n);
+    at += 2 * (s.size() + 2);
+  }
   return r;
 }
 
@@ -340,11 +350,13 @@ TEST(DrawCalls, GraphicObjectKinds) {
          d.Object(Shape(3, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
          d.Object(Shape(23, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
          d.Object(Shape(39, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
-         d.Object(WithTypes(Shape(4, 0, {0, 0, 5, 5}), {6, 3}));
+         d.Object(Shape(4, 0, {0, 7, 2, 6, 9, 9, 10, 12}));  // one scan line at y 7
+         d.Object(ScanRec({{1, 4, 10, 20}, {4, 5}}));             // scans of rows 1-4, then none
        },
        {"1201 70000 0", "1203 70010,5", "1202 0 0", "1204 4,0 4,4", "1202 8 8", "1204 9,9", "1210",
         "1211 0 0 10 20", "1212 0 0 100 50 10 5", "1211 0 0 100 50", "1213 0 0 10 10", "1209 0 0 10 10 10 5 5 0",
-        "1214 0 0 10 10 10 5 5 0", "1215 0 0 10 10 10 5 5 0", "1217 0,0 5,5 6 3"}},
+        "1214 0 0 10 10 10 5 5 0", "1215 0 0 10 10 10 5 5 0",
+        "1217 2,7 6,7 6,8 2,8 10,7 12,7 12,8 10,8 6 2 2 3 6 2 2 3", "1217 10,1 20,1 20,4 10,4 6 2 2 3"}},
       {"outside a path each object is drawn with its flags", JobShape{},
        [](Draw& d) {
          d.Object(Shape(20, 0x08, {0, 0, 5, 0, 5, 5}));
