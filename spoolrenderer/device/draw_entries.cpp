@@ -127,6 +127,8 @@ int MoveOrigin(JobConContext* job, std::int32_t x, std::int32_t y, DsplDevice*) 
   if (d->raster.move_origin(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), d->instance) != 0) return 0;
   d->origin[0] = static_cast<std::int32_t>(tx);
   d->origin[1] = static_cast<std::int32_t>(ty);
+  d->sheet_origin[0] = x;
+  d->sheet_origin[1] = y;
   DrawState& s = d->draw;
   s.pen = PenState{};
   s.brush = BrushState{};

@@ -227,6 +227,7 @@ struct DsplDevice : jc::OutputDevice {
   std::uint32_t page_open = 0;
   RasterTransform transform{1, 0, 0, 1, 0, 0};
   std::int32_t origin[2] = {0, 0};
+  std::int32_t sheet_origin[2] = {0, 0};  // the last origin moved to, in sheet pixels
   RasterBandCallback callback = nullptr;
   DrawState draw;
   bool preview = false;

@@ -502,3 +502,46 @@ TEST(DrawCalls, RecordsWithWideCoordinates) {
 
 }  // namespace
 }  // namespace zel::dspl::test
+
+namespace zel::dspl::test {
+namespace {
+
+// An unscaled picture of 4 x 200 rows (top down, row y holds y) at (10, 30)
+// of a page moved to (0, 20), in 64-line bands: only the rows the band shows
+// (one more on each side) are copied; a band that misses it copies none.
+TEST(DrawCalls, UnscaledImagesAreCopiedOnlyWhereTheBandShowsThem) {
+  JobShape shape;
+  shape.width = 100, shape.height = 300;
+  shape.job_flags = jc::kJfBanded;
+  shape.output_options = 0;
+  RecordedPage p = StartRecordedPage(shape);
+  ASSERT_NE(p.device, nullptr);
+  p.device->band_count = 5;  // one unit a band
+  Bytes pixels(4 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 4; ++x) pixels[static_cast<std::size_t>(y * 4 + x)] = static_cast<std::uint8_t>(y);
+  const Bytes picture = Picture(3, 0, 4, -200, 4, {}, pixels);
+  Draw d = DrawOn(*p.job);
+  std::vector<std::string> images;
+  std::vector<std::uint8_t> first_rows;
+  for (int band = 0; band < 5; ++band) {
+    std::int32_t rect[4];
+    ASSERT_NE(p.device->NextBand(*p.job, rect, 1), 0);
+    ASSERT_EQ(d.Origin(0, 20), 1);
+    Recorder::Get().Clear();
+    ASSERT_EQ(d.Image(ImageRec16(0xCC, 0xCC, 10, 30, 14, 230), picture), 1);
+    for (const std::string& l : Recorder::Get().Lines())
+      if (l.rfind("1700", 0) == 0) {
+        images.push_back(l);
+        first_rows.push_back(Recorder::Get().BytesOf(1700).at(0));
+      }
+  }
+  // Bands 0-64, 64-128, 128-192, 192-256, 256-300; the picture covers
+  // sheet rows 50 to 250.
+  EXPECT_EQ(images, (std::vector<std::string>{"1700 4 -15 4 255 10 30 4 15", "1700 4 -66 4 255 10 43 4 66",
+                                               "1700 4 -66 4 255 10 107 4 66", "1700 4 -59 4 255 10 171 4 59"}));
+  EXPECT_EQ(first_rows, (std::vector<std::uint8_t>{0, 13, 77, 141}));
+}
+
+}  // namespace
+}  // namespace zel::dspl::test

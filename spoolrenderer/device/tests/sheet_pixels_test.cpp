@@ -143,6 +143,15 @@ Bytes SamplePage() {
     }
   b.Image(Img({40, 196, 72, 228}, jc::MakePicture(4, 8, 8, 16, {}, five), {0, 0, 8, 8}));
   b.Image(Img({76, 196, 108, 228}, jc::MakePicture(7, 8, 8, 32, {}, eight), {0, 0, 8, 8}));
+  // An unscaled picture across three bands of one unit, shown whole.
+  Bytes stripes(20 * 60 * 3);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 20; ++x) {
+      std::uint8_t* p = stripes.data() + (y * 20 + x) * 3;
+      p[0] = static_cast<std::uint8_t>(y * 4), p[1] = static_cast<std::uint8_t>(x * 12), p[2] = (y / 4) % 2 ? 255 : 0;
+    }
+  b.Image(Img({218, 110, 238, 170}, jc::MakePicture(5, 20, -60, 60, {}, stripes), {0, 0, 20, 60}));
+  b.Image(Img({218, 174, 238, 234}, jc::MakePicture(5, 20, 60, 60, {}, stripes), {0, 0, 20, 60}));
   // Scan lines filled as a path: one line of two spans and a scan of rows.
   b.Brush(0, 0, 0x808000).PathBegin(std::nullopt);
   b.Graphic(4, {{0, 200}, {120, 150}, {156, 170}});
