@@ -22,6 +22,7 @@ struct Points {
 Points ReadPoints(const std::uint8_t* p, std::size_t count, bool wide) {
   Points out;
   out.wide = wide;
+  if (count == 0) return out;
   out.v.resize(count * 2);
   if (wide) {
     std::memcpy(out.v.data(), p, count * 8);
@@ -133,6 +134,7 @@ bool RoundRect(DsplDevice& d, const Points& p) {
 }
 
 bool PolyFigures(DsplDevice& d, const std::uint8_t* data, std::size_t figures, bool wide) {
+  if (figures == 0) return true;
   std::vector<std::uint32_t> sizes(figures);
   std::memcpy(sizes.data(), data, figures * 4);
   std::uint64_t total = 0;
