@@ -1,7 +1,7 @@
 // Spooled pages written record by record, replayed by the job controller
 // onto the band device and the real rasterising module, their units
 // collected by a band callback: equal to golden images, banded equal to
-// unbanded, mirrored equal to the upright page turned.
+// unbanded, mirrored and turned sheets equal to the upright page turned.
 // ZEL_UPDATE_GOLDEN=1 writes the golden files anew.
 #include <gtest/gtest.h>
 
@@ -169,12 +169,13 @@ struct Rendered {
 
 // The page replayed whole (bands 0) or in that many bands; mirrored sheets
 // come out turned half round.
-Rendered Replay(int bands, bool mirrored, const Bytes& page = SamplePage()) {
+Rendered Replay(int bands, bool mirrored, const Bytes& page = SamplePage(), bool turned = false) {
   Rendered out;
   JobShape s;
   s.width = kWidth, s.height = kHeight;
   s.output_options = 0;  // the band count as the device was made
   s.layout_flags = mirrored ? 0x10 : 0;
+  s.rotation = turned ? 1 : 0;  // a turned sheet: direction 3, bands across
   if (bands > 0) s.job_flags = jc::kJfBanded;
   auto job = MakeJob(s);
   job->Set<std::uint32_t>(jc::jr::kPageWidth, kWidth);
@@ -183,7 +184,7 @@ Rendered Replay(int bands, bool mirrored, const Bytes& page = SamplePage()) {
   job->Set<std::int16_t>(1364, 1);
   job->pages[0] = std::make_unique<jc::SpoolPage>();
   job->pages[0]->data = page;
-  out.sheet.Create(kWidth, kHeight);
+  out.sheet.Create(turned ? kHeight : kWidth, turned ? kWidth : kHeight);
   out.sheet.Fill(ui::kWhitePixel);
   g_sheet = &out.sheet;
   g_units = 0;
@@ -224,6 +225,11 @@ TEST(SheetPixels, ReplayedPagesMatchTheirGoldenImageBandedOrNot) {
   long wrong = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) wrong += mirrored.sheet.At(kWidth - 1 - x, kHeight - 1 - y) != whole.sheet.At(x, y);
+  EXPECT_EQ(wrong, 0);
+  const Rendered turned = Replay(5, false, SamplePage(), true);
+  wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) wrong += turned.sheet.At(kHeight - 1 - y, x) != whole.sheet.At(x, y);
   EXPECT_EQ(wrong, 0);
 
   const std::filesystem::path golden = std::filesystem::path(ZEL_DEVICE_GOLDEN_DIR) / "sheet_replay.png";
