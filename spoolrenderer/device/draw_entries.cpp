@@ -87,18 +87,26 @@ int Glyph(DsplDevice& d, std::int32_t x, std::int32_t y, std::uint32_t object, s
              : 0;
 }
 
+// The glyph head read by its own form: a short head (16-bit fields) has a
+// byte count at 2, a long one (32-bit fields) 0 there.
+int GlyphAt(DsplDevice& d, std::int32_t x, std::int32_t y, const std::uint8_t* g) {
+  if (Read<std::uint16_t>(g, 2) != 0)
+    return Glyph(d, x, y, Read<std::uint16_t>(g, 0), Read<std::uint16_t>(g, 2), Read<std::uint16_t>(g, 4),
+                 Read<std::uint16_t>(g, 6), g + 8);
+  return Glyph(d, x, y, Read<std::uint32_t>(g, 0), Read<std::uint32_t>(g, 4), Read<std::uint32_t>(g, 8),
+               Read<std::uint32_t>(g, 12), g + 16);
+}
+
 int Glyph16(JobConContext* job, const std::uint8_t* rec, const std::uint8_t* g, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr || g == nullptr) return 0;
-  return Glyph(*d, Read<std::int16_t>(rec, 4), Read<std::int16_t>(rec, 6), Read<std::uint16_t>(g, 0),
-               Read<std::uint16_t>(g, 2), Read<std::uint16_t>(g, 4), Read<std::uint16_t>(g, 6), g + 8);
+  return GlyphAt(*d, Read<std::int16_t>(rec, 4), Read<std::int16_t>(rec, 6), g);
 }
 
 int Glyph32(JobConContext* job, const std::uint8_t* rec, const std::uint8_t* g, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr || g == nullptr) return 0;
-  return Glyph(*d, Read<std::int32_t>(rec, 8), Read<std::int32_t>(rec, 12), Read<std::uint32_t>(g, 0),
-               Read<std::uint32_t>(g, 4), Read<std::uint32_t>(g, 8), Read<std::uint32_t>(g, 12), g + 16);
+  return GlyphAt(*d, Read<std::int32_t>(rec, 8), Read<std::int32_t>(rec, 12), g);
 }
 
 int NoOp(JobConContext* job, std::uint32_t, DsplDevice*) { return job != nullptr ? 1 : 0; }
@@ -119,6 +127,8 @@ int MoveOrigin(JobConContext* job, std::int32_t x, std::int32_t y, DsplDevice*) 
   if (d->raster.move_origin(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), d->instance) != 0) return 0;
   d->origin[0] = static_cast<std::int32_t>(tx);
   d->origin[1] = static_cast<std::int32_t>(ty);
+  d->sheet_origin[0] = x;
+  d->sheet_origin[1] = y;
   DrawState& s = d->draw;
   s.pen = PenState{};
   s.brush = BrushState{};

@@ -122,6 +122,27 @@ void CopyRows(const Picture& p, const std::uint8_t* rows, std::int64_t x0, std::
   }
 }
 
+// An unscaled image in a band of a banded page is copied only where the
+// band shows it (a row and column more on each side), so that a page of
+// many bands does not copy the whole picture for each. false when nothing
+// of it lies in the band.
+bool CutToBand(const DsplDevice& d, std::int64_t s[4], std::int64_t dest[4]) {
+  if (d.preview || d.page_mode != 2 || d.band_state == 1) return true;
+  if (s[2] - s[0] != dest[2] - dest[0] || s[3] - s[1] != dest[3] - dest[1]) return true;
+  const std::int64_t band[4] = {std::int64_t{d.band[0]} - d.sheet_origin[0] - 1,
+                                std::int64_t{d.band[1]} - d.sheet_origin[1] - 1,
+                                std::int64_t{d.band[2]} - d.sheet_origin[0] + 1,
+                                std::int64_t{d.band[3]} - d.sheet_origin[1] + 1};
+  if (band[0] >= band[2] || band[1] >= band[3]) return true;
+  const std::int64_t cut[4] = {std::max(dest[0], band[0]), std::max(dest[1], band[1]), std::min(dest[2], band[2]),
+                               std::min(dest[3], band[3])};
+  if (cut[0] >= cut[2] || cut[1] >= cut[3]) return false;
+  s[0] += cut[0] - dest[0], s[1] += cut[1] - dest[1];
+  s[2] -= dest[2] - cut[2], s[3] -= dest[3] - cut[3];
+  std::copy(cut, cut + 4, dest);
+  return true;
+}
+
 int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t* picture, const void* source) {
   const std::uint8_t rop = rec[2], second = rec[3];
   std::int32_t r[4];
@@ -150,6 +171,8 @@ int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t*
   s[2] = std::min<std::int64_t>(s[2], p.width);
   s[3] = std::min<std::int64_t>(s[3], p.rows);
   if (s[2] <= s[0] || s[3] <= s[1]) return 1;
+  std::int64_t dest[4] = {r[0], r[1], r[0] + dw, r[1] + dh};
+  if (!CutToBand(d, s, dest)) return 1;
   const std::int64_t sw = s[2] - s[0], sh = s[3] - s[1];
   std::vector<std::uint8_t> decoded, buffer;
   const std::uint8_t* rows = Rows(p, decoded);
@@ -167,8 +190,10 @@ int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t*
   }
   if (!SendRop(d, rop)) return 0;
   const std::int32_t h = static_cast<std::int32_t>(p.bottom_up() ? sh : -sh);
-  return d.raster.image(buffer.data(), static_cast<std::int32_t>(sw), h, row_bytes, bits, r[0], r[1],
-                        static_cast<std::int32_t>(dw), static_cast<std::int32_t>(dh), d.instance) == 0
+  return d.raster.image(buffer.data(), static_cast<std::int32_t>(sw), h, row_bytes, bits,
+                        static_cast<std::int32_t>(dest[0]), static_cast<std::int32_t>(dest[1]),
+                        static_cast<std::int32_t>(dest[2] - dest[0]), static_cast<std::int32_t>(dest[3] - dest[1]),
+                        d.instance) == 0
              ? 1
              : 0;
 }

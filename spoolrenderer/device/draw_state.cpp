@@ -11,6 +11,7 @@ void ResetCaches(DsplDevice& d) { d.draw.cache = RasterCache{}; }
 void ResetDrawState(DsplDevice& d) {
   d.draw = DrawState{};
   d.origin[0] = d.origin[1] = 0;
+  d.sheet_origin[0] = d.sheet_origin[1] = 0;
 }
 
 bool SendColor(DsplDevice& d, std::uint32_t c) {

@@ -227,6 +227,7 @@ struct DsplDevice : jc::OutputDevice {
   std::uint32_t page_open = 0;
   RasterTransform transform{1, 0, 0, 1, 0, 0};
   std::int32_t origin[2] = {0, 0};
+  std::int32_t sheet_origin[2] = {0, 0};  // the last origin moved to, in sheet pixels
   RasterBandCallback callback = nullptr;
   DrawState draw;
   bool preview = false;
@@ -246,6 +247,28 @@ struct DsplDevice : jc::OutputDevice {
   int EndPage(JobConContext& job, bool cancelled) override;
   void EndDoc(JobConContext& job) override;
   void AbortDoc(JobConContext& job) override;
+  // The record objects' drawing calls, through the entry table (slots 6
+  // to 22), and the device values of the job controller's object cache.
+  int BeginPath(JobConContext& job, Bytes record) override;
+  int EndPath(JobConContext& job, Bytes record) override;
+  int FillRect16(JobConContext& job, Bytes record, Bytes block1, Bytes block2, Bytes block3) override;
+  int FillRect32(JobConContext& job, Bytes record, Bytes block1, Bytes block2, Bytes block3) override;
+  int Glyph16(JobConContext& job, Bytes record, Bytes glyph) override;
+  int Glyph32(JobConContext& job, Bytes record, Bytes glyph) override;
+  int ReleaseObject(JobConContext& job, std::uint32_t number) override;
+  int Graphic(JobConContext& job, Bytes record, Bytes points) override;
+  int Image16(JobConContext& job, Bytes record, const Image& image) override;
+  int Image32(JobConContext& job, Bytes record, const Image& image) override;
+  int Clip(JobConContext& job, Bytes record) override;
+  int Pen(JobConContext& job, Bytes record) override;
+  int Brush(JobConContext& job, Bytes record) override;
+  int TextColour(JobConContext& job, Bytes record) override;
+  int RasterOps(JobConContext& job, Bytes record) override;
+  int PageArea(JobConContext& job, std::int32_t x, std::int32_t y, int phase) override;
+  std::uint32_t CacheEntries() const override { return cache_entries; }
+  std::uint32_t CacheBytes() const override { return cache_bytes; }
+  std::uint32_t MaxObjectWidth() const override { return max_object_width; }
+  std::uint32_t MaxObjectHeight() const override { return max_object_height; }
   ~DsplDevice() override;
 };
 

@@ -1,5 +1,5 @@
 // Graphic objects: poly-lines, Béziers, polygons, rectangles, ellipses and
-// arcs, poly-draw records, object groups and pixels, built as paths of the
+// arcs, scan lines, object groups and pixels, built as paths of the
 // rasterising module.
 #include <algorithm>
 #include <vector>
@@ -22,6 +22,7 @@ struct Points {
 Points ReadPoints(const std::uint8_t* p, std::size_t count, bool wide) {
   Points out;
   out.wide = wide;
+  if (count == 0) return out;
   out.v.resize(count * 2);
   if (wide) {
     std::memcpy(out.v.data(), p, count * 8);
@@ -133,6 +134,7 @@ bool RoundRect(DsplDevice& d, const Points& p) {
 }
 
 bool PolyFigures(DsplDevice& d, const std::uint8_t* data, std::size_t figures, bool wide) {
+  if (figures == 0) return true;
   std::vector<std::uint32_t> sizes(figures);
   std::memcpy(sizes.data(), data, figures * 4);
   std::uint64_t total = 0;
@@ -149,16 +151,46 @@ bool PolyFigures(DsplDevice& d, const std::uint8_t* data, std::size_t figures, b
   return total == 0 || b.Close();
 }
 
-bool PolyDraw(DsplDevice& d, const std::uint8_t* data, std::size_t n, bool wide) {
-  const Points p = ReadPoints(data, n, wide);
-  const std::uint8_t* types = data + n * (wide ? 8 : 4);
-  if (n > 0) {
-    d.draw.have_point = true;
-    d.draw.point[0] = p.v[2 * n - 2];
-    d.draw.point[1] = p.v[2 * n - 1];
+// Scan lines as rectangles of a poly-draw. Kind 4: one line, the first
+// point's y is its row, every later point a left and right x. Kind 5: scans
+// of 16-bit values {n, top, bottom, n x values, n}.
+bool Scans(DsplDevice& d, unsigned kind, const std::uint8_t* data, std::size_t count, bool wide) {
+  std::vector<std::int32_t> xy;
+  auto span = [&](std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    if (l >= r || t >= b) return;
+    const std::int64_t v[8] = {l, t, r, t, r, b, l, b};
+    for (std::int64_t c : v) xy.push_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(c, INT32_MIN, INT32_MAX)));
+  };
+  if (kind == 4) {
+    const Points p = ReadPoints(data, count, wide);
+    if (p.count() == 0) return true;
+    const std::int64_t y = p.v[1];
+    for (std::size_t i = 1; i < p.count(); ++i) span(p.v[2 * i], y, p.v[2 * i + 1], y + 1);
+    wide = wide || y + 1 > INT16_MAX;
+  } else {
+    const std::uint8_t* s = data;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint16_t n = Read<std::uint16_t>(s, 0);
+      const std::int16_t top = Read<std::int16_t>(s, 2), bottom = Read<std::int16_t>(s, 4);
+      for (std::size_t k = 0; k + 1 < n; k += 2) span(Read<std::int16_t>(s, 6 + 2 * k), top, Read<std::int16_t>(s, 8 + 2 * k), bottom);
+      s += (std::size_t{n} + 4) * 2;
+    }
+    wide = false;
   }
-  if (wide) return d.raster.poly_draw(p.v.data(), types, static_cast<std::int32_t>(n), d.instance) == 0;
-  return d.raster.poly_draw16(p.v16.data(), types, static_cast<std::int32_t>(n), d.instance) == 0;
+  const std::size_t n = xy.size() / 2;
+  if (n == 0) return true;
+  std::vector<std::uint8_t> types(n);
+  for (std::size_t i = 0; i < n; i += 4) {
+    types[i] = kRasterPointMove;
+    types[i + 1] = types[i + 2] = kRasterPointLine;
+    types[i + 3] = kRasterPointLine | kRasterPointClose;
+  }
+  d.draw.have_point = true;
+  d.draw.point[0] = xy[2 * n - 2];
+  d.draw.point[1] = xy[2 * n - 1];
+  if (wide) return d.raster.poly_draw(xy.data(), types.data(), static_cast<std::int32_t>(n), d.instance) == 0;
+  std::vector<std::int16_t> xy16(xy.begin(), xy.end());
+  return d.raster.poly_draw16(xy16.data(), types.data(), static_cast<std::int32_t>(n), d.instance) == 0;
 }
 
 int EndGroup(DsplDevice& d) {
@@ -213,7 +245,7 @@ int GraphicObjectEntry(JobConContext* job, const std::uint8_t* rec, const std::u
     }
     case 4:
     case 5:
-      ok = PolyDraw(d, data, count, wide);
+      ok = Scans(d, kind, data, count, wide);
       if (in_group) d.draw.group_drew = true;
       d.draw.last_kind = static_cast<int>(kind);
       return ok ? 1 : 0;

@@ -45,6 +45,41 @@ class SlotAlias : public jc::OutputDevice {
   void AbortDoc(JobConContext& job) override {
     if (DsplDevice* d = DeviceOf(&job)) d->AbortDoc(job);
   }
+  int BeginPath(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->BeginPath(job, r) : 0; }
+  int EndPath(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->EndPath(job, r) : 0; }
+  int FillRect16(JobConContext& job, Bytes r, Bytes a, Bytes b, Bytes c) override {
+    return Of(job) ? Of(job)->FillRect16(job, r, a, b, c) : 0;
+  }
+  int FillRect32(JobConContext& job, Bytes r, Bytes a, Bytes b, Bytes c) override {
+    return Of(job) ? Of(job)->FillRect32(job, r, a, b, c) : 0;
+  }
+  int Glyph16(JobConContext& job, Bytes r, Bytes g) override { return Of(job) ? Of(job)->Glyph16(job, r, g) : 0; }
+  int Glyph32(JobConContext& job, Bytes r, Bytes g) override { return Of(job) ? Of(job)->Glyph32(job, r, g) : 0; }
+  int ReleaseObject(JobConContext& job, std::uint32_t n) override {
+    return Of(job) ? Of(job)->ReleaseObject(job, n) : 0;
+  }
+  int Graphic(JobConContext& job, Bytes r, Bytes p) override { return Of(job) ? Of(job)->Graphic(job, r, p) : 0; }
+  int Image16(JobConContext& job, Bytes r, const Image& i) override { return Of(job) ? Of(job)->Image16(job, r, i) : 0; }
+  int Image32(JobConContext& job, Bytes r, const Image& i) override { return Of(job) ? Of(job)->Image32(job, r, i) : 0; }
+  int Clip(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->Clip(job, r) : 0; }
+  int Pen(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->Pen(job, r) : 0; }
+  int Brush(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->Brush(job, r) : 0; }
+  int TextColour(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->TextColour(job, r) : 0; }
+  int RasterOps(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->RasterOps(job, r) : 0; }
+  int PageArea(JobConContext& job, std::int32_t x, std::int32_t y, int phase) override {
+    return Of(job) ? Of(job)->PageArea(job, x, y, phase) : 0;
+  }
+  // The preview's device values are those of the device of slot 1.
+  explicit SlotAlias(const DsplDevice& d)
+      : entries_(d.cache_entries), bytes_(d.cache_bytes), width_(d.max_object_width), height_(d.max_object_height) {}
+  std::uint32_t CacheEntries() const override { return entries_; }
+  std::uint32_t CacheBytes() const override { return bytes_; }
+  std::uint32_t MaxObjectWidth() const override { return width_; }
+  std::uint32_t MaxObjectHeight() const override { return height_; }
+
+ private:
+  static DsplDevice* Of(JobConContext& job) { return DeviceOf(&job); }
+  std::uint32_t entries_, bytes_, width_, height_;
 };
 
 std::int32_t TargetWidth(const DsplDevice& d) { return Read<std::int32_t>(d.target, 4); }
@@ -85,8 +120,8 @@ DsplDevice* MakePreviewDevice(JobConContext& job, ModuleHandle raster_module, st
   d->scale = scale;
   DsplDevice* out = d.get();
   job.outputs[1] = std::move(d);
-  job.outputs[0] = std::make_unique<SlotAlias>();
-  job.outputs[2] = std::make_unique<SlotAlias>();
+  job.outputs[0] = std::make_unique<SlotAlias>(*out);
+  job.outputs[2] = std::make_unique<SlotAlias>(*out);
   return out;
 }
 

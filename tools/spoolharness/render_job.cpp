@@ -1,5 +1,6 @@
 #include "tools/spoolharness/render_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "platform/named_objects.h"
 #include "platform/text.h"
+#include "spoolrenderer/jobcontrol/records/page_builder.h"
 
 namespace zel::spoolharness {
 namespace {
@@ -114,6 +116,7 @@ struct PageSpec {
   unsigned parts = 1;
   std::uint64_t pad = 0;  // zero record bytes of the first part, left sparse
   std::uint8_t settings_kind = 0;
+  bool chart = false;  // a test chart of drawing records
   RenderPage page;
 };
 
@@ -155,6 +158,8 @@ bool ParsePage(const std::string& value, const fs::path& folder, PageSpec* spec)
       spec->pad = static_cast<std::uint64_t>(v);
     } else if (w == "settings" && take(&v) && (v == 17 || v == 18)) {
       spec->settings_kind = static_cast<std::uint8_t>(v);
+    } else if (w == "chart" && spec->form != "file") {
+      spec->chart = true;
     } else {
       return false;
     }
@@ -168,10 +173,44 @@ bool WritePart(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-// Records of a built page: its settings record when asked for.
+// A test chart over the job's page: colour patches along the top, a
+// framed grey ramp picture, a dashed diagonal and a line of glyphs.
+std::vector<std::uint8_t> ChartRecords(const JobDescription& job) {
+  std::uint32_t w = 0, h = 0;
+  std::memcpy(&w, job.record.data() + jr::kPageWidth, 4);
+  std::memcpy(&h, job.record.data() + jr::kPageHeight, 4);
+  const std::int32_t W = static_cast<std::int32_t>(std::min<std::uint32_t>(w, 30000));
+  const std::int32_t H = static_cast<std::int32_t>(std::min<std::uint32_t>(h, 30000));
+  if (W < 16 || H < 16) return {};
+  jc::PageBuilder b;
+  const std::uint32_t colours[6] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+  const std::int32_t patch = W / 8;
+  for (int i = 0; i < 6; ++i)
+    b.FillRect(false, {patch * (i + 1), H / 16, patch * (i + 2) - patch / 8, H / 16 + patch}, colours[i]);
+  std::vector<std::uint8_t> ramp(64 * 64);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>((i % 64) * 4);
+  jc::PageBuilder::ImageSpec image;
+  image.dest = {W / 4, H / 3, W * 3 / 4, H * 2 / 3};
+  image.source = jc::Rect32{0, 0, 64, 64};
+  image.picture = jc::MakePicture(3, 64, 64, 64, {}, ramp);
+  b.Image(image);
+  b.Brush(1, 0, 0).Pen(0, 1, 3, 0x000000).Graphic(6, {{W / 4, H / 3}, {W * 3 / 4, H * 2 / 3}}, false, 0x04);
+  b.Pen(1, 1, 1, 0x800000).Graphic(18, {{W / 8, H * 3 / 4}, {W * 7 / 8, H * 7 / 8}}, false, 0x04);
+  const std::vector<std::uint8_t> bits(2 * 16, 0xAA);
+  b.TextColour(0x202020);
+  for (int i = 0; i < 20; ++i) b.Glyph(false, {W / 8 + i * 14, H * 15 / 16}, jc::MakeGlyph(0, 12, 16, bits));
+  return b.Records();
+}
+
+// Records of a built page: its settings record and test chart when asked for.
 std::vector<std::uint8_t> PageRecords(const PageSpec& spec, const JobDescription& job) {
-  if (!spec.settings_kind) return {};
-  return SettingsRecord(spec.settings_kind, job.record, job.settings);
+  std::vector<std::uint8_t> records;
+  if (spec.settings_kind) records = SettingsRecord(spec.settings_kind, job.record, job.settings);
+  if (spec.chart) {
+    const std::vector<std::uint8_t> chart = ChartRecords(job);
+    records.insert(records.end(), chart.begin(), chart.end());
+  }
+  return records;
 }
 
 // A chain of page files: the records go to the first part, every part has

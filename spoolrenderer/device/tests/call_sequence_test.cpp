@@ -36,8 +36,18 @@ Lines Join(std::initializer_list<Lines> parts) {
   return out;
 }
 
-Rec WithTypes(Rec r, const Bytes& types) {
-  r.Append(types);
+// Scans of 16-bit values {n, top, bottom, n x values, n}.
+Rec ScanRec(const std::vector<std::vector<std::int16_t>>& scans) {
+  Rec r(50, 0, 8);
+  r.Put<std::uint16_t>(2, 5).Put<std::uint32_t>(4, static_cast<std::uint32_t>(scans.size()));
+  std::size_t at = 8;
+  for (const auto& s : scans) {
+    const auto n = static_cast<std::int16_t>(s.size() - 2);
+    r.Put<std::int16_t>(at, n);
+    for (std::size_t i = 0; i < s.size(); ++i) r.Put<std::int16_t>(at + 2 + 2 * i, s[i]);
+    r.Put<std::int16_t>(at + 2 + 2 * s.size(), n);
+    at += 2 * (s.size() + 2);
+  }
   return r;
 }
 
@@ -340,11 +350,13 @@ TEST(DrawCalls, GraphicObjectKinds) {
          d.Object(Shape(3, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
          d.Object(Shape(23, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
          d.Object(Shape(39, 0, {0, 0, 10, 10, 10, 5, 5, 0}));
-         d.Object(WithTypes(Shape(4, 0, {0, 0, 5, 5}), {6, 3}));
+         d.Object(Shape(4, 0, {0, 7, 2, 6, 9, 9, 10, 12}));  // one scan line at y 7
+         d.Object(ScanRec({{1, 4, 10, 20}, {4, 5}}));             // scans of rows 1-4, then none
        },
        {"1201 70000 0", "1203 70010,5", "1202 0 0", "1204 4,0 4,4", "1202 8 8", "1204 9,9", "1210",
         "1211 0 0 10 20", "1212 0 0 100 50 10 5", "1211 0 0 100 50", "1213 0 0 10 10", "1209 0 0 10 10 10 5 5 0",
-        "1214 0 0 10 10 10 5 5 0", "1215 0 0 10 10 10 5 5 0", "1217 0,0 5,5 6 3"}},
+        "1214 0 0 10 10 10 5 5 0", "1215 0 0 10 10 10 5 5 0",
+        "1217 2,7 6,7 6,8 2,8 10,7 12,7 12,8 10,8 6 2 2 3 6 2 2 3", "1217 10,1 20,1 20,4 10,4 6 2 2 3"}},
       {"outside a path each object is drawn with its flags", JobShape{},
        [](Draw& d) {
          d.Object(Shape(20, 0x08, {0, 0, 5, 0, 5, 5}));
@@ -486,6 +498,49 @@ TEST(DrawCalls, RecordsWithWideCoordinates) {
   EXPECT_EQ(p.device->entries.page_area(nullptr, point, 0, nullptr), 0);
   EXPECT_EQ(p.device->entries.fill_rect32(nullptr, fill.data(), nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(p.device->entries.set_pen(nullptr, PenRec(0, 1, 0).data(), nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zel::dspl::test
+
+namespace zel::dspl::test {
+namespace {
+
+// An unscaled picture of 4 x 200 rows (top down, row y holds y) at (10, 30)
+// of a page moved to (0, 20), in 64-line bands: only the rows the band shows
+// (one more on each side) are copied; a band that misses it copies none.
+TEST(DrawCalls, UnscaledImagesAreCopiedOnlyWhereTheBandShowsThem) {
+  JobShape shape;
+  shape.width = 100, shape.height = 300;
+  shape.job_flags = jc::kJfBanded;
+  shape.output_options = 0;
+  RecordedPage p = StartRecordedPage(shape);
+  ASSERT_NE(p.device, nullptr);
+  p.device->band_count = 5;  // one unit a band
+  Bytes pixels(4 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 4; ++x) pixels[static_cast<std::size_t>(y * 4 + x)] = static_cast<std::uint8_t>(y);
+  const Bytes picture = Picture(3, 0, 4, -200, 4, {}, pixels);
+  Draw d = DrawOn(*p.job);
+  std::vector<std::string> images;
+  std::vector<std::uint8_t> first_rows;
+  for (int band = 0; band < 5; ++band) {
+    std::int32_t rect[4];
+    ASSERT_NE(p.device->NextBand(*p.job, rect, 1), 0);
+    ASSERT_EQ(d.Origin(0, 20), 1);
+    Recorder::Get().Clear();
+    ASSERT_EQ(d.Image(ImageRec16(0xCC, 0xCC, 10, 30, 14, 230), picture), 1);
+    for (const std::string& l : Recorder::Get().Lines())
+      if (l.rfind("1700", 0) == 0) {
+        images.push_back(l);
+        first_rows.push_back(Recorder::Get().BytesOf(1700).at(0));
+      }
+  }
+  // Bands 0-64, 64-128, 128-192, 192-256, 256-300; the picture covers
+  // sheet rows 50 to 250.
+  EXPECT_EQ(images, (std::vector<std::string>{"1700 4 -15 4 255 10 30 4 15", "1700 4 -66 4 255 10 43 4 66",
+                                               "1700 4 -66 4 255 10 107 4 66", "1700 4 -59 4 255 10 171 4 59"}));
+  EXPECT_EQ(first_rows, (std::vector<std::uint8_t>{0, 13, 77, 141}));
 }
 
 }  // namespace

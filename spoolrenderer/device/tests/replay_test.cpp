@@ -18,12 +18,17 @@ Lines Replay(std::uint32_t job_flags) {
   JobShape s;
   s.width = 10000, s.height = 700;
   s.job_flags = job_flags;
+  // A bound layout page 40 lines shorter than the sheet, centred on it
+  // (layout flags 0 and 12), with crop marks: placed at (196, 196 + 20).
+  s.layout_flags = 0x1001;
   auto job = MakeJob(s);
+  job->Set<std::int16_t>(jc::jr::kLayoutKind, 3);
+  job->Set<std::uint32_t>(jc::jr::kPageWidth, 10000);
+  job->Set<std::uint32_t>(jc::jr::kPageHeight, 660);
+  job->Set<std::uint32_t>(jc::jr::kPosterFlags, 0x4);
   job->Set<std::uint8_t>(jc::jr::kOutputFlags, 0x2);  // output mode 2: output slot 1
   job->Set<std::int16_t>(1364, 1);
   job->pages[0] = std::make_unique<jc::SpoolPage>();
-  job->pages[0]->origin[0] = 10;
-  job->pages[0]->origin[1] = 20;
   Recorder::Get().FailAt(0);
   Recorder::Get().Clear();
   jc::SetOutputFactory(&RecordingOutput);
@@ -39,13 +44,13 @@ TEST(BandDeviceReplay, TheSheetReplayDrivesTheBands) {
   Lines banded = start;
   for (int band = 0; band < 6; ++band) {
     banded.push_back(band < 5 ? "1103 2" : "1103 1");
-    banded.push_back(band == 0 ? "1401 10 20" : "1401 0 0");
+    banded.push_back(band == 0 ? "1401 196 216" : "1401 0 0");
   }
   banded.push_back("1101");
   EXPECT_EQ(Replay(jc::kJfBanded), banded);
   Lines whole = start;
   whole[1] = "1100 3";
-  whole.push_back("1401 10 20");
+  whole.push_back("1401 196 216");
   whole.push_back("1101");
   EXPECT_EQ(Replay(0), whole);
 }

@@ -13,6 +13,8 @@
 #include "platform/color/color_profile.h"
 #include "platform/process.h"
 #include "platform/registry_api.h"
+#include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "testsupport/trace_lines.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
@@ -192,6 +194,7 @@ TEST_F(RenderThroughTheHarness, BlankSheetsAndSettingsRecords) {
       {"a settings record of kind 18", "summary 0x60 0 0 settings 18", false},
       {"page files of markers", "chain blank 2 0x60 0 0", false},
       {"no blank-sheet check asked", "summary 0 0 0", true},
+      {"a test chart", "summary 0 1 0 chart", true},
   };
   for (const Case& c : cases) {
     const std::string out = Render(
@@ -395,6 +398,32 @@ TEST(RenderJobDescription, SettingsRecordLength) {
       EXPECT_EQ(r.size() % 4, 0u);
     }
   }
+}
+
+// A test chart page holds drawing records over the job's page, which the
+// job controller's object list walk takes whole.
+TEST(RenderJobDescription, ChartPagesCarryDrawingRecords) {
+  zel::test::TempRoot root;
+  const auto file = root.path() / "chart.txt";
+  zel::test::WriteFile(file, "page_width = 2000\npage_height = 1200\npage = summary 0 1 0 chart last\n");
+  zel::spoolharness::JobDescription job;
+  std::string error;
+  ASSERT_TRUE(zel::spoolharness::ReadJobDescription(file, &job, &error)) << error;
+  ASSERT_EQ(job.pages.size(), 1u);
+  zel::jc::JobConContext context;
+  std::copy(job.record.begin(), job.record.begin() + static_cast<std::ptrdiff_t>(context.record.size()),
+            context.record.begin());
+  zel::jc::SpoolPage page;
+  page.data = job.pages[0].memory;
+  ASSERT_EQ(zel::jc::BuildObjectList(context, page), 1);
+  std::vector<int> kinds;
+  for (std::uint32_t i = 0; i < page.objects->Count(); ++i) kinds.push_back(page.objects->Get(i)->kind);
+  std::vector<int> expected(6, 33);
+  for (int k : {65, 98, 97, 50, 97, 50, 99}) expected.push_back(k);
+  expected.insert(expected.end(), 20, 35);
+  expected.insert(expected.end(), {19, 20});
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(context.error_bits, 0u);
 }
 
 }  // namespace
