@@ -155,7 +155,9 @@ int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& reco
     const bool unbanded = std::find(records.unbanded.begin(), records.unbanded.end(), offset) != records.unbanded.end();
     const std::uint32_t saved_flags = job.job_flags;
     if (unbanded) job.job_flags &= ~kJfBanded;
-    const bool ok = o->ops->prepare(*o, page) && o->ops->play(*o, page, *device);
+    // A clip without the band test is not narrowed to the page's clip either.
+    const bool ok = unbanded ? PlayClipBytes(job, page, *device, o->Bytes(), o->length, false) != 0
+                             : o->ops->prepare(*o, page) && o->ops->play(*o, page, *device);
     if (unbanded) job.job_flags = (job.job_flags & ~kJfBanded) | (saved_flags & kJfBanded);
     offset += o->length;
     DestroyRecordObject(o);

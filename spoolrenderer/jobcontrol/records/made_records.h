@@ -23,7 +23,8 @@ class MadeRecords {
   // Kind 50: flag bit 7 selects int32 points, else int16.
   MadeRecords& Shape(std::uint8_t flags, std::uint16_t sub_kind, std::initializer_list<MadePoint> points);
   MadeRecords& End(std::uint8_t flags);                    // kind 51
-  // Kind 81 with a rectangle; unbanded: played without the band test.
+  // Kind 81 with a rectangle; unbanded: played without the band test and
+  // without narrowing to the page clip.
   MadeRecords& Clip(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, bool unbanded = false);
   MadeRecords& Raw(const std::uint8_t* bytes, std::size_t length);
   // A closed white polyline area (mix, brush, begin, points, end).
