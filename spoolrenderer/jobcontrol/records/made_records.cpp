@@ -118,7 +118,8 @@ MadeRecords& MadeRecords::WhiteArea(std::initializer_list<MadePoint> points) {
   return Mix().WhiteBrush().Begin().Shape(0x80, 18, points).End(8);
 }
 
-int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& records) {
+int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& records,
+                    const std::function<void(RecordObject&)>& on_made) {
   if (records.failed) {
     job.error_bits |= 0x1;
     return 0;
@@ -152,6 +153,7 @@ int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& reco
       result = 0;
       break;
     }
+    if (on_made) on_made(*o);
     const bool unbanded = std::find(records.unbanded.begin(), records.unbanded.end(), offset) != records.unbanded.end();
     const std::uint32_t saved_flags = job.job_flags;
     if (unbanded) job.job_flags &= ~kJfBanded;

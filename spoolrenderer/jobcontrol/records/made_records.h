@@ -2,12 +2,15 @@
 // Records made in memory (decorations, watermark) in the page's own record
 // format, played through the page's record objects like spooled records.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "spoolrenderer/jobcontrol/job_context.h"
 
 namespace zel::jc {
+
+struct RecordObject;
 
 struct MadePoint {
   std::int64_t x, y;
@@ -41,6 +44,9 @@ class MadeRecords {
 // Plays the records into the job's current output with the page's origin,
 // clip and tile; 1, or 0 (error bit 0 when out of memory, error bit 2 when a
 // play failed, error bit 3 for a record that does not parse).
-int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& records);
+// made: called with each record object after it is made, before it is
+// prepared.
+int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& records,
+                    const std::function<void(RecordObject&)>& made = {});
 
 }  // namespace zel::jc
