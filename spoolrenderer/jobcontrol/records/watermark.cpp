@@ -251,7 +251,9 @@ int Stamp(JobConContext& job, SpoolPage& page, const std::uint8_t* head) {
   Wr<std::uint32_t>(r + 36, static_cast<std::uint32_t>(picture));
   // Tinted once the picture object is made (it may have widened the pixels).
   const int density = Rd<std::int16_t>(head + 640);
-  const std::uint32_t colour = Rd<std::uint32_t>(head + 636);
+  // The settings hold 0x00RRGGBB; the picture routines take 0x00BBGGRR.
+  const std::uint32_t rgb = Rd<std::uint32_t>(head + 636);
+  const std::uint32_t colour = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   const bool tint = flags & 0x6;
   bool made = false;
   MadeRecords records;

@@ -22,6 +22,14 @@ class PointsDevice : public RecordingDevice {
     (void)job;
     return answer;
   }
+  // The last image's picture bytes and raster operations.
+  std::vector<std::uint8_t> picture;
+  int Image32(JobConContext& job, Bytes r, const Image& i) override {
+    picture.assign(i.picture, i.picture + (i.picture ? i.picture_size : 0));
+    log.push_back("Image32 " + Rect32s(r + 4) + " src=" + Rect32s(r + 20) + " rop=" + Hex(r[2] << 8 | r[3]));
+    (void)job;
+    return answer;
+  }
   int Pen(JobConContext&, Bytes r) override {
     std::string s = "Pen s=" + std::to_string(Rd<std::uint16_t>(r + 2)) + " w=" + std::to_string(Rd<std::uint16_t>(r + 6)) +
                     " c=" + Hex(Rd<std::uint32_t>(r + 8));
