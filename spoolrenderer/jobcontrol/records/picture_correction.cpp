@@ -1,0 +1,329 @@
+#include "spoolrenderer/jobcontrol/records/picture_correction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "spoolrenderer/jobcontrol/page_data.h"
+#include "spoolrenderer/jobcontrol/records/colour_routines.h"
+#include "spoolrenderer/jobcontrol/records/page_work_steps.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
+
+namespace zel::jc {
+namespace {
+
+using I = std::int64_t;
+
+template <typename T>
+T Rd(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The pixel kind and compression of the picture as spooled (before any widening).
+bool SpooledKind(RecordObject& o, std::uint16_t* kind, std::uint16_t* compression) {
+  if (!o.picture.Present()) return false;
+  const std::uint8_t* r = o.Bytes();
+  if (r && o.picture_offset && o.picture_length >= kPictureHead && o.picture_length != 1) {
+    *kind = Rd<std::uint16_t>(r + o.picture_offset);
+    *compression = Rd<std::uint16_t>(r + o.picture_offset + 2);
+  } else {
+    *kind = Rd<std::uint16_t>(o.picture.data);
+    *compression = Rd<std::uint16_t>(o.picture.data + 2);
+  }
+  return true;
+}
+
+std::uint32_t BitsOf(std::uint16_t kind) { return kind == 4 ? 16 : kind == 7 ? 32 : 24; }
+
+bool Meets(const std::int32_t a[4], const std::int32_t b[4]) {
+  return std::max<I>(I{a[0]} - 1, b[0]) < std::min<I>(I{a[2]} + 1, b[2]) &&
+         std::max<I>(I{a[1]} - 1, b[1]) < std::min<I>(I{a[3]} + 1, b[3]);
+}
+
+// How piece b lies against piece a: layout bits it allows.
+std::uint32_t Relation(const CorrectionPiece& a, const CorrectionPiece& b) {
+  std::uint32_t r = 0;
+  if (b.dest[0] == a.dest[0] && b.dest[2] == a.dest[2]) {
+    r |= kLayoutStacked;
+    if (b.dest[1] >= a.dest[3] - 1 && b.dest[1] <= a.dest[3] + 1) r |= kLayoutColumn;
+  }
+  if (b.dest[1] == a.dest[1] && b.dest[3] == a.dest[3]) {
+    r |= kLayoutSideBySide;
+    if (b.dest[0] >= a.dest[2] - 1 && b.dest[0] <= a.dest[2] + 1) r |= kLayoutRow;
+  }
+  return r;
+}
+
+void Grow(std::int32_t rect[4], const std::int32_t d[4]) {
+  rect[0] = std::min(rect[0], d[0]), rect[1] = std::min(rect[1], d[1]);
+  rect[2] = std::max(rect[2], d[2]), rect[3] = std::max(rect[3], d[3]);
+}
+
+std::uint8_t* PiecePixels(RecordObject& o, const CorrectionPiece& p, std::int32_t* stride) {
+  const std::uint8_t* h = o.picture.data;
+  *stride = static_cast<std::int32_t>(Rd<std::uint32_t>(h + 12));
+  const std::uint64_t bpp = BitsOf(Rd<std::uint16_t>(h)) / 8;
+  return o.picture.data + kPictureHead + Rd<std::uint32_t>(h + 16) +
+         static_cast<std::uint64_t>(p.source_origin[1]) * static_cast<std::uint64_t>(*stride) +
+         bpp * static_cast<std::uint64_t>(p.source_origin[0]);
+}
+
+// A unit not analysed as a whole keeps only the modes that work piece by piece.
+void ReduceToPieces(CorrectionUnit& u) {
+  u.whole = false;
+  const std::int32_t m = u.params.mode;
+  if (m != 3 && m != 4 && m != 7 && m != 8 && m != 9) u.params.mode = -1;
+  u.params.type = -1, u.params.option = 0;
+}
+
+void Trace(int level, const char16_t* text) {
+  if (level == 2) JcTraceLine(64, text);
+}
+
+}  // namespace
+
+std::uint32_t EngineResolution(std::uint32_t dpi) {
+  if (dpi < 180) return 120;
+  if (dpi < 240) return 180;
+  if (dpi < 300) return 240;
+  if (dpi < 360) return 300;
+  if (dpi < 600) return 360;
+  if (dpi < 720) return 600;
+  return 720;
+}
+
+CorrectionProcessor CreateCorrectionProcessor(std::uint32_t dpi, std::uint16_t control, std::int32_t mode,
+                                              std::int32_t type, std::int32_t level, std::int32_t option,
+                                              std::uint32_t processor_flags) {
+  CorrectionProcessor p;
+  p.dpi = dpi;
+  p.resolution = EngineResolution(dpi) << 16;
+  if (processor_flags & 0x1) p.flags |= 0x2;
+  if (processor_flags & 0x2) p.flags |= 0x4;
+  CorrectionParams& c = p.params;
+  c.control = control;
+  c.mode = mode == 2 ? 3 : mode == 3 ? 2 : (mode >= 0 && mode <= 12) ? mode : -1;
+  c.type = type >= 0 && type <= 3 ? type : -1;
+  c.level = level == 1 ? 0 : level == 3 ? 10 : 5;
+  c.option = !(option & 0x1) ? 0 : (option & 0x40) ? 2 : 1;
+  if (p.flags & 0x4) c.mode = c.type = -1, c.option = 0;
+  return p;
+}
+
+bool QualifiesForCorrection(const CorrectionProcessor& p, RecordObject& o) {
+  if (o.kind != 65 && o.kind != 66) return false;
+  std::uint16_t kind = 0, compression = 0;
+  if (!SpooledKind(o, &kind, &compression) || kind < 4 || kind > 7) return false;
+  return !(p.flags & 0x4) || o.Bytes()[2] == 0xCC;
+}
+
+bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& u, I extent[2]) {
+  extent[0] = extent[1] = 0;
+  if (u.pieces.empty()) return false;
+  const bool column = u.layout & (kLayoutStacked | kLayoutColumn);
+  const bool row = !column && (u.layout & (kLayoutSideBySide | kLayoutRow));
+  std::vector<std::size_t> order = u.pieces;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return row ? p.list[a].dest[0] < p.list[b].dest[0] : p.list[a].dest[1] < p.list[b].dest[1];
+  });
+  I run = 0;
+  I min_x = INT64_MAX, min_y = INT64_MAX;
+  for (std::size_t i : order) {
+    CorrectionPiece& c = p.list[i];
+    const I dw = std::max<I>(1, I{c.dest[2]} - c.dest[0]), dh = std::max<I>(1, I{c.dest[3]} - c.dest[1]);
+    const I off_x = (I{c.dest[0]} - u.rect[0]) * c.source_size[0] / dw;
+    const I off_y = (I{c.dest[1]} - u.rect[1]) * c.source_size[1] / dh;
+    if (column) c.x = off_x, c.y = run, run += c.source_size[1];
+    else if (row) c.x = run, c.y = off_y, run += c.source_size[0];
+    else c.x = off_x, c.y = off_y;
+    extent[0] = std::max(extent[0], c.x + c.source_size[0]);
+    extent[1] = std::max(extent[1], c.y + c.source_size[1]);
+    min_x = std::min(min_x, c.x), min_y = std::min(min_y, c.y);
+  }
+  if ((p.flags & 0x4) && !u.red_eye) return true;
+  return extent[0] > 1 && extent[1] > 1 && extent[0] != min_x && extent[1] != min_y;
+}
+
+void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& u, RedEyeBinding& b, int trace) {
+  using AutoRemoveFn = int (*)(std::uint64_t);
+  using EndFn = int (*)(std::uint64_t*);
+  const auto auto_remove = b.module.Function<AutoRemoveFn>("DRVRedEye_AutoRemove");
+  const auto end = b.module.Function<EndFn>("DRVRedEye_End");
+  I extent[2];
+  if (u.whole && LayoutUnitPieces(p, u, extent)) {
+    Trace(trace, u"RedEye Start");
+    bool seen = false;
+    for (std::size_t i : u.pieces)
+      if (ImageProcessedMark(*p.list[i].object, false)) seen = true;
+    if (!seen) {
+      for (std::size_t i : u.pieces) ImageProcessedMark(*p.list[i].object, true);
+      std::uint64_t handle = 0;
+      if (RedEyeStart(b, &handle, static_cast<std::int32_t>(extent[0]), static_cast<std::int32_t>(extent[1])) == 0) {
+        bool all = true;
+        for (std::size_t i : u.pieces) {
+          CorrectionPiece& c = p.list[i];
+          std::int32_t stride = 0;
+          std::uint8_t* px = PiecePixels(*c.object, c, &stride);
+          if (RedEyeSetImage(b, handle, static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.y), c.source_size[0],
+                             c.source_size[1], stride, px) != 0) {
+            all = false;
+            break;
+          }
+        }
+        if (all && auto_remove) auto_remove(handle);
+        if (end) end(&handle);
+      }
+    }
+    Trace(trace, u"RedEye End");
+    return;
+  }
+  if (b.flags & 0x4) {
+    u.red_eye = nullptr;
+    return;
+  }
+  for (std::size_t i : u.pieces) {
+    CorrectionPiece& c = p.list[i];
+    if (ImageProcessedMark(*c.object, false)) continue;
+    ImageProcessedMark(*c.object, true);
+    std::uint64_t handle = 0;
+    if (RedEyeStart(b, &handle, c.source_size[0], c.source_size[1]) != 0) continue;
+    std::int32_t stride = 0;
+    std::uint8_t* px = PiecePixels(*c.object, c, &stride);
+    if (RedEyeSetImage(b, handle, 0, 0, c.source_size[0], c.source_size[1], stride, px) == 0 && auto_remove)
+      auto_remove(handle);
+    if (end) end(&handle);
+  }
+}
+
+int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> images, RedEyeBinding* red_eye,
+                             int trace) {
+  try {
+    p.list.clear();
+    p.units.clear();
+    for (RecordObject* o : images) {
+      if (!QualifiesForCorrection(p, *o)) continue;
+      CorrectionPiece c;
+      c.object = o;
+      std::copy(o->dest, o->dest + 4, c.dest);
+      if (c.dest[0] > c.dest[2]) std::swap(c.dest[0], c.dest[2]);
+      if (c.dest[1] > c.dest[3]) std::swap(c.dest[1], c.dest[3]);
+      ImageSourceOrigin(*o, c.source_origin);
+      ImageSourceSize(*o, c.source_size);
+      ImageScale(*o, c.scale);
+      c.image_id = ImagePictureId(*o);
+      SpooledKind(*o, &c.pixel_kind, &c.compression);
+      c.rop = o->Bytes()[2];
+      p.list.push_back(c);
+    }
+    p.capacity = std::max<std::size_t>(1024, p.list.size());
+    p.units.reserve(p.capacity);
+    const bool separate = (p.flags & 0x4) && !red_eye;
+    for (std::size_t first = 0; first < p.list.size(); ++first) {
+      if (p.list[first].unit != 0) continue;
+      if (p.units.size() >= p.capacity) break;
+      CorrectionUnit u;
+      u.number = static_cast<std::int32_t>(p.units.size() + 1);
+      u.params = p.params;
+      const CorrectionPiece& head = p.list[first];
+      std::copy(head.dest, head.dest + 4, u.rect);
+      u.pieces.push_back(first);
+      p.list[first].unit = u.number;
+      u.layout = kLayoutStacked | kLayoutSideBySide | kLayoutColumn | kLayoutRow;
+      auto join = [&](std::size_t j) {
+        u.layout &= Relation(p.list[u.pieces.back()], p.list[j]);
+        u.pieces.push_back(j);
+        p.list[j].unit = u.number;
+        Grow(u.rect, p.list[j].dest);
+      };
+      if (!separate) {
+        for (bool grew = true; grew;) {
+          grew = false;
+          for (std::size_t j = first + 1; j < p.list.size(); ++j) {
+            CorrectionPiece& c = p.list[j];
+            if (c.unit != 0) continue;
+            const bool same_id = head.image_id != 0 && c.image_id == head.image_id;
+            if (same_id) u.flags |= kUnitOneId;
+            const CorrectionPiece& last = p.list[u.pieces.back()];
+            const bool tile = c.pixel_kind == head.pixel_kind && c.compression == head.compression && c.rop == head.rop &&
+                              Meets(c.dest, u.rect) && c.scale[0] == head.scale[0] && c.scale[1] == head.scale[1] &&
+                              Relation(last, c) & (kLayoutColumn | kLayoutRow);
+            if (!same_id && !tile) continue;
+            join(j);
+            grew = true;
+            // The pieces that follow with its own image id come along.
+            for (std::size_t k = j + 1; c.image_id && k < p.list.size(); ++k)
+              if (p.list[k].unit == 0 && p.list[k].image_id == c.image_id) join(k);
+          }
+        }
+      }
+      for (std::size_t i : u.pieces) {
+        if (p.list[i].rop != 0xCC) u.flags |= kUnitOtherRop;
+        if (p.list[i].scale[0] != head.scale[0] || p.list[i].scale[1] != head.scale[1]) u.whole = false;
+      }
+      if (u.flags & kUnitOtherRop) u.whole = false;
+      if (u.pieces.size() > 1 && u.layout == 0) u.whole = false;
+      if (u.pieces.size() == 1) u.layout = 0;
+      u.bits = BitsOf(head.pixel_kind);
+      if (head.pixel_kind == 6) u.flags |= kUnitSecondOrder;
+      u.flags |= p.flags & (kUnitPreview | kUnitToneOff);
+      if (!u.whole) ReduceToPieces(u);
+      p.units.push_back(std::move(u));
+    }
+    for (CorrectionUnit& u : p.units) {
+      I extent[2] = {0, 0};
+      const bool laid = LayoutUnitPieces(p, u, extent);
+      u.analysis[0] = extent[0], u.analysis[1] = extent[1];
+      if (u.whole && (!laid || (!(p.flags & 0x4) && (extent[0] < 240 || extent[1] < 240)))) ReduceToPieces(u);
+      if (red_eye) {
+        u.red_eye = red_eye;
+        RunRedEyePass(p, u, *red_eye, trace);
+      }
+      u.has_engine = p.has_settings;
+      for (std::size_t i : u.pieces) p.list[i].unit = -u.number;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+int StartPictureCorrection(JobConContext& job, SpoolPage& page) {
+  if (page.correction || !OpenPageData(job, page)) return 1;
+  const std::uint8_t* head = page.page_data->Head();
+  if (!head) return 1;
+  std::uint16_t word = Field<std::uint32_t>(head, 720) ? Field<std::uint16_t>(head, 730) : Field<std::uint16_t>(head, 724);
+  if (!(job.job_flags & kJfCorrection)) word &= static_cast<std::uint16_t>(~0x2u);
+  const bool tone_off = job.job_options & 0x20;
+  const bool red_eye = (job.job_flags & kJfRedEyeReady) && job.red_eye;
+  if (word != 2 && !tone_off && !red_eye) return 1;
+  const bool preview = job.job_flags & kJfPreview;
+  try {
+    page.correction = std::make_shared<CorrectionProcessor>(CreateCorrectionProcessor(
+        job.Get<std::uint16_t>(jr::kResolutionY), job.Get<std::uint16_t>(1372), job.Get<std::int16_t>(1366),
+        job.Get<std::int32_t>(1376), job.Get<std::int32_t>(1380), job.Get<std::int32_t>(1368),
+        (preview ? 0x1u : 0u) | (tone_off ? 0x2u : 0u)));
+  } catch (const std::bad_alloc&) {
+    job.error_bits |= 0x1;
+    return 0;
+  }
+  return 1;
+}
+
+int BuildCorrectionUnits(JobConContext& job, SpoolPage& page) {
+  if (!page.correction || !page.objects) return 1;
+  std::vector<RecordObject*> images;
+  try {
+    for (std::uint32_t i = 0; i < page.objects->Count(); ++i)
+      if (RecordObject* o = page.objects->Get(i); o->kind == 65 || o->kind == 66) images.push_back(o);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  RedEyeBinding* red_eye = (job.job_flags & kJfRedEyeReady) ? job.red_eye.get() : nullptr;
+  const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
+  return BuildPageCorrectionUnits(*page.correction, std::move(images), red_eye, trace);
+}
+
+}  // namespace zel::jc
