@@ -6,7 +6,9 @@
 
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
+#include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
+#include "spoolrenderer/jobcontrol/module_table.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "spoolrenderer/jobcontrol/red_eye.h"
 
@@ -97,7 +99,7 @@ std::uint32_t EngineResolution(std::uint32_t dpi) {
 
 CorrectionProcessor CreateCorrectionProcessor(std::uint32_t dpi, std::uint16_t control, std::int32_t mode,
                                               std::int32_t type, std::int32_t level, std::int32_t option,
-                                              std::uint32_t processor_flags) {
+                                              std::uint32_t processor_flags, const void* ypf) {
   CorrectionProcessor p;
   p.dpi = dpi;
   p.resolution = EngineResolution(dpi) << 16;
@@ -110,6 +112,12 @@ CorrectionProcessor CreateCorrectionProcessor(std::uint32_t dpi, std::uint16_t c
   c.level = level == 1 ? 0 : level == 3 ? 10 : 5;
   c.option = !(option & 0x1) ? 0 : (option & 0x40) ? 2 : 1;
   if (p.flags & 0x4) c.mode = c.type = -1, c.option = 0;
+  CorrectionParams call = c;
+  call.control &= 0x7FFF;
+  engine::Settings* settings = nullptr;
+  if (engine::ECApi_CreateSettings(1, (control & 0x8000) == 0, &call, static_cast<const engine::YpfResourceParams*>(ypf),
+                                   &settings) == 0)
+    p.settings = std::shared_ptr<engine::Settings>(settings, engine::ECApi_FreeSettings);
   return p;
 }
 
@@ -198,6 +206,137 @@ void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& u, RedEyeBinding& b, 
   }
 }
 
+namespace {
+
+engine::ImageDesc DescOf(const CorrectionPiece& c) {
+  engine::ImageDesc d;
+  d.width = c.source_size[0], d.height = c.source_size[1];
+  d.stride = Rd<std::uint32_t>(c.object->picture.data + 12);
+  d.bits = BitsOf(Rd<std::uint16_t>(c.object->picture.data));
+  return d;
+}
+
+// The piece's place in the analysis: from the layout, or its device offset
+// scaled by analysis size over unit size.
+void AnalysisPosition(const CorrectionUnit& u, const CorrectionPiece& c, I* x, I* y) {
+  if (u.whole) {
+    *x = c.x, *y = c.y;
+    return;
+  }
+  auto scale = [](I a, I b, I d) { return d > 0 ? (2 * a * b + d) / (2 * d) : 0; };
+  *x = scale(I{c.dest[0]} - u.smallest[0], u.analysis[0], u.unit_size[0]);
+  *y = scale(I{c.dest[1]} - u.smallest[1], u.analysis[1], u.unit_size[1]);
+}
+
+void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
+  if (!p.settings) return;
+  u.smallest[0] = u.rect[0], u.smallest[1] = u.rect[1];
+  u.unit_size[0] = I{u.rect[2]} - u.rect[0], u.unit_size[1] = I{u.rect[3]} - u.rect[1];
+  if (!u.whole) {
+    // In source pixels at the smallest scale.
+    std::int32_t sx = INT32_MAX, sy = INT32_MAX;
+    for (std::size_t i : u.pieces) sx = std::min(sx, p.list[i].scale[0]), sy = std::min(sy, p.list[i].scale[1]);
+    u.analysis[0] = sx > 0 ? (u.unit_size[0] * 50000 + sx / 2) / sx : u.unit_size[0];
+    u.analysis[1] = sy > 0 ? (u.unit_size[1] * 50000 + sy / 2) / sy : u.unit_size[1];
+  }
+  const int order = (u.flags & kUnitSecondOrder) ? 1 : 2;
+  const bool sampling = u.whole && !(u.params.control & 0x8000);
+  CorrectionParams call = u.params;
+  call.control &= 0x7FFF;
+  std::uint32_t pass = 0;
+  std::int32_t request = 0;
+  int a = 0, b = 0, c = 0;
+  if (engine::ECApi_SetPasses(&pass, &request, &a, &b, &c, (p.flags & 0x2) ? 1 : 0, sampling ? 1 : 0, &call, order)) return;
+  u.analysis_wanted = a != 0;
+  engine::Handle* h = nullptr;
+  if (engine::ECApi_Create(p.settings.get(), &call, &h)) return;
+  u.handle = std::shared_ptr<engine::Handle>(h, engine::ECApi_Close);
+  const int r = engine::ECApi_Process(h, sampling ? 1 : 0, static_cast<std::int32_t>(u.analysis[0]),
+                                      static_cast<std::int32_t>(u.analysis[1]), static_cast<std::int32_t>(u.unit_size[0]),
+                                      static_cast<std::int32_t>(u.unit_size[1]), u.bits, order,
+                                      EngineResolution(p.dpi) << 16, u.rect);
+  if (r == 0x10000) u.flags |= kUnitDirect;
+  else if (r != 0) {
+    u.handle.reset();
+    return;
+  }
+  if (u.analysis_wanted) {
+    Trace(trace, u"YPF PR_Sampling");
+    for (std::size_t i : u.pieces) {
+      CorrectionPiece& piece = p.list[i];
+      I x = 0, y = 0;
+      AnalysisPosition(u, piece, &x, &y);
+      const engine::ImageDesc d = DescOf(piece);
+      std::int32_t stride = 0;
+      const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
+      if (engine::ECApi_SampleImage(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px, 0)) {
+        u.handle.reset();
+        return;
+      }
+    }
+    if (engine::ECApi_SampleImage(h, 0, 0, nullptr, nullptr, 1)) {
+      u.handle.reset();
+      return;
+    }
+  }
+  if (u.whole) {
+    for (std::size_t i : u.pieces) {
+      CorrectionPiece& piece = p.list[i];
+      const engine::ImageDesc d = DescOf(piece);
+      std::int32_t stride = 0;
+      const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
+      if (engine::ECApi_FeedRegion(h, static_cast<std::int32_t>(piece.x), static_cast<std::int32_t>(piece.y), &d, px)) {
+        u.handle.reset();
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece& c, std::vector<std::uint8_t>* out) {
+  engine::Handle* h = u.handle.get();
+  if (!h || (u.flags & kUnitDirect)) return false;
+  const I dw = I{c.dest[2]} - c.dest[0], dh = I{c.dest[3]} - c.dest[1];
+  const I w = std::max<I>(c.source_size[0], u.unit_size[0] > 0 ? dw * u.analysis[0] / u.unit_size[0] : 0);
+  const I hgt = std::max<I>(c.source_size[1], u.unit_size[1] > 0 ? dh * u.analysis[1] / u.unit_size[1] : 0);
+  if (w <= 0 || hgt <= 0 || w > 0x7FFFFFFF / 3) return false;
+  const I stride = ((w * 3 + 3) / 4) * 4;
+  I x = 0, y = 0;
+  AnalysisPosition(u, c, &x, &y);
+  try {
+    out->assign(static_cast<std::size_t>(kPictureHead + stride * hgt), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!u.whole) {
+    const engine::ImageDesc d = DescOf(c);
+    std::int32_t s = 0;
+    const std::uint8_t* px = PiecePixels(*c.object, c, &s);
+    if (engine::ECApi_FeedRegion(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px) ||
+        engine::ECApi_SetRegion(h, 0, 0, static_cast<std::int32_t>(u.unit_size[0]), static_cast<std::int32_t>(u.unit_size[1]))) {
+      out->clear();
+      return false;
+    }
+  }
+  engine::ImageDesc t;
+  t.width = static_cast<std::int32_t>(w), t.height = static_cast<std::int32_t>(hgt);
+  t.stride = static_cast<std::uint32_t>(stride);
+  std::uint8_t* head = out->data();
+  const std::uint16_t kind = 5;
+  const std::int32_t wh[2] = {t.width, t.height};
+  const std::uint32_t sizes[4] = {t.stride, 0, static_cast<std::uint32_t>(stride * hgt), c.image_id};
+  std::memcpy(head, &kind, 2);
+  std::memcpy(head + 4, wh, 8);
+  std::memcpy(head + 12, sizes, 16);
+  if (engine::ECApi_CorrectRegion(h, &t, head + kPictureHead, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
 int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> images, RedEyeBinding* red_eye,
                              int trace) {
   try {
@@ -281,7 +420,7 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
         u.red_eye = red_eye;
         RunRedEyePass(p, u, *red_eye, trace);
       }
-      u.has_engine = p.has_settings;
+      StartEngine(p, u, trace);
       for (std::size_t i : u.pieces) p.list[i].unit = -u.number;
     }
   } catch (const std::bad_alloc&) {
@@ -301,10 +440,29 @@ int StartPictureCorrection(JobConContext& job, SpoolPage& page) {
   if (word != 2 && !tone_off && !red_eye) return 1;
   const bool preview = job.job_flags & kJfPreview;
   try {
+    Trace(job.Get<std::uint16_t>(jr::kTraceSwitch), u"YPF PR_Start");
+    // Resource parameters: the module-110 path in the ANSI code page, the colour class.
+    char ansi[260] = {};
+    engine::YpfResourceParams ypf;
+    if (!preview) {
+      char16_t path[260] = {};
+      if (GetDriverModulePath(110, path, job.IniPath()))
+        for (std::size_t i = 0; i < 259 && path[i]; ++i) ansi[i] = path[i] < 0x80 ? static_cast<char>(path[i]) : '?';
+      ypf.value48 = job.Get<std::uint32_t>(48);
+      ypf.value2144 = job.Get<std::int32_t>(2144);
+      ypf.module_path = ansi;
+      const std::int32_t k = job.Get<std::int32_t>(1310);
+      ypf.colour_class = (job.Get<std::int16_t>(jr::kMode1Switch) == 1 || tone_off) ? 1
+                         : (k == 5 || k == 10)                                     ? 0
+                         : (k == 8 || k == 9)                                      ? 2
+                                                                                   : 1;
+      const std::int16_t tenth = job.Get<std::int16_t>(1374);
+      ypf.tenth = static_cast<std::int16_t>(tenth ? tenth / 10 : 22);
+    }
     page.correction = std::make_shared<CorrectionProcessor>(CreateCorrectionProcessor(
         job.Get<std::uint16_t>(jr::kResolutionY), job.Get<std::uint16_t>(1372), job.Get<std::int16_t>(1366),
         job.Get<std::int32_t>(1376), job.Get<std::int32_t>(1380), job.Get<std::int32_t>(1368),
-        (preview ? 0x1u : 0u) | (tone_off ? 0x2u : 0u)));
+        (preview ? 0x1u : 0u) | (tone_off ? 0x2u : 0u), preview ? nullptr : &ypf));
   } catch (const std::bad_alloc&) {
     job.error_bits |= 0x1;
     return 0;
@@ -323,7 +481,9 @@ int BuildCorrectionUnits(JobConContext& job, SpoolPage& page) {
   }
   RedEyeBinding* red_eye = (job.job_flags & kJfRedEyeReady) ? job.red_eye.get() : nullptr;
   const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
-  return BuildPageCorrectionUnits(*page.correction, std::move(images), red_eye, trace);
+  const int result = BuildPageCorrectionUnits(*page.correction, std::move(images), red_eye, trace);
+  Trace(trace, u"YPF PR_End");
+  return result;
 }
 
 }  // namespace zel::jc

@@ -3,6 +3,7 @@
 // correction units (one per photo, reassembled from the pieces an
 // application spooled), the piece layout, and the red-eye pass of each unit.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,10 @@
 namespace zel::jc {
 
 struct RecordObject;
+namespace engine {
+struct Settings;
+struct Handle;
+}  // namespace engine
 
 // The parameter block handed to the engine (56 bytes).
 struct CorrectionParams {
@@ -49,7 +54,10 @@ struct CorrectionUnit {
   std::int64_t analysis[2] = {0, 0};
   CorrectionParams params;
   RedEyeBinding* red_eye = nullptr;
-  bool has_engine = false;  // no engine handle: pieces are drawn as spooled
+  std::shared_ptr<engine::Handle> handle;  // none: pieces are drawn as spooled
+  bool analysis_wanted = false;
+  std::int64_t unit_size[2] = {0, 0};   // device pixels
+  std::int32_t smallest[2] = {0, 0};    // smallest left and top of the pieces
 };
 
 struct CorrectionProcessor {
@@ -57,7 +65,7 @@ struct CorrectionProcessor {
   std::uint32_t dpi = 0;
   std::uint32_t flags = 0;       // bit 1 preview, bit 2 tone-off
   CorrectionParams params;
-  bool has_settings = false;     // the engine's settings object
+  std::shared_ptr<engine::Settings> settings;  // none when the engine refused the parameters
   std::vector<CorrectionPiece> list;
   std::vector<CorrectionUnit> units;
   std::size_t capacity = 1024;
@@ -65,9 +73,11 @@ struct CorrectionProcessor {
 
 // The engine's resolution bin (dpi) for a job's resolution.
 std::uint32_t EngineResolution(std::uint32_t dpi);
+// ypf: the resource parameters handed to the engine's settings (none in the
+// preview).
 CorrectionProcessor CreateCorrectionProcessor(std::uint32_t dpi, std::uint16_t control, std::int32_t mode,
                                               std::int32_t type, std::int32_t level, std::int32_t option,
-                                              std::uint32_t processor_flags);
+                                              std::uint32_t processor_flags, const void* ypf = nullptr);
 bool QualifiesForCorrection(const CorrectionProcessor& p, RecordObject& image);
 // Lists the qualifying images of the page's object list and builds the
 // units; 1, or 0 when memory runs out.
@@ -75,6 +85,10 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
                              int trace_level);
 // Positions of the unit's pieces; false when they do not span a real area.
 bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& unit, std::int64_t extent[2]);
+// A corrected 24-bit copy of a piece (28-byte picture head and rows), or
+// false: the piece is drawn as spooled.
+bool CorrectPiece(CorrectionProcessor& p, CorrectionUnit& unit, const CorrectionPiece& piece,
+                  std::vector<std::uint8_t>* out);
 void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& unit, RedEyeBinding& binding, int trace_level);
 
 }  // namespace zel::jc
