@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
 #include "testsupport/temp_root.h"
@@ -144,6 +145,95 @@ TEST(PictureCorrection, NoProcessorWithoutAReason) {
   t.job.job_flags |= kJfBanded;  // an object list, but no image correction for the job
   ASSERT_EQ(ComposePage(t.job, p), 1);
   EXPECT_EQ(p.correction, nullptr);
+}
+
+// The engine calls of a job with mode 2 (the engine's mode 3, which it accepts).
+struct EngineJob : CorrectedJob {
+  explicit EngineJob(std::uint16_t dpi = 300, std::int16_t mode = 2) {
+    job.Set<std::uint16_t>(jr::kResolutionY, dpi);
+    job.Set<std::int16_t>(1366, mode);
+    job.Set<std::int32_t>(1380, 2);
+    engine::CallLog().clear();
+  }
+  static Lines Calls(const std::string& prefix = {}) {
+    Lines out;
+    for (const auto& l : engine::CallLog())
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+};
+
+TEST(CorrectionEngine, ResolutionAndModeReachTheEngine) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  for (auto [dpi, bin] : {std::pair{300, "300"}, {400, "360"}, {100, "120"}, {1440, "720"}}) {
+    EngineJob t(static_cast<std::uint16_t>(dpi));
+    t.Compose(b);
+    EXPECT_EQ(t.Calls("Process"), Lines{std::string("Process type 1 analysis 500x400 unit 500x400 bits 24 order 2 dpi ") + bin +
+                                        " rect 0,0"})
+        << dpi;
+  }
+  for (auto [mode, seen] : {std::pair{2, "mode 3"}, {3, "mode 2"}}) {
+    EngineJob t(300, static_cast<std::int16_t>(mode));
+    t.Compose(b);
+    const Lines settings = t.Calls("CreateSettings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_NE(settings[0].find(seen), std::string::npos) << settings[0];
+  }
+}
+
+TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
+  PageBuilder b;
+  for (int i = 0; i < 4; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, Picture24(1000, 250, 41), 1000, 250);
+  EngineJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  EXPECT_EQ(t.Calls(), (Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0",
+                              "SetPasses preview 0 sampling 1 order 2 -> 111", "Create mode 3 type 0 option 0",
+                              "Process type 1 analysis 1000x1000 unit 1000x1000 bits 24 order 2 dpi 300 rect 0,0",
+                              "SampleImage 0,0 1000x250", "SampleImage 0,250 1000x250", "SampleImage 0,500 1000x250",
+                              "SampleImage 0,750 1000x250", "SampleImage last", "FeedRegion 0,0 1000x250",
+                              "FeedRegion 0,250 1000x250", "FeedRegion 0,500 1000x250", "FeedRegion 0,750 1000x250"}));
+  // The corrected copy of a piece is the pixels the engine was fed.
+  Bytes corrected;
+  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[2], &corrected));
+  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 4), 1000);
+  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 8), 250);
+  EXPECT_EQ(Bytes(corrected.begin() + 28, corrected.begin() + 34), (Bytes{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(t.Calls("CorrectRegion"), Lines{"CorrectRegion 0,500 1000x250"});
+}
+
+TEST(CorrectionEngine, NarrowUnitsAreSampledPieceByPiece) {
+  PageBuilder b;
+  for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
+  EngineJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 200x1000 unit 200x1000 bits 24 order 2 dpi 300 rect 0,0"});
+  EXPECT_EQ(t.Calls("SampleImage").size(), 6u);
+  EXPECT_TRUE(t.Calls("FeedRegion").empty());
+  // Each piece is fed when it is corrected, then the region is the whole unit again.
+  Bytes corrected;
+  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[1], &corrected));
+  EXPECT_EQ(t.Calls("FeedRegion"), Lines{"FeedRegion 0,200 200x200"});
+  EXPECT_EQ(t.Calls("SetRegion"), Lines{"SetRegion 200x1000"});
+}
+
+TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  for (const char* step : {"SetPasses", "Create", "Process", "SampleImage", "FeedRegion"}) {
+    EngineJob t;
+    engine::FailNext(step, 6);
+    CorrectionProcessor& p = t.Compose(b);
+    ASSERT_EQ(p.units.size(), 1u);
+    EXPECT_EQ(p.units[0].handle, nullptr) << step;
+    Bytes corrected;
+    EXPECT_FALSE(CorrectPiece(p, p.units[0], p.list[0], &corrected)) << step;
+  }
+  // A resolution the engine does not know, and parameters it refuses.
+  EngineJob refused(300, 5);  // mode 5 is refused
+  CorrectionProcessor& p = refused.Compose(b);
+  EXPECT_EQ(p.settings, nullptr);
+  EXPECT_EQ(p.units[0].handle, nullptr);
 }
 
 class RedEyePass : public ::testing::Test {
