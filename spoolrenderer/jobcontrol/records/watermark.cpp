@@ -21,6 +21,7 @@
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
 #include "spoolrenderer/jobcontrol/records/picture.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/records/watermark.h"
 
 namespace zel::jc {
 namespace {
@@ -167,34 +168,19 @@ std::uint16_t PixelKind(std::uint16_t bits) {
   }
 }
 
-// Draws the bitmap; the result of the drawing steps.
-int Stamp(JobConContext& job, SpoolPage& page, const std::uint8_t* head) {
-  const std::uint16_t flags = Rd<std::uint16_t>(head + 108);
-  std::unique_ptr<ResourceBundle> module;
-  FileView file;
-  std::span<const std::uint8_t> bmp;
-  const bool resource = flags & 0x8;
-  if (resource) {
-    module = OpenStampModule(job);
-    if (!module || !module->Find(kStampResourceType, Rd<std::uint16_t>(head + 112), &bmp)) return 0;
-  } else {
-    if (!OpenFile(job, head, file)) return 0;
-    bmp = {static_cast<const std::uint8_t*>(file.view), file.size};
-  }
+}  // namespace
+
+int BuildWatermarkPicture(std::span<const std::uint8_t> bmp, bool resource, std::vector<std::uint8_t>* buffer,
+                          std::int64_t source_size[2]) {
   Bitmap m;
-  if (!ReadBitmap(bmp, resource, &m)) {
-    if (!resource) job.error_bits |= kErrFileOpen;
-    return 0;
-  }
+  if (!ReadBitmap(bmp, resource, &m)) return 0;
   const std::uint64_t picture = kPictureHead + m.palette_bytes + m.pixel_bytes;
-  std::vector<std::uint8_t> buffer;
   try {
-    buffer.assign(40 + picture, 0);
+    buffer->assign(40 + picture, 0);
   } catch (const std::bad_alloc&) {
-    job.error_bits |= kErrNoMemory;
-    return 1;
+    return 2;
   }
-  std::uint8_t* pic = buffer.data() + 40;
+  std::uint8_t* pic = buffer->data() + 40;
   Wr<std::uint16_t>(pic, PixelKind(m.bits));
   Wr<std::uint16_t>(pic + 2, static_cast<std::uint16_t>(m.compression));
   Wr<std::int32_t>(pic + 4, static_cast<std::int32_t>(m.width));
@@ -220,9 +206,43 @@ int Stamp(JobConContext& job, SpoolPage& page, const std::uint8_t* head) {
       std::memcpy(pixels + y * m.stride, src + from * m.stride, m.stride);
     }
   }
+  std::uint8_t* r = buffer->data();
+  r[0] = 66, r[1] = 0x1, r[2] = 0x88, r[3] = 0x88;
+  Wr<std::uint32_t>(r + 36, static_cast<std::uint32_t>(picture));
+  source_size[0] = m.width, source_size[1] = static_cast<std::int64_t>(rows);
+  return 1;
+}
+
+namespace {
+
+// Draws the bitmap; the result of the drawing steps.
+int Stamp(JobConContext& job, SpoolPage& page, const std::uint8_t* head) {
+  const std::uint16_t flags = Rd<std::uint16_t>(head + 108);
+  std::unique_ptr<ResourceBundle> module;
+  FileView file;
+  std::span<const std::uint8_t> bmp;
+  const bool resource = flags & 0x8;
+  if (resource) {
+    module = OpenStampModule(job);
+    if (!module || !module->Find(kStampResourceType, Rd<std::uint16_t>(head + 112), &bmp)) return 0;
+  } else {
+    if (!OpenFile(job, head, file)) return 0;
+    bmp = {static_cast<const std::uint8_t*>(file.view), file.size};
+  }
+  std::vector<std::uint8_t> buffer;
+  std::int64_t source[2] = {0, 0};
+  const int built = BuildWatermarkPicture(bmp, resource, &buffer, source);
+  if (built == 0) {
+    if (!resource) job.error_bits |= kErrFileOpen;
+    return 0;
+  }
+  if (built == 2) {
+    job.error_bits |= kErrNoMemory;
+    return 1;
+  }
   // Size, anchor and offset on the page.
   const I PW = job.Get<std::uint32_t>(jr::kPageWidth), PH = job.Get<std::uint32_t>(jr::kPageHeight);
-  const I sw = m.width, sh = static_cast<I>(rows);
+  const I sw = source[0], sh = source[1];
   const I fit = std::min(PH * 100 / sh, PW * 100 / sw);
   const I factor = fit * Rd<std::int16_t>(head + 646);
   const I tw = factor * sw / 10000, th = factor * sh / 10000;
@@ -244,11 +264,9 @@ int Stamp(JobConContext& job, SpoolPage& page, const std::uint8_t* head) {
   top += PH * Rd<std::int16_t>(head + 650) / divisor;
   auto clamp = [](I v) { return static_cast<std::int32_t>(std::clamp<I>(v, INT32_MIN, INT32_MAX)); };
   std::uint8_t* r = buffer.data();
-  r[0] = 66, r[1] = 0x1, r[2] = 0x88, r[3] = 0x88;
   const std::int32_t rect[8] = {clamp(left), clamp(top), clamp(left + tw), clamp(top + th),
                                 0, 0, static_cast<std::int32_t>(sw), static_cast<std::int32_t>(sh)};
   std::memcpy(r + 4, rect, sizeof rect);
-  Wr<std::uint32_t>(r + 36, static_cast<std::uint32_t>(picture));
   // Tinted once the picture object is made (it may have widened the pixels).
   const int density = Rd<std::int16_t>(head + 640);
   // The settings hold 0x00RRGGBB; the picture routines take 0x00BBGGRR.
