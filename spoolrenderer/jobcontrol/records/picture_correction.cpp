@@ -337,6 +337,24 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   return true;
 }
 
+bool CorrectedPicture(JobConContext& job, SpoolPage& page, RecordObject& image, std::vector<std::uint8_t>* out,
+                      std::int32_t source[4]) {
+  CorrectionProcessor* p = page.correction.get();
+  if (!p) return false;
+  const auto it = std::find_if(p->list.begin(), p->list.end(), [&](const CorrectionPiece& c) { return c.object == &image; });
+  if (it == p->list.end() || it->unit >= 0 || static_cast<std::size_t>(-it->unit) > p->units.size()) return false;
+  CorrectionUnit& u = p->units[static_cast<std::size_t>(-it->unit) - 1];
+  if (!u.handle) return false;
+  const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
+  Trace(trace, u"YPF Get_Start");
+  const bool ok = CorrectPiece(*p, u, *it, out);
+  Trace(trace, u"YPF Get_End");
+  if (!ok) return false;
+  source[0] = source[1] = 0;
+  source[2] = Rd<std::int32_t>(out->data() + 4), source[3] = Rd<std::int32_t>(out->data() + 8);
+  return true;
+}
+
 int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> images, RedEyeBinding* red_eye,
                              int trace) {
   try {

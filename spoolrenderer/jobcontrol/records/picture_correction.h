@@ -89,6 +89,10 @@ bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& unit, std::int64_t
 // false: the piece is drawn as spooled.
 bool CorrectPiece(CorrectionProcessor& p, CorrectionUnit& unit, const CorrectionPiece& piece,
                   std::vector<std::uint8_t>* out);
+// The corrected copy of an image object when it is a piece of a unit with an
+// engine handle; source is set to the copy's whole area.
+bool CorrectedPicture(JobConContext& job, SpoolPage& page, RecordObject& image, std::vector<std::uint8_t>* out,
+                      std::int32_t source[4]);
 void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& unit, RedEyeBinding& binding, int trace_level);
 
 }  // namespace zel::jc

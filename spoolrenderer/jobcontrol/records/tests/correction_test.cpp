@@ -187,13 +187,20 @@ TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
   for (int i = 0; i < 4; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, Picture24(1000, 250, 41), 1000, 250);
   EngineJob t;
   CorrectionProcessor& p = t.Compose(b);
-  EXPECT_EQ(t.Calls(), (Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0",
-                              "SetPasses preview 0 sampling 1 order 2 -> 111", "Create mode 3 type 0 option 0",
-                              "Process type 1 analysis 1000x1000 unit 1000x1000 bits 24 order 2 dpi 300 rect 0,0",
-                              "SampleImage 0,0 1000x250", "SampleImage 0,250 1000x250", "SampleImage 0,500 1000x250",
-                              "SampleImage 0,750 1000x250", "SampleImage last", "FeedRegion 0,0 1000x250",
-                              "FeedRegion 0,250 1000x250", "FeedRegion 0,500 1000x250", "FeedRegion 0,750 1000x250"}));
+  const Lines start{"CreateSettings 1 1 mode 3 type 0 level 5 option 0",
+                    "SetPasses preview 0 sampling 1 order 2 -> 111", "Create mode 3 type 0 option 0",
+                    "Process type 1 analysis 1000x1000 unit 1000x1000 bits 24 order 2 dpi 300 rect 0,0",
+                    "SampleImage 0,0 1000x250", "SampleImage 0,250 1000x250", "SampleImage 0,500 1000x250",
+                    "SampleImage 0,750 1000x250", "SampleImage last", "FeedRegion 0,0 1000x250",
+                    "FeedRegion 0,250 1000x250", "FeedRegion 0,500 1000x250", "FeedRegion 0,750 1000x250",
+                    // The play draws each piece from its corrected copy.
+                    "CorrectRegion 0,0 1000x250", "CorrectRegion 0,250 1000x250", "CorrectRegion 0,500 1000x250",
+                    "CorrectRegion 0,750 1000x250"};
+  EXPECT_EQ(t.Calls(), start);
+  EXPECT_EQ(t.points->With("Image32").size(), 4u);
+  EXPECT_EQ(t.points->With("Image32")[3], "Image32 [0,750,1000,1000] src=[0,0,1000,250] rop=00CCCC");
   // The corrected copy of a piece is the pixels the engine was fed.
+  engine::CallLog().clear();
   Bytes corrected;
   ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[2], &corrected));
   EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 4), 1000);
@@ -206,15 +213,14 @@ TEST(CorrectionEngine, NarrowUnitsAreSampledPieceByPiece) {
   PageBuilder b;
   for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
   EngineJob t;
-  CorrectionProcessor& p = t.Compose(b);
+  t.Compose(b);
   EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 200x1000 unit 200x1000 bits 24 order 2 dpi 300 rect 0,0"});
   EXPECT_EQ(t.Calls("SampleImage").size(), 6u);
-  EXPECT_TRUE(t.Calls("FeedRegion").empty());
-  // Each piece is fed when it is corrected, then the region is the whole unit again.
-  Bytes corrected;
-  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[1], &corrected));
-  EXPECT_EQ(t.Calls("FeedRegion"), Lines{"FeedRegion 0,200 200x200"});
-  EXPECT_EQ(t.Calls("SetRegion"), Lines{"SetRegion 200x1000"});
+  // Each piece is fed when it is drawn, then the region is the whole unit again.
+  const Lines calls = t.Calls();
+  const Lines played(calls.end() - 6, calls.end());
+  EXPECT_EQ(played, (Lines{"FeedRegion 0,600 200x200", "SetRegion 200x1000", "CorrectRegion 0,600 200x200",
+                           "FeedRegion 0,800 200x200", "SetRegion 200x1000", "CorrectRegion 0,800 200x200"}));
 }
 
 TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
@@ -228,6 +234,23 @@ TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
     EXPECT_EQ(p.units[0].handle, nullptr) << step;
     Bytes corrected;
     EXPECT_FALSE(CorrectPiece(p, p.units[0], p.list[0], &corrected)) << step;
+  }
+  // A failure while drawing: the piece is drawn as spooled (its own source rectangle).
+  {
+    PageBuilder shifted;
+    PageBuilder::ImageSpec spec;
+    spec.wide = true;
+    spec.dest = {0, 0, 500, 400};
+    spec.source = Rect32{10, 0, 510, 400};
+    spec.picture = Picture24(520, 400, 0);
+    shifted.Image(spec);
+    for (bool fail : {false, true}) {
+      EngineJob t;
+      if (fail) engine::FailNext("CorrectRegion", 6);
+      t.Compose(shifted);
+      EXPECT_EQ(t.points->With("Image32"), Lines{fail ? "Image32 [0,0,500,400] src=[10,0,510,400] rop=00CCCC"
+                                                      : "Image32 [0,0,500,400] src=[0,0,500,400] rop=00CCCC"});
+    }
   }
   // A resolution the engine does not know, and parameters it refuses.
   EngineJob refused(300, 5);  // mode 5 is refused

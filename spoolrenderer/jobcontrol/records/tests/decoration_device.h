@@ -26,7 +26,8 @@ class PointsDevice : public RecordingDevice {
   std::vector<std::uint8_t> picture;
   int Image32(JobConContext& job, Bytes r, const Image& i) override {
     picture.assign(i.picture, i.picture + (i.picture ? i.picture_size : 0));
-    log.push_back("Image32 " + Rect32s(r + 4) + " src=" + Rect32s(r + 20) + " rop=" + Hex(r[2] << 8 | r[3]));
+    log.push_back("Image32 " + Rect32s(r + 4) + " src=[" + std::to_string(i.source[0]) + "," + std::to_string(i.source[1]) +
+                  "," + std::to_string(i.source[2]) + "," + std::to_string(i.source[3]) + "] rop=" + Hex(r[2] << 8 | r[3]));
     (void)job;
     return answer;
   }
