@@ -2,6 +2,7 @@
 // beside 1000 unrelated images (milliseconds per page).
 #include <benchmark/benchmark.h>
 
+#include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
 #include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
