@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/registry_api.h"
 #include "platform/resource_bundle.h"
+#include "platform/spooler.h"
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
 #include "testsupport/temp_root.h"
@@ -258,6 +260,78 @@ TEST_F(Watermarks, FromTheStampResourceModule) {
     EXPECT_EQ(t.points->With("Image32"),
               id == 7 ? Lines{"Image32 [1200,2700,3600,4300] src=[0,0,600,400] rop=008888"} : Lines{});
     EXPECT_EQ(t.job.error_bits & kErrFileOpen, 0u);  // resource failures set no error bit
+  }
+}
+
+// The stamp module's copy in the selected language folder is used when the
+// driver's selected and default languages differ.
+TEST_F(Watermarks, FromTheLocalizedStampModule) {
+  auto U16 = [](const std::string& t) { return std::u16string(t.begin(), t.end()); };
+  auto set_string = [](const char16_t* path, const char16_t* name, const std::u16string& value) {
+    reg::HKey key = 0;
+    ASSERT_EQ(reg::RegCreateKeyEx(reg::kLocalMachine, path, 0, nullptr, 0, reg::kKeyAllAccess, nullptr, &key, nullptr),
+              reg::kOk);
+    reg::RegSetValueEx(key, name, 0, reg::kRegSz, reinterpret_cast<const std::uint8_t*>(value.c_str()),
+                       static_cast<std::uint32_t>(2 * (value.size() + 1)));
+    reg::RegCloseKey(key);
+  };
+  auto set_languages = [](std::uint32_t selected, std::uint32_t fallback) {
+    reg::HKey key = 0;
+    ASSERT_EQ(reg::RegCreateKeyEx(reg::kLocalMachine, u"SOFTWARE\\NORVO\\PRINTER\\QM-8200\\Lang", 0, nullptr, 0,
+                                  reg::kKeyAllAccess, nullptr, &key, nullptr),
+              reg::kOk);
+    reg::RegSetValueEx(key, u"SelectLang", 0, reg::kRegDword, reinterpret_cast<const std::uint8_t*>(&selected), 4);
+    reg::RegSetValueEx(key, u"DefaultLang", 0, reg::kRegDword, reinterpret_cast<const std::uint8_t*>(&fallback), 4);
+    reg::RegCloseKey(key);
+    ASSERT_EQ(reg::RegCreateKeyEx(reg::kLocalMachine, u"SOFTWARE\\NORVO\\PRINTER\\QM-8200\\Lang\\LangID", 0, nullptr,
+                                  0, reg::kKeyAllAccess, nullptr, &key, nullptr),
+              reg::kOk);
+    reg::RegCloseKey(key);
+  };
+  const fs::path program_files = root_.path() / "Program Files";
+  set_string(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir", U16(program_files.string()));
+  spooler::DriverInfo driver;
+  driver.name = u"QM-8200";
+  driver.driver_path = U16((root_.path() / "QM8200.so").string());
+  driver.data_file = U16((root_.path() / "QM8200.ini").string());
+  driver.config_file = U16((root_.path() / "Ui64.so").string());
+  ASSERT_TRUE(spooler::AddPrinterDriver(driver));
+  spooler::PrinterInfo printer;
+  printer.name = u"Queue";
+  printer.driver_name = u"QM-8200";
+  printer.port_name = u"FILE:";
+  ASSERT_TRUE(spooler::AddPrinter(printer));
+  // The module beside the ini holds a 600 x 400 bitmap, its French copy 400 x 400.
+  for (auto [folder, w] : {std::pair{root_.path(), 600}, {program_files / "NORVO" / "QM-8200" / "Lang" / "040c", 400}}) {
+    fs::create_directories(folder);
+    ResourceBundleWriter bundle;
+    ASSERT_TRUE(bundle.Add(std::uint16_t{16000}, std::uint16_t{7}, Bmp24(w, 400, false, Grey)));
+    const Bytes bytes = bundle.Bytes();
+    std::ofstream(folder / "Stamp64.res", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  zel::test::WriteFile(root_.path() / "QM8200.ini",
+                       "[User Mode Printer Driver Information]\nStampResourceModule64=Stamp64.res\n");
+  const std::string ini = (root_.path() / "QM8200.ini").string();
+  for (bool differ : {true, false}) {
+    set_languages(0x40c, differ ? 0x409 : 0x40c);
+    DecoratedJob t(4800, 7000);
+    t.job.registry.module = LoadedModule(zel::test::LibDir() / "libRegistryAccess64.so");
+    ASSERT_TRUE(t.job.registry.module.Loaded());
+    t.job.registry.open_key = t.job.registry.module.Function<DriverRegistryOps::OpenKeyFn>(4u);
+    t.job.registry.close_key = t.job.registry.module.Function<DriverRegistryOps::CloseKeyFn>(7u);
+    t.job.registry.query_value = t.job.registry.module.Function<DriverRegistryOps::QueryValueFn>(11u);
+    for (std::size_t i = 0; i < ini.size(); ++i) t.job.Set<char16_t>(jr::kDriverIniPath + 2 * i, static_cast<char16_t>(ini[i]));
+    const std::u16string queue = u"Queue";
+    for (std::size_t i = 0; i < queue.size(); ++i) t.job.Set<char16_t>(jr::kPrinterName + 2 * i, queue[i]);
+    Settings s;
+    s.flags = 0x8;
+    auto& page = t.Page(PageWith(s, {}, 7));
+    t.job.job_flags |= kJfWatermark;
+    EXPECT_EQ(DrawWatermarkBitmap(t.job, page), 1);
+    EXPECT_EQ(t.points->With("Image32"), Lines{differ ? "Image32 [1200,2300,3600,4700] src=[0,0,400,400] rop=008888"
+                                                      : "Image32 [1200,2700,3600,4300] src=[0,0,600,400] rop=008888"})
+        << differ;
   }
 }
 
