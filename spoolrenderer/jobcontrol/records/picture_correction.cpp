@@ -81,6 +81,22 @@ void ReduceToPieces(CorrectionUnit& u) {
   u.params.type = -1, u.params.option = 0;
 }
 
+// The largest corrected copy or engine picture made for one unit or piece.
+constexpr I kMaxCorrectedBytes = I{1} << 30;
+
+// True when the piece's source rectangle lies inside an uncompressed picture
+// of 16 to 32 bits whose rows the picture holds, so its pixels can be handed out.
+bool PieceInPicture(const RecordObject& o, const CorrectionPiece& c) {
+  const Picture& pic = o.picture;
+  if (!pic.Present() || !PictureFits(pic.data, pic.size)) return false;
+  const std::uint16_t kind = Rd<std::uint16_t>(pic.data), comp = Rd<std::uint16_t>(pic.data + 2);
+  if (kind < 4 || kind > 7 || (comp != 0 && comp != 3)) return false;
+  const I width = Rd<std::int32_t>(pic.data + 4), height = Rd<std::int32_t>(pic.data + 8);
+  const I rows = height < 0 ? -height : height;
+  return c.source_origin[0] >= 0 && c.source_origin[1] >= 0 && c.source_size[0] > 0 && c.source_size[1] > 0 &&
+         I{c.source_origin[0]} + c.source_size[0] <= width && I{c.source_origin[1]} + c.source_size[1] <= rows;
+}
+
 void Trace(int level, const char16_t* text) {
   if (level == 2) JcTraceLine(64, text);
 }
@@ -239,6 +255,9 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
     u.analysis[0] = sx > 0 ? (u.unit_size[0] * 50000 + sx / 2) / sx : u.unit_size[0];
     u.analysis[1] = sy > 0 ? (u.unit_size[1] * 50000 + sy / 2) / sy : u.unit_size[1];
   }
+  if (u.analysis[0] <= 0 || u.analysis[1] <= 0 || u.analysis[0] * u.analysis[1] > kMaxCorrectedBytes / 3 ||
+      u.unit_size[0] <= 0 || u.unit_size[1] <= 0)
+    return;
   const int order = (u.flags & kUnitSecondOrder) ? 1 : 2;
   const bool sampling = u.whole && !(u.params.control & 0x8000);
   CorrectionParams call = u.params;
@@ -303,6 +322,7 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   const I hgt = std::max<I>(c.source_size[1], u.unit_size[1] > 0 ? dh * u.analysis[1] / u.unit_size[1] : 0);
   if (w <= 0 || hgt <= 0 || w > 0x7FFFFFFF / 3) return false;
   const I stride = ((w * 3 + 3) / 4) * 4;
+  if (stride * hgt > kMaxCorrectedBytes) return false;
   I x = 0, y = 0;
   AnalysisPosition(u, c, &x, &y);
   try {
@@ -373,6 +393,7 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
       c.image_id = ImagePictureId(*o);
       SpooledKind(*o, &c.pixel_kind, &c.compression);
       c.rop = o->Bytes()[2];
+      if (!PieceInPicture(*o, c)) continue;  // drawn as spooled
       p.list.push_back(c);
     }
     p.capacity = std::max<std::size_t>(1024, p.list.size());

@@ -135,6 +135,27 @@ TEST(PictureCorrection, NarrowUnitsAreNotAnalysedWhole) {
   EXPECT_EQ(p.units[0].params.type, -1);
 }
 
+TEST(PictureCorrection, PiecesReachingOutsideTheirPictureAreNotListed) {
+  // Source rectangles past the picture's width or rows would hand out pixels
+  // beyond it: such images are drawn as spooled.
+  PageBuilder b;
+  AddImage(b, {0, 0, 100, 100}, Picture24(100, 100, 0), 100, 100);
+  PageBuilder::ImageSpec s;
+  s.wide = true;
+  s.dest = {200, 0, 300, 100};
+  s.source = Rect32{10, 0, 110, 100};
+  s.picture = Picture24(100, 100, 0);
+  b.Image(s);
+  s.dest = {400, 0, 500, 100};
+  s.source = Rect32{0, 50, 100, 150};
+  b.Image(s);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.list.size(), 1u);
+  EXPECT_EQ(p.list[0].dest[0], 0);
+  EXPECT_EQ(t.points->With("Image32").size(), 3u);
+}
+
 TEST(PictureCorrection, NoProcessorWithoutAReason) {
   PageBuilder b;
   AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
