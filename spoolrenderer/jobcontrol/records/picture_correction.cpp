@@ -73,6 +73,37 @@ std::uint8_t* PiecePixels(RecordObject& o, const CorrectionPiece& p, std::int32_
          bpp * static_cast<std::uint64_t>(p.source_origin[0]);
 }
 
+// A tile lines up with the unit when it continues one of its pieces' rows
+// or columns edge to edge.
+bool LinesUp(const CorrectionProcessor& p, const CorrectionUnit& u, const CorrectionPiece& c) {
+  for (std::size_t k : u.pieces)
+    if ((Relation(p.list[k], c) | Relation(c, p.list[k])) & (kLayoutColumn | kLayoutRow)) return true;
+  return false;
+}
+
+// How the unit's pieces lie: a strict column or row (each touching the
+// previous one), a grid of pieces each touching another, or 0.
+std::uint32_t UnitLayout(const CorrectionProcessor& p, const CorrectionUnit& u) {
+  std::vector<std::size_t> by_top = u.pieces, by_left = u.pieces;
+  std::stable_sort(by_top.begin(), by_top.end(), [&](std::size_t a, std::size_t b) { return p.list[a].dest[1] < p.list[b].dest[1]; });
+  std::stable_sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) { return p.list[a].dest[0] < p.list[b].dest[0]; });
+  bool column = true, row = true;
+  for (std::size_t i = 1; i < by_top.size(); ++i)
+    if (!(Relation(p.list[by_top[i - 1]], p.list[by_top[i]]) & kLayoutColumn)) column = false;
+  for (std::size_t i = 1; i < by_left.size(); ++i)
+    if (!(Relation(p.list[by_left[i - 1]], p.list[by_left[i]]) & kLayoutRow)) row = false;
+  if (column) return kLayoutStacked | kLayoutColumn;
+  if (row) return kLayoutSideBySide | kLayoutRow;
+  for (std::size_t i : u.pieces) {
+    bool touches = false;
+    for (std::size_t k : u.pieces)
+      if (k != i && ((Relation(p.list[k], p.list[i]) | Relation(p.list[i], p.list[k])) & (kLayoutColumn | kLayoutRow)))
+        touches = true;
+    if (!touches) return 0;
+  }
+  return kLayoutStacked | kLayoutSideBySide;
+}
+
 // A unit not analysed as a whole keeps only the modes that work piece by piece.
 void ReduceToPieces(CorrectionUnit& u) {
   u.whole = false;
@@ -147,8 +178,8 @@ bool QualifiesForCorrection(const CorrectionProcessor& p, RecordObject& o) {
 bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& u, I extent[2]) {
   extent[0] = extent[1] = 0;
   if (u.pieces.empty()) return false;
-  const bool column = u.layout & (kLayoutStacked | kLayoutColumn);
-  const bool row = !column && (u.layout & (kLayoutSideBySide | kLayoutRow));
+  const bool column = u.layout & kLayoutColumn;
+  const bool row = !column && (u.layout & kLayoutRow);
   std::vector<std::size_t> order = u.pieces;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return row ? p.list[a].dest[0] < p.list[b].dest[0] : p.list[a].dest[1] < p.list[b].dest[1];
@@ -409,9 +440,7 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
       std::copy(head.dest, head.dest + 4, u.rect);
       u.pieces.push_back(first);
       p.list[first].unit = u.number;
-      u.layout = kLayoutStacked | kLayoutSideBySide | kLayoutColumn | kLayoutRow;
       auto join = [&](std::size_t j) {
-        u.layout &= Relation(p.list[u.pieces.back()], p.list[j]);
         u.pieces.push_back(j);
         p.list[j].unit = u.number;
         Grow(u.rect, p.list[j].dest);
@@ -424,10 +453,9 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
             if (c.unit != 0) continue;
             const bool same_id = head.image_id != 0 && c.image_id == head.image_id;
             if (same_id) u.flags |= kUnitOneId;
-            const CorrectionPiece& last = p.list[u.pieces.back()];
             const bool tile = c.pixel_kind == head.pixel_kind && c.compression == head.compression && c.rop == head.rop &&
                               Meets(c.dest, u.rect) && c.scale[0] == head.scale[0] && c.scale[1] == head.scale[1] &&
-                              Relation(last, c) & (kLayoutColumn | kLayoutRow);
+                              LinesUp(p, u, c);
             if (!same_id && !tile) continue;
             join(j);
             grew = true;
@@ -442,8 +470,8 @@ int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> 
         if (p.list[i].scale[0] != head.scale[0] || p.list[i].scale[1] != head.scale[1]) u.whole = false;
       }
       if (u.flags & kUnitOtherRop) u.whole = false;
+      u.layout = u.pieces.size() > 1 ? UnitLayout(p, u) : 0;
       if (u.pieces.size() > 1 && u.layout == 0) u.whole = false;
-      if (u.pieces.size() == 1) u.layout = 0;
       u.bits = BitsOf(head.pixel_kind);
       if (head.pixel_kind == 6) u.flags |= kUnitSecondOrder;
       u.flags |= p.flags & (kUnitPreview | kUnitToneOff);

@@ -122,6 +122,26 @@ TEST(PictureCorrection, TilesWithoutAnIdJoinWhenTheyLineUp) {
   EXPECT_EQ(p.units[0].analysis[0], 1000);
 }
 
+TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
+  // Four tiles of 500 x 400 spooled row by row, right to left in the second row.
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {500, 0, 1000, 400}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {500, 400, 1000, 800}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {0, 400, 500, 800}, Picture24(500, 400, 0), 500, 400);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_EQ(p.units[0].pieces.size(), 4u);
+  EXPECT_TRUE(p.units[0].whole);
+  EXPECT_EQ(p.units[0].analysis[0], 1000);
+  EXPECT_EQ(p.units[0].analysis[1], 800);
+  EXPECT_EQ(p.list[2].x, 500);
+  EXPECT_EQ(p.list[2].y, 400);
+  EXPECT_EQ(p.list[3].x, 0);
+  EXPECT_EQ(p.list[3].y, 400);
+}
+
 TEST(PictureCorrection, NarrowUnitsAreNotAnalysedWhole) {
   PageBuilder b;
   for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
