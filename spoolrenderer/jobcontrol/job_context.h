@@ -174,8 +174,8 @@ struct JobConContext {
   // object of the selected output.
   std::shared_ptr<DrawState> draw;
   std::uint32_t max_object[2] = {248, 248};
-  // A first-page-only watermark has been drawn (or skipped) for this job.
-  bool first_watermark_done = false;
+  // The page (its serial) that had the job's first-page-only watermark; 0 none yet.
+  std::uint32_t first_watermark_page = 0;
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

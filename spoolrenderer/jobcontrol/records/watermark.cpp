@@ -295,14 +295,15 @@ int DrawWatermarkBitmap(JobConContext& job, SpoolPage& page) {
   if (Rd<std::int16_t>(head + 646) == 0) return 1;
   const bool first_only = job.Get<std::uint16_t>(jr::kLayoutFlags) & 0x200;
   int result = 1;
-  if (first_only && job.first_watermark_done) {
+  // Every band and poster tile of the first page carries it, later pages not.
+  if (first_only && job.first_watermark_page && job.first_watermark_page != page.serial) {
     job.job_flags &= ~kJfWatermark;
     return 1;
   }
   if (Rd<std::int16_t>(head + 106) == 0) result = Stamp(job, page, head);
   if (first_only) {
     job.job_flags &= ~kJfWatermark;
-    job.first_watermark_done = true;
+    job.first_watermark_page = page.serial ? page.serial : 0xFFFFFFFFu;
   }
   return result;
 }

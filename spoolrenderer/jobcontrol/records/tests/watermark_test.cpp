@@ -186,10 +186,17 @@ TEST_F(Watermarks, SizeZeroKindOneAndTheFirstPageRule) {
     DecoratedJob t(4800, 7000);
     t.job.Set<std::uint16_t>(jr::kLayoutFlags, layout);
     auto& page = t.Page(PageWith(Settings{}, file));
+    page.serial = 1;
+    // The first page banded: every band carries the watermark.
+    t.Band(page, 0, 3500);
+    ASSERT_EQ(ComposePage(t.job, page), 1);
+    t.Band(page, 3500, 7000, true);
     ASSERT_EQ(ComposePage(t.job, page), 1);
     auto& second = t.Page(PageWith(Settings{}, file));
+    second.serial = 2;
+    t.Band(second, 0, 3500);
     ASSERT_EQ(ComposePage(t.job, second), 1);
-    EXPECT_EQ(t.points->With("Image32").size(), layout ? 1u : 2u) << layout;
+    EXPECT_EQ(t.points->With("Image32").size(), layout ? 2u : 3u) << layout;
   }
 }
 
