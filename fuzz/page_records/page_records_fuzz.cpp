@@ -82,6 +82,15 @@ void Compose(const std::vector<std::uint8_t>& page_bytes, std::uint8_t mode) {
     job.job_flags |= kJfPoster;
     job.poster_tiles = 4;
   }
+  // Picture correction units over the page's images (engine mode 3), and the
+  // page decorations.
+  std::vector<std::uint8_t> head_bytes = page_bytes;
+  if (mode & 0x40) {
+    job.job_flags |= kJfCorrection;
+    job.Set<std::int16_t>(1366, 2);
+    head_bytes[724] = 2;
+  }
+  if (mode & 0x80) job.job_flags |= kJfRollCut | kJfFrame;
   auto device = std::make_unique<CheckingDevice>();
   CheckingDevice* d = device.get();
   job.outputs[1] = std::move(device);
@@ -92,7 +101,7 @@ void Compose(const std::vector<std::uint8_t>& page_bytes, std::uint8_t mode) {
   if (mode & 0x8) {
     // The file form: the records split over a chain of two page files.
     const std::size_t records = page_bytes.size() - kPageHeadSize, first = records / 2;
-    std::vector<std::uint8_t> a(page_bytes.begin(), page_bytes.begin() + kPageHeadSize + first);
+    std::vector<std::uint8_t> a(head_bytes.begin(), head_bytes.begin() + kPageHeadSize + first);
     const char16_t next[] = u"b.spl";
     std::memcpy(a.data() + kNextNameOffset, next, sizeof next);
     std::vector<std::uint8_t> b(kPageHeadSize, 0);
@@ -102,7 +111,7 @@ void Compose(const std::vector<std::uint8_t>& page_bytes, std::uint8_t mode) {
     const std::string narrow = path.string();
     page.path.assign(narrow.begin(), narrow.end());
   } else {
-    page.data = page_bytes;
+    page.data = head_bytes;
   }
   const std::int32_t rect[4] = {0, 0, 2000, 3000};
   std::copy(rect, rect + 4, page.clip);

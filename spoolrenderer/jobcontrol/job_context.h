@@ -30,6 +30,8 @@ inline constexpr std::uint32_t kJfFrame = 0x100, kJfWatermark = 0x200, kJfWaterm
 inline constexpr std::uint32_t kErrSheetFailed = 0x4, kErrFileOpen = 0x8, kErrRecorded = 0x80000000;
 
 // One spooled page waiting in a cell of the sheet.
+struct CorrectionProcessor;
+
 struct SpoolPage {
   SpoolPage();
   ~SpoolPage();
@@ -52,6 +54,7 @@ struct SpoolPage {
   std::int32_t tile_offset[2] = {0, 0};
   std::uint32_t object_flags = 0;          // OR of the record objects' flags
   std::shared_ptr<ObjectList> objects;     // record objects in stream order, once built
+  std::shared_ptr<CorrectionProcessor> correction;  // the page's picture correction, while composed
 };
 
 // An output device of an output slot; the recording device of the tests and
@@ -171,6 +174,8 @@ struct JobConContext {
   // object of the selected output.
   std::shared_ptr<DrawState> draw;
   std::uint32_t max_object[2] = {248, 248};
+  // The page (its serial) that had the job's first-page-only watermark; 0 none yet.
+  std::uint32_t first_watermark_page = 0;
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

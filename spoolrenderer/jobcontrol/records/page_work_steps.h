@@ -1,7 +1,8 @@
 #pragma once
 // The image work that page composition calls around a page's records:
-// watermark, picture correction and red-eye units, margin blanking and the
-// page decorations. Each returns 1; here they draw nothing yet.
+// watermark (watermark.cpp), picture correction and red-eye units
+// (picture_correction.cpp), margin blanking and the page decorations
+// (page_decorations.cpp). Each returns 1, or 0 when it failed.
 #include "spoolrenderer/jobcontrol/job_context.h"
 
 namespace zel::jc {

@@ -9,6 +9,7 @@
 #include "platform/private_profile.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/records/picture_correction.h"
 
 namespace zel::jc {
 namespace {
@@ -507,6 +508,21 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   img.mask_size = o.mask.size;
   std::copy(o.source, o.source + 4, img.source);
   const bool wide = o.kind == 66;
+  // A piece of a corrected photo is drawn from its corrected copy, uncut.
+  std::vector<std::uint8_t> corrected;
+  if (page.correction && o.picture.Present() && !o.mask.Present() &&
+      CorrectedPicture(*o.job, page, o, &corrected, img.source)) {
+    img.picture = corrected.data();
+    img.picture_size = corrected.size();
+    if (!Poster(*o.job)) return wide ? d.Image32(*o.job, r, img) : d.Image16(*o.job, r, img);
+    const std::uint32_t head = wide ? 20 : 12;
+    std::vector<std::uint8_t> moved(r, r + head);
+    std::int32_t rect[4];
+    ReadRect(moved.data() + 4, wide, rect);
+    for (int i = 0; i < 4; ++i) rect[i] = Sat(std::int64_t{rect[i]} - page.tile_offset[i % 2]);
+    WriteRect(moved.data() + 4, wide, rect);
+    return wide ? d.Image32(*o.job, moved.data(), img) : d.Image16(*o.job, moved.data(), img);
+  }
   std::int32_t cut_dest[4];
   if (o.picture.Present() && !o.mask.Present() && CutToBand(o, page, cut_dest, img.source)) {
     const std::uint32_t head = wide ? 20 : 12;

@@ -1,0 +1,375 @@
+// Correction units of a page: which images are listed, how pieces of one
+// photo form one unit, and the red-eye pass over each unit.
+#include <gtest/gtest.h>
+
+#include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/records/correction_engine.h"
+#include "spoolrenderer/jobcontrol/records/picture_correction.h"
+#include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
+#include "testsupport/temp_root.h"
+
+namespace zel::jc {
+namespace {
+
+using test::DecoratedJob;
+using Bytes = std::vector<std::uint8_t>;
+using Lines = std::vector<std::string>;
+
+TEST(PictureCorrection, EngineResolutionAndParameters) {
+  for (auto [dpi, bin] : {std::pair{300u, 300u}, {400u, 360u}, {100u, 120u}, {1440u, 720u}, {179u, 120u}, {180u, 180u},
+                          {720u, 720u}, {600u, 600u}}) {
+    EXPECT_EQ(EngineResolution(dpi), bin) << dpi;
+    EXPECT_EQ(CreateCorrectionProcessor(dpi, 0, 0, 0, 0, 0, 0).resolution, bin << 16);
+  }
+  struct Case {
+    std::int32_t mode, type, level, option;
+    std::int32_t e_mode, e_type, e_level, e_option;
+  };
+  const Case cases[] = {{2, 0, 1, 0, 3, 0, 0, 0},   {3, 1, 3, 1, 2, 1, 10, 1}, {12, 4, 2, 0x41, 12, -1, 5, 2},
+                        {13, -1, 0, 0x40, -1, -1, 5, 0}, {0, 3, 1, 1, 0, 3, 0, 1}};
+  for (const Case& c : cases) {
+    const CorrectionParams p = CreateCorrectionProcessor(300, 0x8001, c.mode, c.type, c.level, c.option, 0).params;
+    EXPECT_EQ(p.mode, c.e_mode) << c.mode;
+    EXPECT_EQ(p.type, c.e_type) << c.type;
+    EXPECT_EQ(p.level, c.e_level) << c.level;
+    EXPECT_EQ(p.option, c.e_option) << c.option;
+    EXPECT_EQ(p.control, 0x8001u);
+  }
+  const CorrectionProcessor tone_off = CreateCorrectionProcessor(300, 0, 2, 1, 1, 1, 0x3);
+  EXPECT_EQ(tone_off.flags, 0x6u);
+  EXPECT_EQ(tone_off.params.mode, -1);
+  EXPECT_EQ(tone_off.params.type, -1);
+  EXPECT_EQ(tone_off.params.option, 0);
+}
+
+// A 24-bit picture of w x h whose pixels are (1, 2, 3).
+Bytes Picture24(std::int32_t w, std::int32_t h, std::uint32_t id) {
+  const std::uint32_t bpr = (static_cast<std::uint32_t>(w) * 3 + 3) & ~3u;
+  Bytes px(bpr * static_cast<std::uint32_t>(h), 0);
+  for (std::int32_t y = 0; y < h; ++y)
+    for (std::int32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = px.data() + y * bpr + 3 * x;
+      p[0] = 1, p[1] = 2, p[2] = 3;
+    }
+  return MakePicture(5, w, h, bpr, {}, px, id);
+}
+
+void AddImage(PageBuilder& b, Rect32 dest, Bytes picture, std::int32_t sw, std::int32_t sh, std::uint8_t rop = 0xCC) {
+  PageBuilder::ImageSpec s;
+  s.wide = true;
+  s.rop = s.mask_rop = rop;
+  s.dest = dest;
+  s.source = Rect32{0, 0, sw, sh};
+  s.picture = std::move(picture);
+  b.Image(s);
+}
+
+struct CorrectedJob : DecoratedJob {
+  CorrectedJob() : DecoratedJob(4000, 6000) {}
+  CorrectionProcessor& Compose(const PageBuilder& b, std::uint16_t word = 2) {
+    PageBuilder page = b;
+    page.Head<std::uint16_t>(724, word);
+    auto& p = Page(page);
+    job.job_flags |= kJfCorrection;
+    EXPECT_EQ(ComposePage(job, p), 1);
+    EXPECT_NE(p.correction, nullptr);
+    return *p.correction;
+  }
+};
+
+TEST(PictureCorrection, PiecesOfOnePhotoFormOneUnit) {
+  PageBuilder b;
+  for (int i = 0; i < 4; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, Picture24(1000, 250, 41), 1000, 250);
+  AddImage(b, {2000, 0, 3000, 800}, Picture24(500, 400, 42), 500, 400);
+  // An 8-bit palette image is never listed.
+  Bytes table(256 * 4, 0);
+  AddImage(b, {0, 3000, 100, 3100}, MakePicture(2, 100, 100, 100, table, Bytes(100 * 100, 0)), 100, 100);
+  // A 24-bit image drawn with another raster operation is listed.
+  AddImage(b, {0, 4000, 300, 4300}, Picture24(300, 300, 0), 300, 300, 0x66);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.list.size(), 6u);
+  ASSERT_EQ(p.units.size(), 3u);
+  EXPECT_EQ(p.units[0].pieces, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(p.units[0].flags & kUnitOneId);
+  EXPECT_TRUE(p.units[0].whole);
+  EXPECT_EQ(p.units[0].analysis[0], 1000);
+  EXPECT_EQ(p.units[0].analysis[1], 1000);
+  EXPECT_EQ(p.units[1].pieces, (std::vector<std::size_t>{4}));
+  EXPECT_TRUE(p.units[2].flags & kUnitOtherRop);
+  EXPECT_FALSE(p.units[2].whole);
+  for (const CorrectionPiece& c : p.list) EXPECT_LT(c.unit, 0);
+  EXPECT_EQ(p.list[3].y, 750);
+  // In the tone-off mode only source-copy images qualify, each its own unit.
+  CorrectedJob off;
+  off.job.job_options |= 0x20;
+  CorrectionProcessor& q = off.Compose(b, 0);
+  EXPECT_EQ(q.list.size(), 5u);
+  EXPECT_EQ(q.units.size(), 5u);
+}
+
+TEST(PictureCorrection, TilesWithoutAnIdJoinWhenTheyLineUp) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {500, 0, 1000, 400}, Picture24(500, 400, 0), 500, 400);    // side by side
+  AddImage(b, {0, 2000, 500, 2400}, Picture24(500, 400, 0), 500, 400);   // far away
+  AddImage(b, {1000, 0, 1500, 300}, Picture24(500, 300, 0), 500, 300);   // touches, but not the same height
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 3u);
+  EXPECT_EQ(p.units[0].pieces, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(p.list[1].x, 500);
+  EXPECT_EQ(p.units[0].analysis[0], 1000);
+}
+
+TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
+  // Four tiles of 500 x 400 spooled row by row, right to left in the second row.
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {500, 0, 1000, 400}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {500, 400, 1000, 800}, Picture24(500, 400, 0), 500, 400);
+  AddImage(b, {0, 400, 500, 800}, Picture24(500, 400, 0), 500, 400);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_EQ(p.units[0].pieces.size(), 4u);
+  EXPECT_TRUE(p.units[0].whole);
+  EXPECT_EQ(p.units[0].analysis[0], 1000);
+  EXPECT_EQ(p.units[0].analysis[1], 800);
+  EXPECT_EQ(p.list[2].x, 500);
+  EXPECT_EQ(p.list[2].y, 400);
+  EXPECT_EQ(p.list[3].x, 0);
+  EXPECT_EQ(p.list[3].y, 400);
+}
+
+TEST(PictureCorrection, NarrowUnitsAreNotAnalysedWhole) {
+  PageBuilder b;
+  for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_EQ(p.units[0].analysis[0], 200);
+  EXPECT_EQ(p.units[0].analysis[1], 1000);
+  EXPECT_FALSE(p.units[0].whole);
+  // Its parameters are reduced to the modes that work piece by piece.
+  EXPECT_EQ(p.units[0].params.type, -1);
+}
+
+TEST(PictureCorrection, PiecesReachingOutsideTheirPictureAreNotListed) {
+  // Source rectangles past the picture's width or rows would hand out pixels
+  // beyond it: such images are drawn as spooled.
+  PageBuilder b;
+  AddImage(b, {0, 0, 100, 100}, Picture24(100, 100, 0), 100, 100);
+  PageBuilder::ImageSpec s;
+  s.wide = true;
+  s.dest = {200, 0, 300, 100};
+  s.source = Rect32{10, 0, 110, 100};
+  s.picture = Picture24(100, 100, 0);
+  b.Image(s);
+  s.dest = {400, 0, 500, 100};
+  s.source = Rect32{0, 50, 100, 150};
+  b.Image(s);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.list.size(), 1u);
+  EXPECT_EQ(p.list[0].dest[0], 0);
+  EXPECT_EQ(t.points->With("Image32").size(), 3u);
+}
+
+TEST(PictureCorrection, NoProcessorWithoutAReason) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  DecoratedJob t(4000, 6000);
+  PageBuilder page = b;
+  page.Head<std::uint16_t>(724, 2);
+  auto& p = t.Page(page);
+  t.job.job_flags |= kJfBanded;  // an object list, but no image correction for the job
+  ASSERT_EQ(ComposePage(t.job, p), 1);
+  EXPECT_EQ(p.correction, nullptr);
+}
+
+// The engine calls of a job with mode 2 (the engine's mode 3, which it accepts).
+struct EngineJob : CorrectedJob {
+  explicit EngineJob(std::uint16_t dpi = 300, std::int16_t mode = 2) {
+    job.Set<std::uint16_t>(jr::kResolutionY, dpi);
+    job.Set<std::int16_t>(1366, mode);
+    job.Set<std::int32_t>(1380, 2);
+    engine::CallLog().clear();
+  }
+  static Lines Calls(const std::string& prefix = {}) {
+    Lines out;
+    for (const auto& l : engine::CallLog())
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+};
+
+TEST(CorrectionEngine, ResolutionAndModeReachTheEngine) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  for (auto [dpi, bin] : {std::pair{300, "300"}, {400, "360"}, {100, "120"}, {1440, "720"}}) {
+    EngineJob t(static_cast<std::uint16_t>(dpi));
+    t.Compose(b);
+    EXPECT_EQ(t.Calls("Process"), Lines{std::string("Process type 1 analysis 500x400 unit 500x400 bits 24 order 2 dpi ") + bin +
+                                        " rect 0,0"})
+        << dpi;
+  }
+  for (auto [mode, seen] : {std::pair{2, "mode 3"}, {3, "mode 2"}}) {
+    EngineJob t(300, static_cast<std::int16_t>(mode));
+    t.Compose(b);
+    const Lines settings = t.Calls("CreateSettings");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_NE(settings[0].find(seen), std::string::npos) << settings[0];
+  }
+}
+
+TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
+  PageBuilder b;
+  for (int i = 0; i < 4; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, Picture24(1000, 250, 41), 1000, 250);
+  EngineJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  const Lines start{"CreateSettings 1 1 mode 3 type 0 level 5 option 0",
+                    "SetPasses preview 0 sampling 1 order 2 -> 111", "Create mode 3 type 0 option 0",
+                    "Process type 1 analysis 1000x1000 unit 1000x1000 bits 24 order 2 dpi 300 rect 0,0",
+                    "SampleImage 0,0 1000x250", "SampleImage 0,250 1000x250", "SampleImage 0,500 1000x250",
+                    "SampleImage 0,750 1000x250", "SampleImage last", "FeedRegion 0,0 1000x250",
+                    "FeedRegion 0,250 1000x250", "FeedRegion 0,500 1000x250", "FeedRegion 0,750 1000x250",
+                    // The play draws each piece from its corrected copy.
+                    "CorrectRegion 0,0 1000x250", "CorrectRegion 0,250 1000x250", "CorrectRegion 0,500 1000x250",
+                    "CorrectRegion 0,750 1000x250"};
+  EXPECT_EQ(t.Calls(), start);
+  EXPECT_EQ(t.points->With("Image32").size(), 4u);
+  EXPECT_EQ(t.points->With("Image32")[3], "Image32 [0,750,1000,1000] src=[0,0,1000,250] rop=00CCCC");
+  // The corrected copy of a piece is the pixels the engine was fed.
+  engine::CallLog().clear();
+  Bytes corrected;
+  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[2], &corrected));
+  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 4), 1000);
+  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 8), 250);
+  EXPECT_EQ(Bytes(corrected.begin() + 28, corrected.begin() + 34), (Bytes{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(t.Calls("CorrectRegion"), Lines{"CorrectRegion 0,500 1000x250"});
+}
+
+TEST(CorrectionEngine, NarrowUnitsAreSampledPieceByPiece) {
+  PageBuilder b;
+  for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
+  EngineJob t;
+  t.Compose(b);
+  EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 200x1000 unit 200x1000 bits 24 order 2 dpi 300 rect 0,0"});
+  EXPECT_EQ(t.Calls("SampleImage").size(), 6u);
+  // Each piece is fed when it is drawn, then the region is the whole unit again.
+  const Lines calls = t.Calls();
+  const Lines played(calls.end() - 6, calls.end());
+  EXPECT_EQ(played, (Lines{"FeedRegion 0,600 200x200", "SetRegion 200x1000", "CorrectRegion 0,600 200x200",
+                           "FeedRegion 0,800 200x200", "SetRegion 200x1000", "CorrectRegion 0,800 200x200"}));
+}
+
+TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  for (const char* step : {"SetPasses", "Create", "Process", "SampleImage", "FeedRegion"}) {
+    EngineJob t;
+    engine::FailNext(step, 6);
+    CorrectionProcessor& p = t.Compose(b);
+    ASSERT_EQ(p.units.size(), 1u);
+    EXPECT_EQ(p.units[0].handle, nullptr) << step;
+    Bytes corrected;
+    EXPECT_FALSE(CorrectPiece(p, p.units[0], p.list[0], &corrected)) << step;
+  }
+  // A failure while drawing: the piece is drawn as spooled (its own source rectangle).
+  {
+    PageBuilder shifted;
+    PageBuilder::ImageSpec spec;
+    spec.wide = true;
+    spec.dest = {0, 0, 500, 400};
+    spec.source = Rect32{10, 0, 510, 400};
+    spec.picture = Picture24(520, 400, 0);
+    shifted.Image(spec);
+    for (bool fail : {false, true}) {
+      EngineJob t;
+      if (fail) engine::FailNext("CorrectRegion", 6);
+      t.Compose(shifted);
+      EXPECT_EQ(t.points->With("Image32"), Lines{fail ? "Image32 [0,0,500,400] src=[10,0,510,400] rop=00CCCC"
+                                                      : "Image32 [0,0,500,400] src=[0,0,500,400] rop=00CCCC"});
+    }
+  }
+  // A resolution the engine does not know, and parameters it refuses.
+  EngineJob refused(300, 5);  // mode 5 is refused
+  CorrectionProcessor& p = refused.Compose(b);
+  EXPECT_EQ(p.settings, nullptr);
+  EXPECT_EQ(p.units[0].handle, nullptr);
+}
+
+class RedEyePass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    job_.job.red_eye = std::make_unique<RedEyeBinding>();
+    RedEyeBinding& b = *job_.job.red_eye;
+    b.module = LoadedModule(zel::test::LibDir() / "libjc_red_eye_recorder.so");
+    ASSERT_TRUE(b.module.Loaded());
+    b.mode = 2;
+    b.flags = 0x2;
+    job_.job.job_flags |= kJfRedEyeReady;
+    log_ = b.module.Function<const char* (*)()>("RecRedEye_Log");
+    b.module.Function<void (*)()>("RecRedEye_Clear")();
+    fail_ = b.module.Function<void (*)(const char*, int)>("RecRedEye_Fail");
+  }
+  Lines Log() const {
+    Lines out;
+    std::string s = log_();
+    for (std::size_t at = 0; at < s.size();) {
+      const auto nl = s.find('\n', at);
+      out.push_back(s.substr(at, nl - at));
+      at = nl + 1;
+    }
+    return out;
+  }
+  CorrectedJob job_;
+  const char* (*log_)() = nullptr;
+  void (*fail_)(const char*, int) = nullptr;
+};
+
+TEST_F(RedEyePass, StripsOfOnePhotoAreOneCanvas) {
+  PageBuilder b;
+  for (int i = 0; i < 3; ++i) AddImage(b, {0, 200 * i, 1000, 200 * (i + 1)}, Picture24(1000, 200, 5), 1000, 200);
+  auto& page = job_.Page(b);
+  ASSERT_EQ(ComposePage(job_.job, page), 1);
+  EXPECT_EQ(Log(), (Lines{"Start 1000x600 8 1", "SetImage 24301 0,0 1000x200 stride 3000 first 1",
+                          "SetImage 24301 0,200 1000x200 stride 3000 first 1",
+                          "SetImage 24301 0,400 1000x200 stride 3000 first 1", "AutoRemove 24301", "End 24301"}));
+  // The pixels were changed in the page, and the output drew the changed pixels.
+  const Bytes& drawn = job_.points->picture;
+  ASSERT_GT(drawn.size(), 28u + 3u);
+  EXPECT_EQ(drawn[28 + 2], 0);
+  EXPECT_EQ(drawn[28 + 1], 2);
+  // A second play of the page does not run the pass again.
+  job_.job.red_eye->module.Function<void (*)()>("RecRedEye_Clear")();
+  page.correction.reset();
+  page.page_flags &= ~kPfListBuilt;
+  page.objects.reset();
+  ASSERT_EQ(ComposePage(job_.job, page), 1);
+  EXPECT_EQ(Log(), Lines{});
+}
+
+TEST_F(RedEyePass, PictureByPictureAndFailures) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 300, 200}, Picture24(300, 200, 0), 300, 200, 0x66);  // not one picture: another raster operation
+  AddImage(b, {2000, 0, 2300, 200}, Picture24(300, 200, 0), 300, 200, 0x66);
+  fail_("SetImage", 4);
+  auto& page = job_.Page(b);
+  ASSERT_EQ(ComposePage(job_.job, page), 1);
+  EXPECT_EQ(Log(), (Lines{"Start 300x200 8 1", "SetImage 24301 0,0 300x200 stride 900 first 1", "End 24301",
+                          "Start 300x200 8 1", "SetImage 24301 0,0 300x200 stride 900 first 1", "End 24301"}));
+  // With the per-picture fallback switched off nothing is handed over.
+  CorrectedJob other;
+  other.job.red_eye = std::move(job_.job.red_eye);
+  other.job.red_eye->flags |= 0x4;
+  other.job.job_flags |= kJfRedEyeReady;
+  other.job.red_eye->module.Function<void (*)()>("RecRedEye_Clear")();
+  auto& p2 = other.Page(b);
+  ASSERT_EQ(ComposePage(other.job, p2), 1);
+  EXPECT_EQ(Log(), Lines{});
+}
+
+}  // namespace
+}  // namespace zel::jc
