@@ -100,6 +100,14 @@ Bytes SamplePage() {
   // A clip, a fill through it, the clip reset and a fill outside it.
   b.Clip(Rect32{150, 60, 190, 100}).Brush(0, 0, kGreen).Graphic(7, {{140, 50}, {230, 110}}, false, 0x08);
   b.ClipReset().FillRect(false, {200, 60, 236, 70}, kBlue);
+  // An ellipse path with bounds in one band, filled with an 8-bit pattern
+  // brush; a rectangle after it with a 1-bit pattern.
+  const Bytes diagonal = jc::MakePicture(2, 4, 4, 4, Table({0x0000FF, 0x00A000, 0xFF0000, 0xFFFFFF}),
+                                         {0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2});
+  b.Brush(3, 0, 0, 0xFFFFFF, diagonal).Pen(0, 1, 2, kBlack);
+  b.PathBegin(Rect32{84, 112, 137, 147}).Graphic(7, {{84, 112}, {136, 146}}).PathEnd(0x0C);
+  b.Brush(3, 0, 0, 0xFFFFFF, jc::MakePicture(0, 8, 8, 4, Table({0x00FFFF00, 0x00800080}), Checker(8, 8, 1)));
+  b.Graphic(6, {{144, 114}, {208, 144}}, false, 0x08);
   // A text line: glyphs in the text colour, short and long heads.
   const Bytes bits = {0xFF, 0xF0, 0x80, 0x10, 0x80, 0x10, 0xFF, 0xF0};
   b.TextColour(kRed).Glyph(false, {200, 80}, jc::MakeGlyph(0, 12, 4, bits));
@@ -245,11 +253,9 @@ TEST(SheetPixels, ReplayedPagesMatchTheirGoldenImageBandedOrNot) {
                            << g.differing << " pixels differ; difference image " << diff;
 }
 
-// Two ways a banded page still differs from the same page whole: a path
-// with bounds that misses the band leaves the band filter's run closed, so
-// the records after it are skipped in that band; and pattern brushes are
-// scaled only when the page has an object list (banded), not whole.
-TEST(SheetPixels, DISABLED_BandedPagesKeepWhatFollowsAPathOutsideTheBandAndTheirPatternScale) {
+// A path with bounds that misses a band skips only itself there, and a
+// pattern brush has the same scale whole (no object list) as banded.
+TEST(SheetPixels, BandedPagesKeepWhatFollowsAPathOutsideTheBandAndTheirPatternScale) {
   PageBuilder b;
   b.Pen(0, 1, 2, kBlack).PathBegin(Rect32{10, 10, 60, 40}).Graphic(7, {{10, 10}, {60, 40}}).PathEnd(0x04);
   b.Graphic(18, {{10, 100}, {200, 100}}, false, 0x04);

@@ -102,7 +102,7 @@ bool Filter(JobConContext& job, SpoolPage& page, RecordObject& o, BandFilter& f)
     bool accepted = true;
     if (o.ops->has_bounds(o)) {
       Draw(job).state_bits &= ~0x1u;
-      f.run = accepted = RecordInBand(job, page, page.band, o.bounds);
+      accepted = RecordInBand(job, page, page.band, o.bounds);  // skips this group only
     }
     if (!f.run || !accepted) {
       f.outside = true;

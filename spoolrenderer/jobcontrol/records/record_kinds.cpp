@@ -675,6 +675,23 @@ bool ScalePattern(const Picture& in, unsigned f, std::vector<std::uint8_t>* out)
   return true;
 }
 
+// Scales a pattern brush's picture into a private record, at most once per object.
+void ScaleBrushPattern(RecordObject& o, const Translator* t) {
+  std::uint8_t* r = o.Bytes();
+  if (o.pattern_scaled || r[2] != 3 || o.length <= 16) return;
+  o.pattern_scaled = true;
+  Picture pattern;
+  LoadPictureFromRecord(pattern, r + 16, o.length - 16, 0);
+  if (!pattern.Present()) return;
+  std::vector<std::uint8_t> scaled;
+  if (!ScalePattern(pattern, PatternScale(o.job->Get<std::uint16_t>(jr::kResolutionX)), &scaled)) return;
+  std::vector<std::uint8_t> rec(r, r + 16);
+  Wr<std::uint32_t>(rec.data() + 12, static_cast<std::uint32_t>(scaled.size()));
+  rec.insert(rec.end(), scaled.begin(), scaled.end());
+  if (t && ConvertPicture(rec.data() + 16, scaled.size(), *t) == 1) rec[1] |= 0x80;
+  o.copy = std::move(rec);
+}
+
 int PrepareBrush(RecordObject& o, SpoolPage&) {
   std::uint8_t* r = o.Bytes();
   const std::uint8_t style = r[2];
@@ -684,21 +701,15 @@ int PrepareBrush(RecordObject& o, SpoolPage&) {
     if (style == 2) ConvertRecordColour(r + 8, *t);
     r[1] |= 0x80;
   }
-  if (style == 3 && o.length > 16) {
-    Picture pattern;
-    LoadPictureFromRecord(pattern, r + 16, o.length - 16, 0);
-    if (!pattern.Present()) return 1;
-    std::vector<std::uint8_t> scaled;
-    if (!ScalePattern(pattern, PatternScale(o.job->Get<std::uint16_t>(jr::kResolutionX)), &scaled)) return 1;
-    std::vector<std::uint8_t> rec(r, r + 16);
-    Wr<std::uint32_t>(rec.data() + 12, static_cast<std::uint32_t>(scaled.size()));
-    rec.insert(rec.end(), scaled.begin(), scaled.end());
-    if (t && ConvertPicture(rec.data() + 16, scaled.size(), *t) == 1) rec[1] |= 0x80;
-    o.copy = std::move(rec);
-  }
+  ScaleBrushPattern(o, t);
   return 1;
 }
-int PlayBrush(RecordObject& o, SpoolPage&, OutputDevice& d) { return d.Brush(*o.job, o.Bytes()); }
+int PlayBrush(RecordObject& o, SpoolPage&, OutputDevice& d) {
+  // A page played without object list has not prepared its brushes.
+  if (!o.pattern_scaled)
+    ScaleBrushPattern(o, ConvertWith(o, (o.Bytes()[1] & 0x1) ? kTextTransform : kGraphicTransform));
+  return d.Brush(*o.job, o.Bytes());
+}
 constexpr RecordOps kBrushOps{DestroyRecordObject, PlayBrush, PrepareBrush, NoBounds, NoCleanup, nullptr, nullptr};
 
 int PlayTextColour(RecordObject& o, SpoolPage&, OutputDevice& d) {

@@ -115,6 +115,37 @@ TEST(PageComposition, BandFilterPlaysWhatTouchesTheBand) {
                                              "Glyph16 0,2000 word=000000"}));
 }
 
+TEST(PageComposition, AGroupMissingTheBandSkipsOnlyItself) {
+  PageBuilder b;
+  b.PathBegin(Rect32{0, 700, 100, 800})  // second band only
+      .Graphic(1, {{0, 700}, {5, 705}})
+      .PathEnd(4)
+      .FillRect(false, {0, 0, 10, 10}, 0x1)  // first band, after the group
+      .Graphic(18, {{0, 20}, {50, 20}}, false, 0x04)
+      .FillRect(false, {0, 700, 10, 710}, 0x2)
+      .Clip(Rect32{0, 1000, 100, 1100})  // a clip missing the band still closes the run
+      .PathBegin(Rect32{0, 0, 100, 50})
+      .Graphic(1, {{0, 10}, {5, 15}})
+      .PathEnd(0)
+      .FillRect(false, {0, 5, 10, 10}, 0x3);
+  TestJob t(1000, 2400);
+  auto& page = t.Page(b);
+  t.Band(page, 0, 600);
+  ASSERT_EQ(ComposePage(t.job, page), 1);
+  std::vector<std::string> drawn;
+  for (const auto& l : t.device->log)
+    if (l.rfind("Clip", 0) != 0) drawn.push_back(l);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"FillRect16 [0,0,10,10] c=000001", "Graphic code=18 n=2 p0=0,20"}));
+  t.device->log.clear();
+  t.Band(page, 600, 1200);
+  ASSERT_EQ(ComposePage(t.job, page), 1);
+  drawn.clear();
+  for (const auto& l : t.device->log)
+    if (l.rfind("Clip", 0) != 0) drawn.push_back(l);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"BeginPath f=1", "Graphic code=1 n=2 p0=0,700", "EndPath f=4",
+                                             "FillRect16 [0,700,10,710] c=000002"}));
+}
+
 TEST(PageComposition, AClipMissingTheBandClosesTheRunAndMarksThePage) {
   PageBuilder b;
   b.Clip(Rect32{0, 1000, 100, 1100}).FillRect(false, {0, 0, 10, 10}, 0x1).ClipReset().FillRect(false, {0, 5, 10, 10}, 0x2);

@@ -380,6 +380,47 @@ TEST(PageRecords, BrushPatternsScaleWithTheResolution) {
   }
 }
 
+TEST(PageRecords, PatternBrushesHaveOneScaleWholeOrBanded) {
+  PageBuilder b;
+  b.Brush(3, 0, 0, 0, OneBitPicture(8, 8)).FillRect(false, {0, 0, 10, 10}, 0x1);
+  struct Case {
+    const char* name;
+    bool list, banded;
+  };
+  for (const Case c : {Case{"whole without list", false, false}, Case{"whole with list", true, false},
+                       Case{"banded", true, true}}) {
+    TestJob t(1000, 1200);
+    t.job.Set<std::uint16_t>(jr::kResolutionX, 720);
+    auto& page = t.Page(b);
+    const Bytes stored = page.data;
+    if (c.list) {
+      ASSERT_EQ(BuildObjectList(t.job, page), 1) << c.name;
+    }
+    const int passes = c.banded ? 2 : 1;
+    for (int i = 0; i < passes; ++i) {
+      if (c.banded) {
+        t.Band(page, 600 * i, 600 * (i + 1), i == passes - 1);
+      }
+      ASSERT_EQ(ComposePage(t.job, page), 1) << c.name;
+    }
+    EXPECT_EQ(t.device->With("Brush"),
+              std::vector<std::string>(passes, "Brush style=3 c=000000 pattern=32x32"))
+        << c.name;
+    // The page's own record keeps the unscaled pattern.
+    EXPECT_EQ(page.data, stored) << c.name;
+  }
+  // Preparing and playing an object again scales nothing twice.
+  TestJob t;
+  t.job.Set<std::uint16_t>(jr::kResolutionX, 540);
+  auto& page = t.Page(b);
+  ASSERT_EQ(BuildObjectList(t.job, page), 1);
+  RecordObject& o = *page.objects->Get(0);
+  ASSERT_EQ(o.ops->prepare(o, page), 1);
+  ASSERT_EQ(o.ops->play(o, page, *t.device), 1);
+  ASSERT_EQ(o.ops->play(o, page, *t.device), 1);
+  EXPECT_EQ(t.device->With("Brush"), std::vector<std::string>(2, "Brush style=3 c=000000 pattern=24x24"));
+}
+
 // Swaps red and blue, counting its calls.
 class CountingTranslator : public Translator {
  public:
