@@ -1,0 +1,221 @@
+// Rendering a rectangle of a sheet into the caller's 32-bit bitmap through
+// the preview device; cancel and progress from another thread.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "spoolrenderer/device/dspl_device.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
+#include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/preview_internal.h"
+#include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/placement.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
+
+namespace zel::jc::preview {
+
+namespace {
+
+constexpr std::size_t kTargetHeader = 52;
+
+struct Target {
+  std::uint8_t* bits = nullptr;
+  std::uint32_t size = 0;
+};
+
+Target TargetOf(const std::uint8_t* record) {
+  Target t;
+  std::memcpy(&t.bits, record, sizeof t.bits);
+  std::memcpy(&t.size, record + 8, 4);
+  return t;
+}
+
+void FillWhite(const Target& t) {
+  for (std::size_t at = kTargetHeader; at + 4 <= t.size; at += 4) {
+    const std::uint32_t white = 0x00FFFFFF;
+    std::memcpy(t.bits + at, &white, 4);
+  }
+}
+
+void AtomicOr(std::uint32_t& word, std::uint32_t bits) { std::atomic_ref<std::uint32_t>(word).fetch_or(bits); }
+void AtomicAnd(std::uint32_t& word, std::uint32_t bits) { std::atomic_ref<std::uint32_t>(word).fetch_and(bits); }
+
+// Plays the sheet's cells into the device; 1 when every cell was drawn.
+int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexEntry>& entries, std::uint32_t tile) {
+  JobConContext& job = *h.job;
+  const std::uint32_t cells = std::max<std::uint32_t>(1, h.pages_per_sheet);
+  for (auto& p : job.pages) p.reset();
+  const auto layout = job.Get<std::uint16_t>(jr::kLayoutFlags);
+  const auto poster_flags = job.Get<std::uint32_t>(jr::kPosterFlags);
+  const auto features = job.Get<std::uint32_t>(jr::kFeatureFlags);
+  std::uint32_t flags = kPreviewJobFlags | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
+  if (job.poster_tiles > 1) flags |= kJfPoster;
+  if (!entries.empty() && !entries[0].blank) {
+    if (poster_flags & 0x1) flags |= kJfPosterBorders;
+    if (poster_flags & 0x4) job.job_options |= 0x40;
+    if (features & 0x8) flags |= kJfRollCut;
+    if (layout & 0x80) flags |= kJfFrame;
+  }
+  AtomicOr(job.job_flags, flags);
+  for (std::uint32_t k = 0; k < entries.size() && k < cells; ++k) {
+    const unsigned cell = CellOfPosition(job, k, cells);
+    if (cell >= job.pages.size()) continue;
+    auto page = AllocatePage(job);
+    if (!page) return 0;
+    if (!entries[k].blank && !entries[k].name.empty()) page->path = ToU16(PagePath(*h.shared, entries[k].name).string());
+    h.cell_names[cell] = entries[k].name;
+    job.pages[cell] = std::move(page);
+  }
+  h.cells_total.store(cells);
+  h.cells_done.store(0);
+  PlaceSheet(job, cells, tile);
+  int result = 1;
+  for (std::uint32_t i = 0; i < cells && i < job.pages.size(); ++i) {
+    auto& page = job.pages[i];
+    if (!page) {
+      h.cells_done.fetch_add(1);
+      continue;
+    }
+    job.current_cell = i;
+    page->band[0] = 0, page->band[1] = 0;
+    page->band[2] = device.width, page->band[3] = device.height;
+    if (!device.MoveOrigin(job, page->origin[0], page->origin[1])) result = 0;
+    if (result && (job.job_flags & kJfCancelled)) result = 0;
+    if (result && !page->path.empty() && !ComposePage(job, *page)) result = 0;
+    if (job.job_flags & kJfCancelled) result = 0;
+    h.cells_done.fetch_add(1);
+    if (!result) break;
+  }
+  for (auto& p : job.pages) p.reset();
+  return result;
+}
+
+}  // namespace
+
+int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target_record, std::int32_t x,
+               std::int32_t y, float scale) {
+  if (!handle || !handle->job || !target_record || handle->pages_per_sheet == 0) return 0;
+  JCPHandle& h = *handle;
+  JobConContext& job = *h.job;
+  const Target target = TargetOf(target_record);
+  if (!target.bits || target.size < kTargetHeader) return 0;
+  std::lock_guard lock(h.shared->file_lock);
+  if (!h.shared->raster_module.Loaded()) {
+    h.shared->raster_module = dspl::LoadRasterModule(job);
+    if (!h.shared->raster_module.Loaded()) return 0;
+  }
+  std::uint32_t tile = 0;
+  const std::vector<IndexEntry> entries = EntriesOf(*h.shared, page, &tile);
+  if (entries.empty()) return 0;
+  AtomicAnd(job.job_flags, ~kJfCancelled);
+  const std::uint32_t saved_flags = job.job_flags;
+  const std::uint32_t saved_options = job.job_options;
+  h.rendering.store(true);
+  {
+    std::lock_guard progress(h.progress_lock);
+    h.reported[0] = h.reported[1] = 0;
+  }
+  int result = 0;
+  dspl::DsplDevice* device = dspl::CreatePreviewDevice(job, h.shared->raster_module.Handle(), target.bits,
+                                                       target.size, scale);
+  if (device) {
+    PrepareOutput(job, *device);
+    h.walk.store(job.draw.get());
+    if (dspl::BeginPreviewPage(job, *device, x, y)) {
+      result = RenderCells(h, *device, entries, job.poster_tiles > 1 ? tile : 0);
+      FillWhite(target);
+      if (!dspl::FinishBandPage(job, *device)) result = 0;
+      if (!dspl::EndBandDocument(*device)) result = 0;
+      dspl::ResetCaches(*device);
+    }
+    if (device->object_cache) device->object_cache.reset();
+    dspl::FreePreviewDevice(job);
+  }
+  h.walk.store(nullptr);
+  if (job.job_flags & kJfCancelled) result = 0;
+  job.job_flags = saved_flags;
+  job.job_options = saved_options;
+  h.rendering.store(false);
+  return result;
+}
+
+int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target, std::int32_t* rect, float scale,
+                 std::int32_t fit) {
+  if (!handle || !handle->job || !rect) return 0;
+  if (!fit) return RenderRect(handle, page, target, rect[0], rect[1], scale);
+  JobConContext& job = *handle->job;
+  std::uint32_t saved_w = 0, saved_h = 0, saved_features = 0, saved_poster = 0;
+  {
+    std::lock_guard layout(handle->shared->layout_lock);
+    saved_w = job.Get<std::uint32_t>(jr::kSheetWidth);
+    saved_h = job.Get<std::uint32_t>(jr::kSheetHeight);
+    saved_features = job.Get<std::uint32_t>(jr::kFeatureFlags);
+    saved_poster = job.Get<std::uint32_t>(jr::kPosterFlags);
+    const std::uint32_t tiles = job.poster_tiles;
+    std::uint32_t w = saved_w, hgt = saved_h;
+    if (tiles == 2) {
+      if (w >= hgt) w /= 2;
+      else hgt /= 2;
+    } else if (tiles > 1) {
+      std::uint32_t side = 1;
+      while ((side + 1) * (side + 1) <= tiles) ++side;
+      w /= side, hgt /= side;
+    }
+    job.Set<std::uint32_t>(jr::kSheetWidth, w);
+    job.Set<std::uint32_t>(jr::kSheetHeight, hgt);
+    const auto pw = job.Get<std::int32_t>(jr::kPageWidth), ph = job.Get<std::int32_t>(jr::kPageHeight);
+    const std::int32_t rw = rect[2] - rect[0], rh = rect[3] - rect[1];
+    if (pw > 0 && ph > 0 && rw > 0 && rh > 0)
+      scale *= std::min(static_cast<float>(rw) / static_cast<float>(pw), static_cast<float>(rh) / static_cast<float>(ph));
+    rect[2] = rect[0] + pw;
+    rect[3] = rect[1] + ph;
+    job.Set<std::uint32_t>(jr::kFeatureFlags, saved_features & ~1u);
+    job.Set<std::uint32_t>(jr::kPosterFlags, saved_poster & ~4u);
+  }
+  const int result = RenderRect(handle, page, target, rect[0], rect[1], scale);
+  std::lock_guard layout(handle->shared->layout_lock);
+  job.Set<std::uint32_t>(jr::kSheetWidth, saved_w);
+  job.Set<std::uint32_t>(jr::kSheetHeight, saved_h);
+  job.Set<std::uint32_t>(jr::kFeatureFlags, saved_features);
+  job.Set<std::uint32_t>(jr::kPosterFlags, saved_poster);
+  return result;
+}
+
+void CancelRender(JCPHandle* handle) {
+  if (!handle || !handle->job) return;
+  AtomicOr(handle->job->job_flags, kJfCancelled);
+}
+
+int GetRenderProgress(JCPHandle* handle, std::uint32_t* progress) {
+  if (!handle || !handle->job || !progress) return 0;
+  JCPHandle& h = *handle;
+  const std::uint32_t total_cells = h.cells_total.load();
+  const std::uint32_t done_cells = std::min(h.cells_done.load(), total_cells);
+  std::uint64_t unit = 1, position = 0;
+  if (DrawState* draw = h.walk.load()) {
+    unit = std::atomic_ref<std::uint64_t>(draw->walk_end).load(std::memory_order_relaxed);
+    position = std::atomic_ref<std::uint64_t>(draw->walk_position).load(std::memory_order_relaxed);
+    if (unit == 0) unit = 1;
+    position = std::min(position, unit);
+  }
+  while (unit > 4096) unit /= 2, position /= 2;
+  std::lock_guard lock(h.progress_lock);
+  if (total_cells == 0) {
+    progress[0] = h.reported[0], progress[1] = h.reported[1];
+    return h.reported[1] != 0;
+  }
+  const std::uint64_t total = std::uint64_t{total_cells} * unit;
+  std::uint64_t done = std::uint64_t{done_cells} * unit + (done_cells < total_cells ? position : 0);
+  done = std::min(done, total);
+  // Only a ratio not smaller than the last one is reported.
+  const bool forward = h.reported[1] == 0 ||
+                       done * std::uint64_t{h.reported[1]} >= std::uint64_t{h.reported[0]} * total;
+  if (forward && total <= UINT32_MAX) {
+    h.reported[0] = static_cast<std::uint32_t>(done);
+    h.reported[1] = static_cast<std::uint32_t>(total);
+  }
+  progress[0] = h.reported[0], progress[1] = h.reported[1];
+  return h.reported[1] != 0;
+}
+
+}  // namespace zel::jc::preview
