@@ -48,7 +48,7 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
   const auto layout = job.Get<std::uint16_t>(jr::kLayoutFlags);
   const auto poster_flags = job.Get<std::uint32_t>(jr::kPosterFlags);
   const auto features = job.Get<std::uint32_t>(jr::kFeatureFlags);
-  std::uint32_t flags = kPreviewJobFlags | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
+  std::uint32_t flags = kPreviewJobFlags | kJfLastBandPass | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
   if (job.poster_tiles > 1) flags |= kJfPoster;
   if (!entries.empty() && !entries[0].blank) {
     if (poster_flags & 0x1) flags |= kJfPosterBorders;
@@ -119,6 +119,7 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
   dspl::DsplDevice* device = dspl::CreatePreviewDevice(job, h.shared->raster_module.Handle(), target.bits,
                                                        target.size, scale);
   if (device) {
+    job.active_output = 1;
     PrepareOutput(job, *device);
     h.walk.store(job.draw.get());
     if (dspl::BeginPreviewPage(job, *device, x, y)) {
@@ -130,6 +131,7 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
     }
     if (device->object_cache) device->object_cache.reset();
     dspl::FreePreviewDevice(job);
+    job.active_output = -1;
   }
   h.walk.store(nullptr);
   if (job.job_flags & kJfCancelled) result = 0;

@@ -13,7 +13,7 @@ struct JobData {
   char16_t caller_path[260];
   std::int32_t page_extent;
   std::int32_t extra[4];
-  std::uint8_t rest[1588];
+  std::uint8_t rest[1572];
 };
 static_assert(sizeof(JobData) == 2132);
 struct Request {
