@@ -134,21 +134,23 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
   // 5. Cells placed as the sheet replay places them.
   const bool poster = job.poster_tiles > 1;
   std::int32_t tile_dx = 0, tile_dy = 0;
+  // Tiles and poster cells measure the job's sheet, inside the margins.
+  const auto job_w = job.Get<std::int32_t>(jr::kSheetWidth), job_h = job.Get<std::int32_t>(jr::kSheetHeight);
   if (poster) {
     const std::int32_t u = (poster_flags & 0x6) == 0x6 ? Inch360(rx, 196) : 0;
     std::int32_t v = (poster_flags & 0x6) == 0x6 ? Inch360(rx, 142) : (poster_flags & 0x2) ? Inch360(rx, 100) : 0;
     if (poster_flags & 0x1) v += Inch360(rx, 6);
     if (job.poster_tiles == 2) {
       if (t == 1) {
-        if (job.Get<std::int32_t>(jr::kSheetHeight) < job.Get<std::int32_t>(jr::kSheetWidth))
-          tile_dy = out->height - u - v;
+        if (job_h < job_w)
+          tile_dy = job_h - u - v;
         else
-          tile_dx = out->width - u - v;
+          tile_dx = job_w - u - v;
       }
     } else {
       const auto w = static_cast<std::uint32_t>(std::lround(std::sqrt(static_cast<double>(job.poster_tiles))));
-      tile_dx = (out->width - u - v) * static_cast<std::int32_t>(t % w);
-      tile_dy = (out->height - u - v) * static_cast<std::int32_t>(t / w);
+      tile_dx = (job_w - u - v) * static_cast<std::int32_t>(t % w);
+      tile_dy = (job_h - u - v) * static_cast<std::int32_t>(t / w);
     }
   }
   {
@@ -175,7 +177,7 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
       }
       if (poster) {
         box[0] = out->margin[0], box[1] = out->margin[1];
-        box[2] = out->margin[0] + out->width, box[3] = out->margin[1] + out->height;
+        box[2] = out->margin[0] + job_w, box[3] = out->margin[1] + job_h;
       } else {
         box[0] = p.clip[0] + p.origin[0] + out->margin[0];
         box[1] = p.clip[1] + p.origin[1] + out->margin[1];

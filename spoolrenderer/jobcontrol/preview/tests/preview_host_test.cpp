@@ -87,6 +87,7 @@ struct Job {
   Bytes settings = Bytes(220, 0);
   fs::path folder;
   std::vector<fs::path> files;
+  std::int32_t binding_offset = 0;  // page settings block, device pixels
 
   explicit Job(const fs::path& root) : folder(root / "spool") {
     fs::create_directories(folder);
@@ -113,6 +114,7 @@ struct Job {
     Put<std::uint32_t>(page, kHeadPageNumber, n);
     Put<std::uint32_t>(page, kHeadPrintMask, mask);
     Put<std::int32_t>(page, kHeadPrintedCount, static_cast<std::int32_t>(n));
+    Put<std::int32_t>(page, kHeadBindingOffset, binding_offset);
     const Bytes s = spoolharness::SettingsRecord(17, record, settings);
     page.insert(page.end(), s.begin(), s.end());
     page.insert(page.end(), records.begin(), records.end());
@@ -304,11 +306,28 @@ struct GeometryCase {
 
 TEST(PreviewHost, SheetRecordsOfEachLayout) {
   // Sheet 200 x 300 (300 x 200 for two pages a sheet), driver margins
-  // 11, 22, 33, 44 (margin plus its extra amount).
+  // 11, 22, 33, 44 (margin plus its extra amount), binding offset 40 in
+  // the page files. Two-up: the sheet turned landscape by the N-up layout,
+  // so orientation bits 0 and 1 are set and turned back. Poster tile 1 of
+  // 4: the image moved left by the job's sheet width. Bound even page:
+  // side 0 puts the binding margin on the right, the binding record's x
+  // is the difference.
   const GeometryCase cases[] = {
       {"one page", 0, 0, 0, 1,
-       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}}, {{11, 22, 211, 322}}, 1, {0, 0}, {0, 0}, 0},
+       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
        {0, 0, 0, 0}},
+      {"two-up", 1, 0, 0x8, 1,
+       SheetRecord{344, 266, {11, 22, 33, 44}, {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
+       {0, 0, 0, 0}},
+      {"four-up", 3, 0, 0x8, 1,
+       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}}, {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}}, 1, {0, 0}, {0, 0}, 0},
+       {0, 0, 0, 0}},
+      {"poster tile 2", 0, -1, 0, 2,
+       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{-189, 22, 11, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0, {0, 0}, {0, 0}, 0},
+       {0, 0, 0, 0}},
+      {"bound even page", 0, 0, 0x4, 2,
+       SheetRecord{244, 366, {11, 22, 73, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
+       {-40, 0, 0, 0}},
   };
   for (const GeometryCase& c : cases) {
     test::TempRoot root;
@@ -317,10 +336,15 @@ TEST(PreviewHost, SheetRecordsOfEachLayout) {
     Put<std::int16_t>(job.record, jr::kNupKind, c.nup);
     Put<std::int32_t>(job.record, jr::kPosterDivision, c.poster);
     Put<std::uint16_t>(job.record, jr::kLayoutFlags, c.layout);
-    const fs::path a = job.Spool("a.spl", 1);
+    job.binding_offset = 40;
     const Bytes init = InitRecord();
     void* h = api.init(init.data());
-    ASSERT_NE(api.analyze(h, Wide(a).c_str()), 0u) << c.name;
+    const int files = c.nup == 3 ? 4 : c.nup == 1 ? 2 : 1;
+    const std::uint32_t first = c.poster ? 1 : c.page;
+    std::uint32_t answer = 0;
+    for (int i = 0; i < files; ++i)
+      answer = api.analyze(h, Wide(job.Spool("p" + std::to_string(i) + ".spl", first)).c_str());
+    ASSERT_EQ(answer, first) << c.name;
     SheetRecord sheet{};
     std::int32_t binding[4] = {9, 9, 9, 9};
     ASSERT_EQ(api.page_data2(h, c.page, &sheet, binding), 1) << c.name;
