@@ -112,7 +112,9 @@ bool ReadJob(JCPHandle& h, PageData& data) {
       result = ex(devmode, record.get()), asked = true;
     }
     if (asked && result) {
-      for (int i = 0; i < 4; ++i) h.sheet_margins[i] = record->margin[i] + record->extra[i];
+      for (int i = 0; i < 4; ++i)
+        h.sheet_margins[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(record->margin[i]) +
+                                                       static_cast<std::uint32_t>(record->extra[i]));
       h.sheet_length = record->page_extent;
       margins = true;
     } else if (const auto plain = ui.Function<GetJobDataFn>("DRVUIGetJobData")) {

@@ -17,6 +17,11 @@ namespace {
 
 bool Bit(std::uint32_t v, unsigned b) { return (v >> b) & 1u; }
 
+// Sums of record values wrap as the record's 32-bit fields do.
+using W = std::int64_t;
+std::int32_t N(W v) { return static_cast<std::int32_t>(static_cast<std::uint64_t>(v)); }
+std::int32_t Magnitude(std::int32_t v) { return N(v < 0 ? -W{v} : W{v}); }
+
 std::int32_t Inch360(std::uint32_t resolution, std::int32_t amount) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(resolution) * amount / 360);
 }
@@ -74,7 +79,7 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
     std::int32_t x = 0;
     if (!entries.empty() && !entries[0].blank)
       ReadHead(PagePath(*h.shared, entries[0].name), kHeadBindingOffset, &x, 4);
-    margin_m = std::abs(x);
+    margin_m = Magnitude(x);
   }
   std::memset(out, 0, sizeof *out);
   // 1. Orientation bits.
@@ -109,17 +114,17 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
     const bool odd = by_counter ? counter_odd : !even;
     const int index = side == 0 ? (odd ? 0 : 2) : side == 1 ? (odd ? 1 : 3) : (odd ? 2 : 0);
     if (by_counter) {
-      out->margin[index] += margin_m;
+      out->margin[index] = N(W{out->margin[index]} + margin_m);
     } else {
       const int page_index = side == 0 ? (even ? 2 : 0) : side == 1 ? (even ? 3 : 1) : (even ? 0 : 2);
-      out->margin[page_index] += margin_m;
+      out->margin[page_index] = N(W{out->margin[page_index]} + margin_m);
     }
   }
   // 3. Sheet size.
   {
     std::lock_guard layout_lock(h.shared->layout_lock);
-    out->width = h.sheet_margins[0] + h.sheet_margins[2] + job.Get<std::int32_t>(jr::kSheetWidth);
-    out->height = h.sheet_margins[1] + h.sheet_margins[3] + job.Get<std::int32_t>(jr::kSheetHeight);
+    out->width = N(W{h.sheet_margins[0]} + h.sheet_margins[2] + job.Get<std::int32_t>(jr::kSheetWidth));
+    out->height = N(W{h.sheet_margins[1]} + h.sheet_margins[3] + job.Get<std::int32_t>(jr::kSheetHeight));
   }
   if (h.sheet_length != 0) {
     if (h.pages_per_sheet == 2 || job.poster_tiles == 2) out->height = h.sheet_length;
@@ -143,14 +148,14 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
     if (job.poster_tiles == 2) {
       if (t == 1) {
         if (job_h < job_w)
-          tile_dy = job_h - u - v;
+          tile_dy = N(W{job_h} - u - v);
         else
-          tile_dx = job_w - u - v;
+          tile_dx = N(W{job_w} - u - v);
       }
     } else {
       const auto w = static_cast<std::uint32_t>(std::lround(std::sqrt(static_cast<double>(job.poster_tiles))));
-      tile_dx = (job_w - u - v) * static_cast<std::int32_t>(t % w);
-      tile_dy = (job_h - u - v) * static_cast<std::int32_t>(t / w);
+      tile_dx = N((W{job_w} - u - v) * W{t % w});
+      tile_dy = N((W{job_h} - u - v) * W{t / w});
     }
   }
   {
@@ -166,32 +171,32 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
       const SpoolPage& p = *scratch.pages[i];
       std::int32_t* place = out->image_place[i];
       std::int32_t* box = out->cell_box[i];
-      place[1] = p.origin[1] + out->margin[1] - tile_dy;
-      place[3] = place[1] + ph;
+      place[1] = N(W{p.origin[1]} + out->margin[1] - tile_dy);
+      place[3] = N(W{place[1]} + ph);
       if (layout & 0x2000) {
-        place[2] = h.sheet_margins[0] + h.sheet_margins[2] - out->margin[2] - p.origin[0] + out->width + tile_dx;
-        place[0] = place[2] - pw;
+        place[2] = N(W{h.sheet_margins[0]} + h.sheet_margins[2] - out->margin[2] - p.origin[0] + out->width + tile_dx);
+        place[0] = N(W{place[2]} - pw);
       } else {
-        place[0] = out->margin[0] + p.origin[0] - tile_dx;
-        place[2] = place[0] + pw;
+        place[0] = N(W{out->margin[0]} + p.origin[0] - tile_dx);
+        place[2] = N(W{place[0]} + pw);
       }
       if (poster) {
         box[0] = out->margin[0], box[1] = out->margin[1];
-        box[2] = out->margin[0] + job_w, box[3] = out->margin[1] + job_h;
+        box[2] = N(W{out->margin[0]} + job_w), box[3] = N(W{out->margin[1]} + job_h);
       } else {
-        box[0] = p.clip[0] + p.origin[0] + out->margin[0];
-        box[1] = p.clip[1] + p.origin[1] + out->margin[1];
-        box[2] = p.clip[2] + p.origin[0] + out->margin[0];
-        box[3] = p.clip[3] + p.origin[1] + out->margin[1];
+        box[0] = N(W{p.clip[0]} + p.origin[0] + out->margin[0]);
+        box[1] = N(W{p.clip[1]} + p.origin[1] + out->margin[1]);
+        box[2] = N(W{p.clip[2]} + p.origin[0] + out->margin[0]);
+        box[3] = N(W{p.clip[3]} + p.origin[1] + out->margin[1]);
         if (layout & 0x2000) {
-          const std::int32_t l = out->width - box[2], rr = out->width - box[0];
+          const std::int32_t l = N(W{out->width} - box[2]), rr = N(W{out->width} - box[0]);
           box[0] = l, box[2] = rr;
         }
       }
       if (i == 1 && two_up) {
-        const std::int32_t m = (layout & 0x2000) ? -margin_m : margin_m;
+        const W m = (layout & 0x2000) ? -W{margin_m} : W{margin_m};
         const int a = (side2 == 0 || side2 == 1) ? 0 : 1;
-        box[a] += m, box[a + 2] += m, place[a] += m, place[a + 2] += m;
+        for (std::int32_t* v : {&box[a], &box[a + 2], &place[a], &place[a + 2]}) *v = N(*v + m);
       }
     }
   }
@@ -203,8 +208,8 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
     std::fill(binding, binding + 4, 0);
     const bool none = ((layout & 0x1) && !(layout & 0x2)) || two_up;
     if (!none) {
-      binding[0] = h.sheet_margins[2] - out->margin[2];
-      binding[1] = h.sheet_margins[3] - out->margin[3];
+      binding[0] = N(W{h.sheet_margins[2]} - out->margin[2]);
+      binding[1] = N(W{h.sheet_margins[3]} - out->margin[3]);
       if (layout & 0x2000) {
         const bool by_counter = Bit(features, 23) && counter != static_cast<std::int32_t>(n);
         const bool odd = by_counter ? counter_odd : !even;
@@ -298,15 +303,15 @@ int SetPagePrint(JCPHandle* handle, std::uint32_t page, std::int32_t flag) {
     const auto file = PagePath(*handle->shared, e.name);
     std::int32_t counter = 0, offset = 0;
     if (!ReadHead(file, kHeadPrintedCount, &counter, 4) || !ReadHead(file, kHeadBindingOffset, &offset, 4)) return 0;
-    const std::int32_t margin = std::abs(offset);
-    counter += flag ? 1 : -1;
+    const std::int32_t margin = Magnitude(offset);
+    counter = N(W{counter} + (flag ? 1 : -1));
     const bool odd = counter % 2 != 0;
     bool on = false;
     if (side == 0) on = odd != parity13;
     else if (side == 1) on = odd;
     else if (side == 2) on = odd == parity13;
     std::int32_t value = on ? margin : 0;
-    if (!on && (!(layout & 0x1) || (layout & 0x2)) && !TwoUpNup(job)) value -= margin;
+    if (!on && (!(layout & 0x1) || (layout & 0x2)) && !TwoUpNup(job)) value = N(W{value} - margin);
     if (!WriteHead(file, kHeadPrintedCount, &counter, 4) || !WriteHead(file, kHeadBindingOffset, &value, 4))
       return 0;
   }
