@@ -8,6 +8,7 @@
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
 #include "spoolrenderer/jobcontrol/records/placement.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
@@ -50,6 +51,10 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
   const auto features = job.Get<std::uint32_t>(jr::kFeatureFlags);
   std::uint32_t flags = kPreviewJobFlags | kJfLastBandPass | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
   if (job.poster_tiles > 1) flags |= kJfPoster;
+  if (job.Get<std::int16_t>(jr::kCorrectionSwitch) == 2 && PreviewCorrectionApplies(job)) {
+    flags |= kJfCorrection;
+    if (StrongCorrection(job)) job.job_options |= 0x10;
+  }
   if (!entries.empty() && !entries[0].blank) {
     if (poster_flags & 0x1) flags |= kJfPosterBorders;
     if (poster_flags & 0x4) job.job_options |= 0x40;
@@ -68,6 +73,21 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
   }
   h.cells_total.store(cells);
   h.cells_done.store(0);
+  std::uint64_t sizes = 0, pictures = 0;
+  for (auto& p : job.pages) {
+    if (!p || p->path.empty()) continue;
+    sizes += GetPageDataSize(job, *p);
+    pictures += GetPagePictureCount(job, *p);
+  }
+  if (!job.sheet_heap) {
+    job.sheet_heap = MakeSheetHeap(sizes);
+    if (!job.sheet_heap) return 0;
+  }
+  // Heavy sheets are previewed without correction and red-eye removal.
+  if (job.job_flags & (kJfCorrection | kJfRedEyeReady)) {
+    if (pictures > 999 && (job.job_flags & kJfRedEyeReady) && job.red_eye) job.red_eye->flags |= 0x4;
+    if (sizes > 0x10000000 || pictures > 4999) AtomicAnd(job.job_flags, ~(kJfCorrection | kJfRedEyeReady));
+  }
   PlaceSheet(job, cells, tile);
   int result = 1;
   for (std::uint32_t i = 0; i < cells && i < job.pages.size(); ++i) {
@@ -116,6 +136,7 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
     h.reported[0] = h.reported[1] = 0;
   }
   int result = 0;
+  if (job.Get<std::int16_t>(jr::kRedEyeMode) != 0 && !job.red_eye) BindRedEye(job);
   dspl::DsplDevice* device = dspl::CreatePreviewDevice(job, h.shared->raster_module.Handle(), target.bits,
                                                        target.size, scale);
   if (device) {
@@ -135,6 +156,8 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
   }
   h.walk.store(nullptr);
   if (job.job_flags & kJfCancelled) result = 0;
+  ReleaseRedEye(job);
+  job.sheet_heap.reset();
   job.job_flags = saved_flags;
   job.job_options = saved_options;
   h.rendering.store(false);

@@ -14,6 +14,7 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/preview_internal.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/render_job.h"
@@ -476,6 +477,83 @@ TEST(PreviewHost, CancelProgressAndDuplicateHandles) {
   EXPECT_EQ(again.bits, first.bits);
   api.free(h);
   EXPECT_TRUE(IndexFiles(job.folder).empty());
+}
+
+}  // namespace
+}  // namespace zel::jc::preview
+
+namespace zel::jc::preview {
+namespace {
+
+TEST(PreviewCorrection, JobFieldsAndTheEnginesAnswer) {
+  struct Case {
+    std::int16_t mode, type, level;
+    std::uint16_t option, control;
+    std::int32_t scene, sharp, strength, nr;
+  };
+  for (const Case& c : {Case{2, 0, 1, 0x0, 0x12, 3, 0, 0, 0}, Case{3, 3, 3, 0x1, 0x8000, 2, 3, 10, 1},
+                        Case{13, 4, 2, 0x41, 0, -1, -1, 5, 2}, Case{-1, -1, 0, 0x40, 0, -1, -1, 5, 0}}) {
+    JobConContext job;
+    job.Set<std::int16_t>(1366, c.mode);
+    job.Set<std::uint16_t>(1368, c.option);
+    job.Set<std::uint16_t>(1372, c.control);
+    job.Set<std::int16_t>(1376, c.type);
+    job.Set<std::int16_t>(1380, c.level);
+    const ECSettings p = PreviewCorrectionParams(job);
+    EXPECT_EQ(p.size, 56);
+    EXPECT_EQ(p.mode, c.control);
+    EXPECT_EQ(p.scene, c.scene) << c.mode;
+    EXPECT_EQ(p.sharp_switch, c.sharp) << c.type;
+    EXPECT_EQ(p.sharp_strength, c.strength) << c.level;
+    EXPECT_EQ(p.nr_method, c.nr) << c.option;
+  }
+  JobConContext job;
+  EXPECT_TRUE(PreviewCorrectionApplies(job));
+  job.Set<std::uint32_t>(jr::kFeatureFlags, 0x200);
+  EXPECT_FALSE(PreviewCorrectionApplies(job));
+  job.Set<std::uint32_t>(jr::kFeatureFlags, 0);
+  job.Set<std::uint16_t>(jr::kLayoutFlags, 0x400);
+  EXPECT_FALSE(PreviewCorrectionApplies(job));
+  job.Set<std::uint32_t>(jr::kJobSwitches, 0x40);
+  EXPECT_TRUE(PreviewCorrectionApplies(job));
+}
+
+TEST(PreviewHost, BlankPagesAndPrintedPageCounters) {
+  test::TempRoot root;
+  Api& api = TheApi();
+  Job job(root.path());
+  Put<std::uint16_t>(job.record, jr::kLayoutFlags, 0x4);
+  Put<std::uint32_t>(job.record, jr::kFeatureFlags, 1u << 23);
+  job.binding_offset = 40;
+  const fs::path a = job.Spool("a.spl", 1), b = job.Spool("b.spl", 2), c = job.Spool("c.spl", 3);
+  // A page file of the head alone stands for a blank page.
+  const fs::path blank = job.folder / "blank.spl";
+  std::filesystem::copy_file(a, blank);
+  std::filesystem::resize_file(blank, kPageHeadSize);
+  const Bytes init = InitRecord();
+  void* h = api.init(init.data());
+  ASSERT_EQ(api.analyze(h, Wide(a).c_str()), 1u);
+  ASSERT_EQ(api.analyze(h, Wide(b).c_str()), 2u);
+  ASSERT_EQ(api.analyze(h, Wide(c).c_str()), 3u);
+  ASSERT_EQ(api.analyze(h, Wide(blank).c_str()), 1u);  // its head says page 1
+  ASSERT_EQ(api.analyze(h, u""), 1u);                   // a blank entry of the last page number
+  const Bytes index = ReadBytes(IndexFiles(job.folder).at(0));
+  ASSERT_EQ(index.size(), 32u + 5 * 72);
+  EXPECT_EQ(Get<std::uint32_t>(index, 36 + 3 * 72), 1u);
+  EXPECT_EQ(Get<std::uint32_t>(index, 36 + 4 * 72), 1u);
+  EXPECT_EQ(Get<std::uint32_t>(index, 36 + 1 * 72), 0u);
+  // Switching page 2 off lowers the counters of pages 2 and 3 and sets
+  // their binding offsets again; page 1 keeps its own.
+  ASSERT_EQ(api.set_print(h, 2, 0), 1);
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(a), kHeadPrintedCount), 1);
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(b), kHeadPrintedCount), 1);
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(c), kHeadPrintedCount), 2);
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(b), kHeadBindingOffset), 40);  // odd counter, side 0
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(c), kHeadBindingOffset), -40);
+  // No change, no counting.
+  ASSERT_EQ(api.set_print(h, 2, 0), 1);
+  EXPECT_EQ(Get<std::int32_t>(ReadBytes(c), kHeadPrintedCount), 2);
+  api.free(h);
 }
 
 }  // namespace
