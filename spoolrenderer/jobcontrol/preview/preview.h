@@ -63,7 +63,7 @@ struct JCPHandle {
   // Render progress: cells done and cells of the sheet; the last pair reported.
   std::atomic<std::uint32_t> cells_done{0}, cells_total{0};
   std::atomic<bool> rendering{false};
-  std::atomic<DrawState*> walk{nullptr};  // record walk of the render running
+  std::atomic<std::shared_ptr<DrawState>> walk;  // record walk of the render running
   std::mutex progress_lock;
   std::uint32_t reported[2] = {0, 0};
 };

@@ -142,7 +142,7 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
   if (device) {
     job.active_output = 1;
     PrepareOutput(job, *device);
-    h.walk.store(job.draw.get());
+    h.walk.store(job.draw);
     if (dspl::BeginPreviewPage(job, *device, x, y)) {
       result = RenderCells(h, *device, entries, job.poster_tiles > 1 ? tile : 0);
       FillWhite(target);
@@ -154,7 +154,7 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
     dspl::FreePreviewDevice(job);
     job.active_output = -1;
   }
-  h.walk.store(nullptr);
+  h.walk.store(std::shared_ptr<DrawState>());
   if (job.job_flags & kJfCancelled) result = 0;
   ReleaseRedEye(job);
   job.sheet_heap.reset();
@@ -217,7 +217,7 @@ int GetRenderProgress(JCPHandle* handle, std::uint32_t* progress) {
   const std::uint32_t total_cells = h.cells_total.load();
   const std::uint32_t done_cells = std::min(h.cells_done.load(), total_cells);
   std::uint64_t unit = 1, position = 0;
-  if (DrawState* draw = h.walk.load()) {
+  if (const std::shared_ptr<DrawState> draw = h.walk.load()) {
     unit = std::atomic_ref<std::uint64_t>(draw->walk_end).load(std::memory_order_relaxed);
     position = std::atomic_ref<std::uint64_t>(draw->walk_position).load(std::memory_order_relaxed);
     if (unit == 0) unit = 1;
