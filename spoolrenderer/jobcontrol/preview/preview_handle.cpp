@@ -341,6 +341,8 @@ std::uint32_t AnalyzePage(JCPHandle* handle, const char16_t* path) {
       if (!data) return 0;
       const std::uint8_t* head = data->Head();
       if (!head) return 0;
+      // The index names files of the first file's folder only.
+      if ((h.flags & 2) && file.parent_path() != h.shared->folder) return 0;
       if (!(h.flags & 2)) {
         const std::filesystem::path folder = file.parent_path();
         if (folder.native().size() >= kPathChars) return 0;

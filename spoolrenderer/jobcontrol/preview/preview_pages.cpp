@@ -110,6 +110,13 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
   if ((layout & 0x4) && !two_up) {
     if (even && !(r & 1) && side == 1) std::swap(out->margin[1], out->margin[3]);
     if (even && (r & 1) && side != 1) std::swap(out->margin[0], out->margin[2]);
+    if (Bit(features, 24)) {
+      const bool one_or_four = h.pages_per_sheet != 2;
+      if (((side == 0 || side == 2) && (landscape ? one_or_four : !one_or_four)) ||
+          (side == 1 && (landscape ? !one_or_four : one_or_four)))
+        r ^= 2;
+      out->orientation_bits = static_cast<std::int32_t>(r);
+    }
     const bool by_counter = Bit(features, 23) && counter != static_cast<std::int32_t>(n);
     const bool odd = by_counter ? counter_odd : !even;
     const int index = side == 0 ? (odd ? 0 : 2) : side == 1 ? (odd ? 1 : 3) : (odd ? 2 : 0);

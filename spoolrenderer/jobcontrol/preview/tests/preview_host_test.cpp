@@ -220,8 +220,13 @@ TEST(PreviewHost, TwoUpSheetCompletesWithItsSecondPage) {
   EXPECT_EQ(Get<std::uint32_t>(bytes, 32), 7u);
   EXPECT_EQ(Get<std::uint32_t>(bytes, 32 + 72), 8u);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(bytes.data() + 40)), u"page-a.spl");
-  // A page that does not exist, or is not a page file, gives 0.
+  // A page that does not exist gives 0, and so does a page file of another
+  // folder (the index names files of the first file's folder).
   EXPECT_EQ(api.analyze(h, Wide(job.folder / "missing.spl").c_str()), 0u);
+  fs::create_directories(job.folder / "other");
+  fs::copy_file(a, job.folder / "other" / "page-a.spl");
+  EXPECT_EQ(api.analyze(h, Wide(job.folder / "other" / "page-a.spl").c_str()), 0u);
+  EXPECT_EQ(ReadBytes(index[0]).size(), 32u + 2 * 72);
   api.free(h);
   EXPECT_TRUE(IndexFiles(job.folder).empty());
 }
