@@ -176,28 +176,49 @@ int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* targ
     saved_h = job.Get<std::uint32_t>(jr::kSheetHeight);
     saved_features = job.Get<std::uint32_t>(jr::kFeatureFlags);
     saved_poster = job.Get<std::uint32_t>(jr::kPosterFlags);
+    // One tile of a poster, or one half of a two-page sheet.
     const std::uint32_t tiles = job.poster_tiles;
-    std::uint32_t w = saved_w, hgt = saved_h;
-    if (tiles == 2) {
-      if (w >= hgt) w /= 2;
-      else hgt /= 2;
+    const std::int64_t rx = job.Get<std::uint16_t>(jr::kResolutionX), ry = job.Get<std::uint16_t>(jr::kResolutionY);
+    const bool overlap = (saved_poster & 0x6) == 0x6;
+    const std::int64_t u = overlap ? rx * 196 / 360 : 0;
+    std::int64_t v = overlap ? rx * 142 / 360 : (saved_poster & 0x2) ? rx * 100 / 360 : 0;
+    if (saved_poster & 0x1) v += rx * 6 / 360;
+    std::int64_t w = saved_w, hgt = saved_h;
+    if (tiles == 2 || (tiles <= 1 && handle->pages_per_sheet == 2)) {
+      (w >= hgt ? w : hgt) /= 2;
     } else if (tiles > 1) {
-      std::uint32_t side = 1;
-      while ((side + 1) * (side + 1) <= tiles) ++side;
-      w /= side, hgt /= side;
+      if (saved_features & 0x1000) {
+        const std::int64_t tw = job.Get<std::uint32_t>(2072), th = job.Get<std::uint32_t>(2076);
+        if (job.Get<std::int16_t>(jr::kOrientation) == 1) w = rx * tw / 360, hgt = ry * th / 360;
+        else w = ry * th / 360, hgt = rx * tw / 360;
+      } else {
+        w -= u + v, hgt -= u + v;
+      }
     }
-    job.Set<std::uint32_t>(jr::kSheetWidth, w);
-    job.Set<std::uint32_t>(jr::kSheetHeight, hgt);
+    w = std::clamp<std::int64_t>(w, 1, UINT32_MAX);
+    hgt = std::clamp<std::int64_t>(hgt, 1, UINT32_MAX);
+    job.Set<std::uint32_t>(jr::kSheetWidth, static_cast<std::uint32_t>(w));
+    job.Set<std::uint32_t>(jr::kSheetHeight, static_cast<std::uint32_t>(hgt));
+    // The cell's offset on that sheet and the page size.
+    JobConContext scratch;
+    scratch.record = job.record;
+    scratch.job_flags = job.job_flags | kJfPreview;
+    scratch.poster_tiles = 1;
+    scratch.pages[0] = std::make_unique<SpoolPage>();
+    PlaceSheet(scratch, 1, 0);
     const auto pw = job.Get<std::int32_t>(jr::kPageWidth), ph = job.Get<std::int32_t>(jr::kPageHeight);
-    const std::int32_t rw = rect[2] - rect[0], rh = rect[3] - rect[1];
-    if (pw > 0 && ph > 0 && rw > 0 && rh > 0)
-      scale *= std::min(static_cast<float>(rw) / static_cast<float>(pw), static_cast<float>(rh) / static_cast<float>(ph));
-    rect[2] = rect[0] + pw;
-    rect[3] = rect[1] + ph;
+    const std::int64_t rw = std::int64_t{rect[2]} - rect[0], rh = std::int64_t{rect[3]} - rect[1];
+    if (pw > 0 && rw > 0) scale *= static_cast<float>(rw) / static_cast<float>(pw);
+    else if (ph > 0 && rh > 0) scale *= static_cast<float>(rh) / static_cast<float>(ph);
+    auto narrow = [](std::int64_t x) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)); };
+    rect[0] = narrow(u / 2 - scratch.pages[0]->origin[0]);
+    rect[1] = narrow(u / 2 - scratch.pages[0]->origin[1]);
+    rect[2] = narrow(std::int64_t{rect[0]} + pw);
+    rect[3] = narrow(std::int64_t{rect[1]} + ph);
     job.Set<std::uint32_t>(jr::kFeatureFlags, saved_features & ~1u);
     job.Set<std::uint32_t>(jr::kPosterFlags, saved_poster & ~4u);
   }
-  const int result = RenderRect(handle, page, target, rect[0], rect[1], scale);
+  const int result = RenderRect(handle, page, target, -rect[0], -rect[1], scale);
   std::lock_guard layout(handle->shared->layout_lock);
   job.Set<std::uint32_t>(jr::kSheetWidth, saved_w);
   job.Set<std::uint32_t>(jr::kSheetHeight, saved_h);

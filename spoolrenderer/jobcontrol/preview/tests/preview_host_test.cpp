@@ -393,6 +393,9 @@ TEST(PreviewHost, RenderingLeavesThePageFilesUnchanged) {
   std::int32_t rect[4] = {0, 0, 100, 150};
   Bitmap half(100, 150);
   ASSERT_EQ(api.render_ex(h, 1, half.target.data(), nullptr, rect, 1.0f, 1), 1);
+  // The cell's offset on the sheet (none: the page fills it) and the page size.
+  EXPECT_EQ(rect[0], 0);
+  EXPECT_EQ(rect[1], 0);
   EXPECT_EQ(rect[2] - rect[0], 200);
   EXPECT_EQ(rect[3] - rect[1], 300);
   EXPECT_EQ(api.render(h, 2, full.target.data(), nullptr, 0, 0, 1.0f), 0);  // no such page
