@@ -110,8 +110,8 @@ int GetPagePrint(JCPHandle* handle, std::uint32_t page, std::int32_t* flag);
 int SetPagePrint(JCPHandle* handle, std::uint32_t page, std::int32_t flag);
 int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target, std::int32_t x, std::int32_t y,
                float scale);
-int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target, std::int32_t* rect,
-                 float scale, std::int32_t fit);
+int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target, std::int32_t* rect, float scale,
+                 std::int32_t fit);
 void CancelRender(JCPHandle* handle);
 int GetRenderProgress(JCPHandle* handle, std::uint32_t* progress);
 

@@ -204,11 +204,16 @@ SharedState::~SharedState() {
 
 std::uint32_t PosterTiles(const JobConContext& job) {
   switch (job.Get<std::int32_t>(jr::kPosterDivision)) {
-    case -1: return 4;
-    case -2: return 9;
-    case -3: return 16;
-    case -4: return 2;
-    default: return 1;
+    case -1:
+      return 4;
+    case -2:
+      return 9;
+    case -3:
+      return 16;
+    case -4:
+      return 2;
+    default:
+      return 1;
   }
 }
 
@@ -380,8 +385,8 @@ std::vector<IndexEntry> ReadIndex(const SharedState& s) {
   if (fstat(s.index_fd, &st) != 0 || st.st_size < static_cast<off_t>(kIndexHeaderSize)) return entries;
   const std::size_t count = (static_cast<std::size_t>(st.st_size) - kIndexHeaderSize) / kIndexEntrySize;
   std::vector<std::uint8_t> bytes(count * kIndexEntrySize);
-  if (!bytes.empty() && pread(s.index_fd, bytes.data(), bytes.size(), kIndexHeaderSize) !=
-                            static_cast<ssize_t>(bytes.size()))
+  if (!bytes.empty() &&
+      pread(s.index_fd, bytes.data(), bytes.size(), kIndexHeaderSize) != static_cast<ssize_t>(bytes.size()))
     return entries;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* e = bytes.data() + i * kIndexEntrySize;
@@ -404,8 +409,8 @@ std::vector<IndexEntry> EntriesOf(const SharedState& s, std::uint32_t page, std:
     if (all[i].page != page) continue;
     if (found.empty() && tile_of_first) {
       std::uint32_t t = 0;
-      for (std::size_t k = i; k > 0 && !all[k - 1].name.empty() && all[k - 1].name == all[i].name &&
-                              all[k - 1].page + 1 == all[k].page;
+      for (std::size_t k = i;
+           k > 0 && !all[k - 1].name.empty() && all[k - 1].name == all[i].name && all[k - 1].page + 1 == all[k].page;
            --k)
         ++t;
       *tile_of_first = t;

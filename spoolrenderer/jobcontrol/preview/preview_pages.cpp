@@ -134,8 +134,10 @@ int GetPageData(JCPHandle* handle, std::uint32_t n, SheetRecord* out, std::int32
     out->height = N(W{h.sheet_margins[1]} + h.sheet_margins[3] + job.Get<std::int32_t>(jr::kSheetHeight));
   }
   if (h.sheet_length != 0) {
-    if (h.pages_per_sheet == 2 || job.poster_tiles == 2) out->height = h.sheet_length;
-    else out->width = h.sheet_length;
+    if (h.pages_per_sheet == 2 || job.poster_tiles == 2)
+      out->height = h.sheet_length;
+    else
+      out->width = h.sheet_length;
   }
   if (Bit(features, 22) || Bit(features, 25)) out->height = landscape ? job.ui_margins[4] : job.ui_margins[5];
   // 4. Binding margins of posters.
@@ -314,13 +316,15 @@ int SetPagePrint(JCPHandle* handle, std::uint32_t page, std::int32_t flag) {
     counter = N(W{counter} + (flag ? 1 : -1));
     const bool odd = counter % 2 != 0;
     bool on = false;
-    if (side == 0) on = odd != parity13;
-    else if (side == 1) on = odd;
-    else if (side == 2) on = odd == parity13;
+    if (side == 0)
+      on = odd != parity13;
+    else if (side == 1)
+      on = odd;
+    else if (side == 2)
+      on = odd == parity13;
     std::int32_t value = on ? margin : 0;
     if (!on && (!(layout & 0x1) || (layout & 0x2)) && !TwoUpNup(job)) value = N(W{value} - margin);
-    if (!WriteHead(file, kHeadPrintedCount, &counter, 4) || !WriteHead(file, kHeadBindingOffset, &value, 4))
-      return 0;
+    if (!WriteHead(file, kHeadPrintedCount, &counter, 4) || !WriteHead(file, kHeadBindingOffset, &value, 4)) return 0;
   }
   return 1;
 }

@@ -8,10 +8,10 @@
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
-#include "spoolrenderer/jobcontrol/red_eye.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
 #include "spoolrenderer/jobcontrol/records/placement.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/red_eye.h"
 
 namespace zel::jc::preview {
 
@@ -49,7 +49,8 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
   const auto layout = job.Get<std::uint16_t>(jr::kLayoutFlags);
   const auto poster_flags = job.Get<std::uint32_t>(jr::kPosterFlags);
   const auto features = job.Get<std::uint32_t>(jr::kFeatureFlags);
-  std::uint32_t flags = kPreviewJobFlags | kJfLastBandPass | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
+  std::uint32_t flags =
+      kPreviewJobFlags | kJfLastBandPass | (job.Get<std::int16_t>(jr::kLayoutKind) == 3 ? 0x10000u : 0u);
   if (job.poster_tiles > 1) flags |= kJfPoster;
   if (job.Get<std::int16_t>(jr::kCorrectionSwitch) == 2 && PreviewCorrectionApplies(job)) {
     flags |= kJfCorrection;
@@ -67,7 +68,8 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
     if (cell >= job.pages.size()) continue;
     auto page = AllocatePage(job);
     if (!page) return 0;
-    if (!entries[k].blank && !entries[k].name.empty()) page->path = ToU16(PagePath(*h.shared, entries[k].name).string());
+    if (!entries[k].blank && !entries[k].name.empty())
+      page->path = ToU16(PagePath(*h.shared, entries[k].name).string());
     h.cell_names[cell] = entries[k].name;
     job.pages[cell] = std::move(page);
   }
@@ -112,8 +114,8 @@ int RenderCells(JCPHandle& h, dspl::DsplDevice& device, const std::vector<IndexE
 
 }  // namespace
 
-int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target_record, std::int32_t x,
-               std::int32_t y, float scale) {
+int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target_record, std::int32_t x, std::int32_t y,
+               float scale) {
   if (!handle || !handle->job || !target_record || handle->pages_per_sheet == 0) return 0;
   JCPHandle& h = *handle;
   JobConContext& job = *h.job;
@@ -137,8 +139,8 @@ int RenderRect(JCPHandle* handle, std::uint32_t page, const std::uint8_t* target
   }
   int result = 0;
   if (job.Get<std::int16_t>(jr::kRedEyeMode) != 0 && !job.red_eye) BindRedEye(job);
-  dspl::DsplDevice* device = dspl::CreatePreviewDevice(job, h.shared->raster_module.Handle(), target.bits,
-                                                       target.size, scale);
+  dspl::DsplDevice* device =
+      dspl::CreatePreviewDevice(job, h.shared->raster_module.Handle(), target.bits, target.size, scale);
   if (device) {
     job.active_output = 1;
     PrepareOutput(job, *device);
@@ -189,8 +191,10 @@ int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* targ
     } else if (tiles > 1) {
       if (saved_features & 0x1000) {
         const std::int64_t tw = job.Get<std::uint32_t>(2072), th = job.Get<std::uint32_t>(2076);
-        if (job.Get<std::int16_t>(jr::kOrientation) == 1) w = rx * tw / 360, hgt = ry * th / 360;
-        else w = ry * th / 360, hgt = rx * tw / 360;
+        if (job.Get<std::int16_t>(jr::kOrientation) == 1)
+          w = rx * tw / 360, hgt = ry * th / 360;
+        else
+          w = ry * th / 360, hgt = rx * tw / 360;
       } else {
         w -= u + v, hgt -= u + v;
       }
@@ -208,9 +212,13 @@ int RenderRectEx(JCPHandle* handle, std::uint32_t page, const std::uint8_t* targ
     PlaceSheet(scratch, 1, 0);
     const auto pw = job.Get<std::int32_t>(jr::kPageWidth), ph = job.Get<std::int32_t>(jr::kPageHeight);
     const std::int64_t rw = std::int64_t{rect[2]} - rect[0], rh = std::int64_t{rect[3]} - rect[1];
-    if (pw > 0 && rw > 0) scale *= static_cast<float>(rw) / static_cast<float>(pw);
-    else if (ph > 0 && rh > 0) scale *= static_cast<float>(rh) / static_cast<float>(ph);
-    auto narrow = [](std::int64_t x) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)); };
+    if (pw > 0 && rw > 0)
+      scale *= static_cast<float>(rw) / static_cast<float>(pw);
+    else if (ph > 0 && rh > 0)
+      scale *= static_cast<float>(rh) / static_cast<float>(ph);
+    auto narrow = [](std::int64_t x) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
+    };
     rect[0] = narrow(u / 2 - scratch.pages[0]->origin[0]);
     rect[1] = narrow(u / 2 - scratch.pages[0]->origin[1]);
     rect[2] = narrow(std::int64_t{rect[0]} + pw);
@@ -254,8 +262,8 @@ int GetRenderProgress(JCPHandle* handle, std::uint32_t* progress) {
   std::uint64_t done = std::uint64_t{done_cells} * unit + (done_cells < total_cells ? position : 0);
   done = std::min(done, total);
   // Only a ratio not smaller than the last one is reported.
-  const bool forward = h.reported[1] == 0 ||
-                       done * std::uint64_t{h.reported[1]} >= std::uint64_t{h.reported[0]} * total;
+  const bool forward =
+      h.reported[1] == 0 || done * std::uint64_t{h.reported[1]} >= std::uint64_t{h.reported[0]} * total;
   if (forward && total <= UINT32_MAX) {
     h.reported[0] = static_cast<std::uint32_t>(done);
     h.reported[1] = static_cast<std::uint32_t>(total);

@@ -33,17 +33,18 @@ struct Api {
   void (*free)(void*) = module.Function<void (*)(void*)>("JCPFree");
   std::uint32_t (*analyze)(void*, const char16_t*) =
       module.Function<std::uint32_t (*)(void*, const char16_t*)>("JCPAnalyzePage");
-  int (*page_data)(void*, std::uint32_t, void*) = module.Function<int (*)(void*, std::uint32_t, void*)>("JCPGetPageData");
+  int (*page_data)(void*, std::uint32_t,
+                   void*) = module.Function<int (*)(void*, std::uint32_t, void*)>("JCPGetPageData");
   int (*page_data2)(void*, std::uint32_t, void*, std::int32_t*) =
       module.Function<int (*)(void*, std::uint32_t, void*, std::int32_t*)>("JCPGetPageData2");
   int (*object_list)(void*, std::uint32_t, std::uint32_t*) =
       module.Function<int (*)(void*, std::uint32_t, std::uint32_t*)>("JCPGetObjectList");
   int (*get_watermark)(void*, void*) = module.Function<int (*)(void*, void*)>("JCPGetWatermark");
   int (*set_watermark)(void*, const void*) = module.Function<int (*)(void*, const void*)>("JCPSetWatermark");
-  int (*get_print)(void*, std::uint32_t, std::int32_t*) =
-      module.Function<int (*)(void*, std::uint32_t, std::int32_t*)>("JCPGetPagePrint");
-  int (*set_print)(void*, std::uint32_t, std::int32_t) =
-      module.Function<int (*)(void*, std::uint32_t, std::int32_t)>("JCPSetPagePrint");
+  int (*get_print)(void*, std::uint32_t,
+                   std::int32_t*) = module.Function<int (*)(void*, std::uint32_t, std::int32_t*)>("JCPGetPagePrint");
+  int (*set_print)(void*, std::uint32_t,
+                   std::int32_t) = module.Function<int (*)(void*, std::uint32_t, std::int32_t)>("JCPSetPagePrint");
   int (*render)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float) =
       module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float)>(
           "JCPRenderRect");
@@ -94,7 +95,8 @@ struct Job {
     fs::create_directories(folder);
     const fs::path driver = root / "Driver";
     fs::create_directories(driver);
-    if (!fs::exists(driver / "QmRaster64.so")) fs::create_symlink(test::LibDir() / "libQmRaster64.so", driver / "QmRaster64.so");
+    if (!fs::exists(driver / "QmRaster64.so"))
+      fs::create_symlink(test::LibDir() / "libQmRaster64.so", driver / "QmRaster64.so");
     test::WriteFile(driver / "QM8200.ini", "[User Mode Printer Driver Information]\nIMMDModule64=QmRaster64.so\n");
     const std::u16string ini = Wide(driver / "QM8200.ini");
     std::memcpy(record.data() + jr::kDriverIniPath, ini.c_str(), 2 * (ini.size() + 1));
@@ -121,8 +123,8 @@ struct Job {
     page.insert(page.end(), records.begin(), records.end());
     page.insert(page.end(), {20, 0, 0, 0});
     const fs::path file = folder / name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(page.data()),
-                                                 static_cast<std::streamsize>(page.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
     files.push_back(file);
     return file;
   }
@@ -319,20 +321,80 @@ TEST(PreviewHost, SheetRecordsOfEachLayout) {
   // side 0 puts the binding margin on the right, the binding record's x
   // is the difference.
   const GeometryCase cases[] = {
-      {"one page", 0, 0, 0, 1,
-       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
+      {"one page",
+       0,
+       0,
+       0,
+       1,
+       SheetRecord{244,
+                   366,
+                   {11, 22, 33, 44},
+                   {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   1,
+                   {0, 0},
+                   {0, 0},
+                   0},
        {0, 0, 0, 0}},
-      {"two-up", 1, 0, 0x8, 1,
-       SheetRecord{344, 266, {11, 22, 33, 44}, {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
+      {"two-up",
+       1,
+       0,
+       0x8,
+       1,
+       SheetRecord{344,
+                   266,
+                   {11, 22, 33, 44},
+                   {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   {{11, 22, 211, 322}, {161, 22, 361, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   1,
+                   {0, 0},
+                   {0, 0},
+                   0},
        {0, 0, 0, 0}},
-      {"four-up", 3, 0, 0x8, 1,
-       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}}, {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}}, 1, {0, 0}, {0, 0}, 0},
+      {"four-up",
+       3,
+       0,
+       0x8,
+       1,
+       SheetRecord{244,
+                   366,
+                   {11, 22, 33, 44},
+                   {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}},
+                   {{11, 22, 211, 322}, {11, 172, 211, 472}, {111, 22, 311, 322}, {111, 172, 311, 472}},
+                   1,
+                   {0, 0},
+                   {0, 0},
+                   0},
        {0, 0, 0, 0}},
-      {"poster tile 2", 0, -1, 0, 2,
-       SheetRecord{244, 366, {11, 22, 33, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{-189, 22, 11, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 0, {0, 0}, {0, 0}, 0},
+      {"poster tile 2",
+       0,
+       -1,
+       0,
+       2,
+       SheetRecord{244,
+                   366,
+                   {11, 22, 33, 44},
+                   {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   {{-189, 22, 11, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   0,
+                   {0, 0},
+                   {0, 0},
+                   0},
        {0, 0, 0, 0}},
-      {"bound even page", 0, 0, 0x4, 2,
-       SheetRecord{244, 366, {11, 22, 73, 44}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, {0, 0}, {0, 0}, 0},
+      {"bound even page",
+       0,
+       0,
+       0x4,
+       2,
+       SheetRecord{244,
+                   366,
+                   {11, 22, 73, 44},
+                   {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   {{11, 22, 211, 322}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                   1,
+                   {0, 0},
+                   {0, 0},
+                   0},
        {-40, 0, 0, 0}},
   };
   for (const GeometryCase& c : cases) {
@@ -544,7 +606,7 @@ TEST(PreviewHost, BlankPagesAndPrintedPageCounters) {
   ASSERT_EQ(api.analyze(h, Wide(b).c_str()), 2u);
   ASSERT_EQ(api.analyze(h, Wide(c).c_str()), 3u);
   ASSERT_EQ(api.analyze(h, Wide(blank).c_str()), 1u);  // its head says page 1
-  ASSERT_EQ(api.analyze(h, u""), 1u);                   // a blank entry of the last page number
+  ASSERT_EQ(api.analyze(h, u""), 1u);                  // a blank entry of the last page number
   const Bytes index = ReadBytes(IndexFiles(job.folder).at(0));
   ASSERT_EQ(index.size(), 32u + 5 * 72);
   EXPECT_EQ(Get<std::uint32_t>(index, 36 + 3 * 72), 1u);
