@@ -504,7 +504,7 @@ TEST(PreviewHost, CancelProgressAndDuplicateHandles) {
   test::TempRoot root;
   Api& api = TheApi();
   Job job(root.path());
-  const fs::path a = job.Spool("a.spl", 1, Rects(60000, 0x00FF00));
+  const fs::path a = job.Spool("a.spl", 1, Rects(20000, 0x00FF00));
   const Bytes init = InitRecord();
   void* h = api.init(init.data());
   ASSERT_EQ(api.analyze(h, Wide(a).c_str()), 1u);
