@@ -92,6 +92,14 @@ bool ReadJob(JCPHandle& h, PageData& data) {
   std::memcpy(job.record.data(), view.job_record, std::min(view.job_bytes, job.record.size()));
   job.job_flags = flags;
   h.shared->devmode.assign(view.settings, view.settings + view.settings_bytes);
+  // Readers of the settings record go by its own size words (68, 70): the
+  // copy is zero-padded to what they claim, so no reader runs past it.
+  if (!h.shared->devmode.empty()) {
+    std::uint16_t size = 0, extra = 0;
+    if (view.settings_bytes >= 70) std::memcpy(&size, view.settings + 68, 2);
+    if (view.settings_bytes >= 72) std::memcpy(&extra, view.settings + 70, 2);
+    h.shared->devmode.resize(std::max<std::size_t>({view.settings_bytes, 72, std::size_t{size} + extra}), 0);
+  }
   job.devmode = h.shared->devmode.empty() ? nullptr : h.shared->devmode.data();
   h.shared->ui_module = LoadedModule(PathFromU16Path(h.ui_path.c_str()));
   const LoadedModule& ui = h.shared->ui_module;
