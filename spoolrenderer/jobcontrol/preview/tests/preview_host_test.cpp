@@ -490,6 +490,19 @@ TEST(PreviewHost, DISABLED_RenderedPixels) {
   ASSERT_EQ(api.render(h, 1, moved.target.data(), nullptr, 10, 20, 1.0f), 1);
   EXPECT_EQ(moved.At(0, 0), (Bytes{255, 0, 0, 0}));
   EXPECT_EQ(moved.At(60, 40), (Bytes{255, 255, 255, 0}));
+  // Without the colour-copy mode switch the preview is grey (30/59/11).
+  {
+    Job grey_job(root.path());
+    Put<std::uint16_t>(grey_job.record, jr::kMode1Switch, 0);
+    const fs::path g = grey_job.Spool("grey.spl", 1, Rects(1, 0x0000FF));
+    void* gh = api.init(init.data());
+    ASSERT_EQ(api.analyze(gh, Wide(g).c_str()), 1u);
+    Bitmap grey(200, 300);
+    ASSERT_EQ(api.render(gh, 1, grey.target.data(), nullptr, 0, 0, 1.0f), 1);
+    EXPECT_EQ(grey.At(30, 30), (Bytes{76, 76, 76, 0}));
+    EXPECT_EQ(grey.At(5, 5), (Bytes{255, 255, 255, 0}));
+    api.free(gh);
+  }
   // A duplicate draws the same.
   void* d = nullptr;
   ASSERT_EQ(api.duplicate(h, &d), 1);
