@@ -467,8 +467,7 @@ TEST(PreviewHost, RenderingLeavesThePageFilesUnchanged) {
   api.free(h);
 }
 
-// Needs the band device's drawing entries joined to the page composition.
-TEST(PreviewHost, DISABLED_RenderedPixels) {
+TEST(PreviewHost, RenderedPixels) {
   test::TempRoot root;
   Api& api = TheApi();
   Job job(root.path());
