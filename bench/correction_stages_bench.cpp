@@ -43,9 +43,9 @@ const std::vector<uint8_t>& Picture() {
 
 void Report(benchmark::State& state) {
   const double mp = static_cast<double>(kW) * kH / 1e6;
-  state.counters["ms_per_MP"] =
-      benchmark::Counter(1000.0 * static_cast<double>(state.iterations()) / mp,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Rate of (megapixels / 1000) per second, inverted: milliseconds per megapixel.
+  state.counters["ms_per_MP"] = benchmark::Counter(static_cast<double>(state.iterations()) * mp / 1000.0,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   state.counters["peak_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
