@@ -122,6 +122,30 @@ TEST(EcDespoolApi, CorrectionOnBrightensSmoothsAndSharpens) {
   EXPECT_GT(at(on.pixels, 331) - at(on.pixels, 328), at(photo, 331) - at(photo, 328));
 }
 
+TEST(EcDespoolApi, APictureTheAnalysisRefusesGoesThroughUnchanged) {
+  // A synthetic gradient is no photo to the analysis: correction is switched
+  // off at the end of sampling and the chain delivers the pixels as they were.
+  const std::vector<uint8_t>& photo = Photo();
+  std::vector<uint8_t> flat(photo.size());
+  for (size_t i = 0; i < flat.size(); ++i) flat[i] = static_cast<uint8_t>(40 + (i / 3 % kW) / 8);
+  void* settings = nullptr;
+  const ECCorrectionParams params = Params(6, 0, 10, 2);
+  ASSERT_EQ(0, ECApi_CreateSettings(1, 1, &params, nullptr, &settings));
+  ECHandle* handle = nullptr;
+  ASSERT_EQ(0, ECApi_Create(static_cast<ECContext*>(settings), &params.settings, &handle));
+  ECImageDesc source = Rgb(kW, kH), target = source;
+  int32_t res = 300 << 16, l, t, r, b, f;
+  ASSERT_EQ(0, ECApi_Process(handle, 0, &source, &target, &res, 0, &l, &t, &r, &b, &f, 0, 0));
+  ASSERT_EQ(0, ECApi_SampleImage(handle, 0, 0, &source, flat.data(), 1));
+  EXPECT_EQ(0, handle->correction_on);
+  ASSERT_EQ(0, ECApi_FeedRegion(handle, 0, 0, &source, flat.data()));
+  std::vector<uint8_t> out(flat.size());
+  ASSERT_EQ(0, ECApi_CorrectRegion(handle->chain, &target, out.data(), 0, 0));
+  EXPECT_EQ(flat, out);
+  EXPECT_EQ(0, ECApi_Close(handle));
+  EXPECT_EQ(0, ECApi_FreeContext(settings));
+}
+
 TEST(EcDespoolApi, BandedAndUnbandedAgree) {
   const ECCorrectionParams params = Params(6, 0, 10, 2);
   const Outcome whole = Correct(params, nullptr, kH);
