@@ -58,6 +58,7 @@ struct Outcome {
 Outcome Correct(const ECCorrectionParams& params, const ECResourceParams* resources, int32_t band) {
   Outcome o;
   const std::vector<uint8_t>& photo = Photo();
+  if (band <= 0) band = kH;  // 0: the whole picture at once
   void* settings = nullptr;
   EXPECT_EQ(0, ECApi_CreateSettings(1, 1, &params, resources, &settings));
   EXPECT_NE(nullptr, settings);
@@ -148,7 +149,7 @@ TEST(EcDespoolApi, APictureTheAnalysisRefusesGoesThroughUnchanged) {
 
 TEST(EcDespoolApi, BandedAndUnbandedAgree) {
   const ECCorrectionParams params = Params(6, 0, 10, 2);
-  const Outcome whole = Correct(params, nullptr, kH);
+  const Outcome whole = Correct(params, nullptr, 0);
   const Outcome banded = Correct(params, nullptr, 40);
   ASSERT_EQ(0, whole.correct);
   ASSERT_EQ(0, banded.correct);

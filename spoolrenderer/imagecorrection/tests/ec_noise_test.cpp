@@ -122,6 +122,20 @@ TEST(EcNoise, NoisySkinAndGreyGetSmoother) {
   }
 }
 
+TEST(EcNoise, GreyRampStaysNeutral) {
+  Picture in = Flat(64, 16, 0, 0, 0);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 64; ++x) in.at(x, y)[0] = in.at(x, y)[1] = in.at(x, y)[2] = static_cast<uint8_t>(x * 4);
+  for (const Case c : {Case{1, 1}, Case{1, 4}, Case{2, 2}, Case{2, 5}}) {
+    Tables tables = TablesFor(64, c);
+    const Picture out = Denoise(in, c, tables);
+    for (int32_t i = 0; i < 64 * 16; ++i) {
+      EXPECT_EQ(out.px[3 * i], out.px[3 * i + 1]) << c.method << "/" << c.level << " at " << i;
+      EXPECT_EQ(out.px[3 * i + 2], out.px[3 * i + 1]) << c.method << "/" << c.level << " at " << i;
+    }
+  }
+}
+
 TEST(EcNoise, BlueAwayFromSkinKeepsItsEdges) {
   // Method 2 leaves the luminance of colours far from skin alone.
   Picture in = Flat(20, 12, 0, 0, 255);
