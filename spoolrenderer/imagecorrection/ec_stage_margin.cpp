@@ -136,6 +136,7 @@ int Release(void* stage) {
   }
   ECMem_GlobalFree(s->window);
   ECMem_GlobalFree(s->window_int);
+  if (s->setup.release_user) s->setup.release_user(s->setup.user);
   if (ECMem_GlobalFree(s) != 0) rc = EC_ERR_RELEASE;
   return rc;
 }
@@ -203,7 +204,10 @@ int ECStage_CreateMargin(ECHandle* handle, const ECMarginSetup* setup, int32_t w
   *result = nullptr;
   if (!handle || !setup || setup->window < 1 || setup->line_bytes <= 0) return EC_ERR_NULL_POINTER;
   void* block = ECMem_GlobalAlloc(sizeof(ECMarginStage), 1);
-  if (!block) return EC_ERR_NO_MEMORY;
+  if (!block) {
+    if (setup->release_user) setup->release_user(setup->user);
+    return EC_ERR_NO_MEMORY;
+  }
   auto* s = new (block) ECMarginStage{};
   s->head.self = static_cast<uint8_t*>(block) - EC_GLOBAL_HEADER;
   s->head.handle = handle;

@@ -31,6 +31,7 @@ typedef struct ECMarginSetup {
   ECStagePrepare prepare;            // may be null
   ECStageFilter filter;
   void* user;
+  void (*release_user)(void* user);  // may be null; runs when the stage is released
 } ECMarginSetup;
 
 struct ECMarginStage {

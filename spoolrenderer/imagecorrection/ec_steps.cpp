@@ -5,6 +5,7 @@
 #include "spoolrenderer/imagecorrection/ec_engine.h"
 #include "spoolrenderer/imagecorrection/ec_param_data.h"
 #include "spoolrenderer/imagecorrection/ec_sampling_steps.h"
+#include "spoolrenderer/imagecorrection/ec_stage_correct.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ ECEngineSteps BuiltIn() {
   steps.release_color_work = ReleaseColorWork;
   steps.convert_run = ECColor_ConvertRun;
   steps.convert_line = ECColor_ConvertBandLine;
+  steps.create_stage = ECStage_CreateCorrection;
   return steps;
 }
 
