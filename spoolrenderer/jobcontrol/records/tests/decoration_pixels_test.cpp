@@ -1,0 +1,192 @@
+// Decorations and watermarks composed into the band render device and the
+// real rasterising module, equal to golden images. ZEL_UPDATE_GOLDEN=1
+// writes the golden files anew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ui/golden.h"
+#include "platform/ui/surface.h"
+#include "spoolrenderer/device/dspl_device.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
+#include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "testsupport/temp_root.h"
+
+#ifndef ZEL_DECORATION_GOLDEN_DIR
+#define ZEL_DECORATION_GOLDEN_DIR "."
+#endif
+
+namespace zel::jc {
+namespace {
+
+ui::Surface* g_page = nullptr;
+
+int Collect(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std::uintptr_t, void*, const RasterArea*) {
+  ui::Surface& s = *g_page;
+  const std::size_t stride = (static_cast<std::size_t>(s.width()) * 4 + 7) / 8 * 8;
+  for (int r = 0; r < 64; ++r) {
+    const int y = unit * 64 + r;
+    if (y >= s.height()) break;
+    for (int x = 0; x < s.width(); ++x) {
+      const std::uint8_t* p = pixels + stride * r + 4 * x;
+      s.Set(x, y, (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
+    }
+  }
+  return 1;
+}
+
+struct Scene {
+  std::uint32_t w = 240, h = 200;
+  std::uint16_t dpi = 360;
+  std::uint32_t job_flags = 0, job_options = 0;
+  unsigned tiles = 1, tile = 0;
+  std::int32_t tile_offset[2] = {0, 0};
+  std::array<std::uint32_t, 5> registration{};
+};
+
+// A page of one grey block with the setup's decorations, drawn whole.
+ui::Surface Render(const Scene& s, const PageBuilder& b) {
+  ui::Surface out;
+  JobConContext job;
+  job.Set<std::uint16_t>(jr::kOutputOptions, 0x4000);
+  job.Set<std::uint32_t>(jr::kSheetWidth, s.w);
+  job.Set<std::uint32_t>(jr::kSheetHeight, s.h);
+  job.Set<std::uint32_t>(jr::kPageWidth, s.w);
+  job.Set<std::uint32_t>(jr::kPageHeight, s.h);
+  job.Set<std::int16_t>(jr::kOrientation, 1);
+  job.Set<std::uint16_t>(jr::kResolutionX, s.dpi);
+  job.Set<std::uint16_t>(jr::kResolutionY, s.dpi);
+  job.Set<std::uint32_t>(jr::kObjectCacheSize, 1000);
+  job.job_flags = s.job_flags;
+  job.job_options = s.job_options;
+  job.poster_tiles = s.tiles;
+  std::memcpy(job.registration.data(), s.registration.data(), 20);
+  LoadedModule module(zel::test::LibDir() / "libQmRaster64.so");
+  dspl::DsplDevice* d = dspl::CreateBandDevice(job, std::move(module), &Collect);
+  EXPECT_NE(d, nullptr);
+  if (!d) return out;
+  job.active_output = 1;
+  out.Create(d->width, d->height);
+  out.Fill(ui::kWhitePixel);
+  g_page = &out;
+  std::uint32_t unit = 0, units = 0;
+  EXPECT_GT(job.outputs[1]->StartPage(job, &unit, &units), 0);
+  PrepareOutput(job, *job.outputs[1]);
+  SpoolPage page;
+  page.data = b.Page();
+  const std::int32_t r[4] = {0, 0, static_cast<std::int32_t>(s.w), static_cast<std::int32_t>(s.h)};
+  std::copy(r, r + 4, page.clip);
+  std::copy(r, r + 4, page.page_rect);
+  page.tile = s.tile;
+  page.tile_offset[0] = s.tile_offset[0], page.tile_offset[1] = s.tile_offset[1];
+  EXPECT_EQ(job.outputs[1]->MoveOrigin(job, 0, 0), 1);
+  EXPECT_EQ(ComposePage(job, page), 1);
+  EXPECT_EQ(job.outputs[1]->EndPage(job, false), 1);
+  job.outputs[1]->EndDoc(job);
+  g_page = nullptr;
+  return out;
+}
+
+void ExpectGolden(const ui::Surface& s, const std::string& name) {
+  const std::filesystem::path dir = ZEL_DECORATION_GOLDEN_DIR;
+  const std::string golden = (dir / (name + ".png")).string();
+  const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    ASSERT_EQ(ui::DumpPng(s, golden), 0);
+  }
+  const auto diffs = std::filesystem::temp_directory_path() / "zel_decoration_golden_diffs";
+  std::filesystem::create_directories(diffs);
+  const std::string diff = (diffs / (name + ".diff.png")).string();
+  const ui::GoldenResult g = ui::CompareWithGolden(s, golden, diff);
+  EXPECT_TRUE(g.Matches()) << golden << ": " << g.differing << " pixels differ; difference image " << diff;
+}
+
+PageBuilder GreyPage() {
+  PageBuilder b;
+  b.FillRect(false, {20, 20, 220, 180}, 0x808080);
+  return b;
+}
+
+TEST(DecorationPixels, DecorationsMatchTheirGoldenImages) {
+  struct Case {
+    const char* name;
+    Scene s;
+  };
+  std::vector<Case> cases;
+  {
+    Scene s;  // tile 3 of four: left and top borders, 3 pixels at 360 dpi
+    s.job_flags = kJfPoster | kJfPosterBorders, s.tiles = 4, s.tile = 3;
+    s.tile_offset[0] = 240, s.tile_offset[1] = 200;
+    cases.push_back({"tile_borders_t3_360", s});
+    s.tile = 0, s.tile_offset[0] = s.tile_offset[1] = 0, s.dpi = 100;
+    cases.push_back({"tile_borders_t0_100", s});
+  }
+  {
+    Scene s;  // cut marks at 360 dpi: unit 100, frame 98
+    s.w = 600, s.h = 500, s.job_options = 0x40;
+    cases.push_back({"cut_marks_360", s});
+  }
+  {
+    Scene s;  // disc of radius 90 with a hole of 30 at (120, 100)
+    s.registration = {90, 30, 120, 100, 1};
+    cases.push_back({"disc_mask_360", s});
+  }
+  {
+    Scene s;  // roll cut dashes of 15 pixels at 150 dpi
+    s.dpi = 150, s.job_flags = kJfRollCut;
+    cases.push_back({"roll_cut_150", s});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ui::Surface page = Render(c.s, GreyPage());
+    ASSERT_FALSE(page.empty());
+    ExpectGolden(page, c.name);
+  }
+}
+
+TEST(DecorationPixels, WatermarksMatchTheirGoldenImages) {
+  zel::test::TempRoot root;
+  // A 24-bit bottom-up BMP of 6 x 4: top row black, the rest a red ramp.
+  const int w = 6, h = 4, stride = 20;
+  std::vector<std::uint8_t> bmp(54 + stride * h, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(bmp.data() + at, &v, 4); };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+  bmp[26] = 1, bmp[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = bmp.data() + 54 + (h - 1 - y) * stride + 3 * x;
+      if (y > 0) p[2] = static_cast<std::uint8_t>(100 + 25 * x);
+    }
+  const auto file = root.path() / "mark.bmp";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  struct Case {
+    const char* name;
+    std::uint16_t flags, anchor;
+    std::int16_t density;
+    bool behind;
+  };
+  const Case cases[] = {{"watermark_front_centre", 0, 0, 100, false},
+                        {"watermark_behind_tinted_top_left", 0x4, 1, 100, true},
+                        {"watermark_density_50_bottom_right", 0, 4, 50, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageBuilder b = GreyPage();
+    b.Head<std::uint32_t>(100, 1).Head<std::uint16_t>(108, c.flags).Head<std::uint32_t>(636, 0x0000FF);
+    b.Head<std::int16_t>(640, c.density).Head<std::uint16_t>(644, c.anchor).Head<std::int16_t>(646, 50);
+    const std::string n = file.string();
+    for (std::size_t i = 0; i < n.size(); ++i) b.Head<char16_t>(112 + 2 * i, static_cast<char16_t>(n[i]));
+    Scene s;
+    if (c.behind) s.job_flags |= kJfWatermarkBehind;
+    const ui::Surface page = Render(s, b);
+    ASSERT_FALSE(page.empty());
+    ExpectGolden(page, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace zel::jc
