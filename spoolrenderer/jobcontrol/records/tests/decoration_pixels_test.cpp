@@ -46,6 +46,11 @@ struct Scene {
   unsigned tiles = 1, tile = 0;
   std::int32_t tile_offset[2] = {0, 0};
   std::array<std::uint32_t, 5> registration{};
+  std::uint16_t layout_flags = 0;
+  std::uint32_t switches = 0;
+  std::int32_t white_strip = 0;
+  std::int32_t content[2] = {0, 0};  // clip right and bottom when not 0
+  std::int32_t cell[2] = {0, 0};     // page rectangle width and height when not 0
 };
 
 // A page of one grey block with the setup's decorations, drawn whole.
@@ -61,6 +66,9 @@ ui::Surface Render(const Scene& s, const PageBuilder& b) {
   job.Set<std::uint16_t>(jr::kResolutionX, s.dpi);
   job.Set<std::uint16_t>(jr::kResolutionY, s.dpi);
   job.Set<std::uint32_t>(jr::kObjectCacheSize, 1000);
+  job.Set<std::uint16_t>(jr::kLayoutFlags, s.layout_flags);
+  job.Set<std::uint32_t>(jr::kJobSwitches, s.switches);
+  job.Set<std::int32_t>(2384, s.white_strip);
   job.job_flags = s.job_flags;
   job.job_options = s.job_options;
   job.poster_tiles = s.tiles;
@@ -81,6 +89,8 @@ ui::Surface Render(const Scene& s, const PageBuilder& b) {
   const std::int32_t r[4] = {0, 0, static_cast<std::int32_t>(s.w), static_cast<std::int32_t>(s.h)};
   std::copy(r, r + 4, page.clip);
   std::copy(r, r + 4, page.page_rect);
+  if (s.content[0]) page.clip[2] = s.content[0], page.clip[3] = s.content[1];
+  if (s.cell[0]) page.page_rect[2] = s.cell[0], page.page_rect[3] = s.cell[1];
   page.tile = s.tile;
   page.tile_offset[0] = s.tile_offset[0], page.tile_offset[1] = s.tile_offset[1];
   EXPECT_EQ(job.outputs[1]->MoveOrigin(job, 0, 0), 1);
@@ -139,6 +149,21 @@ TEST(DecorationPixels, DecorationsMatchTheirGoldenImages) {
     Scene s;  // roll cut dashes of 15 pixels at 150 dpi
     s.dpi = 150, s.job_flags = kJfRollCut;
     cases.push_back({"roll_cut_150", s});
+  }
+  {
+    Scene s;  // content ends at (200, 160): the margins right of and below it are blanked
+    s.layout_flags = 0x5, s.content[0] = 200, s.content[1] = 160;
+    cases.push_back({"margins_blanked_360", s});
+  }
+  {
+    Scene s;  // a frame round an N-up cell of 200 x 160
+    s.job_flags = kJfFrame, s.cell[0] = 200, s.cell[1] = 160;
+    cases.push_back({"cell_frame_360", s});
+  }
+  {
+    Scene s;  // a white strip of 30 pixels at the trailing edge
+    s.switches = 0x4000, s.white_strip = 30;
+    cases.push_back({"white_strip_360", s});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
