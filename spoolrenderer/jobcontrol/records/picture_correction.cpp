@@ -388,22 +388,49 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   return true;
 }
 
-bool CorrectedPicture(JobConContext& job, SpoolPage& page, RecordObject& image, std::vector<std::uint8_t>* out,
-                      std::int32_t source[4]) {
+namespace {
+
+CorrectionPiece* PieceOf(const SpoolPage& page, const RecordObject& image) {
   CorrectionProcessor* p = page.correction.get();
-  if (!p) return false;
+  if (!p) return nullptr;
   const auto it = std::find_if(p->list.begin(), p->list.end(), [&](const CorrectionPiece& c) { return c.object == &image; });
-  if (it == p->list.end() || it->unit >= 0 || static_cast<std::size_t>(-it->unit) > p->units.size()) return false;
-  CorrectionUnit& u = p->units[static_cast<std::size_t>(-it->unit) - 1];
-  if (!u.handle) return false;
-  const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
-  Trace(trace, u"YPF Get_Start");
-  const bool ok = CorrectPiece(*p, u, *it, out);
-  Trace(trace, u"YPF Get_End");
-  if (!ok) return false;
+  if (it == p->list.end() || it->unit >= 0 || static_cast<std::size_t>(-it->unit) > p->units.size()) return nullptr;
+  return &*it;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint8_t>> CorrectedPicture(JobConContext& job, SpoolPage& page,
+                                                                  RecordObject& image, std::int32_t source[4]) {
+  CorrectionPiece* c = PieceOf(page, image);
+  if (!c) return nullptr;
+  CorrectionProcessor& p = *page.correction;
+  CorrectionUnit& u = p.units[static_cast<std::size_t>(-c->unit) - 1];
+  if (!c->corrected) {
+    if (!u.handle) return nullptr;
+    const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
+    Trace(trace, u"YPF Get_Start");
+    std::vector<std::uint8_t> out;
+    const bool ok = CorrectPiece(p, u, *c, &out);
+    Trace(trace, u"YPF Get_End");
+    if (!ok) return nullptr;
+    try {
+      c->corrected = std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    c->drawn = 0;
+  }
   source[0] = source[1] = 0;
-  source[2] = Rd<std::int32_t>(out->data() + 4), source[3] = Rd<std::int32_t>(out->data() + 8);
-  return true;
+  source[2] = Rd<std::int32_t>(c->corrected->data() + 4), source[3] = Rd<std::int32_t>(c->corrected->data() + 8);
+  return c->corrected;
+}
+
+void CorrectedPartDrawn(SpoolPage& page, RecordObject& image, const std::int32_t cut[4]) {
+  CorrectionPiece* c = PieceOf(page, image);
+  if (!c || !c->corrected) return;
+  c->drawn += (I{cut[2]} - cut[0]) * (I{cut[3]} - cut[1]);
+  if (c->drawn >= (I{c->dest[2]} - c->dest[0]) * (I{c->dest[3]} - c->dest[1])) c->corrected.reset();
 }
 
 int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> images, RedEyeBinding* red_eye,

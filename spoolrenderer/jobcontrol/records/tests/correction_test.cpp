@@ -300,6 +300,38 @@ TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
   EXPECT_EQ(p.units[0].handle, nullptr);
 }
 
+TEST(CorrectionEngine, BandsDrawTheirCutOfOneCorrectedCopy) {
+  // A photo of 600 x 900 (from x 10 of its picture) drawn at 1200 x 1800 on a
+  // page printed in three bands.
+  PageBuilder b;
+  PageBuilder::ImageSpec spec;
+  spec.wide = true;
+  spec.dest = {100, 0, 1300, 1800};
+  spec.source = Rect32{10, 0, 610, 900};
+  spec.picture = Picture24(620, 900, 7);
+  b.Image(spec);
+  b.Head<std::uint16_t>(724, 2);
+  EngineJob t;
+  t.job.job_flags |= kJfCorrection;
+  SpoolPage& page = t.Page(b);
+  const std::int32_t bands[][2] = {{0, 600}, {600, 1200}, {1200, 6000}};
+  for (int i = 0; i < 3; ++i) {
+    t.Band(page, bands[i][0], bands[i][1], i == 2);
+    ASSERT_EQ(ComposePage(t.job, page), 1);
+    ASSERT_NE(page.correction, nullptr);
+    ASSERT_EQ(page.correction->list.size(), 1u);
+    // The copy is kept for the bands still to come, freed once all of it is drawn.
+    EXPECT_EQ(page.correction->list[0].corrected == nullptr, i == 2) << i;
+  }
+  // Corrected once, whatever the number of bands.
+  EXPECT_EQ(t.Calls("CorrectRegion"), Lines{"CorrectRegion 0,0 600x900"});
+  EXPECT_EQ(t.points->With("Image32"), (Lines{"Image32 [100,0,1300,600] src=[0,0,600,300] rop=00CCCC",
+                                              "Image32 [100,600,1300,1200] src=[0,300,600,600] rop=00CCCC",
+                                              "Image32 [100,1200,1300,1800] src=[0,600,600,900] rop=00CCCC"}));
+  // Each band drew its cut of the corrected copy (600 wide), not of the spooled picture.
+  EXPECT_EQ(test::Rd<std::int32_t>(t.points->picture.data() + 4), 600);
+}
+
 class RedEyePass : public ::testing::Test {
  protected:
   void SetUp() override {
