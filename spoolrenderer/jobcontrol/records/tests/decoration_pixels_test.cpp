@@ -3,6 +3,7 @@
 // writes the golden files anew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "spoolrenderer/device/dspl_device.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
+#include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "testsupport/temp_root.h"
@@ -51,13 +53,16 @@ struct Scene {
   std::int32_t white_strip = 0;
   std::int32_t content[2] = {0, 0};  // clip right and bottom when not 0
   std::int32_t cell[2] = {0, 0};     // page rectangle width and height when not 0
+  std::int16_t correction_mode = 0;
 };
 
-// A page of one grey block with the setup's decorations, drawn whole.
-ui::Surface Render(const Scene& s, const PageBuilder& b) {
+// A page of the setup's records and decorations, drawn whole (bands 0) or
+// in that many bands.
+ui::Surface Render(const Scene& s, const PageBuilder& b, unsigned bands = 0) {
   ui::Surface out;
   JobConContext job;
-  job.Set<std::uint16_t>(jr::kOutputOptions, 0x4000);
+  // Whole pages take the band count from the page width; banded ones keep the test's.
+  job.Set<std::uint16_t>(jr::kOutputOptions, bands ? 0 : 0x4000);
   job.Set<std::uint32_t>(jr::kSheetWidth, s.w);
   job.Set<std::uint32_t>(jr::kSheetHeight, s.h);
   job.Set<std::uint32_t>(jr::kPageWidth, s.w);
@@ -69,7 +74,9 @@ ui::Surface Render(const Scene& s, const PageBuilder& b) {
   job.Set<std::uint16_t>(jr::kLayoutFlags, s.layout_flags);
   job.Set<std::uint32_t>(jr::kJobSwitches, s.switches);
   job.Set<std::int32_t>(2384, s.white_strip);
-  job.job_flags = s.job_flags;
+  job.job_flags = s.job_flags | (bands ? kJfBanded : 0);
+  job.Set<std::int16_t>(1366, s.correction_mode);
+  job.Set<std::int32_t>(1380, 2);
   job.job_options = s.job_options;
   job.poster_tiles = s.tiles;
   std::memcpy(job.registration.data(), s.registration.data(), 20);
@@ -77,6 +84,7 @@ ui::Surface Render(const Scene& s, const PageBuilder& b) {
   dspl::DsplDevice* d = dspl::CreateBandDevice(job, std::move(module), &Collect);
   EXPECT_NE(d, nullptr);
   if (!d) return out;
+  if (bands) d->band_count = bands;
   job.active_output = 1;
   out.Create(d->width, d->height);
   out.Fill(ui::kWhitePixel);
@@ -93,8 +101,22 @@ ui::Surface Render(const Scene& s, const PageBuilder& b) {
   if (s.cell[0]) page.page_rect[2] = s.cell[0], page.page_rect[3] = s.cell[1];
   page.tile = s.tile;
   page.tile_offset[0] = s.tile_offset[0], page.tile_offset[1] = s.tile_offset[1];
-  EXPECT_EQ(job.outputs[1]->MoveOrigin(job, 0, 0), 1);
-  EXPECT_EQ(ComposePage(job, page), 1);
+  for (bool last = false; !last;) {
+    if (bands) {
+      std::int32_t band[4] = {};
+      const int next = job.outputs[1]->NextBand(job, band, units);
+      EXPECT_GT(next, 0);
+      if (next <= 0) break;
+      last = next == 2;
+      std::copy(band, band + 4, page.band);
+      if (last) job.job_flags |= kJfLastBandPass;
+      else job.job_flags &= ~kJfLastBandPass;
+    } else {
+      last = true;
+    }
+    EXPECT_EQ(job.outputs[1]->MoveOrigin(job, 0, 0), 1);
+    EXPECT_EQ(ComposePage(job, page), 1);
+  }
   EXPECT_EQ(job.outputs[1]->EndPage(job, false), 1);
   job.outputs[1]->EndDoc(job);
   g_page = nullptr;
@@ -113,6 +135,14 @@ void ExpectGolden(const ui::Surface& s, const std::string& name) {
   const std::string diff = (diffs / (name + ".diff.png")).string();
   const ui::GoldenResult g = ui::CompareWithGolden(s, golden, diff);
   EXPECT_TRUE(g.Matches()) << golden << ": " << g.differing << " pixels differ; difference image " << diff;
+}
+
+long Differing(const ui::Surface& a, const ui::Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  long n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
 }
 
 PageBuilder GreyPage() {
@@ -211,6 +241,44 @@ TEST(DecorationPixels, WatermarksMatchTheirGoldenImages) {
     ASSERT_FALSE(page.empty());
     ExpectGolden(page, c.name);
   }
+}
+
+TEST(DecorationPixels, CorrectedPhotosInBandsMatchTheWholePage) {
+  // A 24-bit photo of 60 x 280 drawn twice its size across the bands.
+  const int w = 60, h = 280, stride = 180;
+  Bytes px(static_cast<std::size_t>(stride) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = px.data() + y * stride + 3 * x;
+      p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 255 / h), p[2] = (y / 10) % 2 ? 200 : 40;
+    }
+  PageBuilder::ImageSpec photo;
+  photo.wide = true;
+  photo.dest = {20, 20, 140, 580};
+  photo.source = Rect32{0, 0, w, h};
+  photo.picture = MakePicture(5, w, h, stride, {}, px, 3);
+  PageBuilder corrected;
+  corrected.Head<std::uint16_t>(724, 2).Image(photo);
+  PageBuilder plain;
+  plain.Image(photo);
+  Scene s;
+  s.w = 160, s.h = 640, s.dpi = 300;
+  const ui::Surface spooled = Render(s, plain);
+  s.job_flags = kJfCorrection, s.correction_mode = 2;
+  const ui::Surface whole = Render(s, corrected);
+  engine::CallLog().clear();
+  const ui::Surface banded = Render(s, corrected, 5);
+  // Corrected once for the five bands.
+  EXPECT_EQ(std::count_if(engine::CallLog().begin(), engine::CallLog().end(),
+                          [](const std::string& l) { return l.rfind("CorrectRegion", 0) == 0; }),
+            1);
+  ASSERT_FALSE(whole.empty());
+  ASSERT_FALSE(banded.empty());
+  ExpectGolden(whole, "corrected_photo_300");
+  // The engine here hands back the pixels it was fed: corrected, whole or
+  // banded, the page shows the spooled photo.
+  EXPECT_EQ(Differing(banded, whole), 0) << "between the banded and the whole page";
+  EXPECT_EQ(Differing(whole, spooled), 0) << "between the corrected and the uncorrected page";
 }
 
 }  // namespace
