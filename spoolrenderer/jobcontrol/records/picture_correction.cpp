@@ -45,16 +45,18 @@ bool Meets(const std::int32_t a[4], const std::int32_t b[4]) {
          std::max<I>(I{a[1]} - 1, b[1]) < std::min<I>(I{a[3]} + 1, b[3]);
 }
 
-// How piece b lies against piece a: layout bits it allows.
+// How piece b lies against piece a: layout bits it allows. b continues a's
+// column (row) when it starts inside a or within one pixel after it and
+// reaches beyond it: strips may overlap.
 std::uint32_t Relation(const CorrectionPiece& a, const CorrectionPiece& b) {
   std::uint32_t r = 0;
   if (b.dest[0] == a.dest[0] && b.dest[2] == a.dest[2]) {
     r |= kLayoutStacked;
-    if (b.dest[1] >= a.dest[3] - 1 && b.dest[1] <= a.dest[3] + 1) r |= kLayoutColumn;
+    if (b.dest[1] > a.dest[1] && b.dest[1] <= I{a.dest[3]} + 1 && b.dest[3] > a.dest[3]) r |= kLayoutColumn;
   }
   if (b.dest[1] == a.dest[1] && b.dest[3] == a.dest[3]) {
     r |= kLayoutSideBySide;
-    if (b.dest[0] >= a.dest[2] - 1 && b.dest[0] <= a.dest[2] + 1) r |= kLayoutRow;
+    if (b.dest[0] > a.dest[0] && b.dest[0] <= I{a.dest[2]} + 1 && b.dest[2] > a.dest[2]) r |= kLayoutRow;
   }
   return r;
 }
@@ -186,11 +188,19 @@ bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& u, I extent[2]) {
   });
   I run = 0;
   I min_x = INT64_MAX, min_y = INT64_MAX;
+  const CorrectionPiece* prev = nullptr;
   for (std::size_t i : order) {
     CorrectionPiece& c = p.list[i];
     const I dw = std::max<I>(1, I{c.dest[2]} - c.dest[0]), dh = std::max<I>(1, I{c.dest[3]} - c.dest[1]);
     const I off_x = (I{c.dest[0]} - u.rect[0]) * c.source_size[0] / dw;
     const I off_y = (I{c.dest[1]} - u.rect[1]) * c.source_size[1] / dh;
+    // A strip overlapping the previous one starts that much (in its source
+    // pixels) before the run's end; a pixel either way counts as touching.
+    if (prev && column && I{prev->dest[3]} - c.dest[1] > 1)
+      run -= ((I{prev->dest[3]} - c.dest[1]) * c.source_size[1] + dh / 2) / dh;
+    if (prev && row && I{prev->dest[2]} - c.dest[0] > 1)
+      run -= ((I{prev->dest[2]} - c.dest[0]) * c.source_size[0] + dw / 2) / dw;
+    prev = &c;
     if (column) c.x = off_x, c.y = run, run += c.source_size[1];
     else if (row) c.x = run, c.y = off_y, run += c.source_size[0];
     else c.x = off_x, c.y = off_y;

@@ -122,6 +122,36 @@ TEST(PictureCorrection, TilesWithoutAnIdJoinWhenTheyLineUp) {
   EXPECT_EQ(p.units[0].analysis[0], 1000);
 }
 
+TEST(PictureCorrection, OverlappingStripsFormOneColumnOrRow) {
+  struct Case {
+    bool row;
+    std::int32_t scale;  // device pixels per source pixel
+  };
+  for (const Case& c : {Case{false, 1}, Case{false, 2}, Case{true, 1}, Case{true, 2}}) {
+    // Three strips of 1000 x 300 device pixels, each overlapping the one
+    // before by 50, without an image id.
+    PageBuilder b;
+    const std::int32_t along = 300 / c.scale, across = 1000 / c.scale;
+    for (int i = 0; i < 3; ++i) {
+      const Rect32 d = c.row ? Rect32{250 * i, 0, 250 * i + 300, 1000} : Rect32{0, 250 * i, 1000, 250 * i + 300};
+      if (c.row) AddImage(b, d, Picture24(along, across, 0), along, across);
+      else AddImage(b, d, Picture24(across, along, 0), across, along);
+    }
+    AddImage(b, {2000, 2000, 2500, 2400}, Picture24(500, 400, 0), 500, 400);  // apart
+    CorrectedJob t;
+    CorrectionProcessor& p = t.Compose(b);
+    SCOPED_TRACE(std::string(c.row ? "row" : "column") + " at scale " + std::to_string(c.scale));
+    ASSERT_EQ(p.units.size(), 2u);
+    EXPECT_EQ(p.units[0].pieces, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_TRUE(p.units[0].whole);
+    EXPECT_EQ(p.units[0].layout & (c.row ? kLayoutRow : kLayoutColumn), c.row ? kLayoutRow : kLayoutColumn);
+    const std::int64_t step = 250 / c.scale;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.row ? p.list[i].x : p.list[i].y, step * i) << i;
+    EXPECT_EQ(p.units[0].analysis[c.row ? 0 : 1], 800 / c.scale);
+    EXPECT_EQ(p.units[0].analysis[c.row ? 1 : 0], across);
+  }
+}
+
 TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
   // Four tiles of 500 x 400 spooled row by row, right to left in the second row.
   PageBuilder b;
