@@ -172,6 +172,22 @@ TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
   EXPECT_EQ(p.list[3].y, 400);
 }
 
+TEST(PictureCorrection, OverlappingTilesOfAGridAreOnePicture) {
+  // Four tiles of 500 x 400, each overlapping its neighbours by 20.
+  PageBuilder b;
+  for (const Rect32& d : {Rect32{0, 0, 500, 400}, Rect32{480, 0, 980, 400}, Rect32{0, 380, 500, 780},
+                          Rect32{480, 380, 980, 780}})
+    AddImage(b, d, Picture24(500, 400, 0), 500, 400);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_TRUE(p.units[0].whole);
+  EXPECT_EQ(p.units[0].analysis[0], 980);
+  EXPECT_EQ(p.units[0].analysis[1], 780);
+  EXPECT_EQ(p.list[3].x, 480);
+  EXPECT_EQ(p.list[3].y, 380);
+}
+
 TEST(PictureCorrection, NarrowUnitsAreNotAnalysedWhole) {
   PageBuilder b;
   for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
