@@ -45,16 +45,18 @@ bool Meets(const std::int32_t a[4], const std::int32_t b[4]) {
          std::max<I>(I{a[1]} - 1, b[1]) < std::min<I>(I{a[3]} + 1, b[3]);
 }
 
-// How piece b lies against piece a: layout bits it allows.
+// How piece b lies against piece a: layout bits it allows. b continues a's
+// column (row) when it starts inside a or within one pixel after it and
+// reaches beyond it: strips may overlap.
 std::uint32_t Relation(const CorrectionPiece& a, const CorrectionPiece& b) {
   std::uint32_t r = 0;
   if (b.dest[0] == a.dest[0] && b.dest[2] == a.dest[2]) {
     r |= kLayoutStacked;
-    if (b.dest[1] >= a.dest[3] - 1 && b.dest[1] <= a.dest[3] + 1) r |= kLayoutColumn;
+    if (b.dest[1] > a.dest[1] && b.dest[1] <= I{a.dest[3]} + 1 && b.dest[3] > a.dest[3]) r |= kLayoutColumn;
   }
   if (b.dest[1] == a.dest[1] && b.dest[3] == a.dest[3]) {
     r |= kLayoutSideBySide;
-    if (b.dest[0] >= a.dest[2] - 1 && b.dest[0] <= a.dest[2] + 1) r |= kLayoutRow;
+    if (b.dest[0] > a.dest[0] && b.dest[0] <= I{a.dest[2]} + 1 && b.dest[2] > a.dest[2]) r |= kLayoutRow;
   }
   return r;
 }
@@ -186,11 +188,19 @@ bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& u, I extent[2]) {
   });
   I run = 0;
   I min_x = INT64_MAX, min_y = INT64_MAX;
+  const CorrectionPiece* prev = nullptr;
   for (std::size_t i : order) {
     CorrectionPiece& c = p.list[i];
     const I dw = std::max<I>(1, I{c.dest[2]} - c.dest[0]), dh = std::max<I>(1, I{c.dest[3]} - c.dest[1]);
     const I off_x = (I{c.dest[0]} - u.rect[0]) * c.source_size[0] / dw;
     const I off_y = (I{c.dest[1]} - u.rect[1]) * c.source_size[1] / dh;
+    // A strip overlapping the previous one starts that much (in its source
+    // pixels) before the run's end; a pixel either way counts as touching.
+    if (prev && column && I{prev->dest[3]} - c.dest[1] > 1)
+      run -= ((I{prev->dest[3]} - c.dest[1]) * c.source_size[1] + dh / 2) / dh;
+    if (prev && row && I{prev->dest[2]} - c.dest[0] > 1)
+      run -= ((I{prev->dest[2]} - c.dest[0]) * c.source_size[0] + dw / 2) / dw;
+    prev = &c;
     if (column) c.x = off_x, c.y = run, run += c.source_size[1];
     else if (row) c.x = run, c.y = off_y, run += c.source_size[0];
     else c.x = off_x, c.y = off_y;
@@ -388,22 +398,49 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   return true;
 }
 
-bool CorrectedPicture(JobConContext& job, SpoolPage& page, RecordObject& image, std::vector<std::uint8_t>* out,
-                      std::int32_t source[4]) {
+namespace {
+
+CorrectionPiece* PieceOf(const SpoolPage& page, const RecordObject& image) {
   CorrectionProcessor* p = page.correction.get();
-  if (!p) return false;
+  if (!p) return nullptr;
   const auto it = std::find_if(p->list.begin(), p->list.end(), [&](const CorrectionPiece& c) { return c.object == &image; });
-  if (it == p->list.end() || it->unit >= 0 || static_cast<std::size_t>(-it->unit) > p->units.size()) return false;
-  CorrectionUnit& u = p->units[static_cast<std::size_t>(-it->unit) - 1];
-  if (!u.handle) return false;
-  const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
-  Trace(trace, u"YPF Get_Start");
-  const bool ok = CorrectPiece(*p, u, *it, out);
-  Trace(trace, u"YPF Get_End");
-  if (!ok) return false;
+  if (it == p->list.end() || it->unit >= 0 || static_cast<std::size_t>(-it->unit) > p->units.size()) return nullptr;
+  return &*it;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint8_t>> CorrectedPicture(JobConContext& job, SpoolPage& page,
+                                                                  RecordObject& image, std::int32_t source[4]) {
+  CorrectionPiece* c = PieceOf(page, image);
+  if (!c) return nullptr;
+  CorrectionProcessor& p = *page.correction;
+  CorrectionUnit& u = p.units[static_cast<std::size_t>(-c->unit) - 1];
+  if (!c->corrected) {
+    if (!u.handle) return nullptr;
+    const int trace = job.Get<std::uint16_t>(jr::kTraceSwitch);
+    Trace(trace, u"YPF Get_Start");
+    std::vector<std::uint8_t> out;
+    const bool ok = CorrectPiece(p, u, *c, &out);
+    Trace(trace, u"YPF Get_End");
+    if (!ok) return nullptr;
+    try {
+      c->corrected = std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    c->drawn = 0;
+  }
   source[0] = source[1] = 0;
-  source[2] = Rd<std::int32_t>(out->data() + 4), source[3] = Rd<std::int32_t>(out->data() + 8);
-  return true;
+  source[2] = Rd<std::int32_t>(c->corrected->data() + 4), source[3] = Rd<std::int32_t>(c->corrected->data() + 8);
+  return c->corrected;
+}
+
+void CorrectedPartDrawn(SpoolPage& page, RecordObject& image, const std::int32_t cut[4]) {
+  CorrectionPiece* c = PieceOf(page, image);
+  if (!c || !c->corrected) return;
+  c->drawn += (I{cut[2]} - cut[0]) * (I{cut[3]} - cut[1]);
+  if (c->drawn >= (I{c->dest[2]} - c->dest[0]) * (I{c->dest[3]} - c->dest[1])) c->corrected.reset();
 }
 
 int BuildPageCorrectionUnits(CorrectionProcessor& p, std::vector<RecordObject*> images, RedEyeBinding* red_eye,

@@ -38,6 +38,10 @@ struct CorrectionPiece {
   std::uint8_t rop = 0;
   std::int32_t unit = 0;  // 0 unassigned, n while built, -n finished
   std::int64_t x = 0, y = 0;  // position in the unit picture (source pixels)
+  // The corrected copy, made once and cut for every band that shows the
+  // piece; freed when the bands have drawn all of it.
+  std::shared_ptr<const std::vector<std::uint8_t>> corrected;
+  std::int64_t drawn = 0;  // device pixels of the copy drawn by band cuts
 };
 
 inline constexpr std::uint32_t kUnitSecondOrder = 0x1, kUnitPreview = 0x2, kUnitToneOff = 0x4, kUnitDirect = 0x8,
@@ -90,9 +94,13 @@ bool LayoutUnitPieces(CorrectionProcessor& p, CorrectionUnit& unit, std::int64_t
 bool CorrectPiece(CorrectionProcessor& p, CorrectionUnit& unit, const CorrectionPiece& piece,
                   std::vector<std::uint8_t>* out);
 // The corrected copy of an image object when it is a piece of a unit with an
-// engine handle; source is set to the copy's whole area.
-bool CorrectedPicture(JobConContext& job, SpoolPage& page, RecordObject& image, std::vector<std::uint8_t>* out,
-                      std::int32_t source[4]);
+// engine handle (made at the first call, kept for the later bands); source is
+// set to the copy's whole area. None: the piece is drawn as spooled.
+std::shared_ptr<const std::vector<std::uint8_t>> CorrectedPicture(JobConContext& job, SpoolPage& page,
+                                                                  RecordObject& image, std::int32_t source[4]);
+// A band drew the destination part cut of the image's corrected copy; the
+// copy is freed once the parts drawn cover the piece.
+void CorrectedPartDrawn(SpoolPage& page, RecordObject& image, const std::int32_t cut[4]);
 void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& unit, RedEyeBinding& binding, int trace_level);
 
 }  // namespace zel::jc

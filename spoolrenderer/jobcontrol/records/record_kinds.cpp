@@ -408,12 +408,14 @@ int PrepareImage(RecordObject& o, SpoolPage&) {
 }
 
 // Reduces an image's destination and source to what the band shows; false
-// when the uncut rectangles are to be used.
-bool CutToBand(RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std::int32_t source[4]) {
+// when the uncut rectangles are to be used. S is the source the destination
+// shows (the spooled one, or a corrected copy's whole area, cut down to one
+// pixel).
+bool CutToBand(RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std::int32_t source[4],
+               const std::int32_t* S, std::int64_t minimum = 1000) {
   const JobConContext& job = *o.job;
   if (!(job.job_flags & kJfBanded) || Poster(job)) return false;
   const std::int32_t* D = o.dest;
-  const std::int32_t* S = o.source;
   if (D[0] >= D[2] || D[1] >= D[3] || S[0] >= S[2] || S[1] >= S[3]) return false;
   const std::int64_t dw = std::int64_t{D[2]} - D[0], dh = std::int64_t{D[3]} - D[1];
   const std::int64_t sw = std::int64_t{S[2]} - S[0], sh = std::int64_t{S[3]} - S[1];
@@ -423,7 +425,7 @@ bool CutToBand(RecordObject& o, const SpoolPage& page, std::int32_t dest[4], std
     return false;
   const bool across = page.rotation == 3 || page.rotation == 4;
   if ((across ? dw : dh) < 512) return false;
-  constexpr std::int64_t kMinimum = 1000;
+  const std::int64_t kMinimum = minimum;
   if (dh <= kMinimum || dw <= kMinimum) return false;
   const std::int64_t band[4] = {std::int64_t{page.band[0]} - page.origin[0], std::int64_t{page.band[1]} - page.origin[1],
                                 std::int64_t{page.band[2]} - page.origin[0], std::int64_t{page.band[3]} - page.origin[1]};
@@ -508,12 +510,22 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
   img.mask_size = o.mask.size;
   std::copy(o.source, o.source + 4, img.source);
   const bool wide = o.kind == 66;
-  // A piece of a corrected photo is drawn from its corrected copy, uncut.
-  std::vector<std::uint8_t> corrected;
+  // A piece of a corrected photo is drawn from its corrected copy, each band
+  // only the part it shows.
+  std::shared_ptr<const std::vector<std::uint8_t>> corrected;
   if (page.correction && o.picture.Present() && !o.mask.Present() &&
-      CorrectedPicture(*o.job, page, o, &corrected, img.source)) {
-    img.picture = corrected.data();
-    img.picture_size = corrected.size();
+      (corrected = CorrectedPicture(*o.job, page, o, img.source))) {
+    img.picture = corrected->data();
+    img.picture_size = corrected->size();
+    std::int32_t whole[4], cut[4];
+    std::copy(img.source, img.source + 4, whole);
+    if (CutToBand(o, page, cut, img.source, whole, 1)) {
+      std::vector<std::uint8_t> head(r, r + (wide ? 20 : 12));
+      WriteRect(head.data() + 4, wide, cut);
+      const int drawn = wide ? d.Image32(*o.job, head.data(), img) : d.Image16(*o.job, head.data(), img);
+      CorrectedPartDrawn(page, o, cut);
+      return drawn;
+    }
     if (!Poster(*o.job)) return wide ? d.Image32(*o.job, r, img) : d.Image16(*o.job, r, img);
     const std::uint32_t head = wide ? 20 : 12;
     std::vector<std::uint8_t> moved(r, r + head);
@@ -524,7 +536,7 @@ int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
     return wide ? d.Image32(*o.job, moved.data(), img) : d.Image16(*o.job, moved.data(), img);
   }
   std::int32_t cut_dest[4];
-  if (o.picture.Present() && !o.mask.Present() && CutToBand(o, page, cut_dest, img.source)) {
+  if (o.picture.Present() && !o.mask.Present() && CutToBand(o, page, cut_dest, img.source, o.source)) {
     const std::uint32_t head = wide ? 20 : 12;
     std::vector<std::uint8_t> cut(r, r + head);
     WriteRect(cut.data() + 4, wide, cut_dest);

@@ -184,7 +184,10 @@ int BuildWatermarkPicture(std::span<const std::uint8_t> bmp, bool resource, std:
   Wr<std::uint16_t>(pic, PixelKind(m.bits));
   Wr<std::uint16_t>(pic + 2, static_cast<std::uint16_t>(m.compression));
   Wr<std::int32_t>(pic + 4, static_cast<std::int32_t>(m.width));
-  Wr<std::int32_t>(pic + 8, static_cast<std::int32_t>(m.height));
+  // Copied rows are held top first, so the height says top-down; RLE keeps the source's order and sign.
+  const bool rle = m.compression == 1 || m.compression == 2;
+  const std::int64_t held_height = rle || m.height < 0 ? m.height : -m.height;
+  Wr<std::int32_t>(pic + 8, static_cast<std::int32_t>(held_height));
   Wr<std::uint32_t>(pic + 12, static_cast<std::uint32_t>(m.stride));
   Wr<std::uint32_t>(pic + 16, static_cast<std::uint32_t>(m.palette_bytes));
   Wr<std::uint32_t>(pic + 20, static_cast<std::uint32_t>(m.pixel_bytes));
@@ -198,7 +201,7 @@ int BuildWatermarkPicture(std::span<const std::uint8_t> bmp, bool resource, std:
   std::uint8_t* pixels = palette + m.palette_bytes;
   const std::uint8_t* src = bmp.data() + m.pixels_at;
   const std::uint64_t rows = static_cast<std::uint64_t>(m.height < 0 ? -m.height : m.height);
-  if (m.compression == 1 || m.compression == 2) {
+  if (rle) {
     std::memcpy(pixels, src, m.pixel_bytes);
   } else {
     for (std::uint64_t y = 0; y < rows; ++y) {

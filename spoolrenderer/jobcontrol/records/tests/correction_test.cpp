@@ -122,6 +122,36 @@ TEST(PictureCorrection, TilesWithoutAnIdJoinWhenTheyLineUp) {
   EXPECT_EQ(p.units[0].analysis[0], 1000);
 }
 
+TEST(PictureCorrection, OverlappingStripsFormOneColumnOrRow) {
+  struct Case {
+    bool row;
+    std::int32_t scale;  // device pixels per source pixel
+  };
+  for (const Case& c : {Case{false, 1}, Case{false, 2}, Case{true, 1}, Case{true, 2}}) {
+    // Three strips of 1000 x 300 device pixels, each overlapping the one
+    // before by 50, without an image id.
+    PageBuilder b;
+    const std::int32_t along = 300 / c.scale, across = 1000 / c.scale;
+    for (int i = 0; i < 3; ++i) {
+      const Rect32 d = c.row ? Rect32{250 * i, 0, 250 * i + 300, 1000} : Rect32{0, 250 * i, 1000, 250 * i + 300};
+      if (c.row) AddImage(b, d, Picture24(along, across, 0), along, across);
+      else AddImage(b, d, Picture24(across, along, 0), across, along);
+    }
+    AddImage(b, {2000, 2000, 2500, 2400}, Picture24(500, 400, 0), 500, 400);  // apart
+    CorrectedJob t;
+    CorrectionProcessor& p = t.Compose(b);
+    SCOPED_TRACE(std::string(c.row ? "row" : "column") + " at scale " + std::to_string(c.scale));
+    ASSERT_EQ(p.units.size(), 2u);
+    EXPECT_EQ(p.units[0].pieces, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_TRUE(p.units[0].whole);
+    EXPECT_EQ(p.units[0].layout & (c.row ? kLayoutRow : kLayoutColumn), c.row ? kLayoutRow : kLayoutColumn);
+    const std::int64_t step = 250 / c.scale;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.row ? p.list[i].x : p.list[i].y, step * i) << i;
+    EXPECT_EQ(p.units[0].analysis[c.row ? 0 : 1], 800 / c.scale);
+    EXPECT_EQ(p.units[0].analysis[c.row ? 1 : 0], across);
+  }
+}
+
 TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
   // Four tiles of 500 x 400 spooled row by row, right to left in the second row.
   PageBuilder b;
@@ -140,6 +170,22 @@ TEST(PictureCorrection, AGridOfTilesIsOnePicture) {
   EXPECT_EQ(p.list[2].y, 400);
   EXPECT_EQ(p.list[3].x, 0);
   EXPECT_EQ(p.list[3].y, 400);
+}
+
+TEST(PictureCorrection, OverlappingTilesOfAGridAreOnePicture) {
+  // Four tiles of 500 x 400, each overlapping its neighbours by 20.
+  PageBuilder b;
+  for (const Rect32& d : {Rect32{0, 0, 500, 400}, Rect32{480, 0, 980, 400}, Rect32{0, 380, 500, 780},
+                          Rect32{480, 380, 980, 780}})
+    AddImage(b, d, Picture24(500, 400, 0), 500, 400);
+  CorrectedJob t;
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_TRUE(p.units[0].whole);
+  EXPECT_EQ(p.units[0].analysis[0], 980);
+  EXPECT_EQ(p.units[0].analysis[1], 780);
+  EXPECT_EQ(p.list[3].x, 480);
+  EXPECT_EQ(p.list[3].y, 380);
 }
 
 TEST(PictureCorrection, NarrowUnitsAreNotAnalysedWhole) {
@@ -298,6 +344,38 @@ TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
   CorrectionProcessor& p = refused.Compose(b);
   EXPECT_EQ(p.settings, nullptr);
   EXPECT_EQ(p.units[0].handle, nullptr);
+}
+
+TEST(CorrectionEngine, BandsDrawTheirCutOfOneCorrectedCopy) {
+  // A photo of 600 x 900 (from x 10 of its picture) drawn at 1200 x 1800 on a
+  // page printed in three bands.
+  PageBuilder b;
+  PageBuilder::ImageSpec spec;
+  spec.wide = true;
+  spec.dest = {100, 0, 1300, 1800};
+  spec.source = Rect32{10, 0, 610, 900};
+  spec.picture = Picture24(620, 900, 7);
+  b.Image(spec);
+  b.Head<std::uint16_t>(724, 2);
+  EngineJob t;
+  t.job.job_flags |= kJfCorrection;
+  SpoolPage& page = t.Page(b);
+  const std::int32_t bands[][2] = {{0, 600}, {600, 1200}, {1200, 6000}};
+  for (int i = 0; i < 3; ++i) {
+    t.Band(page, bands[i][0], bands[i][1], i == 2);
+    ASSERT_EQ(ComposePage(t.job, page), 1);
+    ASSERT_NE(page.correction, nullptr);
+    ASSERT_EQ(page.correction->list.size(), 1u);
+    // The copy is kept for the bands still to come, freed once all of it is drawn.
+    EXPECT_EQ(page.correction->list[0].corrected == nullptr, i == 2) << i;
+  }
+  // Corrected once, whatever the number of bands.
+  EXPECT_EQ(t.Calls("CorrectRegion"), Lines{"CorrectRegion 0,0 600x900"});
+  EXPECT_EQ(t.points->With("Image32"), (Lines{"Image32 [100,0,1300,600] src=[0,0,600,300] rop=00CCCC",
+                                              "Image32 [100,600,1300,1200] src=[0,300,600,600] rop=00CCCC",
+                                              "Image32 [100,1200,1300,1800] src=[0,600,600,900] rop=00CCCC"}));
+  // Each band drew its cut of the corrected copy (600 wide), not of the spooled picture.
+  EXPECT_EQ(test::Rd<std::int32_t>(t.points->picture.data() + 4), 600);
 }
 
 class RedEyePass : public ::testing::Test {

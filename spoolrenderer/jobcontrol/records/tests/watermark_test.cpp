@@ -157,6 +157,7 @@ TEST_F(Watermarks, BottomUpBitmapsArriveTopRowFirstAndTint) {
     const std::uint8_t* px = p.data() + 28 + test::Rd<std::uint32_t>(p.data() + 16);
     EXPECT_EQ(Bytes(px, px + 3), Bytes(c.top, c.top + 3)) << c.top_down << " " << c.flags << " " << c.density;
     EXPECT_EQ(Bytes(px + stride, px + stride + 3), Bytes(c.other, c.other + 3));
+    EXPECT_EQ(test::Rd<std::int32_t>(p.data() + 8), -3) << "rows held top first are marked top-down";
   }
 }
 
