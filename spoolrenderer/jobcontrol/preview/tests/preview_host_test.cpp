@@ -585,6 +585,37 @@ TEST(PreviewHost, SheetsMatchTheirGoldenImages) {
     }
 }
 
+// A job the spooler harness spooled into page files and kept: the preview
+// reads the page numbers and print masks the harness wrote into the heads.
+TEST(PreviewHost, HarnessSpooledJob) {
+  test::TempRoot root;
+  Api& api = TheApi();
+  Job driver(root.path());  // the Driver folder with its ini and rasterising module
+  test::WriteFile(root.path() / "kept.job",
+                  "name = kept\ndriver_ini = Driver/QM8200.ini\npage_width = 200\npage_height = 300\n"
+                  "sheet_width = 200\nsheet_height = 300\nmode1_switch = 2\nresolution_x = 360\n"
+                  "resolution_y = 360\npage = chain p1 1 0 0 0 settings 17 chart\n"
+                  "page = chain p2 2 0 0 0 settings 17 chart mask 5 last\n");
+  spoolharness::JobDescription kept;
+  std::string error;
+  ASSERT_TRUE(spoolharness::ReadJobDescription(root.path() / "kept.job", &kept, &error)) << error;
+  ASSERT_EQ(kept.pages.size(), 2u);
+  const Bytes init = InitRecord();
+  void* h = api.init(init.data());
+  EXPECT_EQ(api.analyze(h, Wide(kept.pages[0].file).c_str()), 1u);
+  EXPECT_EQ(api.analyze(h, Wide(kept.pages[1].file).c_str()), 2u);
+  std::int32_t print = -1;
+  ASSERT_EQ(api.get_print(h, 2, &print), 1);
+  EXPECT_EQ(print, 1);  // tile 0 of mask 5
+  Bitmap bitmap(200, 300);
+  ASSERT_EQ(api.render(h, 2, bitmap.target.data(), nullptr, 0, 0, 1.0f), 1);
+  long drawn = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) drawn += bitmap.At(x, y) != (Bytes{255, 255, 255, 0});
+  EXPECT_GT(drawn, 0);  // the chart
+  api.free(h);
+}
+
 TEST(PreviewHost, CancelProgressAndDuplicateHandles) {
   test::TempRoot root;
   Api& api = TheApi();
