@@ -224,6 +224,15 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
     for (int m = 0; m < 4; ++m) records.insert(records.end(), {19, 0, 0, 0});
     std::vector<std::uint8_t> bytes(936, 0);
     PutText(bytes, 32, ToUtf16(next));
+    if (i == 0) {
+      // The page settings block the preview reads: page number, print mask
+      // (every tile when none is given), printed-page counter.
+      const std::uint32_t number = static_cast<std::uint32_t>(job.pages.size() + 1);
+      const std::uint32_t mask = spec.page.tile_mask ? spec.page.tile_mask : 0xFFFFFFFFu;
+      Put<std::uint32_t>(bytes, 744, number);
+      Put<std::uint32_t>(bytes, 748, mask);
+      Put<std::uint32_t>(bytes, 752, number);
+    }
     bytes.insert(bytes.end(), records.begin(), records.end());
     const fs::path file = spec.file.parent_path() / name;
     if (!WritePart(file, bytes)) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/module_loader.h"
+#include "platform/ui/golden.h"
+#include "platform/ui/surface.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
@@ -509,6 +512,107 @@ TEST(PreviewHost, RenderedPixels) {
   ASSERT_EQ(api.render(d, 1, again.target.data(), nullptr, 0, 0, 1.0f), 1);
   EXPECT_EQ(again.bits, full.bits);
   api.free(d);
+  api.free(h);
+}
+
+// The bitmap as a surface (0x00RRGGBB) for PNG dumps and comparisons.
+ui::Surface ToSurface(const Bitmap& b) {
+  ui::Surface s;
+  s.Create(b.width, b.height);
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      const Bytes p = b.At(x, y);
+      s.Set(x, y, (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+    }
+  return s;
+}
+
+// A page of the fixture jobs: three coloured rectangles placed by its number.
+Bytes FixturePage(int n) {
+  PageBuilder b;
+  b.FillRect(false, Rect32{10, 20, 110, 80}, 0x0000FF);
+  b.FillRect(false, Rect32{40 + 10 * n, 120, 180, 200}, 0x00A000);
+  b.FillRect(false, Rect32{20, 220 - 10 * n, 90, 290}, 0xFF0000);
+  return b.Records();
+}
+
+// Whole sheets of the fixture jobs (one page, two-up, four-up), in colour
+// and grey, at scales 1.0 and 0.25, equal their golden images.
+// ZEL_UPDATE_GOLDEN=1 writes the golden files anew.
+TEST(PreviewHost, SheetsMatchTheirGoldenImages) {
+  struct Fixture {
+    const char* name;
+    std::int16_t nup;
+    std::uint16_t layout;
+    int files;
+  };
+  const Fixture fixtures[] = {{"one_page", 0, 0, 1}, {"two_up", 1, 0x8, 2}, {"four_up", 3, 0x8, 4}};
+  const char* update = std::getenv("ZEL_UPDATE_GOLDEN");
+  const bool write = update != nullptr && std::string(update) == "1";
+  const fs::path diffs = fs::temp_directory_path() / "zel_preview_golden_diffs";
+  fs::create_directories(diffs);
+  Api& api = TheApi();
+  const Bytes init = InitRecord();
+  for (const Fixture& f : fixtures)
+    for (const bool colour : {true, false}) {
+      test::TempRoot root;
+      Job job(root.path());
+      Put<std::int16_t>(job.record, jr::kNupKind, f.nup);
+      Put<std::uint16_t>(job.record, jr::kLayoutFlags, f.layout);
+      Put<std::uint16_t>(job.record, jr::kMode1Switch, colour ? 2 : 0);
+      void* h = api.init(init.data());
+      for (int i = 0; i < f.files; ++i)
+        api.analyze(h, Wide(job.Spool("p" + std::to_string(i) + ".spl", 1, FixturePage(i))).c_str());
+      SheetRecord sheet{};
+      ASSERT_EQ(api.page_data(h, 1, &sheet), 1) << f.name;
+      for (const float scale : {1.0f, 0.25f}) {
+        const int w = static_cast<int>(sheet.width * scale), hgt = static_cast<int>(sheet.height * scale);
+        Bitmap bitmap(w, hgt);
+        ASSERT_EQ(api.render(h, 1, bitmap.target.data(), nullptr, 0, 0, scale), 1) << f.name;
+        const std::string stem =
+            std::string(f.name) + (colour ? "_colour" : "_grey") + (scale == 1.0f ? "_1" : "_025");
+        const ui::Surface s = ToSurface(bitmap);
+        const fs::path golden = fs::path(ZEL_PREVIEW_GOLDEN_DIR) / (stem + ".png");
+        if (write) {
+          ASSERT_EQ(ui::DumpPng(s, golden.string()), 0);
+        }
+        const std::string diff = (diffs / (stem + ".diff.png")).string();
+        const ui::GoldenResult g = ui::CompareWithGolden(s, golden.string(), diff);
+        EXPECT_TRUE(g.Matches()) << golden << ": readable " << g.readable << ", same size " << g.same_size << ", "
+                                 << g.differing << " pixels differ; difference image " << diff;
+      }
+      api.free(h);
+    }
+}
+
+// A job the spooler harness spooled into page files and kept: the preview
+// reads the page numbers and print masks the harness wrote into the heads.
+TEST(PreviewHost, HarnessSpooledJob) {
+  test::TempRoot root;
+  Api& api = TheApi();
+  Job driver(root.path());  // the Driver folder with its ini and rasterising module
+  test::WriteFile(root.path() / "kept.job",
+                  "name = kept\ndriver_ini = Driver/QM8200.ini\npage_width = 200\npage_height = 300\n"
+                  "sheet_width = 200\nsheet_height = 300\nmode1_switch = 2\nresolution_x = 360\n"
+                  "resolution_y = 360\npage = chain p1 1 0 0 0 settings 17 chart\n"
+                  "page = chain p2 2 0 0 0 settings 17 chart mask 5 last\n");
+  spoolharness::JobDescription kept;
+  std::string error;
+  ASSERT_TRUE(spoolharness::ReadJobDescription(root.path() / "kept.job", &kept, &error)) << error;
+  ASSERT_EQ(kept.pages.size(), 2u);
+  const Bytes init = InitRecord();
+  void* h = api.init(init.data());
+  EXPECT_EQ(api.analyze(h, Wide(kept.pages[0].file).c_str()), 1u);
+  EXPECT_EQ(api.analyze(h, Wide(kept.pages[1].file).c_str()), 2u);
+  std::int32_t print = -1;
+  ASSERT_EQ(api.get_print(h, 2, &print), 1);
+  EXPECT_EQ(print, 1);  // tile 0 of mask 5
+  Bitmap bitmap(200, 300);
+  ASSERT_EQ(api.render(h, 2, bitmap.target.data(), nullptr, 0, 0, 1.0f), 1);
+  long drawn = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) drawn += bitmap.At(x, y) != (Bytes{255, 255, 255, 0});
+  EXPECT_GT(drawn, 0);  // the chart
   api.free(h);
 }
 
