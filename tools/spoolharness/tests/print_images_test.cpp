@@ -139,20 +139,54 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
   EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
   EXPECT_NE(out.find("page 3 -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("end -> 1"), std::string::npos) << out;
-  // Every record the port received names a file that exists.
+  // The port got the pages' image and information records in order, then
+  // the product record; each page image holds its photo, fitted and centred.
   spooler::PrinterHandle h = 0;
   ASSERT_TRUE(spooler::OpenPrinter(info.name, &h));
   EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
   spooler::ClosePrinter(h);
   std::ifstream in(port, std::ios::binary);
   const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::pair<int, std::string>> records;
   for (std::size_t at = 0; at + 3 <= bytes.size();) {
     const std::size_t n = bytes[at + 1] | bytes[at + 2] << 8;
+    ASSERT_LE(at + 3 + n, bytes.size());
     std::u16string path;
-    for (std::size_t i = 0; i + 2 < n && at + 4 + i < bytes.size(); i += 2)
+    for (std::size_t i = 0; i + 2 < n; i += 2)
       path += static_cast<char16_t>(bytes[at + 3 + i] | bytes[at + 4 + i] << 8);
-    EXPECT_TRUE(fs::exists(ToUtf8(path))) << ToUtf8(path);
+    records.emplace_back(bytes[at], ToUtf8(path));
     at += 3 + n + (bytes[at] == 1 ? 24 : 0);
+  }
+  ASSERT_EQ(records.size(), 7u);
+  const std::string product = records[6].second;
+  ASSERT_GT(product.size(), 5u);
+  const std::string base = product.substr(0, product.size() - 5);
+  const std::vector<std::pair<int, std::string>> want = {
+      {2, base + "_0.img"}, {3, base + "_0.imf"}, {2, base + "_1.img"},    {3, base + "_1.imf"},
+      {2, base + "_2_End.img"}, {3, base + "_2_End.imf"}, {1, base + ".pdct"}};
+  EXPECT_EQ(records, want);
+  for (const auto& r : records) EXPECT_TRUE(fs::exists(r.second)) << r.second;
+  // The landscape page is turned onto the sheet: rows 1140 pixels wide.
+  // Each page image holds its photo's colour over most of the page and white
+  // elsewhere, nothing else.
+  constexpr std::size_t kRow = 1140 * 3;
+  for (int i = 0; i < 3; ++i) {
+    const std::string img = want[2 * static_cast<std::size_t>(i)].second;
+    std::vector<std::uint8_t> rows(fs::file_size(img));
+    std::ifstream(img, std::ios::binary).read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    ASSERT_GE(rows.size(), kRow * 1000) << img;
+    ASSERT_EQ(rows.size() % kRow, 0u) << img;
+    const std::uint32_t colour = 0x102030u * static_cast<std::uint32_t>(i + 1);
+    std::size_t photo = 0, white = 0, seen = 0;
+    for (std::size_t k = 0; k + 3 <= rows.size(); k += 3, ++seen) {
+      const std::uint32_t v = static_cast<std::uint32_t>(rows[k] << 16 | rows[k + 1] << 8 | rows[k + 2]);
+      photo += v == colour;
+      white += v == 0xFFFFFF;
+    }
+    EXPECT_EQ(photo + white, seen) << img;
+    EXPECT_GT(photo, seen * 9 / 10) << img;
+    const std::size_t centre = rows.size() / kRow / 2 * kRow + kRow / 2 / 3 * 3;
+    EXPECT_EQ(rows[centre] << 16 | rows[centre + 1] << 8 | rows[centre + 2], static_cast<int>(colour)) << img;
   }
 }
 
