@@ -128,6 +128,7 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
   info.driver_name = driver.name;
   info.port_name = ToUtf16(port.string());
   info.devmode = Settings();
+  Set<std::int16_t>(info.devmode, dm::kOrientation, 1);  // portrait
   ASSERT_TRUE(spooler::AddPrinter(info));
   std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
   for (int i = 0; i < 3; ++i) {
@@ -166,27 +167,29 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
       {2, base + "_2_End.img"}, {3, base + "_2_End.imf"}, {1, base + ".pdct"}};
   EXPECT_EQ(records, want);
   for (const auto& r : records) EXPECT_TRUE(fs::exists(r.second)) << r.second;
-  // The landscape page is turned onto the sheet: rows 1140 pixels wide.
-  // Each page image holds its photo's colour over most of the page and white
-  // elsewhere, nothing else.
-  constexpr std::size_t kRow = 1140 * 3;
+  // The page is 1760 x 1140; the 60 x 40 photo fills its height, 1710
+  // wide, centred: columns 25 to 1734 of the rows 0 to 1139, white around.
+  constexpr std::size_t kWidth = 1760, kRow = kWidth * 3;
   for (int i = 0; i < 3; ++i) {
     const std::string img = want[2 * static_cast<std::size_t>(i)].second;
     std::vector<std::uint8_t> rows(fs::file_size(img));
     std::ifstream(img, std::ios::binary).read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
-    ASSERT_GE(rows.size(), kRow * 1000) << img;
+    ASSERT_GE(rows.size(), kRow * 1140) << img;
     ASSERT_EQ(rows.size() % kRow, 0u) << img;
     const std::uint32_t colour = 0x102030u * static_cast<std::uint32_t>(i + 1);
-    std::size_t photo = 0, white = 0, seen = 0;
-    for (std::size_t k = 0; k + 3 <= rows.size(); k += 3, ++seen) {
-      const std::uint32_t v = static_cast<std::uint32_t>(rows[k] << 16 | rows[k + 1] << 8 | rows[k + 2]);
-      photo += v == colour;
-      white += v == 0xFFFFFF;
+    std::vector<std::uint8_t> photo_row(kRow, 0xFF);
+    const std::vector<std::uint8_t> white_row(kRow, 0xFF);
+    for (std::size_t x = 25; x <= 1734; ++x) {
+      photo_row[3 * x] = static_cast<std::uint8_t>(colour >> 16);
+      photo_row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+      photo_row[3 * x + 2] = static_cast<std::uint8_t>(colour);
     }
-    EXPECT_EQ(photo + white, seen) << img;
-    EXPECT_GT(photo, seen * 9 / 10) << img;
-    const std::size_t centre = rows.size() / kRow / 2 * kRow + kRow / 2 / 3 * 3;
-    EXPECT_EQ(rows[centre] << 16 | rows[centre + 1] << 8 | rows[centre + 2], static_cast<int>(colour)) << img;
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t y = 0; y < rows.size() / kRow; ++y) {
+      const auto& want_row = y < 1140 ? photo_row : white_row;
+      if (std::memcmp(rows.data() + y * kRow, want_row.data(), kRow) != 0 && wrong++ == 0) first = y;
+    }
+    EXPECT_EQ(wrong, 0u) << img << ": rows that differ, the first " << first;
   }
 }
 
