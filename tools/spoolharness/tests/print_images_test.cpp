@@ -79,8 +79,8 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_EQ(At<std::uint32_t>(r, 2768), 256u);
   EXPECT_EQ(At<std::int16_t>(r, 2776), 1800);
   EXPECT_EQ(At<std::int16_t>(r, 2774), 1200);
-  EXPECT_EQ(At<std::int16_t>(r, 2780), 127);  // millimetres
-  EXPECT_EQ(At<std::int16_t>(r, 2778), 84);
+  EXPECT_EQ(At<std::int16_t>(r, 2780), 1270);  // tenths of a millimetre
+  EXPECT_EQ(At<std::int16_t>(r, 2778), 847);
   EXPECT_EQ(At<std::int16_t>(r, 2800), 7);
   EXPECT_EQ(At<std::int16_t>(r, 2802), -4);
   EXPECT_EQ(At<std::uint32_t>(r, 2804), 3u);
