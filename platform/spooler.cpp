@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -83,6 +84,10 @@ struct Handle {
   std::uint32_t pages = 0;
   std::uint64_t size = 0;
   std::shared_ptr<JobState> state;
+  bool borrowed = false;  // another copy's job: writes only, closed here
+  ~Handle() {
+    if (borrowed && spl_fd >= 0) ::close(spl_fd);
+  }
 };
 
 std::mutex g_handles_mutex;
@@ -93,7 +98,9 @@ PrinterHandle g_next_handle = 1;
 // process that carries its own copy of these functions finds a handle
 // another copy opened through the handle's file, which names the printer
 // ("<root>/spool/handles/<pid>.<handle>"). Such a handle serves queries and
-// printer data; a job belongs to the copy that opened the handle.
+// printer data; a job belongs to the copy that opened the handle, which
+// notes the job and its data file's descriptor in the second line while the
+// job is open, so that the other copies can write the job's data.
 fs::path HandlesFolder() { return SpoolFolder() / "handles"; }
 fs::path HandleFile(PrinterHandle h) {
   return HandlesFolder() / (std::to_string(::getpid()) + "." + std::to_string(h));
@@ -140,9 +147,17 @@ std::shared_ptr<Handle> Find(PrinterHandle h) {
   if (n <= 0) return nullptr;
   text.resize(static_cast<std::size_t>(n));
   auto handle = std::make_shared<Handle>();
-  handle->name = ToUtf16(text);
+  const std::size_t line = text.find('\n');
+  handle->name = ToUtf16(text.substr(0, line));
   handle->folder = QueueFolder(handle->name);
   if (handle->folder.empty()) return nullptr;
+  unsigned job = 0;
+  int fd_of_job = -1;
+  if (line != std::string::npos && std::sscanf(text.c_str() + line + 1, "%u %d", &job, &fd_of_job) == 2 && job != 0 &&
+      fd_of_job >= 0) {
+    handle->spl_fd = ::fcntl(fd_of_job, F_DUPFD_CLOEXEC, 0);
+    if (handle->spl_fd >= 0) handle->job = job, handle->borrowed = true;
+  }
   return handle;
 }
 
@@ -483,6 +498,16 @@ void TakeUpOrphans(const fs::path& folder) {
   }
 }
 
+// The handle's file: its printer, and its open job for the other copies.
+void NoteJob(PrinterHandle hv, const Handle& h) {
+  std::string text = ToUtf8(h.name);
+  if (h.job != 0 && h.spl_fd >= 0) text += "\n" + std::to_string(h.job) + " " + std::to_string(h.spl_fd) + "\n";
+  const int fd = ::open(HandleFile(hv).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+  ::close(fd);
+}
+
 // Ends the handle's job in every case; false when its completion could not
 // be recorded.
 bool EndJob(Handle* h, bool cancel) {
@@ -792,6 +817,7 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
   h->pages = 0;
   h->size = 0;
   h->state = std::move(state);
+  NoteJob(hv, *h);
   return id;
 }
 
@@ -833,6 +859,7 @@ bool WritePrinter(PrinterHandle hv, const void* data, std::uint32_t size, std::u
   }
   h->size += size;
   if (written) *written = size;
+  if (!h->state) return true;  // another copy's job
   std::lock_guard<std::mutex> sg(h->state->m);
   h->state->cv.notify_all();
   return true;
@@ -842,10 +869,15 @@ bool EndDocPrinter(PrinterHandle hv) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   std::lock_guard<std::mutex> g(h->m);
-  if (!h->job) return Fail(kErrorInvalidParameter);
+  if (!h->job || h->borrowed) return Fail(kErrorInvalidParameter);
+  // Other copies may have written to the job too.
+  struct stat st {};
+  if (::fstat(h->spl_fd, &st) == 0) h->size = std::max<std::uint64_t>(h->size, static_cast<std::uint64_t>(st.st_size));
   const bool size_kept = PutJob(h->folder, h->job, u"Size", ToUtf16(std::to_string(h->size)));
   // The job ends (and is delivered) also when its record could not be written.
-  if (!EndJob(h.get(), false) || !size_kept) return Fail(kErrorAccessDenied);
+  const bool ended = EndJob(h.get(), false);
+  NoteJob(hv, *h);
+  if (!ended || !size_kept) return Fail(kErrorAccessDenied);
   return true;
 }
 
@@ -853,8 +885,9 @@ bool AbortPrinter(PrinterHandle hv) {
   auto h = Find(hv);
   if (!h) return Fail(kErrorInvalidHandle);
   std::lock_guard<std::mutex> g(h->m);
-  if (!h->job) return Fail(kErrorInvalidParameter);
+  if (!h->job || h->borrowed) return Fail(kErrorInvalidParameter);
   EndJob(h.get(), true);  // the job goes either way
+  NoteJob(hv, *h);
   return true;
 }
 

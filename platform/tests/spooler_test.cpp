@@ -848,5 +848,37 @@ TEST(Spooler, HandlesAreFoundThroughTheirFile) {
   EXPECT_TRUE(ClosePrinter(second));
 }
 
+// The other copies write the open job of a handle, through its file.
+TEST(Spooler, OtherCopiesWriteTheOpenJobOfAHandle) {
+  test::TempRoot root;
+  const fs::path port = root.path() / "port.out";
+  const PrinterHandle h = MakeQueue(u"Shared", port.string());
+  const fs::path dir = root.path() / "spool" / "handles";
+  const fs::path file = dir / (std::to_string(::getpid()) + "." + std::to_string(h));
+  const std::uint32_t job = StartDocPrinter(h, u"doc", u"RAW");
+  ASSERT_NE(job, 0u);
+  const std::string text = test::ReadFile(file);
+  ASSERT_EQ(text.rfind("Shared\n" + std::to_string(job) + " ", 0), 0u) << text;
+  const PrinterHandle foreign = 0x7FFFFFF0;
+  test::WriteFile(dir / (std::to_string(::getpid()) + "." + std::to_string(foreign)), text);
+  std::uint32_t written = 0;
+  ASSERT_TRUE(WritePrinter(h, "one ", 4, &written));
+  ASSERT_TRUE(WritePrinter(foreign, "two ", 4, &written));
+  EXPECT_EQ(written, 4u);
+  ASSERT_TRUE(WritePrinter(h, "three", 5, &written));
+  EXPECT_FALSE(EndDocPrinter(foreign));  // the job stays its owner's
+  EXPECT_FALSE(AbortPrinter(foreign));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(test::ReadFile(file), "Shared");
+  EXPECT_FALSE(WritePrinter(h, "x", 1, &written));
+  JobInfo info;
+  if (GetJob(h, job, 1, &info)) {
+    EXPECT_EQ(info.size, 13u);
+  }
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  EXPECT_EQ(test::ReadFile(port), "one two three");
+  EXPECT_TRUE(ClosePrinter(h));
+}
+
 }  // namespace
 }  // namespace zel::spooler

@@ -110,8 +110,10 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   Put<std::uint32_t>(r, kPaperKind, static_cast<std::uint32_t>(Get<std::int16_t>(s, dm::kPaperSize)));
   Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
   Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
-  Put<std::int16_t>(r, kPaperWidthMm, static_cast<std::int16_t>(static_cast<std::int64_t>(ew) * 254 / (10 * rx)));
-  Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>(static_cast<std::int64_t>(eh) * 254 / (10 * ry)));
+  // In tenths of a millimetre, as the paper sizes of the settings record and
+  // the print server's rolls.
+  Put<std::int16_t>(r, kPaperWidthMm, static_cast<std::int16_t>((static_cast<std::int64_t>(ew) * 254 + rx / 2) / rx));
+  Put<std::int16_t>(r, kPaperHeightMm, static_cast<std::int16_t>((static_cast<std::int64_t>(eh) * 254 + ry / 2) / ry));
   Put<std::int16_t>(r, kPaperSource, Get<std::int16_t>(s, dm::kDefaultSource));
   Put<std::int16_t>(r, kPrintQuality, Get<std::int16_t>(s, dm::kPrintQuality));
   const std::int16_t copies = Get<std::int16_t>(s, dm::kCopies);

@@ -79,8 +79,8 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_EQ(At<std::uint32_t>(r, 2768), 256u);
   EXPECT_EQ(At<std::int16_t>(r, 2776), 1800);
   EXPECT_EQ(At<std::int16_t>(r, 2774), 1200);
-  EXPECT_EQ(At<std::int16_t>(r, 2780), 127);  // millimetres
-  EXPECT_EQ(At<std::int16_t>(r, 2778), 84);
+  EXPECT_EQ(At<std::int16_t>(r, 2780), 1270);  // tenths of a millimetre
+  EXPECT_EQ(At<std::int16_t>(r, 2778), 847);
   EXPECT_EQ(At<std::int16_t>(r, 2800), 7);
   EXPECT_EQ(At<std::int16_t>(r, 2802), -4);
   EXPECT_EQ(At<std::uint32_t>(r, 2804), 3u);
@@ -128,6 +128,7 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
   info.driver_name = driver.name;
   info.port_name = ToUtf16(port.string());
   info.devmode = Settings();
+  Set<std::int16_t>(info.devmode, dm::kOrientation, 1);  // portrait
   ASSERT_TRUE(spooler::AddPrinter(info));
   std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
   for (int i = 0; i < 3; ++i) {
@@ -139,20 +140,56 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
   EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
   EXPECT_NE(out.find("page 3 -> 1"), std::string::npos) << out;
   EXPECT_NE(out.find("end -> 1"), std::string::npos) << out;
-  // Every record the port received names a file that exists.
+  // The port got the pages' image and information records in order, then
+  // the product record; each page image holds its photo, fitted and centred.
   spooler::PrinterHandle h = 0;
   ASSERT_TRUE(spooler::OpenPrinter(info.name, &h));
   EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
   spooler::ClosePrinter(h);
   std::ifstream in(port, std::ios::binary);
   const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::pair<int, std::string>> records;
   for (std::size_t at = 0; at + 3 <= bytes.size();) {
     const std::size_t n = bytes[at + 1] | bytes[at + 2] << 8;
+    ASSERT_LE(at + 3 + n, bytes.size());
     std::u16string path;
-    for (std::size_t i = 0; i + 2 < n && at + 4 + i < bytes.size(); i += 2)
+    for (std::size_t i = 0; i + 2 < n; i += 2)
       path += static_cast<char16_t>(bytes[at + 3 + i] | bytes[at + 4 + i] << 8);
-    EXPECT_TRUE(fs::exists(ToUtf8(path))) << ToUtf8(path);
+    records.emplace_back(bytes[at], ToUtf8(path));
     at += 3 + n + (bytes[at] == 1 ? 24 : 0);
+  }
+  ASSERT_EQ(records.size(), 7u);
+  const std::string product = records[6].second;
+  ASSERT_GT(product.size(), 5u);
+  const std::string base = product.substr(0, product.size() - 5);
+  const std::vector<std::pair<int, std::string>> want = {
+      {2, base + "_0.img"}, {3, base + "_0.imf"}, {2, base + "_1.img"},    {3, base + "_1.imf"},
+      {2, base + "_2_End.img"}, {3, base + "_2_End.imf"}, {1, base + ".pdct"}};
+  EXPECT_EQ(records, want);
+  for (const auto& r : records) EXPECT_TRUE(fs::exists(r.second)) << r.second;
+  // The page is 1760 x 1140; the 60 x 40 photo fills its height, 1710
+  // wide, centred: columns 25 to 1734 of the rows 0 to 1139, white around.
+  constexpr std::size_t kWidth = 1760, kRow = kWidth * 3;
+  for (int i = 0; i < 3; ++i) {
+    const std::string img = want[2 * static_cast<std::size_t>(i)].second;
+    std::vector<std::uint8_t> rows(fs::file_size(img));
+    std::ifstream(img, std::ios::binary).read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    ASSERT_GE(rows.size(), kRow * 1140) << img;
+    ASSERT_EQ(rows.size() % kRow, 0u) << img;
+    const std::uint32_t colour = 0x102030u * static_cast<std::uint32_t>(i + 1);
+    std::vector<std::uint8_t> photo_row(kRow, 0xFF);
+    const std::vector<std::uint8_t> white_row(kRow, 0xFF);
+    for (std::size_t x = 25; x <= 1734; ++x) {
+      photo_row[3 * x] = static_cast<std::uint8_t>(colour >> 16);
+      photo_row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+      photo_row[3 * x + 2] = static_cast<std::uint8_t>(colour);
+    }
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t y = 0; y < rows.size() / kRow; ++y) {
+      const auto& want_row = y < 1140 ? photo_row : white_row;
+      if (std::memcmp(rows.data() + y * kRow, want_row.data(), kRow) != 0 && wrong++ == 0) first = y;
+    }
+    EXPECT_EQ(wrong, 0u) << img << ": rows that differ, the first " << first;
   }
 }
 

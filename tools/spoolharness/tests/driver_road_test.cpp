@@ -1,0 +1,153 @@
+// A document printed through the driver reaches the print server: on one
+// machine, the control PC (the print server with the printer emulator and
+// the event relay) and an operator PC running StationAgent with the printer
+// registered; the staged driver's printer has a "unix:" port served by the
+// port monitor, which hands each job's product and pages to StationApi.
+// Three photos printed through the driver come out of the emulator as
+// three pages, each like its photo.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/emulator_control.h"
+#include "emulator/job_archive.h"
+#include "emulator/job_decoder.h"
+#include "emulator/printed_pages.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "printdata/rasterwriter/mode_layout.h"
+#include "station/tests/agent_control_pc_fixture.h"
+#include "stationagent/tests/sdk_client.h"
+#include "tools/orderdemo/png_file.h"
+#include "tools/orderdemo/print_preview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stationtest::WaitFor;
+
+// Settings-record offsets the harness reads.
+constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, kSource = 88, kQuality = 90,
+                      kResolution = 784, kPaperExtent = 808, kMargins = 816;
+
+template <typename T>
+void Set(std::vector<std::uint8_t>& b, std::size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+// The demo's roll: 2154 x 1440 pixels at 360 dpi, any paper kind,
+// borderless.
+std::vector<std::uint8_t> Settings() {
+  std::vector<std::uint8_t> s(1208, 0);
+  Set<std::int16_t>(s, kOrientation, 1);
+  Set<std::int16_t>(s, kPaperSize, 0);  // no media of the driver data file: any
+  Set<std::int16_t>(s, kCopies, 1);
+  Set<std::int16_t>(s, kSource, 7);
+  Set<std::int16_t>(s, kQuality, 1);
+  Set<std::int32_t>(s, kResolution, 360);
+  Set<std::int32_t>(s, kResolution + 4, 360);
+  Set<std::int32_t>(s, kPaperExtent, 2154);
+  Set<std::int32_t>(s, kPaperExtent + 4, 1440);
+  for (int i = 0; i < 4; ++i) Set<std::int32_t>(s, kMargins + 4 * i, 0);
+  return s;
+}
+
+class DriverRoad : public stationtest::AgentControlPcFixture {
+ protected:
+  DriverRoad() { page_ms_ = 300; }
+  void ReleaseModule() override { sdk_.reset(); }
+  void StopOperatorPrograms() override {
+    if (monitor_) {
+      monitor_->Signal(SIGTERM);
+      monitor_->Wait(std::chrono::seconds(30));
+      monitor_.reset();
+    }
+    AgentControlPcFixture::StopOperatorPrograms();
+  }
+
+  std::unique_ptr<cpstest::SdkClient> sdk_;
+  std::unique_ptr<Child> monitor_;
+};
+
+TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  // Printable at the operator PC.
+  sdk_ = std::make_unique<cpstest::SdkClient>();
+  ASSERT_TRUE(sdk_->Connected(std::chrono::seconds(60)).has_value());
+  const std::string id = std::to_string(printer_);
+  ASSERT_EQ(sdk_->Result("p 4 1 " + id + " 0"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    sdk_->Run("p 22 1 " + id);
+    return sdk_->Run("p 21 1 " + id + " 1003 4") == "0 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
+
+  // The staged driver, with the product file library beside it.
+  const fs::path driver_folder = root_.InstallFolder() / "Driver";
+  fs::create_symlink(zel::test::LibDir() / "libOrderFiles64.so", driver_folder / "libOrderFiles64.so");
+  zel::spooler::DriverInfo driver;
+  driver.name = u"QM-8200 Driver";
+  driver.driver_path = zel::ToUtf16((driver_folder / "driver.so").string());
+  driver.data_file = zel::ToUtf16((driver_folder / "QM8200.ini").string());
+  driver.config_file = zel::ToUtf16((driver_folder / "libStudioDriverUi64.so").string());
+  ASSERT_TRUE(zel::spooler::AddPrinterDriver(driver));
+  // Its printer's port, served by the port monitor for this control PC's
+  // printer.
+  const fs::path socket = root_.path() / "qm-port.sock";
+  monitor_ = Start({Bin("QmPortMonitor"), socket.string(), "127.0.0.1 QM-8200"});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }));
+  zel::spooler::PrinterInfo info;
+  info.name = u"QM-8200 Photos";
+  info.driver_name = driver.name;
+  info.port_name = zel::ToUtf16("unix:" + socket.string());
+  info.devmode = Settings();
+  ASSERT_TRUE(zel::spooler::AddPrinter(info));
+
+  // Three photos through the driver.
+  std::vector<fs::path> photos;
+  std::vector<std::string> argv = {Bin("spoolharness"), "print", "QM-8200 Photos"};
+  for (int n = 1; n <= 3; ++n) {
+    photos.push_back(zel::test::BinDir().parent_path() / "data" / "photos" / ("photo-" + std::to_string(n) + ".png"));
+    ASSERT_TRUE(fs::exists(photos.back())) << photos.back();
+    argv.push_back(photos.back().string());
+  }
+  std::string out;
+  ASSERT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(300)), 0) << out;
+
+  // The print server got the product and its pages; three pages came out.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const qm_emu::PrintedPageRecord printed(emulator.Folder());
+  ASSERT_TRUE(WaitFor([&] { return printed.List().size() >= 3; }, std::chrono::seconds(120)))
+      << printed.List().size() << "\n" << Lines("Monitor]") << Lines("ZEL_PS_") << Lines("rror") << Lines("Product")
+      << Lines("Image");
+  EXPECT_EQ(printed.List().size(), 3u);
+  const auto jobs = PrintJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  const qm_emu::JobArchive archive(emulator.Folder());
+  std::vector<std::uint8_t> stream;
+  {
+    const fs::path file = archive.StreamFile(jobs.front().number);
+    stream.resize(fs::file_size(file));
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(stream.data()),
+                                               static_cast<std::streamsize>(stream.size()));
+  }
+  // Each page against its photo, as the demo's report compares them.
+  zel::rstr::ModeLayout layout;
+  ASSERT_EQ(zel::rstr::LoadModeLayout(zel::test::LibDir() / "libScreenTables.so", 1, &layout), 0);
+  const qm_emu::DecodedJob job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
+  ASSERT_EQ(job.pages.size(), 3u);
+  for (std::size_t n = 0; n < 3; ++n) {
+    orderdemo::Image photo, preview;
+    std::string error;
+    ASSERT_EQ(orderdemo::ReadPngRgb(photos[n], &photo, &error), 0) << error;
+    ASSERT_EQ(orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview), 0) << n;
+    const double r = orderdemo::PreviewCorrelation(preview, photo, 2.0);
+    EXPECT_GE(r, 0.95) << "page " << n + 1;
+  }
+}
+
+}  // namespace
