@@ -297,21 +297,17 @@ TEST_F(CustomisationModeTextTest, ModeTheSettingsCannotApplyChangesNothing) {
   EXPECT_EQ(CurrentValue(20000), 1);
 }
 
-TEST(CustomisationOpen, NullHandleAndBadPrinters) {
-  zel::test::TempRoot root;
-  auto module = zel::LoadModule(zel::test::LibDir() / "libStudioDriverUi64.so");
-  ASSERT_NE(module, nullptr) << zel::LastModuleError();
-  auto fn = zel::GetModuleFunction<CustomizeFn>(module, "DRVUICustomizeFunc");
-  ASSERT_NE(fn, nullptr) << zel::LastModuleError();
+// Next to an installed printer, so only the handle and the name decide.
+TEST_F(CustomisationExportTest, NullHandleAndBadPrinters) {
   void* handle = nullptr;
   std::uint32_t size = 8;
-  EXPECT_EQ(fn(nullptr, 2, 0, 0, 0, nullptr, &size, nullptr, nullptr), 1u) << "an operation without a handle";
-  EXPECT_EQ(fn(nullptr, 0, 1, reinterpret_cast<std::uintptr_t>(u"Nobody"), 6, &handle, &size, nullptr, nullptr), 1u)
-      << "a printer that does not exist, root " << root.path();
+  EXPECT_EQ(fn_(nullptr, 2, 0, 0, 0, nullptr, &size, nullptr, nullptr), 1u) << "an operation without a handle";
+  EXPECT_EQ(fn_(nullptr, 0, 1, reinterpret_cast<std::uintptr_t>(u"Nobody"), 6, &handle, &size, nullptr, nullptr), 1u)
+      << "a printer that does not exist";
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(fn(nullptr, 0, 1, reinterpret_cast<std::uintptr_t>(u"Nobody"), 0, &handle, &size, nullptr, nullptr), 1u)
+  EXPECT_EQ(fn_(nullptr, 0, 1, reinterpret_cast<std::uintptr_t>(u"Queue"), 0, &handle, &size, nullptr, nullptr), 1u)
       << "a name of length 0";
-  zel::FreeModule(module);
+  EXPECT_EQ(handle, nullptr);
 }
 
 }  // namespace
