@@ -57,3 +57,21 @@ function(zel_add_stage_target)
     add_dependencies(stage ${deps})
   endif()
 endfunction()
+
+# zel_add_sanitizer_options(): every program of an address-sanitized build
+# carries the runtime options of link/common/sanitizer_options.cpp (unless
+# it lists that file itself). Called once, after every deliverable's folder.
+function(zel_add_sanitizer_options)
+  zel_collect_targets(${CMAKE_SOURCE_DIR} all_targets)
+  set(options_source "${CMAKE_SOURCE_DIR}/link/common/sanitizer_options.cpp")
+  foreach(t ${all_targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    if(NOT "${sources}" MATCHES "sanitizer_options\\.cpp")
+      target_sources(${t} PRIVATE ${options_source})
+    endif()
+  endforeach()
+endfunction()
