@@ -189,7 +189,10 @@ int SetPen(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   pen.background = Read<std::uint32_t>(rec, 12);
   if ((pen.style & kPenStyleMask) == 7) {
     const std::uint32_t count = std::min<std::uint32_t>(Read<std::uint32_t>(rec, 16), 1024);
-    const std::int32_t factor = (pen.style & kPenDeviceDashes) ? 1 : d->x_resolution / 72;
+    const bool device_units = (pen.style & kPenDeviceDashes) || job->device_pixel_dashes;
+    const std::int32_t factor = device_units ? 1 : d->x_resolution / 72;
+    // A made record's dash of n pixels covers n pixels: no caps beyond its ends.
+    if (job->device_pixel_dashes) pen.style = static_cast<std::uint16_t>((pen.style & ~kPenCapMask) | kPenCapFlat);
     pen.dashes.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::int64_t v = static_cast<std::int64_t>(Read<std::int32_t>(rec, 20 + 4 * i)) * factor;

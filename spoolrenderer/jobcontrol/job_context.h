@@ -176,6 +176,9 @@ struct JobConContext {
   std::uint32_t max_object[2] = {248, 248};
   // The page (its serial) that had the job's first-page-only watermark; 0 none yet.
   std::uint32_t first_watermark_page = 0;
+  // Set while records made in memory play: their pens' user dash values are
+  // device pixels, not 1/72 inch.
+  bool device_pixel_dashes = false;
 
   template <typename T>
   T Get(std::size_t offset) const { return Field<T>(record.data(), offset); }

@@ -143,6 +143,8 @@ int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& reco
   if (!made) return 0;
   const std::uint64_t end = records.bytes.size();
   std::swap(page.page_data, made);
+  const bool saved_units = job.device_pixel_dashes;
+  job.device_pixel_dashes = true;
   const std::uint64_t saved_length = page.stream_length;
   page.stream_length = page.page_data->StreamLength();
   int result = 1;
@@ -171,6 +173,7 @@ int PlayMadeRecords(JobConContext& job, SpoolPage& page, const MadeRecords& reco
   }
   std::swap(page.page_data, made);
   page.stream_length = saved_length;
+  job.device_pixel_dashes = saved_units;
   return result;
 }
 

@@ -203,6 +203,49 @@ TEST(DecorationPixels, DecorationsMatchTheirGoldenImages) {
   }
 }
 
+// Lengths of the black and the other runs along a row, in order.
+std::vector<std::pair<bool, int>> RowRuns(const ui::Surface& s, int y) {
+  std::vector<std::pair<bool, int>> runs;
+  for (int x = 0; x < s.width(); ++x) {
+    const bool black = (s.At(x, y) & 0xFFFFFF) == 0;
+    if (runs.empty() || runs.back().first != black) runs.push_back({black, 0});
+    ++runs.back().second;
+  }
+  return runs;
+}
+
+TEST(DecorationPixels, RollCutDashesAreDevicePixels) {
+  // Dash and gap e: 20 pixels up to 120 dpi, 15 up to 180, else 12; the
+  // page's own pens keep their 1/72 inch dashes.
+  for (auto [dpi, e] : {std::pair{150, 15}, {100, 20}, {360, 12}}) {
+    SCOPED_TRACE(dpi);
+    Scene s;
+    s.w = 300, s.dpi = static_cast<std::uint16_t>(dpi), s.job_flags = kJfRollCut;
+    // The page's own dashed line of 15 / 15 at row 100, drawn in a band
+    // after the roll cut lines of the bands above.
+    PageBuilder b = GreyPage();
+    b.Pen(7, 0, 1, 0x000000, 0xFFFFFF, {15, 15}).PathBegin(std::nullopt).Graphic(18, {{0, 100}, {299, 100}}).PathEnd(4);
+    const ui::Surface page = Render(s, b, 5);
+    ASSERT_FALSE(page.empty());
+    const auto own = RowRuns(page, 100);
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_TRUE(own[0].first);
+    EXPECT_EQ(own[0].second + own[1].second, 2 * 15 * (dpi / 72)) << "the page's own pen";
+    for (int y : {0, 199}) {
+      const auto runs = RowRuns(page, y);
+      EXPECT_TRUE(runs.front().first) << y;
+      // Every run that ends before the line's end (x = W - 1) is one dash or one gap.
+      int x = 0, whole = 0;
+      for (std::size_t i = 0; i < runs.size(); x += runs[i++].second) {
+        if (x + runs[i].second >= page.width() - 1) break;
+        EXPECT_EQ(runs[i].second, e) << "row " << y << " run " << i << (runs[i].first ? " dash" : " gap");
+        ++whole;
+      }
+      EXPECT_GE(whole, 2 * (page.width() / (2 * e)) - 1) << y;
+    }
+  }
+}
+
 TEST(DecorationPixels, WatermarksMatchTheirGoldenImages) {
   zel::test::TempRoot root;
   // A 24-bit bottom-up BMP of 6 x 4: top row black, the rest a red ramp.

@@ -1,7 +1,8 @@
 // A red-eye module for the tests: the eight functions record every call with
 // its arguments in memory; AutoRemove clears the red byte of every 24-bit
 // pixel of the pieces it was handed. RecRedEye_Fail makes a function answer
-// the given code.
+// the given code. Built with REC_RED_EYE_NO_INITIALIZE_JOB it lacks
+// DRVRedEye_InitializeJob.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,7 +39,9 @@ ZEL_EXPORT void RecRedEye_Clear() {
 ZEL_EXPORT void RecRedEye_Fail(const char* name, int code) { g_fail[name] = code; }
 
 ZEL_EXPORT int DRVRedEye_LoadDLL(const char16_t*) { return Call("DRVRedEye_LoadDLL"); }
+#ifndef REC_RED_EYE_NO_INITIALIZE_JOB
 ZEL_EXPORT int DRVRedEye_InitializeJob(std::uint32_t v) { return Call("DRVRedEye_InitializeJob", std::to_string(v)); }
+#endif
 ZEL_EXPORT int DRVRedEye_TerminateJob(std::uint32_t v) { return Call("DRVRedEye_TerminateJob", std::to_string(v)); }
 ZEL_EXPORT int DRVRedEye_FreeDLL() { return Call("DRVRedEye_FreeDLL"); }
 ZEL_EXPORT int DRVRedEye_Start(std::uint64_t* handle, std::int32_t w, std::int32_t h, std::int32_t a, std::int32_t b) {
