@@ -112,7 +112,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     return false;
   }
   Put<std::uint64_t>(r, jr::kPrinterHandle, target.handle);
-  Put<std::uint32_t>(r, kPaperKind, static_cast<std::uint32_t>(Get<std::int16_t>(s, dm::kPaperSize)));
+  Put<std::uint32_t>(r, kPaperKind, Get<std::uint32_t>(s, dm::kMediaType));
   Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
   Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
   // In tenths of a millimetre, as the paper sizes of the settings record and

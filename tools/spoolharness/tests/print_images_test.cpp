@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "common/module_path.h"
+#include "common/product.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -42,6 +43,7 @@ std::vector<std::uint8_t> Settings(std::int32_t margin_scale = 1) {
   std::vector<std::uint8_t> s(1208, 0);
   Set<std::int16_t>(s, dm::kOrientation, 2);
   Set<std::int16_t>(s, dm::kPaperSize, 256);
+  Set<std::uint32_t>(s, dm::kMediaType, 2);  // the driver's Luster
   Set<std::int16_t>(s, dm::kCopies, 3);
   Set<std::int16_t>(s, dm::kDefaultSource, 7);
   Set<std::int16_t>(s, dm::kPrintQuality, -4);
@@ -78,7 +80,7 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_EQ(At<std::uint64_t>(r, jr::kPrinterHandle), 0x1234567890ull);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(r.data() + jr::kDriverIniPath)), u"/d/QM8200.ini");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(r.data() + jr::kPrinterName)), u"QM-8200");
-  EXPECT_EQ(At<std::uint32_t>(r, 2768), 256u);
+  EXPECT_EQ(At<std::uint32_t>(r, 2768), 2u);  // the media type, not the paper size
   EXPECT_EQ(At<std::int16_t>(r, 2776), 1800);
   EXPECT_EQ(At<std::int16_t>(r, 2774), 1200);
   EXPECT_EQ(At<std::int16_t>(r, 2780), 1270);  // tenths of a millimetre
@@ -131,7 +133,8 @@ struct PhotoPrinter {
     fs::create_symlink(lib / "libOrderFiles64.so", drv / "OrderFiles64.so");
     zel::test::WriteFile(drv / "QM8200.ini",
                          "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nIMMDModule64=QmRaster64.so\n"
-                         "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n");
+                         "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n"
+                         "[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n");
     spooler::DriverInfo driver;
     driver.name = u"QM-8200 Test";
     driver.driver_path = ToUtf16((drv / "driver.so").string());
@@ -202,6 +205,10 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
       {2, base + "_2_End.img"}, {3, base + "_2_End.imf"}, {1, base + ".pdct"}};
   EXPECT_EQ(records, want);
   for (const auto& r : records) EXPECT_TRUE(fs::exists(r.second)) << r.second;
+  // The product names the print server's code of the paper kind in use.
+  CZELProduct product_file(false);
+  ASSERT_EQ(product_file.LoadProductInfo(ToUtf16(product)), 0);
+  EXPECT_EQ(product_file.GetPaperKind(), 16);  // Luster
   // The page is 1760 x 1140; the 60 x 40 photo fills its height, 1710
   // wide, centred: columns 25 to 1734 of the rows 0 to 1139, white around.
   constexpr std::size_t kWidth = 1760, kRow = kWidth * 3;
