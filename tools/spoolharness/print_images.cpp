@@ -91,11 +91,16 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   d.record.assign(jc::kJobCopyArea, 0);
   auto& r = d.record;
   Put<std::uint16_t>(r, jr::kOutputOptions, 0x4000);
+  // The page as the paper lies; the sheet, and what is drawn on it, turned
+  // in landscape (the job controller turns the page to match, and the
+  // band device turns the drawing back onto the paper).
+  const bool landscape = Get<std::int16_t>(s, dm::kOrientation) == 2;
+  const std::int64_t sw = landscape ? ph : pw, sh = landscape ? pw : ph;
   Put<std::uint32_t>(r, jr::kPageWidth, static_cast<std::uint32_t>(pw));
   Put<std::uint32_t>(r, jr::kPageHeight, static_cast<std::uint32_t>(ph));
-  Put<std::uint32_t>(r, jr::kSheetWidth, static_cast<std::uint32_t>(pw));
-  Put<std::uint32_t>(r, jr::kSheetHeight, static_cast<std::uint32_t>(ph));
-  Put<std::int16_t>(r, jr::kOrientation, Get<std::int16_t>(s, dm::kOrientation) == 2 ? 2 : 1);
+  Put<std::uint32_t>(r, jr::kSheetWidth, static_cast<std::uint32_t>(sw));
+  Put<std::uint32_t>(r, jr::kSheetHeight, static_cast<std::uint32_t>(sh));
+  Put<std::int16_t>(r, jr::kOrientation, landscape ? 2 : 1);
   Put<std::uint16_t>(r, jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
   Put<std::uint8_t>(r, jr::kOutputFlags, 0x2);
   Put<std::int16_t>(r, 1364, 1);
@@ -107,7 +112,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     return false;
   }
   Put<std::uint64_t>(r, jr::kPrinterHandle, target.handle);
-  Put<std::uint32_t>(r, kPaperKind, static_cast<std::uint32_t>(Get<std::int16_t>(s, dm::kPaperSize)));
+  Put<std::uint32_t>(r, kPaperKind, Get<std::uint32_t>(s, dm::kMediaType));
   Put<std::int16_t>(r, kPaperWidth, static_cast<std::int16_t>(ew));
   Put<std::int16_t>(r, kPaperHeight, static_cast<std::int16_t>(eh));
   // In tenths of a millimetre, as the paper sizes of the settings record and
@@ -128,7 +133,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     jc::PageBuilder page;
     jc::PageBuilder::ImageSpec spec;
     spec.wide = true;
-    spec.dest = Fitted(image.width(), image.height(), pw, ph);
+    spec.dest = Fitted(image.width(), image.height(), sw, sh);
     spec.source = jc::Rect32{0, 0, image.width(), image.height()};
     spec.picture = PictureOf(image);
     page.Image(spec).Summary(0, 1, 1);

@@ -23,15 +23,17 @@ struct PrintTarget {
 // Settings record (DEVMODE) offsets the job record is made from.
 namespace dm {
 inline constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, kDefaultSource = 88,
-                             kPrintQuality = 90, kResolutionX = 784, kResolutionY = 788, kPaperExtent = 808,
-                             kMargins = 816, kMinimumSize = 848;
+                             kPrintQuality = 90, kMediaType = 196, kResolutionX = 784, kResolutionY = 788,
+                             kPaperExtent = 808, kMargins = 816, kMinimumSize = 848;
 }  // namespace dm
 
-// The job: output to files, resolution, sheet and page (the paper extent
-// less its margins), orientation, driver ini path, printer name and handle,
-// paper kind, size in pixels and tenths of a millimetre, source, quality, copies as
-// print count, borderless when there are no margins, no back print; one
-// memory page per image. False with the reason.
+// The job: output to files, resolution, page (the paper extent less its
+// margins) and sheet (the page, turned in landscape), orientation, driver
+// ini path, printer name and handle, paper kind (the media type, the
+// driver's number of the paper kind in use), size in pixels and tenths
+// of a millimetre, source, quality, copies as print count, borderless when
+// there are no margins, no back print; one memory page per image, fitted
+// to the sheet. False with the reason.
 bool BuildPrintJob(const std::vector<std::uint8_t>& settings, const PrintTarget& target,
                    const std::vector<ui::Surface>& images, JobDescription* out, std::string* error);
 

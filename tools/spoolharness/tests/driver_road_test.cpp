@@ -31,19 +31,20 @@ using stationtest::WaitFor;
 
 // Settings-record offsets the harness reads.
 constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, kSource = 88, kQuality = 90,
-                      kResolution = 784, kPaperExtent = 808, kMargins = 816;
+                      kMediaType = 196, kResolution = 784, kPaperExtent = 808, kMargins = 816;
 
 template <typename T>
 void Set(std::vector<std::uint8_t>& b, std::size_t at, T v) {
   std::memcpy(b.data() + at, &v, sizeof v);
 }
 
-// The demo's roll: 2154 x 1440 pixels at 360 dpi, any paper kind,
-// borderless.
+// The demo's roll: 2154 x 1440 pixels at 360 dpi, Glossy (the paper the
+// emulator's rolls hold), borderless.
 std::vector<std::uint8_t> Settings() {
   std::vector<std::uint8_t> s(1208, 0);
   Set<std::int16_t>(s, kOrientation, 1);
-  Set<std::int16_t>(s, kPaperSize, 0);  // no media of the driver data file: any
+  Set<std::int16_t>(s, kPaperSize, 300);  // 4x6
+  Set<std::uint32_t>(s, kMediaType, 1);   // the driver's Glossy
   Set<std::int16_t>(s, kCopies, 1);
   Set<std::int16_t>(s, kSource, 7);
   Set<std::int16_t>(s, kQuality, 1);

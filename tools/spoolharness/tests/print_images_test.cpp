@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "common/module_path.h"
+#include "common/product.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -41,6 +43,7 @@ std::vector<std::uint8_t> Settings(std::int32_t margin_scale = 1) {
   std::vector<std::uint8_t> s(1208, 0);
   Set<std::int16_t>(s, dm::kOrientation, 2);
   Set<std::int16_t>(s, dm::kPaperSize, 256);
+  Set<std::uint32_t>(s, dm::kMediaType, 2);  // the driver's Luster
   Set<std::int16_t>(s, dm::kCopies, 3);
   Set<std::int16_t>(s, dm::kDefaultSource, 7);
   Set<std::int16_t>(s, dm::kPrintQuality, -4);
@@ -71,12 +74,13 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_EQ(At<std::uint16_t>(r, jr::kResolutionX), 360);
   EXPECT_EQ(At<std::uint32_t>(r, jr::kPageWidth), 1800u - 10 - 30);
   EXPECT_EQ(At<std::uint32_t>(r, jr::kPageHeight), 1200u - 20 - 40);
-  EXPECT_EQ(At<std::uint32_t>(r, jr::kSheetWidth), 1760u);
+  EXPECT_EQ(At<std::uint32_t>(r, jr::kSheetWidth), 1140u);  // landscape: the page turned
+  EXPECT_EQ(At<std::uint32_t>(r, jr::kSheetHeight), 1760u);
   EXPECT_EQ(At<std::int16_t>(r, jr::kOrientation), 2);
   EXPECT_EQ(At<std::uint64_t>(r, jr::kPrinterHandle), 0x1234567890ull);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(r.data() + jr::kDriverIniPath)), u"/d/QM8200.ini");
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(r.data() + jr::kPrinterName)), u"QM-8200");
-  EXPECT_EQ(At<std::uint32_t>(r, 2768), 256u);
+  EXPECT_EQ(At<std::uint32_t>(r, 2768), 2u);  // the media type, not the paper size
   EXPECT_EQ(At<std::int16_t>(r, 2776), 1800);
   EXPECT_EQ(At<std::int16_t>(r, 2774), 1200);
   EXPECT_EQ(At<std::int16_t>(r, 2780), 1270);  // tenths of a millimetre
@@ -91,6 +95,12 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   ASSERT_EQ(job.pages.size(), 2u);
   EXPECT_EQ(job.pages[0].last_page, 0u);
   EXPECT_EQ(job.pages[1].last_page, 1u);
+  std::vector<std::uint8_t> portrait = Settings();
+  Set<std::int16_t>(portrait, dm::kOrientation, 1);
+  ASSERT_TRUE(BuildPrintJob(portrait, t, {Image(3, 3, 0)}, &job, &error));
+  EXPECT_EQ(At<std::int16_t>(job.record, jr::kOrientation), 1);
+  EXPECT_EQ(At<std::uint32_t>(job.record, jr::kSheetWidth), 1760u);
+  EXPECT_EQ(At<std::uint32_t>(job.record, jr::kSheetHeight), 1140u);
   ASSERT_TRUE(BuildPrintJob(Settings(0), t, {Image(3, 3, 0)}, &job, &error));
   EXPECT_EQ(At<std::uint32_t>(job.record, 2824), 1u);  // no margins: borderless
   EXPECT_FALSE(BuildPrintJob(std::vector<std::uint8_t>(100), t, {Image(3, 3, 0)}, &job, &error));
@@ -98,82 +108,113 @@ TEST(PrintImages, TheJobRecordComesFromTheSettingsRecord) {
   EXPECT_FALSE(BuildPrintJob(Settings(100), t, {Image(3, 3, 0)}, &job, &error));  // margins eat the page
 }
 
-TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
+using Records = std::vector<std::pair<int, std::string>>;
+
+// A printer on the suite's modules whose port is a file; its settings
+// record is Settings() with the orientation given.
+struct PhotoPrinter {
   zel::test::TempRoot root;
-  ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
-  ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
-            RegResult::Ok);
-  // The suite's temporary folder, as the installer leaves it.
-  char16_t temporary[1024] = {};
-  ASSERT_EQ(ZELUtilGetTemporaryFolder(temporary, true), 0);
-  const fs::path drv = root.path() / "drv";
-  fs::create_directories(drv);
-  const fs::path lib = zel::test::LibDir();
-  fs::create_symlink(lib / "libRegistryAccess64.so", drv / "NVAUDF64.so");
-  fs::create_symlink(lib / "libQmRaster64.so", drv / "QmRaster64.so");
-  fs::create_symlink(lib / "libStudioDriverUi64.so", drv / "StudioDriverUi64.so");
-  fs::create_symlink(lib / "libOrderFiles64.so", drv / "OrderFiles64.so");
-  zel::test::WriteFile(drv / "QM8200.ini",
-                       "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nIMMDModule64=QmRaster64.so\n"
-                       "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n");
-  spooler::DriverInfo driver;
-  driver.name = u"QM-8200 Test";
-  driver.driver_path = ToUtf16((drv / "driver.so").string());
-  driver.data_file = ToUtf16((drv / "QM8200.ini").string());
-  driver.config_file = ToUtf16((drv / "ui.so").string());
-  ASSERT_TRUE(spooler::AddPrinterDriver(driver));
-  const fs::path port = root.path() / "port.out";
+  fs::path port;
   spooler::PrinterInfo info;
-  info.name = u"QM-8200 Photos";
-  info.driver_name = driver.name;
-  info.port_name = ToUtf16(port.string());
-  info.devmode = Settings();
-  Set<std::int16_t>(info.devmode, dm::kOrientation, 1);  // portrait
-  ASSERT_TRUE(spooler::AddPrinter(info));
-  std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
-  for (int i = 0; i < 3; ++i) {
-    const fs::path png = root.path() / ("photo" + std::to_string(i) + ".png");
-    ASSERT_EQ(ui::WritePngFile(png.string(), Image(60, 40, 0x102030u * (i + 1))), 0);
-    argv.push_back(png.string());
+
+  void Install(std::int16_t orientation) {
+    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
+    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
+              RegResult::Ok);
+    // The suite's temporary folder, as the installer leaves it.
+    char16_t temporary[1024] = {};
+    ASSERT_EQ(ZELUtilGetTemporaryFolder(temporary, true), 0);
+    const fs::path drv = root.path() / "drv";
+    fs::create_directories(drv);
+    const fs::path lib = zel::test::LibDir();
+    fs::create_symlink(lib / "libRegistryAccess64.so", drv / "NVAUDF64.so");
+    fs::create_symlink(lib / "libQmRaster64.so", drv / "QmRaster64.so");
+    fs::create_symlink(lib / "libStudioDriverUi64.so", drv / "StudioDriverUi64.so");
+    fs::create_symlink(lib / "libOrderFiles64.so", drv / "OrderFiles64.so");
+    zel::test::WriteFile(drv / "QM8200.ini",
+                         "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nIMMDModule64=QmRaster64.so\n"
+                         "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n"
+                         "[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n");
+    spooler::DriverInfo driver;
+    driver.name = u"QM-8200 Test";
+    driver.driver_path = ToUtf16((drv / "driver.so").string());
+    driver.data_file = ToUtf16((drv / "QM8200.ini").string());
+    driver.config_file = ToUtf16((drv / "ui.so").string());
+    ASSERT_TRUE(spooler::AddPrinterDriver(driver));
+    port = root.path() / "port.out";
+    info.name = u"QM-8200 Photos";
+    info.driver_name = driver.name;
+    info.port_name = ToUtf16(port.string());
+    info.devmode = Settings();
+    Set<std::int16_t>(info.devmode, dm::kOrientation, orientation);
+    ASSERT_TRUE(spooler::AddPrinter(info));
   }
-  std::string out;
-  EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
-  EXPECT_NE(out.find("page 3 -> 1"), std::string::npos) << out;
-  EXPECT_NE(out.find("end -> 1"), std::string::npos) << out;
+
+  // Prints the images with `spoolharness print`; the records the port got.
+  void Print(const std::vector<ui::Surface>& images, Records* records) {
+    std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const fs::path png = root.path() / ("photo" + std::to_string(i) + ".png");
+      ASSERT_EQ(ui::WritePngFile(png.string(), images[i]), 0);
+      argv.push_back(png.string());
+    }
+    std::string out;
+    EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
+    EXPECT_NE(out.find("page " + std::to_string(images.size()) + " -> 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("end -> 1"), std::string::npos) << out;
+    spooler::PrinterHandle h = 0;
+    ASSERT_TRUE(spooler::OpenPrinter(info.name, &h));
+    EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+    spooler::ClosePrinter(h);
+    std::ifstream in(port, std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    records->clear();
+    for (std::size_t at = 0; at + 3 <= bytes.size();) {
+      const std::size_t n = bytes[at + 1] | bytes[at + 2] << 8;
+      ASSERT_LE(at + 3 + n, bytes.size());
+      std::u16string path;
+      for (std::size_t i = 0; i + 2 < n; i += 2)
+        path += static_cast<char16_t>(bytes[at + 3 + i] | bytes[at + 4 + i] << 8);
+      records->emplace_back(bytes[at], ToUtf8(path));
+      at += 3 + n + (bytes[at] == 1 ? 24 : 0);
+    }
+  }
+};
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::vector<std::uint8_t> bytes(fs::file_size(path));
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1));  // portrait
+  std::vector<ui::Surface> photos;
+  for (int i = 0; i < 3; ++i) photos.push_back(Image(60, 40, 0x102030u * static_cast<std::uint32_t>(i + 1)));
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.Print(photos, &records));
   // The port got the pages' image and information records in order, then
   // the product record; each page image holds its photo, fitted and centred.
-  spooler::PrinterHandle h = 0;
-  ASSERT_TRUE(spooler::OpenPrinter(info.name, &h));
-  EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
-  spooler::ClosePrinter(h);
-  std::ifstream in(port, std::ios::binary);
-  const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  std::vector<std::pair<int, std::string>> records;
-  for (std::size_t at = 0; at + 3 <= bytes.size();) {
-    const std::size_t n = bytes[at + 1] | bytes[at + 2] << 8;
-    ASSERT_LE(at + 3 + n, bytes.size());
-    std::u16string path;
-    for (std::size_t i = 0; i + 2 < n; i += 2)
-      path += static_cast<char16_t>(bytes[at + 3 + i] | bytes[at + 4 + i] << 8);
-    records.emplace_back(bytes[at], ToUtf8(path));
-    at += 3 + n + (bytes[at] == 1 ? 24 : 0);
-  }
   ASSERT_EQ(records.size(), 7u);
   const std::string product = records[6].second;
   ASSERT_GT(product.size(), 5u);
   const std::string base = product.substr(0, product.size() - 5);
-  const std::vector<std::pair<int, std::string>> want = {
+  const Records want = {
       {2, base + "_0.img"}, {3, base + "_0.imf"}, {2, base + "_1.img"},    {3, base + "_1.imf"},
       {2, base + "_2_End.img"}, {3, base + "_2_End.imf"}, {1, base + ".pdct"}};
   EXPECT_EQ(records, want);
   for (const auto& r : records) EXPECT_TRUE(fs::exists(r.second)) << r.second;
+  // The product names the print server's code of the paper kind in use.
+  CZELProduct product_file(false);
+  ASSERT_EQ(product_file.LoadProductInfo(ToUtf16(product)), 0);
+  EXPECT_EQ(product_file.GetPaperKind(), 16);  // Luster
   // The page is 1760 x 1140; the 60 x 40 photo fills its height, 1710
   // wide, centred: columns 25 to 1734 of the rows 0 to 1139, white around.
   constexpr std::size_t kWidth = 1760, kRow = kWidth * 3;
   for (int i = 0; i < 3; ++i) {
     const std::string img = want[2 * static_cast<std::size_t>(i)].second;
-    std::vector<std::uint8_t> rows(fs::file_size(img));
-    std::ifstream(img, std::ios::binary).read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    const std::vector<std::uint8_t> rows = ReadAll(img);
     ASSERT_GE(rows.size(), kRow * 1140) << img;
     ASSERT_EQ(rows.size() % kRow, 0u) << img;
     const std::uint32_t colour = 0x102030u * static_cast<std::uint32_t>(i + 1);
@@ -191,6 +232,66 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
     }
     EXPECT_EQ(wrong, 0u) << img << ": rows that differ, the first " << first;
   }
+}
+
+// Pearson correlation of two equally long series.
+double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  double ma = 0, mb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) ma += a[i], mb += b[i];
+  ma /= static_cast<double>(a.size()), mb /= static_cast<double>(b.size());
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST(PrintImages, ALandscapePageHoldsTheWholeTurnedPhoto) {
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(2));
+  // A tall photo, red growing to the right and green downwards.
+  constexpr int kPw = 40, kPh = 60;
+  ui::Surface photo;
+  photo.Create(kPw, kPh);
+  for (int y = 0; y < kPh; ++y)
+    for (int x = 0; x < kPw; ++x)
+      photo.Row(y)[x] = static_cast<std::uint32_t>(x * 255 / (kPw - 1)) << 16 |
+                        static_cast<std::uint32_t>(y * 255 / (kPh - 1)) << 8 | 0x40u;
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.Print({photo}, &records));
+  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records[0].first, 2);
+  ASSERT_EQ(records[2].first, 1);
+  // The paper stays 1760 x 1140 (the product's paper size); the landscape
+  // sheet is 1140 wide and 1760 high, the photo fits it 1140 x 1710 from
+  // line 25, and the page image shows it turned: sheet point (x, y) at
+  // column y, row 1139 - x. So the photo covers columns 25 to 1734 of every
+  // row, its top at the left, its left edge at the bottom.
+  constexpr std::size_t kWidth = 1760, kRow = kWidth * 3;
+  const std::vector<std::uint8_t> rows = ReadAll(records[0].second);
+  ASSERT_GE(rows.size(), kRow * 1140);
+  ASSERT_EQ(rows.size() % kRow, 0u);
+  std::vector<double> red, want_red, green, want_green;
+  std::size_t not_white = 0, photo_white = 0;
+  for (std::size_t y = 0; y < rows.size() / kRow; ++y) {
+    for (std::size_t x = 0; x < kWidth; ++x) {
+      const std::uint8_t* p = rows.data() + y * kRow + 3 * x;
+      const bool white = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+      if (y >= 1140 || x < 25 || x > 1734) {
+        not_white += white ? 0 : 1;
+        continue;
+      }
+      photo_white += white ? 1 : 0;
+      const std::size_t sx = 1139 - y, sy = x - 25;  // in the sheet's photo
+      const std::uint32_t source = photo.Row(static_cast<int>(sy * kPh / 1710))[sx * kPw / 1140];
+      red.push_back(p[0]), want_red.push_back(static_cast<double>(source >> 16 & 0xFF));
+      green.push_back(p[1]), want_green.push_back(static_cast<double>(source >> 8 & 0xFF));
+    }
+  }
+  EXPECT_EQ(not_white, 0u) << "pixels drawn outside the turned photo";
+  EXPECT_EQ(photo_white, 0u) << "pixels of the turned photo left white";
+  ASSERT_EQ(red.size(), std::size_t{1710} * 1140);
+  EXPECT_GT(Correlation(red, want_red), 0.99);
+  EXPECT_GT(Correlation(green, want_green), 0.99);
 }
 
 }  // namespace
