@@ -13,8 +13,10 @@
 // time, its producers' taken off). heap_peak_MB: the highest heap use of
 // the job above what was in use before it (every malloc, calloc, realloc
 // and free of the process counted by its usable size), the photo and the
-// strip buffer being allocated beforehand. band_rows: the strip height,
-// noise_level the level the noise stage ran at.
+// strip buffer being allocated beforehand; chain_heap_MB the same from the
+// end of the analysis on (the chain built, fed, written and closed).
+// band_rows: the page's lines per band, strip_rows the photo's rows in one
+// band; noise_level the level the noise stage ran at.
 //
 // Beside them in the same run, on the same photo: the strips copied with
 // memcpy (reader and writer); LittleCMS cmsDoTransform through a 17-point
@@ -325,7 +327,7 @@ void TimeTheChain(ECHandle* handle) {
 }
 
 struct JobTimes {
-  int64_t analysis = 0, output = 0, heap_peak = 0;
+  int64_t analysis = 0, output = 0, heap_peak = 0, chain_heap_peak = 0;
   int64_t part[kParts] = {};
   int32_t noise_level = 0;
   bool corrected = false;
@@ -380,6 +382,9 @@ bool RunJob(const Print& print, int32_t nr_method, const std::vector<uint8_t>& p
   ok = ok && call("ECApi_SampleImage", ECApi_SampleImage(handle, 0, 0, nullptr, nullptr, 1)) &&
        call("chain", handle->chain ? 0 : -1);
   const auto t1 = Clock::now();
+  // From here on the chain's own peak.
+  const int64_t analysis_peak = heap::peak.load();
+  heap::Start();
   if (ok) {
     times->corrected = handle->correction_on != 0;
     auto* work = static_cast<const ECColorWork*>(handle->color_work);
@@ -406,7 +411,9 @@ bool RunJob(const Print& print, int32_t nr_method, const std::vector<uint8_t>& p
     times->error = std::string(step) + " answered " + std::to_string(rc);
     return false;
   }
-  times->heap_peak = std::max(times->heap_peak, heap::peak.load() - heap_before);
+  const int64_t chain_peak = heap::peak.load();
+  times->heap_peak = std::max(times->heap_peak, std::max(analysis_peak, chain_peak) - heap_before);
+  times->chain_heap_peak = std::max(times->chain_heap_peak, chain_peak - heap_before);
   times->analysis += Ns(t0, t1);
   times->output += output;
   // Own time of each link: its calls less its producer's.
@@ -462,6 +469,7 @@ void BM_Chain(benchmark::State& state) {
   for (int p = 0; p < kParts; ++p)
     if (times.part[p] != 0) state.counters[kPartNames[p]] = ms(times.part[p]);
   state.counters["heap_peak_MB"] = static_cast<double>(times.heap_peak) / (1024.0 * 1024.0);
+  state.counters["chain_heap_MB"] = static_cast<double>(times.chain_heap_peak) / (1024.0 * 1024.0);
   state.counters["band_rows"] = BandRows(print);
   state.counters["strip_rows"] = StripRows(print);
   state.counters["noise_level"] = times.noise_level;
