@@ -205,12 +205,12 @@ ECImageDesc Rgb(int32_t w, int32_t h) { return ECImageDesc{w, h, 24, 1, w * 3, {
 
 // Stage names by link: the correction stages as they are created, the reader
 // by the handle's band list; any other stage is an enlargement.
-enum Part { kReader, kNoise, kTone, kSharpen, kEnlarge, kWriter, kParts };
-constexpr const char* kPartNames[kParts] = {"reader", "noise", "tone", "sharpen", "enlarge", "writer"};
+enum Role { kReader, kNoise, kTone, kSharpen, kEnlarge, kWriter, kRoles };
+constexpr const char* kRoleNames[kRoles] = {"reader", "noise", "tone", "sharpen", "enlarge", "writer"};
 
 struct Created {
   void* stage;
-  Part part;
+  Role role;
 };
 std::vector<Created> g_created;
 int32_t g_forced_level = 0;  // 0: the level the engine chooses
@@ -262,7 +262,7 @@ int NoiseLevels(const ECHandle* handle, int32_t* level1, int32_t* level2) {
 // spent in its calls (its producers' calls included).
 struct Link {
   ECStageOps real;
-  Part part;
+  Role role;
   int64_t ns;
 };
 constexpr int kMaxLinks = 8;
@@ -313,13 +313,13 @@ void TimeTheChain(ECHandle* handle) {
   void* stage = chain->first_stage;
   ECStageOps* slot = &chain->first_ops;
   while (stage && g_link_count < kMaxLinks) {
-    Part part = stage == handle->band_list ? kReader : kEnlarge;
+    Role role = stage == handle->band_list ? kReader : kEnlarge;
     for (const Created& c : g_created)
-      if (c.stage == stage) part = c.part;
+      if (c.stage == stage) role = c.role;
     const int i = g_link_count++;
-    g_links[i] = Link{*slot, part, 0};
+    g_links[i] = Link{*slot, role, 0};
     *slot = TimedOpsOf(i, std::make_integer_sequence<int, kMaxLinks>{});
-    if (part == kReader) break;
+    if (role == kReader) break;
     auto* head = static_cast<ECStageHead*>(stage);
     stage = head->producer;
     slot = &head->producer_ops;
@@ -328,7 +328,7 @@ void TimeTheChain(ECHandle* handle) {
 
 struct JobTimes {
   int64_t analysis = 0, output = 0, heap_peak = 0, chain_heap_peak = 0;
-  int64_t part[kParts] = {};
+  int64_t role[kRoles] = {};
   int32_t noise_level = 0;
   bool corrected = false;
   std::string error;
@@ -419,10 +419,10 @@ bool RunJob(const Print& print, int32_t nr_method, const std::vector<uint8_t>& p
   // Own time of each link: its calls less its producer's.
   int64_t below = 0;
   for (int i = g_link_count - 1; i >= 0; --i) {
-    times->part[g_links[i].part] += g_links[i].ns - below;
+    times->role[g_links[i].role] += g_links[i].ns - below;
     below = g_links[i].ns;
   }
-  times->part[kWriter] += output - (g_link_count > 0 ? g_links[0].ns : 0);
+  times->role[kWriter] += output - (g_link_count > 0 ? g_links[0].ns : 0);
   return true;
 }
 
@@ -466,8 +466,8 @@ void BM_Chain(benchmark::State& state) {
   zelbench::MsPerMP(state, mp * 1e6);
   state.counters["analysis"] = ms(times.analysis);
   state.counters["output"] = ms(times.output);
-  for (int p = 0; p < kParts; ++p)
-    if (times.part[p] != 0) state.counters[kPartNames[p]] = ms(times.part[p]);
+  for (int p = 0; p < kRoles; ++p)
+    if (times.role[p] != 0) state.counters[kRoleNames[p]] = ms(times.role[p]);
   state.counters["heap_peak_MB"] = static_cast<double>(times.heap_peak) / (1024.0 * 1024.0);
   state.counters["chain_heap_MB"] = static_cast<double>(times.chain_heap_peak) / (1024.0 * 1024.0);
   state.counters["band_rows"] = BandRows(print);
