@@ -6,12 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "spoolrenderer/imagecorrection/analysis/tests/ec_xform_fixture.h"
+#include "bench/image_correction_bench.h"
 #include "spoolrenderer/imagecorrection/ec_color_work.h"
 
 namespace {
@@ -77,11 +78,17 @@ struct Spaces {
   }
 };
 
-cmsHPROFILE Profile(const int32_t* m) {
-  double d[9];
+constexpr std::array<double, 9> Matrix(const int32_t (&m)[9]) {
+  std::array<double, 9> d{};
   for (int i = 0; i < 9; ++i) d[i] = m[i] / 10000.0;
-  return ec_xform_fixture::MatrixShaper(d);
+  return d;
 }
+constexpr std::array<double, 9> kSrgbD = Matrix(kSrgb), kAdobeD = Matrix(kAdobe);
+
+// The same matrices as LittleCMS profiles.
+struct Link : zelbench::LittleCmsLink {
+  Link() : zelbench::LittleCmsLink(kSrgbD.data(), kAdobeD.data()) {}
+};
 
 void BM_Prepare(benchmark::State& state) {
   Spaces s;
@@ -98,16 +105,9 @@ void BM_Prepare(benchmark::State& state) {
 }
 
 void BM_LittleCmsLink(benchmark::State& state) {
-  cmsHPROFILE a = Profile(kSrgb);
-  cmsHPROFILE b = Profile(kAdobe);
-  for (auto _ : state) {
-    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_FORCE_CLUT | cmsFLAGS_GRIDPOINTS(17) | cmsFLAGS_NOCACHE);
-    // The delete uses t (DoNotOptimize on it crashed under ASan at -O3).
-    cmsDeleteTransform(t);
-  }
-  cmsCloseProfile(a);
-  cmsCloseProfile(b);
+  Link link;
+  // Each build deletes the one before.
+  for (auto _ : state) link.Build();
 }
 
 const std::vector<uint8_t>& Lines() {
@@ -152,10 +152,8 @@ void BM_ConvertLine(benchmark::State& state) {
 }
 
 void BM_LittleCmsLine(benchmark::State& state) {
-  cmsHPROFILE a = Profile(kSrgb);
-  cmsHPROFILE b = Profile(kAdobe);
-  cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                       cmsFLAGS_FORCE_CLUT | cmsFLAGS_GRIDPOINTS(17) | cmsFLAGS_NOCACHE);
+  Link link;
+  cmsHTRANSFORM t = link.Build();
   const std::vector<uint8_t>& in = Lines();
   std::vector<uint8_t> out(in.size());
   for (auto _ : state) {
@@ -165,9 +163,6 @@ void BM_LittleCmsLine(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  cmsDeleteTransform(t);
-  cmsCloseProfile(a);
-  cmsCloseProfile(b);
   PerMP(state);
 }
 

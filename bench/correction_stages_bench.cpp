@@ -14,13 +14,9 @@
 #include <random>
 #include <vector>
 
+#include "bench/image_correction_bench.h"
 #include "spoolrenderer/imagecorrection/ec_noise.h"
 #include "spoolrenderer/imagecorrection/ec_sharpen.h"
-
-#ifdef ZEL_BENCH_OPENCV
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#endif
 
 namespace {
 
@@ -42,27 +38,15 @@ const std::vector<uint8_t>& Picture() {
 }
 
 void Report(benchmark::State& state) {
-  const double mp = static_cast<double>(kW) * kH / 1e6;
-  // Rate of (megapixels / 1000) per second, inverted: milliseconds per megapixel.
-  state.counters["ms_per_MP"] = benchmark::Counter(static_cast<double>(state.iterations()) * mp / 1000.0,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  zelbench::MsPerMP(state, static_cast<double>(kW) * kH);
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   state.counters["peak_MB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
 }
 
-struct Tables {
-  ECCorrectionTables t{};
-  Tables(int32_t noise, int32_t filter2, int32_t sharpness) {
-    ECCorrectionImage image{8, 0, kW + 20, kH, kW + 20, kH};
-    ECGridOptions grid{};
-    ECManualParams manual{};
-    manual.noise_level = noise;
-    manual.filter2_level = static_cast<uint8_t>(filter2);
-    manual.sharpness = sharpness;
-    EC_BuildCorrectionTables(&image, &grid, &manual, &t);
-  }
-  ~Tables() { EC_FreeCorrectionTables(&t); }
+struct Tables : zelbench::CorrectionTables {
+  Tables(int32_t noise, int32_t filter2, int32_t sharpness)
+      : zelbench::CorrectionTables(kW + 20, kH, noise, filter2, sharpness) {}
 };
 
 template <typename PrepareFn, typename FilterFn>
@@ -130,7 +114,7 @@ void BM_OpenCvBilateral(benchmark::State& state) {
   const cv::Mat in(kH, kW, CV_8UC3, const_cast<uint8_t*>(Picture().data()));
   cv::Mat out;
   for (auto _ : state) {
-    cv::bilateralFilter(in, out, static_cast<int>(state.range(0)), 20.0, 5.0);
+    zelbench::OpenCvBilateral(in, out, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(out.data);
   }
   Report(state);
@@ -142,8 +126,7 @@ void BM_OpenCvUnsharp(benchmark::State& state) {
   const cv::Mat in(kH, kW, CV_8UC3, const_cast<uint8_t*>(Picture().data()));
   cv::Mat blur, out;
   for (auto _ : state) {
-    cv::GaussianBlur(in, blur, cv::Size(5, 5), 0);
-    cv::addWeighted(in, 2.0, blur, -1.0, 0, out);
+    zelbench::OpenCvUnsharp(in, blur, out);
     benchmark::DoNotOptimize(out.data);
   }
   Report(state);

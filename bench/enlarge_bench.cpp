@@ -11,13 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench/image_correction_bench.h"
 #include "spoolrenderer/imagecorrection/ec_api.h"
 #include "spoolrenderer/imagecorrection/ec_chain.h"
-
-#ifdef ZEL_BENCH_OPENCV
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#endif
 
 namespace {
 
@@ -152,7 +148,7 @@ void BM_OpenCvCubic(benchmark::State& state) {
   const cv::Mat src(size.height, size.width, CV_8UC3, pixels.data());
   cv::Mat dst;
   for (auto _ : state) {
-    cv::resize(src, dst, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
+    zelbench::OpenCvCubic(src, dst, w, h);
     benchmark::DoNotOptimize(dst.data);
   }
   Report(state, static_cast<int64_t>(w) * h);
@@ -181,13 +177,7 @@ void BM_Memcpy(benchmark::State& state) {
   const auto& pixels = Photo(kSource1);
   std::vector<uint8_t> band(static_cast<size_t>(kSource1.width) * 3 * kBandRows);
   const size_t line = static_cast<size_t>(kSource1.width) * 3;
-  for (auto _ : state) {
-    for (int32_t y = 0; y < kSource1.height; y += kBandRows) {
-      const int32_t rows = std::min(kBandRows, kSource1.height - y);
-      std::memcpy(band.data(), pixels.data() + static_cast<size_t>(y) * line, line * rows);
-      benchmark::ClobberMemory();
-    }
-  }
+  for (auto _ : state) zelbench::CopyInBands(pixels.data(), line, kSource1.height, kBandRows, band.data());
   Report(state, static_cast<int64_t>(kSource1.width) * kSource1.height);
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
