@@ -175,6 +175,54 @@ TEST(EcDespoolApi, CorrectionOffCopiesOrConvertsByColourClass) {
   }
 }
 
+TEST(EcDespoolApi, AnEnlargedPhotoIsCorrectedWithNoiseReduction) {
+  // A 100 dpi photo on a 720 dpi page: enlarged x3, the correction stages
+  // working on the photo before the enlargement.
+  const std::vector<uint8_t>& photo = Photo();
+  for (const int32_t method : {1, 2}) {
+    SCOPED_TRACE(method);
+    const ECCorrectionParams params = Params(6, 0, 10, method);
+    void* settings = nullptr;
+    ASSERT_EQ(0, ECApi_CreateSettings(1, 1, &params, nullptr, &settings));
+    int32_t kind = 0, request = 0, a = 0, b = 0, c = 0;
+    ASSERT_EQ(0, ECApi_SetPasses(&kind, &request, &a, &b, &c, 0, 1, &params.settings, 1));
+    ECHandle* handle = nullptr;
+    ASSERT_EQ(0, ECApi_Create(static_cast<ECContext*>(settings), &params.settings, &handle));
+    const ECImageDesc source = Rgb(kW, kH);
+    ECImageDesc target = Rgb(kW * 72 / 10, kH * 72 / 10);
+    int32_t res = 720 << 16, l = 0, t = 0, r = 0, bm = 0, factor = 0;
+    ASSERT_EQ(0, ECApi_Process(handle, 1, &source, &target, &res, 0, &l, &t, &r, &bm, &factor, 0, 0));
+    ASSERT_EQ(3, factor);
+    ASSERT_EQ(3 * kW, target.width);
+    ASSERT_EQ(3 * kH, target.height);
+    ASSERT_EQ(0, ECApi_SampleImage(handle, 0, 0, &source, photo.data(), 1));
+    ASSERT_EQ(1, handle->correction_on);
+    ASSERT_NE(0, handle->options.nr_level);
+    ASSERT_EQ(0, ECApi_FeedRegion(handle, 0, 0, &source, photo.data()));
+    const int32_t w = target.width, h = target.height, band = 3 * 64;
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
+    for (int32_t y = 0; y < h; y += band) {
+      const ECImageDesc piece = Rgb(w, std::min(band, h - y));
+      ASSERT_EQ(0, ECApi_CorrectRegion(handle->chain, &piece, out.data() + static_cast<size_t>(y) * w * 3, 0, y))
+          << "rows from " << y;
+    }
+    EXPECT_EQ(0, ECApi_FreeContext(settings));
+    EXPECT_EQ(0, ECApi_Close(handle));
+    EXPECT_GE(Mean(out), Mean(photo) + 10);
+    // The noisy patch, at three times its place, is smoother than the photo's.
+    for (int ch = 0; ch < 3; ++ch) {
+      double s = 0, q = 0;
+      int n = 0;
+      for (int32_t y = 360; y < 540; ++y)
+        for (int32_t x = 360; x < 540; ++x) {
+          const double v = out[(static_cast<size_t>(y) * w + x) * 3 + ch];
+          s += v, q += v * v, ++n;
+        }
+      EXPECT_LT(std::sqrt(q / n - (s / n) * (s / n)), PatchStd(photo, ch)) << ch;
+    }
+  }
+}
+
 TEST(EcDespoolApi, SettingsAreCheckedAndFeedingFollowsTheHandlesState) {
   void* settings = reinterpret_cast<void*>(1);
   const ECCorrectionParams bad = Params(4, 0, 0, 0);
