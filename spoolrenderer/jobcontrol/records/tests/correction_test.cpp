@@ -302,6 +302,23 @@ TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
   EXPECT_EQ(t.Calls(), (Lines{"FreeContext", "SetRegion 1000x1000", "Close"}));
 }
 
+TEST(CorrectionEngine, ThePreviewRunsTheEngineWithoutResourceParameters) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  EngineJob t;
+  t.job.job_flags |= kJfPreview;
+  t.job.Set<std::int32_t>(1310, 5);  // Adobe RGB output, for printing only
+  t.Compose(b);
+  EXPECT_EQ(t.Calls("CreateSettings"), Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0"});
+  EXPECT_EQ(t.Calls("SetPasses"), Lines{"SetPasses preview 1 sampling 1 order 2 -> 110"});
+  EXPECT_EQ(t.Calls("Process"),
+            Lines{"Process type 1 analysis 500x400 unit 500x400 bits 24 order 2 dpi 300 rect 0,0 preview"});
+  EngineJob printing;
+  printing.job.Set<std::int32_t>(1310, 5);
+  printing.Compose(b);
+  EXPECT_EQ(printing.Calls("CreateSettings"), Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0 class 0"});
+}
+
 TEST(CorrectionEngine, WithCorrectionOffTheDirectWayCopiesOrConverts) {
   // Correction off: the engine's direct way converts each piece whole; with
   // colour class 1 (sRGB) that is a copy, with class 0 a conversion.
