@@ -33,8 +33,8 @@ void Set(Bytes& b, std::size_t at, T v) {
 }
 
 // Pages of 1200 x 1300 pixels at 720 dpi, borderless; the enlargement's
-// are 1800 x 1800.
-constexpr int kPageW = 1200, kPageH = 1300, kLargePage = 1800;
+// are 1800 x 1800, those of a photo at the page's resolution 300 x 300.
+constexpr int kPageW = 1200, kPageH = 1300, kLargePage = 1800, kExactPage = 300;
 
 Bytes Settings(int w, int h) {
   Bytes s(1208, 0);
@@ -94,6 +94,18 @@ ui::Surface Gradient() {
       const std::uint32_t v = 40 + static_cast<std::uint32_t>(x) / 8;
       s.Row(y)[x] = v << 16 | v << 8 | v;
     }
+  return s;
+}
+
+// A photo of 300 x 300 from (x, y) of the test photo.
+ui::Surface Crop(int x0, int y0) {
+  ui::RgbaImage coffee;
+  EXPECT_EQ(ui::ReadPngFile(std::string(ZEL_SKIMAGE_DATA) + "/coffee.png", &coffee), 0);
+  ui::Surface s;
+  s.Create(300, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x)
+      s.Row(y)[x] = coffee.color.width() >= x0 + 300 && coffee.color.height() >= y0 + 300 ? coffee.color.Row(y0 + y)[x0 + x] : 0;
   return s;
 }
 
@@ -303,8 +315,9 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
     for (int x = 0; x < 250; ++x) interpolated += enlarged.Row(3 * y + 1)[3 * x + 2] != small.Row(y)[x];
   EXPECT_GT(interpolated, 1000);  // not a copy of each pixel
   const fs::path small_png = Png("small", small), enlarged_png = Png("enlarged", enlarged);
+  const fs::path exact = Png("exact", Crop(150, 50));
   // Scene 6, sharpening strength 10, noise reduction method 2; correction
-  // off; sRGB output unless colour class 5 asks for Adobe RGB.
+  // off; sRGB output unless colour class 5 or 8 asks for Adobe RGB.
   const std::string on =
       "correction_switch = 2\npage u16 724 = 2\nfield i16 1366 = 6\nfield i32 1368 = 0x41\nfield i32 1376 = 0\n"
       "field i32 1380 = 3\n";
@@ -328,6 +341,9 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
       {"adobe", {kPageW, kPageH}, off + unbanded + "field i32 1310 = 5\n", {composite}, {}},
       {"small", {kLargePage, kLargePage}, off + unbanded, {small_png}, {}},
       {"small_plain", {kLargePage, kLargePage}, unbanded, {enlarged_png}, {}},
+      {"exact", {kExactPage, kExactPage}, off, {exact}, {}},
+      {"exact_plain", {kExactPage, kExactPage}, "", {exact}, {}},
+      {"exact_adobe", {kExactPage, kExactPage}, off + "field i32 1310 = 8\n", {exact}, {}},
   };
   // Each on a printer of its own, side by side.
   for (Job& j : jobs) {
@@ -375,6 +391,10 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
   // byte; with Adobe RGB output the engine converts.
   EXPECT_TRUE(srgb[0] == plain[0]);
   EXPECT_FALSE(adobe[0] == plain[0]);
+  // So too for a photo at the page's resolution (colour class 2 from 8).
+  ASSERT_FALSE(jobs[7].pages[0].empty());
+  EXPECT_TRUE(jobs[7].pages[0] == jobs[8].pages[0]);
+  EXPECT_FALSE(jobs[9].pages[0] == jobs[8].pages[0]);
   // The 100 dpi photo is enlarged three times: the page equals the engine's
   // enlargement printed as it is.
   ASSERT_FALSE(jobs[5].pages[0].empty());
