@@ -110,7 +110,7 @@ int ECStage_NoiseWindow(int32_t method, int32_t level, int32_t* window, int32_t 
 int ECStage_CreateTone(ECHandle* handle, void** stage, ECStageOps* ops, int32_t lines, int32_t want_int) {
   if (stage) *stage = nullptr;
   if (!handle || !stage) return EC_ERR_NULL_POINTER;
-  const int32_t w = handle->working.width;
+  const int32_t w = handle->source.width;
   ECMarginSetup setup{};
   setup.window = 1;
   setup.right_padding = 2;
@@ -136,7 +136,7 @@ int ECStage_CreateNoise(ECHandle* handle, void** stage, ECStageOps* ops, int32_t
   state->capacity = work ? work->capacity : 0;
   state->method = method;
   state->level = level;
-  const int32_t w = handle->working.width;
+  const int32_t w = handle->source.width;
   ECMarginSetup setup{};
   setup.window = window;
   setup.left = m[0], setup.top = m[1], setup.right = m[2], setup.bottom = m[3];
@@ -159,7 +159,7 @@ int ECStage_CreateSharpen(ECHandle* handle, void** stage, ECStageOps* ops) {
   new (user) SharpenUser{};
   ECColorWork* work = WorkOf(handle);
   ECSharpen_InitState(work ? &work->tables : nullptr, work ? work->capacity : 0, &user->state);
-  const int32_t w = handle->working.width;
+  const int32_t w = handle->source.width;
   ECMarginSetup setup{};
   setup.window = 5;
   setup.left = setup.top = setup.right = setup.bottom = 2;

@@ -213,8 +213,9 @@ int ECStage_CreateMargin(ECHandle* handle, const ECMarginSetup* setup, int32_t w
   s->head.handle = handle;
   s->setup = *setup;
   s->want_int = want_int ? 1 : 0;
-  s->width = handle->working.width;
-  s->height = handle->working.height;
+  // Margin stages stand before any enlargement: they work at the source size.
+  s->width = handle->source.width;
+  s->height = handle->source.height;
   s->info = handle->info;
   s->info.width += setup->right_padding;
   s->slots = setup->keep_lines > 1 ? setup->keep_lines : 1;

@@ -1,7 +1,9 @@
 // The engine driven under the despooler's names, as a page's picture
 // correction drives it: settings, passes, handle, sampling, regions fed,
 // corrected regions written, close.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -173,6 +175,45 @@ TEST(EcDespoolApi, CorrectionOffCopiesOrConvertsByColourClass) {
     EXPECT_EQ(0, off.correct);
     EXPECT_EQ(c.same, Photo() == off.pixels) << c.selector;
   }
+}
+
+TEST(EcDespoolApi, AnEnlargedPictureIsCorrectedWithNoiseReduction) {
+  // A 100 dpi picture for a 720 dpi page: three times its size, corrected
+  // with noise reduction and fed and written in bands.
+  const std::vector<uint8_t>& photo = Photo();
+  const int32_t w = 300, h = 240;
+  std::vector<uint8_t> part(static_cast<size_t>(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(part.data() + static_cast<size_t>(y) * w * 3, photo.data() + (static_cast<size_t>(y) * kW + 50) * 3,
+                static_cast<size_t>(w) * 3);
+  const ECCorrectionParams params = Params(6, 0, 10, 2);
+  void* settings = nullptr;
+  ASSERT_EQ(0, ECApi_CreateSettings(1, 1, &params, nullptr, &settings));
+  ECHandle* handle = nullptr;
+  ASSERT_EQ(0, ECApi_Create(static_cast<ECContext*>(settings), &params.settings, &handle));
+  const ECImageDesc source = Rgb(w, h);
+  ECImageDesc target = Rgb(w * 72 / 10, h * 72 / 10);
+  int32_t res = 720 << 16, l, t, r, b, factor = 0;
+  ASSERT_EQ(0, ECApi_Process(handle, 1, &source, &target, &res, 0, &l, &t, &r, &b, &factor, 0, 0));
+  EXPECT_EQ(3, factor);
+  ASSERT_EQ(3 * w, target.width);
+  ASSERT_EQ(3 * h, target.height);
+  ASSERT_EQ(0, ECApi_SampleImage(handle, 0, 0, &source, part.data(), 1));
+  EXPECT_EQ(1, handle->correction_on);
+  EXPECT_GT(handle->nr_level2, 0);
+  for (int32_t y = 0; y < h; y += 60) {
+    const ECImageDesc band = Rgb(w, 60);
+    ASSERT_EQ(0, ECApi_FeedRegion(handle, 0, y, &band, part.data() + static_cast<size_t>(y) * w * 3));
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(target.width) * target.height * 3);
+  for (int32_t y = 0; y < target.height; y += 100) {
+    const ECImageDesc band = Rgb(target.width, std::min(100, target.height - y));
+    ASSERT_EQ(0, ECApi_CorrectRegion(handle->chain, &band, out.data() + static_cast<size_t>(y) * target.width * 3, 0, y))
+        << y;
+  }
+  EXPECT_GE(Mean(out), Mean(part) + 10);
+  EXPECT_EQ(0, ECApi_FreeContext(settings));
+  EXPECT_EQ(0, ECApi_Close(handle));
 }
 
 TEST(EcDespoolApi, SettingsAreCheckedAndFeedingFollowsTheHandlesState) {
