@@ -122,8 +122,9 @@ ui::Surface Small() {
 }
 
 // The engine's own enlargement of a picture for a target of w x h at 720
-// dpi, with correction off and sRGB output, as the despooler asks for it.
-ui::Surface Enlarged(const ui::Surface& s, int w, int h, int* factor) {
+// dpi, with sRGB output, as the despooler asks for it: correction off, or
+// scene 6, sharpening strength 10 and noise reduction method 2.
+ui::Surface Enlarged(const ui::Surface& s, int w, int h, bool correct, int* factor) {
   const int sw = s.width(), sh = s.height();
   Bytes in(static_cast<std::size_t>(sw) * 3 * sh);
   for (int y = 0; y < sh; ++y)
@@ -133,7 +134,8 @@ ui::Surface Enlarged(const ui::Surface& s, int w, int h, int* factor) {
       p[0] = c & 0xFF, p[1] = c >> 8 & 0xFF, p[2] = c >> 16 & 0xFF;
     }
   ECCorrectionParams params{};
-  params.settings = ECSettings{56, 0, -1, -1, 5, 0, {0, 0, 0, 1, 0, 0}};
+  params.settings = correct ? ECSettings{56, 0, 6, 0, 10, 2, {0, 0, 0, 1, 0, 0}}
+                            : ECSettings{56, 0, -1, -1, 5, 0, {0, 0, 0, 1, 0, 0}};
   const ECResourceParams resources{1, 0, 0, "", 1, 22, 0};
   void* context = nullptr;
   EXPECT_EQ(ECApi_CreateSettings(1, 1, &params, &resources, &context), 0);
@@ -143,6 +145,10 @@ ui::Surface Enlarged(const ui::Surface& s, int w, int h, int* factor) {
   ECImageDesc target{w, h, 24, 2, w * 3, {0, 0, 0}};
   std::int32_t res = 720 << 16, m[4] = {0, 0, w, h};
   EXPECT_EQ(ECApi_Process(handle, 1, &source, &target, &res, 1, &m[0], &m[1], &m[2], &m[3], factor, 0, 0), 0);
+  if (correct) {
+    EXPECT_EQ(ECApi_SampleImage(handle, 0, 0, &source, in.data(), 0), 0);
+    EXPECT_EQ(ECApi_SampleImage(handle, 0, 0, nullptr, nullptr, 1), 0);
+  }
   EXPECT_EQ(ECApi_FeedRegion(handle, 0, 0, &source, in.data()), 0);
   const int stride = (target.width * 3 + 3) / 4 * 4;
   Bytes out(static_cast<std::size_t>(stride) * target.height);
@@ -306,7 +312,7 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
   const fs::path composite = Png("composite", Composite()), gradient = Png("gradient", Gradient());
   const ui::Surface small = Small();
   int factor = 0;
-  const ui::Surface enlarged = Enlarged(small, kLargePage, kLargePage, &factor);
+  const ui::Surface enlarged = Enlarged(small, kLargePage, kLargePage, false, &factor);
   EXPECT_EQ(factor, 3);
   ASSERT_EQ(enlarged.width(), 750);
   ASSERT_EQ(enlarged.height(), 750);
@@ -314,7 +320,10 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
   for (int y = 0; y < 250; ++y)
     for (int x = 0; x < 250; ++x) interpolated += enlarged.Row(3 * y + 1)[3 * x + 2] != small.Row(y)[x];
   EXPECT_GT(interpolated, 1000);  // not a copy of each pixel
-  const fs::path small_png = Png("small", small), enlarged_png = Png("enlarged", enlarged);
+  const ui::Surface enlarged_on = Enlarged(small, kLargePage, kLargePage, true, &factor);
+  EXPECT_EQ(factor, 3);
+  const fs::path small_png = Png("small", small), enlarged_png = Png("enlarged", enlarged),
+                 enlarged_on_png = Png("enlarged_on", enlarged_on);
   const fs::path exact = Png("exact", Crop(150, 50));
   // Scene 6, sharpening strength 10, noise reduction method 2; correction
   // off; sRGB output unless colour class 5 or 8 asks for Adobe RGB.
@@ -341,6 +350,8 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
       {"adobe", {kPageW, kPageH}, off + unbanded + "field i32 1310 = 5\n", {composite}, {}},
       {"small", {kLargePage, kLargePage}, off + unbanded, {small_png}, {}},
       {"small_plain", {kLargePage, kLargePage}, unbanded, {enlarged_png}, {}},
+      {"small_on", {kLargePage, kLargePage}, on + unbanded, {small_png}, {}},
+      {"small_on_plain", {kLargePage, kLargePage}, unbanded, {enlarged_on_png}, {}},
       {"exact", {kExactPage, kExactPage}, off, {exact}, {}},
       {"exact_plain", {kExactPage, kExactPage}, "", {exact}, {}},
       {"exact_adobe", {kExactPage, kExactPage}, off + "field i32 1310 = 8\n", {exact}, {}},
@@ -392,13 +403,17 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
   EXPECT_TRUE(srgb[0] == plain[0]);
   EXPECT_FALSE(adobe[0] == plain[0]);
   // So too for a photo at the page's resolution (colour class 2 from 8).
-  ASSERT_FALSE(jobs[7].pages[0].empty());
-  EXPECT_TRUE(jobs[7].pages[0] == jobs[8].pages[0]);
-  EXPECT_FALSE(jobs[9].pages[0] == jobs[8].pages[0]);
+  ASSERT_FALSE(jobs[9].pages[0].empty());
+  EXPECT_TRUE(jobs[9].pages[0] == jobs[10].pages[0]);
+  EXPECT_FALSE(jobs[11].pages[0] == jobs[10].pages[0]);
   // The 100 dpi photo is enlarged three times: the page equals the engine's
   // enlargement printed as it is.
   ASSERT_FALSE(jobs[5].pages[0].empty());
   EXPECT_TRUE(jobs[5].pages[0] == jobs[6].pages[0]);
+  // And with the correction on: enlarged, corrected with noise reduction.
+  ASSERT_FALSE(jobs[7].pages[0].empty());
+  EXPECT_TRUE(jobs[7].pages[0] == jobs[8].pages[0]);
+  EXPECT_FALSE(jobs[7].pages[0] == jobs[5].pages[0]);
 }
 
 }  // namespace
