@@ -342,6 +342,32 @@ TEST(CorrectionEngine, WithCorrectionOffTheDirectWayCopiesOrConverts) {
   }
 }
 
+TEST(CorrectionEngine, PiecesAreHandedOverInTheirStoredRowOrder) {
+  // A bottom-up picture of 300 x 400 whose rows 100 to 349 are drawn: the
+  // engine gets those rows, and the copy holds them top row first.
+  const std::int32_t w = 300, h = 400, stride = 900;
+  Bytes px(static_cast<std::size_t>(stride) * h);
+  for (std::int32_t row = 0; row < h; ++row)  // stored row 0 is the bottom one
+    for (std::int32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) px[static_cast<std::size_t>(row) * stride + 3 * x + c] = static_cast<std::uint8_t>(h - 1 - row);
+  PageBuilder b;
+  PageBuilder::ImageSpec spec;
+  spec.wide = true;
+  spec.dest = {0, 0, 300, 250};
+  spec.source = Rect32{0, 100, 300, 350};
+  spec.picture = MakePicture(5, w, h, stride, {}, px, 0);
+  b.Image(spec);
+  EngineJob t(300, 13);  // correction off, sRGB output: the engine's direct way copies
+  t.job.Set<std::int32_t>(1376, -1);
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_TRUE(p.units[0].bottom_up);
+  Bytes copy;
+  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[0], &copy));
+  ASSERT_EQ(copy.size(), 28u + 900u * 250u);
+  for (std::int32_t y : {0, 1, 125, 249}) EXPECT_EQ(copy[28 + static_cast<std::size_t>(y) * 900], static_cast<std::uint8_t>(100 + y)) << y;
+}
+
 TEST(CorrectionEngine, NarrowUnitsAreSampledPieceByPiece) {
   PageBuilder b;
   for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
