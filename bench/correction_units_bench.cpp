@@ -4,7 +4,6 @@
 
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
-#include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
@@ -63,7 +62,6 @@ void BuildUnits(benchmark::State& state, bool one_photo) {
   for (std::uint32_t i = 0; i < page.objects->Count(); ++i) images.push_back(page.objects->Get(i));
   for (auto _ : state) {
     state.PauseTiming();
-    engine::CallLog().clear();
     CorrectionProcessor p = CreateCorrectionProcessor(300, 0, 0, 0, 2, 0, 0);
     state.ResumeTiming();
     BuildPageCorrectionUnits(p, images, nullptr, 0);

@@ -1,5 +1,7 @@
 #include "tools/spoolharness/print_images.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -147,8 +149,19 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
 }
 
 int RunPrintCommand(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: spoolharness print <printer> <images...>\n");
+  // Job record and page fields from a file, over those of the settings record.
+  JobFields fields;
+  int first_image = 3;
+  if (argc >= 5 && std::string(argv[3]) == "--job") {
+    std::string error;
+    if (!ReadJobFields(argv[4], &fields, &error)) {
+      std::fprintf(stderr, "spoolharness: %s\n", error.c_str());
+      return 1;
+    }
+    first_image = 5;
+  }
+  if (argc <= first_image) {
+    std::fprintf(stderr, "usage: spoolharness print <printer> [--job <fields>] <images...>\n");
     return 2;
   }
   const std::u16string printer = ToUtf16(argv[2]);
@@ -168,7 +181,7 @@ int RunPrintCommand(int argc, char** argv) {
     return 1;
   }
   std::vector<ui::Surface> images;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first_image; i < argc; ++i) {
     ui::RgbaImage image;
     if (ui::ReadPngFile(argv[i], &image) != 0) {
       std::fprintf(stderr, "spoolharness: cannot read %s\n", argv[i]);
@@ -180,7 +193,7 @@ int RunPrintCommand(int argc, char** argv) {
   target.printer = printer;
   target.driver_ini = driver.data_file;
   target.handle = h;
-  target.document = std::filesystem::path(argv[3]).filename().string();
+  target.document = std::filesystem::path(argv[first_image]).filename().string();
   target.job_id = spooler::StartDocPrinter(h, ToUtf16(target.document), u"RAW", info.devmode);
   if (target.job_id == 0) {
     std::fprintf(stderr, "spoolharness: the queue refused the job\n");
@@ -191,7 +204,13 @@ int RunPrintCommand(int argc, char** argv) {
   RenderJob render;
   int ended = 0;
   bool sent = true;
-  if (!BuildPrintJob(info.devmode, target, images, &job, &error) || !render.Prepare(job) || !render.Start()) {
+  const bool built = BuildPrintJob(info.devmode, target, images, &job, &error);
+  if (built) {
+    ApplyJobFields(fields, &job);
+    // Job ids count per queue: jobs of other queues may run beside this one.
+    job.name += "-" + std::to_string(::getpid());
+  }
+  if (!built || !render.Prepare(job) || !render.Start()) {
     std::fprintf(stderr, "spoolharness: %s\n", error.empty() ? render.error().c_str() : error.c_str());
     spooler::AbortPrinter(h);
     return 1;

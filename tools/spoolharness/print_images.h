@@ -37,8 +37,9 @@ inline constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, k
 bool BuildPrintJob(const std::vector<std::uint8_t>& settings, const PrintTarget& target,
                    const std::vector<ui::Surface>& images, JobDescription* out, std::string* error);
 
-// spoolharness print <printer> <images...>: 0 when every page was sent and
-// the job ended well.
+// spoolharness print <printer> [--job <fields>] <images...>: 0 when every
+// page was sent and the job ended well. The fields file (ReadJobFields) sets
+// job record and page settings fields, such as the picture correction's.
 int RunPrintCommand(int argc, char** argv);
 
 }  // namespace zel::spoolharness

@@ -10,6 +10,7 @@
 
 #include "platform/named_objects.h"
 #include "platform/text.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 
 namespace zel::spoolharness {
@@ -491,5 +492,68 @@ std::uint32_t RenderJob::Word(std::uint32_t offset) const {
 std::uint32_t RenderJob::SheetsDone() const { return Word(jc::kStatusSheetsDone); }
 std::uint32_t RenderJob::ProgressDone() const { return Word(jc::kStatusProgressDone); }
 std::uint32_t RenderJob::ProgressTotal() const { return Word(jc::kStatusProgressTotal); }
+
+bool ReadJobFields(const fs::path& file, JobFields* fields, std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot read " + file.string();
+    return false;
+  }
+  JobFields out;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      *error = file.filename().string() + ":" + std::to_string(number) + ": " + why;
+      return false;
+    };
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) return fail("no \"=\"");
+    const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+    std::size_t offset = 0, limit = jc::kJobCopyArea;
+    Type type = Type::U8;
+    bool page = false;
+    if (key.rfind("field ", 0) == 0 || key.rfind("page ", 0) == 0) {
+      page = key[0] == 'p';
+      std::istringstream words(key.substr(page ? 5 : 6));
+      std::string type_name, offset_text;
+      words >> type_name >> offset_text;
+      std::int64_t v = 0;
+      if (!TypeOf(type_name, &type) || !Number(offset_text, &v) || v < 0) return fail("bad field: " + key);
+      offset = static_cast<std::size_t>(v);
+      if (page) limit = jc::kPageHeadSize;
+    } else {
+      const NamedField* field = nullptr;
+      for (const auto& f : kFields)
+        if (key == f.name) field = &f;
+      if (!field) return fail("unknown key " + key);
+      offset = field->offset, type = field->type;
+    }
+    if (offset >= limit) return fail("offset beyond the record: " + key);
+    std::vector<std::uint8_t> scratch(limit, 0);
+    if (!PutValue(scratch, offset, type, value)) return fail("bad value of " + key);
+    const std::size_t size = type == Type::Text ? 2 * (ToUtf16(value).size() + 1)
+                             : type == Type::U8 ? 1
+                             : (type == Type::U16 || type == Type::I16) ? 2
+                                                                         : 4;
+    (page ? out.page : out.record)
+        .emplace_back(offset, std::vector<std::uint8_t>(scratch.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                         scratch.begin() + static_cast<std::ptrdiff_t>(offset + size)));
+  }
+  *fields = std::move(out);
+  return true;
+}
+
+void ApplyJobFields(const JobFields& fields, JobDescription* job) {
+  auto put = [](const std::pair<std::size_t, std::vector<std::uint8_t>>& f, std::vector<std::uint8_t>& into) {
+    if (f.first + f.second.size() <= into.size()) std::copy(f.second.begin(), f.second.end(), into.begin() + static_cast<std::ptrdiff_t>(f.first));
+  };
+  for (const auto& f : fields.record) put(f, job->record);
+  for (auto& p : job->pages)
+    if (p.memory.size() >= jc::kPageHeadSize)
+      for (const auto& f : fields.page) put(f, p.memory);
+}
 
 }  // namespace zel::spoolharness

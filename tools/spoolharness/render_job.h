@@ -115,4 +115,16 @@ class RenderJob {
   std::string error_;
 };
 
+// Fields set over a job made elsewhere, read from a file of "key = value"
+// lines ("#" starts a comment): the named job record fields of a
+// description, "field <type> <offset>" of the job record and "page <type>
+// <offset>" of every page's settings block. Each is its offset and bytes.
+struct JobFields {
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> record, page;
+};
+// False with the line and reason in *error.
+bool ReadJobFields(const std::filesystem::path& file, JobFields* fields, std::string* error);
+// The fields written over the job record and the head of every memory page.
+void ApplyJobFields(const JobFields& fields, JobDescription* job);
+
 }  // namespace zel::spoolharness

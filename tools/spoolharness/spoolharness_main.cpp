@@ -3,7 +3,7 @@
 //   spoolharness <printer> dc
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
 //   spoolharness <printer> default
-//   spoolharness print <printer> <images...>
+//   spoolharness print <printer> [--job <fields>] <images...>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
 //   and the event verbs of event_verbs.h

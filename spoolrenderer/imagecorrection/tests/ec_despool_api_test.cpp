@@ -1,7 +1,9 @@
 // The engine driven under the despooler's names, as a page's picture
 // correction drives it: settings, passes, handle, sampling, regions fed,
 // corrected regions written, close.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -177,7 +179,7 @@ TEST(EcDespoolApi, CorrectionOffCopiesOrConvertsByColourClass) {
 
 TEST(EcDespoolApi, AnEnlargedPhotoIsCorrectedWithNoiseReduction) {
   // A 100 dpi photo on a 720 dpi page: enlarged x3, the correction stages
-  // working on the photo before the enlargement.
+  // working on the photo before the enlargement; fed and written in bands.
   const std::vector<uint8_t>& photo = Photo();
   for (const int32_t method : {1, 2}) {
     SCOPED_TRACE(method);
@@ -198,7 +200,10 @@ TEST(EcDespoolApi, AnEnlargedPhotoIsCorrectedWithNoiseReduction) {
     ASSERT_EQ(0, ECApi_SampleImage(handle, 0, 0, &source, photo.data(), 1));
     ASSERT_EQ(1, handle->correction_on);
     ASSERT_NE(0, handle->options.nr_level);
-    ASSERT_EQ(0, ECApi_FeedRegion(handle, 0, 0, &source, photo.data()));
+    for (int32_t y = 0; y < kH; y += 64) {
+      const ECImageDesc piece = Rgb(kW, std::min(64, kH - y));
+      ASSERT_EQ(0, ECApi_FeedRegion(handle, 0, y, &piece, photo.data() + static_cast<size_t>(y) * kW * 3));
+    }
     const int32_t w = target.width, h = target.height, band = 3 * 64;
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
     for (int32_t y = 0; y < h; y += band) {

@@ -1,16 +1,17 @@
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
-#include "spoolrenderer/jobcontrol/records/correction_engine.h"
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "spoolrenderer/jobcontrol/red_eye.h"
+#include "spoolrenderer/imagecorrection/ec_despool_api.h"
 
 namespace zel::jc {
 namespace {
@@ -66,12 +67,16 @@ void Grow(std::int32_t rect[4], const std::int32_t d[4]) {
   rect[2] = std::max(rect[2], d[2]), rect[3] = std::max(rect[3], d[3]);
 }
 
+// The first stored row of the piece's source rectangle: rows are stored
+// bottom-up when the picture's height is positive.
 std::uint8_t* PiecePixels(RecordObject& o, const CorrectionPiece& p, std::int32_t* stride) {
   const std::uint8_t* h = o.picture.data;
   *stride = static_cast<std::int32_t>(Rd<std::uint32_t>(h + 12));
   const std::uint64_t bpp = BitsOf(Rd<std::uint16_t>(h)) / 8;
-  return o.picture.data + kPictureHead + Rd<std::uint32_t>(h + 16) +
-         static_cast<std::uint64_t>(p.source_origin[1]) * static_cast<std::uint64_t>(*stride) +
+  const std::int32_t height = Rd<std::int32_t>(h + 8);
+  const std::uint64_t row = height > 0 ? static_cast<std::uint64_t>(height - p.source_origin[1] - p.source_size[1])
+                                       : static_cast<std::uint64_t>(p.source_origin[1]);
+  return o.picture.data + kPictureHead + Rd<std::uint32_t>(h + 16) + row * static_cast<std::uint64_t>(*stride) +
          bpp * static_cast<std::uint64_t>(p.source_origin[0]);
 }
 
@@ -130,6 +135,17 @@ bool PieceInPicture(const RecordObject& o, const CorrectionPiece& c) {
          I{c.source_origin[0]} + c.source_size[0] <= width && I{c.source_origin[1]} + c.source_size[1] <= rows;
 }
 
+// The despooler's parameter block is the engine's, byte for byte.
+ECCorrectionParams EngineParams(const CorrectionParams& c, bool clear_bit15) {
+  static_assert(sizeof(ECCorrectionParams) == sizeof(CorrectionParams));
+  static_assert(offsetof(CorrectionParams, mode) == offsetof(ECSettings, scene));
+  static_assert(offsetof(CorrectionParams, option) == offsetof(ECSettings, nr_method));
+  ECCorrectionParams e{};
+  std::memcpy(&e, &c, sizeof e);
+  if (clear_bit15) e.settings.mode &= 0x7FFF;
+  return e;
+}
+
 void Trace(int level, const char16_t* text) {
   if (level == 2) JcTraceLine(64, text);
 }
@@ -161,12 +177,11 @@ CorrectionProcessor CreateCorrectionProcessor(std::uint32_t dpi, std::uint16_t c
   c.level = level == 1 ? 0 : level == 3 ? 10 : 5;
   c.option = !(option & 0x1) ? 0 : (option & 0x40) ? 2 : 1;
   if (p.flags & 0x4) c.mode = c.type = -1, c.option = 0;
-  CorrectionParams call = c;
-  call.control &= 0x7FFF;
-  engine::Settings* settings = nullptr;
-  if (engine::ECApi_CreateSettings(1, (control & 0x8000) == 0, &call, static_cast<const engine::YpfResourceParams*>(ypf),
-                                   &settings) == 0)
-    p.settings = std::shared_ptr<engine::Settings>(settings, engine::ECApi_FreeSettings);
+  const ECCorrectionParams call = EngineParams(c, true);
+  void* settings = nullptr;
+  if (ECApi_CreateSettings(1, (control & 0x8000) == 0 ? 1 : 0, &call, static_cast<const ECResourceParams*>(ypf),
+                           &settings) == 0)
+    p.settings.reset(settings);
   return p;
 }
 
@@ -265,12 +280,33 @@ void RunRedEyePass(CorrectionProcessor& p, CorrectionUnit& u, RedEyeBinding& b, 
 
 namespace {
 
-engine::ImageDesc DescOf(const CorrectionPiece& c) {
-  engine::ImageDesc d;
+std::uint32_t EngineKind(const CorrectionUnit& u) { return u.picture_kind == 6 ? 1u : 2u; }
+
+// The engine's description of a piece's pixels (its source rectangle).
+ECImageDesc PieceDesc(const CorrectionUnit& u, const CorrectionPiece& c) {
+  ECImageDesc d{};
   d.width = c.source_size[0], d.height = c.source_size[1];
-  d.stride = Rd<std::uint32_t>(c.object->picture.data + 12);
-  d.bits = BitsOf(Rd<std::uint16_t>(c.object->picture.data));
+  d.bits_per_pixel = 24;
+  d.kind = EngineKind(u) | (u.bottom_up ? EC_KIND_BOTTOM_UP : 0u);
+  d.bytes_per_line = static_cast<std::int32_t>(Rd<std::uint32_t>(c.object->picture.data + 12));
   return d;
+}
+
+// True when every piece's picture holds 24-bit rows of one order and one
+// row direction, which is what the engine reads; the unit learns them.
+bool PiecesReadable(const CorrectionProcessor& p, CorrectionUnit& u) {
+  bool first = true;
+  for (std::size_t i : u.pieces) {
+    const std::uint8_t* pic = p.list[i].object->picture.data;
+    if (!pic) return false;
+    const std::uint16_t kind = Rd<std::uint16_t>(pic), comp = Rd<std::uint16_t>(pic + 2);
+    const bool bottom_up = Rd<std::int32_t>(pic + 8) > 0;
+    const std::uint32_t stride = Rd<std::uint32_t>(pic + 12);
+    if ((kind != 5 && kind != 6) || comp != 0 || stride > 0x7FFFFFFF) return false;
+    if (!first && (kind != u.picture_kind || bottom_up != u.bottom_up)) return false;
+    u.picture_kind = kind, u.bottom_up = bottom_up, first = false;
+  }
+  return !first;
 }
 
 // The piece's place in the analysis: from the layout, or its device offset
@@ -297,26 +333,43 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
     u.analysis[1] = sy > 0 ? (u.unit_size[1] * 50000 + sy / 2) / sy : u.unit_size[1];
   }
   if (u.analysis[0] <= 0 || u.analysis[1] <= 0 || u.analysis[0] * u.analysis[1] > kMaxCorrectedBytes / 3 ||
-      u.unit_size[0] <= 0 || u.unit_size[1] <= 0)
+      u.unit_size[0] <= 0 || u.unit_size[1] <= 0 || u.unit_size[0] > INT32_MAX / 3 || u.unit_size[1] > INT32_MAX ||
+      !PiecesReadable(p, u))
     return;
   const int order = (u.flags & kUnitSecondOrder) ? 1 : 2;
+  const int preview = (u.flags & kUnitPreview) ? 1 : 0;
   const bool sampling = u.whole && !(u.params.control & 0x8000);
-  CorrectionParams call = u.params;
-  call.control &= 0x7FFF;
-  std::uint32_t pass = 0;
-  std::int32_t request = 0;
-  int a = 0, b = 0, c = 0;
-  if (engine::ECApi_SetPasses(&pass, &request, &a, &b, &c, (p.flags & 0x2) ? 1 : 0, sampling ? 1 : 0, &call, order)) return;
+  const ECCorrectionParams call = EngineParams(u.params, true);
+  std::int32_t pass = 0, request = 0, a = 0, b = 0, c = 0;
+  if (ECApi_SetPasses(&pass, &request, &a, &b, &c, preview, sampling ? 1 : 0, &call.settings, order)) return;
   u.analysis_wanted = a != 0;
-  engine::Handle* h = nullptr;
-  if (engine::ECApi_Create(p.settings.get(), &call, &h)) return;
-  u.handle = std::shared_ptr<engine::Handle>(h, engine::ECApi_Close);
-  const int r = engine::ECApi_Process(h, sampling ? 1 : 0, static_cast<std::int32_t>(u.analysis[0]),
-                                      static_cast<std::int32_t>(u.analysis[1]), static_cast<std::int32_t>(u.unit_size[0]),
-                                      static_cast<std::int32_t>(u.unit_size[1]), u.bits, order,
-                                      EngineResolution(p.dpi) << 16, u.rect);
-  if (r == 0x10000) u.flags |= kUnitDirect;
-  else if (r != 0) {
+  ECHandle* h = nullptr;
+  if (ECApi_Create(static_cast<ECContext*>(p.settings.get()), &call.settings, &h) || !h) return;
+  // Closed with its region set to all it covers, so that every fed band goes.
+  EngineHandleClose close;
+  close.region[0] = static_cast<std::int32_t>(std::max(u.analysis[0], u.unit_size[0]));
+  close.region[1] = static_cast<std::int32_t>(std::max(u.analysis[1], u.unit_size[1]));
+  u.handle = EngineHandle(h, close);
+  ECImageDesc source{static_cast<std::int32_t>(u.analysis[0]), static_cast<std::int32_t>(u.analysis[1]), 24,
+                     EngineKind(u) | (u.bottom_up ? EC_KIND_BOTTOM_UP : 0u),
+                     static_cast<std::int32_t>(u.analysis[0] * 3), {0, 0, 0}};
+  ECImageDesc target{static_cast<std::int32_t>(u.unit_size[0]), static_cast<std::int32_t>(u.unit_size[1]), 24,
+                     EngineKind(u), static_cast<std::int32_t>(u.unit_size[0] * 3), {0, 0, 0}};
+  std::int32_t resolution = static_cast<std::int32_t>(EngineResolution(p.dpi) << 16);
+  std::int32_t rect[4] = {u.rect[0], u.rect[1], u.rect[2], u.rect[3]};
+  std::int32_t factor = 0;
+  const int r = ECApi_Process(h, sampling ? 1 : 0, &source, &target, &resolution, 1, &rect[0], &rect[1], &rect[2],
+                              &rect[3], &factor, 0, preview);
+  if (r == EC_FAST_PATH) {
+    u.flags |= kUnitDirect;
+  } else if (r != 0) {
+    u.handle.reset();
+    return;
+  }
+  // Without enlargement the output has the analysis size.
+  u.target[0] = target.width > 0 ? target.width : u.analysis[0];
+  u.target[1] = target.height > 0 ? target.height : u.analysis[1];
+  if (u.target[0] * u.target[1] > kMaxCorrectedBytes / 3) {
     u.handle.reset();
     return;
   }
@@ -326,15 +379,15 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
       CorrectionPiece& piece = p.list[i];
       I x = 0, y = 0;
       AnalysisPosition(u, piece, &x, &y);
-      const engine::ImageDesc d = DescOf(piece);
+      const ECImageDesc d = PieceDesc(u, piece);
       std::int32_t stride = 0;
       const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
-      if (engine::ECApi_SampleImage(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px, 0)) {
+      if (ECApi_SampleImage(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px, 0)) {
         u.handle.reset();
         return;
       }
     }
-    if (engine::ECApi_SampleImage(h, 0, 0, nullptr, nullptr, 1)) {
+    if (ECApi_SampleImage(h, 0, 0, nullptr, nullptr, 1)) {
       u.handle.reset();
       return;
     }
@@ -342,10 +395,10 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
   if (u.whole) {
     for (std::size_t i : u.pieces) {
       CorrectionPiece& piece = p.list[i];
-      const engine::ImageDesc d = DescOf(piece);
+      const ECImageDesc d = PieceDesc(u, piece);
       std::int32_t stride = 0;
       const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
-      if (engine::ECApi_FeedRegion(h, static_cast<std::int32_t>(piece.x), static_cast<std::int32_t>(piece.y), &d, px)) {
+      if (ECApi_FeedRegion(h, static_cast<std::int32_t>(piece.x), static_cast<std::int32_t>(piece.y), &d, px)) {
         u.handle.reset();
         return;
       }
@@ -353,45 +406,76 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
   }
 }
 
-}  // namespace
-
-bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece& c, std::vector<std::uint8_t>* out) {
-  engine::Handle* h = u.handle.get();
-  if (!h || (u.flags & kUnitDirect)) return false;
-  const I dw = I{c.dest[2]} - c.dest[0], dh = I{c.dest[3]} - c.dest[1];
-  const I w = std::max<I>(c.source_size[0], u.unit_size[0] > 0 ? dw * u.analysis[0] / u.unit_size[0] : 0);
-  const I hgt = std::max<I>(c.source_size[1], u.unit_size[1] > 0 ? dh * u.analysis[1] / u.unit_size[1] : 0);
-  if (w <= 0 || hgt <= 0 || w > 0x7FFFFFFF / 3) return false;
+// A picture of w x h pixels of the unit's order, rows top first.
+bool NewCopy(const CorrectionUnit& u, const CorrectionPiece& c, I w, I h, std::vector<std::uint8_t>* out,
+             ECImageDesc* desc) {
+  if (w <= 0 || h <= 0 || w > 0x7FFFFFFF / 3 || h > 0x7FFFFFFF) return false;
   const I stride = ((w * 3 + 3) / 4) * 4;
-  if (stride * hgt > kMaxCorrectedBytes) return false;
-  I x = 0, y = 0;
-  AnalysisPosition(u, c, &x, &y);
+  if (stride * h > kMaxCorrectedBytes) return false;
   try {
-    out->assign(static_cast<std::size_t>(kPictureHead + stride * hgt), 0);
+    out->assign(static_cast<std::size_t>(kPictureHead + stride * h), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!u.whole) {
-    const engine::ImageDesc d = DescOf(c);
-    std::int32_t s = 0;
-    const std::uint8_t* px = PiecePixels(*c.object, c, &s);
-    if (engine::ECApi_FeedRegion(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px) ||
-        engine::ECApi_SetRegion(h, 0, 0, static_cast<std::int32_t>(u.unit_size[0]), static_cast<std::int32_t>(u.unit_size[1]))) {
+  *desc = ECImageDesc{static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 24, EngineKind(u),
+                      static_cast<std::int32_t>(stride), {0, 0, 0}};
+  std::uint8_t* head = out->data();
+  const std::int32_t wh[2] = {desc->width, -desc->height};
+  const std::uint32_t sizes[4] = {static_cast<std::uint32_t>(stride), 0, static_cast<std::uint32_t>(stride * h), c.image_id};
+  std::memcpy(head, &u.picture_kind, 2);
+  std::memcpy(head + 4, wh, 8);
+  std::memcpy(head + 12, sizes, 16);
+  return true;
+}
+
+}  // namespace
+
+void EngineHandleClose::operator()(ECHandle* handle) const {
+  ECApi_SetRegion(handle, 0, 0, region[0], region[1]);
+  ECApi_Close(handle);
+}
+
+void EngineContextFree::operator()(void* context) const { ECApi_FreeContext(context); }
+
+bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece& c, std::vector<std::uint8_t>* out) {
+  ECHandle* h = u.handle.get();
+  if (!h) return false;
+  std::int32_t s = 0;
+  const std::uint8_t* px = PiecePixels(*c.object, c, &s);
+  const ECImageDesc piece = PieceDesc(u, c);
+  ECImageDesc t{};
+  if (u.flags & kUnitDirect) {
+    // The piece converted whole, at its source size.
+    if (!NewCopy(u, c, c.source_size[0], c.source_size[1], out, &t)) return false;
+    if (ECApi_ConvertDirect(h->chain, &piece, px, &t, out->data() + kPictureHead)) {
       out->clear();
       return false;
     }
+    return true;
   }
-  engine::ImageDesc t;
-  t.width = static_cast<std::int32_t>(w), t.height = static_cast<std::int32_t>(hgt);
-  t.stride = static_cast<std::uint32_t>(stride);
-  std::uint8_t* head = out->data();
-  const std::uint16_t kind = 5;
-  const std::int32_t wh[2] = {t.width, t.height};
-  const std::uint32_t sizes[4] = {t.stride, 0, static_cast<std::uint32_t>(stride * hgt), c.image_id};
-  std::memcpy(head, &kind, 2);
-  std::memcpy(head + 4, wh, 8);
-  std::memcpy(head + 12, sizes, 16);
-  if (engine::ECApi_CorrectRegion(h, &t, head + kPictureHead, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y))) {
+  // The piece's region of the analysis, then of the engine's output (the
+  // same unless the engine enlarges).
+  const I dw = I{c.dest[2]} - c.dest[0], dh = I{c.dest[3]} - c.dest[1];
+  const I w = std::max<I>(c.source_size[0], u.unit_size[0] > 0 ? dw * u.analysis[0] / u.unit_size[0] : 0);
+  const I hgt = std::max<I>(c.source_size[1], u.unit_size[1] > 0 ? dh * u.analysis[1] / u.unit_size[1] : 0);
+  I x = 0, y = 0;
+  AnalysisPosition(u, c, &x, &y);
+  auto out_of = [](I v, I to, I from) { return from > 0 ? (2 * v * to + from) / (2 * from) : v; };
+  const I tx0 = out_of(x, u.target[0], u.analysis[0]), ty0 = out_of(y, u.target[1], u.analysis[1]);
+  const I tx1 = out_of(x + w, u.target[0], u.analysis[0]), ty1 = out_of(y + hgt, u.target[1], u.analysis[1]);
+  if (!NewCopy(u, c, tx1 - tx0, ty1 - ty0, out, &t)) return false;
+  if (!u.whole && ECApi_FeedRegion(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &piece, px)) {
+    out->clear();
+    return false;
+  }
+  int r = ECApi_CorrectRegion(h->chain, &t, out->data() + kPictureHead, static_cast<std::int32_t>(tx0),
+                              static_cast<std::int32_t>(ty0));
+  // A piece fed for its own correction leaves the engine again.
+  if (!u.whole) {
+    const int reset = ECApi_SetRegion(h, 0, 0, u.handle.get_deleter().region[0], u.handle.get_deleter().region[1]);
+    if (r == 0) r = reset;
+  }
+  if (r) {
     out->clear();
     return false;
   }
@@ -432,7 +516,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> CorrectedPicture(JobConContext&
     c->drawn = 0;
   }
   source[0] = source[1] = 0;
-  source[2] = Rd<std::int32_t>(c->corrected->data() + 4), source[3] = Rd<std::int32_t>(c->corrected->data() + 8);
+  const std::int32_t rows = Rd<std::int32_t>(c->corrected->data() + 8);
+  source[2] = Rd<std::int32_t>(c->corrected->data() + 4), source[3] = rows < 0 ? -rows : rows;
   return c->corrected;
 }
 
@@ -547,21 +632,21 @@ int StartPictureCorrection(JobConContext& job, SpoolPage& page) {
     Trace(job.Get<std::uint16_t>(jr::kTraceSwitch), u"YPF PR_Start");
     // Resource parameters: the module-110 path in the ANSI code page, the colour class.
     char ansi[260] = {};
-    engine::YpfResourceParams ypf;
+    ECResourceParams ypf{1, 0, 0, nullptr, 1, 22, 0};
     if (!preview) {
       char16_t path[260] = {};
       if (GetDriverModulePath(110, path, job.IniPath()))
         for (std::size_t i = 0; i < 259 && path[i]; ++i) ansi[i] = path[i] < 0x80 ? static_cast<char>(path[i]) : '?';
-      ypf.value48 = job.Get<std::uint32_t>(48);
-      ypf.value2144 = job.Get<std::int32_t>(2144);
-      ypf.module_path = ansi;
+      ypf.match1 = static_cast<std::int32_t>(job.Get<std::uint32_t>(48));
+      ypf.match2 = job.Get<std::int32_t>(2144);
+      ypf.path = ansi;
       const std::int32_t k = job.Get<std::int32_t>(1310);
-      ypf.colour_class = (job.Get<std::int16_t>(jr::kMode1Switch) == 1 || tone_off) ? 1
-                         : (k == 5 || k == 10)                                     ? 0
-                         : (k == 8 || k == 9)                                      ? 2
-                                                                                   : 1;
+      ypf.selector = (job.Get<std::int16_t>(jr::kMode1Switch) == 1 || tone_off) ? 1
+                     : (k == 5 || k == 10)                                     ? 0
+                     : (k == 8 || k == 9)                                      ? 2
+                                                                               : 1;
       const std::int16_t tenth = job.Get<std::int16_t>(1374);
-      ypf.tenth = static_cast<std::int16_t>(tenth ? tenth / 10 : 22);
+      ypf.gamma10 = static_cast<std::int16_t>(tenth ? tenth / 10 : 22);
     }
     page.correction = std::make_shared<CorrectionProcessor>(CreateCorrectionProcessor(
         job.Get<std::uint16_t>(jr::kResolutionY), job.Get<std::uint16_t>(1372), job.Get<std::int16_t>(1366),

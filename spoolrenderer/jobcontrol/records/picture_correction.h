@@ -9,13 +9,11 @@
 
 #include "spoolrenderer/jobcontrol/job_context.h"
 
+struct ECHandle;
+
 namespace zel::jc {
 
 struct RecordObject;
-namespace engine {
-struct Settings;
-struct Handle;
-}  // namespace engine
 
 // The parameter block handed to the engine (56 bytes).
 struct CorrectionParams {
@@ -48,6 +46,17 @@ inline constexpr std::uint32_t kUnitSecondOrder = 0x1, kUnitPreview = 0x2, kUnit
                                kUnitOtherRop = 0x10, kUnitOneId = 0x20;
 inline constexpr std::uint32_t kLayoutStacked = 0x1, kLayoutSideBySide = 0x2, kLayoutColumn = 0x4, kLayoutRow = 0x8;
 
+// Closes an engine handle, its region first set to what it covers.
+struct EngineHandleClose {
+  std::int32_t region[2] = {0, 0};
+  void operator()(ECHandle* handle) const;
+};
+using EngineHandle = std::unique_ptr<ECHandle, EngineHandleClose>;
+// Releases the engine context the units of a page share.
+struct EngineContextFree {
+  void operator()(void* context) const;
+};
+
 struct CorrectionUnit {
   std::int32_t number = 0;
   std::vector<std::size_t> pieces;  // indexes into the processor's list, in list order
@@ -58,9 +67,12 @@ struct CorrectionUnit {
   std::int64_t analysis[2] = {0, 0};
   CorrectionParams params;
   RedEyeBinding* red_eye = nullptr;
-  std::shared_ptr<engine::Handle> handle;  // none: pieces are drawn as spooled
+  EngineHandle handle;  // none: pieces are drawn as spooled
   bool analysis_wanted = false;
+  std::uint16_t picture_kind = 5;       // 5 blue, green, red; 6 red, green, blue
+  bool bottom_up = false;               // rows of the pieces' pictures
   std::int64_t unit_size[2] = {0, 0};   // device pixels
+  std::int64_t target[2] = {0, 0};      // the engine's output size (analysis size, or enlarged)
   std::int32_t smallest[2] = {0, 0};    // smallest left and top of the pieces
 };
 
@@ -69,10 +81,12 @@ struct CorrectionProcessor {
   std::uint32_t dpi = 0;
   std::uint32_t flags = 0;       // bit 1 preview, bit 2 tone-off
   CorrectionParams params;
-  std::shared_ptr<engine::Settings> settings;  // none when the engine refused the parameters
   std::vector<CorrectionPiece> list;
   std::vector<CorrectionUnit> units;
   std::size_t capacity = 1024;
+  // The engine context; none when the engine refused the parameters. Freed
+  // before the units' handles are closed.
+  std::unique_ptr<void, EngineContextFree> settings;
 };
 
 // The engine's resolution bin (dpi) for a job's resolution.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/module_loader.h"
-#include "spoolrenderer/jobcontrol/records/correction_engine.h"
+#include "spoolrenderer/jobcontrol/records/tests/engine_recorder.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
 #include "testsupport/temp_root.h"
@@ -274,7 +274,7 @@ TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
   for (int i = 0; i < 4; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, Picture24(1000, 250, 41), 1000, 250);
   EngineJob t;
   CorrectionProcessor& p = t.Compose(b);
-  const Lines start{"CreateSettings 1 1 mode 3 type 0 level 5 option 0",
+  const Lines start{"CreateSettings 1 1 mode 3 type 0 level 5 option 0 class 1",
                     "SetPasses preview 0 sampling 1 order 2 -> 111", "Create mode 3 type 0 option 0",
                     "Process type 1 analysis 1000x1000 unit 1000x1000 bits 24 order 2 dpi 300 rect 0,0",
                     "SampleImage 0,0 1000x250", "SampleImage 0,250 1000x250", "SampleImage 0,500 1000x250",
@@ -286,28 +286,116 @@ TEST(CorrectionEngine, AWholeUnitIsSampledAndFedOnce) {
   EXPECT_EQ(t.Calls(), start);
   EXPECT_EQ(t.points->With("Image32").size(), 4u);
   EXPECT_EQ(t.points->With("Image32")[3], "Image32 [0,750,1000,1000] src=[0,0,1000,250] rop=00CCCC");
-  // The corrected copy of a piece is the pixels the engine was fed.
+  // The corrected copy of a piece: its region of the unit, rows top first.
   engine::CallLog().clear();
   Bytes corrected;
   ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[2], &corrected));
+  EXPECT_EQ(test::Rd<std::uint16_t>(corrected.data()), 5);
   EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 4), 1000);
-  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 8), 250);
-  EXPECT_EQ(Bytes(corrected.begin() + 28, corrected.begin() + 34), (Bytes{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 8), -250);
+  EXPECT_EQ(corrected.size(), 28u + 3000u * 250u);
   EXPECT_EQ(t.Calls("CorrectRegion"), Lines{"CorrectRegion 0,500 1000x250"});
+  // The page's end frees the engine context, then closes the handle with
+  // its region set to the whole unit.
+  engine::CallLog().clear();
+  t.job.pages[0].reset();
+  EXPECT_EQ(t.Calls(), (Lines{"FreeContext", "SetRegion 1000x1000", "Close"}));
+}
+
+TEST(CorrectionEngine, ThePreviewRunsTheEngineWithoutResourceParameters) {
+  PageBuilder b;
+  AddImage(b, {0, 0, 500, 400}, Picture24(500, 400, 0), 500, 400);
+  EngineJob t;
+  t.job.job_flags |= kJfPreview;
+  t.job.Set<std::int32_t>(1310, 5);  // Adobe RGB output, for printing only
+  t.Compose(b);
+  EXPECT_EQ(t.Calls("CreateSettings"), Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0"});
+  EXPECT_EQ(t.Calls("SetPasses"), Lines{"SetPasses preview 1 sampling 1 order 2 -> 110"});
+  EXPECT_EQ(t.Calls("Process"),
+            Lines{"Process type 1 analysis 500x400 unit 500x400 bits 24 order 2 dpi 300 rect 0,0 preview"});
+  EngineJob printing;
+  printing.job.Set<std::int32_t>(1310, 5);
+  printing.Compose(b);
+  EXPECT_EQ(printing.Calls("CreateSettings"), Lines{"CreateSettings 1 1 mode 3 type 0 level 5 option 0 class 0"});
+}
+
+TEST(CorrectionEngine, WithCorrectionOffTheDirectWayCopiesOrConverts) {
+  // Correction off: the engine's direct way converts each piece whole; with
+  // colour class 1 (sRGB) that is a copy, with class 0 a conversion.
+  Bytes px(3000 * 250);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(40 + 80 * (i % 3));
+  PageBuilder b;
+  for (int i = 0; i < 2; ++i) AddImage(b, {0, 250 * i, 1000, 250 * (i + 1)}, MakePicture(5, 1000, 250, 3000, {}, px, 41), 1000, 250);
+  for (const auto& [value1310, copies] : {std::pair{0, true}, {5, false}}) {
+    EngineJob t(300, 13);  // mode 13: none
+    t.job.Set<std::int32_t>(1376, -1);
+    t.job.Set<std::int32_t>(1310, value1310);
+    CorrectionProcessor& p = t.Compose(b);
+    ASSERT_EQ(p.units.size(), 1u);
+    EXPECT_TRUE(p.units[0].flags & kUnitDirect);
+    EXPECT_EQ(t.Calls("SampleImage"), Lines{});
+    EXPECT_EQ(t.Calls("ConvertDirect"), (Lines{"ConvertDirect 1000x250 to 1000x250", "ConvertDirect 1000x250 to 1000x250"}));
+    Bytes corrected;
+    ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[1], &corrected));
+    EXPECT_EQ(test::Rd<std::int32_t>(corrected.data() + 8), -250);
+    EXPECT_EQ(Bytes(corrected.begin() + 28, corrected.end()) == px, copies) << value1310;
+  }
+}
+
+TEST(CorrectionEngine, PiecesAreHandedOverInTheirStoredRowOrder) {
+  // A bottom-up picture of 300 x 400 whose rows 100 to 349 are drawn: the
+  // engine gets those rows, and the copy holds them top row first.
+  const std::int32_t w = 300, h = 400, stride = 900;
+  Bytes px(static_cast<std::size_t>(stride) * h);
+  for (std::int32_t row = 0; row < h; ++row)  // stored row 0 is the bottom one
+    for (std::int32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) px[static_cast<std::size_t>(row) * stride + 3 * x + c] = static_cast<std::uint8_t>(h - 1 - row);
+  PageBuilder b;
+  PageBuilder::ImageSpec spec;
+  spec.wide = true;
+  spec.dest = {0, 0, 300, 250};
+  spec.source = Rect32{0, 100, 300, 350};
+  spec.picture = MakePicture(5, w, h, stride, {}, px, 0);
+  b.Image(spec);
+  EngineJob t(300, 13);  // correction off, sRGB output: the engine's direct way copies
+  t.job.Set<std::int32_t>(1376, -1);
+  CorrectionProcessor& p = t.Compose(b);
+  ASSERT_EQ(p.units.size(), 1u);
+  EXPECT_TRUE(p.units[0].bottom_up);
+  Bytes copy;
+  ASSERT_TRUE(CorrectPiece(p, p.units[0], p.list[0], &copy));
+  ASSERT_EQ(copy.size(), 28u + 900u * 250u);
+  for (std::int32_t y : {0, 1, 125, 249}) EXPECT_EQ(copy[28 + static_cast<std::size_t>(y) * 900], static_cast<std::uint8_t>(100 + y)) << y;
 }
 
 TEST(CorrectionEngine, NarrowUnitsAreSampledPieceByPiece) {
   PageBuilder b;
   for (int i = 0; i < 5; ++i) AddImage(b, {0, 200 * i, 200, 200 * (i + 1)}, Picture24(200, 200, 9), 200, 200);
+  {
+    EngineJob t;
+    t.Compose(b);
+    EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 200x1000 unit 200x1000 bits 24 order 2 dpi 300 rect 0,0"});
+    // Handed over piece by piece; the engine samples nothing under 240
+    // pixels, so the unit is drawn as spooled.
+    EXPECT_EQ(t.Calls("SampleImage"), Lines{"SampleImage 0,0 200x200"});
+    EXPECT_EQ(t.Calls("CorrectRegion"), Lines{});
+    EXPECT_EQ(t.points->With("Image32").size(), 5u);
+  }
+  // Strips drawn with another raster operation are not one picture either:
+  // sampled one by one, then each is fed when it is drawn, corrected, and
+  // the region is the whole unit again. (Without sharpening and noise
+  // reduction the engine offers its direct way; answered as the chain's.)
+  PageBuilder wide;
+  for (int i = 0; i < 5; ++i) AddImage(wide, {0, 200 * i, 300, 200 * (i + 1)}, Picture24(300, 200, 9), 300, 200, 0x66);
   EngineJob t;
-  t.Compose(b);
-  EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 200x1000 unit 200x1000 bits 24 order 2 dpi 300 rect 0,0"});
+  engine::AnswerNext("Process", 0);
+  t.Compose(wide);
+  EXPECT_EQ(t.Calls("Process"), Lines{"Process type 0 analysis 300x1000 unit 300x1000 bits 24 order 2 dpi 300 rect 0,0"});
   EXPECT_EQ(t.Calls("SampleImage").size(), 6u);
-  // Each piece is fed when it is drawn, then the region is the whole unit again.
   const Lines calls = t.Calls();
   const Lines played(calls.end() - 6, calls.end());
-  EXPECT_EQ(played, (Lines{"FeedRegion 0,600 200x200", "SetRegion 200x1000", "CorrectRegion 0,600 200x200",
-                           "FeedRegion 0,800 200x200", "SetRegion 200x1000", "CorrectRegion 0,800 200x200"}));
+  EXPECT_EQ(played, (Lines{"FeedRegion 0,600 300x200", "CorrectRegion 0,600 300x200", "SetRegion 300x1000",
+                           "FeedRegion 0,800 300x200", "CorrectRegion 0,800 300x200", "SetRegion 300x1000"}));
 }
 
 TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {

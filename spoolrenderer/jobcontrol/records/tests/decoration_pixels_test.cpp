@@ -13,7 +13,7 @@
 #include "spoolrenderer/device/dspl_device.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
-#include "spoolrenderer/jobcontrol/records/correction_engine.h"
+#include "spoolrenderer/jobcontrol/records/tests/engine_recorder.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "testsupport/temp_root.h"
@@ -287,17 +287,17 @@ TEST(DecorationPixels, WatermarksMatchTheirGoldenImages) {
 }
 
 TEST(DecorationPixels, CorrectedPhotosInBandsMatchTheWholePage) {
-  // A 24-bit photo of 60 x 280 drawn twice its size across the bands.
-  const int w = 60, h = 280, stride = 180;
+  // A 24-bit photo of 240 x 280 drawn twice its size across the bands.
+  const int w = 240, h = 280, stride = 720;
   Bytes px(static_cast<std::size_t>(stride) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = px.data() + y * stride + 3 * x;
-      p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 255 / h), p[2] = (y / 10) % 2 ? 200 : 40;
+      p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y * 255 / h), p[2] = (y / 10) % 2 ? 200 : 40;
     }
   PageBuilder::ImageSpec photo;
   photo.wide = true;
-  photo.dest = {20, 20, 140, 580};
+  photo.dest = {20, 20, 500, 580};
   photo.source = Rect32{0, 0, w, h};
   photo.picture = MakePicture(5, w, h, stride, {}, px, 3);
   PageBuilder corrected;
@@ -305,23 +305,32 @@ TEST(DecorationPixels, CorrectedPhotosInBandsMatchTheWholePage) {
   PageBuilder plain;
   plain.Image(photo);
   Scene s;
-  s.w = 160, s.h = 640, s.dpi = 300;
+  s.w = 520, s.h = 640, s.dpi = 300;
   const ui::Surface spooled = Render(s, plain);
   s.job_flags = kJfCorrection, s.correction_mode = 2;
   const ui::Surface whole = Render(s, corrected);
   engine::CallLog().clear();
   const ui::Surface banded = Render(s, corrected, 5);
+  auto count = [](const char* call) {
+    return std::count_if(engine::CallLog().begin(), engine::CallLog().end(),
+                         [&](const std::string& l) { return l.rfind(call, 0) == 0; });
+  };
   // Corrected once for the five bands.
-  EXPECT_EQ(std::count_if(engine::CallLog().begin(), engine::CallLog().end(),
-                          [](const std::string& l) { return l.rfind("CorrectRegion", 0) == 0; }),
-            1);
+  EXPECT_EQ(count("CorrectRegion"), 1);
   ASSERT_FALSE(whole.empty());
   ASSERT_FALSE(banded.empty());
   ExpectGolden(whole, "corrected_photo_300");
-  // The engine here hands back the pixels it was fed: corrected, whole or
-  // banded, the page shows the spooled photo.
   EXPECT_EQ(Differing(banded, whole), 0) << "between the banded and the whole page";
-  EXPECT_EQ(Differing(whole, spooled), 0) << "between the corrected and the uncorrected page";
+  EXPECT_GT(Differing(whole, spooled), 0) << "the corrected page shows the spooled photo";
+  // In the tone-off mode (no correction, sRGB output) the engine's direct
+  // way copies: whole or banded, the page shows the spooled photo.
+  s.job_options = 0x20;
+  const ui::Surface off = Render(s, corrected);
+  engine::CallLog().clear();
+  const ui::Surface off_banded = Render(s, corrected, 5);
+  EXPECT_EQ(count("ConvertDirect"), 1);
+  EXPECT_EQ(Differing(off, spooled), 0) << "between the tone-off and the uncorrected page";
+  EXPECT_EQ(Differing(off_banded, spooled), 0) << "between the banded tone-off and the uncorrected page";
 }
 
 }  // namespace
