@@ -343,18 +343,18 @@ TEST_F(PrintCorrection, PhotosPrintCorrectedFromTheJobsSettings) {
     std::string out;
   };
   std::vector<Job> jobs = {
-      {"banded", {kPageW, kPageH}, on, {composite, gradient}, {}},
-      {"corrected", {kPageW, kPageH}, on + unbanded, {composite, gradient}, {}},
-      {"plain", {kPageW, kPageH}, unbanded, {composite, gradient}, {}},
-      {"srgb", {kPageW, kPageH}, off + unbanded, {composite}, {}},
-      {"adobe", {kPageW, kPageH}, off + unbanded + "field i32 1310 = 5\n", {composite}, {}},
-      {"small", {kLargePage, kLargePage}, off + unbanded, {small_png}, {}},
-      {"small_plain", {kLargePage, kLargePage}, unbanded, {enlarged_png}, {}},
-      {"small_on", {kLargePage, kLargePage}, on + unbanded, {small_png}, {}},
-      {"small_on_plain", {kLargePage, kLargePage}, unbanded, {enlarged_on_png}, {}},
-      {"exact", {kExactPage, kExactPage}, off, {exact}, {}},
-      {"exact_plain", {kExactPage, kExactPage}, "", {exact}, {}},
-      {"exact_adobe", {kExactPage, kExactPage}, off + "field i32 1310 = 8\n", {exact}, {}},
+      {"banded", {kPageW, kPageH}, on, {composite, gradient}, {}, {}, {}, {}},
+      {"corrected", {kPageW, kPageH}, on + unbanded, {composite, gradient}, {}, {}, {}, {}},
+      {"plain", {kPageW, kPageH}, unbanded, {composite, gradient}, {}, {}, {}, {}},
+      {"srgb", {kPageW, kPageH}, off + unbanded, {composite}, {}, {}, {}, {}},
+      {"adobe", {kPageW, kPageH}, off + unbanded + "field i32 1310 = 5\n", {composite}, {}, {}, {}, {}},
+      {"small", {kLargePage, kLargePage}, off + unbanded, {small_png}, {}, {}, {}, {}},
+      {"small_plain", {kLargePage, kLargePage}, unbanded, {enlarged_png}, {}, {}, {}, {}},
+      {"small_on", {kLargePage, kLargePage}, on + unbanded, {small_png}, {}, {}, {}, {}},
+      {"small_on_plain", {kLargePage, kLargePage}, unbanded, {enlarged_on_png}, {}, {}, {}, {}},
+      {"exact", {kExactPage, kExactPage}, off, {exact}, {}, {}, {}, {}},
+      {"exact_plain", {kExactPage, kExactPage}, "", {exact}, {}, {}, {}, {}},
+      {"exact_adobe", {kExactPage, kExactPage}, off + "field i32 1310 = 8\n", {exact}, {}, {}, {}, {}},
   };
   // Each on a printer of its own, side by side.
   for (Job& j : jobs) {
