@@ -87,9 +87,8 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
     return sdk_->Run("p 21 1 " + id + " 1003 4") == "0 16";
   }, std::chrono::seconds(90))) << Lines("Polling");
 
-  // The staged driver, with the product file library beside it.
+  // The staged driver (the product file library is staged beside it).
   const fs::path driver_folder = root_.InstallFolder() / "Driver";
-  fs::create_symlink(zel::test::LibDir() / "libOrderFiles64.so", driver_folder / "libOrderFiles64.so");
   zel::spooler::DriverInfo driver;
   driver.name = u"QM-8200 Driver";
   driver.driver_path = zel::ToUtf16((driver_folder / "driver.so").string());
