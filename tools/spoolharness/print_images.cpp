@@ -11,6 +11,7 @@
 #include "platform/ui/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "tools/spoolharness/spool_harness.h"
 
 namespace zel::spoolharness {
 
@@ -165,20 +166,43 @@ int RunPrintCommand(int argc, char** argv) {
     return 2;
   }
   const std::u16string printer = ToUtf16(argv[2]);
-  spooler::PrinterHandle h = 0;
-  if (!spooler::OpenPrinter(printer, &h)) {
-    std::fprintf(stderr, "spoolharness: no printer %s\n", argv[2]);
-    return 1;
+  // The driver's document events run as the spooler runs them when the
+  // printer's driver has a plug-in that loads; otherwise the job goes to
+  // the queue without them.
+  SpoolHarness harness;
+  const bool events = harness.Open(printer);
+  spooler::PrinterHandle own = 0;
+  if (!events) {
+    if (!spooler::OpenPrinter(printer, &own)) {
+      std::fprintf(stderr, "spoolharness: no printer %s\n", argv[2]);
+      return 1;
+    }
+    std::fprintf(stderr, "spoolharness: %s: printing without the driver's document events\n",
+                 harness.error().c_str());
   }
   struct Closer {
     spooler::PrinterHandle h;
-    ~Closer() { spooler::ClosePrinter(h); }
-  } closer{h};
+    ~Closer() {
+      if (h) spooler::ClosePrinter(h);
+    }
+  } closer{own};
+  const spooler::PrinterHandle h = events ? harness.printer() : own;
   spooler::PrinterInfo info;
   spooler::DriverInfo driver;
   if (!spooler::GetPrinter(h, 2, &info) || !spooler::GetPrinterDriver(h, 2, &driver)) {
     std::fprintf(stderr, "spoolharness: the printer or its driver cannot be read\n");
     return 1;
+  }
+  // The device context as the driver makes it; the job is built from the
+  // printer's settings record, which carries the output page.
+  const std::vector<std::uint8_t>& record = info.devmode;
+  if (events) {
+    const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), nullptr);
+    std::printf("createdc -> %d\n", created);
+    if (created != 1) {
+      std::fprintf(stderr, "spoolharness: the driver refused the device context\n");
+      return 1;
+    }
   }
   std::vector<ui::Surface> images;
   for (int i = first_image; i < argc; ++i) {
@@ -194,7 +218,10 @@ int RunPrintCommand(int argc, char** argv) {
   target.driver_ini = driver.data_file;
   target.handle = h;
   target.document = std::filesystem::path(argv[first_image]).filename().string();
-  target.job_id = spooler::StartDocPrinter(h, ToUtf16(target.document), u"RAW", info.devmode);
+  JobRun run;
+  target.job_id = events ? harness.BeginJob(ToUtf16(target.document), record, &run)
+                         : spooler::StartDocPrinter(h, ToUtf16(target.document), u"RAW", record);
+  if (events) std::printf("startdoc -> %d, startdocpost -> %d\n", run.start_doc, run.start_doc_post);
   if (target.job_id == 0) {
     std::fprintf(stderr, "spoolharness: the queue refused the job\n");
     return 1;
@@ -204,7 +231,7 @@ int RunPrintCommand(int argc, char** argv) {
   RenderJob render;
   int ended = 0;
   bool sent = true;
-  const bool built = BuildPrintJob(info.devmode, target, images, &job, &error);
+  const bool built = BuildPrintJob(record, target, images, &job, &error);
   if (built) {
     ApplyJobFields(fields, &job);
     // Job ids count per queue: jobs of other queues may run beside this one.
@@ -222,7 +249,14 @@ int RunPrintCommand(int argc, char** argv) {
   }
   ended = render.End(!sent);
   std::printf("job %u end -> %d\n", target.job_id, ended);
-  if (!spooler::EndDocPrinter(h)) return 1;
+  bool closed = false;
+  if (events) {
+    closed = harness.FinishJob(&run);
+    std::printf("enddoc -> %d\n", run.end_doc);
+  } else {
+    closed = spooler::EndDocPrinter(h);
+  }
+  if (!closed) return 1;
   return sent && ended ? 0 : 1;
 }
 

@@ -106,24 +106,39 @@ bool SpoolHarness::PrintJob(const std::u16string& document, const std::vector<st
                             const std::string& bytes, JobRun* run) {
   JobRun local;
   JobRun& r = run ? *run : local;
-  r = {};
-  if (!exports_.document_event) return false;
-  r.start_doc = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr);
-  r.job_id = record.empty() ? sp::StartDocPrinter(printer_, document, u"RAW")
-                            : sp::StartDocPrinter(printer_, document, u"RAW", record);
-  if (r.job_id == 0) return false;
-  std::uint32_t job = r.job_id;
-  r.start_doc_post = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0,
-                                             nullptr);
+  if (BeginJob(document, record, &r) == 0) return false;
   if (!bytes.empty()) {
     std::uint32_t written = 0;
     sp::StartPagePrinter(printer_);
     sp::WritePrinter(printer_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
     sp::EndPagePrinter(printer_);
   }
-  r.end_doc = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr);
-  r.ended = sp::EndDocPrinter(printer_);
+  FinishJob(&r);
   return true;
+}
+
+std::uint32_t SpoolHarness::BeginJob(const std::u16string& document, const std::vector<std::uint8_t>& record,
+                                     JobRun* run) {
+  JobRun& r = *run;
+  r = {};
+  if (!exports_.document_event) return 0;
+  r.start_doc = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr);
+  r.job_id = record.empty() ? sp::StartDocPrinter(printer_, document, u"RAW")
+                            : sp::StartDocPrinter(printer_, document, u"RAW", record);
+  if (r.job_id == 0) return 0;
+  std::uint32_t job = r.job_id;
+  r.start_doc_post = exports_.document_event(printer_, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0,
+                                             nullptr);
+  return r.job_id;
+}
+
+bool SpoolHarness::FinishJob(JobRun* run) {
+  JobRun& r = *run;
+  r.end_doc = exports_.document_event
+                  ? exports_.document_event(printer_, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr)
+                  : 0;
+  r.ended = sp::EndDocPrinter(printer_);
+  return r.ended;
 }
 
 int SpoolHarness::ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode) {

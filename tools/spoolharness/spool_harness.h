@@ -79,6 +79,11 @@ class SpoolHarness {
   // the job.
   bool PrintJob(const std::u16string& document, const std::vector<std::uint8_t>& record, const std::string& bytes,
                 JobRun* run);
+  // The two halves of PrintJob for a caller that writes the job itself:
+  // STARTDOC, StartDocPrinter and STARTDOCPOST (the job id, 0 when the queue
+  // refuses the job); ENDDOC and EndDocPrinter (EndDocPrinter's result).
+  std::uint32_t BeginJob(const std::u16string& document, const std::vector<std::uint8_t>& record, JobRun* run);
+  bool FinishJob(JobRun* run);
 
   // The conversion and document-properties requests.
   int ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode);

@@ -117,6 +117,9 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
   }
   std::string out;
   ASSERT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(300)), 0) << out;
+  // The driver's document events ran around the job and were handled.
+  for (const char* answer : {"createdc -> 1", "startdoc -> 1, startdocpost -> 1", "enddoc -> 1"})
+    EXPECT_NE(out.find(answer), std::string::npos) << answer << "\n" << out;
 
   // The print server got the product and its pages; three pages came out.
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
