@@ -98,12 +98,14 @@ double Mean(const std::vector<uint8_t>& px) {
   return s / static_cast<double>(px.size());
 }
 
-double PatchStd(const std::vector<uint8_t>& px, int ch) {
+// Spread of a channel in the middle of the noisy patch, in a picture
+// `scale` times the photo's size.
+double PatchStd(const std::vector<uint8_t>& px, int ch, int32_t scale = 1) {
   double s = 0, q = 0;
   int n = 0;
-  for (int32_t y = 120; y < 180; ++y)
-    for (int32_t x = 120; x < 180; ++x) {
-      const double v = px[(static_cast<size_t>(y) * kW + x) * 3 + ch];
+  for (int32_t y = 120 * scale; y < 180 * scale; ++y)
+    for (int32_t x = 120 * scale; x < 180 * scale; ++x) {
+      const double v = px[(static_cast<size_t>(y) * kW * scale + x) * 3 + ch];
       s += v, q += v * v, ++n;
     }
   return std::sqrt(q / n - (s / n) * (s / n));
@@ -215,16 +217,7 @@ TEST(EcDespoolApi, AnEnlargedPhotoIsCorrectedWithNoiseReduction) {
     EXPECT_EQ(0, ECApi_Close(handle));
     EXPECT_GE(Mean(out), Mean(photo) + 10);
     // The noisy patch, at three times its place, is smoother than the photo's.
-    for (int ch = 0; ch < 3; ++ch) {
-      double s = 0, q = 0;
-      int n = 0;
-      for (int32_t y = 360; y < 540; ++y)
-        for (int32_t x = 360; x < 540; ++x) {
-          const double v = out[(static_cast<size_t>(y) * w + x) * 3 + ch];
-          s += v, q += v * v, ++n;
-        }
-      EXPECT_LT(std::sqrt(q / n - (s / n) * (s / n)), PatchStd(photo, ch)) << ch;
-    }
+    for (int ch = 0; ch < 3; ++ch) EXPECT_LT(PatchStd(out, ch, 3), PatchStd(photo, ch)) << ch;
   }
 }
 
