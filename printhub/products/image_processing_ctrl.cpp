@@ -564,12 +564,12 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   if (next->IsLongPrint()) return no("1-1.bIsJoin=%d");
   const std::u16string next_id = next->GetProductID();
   CZELPageInfo next_page;
-  bool have_page = CImageOwner::get().GetImageFromFolder(next_id, 1, &next_page);
+  bool have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   for (int i = 1; !have_page && i <= 10; ++i) {
     if (static_cast<std::uint32_t>(unit->GetPrinterState()) & kEventOccurs) break;
     m_Waiter.Sleep(1200ms);
     ZEL_TRACE_MSG(kMethod, "Retry:check next imagedata=%d", i);
-    have_page = CImageOwner::get().GetImageFromFolder(next_id, 1, &next_page);
+    have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   }
   if (!have_page) return no("2.bIsJoin=%d");
   // Both products print from the paper source of this one.
