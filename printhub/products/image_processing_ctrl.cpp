@@ -538,10 +538,11 @@ int CImageProcessingCtrl::SetJoinProduct(bool* join_product, CPrinterUnitCtrl* u
     if (!next) return zel::ZELERROR_MEMORY;
     const std::int32_t paused = product->GetPausedPrintedPage();
     next->SetJoin(true, rendered, paused < 0 ? -1 : paused);
-    product->SetJoin(true, rendered, -1);
+    // This product's start page stays in either case: its pages may still
+    // be printing, and the printed-page count goes on from it.
+    product->SetJoinFlag(true);
   } else {
-    // The start page stays: it is the page the printed-page count goes on from.
-    product->SetJoin(false, product->GetStartPage(), -1);
+    product->SetJoinFlag(false);
   }
   return ZELERROR_NO_ERROR;
 }

@@ -347,6 +347,53 @@ TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
   ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
 }
 
+TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved) {
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  // The next product is queued with its page before the first one's pages
+  // arrive, so the join check finds it when the first one's last page is
+  // rendered.
+  ASSERT_EQ(Request(u"JOINED-1", 0x0A000006), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"JOINED-1") == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_EQ(Request(u"JOINED-2", 0x0A000006), 0);
+  SendPage(u"JOINED-2", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  for (int page = 1; page <= 3; ++page)
+    SendPage(u"JOINED-1", {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  ASSERT_TRUE(WaitFor([&] {
+    return CProductOwner::get().FindProduct(u"JOINED-1") == nullptr &&
+           CProductOwner::get().FindProduct(u"JOINED-2") == nullptr;
+  }, 60s)) << State(u"JOINED-1") << " " << State(u"JOINED-2");
+
+  // One printer job holds the four pages.
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::vector<qm_emu::JobRecord> jobs;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].pages, 4u);
+  // A progress notice for every printed page, each naming its product's
+  // page image.
+  std::vector<std::pair<std::u16string, std::u16string>> printed;
+  for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
+    ZELComProgressRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    if (rec.nKind != 1) continue;
+    PSPrintProgress progress{};
+    std::memcpy(&progress, rec.byProgress, sizeof progress);
+    printed.emplace_back(zel::U16Field(progress.szProductID, kPSProductIdChars),
+                         zel::U16Field(progress.szImageName, 64));
+  }
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"JOINED-1", u"JOINED-1_0.img"},
+      {u"JOINED-1", u"JOINED-1_1.img"},
+      {u"JOINED-1", u"JOINED-1_2_End.img"},
+      {u"JOINED-2", u"JOINED-2_0_End.img"}};
+  EXPECT_EQ(printed, expected);
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+}
+
 TEST_F(ProductRoad, PrePrintCodesRaiseTheirEvents) {
   ASSERT_EQ(Request(u"EVENTS", 0x0A000007), 0);
   ASSERT_TRUE(WaitFor([&] { return State(u"EVENTS") == CProduct::kPrinting; }));
