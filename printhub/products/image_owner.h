@@ -40,7 +40,9 @@ class CImageOwner {
   // False only when page 1 is registered without its error-retry mark.
   virtual bool IsFirstPageErrorRetry(const std::u16string& product_id);
   // Reads page page_no's information file straight from the product's
-  // folder (plain or last-page name); true when read.
+  // folder (plain or last-page name); true when read. Page files are
+  // numbered as the records' PageNo, from kFirstPageFileNo.
+  static constexpr int kFirstPageFileNo = 0;
   virtual bool GetImageFromFolder(const std::u16string& product_id, int page_no, CZELPageInfo* page);
   // Scans the work folder: the prints of every page file of a requested
   // product, each file counted once.

@@ -538,10 +538,11 @@ int CImageProcessingCtrl::SetJoinProduct(bool* join_product, CPrinterUnitCtrl* u
     if (!next) return zel::ZELERROR_MEMORY;
     const std::int32_t paused = product->GetPausedPrintedPage();
     next->SetJoin(true, rendered, paused < 0 ? -1 : paused);
-    product->SetJoin(true, rendered, -1);
+    // This product's start page stays in either case: its pages may still
+    // be printing, and the printed-page count goes on from it.
+    product->SetJoinFlag(true);
   } else {
-    // The start page stays: it is the page the printed-page count goes on from.
-    product->SetJoin(false, product->GetStartPage(), -1);
+    product->SetJoinFlag(false);
   }
   return ZELERROR_NO_ERROR;
 }
@@ -564,12 +565,12 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   if (next->IsLongPrint()) return no("1-1.bIsJoin=%d");
   const std::u16string next_id = next->GetProductID();
   CZELPageInfo next_page;
-  bool have_page = CImageOwner::get().GetImageFromFolder(next_id, 1, &next_page);
+  bool have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   for (int i = 1; !have_page && i <= 10; ++i) {
     if (static_cast<std::uint32_t>(unit->GetPrinterState()) & kEventOccurs) break;
     m_Waiter.Sleep(1200ms);
     ZEL_TRACE_MSG(kMethod, "Retry:check next imagedata=%d", i);
-    have_page = CImageOwner::get().GetImageFromFolder(next_id, 1, &next_page);
+    have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   }
   if (!have_page) return no("2.bIsJoin=%d");
   // Both products print from the paper source of this one.

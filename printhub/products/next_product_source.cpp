@@ -65,7 +65,7 @@ bool IsNextProductOnSameSource(CPrinterUnitCtrl* unit, CProduct* current, CProdu
     const bool read =
         again.LoadProductInfo(CPrintServerConfig::get().GetProductFilePath(next_id.c_str())) == zel::ZELERROR_NO_ERROR &&
         again.GetProductInfo(again_info) == zel::ZELERROR_NO_ERROR &&
-        CImageOwner::get().GetImageFromFolder(next_id, 1, &again_page);
+        CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &again_page);
     SZELPageInfo again_record{};
     if (read) again_page.GetPageRecord(again_record);
     if (read && again_record.eRotateAngle == -1) {

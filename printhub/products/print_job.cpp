@@ -299,6 +299,10 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     if (product->IsResume()) {
       start_page = 0;
       if (!product->IsCancelReserve()) render.SetPageNoForCVP(product->GetCVPBasePage() + product->GetPrintedTotal());
+    } else if (product->IsJoin()) {
+      // The printer's page count of the joined job goes on from the start
+      // page; the product's own pages are counted from its first.
+      product->SetJoin(true, 0, -1);
     }
     if (monitor) {
       int nErrCode = monitor->SetPrintMonitoring(product_id, start_page);

@@ -55,6 +55,8 @@ void CProduct::SetJoin(bool join, std::int32_t start_page, std::int32_t paused_p
   if (join && paused_printed_page >= 0) m_nPausedPrintedPage = paused_printed_page;
 }
 
+void CProduct::SetJoinFlag(bool join) { Put(m_bJoin, join); }
+
 void CProduct::SetLongPrint(bool value) { Put(m_bLongPrint, value); }
 void CProduct::SetPaperOutput(std::int32_t value) { Put(m_nPaperOutput, value); }
 

@@ -42,6 +42,9 @@ class CProduct : public CZELProduct {
   virtual void SetForcedSourceFlag(bool value);
   // Stores the count only when joining and the count is not negative.
   virtual void SetJoin(bool join, std::int32_t start_page, std::int32_t paused_printed_page);
+  // The join flag alone: the start page, which the printed-page count
+  // advances while the product prints, stays.
+  virtual void SetJoinFlag(bool join);
   virtual void SetLongPrint(bool value);
   virtual void SetPaperOutput(std::int32_t value);
   virtual void SetPagePrint(std::int32_t page, const PagePrint& value);

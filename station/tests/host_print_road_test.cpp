@@ -91,10 +91,8 @@ class PrintRoad : public stationtest::ControlPcFixture {
     spec.page = page;
     spec.last = last;
     const fs::path info = printhub_test::WritePage(folder, id, spec);
-    char16_t image[kZELPageFileNameChars] = {};
-    zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, page, last, image);
     const std::u16string info_path = zel::ToUtf16(info.string());
-    const std::u16string image_path = zel::ToUtf16((folder / zel::ToUtf8(image)).string());
+    const std::u16string image_path = zel::ToUtf16(fs::path(info).replace_extension(".img").string());
     return ZEL_ClientSendPrintData(printer_, id.c_str(), 1, info_path.c_str(), 1, image_path.c_str(), 0);
   }
 };

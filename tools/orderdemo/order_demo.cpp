@@ -285,8 +285,8 @@ int Send(int printer, const std::string& id_text, const std::vector<fs::path>& p
     page.eRotateAngle = -1;
     char16_t info[kZELPageFileNameChars] = {};
     char16_t image[kZELPageFileNameChars] = {};
-    of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, n, last, info);
-    of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, n, last, image);
+    of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, page.nPageNo, last, info);
+    of.GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, page.nPageNo, last, image);
     if (!WriteImage(out / zel::ToUtf8(image), photo)) return Failed("order: a page image file", -1);
     ZELOrderHandle pg = of.InitPage();
     of.SetPageInfo(pg, &page);

@@ -79,12 +79,12 @@ TEST_F(ImageMonitor, PagesArrivingInTheFolderAreRegistered) {
   ASSERT_TRUE(WaitFor([&] { return owner_.CountImages(u"M1") == 2; }));
   // Renamed into place: found by the scan after a quiet round.
   Arrive(u"M1", 3, "M1_3.part");
-  ASSERT_TRUE(WaitFor([&] { return owner_.IsImageReceived(u"M1", u"M1_3.imf"); }));
+  ASSERT_TRUE(WaitFor([&] { return owner_.IsImageReceived(u"M1", u"M1_2.imf"); }));
+  EXPECT_TRUE(owner_.IsImageReceived(u"M1", u"M1_0.imf"));
   EXPECT_TRUE(owner_.IsImageReceived(u"M1", u"M1_1.imf"));
-  EXPECT_TRUE(owner_.IsImageReceived(u"M1", u"M1_2.imf"));
   // Other files never reach the owner, not even through a scan.
   printhub_test::WriteProductFile(Work(u"M1"), u"M1");
-  std::ofstream(Work(u"M1") / "M1_4.img") << "pixels";
+  std::ofstream(Work(u"M1") / "M1_3.img") << "pixels";
   std::this_thread::sleep_for(CImageMonitor::kRoundTimeout + 500ms);
   EXPECT_EQ(owner_.CountImages(u"M1"), 3);
 }
@@ -142,19 +142,19 @@ TEST_F(ImageMonitor, OnlyAddedInformationFilesOfARecordBufferAreTaken) {
   WritePage(Work(u"M5"), u"M5", {.page = 2});
   WritePage(Work(u"M5"), u"M5", {.page = 3});
   std::u16string folder = zel::ToUtf16(Work(u"M5").string()) + u"/";
-  auto buf = Records({{zel::kFolderActionRenamedNew, u"M5_2.imf"},
-                      {zel::kFolderActionAdded, u"M5_1.imf"},
-                      {zel::kFolderActionAdded, u"M5_1.img"},
-                      {zel::kFolderActionRemoved, u"M5_3.imf"}});
+  auto buf = Records({{zel::kFolderActionRenamedNew, u"M5_1.imf"},
+                      {zel::kFolderActionAdded, u"M5_0.imf"},
+                      {zel::kFolderActionAdded, u"M5_0.img"},
+                      {zel::kFolderActionRemoved, u"M5_2.imf"}});
   EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), 0);
   EXPECT_EQ(owner_.CountImages(u"M5"), 1);
   EXPECT_EQ(owner_.FindImage(u"M5", 1)->GetPageNo(), 0);
   // A page that cannot be read ends the walk with its error.
-  buf = Records({{zel::kFolderActionAdded, u"M5_9.imf"}, {zel::kFolderActionAdded, u"M5_3.imf"}});
+  buf = Records({{zel::kFolderActionAdded, u"M5_9.imf"}, {zel::kFolderActionAdded, u"M5_2.imf"}});
   EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), -1002);
   EXPECT_EQ(owner_.CountImages(u"M5"), 1);
   // A record whose name runs past the buffer ends the walk.
-  buf = Records({{zel::kFolderActionAdded, u"M5_3.imf"}});
+  buf = Records({{zel::kFolderActionAdded, u"M5_2.imf"}});
   std::uint32_t too_long = 4096;
   std::memcpy(buf.data() + 8, &too_long, 4);
   EXPECT_EQ(monitor_.AcceptFromNotifyInfo(buf.data(), buf.size(), folder, u"M5"), 0);

@@ -45,9 +45,9 @@ TEST_F(ImageOwner, AddImageRegistersThePageAndNamesItsImageFile) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(owner_.FindImage(u"P1", 1), nullptr);
   EXPECT_EQ(page->GetInfoFileName(), U(info));
-  EXPECT_EQ(page->GetImageFileName(), U(Work(u"P1") / "P1_2_End.img"));
+  EXPECT_EQ(page->GetImageFileName(), U(Work(u"P1") / "P1_1_End.img"));
   EXPECT_EQ(owner_.GetEndPageNumber(u"P1"), 2);
-  EXPECT_TRUE(owner_.IsImageReceived(u"P1", u"elsewhere/P1_2_End.imf"));
+  EXPECT_TRUE(owner_.IsImageReceived(u"P1", u"elsewhere/P1_1_End.imf"));
   EXPECT_FALSE(owner_.IsImageReceived(u"P2", U(info)));
   // A file that is not there registers nothing.
   EXPECT_EQ(owner_.AddImage(u"P1", U(Work(u"P1") / "P1_9.imf")), -1002);
@@ -55,8 +55,8 @@ TEST_F(ImageOwner, AddImageRegistersThePageAndNamesItsImageFile) {
 }
 
 TEST_F(ImageOwner, PageCancelledBeforeItArrivesIsMarkedOnArrival) {
-  EXPECT_EQ(owner_.CancelPage(u"", u"Q1_1.img"), -1004);
-  EXPECT_EQ(owner_.CancelPage(u"Q1", u"Q1_1.img"), 0);
+  EXPECT_EQ(owner_.CancelPage(u"", u"Q1_0.img"), -1004);
+  EXPECT_EQ(owner_.CancelPage(u"Q1", u"Q1_0.img"), 0);
   ASSERT_EQ(owner_.AddImage(u"Q1", U(WritePage(Work(u"Q1"), u"Q1", {.page = 1}))), 0);
   ASSERT_EQ(owner_.AddImage(u"Q1", U(WritePage(Work(u"Q1"), u"Q1", {.page = 2}))), 0);
   ASSERT_EQ(owner_.AddImage(u"Q1", U(WritePage(Work(u"Q1"), u"Q1", {.page = 3, .client_cancel = true}))), 0);
@@ -64,7 +64,7 @@ TEST_F(ImageOwner, PageCancelledBeforeItArrivesIsMarkedOnArrival) {
   EXPECT_FALSE(owner_.FindImage(u"Q1", 2)->IsCancelRequested());
   EXPECT_TRUE(owner_.FindImage(u"Q1", 3)->IsCancelRequested());
   // A registered page is marked at once.
-  EXPECT_EQ(owner_.CancelPage(u"Q1", u"Q1_2.img"), 0);
+  EXPECT_EQ(owner_.CancelPage(u"Q1", u"Q1_1.img"), 0);
   EXPECT_TRUE(owner_.FindImage(u"Q1", 2)->IsCancelRequested());
 }
 
@@ -85,12 +85,12 @@ TEST_F(ImageOwner, GetImageFromFolderReadsThePlainOrTheLastPageName) {
   WritePage(Work(u"S1"), u"S1", {.page = 1, .print_count = 4});
   WritePage(Work(u"S1"), u"S1", {.page = 2, .last = true, .print_count = 6});
   CZELPageInfo page;
-  EXPECT_TRUE(owner_.GetImageFromFolder(u"S1", 1, &page));
+  EXPECT_TRUE(owner_.GetImageFromFolder(u"S1", 0, &page));
   EXPECT_EQ(page.GetPrintCount(), 4);
-  EXPECT_TRUE(owner_.GetImageFromFolder(u"S1", 2, &page));
+  EXPECT_TRUE(owner_.GetImageFromFolder(u"S1", 1, &page));
   EXPECT_EQ(page.GetPrintCount(), 6);
-  EXPECT_FALSE(owner_.GetImageFromFolder(u"S1", 3, &page));
-  EXPECT_FALSE(owner_.GetImageFromFolder(u"S1", 1, nullptr));
+  EXPECT_FALSE(owner_.GetImageFromFolder(u"S1", 2, &page));
+  EXPECT_FALSE(owner_.GetImageFromFolder(u"S1", 0, nullptr));
 }
 
 TEST_F(ImageOwner, ReceivedPrintsAreCountedOncePerFileOfRequestedProducts) {
@@ -131,9 +131,9 @@ TEST_F(ImageOwner, RemoveAllImageDataFileDeletesOnlyPageFiles) {
   WritePage(Work(u"T1") / "sub", u"T1", {.page = 2});
   EXPECT_EQ(owner_.RemoveAllImageDataFile(u"T1"), 0);
   EXPECT_FALSE(fs::exists(info));
-  EXPECT_FALSE(fs::exists(Work(u"T1") / "T1_1.img"));
+  EXPECT_FALSE(fs::exists(Work(u"T1") / "T1_0.img"));
   EXPECT_TRUE(fs::exists(Work(u"T1") / "T1.pdct"));
-  EXPECT_TRUE(fs::exists(Work(u"T1") / "sub" / "T1_2.imf"));
+  EXPECT_TRUE(fs::exists(Work(u"T1") / "sub" / "T1_1.imf"));
   EXPECT_EQ(owner_.RemoveAllImageDataFile(u"NOFOLDER"), -1999);
   EXPECT_EQ(owner_.RemoveAllImageDataFile(u""), -1004);
   EXPECT_EQ(owner_.RemoveAllImageDataFile(u".."), -1004);

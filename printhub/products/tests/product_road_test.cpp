@@ -31,6 +31,7 @@
 #include "printdata/rasterwriter/mode_layout.h"
 #include "platform/text.h"
 #include "printhub/products/image_owner.h"
+#include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/job_waiter.h"
 #include "printhub/products/next_product_source.h"
 #include "printhub/products/print_job.h"
@@ -186,11 +187,11 @@ TEST_F(ProductRoad, RequestedProductIsQueuedAndEveryArrivingPageRegistered) {
   SendPage(u"ORDER-1", {.page = 3}, "ORDER-1_3.part");  // renamed into place
   SendPage(u"ORDER-1", {.page = 4, .last = true});
   ASSERT_TRUE(WaitFor([&] { return images.CountImages(u"ORDER-1") == 4; }));
-  for (const char16_t* name : {u"ORDER-1_1.imf", u"ORDER-1_2.imf", u"ORDER-1_3.imf", u"ORDER-1_4_End.imf"})
+  for (const char16_t* name : {u"ORDER-1_0.imf", u"ORDER-1_1.imf", u"ORDER-1_2.imf", u"ORDER-1_3_End.imf"})
     EXPECT_TRUE(images.IsImageReceived(u"ORDER-1", name)) << zel::ToUtf8(name);
   EXPECT_EQ(images.GetEndPageNumber(u"ORDER-1"), 4);
   EXPECT_EQ(images.FindImage(u"ORDER-1", 3)->GetImageFileName(),
-            zel::ToUtf16((Work(u"ORDER-1") / "ORDER-1_3.img").string()));
+            zel::ToUtf16((Work(u"ORDER-1") / "ORDER-1_2.img").string()));
   EXPECT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   EXPECT_TRUE(Notices().empty());
 }
@@ -272,7 +273,7 @@ TEST_F(ProductRoad, HeldAndReservedCancelsAreCarriedOutAndOtherProductsStay) {
 TEST_F(ProductRoad, PageCancelledBeforeItArrivesIsMarked) {
   ASSERT_EQ(Request(u"PAGES"), 0);
   ASSERT_TRUE(WaitFor([&] { return State(u"PAGES") == CProduct::kPrinting; }));
-  EXPECT_EQ(Cancel(u"PAGES", 1, u"PAGES_2.img"), 0);
+  EXPECT_EQ(Cancel(u"PAGES", 1, u"PAGES_1.img"), 0);
   SendPage(u"PAGES", {.page = 1});
   SendPage(u"PAGES", {.page = 2});
   ASSERT_TRUE(WaitFor([&] { return CImageOwner::get().CountImages(u"PAGES") == 2; }));
@@ -343,6 +344,53 @@ TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
   }
   EXPECT_EQ(printed, (std::vector<int>{1, 2, 3}));
   // Printable again: a new reservation is taken.
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+}
+
+TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved) {
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  // The next product is queued with its page before the first one's pages
+  // arrive, so the join check finds it when the first one's last page is
+  // rendered.
+  ASSERT_EQ(Request(u"JOINED-1", 0x0A000006), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(u"JOINED-1") == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  ASSERT_EQ(Request(u"JOINED-2", 0x0A000006), 0);
+  SendPage(u"JOINED-2", {.page = 1, .last = true, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  for (int page = 1; page <= 3; ++page)
+    SendPage(u"JOINED-1", {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  ASSERT_TRUE(WaitFor([&] {
+    return CProductOwner::get().FindProduct(u"JOINED-1") == nullptr &&
+           CProductOwner::get().FindProduct(u"JOINED-2") == nullptr;
+  }, 60s)) << State(u"JOINED-1") << " " << State(u"JOINED-2");
+
+  // One printer job holds the four pages.
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::vector<qm_emu::JobRecord> jobs;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) jobs.push_back(job);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].pages, 4u);
+  // A progress notice for every printed page, each naming its product's
+  // page image.
+  std::vector<std::pair<std::u16string, std::u16string>> printed;
+  for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
+    ZELComProgressRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    if (rec.nKind != 1) continue;
+    PSPrintProgress progress{};
+    std::memcpy(&progress, rec.byProgress, sizeof progress);
+    printed.emplace_back(zel::U16Field(progress.szProductID, kPSProductIdChars),
+                         zel::U16Field(progress.szImageName, 64));
+  }
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"JOINED-1", u"JOINED-1_0.img"},
+      {u"JOINED-1", u"JOINED-1_1.img"},
+      {u"JOINED-1", u"JOINED-1_2_End.img"},
+      {u"JOINED-2", u"JOINED-2_0_End.img"}};
+  EXPECT_EQ(printed, expected);
   ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
 }
 
@@ -588,13 +636,50 @@ TEST_F(ProductRoad, TheNextProductJoinsOnlyWhenItsOwnSelectionGivesTheSameRoll) 
     ASSERT_NE(next, nullptr);
     next->SetPaperSource(c.wished_source);
     CZELPageInfo first;
-    ASSERT_TRUE(CImageOwner::get().GetImageFromFolder(next->GetProductID(), 1, &first));
+    ASSERT_TRUE(CImageOwner::get().GetImageFromFolder(next->GetProductID(), CImageOwner::kFirstPageFileNo, &first));
     NextProductPaper paper;
     EXPECT_EQ(IsNextProductOnSameSource(unit, current, next, first, &paper), c.same) << c.name;
     if (c.same) {
       EXPECT_EQ(paper.size.nWidth, c.width) << c.name;
     }
   }
+}
+
+TEST_F(ProductRoad, TheJoinCheckReadsTheFirstPageFileOfTheNextProduct) {
+  auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+  ASSERT_NE(unit, nullptr);
+  // The print job prints the first page of this product and waits for its
+  // second: the products requested meanwhile wait behind it.
+  ASSERT_EQ(Request(u"JOINCUR"), 0);
+  SendPage(u"JOINCUR", {.page = 1});
+  ASSERT_TRUE(WaitFor([&] {
+    return State(u"JOINCUR") == CProduct::kPrinting && CImageOwner::get().FindImage(u"JOINCUR", 1) != nullptr;
+  }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  CProduct* current = CProductOwner::get().FindProduct(u"JOINCUR");
+  ASSERT_NE(current, nullptr);
+  CJobWaiter waiter;
+  CImageProcessingCtrl ctrl(waiter);
+  // The next product's first page lies free on the roll; a turned second
+  // page would not fit its width.
+  struct {
+    const char* name;
+    std::vector<TestPage> pages;
+  } const cases[] = {
+      {"one page", {{.page = 1, .last = true}}},
+      {"first page free, second turned", {{.page = 1}, {.page = 2, .last = true, .rotation = 90}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::u16string id = u"JOINNEXT" + zel::ToUtf16(std::to_string(++n));
+    ASSERT_EQ(Request(id), 0) << c.name;
+    for (const TestPage& page : c.pages) SendPage(id, page);
+    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+    ASSERT_EQ(unit->FindProductByStatus(CProduct::kWaiting), CProductOwner::get().FindProduct(id)) << c.name;
+    EXPECT_TRUE(ctrl.IsJoinNextProduct(unit, current)) << c.name;
+    EXPECT_EQ(Cancel(id), 0) << c.name;
+  }
+  EXPECT_EQ(Cancel(u"JOINCUR"), 0);
 }
 
 TEST_F(ProductRoad, DeveloperOutputsCopyTheJobDataAndDumpTheBands) {

@@ -59,13 +59,14 @@ inline std::filesystem::path WriteProductFile(const std::filesystem::path& folde
 }
 
 struct TestPage {
-  int page = 1;  // from 1; the record holds page - 1
+  int page = 1;  // from 1; the record and the file names hold page - 1
   bool last = false;
   int print_count = 1;
   bool client_cancel = false;
   int error_retry = 0;
   int width = 4;  // pixels; the page is its whole image
   int height = 2;
+  int rotation = -1;  // -1: free
 };
 
 // Writes the page of the product into `folder` under its page file
@@ -83,14 +84,14 @@ inline std::filesystem::path WritePage(const std::filesystem::path& folder, cons
   r.nPageNo = spec.page - 1;
   r.bEndPage = spec.last ? 1 : 0;
   r.eErrorRetry = spec.error_retry;
-  r.eRotateAngle = -1;
+  r.eRotateAngle = spec.rotation;
   r.bClientCancel = spec.client_cancel ? 1 : 0;
   CZELPageInfo page;
   page.SetPageRecord(r);
   char16_t info[kZELPageFileNameChars] = {};
   char16_t image[kZELPageFileNameChars] = {};
-  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, spec.page, spec.last, info);
-  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, spec.page, spec.last, image);
+  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_INFO, r.nPageNo, spec.last, info);
+  zel::GeneratePageInfoFileName(id.c_str(), ZEL_PAGE_FILE_IMAGE, r.nPageNo, spec.last, image);
   std::filesystem::path info_path = folder / zel::ToUtf8(info);
   page.SavePageInfo(zel::ToUtf16(info_path.string()));
   std::FILE* f = std::fopen((folder / zel::ToUtf8(image)).c_str(), "wb");
