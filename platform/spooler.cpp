@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/bidi_port.h"
@@ -40,6 +42,7 @@ constexpr auto kPortRetry = std::chrono::milliseconds(200);
 constexpr auto kTurnPoll = std::chrono::milliseconds(10);
 constexpr auto kOrphanScan = std::chrono::milliseconds(200);
 constexpr auto kWritePoll = std::chrono::milliseconds(20);
+constexpr auto kExitWait = std::chrono::seconds(60);
 constexpr std::size_t kMaxQueueName = 200;
 
 bool Fail(std::uint32_t e) {
@@ -73,7 +76,52 @@ struct JobState {
   std::condition_variable cv;
   bool complete = false;
   bool cancel = false;
+  bool sending = false;  // the port is open and bytes go out
 };
+
+// The deliveries this copy of the spooler runs. The system's spooler goes on
+// without the job's writer, so a process that ends lets each complete job it
+// is sending go out whole first; jobs not begun are left to the queue's next
+// opener, unfinished ones fail there.
+struct Deliveries {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::shared_ptr<JobState>> jobs;
+};
+
+Deliveries& Running() {
+  static Deliveries* d = new Deliveries;  // never destroyed: delivering threads outlive the statics
+  return *d;
+}
+
+void WaitForSendingJobs() {
+  Deliveries& d = Running();
+  std::unique_lock<std::mutex> g(d.m);
+  d.cv.wait_for(g, kExitWait, [&] {
+    for (const auto& st : d.jobs) {
+      std::lock_guard<std::mutex> s(st->m);
+      if (st->sending && st->complete && !st->cancel) return false;
+    }
+    return true;
+  });
+}
+
+void Track(const std::shared_ptr<JobState>& st) {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(WaitForSendingJobs); });
+  Deliveries& d = Running();
+  std::lock_guard<std::mutex> g(d.m);
+  d.jobs.push_back(st);
+}
+
+void Untrack(const std::shared_ptr<JobState>& st) {
+  Deliveries& d = Running();
+  {
+    std::lock_guard<std::mutex> g(d.m);
+    d.jobs.erase(std::remove(d.jobs.begin(), d.jobs.end(), st), d.jobs.end());
+  }
+  d.cv.notify_all();
+}
 
 struct Handle {
   std::u16string name;
@@ -373,6 +421,14 @@ void TakeUpOrphans(const fs::path& folder);
 // connection ends the job with an error; nothing is sent again. The lock
 // shows other processes that the job is being delivered.
 void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, std::unique_ptr<LockFile> lock) {
+  struct Done {
+    std::shared_ptr<JobState> st;
+    std::unique_ptr<LockFile>* lock;
+    ~Done() {
+      lock->reset();
+      Untrack(st);
+    }
+  } done{st, &lock};
   fs::path job = JobFile(folder, id, ".job");
   auto fail = [&](const char16_t* reason) { PutJob(folder, id, u"Error", reason); };
   PrinterInfo info;
@@ -435,6 +491,8 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
         wait(kPortRetry);
         continue;
       }
+      std::lock_guard<std::mutex> g(st->m);
+      st->sending = true;
     }
     ssize_t n = ::pread(in, buf.data(), buf.size(), static_cast<off_t>(sent));
     if (n > 0) {
@@ -463,7 +521,6 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     fail(error);
   else
     RemoveJob(folder, id);
-  lock.reset();
 }
 
 // Jobs that no live process delivers, left by a process that ended: one that
@@ -490,9 +547,11 @@ void TakeUpOrphans(const fs::path& folder) {
     }
     auto st = std::make_shared<JobState>();
     st->complete = true;
+    Track(st);
     try {
       std::thread(Deliver, folder, id, st, std::move(lock)).detach();
     } catch (const std::system_error&) {
+      Untrack(st);
       return;  // the next opener tries again
     }
   }
@@ -805,9 +864,11 @@ std::uint32_t StartDocPrinter(PrinterHandle hv, const std::u16string& document,
     return Fail(kErrorAccessDenied), 0;
   }
   auto state = std::make_shared<JobState>();
+  Track(state);
   try {
     std::thread(Deliver, h->folder, id, state, std::move(lock)).detach();
   } catch (const std::system_error&) {
+    Untrack(state);
     ::close(h->spl_fd);
     h->spl_fd = -1;
     RemoveJob(h->folder, id);

@@ -327,6 +327,24 @@ TEST(SpoolerOrphans, ACompleteJobOfAKilledWriterIsDeliveredByTheNextProcess) {
   ClosePrinter(h);
 }
 
+TEST(SpoolerOrphans, AWriterThatEndsLetsTheJobItIsSendingGoOutWhole) {
+  test::TempRoot root;
+  fs::path sock = root.path() / "port.sock";
+  Listener port(sock);
+  PrinterHandle h = MakeQueue(u"X", "unix:" + sock.string());
+  // The job is far more than the socket holds, so the writer ends while it
+  // is still being sent.
+  test::Child writer({(test::BinDir() / "spool_test_writer").string(), "X", "0123456789abcdef", "exit"});
+  auto line = writer.ReadLine();
+  ASSERT_TRUE(line && line->rfind("written ", 0) == 0) << line.value_or("(nothing)");
+  const std::string got = port.Next(10000).value_or("");
+  EXPECT_EQ(got.size(), std::size_t{4} << 20);
+  EXPECT_EQ(got.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+  ClosePrinter(h);
+}
+
 TEST(SpoolerOrphans, AnUnfinishedJobOfAKilledWriterFailsAndTheQueueGoesOn) {
   test::TempRoot root;
   fs::path sock = root.path() / "port.sock";
