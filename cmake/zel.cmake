@@ -75,3 +75,13 @@ function(zel_add_sanitizer_options)
     endif()
   endforeach()
 endfunction()
+
+# zel_path_definition(<target> <NAME=value> <files...>): a definition that
+# holds an absolute path of this checkout, set only on the files that use it,
+# so that the compiler cache serves the target's other files to any clone.
+function(zel_path_definition target definition)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set_property(SOURCE ${ARGN} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
+endfunction()
