@@ -12,14 +12,24 @@ deps:
 configure: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug
 
+# The compiler cache's record of this build (scripts/ci-time reads it).
 build: configure
+	@rm -f $(BUILD)/ccache-stats.log
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Most tests wait on processes, sockets and the emulated printer rather than
+# compute, so more run at once than there are cores; the few that compute
+# for long ask for more than one slot (ctest PROCESSORS).
+TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 2 ? 4 : 2 * n )))
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300 --repeat until-pass:2
 
+# The demo runs in a network namespace of its own where one can be made, so
+# that its fixed ports and addresses are its own.
 demo: build
-	@bash scripts/demo $(BUILD)
+	@if bash scripts/netns-run --check; then bash scripts/netns-run bash scripts/demo $(BUILD); \
+	else echo "demo: no network namespace can be made here; it runs on this computer's own ports"; \
+	bash scripts/demo $(BUILD); fi
 
 bench:
 	@bash scripts/install-deps bench

@@ -5,9 +5,14 @@ function(zel_add_tests name)
   if(NOT ZEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PORTS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeltestsupport GTest::gtest GTest::gtest_main)
+  # PORTS: the tests open the suite's fixed ports; each runs in a network
+  # namespace of its own where one can be made, else one at a time.
+  if(T_PORTS AND ZEL_NETNS)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ZEL_PORTS_LAUNCHER})
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL}
     TEST_LIST ${name}_TESTS
@@ -20,7 +25,28 @@ function(zel_add_tests name)
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
     "    \"ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEL_UI_PRESENTER=none\")\n"
     "endif()\n")
+  set(extra "")
+  if(T_PORTS AND NOT ZEL_NETNS)
+    string(APPEND extra " RESOURCE_LOCK zelcom_ports")
+  endif()
+  if(T_TIMEOUT)
+    string(APPEND extra " TIMEOUT ${T_TIMEOUT}")
+  endif()
+  if(extra)
+    file(APPEND "${env_file}"
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES${extra})\n"
+      "endif()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
+endfunction()
+
+# zel_port_test(<test>): a plain ctest test that opens the suite's fixed
+# ports; its command must start with ${ZEL_PORTS_LAUNCHER}.
+function(zel_port_test test)
+  if(NOT ZEL_NETNS)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK zelcom_ports)
+  endif()
 endfunction()
 
 # zel_add_stage_target(): the target `stage`, which builds every program and

@@ -83,5 +83,7 @@ std::uint32_t ZELUtilGetLocalIPAddress() {
     return 0;
   }
   if (!control_pc) return 0x7F000001;
-  return ntohl(ZELUtilGetLocalAdapterInfo().address_row.address);
+  const std::uint32_t address = ntohl(ZELUtilGetLocalAdapterInfo().address_row.address);
+  // A computer without a network serves only itself.
+  return address != 0 ? address : 0x7F000001;
 }

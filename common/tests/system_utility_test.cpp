@@ -1,6 +1,12 @@
 #include "common/system_utility.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -274,6 +280,30 @@ TEST(Adapter, AddressDependsOnTheInstallationKind) {
   EXPECT_EQ(ZELUtilGetLocalIPAddress(), ntohl(ZELUtilGetLocalAdapterInfo().address_row.address));
   ASSERT_EQ(ZELUtilWriteRegistryString(kZELInstallerKey, u"InstallOption", u"10", 0), 0);
   EXPECT_EQ(ZELUtilGetLocalIPAddress(), 0x7F000001u);
+}
+
+// A control PC whose only interface is loopback names 127.0.0.1, never
+// 0.0.0.0. The check runs in a child moved into a network namespace that
+// has nothing but loopback.
+TEST(Adapter, AControlPcWithoutANetworkNamesItsLoopbackAddress) {
+  StagedRoot root;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNET) != 0) _exit(2);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq req{};
+    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
+    if (fd < 0 || ioctl(fd, SIOCGIFFLAGS, &req) != 0) _exit(3);
+    req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
+    if (ioctl(fd, SIOCSIFFLAGS, &req) != 0) _exit(3);
+    _exit(ZELUtilGetLocalAdapterInfo().address_row.address == 0 && ZELUtilGetLocalIPAddress() == 0x7F000001u ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no network namespace can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the address named without a network";
 }
 
 }  // namespace
