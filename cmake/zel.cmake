@@ -1,11 +1,11 @@
-# zel_add_tests(<name> LABEL <deliverable> SOURCES <files...> LIBS <libs...>)
+# zel_add_tests(<name> [PORTS] [TIMEOUT s] [PROCESSORS n] LABEL <deliverable> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable; each test is registered with ctest and labelled
 # with the deliverable it covers.
 function(zel_add_tests name)
   if(NOT ZEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PORTS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PORTS" "LABEL;TIMEOUT;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zeltestsupport GTest::gtest GTest::gtest_main)
   # PORTS: the tests open the suite's fixed ports; each runs in a network
@@ -31,6 +31,11 @@ function(zel_add_tests name)
   endif()
   if(T_TIMEOUT)
     string(APPEND extra " TIMEOUT ${T_TIMEOUT}")
+  endif()
+  # PROCESSORS: slots of make test's parallel run the tests take (they
+  # compute for long).
+  if(T_PROCESSORS)
+    string(APPEND extra " PROCESSORS ${T_PROCESSORS}")
   endif()
   if(extra)
     file(APPEND "${env_file}"
