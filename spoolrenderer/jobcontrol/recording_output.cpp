@@ -70,8 +70,14 @@ class RecordingOutput : public OutputDevice {
     Log(Format("EndPage %d", cancelled ? 1 : 0));
     return 1;
   }
-  void EndDoc(JobConContext&) override { Log("EndDoc"); }
-  void AbortDoc(JobConContext&) override { Log("AbortDoc"); }
+  int EndDoc(JobConContext&) override {
+    Log("EndDoc");
+    return 1;
+  }
+  int AbortDoc(JobConContext&) override {
+    Log("AbortDoc");
+    return 1;
+  }
 
  private:
   std::uint32_t bands_ = 1;
