@@ -76,6 +76,7 @@ struct JobState {
   std::condition_variable cv;
   bool complete = false;
   bool cancel = false;
+  bool failed = false;   // ended as failed by its writer: it stays, marked
   bool sending = false;  // the port is open and bytes go out
 };
 
@@ -517,9 +518,14 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     ::close(out);
   }
   if (in >= 0) ::close(in);
+  bool failed;
+  {
+    std::lock_guard<std::mutex> g(st->m);
+    failed = st->failed;
+  }
   if (error && !Cancelled(folder, id, st))
     fail(error);
-  else
+  else if (!failed)
     RemoveJob(folder, id);
 }
 
@@ -569,7 +575,7 @@ void NoteJob(PrinterHandle hv, const Handle& h) {
 
 // Ends the handle's job in every case; false when its completion could not
 // be recorded.
-bool EndJob(Handle* h, bool cancel) {
+bool EndJob(Handle* h, bool cancel, bool failed = false) {
   bool recorded = true;
   if (h->spl_fd >= 0) {
     ::fsync(h->spl_fd);
@@ -581,6 +587,7 @@ bool EndJob(Handle* h, bool cancel) {
     std::lock_guard<std::mutex> g(h->state->m);
     h->state->complete = true;
     h->state->cancel = cancel;
+    h->state->failed = failed;
     h->state->cv.notify_all();
   }
   h->state.reset();
@@ -950,6 +957,17 @@ bool AbortPrinter(PrinterHandle hv) {
   EndJob(h.get(), true);  // the job goes either way
   NoteJob(hv, *h);
   return true;
+}
+
+bool FailDocPrinter(PrinterHandle hv, const std::u16string& reason) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
+  if (!h->job || h->borrowed || reason.empty()) return Fail(kErrorInvalidParameter);
+  const bool marked = PutJob(h->folder, h->job, u"Error", reason);
+  EndJob(h.get(), true, marked);
+  NoteJob(hv, *h);
+  return marked || Fail(kErrorAccessDenied);
 }
 
 namespace {

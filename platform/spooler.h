@@ -207,6 +207,12 @@ bool WritePrinter(PrinterHandle h, const void* data, std::uint32_t size, std::ui
 bool EndPagePrinter(PrinterHandle h);
 bool EndDocPrinter(PrinterHandle h);
 bool AbortPrinter(PrinterHandle h);
+// Ends the document as failed, as the spooler does when the job's print
+// processor fails: nothing more of it reaches the port, and it stays in the
+// queue with kJobStatusError and the reason until it is deleted (not
+// holding the queue up). False when the failure could not be recorded (the
+// job then goes as by AbortPrinter).
+bool FailDocPrinter(PrinterHandle h, const std::u16string& reason);
 
 // The queue's jobs; jobs being deleted are left out (GetJob still shows them).
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);

@@ -414,6 +414,43 @@ TEST(Spooler, ABrokenConnectionEndsTheJobWithAnErrorAndTheNextJobPrints) {
   ClosePrinter(h);
 }
 
+TEST(Spooler, AFailedDocumentStaysMarkedAndTheNextJobPrints) {
+  // Queued and streaming printers: a document its writer ends as failed
+  // sends nothing more; it stays in the queue with an error until deleted.
+  for (const std::uint32_t attributes : {kAttributeQueued, 0u}) {
+    test::TempRoot root;
+    fs::path sock = root.path() / "port.sock";
+    Listener port(sock);
+    PrinterHandle h = MakeQueue(u"X", "unix:" + sock.string(), attributes);
+    const std::uint32_t failed = StartDocPrinter(h, u"failed", u"RAW");
+    ASSERT_NE(failed, 0u);
+    ASSERT_TRUE(WritePrinter(h, "partial", 7, nullptr));
+    EXPECT_FALSE(FailDocPrinter(h, u""));  // a failure names its reason
+    ASSERT_TRUE(FailDocPrinter(h, u"the print processor failed"));
+    EXPECT_FALSE(EndDocPrinter(h));  // the document is over
+    JobInfo job;
+    ASSERT_TRUE(WaitFor([&] { return GetJob(h, failed, 1, &job) && job.complete; }));
+    EXPECT_TRUE(job.error) << attributes;
+    EXPECT_TRUE(job.status & kJobStatusError) << attributes;
+    EXPECT_FALSE(job.status & kJobStatusPrinting) << attributes;
+
+    ASSERT_NE(StartDocPrinter(h, u"next", u"RAW"), 0u);
+    ASSERT_TRUE(WritePrinter(h, "next job", 8, nullptr));
+    ASSERT_TRUE(EndDocPrinter(h));
+    // A queued printer never got the failed job; a streaming one got what
+    // was written before the failure on a connection of its own.
+    std::string got = port.Next(10000).value_or("");
+    if (attributes == 0 && got == "partial") got = port.Next(10000).value_or("");
+    EXPECT_EQ(got, "next job") << attributes;
+    ASSERT_TRUE(WaitFor([&] { return Jobs(h).size() == 1; }));
+    ASSERT_TRUE(GetJob(h, failed, 1, &job));
+    EXPECT_TRUE(job.error);
+    ASSERT_TRUE(SetJob(h, failed, kJobDelete));
+    EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+    ClosePrinter(h);
+  }
+}
+
 TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
   for (const char* value : {"99999999999", "99999999999999999999999", "-1", "12x", "0x2"}) {
     SCOPED_TRACE(value);

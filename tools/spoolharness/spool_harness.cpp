@@ -132,12 +132,12 @@ std::uint32_t SpoolHarness::BeginJob(const std::u16string& document, const std::
   return r.job_id;
 }
 
-bool SpoolHarness::FinishJob(JobRun* run) {
+bool SpoolHarness::FinishJob(JobRun* run, const std::u16string& failure) {
   JobRun& r = *run;
   r.end_doc = exports_.document_event
                   ? exports_.document_event(printer_, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr)
                   : 0;
-  r.ended = sp::EndDocPrinter(printer_);
+  r.ended = failure.empty() ? sp::EndDocPrinter(printer_) : sp::FailDocPrinter(printer_, failure);
   return r.ended;
 }
 

@@ -81,9 +81,10 @@ class SpoolHarness {
                 JobRun* run);
   // The two halves of PrintJob for a caller that writes the job itself:
   // STARTDOC, StartDocPrinter and STARTDOCPOST (the job id, 0 when the queue
-  // refuses the job); ENDDOC and EndDocPrinter (EndDocPrinter's result).
+  // refuses the job); ENDDOC and EndDocPrinter (EndDocPrinter's result),
+  // or, with a failure's reason, ENDDOC and FailDocPrinter (its result).
   std::uint32_t BeginJob(const std::u16string& document, const std::vector<std::uint8_t>& record, JobRun* run);
-  bool FinishJob(JobRun* run);
+  bool FinishJob(JobRun* run, const std::u16string& failure = {});
 
   // The conversion and document-properties requests.
   int ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode);
