@@ -216,8 +216,10 @@ fs::path DevModeFile(const fs::path& folder) { return folder / "devmode.bin"; }
 std::mutex g_hook_mutex;
 AttributeChangeHook g_attribute_hook;
 
-void AttributesChanged(const std::u16string& printer, std::uint32_t before, std::uint32_t after) {
+void AttributesChanged(const std::u16string& printer, const std::u16string& driver, std::uint32_t before,
+                       std::uint32_t after) {
   if (before == after) return;
+  detail::RaisePrinterEvent(driver, printer, detail::kPrinterEventAttributesChanged, before, after);
   AttributeChangeHook hook;
   {
     std::lock_guard<std::mutex> g(g_hook_mutex);
@@ -620,6 +622,15 @@ bool AddPrinter(const PrinterInfo& info) {
   if (!info.devmode.empty() && !WriteBytes(DevModeFile(folder), info.devmode)) return Fail(kErrorAccessDenied);
   if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
   detail::RecordPrinterDevice(info.name, FirstPort(info.port_name));
+  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventInitialize);
+  return true;
+}
+
+bool AddPrinterConnection(const std::u16string& name) {
+  fs::path folder = QueueFolder(name);
+  PrinterInfo info;
+  if (folder.empty() || !ReadInfo(folder, &info)) return Fail(kErrorInvalidPrinterName);
+  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventAddConnection);
   return true;
 }
 
@@ -627,6 +638,9 @@ bool DeletePrinter(const std::u16string& name) {
   fs::path folder = QueueFolder(name);
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  // The driver hears of it while the printer is still there.
+  if (PrinterInfo info; ReadInfo(folder, &info))
+    detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventDelete);
   fs::remove_all(folder, ec);
   if (ec) return Fail(kErrorAccessDenied);
   detail::ForgetPrinterDevice(name);
@@ -703,7 +717,7 @@ bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
   if (!ParseU32(Get(InfoFile(h->folder), u"Printer", u"Attributes"), &before)) before = 0;
   if (!Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes))))
     return Fail(kErrorAccessDenied);
-  AttributesChanged(h->name, before, attributes);
+  AttributesChanged(h->name, Get(InfoFile(h->folder), u"Printer", u"DriverName"), before, attributes);
   return true;
 }
 
