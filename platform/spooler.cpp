@@ -629,7 +629,9 @@ bool AddPrinter(const PrinterInfo& info) {
 bool AddPrinterConnection(const std::u16string& name) {
   fs::path folder = QueueFolder(name);
   PrinterInfo info;
-  if (folder.empty() || !ReadInfo(folder, &info)) return Fail(kErrorInvalidPrinterName);
+  std::error_code ec;
+  if (folder.empty() || !fs::exists(InfoFile(folder), ec) || !ReadInfo(folder, &info))
+    return Fail(kErrorInvalidPrinterName);
   detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventAddConnection);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -603,6 +604,59 @@ std::u16string DeviceValue() {
                   &v) != RegResult::Ok)
     return u"";
   return v.AsString().value_or(u"");
+}
+
+TEST(SpoolerDriver, TheDriversLibraryHearsOfItsInstallationItsPrintersAndItsRemoval) {
+  test::TempRoot root;
+  const fs::path log = root.path() / "fixtures" / "DriverEvents.log";
+  auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    fs::remove(log);
+    return out;
+  };
+  DriverInfo d = Package();
+  d.config_file = (test::LibDir() / "libdriver_event_recorder.so").u16string();
+  const std::string data_file = ToUtf8(d.data_file);
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(LastDriverEventAnswer(), 1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"driver 1 3 Norvo QM-8200 " + data_file + " " +
+                                                ToUtf8(d.dependent_files[0]) + ";" + ToUtf8(d.dependent_files[1])}));
+  PrinterInfo info;
+  info.name = u"Studio";
+  info.driver_name = d.name;
+  info.port_name = u"/dev/null";
+  info.attributes = kAttributeLocal;
+  ASSERT_TRUE(AddPrinter(info));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 3 Studio"}));
+  ASSERT_TRUE(AddPrinterConnection(u"Studio"));
+  EXPECT_FALSE(AddPrinterConnection(u"Nobody"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 1 Studio"}));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"Studio", &h));
+  ASSERT_TRUE(SetPrinterAttributes(h, kAttributeLocal | kAttributeShared));
+  ASSERT_TRUE(SetPrinterAttributes(h, kAttributeLocal | kAttributeShared));  // no change: no event
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 7 Studio 64 72"}));
+  ClosePrinter(h);
+  // The driver replaced: its printers are upgraded.
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"upgrade 1 Studio " + ToUtf8(fs::path(d.driver_path).parent_path().u16string())}));
+  // A driver in use stays; the printer goes first, then the driver.
+  EXPECT_FALSE(DeletePrinterDriver(d.name));
+  EXPECT_TRUE(lines().empty());
+  ASSERT_TRUE(DeletePrinter(u"Studio"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 4 Studio"}));
+  ASSERT_TRUE(DeletePrinterDriver(d.name));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"driver 2 3 Norvo QM-8200 " + data_file + " " +
+                                                ToUtf8(d.dependent_files[0]) + ";" + ToUtf8(d.dependent_files[1])}));
+  // A library that does not load is passed over.
+  d.config_file = (root.path() / "absent.so").u16string();
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(LastDriverEventAnswer(), -1);
+  info.name = u"Other";
+  ASSERT_TRUE(AddPrinter(info));
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST(SpoolerDriver, InstalledDriverAndPrinterReadBackAtEveryLevel) {
