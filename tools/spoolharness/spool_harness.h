@@ -104,11 +104,11 @@ class SpoolHarness {
   void WatchAttributes(bool on);
   int LastAttributeAnswer() const { return attribute_answer_; }
 
-  // Driver packages as the spooler installs and removes them: the package
-  // added, then its plug-in's DrvDriverEvent(DRIVER_EVENT_INITIALIZE) with
-  // the level-3 driver information; DRIVER_EVENT_DELETE, then the package
-  // removed. The event's answer, -1 when the package or its plug-in cannot
-  // be had (the reason in error).
+  // Driver packages added and removed through the spooler, which raises
+  // the plug-in's DrvDriverEvent (DRIVER_EVENT_INITIALIZE after the add,
+  // DRIVER_EVENT_DELETE before the removal; a replaced package upgrades its
+  // printers instead and answers 1). The event's answer, -1 when the
+  // package or its plug-in cannot be had (the reason in error).
   static int InstallDriver(const zel::spooler::DriverInfo& driver, std::string* error = nullptr);
   static int RemoveDriver(const std::u16string& driver_name, std::string* error = nullptr);
   // The driver event alone for an installed package (1 or 2).
