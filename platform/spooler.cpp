@@ -76,6 +76,7 @@ struct JobState {
   std::condition_variable cv;
   bool complete = false;
   bool cancel = false;
+  bool failed = false;   // ended as failed by its writer: it stays, marked
   bool sending = false;  // the port is open and bytes go out
 };
 
@@ -215,8 +216,10 @@ fs::path DevModeFile(const fs::path& folder) { return folder / "devmode.bin"; }
 std::mutex g_hook_mutex;
 AttributeChangeHook g_attribute_hook;
 
-void AttributesChanged(const std::u16string& printer, std::uint32_t before, std::uint32_t after) {
+void AttributesChanged(const std::u16string& printer, const std::u16string& driver, std::uint32_t before,
+                       std::uint32_t after) {
   if (before == after) return;
+  detail::RaisePrinterEvent(driver, printer, detail::kPrinterEventAttributesChanged, before, after);
   AttributeChangeHook hook;
   {
     std::lock_guard<std::mutex> g(g_hook_mutex);
@@ -517,9 +520,14 @@ void Deliver(fs::path folder, std::uint32_t id, std::shared_ptr<JobState> st, st
     ::close(out);
   }
   if (in >= 0) ::close(in);
+  bool failed;
+  {
+    std::lock_guard<std::mutex> g(st->m);
+    failed = st->failed;
+  }
   if (error && !Cancelled(folder, id, st))
     fail(error);
-  else
+  else if (!failed)
     RemoveJob(folder, id);
 }
 
@@ -569,7 +577,7 @@ void NoteJob(PrinterHandle hv, const Handle& h) {
 
 // Ends the handle's job in every case; false when its completion could not
 // be recorded.
-bool EndJob(Handle* h, bool cancel) {
+bool EndJob(Handle* h, bool cancel, bool failed = false) {
   bool recorded = true;
   if (h->spl_fd >= 0) {
     ::fsync(h->spl_fd);
@@ -581,6 +589,7 @@ bool EndJob(Handle* h, bool cancel) {
     std::lock_guard<std::mutex> g(h->state->m);
     h->state->complete = true;
     h->state->cancel = cancel;
+    h->state->failed = failed;
     h->state->cv.notify_all();
   }
   h->state.reset();
@@ -613,6 +622,17 @@ bool AddPrinter(const PrinterInfo& info) {
   if (!info.devmode.empty() && !WriteBytes(DevModeFile(folder), info.devmode)) return Fail(kErrorAccessDenied);
   if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
   detail::RecordPrinterDevice(info.name, FirstPort(info.port_name));
+  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventInitialize);
+  return true;
+}
+
+bool AddPrinterConnection(const std::u16string& name) {
+  fs::path folder = QueueFolder(name);
+  PrinterInfo info;
+  std::error_code ec;
+  if (folder.empty() || !fs::exists(InfoFile(folder), ec) || !ReadInfo(folder, &info))
+    return Fail(kErrorInvalidPrinterName);
+  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventAddConnection);
   return true;
 }
 
@@ -620,6 +640,9 @@ bool DeletePrinter(const std::u16string& name) {
   fs::path folder = QueueFolder(name);
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
+  // The driver hears of it while the printer is still there.
+  if (PrinterInfo info; ReadInfo(folder, &info))
+    detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventDelete);
   fs::remove_all(folder, ec);
   if (ec) return Fail(kErrorAccessDenied);
   detail::ForgetPrinterDevice(name);
@@ -696,7 +719,7 @@ bool SetPrinterAttributes(PrinterHandle hv, std::uint32_t attributes) {
   if (!ParseU32(Get(InfoFile(h->folder), u"Printer", u"Attributes"), &before)) before = 0;
   if (!Put(InfoFile(h->folder), u"Printer", u"Attributes", ToUtf16(std::to_string(attributes))))
     return Fail(kErrorAccessDenied);
-  AttributesChanged(h->name, before, attributes);
+  AttributesChanged(h->name, Get(InfoFile(h->folder), u"Printer", u"DriverName"), before, attributes);
   return true;
 }
 
@@ -950,6 +973,17 @@ bool AbortPrinter(PrinterHandle hv) {
   EndJob(h.get(), true);  // the job goes either way
   NoteJob(hv, *h);
   return true;
+}
+
+bool FailDocPrinter(PrinterHandle hv, const std::u16string& reason) {
+  auto h = Find(hv);
+  if (!h) return Fail(kErrorInvalidHandle);
+  std::lock_guard<std::mutex> g(h->m);
+  if (!h->job || h->borrowed || reason.empty()) return Fail(kErrorInvalidParameter);
+  const bool marked = PutJob(h->folder, h->job, u"Error", reason);
+  EndJob(h.get(), true, marked);
+  NoteJob(hv, *h);
+  return marked || Fail(kErrorAccessDenied);
 }
 
 namespace {

@@ -136,6 +136,12 @@ void SetSpoolerLastError(std::uint32_t error);
 // other names fail with kErrorInvalidPrinterName.
 bool AddPrinter(const PrinterInfo& info);
 bool DeletePrinter(const std::u16string& name);
+// A connection to the queue, as a client of a shared printer makes one;
+// kErrorInvalidPrinterName when there is no such queue.
+bool AddPrinterConnection(const std::u16string& name);
+// The answer of the driver's entry that the thread's last spooler call
+// raised (see above); -1 when none answered.
+int LastDriverEventAnswer();
 // Queues whose files read well; kErrorInvalidData as last error when a queue
 // was left out for a bad value.
 std::vector<PrinterInfo> EnumPrinters();
@@ -159,6 +165,17 @@ void SetAttributeChangeHook(AttributeChangeHook hook);
 
 // Driver packages, machine-wide; AddPrinterDriver replaces a driver of the
 // same name (names compare without regard to case).
+//
+// As the system's spooler does, the stand-in calls the driver's
+// user-interface library (the driver's configuration file) in the calling
+// process: DrvDriverEvent (level 3) with DRIVER_EVENT_INITIALIZE when a
+// driver is added and DRIVER_EVENT_DELETE before it is deleted;
+// DrvUpgradePrinter (level 1) for each of its printers when it is replaced;
+// DrvPrinterEvent with PRINTER_EVENT_INITIALIZE when a printer is added,
+// PRINTER_EVENT_ADD_CONNECTION for AddPrinterConnection,
+// PRINTER_EVENT_ATTRIBUTES_CHANGED (with the old and new attributes) when
+// its attributes change and PRINTER_EVENT_DELETE before it is deleted. A
+// library that does not load or lacks the entry is passed over.
 // <root>/Windows/System32/spool/drivers/x64: version-3 drivers lie in its "3".
 std::filesystem::path PrinterDriverDirectory();
 bool AddPrinterDriver(const DriverInfo& info);
@@ -207,6 +224,12 @@ bool WritePrinter(PrinterHandle h, const void* data, std::uint32_t size, std::ui
 bool EndPagePrinter(PrinterHandle h);
 bool EndDocPrinter(PrinterHandle h);
 bool AbortPrinter(PrinterHandle h);
+// Ends the document as failed, as the spooler does when the job's print
+// processor fails: nothing more of it reaches the port, and it stays in the
+// queue with kJobStatusError and the reason until it is deleted (not
+// holding the queue up). False when the failure could not be recorded (the
+// job then goes as by AbortPrinter).
+bool FailDocPrinter(PrinterHandle h, const std::u16string& reason);
 
 // The queue's jobs; jobs being deleted are left out (GetJob still shows them).
 bool EnumJobs(PrinterHandle h, std::vector<JobInfo>* jobs);

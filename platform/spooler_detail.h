@@ -1,7 +1,10 @@
 #pragma once
 // What the spooler's queue code and its driver, port and default-printer
 // code share.
+#include <cstdint>
 #include <string>
+
+#include "platform/spooler.h"
 
 namespace zel::spooler::detail {
 
@@ -9,5 +12,16 @@ namespace zel::spooler::detail {
 // added and removed with it (and the "Device" value when it names it).
 void RecordPrinterDevice(const std::u16string& printer, const std::u16string& port);
 void ForgetPrinterDevice(const std::u16string& printer);
+
+// Events raised into the installed driver's user-interface library: the
+// entry's answer, -1 when the library or its entry is missing. Each also
+// becomes LastDriverEventAnswer().
+inline constexpr int kPrinterEventAddConnection = 1, kPrinterEventInitialize = 3, kPrinterEventDelete = 4,
+                     kPrinterEventAttributesChanged = 7;
+inline constexpr std::uint32_t kDriverEventInitialize = 1, kDriverEventDelete = 2;
+int RaiseDriverEvent(const DriverInfo& driver, std::uint32_t event);
+int RaisePrinterEvent(const std::u16string& driver_name, const std::u16string& printer, int event,
+                      std::uint32_t old_attributes = 0, std::uint32_t new_attributes = 0);
+int RaiseUpgrade(const DriverInfo& driver, const std::u16string& printer);
 
 }  // namespace zel::spooler::detail

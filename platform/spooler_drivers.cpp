@@ -96,6 +96,8 @@ bool AddPrinterDriver(const DriverInfo& d) {
       return Fail(kErrorInvalidParameter);
   if (d.driver_path.empty() || d.data_file.empty() || d.config_file.empty()) return Fail(kErrorInvalidParameter);
   if (!EnsureFolder(SpoolFolder())) return Fail(kErrorAccessDenied);
+  DriverInfo old;
+  const bool replaced = GetDriverByName(d.name, 3, &old);
   // Every key is written each time, so a replaced driver keeps nothing of the old one.
   std::vector<ProfileEntry> entries = {
       {d.name, u"Name", d.name},
@@ -110,6 +112,16 @@ bool AddPrinterDriver(const DriverInfo& d) {
       {d.name, u"DefaultDataType", d.default_datatype}};
   if (!ProfileWriteEntries(DriversFile(), entries, false))
     return Fail(kErrorAccessDenied);
+  // The new driver's library hears of it: a new driver is initialised, the
+  // printers of a replaced one are upgraded.
+  DriverInfo now;
+  if (!GetDriverByName(d.name, 3, &now)) return true;
+  if (!replaced) {
+    detail::RaiseDriverEvent(now, detail::kDriverEventInitialize);
+  } else {
+    for (const auto& p : EnumPrinters())
+      if (EqualsNoCase(p.driver_name, d.name)) detail::RaiseUpgrade(now, p.name);
+  }
   return true;
 }
 
@@ -117,6 +129,8 @@ bool DeletePrinterDriver(const std::u16string& name) {
   if (!ProfileGet(DriversFile(), name, u"Name")) return Fail(kErrorUnknownPrinterDriver);
   for (const auto& p : EnumPrinters())
     if (EqualsNoCase(p.driver_name, name)) return Fail(kErrorBusy);  // still in use
+  DriverInfo driver;
+  if (GetDriverByName(name, 3, &driver)) detail::RaiseDriverEvent(driver, detail::kDriverEventDelete);
   if (!ProfileWrite(DriversFile(), name, nullptr, nullptr)) return Fail(kErrorAccessDenied);
   return true;
 }

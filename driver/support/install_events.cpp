@@ -1,8 +1,8 @@
 #include "driver/support/install_events.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "common/trace.h"
 #include "driver/settings/data.h"
 #include "driver/settings/driver_ini.h"
 #include "driver/settings/status_command.h"
@@ -139,7 +139,7 @@ int StorePrinterModuleNames(zel::spooler::PrinterHandle printer, const std::u16s
     if (result == DriverDataSection::kTooLarge) {
       // A message box here would hold the spooler's event thread.
       const std::string text = "VIF Read Error: The size of a section exceeded 32KByte(s).";
-      std::fprintf(stderr, "%s\n", text.c_str());
+      TraceFormatA(500, "%s %s(%d): %s %s %s\n", "[ZEL]", "install_events", __LINE__, "", "", text.c_str());
       zel::ReportEvent("StudioDriverUi64", zel::EventType::Warning, 1, text);
       return 0;
     }

@@ -27,8 +27,8 @@ class CheckingDevice : public OutputDevice {
   int NextBand(JobConContext&, std::int32_t[4], std::uint32_t) override { return 2; }
   int MoveOrigin(JobConContext&, std::int32_t, std::int32_t) override { return 1; }
   int EndPage(JobConContext&, bool) override { return 1; }
-  void EndDoc(JobConContext&) override {}
-  void AbortDoc(JobConContext&) override {}
+  int EndDoc(JobConContext&) override { return 1; }
+  int AbortDoc(JobConContext&) override { return 1; }
   int FillRect16(JobConContext&, Bytes r, Bytes, Bytes, Bytes) override { return Touch(r, 16), 1; }
   int FillRect32(JobConContext&, Bytes r, Bytes, Bytes, Bytes) override { return Touch(r, 28), 1; }
   int Glyph16(JobConContext&, Bytes r, Bytes g) override { return Glyph(r, 8, g); }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -414,6 +415,43 @@ TEST(Spooler, ABrokenConnectionEndsTheJobWithAnErrorAndTheNextJobPrints) {
   ClosePrinter(h);
 }
 
+TEST(Spooler, AFailedDocumentStaysMarkedAndTheNextJobPrints) {
+  // Queued and streaming printers: a document its writer ends as failed
+  // sends nothing more; it stays in the queue with an error until deleted.
+  for (const std::uint32_t attributes : {kAttributeQueued, 0u}) {
+    test::TempRoot root;
+    fs::path sock = root.path() / "port.sock";
+    Listener port(sock);
+    PrinterHandle h = MakeQueue(u"X", "unix:" + sock.string(), attributes);
+    const std::uint32_t failed = StartDocPrinter(h, u"failed", u"RAW");
+    ASSERT_NE(failed, 0u);
+    ASSERT_TRUE(WritePrinter(h, "partial", 7, nullptr));
+    EXPECT_FALSE(FailDocPrinter(h, u""));  // a failure names its reason
+    ASSERT_TRUE(FailDocPrinter(h, u"the print processor failed"));
+    EXPECT_FALSE(EndDocPrinter(h));  // the document is over
+    JobInfo job;
+    ASSERT_TRUE(WaitFor([&] { return GetJob(h, failed, 1, &job) && job.complete; }));
+    EXPECT_TRUE(job.error) << attributes;
+    EXPECT_TRUE(job.status & kJobStatusError) << attributes;
+    EXPECT_FALSE(job.status & kJobStatusPrinting) << attributes;
+
+    ASSERT_NE(StartDocPrinter(h, u"next", u"RAW"), 0u);
+    ASSERT_TRUE(WritePrinter(h, "next job", 8, nullptr));
+    ASSERT_TRUE(EndDocPrinter(h));
+    // A queued printer never got the failed job; a streaming one got what
+    // was written before the failure on a connection of its own.
+    std::string got = port.Next(10000).value_or("");
+    if (attributes == 0 && got == "partial") got = port.Next(10000).value_or("");
+    EXPECT_EQ(got, "next job") << attributes;
+    ASSERT_TRUE(WaitFor([&] { return Jobs(h).size() == 1; }));
+    ASSERT_TRUE(GetJob(h, failed, 1, &job));
+    EXPECT_TRUE(job.error);
+    ASSERT_TRUE(SetJob(h, failed, kJobDelete));
+    EXPECT_TRUE(WaitQueueEmpty(h, 10000));
+    ClosePrinter(h);
+  }
+}
+
 TEST(Spooler, BadAttributesInTheQueueFileAreRefused) {
   for (const char* value : {"99999999999", "99999999999999999999999", "-1", "12x", "0x2"}) {
     SCOPED_TRACE(value);
@@ -566,6 +604,59 @@ std::u16string DeviceValue() {
                   &v) != RegResult::Ok)
     return u"";
   return v.AsString().value_or(u"");
+}
+
+TEST(SpoolerDriver, TheDriversLibraryHearsOfItsInstallationItsPrintersAndItsRemoval) {
+  test::TempRoot root;
+  const fs::path log = root.path() / "fixtures" / "DriverEvents.log";
+  auto lines = [&] {
+    std::vector<std::string> out;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    fs::remove(log);
+    return out;
+  };
+  DriverInfo d = Package();
+  d.config_file = (test::LibDir() / "libdriver_event_recorder.so").u16string();
+  const std::string data_file = ToUtf8(d.data_file);
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(LastDriverEventAnswer(), 1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"driver 1 3 Norvo QM-8200 " + data_file + " " +
+                                                ToUtf8(d.dependent_files[0]) + ";" + ToUtf8(d.dependent_files[1])}));
+  PrinterInfo info;
+  info.name = u"Studio";
+  info.driver_name = d.name;
+  info.port_name = u"/dev/null";
+  info.attributes = kAttributeLocal;
+  ASSERT_TRUE(AddPrinter(info));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 3 Studio"}));
+  ASSERT_TRUE(AddPrinterConnection(u"Studio"));
+  EXPECT_FALSE(AddPrinterConnection(u"Nobody"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 1 Studio"}));
+  PrinterHandle h = 0;
+  ASSERT_TRUE(OpenPrinter(u"Studio", &h));
+  ASSERT_TRUE(SetPrinterAttributes(h, kAttributeLocal | kAttributeShared));
+  ASSERT_TRUE(SetPrinterAttributes(h, kAttributeLocal | kAttributeShared));  // no change: no event
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 7 Studio 64 72"}));
+  ClosePrinter(h);
+  // The driver replaced: its printers are upgraded.
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"upgrade 1 Studio " + ToUtf8(fs::path(d.driver_path).parent_path().u16string())}));
+  // A driver in use stays; the printer goes first, then the driver.
+  EXPECT_FALSE(DeletePrinterDriver(d.name));
+  EXPECT_TRUE(lines().empty());
+  ASSERT_TRUE(DeletePrinter(u"Studio"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"printer 4 Studio"}));
+  ASSERT_TRUE(DeletePrinterDriver(d.name));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"driver 2 3 Norvo QM-8200 " + data_file + " " +
+                                                ToUtf8(d.dependent_files[0]) + ";" + ToUtf8(d.dependent_files[1])}));
+  // A library that does not load is passed over.
+  d.config_file = (root.path() / "absent.so").u16string();
+  ASSERT_TRUE(AddPrinterDriver(d));
+  EXPECT_EQ(LastDriverEventAnswer(), -1);
+  info.name = u"Other";
+  ASSERT_TRUE(AddPrinter(info));
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST(SpoolerDriver, InstalledDriverAndPrinterReadBackAtEveryLevel) {

@@ -1,17 +1,11 @@
-// SpoolRenderer64's output devices: the despool output for jobs that print
-// to files; other jobs keep the recording output.
+// SpoolRenderer64's output device: the despool output. A job that does not
+// print to files has no output; its first sheet fails and the job aborts.
 #include "spoolrenderer/despool/despool_output.h"
-#include "spoolrenderer/jobcontrol/recording_output.h"
 
 namespace {
 
-std::unique_ptr<zel::jc::OutputDevice> MakeOutput(zel::jc::JobConContext& job, int index) {
-  if (job.Get<std::uint16_t>(zel::jc::jr::kOutputOptions) & 0x4000) return zel::despool::MakeDespoolOutput(job, index);
-  return zel::jc::MakeRecordingOutput(job, index);
-}
-
 [[maybe_unused]] const bool g_output_installed = [] {
-  zel::jc::SetOutputFactory(&MakeOutput);
+  zel::jc::SetOutputFactory(&zel::despool::MakeDespoolOutput);
   return true;
 }();
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -143,6 +144,7 @@ bool AnnouncePending(JobConContext* job, DsplDevice* d, DespoolFiles& f, std::ui
     DespoolLog(__FILE__, __LINE__, "#ClientPD# ZELWritePrinter error @ %s", where);
     return false;
   }
+  f.announced.push_back(f.pending_path);
   if (!SendProductPageFile(job, d, end_flag)) {
     DespoolLog(__FILE__, __LINE__, "#ClientPD# SendProductPageFile error @ %s", where);
     return false;
@@ -192,6 +194,16 @@ int EndPage(JobConContext* job, int cancelled) {
 
 void DeleteListedFiles(DespoolFiles& f) {
   for (const auto& p : f.file_list) RemoveFile(p);
+}
+
+// After a failed end: the job's files that no record names would stay for
+// good; those a record names are the port's to carry on.
+void DeleteUnannouncedFiles(DespoolFiles& f) {
+  auto named = [&](const std::u16string& p) { return std::find(f.announced.begin(), f.announced.end(), p) != f.announced.end(); };
+  for (const auto& p : f.file_list)
+    if (!named(p)) RemoveFile(p);
+  if (!f.page_path.empty() && !named(f.page_path)) RemoveFile(f.page_path);
+  if (!f.product_path.empty() && !named(f.product_path)) RemoveFile(f.product_path);
 }
 
 // Level-1 job information inside the stream's lock; false when unknown.
@@ -246,6 +258,7 @@ int EndDoc(JobConContext* job) {
     }
     if (result && f->page_counter != 0) result = SendProductFile(job, d);
   }
+  if (!result && !deleting) DeleteUnannouncedFiles(*f);
   // Release; the caller frees the device.
   d->output_files = nullptr;
   d->ui_module = nullptr;

@@ -82,6 +82,8 @@ struct DespoolFiles {
   ImageExtent pending_extent;
   std::array<std::uint8_t, jf::kBackPrintSize> pending_back_print{};
   std::vector<std::u16string> file_list;
+  // Files a spool file record of the job names.
+  std::vector<std::u16string> announced;
   std::vector<std::uint8_t> white_row;
   // Pixel rows of a unit, compacted.
   std::vector<std::uint8_t> rows;

@@ -78,7 +78,9 @@ int SendPage(JobConContext* job, DsplDevice* d, std::uint8_t end_flag) {
   const int written = f->order.SerializePage(page, path.c_str());
   f->order.DestroyPage(page);
   if (written != 0) return 0;
-  if (!WriteSpoolRecord(job, kRecordPageInfo, path.c_str(), nullptr)) {
+  const bool named = WriteSpoolRecord(job, kRecordPageInfo, path.c_str(), nullptr);
+  if (named) f->announced.push_back(path);
+  if (!named) {
     DespoolLog(__FILE__, __LINE__, "#ClientPD# ZELWritePrinter error @ Send page files");
     return 0;
   }
@@ -152,6 +154,8 @@ int SendProduct(JobConContext* job, DsplDevice* d) {
     if (!WriteSpoolRecord(job, kRecordProduct, f->product_path.c_str(), &values)) {
       DespoolLog(__FILE__, __LINE__, "#ClientPD# ZELWritePrinter error @ Send product file");
       result = 0;
+    } else {
+      f->announced.push_back(f->product_path);
     }
   }
   DespoolLog(__FILE__, __LINE__,

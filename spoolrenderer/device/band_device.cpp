@@ -108,11 +108,11 @@ int DsplDevice::MoveOrigin(JobConContext& job, std::int32_t x, std::int32_t y) {
 int DsplDevice::EndPage(JobConContext& job, bool cancelled) {
   return entries.end_page ? entries.end_page(&job, cancelled ? 1 : 0, this) : 0;
 }
-void DsplDevice::EndDoc(JobConContext& job) {
-  if (entries.end_doc) entries.end_doc(&job, this);
+int DsplDevice::EndDoc(JobConContext& job) {
+  return entries.end_doc ? entries.end_doc(&job, this) : 1;
 }
-void DsplDevice::AbortDoc(JobConContext& job) {
-  if (entries.abort_doc) entries.abort_doc(&job, this);
+int DsplDevice::AbortDoc(JobConContext& job) {
+  return entries.abort_doc ? entries.abort_doc(&job, this) : 1;
 }
 DsplDevice::~DsplDevice() {
   if (instance != nullptr && raster.end_doc != nullptr) {

@@ -245,8 +245,8 @@ struct DsplDevice : jc::OutputDevice {
   int NextBand(JobConContext& job, std::int32_t band[4], std::uint32_t size) override;
   int MoveOrigin(JobConContext& job, std::int32_t x, std::int32_t y) override;
   int EndPage(JobConContext& job, bool cancelled) override;
-  void EndDoc(JobConContext& job) override;
-  void AbortDoc(JobConContext& job) override;
+  int EndDoc(JobConContext& job) override;
+  int AbortDoc(JobConContext& job) override;
   // The record objects' drawing calls, through the entry table (slots 6
   // to 22), and the device values of the job controller's object cache.
   int BeginPath(JobConContext& job, Bytes record) override;

@@ -39,11 +39,13 @@ class SlotAlias : public jc::OutputDevice {
     DsplDevice* d = DeviceOf(&job);
     return d ? d->EndPage(job, cancelled) : 0;
   }
-  void EndDoc(JobConContext& job) override {
-    if (DsplDevice* d = DeviceOf(&job)) d->EndDoc(job);
+  int EndDoc(JobConContext& job) override {
+    DsplDevice* d = DeviceOf(&job);
+    return d ? d->EndDoc(job) : 1;
   }
-  void AbortDoc(JobConContext& job) override {
-    if (DsplDevice* d = DeviceOf(&job)) d->AbortDoc(job);
+  int AbortDoc(JobConContext& job) override {
+    DsplDevice* d = DeviceOf(&job);
+    return d ? d->AbortDoc(job) : 1;
   }
   int BeginPath(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->BeginPath(job, r) : 0; }
   int EndPath(JobConContext& job, Bytes r) override { return Of(job) ? Of(job)->EndPath(job, r) : 0; }

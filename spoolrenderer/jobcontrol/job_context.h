@@ -68,8 +68,9 @@ class OutputDevice {
   virtual int NextBand(JobConContext& job, std::int32_t band[4], std::uint32_t size) = 0;
   virtual int MoveOrigin(JobConContext& job, std::int32_t x, std::int32_t y) = 0;
   virtual int EndPage(JobConContext& job, bool cancelled) = 0;
-  virtual void EndDoc(JobConContext& job) = 0;
-  virtual void AbortDoc(JobConContext& job) = 0;
+  // 1, or 0 when the document could not be ended (or aborted) well.
+  virtual int EndDoc(JobConContext& job) = 0;
+  virtual int AbortDoc(JobConContext& job) = 0;
 
   // Drawing entries, called by the page's record objects with the record
   // as it is to be drawn (its bytes may be a rewritten copy). Each answers

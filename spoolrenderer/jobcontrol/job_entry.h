@@ -15,7 +15,8 @@ JobConContext* StartJob(const std::uint8_t* record, const void* devmode, void* p
 int SendPage(JobConContext* job, const std::uint8_t* data, std::uint32_t length, const char16_t* path,
              std::uint32_t last_page, std::uint32_t tile_mask, const void* job_info);
 // Prints the last incomplete sheet, releases the outputs (end or abort) and
-// frees the context.
+// frees the context. The last sheet's result, 0 when an output could not
+// end (or abort) its document.
 int EndJob(JobConContext* job, bool abort);
 
 }  // namespace zel::jc

@@ -94,10 +94,11 @@ int EndJob(JobConContext* job, bool abort) {
     if (position != cells - 1) result = ReplayJob(*job, cells, 0);
   }
   if (job->error_bits & kErrSheetFailed) abort = true;
+  // An output that cannot end (or abort) its document fails the job.
   for (auto& output : job->outputs) {
     if (!output) continue;
-    if (abort) output->AbortDoc(*job);
-    else output->EndDoc(*job);
+    const int ended = abort ? output->AbortDoc(*job) : output->EndDoc(*job);
+    if (ended == 0) result = 0;
     output.reset();
   }
   for (auto& page : job->pages) page.reset();

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -68,7 +70,7 @@ jc::Rect32 Fitted(int iw, int ih, std::int64_t pw, std::int64_t ph) {
 }  // namespace
 
 bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target, const std::vector<ui::Surface>& images,
-                   JobDescription* out, std::string* error) {
+                   JobDescription* out, std::string* error, const PrintLayout& layout) {
   if (s.size() < dm::kMinimumSize) {
     *error = "the printer has no settings record";
     return false;
@@ -86,6 +88,14 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     *error = "no images";
     return false;
   }
+  const int nup = layout.pages_per_sheet;
+  const int tiles = layout.poster_columns * layout.poster_rows;
+  const bool poster = tiles > 0;
+  if ((nup != 1 && nup != 2 && nup != 4) || (poster && nup != 1) ||
+      (poster && (layout.poster_columns != layout.poster_rows || layout.poster_columns < 2 || layout.poster_columns > 4))) {
+    *error = "no such layout";
+    return false;
+  }
   JobDescription d;
   d.name = "print" + std::to_string(target.job_id);
   d.job_id = target.job_id;
@@ -99,11 +109,34 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   // band device turns the drawing back onto the paper).
   const bool landscape = Get<std::int16_t>(s, dm::kOrientation) == 2;
   const std::int64_t sw = landscape ? ph : pw, sh = landscape ? pw : ph;
-  Put<std::uint32_t>(r, jr::kPageWidth, static_cast<std::uint32_t>(pw));
-  Put<std::uint32_t>(r, jr::kPageHeight, static_cast<std::uint32_t>(ph));
+  // The sheet as the job controller will see it: two-up turns it (and the
+  // orientation). A page is its cell in the sheet's lengths (a poster the
+  // whole poster), given as it lies on the paper.
+  const bool turned = nup == 2 ? !landscape : landscape;
+  const std::int64_t W = nup == 2 ? sh : sw, H = nup == 2 ? sw : sh;
+  std::int64_t cw = nup == 1 ? W : W / 2, ch = nup == 4 ? H / 2 : H;
+  if (poster) cw = W * layout.poster_columns, ch = H * layout.poster_rows;
+  if (cw <= 0 || ch <= 0 || cw > 0x7FFF || ch > 0x7FFF) {
+    *error = "the layout gives no printable page";
+    return false;
+  }
+  Put<std::uint32_t>(r, jr::kPageWidth, static_cast<std::uint32_t>(turned ? ch : cw));
+  Put<std::uint32_t>(r, jr::kPageHeight, static_cast<std::uint32_t>(turned ? cw : ch));
   Put<std::uint32_t>(r, jr::kSheetWidth, static_cast<std::uint32_t>(sw));
   Put<std::uint32_t>(r, jr::kSheetHeight, static_cast<std::uint32_t>(sh));
   Put<std::int16_t>(r, jr::kOrientation, landscape ? 2 : 1);
+  if (nup > 1) {
+    Put<std::uint16_t>(r, jr::kLayoutFlags, 0x8);
+    Put<std::uint16_t>(r, jr::kNupKind, nup == 4 ? 3 : 2);
+    Put<std::int16_t>(r, jr::kNupOrder, layout.order);
+  }
+  if (poster) {
+    // Poster divisions: -1 two by two, -2 three by three, -3 four by four;
+    // every tile is printed.
+    Put<std::uint32_t>(r, jr::kFeatureFlags, 0x1);
+    Put<std::int16_t>(r, jr::kPosterDivision, static_cast<std::int16_t>(1 - layout.poster_columns));
+    Put<std::uint32_t>(r, jr::kPosterTileMask, static_cast<std::uint32_t>((std::uint64_t{1} << tiles) - 1));
+  }
   Put<std::uint16_t>(r, jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
   Put<std::uint8_t>(r, jr::kOutputFlags, 0x2);
   Put<std::int16_t>(r, 1364, 1);
@@ -125,7 +158,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   Put<std::int16_t>(r, kPaperSource, Get<std::int16_t>(s, dm::kDefaultSource));
   Put<std::int16_t>(r, kPrintQuality, Get<std::int16_t>(s, dm::kPrintQuality));
   const std::int16_t copies = Get<std::int16_t>(s, dm::kCopies);
-  Put<std::uint32_t>(r, kPrintCount, static_cast<std::uint32_t>(copies > 0 ? copies : 1));
+  Put<std::uint32_t>(r, kPrintCount, layout.copies ? layout.copies : static_cast<std::uint32_t>(copies > 0 ? copies : 1));
   Put<std::uint32_t>(r, kBorderless, (m[0] | m[1] | m[2] | m[3]) == 0 ? 1u : 0u);
   for (std::size_t i = 0; i < images.size(); ++i) {
     const ui::Surface& image = images[i];
@@ -136,33 +169,104 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     jc::PageBuilder page;
     jc::PageBuilder::ImageSpec spec;
     spec.wide = true;
-    spec.dest = Fitted(image.width(), image.height(), sw, sh);
+    spec.dest = Fitted(image.width(), image.height(), cw, ch);
     spec.source = jc::Rect32{0, 0, image.width(), image.height()};
     spec.picture = PictureOf(image);
     page.Image(spec).Summary(0, 1, 1);
     RenderPage p;
     p.memory = page.Page();
     p.last_page = i + 1 == images.size() ? 1 : 0;
+    p.tile_mask = Get<std::uint32_t>(r, jr::kPosterTileMask);
     d.pages.push_back(std::move(p));
   }
   *out = std::move(d);
   return true;
 }
 
-int RunPrintCommand(int argc, char** argv) {
-  // Job record and page fields from a file, over those of the settings record.
-  JobFields fields;
-  int first_image = 3;
-  if (argc >= 5 && std::string(argv[3]) == "--job") {
-    std::string error;
-    if (!ReadJobFields(argv[4], &fields, &error)) {
-      std::fprintf(stderr, "spoolharness: %s\n", error.c_str());
-      return 1;
+const char kPrintUsage[] =
+    "usage: spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>] [--copies <n>]\n"
+    "                          [--poster <cols>x<rows>] <images...>\n";
+
+bool Number(const char* text, long low, long high, long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+// The options before the images; false with the reason.
+bool ReadPrintOptions(int argc, char** argv, int* first_image, JobFields* fields, PrintLayout* layout,
+                      std::string* error) {
+  int i = 3;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) {
+      *error = option + " needs a value";
+      return false;
     }
-    first_image = 5;
+    const char* value = argv[i + 1];
+    long n = 0;
+    if (option == "--job") {
+      if (!ReadJobFields(value, fields, error)) return false;
+    } else if (option == "--layout") {
+      const std::string v = value;
+      if (v != "1up" && v != "2up" && v != "4up") {
+        *error = "--layout is 1up, 2up or 4up";
+        return false;
+      }
+      layout->pages_per_sheet = v[0] - '0';
+    } else if (option == "--order") {
+      if (!Number(value, 0, 6, &n)) {
+        *error = "--order is a number from 0 to 6";
+        return false;
+      }
+      layout->order = static_cast<std::int16_t>(n);
+    } else if (option == "--copies") {
+      if (!Number(value, 1, 9999, &n)) {
+        *error = "--copies is a number from 1 to 9999";
+        return false;
+      }
+      layout->copies = static_cast<std::uint32_t>(n);
+    } else if (option == "--poster") {
+      const std::string v = value;
+      const auto x = v.find('x');
+      long cols = 0, rows = 0;
+      if (x == std::string::npos || !Number(v.substr(0, x).c_str(), 2, 4, &cols) ||
+          !Number(v.substr(x + 1).c_str(), 2, 4, &rows) || cols != rows) {
+        *error = "--poster is 2x2, 3x3 or 4x4";
+        return false;
+      }
+      layout->poster_columns = static_cast<int>(cols);
+      layout->poster_rows = static_cast<int>(rows);
+    } else {
+      *error = "no option " + option;
+      return false;
+    }
+  }
+  if (layout->poster_columns && layout->pages_per_sheet != 1) {
+    *error = "a poster is printed one page a sheet";
+    return false;
+  }
+  *first_image = i;
+  return true;
+}
+
+int RunPrintCommand(int argc, char** argv) {
+  // Job record and page fields from a file, over those of the settings record
+  // and the layout.
+  JobFields fields;
+  PrintLayout layout;
+  int first_image = 3;
+  std::string option_error;
+  if (argc < 3 || !ReadPrintOptions(argc, argv, &first_image, &fields, &layout, &option_error)) {
+    if (!option_error.empty()) std::fprintf(stderr, "spoolharness: %s\n", option_error.c_str());
+    std::fputs(kPrintUsage, stderr);
+    return 2;
   }
   if (argc <= first_image) {
-    std::fprintf(stderr, "usage: spoolharness print <printer> [--job <fields>] <images...>\n");
+    std::fputs(kPrintUsage, stderr);
     return 2;
   }
   const std::u16string printer = ToUtf16(argv[2]);
@@ -231,9 +335,11 @@ int RunPrintCommand(int argc, char** argv) {
   RenderJob render;
   int ended = 0;
   bool sent = true;
-  const bool built = BuildPrintJob(record, target, images, &job, &error);
+  const bool built = BuildPrintJob(record, target, images, &job, &error, layout);
   if (built) {
     ApplyJobFields(fields, &job);
+    // The render module hands every page the job's poster tile mask.
+    for (auto& page : job.pages) page.tile_mask = Get<std::uint32_t>(job.record, jr::kPosterTileMask);
     // Job ids count per queue: jobs of other queues may run beside this one.
     job.name += "-" + std::to_string(::getpid());
   }
@@ -249,15 +355,20 @@ int RunPrintCommand(int argc, char** argv) {
   }
   ended = render.End(!sent);
   std::printf("job %u end -> %d\n", target.job_id, ended);
+  // A job the despooler could not print well is failed in the queue, as the
+  // spooler fails the job of a print processor that fails.
+  const bool good = sent && ended;
+  const std::u16string failure = good ? u"" : u"the despooler failed the job";
   bool closed = false;
   if (events) {
-    closed = harness.FinishJob(&run);
+    closed = harness.FinishJob(&run, failure);
     std::printf("enddoc -> %d\n", run.end_doc);
   } else {
-    closed = spooler::EndDocPrinter(h);
+    closed = good ? spooler::EndDocPrinter(h) : spooler::FailDocPrinter(h, failure);
   }
+  if (!good) std::printf("job %u failed\n", target.job_id);
   if (!closed) return 1;
-  return sent && ended ? 0 : 1;
+  return good ? 0 : 1;
 }
 
 }  // namespace zel::spoolharness

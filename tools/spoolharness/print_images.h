@@ -27,19 +27,33 @@ inline constexpr std::size_t kOrientation = 76, kPaperSize = 78, kCopies = 86, k
                              kPaperExtent = 808, kMargins = 816, kMinimumSize = 848;
 }  // namespace dm
 
+// The layout of the job's sheets as the driver's settings would choose it.
+struct PrintLayout {
+  int pages_per_sheet = 1;   // 1, 2 or 4
+  std::int16_t order = 0;    // N-up order (four-up 0, 1 or 3; two-up 5 swaps the cells)
+  std::uint32_t copies = 0;  // print count; 0: the settings record's copies
+  int poster_columns = 0, poster_rows = 0;  // 2x2, 3x3 or 4x4; 0: no poster
+};
+
 // The job: output to files, resolution, page (the paper extent less its
 // margins) and sheet (the page, turned in landscape), orientation, driver
 // ini path, printer name and handle, paper kind (the media type, the
 // driver's number of the paper kind in use), size in pixels and tenths
 // of a millimetre, source, quality, copies as print count, borderless when
 // there are no margins, no back print; one memory page per image, fitted
-// to the sheet. False with the reason.
+// to its cell of the sheet (or, for a poster, to the whole poster). Two-up
+// and four-up pages are the cells of the paper; two-up turns the sheet as
+// the job controller does. Every page carries the job's poster tile mask.
+// False with the reason.
 bool BuildPrintJob(const std::vector<std::uint8_t>& settings, const PrintTarget& target,
-                   const std::vector<ui::Surface>& images, JobDescription* out, std::string* error);
+                   const std::vector<ui::Surface>& images, JobDescription* out, std::string* error,
+                   const PrintLayout& layout = {});
 
-// spoolharness print <printer> [--job <fields>] <images...>: 0 when every
-// page was sent and the job ended well. The fields file (ReadJobFields) sets
-// job record and page settings fields, such as the picture correction's.
+// spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
+// [--order <n>] [--copies <n>] [--poster <cols>x<rows>] <images...>: 0 when
+// every page was sent and the job ended well; a job that fails is ended as
+// failed in the queue. The fields file (ReadJobFields) sets job record and
+// page settings fields over the layout's, such as the picture correction's.
 int RunPrintCommand(int argc, char** argv);
 
 }  // namespace zel::spoolharness

@@ -7,14 +7,11 @@
 #include <iterator>
 #include <string>
 
-#include "platform/root.h"
+#include "tools/spoolharness/recording_output.h"
 #include "tools/spoolharness/render_job.h"
 
 namespace zel::spoolharness {
 namespace {
-
-// The log of the recording output that stands in SpoolRenderer64's slot 1.
-std::filesystem::path RecordingOutputLog() { return MachineRoot() / "fixtures" / "RecordingOutput.log"; }
 
 std::uintmax_t LogSize() {
   std::error_code ec;

@@ -319,6 +319,9 @@ bool ReadJobDescription(const fs::path& file, JobDescription* job, std::string* 
       d.name = value;
     } else if (key == "module") {
       d.module = folder / value;
+    } else if (key == "output") {
+      if (value != "recording" && value != "files") return fail("output is recording or files");
+      d.recording = value == "recording";
     } else if (key == "driver_ini") {
       if (!PutText(d.record, jr::kDriverIniPath, ToUtf16((folder / value).string())) ||
           (folder / value).string().size() > 259)
@@ -416,7 +419,8 @@ bool RenderJob::Prepare(const JobDescription& job, std::int32_t request) {
   fs::path module = job.module;
   if (module.empty()) {
     std::error_code ec;
-    module = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "lib" / "libSpoolRenderer64.so";
+    module = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "lib" /
+             (job.recording ? "libSpoolRendererRecording64.so" : "libSpoolRenderer64.so");
   }
   module_ = LoadedModule(module);
   if (!module_.Loaded()) {

@@ -44,6 +44,9 @@ struct JobDescription {
   std::uint32_t control_options = 0;     // job-control block byte 44
   std::uint32_t sheets_expected = 0;
   std::filesystem::path module;          // SpoolRenderer64; empty: beside the harness
+  // "output = recording": the harness's build of the job controller, whose
+  // jobs without file output print into the recording output.
+  bool recording = false;
 };
 
 // Reads a description: one "key = value" a line, "#" starts a comment.

@@ -132,12 +132,12 @@ std::uint32_t SpoolHarness::BeginJob(const std::u16string& document, const std::
   return r.job_id;
 }
 
-bool SpoolHarness::FinishJob(JobRun* run) {
+bool SpoolHarness::FinishJob(JobRun* run, const std::u16string& failure) {
   JobRun& r = *run;
   r.end_doc = exports_.document_event
                   ? exports_.document_event(printer_, nullptr, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr)
                   : 0;
-  r.ended = sp::EndDocPrinter(printer_);
+  r.ended = failure.empty() ? sp::EndDocPrinter(printer_) : sp::FailDocPrinter(printer_, failure);
   return r.ended;
 }
 
@@ -182,8 +182,9 @@ void SpoolHarness::WatchAttributes(bool on) {
     sp::SetAttributeChangeHook(nullptr);
     return;
   }
+  // The spooler raises the attribute event into the driver; the answer is its.
   sp::SetAttributeChangeHook([this](const std::u16string& printer, std::uint32_t before, std::uint32_t after) {
-    if (printer == printer_name_ && before != after) attribute_answer_ = AttributesChanged(before, after);
+    if (printer == printer_name_ && before != after) attribute_answer_ = sp::LastDriverEventAnswer();
   });
 }
 
@@ -218,18 +219,32 @@ int SpoolHarness::RaiseDriverEvent(const std::u16string& driver_name, std::uint3
   return driver_event(event, 3, &info, nullptr);
 }
 
+// The spooler raises the driver events of an installation and a removal.
 int SpoolHarness::InstallDriver(const sp::DriverInfo& driver, std::string* error) {
+  sp::DriverInfo old;
+  const bool replaced = sp::GetDriverByName(driver.name, 2, &old);
   if (!sp::AddPrinterDriver(driver)) {
     if (error) *error = "the spooler refuses the driver";
     return -1;
   }
-  return RaiseDriverEvent(driver.name, 1, error);
+  if (replaced) return 1;  // its printers were upgraded
+  const int answer = sp::LastDriverEventAnswer();
+  if (answer < 0 && error) *error = "the plug-in does not load or has no driver event";
+  return answer;
 }
 
 int SpoolHarness::RemoveDriver(const std::u16string& driver_name, std::string* error) {
-  const int answer = RaiseDriverEvent(driver_name, 2, error);
-  if (answer < 0) return answer;
-  if (!sp::DeletePrinterDriver(driver_name) && error) *error = "the spooler keeps the driver";
+  sp::DriverInfo driver;
+  if (!sp::GetDriverByName(driver_name, 2, &driver)) {
+    if (error) *error = "the driver is not installed";
+    return -1;
+  }
+  if (!sp::DeletePrinterDriver(driver_name)) {
+    if (error) *error = "the spooler keeps the driver";
+    return -1;
+  }
+  const int answer = sp::LastDriverEventAnswer();
+  if (answer < 0 && error) *error = "the plug-in does not load or has no driver event";
   return answer;
 }
 

@@ -81,9 +81,10 @@ class SpoolHarness {
                 JobRun* run);
   // The two halves of PrintJob for a caller that writes the job itself:
   // STARTDOC, StartDocPrinter and STARTDOCPOST (the job id, 0 when the queue
-  // refuses the job); ENDDOC and EndDocPrinter (EndDocPrinter's result).
+  // refuses the job); ENDDOC and EndDocPrinter (EndDocPrinter's result),
+  // or, with a failure's reason, ENDDOC and FailDocPrinter (its result).
   std::uint32_t BeginJob(const std::u16string& document, const std::vector<std::uint8_t>& record, JobRun* run);
-  bool FinishJob(JobRun* run);
+  bool FinishJob(JobRun* run, const std::u16string& failure = {});
 
   // The conversion and document-properties requests.
   int ConvertDevMode(const void* input, void* output, std::int32_t* size, std::uint32_t mode);
@@ -103,11 +104,11 @@ class SpoolHarness {
   void WatchAttributes(bool on);
   int LastAttributeAnswer() const { return attribute_answer_; }
 
-  // Driver packages as the spooler installs and removes them: the package
-  // added, then its plug-in's DrvDriverEvent(DRIVER_EVENT_INITIALIZE) with
-  // the level-3 driver information; DRIVER_EVENT_DELETE, then the package
-  // removed. The event's answer, -1 when the package or its plug-in cannot
-  // be had (the reason in error).
+  // Driver packages added and removed through the spooler, which raises
+  // the plug-in's DrvDriverEvent (DRIVER_EVENT_INITIALIZE after the add,
+  // DRIVER_EVENT_DELETE before the removal; a replaced package upgrades its
+  // printers instead and answers 1). The event's answer, -1 when the
+  // package or its plug-in cannot be had (the reason in error).
   static int InstallDriver(const zel::spooler::DriverInfo& driver, std::string* error = nullptr);
   static int RemoveDriver(const std::u16string& driver_name, std::string* error = nullptr);
   // The driver event alone for an installed package (1 or 2).

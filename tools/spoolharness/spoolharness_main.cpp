@@ -3,7 +3,8 @@
 //   spoolharness <printer> dc
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
 //   spoolharness <printer> default
-//   spoolharness print <printer> [--job <fields>] <images...>
+//   spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
+//                      [--order <n>] [--copies <n>] [--poster <cols>x<rows>] <images...>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
 //   and the event verbs of event_verbs.h
@@ -25,8 +26,15 @@ using zel::spoolharness::SpoolHarness;
 namespace drvui = zel::drvui;
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: spoolharness <printer> capabilities | dc | print <document> [<file>] | default\n");
+  std::fputs("usage: spoolharness <printer> capabilities | dc | print <document> [<file>] | default\n"
+             "       spoolharness <printer> event <n> | attributes <value> | upgrade [<level>]\n"
+             "       spoolharness --driver <name> add <driver file> <data file> <plug-in> | initialize | delete"
+             " | remove\n"
+             "       spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>]"
+             " [--copies <n>] [--poster <cols>x<rows>] <images...>\n"
+             "       spoolharness render <description> [paused]\n"
+             "       spoolharness render-request <job> pause | resume | cancel\n",
+             stderr);
   return 2;
 }
 

@@ -233,6 +233,17 @@ TEST_F(EntryPointsTest, NetworkAdjustmentFollowsAttributeAndWsdPort) {
     EXPECT_TRUE(sp::AddPrinter(info)) << zel::ToUtf8(name);
     SpoolHarness harness;
     EXPECT_TRUE(harness.Open(name)) << harness.error();
+    if (preprint) {
+      // A new printer starts with its preview off ("PRINTPREVIEWOFF" 1, set
+      // when the spooler initialises it); the user allows it.
+      std::vector<std::uint8_t> held(kRecordSize, 0);
+      std::unique_ptr<CData> settings(CData::Create(held.data(), harness.printer(), name, u"QM-8200"));
+      EXPECT_NE(settings, nullptr);
+      const std::uint32_t allowed = 0;
+      if (settings) {
+        EXPECT_EQ(SetStoredValue(settings.get(), nullptr, nullptr, 266, sp::kRegDword, &allowed, 4, 0), 1);
+      }
+    }
     std::vector<std::uint8_t> application(kRecordSize, 0);
     EXPECT_EQ(harness.CreateDc(nullptr, &application), 1);
     CDevMode(application.data()).SetBits460(0x80, preprint ? 1 : 0);

@@ -20,6 +20,7 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_lines.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace {
@@ -213,10 +214,16 @@ TEST_F(PrinterSetUpTest, ListWithoutSetUpStartsNoSetUpProgram) {
 TEST_F(PrinterSetUpTest, SectionFillingTheBufferWritesNothingAndWarns) {
   DriverData(u"ModelId", u"QM8200");
   DriverData(u"Large", std::u16string(32800, u'x'));
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
   EXPECT_EQ(Event(3), 1);
   EXPECT_EQ(PrinterText(u"ModelId"), u"(none)");
   const std::string log = zel::test::ReadFile(zel::MachineRoot() / "EventLog" / "StudioDriverUi64.log");
   EXPECT_NE(log.find("exceeded 32KByte"), std::string::npos) << log;
+  // The warning reaches the trace, where a spooler process's output goes.
+  bool traced = false;
+  for (const std::string& line : trace.Take()) traced = traced || line.find("exceeded 32KByte") != std::string::npos;
+  EXPECT_TRUE(traced);
 }
 
 std::uint32_t Number(CData* settings, std::uint32_t id) {

@@ -251,12 +251,35 @@ TEST_F(DespoolJob, WithoutASenderAddressNothingIsAnnounced) {
   const std::string folder = Folder();
   ASSERT_EQ(Page(0, 20), 1);
   ASSERT_EQ(Page(0, 20), 1);
-  job_->outputs[1]->EndDoc(*job_);
+  // The order cannot be carried on: the end fails.
+  EXPECT_EQ(job_->outputs[1]->EndDoc(*job_), 0);
   job_->outputs[1].reset();
   const std::vector<Record> records = End();
   ASSERT_EQ(records.size(), 4u);  // the pages, no product
   EXPECT_EQ(records[3].kind, 3);
   EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(DespoolJob, AFailedEndLeavesOnlyTheFilesRecordsName) {
+  ASSERT_EQ(Start(), 1);
+  const std::string folder = Folder(), id = Id();
+  ASSERT_EQ(Page(0, 20), 1);
+  ASSERT_EQ(Page(0, 20), 1);
+  ASSERT_EQ(Page(0, 20), 1);
+  // The spooler no longer knows the job: its state cannot be had at the end.
+  const std::uint32_t unknown = job_id_ + 1000;
+  std::memcpy(job_info_, &unknown, 4);
+  EXPECT_EQ(job_->outputs[1]->EndDoc(*job_), 0);
+  job_->outputs[1].reset();
+  const std::vector<Record> records = End();
+  // Pages 0 and 1 were announced as the next pages ended; page 2 never was.
+  std::vector<std::string> named;
+  for (const auto& r : records) named.push_back(fs::path(r.path).filename().string());
+  EXPECT_EQ(named, (std::vector<std::string>{id + "_0.img", id + "_0.imf", id + "_1.img", id + "_1.imf"}));
+  std::vector<fs::path> want;
+  for (const auto& n : named) want.emplace_back(n);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(FilesIn(folder), want);
 }
 
 TEST_F(DespoolJob, FileOutputMustBeAsked) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/trace.h"
 #include "platform/private_profile.h"
+#include "platform/text.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
@@ -374,18 +376,38 @@ void LoadNamedPicture(Picture& pic, SpoolPage& page, const char* name) {
   LoadPictureFromFile(pic, PathFromU16(page.path.substr(0, cut + 1)) / n, false);
 }
 
+// A picture the record names but that cannot be had (an unsafe name, a
+// missing file, an unfit header) fails its page rather than printing as a
+// filled box: the file error bit and a trace line naming it.
+void RefusePicture(RecordObject& o, SpoolPage& page, bool named, const char* name) {
+  o.picture_refused = true;
+  o.job->error_bits |= kErrFileOpen;
+  std::string what;
+  if (named) {
+    what = std::string(name).substr(0, 259);
+    for (char& ch : what)
+      if (static_cast<unsigned char>(ch) < 0x20) ch = '?';
+  } else {
+    what = "in the record at " + std::to_string(o.offset) + " of " +
+           (page.path.empty() ? std::string("the memory page") : ToUtf8(page.path));
+  }
+  const std::string message = "#ClientPD# Picture refused: " + what;
+  TraceFormatA(800, "%s %s(%d): %s %s %s\n", "[ZEL]", "jcentry", __LINE__, "", "", message.c_str());
+}
+
 int LoadImage(RecordObject& o, SpoolPage& page) {
   if (Draw(*o.job).path_depth != 0) return 1;  // inside a path the bytes are only skipped
   std::uint8_t* r = o.Bytes();
   const std::uint32_t mode = kLoadExpandPalette | (Preview(*o.job) ? kLoadPrivateCopy : 0);
-  if (o.picture_offset) {
-    if (o.picture_length == 1) LoadNamedPicture(o.picture, page, reinterpret_cast<const char*>(r + o.picture_offset));
-    else LoadPictureFromRecord(o.picture, r + o.picture_offset, o.picture_length, mode);
-  }
-  if (o.mask_offset) {
-    if (o.mask_length == 1) LoadNamedPicture(o.mask, page, reinterpret_cast<const char*>(r + o.mask_offset));
-    else LoadPictureFromRecord(o.mask, r + o.mask_offset, o.mask_length, mode);
-  }
+  auto load = [&](Picture& pic, std::uint32_t at, std::uint64_t length) {
+    const bool named = length == 1;
+    const char* name = reinterpret_cast<const char*>(r + at);
+    if (named) LoadNamedPicture(pic, page, name);
+    else LoadPictureFromRecord(pic, r + at, length, mode);
+    if (!pic.Present() && length != 0) RefusePicture(o, page, named, name);
+  };
+  if (o.picture_offset) load(o.picture, o.picture_offset, o.picture_length);
+  if (o.mask_offset) load(o.mask, o.mask_offset, o.mask_length);
   return 1;
 }
 
@@ -501,6 +523,7 @@ int CutToTile(const RecordObject& o, const SpoolPage& page, std::int32_t dest[4]
 }
 
 int PlayImage(RecordObject& o, SpoolPage& page, OutputDevice& d) {
+  if (o.picture_refused) return 0;
   Resolve(o);
   std::uint8_t* r = o.Bytes();
   OutputDevice::Image img;

@@ -63,6 +63,7 @@ struct RecordObject {
   std::int32_t cut_source = 0;  // source edge reached by the previous band's cut
   std::uint8_t text_colour[3] = {0, 0, 0};
   bool pattern_scaled = false;  // brush pattern scaled to the resolution (once)
+  bool picture_refused = false;  // the record names a picture (or mask) that cannot be had
 
   // The record bytes (the private copy when there is one).
   std::uint8_t* Bytes();

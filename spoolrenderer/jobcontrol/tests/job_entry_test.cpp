@@ -28,6 +28,7 @@ struct Log {
   std::vector<Sheet> sheets;
   int start_answer = 1;
   int ends = 0, aborts = 0;
+  int end_answer = 1, abort_answer = 1;  // what the device's end and abort answer
   std::vector<int> band_answers;  // next band answers in turn; then 2
   std::vector<std::uint32_t> band_sizes;
   std::vector<unsigned> moves;     // cell of each origin move
@@ -73,8 +74,14 @@ class RecordingDevice : public OutputDevice {
     g_log->end_pages.push_back(cancelled);
     return 1;
   }
-  void EndDoc(JobConContext&) override { ++g_log->ends; }
-  void AbortDoc(JobConContext&) override { ++g_log->aborts; }
+  int EndDoc(JobConContext&) override {
+    ++g_log->ends;
+    return g_log->end_answer;
+  }
+  int AbortDoc(JobConContext&) override {
+    ++g_log->aborts;
+    return g_log->abort_answer;
+  }
 };
 
 // As the despool output: only the device of index 1 is made.
@@ -316,6 +323,38 @@ TEST_F(JobEntry, AFailedSheetTurnsTheEndIntoAnAbort) {
   EXPECT_EQ(EndJob(job, false), 1);
   EXPECT_EQ(log_.aborts, 1);
   EXPECT_EQ(log_.ends, 0);
+}
+
+TEST_F(JobEntry, AnOutputThatCannotEndFailsTheJob) {
+  // The end (or abort) of the document is the output's last word on the job:
+  // its failure reaches the caller, whatever the last sheet answered.
+  struct Case {
+    const char* name;
+    bool abort;
+    int end_answer, abort_answer, want;
+  };
+  const Case cases[] = {
+      {"end fails", false, 0, 1, 0},
+      {"end succeeds", false, 1, 0, 1},
+      {"abort fails", true, 1, 0, 0},
+      {"abort succeeds", true, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    log_ = Log{};
+    log_.end_answer = c.end_answer;
+    log_.abort_answer = c.abort_answer;
+    auto* job = Start();
+    ASSERT_NE(job, nullptr) << c.name;
+    EXPECT_EQ(Page(job, 1), 1) << c.name;
+    EXPECT_EQ(EndJob(job, c.abort), c.want) << c.name;
+    EXPECT_EQ(log_.ends + log_.aborts, 1) << c.name;
+  }
+  // A job whose output was never made has nothing to fail at its end.
+  log_ = Log{};
+  log_.end_answer = 0;
+  auto* job = Start();
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(EndJob(job, false), 1);
 }
 
 TEST_F(JobEntry, FlagsDerivedAtStart) {

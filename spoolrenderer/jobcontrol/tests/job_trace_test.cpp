@@ -24,8 +24,8 @@ class QuietDevice : public OutputDevice {
   int NextBand(JobConContext&, std::int32_t*, std::uint32_t) override { return 2; }
   int MoveOrigin(JobConContext&, std::int32_t, std::int32_t) override { return 1; }
   int EndPage(JobConContext&, bool) override { return 1; }
-  void EndDoc(JobConContext&) override {}
-  void AbortDoc(JobConContext&) override {}
+  int EndDoc(JobConContext&) override { return 1; }
+  int AbortDoc(JobConContext&) override { return 1; }
 };
 std::unique_ptr<OutputDevice> MakeQuiet(JobConContext&, int) { return std::make_unique<QuietDevice>(); }
 

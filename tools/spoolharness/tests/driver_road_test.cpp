@@ -7,7 +7,9 @@
 // three pages, each like its photo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,6 +153,62 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
     const double r = orderdemo::PreviewCorrelation(preview, photo, 2.0);
     EXPECT_GE(r, 0.95) << "page " << n + 1;
   }
+
+  // The page is 1440 lines high, not a whole number of the despooler's
+  // 64-line units: its image file holds 1472 rows, the last 32 white below
+  // the paper. The printer prints the page's own lines as they are: two
+  // black bands, 64 lines each, 1248 lines apart (rows 128 and 1376, the
+  // second ending with the page), neither squeezed nor moved apart.
+  orderdemo::Image bands;
+  bands.width = 2154;
+  bands.height = 1440;
+  bands.data.assign(static_cast<std::size_t>(bands.width) * bands.height * 3, 0xFF);
+  for (int y : {128, 1376})
+    std::memset(bands.data.data() + static_cast<std::size_t>(y) * bands.width * 3, 0,
+                static_cast<std::size_t>(64) * bands.width * 3);
+  const fs::path bands_file = root_.path() / "bands.png";
+  std::string png_error;
+  ASSERT_EQ(orderdemo::WritePng(bands_file, bands, &png_error), 0) << png_error;
+  ASSERT_EQ(zel::RunProcess({Bin("spoolharness"), "print", "QM-8200 Photos", bands_file.string()}, &out,
+                            std::chrono::seconds(300)),
+            0)
+      << out;
+  ASSERT_TRUE(WaitFor([&] { return printed.List().size() >= 4 && PrintJobs().size() >= 2; }, std::chrono::seconds(120)))
+      << printed.List().size();
+  const auto both = PrintJobs();
+  std::vector<std::uint8_t> band_stream;
+  {
+    const fs::path file = archive.StreamFile(both.back().number);
+    band_stream.resize(fs::file_size(file));
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(band_stream.data()),
+                                               static_cast<std::streamsize>(band_stream.size()));
+  }
+  const qm_emu::DecodedJob band_job = qm_emu::DecodeJobPlanes(band_stream.data(), band_stream.size(), layout.layout);
+  ASSERT_EQ(band_job.pages.size(), 1u);
+  const qm_emu::DecodedPage& page = band_job.pages.front();
+  ASSERT_GT(page.vertical_unit, 0u);
+  // Raster lines of one page line.
+  const double k = static_cast<double>(page.base_resolution) / page.vertical_unit / 360.0;
+  ASSERT_GE(k, 1.0);
+  // Dots per raster line over every ink; a line is inked at a tenth of the fullest.
+  std::map<std::int32_t, std::uint64_t> dots;
+  for (const auto& [colour, plane] : page.planes)
+    for (const auto& [line, row] : plane.lines)
+      for (std::uint8_t d : row.dots) dots[line] += d != 0 ? 1 : 0;
+  std::uint64_t fullest = 0;
+  for (const auto& [line, n] : dots) fullest = std::max(fullest, n);
+  ASSERT_GT(fullest, 0u);
+  std::vector<std::pair<std::int32_t, std::int32_t>> runs;  // inked lines [first, last]
+  for (const auto& [line, n] : dots) {
+    if (n * 10 < fullest) continue;
+    if (!runs.empty() && line <= runs.back().second + 2) runs.back().second = line;
+    else runs.emplace_back(line, line);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  const double tolerance = 2 * k + 2;  // a nozzle pass's rounding at each edge
+  for (const auto& [first, last] : runs)
+    EXPECT_NEAR(last - first + 1, 64 * k, tolerance) << first << ".." << last << " at " << k << " lines a page line";
+  EXPECT_NEAR(runs[1].first - runs[0].first, 1248 * k, tolerance) << runs[0].first << " " << runs[1].first;
 }
 
 }  // namespace

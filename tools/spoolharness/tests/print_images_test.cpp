@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 #include "common/module_path.h"
 #include "common/product.h"
@@ -117,7 +119,7 @@ struct PhotoPrinter {
   fs::path port;
   spooler::PrinterInfo info;
 
-  void Install(std::int16_t orientation) {
+  void Install(std::int16_t orientation, std::uint32_t attributes = 0) {
     ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
     ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
               RegResult::Ok);
@@ -146,26 +148,44 @@ struct PhotoPrinter {
     info.driver_name = driver.name;
     info.port_name = ToUtf16(port.string());
     info.devmode = Settings();
+    info.attributes = attributes;
     Set<std::int16_t>(info.devmode, dm::kOrientation, orientation);
     ASSERT_TRUE(spooler::AddPrinter(info));
   }
 
   // Prints the images with `spoolharness print`; the records the port got.
   void Print(const std::vector<ui::Surface>& images, Records* records) {
-    std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      const fs::path png = root.path() / ("photo" + std::to_string(i) + ".png");
-      ASSERT_EQ(ui::WritePngFile(png.string(), images[i]), 0);
-      argv.push_back(png.string());
-    }
     std::string out;
-    EXPECT_EQ(zel::RunProcess(argv, &out, std::chrono::seconds(60)), 0) << out;
+    EXPECT_EQ(Run({}, images, &out), 0) << out;
     EXPECT_NE(out.find("page " + std::to_string(images.size()) + " -> 1"), std::string::npos) << out;
     EXPECT_NE(out.find("end -> 1"), std::string::npos) << out;
     spooler::PrinterHandle h = 0;
     ASSERT_TRUE(spooler::OpenPrinter(info.name, &h));
     EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
     spooler::ClosePrinter(h);
+    ReadRecords(records);
+  }
+  // `spoolharness print` with the options and images; its exit code.
+  int Run(const std::vector<std::string>& options, const std::vector<ui::Surface>& images, std::string* out) {
+    std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "QM-8200 Photos"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const fs::path png = root.path() / ("photo" + std::to_string(i) + ".png");
+      if (ui::WritePngFile(png.string(), images[i]) != 0) return -1;
+      argv.push_back(png.string());
+    }
+    return zel::RunProcess(argv, out, std::chrono::seconds(60));
+  }
+  // The jobs left in the queue.
+  std::vector<spooler::JobInfo> Jobs() {
+    spooler::PrinterHandle h = 0;
+    std::vector<spooler::JobInfo> jobs;
+    if (!spooler::OpenPrinter(info.name, &h)) return jobs;
+    spooler::EnumJobs(h, &jobs);
+    spooler::ClosePrinter(h);
+    return jobs;
+  }
+  void ReadRecords(Records* records) {
     std::ifstream in(port, std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     records->clear();
@@ -292,6 +312,146 @@ TEST(PrintImages, ALandscapePageHoldsTheWholeTurnedPhoto) {
   ASSERT_EQ(red.size(), std::size_t{1710} * 1140);
   EXPECT_GT(Correlation(red, want_red), 0.99);
   EXPECT_GT(Correlation(green, want_green), 0.99);
+}
+
+}  // namespace
+}  // namespace zel::spoolharness
+
+namespace zel::spoolharness {
+namespace {
+
+// The pixel (red, green, blue) of a page image file of the 1760-pixel page.
+std::uint32_t PixelAt(const std::vector<std::uint8_t>& rows, std::size_t x, std::size_t y) {
+  const std::size_t at = (y * 1760 + x) * 3;
+  if (at + 3 > rows.size()) return 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(rows[at]) << 16 | static_cast<std::uint32_t>(rows[at + 1]) << 8 | rows[at + 2];
+}
+
+std::vector<std::string> TemporaryFiles() {
+  char16_t temporary[1024] = {};
+  std::vector<std::string> names;
+  if (ZELUtilGetTemporaryFolder(temporary, true) != 0) return names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(ToUtf8(temporary), ec)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST(PrintImages, AJobThatFailsAtTheEndFailsInTheQueue) {
+  // Without a sender address (a control PC's installation) the order cannot
+  // be carried on: the end fails, the command fails, the queued job stays
+  // failed and has reached nobody; no file of it is left.
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1, spooler::kAttributeQueued));
+  ASSERT_EQ(RegDeleteValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption"), RegResult::Ok);
+  std::string out;
+  EXPECT_NE(printer.Run({}, {Image(60, 40, 0x102030), Image(60, 40, 0x203040)}, &out), 0) << out;
+  EXPECT_NE(out.find("page 2 -> 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("end -> 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("failed"), std::string::npos) << out;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].status & spooler::kJobStatusError);
+  EXPECT_TRUE(jobs[0].complete);
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST(PrintImages, AJobThatDoesNotPrintToFilesFails) {
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1, spooler::kAttributeQueued));
+  const fs::path fields = printer.root.path() / "fields.txt";
+  zel::test::WriteFile(fields, "output_options = 0\n");
+  std::string out;
+  EXPECT_NE(printer.Run({"--job", fields.string()}, {Image(60, 40, 0x102030)}, &out), 0) << out;
+  EXPECT_NE(out.find("page 1 -> 0"), std::string::npos) << out;
+  const auto jobs = printer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].status & spooler::kJobStatusError);
+  EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST(PrintImages, LayoutsByName) {
+  // The page is 1760 x 1140. Four-up: four cells of 880 x 570, the pages
+  // left to right, top to bottom; two-up: two halves; a poster of 2 x 2:
+  // one photo over four sheets, each a quarter of it.
+  const std::uint32_t colours[4] = {0xC01020, 0x20C010, 0x1020C0, 0xC0C010};
+  std::vector<ui::Surface> four;
+  for (std::uint32_t c : colours) four.push_back(Image(88, 57, c));
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t photos;
+    std::size_t sheets;
+    // Points of the sheets (sheet, x, y) and the colour each shows.
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t, std::uint32_t>> points;
+  };
+  const Case cases[] = {
+      {"four-up", {"--layout", "4up"}, 4, 1,
+       {{0, 440, 285, colours[0]}, {0, 1320, 285, colours[1]}, {0, 440, 855, colours[2]}, {0, 1320, 855, colours[3]}}},
+      {"four-up, order 3", {"--layout", "4up", "--order", "3"}, 4, 1,
+       {{0, 440, 285, colours[2]}, {0, 1320, 285, colours[0]}, {0, 440, 855, colours[3]}, {0, 1320, 855, colours[1]}}},
+      {"poster 2x2", {"--poster", "2x2"}, 1, 4,
+       {{0, 880, 570, colours[0]}, {1, 880, 570, colours[0]}, {2, 880, 570, colours[0]}, {3, 880, 570, colours[0]}}},
+      {"one up, five copies", {"--layout", "1up", "--copies", "5"}, 2, 2,
+       {{0, 880, 570, colours[0]}, {1, 880, 570, colours[1]}}},
+  };
+  for (const Case& c : cases) {
+    PhotoPrinter printer;
+    ASSERT_NO_FATAL_FAILURE(printer.Install(1));
+    std::string out;
+    const std::vector<ui::Surface> photos(four.begin(), four.begin() + static_cast<std::ptrdiff_t>(c.photos));
+    EXPECT_EQ(printer.Run(c.options, photos, &out), 0) << c.name << "\n" << out;
+    spooler::PrinterHandle h = 0;
+    ASSERT_TRUE(spooler::OpenPrinter(printer.info.name, &h));
+    EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+    spooler::ClosePrinter(h);
+    Records records;
+    ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+    ASSERT_EQ(records.size(), 2 * c.sheets + 1) << c.name << "\n" << out;
+    for (const auto& [sheet, x, y, colour] : c.points) {
+      const std::vector<std::uint8_t> rows = ReadAll(records[2 * sheet].second);
+      EXPECT_EQ(PixelAt(rows, x, y), colour) << c.name << ": sheet " << sheet << " at " << x << "," << y;
+    }
+    CZELProduct product(false);
+    ASSERT_EQ(product.LoadProductInfo(ToUtf16(records.back().second)), 0);
+    EXPECT_EQ(product.GetPrintCount(), c.name == std::string("one up, five copies") ? 5 : 3) << c.name;
+  }
+  // Two-up: the two photos share the sheet, one in each half.
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1));
+  std::string out;
+  EXPECT_EQ(printer.Run({"--layout", "2up"}, {Image(57, 88, colours[0]), Image(57, 88, colours[1])}, &out), 0) << out;
+  spooler::PrinterHandle h = 0;
+  ASSERT_TRUE(spooler::OpenPrinter(printer.info.name, &h));
+  EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+  spooler::ClosePrinter(h);
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+  ASSERT_EQ(records.size(), 3u) << out;
+  const std::vector<std::uint8_t> rows = ReadAll(records[0].second);
+  std::set<std::uint32_t> seen = {PixelAt(rows, 880, 285), PixelAt(rows, 880, 855)};
+  EXPECT_EQ(seen, (std::set<std::uint32_t>{colours[0], colours[1]}));
+}
+
+TEST(PrintImages, BadOptionsShowTheUsage) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--layout", "3up"}, {"--poster", "2x3"}, {"--copies", "0"}, {"--order"},
+        {"--layout", "2up", "--poster", "2x2"}, {"--frame", "1"}}) {
+    std::string out;
+    EXPECT_EQ(zel::RunProcess([&] {
+                std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "Nobody"};
+                argv.insert(argv.end(), options.begin(), options.end());
+                argv.push_back("photo.png");
+                return argv;
+              }(),
+                              &out, std::chrono::seconds(30)),
+              2)
+        << options[0];
+  }
+  std::string out;
+  EXPECT_EQ(zel::RunProcess({(zel::test::BinDir() / "spoolharness").string()}, &out, std::chrono::seconds(30)), 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "testsupport/trace_lines.h"
 #include "testsupport/child.h"
+#include "platform/root.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/render_job.h"
 
@@ -38,7 +39,7 @@ class RenderThroughTheHarness : public ::testing::Test {
   // Runs a job of the given description lines; its standard output.
   std::string Render(const std::string& lines, int* code = nullptr) {
     const fs::path file = root_.path() / "job.txt";
-    zel::test::WriteFile(file, "driver_ini = drv/QM8200.ini\ndriver_key = QM-8200\n" + lines);
+    zel::test::WriteFile(file, "driver_ini = drv/QM8200.ini\ndriver_key = QM-8200\noutput = recording\n" + lines);
     std::string out;
     const int rc = zel::RunProcess({Harness(), "render", file.string()}, &out, std::chrono::seconds(30));
     if (code) *code = rc;
@@ -117,6 +118,20 @@ TEST_F(RenderThroughTheHarness, PagesIntoSheets) {
     EXPECT_NE(out.find("start 1\n" + c.results), std::string::npos) << c.name << "\n" << out;
     EXPECT_EQ(Output(out), c.output) << c.name;
   }
+}
+
+TEST_F(RenderThroughTheHarness, SpoolRenderer64PrintsOnlyToFiles) {
+  // SpoolRenderer64 itself, without the harness's recording output: a job
+  // that does not print to files has no output, its sheets fail and
+  // nothing is recorded.
+  const fs::path log = zel::MachineRoot() / "fixtures" / "RecordingOutput.log";
+  const fs::path file = root_.path() / "plain.txt";
+  zel::test::WriteFile(file, "driver_ini = drv/QM8200.ini\ndriver_key = QM-8200\n" + Pages(2));
+  std::string out;
+  EXPECT_EQ(zel::RunProcess({Harness(), "render", file.string()}, &out, std::chrono::seconds(30)), 0) << out;
+  EXPECT_NE(out.find("start 1\npage 1 -> 0\npage 2 -> 0\n"), std::string::npos) << out;
+  EXPECT_EQ(Output(out), "");
+  EXPECT_FALSE(fs::exists(log));
 }
 
 TEST_F(RenderThroughTheHarness, SheetSwaps) {
@@ -255,7 +270,7 @@ TEST_F(RenderThroughTheHarness, PauseResumeAndCancelFromTheCommandLine) {
   const fs::path file = root_.path() / "job.txt";
   auto run = [&](const std::string& name, const std::vector<std::string>& requests,
                  std::chrono::milliseconds before_last) {
-    zel::test::WriteFile(file, "driver_ini = drv/QM8200.ini\nname = " + name + "\n" + Pages(2));
+    zel::test::WriteFile(file, "driver_ini = drv/QM8200.ini\noutput = recording\nname = " + name + "\n" + Pages(2));
     zel::test::Child child({Harness(), "render", file.string(), "paused"});
     EXPECT_TRUE(child.WaitFor("job " + name + " running"));
     for (std::size_t i = 0; i < requests.size(); ++i) {

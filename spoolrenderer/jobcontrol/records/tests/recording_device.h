@@ -58,8 +58,8 @@ class RecordingDevice : public OutputDevice {
     log.push_back("EndPage");
     return 1;
   }
-  void EndDoc(JobConContext&) override {}
-  void AbortDoc(JobConContext&) override {}
+  int EndDoc(JobConContext&) override { return 1; }
+  int AbortDoc(JobConContext&) override { return 1; }
 
   int BeginPath(JobConContext&, Bytes r) override { return Log("BeginPath f=" + std::to_string(r[1])); }
   int EndPath(JobConContext&, Bytes r) override { return Log("EndPath f=" + std::to_string(r[1])); }

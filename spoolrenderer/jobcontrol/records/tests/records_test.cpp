@@ -9,6 +9,7 @@
 
 #include "spoolrenderer/jobcontrol/records/tests/recording_device.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_lines.h"
 
 namespace zel::jc {
 namespace {
@@ -577,18 +578,41 @@ TEST(PageRecords, AReplacedGlyphTakesTheStoredPlaceOnTheLastPass) {
                                                      "Glyph16 2,0 word=008001"}));
 }
 
-TEST(PageRecords, APictureThatDoesNotFitIsDrawnWithout) {
+TEST(PageRecords, APictureThatDoesNotFitFailsItsPage) {
+  // Not a filled box in its place: the play fails (and with it the page),
+  // the file error bit is set and the trace names the record.
   Bytes pic = TruePicture(4, 4);
   std::uint32_t huge = 0x10000;
   std::memcpy(pic.data() + 20, &huge, 4);  // pixel size beyond the record
   PageBuilder b;
   b.Image(Img({0, 0, 4, 4}, pic));
+  zel::test::TempRoot root;  // the trace channel of this test alone
+  TestJob t;
+  auto& page = t.Page(b);
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
+  ASSERT_EQ(BuildObjectList(t.job, page), 1);
+  RecordObject& o = *page.objects->Get(0);
+  EXPECT_EQ(o.ops->play(o, page, *t.device), 0);
+  EXPECT_TRUE(t.device->With("Image").empty());
+  EXPECT_TRUE(t.job.error_bits & kErrFileOpen);
+  bool traced = false;
+  for (const std::string& line : trace.Take()) traced = traced || line.find("Picture refused: in the record at") != std::string::npos;
+  EXPECT_TRUE(traced);
+}
+
+TEST(PageRecords, AnImageRecordWithoutAPictureFillsItsPlace) {
+  PageBuilder b;
+  PageBuilder::ImageSpec spec = Img({0, 0, 4, 4}, {});
+  spec.source.reset();  // the record names no picture
+  b.Image(spec);
   TestJob t;
   auto& page = t.Page(b);
   ASSERT_EQ(BuildObjectList(t.job, page), 1);
   RecordObject& o = *page.objects->Get(0);
-  ASSERT_EQ(o.ops->play(o, page, *t.device), 1);
+  EXPECT_EQ(o.ops->play(o, page, *t.device), 1);
   EXPECT_EQ(t.device->With("Image"), (std::vector<std::string>{"Image16 [0,0,4,4] nopic"}));
+  EXPECT_FALSE(t.job.error_bits & kErrFileOpen);
 }
 
 TEST(PageRecords, ImagesAreCutToTheBand) {
@@ -716,8 +740,16 @@ TEST(PageRecords, ImageFilesOnlyFromThePageFolder) {
       const std::string path = (folder / "p0.spl").string();
       page.path.assign(path.begin(), path.end());
     }
+    zel::test::TraceLines trace;
     ASSERT_EQ(BuildObjectList(t.job, page), 1) << c.name;
-    EXPECT_EQ(page.objects->Get(0)->picture.Present(), c.present) << c.name;
+    RecordObject& o = *page.objects->Get(0);
+    EXPECT_EQ(o.picture.Present(), c.present) << c.name;
+    // A refused file fails the page, and the trace names it.
+    EXPECT_EQ(o.ops->play(o, page, *t.device), c.present ? 1 : 0) << c.name;
+    EXPECT_EQ((t.job.error_bits & kErrFileOpen) != 0, !c.present) << c.name;
+    bool traced = false;
+    for (const std::string& line : trace.Take()) traced = traced || line.find("Picture refused: " + c.file) != std::string::npos;
+    EXPECT_EQ(traced, !c.present) << c.name;
   }
   EXPECT_TRUE(std::filesystem::exists(folder / "pic.bmp"));  // read, not deleted
 }

@@ -8,7 +8,7 @@
 //   MoveOrigin <cell> <x> <y>
 //   EndPage <cancelled>
 //   EndDoc | AbortDoc
-#include "spoolrenderer/jobcontrol/recording_output.h"
+#include "tools/spoolharness/recording_output.h"
 
 #include <cstdio>
 #include <fstream>
@@ -16,8 +16,10 @@
 
 #include "platform/root.h"
 
-namespace zel::jc {
+namespace zel::spoolharness {
 namespace {
+
+using namespace zel::jc;
 
 constexpr std::uint32_t kBandedCount = 4, kUnitsPerBand = 16, kBandUnit = 64;
 
@@ -70,8 +72,14 @@ class RecordingOutput : public OutputDevice {
     Log(Format("EndPage %d", cancelled ? 1 : 0));
     return 1;
   }
-  void EndDoc(JobConContext&) override { Log("EndDoc"); }
-  void AbortDoc(JobConContext&) override { Log("AbortDoc"); }
+  int EndDoc(JobConContext&) override {
+    Log("EndDoc");
+    return 1;
+  }
+  int AbortDoc(JobConContext&) override {
+    Log("AbortDoc");
+    return 1;
+  }
 
  private:
   std::uint32_t bands_ = 1;
@@ -82,7 +90,7 @@ class RecordingOutput : public OutputDevice {
 
 std::filesystem::path RecordingOutputLog() { return MachineRoot() / "fixtures" / "RecordingOutput.log"; }
 
-std::unique_ptr<OutputDevice> MakeRecordingOutput(JobConContext& job, int index) {
+std::unique_ptr<jc::OutputDevice> MakeRecordingOutput(jc::JobConContext& job, int index) {
   Log(Format("StartDoc %d", index));
   const auto& t = job.transforms;  // image, text, graphic
   if (t[0] || t[1] || t[2])
@@ -91,4 +99,4 @@ std::unique_ptr<OutputDevice> MakeRecordingOutput(JobConContext& job, int index)
   return std::make_unique<RecordingOutput>();
 }
 
-}  // namespace zel::jc
+}  // namespace zel::spoolharness

@@ -1,0 +1,121 @@
+// A driver package installed by the installation tool (zeldrv install): the
+// spooler stand-in raises the driver's installation and printer events, so
+// the installation leaves the printer's key and values and the driver's
+// Start-menu shortcuts; removing the printer and the driver through the
+// spooler removes them again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/settings/data.h"
+#include "driver/support/status_storage.h"
+#include "driver/tools/model_data_builder.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/root.h"
+#include "platform/shell_folders.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zel::RegHive;
+
+const std::u16string kDriverKey = u"SOFTWARE\\NORVO\\PRINTER\\QM-8200";
+
+const char kDataFile[] =
+    "[User Mode Printer Driver Information]\n"
+    "NVAUDF0164=NVAUDF64.so\nLMWModuleI=NVLMW64.so\nCfgFileI=QM8200.dat\nYPFRES=QM8200.ypf\n"
+    "[ShortcutInfo]\n"
+    "ProfileItems=Utility\n"
+    "ProfilePath=%16407%\\%Maker%\n"
+    "[Utility]\n"
+    "SubDir=%Tools%\n"
+    "Name=%UtilityName%\n"
+    "AppName=%40000%\\Util64\n"
+    "CmdLine=/printer \"QM-8200\"\n"
+    "[ShortcutInfo.Strings]\n"
+    "Maker=\nTools=\nUtilityName=\n";
+
+const char kTexts[] = "[Text:ShortcutInfo.Strings]\nMaker=Norvo\nTools=Tools\nUtilityName=Utility\n";
+
+class InstallThroughTheSpooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path source = root_.path() / "package";
+    fs::create_directories(source);
+    const fs::path lib = zel::test::LibDir();
+    fs::copy_file(lib / "libRegistryAccess64.so", source / "NVAUDF64.so");
+    fs::copy_file(lib / "libLanguageModule64.so", source / "NVLMW64.so");
+    fs::copy_file(lib / "libStudioDriverUi64.so", source / "libStudioDriverUi64.so");
+    zel::test::WriteFile(source / "QmRender64.so", "");
+    zel::test::WriteFile(source / "QM8200.ypf", "");
+    // Model data whose first feature word asks for the status link ("CBT Enable").
+    zel::drv::ModelDataFile model;
+    std::string error;
+    ASSERT_TRUE(zel::drv::BuildModelData("dat 20 u32 = 0x20\nA: 0:s16=1\npaper: 0:s16=1\nsource: 0:s16=0\n", &model,
+                                         &error))
+        << error;
+    zel::test::WriteFile(source / "QM8200.dat", std::string(model.bytes.begin(), model.bytes.end()));
+    zel::test::WriteFile(source / "QM8200.ini", kDataFile);
+    fs::create_directories(root_.path() / "fixtures");
+    zel::test::WriteFile(root_.path() / "fixtures" / "LanguageModule.ini", kTexts);
+    manifest_ = root_.path() / "driver.manifest";
+    zel::test::WriteFile(manifest_,
+                         "[Driver]\nName=QM-8200\nSource=package\nDriverPath=QmRender64.so\nDataFile=QM8200.ini\n"
+                         "ConfigFile=libStudioDriverUi64.so\nDependentFiles=NVAUDF64.so,NVLMW64.so,QM8200.dat,QM8200.ypf\n"
+                         "[Printer:Queue]\nPorts=/dev/null\n");
+    shortcut_ = *zel::ShellFolderPath(zel::kFolderCommonPrograms) / "Norvo" / "Tools" / "Utility.lnk";
+  }
+  static bool KeyExists(const std::u16string& key) {
+    return zel::RegKeyExists(RegHive::LocalMachine, key);
+  }
+  // zeldrv install of the manifest.
+  int Install() {
+    std::string out;
+    return zel::RunProcess({(zel::test::BinDir() / "zeldrv").string(), "install", manifest_.string()}, &out,
+                           std::chrono::seconds(60));
+  }
+
+  zel::test::TempRoot root_;
+  fs::path manifest_;
+  fs::path shortcut_;
+};
+
+TEST_F(InstallThroughTheSpooler, TheInstallationLeavesWhatTheEventsMakeAndTheRemovalTakesItAway) {
+  ASSERT_EQ(Install(), 0);
+  zel::spooler::PrinterHandle printer = 0;
+  ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &printer));
+  // The printer's own key, its values and printer data.
+  EXPECT_TRUE(KeyExists(kDriverKey + u"\\Queue"));
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  EXPECT_EQ(zel::spooler::GetPrinterData(printer, u"CBT Enable", &type, &data), 0u);
+  {
+    std::vector<std::uint8_t> record(1208, 0);
+    std::unique_ptr<CData> settings(CData::Create(record.data(), printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(settings, nullptr);
+    char16_t ypf[520] = {};
+    std::uint32_t size = sizeof ypf;
+    ASSERT_EQ(GetStoredValue(settings.get(), nullptr, nullptr, 126, &type, ypf, &size, 0), 1);
+    EXPECT_NE(zel::ToUtf8(ypf).find("QM8200.ypf"), std::string::npos) << zel::ToUtf8(ypf);
+  }
+  // The driver's shortcut in the Start menu.
+  EXPECT_TRUE(fs::exists(shortcut_)) << shortcut_;
+  zel::spooler::ClosePrinter(printer);
+
+  // Removed through the spooler: the printer, then the driver.
+  ASSERT_TRUE(zel::spooler::DeletePrinter(u"Queue"));
+  EXPECT_TRUE(KeyExists(kDriverKey));  // a deleted printer only raises the default-printer flag
+  ASSERT_TRUE(zel::spooler::DeletePrinterDriver(u"QM-8200"));
+  EXPECT_FALSE(KeyExists(kDriverKey));
+  EXPECT_FALSE(fs::exists(shortcut_));
+  EXPECT_FALSE(fs::exists(shortcut_.parent_path()));
+}
+
+}  // namespace
