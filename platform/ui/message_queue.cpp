@@ -412,6 +412,11 @@ BOOL TranslateMessage(const MSG* msg) {
   if (msg == nullptr || msg->message != WM_KEYDOWN) return 0;
   const UINT vk = static_cast<UINT>(msg->wParam);
   char16_t c = 0;
+  if (TypedChar(msg->lParam, &c)) {
+    // What the keyboard layout gave the press, control characters as such.
+    if (c == 0 || c == 0x7F) return 0;
+    return PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
+  }
   if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB || vk == VK_SPACE) {
     c = static_cast<char16_t>(vk);
   } else if (vk >= 'A' && vk <= 'Z' && GetKeyState(static_cast<int>(VK_CONTROL)) < 0) {

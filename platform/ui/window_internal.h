@@ -140,6 +140,9 @@ LRESULT CallGuarded(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT RunOnWindowThread(HWND h, std::function<LRESULT()> fn);
 // Handles the sends waiting for the calling thread.
 void ProcessSent(ThreadQueue& q);
+// The character a fed key press typed, found by its WM_KEYDOWN's lParam;
+// false for a press fed without one (the old mapping of the key applies).
+bool TypedChar(LPARAM key_data, char16_t* typed);
 
 // Non-client extents of a style: left, top, right, bottom.
 RECT NonClient(DWORD style, DWORD exstyle);
