@@ -800,8 +800,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     Window* w = Find(hwnd);
     if (w == nullptr) return was;
     if (show) {
+      // The whole tree shows: children placed without redrawing while it was
+      // hidden are painted too.
       w->style |= WS_VISIBLE;
-      InvalidateWhole(*w, true);
+      std::vector<Window*> todo{w};
+      while (!todo.empty()) {
+        Window* t = todo.back();
+        todo.pop_back();
+        InvalidateWhole(*t, true);
+        for (HWND c : t->children)
+          if (Window* cw = Find(c); cw != nullptr && (cw->style & WS_VISIBLE) && (cw->style & WS_CHILD))
+            todo.push_back(cw);
+      }
     } else {
       w->style &= ~WS_VISIBLE;
       if (Window* p = Find(w->parent); p != nullptr && (w->style & WS_CHILD)) {
