@@ -109,6 +109,9 @@ struct Window {
   // Painting.
   RegionData update;  // client coordinates
   bool erase = false;
+  // Of a child: the part its erase left undrawn, which shows the parent's
+  // pixels beneath it once the parent has painted (client coordinates).
+  RegionData see_through;
   bool nc_dirty = false;
   Surface client;  // the client area's pixels
   Surface frame;   // the whole window, for the non-client area
