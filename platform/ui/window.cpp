@@ -917,7 +917,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       }
     }
     w->rect = r;
-    if ((moved || sized) && !(flags & SWP_NOREDRAW)) InvalidateWhole(*w, true);
+    // A new size makes new pixels: the window paints them even when told
+    // not to redraw.
+    if (((moved || sized) && !(flags & SWP_NOREDRAW)) || sized) InvalidateWhole(*w, true);
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST()) {
         w->exstyle |= WS_EX_TOPMOST;
