@@ -92,9 +92,14 @@ void Step(HWND h, UpDownState* s, int direction) {
   NMUPDOWN nm;
   nm.iPos = s->pos;
   nm.iDelta = delta;
+  const int before = s->pos;
   if (NotifyParent(h, &nm.hdr, UDN_DELTAPOS) != 0) return;
+  if (!IsWindow(h)) return;
   const int lo = std::min(s->low, s->high), hi = std::max(s->low, s->high);
-  long long to = static_cast<long long>(s->pos) + nm.iDelta;
+  // A handler that placed the position itself (as a numeric buddy does
+  // when it moves its value) has made the step.
+  const bool placed = s->pos != before;
+  long long to = placed ? s->pos : static_cast<long long>(s->pos) + nm.iDelta;
   if (to < lo || to > hi) {
     if (!(StyleOf(h) & UDS_WRAP)) {
       to = std::clamp<long long>(to, lo, hi);
