@@ -33,6 +33,7 @@ WindowTable& Table() {
     d->id = AllocateWindowId();
     d->handle = HandleFromId(d->id);
     d->style = WS_VISIBLE | WS_CLIPCHILDREN;
+    if (d->id == 0) return table;  // no desktop: no window can be made
     table->desktop = d.get();
     table->windows.emplace(d->id, std::move(d));
     return table;
@@ -104,7 +105,10 @@ Window* Find(HWND h) {
   return it != t.windows.end() ? it->second.get() : nullptr;
 }
 
-HWND DesktopHandle() { return Table().desktop->handle; }
+HWND DesktopHandle() {
+  Window* d = Table().desktop;
+  return d != nullptr ? d->handle : nullptr;
+}
 
 RECT NonClient(DWORD style, DWORD exstyle) {
   int frame = 0;
@@ -349,7 +353,7 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
   {
     Lock lock(WindowLock());
     auto cls = FindClass(cls_name);
-    if (cls == nullptr) return nullptr;
+    if (cls == nullptr || Table().desktop == nullptr) return nullptr;
     Window* pw = parent != nullptr ? Find(parent) : nullptr;
     if (parent != nullptr && pw == nullptr) return nullptr;
     if ((style & WS_CHILD) && (pw == nullptr || parent == DesktopHandle())) return nullptr;
@@ -623,6 +627,7 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
 HWND FindWindowW(const char16_t* cls, const char16_t* title) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
+  if (d == nullptr) return nullptr;
   for (HWND h : d->children) {
     Window* w = Find(h);
     if (w == nullptr || w->destroying) continue;
@@ -660,6 +665,7 @@ namespace detail {
 HWND WindowUnder(POINT screen, const std::vector<HWND>& skip) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
+  if (d == nullptr) return nullptr;
   for (HWND h : d->children) {
     Window* w = Find(h);
     if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen) || Skipped(skip, h)) continue;
