@@ -198,7 +198,13 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   switch (m) {
     case WM_CREATE: Create(h, s, reinterpret_cast<const CREATESTRUCTW*>(l)); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: {
+      // Enter and Escape close a dropped list rather than the dialog.
+      const auto* m = reinterpret_cast<const MSG*>(l);
+      if (s->dropped && m != nullptr && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
     case CB_ADDSTRING: {
       const LRESULT i = ToList(s, LB_ADDSTRING, w, l);
       return i;

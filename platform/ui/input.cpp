@@ -260,7 +260,7 @@ void PostKey(UINT vk, bool down, unsigned slot) {
     if (HWND f = GetFocus()) target = f;
     return LRESULT{0};
   });
-  const LPARAM data = static_cast<LPARAM>((down ? 1u : 0xC0000001u) | (slot << 16));
+  const LPARAM data = static_cast<LPARAM>((down ? 1u : 0xC0000001u) | (slot << 16)) | kKeyToFocus;
   PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, data);
 }
 

@@ -257,6 +257,10 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       }
     }
     if (found) {
+      if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.lParam & kKeyToFocus) != 0) {
+        std::lock_guard<std::recursive_mutex> lock(WindowLock());
+        if (Find(q->focus) != nullptr) msg.hwnd = q->focus;
+      }
       msg.time = static_cast<DWORD>(UiNowMs());
       if (remove) {
         CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));

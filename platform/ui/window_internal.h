@@ -146,6 +146,10 @@ void ProcessSent(ThreadQueue& q);
 // The character a fed key press typed, found by its WM_KEYDOWN's lParam;
 // false for a press fed without one (the old mapping of the key applies).
 bool TypedChar(LPARAM key_data, char16_t* typed);
+// A bit of a fed key message's lParam (one of the reserved bits): the key
+// goes to the window that has the focus when its thread takes it, as keys
+// typed after a click go to what the click focused.
+constexpr LPARAM kKeyToFocus = LPARAM{1} << 25;
 
 // Non-client extents of a style: left, top, right, bottom.
 RECT NonClient(DWORD style, DWORD exstyle);
