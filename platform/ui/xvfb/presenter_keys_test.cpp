@@ -54,6 +54,7 @@ LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST(PresenterKeys, TypedCharactersArriveAsTheLayoutGivesThem) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  ASSERT_TRUE(DisplayUp());
   zel::test::TempRoot root;
   UseTestFont(true);
   RegisterPredefinedClasses();

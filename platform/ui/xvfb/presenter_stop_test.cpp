@@ -19,6 +19,12 @@
 #include "platform/ui/x11_presenter.h"
 #include "testsupport/temp_root.h"
 
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/ui/xvfb/x_user.h"
+
 namespace zel::ui {
 namespace {
 
@@ -54,6 +60,7 @@ class PresenterStop : public ::testing::TestWithParam<int> {};
 // The UI thread sleeps below, near and above the presenter's 30 ms poll.
 TEST_P(PresenterStop, ReturnsAfterTheUiThreadDidNotPump) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  ASSERT_TRUE(DisplayUp());
   zel::test::TempRoot root;
   UseTestFont(true);
   WNDCLASSEXW c;

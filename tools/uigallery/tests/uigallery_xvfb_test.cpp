@@ -260,8 +260,9 @@ void Keep(const Surface& s, const std::string& name) {
 TEST(GalleryXvfb, TypedKeysClicksAndEveryControlReadable) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
   zel::test::TempRoot root;
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
+  // xvfb-run may hand over while its server still starts up.
+  Display* d = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (d = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10)));
   int ev = 0, er = 0, major = 0, minor = 0;
   ASSERT_TRUE(XTestQueryExtension(d, &ev, &er, &major, &minor)) << "the X server has no XTEST";
   User user(d);
