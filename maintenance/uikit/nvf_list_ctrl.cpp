@@ -103,6 +103,9 @@ void CNvfListCtrl::DrawItem(ui::DRAWITEMSTRUCT* item) {
     if (cell.right <= cell.left) continue;
     Fill(dc, cell, selected ? highlight : back);
     ui::SetTextColor(dc, selected ? ui::GetSysColor(ui::COLOR_WINDOW) : TextColorFor(m_hWnd));
+    // An opaque text box of a selected row is the highlight too: its
+    // window-coloured text would not show on the row's own background.
+    ui::SetBkColor(dc, selected ? highlight : back);
     char16_t text[1024] = {};
     ui::LVITEMW sub;
     sub.iSubItem = c;

@@ -1,5 +1,7 @@
 // The Button class: push, default, check, three-state, radio and their
 // automatic forms, group boxes and owner-drawn buttons.
+#include <cmath>
+
 #include "platform/ui/control_support.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/shapes.h"
@@ -26,6 +28,18 @@ struct ButtonState : StateBase {
 DWORD TypeOf(HWND h) { return StyleOf(h) & BS_TYPEMASK; }
 bool IsCheck(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
 bool IsRadio(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+
+// The pixels of a disc of the radius (in pixels) centred in box.
+void Disc(HDC dc, const RECT& box, double radius, COLORREF c) {
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const double dy = y + 0.5 - cy;
+    if (dy * dy > radius * radius) continue;
+    const double half = std::sqrt(radius * radius - dy * dy);
+    const int x0 = static_cast<int>(std::lround(cx - half)), x1 = static_cast<int>(std::lround(cx + half));
+    if (x1 > x0) FillSolid(dc, RECT{x0, y, x1, y + 1}, c);
+  }
+}
 bool IsPush(DWORD t) { return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON; }
 
 void SetPushed(HWND h, ButtonState* s, bool pushed) {
@@ -131,13 +145,20 @@ void Paint(HWND h, ButtonState* s) {
     const int top = r.top + (r.bottom - r.top - kBox) / 2;
     const int left = right ? r.right - kBox : r.left;
     const RECT box{left, top, left + kBox, top + kBox};
-    FillSolid(dc, box, GetSysColor(s->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-    Frame(dc, box, GetSysColor(COLOR_WINDOWFRAME));
-    if (s->check == BST_CHECKED) {
-      const RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
-      FillSolid(dc, mark, GetSysColor(COLOR_WINDOWTEXT));
-    } else if (s->check == BST_INDETERMINATE) {
-      FillSolid(dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, GetSysColor(COLOR_GRAYTEXT));
+    if (IsRadio(type)) {
+      // A round one: a ring, a dot when checked.
+      Disc(dc, box, 6.5, GetSysColor(COLOR_WINDOWFRAME));
+      Disc(dc, box, 5.5, GetSysColor(s->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
+      if (s->check == BST_CHECKED) Disc(dc, box, 2.5, GetSysColor(COLOR_WINDOWTEXT));
+    } else {
+      FillSolid(dc, box, GetSysColor(s->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
+      Frame(dc, box, GetSysColor(COLOR_WINDOWFRAME));
+      if (s->check == BST_CHECKED) {
+        const RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
+        FillSolid(dc, mark, GetSysColor(COLOR_WINDOWTEXT));
+      } else if (s->check == BST_INDETERMINATE) {
+        FillSolid(dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, GetSysColor(COLOR_GRAYTEXT));
+      }
     }
     RECT t = right ? RECT{r.left, r.top, r.right - kBox - 4, r.bottom} : RECT{r.left + kBox + 4, r.top, r.right, r.bottom};
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &t, format);

@@ -168,10 +168,16 @@ void Create(HWND h, ComboState* s, const CREATESTRUCTW* cs) {
   s->list = CreateWindowExW(WS_EX_TOOLWINDOW, u"ComboLBox", u"", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, top, nullptr,
                             nullptr, nullptr);
   if (s->list != nullptr) SendMessageW(s->list, kListSetCombo, reinterpret_cast<WPARAM>(h), 0);
+  // The scroll bars of the template's style are the list's.
+  SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(h) & ~(WS_VSCROLL | WS_HSCROLL)));
   const int ih = static_cast<int>(ToList(s, LB_GETITEMHEIGHT, 0, 0));
   FitField(h, s, (StyleOf(h) & CBS_OWNERDRAWFIXED) ? ih + 6 : TextHeight(h, s) + 6);
   RECT r;
   GetWindowRect(h, &r);
+  // The list is as high as the template's drop height below the field.
+  if (s->list != nullptr)
+    SetWindowPos(s->list, nullptr, 0, 0, r.right - r.left, std::max(ih, s->dropped_height - s->field_height) + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   if (!DropList(h)) {
     s->edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 1, 1,
                               std::max(0, static_cast<int>(r.right - r.left) - kButtonWidth - 2), s->field_height - 2,
@@ -192,7 +198,13 @@ LRESULT ComboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (CommonMessage(h, s, m, w, l, &r)) return r;
   switch (m) {
     case WM_CREATE: Create(h, s, reinterpret_cast<const CREATESTRUCTW*>(l)); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: {
+      // Enter and Escape close a dropped list rather than the dialog.
+      const auto* m = reinterpret_cast<const MSG*>(l);
+      if (s->dropped && m != nullptr && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
     case CB_ADDSTRING: {
       const LRESULT i = ToList(s, LB_ADDSTRING, w, l);
       return i;

@@ -23,6 +23,10 @@ struct InputState {
   HWND tracking = nullptr;  // TME_LEAVE
   HWND under = nullptr;     // window under the pointer at the last move
   HWND dragging = nullptr;  // window moved by its caption
+  // The characters of recent presses, by the slot a press's WM_KEYDOWN
+  // carries in its scan-code field (1..255; 0 is a press without one).
+  std::array<char16_t, 256> typed{};
+  unsigned next_slot = 1;
   POINT drag_offset;        // pointer less the window's top-left corner
 };
 
@@ -242,7 +246,9 @@ void FeedMouseWheel(int delta, POINT screen) {
                Pack(screen));
 }
 
-void FeedKey(UINT vk, bool down) {
+namespace {
+
+void PostKey(UINT vk, bool down, unsigned slot) {
   {
     std::lock_guard<std::mutex> lock(State().m);
     State().keys[vk & 0xFF] = down;
@@ -254,8 +260,37 @@ void FeedKey(UINT vk, bool down) {
     if (HWND f = GetFocus()) target = f;
     return LRESULT{0};
   });
-  PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, down ? 1 : static_cast<LPARAM>(0xC0000001u));
+  const LPARAM data = static_cast<LPARAM>((down ? 1u : 0xC0000001u) | (slot << 16)) | kKeyToFocus;
+  PostMessageW(target, down ? WM_KEYDOWN : WM_KEYUP, vk, data);
 }
+
+}  // namespace
+
+void FeedKey(UINT vk, bool down) { PostKey(vk, down, 0); }
+
+void FeedKey(UINT vk, bool down, char16_t typed) {
+  unsigned slot = 0;
+  if (down) {
+    std::lock_guard<std::mutex> lock(State().m);
+    InputState& s = State();
+    slot = s.next_slot;
+    s.next_slot = s.next_slot == 255 ? 1 : s.next_slot + 1;
+    s.typed[slot] = typed;
+  }
+  PostKey(vk, down, slot);
+}
+
+namespace detail {
+
+bool TypedChar(LPARAM key_data, char16_t* typed) {
+  const auto slot = static_cast<unsigned>((static_cast<std::uintptr_t>(key_data) >> 16) & 0xFF);
+  if (slot == 0) return false;
+  std::lock_guard<std::mutex> lock(State().m);
+  *typed = State().typed[slot];
+  return true;
+}
+
+}  // namespace detail
 
 void BeginCaptionDrag(HWND hwnd, POINT screen) {
   RECT r;

@@ -32,6 +32,9 @@ void FeedMouseMove(POINT screen);
 void FeedMouseButton(UINT button, POINT screen);
 void FeedMouseWheel(int delta, POINT screen);
 void FeedKey(UINT vk, bool down);
+// A key as a keyboard layout gives it: a press carries the character it
+// types (0: none), which TranslateMessage turns into WM_CHAR.
+void FeedKey(UINT vk, bool down, char16_t typed);
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 // A press on a caption (DefWindowProcW's WM_NCLBUTTONDOWN) starts a move:

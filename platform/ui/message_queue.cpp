@@ -257,6 +257,10 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait, st
       }
     }
     if (found) {
+      if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && (msg.lParam & kKeyToFocus) != 0) {
+        std::lock_guard<std::recursive_mutex> lock(WindowLock());
+        if (Find(q->focus) != nullptr) msg.hwnd = q->focus;
+      }
       msg.time = static_cast<DWORD>(UiNowMs());
       if (remove) {
         CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
@@ -408,10 +412,38 @@ LRESULT DispatchMessageW(const MSG* msg) {
   return CallGuarded(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+namespace {
+
+// The character of a key is the next message its thread takes, ahead of
+// input that came after the key (a click that moves the focus).
+BOOL PostCharNext(HWND hwnd, WPARAM c, LPARAM l) {
+  std::shared_ptr<ThreadQueue> target;
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock());
+    Window* win = Find(hwnd);
+    if (win == nullptr) return 0;
+    target = win->queue;
+  }
+  if (!target) return 0;
+  std::lock_guard<std::mutex> lock(target->m);
+  if (!target->alive) return 0;
+  target->posted.push_front(MSG{hwnd, WM_CHAR, c, l, static_cast<DWORD>(UiNowMs()), {}});
+  ++target->wake_seq;
+  target->cv.notify_all();
+  return 1;
+}
+
+}  // namespace
+
 BOOL TranslateMessage(const MSG* msg) {
   if (msg == nullptr || msg->message != WM_KEYDOWN) return 0;
   const UINT vk = static_cast<UINT>(msg->wParam);
   char16_t c = 0;
+  if (TypedChar(msg->lParam, &c)) {
+    // What the keyboard layout gave the press, control characters as such.
+    if (c == 0 || c == 0x7F) return 0;
+    return PostCharNext(msg->hwnd, c, msg->lParam);
+  }
   if (vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_TAB || vk == VK_SPACE) {
     c = static_cast<char16_t>(vk);
   } else if (vk >= 'A' && vk <= 'Z' && GetKeyState(static_cast<int>(VK_CONTROL)) < 0) {
@@ -420,7 +452,7 @@ BOOL TranslateMessage(const MSG* msg) {
     c = static_cast<char16_t>(vk >= 'A' ? vk - 'A' + 'a' : vk);
   }
   if (c == 0) return 0;
-  return PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
+  return PostCharNext(msg->hwnd, c, msg->lParam);
 }
 
 namespace {

@@ -38,6 +38,36 @@ HWND PaintTargetIn(Window& w, const ThreadQueue& q) {
   return nullptr;
 }
 
+// A child's client pixels in area (its client coordinates) become its
+// parent's beneath them: what a child that does not erase shows.
+void TakeParentPixels(Window& w, const RegionData& area) {
+  if (!(w.style & WS_CHILD) || area.empty()) return;
+  Window* p = Find(w.parent);
+  if (p == nullptr) return;
+  const RECT nc = NonClientOf(w);
+  const int ox = w.rect.left + nc.left, oy = w.rect.top + nc.top;
+  for (const RECT& r : area.rects())
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, w.client.height()); ++y)
+      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w.client.width()); ++x)
+        if (p->client.Inside(ox + x, oy + y)) w.client.Set(x, y, p->client.At(ox + x, oy + y));
+}
+
+// Sends WM_ERASEBKGND over the area with the parent's pixels beneath; what
+// the window leaves undrawn (answer 0) is taken again when it paints.
+void EraseOver(HWND hwnd, HDC dc, const RegionData& area, LRESULT* answer) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowLock());
+    if (Window* w = Find(hwnd)) {
+      TakeParentPixels(*w, area);
+      w->see_through = RegionData();
+    }
+  }
+  *answer = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  if (*answer != 0) return;
+  std::lock_guard<std::recursive_mutex> lock(WindowLock());
+  if (Window* w = Find(hwnd); w != nullptr && (w->style & WS_CHILD)) w->see_through = area;
+}
+
 }  // namespace
 
 void InvalidateWhole(Window& w, bool erase) {
@@ -128,7 +158,8 @@ void EraseNow(HWND hwnd) {
       HDC dc = GetDC(hwnd);
       if (dc != nullptr) {
         dc->clip = update;
-        SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        LRESULT answer = 0;
+        EraseOver(hwnd, dc, update, &answer);
         ReleaseDC(hwnd, dc);
       }
     }
@@ -318,7 +349,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   dc->clip = update;
   ps->hdc = dc;
   ps->rcPaint = update.empty() ? RECT{} : update.Box();
-  ps->fErase = erase ? (SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0) : 0;
+  if (erase) {
+    LRESULT answer = 0;
+    EraseOver(hwnd, dc, update, &answer);
+    ps->fErase = answer == 0;
+  } else {
+    ps->fErase = 0;
+    // What the erase left undrawn shows the parent as it is painted now.
+    Lock lock(WindowLock());
+    if (Window* w = Find(hwnd); w != nullptr && !w->see_through.empty()) {
+      TakeParentPixels(*w, w->see_through);
+      w->see_through = RegionData();
+    }
+  }
   return dc;
 }
 

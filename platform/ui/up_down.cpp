@@ -92,9 +92,14 @@ void Step(HWND h, UpDownState* s, int direction) {
   NMUPDOWN nm;
   nm.iPos = s->pos;
   nm.iDelta = delta;
+  const int before = s->pos;
   if (NotifyParent(h, &nm.hdr, UDN_DELTAPOS) != 0) return;
+  if (!IsWindow(h)) return;
   const int lo = std::min(s->low, s->high), hi = std::max(s->low, s->high);
-  long long to = static_cast<long long>(s->pos) + nm.iDelta;
+  // A handler that placed the position itself (as a numeric buddy does
+  // when it moves its value) has made the step.
+  const bool placed = s->pos != before;
+  long long to = placed ? s->pos : static_cast<long long>(s->pos) + nm.iDelta;
   if (to < lo || to > hi) {
     if (!(StyleOf(h) & UDS_WRAP)) {
       to = std::clamp<long long>(to, lo, hi);
@@ -185,6 +190,22 @@ void Paint(HWND h, UpDownState* s) {
   FillSolid(dc, down, GetSysColor(s->pressed_down ? COLOR_BTNSHADOW : COLOR_BTNFACE));
   Frame(dc, up, GetSysColor(COLOR_WINDOWFRAME));
   Frame(dc, down, GetSysColor(COLOR_WINDOWFRAME));
+  // A small arrow in each half, pointing its way.
+  const COLORREF ink = GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  for (const bool towards_high : {true, false}) {
+    const RECT& half = towards_high ? up : down;
+    const int cx = (half.left + half.right) / 2, cy = (half.top + half.bottom) / 2;
+    for (int k = 0; k < 3; ++k) {
+      // Row (column) k of the arrow, its tip first.
+      if (horz) {
+        const int x = towards_high ? cx + 1 - k : cx - 1 + k;
+        FillSolid(dc, RECT{x, cy - k, x + 1, cy + 1 + k}, ink);
+      } else {
+        const int y = towards_high ? cy - 1 + k : cy + 1 - k;
+        FillSolid(dc, RECT{cx - k, y, cx + 1 + k, y + 1}, ink);
+      }
+    }
+  }
   EndPaint(h, &ps);
 }
 

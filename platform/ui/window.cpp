@@ -33,6 +33,7 @@ WindowTable& Table() {
     d->id = AllocateWindowId();
     d->handle = HandleFromId(d->id);
     d->style = WS_VISIBLE | WS_CLIPCHILDREN;
+    if (d->id == 0) return table;  // no desktop: no window can be made
     table->desktop = d.get();
     table->windows.emplace(d->id, std::move(d));
     return table;
@@ -104,7 +105,10 @@ Window* Find(HWND h) {
   return it != t.windows.end() ? it->second.get() : nullptr;
 }
 
-HWND DesktopHandle() { return Table().desktop->handle; }
+HWND DesktopHandle() {
+  Window* d = Table().desktop;
+  return d != nullptr ? d->handle : nullptr;
+}
 
 RECT NonClient(DWORD style, DWORD exstyle) {
   int frame = 0;
@@ -349,7 +353,7 @@ HWND CreateWindowExW(DWORD exstyle, const char16_t* cls_name, const char16_t* te
   {
     Lock lock(WindowLock());
     auto cls = FindClass(cls_name);
-    if (cls == nullptr) return nullptr;
+    if (cls == nullptr || Table().desktop == nullptr) return nullptr;
     Window* pw = parent != nullptr ? Find(parent) : nullptr;
     if (parent != nullptr && pw == nullptr) return nullptr;
     if ((style & WS_CHILD) && (pw == nullptr || parent == DesktopHandle())) return nullptr;
@@ -623,6 +627,7 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
 HWND FindWindowW(const char16_t* cls, const char16_t* title) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
+  if (d == nullptr) return nullptr;
   for (HWND h : d->children) {
     Window* w = Find(h);
     if (w == nullptr || w->destroying) continue;
@@ -660,6 +665,7 @@ namespace detail {
 HWND WindowUnder(POINT screen, const std::vector<HWND>& skip) {
   Lock lock(WindowLock());
   Window* d = Find(DesktopHandle());
+  if (d == nullptr) return nullptr;
   for (HWND h : d->children) {
     Window* w = Find(h);
     if (w == nullptr || !(w->style & WS_VISIBLE) || !Contains(w->rect, screen) || Skipped(skip, h)) continue;
@@ -800,8 +806,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     Window* w = Find(hwnd);
     if (w == nullptr) return was;
     if (show) {
+      // The whole tree shows: children placed without redrawing while it was
+      // hidden are painted too.
       w->style |= WS_VISIBLE;
-      InvalidateWhole(*w, true);
+      std::vector<Window*> todo{w};
+      while (!todo.empty()) {
+        Window* t = todo.back();
+        todo.pop_back();
+        InvalidateWhole(*t, true);
+        for (HWND c : t->children)
+          if (Window* cw = Find(c); cw != nullptr && (cw->style & WS_VISIBLE) && (cw->style & WS_CHILD))
+            todo.push_back(cw);
+      }
     } else {
       w->style &= ~WS_VISIBLE;
       if (Window* p = Find(w->parent); p != nullptr && (w->style & WS_CHILD)) {
@@ -907,7 +923,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       }
     }
     w->rect = r;
-    if ((moved || sized) && !(flags & SWP_NOREDRAW)) InvalidateWhole(*w, true);
+    // A new size makes new pixels: the window paints them even when told
+    // not to redraw.
+    if (((moved || sized) && !(flags & SWP_NOREDRAW)) || sized) InvalidateWhole(*w, true);
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST()) {
         w->exstyle |= WS_EX_TOPMOST;

@@ -17,7 +17,11 @@ namespace {
 
 constexpr std::uint32_t kBlockSize = 4096;
 constexpr std::uint32_t kFirstBlock = 1;
-constexpr std::uint32_t kLastBlock = 0xFFFFF;  // then the counter starts again
+constexpr std::uint32_t kLastBlock = 0xFEFFF;  // then the counter starts again
+// Blocks of a process that cannot use the run folder: above the shared
+// range, within 32-bit numbers.
+constexpr std::uint32_t kFirstLocalBlock = kLastBlock + 1;
+constexpr std::uint32_t kLocalBlocks = 0xFFFFF - kLastBlock;
 
 struct Allocator {
   std::mutex m;
@@ -67,7 +71,7 @@ std::uint32_t AllocateWindowId() {
     std::uint32_t block = TakeBlock();
     if (block == 0) {
       // A process of its own: numbers above the shared range.
-      block = kLastBlock + 1 + (a.local_block++ % 0xFFF);
+      block = kFirstLocalBlock + (a.local_block++ % kLocalBlocks);
     }
     a.block = block;
     a.next = 0;

@@ -109,6 +109,9 @@ struct Window {
   // Painting.
   RegionData update;  // client coordinates
   bool erase = false;
+  // Of a child: the part its erase left undrawn, which shows the parent's
+  // pixels beneath it once the parent has painted (client coordinates).
+  RegionData see_through;
   bool nc_dirty = false;
   Surface client;  // the client area's pixels
   Surface frame;   // the whole window, for the non-client area
@@ -140,6 +143,13 @@ LRESULT CallGuarded(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT RunOnWindowThread(HWND h, std::function<LRESULT()> fn);
 // Handles the sends waiting for the calling thread.
 void ProcessSent(ThreadQueue& q);
+// The character a fed key press typed, found by its WM_KEYDOWN's lParam;
+// false for a press fed without one (the old mapping of the key applies).
+bool TypedChar(LPARAM key_data, char16_t* typed);
+// A bit of a fed key message's lParam (one of the reserved bits): the key
+// goes to the window that has the focus when its thread takes it, as keys
+// typed after a click go to what the click focused.
+constexpr LPARAM kKeyToFocus = LPARAM{1} << 25;
 
 // Non-client extents of a style: left, top, right, bottom.
 RECT NonClient(DWORD style, DWORD exstyle);

@@ -353,6 +353,30 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_RIGHT = 0x27;
 constexpr UINT VK_DOWN = 0x28;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_CLEAR = 0x0C;
+constexpr UINT VK_CAPITAL = 0x14;
+constexpr UINT VK_NUMPAD0 = 0x60;  // to VK_NUMPAD9 = 0x69
+constexpr UINT VK_MULTIPLY = 0x6A;
+constexpr UINT VK_ADD = 0x6B;
+constexpr UINT VK_SEPARATOR = 0x6C;
+constexpr UINT VK_SUBTRACT = 0x6D;
+constexpr UINT VK_DECIMAL = 0x6E;
+constexpr UINT VK_DIVIDE = 0x6F;
+constexpr UINT VK_NUMLOCK = 0x90;
+constexpr UINT VK_OEM_1 = 0xBA;  // ;:
+constexpr UINT VK_OEM_PLUS = 0xBB;
+constexpr UINT VK_OEM_COMMA = 0xBC;
+constexpr UINT VK_OEM_MINUS = 0xBD;
+constexpr UINT VK_OEM_PERIOD = 0xBE;
+constexpr UINT VK_OEM_2 = 0xBF;  // /?
+constexpr UINT VK_OEM_3 = 0xC0;  // `~
+constexpr UINT VK_OEM_4 = 0xDB;  // [{
+constexpr UINT VK_OEM_5 = 0xDC;  // \|
+constexpr UINT VK_OEM_6 = 0xDD;  // ]}
+constexpr UINT VK_OEM_7 = 0xDE;  // '"
+constexpr UINT VK_OEM_102 = 0xE2;
+// A key without a code of its own that gives a character.
+constexpr UINT VK_PACKET = 0xE7;
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
 

@@ -7,6 +7,7 @@
 #include <sys/select.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/painting.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_internal.h"
 
 namespace zel::ui {
 namespace {
@@ -35,14 +38,22 @@ struct Shown {
   XImage* image = nullptr;
 };
 
+// The presenter thread alone changes the maps and uses the display; m
+// guards the maps for the readers of other threads and is never held
+// across a call into the window layer (which may send to a UI thread).
 struct Presenter {
   std::mutex m;
+  std::mutex life;  // start and stop
   std::thread thread;
   std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};
   Display* display = nullptr;
   Atom delete_atom = 0, protocols_atom = 0;
   std::map<HWND, Shown> shown;
   std::map<Window, HWND> by_x;
+  // What PresentedWindow answers (under m): windows the server has shown
+  // with their title and pixels.
+  std::map<HWND, Window> published;
   std::uint64_t beeps = 0;
 };
 
@@ -69,6 +80,10 @@ std::vector<HWND> TopLevels() {
 void Destroy(Presenter& p, HWND h) {
   auto it = p.shown.find(h);
   if (it == p.shown.end()) return;
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    p.published.erase(h);
+  }
   if (it->second.image != nullptr) XDestroyImage(it->second.image);
   XDestroyWindow(p.display, it->second.x);
   p.by_x.erase(it->second.x);
@@ -151,17 +166,44 @@ void Sync(Presenter& p) {
     }
     XPutImage(p.display, s.x, DefaultGC(p.display, screen), s.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(ht));
   }
-  XFlush(p.display);
+  // The server has done all of it before others learn the windows' ids.
+  XSync(p.display, False);
+  std::lock_guard<std::mutex> lock(p.m);
+  for (const auto& [h, s] : p.shown) p.published[h] = s.x;
 }
 
-UINT VirtualKey(KeySym k) {
+// The virtual key of a key: by the key's own (unshifted) symbol, the
+// keypad's by the symbol its NumLock state gives.
+UINT VirtualKey(KeySym base, KeySym looked) {
+  if (looked >= XK_KP_0 && looked <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (looked - XK_KP_0));
+  switch (looked) {
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Separator: return VK_SEPARATOR;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_KP_Home: return VK_HOME;
+    case XK_KP_End: return VK_END;
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_KP_Next: return VK_NEXT;
+    case XK_KP_Left: return VK_LEFT;
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_KP_Up: return VK_UP;
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Begin: return VK_CLEAR;
+    default: break;
+  }
+  const KeySym k = base;
   if (k >= XK_a && k <= XK_z) return static_cast<UINT>('A' + (k - XK_a));
   if (k >= XK_A && k <= XK_Z) return static_cast<UINT>('A' + (k - XK_A));
   if (k >= XK_0 && k <= XK_9) return static_cast<UINT>('0' + (k - XK_0));
   if (k >= XK_F1 && k <= XK_F12) return static_cast<UINT>(0x70 + (k - XK_F1));
   switch (k) {
-    case XK_Return:
-    case XK_KP_Enter: return VK_RETURN;
+    case XK_Return: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
     case XK_Tab:
     case XK_ISO_Left_Tab: return VK_TAB;
@@ -171,17 +213,45 @@ UINT VirtualKey(KeySym k) {
     case XK_Right: return VK_RIGHT;
     case XK_Up: return VK_UP;
     case XK_Down: return VK_DOWN;
-    case XK_Home: return 0x24;
-    case XK_End: return 0x23;
-    case XK_Prior: return 0x21;
-    case XK_Next: return 0x22;
-    case XK_Delete: return 0x2E;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
     case XK_Shift_L:
     case XK_Shift_R: return VK_SHIFT;
     case XK_Control_L:
     case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Num_Lock: return VK_NUMLOCK;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_apostrophe: return VK_OEM_7;
+    case XK_less: return VK_OEM_102;
     default: return 0;
   }
+}
+
+// The character a key event types with its modifier state: Latin-1 from
+// XLookupString, other keysyms of the Unicode range by their code.
+char16_t TypedOf(XKeyEvent& e, KeySym* looked) {
+  char buf[8];
+  const int n = XLookupString(&e, buf, sizeof buf, looked, nullptr);
+  if (n == 1) return static_cast<char16_t>(static_cast<unsigned char>(buf[0]));
+  if ((*looked & 0xFF000000) == 0x01000000 && (*looked & 0xFFFFFF) <= 0xFFFF)
+    return static_cast<char16_t>(*looked & 0xFFFF);
+  return 0;
 }
 
 void Handle(Presenter& p, XEvent& e) {
@@ -202,9 +272,14 @@ void Handle(Presenter& p, XEvent& e) {
     }
     case MotionNotify: FeedMouseMove(POINT{c.left + e.xmotion.x, c.top + e.xmotion.y}); break;
     case KeyPress:
-    case KeyRelease:
-      if (UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0))) FeedKey(vk, e.type == KeyPress);
+    case KeyRelease: {
+      KeySym looked = NoSymbol;
+      const char16_t typed = TypedOf(e.xkey, &looked);
+      UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0), looked);
+      if (vk == 0 && typed >= 0x20) vk = VK_PACKET;
+      if (vk != 0) FeedKey(vk, e.type == KeyPress, typed);
       break;
+    }
     case ClientMessage:
       if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
@@ -242,34 +317,32 @@ void Handle(Presenter& p, XEvent& e) {
 void Loop(Presenter& p) {
   const int fd = ConnectionNumber(p.display);
   while (!p.stop) {
-    {
-      std::lock_guard<std::mutex> lock(p.m);
-      while (XPending(p.display) > 0) {
-        XEvent e;
-        XNextEvent(p.display, &e);
-        Handle(p, e);
-      }
-      Sync(p);
-      // A bell for each new MessageBeep.
-      for (const std::uint64_t now = MessageBeepCount(); p.beeps < now; ++p.beeps) XBell(p.display, 0);
+    while (!p.stop && XPending(p.display) > 0) {
+      XEvent e;
+      XNextEvent(p.display, &e);
+      Handle(p, e);
     }
+    if (p.stop) break;
+    Sync(p);
+    // A bell for each new MessageBeep.
+    for (const std::uint64_t now = MessageBeepCount(); p.beeps < now; ++p.beeps) XBell(p.display, 0);
     fd_set set;
     FD_ZERO(&set);
     FD_SET(fd, &set);
     timeval tv{0, 30000};
     select(fd + 1, &set, nullptr, nullptr, &tv);
   }
-  std::lock_guard<std::mutex> lock(p.m);
   while (!p.shown.empty()) Destroy(p, p.shown.begin()->first);
   XCloseDisplay(p.display);
   p.display = nullptr;
+  p.ended = true;
 }
 
 }  // namespace
 
 bool StartPresenter(const char* display) {
   Presenter& p = P();
-  std::lock_guard<std::mutex> lock(p.m);
+  std::lock_guard<std::mutex> lock(p.life);
   if (p.thread.joinable()) return true;
   XInitThreads();
   p.display = XOpenDisplay(display);
@@ -277,6 +350,7 @@ bool StartPresenter(const char* display) {
   p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
   p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
   p.stop = false;
+  p.ended = false;
   p.beeps = MessageBeepCount();
   p.thread = std::thread([&p] { Loop(p); });
   return true;
@@ -291,21 +365,24 @@ bool StartPresenterIfWanted() {
 
 void StopPresenter() {
   Presenter& p = P();
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> lock(p.m);
-    if (!p.thread.joinable()) return;
-    p.stop = true;
-    t = std::move(p.thread);
+  std::lock_guard<std::mutex> lock(p.life);
+  if (!p.thread.joinable()) return;
+  p.stop = true;
+  // The presenter may be waiting for this thread to answer a send: answer
+  // while it winds down.
+  auto me = detail::CurrentQueue();
+  while (!p.ended) {
+    detail::ProcessSent(*me);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  t.join();
+  p.thread.join();
 }
 
 unsigned long PresentedWindow(void* hwnd) {
   Presenter& p = P();
   std::lock_guard<std::mutex> lock(p.m);
-  auto it = p.shown.find(static_cast<HWND>(hwnd));
-  return it != p.shown.end() ? it->second.x : 0;
+  auto it = p.published.find(static_cast<HWND>(hwnd));
+  return it != p.published.end() ? it->second : 0;
 }
 
 }  // namespace zel::ui

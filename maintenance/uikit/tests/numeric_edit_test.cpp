@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/text.h"
+
 #include <clocale>
 
 #include <memory>
@@ -257,6 +261,27 @@ TEST_F(NumericEditTest, SpinMovesAndCommitsButNotPastTheMaximum) {
   EXPECT_EQ(dlg_.decimal.GetWindowText(), u"4.9");
   EXPECT_NEAR(dlg_.decimal.LastValue(), 4.9, 0.05);
   EXPECT_EQ(dlg_.commits, (Commits{{1022, 1}}));
+}
+
+// Every click moves the value one step and leaves the spin's position at
+// the value's, up to the maximum and down to the minimum.
+TEST_F(NumericEditTest, TheSpinPositionFollowsTheValueClickByClick) {
+  const struct {
+    bool up;
+    int whole;        // value after the click (range 1..100, from 4)
+    const char16_t* decimal;  // text after the click (range 4.4..5.6, from 5.0)
+  } clicks[] = {{true, 5, u"5.1"},  {true, 6, u"5.2"},  {false, 5, u"5.1"}, {false, 4, u"5.0"},
+                {false, 3, u"4.9"}, {false, 2, u"4.8"}, {false, 1, u"4.7"}, {false, 1, u"4.6"},
+                {true, 2, u"4.7"}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(std::string(c.up ? "up to " : "down to ") + std::to_string(c.whole));
+    ClickSpin(dlg_.whole_spin, c.up);
+    ClickSpin(dlg_.decimal_spin, c.up);
+    EXPECT_EQ(dlg_.whole.GetWindowText(), ToUtf16(std::to_string(c.whole)));
+    EXPECT_EQ(SpinPos(dlg_.whole_spin), c.whole - 1);
+    EXPECT_EQ(dlg_.decimal.GetWindowText(), c.decimal);
+    EXPECT_EQ(SpinPos(dlg_.decimal_spin), static_cast<int>(std::lround(dlg_.decimal.LastValue() * 10)) - 44);
+  }
 }
 
 TEST_F(NumericEditTest, DecimalMaximumCommitsAndNegativeZeroShowsWithoutSign) {

@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/painting.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/text_draw.h"
 #include "platform/ui/window.h"
@@ -22,7 +23,7 @@ constexpr const char* kScript = R"(
 STYLE DS_SETFONT | WS_POPUP | WS_VISIBLE
 FONT 8, "MS Shell Dlg", 400, 0, 0x1
 BEGIN
-    COMBOBOX        1030,4,4,60,60,CBS_DROPDOWN | WS_TABSTOP
+    COMBOBOX        1030,4,4,60,60,CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP
     COMBOBOX        1031,70,4,60,60,CBS_DROPDOWNLIST | WS_TABSTOP
     COMBOBOX        1032,4,100,60,60,CBS_DROPDOWNLIST | WS_TABSTOP
 END
@@ -188,6 +189,9 @@ TEST_F(NvfComboBoxTest, TheDroppedWidthIsTheWidestEntryWithTheScrollBarWhenNeede
   c.SendMessage(ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(wide.c_str()));
   const int edges = 2 * ui::GetSystemMetrics(ui::SM_CXEDGE);
   // The list window (10 pixels high) is lower than the two entries.
+  ui::MoveWindow(ListOf(c), 0, 0, 50, 10, FALSE);
+  c.SendMessage(ui::CB_DELETESTRING, 1);
+  c.SendMessage(ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(wide.c_str()));
   ASSERT_LT(WindowRect(ListOf(c)).bottom - WindowRect(ListOf(c)).top, c.GetItemsTextHeight());
   EXPECT_EQ(c.DroppedWidth(), TextWidth(c, wide) + ui::GetSystemMetrics(ui::SM_CXVSCROLL) + edges);
   ui::MoveWindow(ListOf(c), 0, 0, 50, 400, FALSE);
@@ -197,6 +201,55 @@ TEST_F(NvfComboBoxTest, TheDroppedWidthIsTheWidestEntryWithTheScrollBarWhenNeede
   c.SendMessage(ui::CB_SETDROPPEDWIDTH, 3);
   EXPECT_EQ(c.DroppedWidth(), WindowRect(c.m_hWnd).right - WindowRect(c.m_hWnd).left);
   EXPECT_EQ(dlg_.wheel.GetItemsTextHeight(), -1);
+}
+
+// Without a Position key the dropped list shows every entry at its item
+// height, up to the template's drop height; the closed combo box has no
+// scroll bar of its own (the template's WS_VSCROLL is its list's).
+TEST_F(NvfComboBoxTest, TheDroppedListShowsItsEntriesAndTheClosedBoxNoScrollBar) {
+  CNvfComboBox& c = dlg_.paper;  // A4, Letter, Postcard
+  const ui::RECT control = WindowRect(c.m_hWnd);
+  ui::RECT client{};
+  c.GetClientRect(&client);
+  EXPECT_EQ(client.right, control.right - control.left);
+  ui::Surface box;
+  ASSERT_TRUE(ui::ComposeWindow(dlg_.m_hWnd, &box));
+  ui::POINT o{0, 0};
+  ui::ClientToScreen(dlg_.m_hWnd, &o);
+  ui::RECT dw{};
+  dlg_.GetWindowRect(&dw);
+  // The drop button's arrow at the right edge of the control.
+  const int ax = control.right - 8 - dw.left, ay = (control.top + control.bottom) / 2 + 1 - dw.top;
+  EXPECT_EQ(box.At(ax, ay) & 0xFFFFFF, ui::PixelFromColor(ui::GetSysColor(ui::COLOR_BTNTEXT)));
+
+  c.SetFocus();
+  ui::PumpUntilIdle();
+  c.SendMessage(ui::CB_SHOWDROPDOWN, TRUE);
+  c.UpdateWindow();
+  ui::PumpUntilIdle();
+  ui::HWND list = ListOf(c);
+  const int ih = static_cast<int>(c.SendMessage(ui::CB_GETITEMHEIGHT, 0));
+  ui::RECT lc{};
+  ui::GetClientRect(list, &lc);
+  EXPECT_GE(lc.bottom, 3 * ih);
+  ui::Surface shown;
+  ASSERT_TRUE(ui::ComposeWindow(list, &shown));
+  const ui::RECT lw = WindowRect(list);
+  ui::POINT lo{0, 0};
+  ui::ClientToScreen(list, &lo);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    // Each entry's text stands out from its row.
+    const int top = lo.y - lw.top + row * ih;
+    const std::uint32_t ground = shown.At(lo.x - lw.left + lc.right - 2, top + ih / 2) & 0xFFFFFF;
+    int text = 0;
+    for (int y = top; y < top + ih; ++y)
+      for (int x = lo.x - lw.left; x < lo.x - lw.left + lc.right; ++x)
+        if ((shown.At(x, y) & 0xFFFFFF) != ground) ++text;
+    EXPECT_GT(text, 10);
+  }
+  c.SendMessage(ui::CB_SHOWDROPDOWN, FALSE);
+  ui::PumpUntilIdle();
 }
 
 TEST_F(NvfComboBoxTest, TheDroppedListIsAsHighAsItsEntriesUpToThePositionHeight) {

@@ -260,6 +260,17 @@ TEST_F(NvfListCtrlTest, SelectedAndUnselectedRowsWithIcons) {
   EXPECT_EQ(px(150, row1.bottom + 5), 0xFFFFE0u);
   EXPECT_EQ(px(200, row0.top + 3), 0xFFFFE0u);  // beyond the columns
   EXPECT_EQ(px(1 + 3, row0.top + 1 + 3), 0xC00000u | 3 * 15 << 8 | 3 * 15);  // the icon at the row's corner
+  // The selected row's text reads: along its middle line every glyph of
+  // "12-02" and "4.25" (and of the note) shows window-coloured on the highlight.
+  int changes = 0;
+  const ui::COLORREF text = ui::PixelFromColor(ui::GetSysColor(ui::COLOR_WINDOW));
+  const ui::COLORREF ground = ui::PixelFromColor(ui::GetSysColor(ui::COLOR_HIGHLIGHT));
+  const int mid = (row1.top + row1.bottom) / 2;
+  for (int x = row1.left + 1; x < row1.right; ++x) {
+    const auto a = px(x - 1, mid), b = px(x, mid);
+    if ((a == text && b == ground) || (a == ground && b == text)) ++changes;
+  }
+  EXPECT_GE(changes, 2 * 9);
   // Each row against its golden.
   for (auto [rect, name] : {std::pair{row0, "list_row_unselected"}, std::pair{row1, "list_row_selected"}}) {
     ui::Surface part;

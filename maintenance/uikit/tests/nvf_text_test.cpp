@@ -34,6 +34,7 @@ BEGIN
     LTEXT           "LblPath",1023,5,50,60,10
     LTEXT           "LblXmlTip",1024,5,65,60,10,SS_NOTIFY
     LTEXT           "LblBold",1025,5,80,60,10
+    LTEXT           "LblPlain",1026,5,95,60,10
 END
 )";
 
@@ -66,6 +67,9 @@ constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
       <FontColor os="Com"><default>000000,808080</default></FontColor>
       <FontStyle os="Com"><default>bold</default></FontStyle>
     </LblBold>
+    <LblPlain>
+      <Caption os="Com"><default>Ribbon</default></Caption>
+    </LblPlain>
   </DialogTexts>
 </Root>
 )";
@@ -73,7 +77,7 @@ constexpr const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 class TextDialog : public CNvfDialog {
  public:
   TextDialog() : CNvfDialog(ApplyAll, 330, nullptr) {}
-  CNvfText notify, end, right, path, xml_tip, bold;
+  CNvfText notify, end, right, path, xml_tip, bold, plain;
   void PreApplyResources() override { SetWindowText(u"DialogTexts"); }
 
  protected:
@@ -84,6 +88,7 @@ class TextDialog : public CNvfDialog {
     ui::DDX_Control(dx, 1023, path);
     ui::DDX_Control(dx, 1024, xml_tip);
     ui::DDX_Control(dx, 1025, bold);
+    ui::DDX_Control(dx, 1026, plain);
   }
 };
 
@@ -140,6 +145,40 @@ class NvfTextTest : public DialogFixture {
   }
   TextDialog dlg_;
 };
+
+// A label without a Color key erases nothing: around its text it shows the
+// dialog's background, as it does after a repaint of the dialog.
+TEST_F(NvfTextTest, LabelWithoutColourShowsTheDialogBackground) {
+  dlg_.ShowWindow(ui::SW_SHOW);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      dlg_.Invalidate(TRUE);
+      dlg_.UpdateWindow();
+    }
+    ui::PumpUntilIdle();
+    ui::Surface all;
+    ASSERT_TRUE(ui::ComposeWindow(dlg_.m_hWnd, &all));
+    const ui::RECT r = RectIn(dlg_, dlg_.plain);
+    const std::uint32_t ground = all.At(r.left - 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+    ASSERT_NE(ground, 0u);
+    int same = 0, text = 0, other = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const std::uint32_t p = all.At(x, y) & 0xFFFFFF;
+        if (p == ground) {
+          ++same;
+        } else if (p == (ui::GetSysColor(ui::COLOR_WINDOWTEXT) & 0xFFFFFF)) {
+          ++text;
+        } else {
+          ++other;
+        }
+      }
+    EXPECT_GT(text, 0);
+    EXPECT_GT(same, text);
+    EXPECT_EQ(other, 0);
+  }
+}
 
 TEST_F(NvfTextTest, StoredTextRoundTripAndSmallBuffers) {
   EXPECT_EQ(dlg_.notify.Text(), u"LblNotify");  // read from the window at binding

@@ -237,6 +237,20 @@ TEST_F(CommonControlsTest, UpDownWithItsBuddy) {
   Press(WM_LBUTTONDOWN, POINT{204, 12});
   Press(WM_LBUTTONUP, POINT{204, 12});
   EXPECT_EQ(SendMessageW(wrap, UDM_GETPOS32, 0, 0), 1);
+  // Each half shows its arrow: up narrow at the top, down narrow at the bottom.
+  UpdateWindow(host_);
+  PumpUntilIdle();
+  Surface all;
+  ASSERT_TRUE(ComposeWindow(host_, &all));
+  const std::uint32_t ink = PixelFromColor(GetSysColor(COLOR_BTNTEXT));
+  const std::uint32_t face = PixelFromColor(GetSysColor(COLOR_BTNFACE));
+  auto px = [&](int x, int y) { return all.At(200 + x, 10 + y) & 0xFFFFFF; };
+  EXPECT_EQ(px(8, 4), ink);  // the up arrow's tip (upper half 0..10)
+  EXPECT_EQ(px(7, 4), face);
+  EXPECT_EQ(px(6, 6), ink);
+  EXPECT_EQ(px(8, 16), ink);  // the down arrow's tip (lower half 10..20)
+  EXPECT_EQ(px(7, 16), face);
+  EXPECT_EQ(px(6, 14), ink);
 }
 
 TEST_F(CommonControlsTest, TabControlSelection) {

@@ -109,6 +109,35 @@ class ControlsTest : public ::testing::Test {
   HFONT font_ = nullptr;
 };
 
+// A radio button is round: its box's corners show the background, its
+// middle the dot when checked; a check box is square.
+TEST_F(ControlsTest, RadioButtonsAreRoundCheckBoxesSquare) {
+  HWND check = Make(u"Button", u"Check", BS_AUTOCHECKBOX, 10, {10, 10, 110, 30});
+  HWND radio = Make(u"Button", u"One", BS_AUTORADIOBUTTON, 11, {10, 40, 110, 60});
+  SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
+  UpdateWindow(host_);
+  PumpUntilIdle();
+  Surface all;
+  ASSERT_TRUE(ComposeWindow(host_, &all));
+  const std::uint32_t frame = PixelFromColor(GetSysColor(COLOR_WINDOWFRAME));
+  const std::uint32_t window = PixelFromColor(GetSysColor(COLOR_WINDOW));
+  const std::uint32_t dot = PixelFromColor(GetSysColor(COLOR_WINDOWTEXT));
+  const std::uint32_t face = PixelFromColor(GetSysColor(COLOR_BTNFACE));
+  // The 13-pixel box at the left, centred on the button's height.
+  auto at = [&](int top, int x, int y) { return all.At(10 + x, top + (20 - 13) / 2 + y) & 0xFFFFFF; };
+  EXPECT_EQ(at(10, 0, 0), frame);
+  EXPECT_EQ(at(10, 12, 12), frame);
+  EXPECT_EQ(at(40, 0, 0), face);
+  EXPECT_EQ(at(40, 12, 0), face);
+  EXPECT_EQ(at(40, 0, 12), face);
+  EXPECT_EQ(at(40, 12, 12), face);
+  EXPECT_EQ(at(40, 0, 6), frame);  // the ring at the middle of each side
+  EXPECT_EQ(at(40, 6, 0), frame);
+  EXPECT_EQ(at(40, 3, 3), window);  // inside the ring, outside the dot
+  EXPECT_EQ(at(40, 6, 6), dot);
+}
+
 TEST_F(ControlsTest, ButtonsOfEveryKind) {
   HWND check = Make(u"Button", u"Check", BS_AUTOCHECKBOX | WS_TABSTOP, 10, {10, 10, 110, 30});
   HWND tri = Make(u"Button", u"Three", BS_AUTO3STATE, 11, {10, 40, 110, 60});

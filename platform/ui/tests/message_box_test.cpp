@@ -5,6 +5,7 @@
 // pop-up menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -20,6 +21,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/painting.h"
 #include "platform/ui/system_metrics.h"
 #include "platform/ui/text_draw.h"
 #include "platform/ui/device_context.h"
@@ -357,6 +359,61 @@ TEST_F(MessageBoxTest, PopupMenuTrackedByKeysAndClicks) {
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, w, nullptr), 0);
   DestroyMenu(menu);
   DestroyWindow(w);
+}
+
+}  // namespace
+}  // namespace zel::ui
+
+namespace zel::ui {
+namespace {
+
+// The box as it shows: every child (text, icon, buttons) is drawn, none a
+// black area, the text and the button captions have more than one colour.
+struct ChildLook {
+  int id;
+  int pixels = 0, black = 0, colours = 0;
+};
+std::vector<ChildLook> g_looks;
+
+void LookAndAnswer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindowW(nullptr, g_caption);
+  if (box == nullptr || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, id);
+  Surface whole;
+  ASSERT_TRUE(ComposeWindow(box, &whole));
+  RECT wr;
+  GetWindowRect(box, &wr);
+  for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    ChildLook look{GetDlgCtrlID(c)};
+    std::vector<std::uint32_t> seen;
+    for (int y = r.top - wr.top; y < r.bottom - wr.top; ++y)
+      for (int x = r.left - wr.left; x < r.right - wr.left; ++x) {
+        const std::uint32_t p = whole.At(x, y) & 0xFFFFFF;
+        ++look.pixels;
+        if (p == 0) ++look.black;
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+      }
+    look.colours = static_cast<int>(seen.size());
+    g_looks.push_back(look);
+  }
+  SendMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+TEST_F(MessageBoxTest, ShowsItsTextAndEveryButton) {
+  g_looks.clear();
+  SetTimer(nullptr, 0, 1, LookAndAnswer);
+  EXPECT_EQ(MessageBoxW(nullptr, u"The ink ribbon is nearly used up.\nReplace it now?", g_caption,
+                        MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDCANCEL);
+  ASSERT_EQ(g_looks.size(), 5u);  // icon, text, three buttons
+  for (const ChildLook& l : g_looks) {
+    SCOPED_TRACE("control " + std::to_string(l.id));
+    EXPECT_GT(l.pixels, 0);
+    EXPECT_LT(l.black * 2, l.pixels);
+    EXPECT_GE(l.colours, 2);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ inline bool WaitFor(Fn fn) {
   return true;
 }
 
+// True once the display named by DISPLAY takes connections (xvfb-run may
+// hand over while its server still starts up).
+inline bool DisplayUp() {
+  return WaitFor([] {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) return false;
+    XCloseDisplay(d);
+    return true;
+  });
+}
+
 // A user's X connection and the X window showing h once it is viewable;
 // 0, or 1 without a display and 2 when it never shows.
 inline int OpenAndWaitForShown(HWND h, Display** d, Window* x) {
