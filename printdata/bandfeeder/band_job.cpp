@@ -566,6 +566,11 @@ void BandJob::InitPage(const HTSTRUCT3& page) {
     processor_->lines_done = carried;
   }
   if (new_sheet) {
+    if (!raster_) {
+      // The previous page was abandoned with its raster job.
+      StartRaster();
+      StartBrs();
+    }
     ++pages_;
     stream_->PageStart();
     std::uint8_t colours[16];
@@ -709,13 +714,20 @@ void BandJob::BandOut(const BandRect& clip, const BandBitmap* bitmap, const Band
 
 void BandJob::EndPageNow(bool abort) {
   if (abort) {
+    // The abandoned raster job takes its page with it; the BRS job bound to
+    // it goes too, and the next sheet starts both again.
+    if (brs_job_) {
+      brs_.end_page(brs_job_);
+      brs_.close(brs_job_);
+      brs_job_ = nullptr;
+    }
     rstr_.abort_job(raster_);
     raster_ = nullptr;
   } else {
     const std::int32_t r = rstr_.end_page(raster_);
     if (r > 0) throw BandFailure{-2000 - r};
+    if (brs_job_) brs_.end_page(brs_job_);
   }
-  if (brs_job_) brs_.end_page(brs_job_);
   if (processor_) {
     if (!processor_->handle) throw BandFailure{kHalftonePageEndFailed};
     const std::int32_t h = ht_.page_end(processor_->handle);

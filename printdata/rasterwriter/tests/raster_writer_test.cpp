@@ -280,6 +280,34 @@ TEST_F(JobFixture, StateErrorsForCallsOutOfOrder) {
   job_ = nullptr;
 }
 
+// An abandoned job is freed whatever state it is in: open, page open, page
+// failed by a bad band, or failed by a refused page start.
+TEST_F(JobFixture, AbortFreesTheJobInEveryState) {
+  struct Case {
+    const char* name;
+    int state;
+  };
+  const Case cases[] = {{"job open", 1}, {"page open", 2}, {"page failed", 3}, {"job failed", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Start(), 0);
+    if (c.state == 2 || c.state == 3) {
+      ASSERT_EQ(Library().StartPage(job_, 0, numbers_), 0);
+      EXPECT_EQ(Draw(20, 2), 0);
+    }
+    if (c.state == 3) {
+      EXPECT_EQ(Draw(10), 14);
+    }
+    if (c.state == 4) {
+      EXPECT_EQ(Library().StartPage(job_, -1, numbers_), 11);
+    }
+    EXPECT_GT(caller_.LiveBlocks(), 0);
+    Library().AbortJob(job_);
+    job_ = nullptr;
+    EXPECT_EQ(caller_.LiveBlocks(), 0);
+  }
+}
+
 TEST_F(JobFixture, NullHandlesAndArguments) {
   const auto& api = Library();
   RstrValues v{};
