@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(plane.overprinted <= plane.dots_set);
       for (const auto& [n, line] : plane.lines) {
         FUZZ_CHECK(line.dots.size() == line.hits.size());
-        bytes += 2 * line.dots.size();
+        bytes += line.dots.Bytes() + line.hits.Bytes();
       }
     }
     FUZZ_CHECK(bytes <= layout.max_page_bytes);
