@@ -205,20 +205,31 @@ struct BandJob::Processor {
 BandJob::BandJob() = default;
 BandJob::~BandJob() { ReleaseAll(); }
 
+namespace {
+
+// The library named `name` (a bare name from the system folder), loaded; a
+// name that gives no path or a library that does not load is traced with
+// both and raised.
+LoadedModule LoadNamed(const char* role, const char* name) {
+  const std::string path = LibraryPath(name);
+  if (path.empty())
+    RaiseLibrary(role, name, path, name && *name ? "name longer than the limit" : "no name given");
+  LoadedModule module(path);
+  if (!module.Loaded()) RaiseLibrary(role, name, path, LastModuleError());
+  return module;
+}
+
+}  // namespace
+
 void BandJob::LoadLibraries(const OPTSTRUCT& options) {
-  const std::string ht_path = LibraryPath(options.lpszHT_File);
-  const std::string mw_path = LibraryPath(options.lpszMW_File);
-  if (ht_path.empty() || mw_path.empty()) Raise(kLibraryException);
   std::vector<std::string> resource_paths;
   for (std::int32_t i = 0; i < options.nRscFileCount && options.lppszRsc_File; ++i) {
     const std::string path = LibraryPath(options.lppszRsc_File[i]);
-    if (path.empty()) Raise(kLibraryException);
+    if (path.empty()) RaiseLibrary("resource", options.lppszRsc_File[i], path, "no name given or name too long");
     resource_paths.push_back(path);
   }
-  halftone_module_ = LoadedModule(ht_path);
-  if (!halftone_module_.Loaded()) Raise(kLibraryException);
-  raster_module_ = LoadedModule(mw_path);
-  if (!raster_module_.Loaded()) Raise(kLibraryException);
+  halftone_module_ = LoadNamed("halftoning", options.lpszHT_File);
+  raster_module_ = LoadNamed("raster", options.lpszMW_File);
   resources_.Load(resource_paths);
 
   const LoadedModule& h = halftone_module_;
@@ -334,10 +345,7 @@ void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
                                                 job_.src_resolution, job_.prt_resolution);
   if ((job_.mw_type & 0x100u) && job_.lpBRSData && job_.lpBRSData->lpszBRS_File && job_.lpBRSData->lpszCalibFile &&
       *job_.lpBRSData->lpszBRS_File && *job_.lpBRSData->lpszCalibFile) {
-    const std::string path = LibraryPath(job_.lpBRSData->lpszBRS_File);
-    if (path.empty()) Raise(kLibraryException);
-    brs_module_ = LoadedModule(path);
-    if (!brs_module_.Loaded()) Raise(kLibraryException);
+    brs_module_ = LoadNamed("BRS", job_.lpBRSData->lpszBRS_File);
     brs_.open = brs_module_.Function<BrsOpen_t>(501u);
     brs_.close = brs_module_.Function<BrsClose_t>(502u);
     brs_.page = brs_module_.Function<BrsPage_t>(503u);

@@ -12,6 +12,7 @@
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_lines.h"
 #include "printdata/bandfeeder/tests/band_job_fixture.h"
 
 namespace {
@@ -270,10 +271,20 @@ TEST_F(BandFeederJob, BareLibraryNamesComeFromTheSystemFolder) {
   void* job = nullptr;
   ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
   EXPECT_EQ(lib.destroy_job(job), 0);
+  // A library that is not there: the trace names the library and the path
+  // tried.
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
   std::string other = "libNotInstalled.so";
   r.options.lpszMW_File = other.data();
   EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -10);
   EXPECT_EQ(job, nullptr);
+  std::string lines;
+  for (const std::string& line : trace.Take()) lines += line;
+  EXPECT_NE(lines.find("LoadLibrary Exception: raster library \"libNotInstalled.so\", path \"" +
+                       (system / "libNotInstalled.so").string() + "\""),
+            std::string::npos)
+      << lines;
 }
 
 TEST_F(BandFeederJob, PrintCorrectionModesOpenTheHeadQualityModule) {
