@@ -12,7 +12,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-void Fft(std::vector<Complex>& a) {
+void Fft(std::vector<Complex>& a, bool inverse = false) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
@@ -21,7 +21,7 @@ void Fft(std::vector<Complex>& a) {
     if (i < j) std::swap(a[i], a[j]);
   }
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * M_PI / static_cast<double>(len);
+    const double angle = (inverse ? 2 : -2) * M_PI / static_cast<double>(len);
     const Complex step(std::cos(angle), std::sin(angle));
     for (std::size_t i = 0; i < n; i += len) {
       Complex w(1);
@@ -43,21 +43,25 @@ double Frequency(int index, int size) {
 
 }  // namespace
 
-double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
-                              double* white_share) {
-  std::vector<Complex> data(pattern.begin(), pattern.end());
+void Fft2d(std::vector<Complex>& data, int width, int height, bool inverse) {
   std::vector<Complex> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) row[x] = data[static_cast<std::size_t>(y) * width + x];
-    Fft(row);
+    Fft(row, inverse);
     for (int x = 0; x < width; ++x) data[static_cast<std::size_t>(y) * width + x] = row[x];
   }
   std::vector<Complex> column(static_cast<std::size_t>(height));
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) column[y] = data[static_cast<std::size_t>(y) * width + x];
-    Fft(column);
+    Fft(column, inverse);
     for (int y = 0; y < height; ++y) data[static_cast<std::size_t>(y) * width + x] = column[y];
   }
+}
+
+double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
+                              double* white_share) {
+  std::vector<Complex> data(pattern.begin(), pattern.end());
+  Fft2d(data, width, height);
   double total = 0, low = 0;
   int bins = 0, low_bins = 0;
   for (int y = 0; y < height; ++y) {
