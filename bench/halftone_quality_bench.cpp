@@ -181,7 +181,7 @@ double LowPower(const Region& r) {
 // (b): the largest normalised autocorrelation at shifts of length 16 to 255,
 // over the overlap of the patch with itself shifted (zero padded FFT); -1
 // for a plane without variance.
-double MaxCorrelation(const Region& r) {
+double MaxCorrelation(const Region& r, int* at_dx = nullptr, int* at_dy = nullptr) {
   double mean = 0;
   for (double x : r.v) mean += x;
   mean /= static_cast<double>(r.v.size());
@@ -207,7 +207,12 @@ double MaxCorrelation(const Region& r) {
       if (len2 < 16 * 16 || len2 > 255 * 255) continue;
       const double overlap = static_cast<double>(r.w - std::abs(dx)) * (r.h - std::abs(dy));
       const std::size_t at = static_cast<std::size_t>((dy + H) % H) * W + static_cast<std::size_t>((dx + W) % W);
-      best = std::max(best, a[at].real() / scale / (overlap * var));
+      const double c = a[at].real() / scale / (overlap * var);
+      if (c > best) {
+        best = c;
+        if (at_dx) *at_dx = dx;
+        if (at_dy) *at_dy = dy;
+      }
     }
   return best;
 }
@@ -280,7 +285,8 @@ void QualityTable(int horizontal) {
   const int top = kTop - 12;  // decoded line 0 is raster line 12
   std::printf("\n%dx720: flat patches of %dx%d device positions (targets: low power <= %.1f %% of white noise, "
               "autocorrelation <= %.2f)\n", horizontal, kPatch, kPatch, kLowPowerTarget, kCorrelationTarget);
-  std::printf("%-14s %6s %9s %11s %9s %11s\n", "ink", "asked", "coverage", "low power %", "max corr", "verdict");
+  std::printf("%-14s %6s %9s %11s %9s %10s %11s\n", "ink", "asked", "coverage", "low power %", "max corr", "at shift",
+              "verdict");
   int failures = 0;
   for (const Ink& ink : kInks) {
     std::vector<Region> regions;
@@ -295,13 +301,17 @@ void QualityTable(int horizontal) {
       const Region& r = regions[static_cast<std::size_t>(best)];
       const double cov = r.Coverage();
       if (best_gap > want * 0.4) {
-        std::printf("%-14s %5.0f%% %8.1f%% %11s %9s %11s\n", ink.name, want * 100, cov * 100, "-", "-", "not reached");
+        std::printf("%-14s %5.0f%% %8.1f%% %11s %9s %10s %11s\n", ink.name, want * 100, cov * 100, "-", "-", "-",
+                    "not reached");
         continue;
       }
-      const double low = LowPower(r), corr = MaxCorrelation(r);
+      int dx = 0, dy = 0;
+      const double low = LowPower(r), corr = MaxCorrelation(r, &dx, &dy);
+      char shift[24];
+      std::snprintf(shift, sizeof shift, "%d,%d", dx, dy);
       const bool ok = low <= kLowPowerTarget && corr <= kCorrelationTarget;
       failures += !ok;
-      std::printf("%-14s %5.0f%% %8.1f%% %11.2f %9.3f %11s\n", ink.name, want * 100, cov * 100, low, corr,
+      std::printf("%-14s %5.0f%% %8.1f%% %11.2f %9.3f %10s %11s\n", ink.name, want * 100, cov * 100, low, corr, shift,
                   ok ? "meets" : "misses");
     }
   }

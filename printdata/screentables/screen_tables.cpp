@@ -58,7 +58,11 @@ std::vector<DotSizeSet> DotSizeSets() {
   };
 }
 
-std::vector<ScreenSpec> Screens() { return {{kScreen720, 64, 64, 1}, {kScreen1440, 128, 64, 2}}; }
+// Void-and-cluster matrices of 256 x 256 pixels: a tile repeats only every
+// 256 device pixels (0.36 inch at 720 dpi, 0.18 inch across at 1440 dpi),
+// where a 64-pixel tile showed as a texture. The cell format has no size
+// limit; 65536 ranks share the 4080 thresholds, 16 to a threshold.
+std::vector<ScreenSpec> Screens() { return {{kScreen720, 256, 256, 1}, {kScreen1440, 256, 256, 2}}; }
 
 std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;
