@@ -50,12 +50,13 @@ class PlaneBuilder : public JobObserver {
                                 static_cast<std::int64_t>(layout_.nozzle_pitch) * row_ +
                                 (off == layout_.colour_offsets.end() ? 0 : off->second);
     ++row_;
+    if (page_.over_bound) return;
     if (line64 < INT32_MIN || line64 > INT32_MAX) {
       page_.clipped = true;
       return;
     }
     const auto line = static_cast<std::int32_t>(line64);
-    DotPlane& plane = page_.planes[block_.colour];
+    DotPlane* plane = nullptr;
     DotPlane::Line* l = nullptr;
     for (std::size_t i = 0; i < size; ++i) {
       if (row[i] == 0) continue;
@@ -68,26 +69,42 @@ class PlaneBuilder : public JobObserver {
           continue;
         }
         const auto col = static_cast<std::size_t>(col64);
-        if (!l) l = &plane.lines[line];
-        if (l->dots.size() <= col) {
-          const std::size_t grow = 2 * (col + 1 - l->dots.size());
-          if (bytes_ + grow > layout_.max_page_bytes) {
-            page_.clipped = true;
-            continue;
-          }
-          bytes_ += grow;
-          l->dots.resize(col + 1);
-          l->hits.resize(col + 1);
+        if (!l) {
+          plane = &page_.planes[block_.colour];
+          l = &plane->lines[line];
         }
-        l->dots[col] = static_cast<std::uint8_t>(l->dots[col] | dot);
-        if (l->hits[col] == 1) ++plane.overprinted;
-        if (l->hits[col] < 255) ++l->hits[col];
-        ++plane.dots_set;
+        if (l->dots.size() <= col && !Grow(l, col + 1)) return;
+        if (l->hits.Get(col)) ++plane->overprinted;
+        l->hits.Or(col, 1);
+        l->dots.Or(col, dot);
+        ++plane->dots_set;
         page_.lowest_line = std::min(page_.lowest_line, line);
       }
     }
   }
   void CarriageReturn() override { column_ = 0; }
+
+  // Lines grow to the furthest dot, in steps of a quarter so that a line
+  // filled from left to right is not copied at every dot; the page fails
+  // as a whole when its planes would pass the bound.
+  bool Grow(DotPlane::Line* l, std::size_t columns) {
+    const std::size_t before = l->dots.Capacity() + l->hits.Capacity();
+    if (l->dots.Capacity() * 4 < columns) {
+      const std::size_t want = std::max(columns, l->dots.size() + l->dots.size() / 4);
+      const std::size_t grown = (want + 3) / 4 + (want + 7) / 8;
+      if (page_.plane_bytes - std::min(page_.plane_bytes, before) + grown > layout_.max_page_bytes) {
+        page_.over_bound = true;
+        return false;
+      }
+      l->dots.reserve(want);
+      l->hits.reserve(want);
+    }
+    l->dots.resize(columns);
+    l->hits.resize(columns);
+    page_.plane_bytes = page_.plane_bytes - std::min(page_.plane_bytes, before) + l->dots.Capacity() +
+                        l->hits.Capacity();
+    return true;
+  }
   void PageEnd(const PageInfo&) override { Finish(); }
 
   void Finish() {
@@ -95,7 +112,6 @@ class PlaneBuilder : public JobObserver {
     page_ = DecodedPage{};
     position_ = 0;
     column_ = 0;
-    bytes_ = 0;
   }
   bool HasData() const { return page_.blocks > 0; }
   std::vector<DecodedPage>& Pages() { return pages_; }
@@ -108,7 +124,6 @@ class PlaneBuilder : public JobObserver {
   std::int64_t position_ = 0;
   std::int32_t column_ = 0;
   std::int64_t row_ = 0;
-  std::size_t bytes_ = 0;  // plane memory of the page
 };
 
 }  // namespace
@@ -117,6 +132,56 @@ std::uint8_t DotPlane::Dot(std::int32_t line, std::int32_t column) const {
   auto it = lines.find(line);
   if (it == lines.end() || column < 0 || static_cast<std::size_t>(column) >= it->second.dots.size()) return 0;
   return it->second.dots[static_cast<std::size_t>(column)];
+}
+
+namespace {
+
+class UnitReader : public JobObserver {
+ public:
+  explicit UnitReader(zel::rstr::StreamModeUnits* out) : out_(out) {}
+  void Command(std::uint8_t name, const std::uint8_t* v, std::size_t size) override {
+    if (done_) return;
+    if (name == 'D' && size == 4) {
+      if (seen_unit_) return;
+      seen_unit_ = true;
+      out_->base_resolution = static_cast<std::uint32_t>(v[0] | v[1] << 8);
+      out_->vertical_unit = v[2];
+      out_->horizontal_unit = v[3];
+    } else if (!seen_unit_) {
+      return;
+    } else if (name == 'm' && size == 1) {
+      out_->print_method = v[0];
+    } else if (name == 'e' && size == 2) {
+      out_->dot_size = v[1];
+    } else if (name == 'f' && size >= 1) {
+      out_->init_block.assign(v + 1, v + size);
+      out_->init_seen = true;
+    }
+  }
+  void Block(const RasterBlock&) override { done_ = seen_unit_; }
+  void PageEnd(const PageInfo&) override { done_ = seen_unit_; }
+  bool Found() const { return seen_unit_; }
+  bool Done() const { return done_; }
+
+ private:
+  zel::rstr::StreamModeUnits* out_;
+  bool seen_unit_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool ReadStreamModeUnits(const std::uint8_t* data, std::size_t size, zel::rstr::StreamModeUnits* out) {
+  if (!out) return false;
+  *out = zel::rstr::StreamModeUnits{};
+  UnitReader reader(out);
+  JobInterpreter interpreter;
+  interpreter.SetObserver(&reader);
+  // The page start comes before the first raster block: read up to there.
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  for (std::size_t at = 0; at < size && !reader.Done(); at += kChunk)
+    interpreter.Feed(data + at, std::min(kChunk, size - at));
+  return reader.Found();
 }
 
 DecodedJob DecodeJobPlanes(const std::uint8_t* data, std::size_t size, const DecodeLayout& layout) {

@@ -1,6 +1,7 @@
 // A job stream rebuilt into dot planes: the first bytes choose the layout
 // (nozzle pitch, dot step, origin), the rest is the stream. Watching the
-// reading must not change it, and the planes stay within their bounds.
+// reading must not change it, the planes stay within their bounds, and the
+// page-start reader of JobDecode takes the same bytes.
 #include <vector>
 
 #include "emulator/job_decoder.h"
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size -= 3;
 
   const qm_emu::DecodedJob job = qm_emu::DecodeJobPlanes(data, size, layout);
+  // The raster mode's page start, as JobDecode reads it to find the layout.
+  zel::rstr::StreamModeUnits units;
+  if (qm_emu::ReadStreamModeUnits(data, size, &units)) FUZZ_CHECK(units.base_resolution < 65536);
   qm_emu::JobInterpreter plain;
   plain.Feed(data, size);
   const qm_emu::JobSummary s = plain.Finish();
@@ -40,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(plane.overprinted <= plane.dots_set);
       for (const auto& [n, line] : plane.lines) {
         FUZZ_CHECK(line.dots.size() == line.hits.size());
-        bytes += 2 * line.dots.size();
+        bytes += line.dots.Bytes() + line.hits.Bytes();
       }
     }
     FUZZ_CHECK(bytes <= layout.max_page_bytes);

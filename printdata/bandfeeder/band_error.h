@@ -2,6 +2,7 @@
 // Failures inside BandFeeder travel as BandFailure up to the exported call,
 // which returns the code and keeps it as the job's last result.
 #include <cstdint>
+#include <string>
 
 namespace zel::bandfeeder {
 
@@ -22,6 +23,11 @@ inline constexpr std::int32_t kNoRasterLibrary = -401;
 
 // Traces the text and throws -10 (or -15 for "Spooler Exception").
 [[noreturn]] void Raise(const char* text);
+
+// A library that does not load: traces "LoadLibrary Exception" with the
+// library's part in the job, the name given, the path tried and why it
+// failed, and throws -10.
+[[noreturn]] void RaiseLibrary(const char* role, const char* name, const std::string& path, const std::string& why);
 
 inline constexpr const char* kMemoryException = "Memory Allocation Exception";
 inline constexpr const char* kParameterException = "Illegal Parameter Exception";

@@ -205,20 +205,31 @@ struct BandJob::Processor {
 BandJob::BandJob() = default;
 BandJob::~BandJob() { ReleaseAll(); }
 
+namespace {
+
+// The library named `name` (a bare name from the system folder), loaded; a
+// name that gives no path or a library that does not load is traced with
+// both and raised.
+LoadedModule LoadNamed(const char* role, const char* name) {
+  const std::string path = LibraryPath(name);
+  if (path.empty())
+    RaiseLibrary(role, name, path, name && *name ? "name longer than the limit" : "no name given");
+  LoadedModule module(path);
+  if (!module.Loaded()) RaiseLibrary(role, name, path, LastModuleError());
+  return module;
+}
+
+}  // namespace
+
 void BandJob::LoadLibraries(const OPTSTRUCT& options) {
-  const std::string ht_path = LibraryPath(options.lpszHT_File);
-  const std::string mw_path = LibraryPath(options.lpszMW_File);
-  if (ht_path.empty() || mw_path.empty()) Raise(kLibraryException);
   std::vector<std::string> resource_paths;
   for (std::int32_t i = 0; i < options.nRscFileCount && options.lppszRsc_File; ++i) {
     const std::string path = LibraryPath(options.lppszRsc_File[i]);
-    if (path.empty()) Raise(kLibraryException);
+    if (path.empty()) RaiseLibrary("resource", options.lppszRsc_File[i], path, "no name given or name too long");
     resource_paths.push_back(path);
   }
-  halftone_module_ = LoadedModule(ht_path);
-  if (!halftone_module_.Loaded()) Raise(kLibraryException);
-  raster_module_ = LoadedModule(mw_path);
-  if (!raster_module_.Loaded()) Raise(kLibraryException);
+  halftone_module_ = LoadNamed("halftoning", options.lpszHT_File);
+  raster_module_ = LoadNamed("raster", options.lpszMW_File);
   resources_.Load(resource_paths);
 
   const LoadedModule& h = halftone_module_;
@@ -334,10 +345,7 @@ void BandJob::SetUp(const JobRecords& records, const OPTSTRUCT& options) {
                                                 job_.src_resolution, job_.prt_resolution);
   if ((job_.mw_type & 0x100u) && job_.lpBRSData && job_.lpBRSData->lpszBRS_File && job_.lpBRSData->lpszCalibFile &&
       *job_.lpBRSData->lpszBRS_File && *job_.lpBRSData->lpszCalibFile) {
-    const std::string path = LibraryPath(job_.lpBRSData->lpszBRS_File);
-    if (path.empty()) Raise(kLibraryException);
-    brs_module_ = LoadedModule(path);
-    if (!brs_module_.Loaded()) Raise(kLibraryException);
+    brs_module_ = LoadNamed("BRS", job_.lpBRSData->lpszBRS_File);
     brs_.open = brs_module_.Function<BrsOpen_t>(501u);
     brs_.close = brs_module_.Function<BrsClose_t>(502u);
     brs_.page = brs_module_.Function<BrsPage_t>(503u);
@@ -566,6 +574,11 @@ void BandJob::InitPage(const HTSTRUCT3& page) {
     processor_->lines_done = carried;
   }
   if (new_sheet) {
+    if (!raster_) {
+      // The previous page was abandoned with its raster job.
+      StartRaster();
+      StartBrs();
+    }
     ++pages_;
     stream_->PageStart();
     std::uint8_t colours[16];
@@ -709,13 +722,20 @@ void BandJob::BandOut(const BandRect& clip, const BandBitmap* bitmap, const Band
 
 void BandJob::EndPageNow(bool abort) {
   if (abort) {
+    // The abandoned raster job takes its page with it; the BRS job bound to
+    // it goes too, and the next sheet starts both again.
+    if (brs_job_) {
+      brs_.end_page(brs_job_);
+      brs_.close(brs_job_);
+      brs_job_ = nullptr;
+    }
     rstr_.abort_job(raster_);
     raster_ = nullptr;
   } else {
     const std::int32_t r = rstr_.end_page(raster_);
     if (r > 0) throw BandFailure{-2000 - r};
+    if (brs_job_) brs_.end_page(brs_job_);
   }
-  if (brs_job_) brs_.end_page(brs_job_);
   if (processor_) {
     if (!processor_->handle) throw BandFailure{kHalftonePageEndFailed};
     const std::int32_t h = ht_.page_end(processor_->handle);

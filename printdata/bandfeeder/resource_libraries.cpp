@@ -8,7 +8,7 @@ void ResourceLibraries::Load(const std::vector<std::string>& paths) {
   std::vector<std::unique_ptr<ResourceBundle>> loaded;
   for (const std::string& path : paths) {
     auto bundle = ResourceBundle::Open(path);
-    if (!bundle) Raise(kLibraryException);
+    if (!bundle) RaiseLibrary("resource", path.c_str(), path, "not a readable resource bundle");
     loaded.push_back(std::move(bundle));
   }
   bundles_ = std::move(loaded);

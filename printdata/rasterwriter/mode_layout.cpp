@@ -12,14 +12,9 @@ namespace {
 constexpr std::uint16_t kSetupType = 4000;
 constexpr std::uint16_t kModeTableId = 16384;  // resource id 0 asks for it
 
-}  // namespace
-
-int LoadModeSetup(const std::filesystem::path& tables, std::int32_t mode, PrintSetup* setup) {
-  if (!setup) return -1;
-  auto bundle = ResourceBundle::Open(tables);
-  if (!bundle) return -1;
+ResourceSource SourceOf(ResourceBundle* bundle) {
   ResourceSource source;
-  source.context = bundle.get();
+  source.context = bundle;
   source.load = [](void* context, std::uint32_t id, std::uint32_t* size) -> const void* {
     if (id > 0xFFFF) return nullptr;
     std::span<const std::uint8_t> bytes;
@@ -30,7 +25,16 @@ int LoadModeSetup(const std::filesystem::path& tables, std::int32_t mode, PrintS
     return bytes.data();
   };
   source.release = [](void*, const void*) {};
-  if (LoadSetup(source, mode, 3, true, setup) != 0 || !setup->Pattern(0)) return -1;
+  return source;
+}
+
+}  // namespace
+
+int LoadModeSetup(const std::filesystem::path& tables, std::int32_t mode, PrintSetup* setup) {
+  if (!setup) return -1;
+  auto bundle = ResourceBundle::Open(tables);
+  if (!bundle) return -1;
+  if (LoadSetup(SourceOf(bundle.get()), mode, 3, true, setup) != 0 || !setup->Pattern(0)) return -1;
   return 0;
 }
 
@@ -53,8 +57,39 @@ int LayoutOfSetup(const PrintSetup& setup, ModeLayout* out) {
 
 int LoadModeLayout(const std::filesystem::path& tables, std::int32_t mode, ModeLayout* out) {
   PrintSetup setup;
-  if (LoadModeSetup(tables, mode, &setup) != 0) return -1;
-  return LayoutOfSetup(setup, out);
+  if (LoadModeSetup(tables, mode, &setup) != 0 || LayoutOfSetup(setup, out) != 0) return -1;
+  out->mode = mode;
+  return 0;
+}
+
+}  // namespace zel::rstr
+
+namespace zel::rstr {
+
+int ModeLayoutsOfStream(const std::filesystem::path& tables, const StreamModeUnits& units,
+                        std::vector<ModeLayout>* out) {
+  if (!out) return -1;
+  out->clear();
+  auto bundle = ResourceBundle::Open(tables);
+  if (!bundle) return -1;
+  const ResourceSource source = SourceOf(bundle.get());
+  // Mode numbers are the low byte of the print server's mode number.
+  for (std::int32_t mode = 0; mode < 256; ++mode) {
+    PrintSetup setup;
+    if (LoadSetup(source, mode, 3, true, &setup) != 0 || !setup.Pattern(0)) continue;
+    const CommandParams& p = setup.params;
+    const std::uint32_t v = p.vertical_resolution ? p.base_resolution / p.vertical_resolution : 0;
+    const std::uint32_t h = p.horizontal_resolution ? p.base_resolution / p.horizontal_resolution : 0;
+    if (p.base_resolution != units.base_resolution || v != units.vertical_unit || h != units.horizontal_unit) continue;
+    if (units.print_method >= 0 && p.print_method != units.print_method) continue;
+    if (units.dot_size >= 0 && p.dot_size != units.dot_size) continue;
+    if (units.init_seen && p.init_block != units.init_block) continue;
+    ModeLayout m;
+    if (LayoutOfSetup(setup, &m) != 0) continue;
+    m.mode = mode;
+    out->push_back(std::move(m));
+  }
+  return 0;
 }
 
 }  // namespace zel::rstr

@@ -105,11 +105,15 @@ ZEL_EXPORT std::int32_t RSTR_GetMemorySize(std::int32_t, std::int32_t, std::int3
   return 0;
 }
 
+// Abandons the job in any state: a failed page (state 3) is ended first and
+// a failed job (state 4) freed as well, so an abandoned page never leaves the
+// job's blocks behind.
 ZEL_EXPORT void RSTR_AbortJob(RstrJob handle) {
   Job* job = AsJob(handle);
   if (!job) return;
+  if (job->state == zel::rstr::kPageFailed) job->EndPage();
   if (job->state == zel::rstr::kPageOpen) job->state = zel::rstr::kJobOpen;
-  if (job->state == zel::rstr::kJobOpen) Destroy(job);
+  Destroy(job);
 }
 
 ZEL_EXPORT std::int32_t RSTR_GetValue(RstrJob handle, std::int32_t key, RstrValues* out) {

@@ -37,6 +37,7 @@ class EnergyField {
     for (std::size_t i = 0; i < set.size(); ++i) {
       if (set[i]) Add(static_cast<int>(i), 1);
     }
+    MarkAll();
   }
   void Add(int at, int sign) {
     const int x0 = at % w_;
@@ -44,6 +45,7 @@ class EnergyField {
     std::size_t k = 0;
     for (int dy = -r_; dy <= r_; ++dy) {
       const int y = (y0 + dy + h_) % h_;
+      MarkRow(y);
       for (int dx = -r_; dx <= r_; ++dx, ++k) {
         const int x = (x0 + dx + w_) % w_;
         energy_[static_cast<std::size_t>(y) * w_ + x] += sign * kernel_[k];
@@ -58,11 +60,43 @@ class EnergyField {
  private:
   static constexpr double kSigmaScale = 0.474;  // 1.5 at a tenth of the pixels
 
+  // The best pixel of each row is kept and found again only for the rows an
+  // Add touched (the pixel changed in the set lies in one of them): the
+  // same answer as a scan of the whole field in row order.
+  struct RowBest {
+    std::vector<int> best;
+    std::vector<std::uint8_t> dirty;
+  };
+  void MarkRow(int y) {
+    for (RowBest* c : {&cluster_, &void_})
+      if (!c->dirty.empty()) c->dirty[static_cast<std::size_t>(y)] = 1;
+  }
+  void MarkAll() {
+    for (RowBest* c : {&cluster_, &void_}) {
+      c->best.assign(static_cast<std::size_t>(h_), -1);
+      c->dirty.assign(static_cast<std::size_t>(h_), 1);
+    }
+  }
   int Pick(const std::vector<std::uint8_t>& set, std::uint8_t want, bool highest) const {
+    RowBest& c = highest ? cluster_ : void_;
+    if (c.dirty.empty()) {
+      c.best.assign(static_cast<std::size_t>(h_), -1);
+      c.dirty.assign(static_cast<std::size_t>(h_), 1);
+    }
+    auto better = [&](int a, int b) {
+      return b < 0 || (highest ? energy_[a] > energy_[b] : energy_[a] < energy_[b]);
+    };
     int best = -1;
-    for (std::size_t i = 0; i < energy_.size(); ++i) {
-      if (set[i] != want) continue;
-      if (best < 0 || (highest ? energy_[i] > energy_[best] : energy_[i] < energy_[best])) best = static_cast<int>(i);
+    for (int y = 0; y < h_; ++y) {
+      if (c.dirty[static_cast<std::size_t>(y)]) {
+        int row_best = -1;
+        for (int i = y * w_; i < (y + 1) * w_; ++i)
+          if (set[static_cast<std::size_t>(i)] == want && better(i, row_best)) row_best = i;
+        c.best[static_cast<std::size_t>(y)] = row_best;
+        c.dirty[static_cast<std::size_t>(y)] = 0;
+      }
+      const int b = c.best[static_cast<std::size_t>(y)];
+      if (b >= 0 && better(b, best)) best = b;
     }
     return best;
   }
@@ -72,6 +106,7 @@ class EnergyField {
   int step_ = -1;
   std::vector<std::int64_t> kernel_;
   std::vector<std::int64_t> energy_;
+  mutable RowBest cluster_, void_;
 };
 
 }  // namespace

@@ -33,11 +33,15 @@ std::vector<std::vector<std::uint32_t>> GrayInkAmounts(int inks) {
     level[5] = dark <= 0.45 ? 0 : 255 * (dark - 0.45) / 0.55;  // black
     level[6] = Hump(dark, 0.15, 0.6, 200, 120);             // gray
     level[7] = Hump(dark, 0.0, 0.35, 230, 40);              // light gray
+    // With ten inks the engine screens only the first eight planes (the
+    // light-light and photo gray planes come out empty), so the columns of
+    // those two inks stay 0 (ink authored there would never be printed) and
+    // gray and light gray (columns 6 and 7, planes 6 and 7) carry their
+    // share: both stay higher in the shadows than with eight inks, so that
+    // the ink laid keeps rising where black takes over.
     if (inks == 10) {
-      level[6] = Hump(dark, 0.25, 0.7, 160, 120);
-      level[7] = Hump(dark, 0.1, 0.45, 150, 70);
-      level[8] = Hump(dark, 0.0, 0.2, 120, 60);             // light-light gray
-      level[9] = Hump(dark, 0.3, 0.75, 80, 70);             // photo gray
+      level[6] = Hump(dark, 0.15, 0.6, 200, 190);
+      level[7] = Hump(dark, 0.0, 0.35, 230, 120);
     }
     for (int c = 0; c < inks; ++c)
       rows[g][c] = static_cast<std::uint32_t>(std::lround(std::clamp(level[c], 0.0, 255.0) * 256));

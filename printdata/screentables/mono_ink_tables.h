@@ -6,8 +6,10 @@
 // Ink columns, in the resource's order: cyan 1, light cyan 4, magenta 2,
 // light magenta 5, yellow 3, black 0, gray 7, light gray 11, and for ten
 // inks light-light gray 14 and photo gray 15. A gray level is laid mostly
-// with the three (or five) gray inks, black taking over in the shadows; a
-// trace of the colour inks keeps the gray neutral and gives toning its inks.
+// with gray and light gray, black taking over in the shadows; a trace of the
+// colour inks keeps the gray neutral and gives toning its inks. The gray
+// engine leaves the ninth and tenth planes unprinted, so the ten-ink table
+// lays no ink in its light-light and photo gray columns.
 #include <cstdint>
 #include <vector>
 

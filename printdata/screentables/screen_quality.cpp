@@ -1,8 +1,12 @@
 #include "printdata/screentables/screen_quality.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "printdata/screentables/screen_tables.h"
@@ -12,7 +16,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-void Fft(std::vector<Complex>& a) {
+void Fft(std::vector<Complex>& a, bool inverse = false) {
   const std::size_t n = a.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
@@ -21,7 +25,7 @@ void Fft(std::vector<Complex>& a) {
     if (i < j) std::swap(a[i], a[j]);
   }
   for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2 * M_PI / static_cast<double>(len);
+    const double angle = (inverse ? 2 : -2) * M_PI / static_cast<double>(len);
     const Complex step(std::cos(angle), std::sin(angle));
     for (std::size_t i = 0; i < n; i += len) {
       Complex w(1);
@@ -43,37 +47,60 @@ double Frequency(int index, int size) {
 
 }  // namespace
 
-double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
-                              double* white_share) {
-  std::vector<Complex> data(pattern.begin(), pattern.end());
+void Fft2d(std::vector<Complex>& data, int width, int height, bool inverse) {
   std::vector<Complex> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) row[x] = data[static_cast<std::size_t>(y) * width + x];
-    Fft(row);
+    Fft(row, inverse);
     for (int x = 0; x < width; ++x) data[static_cast<std::size_t>(y) * width + x] = row[x];
   }
   std::vector<Complex> column(static_cast<std::size_t>(height));
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) column[y] = data[static_cast<std::size_t>(y) * width + x];
-    Fft(column);
+    Fft(column, inverse);
     for (int y = 0; y < height; ++y) data[static_cast<std::size_t>(y) * width + x] = column[y];
   }
+}
+
+double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
+                              double* white_share) {
+  // The pattern is real: two rows go through one complex transform, and
+  // only the columns up to width / 2 are transformed, the others being
+  // their mirror images (same power at the same frequency).
+  const int half = width / 2 + 1;
+  std::vector<Complex> spectrum(static_cast<std::size_t>(half) * height);
+  std::vector<Complex> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; y += 2) {
+    const std::uint8_t* a = &pattern[static_cast<std::size_t>(y) * width];
+    const std::uint8_t* b = y + 1 < height ? a + width : nullptr;
+    for (int x = 0; x < width; ++x) row[x] = Complex(a[x], b ? b[x] : 0);
+    Fft(row);
+    for (int x = 0; x < half; ++x) {
+      const Complex z = row[x], zc = std::conj(row[(width - x) % width]);
+      spectrum[static_cast<std::size_t>(y) * half + x] = (z + zc) * 0.5;
+      if (b) spectrum[static_cast<std::size_t>(y + 1) * half + x] = (z - zc) * Complex(0, -0.5);
+    }
+  }
+  std::vector<Complex> column(static_cast<std::size_t>(height));
   double total = 0, low = 0;
-  int bins = 0, low_bins = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  std::int64_t bins = 0, low_bins = 0;
+  for (int x = 0; x < half; ++x) {
+    for (int y = 0; y < height; ++y) column[y] = spectrum[static_cast<std::size_t>(y) * half + x];
+    Fft(column);
+    const int copies = x == 0 || 2 * x == width ? 1 : 2;
+    for (int y = 0; y < height; ++y) {
       if (x == 0 && y == 0) continue;  // DC
-      const double power = std::norm(data[static_cast<std::size_t>(y) * width + x]);
+      const double power = std::norm(column[y]);
       const double f = std::hypot(Frequency(x, width), Frequency(y, height));
-      total += power;
-      ++bins;
+      total += copies * power;
+      bins += copies;
       if (f < limit) {
-        low += power;
-        ++low_bins;
+        low += copies * power;
+        low_bins += copies;
       }
     }
   }
-  if (white_share) *white_share = static_cast<double>(low_bins) / bins;
+  if (white_share) *white_share = static_cast<double>(low_bins) / static_cast<double>(bins);
   return total > 0 ? low / total : 0;
 }
 
@@ -84,7 +111,10 @@ std::vector<PatternFigure> EvaluateScreens() {
     ThresholdMatrix m;
     if (!ReadThresholdMatrixTable(tables.at(screen.id).bytes, &m)) continue;
     const double pixels = static_cast<double>(m.width) * m.height;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<double, double>> cache;  // band -> powers
+    // The figures first; the spectrum of each distinct band once, after.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<double, double>> bands;  // band -> powers
+    const std::size_t first = figures.size();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;  // band of each figure
     for (const DotSizeSet& set : DotSizeSets()) {
       for (int t = 0; t < static_cast<int>(set.tables.size()); ++t) {
         for (int level = 1; level < 256; ++level) {
@@ -95,28 +125,47 @@ std::vector<PatternFigure> EvaluateScreens() {
           for (int size = 0; size < 3; ++size) {
             const std::uint32_t lo = bounds[size][0], hi = bounds[size][1];
             PatternFigure f{screen.id, set.id, t, level, size, (hi - lo) / 4080.0, 0, -1, 0};
-            std::vector<std::uint8_t> pattern(m.thresholds.size());
             std::size_t count = 0;
-            for (std::size_t i = 0; i < pattern.size(); ++i) {
-              pattern[i] = m.thresholds[i] >= lo && m.thresholds[i] < hi;
-              count += pattern[i];
-            }
+            for (std::uint16_t v : m.thresholds) count += v >= lo && v < hi;
             f.share = static_cast<double>(count) / pixels;
-            if (f.share >= 0.05 && f.share <= 0.95) {
-              auto found = cache.find({lo, hi});
-              if (found == cache.end()) {
-                double white = 0;
-                const double limit = std::sqrt(std::min(f.share, 1 - f.share)) / 2;
-                const double low = LowFrequencyPowerShare(pattern, m.width, m.height, limit, &white);
-                found = cache.emplace(std::make_pair(lo, hi), std::make_pair(low, white)).first;
-              }
-              f.low_power = found->second.first;
-              f.white_low_power = found->second.second;
-            }
+            if (f.share >= 0.05 && f.share <= 0.95) bands.emplace(std::make_pair(lo, hi), std::make_pair(-1.0, 0.0));
+            keys.emplace_back(f.share >= 0.05 && f.share <= 0.95 ? lo : 1u, f.share >= 0.05 && f.share <= 0.95 ? hi : 0u);
             figures.push_back(f);
           }
         }
       }
+    }
+    // The bands' spectra on a few threads: each takes the next band.
+    std::vector<std::pair<const std::pair<std::uint32_t, std::uint32_t>, std::pair<double, double>>*> todo;
+    for (auto& entry : bands) todo.push_back(&entry);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      std::vector<std::uint8_t> pattern(m.thresholds.size());
+      for (std::size_t k; (k = next++) < todo.size();) {
+        const auto [lo, hi] = todo[k]->first;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+          pattern[i] = m.thresholds[i] >= lo && m.thresholds[i] < hi;
+          count += pattern[i];
+        }
+        const double share = static_cast<double>(count) / pixels;
+        double white = 0;
+        const double limit = std::sqrt(std::min(share, 1 - share)) / 2;
+        const double low = LowFrequencyPowerShare(pattern, m.width, m.height, limit, &white);
+        todo[k]->second = {low, white};
+      }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (std::size_t i = first; i < figures.size(); ++i) {
+      PatternFigure& f = figures[i];
+      auto found = bands.find(keys[i - first]);
+      if (found == bands.end()) continue;
+      f.low_power = found->second.first;
+      f.white_low_power = found->second.second;
     }
   }
   return figures;

@@ -11,6 +11,7 @@
 //    fg = sqrt(min(g, 1 - g)) cycles per pixel, against the share a white-
 //    noise pattern of the same dot share has there (its spectrum is flat,
 //    so that share is the fraction of AC frequency bins below the limit).
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -34,5 +35,9 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
                               double* white_share);
 
 std::vector<PatternFigure> EvaluateScreens();
+
+// In-place 2-D FFT of a width x height array, row by row (both powers of
+// two); the inverse is not scaled.
+void Fft2d(std::vector<std::complex<double>>& data, int width, int height, bool inverse = false);
 
 }  // namespace zel::screentables

@@ -58,7 +58,12 @@ std::vector<DotSizeSet> DotSizeSets() {
   };
 }
 
-std::vector<ScreenSpec> Screens() { return {{kScreen720, 64, 64, 1}, {kScreen1440, 128, 64, 2}}; }
+// Void-and-cluster matrices of 512 x 512 pixels: a tile repeats only every
+// 512 device pixels (0.71 inch at 720 dpi, 0.36 inch across at 1440 dpi),
+// so no pattern repeats within 256 pixels in any direction, where a 64-pixel
+// tile showed as a texture. The cell format sets no size limit; 262144 ranks
+// share the 4080 thresholds, 64 to a threshold.
+std::vector<ScreenSpec> Screens() { return {{kScreen720, 512, 512, 1}, {kScreen1440, 512, 512, 2}}; }
 
 std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;

@@ -12,6 +12,7 @@
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_lines.h"
 #include "printdata/bandfeeder/tests/band_job_fixture.h"
 
 namespace {
@@ -270,10 +271,20 @@ TEST_F(BandFeederJob, BareLibraryNamesComeFromTheSystemFolder) {
   void* job = nullptr;
   ASSERT_EQ(lib.init_job(&job, &r.job, &r.options), 0);
   EXPECT_EQ(lib.destroy_job(job), 0);
+  // A library that is not there: the trace names the library and the path
+  // tried.
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
   std::string other = "libNotInstalled.so";
   r.options.lpszMW_File = other.data();
   EXPECT_EQ(lib.init_job(&job, &r.job, &r.options), -10);
   EXPECT_EQ(job, nullptr);
+  std::string lines;
+  for (const std::string& line : trace.Take()) lines += line;
+  EXPECT_NE(lines.find("LoadLibrary Exception: raster library \"libNotInstalled.so\", path \"" +
+                       (system / "libNotInstalled.so").string() + "\""),
+            std::string::npos)
+      << lines;
 }
 
 TEST_F(BandFeederJob, PrintCorrectionModesOpenTheHeadQualityModule) {
@@ -413,6 +424,62 @@ TEST_F(BandFeederJob, CalibrationFilesThatAreNoCurveSetChangeNothing) {
        }())},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.path.c_str()), plain) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose raster page failed (a band sent again from its top) is
+// abandoned; RasterWriter's job goes with it, nothing stays allocated (the
+// leak checker of the test build sees every block) and the next page of the
+// job prints whole from a raster job of its own.
+TEST_F(BandFeederJob, AbandonedFailedPageReleasesItsRasterJobAndTheNextPagePrints) {
+  Records rec;
+  std::string mw = (LibDir() / "libRasterWriter.so").string();
+  rec.options.lpszMW_File = mw.data();
+  const int width = 32, height = 20;
+  rec.job.src_paper_size = {width, 2692914};
+  rec.job.src_print_area = {width, height};
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * 3 * height, 0x40);
+  auto band = [&](void* job, int top) {
+    const int lines = std::min(8, height - top);
+    BandBitmap bitmap{width * 3, px.data() + static_cast<std::size_t>(top) * width * 3};
+    BandRect rect{0, top, width, top + lines}, clip{0, 0, width, lines};
+    BandNumber number{static_cast<std::uint16_t>(top / 8), 0, 0, 0};
+    return lib.band_out(job, &clip, &bitmap, nullptr, &rect, &number);
+  };
+  void* job = nullptr;
+  ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+  ASSERT_EQ(lib.init_page(job, &rec.page), 0);
+  ASSERT_EQ(band(job, 0), 0);
+  ASSERT_EQ(band(job, 8), 0);
+  EXPECT_EQ(band(job, 0), -2014);  // behind the last band: the raster page fails
+  const PageEndRecord abandon{1, 1, 1};
+  EXPECT_EQ(lib.terminate_page(job, &abandon), 0);
+  for (int page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(lib.init_page(job, &rec.page), 0);
+    for (int top = 0; top < height; top += 8) ASSERT_EQ(band(job, top), 0);
+    ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+  }
+  ASSERT_EQ(lib.destroy_job(job), 0);
+
+  const DecodedStream decoded = DecodeStream(rec.sink.All(), 1);
+  ASSERT_TRUE(decoded.loaded);
+  EXPECT_EQ(decoded.job.summary.unknown_bytes, 0u);
+  ASSERT_GE(decoded.job.pages.size(), 2u);
+  // The two pages after the abandoned one carry the same dots: every
+  // position of the 4 leading dots of each line of every plane.
+  const qm_emu::DecodedPage& last = decoded.job.pages.back();
+  const qm_emu::DecodedPage& before = decoded.job.pages[decoded.job.pages.size() - 2];
+  ASSERT_EQ(last.planes.size(), 6u);
+  for (const auto& [code, plane] : last.planes) {
+    EXPECT_GT(plane.dots_set, 0u) << int(code);
+    auto it = before.planes.find(code);
+    ASSERT_NE(it, before.planes.end());
+    EXPECT_EQ(it->second.dots_set, plane.dots_set) << int(code);
+  }
 }
 
 }  // namespace

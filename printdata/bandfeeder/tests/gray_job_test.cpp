@@ -16,6 +16,7 @@
 #include "printdata/bandfeeder/tests/band_job_fixture.h"
 #include "printdata/dotscreen/interface/halftone_interface.h"
 #include "printdata/dotscreen/mono/mono_tables.h"
+#include "printdata/screentables/mono_ink_tables.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "testsupport/temp_root.h"
 
@@ -218,6 +219,90 @@ TEST(GrayJobs, FlatGrayPagesPrintWithEightAndTenInks) {
       }
     }
     EXPECT_GT(ink[1], ink[0]) << name << ": gray 70 lays more ink than gray 200";
+  }
+}
+
+// A gray ramp of 16 steps from white to black on one page, through the
+// real libraries: every plane whose column of the gray-to-ink table holds
+// ink somewhere on the ramp prints dots, and with ten inks the ink laid per
+// step (dots weighted by size) rises from step to step without a jump: no
+// step adds more than three times the ramp's mean rise. (The eight-ink
+// table lets gray and light gray fall off faster than black rises in the
+// deepest shadows.)
+TEST(GrayJobs, GrayRampLaysEveryTableInkAndRisesWithoutAJump) {
+  constexpr int kSteps = 16, kStepWidth = 48, kWidth = kSteps * kStepWidth, kHeight = 160;
+  // Column of the ink resource that feeds each plane.
+  constexpr int kColumnOfPlane[10] = {0, 2, 4, 5, 1, 3, 6, 7, 8, 9};
+  struct Case {
+    int inks;
+    std::int32_t method;
+    bool rising;
+  } const cases[] = {{10, 3, true}, {10, 1, true}, {8, 3, false}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.inks) + " inks, method " + std::to_string(c.method);
+    SCOPED_TRACE(name);
+    Records rec;
+    std::string ht = (LibDir() / "libDotScreen.so").string();
+    std::string mw = (LibDir() / "libRasterWriter.so").string();
+    rec.options.lpszHT_File = ht.data();
+    rec.options.lpszMW_File = mw.data();
+    rec.job.prt_format = rec.job.lut_format = InkSetOf(c.inks);
+    rec.job.src_resolution = {720, 720};
+    rec.job.src_paper_size = {kWidth, 2692914};
+    rec.job.src_print_area = {kWidth, kHeight};
+    rec.page.color_correction = 7;
+    rec.page.halftone_type = c.method;
+    std::vector<std::uint8_t> grays;
+    for (int i = 0; i < kSteps; ++i) grays.push_back(static_cast<std::uint8_t>(255 - i * 255 / (kSteps - 1)));
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kWidth) * 3 * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        for (int b = 0; b < 3; ++b) px[(static_cast<std::size_t>(y) * kWidth + x) * 3 + b] = grays[x / kStepWidth];
+    Library lib;
+    void* job = nullptr;
+    ASSERT_EQ(lib.init_job(&job, &rec.job, &rec.options), 0);
+    ASSERT_EQ(lib.init_page(job, &rec.page), 0);
+    for (int top = 0; top < kHeight; top += 64) {
+      const int lines = std::min(64, kHeight - top);
+      BandBitmap bitmap{kWidth * 3, px.data() + static_cast<std::size_t>(top) * kWidth * 3};
+      BandRect band{0, top, kWidth, top + lines}, clip{0, 0, kWidth, lines};
+      BandNumber number{static_cast<std::uint16_t>(top / 64), 0, 0, 0};
+      ASSERT_EQ(lib.band_out(job, &clip, &bitmap, nullptr, &band, &number), 0);
+    }
+    ASSERT_EQ(lib.terminate_page(job, nullptr), 0);
+    ASSERT_EQ(lib.destroy_job(job), 0);
+    const DecodedStream decoded = DecodeStream(rec.sink.All(), 1);
+    ASSERT_TRUE(decoded.loaded);
+    ASSERT_EQ(decoded.job.pages.size(), 1u);
+    const qm_emu::DecodedPage& page = decoded.job.pages[0];
+
+    const auto table = zel::screentables::GrayInkAmounts(c.inks);
+    const int lines = kHeight - decoded.top_margin;
+    std::vector<double> ink(kSteps, 0);
+    for (int k = 0; k < c.inks; ++k) {
+      bool filled = false;
+      for (std::uint8_t g : grays) filled |= table[g][static_cast<std::size_t>(kColumnOfPlane[k])] > 0;
+      auto it = page.planes.find(kPrinterCodes.at(kPlaneColours[static_cast<std::size_t>(k)]));
+      const std::uint64_t dots = it == page.planes.end() ? 0 : it->second.dots_set;
+      if (filled) {
+        EXPECT_GT(dots, 0u) << "plane " << k << " has ink in the table but prints none";
+      }
+      if (it == page.planes.end()) continue;
+      // Inside each step, its edges and the first lines left out.
+      for (int i = 0; i < kSteps; ++i)
+        for (int n = 32; n < lines; ++n)
+          for (int d = i * kStepWidth + 4; d < (i + 1) * kStepWidth - 4; ++d) ink[static_cast<std::size_t>(i)] += it->second.Dot(n, d);
+    }
+    for (double& v : ink) v /= static_cast<double>(lines - 32) * (kStepWidth - 8);
+    EXPECT_EQ(ink[0], 0.0) << "white lays no ink";
+    if (!c.rising) continue;
+    const double mean_rise = (ink[kSteps - 1] - ink[0]) / (kSteps - 1);
+    ASSERT_GT(mean_rise, 0.0);
+    for (int i = 1; i < kSteps; ++i) {
+      const double rise = ink[static_cast<std::size_t>(i)] - ink[static_cast<std::size_t>(i) - 1];
+      EXPECT_GE(rise, -0.05 * mean_rise) << "step " << i << " lays less ink than the lighter step before it";
+      EXPECT_LE(rise, 3 * mean_rise) << "step " << i << " jumps";
+    }
   }
 }
 

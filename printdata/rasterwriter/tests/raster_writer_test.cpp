@@ -280,6 +280,34 @@ TEST_F(JobFixture, StateErrorsForCallsOutOfOrder) {
   job_ = nullptr;
 }
 
+// An abandoned job is freed whatever state it is in: open, page open, page
+// failed by a bad band, or failed by a refused page start.
+TEST_F(JobFixture, AbortFreesTheJobInEveryState) {
+  struct Case {
+    const char* name;
+    int state;
+  };
+  const Case cases[] = {{"job open", 1}, {"page open", 2}, {"page failed", 3}, {"job failed", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Start(), 0);
+    if (c.state == 2 || c.state == 3) {
+      ASSERT_EQ(Library().StartPage(job_, 0, numbers_), 0);
+      EXPECT_EQ(Draw(20, 2), 0);
+    }
+    if (c.state == 3) {
+      EXPECT_EQ(Draw(10), 14);
+    }
+    if (c.state == 4) {
+      EXPECT_EQ(Library().StartPage(job_, -1, numbers_), 11);
+    }
+    EXPECT_GT(caller_.LiveBlocks(), 0);
+    Library().AbortJob(job_);
+    job_ = nullptr;
+    EXPECT_EQ(caller_.LiveBlocks(), 0);
+  }
+}
+
 TEST_F(JobFixture, NullHandlesAndArguments) {
   const auto& api = Library();
   RstrValues v{};
@@ -406,6 +434,41 @@ TEST_F(JobFixture, OpenEndedPageGrows) {
   // Lines 0 to 387 of the grown page (four page lengths of 76 lines cover 388).
   EXPECT_EQ(plane.lines.size(), 388u);
   EXPECT_EQ(plane.overprinted, 0u);
+}
+
+// The decoder keeps a page's planes packed (2 bits a dot and a hit bit a
+// position); a page whose planes would pass its memory bound is marked as
+// such and not decoded further, rather than decoded in part.
+TEST_F(JobFixture, DecoderBoundFailsAPageWhole) {
+  ASSERT_EQ(Start(12, 3, 0, 100), 0);
+  ASSERT_EQ(Library().StartPage(job_, 0, numbers_), 0);
+  for (int n = 0; n < 100; ++n) ASSERT_EQ(Draw(n), 0) << n;
+  ASSERT_EQ(Library().EndPage(job_), 0);
+  caller_.Output().push_back(0x0C);
+  const auto setup = SetupOf(12);
+  const auto whole = Decode(caller_.Output(), setup);
+  ASSERT_EQ(whole.pages.size(), 1u);
+  const auto& page = whole.pages[0];
+  EXPECT_FALSE(page.over_bound);
+  std::size_t packed = 0, positions = 0;
+  for (const auto& [code, plane] : page.planes)
+    for (const auto& [n, line] : plane.lines) {
+      packed += line.dots.Bytes() + line.hits.Bytes();
+      positions += line.dots.size();
+    }
+  ASSERT_GT(positions, 0u);
+  EXPECT_LE(packed, positions * 3 / 8 + 2 * page.planes.size() * 100);
+  EXPECT_GE(page.plane_bytes, packed);
+
+  qm_emu::DecodeLayout small;
+  small.nozzle_pitch = setup.Pattern(0)->nozzle_pitch;
+  small.dot_step = setup.mode.horizontal_resolution / setup.params.pass_resolution;
+  small.origin = setup.mode.head_start;
+  small.max_page_bytes = page.plane_bytes / 2;
+  const auto cut = qm_emu::DecodeJobPlanes(caller_.Output().data(), caller_.Output().size(), small);
+  ASSERT_EQ(cut.pages.size(), 1u);
+  EXPECT_TRUE(cut.pages[0].over_bound);
+  EXPECT_LE(cut.pages[0].plane_bytes, small.max_page_bytes);
 }
 
 TEST_F(JobFixture, ClosedPageRefusesBandsPastItsEnd) {

@@ -1020,8 +1020,8 @@ TEST_F(RealBandRoad, AThreePageProductPrintsTheHalftonedDots) {
         ++lines;
         const std::vector<std::uint8_t>& row = planes.at(plane);
         auto printed = it->second.lines.find(line - top);
-        static const std::vector<std::uint8_t> kNone;
-        const std::vector<std::uint8_t>& dots = printed == it->second.lines.end() ? kNone : printed->second.dots;
+        static const qm_emu::DotPlane::Row kNone;
+        const qm_emu::DotPlane::Row& dots = printed == it->second.lines.end() ? kNone : printed->second.dots;
         for (std::size_t d = 0; d < row.size(); ++d) {
           if (row[d]) ++expected;
           if ((d < dots.size() ? dots[d] : 0) != row[d]) ++wrong;
