@@ -208,9 +208,16 @@ ParamSetFile CorrectionFile(int n) {
   f.ListFamily(102, "SCAN", 2005, "SCAN_%d_WIDTH_HEIGHT", Repeat(scans, {200, 280}));
   f.ListFamily(103, "TRIMMING", 3002, "TRIMMING_%d_WIDTH_HEIGHT", trim_size);
   f.ListFamily(103, "TRIMMING", 3001, "TRIMMING_%d_LEFT_TOP", trim_at);
-  f.ListFamily(112, "DUSTDETECT", 12003, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", Repeat(c.inks, {10, 12, 14, 16, 18}));
-  f.ListFamily(112, "DUSTDETECT", 12004, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", Repeat(c.inks, {8, 10, 12, 14, 16}));
-  f.ListFamily(112, "DUSTDETECT", 12005, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", Repeat(c.inks, {10, 12, 14, 16, 18}));
+  // The spread a clean raster of band b may show: sensor noise up to a
+  // sigma of 3 grey levels spans about 20 levels over a 20 mm raster, and
+  // lamp fall-off of up to 15 % at the bed's edges takes up to 4.5 % of the
+  // band's grey across it (10 levels on the lightest band, 2 on the
+  // darkest). The rasters next to the frame lines get 2 more. A speck of
+  // dust or a fibre stands out far beyond these on every band but the
+  // darkest.
+  f.ListFamily(112, "DUSTDETECT", 12003, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", Repeat(c.inks, {32, 30, 28, 26, 24}));
+  f.ListFamily(112, "DUSTDETECT", 12004, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", Repeat(c.inks, {30, 28, 26, 24, 22}));
+  f.ListFamily(112, "DUSTDETECT", 12005, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", Repeat(c.inks, {32, 30, 28, 26, 24}));
   std::vector<Rows> calc;
   for (std::uint32_t i = 0; i < c.inks; ++i) {
     Rows per_sampling;
