@@ -3,6 +3,7 @@
 // the bands still do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,8 @@ namespace {
 
 struct Scanned {
   double turn_deg, lamp, noise;
-  std::uint32_t seed = 1, dust = 0;
-  double dust_radius_px = 1.5;
+  std::uint32_t seed = 1;
+  double speck_mm = 0;  // radius of a dark speck on the first band's middle
 };
 
 struct Outcome {
@@ -40,10 +41,20 @@ Outcome Correct(const Scanned& p) {
   m.lamp_shading = p.lamp;
   m.noise_sigma = p.noise;
   m.seed = p.seed;
-  m.dust_count = p.dust;
-  m.dust_radius_px = p.dust_radius_px;
-  std::unique_ptr<CBmpFile> bmp = test::Scan(chart, m, dpi, scansim::ChartScanArea(chart, dpi));
-  if (!bmp || bmp->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk) return out;
+  const scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
+  std::unique_ptr<CBmpFile> bmp = test::Scan(chart, m, dpi, area);
+  if (!bmp) return out;
+  if (p.speck_mm > 0) {
+    const auto band = std::find_if(chart.marks.begin(), chart.marks.end(),
+                                   [](const scansim::ChartMark& k) { return k.kind == scansim::ChartMark::kBand; });
+    if (band == chart.marks.end()) return out;
+    const scansim::Point c = scansim::ForwardMap(m, chart.page.dpi, dpi, area, band->centre);
+    const double r = p.speck_mm * dpi.x / 25.4;
+    for (int y = int(c.y - r); y <= int(c.y + r); ++y)
+      for (int x = int(c.x - r); x <= int(c.x + r); ++x)
+        if ((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= r * r) *bmp->GetPixelAddress(x, y) = 20;
+  }
+  if (bmp->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk) return out;
   if (s.info->BuildCorrectTable() != 0) return out;
   s.info->SetCurrentInk(0);
   out.rc = s.engine->Correct(s.folders.work.c_str(), "sheet0.bmp", 0);
@@ -67,13 +78,13 @@ TEST(ChartDust, ACleanSheetWithinTheAllowedRangesReportsNoDust) {
 }
 
 TEST(ChartDust, SpecksOnTheBandsAreStillFound) {
-  // Specks of 7 mm across: left out of the bands' values with a warning.
-  const Outcome small = Correct({0.0, 0.10, 2, 2, 20, 40});
+  // A speck 3 mm across on the lightest band: left out of the band's values
+  // with a warning.
+  const Outcome small = Correct({0.8, 0.10, 2, 1, 1.5});
   EXPECT_EQ(small.rc, 0u);
   EXPECT_GT(small.warnings, 0);
-  // Specks of 10 mm across on a turned, shaded, noisy sheet (seed 2 puts
-  // one on a band and none on the frame lines): a dust error.
-  const Outcome large = Correct({0.8, 0.15, 3, 2, 30, 60});
+  // A blot 12 mm across covers most of some rasters: a dust error.
+  const Outcome large = Correct({0.8, 0.15, 3, 1, 6});
   EXPECT_EQ(large.rc, 21u);
   EXPECT_NE(large.log.find("QSCN_STS_DETECT_DUST_ERR occured."), std::string::npos);
 }
