@@ -120,17 +120,17 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 250);
   f.Number(107, "SENSING", 7006, "LINE_SCAN_WIDTH", 20);
   f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 12);
-  // Print-skew fields at the scan area's sides. In version 0 they are 20 mm
-  // wide and their windows stand 10 mm from the area's edges, 2 mm outside
-  // the cut-out patterns; their marks run 30 mm in from the edges, so that a
-  // sheet turned by 2.5 degrees and shifted by 5 mm keeps the windows on the
-  // marks and the patterns' vertical lines off them.
+  // Print-skew fields at the scan area's sides. In version 0 they are 14 mm
+  // wide and their windows stand 10 mm from the area's edges; their marks
+  // run 21 mm in from the edges and stop 1.5 mm short of the patterns'
+  // vertical lines, so that a sheet turned by 2 degrees and shifted by 5 mm
+  // keeps the windows on the marks and the vertical lines off them.
   const bool v0 = c.pattern_version == 0;
   f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 0);
-  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", v0 ? 180 : 190);
+  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", v0 ? 186 : 190);
   f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 0);
   f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", v0 ? 100 : 40);
-  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", v0 ? 80 : 40);
+  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", v0 ? 20 : 40);
   // The lower print-skew marks 60 mm below the upper line: in version 0
   // half way between the upper pattern's upper line and the middle of its
   // frame, so that a turned and shifted sheet keeps them apart.
@@ -201,7 +201,7 @@ ParamSetFile CorrectionFile(int n) {
   // lines (42.5 and 117.5 mm) however the sheet lies within 5 mm and 2.5
   // degrees (up to 13.4 mm up or down at the area's right side).
   const bool pv0 = c.pattern_version == 0;
-  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {pv0 ? 20u : 10u, pv0 ? 101u : 120u});
+  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {pv0 ? 14u : 10u, pv0 ? 101u : 120u});
   f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {pv0 ? 300u : 250u, pv0 ? 405u : 900u});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
   f.List(113, "CORRECTDATA", 13002, "LIMIT_ERR_MIN_MAX_U", {40, 220});
