@@ -136,11 +136,10 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
 
   ECCalc_MarkOptions(info, options, params);
   ECPreset_ApplyDataFile(params, record);
+  // A failed calculation leaves the record cleared (no adjustment); the
+  // colour work is still made from it, and the code is returned.
   const int calc = ECCalc_ControlAndManual(info, params, options, nullptr, manual);
-  if (calc != 0) {
-    ECLog_Print("ECCalc_Run() error !! calculation failed (%d)\n", calc);
-    return finish(calc);
-  }
+  if (calc != 0) ECLog_Print("ECCalc_Run() error !! calculation failed (%d)\n", calc);
 
   ECParamData scratch{};
   if (data_options) ECParamFile_Load(data_options, options, &scratch);
@@ -177,7 +176,7 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
       return finish(made);
     }
   }
-  return finish(0);
+  return finish(calc);
 }
 
 ECCalcHandleState* ECCalc_HandleState(ECHandle* handle) {
@@ -211,10 +210,14 @@ int ECCalc_HandleCalculate(ECHandle* handle) {
   const int32_t method = context ? context->settings.nr_method : 0;
   const int rc = ECCalc_Run(data_options, &handle->info, &handle->options, &state->results, &handle->params,
                             &state->manual, &state->work, record, method);
-  if (rc != 0) return rc;
-  state->work_made = 1;
-  handle->color_work = &state->work;
-  return 0;
+  if (state->work.tables.lookup) {
+    state->work_made = 1;
+    handle->color_work = &state->work;
+  }
+  // Without correction only the colour work is used: a calculation that
+  // failed (a photo that was not sampled) leaves it converting as is.
+  if (rc != 0 && state->work_made && !handle->correction_on) return 0;
+  return rc;
 }
 
 int ECCalc_HandleNoiseLevels(const ECHandle* handle, int32_t* method1_level, int32_t* method2_level) {

@@ -243,7 +243,10 @@ TEST(CalcDriver, FailuresOfTheCalculationAndTheColourWorkAreReturned) {
     EXPECT_EQ(info.format, 3);
     EXPECT_EQ(info.output_format, 4);
     EXPECT_EQ(options.sharpness, 4);
-    EXPECT_EQ(work.tables.lookup, nullptr) << "no colour work from a failed calculation";
+    // The record stays cleared: no adjustment of its own.
+    EXPECT_EQ(r.manual.brightness, 0);
+    EXPECT_EQ(r.manual.contrast, 0);
+    ECColor_ReleaseWork(&work);
   }
   {
     // A colour work that cannot be made (a lookup is already there).
@@ -256,6 +259,29 @@ TEST(CalcDriver, FailuresOfTheCalculationAndTheColourWorkAreReturned) {
     EXPECT_NE(rc, 0);
     EXPECT_EQ(rc, EC_CORR_LOOKUP_EXISTS);
     ECColor_ReleaseWork(&work);
+  }
+}
+
+// On a handle: a photo whose sampling is gone cannot be calculated. With
+// correction on the failure stands; with conversion only the colour work of
+// the cleared record serves.
+TEST(CalcDriver, AHandleWhoseCalculationFailsIsCorrectedOnlyWithoutCorrection) {
+  const Rgb photo = smptest::Photo(320, 240);
+  for (int correction : {1, 0}) {
+    Engine engine;
+    ASSERT_EQ(engine.Start(photo.width, photo.height), 0);
+    ASSERT_EQ(engine.Sample(photo), 0);
+    ECHandle* h = engine.Handle();
+    static const char* const kSampling[1] = {"Sampling"};
+    ECParam_ResetBranches(engine.Root(), kSampling, 1, 0);
+    h->correction_on = correction;
+    const int rc = ECCalc_HandleCalculate(h);
+    if (correction) {
+      EXPECT_NE(rc, 0);
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_NE(h->color_work, nullptr);
+    }
   }
 }
 
