@@ -1,7 +1,8 @@
 // BMP files opened by the scanner libraries: whatever the bytes, a file is
 // either refused with the object left empty, or its rows lie inside the
-// mapping; the primitives on an opened picture stay inside it and leave
-// the file's bytes unchanged.
+// mapping (or, with a palette applied, in a copy of its own); the
+// primitives on an opened picture stay inside it and leave the file's bytes
+// unchanged.
 #include <cstring>
 #include <string>
 
@@ -32,14 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(img.GetPixelHead() == nullptr && img.GetWidth() == 0 && !img.IsOpen());
     return 0;
   }
-  const auto* begin = static_cast<const std::uint8_t*>(img.View());
   const std::uint32_t w = img.GetWidth();
   const auto h = static_cast<std::uint32_t>(img.GetHeight());
   FUZZ_CHECK(w > 0 && img.GetHeight() > 0);
-  FUZZ_CHECK(img.GetPixelHead() >= begin + 54);
-  // The top row's last byte lies inside the file.
-  FUZZ_CHECK(img.GetPixelAddress(0, 0) + img.GetLineBytes() <= begin + img.Size());
-  const std::string before(reinterpret_cast<const char*>(begin), img.Size());
+  const bool mapped = img.IsOpen();
+  const std::string before(reinterpret_cast<const char*>(data), size);
+  if (mapped) {
+    const auto* begin = static_cast<const std::uint8_t*>(img.View());
+    FUZZ_CHECK(img.GetPixelHead() >= begin + 54);
+    // The top row's last byte lies inside the file.
+    FUZZ_CHECK(img.GetPixelAddress(0, 0) + img.GetLineBytes() <= begin + img.Size());
+  } else {
+    FUZZ_CHECK(img.GetPixelHead() != nullptr && img.IsColor() == 0);
+  }
 
   std::uint32_t at = 0;
   img.FindDarkestInColumn(w / 2, 0, h - 1, 128);
@@ -57,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Drop(img.CreateScaleImage(w / 2 + 1, h + 3, 0));
     Drop(img.CreateScaleImage(w + 3, h / 2 + 1, 2));
   }
-  FUZZ_CHECK(std::memcmp(before.data(), img.View(), before.size()) == 0);
+  if (mapped) FUZZ_CHECK(std::memcmp(before.data(), img.View(), before.size()) == 0);
 
   // A save writes the file-size field's bytes, never more than the file.
   const auto out = path.parent_path() / "out.bmp";

@@ -162,6 +162,11 @@ int CBmpFile::CreateImage(std::uint32_t width, std::uint32_t height, std::uint32
   return kBmpOk;
 }
 
+// The grey level of a palette entry (blue, green, red, reserved).
+static std::uint8_t PaletteGrey(const std::uint8_t* e) {
+  return static_cast<std::uint8_t>((114u * e[0] + 587u * e[1] + 299u * e[2] + 500u) / 1000u);
+}
+
 int CBmpFile::OpenImage(const char* folder, const char* name) {
   if (file_header_ != nullptr || folder == nullptr || name == nullptr) return kBmpInvalid;
   std::string path = std::string(folder) + name;
@@ -179,6 +184,11 @@ int CBmpFile::OpenImage(const char* folder, const char* name) {
   };
   if (size < kBmpHeadersSize || block[0] != 'B' || block[1] != 'M') return refuse();
   const std::uint8_t* info = block + kBmpFileHeaderSize;
+  // The information header of 40 bytes and its V4 (108) and V5 (124)
+  // extensions share their first 40 bytes; the palette follows the header.
+  const std::uint32_t header_size = Get32(info + 0);
+  if (header_size != 40 && header_size != 108 && header_size != 124) return refuse();
+  const std::uint64_t palette_at = kBmpFileHeaderSize + std::uint64_t{header_size};
   const std::uint32_t width = Get32(info + 4);
   const std::int32_t height = static_cast<std::int32_t>(Get32(info + 8));
   const std::uint32_t bits = Get16(info + 14);
@@ -188,17 +198,43 @@ int CBmpFile::OpenImage(const char* folder, const char* name) {
   std::uint32_t entries = 0;
   if (bits == 8) {
     const std::uint32_t used = Get32(info + 32);
-    if (used > 256) return refuse();
+    if (used > 256 || compression != 0) return refuse();
     entries = used == 0 ? 256 : used;
   } else if (bits != 24 || compression == 3) {
     return refuse();
   }
-  const std::uint64_t offset = kBmpHeadersSize + 4ull * entries;
+  // The pixels lie where the file header says, after headers and palette.
+  const std::uint64_t offset = Get32(block + 10);
+  if (offset < palette_at + 4ull * entries) return refuse();
   const std::uint64_t need = offset + Stride(width, bits / 8) * static_cast<std::uint64_t>(height);
   if (need > size) return refuse();
+  // Palette indices are the grey levels when the palette is the grey ramp;
+  // any other palette is applied to a copy held in memory.
+  bool ramp = true;
+  for (std::uint32_t i = 0; i < entries && ramp; ++i) {
+    const std::uint8_t* e = block + palette_at + 4 * i;
+    ramp = e[0] == i && e[1] == i && e[2] == i;
+  }
+  if (!ramp) {
+    std::array<std::uint8_t, 256> grey{};
+    for (std::uint32_t i = 0; i < entries; ++i) grey[i] = PaletteGrey(block + palette_at + 4 * i);
+    const int rc = CreateImage(width, static_cast<std::uint32_t>(height), 0);
+    if (rc != kBmpOk) {
+      CMMF::Close();
+      return rc;
+    }
+    const std::uint64_t stride = Stride(width, 1);
+    for (std::uint64_t row = 0; row < static_cast<std::uint64_t>(height); ++row) {
+      const std::uint8_t* src = block + offset + row * stride;
+      std::uint8_t* dst = pixels_ + row * stride;
+      for (std::uint32_t x = 0; x < width; ++x) dst[x] = grey[src[x]];
+    }
+    CMMF::Close();
+    return kBmpOk;
+  }
   file_header_ = block;
   info_header_ = block + kBmpFileHeaderSize;
-  palette_ = entries ? block + kPaletteOffset : nullptr;
+  palette_ = entries ? block + palette_at : nullptr;
   palette_entries_ = entries;
   pixels_ = block + offset;
   block_size_ = size;

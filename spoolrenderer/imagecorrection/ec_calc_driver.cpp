@@ -4,6 +4,7 @@
 
 #include "spoolrenderer/imagecorrection/ec_calc_context.h"
 #include "spoolrenderer/imagecorrection/ec_calc_driver.h"
+#include "spoolrenderer/imagecorrection/ec_log.h"
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 #include "spoolrenderer/imagecorrection/ec_presets.h"
 
@@ -124,9 +125,21 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
   info->format = info->output_format = 0;
   const int32_t sharpness = options->sharpness;
 
+  // Format codes, "Sharpness" and the presets come back however the run ends.
+  auto finish = [&](int failure) {
+    info->format = format;
+    info->output_format = output_format;
+    options->sharpness = sharpness;
+    const int rc = ECPreset_ApplyDataFile(params, record);
+    return failure != 0 ? failure : rc;
+  };
+
   ECCalc_MarkOptions(info, options, params);
   ECPreset_ApplyDataFile(params, record);
-  ECCalc_ControlAndManual(info, params, options, nullptr, manual);
+  // A failed calculation leaves the record cleared (no adjustment); the
+  // colour work is still made from it, and the code is returned.
+  const int calc = ECCalc_ControlAndManual(info, params, options, nullptr, manual);
+  if (calc != 0) ECLog_Print("ECCalc_Run() error !! calculation failed (%d)\n", calc);
 
   ECParamData scratch{};
   if (data_options) ECParamFile_Load(data_options, options, &scratch);
@@ -157,12 +170,13 @@ int ECCalc_Run(const ECDataOptions* data_options, ECImageInfo* info, ECOptions* 
   if (work) {
     ECImageInfo wide = *info;
     wide.width += 20;
-    ECColor_MakeWork(&wide, &params->grid, manual, work);
+    const int made = ECColor_MakeWork(&wide, &params->grid, manual, work);
+    if (made != 0) {
+      ECLog_Print("ECCalc_Run() error !! colour work not made (%d)\n", made);
+      return finish(made);
+    }
   }
-  info->format = format;
-  info->output_format = output_format;
-  options->sharpness = sharpness;
-  return ECPreset_ApplyDataFile(params, record);
+  return finish(calc);
 }
 
 ECCalcHandleState* ECCalc_HandleState(ECHandle* handle) {
@@ -196,8 +210,13 @@ int ECCalc_HandleCalculate(ECHandle* handle) {
   const int32_t method = context ? context->settings.nr_method : 0;
   const int rc = ECCalc_Run(data_options, &handle->info, &handle->options, &state->results, &handle->params,
                             &state->manual, &state->work, record, method);
-  state->work_made = 1;
-  handle->color_work = &state->work;
+  if (state->work.tables.lookup) {
+    state->work_made = 1;
+    handle->color_work = &state->work;
+  }
+  // Without correction only the colour work is used: a calculation that
+  // failed (a photo that was not sampled) leaves it converting as is.
+  if (rc != 0 && state->work_made && !handle->correction_on) return 0;
   return rc;
 }
 

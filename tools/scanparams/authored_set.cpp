@@ -116,16 +116,25 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(106, "LINEARSCALE", 6016, "LOCATION_DATA_TOLERANCE", 5);
   f.Number(106, "LINEARSCALE", 6017, "LOCATION_RATIO_SEARCH_RANGE", 40);
   f.Number(106, "LINEARSCALE", 6018, "LOCATION_SWITCH_SIDE_EDGE", 0);
-  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", 250);
+  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", c.pattern_version == 0 ? 300 : 250);
   f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 250);
   f.Number(107, "SENSING", 7006, "LINE_SCAN_WIDTH", 20);
   f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 12);
+  // Print-skew fields at the scan area's sides. In version 0 they are 14 mm
+  // wide and their windows stand 10 mm from the area's edges; their marks
+  // run 21 mm in from the edges and stop 1.5 mm short of the patterns'
+  // vertical lines, so that a sheet turned by 2 degrees and shifted by 5 mm
+  // keeps the windows on the marks and the vertical lines off them.
+  const bool v0 = c.pattern_version == 0;
   f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 0);
-  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", 190);
+  f.Number(108, "PRINTSKEW", 8002, "PRINTSKEW_TRIM_R_LEFT", v0 ? 186 : 190);
   f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 0);
-  f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", 40);
-  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", 40);
-  f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", 2500);
+  f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", v0 ? 100 : 40);
+  f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", v0 ? 20 : 40);
+  // The lower print-skew marks 60 mm below the upper line: in version 0
+  // half way between the upper pattern's upper line and the middle of its
+  // frame, so that a turned and shifted sheet keeps them apart.
+  f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", v0 ? 1700 : 2500);
   f.Number(108, "PRINTSKEW", 8009, "PRINTSKEW_PERMIT_DIFF_STD", 10);
   f.Number(108, "PRINTSKEW", 8010, "PRINTSKEW_PERMIT_DIFF_LR", 10);
   f.Number(109, "DENSITYSLANT", 9001, "DENSITYSLANT_SWITCH", 1);
@@ -158,13 +167,14 @@ ParamSetFile CorrectionFile(int n) {
 
   f.NumberFamily(101, "PATTERN", 1011, "PATTERN_CONCENT_%d_CNT", V(c.inks, kBands));
   f.NumberFamily(102, "SCAN", 2006, "SCAN_%d_PATTERN_COUNT", V(scans, kPatternsPerScan));
-  // Band b of a pattern, from the pattern's left edge: 20 mm wide every
-  // 25 mm in version 0; 10 mm wide every 14 mm in version 1, where the
-  // sheet's patterns stand side by side.
+  // Band b of a pattern, from the pattern's left edge: 16 mm wide every
+  // 21 mm in version 0, centred between the frame's vertical lines with
+  // 27.5 mm clear on either side for the skew windows; 10 mm wide every
+  // 14 mm in version 1, where the sheet's patterns stand side by side.
   V starts, ends;
   for (std::uint32_t b = 0; b < kBands; ++b) {
-    starts.push_back(c.pattern_version == 0 ? 140 + 250 * b : 20 + 140 * b);
-    ends.push_back(c.pattern_version == 0 ? 340 + 250 * b : 120 + 140 * b);
+    starts.push_back(c.pattern_version == 0 ? 275 + 210 * b : 20 + 140 * b);
+    ends.push_back(c.pattern_version == 0 ? 435 + 210 * b : 120 + 140 * b);
   }
   f.NumberFamily(107, "SENSING", 7001, "CONCENTRATION_%d_START_OFFSET", starts);
   f.NumberFamily(107, "SENSING", 7002, "CONCENTRATION_%d_END_OFFSET", ends);
@@ -178,10 +188,21 @@ ParamSetFile CorrectionFile(int n) {
   f.List(104, "CORRECTION", 4002, "SAMPLING", kSampling);
   f.List(104, "CORRECTION", 4013, "COLOR_CODE_ORDER", colours);
   // Clear of the bands: of the cut-out patterns in version 0, of the sheet
-  // in version 1.
-  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2", {150, c.pattern_version == 0 ? 1500u : 1800u});
-  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {10, 120});
-  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {250, 900});
+  // in version 1. In version 0 each window stands in the middle of the
+  // clear strip beside the bands (25.2 and 152.8 mm on the 180 mm cut-out):
+  // a sheet turned by 2.5 degrees about the bed corner moves the lower
+  // pattern up to 7.3 mm sideways, and with a 5 mm shift that still keeps
+  // the sheet inside the scan area the strip's edges move by less than the
+  // 12 mm the windows keep from them.
+  f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2",
+         {c.pattern_version == 0 ? 252u : 150u, c.pattern_version == 0 ? 1528u : 1800u});
+  // In version 0 the lower window (57 to 100 mm of the field) holds the
+  // lower mark (72.5 mm) and leaves out the upper pattern's upper and lower
+  // lines (42.5 and 117.5 mm) however the sheet lies within 5 mm and 2.5
+  // degrees (up to 13.4 mm up or down at the area's right side).
+  const bool pv0 = c.pattern_version == 0;
+  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {pv0 ? 14u : 10u, pv0 ? 101u : 120u});
+  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {pv0 ? 300u : 250u, pv0 ? 405u : 900u});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
   f.List(113, "CORRECTDATA", 13002, "LIMIT_ERR_MIN_MAX_U", {40, 220});
   f.List(113, "CORRECTDATA", 13003, "LIMIT_ERR_MIN_MAX_N", {40, 220});
@@ -208,9 +229,16 @@ ParamSetFile CorrectionFile(int n) {
   f.ListFamily(102, "SCAN", 2005, "SCAN_%d_WIDTH_HEIGHT", Repeat(scans, {200, 280}));
   f.ListFamily(103, "TRIMMING", 3002, "TRIMMING_%d_WIDTH_HEIGHT", trim_size);
   f.ListFamily(103, "TRIMMING", 3001, "TRIMMING_%d_LEFT_TOP", trim_at);
-  f.ListFamily(112, "DUSTDETECT", 12003, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", Repeat(c.inks, {10, 12, 14, 16, 18}));
-  f.ListFamily(112, "DUSTDETECT", 12004, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", Repeat(c.inks, {8, 10, 12, 14, 16}));
-  f.ListFamily(112, "DUSTDETECT", 12005, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", Repeat(c.inks, {10, 12, 14, 16, 18}));
+  // The spread a clean raster of band b may show: sensor noise up to a
+  // sigma of 3 grey levels spans about 20 levels over a 20 mm raster, and
+  // lamp fall-off of up to 15 % at the bed's edges takes up to 4.5 % of the
+  // band's grey across it (10 levels on the lightest band, 2 on the
+  // darkest). The rasters next to the frame lines get 2 more. A speck of
+  // dust or a fibre stands out far beyond these on every band but the
+  // darkest.
+  f.ListFamily(112, "DUSTDETECT", 12003, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_U", Repeat(c.inks, {32, 30, 28, 26, 24}));
+  f.ListFamily(112, "DUSTDETECT", 12004, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_N", Repeat(c.inks, {30, 28, 26, 24, 22}));
+  f.ListFamily(112, "DUSTDETECT", 12005, "DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", Repeat(c.inks, {32, 30, 28, 26, 24}));
   std::vector<Rows> calc;
   for (std::uint32_t i = 0; i < c.inks; ++i) {
     Rows per_sampling;

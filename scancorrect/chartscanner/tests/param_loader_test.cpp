@@ -231,7 +231,7 @@ TEST(ParamFiles, BrokenFilesGiveTheirCodeAndText) {
        kParamKeyBad, "LoadDefFile", "  Details : PRINTSKEW_TRIM_x_LEFT or PRINTSKEW_TRIM_TOP"},
       {"def 12", kDef, [](ParamSetFile& f) { SetValues(f, "PRINTSKEW", "PRINTSKEW_TRIM_WIDTH_HEIGHT", {201, 270}); },
        kParamKeyBad, "LoadDefFile", "  Details : PRINTSKEW_TRIM_WIDTH_HEIGHT"},
-      {"def 13", kDef, [](ParamSetFile& f) { SetValues(f, "PRINTSKEW", "PRINTSKEW_R_LINE_SCAN_X", {100}); },
+      {"def 13", kDef, [](ParamSetFile& f) { SetValues(f, "PRINTSKEW", "PRINTSKEW_R_LINE_SCAN_X", {140}); },
        kParamKeyBad, "LoadDefFile", "  Details : PRINTSKEW_x_LINE_SCAN_X or PRINTSKEW_LINE_SCAN_AREA"},
       {"def 15", kDef,
        [](ParamSetFile& f) { SetValues(f, "DENSITYSLANT", "DENSITYSLANT_RASTER_START_END", {171, 170}); },

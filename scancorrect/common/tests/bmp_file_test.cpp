@@ -138,10 +138,22 @@ TEST(BmpFile, OpenPlacesPaletteAndPixelsByTheBitCount) {
     std::size_t pixel_offset;
   } cases[] = {
       {"8-bit, 256 entries", RawBmp{}, kBmpOk, 1078},
-      {"8-bit, 16 colours, stored offset 1078", [] { RawBmp r; r.colours_used = 16; return r; }(), kBmpOk, 118},
-      {"8-bit, 16 colours, stored offset 0", [] { RawBmp r; r.colours_used = 16; r.stored_offset = 0; return r; }(),
-       kBmpOk, 118},
-      {"24-bit", [] { RawBmp r; r.bits = 24; r.stored_offset = 999; return r; }(), kBmpOk, 54},
+      {"8-bit, 16 colours", [] { RawBmp r; r.colours_used = 16; return r; }(), kBmpOk, 118},
+      {"8-bit, a gap after the palette",
+       [] { RawBmp r; r.colours_used = 16; r.stored_offset = 200; r.length = 200 + 4 * 2; return r; }(), kBmpOk, 200},
+      {"8-bit, 108-byte header", [] { RawBmp r; r.header_size = 108; return r; }(), kBmpOk, 14 + 108 + 1024},
+      {"8-bit, 124-byte header", [] { RawBmp r; r.header_size = 124; return r; }(), kBmpOk, 14 + 124 + 1024},
+      {"24-bit", [] { RawBmp r; r.bits = 24; return r; }(), kBmpOk, 54},
+      {"24-bit, 124-byte header", [] { RawBmp r; r.bits = 24; r.header_size = 124; return r; }(), kBmpOk, 138},
+      {"24-bit, a gap before the rows",
+       [] { RawBmp r; r.bits = 24; r.stored_offset = 64; r.length = 64 + 12 * 2; return r; }(), kBmpOk, 64},
+      {"stored offset 0", [] { RawBmp r; r.colours_used = 16; r.stored_offset = 0; return r; }(), kBmpInvalid, 0},
+      {"stored offset inside the palette", [] { RawBmp r; r.stored_offset = 100; return r; }(), kBmpInvalid, 0},
+      {"stored offset past the end", [] { RawBmp r; r.bits = 24; r.stored_offset = 999; return r; }(), kBmpInvalid,
+       0},
+      {"12-byte header", [] { RawBmp r; r.header_size = 12; return r; }(), kBmpInvalid, 0},
+      {"64-byte header", [] { RawBmp r; r.header_size = 64; return r; }(), kBmpInvalid, 0},
+      {"8-bit, run-length coded", [] { RawBmp r; r.compression = 1; return r; }(), kBmpInvalid, 0},
       {"24-bit, compression 1", [] { RawBmp r; r.bits = 24; r.compression = 1; return r; }(), kBmpOk, 54},
       {"24-bit, compression 3", [] { RawBmp r; r.bits = 24; r.compression = 3; return r; }(), kBmpInvalid, 0},
       {"1-bit", [] { RawBmp r; r.bits = 1; return r; }(), kBmpInvalid, 0},
@@ -180,6 +192,36 @@ TEST(BmpFile, OpenPlacesPaletteAndPixelsByTheBitCount) {
     EXPECT_EQ(img.GetHeight(), c.raw.height) << c.what;
     EXPECT_EQ(img.Close(), kBmpOk);
   }
+}
+
+TEST(BmpFile, OpenAppliesAPaletteThatIsNotTheGreyRamp) {
+  TempRoot root;
+  RawBmp raw;
+  raw.width = 4;
+  raw.height = 2;
+  raw.colours_used = 4;
+  std::string bytes = raw.Bytes();
+  // Entries: black, white, pure red, mid grey; the rows hold 0 1 2 3 / 3 2 1 0.
+  const std::uint8_t palette[4][4] = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 128, 128, 0}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) bytes[54 + 4 * i + k] = static_cast<char>(palette[i][k]);
+  const std::size_t rows = 54 + 16;
+  for (int x = 0; x < 4; ++x) {
+    bytes[rows + x] = static_cast<char>(3 - x);  // bottom row first
+    bytes[rows + 4 + x] = static_cast<char>(x);
+  }
+  WriteFile(root.path() / "p.bmp", bytes);
+  CBmpFile img;
+  ASSERT_EQ(img.Open(Folder(root).c_str(), "p.bmp"), kBmpOk);
+  const std::uint8_t top[4] = {0, 255, 76, 128}, bottom[4] = {128, 76, 255, 0};
+  for (std::uint32_t x = 0; x < 4; ++x) {
+    EXPECT_EQ(*img.GetPixelAddress(x, 0), top[x]) << x;
+    EXPECT_EQ(*img.GetPixelAddress(x, 1), bottom[x]) << x;
+  }
+  // The file itself keeps its indices.
+  *img.GetPixelAddress(0, 0) = 9;
+  EXPECT_EQ(img.Close(), kBmpOk);
+  EXPECT_EQ(ReadFile(root.path() / "p.bmp"), bytes);
 }
 
 TEST(BmpFile, OpenFailures) {

@@ -42,11 +42,15 @@ inline void Put(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// A BMP file of the given header values; pixel rows of stride × |height|
-// bytes of value `fill` after 54 + 4 × entries bytes, truncated to
-// `length` when that is not npos.
+// A BMP file of the given header values: a `header_size`-byte information
+// header, a grey-ramp palette of the entries of an 8-bit file, then pixel
+// rows of stride × |height| bytes of value `fill`, truncated to `length`
+// when that is not npos. The stored pixel offset is where the rows start
+// unless `stored_offset` says otherwise.
 struct RawBmp {
-  std::uint32_t bits = 8, width = 3, compression = 0, colours_used = 0, stored_offset = 1078;
+  static constexpr std::uint32_t kWhereTheRowsStart = 0xFFFFFFFF;
+  std::uint32_t bits = 8, width = 3, compression = 0, colours_used = 0, stored_offset = kWhereTheRowsStart;
+  std::uint32_t header_size = 40;
   std::int32_t height = 2;
   std::string signature = "BM";
   std::uint8_t fill = 0x11;
@@ -56,20 +60,23 @@ struct RawBmp {
     const std::uint32_t entries = bits == 8 ? (colours_used ? colours_used : 256) : 0;
     const std::size_t stride = (static_cast<std::size_t>(width) * bits / 8 + 3) & ~std::size_t{3};
     const std::size_t rows = static_cast<std::size_t>(height < 0 ? -height : height);
-    const std::size_t full = 54 + 4 * entries + stride * rows;
-    const std::size_t size = length == std::string::npos ? full : std::max<std::size_t>(length, 54);
-    std::string s(std::min<std::size_t>(size, 54 + 4 * entries), '\0');
+    const std::size_t rows_at = 14 + header_size + 4 * static_cast<std::size_t>(std::min<std::uint32_t>(entries, 256));
+    const std::size_t full = rows_at + stride * rows;
+    const std::size_t size = length == std::string::npos ? full : std::max<std::size_t>(length, rows_at);
+    std::string s(rows_at, '\0');
     s.append(size - s.size(), static_cast<char>(fill));
     s.replace(0, 2, signature.substr(0, 2));
     Put(s, 2, static_cast<std::uint32_t>(full), 4);
-    Put(s, 10, stored_offset, 4);
-    Put(s, 14, 40, 4);
+    Put(s, 10, stored_offset == kWhereTheRowsStart ? static_cast<std::uint32_t>(rows_at) : stored_offset, 4);
+    Put(s, 14, header_size, 4);
     Put(s, 18, width, 4);
     Put(s, 22, static_cast<std::uint32_t>(height), 4);
     Put(s, 26, 1, 2);
     Put(s, 28, bits, 2);
     Put(s, 30, compression, 4);
     Put(s, 46, colours_used, 4);
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(entries, 256); ++i)
+      for (int k = 0; k < 3; ++k) s[14 + header_size + 4 * i + k] = static_cast<char>(i);
     if (length != std::string::npos) s.resize(length);
     return s;
   }

@@ -96,6 +96,53 @@ TEST(ShmChartScan, AReadyMadeInputGivesTheSameTableWithoutAScan) {
 
 namespace {
 
+// The same picture with a 124-byte information header (as image editors
+// write them): the V5 fields after the first 40 bytes, the palette and the
+// rows moved along.
+std::string WithV5Header(const std::string& bmp) {
+  const auto get32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | std::uint8_t(bmp[at + i]);
+    return v;
+  };
+  const auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (8 * i));
+  };
+  std::string extra(84, '\0');
+  put32(extra, 56 - 40, 0x73524742);  // colour space "sRGB"
+  put32(extra, 108 - 40, 4);          // rendering intent: perceptual
+  std::string out = bmp.substr(0, 54) + extra + bmp.substr(54);
+  put32(out, 2, std::uint32_t(out.size()));
+  put32(out, 10, get32(10) + 84);
+  put32(out, 14, 124);
+  return out;
+}
+
+}  // namespace
+
+TEST(ShmChartScan, AV5HeaderInputAndItsPlainCopyGiveTheSameTable) {
+  ShmChartRun f;
+  f.SetNumber("SHMINITLRS", "DEBUG", "LEAVE_SCANIMAGE_SWITCH", 1);
+  ASSERT_TRUE(f.Prepare(2));
+  ASSERT_TRUE(f.OpenSession(2));
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  SHM_STATUS st = f.WaitEnd();
+  ASSERT_EQ(st.state, kStateTableReady) << st.error;
+  const std::vector<std::uint8_t> plain = FetchTable(f, st);
+  const std::string picture = zel::test::ReadFile(f.logs + "SHM_SCAN.BMP");
+  ASSERT_EQ(picture.substr(0, 2), "BM");
+  fs::remove(f.logs + "SHM_SCAN.BMP");
+  zel::test::WriteFile(f.logs + "SHM_INPUT.BMP", WithV5Header(picture));
+  fs::remove(f.bed / "chart.bmp");
+  ASSERT_EQ(f.Scan(&scan), 0u);
+  st = f.WaitEnd();
+  ASSERT_EQ(st.state, kStateTableReady) << st.error << "\n" << f.OperationLog();
+  EXPECT_EQ(FetchTable(f, st), plain);
+}
+
+namespace {
+
 struct InProcess {
   std::unique_ptr<CSHMGenerator> session;
   explicit InProcess(ShmChartRun& f, std::uint32_t config = 2) {

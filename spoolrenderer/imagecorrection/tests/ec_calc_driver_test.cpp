@@ -221,6 +221,70 @@ TEST(CalcDriver, SceneFlagsOfTheConfidences) {
   }
 }
 
+// A calculation that fails says so, and the run puts back what it changed
+// for its duration.
+TEST(CalcDriver, FailuresOfTheCalculationAndTheColourWorkAreReturned) {
+  const Rgb photo = smptest::Photo(320, 240);
+  Calculated r(photo);
+  ASSERT_TRUE(r.sampled);
+  ECHandle* h = r.engine.Handle();
+  const ECSamplingResults results{};
+  {
+    // No parameter tree: the tree part fails.
+    ECParamBlock bare = h->params;
+    bare.root = nullptr;
+    ECImageInfo info = h->info;
+    info.format = 3;
+    info.output_format = 4;
+    ECOptions options = h->options;
+    options.sharpness = 4;
+    ECColorWork work{};
+    EXPECT_EQ(ECCalc_Run(nullptr, &info, &options, &results, &bare, &r.manual, &work, nullptr, 0), 1103);
+    EXPECT_EQ(info.format, 3);
+    EXPECT_EQ(info.output_format, 4);
+    EXPECT_EQ(options.sharpness, 4);
+    // The record stays cleared: no adjustment of its own.
+    EXPECT_EQ(r.manual.brightness, 0);
+    EXPECT_EQ(r.manual.contrast, 0);
+    ECColor_ReleaseWork(&work);
+  }
+  {
+    // A colour work that cannot be made (a lookup is already there).
+    ECOptions options = h->options;
+    ECColorWork work{};
+    ASSERT_EQ(ECCalc_Run(nullptr, &h->info, &options, &results, &h->params, &r.manual, &work, nullptr, 0), 0);
+    ASSERT_NE(work.tables.lookup, nullptr);
+    ECColorWork again = work;
+    const int rc = ECCalc_Run(nullptr, &h->info, &options, &results, &h->params, &r.manual, &again, nullptr, 0);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(rc, EC_CORR_LOOKUP_EXISTS);
+    ECColor_ReleaseWork(&work);
+  }
+}
+
+// On a handle: a photo whose sampling is gone cannot be calculated. With
+// correction on the failure stands; with conversion only the colour work of
+// the cleared record serves.
+TEST(CalcDriver, AHandleWhoseCalculationFailsIsCorrectedOnlyWithoutCorrection) {
+  const Rgb photo = smptest::Photo(320, 240);
+  for (int correction : {1, 0}) {
+    Engine engine;
+    ASSERT_EQ(engine.Start(photo.width, photo.height), 0);
+    ASSERT_EQ(engine.Sample(photo), 0);
+    ECHandle* h = engine.Handle();
+    static const char* const kSampling[1] = {"Sampling"};
+    ECParam_ResetBranches(engine.Root(), kSampling, 1, 0);
+    h->correction_on = correction;
+    const int rc = ECCalc_HandleCalculate(h);
+    if (correction) {
+      EXPECT_NE(rc, 0);
+    } else {
+      EXPECT_EQ(rc, 0);
+      EXPECT_NE(h->color_work, nullptr);
+    }
+  }
+}
+
 TEST(CalcDriver, MissingArguments) {
   ECImageInfo info{};
   ECOptions options{};

@@ -1,10 +1,17 @@
 #include "spoolrenderer/imagecorrection/ec_memory.h"
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the heap in use.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "common/trace.h"
 #include "platform/named_objects.h"
@@ -21,6 +28,15 @@ struct ZoneDeleter {
 using ZonePtr = std::unique_ptr<ECZone, ZoneDeleter>;
 
 ZonePtr NewZone() { return ZonePtr(ECMem_ZoneCreate()); }
+
+// Bytes the allocator has handed out and not had back.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 TEST(EcZone, NewZoneIsEmptyWithScratchAndNoLimit) {
   ZonePtr zone = NewZone();
@@ -162,9 +178,22 @@ TEST(EcZone, SweepOfAllGarbageEmptiesTheZone) {
 }
 
 TEST(EcZone, DestroyFreesReferencedBlocksToo) {
+  // The heap in use, as the allocator counts it, is back where it was once
+  // the zone is gone, blocks with references and floating ones alike.
+  const std::size_t before = HeapInUse();
   ECZone* zone = ECMem_ZoneCreate();
-  for (int i = 0; i < 4; ++i) ECMem_ZoneAlloc(zone, 32, i % 2);
-  ECMem_ZoneDestroy(zone);  // the sanitizer's leak check sees the rest
+  ASSERT_NE(zone, nullptr);
+  void* blocks[4] = {};
+  for (int i = 0; i < 4; ++i) blocks[i] = ECMem_ZoneAlloc(zone, 4096, i % 2);
+  for (void* b : blocks) ASSERT_NE(b, nullptr);
+  ECMem_Retain(blocks[0]);
+  ECMem_Retain(blocks[1]);
+  EXPECT_EQ(ECMem_Header(blocks[0])->refs, 2);
+  const std::size_t held = HeapInUse();
+  ECMem_ZoneDestroy(zone);
+  const std::size_t after = HeapInUse();
+  EXPECT_GE(held, before + 4 * 4096);
+  EXPECT_EQ(after, before);
   ECMem_ZoneDestroy(nullptr);
 }
 

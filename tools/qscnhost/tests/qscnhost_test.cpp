@@ -274,3 +274,21 @@ TEST(QscnHost, AScaleScanWithoutLocationSwitchesStartsNothing) {
   EXPECT_TRUE(Has(lines, "no worker ran"));
   EXPECT_EQ(lines.back(), "QSCN_Close: 0");
 }
+
+// A staged installation as it stands: its parameter set and the scan bed
+// stage-root makes for each scanner the set names open the scanner.
+TEST(QscnHost, AStagedInstallationOpensItsScanBed) {
+  zel::test::StagedRoot root;
+  for (const char* device : {"FlatScan 600", "FlatScan 720", "FlatScan 1440"})
+    EXPECT_TRUE(fs::is_regular_file(zel::ProgramDataFolder() / "ScanBeds" / device / "scanbed.ini")) << device;
+  const fs::path logs = root.path() / "logs", work = root.path() / "work";
+  fs::create_directories(logs);
+  fs::create_directories(work);
+  std::vector<std::string> argv{(zel::test::BinDir() / "qscnhost").string(), "--log", logs.string(), "--work",
+                                work.string(), "--poll", "20", "--scan-index", "1", "--output", "AREA2.BMP", "image"};
+  zel::test::Child child(argv);
+  std::vector<std::string> lines;
+  while (auto line = child.ReadLine(std::chrono::seconds(60))) lines.push_back(*line);
+  child.Wait();
+  EXPECT_TRUE(Has(lines, "QSCN_Open: 0")) << Joined(lines);
+}
