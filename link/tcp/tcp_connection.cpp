@@ -77,7 +77,11 @@ int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t add
                                             static_cast<unsigned short>(port));
   boost::system::error_code ec;
   socket_.close(ec);
-  socket_.connect(peer, ec);
+  socket_.open(peer.protocol(), ec);
+  if (!ec) {
+    ZELComSetCloseOnExec(socket_.native_handle());
+    socket_.connect(peer, ec);
+  }
   if (ec) {
     int rc = ZELComMapSocketError(ec);
     ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);

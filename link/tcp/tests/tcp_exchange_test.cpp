@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "link/common/tests/inheritable_sockets.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -363,6 +364,16 @@ TEST_F(TcpTransport, Listeners) {
   EXPECT_EQ(tcp_->ZELComIFGetSuportProtocol(&protocol), 0);
   EXPECT_EQ(protocol, 6);
   EXPECT_EQ(tcp_->ZELComIFInitialize(1), 0);
+}
+
+TEST_F(TcpTransport, NoSocketOfAnExchangeIsInherited) {
+  Listen();
+  // Checked while the listener, the sender's connection and the accepted
+  // one are all open.
+  std::vector<int> inheritable{-1};
+  sink_.SetDuring([&] { inheritable = InheritableSockets(); });
+  ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+  EXPECT_EQ(inheritable, std::vector<int>{});
 }
 
 TEST_F(TcpTransport, IdlePeerTimesOutWithoutBlockingOthers) {
