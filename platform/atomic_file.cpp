@@ -71,7 +71,6 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
     ::unlink(tmp.c_str());
     return false;
   }
-  if (flush) SyncFolderOf(file);  // the content is in place already; only its survival of a power loss is at stake
   return true;
 }
 
