@@ -32,6 +32,22 @@ bool ReadWholeFile(const fs::path& file, std::string* out) {
   return true;
 }
 
+namespace {
+
+// Forces the folder's entries to disk, so that a rename in it survives a
+// power loss.
+bool SyncFolderOf(const fs::path& file) {
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
   static std::atomic<unsigned> counter{0};
   fs::path tmp = file;
@@ -55,6 +71,21 @@ bool WriteFileAtomic(const fs::path& file, std::string_view bytes, bool flush) {
     ::unlink(tmp.c_str());
     return false;
   }
+  return true;
+}
+
+bool ReplaceFileAtomic(const fs::path& from, const fs::path& to) {
+  const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::fsync(fd) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return false;
+  }
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncFolderOf(to);
   return true;
 }
 

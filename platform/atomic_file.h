@@ -22,6 +22,12 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
 // cannot be written.
 bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to, bool flush = true);
 
+// Moves `from` over `to` in one step after forcing its content to disk, then
+// forces the folder entry: a crash at any point leaves the old or the new
+// `to`, never neither. False with errno set when a step fails (`to` is then
+// as it was).
+bool ReplaceFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // An exclusive or shared lock on a lock file (created when missing, for
 // owner and group), held until the object goes. Waits at most `timeout` for other holders.
 class LockFile {

@@ -72,6 +72,9 @@ pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opt
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
   else if (opts.stderr_fd >= 0)
     posix_spawn_file_actions_adddup2(&fa, opts.stderr_fd, 2);
+  // The child gets standard input, output and error only, whatever a
+  // descriptor's close-on-exec flag says.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   if (!opts.working_dir.empty())
     posix_spawn_file_actions_addchdir_np(&fa, opts.working_dir.c_str());
 

@@ -24,8 +24,9 @@ struct SpawnOptions {
   bool stderr_to_stdout = false;                   // standard error joins standard output
 };
 
-// Starts argv[0] (searched on PATH when it has no slash). Returns the process
-// id, or -1 with errno set.
+// Starts argv[0] (searched on PATH when it has no slash). The child gets no
+// descriptor but standard input, output and error. Returns the process id, or
+// -1 with errno set.
 pid_t SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opts = {});
 
 // Waits for the process to end. Returns its exit code (128 + signal when it

@@ -8,9 +8,9 @@
 
 #include "common/errors.h"
 #include "common/file_utility.h"
-#include "common/system_utility.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "platform/atomic_file.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "station/client_types.h"
@@ -189,40 +189,24 @@ int ReplaceWithSavedFile(const std::u16string& path) {
   const fs::path target = PathFromU16(path);
   fs::path source = target;
   source += ".save";
-  fs::path backup;
-  int rc = ZELERROR_NO_ERROR;
   try {
     if (!fs::exists(source)) {
       ZEL_TRACE_WORD("boost::filesystem::exists(oSrcPath)", "bail");
       TraceFormatW(1024, L"New \"%s\" not exist", ToUtf8(std::u16string_view(path)).c_str());
       return kNewFileMissing;
     }
-    if (fs::exists(target)) {
-      char16_t uuid[40] = {};
-      ZELUtilCreateUuidString(uuid, 37);
-      backup = target.parent_path() / PathFromU16(uuid);
-      fs::rename(target, backup);
+    // One rename over the old file: a crash leaves the old list or the new
+    // one, never neither.
+    if (!ReplaceFileAtomic(source, target)) {
+      const std::error_code ec(errno, std::generic_category());
+      throw fs::filesystem_error("cannot replace the printer list", source, target, ec);
     }
-    fs::rename(source, target);
   } catch (const fs::filesystem_error& e) {
     TraceFormatA(1024, "%s ZELStatusUtilityCommon: %s\n", "[ZEL]", e.what());
-    rc = ZELERROR_UNKNOWN;
+    return ZELERROR_UNKNOWN;
   } catch (...) {
     TraceFormatW(512, L"Fatal error occured.");
-    rc = ZELERROR_UNKNOWN;
+    return ZELERROR_UNKNOWN;
   }
-  if (!backup.empty()) {
-    try {
-      if (rc != ZELERROR_NO_ERROR) {
-        fs::rename(backup, target);
-      } else {
-        fs::remove_all(backup);
-      }
-    } catch (const fs::filesystem_error& e) {
-      TraceFormatA(1024, "%s ZELStatusUtilityCommon: %s\n", "[ZEL]", e.what());
-    } catch (...) {
-      TraceFormatW(512, L"Fatal error occured.");
-    }
-  }
-  return rc;
+  return ZELERROR_NO_ERROR;
 }

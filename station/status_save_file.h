@@ -35,6 +35,6 @@ class CZELStatusSerializationWin final : public CZELStatusSerializationIF {
 // Null when memory runs out.
 std::unique_ptr<CZELStatusSerializationIF> CreateStatusSerializer(const char16_t* path);
 
-// Moves the file "<path>.save" over the file at path, keeping the old
-// file under a UUID name until the new one is in place.
+// Moves the file "<path>.save" over the file at path in one step, its
+// content forced to disk first.
 int ReplaceWithSavedFile(const std::u16string& path);

@@ -141,6 +141,10 @@ int CZELCTask::Cancel(CZELCPSPrinter* printer, std::int32_t page_id) {
   return ZELERROR_NO_ERROR;
 }
 
+void CZELCTask::UpdateRequestStatusAtServerCancel() {
+  if (Of(this) != 0) Set(this, (Of(this) & ~0xD0u) | kCanceled);
+}
+
 int CZELCTask::CancelSortersAfterProduct(CZELCPSPrinter* printer, CZELCProduct* product, int index) {
   if (GetContainerChildObject(index) != product)
     return Failed("GetContainerChildObject(in_nBaseProductIndex) == in_pBaseProduct", ZELERROR_CPS_TREE);

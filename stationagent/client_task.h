@@ -32,6 +32,10 @@ class CZELCTask : public CZELPrintBaseItem {
   // Page ID 0 cancels the whole task.
   int Cancel(CZELCPSPrinter* printer, std::int32_t page_id);
   int CancelSortersAfterProduct(CZELCPSPrinter* printer, CZELCProduct* product, int index);
+  // The print server gave up on a page of the task: its result turns
+  // canceled as a page cancel of the client makes it (the canceled mark
+  // stays unset).
+  void UpdateRequestStatusAtServerCancel();
   // Completes at most one child per call, strictly in order; the task
   // completes after its last item.
   int CheckComplete(CZELCPSPrinter* printer, bool* complete);

@@ -22,6 +22,12 @@ using namespace cpsstatus;
 
 namespace {
 
+// A page that the print server canceled, rather than printed, leaves its
+// task's result canceled.
+void TaskCanceledByServer(CZELCProduct* product) {
+  if (CZELCTask* task = product ? product->GetParentTask() : nullptr) task->UpdateRequestStatusAtServerCancel();
+}
+
 constexpr std::int32_t kProductResolution = 360;
 
 int Bail(const char* cond, int code) {
@@ -358,7 +364,14 @@ int CZELCPSRequestSpooler::UpdateRequestStatusAtCancel(const void* data) {
       ZEL_TRACE_MSG("CZELCPSRequestSpooler::UpdateRequestStatusAtCancel",
                     "PSC$ UpdateRequestStatusAtCancel(). Product Cancel[%s]", ToUtf8(id).c_str());
       if (!product) return Bail("pProduct != NULL", ZELERROR_CPS_INVALID_NOTICE);
-      return product->UpdateRequestStatusAtCancel();
+      const int rc = product->UpdateRequestStatusAtCancel();
+      if (rc == ZELERROR_NO_ERROR) {
+        bool any = false;
+        for (int i = 0; i < product->GetChildCount(); ++i)
+          if (CZELPrintBaseItem* page = product->GetContainerChildObject(i)) any = any || ZELCStatus_IsCancel(Of(page));
+        if (any) TaskCanceledByServer(product);
+      }
+      return rc;
     }
     if (record.eTarget == 1) {
       const std::u16string name = Field(record.szImageName);
@@ -366,7 +379,9 @@ int CZELCPSRequestSpooler::UpdateRequestStatusAtCancel(const void* data) {
       ZEL_TRACE_MSG("CZELCPSRequestSpooler::UpdateRequestStatusAtCancel",
                     "PSC$ UpdateRequestStatusAtCancel(). Image Cancel[%s]", ToUtf8(name).c_str());
       if (!page) return Bail("pPageInfo != NULL", ZELERROR_CPS_INVALID_NOTICE);
-      return page->UpdateRequestStatusAtCancel();
+      const int rc = page->UpdateRequestStatusAtCancel();
+      if (rc == ZELERROR_NO_ERROR && ZELCStatus_IsCancel(Of(page))) TaskCanceledByServer(page->GetParentProduct());
+      return rc;
     }
     return ZELERROR_CPS_INVALID_NOTICE;
   });

@@ -1,7 +1,11 @@
 // EventRelay as a program on a staged installation: registration, start,
 // the requests of an operator PC on this computer while the print server
 // is down, the stop control, and a start that cannot find LinkHost.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include "platform/service_host.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/trace_lines.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -102,6 +107,31 @@ TEST_F(RelayProcess, WithoutTheModuleDirectoryTheStartFails) {
   EXPECT_TRUE(IsState(zel::ServiceState::Stopped));
   EXPECT_EQ(EventLog().find("Service started"), std::string::npos);
   EXPECT_FALSE(fs::exists(zel::ServicePidFile(eventrelay::kServiceName)));
+}
+
+TEST_F(RelayProcess, AStartWhileAnotherProgramHoldsItsPortEndsAndTracesThePort) {
+  ASSERT_EQ(zel::RunProcess({Program().string(), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
+  const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(33200);
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
+  Child relay({Program().string()});
+  const auto rc = relay.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(rc.has_value()) << "it runs deaf";
+  EXPECT_NE(*rc, 0);
+  EXPECT_TRUE(IsState(zel::ServiceState::Stopped));
+  EXPECT_EQ(EventLog().find("Service started"), std::string::npos);
+  bool traced = false;
+  for (const std::string& line : trace.Take())
+    if (line.find("Port 33200 Listen Error") != std::string::npos) traced = true;
+  EXPECT_TRUE(traced);
+  ::close(other);
 }
 
 TEST_F(RelayProcess, UnregServerRemovesTheRegistration) {

@@ -177,7 +177,12 @@ int CZELComIF::Listen(IZELCommunicationModuleIF* transport, int protocol, int po
                       const ZELComSocketOption& options) {
   const int nRet = transport->ZELComIFStartListen(port, &options);
   if (nRet == zel::ZELERROR_NO_ERROR) ports_[protocol].push_back(port);
-  return nRet == ZELERROR_COM_LISTEN ? zel::ZELERROR_NO_ERROR : nRet;
+  // The local transport answers -7009 for a port this process serves
+  // already; from TCP or UDP it means nobody listens there.
+  if (nRet == ZELERROR_COM_LISTEN && protocol == ZELCOM_PROTOCOL_LOCAL) return zel::ZELERROR_NO_ERROR;
+  if (nRet != zel::ZELERROR_NO_ERROR)
+    ZEL_TRACE_MSG("CZELComIF::Listen", "COM$ Protocol %d Port %d Listen Error (%d)", protocol, port, nRet);
+  return nRet;
 }
 
 void CZELComIF::ReleaseTransports() {

@@ -1,7 +1,8 @@
 #pragma once
 // The listening servers of a transport module, one per port. Starting a
 // port that listens already succeeds; a server that cannot be made or
-// started gives -7001. Calls come under the module's guard.
+// started (the port taken, for example) gives -7009, traced with the port
+// and the reason. Calls come under the module's guard.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,9 +28,11 @@ class CListenerSet {
     try {
       server = make();
       server->Start();
-    } catch (const boost::system::system_error&) {
+    } catch (const boost::system::system_error& e) {
+      ZEL_TRACE_MSG(who, "COM$ Port %d Listen Error (%s)", port, e.what());
       return static_cast<int>(ZELERROR_COM_LISTEN);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+      ZEL_TRACE_MSG(who, "COM$ Port %d Listen Error (%s)", port, e.what());
       return static_cast<int>(ZELERROR_COM_LISTEN);
     }
     servers_.emplace(port, std::move(server));

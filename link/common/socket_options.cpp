@@ -25,6 +25,16 @@ int Seconds(std::uint32_t ms) {
 
 }  // namespace
 
+int ZELComSetCloseOnExec(int fd) {
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0 || ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) {
+    const int rc = ZELComMapErrno(errno);
+    ZEL_TRACE_MSG("ZELComSetCloseOnExec", "COM$ close-on-exec[%d] Error (%d)", fd, rc);
+    return rc;
+  }
+  return 0;
+}
+
 int ZELComApplyIoMode(int fd, const ZELComSocketOption& o) {
   if (!o.bIoModeSwitch) return 0;
   int flags = ::fcntl(fd, F_GETFL);

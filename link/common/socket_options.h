@@ -4,6 +4,8 @@
 // as the mapped code but never stops the others.
 #include "link/common/zel_com_module.h"
 
+// Keeps the descriptor out of started programs. Returns the mapped code.
+int ZELComSetCloseOnExec(int fd);
 // Non-blocking mode as the record asks (I/O-mode switch).
 int ZELComApplyIoMode(int fd, const ZELComSocketOption& options);
 // Receive, then send buffer size (buffer switch).

@@ -205,6 +205,11 @@ int CTCPCommunication::ReceiveFile(CTcpConnection& connection) {
   return connection.WriteResult(zel::ZELERROR_NO_ERROR);
 }
 
+std::chrono::milliseconds CTCPCommunication::AnswerWait(std::uint32_t port) const {
+  return port == static_cast<std::uint32_t>(kZELComServerPort) ? limits_.server_answer_timeout
+                                                               : limits_.client_answer_timeout;
+}
+
 int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, const char* request,
                                            const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
                                            std::uint32_t* reply_size, const ZELComSocketOption* options) {
@@ -217,14 +222,18 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
     boost::asio::io_context io;
     CTcpConnection connection(io);
     connection.SetMessageLimit(limits_.max_message);
-    connection.SetCloseWait(limits_.idle_timeout);
+    connection.SetCloseWait(limits_.step_timeout);
+    connection.SetWaits(limits_.step_timeout, -1);
     std::uint8_t* received = nullptr;
     std::uint32_t received_size = 0;
-    int rc = connection.Connect(options, to.nAddress, to.nPort);
+    int rc = connection.Connect(options, to.nAddress, to.nPort, limits_.connect_timeout);
     if (rc == 0) rc = connection.SendText(request);
     if (rc == 0) rc = connection.SendBinary(data, size);
     CFrameHeader header;
+    // The reply or the final answer comes once the peer's handler is done.
+    connection.SetWaitLimit(AnswerWait(to.nPort));
     if (rc == 0) rc = connection.ReadHeader(&header);
+    connection.SetWaitLimit(limits_.step_timeout);
     if (rc == 0 && header.IsBinary()) {
       if (header.length > limits_.max_message) {
         ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendReceive", "COM$ reply of %llu bytes refused",
@@ -252,6 +261,8 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
       ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
       rc = zel::ZELERROR_BAD_FRAME;
     }
+    // A failed exchange waits for nothing more from the peer.
+    if (rc) connection.SetCloseWait(std::chrono::milliseconds(0));
     const int closed = connection.Close();
     if (rc == 0) rc = closed;
     if (rc) {
@@ -281,15 +292,17 @@ int CTCPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint to,
     boost::asio::io_context io;
     CTcpConnection connection(io);
     connection.SetMessageLimit(limits_.max_message);
-    connection.SetCloseWait(limits_.idle_timeout);
+    connection.SetCloseWait(limits_.step_timeout);
+    connection.SetWaits(limits_.step_timeout, -1);
     const std::size_t units = zel::U16Len(file_name);
-    int rc = connection.Connect(options, to.nAddress, to.nPort);
+    int rc = connection.Connect(options, to.nAddress, to.nPort, limits_.connect_timeout);
     if (rc == 0) rc = connection.SendText(kFileRequest);
     if (rc == 0) rc = connection.SendBinary(file_name, units * 2);
     if (rc == 0) rc = connection.SendFile(data, size);
     std::int32_t result = 0;
     if (rc == 0) rc = connection.ReadResult(&result);
     if (rc == 0) rc = result;
+    if (rc) connection.SetCloseWait(std::chrono::milliseconds(0));
     const int closed = connection.Close();
     if (rc == 0) rc = closed;
     ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendDataAsFile", "COM$ End Time = %lld(ms)",

@@ -51,6 +51,8 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   int OnAccept(const std::shared_ptr<CTcpConnection>& connection);
   int ServeRequest(CTcpConnection& connection, const std::string& request, bool* handed);
   int ReceiveFile(CTcpConnection& connection);
+  // The sender's wait for the final answer from a peer's port.
+  std::chrono::milliseconds AnswerWait(std::uint32_t port) const;
 
   CTcpLimits limits_;
   std::mutex folder_lock_;  // listeners read the folder while it may be set

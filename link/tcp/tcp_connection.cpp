@@ -1,5 +1,6 @@
 #include "link/tcp/tcp_connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -72,20 +73,57 @@ int CTcpConnection::Wait(short events, std::chrono::milliseconds limit) {
   }
 }
 
-int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port) {
+int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port,
+                            std::chrono::milliseconds limit) {
   const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4(address),
                                             static_cast<unsigned short>(port));
   boost::system::error_code ec;
   socket_.close(ec);
-  socket_.connect(peer, ec);
+  socket_.open(peer.protocol(), ec);
+  int rc = 0;
   if (ec) {
-    int rc = ZELComMapSocketError(ec);
+    rc = ZELComMapSocketError(ec);
+  } else {
+    ZELComSetCloseOnExec(socket_.native_handle());
+    rc = ConnectWithin(peer, limit);
+  }
+  if (rc) {
     ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);
+    socket_.close(ec);
     return rc;
   }
   SetNoDelay();
   ApplyOptions(options);
   return zel::ZELERROR_NO_ERROR;
+}
+
+int CTcpConnection::ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit) {
+  boost::system::error_code ec;
+  if (limit.count() <= 0) {
+    socket_.connect(peer, ec);
+    return ec ? ZELComMapSocketError(ec) : 0;
+  }
+  // Started without blocking, then awaited for at most the limit.
+  const int fd = socket_.native_handle();
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return ZELComMapErrno(errno);
+  int rc = 0;
+  if (::connect(fd, peer.data(), static_cast<socklen_t>(peer.size())) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) {
+      rc = ZELComMapErrno(errno);
+    } else {
+      const int saved_cancel = cancel_fd_;
+      cancel_fd_ = -1;
+      rc = Wait(POLLOUT, limit);
+      cancel_fd_ = saved_cancel;
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (rc == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+      if (rc == 0 && error != 0) rc = ZELComMapErrno(error);
+    }
+  }
+  if (::fcntl(fd, F_SETFL, flags) != 0 && rc == 0) rc = ZELComMapErrno(errno);
+  return rc;
 }
 
 void CTcpConnection::SetNoDelay() {
@@ -283,7 +321,7 @@ int CTcpConnection::Close() {
   int rc = 0;
   if (::shutdown(fd, SHUT_WR) != 0 && errno != ENOTCONN) rc = ZELComMapErrno(errno);
   // Wait for the peer's end (or its next bytes, which are dropped).
-  if (rc == 0 && Wait(POLLIN, close_wait_) == 0) {
+  if (rc == 0 && close_wait_.count() > 0 && Wait(POLLIN, close_wait_) == 0) {
     char scratch[1000];
     const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
     if (n < 0 && errno != EAGAIN && errno != ESHUTDOWN) {

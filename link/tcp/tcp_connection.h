@@ -27,14 +27,18 @@ class CTcpConnection {
   // Each wait for the peer ends with -7011 after idle (0: no limit), and with
   // -7004 once cancel_fd (an eventfd, -1 for none) becomes readable.
   void SetWaits(std::chrono::milliseconds idle, int cancel_fd);
-  // Longest wait for the peer's end while closing.
+  // Longest wait for the peer's end while closing (0: none).
   void SetCloseWait(std::chrono::milliseconds wait) { close_wait_ = wait; }
+  // The limit of the following waits for the peer, cancel descriptor kept.
+  void SetWaitLimit(std::chrono::milliseconds idle) { idle_ = idle; }
   // Largest "str" or "bin" payload this side allocates.
   void SetMessageLimit(std::uint64_t bytes) { message_limit_ = bytes; }
   std::uint64_t MessageLimit() const { return message_limit_; }
 
   // Connects to an IPv4 address (host order) and port, then applies options.
-  int Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port);
+  // A connection not made within limit (0: none) gives -7011.
+  int Connect(const ZELComSocketOption* options, std::uint32_t address, std::uint32_t port,
+              std::chrono::milliseconds limit = std::chrono::milliseconds(0));
   // Sends each frame at once, without waiting to fill a segment.
   void SetNoDelay();
   // I/O mode, buffer sizes, keep-alive; failures are traced, not returned.
@@ -69,6 +73,7 @@ class CTcpConnection {
   // After a frame went out (rc 0): the peer's answer.
   int Answered(int rc);
   int Wait(short events, std::chrono::milliseconds limit);
+  int ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit);
   int WriteBytes(const void* buffer, std::uint64_t count, bool more);
 
   boost::asio::ip::tcp::socket socket_;

@@ -13,4 +13,17 @@ struct CTcpLimits {
   std::chrono::milliseconds idle_timeout{30000};
   // Connections one listening port serves at once; more wait in the backlog.
   int max_connections = 16;
+
+  // The sending side. A peer that accepts and then stays silent (or a host
+  // that is gone) holds a send for these at most.
+  // Connecting.
+  std::chrono::milliseconds connect_timeout{5000};
+  // Each wait to write, and for the answers that span no handler of the peer
+  // (those of the text, message and file frames).
+  std::chrono::milliseconds step_timeout{10000};
+  // The final answer, which spans the peer's handler: a control PC's
+  // handlers wait up to 3 minutes for the print server (one more minute
+  // here); an operator PC's receivers only queue what they get.
+  std::chrono::milliseconds server_answer_timeout{240000};
+  std::chrono::milliseconds client_answer_timeout{10000};
 };

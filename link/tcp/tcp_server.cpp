@@ -18,6 +18,7 @@ CTcpServer::CTcpServer(int port, const ZELComSocketOption* options, const CTcpLi
   if (options) options_ = *options;
   const asio::ip::tcp::endpoint local(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
   acceptor_.open(local.protocol());
+  ZELComSetCloseOnExec(acceptor_.native_handle());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(local);
   acceptor_.listen(asio::socket_base::max_listen_connections);
@@ -85,6 +86,7 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
     });
     return;
   }
+  ZELComSetCloseOnExec(socket.native_handle());
   auto connection = std::make_shared<CTcpConnection>(std::move(socket));
   connection->SetNoDelay();
   connection->ApplyOptions(&options_);

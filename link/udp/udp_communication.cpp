@@ -145,6 +145,7 @@ int CUDPCommunication::SendOne(std::uint32_t source, std::uint32_t destination, 
     throw zel::ZelError{rc};  // ends the whole send
   }
   const int fd = socket.native_handle();
+  ZELComSetCloseOnExec(fd);
   ZELComApplyIoMode(fd, options);
   ZELComApplyBuffers(fd, options);
   ZELComApplyBroadcast(fd, options);

@@ -21,6 +21,7 @@ CUdpServer::CUdpServer(int port, const ZELComSocketOption* options, Handler hand
   if (options) options_ = *options;
   const asio::ip::udp::endpoint local(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
   socket_.open(local.protocol());
+  ZELComSetCloseOnExec(socket_.native_handle());
   socket_.bind(local);
   ZELComApplyBuffers(socket_.native_handle(), options_);
   if (options_.bJoinSwitch) JoinMulticastGroup(join_pause);

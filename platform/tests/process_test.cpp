@@ -1,6 +1,9 @@
 #include "platform/process.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,32 @@ TEST(Process, JoinsStandardErrorToOutput) {
   so.stderr_to_stdout = true;
   EXPECT_EQ(RunProcess({"sh", "-c", "echo out; echo err >&2"}, &out, std::chrono::seconds(10), so), 0);
   EXPECT_EQ(out, "out\nerr\n");
+}
+
+TEST(Process, ChildGetsOnlyStandardDescriptors) {
+  // Descriptors a library opened without close-on-exec: a socket, a file, a
+  // pipe, one of them past the low numbers.
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int file = ::open("/dev/null", O_RDONLY);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int high = ::fcntl(file, F_DUPFD, 200);
+  ASSERT_GE(sock, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(high, 200);
+  // Names each of the parent's descriptors that the shell finds open, and
+  // the standard ones.
+  std::string probe = "for f in 0 1 2";
+  for (int fd : {sock, file, fds[0], fds[1], high}) probe += " " + std::to_string(fd);
+  probe += "; do [ -e /proc/$$/fd/$f ] && echo $f; done; true";
+  for (bool with_input : {false, true}) {
+    SpawnOptions so;
+    if (with_input) so.stdin_data = "x";
+    std::string out;
+    EXPECT_EQ(RunProcess({"sh", "-c", probe}, &out, std::chrono::seconds(10), so), 0);
+    EXPECT_EQ(out, "0\n1\n2\n") << "with input " << with_input;
+  }
+  for (int fd : {sock, file, fds[0], fds[1], high}) ::close(fd);
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // replace the file, and what a reader in another process finds meanwhile.
 #include "station/status_save_file.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -164,6 +169,50 @@ TEST_F(SaveFile, AReaderInAnotherProcessFindsAWholeListOrNone) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Folder(), std::vector<fs::path>{"PrinterList.ini"});
+}
+
+TEST_F(SaveFile, AWriterKilledAtAnyPointLeavesAWholeList) {
+  const CZELVariant one = List({Serialized(1, true, u"A")});
+  const CZELVariant three = List({Serialized(1, true, u"A"), Serialized(2, false, u"B"), Serialized(3, true, u"C")});
+  {
+    CZELStatusSerializationWin file(Path().c_str());
+    ASSERT_EQ(file.Save(&one), 0);
+  }
+  const fs::path list(Path());
+  std::mt19937 random(12345);
+  // Kills from before the first save is through to several saves in (a
+  // save forces each key to disk, some ten milliseconds).
+  std::uniform_int_distribution<int> delay_us(0, 300000);
+  for (int round = 0; round < 40; ++round) {
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      CZELStatusSerializationWin file(Path().c_str());
+      for (int i = 0;; ++i) file.Save(i % 2 ? &one : &three);
+    }
+    // Meanwhile the list is always there.
+    int missing = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(delay_us(random));
+    while (std::chrono::steady_clock::now() < end)
+      if (!fs::exists(list)) ++missing;
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_EQ(missing, 0) << "round " << round;
+
+    CZELStatusSerializationWin file(Path().c_str());
+    CZELVariant loaded;
+    ASSERT_EQ(file.Load(&loaded), 0) << "round " << round;
+    ASSERT_TRUE(loaded.GetDataCount() == 1 || loaded.GetDataCount() == 3) << "round " << round;
+    const auto* data = static_cast<const std::uint8_t*>(loaded.GetData());
+    for (int i = 0; i < loaded.GetDataCount(); ++i) EXPECT_EQ(data[static_cast<std::size_t>(i) * 496], i + 1);
+  }
+  // The next save starts afresh from whatever a killed one left, and no
+  // copy of an older list stays behind under another name.
+  CZELStatusSerializationWin file(Path().c_str());
+  ASSERT_EQ(file.Save(&three), 0);
+  for (const fs::path& name : Folder()) EXPECT_EQ(name.string().rfind("PrinterList.ini", 0), 0u) << name;
+  EXPECT_FALSE(fs::exists(fs::path(Path() + u".save")));
 }
 
 }  // namespace

@@ -488,6 +488,56 @@ TEST_F(Spooler, APageCanceledWithItsProductWaitsForTheServersNoticeEvenWhenItIsI
   EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "11:4", "task1:6"}));
 }
 
+// The print server gives up on a task's only page, by a cancel of its
+// product or of its image: the page ends canceled and so does the task.
+// A cancel that comes after the page printed changes nothing.
+TEST_F(Spooler, APageThePrintServerCancelsEndsItsTaskCanceled) {
+  struct Case {
+    std::int32_t target;  // 0 product, 1 image
+    bool printed_first;
+    std::string page_end, task_end;
+  };
+  const Case cases[] = {
+      {0, false, "4", "6"},
+      {1, false, "4", "6"},
+      {0, true, "1", "3"},
+      {1, true, "1", "3"},
+  };
+  std::int32_t task = 0;
+  for (const Case& c : cases) {
+    ++task;
+    const std::int32_t page = task * 10;
+    SCOPED_TRACE("target " + std::to_string(c.target) + (c.printed_first ? " after printing" : ""));
+    const std::size_t told = Story().size();
+    ASSERT_EQ(printer_.LockPrinterQue(kClient, task), 0);
+    ASSERT_EQ(Print(task, page), 0);
+    ASSERT_EQ(printer_.UnLockPrinterQue(kClient, task), 0);
+    Pump();
+    const auto product = Calls("SendProductData").back().product;
+    const auto sent = Calls("SendPrintData").back();
+    ASSERT_EQ(ProductStart(product), 0);
+    if (c.printed_first) {
+      ASSERT_EQ(Progress(sent, 1, 1), 0);
+      Complete();
+    }
+    SZELPrintCancelInfo notice{};
+    std::memcpy(notice.szProductID, product.data(), product.size() * sizeof(char16_t));
+    notice.eTarget = c.target;
+    const std::u16string image = product + u"_0_End.img";
+    if (c.target == 1) std::memcpy(notice.szImageName, image.data(), image.size() * sizeof(char16_t));
+    const int rc = Notify(5005, &notice, sizeof notice);
+    if (!c.printed_first) {
+      EXPECT_EQ(rc, 0);
+    }
+    Complete();
+    const std::vector<std::string> story = Story();
+    const std::string p = std::to_string(page);
+    EXPECT_EQ(std::vector<std::string>(story.begin() + static_cast<std::ptrdiff_t>(told), story.end()),
+              (std::vector<std::string>{p + ":0", p + ":" + c.page_end, "task" + std::to_string(task) + ":" + c.task_end}));
+    EXPECT_FALSE(printer_.HasTasks());
+  }
+}
+
 // The task is canceled while its second page is on its way out: the print
 // server reports that page printed with the product's canceled flag, then
 // the product's cancel. Whether the completion check runs between the two

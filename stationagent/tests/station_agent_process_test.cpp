@@ -1,8 +1,12 @@
 // StationAgent as a program on a private root, with StationCore and the
 // trace collector: one instance per user, a start that fails without the
 // alert program, and its ends by SIGTERM and by log-off.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -36,6 +40,36 @@ std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
   return n;
+}
+
+// True when a socket of the type can be bound to the port on every
+// address, as a starting StationAgent does.
+bool PortFree(int type, int port) {
+  const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (ok && type == SOCK_STREAM) ok = ::listen(fd, 1) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// True when a connection to the port on this computer is taken.
+bool Listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
 }
 
 class StationAgentProcess : public ::testing::Test {
@@ -122,6 +156,24 @@ TEST_F(StationAgentProcess, SigtermEndsItCleanly) {
   auto again = StartAgent();
   again->Signal(SIGINT);
   EXPECT_EQ(again->Wait(), 0);
+}
+
+TEST_F(StationAgentProcess, TheAlertProgramKeepsNoneOfItsPortsOnceItEnds) {
+  auto agent = StartAgent();
+  ASSERT_TRUE(WaitFor([] { return Listening(32200) && Listening(32201); }));
+  agent->Signal(SIGTERM);
+  ASSERT_EQ(agent->Wait(), 0);
+  // The alert program, started by it, runs on.
+  ASSERT_TRUE(fs::exists(zel::ServicePidFile("AlertCenter")));
+  EXPECT_FALSE(Listening(32200));
+  EXPECT_FALSE(Listening(32201));
+  for (int type : {SOCK_STREAM, SOCK_DGRAM}) EXPECT_TRUE(PortFree(type, 32200)) << type;
+  EXPECT_TRUE(PortFree(SOCK_STREAM, 32201));
+  // A new StationAgent beside it gets its ports.
+  agent = StartAgent();
+  EXPECT_TRUE(WaitFor([] { return Listening(32200) && Listening(32201); }));
+  agent->Signal(SIGTERM);
+  EXPECT_EQ(agent->Wait(), 0);
 }
 
 TEST_F(StationAgentProcess, ALogOffReleasesTheServiceAndEndsTheProgram) {

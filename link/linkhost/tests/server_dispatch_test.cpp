@@ -1,6 +1,10 @@
 // LinkHost's dispatch of received bytes: the checks, what reaches which
 // handler, the replies, and the files it stores itself.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/trace_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +152,53 @@ class ServerDispatch : public ::testing::Test {
   IZELCommunicationModuleIF* via_ = &tcp_;  // the transport requests arrive on
   Calls calls_;
 };
+
+// Another program's socket on the port, bound to every address.
+class PortHolder {
+ public:
+  PortHolder(int type, int port) : fd_(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    held_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            (type != SOCK_STREAM || ::listen(fd_, 1) == 0);
+  }
+  ~PortHolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+TEST_F(ServerDispatch, AStartWhosePortAnotherProgramHoldsFailsAndTracesThePort) {
+  server_->ZELCom_SIRelease();
+  ComServerHandlerTable t = Handlers();
+  t.DiscoveryServer = [](const std::uint32_t*, void*) { return 0; };  // listens on UDP too
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
+  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    SCOPED_TRACE(type == SOCK_STREAM ? "TCP" : "UDP");
+    {
+      PortHolder other(type, 33200);
+      ASSERT_TRUE(other.Held());
+      trace.Take();
+      EXPECT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), -7005);
+      bool traced = false;
+      for (const std::string& line : trace.Take())
+        if (line.find("Port 33200 Listen Error") != std::string::npos) traced = true;
+      EXPECT_TRUE(traced);
+      server_->ZELCom_SIRelease();
+    }
+    // Once the port is free the start succeeds, and a second start of the
+    // same ports in this process is no failure.
+    ASSERT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), 0);
+    server_->ZELCom_SIRelease();
+  }
+}
 
 TEST_F(ServerDispatch, LockChecks) {
   const ZELComPrinterValueRecord lock{kPeer, 1, 2};

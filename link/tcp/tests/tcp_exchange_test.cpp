@@ -1,13 +1,20 @@
 // The TCP transport over loopback: both exchanges, every answer of the
 // listening side, received files, limits, concurrency and time-outs.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
+#include "link/common/tests/inheritable_sockets.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -365,6 +372,16 @@ TEST_F(TcpTransport, Listeners) {
   EXPECT_EQ(tcp_->ZELComIFInitialize(1), 0);
 }
 
+TEST_F(TcpTransport, NoSocketOfAnExchangeIsInherited) {
+  Listen();
+  // Checked while the listener, the sender's connection and the accepted
+  // one are all open.
+  std::vector<int> inheritable{-1};
+  sink_.SetDuring([&] { inheritable = InheritableSockets(); });
+  ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+  EXPECT_EQ(inheritable, std::vector<int>{});
+}
+
 TEST_F(TcpTransport, IdlePeerTimesOutWithoutBlockingOthers) {
   limits_.idle_timeout = 1500ms;
   Make();
@@ -598,6 +615,119 @@ TEST_F(TcpTransport, UnreachablePeers) {
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(tcp_->ZELComIFSendDataAsFile(To(0), To(port_), nullptr, 0, nullptr, nullptr), -1004);
+}
+
+// A stand-in peer on a port of its own that takes one connection and then
+// behaves as told.
+enum class Silence { NeverReads, NoFinalAnswer, LateFinalAnswer };
+
+class SilentPeer {
+ public:
+  SilentPeer(Silence how, std::chrono::milliseconds late)
+      : acceptor_(io_, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0)) {
+    thread_ = std::thread([this, how, late] {
+      boost::system::error_code ec;
+      boost::asio::ip::tcp::socket s(io_);
+      acceptor_.accept(s, ec);
+      if (ec) return;
+      RawPeer peer(std::move(s));
+      if (how != Silence::NeverReads) {
+        CFrameHeader h;
+        std::string bytes;
+        for (int frame = 0; frame < 2 && peer.ReadHeader(&h); ++frame) {
+          bytes.resize(h.length);
+          if (!peer.ReadBytes(bytes.data(), bytes.size())) return;
+          peer.Result(0);
+        }
+        if (how == Silence::LateFinalAnswer) {
+          std::this_thread::sleep_for(late);
+          try {
+            peer.Result(0);
+          } catch (const boost::system::system_error&) {
+            // the sender gave up and closed
+          }
+        }
+      }
+      std::unique_lock lk(lock_);
+      done_.wait(lk, [&] { return released_; });  // holds the connection open, silent
+    });
+  }
+  ~SilentPeer() {
+    {
+      std::lock_guard lk(lock_);
+      released_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  int Port() { return acceptor_.local_endpoint().port(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable done_;
+  bool released_ = false;
+};
+
+// The sender's limits against a peer that accepts and then stays silent:
+// below the limit the exchange completes, past it the send ends with the
+// time-out instead of waiting for the peer.
+TEST_F(TcpTransport, ASenderWaitsForASilentPeerOnlyWithinItsLimits) {
+  limits_.step_timeout = 400ms;
+  limits_.client_answer_timeout = 800ms;
+  Make();
+  struct Case {
+    Silence how;
+    std::chrono::milliseconds late;
+    int result;
+  };
+  const Case cases[] = {
+      {Silence::NeverReads, 0ms, -7011},
+      {Silence::NoFinalAnswer, 0ms, -7011},
+      {Silence::LateFinalAnswer, 200ms, 0},    // below the answer's limit
+      {Silence::LateFinalAnswer, 2400ms, -7011},  // three times above it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.how));
+    SilentPeer peer(c.how, c.late);
+    port_ = peer.Port();
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), c.result);
+    // Far below the listening side's 30-s idle limit that held it before.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    if (c.how == Silence::NeverReads) {
+      EXPECT_EQ(SendFile(u"f.dat", "bytes"), -7011);
+    }
+  }
+}
+
+// A port whose accept queue is full drops further connection attempts: the
+// sender gives up after its connect limit.
+TEST_F(TcpTransport, AConnectionThatIsNeverTakenEndsAtTheConnectLimit) {
+  limits_.connect_timeout = 300ms;
+  Make();
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor full(io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+  full.listen(0);
+  port_ = full.local_endpoint().port();
+  // Fill the queue; nothing is ever accepted.
+  std::vector<int> queued;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // in progress, or queued
+    queued.push_back(fd);
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -7011);
+  EXPECT_EQ(SendFile(u"f.dat", "bytes"), -7011);
+  for (int fd : queued) ::close(fd);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "link/common/zel_com_command.h"
+#include "link/common/tests/inheritable_sockets.h"
 #include "link/common/tests/recording_sink.h"
 #include "link/common/local_address_list.h"
 #include "link/common/tests/netns.h"
@@ -149,6 +150,15 @@ TEST_F(UdpListener, DatagramsUpTo1024BytesReachTheSinksWhole) {
     EXPECT_EQ(r.to.nAddress, 0u);  // bound to every address
     EXPECT_EQ(r.to.nPort, 0u);
   }
+}
+
+TEST_F(UdpListener, NoSocketOfTheListenerOrASenderIsInherited) {
+  std::vector<int> inheritable{-1};
+  sink_.SetDuring([&] { inheritable = InheritableSockets(); });
+  ASSERT_EQ(Send("DiscoveryServer"), 0);
+  ASSERT_TRUE(sink_.WaitUntil([&] { return sink_.CountLocked() == 1 && sink_.InsideLocked() == 0; }));
+  EXPECT_EQ(inheritable, std::vector<int>{});
+  EXPECT_EQ(InheritableSockets(), std::vector<int>{});
 }
 
 TEST_F(UdpListener, SinkResultsGoNowhere) {
