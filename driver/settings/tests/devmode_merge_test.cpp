@@ -644,11 +644,13 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   Put<std::int16_t>(app.data(), 100, 1);
   Put<std::int16_t>(app.data(), 872, 0);  // a layout the check repairs
   ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
-  // The model's field mask selects orientation alone; the private part
-  // comes with the compatible record.
+  // The shipped field mask lets the application's orientation, paper,
+  // copies and collation through; the private part comes with the
+  // compatible record.
   EXPECT_EQ(data->GetDmOrientation(), 1);
-  EXPECT_EQ(data->GetDmPaperSize(), 301);
-  EXPECT_EQ(data->GetDmCopies(), 2);
+  EXPECT_EQ(data->GetDmPaperSize(), 9);
+  EXPECT_EQ(data->GetDmCopies(), 4);
+  EXPECT_EQ(data->GetDmCollate(), 1);
   EXPECT_EQ(data->GetDmLayout(), 1);
 
   const std::vector<std::uint8_t> record = Bytes(*data);
