@@ -668,4 +668,41 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   EXPECT_TRUE(differences.empty()) << differences;
 }
 
+// The private-part check with the predefined watermarks of the shipped
+// resource module: a record whose watermark is off keeps it off; one whose
+// watermark is on but past the list gets watermark 0, on.
+class WatermarkCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zel::test::InstallDriverPackage(
+        u"Queue",
+        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nWatFileI=QM8200.QM8200U.wat\n"
+        "UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\n"
+        "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n",
+        &package_));
+    fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
+    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
+  }
+  zel::test::TempRoot root_;
+  zel::test::DriverPackage package_;
+  zel::test::SettingsRecords records_;
+};
+
+TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomesTheFirst) {
+  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  for (const bool on : {false, true}) {
+    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->LoadDefaultSettings(), 1);
+    std::uint32_t watermarks = 0;
+    data->GetCount(&watermarks);
+    ASSERT_GT(watermarks, 0u);
+    data->Set908(on ? 1 : 0);
+    data->Set904(on ? static_cast<std::int16_t>(watermarks) : 0);
+    ASSERT_EQ(data->CheckPrivatePart(), 1);
+    EXPECT_EQ(data->TestBits908(1) != 0, on) << (on ? "on" : "off");
+    EXPECT_EQ(data->Get904(), 0) << (on ? "on" : "off");
+  }
+}
+
 }  // namespace
