@@ -705,4 +705,20 @@ TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomes
   }
 }
 
+// An application's record whose user size and item bytes are far out of
+// range: merged without any arithmetic overflowing (the build traps on one).
+TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
+  auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+  ASSERT_NE(data, nullptr);
+  std::vector<std::uint8_t> app = Bytes(*data);
+  Put<std::int16_t>(app.data(), 324, 1792);
+  Put<std::int16_t>(app.data(), 334, -24831);
+  Put<std::uint16_t>(app.data(), 346, 58625);
+  Put<std::int32_t>(app.data(), 772, -67108264);
+  ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
+  std::int32_t size[2] = {};
+  data->GetPaperSize360(256, size);
+  EXPECT_GE(size[1], -360 * 1000000 / 254);
+}
+
 }  // namespace
