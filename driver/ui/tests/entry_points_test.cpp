@@ -425,6 +425,24 @@ TEST_F(EntryPointsTest, ConvertIntoAnOlderRecord) {
   EXPECT_EQ(Word(target.data(), 64), 0x320);
   EXPECT_EQ(Word(target.data(), 68), 188);
   EXPECT_EQ(Word(target.data(), 86), 4);
+  // What comes back has been through the settings object's checks: a copy
+  // count past the driver's limit is brought within it, in the full record
+  // and in the older public part alike.
+  PutWord(source.data(), 86, 60000);
+  std::vector<std::uint8_t> full(kRecordSize, 0);
+  PutWord(full.data(), 66, Word(source.data(), 66));
+  PutWord(full.data(), 68, Word(source.data(), 68));
+  PutWord(full.data(), 70, Word(source.data(), 70));
+  std::int32_t full_size = static_cast<std::int32_t>(kRecordSize);
+  ASSERT_EQ(harness_.ConvertDevMode(source.data(), full.data(), &full_size, CDM_CONVERT), 1);
+  EXPECT_EQ(full_size, static_cast<std::int32_t>(kRecordSize));
+  EXPECT_GE(Word(full.data(), 86), 1);
+  EXPECT_LE(Word(full.data(), 86), 9999);
+  size = 188;
+  ASSERT_EQ(harness_.ConvertDevMode(source.data(), target.data(), &size, CDM_CONVERT), 1);
+  EXPECT_LE(Word(target.data(), 86), 9999);
+  EXPECT_EQ(Word(target.data(), 68), 188);
+  PutWord(source.data(), 86, 4);
   // Too small a size for the output's own parts.
   size = 100;
   errno = 0;
