@@ -721,4 +721,19 @@ TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
   EXPECT_GE(size[1], -360 * 1000000 / 254);
 }
 
+// The driver's own default record, handed back as an application hands
+// back what it was given, comes out of the merge byte for byte.
+TEST_F(DevModeMergeTest, TheDefaultRecordIsAFixedPointOfTheMerge) {
+  for (const char16_t* measure : {u"0", u"1"}) {
+    Measure(measure);
+    auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+    ASSERT_NE(data, nullptr);
+    const std::vector<std::uint8_t> before = Bytes(*data);
+    ASSERT_EQ(data->MergeDevModeAndResolve(before.data()), 1);
+    std::string differences;
+    for (const std::string& f : DevModeDifferences(before.data(), Bytes(*data).data())) differences += f + " ";
+    EXPECT_TRUE(differences.empty()) << differences;
+  }
+}
+
 }  // namespace
