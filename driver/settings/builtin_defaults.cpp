@@ -200,5 +200,8 @@ int CData::BuildBuiltInDefaults(const char16_t* model_name) {
   SetItem(7, 0);
   SetItem(12, 1);
   Fields()->f972 = static_cast<std::uint32_t>(GetDmPaperWidth());
+  // The word every merge stores from the gamma check: the built-in record
+  // carries it too, so that a merge of it changes nothing.
+  Fields()->f968 = static_cast<std::int16_t>(SelectValidValue(1, 0, 0));
   return 1;
 }

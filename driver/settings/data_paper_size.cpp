@@ -7,10 +7,17 @@
 
 namespace {
 
+// A user length from a record is bounded before it is computed with: 100 m
+// in 0.1 mm (or 0.01 inch) is far beyond any roll, and keeps every size
+// and sum of sizes in 1/360 inch within 32 bits.
+constexpr std::int64_t kUserLengthBound = 1000000;
+std::int64_t BoundedUserLength(std::int64_t v) { return std::clamp(v, -kUserLengthBound, kUserLengthBound); }
+
 // A length of the user size or of a user paper in 1/360 inch: unit 1 is
 // 0.1 mm, any other 0.01 inch.
-std::int32_t UserLength360(std::int32_t v, std::int32_t unit) {
-  return unit == 1 ? (v * 360 + 127) / 254 : (v * 360 + 50) / 100;
+std::int32_t UserLength360(std::int64_t v, std::int32_t unit) {
+  v = BoundedUserLength(v);
+  return static_cast<std::int32_t>(unit == 1 ? (v * 360 + 127) / 254 : (v * 360 + 50) / 100);
 }
 
 // Codes whose paper grows by the side extensions, and codes whose paper
@@ -73,8 +80,8 @@ std::uint16_t CData::PaperSize360(std::int32_t paper, std::int32_t size[2]) {
     return index;
   }
   if (GetDmUserPaperWidth() != 0 && GetDmUserPaperHeight() != 0) {
-    size[0] = (GetDmUserPaperWidth() * 360 + 127) / 254;
-    size[1] = (GetDmUserPaperHeight() * 360 + 127) / 254;
+    size[0] = UserLength360(GetDmUserPaperWidth(), 1);
+    size[1] = UserLength360(GetDmUserPaperHeight(), 1);
   } else {
     size[0] = 2976;
     size[1] = 4209;

@@ -45,9 +45,13 @@ int CData::CheckPrivatePart() {
 
   std::uint32_t watermarks = 0;
   GetCount(&watermarks);
-  if (!TestBits908(1) || Get904() < 0 || static_cast<std::uint32_t>(Get904()) >= watermarks) {
+  const bool watermark_on = TestBits908(1) != 0;
+  if (!watermark_on || Get904() < 0 || static_cast<std::uint32_t>(Get904()) >= watermarks) {
+    const std::uint32_t flags = Get908();
     Set904(0);
     SelectWatermark(0);
+    // Selecting copies the watermark's enable value: an off watermark stays off.
+    if (!watermark_on) Set908(flags);
   }
 
   if (GetDmColorManagementMode() < 1 || GetDmColorManagementMode() > 3) SetDmColorManagementMode(0);

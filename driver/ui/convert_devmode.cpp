@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/support/entry_settings.h"
 #include "driver/support/record_convert.h"
 #include "driver/support/status_monitor.h"
 #include "driver/ui/entry_points.h"
@@ -37,10 +38,14 @@ int Convert(PrinterHandle printer, const void* input, void* output, std::int32_t
   const std::uint32_t held = HeldBytes(output);
   std::vector<std::uint8_t> record(kRecordSize, 0);
   std::memcpy(record.data(), output, std::min(held, kRecordSize));
-  std::unique_ptr<CData> settings(CData::Create(record.data(), printer, nullptr, nullptr));
-  if (!settings) return 0;
+  // The printer's settings with the converted record merged in: what goes
+  // out is a record the settings object has checked, never the caller's
+  // bytes unchecked.
+  EntrySettings settings(printer, record.data());
+  if (!settings.ok()) return 0;
   settings->SetUiLanguageFromResources();
-  std::memcpy(output, record.data(), std::min(held, kRecordSize));
+  // Into the output's own form again: its header says what it holds.
+  if (ConvertSettingsRecord(settings->CDevMode::GetRecord(), output) <= 0) return 0;
   *size = static_cast<std::int32_t>(held);
   return 1;
 }

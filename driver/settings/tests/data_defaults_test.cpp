@@ -184,6 +184,16 @@ TEST_F(DataDefaultsTest, BuiltInGoldenRecordsForBothMeasurementSystems) {
     EXPECT_EQ(owned->GetDmPrivateHead(), 4096u);
     EXPECT_EQ(owned->GetDmDitherType(), 5u);
     EXPECT_EQ(owned->Fields()->f972, static_cast<std::uint32_t>(owned->GetDmPaperWidth()));
+    // The default paper is 4x6 (102 x 152 mm), laid out whole at the
+    // record's resolution: the printer has no margins.
+    EXPECT_EQ(owned->GetDmPaperSize(), 300);
+    EXPECT_EQ(owned->GetDmPaperWidth(), 1016);
+    EXPECT_EQ(owned->GetDmPaperLength(), 1524);
+    const std::int32_t x_dpi = owned->GetDmPrintQuality(), y_dpi = owned->GetDmYResolution();
+    ASSERT_GT(x_dpi, 0);
+    ASSERT_GT(y_dpi, 0);
+    EXPECT_EQ(owned->Fields()->f808, static_cast<std::uint32_t>(4 * x_dpi));
+    EXPECT_EQ(owned->Fields()->f812, static_cast<std::uint32_t>(6 * y_dpi));
 
     // The record of a printer without stored record or blob is the
     // built-in one named after the printer.
@@ -323,3 +333,46 @@ TEST_F(DataDefaultsTest, WatermarkDefaultsTakeTheColourLetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped model's papers in 0.1 mm, computed by hand from their sizes
+// in inches and millimetres: 4 in = 1016, 5 in = 1270, 6 in = 1524,
+// 7 in = 1778, 8 in = 2032, 10 in = 2540, A4 210 x 297 mm, Letter 8.5 x 11 in.
+struct ShippedPaper {
+  std::uint16_t id;
+  std::int32_t width, length;
+};
+constexpr ShippedPaper kShippedPapers[] = {{300, 1016, 1524}, {301, 1270, 1778}, {302, 1524, 2032},
+                                           {303, 2032, 2540}, {9, 2100, 2970},    {1, 2159, 2794}};
+
+}  // namespace
+
+TEST_F(DataDefaultsTest, EveryShippedPaperHasItsSize) {
+  Install(kPaperInfo);
+  Measure(u"0");
+  auto data = Object(AuthoredModel());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->LoadDefaultSettings(), 1);
+  const std::uint32_t n = data->ListPaperIds(nullptr, nullptr);
+  ASSERT_GE(n, std::size(kShippedPapers));
+  std::vector<std::uint16_t> ids(n);
+  std::vector<std::int32_t[2]> sizes(n);
+  ASSERT_EQ(data->ListPaperIds(ids.data(), nullptr), n);
+  ASSERT_EQ(data->ListPaperSizes(sizes.data(), nullptr), n);
+  for (const ShippedPaper& p : kShippedPapers) {
+    bool found = false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (ids[i] != p.id) continue;
+      found = true;
+      EXPECT_EQ(sizes[i][0], p.width) << "paper " << p.id;
+      EXPECT_EQ(sizes[i][1], p.length) << "paper " << p.id;
+      // The size the page is laid out on, in 1/360 inch.
+      std::int32_t size360[2] = {};
+      data->GetPaperSize360(p.id, size360);
+      EXPECT_EQ((size360[0] * 254 + 180) / 360, p.width) << "paper " << p.id;
+      EXPECT_EQ((size360[1] * 254 + 180) / 360, p.length) << "paper " << p.id;
+    }
+    EXPECT_TRUE(found) << "paper " << p.id << " is not listed";
+  }
+}

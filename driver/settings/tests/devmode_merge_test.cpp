@@ -644,11 +644,13 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   Put<std::int16_t>(app.data(), 100, 1);
   Put<std::int16_t>(app.data(), 872, 0);  // a layout the check repairs
   ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
-  // The model's field mask selects orientation alone; the private part
-  // comes with the compatible record.
+  // The shipped field mask lets the application's orientation, paper,
+  // copies and collation through; the private part comes with the
+  // compatible record.
   EXPECT_EQ(data->GetDmOrientation(), 1);
-  EXPECT_EQ(data->GetDmPaperSize(), 301);
-  EXPECT_EQ(data->GetDmCopies(), 2);
+  EXPECT_EQ(data->GetDmPaperSize(), 9);
+  EXPECT_EQ(data->GetDmCopies(), 4);
+  EXPECT_EQ(data->GetDmCollate(), 1);
   EXPECT_EQ(data->GetDmLayout(), 1);
 
   const std::vector<std::uint8_t> record = Bytes(*data);
@@ -664,6 +666,74 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   for (const std::string& f : DevModeDifferences(reinterpret_cast<const std::uint8_t*>(golden.data()), record.data()))
     differences += f + " ";
   EXPECT_TRUE(differences.empty()) << differences;
+}
+
+// The private-part check with the predefined watermarks of the shipped
+// resource module: a record whose watermark is off keeps it off; one whose
+// watermark is on but past the list gets watermark 0, on.
+class WatermarkCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zel::test::InstallDriverPackage(
+        u"Queue",
+        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nWatFileI=QM8200.QM8200U.wat\n"
+        "UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\n"
+        "PreviewUII=NVPRVUI64.so\nPreviewUI2I=NVPRVUI64.so\n",
+        &package_));
+    fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
+    fs::copy_file(zel::test::LibDir() / "libPreviewUiModule64.so", package_.folder / "NVPRVUI64.so");
+  }
+  zel::test::TempRoot root_;
+  zel::test::DriverPackage package_;
+  zel::test::SettingsRecords records_;
+};
+
+TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomesTheFirst) {
+  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  for (const bool on : {false, true}) {
+    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->LoadDefaultSettings(), 1);
+    std::uint32_t watermarks = 0;
+    data->GetCount(&watermarks);
+    ASSERT_GT(watermarks, 0u);
+    data->Set908(on ? 1 : 0);
+    data->Set904(on ? static_cast<std::int16_t>(watermarks) : 0);
+    ASSERT_EQ(data->CheckPrivatePart(), 1);
+    EXPECT_EQ(data->TestBits908(1) != 0, on) << (on ? "on" : "off");
+    EXPECT_EQ(data->Get904(), 0) << (on ? "on" : "off");
+  }
+}
+
+// An application's record whose user size and item bytes are far out of
+// range: merged without any arithmetic overflowing (the build traps on one).
+TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
+  auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+  ASSERT_NE(data, nullptr);
+  std::vector<std::uint8_t> app = Bytes(*data);
+  Put<std::int16_t>(app.data(), 324, 1792);
+  Put<std::int16_t>(app.data(), 334, -24831);
+  Put<std::uint16_t>(app.data(), 346, 58625);
+  Put<std::int32_t>(app.data(), 772, -67108264);
+  ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
+  std::int32_t size[2] = {};
+  data->GetPaperSize360(256, size);
+  EXPECT_GE(size[1], -360 * 1000000 / 254);
+}
+
+// The driver's own default record, handed back as an application hands
+// back what it was given, comes out of the merge byte for byte.
+TEST_F(DevModeMergeTest, TheDefaultRecordIsAFixedPointOfTheMerge) {
+  for (const char16_t* measure : {u"0", u"1"}) {
+    Measure(measure);
+    auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
+    ASSERT_NE(data, nullptr);
+    const std::vector<std::uint8_t> before = Bytes(*data);
+    ASSERT_EQ(data->MergeDevModeAndResolve(before.data()), 1);
+    std::string differences;
+    for (const std::string& f : DevModeDifferences(before.data(), Bytes(*data).data())) differences += f + " ";
+    EXPECT_TRUE(differences.empty()) << differences;
+  }
 }
 
 }  // namespace

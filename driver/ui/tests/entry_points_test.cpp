@@ -55,6 +55,7 @@ void PutWord(void* record, std::size_t at, std::uint16_t v) { std::memcpy(static
 
 class EntryPointsTest : public zel::test::StatusFixture {
  protected:
+  virtual std::string Model() const { return kEntryModel; }
   void SetUp() override {
     StatusFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -71,7 +72,7 @@ class EntryPointsTest : public zel::test::StatusFixture {
                                                 package_.folder, &bundle, &error))
         << error;
     zel::test::WriteFile(package_.folder / "Ui.res", std::string(bundle.begin(), bundle.end()));
-    UseModel(kEntryModel);
+    UseModel(Model());
     if (HasFatalFailure()) return;
     data_.reset();
     ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
@@ -435,6 +436,24 @@ TEST_F(EntryPointsTest, ConvertIntoAnOlderRecord) {
   EXPECT_EQ(Word(target.data(), 64), 0x320);
   EXPECT_EQ(Word(target.data(), 68), 188);
   EXPECT_EQ(Word(target.data(), 86), 4);
+  // What comes back has been through the settings object's checks: a copy
+  // count past the driver's limit is brought within it, in the full record
+  // and in the older public part alike.
+  PutWord(source.data(), 86, 60000);
+  std::vector<std::uint8_t> full(kRecordSize, 0);
+  PutWord(full.data(), 66, Word(source.data(), 66));
+  PutWord(full.data(), 68, Word(source.data(), 68));
+  PutWord(full.data(), 70, Word(source.data(), 70));
+  std::int32_t full_size = static_cast<std::int32_t>(kRecordSize);
+  ASSERT_EQ(harness_.ConvertDevMode(source.data(), full.data(), &full_size, CDM_CONVERT), 1);
+  EXPECT_EQ(full_size, static_cast<std::int32_t>(kRecordSize));
+  EXPECT_GE(Word(full.data(), 86), 1);
+  EXPECT_LE(Word(full.data(), 86), 9999);
+  size = 188;
+  ASSERT_EQ(harness_.ConvertDevMode(source.data(), target.data(), &size, CDM_CONVERT), 1);
+  EXPECT_LE(Word(target.data(), 86), 9999);
+  EXPECT_EQ(Word(target.data(), 68), 188);
+  PutWord(source.data(), 86, 4);
   // Too small a size for the output's own parts.
   size = 100;
   errno = 0;
@@ -476,6 +495,50 @@ TEST_F(EntryPointsTest, DocumentPropertiesWithoutTheSheet) {
   info.lparam_init = &header;
   EXPECT_EQ(sheets(&info, nullptr), -1);
   EXPECT_EQ(harness_.exports().device_sheets(&info, nullptr), -1);
+}
+
+// The model data the driver ships with, as an application meets it.
+class ShippedModelEntryPoints : public EntryPointsTest {
+ protected:
+  std::string Model() const override { return zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"); }
+};
+
+TEST_F(ShippedModelEntryPoints, AnApplicationsCopiesPaperOrientationCollationAndMediaAreKept) {
+  std::vector<std::uint8_t> input;
+  ASSERT_EQ(harness_.CreateDc(nullptr, &input), 1);
+  const std::uint32_t fields = 0x1 | 0x2 | 0x100 | 0x8000 | 0x2000000;  // orientation, paper, copies, collate, media
+  std::memcpy(input.data() + 72, &fields, 4);
+  PutWord(input.data(), 76, 2);    // landscape
+  PutWord(input.data(), 78, 301);  // 5x7
+  PutWord(input.data(), 86, 3);    // three copies
+  PutWord(input.data(), 100, 1);   // collated
+  const std::uint32_t media = 2;   // Luster
+  std::memcpy(input.data() + 196, &media, 4);
+  std::vector<std::uint8_t> output(kRecordSize, 0);
+  ASSERT_EQ(harness_.DocumentProperties(output.data(), input.data(), DM_COPY), 1);
+  EXPECT_EQ(Word(output.data(), 76), 2);
+  EXPECT_EQ(Word(output.data(), 78), 301);
+  EXPECT_EQ(Word(output.data(), 86), 3);
+  EXPECT_EQ(Word(output.data(), 100), 1);
+  std::uint32_t merged_media = 0;
+  std::memcpy(&merged_media, output.data() + 196, 4);
+  EXPECT_EQ(merged_media, 2u);
+  // 5x7 in 0.1 mm, computed by hand: 127 x 178 mm.
+  EXPECT_EQ(Word(output.data(), 82), 1270);
+  EXPECT_EQ(Word(output.data(), 80), 1778);
+  const PrinterHandle p = harness_.printer();
+  EXPECT_EQ(harness_.exports().capabilities(p, u"Queue", DC_COLLATE, nullptr, nullptr), 1u);
+  EXPECT_EQ(harness_.exports().capabilities(p, u"Queue", DC_DUPLEX, nullptr, nullptr), 0u);
+  const auto sizes = harness_.QueryCapability(DC_PAPERSIZE);
+  ASSERT_GE(sizes.count, 6u);
+  for (std::uint32_t i = 0; i < sizes.count; ++i) {
+    std::int32_t pair[2] = {};
+    std::memcpy(pair, sizes.list.data() + 8 * i, 8);
+    const std::uint16_t id = Word(harness_.QueryCapability(DC_PAPERS).list.data(), 2 * i);
+    if (id == 256) continue;  // the user size takes the record's own
+    EXPECT_GT(pair[0], 0) << "paper " << id;
+    EXPECT_GT(pair[1], 0) << "paper " << id;
+  }
 }
 
 TEST_F(EntryPointsTest, EventsAndUpgrade) {
