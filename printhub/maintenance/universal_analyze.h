@@ -32,6 +32,8 @@ class CUniversalObj {
   // the work's code.
   virtual int DoUniversalOrder(std::uint32_t request_id, std::uint32_t client_ip, const CZELVariant* request);
   // Starts the thread that tells the client; the argument is not used.
+  // The object holds the thread's handle before the thread runs, so the
+  // order cannot be complete (and freed) before its handle is kept.
   virtual int AsyncNotifyCompleteUniversal(int result);
   // Sends the file (when the order has one), then the notice; marks the
   // order complete in every case.
@@ -58,6 +60,7 @@ class CUniversalObj {
   std::u16string m_strTransferName;
 
  private:
+  std::mutex m_ThreadLock;  // held while the notice thread is started and stored
   std::thread m_NoticeThread;
   std::mutex m_Lock;
   bool m_bComplete = false;
