@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/maintenance_parser.h"
@@ -287,6 +288,95 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
     const int counter = c.source == 0 ? 2 : 3;
     EXPECT_EQ(after.counters.nValues[counter] - before.counters.nValues[counter], c.length / 10);
   }
+}
+
+TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPoll) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The status thread polls every second: pages below, at and above it.
+  for (std::uint32_t page_ms : {300u, 1000u, 1500u, 2000u, 5000u}) {
+    SCOPED_TRACE(page_ms);
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
+    const std::size_t pages = Printed().size();
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(21, Param(7113, std::int32_t{0}), &n), 0);
+    EXPECT_EQ(n.result, 0);
+    EXPECT_EQ(Printed().size(), pages + 1);
+    // The next order runs at once.
+    ASSERT_EQ(Order(16, Param(7201, std::int32_t{9}), &n), 0);
+    EXPECT_EQ(n.result, 0);
+  }
+}
+
+TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The page takes ten minutes of real time: at the test's clock speed the
+  // ten-minute bound passes after 30 seconds.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(29));
+  EXPECT_EQ(n.maintenance_id, 21);
+  EXPECT_EQ(n.result, -8013);
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
+}
+
+TEST_F(MaintenanceOrders, APatternCancelledAtThePrinterCancelsTheJobAndCompletes) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  const std::size_t pages = Printed().size();
+  ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 1; }, std::chrono::seconds(20)));
+  // Cancel pressed at the printer: the wait sends the job cancel.
+  ASSERT_TRUE(Emulator().SetStatus(10));
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 10; }, std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.maintenance_id, 21);
+  EXPECT_EQ(n.result, 0);
+  // The page never came out.
+  std::this_thread::sleep_for(std::chrono::seconds(9));
+  EXPECT_EQ(Printed().size(), pages);
+}
+
+TEST_F(MaintenanceOrders, APrintOrderIsRefusedWhileThePrinterIsBusyOrInError) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  struct Case {
+    int status;
+    std::int32_t code;
+  };
+  for (const Case& c : {Case{11, -8014}, Case{9, -8014}, Case{2, -8012}}) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(Emulator().SetStatus(c.status));
+    ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == c.status; }, std::chrono::seconds(20)));
+    const std::size_t pages = Printed().size();
+    EXPECT_EQ(Send(21, Param(7113, std::int32_t{0})), c.code);
+    MaintenanceNotice n;
+    EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // no order was started
+    EXPECT_EQ(Printed().size(), pages);
+  }
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+}
+
+TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // Asleep for good: the five-minute wake-up bound passes after 15 s here.
+  ASSERT_TRUE(Emulator().SetStatus(224));
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 224; }, std::chrono::seconds(20)));
+  const auto start = std::chrono::steady_clock::now();
+  const std::int32_t rc = Send(20, nullptr);
+  MaintenanceNotice n;
+  if (rc == 0) {
+    ASSERT_TRUE(Next(&n, std::chrono::seconds(60)));
+    EXPECT_EQ(n.result, -9009);
+  } else {
+    EXPECT_EQ(rc, -9009);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
 TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
