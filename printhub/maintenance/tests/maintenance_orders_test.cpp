@@ -379,6 +379,25 @@ TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
+// The status thread polls every two seconds: checkups below, at and above
+// it.
+class CheckupLength : public MaintenanceOrders, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(CheckupLength, TheCheckupEndsWhateverItsLengthAgainstTheStatusPoll) {
+  linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = GetParam(); }));
+  const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(Status().nInnerState, 0);
+  EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaintenanceOrders, CheckupLength, ::testing::Values(300u, 1000u, 2000u, 5000u));
+
 TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
@@ -610,6 +629,28 @@ TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // Neither a regular nor a service-support ID.
   for (std::int32_t id : {0, 1000}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+}
+
+// The maintenance clock fast enough for the checkup's half-hour bound to
+// pass in three seconds.
+class CheckupBound : public printhub_test::MaintenanceSession {
+ protected:
+  CheckupBound() : MaintenanceSession(600) {}
+};
+
+TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
+  linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 600000; }));
+  const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+  EXPECT_EQ(n.result, -8017);
+  EXPECT_EQ(Status().nInnerState, 5);  // the printer is still at it
+  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(5)));
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {
