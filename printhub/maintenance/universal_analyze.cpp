@@ -125,7 +125,8 @@ void CUniversalAnalyze::StopAll() {
     std::lock_guard lk(m_Lock);
     objects.swap(m_queUniversal);
   }
-  objects.clear();  // each object waits for its notice thread
+  for (auto& object : objects) object->WaitNotice();
+  objects.clear();
 }
 
 CUniversalObj* CUniversalAnalyze::CreateUniversalObject(IPrinterUnitFacade* unit, std::uint32_t request_id) {
@@ -172,6 +173,7 @@ CUniversalObj* CUniversalAnalyze::CreateUniversalObject(IPrinterUnitFacade* unit
 void CUniversalAnalyze::DeleteObject() {
   std::lock_guard lk(m_Lock);
   while (!m_queUniversal.empty() && m_queUniversal.front()->IsComplete()) {
+    m_queUniversal.front()->WaitNotice();
     m_queUniversal.pop_front();
     ZEL_TRACE_MSG("CUniversalAnalyze::DeleteObject", "m_queUniversal remain[%d]",
                   static_cast<int>(m_queUniversal.size()));

@@ -40,6 +40,9 @@ class CUniversalObj {
   virtual void DoNotifyComplete();
   virtual void SetComplete(bool complete);
   virtual bool IsComplete();
+  // Waits for the notice thread; the queue calls it before it destroys the
+  // object, so no destructor runs while the thread still uses the object.
+  void WaitNotice();
 
  protected:
   // Stores the request ID, client IP and a copy of the request.
@@ -48,8 +51,6 @@ class CUniversalObj {
   virtual int Execute();
   // Runs after the file transfer, whatever its result.
   virtual void AfterTransfer() {}
-  // Waits for the notice thread (derived destructors call it first).
-  void WaitNotice();
 
   IPrinterUnitFacade* m_pPrinterUnit;
   std::uint32_t m_nRequestID = 0;
