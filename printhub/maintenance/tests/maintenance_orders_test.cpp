@@ -258,7 +258,7 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) {
-      s.page_ms = 3000;
+      s.page_ms = 300;
       if (c.source == 0) s.upper_width = c.width;
       else s.lower_width = c.width;
     }));
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(MaintenanceOrders, CheckupLength, ::testing::Values(300
 
 TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   const std::size_t pages = Printed().size();
   MaintenanceNotice n;
   ASSERT_EQ(Order(9, Param(7103, std::int32_t{0}), &n), 0);
