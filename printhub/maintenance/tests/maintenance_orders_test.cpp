@@ -367,15 +367,12 @@ TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
   ASSERT_TRUE(Emulator().SetStatus(224));
   ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 224; }, std::chrono::seconds(20)));
   const auto start = std::chrono::steady_clock::now();
-  const std::int32_t rc = Send(20, nullptr);
-  MaintenanceNotice n;
-  if (rc == 0) {
-    ASSERT_TRUE(Next(&n, std::chrono::seconds(60)));
-    EXPECT_EQ(n.result, -9009);
-  } else {
-    EXPECT_EQ(rc, -9009);
-  }
+  EXPECT_EQ(Send(20, nullptr), -9009);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
+  EXPECT_EQ(n.maintenance_id, 20);
+  EXPECT_EQ(n.result, -9009);
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
