@@ -89,7 +89,17 @@ int CZELMaintenanceParser::BuildRequestInfo(std::int32_t printer_number, std::in
         const void* pDataAddr = in_maintenanceInfo->GetData();
         ZEL_CHECK(pDataAddr != NULL, ZELERROR_BAD_FRAME);
         // Never copy more than the information holds.
-        ZEL_CHECK(DataBytes(*in_maintenanceInfo) >= payload, ZELERROR_PARAMETER);
+        if (DataBytes(*in_maintenanceInfo) < payload) {
+          ZEL_TRACE_MSG("CZELMaintenanceParser::BuildRequestInfo", "tag %u: %zu bytes, the record takes %u",
+                        header.info_tag, DataBytes(*in_maintenanceInfo), payload);
+          return static_cast<int>(ZELERROR_PARAMETER);
+        }
+      } else if (DataBytes(*in_maintenanceInfo) > 0) {
+        // The record has no room for it: refused rather than sent without
+        // its data.
+        ZEL_TRACE_MSG("CZELMaintenanceParser::BuildRequestInfo", "tag %u: %zu bytes, no record carries the tag",
+                      header.info_tag, DataBytes(*in_maintenanceInfo));
+        return static_cast<int>(ZELERROR_PARAMETER);
       } else {
         request_tag = kMaintenanceRequestHeaderOnly;
         payload = 0;

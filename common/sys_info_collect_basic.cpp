@@ -178,12 +178,14 @@ const char* StateName(char c) {
 std::string TaskListText() {
   std::string out;
   char line[512];
-  std::snprintf(line, sizeof line, "%-25s %8s %8s %-12s %-9s %12s %12s %s\n", "Image Name", "PID",
-                "PPID", "User Name", "Status", "Mem Usage", "CPU Time", "Command Line");
+  // Image names as the task list gives them: a command line can carry
+  // anybody's secrets, so none is read.
+  std::snprintf(line, sizeof line, "%-25s %8s %8s %-12s %-9s %12s %12s\n", "Image Name", "PID", "PPID",
+                "User Name", "Status", "Mem Usage", "CPU Time");
   out += line;
   out += std::string(25, '=') + " " + std::string(8, '=') + " " + std::string(8, '=') + " " +
          std::string(12, '=') + " " + std::string(9, '=') + " " + std::string(12, '=') + " " +
-         std::string(12, '=') + " " + std::string(40, '=') + "\n";
+         std::string(12, '=') + "\n";
   std::map<long, fs::path> procs;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
@@ -212,15 +214,11 @@ std::string TaskListText() {
     const unsigned uid = zel::LeadingInteger<unsigned>(std::string_view(Field(status, "Uid")));
     std::string rss = Field(status, "VmRSS");
     if (rss.empty()) rss = "0 kB";
-    std::string cmd = ReadText(dir / "cmdline");
-    for (auto& c : cmd)
-      if (c == '\0') c = ' ';
-    while (!cmd.empty() && cmd.back() == ' ') cmd.pop_back();
     char cputext[32];
     std::snprintf(cputext, sizeof cputext, "%lld:%02lld:%02lld", cpu / 3600, cpu / 60 % 60, cpu % 60);
-    std::snprintf(line, sizeof line, "%-25.25s %8ld %8ld %-12.12s %-9s %12s %12s ", comm.c_str(), pid,
-                  ppid, UserName(uid).c_str(), StateName(state), rss.c_str(), cputext);
-    out += line + cmd + "\n";
+    std::snprintf(line, sizeof line, "%-25.25s %8ld %8ld %-12.12s %-9s %12s %12s\n", comm.c_str(), pid, ppid,
+                  UserName(uid).c_str(), StateName(state), rss.c_str(), cputext);
+    out += line;
   }
   return out;
 }

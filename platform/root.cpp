@@ -11,10 +11,26 @@ namespace zel {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const char kSystemRoot[] = "/var/lib/qm8200";
+
+}  // namespace
+
 fs::path MachineRoot() {
   const char* r = std::getenv("ZEL_ROOT");
   if (r && *r) return fs::path(r);
-  return fs::path("/var/lib/qm8200");
+  return fs::path(kSystemRoot);
+}
+
+bool IsPrivateMachineRoot() {
+  const char* r = std::getenv("ZEL_ROOT");
+  if (!r || !*r) return false;
+  std::error_code ec1, ec2;
+  const fs::path own = fs::weakly_canonical(fs::path(kSystemRoot), ec1);
+  const fs::path given = fs::weakly_canonical(fs::path(r), ec2);
+  if (ec1 || ec2) return true;  // not resolvable: never the system's own
+  return own != given;
 }
 
 fs::path InstallFolder() { return MachineRoot() / "Norvo" / "Norvo QM-8200"; }

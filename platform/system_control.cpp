@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/process.h"
+#include "platform/root.h"
 
 namespace zel {
 
@@ -30,6 +33,18 @@ std::mutex g_inhibit_lock;
 pid_t g_inhibitor = -1;
 bool g_awake_requested = false;
 
+// Under a private machine root the request is left in <root>/run/ for
+// whoever checks it, and the machine is not touched.
+int RecordRequest(const char* name, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(RunFolder(), ec);
+  if (ec) return ec.value();
+  std::ofstream out(RunFolder() / name, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return out ? 0 : EIO;
+}
+
 }  // namespace
 
 bool HasEffectiveCapability(int capability) {
@@ -45,6 +60,7 @@ bool HasEffectiveCapability(int capability) {
 int SetSystemClockReal(std::int64_t seconds) {
   if (seconds < 0) return EINVAL;
   if (!HasEffectiveCapability(CAP_SYS_TIME)) return EPERM;
+  if (IsPrivateMachineRoot()) return RecordRequest("clock.request", std::to_string(seconds) + "\n");
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(seconds);
   return ::clock_settime(CLOCK_REALTIME, &ts) == 0 ? 0 : errno;
@@ -52,6 +68,7 @@ int SetSystemClockReal(std::int64_t seconds) {
 
 int PowerOffSystemReal() {
   if (!HasEffectiveCapability(CAP_SYS_BOOT)) return EPERM;
+  if (IsPrivateMachineRoot()) return RecordRequest("power.request", "poweroff\n");
   std::error_code ec;
   if (std::filesystem::is_directory("/run/systemd/system", ec)) {
     // The service manager stops every service before the power goes.

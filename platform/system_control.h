@@ -32,7 +32,10 @@ void ReplaceSystemClockSetter(SystemClockSetter setter);
 void ReplaceSystemPowerOff(SystemPowerOff power_off);
 void ReplaceSystemAwakeKeeper(SystemAwakeKeeper keeper);
 
-// The real implementations, reachable while replaced.
+// The real implementations, reachable while replaced. Under a private
+// machine root they only record the request, as "clock.request" (the
+// seconds) and "power.request" in <root>/run/, and answer as the call
+// would.
 int SetSystemClockReal(std::int64_t seconds_since_1970);
 int PowerOffSystemReal();
 bool KeepSystemAwakeReal(bool keep);

@@ -45,15 +45,32 @@ TEST(MaintenanceParser, HeaderOnlyRecords) {
   } cases[] = {
       {-1004, true, 7101, 0},  // a failed result carries no information
       {0, false, 0, 0},        // nothing to carry
-      {0, true, 7117, 7117},   // an unlisted tag keeps its tag in the header
+      {0, true, 7117, 7117},   // an unlisted tag without data keeps its tag in the header
   };
   CZELMaintenanceParser parser;
   for (const auto& c : cases) {
-    CZELVariant info = Info(c.info_tag == 0 ? 7101 : c.info_tag, 8), request;
+    CZELVariant info = c.info_tag == 7117 ? CZELVariant() : Info(c.info_tag == 0 ? 7101 : c.info_tag, 8), request;
+    if (c.info_tag == 7117) info.SetTag(7117);
     ASSERT_EQ(parser.BuildRequestInfo(1, 2, c.result, c.with_info ? &info : nullptr, &request), 0);
     EXPECT_EQ(request.GetTag(), 7126u);
     EXPECT_EQ(request.GetDataSize(), 24);
     EXPECT_EQ(Words(request, 6), (std::vector<std::int32_t>{24, 0, 2, 1, c.header_tag, c.result}));
+  }
+}
+
+TEST(MaintenanceParser, InformationTheRecordCannotCarryWhollyIsRefused) {
+  // An unlisted tag with data, and listed tags shorter than their payload:
+  // -1004, and the output is left as it was.
+  struct Case {
+    std::uint32_t info_tag;
+    std::size_t bytes;
+  } cases[] = {{7117, 8}, {7199, 1}, {9999, 4096}, {7101, 7}, {7144, 147}, {7152, 1}};
+  CZELMaintenanceParser parser;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.info_tag);
+    CZELVariant info = Info(c.info_tag, c.bytes), request = Info(7101, 8);
+    EXPECT_EQ(parser.BuildRequestInfo(1, 1001, 0, &info, &request), -1004);
+    EXPECT_EQ(request.GetTag(), 7101u);
   }
 }
 

@@ -1,3 +1,5 @@
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -81,6 +83,34 @@ TEST_F(SysInfoCollectTest, BasicWritesSystemTasksAndDrives) {
       text.substr(drives),
       std::regex("\nDrive\\[/\\]\\(DRIVE_[A-Z]+/[a-z0-9]+\\)\\[AvailableFree:\\d+Byte, TotalFree:\\d+Byte, Total:[1-9]\\d*Byte\\]\n")));
   EXPECT_EQ(text.find("Drive[/proc]"), std::string::npos);
+}
+
+TEST_F(SysInfoCollectTest, TheTaskListNamesProcessesWithoutTheirCommandLines) {
+  // A process whose arguments carry a secret.
+  const std::string secret = "zel-secret-" + std::to_string(getpid());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // its sleep goes with it
+    execlp("sh", "sh", "-c", "sleep 30; exit 0", secret.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the child runs sh under its own name.
+  for (int i = 0; i < 100 && ReadFile(fs::path("/proc") / std::to_string(child) / "comm") != "sh\n"; ++i)
+    usleep(20000);
+  CZELSysInfoCollectBasic basic(1);
+  ASSERT_EQ(basic.Execute(), 0);
+  const std::string text = ReadFile(temp_ / "ZEL_S_SysInfo.txt");
+  kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(text.find(secret), std::string::npos);
+  EXPECT_EQ(text.find("exit 0"), std::string::npos);
+  EXPECT_EQ(text.find("Command Line"), std::string::npos);
+  // Name, id, parent and user.
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nsh +" + std::to_string(child) + " +" + std::to_string(getpid()) +
+                                                 " +[^ ]+ ")))
+      << text.substr(0, 2000);
 }
 
 TEST_F(SysInfoCollectTest, SecondRunStartsAfresh) {

@@ -6,9 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/root.h"
+#include "testsupport/temp_root.h"
 
 namespace zel {
 namespace {
@@ -38,6 +46,43 @@ TEST(SystemControl, ClockAndPowerAreRefusedWithoutTheRight) {
   EXPECT_EQ(WithoutRights([] { return PowerOffSystemReal(); }), EPERM);
   EXPECT_EQ(WithoutRights([] { return SetSystemClock(1700000000); }), EPERM);
   EXPECT_NE(SystemControlErrorText(EPERM).find("right"), std::string::npos);
+}
+
+TEST(SystemControl, UnderAPrivateRootClockAndPowerAreOnlyRecorded) {
+  if (!HasEffectiveCapability(CAP_SYS_TIME) || !HasEffectiveCapability(CAP_SYS_BOOT))
+    GTEST_SKIP() << "needs the rights of root to show they are not used";
+  zel::test::TempRoot root;
+  // Never reach the real actions from here unless the root is private.
+  ASSERT_TRUE(IsPrivateMachineRoot());
+  const auto before = std::chrono::system_clock::now();
+  // An hour back: the machine's clock must not follow.
+  const std::int64_t wanted =
+      std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count() - 3600;
+  EXPECT_EQ(SetSystemClockReal(wanted), 0);
+  EXPECT_EQ(SetSystemClock(wanted), 0);
+  EXPECT_EQ(PowerOffSystemReal(), 0);
+  EXPECT_EQ(PowerOffSystem(), 0);
+  EXPECT_GE(std::chrono::system_clock::now(), before);
+  std::ifstream clock(RunFolder() / "clock.request");
+  std::string text;
+  std::getline(clock, text);
+  EXPECT_EQ(text, std::to_string(wanted));
+  EXPECT_TRUE(std::filesystem::exists(RunFolder() / "power.request"));
+}
+
+TEST(SystemControl, OnlyAnotherRootThanTheSystemsOwnIsPrivate) {
+  const char* saved = std::getenv("ZEL_ROOT");
+  const std::string previous = saved ? saved : "";
+  unsetenv("ZEL_ROOT");
+  EXPECT_FALSE(IsPrivateMachineRoot());
+  setenv("ZEL_ROOT", "/var/lib/qm8200", 1);
+  EXPECT_FALSE(IsPrivateMachineRoot());
+  setenv("ZEL_ROOT", "/var/lib/qm8200/", 1);
+  EXPECT_FALSE(IsPrivateMachineRoot());
+  setenv("ZEL_ROOT", "/tmp/elsewhere", 1);
+  EXPECT_TRUE(IsPrivateMachineRoot());
+  if (saved) setenv("ZEL_ROOT", previous.c_str(), 1);
+  else unsetenv("ZEL_ROOT");
 }
 
 TEST(SystemControl, NegativeTimeIsRefusedBeforeAnythingElse) {

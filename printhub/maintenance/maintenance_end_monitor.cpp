@@ -30,6 +30,9 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(2000);
 constexpr auto kWaitStateDelay = std::chrono::milliseconds(2000);
+// A pattern is one page; with the heater warming up first it is out in a
+// few minutes. A print not over after ten has stopped for good.
+constexpr auto kPrintWaitBound = std::chrono::minutes(10);
 
 constexpr int kInnerIdle = 0;
 constexpr int kInnerPrinting = 1;
@@ -181,7 +184,37 @@ int CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance(std::int32_t id, IP
   }
 }
 
+void CMaintenanceEndMonitor::DetectPagePrinted(CMaintenanceObj* maintenance, int inner, const char* method,
+                                               const char* line) {
+  if (m_PrintWaitStart.count() < 0) m_PrintWaitStart = CMaintenanceClock::Now();
+  if (m_bPrintingSeen || m_bCancelSent || m_bErrorSeen) return;
+  if (inner != kInnerIdle && inner != kInnerDoing) return;
+  if (!maintenance->PrintedSincePatternSent()) return;
+  m_bPrintingSeen = true;
+  ZEL_TRACE_MSG(method, "%s", line);
+}
+
+int CMaintenanceEndMonitor::PrintWaitBound(int result, bool done, const char* method) {
+  if (done) {
+    m_PrintWaitStart = std::chrono::milliseconds(-1);
+    return result;
+  }
+  if (result != ZELERROR_NO_ERROR || m_PrintWaitStart.count() < 0) return result;
+  if (CMaintenanceClock::Now() - m_PrintWaitStart < kPrintWaitBound) return result;
+  ZEL_TRACE_MSG(method, "print not over within %d s. ePrinterInnerStatus wait ended",
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kPrintWaitBound).count()));
+  m_PrintWaitStart = std::chrono::milliseconds(-1);
+  return ZELERROR_PS_MAINTENANCE_PRINT_ERROR;
+}
+
 int CMaintenanceEndMonitor::WaitPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                      const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance";
+  DetectPagePrinted(maintenance, record.nInnerState, kMethod, "Detect printed page.");
+  return PrintWaitBound(PollPrint(unit, maintenance, record, done), *done, kMethod);
+}
+
+int CMaintenanceEndMonitor::PollPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
                                       const PSPrinterStatus& record, bool* done) {
   static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteNormalMaintenance";
   const int inner = record.nInnerState;

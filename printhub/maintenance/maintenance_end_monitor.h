@@ -85,6 +85,12 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
  private:
   void NotifyError(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, int code);
   int WaitPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  int PollPrint(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record, bool* done);
+  // A print wait's common steps: the page is known printed from the
+  // printer's page count when the poll missed the printing state; a print
+  // not over within the bound ends the order with the print error.
+  void DetectPagePrinted(CMaintenanceObj* maintenance, int inner, const char* method, const char* line);
+  int PrintWaitBound(int result, bool done, const char* method);
   int WaitHeadCleaning(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                        bool* done);
   int WaitNozzle(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
@@ -115,6 +121,8 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   // The adjustment pattern prints: complete once the print is over.
   int WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
                        bool* done);
+  int PollChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance, const PSPrinterStatus& record,
+                       bool* done);
   // The calibration charts (printed by the operator PC): complete once the
   // chart product has printed and the printer has rested three polls.
   int WaitCalibrationChartPrinted(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
@@ -144,6 +152,8 @@ class CMaintenanceEndMonitor : public CObjectMonitorBase {
   bool m_bCleaningSeen = false;
   bool m_bDoingSeenCleaning = false;
   bool m_bPrintCompleted = false;
+  // Start of a print wait on the maintenance clock; -1: not started.
+  std::chrono::milliseconds m_PrintWaitStart{-1};
   // Service-support waits.
   bool m_bDoingSeen = false;
   int m_nIdleCount = 0;

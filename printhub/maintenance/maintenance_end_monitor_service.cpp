@@ -293,6 +293,16 @@ int CMaintenanceEndMonitor::WaitMotorMeasure(std::int32_t id, CMaintenanceObj* m
 int CMaintenanceEndMonitor::WaitChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
                                              const PSPrinterStatus& record, bool* done) {
   static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSChartPrintedBase";
+  DetectPagePrinted(maintenance, record.nInnerState, kMethod,
+                    "SSS$ WaitingCompleteSSChartPrintedBase. Detect PrintingState.");
+  const int result = PrintWaitBound(PollChartPrinted(unit, maintenance, record, done), *done, kMethod);
+  if (result != ZELERROR_NO_ERROR) m_bPrintingSeen = false;
+  return result;
+}
+
+int CMaintenanceEndMonitor::PollChartPrinted(IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
+                                             const PSPrinterStatus& record, bool* done) {
+  static constexpr const char* kMethod = "CMaintenanceEndMonitor::WaitingCompleteSSChartPrintedBase";
   constexpr int kPrinting = 1, kPrinting3 = 3, kCancel = 10, kSplicePaper = 14;
   constexpr std::uint32_t kReqJobCancel = 0x10011;
   auto* ctrl = dynamic_cast<CPrinterUnitCtrl*>(unit);

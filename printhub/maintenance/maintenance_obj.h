@@ -158,6 +158,12 @@ class CMaintenanceObj {
   // Sends a pattern file to the printer from the paper source; the end
   // monitor counts the printed length when the print is over.
   int PrintPrnFile(const char16_t* path, IMachineCtrlIF* mc, std::int32_t paper_source, std::int32_t length);
+  // The printer's own count of printed pages (its total-prints history
+  // counter).
+  int GetPrinterPrintCount(std::int64_t* count);
+  // Whether the printer counted a page since the pattern was sent: a page
+  // that came out between two status polls is known by it.
+  bool PrintedSincePatternSent();
   // A copy of the pattern file in the temporary folder with the two lines
   // written at their offsets (without terminators).
   int WriteBackPrintPrnFile(const char16_t* path, const char* line1, int offset1, const char* line2, int offset2,
@@ -215,6 +221,8 @@ class CMaintenanceObj {
   std::shared_ptr<std::thread> m_spReplyWaitThread;
   std::atomic<std::int32_t> m_nPrintedLength{0};
   std::atomic<std::int32_t> m_nPaperSourceNo{127};
+  // The printer's page count before the pattern was sent; -1: unknown.
+  std::atomic<std::int64_t> m_nPrintCountBeforePattern{-1};
   std::uint32_t m_unClientIP = 0;
   std::atomic<bool> m_bChartRecord{true};
   std::atomic<bool> m_bAbort{false};

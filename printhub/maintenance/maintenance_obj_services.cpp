@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::uint32_t kReqSetHeaterMode = 0x2001d;  // ZEL_MC_REQ_ST_SET_HEATERMODE
 constexpr std::uint32_t kReqSendFile = 0x30007;       // OnSendFile
+constexpr std::uint32_t kReqHistoryInfo = 0x40015;    // ZEL_MC_REQ_FA_GET_HISTORYINFO
 constexpr std::uint32_t kReqSensorInfo = 0x20015;     // sensor list
 constexpr std::uint32_t kTagInt = 1000001;            // ZELTag_MCRequest_ZEL_INT
 constexpr std::uint32_t kTagString = 1000010;         // ZELTag_MCRequest_ZEL_STRING
@@ -79,6 +80,12 @@ int CMaintenanceObj::PrintPrnFile(const char16_t* path, IMachineCtrlIF* mc, std:
   }
   CStatusMonitor* monitor = unit->GetStatusMonitor();
   if (monitor) monitor->SelectEventHandler(1);
+  std::int64_t count = -1;
+  if (GetPrinterPrintCount(&count) != ZELERROR_NO_ERROR) {
+    ZEL_TRACE_MSG(kMethod, "print count unknown");
+    count = -1;
+  }
+  m_nPrintCountBeforePattern = count;
   const int nErrCode = zel::ZelGuard([&]() -> int {
     CZELVariant heater_in, heater_out;
     const std::int32_t mode = 3;
@@ -94,6 +101,33 @@ int CMaintenanceObj::PrintPrnFile(const char16_t* path, IMachineCtrlIF* mc, std:
   });
   if (nErrCode != ZELERROR_NO_ERROR && monitor) monitor->SelectEventHandler(0);
   return nErrCode;
+}
+
+int CMaintenanceObj::GetPrinterPrintCount(std::int64_t* count) {
+  return zel::ZelGuard([&]() -> int {
+    ZEL_CHECK(count != nullptr, zel::ZELERROR_PARAMETER);
+    IMachineCtrlIF* mc = GetMachineCtrl();
+    ZEL_CHECK(mc != nullptr, zel::ZELERROR_UNKNOWN);
+    const std::int32_t item = 0;  // total prints
+    CZELVariant in, out;
+    ZEL_CHECK_OK(in.Set(kTagInt, sizeof item, 1, &item));
+    ZEL_CHECK_OK(mc->Request(kReqHistoryInfo, &in, &out));
+    ZEL_CHECK(out.GetData() != nullptr && out.GetDataSize() > 0 &&
+                  static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount()) >=
+                      sizeof(std::uint32_t),
+              zel::ZELERROR_MEMORY);
+    std::uint32_t value = 0;
+    std::memcpy(&value, out.GetData(), sizeof value);
+    *count = value;
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+bool CMaintenanceObj::PrintedSincePatternSent() {
+  const std::int64_t before = m_nPrintCountBeforePattern;
+  if (before < 0) return false;
+  std::int64_t now = -1;
+  return GetPrinterPrintCount(&now) == ZELERROR_NO_ERROR && now > before;
 }
 
 int CMaintenanceObj::WriteBackPrintPrnFile(const char16_t* path, const char* line1, int offset1, const char* line2,

@@ -338,7 +338,18 @@ int CServiceSupportBody::PTiming1_SetPrint() {
                           32, quality, direction);
             change = 32;
           }
-          value = static_cast<std::int32_t>(change) + current.value[h - 1];
+          // The printer's offset stays within the same range.
+          std::int64_t sum = change + current.value[h - 1];
+          if (sum < -32) {
+            ZEL_TRACE_MSG(kMethod, "SSS$ stDelayOffsetData.arOffsetData[%d] Assert ( < %d) Quality:%d Type:%d", h - 1,
+                          -32, quality, direction);
+            sum = -32;
+          } else if (sum > 32) {
+            ZEL_TRACE_MSG(kMethod, "SSS$ stDelayOffsetData.arOffsetData[%d] Assert ( > %d) Quality:%d Type:%d", h - 1,
+                          32, quality, direction);
+            sum = 32;
+          }
+          value = static_cast<std::int32_t>(sum);
         }
         next.value[h - 1] = value;
         used += static_cast<std::size_t>(

@@ -98,6 +98,93 @@ std::u16string FirstTextLine(const std::u16string& path) {
 
 CServiceSupportBody::~CServiceSupportBody() = default;
 
+namespace {
+
+// The service-support IDs by their full names, for the trace.
+const char* ServiceSupportName(std::int32_t id) {
+  static constexpr struct {
+    std::int32_t id;
+    const char* name;
+  } kNames[] = {
+    {1001, "ZELMaintenanceID_SS_RebootPrinter"},
+    {1002, "ZELMaintenanceID_SS_SetAIDPermission"},
+    {1003, "ZELMaintenanceID_SS_SetHeadData"},
+    {1004, "ZELMaintenanceID_SS_PFTilt_PrintPattern"},
+    {1005, "ZELMaintenanceID_SS_HeadTilt_PrintPattern"},
+    {1006, "ZELMaintenanceID_SS_PTiming1_PrintPattern"},
+    {1007, "ZELMaintenanceID_SS_PTiming1_SetPrint"},
+    {1008, "ZELMaintenanceID_SS_PTiming2_PrintPattern"},
+    {1009, "ZELMaintenanceID_SS_PTiming2_SetPrint"},
+    {1010, "ZELMaintenanceID_SS_QualityAdjust_PrintStart"},
+    {1011, "ZELMaintenanceID_SS_QualityAdjust_PrintPattern"},
+    {1012, "ZELMaintenanceID_SS_QualityAdjust_SetData"},
+    {1013, "ZELMaintenanceID_SS_HeadCleanStart"},
+    {1014, "ZELMaintenanceID_SS_HeadClean_1stDrain"},
+    {1015, "ZELMaintenanceID_SS_HeadClean_1stClean"},
+    {1016, "ZELMaintenanceID_SS_HeadClean_2ndDrain"},
+    {1017, "ZELMaintenanceID_SS_HeadClean_2ndClean"},
+    {1018, "ZELMaintenanceID_SS_HeadClean_Finish"},
+    {1019, "ZELMaintenanceID_SS_InkDrainStart"},
+    {1020, "ZELMaintenanceID_SS_InkDrain_Finish"},
+    {1021, "ZELMaintenanceID_SS_CPUnit_GetCarriageLocate"},
+    {1022, "ZELMaintenanceID_SS_CPUnit_MoveMaintenance"},
+    {1023, "ZELMaintenanceID_SS_CPUnit_MoveHome"},
+    {1024, "ZELMaintenanceID_SS_Calibration_PreChartStart"},
+    {1025, "ZELMaintenanceID_SS_Calibration_PrintPreChart"},
+    {1026, "ZELMaintenanceID_SS_Calibration_CheckChartStart"},
+    {1027, "ZELMaintenanceID_SS_Calibration_PrintCheckChart"},
+    {1028, "ZELMaintenanceID_SS_Calibration_SetData"},
+    {1029, "ZELMaintenanceID_SS_Calibration_BaseChartStart"},
+    {1030, "ZELMaintenanceID_SS_Calibration_PrintBaseChart"},
+    {1031, "ZELMaintenanceID_SS_InputCheck_GetSensorData"},
+    {1032, "ZELMaintenanceID_SS_OutputCheck_GetSensorData"},
+    {1033, "ZELMaintenanceID_SS_OutputCheck_Motor"},
+    {1034, "ZELMaintenanceID_SS_OutputCheck_AID"},
+    {1035, "ZELMaintenanceID_SS_ClearMovementHistrory"},
+    {1036, "ZELMaintenanceID_SS_ReplacementParts_GetDate"},
+    {1037, "ZELMaintenanceID_SS_ReplacementParts_SetDate"},
+    {1038, "ZELMaintenanceID_SS_ReplacementParts_GetCountInfo"},
+    {1039, "ZELMaintenanceID_SS_ReplacementParts_SetCountInfo"},
+    {1040, "ZELMaintenanceID_SS_CutterAdjust_PrintPattern"},
+    {1041, "ZELMaintenanceID_SS_CutterAdjust_SetData"},
+    {1042, "ZELMaintenanceID_SS_CarriageMotorMeasure"},
+    {1043, "ZELMaintenanceID_SS_SideLocateAdjust_PrintPattern"},
+    {1044, "ZELMaintenanceID_SS_SideLocateAdjust_SetData"},
+    {1045, "ZELMaintenanceID_SS_PFMotorMeasure"},
+    {1046, "ZELMaintenanceID_SS_PFCenterMotorMeasure"},
+    {1047, "ZELMaintenanceID_SS_PFAdjust_Start"},
+    {1048, "ZELMaintenanceID_SS_PFAdjust_PrintPattern"},
+    {1049, "ZELMaintenanceID_SS_PFAdjust_SetData"},
+    {1050, "ZELMaintenanceID_SS_PFAdjust_Abort"},
+    {1051, "ZELMaintenanceID_SS_GetHeaterTemperature"},
+    {1052, "ZELMaintenanceID_SS_PrinterDataSave"},
+    {1053, "ZELMaintenanceID_SS_PrinterDataRestore"},
+    {1054, "ZELMaintenanceID_SS_SetDoorSensor"},
+    {1055, "ZELMaintenanceID_SS_GetColorInfoFile"},
+    {1056, "ZELMaintenanceID_SS_SetColorInfoFile"},
+    {1057, "ZELMaintenanceID_SS_GrayChartPrint"},
+    {1100, "ZELMaintenanceID_SS_PFEX_PrintPattern"},
+    {1101, "ZELMaintenanceID_SS_PFEX_SetData"},
+    {1150, "ZELMaintenanceID_SS_GetHeadInfo"},
+    {1151, "ZELMaintenanceID_SS_OperateHeater"},
+    {1160, "ZELMaintenanceID_SS_GetCoverSensorInfo"},
+    {1161, "ZELMaintenanceID_SS_HM_Start"},
+    {1165, "ZELMaintenanceID_SS_HM_Abort"},
+    {1166, "ZELMaintenanceID_SS_HeadMaintenanceSequence"},
+    {1167, "ZELMaintenanceID_SS_SetErrorControll"},
+    {1168, "ZELMaintenanceID_SS_SetHeaterControll"},
+    {1200, "ZELMaintenanceID_SS_BeginNotifyPrinterSensorInfo"},
+    {1201, "ZELMaintenanceID_SS_EndNotifyPrinterSensorInfo"},
+    {1202, "ZELMaintenanceID_SS_BeginNotifyHeaterTemperature"},
+    {1203, "ZELMaintenanceID_SS_EndNotifyHeaterTemperature"},
+  };
+  for (const auto& entry : kNames)
+    if (entry.id == id) return entry.name;
+  return nullptr;
+}
+
+}  // namespace
+
 bool CServiceSupportBody::Serves(std::int32_t id) { return id >= 1001; }
 
 const std::uint8_t* CServiceSupportBody::RequestRecord(std::uint32_t tag, std::size_t need) {
@@ -119,7 +206,10 @@ int CServiceSupportBody::DoMaintenance(bool* wait) {
       ZEL_TRACE_CHECK("m_VariantRef != NULL", zel::ZELERROR_STATE);
       return static_cast<int>(zel::ZELERROR_STATE);
     }
-    ZEL_TRACE_MSG("CServiceSupportBody::DoMaintenance", "SSS$ - DoMaintenance %d", GetMaintenanceID());
+    if (const char* name = ServiceSupportName(GetMaintenanceID()))
+      ZEL_TRACE_MSG("CServiceSupportBody::DoMaintenance", "SSS$ - DoMaintenance %s", name);
+    else
+      ZEL_TRACE_MSG("CServiceSupportBody::DoMaintenance", "SSS$ - DoMaintenance %d", GetMaintenanceID());
     const int nErrCode = Run(GetMaintenanceID(), mc, wait);
     if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", nErrCode);
     return nErrCode;

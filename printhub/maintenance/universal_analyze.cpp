@@ -25,7 +25,13 @@ CUniversalObj::CUniversalObj(IPrinterUnitFacade* unit) : m_pPrinterUnit(unit) {}
 CUniversalObj::~CUniversalObj() { WaitNotice(); }
 
 void CUniversalObj::WaitNotice() {
-  if (m_NoticeThread.joinable()) m_NoticeThread.join();
+  std::thread notice;
+  {
+    std::lock_guard lk(m_ThreadLock);
+    notice.swap(m_NoticeThread);
+  }
+  if (notice.joinable() && notice.get_id() != std::this_thread::get_id()) notice.join();
+  else if (notice.joinable()) notice.detach();
 }
 
 int CUniversalObj::StoreRequest(std::uint32_t request_id, std::uint32_t client_ip, const CZELVariant* request) {
@@ -50,7 +56,13 @@ int CUniversalObj::DoUniversalOrder(std::uint32_t request_id, std::uint32_t clie
 
 int CUniversalObj::AsyncNotifyCompleteUniversal(int) {
   try {
-    m_NoticeThread = std::thread([this] { DoNotifyComplete(); });
+    std::lock_guard lk(m_ThreadLock);
+    if (m_NoticeThread.joinable()) return zel::ZELERROR_STATE;  // one notice per order
+    m_NoticeThread = std::thread([this] {
+      // Runs once the handle is stored: nothing can free the order before.
+      { std::lock_guard started(m_ThreadLock); }
+      DoNotifyComplete();
+    });
   } catch (...) {
     ZEL_TRACE_MSG("CUniversalObj::AsyncNotifyCompleteUniversal", "Error new boost::thread()");
     SetComplete(true);
@@ -113,7 +125,8 @@ void CUniversalAnalyze::StopAll() {
     std::lock_guard lk(m_Lock);
     objects.swap(m_queUniversal);
   }
-  objects.clear();  // each object waits for its notice thread
+  for (auto& object : objects) object->WaitNotice();
+  objects.clear();
 }
 
 CUniversalObj* CUniversalAnalyze::CreateUniversalObject(IPrinterUnitFacade* unit, std::uint32_t request_id) {
@@ -160,6 +173,7 @@ CUniversalObj* CUniversalAnalyze::CreateUniversalObject(IPrinterUnitFacade* unit
 void CUniversalAnalyze::DeleteObject() {
   std::lock_guard lk(m_Lock);
   while (!m_queUniversal.empty() && m_queUniversal.front()->IsComplete()) {
+    m_queUniversal.front()->WaitNotice();
     m_queUniversal.pop_front();
     ZEL_TRACE_MSG("CUniversalAnalyze::DeleteObject", "m_queUniversal remain[%d]",
                   static_cast<int>(m_queUniversal.size()));

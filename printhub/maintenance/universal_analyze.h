@@ -32,12 +32,17 @@ class CUniversalObj {
   // the work's code.
   virtual int DoUniversalOrder(std::uint32_t request_id, std::uint32_t client_ip, const CZELVariant* request);
   // Starts the thread that tells the client; the argument is not used.
+  // The object holds the thread's handle before the thread runs, so the
+  // order cannot be complete (and freed) before its handle is kept.
   virtual int AsyncNotifyCompleteUniversal(int result);
   // Sends the file (when the order has one), then the notice; marks the
   // order complete in every case.
   virtual void DoNotifyComplete();
   virtual void SetComplete(bool complete);
   virtual bool IsComplete();
+  // Waits for the notice thread; the queue calls it before it destroys the
+  // object, so no destructor runs while the thread still uses the object.
+  void WaitNotice();
 
  protected:
   // Stores the request ID, client IP and a copy of the request.
@@ -46,8 +51,6 @@ class CUniversalObj {
   virtual int Execute();
   // Runs after the file transfer, whatever its result.
   virtual void AfterTransfer() {}
-  // Waits for the notice thread (derived destructors call it first).
-  void WaitNotice();
 
   IPrinterUnitFacade* m_pPrinterUnit;
   std::uint32_t m_nRequestID = 0;
@@ -58,6 +61,7 @@ class CUniversalObj {
   std::u16string m_strTransferName;
 
  private:
+  std::mutex m_ThreadLock;  // held while the notice thread is started and stored
   std::thread m_NoticeThread;
   std::mutex m_Lock;
   bool m_bComplete = false;

@@ -16,6 +16,7 @@
 #include "printhub/notification/event_handler.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/imaging/image_data.h"
+#include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_step.h"
 #include "printhub/products/product.h"
@@ -49,6 +50,10 @@ constexpr std::int32_t kIdle = 0;
 constexpr std::int32_t kPrinting = 1;
 constexpr std::int32_t kError = 2;
 constexpr std::int32_t kCheckup = 5;
+// A start-up checkup takes minutes, a first ink filling within it longer:
+// one not over in half an hour has failed.
+constexpr auto kCheckupBound = std::chrono::minutes(30);
+constexpr std::int32_t kCheckupFailed = -8017;  // ZELERROR_PS_CHECKUP_FAILED
 constexpr std::int32_t kCancelling = 10;
 constexpr std::int32_t kBusy = 11;
 constexpr std::int32_t kInitialFill = 12;
@@ -412,11 +417,22 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
         std::optional<SZELMCPrtInfo> settings;
         std::optional<std::array<std::uint8_t, kExtraReplySize>> extra;
         bool checkup_ends = false;
+        // Once the printer has taken the checkup, idle in a reply asked
+        // for afterwards ends it, whether or not a poll saw state 5.
+        const bool accepted = m_pUnit->IsCheckupRunning() && m_pUnit->IsCheckupDone();
+        const std::int64_t now = CMaintenanceClock::Now().count();
+        if (!accepted) {
+          m_nCheckupSince = -1;
+          m_bCheckupAnswered = false;
+        } else if (m_nCheckupSince < 0) {
+          m_nCheckupSince = now;
+        }
+        const bool awaiting = accepted && !m_bCheckupAnswered;
         if (flags & kAskStatus) {
           ZEL_CHECK_OK(AskRecord(mc, kReqStatus, kTagStatus, status));
           // The printer back from its start-up checkup shows in the record
           // once the unit has completed the checkup.
-          checkup_ends = status && m_bCheckup && ReportedInnerStatus(*status) == kIdle;
+          checkup_ends = status && (m_bCheckup || awaiting) && ReportedInnerStatus(*status) == kIdle;
           if (status && !checkup_ends) {
             SetInnerStatus(&*status);
             // Standby is the last status seen, so a woken printer can be lost again.
@@ -439,8 +455,9 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
           m_bCheckup = true;
         } else if (inner == kInitialFill) {
           SetAfterInitFillup(true);
-        } else if (m_bCheckup && inner == kIdle) {
+        } else if ((m_bCheckup || (awaiting && status)) && inner == kIdle) {
           m_bCheckup = false;
+          m_bCheckupAnswered = true;
           RefreshPaperSourceInfo(m_pUnit, Ptr(status));
           m_pUnit->CompletedStartCheckup(ZELERROR_NO_ERROR);
           if (checkup_ends) {
@@ -454,11 +471,19 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
             if (event.nEventID == 0) break;
             if (event.nFlags & ZELEventType_InvalidAutoRetry) {
               m_bCheckup = false;
+              m_bCheckupAnswered = true;
               m_pUnit->CompletedStartCheckup(-8012);
               return static_cast<int>(ZELERROR_NO_ERROR);
             }
           }
           m_bCheckup = true;
+        }
+        if (awaiting && !m_bCheckupAnswered &&
+            now - m_nCheckupSince >= std::chrono::duration_cast<std::chrono::milliseconds>(kCheckupBound).count()) {
+          ZEL_TRACE_MSG(kMethod, "checkup not over within %d min", static_cast<int>(kCheckupBound.count()));
+          m_bCheckup = false;
+          m_bCheckupAnswered = true;
+          m_pUnit->CompletedStartCheckup(kCheckupFailed);
         }
         if (inner == kStandby) m_bStandby = true;
         const bool error_state = inner == kError || inner == kPaperEnd;

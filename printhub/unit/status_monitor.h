@@ -107,6 +107,10 @@ class CStatusMonitor : public CObjectMonitorBase {
   PSPrinterStatus m_stStatusInfo{};
   std::deque<std::u16string> m_queMonitoring;
   std::atomic<bool> m_bCheckup{false};
+  // The checkup the printer accepted: since when (maintenance clock; -1
+  // none) and whether its end was reported.
+  std::int64_t m_nCheckupSince = -1;
+  bool m_bCheckupAnswered = false;
   std::int32_t m_nMonitorValue = 0;
   std::atomic<bool> m_bAfterInitFillup{false};
   std::atomic<bool> m_bStandby{false};

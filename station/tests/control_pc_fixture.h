@@ -82,7 +82,12 @@ class ControlPcFixture : public ::testing::Test {
 
     char16_t config[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
-    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
+    {
+      // The staged configuration keeps its other keys (the pattern files
+      // among them).
+      CZELFileUtility file(config, ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
+    }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;
       s.page_ms = page_ms_;

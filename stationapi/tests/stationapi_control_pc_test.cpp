@@ -121,4 +121,66 @@ TEST_F(StationApiControlPc, AMaintenanceProgramFollowsThePrinterOrdersAndLocksTh
   EXPECT_EQ(b_->AskCode("release"), 0);
 }
 
+// A maintenance program's checkup and pattern prints with the emulator's
+// checkup and page below, at and above the print server's two-second
+// status poll: each order completes, and the client unlocks at once.
+struct Timings {
+  int page_ms, checkup_ms;
+};
+
+class StationApiPatternTimings : public StationApiControlPc, public ::testing::WithParamInterface<Timings> {
+ protected:
+  StationApiPatternTimings() {
+    page_ms_ = GetParam().page_ms;
+    checkup_ms_ = GetParam().checkup_ms;
+  }
+};
+
+TEST_P(StationApiPatternTimings, TheCheckupAndThePatternOrdersCompleteAndTheClientUnlocksAtOnce) {
+  WritePrinterList();
+  StartAgent();
+  a_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(a_->Ready());
+  ASSERT_EQ(a_->AskCode("init 1"), 0);
+  // The printer polled, then its checkup through the library.
+  std::string status;
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    status = a_->Ask("status " + Id() + " 1003");
+    return status.rfind("0 1003 ", 0) == 0;
+  }, std::chrono::seconds(90))) << status << Lines("Polling");
+  ASSERT_EQ(a_->AskCode("lock " + Id() + " 0"), 0) << Lines("Lock");
+  ASSERT_EQ(a_->AskCode("checkup " + Id() + " 0"), 0) << Lines("Checkup");
+  ASSERT_EQ(a_->AskCode("unlock " + Id() + " 0"), 0);
+  ASSERT_TRUE(WaitFor([&] { return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16"; },
+                      std::chrono::seconds(90)));
+
+  struct Order {
+    int id, tag, value;
+  };
+  // The nozzle check pattern from the front roll, the paper-feed tilt
+  // pattern from the rear roll.
+  for (const Order o : {Order{21, 7113, 0}, Order{1004, 7159, 1}}) {
+    SCOPED_TRACE(o.id);
+    const std::uint32_t sheets = PrintedSheets();
+    ASSERT_EQ(a_->AskCode("lock " + Id() + " 3"), 0);
+    const auto answer = Words(a_->Ask("order " + Id() + " " + std::to_string(o.id) + " 0 " + std::to_string(o.tag) +
+                                          " " + std::to_string(o.value),
+                                      180s));
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], "0") << Lines("SSS$") << Lines("MainteID");
+    EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0);
+    EXPECT_EQ(PrintedSheets(), sheets + 1);  // the page came out
+  }
+  EXPECT_EQ(a_->AskCode("release"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
+                         ::testing::Values(Timings{300, 1000}, Timings{1500, 5000}, Timings{2000, 1000},
+                                           Timings{5000, 5000}),
+                         [](const ::testing::TestParamInfo<Timings>& info) {
+                           return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
+                                  std::to_string(info.param.checkup_ms) + "ms";
+                         });
+
 }  // namespace

@@ -115,8 +115,8 @@ class AdjustmentOrders : public printhub_test::MaintenanceSession {
 };
 
 TEST_F(AdjustmentOrders, EveryPatternPrintsItsModuleAndTellsTheClientAsItsTableSays) {
-  // A page prints long enough for the status polling to see it.
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  // The wait knows a page from the printer's count, however short it is.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   ASSERT_NO_FATAL_FAILURE(StartUp());
   struct Case {
     const char* what;
@@ -159,7 +159,7 @@ TEST_F(AdjustmentOrders, EveryPatternPrintsItsModuleAndTellsTheClientAsItsTableS
 // The rows of the long-paper unit, and the quality and cutter patterns of
 // every rear-roll width of their table.
 TEST_F(AdjustmentOrders, TheLongPaperUnitAndEachRearRollWidthHaveTheirOwnPatterns) {
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   // Option units 1 and 2 reported absent: the long-paper mode.
   Printer()->Inspect([](qm_emu::PrinterModel& m) { m.State().options[0] = 0x01; });
   ASSERT_NO_FATAL_FAILURE(StartUp());
@@ -341,15 +341,18 @@ TEST_F(AdjustmentOrders, CutterAndSideValuesReachThePrinterWithinItsRanges) {
 
 TEST_F(AdjustmentOrders, TimingValuesAreCombinedPerHeadAndClamped) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  // Rows 0 and 5 (head 2) outward 3 and 4 on a current offset of 30: 33;
-  // -3 and -4: 27; a change of head 3 past its range counts as 32.
+  // Rows 0 and 5 (head 2) outward 3 and 4 on a current offset of 30 make
+  // 33, written as the printer's bound 32; -3 and -4: 27. A change of head 3
+  // past its range counts as 32, and the sum is held within +-32 too.
   struct Case {
+    std::int32_t current;
     std::int32_t row0, row5;
-    std::int32_t head2;
+    std::int32_t head2, head3;
   };
-  for (const Case c : {Case{3, 4, 33}, Case{-3, -4, 27}}) {
-    SCOPED_TRACE(c.row0);
-    for (std::int32_t direction : {0, 1}) ASSERT_NO_FATAL_FAILURE(SetDelayOffsets(1, direction, 30));
+  for (const Case c : {Case{30, 3, 4, 32, 32}, Case{30, -3, -4, 27, 32}, Case{-30, -3, -4, -32, 2},
+                       Case{-30, 3, 4, -27, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.current << " " << c.row0);
+    for (std::int32_t direction : {0, 1}) ASSERT_NO_FATAL_FAILURE(SetDelayOffsets(1, direction, c.current));
     std::array<std::uint8_t, 148> r{};
     Put(r, 0, std::uint32_t{1});
     Put(r, 56 + 8 * 0, c.row0);
@@ -363,10 +366,10 @@ TEST_F(AdjustmentOrders, TimingValuesAreCombinedPerHeadAndClamped) {
     const SZELMCDelayOffsetData out = DelayOffsets(1, 0);
     EXPECT_EQ(out.value[0], 0);
     EXPECT_EQ(out.value[1], c.head2);
-    EXPECT_EQ(out.value[2], 62);
-    EXPECT_EQ(out.value[3], 30);
+    EXPECT_EQ(out.value[2], c.head3);
+    EXPECT_EQ(out.value[3], c.current);
     const SZELMCDelayOffsetData home = DelayOffsets(1, 1);
-    EXPECT_EQ(home.value[1], 30) << "the homeward rows are 0";
+    EXPECT_EQ(home.value[1], c.current) << "the homeward rows are 0";
   }
   // Timing 2: the user's adjustment on the printer's value, within +-80.
   for (const auto& [user, expected] : std::vector<std::pair<std::int32_t, std::int32_t>>{{5, 5}, {100, 80}, {-500, -80}}) {
@@ -497,7 +500,7 @@ TEST_F(AdjustmentOrders, CalibrationStartsEndOnTheWarningsOfTheNozzleCheck) {
 // The head-shading pattern: printed with the printer's adjust mode on,
 // which is off again once the order is over, whether it printed or not.
 TEST_F(AdjustmentOrders, TheHeadShadingPatternPrintsInAdjustModeAndLeavesItOff) {
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // The adjust-mode values the printer took after a mark in its journal.
   int marks = 0;

@@ -3,6 +3,9 @@
 // colour-base file of each loaded media and quality, the automatic nozzle
 // check, and the printer data file and debug log.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -364,8 +367,26 @@ TEST_F(CheckupFollowUp, PrinterDataFileAndDebugLog) {
   EXPECT_EQ(Universal(kDataFile, 10000, request), -1004);
 
   // The debug log: a ZIP of the folders there are, none left behind.
+  // A process whose arguments carry a secret runs meanwhile.
+  const std::string secret = "zel-secret-" + std::to_string(getpid());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    execlp("sh", "sh", "-c", "sleep 60; exit 0", secret.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100; ++i) {
+    std::string comm;
+    if (zel::ReadWholeFile(fs::path("/proc") / std::to_string(child) / "comm", &comm) && comm == "sh\n") break;
+    usleep(20000);
+  }
   fs::path temporary = printhub_test::DataFolder(25);
-  ASSERT_EQ(Universal(kDebugLog, 10002, UniversalRecord(2080)), 0);
+  const std::int32_t asked = Universal(kDebugLog, 10002, UniversalRecord(2080));
+  kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_EQ(asked, 0);
   notice = UniversalNotice(kDebugLog);
   ASSERT_EQ(notice.payload.size(), 2080u);
   const std::u16string zip_name = TextAt(notice.payload, 32, 1024);
@@ -388,6 +409,19 @@ TEST_F(CheckupFollowUp, PrinterDataFileAndDebugLog) {
     EXPECT_TRUE(fs::is_directory(unpacked / folder.filename())) << data_id << " " << folder;
   }
   EXPECT_TRUE(fs::is_directory(unpacked / printhub_test::DataFolder(4).filename()));
+  // The task list names the process, never its arguments.
+  bool task_list = false;
+  for (const auto& e : fs::recursive_directory_iterator(unpacked)) {
+    if (!e.is_regular_file()) continue;
+    std::string text;
+    ASSERT_TRUE(zel::ReadWholeFile(e.path(), &text));
+    EXPECT_EQ(text.find(secret), std::string::npos) << e.path();
+    if (text.find("Image Name") != std::string::npos) {
+      task_list = true;
+      EXPECT_NE(text.find("\nsh "), std::string::npos) << e.path();
+    }
+  }
+  EXPECT_TRUE(task_list);
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(temporary, ec)) EXPECT_NE(e.path().extension(), ".zip") << e.path();
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/maintenance_parser.h"
@@ -257,7 +258,7 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) {
-      s.page_ms = 3000;
+      s.page_ms = 300;
       if (c.source == 0) s.upper_width = c.width;
       else s.lower_width = c.width;
     }));
@@ -289,9 +290,114 @@ TEST_F(MaintenanceOrders, NozzlePatternsPrintAndCountTheirLength) {
   }
 }
 
+TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPoll) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The status thread polls every second: pages below, at and above it.
+  for (std::uint32_t page_ms : {300u, 1000u, 1500u, 2000u, 5000u}) {
+    SCOPED_TRACE(page_ms);
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
+    const std::size_t pages = Printed().size();
+    MaintenanceNotice n;
+    ASSERT_EQ(Order(21, Param(7113, std::int32_t{0}), &n), 0);
+    EXPECT_EQ(n.result, 0);
+    EXPECT_EQ(Printed().size(), pages + 1);
+    // The next order runs at once.
+    ASSERT_EQ(Order(16, Param(7201, std::int32_t{9}), &n), 0);
+    EXPECT_EQ(n.result, 0);
+  }
+}
+
+TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // The page takes ten minutes of real time: at the test's clock speed the
+  // ten-minute bound passes after 30 seconds.
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(29));
+  EXPECT_EQ(n.maintenance_id, 21);
+  EXPECT_EQ(n.result, -8013);
+  EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
+}
+
+TEST_F(MaintenanceOrders, APatternCancelledAtThePrinterCancelsTheJobAndCompletes) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  const std::size_t pages = Printed().size();
+  ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 1; }, std::chrono::seconds(20)));
+  // Cancel pressed at the printer: the wait sends the job cancel.
+  ASSERT_TRUE(Emulator().SetStatus(10));
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 10; }, std::chrono::seconds(20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.maintenance_id, 21);
+  EXPECT_EQ(n.result, 0);
+  // The page never came out.
+  std::this_thread::sleep_for(std::chrono::seconds(9));
+  EXPECT_EQ(Printed().size(), pages);
+}
+
+TEST_F(MaintenanceOrders, APrintOrderIsRefusedWhileThePrinterIsBusyOrInError) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  struct Case {
+    int status;
+    std::int32_t code;
+  };
+  for (const Case& c : {Case{11, -8014}, Case{9, -8014}, Case{2, -8012}}) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(Emulator().SetStatus(c.status));
+    ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == c.status; }, std::chrono::seconds(20)));
+    const std::size_t pages = Printed().size();
+    EXPECT_EQ(Send(21, Param(7113, std::int32_t{0})), c.code);
+    MaintenanceNotice n;
+    EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // no order was started
+    EXPECT_EQ(Printed().size(), pages);
+  }
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+}
+
+TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  // Asleep for good: the five-minute wake-up bound passes after 15 s here.
+  ASSERT_TRUE(Emulator().SetStatus(224));
+  ASSERT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState == 224; }, std::chrono::seconds(20)));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Send(20, nullptr), -9009);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
+  MaintenanceNotice n;
+  ASSERT_TRUE(Next(&n, std::chrono::seconds(10)));
+  EXPECT_EQ(n.maintenance_id, 20);
+  EXPECT_EQ(n.result, -9009);
+  ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
+}
+
+// The status thread polls every two seconds: checkups below, at and above
+// it.
+class CheckupLength : public MaintenanceOrders, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(CheckupLength, TheCheckupEndsWhateverItsLengthAgainstTheStatusPoll) {
+  linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = GetParam(); }));
+  const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.result, 0);
+  EXPECT_EQ(Status().nInnerState, 0);
+  EXPECT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MaintenanceOrders, CheckupLength, ::testing::Values(300u, 1000u, 2000u, 5000u));
+
 TEST_F(MaintenanceOrders, BackPrintTestPrintsItsLinesAtTheConfiguredOffsets) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
-  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   const std::size_t pages = Printed().size();
   MaintenanceNotice n;
   ASSERT_EQ(Order(9, Param(7103, std::int32_t{0}), &n), 0);
@@ -520,6 +626,28 @@ TEST_F(MaintenanceOrders, OrdersWithoutAnOperationAreNotRunHere) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // Neither a regular nor a service-support ID.
   for (std::int32_t id : {0, 1000}) EXPECT_EQ(Send(id, nullptr), -1007) << id;
+}
+
+// The maintenance clock fast enough for the checkup's half-hour bound to
+// pass in three seconds.
+class CheckupBound : public printhub_test::MaintenanceSession {
+ protected:
+  CheckupBound() : MaintenanceSession(600) {}
+};
+
+TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
+  linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 600000; }));
+  const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+  EXPECT_EQ(n.result, -8017);
+  EXPECT_EQ(Status().nInnerState, 5);  // the printer is still at it
+  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(5)));
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {

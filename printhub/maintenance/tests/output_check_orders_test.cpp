@@ -21,6 +21,7 @@
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/tests/helper/maintenance_session.h"
+#include "testsupport/trace_lines.h"
 
 using printhub_test::MaintenanceNotice;
 
@@ -113,6 +114,20 @@ TEST_F(OutputCheckOrders, MotorEntriesRunAndTheRecordComesBackUnchanged) {
   ASSERT_EQ(Order(1033, Request(request), &n), 0);
   EXPECT_EQ(n.result, 0);
   EXPECT_EQ(Reply(n), request);
+}
+
+TEST_F(OutputCheckOrders, TheOrderAndItsMotorEntriesAreTracedByTheirNames) {
+  ASSERT_NO_FATAL_FAILURE(StartUp());
+  zel::test::TraceLines trace;
+  ASSERT_TRUE(trace.Running());
+  MaintenanceNotice n;
+  ASSERT_EQ(Order(1033, Request(Entries({{21, 0}, {23, 0}})), &n), 0);
+  EXPECT_EQ(n.result, 0);
+  std::string all;
+  for (const std::string& line : trace.Take()) all += line + "\n";
+  EXPECT_NE(all.find("SSS$ - DoMaintenance ZELMaintenanceID_SS_OutputCheck_Motor\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("stRearCarryDecurlMotor nErrCode[0]"), std::string::npos) << all;
+  EXPECT_NE(all.find("stCappingUnitMotor nErrCode[0]"), std::string::npos) << all;
 }
 
 TEST_F(OutputCheckOrders, BinEntriesWithoutTheSorterEndTheOrderAfterTheEntriesBeforeThem) {

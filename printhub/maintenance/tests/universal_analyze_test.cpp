@@ -2,6 +2,7 @@
 // clean-up thread alone, once complete; an object takes one order only.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -43,6 +44,27 @@ TEST(UniversalQueue, FinishedOrdersLeaveInOrderOfArrivalWithoutANewOrder) {
   ASSERT_EQ(first->AsyncNotifyCompleteUniversal(0), 0);
   // The clean-up thread takes both, with no further order arriving.
   EXPECT_TRUE(Eventually([&] { return queue.Count() == 0; }, std::chrono::seconds(5)));
+}
+
+TEST(UniversalQueue, OrdersByUdpCompletingAtOnceSurviveACleanUpInATightLoop) {
+  // An order that came by UDP is complete as soon as its notice thread
+  // runs; the clean-up may free it at that moment.
+  CUniversalAnalyze queue;
+  std::atomic<bool> stop{false};
+  std::thread cleaner([&] {
+    while (!stop) queue.DeleteObject();
+  });
+  CZELVariant request;
+  ASSERT_EQ(request.Set(10100, 4, 1, "abcd"), 0);
+  for (int i = 0; i < 3000; ++i) {
+    CUniversalObj* order = queue.CreateUniversalObject(nullptr, kPlainByUdp);
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->DoUniversalOrder(kPlainByUdp, 0x0A000002, &request), 0);
+    ASSERT_EQ(order->AsyncNotifyCompleteUniversal(0), 0);  // the order may be gone from here on
+  }
+  EXPECT_TRUE(Eventually([&] { return queue.Count() == 0; }));
+  stop = true;
+  cleaner.join();
 }
 
 TEST(UniversalQueue, AnObjectTakesOneOrder) {
