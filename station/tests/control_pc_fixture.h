@@ -180,8 +180,9 @@ class ControlPcFixture : public ::testing::Test {
   std::uint32_t control_pc_ = 0;
   std::string last_client_output_;
   CZELComTerminalMgr terminals_;
-  // The emulator's start-up: long enough for the print server to see it.
-  int checkup_ms_ = 4000;
+  // The emulator's start-up: shorter than the print server's status poll,
+  // whose checkup ends on the printer's idle whether a poll saw it or not.
+  int checkup_ms_ = 300;
   // A page lasts across the print server's status polls.
   int page_ms_ = 4000;
   // Whether SetUp writes the printer list file.

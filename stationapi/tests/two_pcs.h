@@ -163,7 +163,7 @@ class TwoPcs : public ::testing::Test {
     zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
     emulator_folder_ = emulator.Folder();
-    ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 4000; }));
+    ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
     const std::string relay = (ctl_root_->InstallFolder() / "Controller" / "EventRelay").string();
     ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
     ASSERT_EQ(zel::RunProcess({relay, "/Service"}, nullptr, std::chrono::seconds(30)), 0);

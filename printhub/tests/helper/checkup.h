@@ -82,9 +82,16 @@ inline bool WaitMaintenanceNotice(std::uint32_t pc, std::size_t seen, Maintenanc
   }
 }
 
-// The emulator's start-up takes longer than a status poll interval.
+// The emulator's start-up takes longer than a status poll interval: for
+// tests that act while the printer is still at it.
 inline void SlowPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") {
   qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 5000; });
+}
+
+// A start-up shorter than a status poll interval: the checkup ends on the
+// printer's idle whether or not a poll saw it at work.
+inline void QuickPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") {
+  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; });
 }
 
 // Start, execute, the completion notice, terminate; the first failing
@@ -92,7 +99,7 @@ inline void SlowPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") 
 inline std::int32_t RunCheckup(std::int32_t printer, PSRequester requester,
                                const std::u16string& driver = u"QM-8200 Queue") {
   linkhost_standin::Recorder::RegisterTerminal(requester.nClientIP);
-  SlowPrinterStartUp(driver);
+  QuickPrinterStartUp(driver);
   const std::size_t seen = MaintenanceNotices(requester.nClientIP).size();
   std::int32_t rc = ZEL_PS_StartCheckup(printer, &requester);
   if (rc != 0) return rc;

@@ -26,7 +26,7 @@ class MaintenanceSession : public RpcPrintServer {
   // run. The status thread polls every second.
   void StartUp() {
     linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
-    SlowPrinterStartUp();
+    QuickPrinterStartUp();
     ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
     ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
     ASSERT_TRUE(WaitMaintenanceNotice(requester_.nClientIP, 0, nullptr));
