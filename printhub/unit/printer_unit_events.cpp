@@ -216,7 +216,9 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
   auto held = m_mapEventContainer.find(id);
   if (held == m_mapEventContainer.end()) {
     ZEL_TRACE_MSG(kMethod, "Invalid Reply Event=%d, bSelfReply=%d", id, self_reply ? 1 : 0);
-    return ZELERROR_NO_ERROR;
+    // The operator answered an event that has gone (its cause cleared, or
+    // another PC answered it first): the answer is refused.
+    return self_reply ? ZELERROR_NO_ERROR : static_cast<std::int32_t>(ZELERROR_PS_NO_EVENT_HELD);
   }
   ZEL_TRACE_MSG(kMethod, "Reply Event=%d, bSelfReply=%d, nClientIP=%u", id, self_reply ? 1 : 0, client);
   CStatusMonitor* monitor = m_spStatusMonitor.get();
@@ -290,6 +292,7 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
     {
       std::lock_guard lk(m_StatusLock);
       m_stLastReply = *reply;
+      m_bLastReplySelf = self_reply;
       ++m_nReplyCount;
     }
     std::lock_guard queue(m_QueueLock);

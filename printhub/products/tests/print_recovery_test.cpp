@@ -188,6 +188,32 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   }
+  // Runs the fault once every page of the next job has reached the printer
+  // and `sheets` have come out.
+  void FaultAfterSheets(std::size_t jobs_before, std::size_t sheets_before, std::size_t sheets,
+                        const std::function<bool()>& fault) {
+    ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }, 120s)) << "the job did not reach the printer";
+    ASSERT_TRUE(WaitSheets(sheets_before + sheets)) << "the sheets did not come out";
+    ASSERT_EQ(Sheets().size(), sheets_before + sheets) << "printed on before the fault";
+    ASSERT_TRUE(fault());
+  }
+  // Whether the unit holds the event.
+  bool Held(std::int32_t id) {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+    if (!unit) return false;
+    std::int32_t count = 0;
+    PSEventRecord events[kPSMaxEvents] = {};
+    unit->GetEventInfo(&count, events);
+    return std::any_of(events, events + kPSMaxEvents, [&](const PSEventRecord& e) { return e.nEventID == id; });
+  }
+  // The next product of another operator prints.
+  void NextOrderPrints(const std::u16string& id) {
+    const std::size_t before = Sheets().size();
+    Print(id, 1, kShortPaper, kShortPaper);
+    ASSERT_TRUE(WaitFor([&] { return Gone(id); }, 120s)) << "the queue stopped";
+    EXPECT_TRUE(WaitSheets(before + 1));
+    EXPECT_EQ(Sheets().size(), before + 1);
+  }
   // Returns once n whole status readings have run after the call.
   void WaitPollRounds(int n) {
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
@@ -322,6 +348,24 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     EXPECT_EQ(CountOf(1011), 0u);
     EXPECT_EQ(CountOf(2111), ends_before + 1) << "the paper end reached the client twice";
   }
+}
+
+TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerGoesOnWithTheNextPageAndRefusesTheLateAnswer) {
+  // The rolls differ: the paper end waits for the client, who is slower
+  // than the operator at the printer.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  const std::size_t pages = 6;
+  Print(u"RELOADED", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  // The server answers the paper end itself once the printer no longer reports it.
+  ASSERT_TRUE(WaitFor([&] { return !Held(2111); }, 60s));
+  EXPECT_EQ(Reply(2111, 39), ZELERROR_PS_NO_EVENT_HELD) << "the late answer is refused";
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"RELOADED"); }, 120s)) << "the print job hangs";
+  ExpectEveryPageOnce(Sheets(), pages);
+  EXPECT_EQ(CountOf(2129) + CountOf(2130), 0u);
+  ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
 }
 
 TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {
