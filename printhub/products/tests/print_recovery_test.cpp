@@ -368,6 +368,30 @@ TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerGoesOnWithTheNextPageAndRefuse
   ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
 }
 
+TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductAndWaitsForTheOperator) {
+  // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  Print(u"MECH", 6, kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] {
+    return Control().Update([](qm_emu::ControlSettings& s) { s.errors = {40}; });
+  }));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2402) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.errors.clear(); }));
+  // The cause is gone, the event stays for the operator and the held pages
+  // do not come out.
+  WaitPollRounds(4);
+  EXPECT_TRUE(Held(2402));
+  EXPECT_EQ(Sheets().size(), 2u);
+  ASSERT_EQ(Reply(2402, 1), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"MECH"); }, 120s));
+  // Stopped, as the error table says: the requester hears the end of the product.
+  ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, 2);
+  EXPECT_EQ(CountOf(2402), 1u);
+  ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
+}
+
 TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {
   // The paper heater never gets ready: the pre-print check raises 2401,
   // which no automatic recovery answers.
