@@ -293,24 +293,24 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
     return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
            upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
   }));
-  Print(u"FEED", 4, kShortPaper, kShortPaper);
-  PaperEndAfterOneSheet(0, 0);
+  Print(u"FEED", 6, kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   // The server answers the paper end itself and sends the feed warning.
   ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; }, 120s)) << testing::PrintToString(Notified());
   const auto told = Notified();
   EXPECT_EQ(std::find(told.begin(), told.end(), 2111), told.end()) << "the client was asked";
-  // The operator takes the empty roll out.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
-    s.paper_end = qm_emu::PaperEnd::kNone;
-    s.upper_width = 0;
-  }));
+  // The upper roll stays empty: nobody at the printer.
   ASSERT_TRUE(WaitFor([&] { return Gone(u"FEED"); }, 120s));
   const auto sheets = Sheets();
-  ExpectEveryPageOnce(sheets, 4);
+  ExpectEveryPageOnce(sheets, 6);
   ASSERT_FALSE(sheets.empty());
   EXPECT_EQ(sheets.front().bin, "3");
   EXPECT_EQ(sheets.back().bin, "4");
   EXPECT_NE(sheets.front().job, sheets.back().job);
+  EXPECT_EQ(CountOf(2111), 0u);
+  // The next order goes on the lower roll, too.
+  ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
+  EXPECT_EQ(Sheets().back().bin, "4");
 }
 
 TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
