@@ -301,13 +301,8 @@ int CEventHandler::CollectEvents(CPrinterUnitCtrl* unit, const SZELMCStatusInfo*
                              }),
               found.end());
   m_PaperEndsReported = std::move(paper_ends);
-  // Held events that wait for an answer count as reported; so does an
-  // event that must not be retried: only the operator's answer ends it.
-  auto reported = [&](std::int32_t id) {
-    if (HasID(found, id) || IsAwaitingReply(id)) return true;
-    auto it = std::find_if(held.begin(), held.end(), [&](const PSEventRecord& r) { return r.nEventID == id; });
-    return it != held.end() && (it->nFlags & ZELEventType_InvalidAutoRetry) != 0;
-  };
+  // Held events that wait for an answer count as reported.
+  auto reported = [&](std::int32_t id) { return HasID(found, id) || IsAwaitingReply(id); };
 
   Records added;
   for (const PSEventRecord& r : found)

@@ -149,6 +149,7 @@ std::int32_t CPrinterUnitCtrl::SetEventOccurred(const PSEventRecord* list) {
       if (!held) {
         fresh.push_back(record);
         if (!IsWarning(record)) {
+          m_stLastStopEvent = record;
           result = UpdatePrinterStatus(0, PSRequest_EventOccurs);
           if (result != ZELERROR_NO_ERROR) {
             ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", result);
@@ -305,6 +306,18 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
   if (nResult != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "Error=%d", nResult);
   if (monitor && !gate_stays_off) monitor->EnableStatusNotify(true);
   return nResult;
+}
+
+bool CPrinterUnitCtrl::GetLastStopEvent(PSEventRecord* out) {
+  std::lock_guard ev(m_EventLock);
+  if (!out || m_stLastStopEvent.nEventID == 0) return false;
+  *out = m_stLastStopEvent;
+  return true;
+}
+
+void CPrinterUnitCtrl::ClearLastStopEvent() {
+  std::lock_guard ev(m_EventLock);
+  m_stLastStopEvent = PSEventRecord{};
 }
 
 std::int32_t CPrinterUnitCtrl::SetClientIPToEventContainer(std::int32_t event_id, std::uint32_t client_ip) {

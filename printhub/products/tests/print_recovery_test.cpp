@@ -368,7 +368,7 @@ TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerGoesOnWithTheNextPageAndRefuse
   ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
 }
 
-TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductAndWaitsForTheOperator) {
+TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPrintingTheHeldPages) {
   // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   Print(u"MECH", 6, kShortPaper, kShortPaper);
@@ -377,13 +377,11 @@ TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductAndWaitsFo
   }));
   ASSERT_TRUE(WaitFor([] { return CountOf(2402) > 0; }, 120s)) << testing::PrintToString(Notified());
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.errors.clear(); }));
-  // The cause is gone, the event stays for the operator and the held pages
-  // do not come out.
-  WaitPollRounds(4);
-  EXPECT_TRUE(Held(2402));
-  EXPECT_EQ(Sheets().size(), 2u);
-  ASSERT_EQ(Reply(2402, 1), 0);
+  // The cause is gone and the server answers the event itself; the pages
+  // the printer held do not come out.
+  ASSERT_TRUE(WaitFor([&] { return !Held(2402); }, 60s));
   ASSERT_TRUE(WaitFor([&] { return Gone(u"MECH"); }, 120s));
+  WaitPollRounds(3);
   // Stopped, as the error table says: the requester hears the end of the product.
   ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
   const auto sheets = Sheets();
