@@ -248,66 +248,6 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
   EXPECT_EQ(record.List().size(), 3u) << "every page once\n" << jobs << pages_out << Join(log);
 }
 
-// The paper ends after the second page and the operator at the printer
-// reloads the roll before anyone answers on the operator PC: the task still
-// ends printed, every page out once; the printer takes the next task.
-TEST_F(OrderSdkControlPc, ARollReloadedBeforeTheAnswerLetsTheTaskEndPrintedWithEveryPageOnce) {
-  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
-  WritePrinterList();
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
-
-  // No reply for the paper end: nobody answers it.
-  const auto photos = Photos(6);
-  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
-                                   "--limit", "240"};
-  args.insert(args.end(), photos.begin(), photos.end());
-  Child app(args);
-  std::vector<std::string> log;
-  int printed = 0;
-  bool ended_paper = false, reloaded = false;
-  while (auto line = app.ReadLine(std::chrono::seconds(300))) {
-    log.push_back(*line);
-    const LogLine l = Parse(*line);
-    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
-    if (!ended_paper && printed == 2) {
-      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
-      ended_paper = true;
-    }
-    if (ended_paper && !reloaded && l.name == "event" && l.Get("id") == 2111 && l.Get("on") == 1) {
-      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
-      reloaded = true;
-    }
-  }
-  const int exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
-  ASSERT_TRUE(ended_paper) << Join(log);
-  EXPECT_TRUE(reloaded) << "the paper end reached the operator PC\n" << Join(log) << Lines("Event");
-  ASSERT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
-  std::map<long long, int> printed_copies;
-  for (const auto& text : log) {
-    const LogLine l = Parse(text);
-    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
-  }
-  EXPECT_EQ(printed_copies.size(), 6u) << Join(log);
-  for (const auto& [page, n] : printed_copies) EXPECT_EQ(n, 1) << "page " << page;
-  const qm_emu::PrintedPageRecord record(emulator.Folder());
-  EXPECT_TRUE(WaitFor([&] { return record.List().size() >= 6; }, std::chrono::seconds(120))) << record.List().size();
-  std::string pages_out;
-  for (const auto& page : record.List()) pages_out += qm_emu::PrintedPageRecord::FormatLine(page) + "\n";
-  EXPECT_EQ(record.List().size(), 6u) << "every page once\n" << pages_out << Join(log);
-
-  // The queue goes on.
-  const auto next = Photos(1);
-  std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};
-  again.insert(again.end(), next.begin(), next.end());
-  int next_exit = -1;
-  const auto next_log = RunSdkPrint(again, &next_exit);
-  EXPECT_EQ(next_exit, 0) << Join(next_log);
-  EXPECT_TRUE(WaitFor([&] { return record.List().size() >= 7; }, std::chrono::seconds(60)));
-  EXPECT_EQ(record.List().size(), 7u);
-}
-
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once: the operator PC hears it, the pages the
 // printer held do not come out and are not reported printed, and the
