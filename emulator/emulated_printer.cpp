@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +26,24 @@ namespace {
 constexpr auto kLockWait = std::chrono::seconds(10);
 
 bool ProcessGone(std::int32_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The roll a page needs, by its bin (3 upper, 4 lower): the job's paper
+// source command ("LB" 00 0D bin tray), else the bin its page text names
+// (the band output stand-in writes no commands); 0 when neither does.
+std::uint8_t BinOf(const PageInfo& page, const JobSummary& job) {
+  auto roll_bin = [](long bin) { return bin == 3 || bin == 4; };
+  for (auto it = job.remote.rbegin(); it != job.remote.rend(); ++it)
+    if (it->name == "LB" && it->params.size() >= 3 && it->params[1] == 0x0D && roll_bin(it->params[2]))
+      return it->params[2];
+  for (const std::string& text : page.texts) {
+    for (std::size_t at = text.find("bin="); at != std::string::npos; at = text.find("bin=", at + 1)) {
+      if (at != 0 && text[at - 1] != ' ') continue;
+      const long bin = std::strtol(text.c_str() + at + 4, nullptr, 10);
+      if (roll_bin(bin)) return static_cast<std::uint8_t>(bin);
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -221,7 +240,7 @@ bool EmulatedPrinter::JobStream::Write(const std::uint8_t* data, std::size_t siz
     pages.swap(new_pages_);
     printer_->Step([&](PrinterModel& m) {
       if (printing_) m.JobPrinting(record_);
-      for (const PageInfo& page : pages) m.PageReceived(record_, &page);
+      for (const PageInfo& page : pages) m.PageReceived(record_, &page, BinOf(page, reader_.Summary()));
       m.PageArriving(record_, arriving);
     });
   }

@@ -23,6 +23,7 @@ struct PrintedPage {
   std::uint32_t page = 0;
   std::uint64_t digest = 0;
   std::vector<std::string> texts;
+  std::uint8_t bin = 0;  // while queued: the roll it needs, 3 upper or 4 lower (0: the present one)
   bool operator==(const PrintedPage&) const = default;
 };
 

@@ -4,6 +4,34 @@
 
 namespace qm_emu {
 
+namespace {
+
+constexpr std::uint8_t kUpperRoll = 0x01;
+constexpr std::uint8_t kLowerRoll = 0x02;
+constexpr std::uint8_t kUpperBin = 3;
+constexpr std::uint8_t kLowerBin = 4;
+
+std::uint8_t RollOfBin(std::uint8_t bin) { return bin == kLowerBin ? kLowerRoll : kUpperRoll; }
+
+}  // namespace
+
+std::uint8_t PrinterModel::EmptyRolls() const {
+  switch (control_.paper_end) {
+    case PaperEnd::kUpper: return kUpperRoll;
+    case PaperEnd::kLower: return kLowerRoll;
+    case PaperEnd::kBoth: return kUpperRoll | kLowerRoll;
+    default: return 0;
+  }
+}
+
+std::uint8_t PrinterModel::PaperEndStops() const { return EmptyRolls() & static_cast<std::uint8_t>(~state_->paper_end_reset); }
+
+std::uint8_t PrinterModel::NextBin() const {
+  const PrinterState& s = *state_;
+  if (!s.queued_pages.empty() && s.queued_pages.front().bin != 0) return s.queued_pages.front().bin;
+  return s.paper_source;
+}
+
 void PrinterModel::SetControl(const ControlSettings& control) {
   control_ = control;
   PrinterState& s = *state_;
@@ -23,10 +51,12 @@ void PrinterModel::SetControl(const ControlSettings& control) {
   if (control.ink_levels)
     for (std::size_t i = 0; i < s.cartridges.size() && i < control.ink_levels->size(); ++i)
       take(s.cartridges[i].m3, (*control.ink_levels)[i]);
+  // A reloaded roll forgets the reset of its paper end.
+  take(s.paper_end_reset, static_cast<std::uint8_t>(s.paper_end_reset & EmptyRolls()));
 }
 
 bool PrinterModel::FaultStatus(int* status) const {
-  if (control_.paper_end != PaperEnd::kNone) {
+  if (PaperEndStops() != 0) {
     *status = kStatusPaperError;
     return true;
   }
@@ -73,10 +103,10 @@ bool PrinterModel::InUpdateState() const {
 
 Bytes PrinterModel::ErrorCodes() const {
   Bytes codes;
-  if (control_.paper_end == PaperEnd::kUpper || control_.paper_end == PaperEnd::kBoth)
-    codes.push_back(kErrorUpperPaperEnd);
-  if (control_.paper_end == PaperEnd::kLower || control_.paper_end == PaperEnd::kBoth)
-    codes.push_back(kErrorLowerPaperEnd);
+  // An empty roll stays listed after its paper end was reset: the status
+  // tells which roll is out while the other prints.
+  if (EmptyRolls() & kUpperRoll) codes.push_back(kErrorUpperPaperEnd);
+  if (EmptyRolls() & kLowerRoll) codes.push_back(kErrorLowerPaperEnd);
   codes.insert(codes.end(), control_.cover_open.begin(), control_.cover_open.end());
   codes.insert(codes.end(), control_.errors.begin(), control_.errors.end());
   return codes;
@@ -117,6 +147,12 @@ void PrinterModel::Advance(std::int64_t now) {
     }
     return;
   }
+  // The next page needs an empty roll: its paper end stops the printer again.
+  const std::uint8_t next_roll = RollOfBin(NextBin());
+  if ((EmptyRolls() & next_roll) && (s.paper_end_reset & next_roll)) {
+    s.paper_end_reset = static_cast<std::uint8_t>(s.paper_end_reset & ~next_roll);
+    dirty_ = true;
+  }
   if (PrintingHeld()) {
     if (!s.paused_since) {
       s.paused_since = now;
@@ -130,6 +166,7 @@ void PrinterModel::Advance(std::int64_t now) {
     dirty_ = true;
   }
   while (s.pending_pages > 0 && s.next_page_at <= now) {
+    if (NextBin() != s.paper_source) s.paper_source = NextBin();  // the paper path of the roll in use
     PagePrinted();
     s.next_page_at += static_cast<std::int64_t>(control_.page_ms) * kNsPerMs;
   }
@@ -234,7 +271,13 @@ void PrinterModel::StopPrinting() {
 void PrinterModel::ErrorReset() {
   PrinterState& s = *state_;
   int fault;
-  if (s.pending_pages == 0 || !FaultStatus(&fault)) return;
+  const bool faulted = FaultStatus(&fault);
+  // A paper end is answered: the empty roll no longer stops the printer.
+  if (PaperEndStops() != 0) {
+    s.paper_end_reset = static_cast<std::uint8_t>(s.paper_end_reset | PaperEndStops());
+    dirty_ = true;
+  }
+  if (s.pending_pages == 0 || !faulted) return;
   DropPending();
   s.paused_since = 0;
   for (ReceivingJob& r : s.receiving) r.cancelled = true;
@@ -272,7 +315,7 @@ void PrinterModel::PageArriving(std::uint32_t record, bool arriving) {
   dirty_ = true;
 }
 
-bool PrinterModel::PageReceived(std::uint32_t record, const PageInfo* page) {
+bool PrinterModel::PageReceived(std::uint32_t record, const PageInfo* page, std::uint8_t bin) {
   PrinterState& s = *state_;
   ReceivingJob* r = Receiving(record);
   if ((r && r->cancelled) || s.stopped) return false;
@@ -283,7 +326,7 @@ bool PrinterModel::PageReceived(std::uint32_t record, const PageInfo* page) {
     s.queued_pages.clear();
   }
   ++s.pending_pages;
-  if (page) s.queued_pages.push_back({record, page->number, page->digest, page->texts});
+  if (page) s.queued_pages.push_back({record, page->number, page->digest, page->texts, bin});
   dirty_ = true;
   return true;
 }

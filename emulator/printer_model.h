@@ -78,7 +78,8 @@ class PrinterModel {
   // A page of the job has been received whole; false when the job was
   // cancelled meanwhile (the page is dropped).
   // The page, when given, is recorded once it is printed.
-  bool PageReceived(std::uint32_t record, const PageInfo* page = nullptr);
+  // bin: the roll the page needs (3 upper, 4 lower; 0 the present one).
+  bool PageReceived(std::uint32_t record, const PageInfo* page = nullptr, std::uint8_t bin = 0);
   void JobEnded(std::uint32_t record);
   // The pages printed since the last call, in order.
   std::vector<PrintedPage> TakePrinted();
@@ -96,6 +97,12 @@ class PrinterModel {
  private:
   bool PrintingHeld() const;
   bool FaultStatus(int* status) const;
+  // Rolls out of paper (bit 0 upper, bit 1 lower), and those whose paper
+  // end stops the printer (not answered by an error reset).
+  std::uint8_t EmptyRolls() const;
+  std::uint8_t PaperEndStops() const;
+  // The bin of the next page to print.
+  std::uint8_t NextBin() const;
   void PagePrinted();
   void DropPending();
   ReceivingJob* Receiving(std::uint32_t record);

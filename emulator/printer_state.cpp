@@ -119,6 +119,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Engine", "Stopped", s.stopped ? "1" : "0");
   ini.Set("Engine", "JobPages", std::to_string(s.job_pages));
   ini.Set("Engine", "TotalPages", std::to_string(s.total_pages));
+  ini.Set("Engine", "PaperEndReset", std::to_string(s.paper_end_reset));
   std::string receiving;
   for (const ReceivingJob& r : s.receiving) {
     if (!receiving.empty()) receiving += ";";
@@ -134,7 +135,8 @@ std::string FormatState(const PrinterState& s) {
       if (!texts.empty()) texts += ",";
       texts += HexText(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
     }
-    queued += std::to_string(q.job) + "|" + std::to_string(q.page) + "|" + std::to_string(q.digest) + "|" + texts;
+    queued += std::to_string(q.job) + "|" + std::to_string(q.page) + "|" + std::to_string(q.digest) + "|" + texts +
+              "|" + std::to_string(q.bin);
   }
   ini.Set("Engine", "QueuedPages", queued);
 
@@ -202,6 +204,7 @@ void ParseState(std::string_view text, PrinterState* s) {
   GetNum(ini, "Engine", "PendingPages", &s->pending_pages);
   GetNum(ini, "Engine", "NextPageAt", &s->next_page_at);
   GetNum(ini, "Engine", "PausedSince", &s->paused_since);
+  GetNum(ini, "Engine", "PaperEndReset", &s->paper_end_reset);
   int stopped = 0;
   GetNum(ini, "Engine", "Stopped", &stopped);
   s->stopped = stopped != 0;
@@ -223,7 +226,7 @@ void ParseState(std::string_view text, PrinterState* s) {
     if (!v->empty())
       for (const std::string& item : Split(*v, ';')) {
         auto f = Split(item, '|');
-        if (f.size() != 4) continue;
+        if (f.size() != 4 && f.size() != 5) continue;
         PrintedPage q;
         q.job = static_cast<std::uint32_t>(Num(f[0]));
         q.page = static_cast<std::uint32_t>(Num(f[1]));
@@ -231,6 +234,7 @@ void ParseState(std::string_view text, PrinterState* s) {
         if (!f[3].empty())
           for (const std::string& hex : Split(f[3], ','))
             if (auto text = HexBytes(hex)) q.texts.emplace_back(text->begin(), text->end());
+        if (f.size() == 5) q.bin = static_cast<std::uint8_t>(Num(f[4]));
         s->queued_pages.push_back(std::move(q));
       }
   }

@@ -79,6 +79,9 @@ struct PrinterState {
   std::uint32_t job_pages = 0;      // pages printed of the present job
   std::uint32_t total_pages = 0;
   std::vector<ReceivingJob> receiving;
+  // Rolls (bit 0 upper, bit 1 lower) whose paper end an error reset
+  // answered while they stay empty: printing goes on from the other roll.
+  std::uint8_t paper_end_reset = 0;
 
   // Ink.
   std::array<Cartridge, 6> cartridges{};

@@ -260,9 +260,14 @@ int CZELClientMaintenanceManager::ReplyEvent(CZELVariant* reply, std::uint32_t p
       if (!help) return Fail("pHelp != NULL", ZELERROR_MEMORY);
       return help->ShowHelp(info.nEventID);
     }
+    const bool maintenance =
+        info.nButton == ZELReplyButton_Maintenance || info.nButton == ZELReplyButton_MaintenanceFixed;
     int rc = SendReply(printer, info);
-    if (rc != ZELERROR_NO_ERROR) return rc;
-    if (info.nButton == ZELReplyButton_Maintenance || info.nButton == ZELReplyButton_MaintenanceFixed) {
+    // An event answered meanwhile takes no answer (the print server refuses
+    // it); the maintenance buttons still open the application.
+    constexpr int kEventNoLongerHeld = -1008;
+    if (rc != ZELERROR_NO_ERROR && !(maintenance && rc == kEventNoLongerHeld)) return rc;
+    if (maintenance) {
       auto session = PrinterMaintenances().Get(printer);
       for (int i = 0; i < 10 && session->IsLockHeld(kLockCheckup); ++i)
         StationClock().Sleep(std::chrono::milliseconds(500));

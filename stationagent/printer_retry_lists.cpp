@@ -29,6 +29,9 @@ void RemoveMatching(std::vector<T>& list, Match match) {
   list.erase(std::remove_if(list.begin(), list.end(), match), list.end());
 }
 
+// The print server's answer to a reply for an event it no longer holds.
+constexpr int kEventNoLongerHeld = -1008;
+
 }  // namespace
 
 // ---- event reactions ----
@@ -102,7 +105,9 @@ int CZELCPSPrinter::SendEventReactionInfoAsync() {
   }
   ZEL_TRACE_MSG("CZELCPSPrinter::SendEventReactionInfoAsync", "PSC$    SendEventReactionInfoAsync.");
   const int rc = CallClientReplyEvent(reply);
-  if (rc == ZELERROR_NO_ERROR) {
+  if (rc == ZELERROR_NO_ERROR || rc == kEventNoLongerHeld) {
+    // An event gone meanwhile (its cause cleared, or another PC answered
+    // it) takes no answer: the reaction is done.
     RemoveFirstEventReactionInfoAsync();
   } else {
     ZEL_TRACE_MSG("CZELCPSPrinter::SendEventReactionInfoAsync",

@@ -27,7 +27,7 @@ void EnterRemote(Bytes* b) {
 
 }  // namespace
 
-Bytes PrintJob(int pages, const std::string& name, bool packets) {
+Bytes PrintJob(int pages, const std::string& name, bool packets, std::uint8_t bin) {
   Bytes b;
   Add(&b, {0x1B, '@'});
   EnterRemote(&b);
@@ -36,6 +36,7 @@ Bytes PrintJob(int pages, const std::string& name, bool packets) {
   js.push_back(0);
   Remote(&b, "JS", js);
   Remote(&b, "SN", {0, 1, 2});
+  if (bin != 0) Remote(&b, "LB", {0, 0x0D, bin, 0});
   Add(&b, {0x1B, 0, 0, 0});
   Add(&b, {0x1B, '@', 0x1B, '(', 'G', 1, 0, 1});
   Add(&b, {0x1B, '(', 'U', 1, 0, 10});

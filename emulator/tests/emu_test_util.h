@@ -146,7 +146,8 @@ class PrinterFixture : public testing::Test {
 // A print job stream of `pages` pages: job start with a remote block
 // naming the job, per page a page text "Page <n>" and raster blocks (raw
 // and run-length coded), FF; job end. With packets, framed in packet mode.
-Bytes PrintJob(int pages, const std::string& name = "Job", bool packets = false);
+// bin 3 or 4 names the roll (the "LB" paper source command); 0 names none.
+Bytes PrintJob(int pages, const std::string& name = "Job", bool packets = false, std::uint8_t bin = 0);
 
 // The three-byte raster row header etc. are built in emu_test_util.cpp.
 Bytes UpdateDocument(std::uint32_t address, const Bytes& data, bool good_guard = true);

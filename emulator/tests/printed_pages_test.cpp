@@ -112,6 +112,54 @@ TEST_F(PrintedPages, PagesDroppedByTheHostAreLeftOut) {
   }
 }
 
+// The upper roll runs out while its job prints: the printer stops until the
+// error reset, then prints a job for the lower roll while the upper one
+// stays empty; a job for the empty roll stops it again until the roll is
+// reloaded.
+TEST_F(PrintedPages, AnEmptyRollStopsOnlyThePagesThatNeedIt) {
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
+    s.page_ms = 300;
+    s.cancel_ms = 50;
+  }));
+  auto codes = [&] {
+    Bytes out;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { out = m.ErrorCodes(); });
+    return out;
+  };
+  auto send = [&](int pages, const char* name, std::uint8_t bin) {
+    const Bytes stream = PrintJob(pages, name, false, bin);
+    auto job = printer_->BeginJob("", "port");
+    job->Write(stream.data(), stream.size());
+    const std::uint32_t number = job->Record();
+    job->Finish(false);
+    return number;
+  };
+  const std::uint32_t upper = send(4, "upper", 3);
+  ASSERT_TRUE(WaitStatus(1));
+  ASSERT_TRUE(Printer().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(WaitStatus(14));
+  const std::size_t out_before_reset = Record().OfJob(upper).size();
+  EXPECT_LT(out_before_reset, 4u);
+  Command(0x20009);  // error reset: the held pages go
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Record().OfJob(upper).size(), out_before_reset);
+  EXPECT_EQ(codes(), Bytes{21}) << "the empty roll stays listed";
+
+  const std::uint32_t lower = send(3, "lower", 4);
+  ASSERT_TRUE(WaitStatus(1));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Record().OfJob(lower).size(), 3u) << "the other roll prints";
+  EXPECT_EQ(codes(), Bytes{21});
+
+  const std::uint32_t again = send(2, "upper again", 3);
+  ASSERT_TRUE(WaitStatus(14));
+  EXPECT_TRUE(Record().OfJob(again).empty());
+  ASSERT_TRUE(Printer().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Record().OfJob(again).size(), 2u) << "the reloaded roll prints";
+  EXPECT_TRUE(codes().empty());
+}
+
 TEST_F(PrintedPages, PagesReceivedByOneProcessArePrintedForAnother) {
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   const Bytes stream = PrintJob(2);

@@ -6,6 +6,7 @@
 // the printable printer first.
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,73 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
   std::string pages_out;
   for (const auto& page : record.List()) pages_out += qm_emu::PrintedPageRecord::FormatLine(page) + "\n";
   EXPECT_EQ(record.List().size(), 3u) << "every page once\n" << jobs << pages_out << Join(log);
+}
+
+// A mechanism error that must not be retried (printer code 40) after the
+// second page, gone again at once: the operator PC hears it, the pages the
+// printer held do not come out and are not reported printed, and the
+// printer takes the next task.
+TEST_F(OrderSdkControlPc, AMechanismErrorThatClearsByItselfEndsTheTaskWithoutPrintingTheHeldPages) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+
+  const auto photos = Photos(6);
+  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--limit", "300"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  Child app(args);
+  std::vector<std::string> log;
+  int printed = 0;
+  bool faulted = false, cleared = false;
+  while (auto line = app.ReadLine(std::chrono::seconds(300))) {
+    log.push_back(*line);
+    const LogLine l = Parse(*line);
+    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+    if (!faulted && printed == 2) {
+      ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.errors = {40}; }));
+      faulted = true;
+    }
+    if (faulted && !cleared && l.name == "event" && l.Get("id") == 2402 && l.Get("on") == 1) {
+      ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.errors.clear(); }));
+      cleared = true;
+    }
+  }
+  app.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(faulted) << Join(log);
+  EXPECT_TRUE(cleared) << "the error reached the operator PC\n" << Join(log) << Lines("Event");
+  // Each page printed at most once; those not printed are given up.
+  std::map<long long, int> printed_copies;
+  std::set<long long> given_up;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name != "progress" || l.Get("page") == 0) continue;
+    if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
+    if (l.Get("type") == ZELProgress_PageCanceled || l.Get("type") == ZELProgress_PageAbnormal)
+      given_up.insert(l.Get("page"));
+  }
+  for (const auto& [page, n] : printed_copies) {
+    EXPECT_EQ(n, 1) << "page " << page;
+    EXPECT_EQ(given_up.count(page), 0u) << "page " << page;
+  }
+  EXPECT_EQ(printed_copies.size() + given_up.size(), 6u) << Join(log);
+  // The printer's record: the pages before the error, none later.
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
+  const std::size_t before_answer = record.List().size();
+  EXPECT_LE(before_answer, 3u) << "at most the page under way came out after the error";
+  EXPECT_GE(before_answer, 2u);
+  EXPECT_EQ(before_answer, printed_copies.size());
+
+  // The next task prints.
+  const auto next = Photos(1);
+  std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};
+  again.insert(again.end(), next.begin(), next.end());
+  int next_exit = -1;
+  const auto next_log = RunSdkPrint(again, &next_exit);
+  EXPECT_EQ(next_exit, 0) << Join(next_log);
+  EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before_answer + 1; }, std::chrono::seconds(60)));
+  EXPECT_EQ(record.List().size(), before_answer + 1);
 }
 
 }  // namespace

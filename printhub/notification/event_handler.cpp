@@ -8,6 +8,7 @@
 #include "common/error_ctrl_tbl.h"
 #include "common/errors.h"
 #include "common/trace.h"
+#include "common/variant.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/tarn_error_ctrl.h"
 
@@ -23,6 +24,7 @@ constexpr std::uint8_t kStateSleep1 = 224;
 constexpr std::uint8_t kStateSleep2 = 225;
 
 constexpr std::int32_t kWarningAIDNozzle = 49;
+constexpr std::uint32_t kReqJobCancel = 0x10011;  // drops the pages the printer holds
 
 bool Contains(std::initializer_list<std::int32_t> ids, std::int32_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -324,6 +326,17 @@ int CEventHandler::CollectEvents(CPrinterUnitCtrl* unit, const SZELMCStatusInfo*
         return (r.nFlags & ZELEventType_KeepOn) == 0 || r.nEventID == 2106 || r.nEventID == 2107;
       });
       if (stops && unit->IsRenderingFlag()) unit->AbortImageProcessing();
+      // An error that must not be retried stops the product at the printer
+      // at once: the pages it holds would come out when the cause clears,
+      // without the operator's answer.
+      const bool no_retry = std::any_of(added.begin(), added.end(), [](const PSEventRecord& r) {
+        return (r.nFlags & ZELEventType_InvalidAutoRetry) != 0;
+      });
+      if (no_retry && unit->IsDuringPrintProcessing()) {
+        ZEL_TRACE_MSG("CEventHandler::CollectEvents", "Stop held pages: eEventID=%d", added.front().nEventID);
+        CZELVariant in, out;
+        unit->McRequest(kReqJobCancel, &in, &out);
+      }
       if (status && status->status == kStateError) {
         for (const PSEventRecord& r : added)
           if (r.nEventID == 2106 || r.nEventID == 2107) Reply(unit, r.nEventID, requester, false);

@@ -279,6 +279,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
     // Step 3: start of the product.
     m_strCurrentProductID = product_id;
     SetDuringPrintProcessing(true);
+    unit->ClearLastStopEvent();
     if (!product->IsResume() && !unit->IsNetworkErrorOccurred()) {
       PSPrintProgress progress{};
       unit->GetPrintProgressInfo(&progress);

@@ -210,7 +210,15 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
   ZEL_TRACE_MSG(kMethod, "After printing : Event occured");
   WaitCountUpProcess(unit);
   PSEventRecord event{};
-  unit->GetEventOccurred(&event);
+  // An event that must not be retried, answered already (its cause cleared
+  // at once), still stops the product.
+  if (unit->GetEventOccurred(&event) != ZELERROR_NO_ERROR || event.nEventID == 0) {
+    PSEventRecord last{};
+    if (unit->GetLastStopEvent(&last) && (static_cast<std::uint32_t>(last.nFlags) & kFlagInvalidAutoRetry)) {
+      ZEL_TRACE_MSG(kMethod, "Event answered already: eEventID=%d", last.nEventID);
+      event = last;
+    }
+  }
   const std::uint32_t flags = static_cast<std::uint32_t>(event.nFlags);
   const std::u16string w = monitor ? monitor->GetMonitoringProductID() : std::u16string();
   CProduct* p = find(w);

@@ -270,7 +270,12 @@ int CPrintJob::CheckEventReply(CPrinterUnitCtrl* unit, CProduct* product, bool* 
       }
     };
     const int event = reply.nEventID;
-    if ((event == 2111 || event == 2112) && reply.nButton == 39) {
+    const bool paper_end = event == 2111 || event == 2112;
+    if (paper_end && reply.nButton != 39 && unit->IsLastReplySelf()) {
+      // The roll was reloaded before the client answered: the printer goes
+      // on by itself, and the wait ends as for any cause that clears.
+      *done = true;
+    } else if (paper_end && reply.nButton == 39) {
       PSPrinterOptionBlock option{};
       unit->GetSettingSection(&option);
       product->SetPaperEndAsked(true);

@@ -340,6 +340,11 @@ std::int32_t CPrinterUnitCtrl::GetLastReply(PSReplyRecord* out, std::uint64_t* c
   return ZELERROR_NO_ERROR;
 }
 
+bool CPrinterUnitCtrl::IsLastReplySelf() {
+  std::lock_guard lk(m_StatusLock);
+  return m_bLastReplySelf;
+}
+
 std::int32_t CPrinterUnitCtrl::GetSettingSection(PSPrinterOptionBlock* out) {
   if (!out) return zel::ZELERROR_PARAMETER;
   std::lock_guard lk(m_StatusLock);

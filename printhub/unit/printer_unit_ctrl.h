@@ -115,6 +115,13 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   // The same with the number of replies taken so far, read together: a
   // waiter tells a new reply from an old one of the same content.
   std::int32_t GetLastReply(PSReplyRecord* out, std::uint64_t* count);
+  // Whether the last reply was the server's own (the cause cleared).
+  bool IsLastReplySelf();
+  // The last event that stopped the printer since the print job began its
+  // product: the job still reads its handling flags when the server has
+  // answered it already (its cause cleared at once). False when none.
+  bool GetLastStopEvent(PSEventRecord* out);
+  void ClearLastStopEvent();
   // -1 is not stored.
   void SetOrderIDSorterReqAtCancel(std::int32_t order_id);
   std::int32_t GetOrderIDSorterReqAtCancel();
@@ -321,6 +328,8 @@ class CPrinterUnitCtrl : public IPrinterUnitFacade, public IPrinterUnitFlashRomF
   PSPrinterStatus m_stStatusInfo{};
   PSReplyRecord m_stLastReply{};
   std::uint64_t m_nReplyCount = 0;  // with m_stLastReply, under the status lock
+  bool m_bLastReplySelf = false;    // likewise
+  PSEventRecord m_stLastStopEvent{};  // under the event lock
   std::atomic<bool> m_bNetworkErrorOccurred{false};
   std::atomic<std::int32_t> m_nOrderIDSorterReqAtCancel{-1};
   // Made at construction, offered requests from Initialize on.

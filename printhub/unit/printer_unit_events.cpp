@@ -149,6 +149,7 @@ std::int32_t CPrinterUnitCtrl::SetEventOccurred(const PSEventRecord* list) {
       if (!held) {
         fresh.push_back(record);
         if (!IsWarning(record)) {
+          m_stLastStopEvent = record;
           result = UpdatePrinterStatus(0, PSRequest_EventOccurs);
           if (result != ZELERROR_NO_ERROR) {
             ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nErrCode", result);
@@ -216,7 +217,9 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
   auto held = m_mapEventContainer.find(id);
   if (held == m_mapEventContainer.end()) {
     ZEL_TRACE_MSG(kMethod, "Invalid Reply Event=%d, bSelfReply=%d", id, self_reply ? 1 : 0);
-    return ZELERROR_NO_ERROR;
+    // The operator answered an event that has gone (its cause cleared, or
+    // another PC answered it first): the answer is refused.
+    return self_reply ? ZELERROR_NO_ERROR : static_cast<std::int32_t>(ZELERROR_PS_NO_EVENT_HELD);
   }
   ZEL_TRACE_MSG(kMethod, "Reply Event=%d, bSelfReply=%d, nClientIP=%u", id, self_reply ? 1 : 0, client);
   CStatusMonitor* monitor = m_spStatusMonitor.get();
@@ -290,6 +293,7 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
     {
       std::lock_guard lk(m_StatusLock);
       m_stLastReply = *reply;
+      m_bLastReplySelf = self_reply;
       ++m_nReplyCount;
     }
     std::lock_guard queue(m_QueueLock);
@@ -302,6 +306,18 @@ std::int32_t CPrinterUnitCtrl::ReplyEvent(const PSRequester* requester, const PS
   if (nResult != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "Error=%d", nResult);
   if (monitor && !gate_stays_off) monitor->EnableStatusNotify(true);
   return nResult;
+}
+
+bool CPrinterUnitCtrl::GetLastStopEvent(PSEventRecord* out) {
+  std::lock_guard ev(m_EventLock);
+  if (!out || m_stLastStopEvent.nEventID == 0) return false;
+  *out = m_stLastStopEvent;
+  return true;
+}
+
+void CPrinterUnitCtrl::ClearLastStopEvent() {
+  std::lock_guard ev(m_EventLock);
+  m_stLastStopEvent = PSEventRecord{};
 }
 
 std::int32_t CPrinterUnitCtrl::SetClientIPToEventContainer(std::int32_t event_id, std::uint32_t client_ip) {

@@ -39,6 +39,7 @@
 #include "printhub/service/print_server_stubs.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
+#include "printhub/unit/printer_status_ctrl.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/printer_unit_owner.h"
 #include "printhub/unit/printer_settings_file.h"
@@ -188,6 +189,42 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   }
+  // Runs the fault once every page of the next job has reached the printer
+  // and `sheets` have come out.
+  void FaultAfterSheets(std::size_t jobs_before, std::size_t sheets_before, std::size_t sheets,
+                        const std::function<bool()>& fault) {
+    ASSERT_TRUE(WaitFor([&] { return PrintJobs() > jobs_before; }, 120s)) << "the job did not reach the printer";
+    ASSERT_TRUE(WaitSheets(sheets_before + sheets)) << "the sheets did not come out";
+    ASSERT_EQ(Sheets().size(), sheets_before + sheets) << "printed on before the fault";
+    ASSERT_TRUE(fault());
+  }
+  // Whether the unit holds the event.
+  bool Held(std::int32_t id) {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+    if (!unit) return false;
+    std::int32_t count = 0;
+    PSEventRecord events[kPSMaxEvents] = {};
+    unit->GetEventInfo(&count, events);
+    return std::any_of(events, events + kPSMaxEvents, [&](const PSEventRecord& e) { return e.nEventID == id; });
+  }
+  // The queue is free: no event holds the printer, which is printable.
+  void ExpectQueueFree() {
+    auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+      const auto state = static_cast<std::uint32_t>(unit->GetPrinterState());
+      return (state & static_cast<std::uint32_t>(PSState_EventOccurs)) == 0 &&
+             (state & static_cast<std::uint32_t>(PSState_Printable)) != 0;
+    })) << "state " << unit->GetPrinterState();
+  }
+  // The next product of another operator prints.
+  void NextOrderPrints(const std::u16string& id) {
+    const std::size_t before = Sheets().size();
+    Print(id, 1, kShortPaper, kShortPaper);
+    ASSERT_TRUE(WaitFor([&] { return Gone(id); }, 120s)) << "the queue stopped";
+    EXPECT_TRUE(WaitSheets(before + 1));
+    EXPECT_EQ(Sheets().size(), before + 1);
+  }
   // Returns once n whole status readings have run after the call.
   void WaitPollRounds(int n) {
     auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
@@ -267,24 +304,24 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
     return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
            upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
   }));
-  Print(u"FEED", 4, kShortPaper, kShortPaper);
-  PaperEndAfterOneSheet(0, 0);
+  Print(u"FEED", 6, kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   // The server answers the paper end itself and sends the feed warning.
   ASSERT_TRUE(WaitFor([] { return CountOf(1011) == 1; }, 120s)) << testing::PrintToString(Notified());
   const auto told = Notified();
   EXPECT_EQ(std::find(told.begin(), told.end(), 2111), told.end()) << "the client was asked";
-  // The operator takes the empty roll out.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) {
-    s.paper_end = qm_emu::PaperEnd::kNone;
-    s.upper_width = 0;
-  }));
+  // The upper roll stays empty: nobody at the printer.
   ASSERT_TRUE(WaitFor([&] { return Gone(u"FEED"); }, 120s));
   const auto sheets = Sheets();
-  ExpectEveryPageOnce(sheets, 4);
+  ExpectEveryPageOnce(sheets, 6);
   ASSERT_FALSE(sheets.empty());
   EXPECT_EQ(sheets.front().bin, "3");
   EXPECT_EQ(sheets.back().bin, "4");
   EXPECT_NE(sheets.front().job, sheets.back().job);
+  EXPECT_EQ(CountOf(2111), 0u);
+  // The next order goes on the lower roll, too.
+  ASSERT_NO_FATAL_FAILURE(NextOrderPrints(u"AFTER"));
+  EXPECT_EQ(Sheets().back().bin, "4");
 }
 
 TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
@@ -322,6 +359,46 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     EXPECT_EQ(CountOf(1011), 0u);
     EXPECT_EQ(CountOf(2111), ends_before + 1) << "the paper end reached the client twice";
   }
+}
+
+TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
+  // The rolls differ: the paper end waits for the client, who is slower
+  // than the operator at the printer.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  const std::size_t pages = 6;
+  Print(u"RELOADED", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  // The server answers the paper end itself once the printer no longer reports it.
+  ASSERT_TRUE(WaitFor([&] { return !Held(2111); }, 60s));
+  EXPECT_EQ(Reply(2111, 39), ZELERROR_PS_NO_EVENT_HELD) << "the late answer is refused";
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"RELOADED"); }, 120s)) << "the print job hangs";
+  ExpectEveryPageOnce(Sheets(), pages);
+  EXPECT_EQ(CountOf(2129) + CountOf(2130), 0u);
+  ExpectQueueFree();
+}
+
+TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPrintingTheHeldPages) {
+  // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  Print(u"MECH", 6, kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] {
+    return Control().Update([](qm_emu::ControlSettings& s) { s.errors = {40}; });
+  }));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2402) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.errors.clear(); }));
+  // The cause is gone and the server answers the event itself; the pages
+  // the printer held do not come out.
+  ASSERT_TRUE(WaitFor([&] { return !Held(2402); }, 60s));
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"MECH"); }, 120s));
+  WaitPollRounds(3);
+  // Stopped, as the error table says: the requester hears the end of the product.
+  ASSERT_TRUE(WaitFor([] { return !Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty(); }));
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, 2);
+  EXPECT_EQ(CountOf(2402), 1u);
+  ExpectQueueFree();
 }
 
 TEST_F(PrintRecovery, AReplyToAPrePrintEventThatComesBeforeTheWaitBeginsIsNotLost) {

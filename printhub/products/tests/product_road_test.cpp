@@ -789,8 +789,8 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   EXPECT_EQ(ZEL_PS_FeedSorter(kPrinter, &requester_, &sorter), 0);
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
-  // A reply to an event the printer does not hold changes nothing.
-  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
+  // A reply to an event the printer does not hold changes nothing and is refused.
+  EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), -1008);
   PSReplyRecord got{};
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 0);

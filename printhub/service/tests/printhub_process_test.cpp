@@ -140,7 +140,7 @@ TEST_F(PrintHubProcess, StartsLogsAnswersEveryProcedureAndStopsOnSigterm) {
       {"ZEL_PS_SetTime", "-1999"},  // the process lacks the right
       {"ZEL_PS_GetTime", "-1006"},
       {"ZEL_PS_FeedSorter", "0"},
-      {"ZEL_PS_ReceiveReply", "0"},  // a reply to an event the printer does not hold is ignored
+      {"ZEL_PS_ReceiveReply", "-1008"},  // a reply to an event the printer does not hold is refused
       {"ZEL_PS_GetControlPcInfo", "0"},
       {"ZEL_PS_RebootPrinter", "-1006"},
       {"ZEL_PS_GetMagazineList", "0"},

@@ -133,8 +133,10 @@ TEST_F(UnitEvents, RequesterEventsGoToTheRequesterUnlessANetworkErrorStands) {
 }
 
 TEST_F(UnitEvents, RepliesByEvent) {
-  // A reply to an event that is not held changes nothing.
-  ASSERT_EQ(Reply(2132, 1, false), 0);
+  // A reply to an event that is not held changes nothing and is refused;
+  // the server's own reply to it is not.
+  ASSERT_EQ(Reply(2132, 1, false), ZELERROR_PS_NO_EVENT_HELD);
+  ASSERT_EQ(Reply(2132, 0, true), 0);
   PSReplyRecord last{};
   ASSERT_EQ(unit_.GetLastReply(&last), 0);
   EXPECT_EQ(last.nEventID, 0);
