@@ -143,12 +143,14 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
   ASSERT_EQ(zel::rstr::LoadModeLayout(zel::test::LibDir() / "libScreenTables.so", 1, &layout), 0);
   const qm_emu::DecodedJob job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
   ASSERT_EQ(job.pages.size(), 3u);
+  const zel::printmodel::PrintModel model(zel::printmodel::GlossyPaper());
   for (std::size_t n = 0; n < 3; ++n) {
-    orderdemo::Image photo, preview;
+    orderdemo::Image photo;
     std::string error;
     ASSERT_EQ(orderdemo::ReadPngRgb(photos[n], &photo, &error), 0) << error;
-    ASSERT_EQ(orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview), 0) << n;
-    const double r = orderdemo::PreviewCorrelation(preview, photo, 2.0);
+    orderdemo::PrintedPage printed;
+    ASSERT_EQ(orderdemo::PagePreview(job.pages[n], {photo.width, photo.height, 360}, model, &printed), 0) << n;
+    const double r = orderdemo::PreviewCorrelation(printed.preview, photo, 2.0);
     EXPECT_GE(r, 0.95) << "page " << n + 1;
   }
 }
