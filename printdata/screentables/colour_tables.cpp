@@ -50,6 +50,7 @@ struct Solver {
   pm::PrintModel model;
   double ink_limit;
   double black_y = 0;  // the darkest printable luminance
+  Demands black_point{0, 0, 0, 1};  // the inks that print it
 
   explicit Solver(const PaperInkModel& p)
       : paper(p), model(*p.paper), ink_limit(kInkLimitShare * p.paper->ink_limit) {
@@ -61,7 +62,8 @@ struct Solver {
       ToInks({t, t, t, 1}, inks);
       const pm::DotShares dots = InkDots(paper, inks);
       if (model.TotalInk(dots) > ink_limit) break;
-      black_y = std::min(black_y, model.Xyz(dots)[1]);
+      const double y = model.Xyz(dots)[1];
+      if (y < black_y) black_y = y, black_point = {t, t, t, 1};
     }
   }
 
@@ -183,6 +185,8 @@ struct Solver {
   }
 
   void Inks(int red, int green, int blue, double inks[kInkCount]) const {
+    // sRGB black is the black point: the inks that print it.
+    if (red == 0 && green == 0 && blue == 0) return ToInks(black_point, inks);
     ToInks(Solve(Target(red, green, blue), red, green, blue), inks);
   }
 };

@@ -248,6 +248,8 @@ TEST(ScreenTables, SeparationReproducesColoursThroughTheModel) {
       }
       if (matte && want.L < 50) {
         EXPECT_LT(printmodel::DeltaE2000(got, want), 8.0);
+      } else if (matte && c.black == 0) {
+        EXPECT_LT(inks[3], 0.05);  // matte's lower ink limit: a trace of black in the mid tones
       } else if (c.black == 1) {
         EXPECT_GT(inks[3], 0.0);
       } else if (c.black == 0) {
