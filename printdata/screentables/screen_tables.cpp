@@ -58,6 +58,25 @@ std::vector<DotSizeSet> DotSizeSets() {
   };
 }
 
+PaperInkModel ColourModel(std::uint32_t colour_table) {
+  // The 720-dpi dot sizes lay the glossy and luster tables, the matte dot
+  // sizes the matte one (their rows in the parameter table).
+  const std::vector<DotSizeSet> sets = DotSizeSets();
+  const DotSizeSet& dots = colour_table == kColourMatte ? sets[2] : sets[0];
+  const printmodel::Paper& paper = colour_table == kColourMatte   ? printmodel::MattePaper()
+                                   : colour_table == kColourLuster ? printmodel::LusterPaper()
+                                                                   : printmodel::GlossyPaper();
+  // The reference gamma DotScreen bends the input by when a page asks
+  // another: the table maps the photo's sRGB values as they come, so it
+  // states the gamma the print server's page records ask (2.2), and their
+  // pages are not bent.
+  constexpr double gamma = 2.2;
+  // The nodes hold the ink values the model solved for, dot gain and all:
+  // the separation grid interpolates them as they are (A = B = 100), so a
+  // value between nodes lays the ink between theirs.
+  return {&paper, gamma, {100, 100}, dots.tables[0], dots.tables[1], dots.curves[0], dots.curves[1]};
+}
+
 // Void-and-cluster matrices of 512 x 512 pixels: a tile repeats only every
 // 512 device pixels (0.71 inch at 720 dpi, 0.36 inch across at 1440 dpi),
 // so no pattern repeats within 256 pixels in any direction, where a 64-pixel
@@ -70,9 +89,7 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   const std::string text = ParameterTableText();
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
   for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
-  tables[kColourGlossy] = {ColourTable({1.8, 0.35, 0.8, 2.8, {120, 100}}), true};
-  tables[kColourLuster] = {ColourTable({1.9, 0.35, 0.8, 2.6, {124, 100}}), true};
-  tables[kColourMatte] = {ColourTable({2.2, 0.30, 0.9, 2.2, {136, 100}}), true};
+  for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) tables[id] = {ColourTable(ColourModel(id)), true};
   for (const ScreenSpec& s : Screens()) {
     tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed)), s.width,
                                          s.height),

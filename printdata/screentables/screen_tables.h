@@ -24,6 +24,9 @@ struct DotSizeSet {
   std::vector<LevelCurve> curves;  // one per dot table
 };
 std::vector<DotSizeSet> DotSizeSets();
+// The printer model of a colour table (410 glossy, 411 luster, 420 matte)
+// with the dot sizes its rows lay.
+PaperInkModel ColourModel(std::uint32_t colour_table);
 struct ScreenSpec {
   std::uint32_t id;
   int width;

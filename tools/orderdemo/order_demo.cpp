@@ -3,7 +3,9 @@
 // recorded job stream, which rebuilds the printed pages from it and compares
 // them with the photos.
 //   order_demo queue <name>                      a stand-in printer queue
-//   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...
+//   order_demo report <stream.prn> <halftone tables> <preview folder> <paper width px> [--borderless] <photo.png>...
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -43,15 +45,15 @@ int AddQueue(const std::string& name) {
 }
 
 // The report on a recorded job stream: the dot planes decoded, one PNG
-// preview a page, and each preview compared with the photo ordered. The
-// comparison blurs with a Gaussian of two halftone cells, a cell being the
-// dots of one rendered pixel (paper_width pixels across the page). Answers
-// 1 when the stream is damaged or a page is missing, 2 when every page is
-// there but a correlation is below the limit.
-constexpr double kMinimumCorrelation = 0.95;
-
+// preview a page at the printed geometry (the photo from the page's
+// origin at the order's 360 dpi, through the printer model of the demo's
+// glossy paper), and each page put through the quality gate against its
+// photo. The gate blurs with a Gaussian of two halftone cells, a cell being
+// the dots of one rendered pixel (paper_width pixels across the page).
+// Answers 1 when the stream is damaged or a page is missing, 2 when every
+// page is there but one fails the gate.
 int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& folder, int paper_width,
-           const std::vector<fs::path>& photos) {
+           bool borderless, const std::vector<fs::path>& photos) {
   std::FILE* f = std::fopen(stream_file.c_str(), "rb");
   if (!f) return Failed("report: the job stream cannot be read", -1);
   std::vector<std::uint8_t> stream;
@@ -63,11 +65,13 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
   // The raster mode whose horizontal resolution the stream's page units give.
   qm_emu::DecodedJob job;
   bool decoded = false;
+  std::int32_t top_margin = 0;
   for (int mode : {1, 2}) {
     zel::rstr::ModeLayout layout;
     if (zel::rstr::LoadModeLayout(tables, mode, &layout) != 0)
       return Failed("report: the print set-up of the halftone tables", mode);
     const std::int32_t resolution = layout.horizontal_resolution;
+    top_margin = layout.top_margin;
     job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
     const auto& page = job.pages.empty() ? qm_emu::DecodedPage{} : job.pages.front();
     if (page.horizontal_unit == 0 || page.base_resolution / page.horizontal_unit == static_cast<std::uint32_t>(resolution)) {
@@ -88,30 +92,45 @@ int Report(const fs::path& stream_file, const fs::path& tables, const fs::path& 
   }
   std::error_code ec;
   fs::create_directories(folder, ec);
+  // The demo's rolls hold glossy paper; the order's photos are at 360 dpi.
+  // The print server's print area is 14 rows taller above and below the
+  // paper: a page is printed 14 rows below the area's top, a borderless
+  // one 14 rows above it (those rows are dropped).
+  const zel::printmodel::PrintModel model(zel::printmodel::GlossyPaper());
+  constexpr int kSourceResolution = 360;
+  constexpr int kMarginRows = 14;
   int rc = 0;
   for (std::size_t n = 0; n < photos.size(); ++n) {
-    orderdemo::Image photo, preview;
+    orderdemo::Image photo;
     std::string error;
     if (orderdemo::ReadPngRgb(photos[n], &photo, &error) != 0) {
       std::fprintf(stderr, "order_demo: %s: %s\n", photos[n].c_str(), error.c_str());
       return 1;
     }
-    if (orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview) != 0) {
+    orderdemo::PrintedPage printed;
+    const orderdemo::PageGeometry geometry{photo.width, photo.height, kSourceResolution,
+                                           borderless ? -kMarginRows : kMarginRows, -top_margin};
+    if (orderdemo::PagePreview(job.pages[n], geometry, model, &printed) != 0) {
       std::fprintf(stderr, "order_demo: page %zu of the job stream has no dots\n", n + 1);
       return 1;
     }
     const fs::path png = folder / ("page-" + std::to_string(n + 1) + ".png");
-    if (orderdemo::WritePng(png, preview, &error) != 0) {
+    if (orderdemo::WritePng(png, printed.preview, &error) != 0) {
       std::fprintf(stderr, "order_demo: %s: %s\n", png.c_str(), error.c_str());
       return 1;
     }
     const double sigma = 2.0 * photo.width / paper_width;
-    const double r = orderdemo::PreviewCorrelation(preview, photo, sigma);
+    const double r = orderdemo::PreviewCorrelation(printed.preview, photo, sigma);
+    const orderdemo::GateFigures g = orderdemo::Gate(photo, printed, sigma);
     std::printf("page %zu: preview %s (%dx%d), Pearson r = %.4f against %s (luminance, Gaussian sigma %.2f px)\n",
-                n + 1, png.c_str(), preview.width, preview.height, r, photos[n].filename().c_str(), sigma);
-    if (!(r >= kMinimumCorrelation)) {
-      std::fprintf(stderr, "order_demo: page %zu: the preview correlates %.4f with its photo, below %.2f\n", n + 1, r,
-                   kMinimumCorrelation);
+                n + 1, png.c_str(), printed.preview.width, printed.preview.height, r, photos[n].filename().c_str(),
+                sigma);
+    std::printf("page %zu: gate: mean CIEDE2000 %.2f, luminance ratio %.3f, chroma ratio %.3f, covers %.2f %%, "
+                "peak ink %.2f of %.2f\n",
+                n + 1, g.delta_e, g.luminance_ratio, g.chroma_ratio, 100 * g.coverage, g.peak_ink,
+                model.paper().ink_limit);
+    for (const std::string& failure : orderdemo::GateFailures(g, model.paper().ink_limit)) {
+      std::fprintf(stderr, "order_demo: page %zu: %s\n", n + 1, failure.c_str());
       rc = 2;
     }
   }
@@ -125,10 +144,15 @@ int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "queue" && argc > 2) return AddQueue(argv[2]);
   int number = 0;  // the paper width
-  if (cmd == "report" && argc > 6 && zel::ParseInteger(std::string_view(argv[5]), number) && number > 0)
-    return Report(argv[2], argv[3], argv[4], number, std::vector<fs::path>(argv + 6, argv + argc));
+  if (cmd == "report" && argc > 6 && zel::ParseInteger(std::string_view(argv[5]), number) && number > 0) {
+    const bool borderless = std::string_view(argv[6]) == "--borderless";
+    if (argc > (borderless ? 7 : 6))
+      return Report(argv[2], argv[3], argv[4], number, borderless,
+                    std::vector<fs::path>(argv + (borderless ? 7 : 6), argv + argc));
+  }
   std::fprintf(stderr,
                "usage: order_demo queue <name> |\n"
-               "       report <stream.prn> <halftone tables> <preview folder> <paper width px> <photo.png>...\n");
+               "       report <stream.prn> <halftone tables> <preview folder> <paper width px> [--borderless] "
+               "<photo.png>...\n");
   return 2;
 }

@@ -1,75 +1,175 @@
 #include "tools/orderdemo/print_preview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <memory>
+#include <cstdio>
 
 
 namespace orderdemo {
 
 namespace {
 
-// Printer colour codes: black, cyan, magenta, yellow, light cyan, light magenta.
-constexpr std::uint8_t kBlack = 0x00, kCyan = 0x02, kMagenta = 0x01, kYellow = 0x04, kLightCyan = 0x12,
-                       kLightMagenta = 0x11;
-constexpr double kLightDensity = 1.0 / 3;
+namespace pm = zel::printmodel;
+
+// Printer colour codes of the model's inks: cyan, magenta, yellow, black,
+// light cyan, light magenta.
+constexpr std::uint8_t kInkCodes[pm::kInks] = {0x02, 0x01, 0x04, 0x00, 0x12, 0x11};
 
 }  // namespace
 
-int PagePreview(const qm_emu::DecodedPage& page, int width, int height, Image* preview) {
-  if (width <= 0 || height <= 0) return -1;
-  std::int32_t top = 0, bottom = -1, right = 0;
-  bool any = false;
-  for (const auto& [code, plane] : page.planes)
-    for (const auto& [line, row] : plane.lines) {
-      const auto last = std::find_if(row.dots.rbegin(), row.dots.rend(), [](std::uint8_t d) { return d != 0; });
-      if (last == row.dots.rend()) continue;
-      right = std::max(right, static_cast<std::int32_t>(row.dots.rend() - last));
-      top = any ? std::min(top, line) : line;
-      bottom = any ? std::max(bottom, line) : line;
-      any = true;
-    }
-  if (!any) return -1;
-  const std::int64_t lines = bottom - top + 1, columns = right;
-  const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  // Ink per pixel: the dot sizes summed, and the dot places counted.
-  std::vector<double> places(pixels, 0);
-  for (std::int64_t y = 0; y < lines; ++y) {
-    const std::int64_t py = y * height / lines;
-    for (int px = 0; px < width; ++px) {
-      const std::int64_t x0 = px * columns / width, x1 = (px + 1) * columns / width;
-      places[static_cast<std::size_t>(py) * width + px] += static_cast<double>(x1 - x0);
-    }
-  }
-  auto coverage = [&](std::uint8_t code) {
-    std::vector<double> ink(pixels, 0);
-    auto it = page.planes.find(code);
-    if (it == page.planes.end()) return ink;
-    for (const auto& [line, row] : it->second.lines) {
-      if (line < top || line > bottom) continue;
-      const std::int64_t py = static_cast<std::int64_t>(line - top) * height / lines;
-      double* out = &ink[static_cast<std::size_t>(py) * width];
+int PagePreview(const qm_emu::DecodedPage& page, const PageGeometry& g, const pm::PrintModel& model,
+                PrintedPage* out) {
+  if (g.width <= 0 || g.height <= 0 || g.source_resolution <= 0 || page.horizontal_unit == 0 ||
+      page.vertical_unit == 0)
+    return -1;
+  const std::int64_t across = page.base_resolution / page.horizontal_unit,
+                     down = page.base_resolution / page.vertical_unit;
+  // Positions of the page under pixel x: [x * across / source, (x + 1) * across / source).
+  const std::int64_t columns = g.width * across / g.source_resolution, lines = g.height * down / g.source_resolution;
+  // Decoded line of the photo's first row.
+  const std::int64_t first = g.area_line + static_cast<std::int64_t>(g.top_rows) * down / g.source_resolution;
+  if (columns <= 0 || lines <= 0) return -1;
+  const std::size_t pixels = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+  // Dots of each size per pixel and ink, counted.
+  std::vector<std::array<std::uint16_t, 3>> counts(pixels * pm::kInks, {0, 0, 0});
+  std::int64_t top = lines, bottom = -1, left = columns, right = -1;
+  for (int ink = 0; ink < pm::kInks; ++ink) {
+    const auto it = page.planes.find(kInkCodes[ink]);
+    if (it == page.planes.end()) continue;
+    for (const auto& [decoded, row] : it->second.lines) {
+      const std::int64_t line = decoded - first;
+      if (line < 0 || line >= lines) continue;
+      const std::size_t py = static_cast<std::size_t>(line * g.source_resolution / down);
       const std::size_t n = std::min<std::size_t>(row.dots.size(), static_cast<std::size_t>(columns));
-      for (std::size_t x = 0; x < n; ++x)
-        if (row.dots[x]) out[static_cast<std::int64_t>(x) * width / columns] += std::min<int>(row.dots[x], 3) / 3.0;
+      for (std::size_t x = 0; x < n; ++x) {
+        const int dot = row.dots[x];
+        if (dot == 0) continue;
+        const std::size_t px = static_cast<std::size_t>(static_cast<std::int64_t>(x) * g.source_resolution / across);
+        ++counts[(py * static_cast<std::size_t>(g.width) + px) * pm::kInks + static_cast<std::size_t>(ink)]
+                [static_cast<std::size_t>(std::min(dot, 3) - 1)];
+        top = std::min<std::int64_t>(top, line), bottom = std::max<std::int64_t>(bottom, line);
+        left = std::min<std::int64_t>(left, static_cast<std::int64_t>(x));
+        right = std::max<std::int64_t>(right, static_cast<std::int64_t>(x));
+      }
     }
-    for (std::size_t i = 0; i < pixels; ++i) ink[i] = places[i] > 0 ? ink[i] / places[i] : 0;
-    return ink;
-  };
-  const auto k = coverage(kBlack), c = coverage(kCyan), m = coverage(kMagenta), y = coverage(kYellow),
-             lc = coverage(kLightCyan), lm = coverage(kLightMagenta);
-  Image out(width, height, 3);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const double paper = 1 - std::min(1.0, k[i]);
-    const double r = (1 - std::min(1.0, c[i] + kLightDensity * lc[i])) * paper;
-    const double g = (1 - std::min(1.0, m[i] + kLightDensity * lm[i])) * paper;
-    const double b = (1 - std::min(1.0, y[i])) * paper;
-    out.data[i * 3] = static_cast<std::uint8_t>(std::lround(r * 255));
-    out.data[i * 3 + 1] = static_cast<std::uint8_t>(std::lround(g * 255));
-    out.data[i * 3 + 2] = static_cast<std::uint8_t>(std::lround(b * 255));
   }
-  *preview = std::move(out);
+  if (bottom < 0) return -1;
+  PrintedPage page_out;
+  page_out.preview = Image(g.width, g.height, 3);
+  page_out.ink.assign(pixels, 0);
+  page_out.covered.assign(pixels, 0);
+  page_out.expected.assign(pixels, 1);
+  // The model holds for patches, not single positions: light spreads in
+  // the paper over about a pixel (70 microns) around a dot, so each pixel
+  // sees the shares of the dots of its 3 x 3 pixels.
+  std::vector<double> places(pixels);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      const std::int64_t l0 = y * down / g.source_resolution, l1 = (y + 1) * down / g.source_resolution;
+      const std::int64_t c0 = x * across / g.source_resolution, c1 = (x + 1) * across / g.source_resolution;
+      places[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+          static_cast<double>((l1 - l0) * (c1 - c0));
+      page_out.covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+          l1 > top && l0 <= bottom && c1 > left && c0 <= right;
+      page_out.expected[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+          first + l0 >= g.area_line;
+    }
+  for (int y = 0; y < g.height; ++y) {
+    for (int x = 0; x < g.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x);
+      double near_places = 0, own_ink = 0;
+      std::array<std::array<double, 3>, pm::kInks> near{};
+      for (int ny = std::max(0, y - 1); ny <= std::min(g.height - 1, y + 1); ++ny)
+        for (int nx = std::max(0, x - 1); nx <= std::min(g.width - 1, x + 1); ++nx) {
+          const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(nx);
+          near_places += places[j];
+          for (std::size_t k = 0; k < pm::kInks; ++k)
+            for (std::size_t d = 0; d < 3; ++d) near[k][d] += counts[j * pm::kInks + k][d];
+        }
+      std::array<double, 3> product = {1, 1, 1};
+      for (std::size_t k = 0; k < pm::kInks; ++k) {
+        std::array<double, 3> share;
+        for (std::size_t d = 0; d < 3; ++d) {
+          share[d] = near[k][d] / near_places;
+          own_ink += counts[i * pm::kInks + k][d] * model.paper().drop_ink[d] / places[i];
+        }
+        const auto f = model.InkFactor(static_cast<pm::Ink>(k), share);
+        for (std::size_t c = 0; c < 3; ++c) product[c] *= f[c];
+      }
+      page_out.ink[i] = own_ink;
+      const auto rgb = model.SrgbOfFactors(product);
+      for (std::size_t c = 0; c < 3; ++c)
+        page_out.preview.data[i * 3 + c] = static_cast<std::uint8_t>(std::lround(rgb[c] * 255));
+    }
+  }
+  *out = std::move(page_out);
   return 0;
+}
+
+GateFigures Gate(const Image& photo, const PrintedPage& page, double sigma) {
+  GateFigures f;
+  const Image& p = page.preview;
+  if (photo.width != p.width || photo.height != p.height || photo.channels != 3 || p.channels != 3 || p.width <= 0)
+    return f;
+  const int w = p.width, h = p.height;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  auto linear = [&](const Image& image, int c) {
+    std::vector<double> plane(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) plane[i] = pm::SrgbToLinear(image.data[i * 3 + static_cast<std::size_t>(c)] / 255.0);
+    return GaussianBlur(plane, w, h, sigma);
+  };
+  std::array<std::vector<double>, 3> a, b;
+  for (int c = 0; c < 3; ++c) a[static_cast<std::size_t>(c)] = linear(photo, c), b[static_cast<std::size_t>(c)] = linear(p, c);
+  const bool all = page.expected.size() != pixels;
+  double de = 0, ya = 0, yb = 0, ca = 0, cb = 0, counted = 0, covered = 0;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    if (!all && !page.expected[i]) continue;
+    counted += 1;
+    if (i < page.covered.size() && page.covered[i]) covered += 1;
+    const auto xa = pm::LinearSrgbToXyz({a[0][i], a[1][i], a[2][i]}), xb = pm::LinearSrgbToXyz({b[0][i], b[1][i], b[2][i]});
+    const pm::Lab la = pm::XyzToLab(xa), lb = pm::XyzToLab(xb);
+    de += pm::DeltaE2000(la, lb);
+    ya += xa[1], yb += xb[1];
+    ca += pm::Chroma(la), cb += pm::Chroma(lb);
+  }
+  const double n = std::max(1.0, counted);
+  f.delta_e = de / n;
+  f.luminance_ratio = ya > 0 ? yb / ya : 0;
+  f.chroma_ratio = ca > 0 ? cb / ca : 0;
+  f.coverage = covered / n;
+  if (page.ink.size() == pixels)
+    for (double v : GaussianBlur(page.ink, w, h, sigma)) f.peak_ink = std::max(f.peak_ink, v);
+  return f;
+}
+
+std::vector<std::string> GateFailures(const GateFigures& f, double ink_limit) {
+  std::vector<std::string> out;
+  char text[160];
+  if (!(f.delta_e <= kGateDeltaE)) {
+    std::snprintf(text, sizeof text, "mean CIEDE2000 %.2f above %.1f", f.delta_e, kGateDeltaE);
+    out.emplace_back(text);
+  }
+  if (!(f.luminance_ratio >= kGateRatioLow && f.luminance_ratio <= kGateRatioHigh)) {
+    std::snprintf(text, sizeof text, "luminance ratio %.3f outside %.1f to %.1f", f.luminance_ratio, kGateRatioLow,
+                  kGateRatioHigh);
+    out.emplace_back(text);
+  }
+  if (!(f.chroma_ratio >= kGateRatioLow && f.chroma_ratio <= kGateRatioHigh)) {
+    std::snprintf(text, sizeof text, "chroma ratio %.3f outside %.1f to %.1f", f.chroma_ratio, kGateRatioLow,
+                  kGateRatioHigh);
+    out.emplace_back(text);
+  }
+  if (!(f.coverage >= kGateCoverage)) {
+    std::snprintf(text, sizeof text, "covers %.2f %% of the photo, below %.0f %%", 100 * f.coverage,
+                  100 * kGateCoverage);
+    out.emplace_back(text);
+  }
+  if (!(f.peak_ink <= ink_limit)) {
+    std::snprintf(text, sizeof text, "ink %.2f above the paper's limit %.2f", f.peak_ink, ink_limit);
+    out.emplace_back(text);
+  }
+  return out;
 }
 
 std::vector<double> Luminance(const Image& image) {

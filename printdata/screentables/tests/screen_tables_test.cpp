@@ -17,6 +17,7 @@
 #include "printdata/dotscreen/tables/parameter_table.h"
 #include "printdata/dotscreen/tables/table_source.h"
 #include "printdata/dotscreen/tools/table_packer.h"
+#include "printdata/printmodel/print_model.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/print_parameters.h"
 
@@ -192,7 +193,8 @@ TEST(ScreenTables, LevelCurvesCompensateDotGain) {
 }
 
 TEST(ScreenTables, InkModel) {
-  const PaperInkModel glossy{1.8, 0.35, 0.8, 2.8, {120, 100}};
+  const PaperInkModel glossy = ColourModel(kColourGlossy);
+  const printmodel::PrintModel model(*glossy.paper);
   double inks[kInkCount];
   InkAmounts(glossy, 255, 255, 255, inks);
   for (double ink : inks) EXPECT_EQ(ink, 0.0);
@@ -202,9 +204,7 @@ TEST(ScreenTables, InkModel) {
     for (int g = 0; g < 256; g += 51) {
       for (int b = 0; b < 256; b += 51) {
         InkAmounts(glossy, r, g, b, inks);
-        double total = 0;
-        for (double ink : inks) total += ink;
-        EXPECT_LE(total, glossy.ink_limit + 1e-9);
+        EXPECT_LE(model.TotalInk(InkDots(glossy, inks)), glossy.paper->ink_limit + 0.01) << r << " " << g << " " << b;
       }
     }
   }
@@ -212,6 +212,52 @@ TEST(ScreenTables, InkModel) {
   InkAmounts(glossy, 230, 255, 255, inks);
   EXPECT_EQ(inks[0], 0.0);
   EXPECT_GT(inks[4], 0.0);
+}
+
+// The separation prints what the sRGB colour asks for, as the model sees
+// the printed dots: on glossy and luster paper, whose gamut holds these
+// colours, within CIEDE2000 1.5, and black only in the shadows; matte
+// paper's darker colours lie outside its gamut, and black helps there.
+TEST(ScreenTables, SeparationReproducesColoursThroughTheModel) {
+  struct Case {
+    const char* what;
+    int r, g, b;
+    int black;  // black ink: 1 expected, 0 none, -1 as the gamut needs
+  };
+  const Case cases[] = {
+      {"light gray", 200, 200, 200, 0}, {"mid gray", 128, 128, 128, 0}, {"skin", 224, 172, 140, 0},
+      {"sky", 120, 170, 220, 0},        {"foliage", 80, 120, 60, -1},    {"sand", 210, 190, 150, 0},
+      {"dusk orange", 230, 120, 60, 0}, {"shadow gray", 40, 40, 40, 1},  {"deep brown", 50, 30, 20, 1},
+  };
+  for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) {
+    const PaperInkModel paper = ColourModel(id);
+    const printmodel::PrintModel model(*paper.paper);
+    const bool matte = id == kColourMatte;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(id) + " " + c.what);
+      double inks[kInkCount];
+      InkAmounts(paper, c.r, c.g, c.b, inks);
+      const printmodel::DotShares dots = InkDots(paper, inks);
+      const printmodel::Lab want = printmodel::XyzToLab(printmodel::LinearSrgbToXyz(
+          {printmodel::SrgbToLinear(c.r / 255.0), printmodel::SrgbToLinear(c.g / 255.0),
+           printmodel::SrgbToLinear(c.b / 255.0)}));
+      const printmodel::Lab got = model.PrintedLab(dots);
+      // The shadows are lifted to the paper's black: a little more room there.
+      if (!matte) {
+        EXPECT_LT(printmodel::DeltaE2000(got, want), want.L > 30 ? 1.5 : 4.0);
+      }
+      if (matte && want.L < 50) {
+        EXPECT_LT(printmodel::DeltaE2000(got, want), 8.0);
+      } else if (matte && c.black == 0) {
+        EXPECT_LT(inks[3], 0.05);  // matte's lower ink limit: a trace of black in the mid tones
+      } else if (c.black == 1) {
+        EXPECT_GT(inks[3], 0.0);
+      } else if (c.black == 0) {
+        EXPECT_EQ(inks[3], 0.0);
+      }
+      EXPECT_LE(model.TotalInk(dots), paper.paper->ink_limit + 0.01);
+    }
+  }
 }
 
 // The type-3000 chains as the job set-up walks them: every required key is

@@ -17,7 +17,7 @@ for run in 1 2; do
     exit 1
   fi
   for want in "ZEL_ClientSearchNewPrinter: 1 new printer record(s) of 608 bytes" "ZEL_ClientRegisterPrinter" \
-    "ZEL_ClientCheckup, ZEL_ClientUnlock 0: the printer is checked" "pages printed:   2 of 2" "Pearson r = " \
+    "ZEL_ClientCheckup, ZEL_ClientUnlock 0: the printer is checked" "pages printed:   2 of 2" "Pearson r = " "mean CIEDE2000 " \
     "the demo ended: every page printed"; do
     grep -qF "$want" "$log" || { tail -40 "$log"; echo "run $run: no \"$want\" in $log"; exit 1; }
   done

@@ -5,6 +5,7 @@
 // port monitor, which hands each job's product and pages to StationApi.
 // Three photos printed through the driver come out of the emulator as
 // three pages, each like its photo.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,13 +146,37 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
   ASSERT_EQ(zel::rstr::LoadModeLayout(zel::test::LibDir() / "libScreenTables.so", 1, &layout), 0);
   const qm_emu::DecodedJob job = qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
   ASSERT_EQ(job.pages.size(), 3u);
+  const zel::printmodel::PrintModel model(zel::printmodel::GlossyPaper());
   for (std::size_t n = 0; n < 3; ++n) {
-    orderdemo::Image photo, preview;
+    orderdemo::Image photo;
     std::string error;
     ASSERT_EQ(orderdemo::ReadPngRgb(photos[n], &photo, &error), 0) << error;
-    ASSERT_EQ(orderdemo::PagePreview(job.pages[n], photo.width, photo.height, &preview), 0) << n;
-    const double r = orderdemo::PreviewCorrelation(preview, photo, 2.0);
-    EXPECT_GE(r, 0.95) << "page " << n + 1;
+    orderdemo::PrintedPage printed;
+    // The driver's pages are borderless: 14 rows above the print area's top.
+    ASSERT_EQ(orderdemo::PagePreview(job.pages[n], {photo.width, photo.height, 360, -14, -layout.top_margin}, model,
+                                     &printed),
+              0)
+        << n;
+    // Compared over the rows the page is to print (the borderless rule drops
+    // the rows above the print area).
+    int top = 0;
+    while (top < photo.height && !printed.expected[static_cast<std::size_t>(top) * photo.width]) ++top;
+    auto rows_from = [&](const orderdemo::Image& image) {
+      orderdemo::Image out(image.width, image.height - top, 3);
+      std::copy(image.data.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top) * image.width * 3),
+                image.data.end(), out.data.begin());
+      return out;
+    };
+    const double r = orderdemo::PreviewCorrelation(rows_from(printed.preview), rows_from(photo), 2.0);
+    std::int32_t first = INT32_MAX, last = INT32_MIN;
+    std::size_t width = 0;
+    for (const auto& [code, plane] : job.pages[n].planes)
+      for (const auto& [line, row] : plane.lines) {
+        first = std::min(first, line), last = std::max(last, line);
+        width = std::max(width, row.dots.size());
+      }
+    EXPECT_EQ(top, 14) << "page " << n + 1;
+    EXPECT_GE(r, 0.95) << "page " << n + 1 << ": lines " << first << " to " << last << ", " << width << " columns";
   }
 
   // The page is 1440 lines high, not a whole number of the despooler's
