@@ -87,8 +87,11 @@ Family FamilyOf(std::uint8_t code) {
   }
 }
 
-// Each pure colour lays exactly the inks that absorb its missing light: the
-// separation's inks reach the planes of their own colour numbers.
+// Each pure colour lays the inks that absorb its missing light, which reach
+// the planes of their own colour numbers, and no black. The separation
+// matches colours through the printer's inks, whose hues are not sRGB's: a
+// primary may take some of a neighbouring ink to reach its hue, but never
+// as much as of its own.
 TEST(ColourJobs, PureColoursLayTheirOwnInks) {
   struct Case {
     const char* name;
@@ -117,8 +120,17 @@ TEST(ColourJobs, PureColoursLayTheirOwnInks) {
     std::uint64_t dots[kFamilies] = {};
     for (const auto& [code, plane] : decoded.job.pages[p].planes) dots[FamilyOf(code)] += plane.dots_set;
     const char* names[kFamilies] = {"cyan", "magenta", "yellow", "black"};
+    std::uint64_t weakest_own = UINT64_MAX;
     for (int f = 0; f < kFamilies; ++f)
-      EXPECT_EQ(dots[f] > 0, cases[p].inks[f]) << cases[p].name << ": " << names[f] << " inks, " << dots[f] << " dots";
+      if (cases[p].inks[f]) weakest_own = std::min(weakest_own, dots[f]);
+    for (int f = 0; f < kFamilies; ++f) {
+      if (cases[p].inks[f])
+        EXPECT_GT(dots[f], 0u) << cases[p].name << ": " << names[f] << " inks";
+      else if (f == 3)
+        EXPECT_EQ(dots[f], 0u) << cases[p].name << ": black inks";
+      else
+        EXPECT_LT(dots[f], weakest_own) << cases[p].name << ": " << names[f] << " inks, " << dots[f] << " dots";
+    }
   }
 }
 

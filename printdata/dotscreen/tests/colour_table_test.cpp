@@ -90,16 +90,20 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   // magenta, yellow, black, light cyan, light magenta.
   const std::uint32_t codes[6] = {1, 4, 2, 5, 3, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(record->ink_codes[i], codes[i]);
-  EXPECT_EQ(record->dot_gain[0], 120u);
+  // The authored glossy table: nodes that hold the printer model's ink
+  // values as they are (dot-gain pair 100, 100), for photos at the gamma
+  // the print server's page records ask (2.2), on a 32-node grid.
+  EXPECT_EQ(record->dot_gain[0], 100u);
   EXPECT_EQ(record->dot_gain[1], 100u);
-  EXPECT_EQ(record->gamma, 180u);
+  EXPECT_EQ(record->gamma, 220u);
   EXPECT_EQ(record->value_format, 0u);
   EXPECT_EQ(record->gray_axis, nullptr);
   EXPECT_EQ(settings.tone_record, nullptr);
+  constexpr int kNodes = 32;
   for (int axis = 0; axis < 3; ++axis) {
-    EXPECT_EQ(record->nodes[axis], 17);
+    EXPECT_EQ(record->nodes[axis], kNodes);
     EXPECT_EQ(record->node_values[axis][0], 0);
-    EXPECT_EQ(record->node_values[axis][16], 255);
+    EXPECT_EQ(record->node_values[axis][kNodes - 1], 255);
   }
   // The table is the interleaved one the generator wrote (the resource is
   // stored channel-planar and unpacked back).
@@ -107,8 +111,8 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   const std::string text(authored.begin(), authored.end());
   const std::size_t clut = text.find("clut", 24 + 8 * static_cast<std::size_t>(authored[20]));  // past the directory
   ASSERT_NE(clut, std::string::npos);
-  const std::size_t data = clut + 10 + 6 + 3 * 17;
-  ASSERT_EQ(authored.size(), data + 6u * 17 * 17 * 17);
+  const std::size_t data = clut + 10 + 6 + 3 * kNodes;
+  ASSERT_EQ(authored.size(), data + 6u * kNodes * kNodes * kNodes);
   EXPECT_TRUE(std::equal(authored.begin() + static_cast<std::ptrdiff_t>(data), authored.end(), record->table));
 }
 

@@ -94,8 +94,9 @@ TEST(OrderDemoPreview, InksGiveTheModelsColours) {
 TEST(OrderDemoPreview, APixelGathersThePositionsUnderIt) {
   const pm::PrintModel model(pm::GlossyPaper());
   qm_emu::DecodedPage page = FlatPage({0x02}, 2, 2);
-  page.planes[0x02].lines[0].dots = {3, 0};
-  page.planes[0x02].lines[1].dots = {0, 0};
+  page.planes[0x02].lines[0].dots.assign(2, 0);
+  page.planes[0x02].lines[0].dots.Set(0, 3);
+  page.planes[0x02].lines[1].dots.assign(2, 0);
   orderdemo::PrintedPage printed;
   ASSERT_EQ(orderdemo::PagePreview(page, {1, 1, 360}, model, &printed), 0);
   pm::DotShares dots;
