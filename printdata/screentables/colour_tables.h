@@ -50,10 +50,11 @@ struct PaperInkModel {
   LevelCurve dark_curve, light_curve;
 };
 
-inline constexpr int kGridNodes = 32;
-inline constexpr std::uint8_t kNodeValues[kGridNodes] = {0,   8,   17,  26,  35,  44,  53,  62,  71,  80,  89,
-                                                         98,  107, 116, 125, 134, 143, 152, 161, 170, 179, 188,
-                                                         197, 206, 215, 224, 233, 239, 244, 248, 252, 255};
+// 17 nodes an axis, 0 to 255 in steps of 16: the grid calibration's ink
+// limit reads the shipped table on (17 x 17 x 17 points).
+inline constexpr int kGridNodes = 17;
+inline constexpr std::uint8_t kNodeValues[kGridNodes] = {0,   16,  32,  48,  64,  80,  96,  112, 128,
+                                                         144, 160, 176, 192, 208, 224, 240, 255};
 inline constexpr int kInkCount = 6;
 inline constexpr std::uint8_t kInkCodes[kInkCount] = {1, 2, 3, 0, 4, 5};
 // Indices into `InkAmounts`' result, in the look-up table's ink order:

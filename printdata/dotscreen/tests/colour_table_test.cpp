@@ -92,14 +92,14 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(record->ink_codes[i], codes[i]);
   // The authored glossy table: nodes that hold the printer model's ink
   // values as they are (dot-gain pair 100, 100), for photos at the gamma
-  // the print server's page records ask (2.2), on a 32-node grid.
+  // the print server's page records ask (2.2), on the 17-node grid.
   EXPECT_EQ(record->dot_gain[0], 100u);
   EXPECT_EQ(record->dot_gain[1], 100u);
   EXPECT_EQ(record->gamma, 220u);
   EXPECT_EQ(record->value_format, 0u);
   EXPECT_EQ(record->gray_axis, nullptr);
   EXPECT_EQ(settings.tone_record, nullptr);
-  constexpr int kNodes = 32;
+  constexpr int kNodes = 17;
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_EQ(record->nodes[axis], kNodes);
     EXPECT_EQ(record->node_values[axis][0], 0);
