@@ -77,12 +77,12 @@ PaperInkModel ColourModel(std::uint32_t colour_table) {
   return {&paper, gamma, {100, 100}, dots.tables[0], dots.tables[1], dots.curves[0], dots.curves[1]};
 }
 
-// Void-and-cluster matrices of 512 x 512 pixels: a tile repeats only every
-// 512 device pixels (0.71 inch at 720 dpi, 0.36 inch across at 1440 dpi),
-// so no pattern repeats within 256 pixels in any direction, where a 64-pixel
-// tile showed as a texture. The cell format sets no size limit; 262144 ranks
-// share the 4080 thresholds, 64 to a threshold.
-std::vector<ScreenSpec> Screens() { return {{kScreen720, 512, 512, 1}, {kScreen1440, 512, 512, 2}}; }
+// Void-and-cluster matrices of 64 x 64 and 128 x 64 pixels. The generator
+// and the cell format take 512 x 512 as well (no repeat within 256 pixels,
+// where a 64-pixel tile shows as a texture), but such screens render a page
+// at about half the speed, and the print server's resume after a paper end
+// loses a page that was still being rendered: they wait for that mend.
+std::vector<ScreenSpec> Screens() { return {{kScreen720, 64, 64, 1}, {kScreen1440, 128, 64, 2}}; }
 
 std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;
