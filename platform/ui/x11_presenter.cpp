@@ -345,7 +345,12 @@ bool StartPresenter(const char* display) {
   std::lock_guard<std::mutex> lock(p.life);
   if (p.thread.joinable()) return true;
   XInitThreads();
-  p.display = XOpenDisplay(display);
+  // A server busy with the last connection's close can refuse the next one
+  // for a moment: a few tries before the display counts as absent.
+  for (int attempt = 0; attempt < 5 && p.display == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    p.display = XOpenDisplay(display);
+  }
   if (p.display == nullptr) return false;
   p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
   p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
