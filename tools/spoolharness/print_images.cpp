@@ -299,14 +299,18 @@ int RunPrintCommand(int argc, char** argv) {
   }
   // The device context as the driver makes it; the job is built from the
   // printer's settings record, which carries the output page.
-  const std::vector<std::uint8_t>& record = info.devmode;
+  std::vector<std::uint8_t> record = info.devmode;
   if (events) {
-    const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), nullptr);
+    std::vector<std::uint8_t> made;
+    const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), &made);
     std::printf("createdc -> %d\n", created);
     if (created != 1) {
       std::fprintf(stderr, "spoolharness: the driver refused the device context\n");
       return 1;
     }
+    // A printer that stores no record of its own prints with the one the
+    // driver makes for the device context.
+    if (record.empty()) record = std::move(made);
   }
   std::vector<ui::Surface> images;
   for (int i = first_image; i < argc; ++i) {
