@@ -32,7 +32,7 @@ struct PrintLayout {
   int pages_per_sheet = 1;   // 1, 2 or 4
   std::int16_t order = 0;    // N-up order (four-up 0, 1 or 3; two-up 5 swaps the cells)
   std::uint32_t copies = 0;  // print count; 0: the settings record's copies
-  int poster_columns = 0, poster_rows = 0;  // 2x2, 3x3 or 4x4; 0: no poster
+  int poster_columns = 0, poster_rows = 0;  // 2x1, 1x2, 2x2, 3x3 or 4x4; 0: no poster
 };
 
 // The job: output to files, resolution, page (the paper extent less its

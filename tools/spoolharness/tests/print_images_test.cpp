@@ -435,6 +435,59 @@ TEST(PrintImages, LayoutsByName) {
   EXPECT_EQ(seen, (std::set<std::uint32_t>{colours[0], colours[1]}));
 }
 
+// A poster of two tiles joins two sheets along their long sides: 1x2 on
+// the wide sheet (portrait), 2x1 on the upright one (landscape). The page
+// is drawn on the job controller's turned sheet, as two-up pages are: the
+// poster 2280 x 1760 for 1x2, 1760 x 2280 for 2x1. The photo has the
+// poster's shape, its halves in two colours: each sheet is one half,
+// whole, and the two sheets are the two halves.
+TEST(PrintImages, TwoTilePosters) {
+  const std::uint32_t a = 0xC01020, b = 0x1020C0;
+  struct Case {
+    const char* poster;
+    std::int16_t orientation;
+    int width, height;  // the photo
+    bool split_rows;    // the halves are its top and bottom
+  };
+  const Case cases[] = {{"1x2", 1, 114, 88, false}, {"2x1", 2, 88, 114, true}};
+  for (const Case& c : cases) {
+    ui::Surface photo;
+    photo.Create(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        photo.Row(y)[x] = (c.split_rows ? 2 * y < c.height : 2 * x < c.width) ? a : b;
+    PhotoPrinter printer;
+    ASSERT_NO_FATAL_FAILURE(printer.Install(c.orientation));
+    std::string out;
+    EXPECT_EQ(printer.Run({"--poster", c.poster}, {photo}, &out), 0) << c.poster << "\n" << out;
+    spooler::PrinterHandle h = 0;
+    ASSERT_TRUE(spooler::OpenPrinter(printer.info.name, &h));
+    EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+    spooler::ClosePrinter(h);
+    Records records;
+    ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+    ASSERT_EQ(records.size(), 5u) << c.poster << "\n" << out;
+    std::set<std::uint32_t> halves;
+    for (std::size_t sheet = 0; sheet < 2; ++sheet) {
+      const std::vector<std::uint8_t> rows = ReadAll(records[2 * sheet].second);
+      const std::uint32_t colour = PixelAt(rows, 880, 570);
+      halves.insert(colour);
+      for (std::size_t x : {60, 880, 1700})
+        for (std::size_t y : {40, 570, 1100})
+          EXPECT_EQ(PixelAt(rows, x, y), colour) << c.poster << ": sheet " << sheet << " at " << x << "," << y;
+    }
+    EXPECT_EQ(halves, (std::set<std::uint32_t>{a, b})) << c.poster;
+  }
+  // The other way round on either sheet is no layout of the printer's.
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1));
+  std::string out;
+  EXPECT_NE(printer.Run({"--poster", "2x1"}, {Image(114, 88, a)}, &out), 0) << out;
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+  EXPECT_TRUE(records.empty());
+}
+
 TEST(PrintImages, BadOptionsShowTheUsage) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--layout", "3up"}, {"--poster", "2x3"}, {"--copies", "0"}, {"--order"},
