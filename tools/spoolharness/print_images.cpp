@@ -13,6 +13,7 @@
 #include "platform/ui/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "tools/spoolharness/driver_watermark.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace zel::spoolharness {
@@ -201,7 +202,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
 
 const char kPrintUsage[] =
     "usage: spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>] [--copies <n>]\n"
-    "                          [--poster <cols>x<rows>] <images...>\n";
+    "                          [--watermark <name>] [--poster <cols>x<rows>] <images...>\n";
 
 bool Number(const char* text, long low, long high, long* out) {
   char* end = nullptr;
@@ -245,6 +246,12 @@ bool ReadPrintOptions(int argc, char** argv, int* first_image, JobFields* fields
         return false;
       }
       layout->copies = static_cast<std::uint32_t>(n);
+    } else if (option == "--watermark") {
+      layout->watermark = ToUtf16(value);
+      if (layout->watermark.empty()) {
+        *error = "--watermark names one of the driver's watermarks";
+        return false;
+      }
     } else if (option == "--poster") {
       const std::string v = value;
       const auto x = v.find('x');
@@ -337,6 +344,15 @@ int RunPrintCommand(int argc, char** argv) {
     }
     images.push_back(std::move(image.color));
   }
+  // The watermark by the name the driver's list gives it.
+  PageWatermark watermark;
+  if (!layout.watermark.empty()) {
+    std::string error;
+    if (!FindDriverWatermark(printer, driver.name, h, layout.watermark, &watermark, &error)) {
+      std::fprintf(stderr, "spoolharness: %s\n", error.c_str());
+      return 1;
+    }
+  }
   PrintTarget target;
   target.printer = printer;
   target.driver_ini = driver.data_file;
@@ -357,6 +373,7 @@ int RunPrintCommand(int argc, char** argv) {
   bool sent = true;
   const bool built = BuildPrintJob(record, target, images, &job, &error, layout);
   if (built) {
+    if (!layout.watermark.empty()) ApplyWatermark(watermark, &job);
     ApplyJobFields(fields, &job);
     // The render module hands every page the job's poster tile mask.
     for (auto& page : job.pages) page.tile_mask = Get<std::uint32_t>(job.record, jr::kPosterTileMask);
