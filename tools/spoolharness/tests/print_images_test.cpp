@@ -578,6 +578,22 @@ TEST(PrintImages, AWatermarkByName) {
   EXPECT_TRUE(none.empty());
 }
 
+// The staged package names modules that lie outside the suite: the
+// red-eye module and the status-monitor library are not staged, and a job
+// that asks for red-eye removal prints without it.
+TEST(PrintImages, TheStagedPackagePrintsWithoutTheModulesOutsideTheSuite) {
+  StagedPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install());
+  for (const char* outside : {"RedEye64.so", "NVSTM64.so"})
+    EXPECT_FALSE(fs::exists(printer.root.InstallFolder() / "Driver" / outside)) << outside;
+  const fs::path fields = printer.root.path() / "red_eye.txt";
+  zel::test::WriteFile(fields, "red_eye_mode = 1\n");
+  int code = -1;
+  const std::vector<std::uint8_t> page = printer.Print({"--job", fields.string()}, Image(40, 60, 0x806040), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(page.empty());
+}
+
 TEST(PrintImages, BadOptionsShowTheUsage) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--layout", "3up"}, {"--poster", "2x3"}, {"--copies", "0"}, {"--order"},
