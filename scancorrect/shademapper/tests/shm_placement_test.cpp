@@ -155,9 +155,10 @@ TEST_P(ShmPlacementTurns, EveryPlacementKeepingTheChartInsideGivesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, ShmPlacementTurns,
-                         testing::Values(Turn{1, -2.5}, Turn{1, -1.5}, Turn{1, -1.0}, Turn{1, -0.5}, Turn{1, 0.0},
-                                         Turn{1, 0.5}, Turn{1, 1.0}, Turn{1, 1.5}, Turn{1, 2.0}, Turn{2, -1.0},
-                                         Turn{2, -0.5}, Turn{2, 0.0}, Turn{2, 0.5}, Turn{2, 1.0}, Turn{2, 2.5}),
+                         testing::Values(Turn{1, -2.5}, Turn{1, -2.0}, Turn{1, -1.5}, Turn{1, -1.0}, Turn{1, -0.5},
+                                         Turn{1, 0.0}, Turn{1, 0.5}, Turn{1, 1.0}, Turn{1, 1.5}, Turn{1, 2.0},
+                                         Turn{1, 2.5}, Turn{2, -1.0}, Turn{2, -0.5}, Turn{2, 0.0}, Turn{2, 0.5},
+                                         Turn{2, 1.0}, Turn{2, 2.5}),
                          [](const testing::TestParamInfo<Turn>& info) {
                            std::string name = "Config" + std::to_string(info.param.config) + "Turn" +
                                               std::to_string(int(std::lround(info.param.turn * 10)));
