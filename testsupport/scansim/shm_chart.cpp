@@ -58,9 +58,10 @@ bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOpti
   const double base_left[2] = {k.Get("TRIM", "BASE_1_LEFT") / 10, k.Get("TRIM", "BASE_2_LEFT") / 10};
   const double base_width[2] = {k.Get("TRIM", "BASE_1_WIDTH") / 10, k.Get("TRIM", "BASE_2_WIDTH") / 10};
   const double target_left = k.Get("TRIM", "TARGET_LEFT") / 10, target_width = k.Get("TRIM", "TARGET_WIDTH") / 10;
-  const double first_base = (k.Get("SKEW", "BASE_1_DETECT_CENTER_TOP") + k.Get("SKEW", "BASE_1_DETECT_PEAK_HEIGHT") / 2) / 10;
   const double base_pitch = (k.Get("INTERVAL", "LIMIT_RANGE_BASE", 0) + k.Get("INTERVAL", "LIMIT_RANGE_BASE", 1)) / 2000;
   const double skew_line = (k.Get("SKEW", "TARGET_DETECT_CENTER_TOP") + k.Get("SKEW", "TARGET_DETECT_PEAK_HEIGHT") / 2) / 10;
+  // The base scales start level with the target's skew line.
+  const double first_base = skew_line;
   const double bottom_line = (k.Get("PRINTSKEW", "DETECT_Y2_TOP") + k.Get("PRINTSKEW", "DETECT_Y2_HEIGHT") / 2) / 10;
   const double ac_parts = k.Get("LINEDETECT", "AC_PART_CNT"), dc_parts = k.Get("LINEDETECT", "DC_PART_CNT");
   const double ac_top = k.Get("LINEDETECT", "AC_AVERAGE_TOP") / 10, ac_height = k.Get("LINEDETECT", "AC_AVERAGE_HEIGHT") / 10;
@@ -93,15 +94,25 @@ bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOpti
   *truth = ShmChartTruth{};
   truth->scan_left_mm = left;
 
+  const double over = o.overhang_mm;
   // Base scales: from the first line on, while a pitch's margin is left.
   for (int i = 0;; ++i) {
     const double y = first_base + i * base_pitch + o.base_deviation_mm * std::sin(double(i));
     if (y > height - first_base + base_pitch / 2) break;
     truth->base_lines_mm.push_back(y);
     for (int s = 0; s < int(scales) && s < 2; ++s)
-      DrawLine(page, o.page_dpi, left + base_left[s], left + base_left[s] + base_width[s], y, o);
+      DrawLine(page, o.page_dpi, left + base_left[s] - over, left + base_left[s] + base_width[s] + over, y, o);
   }
   const double t0 = left + target_left, t1 = t0 + target_width;
+  // A stack's lines are printed once across all its parts.
+  const auto span = [&](const std::vector<double>& l, const std::vector<double>& w, double* x0, double* x1) {
+    *x0 = t1;
+    *x1 = t0;
+    for (std::size_t n = 0; n < l.size(); ++n) {
+      *x0 = std::min(*x0, t0 + l[n] - over);
+      *x1 = std::max(*x1, t0 + l[n] + w[n] + over);
+    }
+  };
   // A target line as the printer's feed puts it.
   const auto printed = [&](double y_mm) {
     const double row = std::max(0.0, std::floor(y_mm * px));
@@ -109,18 +120,22 @@ bool DrawShmChart(const scanparams::ParamSetFile& correction, const ShmChartOpti
   };
   truth->target_skew_line_mm = printed(skew_line);
   truth->target_bottom_line_mm = printed(bottom_line);
-  DrawLine(page, o.page_dpi, t0, t1, truth->target_skew_line_mm, o);
-  DrawLine(page, o.page_dpi, t0, t1, truth->target_bottom_line_mm, o);
+  DrawLine(page, o.page_dpi, t0 - over, t1 + over, truth->target_skew_line_mm, o);
+  DrawLine(page, o.page_dpi, t0 - over, t1 + over, truth->target_bottom_line_mm, o);
 
   const double ac_first = ac_top + (ac_height - intervals * ac_pitch) / 2;
   for (int j = 0; j <= int(intervals); ++j) truth->ac_lines_mm.push_back(printed(ac_first + j * ac_pitch));
-  for (std::size_t n = 0; n < ac_left.size(); ++n)
-    for (double line : truth->ac_lines_mm) DrawLine(page, o.page_dpi, t0 + ac_left[n], t0 + ac_left[n] + ac_width[n], line, o);
-  for (std::size_t n = 0; n < dc_left.size(); ++n) {
-    const double first = dc_top[n] + (dc_height - dc_pitch) / 2;
+  double x0 = 0, x1 = 0;
+  span(ac_left, ac_width, &x0, &x1);
+  if (!ac_left.empty())
+    for (double line : truth->ac_lines_mm) DrawLine(page, o.page_dpi, x0, x1, line, o);
+  // DC parts at the first part's height.
+  span(dc_left, dc_width, &x0, &x1);
+  if (!dc_left.empty()) {
+    const double first = dc_top[0] + (dc_height - dc_pitch) / 2;
     const double lines[2] = {printed(first), printed(first + dc_pitch)};
-    if (n == 0) truth->dc_lines_mm.assign(lines, lines + 2);
-    for (double line : lines) DrawLine(page, o.page_dpi, t0 + dc_left[n], t0 + dc_left[n] + dc_width[n], line, o);
+    truth->dc_lines_mm.assign(lines, lines + 2);
+    for (double line : lines) DrawLine(page, o.page_dpi, x0, x1, line, o);
   }
   return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // ShadeMapper's correction chart as the printer prints it, drawn from the
 // keys of a correction file of the parameter set: the base scales (lines
-// at the base pitch from the skew search's line on), the target's skew line
-// and bottom line, the AC stacks (divisions x repeats + 1 lines at the
-// logical AC interval, centred in their profile area) and the DC stacks
-// (two lines at the logical DC interval). The page's top is the scan
-// area's top; its left lies LEFT before the scan area. Lines are drawn with
-// their exact coverage of each pixel row, so their centres are known to a
-// fraction of a pixel.
+// at the base pitch from the level of the target's skew line on), the
+// target's skew line and bottom line, the AC stack (divisions x repeats + 1
+// lines at the logical AC interval, centred in the profile area) and the
+// DC stack (two lines at the logical DC interval, centred in the first DC
+// part's area). Every line reaches overhang_mm beyond the cut-out or the
+// parts it is measured in, on both sides; a stack's lines run once across
+// all its parts. The page's top is the scan area's top; its left lies LEFT
+// before the scan area. Lines are drawn with their exact coverage of each
+// pixel row, so their centres are known to a fraction of a pixel.
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct ShmChartOptions {
   double page_dpi = 720;
   double line_width_mm = 0.25;
   std::uint8_t ink = 20;  // grey of a printed line
+  // How far a line runs on beyond its measuring windows, so that a sheet
+  // laid a few millimetres off keeps the windows on it.
+  double overhang_mm = 8.5;
   // Base-scale line k lies base_deviation_mm * sin(k) off its nominal place
   // (the scale as measured differs from its drawing).
   double base_deviation_mm = 0.02;

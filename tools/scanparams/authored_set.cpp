@@ -2,14 +2,14 @@
 // area of 200 x 280 mm at (5, 5) mm, framed by ruled lines that lie in the
 // middle of the line search bands and reach across the whole sheet, holding
 // two ink patterns with five density bands each: in version 0 one below the
-// other, 180 x 100 mm, each framed; in version 1 side by side, 70 mm wide
+// other, 180 x 110 mm, each framed; in version 1 side by side, 70 mm wide
 // and the sheet frame's full height (the whole frame is scaled to the
 // pattern size); beside the
 // patterns two print-skew fields whose lower marks lie one standard length
 // below the upper ruled line. 4 inks on two scans or 6 inks on three. The
 // linear scale is a sheet of its own: a column of ticks, ten per inch,
 // across the middle of the location area. Line bands and skew limits hold a
-// sheet turned by up to 2 degrees.
+// sheet turned by up to 2.5 degrees.
 #include "tools/scanparams/param_set.h"
 
 namespace scanparams {
@@ -30,7 +30,10 @@ ParamSetFile InitialFile() {
   f.Number(101, "CONFIG", 1002, "CONFIG_CNT_INK", kConfigCount);
   f.Number(105, "PROCESS", 5001, "SKEW", 1);
   f.Number(105, "PROCESS", 5002, "RESOLUTION", 0);
-  f.Number(104, "LIMIT", 4001, "SKEW_ANGLE_MAX_100TH", 250);
+  // A sheet laid at up to 2.5 degrees: its slope measured over the 128 mm
+  // between the side-line windows strays by up to two scan rows (0.03
+  // degree at 720 dpi), so the limit lies 0.05 degree above it.
+  f.Number(104, "LIMIT", 4001, "SKEW_ANGLE_MAX_100TH", 255);
   f.Number(106, "FLG", 6001, "OUTPUT_CORRECTDATA_SWITCH", 0);
   f.Number(106, "FLG", 6002, "OUTPUT_ERR_CORRECTDATA_SWITCH", 0);
   f.Number(106, "FLG", 6006, "ERROR_REFUGE_FILES_SWITCH", 0);
@@ -116,14 +119,20 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(106, "LINEARSCALE", 6016, "LOCATION_DATA_TOLERANCE", 5);
   f.Number(106, "LINEARSCALE", 6017, "LOCATION_RATIO_SEARCH_RANGE", 40);
   f.Number(106, "LINEARSCALE", 6018, "LOCATION_SWITCH_SIDE_EDGE", 0);
-  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", c.pattern_version == 0 ? 300 : 250);
+  // The ruled lines lie in the middle of these bands. In version 0 a
+  // pattern's line moves up to 9.9 mm up or down on a sheet turned by
+  // 2.5 degrees about the bed corner and shifted by 5 mm (at the deskew's
+  // pivot, 107 mm from the corner), and the deskew adds the cut-out's
+  // width times the sine of the turn (7.9 mm) below the lower line: the
+  // 40 mm bands keep both lines at least 2.2 mm inside them.
+  f.Number(107, "SENSING", 7004, "SIDE_LINE_SCAN_AREA", c.pattern_version == 0 ? 400 : 250);
   f.Number(107, "SENSING", 7005, "VERTICAL_LINE_SCAN_AREA", 250);
   f.Number(107, "SENSING", 7006, "LINE_SCAN_WIDTH", 20);
   f.Number(107, "SENSING", 7007, "LINE_SCAN_THICK_LIMIT", 12);
   // Print-skew fields at the scan area's sides. In version 0 they are 14 mm
   // wide and their windows stand 10 mm from the area's edges; their marks
   // run 21 mm in from the edges and stop 1.5 mm short of the patterns'
-  // vertical lines, so that a sheet turned by 2 degrees and shifted by 5 mm
+  // vertical lines, so that a sheet turned by 2.5 degrees and shifted by 5 mm
   // keeps the windows on the marks and the vertical lines off them.
   const bool v0 = c.pattern_version == 0;
   f.Number(108, "PRINTSKEW", 8001, "PRINTSKEW_TRIM_L_LEFT", 0);
@@ -131,10 +140,10 @@ ParamSetFile CorrectionFile(int n) {
   f.Number(108, "PRINTSKEW", 8003, "PRINTSKEW_TRIM_TOP", 0);
   f.Number(108, "PRINTSKEW", 8005, "PRINTSKEW_L_LINE_SCAN_X", v0 ? 100 : 40);
   f.Number(108, "PRINTSKEW", 8006, "PRINTSKEW_R_LINE_SCAN_X", v0 ? 20 : 40);
-  // The lower print-skew marks 60 mm below the upper line: in version 0
-  // half way between the upper pattern's upper line and the middle of its
-  // frame, so that a turned and shifted sheet keeps them apart.
-  f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", v0 ? 1700 : 2500);
+  // The lower print-skew marks 65 mm below the upper line: in version 0
+  // 30 and 40 mm from the upper pattern's lines and 5 mm above the middle
+  // of its frame (where the vertical lines are measured).
+  f.Number(108, "PRINTSKEW", 8008, "PRINTSKEW_STANDARD_LENGTH", v0 ? 1843 : 2500);
   f.Number(108, "PRINTSKEW", 8009, "PRINTSKEW_PERMIT_DIFF_STD", 10);
   f.Number(108, "PRINTSKEW", 8010, "PRINTSKEW_PERMIT_DIFF_LR", 10);
   f.Number(109, "DENSITYSLANT", 9001, "DENSITYSLANT_SWITCH", 1);
@@ -196,13 +205,16 @@ ParamSetFile CorrectionFile(int n) {
   // 12 mm the windows keep from them.
   f.List(107, "SENSING", 7003, "SIDE_LINE_SCAN_X1_X2",
          {c.pattern_version == 0 ? 252u : 150u, c.pattern_version == 0 ? 1528u : 1800u});
-  // In version 0 the lower window (57 to 100 mm of the field) holds the
-  // lower mark (72.5 mm) and leaves out the upper pattern's upper and lower
-  // lines (42.5 and 117.5 mm) however the sheet lies within 5 mm and 2.5
-  // degrees (up to 13.4 mm up or down at the area's right side).
+  // In version 0, from the scan area's top: the sheet's upper line at
+  // 20 mm, the lower marks at 85 mm, the upper pattern's lines at 55 and
+  // 125 mm; a sheet within 5 mm and 2.5 degrees moves them by up to
+  // 13.6 mm at the right field's window. The upper window (0 to 37.5 mm)
+  // holds the upper line, the lower one (70 to 105 mm, the field 105 mm
+  // high) the marks, and both leave out the pattern's lines, each by at
+  // least 1.4 mm.
   const bool pv0 = c.pattern_version == 0;
-  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {pv0 ? 14u : 10u, pv0 ? 101u : 120u});
-  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {pv0 ? 300u : 250u, pv0 ? 405u : 900u});
+  f.List(108, "PRINTSKEW", 8004, "PRINTSKEW_TRIM_WIDTH_HEIGHT", {pv0 ? 14u : 10u, pv0 ? 105u : 120u});
+  f.List(108, "PRINTSKEW", 8007, "PRINTSKEW_LINE_SCAN_AREA", {pv0 ? 375u : 250u, pv0 ? 350u : 900u});
   f.List(109, "DENSITYSLANT", 9002, "DENSITYSLANT_RASTER_START_END", {10, 170});
   f.List(113, "CORRECTDATA", 13002, "LIMIT_ERR_MIN_MAX_U", {40, 220});
   f.List(113, "CORRECTDATA", 13003, "LIMIT_ERR_MIN_MAX_N", {40, 220});
@@ -214,9 +226,14 @@ ParamSetFile CorrectionFile(int n) {
   Rows trim_size, trim_at;
   for (std::uint32_t p = 0; p < c.inks; ++p) {
     if (c.pattern_version == 0) {
-      // On the scan area: 180 x 100 mm, one below the other.
-      trim_size.push_back({1800, 1000});
-      trim_at.push_back({100, 300 + 1200 * (p % kPatternsPerScan)});
+      // On the scan area: 180 x 110 mm at 35 and 140 mm, one below the
+      // other (their frames 70 mm high). The sheet's upper line (20 mm)
+      // stays above the upper cut-out, and each pattern's lines out of the
+      // other's cut-out, however the sheet lies within 5 mm and 2.5
+      // degrees; the lower pattern's lower line (230 mm) lies above the
+      // sheet's lower band.
+      trim_size.push_back({1800, 1100});
+      trim_at.push_back({100, 350 + 1050 * (p % kPatternsPerScan)});
     } else {
       // On the print-scaled sheet frame: 70 mm wide, side by side, each the
       // frame's full height of PATTERN_RASTER rasters.

@@ -1,8 +1,15 @@
-// The values of ShadeMapper's own parameter set. The chart: a scan area of
-// 80 x 120 mm from 10 mm off the bed's left edge holding two base scales
-// (10 mm wide, lines every 5 mm) left and right of a 40 mm target: a skew
-// line above and a line below it, two AC stacks of 17 lines 5 mm apart
-// (8 divisions, 2 repeats) and two DC stacks of 2 lines 60 mm apart.
+// The values of ShadeMapper's own parameter set. The chart, printed on a
+// 7 x 5 in sheet laid on an A4 bed: a scan area of 160 x 140 mm from 10 mm
+// off the bed's left edge holding two base scales (cut out 20 mm wide at
+// 17 and 123 mm, lines every 5 mm from 12 mm down) left and right of a
+// 54 mm target at 53 mm: a skew line at 12 mm and a bottom line at 127 mm,
+// the AC stack of 17 lines 5 mm apart from 29.5 mm (8 divisions, 2
+// repeats) in its left 20 mm and the DC stack of 2 lines 60 mm apart from
+// 29.5 mm in its right 18 mm. Every line is printed 8.5 mm beyond the
+// cut-out or the parts it is measured in. A sheet turned by up to 1 degree
+// about the bed corner and shifted by up to 5 mm moves a line by up to
+// 7.5 mm sideways and 8 mm up or down: every window stays on its lines, at
+// least 0.5 mm from another feature's lines, and the chart inside the area.
 // Positions inside a cut-out count from the cut-out's left edge.
 #include "tools/scanparams/param_set.h"
 
@@ -75,65 +82,84 @@ ParamSetFile ShmCorrectionFile(int n) {
   f.Number(101, "SCAN", 1001, "RES_X", c.resolution);
   f.Number(101, "SCAN", 1002, "RES_Y", c.resolution);
   f.Number(101, "SCAN", 1003, "LEFT", 100);
-  f.List(101, "SCAN", 1004, "WIDTH_HEIGHT", {800, 1200});
+  f.List(101, "SCAN", 1004, "WIDTH_HEIGHT", {1600, 1400});
   f.Number(102, "PATTERN", 2001, "BASESCALE_COUNT", c.base_scales);
   f.Number(102, "PATTERN", 2002, "TURN_VERT_SWITCH", 0);
-  f.Number(103, "TRIM", 3001, "BASE_1_LEFT", 50);
-  f.Number(103, "TRIM", 3002, "BASE_1_WIDTH", 100);
-  f.Number(103, "TRIM", 3003, "BASE_2_LEFT", 650);
-  f.Number(103, "TRIM", 3004, "BASE_2_WIDTH", 100);
-  f.Number(103, "TRIM", 3005, "TARGET_LEFT", 200);
-  f.Number(103, "TRIM", 3006, "TARGET_WIDTH", 400);
+  // The base scales' windows (4.5 to 16 mm of their cut-outs) 8.5 mm clear
+  // of the target's lines and the target's 8.5 mm clear of the scales'
+  // lines; the target's centre half way between the scales' centres.
+  f.Number(103, "TRIM", 3001, "BASE_1_LEFT", 170);
+  f.Number(103, "TRIM", 3002, "BASE_1_WIDTH", 200);
+  f.Number(103, "TRIM", 3003, "BASE_2_LEFT", 1230);
+  f.Number(103, "TRIM", 3004, "BASE_2_WIDTH", 200);
+  f.Number(103, "TRIM", 3005, "TARGET_LEFT", 530);
+  f.Number(103, "TRIM", 3006, "TARGET_WIDTH", 540);
   f.Number(104, "DENSITY", 4001, "LINE_LIMIT_BASE_1", 100);
   f.Number(104, "DENSITY", 4002, "LINE_LIMIT_BASE_2", 100);
   f.Number(104, "DENSITY", 4003, "LINE_LIMIT_TARGET", 100);
-  f.Number(105, "SKEW", 5001, "ANGLE_LIMIT", 100);
-  // Base scales: the first line (10 mm) serves the skew search.
+  // A sheet laid at up to 1 degree: the angle measured over the windows
+  // strays by a few thousandths of a degree, so the limit lies 0.05 degree
+  // above it.
+  f.Number(105, "SKEW", 5001, "ANGLE_LIMIT", 105);
+  // Base scales: the skew search's 8 mm band at 20 mm lies on the scale
+  // however the sheet lies and holds one or two of its lines; the search
+  // beside the darkest one (4 mm either way) finds no other. Its columns
+  // 9 mm apart.
   const std::uint32_t base_ids[2] = {5002, 5009};
   const char* base_names[2] = {"BASE_1_DETECT_", "BASE_2_DETECT_"};
   for (int b = 0; b < 2; ++b) {
     const std::string p = base_names[b];
     const std::uint32_t id = base_ids[b];
     f.Number(105, "SKEW", id, (p + "COMMON_WIDTH").c_str(), 20);
-    f.Number(105, "SKEW", id + 1, (p + "CENTER_LEFT").c_str(), 40);
-    f.Number(105, "SKEW", id + 2, (p + "X1_LEFT").c_str(), 5);
-    f.Number(105, "SKEW", id + 3, (p + "X2_LEFT").c_str(), 75);
-    f.Number(105, "SKEW", id + 4, (p + "CENTER_TOP").c_str(), 60);
+    f.Number(105, "SKEW", id + 1, (p + "CENTER_LEFT").c_str(), 90);
+    f.Number(105, "SKEW", id + 2, (p + "X1_LEFT").c_str(), 45);
+    f.Number(105, "SKEW", id + 3, (p + "X2_LEFT").c_str(), 140);
+    f.Number(105, "SKEW", id + 4, (p + "CENTER_TOP").c_str(), 200);
     f.Number(105, "SKEW", id + 5, (p + "PEAK_HEIGHT").c_str(), 80);
     f.Number(105, "SKEW", id + 6, (p + "GRAVITY_RANGE").c_str(), 6);
   }
-  // Target: the skew line at 10 mm across the whole target.
+  // Target: the skew line at 12 mm across the whole target, searched from
+  // 3.5 to 20.5 mm (it moves between 4 and 20 mm; the AC stack's first
+  // line stays below 21.5 mm, 17.5 mm below it).
   f.Number(105, "SKEW", 5016, "TARGET_DETECT_COMMON_WIDTH", 20);
-  f.Number(105, "SKEW", 5017, "TARGET_DETECT_CENTER_LEFT", 190);
+  f.Number(105, "SKEW", 5017, "TARGET_DETECT_CENTER_LEFT", 260);
   f.Number(105, "SKEW", 5018, "TARGET_DETECT_X1_LEFT", 20);
-  f.Number(105, "SKEW", 5019, "TARGET_DETECT_X2_LEFT", 360);
-  f.Number(105, "SKEW", 5020, "TARGET_DETECT_CENTER_TOP", 60);
-  f.Number(105, "SKEW", 5021, "TARGET_DETECT_PEAK_HEIGHT", 80);
+  f.Number(105, "SKEW", 5019, "TARGET_DETECT_X2_LEFT", 500);
+  f.Number(105, "SKEW", 5020, "TARGET_DETECT_CENTER_TOP", 35);
+  f.Number(105, "SKEW", 5021, "TARGET_DETECT_PEAK_HEIGHT", 170);
   f.Number(105, "SKEW", 5022, "TARGET_DETECT_GRAVITY_RANGE", 6);
-  // Print skew: the skew line and the line at 114 mm.
+  // Print skew: the skew line and the bottom line at 127 mm (searched from
+  // 118.5 to 135.5 mm, the AC stack's last line stays above 117.5 mm). The
+  // darkest row of a 0.25 mm line lies anywhere among its 6 or 7 rows, so
+  // the line distances at the two columns of a parallel print differ by up
+  // to that many rows; a print skewed by 0.3 mm over the 48 mm fails.
   f.Number(106, "PRINTSKEW", 6001, "DETECT_X1_LEFT", 20);
-  f.Number(106, "PRINTSKEW", 6002, "DETECT_X2_LEFT", 360);
-  f.Number(106, "PRINTSKEW", 6003, "DETECT_Y1_TOP", 60);
-  f.Number(106, "PRINTSKEW", 6004, "DETECT_Y2_TOP", 1100);
+  f.Number(106, "PRINTSKEW", 6002, "DETECT_X2_LEFT", 500);
+  f.Number(106, "PRINTSKEW", 6003, "DETECT_Y1_TOP", 35);
+  f.Number(106, "PRINTSKEW", 6004, "DETECT_Y2_TOP", 1185);
   f.Number(106, "PRINTSKEW", 6005, "DETECT_WIDTH", 20);
-  f.Number(106, "PRINTSKEW", 6006, "DETECT_Y1_HEIGHT", 80);
-  f.Number(106, "PRINTSKEW", 6007, "DETECT_Y2_HEIGHT", 80);
-  f.Number(106, "PRINTSKEW", 6008, "DIFF_LIMIT", 3);
-  f.Number(107, "LINEDETECT", 7001, "BASE_1_AVERAGE_LEFT", 20);
+  f.Number(106, "PRINTSKEW", 6006, "DETECT_Y1_HEIGHT", 170);
+  f.Number(106, "PRINTSKEW", 6007, "DETECT_Y2_HEIGHT", 170);
+  f.Number(106, "PRINTSKEW", 6008, "DIFF_LIMIT", 8);
+  // The base profiles 4.5 to 10.5 mm into the cut-outs.
+  f.Number(107, "LINEDETECT", 7001, "BASE_1_AVERAGE_LEFT", 45);
   f.Number(107, "LINEDETECT", 7002, "BASE_1_AVERAGE_WIDTH", 60);
   f.Number(107, "LINEDETECT", 7003, "BASE_1_GRAVITY_TOP", 30);
   f.Number(107, "LINEDETECT", 7004, "BASE_1_GRAVITY_RANGE", 6);
-  f.Number(107, "LINEDETECT", 7005, "BASE_2_AVERAGE_LEFT", 20);
+  f.Number(107, "LINEDETECT", 7005, "BASE_2_AVERAGE_LEFT", 45);
   f.Number(107, "LINEDETECT", 7006, "BASE_2_AVERAGE_WIDTH", 60);
   f.Number(107, "LINEDETECT", 7007, "BASE_2_GRAVITY_TOP", 30);
   f.Number(107, "LINEDETECT", 7008, "BASE_2_GRAVITY_RANGE", 6);
   f.Number(107, "LINEDETECT", 7009, "AC_PART_CNT", 2);
-  f.Number(107, "LINEDETECT", 7012, "AC_AVERAGE_TOP", 150);
-  f.Number(107, "LINEDETECT", 7013, "AC_AVERAGE_HEIGHT", 900);
+  // The stacks' profiles from 21 mm: 97 mm for the AC lines (29.5 to
+  // 109.5 mm), 77 mm for the DC lines (29.5 and 89.5 mm), each reaching
+  // 8.5 mm beyond its first and last line.
+  f.Number(107, "LINEDETECT", 7012, "AC_AVERAGE_TOP", 210);
+  f.Number(107, "LINEDETECT", 7013, "AC_AVERAGE_HEIGHT", 970);
   f.Number(107, "LINEDETECT", 7014, "AC_GRAVITY_TOP", 0);
   f.Number(107, "LINEDETECT", 7015, "AC_GRAVITY_RANGE", 6);
   f.Number(107, "LINEDETECT", 7016, "DC_PART_CNT", 2);
-  f.Number(107, "LINEDETECT", 7020, "DC_AVERAGE_HEIGHT", 900);
+  f.Number(107, "LINEDETECT", 7020, "DC_AVERAGE_HEIGHT", 770);
   f.Number(107, "LINEDETECT", 7021, "DC_GRAVITY_TOP", 0);
   f.Number(107, "LINEDETECT", 7022, "DC_GRAVITY_RANGE", 6);
   f.Number(108, "INTERVAL", 8004, "LOGICAL_MICRON_AC", 5000);
@@ -161,13 +187,21 @@ ParamSetFile ShmCorrectionFile(int n) {
   f.List(110, "CORRECT", 10010, "LIMIT_RANGE_DC", {200, 200});
   f.Text(110, "CORRECT", 10008, "ACTUAL_MEASURE_FILE", "SHMSCALE.txt");
   f.Text(111, "DEBUG", 11002, "LOG_FILE_PREFIX", "SHMOPE_");
-  // Parts: AC stacks in the target's left half, DC stacks in its right half.
+  // Parts: the AC stack's at 1 to 19 mm of the target, the DC stack's at 36
+  // to 53 mm, the one's windows 8.5 mm clear of the other's lines.
   f.NumberFamily(107, "LINEDETECT", 7010, "AC_%d_AVERAGE_LEFT", V{10, 110});
   f.NumberFamily(107, "LINEDETECT", 7011, "AC_%d_AVERAGE_WIDTH", V{80, 80});
-  f.NumberFamily(107, "LINEDETECT", 7017, "DC_%d_AVERAGE_LEFT", V{220, 310});
+  f.NumberFamily(107, "LINEDETECT", 7017, "DC_%d_AVERAGE_LEFT", V{360, 450});
   f.NumberFamily(107, "LINEDETECT", 7018, "DC_%d_AVERAGE_WIDTH", V{80, 80});
-  f.NumberFamily(107, "LINEDETECT", 7019, "DC_%d_AVERAGE_TOP", V{150, 150});
-  f.NumberFamily(109, "DUSTDETECT", 9002, "BASE_THRESHOLD_%d", V{500, 300, 200});
+  f.NumberFamily(107, "LINEDETECT", 7019, "DC_%d_AVERAGE_TOP", V{210, 210});
+  // Paper rows read within the sensor noise (sigma 1 to 3 levels). At the
+  // base scales the deskew's white fill meets paper up to 20 levels darker
+  // under lamp fall-off: such rows stay below a sigma of 12 and keep the
+  // fill unless it covers less than 1/17 of the row (4 sigma). A speck, some
+  // 200 levels darker than the paper, lifts sigma above 12 from a few pixels
+  // on: it is removed from the mean, and one covering 10 to 20 % of a row
+  // fails (2 sigma).
+  f.NumberFamily(109, "DUSTDETECT", 9002, "BASE_THRESHOLD_%d", V{1200, 400, 200});
   f.NumberFamily(109, "DUSTDETECT", 9005, "TARGET_THRESHOLD_%d", V{500, 300, 200});
   return f;
 }

@@ -47,9 +47,10 @@ bool Inside(const scansim::Chart& chart, const scansim::ScanModel& m, scansim::S
 }
 
 // The share of the first ink's table cells within 2 of the flat sheet's
-// neutral 128, set by a successful run.
+// neutral 128, set by a successful run; the skew measured on the scan less
+// the sheet's turn, in degrees.
 std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::string* log,
-                           double* within_two = nullptr) {
+                           double* within_two = nullptr, double* skew_error = nullptr) {
   test::ChartSession s(config);
   if (s.load_result != 0) return 0xFFFE;
   s.info->InitProgressInfo();
@@ -67,6 +68,12 @@ std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::st
   *inside = Inside(chart, m, dpi, area);
   std::unique_ptr<CBmpFile> bmp = test::Scan(chart, m, dpi, area);
   if (!bmp || bmp->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk) return 0xFFFC;
+  if (skew_error != nullptr) {
+    double angle = 0;
+    std::uint32_t shift = 0;
+    if (s.engine->CalcSkew(bmp.get(), d.LINE_TONE, d.LINE_SCAN_THICK_LIMIT, &angle, &shift) != 0) return 0xFFFA;
+    *skew_error = angle * 180 / 3.14159265358979323846 - p.turn_deg;
+  }
   if (s.info->BuildCorrectTable() != 0) return 0xFFFB;
   s.info->SetCurrentInk(0);
   const std::uint32_t rc = s.engine->Correct(s.folders.work.c_str(), "sheet0.bmp", 0);
@@ -90,8 +97,8 @@ class ChartPlacement : public testing::TestWithParam<double> {};
 
 // Per turn: the sheet shifted by -5, 0 and 5 mm each way, lamp shading and
 // noise stepping through 0 to 0.15 and 0 to 3 across the placements. Every
-// placement that keeps the sheet inside the area is corrected, and the flat
-// sheet's table stays neutral.
+// placement that keeps the sheet inside the area is corrected, its skew is
+// measured within 0.05 degrees, and the flat sheet's table stays neutral.
 TEST_P(ChartPlacement, EveryPlacementKeepingTheSheetInsideIsCorrected) {
   const double turn = GetParam();
   int k = int(std::lround(turn * 2)) + 4;
@@ -101,10 +108,11 @@ TEST_P(ChartPlacement, EveryPlacementKeepingTheSheetInsideIsCorrected) {
       ++k;
       bool inside = false;
       std::string log;
-      double within_two = 0;
-      const std::uint32_t rc = RunPlacement(1, p, &inside, &log, &within_two);
+      double within_two = 0, skew_error = 1;
+      const std::uint32_t rc = RunPlacement(1, p, &inside, &log, &within_two, &skew_error);
       if (!inside) continue;
-      EXPECT_EQ(rc, 0u) << "turn " << turn << " dx " << dx << " dy " << dy;
+      EXPECT_EQ(rc, 0u) << "turn " << turn << " dx " << dx << " dy " << dy << "\n" << log;
+      EXPECT_LE(std::fabs(skew_error), 0.05) << "turn " << turn << " dx " << dx << " dy " << dy;
       if (rc == 0) {
         EXPECT_GE(within_two, 0.95) << "turn " << turn << " dx " << dx << " dy " << dy;
       }
@@ -130,6 +138,6 @@ TEST(ChartPlacementLimit, ATurnBeyondTheLimitIsRefusedAsTooSkewed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, ChartPlacement, testing::Values(-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0));
+INSTANTIATE_TEST_SUITE_P(Turns, ChartPlacement, testing::Values(-2.5, -2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 2.5));
 
 }  // namespace

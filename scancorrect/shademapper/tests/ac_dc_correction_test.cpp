@@ -156,8 +156,8 @@ TEST(ShmDcCorrection, ValueLimitsAndRefusals) {
 
 
 TEST(ShmBaseLines, TwoScalesUseTheShorterAndMeetAtTheTargetCentre) {
-  // Configuration 1: scales at 10 and 70 mm centres, the target's centre at
-  // 40 mm, midway. Scale 2 gets one line more than scale 1.
+  // Configuration 1: scales at 37 and 143 mm centres, the target's centre
+  // at 90 mm, midway. Scale 2 gets one line more than scale 1.
   scancorrect::shademapper::test::ShmFolders f;
   f.SetNumber("SHMINITLRS", "DEBUG", "OUTPUT_RAWLINE_BASE_SWITCH", 1);
   ASSERT_TRUE(f.WriteParams());
@@ -174,11 +174,13 @@ TEST(ShmBaseLines, TwoScalesUseTheShorterAndMeetAtTheTargetCentre) {
   std::string error;
   ASSERT_TRUE(scansim::DrawShmChart(*f.set.Find(scanparams::ShmDefFileName(1)), options, &page, &truth, &error));
   const double px = kDpi / 25.4;
-  const double extra = truth.base_lines_mm.back() + 5;  // scale 2 only: 10 + 65 .. 10 + 75 mm
-  for (auto y = std::uint32_t((extra - 0.125) * px); y < std::uint32_t((extra + 0.125) * px); ++y)
-    for (auto x = std::uint32_t(75 * px); x < std::uint32_t(85 * px); ++x) page.pixels[std::size_t(y) * page.width + x] = 20;
-  // Scan area as the worker computes it, identity scan.
+  // Scale 2 only: across its cut-out, LEFT + BASE_2_LEFT on.
   const DefData& d = info.GetParamFilePnt()->Def;
+  const double extra = truth.base_lines_mm.back() + 5;
+  const double x0 = (d.LEFT + d.BASE_2_LEFT) / 10.0, x1 = x0 + d.BASE_2_WIDTH / 10.0;
+  for (auto y = std::uint32_t((extra - 0.125) * px); y < std::uint32_t((extra + 0.125) * px); ++y)
+    for (auto x = std::uint32_t(x0 * px); x < std::uint32_t(x1 * px); ++x) page.pixels[std::size_t(y) * page.width + x] = 20;
+  // Scan area as the worker computes it, identity scan.
   scansim::ScanArea area;
   area.left = std::int32_t(d.LEFT / 10.0 * kDpi / 25.4);
   area.right = area.left + std::int32_t(d.WIDTH_HEIGHT[0] / 10.0 * kDpi / 25.4) + 1;

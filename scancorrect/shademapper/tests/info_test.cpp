@@ -57,9 +57,9 @@ TEST(ShmInfo, TheAuthoredSetLoadsInEveryForm) {
       EXPECT_STREQ(p.Ini.API_LOG_FILE_PREFIX, "SHM_");
       EXPECT_STREQ(p.Inf.DEVICE_NAME, "FlatScan 720");
       EXPECT_EQ(p.Inf.Media, kMediaPhoto);
-      EXPECT_EQ(p.Def.WIDTH_HEIGHT[1], 1200u);
+      EXPECT_EQ(p.Def.WIDTH_HEIGHT[1], 1400u);
       EXPECT_EQ(p.Def.AC_AVERAGE_LEFT[1], 110u);
-      EXPECT_EQ(p.Def.DC_AVERAGE_TOP[1], 150u);
+      EXPECT_EQ(p.Def.DC_AVERAGE_TOP[1], 210u);
       EXPECT_EQ(p.Def.TARGET_THRESHOLD[2], 200u);
       EXPECT_EQ(p.Def.CORRECT_LIMIT_RANGE_DC[1], 200u);
       EXPECT_STREQ(p.Def.ACTUAL_MEASURE_FILE, "SHMSCALE.txt");
@@ -139,19 +139,20 @@ TEST(ShmInfo, CorrectionFileChecks) {
     const char* text;    // null: passes
   };
   const Row rows[] = {
-      {"SKEW", "BASE_1_DETECT_X2_LEFT", 780, 0, nullptr},  // 20 + 780 = W
-      {"SKEW", "BASE_1_DETECT_X2_LEFT", 781, 0, "skew correct for Base scale 1 is out"},
-      {"SKEW", "BASE_1_DETECT_CENTER_TOP", 1121, 0, "skew correct for Base scale 1 is out"},
-      {"SKEW", "BASE_2_DETECT_CENTER_LEFT", 781, 0, "skew correct for Base scale 2 is out"},
-      {"SKEW", "TARGET_DETECT_X1_LEFT", 781, 0, "skew correct for Target pattern is out"},
-      {"PRINTSKEW", "DETECT_Y2_TOP", 1121, 0, "checking Print Skew is out"},
-      {"LINEDETECT", "BASE_1_AVERAGE_LEFT", 741, 0, "average concent for Base scale 1 is out"},
-      {"LINEDETECT", "BASE_2_AVERAGE_LEFT", 741, 0, "average concent for Base scale 2 is out"},
-      {"LINEDETECT", "AC_AVERAGE_HEIGHT", 1201, 0, "Vertical coordinate parameter for calculating average concent for AC"},
-      {"LINEDETECT", "DC_AVERAGE_HEIGHT", 1201, 0, "Vertical coordinate parameter for calculating average concent for DC"},
-      {"LINEDETECT", "AC_%d_AVERAGE_LEFT", 720, 1, nullptr},  // 720 + 80 = W
-      {"LINEDETECT", "AC_%d_AVERAGE_LEFT", 721, 1, "Horizontal coordinate parameter for calculating average concent for AC"},
-      {"LINEDETECT", "DC_%d_AVERAGE_LEFT", 721, 0, "Horizontal coordinate parameter for calculating average concent for DC"},
+      {"SKEW", "BASE_1_DETECT_X2_LEFT", 1580, 0, nullptr},  // 20 + 1580 = W
+      {"SKEW", "BASE_1_DETECT_X2_LEFT", 1581, 0, "skew correct for Base scale 1 is out"},
+      {"SKEW", "BASE_1_DETECT_CENTER_TOP", 1321, 0, "skew correct for Base scale 1 is out"},  // + 80 > H
+      {"SKEW", "BASE_2_DETECT_CENTER_LEFT", 1581, 0, "skew correct for Base scale 2 is out"},
+      {"SKEW", "TARGET_DETECT_X1_LEFT", 1581, 0, "skew correct for Target pattern is out"},
+      {"PRINTSKEW", "DETECT_Y2_TOP", 1230, 0, nullptr},  // 1230 + 170 = H
+      {"PRINTSKEW", "DETECT_Y2_TOP", 1231, 0, "checking Print Skew is out"},
+      {"LINEDETECT", "BASE_1_AVERAGE_LEFT", 1541, 0, "average concent for Base scale 1 is out"},
+      {"LINEDETECT", "BASE_2_AVERAGE_LEFT", 1541, 0, "average concent for Base scale 2 is out"},
+      {"LINEDETECT", "AC_AVERAGE_HEIGHT", 1401, 0, "Vertical coordinate parameter for calculating average concent for AC"},
+      {"LINEDETECT", "DC_AVERAGE_HEIGHT", 1401, 0, "Vertical coordinate parameter for calculating average concent for DC"},
+      {"LINEDETECT", "AC_%d_AVERAGE_LEFT", 1520, 1, nullptr},  // 1520 + 80 = W
+      {"LINEDETECT", "AC_%d_AVERAGE_LEFT", 1521, 1, "Horizontal coordinate parameter for calculating average concent for AC"},
+      {"LINEDETECT", "DC_%d_AVERAGE_LEFT", 1521, 0, "Horizontal coordinate parameter for calculating average concent for DC"},
       {"CORRECT", "AC_MOVING_AVERAGE_RANGE", 3, 0, nullptr},  // (8 - 1) / 2 = 3
       {"CORRECT", "AC_MOVING_AVERAGE_RANGE", 4, 0, "Moving Average Range for AC pattern is incorrect."},
   };

@@ -149,7 +149,10 @@ TEST(ShmMeasureScan, BaseLinesAfterDeskew) {
     std::vector<double> truth;
     const double last = s.bmp.GetWidth() - 1.0;
     for (double y : s.truth.base_lines_mm) truth.push_back(std::min(s.TruthRow(y, 0), s.TruthRow(y, last)));
-    EXPECT_LT(Rms(lines, truth), 0.1) << skew;
+    // To a tenth of a row, and the rows the skew left over moves a line by
+    // across the strip.
+    const double left_over = std::fabs(tilt / double(x_right - x_left)) * s.bmp.GetWidth();
+    EXPECT_LT(Rms(lines, truth), 0.1 + left_over) << skew;
 
     // The measurement file of the scale: scanned rows map to its positions.
     const std::uint32_t k = std::uint32_t(lines.size());
@@ -166,11 +169,21 @@ TEST(ShmMeasureScan, BaseLinesAfterDeskew) {
 }
 
 TEST(ShmMeasureScan, DustOnTheBaseScale) {
-  const double left_mm = 10 + 5;  // LEFT + BASE_1_LEFT
+  // The middle of the base-1 profile band on the page: LEFT + BASE_1_LEFT
+  // + BASE_1_AVERAGE_LEFT + half of BASE_1_AVERAGE_WIDTH. Lines every 5 mm
+  // from 12 mm down.
+  double middle_mm = 0;
   {
-    // A speck over 20 % of a row of the profile band fails with 19.
+    Strip k;
+    middle_mm = (k.Key("SCAN", "LEFT") + k.Key("TRIM", "BASE_1_LEFT") + k.Key("LINEDETECT", "BASE_1_AVERAGE_LEFT") +
+                 k.Key("LINEDETECT", "BASE_1_AVERAGE_WIDTH") / 2.0) /
+                10;
+  }
+  {
+    // A speck over 20 % of a row of the profile band, between two lines,
+    // fails with 19.
     Strip s;
-    s.Scan(0.0, {{{left_mm + 5, 47.5, 0.7}}});
+    s.Scan(0.0, {{{middle_mm, 49.5, 0.7}}});
     std::vector<double> lines;
     const std::uint32_t x = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_LEFT"));
     const std::uint32_t w = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_WIDTH"));
@@ -180,13 +193,13 @@ TEST(ShmMeasureScan, DustOnTheBaseScale) {
     const std::size_t at = log.find("Position  : ");
     ASSERT_NE(at, std::string::npos);
     const int row = std::atoi(log.c_str() + at + 12);
-    EXPECT_NEAR(row, (47.5 - 0.7) / 25.4 * kScanDpi, 3);
+    EXPECT_NEAR(row, (49.5 - 0.7) / 25.4 * kScanDpi, 3);
   }
   {
     // A smaller speck on the edge of a line is excluded: the centres stay
     // on target.
     Strip s;
-    s.Scan(0.0, {{{left_mm + 5, 30.2, 0.2}}});
+    s.Scan(0.0, {{{middle_mm, 32.2, 0.2}}});
     std::vector<double> lines, clean;
     const std::uint32_t x = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_LEFT"));
     const std::uint32_t w = PxT(s.Key("LINEDETECT", "BASE_1_AVERAGE_WIDTH"));

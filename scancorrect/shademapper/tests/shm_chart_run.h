@@ -16,6 +16,12 @@
 
 namespace scancorrect::shademapper::test {
 
+// Where and how the chart lies on the bed: turned about the bed corner,
+// shifted across (x) and along (y), under lamp shading and sensor noise.
+struct ShmPlacement {
+  double skew_deg = 0.3, dx_mm = 0, dy_mm = 0, lamp = 0.15, noise = 1.5;
+};
+
 struct ShmChartRun : ShmLibrary {
   scansim::ShmChartTruth truth;
   scansim::ShmTruthTable expect;
@@ -26,6 +32,11 @@ struct ShmChartRun : ShmLibrary {
   // error per 5 mm division: dc_rasters more each, a sine of amplitude
   // rasters over 8 divisions.
   bool Prepare(int config, double skew_deg = 0.3, double dc_rasters = 0.4, double amplitude = 3.0) {
+    ShmPlacement placement;
+    placement.skew_deg = skew_deg;
+    return Prepare(config, placement, dc_rasters, amplitude);
+  }
+  bool Prepare(int config, const ShmPlacement& at, double dc_rasters = 0.4, double amplitude = 3.0) {
     scanparams::ParamSetFile* def = set.Find(scanparams::ShmDefFileName(config));
     const double dpi = def->Find("SCAN", "RES_Y")->values[0];
     scansim::ShmChartOptions options;
@@ -36,11 +47,12 @@ struct ShmChartRun : ShmLibrary {
     if (!scansim::ShmTruthValues(*def, truth, &expect)) return false;
     bed = zel::ProgramDataFolder() / "ScanBeds" / (config == 1 ? "FlatScan 720" : "FlatScan 600");
     if (!scansim::SaveGrey((bed / "chart.bmp").string(), page.width, page.height, page.pixels)) return false;
+    // An A4 bed, 216 mm across.
     char scan[512];
     std::snprintf(scan, sizeof scan,
-                  "[Scan1]\r\nPage=chart.bmp\r\nPageDpi=%g\r\nSkew=%g\r\nLamp=0.15\r\nBedWidth=120\r\nNoise=1.5\r\n"
-                  "Seed=11\r\n",
-                  dpi, skew_deg);
+                  "[Scan1]\r\nPage=chart.bmp\r\nPageDpi=%g\r\nSkew=%g\r\nOffsetX=%g\r\nOffsetY=%g\r\nLamp=%g\r\n"
+                  "BedWidth=216\r\nNoise=%g\r\nSeed=11\r\n",
+                  dpi, at.skew_deg, at.dx_mm, at.dy_mm, at.lamp, at.noise);
     zel::test::WriteFile(bed / "scanbed.ini",
                          std::string("[Bed]\r\nResXMin=100\r\nResXMax=1440\r\nResYMin=100\r\nResYMax=1440\r\n"
                                      "Sources=0x5\r\n") +

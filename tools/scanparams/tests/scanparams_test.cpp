@@ -58,7 +58,7 @@ TEST(ScanParamsTool, WritesThePlainProfileForm) {
   EXPECT_NE(ini.find("\r\nINEFFECTIVE_MIN_MAX=124,132\r\n"), std::string::npos);
   const std::string def = ReadFile(root.path() / "QSCNDEF_2");
   EXPECT_NE(def.find("\r\nCALC_PROC_6_5=0,4,176,176\r\n"), std::string::npos);
-  EXPECT_NE(def.find("\r\nTRIMMING_6_LEFT_TOP=100,1500\r\n"), std::string::npos);
+  EXPECT_NE(def.find("\r\nTRIMMING_6_LEFT_TOP=100,1400\r\n"), std::string::npos);
 }
 
 TEST(ScanParamsTool, RefusesBadArguments) {
