@@ -200,13 +200,11 @@ int CResource::Start(Operation op, const char* function, const char* thread_func
                              : op == Operation::kLineLimit ? &CalcLineLimitThread
                                                       : &UnavailableThread;
   worker_.Join();
-  worker_id_ = 0;
   if (!worker_.Start([this, body] { body(this); })) {
     return info_->GetLog() != nullptr
                ? info_->GetLog()->WriteLog(thread_function, kThreadFailed, "  Details : %s", "_beginthreadex")
                : kThreadFailed;
   }
-  worker_id_ = worker_.Id();
   return 0;
 }
 
@@ -392,7 +390,6 @@ void CResource::Close() {
     zel::ui::PostThreadMessageW(worker_.Id(), kMsgStop, 0, 0);
     worker_.Join();
   }
-  worker_id_ = 0;
 }
 
 }  // namespace scancorrect

@@ -101,7 +101,8 @@ class CResource {
   CCorrection* Correction() const { return correction_.get(); }
   CErrorOperator* Errors() const { return errors_.get(); }
   const SessionFolders& Folders() const { return folders_; }
-  std::uint32_t WorkerId() const { return worker_id_.load(); }
+  // The running worker's identifier, valid from the first step of its body.
+  std::uint32_t WorkerId() const { return worker_.Id(); }
 
  private:
   enum class Operation { kScan, kScale, kCheck, kId, kDustLimit, kImage, kLineLimit };
@@ -114,7 +115,6 @@ class CResource {
 
   SessionFolders folders_;
   CWorkerThread worker_;
-  std::atomic<std::uint32_t> worker_id_{0};
   std::unique_ptr<CScanner> scanner_;
   std::unique_ptr<CErrorOperator> errors_;
   std::unique_ptr<CEncryptedInfo> info_;

@@ -53,6 +53,7 @@ bool CWorkerThread::WaitEnd(std::int64_t timeout_ms) {
 
 void CWorkerThread::Join() {
   if (thread_.joinable()) thread_.join();
+  id_ = 0;
 }
 
 }  // namespace scancorrect

@@ -109,9 +109,7 @@ bool CSHMGenerator::Busy() { return worker_.Started() && !worker_.WaitEnd(kBusyW
 int CSHMGenerator::StartWorker(const char* function, void (*body)(CSHMGenerator*)) {
   info_->ProgressThreshold() = kScanProgressStep;
   info_->ProgressStep() = kScanProgressStep;
-  worker_id_ = 0;
   if (!worker_.Start([this, body] { body(this); })) return LogLine(info_.get(), function, kThreadFailed, "_beginthreadex");
-  worker_id_ = worker_.Id();
   return 0;
 }
 
@@ -213,7 +211,6 @@ void CSHMGenerator::Close() {
     zel::ui::PostThreadMessageW(worker_.Id(), kMsgStop, 0, 0);
     worker_.Join();
   }
-  worker_id_ = 0;
 }
 
 int CSHMGenerator::Finish(int code) {

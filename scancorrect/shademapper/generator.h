@@ -91,7 +91,8 @@ class CSHMGenerator {
   CCorrector* Corrector() const { return corrector_.get(); }
   CErrorOperator* Errors() const { return errors_.get(); }
   const SessionFolders& Folders() const { return folders_; }
-  std::uint32_t WorkerId() const { return worker_id_.load(); }
+  // The running worker's identifier, valid from the first step of its body.
+  std::uint32_t WorkerId() const { return worker_.Id(); }
 
  private:
   // 0, or 23 when the worker started last still runs after 100 ms.
@@ -101,7 +102,6 @@ class CSHMGenerator {
 
   SessionFolders folders_;
   CWorkerThread worker_;
-  std::atomic<std::uint32_t> worker_id_{0};
   std::unique_ptr<CScanner> scanner_;
   std::unique_ptr<CCorrector> corrector_;
   std::unique_ptr<CErrorOperator> errors_;

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -155,27 +156,41 @@ class SessionPeer : public ::testing::Test {
     }
   }
 
-  // Sends a command and waits for the peer to take it.
+  // Sends a command and waits for the peer to take it. What the peer
+  // prints while it carries the command out stays to be expected: the
+  // requests a command sets off (the unlocks after an event) may come
+  // before its "done".
   void Tell(const std::string& command) {
+    const std::size_t mark = lines_.size();
     ASSERT_TRUE(peer_->WriteLine(command));
     const std::string word = command.substr(0, command.find(' '));
-    ASSERT_TRUE(Expect("done " + word)) << command;
+    std::size_t at = 0;
+    ASSERT_TRUE(Find(mark, "done " + word, std::chrono::seconds(30), &at)) << command;
+    seen_ = std::max(seen_, mark);
   }
-  // Reads the peer's lines until one equals the text; every line read is
-  // kept.
+  // Reads the peer's lines until one after the last expected equals the
+  // text; every line read is kept.
   bool Expect(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    std::size_t at = 0;
+    if (!Find(seen_, text, limit, &at)) return false;
+    seen_ = at + 1;
+    return true;
+  }
+  // The first line from index from on that equals the text, read within
+  // the limit.
+  bool Find(std::size_t from, const std::string& text, std::chrono::milliseconds limit, std::size_t* at) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    for (std::size_t i = seen_; i < lines_.size(); ++i)
+    for (std::size_t i = from; i < lines_.size(); ++i)
       if (lines_[i] == text) {
-        seen_ = i + 1;
+        *at = i;
         return true;
       }
     while (std::chrono::steady_clock::now() < end) {
       auto line = peer_->ReadLine(std::chrono::milliseconds(200));
       if (!line) continue;
       lines_.push_back(*line);
-      if (*line == text) {
-        seen_ = lines_.size();
+      if (*line == text && lines_.size() > from) {
+        *at = lines_.size() - 1;
         return true;
       }
     }
