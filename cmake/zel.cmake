@@ -19,11 +19,13 @@ function(zel_add_tests name)
     DISCOVERY_TIMEOUT 60)
   # The environment is set on the discovered tests by a file of their own:
   # a list inside PROPERTIES reaches the tests as its first element only.
+  # A test that makes no machine root of its own works in the build's, never
+  # in the computer's: two builds' tests share no trace channel or named object.
   set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${env_file}"
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
-    "    \"ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEL_UI_PRESENTER=none\")\n"
+    "    \"ZEL_ROOT=${CMAKE_BINARY_DIR}/test-root;ZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEL_LIB_DIR=${CMAKE_BINARY_DIR}/lib;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZEL_UI_PRESENTER=none\")\n"
     "endif()\n")
   set(extra "")
   if(T_PORTS AND NOT ZEL_NETNS)

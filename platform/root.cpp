@@ -27,8 +27,15 @@ bool IsPrivateMachineRoot() {
   const char* r = std::getenv("ZEL_ROOT");
   if (!r || !*r) return false;
   std::error_code ec1, ec2;
-  const fs::path own = fs::weakly_canonical(fs::path(kSystemRoot), ec1);
-  const fs::path given = fs::weakly_canonical(fs::path(r), ec2);
+  // A trailing separator stays on a path that does not exist yet: drop it,
+  // so that "/var/lib/qm8200/" is the system's own root before it is made.
+  const auto resolved = [](const char* text, std::error_code& ec) {
+    fs::path p = fs::weakly_canonical(fs::path(text), ec).lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+    return p;
+  };
+  const fs::path own = resolved(kSystemRoot, ec1);
+  const fs::path given = resolved(r, ec2);
   if (ec1 || ec2) return true;  // not resolvable: never the system's own
   return own != given;
 }
