@@ -1,5 +1,6 @@
 #include "scancorrect/scanbroker/bed_picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>

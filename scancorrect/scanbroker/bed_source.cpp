@@ -31,12 +31,9 @@ class PageBedSource final : public IBedSource {
 
 void SetBedSourceFactory(BedSourceFactory factory) { g_factory.store(factory); }
 
-std::unique_ptr<IBedSource> MakePageBedSource() { return std::unique_ptr<IBedSource>(new (std::nothrow) PageBedSource); }
-
-// The source of a bed being opened (scan_broker.cpp).
 std::uint32_t MakeBedSource(const std::filesystem::path& folder, std::unique_ptr<IBedSource>* source) {
   if (const BedSourceFactory factory = g_factory.load()) return factory(folder, source);
-  *source = MakePageBedSource();
+  source->reset(new (std::nothrow) PageBedSource);
   return *source ? kOk : kErrNoMemory;
 }
 

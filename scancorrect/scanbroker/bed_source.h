@@ -52,7 +52,8 @@ using BedSourceFactory = std::uint32_t (*)(const std::filesystem::path& folder, 
 // The factory of the beds opened from now on; null restores the page files.
 SCANBROKER_EXPORT void SetBedSourceFactory(BedSourceFactory factory);
 
-// The library's own source: the bed's page files.
-SCANBROKER_EXPORT std::unique_ptr<IBedSource> MakePageBedSource();
+// Inside the library: the source of a bed being opened, from the factory
+// set or else the bed's page files.
+std::uint32_t MakeBedSource(const std::filesystem::path& folder, std::unique_ptr<IBedSource>* source);
 
 }  // namespace scanbroker

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -15,9 +14,6 @@
 #include "scancorrect/scanbroker/scan_bed.h"
 
 namespace scanbroker {
-
-std::uint32_t MakeBedSource(const std::filesystem::path& folder, std::unique_ptr<IBedSource>* source);
-
 namespace {
 
 constexpr std::size_t kMaxPath = 4096;
