@@ -28,8 +28,18 @@ namespace {
 
 std::uint8_t PagePixel(std::uint32_t x, std::uint32_t y) { return std::uint8_t((x * 7 + y * 13) % 251); }
 
+// A 24-bit page of the test's pixels, grey in every channel.
+void WriteColourPage(const fs::path& file, std::uint32_t width, std::uint32_t height) {
+  scancorrect::CBmpFile bmp;
+  ASSERT_EQ(bmp.Create(width, height, 1), scancorrect::kBmpOk);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) std::memset(bmp.GetPixelAddress(x, y), PagePixel(x, y), 3);
+  ASSERT_EQ(bmp.Save(file.c_str(), 1), scancorrect::kBmpOk);
+}
+
 // A page of width x height in the folder, written with the test's pixels.
-void WritePage(const fs::path& file, std::uint32_t width, std::uint32_t height) {
+void WritePage(const fs::path& file, std::uint32_t width, std::uint32_t height, bool colour = false) {
+  if (colour) return WriteColourPage(file, width, height);
   std::vector<std::uint8_t> pixels(std::size_t(width) * height);
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) pixels[std::size_t(y) * width + x] = PagePixel(x, y);
@@ -86,6 +96,7 @@ TEST(PageBed, ServesTheAreaOfThePageAtTheResolutionSet) {
     std::uint32_t res_x, res_y;
     std::int32_t left, top, right, bottom;
     std::uint32_t fx, fy;     // scan pixels per page pixel (0: half)
+    bool colour = false;      // a 24-bit page
   };
   const Case cases[] = {
       {"own resolution", "600", 600, 600, 10, 20, 90, 70, 1, 1},
@@ -94,13 +105,14 @@ TEST(PageBed, ServesTheAreaOfThePageAtTheResolutionSet) {
       {"twice across", "300", 600, 300, 0, 0, 150, 50, 2, 1},
       {"twice both ways", "300", 600, 600, 20, 30, 130, 110, 2, 2},
       {"half", "1200", 600, 600, 2, 2, 38, 30, 0, 0},
+      {"24-bit page", "300", 600, 600, 5, 5, 120, 100, 2, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     zel::test::TempRoot root;
     const fs::path folder = zel::ProgramDataFolder() / "ScanBeds" / "Bed A";
     fs::create_directories(folder);
-    WritePage(folder / "page.bmp", 80, 60);
+    WritePage(folder / "page.bmp", 80, 60, c.colour);
     // Keys of simulated beds mean nothing here: the page is served as it is.
     zel::test::WriteFile(folder / "scanbed.ini",
                          std::string("[Bed]\r\nResXMin=100\r\n[Fail]\r\nScan=0x2001\r\nNeverFinish=1\r\n[Scan3]\r\n"
