@@ -3,16 +3,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
 
+#include "scancorrect/scanbroker/bed_picture.h"
+#include "scancorrect/scanbroker/bed_source.h"
 #include "scancorrect/scanbroker/scan_bed.h"
-#include "testsupport/scansim/scan_page.h"
 
 namespace scanbroker {
 namespace {
@@ -23,7 +22,8 @@ constexpr std::int64_t kMaxPixels = std::int64_t(1) << 31;
 
 class BedControl final : public IScannerControl {
  public:
-  BedControl(std::filesystem::path folder, BedConfig config) : folder_(std::move(folder)), cfg_(std::move(config)) {}
+  BedControl(std::filesystem::path folder, BedConfig config, std::unique_ptr<IBedSource> source)
+      : folder_(std::move(folder)), cfg_(std::move(config)), bed_(std::move(source)) {}
   ~BedControl() { StopWorker(); }
 
   std::uint32_t Reserved0() override { return kErrNotSupported; }
@@ -70,13 +70,20 @@ class BedControl final : public IScannerControl {
     if (running_ || (worker_.joinable() && worker_.get_id() == std::this_thread::get_id())) return kErrBusy;
     const auto it = cfg_.scans.find(number);
     if (it == cfg_.scans.end()) return kErrFile;
-    if (busy_answers_[number] < it->second.busy) {
-      ++busy_answers_[number];
-      return kErrBusy;
-    }
+    if (auto code = bed_->ScanStarting(number)) return code;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(folder_ / it->second.page, ec)) return kErrFile;
-    Job job{number, std::string(path, len), {left, top, right, bottom}, it->second, res_x_, res_y_};
+    BedScanRequest request;
+    request.number = number;
+    request.page = folder_ / it->second.page;
+    request.page_dpi = it->second.page_dpi > 0 ? it->second.page_dpi : res_x_;
+    request.dpi_x = res_x_;
+    request.dpi_y = res_y_;
+    request.left = left;
+    request.top = top;
+    request.right = right;
+    request.bottom = bottom;
+    Job job{std::string(path, len), request};
     lock.unlock();
     StopWorker();  // joins a finished worker
     lock.lock();
@@ -128,11 +135,11 @@ class BedControl final : public IScannerControl {
         return kOk;
       case kPropResX:
         if (value < cfg_.res_x_min || value > cfg_.res_x_max) return kErrOutOfRange;
-        res_x_ = cfg_.read_back_x != 0 ? cfg_.read_back_x : value;
+        res_x_ = bed_->ReadBack(property, value);
         return kOk;
       case kPropResY:
         if (value < cfg_.res_y_min || value > cfg_.res_y_max) return kErrOutOfRange;
-        res_y_ = cfg_.read_back_y != 0 ? cfg_.read_back_y : value;
+        res_y_ = bed_->ReadBack(property, value);
         return kOk;
       case kPropSource:
         if (value == 0 || (value & (value - 1)) != 0 || (value & cfg_.sources) == 0) return kErrBadValue;
@@ -153,25 +160,12 @@ class BedControl final : public IScannerControl {
 
  private:
   struct Job {
-    std::uint32_t number;
     std::string path;
-    scansim::ScanArea area;
-    BedScan scan;
-    std::uint32_t dpi_x;
-    std::uint32_t dpi_y;
+    BedScanRequest request;
   };
 
-  // An injected failure of the operation: busy for the first calls, then
-  // the code the control file names.
-  std::uint32_t Injected(const char* op) {
-    std::lock_guard lock(mu_);
-    if (busy_left_ > 0) {
-      --busy_left_;
-      return kErrBusy;
-    }
-    const auto it = cfg_.fail.find(op);
-    return it == cfg_.fail.end() ? kOk : it->second;
-  }
+  // The source's answer in place of the operation, or 0.
+  std::uint32_t Injected(const char* op) { return bed_->Intercept(op); }
 
   std::uint32_t PaperStep(const char* op) {
     if (auto code = Injected(op)) return code;
@@ -193,10 +187,6 @@ class BedControl final : public IScannerControl {
   static bool OnRows(void* self, std::uint32_t percent) {
     auto* c = static_cast<BedControl*>(self);
     if (c->stop_.load()) return false;
-    if (c->cfg_.error_at_percent != 0 && percent >= c->cfg_.error_at_percent) {
-      c->error_ = c->cfg_.error_code != 0 ? c->cfg_.error_code : kErrGeneral;
-      return false;
-    }
     if (percent > c->sent_percent_) {
       c->sent_percent_ = percent;
       c->Event(kEventProgress, percent);
@@ -214,34 +204,16 @@ class BedControl final : public IScannerControl {
 
   void ScanJob(const Job& job) {
     sent_percent_ = 0;
-    error_ = kOk;
-    const double page_dpi = job.scan.page_dpi > 0 ? job.scan.page_dpi : job.dpi_x;
-    scansim::GreyPage page;
-    if (!scansim::LoadPage((folder_ / job.scan.page).string(), page_dpi, &page)) return End(kEventError, kErrFile);
-    if (!job.scan.print.IsIdentity()) page = scansim::ApplyPrintModel(page, job.scan.print);
-    const scansim::ScanDpi dpi(job.dpi_x, job.dpi_y);
-    const auto pixels = scansim::ScanPage(page, job.scan.model, dpi, job.area, &BedControl::OnRows, this);
-    if (error_ != kOk) return End(kEventError, error_);
+    const BedScanRequest& r = job.request;
+    std::vector<std::uint8_t> pixels;
+    const std::uint32_t code = bed_->Render(r, &BedControl::OnRows, this, &pixels);
     if (stop_.load()) return End(0, 0);
-    if (cfg_.never_finish) {
-      std::unique_lock lock(mu_);
-      cv_.wait(lock, [&] { return stop_.load(); });
-      running_ = false;
-      return;
-    }
-    const auto w = std::uint32_t(job.area.right - job.area.left);
-    const auto h = std::uint32_t(job.area.bottom - job.area.top);
+    if (code != kOk) return End(kEventError, code);
+    const auto w = std::uint32_t(r.right - r.left);
+    const auto h = std::uint32_t(r.bottom - r.top);
     const std::string part = job.path + ".part";
-    const auto truth = folder_ / ("truth_" + std::to_string(job.number) + ".txt");
-    const std::string text = scansim::TruthText(job.scan.model, page_dpi, dpi, job.area) +
-                             scansim::PrintTruthText(job.scan.print);
-    bool ok = pixels.size() == std::size_t(w) * h && scansim::SaveGrey(part, w, h, pixels);
-    if (ok) {
-      std::FILE* f = std::fopen((truth.string() + ".part").c_str(), "wb");
-      ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-      if (f != nullptr && std::fclose(f) != 0) ok = false;
-      ok = ok && std::rename((truth.string() + ".part").c_str(), truth.c_str()) == 0;
-    }
+    bool ok = pixels.size() == std::size_t(w) * h && WriteGreyPicture(part, w, h, pixels);
+    ok = ok && bed_->Finishing(r);
     ok = ok && std::rename(part.c_str(), job.path.c_str()) == 0;
     if (!ok) {
       ::unlink(part.c_str());
@@ -267,27 +239,23 @@ class BedControl final : public IScannerControl {
       std::lock_guard lock(mu_);
       stop_ = true;
     }
-    cv_.notify_all();
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
   }
 
   const std::filesystem::path folder_;
   const BedConfig cfg_;
+  const std::unique_ptr<IBedSource> bed_;  // where the pictures come from
   std::mutex mu_;
-  std::condition_variable cv_;
   EventCallback callback_ = nullptr;
   std::uintptr_t context_ = 0;
   bool claimed_ = false;
   bool running_ = false;
   std::atomic<bool> stop_{false};
   std::thread worker_;
-  std::uint32_t busy_left_ = cfg_.busy_calls;
-  std::map<std::uint32_t, std::uint32_t> busy_answers_;  // per scan number
   std::uint32_t media_ = 2, pixel_type_ = 2;
   std::uint32_t res_x_ = 300, res_y_ = 300;
   std::uint32_t source_ = 0x1;
   std::uint32_t sent_percent_ = 0;
-  std::uint32_t error_ = kOk;  // of the running scan, set by its thread
 };
 
 }  // namespace
@@ -302,8 +270,10 @@ std::uint32_t CScannerManager::CreateControl(const char* device_name, IScannerCo
   if (!folder) return kErrNoDevice;
   auto cfg = LoadBedConfig(*folder);
   if (!cfg) return kErrNoDevice;
-  if (const auto it = cfg->fail.find("CreateControl"); it != cfg->fail.end()) return it->second;
-  auto* c = new (std::nothrow) BedControl(*folder, std::move(*cfg));
+  std::unique_ptr<IBedSource> source;
+  if (const std::uint32_t code = MakeBedSource(*folder, &source)) return code;
+  if (!source) return kErrNoMemory;
+  auto* c = new (std::nothrow) BedControl(*folder, std::move(*cfg), std::move(source));
   if (c == nullptr) return kErrNoMemory;
   *control = c;
   return kOk;

@@ -1,10 +1,11 @@
 #pragma once
 // The scanner-manager library (libScanBroker10.so): a manager that makes one
 // control per scanner, and the control interface. This build serves scans
-// from a simulated flatbed: the device name selects a scan bed folder under
+// from a file-fed flatbed: the device name selects a scan bed folder under
 // the machine root (<root>/ProgramData/ScanBeds/<device>/), whose control file
-// "scanbed.ini" gives the resolution ranges, the document sources, per scan
-// number the page and its scan model, and failures to inject.
+// "scanbed.ini" gives the resolution ranges, the document sources and per
+// scan number the page file (a scan of the bed) and its resolution
+// (scan_bed.h); bed_source.h says where the pictures come from.
 #include <cstdint>
 
 #define SCANBROKER_EXPORT __attribute__((visibility("default")))
