@@ -3,15 +3,7 @@
 # link in the build folder, and the test "shipped_code_links_no_test_code"
 # fails when there is one.
 
-function(zel_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    zel_collect_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+# zel_collect_targets() is the stage target's, in zel.cmake.
 
 # Whether the target's sources lie in test code (testsupport, tools, the
 # emulator, tests, fuzz, bench).
