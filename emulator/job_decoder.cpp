@@ -56,16 +56,34 @@ class PlaneBuilder : public JobObserver {
       return;
     }
     const auto line = static_cast<std::int32_t>(line64);
+    // The line grows once to the row's furthest dot, not at every dot.
+    std::size_t last = size;
+    while (last > 0 && row[last - 1] == 0) --last;
+    if (last == 0) return;
+    int last_dot = per_byte - 1;
+    while (last_dot > 0 && (row[last - 1] >> ((per_byte - 1 - last_dot) * bits) & mask) == 0) --last_dot;
+    const std::int64_t far64 =
+        column_ + (static_cast<std::int64_t>(last - 1) * per_byte + last_dot) * layout_.dot_step;
     DotPlane* plane = nullptr;
     DotPlane::Line* l = nullptr;
-    for (std::size_t i = 0; i < size; ++i) {
+    if (far64 >= 0 && far64 <= (1 << 24)) {
+      plane = &page_.planes[block_.colour];
+      l = &plane->lines[line];
+      if (l->dots.size() <= static_cast<std::size_t>(far64) && !Grow(l, static_cast<std::size_t>(far64) + 1)) return;
+    }
+    // Locals, not members, in the loop: the byte stores may alias anything.
+    const std::int64_t column = column_;
+    const std::int64_t step = layout_.dot_step;
+    std::uint64_t set = 0, overprinted = 0;
+    bool clipped = false;
+    for (std::size_t i = 0; i < last; ++i) {
       if (row[i] == 0) continue;
       for (int d = 0; d < per_byte; ++d) {
         const unsigned dot = row[i] >> ((per_byte - 1 - d) * bits) & mask;
         if (dot == 0) continue;
-        const std::int64_t col64 = column_ + (static_cast<std::int64_t>(i) * per_byte + d) * layout_.dot_step;
+        const std::int64_t col64 = column + (static_cast<std::int64_t>(i) * per_byte + d) * step;
         if (col64 < 0 || col64 > (1 << 24)) {
-          page_.clipped = true;
+          clipped = true;
           continue;
         }
         const auto col = static_cast<std::size_t>(col64);
@@ -73,13 +91,19 @@ class PlaneBuilder : public JobObserver {
           plane = &page_.planes[block_.colour];
           l = &plane->lines[line];
         }
-        if (l->dots.size() <= col && !Grow(l, col + 1)) return;
-        if (l->hits.Get(col)) ++plane->overprinted;
+        if (l->dots.size() <= col && !Grow(l, col + 1)) break;
+        if (l->hits.Get(col)) ++overprinted;
         l->hits.Or(col, 1);
         l->dots.Or(col, dot);
-        ++plane->dots_set;
-        page_.lowest_line = std::min(page_.lowest_line, line);
+        ++set;
       }
+      if (page_.over_bound) break;
+    }
+    if (clipped) page_.clipped = true;
+    if (set > 0) {
+      plane->dots_set += set;
+      plane->overprinted += overprinted;
+      page_.lowest_line = std::min(page_.lowest_line, line);
     }
   }
   void CarriageReturn() override { column_ = 0; }
