@@ -190,22 +190,31 @@ std::vector<double> GaussianBlur(const std::vector<double>& plane, int width, in
                                              std::exp(-(i * i) / (2 * sigma * sigma));
   for (double& v : kernel) v /= sum;
   std::vector<double> across(plane.size()), out(plane.size());
-  for (int y = 0; y < height; ++y)
+  const double* k = kernel.data() + radius;  // k[-radius .. radius]
+  const auto w = static_cast<std::size_t>(width);
+  // Along the rows; pixels within the radius of an edge repeat the edge.
+  for (int y = 0; y < height; ++y) {
+    const double* in = plane.data() + static_cast<std::size_t>(y) * w;
+    double* to = across.data() + static_cast<std::size_t>(y) * w;
     for (int x = 0; x < width; ++x) {
       double v = 0;
-      for (int i = -radius; i <= radius; ++i)
-        v += kernel[static_cast<std::size_t>(i + radius)] *
-             plane[static_cast<std::size_t>(y) * width + std::clamp(x + i, 0, width - 1)];
-      across[static_cast<std::size_t>(y) * width + x] = v;
+      if (x >= radius && x + radius < width) {
+        for (int i = -radius; i <= radius; ++i) v += k[i] * in[x + i];
+      } else {
+        for (int i = -radius; i <= radius; ++i) v += k[i] * in[std::clamp(x + i, 0, width - 1)];
+      }
+      to[x] = v;
     }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double v = 0;
-      for (int i = -radius; i <= radius; ++i)
-        v += kernel[static_cast<std::size_t>(i + radius)] *
-             across[static_cast<std::size_t>(std::clamp(y + i, 0, height - 1)) * width + x];
-      out[static_cast<std::size_t>(y) * width + x] = v;
+  }
+  // Down the columns, a row at a time.
+  for (int y = 0; y < height; ++y) {
+    double* to = out.data() + static_cast<std::size_t>(y) * w;
+    for (int i = -radius; i <= radius; ++i) {
+      const double* from = across.data() + static_cast<std::size_t>(std::clamp(y + i, 0, height - 1)) * w;
+      const double f = k[i];
+      for (std::size_t x = 0; x < w; ++x) to[x] += f * from[x];
     }
+  }
   return out;
 }
 
