@@ -168,6 +168,19 @@ int CZELCProduct::UpdateRequestStatusAtAbnormalTerminate() {
   return ForEachPage([](CZELCPageInfo* page) -> int { return page->UpdateRequestStatusAtAbnormalTerminate(); });
 }
 
+int CZELCProduct::UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer) {
+  const std::uint32_t status = Of(this);
+  if (status == 0 || (status & kFinished)) return ZELERROR_NO_ERROR;
+  Set(this, kRejected);
+  return ForEachPage([&](CZELCPageInfo* page) -> int {
+    if (page->UpdateRequestStatusAtServerRestart() && printer) {
+      printer->RemoveUniqueIDSendPageDataInfoAsync(page->GetClientUniquePageID());
+      printer->RemoveUniqueIDCancelInfoAsync(page->GetClientUniquePageID());
+    }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
 int CZELCProduct::UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record,
                                                     int result, bool* finished) {
   if (!finished) return ZELERROR_PARAMETER;

@@ -31,6 +31,9 @@ class CZELCProduct : public CZELProduct {
   int UpdateRequestStatusAtCancel();
   int UpdateRequestStatusAtNGRetryEffective(CZELCPSPrinter* printer, bool* dropped);
   int UpdateRequestStatusAtAbnormalTerminate();
+  // The print server started anew: an unfinished product ends abnormally
+  // with its unfinished pages, whose queued data and cancels go.
+  int UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer);
   int UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record, int result,
                                         bool* finished);
   // Takes the page into the product (which owns it from then on).
