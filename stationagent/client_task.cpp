@@ -250,10 +250,9 @@ int CZELCTask::UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer, bool*
     if (status == 0) return ZELERROR_NO_ERROR;
     bool lost = (status & kReserved) != 0;
     const int count = GetChildCount();
-    for (int i = 0; i < count && !lost; ++i) {
-      const std::uint32_t child = Of(GetContainerChildObject(i));
-      lost = child != 0 && !(child & kFinished) && ZELCStatus_IsAtServer(child);
-    }
+    for (int i = 0; i < count && !lost; ++i)
+      if (auto* product = dynamic_cast<CZELCProduct*>(GetContainerChildObject(i)))
+        lost = product->HasUnfinishedPageAtServer();
     if (!lost) return ZELERROR_NO_ERROR;
     for (int i = 0; i < count; ++i) {
       CZELPrintBaseItem* child = GetContainerChildObject(i);
