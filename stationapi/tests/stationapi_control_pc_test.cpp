@@ -16,6 +16,7 @@
 #include "emulator/emulator_control.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
+#include "platform/system_control.h"
 #include "station/tests/agent_control_pc_fixture.h"
 #include "stationapi/tests/api_client.h"
 
@@ -119,6 +120,58 @@ TEST_F(StationApiControlPc, AMaintenanceProgramFollowsThePrinterOrdersAndLocksTh
 
   EXPECT_EQ(a_->AskCode("release"), 0);
   EXPECT_EQ(b_->AskCode("release"), 0);
+}
+
+// A maintenance program shuts the control PC down: the mechanism's and the
+// system's shut-down orders, then the unlock that ends the maintenance.
+// Under this test's private machine root the power-off is only recorded,
+// and the calls answer as on the real machine.
+TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAndAnswersSuccess) {
+  ASSERT_TRUE(zel::IsPrivateMachineRoot());
+  const fs::path request = zel::RunFolder() / "power.request";
+  ASSERT_FALSE(fs::exists(request));
+  // The printer information of a printer with a control PC: the power-off
+  // follows the system's shut-down only there. The print server reads it
+  // when it starts.
+  {
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    const std::u16string info = (fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+    CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteInt(u"Printer", u"HasControlPC", 1), 0);
+  }
+  hub_->Signal(SIGTERM);
+  ASSERT_EQ(hub_->Wait(std::chrono::seconds(60)), 0);
+  hub_ = Start({Bin("PrintHub")});
+  ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  a_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(a_->Ready());
+  ASSERT_EQ(a_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
+
+  ASSERT_EQ(a_->AskCode("lock " + Id() + " 3"), 0) << Lines("Lock");
+  for (int id : {2, 3}) {
+    SCOPED_TRACE(id);
+    const auto answer = Words(a_->Ask("order " + Id() + " " + std::to_string(id) + " 0 0", 180s));
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], "0") << Lines("SSS$") << Lines("MainteID");
+  }
+  EXPECT_FALSE(fs::exists(request)) << "the power goes only when the maintenance ends";
+  EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0) << Lines("TerminateMaintenance");
+  EXPECT_NE(Lines("CMaintenanceFacade::StartShutdown").find("in:"), std::string::npos);
+  // The test runs as root: the print server may power off, and records it.
+  ASSERT_TRUE(zel::HasEffectiveCapability(CAP_SYS_BOOT)) << "run as root";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(request); }, std::chrono::seconds(30)))
+      << Lines("CMaintenanceFacade::StartShutdown");
+  EXPECT_EQ(zel::test::ReadFile(request), "poweroff\n");
+  EXPECT_EQ(Count(Lines("CMaintenanceFacade::StartShutdown"), "power off:"), 0u) << "no failure traced";
+  EXPECT_EQ(a_->AskCode("release"), 0);
 }
 
 // A maintenance program's checkup and pattern prints with the emulator's
