@@ -58,6 +58,8 @@ CNotifyStatus::~CNotifyStatus() {
 
 bool CNotifyStatus::Undelivered(std::uint32_t client_ip, int result) {
   if (result == ZELERROR_NO_ERROR) return false;
+  // An operator PC that unregistered has left: not a network error.
+  if (result == ZELERROR_COM_NOT_REGISTERED) return false;
   return !(client_ip == 0 && result == ZELERROR_COM_NOT_REACHABLE);
 }
 

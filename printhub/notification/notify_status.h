@@ -31,7 +31,8 @@ class CNotifyStatus {
 
   // Whether a notification's result means an operator PC missed it. A
   // notice to every operator PC (client IP 0) that finds none registered
-  // (-7000) reached everyone there is: not a failure.
+  // (-7000) reached everyone there is: not a failure; nor is a notice
+  // LinkHost did not send to a PC that unregistered (-7014).
   static bool Undelivered(std::uint32_t client_ip, int result);
 
   // Creates and initialises the communication-server object; 0 at once
