@@ -101,4 +101,24 @@ TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrd
   EXPECT_EQ(NetworkErrors(), 0u);
 }
 
+TEST_F(OperatorPcLeavingControlPc, APcThatVanishedRaisesTheNetworkErrorThatAnotherPcAnswers) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
+  // StationAgent killed: its PC stays registered and no longer listens.
+  agent_->Signal(SIGKILL);
+  agent_->Wait(std::chrono::seconds(60));
+  agent_.reset();
+  ASSERT_TRUE(RegisteredOnce());
+  ASSERT_TRUE(WaitFor([&] { return NetworkErrors() >= 1; }, std::chrono::seconds(120)))
+      << Lines("CNotifyStatus") << Printed();
+  ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(120))) << Printed();
+
+  // The other PC answers the network error; its order prints.
+  ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
+  const std::size_t before = Printed();
+  ASSERT_EQ(OtherPcOrder("OTHER-PC-2"), 0) << last_client_output_;
+  EXPECT_TRUE(WaitFor([&] { return Printed() == before + 2; }, std::chrono::seconds(120)))
+      << Printed() << Lines("SetEventOccurred") << Lines("ReplyEvent");
+}
+
 }  // namespace
