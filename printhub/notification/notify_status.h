@@ -38,8 +38,9 @@ class CNotifyStatus {
   // Creates and initialises the communication-server object; 0 at once
   // after a successful call. Before it, every notification gives -1000.
   virtual int Initialize();
-  // Command 21 to every registered operator PC: 0 when it went out, -7000
-  // when no operator PC is registered, else the code of the failed send.
+  // Command 21 to every registered operator PC: 0 when it went out (LinkHost
+  // traces each PC it failed to reach), -7000 when none is registered, else
+  // the code of the exchange that failed.
   virtual int NotifyCompleteBootSystem(const PSControlPcRecord* info);
   // Command 23, kind 0 (cancel completed).
   virtual int NotifyCompleteCancel(std::uint32_t client_ip, std::int32_t printer_id,
