@@ -311,13 +311,13 @@ TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPo
 TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // The page takes ten minutes of real time: at the test's clock speed the
-  // ten-minute bound passes after 30 seconds.
+  // five-minute bound passes after 15 seconds.
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(29));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
   EXPECT_EQ(n.maintenance_id, 21);
   EXPECT_EQ(n.result, -8013);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
