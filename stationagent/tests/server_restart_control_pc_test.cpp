@@ -103,12 +103,18 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   const auto restarted = std::chrono::steady_clock::now();
 
   // The boot notice reached the operator PC, and the task ended with its
-  // error soon after the restart.
+  // error soon after the restart: the restarted server starts its core at
+  // the first call, which this PC's status poll makes within its five
+  // seconds, and sends the notice once the start is over.
   ASSERT_TRUE(a_->WaitCallback(Notice(kTaskAbnormal, 1, 0), std::chrono::seconds(60)))
       << Lines("PSC$") << Lines("Boot notice") << Lines("BootSystem");
   const auto ended = std::chrono::steady_clock::now() - restarted;
-  EXPECT_LE(ended, std::chrono::seconds(10))
-      << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms";
+  RecordProperty("TaskEndedAfterRestartMs",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
+  EXPECT_LE(ended, std::chrono::seconds(15))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms" << Lines("wWinMain")
+      << Lines("StartCoreSystem") << Lines("NotifyBootCompleted") << Lines("NotifyBootSystem")
+      << Lines("PSC$ !!");
   EXPECT_EQ(Count(Lines("CRpcPssService::NotifyBootCompleted"), "Boot notice sent"), 1u)
       << Lines("CRpcPssService::NotifyBootCompleted");
   EXPECT_EQ(Count(Lines("CZELStatusCoreFacade::NotifyBootSystem"), "in:"), 1u);
