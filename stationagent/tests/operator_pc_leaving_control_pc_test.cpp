@@ -116,7 +116,8 @@ TEST_F(OperatorPcLeavingControlPc, APcThatVanishedRaisesTheNetworkErrorThatAnoth
   // The other PC answers the network error; its order prints.
   ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
   const std::size_t before = Printed();
-  ASSERT_EQ(OtherPcOrder("OTHER-PC-2"), 0) << last_client_output_;
+  ASSERT_EQ(OtherPcOrder("OTHER-PC-2"), 0) << last_client_output_ << Lines("OutputStateTransition")
+                                           << Lines("SetNetworkErrorOccurred") << Lines("CNotifyStatus");
   EXPECT_TRUE(WaitFor([&] { return Printed() == before + 2; }, std::chrono::seconds(120)))
       << Printed() << Lines("SetEventOccurred") << Lines("ReplyEvent");
 }
