@@ -5,6 +5,7 @@
 // with and without a completion, and the lock rule between two processes.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/emulator_control.h"
+#include "emulator/printed_pages.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "platform/system_control.h"
@@ -235,5 +237,41 @@ INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
                                   std::to_string(info.param.checkup_ms) + "ms";
                          });
+
+// A printer that takes the pattern and never prints it: the synchronous
+// call waits without a time-out of its own, and the print server's bound
+// on the print wait ends the order with the print error; the client then
+// unlocks at once.
+TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  a_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(a_->Ready());
+  ASSERT_EQ(a_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
+  // A page of a day: nothing comes out within the five-minute bound.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 86400000; }));
+  const auto printed = [&] { return qm_emu::PrintedPageRecord(emulator.Folder()).List().size(); };
+  const std::size_t pages = printed();
+  ASSERT_EQ(a_->AskCode("lock " + Id() + " 3"), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto answer = Words(a_->Ask("order " + Id() + " 21 0 7113 0", std::chrono::minutes(9)));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(answer.empty()) << Lines("CMaintenanceEndMonitor");
+  EXPECT_EQ(answer[0], "-8013") << Lines("SSS$") << Lines("CMaintenanceEndMonitor") << Lines("CNotifyStatus")
+                                << Lines("CComServer") << Lines("ZELCom") << Lines("LinkPeer") << Lines("Reachable");
+  EXPECT_GE(waited, std::chrono::minutes(5)) << "the bound";
+  EXPECT_LE(waited, std::chrono::minutes(6));
+  const auto unlock = std::chrono::steady_clock::now();
+  EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0) << Lines("TerminateMaintenance");
+  EXPECT_LE(std::chrono::steady_clock::now() - unlock, std::chrono::seconds(10));
+  EXPECT_EQ(printed(), pages);
+  EXPECT_EQ(a_->AskCode("release"), 0);
+}
 
 }  // namespace
