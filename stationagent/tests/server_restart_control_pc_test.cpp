@@ -111,7 +111,7 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   const auto ended = std::chrono::steady_clock::now() - restarted;
   RecordProperty("TaskEndedAfterRestartMs",
                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
-  EXPECT_LE(ended, std::chrono::seconds(15))
+  EXPECT_LE(ended, std::chrono::seconds(10))
       << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms" << Lines("wWinMain")
       << Lines("StartCoreSystem") << Lines("NotifyBootCompleted") << Lines("NotifyBootSystem")
       << Lines("PSC$ !!");
