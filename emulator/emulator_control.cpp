@@ -137,7 +137,8 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
   ReadOptInt(ini, "Faults", "Status", &s.status, 0, 255, problems);
   ReadBool(ini, "Faults", "HeaterCold", &s.heater_cold, problems);
 
-  constexpr std::int64_t kMaxMs = 600000;
+  // Up to a day: long enough for a printer that never finishes its page.
+  constexpr std::int64_t kMaxMs = 86400000;
   ReadInt(ini, "Timing", "PageMs", &s.page_ms, 0, kMaxMs, problems);
   ReadInt(ini, "Timing", "CheckupMs", &s.checkup_ms, 0, kMaxMs, problems);
   ReadInt(ini, "Timing", "OperationMs", &s.operation_ms, 0, kMaxMs, problems);

@@ -229,6 +229,9 @@ int CZELStatusPrinterStatus1G::Notice(const CZELVariant& v, CZELStatusNotificati
     case ZELTag_JobNotifyType_Cancel:
       if (bytes < static_cast<std::size_t>(kCancelInfoSize)) return ZELERROR_PARAMETER;
       return set->Add(ZELClientNotifyType_Printing, ZELTag_JobNotifyType_Cancel, kCancelInfoSize, data);
+    case ZELTag_Notify_BootSystem:
+      if (bytes < static_cast<std::size_t>(kZELControlPcInfoSize)) return ZELERROR_PARAMETER;
+      return set->Add(ZELClientNotifyType_Printing, ZELTag_Notify_BootSystem, kZELControlPcInfoSize, data);
     case ZELTag_JobNotifyType_Start:
     case ZELTag_JobNotifyType_Progress:
     case ZELTag_JobNotifyType_End:
@@ -248,6 +251,7 @@ int CZELStatusPrinterStatus1G::Apply(const CZELVariant& v) {
     case ZELTag_StatusModule_EventNotification:
     case ZELTag_StatusModule_Pause:
     case ZELTag_StatusModule_Resume:
+    case ZELTag_Notify_BootSystem:
       return ZELERROR_NO_ERROR;
     case ZELTag_StatusModule_SerializedPrinterInfo:
       if (!data || bytes < static_cast<std::size_t>(kSerializedSize)) return ZELERROR_PARAMETER;

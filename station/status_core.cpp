@@ -138,6 +138,7 @@ int CZELStatusCoreFacade::Start() {
     receiver_.reset();
     receiver_ = std::make_unique<CZELClientNotifyReceiver>();
     ComClientHandlerTable owner{};
+    owner.NotifyBootSystem = &NotifyBootSystem;
     owner.NotifyEventOccurred = &NotifyEventOccured;
     owner.NotifyCtrlPrint = &NotifyCtrlPrint;
     owner.NotifyPrinting = &NotifyPrintingProgress;
@@ -255,6 +256,27 @@ void CZELStatusCoreFacade::AddDiscoveryReply(std::uint32_t control_pc) {
   } catch (...) {
     TraceFormatW(512, L"fatal error");
   }
+}
+
+// A print server that has started anew holds none of the products it had:
+// each printer of that control PC tells the print service, whose tasks with
+// products there end at once.
+int CZELStatusCoreFacade::NotifyBootSystem(const std::uint8_t* info, void*) {
+  ZEL_TRACE_IN("CZELStatusCoreFacade::NotifyBootSystem");
+  if (!info) return Fail("in_pstControlPCInfo != NULL", ZELERROR_PARAMETER);
+  const std::uint32_t control_pc = WordAt(info, 0);
+  TraceFormatW(512, L"Boot notice from IP %x", control_pc);
+  auto group = GetInstance().GetGroup();
+  if (!group) return Fail("pGroup != NULL", ZELERROR_NO_OBJECT);
+  int result = ZELERROR_NO_ERROR;
+  for (const auto& manager : group->RegisteredPrintersOf(control_pc)) {
+    CZELVariant notice;
+    int rc = notice.Set(ZELTag_Notify_BootSystem, kZELControlPcInfoSize, 1, info);
+    if (rc == ZELERROR_NO_ERROR) rc = manager->ApplyNotification(&notice);
+    if (rc != ZELERROR_NO_ERROR && result == ZELERROR_NO_ERROR) result = rc;
+  }
+  if (result != ZELERROR_NO_ERROR) ZEL_TRACE_CHECK("errCode == ZELERROR_NO_ERROR", result);
+  return result;
 }
 
 int CZELStatusCoreFacade::NotifyEventOccured(std::uint32_t printer, const std::uint8_t* events, void*) {

@@ -33,6 +33,7 @@ class CZELStatusCoreFacade {
   void AddDiscoveryReply(std::uint32_t control_pc);
 
   // Handlers of the status core's notifications.
+  static int NotifyBootSystem(const std::uint8_t* info, void* context);
   static int NotifyEventOccured(std::uint32_t printer, const std::uint8_t* events, void* context);
   static int NotifyCtrlPrint(std::uint32_t kind, std::uint32_t printer, const char16_t* product_id,
                              std::uint32_t value, const char16_t* text, void* context);

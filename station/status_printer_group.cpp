@@ -417,6 +417,15 @@ int CZELStatusPrinterManagerGroup::GetPrinters(CZELVariant* out, std::uint32_t c
   });
 }
 
+std::vector<CZELStatusPrinterManagerGroup::Manager> CZELStatusPrinterManagerGroup::RegisteredPrintersOf(
+    std::uint32_t control_pc) {
+  std::vector<Manager> out;
+  std::lock_guard lk(registered_mutex_);
+  for (const auto& [id, manager] : registered_)
+    if (manager && manager->GetCtrlPCIP() == control_pc) out.push_back(manager);
+  return out;
+}
+
 int CZELStatusPrinterManagerGroup::SearchPrinterID(std::uint32_t control_pc, const char16_t* name,
                                                    std::uint32_t* out) {
   return ZelGuard([&]() -> int {

@@ -39,6 +39,8 @@ class CZELStatusPrinterManagerGroup {
   // Kinds: 0 known, 1 registered, 2 saved, 3 known and not saved.
   int GetPrinters(CZELVariant* out, std::uint32_t control_pc, int kind);
   int SearchPrinterID(std::uint32_t control_pc, const char16_t* name, std::uint32_t* out);
+  // The registered printers whose control PC has the address.
+  std::vector<Manager> RegisteredPrintersOf(std::uint32_t control_pc);
 
  private:
   int CreateNewPrinter(const CZELVariant* variant);

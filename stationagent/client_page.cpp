@@ -302,6 +302,13 @@ int CZELCPageInfo::UpdateRequestStatusAtAbnormalTerminate() {
   return ZELERROR_NO_ERROR;
 }
 
+bool CZELCPageInfo::UpdateRequestStatusAtServerRestart() {
+  const std::uint32_t status = Of(this);
+  if (status == 0 || (status & kFinished)) return false;
+  Set(this, kRejected);
+  return true;
+}
+
 int CZELCPageInfo::GetPageFileName(std::u16string* out, bool image) {
   if (!out) return ZELERROR_PARAMETER;
   CZELCProduct* product = GetParentProduct();

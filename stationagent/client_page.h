@@ -31,6 +31,9 @@ class CZELCPageInfo : public CZELPageInfo {
   int UpdateRequestStatusAtCancel();
   int DropIfRetryPage(bool* dropped);
   int UpdateRequestStatusAtAbnormalTerminate();
+  // The print server started anew without this page: unless its result is
+  // known, it ends abnormally. True when it did.
+  bool UpdateRequestStatusAtServerRestart();
   int UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record, int result);
 
   std::int32_t GetImageSourceKind();

@@ -168,6 +168,38 @@ int CZELCProduct::UpdateRequestStatusAtAbnormalTerminate() {
   return ForEachPage([](CZELCPageInfo* page) -> int { return page->UpdateRequestStatusAtAbnormalTerminate(); });
 }
 
+bool CZELCProduct::HasUnfinishedPageAtServer() {
+  if (Of(this) == 0) return false;
+  bool found = false;
+  ForEachPage([&](CZELCPageInfo* page) -> int {
+    const std::uint32_t s = Of(page);
+    found = found || (s != 0 && !(s & kFinished) && ZELCStatus_IsAtServer(s));
+    return ZELERROR_NO_ERROR;
+  });
+  return found;
+}
+
+int CZELCProduct::UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer) {
+  if (Of(this) == 0) return ZELERROR_NO_ERROR;
+  bool any = false;
+  const int rc = ForEachPage([&](CZELCPageInfo* page) -> int {
+    if (!page->UpdateRequestStatusAtServerRestart()) return ZELERROR_NO_ERROR;
+    any = true;
+    if (printer) {
+      printer->RemoveUniqueIDSendPageDataInfoAsync(page->GetClientUniquePageID());
+      printer->RemoveUniqueIDCancelInfoAsync(page->GetClientUniquePageID());
+    }
+    return ZELERROR_NO_ERROR;
+  });
+  if (rc != ZELERROR_NO_ERROR) return rc;
+  if (any) {
+    // Nothing more of it goes out; its notices are due.
+    Set(this, (Of(this) & ~kSendingBits) | kFinished);
+    MarkAbnormal(this);
+  }
+  return ZELERROR_NO_ERROR;
+}
+
 int CZELCProduct::UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record,
                                                     int result, bool* finished) {
   if (!finished) return ZELERROR_PARAMETER;

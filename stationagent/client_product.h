@@ -31,6 +31,12 @@ class CZELCProduct : public CZELProduct {
   int UpdateRequestStatusAtCancel();
   int UpdateRequestStatusAtNGRetryEffective(CZELCPSPrinter* printer, bool* dropped);
   int UpdateRequestStatusAtAbnormalTerminate();
+  // Whether a page whose result is not known yet is at the print server.
+  bool HasUnfinishedPageAtServer();
+  // The print server started anew: the pages whose result is not known end
+  // abnormally (their queued data and cancels go), and with them the
+  // product.
+  int UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer);
   int UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record, int result,
                                         bool* finished);
   // Takes the page into the product (which owns it from then on).

@@ -242,6 +242,41 @@ int CZELCTask::UpdateRequestStatusAtAbnormalTerminate(CZELCPSPrinter* printer) {
   });
 }
 
+int CZELCTask::UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer, bool* ended) {
+  if (!ended) return ZELERROR_PARAMETER;
+  *ended = false;
+  return ZelGuard([&]() -> int {
+    const std::uint32_t status = Of(this);
+    if (status == 0) return ZELERROR_NO_ERROR;
+    bool lost = (status & kReserved) != 0;
+    const int count = GetChildCount();
+    for (int i = 0; i < count && !lost; ++i)
+      if (auto* product = dynamic_cast<CZELCProduct*>(GetContainerChildObject(i)))
+        lost = product->HasUnfinishedPageAtServer();
+    if (!lost) return ZELERROR_NO_ERROR;
+    for (int i = 0; i < count; ++i) {
+      CZELPrintBaseItem* child = GetContainerChildObject(i);
+      int rc = ZELERROR_NO_ERROR;
+      if (auto* product = dynamic_cast<CZELCProduct*>(child)) {
+        rc = product->UpdateRequestStatusAtServerRestart(printer);
+      } else if (auto* sorter = dynamic_cast<CZELCRequestSorter*>(child)) {
+        if (Of(sorter) != 0 && !(Of(sorter) & kFinished)) rc = sorter->UpdateRequestStatusAtAbnormalTerminate();
+      } else {
+        rc = ZELERROR_CPS_TREE;
+      }
+      if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
+    }
+    // The session the task held went with the old server; the client
+    // module lets go of its side.
+    if (status & kReserved) ExecuteRequestSendReserveToPrintServer(printer, false);
+    ZEL_TRACE_MSG("CZELCTask::UpdateRequestStatusAtServerRestart",
+                  "PSC$ !! Task ended: the print server started anew. m_nTaskID[%d]", task_id_);
+    Set(this, (Of(this) & kOpenBits) | kRejected);
+    *ended = true;
+    return ZELERROR_NO_ERROR;
+  });
+}
+
 int CZELCTask::UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record,
                                                  int result) {
   if (Of(this) == 0) return ZELERROR_NO_ERROR;

@@ -42,6 +42,10 @@ class CZELCTask : public CZELPrintBaseItem {
   int UpdateRequestStatusAtProductStart(const char16_t* product_id);
   int UpdateRequestStatusAtNGRetryEffective(CZELCPSPrinter* printer);
   int UpdateRequestStatusAtAbnormalTerminate(CZELCPSPrinter* printer);
+  // The print server started anew: a task that had a product there or held
+  // its session lost them and ends abnormally (ended true); results already
+  // known stay. A task with nothing there goes on.
+  int UpdateRequestStatusAtServerRestart(CZELCPSPrinter* printer, bool* ended);
   int UpdateRequestStatusAtPageDataSent(CZELCPSPrinter* printer, const SZELSendPageDataInfo& record, int result);
   std::int32_t GetTaskID() const { return task_id_; }
   int CountPendingCopies(std::int32_t* waiting, std::int32_t* sent);

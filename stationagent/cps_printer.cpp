@@ -206,6 +206,18 @@ int CZELCPSPrinter::UpdateRequestStatusAtAbnormalTerminate() {
   return s->UpdateRequestStatusAtAbnormalTerminate();
 }
 
+int CZELCPSPrinter::UpdateRequestStatusAtServerRestart() {
+  ZEL_TRACE_IN("CZELCPSPrinter::UpdateRequestStatusAtServerRestart");
+  // No job of the old server is paused any more.
+  SetRecieveNotifyPrintStop(false);
+  auto s = Spooler();
+  if (!s) return ZELERROR_NO_ERROR;
+  int ended = 0;
+  const int rc = s->UpdateRequestStatusAtServerRestart(&ended);
+  ZEL_TRACE_MSG("CZELCPSPrinter::UpdateRequestStatusAtServerRestart", "PSC$ Tasks ended by the restart [%d]", ended);
+  return rc;
+}
+
 int CZELCPSPrinter::DeleteCompletedTask() {
   auto s = Spooler();
   return s ? s->DeleteCompletedTask() : ZELERROR_STATE;
@@ -713,6 +725,12 @@ int CZELCPSPrinter::CallBackClientIFReplyNotify(const CZELVariant* variant) {
         int rc = ZEL_ClientUpdateStatus(PrinterID());
         if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
         rc = UpdateRequestStatusAtCancel(variant->GetData());
+        if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
+        return ZELERROR_NO_ERROR;
+      }
+      case cpstag::kServerBoot: {
+        ZEL_TRACE_MSG("CZELCPSPrinter::CallBackClientIFReplyNotify", "PSC$ From Server Notify - [BootSystem]");
+        const int rc = UpdateRequestStatusAtServerRestart();
         if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
         return ZELERROR_NO_ERROR;
       }

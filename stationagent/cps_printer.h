@@ -89,6 +89,8 @@ class CZELCPSPrinter : public CZELCPrinterBase {
   virtual int UpdateRequestStatusAtCancel(const void* record);
   virtual int UpdateRequestStatusAtNGRetryEffective();
   virtual int UpdateRequestStatusAtAbnormalTerminate();
+  // The print server's boot notice: its products and sessions are gone.
+  int UpdateRequestStatusAtServerRestart();
   virtual int DeleteCompletedTask();
   virtual bool HasTasks();
   virtual int SendRequestToServer();

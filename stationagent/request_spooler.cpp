@@ -397,6 +397,22 @@ int CZELCPSRequestSpooler::UpdateRequestStatusAtAbnormalTerminate() {
   return UpdateAllTasksStatus(false);
 }
 
+int CZELCPSRequestSpooler::UpdateRequestStatusAtServerRestart(int* ended) {
+  if (!ended) return ZELERROR_PARAMETER;
+  *ended = 0;
+  std::lock_guard lk(lock_);
+  return ZelGuard([&]() -> int {
+    for (auto& [task_id, task] : tasks_) {
+      if (!task) continue;
+      bool lost = false;
+      const int rc = task->UpdateRequestStatusAtServerRestart(printer_, &lost);
+      if (rc != ZELERROR_NO_ERROR) return Failed("nRet == ZELERROR_NO_ERROR", rc);
+      if (lost) ++*ended;
+    }
+    return ZELERROR_NO_ERROR;
+  });
+}
+
 int CZELCPSRequestSpooler::UpdateAllTasksStatus(bool retry_effective) {
   return ZelGuard([&]() -> int {
     for (auto& [task_id, task] : tasks_) {

@@ -48,6 +48,9 @@ class CZELCPSRequestSpooler {
   virtual int UpdateRequestStatusAtCancel(const void* record);
   virtual int UpdateRequestStatusAtNGRetryEffective();
   virtual int UpdateRequestStatusAtAbnormalTerminate();
+  // The print server started anew: the tasks that had products there end
+  // abnormally; the number ended.
+  int UpdateRequestStatusAtServerRestart(int* ended);
   virtual int UpdateRequestStatusAtPageDataSent(const SZELSendPageDataInfo* record, int result);
   // The print server has stopped printing: pages it canceled on their own
   // request and never reported are settled as canceled.

@@ -180,6 +180,7 @@ enum : std::uint32_t {
   kProgress = 1007,
   kPrinterInfo = 1009,
   kOption = 1010,
+  kServerBoot = 4004,  // StationCore's boot notice of the print server
   kJobStart = 5000,
   kJobProgress = 5001,
   kJobEnd = 5002,

@@ -50,6 +50,15 @@ TEST(ControlFile, HandWrittenFilesAreRead) {
   EXPECT_EQ(problems, "PageMs=-1");
 }
 
+// A page of a day models a printer that never finishes it; more is refused.
+TEST(ControlFile, TimingsReachADay) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl("[Timing]\nPageMs=86400000\nCheckupMs=86400001\n", &problems);
+  EXPECT_EQ(s.page_ms, 86400000u);
+  EXPECT_EQ(s.checkup_ms, ControlSettings{}.checkup_ms);
+  EXPECT_EQ(problems, "CheckupMs=86400001");
+}
+
 TEST(ControlFile, MotorReadingsNeedSixValuesOf16Bits) {
   std::string problems;
   ControlSettings s = qm_emu::ParseControl(

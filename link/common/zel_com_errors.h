@@ -14,5 +14,9 @@ enum : int {
   ZELERROR_COM_PROTOCOL = -7010,
   ZELERROR_COM_TIMEOUT = -7011,
   ZELERROR_COM_STRUCTURE_VERSION_COMPATIBILITY = -7013,
+  // A notice of printer events or printing for an operator PC that is not
+  // in the terminal table: it left, and nothing was sent. Outside the
+  // network codes, so that no caller repeats it.
+  ZELERROR_COM_NOT_REGISTERED = -7014,
   ZELERROR_COM_NO_INTERFACE = -1015,
 };

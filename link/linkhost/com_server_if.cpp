@@ -71,6 +71,15 @@ int CComServerIF::ZELCom_SISendRequest(const ZELComClientInfo* client, std::uint
                                        const ZELComSocketOption* options) {
   if (!client) return Parameter("in_pstTargetInfo");
   if (!payload) return Parameter("in_Request");
+  // The event and printing notices of one operator PC follow its
+  // registration: a PC that unregistered hears no more of them.
+  const bool printer_notice = command == ZELCOM_CMD_NOTIFY_EVENT_OCCURRED || command == ZELCOM_CMD_NOTIFY_CTRL_PRINT ||
+                              command == ZELCOM_CMD_NOTIFY_PRINTING;
+  if (printer_notice && client->nIP != 0 && !terminals_.IsRegistered(client->nIP)) {
+    ZEL_TRACE_MSG("CComServerIF::ZELCom_SISendRequest", "Not registered (%08x): command %d not sent", client->nIP,
+                  command);
+    return ZELERROR_COM_NOT_REGISTERED;
+  }
   CZELVariant copy(*payload);
   std::vector<std::uint8_t> message;
   int protocol = 0;

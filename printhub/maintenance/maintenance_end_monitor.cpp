@@ -31,8 +31,9 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(2000);
 constexpr auto kWaitStateDelay = std::chrono::milliseconds(2000);
 // A pattern is one page; with the heater warming up first it is out in a
-// few minutes. A print not over after ten has stopped for good.
-constexpr auto kPrintWaitBound = std::chrono::minutes(10);
+// few minutes. A print not over after five has stopped for good; the order
+// then ends well before the ten minutes an operator PC's call may last.
+constexpr auto kPrintWaitBound = std::chrono::minutes(5);
 
 constexpr int kInnerIdle = 0;
 constexpr int kInnerPrinting = 1;

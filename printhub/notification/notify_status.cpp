@@ -58,6 +58,8 @@ CNotifyStatus::~CNotifyStatus() {
 
 bool CNotifyStatus::Undelivered(std::uint32_t client_ip, int result) {
   if (result == ZELERROR_NO_ERROR) return false;
+  // An operator PC that unregistered has left: not a network error.
+  if (result == ZELERROR_COM_NOT_REGISTERED) return false;
   return !(client_ip == 0 && result == ZELERROR_COM_NOT_REACHABLE);
 }
 
@@ -141,11 +143,12 @@ int CNotifyStatus::NotifyCompleteBootSystem(const PSControlPcRecord* info) {
   ZEL_TRACE_IN(kMethod);
   std::optional<PSControlPcRecord> copy;
   if (info) copy = *info;
-  Exchange(kMethod, [copy](IZELComServer* server) {
+  // A notice that did not go out is the caller's to report: an operator PC
+  // that never hears of the start waits for products the start emptied.
+  return Exchange(kMethod, [copy](IZELComServer* server) {
     ZELComClientInfo target = Target(0);
     return server->ZELCom_SINotifyCompleteBootSystem(&target, copy ? &*copy : nullptr);
   });
-  return ZELERROR_NO_ERROR;
 }
 
 int CNotifyStatus::NotifyCompleteCancel(std::uint32_t client_ip, std::int32_t printer_id,

@@ -31,13 +31,16 @@ class CNotifyStatus {
 
   // Whether a notification's result means an operator PC missed it. A
   // notice to every operator PC (client IP 0) that finds none registered
-  // (-7000) reached everyone there is: not a failure.
+  // (-7000) reached everyone there is: not a failure; nor is a notice
+  // LinkHost did not send to a PC that unregistered (-7014).
   static bool Undelivered(std::uint32_t client_ip, int result);
 
   // Creates and initialises the communication-server object; 0 at once
   // after a successful call. Before it, every notification gives -1000.
   virtual int Initialize();
-  // Command 21 to every registered operator PC; 0 even when the send fails.
+  // Command 21 to every registered operator PC: 0 when it went out (LinkHost
+  // traces each PC it failed to reach), -7000 when none is registered, else
+  // the code of the exchange that failed.
   virtual int NotifyCompleteBootSystem(const PSControlPcRecord* info);
   // Command 23, kind 0 (cancel completed).
   virtual int NotifyCompleteCancel(std::uint32_t client_ip, std::int32_t printer_id,

@@ -285,7 +285,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       unit->GetPrintProgressInfo(&progress);
       const std::int32_t printer = unit->GetPrinterID();
       int rc = CNotifyStatus::get().NotifyStartPrintingProcess(requester, &printer, product_id, &progress);
-      if (rc != ZELERROR_NO_ERROR) unit->SetNetworkErrorOccurred(nullptr);
+      if (CNotifyStatus::Undelivered(requester, rc)) unit->SetNetworkErrorOccurred(nullptr);
     }
     unit->UpdatePrinterStatus(requester, kReqStartProductPrint);
     if (images) {

@@ -5,6 +5,8 @@
 #include "common/trace.h"
 #include "platform/rpc_server_runtime.h"
 #include "platform/text.h"
+#include "link/common/zel_com_errors.h"
+#include "printhub/notification/notify_status.h"
 #include "printhub/service/pss_facade_factory.h"
 
 using zel::ZELERROR_NO_ERROR;
@@ -46,7 +48,7 @@ int CRpcPssService::Initialize() {
 }
 
 std::int32_t CRpcPssService::StartCoreSystem() {
-  std::lock_guard lk(m_StartLock);
+  std::unique_lock lk(m_StartLock);
   if (m_bStarted) return ZELERROR_NO_ERROR;
   ZEL_TRACE_MSG("CRpcPssService::StartCoreSystem", "StartCoreSystem");
   int code = zel::ZelGuard([&]() -> int {
@@ -65,7 +67,30 @@ std::int32_t CRpcPssService::StartCoreSystem() {
     return code;
   }
   m_bStarted = true;
+  lk.unlock();
+  NotifyBootCompleted();
   return ZELERROR_NO_ERROR;
+}
+
+// The operator PCs learn of the start: products they handed over before it
+// are gone with the emptied work folders. The other procedures go on
+// meanwhile; this one's caller waits for the notice.
+void CRpcPssService::NotifyBootCompleted() {
+  static constexpr const char* kMethod = "CRpcPssService::NotifyBootCompleted";
+  zel::ZelGuard([&]() -> int {
+    PSControlPcRecord info{};
+    int nErrCode = m_spMaintenance->PSC_GetControlPcInfo(&info);
+    if (nErrCode != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "No control PC information, Error=%d", nErrCode);
+    nErrCode = CNotifyStatus::get().NotifyCompleteBootSystem(&info);
+    if (nErrCode == ZELERROR_COM_NOT_REACHABLE) {
+      ZEL_TRACE_MSG(kMethod, "Boot notice: no operator PC registered");
+    } else if (nErrCode != ZELERROR_NO_ERROR) {
+      ZEL_TRACE_MSG(kMethod, "Boot notice not delivered, Error=%d", nErrCode);
+    } else {
+      ZEL_TRACE_MSG(kMethod, "Boot notice sent");
+    }
+    return nErrCode;
+  });
 }
 
 // The steps every procedure shares: entry line, the caller's identity, the

@@ -53,6 +53,8 @@ class CRpcPssService : public CRpcServer {
 
  private:
   CRpcPssService() = default;
+  // Sends the boot notice once the core has started; traces what became of it.
+  void NotifyBootCompleted();
   template <class Op>
   std::int32_t Serve(const char* method, bool trace_entry, Op&& op);
 

@@ -138,8 +138,12 @@ std::int32_t CPrinterUnitCtrl::CompletedStartCheckup(std::int32_t result) {
       InitAdjustModeAfterCheckup();
       const std::int32_t saved = m_nFlashRomSaveResult;
       ZEL_CHECK_OK(data.Set(kTagFlashRomSaveResult, sizeof saved, 1, &saved));
-      m_bCheckupRunning = false;
+    } else {
+      // A failed checkup stays failed: a printer that finishes its start-up
+      // later completes nothing, and the terminate abandons the checkup.
+      m_bCheckupDone = false;
     }
+    m_bCheckupRunning = false;
     const int nNotifyCode =
         CNotifyStatus::get().NotifyCompleteStartCheckup(GetCurrentRequester(), GetPrinterID(), &data, result);
     if (nNotifyCode == ZELERROR_NO_ERROR && !m_bEventDuringCheckup) return static_cast<int>(ZELERROR_NO_ERROR);
@@ -336,7 +340,10 @@ void CPrinterUnitCtrl::DisconnectOnline() {
 
 std::int32_t CPrinterUnitCtrl::ResumeOnline() {
   ZEL_TRACE_IN("CPrinterUnitCtrl::ResumeOnline");
-  if (m_bCheckupRunning) {
+  const bool checkup_open =
+      (m_spPrinterStatusCtrl->GetStatus() & PSState_StartingWork) != 0 && !m_bCheckupDone;
+  if (m_bCheckupRunning || checkup_open) {
+    // A checkup under way or failed is taken up again from the start.
     m_spPrinterStatusCtrl->SetStatus(PSState_WaitingStartWork);
     m_bCheckupRunning = false;
   } else if (GetPrinterInnerStatus(false) == kInnerAsleep) {

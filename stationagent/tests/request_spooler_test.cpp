@@ -275,6 +275,43 @@ TEST_F(Spooler, TasksCompleteStrictlyInOrder) {
   EXPECT_EQ(Story(), (std::vector<std::string>{"10:0", "20:0", "10:1", "task1:3", "20:1", "task2:3"}));
 }
 
+// The print server's boot notice (StationCore's tag 4004): the task whose
+// pages were at the old server ends abnormally at once, a page already
+// reported printed stays printed; a task with nothing there yet goes on
+// and prints on the new server.
+TEST_F(Spooler, TheBootNoticeEndsOnlyTheTaskWhosePagesTheOldServerHad) {
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 1), 0);
+  for (std::int32_t page : {11, 12, 13}) ASSERT_EQ(Print(1, page), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 1), 0);
+  Pump();
+  const auto products = Calls("SendProductData");
+  const auto pages = Calls("SendPrintData");
+  ASSERT_EQ(pages.size(), 3u);
+  ASSERT_EQ(ProductStart(products[0].product), 0);
+  ASSERT_EQ(Progress(pages[0], 1, 1), 0);
+  // The second task waits here: the server takes no request meanwhile.
+  ASSERT_EQ(printer_.LockPrinterQue(kClient, 2), 0);
+  ASSERT_EQ(Print(2, 21), 0);
+  ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 2), 0);
+
+  std::uint8_t control_pc[172] = {};
+  control_pc[0] = 1;
+  control_pc[3] = 0x7F;
+  ASSERT_EQ(Notify(4004, control_pc, sizeof control_pc), 0);
+  Complete();
+  EXPECT_EQ(Story(), (std::vector<std::string>{"11:0", "12:0", "13:0", "11:1", "12:7", "13:7", "task1:9"}));
+
+  Pump();
+  const auto later = Calls("SendPrintData");
+  ASSERT_EQ(later.size(), 4u) << "the second task goes to the new server";
+  const auto all_products = Calls("SendProductData");
+  ASSERT_EQ(ProductStart(all_products.back().product), 0);
+  ASSERT_EQ(Progress(later.back(), 1, 1), 0);
+  Complete();
+  EXPECT_EQ(Story().back(), "task2:3");
+  EXPECT_FALSE(printer_.HasTasks());
+}
+
 TEST_F(Spooler, AnEmptyTaskCompletesAtOnceWithoutReservingTheServer) {
   ASSERT_EQ(printer_.LockPrinterQue(kClient, 5), 0);
   ASSERT_EQ(printer_.UnLockPrinterQue(kClient, 5), 0);

@@ -5,6 +5,7 @@
 // with and without a completion, and the lock rule between two processes.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "emulator/emulator_control.h"
+#include "emulator/printed_pages.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
+#include "platform/system_control.h"
 #include "station/tests/agent_control_pc_fixture.h"
 #include "stationapi/tests/api_client.h"
 
@@ -121,6 +124,58 @@ TEST_F(StationApiControlPc, AMaintenanceProgramFollowsThePrinterOrdersAndLocksTh
   EXPECT_EQ(b_->AskCode("release"), 0);
 }
 
+// A maintenance program shuts the control PC down: the mechanism's and the
+// system's shut-down orders, then the unlock that ends the maintenance.
+// Under this test's private machine root the power-off is only recorded,
+// and the calls answer as on the real machine.
+TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAndAnswersSuccess) {
+  ASSERT_TRUE(zel::IsPrivateMachineRoot());
+  const fs::path request = zel::RunFolder() / "power.request";
+  ASSERT_FALSE(fs::exists(request));
+  // The printer information of a printer with a control PC: the power-off
+  // follows the system's shut-down only there. The print server reads it
+  // when it starts.
+  {
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    const std::u16string info = (fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
+    CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteInt(u"Printer", u"HasControlPC", 1), 0);
+  }
+  hub_->Signal(SIGTERM);
+  ASSERT_EQ(hub_->Wait(std::chrono::seconds(60)), 0);
+  hub_ = Start({Bin("PrintHub")});
+  ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  a_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(a_->Ready());
+  ASSERT_EQ(a_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
+
+  ASSERT_EQ(a_->AskCode("lock " + Id() + " 3"), 0) << Lines("Lock");
+  for (int id : {2, 3}) {
+    SCOPED_TRACE(id);
+    const auto answer = Words(a_->Ask("order " + Id() + " " + std::to_string(id) + " 0 0", 180s));
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], "0") << Lines("SSS$") << Lines("MainteID");
+  }
+  EXPECT_FALSE(fs::exists(request)) << "the power goes only when the maintenance ends";
+  EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0) << Lines("TerminateMaintenance");
+  EXPECT_NE(Lines("CMaintenanceFacade::StartShutdown").find("in:"), std::string::npos);
+  // The test runs as root: the print server may power off, and records it.
+  ASSERT_TRUE(zel::HasEffectiveCapability(CAP_SYS_BOOT)) << "run as root";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(request); }, std::chrono::seconds(30)))
+      << Lines("CMaintenanceFacade::StartShutdown");
+  EXPECT_EQ(zel::test::ReadFile(request), "poweroff\n");
+  EXPECT_EQ(Count(Lines("CMaintenanceFacade::StartShutdown"), "power off:"), 0u) << "no failure traced";
+  EXPECT_EQ(a_->AskCode("release"), 0);
+}
+
 // A maintenance program's checkup and pattern prints with the emulator's
 // checkup and page below, at and above the print server's two-second
 // status poll: each order completes, and the client unlocks at once.
@@ -182,5 +237,41 @@ INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
                            return "Page" + std::to_string(info.param.page_ms) + "msCheckup" +
                                   std::to_string(info.param.checkup_ms) + "ms";
                          });
+
+// A printer that takes the pattern and never prints it: the synchronous
+// call waits without a time-out of its own, and the print server's bound
+// on the print wait ends the order with the print error; the client then
+// unlocks at once.
+TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  a_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(a_->Ready());
+  ASSERT_EQ(a_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Ask("connect " + Id());
+    return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, std::chrono::seconds(90))) << Lines("Polling");
+  // A page of a day: nothing comes out within the five-minute bound.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 86400000; }));
+  const auto printed = [&] { return qm_emu::PrintedPageRecord(emulator.Folder()).List().size(); };
+  const std::size_t pages = printed();
+  ASSERT_EQ(a_->AskCode("lock " + Id() + " 3"), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const auto answer = Words(a_->Ask("order " + Id() + " 21 0 7113 0", std::chrono::minutes(9)));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(answer.empty()) << Lines("CMaintenanceEndMonitor");
+  EXPECT_EQ(answer[0], "-8013") << Lines("SSS$") << Lines("CMaintenanceEndMonitor") << Lines("CNotifyStatus")
+                                << Lines("CComServer") << Lines("ZELCom") << Lines("LinkPeer") << Lines("Reachable");
+  EXPECT_GE(waited, std::chrono::minutes(5)) << "the bound";
+  EXPECT_LE(waited, std::chrono::minutes(6));
+  const auto unlock = std::chrono::steady_clock::now();
+  EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0) << Lines("TerminateMaintenance");
+  EXPECT_LE(std::chrono::steady_clock::now() - unlock, std::chrono::seconds(10));
+  EXPECT_EQ(printed(), pages);
+  EXPECT_EQ(a_->AskCode("release"), 0);
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "common/page_info.h"
 #include "common/product.h"
@@ -178,6 +179,38 @@ TEST_F(PeerHost, SecondHostProcessNotifiesEveryRegisteredTerminal) {
   ASSERT_EQ(peer_->ZELCom_CIUnRegistClient(&local_, &me_), 0);
   auto again = HostChild({"notify-event", "0"});
   EXPECT_TRUE(again->WaitFor("result " + std::to_string(ZELERROR_COM_NOT_REACHABLE), std::chrono::seconds(30)));
+}
+
+// The event and printing notices of one operator PC follow its
+// registration: after the PC unregistered, LinkHost sends it none and says
+// so; a PC still registered that no longer listens gives the network's
+// error.
+TEST_F(PeerHost, APcThatUnregisteredIsSentNoPrinterNoticeAndOneThatVanishedFails) {
+  StartHost();
+  ASSERT_EQ(peer_.Listen(zel::ToUtf16((root_.path() / "peer").string())), 0);
+  ASSERT_EQ(peer_->ZELCom_CIRegistClient(&local_, &me_), 0);
+  EXPECT_EQ(NextLine(), "regist " + Dec(kLoopback));
+  auto first = HostChild({"notify-event", Dec(kLoopback)});
+  EXPECT_TRUE(first->WaitFor("result 0", std::chrono::seconds(30)));
+  Notice n;
+  ASSERT_TRUE(peer_.WaitFor(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED, &n));
+
+  ASSERT_EQ(peer_->ZELCom_CIUnRegistClient(&local_, &me_), 0);
+  EXPECT_EQ(NextLine(), "unregist " + Dec(kLoopback));
+  auto after = HostChild({"notify-event", Dec(kLoopback)});
+  EXPECT_TRUE(after->WaitFor("result " + std::to_string(ZELERROR_COM_NOT_REGISTERED), std::chrono::seconds(30)));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(peer_.Count(ZELCOM_CMD_NOTIFY_EVENT_OCCURRED), 1u) << "nothing sent";
+
+  // Registered again, then gone without a word.
+  ASSERT_EQ(peer_->ZELCom_CIRegistClient(&local_, &me_), 0);
+  EXPECT_EQ(NextLine(), "regist " + Dec(kLoopback));
+  peer_.Stop();
+  auto vanished = HostChild({"notify-event", Dec(kLoopback)});
+  auto line = vanished->ReadLine(std::chrono::seconds(60));
+  ASSERT_TRUE(line.has_value());
+  EXPECT_NE(*line, "result 0");
+  EXPECT_NE(*line, "result " + std::to_string(ZELERROR_COM_NOT_REGISTERED));
 }
 
 TEST_F(PeerHost, MaintenanceResultSendsItsFileFirstUnderAUniqueName) {

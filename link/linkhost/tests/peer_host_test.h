@@ -70,6 +70,17 @@ class RecordingPeer {
     notices_.push_back(std::move(n));
     cv_.notify_all();
   }
+  // The notices of the command so far.
+  std::size_t Count(std::int32_t command) {
+    std::lock_guard lk(lock_);
+    std::size_t n = 0;
+    for (const Notice& notice : notices_) n += notice.command == command ? 1 : 0;
+    return n;
+  }
+  // Stops listening, as a PC that is gone.
+  void Stop() {
+    if (client_) client_->ZELCom_CIRelease();
+  }
   // Waits for the first notice of the command.
   bool WaitFor(std::int32_t command, Notice* out, std::chrono::seconds timeout = std::chrono::seconds(20)) {
     std::unique_lock lk(lock_);

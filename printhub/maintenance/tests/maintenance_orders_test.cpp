@@ -34,6 +34,7 @@
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_stubs.h"
+#include "printhub/unit/printer_status_ctrl.h"
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "printhub/tests/helper/checkup.h"
@@ -310,13 +311,13 @@ TEST_F(MaintenanceOrders, APatternCompletesWhateverItsPageTimeAgainstTheStatusPo
 TEST_F(MaintenanceOrders, APatternThePrinterNeverPrintsEndsWithThePrintErrorAfterTheBound) {
   ASSERT_NO_FATAL_FAILURE(StartUp());
   // The page takes ten minutes of real time: at the test's clock speed the
-  // ten-minute bound passes after 30 seconds.
+  // five-minute bound passes after 15 seconds.
   ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.page_ms = 600000; }));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Send(21, Param(7113, std::int32_t{0})), 0);
   MaintenanceNotice n;
   ASSERT_TRUE(Next(&n, std::chrono::seconds(120)));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(29));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(14));
   EXPECT_EQ(n.maintenance_id, 21);
   EXPECT_EQ(n.result, -8013);
   EXPECT_FALSE(Next(&n, std::chrono::seconds(2)));  // one notice
@@ -648,6 +649,38 @@ TEST_F(CheckupBound, ACheckupThatNeverEndsIsReportedFailedAfterTheBound) {
   EXPECT_EQ(n.result, -8017);
   EXPECT_EQ(Status().nInnerState, 5);  // the printer is still at it
   EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(5)));
+}
+
+// A checkup reported failed stays failed: the printer that finishes its
+// start-up after the bound sends no second completion, and the terminate
+// abandons the checkup instead of making the printer printable; the next
+// checkup completes once.
+TEST_F(CheckupBound, APrinterThatEndsItsCheckupAfterTheFailureSendsNoSecondCompletion) {
+  linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 8000; }));
+  const std::size_t seen = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  MaintenanceNotice n;
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen, &n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.result, -8017);
+  // The printer is idle again well after its eight seconds.
+  EXPECT_TRUE(printhub_test::WaitUntil([&] { return Status().nInnerState != 5; }, std::chrono::seconds(30)))
+      << Status().nInnerState;
+  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, seen + 1, &n, std::chrono::seconds(6)))
+      << "a second completion, result " << n.result;
+  ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+  EXPECT_EQ(Status().nServerState, static_cast<std::uint32_t>(PSState_WaitingStartWork));
+
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
+  const std::size_t again = printhub_test::MaintenanceNotices(requester_.nClientIP).size();
+  ASSERT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), 0);
+  ASSERT_EQ(ZEL_PS_ExecuteCheckup(kPrinter, &requester_, 0), 0);
+  ASSERT_TRUE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, again, &n, std::chrono::seconds(60)));
+  EXPECT_EQ(n.result, 0);
+  ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
+  EXPECT_EQ(Status().nServerState, static_cast<std::uint32_t>(PSState_Printable));
+  EXPECT_FALSE(printhub_test::WaitMaintenanceNotice(requester_.nClientIP, again + 1, &n, std::chrono::seconds(3)));
 }
 
 TEST(MaintenanceWorkFile, OnlyABareNameInsideTheTemporaryFolder) {

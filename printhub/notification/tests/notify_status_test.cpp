@@ -88,6 +88,29 @@ TEST_F(NotifyStatus, BroadcastNeedsARegisteredPcAndSurvivesOneFailing) {
   EXPECT_EQ(notifier_.NotifyEventOccurred(kPcA, 7, events), -7003);
 }
 
+// The boot notice tells its caller what became of it: none registered,
+// every PC's control-PC record, and a send that never ended.
+TEST_F(NotifyStatus, TheBootNoticeReachesEveryRegisteredPcAndReportsAFailedSend) {
+  PSControlPcRecord info{};
+  info.nIP = 0x0A000064;
+  info.byFlag = 1;
+  zel::U16Copy(info.szName, 64, u"CONTROL-PC");
+  EXPECT_EQ(notifier_.NotifyCompleteBootSystem(&info), ZELERROR_COM_NOT_REACHABLE);
+  Recorder::RegisterTerminal(kPcA);
+  Recorder::RegisterTerminal(kPcB);
+  EXPECT_EQ(notifier_.NotifyCompleteBootSystem(&info), 0);
+  const auto sent = Recorder::Delivered(ZELCOM_CMD_NOTIFY_BOOT_SYSTEM);
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& s : sent) {
+    EXPECT_EQ(s.tag, ZELCOM_TAG_CONTROL_PC_INFO);
+    ASSERT_EQ(s.payload.size(), 172u);
+    EXPECT_EQ(std::memcmp(s.payload.data(), &info, sizeof info), 0);
+  }
+  notifier_.SetExchangeTimeLimit(300ms);
+  Recorder::SetPeerDelay(kPcA, 20s);
+  EXPECT_EQ(notifier_.NotifyCompleteBootSystem(&info), ZELERROR_COM_TIMEOUT);
+}
+
 TEST_F(NotifyStatus, CancelCompleteCarriesTheMessageOnlyWhenThereIsOne) {
   EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 3, u"ORDER-1", u""), 0);
   EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 3, u"ORDER-2", u"paper jam"), 0);

@@ -12,6 +12,7 @@
 //   product <printer> <requester> <product id> <pages>
 //       the product's files where the event relay stores them, then the
 //       reservation, the print request and the completion
+//   reply <printer> <requester> <event id> <button>   an operator's answer
 // Exits 0 when every call answered 0.
 #include <chrono>
 #include <cstdio>
@@ -122,8 +123,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   PSRequester req{0x7F000001};  // this computer
-  if (mode == "checkup" || mode == "reserve" || mode == "complete" || mode == "product") {
+  if (mode == "checkup" || mode == "reserve" || mode == "complete" || mode == "product" || mode == "reply") {
     if (argc < 4 || !ParseAddress(argv[3], &req.nClientIP)) return 2;
+    if (mode == "reply") {
+      if (argc < 6) return 2;
+      const PSReplyRecord answer{std::atoi(argv[4]), std::atoi(argv[5]), 0};
+      Call("ZEL_PS_ReceiveReply", [&] { return ZEL_PS_ReceiveReply(printer, &req, &answer); });
+      return g_failed;
+    }
     if (mode == "checkup") {
       if (argc < 5) return 2;
       return Checkup(printer, req, argv[4], argc > 5 ? std::atoi(argv[5]) : 120);

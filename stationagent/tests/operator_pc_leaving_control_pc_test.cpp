@@ -1,0 +1,125 @@
+// An operator PC leaves while its product prints. StationAgent ended in
+// order unregisters its PC at the control PC: the print server sends it no
+// more notices, raises no network error, and another PC's order prints at
+// once. StationAgent killed leaves its PC registered: the print server's
+// notice fails and raises its network error (5002), another PC answers
+// it, and that PC's order prints.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emulator/emulator_control.h"
+#include "emulator/printed_pages.h"
+#include "station/tests/agent_control_pc_fixture.h"
+#include "stationagent/tests/sdk_client.h"
+
+namespace fs = std::filesystem;
+using cpstest::SdkClient;
+using stationtest::WaitFor;
+
+namespace {
+
+constexpr int kPagePrinted = 1;
+// The other operator PC: its address is in no terminal table.
+constexpr const char* kOtherPc = "10.82.0.1";
+
+class OperatorPcLeavingControlPc : public stationtest::AgentControlPcFixture {
+ protected:
+  void ReleaseModule() override { a_.reset(); }
+
+  std::string P(int proc, const std::string& rest) { return "p " + std::to_string(proc) + " 1 " + rest; }
+  std::string Id() const { return std::to_string(printer_); }
+
+  void PrintableClient() {
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    a_ = std::make_unique<SdkClient>();
+    ASSERT_EQ(a_->Connected(std::chrono::seconds(60)), 1) << Lines("PSC$");
+    ASSERT_EQ(a_->Result(P(4, Id() + " 0")), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      a_->Run(P(22, Id()));
+      return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
+    }, std::chrono::seconds(90))) << Lines("Polling");
+    ASSERT_TRUE(RegisteredOnce());
+  }
+  // Four pages of one product; back once the printer has printed the first.
+  void TaskUnderWay() {
+    const fs::path image = root_.path() / "photo.rgb";
+    zel::test::WriteFile(image, std::string(static_cast<std::size_t>(kWidth) * kHeight * 3, '\x40'));
+    ASSERT_EQ(a_->Run(P(7, Id())), "0 1");
+    for (int i = 0; i < 4; ++i) {
+      std::istringstream in(a_->Run("image 1 " + Id() + " 1 1 0 " + std::to_string(kWidth) + " " +
+                                    std::to_string(kHeight) + " " + image.string()));
+      int rc = -1, id = 0;
+      in >> rc >> id;
+      ASSERT_EQ(rc, 0) << Lines("PSC$");
+      if (i == 0) first_ = id;
+    }
+    ASSERT_EQ(a_->Result(P(8, Id() + " 1")), 0);
+    const std::string printed = "cb0 " + Id() + " " + std::to_string(kPagePrinted) + " 1 " + std::to_string(first_);
+    ASSERT_TRUE(a_->WaitCallback(printed, std::chrono::seconds(180))) << Lines("PSC$");
+  }
+  // The other PC's order of two pages, straight to the print server as its
+  // event relay would hand it over.
+  int OtherPcOrder(const std::string& id) { return Client({"product", Id(), kOtherPc, id, "2"}); }
+  static std::size_t Printed() {
+    return qm_emu::PrintedPageRecord(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List().size();
+  }
+  std::size_t NetworkErrors() const { return Count(Lines("CPrinterUnitCtrl::SetNetworkErrorOccurred"), "in:"); }
+
+  static constexpr int kWidth = 2154;
+  static constexpr int kHeight = 1440;
+  std::unique_ptr<SdkClient> a_;
+  int first_ = 0;
+};
+
+TEST_F(OperatorPcLeavingControlPc, APcThatUnregisteredRaisesNothingAndTheNextOrderPrints) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
+  // StationAgent ends in order: its PC leaves the terminal table while the
+  // print server still prints its product.
+  a_.reset();
+  StopOperatorPrograms();
+  ASSERT_TRUE(WaitFor([&] { return !RegisteredOnce(); }, std::chrono::seconds(60))) << Lines("UnregistIPaddr");
+  ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(120))) << Printed();
+  EXPECT_EQ(NetworkErrors(), 0u) << Lines("CNotifyStatus") << Lines("SetNetworkErrorOccurred");
+  EXPECT_NE(Lines("Not registered").find("not sent"), std::string::npos) << "its notices were not sent";
+
+  const std::size_t before = Printed();
+  ASSERT_EQ(OtherPcOrder("OTHER-PC-1"), 0) << last_client_output_;
+  EXPECT_TRUE(WaitFor([&] { return Printed() == before + 2; }, std::chrono::seconds(120)))
+      << Printed() << Lines("SetEventOccurred");
+  EXPECT_EQ(NetworkErrors(), 0u);
+}
+
+TEST_F(OperatorPcLeavingControlPc, APcThatVanishedRaisesTheNetworkErrorThatAnotherPcAnswers) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  ASSERT_NO_FATAL_FAILURE(TaskUnderWay());
+  // StationAgent killed: its PC stays registered and no longer listens.
+  agent_->Signal(SIGKILL);
+  agent_->Wait(std::chrono::seconds(60));
+  agent_.reset();
+  ASSERT_TRUE(RegisteredOnce());
+  ASSERT_TRUE(WaitFor([&] { return NetworkErrors() >= 1; }, std::chrono::seconds(120)))
+      << Lines("CNotifyStatus") << Printed();
+  ASSERT_TRUE(WaitFor([] { return Printed() >= 4; }, std::chrono::seconds(120))) << Printed();
+
+  // The other PC answers the network error; its order prints.
+  ASSERT_EQ(Client({"reply", Id(), kOtherPc, "5002", "1"}), 0) << last_client_output_;
+  const std::size_t before = Printed();
+  ASSERT_EQ(OtherPcOrder("OTHER-PC-2"), 0) << last_client_output_ << Lines("OutputStateTransition")
+                                           << Lines("SetNetworkErrorOccurred") << Lines("CNotifyStatus");
+  EXPECT_TRUE(WaitFor([&] { return Printed() == before + 2; }, std::chrono::seconds(120)))
+      << Printed() << Lines("SetEventOccurred") << Lines("ReplyEvent");
+}
+
+}  // namespace

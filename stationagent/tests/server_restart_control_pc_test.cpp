@@ -1,0 +1,161 @@
+// A print server killed and started again while StationAgent's task has
+// products there: the restarted server's boot notice reaches StationCore
+// in StationAgent, and the task ends with its error at once instead of
+// waiting for pages the emptied work folders no longer hold. The printer's
+// own record shows no page twice; the next task prints.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emulator/emulator_control.h"
+#include "emulator/printed_pages.h"
+#include "station/tests/agent_control_pc_fixture.h"
+#include "stationagent/tests/sdk_client.h"
+
+namespace fs = std::filesystem;
+using cpstest::SdkClient;
+using stationtest::WaitFor;
+
+namespace {
+
+// Notice types of procedure 0: page data sent, page printed, task
+// printed, page ended abnormally, task ended abnormally.
+constexpr int kDataSent = 0, kPagePrinted = 1, kTaskPrinted = 3, kPageAbnormal = 7, kTaskAbnormal = 9;
+
+class ServerRestartControlPc : public stationtest::AgentControlPcFixture {
+ protected:
+  void ReleaseModule() override { a_.reset(); }
+
+  std::string P(int proc, const std::string& rest) { return "p " + std::to_string(proc) + " 1 " + rest; }
+  std::string Id() const { return std::to_string(printer_); }
+
+  void PrintableClient() {
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    a_ = std::make_unique<SdkClient>();
+    ASSERT_EQ(a_->Connected(std::chrono::seconds(60)), 1) << Lines("PSC$");
+    ASSERT_EQ(a_->Result(P(4, Id() + " 0")), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      a_->Run(P(22, Id()));
+      return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
+    }, std::chrono::seconds(90))) << Lines("Polling");
+  }
+
+  // A page image file of its own content: 24-bit rows.
+  fs::path ImageFile(int seed) {
+    const fs::path file = root_.path() / ("photo" + std::to_string(seed) + ".rgb");
+    std::string rows(static_cast<std::size_t>(kWidth) * kHeight * 3, '\0');
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i] = static_cast<char>((i / 3 / kWidth + static_cast<std::size_t>(seed) * 37) & 0xFF);
+    zel::test::WriteFile(file, rows);
+    return file;
+  }
+  // A page of the task: its page ID, 0 when refused.
+  int Page(int task, const fs::path& image) {
+    std::istringstream in(a_->Run("image 1 " + Id() + " " + std::to_string(task) + " 1 0 " + std::to_string(kWidth) +
+                                  " " + std::to_string(kHeight) + " " + image.string()));
+    int rc = -1, id = 0;
+    in >> rc >> id;
+    return rc == 0 ? id : 0;
+  }
+  std::string Notice(int type, int task, int page) const {
+    return "cb0 " + Id() + " " + std::to_string(type) + " " + std::to_string(task) + " " + std::to_string(page);
+  }
+  std::size_t Notices(int type, int task, int page) const {
+    const auto& all = a_->Callbacks();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), Notice(type, task, page)));
+  }
+  static std::vector<qm_emu::PrintedPage> Printed() {
+    return qm_emu::PrintedPageRecord(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List();
+  }
+
+  static constexpr int kWidth = 2154;
+  static constexpr int kHeight = 1440;
+  std::unique_ptr<SdkClient> a_;
+};
+
+TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledServerHad) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  // Six pages of one product, the kill after the printer's second.
+  ASSERT_EQ(a_->Run(P(7, Id())), "0 1");
+  std::vector<int> pages;
+  for (int i = 0; i < 6; ++i) {
+    pages.push_back(Page(1, ImageFile(i)));
+    ASSERT_NE(pages.back(), 0) << Lines("PSC$");
+  }
+  ASSERT_EQ(a_->Result(P(8, Id() + " 1")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(kPagePrinted, 1, pages[1]), std::chrono::seconds(180))) << Lines("PSC$");
+
+  hub_->Signal(SIGKILL);
+  hub_->Wait(std::chrono::seconds(60));
+  const std::size_t printed_before = Printed().size();
+  hub_ = Start({Bin("PrintHub")});
+  const auto restarted = std::chrono::steady_clock::now();
+
+  // The boot notice reached the operator PC, and the task ended with its
+  // error soon after the restart: the restarted server starts its core at
+  // the first call, which this PC's status poll makes within its five
+  // seconds, and sends the notice once the start is over.
+  ASSERT_TRUE(a_->WaitCallback(Notice(kTaskAbnormal, 1, 0), std::chrono::seconds(60)))
+      << Lines("PSC$") << Lines("Boot notice") << Lines("BootSystem");
+  const auto ended = std::chrono::steady_clock::now() - restarted;
+  RecordProperty("TaskEndedAfterRestartMs",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
+  EXPECT_LE(ended, std::chrono::seconds(10))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms" << Lines("wWinMain")
+      << Lines("StartCoreSystem") << Lines("NotifyBootCompleted") << Lines("NotifyBootSystem")
+      << Lines("PSC$ !!");
+  EXPECT_EQ(Count(Lines("CRpcPssService::NotifyBootCompleted"), "Boot notice sent"), 1u)
+      << Lines("CRpcPssService::NotifyBootCompleted");
+  EXPECT_EQ(Count(Lines("CZELStatusCoreFacade::NotifyBootSystem"), "in:"), 1u);
+
+  // Each page ended once: printed as the old server reported it, else
+  // with its error; none was printed twice at the printer.
+  std::size_t reported_printed = 0;
+  for (int page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(Notices(kPagePrinted, 1, page) + Notices(kPageAbnormal, 1, page), 1u) << Lines("PSC$");
+    reported_printed += Notices(kPagePrinted, 1, page);
+  }
+  EXPECT_GE(reported_printed, 2u);
+  EXPECT_FALSE(a_->HasCallback(Notice(kTaskPrinted, 1, 0)));
+  // Whatever the printer still had finishes; nothing of the task comes
+  // again from the restarted server.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const auto after = Printed();
+  EXPECT_LE(after.size(), pages.size());
+  EXPECT_GE(after.size(), printed_before);
+  EXPECT_GE(after.size(), reported_printed);
+  std::set<std::uint64_t> digests;
+  for (const auto& p : after) digests.insert(p.digest);
+  EXPECT_EQ(digests.size(), after.size()) << "a page came out twice";
+
+  // The restarted server's printer is taken into work by a checkup, as
+  // after any start; then the next task prints.
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  ASSERT_TRUE(WaitFor([&] {
+    a_->Run(P(22, Id()));
+    return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
+  }, std::chrono::seconds(90)))
+      << Lines("Polling");
+  ASSERT_EQ(a_->Run(P(7, Id())), "0 2");
+  const int next = Page(2, ImageFile(9));
+  ASSERT_NE(next, 0);
+  ASSERT_EQ(a_->Result(P(8, Id() + " 2")), 0);
+  ASSERT_TRUE(a_->WaitCallback(Notice(kTaskPrinted, 2, 0), std::chrono::seconds(180))) << Lines("PSC$");
+  EXPECT_EQ(Notices(kPagePrinted, 2, next), 1u);
+  EXPECT_TRUE(WaitFor([&] { return Printed().size() == after.size() + 1; }, std::chrono::seconds(60)))
+      << Printed().size();
+}
+
+}  // namespace
