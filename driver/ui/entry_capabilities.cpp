@@ -1,12 +1,17 @@
 // Capability, job attribute and colour profile queries.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "driver/support/entry_settings.h"
 #include "driver/ui/entry_points.h"
+#include "platform/color/color_profile.h"
 #include "platform/module_loader.h"
+#include "platform/private_profile.h"
+#include "platform/text.h"
 
 using namespace zel::drvui;
 
@@ -114,11 +119,16 @@ ZEL_EXPORT int DrvQueryColorProfile(PrinterHandle printer, const void* devmode, 
     const std::int32_t colour = settings->Get340();
     if (colour == 4 || (colour == 0 && settings->Get346() == 10)) return 0;
     std::u16string name = u"sRGB Color Space Profile.icm";
+    std::filesystem::path file = zel::color::ColorDirectory() / zel::PathFromU16(name);
     if (colour == 1) {
       char16_t path[260] = {};
       if (!settings->GetDriverFilePathByKey(u"StandardICCProfile", path, 260) || path[0] == 0) return 0;
       name = path;
+      file = zel::PathFromU16(name);
     }
+    // A profile that is not there is no profile.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return 0;
     // The buffer is counted in bytes; a name that does not fit is not cut.
     const std::uint32_t needed = static_cast<std::uint32_t>((name.size() + 1) * 2);
     if (needed > *size) {

@@ -1,0 +1,133 @@
+// The colour profiles of the staged driver package: every profile the
+// driver's data file names is in the colour directory (the standard one
+// also beside the data file) and opens in LittleCMS's own tool and library;
+// no test fixture is staged; the driver's profile query answers a profile
+// only while its file is there.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/support/driver_ui_abi.h"
+#include "driver/tools/driver_manifest.h"
+#include "platform/color/color_profile.h"
+#include "platform/private_profile.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "testsupport/staged_root.h"
+#include "tools/spoolharness/spool_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedProfiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(driver_ / "QM8200.ini"));
+    const fs::path manifest = root_.path() / "driver.manifest";
+    zel::test::WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=" + driver_.string() +
+                                       "\nDriverPath=libStudioDriverUi64.so\nDataFile=QM8200.ini\n"
+                                       "ConfigFile=libStudioDriverUi64.so\n"
+                                       "DependentFiles=QM8200.dat,NVAUDF64.so,NVLMW64.so,DriverUiText64.res,"
+                                       "DriverUiArt64.res,NVPRVUI64.so,QM8200_Standard.icc\n"
+                                       "[Printer:Shipped]\nPorts=QMPORT1\n");
+    std::string error;
+    ASSERT_EQ(zel::drv::InstallManifest(manifest, &error), 0) << error;
+  }
+  // The profile files the data file names: the input and output profiles,
+  // the standard output profile and the one of the other colour modes.
+  std::vector<std::string> Named() const {
+    const fs::path ini = driver_ / "QM8200.ini";
+    std::vector<std::string> names;
+    for (const char* key : {"sRGBInput", "AdobeRGBInput", "GlossyOutput", "LusterOutput", "MatteOutput"})
+      names.push_back(zel::ReadProfileString(ini, "ZELProfiles", key).value_or(""));
+    names.push_back(zel::ReadProfileString(ini, "User Mode Printer Driver Information", "StandardICCProfile").value_or(""));
+    names.push_back("sRGB Color Space Profile.icm");
+    return names;
+  }
+
+  zel::test::StagedRoot root_;
+  const fs::path driver_ = root_.InstallFolder() / "Driver";
+};
+
+TEST_F(ShippedProfiles, EveryProfileTheDataFileNamesIsStagedAndOpens) {
+  const fs::path colour = zel::color::ColorDirectory();
+  std::set<std::string> named;
+  for (const std::string& name : Named()) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(name.empty());
+    named.insert(name);
+    const fs::path file = colour / name;
+    ASSERT_TRUE(fs::is_regular_file(file));
+    cmsHPROFILE h = cmsOpenProfileFromFile(file.c_str(), "r");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(cmsGetColorSpace(h), cmsSigRgbData);
+    cmsCloseProfile(h);
+    // LittleCMS's command-line tool turns a colour into CIELAB with it.
+    std::string out;
+    const int rc = zel::RunProcess(
+        {"bash", "-c", "command -v transicc >/dev/null || exit 77; echo '128 128 128' | transicc -n -t1 -i \"$0\" -o '*Lab'",
+         file.string()},
+        &out, std::chrono::seconds(60));
+    if (rc == 77) continue;  // the tool is not installed here
+    EXPECT_EQ(rc, 0) << out;
+    double lab[3] = {-1, -1, -1};
+    const std::size_t last = out.find_last_not_of(" \n");
+    const std::size_t line = out.rfind('\n', last == std::string::npos ? 0 : last);
+    ASSERT_EQ(std::sscanf(out.c_str() + (line == std::string::npos ? 0 : line + 1), "%lf %lf %lf", &lab[0], &lab[1],
+                          &lab[2]),
+              3)
+        << out;
+    EXPECT_GT(lab[0], 40) << out;
+    EXPECT_LT(lab[0], 65) << out;
+  }
+  // The standard output profile lies beside the data file as well.
+  EXPECT_TRUE(fs::is_regular_file(driver_ / "QM8200_Standard.icc"));
+  // The colour directory holds the shipped profiles and nothing else.
+  std::set<std::string> staged;
+  for (const auto& entry : fs::directory_iterator(colour)) staged.insert(entry.path().filename().string());
+  EXPECT_EQ(staged, named);
+}
+
+TEST_F(ShippedProfiles, TheDriverAnswersAProfileOnlyWhileItsFileIsThere) {
+  zel::spoolharness::SpoolHarness harness;
+  ASSERT_TRUE(harness.Open(u"Shipped")) << harness.error();
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness.CreateDc(nullptr, &record), 1);
+  auto ask = [&](std::int16_t colour, std::string* name) {
+    std::memcpy(record.data() + 92, "\x02\x00", 2);  // dmColor: colour
+    std::memcpy(record.data() + 340, &colour, 2);
+    const std::int16_t sub_mode = 0;
+    std::memcpy(record.data() + 346, &sub_mode, 2);
+    char16_t buffer[300] = {};
+    std::uint32_t size = sizeof buffer, kind = 0;
+    const int answer = harness.exports().color_profile(harness.printer(), record.data(), zel::drvui::QCP_DEVICEPROFILE,
+                                                       buffer, &size, &kind);
+    *name = zel::ToUtf8(buffer);
+    return answer;
+  };
+  zel::spooler::DriverInfo driver;
+  ASSERT_TRUE(zel::spooler::GetDriverByName(u"QM-8200", 3, &driver));
+  const fs::path standard = fs::path(zel::PathFromU16(driver.data_file)).parent_path() / "QM8200_Standard.icc";
+  const fs::path srgb = zel::color::ColorDirectory() / "sRGB Color Space Profile.icm";
+  std::string name;
+  EXPECT_EQ(ask(1, &name), 1);
+  EXPECT_EQ(name, standard.string());
+  EXPECT_EQ(ask(2, &name), 1);
+  EXPECT_EQ(name, "sRGB Color Space Profile.icm");
+  fs::remove(standard);
+  EXPECT_EQ(ask(1, &name), 0);
+  EXPECT_EQ(ask(2, &name), 1);
+  fs::remove(srgb);
+  EXPECT_EQ(ask(2, &name), 0);
+}
+
+}  // namespace
