@@ -66,10 +66,6 @@ Vec SrgbOfPcs(const cmsCIELab& lab) {
   return out;
 }
 
-cmsCIELab PcsOfSrgb(const Vec& rgb) {
-  return PcsLab(pm::LinearSrgbToXyz({pm::SrgbToLinear(rgb[0]), pm::SrgbToLinear(rgb[1]), pm::SrgbToLinear(rgb[2])}));
-}
-
 // Lab in the 16-bit PCS encoding of version 2 profiles.
 void EncodeLab(const cmsCIELab& lab, cmsUInt16Number out[3]) { cmsFloat2LabEncodedV2(out, &lab); }
 cmsCIELab DecodeLab(const cmsUInt16Number in[3]) {
@@ -114,12 +110,42 @@ Pipeline PrintedColours(const PaperInkModel& paper) {
   });
 }
 
-// Device RGB read as sRGB, and back: the printer's rendering of sRGB.
+// A stage of one tabulated curve per channel.
+template <typename F>
+bool AppendCurves(cmsPipeline* p, F f) {
+  constexpr int kEntries = 4096;
+  std::vector<cmsUInt16Number> table(kEntries);
+  for (int i = 0; i < kEntries; ++i) table[static_cast<std::size_t>(i)] = Word(f(i / (kEntries - 1.0)));
+  cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, kEntries, table.data());
+  if (!curve) return false;
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
+  cmsFreeToneCurve(curve);
+  if (!stage) return false;
+  if (!cmsPipelineInsertStage(p, cmsAT_END, stage)) {
+    cmsStageFree(stage);
+    return false;
+  }
+  return true;
+}
+
+// Linear sRGB between -0.5 and 1.5 in a table's 0 to 1, so that the table
+// holds a smooth function and the clipping happens in the curves after it.
+double ToWide(double linear) { return (std::clamp(linear, -0.5, 1.5) + 0.5) / 2; }
+double FromWide(double v) { return 2 * v - 0.5; }
+
+// Device RGB read as sRGB, and back: the printer's rendering of sRGB. The
+// sRGB curves and the clipping are exact (tabulated curves), the tables
+// hold the smooth step between linear sRGB and CIELAB.
 Pipeline SrgbColours() {
+  Pipeline p(cmsPipelineAlloc(nullptr, 3, 3));
+  if (!p || !AppendCurves(p.get(), [](double v) { return pm::SrgbToLinear(v); })) return nullptr;
   const double last = kSrgbNodes - 1;
-  return TablePipeline(kSrgbNodes, [&](int r, int g, int b, cmsUInt16Number* out) {
-    EncodeLab(PcsOfSrgb({r / last, g / last, b / last}), out);
+  Pipeline table = TablePipeline(kSrgbNodes, [&](int r, int g, int b, cmsUInt16Number* out) {
+    EncodeLab(PcsLab(pm::LinearSrgbToXyz({r / last, g / last, b / last})), out);
   });
+  if (!table || !cmsPipelineCat(p.get(), table.get())) return nullptr;
+  return p;
 }
 
 cmsCIELab LabOfNode(int i, int j, int k) {
@@ -129,10 +155,13 @@ cmsCIELab LabOfNode(int i, int j, int k) {
 }
 
 Pipeline SrgbValues() {
-  return TablePipeline(kLabNodes, [](int i, int j, int k, cmsUInt16Number* out) {
-    const Vec rgb = SrgbOfPcs(LabOfNode(i, j, k));
-    for (std::size_t c = 0; c < 3; ++c) out[c] = Word(rgb[c]);
+  Pipeline p = TablePipeline(kLabNodes, [](int i, int j, int k, cmsUInt16Number* out) {
+    const Vec linear = pm::XyzToLinearSrgb(Xyz65OfPcs(LabOfNode(i, j, k)));
+    for (std::size_t c = 0; c < 3; ++c) out[c] = Word(ToWide(linear[c]));
   });
+  if (!p || !AppendCurves(p.get(), [](double v) { return pm::LinearToSrgb(std::clamp(FromWide(v), 0.0, 1.0)); }))
+    return nullptr;
+  return p;
 }
 
 // The inverse of the printed colours: per Lab node the device value whose

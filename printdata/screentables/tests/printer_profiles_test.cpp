@@ -8,13 +8,18 @@
 #include <lcms2.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/color/color_profile.h"
+#include "platform/color/color_transform.h"
 #include "printdata/printmodel/print_model.h"
 #include "printdata/screentables/colour_tables.h"
 #include "printdata/screentables/parameter_rows.h"
@@ -196,6 +201,81 @@ TEST(PrinterProfiles, ColoursGoThroughTheProfileAsThePrinterPrintsThem) {
     std::printf("%s: round trip mean %.2f, worst %.2f\n", paper_case.file, sum / n, worst);
     cmsDeleteTransform(proof);
     cmsDeleteTransform(to_lab);
+  }
+}
+
+// An sRGB patch chart printed with colour management (the despooler's
+// transform through the shipped sRGB input profile and the paper's output
+// profile, with the intents a photo application asks) and without it (as
+// the SDK hands the photo's values to the print server) prints the same
+// colours through the colour tables and the model.
+TEST(PrinterProfiles, AColourManagedPatchChartPrintsAsTheUnmanagedOne) {
+  const auto srgb = zel::color::ColorProfile::Open(kShipped / "sRGB.icc");
+  ASSERT_TRUE(srgb && srgb->Valid());
+  for (const auto& paper_case : kPapers) {
+    SCOPED_TRACE(paper_case.file);
+    const auto out = zel::color::ColorProfile::Open(kShipped / paper_case.file);
+    ASSERT_TRUE(out && out->Valid());
+    const PaperInkModel paper = ColourModel(paper_case.table);
+    const pm::PrintModel model(*paper.paper);
+    // The printer's inks of a colour: the table's nodes (their 8-bit ink
+    // values) interpolated in the tetrahedron round the colour.
+    std::map<int, std::array<double, kInkCount>> nodes;
+    auto node = [&](int i, int j, int k) -> const std::array<double, kInkCount>& {
+      const int key = (i * kGridNodes + j) * kGridNodes + k;
+      auto found = nodes.find(key);
+      if (found != nodes.end()) return found->second;
+      double inks[kInkCount];
+      InkAmounts(paper, kNodeValues[i], kNodeValues[j], kNodeValues[k], inks);
+      auto& n = nodes[key];
+      for (int c = 0; c < kInkCount; ++c) n[static_cast<std::size_t>(c)] = std::lround(inks[c] * 255) / 255.0;
+      return n;
+    };
+    auto printed = [&](int r, int g, int b) {
+      int cell[3], rgb[3] = {r, g, b};
+      double f[3];
+      for (int a = 0; a < 3; ++a) {
+        int i = 0;
+        while (i < kGridNodes - 2 && kNodeValues[i + 1] <= rgb[a]) ++i;
+        cell[a] = i;
+        f[a] = double(rgb[a] - kNodeValues[i]) / (kNodeValues[i + 1] - kNodeValues[i]);
+      }
+      int order[3] = {0, 1, 2};
+      std::sort(order, order + 3, [&](int x, int y) { return f[x] > f[y]; });
+      double inks[kInkCount] = {};
+      int at[3] = {cell[0], cell[1], cell[2]};
+      double previous = 1;
+      for (int step = 0; step <= 3; ++step) {
+        const double weight = previous - (step < 3 ? f[order[step]] : 0);
+        const auto& n = node(at[0], at[1], at[2]);
+        for (int c = 0; c < kInkCount; ++c) inks[c] += weight * n[static_cast<std::size_t>(c)];
+        if (step < 3) previous = f[order[step]], ++at[order[step]];
+      }
+      return model.PrintedLab(InkDots(paper, inks));
+    };
+    for (std::uint32_t intent : {zel::color::kIntentPerceptual, zel::color::kIntentSaturation}) {
+      const auto t = zel::color::ColorTransform::Create({srgb.get(), out.get()}, {intent, intent},
+                                                        zel::color::kBestMode | zel::color::kEnableGamutChecking);
+      ASSERT_TRUE(t);
+      double worst = 0, sum = 0;
+      int n = 0;
+      // 5 x 5 x 5 patches and a gray ramp.
+      std::vector<std::array<int, 3>> patches;
+      for (int r = 0; r <= 255; r += 51)
+        for (int g = 0; g <= 255; g += 51)
+          for (int b = 0; b <= 255; b += 51) patches.push_back({r, g, b});
+      for (int v = 8; v < 255; v += 16) patches.push_back({v, v, v});
+      for (const auto& p : patches) {
+        std::uint8_t bgr[3] = {static_cast<std::uint8_t>(p[2]), static_cast<std::uint8_t>(p[1]),
+                               static_cast<std::uint8_t>(p[0])};
+        ASSERT_TRUE(t->TranslatePixel(bgr));
+        const double de = pm::DeltaE2000(printed(p[0], p[1], p[2]), printed(bgr[2], bgr[1], bgr[0]));
+        EXPECT_LE(de, 2.0) << p[0] << " " << p[1] << " " << p[2] << " became " << int(bgr[2]) << " " << int(bgr[1])
+                           << " " << int(bgr[0]) << ", intent " << intent;
+        worst = std::max(worst, de), sum += de, ++n;
+      }
+      std::printf("%s intent %u: chart mean CIEDE2000 %.2f, worst %.2f\n", paper_case.file, intent, sum / n, worst);
+    }
   }
 }
 
