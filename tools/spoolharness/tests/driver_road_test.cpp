@@ -177,6 +177,11 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
       }
     EXPECT_EQ(top, 14) << "page " << n + 1;
     EXPECT_GE(r, 0.95) << "page " << n + 1 << ": lines " << first << " to " << last << ", " << width << " columns";
+    // Every row the rule keeps is printed: none of the photo's rows below
+    // the 14 is missing.
+    const orderdemo::GateFigures g = orderdemo::Gate(photo, printed, 2.0 * photo.width / 2154);
+    EXPECT_GT(g.coverage, 1.0 - 0.5 / (photo.height - top))
+        << "page " << n + 1 << ": lines " << first << " to " << last;
   }
 
   // The page is 1440 lines high, not a whole number of the despooler's
