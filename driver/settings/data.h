@@ -805,6 +805,9 @@ class CData : public CDevMode, public CModelData {
   void GetResolutionOrOutputSize(std::uint32_t pair[2], int which);
   int IsPageShapeOrientation() { return IsPageUprightForBinding(); }
   int GetUserSizeLimits(int which, std::int32_t pair[2]);
+  // Smallest (which 0) or largest (1) width and length, 0.1 mm, of the
+  // model papers the current print mode can be printed on; 0 when none.
+  int GetModePaperExtent(int which, std::int32_t pair[2]);
   void ComputeFitScale();
   std::int32_t GetSourceLengthLimit(std::uint32_t source_index);
   void UpdateLengthLimitFlag(std::int32_t limit);

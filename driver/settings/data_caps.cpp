@@ -347,6 +347,27 @@ int CData::GetUserSizeLimits(int which, std::int32_t pair[2]) {
   return 1;
 }
 
+int CData::GetModePaperExtent(int which, std::int32_t pair[2]) {
+  pair[0] = pair[1] = 0;
+  // A mode record carries no paper extent of its own: the mode's papers are
+  // the model papers that share a source with it.
+  std::uint32_t mode_sources = 0;
+  if (!GetMode320Dword16(GetCurrentModeIndex(), &mode_sources) || mode_sources == 0) return 0;
+  bool any = false;
+  const std::uint32_t papers = ModelPaperCount();
+  for (std::uint32_t p = 0; p < papers && p <= 0xFFFF; ++p) {
+    std::int32_t size[2] = {};
+    if (!TestPaper56Dword16(Index16(p), mode_sources) || !CopyPaper56Block8(Index16(p), size, sizeof size)) continue;
+    if (size[0] <= 0 || size[1] <= 0) continue;  // the user size has none of its own
+    for (int k = 0; k < 2; ++k) {
+      const std::int32_t v = Tenths360(size[k]);
+      if (!any || (which == 1 ? v > pair[k] : v < pair[k])) pair[k] = v;
+    }
+    any = true;
+  }
+  return any ? 1 : 0;
+}
+
 void CData::ComputeFitScale() {
   if (!TestBitsDmScalingFlags(2)) return;
   std::int32_t S[2] = {}, M[4] = {}, B[4] = {};

@@ -1,5 +1,6 @@
 #include "driver/settings/ucf.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstring>
 #include <new>
@@ -158,20 +159,12 @@ int CUcf::LoadImage(const std::uint8_t* bytes, std::size_t size) {
   return ReadImage(bytes, size);
 }
 
-int CUcf::ReadImage(const std::uint8_t* bytes, std::size_t size) {
-  if (size < kHeader || ReadField<std::uint16_t>(bytes, 0) != kVersion) {
-    ReportError(u"Version Error of ucf file");
-    // The named settings of the old file are not kept in the new one: keep
-    // the old file beside it.
-    if (path_[0] != 0) {
-      const auto old = zel::PathFromU16(path_);
-      zel::CopyFileAtomic(old, std::filesystem::path(old) += ".bak");
-    }
-    version_ = kVersion;
-    InitPapers();
-    CountInUse();
-    return 1;
-  }
+bool CUcf::ParseImage(const std::uint8_t* bytes, std::size_t size, Image* out) {
+  if (size < kHeader || ReadField<std::uint16_t>(bytes, 0) != kVersion) return false;
+  out->settings.assign(std::size_t{setting_slots_} * kSetting, 0);
+  out->papers.assign(std::size_t{paper_slots_} * kPaper, 0);
+  out->profile_capacity = profile_capacity_;
+  out->profile_count = 0;
 
   // Records are laid out by the file's own slot counts; slots the model has
   // beyond them stay free, slots the file has beyond the model's are dropped.
@@ -182,12 +175,12 @@ int CUcf::ReadImage(const std::uint8_t* bytes, std::size_t size) {
     std::memcpy(to, bytes + from, std::min(length, size - from));
   };
   for (std::size_t j = 0; j < std::min<std::size_t>(file_settings, setting_slots_); ++j)
-    copy(kHeader + j * kSetting, settings_.data() + j * kSetting, kSetting);
+    copy(kHeader + j * kSetting, out->settings.data() + j * kSetting, kSetting);
   const std::size_t papers_at = kHeader + file_settings * kSetting;
   std::uint8_t free_paper[kPaper];
   PaperTemplate(free_paper);
   for (std::size_t j = 0; j < paper_slots_; ++j) {
-    std::uint8_t* slot = papers_.data() + j * kPaper;
+    std::uint8_t* slot = out->papers.data() + j * kPaper;
     if (j < file_papers) {
       copy(papers_at + j * kPaper, slot, kPaper);
     } else {
@@ -195,21 +188,51 @@ int CUcf::ReadImage(const std::uint8_t* bytes, std::size_t size) {
       WriteField<std::int16_t>(slot, 0, static_cast<std::int16_t>(kFirstId + j));
     }
   }
+  std::uint32_t k = 0;
   const std::size_t count_at = papers_at + file_papers * kPaper;
   if (count_at + 4 <= size) {
-    std::uint32_t k = ReadField<std::uint32_t>(bytes, count_at);
+    k = ReadField<std::uint32_t>(bytes, count_at);
     // No more entries than the file holds.
     k = static_cast<std::uint32_t>(std::min<std::size_t>(k, (size - count_at - 4) / kProfileEntry));
-    if (k > profile_capacity_) {
-      try {
-        profiles_.assign(std::size_t{k} * kProfileEntry, 0);
-        profile_capacity_ = k;
-      } catch (const std::bad_alloc&) {
-        k = 0;
-      }
+  }
+  out->profile_capacity = std::max(out->profile_capacity, k);
+  out->profiles.assign(std::size_t{out->profile_capacity} * kProfileEntry, 0);
+  if (k > 0) std::memcpy(out->profiles.data(), bytes + count_at + 4, std::size_t{k} * kProfileEntry);
+  out->profile_count = k;
+  return true;
+}
+
+int CUcf::ReadImage(const std::uint8_t* bytes, std::size_t size) {
+  Image image;
+  bool parsed = false;
+  try {
+    parsed = ParseImage(bytes, size, &image);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!parsed) {
+    ReportError(u"Version Error of ucf file");
+    // The named settings of the old file are not kept in the new one: keep
+    // the old file beside it.
+    if (path_[0] != 0) {
+      const auto old = zel::PathFromU16(path_);
+      zel::CopyFileAtomic(old, std::filesystem::path(old) += ".bak");
     }
-    std::memcpy(profiles_.data(), bytes + count_at + 4, std::size_t{k} * kProfileEntry);
-    profile_count_ = k;
+    base_.clear();
+    version_ = kVersion;
+    InitPapers();
+    CountInUse();
+    return 1;
+  }
+  settings_ = std::move(image.settings);
+  papers_ = std::move(image.papers);
+  profiles_ = std::move(image.profiles);
+  profile_count_ = image.profile_count;
+  profile_capacity_ = image.profile_capacity;
+  try {
+    base_.assign(reinterpret_cast<const char*>(bytes), size);
+  } catch (const std::bad_alloc&) {
+    base_.clear();
   }
   version_ = kVersion;
   CountInUse();
@@ -259,6 +282,31 @@ void CUcf::InitPapers() {
 
 int CUcf::Save(int load_first) {
   if (load_first == 1 && (!EnsureLoaded() || !Loaded())) return 0;
+  const std::unique_ptr<zel::LockFile> lock = LockAndMerge();
+  return lock ? WriteLocked() : 0;
+}
+
+std::unique_ptr<zel::LockFile> CUcf::LockAndMerge() {
+  if (path_[0] == 0) return nullptr;
+  const auto file = zel::PathFromU16(path_);
+  std::unique_ptr<zel::LockFile> lock;
+  try {
+    lock = std::make_unique<zel::LockFile>(std::filesystem::path(file) += ".lock", true);
+    if (!lock->Held()) return nullptr;
+    std::string now;
+    if (!zel::ReadWholeFile(file, &now) || now == base_) return lock;
+    Image theirs, base;
+    if (!ParseImage(reinterpret_cast<const std::uint8_t*>(now.data()), now.size(), &theirs)) return lock;
+    if (!ParseImage(reinterpret_cast<const std::uint8_t*>(base_.data()), base_.size(), &base)) base = Image{};
+    Merge(base, theirs);
+    base_ = std::move(now);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return lock;
+}
+
+int CUcf::WriteLocked() {
   if (path_[0] == 0) return 0;
   std::string bytes;
   try {
@@ -278,12 +326,140 @@ int CUcf::Save(int load_first) {
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  // The whole file at once, never a torn one; savers of other processes
-  // wait for each other.
-  const auto file = zel::PathFromU16(path_);
-  zel::LockFile lock(std::filesystem::path(file) += ".lock", true);
-  if (!lock.Held()) return 0;
-  return zel::WriteFileAtomic(file, bytes) ? 1 : 0;
+  // The whole file at once, never a torn one.
+  if (!zel::WriteFileAtomic(zel::PathFromU16(path_), bytes)) return 0;
+  base_ = std::move(bytes);
+  return 1;
+}
+
+// Three-way merge of the in-use records of one table, by record ID: the
+// file's records in the file's order, with this object's changes and
+// removals since its last read or write; its own additions before them
+// (named settings, newest first) or after them (user papers).
+void CUcf::Merge(const Image& base, const Image& theirs) {
+  struct Table {
+    bool papers;
+    std::size_t record, status;
+    std::uint32_t slots;
+    std::vector<std::uint8_t>* mine;
+    const std::vector<std::uint8_t>* base;
+    const std::vector<std::uint8_t>* theirs;
+  };
+  auto id_of = [](const Table& t, const std::uint8_t* r) -> std::int64_t {
+    return t.papers ? ReadField<std::int16_t>(r, 0) : ReadField<std::uint32_t>(r, kSettingId);
+  };
+  auto set_id = [](const Table& t, std::uint8_t* r, std::int64_t id) {
+    if (t.papers)
+      WriteField<std::int16_t>(r, 0, static_cast<std::int16_t>(id));
+    else
+      WriteField<std::uint32_t>(r, kSettingId, static_cast<std::uint32_t>(id));
+  };
+  auto in_use = [](const Table& t, const std::vector<std::uint8_t>& table) {
+    std::vector<const std::uint8_t*> out;
+    for (std::size_t j = 0; j + t.record <= table.size(); j += t.record)
+      if (ReadField<std::int16_t>(table.data() + j, t.status) == kInUse) out.push_back(table.data() + j);
+    return out;
+  };
+  auto find = [&](const Table& t, const std::vector<const std::uint8_t*>& list, std::int64_t id) {
+    for (const std::uint8_t* r : list)
+      if (id_of(t, r) == id) return r;
+    return static_cast<const std::uint8_t*>(nullptr);
+  };
+  // A paper's slot index is not part of what it says.
+  auto same = [](const Table& t, const std::uint8_t* a, const std::uint8_t* b) {
+    if (!t.papers) return std::memcmp(a, b, t.record) == 0;
+    return std::memcmp(a, b, kPaperIndex) == 0 &&
+           std::memcmp(a + kPaperIndex + 2, b + kPaperIndex + 2, t.record - kPaperIndex - 2) == 0;
+  };
+
+  std::vector<std::uint8_t> settings = settings_, papers = papers_;
+  const Table tables[] = {{false, kSetting, kSettingStatus, setting_slots_, &settings, &base.settings, &theirs.settings},
+                          {true, kPaper, kPaperStatus, paper_slots_, &papers, &base.papers, &theirs.papers}};
+  for (const Table& t : tables) {
+    const auto mine = in_use(t, *t.mine), was = in_use(t, *t.base), now = in_use(t, *t.theirs);
+    std::vector<std::vector<std::uint8_t>> kept, added;
+    for (const std::uint8_t* r : now) {
+      const std::uint8_t* b = find(t, was, id_of(t, r));
+      const std::uint8_t* m = find(t, mine, id_of(t, r));
+      if (b == nullptr)
+        kept.emplace_back(r, r + t.record);  // another saver's addition
+      else if (m != nullptr)
+        kept.emplace_back(same(t, m, b) ? r : m, (same(t, m, b) ? r : m) + t.record);
+      // else: removed here
+    }
+    // Records of the last read that the file no longer has were removed by
+    // another saver; those it never had were added here.
+    for (const std::uint8_t* m : mine) {
+      if (find(t, was, id_of(t, m)) != nullptr) continue;
+      const std::uint8_t* r = find(t, now, id_of(t, m));
+      if (r != nullptr && same(t, m, r)) continue;
+      added.emplace_back(m, m + t.record);
+    }
+    // An addition whose ID another saver took meanwhile takes the next free one.
+    for (std::size_t i = 0; i < added.size(); ++i) {
+      auto taken = [&](std::int64_t id) {
+        for (const auto& r : kept)
+          if (id_of(t, r.data()) == id) return true;
+        for (std::size_t j = 0; j < i; ++j)
+          if (id_of(t, added[j].data()) == id) return true;
+        return false;
+      };
+      std::int64_t id = id_of(t, added[i].data());
+      while (taken(id)) ++id;
+      set_id(t, added[i].data(), id);
+    }
+    std::vector<std::vector<std::uint8_t>> merged = t.papers ? std::move(kept) : std::move(added);
+    for (auto& r : t.papers ? added : kept) merged.push_back(std::move(r));
+    if (merged.size() > t.slots) merged.resize(t.slots);
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+      std::memcpy(t.mine->data() + j * t.record, merged[j].data(), t.record);
+      if (t.papers) WriteField<std::int16_t>(t.mine->data() + j * t.record, kPaperIndex, static_cast<std::int16_t>(j));
+    }
+    for (std::size_t j = merged.size(); j < t.slots; ++j) {
+      std::uint8_t* r = t.mine->data() + j * t.record;
+      if (ReadField<std::int16_t>(r, t.status) != kInUse) continue;
+      WriteField<std::int16_t>(r, t.status, kFree);
+      if (t.papers) {
+        WriteField<std::int16_t>(r, kPaperIndex, -1);
+        std::memset(r + kPaperName, 0, 128);
+      }
+    }
+  }
+
+  // Profile-name keys are never removed: the file's keys, then the names
+  // only this object knows (under a new key when theirs is taken).
+  std::vector<std::uint8_t> profiles = theirs.profiles;
+  std::uint32_t count = theirs.profile_count;
+  auto has = [&](std::size_t offset, std::size_t chars, const std::uint8_t* field) {
+    char16_t text[261] = {};
+    std::memcpy(text, field, 2 * chars);
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (EqualsAZ(profiles.data() + std::size_t{i} * kProfileEntry + offset, chars, text)) return true;
+    return false;
+  };
+  for (std::uint32_t i = 0; i < profile_count_; ++i) {
+    const std::uint8_t* entry = profiles_.data() + std::size_t{i} * kProfileEntry;
+    if (has(32, 260, entry + 32)) continue;
+    std::uint8_t add[kProfileEntry];
+    std::memcpy(add, entry, kProfileEntry);
+    for (std::uint32_t n = count; has(0, 16, add); ++n) {
+      char16_t made[16] = {};
+      zel::drv::SafePrintfW(made, 16, u"%s%04x", u"ECFN", n);
+      std::memset(add, 0, 32);
+      std::memcpy(add, made, sizeof made);
+    }
+    if (std::size_t{count + 1} * kProfileEntry > profiles.size())
+      profiles.resize(profiles.size() + std::size_t{kProfileGrowth} * kProfileEntry, 0);
+    std::memcpy(profiles.data() + std::size_t{count} * kProfileEntry, add, kProfileEntry);
+    ++count;
+  }
+
+  settings_ = std::move(settings);
+  papers_ = std::move(papers);
+  profile_capacity_ = static_cast<std::uint32_t>(profiles.size() / kProfileEntry);
+  profiles_ = std::move(profiles);
+  profile_count_ = count;
+  CountInUse();
 }
 
 void CUcf::Forget() {
@@ -451,6 +627,9 @@ std::uint32_t CUcf::FindRecordByName(const char16_t* name) {
 int CUcf::SaveNamedRecord(const char16_t* name, const char16_t* comment, void* record, std::uint32_t* id_out,
                           int replace) {
   if (record == nullptr || id_out == nullptr || !EnsureLoaded() || !Loaded()) return 0;
+  // Under the file's lock from the other savers' records on, so that the
+  // new record's ID is free in the file too and no addition is lost.
+  const std::unique_ptr<zel::LockFile> lock = LockAndMerge();
   auto* r = static_cast<std::uint8_t*>(record);
   PutText(r + kSettingName, 256, name != nullptr ? name : u"");
   PutText(r + kSettingComment, 256, comment != nullptr ? comment : u"");
@@ -515,7 +694,7 @@ int CUcf::SaveNamedRecord(const char16_t* name, const char16_t* comment, void* r
   std::memcpy(Slot(false, slot), r, kSetting);
   StoreLocalTime(Slot(false, slot) + kSettingTime);
   // A save that fails is reported; memory keeps the change.
-  return Save(1) ? kSaved : 0;
+  return lock && WriteLocked() ? kSaved : 0;
 }
 
 int CUcf::RemoveRecords(const std::uint32_t* positions, std::uint32_t n) {
@@ -573,6 +752,7 @@ std::uint32_t CUcf::PaperSourceBits(const std::uint8_t* paper) {
 
 int CUcf::SaveUserPaper(const void* paper, int replace, int option, std::uint32_t extra_sources) {
   if (paper == nullptr || !EnsureLoaded() || !Loaded()) return 0;
+  const std::unique_ptr<zel::LockFile> lock = LockAndMerge();
   const auto* in = static_cast<const std::uint8_t*>(paper);
   char16_t name[65] = {};
   std::memcpy(name, in + kPaperName, 128);
@@ -624,7 +804,7 @@ int CUcf::SaveUserPaper(const void* paper, int replace, int option, std::uint32_
   WriteField<std::uint16_t>(r, 6, width > length ? 1 : 0);
   std::memcpy(Slot(true, slot), r, kPaper);
   if (!found) ++papers_in_use_;
-  return Save(1) ? kSaved : 0;
+  return lock && WriteLocked() ? kSaved : 0;
 }
 
 int CUcf::RemovePaperAt(std::uint32_t index) {
@@ -653,6 +833,19 @@ int CUcf::RemovePaperById(std::int32_t id) {
 
 // ---- Profile names ----
 
+bool CUcf::FindProfileKey(const char16_t* file_name, char16_t* key, std::uint32_t capacity) {
+  for (std::uint32_t i = 0; i < profile_count_; ++i) {
+    std::uint8_t* entry = profiles_.data() + std::size_t{i} * kProfileEntry;
+    if (EqualsAZ(entry + 32, 260, file_name)) {
+      char16_t stored[17] = {};
+      std::memcpy(stored, entry, 32);
+      zel::drv::SafeCopyW(key, capacity, stored);
+      return true;
+    }
+  }
+  return false;
+}
+
 int CUcf::GetProfileNameKey(const char16_t* file_name, char16_t* key, std::uint32_t capacity) {
   if (file_name == nullptr || key == nullptr) return 0;
   try {
@@ -661,15 +854,12 @@ int CUcf::GetProfileNameKey(const char16_t* file_name, char16_t* key, std::uint3
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  for (std::uint32_t i = 0; i < profile_count_; ++i) {
-    std::uint8_t* entry = profiles_.data() + std::size_t{i} * kProfileEntry;
-    if (EqualsAZ(entry + 32, 260, file_name)) {
-      char16_t stored[17] = {};
-      std::memcpy(stored, entry, 32);
-      zel::drv::SafeCopyW(key, capacity, stored);
-      return 1;
-    }
-  }
+  if (FindProfileKey(file_name, key, capacity)) return 1;
+  // A new key is made against the file's table and saved at once, so that
+  // it names the same profile in every process; another process may have
+  // made it meanwhile.
+  const std::unique_ptr<zel::LockFile> lock = Loaded() ? LockAndMerge() : nullptr;
+  if (lock && FindProfileKey(file_name, key, capacity)) return 1;
   if (profile_count_ + 1 > profile_capacity_) {
     try {
       profiles_.resize(std::size_t{profile_capacity_ + kProfileGrowth} * kProfileEntry, 0);
@@ -686,6 +876,8 @@ int CUcf::GetProfileNameKey(const char16_t* file_name, char16_t* key, std::uint3
   PutText(entry + 32, 260, file_name);
   zel::drv::SafeCopyW(key, capacity, made);
   ++profile_count_;
+  // A write that fails keeps the key in memory; the next save takes it along.
+  if (lock) WriteLocked();
   return 1;
 }
 

@@ -5,6 +5,8 @@
 // every adding, replacing and removing operation. Results 1 or 0 unless
 // told.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/settings/cfg_dat.h"
@@ -29,6 +31,10 @@ inline constexpr int kNameExists = 2;
 inline constexpr int kNoSlot = 3;
 
 }  // namespace ucf
+
+namespace zel {
+class LockFile;
+}
 
 #define UCF_DECLARE(access, name, table, offset, arg) UCF_DECLARE_##access(name, arg)
 #define UCF_DECLARE_G(name, type) int name(std::uint32_t index, cfgdat::Wide<type>* out);
@@ -113,6 +119,23 @@ class CUcf : public virtual CCfgDat {
   std::uint32_t PaperSourceBits(const std::uint8_t* paper);
   void Forget();
 
+  // The tables as a file holds them, laid out by the model's slot counts.
+  struct Image {
+    std::vector<std::uint8_t> settings, papers, profiles;
+    std::uint32_t profile_count = 0;
+    std::uint32_t profile_capacity = 0;
+  };
+  // False for a file of another version. May throw std::bad_alloc.
+  bool ParseImage(const std::uint8_t* bytes, std::size_t size, Image* out);
+  // Takes the file's lock and folds into memory what other savers wrote
+  // since this object last read or wrote the file; null when the file
+  // cannot be locked. The lock is held until the result goes.
+  std::unique_ptr<zel::LockFile> LockAndMerge();
+  void Merge(const Image& base, const Image& theirs);
+  // Writes memory whole; the caller holds the lock.
+  int WriteLocked();
+  bool FindProfileKey(const char16_t* file_name, char16_t* key, std::uint32_t capacity);
+
   std::uint16_t version_ = 0;
   std::uint16_t settings_in_use_ = 0;
   std::uint16_t papers_in_use_ = 0;
@@ -124,6 +147,7 @@ class CUcf : public virtual CCfgDat {
   std::uint32_t profile_count_ = 0;
   std::uint32_t profile_capacity_ = ucf::kProfileGrowth;
   std::vector<std::uint8_t> profiles_;
+  std::string base_;  // the file as this object last read or wrote it
 };
 
 #undef UCF_VIRTUAL

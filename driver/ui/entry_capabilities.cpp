@@ -31,7 +31,7 @@ std::uint32_t Capability(CData* s, std::uint16_t index, void* output) {
     case DC_MINEXTENT:
     case DC_MAXEXTENT: {
       std::int32_t pair[2] = {};
-      s->GetUserSizeLimits(index == DC_MAXEXTENT ? 1 : 0, pair);
+      s->GetModePaperExtent(index == DC_MAXEXTENT ? 1 : 0, pair);
       const auto half = [](std::int32_t v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 32767)); };
       return half(pair[0]) | (half(pair[1]) << 16);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "emulator/job_decoder.h"
+#include "platform/atomic_file.h"
 #include "printdata/rasterwriter/mode_layout.h"
 
 namespace {
@@ -87,12 +88,11 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!zel::ReadWholeFile(argv[1], &bytes)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
 
   // The raster modes whose page start is the stream's; where they place

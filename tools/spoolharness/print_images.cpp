@@ -13,6 +13,7 @@
 #include "platform/ui/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
+#include "tools/spoolharness/driver_watermark.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace zel::spoolharness {
@@ -91,8 +92,10 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   const int nup = layout.pages_per_sheet;
   const int tiles = layout.poster_columns * layout.poster_rows;
   const bool poster = tiles > 0;
-  if ((nup != 1 && nup != 2 && nup != 4) || (poster && nup != 1) ||
-      (poster && (layout.poster_columns != layout.poster_rows || layout.poster_columns < 2 || layout.poster_columns > 4))) {
+  const bool square_poster =
+      layout.poster_columns == layout.poster_rows && layout.poster_columns >= 2 && layout.poster_columns <= 4;
+  const bool two_tiles = tiles == 2 && (layout.poster_columns == 1 || layout.poster_rows == 1);
+  if ((nup != 1 && nup != 2 && nup != 4) || (poster && nup != 1) || (poster && !square_poster && !two_tiles)) {
     *error = "no such layout";
     return false;
   }
@@ -112,10 +115,24 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
   // The sheet as the job controller will see it: two-up turns it (and the
   // orientation). A page is its cell in the sheet's lengths (a poster the
   // whole poster), given as it lies on the paper.
-  const bool turned = nup == 2 ? !landscape : landscape;
-  const std::int64_t W = nup == 2 ? sh : sw, H = nup == 2 ? sw : sh;
+  // A poster of two tiles turns the sheet as two-up does.
+  const bool turns = nup == 2 || two_tiles;
+  const bool turned = turns ? !landscape : landscape;
+  const std::int64_t W = turns ? sh : sw, H = turns ? sw : sh;
   std::int64_t cw = nup == 1 ? W : W / 2, ch = nup == 4 ? H / 2 : H;
   if (poster) cw = W * layout.poster_columns, ch = H * layout.poster_rows;
+  if (two_tiles) {
+    // Two tiles join two sheets along their long sides: side by side when
+    // the sheet is upright (2x1), one above the other when it lies wide
+    // (1x2); the job controller lays them along its turned sheet.
+    if ((layout.poster_columns == 2) != (W > H)) {
+      *error = layout.poster_columns == 2 ? "a 2x1 poster needs an upright sheet (1x2 on this one)"
+                                          : "a 1x2 poster needs a wide sheet (2x1 on this one)";
+      return false;
+    }
+    cw = W > H ? W : 2 * W;
+    ch = W > H ? 2 * H : H;
+  }
   if (cw <= 0 || ch <= 0 || cw > 0x7FFF || ch > 0x7FFF) {
     *error = "the layout gives no printable page";
     return false;
@@ -131,10 +148,10 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
     Put<std::int16_t>(r, jr::kNupOrder, layout.order);
   }
   if (poster) {
-    // Poster divisions: -1 two by two, -2 three by three, -3 four by four;
-    // every tile is printed.
+    // Poster divisions: -1 two by two, -2 three by three, -3 four by four,
+    // -4 two tiles; every tile is printed.
     Put<std::uint32_t>(r, jr::kFeatureFlags, 0x1);
-    Put<std::int16_t>(r, jr::kPosterDivision, static_cast<std::int16_t>(1 - layout.poster_columns));
+    Put<std::int16_t>(r, jr::kPosterDivision, static_cast<std::int16_t>(two_tiles ? -4 : 1 - layout.poster_columns));
     Put<std::uint32_t>(r, jr::kPosterTileMask, static_cast<std::uint32_t>((std::uint64_t{1} << tiles) - 1));
   }
   Put<std::uint16_t>(r, jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
@@ -185,7 +202,7 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& s, const PrintTarget& target
 
 const char kPrintUsage[] =
     "usage: spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>] [--copies <n>]\n"
-    "                          [--poster <cols>x<rows>] <images...>\n";
+    "                          [--watermark <name>] [--poster <cols>x<rows>] <images...>\n";
 
 bool Number(const char* text, long low, long high, long* out) {
   char* end = nullptr;
@@ -229,13 +246,19 @@ bool ReadPrintOptions(int argc, char** argv, int* first_image, JobFields* fields
         return false;
       }
       layout->copies = static_cast<std::uint32_t>(n);
+    } else if (option == "--watermark") {
+      layout->watermark = ToUtf16(value);
+      if (layout->watermark.empty()) {
+        *error = "--watermark names one of the driver's watermarks";
+        return false;
+      }
     } else if (option == "--poster") {
       const std::string v = value;
       const auto x = v.find('x');
       long cols = 0, rows = 0;
-      if (x == std::string::npos || !Number(v.substr(0, x).c_str(), 2, 4, &cols) ||
-          !Number(v.substr(x + 1).c_str(), 2, 4, &rows) || cols != rows) {
-        *error = "--poster is 2x2, 3x3 or 4x4";
+      if (x == std::string::npos || !Number(v.substr(0, x).c_str(), 1, 4, &cols) ||
+          !Number(v.substr(x + 1).c_str(), 1, 4, &rows) || !(cols == rows ? cols >= 2 : cols * rows == 2)) {
+        *error = "--poster is 2x1, 1x2, 2x2, 3x3 or 4x4";
         return false;
       }
       layout->poster_columns = static_cast<int>(cols);
@@ -299,14 +322,18 @@ int RunPrintCommand(int argc, char** argv) {
   }
   // The device context as the driver makes it; the job is built from the
   // printer's settings record, which carries the output page.
-  const std::vector<std::uint8_t>& record = info.devmode;
+  std::vector<std::uint8_t> record = info.devmode;
   if (events) {
-    const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), nullptr);
+    std::vector<std::uint8_t> made;
+    const int created = harness.CreateDc(record.empty() ? nullptr : record.data(), &made);
     std::printf("createdc -> %d\n", created);
     if (created != 1) {
       std::fprintf(stderr, "spoolharness: the driver refused the device context\n");
       return 1;
     }
+    // A printer that stores no record of its own prints with the one the
+    // driver makes for the device context.
+    if (record.empty()) record = std::move(made);
   }
   std::vector<ui::Surface> images;
   for (int i = first_image; i < argc; ++i) {
@@ -316,6 +343,15 @@ int RunPrintCommand(int argc, char** argv) {
       return 1;
     }
     images.push_back(std::move(image.color));
+  }
+  // The watermark by the name the driver's list gives it.
+  PageWatermark watermark;
+  if (!layout.watermark.empty()) {
+    std::string error;
+    if (!FindDriverWatermark(printer, driver.name, h, layout.watermark, &watermark, &error)) {
+      std::fprintf(stderr, "spoolharness: %s\n", error.c_str());
+      return 1;
+    }
   }
   PrintTarget target;
   target.printer = printer;
@@ -337,6 +373,7 @@ int RunPrintCommand(int argc, char** argv) {
   bool sent = true;
   const bool built = BuildPrintJob(record, target, images, &job, &error, layout);
   if (built) {
+    if (!layout.watermark.empty()) ApplyWatermark(watermark, &job);
     ApplyJobFields(fields, &job);
     // The render module hands every page the job's poster tile mask.
     for (auto& page : job.pages) page.tile_mask = Get<std::uint32_t>(job.record, jr::kPosterTileMask);

@@ -32,7 +32,8 @@ struct PrintLayout {
   int pages_per_sheet = 1;   // 1, 2 or 4
   std::int16_t order = 0;    // N-up order (four-up 0, 1 or 3; two-up 5 swaps the cells)
   std::uint32_t copies = 0;  // print count; 0: the settings record's copies
-  int poster_columns = 0, poster_rows = 0;  // 2x2, 3x3 or 4x4; 0: no poster
+  int poster_columns = 0, poster_rows = 0;  // 2x1, 1x2, 2x2, 3x3 or 4x4; 0: no poster
+  std::u16string watermark;  // the name of one of the driver's watermarks; empty: none
 };
 
 // The job: output to files, resolution, page (the paper extent less its
@@ -50,7 +51,8 @@ bool BuildPrintJob(const std::vector<std::uint8_t>& settings, const PrintTarget&
                    const PrintLayout& layout = {});
 
 // spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
-// [--order <n>] [--copies <n>] [--poster <cols>x<rows>] <images...>: 0 when
+// [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>]
+// <images...>: 0 when
 // every page was sent and the job ended well; a job that fails is ended as
 // failed in the queue. The fields file (ReadJobFields) sets job record and
 // page settings fields over the layout's, such as the picture correction's.

@@ -4,7 +4,7 @@
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
 //   spoolharness <printer> default
 //   spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
-//                      [--order <n>] [--copies <n>] [--poster <cols>x<rows>] <images...>
+//                      [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
 //   and the event verbs of event_verbs.h
@@ -31,7 +31,7 @@ int Usage() {
              "       spoolharness --driver <name> add <driver file> <data file> <plug-in> | initialize | delete"
              " | remove\n"
              "       spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up] [--order <n>]"
-             " [--copies <n>] [--poster <cols>x<rows>] <images...>\n"
+             " [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>\n"
              "       spoolharness render <description> [paused]\n"
              "       spoolharness render-request <job> pause | resume | cancel\n",
              stderr);

@@ -250,6 +250,29 @@ TEST_F(DataColorTest, LongNamesAreStoredUnderTheirKeys) {
   EXPECT_EQ(data->ResolveProfileName(empty), 0);
 }
 
+// A long name stored before any profile list was built keeps its key: the
+// next settings object, building its lists, gives the other long names of
+// the colour directory other keys, and the record's name reads back as
+// stored, not as another profile.
+TEST_F(DataColorTest, AKeyMadeForARecordNamesTheSameProfileInTheNextObject) {
+  Standard("sRGB Color Space Profile.icm");
+  Standard("AdobeRGB1998.icc");
+  Printer("QM8200 Premium Glossy.icc", {"--driver", "QM-8200", "--luti", "1"});
+  {
+    auto data = Object();
+    ASSERT_EQ(data->SetOutputProfile4(u"QM8200 Premium Glossy.icc"), 1);
+    EXPECT_EQ(Text(data->GetDmProfileName4()).substr(0, 4), u"ECFN");
+  }
+  auto data = Object();
+  ASSERT_EQ(data->EnsureProfileLists(0), 2);
+  char16_t name[260] = {};
+  ASSERT_EQ(data->GetOutputProfile4(name), 1);
+  EXPECT_EQ(Text(name), u"QM8200 Premium Glossy.icc");
+  char16_t adobe[260] = u"AdobeRGB1998.icc";
+  ASSERT_EQ(data->ShortenProfileName(adobe), 1);
+  EXPECT_NE(Text(adobe), Text(data->GetDmProfileName4()));
+}
+
 TEST_F(DataColorTest, NamesWithAFolderPartAreNoProfile) {
   Standard("sRGB Color Space Profile.icm");
   auto data = Object();

@@ -3,8 +3,14 @@
 // file of the model files folder and read back by new objects.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -450,6 +456,145 @@ TEST_F(UcfTest, FailedSaveIsReported) {
   auto v = Object();
   ASSERT_EQ(v->GetSettingCount(&n), 1);
   EXPECT_EQ(n, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A key made for a long name is in the file at once: another object (or
+// process) resolves it to the same name and gives its own names other keys.
+TEST_F(UcfTest, AProfileKeyIsSavedWhenMade) {
+  char16_t first[16] = {}, second[16] = {};
+  {
+    auto u = Object();
+    ASSERT_EQ(u->EnsureLoaded(), 1);
+    ASSERT_EQ(u->GetProfileNameKey(u"QM8200 Premium Glossy Photo.icc", first, 16), 1);
+  }
+  auto v = Object();
+  ASSERT_EQ(v->EnsureLoaded(), 1);
+  char16_t name[260] = {};
+  ASSERT_EQ(v->GetProfileName(first, name), 1);
+  EXPECT_EQ(std::u16string(name), u"QM8200 Premium Glossy Photo.icc");
+  ASSERT_EQ(v->GetProfileNameKey(u"AdobeRGB1998.icc", second, 16), 1);
+  EXPECT_NE(std::u16string(first), std::u16string(second));
+  char16_t again[16] = {};
+  ASSERT_EQ(v->GetProfileNameKey(u"qm8200 premium glossy photo.ICC", again, 16), 1);
+  EXPECT_EQ(std::u16string(again), std::u16string(first));
+}
+
+// One object's change does not undo what another object saved meanwhile:
+// a removal here keeps the other's addition and its key.
+TEST_F(UcfTest, ASaveKeepsWhatAnotherObjectSavedMeanwhile) {
+  auto u = Object();
+  ASSERT_EQ(SaveNamed(*u, u"Kept"), 1);
+  ASSERT_EQ(SaveNamed(*u, u"Removed"), 1);
+  auto v = Object();
+  ASSERT_EQ(v->EnsureLoaded(), 1);
+  ASSERT_EQ(SaveNamed(*u, u"Added elsewhere"), 1);
+  char16_t key[16] = {};
+  ASSERT_EQ(u->GetProfileNameKey(u"A Long Profile Name Elsewhere.icc", key, 16), 1);
+  ASSERT_EQ(u->SaveUserPaper(Paper(u"Card", 1, 1500, 2500).data(), 0, 0, 0), 1);
+
+  const std::uint32_t newest = 1;  // "Removed": positions count from the oldest
+  ASSERT_EQ(v->RemoveRecords(&newest, 1), 1);
+  auto w = Object();
+  std::uint32_t n = 0;
+  ASSERT_EQ(w->GetSettingCount(&n), 1);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(Name(*w, 0), u"Added elsewhere");
+  EXPECT_EQ(Name(*w, 1), u"Kept");
+  char16_t name[260] = {};
+  ASSERT_EQ(w->GetProfileName(key, name), 1);
+  EXPECT_EQ(std::u16string(name), u"A Long Profile Name Elsewhere.icc");
+  ASSERT_EQ(w->GetPaperCount(&n), 1);
+  EXPECT_EQ(n, 1u);
+}
+
+// Two processes add named settings (half of the shipped model's slots
+// each) and ten long profile names each to one file at the same moment:
+// every setting and every key survives and no key names two profiles.
+TEST_F(UcfTest, TwoProcessesAddingAtOnceLoseNothing) {
+  Install(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
+  fs::path file;
+  std::uint32_t slots = 0;
+  {
+    auto u = Object();
+    file = File(*u);
+    ASSERT_EQ(u->GetCountD(&slots), 1);
+  }
+  ASSERT_GE(slots, 2u);
+  const std::uint32_t each = slots / 2;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove(file);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char go;
+        (void)!read(gate[0], &go, 1);  // both start when the gate closes
+        auto u = std::make_unique<Ucf>();
+        if (u->Init(u"Queue", u"QM-8200 Studio", package_.printer) != 1 || u->EnsureLoaded() != 1) _exit(2);
+        std::string keys;
+        for (int i = 0; i < 10; ++i) {
+          if (i < static_cast<int>(each)) {
+            auto r = Setting();
+            std::uint32_t id = 0;
+            const std::u16string name = u"Process " + zel::ToUtf16(std::to_string(c)) + u" setting " +
+                                        zel::ToUtf16(std::to_string(i));
+            if (u->SaveNamedRecord(name.c_str(), u"", r.data(), &id, 0) != 1) _exit(3);
+          }
+          const std::string profile =
+              "Process " + std::to_string(c) + " long profile name " + std::to_string(i) + ".icc";
+          char16_t key[16] = {};
+          if (u->GetProfileNameKey(zel::ToUtf16(profile).c_str(), key, 16) != 1) _exit(4);
+          keys += zel::ToUtf8(key) + "=" + profile + "\n";
+        }
+        zel::test::WriteFile(fs::path(file).replace_filename("keys" + std::to_string(c)), keys);
+        _exit(0);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
+    }
+
+    auto u = Object();
+    std::uint32_t n = 0;
+    ASSERT_EQ(u->GetSettingCount(&n), 1);
+    EXPECT_EQ(n, 2 * each) << "round " << round;
+    std::set<std::u16string> names;
+    std::set<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      names.insert(Name(*u, i));
+      cfgdat::Wide<std::uint32_t> id = 0;
+      ASSERT_EQ(u->GetRecordValue2248(i, &id), 1);
+      ids.insert(id);
+    }
+    EXPECT_EQ(names.size(), 2 * each);
+    EXPECT_EQ(ids.size(), 2 * each) << "IDs unique";
+    EXPECT_EQ(u->ProfileNameCount(), 20u) << "round " << round;
+    std::set<std::string> keys;
+    for (int c = 0; c < 2; ++c) {
+      std::istringstream lines(zel::test::ReadFile(fs::path(file).replace_filename("keys" + std::to_string(c))));
+      for (std::string line; std::getline(lines, line);) {
+        const std::string key = line.substr(0, line.find('='));
+        keys.insert(key);
+        char16_t name[260] = {};
+        ASSERT_EQ(u->GetProfileName(zel::ToUtf16(key).c_str(), name), 1) << key;
+        EXPECT_EQ(zel::ToUtf8(name), line.substr(line.find('=') + 1)) << "the key handed out names its profile";
+      }
+    }
+    EXPECT_EQ(keys.size(), 20u) << "no key shared";
+  }
 }
 
 }  // namespace

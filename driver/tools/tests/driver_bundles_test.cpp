@@ -210,4 +210,81 @@ TEST_F(DriverBundlesTest, WatermarksAndUserSettingsComeUpFromThePackage) {
   EXPECT_EQ(id, 768);
 }
 
+// The staged package holds every file of the suite that its driver data
+// file names: each key of the driver's section is a value, a file the
+// driver makes at first use, a module outside the suite, or a file of the
+// suite, staged whenever the build makes it. A key that is none of these
+// fails the walk until it is placed here.
+TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
+  const fs::path driver = root_.InstallFolder() / "Driver";
+  const fs::path ini = driver / "QM8200.ini";
+  const std::u16string section = u"User Mode Printer Driver Information";
+  // Keys that hold no file name.
+  const std::vector<std::string> values = {"LangIDI", "ModelNameI"};
+  // Files the settings object makes in the model files folder on first use.
+  const std::vector<std::string> first_use = {"UcfFileI", "WatFileI"};
+  // The colour profile the driver names lies in the colour directory.
+  const std::vector<std::string> profiles = {"StandardICCProfile"};
+  // Modules that lie outside the suite: the status-monitor library and the
+  // red-eye module; the driver goes on without them.
+  const std::vector<std::string> outside = {"NVSTM64.so", "RedEye64.so"};
+  // The suite's files, each with the build output it is staged from.
+  const std::vector<std::pair<std::string, fs::path>> suite = {
+      {"QM8200.dat", zel::test::BinDir() / "zelmodeldata"},
+      {"YPFRES.dat", zel::test::BinDir() / "ypfwrite"},
+      {"libStudioDriverUi64.so", zel::test::LibDir() / "libStudioDriverUi64.so"},
+      {"DriverUiText64.res", zel::test::LibDir() / "DriverUiText64.res"},
+      {"DriverUiArt64.res", zel::test::LibDir() / "DriverUiArt64.res"},
+      {"NVLMW64.so", zel::test::LibDir() / "libLanguageModule64.so"},
+      {"NVAUDF64.so", zel::test::LibDir() / "libRegistryAccess64.so"},
+      {"NVPRVUI64.so", zel::test::LibDir() / "libPreviewUiModule64.so"},
+      {"QmRaster64.so", zel::test::LibDir() / "libQmRaster64.so"},
+      {"libSpoolRenderer64.so", zel::test::LibDir() / "libSpoolRenderer64.so"},
+      {"libOrderFiles64.so", zel::test::LibDir() / "libOrderFiles64.so"},
+      {"PreviewHost64", zel::test::BinDir() / "PreviewHost64"},
+  };
+  auto in = [](const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+  };
+  const std::vector<std::u16string> keys = zel::ProfileKeys(ini, section);
+  ASSERT_FALSE(keys.empty());
+  std::vector<std::string> staged, outside_named;
+  for (const std::u16string& key16 : keys) {
+    const std::string key = zel::ToUtf8(key16);
+    const auto value16 = zel::ProfileGet(ini, section, key16);
+    ASSERT_TRUE(value16.has_value()) << key;
+    const std::string value = zel::ToUtf8(*value16);
+    if (in(values, key) || in(profiles, key)) continue;
+    if (in(first_use, key)) {
+      EXPECT_EQ(value.find_first_of("/\\"), std::string::npos) << key << " names a file of the model folder";
+      continue;
+    }
+    if (in(outside, value)) {
+      outside_named.push_back(value);
+      EXPECT_FALSE(fs::exists(driver / value)) << value << " is not the suite's";
+      continue;
+    }
+    const auto from = std::find_if(suite.begin(), suite.end(), [&](const auto& e) { return e.first == value; });
+    ASSERT_NE(from, suite.end()) << key << "=" << value << " is named by the data file but placed nowhere";
+    if (!fs::exists(from->second)) continue;  // not built (yet)
+    EXPECT_TRUE(fs::exists(driver / value)) << key << "=" << value << " is built but not staged";
+    staged.push_back(value);
+  }
+  std::sort(outside_named.begin(), outside_named.end());
+  EXPECT_EQ(outside_named, outside);
+  EXPECT_TRUE(in(staged, "libSpoolRenderer64.so"));
+  EXPECT_TRUE(in(staged, "QM8200.dat"));
+  // The files of first use come up with the first settings object.
+  char16_t path[260] = {};
+  CWat list;
+  ASSERT_EQ(list.Init(u"Fixture", u"QM-8200", printer_), 1);
+  std::uint32_t n = 0;
+  ASSERT_EQ(list.GetCount(&n), 1);
+  CUcf custom;
+  ASSERT_EQ(custom.Init(u"Fixture", u"QM-8200", printer_), 1);
+  ASSERT_EQ(custom.EnsureLoaded(), 1);
+  std::copy_n(custom.UcfPath(), 260, path);
+  EXPECT_TRUE(fs::exists(zel::PathFromU16(path)));
+}
+
 }  // namespace

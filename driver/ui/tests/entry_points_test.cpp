@@ -134,14 +134,14 @@ TEST_F(EntryPointsTest, ValueCapabilities) {
                 {DC_TRUETYPE, 0},   {DC_STAPLE, 0},        {DC_SIZE, 220},     {DC_EXTRA, 988},
                 {DC_MANUFACTURER, 0xFFFFFFFF}, {36, 0xFFFFFFFF}};
   for (const auto& c : kCases) EXPECT_EQ(caps(p, u"Queue", c.index, nullptr, nullptr), c.answer) << c.index;
-  // The extents of the current source: the largest width is cut to 32767.
+  // The extents are the current print mode's papers: this model's only mode
+  // is printed from no source, so no paper gives it one (not the user-size
+  // limits of the source).
   std::vector<std::uint8_t> record;
   ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
   PutWord(record.data(), 88, 1);  // dmDefaultSource
-  const std::uint32_t largest = caps(p, u"Queue", DC_MAXEXTENT, nullptr, record.data());
-  EXPECT_EQ(largest & 0xFFFF, 32767u);
-  EXPECT_EQ(largest >> 16, 9000u);
-  EXPECT_EQ(caps(p, u"Queue", DC_MINEXTENT, nullptr, record.data()), 1000u | (1500u << 16));
+  EXPECT_EQ(caps(p, u"Queue", DC_MAXEXTENT, nullptr, record.data()), 0u);
+  EXPECT_EQ(caps(p, u"Queue", DC_MINEXTENT, nullptr, record.data()), 0u);
   // Personality: nothing written without a buffer, "NSCPL2" with one.
   char16_t entry[32];
   std::fill(std::begin(entry), std::end(entry), u'x');
@@ -560,6 +560,38 @@ TEST_F(ShippedModelEntryPoints, AnApplicationsCopiesPaperOrientationCollationAnd
     EXPECT_GT(pair[0], 0) << "paper " << id;
     EXPECT_GT(pair[1], 0) << "paper " << id;
   }
+}
+
+// The smallest and largest papers of the current print mode, in 0.1 mm
+// computed by hand: 4x6 is 101.6 x 152.4 mm; the widest is Letter (215.9
+// mm), the longest A4 (297.0 mm).
+TEST_F(ShippedModelEntryPoints, ExtentsAreThoseOfThePrintModesPapers) {
+  const PrinterHandle p = harness_.printer();
+  const auto caps = harness_.exports().capabilities;
+  EXPECT_EQ(caps(p, u"Queue", DC_MINEXTENT, nullptr, nullptr), 1016u | (1524u << 16));
+  EXPECT_EQ(caps(p, u"Queue", DC_MAXEXTENT, nullptr, nullptr), 2159u | (2970u << 16));
+}
+
+// A mode whose papers include a 5 m banner: the length is cut to 32767; a
+// paper of another source is not the mode's.
+class BannerModelEntryPoints : public EntryPointsTest {
+ protected:
+  std::string Model() const override {
+    std::string model = kEntryModel;
+    const std::string mode = "mode: 0:s16=1 12:u32=5 48:u16=3\n";
+    model.replace(model.find(mode), mode.size(),
+                  "paper: 0:s16=400 2:s16=10 8:u32=1440 12:u32=70866 16:u32=0x3\n"
+                  "paper: 0:s16=401 2:s16=10 8:u32=360 12:u32=360 16:u32=0xC\n"
+                  "mode: 0:s16=1 12:u32=5 16:u32=0x3 48:u16=3\n");
+    return model;
+  }
+};
+
+TEST_F(BannerModelEntryPoints, ALongPapersExtentIsCutTo32767) {
+  const PrinterHandle p = harness_.printer();
+  const auto caps = harness_.exports().capabilities;
+  EXPECT_EQ(caps(p, u"Queue", DC_MAXEXTENT, nullptr, nullptr), 2100u | (32767u << 16));
+  EXPECT_EQ(caps(p, u"Queue", DC_MINEXTENT, nullptr, nullptr), 1016u | (2970u << 16));
 }
 
 TEST_F(EntryPointsTest, EventsAndUpgrade) {

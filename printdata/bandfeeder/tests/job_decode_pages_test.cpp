@@ -43,10 +43,13 @@ std::vector<std::uint64_t> TappedDots(const fs::path& file) {
     row.resize(static_cast<std::size_t>((phase + b) * bits + 7) / 8);
     if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) break;
     const int per_byte = 8 / bits;
+    const std::uint8_t* r = row.data();
+    std::uint64_t dots = 0;
     for (std::int32_t d = 0; d < b; ++d) {
       const std::int32_t i = phase + d;
-      pages.back() += (row[static_cast<std::size_t>(i / per_byte)] >> (8 - bits * (i % per_byte + 1)) & ((1 << bits) - 1)) != 0;
+      dots += (r[i / per_byte] >> (8 - bits * (i % per_byte + 1)) & ((1 << bits) - 1)) != 0;
     }
+    pages.back() += dots;
   }
   if (pages.back() == 0) pages.pop_back();
   return pages;

@@ -21,14 +21,19 @@ constexpr int32_t kEyeScales[17] = {
 
 extern "C" {
 
+// The face cascade carried is trained to its operating point with its last
+// stage: a window that fails any stage is no face, so none is optional.
+// (Windows that passed all but the last two counted as votes before and gave
+// groups of false faces on textured scenes, in every direction searched.)
 const ECFaceConfig ECFaceUprightConfig = {
     EC_FACE_UPRIGHT, &ECFaceUprightTrained, 9, kFaceClasses, kFaceScales, 12,
-    225, 40, 4, 2, 80, 360, 1331, 256, 6, 20};
+    225, 40, 4, 2, 80, 360, 1331, 256, 6, 20, 0};
 
 const ECFaceConfig ECFaceEyeConfig = {
     EC_FACE_EYES, &ECFaceEyeTrained, 9, kEyeClasses, kEyeScales, 17,
     200, 55, 4, 2, 0, 100, 1536, 408, 50,
-    12};  // the eye window of 12 pixels the eye sizes were chosen for
+    12,  // the eye window of 12 pixels the eye sizes were chosen for
+    0};
 
 const ECFaceConfig* const ECFaceTiltedConfig = nullptr;
 

@@ -41,6 +41,10 @@ typedef struct ECFaceConfig {
   int32_t group_tolerance;  // 1/1024
   int32_t confirm_votes;
   int32_t small_side;  // after an empty size of at most this side the search ends
+  // Stages at the cascade's end that a window may fail and still pass (the
+  // threshold's optional stages are at most these): stages trained beyond
+  // the cascade's own operating point.
+  int32_t optional_limit;
 } ECFaceConfig;
 
 // Converted tables (generated source).

@@ -28,6 +28,11 @@ extern "C" int32_t ECFace_OptionalStages(int32_t threshold) {
 
 namespace {
 
+// The threshold's optional stages, as many as the cascade allows.
+int32_t OptionalStages(const ECFaceDetector* c, const ECFaceConfig* cfg) {
+  return Min(ECFace_OptionalStages(c->threshold), cfg ? cfg->optional_limit : 0);
+}
+
 // Whether the window may be probed: false inside a confirmed face.
 bool Free(ECFaceDetector* c, ECFaceScan* s, int32_t x) { return ECFace_InConfirmed(c, x, s->y, 307, s) == 0; }
 
@@ -209,6 +214,7 @@ int ECFace_RunPasses(ECFaceDetector* c, ECFaceScan* s) {
   if (c->loaded != EC_FACE_UPRIGHT && ECFace_LoadCascade(c) != 0) return EC_FACE_NO_MEMORY;
   s->config = c->config;
   s->cascade = c->cascade;
+  s->optional_stages = OptionalStages(c, s->config);
   s->tilt = 0;
   int rc = ECFace_ScanAndVerify(c, s);
   if (c->stop_status != 0) return 0;
@@ -218,6 +224,7 @@ int ECFace_RunPasses(ECFaceDetector* c, ECFaceScan* s) {
     if (ECFaceTiltedConfig && ECFace_SelectTiltedCascade(c) == 0) {
       s->config = c->config;
       s->cascade = c->cascade;
+      s->optional_stages = OptionalStages(c, s->config);
       for (int32_t pass = 1; pass <= 2; ++pass) {
         s->tilt = pass;
         const int r = ECFace_ScanAndVerify(c, s);

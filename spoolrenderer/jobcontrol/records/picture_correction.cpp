@@ -150,6 +150,12 @@ void Trace(int level, const char16_t* text) {
   if (level == 2) JcTraceLine(64, text);
 }
 
+// An engine call that failed: the pieces it concerns are drawn as spooled.
+// Written whatever the trace switch, so that an uncorrected print can be told.
+void TraceFailure(const char16_t* call, int code) {
+  JcTraceLine(128, u"YPF %s error %d: the picture is drawn uncorrected", call, code);
+}
+
 }  // namespace
 
 std::uint32_t EngineResolution(std::uint32_t dpi) {
@@ -341,10 +347,16 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
   const bool sampling = u.whole && !(u.params.control & 0x8000);
   const ECCorrectionParams call = EngineParams(u.params, true);
   std::int32_t pass = 0, request = 0, a = 0, b = 0, c = 0;
-  if (ECApi_SetPasses(&pass, &request, &a, &b, &c, preview, sampling ? 1 : 0, &call.settings, order)) return;
+  if (const int r = ECApi_SetPasses(&pass, &request, &a, &b, &c, preview, sampling ? 1 : 0, &call.settings, order)) {
+    TraceFailure(u"SetPasses", r);
+    return;
+  }
   u.analysis_wanted = a != 0;
   ECHandle* h = nullptr;
-  if (ECApi_Create(static_cast<ECContext*>(p.settings.get()), &call.settings, &h) || !h) return;
+  if (const int r = ECApi_Create(static_cast<ECContext*>(p.settings.get()), &call.settings, &h); r || !h) {
+    TraceFailure(u"Create", r);
+    return;
+  }
   // Closed with its region set to all it covers, so that every fed band goes.
   EngineHandleClose close;
   close.region[0] = static_cast<std::int32_t>(std::max(u.analysis[0], u.unit_size[0]));
@@ -363,6 +375,7 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
   if (r == EC_FAST_PATH) {
     u.flags |= kUnitDirect;
   } else if (r != 0) {
+    TraceFailure(u"Process", r);
     u.handle.reset();
     return;
   }
@@ -382,12 +395,15 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
       const ECImageDesc d = PieceDesc(u, piece);
       std::int32_t stride = 0;
       const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
-      if (ECApi_SampleImage(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px, 0)) {
+      if (const int r = ECApi_SampleImage(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &d, px, 0)) {
+        TraceFailure(u"SampleImage", r);
         u.handle.reset();
         return;
       }
     }
-    if (ECApi_SampleImage(h, 0, 0, nullptr, nullptr, 1)) {
+    // The last step runs the calculation.
+    if (const int r = ECApi_SampleImage(h, 0, 0, nullptr, nullptr, 1)) {
+      TraceFailure(u"SampleImage", r);
       u.handle.reset();
       return;
     }
@@ -398,7 +414,8 @@ void StartEngine(CorrectionProcessor& p, CorrectionUnit& u, int trace) {
       const ECImageDesc d = PieceDesc(u, piece);
       std::int32_t stride = 0;
       const std::uint8_t* px = PiecePixels(*piece.object, piece, &stride);
-      if (ECApi_FeedRegion(h, static_cast<std::int32_t>(piece.x), static_cast<std::int32_t>(piece.y), &d, px)) {
+      if (const int r = ECApi_FeedRegion(h, static_cast<std::int32_t>(piece.x), static_cast<std::int32_t>(piece.y), &d, px)) {
+        TraceFailure(u"FeedRegion", r);
         u.handle.reset();
         return;
       }
@@ -447,7 +464,8 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   if (u.flags & kUnitDirect) {
     // The piece converted whole, at its source size.
     if (!NewCopy(u, c, c.source_size[0], c.source_size[1], out, &t)) return false;
-    if (ECApi_ConvertDirect(h->chain, &piece, px, &t, out->data() + kPictureHead)) {
+    if (const int r = ECApi_ConvertDirect(h->chain, &piece, px, &t, out->data() + kPictureHead)) {
+      TraceFailure(u"ConvertDirect", r);
       out->clear();
       return false;
     }
@@ -464,9 +482,12 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
   const I tx0 = out_of(x, u.target[0], u.analysis[0]), ty0 = out_of(y, u.target[1], u.analysis[1]);
   const I tx1 = out_of(x + w, u.target[0], u.analysis[0]), ty1 = out_of(y + hgt, u.target[1], u.analysis[1]);
   if (!NewCopy(u, c, tx1 - tx0, ty1 - ty0, out, &t)) return false;
-  if (!u.whole && ECApi_FeedRegion(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &piece, px)) {
-    out->clear();
-    return false;
+  if (!u.whole) {
+    if (const int r = ECApi_FeedRegion(h, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), &piece, px)) {
+      TraceFailure(u"FeedRegion", r);
+      out->clear();
+      return false;
+    }
   }
   int r = ECApi_CorrectRegion(h->chain, &t, out->data() + kPictureHead, static_cast<std::int32_t>(tx0),
                               static_cast<std::int32_t>(ty0));
@@ -476,6 +497,7 @@ bool CorrectPiece(CorrectionProcessor&, CorrectionUnit& u, const CorrectionPiece
     if (r == 0) r = reset;
   }
   if (r) {
+    TraceFailure(u"CorrectRegion", r);
     out->clear();
     return false;
   }

@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "platform/ui/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
+#include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::spoolharness {
@@ -433,6 +434,164 @@ TEST(PrintImages, LayoutsByName) {
   const std::vector<std::uint8_t> rows = ReadAll(records[0].second);
   std::set<std::uint32_t> seen = {PixelAt(rows, 880, 285), PixelAt(rows, 880, 855)};
   EXPECT_EQ(seen, (std::set<std::uint32_t>{colours[0], colours[1]}));
+}
+
+// A poster of two tiles joins two sheets along their long sides: 1x2 on
+// the wide sheet (portrait), 2x1 on the upright one (landscape). The page
+// is drawn on the job controller's turned sheet, as two-up pages are: the
+// poster 2280 x 1760 for 1x2, 1760 x 2280 for 2x1. The photo has the
+// poster's shape, its halves in two colours: each sheet is one half,
+// whole, and the two sheets are the two halves.
+TEST(PrintImages, TwoTilePosters) {
+  const std::uint32_t a = 0xC01020, b = 0x1020C0;
+  struct Case {
+    const char* poster;
+    std::int16_t orientation;
+    int width, height;  // the photo
+    bool split_rows;    // the halves are its top and bottom
+  };
+  const Case cases[] = {{"1x2", 1, 114, 88, false}, {"2x1", 2, 88, 114, true}};
+  for (const Case& c : cases) {
+    ui::Surface photo;
+    photo.Create(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        photo.Row(y)[x] = (c.split_rows ? 2 * y < c.height : 2 * x < c.width) ? a : b;
+    PhotoPrinter printer;
+    ASSERT_NO_FATAL_FAILURE(printer.Install(c.orientation));
+    std::string out;
+    EXPECT_EQ(printer.Run({"--poster", c.poster}, {photo}, &out), 0) << c.poster << "\n" << out;
+    spooler::PrinterHandle h = 0;
+    ASSERT_TRUE(spooler::OpenPrinter(printer.info.name, &h));
+    EXPECT_TRUE(spooler::WaitQueueEmpty(h, 10000));
+    spooler::ClosePrinter(h);
+    Records records;
+    ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+    ASSERT_EQ(records.size(), 5u) << c.poster << "\n" << out;
+    std::set<std::uint32_t> halves;
+    for (std::size_t sheet = 0; sheet < 2; ++sheet) {
+      const std::vector<std::uint8_t> rows = ReadAll(records[2 * sheet].second);
+      const std::uint32_t colour = PixelAt(rows, 880, 570);
+      halves.insert(colour);
+      for (std::size_t x : {60, 880, 1700})
+        for (std::size_t y : {40, 570, 1100})
+          EXPECT_EQ(PixelAt(rows, x, y), colour) << c.poster << ": sheet " << sheet << " at " << x << "," << y;
+    }
+    EXPECT_EQ(halves, (std::set<std::uint32_t>{a, b})) << c.poster;
+  }
+  // The other way round on either sheet is no layout of the printer's.
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1));
+  std::string out;
+  EXPECT_NE(printer.Run({"--poster", "2x1"}, {Image(114, 88, a)}, &out), 0) << out;
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.ReadRecords(&records));
+  EXPECT_TRUE(records.empty());
+}
+
+// The staged driver package installed by the installation tool, printing
+// to a file port from a workstation's installation.
+struct StagedPrinter {
+  zel::test::StagedRoot root;
+  fs::path port = root.path() / "port.out";
+
+  void Install() {
+    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
+              RegResult::Ok);
+    char16_t temporary[1024] = {};
+    ASSERT_EQ(ZELUtilGetTemporaryFolder(temporary, true), 0);
+    const fs::path manifest = root.path() / "driver.manifest";
+    zel::test::WriteFile(manifest, "[Driver]\nName=QM-8200\nSource=" + (root.InstallFolder() / "Driver").string() +
+                                       "\nDriverPath=libStudioDriverUi64.so\nDataFile=QM8200.ini\n"
+                                       "ConfigFile=libStudioDriverUi64.so\n"
+                                       "DependentFiles=QM8200.dat,NVAUDF64.so,NVLMW64.so,DriverUiText64.res,"
+                                       "DriverUiArt64.res,NVPRVUI64.so,QmRaster64.so,libOrderFiles64.so\n"
+                                       "[Printer:Photos]\nPorts=" + port.string() + "\n");
+    std::string out;
+    ASSERT_EQ(zel::RunProcess({(zel::test::BinDir() / "zeldrv").string(), "install", manifest.string()}, &out,
+                              std::chrono::seconds(60)),
+              0)
+        << out;
+  }
+  // The page image of a one-photo print with the options; empty on failure.
+  std::vector<std::uint8_t> Print(const std::vector<std::string>& options, const ui::Surface& photo, int* code) {
+    fs::remove(port);
+    const fs::path png = root.path() / "photo.png";
+    if (ui::WritePngFile(png.string(), photo) != 0) return {};
+    std::vector<std::string> argv = {(zel::test::BinDir() / "spoolharness").string(), "print", "Photos"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(png.string());
+    std::string out;
+    *code = zel::RunProcess(argv, &out, std::chrono::seconds(120));
+    spooler::PrinterHandle h = 0;
+    if (spooler::OpenPrinter(u"Photos", &h)) {
+      spooler::WaitQueueEmpty(h, 10000);
+      spooler::ClosePrinter(h);
+    }
+    std::ifstream in(port, std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    // The first record names the page image.
+    if (bytes.size() < 3 || bytes[0] != 2) return {};
+    const std::size_t n = bytes[1] | bytes[2] << 8;
+    std::u16string path;
+    for (std::size_t i = 0; i + 2 < n && 4 + i < bytes.size(); i += 2)
+      path += static_cast<char16_t>(bytes[3 + i] | bytes[4 + i] << 8);
+    return ReadAll(ToUtf8(path));
+  }
+};
+
+// Pixels of a page image that the red watermark's letters cover.
+std::size_t RedPixels(const std::vector<std::uint8_t>& rows) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 <= rows.size(); i += 3)
+    if (rows[i] >= 0xC0 && rows[i + 1] < 0x20 && rows[i + 2] < 0x20) ++n;
+  return n;
+}
+
+// A watermark chosen by the name the driver's list gives it is drawn over
+// the photo in its colour: the list's "至急" is red and framed by a square
+// (the suite's bitmap maker draws frames, not glyphs); a name the list
+// does not hold prints nothing.
+TEST(PrintImages, AWatermarkByName) {
+  StagedPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install());
+  const ui::Surface photo = Image(60, 40, 0xD0D0D0);
+  int code = -1;
+  const std::vector<std::uint8_t> plain = printer.Print({}, photo, &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(RedPixels(plain), 0u);
+  const std::vector<std::uint8_t> marked = printer.Print({"--watermark", "至急"}, photo, &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(marked.size(), plain.size());
+  EXPECT_GT(RedPixels(marked), plain.size() / 3 / 1000) << "the frame covers some of the page";
+  std::size_t changed = 0, not_red = 0;
+  for (std::size_t i = 0; i + 3 <= plain.size(); i += 3) {
+    if (std::memcmp(plain.data() + i, marked.data() + i, 3) == 0) continue;
+    ++changed;
+    not_red += (marked[i] >= 0xC0 && marked[i + 1] < 0x20 && marked[i + 2] < 0x20) ? 0 : 1;
+  }
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(not_red, changed / 10) << "what the watermark changes it turns red (edges blend)";
+  const std::vector<std::uint8_t> none = printer.Print({"--watermark", "NO SUCH MARK"}, photo, &code);
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(none.empty());
+}
+
+// The staged package names modules that lie outside the suite: the
+// red-eye module and the status-monitor library are not staged, and a job
+// that asks for red-eye removal prints without it.
+TEST(PrintImages, TheStagedPackagePrintsWithoutTheModulesOutsideTheSuite) {
+  StagedPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install());
+  for (const char* outside : {"RedEye64.so", "NVSTM64.so"})
+    EXPECT_FALSE(fs::exists(printer.root.InstallFolder() / "Driver" / outside)) << outside;
+  const fs::path fields = printer.root.path() / "red_eye.txt";
+  zel::test::WriteFile(fields, "red_eye_mode = 1\n");
+  int code = -1;
+  const std::vector<std::uint8_t> page = printer.Print({"--job", fields.string()}, Image(40, 60, 0x806040), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(page.empty());
 }
 
 TEST(PrintImages, BadOptionsShowTheUsage) {

@@ -6,6 +6,7 @@
 
 #include "spoolrenderer/imagecorrection/face/ec_face_search.h"
 #include "spoolrenderer/imagecorrection/face/tests/ec_face_test_support.h"
+#include "tools/facemosaic/natural_set.h"
 
 namespace {
 
@@ -390,6 +391,59 @@ TEST(FaceSearch, ThresholdThousandKeepsOnlyFullyConfirmedFaces) {
   for (int i = 0; i < r.h.results->count; ++i) {
     EXPECT_EQ(r.h.results->faces[i].score, 500);
     EXPECT_EQ(ECFace_Confidence(r.h.results->faces[i].score, r.h.results->faces[i].votes), 1000);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The natural set (python3-skimage's photos and scenes, without faces and
+// with faces laid on them, some turned) with the production presets and with
+// the upright search alone. The limits rest on OpenCV's detectMultiScale
+// (scale 1.1, 3 neighbours, the same cascade file) on the same images, as
+// face_detect_bench prints it beside ours: upright 27 of 47 faces and 1 false
+// face; on the four quarter turns of each image (what directions 15 searches)
+// 36 faces and 9 false faces. Ours must find at least 0.9 of OpenCV's faces
+// with at most 1.5 times its false faces.
+struct NaturalRun {
+  uint8_t directions, tilt;
+  int opencv_found, opencv_false;
+};
+
+TEST(FaceSearch, OnPhotosAsUsersMakeThemFalseFacesStayNearOpenCvs) {
+  std::vector<facemosaic::Sample> set;
+  ASSERT_TRUE(facemosaic::NaturalSet(ZEL_SKIMAGE_DATA, &set));
+  int faceless = 0;
+  for (const facemosaic::Sample& s : set) faceless += s.faces.empty();
+  ASSERT_GE(set.size(), 40u);
+  ASSERT_GE(faceless, 30);
+  const NaturalRun runs[] = {{15, 2, 36, 9}, {1, 0, 27, 1}};
+  for (const NaturalRun& run : runs) {
+    facemosaic::Score score;
+    for (const facemosaic::Sample& s : set) {
+      ECFaceHandle h{};
+      ASSERT_EQ(ECFace_CreateRoot(&h), 0);
+      ASSERT_EQ(ECFace_CreateDetector(&h), 0);
+      ASSERT_EQ(ECFace_CreateResults(&h), 0);
+      // The production presets: at most 10 faces, sizes 20 to 240,
+      // threshold 300.
+      h.detector->max_faces = 10;
+      h.detector->threshold = 300;
+      h.detector->directions = run.directions;
+      h.detector->tilt_search = run.tilt;
+      ASSERT_EQ(ECFace_RunDetector(h.detector, s.image.data.data(), s.image.width, s.image.height, h.results), 0)
+          << s.name;
+      std::vector<facemosaic::Box> found;
+      for (int i = 0; i < h.results->count; ++i) {
+        const ECFaceEntry& f = h.results->faces[i];
+        found.push_back({f.left, f.top, f.width});
+      }
+      facemosaic::Count(s, found, &score);
+      ECFace_Release(&h);
+    }
+    EXPECT_GE(10 * score.found, 9 * run.opencv_found) << "directions " << int{run.directions};
+    EXPECT_LE(2 * score.false_faces, 3 * run.opencv_false) << "directions " << int{run.directions};
   }
 }
 

@@ -7,6 +7,8 @@
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 #include "spoolrenderer/jobcontrol/records/tests/decoration_device.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/trace_lines.h"
+#include "spoolrenderer/imagecorrection/ec_types.h"
 
 namespace zel::jc {
 namespace {
@@ -432,6 +434,48 @@ TEST(CorrectionEngine, EngineFailuresLeaveThePiecesAsSpooled) {
   CorrectionProcessor& p = refused.Compose(b);
   EXPECT_EQ(p.settings, nullptr);
   EXPECT_EQ(p.units[0].handle, nullptr);
+}
+
+// A correction that fails (the calculation at the end of the sampling, or any
+// other engine call) leaves the photo as spooled, and the trace says so
+// whatever the trace switch.
+TEST(CorrectionEngine, AFailedCorrectionIsDrawnUncorrectedAndTraced) {
+  PageBuilder shifted;
+  PageBuilder::ImageSpec spec;
+  spec.wide = true;
+  spec.dest = {0, 0, 500, 400};
+  spec.source = Rect32{10, 0, 510, 400};
+  spec.picture = Picture24(520, 400, 0);
+  shifted.Image(spec);
+  struct Case {
+    const char* fail;
+    int code;
+    const char* line;  // nullptr: no failure traced
+  };
+  const Case cases[] = {
+      {nullptr, 0, nullptr},
+      {"SampleImage last", EC_ERR_CALCULATION, "YPF SampleImage error 20: the picture is drawn uncorrected"},
+      {"Process", 6, "YPF Process error 6: the picture is drawn uncorrected"},
+      {"CorrectRegion", 6, "YPF CorrectRegion error 6: the picture is drawn uncorrected"},
+  };
+  zel::test::TempRoot root;  // the trace channel of this test alone
+  for (const Case& c : cases) {
+    zel::test::TraceLines trace;
+    ASSERT_TRUE(trace.Running());
+    EngineJob t;
+    if (c.fail) engine::FailNext(c.fail, c.code);
+    t.Compose(shifted);
+    EXPECT_EQ(t.points->With("Image32"), Lines{c.fail ? "Image32 [0,0,500,400] src=[10,0,510,400] rop=00CCCC"
+                                                      : "Image32 [0,0,500,400] src=[0,0,500,400] rop=00CCCC"})
+        << (c.fail ? c.fail : "none");
+    int failures = 0, wanted = 0;
+    for (const std::string& l : trace.Take()) {
+      failures += l.find("drawn uncorrected") != std::string::npos;
+      wanted += c.line && l.find(c.line) != std::string::npos;
+    }
+    EXPECT_EQ(failures, c.line ? 1 : 0) << (c.fail ? c.fail : "none");
+    EXPECT_EQ(wanted, c.line ? 1 : 0) << (c.fail ? c.fail : "none");
+  }
 }
 
 TEST(CorrectionEngine, BandsDrawTheirCutOfOneCorrectedCopy) {

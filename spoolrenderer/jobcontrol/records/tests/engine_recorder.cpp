@@ -16,8 +16,10 @@ std::map<std::string, int> g_fail, g_answer;
 // Logs the call; true with the code when it is to fail.
 bool Record(const std::string& name, const std::string& arguments, int* code) {
   std::lock_guard lock(g_mutex);
-  g_log.push_back(name + (arguments.empty() ? "" : " ") + arguments);
-  const auto f = g_fail.find(name);
+  const std::string line = name + (arguments.empty() ? "" : " ") + arguments;
+  g_log.push_back(line);
+  auto f = g_fail.find(line);
+  if (f == g_fail.end()) f = g_fail.find(name);
   if (f == g_fail.end()) return false;
   *code = f->second;
   g_fail.erase(f);
