@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +21,7 @@
 #include "driver/support/driver_ui_abi.h"
 #include "driver/tools/driver_manifest.h"
 #include "platform/color/color_profile.h"
+#include "platform/module_loader.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -128,6 +134,50 @@ TEST_F(ShippedProfiles, TheDriverAnswersAProfileOnlyWhileItsFileIsThere) {
   EXPECT_EQ(ask(2, &name), 1);
   fs::remove(srgb);
   EXPECT_EQ(ask(2, &name), 0);
+}
+
+// The driver's default record names its output profile by a short key,
+// saved with the printer's settings: every process gets the same record and
+// its key names the glossy output profile there too.
+TEST_F(ShippedProfiles, TheDefaultRecordAndItsProfileKeyAreTheSameInEveryProcess) {
+  auto default_record = [this](std::vector<std::uint8_t>* record, std::string* output_profile) {
+    zel::spoolharness::SpoolHarness harness;
+    if (!harness.Open(u"Shipped") || harness.CreateDc(nullptr, record) != 1 || record->size() != 1208) return false;
+    zel::LoadedModule ui(driver_ / "libStudioDriverUi64.so");
+    using IccNameFn = int (*)(void*, zel::drvui::PrinterHandle, char16_t*, std::uint32_t, const char16_t*);
+    const auto icc_name = ui.Function<IccNameFn>("DRVUIGetICCName");
+    char16_t key[17] = {}, name[260] = {};
+    std::memcpy(key, record->data() + 640, 32);  // the image's output profile
+    if (!icc_name || icc_name(record->data(), harness.printer(), name, 260, key) != 1) return false;
+    *output_profile = fs::path(zel::PathFromU16(name)).filename().string();
+    return true;
+  };
+  // Two other processes, one after the other, each with its own settings.
+  std::vector<std::vector<std::uint8_t>> records;
+  for (int child = 0; child < 2; ++child) {
+    const fs::path file = root_.path() / ("record" + std::to_string(child));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::vector<std::uint8_t> record;
+      std::string profile;
+      if (!default_record(&record, &profile) || profile != "QM8200_Glossy.icc") _exit(3);
+      std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 1208);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << child << " status " << status;
+    std::ifstream in(file, std::ios::binary);
+    records.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::uint8_t> record;
+  std::string profile;
+  ASSERT_TRUE(default_record(&record, &profile));
+  EXPECT_EQ(profile, "QM8200_Glossy.icc");
+  EXPECT_EQ(records[0], record);
+  EXPECT_EQ(records[1], record);
+
 }
 
 }  // namespace
