@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings/devmode_layout.h"
 #include "driver/support/driver_ui_abi.h"
 #include "driver/tools/driver_manifest.h"
 #include "platform/color/color_profile.h"
@@ -50,6 +54,7 @@ class ShippedProfiles : public ::testing::Test {
   }
   // The profile files the data file names: the input and output profiles,
   // the standard output profile and the one of the other colour modes.
+  // Every value of the data file that names a profile file is among them.
   std::vector<std::string> Named() const {
     const fs::path ini = driver_ / "QM8200.ini";
     std::vector<std::string> names;
@@ -57,6 +62,15 @@ class ShippedProfiles : public ::testing::Test {
       names.push_back(zel::ReadProfileString(ini, "ZELProfiles", key).value_or(""));
     names.push_back(zel::ReadProfileString(ini, "User Mode Printer Driver Information", "StandardICCProfile").value_or(""));
     names.push_back("sRGB Color Space Profile.icm");
+    for (const std::u16string& section : zel::ProfileSections(ini)) {
+      for (const std::u16string& key : zel::ProfileKeys(ini, section)) {
+        std::string value = zel::ToUtf8(zel::ProfileGet(ini, section, key).value_or(u""));
+        std::string lower = value;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool profile = lower.size() > 4 && (lower.ends_with(".icc") || lower.ends_with(".icm"));
+        if (profile && std::find(names.begin(), names.end(), value) == names.end()) names.push_back(value);
+      }
+    }
     return names;
   }
 
@@ -83,7 +97,7 @@ TEST_F(ShippedProfiles, EveryProfileTheDataFileNamesIsStagedAndOpens) {
         {"bash", "-c", "command -v transicc >/dev/null || exit 77; echo '128 128 128' | transicc -n -t1 -i \"$0\" -o '*Lab'",
          file.string()},
         &out, std::chrono::seconds(60));
-    if (rc == 77) continue;  // the tool is not installed here
+    ASSERT_NE(rc, 77) << "transicc (liblcms2-utils, which scripts/install-deps installs) is not installed";
     EXPECT_EQ(rc, 0) << out;
     double lab[3] = {-1, -1, -1};
     const std::size_t last = out.find_last_not_of(" \n");
@@ -178,6 +192,77 @@ TEST_F(ShippedProfiles, TheDefaultRecordAndItsProfileKeyAreTheSameInEveryProcess
   EXPECT_EQ(records[0], record);
   EXPECT_EQ(records[1], record);
 
+}
+
+
+// The driver's default record, handed back as an application hands back
+// what it was given, comes out byte for byte through every entry point that
+// merges a record: DC creation, the document properties (directly and
+// through the sheet function without sheets) and the conversion. The three
+// ways of asking for the default agree.
+TEST_F(ShippedProfiles, TheDefaultRecordComesBackUnchangedThroughEveryEntryPoint) {
+  using namespace zel::drvui;
+  constexpr std::size_t kSize = 1208;
+  auto differences = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != kSize || b.size() != kSize) return std::string("sizes ") + std::to_string(a.size()) + " " +
+                                                       std::to_string(b.size());
+    std::string text;
+    for (const std::string& f : DevModeDifferences(a.data(), b.data())) text += f + " ";
+    return text;
+  };
+  zel::spoolharness::SpoolHarness harness;
+  ASSERT_TRUE(harness.Open(u"Shipped")) << harness.error();
+
+  std::vector<std::uint8_t> from_dc;
+  ASSERT_EQ(harness.CreateDc(nullptr, &from_dc), 1);
+  ASSERT_EQ(from_dc.size(), kSize);
+  std::vector<std::uint8_t> from_convert(kSize, 0);
+  std::int32_t size = kSize;
+  ASSERT_EQ(harness.ConvertDevMode(nullptr, from_convert.data(), &size, CDM_DRIVER_DEFAULT), 1);
+  std::vector<std::uint8_t> from_properties(kSize, 0);
+  ASSERT_EQ(harness.DocumentProperties(from_properties.data(), nullptr, DM_COPY), 1);
+  EXPECT_EQ(differences(from_dc, from_convert), "") << "DC creation and the driver default";
+  EXPECT_EQ(differences(from_dc, from_properties), "") << "DC creation and the document properties";
+  const std::vector<std::uint8_t>& record = from_dc;
+
+  for (int round = 0; round < 2; ++round) {  // the second merges what the first gave
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(harness.CreateDc(record.data(), &out), 1);
+    EXPECT_EQ(differences(record, out), "") << "DC creation";
+
+    for (const std::uint32_t mode : {DM_COPY | DM_MODIFY, DM_COPY}) {
+      out.assign(kSize, 0);
+      ASSERT_EQ(harness.DocumentProperties(out.data(), record.data(), mode), 1);
+      EXPECT_EQ(differences(record, out), "") << "document properties, mode " << mode;
+    }
+
+    DocumentPropertyHeader header;
+    header.printer = harness.printer();
+    header.device_name = u"Shipped";
+    header.input = record.data();
+    out.assign(kSize, 0);
+    header.output = out.data();
+    header.output_size = kSize;
+    header.mode = DM_COPY | DM_MODIFY;
+    EXPECT_GT(harness.exports().document_sheets(nullptr, &header), 0);
+    EXPECT_EQ(differences(record, out), "") << "document sheets without sheets";
+
+    out.assign(kSize, 0);
+    std::memcpy(out.data() + 64, record.data() + 64, 8);  // the output's versions and sizes
+    size = kSize;
+    ASSERT_EQ(harness.ConvertDevMode(record.data(), out.data(), &size, CDM_CONVERT), 1);
+    EXPECT_EQ(size, static_cast<std::int32_t>(kSize));
+    EXPECT_EQ(differences(record, out), "") << "conversion";
+
+    // The capabilities asked with the record are those of the printer's own.
+    for (const std::uint16_t index : {DC_PAPERS, DC_PAPERSIZE, DC_BINS, DC_MEDIATYPES}) {
+      const auto with = harness.QueryCapability(index, record.data());
+      const auto without = harness.QueryCapability(index);
+      EXPECT_EQ(with.count, without.count) << index;
+      EXPECT_EQ(with.list, without.list) << index;
+    }
+  }
 }
 
 }  // namespace
