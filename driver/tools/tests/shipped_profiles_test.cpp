@@ -23,6 +23,7 @@
 
 #include "driver/settings/devmode_layout.h"
 #include "driver/support/driver_ui_abi.h"
+#include "driver/support/job_data.h"
 #include "driver/tools/driver_manifest.h"
 #include "platform/color/color_profile.h"
 #include "platform/module_loader.h"
@@ -263,6 +264,37 @@ TEST_F(ShippedProfiles, TheDefaultRecordComesBackUnchangedThroughEveryEntryPoint
       EXPECT_EQ(with.list, without.list) << index;
     }
   }
+}
+
+
+// The page geometry an application's job takes on the shipped model: the
+// default 4x6 page (1440 x 2160 at 360 dpi) on a roll source whose widest
+// roll is 2976 (210 mm at 360 dpi) has the roll's width as its extent and
+// 2976 - 1440 = 1536 beside the page, no margins (the model's margin
+// records are all 0).
+TEST_F(ShippedProfiles, TheJobDataOfTheDefaultPageHasItsExtent) {
+  zel::spoolharness::SpoolHarness harness;
+  ASSERT_TRUE(harness.Open(u"Shipped")) << harness.error();
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness.CreateDc(nullptr, &record), 1);
+  std::int16_t paper = 0;
+  std::memcpy(&paper, record.data() + 78, 2);
+  ASSERT_EQ(paper, 300) << "4x6";
+  zel::LoadedModule ui(driver_ / "libStudioDriverUi64.so");
+  using JobDataFn = int (*)(void*, DrvUiJobData*, const char16_t*);
+  const auto job_data = ui.Function<JobDataFn>("DRVUIGetJobDataEx2");
+  ASSERT_NE(job_data, nullptr);
+  DrvUiJobData data{};
+  data.kind = 1;
+  ASSERT_EQ(job_data(record.data(), &data, u"Shipped"), 1);
+  EXPECT_EQ(data.page_extent, 2976);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(data.margin[i], 0) << i;
+  EXPECT_EQ(data.extra[0], 0);
+  EXPECT_EQ(data.extra[1], 0);
+  EXPECT_EQ(data.extra[2], 1536);
+  EXPECT_EQ(data.extra[3], 0);
+  EXPECT_EQ(data.edge_mode & 2, 2u) << "a roll source";
+  EXPECT_EQ(data.paper_id, 300);
 }
 
 }  // namespace
