@@ -187,6 +187,10 @@ int CData::BuildBuiltInDefaults(const char16_t* model_name) {
   SetBits456(16, TestModelFlags('A', 0x200000));
 
   RecheckWatermark();
+  // The record carries the first watermark's attributes, off, as the check
+  // of a record handed back leaves them: the default is a fixed point of
+  // the merge.
+  CheckWatermarkSelection();
   RefreshRestriction2();
 
   Fields()->f960 = 0;

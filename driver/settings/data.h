@@ -669,6 +669,9 @@ class CData : public CDevMode, public CModelData {
   void SelectWatermark(std::int16_t index);
   void SetWatermarkEnabled(std::uint32_t value);
   void RecheckWatermark();
+  // An off watermark, or one past the list, becomes watermark 0 with that
+  // watermark's attributes; an off watermark stays off.
+  void CheckWatermarkSelection();
 
   // ---- Colour management: profile lists, names, defaults and modes ----
   struct ProfileEntry {

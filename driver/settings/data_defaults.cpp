@@ -167,6 +167,9 @@ int CData::ApplyBuiltInDefaults(const char16_t* model_name) {
   std::memcpy(GetDmDeviceName(), device, sizeof device);
   const int result = BuildBuiltInDefaults(model_name);
   SetBits460(0x80, 0);
+  // The interface language of the driver's resources, which a conversion
+  // of the record derives again: the default converts to itself.
+  SetUiLanguageFromResources();
   return result;
 }
 

@@ -346,6 +346,19 @@ void CData::SetWatermarkEnabled(std::uint32_t value) {
   SetBits908(kind == 0 ? 2 : kind == 1 ? 4 : kind == 2 ? 8 : 0x10, 1);
 }
 
+void CData::CheckWatermarkSelection() {
+  std::uint32_t watermarks = 0;
+  GetCount(&watermarks);
+  const bool watermark_on = TestBits908(1) != 0;
+  if (!watermark_on || Get904() < 0 || static_cast<std::uint32_t>(Get904()) >= watermarks) {
+    const std::uint32_t flags = Get908();
+    Set904(0);
+    SelectWatermark(0);
+    // Selecting copies the watermark's enable value: an off watermark stays off.
+    if (!watermark_on) Set908(flags);
+  }
+}
+
 void CData::RecheckWatermark() {
   if (!TestBits908(1)) return;
   const std::int32_t i = Get904();

@@ -43,16 +43,7 @@ int CData::CheckPrivatePart() {
   const std::uint32_t scaling = GetDmScalingFlags();
   SetDmScalingFlags((scaling & 1) && (scaling & 2) ? 3 : ((scaling & 1) && (scaling & 8) ? 9 : 0));
 
-  std::uint32_t watermarks = 0;
-  GetCount(&watermarks);
-  const bool watermark_on = TestBits908(1) != 0;
-  if (!watermark_on || Get904() < 0 || static_cast<std::uint32_t>(Get904()) >= watermarks) {
-    const std::uint32_t flags = Get908();
-    Set904(0);
-    SelectWatermark(0);
-    // Selecting copies the watermark's enable value: an off watermark stays off.
-    if (!watermark_on) Set908(flags);
-  }
+  CheckWatermarkSelection();
 
   if (GetDmColorManagementMode() < 1 || GetDmColorManagementMode() > 3) SetDmColorManagementMode(0);
   Set760(0);

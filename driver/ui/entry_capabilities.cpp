@@ -1,12 +1,17 @@
 // Capability, job attribute and colour profile queries.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "driver/support/entry_settings.h"
 #include "driver/ui/entry_points.h"
+#include "platform/color/color_profile.h"
 #include "platform/module_loader.h"
+#include "platform/private_profile.h"
+#include "platform/text.h"
 
 using namespace zel::drvui;
 
@@ -63,6 +68,38 @@ std::uint32_t Capability(CData* s, std::uint16_t index, void* output) {
   return kFailed;
 }
 
+// The profile of the record's colour mode; an error to report in *error.
+// The settings object is gone by the time the caller reports it, so that
+// nothing its teardown does can overwrite the error.
+int ColorProfileOf(PrinterHandle printer, const void* devmode, void* buffer, std::uint32_t* size, std::uint32_t* kind,
+                   std::uint32_t* error) {
+  EntrySettings settings(printer, devmode);
+  if (!settings.built()) return 0;
+  const std::int32_t colour = settings->Get340();
+  if (colour == 4 || (colour == 0 && settings->Get346() == 10)) return 0;
+  std::u16string name = u"sRGB Color Space Profile.icm";
+  std::filesystem::path file = zel::color::ColorDirectory() / zel::PathFromU16(name);
+  if (colour == 1) {
+    char16_t path[260] = {};
+    if (!settings->GetDriverFilePathByKey(u"StandardICCProfile", path, 260) || path[0] == 0) return 0;
+    name = path;
+    file = zel::PathFromU16(name);
+  }
+  // A profile that is not there is no profile.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return 0;
+  // The buffer is counted in bytes; a name that does not fit is not cut.
+  const std::uint32_t needed = static_cast<std::uint32_t>((name.size() + 1) * 2);
+  if (needed > *size) {
+    *size = needed;
+    *error = zel::spooler::kErrorInsufficientBuffer;
+    return 0;
+  }
+  std::memcpy(buffer, name.c_str(), needed);
+  *kind = QCP_PROFILEDISK;
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -109,26 +146,10 @@ ZEL_EXPORT int DrvQueryColorProfile(PrinterHandle printer, const void* devmode, 
       SetEntryError(zel::spooler::kErrorInsufficientBuffer);
       return 0;
     }
-    EntrySettings settings(printer, devmode);
-    if (!settings.built()) return 0;
-    const std::int32_t colour = settings->Get340();
-    if (colour == 4 || (colour == 0 && settings->Get346() == 10)) return 0;
-    std::u16string name = u"sRGB Color Space Profile.icm";
-    if (colour == 1) {
-      char16_t path[260] = {};
-      if (!settings->GetDriverFilePathByKey(u"StandardICCProfile", path, 260) || path[0] == 0) return 0;
-      name = path;
-    }
-    // The buffer is counted in bytes; a name that does not fit is not cut.
-    const std::uint32_t needed = static_cast<std::uint32_t>((name.size() + 1) * 2);
-    if (needed > *size) {
-      *size = needed;
-      SetEntryError(zel::spooler::kErrorInsufficientBuffer);
-      return 0;
-    }
-    std::memcpy(buffer, name.c_str(), needed);
-    *kind = QCP_PROFILEDISK;
-    return 1;
+    std::uint32_t error = 0;
+    const int answer = ColorProfileOf(printer, devmode, buffer, size, kind, &error);
+    if (error) SetEntryError(error);
+    return answer;
   } catch (...) {
     return 0;
   }

@@ -705,6 +705,27 @@ TEST_F(WatermarkCheckTest, AnOffWatermarkStaysOffAndAnOnOneOutsideTheListBecomes
   }
 }
 
+// With the predefined watermarks there, the default record carries the
+// first one's attributes, off, and comes out of the merge byte for byte.
+TEST_F(WatermarkCheckTest, TheDefaultRecordWithTheWatermarkListIsAFixedPointOfTheMerge) {
+  const std::string model = zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model");
+  auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->LoadDefaultSettings(), 1);
+  std::uint32_t watermarks = 0;
+  data->GetCount(&watermarks);
+  ASSERT_GT(watermarks, 0u);
+  EXPECT_EQ(data->TestBits908(1), 0) << "off";
+  std::int32_t size = 0;
+  ASSERT_TRUE(data->GetSize(0, &size));
+  EXPECT_EQ(data->Get932(), size) << "the first watermark's size";
+  const std::vector<std::uint8_t> before(data->CDevMode::GetRecord(), data->CDevMode::GetRecord() + 1208);
+  ASSERT_EQ(data->MergeDevModeAndResolve(before.data()), 1);
+  std::string differences;
+  for (const std::string& f : DevModeDifferences(before.data(), data->CDevMode::GetRecord())) differences += f + " ";
+  EXPECT_TRUE(differences.empty()) << differences;
+}
+
 // An application's record whose user size and item bytes are far out of
 // range: merged without any arithmetic overflowing (the build traps on one).
 TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {

@@ -15,6 +15,7 @@
 #include "driver/settings/ucf.h"
 #include "driver/settings/wat.h"
 #include "driver/tools/driver_manifest.h"
+#include "platform/color/color_profile.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -212,9 +213,10 @@ TEST_F(DriverBundlesTest, WatermarksAndUserSettingsComeUpFromThePackage) {
 
 // The staged package holds every file of the suite that its driver data
 // file names: each key of the driver's section is a value, a file the
-// driver makes at first use, a module outside the suite, or a file of the
-// suite, staged whenever the build makes it. A key that is none of these
-// fails the walk until it is placed here.
+// driver makes at first use, a colour profile, a module outside the suite,
+// or a file of the suite, staged whenever the build makes it. A key that is
+// none of these fails the walk until it is placed here. The colour
+// settings' profiles are made by the build and staged as well.
 TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
   const fs::path driver = root_.InstallFolder() / "Driver";
   const fs::path ini = driver / "QM8200.ini";
@@ -223,8 +225,12 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
   const std::vector<std::string> values = {"LangIDI", "ModelNameI"};
   // Files the settings object makes in the model files folder on first use.
   const std::vector<std::string> first_use = {"UcfFileI", "WatFileI"};
-  // The colour profile the driver names lies in the colour directory.
+  // The colour profile the driver names: made by the build from the printer
+  // model, staged in the colour directory and beside the data file, where
+  // the driver's profile query finds it.
   const std::vector<std::string> profiles = {"StandardICCProfile"};
+  const fs::path made_profiles = zel::test::BinDir().parent_path() / "profiles";
+  const fs::path colour = zel::color::ColorDirectory();
   // Modules that lie outside the suite: the status-monitor library and the
   // red-eye module; the driver goes on without them.
   const std::vector<std::string> outside = {"NVSTM64.so", "RedEye64.so"};
@@ -254,7 +260,15 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
     const auto value16 = zel::ProfileGet(ini, section, key16);
     ASSERT_TRUE(value16.has_value()) << key;
     const std::string value = zel::ToUtf8(*value16);
-    if (in(values, key) || in(profiles, key)) continue;
+    if (in(values, key)) continue;
+    if (in(profiles, key)) {
+      EXPECT_EQ(value.find_first_of("/\\"), std::string::npos) << key << " names a file of the driver's folder";
+      EXPECT_TRUE(fs::is_regular_file(made_profiles / value)) << key << "=" << value << " is not made by the build";
+      EXPECT_TRUE(fs::is_regular_file(driver / value)) << key << "=" << value << " is not staged beside the data file";
+      EXPECT_TRUE(fs::is_regular_file(colour / value)) << key << "=" << value << " is not in the colour directory";
+      staged.push_back(value);
+      continue;
+    }
     if (in(first_use, key)) {
       EXPECT_EQ(value.find_first_of("/\\"), std::string::npos) << key << " names a file of the model folder";
       continue;
@@ -274,6 +288,22 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
   EXPECT_EQ(outside_named, outside);
   EXPECT_TRUE(in(staged, "libSpoolRenderer64.so"));
   EXPECT_TRUE(in(staged, "QM8200.dat"));
+  EXPECT_TRUE(in(staged, "QM8200_Standard.icc"));
+  // The input and output profiles of the colour settings: each made by the
+  // build and staged in the colour directory under the name the data file
+  // gives it.
+  const std::vector<std::u16string> profile_keys = zel::ProfileKeys(ini, u"ZELProfiles");
+  EXPECT_EQ(profile_keys.size(), 5u);
+  for (const std::u16string& key16 : profile_keys) {
+    const std::string key = zel::ToUtf8(key16);
+    const auto value16 = zel::ProfileGet(ini, u"ZELProfiles", key16);
+    ASSERT_TRUE(value16.has_value()) << key;
+    const std::string value = zel::ToUtf8(*value16);
+    ASSERT_FALSE(value.empty()) << key;
+    EXPECT_EQ(value.find_first_of("/\\"), std::string::npos) << key << " names a file of the colour directory";
+    EXPECT_TRUE(fs::is_regular_file(made_profiles / value)) << key << "=" << value << " is not made by the build";
+    EXPECT_TRUE(fs::is_regular_file(colour / value)) << key << "=" << value << " is made but not staged";
+  }
   // The files of first use come up with the first settings object.
   char16_t path[260] = {};
   CWat list;

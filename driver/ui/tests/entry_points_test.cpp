@@ -12,6 +12,7 @@
 #include "driver/settings/tests/status_fixture.h"
 #include "driver/support/driver_ui_abi.h"
 #include "driver/tools/resource_script.h"
+#include "platform/color/color_profile.h"
 #include "driver/support/status_storage.h"
 #include "platform/temp_files.h"
 #include "platform/text.h"
@@ -316,6 +317,12 @@ TEST_F(EntryPointsTest, ColourProfileByColourMode) {
   const auto profile = harness_.exports().color_profile;
   std::vector<std::uint8_t> record;
   ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
+  // The profiles answered are there: the data file's beside it, the other
+  // modes' in the colour directory.
+  const fs::path standard = package_.folder / "Studio.icc";
+  const fs::path srgb = zel::color::ColorDirectory() / "sRGB Color Space Profile.icm";
+  zel::test::WriteFile(standard, "profile");
+  zel::test::WriteFile(srgb, "profile");
   const struct {
     std::int16_t colour, sub_mode;
     bool answered;
@@ -342,6 +349,19 @@ TEST_F(EntryPointsTest, ColourProfileByColourMode) {
     const std::string expected = c.name == "(data)" ? (package_.folder / "Studio.icc").string() : c.name;
     EXPECT_EQ(zel::ToUtf8(buffer), expected) << c.colour;
   }
+  // A profile file that is not there: no profile, in either kind of mode.
+  for (const auto& [colour, file] : {std::pair<std::int16_t, fs::path>{1, standard}, {2, srgb}}) {
+    fs::remove(file);
+    PutWord(record.data(), 92, 2);
+    PutWord(record.data(), 340, static_cast<std::uint16_t>(colour));
+    PutWord(record.data(), 346, 0);
+    char16_t buffer[300] = {};
+    std::uint32_t size = sizeof buffer, kind = 0;
+    EXPECT_EQ(profile(harness_.printer(), record.data(), QCP_DEVICEPROFILE, buffer, &size, &kind), 0) << file;
+    EXPECT_EQ(buffer[0], 0) << file;
+  }
+  zel::test::WriteFile(standard, "profile");
+  zel::test::WriteFile(srgb, "profile");
   // The printer's own record, taken as stored, in colour mode 4: no profile.
   std::vector<std::uint8_t> stored = record;
   PutWord(stored.data(), 92, 2);
@@ -369,6 +389,7 @@ TEST_F(EntryPointsTest, ColourProfileByColourMode) {
 TEST_F(EntryPointsTest, ColourProfileLongerThanTheBufferFails) {
   const std::string deep = std::string(150, 'p') + ".icc";
   DataFileLines("UIRESModuleI64=Ui.res\nStandardICCProfile=" + deep + "\n");
+  zel::test::WriteFile(package_.folder / deep, "profile");
   std::vector<std::uint8_t> record;
   ASSERT_EQ(harness_.CreateDc(nullptr, &record), 1);
   PutWord(record.data(), 92, 2);  // dmColor: colour

@@ -42,8 +42,13 @@ constexpr unsigned kColours = 10;
 constexpr std::uint8_t kNumbers[kColours] = {0, 1, 2, 3, 4, 5, 7, 11, 14, 15};
 constexpr std::uint8_t kCodes[kColours] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11, 0x10, 0x20, 0x30, 0x40};
 constexpr std::int32_t kHeadStart = -720;
-constexpr std::int32_t kTopMargin = 12;
-constexpr std::int32_t kBottomMargin = 12;
+// Raster lines above the first and below the last printed line, per
+// sub-mode (job kinds 0, 2 and 3). The print server's open-ended pages
+// (kind 3) bring their own bleed round the paper (its print area is 14
+// source rows taller above and below), so every line they hand over is
+// printed.
+constexpr std::int32_t kTopMargin[3] = {12, 12, 0};
+constexpr std::int32_t kBottomMargin[3] = {12, 12, 0};
 constexpr unsigned kSubModeMask = 0x0D;  // job kinds 0, 2 and 3
 constexpr unsigned kSubModes = 3;
 constexpr unsigned kKind2SubMode = 1;
@@ -128,8 +133,8 @@ std::vector<std::uint8_t> PrintModes() {
     w.U16(0);
     for (unsigned s = 0; s < kSubModes; ++s) w.S32(kHeadStart);
     for (unsigned s = 0; s < kSubModes; ++s) w.U8(0);
-    for (unsigned s = 0; s < kSubModes; ++s) w.S32(kTopMargin);
-    for (unsigned s = 0; s < kSubModes; ++s) w.S32(kBottomMargin);
+    for (unsigned s = 0; s < kSubModes; ++s) w.S32(kTopMargin[s]);
+    for (unsigned s = 0; s < kSubModes; ++s) w.S32(kBottomMargin[s]);
     for (unsigned s = 0; s < kSubModes; ++s) w.U16(s == kKind2SubMode ? m.features : 0);
     for (std::uint8_t c : kCodes) w.U8(c);
     for (unsigned i = 0; i < kColours; ++i) w.U16(i * m.row_step);  // nozzle-row positions

@@ -266,7 +266,7 @@ TEST_F(JobFixture, StateErrorsForCallsOutOfOrder) {
   EXPECT_EQ(Library().StartPage(job_, 0, numbers_), 52);
   EXPECT_EQ(Library().SetRastergraphicsData(job_, &report), 71);
   EXPECT_EQ(Library().GetValue(job_, 2, &v), 0);
-  EXPECT_EQ(v.words[0], 12);
+  EXPECT_EQ(v.words[0], SetupOf(12).mode.top_margin);
   EXPECT_EQ(Library().GetValue(job_, 7, &v), 22);
   // A band behind the last fails the page; the job then needs EndPage.
   EXPECT_EQ(Draw(20, 2), 0);
@@ -420,6 +420,23 @@ TEST_F(JobFixture, DrawFailureFailsThePage) {
   job_ = nullptr;
 }
 
+// The print server's open-ended pages print every line they are given;
+// the other job kinds keep a margin of 12 raster lines above and below,
+// which they report.
+TEST_F(JobFixture, MarginsOfTheJobKinds) {
+  EXPECT_EQ(SetupOf(12, 3).mode.top_margin, 0);
+  EXPECT_EQ(SetupOf(12, 3).mode.bottom_margin, 0);
+  ASSERT_EQ(Start(12, 2), 0);
+  RstrValues v{};
+  ASSERT_EQ(Library().GetValue(job_, 0, &v), 0);
+  EXPECT_EQ(v.words[1], 12);
+  ASSERT_EQ(Library().StartPage(job_, 0, numbers_), 0);
+  ASSERT_EQ(Library().GetValue(job_, 2, &v), 0);
+  EXPECT_EQ(v.words[0], 12);
+  EXPECT_EQ(v.words[1], 12);
+  ASSERT_EQ(Library().EndPage(job_), 0);
+}
+
 TEST_F(JobFixture, OpenEndedPageGrows) {
   ASSERT_EQ(Start(12, 3, 0, 100), 0);
   ASSERT_EQ(Library().StartPage(job_, 0, numbers_), 0);
@@ -431,8 +448,9 @@ TEST_F(JobFixture, OpenEndedPageGrows) {
   ExpectWholeStream(decoded.summary, "grown");
   ASSERT_EQ(decoded.pages.size(), 1u);
   const auto& plane = decoded.pages[0].planes.at(0x00);
-  // Lines 0 to 387 of the grown page (four page lengths of 76 lines cover 388).
-  EXPECT_EQ(plane.lines.size(), 388u);
+  // The lines below the top margin, on a page grown by whole page lengths
+  // (100 lines less both margins) to hold them.
+  EXPECT_EQ(plane.lines.size(), static_cast<std::size_t>(400 - setup.mode.top_margin));
   EXPECT_EQ(plane.overprinted, 0u);
 }
 
@@ -515,13 +533,15 @@ TEST_F(JobFixture, PlanningOnlyCalls) {
   ASSERT_EQ(Library().SetRastergraphicsData(job_, &report), 0);
   EXPECT_EQ(report.feed, 45);
   EXPECT_EQ(Library().GetValue(job_, 2, &v), 63);
+  // A page length that leaves no line between the margins is refused.
+  const auto& mode = SetupOf(14).mode;
   EXPECT_EQ(Library().ChangeSpecification(job_, &report, 2, 300), 25);
-  EXPECT_EQ(Library().ChangeSpecification(job_, &report, 1, 24), 25);
+  EXPECT_EQ(Library().ChangeSpecification(job_, &report, 1, mode.top_margin + mode.bottom_margin), 25);
   EXPECT_EQ(Library().ChangeSpecification(job_, &report, 1, 300), 0);
   EXPECT_EQ(Library().ChangeSpecification(job_, &report, 0, 300), 64);
   int guard = 0;
   while (!report.pageDone && ++guard < 1000) ASSERT_EQ(Library().SetRastergraphicsData(job_, &report), 0);
-  EXPECT_EQ(report.lastLine, 275);
+  EXPECT_EQ(report.lastLine, 300 - mode.top_margin - mode.bottom_margin - 1);
   EXPECT_EQ(Library().SetRastergraphicsData(job_, &report), 85);
   EXPECT_EQ(Library().EndPage(job_), 0);
 }

@@ -206,6 +206,10 @@ const ConvertCase kConvertCases[] = {
     // Fitting 0, band off the paper's top left: what lies outside is cut.
     {"BorderlessOffsetBand", Borderless(Page({-10, -5, 290, 195}, 30, 20, 0), 0), {400, 300}, {},
      {0, 0, 290, 195}, {0, 0, 0, 0}, 300, 200, ResizeRect{10, 5, 290, 195}},
+    // Fitting 0, the bands of a wide photo in the middle of an upright page:
+    // they stay where the page information puts them.
+    {"BorderlessBandsInTheMiddle", Borderless(Page({0, 144, 360, 400}, 360, 256, 0), 0), {360, 540}, {},
+     {0, 144, 360, 400}, {0, 0, 0, 0}, 360, 256, ResizeRect{0, 0, 360, 256}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, ImageDataConvert, ::testing::ValuesIn(kConvertCases),

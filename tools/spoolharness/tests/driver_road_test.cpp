@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,8 @@
 #include "emulator/job_archive.h"
 #include "emulator/job_decoder.h"
 #include "emulator/printed_pages.h"
+#include "platform/module_loader.h"
+#include "platform/private_profile.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "printdata/rasterwriter/mode_layout.h"
@@ -26,6 +30,7 @@
 #include "stationagent/tests/sdk_client.h"
 #include "tools/orderdemo/png_file.h"
 #include "tools/orderdemo/print_preview.h"
+#include "tools/spoolharness/spool_harness.h"
 
 namespace {
 
@@ -72,43 +77,57 @@ class DriverRoad : public stationtest::AgentControlPcFixture {
     AgentControlPcFixture::StopOperatorPrograms();
   }
 
+  // The control PC's printer checked and printable at the operator PC, and
+  // the staged driver installed with a printer "QM-8200 Photos" whose port
+  // the port monitor serves for it.
+  void InstallDriverPrinter() {
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    sdk_ = std::make_unique<cpstest::SdkClient>();
+    ASSERT_TRUE(sdk_->Connected(std::chrono::seconds(60)).has_value());
+    const std::string id = std::to_string(printer_);
+    ASSERT_EQ(sdk_->Result("p 4 1 " + id + " 0"), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      sdk_->Run("p 22 1 " + id);
+      return sdk_->Run("p 21 1 " + id + " 1003 4") == "0 16";
+    }, std::chrono::seconds(90))) << Lines("Polling");
+
+    // The staged driver (the product file library is staged beside it).
+    zel::spooler::DriverInfo driver;
+    driver.name = u"QM-8200 Driver";
+    driver.driver_path = zel::ToUtf16((DriverFolder() / "driver.so").string());
+    driver.data_file = zel::ToUtf16((DriverFolder() / "QM8200.ini").string());
+    driver.config_file = zel::ToUtf16((DriverFolder() / "libStudioDriverUi64.so").string());
+    ASSERT_TRUE(zel::spooler::AddPrinterDriver(driver));
+    const fs::path socket = root_.path() / "qm-port.sock";
+    monitor_ = Start({Bin("QmPortMonitor"), socket.string(), "127.0.0.1 QM-8200"});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }));
+    zel::spooler::PrinterInfo info;
+    info.name = u"QM-8200 Photos";
+    info.driver_name = driver.name;
+    info.port_name = zel::ToUtf16("unix:" + socket.string());
+    info.devmode = Settings();
+    ASSERT_TRUE(zel::spooler::AddPrinter(info));
+  }
+  fs::path DriverFolder() const { return root_.InstallFolder() / "Driver"; }
+  // The recorded job stream of a finished job, decoded on the glossy
+  // paper's raster mode.
+  static qm_emu::DecodedJob DecodeJob(std::uint32_t number, const zel::rstr::ModeLayout& layout) {
+    const qm_emu::JobArchive archive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+    const fs::path file = archive.StreamFile(number);
+    std::vector<std::uint8_t> stream(fs::file_size(file));
+    std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(stream.data()),
+                                               static_cast<std::streamsize>(stream.size()));
+    return qm_emu::DecodeJobPlanes(stream.data(), stream.size(), layout.layout);
+  }
+
   std::unique_ptr<cpstest::SdkClient> sdk_;
   std::unique_ptr<Child> monitor_;
 };
 
 TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
-  WritePrinterList();
-  ASSERT_NO_FATAL_FAILURE(StartAgent());
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
-  // Printable at the operator PC.
-  sdk_ = std::make_unique<cpstest::SdkClient>();
-  ASSERT_TRUE(sdk_->Connected(std::chrono::seconds(60)).has_value());
-  const std::string id = std::to_string(printer_);
-  ASSERT_EQ(sdk_->Result("p 4 1 " + id + " 0"), 0);
-  ASSERT_TRUE(WaitFor([&] {
-    sdk_->Run("p 22 1 " + id);
-    return sdk_->Run("p 21 1 " + id + " 1003 4") == "0 16";
-  }, std::chrono::seconds(90))) << Lines("Polling");
-
-  // The staged driver (the product file library is staged beside it).
-  const fs::path driver_folder = root_.InstallFolder() / "Driver";
-  zel::spooler::DriverInfo driver;
-  driver.name = u"QM-8200 Driver";
-  driver.driver_path = zel::ToUtf16((driver_folder / "driver.so").string());
-  driver.data_file = zel::ToUtf16((driver_folder / "QM8200.ini").string());
-  driver.config_file = zel::ToUtf16((driver_folder / "libStudioDriverUi64.so").string());
-  ASSERT_TRUE(zel::spooler::AddPrinterDriver(driver));
-  // Its printer's port, served by the port monitor for this control PC's
-  // printer.
-  const fs::path socket = root_.path() / "qm-port.sock";
-  monitor_ = Start({Bin("QmPortMonitor"), socket.string(), "127.0.0.1 QM-8200"});
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }));
-  zel::spooler::PrinterInfo info;
-  info.name = u"QM-8200 Photos";
-  info.driver_name = driver.name;
-  info.port_name = zel::ToUtf16("unix:" + socket.string());
-  info.devmode = Settings();
-  ASSERT_TRUE(zel::spooler::AddPrinter(info));
+  ASSERT_NO_FATAL_FAILURE(InstallDriverPrinter());
 
   // Three photos through the driver.
   std::vector<fs::path> photos;
@@ -177,6 +196,11 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
       }
     EXPECT_EQ(top, 14) << "page " << n + 1;
     EXPECT_GE(r, 0.95) << "page " << n + 1 << ": lines " << first << " to " << last << ", " << width << " columns";
+    // Every row the rule keeps is printed: none of the photo's rows below
+    // the 14 is missing.
+    const orderdemo::GateFigures g = orderdemo::Gate(photo, printed, 2.0 * photo.width / 2154);
+    EXPECT_GT(g.coverage, 1.0 - 0.5 / (photo.height - top))
+        << "page " << n + 1 << ": lines " << first << " to " << last;
   }
 
   // The page is 1440 lines high, not a whole number of the despooler's
@@ -234,6 +258,141 @@ TEST_F(DriverRoad, ThreePhotosPrintedThroughTheDriverComeOutOfThePrinter) {
   for (const auto& [first, last] : runs)
     EXPECT_NEAR(last - first + 1, 64 * k, tolerance) << first << ".." << last << " at " << k << " lines a page line";
   EXPECT_NEAR(runs[1].first - runs[0].first, 1248 * k, tolerance) << runs[0].first << " " << runs[1].first;
+}
+
+}  // namespace
+
+namespace {
+
+// An sRGB patch chart on the demo's roll: 14 x 10 patches below a white
+// strip of 40 rows (the borderless rule drops the first 14): the 125
+// colours of five levels a channel and 15 grays.
+struct PatchChart {
+  static constexpr int kColumns = 14, kRows = 10, kTop = 40, kWidth = 153, kHeight = 138;
+  orderdemo::Image image{2154, 1440, 3};
+  std::vector<std::array<int, 3>> colours;
+
+  PatchChart() {
+    for (int r : {0, 64, 128, 191, 255})
+      for (int g : {0, 64, 128, 191, 255})
+        for (int b : {0, 64, 128, 191, 255}) colours.push_back({r, g, b});
+    for (int v = 8; colours.size() < kColumns * kRows; v += 16) colours.push_back({v, v, v});
+    std::fill(image.data.begin(), image.data.end(), 0xFF);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const auto [x0, y0] = Corner(i);
+      for (int y = y0; y < y0 + kHeight; ++y)
+        for (int x = x0; x < x0 + kWidth; ++x)
+          for (int c = 0; c < 3; ++c) image.At(x, y)[c] = static_cast<std::uint8_t>(colours[i][static_cast<std::size_t>(c)]);
+    }
+  }
+  static std::pair<int, int> Corner(std::size_t i) {
+    return {static_cast<int>(i % kColumns) * kWidth, kTop + static_cast<int>(i / kColumns) * kHeight};
+  }
+  // The colour of each patch in a preview: the mean in linear light over
+  // the patch's middle half, in CIELAB D65.
+  std::vector<zel::printmodel::Lab> Measure(const orderdemo::Image& preview) const {
+    namespace pm = zel::printmodel;
+    std::vector<pm::Lab> out;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const auto [x0, y0] = Corner(i);
+      std::array<double, 3> sum{};
+      int n = 0;
+      for (int y = y0 + kHeight / 4; y < y0 + kHeight * 3 / 4; ++y)
+        for (int x = x0 + kWidth / 4; x < x0 + kWidth * 3 / 4; ++x, ++n)
+          for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(c)] += pm::SrgbToLinear(preview.At(x, y)[c] / 255.0);
+      for (double& v : sum) v /= n;
+      out.push_back(pm::XyzToLab(pm::LinearSrgbToXyz(sum)));
+    }
+    return out;
+  }
+};
+
+// A colour-managed sRGB patch chart printed through the driver (the
+// despooler's transform from the driver's sRGB input profile to its glossy
+// output profile, both as the driver's own settings record names them, the
+// perceptual intent of photos) prints the colours the same chart prints
+// through the SDK, which hands its values to the print server as they are.
+TEST_F(DriverRoad, AColourManagedPatchChartPrintsAsThroughTheSdk) {
+  ASSERT_NO_FATAL_FAILURE(InstallDriverPrinter());
+  sdk_.reset();
+  const PatchChart chart;
+  const fs::path chart_file = root_.path() / "chart.png";
+  std::string error;
+  ASSERT_EQ(orderdemo::WritePng(chart_file, chart.image, &error), 0) << error;
+
+  // Through the SDK.
+  std::string out;
+  ASSERT_EQ(zel::RunProcess({Bin("SdkPrint"), "--printer", std::to_string(printer_), "--limit", "240", "--work",
+                             (root_.path() / "sdk-pages").string(), chart_file.string()},
+                            &out, std::chrono::seconds(300)),
+            0)
+      << out << Lines("PSC$");
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs().size() >= 1; }, std::chrono::seconds(120)));
+
+  // The profiles of the driver's own record: the input profile by name, the
+  // output profile by the key the driver made for its long name.
+  std::u16string input, output;
+  {
+  zel::spoolharness::SpoolHarness harness;
+  ASSERT_TRUE(harness.Open(u"QM-8200 Photos")) << harness.error();
+  std::vector<std::uint8_t> record;
+  ASSERT_EQ(harness.CreateDc(nullptr, &record), 1);
+  auto name_at = [&](std::size_t at) {
+    char16_t name[17] = {};
+    std::memcpy(name, record.data() + at, 32);
+    return std::u16string(name);
+  };
+  input = name_at(544), output = name_at(640);
+  zel::LoadedModule ui(DriverFolder() / "libStudioDriverUi64.so");
+  using IccNameFn = int (*)(void*, zel::drvui::PrinterHandle, char16_t*, std::uint32_t, const char16_t*);
+  const auto icc_name = ui.Function<IccNameFn>("DRVUIGetICCName");
+  ASSERT_NE(icc_name, nullptr);
+  char16_t resolved[260] = {};
+  ASSERT_EQ(icc_name(record.data(), harness.printer(), resolved, 260, output.c_str()), 1) << zel::ToUtf8(output);
+  EXPECT_EQ(fs::path(zel::PathFromU16(resolved)).filename(), "QM8200_Glossy.icc");
+  EXPECT_EQ(input, u"sRGB.icc");
+  }
+  const fs::path fields = root_.path() / "colour-managed.fields";
+  zel::test::WriteFile(fields, "cm_flags = 8  # the image's colours\n"
+                               "field text 2148 = " + zel::ToUtf8(input) + "\n"
+                               "field text 2244 = " + zel::ToUtf8(output) + "\n"
+                               "field u32 2340 = 2  # perceptual\n");
+  ASSERT_EQ(zel::RunProcess({Bin("spoolharness"), "print", "QM-8200 Photos", "--job", fields.string(),
+                             chart_file.string()},
+                            &out, std::chrono::seconds(300)),
+            0)
+      << out;
+  ASSERT_TRUE(WaitFor([&] { return PrintJobs().size() >= 2; }, std::chrono::seconds(120)))
+      << Lines("Monitor]") << Lines("rror");
+  EXPECT_NE(Lines("wszInputImage=sRGB.icc").find("dwICMFlag=8"), std::string::npos) << Lines("Profiles");
+
+  // Both pages through the printer model at their geometry: the SDK's 14
+  // rows below the print area's top, the driver's borderless 14 above it.
+  zel::rstr::ModeLayout layout;
+  ASSERT_EQ(zel::rstr::LoadModeLayout(zel::test::LibDir() / "libScreenTables.so", 1, &layout), 0);
+  const auto jobs = PrintJobs();
+  const zel::printmodel::PrintModel model(zel::printmodel::GlossyPaper());
+  std::vector<std::vector<zel::printmodel::Lab>> measured;
+  for (int road = 0; road < 2; ++road) {
+    const qm_emu::DecodedJob job = DecodeJob(jobs[static_cast<std::size_t>(road)].number, layout);
+    ASSERT_EQ(job.pages.size(), 1u) << road;
+    orderdemo::PrintedPage printed;
+    ASSERT_EQ(orderdemo::PagePreview(job.pages.front(),
+                                     {chart.image.width, chart.image.height, 360, road == 0 ? 14 : -14,
+                                      -layout.top_margin},
+                                     model, &printed),
+              0);
+    measured.push_back(chart.Measure(printed.preview));
+  }
+  double worst = 0, sum = 0;
+  for (std::size_t i = 0; i < chart.colours.size(); ++i) {
+    const double de = zel::printmodel::DeltaE2000(measured[0][i], measured[1][i]);
+    const auto& c = chart.colours[i];
+    EXPECT_LE(de, 2.0) << "patch " << c[0] << " " << c[1] << " " << c[2];
+    worst = std::max(worst, de), sum += de;
+  }
+  std::printf("patch chart, the driver against the SDK: mean CIEDE2000 %.2f, worst %.2f\n",
+              sum / static_cast<double>(chart.colours.size()), worst);
 }
 
 }  // namespace

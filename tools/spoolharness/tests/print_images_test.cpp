@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "common/module_path.h"
+#include "common/page_info.h"
 #include "common/product.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -120,7 +121,8 @@ struct PhotoPrinter {
   fs::path port;
   spooler::PrinterInfo info;
 
-  void Install(std::int16_t orientation, std::uint32_t attributes = 0) {
+  void Install(std::int16_t orientation, std::uint32_t attributes = 0,
+               std::vector<std::uint8_t> settings = Settings()) {
     ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
     ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
               RegResult::Ok);
@@ -148,7 +150,7 @@ struct PhotoPrinter {
     info.name = u"QM-8200 Photos";
     info.driver_name = driver.name;
     info.port_name = ToUtf16(port.string());
-    info.devmode = Settings();
+    info.devmode = std::move(settings);
     info.attributes = attributes;
     Set<std::int16_t>(info.devmode, dm::kOrientation, orientation);
     ASSERT_TRUE(spooler::AddPrinter(info));
@@ -253,6 +255,56 @@ TEST(PrintImages, PhotosPrintIntoThePrintersQueue) {
     }
     EXPECT_EQ(wrong, 0u) << img << ": rows that differ, the first " << first;
   }
+}
+
+// A wide photo on an upright borderless 4x6 page (1440 x 2160): fitted to
+// the page's width, 1440 x 960, in the middle of its length (lines 600 to
+// 1559). The page image holds the bands its drawing touches, 64 lines
+// each, and the page information places them: the band rectangle's top is
+// the image's first line on the page.
+TEST(PrintImages, AWidePhotoOnAnUprightPageLiesInTheMiddleOfItsLength) {
+  std::vector<std::uint8_t> s = Settings(0);
+  Set<std::int16_t>(s, dm::kPaperSize, 300);
+  Set<std::int32_t>(s, dm::kPaperExtent, 1440);
+  Set<std::int32_t>(s, dm::kPaperExtent + 4, 2160);
+  PhotoPrinter printer;
+  ASSERT_NO_FATAL_FAILURE(printer.Install(1, 0, s));
+  constexpr std::uint32_t kColour = 0x204080;
+  Records records;
+  ASSERT_NO_FATAL_FAILURE(printer.Print({Image(60, 40, kColour)}, &records));
+  ASSERT_EQ(records.size(), 3u);
+  CZELPageInfo page;
+  ASSERT_EQ(page.LoadPageInfo(ToUtf16(records[1].second)), 0) << records[1].second;
+  const SZELRect band = page.GetBandRect();
+  const SZELSize size = page.GetImageSize();
+  EXPECT_TRUE(page.IsBorderless());
+  EXPECT_EQ(band.nLeft, 0);
+  EXPECT_EQ(band.nRight, 1440);
+  EXPECT_EQ(band.nTop % 64, 0);
+  EXPECT_EQ(size.nWidth, 1440);
+  EXPECT_EQ(size.nHeight, band.nBottom - band.nTop);
+  const std::vector<std::uint8_t> rows = ReadAll(records[0].second);
+  ASSERT_EQ(rows.size(), std::size_t{1440} * 3 * static_cast<std::size_t>(size.nHeight));
+  std::int32_t first = -1, last = -1;
+  std::size_t wrong = 0;
+  for (std::int32_t y = 0; y < size.nHeight; ++y) {
+    const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * 1440 * 3;
+    const bool photo = row[0] == 0x20 && row[1] == 0x40 && row[2] == 0x80;
+    for (std::size_t x = 0; x < 1440; ++x) {
+      const std::uint8_t* p = row + 3 * x;
+      const std::uint32_t v = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+      wrong += v != (photo ? kColour : 0xFFFFFFu) ? 1 : 0;
+    }
+    if (photo) {
+      if (first < 0) first = band.nTop + y;
+      last = band.nTop + y;
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "pixels neither the photo's nor white";
+  EXPECT_EQ(first, 600);
+  EXPECT_EQ(last, 1559);
+  EXPECT_LE(band.nTop, 600);
+  EXPECT_GE(band.nBottom, 1560);
 }
 
 // Pearson correlation of two equally long series.
