@@ -248,6 +248,91 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
   EXPECT_EQ(record.List().size(), 3u) << "every page once\n" << jobs << pages_out << Join(log);
 }
 
+// The sheets the printer printed, in order: each of `pages` once. The
+// photos repeat every three pages; a sheet carries the same data as a
+// sheet three or six pages on and no other, except that the first sheet of
+// a job carries the job's start too, so such sheets compare among
+// themselves only.
+void ExpectEveryPageOnceInOrder(const std::vector<qm_emu::PrintedPage>& sheets, std::size_t pages,
+                                const std::string& context) {
+  ASSERT_EQ(sheets.size(), pages) << "every page once\n" << context;
+  for (std::size_t i = 0; i < pages; ++i)
+    for (std::size_t j = i + 1; j < pages; ++j) {
+      if ((sheets[i].page == 1) != (sheets[j].page == 1)) continue;
+      EXPECT_EQ(sheets[i].digest == sheets[j].digest, (j - i) % 3 == 0)
+          << "sheets " << i + 1 << " and " << j + 1 << "\n" << context;
+    }
+}
+
+std::string Describe(const qm_emu::EmulatorControl& emulator) {
+  std::string text;
+  for (const auto& job : qm_emu::JobArchive(emulator.Folder()).List()) text += qm_emu::JobArchive::FormatLine(job) + "\n";
+  for (const auto& page : qm_emu::PrintedPageRecord(emulator.Folder()).List())
+    text += qm_emu::PrintedPageRecord::FormatLine(page) + "\n";
+  return text;
+}
+
+// The paper ends after the second page while the later pages are still
+// being rendered or waiting at the printer, with pages printing faster
+// than, as fast as and slower than the print server's status poll: the
+// task resumes from the first page the printer did not print, so every
+// page comes out once, and each is reported printed once.
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const int page_ms = GetParam();
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+
+  constexpr int kPages = 6;
+  const auto photos = Photos(kPages);
+  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
+                                   "--reply", "2111=39", "--reply", "2129=31", "--reply", "2130=31", "--limit", "300"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  Child app(args);
+  std::vector<std::string> log;
+  int printed = 0;
+  bool ended_paper = false, refilled = false;
+  while (auto line = app.ReadLine(std::chrono::seconds(300))) {
+    log.push_back(*line);
+    const LogLine l = Parse(*line);
+    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+    if (!ended_paper && printed == 2) {
+      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
+      ended_paper = true;
+    }
+    if (ended_paper && !refilled && l.name == "call" && line->find("ZELAPI_EventReaction 0 event=2111") != std::string::npos) {
+      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+      refilled = true;
+    }
+  }
+  const int exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
+  ASSERT_TRUE(ended_paper) << Join(log);
+  EXPECT_TRUE(refilled) << Join(log) << Lines("Event");
+  EXPECT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+  std::map<long long, int> printed_copies;
+  bool task_printed = false;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name != "progress") continue;
+    if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
+    if (l.Get("type") == ZELProgress_TaskPrinted) task_printed = true;
+  }
+  EXPECT_EQ(printed_copies.size(), static_cast<std::size_t>(kPages)) << Join(log);
+  for (const auto& [page, n] : printed_copies) EXPECT_EQ(n, 1) << "page " << page;
+  EXPECT_TRUE(task_printed) << Join(log);
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
+  WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
+  ExpectEveryPageOnceInOrder(record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
+                                                        Lines("CompletedPause"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(500, 2000, 5000),
+                         [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
+
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once: the operator PC hears it, the pages the
 // printer held do not come out and are not reported printed, and the
@@ -285,18 +370,34 @@ TEST_F(OrderSdkControlPc, AMechanismErrorThatClearsByItselfEndsTheTaskWithoutPri
   // Each page printed at most once; those not printed are given up.
   std::map<long long, int> printed_copies;
   std::set<long long> given_up;
+  bool abnormal = false;
   for (const auto& text : log) {
     const LogLine l = Parse(text);
     if (l.name != "progress" || l.Get("page") == 0) continue;
     if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
     if (l.Get("type") == ZELProgress_PageCanceled || l.Get("type") == ZELProgress_PageAbnormal)
       given_up.insert(l.Get("page"));
+    if (l.Get("type") == ZELProgress_PageAbnormal) abnormal = true;
   }
   for (const auto& [page, n] : printed_copies) {
     EXPECT_EQ(n, 1) << "page " << page;
     EXPECT_EQ(given_up.count(page), 0u) << "page " << page;
   }
   EXPECT_EQ(printed_copies.size() + given_up.size(), 6u) << Join(log);
+  // The task's one notice does not call it printed: pages were given up.
+  std::vector<long long> task_ends;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name == "progress" && l.Get("page") == 0 &&
+        (l.Get("type") == ZELProgress_TaskPrinted || l.Get("type") == ZELProgress_TaskCanceled ||
+         l.Get("type") == ZELProgress_TaskAbnormal))
+      task_ends.push_back(l.Get("type"));
+  }
+  EXPECT_EQ(task_ends.size(), 1u) << Join(log);
+  const long long expected = abnormal ? ZELProgress_TaskAbnormal
+                             : given_up.empty() ? ZELProgress_TaskPrinted
+                                                : ZELProgress_TaskCanceled;
+  if (!task_ends.empty()) EXPECT_EQ(task_ends.back(), expected) << Join(log) << Lines("PSC$");
   // The printer's record: the pages before the error, none later.
   const qm_emu::PrintedPageRecord record(emulator.Folder());
   const std::size_t before_answer = record.List().size();

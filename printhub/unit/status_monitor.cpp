@@ -247,6 +247,11 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     record.nPrintedPage = start_page;
     CProduct* pProduct = CProductOwner::get().FindProduct(product_id);
     ZEL_CHECK(pProduct != NULL, zel::ZELERROR_UNKNOWN);
+    // A resumed product's count goes on from the pages printed before its
+    // pause: the printer's count of the new job adds to them. From 0, the
+    // first rounds would count pages of the new job that never printed.
+    if (pProduct->IsResume() && !pProduct->IsLongPrint())
+      record.nPrintedPage = std::max<std::int32_t>(pProduct->GetPausedPrintedPage(), 0);
     pProduct->SetPrintProgress(record);
     if (pProduct->IsJoin() || pProduct->IsResume()) {
       PSPrintProgress current{};
