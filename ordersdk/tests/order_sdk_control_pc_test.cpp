@@ -5,6 +5,7 @@
 // emulator records what came out. The SDK's checks meet the real agent on
 // the printable printer first.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,8 +15,10 @@
 
 #include "emulator/emulator_control.h"
 #include "emulator/job_archive.h"
+#include "emulator/job_interpreter.h"
 #include "emulator/printed_pages.h"
 #include "ordersdk/order_sdk.h"
+#include "platform/atomic_file.h"
 #include "ordersdk/tests/sdk_print_log.h"
 #include "station/tests/agent_control_pc_fixture.h"
 
@@ -248,20 +251,61 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
   EXPECT_EQ(record.List().size(), 3u) << "every page once\n" << jobs << pages_out << Join(log);
 }
 
+// Hashes the raster rows of each page of a job stream: the picture the
+// page carries, whatever the page's commands around it.
+class RasterHasher : public qm_emu::JobObserver {
+ public:
+  void Row(const std::uint8_t* row, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ row[i]) * 1099511628211ull;
+  }
+  void PageEnd(const qm_emu::PageInfo&) override {
+    pages.push_back(hash_);
+    hash_ = 14695981039346656037ull;
+  }
+  std::vector<std::uint64_t> pages;
+
+ private:
+  std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+// The picture of every printed sheet, in the order printed.
+std::vector<std::uint64_t> SheetPictures(const qm_emu::EmulatorControl& emulator,
+                                         const std::vector<qm_emu::PrintedPage>& sheets) {
+  const qm_emu::JobArchive archive(emulator.Folder());
+  std::map<std::uint32_t, std::vector<std::uint64_t>> jobs;
+  std::vector<std::uint64_t> out;
+  for (const auto& sheet : sheets) {
+    if (!jobs.count(sheet.job)) {
+      std::string bytes;
+      RasterHasher hasher;
+      if (zel::ReadWholeFile(archive.StreamFile(sheet.job), &bytes)) {
+        qm_emu::JobInterpreter reader;
+        reader.SetObserver(&hasher);
+        reader.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        reader.Finish();
+      }
+      jobs[sheet.job] = hasher.pages;
+    }
+    const auto& pages = jobs[sheet.job];
+    out.push_back(sheet.page >= 1 && sheet.page <= pages.size() ? pages[sheet.page - 1] : 0);
+  }
+  return out;
+}
+
 // The sheets the printer printed, in order: each of `pages` once. The
-// photos repeat every three pages; a sheet carries the same data as a
-// sheet three or six pages on and no other, except that the first sheet of
-// a job carries the job's start too, so such sheets compare among
-// themselves only.
-void ExpectEveryPageOnceInOrder(const std::vector<qm_emu::PrintedPage>& sheets, std::size_t pages,
+// photos repeat every three pages: a sheet carries the same picture as the
+// sheets three and six pages on, and no other.
+void ExpectEveryPageOnceInOrder(const qm_emu::EmulatorControl& emulator,
+                                const std::vector<qm_emu::PrintedPage>& sheets, std::size_t pages,
                                 const std::string& context) {
   ASSERT_EQ(sheets.size(), pages) << "every page once\n" << context;
-  for (std::size_t i = 0; i < pages; ++i)
-    for (std::size_t j = i + 1; j < pages; ++j) {
-      if ((sheets[i].page == 1) != (sheets[j].page == 1)) continue;
-      EXPECT_EQ(sheets[i].digest == sheets[j].digest, (j - i) % 3 == 0)
-          << "sheets " << i + 1 << " and " << j + 1 << "\n" << context;
-    }
+  const auto pictures = SheetPictures(emulator, sheets);
+  for (std::size_t i = 0; i < pages; ++i) {
+    EXPECT_NE(pictures[i], 0u) << "sheet " << i + 1 << "\n" << context;
+    for (std::size_t j = i + 1; j < pages; ++j)
+      EXPECT_EQ(pictures[i] == pictures[j], (j - i) % 3 == 0) << "sheets " << i + 1 << " and " << j + 1 << "\n"
+                                                               << context;
+  }
 }
 
 std::string Describe(const qm_emu::EmulatorControl& emulator) {
@@ -326,12 +370,133 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
   EXPECT_TRUE(task_printed) << Join(log);
   const qm_emu::PrintedPageRecord record(emulator.Folder());
   WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
-  ExpectEveryPageOnceInOrder(record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
+  ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
                                                         Lines("CompletedPause"));
 }
 
 INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(500, 2000, 5000),
                          [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
+
+// A six-page order with a fault after the second page heard printed, from
+// the operator's side: what the application heard and what the printer
+// printed.
+class OrderSdkFaults : public OrderSdkControlPc {
+ protected:
+  struct Heard {
+    std::vector<std::string> log;
+    int exit_code = -1;
+    std::map<long long, int> printed;  // page -> PagePrinted notices
+    std::set<long long> given_up;      // pages canceled or abnormal
+    std::vector<long long> task_ends;  // the task's notice types
+    bool event_on = false;             // the fault's event reached the application
+  };
+  static constexpr int kPages = 6;
+
+  // Runs the order; `fault` once two pages are heard printed, `clear` once
+  // the application hears the event `event` raised (or at once after the
+  // fault for event 0).
+  Heard PrintWithFault(const std::function<void()>& fault, std::int32_t event, const std::function<void()>& clear) {
+    constexpr int limit = 300;
+    Heard h;
+    const auto photos = Photos(kPages);
+    std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
+                                     "--limit", std::to_string(limit)};
+    args.insert(args.end(), photos.begin(), photos.end());
+    Child app(args);
+    int printed = 0;
+    bool faulted = false, cleared = false;
+    while (auto line = app.ReadLine(std::chrono::seconds(limit + 60))) {
+      h.log.push_back(*line);
+      const LogLine l = Parse(*line);
+      if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+      if (l.name == "event" && l.Get("id") == event && l.Get("on") == 1) h.event_on = true;
+      if (!faulted && printed == 2) {
+        fault();
+        faulted = true;
+      }
+      if (faulted && !cleared && (event == 0 || h.event_on)) {
+        clear();
+        cleared = true;
+      }
+    }
+    h.exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
+    EXPECT_TRUE(faulted) << Join(h.log);
+    for (const auto& text : h.log) {
+      const LogLine l = Parse(text);
+      if (l.name != "progress") continue;
+      const long long type = l.Get("type");
+      if (l.Get("page") == 0) {
+        if (type == ZELProgress_TaskPrinted || type == ZELProgress_TaskCanceled || type == ZELProgress_TaskAbnormal)
+          h.task_ends.push_back(type);
+        continue;
+      }
+      if (type == ZELProgress_PagePrinted) ++h.printed[l.Get("page")];
+      if (type == ZELProgress_PageCanceled || type == ZELProgress_PageAbnormal) h.given_up.insert(l.Get("page"));
+    }
+    return h;
+  }
+
+  // The order printed whole: every page once on the printer and heard
+  // printed once, then the task printed.
+  void ExpectPrintedWhole(const Heard& h) {
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    EXPECT_EQ(h.exit_code, 0) << Join(h.log) << Lines("PSC$");
+    EXPECT_EQ(h.printed.size(), static_cast<std::size_t>(kPages)) << Join(h.log);
+    for (const auto& [page, n] : h.printed) EXPECT_EQ(n, 1) << "page " << page;
+    EXPECT_TRUE(h.given_up.empty()) << Join(h.log);
+    EXPECT_EQ(h.task_ends, std::vector<long long>{ZELProgress_TaskPrinted}) << Join(h.log);
+    const qm_emu::PrintedPageRecord record(emulator.Folder());
+    WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
+    ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(h.log));
+  }
+
+  // Another order of one page prints afterwards: the queue goes on.
+  void ExpectTheNextOrderPrints() {
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    const qm_emu::PrintedPageRecord record(emulator.Folder());
+    const std::size_t before = record.List().size();
+    const auto next = Photos(1);
+    std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};
+    again.insert(again.end(), next.begin(), next.end());
+    int next_exit = -1;
+    const auto next_log = RunSdkPrint(again, &next_exit);
+    EXPECT_EQ(next_exit, 0) << Join(next_log) << Lines("PSC$");
+    EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before + 1; }, std::chrono::seconds(60)));
+    EXPECT_EQ(record.List().size(), before + 1) << Describe(emulator);
+  }
+
+  void StartPrinting(int page_ms) {
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+        [&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  }
+};
+
+// The cover opens after the second page; the operator closes it once the
+// application hears of it. The printer goes on with the held pages.
+TEST_F(OrderSdkFaults, ACoverOpenedAndClosedLetsTheOrderPrintWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetCoverOpen({32})); }, 2001,
+                                 [&] { ASSERT_TRUE(emulator.SetCoverOpen({})); });
+  EXPECT_TRUE(h.event_on) << "the cover reached the Event callback\n" << Join(h.log) << Lines("Event");
+  ExpectPrintedWhole(h);
+  ExpectTheNextOrderPrints();
+}
+
+// The printer is lost after the second page and comes back once the
+// application hears it lost: no page is lost or printed twice.
+TEST_F(OrderSdkFaults, APrinterLostAndBackLosesAndDoublesNoPage) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001,
+                                 [&] { ASSERT_TRUE(emulator.SetLost(false)); });
+  EXPECT_TRUE(h.event_on) << "the lost printer reached the Event callback\n" << Join(h.log) << Lines("Event");
+  ExpectPrintedWhole(h);
+  ExpectTheNextOrderPrints();
+}
 
 // A mechanism error that must not be retried (printer code 40) after the
 // second page, gone again at once: the operator PC hears it, the pages the
@@ -397,7 +562,9 @@ TEST_F(OrderSdkControlPc, AMechanismErrorThatClearsByItselfEndsTheTaskWithoutPri
   const long long expected = abnormal ? ZELProgress_TaskAbnormal
                              : given_up.empty() ? ZELProgress_TaskPrinted
                                                 : ZELProgress_TaskCanceled;
-  if (!task_ends.empty()) EXPECT_EQ(task_ends.back(), expected) << Join(log) << Lines("PSC$");
+  if (!task_ends.empty()) {
+    EXPECT_EQ(task_ends.back(), expected) << Join(log) << Lines("PSC$");
+  }
   // The printer's record: the pages before the error, none later.
   const qm_emu::PrintedPageRecord record(emulator.Folder());
   const std::size_t before_answer = record.List().size();
