@@ -340,10 +340,14 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
   std::vector<std::string> log;
   int printed = 0;
   bool ended_paper = false, refilled = false;
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
   while (auto line = app.ReadLine(std::chrono::seconds(300))) {
     log.push_back(*line);
     const LogLine l = Parse(*line);
-    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) {
+      ++printed;
+      EXPECT_GE(record.List().size(), static_cast<std::size_t>(printed)) << "heard printed before it came out";
+    }
     if (!ended_paper && printed == 2) {
       ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
       ended_paper = true;
@@ -368,7 +372,6 @@ TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatC
   EXPECT_EQ(printed_copies.size(), static_cast<std::size_t>(kPages)) << Join(log);
   for (const auto& [page, n] : printed_copies) EXPECT_EQ(n, 1) << "page " << page;
   EXPECT_TRUE(task_printed) << Join(log);
-  const qm_emu::PrintedPageRecord record(emulator.Folder());
   WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
   ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
                                                         Lines("CompletedPause"));
@@ -405,10 +408,14 @@ class OrderSdkFaults : public OrderSdkControlPc {
     Child app(args);
     int printed = 0;
     bool faulted = false, cleared = false;
+    const qm_emu::PrintedPageRecord record(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
     while (auto line = app.ReadLine(std::chrono::seconds(limit + 60))) {
       h.log.push_back(*line);
       const LogLine l = Parse(*line);
-      if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+      if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) {
+        ++printed;
+        EXPECT_GE(record.List().size(), static_cast<std::size_t>(printed)) << "heard printed before it came out";
+      }
       if (l.name == "event" && l.Get("id") == event && l.Get("on") == 1) h.event_on = true;
       if (!faulted && printed == 2) {
         fault();
