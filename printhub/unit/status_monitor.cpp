@@ -358,6 +358,13 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
     CheckProductStatus(id);
     return;
   }
+  // A short page can print between two readings, which then never see the
+  // printer printing: its count of the job, once pages of this product went
+  // out, shows the page printed.
+  if (!m_bPrinting && status == CProduct::kPrinting && firm_pages > 0 && m_pUnit->GetSentPageCount() > 0) {
+    m_bPrinting = true;
+    ZEL_TRACE_MSG(kMethod, "2-1:m_bPrinting = %d, nPrintedPageFromFirm=%d", 1, firm_pages);
+  }
   if (!m_bPrinting && !product->IsResume()) {
     CheckProductStatus(id);
     return;
@@ -444,8 +451,10 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
             m_bStandby = InnerStatus() == kStandby;
           }
         }
-        if (m_bPrinterLost.exchange(false)) {
+        // Lost until back on line: no one sees the printer off line and not lost.
+        if (m_bPrinterLost) {
           m_pUnit->ResumeOnline();
+          m_bPrinterLost = false;
           PSRequester nobody{0};
           PSReplyRecord reply{ZELEvent_PrinterLost, 0, 0};
           m_pUnit->ReplyEvent(&nobody, &reply, true);

@@ -402,6 +402,32 @@ TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
   EXPECT_EQ(counts, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
+// A one-page order after a resumed product, its page printing faster than,
+// as fast as and slower than the status poll: it is counted printed and
+// ends, whether or not a reading saw the printer printing it.
+class PrintRecoveryNextOrder : public PrintRecovery, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds) {
+  Print(u"FIRST", 4, kShortPaper, kShortPaper);
+  PaperEndAfterOneSheet(0, 0);
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"FIRST"); }, 240s));
+  ExpectEveryPageOnce(Sheets(), 4);
+  const int page_ms = GetParam();
+  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  for (const char16_t* id : {u"NEXT-1", u"NEXT-2"}) {
+    SCOPED_TRACE(zel::ToUtf8(id));
+    ASSERT_NO_FATAL_FAILURE(NextOrderPrints(id));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, PrintRecoveryNextOrder, ::testing::Values(300, 2000, 5000),
+                         [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
+
 TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
   // The rolls differ: the paper end waits for the client, who is slower
   // than the operator at the printer.
