@@ -416,7 +416,12 @@ int CImageProcessingCtrl::SendBands(CPrinterUnitCtrl* unit, CProduct* product, C
   const std::int32_t count = (h + height - 1) / height;
   BandRect band{b.nLeft, b.nTop, b.nRight, b.nTop + height};
   BandRect clip{c.nLeft, 0, c.nRight, height};
-  for (std::int32_t i = 0; i < count && !*abort; ++i) {
+  // A begun page goes out whole: the printer holds it with the pages before
+  // it, and a page cut short would come out as a spoilt sheet counted
+  // printed. Only a long print, a page of its own length, stops between
+  // bands.
+  const bool whole_page = !product->IsLongPrint();
+  for (std::int32_t i = 0; i < count && !(*abort && !whole_page); ++i) {
     int nRet = CheckPrinterStatus(unit, product, page, abort, cancel_wait);
     if (nRet != ZELERROR_NO_ERROR) {
       ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", nRet);
