@@ -554,9 +554,7 @@ TEST_F(OrderSdkFaults, ARollReloadedBeforeTheAnswerLetsTheOrderPrintWholeAndRefu
 // itself and the rest of the order comes out of the lower roll, with no
 // one clearing anything at the printer. The next order goes on the lower
 // roll, too.
-// Disabled: with two matching rolls the order crawls through this road
-// (one page heard printed in 300 s) before any paper end.
-TEST_F(OrderSdkFaults, DISABLED_APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneClearingIt) {
+TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneClearingIt) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) {
     s.upper_width = 2154;
