@@ -29,6 +29,15 @@ std::uint8_t PrinterModel::PaperEndStops() const { return EmptyRolls() & static_
 std::uint8_t PrinterModel::NextBin() const {
   const PrinterState& s = *state_;
   if (!s.queued_pages.empty() && s.queued_pages.front().bin != 0) return s.queued_pages.front().bin;
+  // A page that names no roll goes on the roll in use; once that roll is
+  // empty and its paper end answered, on the other one if it holds the same
+  // paper (the automatic feed of a printer with two matching rolls).
+  const std::uint8_t in_use = RollOfBin(s.paper_source);
+  const std::uint8_t other_bin = s.paper_source == kLowerBin ? kUpperBin : kLowerBin;
+  const std::uint8_t other = RollOfBin(other_bin);
+  const bool matching = s.upper_width != 0 && s.upper_width == s.lower_width && s.upper_media == s.lower_media;
+  if ((EmptyRolls() & in_use) && (s.paper_end_reset & in_use) && !(EmptyRolls() & other) && matching)
+    return other_bin;
   return s.paper_source;
 }
 

@@ -160,6 +160,64 @@ TEST_F(PrintedPages, AnEmptyRollStopsOnlyThePagesThatNeedIt) {
   EXPECT_TRUE(codes().empty());
 }
 
+// A job that names no roll after the upper roll's paper end is answered:
+// with two rolls of the same paper the printer feeds it from the lower
+// one; with different papers it stops again until the roll is reloaded.
+TEST_F(PrintedPages, AJobNamingNoRollGoesOnTheOtherRollOnlyWhenItHoldsTheSamePaper) {
+  struct Case {
+    const char* name;
+    int lower_width;
+    bool feeds;
+  } const cases[] = {{"same paper", 2154, true}, {"other paper", 2877, false}};
+  auto send = [&](int pages, const char* name, std::uint8_t bin) {
+    const Bytes stream = PrintJob(pages, name, false, bin);
+    auto job = printer_->BeginJob("", "port");
+    job->Write(stream.data(), stream.size());
+    const std::uint32_t number = job->Record();
+    job->Finish(false);
+    return number;
+  };
+  auto source = [&] {
+    std::uint8_t out = 0;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { out = m.State().paper_source; });
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) {
+      s.page_ms = 300;
+      s.cancel_ms = 50;
+      s.upper_width = 2154;
+      s.lower_width = c.lower_width;
+      s.upper_media = 16;
+      s.lower_media = 16;
+      s.paper_end = qm_emu::PaperEnd::kNone;
+    }));
+    ASSERT_TRUE(WaitIdle());
+    const std::uint32_t first = send(2, "first", 3);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Record().OfJob(first).size(), 2u);
+    ASSERT_EQ(source(), 3);
+    ASSERT_TRUE(Printer().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+    ASSERT_TRUE(WaitStatus(14));
+    Command(0x20009);  // error reset
+    ASSERT_TRUE(WaitIdle());
+    const std::uint32_t rest = send(2, "rest", 0);
+    if (c.feeds) {
+      ASSERT_TRUE(WaitIdle());
+      EXPECT_EQ(Record().OfJob(rest).size(), 2u);
+      EXPECT_EQ(source(), 4) << "fed from the lower roll";
+    } else {
+      ASSERT_TRUE(WaitStatus(14));
+      EXPECT_TRUE(Record().OfJob(rest).empty());
+      ASSERT_TRUE(Printer().SetPaperEnd(qm_emu::PaperEnd::kNone));
+      ASSERT_TRUE(WaitIdle());
+      EXPECT_EQ(Record().OfJob(rest).size(), 2u);
+      EXPECT_EQ(source(), 3);
+    }
+  }
+}
+
 TEST_F(PrintedPages, PagesReceivedByOneProcessArePrintedForAnother) {
   ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 300; }));
   const Bytes stream = PrintJob(2);

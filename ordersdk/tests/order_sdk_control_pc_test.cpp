@@ -5,17 +5,23 @@
 // emulator records what came out. The SDK's checks meet the real agent on
 // the printable printer first.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "emulator/emulator_control.h"
+#include "emulator/emulator_files.h"
 #include "emulator/job_archive.h"
+#include "emulator/job_interpreter.h"
 #include "emulator/printed_pages.h"
+#include "emulator/printer_state.h"
 #include "ordersdk/order_sdk.h"
+#include "platform/atomic_file.h"
 #include "ordersdk/tests/sdk_print_log.h"
 #include "station/tests/agent_control_pc_fixture.h"
 
@@ -248,17 +254,368 @@ TEST_F(OrderSdkControlPc, APaperEndAnsweredThroughTheSdkLetsTheTaskResumeAndEver
   EXPECT_EQ(record.List().size(), 3u) << "every page once\n" << jobs << pages_out << Join(log);
 }
 
-// A mechanism error that must not be retried (printer code 40) after the
-// second page, gone again at once: the operator PC hears it, the pages the
-// printer held do not come out and are not reported printed, and the
-// printer takes the next task.
-TEST_F(OrderSdkControlPc, AMechanismErrorThatClearsByItselfEndsTheTaskWithoutPrintingTheHeldPages) {
+// Hashes the raster rows of each page of a job stream: the picture the
+// page carries, whatever the page's commands around it.
+class RasterHasher : public qm_emu::JobObserver {
+ public:
+  void Row(const std::uint8_t* row, std::size_t size) override {
+    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ row[i]) * 1099511628211ull;
+    ++rows_;
+  }
+  void PageEnd(const qm_emu::PageInfo&) override {
+    pages.push_back(hash_);
+    rows.push_back(rows_);
+    hash_ = 14695981039346656037ull;
+    rows_ = 0;
+  }
+  std::vector<std::uint64_t> pages;
+  std::vector<std::uint64_t> rows;  // raster rows of each page
+
+ private:
+  std::uint64_t hash_ = 14695981039346656037ull;
+  std::uint64_t rows_ = 0;
+};
+
+// The picture of every printed sheet, in the order printed.
+std::vector<std::uint64_t> SheetPictures(const qm_emu::EmulatorControl& emulator,
+                                         const std::vector<qm_emu::PrintedPage>& sheets, std::string* rows = nullptr) {
+  const qm_emu::JobArchive archive(emulator.Folder());
+  std::map<std::uint32_t, std::vector<std::uint64_t>> jobs, job_rows;
+  std::vector<std::uint64_t> out;
+  for (const auto& sheet : sheets) {
+    if (!jobs.count(sheet.job)) {
+      std::string bytes;
+      RasterHasher hasher;
+      if (zel::ReadWholeFile(archive.StreamFile(sheet.job), &bytes)) {
+        qm_emu::JobInterpreter reader;
+        reader.SetObserver(&hasher);
+        reader.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        reader.Finish();
+      }
+      jobs[sheet.job] = hasher.pages;
+      job_rows[sheet.job] = hasher.rows;
+    }
+    const auto& pages = jobs[sheet.job];
+    const bool known = sheet.page >= 1 && sheet.page <= pages.size();
+    out.push_back(known ? pages[sheet.page - 1] : 0);
+    if (rows)
+      *rows += "sheet " + std::to_string(out.size()) + ": " +
+               (known ? std::to_string(job_rows[sheet.job][sheet.page - 1]) : std::string("?")) + " raster rows\n";
+  }
+  return out;
+}
+
+// The sheets the printer printed, in order: each of `pages` once. The
+// photos repeat every three pages: a sheet carries the same picture as the
+// sheets three and six pages on, and no other.
+void ExpectEveryPageOnceInOrder(const qm_emu::EmulatorControl& emulator,
+                                const std::vector<qm_emu::PrintedPage>& sheets, std::size_t pages,
+                                const std::string& context) {
+  ASSERT_EQ(sheets.size(), pages) << "every page once\n" << context;
+  std::string rows;
+  const auto pictures = SheetPictures(emulator, sheets, &rows);
+  for (std::size_t i = 0; i < pages; ++i) {
+    EXPECT_NE(pictures[i], 0u) << "sheet " << i + 1 << "\n" << rows << context;
+    for (std::size_t j = i + 1; j < pages; ++j)
+      EXPECT_EQ(pictures[i] == pictures[j], (j - i) % 3 == 0) << "sheets " << i + 1 << " and " << j + 1 << "\n"
+                                                               << rows << context;
+  }
+}
+
+// The printer's paper path: the roll of the page printed last (3 upper,
+// 4 lower), as its state shows it.
+int PaperPath(const qm_emu::EmulatorControl& emulator) {
+  std::string text;
+  if (!zel::ReadWholeFile(emulator.Folder() / qm_emu::kStateFile, &text)) return -1;
+  qm_emu::PrinterState state = qm_emu::DefaultState(u"QM-8200");
+  qm_emu::ParseState(text, &state);
+  return state.paper_source;
+}
+
+std::string Describe(const qm_emu::EmulatorControl& emulator) {
+  std::string text;
+  for (const auto& job : qm_emu::JobArchive(emulator.Folder()).List()) text += qm_emu::JobArchive::FormatLine(job) + "\n";
+  for (const auto& page : qm_emu::PrintedPageRecord(emulator.Folder()).List())
+    text += qm_emu::PrintedPageRecord::FormatLine(page) + "\n";
+  return text;
+}
+
+// The paper ends after the second page while the later pages are still
+// being rendered or waiting at the printer, with pages printing faster
+// than, as fast as and slower than the print server's status poll: the
+// task resumes from the first page the printer did not print, so every
+// page comes out once, and each is reported printed once.
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  const int page_ms = GetParam();
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
   WritePrinterList();
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
 
+  constexpr int kPages = 6;
+  const auto photos = Photos(kPages);
+  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source", "0",
+                                   "--reply", "2111=39", "--reply", "2129=31", "--reply", "2130=31", "--limit", "300"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  Child app(args);
+  std::vector<std::string> log;
+  int printed = 0;
+  bool ended_paper = false, refilled = false;
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
+  while (auto line = app.ReadLine(std::chrono::seconds(300))) {
+    log.push_back(*line);
+    const LogLine l = Parse(*line);
+    if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) {
+      ++printed;
+      EXPECT_GE(record.List().size(), static_cast<std::size_t>(printed)) << "heard printed before it came out";
+    }
+    if (!ended_paper && printed == 2) {
+      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
+      ended_paper = true;
+    }
+    if (ended_paper && !refilled && l.name == "call" && line->find("ZELAPI_EventReaction 0 event=2111") != std::string::npos) {
+      ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+      refilled = true;
+    }
+  }
+  const int exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
+  ASSERT_TRUE(ended_paper) << Join(log);
+  EXPECT_TRUE(refilled) << Join(log) << Lines("Event");
+  EXPECT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+  std::map<long long, int> printed_copies;
+  bool task_printed = false;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name != "progress") continue;
+    if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
+    if (l.Get("type") == ZELProgress_TaskPrinted) task_printed = true;
+  }
+  EXPECT_EQ(printed_copies.size(), static_cast<std::size_t>(kPages)) << Join(log);
+  for (const auto& [page, n] : printed_copies) EXPECT_EQ(n, 1) << "page " << page;
+  EXPECT_TRUE(task_printed) << Join(log);
+  WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
+  ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(log) + Lines("CStatusMonitor") +
+                                                        Lines("CompletedPause"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkPaperEndTimings, ::testing::Values(500, 2000, 5000),
+                         [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
+
+// A six-page order with a fault after the second page heard printed, from
+// the operator's side: what the application heard and what the printer
+// printed.
+class OrderSdkFaults : public OrderSdkControlPc {
+ protected:
+  struct Heard {
+    std::vector<std::string> log;
+    int exit_code = -1;
+    std::map<long long, int> printed;  // page -> PagePrinted notices
+    std::set<long long> given_up;      // pages canceled or abnormal
+    std::vector<long long> task_ends;  // the task's notice types
+    bool event_on = false;             // the fault's event reached the application
+  };
+  static constexpr int kPages = 6;
+  // The order's paper source: 0 the upper roll only, 127 any roll.
+  int source_ = 0;
+
+  // Runs the order; `fault` once two pages are heard printed, `clear` once
+  // the application hears the event `event` raised (or at once after the
+  // fault for event 0).
+  Heard PrintWithFault(const std::function<void()>& fault, std::int32_t event, const std::function<void()>& clear) {
+    constexpr int limit = 300;
+    Heard h;
+    const auto photos = Photos(kPages);
+    std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--source",
+                                     std::to_string(source_), "--limit", std::to_string(limit)};
+    args.insert(args.end(), photos.begin(), photos.end());
+    Child app(args);
+    int printed = 0;
+    bool faulted = false, cleared = false;
+    const qm_emu::PrintedPageRecord record(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder());
+    while (auto line = app.ReadLine(std::chrono::seconds(limit + 60))) {
+      h.log.push_back(*line);
+      const LogLine l = Parse(*line);
+      if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) {
+        ++printed;
+        EXPECT_GE(record.List().size(), static_cast<std::size_t>(printed)) << "heard printed before it came out";
+      }
+      if (l.name == "event" && l.Get("id") == event && l.Get("on") == 1) h.event_on = true;
+      if (!faulted && printed == 2) {
+        fault();
+        faulted = true;
+      }
+      if (faulted && !cleared && (event == 0 || h.event_on)) {
+        clear();
+        cleared = true;
+      }
+    }
+    h.exit_code = app.Wait(std::chrono::seconds(60)).value_or(-1);
+    EXPECT_TRUE(faulted) << Join(h.log);
+    for (const auto& text : h.log) {
+      const LogLine l = Parse(text);
+      if (l.name != "progress") continue;
+      const long long type = l.Get("type");
+      if (l.Get("page") == 0) {
+        if (type == ZELProgress_TaskPrinted || type == ZELProgress_TaskCanceled || type == ZELProgress_TaskAbnormal)
+          h.task_ends.push_back(type);
+        continue;
+      }
+      if (type == ZELProgress_PagePrinted) ++h.printed[l.Get("page")];
+      if (type == ZELProgress_PageCanceled || type == ZELProgress_PageAbnormal) h.given_up.insert(l.Get("page"));
+    }
+    return h;
+  }
+
+  // The order printed whole: every page once on the printer and heard
+  // printed once, then the task printed; each sheet carries its page's
+  // whole picture.
+  void ExpectPrintedWhole(const Heard& h) {
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    EXPECT_EQ(h.exit_code, 0) << Join(h.log) << Lines("PSC$");
+    EXPECT_EQ(h.printed.size(), static_cast<std::size_t>(kPages)) << Join(h.log);
+    for (const auto& [page, n] : h.printed) EXPECT_EQ(n, 1) << "page " << page;
+    EXPECT_TRUE(h.given_up.empty()) << Join(h.log);
+    EXPECT_EQ(h.task_ends, std::vector<long long>{ZELProgress_TaskPrinted}) << Join(h.log);
+    const qm_emu::PrintedPageRecord record(emulator.Folder());
+    WaitFor([&] { return record.List().size() >= static_cast<std::size_t>(kPages); }, std::chrono::seconds(120));
+    ExpectEveryPageOnceInOrder(emulator, record.List(), kPages, Describe(emulator) + Join(h.log));
+  }
+
+  // Another order of one page prints afterwards: the queue goes on.
+  void ExpectTheNextOrderPrints() {
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    const qm_emu::PrintedPageRecord record(emulator.Folder());
+    const std::size_t before = record.List().size();
+    const auto next = Photos(1);
+    std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};
+    again.insert(again.end(), next.begin(), next.end());
+    int next_exit = -1;
+    const auto next_log = RunSdkPrint(again, &next_exit);
+    EXPECT_EQ(next_exit, 0) << Join(next_log) << Lines("PSC$");
+    EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before + 1; }, std::chrono::seconds(60)));
+    EXPECT_EQ(record.List().size(), before + 1) << Describe(emulator);
+  }
+
+  void StartPrinting(int page_ms) {
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update(
+        [&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+    WritePrinterList();
+    ASSERT_NO_FATAL_FAILURE(StartAgent());
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  }
+};
+
+// The cover opens after the second page; the operator closes it once the
+// application hears of it. The printer goes on with the held pages.
+TEST_F(OrderSdkFaults, ACoverOpenedAndClosedLetsTheOrderPrintWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetCoverOpen({32})); }, 2001,
+                                 [&] { ASSERT_TRUE(emulator.SetCoverOpen({})); });
+  EXPECT_TRUE(h.event_on) << "the cover reached the Event callback\n" << Join(h.log) << Lines("Event");
+  ExpectPrintedWhole(h);
+  ExpectTheNextOrderPrints();
+}
+
+// The upper roll runs out after the second page and the rolls differ, so
+// the paper end waits for the application, which does not answer; the
+// operator at the printer reloads the roll meanwhile. The print server
+// answers the event itself once the printer no longer reports it, the
+// printer goes on with the held pages, nothing asks which roll to use, and
+// the application's late answer is refused.
+TEST_F(OrderSdkFaults, ARollReloadedBeforeTheAnswerLetsTheOrderPrintWholeAndRefusesTheLateAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  SZELEventInfo held{};
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper)); }, 2111,
+                                 [&] { ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone)); });
+  EXPECT_TRUE(h.event_on) << "the paper end reached the Event callback\n" << Join(h.log) << Lines("Event");
+  bool asked_roll = false;
+  for (const auto& text : h.log) {
+    const LogLine l = Parse(text);
+    if (l.name == "event" && (l.Get("id") == 2129 || l.Get("id") == 2130)) asked_roll = true;
+  }
+  EXPECT_FALSE(asked_roll) << Join(h.log);
+  ExpectPrintedWhole(h);
+  // The operator's answer comes after the event ended: refused, not taken.
+  ASSERT_EQ(ZELAPI_Initialize(), 0);
+  ASSERT_EQ(ZELAPI_OpenPrinter(printer_, nullptr, nullptr, nullptr), 0);
+  held.eID = 2111;
+  EXPECT_NE(ZELAPI_EventReaction(printer_, held, SZELEventReplyInfo{2111, 39, 0}), 0) << Lines("ReplyEvent");
+  ZELAPI_ClosePrinter(printer_);
+  ExpectTheNextOrderPrints();
+}
+
+// Both rolls alike and the order on any roll: when the upper roll runs
+// out after the second page, the print server answers the paper end
+// itself and the rest of the order comes out of the lower roll, with no
+// one clearing anything at the printer. The next order goes on the lower
+// roll, too.
+TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneClearingIt) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) {
+    s.upper_width = 2154;
+    s.lower_width = 2154;
+    s.upper_media = 16;
+    s.lower_media = 16;
+  }));
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  source_ = 127;
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper)); }, 0, [] {});
+  for (const auto& text : h.log) {
+    const LogLine l = Parse(text);
+    EXPECT_FALSE(l.name == "event" && l.Get("id") == 2111 && l.Get("on") == 1)
+        << "the application was asked\n" << Join(h.log);
+  }
+  ExpectPrintedWhole(h);
+  const auto sheets = qm_emu::PrintedPageRecord(emulator.Folder()).List();
+  ASSERT_EQ(sheets.size(), static_cast<std::size_t>(kPages));
+  EXPECT_NE(sheets.front().job, sheets.back().job) << "the rest went on in a job of its own\n" << Describe(emulator);
+  EXPECT_EQ(PaperPath(emulator), 4) << "the rest came off the lower roll";
+  ExpectTheNextOrderPrints();
+  EXPECT_EQ(PaperPath(emulator), 4) << "the next order came off the lower roll";
+}
+
+// The printer is lost after the second page and comes back a while after
+// the application hears it lost (at once, after about one status poll and
+// after several): no page is lost or printed twice.
+class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const auto away = std::chrono::milliseconds(GetParam());
+  const Heard h = PrintWithFault([&] { ASSERT_TRUE(emulator.SetLost(true)); }, 5001, [&] {
+    std::this_thread::sleep_for(away);
+    ASSERT_TRUE(emulator.SetLost(false));
+  });
+  EXPECT_TRUE(h.event_on) << "the lost printer reached the Event callback\n" << Join(h.log) << Lines("Event");
+  ExpectPrintedWhole(h);
+  ExpectTheNextOrderPrints();
+}
+
+INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 2000, 6000),
+                         [](const auto& info) { return "Away" + std::to_string(info.param) + "ms"; });
+
+// A mechanism error that must not be retried (printer code 40) after the
+// second page, gone again at once, with pages printing faster than, as fast
+// as and slower than the status poll: the operator PC hears it, the pages
+// the printer held do not come out and are not reported printed, the task
+// ends soon after the error clears, and the printer takes the next task.
+class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintingTheHeldPages) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const int page_ms = GetParam();
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
   const auto photos = Photos(6);
   std::vector<std::string> args = {Bin("SdkPrint"), "--printer", std::to_string(printer_), "--limit", "300"};
   args.insert(args.end(), photos.begin(), photos.end());
@@ -266,53 +623,90 @@ TEST_F(OrderSdkControlPc, AMechanismErrorThatClearsByItselfEndsTheTaskWithoutPri
   std::vector<std::string> log;
   int printed = 0;
   bool faulted = false, cleared = false;
+  std::size_t out_at_fault = 0;
+  std::chrono::steady_clock::time_point cleared_at{}, ended_at{};
   while (auto line = app.ReadLine(std::chrono::seconds(300))) {
     log.push_back(*line);
     const LogLine l = Parse(*line);
     if (l.name == "progress" && l.Get("type") == ZELProgress_PagePrinted) ++printed;
+    if (l.name == "progress" && l.Get("page") == 0 && ended_at == std::chrono::steady_clock::time_point{})
+      ended_at = std::chrono::steady_clock::now();
     if (!faulted && printed == 2) {
       ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.errors = {40}; }));
+      out_at_fault = record.List().size();
       faulted = true;
     }
     if (faulted && !cleared && l.name == "event" && l.Get("id") == 2402 && l.Get("on") == 1) {
       ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.errors.clear(); }));
+      cleared_at = std::chrono::steady_clock::now();
       cleared = true;
     }
   }
   app.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(faulted) << Join(log);
-  EXPECT_TRUE(cleared) << "the error reached the operator PC\n" << Join(log) << Lines("Event");
+  ASSERT_TRUE(cleared) << "the error reached the operator PC\n" << Join(log) << Lines("Event");
+  // The task ends within a few status polls of the error clearing, not
+  // after the print server's wait for a printer that starts again.
+  ASSERT_NE(ended_at, std::chrono::steady_clock::time_point{}) << Join(log);
+  EXPECT_LT(ended_at - cleared_at, std::chrono::seconds(60)) << Join(log) << Lines("WaitingStartPrinter");
   // Each page printed at most once; those not printed are given up.
   std::map<long long, int> printed_copies;
   std::set<long long> given_up;
+  bool abnormal = false;
   for (const auto& text : log) {
     const LogLine l = Parse(text);
     if (l.name != "progress" || l.Get("page") == 0) continue;
     if (l.Get("type") == ZELProgress_PagePrinted) ++printed_copies[l.Get("page")];
     if (l.Get("type") == ZELProgress_PageCanceled || l.Get("type") == ZELProgress_PageAbnormal)
       given_up.insert(l.Get("page"));
+    if (l.Get("type") == ZELProgress_PageAbnormal) abnormal = true;
   }
   for (const auto& [page, n] : printed_copies) {
     EXPECT_EQ(n, 1) << "page " << page;
     EXPECT_EQ(given_up.count(page), 0u) << "page " << page;
   }
   EXPECT_EQ(printed_copies.size() + given_up.size(), 6u) << Join(log);
-  // The printer's record: the pages before the error, none later.
-  const qm_emu::PrintedPageRecord record(emulator.Folder());
-  const std::size_t before_answer = record.List().size();
-  EXPECT_LE(before_answer, 3u) << "at most the page under way came out after the error";
-  EXPECT_GE(before_answer, 2u);
-  EXPECT_EQ(before_answer, printed_copies.size());
+  EXPECT_FALSE(given_up.empty()) << "held pages were printed\n" << Join(log);
+  // The task's one notice does not call it printed: pages were given up.
+  std::vector<long long> task_ends;
+  for (const auto& text : log) {
+    const LogLine l = Parse(text);
+    if (l.name == "progress" && l.Get("page") == 0 &&
+        (l.Get("type") == ZELProgress_TaskPrinted || l.Get("type") == ZELProgress_TaskCanceled ||
+         l.Get("type") == ZELProgress_TaskAbnormal))
+      task_ends.push_back(l.Get("type"));
+  }
+  EXPECT_EQ(task_ends.size(), 1u) << Join(log);
+  const long long expected = abnormal ? ZELProgress_TaskAbnormal : ZELProgress_TaskCanceled;
+  if (!task_ends.empty()) {
+    EXPECT_EQ(task_ends.back(), expected) << Join(log) << Lines("PSC$");
+  }
+  // The printer's record: the pages out before the error and at most the
+  // page under way then; every page heard printed came out, no page twice.
+  std::this_thread::sleep_for(std::chrono::seconds(6));  // three status polls: nothing more comes out
+  const auto sheets = record.List();
+  EXPECT_LE(sheets.size(), out_at_fault + 1) << "at most the page under way came out after the error\n"
+                                             << Describe(emulator);
+  EXPECT_GE(sheets.size(), 2u);
+  EXPECT_LT(sheets.size(), 6u) << Describe(emulator);
+  EXPECT_EQ(sheets.size(), printed_copies.size()) << Describe(emulator) << Join(log);
+  std::set<std::pair<std::uint32_t, std::uint32_t>> once;
+  for (const auto& sheet : sheets)
+    EXPECT_TRUE(once.insert({sheet.job, sheet.page}).second) << "printed twice\n" << Describe(emulator);
 
   // The next task prints.
+  const std::size_t before_next = sheets.size();
   const auto next = Photos(1);
   std::vector<std::string> again = {"--printer", std::to_string(printer_), "--limit", "180"};
   again.insert(again.end(), next.begin(), next.end());
   int next_exit = -1;
   const auto next_log = RunSdkPrint(again, &next_exit);
   EXPECT_EQ(next_exit, 0) << Join(next_log);
-  EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before_answer + 1; }, std::chrono::seconds(60)));
-  EXPECT_EQ(record.List().size(), before_answer + 1);
+  EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before_next + 1; }, std::chrono::seconds(60)));
+  EXPECT_EQ(record.List().size(), before_next + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, OrderSdkMechanismError, ::testing::Values(500, 2000, 5000),
+                         [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mechdriver/machine_job.h"
 #include "platform/text.h"
 #include "printhub/imaging/image_data.h"
+#include "printhub/notification/event_handler.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/products/image_owner.h"
 #include "printhub/products/job_waiter.h"
@@ -83,6 +84,14 @@ int CImageProcessingCtrl::NVS_ErrorHandling(int state, std::uint32_t flags, bool
     after = first_page_retry ? CProduct::kStopped : CProduct::kResumePending;
   ZEL_TRACE_MSG("NVS_ErrorHandling", "eProductStatus=%d ", state);
   return after;
+}
+
+bool CImageProcessingCtrl::IsStoppedByError(CPrinterUnitCtrl* unit, PSEventRecord* out) {
+  PSEventRecord last{};
+  if (!unit || !unit->GetLastStopEvent(&last)) return false;
+  if ((static_cast<std::uint32_t>(last.nFlags) & ZELEventType_InvalidAutoRetry) == 0) return false;
+  if (out) *out = last;
+  return true;
 }
 
 int CImageProcessingCtrl::Initialize(CPrinterUnitCtrl* unit, CProduct* product, bool reset) {
@@ -178,6 +187,11 @@ int CImageProcessingCtrl::RenderPage(CPrinterUnitCtrl* unit, CProduct* product, 
       }
       if (!unit->CheckClientReachable(static_cast<std::uint32_t>(product->GetSenderIP()))) {
         ZEL_TRACE_MSG(kMethod, "Wait sending images : Network error ");
+        throw kAbortPrint;
+      }
+      // A product stopped meanwhile prints no further page.
+      if (product->GetStatus() == CProduct::kStopped) {
+        ZEL_TRACE_MSG(kMethod, "Wait sending images : Product stopped ");
         throw kAbortPrint;
       }
       int nRet = CheckPrinterStatus(unit, product, nullptr, &abort, &cancel_wait);
@@ -402,7 +416,12 @@ int CImageProcessingCtrl::SendBands(CPrinterUnitCtrl* unit, CProduct* product, C
   const std::int32_t count = (h + height - 1) / height;
   BandRect band{b.nLeft, b.nTop, b.nRight, b.nTop + height};
   BandRect clip{c.nLeft, 0, c.nRight, height};
-  for (std::int32_t i = 0; i < count && !*abort; ++i) {
+  // A begun page goes out whole: the printer holds it with the pages before
+  // it, and a page cut short would come out as a spoilt sheet counted
+  // printed. Only a long print, a page of its own length, stops between
+  // bands.
+  const bool whole_page = !product->IsLongPrint();
+  for (std::int32_t i = 0; i < count && !(*abort && !whole_page); ++i) {
     int nRet = CheckPrinterStatus(unit, product, page, abort, cancel_wait);
     if (nRet != ZELERROR_NO_ERROR) {
       ZEL_TRACE_CHECK("nRet == ZELERROR_NO_ERROR", nRet);
@@ -449,9 +468,18 @@ int CImageProcessingCtrl::CheckPrinterStatus(CPrinterUnitCtrl* unit, CProduct*, 
       ZEL_TRACE_MSG("CImageProcessingCtrl::CheckPrinterStatus", "Abort:Product pointer null ");
       return ZELERROR_NO_ERROR;
     }
-    if (m_bAbort) {
+    // An error that must not be retried, answered already (its cause
+    // cleared at once), still stops the product.
+    PSEventRecord stop{};
+    const bool stopped = IsStoppedByError(unit, &stop);
+    if (m_bAbort || stopped) {
       PSEventRecord event{};
-      if (unit->GetEventOccurred(&event) == ZELERROR_NO_ERROR) {
+      bool held = unit->GetEventOccurred(&event) == ZELERROR_NO_ERROR && event.nEventID != 0;
+      if (!held && stopped) {
+        event = stop;
+        held = true;
+      }
+      if (held) {
         const int state = current->GetStatus();
         const int after = NVS_ErrorHandling(state, static_cast<std::uint32_t>(event.nFlags),
                                             CImageOwner::get().IsFirstPageErrorRetry(current->GetProductID()));
@@ -473,6 +501,7 @@ int CImageProcessingCtrl::CheckPrinterStatus(CPrinterUnitCtrl* unit, CProduct*, 
       *abort = true;
       return ZELERROR_NO_ERROR;
     }
+    if (stopped && current->GetStatus() == CProduct::kStopped) *abort = true;
     if (!*abort && current->GetStatus() == CProduct::kCancelling) *cancel_wait = true;
     return ZELERROR_NO_ERROR;
   } catch (int code) {

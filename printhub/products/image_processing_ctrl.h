@@ -47,6 +47,10 @@ class CImageProcessingCtrl {
 
   // The product state after a printer event (3 stop, 4 resume later).
   static int NVS_ErrorHandling(int state, std::uint32_t flags, bool first_page_retry);
+  // The product under way met an error that must not be retried: the print
+  // server stopped it at the printer, which then prints none of its held
+  // pages, whether or not the event is still held. Its stop event in `out`.
+  static bool IsStoppedByError(CPrinterUnitCtrl* unit, PSEventRecord* out = nullptr);
 
  private:
   // The bands of one copy of the page.

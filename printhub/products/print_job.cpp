@@ -601,7 +601,7 @@ int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* 
     bool was_open = false;
     int rc = render.Terminate(unit, &was_open);
     if (rc != ZELERROR_NO_ERROR && result == ZELERROR_NO_ERROR) result = rc;
-    if (was_open) WaitingStartPrinter(unit);
+    if (was_open) WaitingStartPrinter(unit, id);
   }
   if (result != ZELERROR_NO_ERROR && !job_ended && unit->IsJobStarted()) render.Terminate(unit, nullptr);
   return result;
@@ -662,13 +662,28 @@ void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_outpu
   }
 }
 
-int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit) {
-  for (int i = 0; i < 60; ++i) {
+int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string& product_id) {
+  constexpr auto kBound = 180s;
+  constexpr auto kStep = 500ms;
+  CStatusMonitor* monitor = unit->GetStatusMonitor();
+  for (auto waited = 0ms; waited < kBound; waited += kStep) {
     if (Inner(unit) != 0) return ZELERROR_NO_ERROR;
     // A printer that printed every sent page before this wait began.
     if (unit->GetPrintedPageCount() >= unit->GetSentPageCount()) return ZELERROR_NO_ERROR;
-    m_Waiter.Sleep(3s);
-    ZEL_TRACE_MSG("CPrintJob::WaitingStartPrinter", "Waiting start printer...");
+    // A product stopped at a reachable printer (an error that must not be
+    // retried): the printer gave up its pages and does not start again.
+    if (CImageProcessingCtrl::IsStoppedByError(unit) && !(monitor && monitor->IsPrinterLost())) {
+      ZEL_TRACE_MSG("CPrintJob::WaitingStartPrinter", "Stopped by an error: %s", zel::ToUtf8(product_id).c_str());
+      return kAbortPrint;
+    }
+    CProduct* product = product_id.empty() ? nullptr : CProductOwner::get().FindProduct(product_id);
+    if (!product_id.empty() && (!product || product->GetStatus() == CProduct::kStopped) &&
+        !(monitor && monitor->IsPrinterLost())) {
+      ZEL_TRACE_MSG("CPrintJob::WaitingStartPrinter", "Product stopped: %s", zel::ToUtf8(product_id).c_str());
+      return kAbortPrint;
+    }
+    m_Waiter.Sleep(kStep);
+    if ((waited + kStep) % 3s == 0ms) ZEL_TRACE_MSG("CPrintJob::WaitingStartPrinter", "Waiting start printer...");
   }
   return kAbortPrint;
 }

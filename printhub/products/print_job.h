@@ -66,7 +66,9 @@ class CPrintJob {
   // A resumed long print whose images up to its paused page are not all
   // held again yet.
   virtual bool IsWaitingLongPrintResumeImages(CProduct* product, int held);
-  virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit);
+  // Until the printer starts the job just closed (or printed every page
+  // sent); ends early once the product `product_id` was stopped.
+  virtual int WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string& product_id);
   virtual int WaitingResetError(CPrinterUnitCtrl* unit);
   virtual int WaitingIdlePrinter(CPrinterUnitCtrl* unit);
   virtual void WaitCountUpProcess(CPrinterUnitCtrl* unit);

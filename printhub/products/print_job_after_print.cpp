@@ -95,6 +95,18 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
   bool long_print_skipped = false;
   // Phase 1: until the printer has finished.
   for (int round = 0;; ++round) {
+    // A lost printer is off line until the status thread reaches it again:
+    // the products wait for it (it may still print the pages it holds) and
+    // go on as its record then shows, instead of being dropped unheard. A
+    // product cancelled meanwhile is dropped.
+    if (unit->GetPrinterState() == 0 && monitor && monitor->IsPrinterLost()) {
+      CProduct* waiting = watched();
+      if (waiting && !IsCancelState(waiting->GetStatus())) {
+        ZEL_TRACE_MSG(kMethod, "Waiting for the lost printer...");
+        m_Waiter.Wait(2000ms);
+        continue;
+      }
+    }
     if (unit->GetPrinterState() == 0) {
       unit->CleanupProductSet();
       return;

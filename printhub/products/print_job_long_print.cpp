@@ -133,7 +133,7 @@ int CPrintJob::LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bo
         bool was_open = false;
         const int rc = render.Terminate(unit, &was_open);
         if (rc != ZELERROR_NO_ERROR) throw rc;
-        if (was_open && WaitingStartPrinter(unit) == kAbortPrint) aborted = true;
+        if (was_open && WaitingStartPrinter(unit, id) == kAbortPrint) aborted = true;
       }
       bool is_cancel = false;
       resume_product_id->clear();

@@ -247,6 +247,11 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     record.nPrintedPage = start_page;
     CProduct* pProduct = CProductOwner::get().FindProduct(product_id);
     ZEL_CHECK(pProduct != NULL, zel::ZELERROR_UNKNOWN);
+    // A resumed product's count goes on from the pages printed before its
+    // pause: the printer's count of the new job adds to them. From 0, the
+    // first rounds would count pages of the new job that never printed.
+    if (pProduct->IsResume() && !pProduct->IsLongPrint())
+      record.nPrintedPage = std::max<std::int32_t>(pProduct->GetPausedPrintedPage(), 0);
     pProduct->SetPrintProgress(record);
     if (pProduct->IsJoin() || pProduct->IsResume()) {
       PSPrintProgress current{};
@@ -353,6 +358,13 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
     CheckProductStatus(id);
     return;
   }
+  // A short page can print between two readings, which then never see the
+  // printer printing: its count of the job, once pages of this product went
+  // out, shows the page printed.
+  if (!m_bPrinting && status == CProduct::kPrinting && firm_pages > 0 && m_pUnit->GetSentPageCount() > 0) {
+    m_bPrinting = true;
+    ZEL_TRACE_MSG(kMethod, "2-1:m_bPrinting = %d, nPrintedPageFromFirm=%d", 1, firm_pages);
+  }
   if (!m_bPrinting && !product->IsResume()) {
     CheckProductStatus(id);
     return;
@@ -439,8 +451,10 @@ int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {
             m_bStandby = InnerStatus() == kStandby;
           }
         }
-        if (m_bPrinterLost.exchange(false)) {
+        // Lost until back on line: no one sees the printer off line and not lost.
+        if (m_bPrinterLost) {
           m_pUnit->ResumeOnline();
+          m_bPrinterLost = false;
           PSRequester nobody{0};
           PSReplyRecord reply{ZELEvent_PrinterLost, 0, 0};
           m_pUnit->ReplyEvent(&nobody, &reply, true);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -360,6 +361,72 @@ TEST_F(PrintRecovery, PaperEndGoesToTheClientWhoseChoiceOfRollTakesTheRest) {
     EXPECT_EQ(CountOf(2111), ends_before + 1) << "the paper end reached the client twice";
   }
 }
+
+// A paper end after the second page, answered with the roll the rest goes
+// on: each progress notice reaches the requester only once its sheet came
+// out, the resumed job among them, and every page comes out once.
+TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
+  const std::size_t pages = 6;
+  std::mutex lock;
+  std::vector<std::pair<std::int32_t, std::size_t>> heard;  // printed count, sheets out then
+  Recorder::SetOnDelivered([&](const linkhost_standin::SentRequest& sent) {
+    if (sent.command != ZELCOM_CMD_NOTIFY_PRINTING) return;
+    ZELComProgressRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    if (rec.nKind != 1) return;
+    PSPrintProgress progress{};
+    std::memcpy(&progress, rec.byProgress, sizeof progress);
+    const std::size_t out = Sheets().size();
+    std::lock_guard lk(lock);
+    heard.emplace_back(progress.nPrintedPage, out);
+  });
+  const std::size_t ends_before = CountOf(2111);
+  Print(u"RESUMED", static_cast<int>(pages), kShortPaper, kShortPaper);
+  ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
+  ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"RESUMED"); }, 240s));
+  Recorder::SetOnDelivered({});
+  const auto sheets = Sheets();
+  ExpectEveryPageOnce(sheets, pages);
+  EXPECT_NE(sheets.front().job, sheets.back().job) << "resumed in a job of its own";
+  std::lock_guard lk(lock);
+  std::vector<std::int32_t> counts;
+  for (const auto& [printed, out] : heard) {
+    counts.push_back(printed);
+    EXPECT_LE(static_cast<std::size_t>(printed), out) << "page " << printed << " reported before it came out";
+  }
+  EXPECT_EQ(counts, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// A one-page order after a resumed product, its page printing faster than,
+// as fast as and slower than the status poll: it is counted printed and
+// ends, whether or not a reading saw the printer printing it.
+class PrintRecoveryNextOrder : public PrintRecovery, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds) {
+  Print(u"FIRST", 4, kShortPaper, kShortPaper);
+  PaperEndAfterOneSheet(0, 0);
+  ASSERT_TRUE(WaitFor([] { return CountOf(2111) > 0; }, 120s)) << testing::PrintToString(Notified());
+  ASSERT_EQ(Reply(2111, 39), 0);
+  ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kNone));
+  ASSERT_TRUE(WaitFor([] { return CountOf(2129) + CountOf(2130) > 0; }));
+  ASSERT_EQ(Reply(CountOf(2130) > 0 ? 2130 : 2129, 31), 0);
+  ASSERT_TRUE(WaitFor([&] { return Gone(u"FIRST"); }, 240s));
+  ExpectEveryPageOnce(Sheets(), 4);
+  const int page_ms = GetParam();
+  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  for (const char16_t* id : {u"NEXT-1", u"NEXT-2"}) {
+    SCOPED_TRACE(zel::ToUtf8(id));
+    ASSERT_NO_FATAL_FAILURE(NextOrderPrints(id));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, PrintRecoveryNextOrder, ::testing::Values(300, 2000, 5000),
+                         [](const auto& info) { return "Page" + std::to_string(info.param) + "ms"; });
 
 TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
   // The rolls differ: the paper end waits for the client, who is slower
