@@ -91,8 +91,8 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
   for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) tables[id] = {ColourTable(ColourModel(id)), true};
   for (const ScreenSpec& s : Screens()) {
-    tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed)), s.width,
-                                         s.height),
+    tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed, s.shape)),
+                                         s.width, s.height, s.shape.row_shift),
                     false};
   }
   tables[kStartOffsets] = {StartOffsetTable(), false};

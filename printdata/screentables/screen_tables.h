@@ -32,6 +32,7 @@ struct ScreenSpec {
   int width;
   int height;
   std::uint32_t seed;
+  VoidAndClusterShape shape{};  // its row shift is the matrix's row stagger
 };
 std::vector<ScreenSpec> Screens();
 
