@@ -1,5 +1,7 @@
 #include "printdata/screentables/screen_tables.h"
 
+#include <future>
+
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/tables/table_source.h"
 #include "printdata/dotscreen/tools/table_packer.h"
@@ -90,11 +92,16 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
   for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
   for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) tables[id] = {ColourTable(ColourModel(id)), true};
-  for (const ScreenSpec& s : Screens()) {
-    tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed, s.shape)),
-                                         s.width, s.height, s.shape.row_shift),
-                    false};
+  // The matrices take a few seconds each: one thread per screen.
+  const std::vector<ScreenSpec> specs = Screens();
+  std::vector<std::future<std::vector<std::uint8_t>>> screens;
+  for (const ScreenSpec& s : specs) {
+    screens.push_back(std::async(std::launch::async, [s] {
+      return ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed, s.shape)), s.width,
+                                  s.height, s.shape.row_shift);
+    }));
   }
+  for (std::size_t i = 0; i < screens.size(); ++i) tables[specs[i].id] = {screens[i].get(), false};
   tables[kStartOffsets] = {StartOffsetTable(), false};
   const DotSizeSet photo = DotSizeSets().front();
   tables[kMonoDotSize] = {DotSizeTable(photo.tables, photo.curves, kMonoColourEntries), false};
