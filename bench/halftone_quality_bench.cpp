@@ -13,7 +13,9 @@
 //      patch's mean after a Gaussian blur of sigma 1.5 device pixels,
 //      averaged over the steps of a gray ramp;
 //  (d) device positions per second through the whole road (a benchmark;
-//      the road is single-threaded, so per core).
+//      the road is single-threaded, so per core), by the wall clock and by
+//      the process's processor time (a machine busy with other work slows
+//      the first, not the second).
 // A flat patch of an ink is the patch, among the primaries and grays
 // printed, whose plane of that ink comes nearest to the coverage asked
 // (its coverage, the share of positions with a dot, is printed beside).
@@ -31,6 +33,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "emulator/job_decoder.h"
 #include "platform/module_loader.h"
@@ -386,15 +390,26 @@ void BM_RoadPositions(benchmark::State& state) {
     state.SkipWithError("InitJob failed");
     return;
   }
+  // Per core: the processor time of the process besides the wall time, so
+  // that a machine busy with other work does not count against the road.
+  auto cpu_seconds = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double cpu_start = cpu_seconds();
   for (auto _ : state) {
     if (int rc = SendPage(job, rec.page, px, w, h)) {
       state.SkipWithError(("printing failed: " + std::to_string(rc)).c_str());
       break;
     }
   }
+  const double cpu_used = cpu_seconds() - cpu_start;
   Lib().destroy_job(job);
   const double positions = static_cast<double>(w) * (horizontal / kSource) * h * 2;
   state.counters["positions/s"] = benchmark::Counter(positions, benchmark::Counter::kIsIterationInvariantRate);
+  if (cpu_used > 0)
+    state.counters["positions/cpu-s"] = positions * static_cast<double>(state.iterations()) / cpu_used;
   if (horizontal == 1440) state.counters["target"] = kSpeedTarget;
 }
 BENCHMARK(BM_RoadPositions)->Arg(720)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();
