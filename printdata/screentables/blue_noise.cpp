@@ -132,6 +132,19 @@ class EnergyField {
 
 std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint32_t seed,
                                                const VoidAndClusterShape& shape) {
+  if (shape.column_shift != 0) {
+    // The transpose of a matrix staggered by rows: searched as that, then
+    // turned over its diagonal.
+    VoidAndClusterShape turned = shape;
+    turned.row_shift = shape.column_shift;
+    turned.column_shift = 0;
+    const std::vector<std::uint32_t> t = VoidAndClusterRanks(height, width, seed, turned);
+    std::vector<std::uint32_t> rank(t.size());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        rank[static_cast<std::size_t>(y) * width + x] = t[static_cast<std::size_t>(x) * height + y];
+    return rank;
+  }
   const int n = width * height;
   std::vector<std::uint8_t> set(static_cast<std::size_t>(n), 0);
   EnergyField field(width, height, shape);
@@ -193,7 +206,7 @@ std::vector<std::uint16_t> RanksToThresholds(const std::vector<std::uint32_t>& r
 }
 
 std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>& thresholds, int width, int height,
-                                               int row_shift) {
+                                               int row_shift, int column_shift) {
   constexpr int kCellW = 4;
   constexpr int kCellH = 2;
   constexpr std::uint32_t kHeaderSize = 72;
@@ -208,7 +221,7 @@ std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>&
   w.U32(static_cast<std::uint32_t>(width)), w.U32(static_cast<std::uint32_t>(height));
   w.U32(kFullThreshold);
   w.Zeros(8);
-  w.U32(0), w.U32(static_cast<std::uint32_t>(row_shift));  // staggers: columns, rows
+  w.U32(static_cast<std::uint32_t>(column_shift)), w.U32(static_cast<std::uint32_t>(row_shift));  // staggers
   w.Zeros(8);
   w.U32(0);  // no block between header and thresholds
   for (int cy = 0; cy < height; cy += kCellH) {
@@ -246,6 +259,7 @@ bool ReadThresholdMatrixTable(const std::vector<std::uint8_t>& b, ThresholdMatri
   out->width = static_cast<int>(w);
   out->height = static_cast<int>(h);
   out->row_shift = static_cast<int>(s);
+  out->column_shift = static_cast<int>(x);
   out->thresholds.assign(std::size_t{w} * h, 0);
   std::size_t at = u32(12);
   for (std::uint32_t cy = 0; cy < h; cy += 2) {

@@ -106,18 +106,21 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
 
 // The smallest rectangle of the page that the matrix tiles periodically:
 // with a row stagger, as many tiles side by side as bring the stagger back
-// to a whole number of matrix heights.
+// to a whole number of matrix heights; with a column stagger, as many
+// tiles one below the other as bring it back to a whole number of widths.
 ThresholdMatrix PeriodicTile(const ThresholdMatrix& m) {
-  int copies = 1;
-  while (m.row_shift != 0 && (copies * m.row_shift) % m.height != 0) ++copies;
-  if (copies == 1) return m;
-  ThresholdMatrix tile{copies * m.width, m.height, 0, {}};
+  int across = 1, down = 1;
+  while (m.row_shift != 0 && (across * m.row_shift) % m.height != 0) ++across;
+  while (m.column_shift != 0 && (down * m.column_shift) % m.width != 0) ++down;
+  if (across == 1 && down == 1) return m;
+  ThresholdMatrix tile{across * m.width, down * m.height, 0, 0, {}};
   tile.thresholds.resize(static_cast<std::size_t>(tile.width) * tile.height);
   for (int y = 0; y < tile.height; ++y)
     for (int x = 0; x < tile.width; ++x) {
       const int row = (y + (x / m.width) * m.row_shift) % m.height;
+      const int column = (x + (y / m.height) * m.column_shift) % m.width;
       tile.thresholds[static_cast<std::size_t>(y) * tile.width + x] =
-          m.thresholds[static_cast<std::size_t>(row) * m.width + x % m.width];
+          m.thresholds[static_cast<std::size_t>(row) * m.width + column];
     }
   return tile;
 }

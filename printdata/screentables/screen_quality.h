@@ -40,8 +40,9 @@ std::vector<PatternFigure> EvaluateScreens();
 
 // The smallest rectangle of the page the matrix tiles periodically (with a
 // row stagger, as many matrices side by side as bring it back to a whole
-// number of heights): its power spectrum and autocorrelation are the
-// printed plane's.
+// number of heights; with a column stagger, as many one below the other as
+// bring it back to a whole number of widths): its power spectrum and
+// autocorrelation are the printed plane's.
 ThresholdMatrix PeriodicTile(const ThresholdMatrix& matrix);
 
 // Largest normalised autocorrelation (mean removed, divided by the

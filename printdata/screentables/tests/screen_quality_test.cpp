@@ -64,7 +64,7 @@ TEST(ScreenQuality, RowStaggerMovesTheRepeatOffTheAxis) {
     EXPECT_EQ(read.thresholds, thresholds);
     ThresholdMatrix tile = PeriodicTile(read);
     if (c.row_shift == 0) {  // a square tile to measure on
-      tile = ThresholdMatrix{64, 64, 0, {}};
+      tile = ThresholdMatrix{64, 64, 0, 0, {}};
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) tile.thresholds.push_back(read.thresholds[static_cast<std::size_t>(y) * 32 + x % 32]);
     }
@@ -96,6 +96,40 @@ TEST(ScreenQuality, RowStaggerMovesTheRepeatOffTheAxis) {
     for (int x = 0; x < 64; ++x) stripes[y * 64 + x] = (x / 4) % 8 == 0;
   EXPECT_EQ(MaxTileAutocorrelation(flat, 64, 64, 16, 40), -1);
   EXPECT_NEAR(MaxTileAutocorrelation(stripes, 64, 64, 16, 40), 1.0, 1e-9);
+}
+
+// A column stagger is the row stagger turned over the diagonal: the 64 x 32
+// matrix whose tile below is shifted by 32 columns is the transpose of the
+// 32 x 64 one staggered by 32 rows, its table says so, and one matrix
+// further down the periodic tile reads the matrix 32 columns on.
+TEST(ScreenQuality, ColumnStaggerIsTheTransposedRowStagger) {
+  VoidAndClusterShape rows, columns;
+  rows.row_shift = 32;
+  columns.column_shift = 32;
+  const std::vector<std::uint32_t> by_rows = VoidAndClusterRanks(32, 64, 7, rows);
+  const std::vector<std::uint32_t> by_columns = VoidAndClusterRanks(64, 32, 7, columns);
+  ASSERT_EQ(by_columns.size(), by_rows.size());
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(by_columns[static_cast<std::size_t>(y) * 64 + x], by_rows[static_cast<std::size_t>(x) * 32 + y]);
+  const std::vector<std::uint16_t> thresholds = RanksToThresholds(by_columns);
+  ThresholdMatrix read;
+  ASSERT_TRUE(ReadThresholdMatrixTable(ThresholdMatrixTable(thresholds, 64, 32, 0, 32), &read));
+  EXPECT_EQ(read.row_shift, 0);
+  EXPECT_EQ(read.column_shift, 32);
+  EXPECT_EQ(read.thresholds, thresholds);
+  const ThresholdMatrix tile = PeriodicTile(read);
+  ASSERT_EQ(tile.width, 64);
+  ASSERT_EQ(tile.height, 64);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      EXPECT_EQ(tile.thresholds[static_cast<std::size_t>(y + 32) * 64 + x],
+                read.thresholds[static_cast<std::size_t>(y) * 64 + (x + 32) % 64]);
+  for (double share : {0.1, 0.25, 0.5}) {
+    std::vector<std::uint8_t> pattern(tile.thresholds.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = tile.thresholds[i] < share * kFullThreshold;
+    EXPECT_LT(MaxTileAutocorrelation(pattern, 64, 64, 16, 40), 0.2) << share;
+  }
 }
 
 }  // namespace
