@@ -32,7 +32,7 @@ struct ScreenSpec {
   int width;
   int height;
   std::uint32_t seed;
-  VoidAndClusterShape shape{};  // its row shift is the matrix's row stagger
+  VoidAndClusterShape shape{};  // its shifts are the matrix's staggers
 };
 std::vector<ScreenSpec> Screens();
 

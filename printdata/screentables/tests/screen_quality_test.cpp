@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "printdata/screentables/screen_tables.h"
+
 namespace zel::screentables {
 namespace {
 
@@ -40,6 +42,32 @@ TEST(ScreenQuality, LowFrequencyShareOfKnownPatterns) {
   EXPECT_GT(white, 0.3);
   EXPECT_LT(white, 0.45);  // about pi x 0.35^2 of the bins
   EXPECT_GT(LowFrequencyPowerShare(halves, 64, 64, 0.35, &white), 0.9);
+}
+
+// The shipped screens: the printed plane of any level repeats nowhere
+// within 255 pixels (the largest autocorrelation at shifts of 16 to 255
+// pixels stays near white noise's 0), and levels from 5 % to 95 % keep
+// their power below a tenth of a cycle per pixel small.
+TEST(ScreenQuality, ShippedScreensShowNoPeriodWithin255Pixels) {
+  const auto tables = HalftoneTables();
+  for (const ScreenSpec& screen : Screens()) {
+    SCOPED_TRACE(screen.id);
+    ThresholdMatrix read;
+    ASSERT_TRUE(ReadThresholdMatrixTable(tables.at(screen.id).bytes, &read));
+    EXPECT_EQ(read.row_shift, screen.shape.row_shift);
+    EXPECT_EQ(read.column_shift, screen.shape.column_shift);
+    const ThresholdMatrix tile = PeriodicTile(read);
+    ASSERT_EQ(tile.width, 512);
+    ASSERT_EQ(tile.height, 512);
+    for (double share : {0.05, 0.25, 0.5, 0.75, 0.95}) {
+      std::vector<std::uint8_t> pattern(tile.thresholds.size());
+      for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = tile.thresholds[i] < share * kFullThreshold;
+      EXPECT_LT(MaxTileAutocorrelation(pattern, 512, 512, 16, 255), 0.05) << share;
+      double white = 0;
+      const double low = LowFrequencyPowerShare(pattern, 512, 512, 0.1, &white);
+      EXPECT_LT(low, (share == 0.05 || share == 0.95 ? 0.06 : 0.02) * white) << share;
+    }
+  }
 }
 
 // A matrix tiled with a row stagger repeats only along its sheared
