@@ -13,12 +13,18 @@
 //      patch's mean after a Gaussian blur of sigma 1.5 device pixels,
 //      averaged over the steps of a gray ramp;
 //  (d) device positions per second through the whole road (a benchmark;
-//      the road is single-threaded, so per core).
+//      the road is single-threaded, so per core), by the wall clock and by
+//      the process's processor time (a machine busy with other work slows
+//      the first, not the second).
 // A flat patch of an ink is the patch, among the primaries and grays
 // printed, whose plane of that ink comes nearest to the coverage asked
 // (its coverage, the share of positions with a dot, is printed beside).
 // Drop volumes are the dot sizes' weights of the dot-size tables (40, 90
 // and 180 tenths of a nanogram: small, medium and large).
+// Beside each figure of the road stands the screen's own: the mode's
+// threshold matrix cut flat at the patch's shares of large, medium and
+// small dots (nested, as the dot-size rows pick them), without the road's
+// dithered separation and level choice: what the screen alone gives.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,12 +38,16 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "emulator/job_decoder.h"
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
 #include "printdata/rasterwriter/mode_layout.h"
 #include "printdata/screentables/dot_size_tables.h"
+#include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/screen_quality.h"
+#include "printdata/screentables/screen_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -172,6 +182,49 @@ Region Cut(const qm_emu::DecodedPage& page, std::uint8_t code, int top, int left
   return r;
 }
 
+// The periodic tile of each shipped screen, by screen number.
+const std::map<std::uint32_t, zel::screentables::ThresholdMatrix>& ScreenTiles() {
+  static const auto tiles = [] {
+    std::map<std::uint32_t, zel::screentables::ThresholdMatrix> out;
+    const auto tables = zel::screentables::HalftoneTables();
+    for (const auto& screen : zel::screentables::Screens()) {
+      zel::screentables::ThresholdMatrix m;
+      if (zel::screentables::ReadThresholdMatrixTable(tables.at(screen.id).bytes, &m))
+        out[screen.id] = zel::screentables::PeriodicTile(m);
+    }
+    return out;
+  }();
+  return tiles;
+}
+
+// The screen alone at the dot mix of a printed region: the tile (from its
+// origin, repeated) cut flat at the region's shares of each dot size.
+Region ScreenAlone(const zel::screentables::ThresholdMatrix& tile, const Region& printed) {
+  const auto& weights = zel::screentables::kDropWeights;
+  double value[3], share[3] = {};
+  for (int k = 0; k < 3; ++k) value[k] = weights[k] / static_cast<double>(weights[2]);
+  for (double x : printed.v)
+    for (int k = 0; k < 3; ++k) share[k] += x == value[k];
+  // Thresholds below the cut of a size print that size or a larger one.
+  double cut[3];
+  double above = 0;
+  for (int k = 2; k >= 0; --k) {
+    above += share[k] / static_cast<double>(printed.v.size());
+    cut[k] = above * zel::screentables::kFullThreshold;
+  }
+  Region r{printed.w, printed.h, std::vector<double>(printed.v.size(), 0)};
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const double t = tile.thresholds[static_cast<std::size_t>(y % tile.height) * tile.width + x % tile.width];
+      for (int k = 2; k >= 0; --k)
+        if (t < cut[k]) {
+          r.v[static_cast<std::size_t>(y) * r.w + x] = value[k];
+          break;
+        }
+    }
+  return r;
+}
+
 // (a): low-frequency power below 0.1 cycles per pixel, % of white noise's.
 double LowPower(const Region& r) {
   std::vector<std::uint8_t> pattern(r.v.size());
@@ -288,8 +341,13 @@ void QualityTable(int horizontal) {
   const int top = kTop - 12;  // decoded line 0 is raster line 12
   std::printf("\n%dx720: flat patches of %dx%d device positions (targets: low power <= %.1f %% of white noise, "
               "autocorrelation <= %.2f)\n", horizontal, kPatch, kPatch, kLowPowerTarget, kCorrelationTarget);
-  std::printf("%-14s %6s %9s %11s %6s %9s %10s %6s\n", "ink", "asked", "coverage", "low power %", "target", "max corr",
-              "at shift", "target");
+  const auto tile = ScreenTiles().find(horizontal == 720 ? zel::screentables::kScreen720 : zel::screentables::kScreen1440);
+  if (tile == ScreenTiles().end()) {
+    std::printf("the mode's screen cannot be read\n");
+    return;
+  }
+  std::printf("%-14s %6s %9s %11s %6s %9s %10s %6s %13s %11s\n", "ink", "asked", "coverage", "low power %", "target",
+              "max corr", "at shift", "target", "screen: low %", "screen corr");
   int failures = 0;
   for (const Ink& ink : kInks) {
     std::vector<Region> regions;
@@ -314,8 +372,10 @@ void QualityTable(int horizontal) {
       std::snprintf(shift, sizeof shift, "%d,%d", dx, dy);
       const bool low_ok = low <= kLowPowerTarget, corr_ok = corr <= kCorrelationTarget;
       failures += !low_ok + !corr_ok;
-      std::printf("%-14s %5.0f%% %8.1f%% %11.2f %6s %9.3f %10s %6s\n", ink.name, want * 100, cov * 100, low,
-                  low_ok ? "meets" : "misses", corr, shift, corr_ok ? "meets" : "misses");
+      const Region alone = ScreenAlone(tile->second, r);
+      std::printf("%-14s %5.0f%% %8.1f%% %11.2f %6s %9.3f %10s %6s %13.2f %11.3f\n", ink.name, want * 100, cov * 100,
+                  low, low_ok ? "meets" : "misses", corr, shift, corr_ok ? "meets" : "misses", LowPower(alone),
+                  MaxCorrelation(alone));
     }
   }
 
@@ -338,25 +398,29 @@ void QualityTable(int horizontal) {
   if (ramp_job.pages.size() != 1) return;
   std::printf("%dx720: gray ramp of %d steps, grain after a 1.5-px blur averaged over the steps (target <= %.4f)\n",
               horizontal, kSteps, kGrainTarget);
-  double all = 0;
+  double all = 0, all_alone = 0;
   int inks = 0;
   for (const Ink& ink : kInks) {
-    double sum = 0;
+    double sum = 0, sum_alone = 0;
     int counted = 0;
     for (int s = 0; s < kSteps; ++s) {
       const Region r = Cut(ramp_job.pages[0], ink.code, top + s * kStepLines + 8, 0, kPatch, kStepLines - 16);
       if (r.Coverage() == 0) continue;
       sum += Grain(r);
+      sum_alone += Grain(ScreenAlone(tile->second, r));
       ++counted;
     }
     if (counted == 0) continue;
     const double mean = sum / counted;
     all += mean;
+    all_alone += sum_alone / counted;
     ++inks;
-    std::printf("%-14s grain %.4f over %2d inked steps %s\n", ink.name, mean, counted,
-                mean <= kGrainTarget ? "meets" : "misses");
+    std::printf("%-14s grain %.4f over %2d inked steps %-6s (the screen alone %.4f)\n", ink.name, mean, counted,
+                mean <= kGrainTarget ? "meets" : "misses", sum_alone / counted);
   }
-  if (inks) std::printf("%-14s grain %.4f %s\n", "all inks", all / inks, all / inks <= kGrainTarget ? "meets" : "misses");
+  if (inks)
+    std::printf("%-14s grain %.4f %-6s (the screen alone %.4f)\n", "all inks", all / inks,
+                all / inks <= kGrainTarget ? "meets" : "misses", all_alone / inks);
   std::printf("%dx720: %d patch figures miss their targets\n\n", horizontal, failures);
 }
 
@@ -386,15 +450,26 @@ void BM_RoadPositions(benchmark::State& state) {
     state.SkipWithError("InitJob failed");
     return;
   }
+  // Per core: the processor time of the process besides the wall time, so
+  // that a machine busy with other work does not count against the road.
+  auto cpu_seconds = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double cpu_start = cpu_seconds();
   for (auto _ : state) {
     if (int rc = SendPage(job, rec.page, px, w, h)) {
       state.SkipWithError(("printing failed: " + std::to_string(rc)).c_str());
       break;
     }
   }
+  const double cpu_used = cpu_seconds() - cpu_start;
   Lib().destroy_job(job);
   const double positions = static_cast<double>(w) * (horizontal / kSource) * h * 2;
   state.counters["positions/s"] = benchmark::Counter(positions, benchmark::Counter::kIsIterationInvariantRate);
+  if (cpu_used > 0)
+    state.counters["positions/cpu-s"] = positions * static_cast<double>(state.iterations()) / cpu_used;
   if (horizontal == 1440) state.counters["target"] = kSpeedTarget;
 }
 BENCHMARK(BM_RoadPositions)->Arg(720)->Arg(1440)->Unit(benchmark::kMillisecond)->UseRealTime();

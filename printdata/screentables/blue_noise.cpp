@@ -15,22 +15,32 @@ namespace {
 // principal wavelength.
 class EnergyField {
  public:
-  EnergyField(int width, int height) : w_(width), h_(height), energy_(static_cast<std::size_t>(width) * height, 0) {}
+  EnergyField(int width, int height, const VoidAndClusterShape& shape)
+      : w_(width),
+        h_(height),
+        shift_(((shape.row_shift % height) + height) % height),
+        shape_(shape),
+        energy_(static_cast<std::size_t>(width) * height, 0) {}
 
   // Rebuilds the field for the density `share` of the set pixels when its
   // kernel width changed.
   void Adapt(const std::vector<std::uint8_t>& set, double share) {
     const double minority = std::max(1.0 / static_cast<double>(energy_.size()), std::min(share, 1 - share));
-    const double sigma = std::clamp(kSigmaScale / std::sqrt(minority), 0.6, 2.5);
+    const double sigma =
+        std::clamp(shape_.sigma_scale / std::sqrt(minority), shape_.min_sigma, std::max(shape_.min_sigma, shape_.max_sigma));
     const int step = static_cast<int>(std::lround(sigma * 20));  // 0.05 steps
     if (step == step_) return;
     step_ = step;
     const double s = step / 20.0;
-    r_ = std::min({static_cast<int>(std::ceil(3 * s)), (w_ - 1) / 2, (h_ - 1) / 2});
+    const double broad = shape_.broad_weight > 0 ? shape_.broad_sigma : 0;
+    r_ = std::min({static_cast<int>(std::ceil(3 * std::max(s, broad))), (w_ - 1) / 2, (h_ - 1) / 2});
     kernel_.clear();
     for (int dy = -r_; dy <= r_; ++dy) {
       for (int dx = -r_; dx <= r_; ++dx) {
-        kernel_.push_back(static_cast<std::int64_t>(std::lround(std::exp(-(dx * dx + dy * dy) / (2 * s * s)) * (1 << 20))));
+        const double d2 = dx * dx + dy * dy;
+        double e = std::exp(-d2 / (2 * s * s));
+        if (broad > 0) e += shape_.broad_weight * std::exp(-d2 / (2 * broad * broad));
+        kernel_.push_back(static_cast<std::int64_t>(std::lround(e * (1 << 20))));
       }
     }
     std::fill(energy_.begin(), energy_.end(), 0);
@@ -39,6 +49,8 @@ class EnergyField {
     }
     MarkAll();
   }
+  // The field wraps as the matrix tiles the page: past the right edge the
+  // next tile starts `shift_` rows further down.
   void Add(int at, int sign) {
     const int x0 = at % w_;
     const int y0 = at / w_;
@@ -46,9 +58,16 @@ class EnergyField {
     for (int dy = -r_; dy <= r_; ++dy) {
       const int y = (y0 + dy + h_) % h_;
       MarkRow(y);
+      const int y_right = (y + shift_) % h_, y_left = (y - shift_ + h_) % h_;
+      if (shift_ != 0) {
+        if (x0 + r_ >= w_) MarkRow(y_right);
+        if (x0 - r_ < 0) MarkRow(y_left);
+      }
       for (int dx = -r_; dx <= r_; ++dx, ++k) {
-        const int x = (x0 + dx + w_) % w_;
-        energy_[static_cast<std::size_t>(y) * w_ + x] += sign * kernel_[k];
+        int x = x0 + dx, row = y;
+        if (x >= w_) x -= w_, row = y_right;
+        else if (x < 0) x += w_, row = y_left;
+        energy_[static_cast<std::size_t>(row) * w_ + x] += sign * kernel_[k];
       }
     }
   }
@@ -58,8 +77,6 @@ class EnergyField {
   int Void(const std::vector<std::uint8_t>& set) const { return Pick(set, 0, false); }
 
  private:
-  static constexpr double kSigmaScale = 0.474;  // 1.5 at a tenth of the pixels
-
   // The best pixel of each row is kept and found again only for the rows an
   // Add touched (the pixel changed in the set lies in one of them): the
   // same answer as a scan of the whole field in row order.
@@ -102,6 +119,8 @@ class EnergyField {
   }
   int w_;
   int h_;
+  int shift_;
+  VoidAndClusterShape shape_;
   int r_ = 0;
   int step_ = -1;
   std::vector<std::int64_t> kernel_;
@@ -111,14 +130,28 @@ class EnergyField {
 
 }  // namespace
 
-std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint32_t seed) {
+std::vector<std::uint32_t> VoidAndClusterRanks(int width, int height, std::uint32_t seed,
+                                               const VoidAndClusterShape& shape) {
+  if (shape.column_shift != 0) {
+    // The transpose of a matrix staggered by rows: searched as that, then
+    // turned over its diagonal.
+    VoidAndClusterShape turned = shape;
+    turned.row_shift = shape.column_shift;
+    turned.column_shift = 0;
+    const std::vector<std::uint32_t> t = VoidAndClusterRanks(height, width, seed, turned);
+    std::vector<std::uint32_t> rank(t.size());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        rank[static_cast<std::size_t>(y) * width + x] = t[static_cast<std::size_t>(x) * height + y];
+    return rank;
+  }
   const int n = width * height;
   std::vector<std::uint8_t> set(static_cast<std::size_t>(n), 0);
-  EnergyField field(width, height);
-  // Prototype: a tenth of the pixels at random, then spread by moving the
+  EnergyField field(width, height, shape);
+  // Prototype: a share of the pixels at random, then spread by moving the
   // tightest cluster into the largest void until that changes nothing.
   std::mt19937 random(seed);
-  const int ones = std::max(1, n / 10);
+  const int ones = std::clamp(static_cast<int>(n * shape.prototype_share), 1, n);
   for (int placed = 0; placed < ones;) {
     const int at = static_cast<int>(random() % static_cast<std::uint32_t>(n));
     if (set[at]) continue;
@@ -172,7 +205,8 @@ std::vector<std::uint16_t> RanksToThresholds(const std::vector<std::uint32_t>& r
   return out;
 }
 
-std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>& thresholds, int width, int height) {
+std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>& thresholds, int width, int height,
+                                               int row_shift, int column_shift) {
   constexpr int kCellW = 4;
   constexpr int kCellH = 2;
   constexpr std::uint32_t kHeaderSize = 72;
@@ -187,7 +221,7 @@ std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>&
   w.U32(static_cast<std::uint32_t>(width)), w.U32(static_cast<std::uint32_t>(height));
   w.U32(kFullThreshold);
   w.Zeros(8);
-  w.U32(0), w.U32(0);  // staggers
+  w.U32(static_cast<std::uint32_t>(column_shift)), w.U32(static_cast<std::uint32_t>(row_shift));  // staggers
   w.Zeros(8);
   w.U32(0);  // no block between header and thresholds
   for (int cy = 0; cy < height; cy += kCellH) {
@@ -224,6 +258,8 @@ bool ReadThresholdMatrixTable(const std::vector<std::uint8_t>& b, ThresholdMatri
   if (u32(28) != w * h / 8 || b.size() != u32(12) + std::size_t{w} * h * 2) return false;
   out->width = static_cast<int>(w);
   out->height = static_cast<int>(h);
+  out->row_shift = static_cast<int>(s);
+  out->column_shift = static_cast<int>(x);
   out->thresholds.assign(std::size_t{w} * h, 0);
   std::size_t at = u32(12);
   for (std::uint32_t cy = 0; cy < h; cy += 2) {

@@ -104,12 +104,62 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
   return total > 0 ? low / total : 0;
 }
 
+// The smallest rectangle of the page that the matrix tiles periodically:
+// with a row stagger, as many tiles side by side as bring the stagger back
+// to a whole number of matrix heights; with a column stagger, as many
+// tiles one below the other as bring it back to a whole number of widths.
+ThresholdMatrix PeriodicTile(const ThresholdMatrix& m) {
+  int across = 1, down = 1;
+  while (m.row_shift != 0 && (across * m.row_shift) % m.height != 0) ++across;
+  while (m.column_shift != 0 && (down * m.column_shift) % m.width != 0) ++down;
+  if (across == 1 && down == 1) return m;
+  ThresholdMatrix tile{across * m.width, down * m.height, 0, 0, {}};
+  tile.thresholds.resize(static_cast<std::size_t>(tile.width) * tile.height);
+  for (int y = 0; y < tile.height; ++y)
+    for (int x = 0; x < tile.width; ++x) {
+      const int row = (y + (x / m.width) * m.row_shift) % m.height;
+      const int column = (x + (y / m.height) * m.column_shift) % m.width;
+      tile.thresholds[static_cast<std::size_t>(y) * tile.width + x] =
+          m.thresholds[static_cast<std::size_t>(row) * m.width + column];
+    }
+  return tile;
+}
+
+double MaxTileAutocorrelation(const std::vector<std::uint8_t>& pattern, int width, int height, int min_shift,
+                              int max_shift) {
+  double mean = 0;
+  for (std::uint8_t v : pattern) mean += v;
+  mean /= static_cast<double>(pattern.size());
+  std::vector<Complex> a(pattern.size());
+  double variance = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    a[i] = pattern[i] - mean;
+    variance += std::norm(a[i]);
+  }
+  if (variance <= 0) return -1;
+  Fft2d(a, width, height);
+  for (Complex& c : a) c = std::norm(c);
+  Fft2d(a, width, height, true);
+  const double scale = static_cast<double>(pattern.size()) * variance;  // the inverse is not scaled
+  double best = -1;
+  for (int dy = -max_shift; dy <= max_shift; ++dy)
+    for (int dx = -max_shift; dx <= max_shift; ++dx) {
+      const int length2 = dx * dx + dy * dy;
+      if (length2 < min_shift * min_shift || length2 > max_shift * max_shift) continue;
+      const std::size_t at = static_cast<std::size_t>(((dy % height) + height) % height) * width +
+                             static_cast<std::size_t>(((dx % width) + width) % width);
+      best = std::max(best, a[at].real() / scale);
+    }
+  return best;
+}
+
 std::vector<PatternFigure> EvaluateScreens() {
   std::vector<PatternFigure> figures;
   const auto tables = HalftoneTables();
   for (const ScreenSpec& screen : Screens()) {
-    ThresholdMatrix m;
-    if (!ReadThresholdMatrixTable(tables.at(screen.id).bytes, &m)) continue;
+    ThresholdMatrix read;
+    if (!ReadThresholdMatrixTable(tables.at(screen.id).bytes, &read)) continue;
+    const ThresholdMatrix m = PeriodicTile(read);
     const double pixels = static_cast<double>(m.width) * m.height;
     // The figures first; the spectrum of each distinct band once, after.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<double, double>> bands;  // band -> powers

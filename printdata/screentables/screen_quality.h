@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "printdata/screentables/blue_noise.h"
+
 namespace zel::screentables {
 
 struct PatternFigure {
@@ -35,6 +37,20 @@ double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int widt
                               double* white_share);
 
 std::vector<PatternFigure> EvaluateScreens();
+
+// The smallest rectangle of the page the matrix tiles periodically (with a
+// row stagger, as many matrices side by side as bring it back to a whole
+// number of heights; with a column stagger, as many one below the other as
+// bring it back to a whole number of widths): its power spectrum and
+// autocorrelation are the printed plane's.
+ThresholdMatrix PeriodicTile(const ThresholdMatrix& matrix);
+
+// Largest normalised autocorrelation (mean removed, divided by the
+// variance) of a periodic pattern at any shift of length min_shift to
+// max_shift; -1 for a pattern without variance. Width and height powers of
+// two.
+double MaxTileAutocorrelation(const std::vector<std::uint8_t>& pattern, int width, int height, int min_shift,
+                              int max_shift);
 
 // In-place 2-D FFT of a width x height array, row by row (both powers of
 // two); the inverse is not scaled.

@@ -1,5 +1,7 @@
 #include "printdata/screentables/screen_tables.h"
 
+#include <future>
+
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/tables/table_source.h"
 #include "printdata/dotscreen/tools/table_packer.h"
@@ -77,12 +79,28 @@ PaperInkModel ColourModel(std::uint32_t colour_table) {
   return {&paper, gamma, {100, 100}, dots.tables[0], dots.tables[1], dots.curves[0], dots.curves[1]};
 }
 
-// Void-and-cluster matrices of 64 x 64 and 128 x 64 pixels. The generator
-// and the cell format take 512 x 512 as well (no repeat within 256 pixels,
-// where a 64-pixel tile shows as a texture), but such screens render a page
-// at about half the speed, and the print server's resume after a paper end
-// loses a page that was still being rendered: they wait for that mend.
-std::vector<ScreenSpec> Screens() { return {{kScreen720, 64, 64, 1}, {kScreen1440, 128, 64, 2}}; }
+// Void-and-cluster matrices of 512 x 256 pixels whose tile below is shifted
+// by 256 columns: the plane repeats along (512, 0) and (+-256, 256), never
+// within 256 pixels, where a smaller tile shows as a texture. The stagger
+// is by columns so that a raster row reads one row of the matrix, however
+// wide the page. The kernel is wider than the plain method's (0.8 over the
+// square root of the minority share, at least 0.6 and at most 4 pixels)
+// with a broad Gaussian of 3 pixels at half weight beside it, and the
+// prototype holds 3 % of the pixels: so the sparse and the middle levels
+// keep little power below a tenth of a cycle per pixel while each level's
+// dots stay as finely spread as before. The compiled screens take about
+// 6 MB per ink table.
+std::vector<ScreenSpec> Screens() {
+  VoidAndClusterShape shape;
+  shape.column_shift = 256;
+  shape.sigma_scale = 0.8;
+  shape.min_sigma = 0.6;
+  shape.max_sigma = 4.0;
+  shape.broad_sigma = 3.0;
+  shape.broad_weight = 0.5;
+  shape.prototype_share = 0.03;
+  return {{kScreen720, 512, 256, 1, shape}, {kScreen1440, 512, 256, 2, shape}};
+}
 
 std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;
@@ -90,11 +108,16 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
   for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
   for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) tables[id] = {ColourTable(ColourModel(id)), true};
-  for (const ScreenSpec& s : Screens()) {
-    tables[s.id] = {ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed)), s.width,
-                                         s.height),
-                    false};
+  // The matrices take a few seconds each: one thread per screen.
+  const std::vector<ScreenSpec> specs = Screens();
+  std::vector<std::future<std::vector<std::uint8_t>>> screens;
+  for (const ScreenSpec& s : specs) {
+    screens.push_back(std::async(std::launch::async, [s] {
+      return ThresholdMatrixTable(RanksToThresholds(VoidAndClusterRanks(s.width, s.height, s.seed, s.shape)), s.width,
+                                  s.height, s.shape.row_shift, s.shape.column_shift);
+    }));
   }
+  for (std::size_t i = 0; i < screens.size(); ++i) tables[specs[i].id] = {screens[i].get(), false};
   tables[kStartOffsets] = {StartOffsetTable(), false};
   const DotSizeSet photo = DotSizeSets().front();
   tables[kMonoDotSize] = {DotSizeTable(photo.tables, photo.curves, kMonoColourEntries), false};

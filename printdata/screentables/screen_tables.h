@@ -32,6 +32,7 @@ struct ScreenSpec {
   int width;
   int height;
   std::uint32_t seed;
+  VoidAndClusterShape shape{};  // its shifts are the matrix's staggers
 };
 std::vector<ScreenSpec> Screens();
 
