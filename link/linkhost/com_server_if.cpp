@@ -7,8 +7,12 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "link/common/zel_com_errors.h"
+#include "platform/private_profile.h"
 
 namespace {
+
+// The server configuration file (ZELPssConfig).
+constexpr std::uint32_t kServerConfigModule = 50;
 
 bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) {
   return CZELComIF::AnyHandlerSetIn(&t, sizeof t, entries);
@@ -30,7 +34,12 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
   int nRet = LoadSide(handlers != nullptr, receive_folder,
                       {ZELModuleID_PssComRpc, ZELModuleID_PssComUDP, ZELModuleID_PssComTCP}, &order);
   if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-  if (handlers) handlers_ = *handlers;
+  if (handlers) {
+    handlers_ = *handlers;
+    char16_t config[kZELPathChars] = {};
+    const bool found = ZELUtilGetModulePath(ZELSide_Controller, kServerConfigModule, 1, config) == zel::ZELERROR_NO_ERROR;
+    served_.Load(found ? zel::PathFromU16(config) : std::filesystem::path());
+  }
   for (const auto& [protocol, t] : order) {
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
       nRet = t->ZELComIFInitialize(protocol == ZELCOM_PROTOCOL_LOCAL && handlers ? 1 : 0);

@@ -10,6 +10,7 @@
 
 #include "link/comif/zel_com_if.h"
 #include "link/linkhost/com_server_handlers.h"
+#include "link/linkhost/served_peers.h"
 #include "link/linkhost/server_notifications.h"
 #include "link/linkhost/terminal_table.h"
 
@@ -49,6 +50,7 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   virtual int StoreProductFile(const std::uint8_t* product);
 
   CZELComTerminalMgr& Terminals() { return terminals_; }
+  CZELComServedPeers& ServedPeers() { return served_; }
 
  protected:
   int SendFileTo(std::uint32_t address, const char16_t* source, const char16_t* destination,
@@ -70,6 +72,9 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   // the transport's peer, or this computer over the local transport.
   bool FromRegisteredTerminal(const Received& r);
   int RefuseUnregistered(const Received& r, const char* what);
+  // Operator PCs not served may only ask what changes nothing.
+  bool FromServedPeer(const Received& r);
 
   CZELComTerminalMgr terminals_;
+  CZELComServedPeers served_;
 };

@@ -86,6 +86,15 @@ std::int32_t MaintenanceId(const CZELVariant& order) {
 
 }  // namespace
 
+bool CComServerIF::FromServedPeer(const Received& r) {
+  std::int32_t protocol = 0;
+  r.transport->ZELComIFGetSuportProtocol(&protocol);
+  if (protocol == ZELCOM_PROTOCOL_LOCAL || served_.Serves(r.from.nAddress)) return true;
+  ZEL_TRACE_MSG("CComServerIF::ZELComNotifyReceive", "Command %d from an operator PC not served (%08x) refused",
+                r.command, r.from.nAddress);
+  return false;
+}
+
 bool CComServerIF::FromRegisteredTerminal(const Received& r) {
   std::int32_t protocol = 0;
   r.transport->ZELComIFGetSuportProtocol(&protocol);
@@ -140,6 +149,11 @@ int CComServerIF::Dispatch(Received& r) {
                                           command == ZELCOM_CMD_GET_REACHABLE_IP
                                       ? ZELComFindCommand(command)
                                       : nullptr;
+  // What a peer that is not served may ask: questions that change nothing.
+  const bool changes_nothing = command == ZELCOM_CMD_GET_PRINTER_STATUS || command == ZELCOM_CMD_CTRL_PC_TIME ||
+                               (command >= ZELCOM_CMD_GET_CONTROL_PC_INFO && command <= ZELCOM_CMD_GET_FIRMWARE_VERSION_INFO) ||
+                               command == ZELCOM_CMD_NOTIFY_IS_REACHABLE || command == ZELCOM_CMD_GET_REACHABLE_IP;
+  if (!changes_nothing && !FromServedPeer(r)) return zel::ZELERROR_STATE;
   if (!info) {
     // User requests and every number without a handler of its own.
     std::uint32_t version = 0;
@@ -181,7 +195,8 @@ int CComServerIF::Dispatch(Received& r) {
     if (!TakeRecord(r.variant, &rec)) return Parameter("Request Size");
     if (!h.CtrlPCTime) return zel::ZELERROR_NO_ERROR;
     // Setting the clock changes this computer: registered terminals only.
-    if (rec.nMode == 0 && !FromRegisteredTerminal(r)) return RefuseUnregistered(r, "Setting the time");
+    if (rec.nMode == 0 && (!FromServedPeer(r) || !FromRegisteredTerminal(r)))
+      return RefuseUnregistered(r, "Setting the time");
     std::uint64_t time = rec.nMode == 0 ? rec.nTime : 0;
     nResult = h.CtrlPCTime(rec.nMode, &time, ctx);
     if (nResult == zel::ZELERROR_NO_ERROR && rec.nMode == 1)

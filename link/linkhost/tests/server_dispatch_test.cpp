@@ -19,6 +19,7 @@
 #include "common/variant.h"
 #include "link/common/com_request.h"
 #include "link/linkhost/com_server_if.h"
+#include "link/tcp/tests/raw_peer.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 #include "testsupport/staged_root.h"
@@ -68,6 +69,10 @@ Calls* g_calls = nullptr;
 
 ComServerHandlerTable Handlers() {
   ComServerHandlerTable t{};
+  t.RegistTerminal = [](const ZELComClientRecord* c, void*) {
+    g_calls->lines.push_back("regist " + std::to_string(c->nIP));
+    return 0;
+  };
   t.Lock = [](const ZELComClientRecord* c, std::uint32_t printer, std::uint32_t type, void*) {
     g_calls->lines.push_back("lock " + std::to_string(c->nIP) + " " + std::to_string(printer) + " " +
                              std::to_string(type));
@@ -104,10 +109,24 @@ ComServerHandlerTable Handlers() {
   return t;
 }
 
+// The server configuration file of the installation.
+fs::path ServerConfig() {
+  char16_t path[kZELPathChars] = {};
+  EXPECT_EQ(ZELUtilGetModulePath(ZELSide_Controller, 50, 1, path), 0);
+  return zel::PathFromU16(path);
+}
+
+void ServeOperatorPCs(const std::u16string& list) {
+  const std::u16string key = u"OperatorPCs";
+  ASSERT_TRUE(zel::ProfileWrite(ServerConfig(), u"Network", &key, &list));
+}
+
 class ServerDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls = &calls_;
+    // The peer the requests come from is an operator PC this control PC serves.
+    ServeOperatorPCs(u"10.0.0.0/24");
     server_ = new CComServerIF();
     ASSERT_NE(server_, nullptr);
     const ComServerHandlerTable t = Handlers();
@@ -371,3 +390,82 @@ TEST_F(ServerDispatch, PageFileThatCannotBeStoredIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// One request over TCP to port 33200 from a loopback address of its own;
+// the final answer, or INT32_MIN when the exchange broke.
+int RequestFrom(const char* from, std::int32_t command, std::uint32_t tag, const void* record, std::size_t size) {
+  std::string text;
+  if (ZELComBuildRequestText(command, &text) != 0) return INT32_MIN;
+  CZELVariant payload;
+  if (payload.Set(tag, static_cast<int>(size), 1, record) != 0) return INT32_MIN;
+  std::vector<std::uint8_t> message;
+  if (ZELComBuildMessage(ZELCOM_PROTOCOL_TCP, text, 1, payload, &message) != 0) return INT32_MIN;
+  try {
+    linktest::RawPeer peer(33200, from);
+    peer.Frame("str", text);
+    if (peer.ReadResult() != 0) return INT32_MIN;
+    peer.Frame("bin", std::string(message.begin(), message.end()));
+    if (peer.ReadResult() != 0) return INT32_MIN;
+    CFrameHeader h;
+    if (!peer.ReadHeader(&h)) return INT32_MIN;
+    if (h.IsBinary()) {  // a reply, then the result
+      std::string reply(static_cast<std::size_t>(h.length), '\0');
+      if (!peer.ReadBytes(reply.data(), reply.size())) return INT32_MIN;
+      peer.Result(0);
+      return peer.ReadResult();
+    }
+    std::int32_t r = INT32_MIN;
+    if (!h.IsResult() || !peer.ReadBytes(&r, 4)) return INT32_MIN;
+    return r;
+  } catch (const std::exception&) {
+    return INT32_MIN;
+  }
+}
+
+std::uint32_t Address(const char* dotted) {
+  in_addr a{};
+  inet_pton(AF_INET, dotted, &a);
+  return ntohl(a.s_addr);
+}
+
+}  // namespace
+
+// Over the network only the operator PCs the server configuration lists
+// may register, set the clock or lock a printer; others may still ask what
+// changes nothing.
+TEST_F(ServerDispatch, OperatorPCsNotListedAreRefusedAllButQuestions) {
+  server_->ZELCom_SIRelease();
+  ServeOperatorPCs(u"127.0.0.2, 127.0.4.0/24");
+  const ComServerHandlerTable t = Handlers();
+  ASSERT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), 0);
+  struct Peer {
+    const char* address;
+    bool listed;
+  };
+  const Peer peers[] = {{"127.0.0.2", true}, {"127.0.4.9", true}, {"127.0.0.3", false}, {"127.0.5.9", false}};
+  for (const Peer& p : peers) {
+    SCOPED_TRACE(p.address);
+    for (std::uint32_t a : server_->Terminals().List())
+      if (a) server_->Terminals().UnregistIPaddr(a);
+    const std::uint32_t me = Address(p.address);
+    calls_.lines.clear();
+    const ZELComClientRecord client{me};
+    const int changed = p.listed ? 0 : -1000;
+    EXPECT_EQ(RequestFrom(p.address, ZELCOM_CMD_REGIST_TERMINAL, ZELCOM_TAG_CLIENT, &client, sizeof client), changed);
+    EXPECT_EQ(server_->Terminals().IsRegistered(me), p.listed);
+    const ZELComTimeRecord set{0, 0, 1700000000};
+    EXPECT_EQ(RequestFrom(p.address, ZELCOM_CMD_CTRL_PC_TIME, ZELCOM_TAG_TIME, &set, sizeof set), changed);
+    const ZELComPrinterValueRecord lock{me, 1, 2};
+    EXPECT_EQ(RequestFrom(p.address, ZELCOM_CMD_LOCK, ZELCOM_TAG_LOCK, &lock, sizeof lock), changed);
+    // Questions are answered for every peer.
+    const ZELComTimeRecord get{1, 0, 0};
+    EXPECT_EQ(RequestFrom(p.address, ZELCOM_CMD_CTRL_PC_TIME, ZELCOM_TAG_TIME, &get, sizeof get), 0);
+    const ZELComAddressRecord where{me, {0, 0}};
+    EXPECT_EQ(RequestFrom(p.address, ZELCOM_CMD_GET_REACHABLE_IP, ZELCOM_TAG_ADDRESS, &where, sizeof where), 0);
+    const std::vector<std::string> listed{"regist " + std::to_string(me), "time 0",
+                                          "lock " + std::to_string(me) + " 1 2", "time 1"};
+    EXPECT_EQ(calls_.lines, p.listed ? listed : std::vector<std::string>{"time 1"});
+  }
+}
