@@ -22,7 +22,10 @@ bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) 
 
 CComServerIF::CComServerIF() : CZELComIF(ZELSide_Controller, kZELComClientPort) {}
 
-CComServerIF::~CComServerIF() { UnloadAll(); }
+CComServerIF::~CComServerIF() {
+  UnloadAll();
+  files_.Stop();
+}
 
 int CComServerIF::ZELCom_SIInitialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIInitialize");
@@ -39,6 +42,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
     char16_t config[kZELPathChars] = {};
     const bool found = ZELUtilGetModulePath(ZELSide_Controller, kServerConfigModule, 1, config) == zel::ZELERROR_NO_ERROR;
     served_.Load(found ? zel::PathFromU16(config) : std::filesystem::path());
+    files_.Start();
   }
   for (const auto& [protocol, t] : order) {
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
@@ -72,6 +76,7 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
 int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
   ReleaseTransports();
+  files_.Stop();
   return zel::ZELERROR_NO_ERROR;
 }
 

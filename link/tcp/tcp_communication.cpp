@@ -196,6 +196,8 @@ int CTCPCommunication::ReceiveFile(CTcpConnection& connection) {
   } else {
     rc = TargetPath(name, &target);
   }
+  // The receiving side decides which peers' files it takes, and how many.
+  if (rc == 0) rc = RaiseFileOffered(Endpoint(connection.PeerAddress(), connection.PeerPort()), name, header.length);
   if (rc == 0) {
     rc = CreateOutPutFolder(target);
     ZEL_TRACE_MSG("CTCPCommunication::ReceiveFile", "CTCPCommunication::CreateOutPutFolder() Path=%s : ErrCode = %d",

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/module_path.h"
@@ -468,4 +469,107 @@ TEST_F(ServerDispatch, OperatorPCsNotListedAreRefusedAllButQuestions) {
                                           "lock " + std::to_string(me) + " 1 2", "time 1"};
     EXPECT_EQ(calls_.lines, p.listed ? listed : std::vector<std::string>{"time 1"});
   }
+}
+
+namespace {
+
+// A file stored over TCP from a loopback address of its own: the answer
+// to its bytes (0 when stored), or INT32_MIN when the exchange broke.
+int FileFrom(const char* from, const std::u16string& name, const std::string& bytes) {
+  try {
+    linktest::RawPeer peer(33200, from);
+    peer.Frame("str", "File");
+    if (peer.ReadResult() != 0) return INT32_MIN;
+    peer.Header("bin", name.size() * 2);
+    peer.Send(name.data(), name.size() * 2);
+    if (peer.ReadResult() != 0) return INT32_MIN;
+    peer.Frame("file", bytes);
+    const std::int32_t stored = peer.ReadResult();
+    if (stored != 0) return stored;
+    return peer.ReadResult();
+  } catch (const std::exception&) {
+    return INT32_MIN;
+  }
+}
+
+}  // namespace
+
+// The control PC takes files only from registered terminals it serves: the
+// page images of a product the peer announced, or a maintenance order's
+// unique name; within the peer's budget; a file no request names goes.
+TEST_F(ServerDispatch, FilesOnlyFromRegisteredTerminalsWithinTheirBudget) {
+  server_->ZELCom_SIRelease();
+  ServeOperatorPCs(u"127.0.0.2, 127.0.0.4");
+  const ComServerHandlerTable t = Handlers();
+  ASSERT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), 0);
+  CZELComReceivedFiles::Limits limits;
+  limits.budget_per_peer = 1000;
+  limits.unnamed = std::chrono::milliseconds(400);
+  server_->ReceivedFiles().SetLimits(limits);
+  const std::uint32_t me = Address("127.0.0.2");
+  const ZELComClientRecord client{me};
+  ASSERT_EQ(RequestFrom("127.0.0.2", ZELCOM_CMD_REGIST_TERMINAL, ZELCOM_TAG_CLIENT, &client, sizeof client), 0);
+  // Its product P-1 announced.
+  CZELProduct product(false);
+  ASSERT_EQ(product.SetProductID(u"P-1"), 0);
+  ZELComProductSendRecord rec{me, 1, {}};
+  SZELProductInfo info{};
+  ASSERT_EQ(product.GetProductInfo(info), 0);
+  std::memcpy(rec.byProduct, &info, sizeof info);
+  ASSERT_EQ(RequestFrom("127.0.0.2", ZELCOM_CMD_SEND_PRODUCT_DATA, ZELCOM_TAG_PRODUCT, &rec, sizeof rec), 0);
+
+  const std::u16string order_file = u"0f8e5a52-3c1d-4b7e-9a60-2d4c8b1e7f03";
+  struct Case {
+    const char* what;
+    const char* from;
+    std::u16string name;
+    std::size_t size;
+    int result;
+    const char* stored;  // below the receive folder; null: nothing stored
+  };
+  const Case cases[] = {
+      {"a page image of its product", "127.0.0.2", u"/P-1/P-1_0001.jpg", 300, 0, "P-1/P-1_0001.jpg"},
+      {"a maintenance order's file", "127.0.0.2", order_file, 300, 0, "0f8e5a52-3c1d-4b7e-9a60-2d4c8b1e7f03"},
+      {"past its budget", "127.0.0.2", u"/P-1/P-1_0002.jpg", 500, -1003, nullptr},
+      {"a product it never announced", "127.0.0.2", u"/P-9/P-9_0001.jpg", 10, -1004, nullptr},
+      {"a name nothing asks for", "127.0.0.2", u"notes.txt", 10, -1004, nullptr},
+      {"a listed peer not registered", "127.0.0.4", u"/P-1/P-1_0003.jpg", 10, -1000, nullptr},
+      {"a peer not listed", "127.0.0.3", u"1f8e5a52-3c1d-4b7e-9a60-2d4c8b1e7f03", 10, -1000, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FileFrom(c.from, c.name, std::string(c.size, 'i')), c.result);
+    if (c.stored) {
+      EXPECT_TRUE(fs::exists(folder_ / c.stored));
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "P-1" / "P-1_0002.jpg"));
+  EXPECT_FALSE(fs::exists(folder_ / "P-9"));
+  EXPECT_FALSE(fs::exists(folder_ / "notes.txt"));
+  EXPECT_FALSE(fs::exists(folder_ / "1f8e5a52-3c1d-4b7e-9a60-2d4c8b1e7f03"));
+
+  // The order names its file; the page image stays unnamed and goes.
+  std::vector<std::uint8_t> order(8);
+  {
+    std::vector<std::int32_t> header = {24, 0, 2, 1, 0, 0};
+    std::vector<std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(header.data()),
+                                   reinterpret_cast<const std::uint8_t*>(header.data() + header.size()));
+    const auto* n = reinterpret_cast<const std::uint8_t*>(order_file.data());
+    data.insert(data.end(), n, n + order_file.size() * 2);
+    CZELVariant v;
+    ASSERT_EQ(v.Set(7126, static_cast<int>(data.size()), 1, data.data()), 0);
+    const std::uint32_t size = static_cast<std::uint32_t>(v.GetBlockSize());
+    std::memcpy(order.data(), &me, 4);
+    std::memcpy(order.data() + 4, &size, 4);
+    const auto* block = static_cast<const std::uint8_t*>(v.GetBlock());
+    order.insert(order.end(), block, block + size);
+    order.resize(order.size() + 4, 0);
+  }
+  ASSERT_EQ(RequestFrom("127.0.0.2", ZELCOM_CMD_EXECUTE_MAINTENANCE, ZELCOM_TAG_MAINTENANCE, order.data(), order.size()),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // three times the limit
+  EXPECT_FALSE(fs::exists(folder_ / "P-1" / "P-1_0001.jpg"));
+  EXPECT_TRUE(fs::exists(folder_ / order_file));
+  // The budget is free again once the unnamed file went.
+  EXPECT_EQ(FileFrom("127.0.0.2", u"/P-1/P-1_0002.jpg", std::string(500, 'i')), 0);
 }
