@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/keyed_lanes.h"
 #include "link/comif/zel_com_if.h"
 #include "link/linkhost/com_server_handlers.h"
 #include "link/linkhost/received_files.h"
@@ -88,6 +89,7 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   CZELComTerminalMgr terminals_;
   CZELComServedPeers served_;
   CZELComReceivedFiles files_;
+  zel::CKeyedLanes lanes_;  // one per operator PC
   std::mutex announced_lock_;
   std::map<std::u16string, std::uint32_t> announced_;  // product ID -> the peer that sent it
 };

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <mutex>
+#include <chrono>
 #include <vector>
 
 #include "common/module_path.h"
@@ -27,6 +29,7 @@
 #include "testsupport/trace_lines.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -572,4 +575,95 @@ TEST_F(ServerDispatch, FilesOnlyFromRegisteredTerminalsWithinTheirBudget) {
   EXPECT_TRUE(fs::exists(folder_ / order_file));
   // The budget is free again once the unnamed file went.
   EXPECT_EQ(FileFrom("127.0.0.2", u"/P-1/P-1_0002.jpg", std::string(500, 'i')), 0);
+}
+
+namespace {
+
+// An operator PC's listener on port 32200 of one loopback address that
+// answers every exchange and keeps the last payload bytes of each message.
+class AnsweringPc {
+ public:
+  explicit AnsweringPc(const char* address)
+      : acceptor_(io_, {boost::asio::ip::make_address_v4(address), 32200}) {
+    thread_ = std::thread([this] {
+      for (;;) {
+        boost::system::error_code ec;
+        boost::asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, ec);
+        if (ec) return;
+        linktest::RawPeer peer(std::move(socket));
+        CFrameHeader h;
+        std::string text, message;
+        if (!peer.ReadHeader(&h) || !h.IsString()) continue;
+        text.resize(h.length);
+        if (!peer.ReadBytes(text.data(), text.size())) continue;
+        peer.Result(0);
+        if (!peer.ReadHeader(&h) || !h.IsBinary()) continue;
+        message.resize(h.length);
+        if (!peer.ReadBytes(message.data(), message.size())) continue;
+        peer.Result(0);
+        peer.Result(0);
+        std::lock_guard lk(lock_);
+        messages_.push_back(message);
+      }
+    });
+  }
+  ~AnsweringPc() {
+    // Wakes the blocking accept.
+    ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+    thread_.join();
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+  }
+  std::vector<std::string> Messages() {
+    std::lock_guard lk(lock_);
+    return messages_;
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::mutex lock_;
+  std::vector<std::string> messages_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A notice to every operator PC waits for none of them: one that accepts
+// and never answers holds up only its own notices, the others get theirs
+// at once and in order.
+TEST_F(ServerDispatch, ANoticeToEveryPcWaitsForNoneOfThem) {
+  // Accepts (its backlog does) and never answers.
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address_v4("127.0.0.5"), 32200});
+  AnsweringPc live("127.0.0.6");
+  ASSERT_EQ(server_->Terminals().RegistIPaddr(Address("127.0.0.5")), 0);
+  ASSERT_EQ(server_->Terminals().RegistIPaddr(Address("127.0.0.6")), 0);
+  const ZELComClientInfo every{0, {0, 0}};
+  std::vector<std::uint8_t> events(kZELComEventInfoSize, 0);
+  const auto begin = std::chrono::steady_clock::now();
+  for (std::uint32_t printer = 1; printer <= 5; ++printer)
+    EXPECT_EQ(server_->ZELCom_SINotifyEventOccurred(&every, printer, events.data()), 0);
+  // A send to the silent PC waits 10 s for its answer.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+  std::vector<std::string> got;
+  for (int i = 0; i < 100 && got.size() < 5; ++i) {
+    std::this_thread::sleep_for(50ms);
+    got = live.Messages();
+  }
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 8s);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    // The event record follows its block header {tag, size, count 1}.
+    const std::uint32_t head[3] = {ZELCOM_TAG_EVENT, sizeof(ZELComEventRecord), 1};
+    const std::string marker(reinterpret_cast<const char*>(head), sizeof head);
+    const std::size_t at = got[i].find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::uint32_t printer = 0;
+    std::memcpy(&printer, got[i].data() + at + sizeof head, 4);
+    EXPECT_EQ(printer, i + 1);
+  }
+  for (std::uint32_t a : server_->Terminals().List())
+    if (a) server_->Terminals().UnregistIPaddr(a);
 }
