@@ -22,6 +22,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <thread>
 
 #include "link/common/tests/inheritable_sockets.h"
+#include "link/common/tests/peer_crowd.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -887,57 +888,6 @@ TEST_F(TcpTransport, PeersThatKeepAnsweredConnectionsOpenHoldNoSlot) {
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
 }
 
-// Plain sockets from addresses of their own, for crowds of bad peers.
-class PeerCrowd {
- public:
-  enum Kind { kIdle, kHalfHeader, kTrickling };
-  PeerCrowd(int port, int count, Kind kind) : kind_(kind) {
-    for (int i = 0; i < count; ++i) {
-      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (fd < 0) continue;
-      sockaddr_in from{};
-      from.sin_family = AF_INET;
-      from.sin_addr.s_addr = htonl((127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1));
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<std::uint16_t>(port));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-          ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(fd);
-        continue;
-      }
-      fds_.push_back(fd);
-      std::uint8_t h[kFrameHeaderSize];
-      CFrameHeader::Make("str", 1000).Serialize(h);
-      if (kind == kHalfHeader) ::send(fd, h, 3, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (kind == kTrickling) ::send(fd, h, sizeof h, MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-    // Each trickling peer sends a byte about every second.
-    if (kind == kTrickling) trickle_ = std::thread([this] {
-        while (!stop_) {
-          for (int fd : fds_) {
-            if (stop_) break;
-            ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / (fds_.size() + 1)));
-          }
-        }
-      });
-  }
-  ~PeerCrowd() {
-    stop_ = true;
-    if (trickle_.joinable()) trickle_.join();
-    for (int fd : fds_) ::close(fd);
-  }
-  std::size_t Connected() const { return fds_.size(); }
-
- private:
-  Kind kind_;
-  std::vector<int> fds_;
-  std::atomic<bool> stop_{false};
-  std::thread trickle_;
-};
-
 // A thousand idle, half-header or trickling peers, each of an address of
 // its own, slow others' requests to the same port by a small factor only:
 // the median of 20 requests stays within 5 times the median without them,
@@ -966,7 +916,9 @@ TEST_F(TcpTransport, AThousandBadPeersHardlySlowOthersRequests) {
   };
   for (const auto& [what, kind] : cases) {
     SCOPED_TRACE(what);
-    PeerCrowd crowd(port_, 1000, kind);
+    PeerCrowd crowd(kLoopback, port_, 1000, kind, [](int i) {
+      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
+    });
     ASSERT_EQ(crowd.Connected(), 1000u);
     std::this_thread::sleep_for(300ms);  // accepted, most already sent away
     const double beside = median_of_20();
