@@ -4,10 +4,10 @@
 // answered with a 4-byte result. Requests and replies are 64 bytes; files
 // are 20 MiB page images written to disk on the receiving side.
 // Measured on the 15-core build machine under other builds' load, Release:
-// LinkTcp 6.4-7.2k requests/s beside bare Asio 10.7-11.5k (0.6-0.65),
-// files 1.39-1.41 GiB/s beside 1.44-1.76 (0.8-0.97). A sender creates an
-// I/O context for each call (an epoll set, an eventfd and a timerfd):
-// sharing one raised requests to about 0.76 of bare Asio in a trial.
+// LinkTcp 8.2-8.7k requests/s beside bare Asio 11.8-12.0k (0.70-0.73),
+// files 1.53-1.71 GiB/s beside 1.85-2.01 (0.76-0.92). With an I/O context
+// (an epoll set, an eventfd and a timerfd) made for each call, requests
+// were 0.60-0.65 of bare Asio.
 
 #include <benchmark/benchmark.h>
 
