@@ -3,6 +3,12 @@
 // per file, every frame a 16-byte header and its payload, every frame
 // answered with a 4-byte result. Requests and replies are 64 bytes; files
 // are 20 MiB page images written to disk on the receiving side.
+// Measured on the 15-core build machine under other builds' load, Release:
+// LinkTcp 8.2-8.7k requests/s beside bare Asio 11.8-12.0k (0.70-0.73),
+// files 1.53-1.71 GiB/s beside 1.85-2.01 (0.76-0.92). With an I/O context
+// (an epoll set, an eventfd and a timerfd) made for each call, requests
+// were 0.60-0.65 of bare Asio.
+
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -1,5 +1,9 @@
 #include "platform/private_profile.h"
 
+#include <cerrno>
+
+#include <signal.h>
+
 #include <cstdio>
 
 #include "platform/atomic_file.h"
@@ -136,7 +140,28 @@ bool WriteFits(std::u16string_view section, const std::u16string* key, const std
   return ProfileCanHold(section) && (!key || ProfileCanHold(*key)) && (!value || ProfileCanHold(*value));
 }
 
+// With the file's write lock held: the temporary files of writers that
+// died mid-write (named "<file>.~<pid>_<n>", their process gone) go.
+void RemoveDeadWritersFiles(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".~";
+  std::error_code ec;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t underscore = name.find('_', prefix.size());
+    if (underscore == std::string::npos || underscore == prefix.size()) continue;
+    const std::string digits = name.substr(prefix.size(), underscore - prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    std::error_code gone;
+    fs::remove(it->path(), gone);
+  }
+}
+
 bool Store(const fs::path& file, const Document& doc) {
+  RemoveDeadWritersFiles(file);
   return WriteFileAtomic(file, Serialize(doc));
 }
 

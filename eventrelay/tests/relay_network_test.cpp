@@ -13,6 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,7 @@
 #include "eventrelay/tests/operator_pc.h"
 #include "link/common/local_address_list.h"
 #include "link/common/tests/netns.h"
+#include "link/common/tests/peer_crowd.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "platform/text.h"
@@ -411,6 +413,49 @@ TEST_F(ControlPcOnTheNetwork, OnlyARegisteredTerminalChangesTheControlPc) {
   EXPECT_EQ(cancel(), -1000);
   // Reading the time changes nothing: answered as before.
   EXPECT_EQ(read_time(), read);
+}
+
+// A thousand idle, half-header or trickling peers on other hosts of the
+// operator PC's network at the relay's port: the median of 20 status
+// calls of the operator PC stays within 5 times its median without them
+// (same run), and none fails.
+TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperatorPc) {
+  std::uint32_t state = 0;
+  ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+  constexpr int kHosts = 10;
+  for (int h = 0; h < kHosts; ++h)
+    ASSERT_TRUE(op_->Run({"addr", "add", "10.233.1." + std::to_string(100 + h) + "/24", "dev", op_dev_}));
+  auto median_of_20 = [&] {
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) {
+      const auto begin = std::chrono::steady_clock::now();
+      EXPECT_EQ(Status(&state), 0);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return (ms[9] + ms[10]) / 2;
+  };
+  median_of_20();  // warm
+  const double alone = median_of_20();
+  RecordProperty("alone ms", std::to_string(alone));
+  const std::pair<const char*, linktest::PeerCrowd::Kind> cases[] = {
+      {"idle", linktest::PeerCrowd::kIdle},
+      {"half headers", linktest::PeerCrowd::kHalfHeader},
+      {"trickling", linktest::PeerCrowd::kTrickling},
+  };
+  for (const auto& [what, kind] : cases) {
+    SCOPED_TRACE(what);
+    std::unique_ptr<linktest::PeerCrowd> crowd;
+    ASSERT_TRUE(op_->Inside([&, kind = kind] {
+      crowd = std::make_unique<linktest::PeerCrowd>(Addr("10.233.1.1"), kZELComServerPort, 1000, kind,
+                                                    [](int i) { return Addr("10.233.1.100") + i % kHosts; });
+    }));
+    ASSERT_EQ(crowd->Connected(), 1000u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double beside = median_of_20();
+    RecordProperty(std::string(what) + " ms", std::to_string(beside));
+    EXPECT_LE(beside, 5 * alone) << "alone " << alone << " ms, beside " << beside << " ms";
+  }
 }
 
 }  // namespace

@@ -381,6 +381,10 @@ int CZELComIF::SendAndReceiveRequestBase(std::uint32_t address, int protocol, in
     if (!DefaultOptions(protocol, &defaults)) return zel::ZELERROR_PARAMETER;
     options = &defaults;
   }
+  {
+    std::lock_guard lk(asked_lock_);
+    asked_.insert(address);
+  }
   std::uint8_t* block = nullptr;
   std::uint32_t block_size = 0;
   nResult = transport->ZELComIFSendReceive(Endpoint(kZELComLoopback, protocol, 0), Endpoint(address, protocol, port),
@@ -392,6 +396,11 @@ int CZELComIF::SendAndReceiveRequestBase(std::uint32_t address, int protocol, in
   if (nResult != zel::ZELERROR_NO_ERROR)
     ZEL_TRACE_MSG("CZELComIF::SendAndReceiveRequestBase", "SendAndReceiveRequestBase Result (%d)", nResult);
   return nResult;
+}
+
+bool CZELComIF::HasAsked(std::uint32_t address) {
+  std::lock_guard lk(asked_lock_);
+  return asked_.count(address) != 0;
 }
 
 int CZELComIF::ReturnReply(IZELCommunicationModuleIF* transport, const void* block, std::uint32_t size,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -116,6 +117,9 @@ class CZELComIF : public IZELComNotify {
 
   std::uint32_t own_address_ = 0;
 
+  // Whether this object has sent a request to the address.
+  bool HasAsked(std::uint32_t address);
+
  private:
   int SendWithRetry(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
                     const char16_t* destination, const ZELComSocketOption* options);
@@ -128,6 +132,8 @@ class CZELComIF : public IZELComNotify {
   std::map<int, std::vector<int>> ports_;  // ports this object listens on, by protocol
   std::map<int, Transport> transports_;
   std::u16string receive_folder_;
+  std::mutex asked_lock_;
+  std::set<std::uint32_t> asked_;  // addresses requests went to
   std::function<std::chrono::steady_clock::time_point()> now_;
   std::function<void(std::chrono::milliseconds)> sleep_;
 };

@@ -88,3 +88,16 @@ int CZELComNotifyMgr::RaiseCommunicationError(const std::uint32_t* peer_address)
   }
   return result;
 }
+
+int CZELComNotifyMgr::RaiseFileOffered(ZELComEndpoint from, const char16_t* name, std::uint64_t size) {
+  const Raise raise(*this);
+  for (IZELComNotify* sink : raise.sinks) {
+    if (!sink) continue;
+    const int rc = sink->ZELComNotifyFileOffered(from, name, size);
+    if (rc != 0) {
+      ZEL_TRACE_MSG("CZELComNotifyMgr::CallNotifyFileOffered", "file refused by a callback (%d)", rc);
+      return rc;
+    }
+  }
+  return 0;
+}

@@ -29,6 +29,8 @@ class CZELComNotifyMgr {
                    const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
                    std::uint32_t* reply_size);
   int RaiseCommunicationError(const std::uint32_t* peer_address);
+  // Asks every sink; the first refusal is the result.
+  int RaiseFileOffered(ZELComEndpoint from, const char16_t* name, std::uint64_t size);
 
  private:
   class Raise;

@@ -50,6 +50,11 @@ class IZELComNotify {
                                   std::uint8_t** reply, std::uint32_t* reply_size) = 0;
   // A request was handed to the sinks but its answer could not be completed.
   virtual int ZELComNotifyCommunicationError(const std::uint32_t* peer_address) = 0;
+  // A network peer offers a file of size bytes for the receive folder under
+  // name: 0 takes it, any other result refuses it with that code.
+  virtual int ZELComNotifyFileOffered(ZELComEndpoint /*from*/, const char16_t* /*name*/, std::uint64_t /*size*/) {
+    return 0;
+  }
 
  protected:
   ~IZELComNotify() = default;

@@ -7,8 +7,18 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "link/common/zel_com_errors.h"
+#include "platform/private_profile.h"
 
 namespace {
+
+// The longest send to an operator PC: connect, write and answer limits.
+constexpr std::chrono::milliseconds kLaneStopWait{30000};
+// Sends waiting on one operator PC's lane; more to a PC that is this far
+// behind are dropped.
+constexpr std::size_t kLaneDepth = 32;
+
+// The server configuration file (ZELPssConfig).
+constexpr std::uint32_t kServerConfigModule = 50;
 
 bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) {
   return CZELComIF::AnyHandlerSetIn(&t, sizeof t, entries);
@@ -16,9 +26,13 @@ bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) 
 
 }  // namespace
 
-CComServerIF::CComServerIF() : CZELComIF(ZELSide_Controller, kZELComClientPort) {}
+CComServerIF::CComServerIF() : CZELComIF(ZELSide_Controller, kZELComClientPort), lanes_(kLaneDepth) {}
 
-CComServerIF::~CComServerIF() { UnloadAll(); }
+CComServerIF::~CComServerIF() {
+  lanes_.Stop(kLaneStopWait);
+  UnloadAll();
+  files_.Stop();
+}
 
 int CComServerIF::ZELCom_SIInitialize(const ComServerHandlerTable* handlers, const char16_t* receive_folder) {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIInitialize");
@@ -30,7 +44,13 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
   int nRet = LoadSide(handlers != nullptr, receive_folder,
                       {ZELModuleID_PssComRpc, ZELModuleID_PssComUDP, ZELModuleID_PssComTCP}, &order);
   if (nRet != zel::ZELERROR_NO_ERROR) return nRet;
-  if (handlers) handlers_ = *handlers;
+  if (handlers) {
+    handlers_ = *handlers;
+    char16_t config[kZELPathChars] = {};
+    const bool found = ZELUtilGetModulePath(ZELSide_Controller, kServerConfigModule, 1, config) == zel::ZELERROR_NO_ERROR;
+    served_.Load(found ? zel::PathFromU16(config) : std::filesystem::path());
+    files_.Start();
+  }
   for (const auto& [protocol, t] : order) {
     if (protocol == ZELCOM_PROTOCOL_TCP || protocol == ZELCOM_PROTOCOL_LOCAL) {
       nRet = t->ZELComIFInitialize(protocol == ZELCOM_PROTOCOL_LOCAL && handlers ? 1 : 0);
@@ -62,7 +82,10 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
 
 int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
+  // Sends in progress end within the transports' limits; queued ones go.
+  lanes_.Stop(kLaneStopWait);
   ReleaseTransports();
+  files_.Stop();
   return zel::ZELERROR_NO_ERROR;
 }
 
@@ -97,47 +120,99 @@ int CComServerIF::ZELCom_SISendRequest(const ZELComClientInfo* client, std::uint
 }
 
 template <typename F>
-int CComServerIF::ToEveryTerminal(std::uint32_t address, const char* base, F&& send) {
-  if (address != 0) return send(address);
+int CComServerIF::ToEveryTerminal(std::uint32_t address, const char* base, F&& make) {
+  // Each operator PC's sends go out in order on a lane of its own: one
+  // slow or gone holds up only its own.
+  if (address != 0) return lanes_.Run(address, make(address)).value_or(zel::ZELERROR_STATE);
   int result = ZELERROR_COM_NOT_REACHABLE;
   const std::vector<std::uint32_t> list = terminals_.List();
+  const std::string what = base;
   for (std::size_t index = 0; index < list.size(); ++index) {
     if (list[index] == 0) continue;
     result = zel::ZELERROR_NO_ERROR;
-    const int nResult = send(list[index]);
-    if (nResult != zel::ZELERROR_NO_ERROR)
-      ZEL_TRACE_MSG("CComServerIF::SendToTerminals", "%s Error Index(%d) Result(%d)", base, static_cast<int>(index),
-                    nResult);
+    // A notice to every terminal waits for none of them.
+    auto send = make(list[index]);
+    const bool queued = lanes_.Post(list[index], [send = std::move(send), what, index] {
+      const int nResult = send();
+      if (nResult != zel::ZELERROR_NO_ERROR)
+        ZEL_TRACE_MSG("CComServerIF::SendToTerminals", "%s Error Index(%d) Result(%d)", what.c_str(),
+                      static_cast<int>(index), nResult);
+      return nResult;
+    });
+    if (!queued)
+      ZEL_TRACE_MSG("CComServerIF::SendToTerminals", "%s Index(%d) dropped: its earlier sends are still waiting",
+                    what.c_str(), static_cast<int>(index));
   }
   return result;
 }
+
+namespace {
+
+// Copies of a send's arguments, for a send that outlives its call.
+struct OptionsCopy {
+  explicit OptionsCopy(const ZELComSocketOption* options) : present(options != nullptr) {
+    if (options) value = *options;
+  }
+  const ZELComSocketOption* get() const { return present ? &value : nullptr; }
+  bool present;
+  ZELComSocketOption value{};
+};
+
+std::u16string Text(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+
+}  // namespace
 
 int CComServerIF::SendAndReceiveRequest(std::uint32_t address, int protocol, const char* request,
                                         const std::uint8_t* message, std::uint32_t size,
                                         std::vector<std::uint8_t>* reply, const ZELComSocketOption* options) {
   if (protocol != ZELCOM_PROTOCOL_TCP && protocol != ZELCOM_PROTOCOL_UDP && protocol != ZELCOM_PROTOCOL_LOCAL)
     return zel::ZELERROR_PARAMETER;
-  if (address != 0)
-    return SendAndReceiveRequestBase(address, protocol, kZELComClientPort, request, message, size, reply, options);
+  if (address != 0) {
+    return ToEveryTerminal(address, "SendAndReceiveRequest", [&](std::uint32_t to) {
+      return [&, to] {
+        return SendAndReceiveRequestBase(to, protocol, kZELComClientPort, request, message, size, reply, options);
+      };
+    });
+  }
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(message, message + (message ? size : 0));
+  auto text = std::make_shared<const std::string>(request ? request : "");
+  const OptionsCopy copied(options);
   return ToEveryTerminal(0, "SendAndReceiveRequest", [&](std::uint32_t to) {
     const int p = protocol == ZELCOM_PROTOCOL_UDP ? ZELCOM_PROTOCOL_UDP : ProtocolFor(to);
-    return SendAndReceiveRequestBase(to, p, kZELComClientPort, request, message, size, nullptr, options);
+    return [this, to, p, bytes, text, copied] {
+      return SendAndReceiveRequestBase(to, p, kZELComClientPort, text->c_str(), bytes->data(),
+                                       static_cast<std::uint32_t>(bytes->size()), nullptr, copied.get());
+    };
   });
 }
 
 int CComServerIF::SendBufferAsFile(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
                                    const char16_t* destination, const ZELComSocketOption* options) {
   if (protocol != ZELCOM_PROTOCOL_TCP && protocol != ZELCOM_PROTOCOL_LOCAL) return zel::ZELERROR_PARAMETER;
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + (data ? size : 0));
+  const std::u16string name = Text(destination);
+  const bool named = destination != nullptr;
+  const OptionsCopy copied(options);
   return ToEveryTerminal(address, "SendBufferAsFileBase", [&](std::uint32_t to) {
-    return SendBufferAsFileBase(to, protocol, data, size, destination, options);
+    return [this, to, protocol, bytes, name, named, copied, data] {
+      return SendBufferAsFileBase(to, protocol, data ? bytes->data() : nullptr,
+                                  static_cast<std::uint32_t>(bytes->size()), named ? name.c_str() : nullptr,
+                                  copied.get());
+    };
   });
 }
 
 int CComServerIF::SendFileAsFile(std::uint32_t address, int protocol, const char16_t* source,
                                  const char16_t* destination, const ZELComSocketOption* options) {
   if (protocol != ZELCOM_PROTOCOL_TCP && protocol != ZELCOM_PROTOCOL_LOCAL) return zel::ZELERROR_PARAMETER;
+  const std::u16string from = Text(source), name = Text(destination);
+  const bool has_source = source != nullptr, named = destination != nullptr;
+  const OptionsCopy copied(options);
   return ToEveryTerminal(address, "SendFileAsFileBase", [&](std::uint32_t to) {
-    return SendFileAsFileBase(to, protocol, source, destination, options);
+    return [this, to, protocol, from, name, has_source, named, copied] {
+      return SendFileAsFileBase(to, protocol, has_source ? from.c_str() : nullptr, named ? name.c_str() : nullptr,
+                                copied.get());
+    };
   });
 }
 
@@ -145,8 +220,14 @@ int CComServerIF::SendMemMapAsFile(std::uint32_t address, int protocol, const ch
                                    std::uint32_t offset, std::uint32_t size, const char16_t* destination,
                                    const ZELComSocketOption* options) {
   if (protocol != ZELCOM_PROTOCOL_TCP && protocol != ZELCOM_PROTOCOL_LOCAL) return zel::ZELERROR_PARAMETER;
+  const std::u16string map = Text(mapping), name = Text(destination);
+  const bool has_map = mapping != nullptr, named = destination != nullptr;
+  const OptionsCopy copied(options);
   return ToEveryTerminal(address, "SendMemMapAsFileBase", [&](std::uint32_t to) {
-    return SendMemMapAsFileBase(to, protocol, mapping, offset, size, destination, options);
+    return [this, to, protocol, map, offset, size, name, has_map, named, copied] {
+      return SendMemMapAsFileBase(to, protocol, has_map ? map.c_str() : nullptr, offset, size,
+                                  named ? name.c_str() : nullptr, copied.get());
+    };
   });
 }
 
@@ -154,8 +235,14 @@ int CComServerIF::SendFileAsFileUseOffset(std::uint32_t address, int protocol, c
                                           std::uint32_t offset, const char16_t* destination,
                                           const ZELComSocketOption* options) {
   if (protocol != ZELCOM_PROTOCOL_TCP && protocol != ZELCOM_PROTOCOL_LOCAL) return zel::ZELERROR_PARAMETER;
+  const std::u16string from = Text(source), name = Text(destination);
+  const bool has_source = source != nullptr, named = destination != nullptr;
+  const OptionsCopy copied(options);
   return ToEveryTerminal(address, "SendFileAsFileUseOffsetBase", [&](std::uint32_t to) {
-    return SendFileAsFileUseOffsetBase(to, protocol, source, offset, destination, options);
+    return [this, to, protocol, from, offset, name, has_source, named, copied] {
+      return SendFileAsFileUseOffsetBase(to, protocol, has_source ? from.c_str() : nullptr, offset,
+                                         named ? name.c_str() : nullptr, copied.get());
+    };
   });
 }
 

@@ -4,12 +4,17 @@
 // sends notifications and files to one operator PC or to every registered
 // one.
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/keyed_lanes.h"
 #include "link/comif/zel_com_if.h"
 #include "link/linkhost/com_server_handlers.h"
+#include "link/linkhost/received_files.h"
+#include "link/linkhost/served_peers.h"
 #include "link/linkhost/server_notifications.h"
 #include "link/linkhost/terminal_table.h"
 
@@ -29,6 +34,10 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
                           const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
                           std::uint32_t* reply_size) override;
   int ZELComNotifyCommunicationError(const std::uint32_t* peer_address) override;
+  // Files only from registered terminals: a page image of a product the
+  // peer announced, or a maintenance order's unique name; within the peer's
+  // budget.
+  int ZELComNotifyFileOffered(ZELComEndpoint from, const char16_t* name, std::uint64_t size) override;
 
   // Address 0: every registered terminal.
   int SendBufferAsFile(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,
@@ -49,6 +58,8 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   virtual int StoreProductFile(const std::uint8_t* product);
 
   CZELComTerminalMgr& Terminals() { return terminals_; }
+  CZELComServedPeers& ServedPeers() { return served_; }
+  CZELComReceivedFiles& ReceivedFiles() { return files_; }
 
  protected:
   int SendFileTo(std::uint32_t address, const char16_t* source, const char16_t* destination,
@@ -70,6 +81,15 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   // the transport's peer, or this computer over the local transport.
   bool FromRegisteredTerminal(const Received& r);
   int RefuseUnregistered(const Received& r, const char* what);
+  // The page's image file, received before the page's request, is named.
+  void NamePageImage(std::uint32_t peer, const char16_t* product_id, const std::uint8_t* page);
+  // Operator PCs not served may only ask what changes nothing.
+  bool FromServedPeer(const Received& r);
 
   CZELComTerminalMgr terminals_;
+  CZELComServedPeers served_;
+  CZELComReceivedFiles files_;
+  zel::CKeyedLanes lanes_;  // one per operator PC
+  std::mutex announced_lock_;
+  std::map<std::u16string, std::uint32_t> announced_;  // product ID -> the peer that sent it
 };

@@ -13,6 +13,7 @@
 #include "common/variant.h"
 #include "link/common/com_request.h"
 #include "link/common/local_address_list.h"
+#include "link/common/receive_target.h"
 #include "link/common/zel_com_errors.h"
 #include "link/linkhost/com_server_if.h"
 #include "platform/private_profile.h"
@@ -84,7 +85,60 @@ std::int32_t MaintenanceId(const CZELVariant& order) {
   return static_cast<std::int32_t>(U32At(order, 8));
 }
 
+// The 36-character form of a UUID, as maintenance orders name their files.
+bool IsUniqueName(std::u16string_view name) {
+  if (name.size() != 36) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (hyphen ? c != u'-' : !hex) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int CComServerIF::ZELComNotifyFileOffered(ZELComEndpoint from, const char16_t* name, std::uint64_t size) {
+  try {
+    const std::uint32_t peer = from.nAddress;
+    if (!served_.Serves(peer) || !terminals_.IsRegistered(peer)) {
+      ZEL_TRACE_MSG("CComServerIF::ZELComNotifyFileOffered", "file from an unregistered terminal (%08x) refused", peer);
+      return zel::ZELERROR_STATE;
+    }
+    std::u16string_view rest(name ? name : u"");
+    while (!rest.empty() && (rest.front() == u'/' || rest.front() == u'\\')) rest.remove_prefix(1);
+    const std::size_t sep = rest.find_first_of(u"/\\");
+    bool expected = false;
+    if (sep == std::u16string_view::npos) {
+      expected = IsUniqueName(rest);
+    } else {
+      std::lock_guard lk(announced_lock_);
+      const auto it = announced_.find(std::u16string(rest.substr(0, sep)));
+      expected = it != announced_.end() && it->second == peer;
+    }
+    if (!expected) {
+      ZEL_TRACE_MSG("CComServerIF::ZELComNotifyFileOffered", "file %s that no product or order of %08x names refused",
+                    zel::ToUtf8(std::u16string(rest)).c_str(), peer);
+      return zel::ZELERROR_PARAMETER;
+    }
+    fs::path target;
+    const int nResult = ZELComReceiveTarget(ReceiveFolder(), name, &target);
+    if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
+    return files_.Offer(peer, target, size);
+  } catch (...) {
+    return zel::ZELERROR_UNKNOWN;
+  }
+}
+
+bool CComServerIF::FromServedPeer(const Received& r) {
+  std::int32_t protocol = 0;
+  r.transport->ZELComIFGetSuportProtocol(&protocol);
+  if (protocol == ZELCOM_PROTOCOL_LOCAL || served_.Serves(r.from.nAddress)) return true;
+  ZEL_TRACE_MSG("CComServerIF::ZELComNotifyReceive", "Command %d from an operator PC not served (%08x) refused",
+                r.command, r.from.nAddress);
+  return false;
+}
 
 bool CComServerIF::FromRegisteredTerminal(const Received& r) {
   std::int32_t protocol = 0;
@@ -140,6 +194,11 @@ int CComServerIF::Dispatch(Received& r) {
                                           command == ZELCOM_CMD_GET_REACHABLE_IP
                                       ? ZELComFindCommand(command)
                                       : nullptr;
+  // What a peer that is not served may ask: questions that change nothing.
+  const bool changes_nothing = command == ZELCOM_CMD_GET_PRINTER_STATUS || command == ZELCOM_CMD_CTRL_PC_TIME ||
+                               (command >= ZELCOM_CMD_GET_CONTROL_PC_INFO && command <= ZELCOM_CMD_GET_FIRMWARE_VERSION_INFO) ||
+                               command == ZELCOM_CMD_NOTIFY_IS_REACHABLE || command == ZELCOM_CMD_GET_REACHABLE_IP;
+  if (!changes_nothing && !FromServedPeer(r)) return zel::ZELERROR_STATE;
   if (!info) {
     // User requests and every number without a handler of its own.
     std::uint32_t version = 0;
@@ -181,7 +240,8 @@ int CComServerIF::Dispatch(Received& r) {
     if (!TakeRecord(r.variant, &rec)) return Parameter("Request Size");
     if (!h.CtrlPCTime) return zel::ZELERROR_NO_ERROR;
     // Setting the clock changes this computer: registered terminals only.
-    if (rec.nMode == 0 && !FromRegisteredTerminal(r)) return RefuseUnregistered(r, "Setting the time");
+    if (rec.nMode == 0 && (!FromServedPeer(r) || !FromRegisteredTerminal(r)))
+      return RefuseUnregistered(r, "Setting the time");
     std::uint64_t time = rec.nMode == 0 ? rec.nTime : 0;
     nResult = h.CtrlPCTime(rec.nMode, &time, ctx);
     if (nResult == zel::ZELERROR_NO_ERROR && rec.nMode == 1)
@@ -218,6 +278,7 @@ int CComServerIF::Dispatch(Received& r) {
       if (!InnerVariant(r.variant, 4, kZELComMaintenanceHeader, &order)) return Parameter("Request Size");
       if (MaintenanceId(order) == kShutDownOrder && !FromRegisteredTerminal(r))
         return RefuseUnregistered(r, "A shut-down order");
+      files_.NameIn(r.from.nAddress, r.message, r.length);
       return h.ExecuteMaintenance(client, &order, ctx);
     }
     case ZELCOM_CMD_GET_PRINTER_STATUS: {
@@ -234,6 +295,13 @@ int CComServerIF::Dispatch(Received& r) {
       if (!TakeRecord(r.variant, &rec)) return Parameter("Request Size");
       nResult = StoreProductFile(rec.byProduct);
       if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
+      {
+        SZELProductInfo product{};
+        std::memcpy(&product, rec.byProduct, sizeof product);
+        const std::u16string id = zel::U16Field(product.strProductID, std::size(product.strProductID));
+        std::lock_guard lk(announced_lock_);
+        announced_[id] = r.from.nAddress;
+      }
       return h.SendProductData ? h.SendProductData(client, rec.nPrinterID, rec.byProduct, ctx)
                                : zel::ZELERROR_NO_ERROR;
     }
@@ -243,6 +311,7 @@ int CComServerIF::Dispatch(Received& r) {
       rec.szProductID[kZELComIdChars - 1] = 0;
       nResult = StorePageInfoFile(rec.szProductID, rec.byPage);
       if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
+      NamePageImage(r.from.nAddress, rec.szProductID, rec.byPage);
       return h.SendPrintData ? h.SendPrintData(client, rec.nPrinterID, rec.szProductID, rec.byPage, ctx)
                              : zel::ZELERROR_NO_ERROR;
     }
@@ -331,6 +400,20 @@ int CComServerIF::StoreProductFile(const std::uint8_t* product) {
   int nResult = record.SetProductInfo(info, false);
   if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
   return record.SaveProductInfo(zel::ToUtf16(file.string()));
+}
+
+void CComServerIF::NamePageImage(std::uint32_t peer, const char16_t* product_id, const std::uint8_t* page) {
+  SZELPageInfo rec{};
+  std::memcpy(&rec, page, sizeof rec);
+  CZELPageInfo info;
+  char16_t name[kZELComTextChars] = {};
+  if (info.SetPageRecord(rec) != zel::ZELERROR_NO_ERROR ||
+      info.GeneratePageFileName(product_id, ZEL_PAGE_FILE_IMAGE, name) != zel::ZELERROR_NO_ERROR)
+    return;
+  fs::path target;
+  if (ZELComReceiveTarget(ReceiveFolder(), u"/" + std::u16string(product_id) + u"/" + name, &target) ==
+      zel::ZELERROR_NO_ERROR)
+    files_.Name(peer, target);
 }
 
 int CComServerIF::StorePageInfoFile(const char16_t* product_id, const std::uint8_t* page) {

@@ -566,6 +566,14 @@ int CComClientIF::SendFileAsFileUseOffset(std::uint32_t address, int protocol, c
   return SendFileAsFileUseOffsetBase(address, protocol, source, offset, destination, options);
 }
 
+int CComClientIF::ZELComNotifyFileOffered(ZELComEndpoint from, const char16_t*, std::uint64_t) {
+  if (from.nAddress == kZELComLoopback || from.nAddress == own_address_ || HasAsked(from.nAddress))
+    return zel::ZELERROR_NO_ERROR;
+  ZEL_TRACE_MSG("CComClientIF::ZELComNotifyFileOffered", "file from %08x, no control PC of this computer, refused",
+                from.nAddress);
+  return zel::ZELERROR_STATE;
+}
+
 int CComClientIF::ZELComNotifyCommunicationError(const std::uint32_t* peer_address) {
   if (!handlers_.CommunicationError || !peer_address) return zel::ZELERROR_NO_ERROR;
   std::uint32_t peer = *peer_address;

@@ -67,6 +67,8 @@ class CComClientIF : public IZELComClient, public CZELComIF {
                           const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,
                           std::uint32_t* reply_size) override;
   int ZELComNotifyCommunicationError(const std::uint32_t* peer_address) override;
+  // Files only from the control PCs this operator PC has sent requests to.
+  int ZELComNotifyFileOffered(ZELComEndpoint from, const char16_t* name, std::uint64_t size) override;
 
   // Always to the given computer.
   int SendBufferAsFile(std::uint32_t address, int protocol, const std::uint8_t* data, std::uint32_t size,

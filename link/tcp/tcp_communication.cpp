@@ -2,6 +2,7 @@
 
 #include "link/common/receive_target.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/system/system_error.hpp>
 #include <cstring>
@@ -137,20 +138,26 @@ int CTCPCommunication::ServeRequest(CTcpConnection& connection, const std::strin
     return zel::ZELERROR_BAD_FRAME;
   }
   const auto length = static_cast<std::uint32_t>(header.length);
-  std::unique_ptr<std::uint8_t[]> message(new (std::nothrow) std::uint8_t[length + 1]);
-  if (!message) {
-    ZEL_TRACE_CHECK("pRequest", zel::ZELERROR_MEMORY);
-    return zel::ZELERROR_MEMORY;
-  }
-  rc = connection.ReceiveBinary(message.get(), length);
+  std::string message;
+  rc = connection.ReadGrowing(&message, length);
+  const int answered = connection.WriteResult(rc);
   if (rc) return rc;
+  if (answered) return answered;
+  if (!connection.BeginServing()) return ZELERROR_COM_OTHER;  // its slot went to a newer connection
 
   const ZELComEndpoint from = Endpoint(connection.PeerAddress(), connection.PeerPort());
   const ZELComEndpoint to = Endpoint(connection.LocalAddress(), 0);
   std::uint8_t* reply = nullptr;
   std::uint32_t reply_size = 0;
   *handed = true;
-  const int result = RaiseReceive(this, from, to, request.c_str(), message.get(), length, &reply, &reply_size);
+  const int result = RaiseReceive(this, from, to, request.c_str(), reinterpret_cast<const std::uint8_t*>(message.data()),
+                                  length, &reply, &reply_size);
+  message = std::string();
+  connection.ReleasePending();
+  // The answers have a time of their own, and the connection its slot only
+  // while the peer takes them.
+  connection.StartDeadline(limits_.idle_timeout);
+  connection.EndServing();
   if (result == 0 && reply && reply_size > 0) rc = connection.SendBinary(reply, reply_size);
   ZELComIFFree(reply);
   if (rc) return rc;
@@ -189,6 +196,8 @@ int CTCPCommunication::ReceiveFile(CTcpConnection& connection) {
   } else {
     rc = TargetPath(name, &target);
   }
+  // The receiving side decides which peers' files it takes, and how many.
+  if (rc == 0) rc = RaiseFileOffered(Endpoint(connection.PeerAddress(), connection.PeerPort()), name, header.length);
   if (rc == 0) {
     rc = CreateOutPutFolder(target);
     ZEL_TRACE_MSG("CTCPCommunication::ReceiveFile", "CTCPCommunication::CreateOutPutFolder() Path=%s : ErrCode = %d",
@@ -198,6 +207,7 @@ int CTCPCommunication::ReceiveFile(CTcpConnection& connection) {
     connection.WriteResult(rc);
     return rc;
   }
+  connection.ExtendDeadline(std::chrono::milliseconds(header.length * 1000 / std::max<std::uint64_t>(limits_.file_floor_rate, 1)));
   rc = connection.ReadDataToFile(target, header.length);
   const int answered = connection.WriteResult(rc);
   if (rc) return rc;
@@ -219,8 +229,7 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
     if (!request || (!data && size)) return zel::ZELERROR_PARAMETER;
     static const std::uint8_t kNothing = 0;
     if (!data) data = &kNothing;
-    boost::asio::io_context io;
-    CTcpConnection connection(io);
+    CTcpConnection connection(send_io_);
     connection.SetMessageLimit(limits_.max_message);
     connection.SetCloseWait(limits_.step_timeout);
     connection.SetWaits(limits_.step_timeout, -1);
@@ -289,8 +298,7 @@ int CTCPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint to,
     if (!data) data = &kNothing;
     ZEL_TRACE_MSG("CTCPCommunication::ZELComIFSendDataAsFile", "COM$ Size = %u", size);
     const auto begin = std::chrono::steady_clock::now();
-    boost::asio::io_context io;
-    CTcpConnection connection(io);
+    CTcpConnection connection(send_io_);
     connection.SetMessageLimit(limits_.max_message);
     connection.SetCloseWait(limits_.step_timeout);
     connection.SetWaits(limits_.step_timeout, -1);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include <boost/asio/io_context.hpp>
+
 #include "link/common/com_notify_mgr.h"
 #include "link/common/listener_set.h"
 #include "link/common/receive_target.h"
@@ -55,6 +57,9 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   std::chrono::milliseconds AnswerWait(std::uint32_t port) const;
 
   CTcpLimits limits_;
+  // The senders' sockets, one per call on the caller's thread; their waits
+  // poll the socket itself, so one context serves every thread.
+  boost::asio::io_context send_io_;
   std::mutex folder_lock_;  // listeners read the folder while it may be set
   std::u16string folder_;
   CListenerSet<CTcpServer> listeners_;

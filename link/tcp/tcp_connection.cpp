@@ -23,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kLargestCall = 1u << 30;
+// Payload bytes of a connection not counted in the pending bytes, and the
+// first step of a growing buffer.
+constexpr std::uint64_t kUncountedBytes = 64u << 10;
 
 // A non-blocking socket that moved nothing: each empty pass lasts 5 ms.
 void Pace(Clock::time_point start) {
@@ -39,13 +42,88 @@ std::uint32_t GetI32(const std::uint8_t* p) {
 
 }  // namespace
 
+bool CTcpPendingBytes::Take(std::uint32_t address, std::uint64_t bytes) {
+  std::lock_guard lk(lock_);
+  std::uint64_t& mine = by_address_[address];
+  if (total_ + bytes > per_port_ || mine + bytes > per_address_) {
+    if (mine == 0) by_address_.erase(address);
+    return false;
+  }
+  total_ += bytes;
+  mine += bytes;
+  return true;
+}
+
+void CTcpPendingBytes::Give(std::uint32_t address, std::uint64_t bytes) {
+  std::lock_guard lk(lock_);
+  auto it = by_address_.find(address);
+  if (it == by_address_.end()) return;
+  const std::uint64_t back = std::min(bytes, it->second);
+  it->second -= back;
+  total_ -= back;
+  if (it->second == 0) by_address_.erase(it);
+}
+
 CTcpConnection::CTcpConnection(boost::asio::io_context& io) : socket_(io) {}
 
 CTcpConnection::CTcpConnection(boost::asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
 
 CTcpConnection::~CTcpConnection() {
+  ReleasePending();
   boost::system::error_code ec;
   socket_.close(ec);
+}
+
+void CTcpConnection::ReleasePending() {
+  if (pending_ && held_) pending_->Give(pending_address_, held_);
+  held_ = 0;
+  grown_ = 0;
+}
+
+int CTcpConnection::ReadGrowing(std::string* bytes, std::uint64_t count) {
+  bytes->clear();
+  try {
+    while (bytes->size() < count) {
+      const std::uint64_t size = bytes->size();
+      const std::uint64_t next = std::min<std::uint64_t>(count, std::max<std::uint64_t>(kUncountedBytes, size * 2));
+      const std::uint64_t grown = grown_ + (next - size);
+      const std::uint64_t counted = grown > kUncountedBytes ? grown - kUncountedBytes : 0;
+      if (counted > held_) {
+        if (pending_ && !pending_->Take(pending_address_, counted - held_)) {
+          ZEL_TRACE_MSG("CTcpConnection::ReadGrowing", "COM$ no room for %llu more bytes of unfinished requests",
+                        static_cast<unsigned long long>(counted - held_));
+          return zel::ZELERROR_MEMORY;
+        }
+        held_ = counted;
+      }
+      grown_ = grown;
+      bytes->resize(static_cast<std::size_t>(next));
+      const int rc = ReadData(bytes->data() + size, next - size);
+      if (rc) return rc;
+    }
+  } catch (const std::bad_alloc&) {
+    ZEL_TRACE_CHECK("pRequest", zel::ZELERROR_MEMORY);
+    return zel::ZELERROR_MEMORY;
+  }
+  return zel::ZELERROR_NO_ERROR;
+}
+
+bool CTcpConnection::BeginServing() {
+  int expected = kWaiting;
+  return phase_.compare_exchange_strong(expected, kServing);
+}
+
+void CTcpConnection::EndServing() {
+  int expected = kServing;
+  phase_.compare_exchange_strong(expected, kWaiting);
+}
+
+bool CTcpConnection::Evict() {
+  int expected = kWaiting;
+  if (!phase_.compare_exchange_strong(expected, kEvicted)) return false;
+  // The descriptor stays open for the thread waiting on it; its wait ends.
+  ::shutdown(socket_.native_handle(), SHUT_RDWR);
+  return true;
 }
 
 void CTcpConnection::SetWaits(std::chrono::milliseconds idle, int cancel_fd) {
@@ -56,6 +134,14 @@ void CTcpConnection::SetWaits(std::chrono::milliseconds idle, int cancel_fd) {
 int CTcpConnection::Wait(short events, std::chrono::milliseconds limit) {
   pollfd fds[2] = {{socket_.native_handle(), events, 0}, {cancel_fd_, POLLIN, 0}};
   const nfds_t count = cancel_fd_ >= 0 ? 2 : 1;
+  if (deadline_ != Clock::time_point::max()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+    if (left.count() <= 0) {
+      ZEL_TRACE_MSG("CTcpConnection::Wait", "COM$ the request's time is up");
+      return ZELERROR_COM_TIMEOUT;
+    }
+    if (limit.count() <= 0 || left < limit) limit = left;
+  }
   const int timeout = limit.count() > 0 ? static_cast<int>(std::min<long long>(limit.count(), 0x7FFFFFFF)) : -1;
   for (;;) {
     int n = ::poll(fds, count, timeout);
@@ -375,14 +461,9 @@ int CTcpConnection::ReceiveText(std::string* text) {
     rc = zel::ZELERROR_BAD_FRAME;
   }
   if (rc == 0) {
-    try {
-      std::string bytes(static_cast<std::size_t>(header.length), '\0');
-      rc = ReadData(bytes.data(), header.length);
-      if (rc == 0) text->assign(bytes.c_str());
-    } catch (const std::bad_alloc&) {
-      ZEL_TRACE_CHECK("pRequest", zel::ZELERROR_MEMORY);
-      rc = zel::ZELERROR_MEMORY;
-    }
+    std::string bytes;
+    rc = ReadGrowing(&bytes, header.length);
+    if (rc == 0) text->assign(bytes.c_str());
   }
   const int answer = WriteResult(rc);
   if (rc == 0) rc = answer;

@@ -5,17 +5,40 @@
 // has a time-limit and ends at once when the listener stops.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "link/common/zel_com_module.h"
 #include "link/tcp/frame_header.h"
 
+// Bytes of unfinished requests one listening port holds, in total and per
+// peer address.
+class CTcpPendingBytes {
+ public:
+  CTcpPendingBytes(std::uint64_t per_port, std::uint64_t per_address)
+      : per_port_(per_port), per_address_(per_address) {}
+  bool Take(std::uint32_t address, std::uint64_t bytes);
+  void Give(std::uint32_t address, std::uint64_t bytes);
+
+ private:
+  const std::uint64_t per_port_;
+  const std::uint64_t per_address_;
+  std::mutex lock_;
+  std::uint64_t total_ = 0;
+  std::map<std::uint32_t, std::uint64_t> by_address_;
+};
+
 class CTcpConnection {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit CTcpConnection(boost::asio::io_context& io);
   explicit CTcpConnection(boost::asio::ip::tcp::socket socket);
   ~CTcpConnection();
@@ -31,6 +54,30 @@ class CTcpConnection {
   void SetCloseWait(std::chrono::milliseconds wait) { close_wait_ = wait; }
   // The limit of the following waits for the peer, cancel descriptor kept.
   void SetWaitLimit(std::chrono::milliseconds idle) { idle_ = idle; }
+  // One deadline for the following waits (each also within its own
+  // limit): now plus limit; ExtendDeadline moves it later.
+  void StartDeadline(std::chrono::milliseconds limit) { deadline_ = Clock::now() + limit; }
+  void ExtendDeadline(std::chrono::milliseconds more) { deadline_ += more; }
+  // Received payloads beyond the connection's first 64 KiB are counted in
+  // bytes, under the peer's address, until ReleasePending.
+  void SetPendingBytes(std::shared_ptr<CTcpPendingBytes> bytes, std::uint32_t address) {
+    pending_ = std::move(bytes);
+    pending_address_ = address;
+  }
+  void ReleasePending();
+  // Reads count bytes, the buffer growing as they arrive (-1003 past the
+  // pending bytes' bounds).
+  int ReadGrowing(std::string* bytes, std::uint64_t count);
+
+  // A listening side's connection waits for its peer until it is handed
+  // to its handler, and again from its end. BeginServing is false once the
+  // connection was evicted; Evict (any thread) ends a waiting connection's
+  // waits at once and is false when it is being served.
+  bool BeginServing();
+  void EndServing();
+  bool Evict();
+  bool Waiting() const { return phase_.load() == kWaiting; }
+
   // Largest "str" or "bin" payload this side allocates.
   void SetMessageLimit(std::uint64_t bytes) { message_limit_ = bytes; }
   std::uint64_t MessageLimit() const { return message_limit_; }
@@ -76,7 +123,15 @@ class CTcpConnection {
   int ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, std::chrono::milliseconds limit);
   int WriteBytes(const void* buffer, std::uint64_t count, bool more);
 
+  enum { kWaiting, kServing, kEvicted };
+
   boost::asio::ip::tcp::socket socket_;
+  std::atomic<int> phase_{kWaiting};
+  Clock::time_point deadline_ = Clock::time_point::max();
+  std::shared_ptr<CTcpPendingBytes> pending_;
+  std::uint32_t pending_address_ = 0;
+  std::uint64_t grown_ = 0;  // bytes of payload buffers since the last release
+  std::uint64_t held_ = 0;   // of them, counted in pending_
   bool non_blocking_ = false;  // the caller asked for a non-blocking socket
   std::chrono::milliseconds idle_{0};
   std::chrono::milliseconds close_wait_{30000};

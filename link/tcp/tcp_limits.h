@@ -9,10 +9,27 @@ struct CTcpLimits {
   std::uint64_t max_message = 16u << 20;
   // Largest "file" payload; the senders send at most 4 GiB - 1.
   std::uint64_t max_file = 0xFFFFFFFFull;
-  // The listening side's wait for the peer's next bytes.
+  // The listening side: all frames of a request arrive within this from the
+  // connection's accept, and the answers after the handler go out within as
+  // much again (also the longest of each single wait).
   std::chrono::milliseconds idle_timeout{30000};
-  // Connections one listening port serves at once; more wait in the backlog.
+  // A file's bytes get one more second for each of these many bytes: a
+  // floor far below a 100 Mbit/s LAN (about 11 MiB/s).
+  std::uint64_t file_floor_rate = 512u << 10;
+  // Connections one listening port serves at once. A new one takes the
+  // slot of the oldest connection still waiting for its peer's bytes; when
+  // every slot is in a handler it waits for one to end.
   int max_connections = 16;
+  // Connections of one peer address waiting for bytes at once; its next one
+  // takes the slot of its oldest.
+  int max_waiting_per_address = 4;
+  // Bytes of requests still being received, beyond the first 64 KiB of each
+  // connection: per peer address one largest message and its text, per port
+  // two of them. A request that would exceed them is refused (-1003).
+  std::uint64_t pending_bytes_per_address = (16u << 20) + (1u << 20);
+  std::uint64_t pending_bytes_per_port = 2 * ((16u << 20) + (1u << 20));
+  // The listening side's wait for the peer's end once the answer is out.
+  std::chrono::milliseconds listener_close_wait{1000};
 
   // The sending side. A peer that accepts and then stays silent (or a host
   // that is gone) holds a send for these at most.

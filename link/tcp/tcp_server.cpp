@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/system/system_error.hpp>
@@ -16,6 +17,7 @@ namespace asio = boost::asio;
 CTcpServer::CTcpServer(int port, const ZELComSocketOption* options, const CTcpLimits& limits, Handler handler)
     : work_(asio::make_work_guard(io_)), acceptor_(io_), retry_(io_), limits_(limits), handler_(std::move(handler)) {
   if (options) options_ = *options;
+  pending_ = std::make_shared<CTcpPendingBytes>(limits_.pending_bytes_per_port, limits_.pending_bytes_per_address);
   const asio::ip::tcp::endpoint local(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
   acceptor_.open(local.protocol());
   ZELComSetCloseOnExec(acceptor_.native_handle());
@@ -44,6 +46,7 @@ void CTcpServer::Stop() {
     if (stopping_) return;
     stopping_ = true;
     queue_.clear();  // accepted, not yet served: closed unanswered
+    held_ = Slot{};
   }
   work_ready_.notify_all();
   work_.reset();
@@ -65,7 +68,7 @@ void CTcpServer::Stop() {
 
 int CTcpServer::Active() {
   std::lock_guard lk(lock_);
-  return active_;
+  return static_cast<int>(slots_.size()) + (held_.connection ? 1 : 0);
 }
 
 void CTcpServer::PostAccept() {
@@ -91,14 +94,52 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
   connection->SetNoDelay();
   connection->ApplyOptions(&options_);
   connection->SetWaits(limits_.idle_timeout, cancel_fd_);
-  connection->SetCloseWait(limits_.idle_timeout);
+  connection->StartDeadline(limits_.idle_timeout);
+  connection->SetCloseWait(std::min(limits_.idle_timeout, limits_.listener_close_wait));
   connection->SetMessageLimit(limits_.max_message);
+  const std::uint32_t address = connection->PeerAddress();
+  connection->SetPendingBytes(pending_, address);
 
   std::unique_lock lk(lock_);
   if (stopping_) return;
+  if (!MakeRoom(address)) {
+    held_ = Slot{std::move(connection), address};
+    paused_ = true;
+    return;
+  }
+  Admit(std::move(connection), address);
+  lk.unlock();
+  PostAccept();
+}
+
+bool CTcpServer::MakeRoom(std::uint32_t address) {
+  auto evict_first = [&](auto&& which) {
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+      if (which(*it) && it->connection->Evict()) {
+        ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ connection of %08x waiting for bytes closed for a newer one",
+                      it->address);
+        slots_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  };
+  int waiting = 0;
+  for (const Slot& slot : slots_)
+    if (slot.address == address && slot.connection->Waiting()) ++waiting;
+  if (waiting >= limits_.max_waiting_per_address)
+    evict_first([&](const Slot& slot) { return slot.address == address; });
+  if (static_cast<int>(slots_.size()) < limits_.max_connections) return true;
+  evict_first([](const Slot&) { return true; });
+  return static_cast<int>(slots_.size()) < limits_.max_connections;
+}
+
+void CTcpServer::Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t address) {
+  slots_.push_back(Slot{connection, address});
   queue_.push_back(std::move(connection));
-  ++active_;
-  if (idle_ < static_cast<int>(queue_.size())) {
+  // Evicted connections end at once, so a few more workers than slots serve.
+  const auto most_workers = static_cast<std::size_t>(2 * std::max(limits_.max_connections, 1));
+  if (idle_ < static_cast<int>(queue_.size()) && workers_.size() < most_workers) {
     try {
       workers_.emplace_back([this] { Work(); });
       ++idle_;
@@ -106,17 +147,11 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
       ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
       if (workers_.empty()) {  // nobody to serve it
         queue_.pop_back();
-        --active_;
+        slots_.pop_back();
       }
     }
   }
-  lk.unlock();
   work_ready_.notify_one();
-  lk.lock();
-  if (active_ < limits_.max_connections)
-    PostAccept();
-  else
-    paused_ = true;
 }
 
 void CTcpServer::Work() {
@@ -129,11 +164,22 @@ void CTcpServer::Work() {
     --idle_;
     lk.unlock();
     if (handler_) handler_(connection);
-    connection.reset();
     lk.lock();
+    for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+      if (it->connection == connection) {
+        slots_.erase(it);
+        break;
+      }
+    }
+    connection.reset();
     ++idle_;
-    --active_;
-    if (paused_ && !stopping_) {
+    if (stopping_) continue;
+    if (held_.connection && static_cast<int>(slots_.size()) < limits_.max_connections) {
+      Slot held = std::move(held_);
+      held_ = Slot{};
+      Admit(std::move(held.connection), held.address);
+    }
+    if (paused_ && !held_.connection) {
       paused_ = false;
       asio::post(io_, [this] { PostAccept(); });
     }

@@ -1,8 +1,11 @@
 #pragma once
 // One listening port: its network thread accepts connections and hands
-// each one to a worker thread, up to a bounded number at once; further
-// clients wait in the system's backlog until a worker is free. Workers are
-// started as they are needed and kept until the port stops.
+// each one to a worker thread, in a bounded table of slots. A connection
+// still waiting for its peer's bytes gives its slot up to a newer one (the
+// oldest first, and first those of the newer one's address); when every
+// slot is in a handler, the next connection waits until one ends and
+// further clients wait in the system's backlog. Workers are started as they
+// are needed and kept until the port stops.
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -40,9 +43,19 @@ class CTcpServer {
   int Active();
 
  private:
+  struct Slot {
+    std::shared_ptr<CTcpConnection> connection;
+    std::uint32_t address = 0;
+  };
+
   void PostAccept();
   void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
   void Work();
+  // With lock_ held: makes room for a connection of address; false when
+  // every slot is in a handler.
+  bool MakeRoom(std::uint32_t address);
+  // With lock_ held: the connection takes a slot and a worker.
+  void Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t address);
 
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
@@ -56,9 +69,11 @@ class CTcpServer {
 
   std::mutex lock_;
   std::condition_variable work_ready_;
-  std::deque<std::shared_ptr<CTcpConnection>> queue_;
-  int active_ = 0;  // accepted and not yet done
-  int idle_ = 0;    // workers waiting for a connection
+  std::shared_ptr<CTcpPendingBytes> pending_;
+  std::vector<Slot> slots_;  // admitted and not yet done, oldest first
+  std::deque<std::shared_ptr<CTcpConnection>> queue_;  // admitted, without a worker yet
+  Slot held_;                // accepted while every slot is in a handler
+  int idle_ = 0;             // workers waiting for a connection
   bool paused_ = false;
   bool stopping_ = false;
   std::vector<std::thread> workers_;

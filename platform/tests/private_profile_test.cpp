@@ -3,6 +3,10 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <random>
+#include <thread>
+#include <vector>
+#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
 namespace zel {
@@ -118,4 +123,45 @@ TEST(PrivateProfile, WriteWaitsForTheLockOnlySoLong) {
 }
 
 }  // namespace
+// Writers killed at random points of their writes leave temporary files
+// beside the profile; the next write takes them away, and the profile is
+// whole after each.
+TEST(PrivateProfile, TheNextWriteRemovesTheFilesOfKilledWriters) {
+  test::TempRoot root;
+  const fs::path file = root.path() / "s.ini";
+  const std::u16string key = u"k", value = u"v";
+  ASSERT_TRUE(ProfileWrite(file, u"Small", &key, &value));
+  auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root.path()))
+      if (e.path().filename().string().rfind("s.ini.~", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  };
+  std::mt19937 random(7);
+  std::size_t left_behind = 0;
+  for (int round = 0; round < 12; ++round) {
+    // Every other writer is ended by the system inside its write (the file
+    // size limit), the others are killed at a random point.
+    const bool over_limit = round % 2 == 1;
+    test::Child writer({(test::BinDir() / "platform_test_helper").string(),
+                        over_limit ? "write-profile-over-limit" : "write-profile", file.string()});
+    if (over_limit) {
+      EXPECT_EQ(writer.Wait(), 128 + SIGXFSZ);
+    } else {
+      ASSERT_TRUE(writer.WaitFor("ready"));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+      writer.Signal(SIGKILL);
+      writer.Wait();
+    }
+    left_behind += temporaries().size();
+    ASSERT_TRUE(ProfileWrite(file, u"Small", &key, &value));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    const auto photo = ProfileGet(file, u"Large", u"Photo");
+    ASSERT_TRUE(photo.has_value());
+    EXPECT_EQ(photo->size(), 2u << 20);
+  }
+  // Writers did die inside their writes.
+  EXPECT_GE(left_behind, 6u);
+}
+
 }  // namespace zel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "common/errors.h"
@@ -20,6 +21,8 @@ constexpr std::int32_t kCheckupMaintenanceID = 1;
 constexpr std::uint32_t kKindCancelCompleted = 0;
 constexpr std::uint32_t kKindStartPrinting = 0;
 constexpr std::uint32_t kKindPrintingProgress = 1;
+// The lane of the framework's start, apart from every destination's.
+constexpr std::uint32_t kInitializeLane = 0xFFFFFFFFu;
 
 ZELComClientInfo Target(std::uint32_t client_ip) { return ZELComClientInfo{client_ip, {0, 0}}; }
 
@@ -33,20 +36,8 @@ CNotifyStatus& CNotifyStatus::get() {
 }
 
 CNotifyStatus::~CNotifyStatus() {
-  bool sender_done = true;
-  {
-    std::unique_lock sl(m_SendLock);
-    m_bStop = true;
-    m_SendCond.notify_all();
-    if (m_Sender.joinable())
-      sender_done = m_SendCond.wait_for(sl, GetExchangeTimeLimit(), [&] { return !m_bBusy; });
-  }
-  if (!m_Sender.joinable()) {
-  } else if (sender_done) {
-    m_Sender.join();
-  } else {
+  if (!m_Lanes.Stop(GetExchangeTimeLimit())) {
     // An exchange that never ends keeps the server object; the process is ending.
-    m_Sender.detach();
     return;
   }
   if (m_pComServer) {
@@ -77,11 +68,15 @@ int CNotifyStatus::Initialize() {
     if (s_bInitialized) return static_cast<int>(ZELERROR_NO_ERROR);
     if (!m_pComServer) m_pComServer = ZEL_COM_SICreateInstance();
     ZEL_CHECK(m_pComServer != NULL, zel::ZELERROR_NO_OBJECT);
-    int nResult = Exchange(kMethod, [](IZELComServer* server) { return server->ZELCom_SIInitialize(nullptr, nullptr); });
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    int nResult = Exchange(kMethod, kInitializeLane, [returned](IZELComServer* server) {
+      const int rc = server->ZELCom_SIInitialize(nullptr, nullptr);
+      *returned = true;
+      return rc;
+    });
     if (nResult != ZELERROR_NO_ERROR) {
-      // The next attempt starts from a new object.
-      std::lock_guard sl(m_SendLock);
-      if (!m_bBusy) {
+      // The next attempt starts from a new object, unless the call is still running.
+      if (*returned) {
         ZEL_COM_SIDeleteInstance(m_pComServer);
         m_pComServer = nullptr;
       }
@@ -93,49 +88,27 @@ int CNotifyStatus::Initialize() {
   });
 }
 
-int CNotifyStatus::Exchange(const char* method, const std::function<int(IZELComServer*)>& call) {
+int CNotifyStatus::Exchange(const char* method, std::uint32_t client_ip,
+                            const std::function<int(IZELComServer*)>& call) {
   return zel::ZelGuard([&]() -> int {
-    std::lock_guard lk(m_Lock);
-    if (!m_pComServer) {
+    IZELComServer* server = nullptr;
+    {
+      std::lock_guard lk(m_Lock);
+      server = m_pComServer;
+    }
+    if (!server) {
       ZEL_TRACE_CHECK("m_pComServer != NULL", zel::ZELERROR_STATE);
       return static_cast<int>(zel::ZELERROR_STATE);
     }
     const auto deadline = std::chrono::steady_clock::now() + GetExchangeTimeLimit();
-    std::unique_lock sl(m_SendLock);
-    if (!m_Sender.joinable()) m_Sender = std::thread([this] { SenderLoop(); });
-    if (!m_SendCond.wait_until(sl, deadline, [&] { return !m_bBusy || m_bStop; }) || m_bStop) {
-      ZEL_TRACE_MSG(method, "Previous exchange still running, Error=%d", ZELERROR_COM_TIMEOUT);
-      return static_cast<int>(ZELERROR_COM_TIMEOUT);
-    }
-    m_Job = call;
-    m_bBusy = true;
-    const std::uint64_t ticket = ++m_nPosted;
-    m_SendCond.notify_all();
-    if (!m_SendCond.wait_until(sl, deadline, [&] { return m_nFinished == ticket; })) {
+    const std::optional<int> result = m_Lanes.Run(client_ip, [server, call] { return call(server); }, deadline);
+    if (!result) {
       ZEL_TRACE_MSG(method, "Exchange timed out, Error=%d", ZELERROR_COM_TIMEOUT);
       return static_cast<int>(ZELERROR_COM_TIMEOUT);
     }
-    if (m_nResult != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", m_nResult);
-    return m_nResult;
+    if (*result != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(method, "Error=%d", *result);
+    return *result;
   });
-}
-
-void CNotifyStatus::SenderLoop() {
-  std::unique_lock sl(m_SendLock);
-  for (;;) {
-    m_SendCond.wait(sl, [&] { return m_Job || m_bStop; });
-    if (!m_Job) return;
-    std::function<int(IZELComServer*)> job = std::move(m_Job);
-    m_Job = nullptr;
-    IZELComServer* server = m_pComServer;
-    sl.unlock();
-    int result = zel::ZelGuard([&] { return job(server); });
-    sl.lock();
-    m_nResult = result;
-    m_nFinished = m_nPosted;
-    m_bBusy = false;
-    m_SendCond.notify_all();
-  }
 }
 
 int CNotifyStatus::NotifyCompleteBootSystem(const PSControlPcRecord* info) {
@@ -145,7 +118,7 @@ int CNotifyStatus::NotifyCompleteBootSystem(const PSControlPcRecord* info) {
   if (info) copy = *info;
   // A notice that did not go out is the caller's to report: an operator PC
   // that never hears of the start waits for products the start emptied.
-  return Exchange(kMethod, [copy](IZELComServer* server) {
+  return Exchange(kMethod, 0, [copy](IZELComServer* server) {
     ZELComClientInfo target = Target(0);
     return server->ZELCom_SINotifyCompleteBootSystem(&target, copy ? &*copy : nullptr);
   });
@@ -157,7 +130,7 @@ int CNotifyStatus::NotifyCompleteCancel(std::uint32_t client_ip, std::int32_t pr
   ZEL_TRACE_MSG(kMethod, "nClientIP=%u, nPrinterID=%d, strProductID=%s", client_ip, printer_id,
                 zel::ToUtf8(product_id).c_str());
   const std::uint32_t present = (!message.empty() && message[0] != u'\0') ? 1 : 0;
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyCtrlPrint(&target, kKindCancelCompleted, static_cast<std::uint32_t>(printer_id),
                                             product_id.c_str(), present, message.c_str());
@@ -173,7 +146,7 @@ int CNotifyStatus::NotifyCompleteMaintenance(std::uint32_t client_ip, std::int32
     CZELVariant info;
     const CZELVariant* data = (result == ZELERROR_NO_ERROR) ? result_data : nullptr;
     ZEL_CHECK_OK(CZELMaintenanceParser().BuildRequestInfo(printer_id, maintenance_id, result, data, &info));
-    return Exchange(kMethod, [client_ip, info](IZELComServer* server) {
+    return Exchange(kMethod, client_ip, [client_ip, info](IZELComServer* server) {
       ZELComClientInfo target = Target(client_ip);
       return server->ZELCom_SINotifyCompleteMaintenance(&target, &info);
     });
@@ -199,7 +172,7 @@ int CNotifyStatus::NotifyEventOccurred(std::uint32_t client_ip, std::int32_t pri
     copy.emplace();
     std::copy(events, events + kPSMaxEvents, copy->begin());
   }
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyEventOccurred(&target, static_cast<std::uint32_t>(printer_id),
                                                 copy ? copy->data() : nullptr);
@@ -213,7 +186,7 @@ int CNotifyStatus::NotifyPrintingProgress(std::uint32_t client_ip, std::int32_t 
   static_assert(sizeof(PSPrintProgress) == kZELComProgressInfoSize);
   std::optional<PSPrintProgress> copy;
   if (progress) copy = *progress;
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyPrintingProgress(&target, kKindPrintingProgress,
                                                    static_cast<std::uint32_t>(printer_id), product_id.c_str(),
@@ -231,7 +204,7 @@ int CNotifyStatus::NotifyStartPrintingProcess(std::uint32_t client_ip, const std
   const std::int32_t printer = *printer_id;
   std::optional<PSPrintProgress> copy;
   if (progress) copy = *progress;
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyPrintingProgress(&target, kKindStartPrinting, static_cast<std::uint32_t>(printer),
                                                    id.data(), copy ? &*copy : nullptr);
@@ -245,7 +218,7 @@ int CNotifyStatus::NotifyControlPcInfo(const PSRequester* requester, const PSCon
   const std::uint32_t client_ip = requester->nClientIP;
   std::optional<PSControlPcRecord> copy;
   if (info) copy = *info;
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyDiscoveryServer(&target, copy ? &*copy : nullptr);
   });
@@ -255,7 +228,7 @@ int CNotifyStatus::IsReachable(std::uint32_t client_ip) {
   static constexpr const char* kMethod = "CNotifyStatus::IsReachable";
   ZEL_TRACE_MSG(kMethod, "ClientIP=%x ", client_ip);
   if (client_ip == 0) return zel::ZELERROR_PARAMETER;
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SINotifyIsReachable(&target);
   });
@@ -268,7 +241,7 @@ int CNotifyStatus::NotifyUniversalRequest(std::uint32_t client_ip, std::int32_t 
     ZEL_CHECK(0 != client_ip, zel::ZELERROR_PARAMETER);
     std::optional<CZELVariant> copy;
     if (request) copy = *request;
-    Exchange(kMethod, [=](IZELComServer* server) {
+    Exchange(kMethod, client_ip, [=](IZELComServer* server) {
       ZELComClientInfo target = Target(client_ip);
       return server->ZELCom_SISendRequest(&target, kUniversalStructureVersion, command, copy ? &*copy : nullptr,
                                           nullptr, nullptr);
@@ -285,7 +258,7 @@ int CNotifyStatus::NotifyUniversalRequestTrasferFile(std::uint32_t client_ip, co
     ZEL_TRACE_CHECK("0 != in_nClientIP", zel::ZELERROR_PARAMETER);
     return zel::ZELERROR_PARAMETER;
   }
-  return Exchange(kMethod, [=](IZELComServer* server) {
+  return Exchange(kMethod, client_ip, [=](IZELComServer* server) {
     ZELComClientInfo target = Target(client_ip);
     return server->ZELCom_SITransferFileToFile(&target, source.c_str(), destination.c_str(), nullptr);
   });

@@ -1,13 +1,14 @@
 #pragma once
 // The print server's one sender of notifications to the operator PCs. Each
-// notification is one call into the communication framework (LinkHost),
-// made under the notifier's lock so that notifications leave one at a time.
+// notification is one call into the communication framework (LinkHost).
 // Client IP 0 means every registered operator PC.
 //
-// The framework's exchanges have no time-out of their own, so each call
-// runs on the notifier's sender thread and the caller waits for it at most
-// the exchange time limit (-7011 after that). A call still running then
-// keeps the sender busy: later calls wait for it within their own limit.
+// Each destination (client IP, 0 counting as one) has a lane of its own: a
+// sender thread that makes its calls one at a time in the order they came,
+// with at most 8 waiting. The caller waits for its call at most the
+// exchange time limit (-7011 after that; a call not started by then is
+// dropped, one started runs on and holds up its lane). A slow or gone
+// operator PC so delays only the notifications to itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "common/keyed_lanes.h"
 #include "printhub/service/print_server_records.h"
 
 class CZELVariant;
@@ -78,23 +80,14 @@ class CNotifyStatus {
  private:
   CNotifyStatus() = default;
 
-  // Runs one call on the sender thread under the notifier's lock; the
-  // call's result, -1000 before Initialize, -7011 past the time limit.
-  int Exchange(const char* method, const std::function<int(IZELComServer*)>& call);
-  void SenderLoop();
+  // Runs one call on the destination's lane; the call's result, -1000
+  // before Initialize, -7011 past the time limit.
+  int Exchange(const char* method, std::uint32_t client_ip, const std::function<int(IZELComServer*)>& call);
 
   std::recursive_mutex m_Lock;
   IZELComServer* m_pComServer = nullptr;
   static std::atomic<bool> s_bInitialized;
 
-  std::mutex m_SendLock;
-  std::condition_variable m_SendCond;
-  std::thread m_Sender;
-  std::function<int(IZELComServer*)> m_Job;
-  bool m_bBusy = false;
-  bool m_bStop = false;
-  std::uint64_t m_nPosted = 0;
-  std::uint64_t m_nFinished = 0;
-  int m_nResult = 0;
+  zel::CKeyedLanes m_Lanes{8};
   std::atomic<std::int64_t> m_nLimitMs{15000};
 };

@@ -37,6 +37,12 @@ class RawPeer {
   explicit RawPeer(int port) : socket_(io_) {
     socket_.connect({boost::asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)});
   }
+  // Connects from a loopback address of its own (127.0.0.0/8).
+  RawPeer(int port, const char* from) : socket_(io_) {
+    socket_.open(boost::asio::ip::tcp::v4());
+    socket_.bind({boost::asio::ip::make_address_v4(from), 0});
+    socket_.connect({boost::asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)});
+  }
   explicit RawPeer(boost::asio::ip::tcp::socket&& s) : socket_(std::move(s)) {}
 
   void Header(const char* kind, std::uint64_t length) {

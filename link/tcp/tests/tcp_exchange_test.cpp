@@ -5,8 +5,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <malloc.h>
+
+#include <cstddef>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -15,6 +22,7 @@
 #include <thread>
 
 #include "link/common/tests/inheritable_sockets.h"
+#include "link/common/tests/peer_crowd.h"
 #include "link/common/zel_com_errors.h"
 #include "link/tcp/tcp_communication.h"
 #include "link/tcp/tests/raw_peer.h"
@@ -728,6 +736,195 @@ TEST_F(TcpTransport, AConnectionThatIsNeverTakenEndsAtTheConnectLimit) {
   EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), -7011);
   EXPECT_EQ(SendFile(u"f.dat", "bytes"), -7011);
   for (int fd : queued) ::close(fd);
+}
+
+
+// Peers that connect and send nothing (or stop inside a header) cannot take
+// a port's slots from others: a newer connection takes the slot of the
+// oldest one still waiting for bytes, of its own address first.
+TEST_F(TcpTransport, ConnectionsWaitingForBytesCannotShutThePort) {
+  limits_.idle_timeout = 20000ms;  // the old wait for a slot was this long
+  Make();
+  struct Case {
+    const char* what;
+    int addresses;
+    int per_address;
+    bool half_header;
+  };
+  const Case cases[] = {
+      {"idle peers of one address", 1, 40, false},
+      {"half headers of one address", 1, 40, true},
+      {"one idle peer of each of many addresses", 24, 1, false},
+      {"a few idle peers of each of several addresses", 6, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listen();
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int a = 0; a < c.addresses; ++a) {
+      const std::string from = "127.0.1." + std::to_string(a + 1);
+      for (int i = 0; i < c.per_address; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(port_, from.c_str()));
+        if (c.half_header) idle.back()->Send("\x03\x00\x00", 3);
+      }
+    }
+    std::this_thread::sleep_for(200ms);  // all accepted
+    for (int i = 0; i < 3; ++i) {
+      const auto begin = std::chrono::steady_clock::now();
+      ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    }
+    // The oldest waiting connection gave its slot up; its peer sees the end.
+    EXPECT_TRUE(idle.front()->AtEnd());
+    ASSERT_EQ(tcp_->ZELComIFStopListen(port_), 0);
+  }
+}
+
+// The frames of a request have one time limit together: a peer sending a
+// byte now and then, each well within the limit of a single wait, is cut
+// off at the request's limit.
+TEST_F(TcpTransport, ARequestHasOneDeadlineForAllItsFrames) {
+  limits_.idle_timeout = 1500ms;
+  Make();
+  Listen();
+  for (const auto every : {100ms, 500ms, 1000ms}) {
+    SCOPED_TRACE(every.count());
+    RawPeer peer(port_);
+    std::atomic<bool> stop{false};
+    const auto begin = std::chrono::steady_clock::now();
+    std::thread trickle([&] {
+      peer.Header("str", 1000);
+      boost::system::error_code ec;
+      while (!stop && std::chrono::steady_clock::now() - begin < 8s && !ec) {
+        boost::asio::write(peer.Socket(), boost::asio::buffer("x", 1), ec);
+        std::this_thread::sleep_for(every);
+      }
+    });
+    EXPECT_EQ(peer.ReadResult(), -7011);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 4s);
+    stop = true;
+    trickle.join();
+  }
+  EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+}
+
+// Heap bytes of this process in use.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Peers stalled one byte short of the largest message: the listening side
+// holds their bytes up to the port's bound only, refusing the rest, and
+// small requests are still served.
+TEST_F(TcpTransport, UnfinishedRequestsHoldBoundedBytes) {
+  Listen();
+  const std::uint64_t length = limits_.max_message;
+  const std::string payload(length - 1, 'p');
+  const std::size_t before = HeapInUse();
+  constexpr int kPeers = 16;
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  std::vector<std::thread> senders;
+  constexpr std::int32_t kStalled = 1, kEnded = 2;
+  std::vector<std::int32_t> answers(kPeers, 0);
+  for (int i = 0; i < kPeers; ++i) {
+    const std::string from = "127.0.2." + std::to_string(i + 1);
+    peers.push_back(std::make_unique<RawPeer>(port_, from.c_str()));
+    RawPeer& peer = *peers.back();
+    senders.emplace_back([&, i, &peer = peer] {
+      peer.Frame("str", "GET /x/Lock.aspx");
+      if (peer.ReadResult() != 0) return;
+      peer.Header("bin", length);
+      boost::system::error_code ec;
+      boost::asio::write(peer.Socket(), boost::asio::buffer(payload), ec);
+      if (ec) {
+        answers[i] = kEnded;
+        return;
+      }
+      // Refused after the last bytes: the answer is there, else it stalls.
+      peer.Socket().non_blocking(true);
+      std::this_thread::sleep_for(500ms);
+      std::uint8_t b[kFrameHeaderSize + 4];
+      const std::size_t n = peer.Socket().read_some(boost::asio::buffer(b), ec);
+      if (!ec && n == sizeof b && CFrameHeader::Parse(b).IsResult()) {
+        std::memcpy(&answers[i], b + kFrameHeaderSize, 4);
+      } else if (ec == boost::asio::error::would_block) {
+        answers[i] = kStalled;
+      } else {
+        answers[i] = kEnded;
+      }
+    });
+  }
+  for (auto& t : senders) t.join();
+  const std::size_t during = HeapInUse();
+  ASSERT_EQ(Request("GET /x/Lock.aspx", "small"), 0);
+  EXPECT_LE(during - std::min(during, before), limits_.pending_bytes_per_port + (4u << 20));
+  // At most two fit; the others were refused for want of room (-1003, or
+  // the connection ended while the peer was still sending).
+  EXPECT_LE(std::count(answers.begin(), answers.end(), kStalled), 2);
+  for (std::int32_t a : answers) EXPECT_TRUE(a == kStalled || a == kEnded || a == -1003) << a;
+}
+
+
+// A peer that took its answer and neither reads on nor closes holds its
+// slot only briefly, and no longer than a newer connection needs it.
+TEST_F(TcpTransport, PeersThatKeepAnsweredConnectionsOpenHoldNoSlot) {
+  limits_.idle_timeout = 20000ms;
+  limits_.max_connections = 2;
+  Make();
+  Listen();
+  std::vector<std::unique_ptr<RawPeer>> lingering;
+  for (int i = 0; i < 4; ++i) {
+    lingering.push_back(std::make_unique<RawPeer>(port_, ("127.0.3." + std::to_string(i + 1)).c_str()));
+    RawRequest(*lingering.back(), "m");
+    ASSERT_EQ(lingering.back()->ReadResult(), 0);
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+}
+
+// A thousand idle, half-header or trickling peers, each of an address of
+// its own, slow others' requests to the same port by a small factor only:
+// the median of 20 requests stays within 5 times the median without them,
+// measured in the same run, and none fails. The transport's own limits.
+TEST_F(TcpTransport, AThousandBadPeersHardlySlowOthersRequests) {
+  limits_ = CTcpLimits{};
+  Make();
+  Listen();
+  auto median_of_20 = [&] {
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) {
+      const auto begin = std::chrono::steady_clock::now();
+      EXPECT_EQ(Request("GET /x/Lock.aspx", "m"), 0);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return (ms[9] + ms[10]) / 2;
+  };
+  median_of_20();  // warm
+  const double alone = median_of_20();
+  RecordProperty("alone ms", std::to_string(alone));
+  const std::pair<const char*, PeerCrowd::Kind> cases[] = {
+      {"idle", PeerCrowd::kIdle},
+      {"half headers", PeerCrowd::kHalfHeader},
+      {"trickling", PeerCrowd::kTrickling},
+  };
+  for (const auto& [what, kind] : cases) {
+    SCOPED_TRACE(what);
+    PeerCrowd crowd(kLoopback, port_, 1000, kind, [](int i) {
+      return (127u << 24) | (20u << 16) | ((i / 200u) << 8) | (i % 200u + 1);
+    });
+    ASSERT_EQ(crowd.Connected(), 1000u);
+    std::this_thread::sleep_for(300ms);  // accepted, most already sent away
+    const double beside = median_of_20();
+    RecordProperty(std::string(what) + " ms", std::to_string(beside));
+    EXPECT_LE(beside, 5 * alone) << "alone " << alone << " ms, beside " << beside << " ms";
+  }
 }
 
 }  // namespace

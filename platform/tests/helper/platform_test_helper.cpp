@@ -3,9 +3,15 @@
 //   hold-event NAME        create an auto-reset event, print "ready", sleep
 //   wait-event NAME MS     open the event and wait; exit 0 signalled, 1 timeout, 2 absent
 //   hold-section NAME TEXT create a section holding TEXT, print "ready", sleep
+//   write-profile FILE     write a large key of FILE over and over, print
+//                          "ready" after the first write
+//   write-profile-over-limit FILE
+//                          as write-profile with files limited to 64 KiB:
+//                          the system ends it inside its first write
 //   early-thread-service NAME
 //                          start a thread, then run service NAME in another;
 //                          print "ready" once it runs; exit with its result
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +23,7 @@
 #include <thread>
 
 #include "platform/named_objects.h"
+#include "platform/private_profile.h"
 #include "platform/service_host.h"
 
 int main(int argc, char** argv) {
@@ -69,6 +76,22 @@ int main(int argc, char** argv) {
     cv.notify_all();
     early.join();
     return rc;
+  }
+  if (mode == "write-profile-over-limit") {
+    const rlimit limit{64u << 10, 64u << 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 5;
+    mode = "write-profile";
+  }
+  if (mode == "write-profile") {
+    const std::u16string key = u"Photo";
+    for (unsigned round = 0;; ++round) {
+      const std::u16string value(2u << 20, static_cast<char16_t>(u'a' + round % 26));
+      if (!zel::ProfileWrite(name, u"Large", &key, &value)) return 4;
+      if (round == 0) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+      }
+    }
   }
   if (mode == "hold-section" && argc >= 4) {
     auto s = zel::SharedMemory::Create(name, 4096);

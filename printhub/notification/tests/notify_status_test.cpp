@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
@@ -233,19 +235,32 @@ TEST_F(NotifyStatus, ReachabilityUniversalOrdersAndFileTransfers) {
   EXPECT_EQ(notifier_.NotifyUniversalRequestTrasferFile(kPcA, u"/nonexistent/file", u"y"), zel::ZELERROR_READ_FILE);
 }
 
-TEST_F(NotifyStatus, ASlowPcCostsAtMostTheTimeLimitAndNoticesStayOneAtATime) {
+// A slow operator PC holds up only its own notices: each of its callers
+// waits at most the time limit, the other PCs' notices go out meanwhile, in
+// their order.
+TEST_F(NotifyStatus, ASlowPcHoldsUpOnlyItsOwnNoticesEachAtMostTheTimeLimit) {
   notifier_.SetExchangeTimeLimit(300ms);
   Recorder::SetPeerDelay(kPcA, 20s);
-  auto start = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 1, u"SLOW", u""), ZELERROR_COM_TIMEOUT);
-  // The stuck exchange still holds the sender: the next notice waits its own limit.
-  EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcB, 1, u"NEXT", u""), ZELERROR_COM_TIMEOUT);
+  // The stuck exchange holds A's lane: A's next notice waits its own limit
+  // and, never started, is dropped.
+  EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 1, u"LATE", u""), ZELERROR_COM_TIMEOUT);
+  // B's notices do not wait for A's (each would take 20 s behind it).
+  for (const char16_t* id : {u"B1", u"B2", u"B3"}) EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcB, 1, id, u""), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
-  EXPECT_TRUE(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).empty());
-  // Once the slow exchange has ended, notices go out again.
+  std::vector<std::u16string> ids;
+  for (const SentRequest& sent : Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT)) {
+    EXPECT_EQ(sent.address, kPcB);
+    ids.push_back(Payload<ZELComPrintControlRecord>(sent).szProductID);
+  }
+  EXPECT_EQ(ids, (std::vector<std::u16string>{u"B1", u"B2", u"B3"}));
+  // Once the slow exchange has ended, A's notices go out again.
   Recorder::Reset();
-  EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcB, 1, u"AFTER", u""), 0);
-  ASSERT_EQ(Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT).size(), 1u);
+  EXPECT_EQ(notifier_.NotifyCompleteCancel(kPcA, 1, u"AFTER", u""), 0);
+  const auto after = Recorder::Delivered(ZELCOM_CMD_NOTIFY_CTRL_PRINT);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(std::u16string(Payload<ZELComPrintControlRecord>(after[0]).szProductID), u"AFTER");
 }
 
 }  // namespace
