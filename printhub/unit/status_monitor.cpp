@@ -253,11 +253,6 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     if (pProduct->IsResume() && !pProduct->IsLongPrint())
       record.nPrintedPage = std::max<std::int32_t>(pProduct->GetPausedPrintedPage(), 0);
     pProduct->SetPrintProgress(record);
-    if (pProduct->IsJoin() && !pProduct->IsResume()) {
-      // The printer's job goes on with this product's pages: they count
-      // even when the printer is idle again before the next poll.
-      m_bPrinting = true;
-    }
     if (pProduct->IsJoin() || pProduct->IsResume()) {
       PSPrintProgress current{};
       if (m_pUnit) m_pUnit->GetPrintProgressInfo(&current);
@@ -401,36 +396,18 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   }
   // A resumed product's record counts the pages printed before its pause
   // too; the printer counts those of its present job only.
-  if (product->IsJoin() && !product->IsResume() && !product->IsLongPrint() && progress.nPrintedPage > firm_pages) {
-    // The printer ended the joined job before this product's pages: its
-    // new job counts from the first page again.
-    ZEL_TRACE_MSG(kMethod, "New job for %s : nPrintedPage=%d, nPrintedPageFromFirm=%d", U8(id).c_str(),
-                  progress.nPrintedPage, firm_pages);
-    progress.nPrintedPage = 0;
-    product->SetPrintProgress(progress);
-  }
-  auto before_pause = [](CProduct* p) {
-    return p->IsResume() ? std::max<std::int32_t>(p->GetPausedPrintedPage(), 0) : 0;
-  };
-  if (progress.nPrintedPage - before_pause(product) < firm_pages) {
-    // The printer counts the pages of its whole job: in a joined set, the
-    // pages after a product's last belong to the next products.
-    for (;;) {
+  const std::int32_t before_pause = product->IsResume() ? std::max<std::int32_t>(product->GetPausedPrintedPage(), 0) : 0;
+  if (progress.nPrintedPage - before_pause < firm_pages) {
+    for (std::int32_t printed = progress.nPrintedPage - before_pause; printed < firm_pages; ++printed) {
       product = CProductOwner::get().FindProduct(id);
       if (!product) {
         ZEL_TRACE_MSG(kMethod, "Already remove product (%s)", U8(id).c_str());
         break;
       }
       product->GetPrintProgress(progress);
-      if (progress.nPrintedPage - before_pause(product) >= firm_pages) break;
       progress.nPrintedPage += 1;
       product->SetPrintProgress(progress);
       m_pUnit->SetToNotifyPrintProgress(product);
-      if (IsMonitoringProduct(id)) continue;
-      const std::u16string next = GetMonitoringProductID();
-      if (next.empty()) break;
-      ZEL_TRACE_MSG(kMethod, "Next product of the set (%s)", U8(next).c_str());
-      id = next;
     }
     return;
   }
