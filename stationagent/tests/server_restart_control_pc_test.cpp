@@ -78,6 +78,11 @@ class ServerRestartControlPc : public stationtest::AgentControlPcFixture {
   static std::vector<qm_emu::PrintedPage> Printed() {
     return qm_emu::PrintedPageRecord(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List();
   }
+  static std::string PrintedLines() {
+    std::string out;
+    for (const auto& p : Printed()) out += qm_emu::PrintedPageRecord::FormatLine(p) + "\n";
+    return out;
+  }
 
   static constexpr int kWidth = 2154;
   static constexpr int kHeight = 1440;
@@ -99,6 +104,9 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   hub_->Signal(SIGKILL);
   hub_->Wait(std::chrono::seconds(60));
   const std::size_t printed_before = Printed().size();
+  // The old server's jobs: the printer may still finish their pages.
+  std::set<std::uint32_t> old_jobs;
+  for (const auto& p : Printed()) old_jobs.insert(p.job);
   hub_ = Start({Bin("PrintHub")});
   const auto restarted = std::chrono::steady_clock::now();
 
@@ -154,8 +162,21 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   ASSERT_EQ(a_->Result(P(8, Id() + " 2")), 0);
   ASSERT_TRUE(a_->WaitCallback(Notice(kTaskPrinted, 2, 0), std::chrono::seconds(180))) << Lines("PSC$");
   EXPECT_EQ(Notices(kPagePrinted, 2, next), 1u);
-  EXPECT_TRUE(WaitFor([&] { return Printed().size() == after.size() + 1; }, std::chrono::seconds(60)))
-      << Printed().size();
+  // The new task's page is the one page of the restarted server's jobs;
+  // the old jobs never print more than the task's pages, none twice.
+  const auto count = [&](bool old) {
+    std::size_t n = 0;
+    for (const auto& p : Printed()) n += (old_jobs.count(p.job) > 0) == old ? 1 : 0;
+    return n;
+  };
+  EXPECT_TRUE(WaitFor([&] { return count(false) == 1; }, std::chrono::seconds(60)))
+      << "before the kill " << printed_before << ", after the restart " << after.size() << ", now\n"
+      << PrintedLines();
+  const auto last = Printed();
+  EXPECT_LE(count(true), pages.size()) << PrintedLines();
+  digests.clear();
+  for (const auto& p : last) digests.insert(p.digest);
+  EXPECT_EQ(digests.size(), last.size()) << "a page came out twice\n" << PrintedLines();
 }
 
 }  // namespace
