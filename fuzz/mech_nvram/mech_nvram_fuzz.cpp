@@ -9,6 +9,7 @@
 // the next byte's count, followed by the rest.
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rc == zel::ZELERROR_NO_ERROR) {
     // The data field's bytes, all of them inside the reply.
     FUZZ_CHECK(text.size() <= frame.size());
-    if (!text.empty())
-      FUZZ_CHECK(std::search(frame.begin(), frame.end(), text.begin(), text.end()) != frame.end());
+    const std::string_view bytes(reinterpret_cast<const char*>(frame.data()), frame.size());
+    FUZZ_CHECK(bytes.find(text) != std::string_view::npos);
   } else {
     FUZZ_CHECK(rc < 0);
   }
