@@ -45,7 +45,7 @@ FUZZ_TARGETS ?=
 fuzz:
 	@bash scripts/install-deps fuzz
 	@test -f build-fuzz/build.ninja || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_FUZZ=ON -DZEL_TESTS=OFF
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@cmake --build build-fuzz -j $(JOBS) --target $(if $(FUZZ_TARGETS),$(foreach t,$(FUZZ_TARGETS),$(t)_fuzz $(t)_replay),fuzz_targets)
 	@FUZZ_TIME=$(FUZZ_TIME) FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz build-fuzz $(FUZZ_TARGETS)
 
 clean:

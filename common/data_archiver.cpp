@@ -1,8 +1,6 @@
 #include "common/data_archiver.h"
 
-#include <cctype>
-#include <string_view>
-
+#include "common/archive_listing.h"
 #include "common/errors.h"
 #include "common/module_path.h"
 #include "common/trace.h"
@@ -15,22 +13,6 @@ namespace {
 
 constexpr int kProcessStartFailed = -8011;
 constexpr std::size_t kTracedOutputTail = 400;
-
-// True when an entry name of the archive would land outside the extract
-// folder: an absolute or drive path, or a ".." step.
-bool LeavesFolder(std::string_view name) {
-  if (name.empty()) return false;
-  if (name[0] == '/' || name[0] == '\\') return true;
-  if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') return true;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // Runs the engine: its exit code, or -1 when it could not be started.
 int RunEngine(const ZELArchiveCommand& command, std::string* output) {
@@ -62,19 +44,7 @@ int ListEntries(const std::string& engine, const std::string& archive, const std
     ZEL_TRACE_CHECK("nExitCode == 0", rc);
     return zel::ZELERROR_UNKNOWN;
   }
-  bool entries = false;
-  std::size_t pos = 0;
-  while (pos < out.size()) {
-    std::size_t end = out.find('\n', pos);
-    if (end == std::string::npos) end = out.size();
-    std::string_view line(out.data() + pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == "----------")
-      entries = true;
-    else if (entries && line.substr(0, 7) == "Path = ")
-      names->emplace_back(line.substr(7));
-    pos = end + 1;
-  }
+  *names = zel::ArchiveEntryNames(out);
   return ZELERROR_NO_ERROR;
 }
 
@@ -209,7 +179,7 @@ int CZELDataArchiver::DoExtract(const std::u16string& in_strArchiveDataFilePath,
     int nErrCode = ListEntries(engine, archive, command.input, &names);
     ZEL_CHECK(nErrCode == ZELERROR_NO_ERROR, nErrCode);
     for (const auto& name : names) {
-      if (LeavesFolder(name)) {
+      if (zel::ArchiveEntryLeavesFolder(name)) {
         ZEL_TRACE_MSG("CZELDataArchiver::Extract", "Refused archive entry[%s]", name.c_str());
         throw zel::ZelError{zel::ZELERROR_PARAMETER};
       }

@@ -307,6 +307,8 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
     case 'i': {
       if (n < 9) return 0;
       std::uint8_t c = p[3];
+      // The whole header first: a piece that ends inside it changes nothing.
+      if ((c == 4 || c == 5) && n < 14) return 0;
       std::uint32_t row = Word(p + 5);
       std::uint32_t rows = Word(p + 7);
       std::size_t head = 9;
@@ -315,7 +317,6 @@ std::size_t JobInterpreter::LanguageCommand(bool final) {
       raster_.row_bytes = row;
       RasterBlock block{p[2], c, p[4], row, rows};
       if (c == 4 || c == 5) {
-        if (n < 14) return 0;
         head = 14;
         std::uint64_t total = static_cast<std::uint64_t>(p[10]) | static_cast<std::uint64_t>(p[11]) << 8 |
                               static_cast<std::uint64_t>(p[12]) << 16 | static_cast<std::uint64_t>(p[13]) << 24;

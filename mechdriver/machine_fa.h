@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mechdriver/machine_request.h"
 #include "mechdriver/zel_byte.h"
@@ -42,6 +44,10 @@ class CMachineFA : public CMachineRequest {
   // NVRAM access. Text is two hexadecimal digits per byte in address order.
   int ReadNVRAMChunk(std::uint16_t address, std::uint8_t count, std::string& text);
   static int ParseNVRAMReply(const CZELByte& reply, std::string& text);
+  // A whole-NVRAM image (the file OnSetNVRAMALL writes back): 24576
+  // hexadecimal digits, then nothing or one further byte. The image is
+  // untouched unless the whole text is one.
+  static int ParseNVRAMImage(std::string_view text, std::vector<std::uint8_t>& image);
   // A range within 0x0000-0x2FFF, in reads of at most 64 bytes.
   int ReadNVRAM(std::uint16_t address, std::uint32_t count, std::string& text);
   // A range within 0x0000-0x2FFF (refused before anything is sent

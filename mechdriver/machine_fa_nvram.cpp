@@ -112,22 +112,31 @@ int ReadNvramImage(const std::filesystem::path& path, std::vector<std::uint8_t>&
     return ZELERROR_READ_FILE;
   }
   file.seekg(0, std::ios::beg);
-  std::string text(kNvramTextLength, '\0');
+  std::string text(static_cast<std::size_t>(size), '\0');
   if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
     ZEL_TRACE_WORD("ifs.read", "bail");
     return ZELERROR_READ_FILE;
   }
-  image.assign(kNvramSize, 0);
+  return CMachineFA::ParseNVRAMImage(text, image);
+}
+
+}  // namespace
+
+int CMachineFA::ParseNVRAMImage(std::string_view text, std::vector<std::uint8_t>& image) {
+  if (text.size() != kNvramTextLength && text.size() != kNvramTextLength + 1) {
+    ZEL_TRACE_MSG("CMachineFA::OnSetNVRAMALL", "not an NVRAM image (%zu bytes)", text.size());
+    return ZELERROR_READ_FILE;
+  }
+  std::vector<std::uint8_t> bytes(kNvramSize, 0);
   for (std::uint32_t i = 0; i < kNvramSize; ++i) {
-    if (!CZELByte::HexPair(text[2 * i], text[2 * i + 1], image[i])) {
+    if (!CZELByte::HexPair(text[2 * i], text[2 * i + 1], bytes[i])) {
       ZEL_TRACE_MSG("CMachineFA::OnSetNVRAMALL", "not an NVRAM image (character %u)", 2 * i);
       return ZELERROR_READ_FILE;
     }
   }
+  image = std::move(bytes);
   return ZELERROR_NO_ERROR;
 }
-
-}  // namespace
 
 int CMachineFA::ReadNVRAMChunk(std::uint16_t address, std::uint8_t count, std::string& text) {
   std::unique_ptr<IPrtCtrlCmdIF> command = MakeCommand(kCmdReadNVRAM);

@@ -33,11 +33,10 @@ std::u16string ItemName(std::u16string_view name, std::uint32_t index) {
   return std::u16string(name) + u"_" + ToUtf16(std::to_string(index));
 }
 
-// The first index whose item (ItemName) the node does not hold, in one pass
-// over the node: a reply of many array items must not cost a search of the
-// whole node per index for every item it adds.
-std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
-  const std::size_t limit = fd.Count();  // the first free index is at most this
+// Which of the indexes 0 .. limit the node's items (ItemName) hold, in one
+// pass over the node: a reply of many array items must not cost a search of
+// the whole node per index for every item it adds.
+std::vector<bool> UsedItemIndexes(const CmdNode& fd, std::u16string_view name, std::size_t limit) {
   std::vector<bool> used(limit + 1, false);
   for (const auto& item : fd.Items()) {
     std::u16string_view key = item.first;
@@ -55,6 +54,13 @@ std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
     }
     if (number && k <= limit) used[k] = true;
   }
+  return used;
+}
+
+// The first index whose item the node does not hold: at most the count of
+// items.
+std::uint32_t FreeItemIndex(const CmdNode& fd, std::u16string_view name) {
+  const std::vector<bool> used = UsedItemIndexes(fd, name, fd.Count());
   std::uint32_t n = 0;
   while (used[n]) ++n;
   return n;
@@ -368,8 +374,20 @@ std::uint32_t CPrtCtrlCmd::ParseFields(CmdNode& node, CmdNode& field_def, const 
       CmdNode* size_node = FindNoCase(node, u"SizeData");
       const CZELByteCommand* size = size_node ? size_node->GetValuePtr()->GetData() : nullptr;
       std::uint32_t count = size && size->HasData() ? size->GetData()[0] : 0;
+      // Items are added as AddFieldItem adds them (a fresh item under the
+      // first free index), with the fresh item made and the indexes in use
+      // found once for the whole array.
+      CmdNode* fd = node.FindPtr(u"FieldDef");
+      if (!fd || count == 0) continue;
+      const CmdNode fresh = MakeFresh(tmpl->GetValuePtr()->GetElement());
+      // At most count items are added: their indexes lie below this.
+      std::vector<bool> used = UsedItemIndexes(*fd, name, fd->Count() + count);
+      std::uint32_t next = 0;
       while (count > 0 && left > 0) {
-        CmdNode* item = AddFieldItem(&node, name);
+        while (used[next]) ++next;
+        used[next] = true;
+        fd->Add(ItemName(name, next), fresh);
+        CmdNode* item = &fd->Items().back().second;
         const std::uint32_t c = ParseNode(*item, p + pos, left);
         pos += c;
         left -= c;

@@ -60,29 +60,25 @@ CmdDefTree MakeTree(const XmlNode& element) {
 }
 
 // Whether the definition's frame starts the bytes; its frame length.
-bool Matches(const CmdDefTree& def, const CZELByte& b, std::int32_t* frame_length) {
-  const CmdDefTree* header = def.FindPtr(u"Command");
-  if (!header) throw -1;
-  XmlNode element;
-  header->GetValue(element);
-  const CZELByte h = CPrtCtrlCmd::DefaultBytes(element);
+template <typename Definition>
+bool Matches(const Definition& def, const CZELByte& b, std::int32_t* frame_length) {
+  if (!def.has_header) throw -1;
+  const CZELByte& h = def.header;
   if (!h.HasData()) return false;
   const std::uint32_t n = b.GetLength();
   if (n < h.GetLength() || std::memcmp(b.GetData(), h.GetData(), h.GetLength()) != 0) return false;
   std::uint64_t pos = h.GetLength();
   std::uint64_t frame = h.GetLength();
-  if (const CmdDefTree* size = def.FindPtr(u"SizeData")) {
-    size->GetValue(element);
-    const std::uint32_t w = CPrtCtrlCmd::DefaultBytes(element).GetLength();
+  if (def.has_size) {
+    const std::uint32_t w = def.size_width;
     std::uint64_t s = 0;
     if (pos + w <= n)
       for (std::uint32_t i = 0; i < w && i < 8; ++i) s |= static_cast<std::uint64_t>(b.GetData()[pos + i]) << (8 * i);
     frame += w + s;
     pos += w;
   }
-  if (const CmdDefTree* add = def.FindPtr(u"AddData")) {
-    add->GetValue(element);
-    const CZELByte a = CPrtCtrlCmd::DefaultBytes(element);
+  if (def.has_add) {
+    const CZELByte& a = def.add;
     if (pos < n) {
       if (n - pos < a.GetLength() || std::memcmp(b.GetData() + pos, a.GetData(), a.GetLength()) != 0) return false;
     }
@@ -140,7 +136,30 @@ bool CPrtCtrlCmdDefMgr::FillIndex(CPrtCtrlCmdXML& xml, std::u16string_view secti
     const std::int32_t id = zel::TextToInt32(zel::ToUtf16(def.attribute("id").value()));
     if ((id >> 16) != group) continue;
     if (index.count(id)) continue;  // the first definition of an id stays
-    index.emplace(id, MakeTree(def));
+    Definition d;
+    d.tree = MakeTree(def);
+    try {
+      d.fresh = std::make_shared<const CPrtCtrlCmd>(def);
+    } catch (...) {
+      d.fresh = nullptr;  // made, and refused, when asked for
+    }
+    XmlNode element;
+    if (const CmdDefTree* header = d.tree.FindPtr(u"Command")) {
+      header->GetValue(element);
+      d.has_header = true;
+      d.header = CPrtCtrlCmd::DefaultBytes(element);
+    }
+    if (const CmdDefTree* size = d.tree.FindPtr(u"SizeData")) {
+      size->GetValue(element);
+      d.has_size = true;
+      d.size_width = CPrtCtrlCmd::DefaultBytes(element).GetLength();
+    }
+    if (const CmdDefTree* add = d.tree.FindPtr(u"AddData")) {
+      add->GetValue(element);
+      d.has_add = true;
+      d.add = CPrtCtrlCmd::DefaultBytes(element);
+    }
+    index.emplace(id, std::move(d));
   }
   return true;
 }
@@ -152,9 +171,14 @@ bool CPrtCtrlCmdDefMgr::Create(const DefIndex* indexes, std::int32_t id, std::un
   std::shared_lock guard(lock_);
   auto it = indexes[which].find(id);
   if (it == indexes[which].end()) return false;
-  XmlNode element;
-  it->second.GetValue(element);
-  *out = std::make_unique<CPrtCtrlCmd>(element);
+  // A copy of the fresh one: the same as one made from the definition.
+  if (it->second.fresh) {
+    *out = std::make_unique<CPrtCtrlCmd>(*it->second.fresh);
+  } else {
+    XmlNode element;
+    it->second.tree.GetValue(element);
+    *out = std::make_unique<CPrtCtrlCmd>(element);
+  }
   return true;
 }
 
@@ -171,9 +195,9 @@ bool CPrtCtrlCmdDefMgr::Identify(const DefIndex* indexes, const int* order, cons
   if (!bytes.HasData()) return false;
   std::shared_lock guard(lock_);
   for (int k = 0; k < 5; ++k) {
-    for (const auto& [def_id, tree] : indexes[order[k]]) {
+    for (const auto& [def_id, def] : indexes[order[k]]) {
       std::int32_t frame = 0;
-      if (!Matches(tree, bytes, &frame)) continue;
+      if (!Matches(def, bytes, &frame)) continue;
       if (id) *id = def_id;
       if (frame_length) *frame_length = frame;
       return true;

@@ -51,7 +51,20 @@ class CPrtCtrlCmdDefMgr : public IPrtCtrlCmdDefMgrIF {
   std::size_t LoadedDocuments() const;
 
  private:
-  using DefIndex = std::map<std::int32_t, CmdDefTree>;
+  // One definition, made ready when its document is indexed: the command
+  // or reply every new one is a copy of, and the bytes identifying it
+  // compares.
+  struct Definition {
+    CmdDefTree tree;
+    std::shared_ptr<const CPrtCtrlCmd> fresh;
+    bool has_header = false;  // without a Command part identifying throws -1
+    CZELByte header;
+    bool has_size = false;
+    std::uint32_t size_width = 0;
+    bool has_add = false;
+    CZELByte add;
+  };
+  using DefIndex = std::map<std::int32_t, Definition>;
   // A new document read by read, then indexed; false when either fails.
   bool Load(const std::function<bool(CPrtCtrlCmdXML&)>& read);
   bool Index(std::unique_ptr<CPrtCtrlCmdXML> document);

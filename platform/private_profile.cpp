@@ -23,9 +23,8 @@ struct Document {
   std::vector<std::u16string> lines;
 };
 
-bool Load(const fs::path& file, Document* doc) {
-  std::string raw;
-  if (!ReadWholeFile(file, &raw)) return false;
+// A file's bytes as lines.
+void Parse(std::string_view raw, Document* doc) {
   std::u16string text;
   if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
       static_cast<unsigned char>(raw[1]) == 0xFE) {
@@ -36,7 +35,7 @@ bool Load(const fs::path& file, Document* doc) {
                                            (static_cast<unsigned char>(raw[i + 1]) << 8)));
   } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     doc->enc = Encoding::Utf8Bom;
-    text = ToUtf16(std::string_view(raw).substr(3));
+    text = ToUtf16(raw.substr(3));
   } else {
     doc->enc = Encoding::Narrow;
     text = ToUtf16(raw);
@@ -51,6 +50,12 @@ bool Load(const fs::path& file, Document* doc) {
     if (nl == std::u16string::npos) break;
     pos = nl + 1;
   }
+}
+
+bool Load(const fs::path& file, Document* doc) {
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return false;
+  Parse(raw, doc);
   return true;
 }
 
@@ -104,13 +109,13 @@ bool KeyOf(std::u16string_view line, std::u16string_view* key, std::u16string_vi
 }
 
 // Index range [begin, end) of the section's body; begin-1 is its header.
-bool FindSection(const Document& doc, std::u16string_view section, std::size_t* begin,
+bool FindSection(const std::vector<std::u16string>& lines, std::u16string_view section, std::size_t* begin,
                  std::size_t* end) {
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    auto s = SectionOf(doc.lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    auto s = SectionOf(lines[i]);
     if (!s || !EqualsNoCase(*s, section)) continue;
     std::size_t j = i + 1;
-    while (j < doc.lines.size() && !SectionOf(doc.lines[j])) ++j;
+    while (j < lines.size() && !SectionOf(lines[j])) ++j;
     *begin = i + 1;
     *end = j;
     return true;
@@ -194,18 +199,46 @@ fs::path PathFromU16(std::u16string_view p) {
   return fs::path(s);
 }
 
-std::optional<std::u16string> ProfileGet(const fs::path& file, std::u16string_view section,
-                                         std::u16string_view key) {
-  Document doc;
-  if (!Load(file, &doc)) return std::nullopt;
+namespace {
+
+std::optional<std::u16string> GetIn(const std::vector<std::u16string>& lines, std::u16string_view section,
+                                    std::u16string_view key) {
   std::size_t b, e;
-  if (!FindSection(doc, section, &b, &e)) return std::nullopt;
+  if (!FindSection(lines, section, &b, &e)) return std::nullopt;
   for (std::size_t i = b; i < e; ++i) {
     std::u16string_view k, v;
-    if (KeyOf(doc.lines[i], &k, &v) && EqualsNoCase(k, key)) return std::u16string(Unquote(v));
+    if (KeyOf(lines[i], &k, &v) && EqualsNoCase(k, key)) return std::u16string(Unquote(v));
   }
   return std::nullopt;
 }
+
+std::vector<std::u16string> SectionsIn(const std::vector<std::u16string>& lines) {
+  std::vector<std::u16string> out;
+  for (const auto& l : lines)
+    if (auto s = SectionOf(l)) out.emplace_back(*s);
+  return out;
+}
+
+std::vector<std::u16string> KeysIn(const std::vector<std::u16string>& lines, std::u16string_view section) {
+  std::vector<std::u16string> out;
+  std::size_t b, e;
+  if (!FindSection(lines, section, &b, &e)) return out;
+  for (std::size_t i = b; i < e; ++i) {
+    std::u16string_view k, v;
+    if (KeyOf(lines[i], &k, &v)) out.emplace_back(k);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ProfileGet(const fs::path& file, std::u16string_view section,
+                                         std::u16string_view key) {
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return std::nullopt;
+  return ProfileText(raw).Get(section, key);
+}
+
 
 namespace {
 
@@ -214,7 +247,7 @@ namespace {
 bool ApplyWrite(Document& doc, std::u16string_view section, const std::u16string* key,
                 const std::u16string* value) {
   std::size_t b, e;
-  bool have = FindSection(doc, section, &b, &e);
+  bool have = FindSection(doc.lines, section, &b, &e);
   if (!key) {
     if (!have) return false;
     doc.lines.erase(doc.lines.begin() + static_cast<long>(b - 1), doc.lines.begin() + static_cast<long>(e));
@@ -290,8 +323,16 @@ bool ProfileWriteEntries(const fs::path& file, const std::vector<ProfileEntry>& 
 
 bool ProfileSnapshot::Load(const fs::path& file) {
   sections_.clear();
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return false;
+  LoadBytes(raw);
+  return true;
+}
+
+void ProfileSnapshot::LoadBytes(std::string_view bytes) {
+  sections_.clear();
   Document doc;
-  if (!zel::Load(file, &doc)) return false;
+  Parse(bytes, &doc);
   std::unordered_map<std::u16string, std::u16string>* current = nullptr;
   for (const auto& line : doc.lines) {
     if (auto s = SectionOf(line)) {
@@ -303,7 +344,6 @@ bool ProfileSnapshot::Load(const fs::path& file) {
     std::u16string_view k, v;
     if (current && KeyOf(line, &k, &v)) current->try_emplace(FoldCase(k), Unquote(v));
   }
-  return true;
 }
 
 std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
@@ -316,24 +356,29 @@ std::optional<std::u16string> ProfileSnapshot::Get(std::u16string_view section,
 }
 
 std::vector<std::u16string> ProfileSections(const fs::path& file) {
-  std::vector<std::u16string> out;
-  Document doc;
-  if (!Load(file, &doc)) return out;
-  for (const auto& l : doc.lines)
-    if (auto s = SectionOf(l)) out.emplace_back(*s);
-  return out;
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return {};
+  return ProfileText(raw).Sections();
 }
 
 std::vector<std::u16string> ProfileKeys(const fs::path& file, std::u16string_view section) {
-  std::vector<std::u16string> out;
-  Document doc;
-  std::size_t b, e;
-  if (!Load(file, &doc) || !FindSection(doc, section, &b, &e)) return out;
-  for (std::size_t i = b; i < e; ++i) {
-    std::u16string_view k, v;
-    if (KeyOf(doc.lines[i], &k, &v)) out.emplace_back(k);
-  }
-  return out;
+  std::string raw;
+  if (!ReadWholeFile(file, &raw)) return {};
+  return ProfileText(raw).Keys(section);
 }
+
+ProfileText::ProfileText(std::string_view bytes) {
+  Document doc;
+  Parse(bytes, &doc);
+  lines_ = std::move(doc.lines);
+}
+
+std::optional<std::u16string> ProfileText::Get(std::u16string_view section, std::u16string_view key) const {
+  return GetIn(lines_, section, key);
+}
+
+std::vector<std::u16string> ProfileText::Sections() const { return SectionsIn(lines_); }
+
+std::vector<std::u16string> ProfileText::Keys(std::u16string_view section) const { return KeysIn(lines_, section); }
 
 }  // namespace zel

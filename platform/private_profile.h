@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +49,8 @@ class ProfileSnapshot {
  public:
   // False when the file cannot be read.
   bool Load(const std::filesystem::path& file);
+  // A file's whole content held in memory.
+  void LoadBytes(std::string_view bytes);
   std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
 
  private:
@@ -58,6 +61,19 @@ class ProfileSnapshot {
 std::vector<std::u16string> ProfileSections(const std::filesystem::path& file);
 std::vector<std::u16string> ProfileKeys(const std::filesystem::path& file,
                                         std::u16string_view section);
+
+// A file's whole content held in memory, read as ProfileGet, ProfileSections
+// and ProfileKeys read the file (they use it).
+class ProfileText {
+ public:
+  explicit ProfileText(std::string_view bytes);
+  std::optional<std::u16string> Get(std::u16string_view section, std::u16string_view key) const;
+  std::vector<std::u16string> Sections() const;
+  std::vector<std::u16string> Keys(std::u16string_view section) const;
+
+ private:
+  std::vector<std::u16string> lines_;
+};
 
 // Narrow path of a UTF-16 path text (either separator accepted).
 std::filesystem::path PathFromU16(std::u16string_view p);

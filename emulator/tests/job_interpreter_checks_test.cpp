@@ -133,6 +133,24 @@ TEST(JobInterpreterChecks, LongFormBlocksDecodeToTheirSize) {
   auto raw_ok = Read(Cat({header(4, 8), {1, 2, 3, 4, 5, 6, 7, 8}, {0x0D, 0x0C}}), &rec);
   EXPECT_EQ(raw_ok.bad_blocks, 0u);
   EXPECT_EQ(rec.rows.size(), 2u);
+  // Wherever a piece ends inside the long header, the block reads as whole
+  // and its page ends as soon as its bytes have arrived.
+  for (std::uint8_t c : {std::uint8_t{4}, std::uint8_t{5}}) {
+    const Bytes job = c == 5 ? Cat({header(5, 7), coded, {0x0D, 0x0C}})
+                             : Cat({header(4, 8), {1, 2, 3, 4, 5, 6, 7, 8}, {0x0D, 0x0C}});
+    const qm_emu::JobSummary whole = Read(job);
+    for (std::size_t cut = 9; cut < 14; ++cut) {
+      int pages = 0;
+      qm_emu::JobInterpreter reader([&](const qm_emu::PageInfo&) { ++pages; });
+      reader.Feed(job.data(), cut);
+      reader.Feed(job.data() + cut, job.size() - cut);
+      EXPECT_EQ(pages, 1) << int{c} << " cut " << cut;
+      const qm_emu::JobSummary split = reader.Finish();
+      EXPECT_EQ(split.bad_blocks, 0u) << int{c} << " cut " << cut;
+      EXPECT_EQ(split.unknown_bytes, whole.unknown_bytes) << int{c} << " cut " << cut;
+      EXPECT_EQ(split.pages, whole.pages) << int{c} << " cut " << cut;
+    }
+  }
 }
 
 TEST(JobInterpreterChecks, CommandLengths) {

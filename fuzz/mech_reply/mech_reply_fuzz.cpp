@@ -2,7 +2,8 @@
 // and parsed (as every request does), and parsed by a reply definition the
 // input chooses among all of the table's. Parsing takes no more bytes than
 // arrived, the result code is one of the codes the requests know, and every
-// part, field and array item of the parsed tree reads back.
+// part, field and array item of the parsed tree reads back (the items of
+// long arrays: the first few and the last).
 //
 // Input: two bytes choose the definition, one byte the form of the reply:
 // even, the rest of the input is the reply; odd, the definition's default
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 8 * 1024;
+constexpr std::uint32_t kItemsWalked = 8;
+constexpr std::size_t kFieldsWalked = 24;
 
 const std::vector<std::int32_t>& ReplyIds() {
   static const std::vector<std::int32_t> ids = [] {
@@ -68,14 +71,23 @@ void Walk(IPrtCtrlCmdIF& reply, CmdNode* node, std::uint32_t length, int depth) 
   }
   std::list<std::u16string> fields;
   reply.GetFieldsWithData(node, fields);
+  // The items of an array are fields with data too: past the first few
+  // fields, only the last is read through.
+  std::size_t seen = 0;
   for (const auto& field : fields) {
+    if (++seen > kFieldsWalked && &field != &fields.back()) continue;
     const std::uint32_t count = reply.GetArrayItemCount(node, field);
     FUZZ_CHECK(count <= length + 1);
+    // The first few items and the last are read through (reading each of
+    // hundreds by index costs a search of the field per item, and reads the
+    // same way); none lies past the count.
     for (std::uint32_t i = 0; i < count; ++i) {
+      if (i >= kItemsWalked && i + 1 != count) continue;
       CmdNode* item = reply.GetArrayItem(node, field, i);
       FUZZ_CHECK(item != nullptr);
       Walk(reply, item, length, depth + 1);
     }
+    if (count > 0) FUZZ_CHECK(reply.GetArrayItem(node, field, count) == nullptr);
     if (count == 0) {
       CmdNode* one = nullptr;
       try {

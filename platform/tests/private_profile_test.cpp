@@ -53,7 +53,18 @@ TEST(PrivateProfile, EveryReaderTakesSectionLinesAlike) {
     EXPECT_EQ(snap.Get(c.section, c.key), c.want);
     auto narrow = ReadProfileString(file, ToUtf8(c.section), ToUtf8(c.key));
     EXPECT_EQ(narrow ? std::optional(ToUtf16(*narrow)) : std::nullopt, c.want);
+    // The bytes held in memory read the same.
+    EXPECT_EQ(ProfileText(c.text).Get(c.section, c.key), c.want);
+    ProfileSnapshot from_bytes;
+    from_bytes.LoadBytes(c.text);
+    EXPECT_EQ(from_bytes.Get(c.section, c.key), c.want);
+    EXPECT_EQ(ProfileText(c.text).Sections(), ProfileSections(file));
+    EXPECT_EQ(ProfileText(c.text).Keys(c.section), ProfileKeys(file, c.section));
   }
+  // Either encoding with its mark, from memory.
+  const std::string utf16("\xFF\xFE[\0A\0]\0\n\0k\0=\0\xE9\0", 16);
+  EXPECT_EQ(ProfileText(utf16).Get(u"a", u"K"), u"\u00E9");
+  EXPECT_EQ(ProfileText("\xEF\xBB\xBF[A]\r\nk = \" x \"\r\n").Get(u"A", u"k"), u" x ");
   test::WriteFile(file, "[A]\nx=1\n[B\ny=2\n");
   EXPECT_EQ(ProfileSections(file), (std::vector<std::u16string>{u"A", u"B"}));
   EXPECT_EQ(ProfileKeys(file, u"A"), (std::vector<std::u16string>{u"x"}));

@@ -31,7 +31,43 @@ Affine Affine::Then(const Affine& n) const {
 
 double Affine::LengthScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
-void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out) {
+namespace {
+
+// Chords in a run that is not split further.
+constexpr int kCullRun = 16;
+
+PointD BezierAt(PointD p0, PointD p1, PointD p2, PointD p3, double t) {
+  const double u = 1 - t;
+  const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+  return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
+}
+
+// True when the piece of the cubic over [t0, t1] lies wholly to one side of
+// the box: its control points (the curve's hull) do.
+bool PieceOutside(PointD p0, PointD p1, PointD p2, PointD p3, double t0, double t1, const BoxD& box) {
+  auto derivative = [&](double t) {
+    const double u = 1 - t;
+    const double a = 3 * u * u, b = 6 * u * t, c = 3 * t * t;
+    return PointD{a * (p1.x - p0.x) + b * (p2.x - p1.x) + c * (p3.x - p2.x),
+                  a * (p1.y - p0.y) + b * (p2.y - p1.y) + c * (p3.y - p2.y)};
+  };
+  const double h = (t1 - t0) / 3;
+  const PointD a = BezierAt(p0, p1, p2, p3, t0), d = BezierAt(p0, p1, p2, p3, t1);
+  const PointD da = derivative(t0), dd = derivative(t1);
+  const PointD q[4] = {a, {a.x + h * da.x, a.y + h * da.y}, {d.x - h * dd.x, d.y - h * dd.y}, d};
+  bool left = true, right = true, above = true, below = true;
+  for (const PointD& p : q) {
+    left = left && p.x < box.left;
+    right = right && p.x > box.right;
+    above = above && p.y < box.top;
+    below = below && p.y > box.bottom;
+  }
+  return left || right || above || below;
+}
+
+}  // namespace
+
+void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out, const BoxD* keep) {
   const double l1 = std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y);
   const double l2 = std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y);
   const double l = std::max(l1, l2);
@@ -40,11 +76,23 @@ void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<Point
     const double want = std::ceil(std::sqrt(3 * l / (4 * kFlattenTolerance)));
     n = static_cast<int>(std::clamp(want, 1.0, 4096.0));
   }
-  for (int i = 1; i < n; ++i) {
-    const double t = static_cast<double>(i) / n, u = 1 - t;
-    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-    out.push_back({w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
-  }
+  auto point = [&](int i) { out.push_back(BezierAt(p0, p1, p2, p3, static_cast<double>(i) / n)); };
+  // Points i0 + 1 .. i1 (the last one is p3); a piece of curve away from the
+  // box keeps only its end, one that may cross it is split in four.
+  auto emit = [&](auto& self, int i0, int i1) -> void {
+    if (keep != nullptr && i1 - i0 > 1 &&
+        PieceOutside(p0, p1, p2, p3, static_cast<double>(i0) / n, static_cast<double>(i1) / n, *keep)) {
+      if (i1 < n) point(i1);
+      return;
+    }
+    if (keep == nullptr || i1 - i0 <= kCullRun) {
+      for (int i = i0 + 1; i <= i1 && i < n; ++i) point(i);
+      return;
+    }
+    const int q = (i1 - i0 + 3) / 4;
+    for (int j = i0; j < i1; j += q) self(self, j, std::min(j + q, i1));
+  };
+  emit(emit, 0, n);
   out.push_back(p3);
 }
 
@@ -150,12 +198,15 @@ void Path::RoundRect(double left, double top, double right, double bottom, doubl
   Close();
 }
 
-std::vector<FlatFigure> Path::Flatten(const Affine& t) const {
+std::vector<FlatFigure> Path::Flatten(const Affine& t, const BoxD* keep) const {
   std::vector<FlatFigure> out;
   PointD last{};
+  std::size_t done = 0;  // points of the figures before the last
   for (const Segment& s : segments_) {
+    if (!out.empty() && done + out.back().points.size() > kMaxFlatPoints) return {};
     switch (s.op) {
       case Op::kMove:
+        if (!out.empty()) done += out.back().points.size();
         out.push_back({});
         last = t.Apply(s.p[0]);
         out.back().points.push_back(last);
@@ -166,7 +217,7 @@ std::vector<FlatFigure> Path::Flatten(const Affine& t) const {
         break;
       case Op::kBezier: {
         const PointD p3 = t.Apply(s.p[2]);
-        FlattenBezier(last, t.Apply(s.p[0]), t.Apply(s.p[1]), p3, out.back().points);
+        FlattenBezier(last, t.Apply(s.p[0]), t.Apply(s.p[1]), p3, out.back().points, keep);
         last = p3;
         break;
       }
@@ -176,6 +227,7 @@ std::vector<FlatFigure> Path::Flatten(const Affine& t) const {
         break;
     }
   }
+  if (!out.empty() && done + out.back().points.size() > kMaxFlatPoints) return {};
   return out;
 }
 

@@ -13,6 +13,7 @@
 //   most 4096).
 // - Arcs and ellipses become Béziers first: at most a quarter turn each,
 //   control distance 4/3 tan(sweep / 4) of the radius.
+#include <cstddef>
 #include <vector>
 
 namespace zel::ui {
@@ -36,6 +37,14 @@ struct Affine {
 };
 
 constexpr double kFlattenTolerance = 0.1;
+
+// A path that flattens to more points than this is refused: it draws
+// nothing.
+constexpr std::size_t kMaxFlatPoints = std::size_t{1} << 22;
+
+struct BoxD {
+  double left, top, right, bottom;
+};
 
 struct FlatFigure {
   std::vector<PointD> points;
@@ -69,7 +78,11 @@ class Path {
   // The last point, when there is one.
   bool Current(PointD& p) const;
   // Figures in device coordinates; a figure of a single point keeps it.
-  std::vector<FlatFigure> Flatten(const Affine& t) const;
+  // With a box, runs of a Bézier's chords whose piece of curve lies wholly
+  // to one side of the box become one chord: what lies inside the box, and
+  // the winding about any point in it, stay the same. Empty when more than
+  // kMaxFlatPoints points would be made.
+  std::vector<FlatFigure> Flatten(const Affine& t, const BoxD* keep = nullptr) const;
 
  private:
   enum class Op { kMove, kLine, kBezier, kClose };
@@ -83,7 +96,9 @@ class Path {
   bool open_ = false;
 };
 
-// Points of a flattened cubic from p0 (not included) to p3 (included).
-void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out);
+// Points of a flattened cubic from p0 (not included) to p3 (included); with
+// a box, the points kept are among those made without it (see Flatten).
+void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out,
+                   const BoxD* keep = nullptr);
 
 }  // namespace zel::ui

@@ -162,7 +162,15 @@ void PathCanvas::FillFigures(const std::vector<FlatFigure>& figures, FillRule ru
       figures, rule, lo, hi, [&](int y, int x0, int x1) { PaintRun(y, x0, x1, nullptr); }, SampleOffset());
 }
 
-void PathCanvas::FillPath(const Path& path, FillRule rule) { FillFigures(path.Flatten(CentreTransform()), rule); }
+void PathCanvas::FillPath(const Path& path, FillRule rule) {
+  if (surface_ == nullptr) return;
+  const int lo = std::max(band_top_, surface_top_);
+  const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
+  if (lo >= hi) return;
+  // Curves away from the band's rows need no more than a chord.
+  const BoxD keep{-2, static_cast<double>(lo) - 2, static_cast<double>(page_width_) + 2, static_cast<double>(hi) + 2};
+  FillFigures(path.Flatten(CentreTransform(), &keep), rule);
+}
 
 void PathCanvas::StrokePath(const Path& path) {
   Affine shift = transform_;
@@ -178,7 +186,11 @@ void PathCanvas::StrokePath(const Path& path) {
   const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
   if (lo >= hi) return;
   const BoxD keep{-1, static_cast<double>(lo) - 1, static_cast<double>(page_width_) + 1, static_cast<double>(hi) + 1};
-  FillFigures(StrokeOutline(path.Flatten(shift), pen, &keep), FillRule::kWinding);
+  // A curve whose stroke cannot reach the band is flattened to a chord.
+  const double hw = std::max(pen.width, 1.0) / 2;
+  const double reach = hw * std::max(pen.miter_limit, 1.0) + hw + 2;
+  const BoxD near{keep.left - reach, keep.top - reach, keep.right + reach, keep.bottom + reach};
+  FillFigures(StrokeOutline(path.Flatten(shift, &near), pen, &keep), FillRule::kWinding);
 }
 
 void PathCanvas::ClipToPath(const Path& path, FillRule rule) {
@@ -186,8 +198,9 @@ void PathCanvas::ClipToPath(const Path& path, FillRule rule) {
   if (surface_ != nullptr) {
     const int lo = std::max(band_top_, surface_top_);
     const int hi = std::min({band_bottom_, surface_top_ + surface_->height(), page_height_});
+    const BoxD keep{-2, static_cast<double>(lo) - 2, static_cast<double>(page_width_) + 2, static_cast<double>(hi) + 2};
     FillSpans(
-        path.Flatten(CentreTransform()), rule, lo, hi, [&](int y, int x0, int x1) { b.AddRun(y, x0, x1); },
+        path.Flatten(CentreTransform(), &keep), rule, lo, hi, [&](int y, int x0, int x1) { b.AddRun(y, x0, x1); },
         SampleOffset());
   }
   RegionData r = b.Finish();

@@ -177,6 +177,26 @@ double FigureLength(const FlatFigure& f) {
   return len;
 }
 
+// The part [t0, t1] of segment a-b (t along it, 0 to 1) inside the box;
+// false when none is.
+bool ClipSegment(PointD a, PointD b, const BoxD& box, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.left, box.right - a.x, a.y - box.top, box.bottom - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  return t0 <= t1;
+}
+
 }  // namespace
 
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
@@ -311,24 +331,70 @@ std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, cons
       const PointD a = pts[k], b = pts[k + 1];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       double done = 0;
-      while (len - done > rem) {
-        done += rem;
-        const PointD m{a.x + (b.x - a.x) * done / len, a.y + (b.y - a.y) * done / len};
-        if (on) {
-          piece_len += rem;
-          piece.push_back(m);
-          emit();
-        } else {
-          piece.assign(1, m);
+      auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };
+      // Dashes up to `stop` along the segment.
+      auto walk = [&](double stop) {
+        while (stop - done > rem) {
+          done += rem;
+          const PointD m = at(done);
+          if (on) {
+            piece_len += rem;
+            piece.push_back(m);
+            emit();
+          } else {
+            piece.assign(1, m);
+          }
+          on = !on;
+          i = (i + 1) % d.size();
+          rem = d[i];
         }
-        on = !on;
-        i = (i + 1) % d.size();
-        rem = d[i];
+        rem -= stop - done;
+        if (on) {
+          piece_len += stop - done;
+          piece.push_back(stop == len ? b : at(stop));
+        }
+        done = stop;
+      };
+      // A long stretch whose stroke cannot reach the kept box moves the
+      // pattern on in one step: the cost follows what can be seen.
+      auto pass = [&](double stop) {
+        double left = stop - done;
+        if (on) emit();
+        if (left < rem) {
+          rem -= left;
+        } else {
+          left -= rem;
+          i = (i + 1) % d.size();
+          on = !on;
+          // With an odd count of lengths the pattern turns over twice.
+          left = std::fmod(left, d.size() % 2 ? 2 * total : total);
+          while (left > d[i]) {
+            left -= d[i];
+            i = (i + 1) % d.size();
+            on = !on;
+          }
+          rem = d[i] - left;
+        }
+        done = stop;
+        if (on) piece.assign(1, stop == len ? b : at(stop));
+      };
+      // The stretch [head, tail] may be seen; short stretches either side
+      // are walked as they are.
+      double head = 0, tail = len;
+      if (g_keep != nullptr && std::isfinite(len) && len > 4 * total) {
+        const BoxD near{g_keep->left - g_reach - 1, g_keep->top - g_reach - 1, g_keep->right + g_reach + 1,
+                        g_keep->bottom + g_reach + 1};
+        double t0 = 1, t1 = 1;
+        if (!ClipSegment(a, b, near, t0, t1)) t0 = t1 = 1;
+        head = t0 * len;
+        tail = std::max(head, t1 * len);
       }
-      rem -= len - done;
-      if (on) {
-        piece_len += len - done;
-        piece.push_back(b);
+      if (head > 4 * total) pass(head);
+      if (len - tail > 4 * total) {
+        walk(tail);
+        pass(len);
+      } else {
+        walk(len);
       }
     }
     if (on) emit();

@@ -50,10 +50,6 @@ using PolygonD = std::vector<PointD>;
 void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
                const std::function<void(int, int, int)>& fn, PointD offset = {});
 
-struct BoxD {
-  double left, top, right, bottom;
-};
-
 // Closed figures whose winding fill is the stroke of the figures; with a
 // box, pieces that lie wholly outside it are left out.
 std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,

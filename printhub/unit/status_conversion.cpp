@@ -152,8 +152,9 @@ void CStatusMonitor::SetInkInfo(const SZELMCInkInfo* ink, const SZELMCStatusInfo
     static const std::pair<std::uint8_t, std::int32_t> kLow[] = {{1, 0}, {2, 1}, {3, 3}, {4, 4}, {5, 2}, {50, 6}, {51, 5}};
     const std::size_t n = std::min<std::size_t>(status->warning_count, std::size(status->warnings));
     for (std::size_t w = 0; w < n; ++w) {
-      for (const auto& [code, colour] : kLow) {
-        if (status->warnings[w] != code) continue;
+      for (const auto& low : kLow) {
+        if (status->warnings[w] != low.first) continue;
+        const std::int32_t colour = low.second;
         auto it = std::find_if(std::begin(block.six), std::end(block.six),
                                [&](const PSCounterEntry& r) { return r.nValue1 == colour; });
         if (it != std::end(block.six)) it->nValue2 = kInkLow;

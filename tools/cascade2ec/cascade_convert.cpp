@@ -71,6 +71,9 @@ int ConvertCascadeText(const std::string& text, const std::vector<int32_t>& clas
     for (pugi::xml_node r : f.child("rects").children("_")) {
       const std::vector<double> v = Numbers(r.child_value());
       if (v.size() != 5) return fail("a rectangle needs x, y, width, height and weight");
+      // Checked before the conversion: a coordinate beyond int is undefined.
+      for (size_t i = 0; i < 4; ++i)
+        if (!(v[i] >= 0 && v[i] <= 255)) return fail("a rectangle lies outside the window");
       Rect rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), v[4]};
       if (rect.x < 0 || rect.y < 0 || rect.w < 1 || rect.h < 1 || rect.x + rect.w > width ||
           rect.y + rect.h > height)
@@ -100,8 +103,9 @@ int ConvertCascadeText(const std::string& text, const std::vector<int32_t>& clas
       const std::vector<double> leaf = Numbers(weak.child_value("leafValues"));
       if (node.size() != 4 || node[0] != 0 || node[1] != -1 || leaf.size() != 2)
         return fail("only single-split stumps are supported");
+      if (!(node[2] >= 0 && node[2] < static_cast<double>(features.size())))
+        return fail("a stump names a missing feature");
       const int fi = static_cast<int>(node[2]);
-      if (fi < 0 || fi >= static_cast<int>(features.size())) return fail("a stump names a missing feature");
       const std::vector<Rect>& rects = features[static_cast<size_t>(fi)];
       // The rectangle of weight -1 is the base; the others take a class.
       int base = -1;

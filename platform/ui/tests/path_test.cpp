@@ -126,6 +126,61 @@ TEST(PathFlatten, ALineAfterClearStartsAFigure) {
   EXPECT_EQ(figs[0].points, (std::vector<PointD>{{5, 5}, {5, 5}, {9, 1}}));
 }
 
+TEST(PathFlatten, CurvesAwayFromTheBoxBecomeChordsOfTheSamePoints) {
+  const BoxD box{0, 8, 48, 32};
+  struct Case {
+    const char* name;
+    double left, top, right, bottom;
+  } cases[] = {
+      {"huge ellipse around the box", -2e9, -2e9, 2e9, 2e9},
+      {"huge ellipse crossing the box", -2e9, 20, 2e9, 4e9},
+      {"ellipse inside the box", 4, 10, 40, 30},
+      {"ellipse beside the box", 100, 0, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path e;
+    e.Ellipse(c.left, c.top, c.right, c.bottom);
+    const auto all = e.Flatten(Affine{});
+    const auto kept = e.Flatten(Affine{}, &box);
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
+    // The points kept are points made without the box, in their order.
+    std::size_t j = 0;
+    for (const PointD& p : kept[0].points) {
+      while (j < all[0].points.size() && !(all[0].points[j] == p)) ++j;
+      ASSERT_LT(j, all[0].points.size());
+    }
+    // The fill of the box's rows is the same.
+    auto inside = [](const std::vector<FlatFigure>& figures) {
+      std::set<std::pair<int, int>> px;
+      FillSpans(figures, FillRule::kWinding, 8, 32, [&](int y, int x0, int x1) {
+        for (int x = std::max(x0, 0); x < std::min(x1, 48); ++x) px.insert({x, y});
+      });
+      return px;
+    };
+    EXPECT_EQ(inside(all), inside(kept));
+  }
+  // A curve far from the box keeps few of its thousands of points.
+  Path huge;
+  huge.Ellipse(-2e9, -2e9, 2e9, 2e9);
+  EXPECT_GT(huge.Flatten(Affine{})[0].points.size(), 10000u);
+  EXPECT_LT(huge.Flatten(Affine{}, &box)[0].points.size(), 100u);
+}
+
+TEST(PathFlatten, APathOfTooManyPointsIsRefused) {
+  Path p;
+  p.MoveTo({0, 0});
+  // Each of these curves flattens to the most chords a curve gets.
+  const std::size_t curves = kMaxFlatPoints / 4096 + 1;
+  for (std::size_t i = 0; i < curves; ++i) p.BezierTo({1e6, 1e6}, {-1e6, 1e6}, {0, 0});
+  EXPECT_TRUE(p.Flatten(Affine{}).empty());
+  Path fewer;
+  fewer.MoveTo({0, 0});
+  for (std::size_t i = 0; i + 2 < curves; ++i) fewer.BezierTo({1e6, 1e6}, {-1e6, 1e6}, {0, 0});
+  EXPECT_EQ(fewer.Flatten(Affine{}).size(), 1u);
+}
+
 // Renders into a white surface through the canvas.
 Surface Render(int w, int h, const Affine& t, const std::function<void(PathCanvas&)>& draw) {
   Surface s;
@@ -215,6 +270,50 @@ TEST(PathDash, PiecesFollowThePatternAndItsOffset) {
   EXPECT_EQ(gaps[0], (std::pair<double, double>{10, 15}));
   EXPECT_TRUE(starts({0, 5}, 0).empty());
   EXPECT_EQ(starts({0, 0}, 0).size(), 1u);  // a pattern of nothing is solid
+}
+
+// A band of rows drawn on its own shows what the whole page shows there,
+// for dashed strokes and curves that reach far beyond it.
+TEST(PathCanvas, ABandShowsWhatThePageShowsForFarReachingDashesAndCurves) {
+  struct Case {
+    const char* name;
+    std::function<void(Path&)> make;
+    std::vector<double> dashes;
+  } cases[] = {
+      {"long dashed line", [](Path& p) { p.MoveTo({-5e6, 21}); p.LineTo({5e6, 23}); }, {3, 2}},
+      {"odd pattern", [](Path& p) { p.MoveTo({-3e5, -2e5}); p.LineTo({3e5, 2e5}); }, {4, 1, 2}},
+      {"dashed ellipse", [](Path& p) { p.Ellipse(-1e5, 20, 1e5, 4e5); }, {5, 3}},
+      {"solid huge ellipse", [](Path& p) { p.Ellipse(-2e9, 20, 2e9, 4e9); }, {}},
+  };
+  constexpr int kW = 48, kH = 40, kTop = 16, kBottom = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path path;
+    c.make(path);
+    StrokeStyle pen;
+    pen.width = 3;
+    pen.cap = LineCap::kSquare;
+    pen.dashes = c.dashes;
+    pen.dash_offset = 1;
+    const Surface page = Render(kW, kH, Affine{}, [&](PathCanvas& canvas) {
+      canvas.SetPen(pen);
+      canvas.StrokePath(path);
+    });
+    Surface band;
+    band.Create(kW, kBottom - kTop);
+    band.Fill(kWhitePixel);
+    PathCanvas canvas;
+    canvas.Attach(&band, kW, kH, kTop);
+    canvas.SetPen(pen);
+    canvas.StrokePath(path);
+    int painted = 0;
+    for (int y = kTop; y < kBottom; ++y)
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(band.At(x, y - kTop), page.At(x, y)) << x << "," << y;
+        painted += page.At(x, y) != kWhitePixel;
+      }
+    EXPECT_GT(painted, 0);
+  }
 }
 
 TEST(PathCanvas, TiesAreDecidedAsOnTheUprightPage) {

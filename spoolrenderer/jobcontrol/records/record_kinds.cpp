@@ -678,7 +678,11 @@ bool ScalePattern(const Picture& in, unsigned f, std::vector<std::uint8_t>* out)
   const std::uint64_t rows = h < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(h)) : static_cast<std::uint64_t>(h);
   const std::uint64_t bpr = Rd<std::uint32_t>(d + 12), table = Rd<std::uint32_t>(d + 16);
   const std::uint64_t nw = w * f, nrows = rows * f, nbpr = (nw * bits + 31) / 32 * 4;
-  if (nbpr * nrows > 0x4000000) return false;
+  // Every pixel is put one by one: a pattern is kept to 4M pixels (2048 x
+  // 2048, far above a brush's 8 x 8 at 1200 dpi); a larger one stays as it is.
+  // Each side is checked first, so that the products cannot wrap.
+  constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 22;
+  if (nw > kMaxPixels || nrows > kMaxPixels || nw * nrows > kMaxPixels || nbpr * nrows > 0x4000000) return false;
   out->assign(kPictureHead + table + nbpr * nrows, 0);
   std::memcpy(out->data(), d, kPictureHead + table);
   const std::uint8_t* src = d + kPictureHead + table;

@@ -80,6 +80,14 @@ TEST(CascadeConvert, RefusesWhatTheTablesCannotHold) {
       {"deeper tree", Cascade({"<rects><_>0 0 4 4 -1.</_><_>0 0 2 4 2.</_></rects>"},
                               "<_><internalNodes>1 -1 0 0.01</internalNodes><leafValues>0.1 0.2</leafValues></_>")},
       {"not XML", "<opencv_storage><cascade>"},
+      // Numbers beyond int, not a number and infinity are refused before any conversion.
+      {"huge coordinate", Cascade({"<rects><_>0 2.1e70 4 4 -1.</_><_>0 0 2 4 2.</_></rects>"}, ok_stump)},
+      {"huge width", Cascade({"<rects><_>0 0 4 -2.1e70 -1.</_><_>0 0 2 4 2.</_></rects>"}, ok_stump)},
+      {"coordinate not a number", Cascade({"<rects><_>nan 0 4 4 -1.</_><_>0 0 2 4 2.</_></rects>"}, ok_stump)},
+      {"huge feature index", Cascade({"<rects><_>0 0 4 4 -1.</_><_>0 0 2 4 2.</_></rects>"},
+                                     "<_><internalNodes>0 -1 2.1e70 0.01</internalNodes><leafValues>0.1 0.2</leafValues></_>")},
+      {"negative feature index", Cascade({"<rects><_>0 0 4 4 -1.</_><_>0 0 2 4 2.</_></rects>"},
+                                         "<_><internalNodes>0 -1 -0.5 0.01</internalNodes><leafValues>0.1 0.2</leafValues></_>")},
   };
   for (const Case& c : cases) {
     cascade2ec::Tables t;

@@ -381,6 +381,29 @@ TEST(PageRecords, BrushPatternsScaleWithTheResolution) {
   }
 }
 
+TEST(PageRecords, APatternTooLargeToScaleIsPlayedAsItIs) {
+  struct Case {
+    std::uint16_t dpi;
+    std::int32_t side;
+    int played;
+  };
+  // 512 x 4 = 2048 on a side scales; 1024 x 8 and 8 x 432 (at 65000 dpi) would
+  // be more than 4M pixels.
+  for (const Case c : {Case{1200, 256, 2048}, Case{1200, 1024, 1024}, Case{65000, 8, 8}, Case{720, 512, 2048}}) {
+    PageBuilder b;
+    b.Brush(3, 0, 0, 0, OneBitPicture(c.side, c.side));
+    TestJob t;
+    t.job.Set<std::uint16_t>(jr::kResolutionX, c.dpi);
+    auto& page = t.Page(b);
+    ASSERT_EQ(BuildObjectList(t.job, page), 1);
+    RecordObject& o = *page.objects->Get(0);
+    ASSERT_EQ(o.ops->play(o, page, *t.device), 1);
+    const std::string size = std::to_string(c.played);
+    EXPECT_EQ(t.device->With("Brush"), (std::vector<std::string>{"Brush style=3 c=000000 pattern=" + size + "x" + size}))
+        << c.dpi << " " << c.side;
+  }
+}
+
 TEST(PageRecords, PatternBrushesHaveOneScaleWholeOrBanded) {
   PageBuilder b;
   b.Brush(3, 0, 0, 0, OneBitPicture(8, 8)).FillRect(false, {0, 0, 10, 10}, 0x1);
