@@ -1,5 +1,7 @@
 #include "link/linkpeer/com_client_if.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "link/common/com_request.h"
+#include "platform/net_interfaces.h"
 #include "platform/text.h"
 #include "platform/uuid.h"
 
@@ -566,8 +569,21 @@ int CComClientIF::SendFileAsFileUseOffset(std::uint32_t address, int protocol, c
   return SendFileAsFileUseOffsetBase(address, protocol, source, offset, destination, options);
 }
 
+namespace {
+
+// Whether the address is one of this computer's own: a control PC on this
+// computer (a single-PC installation) serves it without being asked first.
+bool ThisComputersAddress(std::uint32_t address) {
+  for (const zel::Ipv4Address& row : zel::Ipv4AddressTable())
+    if (ntohl(row.address) == address) return true;
+  return false;
+}
+
+}  // namespace
+
 int CComClientIF::ZELComNotifyFileOffered(ZELComEndpoint from, const char16_t*, std::uint64_t) {
-  if (from.nAddress == kZELComLoopback || from.nAddress == own_address_ || HasAsked(from.nAddress))
+  if (from.nAddress == kZELComLoopback || from.nAddress == own_address_ || HasAsked(from.nAddress) ||
+      ThisComputersAddress(from.nAddress))
     return zel::ZELERROR_NO_ERROR;
   ZEL_TRACE_MSG("CComClientIF::ZELComNotifyFileOffered", "file from %08x, no control PC of this computer, refused",
                 from.nAddress);
