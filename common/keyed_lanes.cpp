@@ -126,6 +126,16 @@ void CKeyedLanes::Serve(std::uint32_t key, Lane* lane) {
   changed_.notify_all();
 }
 
+bool CKeyedLanes::Drain(std::chrono::milliseconds wait) {
+  std::unique_lock lk(lock_);
+  return changed_.wait_for(lk, wait, [&] {
+    if (stopping_) return true;
+    for (auto& [key, lane] : lanes_)
+      if (lane->busy || !lane->queue.empty()) return false;
+    return true;
+  });
+}
+
 bool CKeyedLanes::Stop(std::chrono::milliseconds wait) {
   std::vector<std::thread> threads;
   bool ended = true;

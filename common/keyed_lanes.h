@@ -41,6 +41,9 @@ class CKeyedLanes {
   // Queues the job without waiting for it; false when the lane is full, no
   // lane is free for a new key or the lanes stop (the job is dropped).
   bool Post(std::uint32_t key, Job job);
+  // Waits up to `wait` until every lane has run the jobs queued on it;
+  // false when some are still queued or running then.
+  bool Drain(std::chrono::milliseconds wait);
   // Drops the queued jobs and waits up to `wait` for the running ones; the
   // lanes can be used again afterwards. False when one is still running
   // then: its thread is left to end, the lanes stay stopped, and the object

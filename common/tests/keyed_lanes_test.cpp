@@ -193,3 +193,34 @@ TEST(KeyedLanes, AStopThatLeavesAJobRunningKeepsTheLanesStopped) {
 }
 
 }  // namespace
+
+// Posted jobs are run before a drain returns; a job that outlasts the
+// wait makes it answer false, and the lanes stop as before.
+TEST(KeyedLanes, ADrainRunsThePostedJobsWithinItsWait) {
+  CKeyedLanes lanes(8);
+  std::atomic<int> ran{0};
+  for (std::uint32_t key : {1u, 2u})
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(lanes.Post(key, [&] {
+        std::this_thread::sleep_for(5ms);
+        ++ran;
+        return 0;
+      }));
+  EXPECT_TRUE(lanes.Drain(10s));
+  EXPECT_EQ(ran.load(), 6);
+
+  Gate gate;
+  ASSERT_TRUE(lanes.Post(3, [&] {
+    gate.Wait();
+    return 0;
+  }));
+  ASSERT_TRUE(lanes.Post(3, [&] {
+    ++ran;
+    return 0;
+  }));
+  EXPECT_FALSE(lanes.Drain(50ms));
+  gate.Open();
+  EXPECT_TRUE(lanes.Drain(10s));
+  EXPECT_EQ(ran.load(), 7);
+  EXPECT_TRUE(lanes.Stop(1s));
+}

@@ -29,6 +29,7 @@ bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) 
 CComServerIF::CComServerIF() : CZELComIF(ZELSide_Controller, kZELComClientPort), lanes_(kLaneDepth) {}
 
 CComServerIF::~CComServerIF() {
+  lanes_.Drain(kLaneStopWait);
   lanes_.Stop(kLaneStopWait);
   UnloadAll();
   files_.Stop();
@@ -82,7 +83,9 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
 
 int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
-  // Sends in progress end within the transports' limits; queued ones go.
+  // Notices already taken go out first, each within the transports' limits,
+  // all within the wait; what is left then is dropped.
+  lanes_.Drain(kLaneStopWait);
   lanes_.Stop(kLaneStopWait);
   ReleaseTransports();
   files_.Stop();
