@@ -23,7 +23,10 @@ TempRoot::TempRoot() {
 
 TempRoot::~TempRoot() {
   std::error_code ec;
-  fs::remove_all(root_, ec);
+  // ZEL_TEST_KEEP_ROOT keeps the folder (its logs, the printer's files) for
+  // a look after the test.
+  const char* keep = std::getenv("ZEL_TEST_KEEP_ROOT");
+  if (!(keep && *keep == '1')) fs::remove_all(root_, ec);
   if (had_previous_)
     setenv("ZEL_ROOT", previous_.c_str(), 1);
   else

@@ -43,6 +43,10 @@ constexpr std::uint32_t kTagSettings = 1000007;
 constexpr std::uint32_t kTagCoverCodes = 1000012;
 
 constexpr auto kNotifyGateHold = std::chrono::milliseconds(500);
+// Polls at rest, with pages of the product sent, after which an unchanged
+// page count is taken as the product's own job's: it printed as many pages
+// between two polls as the job before.
+constexpr int kStaleRestPolls = 5;
 constexpr int kPollErrorOther = -8005;
 
 // Inner status codes.
@@ -54,6 +58,7 @@ constexpr std::int32_t kCheckup = 5;
 // one not over in half an hour has failed.
 constexpr auto kCheckupBound = std::chrono::minutes(30);
 constexpr std::int32_t kCheckupFailed = -8017;  // ZELERROR_PS_CHECKUP_FAILED
+constexpr std::int32_t kJobOpen = 9;
 constexpr std::int32_t kCancelling = 10;
 constexpr std::int32_t kBusy = 11;
 constexpr std::int32_t kInitialFill = 12;
@@ -201,6 +206,7 @@ int CStatusMonitor::ClearMonitoring() {
   {
     std::lock_guard lk(m_QueueLock);
     m_queMonitoring.clear();
+    m_strCountFront.clear();
   }
   m_bPrinting = false;
   SetInterval(kNormalInterval);
@@ -241,6 +247,9 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     {
       std::lock_guard lk(m_QueueLock);
       m_queMonitoring.push_back(product_id);
+      // A product first in the queue starts a count of its own, also when
+      // it comes back resumed.
+      if (m_queMonitoring.size() == 1) m_strCountFront.clear();
     }
     PSPrintProgress record{};
     zel::U16Copy(record.szProductID, kPSProductIdChars, product_id);
@@ -348,6 +357,13 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
     std::lock_guard lk(m_StatusLock);
     firm_pages = m_stStatusInfo.progress.nPrintedPage;
   }
+  // Until the printer has begun the product's job, its count is of the job
+  // before: counted, it would report pages printed that never came out, and
+  // the rendering would then skip them.
+  if (CountOfJobBefore(id, product, inner, firm_pages)) {
+    ZEL_TRACE_MSG(kMethod, "nPrintedPageFromFirm=%d is of the job before", firm_pages);
+    firm_pages = 0;
+  }
   if (status == CProduct::kPrinted) {
     if (product->IsLongPrint()) {
       m_bPrinting = false;
@@ -413,6 +429,26 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   }
   ZEL_TRACE_MSG(kMethod, "nPrintedPage=%d, m_stStatusInfo.nPrintedPage=%d", progress.nPrintedPage, firm_pages);
   CheckProductStatus(id);
+}
+
+bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, CProduct* product, std::int32_t inner,
+                                      std::int32_t firm_pages) {
+  std::lock_guard lk(m_QueueLock);
+  if (id != m_strCountFront) {
+    // A joined product goes on in the job of the one before; a long print
+    // counts its pages its own way.
+    m_strCountFront = id;
+    m_nStaleJobPages = product->IsJoin() || product->IsLongPrint() ? 0 : firm_pages;
+    m_nStaleRestPolls = 0;
+  }
+  if (m_nStaleJobPages <= 0) return false;
+  const bool at_rest = inner == kIdle || inner == kJobOpen;
+  if (inner == kPrinting || firm_pages != m_nStaleJobPages ||
+      (at_rest && m_pUnit->GetSentPageCount() > 0 && ++m_nStaleRestPolls >= kStaleRestPolls)) {
+    m_nStaleJobPages = 0;
+    return false;
+  }
+  return true;
 }
 
 int CStatusMonitor::PollPrinterStatus(std::uint32_t flags) {

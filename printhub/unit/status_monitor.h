@@ -102,6 +102,9 @@ class CStatusMonitor : public CObjectMonitorBase {
   std::int32_t InnerStatus();
   // The print-monitoring part of one iteration.
   void PrintMonitoringRound(bool& skip);
+  // Whether the printer's page count still belongs to the job before the
+  // product's own (see m_nStaleJobPages).
+  bool CountOfJobBefore(const std::u16string& id, CProduct* product, std::int32_t inner, std::int32_t firm_pages);
 
   CPrinterUnitCtrl* m_pUnit;
   PSPrinterStatus m_stStatusInfo{};
@@ -127,6 +130,13 @@ class CStatusMonitor : public CObjectMonitorBase {
   bool m_bStatusNotify = true;
   std::u16string m_strNextPrintingProductID;
   std::atomic<bool> m_bPrinting{false};
+  // The printer counts the pages of its present job and shows the count of
+  // the job before until a new job begins printing. The product counted
+  // first in the queue, the count it found there when it came first (0 none
+  // to distrust) and the polls since at rest with its pages sent.
+  std::u16string m_strCountFront;
+  std::int32_t m_nStaleJobPages = 0;
+  int m_nStaleRestPolls = 0;
   std::int32_t m_nActivePaperSource = 3;
   std::int32_t m_nLastPaperKind = -1;
   std::int32_t m_nLastWidthClass = 0;
