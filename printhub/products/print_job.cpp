@@ -422,6 +422,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         ZEL_TRACE_MSG(kLoop, "Send JE @Waiting image");
         EndOpenJob(unit);
         join = false;
+        if (monitor) monitor->RestartJobCount(product_id);
       }
       m_Waiter.Wait(1s);
       ZEL_TRACE_MSG(kLoop, "Waiting received images...");

@@ -206,6 +206,7 @@ int CStatusMonitor::ClearMonitoring() {
   {
     std::lock_guard lk(m_QueueLock);
     m_queMonitoring.clear();
+    m_mapJobStart.clear();
     m_strCountFront.clear();
   }
   m_bPrinting = false;
@@ -220,11 +221,13 @@ int CStatusMonitor::SetNormalMonitoring(const std::u16string& product_id, bool c
     std::lock_guard lk(m_QueueLock);
     if (clear_all) {
       m_queMonitoring.clear();
+      m_mapJobStart.clear();
       StoreInterval(kNormalInterval);
       m_bPrinting = false;
     } else {
       auto it = std::find(m_queMonitoring.begin(), m_queMonitoring.end(), product_id);
       if (it != m_queMonitoring.end()) m_queMonitoring.erase(it);
+      m_mapJobStart.erase(product_id);
       if (!m_queMonitoring.empty()) {
         StoreInterval(kPrintInterval);
         m_strNextPrintingProductID = m_queMonitoring.front();
@@ -247,15 +250,15 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     {
       std::lock_guard lk(m_QueueLock);
       m_queMonitoring.push_back(product_id);
-      // A product first in the queue starts a count of its own, also when
-      // it comes back resumed.
-      if (m_queMonitoring.size() == 1) m_strCountFront.clear();
     }
     PSPrintProgress record{};
     zel::U16Copy(record.szProductID, kPSProductIdChars, product_id);
     record.nPrintedPage = start_page;
     CProduct* pProduct = CProductOwner::get().FindProduct(product_id);
     ZEL_CHECK(pProduct != NULL, zel::ZELERROR_UNKNOWN);
+    // A product not joined to the one before begins a printer job of its
+    // own (a resumed one a new job); a long print counts its own way.
+    if ((!pProduct->IsJoin() || pProduct->IsResume()) && !pProduct->IsLongPrint()) NoteJobStart(product_id);
     // A resumed product's count goes on from the pages printed before its
     // pause: the printer's count of the new job adds to them. From 0, the
     // first rounds would count pages of the new job that never printed.
@@ -275,6 +278,21 @@ int CStatusMonitor::SetPrintMonitoring(const std::u16string& product_id, std::in
     std::lock_guard lk(m_QueueLock);
     m_strNextPrintingProductID.clear();
     ZEL_TRACE_MSG(kMethod, "Clear strNextPrintingProductID");
+    return static_cast<int>(ZELERROR_NO_ERROR);
+  });
+}
+
+int CStatusMonitor::RestartJobCount(const std::u16string& product_id) {
+  static constexpr const char* kMethod = "CStatusMonitor::RestartJobCount";
+  return zel::ZelGuard([&]() -> int {
+    CProduct* product = CProductOwner::get().FindProduct(product_id);
+    ZEL_CHECK(product != NULL, zel::ZELERROR_UNKNOWN);
+    PSPrintProgress progress{};
+    product->GetPrintProgress(progress);
+    ZEL_TRACE_MSG(kMethod, "strProductID=%s, nPrintedPage=%d -> 0", U8(product_id).c_str(), progress.nPrintedPage);
+    progress.nPrintedPage = 0;
+    product->SetPrintProgress(progress);
+    NoteJobStart(product_id);
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
 }
@@ -412,18 +430,26 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   }
   // A resumed product's record counts the pages printed before its pause
   // too; the printer counts those of its present job only.
-  const std::int32_t before_pause = product->IsResume() ? std::max<std::int32_t>(product->GetPausedPrintedPage(), 0) : 0;
-  if (progress.nPrintedPage - before_pause < firm_pages) {
-    for (std::int32_t printed = progress.nPrintedPage - before_pause; printed < firm_pages; ++printed) {
+  auto before_pause = [](CProduct* p) {
+    return p->IsResume() ? std::max<std::int32_t>(p->GetPausedPrintedPage(), 0) : 0;
+  };
+  if (progress.nPrintedPage - before_pause(product) < firm_pages) {
+    for (;;) {
       product = CProductOwner::get().FindProduct(id);
       if (!product) {
         ZEL_TRACE_MSG(kMethod, "Already remove product (%s)", U8(id).c_str());
         break;
       }
       product->GetPrintProgress(progress);
+      if (progress.nPrintedPage - before_pause(product) >= firm_pages) break;
       progress.nPrintedPage += 1;
       product->SetPrintProgress(progress);
       m_pUnit->SetToNotifyPrintProgress(product);
+      if (IsMonitoringProduct(id)) continue;
+      // The product's last page: the printer counts its whole job, so the
+      // further pages are those of the next products joined to it.
+      if (!NextOfSameJob(&id, firm_pages)) break;
+      ZEL_TRACE_MSG(kMethod, "Next product of the set (%s)", U8(id).c_str());
     }
     return;
   }
@@ -431,23 +457,49 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   CheckProductStatus(id);
 }
 
-bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, CProduct* product, std::int32_t inner,
+void CStatusMonitor::NoteJobStart(const std::u16string& id) {
+  std::int32_t shown = 0;
+  {
+    std::lock_guard st(m_StatusLock);
+    shown = m_stStatusInfo.progress.nPrintedPage;
+  }
+  std::lock_guard lk(m_QueueLock);
+  m_mapJobStart[id] = JobStart{shown, shown <= 0};
+  if (m_strCountFront == id) m_strCountFront.clear();
+}
+
+bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, CProduct*, std::int32_t inner,
                                       std::int32_t firm_pages) {
   std::lock_guard lk(m_QueueLock);
   if (id != m_strCountFront) {
-    // A joined product goes on in the job of the one before; a long print
-    // counts its pages its own way.
     m_strCountFront = id;
-    m_nStaleJobPages = product->IsJoin() || product->IsLongPrint() ? 0 : firm_pages;
     m_nStaleRestPolls = 0;
   }
-  if (m_nStaleJobPages <= 0) return false;
+  auto it = m_mapJobStart.find(id);
+  if (it == m_mapJobStart.end() || it->second.begun) return false;
   const bool at_rest = inner == kIdle || inner == kJobOpen;
-  if (inner == kPrinting || firm_pages != m_nStaleJobPages ||
+  if (inner == kPrinting || firm_pages != it->second.pages_before ||
       (at_rest && m_pUnit->GetSentPageCount() > 0 && ++m_nStaleRestPolls >= kStaleRestPolls)) {
-    m_nStaleJobPages = 0;
+    it->second.begun = true;
     return false;
   }
+  return true;
+}
+
+bool CStatusMonitor::NextOfSameJob(std::u16string* id, std::int32_t firm_pages) {
+  std::lock_guard lk(m_QueueLock);
+  if (m_queMonitoring.empty()) return false;
+  const std::u16string& next = m_queMonitoring.front();
+  auto started = m_mapJobStart.find(next);
+  if (started != m_mapJobStart.end()) {
+    // The count the products before it took up is of the job before its own.
+    if (!started->second.begun) started->second.pages_before = firm_pages;
+    return false;
+  }
+  CProduct* product = CProductOwner::get().FindProduct(next);
+  if (!product || !product->IsJoin() || product->IsResume() || product->IsLongPrint()) return false;
+  *id = next;
+  m_strCountFront = next;
   return true;
 }
 

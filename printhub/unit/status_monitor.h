@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ class CStatusMonitor : public CObjectMonitorBase {
   int StopMonitoring();
   int SetNormalMonitoring(const std::u16string& product_id, bool clear_all);
   int SetPrintMonitoring(const std::u16string& product_id, std::int32_t start_page);
+  // A joined product whose pages go in a job of their own after all: the
+  // printer counts them from the first again.
+  int RestartJobCount(const std::u16string& product_id);
   int SetMonitorValue(std::int32_t value);
   std::int32_t GetMonitorValue();
   bool IsMonitoringProduct(const std::u16string& product_id);
@@ -103,7 +107,12 @@ class CStatusMonitor : public CObjectMonitorBase {
   // The print-monitoring part of one iteration.
   void PrintMonitoringRound(bool& skip);
   // Whether the printer's page count still belongs to the job before the
-  // product's own (see m_nStaleJobPages).
+  // product's own (see m_mapJobStart).
+  // The next product in the queue when it goes on in the printer's job
+  // of the one counted last, whose pages took the count up to firm_pages.
+  bool NextOfSameJob(std::u16string* id, std::int32_t firm_pages);
+  // The product begins a job of its own now: the count shown is of the job before.
+  void NoteJobStart(const std::u16string& id);
   bool CountOfJobBefore(const std::u16string& id, CProduct* product, std::int32_t inner, std::int32_t firm_pages);
 
   CPrinterUnitCtrl* m_pUnit;
@@ -131,11 +140,17 @@ class CStatusMonitor : public CObjectMonitorBase {
   std::u16string m_strNextPrintingProductID;
   std::atomic<bool> m_bPrinting{false};
   // The printer counts the pages of its present job and shows the count of
-  // the job before until a new job begins printing. The product counted
-  // first in the queue, the count it found there when it came first (0 none
-  // to distrust) and the polls since at rest with its pages sent.
+  // the job before until a new job begins printing. For each product that
+  // begins a job of its own: the count shown when its job was started, and
+  // whether the printer has since shown its job begun.
+  struct JobStart {
+    std::int32_t pages_before = 0;
+    bool begun = false;
+  };
+  std::map<std::u16string, JobStart> m_mapJobStart;
+  // The product counted first in the queue, and the polls since at rest
+  // with its pages sent while its job was not seen begun.
   std::u16string m_strCountFront;
-  std::int32_t m_nStaleJobPages = 0;
   int m_nStaleRestPolls = 0;
   std::int32_t m_nActivePaperSource = 3;
   std::int32_t m_nLastPaperKind = -1;
