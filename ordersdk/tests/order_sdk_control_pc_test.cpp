@@ -139,6 +139,50 @@ TEST_F(OrderSdkControlPc, AnApplicationPrintsFourPagesAndHearsEveryPageAndTheTas
   EXPECT_EQ(decoded, 5u) << "the pages and the second copy in the job streams";
 }
 
+// One-page tasks queued back to back, so that the print server joins them
+// on one paper: every task hears its page printed once, then its end, and
+// the printer put out every page once. With pages faster than the status
+// poll and slower than it. Each page takes seconds to render in a debug
+// build, so a few tasks each.
+TEST_F(OrderSdkControlPc, BackToBackOnePageTasksEachHearTheirPageAndTheirEnd) {
+  WritePrinterList();
+  ASSERT_NO_FATAL_FAILURE(StartAgent());
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  const qm_emu::PrintedPageRecord record(emulator.Folder());
+  struct Case {
+    int page_ms;
+    int tasks;
+  };
+  for (const Case c : {Case{0, 6}, Case{1500, 3}}) {
+    if (HasFailure()) break;
+    SCOPED_TRACE("page_ms " + std::to_string(c.page_ms));
+    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.page_ms = c.page_ms; }));
+    const std::size_t before = record.List().size();
+    int exit_code = -1;
+    std::vector<std::string> args = {"--printer", std::to_string(printer_), "--task-per-page", "--limit", "240"};
+    const auto photos = Photos(c.tasks);
+    args.insert(args.end(), photos.begin(), photos.end());
+    const auto log = RunSdkPrint(args, &exit_code);
+    EXPECT_EQ(exit_code, 0) << Join(log) << Lines("PSC$");
+
+    std::vector<long long> tasks;
+    std::map<long long, std::vector<std::string>> heard;  // a task's notices: "type/page"
+    for (const auto& text : log) {
+      const LogLine l = Parse(text);
+      if (l.name == "call" && text.find("ZELAPI_BeginTask 0") != std::string::npos) tasks.push_back(l.Get("task"));
+      if (l.name == "progress" && l.Get("type") != ZELProgress_PageDataSent)
+        heard[l.Get("task")].push_back(std::to_string(l.Get("type")) + (l.Get("page") == 0 ? "/0" : "/p"));
+    }
+    ASSERT_EQ(tasks.size(), static_cast<std::size_t>(c.tasks)) << Join(log);
+    const std::vector<std::string> expected = {std::to_string(ZELProgress_PagePrinted) + "/p",
+                                               std::to_string(ZELProgress_TaskPrinted) + "/0"};
+    for (long long task : tasks) EXPECT_EQ(heard[task], expected) << "task " << task << "\n" << Join(log);
+    EXPECT_TRUE(WaitFor([&] { return record.List().size() >= before + c.tasks; }, std::chrono::seconds(60)));
+    EXPECT_EQ(record.List().size(), before + c.tasks);
+  }
+}
+
 // The cancel follows the first printed page: a page that came out before
 // the cancel took effect is reported printed, the others canceled.
 TEST_F(OrderSdkControlPc, ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {

@@ -11,9 +11,12 @@
 //     --cancel-after <n>        cancels the task after n printed copies
 //     --limit <s>               how long to wait for the task's end (180)
 //     --work <folder>           where the page images are written (a temporary folder)
+//     --task-per-page           each image a one-page task of its own, all
+//                               queued before the first ends
 // Each page image is the photo's 24-bit RGB rows in a file of its own. The
 // exit status is 0 once the task has ended as expected (printed, or
-// canceled after --cancel-after), 1 otherwise.
+// canceled after --cancel-after; with --task-per-page every task printed),
+// 1 otherwise.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +64,10 @@ struct Session {
   std::uint32_t task = 0;
   int printed_copies = 0;
   int task_end = -1;  // the task's final notice
+  // --task-per-page: the tasks, their printed copies and final notices.
+  std::set<std::uint32_t> tasks;
+  std::map<std::uint32_t, int> copies_printed;
+  std::map<std::uint32_t, int> ends;
   std::deque<SZELEventInfo> events_on;
 };
 
@@ -71,6 +79,11 @@ int OnProgress(uint32_t serial, uint32_t task, uint32_t page, int32_t type, void
     if (type == ZELProgress_PagePrinted) ++s->printed_copies;
     if (type == ZELProgress_TaskPrinted || type == ZELProgress_TaskCanceled || type == ZELProgress_TaskAbnormal)
       s->task_end = type;
+  }
+  if (s->tasks.count(task)) {
+    if (type == ZELProgress_PagePrinted) ++s->copies_printed[task];
+    if (type == ZELProgress_TaskPrinted || type == ZELProgress_TaskCanceled || type == ZELProgress_TaskAbnormal)
+      s->ends[task] = type;
   }
   s->cv.notify_all();
   return 0;
@@ -105,7 +118,8 @@ bool WriteRaw(const fs::path& file, const orderdemo::Image& image) {
 int Usage() {
   std::fprintf(stderr,
                "usage: SdkPrint [--printer serial] [--copies page=n] [--paper-kind k] [--source n] [--magazine id]\n"
-               "                [--reply event=button] [--cancel-after n] [--limit s] [--work folder] image.png...\n");
+               "                [--reply event=button] [--cancel-after n] [--limit s] [--work folder] [--task-per-page]\n"
+               "                image.png...\n");
   return 2;
 }
 
@@ -129,6 +143,7 @@ int main(int argc, char** argv) {
   std::map<int, int> replies;
   int paper_kind = ZELPaperKind_Unknown, source = 127, magazine = 0, cancel_after = 0, limit = 180;
   fs::path work;
+  bool task_per_page = false;
   std::vector<fs::path> images;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -144,6 +159,7 @@ int main(int argc, char** argv) {
       else if (a == "--cancel-after" && has_value) cancel_after = std::stoi(argv[++i]);
       else if (a == "--limit" && has_value) limit = std::stoi(argv[++i]);
       else if (a == "--work" && has_value) work = argv[++i];
+      else if (a == "--task-per-page") task_per_page = true;
       else if (a.rfind("--", 0) == 0) return Usage();
       else images.emplace_back(a);
     } catch (...) {
@@ -214,27 +230,19 @@ int main(int argc, char** argv) {
     Say("call ZELAPI_GetPrinterInfo %d paper-kind=%d", rc, paper_kind);
   }
 
-  uint32_t task = 0;
-  rc = ZELAPI_BeginTask(serial, &task);
-  Say("call ZELAPI_BeginTask %d task=%u", rc, task);
-  if (rc != 0) return 1;
-  {
-    std::lock_guard lk(session.mu);
-    session.task = task;
-  }
-  int pages = 0;
-  const auto first_request = std::chrono::steady_clock::now();
-  for (std::size_t n = 0; n < images.size(); ++n) {
+  // Writes image n as a page image and orders it in the task; true when
+  // the page was taken.
+  auto print_page = [&](std::size_t n, uint32_t in_task) {
     orderdemo::Image photo;
     std::string error;
     if (orderdemo::ReadPngRgb(images[n], &photo, &error) != 0) {
       Say("image %s: %s", images[n].c_str(), error.c_str());
-      continue;
+      return false;
     }
     const fs::path raw = work / ("page-" + std::to_string(n + 1) + ".rgb");
     if (!WriteRaw(raw, photo)) {
       Say("image %s: cannot write %s", images[n].c_str(), raw.c_str());
-      continue;
+      return false;
     }
     const std::u16string name = Utf16(raw.string());
     constexpr int kDpi = 360;
@@ -245,11 +253,64 @@ int main(int argc, char** argv) {
     const SZELRect rect{0, 0, photo.width, photo.height};
     const int page_copies = copies.count(static_cast<int>(n + 1)) ? copies[static_cast<int>(n + 1)] : 1;
     uint32_t page_id = 0;
-    rc = ZELAPI_Print(serial, task, 0, name.c_str(), 0, static_cast<uint32_t>(page_copies), 0, paper_kind, 1, kDpi,
-                      &pix_input, &mm, &pix_output, &rect, 0, 0, -1, u"", u"", magazine, source, &page_id);
-    Say("call ZELAPI_Print %d page=%u copies=%d image=%s", rc, page_id, page_copies, images[n].filename().c_str());
-    if (rc == 0) ++pages;
+    const int printed = ZELAPI_Print(serial, in_task, 0, name.c_str(), 0, static_cast<uint32_t>(page_copies), 0,
+                                     paper_kind, 1, kDpi, &pix_input, &mm, &pix_output, &rect, 0, 0, -1, u"", u"",
+                                     magazine, source, &page_id);
+    Say("call ZELAPI_Print %d task=%u page=%u copies=%d image=%s", printed, in_task, page_id, page_copies,
+        images[n].filename().c_str());
+    return printed == 0;
+  };
+
+  int pages = 0;
+  const auto first_request = std::chrono::steady_clock::now();
+  if (task_per_page) {
+    for (std::size_t n = 0; n < images.size(); ++n) {
+      uint32_t task = 0;
+      rc = ZELAPI_BeginTask(serial, &task);
+      Say("call ZELAPI_BeginTask %d task=%u", rc, task);
+      if (rc != 0) break;
+      {
+        std::lock_guard lk(session.mu);
+        session.tasks.insert(task);
+      }
+      if (print_page(n, task)) ++pages;
+      rc = ZELAPI_EndTask(serial, 1, task);
+      Say("call ZELAPI_EndTask %d task=%u", rc, task);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    std::unique_lock lk(session.mu);
+    session.cv.wait_until(lk, end, [&] { return session.ends.size() == session.tasks.size(); });
+    int printed_tasks = 0;
+    for (const uint32_t t : session.tasks) {
+      const auto it = session.ends.find(t);
+      const int task_end = it == session.ends.end() ? -1 : it->second;
+      if (task_end == ZELProgress_TaskPrinted && session.copies_printed[t] > 0) ++printed_tasks;
+      else Say("task %u ended with %d after %d printed copies", t, task_end, session.copies_printed[t]);
+    }
+    const std::size_t tasks = session.tasks.size();
+    lk.unlock();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_request).count();
+    Say("%d of %zu tasks printed, %.1f s from the first page's request (%.2f s a task)", printed_tasks, tasks,
+        seconds, tasks ? seconds / static_cast<double>(tasks) : 0.0);
+    rc = ZELAPI_ClosePrinter(serial);
+    Say("call ZELAPI_ClosePrinter %d", rc);
+    rc = ZELAPI_Terminate();
+    Say("call ZELAPI_Terminate %d", rc);
+    g_session = nullptr;
+    fs::remove_all(work, ec);
+    return tasks > 0 && printed_tasks == static_cast<int>(tasks) && tasks == images.size() ? 0 : 1;
   }
+
+  uint32_t task = 0;
+  rc = ZELAPI_BeginTask(serial, &task);
+  Say("call ZELAPI_BeginTask %d task=%u", rc, task);
+  if (rc != 0) return 1;
+  {
+    std::lock_guard lk(session.mu);
+    session.task = task;
+  }
+  for (std::size_t n = 0; n < images.size(); ++n)
+    if (print_page(n, task)) ++pages;
   rc = ZELAPI_EndTask(serial, 1, task);
   Say("call ZELAPI_EndTask %d", rc);
 
