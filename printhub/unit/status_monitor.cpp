@@ -43,7 +43,7 @@ constexpr std::uint32_t kTagSettings = 1000007;
 constexpr std::uint32_t kTagCoverCodes = 1000012;
 
 constexpr auto kNotifyGateHold = std::chrono::milliseconds(500);
-// Polls at rest, with pages of the product sent, after which an unchanged
+// Polls at rest, with pages of the product's job sent, after which an unchanged
 // page count is taken as the product's own job's: it printed as many pages
 // between two polls as the job before.
 constexpr int kStaleRestPolls = 5;
@@ -463,8 +463,9 @@ void CStatusMonitor::NoteJobStart(const std::u16string& id) {
     std::lock_guard st(m_StatusLock);
     shown = m_stStatusInfo.progress.nPrintedPage;
   }
+  const std::int32_t sent = m_pUnit ? m_pUnit->GetSentPageCount() : 0;
   std::lock_guard lk(m_QueueLock);
-  m_mapJobStart[id] = JobStart{shown, shown <= 0};
+  m_mapJobStart[id] = JobStart{shown, sent, shown <= 0};
   if (m_strCountFront == id) m_strCountFront.clear();
 }
 
@@ -478,8 +479,9 @@ bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, CProduct*, std::
   auto it = m_mapJobStart.find(id);
   if (it == m_mapJobStart.end() || it->second.begun) return false;
   const bool at_rest = inner == kIdle || inner == kJobOpen;
+  const bool own_sent = m_pUnit->GetSentPageCount() > it->second.sent_before;
   if (inner == kPrinting || firm_pages != it->second.pages_before ||
-      (at_rest && m_pUnit->GetSentPageCount() > 0 && ++m_nStaleRestPolls >= kStaleRestPolls)) {
+      (at_rest && own_sent && ++m_nStaleRestPolls >= kStaleRestPolls)) {
     it->second.begun = true;
     return false;
   }

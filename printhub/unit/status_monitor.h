@@ -142,9 +142,11 @@ class CStatusMonitor : public CObjectMonitorBase {
   // The printer counts the pages of its present job and shows the count of
   // the job before until a new job begins printing. For each product that
   // begins a job of its own: the count shown when its job was started, and
-  // whether the printer has since shown its job begun.
+  // the pages sent before it, and whether the printer has since shown its
+  // job begun.
   struct JobStart {
     std::int32_t pages_before = 0;
+    std::int32_t sent_before = 0;  // pages sent before its job's
     bool begun = false;
   };
   std::map<std::u16string, JobStart> m_mapJobStart;
