@@ -67,6 +67,9 @@ bool RunOrder(std::span<const std::int32_t> ids, const std::uint8_t* data, std::
     (void)p[bytes - 1];
   }
   body.Release();
+  // An order that starts the unit's sensor notices leaves their thread to
+  // the end order; the next input starts without it.
+  Unit().EndInputCheck();
   return true;
 }
 
