@@ -91,32 +91,34 @@ int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
   });
 }
 
-int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
-                    const void* record) {
-  return ZelGuard([&]() -> int {
-    const auto* bytes = static_cast<const unsigned char*>(record);
-    ZEL_CHECK_OK(CheckTexts(keys, record));
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      const RecordKey& k = keys[i];
-      const int close_after = i + 1 == keys.size() ? 1 : 0;
-      switch (k.kind) {
-        case RecordKeyKind::Int:
-          ZEL_CHECK_OK(file.WriteInt(section, k.name, LoadInt(record, k.offset), close_after));
-          break;
-        case RecordKeyKind::Bool:
-          ZEL_CHECK_OK(file.WriteBool(section, k.name, bytes[k.offset] != 0, close_after));
-          break;
-        case RecordKeyKind::Text:
-        case RecordKeyKind::ProductID: {
-          std::u16string text = TextOf(record, k);
-          ZEL_CHECK_OK(file.WriteString(section, k.name, text.c_str(), close_after));
-          break;
-        }
-      }
+namespace {
+// The lines of the record's keys in order, and the completion mark last:
+// the values key-by-key writes give them.
+std::vector<ProfileEntry> RecordEntries(const char16_t* section, std::span<const RecordKey> keys,
+                                        const void* record) {
+  const auto* bytes = static_cast<const unsigned char*>(record);
+  std::vector<ProfileEntry> entries;
+  entries.reserve(keys.size() + 1);
+  for (const RecordKey& k : keys) {
+    std::u16string value;
+    switch (k.kind) {
+      case RecordKeyKind::Int:
+        value = ToUtf16(std::to_string(LoadInt(record, k.offset)));
+        break;
+      case RecordKeyKind::Bool:
+        value = bytes[k.offset] != 0 ? u"1" : u"0";
+        break;
+      case RecordKeyKind::Text:
+      case RecordKeyKind::ProductID:
+        value = TextOf(record, k);
+        break;
     }
-    return ZELERROR_NO_ERROR;
-  });
+    entries.push_back({section, k.name, std::move(value)});
+  }
+  entries.push_back({u"FileInfo", u"End", u"1"});
+  return entries;
 }
+}  // namespace
 
 int LoadRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, void* record, std::size_t size) {
@@ -151,7 +153,15 @@ int SaveRecordFile(const std::u16string& path, const char16_t* section,
     ZEL_CHECK_OK(CheckTexts(keys, record));  // before the file is made
     CZELFileUtility file;
     ZEL_CHECK_OK(file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE));
-    ZEL_CHECK_OK(WriteRecordKeys(file, section, keys, record));
+    // All keys and the mark in one replacement of the file: the lines of
+    // key-by-key writes, and a reader sees the old record or the new one.
+    ZEL_CHECK(ProfileWriteEntries(PathFromU16(file.GetPath()), RecordEntries(section, keys, record), false),
+              ZELERROR_SYSTEM);
+    CZELFileUtility check;
+    if (check.ZEL_SetFilePath(file.GetPath(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_WAIT_END) != ZELERROR_NO_ERROR) {
+      ZEL_TRACE_CHECK("nRetSub == ZELERROR_NO_ERROR", ZELERROR_READ_FILE);
+      return ZELERROR_READ_FILE;
+    }
     return ZELERROR_NO_ERROR;
   });
 }

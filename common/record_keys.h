@@ -1,11 +1,9 @@
 #pragma once
-// Reading and writing a fixed record as one ini section, key by key in a
-// given order, through the ini-file access object.
+// Reading and writing a fixed record as one ini section, its keys in a
+// given order.
 #include <cstddef>
 #include <span>
 #include <string>
-
-class CZELFileUtility;
 
 namespace zel {
 
@@ -27,13 +25,6 @@ class ProfileSnapshot;
 int ReadRecordKeys(const ProfileSnapshot& file, const char16_t* section,
                    std::span<const RecordKey> keys, void* record);
 
-// Writes the keys in order; the last write also writes the completion mark
-// and verifies it. Returns 0 or the first failure (nothing after it is
-// written, so the file has no completion mark). A text holding a line break
-// gives -1004 before any key is written.
-int WriteRecordKeys(CZELFileUtility& file, const char16_t* section, std::span<const RecordKey> keys,
-                    const void* record);
-
 // Reads a whole record file: binds the file for reading, waits for its
 // completion mark (-1002 when the file is missing or never completed), then
 // reads the keys from one read of the whole file. The record of size bytes changes only on success.
@@ -41,7 +32,8 @@ int LoadRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, void* record, std::size_t size);
 
 // Writes a whole record file: creates it (with its folders) when missing,
-// else updates it in place, then writes the keys and the completion mark.
+// else updates it in place, writing the keys and the completion mark with
+// one replacement of the file, then verifies the mark.
 // A text holding a line break gives -1004 before the file is touched.
 int SaveRecordFile(const std::u16string& path, const char16_t* section,
                    std::span<const RecordKey> keys, const void* record);

@@ -108,7 +108,8 @@ bool StatusRecordsDiffer(const std::uint8_t* a, const std::uint8_t* b) {
 void ScaleEventParameters(std::uint8_t* event) {
   for (std::size_t at : {24u, 28u, 32u, 36u}) {
     const auto v = Get<std::int32_t>(event, at);
-    if (v >= 1020) Put<std::int32_t>(event, at, (v + 5) / 10);
+    // Rounded in 64 bits: a value near the top of the range stays in it.
+    if (v >= 1020) Put<std::int32_t>(event, at, static_cast<std::int32_t>((std::int64_t{v} + 5) / 10));
   }
 }
 

@@ -251,6 +251,49 @@ TEST(Product, SaveOntoExistingFileKeepsOtherContent) {
   EXPECT_EQ(zel::ProfileGet(file, u"ProductInfo", u"OrderID"), u"4711");
 }
 
+// A save writes the file another writer gets by writing the keys one by
+// one and then the completion mark, whatever the file held before.
+TEST(Product, SaveGivesTheBytesOfKeyByKeyWrites) {
+  struct Case {
+    const char* what;
+    std::string before;  // empty: no file
+  };
+  const std::string utf16_keys = [] {
+    std::string bytes = "\xFF\xFE";
+    for (char c : std::string("[FileInfo]\r\nEnd=0\r\n[ProductInfo]\r\nPrintCount=1\r\nExtra=kept\r\nVersion=3\r\n"))
+      bytes += {c, '\0'};
+    return bytes;
+  }();
+  const Case cases[] = {
+      {"no file", ""},
+      {"a narrow file with another section and bare line feeds", "; note\n[Other]\nKey = stays \n"},
+      {"a UTF-16 file with some keys in another order and an open mark", utf16_keys},
+  };
+  for (const Case& c : cases) {
+    zel::test::TempRoot root;
+    const fs::path saved = root.path() / "saved.pdct", written = root.path() / "written.pdct";
+    if (!c.before.empty()) {
+      zel::test::WriteFile(saved, c.before);
+      zel::test::WriteFile(written, c.before);
+    }
+    CZELProduct p(false);
+    ASSERT_EQ(p.SetProductInfo(SampleRecord(), false), 0) << c.what;
+    ASSERT_EQ(p.SaveProductInfo(U(saved)), 0) << c.what;
+
+    // The record's keys in their order, from a file of the record alone.
+    const fs::path fresh = root.path() / "fresh.pdct";
+    ASSERT_EQ(p.SaveProductInfo(U(fresh)), 0) << c.what;
+    CZELFileUtility f;
+    ASSERT_EQ(f.ZEL_SetFilePath(U(written).c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE), 0) << c.what;
+    for (const std::u16string& key : zel::ProfileKeys(fresh, u"ProductInfo")) {
+      const std::u16string value = zel::ProfileGet(saved, u"ProductInfo", key).value_or(u"?");
+      ASSERT_EQ(f.WriteString(u"ProductInfo", key.c_str(), value.c_str()), 0) << c.what;
+    }
+    ASSERT_EQ(f.Close(), 0) << c.what;
+    EXPECT_EQ(ReadFile(saved), ReadFile(written)) << c.what;
+  }
+}
+
 TEST(Product, SaveThatCannotWriteReportsIt) {
   zel::test::TempRoot root;
   zel::test::WriteFile(root.path() / "plain", "not a folder");

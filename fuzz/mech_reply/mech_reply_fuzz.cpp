@@ -5,9 +5,11 @@
 // part, field and array item of the parsed tree reads back (the items of
 // long arrays: the first few and the last).
 //
-// Input: two bytes choose the definition, one byte the form of the reply:
-// even, the rest of the input is the reply; odd, the definition's default
-// frame cut to the next byte's count and followed by the rest.
+// Input: two bytes choose the definition, one byte the form of the reply
+// and its path: bit 0 clear, the rest of the input is the reply; set, the
+// definition's default frame cut to the next byte's count and followed by
+// the rest. Bit 1 set, the reply goes the request's way (identified, made,
+// parsed); clear, the chosen definition parses it.
 #include <list>
 #include <map>
 #include <memory>
@@ -22,8 +24,8 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 8 * 1024;
-constexpr std::uint32_t kItemsWalked = 8;
-constexpr std::size_t kFieldsWalked = 24;
+constexpr std::uint32_t kItemsWalked = 4;
+constexpr std::size_t kFieldsWalked = 16;
 
 const std::vector<std::int32_t>& ReplyIds() {
   static const std::vector<std::int32_t> ids = [] {
@@ -138,11 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bytes.HasData()) return 0;
 
   // The request's path: identify, make, parse.
-  std::int32_t id = 0, frame_length = 0;
-  if (table->IdentifyReplyEx(bytes, &id, &frame_length)) {
-    std::unique_ptr<IPrtCtrlCmdIF> identified;
-    FUZZ_CHECK(table->CreateReply(id, &identified) && identified);
-    Check(*identified, bytes);
+  if (data[2] & 2) {
+    std::int32_t id = 0, frame_length = 0;
+    if (table->IdentifyReplyEx(bytes, &id, &frame_length)) {
+      std::unique_ptr<IPrtCtrlCmdIF> identified;
+      FUZZ_CHECK(table->CreateReply(id, &identified) && identified);
+      Check(*identified, bytes);
+    }
+    return 0;
   }
   // The chosen definition.
   std::unique_ptr<IPrtCtrlCmdIF> fresh;

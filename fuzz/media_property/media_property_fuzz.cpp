@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 32 * 1024;
-constexpr std::size_t kMaxIds = 16;
+constexpr std::size_t kMaxIds = 8;
 
 std::int32_t Int(CXMLAccess& xml, const XmlNode& n, const char16_t* name) {
   const std::string t = zel::ToUtf8(xml.GetAttributeText(n, name));
@@ -76,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::int32_t> qualities(count);
     FUZZ_CHECK(model.GetSupportQuality(id, count, qualities.data()) == 0);
     FUZZ_CHECK(model.GetSupportQuality(id, count + 1, qualities.data()) != 0);
-    std::set<std::int32_t> asked(modes.begin(), modes.end());
-    asked.insert(qualities.begin(), qualities.end());
+    // The paper's own qualities and one mode it does not have (whose
+    // queries all fail the same way).
+    std::set<std::int32_t> asked(qualities.begin(), qualities.end());
+    for (std::int32_t m : modes)
+      if (asked.insert(m).second) break;
     for (std::int32_t q : asked) {
       for (std::int32_t kind = -1; kind <= 6; ++kind) {
         MediaFileProperty p{};

@@ -3,12 +3,15 @@
 // them. A file that reads is written again and reads back to the same
 // record; a file that does not read leaves the record as it was.
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "common/file_utility.h"
 #include "common/product.h"
 #include "fuzz/fuzz_support.h"
 #include "orderfiles/order_files.h"
+#include "platform/number_text.h"
+#include "platform/private_profile.h"
 #include "platform/text.h"
 
 namespace {
@@ -20,12 +23,12 @@ std::u16string U16(const std::filesystem::path& p) { return zel::ToUtf16(p.strin
 bool Terminated(const char16_t* field, std::size_t chars) { return zel::U16Len(field, chars) < chars; }
 
 // The reader waits for a writer's completion mark; a file without one would
-// only time the wait out.
-bool Completed(const std::u16string& path) {
-  CZELFileUtility file;
-  bool end = false;
-  return file.ZEL_SetFilePath(path.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE) == 0 &&
-         file.GetBool(u"FileInfo", u"End", false, end) == 0 && end;
+// only time the wait out. Read from the bytes as the reader reads the file.
+bool Completed(const std::uint8_t* data, std::size_t size) {
+  zel::ProfileSnapshot snapshot;
+  snapshot.LoadBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::optional<std::u16string> end = snapshot.Get(u"FileInfo", u"End");
+  return end && zel::LeadingInteger<int>(*end) != 0;
 }
 
 void Product(const std::u16string& path, const std::u16string& copy) {
@@ -117,19 +120,20 @@ void PageFileName(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > kMaxInput) return 0;
-  // The first byte chooses: a page file name, or a record file.
+  // The first byte chooses: a page file name, or a record file read as a
+  // page's (odd) or a product's (even) information.
   if (data[0] == 'N') {
     PageFileName(data + 1, size - 1);
     return 0;
   }
-  const auto file = zel::fuzz::WriteInput("record.inf", data + 1, size - 1);
-  const std::u16string path = U16(file);
-  if (!Completed(path)) return 0;
+  if (!Completed(data + 1, size - 1)) return 0;
+  const std::u16string path = U16(zel::fuzz::WriteInput("record.inf", data + 1, size - 1));
   const std::u16string copy = U16(zel::fuzz::Root() / "copy.inf");
   std::error_code ec;
   std::filesystem::remove(zel::fuzz::Root() / "copy.inf", ec);
-  Product(path, copy);
-  std::filesystem::remove(zel::fuzz::Root() / "copy.inf", ec);
-  Page(path, copy);
+  if (data[0] & 1)
+    Page(path, copy);
+  else
+    Product(path, copy);
   return 0;
 }

@@ -15,6 +15,10 @@ constexpr int kWidth = 48;
 constexpr int kHeight = 40;
 constexpr int kBandTop = 8;
 constexpr int kBandBottom = 32;
+// An input's work is bounded, so that runs stay fast: long inputs only
+// stroked the same grown path again.
+constexpr int kMaxSteps = 48;
+constexpr int kMaxPaints = 4;  // fills, strokes and clips
 
 struct Reader {
   const std::uint8_t* p;
@@ -54,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   Reader r{data, size};
   Path path;
-  int steps = 0;
-  while (r.More() && ++steps < 200) {
-    switch (r.Byte() % 16) {
+  int steps = 0, paints = 0;
+  while (r.More() && ++steps < kMaxSteps) {
+    const int kind = r.Byte() % 16;
+    if ((kind == 7 || kind == 8 || kind == 10) && ++paints > kMaxPaints) continue;
+    switch (kind) {
       case 0: path.MoveTo({r.Coord(), r.Coord()}); break;
       case 1: path.LineTo({r.Coord(), r.Coord()}); break;
       case 2: path.BezierTo({r.Coord(), r.Coord()}, {r.Coord(), r.Coord()}, {r.Coord(), r.Coord()}); break;

@@ -55,17 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Writes go through the file: the file is read once more at the end.
   const auto file = zel::fuzz::WriteInput("profile.ini", data, size);
-  FUZZ_CHECK(zel::ProfileWrite(file, kSection, &kKey, &kValue));
   // A value of the input's last bytes (a line holds no line feed) reads back
   // as written.
   std::u16string value = zel::ToUtf16(bytes.substr(size > 12 ? size - 12 : 0));
   std::erase(value, u'\n');
   const std::u16string key2 = u"FuzzValue";
   const bool holds = zel::ProfileCanHold(value);
-  // Our first write left this key as the input had it.
+  // Our first write leaves this key as the input had it.
   const auto before = text.Get(kSection, key2);
-  // A text a line cannot hold is refused and nothing is written.
-  FUZZ_CHECK(zel::ProfileWrite(file, kSection, &key2, &value) == holds);
+  if (holds) {
+    // Both keys with one replacement of the file, as record writers do.
+    FUZZ_CHECK(zel::ProfileWriteEntries(file, {{kSection, kKey, kValue}, {kSection, key2, value}}, false));
+  } else {
+    FUZZ_CHECK(zel::ProfileWrite(file, kSection, &kKey, &kValue));
+    // A text a line cannot hold is refused and nothing is written.
+    FUZZ_CHECK(!zel::ProfileWrite(file, kSection, &key2, &value));
+  }
   std::string after;
   FUZZ_CHECK(zel::ReadWholeFile(file, &after));
   const zel::ProfileText written(after);

@@ -1,8 +1,10 @@
-// ChartScanner's parameter files through the whole load of the session
-// state: the input's first byte picks which file of configuration 1 it
-// replaces (low three bits) and whether the set is stored encrypted
-// (bit 3); the rest is the file. The load answers 0 or a loader code, and a
-// set that loads keeps every count inside its arrays.
+// ChartScanner's parameter files as the session state loads them: the
+// input's first byte picks which file of configuration 1 it replaces (low
+// three bits) and whether the set is stored encrypted (bit 3); the rest is
+// the file. The initial file goes through the whole load; any other file
+// through its own loader, on a session state that has loaded the rest of
+// the set once. A load answers 0 or a loader code, and what it loaded keeps
+// every count inside its arrays.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic_file.h"
 #include "scancorrect/chartscanner/encrypted_info.h"
+#include "scancorrect/chartscanner/param_loader.h"
+#include "scancorrect/common/config_file.h"
 #include "scancorrect/common/file_cipher.h"
 #include "scancorrect/common/pass_phrase.h"
 #include "tools/scanparams/param_set.h"
@@ -39,8 +43,7 @@ struct Sets {
   }
 };
 
-void CheckLoaded(const ParamFile& p) {
-  const DefData& d = p.Def;
+void CheckDef(const DefData& d) {
   FUZZ_CHECK(d.InkCnt >= 1 && d.InkCnt <= kMaxInks);
   FUZZ_CHECK(d.ScanCnt >= 1 && d.ScanCnt <= d.InkCnt);
   std::uint32_t patterns = 0;
@@ -48,11 +51,62 @@ void CheckLoaded(const ParamFile& p) {
   FUZZ_CHECK(patterns == d.InkCnt);
   FUZZ_CHECK(d.SAMPLING_CNT >= 1 && d.SAMPLING_CNT <= kMaxSamplings);
   for (std::uint32_t i = 0; i < d.InkCnt; ++i) FUZZ_CHECK(d.aPatternConcentCnt[i] <= kMaxConcents);
-  FUZZ_CHECK(p.Chk.CHECK_INK_CNT >= 1 && p.Chk.CHECK_INK_CNT <= kMaxInks);
-  FUZZ_CHECK(std::memchr(p.Inf.DEVICE_NAME, 0, kParamText) != nullptr);
-  FUZZ_CHECK(p.Inf.Media == kMediaPhoto || p.Inf.Media == kMediaText);
+}
+
+void CheckChk(const ChkData& c) { FUZZ_CHECK(c.CHECK_INK_CNT >= 1 && c.CHECK_INK_CNT <= kMaxInks); }
+
+void CheckInf(const InfData& i) {
+  FUZZ_CHECK(std::memchr(i.DEVICE_NAME, 0, kParamText) != nullptr);
+  FUZZ_CHECK(i.Media == kMediaPhoto || i.Media == kMediaText);
+}
+
+void CheckLoaded(const ParamFile& p) {
+  CheckDef(p.Def);
+  CheckChk(p.Chk);
+  CheckInf(p.Inf);
   FUZZ_CHECK(std::memchr(p.Ini.pCorrectionFile[0], 0, kParamText) != nullptr);
 }
+
+bool LoaderCode(int rc) {
+  return rc == 0 || rc == kParamNoMemory || rc == kIniKeyBad || rc == kParamFileMissing || rc == kParamKeyBad ||
+         rc == kConfigIdOutOfRange;
+}
+
+// A session state with the initial file of the authored set loaded, whose
+// per-configuration loaders then read single files.
+struct Loaded {
+  CEncryptedInfo info;
+  explicit Loaded(const Sets& sets, const std::string& folder)
+      : info(folder.c_str(), sets.work.c_str(), sets.work.c_str()) {
+    FUZZ_CHECK(info.LoadLogSetting() == 0);
+    CConfigFile config(*info.GetLog());
+    FUZZ_CHECK(info.LoadIniFile(config) == 0);
+  }
+  // The file of the choice (1 to 4) through its loader.
+  void Load(int which) {
+    CConfigFile config(*info.GetLog());
+    ParamFile& p = *info.GetParamFilePnt();
+    int rc = 0;
+    switch (which) {
+      case 1:
+        rc = info.LoadInfFile(config, 1);
+        if (rc == 0) CheckInf(p.Inf);
+        break;
+      case 2:
+        rc = info.LoadDefFile(config, 1);
+        if (rc == 0) CheckDef(p.Def);
+        break;
+      case 3:
+        rc = info.LoadChkFile(config, 1);
+        if (rc == 0) CheckChk(p.Chk);
+        break;
+      default:
+        rc = info.LoadRidFile(config, 1);
+        break;
+    }
+    FUZZ_CHECK(LoaderCode(rc));
+  }
+};
 
 }  // namespace
 
@@ -76,16 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     zel::WriteFileAtomic(target, bytes, false);
   }
-  {
+  if (which == 0) {
     CEncryptedInfo info(folder.c_str(), sets.work.c_str(), sets.work.c_str());
     const int log_rc = info.LoadLogSetting();
     FUZZ_CHECK(log_rc == 0 || log_rc == kIniKeyBad);
     if (log_rc == 0) {
       const int rc = info.LoadParamFile(1, 1);
-      FUZZ_CHECK(rc == 0 || rc == kParamNoMemory || rc == kIniKeyBad || rc == kParamFileMissing ||
-                 rc == kParamKeyBad || rc == kConfigIdOutOfRange);
+      FUZZ_CHECK(LoaderCode(rc));
       if (rc == 0) CheckLoaded(*info.GetParamFilePnt());
     }
+  } else {
+    static Loaded plain(sets, sets.plain), stored(sets, sets.encrypted);
+    (encrypted ? stored : plain).Load(which);
   }
   // No plain copy outlives the load.
   FUZZ_CHECK(std::filesystem::is_empty(sets.work));

@@ -154,7 +154,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
       return SetSettingWord(id);
     case ZELMaintenanceID_SetBuzzerMode: {
       *wait = false;
-      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
       std::int32_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
       ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_BUZZERSETTING));
@@ -163,7 +163,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     }
     case ZELMaintenanceID_SetPrintQuality: {
       *wait = false;
-      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
       std::int32_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
       ZEL_CHECK_OK(unit->GetPrinterSettingsFile()->SetPrintQuality(value));
@@ -208,7 +208,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     }
     case ZELMaintenanceID_SetAIDMode: {
       *wait = false;
-      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
       std::int32_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
       ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_ST_SET_AIDMODE));
@@ -217,7 +217,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     }
     case ZELMaintenanceID_SetMoistureControlUnit: {
       *wait = false;
-      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
       std::uint8_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);
       ZEL_CHECK_OK(unit->GetPrinterSettingsFile()->SetHasMoistureControlUnit(value));
@@ -225,7 +225,7 @@ int CMaintenanceBody::Run(std::int32_t id, bool* wait) {
     }
     case ZELMaintenanceID_SetSorterUnit: {
       *wait = false;
-      ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+      ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
       std::uint8_t value = 0;
       ZEL_CHECK(RequestValue(request, &value), kNoData);
       ZEL_CHECK_OK(SendWithRequest(ZEL_MC_REQ_FA_SET_SORTERFLG));
@@ -513,7 +513,7 @@ int CMaintenanceBody::SetLongPrintSetting(std::int32_t id) {
   static constexpr const char* kMethod = "CMaintenanceBody::DoMaintenance";
   const bool speed = id == ZELMaintenanceID_SetLongPrintSpeed;
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(GetPrinterUnit());
-  ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
+  ZEL_CHECK(unit != nullptr && unit->GetPrinterSettingsFile() != nullptr, zel::ZELERROR_UNKNOWN);
   CZELVariant* request = GetRequest();
   std::int32_t value = 0;
   ZEL_CHECK(RequestValue(request, &value), zel::ZELERROR_PARAMETER);

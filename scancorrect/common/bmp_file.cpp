@@ -554,17 +554,18 @@ CBmpFile* CBmpFile::RotateBilinear(double angle, std::uint32_t outW, std::uint32
   return out;
 }
 
-CBmpFile* CBmpFile::RotateTable(double angle, std::uint32_t outW, std::uint32_t outH) {
-  if (!table_) {
-    table_.reset(new (std::nothrow) std::uint8_t[65536]);
-    if (!table_) return nullptr;
+CBmpFile* CBmpFile::RotateTable(double angle, std::uint32_t outW, std::uint32_t outH) const {
+  // The products a * k / 256, rounded: the same for every picture, so made once.
+  static const std::array<std::uint8_t, 65536> kProducts = [] {
+    std::array<std::uint8_t, 65536> t{};
     for (int a = 0; a < 256; ++a)
       for (int k = 0; k < 256; ++k)
-        table_[a * 256 + k] = static_cast<std::uint8_t>(std::min(255, static_cast<int>(a * k / 256.0 + 0.5)));
-  }
+        t[a * 256 + k] = static_cast<std::uint8_t>(std::min(255, static_cast<int>(a * k / 256.0 + 0.5)));
+    return t;
+  }();
   CBmpFile* out = NewGrey(outW, outH);
   if (out == nullptr) return nullptr;
-  const std::uint8_t* T = table_.get();
+  const std::uint8_t* T = kProducts.data();
   const std::int64_t cx = static_cast<std::int64_t>(outW * 0.5 + 0.5);
   const std::int64_t cy = static_cast<std::int64_t>(outH * 0.5 + 0.5);
   const std::int64_t c = static_cast<std::int64_t>(4096.0 * std::cos(angle));

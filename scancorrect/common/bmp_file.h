@@ -130,14 +130,13 @@ class CBmpFile : public CMMF {
   const std::uint8_t* Row(std::uint32_t y) const;
   CBmpFile* RotateBilinear(double angle, std::uint32_t outW, std::uint32_t outH) const;
   CBmpFile* RotateNearest(double angle, std::uint32_t outW, std::uint32_t outH) const;
-  CBmpFile* RotateTable(double angle, std::uint32_t outW, std::uint32_t outH);
+  CBmpFile* RotateTable(double angle, std::uint32_t outW, std::uint32_t outH) const;
 
   std::uint8_t* file_header_ = nullptr;
   std::uint8_t* info_header_ = nullptr;
   std::uint8_t* palette_ = nullptr;
   std::uint32_t palette_entries_ = 0;
   std::uint8_t* pixels_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> table_;
   // Length of the block (mapped file or allocation) and whether it is mapped.
   std::size_t block_size_ = 0;
   bool mapped_ = false;

@@ -101,7 +101,8 @@ TEST_F(StatusModel, HeldEventsAndTheirCount) {
 }
 
 TEST(EventParameters, LargeValuesAreTenthsRoundedHalfUp) {
-  const std::pair<std::int32_t, std::int32_t> table[] = {{1019, 1019}, {1020, 102}, {1024, 102}, {1025, 103}, {-5000, -5000}};
+  const std::pair<std::int32_t, std::int32_t> table[] = {
+      {1019, 1019}, {1020, 102}, {1024, 102}, {1025, 103}, {-5000, -5000}, {2147483647, 214748365}};
   for (const auto& [in, out] : table) {
     auto e = Event(2001, 1, 1, in);
     ScaleEventParameters(e.data());
