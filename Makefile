@@ -19,8 +19,12 @@ build: configure
 
 # Most tests wait on processes, sockets and the emulated printer rather than
 # compute, so more run at once than there are cores; the few that compute
-# for long ask for more than one slot (ctest PROCESSORS).
-TEST_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 2 ? 4 : 2 * n )))
+# for long ask for more than one slot (ctest PROCESSORS). An end-to-end test
+# holds about 1 GiB (print server, agent, relay and application in the
+# debug build), so no more run at once than two thirds of the memory's GiB.
+TEST_JOBS ?= $(shell n=$$(nproc); j=$$(( n < 2 ? 4 : 2 * n )); \
+  m=$$(awk '/^MemTotal:/ { print int($$2 * 2 / 3 / 1048576) }' /proc/meminfo 2>/dev/null); \
+  [ -n "$$m" ] && [ "$$m" -ge 4 ] && [ "$$j" -gt "$$m" ] && j=$$m; echo $$j)
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300 --repeat until-pass:2
 
