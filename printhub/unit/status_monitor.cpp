@@ -378,7 +378,7 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   // Until the printer has begun the product's job, its count is of the job
   // before: counted, it would report pages printed that never came out, and
   // the rendering would then skip them.
-  if (CountOfJobBefore(id, product, inner, firm_pages)) {
+  if (CountOfJobBefore(id, inner, firm_pages)) {
     ZEL_TRACE_MSG(kMethod, "nPrintedPageFromFirm=%d is of the job before", firm_pages);
     firm_pages = 0;
   }
@@ -469,8 +469,7 @@ void CStatusMonitor::NoteJobStart(const std::u16string& id) {
   if (m_strCountFront == id) m_strCountFront.clear();
 }
 
-bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, CProduct*, std::int32_t inner,
-                                      std::int32_t firm_pages) {
+bool CStatusMonitor::CountOfJobBefore(const std::u16string& id, std::int32_t inner, std::int32_t firm_pages) {
   std::lock_guard lk(m_QueueLock);
   if (id != m_strCountFront) {
     m_strCountFront = id;

@@ -113,7 +113,7 @@ class CStatusMonitor : public CObjectMonitorBase {
   bool NextOfSameJob(std::u16string* id, std::int32_t firm_pages);
   // The product begins a job of its own now: the count shown is of the job before.
   void NoteJobStart(const std::u16string& id);
-  bool CountOfJobBefore(const std::u16string& id, CProduct* product, std::int32_t inner, std::int32_t firm_pages);
+  bool CountOfJobBefore(const std::u16string& id, std::int32_t inner, std::int32_t firm_pages);
 
   CPrinterUnitCtrl* m_pUnit;
   PSPrinterStatus m_stStatusInfo{};
