@@ -84,6 +84,21 @@ std::int32_t Checkup(std::uint32_t requester) { return printhub_test::RunCheckup
 
 using printhub_test::BandOutputChoice;
 
+// The page-printed notices sent so far: each one's product and page image.
+std::vector<std::pair<std::u16string, std::u16string>> PrintedNotices() {
+  std::vector<std::pair<std::u16string, std::u16string>> printed;
+  for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
+    ZELComProgressRecord rec{};
+    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
+    if (rec.nKind != 1) continue;
+    PSPrintProgress progress{};
+    std::memcpy(&progress, rec.byProgress, sizeof progress);
+    printed.emplace_back(zel::U16Field(progress.szProductID, kPSProductIdChars),
+                         zel::U16Field(progress.szImageName, 64));
+  }
+  return printed;
+}
+
 // The band output is the stand-in, whose page texts the tests read.
 class ProductRoad : public ::testing::Test, private BandOutputChoice {
  protected:
@@ -375,16 +390,7 @@ TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved
   EXPECT_EQ(jobs[0].pages, 4u);
   // A progress notice for every printed page, each naming its product's
   // page image.
-  std::vector<std::pair<std::u16string, std::u16string>> printed;
-  for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
-    ZELComProgressRecord rec{};
-    std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
-    if (rec.nKind != 1) continue;
-    PSPrintProgress progress{};
-    std::memcpy(&progress, rec.byProgress, sizeof progress);
-    printed.emplace_back(zel::U16Field(progress.szProductID, kPSProductIdChars),
-                         zel::U16Field(progress.szImageName, 64));
-  }
+  const auto printed = PrintedNotices();
   const std::vector<std::pair<std::u16string, std::u16string>> expected = {
       {u"JOINED-1", u"JOINED-1_0.img"},
       {u"JOINED-1", u"JOINED-1_1.img"},
@@ -400,55 +406,43 @@ TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved
 // own progress notice naming its product and page image, and every
 // product ends.
 TEST_F(ProductRoad, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
-  for (const int page_ms : {1500}) {
-    if (HasFailure()) break;
-    SCOPED_TRACE(page_ms);
-    linkhost_standin::Recorder::ClearSent();
-    qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-    ASSERT_TRUE(control.Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
-    const std::u16string base = u"SET" + zel::ToUtf16(std::to_string(page_ms)) + u"-";
-    constexpr int kProducts = 6;
-    std::vector<std::u16string> ids;
-    for (int i = 1; i <= kProducts; ++i) ids.push_back(base + zel::ToUtf16(std::to_string(i)));
-    // The first product waits for its page while the others queue theirs.
-    ASSERT_EQ(Request(ids[0], 0x0A000006), 0);
-    ASSERT_TRUE(WaitFor([&] { return State(ids[0]) == CProduct::kPrinting; }));
-    ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
-    for (int i = 1; i < kProducts; ++i) {
-      ASSERT_EQ(Request(ids[i], 0x0A000006), 0);
-      SendPage(ids[i], {.page = 1, .last = true, .width = 2154, .height = 1200});
-      ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
-    }
-    SendPage(ids[0], {.page = 1, .last = true, .width = 2154, .height = 1200});
-    EXPECT_TRUE(WaitFor([&] {
-      for (const auto& id : ids)
-        if (CProductOwner::get().FindProduct(id)) return false;
-      return true;
-    }, 90s)) << [&] {
-      std::string states;
-      for (const auto& id : ids) states += std::to_string(State(id)) + " ";
-      return states;
-    }();
-    std::vector<std::pair<std::u16string, std::u16string>> printed;
-    for (const auto& sent : linkhost_standin::Recorder::Delivered(ZELCOM_CMD_NOTIFY_PRINTING)) {
-      ZELComProgressRecord rec{};
-      std::memcpy(&rec, sent.payload.data(), std::min(sent.payload.size(), sizeof rec));
-      if (rec.nKind != 1) continue;
-      PSPrintProgress progress{};
-      std::memcpy(&progress, rec.byProgress, sizeof progress);
-      printed.emplace_back(zel::U16Field(progress.szProductID, kPSProductIdChars),
-                           zel::U16Field(progress.szImageName, 64));
-    }
-    std::vector<std::pair<std::u16string, std::u16string>> expected;
-    for (const auto& id : ids) expected.emplace_back(id, id + u"_0_End.img");
-    EXPECT_EQ(printed, expected) << [&] {
-      std::string got;
-      for (const auto& [id, image] : printed) got += zel::ToUtf8(id) + ":" + zel::ToUtf8(image) + " ";
-      return got;
-    }();
-    ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+  constexpr int page_ms = 1500;
+  linkhost_standin::Recorder::ClearSent();
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
+  const std::u16string base = u"SET" + zel::ToUtf16(std::to_string(page_ms)) + u"-";
+  constexpr int kProducts = 6;
+  std::vector<std::u16string> ids;
+  for (int i = 1; i <= kProducts; ++i) ids.push_back(base + zel::ToUtf16(std::to_string(i)));
+  // The first product waits for its page while the others queue theirs.
+  ASSERT_EQ(Request(ids[0], 0x0A000006), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(ids[0]) == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  for (int i = 1; i < kProducts; ++i) {
+    ASSERT_EQ(Request(ids[i], 0x0A000006), 0);
+    SendPage(ids[i], {.page = 1, .last = true, .width = 2154, .height = 1200});
     ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   }
+  SendPage(ids[0], {.page = 1, .last = true, .width = 2154, .height = 1200});
+  EXPECT_TRUE(WaitFor([&] {
+    for (const auto& id : ids)
+      if (CProductOwner::get().FindProduct(id)) return false;
+    return true;
+  }, 90s)) << [&] {
+    std::string states;
+    for (const auto& id : ids) states += std::to_string(State(id)) + " ";
+    return states;
+  }();
+  const auto printed = PrintedNotices();
+  std::vector<std::pair<std::u16string, std::u16string>> expected;
+  for (const auto& id : ids) expected.emplace_back(id, id + u"_0_End.img");
+  EXPECT_EQ(printed, expected) << [&] {
+    std::string got;
+    for (const auto& [id, image] : printed) got += zel::ToUtf8(id) + ":" + zel::ToUtf8(image) + " ";
+    return got;
+  }();
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
 }
 
 TEST_F(ProductRoad, PrePrintCodesRaiseTheirEvents) {
@@ -709,9 +703,12 @@ TEST_F(ProductRoad, TheJoinCheckReadsTheFirstPageFileOfTheNextProduct) {
   // second: the products requested meanwhile wait behind it.
   ASSERT_EQ(Request(u"JOINCUR"), 0);
   SendPage(u"JOINCUR", {.page = 1});
+  // Its first page sent: the print job has made its pre-print choices
+  // (roll, quality) that the join check compares.
   ASSERT_TRUE(WaitFor([&] {
-    return State(u"JOINCUR") == CProduct::kPrinting && CImageOwner::get().FindImage(u"JOINCUR", 1) != nullptr;
-  }));
+    return State(u"JOINCUR") == CProduct::kPrinting && CImageOwner::get().FindImage(u"JOINCUR", 1) != nullptr &&
+           unit->GetSentPageCount() >= 1;
+  }, 60s));
   ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   CProduct* current = CProductOwner::get().FindProduct(u"JOINCUR");
   ASSERT_NE(current, nullptr);
