@@ -169,14 +169,49 @@ auto EmulatedPrinter::Step(F&& f) -> decltype(f(std::declval<PrinterModel&>())) 
   } lock{this, Lock()};
   Refresh();
   model_.Advance(Now());
+  NoteShownState();
   if constexpr (std::is_void_v<decltype(f(model_))>) {
     f(model_);
+    NoteShownState();
     Save();
   } else {
     auto result = f(model_);
+    NoteShownState();
     Save();
     return result;
   }
+}
+
+// Under the printer's lock: a few bytes a change of state.
+void EmulatedPrinter::NoteShownState() {
+  const int status = model_.InnerStatus();
+  if (status == state_.shown_status) return;
+  state_.shown_status = status;
+  model_.Touch();
+  const std::string line = std::to_string(status) + "\n";
+  int fd = ::open((folder_ / kShownStatesFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  if (fd < 0) return;
+  WriteAll(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+std::size_t EmulatedPrinter::ShownStateCount() { return ShownStatesSince(0).size(); }
+
+std::vector<int> EmulatedPrinter::ShownStatesSince(std::size_t mark) {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    zel::ReadWholeFile(folder_ / kShownStatesFile, &text);
+  }
+  std::vector<int> states;
+  std::string_view rest = text;
+  for (std::size_t index = 0;; ++index) {
+    const std::size_t eol = rest.find('\n');
+    if (eol == std::string_view::npos) break;  // a line still being written
+    if (index >= mark) states.push_back(std::atoi(std::string(rest.substr(0, eol)).c_str()));
+    rest.remove_prefix(eol + 1);
+  }
+  return states;
 }
 
 EmulatedPrinter::Answer EmulatedPrinter::HandleFrame(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "emulator/job_archive.h"
 #include "emulator/printer_model.h"
@@ -92,6 +93,13 @@ class EmulatedPrinter {
   // Runs f on the model at the present time, under the printer's lock.
   void Inspect(const std::function<void(PrinterModel&)>& f);
 
+  // The inner states the printer showed, each change once, as any process's
+  // step found them: a host's status read is a step, so every state a host
+  // saw is here, however briefly it held. ShownStateCount() marks a point;
+  // ShownStatesSince(mark) gives the states after it, oldest first.
+  std::size_t ShownStateCount();
+  std::vector<int> ShownStatesSince(std::size_t mark);
+
   static std::int64_t Now();
 
  private:
@@ -101,6 +109,7 @@ class EmulatedPrinter {
   void Unlock();
   void Refresh();
   void Save();
+  void NoteShownState();
 
   std::u16string name_;
   std::filesystem::path folder_;

@@ -24,6 +24,8 @@ inline constexpr const char* kFlashFolder = "flash";
 inline constexpr const char* kJobsFolder = "jobs";
 inline constexpr const char* kJobIndexFile = "index.txt";
 inline constexpr const char* kLockFile = "lock";
+// One line a change of the inner status any step found, oldest first.
+inline constexpr const char* kShownStatesFile = "shown-states.log";
 
 // A printer name as one folder name: '/', '\' and NUL become '_', and the
 // names "." and ".." are spelt "_." and "_..".

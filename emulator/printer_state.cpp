@@ -120,6 +120,7 @@ std::string FormatState(const PrinterState& s) {
   ini.Set("Engine", "JobPages", std::to_string(s.job_pages));
   ini.Set("Engine", "TotalPages", std::to_string(s.total_pages));
   ini.Set("Engine", "PaperEndReset", std::to_string(s.paper_end_reset));
+  ini.Set("Engine", "ShownStatus", std::to_string(s.shown_status));
   std::string receiving;
   for (const ReceivingJob& r : s.receiving) {
     if (!receiving.empty()) receiving += ";";
@@ -205,6 +206,7 @@ void ParseState(std::string_view text, PrinterState* s) {
   GetNum(ini, "Engine", "NextPageAt", &s->next_page_at);
   GetNum(ini, "Engine", "PausedSince", &s->paused_since);
   GetNum(ini, "Engine", "PaperEndReset", &s->paper_end_reset);
+  GetNum(ini, "Engine", "ShownStatus", &s->shown_status);
   int stopped = 0;
   GetNum(ini, "Engine", "Stopped", &stopped);
   s->stopped = stopped != 0;

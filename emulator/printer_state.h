@@ -82,6 +82,7 @@ struct PrinterState {
   // Rolls (bit 0 upper, bit 1 lower) whose paper end an error reset
   // answered while they stay empty: printing goes on from the other roll.
   std::uint8_t paper_end_reset = 0;
+  int shown_status = -1;  // the inner status a step last found (shown-states log)
 
   // Ink.
   std::array<Cartridge, 6> cartridges{};

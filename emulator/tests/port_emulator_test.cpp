@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -124,6 +125,30 @@ TEST_F(PortEmulator, ASendThroughReachesThePrinter) {
   qm_emu::EmulatedPrinter view(queue_.name, emulator_.Control().Folder());
   view.Inspect([&](qm_emu::PrinterModel& m) { status = m.InnerStatus(); });
   EXPECT_EQ(status, 5);
+}
+
+TEST_F(PortEmulator, AStateTooShortToSampleIsInTheShownStates) {
+  // A checkup of 20 ms, begun by the emulator's own process: the test looks
+  // every 50 ms, and still finds it in the order it showed.
+  ASSERT_TRUE(emulator_.Control().Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 20; }));
+  qm_emu::EmulatedPrinter view(queue_.name, emulator_.Control().Folder());
+  const std::size_t mark = view.ShownStateCount();
+  Bytes startup = Through(Build(0x1000B, {{u"m1", {1}}}));
+  std::uint32_t sent = 0;
+  ASSERT_EQ(zel::spooler::SendThrough(queue_.name, startup.data(), static_cast<std::uint32_t>(startup.size()), &sent),
+            0u);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    view.Inspect([&](qm_emu::PrinterModel& m) { status = m.InnerStatus(); });
+  } while (status != 0 && std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(status, 0);
+  const std::vector<int> shown = view.ShownStatesSince(mark);
+  const auto checkup = std::find(shown.begin(), shown.end(), 5);
+  ASSERT_NE(checkup, shown.end()) << ::testing::PrintToString(shown);
+  EXPECT_NE(std::find(checkup, shown.end(), 0), shown.end()) << ::testing::PrintToString(shown);
+  EXPECT_EQ(view.ShownStatesSince(view.ShownStateCount()), std::vector<int>{});
 }
 
 TEST_F(PortEmulator, CommandsAreTakenInTheOrderTheirConnectionsOpened) {

@@ -413,11 +413,6 @@ class FirmwareUpdate : public UpdateOrders {
       s.update_ms = 300;
     }));
   }
-  void TearDown() override {
-    watching_ = false;
-    if (watcher_.joinable()) watcher_.join();
-    UpdateOrders::TearDown();
-  }
   // The update's firmware document (install programs only) and version file
   // naming the firmware text.
   void StageFirmware(const std::string& firmware_text) {
@@ -446,26 +441,10 @@ class FirmwareUpdate : public UpdateOrders {
     EXPECT_EQ(Unit()->GetFirmwareVersionInfo(&version), 0);
     return std::string(version.szVersion, strnlen(version.szVersion, sizeof version.szVersion));
   }
-  // The printer's states from now on, in the order they show.
-  void WatchStates() {
-    watching_ = true;
-    watcher_ = std::thread([this] {
-      auto printer = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue");
-      while (watching_) {
-        int state = -1;
-        printer->Inspect([&](qm_emu::PrinterModel& m) { state = m.InnerStatus(); });
-        {
-          std::lock_guard lk(lock_);
-          if (states_.empty() || states_.back() != state) states_.push_back(state);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-  }
-  std::vector<int> States() {
-    std::lock_guard lk(lock_);
-    return states_;
-  }
+  // The printer's states from now on, in the order they show: the
+  // emulator's own record of every state a step of this process found.
+  void WatchStates() { watch_from_ = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->ShownStateCount(); }
+  std::vector<int> States() { return qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->ShownStatesSince(watch_from_); }
   qm_emu::Bytes Nvram(std::uint32_t address, std::size_t size) {
     qm_emu::Bytes out;
     qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Inspect([&](qm_emu::PrinterModel& m) {
@@ -487,10 +466,7 @@ class FirmwareUpdate : public UpdateOrders {
     return true;
   }
 
-  std::atomic<bool> watching_{false};
-  std::thread watcher_;
-  std::mutex lock_;
-  std::vector<int> states_;
+  std::size_t watch_from_ = 0;
 };
 
 TEST_F(FirmwareUpdate, ThePrinterTakesTheFirmwareInItsUpdateStateAndStartsAgain) {

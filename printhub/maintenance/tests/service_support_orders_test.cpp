@@ -117,33 +117,13 @@ class ServiceSupportOrders : public printhub_test::MaintenanceSession {
     std::memcpy(&echoed, n.info.data(), 4);
     EXPECT_EQ(echoed, id);
   }
-  // The printer's inner states while the body runs, in the order they show.
+  // The printer's inner states while the body runs, in the order they show:
+  // the emulator's own record of every state a step of this process found.
   std::vector<int> StatesWhile(const std::function<void()>& body) {
-    std::vector<int> states;
-    std::atomic<bool> watching{true};
-    std::mutex lock;
-    std::thread watcher([&] {
-      auto printer = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue");
-      while (watching) {
-        int state = -1;
-        printer->Inspect([&](qm_emu::PrinterModel& m) { state = m.InnerStatus(); });
-        {
-          std::lock_guard lk(lock);
-          if (states.empty() || states.back() != state) states.push_back(state);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    try {
-      body();
-    } catch (...) {
-      watching = false;
-      watcher.join();
-      throw;
-    }
-    watching = false;
-    watcher.join();
-    return states;
+    auto printer = qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue");
+    const std::size_t from = printer->ShownStateCount();
+    body();
+    return printer->ShownStatesSince(from);
   }
 };
 
