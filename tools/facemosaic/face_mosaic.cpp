@@ -93,4 +93,24 @@ bool WritePng(const std::string& file, const Image& image) {
   return png_image_write_to_file(&png, file.c_str(), 0, image.data.data(), 0, nullptr) != 0;
 }
 
+Image AreaReduce(const Image& in, int w, int h) {
+  Image out;
+  out.width = w;
+  out.height = h;
+  out.channels = 3;
+  out.data.resize(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int x0 = x * in.width / w, x1 = std::max(x0 + 1, (x + 1) * in.width / w);
+      const int y0 = y * in.height / h, y1 = std::max(y0 + 1, (y + 1) * in.height / h);
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int yy = y0; yy < y1; ++yy)
+          for (int xx = x0; xx < x1; ++xx) sum += in.data[(static_cast<size_t>(yy) * in.width + xx) * 3 + c];
+        out.data[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(sum / ((x1 - x0) * (y1 - y0)));
+      }
+    }
+  return out;
+}
+
 }  // namespace facemosaic

@@ -19,5 +19,7 @@ bool ReadNpyGray(const std::string& file, std::vector<Image>* out);
 // grey, five cells to a row, three rows (320 x 240, three bytes a pixel).
 Image Mosaic(const std::vector<Image>& crops, size_t first, size_t count);
 bool WritePng(const std::string& file, const Image& image);
+// A three-byte image reduced to w x h by area averaging.
+Image AreaReduce(const Image& in, int w, int h);
 
 }  // namespace facemosaic

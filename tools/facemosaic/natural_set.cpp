@@ -102,23 +102,7 @@ Image ToSamplingSize(const Image& in, double* factor) {
   const double f = std::min(320.0 / std::max(in.width, in.height), 240.0 / std::min(in.width, in.height));
   *factor = f;
   const int w = std::max(1, static_cast<int>(in.width * f)), h = std::max(1, static_cast<int>(in.height * f));
-  Image out;
-  out.width = w;
-  out.height = h;
-  out.channels = 3;
-  out.data.resize(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int x0 = x * in.width / w, x1 = std::max(x0 + 1, (x + 1) * in.width / w);
-      const int y0 = y * in.height / h, y1 = std::max(y0 + 1, (y + 1) * in.height / h);
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int yy = y0; yy < y1; ++yy)
-          for (int xx = x0; xx < x1; ++xx) sum += in.data[(static_cast<size_t>(yy) * in.width + xx) * 3 + c];
-        out.data[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(sum / ((x1 - x0) * (y1 - y0)));
-      }
-    }
-  return out;
+  return AreaReduce(in, w, h);
 }
 
 // Skin tones as R, G, B factors of the crop's grey (light to dark skin,

@@ -13,27 +13,6 @@ namespace {
 using facetest::Image;
 using facetest::Mosaic;
 
-// Area-averaging reduction of a three-byte image.
-Image Reduce(const Image& in, int w, int h) {
-  Image out;
-  out.width = w;
-  out.height = h;
-  out.channels = 3;
-  out.data.resize(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int x0 = x * in.width / w, x1 = std::max(x0 + 1, (x + 1) * in.width / w);
-      const int y0 = y * in.height / h, y1 = std::max(y0 + 1, (y + 1) * in.height / h);
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int yy = y0; yy < y1; ++yy)
-          for (int xx = x0; xx < x1; ++xx) sum += in.data[(yy * in.width + xx) * 3 + c];
-        out.data[(y * w + x) * 3 + c] = static_cast<uint8_t>(sum / ((x1 - x0) * (y1 - y0)));
-      }
-    }
-  return out;
-}
-
 struct Detection {
   ECFaceHandle h{};
   int rc = 0;
@@ -51,7 +30,7 @@ struct Detection {
 TEST(FaceSearch, FindsTheAstronautsFaceAndBothEyes) {
   Image astronaut;
   ASSERT_TRUE(facetest::ReadPngBgr(std::string(ZEL_SKIMAGE_DATA) + "/astronaut.png", &astronaut));
-  const Image small = Reduce(astronaut, 240, 240);
+  const Image small = facemosaic::AreaReduce(astronaut, 240, 240);
   Detection r(small, 300);
   ASSERT_EQ(r.rc, 0);
   ASSERT_EQ(r.h.results->count, 1);
@@ -87,7 +66,7 @@ TEST(FaceSearch, FindsTheAstronautsFaceAndBothEyes) {
 TEST(FaceSearch, EyesOnlyModeSearchesOneSquareAtTheOrigin) {
   Image astronaut;
   ASSERT_TRUE(facetest::ReadPngBgr(std::string(ZEL_SKIMAGE_DATA) + "/astronaut.png", &astronaut));
-  const Image small = Reduce(astronaut, 240, 240);
+  const Image small = facemosaic::AreaReduce(astronaut, 240, 240);
   Detection r(small, 300, 2);
   ASSERT_EQ(r.rc, 0);
   ASSERT_EQ(r.h.results->count, 1);
