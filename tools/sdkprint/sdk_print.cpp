@@ -167,9 +167,25 @@ int main(int argc, char** argv) {
     }
   }
   if (images.empty()) return Usage();
-  if (work.empty()) work = fs::temp_directory_path() / ("SdkPrint-" + std::to_string(::getpid()));
+  const bool own_work = work.empty();
+  if (own_work) work = fs::temp_directory_path() / ("SdkPrint-" + std::to_string(::getpid()));
   std::error_code ec;
   fs::create_directories(work, ec);
+  // On every way out: a folder SdkPrint made goes; of a folder the caller
+  // named, only the page images written into it.
+  struct WorkCleanup {
+    fs::path folder;
+    bool own;
+    std::vector<fs::path> written;
+    ~WorkCleanup() {
+      std::error_code e;
+      if (own) {
+        fs::remove_all(folder, e);
+        return;
+      }
+      for (const fs::path& f : written) fs::remove(f, e);
+    }
+  } cleanup{work, own_work, {}};
 
   Session session;
   g_session = &session;
@@ -240,6 +256,7 @@ int main(int argc, char** argv) {
       return false;
     }
     const fs::path raw = work / ("page-" + std::to_string(n + 1) + ".rgb");
+    cleanup.written.push_back(raw);
     if (!WriteRaw(raw, photo)) {
       Say("image %s: cannot write %s", images[n].c_str(), raw.c_str());
       return false;
@@ -297,7 +314,6 @@ int main(int argc, char** argv) {
     rc = ZELAPI_Terminate();
     Say("call ZELAPI_Terminate %d", rc);
     g_session = nullptr;
-    fs::remove_all(work, ec);
     return tasks > 0 && printed_tasks == static_cast<int>(tasks) && tasks == images.size() ? 0 : 1;
   }
 
@@ -353,7 +369,6 @@ int main(int argc, char** argv) {
   rc = ZELAPI_Terminate();
   Say("call ZELAPI_Terminate %d", rc);
   g_session = nullptr;
-  fs::remove_all(work, ec);
   const int expected = cancel_after > 0 ? ZELProgress_TaskCanceled : ZELProgress_TaskPrinted;
   return task_end == expected ? 0 : 1;
 }

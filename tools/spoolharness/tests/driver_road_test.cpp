@@ -320,13 +320,18 @@ TEST_F(DriverRoad, AColourManagedPatchChartPrintsAsThroughTheSdk) {
   std::string error;
   ASSERT_EQ(orderdemo::WritePng(chart_file, chart.image, &error), 0) << error;
 
-  // Through the SDK.
+  // Through the SDK, its page images in a folder of the caller's that holds
+  // a file of its own: SdkPrint removes only what it wrote there.
+  const fs::path sdk_pages = root_.path() / "sdk-pages";
+  zel::test::WriteFile(sdk_pages / "mine.txt", "kept");
   std::string out;
   ASSERT_EQ(zel::RunProcess({Bin("SdkPrint"), "--printer", std::to_string(printer_), "--limit", "240", "--work",
-                             (root_.path() / "sdk-pages").string(), chart_file.string()},
+                             sdk_pages.string(), chart_file.string()},
                             &out, std::chrono::seconds(300)),
             0)
       << out << Lines("PSC$");
+  EXPECT_EQ(zel::test::ReadFile(sdk_pages / "mine.txt"), "kept");
+  EXPECT_FALSE(fs::exists(sdk_pages / "page-1.rgb"));
   ASSERT_TRUE(WaitFor([&] { return PrintJobs().size() >= 1; }, std::chrono::seconds(120)));
 
   // The profiles of the driver's own record: the input profile by name, the
