@@ -4,7 +4,7 @@
 #include <atomic>
 #include <exception>
 
-#include "common/trace.h"
+#include "platform/trace.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_clock.h"
 #include "platform/ui/window_internal.h"

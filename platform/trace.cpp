@@ -1,4 +1,4 @@
-#include "common/trace.h"
+#include "platform/trace.h"
 
 #include <unistd.h>
 
