@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's file finder: the class library's, unchanged. FindFile with
 // a full path answering TRUE means the file exists.
-#include "platform/ui/file_find.h"
+#include "platform/ui/classlib/file_find.h"
 
 namespace zel::uikit {
 

@@ -11,13 +11,13 @@
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
 #include "common/trace.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/dib.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

@@ -12,7 +12,7 @@
 #include "maintenance/uikit/tests/image_fixture.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
 #include "platform/resource_bundle.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace zel::uikit::test {
 namespace {
