@@ -7,7 +7,7 @@
 #include "calibration/chartmaker/pixel_writer.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/device_context.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/gdi/text_draw.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/image_files.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/raster.h"

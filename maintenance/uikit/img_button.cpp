@@ -12,11 +12,11 @@
 #include "platform/text.h"
 #include "common/trace.h"
 #include "platform/ui/gdi/device_context.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/text_draw.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
-#include "platform/ui/gdi/text_draw.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::uikit {

@@ -16,14 +16,14 @@
 #include "platform/text.h"
 #include "platform/ui/classlib/control_classes.h"
 #include "platform/ui/controls/controls.h"
-#include "platform/ui/window/defer_window_pos.h"
+#include "platform/ui/controls/tooltip.h"
 #include "platform/ui/dialogs/dialog_template.h"
-#include "platform/ui/window/messages.h"
-#include "platform/ui/window/painting.h"
 #include "platform/ui/gdi/raster.h"
 #include "platform/ui/resources/resources.h"
+#include "platform/ui/window/defer_window_pos.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/system_metrics.h"
-#include "platform/ui/controls/tooltip.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::uikit {

@@ -9,9 +9,9 @@
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
-#include "platform/ui/gdi/dib.h"
-#include "platform/ui/window/painting.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/raster.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::uikit {

@@ -12,8 +12,8 @@
 #include "common/trace.h"
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
-#include "platform/ui/window/painting.h"
 #include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::uikit {

@@ -13,7 +13,7 @@
 #include "maintenance/uikit/dib.h"
 #include "maintenance/uikit/mem_dc.h"
 #include "platform/text.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/tests/dib_builder.h"

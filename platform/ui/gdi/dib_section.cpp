@@ -1,6 +1,6 @@
 #include "platform/ui/gdi/dib_section.h"
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 
 namespace zel::ui {
 namespace {

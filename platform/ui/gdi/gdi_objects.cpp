@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/dib_section.h"
 #include "platform/ui/gdi/live_set.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/text.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/dib_section.h"
 #include "platform/ui/gdi/raster.h"
 

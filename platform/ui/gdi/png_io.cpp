@@ -7,7 +7,7 @@
 
 #include "platform/atomic_file.h"
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 
 namespace zel::ui {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/image_files.h"
 #include "platform/ui/window/system_metrics.h"
 

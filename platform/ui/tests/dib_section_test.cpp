@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/raster.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"

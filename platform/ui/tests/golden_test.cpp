@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/raster.h"

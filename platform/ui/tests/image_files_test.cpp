@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/text.h"
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/image_files.h"
 #include "platform/ui/controls/image_list.h"
 #include "platform/ui/gdi/shapes.h"

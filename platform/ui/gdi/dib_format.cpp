@@ -1,4 +1,4 @@
-#include "platform/ui/gdi/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 
 #include <algorithm>
 #include <cstring>
