@@ -4,9 +4,9 @@
 
 #include "maintenance/uikit/control_resources.h"
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/nvf_dialog.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/images.h"
 #include "maintenance/uikit/img_button.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/nvf_picture.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"

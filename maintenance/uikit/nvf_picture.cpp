@@ -3,9 +3,9 @@
 #include <new>
 
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/layout.h"
 #include "maintenance/uikit/nvf_dialog.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
