@@ -21,7 +21,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/surface.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/print_images.h"
 #include "tools/spoolharness/render_job.h"

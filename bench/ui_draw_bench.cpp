@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/font_face.h"
-#include "platform/ui/raster.h"
-#include "platform/ui/text_draw.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/text_draw.h"
 
 namespace {
 

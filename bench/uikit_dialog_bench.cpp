@@ -10,11 +10,11 @@
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
 #include "platform/text.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 

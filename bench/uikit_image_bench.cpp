@@ -5,7 +5,7 @@
 
 #include "maintenance/uikit/dib.h"
 #include "maintenance/uikit/mem_dc.h"
-#include "platform/ui/raster.h"
+#include "platform/ui/gdi/raster.h"
 
 namespace {
 

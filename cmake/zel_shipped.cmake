@@ -1,7 +1,9 @@
 # The programs and libraries scripts/stage-root installs never link test
 # support, tools or the emulator: zel_check_shipped() records every such
 # link in the build folder, and the test "shipped_code_links_no_test_code"
-# fails when there is one.
+# fails when there is one. It also lists the sources they are built from,
+# whose include lines the test "shipped_code_includes_no_test_code"
+# (scripts/check-includes) follows.
 
 # zel_collect_targets() is the stage target's, in zel.cmake.
 
@@ -53,6 +55,28 @@ function(zel_link_closure target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# The absolute paths of a target's own source files (none for imported and
+# interface targets; generated files and object lists left out).
+function(zel_target_sources target out)
+  set(result "")
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(type ${target} TYPE)
+  if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(list ${target} SOURCES)
+    foreach(s IN LISTS list)
+      if(s MATCHES "\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE "${s}")
+        set(s "${dir}/${s}")
+      endif()
+      list(APPEND result "${s}")
+    endforeach()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(zel_check_shipped)
   file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/stage-root" rows REGEX "^(lib|syslib|bin) +[^ ]+ ")
   set(files "")
@@ -62,6 +86,7 @@ function(zel_check_shipped)
   endforeach()
   zel_collect_targets("${PROJECT_SOURCE_DIR}" targets)
   set(report "")
+  set(sources "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "MODULE_LIBRARY" AND NOT type STREQUAL "EXECUTABLE")
@@ -88,14 +113,27 @@ function(zel_check_shipped)
       zel_is_test_code(${dep} test_code)
       if(test_code)
         string(APPEND report "${file} links ${dep}\n")
+      else()
+        zel_target_sources(${dep} dep_sources)
+        foreach(s IN LISTS dep_sources)
+          string(APPEND sources "${file}\t${s}\n")
+        endforeach()
       endif()
     endforeach()
   endforeach()
   file(WRITE "${CMAKE_BINARY_DIR}/shipped_links.txt" "${report}")
+  file(WRITE "${CMAKE_BINARY_DIR}/shipped_sources.txt" "${sources}")
   if(ZEL_TESTS)
     add_test(NAME shipped_code_links_no_test_code
              COMMAND ${CMAKE_COMMAND} -DREPORT=${CMAKE_BINARY_DIR}/shipped_links.txt
                      -P ${PROJECT_SOURCE_DIR}/cmake/zel_shipped_report.cmake)
     set_tests_properties(shipped_code_links_no_test_code PROPERTIES LABELS "ChartScanner;ShadeMapper")
+    add_test(NAME shipped_code_includes_no_test_code
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-includes ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_BINARY_DIR}/shipped_sources.txt)
+    set_tests_properties(shipped_code_includes_no_test_code PROPERTIES LABELS "platform;common")
+    add_test(NAME check_includes_names_wrong_way_lines
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/tests/check_includes_test.sh)
+    set_tests_properties(check_includes_names_wrong_way_lines PROPERTIES LABELS "platform;common")
   endif()
 endfunction()

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "calibration/chartmaker/pixel_writer.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/shapes.h"
-#include "platform/ui/text_draw.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/shapes.h"
+#include "platform/ui/gdi/text_draw.h"
 
 namespace zel::chart {
 namespace ui = ::zel::ui;

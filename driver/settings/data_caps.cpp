@@ -11,7 +11,7 @@
 #include "driver/settings/data.h"
 #include "platform/code_page.h"
 #include "platform/private_profile.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "driver/settings/nv_file.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace {
 

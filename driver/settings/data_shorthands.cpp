@@ -10,7 +10,7 @@
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 #include "platform/user_locale.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "driver/settings/nv_file.h"
 #include "driver/settings/record_bytes.h"
 #include "platform/private_profile.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace {
 

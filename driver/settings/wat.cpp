@@ -13,7 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // state, kind and levels through the drawing type and the shown level.
 #include <cstdint>
 
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/gdi_types.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/gdi_types.h"
+#include "platform/ui/window/window_types.h"
 
 namespace zel::drv {
 

@@ -8,7 +8,7 @@
 #include "driver/settings/flnx.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 // ---- CRes ----
 

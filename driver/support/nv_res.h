@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/spooler.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/window/window_types.h"
 
 class CFlnx;
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/text.h"
-#include "platform/ui/resource_sources.h"
+#include "platform/ui/resources/resource_sources.h"
 
 namespace zel::drv {
 namespace {

@@ -10,7 +10,7 @@
 #include "calibration/datafiles/tiff_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/text.h"
-#include "platform/ui/font_face.h"
+#include "platform/ui/gdi/font_face.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/window.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 

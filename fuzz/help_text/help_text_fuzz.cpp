@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/help_text.h"
+#include "platform/ui/dialogs/help_text.h"
 
 namespace {
 constexpr std::size_t kMaxInput = 1 << 16;

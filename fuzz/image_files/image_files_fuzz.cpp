@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/image_files.h"
-#include "platform/ui/png_io.h"
-#include "platform/ui/raster.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/image_files.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/raster.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/image_files.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/gdi/image_files.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace {
 

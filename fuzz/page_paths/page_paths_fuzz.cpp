@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ui/path_canvas.h"
+#include "platform/ui/gdi/path_canvas.h"
 
 namespace {
 

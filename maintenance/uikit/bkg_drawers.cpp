@@ -5,7 +5,7 @@
 
 #include "maintenance/uikit/dib.h"
 #include "maintenance/uikit/errors.h"
-#include "platform/ui/raster.h"
+#include "platform/ui/gdi/raster.h"
 
 namespace zel::uikit {
 namespace {

@@ -5,10 +5,10 @@
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/resource_values.h"
 #include "platform/text.h"
-#include "platform/ui/char_steps.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/char_steps.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

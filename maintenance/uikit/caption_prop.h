@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/device_context.h"
+#include "platform/ui/gdi/device_context.h"
 
 namespace zel::uikit {
 

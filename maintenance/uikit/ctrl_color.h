@@ -5,8 +5,8 @@
 // holder must delete it.
 #include <string_view>
 
-#include "platform/ui/gdi_wrappers.h"
-#include "platform/ui/window.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

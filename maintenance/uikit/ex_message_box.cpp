@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/ui/menu.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/system_metrics.h"
-#include "platform/ui/window.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/window/menu.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

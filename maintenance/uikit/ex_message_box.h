@@ -5,7 +5,7 @@
 // process-wide registration of that bridge.
 #include <string>
 
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/wnd.h"
 
 namespace zel::uikit {
 

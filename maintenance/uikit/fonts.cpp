@@ -3,10 +3,10 @@
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
-#include "platform/ui/dialog_object.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/dialog_object.h"
+#include "platform/ui/classlib/wnd.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

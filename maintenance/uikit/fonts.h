@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/window/window_types.h"
 
 namespace zel::uikit {
 

@@ -7,9 +7,9 @@
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/mem_dc.h"
 #include "platform/text.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/image_files.h"
-#include "platform/ui/raster.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/image_files.h"
+#include "platform/ui/gdi/raster.h"
 
 namespace zel::uikit {
 namespace {

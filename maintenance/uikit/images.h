@@ -7,8 +7,8 @@
 #include <string>
 
 #include "maintenance/uikit/dib.h"
-#include "platform/ui/gdi_wrappers.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/gdi/png_io.h"
 
 namespace zel::uikit {
 

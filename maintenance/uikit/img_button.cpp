@@ -4,20 +4,20 @@
 
 #include "maintenance/uikit/control_resources.h"
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/fonts.h"
 #include "maintenance/uikit/nvf_dialog.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
 #include "common/trace.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

@@ -9,8 +9,8 @@
 #include "maintenance/uikit/images.h"
 #include "maintenance/uikit/mem_dc.h"
 #include "maintenance/uikit/nvf_button.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/gdi_wrappers.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/controls/controls.h"
 
 namespace zel::uikit {
 

@@ -4,10 +4,10 @@
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/gdi_wrappers.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/window.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "maintenance/uikit/images.h"
-#include "platform/ui/value_control_classes.h"
+#include "platform/ui/classlib/value_control_classes.h"
 
 namespace zel::uikit {
 

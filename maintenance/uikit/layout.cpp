@@ -7,7 +7,7 @@
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

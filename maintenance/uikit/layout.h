@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/gdi_types.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/gdi/gdi_types.h"
+#include "platform/ui/window/window_types.h"
 
 namespace zel::uikit {
 

@@ -1,7 +1,7 @@
 #include "maintenance/uikit/mem_dc.h"
 
 #include "maintenance/uikit/errors.h"
-#include "platform/ui/dib.h"
+#include "platform/ui/gdi/dib_format.h"
 
 namespace zel::uikit {
 

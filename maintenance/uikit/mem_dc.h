@@ -3,7 +3,7 @@
 // section (colour) or a 1-bit bitmap (monochrome). The DC's previous
 // bitmap is selected back before the DC and the bitmap are deleted.
 #include "maintenance/uikit/dib.h"
-#include "platform/ui/gdi_wrappers.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
 
 namespace zel::uikit {
 

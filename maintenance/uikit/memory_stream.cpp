@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace zel::uikit {
 namespace IO::Private {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/gdi_types.h"
+#include "platform/ui/gdi/gdi_types.h"
 
 namespace zel::uikit {
 

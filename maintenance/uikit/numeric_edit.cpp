@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "common/trace.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

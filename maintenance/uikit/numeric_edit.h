@@ -8,7 +8,7 @@
 #include <string>
 
 #include "maintenance/uikit/nvf_edit.h"
-#include "platform/ui/value_control_classes.h"
+#include "platform/ui/classlib/value_control_classes.h"
 
 namespace zel::uikit {
 

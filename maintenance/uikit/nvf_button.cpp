@@ -10,11 +10,11 @@
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
 #include "platform/text.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

@@ -5,7 +5,7 @@
 // a click, and clicks repeated while an auto-repeat button is held.
 #include "maintenance/uikit/caption_prop.h"
 #include "maintenance/uikit/ctrl_color.h"
-#include "platform/ui/control_classes.h"
+#include "platform/ui/classlib/control_classes.h"
 
 namespace zel::uikit {
 

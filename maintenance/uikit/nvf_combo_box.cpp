@@ -10,13 +10,13 @@
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/system_metrics.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

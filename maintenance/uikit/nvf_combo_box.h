@@ -8,7 +8,7 @@
 #include <string>
 
 #include "maintenance/uikit/ctrl_color.h"
-#include "platform/ui/control_classes.h"
+#include "platform/ui/classlib/control_classes.h"
 
 namespace zel::uikit {
 

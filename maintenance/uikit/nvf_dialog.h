@@ -10,7 +10,7 @@
 #include "maintenance/uikit/bkg_drawers.h"
 #include "maintenance/uikit/layout.h"
 #include "maintenance/uikit/mem_dc.h"
-#include "platform/ui/dialog_object.h"
+#include "platform/ui/classlib/dialog_object.h"
 
 namespace zel::uikit {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "maintenance/uikit/ctrl_color.h"
-#include "platform/ui/value_control_classes.h"
+#include "platform/ui/classlib/value_control_classes.h"
 
 namespace zel::uikit {
 

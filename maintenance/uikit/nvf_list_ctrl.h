@@ -4,8 +4,8 @@
 // itself (owner-draw fixed) so that selection, icons and colours look the
 // same in every dialog.
 #include "maintenance/uikit/ctrl_color.h"
-#include "platform/ui/control_classes.h"
-#include "platform/ui/image_list.h"
+#include "platform/ui/classlib/control_classes.h"
+#include "platform/ui/controls/image_list.h"
 
 namespace zel::uikit {
 

@@ -3,16 +3,16 @@
 #include <new>
 
 #include "maintenance/uikit/errors.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/layout.h"
 #include "maintenance/uikit/nvf_dialog.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/raster.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 namespace {

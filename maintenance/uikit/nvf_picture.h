@@ -10,7 +10,7 @@
 #include "maintenance/uikit/ctrl_color.h"
 #include "maintenance/uikit/images.h"
 #include "maintenance/uikit/mem_dc.h"
-#include "platform/ui/control_classes.h"
+#include "platform/ui/classlib/control_classes.h"
 
 namespace zel::uikit {
 

@@ -4,8 +4,8 @@
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "common/trace.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

@@ -2,7 +2,7 @@
 // The toolkit's slider (trackbar): text colours and background from the
 // resource file.
 #include "maintenance/uikit/ctrl_color.h"
-#include "platform/ui/value_control_classes.h"
+#include "platform/ui/classlib/value_control_classes.h"
 
 namespace zel::uikit {
 

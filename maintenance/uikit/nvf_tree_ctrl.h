@@ -4,8 +4,8 @@
 // Item values of its own sub-key, to any depth).
 #include <string>
 
-#include "platform/ui/common_controls.h"
-#include "platform/ui/control_classes.h"
+#include "platform/ui/classlib/control_classes.h"
+#include "platform/ui/controls/common_controls.h"
 
 namespace zel::uikit {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/gdi_types.h"
+#include "platform/ui/gdi/gdi_types.h"
 
 namespace zel::uikit {
 

@@ -11,8 +11,8 @@
 #include "maintenance/uikit/resource_values.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "platform/ui/window.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/wnd.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "maintenance/uikit/locale.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/window/window_types.h"
 
 namespace pugi {
 class xml_document;

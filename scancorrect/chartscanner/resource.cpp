@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/correction.h"
 #include "scancorrect/chartscanner/encrypted_info.h"
 #include "scancorrect/chartscanner/error_operator.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/correct_data_name.h"
 #include "scancorrect/chartscanner/correct_table.h"
 #include "scancorrect/chartscanner/correction.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/resource.h"
 #include "scancorrect/chartscanner/scanner.h"

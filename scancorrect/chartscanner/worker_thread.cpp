@@ -3,7 +3,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 
 namespace scancorrect {
 

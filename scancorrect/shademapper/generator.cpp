@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/config_file.h"

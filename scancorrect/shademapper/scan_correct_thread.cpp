@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/generator.h"

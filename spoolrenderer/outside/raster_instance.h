@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/path_canvas.h"
+#include "platform/ui/gdi/path_canvas.h"
 #include "spoolrenderer/outside/raster_module.h"
 
 namespace zel::raster {

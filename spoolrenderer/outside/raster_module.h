@@ -18,7 +18,7 @@
 // callback in increasing order with the drawn area (inclusive, rows
 // counted from the unit's first row).
 //
-// Drawing follows platform/ui/path_canvas.h; page coordinates pass through
+// Drawing follows platform/ui/gdi/path_canvas.h; page coordinates pass through
 // the page transform (1400), the scale (1402) and the origin (1401):
 // device = M (s p) + (x0, y0) + origin.
 #include <cstdint>

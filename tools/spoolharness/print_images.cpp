@@ -10,7 +10,7 @@
 
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "tools/spoolharness/driver_watermark.h"

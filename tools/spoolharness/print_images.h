@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/surface.h"
 #include "tools/spoolharness/render_job.h"
 
 namespace zel::spoolharness {

@@ -11,7 +11,7 @@
 #include "calibration/chartmaker/tests/base_chart.h"
 #include "calibration/chartmaker/text_render.h"
 #include "platform/text.h"
-#include "platform/ui/font_face.h"
+#include "platform/ui/gdi/font_face.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::chart {

@@ -20,7 +20,7 @@
 #include "platform/shell_folders.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/png_io.h"
 #include "testsupport/temp_root.h"
 
 namespace {

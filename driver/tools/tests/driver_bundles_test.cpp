@@ -20,7 +20,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 #include "testsupport/staged_root.h"
 
 namespace {

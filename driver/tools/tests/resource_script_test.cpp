@@ -9,7 +9,7 @@
 
 #include "driver/tools/resource_script.h"
 #include "platform/text.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 #include "testsupport/temp_root.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "maintenance/uikit/errors.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/painting.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/window/painting.h"
 
 namespace zel::uikit::test {
 namespace {

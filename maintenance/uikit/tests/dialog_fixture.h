@@ -11,10 +11,10 @@
 #include "maintenance/uikit/tests/image_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/wnd.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace zel::uikit::test {
 

@@ -9,18 +9,18 @@
 #include <string>
 
 #include "maintenance/uikit/control_utils.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/menu.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/system_metrics.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/menu.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

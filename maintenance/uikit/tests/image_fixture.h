@@ -13,9 +13,9 @@
 #include "maintenance/uikit/dib.h"
 #include "maintenance/uikit/mem_dc.h"
 #include "platform/text.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/golden.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/png_io.h"
 #include "platform/ui/tests/dib_builder.h"
 #include "testsupport/temp_root.h"
 

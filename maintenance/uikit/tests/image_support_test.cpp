@@ -6,13 +6,13 @@
 
 #include "maintenance/uikit/ctrl_color.h"
 #include "maintenance/uikit/dib.h"
-#include "maintenance/uikit/file_find.h"
 #include "maintenance/uikit/mem_dc.h"
 #include "maintenance/uikit/memory_stream.h"
+#include "maintenance/uikit/nvf_file_find.h"
 #include "maintenance/uikit/tests/image_fixture.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
 #include "platform/resource_bundle.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resources/resources.h"
 
 namespace zel::uikit::test {
 namespace {

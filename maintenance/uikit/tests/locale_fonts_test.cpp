@@ -6,8 +6,8 @@
 #include "maintenance/uikit/tests/uikit_fixture.h"
 #include "platform/os_version.h"
 #include "platform/registry.h"
-#include "platform/ui/dialog_object.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/classlib/dialog_object.h"
+#include "platform/ui/window/messages.h"
 
 namespace zel::uikit::test {
 namespace {

@@ -16,14 +16,14 @@
 
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/dialog_object.h"
-#include "platform/ui/input.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/ui_clock.h"
-#include "platform/ui/window.h"
+#include "platform/ui/classlib/dialog_object.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/ui_clock.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/system_metrics.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

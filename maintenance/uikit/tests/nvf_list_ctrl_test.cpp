@@ -9,12 +9,12 @@
 
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/list_view.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/png_io.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

@@ -10,12 +10,12 @@
 #include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/resource_bundle.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

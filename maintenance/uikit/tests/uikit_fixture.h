@@ -12,8 +12,8 @@
 
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::uikit::test {

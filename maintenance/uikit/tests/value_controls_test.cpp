@@ -9,13 +9,13 @@
 #include "maintenance/uikit/nvf_slider.h"
 #include "maintenance/uikit/tests/dialog_fixture.h"
 #include "maintenance/uikit/tests/image_fixture.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/device_context.h"
-#include "platform/ui/dialog_object.h"
-#include "platform/ui/gdi_objects.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/window.h"
+#include "platform/ui/classlib/dialog_object.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "maintenance/uikit/resource_values.h"
 #include "maintenance/uikit/tests/uikit_fixture.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/wnd.h"
 
 namespace zel::uikit::test {
 namespace {

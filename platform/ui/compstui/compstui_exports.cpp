@@ -5,7 +5,7 @@
 // it uses the layer, so that its sheets share the program's windows and
 // threads; any program can load it, with no special link options.
 #include "platform/module_loader.h"
-#include "platform/ui/property_sheet.h"
+#include "platform/ui/dialogs/property_sheet.h"
 
 extern "C" ZEL_EXPORT zel::ui::LONG CommonPropertySheetUIW(zel::ui::HWND owner, zel::ui::PFNPROPSHEETUI function,
                                                             zel::ui::LPARAM l, zel::ui::DWORD* result) {

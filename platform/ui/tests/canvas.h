@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/ui/device_context.h"
+#include "platform/ui/gdi/device_context.h"
 
 namespace zel::ui::test {
 

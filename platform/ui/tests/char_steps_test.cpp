@@ -1,13 +1,13 @@
 // Stepping through text by whole characters, and the window behind a DC.
-#include "platform/ui/char_steps.h"
+#include "platform/ui/gdi/char_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/window.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::ui {
 namespace {

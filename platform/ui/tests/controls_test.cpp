@@ -10,18 +10,18 @@
 #include <future>
 #include <thread>
 
-#include "platform/ui/clipboard.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/image_files.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/text_draw.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/clipboard.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/image_files.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

@@ -19,10 +19,10 @@
 
 #include "platform/atomic_file.h"
 #include "platform/root.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
-#include "platform/ui/window_remote.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_remote.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

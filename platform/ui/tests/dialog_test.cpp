@@ -8,16 +8,16 @@
 #include <future>
 #include <thread>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/input.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/system_metrics.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
 #include "platform/ui/tests/window_log.h"
-#include "platform/ui/ui_clock.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/ui_clock.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ui/gdi_types.h"
+#include "platform/ui/gdi/gdi_types.h"
 
 namespace zel::ui::test {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/ui/dib.h"
-#include "platform/ui/raster.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"
 #include "platform/ui/tests/dib_builder.h"
 

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "platform/ui/dib.h"
-#include "platform/ui/golden.h"
-#include "platform/ui/png_io.h"
-#include "platform/ui/raster.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"
 #include "platform/ui/tests/dib_builder.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/help_text.h"
+#include "platform/ui/dialogs/help_text.h"
 
 namespace zel::ui {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/text.h"
-#include "platform/ui/dib.h"
-#include "platform/ui/image_files.h"
-#include "platform/ui/image_list.h"
-#include "platform/ui/shapes.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/dib_format.h"
+#include "platform/ui/gdi/image_files.h"
+#include "platform/ui/controls/image_list.h"
+#include "platform/ui/gdi/shapes.h"
+#include "platform/ui/gdi/png_io.h"
 #include "platform/ui/tests/dib_builder.h"
 #include "testsupport/temp_root.h"
 

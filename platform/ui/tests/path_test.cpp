@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/ui/path_canvas.h"
+#include "platform/ui/gdi/path_canvas.h"
 
 namespace zel::ui {
 namespace {

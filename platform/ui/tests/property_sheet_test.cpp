@@ -13,14 +13,14 @@
 
 #include "platform/module_loader.h"
 #include "platform/root.h"
-#include "platform/ui/common_controls.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/property_sheet.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

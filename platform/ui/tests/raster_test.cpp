@@ -2,8 +2,8 @@
 // source, pattern and destination whose bits cover all eight minterms.
 #include <gtest/gtest.h>
 
-#include "platform/ui/raster.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"
 
 namespace zel::ui {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/ui/raster.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/shapes.h"
 
 namespace zel::ui {
 namespace {

@@ -4,16 +4,16 @@
 
 #include <cstring>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_template.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/golden.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/dialog_template.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
 #include "platform/ui/tests/dib_builder.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

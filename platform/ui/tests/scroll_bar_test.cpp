@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/golden.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/scroll_bar.h"
-#include "platform/ui/system_metrics.h"
-#include "platform/ui/ui_clock.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/ui_clock.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 #ifndef ZEL_UI_GOLDEN_DIR

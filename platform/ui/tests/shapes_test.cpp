@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/ui/raster.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/raster.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/canvas.h"
 
 namespace zel::ui {

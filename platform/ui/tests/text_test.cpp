@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/ui/font_face.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/shapes.h"
+#include "platform/ui/gdi/text_draw.h"
 #include "platform/ui/tests/canvas.h"
-#include "platform/ui/text_draw.h"
 
 namespace zel::ui {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window/messages.h"
 
 using namespace zel::ui;
 

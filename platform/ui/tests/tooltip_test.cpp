@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/tooltip.h"
-#include "platform/ui/ui_clock.h"
-#include "platform/ui/window.h"
-#include "platform/ui/wnd.h"
+#include "platform/ui/classlib/wnd.h"
+#include "platform/ui/controls/tooltip.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/ui_clock.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/input.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
-#include "platform/ui/window_ids.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_ids.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::ui::test {
 

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/ui/input.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/shapes.h"
+#include "platform/ui/gdi/shapes.h"
 #include "platform/ui/tests/window_log.h"
-#include "platform/ui/ui_clock.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/ui_clock.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-#include "platform/ui/dialog_object.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/gdi_wrappers.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/shapes.h"
-#include "platform/ui/window.h"
+#include "platform/ui/classlib/dialog_object.h"
+#include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/shapes.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 namespace zel::ui {

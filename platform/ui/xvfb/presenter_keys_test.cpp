@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
-#include "platform/ui/x11_presenter.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
 
 // Last: Xlib's macros would break the headers above.

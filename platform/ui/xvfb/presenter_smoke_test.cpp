@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/dialog.h"
-#include "platform/ui/font_face.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/painting.h"
-#include "platform/ui/resource_sources.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
-#include "platform/ui/x11_presenter.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/tests/gallery_script.h"
 #include "testsupport/temp_root.h"
 

@@ -8,8 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "platform/ui/window_types.h"
-#include "platform/ui/x11_presenter.h"
+#include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/window/window_types.h"
 
 namespace zel::ui {
 

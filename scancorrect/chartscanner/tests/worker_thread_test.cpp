@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ui/messages.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window_types.h"
 
 using namespace scancorrect;
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ui/golden.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/device/tests/device_fixture.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"

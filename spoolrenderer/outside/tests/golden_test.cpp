@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/golden.h"
+#include "platform/ui/gdi/golden.h"
 #include "spoolrenderer/outside/tests/raster_calls.h"
 
 #ifndef ZEL_RASTER_GOLDEN_DIR

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/module_loader.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/outside/raster_module.h"
 
 namespace zel::raster::test {

@@ -15,7 +15,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/png_io.h"
 #include "spoolrenderer/imagecorrection/ec_despool_api.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "testsupport/temp_root.h"

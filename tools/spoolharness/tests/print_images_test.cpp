@@ -20,7 +20,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/png_io.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"

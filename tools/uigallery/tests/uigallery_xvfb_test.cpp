@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/png_io.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/surface.h"
 #include "testsupport/temp_root.h"
 
 // Last: Xlib's macros would break the headers above.

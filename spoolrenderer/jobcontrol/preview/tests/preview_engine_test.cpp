@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/module_loader.h"
-#include "platform/ui/png_io.h"
+#include "platform/ui/gdi/png_io.h"
 #include "spoolrenderer/imagecorrection/ec_despool_api.h"
 #include "spoolrenderer/imagecorrection/ec_settings.h"
 #include "spoolrenderer/jobcontrol/job_record.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/module_loader.h"
-#include "platform/ui/golden.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ui/golden.h"
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/device/dspl_device.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"

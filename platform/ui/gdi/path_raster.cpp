@@ -1,0 +1,405 @@
+#include "platform/ui/gdi/path_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zel::ui {
+namespace {
+
+struct Edge {
+  double x0, y0, slope;
+  int dir;
+  int row_start, row_end;
+};
+
+constexpr double kCoordLimit = 1 << 30;
+
+int ClampRow(double v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+
+void AddEdge(std::vector<Edge>& edges, PointD p, PointD q, int y_lo, int y_hi, double oy) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
+  if (p.y == q.y) return;
+  const int dir = q.y > p.y ? 1 : -1;
+  if (dir < 0) std::swap(p, q);
+  Edge e;
+  e.x0 = p.x;
+  e.y0 = p.y;
+  e.slope = (q.x - p.x) / (q.y - p.y);
+  e.dir = dir;
+  e.row_start = std::max(ClampRow(std::ceil(p.y - 0.5 - oy)), y_lo);
+  e.row_end = std::min(ClampRow(std::ceil(q.y - 0.5 - oy)), y_hi);
+  if (e.row_start < e.row_end) edges.push_back(e);
+}
+
+double SignedArea(const PolygonD& p) {
+  double a = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const PointD& u = p[i];
+    const PointD& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+// How far a dashed piece's stroke reaches beyond its points.
+thread_local double g_reach = 0;
+
+// Pieces outside this box are dropped (null: none).
+thread_local const BoxD* g_keep = nullptr;
+
+bool Outside(double x0, double y0, double x1, double y1) {
+  return g_keep != nullptr &&
+         (x1 < g_keep->left || x0 > g_keep->right || y1 < g_keep->top || y0 > g_keep->bottom);
+}
+
+void AddPiece(std::vector<FlatFigure>& out, PolygonD poly) {
+  if (poly.size() < 3) return;
+  if (g_keep != nullptr) {
+    double x0 = poly[0].x, x1 = x0, y0 = poly[0].y, y1 = y0;
+    for (const PointD& p : poly) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    if (Outside(x0, y0, x1, y1)) return;
+  }
+  if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
+  out.push_back({std::move(poly), true});
+}
+
+void AddCircle(std::vector<FlatFigure>& out, PointD c, double r) {
+  if (Outside(c.x - r, c.y - r, c.x + r, c.y + r)) return;
+  int n = 8;
+  if (r > kFlattenTolerance) {
+    const double step = std::acos(1 - kFlattenTolerance / r);
+    n = std::clamp(static_cast<int>(std::ceil(std::numbers::pi / step)), 8, 4096);
+  }
+  // A multiple of 4 sides: the same polygon after a quarter turn or a mirror.
+  n = (n + 3) / 4 * 4;
+  PolygonD poly;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * std::numbers::pi * i / n;
+    poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+  AddPiece(out, std::move(poly));
+}
+
+PointD Sub(PointD a, PointD b) { return {a.x - b.x, a.y - b.y}; }
+PointD Add(PointD a, PointD b) { return {a.x + b.x, a.y + b.y}; }
+PointD Mul(PointD a, double k) { return {a.x * k, a.y * k}; }
+
+PointD Unit(PointD a, PointD b) {
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  return {(b.x - a.x) / len, (b.y - a.y) / len};
+}
+
+void AddJoin(std::vector<FlatFigure>& out, PointD v, PointD d1, PointD d2, double hw, const StrokeStyle& st) {
+  const double cross = d1.x * d2.y - d1.y * d2.x;
+  const double dot = d1.x * d2.x + d1.y * d2.y;
+  if (std::fabs(cross) < 1e-12 && dot > 0) return;
+  if (st.join == LineJoin::kRound) {
+    AddCircle(out, v, hw);
+    return;
+  }
+  const double s = cross > 0 ? -1 : 1;
+  const PointD n1{-d1.y * hw * s, d1.x * hw * s};
+  const PointD n2{-d2.y * hw * s, d2.x * hw * s};
+  const PointD o1 = Add(v, n1), o2 = Add(v, n2);
+  if (st.join == LineJoin::kMiter && dot > -1 + 1e-12) {
+    const double ratio = 1 / std::sqrt((1 + dot) / 2);
+    if (ratio <= st.miter_limit) {
+      const PointD mid = Add(n1, n2);
+      const double len = std::hypot(mid.x, mid.y);
+      if (len > 0) {
+        AddPiece(out, {v, o1, Add(v, Mul(mid, hw * ratio / len)), o2});
+        return;
+      }
+    }
+  }
+  AddPiece(out, {v, o1, o2});
+}
+
+std::vector<PointD> Dedupe(const FlatFigure& f) {
+  std::vector<PointD> pts;
+  for (const PointD& p : f.points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
+  }
+  if (f.closed && pts.size() > 1 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-9)
+    pts.pop_back();
+  return pts;
+}
+
+void StrokeFigure(std::vector<FlatFigure>& out, const FlatFigure& f, const StrokeStyle& st, double hw) {
+  const std::vector<PointD> pts = Dedupe(f);
+  const std::size_t n = pts.size();
+  if (n == 0) return;
+  if (n == 1) {
+    if (st.cap == LineCap::kRound) AddCircle(out, pts[0], hw);
+    if (st.cap == LineCap::kSquare) {
+      const PointD c = pts[0];
+      AddPiece(out, {{c.x - hw, c.y - hw}, {c.x + hw, c.y - hw}, {c.x + hw, c.y + hw}, {c.x - hw, c.y + hw}});
+    }
+    return;
+  }
+  const bool closed = f.closed;
+  const std::size_t segs = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segs; ++i) {
+    PointD a = pts[i], b = pts[(i + 1) % n];
+    const PointD d = Unit(a, b);
+    if (!closed && st.cap == LineCap::kSquare) {
+      if (i == 0) a = Sub(a, Mul(d, hw));
+      if (i == segs - 1) b = Add(b, Mul(d, hw));
+    }
+    const PointD nrm{-d.y * hw, d.x * hw};
+    AddPiece(out, {Add(a, nrm), Add(b, nrm), Sub(b, nrm), Sub(a, nrm)});
+  }
+  for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
+    const PointD& prev = pts[(i + n - 1) % n];
+    const PointD& v = pts[i];
+    const PointD& next = pts[(i + 1) % n];
+    AddJoin(out, v, Unit(prev, v), Unit(v, next), hw, st);
+  }
+  if (!closed && st.cap == LineCap::kRound) {
+    AddCircle(out, pts.front(), hw);
+    AddCircle(out, pts.back(), hw);
+  }
+}
+
+double FigureLength(const FlatFigure& f) {
+  double len = 0;
+  for (std::size_t i = 1; i < f.points.size(); ++i)
+    len += std::hypot(f.points[i].x - f.points[i - 1].x, f.points[i].y - f.points[i - 1].y);
+  if (f.closed && f.points.size() > 1)
+    len += std::hypot(f.points.front().x - f.points.back().x, f.points.front().y - f.points.back().y);
+  return len;
+}
+
+// The part [t0, t1] of segment a-b (t along it, 0 to 1) inside the box;
+// false when none is.
+bool ClipSegment(PointD a, PointD b, const BoxD& box, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.left, box.right - a.x, a.y - box.top, box.bottom - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  return t0 <= t1;
+}
+
+}  // namespace
+
+void FillSpans(const std::vector<FlatFigure>& figures, FillRule rule, int y_lo, int y_hi,
+               const std::function<void(int, int, int)>& fn, PointD offset) {
+  if (y_lo >= y_hi) return;
+  std::vector<Edge> edges;
+  for (const FlatFigure& f : figures) {
+    const std::size_t n = f.points.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) AddEdge(edges, f.points[i], f.points[i + 1], y_lo, y_hi, offset.y);
+    if (n > 1) AddEdge(edges, f.points[n - 1], f.points[0], y_lo, y_hi, offset.y);
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.row_start < b.row_start; });
+  struct Cross {
+    double x;
+    int dir;
+    const Edge* edge;
+  };
+  // The active edges' crossings, kept in the previous row's order: from row
+  // to row that order changes little, so an insertion sort is near linear.
+  std::vector<Cross> xs;
+  std::size_t next = 0;
+  int y = edges.front().row_start;
+  while (y < y_hi && (next < edges.size() || !xs.empty())) {
+    if (xs.empty() && next < edges.size() && edges[next].row_start > y) y = edges[next].row_start;
+    while (next < edges.size() && edges[next].row_start <= y) xs.push_back({0, edges[next].dir, &edges[next]}), ++next;
+    std::erase_if(xs, [y](const Cross& c) { return c.edge->row_end <= y; });
+    const double yc = y + 0.5 + offset.y;
+    for (Cross& c : xs) c.x = c.edge->x0 + (yc - c.edge->y0) * c.edge->slope;
+    // Many crossings within one row (a dense self-crossing figure) would
+    // make the insertion sort quadratic: past a budget the row is sorted.
+    std::size_t budget = 8 * xs.size() + 64;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+      const Cross c = xs[i];
+      std::size_t j = i;
+      for (; j > 0 && c.x < xs[j - 1].x && budget > 0; --j, --budget) xs[j] = xs[j - 1];
+      xs[j] = c;
+      if (budget == 0) {
+        std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+        break;
+      }
+    }
+    int wind = 0;
+    int rs = 0, re = 0;
+    bool pending = false;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+      wind += rule == FillRule::kWinding ? xs[k].dir : 1;
+      const bool inside = rule == FillRule::kWinding ? wind != 0 : (wind & 1) != 0;
+      if (!inside) continue;
+      const int x0 = ClampRow(std::ceil(xs[k].x - 0.5 - offset.x));
+      const int x1 = ClampRow(std::ceil(xs[k + 1].x - 0.5 - offset.x));
+      if (x0 >= x1) continue;
+      // Touching inside intervals make one run.
+      if (pending && x0 <= re) {
+        re = std::max(re, x1);
+        continue;
+      }
+      if (pending) fn(y, rs, re);
+      rs = x0;
+      re = x1;
+      pending = true;
+    }
+    if (pending) fn(y, rs, re);
+    ++y;
+  }
+}
+
+std::vector<FlatFigure> StrokeOutline(const std::vector<FlatFigure>& figures, const StrokeStyle& style,
+                                      const BoxD* keep) {
+  struct KeepScope {
+    explicit KeepScope(const BoxD* k) { g_keep = k; }
+    ~KeepScope() { g_keep = nullptr; }
+  } scope(keep);
+  std::vector<FlatFigure> out;
+  const double hw = std::max(style.width, 1.0) / 2;
+  g_reach = hw * std::max(style.miter_limit, 1.0) + hw + 1;
+  const std::vector<FlatFigure> pieces =
+      style.dashes.empty() ? figures : DashFigures(figures, style.dashes, style.dash_offset);
+  for (const FlatFigure& f : pieces) StrokeFigure(out, f, style, hw);
+  return out;
+}
+
+std::vector<FlatFigure> DashFigures(const std::vector<FlatFigure>& figures, const std::vector<double>& dashes,
+                                    double offset) {
+  std::vector<double> d;
+  double total = 0;
+  for (double v : dashes) {
+    d.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
+    total += d.back();
+  }
+  if (d.empty() || total < 1e-3) return figures;
+  double length = 0;
+  for (const FlatFigure& f : figures) length += FigureLength(f);
+  // A pattern too fine for the path's length draws solid.
+  if (length / total * d.size() > 1e7) return figures;
+  std::vector<FlatFigure> out;
+  double start = std::isfinite(offset) ? std::fmod(offset, total) : 0;
+  if (start < 0) start += total;
+  for (const FlatFigure& f : figures) {
+    std::vector<PointD> pts = f.points;
+    if (pts.empty()) continue;
+    if (f.closed) pts.push_back(pts.front());
+    std::size_t i = 0;
+    double pos = start;
+    while (pos >= d[i]) {
+      pos -= d[i];
+      i = (i + 1) % d.size();
+    }
+    double rem = d[i] - pos;
+    bool on = i % 2 == 0;
+    std::vector<PointD> piece;
+    double piece_len = 0;
+    auto emit = [&]() {
+      bool keep = piece.size() >= 2 && piece_len > 0;
+      if (keep && g_keep != nullptr) {
+        // Pieces whose stroke cannot reach the kept box are not made.
+        double x0 = piece[0].x, x1 = x0, y0 = piece[0].y, y1 = y0;
+        for (const PointD& p : piece) {
+          x0 = std::min(x0, p.x);
+          x1 = std::max(x1, p.x);
+          y0 = std::min(y0, p.y);
+          y1 = std::max(y1, p.y);
+        }
+        keep = !Outside(x0 - g_reach, y0 - g_reach, x1 + g_reach, y1 + g_reach);
+      }
+      if (keep) out.push_back({piece, false});
+      piece.clear();
+      piece_len = 0;
+    };
+    if (on) piece.push_back(pts[0]);
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+      const PointD a = pts[k], b = pts[k + 1];
+      const double len = std::hypot(b.x - a.x, b.y - a.y);
+      double done = 0;
+      auto at = [&](double pos) { return PointD{a.x + (b.x - a.x) * pos / len, a.y + (b.y - a.y) * pos / len}; };
+      // Dashes up to `stop` along the segment.
+      auto walk = [&](double stop) {
+        while (stop - done > rem) {
+          done += rem;
+          const PointD m = at(done);
+          if (on) {
+            piece_len += rem;
+            piece.push_back(m);
+            emit();
+          } else {
+            piece.assign(1, m);
+          }
+          on = !on;
+          i = (i + 1) % d.size();
+          rem = d[i];
+        }
+        rem -= stop - done;
+        if (on) {
+          piece_len += stop - done;
+          piece.push_back(stop == len ? b : at(stop));
+        }
+        done = stop;
+      };
+      // A long stretch whose stroke cannot reach the kept box moves the
+      // pattern on in one step: the cost follows what can be seen.
+      auto pass = [&](double stop) {
+        double left = stop - done;
+        if (on) emit();
+        if (left < rem) {
+          rem -= left;
+        } else {
+          left -= rem;
+          i = (i + 1) % d.size();
+          on = !on;
+          // With an odd count of lengths the pattern turns over twice.
+          left = std::fmod(left, d.size() % 2 ? 2 * total : total);
+          while (left > d[i]) {
+            left -= d[i];
+            i = (i + 1) % d.size();
+            on = !on;
+          }
+          rem = d[i] - left;
+        }
+        done = stop;
+        if (on) piece.assign(1, stop == len ? b : at(stop));
+      };
+      // The stretch [head, tail] may be seen; short stretches either side
+      // are walked as they are.
+      double head = 0, tail = len;
+      if (g_keep != nullptr && std::isfinite(len) && len > 4 * total) {
+        const BoxD near{g_keep->left - g_reach - 1, g_keep->top - g_reach - 1, g_keep->right + g_reach + 1,
+                        g_keep->bottom + g_reach + 1};
+        double t0 = 1, t1 = 1;
+        if (!ClipSegment(a, b, near, t0, t1)) t0 = t1 = 1;
+        head = t0 * len;
+        tail = std::max(head, t1 * len);
+      }
+      if (head > 4 * total) pass(head);
+      if (len - tail > 4 * total) {
+        walk(tail);
+        pass(len);
+      } else {
+        walk(len);
+      }
+    }
+    if (on) emit();
+  }
+  return out;
+}
+
+}  // namespace zel::ui

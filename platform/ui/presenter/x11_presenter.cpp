@@ -1,0 +1,393 @@
+#include "platform/ui/presenter/x11_presenter.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/select.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/menu.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_internal.h"
+
+namespace zel::ui {
+namespace {
+
+struct Shown {
+  Window x = 0;
+  RECT client;            // screen rectangle of the client area last placed
+  std::u16string title;
+  std::vector<std::uint32_t> last;  // the pixels last put
+  XImage* image = nullptr;
+};
+
+// The presenter thread alone changes the maps and uses the display; m
+// guards the maps for the readers of other threads and is never held
+// across a call into the window layer (which may send to a UI thread).
+struct Presenter {
+  std::mutex m;
+  std::mutex life;  // start and stop
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ended{false};
+  Display* display = nullptr;
+  Atom delete_atom = 0, protocols_atom = 0;
+  std::map<HWND, Shown> shown;
+  std::map<Window, HWND> by_x;
+  // What PresentedWindow answers (under m): windows the server has shown
+  // with their title and pixels.
+  std::map<HWND, Window> published;
+  std::uint64_t beeps = 0;
+};
+
+Presenter& P() {
+  static Presenter p;
+  return p;
+}
+
+RECT ClientOnScreen(HWND h) {
+  RECT c;
+  GetClientRect(h, &c);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  return RECT{o.x, o.y, o.x + c.right, o.y + c.bottom};
+}
+
+std::vector<HWND> TopLevels() {
+  std::vector<HWND> out;
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    if (IsWindowVisible(h)) out.push_back(h);
+  return out;
+}
+
+void Destroy(Presenter& p, HWND h) {
+  auto it = p.shown.find(h);
+  if (it == p.shown.end()) return;
+  {
+    std::lock_guard<std::mutex> lock(p.m);
+    p.published.erase(h);
+  }
+  if (it->second.image != nullptr) XDestroyImage(it->second.image);
+  XDestroyWindow(p.display, it->second.x);
+  p.by_x.erase(it->second.x);
+  p.shown.erase(it);
+}
+
+// Windows made, placed, titled and drawn as the layer has them.
+void Sync(Presenter& p) {
+  const std::vector<HWND> now = TopLevels();
+  for (auto it = p.shown.begin(); it != p.shown.end();) {
+    HWND h = it->first;
+    ++it;
+    if (std::find(now.begin(), now.end(), h) == now.end()) Destroy(p, h);
+  }
+  const int screen = DefaultScreen(p.display);
+  for (HWND h : now) {
+    const RECT c = ClientOnScreen(h);
+    const int w = std::max(1, static_cast<int>(c.right - c.left)), ht = std::max(1, static_cast<int>(c.bottom - c.top));
+    auto it = p.shown.find(h);
+    if (it == p.shown.end()) {
+      XSetWindowAttributes a;
+      a.override_redirect = (GetWindowLongPtrW(h, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
+      a.background_pixel = BlackPixel(p.display, screen);
+      a.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                     ExposureMask | StructureNotifyMask;
+      Window x = XCreateWindow(p.display, RootWindow(p.display, screen), c.left, c.top, static_cast<unsigned>(w),
+                               static_cast<unsigned>(ht), 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+      XSetWMProtocols(p.display, x, &p.delete_atom, 1);
+      XSizeHints hints;
+      hints.flags = PPosition | PSize;
+      hints.x = c.left;
+      hints.y = c.top;
+      hints.width = w;
+      hints.height = ht;
+      XSetWMNormalHints(p.display, x, &hints);
+      XMapRaised(p.display, x);
+      Shown s;
+      s.x = x;
+      s.client = c;
+      it = p.shown.emplace(h, std::move(s)).first;
+      p.by_x[x] = h;
+    } else if (!(it->second.client == c)) {
+      XMoveResizeWindow(p.display, it->second.x, c.left, c.top, static_cast<unsigned>(w), static_cast<unsigned>(ht));
+      it->second.client = c;
+      it->second.last.clear();
+    }
+    Shown& s = it->second;
+    const std::u16string title = GetWindowTextString(h);
+    if (title != s.title || s.title.empty()) {
+      s.title = title;
+      const std::string utf8 = ToUtf8(title);
+      XStoreName(p.display, s.x, utf8.c_str());
+      const Atom net_name = XInternAtom(p.display, "_NET_WM_NAME", False);
+      const Atom utf8_type = XInternAtom(p.display, "UTF8_STRING", False);
+      XChangeProperty(p.display, s.x, net_name, utf8_type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    }
+    // The client area's pixels, put when they changed.
+    Surface whole;
+    if (!ComposeWindow(h, &whole)) continue;
+    RECT wr;
+    GetWindowRect(h, &wr);
+    const int ox = c.left - wr.left, oy = c.top - wr.top;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(ht), 0);
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x)
+        if (whole.Inside(ox + x, oy + y)) pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = whole.At(ox + x, oy + y) & 0xFFFFFF;
+    if (pixels == s.last) continue;
+    s.last = pixels;
+    if (s.image != nullptr) XDestroyImage(s.image);
+    auto* data = static_cast<char*>(std::malloc(pixels.size() * 4));
+    if (data == nullptr) continue;
+    std::memcpy(data, pixels.data(), pixels.size() * 4);
+    s.image = XCreateImage(p.display, DefaultVisual(p.display, screen), static_cast<unsigned>(DefaultDepth(p.display, screen)),
+                           ZPixmap, 0, data, static_cast<unsigned>(w), static_cast<unsigned>(ht), 32, 0);
+    if (s.image == nullptr) {
+      std::free(data);
+      continue;
+    }
+    XPutImage(p.display, s.x, DefaultGC(p.display, screen), s.image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(ht));
+  }
+  // The server has done all of it before others learn the windows' ids.
+  XSync(p.display, False);
+  std::lock_guard<std::mutex> lock(p.m);
+  for (const auto& [h, s] : p.shown) p.published[h] = s.x;
+}
+
+// The virtual key of a key: by the key's own (unshifted) symbol, the
+// keypad's by the symbol its NumLock state gives.
+UINT VirtualKey(KeySym base, KeySym looked) {
+  if (looked >= XK_KP_0 && looked <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (looked - XK_KP_0));
+  switch (looked) {
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Separator: return VK_SEPARATOR;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_KP_Home: return VK_HOME;
+    case XK_KP_End: return VK_END;
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_KP_Next: return VK_NEXT;
+    case XK_KP_Left: return VK_LEFT;
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_KP_Up: return VK_UP;
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Begin: return VK_CLEAR;
+    default: break;
+  }
+  const KeySym k = base;
+  if (k >= XK_a && k <= XK_z) return static_cast<UINT>('A' + (k - XK_a));
+  if (k >= XK_A && k <= XK_Z) return static_cast<UINT>('A' + (k - XK_A));
+  if (k >= XK_0 && k <= XK_9) return static_cast<UINT>('0' + (k - XK_0));
+  if (k >= XK_F1 && k <= XK_F12) return static_cast<UINT>(0x70 + (k - XK_F1));
+  switch (k) {
+    case XK_Return: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_BackSpace: return VK_BACK;
+    case XK_space: return VK_SPACE;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Num_Lock: return VK_NUMLOCK;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_apostrophe: return VK_OEM_7;
+    case XK_less: return VK_OEM_102;
+    default: return 0;
+  }
+}
+
+// The character a key event types with its modifier state: Latin-1 from
+// XLookupString, other keysyms of the Unicode range by their code.
+char16_t TypedOf(XKeyEvent& e, KeySym* looked) {
+  char buf[8];
+  const int n = XLookupString(&e, buf, sizeof buf, looked, nullptr);
+  if (n == 1) return static_cast<char16_t>(static_cast<unsigned char>(buf[0]));
+  if ((*looked & 0xFF000000) == 0x01000000 && (*looked & 0xFFFFFF) <= 0xFFFF)
+    return static_cast<char16_t>(*looked & 0xFFFF);
+  return 0;
+}
+
+void Handle(Presenter& p, XEvent& e) {
+  auto it = p.by_x.find(e.xany.window);
+  if (it == p.by_x.end()) return;
+  HWND h = it->second;
+  const RECT c = p.shown[h].client;
+  switch (e.type) {
+    case ButtonPress:
+    case ButtonRelease: {
+      const POINT at{c.left + e.xbutton.x, c.top + e.xbutton.y};
+      const bool down = e.type == ButtonPress;
+      if (e.xbutton.button == Button1) FeedMouseButton(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, at);
+      if (e.xbutton.button == Button3) FeedMouseButton(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, at);
+      if (down && (e.xbutton.button == Button4 || e.xbutton.button == Button5))
+        FeedMouseWheel(e.xbutton.button == Button4 ? 120 : -120, at);
+      break;
+    }
+    case MotionNotify: FeedMouseMove(POINT{c.left + e.xmotion.x, c.top + e.xmotion.y}); break;
+    case KeyPress:
+    case KeyRelease: {
+      KeySym looked = NoSymbol;
+      const char16_t typed = TypedOf(e.xkey, &looked);
+      UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0), looked);
+      if (vk == 0 && typed >= 0x20) vk = VK_PACKET;
+      if (vk != 0) FeedKey(vk, e.type == KeyPress, typed);
+      break;
+    }
+    case ClientMessage:
+      if (static_cast<Atom>(e.xclient.data.l[0]) == p.delete_atom) PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case ConfigureNotify: {
+      // The window manager moved or sized it: the window follows.
+      const RECT want{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width, e.xconfigure.y + e.xconfigure.height};
+      if (e.xconfigure.send_event == 0 && e.xconfigure.x == 0 && e.xconfigure.y == 0) {
+        // Real events of a reparented window are relative to its frame: only the size counts.
+        if (want.right - want.left == c.right - c.left && want.bottom - want.top == c.bottom - c.top) break;
+      }
+      RECT wr;
+      GetWindowRect(h, &wr);
+      const int dx = wr.left - c.left, dy = wr.top - c.top;
+      const int extra_w = (wr.right - wr.left) - (c.right - c.left), extra_h = (wr.bottom - wr.top) - (c.bottom - c.top);
+      RECT proposed{want.left + dx, want.top + dy, want.right + dx + extra_w, want.bottom + dy + extra_h};
+      if (e.xconfigure.send_event == 0 && e.xconfigure.x == 0 && e.xconfigure.y == 0)
+        proposed = RECT{wr.left, wr.top, wr.left + (want.right - want.left) + extra_w, wr.top + (want.bottom - want.top) + extra_h};
+      if (proposed == wr) break;
+      SendMessageW(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+      SetWindowPos(h, nullptr, proposed.left, proposed.top, proposed.right - proposed.left, proposed.bottom - proposed.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      // Where the X window is now; the next sync moves it where the window
+      // went when its handler chose another place.
+      if (e.xconfigure.send_event == 0 && e.xconfigure.x == 0 && e.xconfigure.y == 0)
+        p.shown[h].client = RECT{c.left, c.top, c.left + (want.right - want.left), c.top + (want.bottom - want.top)};
+      else
+        p.shown[h].client = want;
+      break;
+    }
+    case Expose: p.shown[h].last.clear(); break;
+    default: break;
+  }
+}
+
+void Loop(Presenter& p) {
+  const int fd = ConnectionNumber(p.display);
+  while (!p.stop) {
+    while (!p.stop && XPending(p.display) > 0) {
+      XEvent e;
+      XNextEvent(p.display, &e);
+      Handle(p, e);
+    }
+    if (p.stop) break;
+    Sync(p);
+    // A bell for each new MessageBeep.
+    for (const std::uint64_t now = MessageBeepCount(); p.beeps < now; ++p.beeps) XBell(p.display, 0);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval tv{0, 30000};
+    select(fd + 1, &set, nullptr, nullptr, &tv);
+  }
+  while (!p.shown.empty()) Destroy(p, p.shown.begin()->first);
+  XCloseDisplay(p.display);
+  p.display = nullptr;
+  p.ended = true;
+}
+
+}  // namespace
+
+bool StartPresenter(const char* display) {
+  Presenter& p = P();
+  std::lock_guard<std::mutex> lock(p.life);
+  if (p.thread.joinable()) return true;
+  XInitThreads();
+  // A server busy with the last connection's close can refuse the next one
+  // for a moment: a few tries before the display counts as absent.
+  for (int attempt = 0; attempt < 5 && p.display == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    p.display = XOpenDisplay(display);
+  }
+  if (p.display == nullptr) return false;
+  p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
+  p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
+  p.stop = false;
+  p.ended = false;
+  p.beeps = MessageBeepCount();
+  p.thread = std::thread([&p] { Loop(p); });
+  return true;
+}
+
+bool StartPresenterIfWanted() {
+  const char* display = std::getenv("DISPLAY");
+  const char* mode = std::getenv("ZEL_UI_PRESENTER");
+  if (display == nullptr || *display == 0 || (mode != nullptr && std::string(mode) == "none")) return false;
+  return StartPresenter(nullptr);
+}
+
+void StopPresenter() {
+  Presenter& p = P();
+  std::lock_guard<std::mutex> lock(p.life);
+  if (!p.thread.joinable()) return;
+  p.stop = true;
+  // The presenter may be waiting for this thread to answer a send: answer
+  // while it winds down.
+  auto me = detail::CurrentQueue();
+  while (!p.ended) {
+    detail::ProcessSent(*me);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  p.thread.join();
+}
+
+unsigned long PresentedWindow(void* hwnd) {
+  Presenter& p = P();
+  std::lock_guard<std::mutex> lock(p.m);
+  auto it = p.published.find(static_cast<HWND>(hwnd));
+  return it != p.published.end() ? it->second : 0;
+}
+
+}  // namespace zel::ui

@@ -1,0 +1,99 @@
+#include "platform/ui/window/window_remote.h"
+
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/rpc_procedure.h"
+#include "platform/rpc_server_runtime.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_ids.h"
+
+namespace zel::ui {
+namespace {
+
+using namespace zel::rpc;
+
+using PCopyData = Proc<0, In<std::uint32_t>, In<std::uint32_t>, In<std::uint64_t>, Block>;
+using PForeground = Proc<1, In<std::uint32_t>>;
+
+constexpr InterfaceId kId = MakeInterfaceId("8e3f2a61-4b7c-4d19-a5e2-6c0d9b1f7a34", 1, 0);
+
+std::u16string EndpointOf(int pid) {
+  const std::string s = "\\Pipe\\ZelWindows-" + std::to_string(pid);
+  return std::u16string(s.begin(), s.end());
+}
+
+// The window must be one of this process's; the message goes to its thread
+// and the call waits for the answer.
+std::int32_t CopyData(std::uint32_t target, std::uint32_t sender, std::uint64_t tag, const std::uint8_t* data,
+                      std::uint32_t size) {
+  HWND h = HandleFromId(target);
+  if (!IsWindow(h) || size > kMaxCopyData) return 0;
+  std::vector<std::uint8_t> copy(data, data + size);
+  COPYDATASTRUCT cds;
+  cds.dwData = static_cast<std::uintptr_t>(tag);
+  cds.cbData = size;
+  cds.lpData = copy.empty() ? nullptr : copy.data();
+  return static_cast<std::int32_t>(
+      SendMessageW(h, WM_COPYDATA, reinterpret_cast<WPARAM>(HandleFromId(sender)), reinterpret_cast<LPARAM>(&cds)));
+}
+
+std::int32_t Foreground(std::uint32_t target) {
+  HWND h = HandleFromId(target);
+  return IsWindow(h) ? SetForegroundWindow(h) : 0;
+}
+
+const ServerStub kStubs[] = {PCopyData::Stub<&CopyData>, PForeground::Stub<&Foreground>};
+const Interface kServerIf{kId, kStubs, 2};
+const Interface kClientIf{kId, nullptr, 2};
+
+bool Bind(HWND hwnd, RpcBinding* b) {
+  const int pid = OwnerProcessOfWindow(hwnd);
+  if (pid <= 0 || pid == ::getpid()) return false;
+  std::u16string text = u"ncacn_np:[" + EndpointOf(pid) + u"]";
+  if (BindingFromStringBinding(text.c_str(), b) != kRpcOk) return false;
+  BindingSetAuthInfo(*b, kAuthnLevelPacketPrivacy, kAuthnWinNT);
+  return true;
+}
+
+}  // namespace
+
+bool ServeWindowMessages() {
+  static std::mutex m;
+  static bool serving = false;
+  std::lock_guard<std::mutex> lock(m);
+  if (serving) return true;
+  const std::u16string endpoint = EndpointOf(::getpid());
+  if (ServerUseEndpoint(u"ncacn_np", 4, endpoint.c_str()) != kRpcOk) return false;
+  if (ServerRegisterInterface(&kServerIf) != kRpcOk) return false;
+  const RpcStatus st = ServerListen(1, 4, true);
+  serving = st == kRpcOk || st == kRpcAlreadyListening;
+  return serving;
+}
+
+LRESULT SendCopyDataToOtherProcess(HWND hwnd, WPARAM sender, const COPYDATASTRUCT* data) {
+  if (data == nullptr || data->cbData > kMaxCopyData || (data->cbData > 0 && data->lpData == nullptr)) return 0;
+  RpcBinding b = nullptr;
+  if (!Bind(hwnd, &b)) return 0;
+  std::int32_t result = 0;
+  const RpcStatus st =
+      PCopyData::Call(b, kClientIf, &result, IdOfHandle(hwnd), IdOfHandle(reinterpret_cast<HWND>(sender)),
+                      static_cast<std::uint64_t>(data->dwData), ByteBlock{data->lpData, data->cbData});
+  BindingFree(&b);
+  return st == kRpcOk ? result : 0;
+}
+
+BOOL SetForegroundWindowOfOtherProcess(HWND hwnd) {
+  RpcBinding b = nullptr;
+  if (!Bind(hwnd, &b)) return 0;
+  std::int32_t result = 0;
+  const RpcStatus st = PForeground::Call(b, kClientIf, &result, IdOfHandle(hwnd));
+  BindingFree(&b);
+  return st == kRpcOk ? result : 0;
+}
+
+}  // namespace zel::ui
