@@ -18,8 +18,7 @@
 
 #include "emulator/emulator_control.h"
 #include "emulator/printed_pages.h"
-#include "station/tests/agent_control_pc_fixture.h"
-#include "stationagent/tests/sdk_client.h"
+#include "stationagent/tests/sdk_control_pc_fixture.h"
 
 namespace fs = std::filesystem;
 using cpstest::SdkClient;
@@ -31,24 +30,11 @@ constexpr int kPagePrinted = 1;
 // The other operator PC: its address is in no terminal table.
 constexpr const char* kOtherPc = "10.82.0.1";
 
-class OperatorPcLeavingControlPc : public stationtest::AgentControlPcFixture {
+class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
  protected:
-  void ReleaseModule() override { a_.reset(); }
-
-  std::string P(int proc, const std::string& rest) { return "p " + std::to_string(proc) + " 1 " + rest; }
-  std::string Id() const { return std::to_string(printer_); }
-
+  // Client a printable, and its operator PC registered once.
   void PrintableClient() {
-    WritePrinterList();
-    ASSERT_NO_FATAL_FAILURE(StartAgent());
-    ASSERT_EQ(Checkup(), 0) << last_client_output_;
-    a_ = std::make_unique<SdkClient>();
-    ASSERT_EQ(a_->Connected(std::chrono::seconds(60)), 1) << Lines("PSC$");
-    ASSERT_EQ(a_->Result(P(4, Id() + " 0")), 0);
-    ASSERT_TRUE(WaitFor([&] {
-      a_->Run(P(22, Id()));
-      return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
-    }, std::chrono::seconds(90))) << Lines("Polling");
+    ASSERT_NO_FATAL_FAILURE(SdkControlPcFixture::PrintableClient());
     ASSERT_TRUE(RegisteredOnce());
   }
   // Four pages of one product; back once the printer has printed the first.
@@ -76,9 +62,6 @@ class OperatorPcLeavingControlPc : public stationtest::AgentControlPcFixture {
   }
   std::size_t NetworkErrors() const { return Count(Lines("CPrinterUnitCtrl::SetNetworkErrorOccurred"), "in:"); }
 
-  static constexpr int kWidth = 2154;
-  static constexpr int kHeight = 1440;
-  std::unique_ptr<SdkClient> a_;
   int first_ = 0;
 };
 

@@ -18,8 +18,7 @@
 
 #include "emulator/emulator_control.h"
 #include "emulator/printed_pages.h"
-#include "station/tests/agent_control_pc_fixture.h"
-#include "stationagent/tests/sdk_client.h"
+#include "stationagent/tests/sdk_control_pc_fixture.h"
 
 namespace fs = std::filesystem;
 using cpstest::SdkClient;
@@ -31,34 +30,11 @@ namespace {
 // printed, page ended abnormally, task ended abnormally.
 constexpr int kDataSent = 0, kPagePrinted = 1, kTaskPrinted = 3, kPageAbnormal = 7, kTaskAbnormal = 9;
 
-class ServerRestartControlPc : public stationtest::AgentControlPcFixture {
+class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
  protected:
-  void ReleaseModule() override { a_.reset(); }
-
-  std::string P(int proc, const std::string& rest) { return "p " + std::to_string(proc) + " 1 " + rest; }
-  std::string Id() const { return std::to_string(printer_); }
-
-  void PrintableClient() {
-    WritePrinterList();
-    ASSERT_NO_FATAL_FAILURE(StartAgent());
-    ASSERT_EQ(Checkup(), 0) << last_client_output_;
-    a_ = std::make_unique<SdkClient>();
-    ASSERT_EQ(a_->Connected(std::chrono::seconds(60)), 1) << Lines("PSC$");
-    ASSERT_EQ(a_->Result(P(4, Id() + " 0")), 0);
-    ASSERT_TRUE(WaitFor([&] {
-      a_->Run(P(22, Id()));
-      return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
-    }, std::chrono::seconds(90))) << Lines("Polling");
-  }
-
-  // A page image file of its own content: 24-bit rows.
-  fs::path ImageFile(int seed) {
-    const fs::path file = root_.path() / ("photo" + std::to_string(seed) + ".rgb");
-    std::string rows(static_cast<std::size_t>(kWidth) * kHeight * 3, '\0');
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      rows[i] = static_cast<char>((i / 3 / kWidth + static_cast<std::size_t>(seed) * 37) & 0xFF);
-    zel::test::WriteFile(file, rows);
-    return file;
+  // A page image file of its own content.
+  std::filesystem::path ImageFile(int seed) {
+    return SdkControlPcFixture::ImageFile("photo" + std::to_string(seed) + ".rgb", kWidth, kHeight, seed);
   }
   // A page of the task: its page ID, 0 when refused.
   int Page(int task, const fs::path& image) {
@@ -84,9 +60,6 @@ class ServerRestartControlPc : public stationtest::AgentControlPcFixture {
     return out;
   }
 
-  static constexpr int kWidth = 2154;
-  static constexpr int kHeight = 1440;
-  std::unique_ptr<SdkClient> a_;
 };
 
 TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledServerHad) {

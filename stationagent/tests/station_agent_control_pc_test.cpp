@@ -25,8 +25,7 @@
 #include "platform/text.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
-#include "station/tests/agent_control_pc_fixture.h"
-#include "stationagent/tests/sdk_client.h"
+#include "stationagent/tests/sdk_control_pc_fixture.h"
 
 namespace fs = std::filesystem;
 using cpstest::SdkClient;
@@ -50,24 +49,12 @@ std::vector<long long> Values(const std::string& line) {
   return out;
 }
 
-class StationAgentControlPc : public stationtest::AgentControlPcFixture {
+class StationAgentControlPc : public cpstest::SdkControlPcFixture {
  protected:
   void ReleaseModule() override {
     a_.reset();
     b_.reset();
   }
-
-  std::unique_ptr<SdkClient> Connect(int expected) {
-    auto c = std::make_unique<SdkClient>();
-    const auto id = c->Connected(std::chrono::seconds(60));
-    EXPECT_EQ(id, expected) << Lines("CZELCPSFacade") << Lines("PSC$");
-    return c;
-  }
-
-  std::string P(int proc, int connection, const std::string& rest = "") {
-    return "p " + std::to_string(proc) + " " + std::to_string(connection) + (rest.empty() ? "" : " " + rest);
-  }
-  std::string Id() const { return std::to_string(printer_); }
 
   // A state change of the printer whose new and previous state words pass.
   static bool Change(SdkClient& c, std::uint32_t printer, bool (*test)(std::uint32_t now, std::uint32_t before)) {
@@ -95,29 +82,10 @@ class StationAgentControlPc : public stationtest::AgentControlPcFixture {
         .has_value();
   }
 
-  // Client a connected with the printer opened and printable, and a page
-  // image file.
+  // Client a printable, and a page image file.
   void PrintableClient() {
     image_ = ImageFile("photo.rgb", kWidth, kHeight);
-    WritePrinterList();
-    ASSERT_NO_FATAL_FAILURE(StartAgent());
-    ASSERT_EQ(Checkup(), 0) << last_client_output_;
-    a_ = Connect(1);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(a_->Result(P(4, 1, Id() + " 0")), 0);
-    ASSERT_TRUE(WaitFor([&] {
-      a_->Run(P(22, 1, Id()));
-      return a_->Run(P(21, 1, Id() + " 1003 4")) == "0 16";
-    }, std::chrono::seconds(90))) << Lines("Polling");
-  }
-
-  // A page image file of 24-bit rows.
-  fs::path ImageFile(const std::string& name, int width, int height) {
-    const fs::path file = root_.path() / name;
-    std::string rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, '\0');
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>((i / 3 / static_cast<std::size_t>(width)) & 0xFF);
-    zel::test::WriteFile(file, rows);
-    return file;
+    ASSERT_NO_FATAL_FAILURE(SdkControlPcFixture::PrintableClient());
   }
 
   // A page of the image file in the task: its page ID, 0 when refused.
