@@ -1,78 +1,38 @@
 #include "scancorrect/shademapper/encrypted_info.h"
 
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
-
 #include "scancorrect/common/config_file.h"
-#include "scancorrect/common/file_cipher.h"
+#include "scancorrect/common/decrypted_copy.h"
 #include "scancorrect/common/log.h"
 
 namespace scancorrect::shademapper {
-namespace {
-
-bool PlainName(const char* name) {
-  return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr &&
-         std::strchr(name, '\\') == nullptr && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
-}
-
-}  // namespace
 
 CEncryptedInfo::CEncryptedInfo(const char* param_folder, const char* log_folder, const char* work_folder)
     : CInfo(param_folder, log_folder) {
-  if (work_folder != nullptr) {
-    const std::size_t n = strnlen(work_folder, kFolderSize);
-    if (n + 1 < kFolderSize) {
-      std::memcpy(work_folder_, work_folder, n);
-      if (n == 0 || work_folder[n - 1] != '/') work_folder_[n] = '/';
-    }
-  }
+  CopyWorkFolder(work_folder_, sizeof work_folder_, work_folder);
   LoadPassPhrases(ParamFolder(), &phrases_, kParameterPhraseKey);
 }
 
 int CEncryptedInfo::Decrypted(Loader loader, CConfigFile* config, const char* function, const char* name,
                               std::uint32_t id, int missing_code) {
-  const std::string source = std::string(ParamFolder()) + (name != nullptr ? name : "");
-  std::string folder;
-  if (!PlainName(name) || !MakePrivateFolder(work_folder_, &folder)) {
-    return GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", source.c_str()) : missing_code;
+  const DecryptedCopy copy(phrases_.parameter, work_folder_, ParamFolder(), name, kFolderSize);
+  if (!copy.Made()) {
+    return GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", copy.Source().c_str())
+                    : missing_code;
   }
-  const std::string plain = folder + name;
-  int rc = 0;
-  if (source.size() < kFolderSize && plain.size() < kFolderSize &&
-      TransformWithPhrase(phrases_.parameter, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
-                          kFileOpenExisting)) {
-    rc = RunLoader(loader, config, folder.c_str(), id);
-  } else {
-    rc = GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", source.c_str()) : missing_code;
-  }
-  ::unlink(plain.c_str());
-  ::rmdir(folder.c_str());
-  return rc;
+  return RunLoader(loader, config, copy.Folder().c_str(), id);
 }
 
 int CEncryptedInfo::LoadLogSetting() {
   // Any file decrypts into something: only a copy whose log keys read
   // shows that the files are encrypted.
   if (!phrases_.parameter.empty() && GetLog() != nullptr) {
-    std::string folder;
-    if (MakePrivateFolder(work_folder_, &folder)) {
-      const std::string source = std::string(ParamFolder()) + kIniFileName;
-      const std::string plain = folder + kIniFileName;
-      int rc = -1;
-      if (TransformWithPhrase(phrases_.parameter, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
-                              kFileOpenExisting)) {
-        CLog quiet(nullptr);
-        CConfigFile trial(quiet);
-        rc = shademapper::LoadLogSetting(trial, folder.c_str(), &GetParamFilePnt()->Ini);
-      }
-      ::unlink(plain.c_str());
-      ::rmdir(folder.c_str());
-      if (rc == 0) {
-        encrypted_ = true;
-        return 0;
-      }
+    const DecryptedCopy copy(phrases_.parameter, work_folder_, ParamFolder(), kIniFileName, kNoPathLimit);
+    // The trial read reports nothing: a clear file fails it.
+    CLog quiet(nullptr);
+    CConfigFile trial(quiet);
+    if (copy.Made() && shademapper::LoadLogSetting(trial, copy.Folder().c_str(), &GetParamFilePnt()->Ini) == 0) {
+      encrypted_ = true;
+      return 0;
     }
   }
   encrypted_ = false;
