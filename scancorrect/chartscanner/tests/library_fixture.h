@@ -12,9 +12,9 @@
 #include "platform/root.h"
 #include "scancorrect/chartscanner/qscn.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::test {
 

@@ -10,9 +10,9 @@
 #include "platform/module_loader.h"
 #include "platform/root.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/shm.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::shademapper::test {
 
