@@ -120,26 +120,11 @@ int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, Param
 }
 
 const char* ParamFileName(const IniData& ini, int table, std::uint32_t id) {
-  ParamName* names = nullptr;
-  U count = ini.CONFIG_CNT_INK;
-  switch (table) {
-    case kInfTable:
-      names = ini.pInfFile;
-      count = ini.CONFIG_CNT_SCANNER;
-      break;
-    case kCorrectionTable:
-      names = ini.pCorrectionFile;
-      break;
-    case kCheckEffectTable:
-      names = ini.pCheckEffectFile;
-      break;
-    case kGetIdTable:
-      names = ini.pGetIdFile;
-      break;
-    default:
-      return nullptr;
-  }
-  return NameTableEntry(names, count, id);
+  // In the order of the table numbers.
+  const ParamName* const names[] = {ini.pInfFile, ini.pCorrectionFile, ini.pCheckEffectFile, ini.pGetIdFile};
+  const U counts[] = {ini.CONFIG_CNT_SCANNER, ini.CONFIG_CNT_INK, ini.CONFIG_CNT_INK, ini.CONFIG_CNT_INK};
+  if (table < kInfTable || table > kGetIdTable) return nullptr;
+  return NameTableEntry(names[table], counts[table], id);
 }
 
 int CheckConfigIds(CLog& log, const char* function, const IniData& ini, std::uint32_t scanner_id,
@@ -152,12 +137,7 @@ int CheckConfigIds(CLog& log, const char* function, const IniData& ini, std::uin
 }
 
 int LoadInfFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  ConfigFileRef file{};
-  if (int rc = BeginParamFile(log, kParamCodes, "LoadInfFile", "Loading Inf file name", folder,
-                              ParamFileName(param->Ini, kInfTable, id), &file)) {
-    return rc;
-  }
-  return ReadScannerFile(config, log, file, &param->Inf);
+  return LoadScannerFile(config, log, kParamCodes, folder, ParamFileName(param->Ini, kInfTable, id), &param->Inf);
 }
 
 int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {

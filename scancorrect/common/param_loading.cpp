@@ -52,7 +52,10 @@ int BeginParamFile(CLog& log, const ParamCodes& codes, const char* function, con
   return 0;
 }
 
-int ReadScannerFile(CConfigFile& config, CLog& log, const ConfigFileRef& file, InfData* inf) {
+int LoadScannerFile(CConfigFile& config, CLog& log, const ParamCodes& codes, const char* folder, const char* entry,
+                    InfData* inf) {
+  ConfigFileRef file{};
+  if (int rc = BeginParamFile(log, codes, "LoadInfFile", "Loading Inf file name", folder, entry, &file)) return rc;
   char media[128] = {};
   const KeyString texts[] = {
       {101, "SETUP", 1001, "DEVICE_NAME", kParamText, inf->DEVICE_NAME},

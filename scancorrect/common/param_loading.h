@@ -93,8 +93,10 @@ int ReportConfigIdTooLarge(CLog& log, const char* function, int code);
 int BeginParamFile(CLog& log, const ParamCodes& codes, const char* function, const char* what,
                    const char* folder, const char* entry, ConfigFileRef* file);
 
-// The scanner file's keys (DEVICE_NAME, MEDIA) into inf; a MEDIA other
-// than "PHOTO" or "TEXT" is reported under "LoadInfFile".
-int ReadScannerFile(CConfigFile& config, CLog& log, const ConfigFileRef& file, InfData* inf);
+// The scanner file, named by entry, from folder into inf: the preamble
+// under "LoadInfFile", then DEVICE_NAME and MEDIA; a MEDIA other than
+// "PHOTO" or "TEXT" is a bad key.
+int LoadScannerFile(CConfigFile& config, CLog& log, const ParamCodes& codes, const char* folder, const char* entry,
+                    InfData* inf);
 
 }  // namespace scancorrect

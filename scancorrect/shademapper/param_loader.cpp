@@ -96,23 +96,11 @@ int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, Param
 }
 
 const char* ParamFileName(const IniData& ini, int table, std::uint32_t id) {
-  ParamName* names = nullptr;
-  U count = ini.CONFIG_CNT_PATTERN;
-  switch (table) {
-    case kInfTable:
-      names = ini.pInfFile;
-      count = ini.CONFIG_CNT_SCANNER;
-      break;
-    case kCorrectTable:
-      names = ini.pCorrectFile;
-      break;
-    case kRidTable:
-      names = ini.pRidFile;
-      break;
-    default:
-      return nullptr;
-  }
-  return NameTableEntry(names, count, id);
+  // In the order of the table numbers.
+  const ParamName* const names[] = {ini.pInfFile, ini.pCorrectFile, ini.pRidFile};
+  const U counts[] = {ini.CONFIG_CNT_SCANNER, ini.CONFIG_CNT_PATTERN, ini.CONFIG_CNT_PATTERN};
+  if (table < kInfTable || table > kRidTable) return nullptr;
+  return NameTableEntry(names[table], counts[table], id);
 }
 
 int CheckConfigId(CLog& log, const char* function, const IniData& ini, std::uint32_t id) {
@@ -125,12 +113,7 @@ int CheckConfigId(CLog& log, const char* function, const IniData& ini, std::uint
 }
 
 int LoadInfFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  ConfigFileRef file{};
-  if (int rc = BeginParamFile(log, kParamCodes, "LoadInfFile", "Loading Inf file name", folder,
-                              ParamFileName(param->Ini, kInfTable, id), &file)) {
-    return rc;
-  }
-  return ReadScannerFile(config, log, file, &param->Inf);
+  return LoadScannerFile(config, log, kParamCodes, folder, ParamFileName(param->Ini, kInfTable, id), &param->Inf);
 }
 
 int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
