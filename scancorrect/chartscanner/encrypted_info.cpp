@@ -18,29 +18,19 @@ CEncryptedInfo::CEncryptedInfo(const char* param_folder, const char* log_folder,
 
 int CEncryptedInfo::Decrypted(Loader loader, CConfigFile* config, const char* function, const char* name,
                               std::uint32_t id, int missing_code) {
-  const DecryptedCopy copy(phrases_.parameter, work_folder_, ParamFolder(), name, kFolderSize);
-  if (!copy.Made()) {
-    return GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", copy.Source().c_str())
-                    : missing_code;
-  }
-  return RunLoader(loader, config, copy.Folder().c_str(), id);
+  return LoadDecrypted(phrases_.parameter, work_folder_, ParamFolder(), name, kFolderSize, GetLog(), function,
+                       missing_code, [&](const char* folder) { return RunLoader(loader, config, folder, id); });
 }
 
 int CEncryptedInfo::LoadLogSetting() {
-  // Any file decrypts into something: only a copy whose log keys read
-  // shows that the files are encrypted.
-  if (!phrases_.parameter.empty() && GetLog() != nullptr) {
-    const DecryptedCopy copy(phrases_.parameter, work_folder_, ParamFolder(), kIniFileName, kNoPathLimit);
-    // The trial read reports nothing: a clear file fails it.
-    CLog quiet(nullptr);
-    CConfigFile trial(quiet);
-    if (copy.Made() && scancorrect::LoadLogSetting(trial, copy.Folder().c_str(), &GetParamFilePnt()->Ini) == 0) {
-      encrypted_ = true;
-      return 0;
-    }
-  }
-  encrypted_ = false;
-  return CInfo::LoadLogSetting();
+  // The trial read reports nothing: a clear file fails it.
+  encrypted_ = !phrases_.parameter.empty() && GetLog() != nullptr &&
+               ReadsDecrypted(phrases_.parameter, work_folder_, ParamFolder(), kIniFileName, [&](const char* folder) {
+                 CLog quiet(nullptr);
+                 CConfigFile trial(quiet);
+                 return scancorrect::LoadLogSetting(trial, folder, &GetParamFilePnt()->Ini);
+               });
+  return encrypted_ ? 0 : CInfo::LoadLogSetting();
 }
 
 int CEncryptedInfo::LoadIniFile(CConfigFile& config) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "scancorrect/common/log.h"
+
 namespace scancorrect {
 
 // No limit on the copy's paths.
@@ -34,9 +36,37 @@ class DecryptedCopy {
   bool made_ = false;
 };
 
+// A loader on the decrypted copy of name: load(folder of the copy), or,
+// when the copy cannot be made, missing_code reported under function (to
+// log, where there is one).
+template <typename Load>
+int LoadDecrypted(const std::string& phrase, const char* work_folder, const char* source_folder, const char* name,
+                  std::size_t path_limit, CLog* log, const char* function, int missing_code, Load&& load);
+
+// Whether the file decrypts into a copy that read(folder of the copy)
+// reads with 0: any file decrypts into something, so only such a read
+// shows that it was encrypted.
+template <typename Read>
+bool ReadsDecrypted(const std::string& phrase, const char* work_folder, const char* source_folder, const char* name,
+                    Read&& read) {
+  const DecryptedCopy copy(phrase, work_folder, source_folder, name, kNoPathLimit);
+  return copy.Made() && read(copy.Folder().c_str()) == 0;
+}
+
 // The work folder of a session state into dst (size bytes) with its
 // trailing '/'; dst stays as it is when the text and the '/' do not fit
 // with room to spare.
 void CopyWorkFolder(char* dst, std::size_t size, const char* src);
+
+template <typename Load>
+int LoadDecrypted(const std::string& phrase, const char* work_folder, const char* source_folder, const char* name,
+                  std::size_t path_limit, CLog* log, const char* function, int missing_code, Load&& load) {
+  const DecryptedCopy copy(phrase, work_folder, source_folder, name, path_limit);
+  if (!copy.Made()) {
+    return log != nullptr ? log->WriteLog(function, missing_code, "  Details : %s", copy.Source().c_str())
+                          : missing_code;
+  }
+  return load(copy.Folder().c_str());
+}
 
 }  // namespace scancorrect
