@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "scancorrect/chartscanner/qscn.h"
-#include "scancorrect/chartscanner/worker_thread.h"
 #include "scancorrect/common/module_folders.h"
+#include "scancorrect/common/worker_thread.h"
 
 namespace scancorrect {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "scancorrect/chartscanner/worker_thread.h"
 #include "scancorrect/common/module_folders.h"
+#include "scancorrect/common/worker_thread.h"
 #include "scancorrect/shademapper/shm.h"
 
 namespace scancorrect {
