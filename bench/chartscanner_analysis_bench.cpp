@@ -22,9 +22,9 @@
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/common/bmp_file.h"
 #include "scancorrect/common/log.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/chart.h"
 #include "testsupport/scansim/scan_model.h"
-#include "tools/scanparams/param_set.h"
 
 namespace fs = std::filesystem;
 using namespace scancorrect;

@@ -16,7 +16,7 @@
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/file_cipher.h"
 #include "scancorrect/common/pass_phrase.h"
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 using namespace scancorrect;
 

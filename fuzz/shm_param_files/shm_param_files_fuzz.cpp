@@ -12,8 +12,8 @@
 #include "platform/atomic_file.h"
 #include "scancorrect/common/file_cipher.h"
 #include "scancorrect/common/log.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/encrypted_info.h"
-#include "tools/scanparams/param_set.h"
 
 using namespace scancorrect;
 using namespace scancorrect::shademapper;

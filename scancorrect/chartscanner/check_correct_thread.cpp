@@ -120,10 +120,7 @@ void CheckCorrectThread(CResource* rs) {
         code = RunCheck(rs, *log, *no_correct, *corrected, &stopped);
     }
   }
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
-  if (scanner != nullptr) scanner->StopScan();
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
-  if (scanner != nullptr) scanner->ClearPaper();
+  EndScan(log, scanner, kFn);
   no_correct.reset();
   corrected.reset();
   if (log != nullptr) {

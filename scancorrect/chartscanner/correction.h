@@ -101,7 +101,9 @@ class CCorrection {
                                          std::uint32_t thick, CBmpFile** out, std::uint32_t x_offset);
   std::uint32_t CreateLocationFromImage(const CBmpFile* image, std::uint32_t length, std::uint32_t res,
                                         const char* file, std::uint32_t weight);
+  // Null at out (and 0) when LOCATION_SWITCH is not 1.
   std::uint32_t OpenLocationData(CLocation** out);
+  std::uint32_t OpenLocationData(std::unique_ptr<CLocation>* out);
   std::uint32_t CreateFixedLocationImage(std::uint32_t index, std::uint32_t length, const CLocation* location,
                                          const CBmpFile* image, CBmpFile** out);
 

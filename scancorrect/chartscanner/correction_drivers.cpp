@@ -266,11 +266,7 @@ std::uint32_t CCorrection::CorrectTestPattern0(const char* folder, const char* f
     rc = RunStep(kFn, "LocationFile Creation Start", "Correct Process - LocationFile Creation", 0, *step,
                  [&] { return CreateLocationFile(kFn, 0, scan_index, scan.get(), 0); });
   }
-  if (rc == 0 && d.LOCATION_SWITCH == 1) {
-    CLocation* raw = nullptr;
-    rc = OpenLocationData(&raw);
-    location.reset(raw);
-  }
+  if (rc == 0) rc = OpenLocationData(&location);
   if (rc != 0) return rc == kStopped ? 0 : rc;
   rc = PatternLoop(kFn, 0, scan_index, scan.get(), location.get(), *step);
   total->Stop();

@@ -125,11 +125,7 @@ std::uint32_t CCorrection::CalcDustLimitTestPattern0(const char* folder, const c
   Image scan;
   std::unique_ptr<CLocation> location;
   std::uint32_t rc = OpenBRSPattern(scan_index, folder, file, Out(scan));
-  if (rc == 0 && d.LOCATION_SWITCH == 1) {
-    CLocation* raw = nullptr;
-    rc = OpenLocationData(&raw);
-    location.reset(raw);
-  }
+  if (rc == 0) rc = OpenLocationData(&location);
   if (rc == 0 && scan_index == 0) {
     rc = RunStep(kFn, nullptr, kPrintSkewLabel, 0, *t.step, [&]() -> std::uint32_t {
       const std::uint32_t r = CheckPrintSkewError(scan_index, scan.get(), location.get());
@@ -257,11 +253,7 @@ std::uint32_t CCorrection::CalcLineLimitTestPattern0(const char* folder, const c
   Image scan;
   std::unique_ptr<CLocation> location;
   std::uint32_t rc = OpenBRSPattern(scan_index, folder, file, Out(scan));
-  if (rc == 0 && d.LOCATION_SWITCH == 1) {
-    CLocation* raw = nullptr;
-    rc = OpenLocationData(&raw);
-    location.reset(raw);
-  }
+  if (rc == 0) rc = OpenLocationData(&location);
   if (rc == 0 && scan_index == 0) {
     rc = RunStep(kFn, nullptr, kPrintSkewLabel, 0, *t.step, [&]() -> std::uint32_t {
       const std::uint32_t r = CheckPrintSkewError(scan_index, scan.get(), location.get());
@@ -354,11 +346,7 @@ std::uint32_t CCorrection::CalcLineLimitTestPattern1(const char* folder, const c
   Image image;
   std::unique_ptr<CLocation> location;
   std::uint32_t rc = OpenBRSPattern(scan_index, folder, file, Out(image));
-  if (rc == 0 && d.LOCATION_SWITCH == 1) {
-    CLocation* raw = nullptr;
-    rc = OpenLocationData(&raw);
-    location.reset(raw);
-  }
+  if (rc == 0) rc = OpenLocationData(&location);
   if (rc != 0) return rc;
   rc = RunStep(kFn, kLocateText, kLocateLabel, L, *t.step, [&] {
     return LocateImage(kFn, scan_index, SheetTopPx(d, scan_index), location.get(), image);

@@ -10,6 +10,13 @@
 
 namespace scancorrect {
 
+std::uint32_t CCorrection::OpenLocationData(std::unique_ptr<CLocation>* out) {
+  CLocation* raw = nullptr;
+  const std::uint32_t rc = OpenLocationData(&raw);
+  out->reset(raw);
+  return rc;
+}
+
 std::uint32_t CCorrection::OpenLocationData(CLocation** out) {
   static const char kFn[] = "OpenLocationData";
   if (!out) return Log(kFn, kCorrInvalid, "  Details : %s", "Invalid parameter.");

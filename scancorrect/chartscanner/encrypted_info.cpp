@@ -1,119 +1,15 @@
 #include "scancorrect/chartscanner/encrypted_info.h"
 
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
-
 #include "platform/temp_files.h"
-#include "scancorrect/common/config_file.h"
-#include "scancorrect/common/file_cipher.h"
-#include "scancorrect/common/log.h"
 
 namespace scancorrect {
-namespace {
-
-void CopyFolder(char* dst, std::size_t size, const std::string& src) {
-  if (src.size() + 1 >= size) return;
-  std::memcpy(dst, src.c_str(), src.size() + 1);
-  if (src.empty() || src.back() != '/') std::strcat(dst, "/");
-}
-
-bool PlainName(const char* name) {
-  return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr &&
-         std::strchr(name, '\\') == nullptr && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
-}
-
-}  // namespace
 
 CEncryptedInfo::CEncryptedInfo(const char* param_folder, const char* log_folder)
     : CEncryptedInfo(param_folder, log_folder, zel::UserTempFolder().string().c_str()) {}
 
-CEncryptedInfo::CEncryptedInfo(const char* param_folder, const char* log_folder, const char* work_folder)
-    : CInfo(param_folder, log_folder) {
-  if (work_folder != nullptr) CopyFolder(work_folder_, sizeof work_folder_, work_folder);
-  LoadPassPhrases(ParamFolder(), &phrases_);
-}
-
-int CEncryptedInfo::Decrypted(Loader loader, CConfigFile* config, const char* function, const char* name,
-                              std::uint32_t id, int missing_code) {
-  const std::string source = std::string(ParamFolder()) + (name != nullptr ? name : "");
-  std::string folder;
-  if (!PlainName(name) || !MakePrivateFolder(work_folder_, &folder)) {
-    return GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", source.c_str()) : missing_code;
-  }
-  const std::string plain = folder + name;
-  int rc = 0;
-  if (source.size() < kFolderSize && plain.size() < kFolderSize &&
-      TransformWithPhrase(phrases_.parameter, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
-                          kFileOpenExisting)) {
-    rc = RunLoader(loader, config, folder.c_str(), id);
-  } else {
-    rc = GetLog() ? GetLog()->WriteLog(function, missing_code, "  Details : %s", source.c_str()) : missing_code;
-  }
-  ::unlink(plain.c_str());
-  ::rmdir(folder.c_str());
-  return rc;
-}
-
-int CEncryptedInfo::LoadLogSetting() {
-  // Any file decrypts into something: only a copy whose log keys read
-  // shows that the files are encrypted.
-  if (!phrases_.parameter.empty() && GetLog() != nullptr) {
-    CLog quiet(nullptr);
-    std::string folder;
-    if (MakePrivateFolder(work_folder_, &folder)) {
-      const std::string source = std::string(ParamFolder()) + kIniFileName;
-      const std::string plain = folder + kIniFileName;
-      int rc = -1;
-      if (TransformWithPhrase(phrases_.parameter, kCipherDecrypt, plain.c_str(), source.c_str(), kFileCreateAlways,
-                              kFileOpenExisting)) {
-        // The trial read reports nothing: a clear file fails it.
-        CConfigFile trial(quiet);
-        rc = scancorrect::LoadLogSetting(trial, folder.c_str(), &GetParamFilePnt()->Ini);
-      }
-      ::unlink(plain.c_str());
-      ::rmdir(folder.c_str());
-      if (rc == 0) {
-        encrypted_ = true;
-        return 0;
-      }
-    }
-  }
-  encrypted_ = false;
-  return CInfo::LoadLogSetting();
-}
-
-int CEncryptedInfo::LoadIniFile(CConfigFile& config) {
-  if (!encrypted_) return CInfo::LoadIniFile(config);
-  return Decrypted(Loader::kIni, &config, "LoadIniFile", kIniFileName, 0, kIniFileMissing);
-}
-
-int CEncryptedInfo::PerConfig(Loader loader, CConfigFile& config, const char* function, int table,
-                              std::uint32_t id) {
-  const char* name = ParamFileName(GetParamFilePnt()->Ini, table, id);
-  if (name == nullptr) return RunLoader(loader, &config, ParamFolder(), id);  // reports the ID
-  return Decrypted(loader, &config, function, name, id, kParamFileMissing);
-}
-
-int CEncryptedInfo::LoadInfFile(CConfigFile& config, std::uint32_t id) {
-  if (!encrypted_) return CInfo::LoadInfFile(config, id);
-  return PerConfig(Loader::kInf, config, "LoadInfFile", kInfTable, id);
-}
-
-int CEncryptedInfo::LoadDefFile(CConfigFile& config, std::uint32_t id) {
-  if (!encrypted_) return CInfo::LoadDefFile(config, id);
-  return PerConfig(Loader::kDef, config, "LoadDefFile", kCorrectionTable, id);
-}
-
 int CEncryptedInfo::LoadChkFile(CConfigFile& config, std::uint32_t id) {
-  if (!encrypted_) return CInfo::LoadChkFile(config, id);
+  if (!Encrypted()) return CInfo::LoadChkFile(config, id);
   return PerConfig(Loader::kChk, config, "LoadChkFile", kCheckEffectTable, id);
-}
-
-int CEncryptedInfo::LoadRidFile(CConfigFile& config, std::uint32_t id) {
-  if (!encrypted_) return CInfo::LoadRidFile(config, id);
-  return PerConfig(Loader::kRid, config, "LoadRidFile", kGetIdTable, id);
 }
 
 }  // namespace scancorrect

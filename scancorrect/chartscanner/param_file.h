@@ -6,15 +6,14 @@
 // ("..._%d_...") is at index n - 1.
 #include <cstdint>
 
+#include "scancorrect/common/param_loading.h"
+
 namespace scancorrect {
 
-inline constexpr int kParamText = 256;
 inline constexpr int kMaxInks = 8;
 inline constexpr int kMaxConcents = 10;
 inline constexpr int kMaxScans = 8;
 inline constexpr int kMaxSamplings = 6;
-
-using ParamName = char[kParamText];
 
 // From "QSCNINITLRS".
 struct IniData {
@@ -47,16 +46,8 @@ struct IniData {
   std::uint32_t LEAVE_SCANIMAGE_SWITCH;
 };
 
-// From the scanner file.
-struct InfData {
-  char DEVICE_NAME[kParamText];
-  std::uint32_t PixelType;  // always 2 after a load
-  std::uint32_t Media;      // 2 "PHOTO", 1 "TEXT"
-};
-
-inline constexpr std::uint32_t kMediaPhoto = 2;
-inline constexpr std::uint32_t kMediaText = 1;
-inline constexpr std::uint32_t kPixelTypeScan = 2;
+// The scanner file's record, InfData, is ShadeMapper's too
+// (param_loading.h).
 
 // From the correction file.
 struct DefData {

@@ -1,9 +1,6 @@
 #include "scancorrect/chartscanner/param_loader.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
-#include <strings.h>
 
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/log.h"
@@ -14,30 +11,8 @@ namespace {
 using U = std::uint32_t;
 constexpr U kNone = kNoLimit;
 
-// Writes the loader's "Loading ..." line; its result stops the load.
-int LogLoading(CLog& log, const char* function, const char* what, const char* name) {
-  return log.WriteLog(function, 0, "  Details : %s : %s", what, name);
-}
-
 int Fail(CLog& log, const char* function, const char* text) {
   return log.WriteLog(function, kParamKeyBad, "  Details : %s", text);
-}
-
-template <int N>
-int Ints(CConfigFile& c, const KeyInt (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataInt(keys, N, f);
-}
-template <int N>
-int Strings(CConfigFile& c, const KeyString (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataString(keys, N, f);
-}
-template <int N>
-int Lists(CConfigFile& c, const KeyIntList (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataIntList(keys, N, f);
-}
-template <int N>
-int FmtInts(CConfigFile& c, const KeyFmtInt (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataFmtInt(keys, N, f);
 }
 
 // A family of lists: keys members, member n of values[n] values into row n.
@@ -66,10 +41,7 @@ std::int32_t S(U v) { return static_cast<std::int32_t>(v); }
 }  // namespace
 
 void ParamNameTables::Free(IniData* ini) {
-  inf.reset();
-  correction.reset();
-  check_effect.reset();
-  get_id.reset();
+  Release();
   if (ini != nullptr) {
     ini->pInfFile = nullptr;
     ini->pCorrectionFile = nullptr;
@@ -83,9 +55,9 @@ int LoadLogSetting(CConfigFile& config, const char* folder, IniData* ini) {
   const KeyInt log_switch[] = {{106, "FLG", 6004, "LOG_SWITCH", 0, 1, &ini->LOG_SWITCH}};
   const KeyInt encrypt_switch[] = {{106, "FLG", 6010, "LOG_ENCRYPT_SWITCH", 0, 1, &ini->LOG_ENCRYPT_SWITCH}};
   const KeyString prefix[] = {{106, "FLG", 6005, "LOG_FILE_PREFIX", kParamText, ini->LOG_FILE_PREFIX}};
-  if (int rc = Ints(config, log_switch, file)) return rc;
-  if (int rc = Ints(config, encrypt_switch, file)) return rc;
-  return Strings(config, prefix, file);
+  if (int rc = ReadKeys(config, log_switch, file)) return rc;
+  if (int rc = ReadKeys(config, encrypt_switch, file)) return rc;
+  return ReadKeys(config, prefix, file);
 }
 
 int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, ParamNameTables* tables) {
@@ -118,25 +90,18 @@ int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, Param
       {107, "OUTPUT_INFORMATION", 7005, "OUTPUT_DENSITY_BAND_REVISESLANT_FILE", kParamText,
        d.OUTPUT_DENSITY_BAND_REVISESLANT_FILE},
   };
-  if (int rc = Ints(config, ints, file)) return rc;
-  if (int rc = Strings(config, texts, file)) return rc;
+  if (int rc = ReadKeys(config, ints, file)) return rc;
+  if (int rc = ReadKeys(config, texts, file)) return rc;
 
   tables->Free(&d);
   const U scanners = d.CONFIG_CNT_SCANNER;
   const U inks = d.CONFIG_CNT_INK;
-  if (scanners > kMaxConfigCount || inks > kMaxConfigCount) return kParamNoMemory;
-  tables->inf.reset(new (std::nothrow) ParamName[scanners]());
-  tables->correction.reset(new (std::nothrow) ParamName[inks]());
-  tables->check_effect.reset(new (std::nothrow) ParamName[inks]());
-  tables->get_id.reset(new (std::nothrow) ParamName[inks]());
-  if (!tables->inf || !tables->correction || !tables->check_effect || !tables->get_id) {
-    tables->Free(&d);
-    return kParamNoMemory;
-  }
-  d.pInfFile = tables->inf.get();
-  d.pCorrectionFile = tables->correction.get();
-  d.pCheckEffectFile = tables->check_effect.get();
-  d.pGetIdFile = tables->get_id.get();
+  const U counts[] = {scanners, inks, inks, inks};
+  if (!tables->Allocate(counts, 4)) return kParamNoMemory;
+  d.pInfFile = tables->Table(kInfTable);
+  d.pCorrectionFile = tables->Table(kCorrectionTable);
+  d.pCheckEffectFile = tables->Table(kCheckEffectTable);
+  d.pGetIdFile = tables->Table(kGetIdTable);
 
   const KeyFmtString names[] = {
       {102, "SCANNER_FILE", 2001, "INF_FILE_%d", scanners, d.pInfFile[0], kParamText},
@@ -144,96 +109,44 @@ int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, Param
       {103, "INK_FILE", 3002, "CHECKEFFECT_%d", inks, d.pCheckEffectFile[0], kParamText},
       {103, "INK_FILE", 3003, "GETID_%d", inks, d.pGetIdFile[0], kParamText},
   };
-  if (int rc = config.GetDataFmtString(names, 4, file)) return rc;
+  if (int rc = ReadKeys(config, names, file)) return rc;
   const KeyIntList lists[] = {
       {104, "LIMIT", 4002, "CORRECTION_MIN_MAX", 1, 255, 2, d.CORRECTION_MIN_MAX},
       {104, "LIMIT", 4003, "INEFFECTIVE_MIN_MAX", 1, 255, 2, d.INEFFECTIVE_MIN_MAX},
   };
-  if (int rc = Lists(config, lists, file)) return rc;
+  if (int rc = ReadKeys(config, lists, file)) return rc;
   if (S(d.INEFFECTIVE_MIN_MAX[0]) > 128 || S(d.INEFFECTIVE_MIN_MAX[1]) < 128) return kParamKeyBad;
   return 0;
 }
 
 const char* ParamFileName(const IniData& ini, int table, std::uint32_t id) {
-  ParamName* names = nullptr;
-  U count = ini.CONFIG_CNT_INK;
-  switch (table) {
-    case kInfTable:
-      names = ini.pInfFile;
-      count = ini.CONFIG_CNT_SCANNER;
-      break;
-    case kCorrectionTable:
-      names = ini.pCorrectionFile;
-      break;
-    case kCheckEffectTable:
-      names = ini.pCheckEffectFile;
-      break;
-    case kGetIdTable:
-      names = ini.pGetIdFile;
-      break;
-    default:
-      return nullptr;
-  }
-  if (names == nullptr || id < 1 || id > count) return nullptr;
-  return names[id - 1];
+  // In the order of the table numbers.
+  const ParamName* const names[] = {ini.pInfFile, ini.pCorrectionFile, ini.pCheckEffectFile, ini.pGetIdFile};
+  const U counts[] = {ini.CONFIG_CNT_SCANNER, ini.CONFIG_CNT_INK, ini.CONFIG_CNT_INK, ini.CONFIG_CNT_INK};
+  if (table < kInfTable || table > kGetIdTable) return nullptr;
+  return NameTableEntry(names[table], counts[table], id);
 }
 
 int CheckConfigIds(CLog& log, const char* function, const IniData& ini, std::uint32_t scanner_id,
                    std::uint32_t ink_id) {
-  if (S(scanner_id) < 1 || S(ink_id) < 1) {
-    return log.WriteLog(function, kConfigIdOutOfRange, "  Details : %s", "Config ID is too small ...");
-  }
+  if (S(scanner_id) < 1 || S(ink_id) < 1) return ReportConfigIdTooSmall(log, function, kConfigIdOutOfRange);
   if (scanner_id > ini.CONFIG_CNT_SCANNER || ink_id > ini.CONFIG_CNT_INK) {
-    return log.WriteLog(function, kConfigIdOutOfRange, "  Details : %s", "Config ID is too large ...");
+    return ReportConfigIdTooLarge(log, function, kConfigIdOutOfRange);
   }
   return 0;
 }
-
-namespace {
-
-// The file of entry id, or the 201 report under function.
-bool FileOf(CLog& log, const char* function, const IniData& ini, int table, U id, const char** name, int* rc) {
-  *name = ParamFileName(ini, table, id);
-  if (*name != nullptr) return true;
-  *rc = log.WriteLog(function, kConfigIdOutOfRange, "  Details : %s", "Config ID is too large ...");
-  return false;
-}
-
-}  // namespace
 
 int LoadInfFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  constexpr const char* kFn = "LoadInfFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kInfTable, id, &name, &rc)) return rc;
-  if ((rc = LogLoading(log, kFn, "Loading Inf file name", name))) return rc;
-  InfData& d = param->Inf;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
-  char media[128] = {};
-  const KeyString texts[] = {
-      {101, "SETUP", 1001, "DEVICE_NAME", kParamText, d.DEVICE_NAME},
-      {101, "SETUP", 1002, "MEDIA", sizeof media, media},
-  };
-  if ((rc = Strings(config, texts, file))) return rc;
-  if (strcasecmp(media, "PHOTO") == 0) {
-    d.Media = kMediaPhoto;
-  } else if (strcasecmp(media, "TEXT") == 0) {
-    d.Media = kMediaText;
-  } else {
-    return log.WriteLog(kFn, kParamKeyBad, "  Details : %s : %s", "SETUP", "MEDIA");
-  }
-  d.PixelType = kPixelTypeScan;
-  return 0;
+  return LoadScannerFile(config, log, kParamCodes, folder, ParamFileName(param->Ini, kInfTable, id), &param->Inf);
 }
 
 int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
   constexpr const char* kFn = "LoadDefFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kCorrectionTable, id, &name, &rc)) return rc;
-  if ((rc = LogLoading(log, kFn, "Loading Def file name (Correction)", name))) return rc;
+  ConfigFileRef file{};
+  const char* entry = ParamFileName(param->Ini, kCorrectionTable, id);
+  int rc = BeginParamFile(log, kParamCodes, kFn, "Loading Def file name (Correction)", folder, entry, &file);
+  if (rc != 0) return rc;
   DefData& d = param->Def;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
   const KeyInt ints[] = {
       {101, "PATTERN", 1001, "PATTERN_VERSION", 0, 1, &d.PATTERN_VERSION},
       {101, "PATTERN", 1002, "X_RESOLUTION", 320, 2880, &d.X_RESOLUTION},
@@ -317,7 +230,7 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {114, "DEBUG", 14001, "BMP_SWITCH", 0, 1, &d.BMP_SWITCH},
   };
   static_assert(sizeof ints / sizeof ints[0] == 80);
-  if ((rc = Ints(config, ints, file))) return rc;
+  if ((rc = ReadKeys(config, ints, file))) return rc;
 
   // The families: first the counts, then with the largest concentration
   // count the offsets.
@@ -332,7 +245,7 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
         {107, "SENSING", 7001, "CONCENTRATION_%d_START_OFFSET", 0, kNone, largest, d.CONCENTRATION_START_OFFSET},
         {107, "SENSING", 7002, "CONCENTRATION_%d_END_OFFSET", 0, kNone, largest, d.CONCENTRATION_END_OFFSET},
     };
-    if ((rc = FmtInts(config, fams, file))) return rc;
+    if ((rc = ReadKeys(config, fams, file))) return rc;
   }
 
   const KeyIntList lists[] = {
@@ -350,7 +263,7 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {113, "CORRECTDATA", 13006, "LIMIT_WAR_MIN_MAX_N", 1, 255, 2, d.LIMIT_WAR_MIN_MAX_N},
       {113, "CORRECTDATA", 13007, "LIMIT_WAR_MIN_MAX_L", 1, 255, 2, d.LIMIT_WAR_MIN_MAX_L},
   };
-  if ((rc = Lists(config, lists, file))) return rc;
+  if ((rc = ReadKeys(config, lists, file))) return rc;
 
   const KeyFmtIntList fam_lists[] = {
       FamilyList(101, "PATTERN", 1012, "PATTERN_CONCENT_%d", 0, 255, d.InkCnt, d.PATTERN_CONCENT,
@@ -391,7 +304,7 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {106, "LINEARSCALE", 6006, "LOCATION_CHECK_DATA_FILE", kParamText, d.LOCATION_CHECK_DATA_FILE},
       {114, "DEBUG", 14003, "LOG_FILE_PREFIX", kParamText, d.LOG_FILE_PREFIX},
   };
-  if ((rc = Strings(config, texts, file))) return rc;
+  if ((rc = ReadKeys(config, texts, file))) return rc;
   return CheckDefData(log, d);
 }
 
@@ -503,12 +416,11 @@ int CheckDefData(CLog& log, const DefData& d) {
 
 int LoadChkFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
   constexpr const char* kFn = "LoadChkFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kCheckEffectTable, id, &name, &rc)) return rc;
-  if ((rc = LogLoading(log, kFn, "Loading Chk file name (Check Effect)", name))) return rc;
+  ConfigFileRef file{};
+  const char* entry = ParamFileName(param->Ini, kCheckEffectTable, id);
+  int rc = BeginParamFile(log, kParamCodes, kFn, "Loading Chk file name (Check Effect)", folder, entry, &file);
+  if (rc != 0) return rc;
   ChkData& d = param->Chk;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
   const KeyInt ints[] = {
       {101, "PATTERN", 1001, "PRINT_RES_X", 320, 2880, &d.PRINT_RES_X},
       {101, "PATTERN", 1002, "PRINT_RES_Y", 320, 2880, &d.PRINT_RES_Y},
@@ -563,7 +475,7 @@ int LoadChkFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {109, "DEBUG", 9003, "BMP_SWITCH", 0, 1, &d.BMP_SWITCH},
   };
   static_assert(sizeof ints / sizeof ints[0] == 43);
-  if ((rc = Ints(config, ints, file))) return rc;
+  if ((rc = ReadKeys(config, ints, file))) return rc;
   const U n = d.CHECK_INK_CNT;
   const KeyFmtInt fams[] = {
       {105, "ERRORCHECK", 5013, "PERMIT_STDEV_DIFF_LIMIT_100TH_%d_U", 0, kNone, n,
@@ -582,7 +494,7 @@ int LoadChkFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {107, "DUSTDETECT", 7005, "CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_%d_L", 0, 255, n,
        d.CHK_DUSTDETECT_LIMIT_DIFF_MIN_MAX_L},
   };
-  if ((rc = FmtInts(config, fams, file))) return rc;
+  if ((rc = ReadKeys(config, fams, file))) return rc;
   const KeyIntList lists[] = {
       {102, "SCAN", 2003, "WIDTH_HEIGHT", 1, kNone, 2, d.WIDTH_HEIGHT},
       {102, "SCAN", 2004, "NOCORRECT_XY", 0, kNone, 2, d.NOCORRECT_XY},
@@ -592,12 +504,12 @@ int LoadChkFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {106, "DENSITYSLANT", 6002, "CHK_DENSITYSLANT_RASTER_START_END", 0, kNone, 2,
        d.CHK_DENSITYSLANT_RASTER_START_END},
   };
-  if ((rc = Lists(config, lists, file))) return rc;
+  if ((rc = ReadKeys(config, lists, file))) return rc;
   const KeyFmtIntList offsets =
       FamilyList(104, "CONCENTRATION", 4003, "OFFSET_%d_START_END", 0, kNone, n, d.OFFSET_START_END, nullptr);
   if ((rc = config.GetDataFmtIntList(&offsets, 1, file))) return rc;
   const KeyString texts[] = {{109, "DEBUG", 9002, "LOG_FILE_PREFIX", kParamText, d.LOG_FILE_PREFIX}};
-  if ((rc = Strings(config, texts, file))) return rc;
+  if ((rc = ReadKeys(config, texts, file))) return rc;
   return CheckChkData(log, d);
 }
 
@@ -648,12 +560,12 @@ int CheckChkData(CLog& log, const ChkData& d) {
 
 int LoadRidFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
   constexpr const char* kFn = "LoadRidFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kGetIdTable, id, &name, &rc)) return rc;
-  if ((rc = LogLoading(log, kFn, "Loading Rid file name (Recognition Printer ID)", name))) return rc;
+  ConfigFileRef file{};
+  const char* entry = ParamFileName(param->Ini, kGetIdTable, id);
+  int rc = BeginParamFile(log, kParamCodes, kFn, "Loading Rid file name (Recognition Printer ID)", folder, entry,
+                          &file);
+  if (rc != 0) return rc;
   RidData& d = param->Rid;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
   const KeyInt ints[] = {
       {101, "SCAN", 1001, "RESOLUTION_X", 96, 2880, &d.RESOLUTION_X},
       {101, "SCAN", 1002, "RESOLUTION_Y", 96, 2880, &d.RESOLUTION_Y},
@@ -666,7 +578,7 @@ int LoadRidFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {105, "DEBUG", 5001, "LOG_SWITCH", 0, 1, &d.LOG_SWITCH},
       {105, "DEBUG", 5003, "BMP_SWITCH", 0, 1, &d.BMP_SWITCH},
   };
-  if ((rc = Ints(config, ints, file))) return rc;
+  if ((rc = ReadKeys(config, ints, file))) return rc;
   const KeyIntList lists[] = {
       {101, "SCAN", 1003, "CORRECT_SCAN_XY", 0, kNone, 2, d.CORRECT_SCAN_XY},
       {101, "SCAN", 1004, "CORRECT_SCAN_WH", 1, kNone, 2, d.CORRECT_SCAN_WH},
@@ -679,9 +591,9 @@ int LoadRidFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {103, "TRIM", 3003, "CHECK_TRIM_XY", 0, kNone, 2, d.CHECK_TRIM_XY},
       {103, "TRIM", 3004, "CHECK_TRIM_WH", 1, kNone, 2, d.CHECK_TRIM_WH},
   };
-  if ((rc = Lists(config, lists, file))) return rc;
+  if ((rc = ReadKeys(config, lists, file))) return rc;
   const KeyString texts[] = {{105, "DEBUG", 5002, "LOG_FILE_PREFIX", kParamText, d.LOG_FILE_PREFIX}};
-  if ((rc = Strings(config, texts, file))) return rc;
+  if ((rc = ReadKeys(config, texts, file))) return rc;
   return CheckRidData(log, d);
 }
 

@@ -6,7 +6,6 @@
 // then runs the file's cross-checks, reporting the first violated one.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "scancorrect/chartscanner/param_file.h"
 
@@ -24,16 +23,11 @@ inline constexpr int kParamFileMissing = 53;
 inline constexpr int kParamKeyBad = 54;
 inline constexpr int kConfigIdOutOfRange = 201;
 
-// Largest configuration count whose name tables are allocated; a larger
-// count fails like an allocation.
-inline constexpr std::uint32_t kMaxConfigCount = 4096;
+inline constexpr ParamCodes kParamCodes{kIniFileMissing, kIniKeyBad, kParamFileMissing, kParamKeyBad,
+                                        kConfigIdOutOfRange};
 
 // The four name tables of the initial file; IniData points into them.
-struct ParamNameTables {
-  std::unique_ptr<ParamName[]> inf;
-  std::unique_ptr<ParamName[]> correction;
-  std::unique_ptr<ParamName[]> check_effect;
-  std::unique_ptr<ParamName[]> get_id;
+struct ParamNameTables : NameTables {
   // Frees all four and clears the pointers in ini.
   void Free(IniData* ini);
 };

@@ -106,3 +106,52 @@ using QSCN_GetFn = QSCN_UINT32 (*)(QSCN_RESULT*);
 using QSCN_CloseFn = QSCN_UINT32 (*)();
 using QSCN_SetFolderWFn = QSCN_UINT32 (*)(const char16_t*, QSCN_UINT32);
 using QSCN_SetFolderAFn = QSCN_UINT32 (*)(const char*, QSCN_UINT32);
+
+// The exports as a caller holds them, and their binding by name:
+// bind(name, &field) for each.
+struct QscnExports {
+  QSCN_OpenFn Open = nullptr;
+  QSCN_ParamSetFn ParamSet = nullptr;
+  QSCN_SetDebugParamFn SetDebugParam = nullptr;
+  QSCN_ScanFn Scan = nullptr;
+  QSCN_ScanScaleFn ScanScale = nullptr;
+  QSCN_CheckCorrectFn CheckCorrect = nullptr;
+  QSCN_ScanIDFn ScanID = nullptr;
+  QSCN_GetIDFn GetID = nullptr;
+  QSCN_CalcDustLimitFn CalcDustLimit = nullptr;
+  QSCN_GetDustLimitFn GetDustLimit = nullptr;
+  QSCN_ScanImageFn ScanImage = nullptr;
+  QSCN_CalcLineLimitFn CalcLineLimit = nullptr;
+  QSCN_GetLineLimitFn GetLineLimit = nullptr;
+  QSCN_ScanStsFn ScanSts = nullptr;
+  QSCN_GetFn Get = nullptr;
+  QSCN_CloseFn Close = nullptr;
+  QSCN_SetFolderWFn SetLogFolderW = nullptr;
+  QSCN_SetFolderAFn SetLogFolderA = nullptr;
+  QSCN_SetFolderWFn SetTempFolderW = nullptr;
+  QSCN_SetFolderAFn SetTempFolderA = nullptr;
+};
+
+template <typename Bind>
+void BindQscnExports(QscnExports* e, Bind&& bind) {
+  bind("QSCN_Open", &e->Open);
+  bind("QSCN_ParamSet", &e->ParamSet);
+  bind("QSCN_SetDebugParam", &e->SetDebugParam);
+  bind("QSCN_Scan", &e->Scan);
+  bind("QSCN_ScanScale", &e->ScanScale);
+  bind("QSCN_CheckCorrect", &e->CheckCorrect);
+  bind("QSCN_ScanID", &e->ScanID);
+  bind("QSCN_GetID", &e->GetID);
+  bind("QSCN_CalcDustLimit", &e->CalcDustLimit);
+  bind("QSCN_GetDustLimit", &e->GetDustLimit);
+  bind("QSCN_ScanImage", &e->ScanImage);
+  bind("QSCN_CalcLineLimit", &e->CalcLineLimit);
+  bind("QSCN_GetLineLimit", &e->GetLineLimit);
+  bind("QSCN_ScanSts", &e->ScanSts);
+  bind("QSCN_Get", &e->Get);
+  bind("QSCN_Close", &e->Close);
+  bind("QSCN_SetLogFolderW", &e->SetLogFolderW);
+  bind("QSCN_SetLogFolderA", &e->SetLogFolderA);
+  bind("QSCN_SetTempFolderW", &e->SetTempFolderW);
+  bind("QSCN_SetTempFolderA", &e->SetTempFolderA);
+}

@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "scancorrect/chartscanner/qscn.h"
-#include "scancorrect/chartscanner/worker_thread.h"
+#include "scancorrect/common/module_folders.h"
+#include "scancorrect/common/worker_thread.h"
 
 namespace scancorrect {
 
@@ -56,13 +57,6 @@ inline constexpr std::uint32_t kStateLineLimit = 9;
 inline constexpr std::uint32_t kStateLineReady = 10;
 inline constexpr std::uint32_t kStateFailed = 255;
 
-// The folders a session works with, each with its trailing '/'.
-struct SessionFolders {
-  char param[260];
-  char log[260];
-  char work[260];
-  char temp[260];
-};
 
 class CResource {
  public:

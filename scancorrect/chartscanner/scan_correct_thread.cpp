@@ -319,10 +319,7 @@ void ScanThread(const RunKind& kind, CResource* rs) {
     code = run.Run();
     stopped = run.Stopped();
   }
-  if (log != nullptr) log->WriteOpeLog(fn, 0, "  Details : %s", "StopScan");
-  if (rs->Scanner() != nullptr) rs->Scanner()->StopScan();
-  if (log != nullptr) log->WriteOpeLog(fn, 0, "  Details : %s", "ClearPaper");
-  if (rs->Scanner() != nullptr) rs->Scanner()->ClearPaper();
+  EndScan(log, rs->Scanner(), fn);
   // The limit runs keep their scans and leave no refuge copies; they write
   // their final status before the closing entries.
   const auto final_status = [&] {

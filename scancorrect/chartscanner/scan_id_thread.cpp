@@ -73,10 +73,7 @@ void ScanIDThread(CResource* rs) {
     else
       code = ScanId(rs, *log, *recognition, &stopped);
   }
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
-  if (scanner != nullptr) scanner->StopScan();
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
-  if (scanner != nullptr) scanner->ClearPaper();
+  EndScan(log, scanner, kFn);
   if (log != nullptr) {
     log->WriteOpeLog(kFn, 0, "  Details : %s", "ScanIDThread Exit");
     log->CloseOpeLog();

@@ -61,10 +61,7 @@ void ScanImageThread(CResource* rs) {
   int code = info->ScanImageIndex() < kMaxScans && log != nullptr && scanner != nullptr ? 0 : kParamMissing;
   bool stopped = false;
   if (code == 0) code = ScanImage(rs, *log, param->Def, &stopped);
-  if (log != nullptr) log->WriteOpeLog(kFunction, 0, "  Details : %s", "StopScan");
-  if (scanner != nullptr) scanner->StopScan();
-  if (log != nullptr) log->WriteOpeLog(kFunction, 0, "  Details : %s", "ClearPaper");
-  if (scanner != nullptr) scanner->ClearPaper();
+  EndScan(log, scanner, kFunction);
   const std::uint32_t inks = param->Def.InkCnt;
   if (!stopped) WriteFinalStatus(rs, code, kStateIdle, &inks);
   if (log != nullptr) {

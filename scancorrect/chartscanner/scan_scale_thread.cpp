@@ -134,10 +134,7 @@ void ScanScaleThread(CResource* rs) {
     code = run.Run();
     stopped = run.Stopped();
   }
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
-  if (scanner != nullptr) scanner->StopScan();
-  if (log != nullptr) log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
-  if (scanner != nullptr) scanner->ClearPaper();
+  EndScan(log, scanner, kFn);
   if (log != nullptr) {
     log->WriteOpeLog(kFn, 0, "  Details : %s", "ScanScaleThread Exit");
     log->CloseOpeLog();

@@ -245,6 +245,13 @@ void CScanner::StopScan() {
   if (auto r = control_->StopScan(); r != kOk) WorkerError(r, "StopScan", "m_pScanCtl->StopScan");
 }
 
+void EndScan(CLog* log, CScanner* scanner, const char* function) {
+  if (log != nullptr) log->WriteOpeLog(function, 0, "  Details : %s", "StopScan");
+  if (scanner != nullptr) scanner->StopScan();
+  if (log != nullptr) log->WriteOpeLog(function, 0, "  Details : %s", "ClearPaper");
+  if (scanner != nullptr) scanner->ClearPaper();
+}
+
 #ifdef ZEL_SCANNER_SHADEMAPPER
 }  // namespace scanner_shademapper
 #endif

@@ -17,6 +17,10 @@ namespace zel {
 class NamedMutex;
 }
 
+namespace scancorrect {
+class CLog;
+}
+
 #ifdef ZEL_SCANNER_SHADEMAPPER
 namespace scancorrect::shademapper {
 class CInfo;
@@ -102,6 +106,11 @@ class CScanner {
   std::unique_ptr<zel::NamedMutex> mutex_;
   CInfo* info_;
 };
+
+// The end of a worker's scan: "StopScan", the stop, "ClearPaper", the
+// clearing; each line to log under function, each call on scanner, where
+// there is one.
+void EndScan(CLog* log, CScanner* scanner, const char* function);
 
 #ifdef ZEL_SCANNER_SHADEMAPPER
 }  // namespace scanner_shademapper

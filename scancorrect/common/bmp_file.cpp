@@ -440,22 +440,11 @@ double CBmpFile::GetLineAngle(std::uint32_t x1, std::uint32_t y1, std::uint32_t 
 #else
 double CBmpFile::GetLineAngle(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
 
-CBmpFile* CBmpFile::CreateTurnVertImage() const {
-  if (pixels_ == nullptr) return nullptr;
-  const std::uint32_t w = GetWidth();
-  const std::uint32_t h = static_cast<std::uint32_t>(GetHeight());
-  CBmpFile* out = NewGrey(w, h);
-  if (out == nullptr) return nullptr;
-  const std::uint32_t bpp = GetBytesPerPixel();
-  for (std::uint32_t y = 0; y < h; ++y) {
-    const std::uint8_t* src = Row(h - 1 - y);
-    std::uint8_t* dst = RowOf(*out, y);
-    for (std::uint32_t x = 0; x < w; ++x) dst[x] = src[static_cast<std::size_t>(x) * bpp];
-  }
-  return out;
-}
+CBmpFile* CBmpFile::CreateTurnVertImage() const { return Turned(false); }
 
-CBmpFile* CBmpFile::CreateTurnBothImage() const {
+CBmpFile* CBmpFile::CreateTurnBothImage() const { return Turned(true); }
+
+CBmpFile* CBmpFile::Turned(bool mirror) const {
   if (pixels_ == nullptr) return nullptr;
   const std::uint32_t w = GetWidth();
   const std::uint32_t h = static_cast<std::uint32_t>(GetHeight());
@@ -465,7 +454,7 @@ CBmpFile* CBmpFile::CreateTurnBothImage() const {
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* src = Row(h - 1 - y);
     std::uint8_t* dst = RowOf(*out, y);
-    for (std::uint32_t x = 0; x < w; ++x) dst[x] = src[static_cast<std::size_t>(w - 1 - x) * bpp];
+    for (std::uint32_t x = 0; x < w; ++x) dst[x] = src[static_cast<std::size_t>(mirror ? w - 1 - x : x) * bpp];
   }
   return out;
 }

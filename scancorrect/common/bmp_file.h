@@ -131,6 +131,10 @@ class CBmpFile : public CMMF {
   CBmpFile* RotateBilinear(double angle, std::uint32_t outW, std::uint32_t outH) const;
   CBmpFile* RotateNearest(double angle, std::uint32_t outW, std::uint32_t outH) const;
   CBmpFile* RotateTable(double angle, std::uint32_t outW, std::uint32_t outH) const;
+#ifdef ZEL_BMP_SHADEMAPPER
+  // The rows in reverse order, each mirrored too when mirror is set.
+  CBmpFile* Turned(bool mirror) const;
+#endif
 
   std::uint8_t* file_header_ = nullptr;
   std::uint8_t* info_header_ = nullptr;

@@ -11,6 +11,14 @@ namespace scancorrect {
 
 inline constexpr std::size_t kModuleFolderSize = 260;
 
+// The folders a session works with, each with its trailing '/'.
+struct SessionFolders {
+  char param[kModuleFolderSize];
+  char log[kModuleFolderSize];
+  char work[kModuleFolderSize];
+  char temp[kModuleFolderSize];
+};
+
 // Copies text with its trailing '/' into dst (kModuleFolderSize bytes);
 // false when it does not fit (dst untouched).
 bool SetFolderText(char* dst, const std::string& text);

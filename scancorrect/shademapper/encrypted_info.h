@@ -1,40 +1,35 @@
 #pragma once
 // ShadeMapper's session state over parameter files that may be encrypted
-// with its own parameter pass phrase ("SHM_PARAMETER" of the phrases file).
-// As in ChartScanner: the initial file's log keys tell once whether the
-// files are encrypted; each encrypted file is decrypted into a private
-// folder below the work folder, read there, and removed with its folder.
-#include "scancorrect/common/pass_phrase.h"
+// (encrypted_params.h) with its own parameter pass phrase ("SHM_PARAMETER"
+// of the phrases file). ShadeMapper has no check-effect file.
+#include "scancorrect/common/encrypted_params.h"
 #include "scancorrect/shademapper/info.h"
 
 namespace scancorrect::shademapper {
 
 inline constexpr char kParameterPhraseKey[] = "SHM_PARAMETER";
 
-class CEncryptedInfo : public CInfo {
+// ShadeMapper's parameter files for the encrypted reading.
+struct ParamFiles {
+  static constexpr const char* kIniName = kIniFileName;
+  static constexpr int kIniMissing = kIniFileMissing;
+  static constexpr int kFileMissing = kParamFileMissing;
+  static constexpr int kInfTable = shademapper::kInfTable;
+  static constexpr int kDefTable = kCorrectTable;
+  static constexpr int kRidTable = shademapper::kRidTable;
+  static const char* FileName(const IniData& ini, int table, std::uint32_t id) {
+    return ParamFileName(ini, table, id);
+  }
+  static int LoadLogSetting(CConfigFile& config, const char* folder, IniData* ini) {
+    return shademapper::LoadLogSetting(config, folder, ini);
+  }
+};
+
+class CEncryptedInfo : public EncryptedParams<CInfo, ParamFiles> {
  public:
-  // work_folder with its trailing '/'; the pass phrases are read from the
-  // parameter folder.
-  CEncryptedInfo(const char* param_folder, const char* log_folder, const char* work_folder);
-
-  int LoadIniFile(CConfigFile& config) override;
-  int LoadInfFile(CConfigFile& config, std::uint32_t id) override;
-  int LoadDefFile(CConfigFile& config, std::uint32_t id) override;
-  int LoadChkFile(CConfigFile& config, std::uint32_t id) override;
-  int LoadRidFile(CConfigFile& config, std::uint32_t id) override;
-  int LoadLogSetting() override;
-
-  bool Encrypted() const { return encrypted_; }
-  const PassPhrases& Phrases() const { return phrases_; }
-
- private:
-  int Decrypted(Loader loader, CConfigFile* config, const char* function, const char* name, std::uint32_t id,
-                int missing_code);
-  int PerConfig(Loader loader, CConfigFile& config, const char* function, int table, std::uint32_t id);
-
-  bool encrypted_ = false;
-  char work_folder_[kFolderSize] = {};
-  PassPhrases phrases_;
+  // work_folder with its trailing '/'.
+  CEncryptedInfo(const char* param_folder, const char* log_folder, const char* work_folder)
+      : EncryptedParams(param_folder, log_folder, work_folder, kParameterPhraseKey) {}
 };
 
 }  // namespace scancorrect::shademapper

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "scancorrect/chartscanner/worker_thread.h"
+#include "scancorrect/common/module_folders.h"
+#include "scancorrect/common/worker_thread.h"
 #include "scancorrect/shademapper/shm.h"
 
 namespace scancorrect {
@@ -57,13 +58,8 @@ inline constexpr std::uint32_t kStateTableReady = 3;
 inline constexpr std::uint32_t kStateIdScan = 4;
 inline constexpr std::uint32_t kStateFailed = 255;
 
-// The folders a session works with, each with its trailing '/'.
-struct SessionFolders {
-  char param[260];
-  char log[260];
-  char work[260];
-  char temp[260];
-};
+// The folders a session works with (module_folders.h).
+using scancorrect::SessionFolders;
 
 class CSHMGenerator {
  public:

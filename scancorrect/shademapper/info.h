@@ -31,12 +31,11 @@ inline constexpr int kIniKeyBad = 62;
 inline constexpr int kParamFileMissing = 63;
 inline constexpr int kParamKeyBad = 64;
 inline constexpr int kConfigIdBad = 62;
+inline constexpr ParamCodes kParamCodes{kIniFileMissing, kIniKeyBad, kParamFileMissing, kParamKeyBad, kConfigIdBad};
 // The scanner's properties without a parameter record.
 inline constexpr int kParamMissing = 10002;
 
-// Largest configuration count whose name tables are allocated; a larger
-// count fails like an allocation.
-inline constexpr std::uint32_t kMaxConfigCount = 4096;
+using scancorrect::kMaxConfigCount;
 
 // Status items.
 inline constexpr int kStatusState = 0;
@@ -50,10 +49,8 @@ inline constexpr std::uint32_t kIdRecognitionStep = 4;
 inline constexpr std::uint32_t kScanProgressStep = 25;
 
 // The name tables of the initial file; IniData points into them.
-struct ParamNameTables {
-  std::unique_ptr<ParamName[]> inf;
-  std::unique_ptr<ParamName[]> correct;
-  std::unique_ptr<ParamName[]> rid;
+struct ParamNameTables : NameTables {
+  // Frees all three and clears the pointers in ini.
   void Free(IniData* ini);
 };
 

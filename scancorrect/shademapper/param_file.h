@@ -5,16 +5,20 @@
 // millimetre, resolutions in dots per inch, intervals in micrometres.
 #include <cstdint>
 
+#include "scancorrect/common/param_loading.h"
+
 namespace scancorrect::shademapper {
 
-inline constexpr int kParamText = 256;
+// The name tables and the scanner file's record are ChartScanner's.
+using scancorrect::InfData;
+using scancorrect::kMediaPhoto;
+using scancorrect::kMediaText;
+using scancorrect::kParamText;
+using scancorrect::kPixelTypeScan;
+using scancorrect::ParamName;
+
 inline constexpr int kIniText = 260;
 inline constexpr int kMaxParts = 100;
-using ParamName = char[kParamText];
-
-inline constexpr std::uint32_t kPixelTypeScan = 2;
-inline constexpr std::uint32_t kMediaPhoto = 2;
-inline constexpr std::uint32_t kMediaText = 1;
 
 struct IniData {
   std::uint32_t CONFIG_CNT_SCANNER;
@@ -53,12 +57,6 @@ struct IniData {
   std::uint32_t API_LOG_ENCRYPT_SWITCH;
   std::uint32_t API_LOG_SWITCH;
   char API_LOG_FILE_PREFIX[kIniText];
-};
-
-struct InfData {
-  char DEVICE_NAME[kParamText];
-  std::uint32_t PixelType;
-  std::uint32_t Media;
 };
 
 // The skew search of one line stack.

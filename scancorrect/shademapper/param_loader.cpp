@@ -1,9 +1,6 @@
 // The loaders of ShadeMapper's parameter files: "SHMINITLRS" names, per
 // configuration n, a scanner file, a correction file and a printer-ID file.
-#include <strings.h>
-
 #include <algorithm>
-#include <new>
 
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/log.h"
@@ -15,39 +12,12 @@ namespace {
 using U = std::uint32_t;
 constexpr U kNone = kNoLimit;
 
-template <int N>
-int Ints(CConfigFile& c, const KeyInt (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataInt(keys, N, f);
-}
-template <int N>
-int Strings(CConfigFile& c, const KeyString (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataString(keys, N, f);
-}
-template <int N>
-int Lists(CConfigFile& c, const KeyIntList (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataIntList(keys, N, f);
-}
-template <int N>
-int FmtInts(CConfigFile& c, const KeyFmtInt (&keys)[N], const ConfigFileRef& f) {
-  return c.GetDataFmtInt(keys, N, f);
-}
-
-// The file of entry id, or the 62 report under function.
-bool FileOf(CLog& log, const char* function, const IniData& ini, int table, U id, const char** name, int* rc) {
-  *name = ParamFileName(ini, table, id);
-  if (*name != nullptr) return true;
-  *rc = log.WriteLog(function, kConfigIdBad, "  Details : %s", "Config ID is too large ...");
-  return false;
-}
-
 std::uint64_t W(U v) { return v; }
 
 }  // namespace
 
 void ParamNameTables::Free(IniData* ini) {
-  inf.reset();
-  correct.reset();
-  rid.reset();
+  Release();
   if (ini != nullptr) {
     ini->pInfFile = nullptr;
     ini->pCorrectFile = nullptr;
@@ -62,8 +32,8 @@ int LoadLogSetting(CConfigFile& config, const char* folder, IniData* ini) {
       {104, "DEBUG", 4030, "API_LOG_SWITCH", 0, 1, &ini->API_LOG_SWITCH},
   };
   const KeyString prefix[] = {{104, "DEBUG", 4031, "API_LOG_FILE_PREFIX", kIniText, ini->API_LOG_FILE_PREFIX}};
-  if (int rc = Ints(config, ints, file)) return rc;
-  return Strings(config, prefix, file);
+  if (int rc = ReadKeys(config, ints, file)) return rc;
+  return ReadKeys(config, prefix, file);
 }
 
 int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, ParamNameTables* tables) {
@@ -106,93 +76,52 @@ int LoadIniFile(CConfigFile& config, const char* folder, ParamFile* param, Param
       {104, "DEBUG", 4002, "ERROR_REFUGE_FILES_DIR", kIniText, d.ERROR_REFUGE_FILES_DIR},
       {104, "DEBUG", 4031, "API_LOG_FILE_PREFIX", kIniText, d.API_LOG_FILE_PREFIX},
   };
-  if (int rc = Ints(config, ints, file)) return rc;
-  if (int rc = Strings(config, texts, file)) return rc;
+  if (int rc = ReadKeys(config, ints, file)) return rc;
+  if (int rc = ReadKeys(config, texts, file)) return rc;
 
   tables->Free(&d);
   const U scanners = d.CONFIG_CNT_SCANNER;
   const U patterns = d.CONFIG_CNT_PATTERN;
-  if (scanners > kMaxConfigCount || patterns > kMaxConfigCount) return kNoMemory;
-  tables->inf.reset(new (std::nothrow) ParamName[scanners]());
-  tables->correct.reset(new (std::nothrow) ParamName[patterns]());
-  tables->rid.reset(new (std::nothrow) ParamName[patterns]());
-  if (!tables->inf || !tables->correct || !tables->rid) {
-    tables->Free(&d);
-    return kNoMemory;
-  }
-  d.pInfFile = tables->inf.get();
-  d.pCorrectFile = tables->correct.get();
-  d.pRidFile = tables->rid.get();
+  const U counts[] = {scanners, patterns, patterns};
+  if (!tables->Allocate(counts, 3)) return kNoMemory;
+  d.pInfFile = tables->Table(kInfTable);
+  d.pCorrectFile = tables->Table(kCorrectTable);
+  d.pRidFile = tables->Table(kRidTable);
   const KeyFmtString names[] = {
       {102, "SCANNER_FILE", 2001, "INF_FILE_%d", scanners, d.pInfFile[0], kParamText},
       {103, "PATTERN_FILE", 3001, "CORRECT_FILE_%d", patterns, d.pCorrectFile[0], kParamText},
       {103, "PATTERN_FILE", 3002, "RID_FILE_%d", patterns, d.pRidFile[0], kParamText},
   };
-  return config.GetDataFmtString(names, 3, file);
+  return ReadKeys(config, names, file);
 }
 
 const char* ParamFileName(const IniData& ini, int table, std::uint32_t id) {
-  ParamName* names = nullptr;
-  U count = ini.CONFIG_CNT_PATTERN;
-  switch (table) {
-    case kInfTable:
-      names = ini.pInfFile;
-      count = ini.CONFIG_CNT_SCANNER;
-      break;
-    case kCorrectTable:
-      names = ini.pCorrectFile;
-      break;
-    case kRidTable:
-      names = ini.pRidFile;
-      break;
-    default:
-      return nullptr;
-  }
-  if (names == nullptr || id < 1 || id > count) return nullptr;
-  return names[id - 1];
+  // In the order of the table numbers.
+  const ParamName* const names[] = {ini.pInfFile, ini.pCorrectFile, ini.pRidFile};
+  const U counts[] = {ini.CONFIG_CNT_SCANNER, ini.CONFIG_CNT_PATTERN, ini.CONFIG_CNT_PATTERN};
+  if (table < kInfTable || table > kRidTable) return nullptr;
+  return NameTableEntry(names[table], counts[table], id);
 }
 
 int CheckConfigId(CLog& log, const char* function, const IniData& ini, std::uint32_t id) {
-  if (id == 0) return log.WriteLog(function, kConfigIdBad, "  Details : %s", "Config ID is too small ...");
+  if (id == 0) return ReportConfigIdTooSmall(log, function, kConfigIdBad);
   // One ID indexes all three name tables: it must lie within both counts.
-  if (id > ini.CONFIG_CNT_SCANNER || id > ini.CONFIG_CNT_PATTERN)
-    return log.WriteLog(function, kConfigIdBad, "  Details : %s", "Config ID is too large ...");
+  if (id > ini.CONFIG_CNT_SCANNER || id > ini.CONFIG_CNT_PATTERN) {
+    return ReportConfigIdTooLarge(log, function, kConfigIdBad);
+  }
   return 0;
 }
 
 int LoadInfFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  constexpr const char* kFn = "LoadInfFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kInfTable, id, &name, &rc)) return rc;
-  if ((rc = log.WriteLog(kFn, 0, "  Details : %s : %s", "Loading Inf file name", name))) return rc;
-  InfData& d = param->Inf;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
-  char media[128] = {};
-  const KeyString texts[] = {
-      {101, "SETUP", 1001, "DEVICE_NAME", kParamText, d.DEVICE_NAME},
-      {101, "SETUP", 1002, "MEDIA", sizeof media, media},
-  };
-  if ((rc = Strings(config, texts, file))) return rc;
-  if (strcasecmp(media, "PHOTO") == 0) {
-    d.Media = kMediaPhoto;
-  } else if (strcasecmp(media, "TEXT") == 0) {
-    d.Media = kMediaText;
-  } else {
-    return log.WriteLog(kFn, kParamKeyBad, "  Details : %s : %s", "SETUP", "MEDIA");
-  }
-  d.PixelType = kPixelTypeScan;
-  return 0;
+  return LoadScannerFile(config, log, kParamCodes, folder, ParamFileName(param->Ini, kInfTable, id), &param->Inf);
 }
 
 int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  constexpr const char* kFn = "LoadDefFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kCorrectTable, id, &name, &rc)) return rc;
-  if ((rc = log.WriteLog(kFn, 0, "  Details : %s : %s", "Loading Def file name (Correction)", name))) return rc;
+  ConfigFileRef file{};
+  const char* entry = ParamFileName(param->Ini, kCorrectTable, id);
+  int rc = BeginParamFile(log, kParamCodes, "LoadDefFile", "Loading Def file name (Correction)", folder, entry, &file);
+  if (rc != 0) return rc;
   DefData& d = param->Def;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
   SkewDetect& b1 = d.BASE_1_DETECT;
   SkewDetect& b2 = d.BASE_2_DETECT;
   SkewDetect& t = d.TARGET_DETECT;
@@ -290,9 +219,9 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {110, "CORRECT", 10008, "ACTUAL_MEASURE_FILE", kParamText, d.ACTUAL_MEASURE_FILE},
       {111, "DEBUG", 11002, "LOG_FILE_PREFIX", kParamText, d.LOG_FILE_PREFIX},
   };
-  if ((rc = Ints(config, ints, file))) return rc;
-  if ((rc = Lists(config, lists, file))) return rc;
-  if ((rc = Strings(config, texts, file))) return rc;
+  if ((rc = ReadKeys(config, ints, file))) return rc;
+  if ((rc = ReadKeys(config, lists, file))) return rc;
+  if ((rc = ReadKeys(config, texts, file))) return rc;
   const U ac = std::min<U>(d.AC_PART_CNT, kMaxParts);
   const U dc = std::min<U>(d.DC_PART_CNT, kMaxParts);
   const KeyFmtInt families[] = {
@@ -304,7 +233,7 @@ int LoadDefFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {109, "DUSTDETECT", 9002, "BASE_THRESHOLD_%d", 0, kNone, 3, d.BASE_THRESHOLD},
       {109, "DUSTDETECT", 9005, "TARGET_THRESHOLD_%d", 0, kNone, 3, d.TARGET_THRESHOLD},
   };
-  if ((rc = FmtInts(config, families, file))) return rc;
+  if ((rc = ReadKeys(config, families, file))) return rc;
   return CheckDefData(log, d);
 }
 
@@ -349,14 +278,12 @@ int CheckDefData(CLog& log, const DefData& d) {
 }
 
 int LoadRidFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_t id, ParamFile* param) {
-  constexpr const char* kFn = "LoadRidFile";
-  const char* name = nullptr;
-  int rc = 0;
-  if (!FileOf(log, kFn, param->Ini, kRidTable, id, &name, &rc)) return rc;
-  if ((rc = log.WriteLog(kFn, 0, "  Details : %s : %s", "Loading Rid file name (Recognition Printer ID)", name)))
-    return rc;
+  ConfigFileRef file{};
+  const char* entry = ParamFileName(param->Ini, kRidTable, id);
+  int rc = BeginParamFile(log, kParamCodes, "LoadRidFile", "Loading Rid file name (Recognition Printer ID)", folder,
+                          entry, &file);
+  if (rc != 0) return rc;
   RidData& d = param->Rid;
-  const ConfigFileRef file{folder, name, kParamFileMissing, kParamKeyBad};
   const KeyInt ints[] = {
       {101, "SCAN", 1001, "RES_X", 1, kNone, &d.RES_X},
       {101, "SCAN", 1002, "RES_Y", 1, kNone, &d.RES_Y},
@@ -379,8 +306,8 @@ int LoadRidFile(CConfigFile& config, CLog& log, const char* folder, std::uint32_
       {103, "TRIM", 3001, "LEFT_TOP", 0, kNone, 2, d.TRIM_LEFT_TOP},
       {103, "TRIM", 3002, "WIDTH_HEIGHT", 0, kNone, 2, d.TRIM_WIDTH_HEIGHT},
   };
-  if ((rc = Ints(config, ints, file))) return rc;
-  return Lists(config, lists, file);
+  if ((rc = ReadKeys(config, ints, file))) return rc;
+  return ReadKeys(config, lists, file);
 }
 
 }  // namespace scancorrect::shademapper

@@ -99,10 +99,7 @@ void ScanCorrectThread(CSHMGenerator* session) {
   if (info == nullptr || log == nullptr || scanner == nullptr || session->Corrector() == nullptr) return;
   const IniData& ini = info->GetParamFilePnt()->Ini;
   const int code = ScanCorrect(session, *log);
-  log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
-  scanner->StopScan();
-  log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
-  scanner->ClearPaper();
+  EndScan(log, scanner, kFn);
   log->WriteOpeLog(kFn, 0, "  Details : %s", "ScanCorrectThread Exit");
   log->CloseOpeLog();
   if (code != 0) {

@@ -73,10 +73,7 @@ void ScanIDThread(CSHMGenerator* session) {
     std::unique_ptr<CRecognition> recognition(new (std::nothrow) CRecognition(info));
     code = recognition ? ScanId(session, *log, *recognition) : kNoMemory;
   }
-  log->WriteOpeLog(kFn, 0, "  Details : %s", "StopScan");
-  scanner->StopScan();
-  log->WriteOpeLog(kFn, 0, "  Details : %s", "ClearPaper");
-  scanner->ClearPaper();
+  EndScan(log, scanner, kFn);
   log->WriteOpeLog(kFn, 0, "  Details : %s", "ScanIDThread Exit");
   log->CloseOpeLog();
   RecordFailure(session, code);

@@ -63,3 +63,34 @@ using SHMScanIDFn = SHM_UINT32 (*)(const SHM_SCAN_PARAM*);
 using SHMGetIDFn = SHM_UINT32 (*)(char*);
 using SHMSetFolderWFn = SHM_UINT32 (*)(const char16_t*, SHM_UINT32);
 using SHMSetFolderAFn = SHM_UINT32 (*)(const char*, SHM_UINT32);
+
+// The exports as a caller holds them, and their binding by name:
+// bind(name, &field) for each.
+struct ShmExports {
+  SHMOpenFn Open = nullptr;
+  SHMScanFn Scan = nullptr;
+  SHMGetStatusFn GetStatus = nullptr;
+  SHMGetTableFn GetTable = nullptr;
+  SHMCloseFn Close = nullptr;
+  SHMScanIDFn ScanID = nullptr;
+  SHMGetIDFn GetID = nullptr;
+  SHMSetFolderWFn SetLogFolderW = nullptr;
+  SHMSetFolderAFn SetLogFolderA = nullptr;
+  SHMSetFolderWFn SetTempFolderW = nullptr;
+  SHMSetFolderAFn SetTempFolderA = nullptr;
+};
+
+template <typename Bind>
+void BindShmExports(ShmExports* e, Bind&& bind) {
+  bind("SHMOpen", &e->Open);
+  bind("SHMScan", &e->Scan);
+  bind("SHMGetStatus", &e->GetStatus);
+  bind("SHMGetTable", &e->GetTable);
+  bind("SHMClose", &e->Close);
+  bind("SHMScanID", &e->ScanID);
+  bind("SHMGetID", &e->GetID);
+  bind("SHMSetLogFolderW", &e->SetLogFolderW);
+  bind("SHMSetLogFolderA", &e->SetLogFolderA);
+  bind("SHMSetTempFolderW", &e->SetTempFolderW);
+  bind("SHMSetTempFolderA", &e->SetTempFolderA);
+}

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/atomic_file.h"
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 namespace scansim {
 namespace {

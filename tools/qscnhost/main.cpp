@@ -16,33 +16,25 @@
 // Without --library the library comes from the module directory (module
 // 33). Exit 0 when the operation ends well, 1 when a call or the worker
 // fails, 2 for a bad command line or a library that cannot be bound.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/module_path.h"
-#include "platform/module_loader.h"
-#include "platform/text.h"
 #include "scancorrect/chartscanner/dust_limit.h"
 #include "scancorrect/chartscanner/qscn.h"
+#include "tools/scanhost/host_frame.h"
 
 namespace {
 
-constexpr std::uint32_t kChartScannerModule = 33;
+using scanhost::ParseU32;
+using scanhost::Report;
 
-bool ParseU32(const char* s, std::uint32_t* out) {
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(s, &end, 0);
-  if (*s == 0 || *s == '-' || *end != 0 || errno != 0 || v > 0xFFFFFFFFull) return false;
-  *out = static_cast<std::uint32_t>(v);
-  return true;
-}
+constexpr char kHost[] = "qscnhost";
+constexpr std::uint32_t kChartScannerModule = 33;
 
 bool ParseList(const char* s, std::vector<std::uint32_t>* out) {
   out->clear();
@@ -77,29 +69,6 @@ struct Options {
   std::vector<std::uint32_t> line = {0, 0};
   std::int64_t close_after_ms = -1;
   std::string command;
-};
-
-struct Exports {
-  QSCN_OpenFn Open = nullptr;
-  QSCN_ParamSetFn ParamSet = nullptr;
-  QSCN_SetDebugParamFn SetDebugParam = nullptr;
-  QSCN_ScanFn Scan = nullptr;
-  QSCN_ScanScaleFn ScanScale = nullptr;
-  QSCN_CheckCorrectFn CheckCorrect = nullptr;
-  QSCN_ScanIDFn ScanID = nullptr;
-  QSCN_GetIDFn GetID = nullptr;
-  QSCN_CalcDustLimitFn CalcDustLimit = nullptr;
-  QSCN_GetDustLimitFn GetDustLimit = nullptr;
-  QSCN_ScanImageFn ScanImage = nullptr;
-  QSCN_CalcLineLimitFn CalcLineLimit = nullptr;
-  QSCN_GetLineLimitFn GetLineLimit = nullptr;
-  QSCN_ScanStsFn ScanSts = nullptr;
-  QSCN_GetFn Get = nullptr;
-  QSCN_CloseFn Close = nullptr;
-  QSCN_SetFolderWFn SetLogFolderW = nullptr;
-  QSCN_SetFolderAFn SetLogFolderA = nullptr;
-  QSCN_SetFolderWFn SetTempFolderW = nullptr;
-  QSCN_SetFolderAFn SetTempFolderA = nullptr;
 };
 
 int Usage(const char* message) {
@@ -161,60 +130,16 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
   return false;
 }
 
-template <typename F>
-bool Bind(zel::ModuleHandle module, const char* name, F* out) {
-  *out = zel::GetModuleFunction<F>(module, name);
-  if (*out == nullptr) std::fprintf(stderr, "qscnhost: %s is not exported\n", name);
-  return *out != nullptr;
-}
-
-bool BindAll(zel::ModuleHandle m, Exports* e) {
-  bool ok = true;
-  ok &= Bind(m, "QSCN_Open", &e->Open);
-  ok &= Bind(m, "QSCN_ParamSet", &e->ParamSet);
-  ok &= Bind(m, "QSCN_SetDebugParam", &e->SetDebugParam);
-  ok &= Bind(m, "QSCN_Scan", &e->Scan);
-  ok &= Bind(m, "QSCN_ScanScale", &e->ScanScale);
-  ok &= Bind(m, "QSCN_CheckCorrect", &e->CheckCorrect);
-  ok &= Bind(m, "QSCN_ScanID", &e->ScanID);
-  ok &= Bind(m, "QSCN_GetID", &e->GetID);
-  ok &= Bind(m, "QSCN_CalcDustLimit", &e->CalcDustLimit);
-  ok &= Bind(m, "QSCN_GetDustLimit", &e->GetDustLimit);
-  ok &= Bind(m, "QSCN_ScanImage", &e->ScanImage);
-  ok &= Bind(m, "QSCN_CalcLineLimit", &e->CalcLineLimit);
-  ok &= Bind(m, "QSCN_GetLineLimit", &e->GetLineLimit);
-  ok &= Bind(m, "QSCN_ScanSts", &e->ScanSts);
-  ok &= Bind(m, "QSCN_Get", &e->Get);
-  ok &= Bind(m, "QSCN_Close", &e->Close);
-  ok &= Bind(m, "QSCN_SetLogFolderW", &e->SetLogFolderW);
-  ok &= Bind(m, "QSCN_SetLogFolderA", &e->SetLogFolderA);
-  ok &= Bind(m, "QSCN_SetTempFolderW", &e->SetTempFolderW);
-  ok &= Bind(m, "QSCN_SetTempFolderA", &e->SetTempFolderA);
-  return ok;
-}
-
-std::uint32_t Report(const char* call, std::uint32_t code) {
-  std::printf("%s: %u\n", call, code);
-  std::fflush(stdout);
-  return code;
-}
-
-// As the caller does: a cleared buffer of 260 characters, length 260.
-std::uint32_t SetFolder(const Exports& e, bool log, const std::string& folder, bool narrow) {
+std::uint32_t SetFolder(const QscnExports& e, bool log, const std::string& folder, bool narrow) {
   if (narrow) {
-    char buffer[260] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", folder.c_str());
-    return Report(log ? "QSCN_SetLogFolderA" : "QSCN_SetTempFolderA",
-                  (log ? e.SetLogFolderA : e.SetTempFolderA)(buffer, sizeof buffer));
+    return scanhost::SetFolderNarrow(log ? "QSCN_SetLogFolderA" : "QSCN_SetTempFolderA",
+                                     log ? e.SetLogFolderA : e.SetTempFolderA, folder);
   }
-  char16_t buffer[260] = {};
-  const std::u16string wide = zel::ToUtf16(folder);
-  std::memcpy(buffer, wide.data(), std::min<std::size_t>(wide.size(), 259) * sizeof(char16_t));
-  return Report(log ? "QSCN_SetLogFolderW" : "QSCN_SetTempFolderW",
-                (log ? e.SetLogFolderW : e.SetTempFolderW)(buffer, 260));
+  return scanhost::SetFolderWide(log ? "QSCN_SetLogFolderW" : "QSCN_SetTempFolderW",
+                                 log ? e.SetLogFolderW : e.SetTempFolderW, folder);
 }
 
-std::uint32_t Start(const Exports& e, const Options& o) {
+std::uint32_t Start(const QscnExports& e, const Options& o) {
   const std::string& c = o.command;
   if (c == "scan") {
     const QSCN_SCAN_PARAM p{o.source};
@@ -252,7 +177,7 @@ std::uint32_t Start(const Exports& e, const Options& o) {
 
 // The result of the operation once its worker has ended; 0 when it was
 // fetched (or there is none to fetch).
-std::uint32_t Fetch(const Exports& e, const Options& o, const QSCN_STATUS& st) {
+std::uint32_t Fetch(const QscnExports& e, const Options& o, const QSCN_STATUS& st) {
   const std::string& c = o.command;
   if (c == "scan") {
     std::vector<unsigned char> buffer(st.result_size);
@@ -334,7 +259,7 @@ bool Finished(const std::string& command, const QSCN_STATUS& st) {
   return state == 0 && st.progress == 100;
 }
 
-int Run(const Exports& e, const Options& o) {
+int Run(const QscnExports& e, const Options& o) {
   if (!o.log.empty() && SetFolder(e, true, o.log, o.narrow) != 0) return 1;
   if (!o.work.empty() && SetFolder(e, false, o.work, o.narrow) != 0) return 1;
   const QSCN_CONFIG_PARAM config{o.config, o.ink_config != 0 ? o.ink_config : o.config};
@@ -408,22 +333,9 @@ int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!ParseArgs(argc, argv, &o, &error)) return Usage(error.c_str());
-  std::string path = o.library;
-  if (path.empty()) {
-    char16_t field[kZELPathChars] = {};
-    const int rc = ZELUtilGetModulePath(o.side, kChartScannerModule, 1, field);
-    if (rc != 0) {
-      std::fprintf(stderr, "qscnhost: module %u has no path (%d)\n", kChartScannerModule, rc);
-      return 2;
-    }
-    path = zel::ToUtf8(field);
-  }
-  zel::ModuleHandle module = zel::LoadModule(path);
-  if (module == nullptr) {
-    std::fprintf(stderr, "qscnhost: cannot load %s: %s\n", path.c_str(), zel::LastModuleError().c_str());
-    return 2;
-  }
-  Exports e;
-  if (!BindAll(module, &e)) return 2;
+  zel::ModuleHandle module = scanhost::LoadLibrary(kHost, o.library, o.side, kChartScannerModule);
+  if (module == nullptr) return 2;
+  QscnExports e;
+  if (!scanhost::BindExports(kHost, module, [&](auto&& bind) { BindQscnExports(&e, bind); })) return 2;
   return Run(e, o);
 }

@@ -13,7 +13,7 @@
 
 #include "platform/atomic_file.h"
 #include "scancorrect/common/pass_phrase.h"
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 namespace {
 

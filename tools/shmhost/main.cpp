@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,23 +23,17 @@
 
 #include "common/module_path.h"
 #include "platform/atomic_file.h"
-#include "platform/module_loader.h"
-#include "platform/text.h"
 #include "scancorrect/shademapper/shm.h"
+#include "tools/scanhost/host_frame.h"
 
 namespace {
 
+using scanhost::ParseU32;
+using scanhost::Report;
+
+constexpr char kHost[] = "shmhost";
 constexpr std::uint32_t kShadeMapperModule = 39;
 constexpr char kTableFile[] = "SHMAdjust.dat";
-
-bool ParseU32(const char* s, std::uint32_t* out) {
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(s, &end, 0);
-  if (*s == 0 || *s == '-' || *end != 0 || errno != 0 || v > 0xFFFFFFFFull) return false;
-  *out = static_cast<std::uint32_t>(v);
-  return true;
-}
 
 bool ParseI16(const char* s, std::int16_t* out) {
   errno = 0;
@@ -61,20 +54,6 @@ struct Options {
   std::int16_t dc_adjust = 0;
   bool narrow = false;
   std::string command;
-};
-
-struct Exports {
-  SHMOpenFn Open = nullptr;
-  SHMScanFn Scan = nullptr;
-  SHMGetStatusFn GetStatus = nullptr;
-  SHMGetTableFn GetTable = nullptr;
-  SHMCloseFn Close = nullptr;
-  SHMScanIDFn ScanID = nullptr;
-  SHMGetIDFn GetID = nullptr;
-  SHMSetFolderWFn SetLogFolderW = nullptr;
-  SHMSetFolderAFn SetLogFolderA = nullptr;
-  SHMSetFolderWFn SetTempFolderW = nullptr;
-  SHMSetFolderAFn SetTempFolderA = nullptr;
 };
 
 int Usage(const char* message) {
@@ -120,52 +99,18 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
   return false;
 }
 
-template <typename F>
-bool Bind(zel::ModuleHandle module, const char* name, F* out) {
-  *out = zel::GetModuleFunction<F>(module, name);
-  if (*out == nullptr) std::fprintf(stderr, "shmhost: %s is not exported\n", name);
-  return *out != nullptr;
-}
-
-bool BindAll(zel::ModuleHandle m, Exports* e) {
-  bool ok = true;
-  ok &= Bind(m, "SHMOpen", &e->Open);
-  ok &= Bind(m, "SHMScan", &e->Scan);
-  ok &= Bind(m, "SHMGetStatus", &e->GetStatus);
-  ok &= Bind(m, "SHMGetTable", &e->GetTable);
-  ok &= Bind(m, "SHMClose", &e->Close);
-  ok &= Bind(m, "SHMScanID", &e->ScanID);
-  ok &= Bind(m, "SHMGetID", &e->GetID);
-  ok &= Bind(m, "SHMSetLogFolderW", &e->SetLogFolderW);
-  ok &= Bind(m, "SHMSetLogFolderA", &e->SetLogFolderA);
-  ok &= Bind(m, "SHMSetTempFolderW", &e->SetTempFolderW);
-  ok &= Bind(m, "SHMSetTempFolderA", &e->SetTempFolderA);
-  return ok;
-}
-
-std::uint32_t Report(const char* call, std::uint32_t code) {
-  std::printf("%s: %u\n", call, code);
-  std::fflush(stdout);
-  return code;
-}
-
-// As the caller does: a cleared buffer of 260 characters, length 260.
-std::uint32_t SetFolder(const Exports& e, bool log, const std::string& folder, bool narrow) {
+std::uint32_t SetFolder(const ShmExports& e, bool log, const std::string& folder, bool narrow) {
   if (narrow) {
-    char buffer[260] = {};
-    std::snprintf(buffer, sizeof buffer, "%s", folder.c_str());
-    return Report(log ? "SHMSetLogFolderA" : "SHMSetTempFolderA",
-                  (log ? e.SetLogFolderA : e.SetTempFolderA)(buffer, sizeof buffer));
+    return scanhost::SetFolderNarrow(log ? "SHMSetLogFolderA" : "SHMSetTempFolderA",
+                                     log ? e.SetLogFolderA : e.SetTempFolderA, folder);
   }
-  char16_t buffer[260] = {};
-  const std::u16string wide = zel::ToUtf16(folder);
-  std::memcpy(buffer, wide.data(), std::min<std::size_t>(wide.size(), 259) * sizeof(char16_t));
-  return Report(log ? "SHMSetLogFolderW" : "SHMSetTempFolderW", (log ? e.SetLogFolderW : e.SetTempFolderW)(buffer, 260));
+  return scanhost::SetFolderWide(log ? "SHMSetLogFolderW" : "SHMSetTempFolderW",
+                                 log ? e.SetLogFolderW : e.SetTempFolderW, folder);
 }
 
 // The table of a finished chart scan: fetched at the reported size, the DC
 // value adjusted, written anew. 0 when written.
-int SaveTable(const Exports& e, const Options& o, const SHM_STATUS& st) {
+int SaveTable(const ShmExports& e, const Options& o, const SHM_STATUS& st) {
   std::vector<unsigned char> buffer(st.table_size, 0);
   SHM_TABLE_PARAM table{buffer.data(), st.table_size};
   if (Report("SHMGetTable", e.GetTable(&table)) != 0) return 1;
@@ -184,7 +129,7 @@ int SaveTable(const Exports& e, const Options& o, const SHM_STATUS& st) {
   return 0;
 }
 
-int Run(const Exports& e, const Options& o) {
+int Run(const ShmExports& e, const Options& o) {
   if (SetFolder(e, true, o.log, o.narrow) != 0) return 1;
   if (SetFolder(e, false, o.work, o.narrow) != 0) return 1;
   const SHM_OPEN_PARAM config{o.config, o.config};
@@ -248,22 +193,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(o.log, ec);
   std::filesystem::create_directories(o.work, ec);
-  std::string path = o.library;
-  if (path.empty()) {
-    char16_t field[kZELPathChars] = {};
-    const int rc = ZELUtilGetModulePath(o.side, kShadeMapperModule, 1, field);
-    if (rc != 0) {
-      std::fprintf(stderr, "shmhost: module %u has no path (%d)\n", kShadeMapperModule, rc);
-      return 2;
-    }
-    path = zel::ToUtf8(field);
-  }
-  zel::ModuleHandle module = zel::LoadModule(path);
-  if (module == nullptr) {
-    std::fprintf(stderr, "shmhost: cannot load %s: %s\n", path.c_str(), zel::LastModuleError().c_str());
-    return 2;
-  }
-  Exports e;
-  if (!BindAll(module, &e)) return 2;
+  zel::ModuleHandle module = scanhost::LoadLibrary(kHost, o.library, o.side, kShadeMapperModule);
+  if (module == nullptr) return 2;
+  ShmExports e;
+  if (!scanhost::BindExports(kHost, module, [&](auto&& bind) { BindShmExports(&e, bind); })) return 2;
   return Run(e, o);
 }

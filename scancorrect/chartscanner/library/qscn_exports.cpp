@@ -1,74 +1,27 @@
 // The exports of libChartScanner.so: one session per process, the folders
 // of the module and the calls into the session.
-#include <cstring>
-#include <mutex>
-#include <new>
-#include <string>
-
-#include "platform/temp_files.h"
 #include "scancorrect/chartscanner/qscn.h"
 #include "scancorrect/chartscanner/resource.h"
-#include "scancorrect/common/module_folders.h"
+#include "scancorrect/common/export_frame.h"
 
 using namespace scancorrect;
 
 namespace {
 
-constexpr std::size_t kFolderSize = kModuleFolderSize;
+using Frame = ExportFrame<CResource>;
+constexpr ExportCodes kCodes{kSessionOpen, kNoSession, kSessionNoMemory, kFolderRejected};
 
-// The folder of this library's own file.
-std::string OwnFolder() { return ModuleFolder(reinterpret_cast<const void*>(&OwnFolder)); }
-
-struct Module {
-  std::mutex mutex;  // the exports of a process run one at a time
-  CResource* session = nullptr;
-  char own_folder[kFolderSize] = {};
-  char log_folder[kFolderSize] = {};
-  char work_folder[kFolderSize] = {};
-  char temp_folder[kFolderSize] = {};
-
-  Module() {
-    const std::string own = OwnFolder();
-    SetFolderText(own_folder, own);
-    SetFolderText(log_folder, own);
-    SetFolderText(work_folder, own);
-    if (!SetFolderText(temp_folder, zel::UserTempFolder().string())) SetFolderText(temp_folder, "/tmp/");
-  }
-  ~Module() {
-    // A caller closes the session before it unloads the library; one left
-    // open is stopped and destroyed here.
-    delete session;
-    session = nullptr;
-  }
-};
-
-Module& TheModule() {
-  static Module module;
-  return module;
+Frame& TheModule() {
+  static Frame frame(kCodes, reinterpret_cast<const void*>(&TheModule));
+  return frame;
 }
 
 // Loaded with the library, so the folders are set before any export.
 [[maybe_unused]] const bool kAttached = (TheModule(), true);
 
-// The folder test and copy of a setter.
-QSCN_UINT32 SetFolder(char* dst, const std::string& text) {
-  Module& m = TheModule();
-  if (m.session != nullptr) return kSessionOpen;
-  // A cut path would name another folder: refused.
-  if (!FolderUsable(text) || !SetFolderText(dst, text)) return kFolderRejected;
-  return 0;
-}
-
 template <typename F>
 QSCN_UINT32 WithSession(F&& f) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session == nullptr) return kNoSession;
-  try {
-    return static_cast<QSCN_UINT32>(m.session->Finish(f(*m.session)));
-  } catch (...) {
-    return static_cast<QSCN_UINT32>(m.session->Finish(kSessionNoMemory));
-  }
+  return TheModule().WithSession(f);
 }
 
 }  // namespace
@@ -76,28 +29,7 @@ QSCN_UINT32 WithSession(F&& f) {
 extern "C" {
 
 QSCN_API QSCN_UINT32 QSCN_Open(const QSCN_CONFIG_PARAM* param) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session != nullptr) return kSessionOpen;
-  SessionFolders folders{};
-  std::memcpy(folders.param, m.own_folder, kFolderSize);
-  std::memcpy(folders.log, m.log_folder, kFolderSize);
-  std::memcpy(folders.work, m.work_folder, kFolderSize);
-  std::memcpy(folders.temp, m.temp_folder, kFolderSize);
-  CResource* session = new (std::nothrow) CResource(folders);
-  if (session == nullptr) return kSessionNoMemory;
-  int rc = kSessionNoMemory;
-  try {
-    rc = session->Open(param);
-    rc = session->Finish(rc);
-  } catch (...) {
-  }
-  if (rc != 0) {
-    delete session;
-    return static_cast<QSCN_UINT32>(rc);
-  }
-  m.session = session;
-  return 0;
+  return TheModule().Open([&](CResource& s) { return s.Finish(s.Open(param)); });
 }
 
 QSCN_API QSCN_UINT32 QSCN_ParamSet(const QSCN_CONFIG_PARAM* param) {
@@ -105,10 +37,7 @@ QSCN_API QSCN_UINT32 QSCN_ParamSet(const QSCN_CONFIG_PARAM* param) {
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetDebugParam(const QSCN_DEBUG_PARAM* param) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session == nullptr) return kNoSession;
-  return static_cast<QSCN_UINT32>(m.session->SetDebugParam(param));
+  return TheModule().Plain([&](CResource& s) { return s.SetDebugParam(param); });
 }
 
 QSCN_API QSCN_UINT32 QSCN_Scan(const QSCN_SCAN_PARAM* param) {
@@ -159,44 +88,22 @@ QSCN_API QSCN_UINT32 QSCN_Get(QSCN_RESULT* result) {
   return WithSession([&](CResource& s) { return s.Get(result); });
 }
 
-QSCN_API QSCN_UINT32 QSCN_Close() {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session == nullptr) return kNoSession;
-  m.session->Close();
-  delete m.session;
-  m.session = nullptr;
-  return 0;
-}
+QSCN_API QSCN_UINT32 QSCN_Close() { return TheModule().Close(); }
 
 QSCN_API QSCN_UINT32 QSCN_SetLogFolderW(const char16_t* path, QSCN_UINT32 length) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session != nullptr) return kSessionOpen;
-  std::string text;
-  if (!WideFolderText(path, length, &text)) return kFolderRejected;
-  return SetFolder(m.log_folder, text);
+  return TheModule().SetFolderW(Frame::Folder::kLog, path, length);
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetLogFolderA(const char* path, QSCN_UINT32 length) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  return SetFolder(m.log_folder, NarrowFolderText(path, length));
+  return TheModule().SetFolderA(Frame::Folder::kLog, path, length);
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetTempFolderW(const char16_t* path, QSCN_UINT32 length) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  if (m.session != nullptr) return kSessionOpen;
-  std::string text;
-  if (!WideFolderText(path, length, &text)) return kFolderRejected;
-  return SetFolder(m.work_folder, text);
+  return TheModule().SetFolderW(Frame::Folder::kWork, path, length);
 }
 
 QSCN_API QSCN_UINT32 QSCN_SetTempFolderA(const char* path, QSCN_UINT32 length) {
-  Module& m = TheModule();
-  std::lock_guard lock(m.mutex);
-  return SetFolder(m.work_folder, NarrowFolderText(path, length));
+  return TheModule().SetFolderA(Frame::Folder::kWork, path, length);
 }
 
 }  // extern "C"

@@ -14,9 +14,9 @@
 #include "scancorrect/chartscanner/tests/param_fixture.h"
 #include "scancorrect/common/bmp_file.h"
 #include "scancorrect/common/log.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/chart.h"
 #include "testsupport/scansim/scan_model.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::test {
 

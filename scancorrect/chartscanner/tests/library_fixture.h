@@ -12,9 +12,9 @@
 #include "platform/root.h"
 #include "scancorrect/chartscanner/qscn.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::test {
 
@@ -57,7 +57,8 @@ inline void WriteScanBed(const fs::path& bed, const std::string& extra) {
   zel::test::WriteFile(bed / "scanbed.ini", text);
 }
 
-struct LibraryFixture {
+// The exports bound are its own fields.
+struct LibraryFixture : QscnExports {
   zel::test::TempRoot root;
   fs::path lib_folder = root.path() / "Maintenance";
   std::string logs = (root.path() / "logs").string() + "/";
@@ -65,27 +66,6 @@ struct LibraryFixture {
   fs::path bed = zel::ProgramDataFolder() / "ScanBeds" / "FlatScan 720";
   scanparams::ParamSet set = scanparams::AuthoredParamSet();
   zel::ModuleHandle module = nullptr;
-
-  QSCN_OpenFn Open = nullptr;
-  QSCN_ParamSetFn ParamSet = nullptr;
-  QSCN_SetDebugParamFn SetDebugParam = nullptr;
-  QSCN_ScanFn Scan = nullptr;
-  QSCN_ScanScaleFn ScanScale = nullptr;
-  QSCN_CheckCorrectFn CheckCorrect = nullptr;
-  QSCN_ScanIDFn ScanID = nullptr;
-  QSCN_GetIDFn GetID = nullptr;
-  QSCN_CalcDustLimitFn CalcDustLimit = nullptr;
-  QSCN_GetDustLimitFn GetDustLimit = nullptr;
-  QSCN_ScanImageFn ScanImage = nullptr;
-  QSCN_CalcLineLimitFn CalcLineLimit = nullptr;
-  QSCN_GetLineLimitFn GetLineLimit = nullptr;
-  QSCN_ScanStsFn ScanSts = nullptr;
-  QSCN_GetFn Get = nullptr;
-  QSCN_CloseFn Close = nullptr;
-  QSCN_SetFolderWFn SetLogFolderW = nullptr;
-  QSCN_SetFolderAFn SetLogFolderA = nullptr;
-  QSCN_SetFolderWFn SetTempFolderW = nullptr;
-  QSCN_SetFolderAFn SetTempFolderA = nullptr;
 
   LibraryFixture() {
     fs::create_directories(lib_folder);
@@ -131,26 +111,7 @@ struct LibraryFixture {
       *out = zel::GetModuleFunction<std::remove_pointer_t<decltype(out)>>(module, name);
       ok = ok && *out != nullptr;
     };
-    bind("QSCN_Open", &Open);
-    bind("QSCN_ParamSet", &ParamSet);
-    bind("QSCN_SetDebugParam", &SetDebugParam);
-    bind("QSCN_Scan", &Scan);
-    bind("QSCN_ScanScale", &ScanScale);
-    bind("QSCN_CheckCorrect", &CheckCorrect);
-    bind("QSCN_ScanID", &ScanID);
-    bind("QSCN_GetID", &GetID);
-    bind("QSCN_CalcDustLimit", &CalcDustLimit);
-    bind("QSCN_GetDustLimit", &GetDustLimit);
-    bind("QSCN_ScanImage", &ScanImage);
-    bind("QSCN_CalcLineLimit", &CalcLineLimit);
-    bind("QSCN_GetLineLimit", &GetLineLimit);
-    bind("QSCN_ScanSts", &ScanSts);
-    bind("QSCN_Get", &Get);
-    bind("QSCN_Close", &Close);
-    bind("QSCN_SetLogFolderW", &SetLogFolderW);
-    bind("QSCN_SetLogFolderA", &SetLogFolderA);
-    bind("QSCN_SetTempFolderW", &SetTempFolderW);
-    bind("QSCN_SetTempFolderA", &SetTempFolderA);
+    BindQscnExports(this, bind);
     return ok;
   }
 

@@ -7,8 +7,8 @@
 
 #include "platform/atomic_file.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::test {
 

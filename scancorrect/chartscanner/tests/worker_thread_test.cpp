@@ -1,7 +1,7 @@
 // The session worker: its identifier is known to other threads from the
 // first step of its body, so the scanner's events, which may come before
 // Start has returned to a caller that is slow to run again, reach it.
-#include "scancorrect/chartscanner/worker_thread.h"
+#include "scancorrect/common/worker_thread.h"
 
 #include <gtest/gtest.h>
 

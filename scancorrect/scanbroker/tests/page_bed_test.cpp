@@ -18,10 +18,12 @@
 #include "scancorrect/common/bmp_file.h"
 #include "scancorrect/scanbroker/bed_picture.h"
 #include "scancorrect/scanbroker/scan_broker.h"
+#include "scancorrect/scanbroker/tests/scan_ends.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
 
 using namespace scanbroker;
+using scanbroker::test::Ends;
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,24 +59,6 @@ int Expected(std::int64_t x, std::int64_t y, std::uint32_t fx, std::uint32_t fy,
   if (fx == 2 && x % 2 == 1 && y % fy == 0 && px + 1 < w) return (PagePixel(px, py) + PagePixel(px + 1, py)) / 2;
   return -1;  // not checked
 }
-
-struct Ends {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::uint32_t last = 0;
-  static void Callback(std::uint32_t event, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                       std::uintptr_t context) {
-    auto* e = reinterpret_cast<Ends*>(context);
-    if (event == kEventProgress) return;
-    std::lock_guard lock(e->mu);
-    e->last = event;
-    e->cv.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return last != 0; });
-  }
-};
 
 // Reads a grey BMP the way the scanner libraries do.
 bool ReadScan(const std::string& path, std::uint32_t* w, std::uint32_t* h, std::vector<std::uint8_t>* pixels) {

@@ -8,11 +8,13 @@
 #include <mutex>
 
 #include "platform/root.h"
+#include "scancorrect/scanbroker/tests/scan_ends.h"
 #include "testsupport/scansim/print_model.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/temp_root.h"
 
 using namespace scanbroker;
+using scanbroker::test::Ends;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,24 +33,6 @@ struct Bed {
     for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = std::uint8_t(100 + (i * 7) % 150);
     EXPECT_TRUE(scansim::SaveGrey((folder / "page.bmp").string(), 80, 60, page.pixels));
     zel::test::WriteFile(folder / "scanbed.ini", control);
-  }
-};
-
-struct Ends {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::uint32_t last = 0;
-  static void Callback(std::uint32_t event, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                       std::uintptr_t context) {
-    auto* e = reinterpret_cast<Ends*>(context);
-    if (event == kEventProgress) return;
-    std::lock_guard lock(e->mu);
-    e->last = event;
-    e->cv.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return last != 0; });
   }
 };
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "scancorrect/common/log.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/corrector.h"
 #include "scancorrect/shademapper/info.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/scansim/shm_chart.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 using namespace scancorrect;
 using namespace scancorrect::shademapper;

@@ -10,9 +10,9 @@
 #include "platform/module_loader.h"
 #include "platform/root.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/shm.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace scancorrect::shademapper::test {
 
@@ -71,19 +71,9 @@ struct ShmFolders {
   }
 };
 
-struct ShmLibrary : ShmFolders {
+// The exports bound are its own fields.
+struct ShmLibrary : ShmFolders, ShmExports {
   zel::ModuleHandle module = nullptr;
-  SHMOpenFn Open = nullptr;
-  SHMScanFn Scan = nullptr;
-  SHMGetStatusFn GetStatus = nullptr;
-  SHMGetTableFn GetTable = nullptr;
-  SHMCloseFn Close = nullptr;
-  SHMScanIDFn ScanID = nullptr;
-  SHMGetIDFn GetID = nullptr;
-  SHMSetFolderWFn SetLogFolderW = nullptr;
-  SHMSetFolderAFn SetLogFolderA = nullptr;
-  SHMSetFolderWFn SetTempFolderW = nullptr;
-  SHMSetFolderAFn SetTempFolderA = nullptr;
 
   ShmLibrary() { fs::copy_file(zel::test::LibDir() / "libShadeMapper.so", lib_folder / "libShadeMapper.so"); }
   ~ShmLibrary() {
@@ -98,17 +88,7 @@ struct ShmLibrary : ShmFolders {
       *out = zel::GetModuleFunction<std::remove_pointer_t<decltype(out)>>(module, name);
       ok = ok && *out != nullptr;
     };
-    bind("SHMOpen", &Open);
-    bind("SHMScan", &Scan);
-    bind("SHMGetStatus", &GetStatus);
-    bind("SHMGetTable", &GetTable);
-    bind("SHMClose", &Close);
-    bind("SHMScanID", &ScanID);
-    bind("SHMGetID", &GetID);
-    bind("SHMSetLogFolderW", &SetLogFolderW);
-    bind("SHMSetLogFolderA", &SetLogFolderA);
-    bind("SHMSetTempFolderW", &SetTempFolderW);
-    bind("SHMSetTempFolderA", &SetTempFolderA);
+    BindShmExports(this, bind);
     return ok;
   }
 

@@ -11,7 +11,7 @@
 
 #include "scancorrect/chartscanner/info.h"
 #include "scancorrect/chartscanner/tests/param_fixture.h"
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 using namespace scansim;
 

@@ -7,9 +7,9 @@
 #include "scancorrect/chartscanner/encrypted_info.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 using zel::test::Child;
 using zel::test::ReadFile;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "scancorrect/chartscanner/info.h"
+#include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/chart.h"
 #include "testsupport/scansim/scan_page.h"
-#include "tools/scanparams/param_set.h"
 #include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/root.h"
+#include "scancorrect/paramsets/param_set.h"
+#include "testsupport/child.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/scansim/shm_chart.h"
-#include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
-#include "tools/scanparams/param_set.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 #include <algorithm>
 #include <cstdio>

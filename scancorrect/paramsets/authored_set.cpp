@@ -10,7 +10,7 @@
 // linear scale is a sheet of its own: a column of ticks, ten per inch,
 // across the middle of the location area. Line bands and skew limits hold a
 // sheet turned by up to 2.5 degrees.
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 namespace scanparams {
 namespace {

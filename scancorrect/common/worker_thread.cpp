@@ -1,4 +1,4 @@
-#include "scancorrect/chartscanner/worker_thread.h"
+#include "scancorrect/common/worker_thread.h"
 
 #include <chrono>
 #include <system_error>

@@ -11,7 +11,7 @@
 // 7.5 mm sideways and 8 mm up or down: every window stays on its lines, at
 // least 0.5 mm from another feature's lines, and the chart inside the area.
 // Positions inside a cut-out count from the cut-out's left edge.
-#include "tools/scanparams/param_set.h"
+#include "scancorrect/paramsets/param_set.h"
 
 namespace scanparams {
 namespace {
