@@ -76,19 +76,19 @@ int CZELCommonStrings::Read() {
 int CZELCommonStrings::ReadMediaStrings(const XmlNodeList& strings) {
   int rc = ZELERROR_NO_ERROR;
   try {
-    if (strings.empty()) throw ZELERROR_UNKNOWN;
+    if (strings.empty()) throw static_cast<int>(ZELERROR_UNKNOWN);
     XmlNodeList media;
     CollectDescendants(strings.front(), u"media", "media", media);
     for (XmlNode entry : media) {
-      if (entry.type() != pugi::node_element) throw ZELERROR_READ_FILE;
+      if (entry.type() != pugi::node_element) throw static_cast<int>(ZELERROR_READ_FILE);
       const std::u16string id = m_pXmlAccess->GetAttributeText(entry, u"id");
-      if (id.empty()) throw ZELERROR_READ_FILE;
+      if (id.empty()) throw static_cast<int>(ZELERROR_READ_FILE);
       const std::int32_t media_id = LeadingInteger<std::int32_t>(std::u16string_view(id));
       XmlNode paper = m_pXmlAccess->FindChildElement(entry, u"paper_type");
-      if (!paper || SetString(m_PaperTypes, paper, media_id) != ZELERROR_NO_ERROR) throw ZELERROR_READ_FILE;
+      if (!paper || SetString(m_PaperTypes, paper, media_id) != ZELERROR_NO_ERROR) throw static_cast<int>(ZELERROR_READ_FILE);
       XmlNode surface = m_pXmlAccess->FindChildElement(entry, u"paper_surface_type");
       if (!surface || SetString(m_PaperSurfaceTypes, surface, media_id) != ZELERROR_NO_ERROR)
-        throw ZELERROR_READ_FILE;
+        throw static_cast<int>(ZELERROR_READ_FILE);
     }
   } catch (int code) {
     rc = code;
@@ -115,7 +115,7 @@ int CZELCommonStrings::SetString(StringMap& map, XmlNode element, std::int32_t m
 int CZELCommonStrings::GetElementString(std::u16string_view name, char16_t* slot, XmlNode parent) {
   int rc = ZELERROR_NO_ERROR;
   try {
-    if (!slot || !m_pXmlAccess) throw ZELERROR_UNKNOWN;
+    if (!slot || !m_pXmlAccess) throw static_cast<int>(ZELERROR_UNKNOWN);
     const std::string narrow = ToUtf8(name);
     XmlNode found;
     for (XmlNode child = parent.first_child(); child; child = child.next_sibling()) {
@@ -124,7 +124,7 @@ int CZELCommonStrings::GetElementString(std::u16string_view name, char16_t* slot
         break;
       }
     }
-    if (!found) throw ZELERROR_READ_FILE;
+    if (!found) throw static_cast<int>(ZELERROR_READ_FILE);
     // A longer name is cut at the slot.
     U16Copy(slot, kZELLangStringChars, m_pXmlAccess->GetNodeValueText(found));
   } catch (int code) {
