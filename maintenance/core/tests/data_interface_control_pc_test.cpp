@@ -20,6 +20,7 @@
 #include "common/variant.h"
 #include "common/working_record_file.h"
 #include "emulator/emulator_control.h"
+#include "emulator/printed_pages.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/tests/bridge_windows.h"
 #include "platform/module_loader.h"
@@ -145,22 +146,9 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
   EXPECT_EQ(bridge_->GetClientInfo(P(), 1011), nullptr) << "only through GetPaperSourceInfo";
   EXPECT_EQ(bridge_->GetClientInfo(P(), 1008), bridge_->m_ControlPcInfo);
 
-  // The printer's information window registers for its notices; the
-  // upper roll's paper end reaches it as a printer event.
+  // The printer's information window registers for its notices.
   HWND info = ProbeWindow();
   ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 0);
-  ASSERT_TRUE(emulator.SetErrors({qm_emu::kErrorUpperPaperEnd}, qm_emu::kStatusError));
-  ASSERT_TRUE(PumpUntil([] {
-    for (const auto& r : Got())
-      if (r.message == UM_PRINTER_EVENT && r.w == 2111) return true;
-    return false;
-  }, 90s)) << Lines("2111") << Lines("NotifyEvent");
-  for (const auto& r : Got())
-    if (r.message == UM_PRINTER_EVENT && r.w == 2111) EXPECT_EQ(r.window, info);
-  ASSERT_TRUE(emulator.ClearFaults());
-  ASSERT_TRUE(WaitFor([&] { return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16"; }, 90s));
-  Forget();
-
   // Maintenance orders need the maintenance lock.
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0) << Lines("Lock");
 
@@ -268,7 +256,12 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
 
   // A fatal error of the printer: the bytes of its code.
   const std::uint32_t code = 0x050A0102;  // service error 6107, as the printer reports it
-  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.fatal_error = code; }));
+  // The printer reports it with error code 0 in its error state.
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
+    s.fatal_error = code;
+    s.errors = qm_emu::Bytes{0};
+    s.error_status = qm_emu::kStatusError;
+  }));
   int rc = -1;
   ASSERT_TRUE(WaitFor([&] {
     rc = bridge_->GetFatalErrorCode(P(), fatal);
@@ -276,12 +269,64 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
   }, 90s)) << rc;
   EXPECT_EQ(std::memcmp(fatal, &code, 4), 0) << int(fatal[0]) << " " << int(fatal[1]) << " " << int(fatal[2]) << " "
                                               << int(fatal[3]);
-  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.fatal_error = 0; }));
+  ASSERT_TRUE(emulator.ClearFaults());
 
   bridge_->RemovePrinterWindow(0);
   EXPECT_EQ(bridge_->m_pfnZEL_ClientUnlock(printer_, 3), 0);
   DestroyWindow(page);
   DestroyWindow(info);
+}
+
+// A paper end while a product prints reaches the printer's registered
+// window as a printer event; idle, the print server keeps it to itself.
+TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 20000; }));
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  client_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(client_->Ready());
+  ASSERT_EQ(client_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    client_->Ask("connect " + Id());
+    return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, 90s)) << Lines("Polling");
+  bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
+  ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  HWND info = ProbeWindow();
+  HWND other = ProbeWindow();
+  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 0);
+  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 1);
+
+  const fs::path photo = zel::test::BinDir().parent_path() / "data" / "photos" / "photo-1.png";
+  Child app({Bin("SdkPrint"), "--printer", Id(), "--limit", "240", photo.string()});
+  std::string status;
+  ASSERT_TRUE(WaitFor([&] {
+    status = client_->Ask("status " + Id() + " 1003");
+    const auto at = status.rfind(' ');
+    return status.rfind("0 1003 4 1 ", 0) == 0 && (std::stoul(status.substr(at + 1)) & 0xC0) != 0;
+  }, 180s)) << status << Lines("PSC$");
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  ASSERT_TRUE(PumpUntil([] {
+    for (const auto& r : Got())
+      if (r.message == UM_PRINTER_EVENT && r.w == 2111) return true;
+    return false;
+  }, 120s)) << [] {
+    std::string seen;
+    for (const auto& r : Got()) seen += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
+    return seen;
+  }() << Lines("2111") << Lines("NotifyEvent") << Lines("2122") << Lines("ismatch");
+  for (const auto& r : Got()) {
+    EXPECT_EQ(r.window, info) << "only the printer's window";
+    if (r.message == UM_PRINTER_EVENT && r.w == 2111) EXPECT_EQ(r.l, 1) << "a new event";
+  }
+  app.Signal(SIGTERM);
+  app.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+  bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
+  DestroyWindow(info);
+  DestroyWindow(other);
 }
 
 }  // namespace
