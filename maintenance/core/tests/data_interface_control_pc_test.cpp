@@ -20,7 +20,6 @@
 #include "common/variant.h"
 #include "common/working_record_file.h"
 #include "emulator/emulator_control.h"
-#include "emulator/printed_pages.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/tests/bridge_windows.h"
 #include "platform/module_loader.h"
@@ -277,11 +276,11 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
   DestroyWindow(info);
 }
 
-// A paper end while a product prints reaches the printer's registered
-// window as a printer event; idle, the print server keeps it to itself.
-TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
-  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 20000; }));
+// A printer event reaches the printer's registered window, posted on the
+// library's thread, and no other printer's window. (The print server keeps
+// a paper end of an idle printer to itself and tells the operator PCs of a
+// cover opened at once.)
+TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
   WritePrinterList();
   StartAgent();
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -296,34 +295,35 @@ TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
   ASSERT_EQ(bridge_->m_iClientInitState, 0);
   HWND info = ProbeWindow();
   HWND other = ProbeWindow();
-  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 0);
-  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 1);
+  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
+  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 1);
 
-  const fs::path photo = zel::test::BinDir().parent_path() / "data" / "photos" / "photo-1.png";
-  Child app({Bin("SdkPrint"), "--printer", Id(), "--limit", "240", photo.string()});
-  std::string status;
-  ASSERT_TRUE(WaitFor([&] {
-    status = client_->Ask("status " + Id() + " 1003");
-    const auto at = status.rfind(' ');
-    return status.rfind("0 1003 4 1 ", 0) == 0 && (std::stoul(status.substr(at + 1)) & 0xC0) != 0;
-  }, 180s)) << status << Lines("PSC$");
-  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.SetStatus(std::nullopt));
+  ASSERT_TRUE(emulator.SetCoverOpen({32}));
+  const auto seen = [] {
+    std::string text;
+    for (const auto& r : Got()) text += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
+    return text;
+  };
   ASSERT_TRUE(PumpUntil([] {
     for (const auto& r : Got())
-      if (r.message == UM_PRINTER_EVENT && r.w == 2111) return true;
+      if (r.message == UM_PRINTER_EVENT && r.w == 2001) return true;
     return false;
-  }, 120s)) << [] {
-    std::string seen;
-    for (const auto& r : Got()) seen += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
-    return seen;
-  }() << Lines("2111") << Lines("NotifyEvent") << Lines("2122") << Lines("ismatch");
+  }, 90s)) << seen() << Lines("NotifyEvent");
   for (const auto& r : Got()) {
     EXPECT_EQ(r.window, info) << "only the printer's window";
-    if (r.message == UM_PRINTER_EVENT && r.w == 2111) EXPECT_EQ(r.l, 1) << "a new event";
+    if (r.message == UM_PRINTER_EVENT && r.w == 2001) EXPECT_EQ(r.l, 1) << "a new event";
   }
-  app.Signal(SIGTERM);
-  app.Wait(std::chrono::seconds(60));
-  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+  // The closed cover clears the event: the same window hears of it.
+  Forget();
+  ASSERT_TRUE(emulator.ClearFaults());
+  EXPECT_TRUE(PumpUntil([] {
+    for (const auto& r : Got())
+      if (r.message == UM_PRINTER_EVENT && r.w == 2001 && r.l == 0) return true;
+    return false;
+  }, 90s)) << seen();
+  for (const auto& r : Got()) EXPECT_EQ(r.window, info);
   bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
   DestroyWindow(info);
   DestroyWindow(other);
