@@ -329,4 +329,61 @@ TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
   DestroyWindow(other);
 }
 
+
+// The upper roll's paper end while a product prints: the print server
+// tells the operator PCs (it keeps a paper end of an idle printer to
+// itself), and the printer's window hears of it.
+TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 15000; }));
+  WritePrinterList();
+  StartAgent();
+  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  client_ = std::make_unique<ApiClient>();
+  ASSERT_TRUE(client_->Ready());
+  ASSERT_EQ(client_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    client_->Ask("connect " + Id());
+    return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+  }, 90s)) << Lines("Polling");
+  bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
+  ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  HWND info = ProbeWindow();
+  HWND other = ProbeWindow();
+  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
+  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 1);
+
+  const fs::path photo = zel::test::BinDir().parent_path() / "data" / "photos" / "photo-1.png";
+  Child app({Bin("SdkPrint"), "--printer", Id(), "--limit", "240", photo.string()});
+  std::string status;
+  ASSERT_TRUE(WaitFor([&] {
+    status = client_->Ask("status " + Id() + " 1003");
+    const auto at = status.rfind(' ');
+    return status.rfind("0 1003 4 1 ", 0) == 0 && (std::stoul(status.substr(at + 1)) & 0xC0) != 0;
+  }, 180s)) << status << Lines("PSC$");
+  // The page is under way: the roll ends on it.
+  PumpUntil([] { return false; }, 3s);
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  const auto seen = [] {
+    std::string text;
+    for (const auto& r : Got()) text += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
+    return text;
+  };
+  ASSERT_TRUE(PumpUntil([] {
+    for (const auto& r : Got())
+      if (r.message == UM_PRINTER_EVENT && r.w == 2111) return true;
+    return false;
+  }, 120s)) << seen() << Lines("PaperSource") << Lines("NotifyEvent");
+  for (const auto& r : Got()) {
+    EXPECT_EQ(r.window, info) << "only the printer's window";
+    if (r.message == UM_PRINTER_EVENT && r.w == 2111) EXPECT_EQ(r.l, 1) << "a new event";
+  }
+  app.Signal(SIGTERM);
+  app.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+  bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
+  DestroyWindow(info);
+  DestroyWindow(other);
+}
+
 }  // namespace
