@@ -229,7 +229,6 @@ TEST_F(Bridge, ALibraryWithoutTheCheckupIsUnloadedAndEveryOrderAnswersAFailure) 
 // initialisation fails without StationCore, its entry points are bound.
 class Callbacks : public Bridge {
  protected:
-  static void SetUpTestSuite() {}
   void SetUp() override {
     Bridge::SetUp();
     bridge_ = Make(Module(3));
