@@ -117,4 +117,33 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+unsigned PathCharType(char16_t c) {
+  if (c < 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'|') return kPathCharInvalid;
+  if (c == u'*' || c == u'?') return kPathCharWild;
+  if (c == u'\\' || c == u'/' || c == u':') return kPathCharSeparator;
+  // Blank and " +,;=[]" belong to long names only; the 8.3 names take
+  // letters, digits, the other punctuation and everything above ASCII.
+  static constexpr std::u16string_view kLongOnly = u" +,;=[]";
+  if (kLongOnly.find(c) != std::u16string_view::npos) return kPathCharLongName;
+  return kPathCharLongName | kPathCharShortName;
+}
+
+unsigned CharWidthType(char16_t c) {
+  // Ranges of East Asian Width Na and H of the Unicode character database.
+  struct Range {
+    char16_t first, last;
+  };
+  static constexpr Range kHalfWidth[] = {
+      {0x0020, 0x007E}, {0x00A2, 0x00A3}, {0x00A5, 0x00A6}, {0x00AC, 0x00AC}, {0x00AF, 0x00AF},
+      {0x20A9, 0x20A9}, {0x27E6, 0x27ED}, {0x2985, 0x2986}, {0xFF61, 0xFFBE}, {0xFFC2, 0xFFC7},
+      {0xFFCA, 0xFFCF}, {0xFFD2, 0xFFD7}, {0xFFDA, 0xFFDC}, {0xFFE8, 0xFFEE},
+  };
+  unsigned flags = 0;
+  for (const Range& r : kHalfWidth)
+    if (c >= r.first && c <= r.last) flags |= kCharHalfWidth;
+  if ((c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF65 && c <= 0xFF9F))
+    flags |= kCharKatakana;
+  return flags;
+}
+
 }  // namespace zel

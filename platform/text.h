@@ -28,4 +28,22 @@ std::u16string U16Field(const char16_t* field, std::size_t cap);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 
+// Classes of a character in a file path, combined as flags; 0 when no path
+// may hold it (controls, '"', '<', '>', '|').
+enum : unsigned {
+  kPathCharInvalid = 0x0,
+  kPathCharLongName = 0x1,   // allowed in a long file name
+  kPathCharShortName = 0x2,  // allowed in an 8.3 name as well
+  kPathCharWild = 0x4,       // '*', '?'
+  kPathCharSeparator = 0x8,  // '\\', '/', ':'
+};
+unsigned PathCharType(char16_t c);
+
+// Width and script classes of a character, combined as flags.
+enum : unsigned {
+  kCharHalfWidth = 0x1,  // East Asian Width Narrow or Halfwidth
+  kCharKatakana = 0x2,   // U+30A0-U+30FF, U+31F0-U+31FF, U+FF65-U+FF9F
+};
+unsigned CharWidthType(char16_t c);
+
 }  // namespace zel

@@ -13,6 +13,7 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "common/xml_access.h"
+#include "maintenance/core/maintenance_xml.h"
 #include "platform/number_text.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -318,37 +319,34 @@ int CZELClientMaintenanceManager::OpenMaintenanceApp(const char16_t* item, bool 
     char16_t path[kZELPathChars] = {};
     int rc = ZELUtilGetAppDataPath(kDataMaintenanceSettings, path);
     if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-    const std::filesystem::path file = PathFromU16(std::u16string_view(path, U16Len(path)));
-    if (!std::filesystem::exists(file)) {
-      std::ofstream ofs(file, std::ios::binary);
-      if (!ofs) return Fail("ofs", ZELERROR_PARAMETER);
-      ofs << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<Root></Root>\n";
-      if (!ofs) return Fail("ofs", ZELERROR_PARAMETER);
-    }
-    CXMLAccess xml;
-    if (!xml.LoadDocument(path)) return Fail("bResult", ZELERROR_READ_FILE);
-    auto levels = xml.GetElementsByTagName(u"UserLevel");
-    if (!levels) return Fail("pNodeList != NULL", ZELERROR_BAD_FRAME);
-    std::int32_t level = 1;
-    if (!levels->empty()) {
-      const std::u16string text = xml.GetNodeValueText(levels->front());
-      if (text.empty()) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
-      if (!ReadSettingNumber(text, level)) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
-    }
-    const char16_t* key = nullptr;
+    // The maintenance programs write this file too: the change is made under
+    // their lock and saved by atomic replacement, so no program loses a key.
     std::string level_name;
-    switch (level) {
-      case 1: key = u"TreeItemName_OP"; level_name = "operator"; break;
-      case 2: key = u"TreeItemName_AD"; level_name = "administrator"; break;
-      case 92: key = u"TreeItemName_AD"; level_name = HiddenLevelName(92); break;
-      case 3: key = u"TreeItemName_SS"; level_name = "service"; break;
-      case 93: key = u"TreeItemName_SS"; level_name = HiddenLevelName(93); break;
-      default: return Fail("eUserLevel", ZELERROR_PARAMETER);
-    }
-    if ((rc = SetStringToXML(xml, key, item)) != ZELERROR_NO_ERROR) return rc;
-    if ((rc = SetStringToXML(xml, u"ForcedSwitching", u"1")) != ZELERROR_NO_ERROR) return rc;
-    if (fixed && (rc = SetStringToXML(xml, u"FixedFunction", u"1")) != ZELERROR_NO_ERROR) return rc;
-    if (!xml.SaveDocument(path)) return Fail("bResult", ZELERROR_SYSTEM);
+    rc = UpdateXmlSettings(path, [&](CMaintenanceXmlDocument& xml) -> int {
+      auto levels = xml.GetElementsByTagName(u"UserLevel");
+      if (!levels) return Fail("pNodeList != NULL", ZELERROR_BAD_FRAME);
+      std::int32_t level = 1;
+      if (!levels->empty()) {
+        const std::u16string text = xml.GetNodeValueText(levels->front());
+        if (text.empty()) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
+        if (!ReadSettingNumber(text, level)) return Fail("!strUserLevel.empty()", ZELERROR_READ_FILE);
+      }
+      const char16_t* key = nullptr;
+      switch (level) {
+        case 1: key = u"TreeItemName_OP"; level_name = "operator"; break;
+        case 2: key = u"TreeItemName_AD"; level_name = "administrator"; break;
+        case 92: key = u"TreeItemName_AD"; level_name = HiddenLevelName(92); break;
+        case 3: key = u"TreeItemName_SS"; level_name = "service"; break;
+        case 93: key = u"TreeItemName_SS"; level_name = HiddenLevelName(93); break;
+        default: return Fail("eUserLevel", ZELERROR_PARAMETER);
+      }
+      int code = SetStringToXML(xml, key, item);
+      if (code == ZELERROR_NO_ERROR) code = SetStringToXML(xml, u"ForcedSwitching", u"1");
+      if (code == ZELERROR_NO_ERROR && fixed) code = SetStringToXML(xml, u"FixedFunction", u"1");
+      return code;
+    });
+    if (rc == ZELERROR_SYSTEM) return Fail("bResult", rc);
+    if (rc != ZELERROR_NO_ERROR) return rc;
 
     char16_t app[kZELPathChars] = {};
     rc = ZELUtilGetModulePath(ZELSide_Operator, kModuleMaintenanceApp, 1, app);
