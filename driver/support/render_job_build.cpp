@@ -10,8 +10,9 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_fields.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/mode_words.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/render_job_geometry.h"
 #include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_settings_file.h"

@@ -13,7 +13,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_settings_file.h"
 #include "platform/root.h"

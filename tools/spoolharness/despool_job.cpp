@@ -1,4 +1,4 @@
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 
 #include <cstring>
 #include <initializer_list>
