@@ -209,8 +209,7 @@ void DeleteUnannouncedFiles(DespoolFiles& f) {
 // Level-1 job information inside the stream's lock; false when unknown.
 bool JobDeleting(const JobConContext& job, bool* deleting) {
   const auto handle = static_cast<spooler::PrinterHandle>(job.Get<std::uint64_t>(kPrinterHandle));
-  std::uint32_t id = 0;
-  if (job.job_info != nullptr) std::memcpy(&id, job.job_info, sizeof id);
+  const std::uint32_t id = job.job_info ? jc::Rd<std::uint32_t>(static_cast<const std::uint8_t*>(job.job_info)) : 0;
   const auto* stream = static_cast<const jc::PrinterStream*>(job.printer_stream);
   spooler::JobInfo info;
   bool ok;

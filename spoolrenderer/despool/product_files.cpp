@@ -11,6 +11,7 @@
 #include "spoolrenderer/despool/despool_output.h"
 #include "spoolrenderer/despool/spool_file_record.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::despool {
 
@@ -34,11 +35,8 @@ void RemoveFile(const std::u16string& p) {
 // document's.
 const std::uint8_t* BackPrintSettings(const JobConContext& job, const DespoolFiles& f) {
   const std::uint8_t* page = f.pending_back_print.data();
-  std::uint32_t flags = 0;
-  std::memcpy(&flags, page, sizeof flags);
-  char16_t c1 = 0, c2 = 0;
-  std::memcpy(&c1, page + 4, 2);
-  std::memcpy(&c2, page + 88, 2);
+  const std::uint32_t flags = jc::Rd<std::uint32_t>(page);
+  const char16_t c1 = jc::Rd<char16_t>(page + 4), c2 = jc::Rd<char16_t>(page + 88);
   if (flags != 0 && ((flags & ~1u) != 0 || c1 != 0 || c2 != 0)) return page;
   return job.record.data() + jf::kDocBackPrint;
 }

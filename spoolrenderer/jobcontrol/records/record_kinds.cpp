@@ -9,23 +9,13 @@
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 
 namespace zel::jc {
 namespace {
-
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Wr(std::uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 bool Preview(const JobConContext& job) { return job.job_flags & kJfPreview; }
 bool BlankScan(const JobConContext& job) { return job.error_bits & kErrBlankScan; }
