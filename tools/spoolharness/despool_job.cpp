@@ -168,12 +168,6 @@ bool ParsePage(const std::string& value, const fs::path& folder, PageSpec* spec)
   return true;
 }
 
-bool WritePart(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // A test chart over the job's page: colour patches along the top, a
 // framed grey ramp picture, a dashed diagonal and a line of glyphs.
 std::vector<std::uint8_t> ChartRecords(const JobDescription& job) {
@@ -221,31 +215,31 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
   for (unsigned i = 0; i < spec.parts; ++i) {
     const std::string name = i == 0 ? stem : stem + "-" + std::to_string(i + 1);
     const std::string next = i + 1 < spec.parts ? stem + "-" + std::to_string(i + 2) : std::string();
-    std::vector<std::uint8_t> records = i == 0 ? PageRecords(spec, job) : std::vector<std::uint8_t>{};
-    for (int m = 0; m < 4; ++m) records.insert(records.end(), {19, 0, 0, 0});
-    std::vector<std::uint8_t> bytes(936, 0);
-    PutText(bytes, 32, ToUtf16(next));
+    jc::PageBuilder b;
+    b.Next(ToUtf16(next));
     if (i == 0) {
       // The page settings block the preview reads: page number, print mask
       // (every tile when none is given), printed-page counter.
       const std::uint32_t number = static_cast<std::uint32_t>(job.pages.size() + 1);
       const std::uint32_t mask = spec.page.tile_mask ? spec.page.tile_mask : 0xFFFFFFFFu;
-      Put<std::uint32_t>(bytes, 744, number);
-      Put<std::uint32_t>(bytes, 748, mask);
-      Put<std::uint32_t>(bytes, 752, number);
+      b.Head<std::uint32_t>(744, number).Head<std::uint32_t>(748, mask).Head<std::uint32_t>(752, number);
+      b.Raw(PageRecords(spec, job));
     }
-    bytes.insert(bytes.end(), records.begin(), records.end());
+    for (int m = 0; m < 4; ++m) b.Marker(19);
+    b.Summary(spec.flags, spec.images, spec.weight);
     const fs::path file = spec.file.parent_path() / name;
-    if (!WritePart(file, bytes)) return false;
-    std::error_code ec;
-    if (i == 0 && spec.pad) fs::resize_file(file, bytes.size() + spec.pad, ec);
-    if (ec) return false;
-    if (i + 1 == spec.parts) {
-      std::ofstream out(file, std::ios::binary | std::ios::app);
-      const char summary[4] = {20, static_cast<char>(spec.flags), static_cast<char>(spec.images),
-                               static_cast<char>(spec.weight)};
-      if (!out.write(summary, 4)) return false;
+    const bool last = i + 1 == spec.parts;
+    if (!spec.pad || i != 0) {
+      if (!jc::WritePageFile(file, last ? b.Page() : b.Part())) return false;
+      continue;
     }
+    // Padding left sparse between the records and the summary.
+    const jc::Bytes part = b.Part();
+    std::error_code ec;
+    if (!jc::WritePageFile(file, part)) return false;
+    fs::resize_file(file, part.size() + spec.pad, ec);
+    if (ec) return false;
+    if (last && !jc::WritePageFile(file, {20, spec.flags, spec.images, spec.weight}, true)) return false;
   }
   return true;
 }
@@ -275,11 +269,9 @@ std::vector<std::uint8_t> SettingsRecord(std::uint8_t kind, const std::vector<st
 
 std::vector<std::uint8_t> SummaryPage(std::uint8_t flags, std::uint8_t images, std::uint8_t weight,
                                       const std::vector<std::uint8_t>& records) {
-  std::vector<std::uint8_t> page(936, 0);
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {19, 0, 0, 0});
-  page.insert(page.end(), {20, flags, images, weight});
-  return page;
+  jc::PageBuilder page;
+  if (!records.empty()) page.Raw(records);
+  return page.Marker(19).Summary(flags, images, weight).Page();
 }
 
 bool ReadJobDescription(const fs::path& file, JobDescription* job, std::string* error) {
