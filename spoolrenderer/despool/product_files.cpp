@@ -10,26 +10,17 @@
 #include "spoolrenderer/despool/despool_log.h"
 #include "spoolrenderer/despool/despool_output.h"
 #include "spoolrenderer/despool/spool_file_record.h"
-#include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/job_record.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
 
 namespace zel::despool {
 
 using namespace jc::jr;
+using jc::FolderOf;
 
 namespace {
 
 std::string Narrow(const char16_t* s) { return ToUtf8(std::u16string_view(s)); }
-
-std::u16string FolderOf(const std::u16string& path) {
-  const auto cut = path.find_last_of(u"/\\");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
-}
-
-void RemoveFile(const std::u16string& p) {
-  std::error_code ec;
-  std::filesystem::remove(jc::PathFromU16Path(p.c_str()), ec);
-}
 
 // The pending page's own settings when they ask for anything, else the
 // document's.

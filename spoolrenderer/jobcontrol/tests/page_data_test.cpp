@@ -88,6 +88,8 @@ TEST_F(PageDataTest, RefusedChains) {
   WritePageFile(root_.path() / "sub" / "X.spl", test::PagePart(u"", 4, 0));
   WritePageFile(root_.path() / (name31 + "x.spl"), test::PagePart(u"", 4, 0));
   WritePageFile(root_.path() / "short.spl", std::vector<std::uint8_t>(935, 0));
+  // A name that would be a drive on the spooler's side, present here.
+  WritePageFile(root_.path() / "C:X.spl", test::PagePart(u"", 4, 0));
   struct Case {
     const char* why;
     std::u16string next;  // "" = the first file itself is the case
@@ -101,6 +103,7 @@ TEST_F(PageDataTest, RefusedChains) {
       {"next name with a backslash", u"sub\\X.spl", "F.spl"},
       {"next name ..", u"..", "F.spl"},
       {"next name .", u".", "F.spl"},
+      {"next name with a drive colon", u"C:X.spl", "F.spl"},
       {"chain back to itself", u"F.spl", "F.spl"},
       {"missing next file", u"absent.spl", "F.spl"},
       {"next file shorter than a head", u"short.spl", "F.spl"},
