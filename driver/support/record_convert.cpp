@@ -38,6 +38,14 @@ std::int32_t ConvertSettingsRecord(const void* source, void* target) {
   return static_cast<std::int32_t>(public_bytes + private_bytes);
 }
 
+std::uint32_t HeldBytes(const void* record) {
+  return std::uint32_t{ReadField<std::uint16_t>(record, kSize)} + ReadField<std::uint16_t>(record, kDriverExtra);
+}
+
+void CopyHeldPart(const void* record, std::uint8_t* out, std::size_t capacity) {
+  std::memcpy(out, record, std::min<std::size_t>(capacity, std::max<std::size_t>(HeldBytes(record), kDriverExtra + 2)));
+}
+
 std::vector<std::uint8_t> HeldRecord(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> record(kPublic + kPrivate, 0);
   if (!bytes.empty()) std::memcpy(record.data(), bytes.data(), std::min<std::size_t>(bytes.size(), record.size()));

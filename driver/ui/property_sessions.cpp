@@ -41,9 +41,7 @@ std::int32_t NoInterfaceMerge(DocumentPropertyHeader* header) {
       WriteField<std::uint16_t>(out, 70, ReadField<std::uint16_t>(from_extra, 70));
       ConvertSettingsRecord(own, out);
     } else {
-      std::memcpy(out, own,
-                  std::min<std::uint32_t>(kRecordSize, std::uint32_t{ReadField<std::uint16_t>(own, 68)} +
-                                                           ReadField<std::uint16_t>(own, 70)));
+      std::memcpy(out, own, std::min(kRecordSize, HeldBytes(own)));
     }
   }
   return 1;
