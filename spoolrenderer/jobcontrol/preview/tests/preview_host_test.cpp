@@ -116,18 +116,14 @@ struct Job {
   }
   // Page file `name` with page number n, print mask and records.
   fs::path Spool(const std::string& name, std::uint32_t n, const Bytes& records = {}, std::uint32_t mask = 0xF) {
-    Bytes page(kPageHeadSize, 0);
-    Put<std::uint32_t>(page, kHeadPageNumber, n);
-    Put<std::uint32_t>(page, kHeadPrintMask, mask);
-    Put<std::int32_t>(page, kHeadPrintedCount, static_cast<std::int32_t>(n));
-    Put<std::int32_t>(page, kHeadBindingOffset, binding_offset);
-    const Bytes s = spoolharness::SettingsRecord(17, record, settings);
-    page.insert(page.end(), s.begin(), s.end());
-    page.insert(page.end(), records.begin(), records.end());
-    page.insert(page.end(), {20, 0, 0, 0});
+    PageBuilder page;
+    page.Head<std::uint32_t>(kHeadPageNumber, n).Head<std::uint32_t>(kHeadPrintMask, mask);
+    page.Head<std::int32_t>(kHeadPrintedCount, static_cast<std::int32_t>(n));
+    page.Head<std::int32_t>(kHeadBindingOffset, binding_offset);
+    page.Raw(spoolharness::SettingsRecord(17, record, settings));
+    if (!records.empty()) page.Raw(records);
     const fs::path file = folder / name;
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+    WritePageFile(file, page.Page());
     files.push_back(file);
     return file;
   }

@@ -135,19 +135,14 @@ TEST(PrintingRoad, PreviewPixelsEqualThePageImageFile) {
   b.FillRect(false, Rect32{10, 20, 110, 80}, 0x0000FF);
   b.FillRect(false, Rect32{40, 120, 180, 200}, 0x00A000);
   b.FillRect(false, Rect32{20, 220, 90, 290}, 0xFF0000);
-  Bytes page(kPageHeadSize, 0);
-  Put<std::uint32_t>(page, 744, 1);    // page number
-  Put<std::uint32_t>(page, 748, 0xF);  // print mask
-  const Bytes s = spoolharness::SettingsRecord(17, record, settings);
-  page.insert(page.end(), s.begin(), s.end());
-  const Bytes records = b.Records();
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {20, 0, 0, 0});
+  PageBuilder page;
+  page.Head<std::uint32_t>(744, 1);    // page number
+  page.Head<std::uint32_t>(748, 0xF);  // print mask
+  page.Raw(spoolharness::SettingsRecord(17, record, settings)).Raw(b.Records());
   const fs::path spool = root.path() / "spool";
   fs::create_directories(spool);
   const fs::path file = spool / "page1.spl";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+  ASSERT_TRUE(WritePageFile(file, page.Page()));
   const std::u16string path = ToUtf16(file.string());
 
   // Printed through the job controller.
