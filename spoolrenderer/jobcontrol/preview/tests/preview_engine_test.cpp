@@ -18,6 +18,7 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/despool_job.h"
@@ -78,16 +79,7 @@ Bytes EngineResult(const ECCorrectionParams& params, const Bytes& photo) {
   return out;
 }
 
-struct Preview {
-  LoadedModule module{test::LibDir() / "libSpoolRenderer64.so"};
-  void* (*init)(const void*) = module.Function<void* (*)(const void*)>("JCPInit");
-  void (*free)(void*) = module.Function<void (*)(void*)>("JCPFree");
-  std::uint32_t (*analyze)(void*, const char16_t*) =
-      module.Function<std::uint32_t (*)(void*, const char16_t*)>("JCPAnalyzePage");
-  int (*render)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float) =
-      module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float)>(
-          "JCPRenderRect");
-};
+using Preview = PreviewApi;
 
 std::u16string Wide(const fs::path& p) {
   const std::string s = p.string();
@@ -144,20 +136,9 @@ Bytes Rendered(const fs::path& root, const Bytes& photo, std::int16_t correction
   if (!h) return {};
   EXPECT_EQ(api.analyze(h, Wide(file).c_str()), 1u);
   // A 32-bit top-down bitmap of the page.
-  Bytes bits(52 + std::size_t{4} * kPageW * kPageH, 0), target(16, 0);
-  Put<std::uint32_t>(bits, 0, 40);
-  Put<std::int32_t>(bits, 4, kPageW);
-  Put<std::int32_t>(bits, 8, -kPageH);
-  Put<std::uint16_t>(bits, 12, 1);
-  Put<std::uint16_t>(bits, 14, 32);
-  Put<std::uint32_t>(bits, 16, 3);
-  Put<std::uint32_t>(bits, 40, 0xFF0000);
-  Put<std::uint32_t>(bits, 44, 0xFF00);
-  Put<std::uint32_t>(bits, 48, 0xFF);
-  std::uint8_t* p = bits.data();
-  std::memcpy(target.data(), &p, 8);
-  Put<std::uint32_t>(target, 8, static_cast<std::uint32_t>(bits.size()));
-  EXPECT_EQ(api.render(h, 1, target.data(), nullptr, 0, 0, 1.0f), 1);
+  PreviewBitmap bitmap(kPageW, kPageH);
+  const Bytes& bits = bitmap.bits;
+  EXPECT_EQ(api.render(h, 1, bitmap.target.data(), nullptr, 0, 0, 1.0f), 1);
   api.free(h);
   // The bitmap holds red, green, blue and a spare byte a pixel.
   Bytes out(photo.size());
