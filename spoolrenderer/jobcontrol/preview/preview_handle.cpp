@@ -14,28 +14,13 @@
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/ui_records.h"
 
 namespace zel::jc::preview {
 
 namespace {
 
 constexpr char16_t kIndexHeader[] = u"NorvoPrintDriver";
-
-// The driver user interface's job-data record (kind 1: page geometry).
-struct UiJobData {
-  std::uint32_t kind;
-  std::int32_t margin[4];
-  char16_t caller_path[260];
-  std::int32_t page_extent;
-  std::int32_t extra[4];
-  std::uint32_t edge_mode;
-  std::uint32_t special_feed;
-  std::uint16_t paper_id;
-  char16_t names[3][260];
-  std::uint8_t padding[2];
-};
-static_assert(sizeof(UiJobData) == 2132 && offsetof(UiJobData, page_extent) == 540 &&
-              offsetof(UiJobData, extra) == 544);
 
 using GetJobDataEx2Fn = int (*)(void*, UiJobData*, const char16_t*);
 using GetJobDataExFn = int (*)(void*, UiJobData*);
