@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/record_convert.h"
 #include "driver/support/status_capture.h"
 #include "driver/support/status_monitor.h"
@@ -54,15 +55,6 @@ void StoreTextIfChanged(CData* settings, std::uint32_t id, const std::u16string&
                  static_cast<std::uint32_t>((text.size() + 1) * 2), kBothViews);
 }
 
-std::uint32_t PrinterNumber(sp::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> data;
-  if (sp::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
-  std::uint32_t v = 0;
-  std::memcpy(&v, data.data(), 4);
-  return v;
-}
-
 bool PaperListed(CData* settings, std::int32_t id) {
   const std::uint32_t n = settings->ListPaperIds(nullptr, nullptr);
   std::vector<std::uint16_t> ids(n + 1);
@@ -73,6 +65,13 @@ bool PaperListed(CData* settings, std::int32_t id) {
 }
 
 }  // namespace
+
+std::uint32_t PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  if (zel::spooler::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
+  return zel::drv::ReadField<std::uint32_t>(data.data());
+}
 
 int ModelWordHas(CData* settings, std::uint32_t offset, std::uint32_t mask) {
   if (!settings) return 0;

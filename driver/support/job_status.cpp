@@ -17,15 +17,6 @@ constexpr std::uint32_t kPaperFlag = 110, kPrinterStatus = 112, kHeadId = 116;
 constexpr int kBothViews = 4;
 constexpr std::uint32_t kDiscTray = 0x2;  // second source flag word
 
-std::uint32_t PrinterNumber(sp::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> data;
-  if (sp::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
-  std::uint32_t v = 0;
-  std::memcpy(&v, data.data(), 4);
-  return v;
-}
-
 }  // namespace
 
 int FillDiscGeometry(CData& settings, DiscGeometry* out) {
