@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "platform/user_locale.h"
 
 namespace {
@@ -630,9 +631,7 @@ int CData::HasColourSubFlag200() {
   if (!GetModeCount(&modes) || mode >= modes) return 0;
   const std::uint8_t* sub = GetModeSubRecord(mode, colour);
   if (sub == nullptr) return 0;
-  std::uint16_t word = 0;
-  std::memcpy(&word, sub + 22, sizeof word);
-  return (word & 0x200) ? 1 : 0;
+  return (zel::drv::ReadField<std::uint16_t>(sub, 22) & 0x200) ? 1 : 0;
 }
 
 // Over the first count-B records, as the mode searches count them.

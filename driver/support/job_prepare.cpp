@@ -87,12 +87,10 @@ int ModelWordHas(CData* settings, std::uint32_t offset, std::uint32_t mask) {
 }
 
 std::uint32_t RecordWord(const CData* settings, std::uint32_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, settings->CDevMode::GetRecord() + at, 4);
-  return v;
+  return zel::drv::ReadField<std::uint32_t>(settings->CDevMode::GetRecord(), at);
 }
 void SetRecordWord(CData* settings, std::uint32_t at, std::uint32_t value) {
-  std::memcpy(settings->CDevMode::GetRecord() + at, &value, 4);
+  zel::drv::WriteField<std::uint32_t>(settings->CDevMode::GetRecord(), at, value);
 }
 
 int IsFolderWritable(const char16_t* folder) {
@@ -221,9 +219,9 @@ void CData::ApplyModelFeatureFlags(zel::spooler::PrinterHandle printer) {
   if (ModelWordHas(settings, 36, 4096)) {
     f &= ~0x8u;
     std::uint8_t status[20] = {};
-    std::uint32_t size = sizeof status, fifth = 0;
+    std::uint32_t size = sizeof status;
     const bool have = GetStoredValue(settings, nullptr, nullptr, kPrinterStatus, nullptr, status, &size, 0) == 1;
-    std::memcpy(&fifth, status + 16, 4);
+    const auto fifth = zel::drv::ReadField<std::uint32_t>(status, 16);
     if (NumberOr(settings, kPaperFlag, 0) == 1 && have && fifth == 1) f |= 0x8;
   }
   if (ModelWordHas(settings, 28, 4)) {
