@@ -24,7 +24,7 @@
 #include "platform/ui/gdi/surface.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/print_images.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <new>
 
 #include "driver/settings/nv_file.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/convert_tables.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 
 using namespace cfgdat;
+using zel::drv::ReadField;
 using zel::drv::SafeCopyW;
 
 namespace {
@@ -18,13 +20,6 @@ namespace {
 constexpr std::uint32_t kInkRecordValue = 108;
 constexpr std::uint32_t kInstalledCountValue = 190;
 constexpr std::uint32_t kInstalledListValue = 191;
-
-template <typename T>
-T Load(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // Whether [offset, offset + length) lies within size; all in 64 bits.
 bool Within(std::uint64_t size, std::uint64_t offset, std::uint64_t length) {
@@ -114,22 +109,22 @@ void CCfgDat::RefreshIndex() {
 
 int CCfgDat::LoadIndexFromImage(const std::uint8_t* image, std::uint64_t size) {
   if (!image || !Within(size, 0, 2)) return 0;
-  const std::uint16_t length = Load<std::uint16_t>(image);
+  const std::uint16_t length = ReadField<std::uint16_t>(image);
   if (!length) return 0;
   std::uint8_t header[kHeaderMax] = {};
   const std::size_t take = std::min<std::size_t>(length, kHeaderMax);
   if (!Within(size, 0, take)) return 0;
   std::memcpy(header, image, take);
-  const std::uint64_t dat = Load<std::uint32_t>(header + 8);
+  const std::uint64_t dat = ReadField<std::uint32_t>(header + 8);
   if (!Within(size, dat, kDatHeader)) return 0;
   const std::uint8_t* dh = image + dat;
-  if (Load<std::uint16_t>(dh + 2) != kVersion) {
+  if (ReadField<std::uint16_t>(dh + 2) != kVersion) {
     ReportError(u"Version Error of dat2 data. Please install again.");
     return 0;
   }
-  const std::uint32_t count = Load<std::uint16_t>(dh + 44);
+  const std::uint32_t count = ReadField<std::uint16_t>(dh + 44);
   if (!Within(size, dat + kDatHeader, std::uint64_t{count} * kIndexEntry)) return 0;
-  const std::uint32_t ink = Load<std::uint32_t>(dh + 36);
+  const std::uint32_t ink = ReadField<std::uint32_t>(dh + 36);
   Free(&index_);
   if (!Allocate(&index_, count * kIndexEntry)) {
     index_count_ = 0;
@@ -137,8 +132,8 @@ int CCfgDat::LoadIndexFromImage(const std::uint8_t* image, std::uint64_t size) {
   }
   if (count) std::memcpy(index_.data(), dh + kDatHeader, count * kIndexEntry);
   index_count_ = count;
-  key_mask_ = Load<std::uint32_t>(dh + 124);
-  default_entry_ = Load<std::uint16_t>(dh + 122);
+  key_mask_ = ReadField<std::uint32_t>(dh + 124);
+  default_entry_ = ReadField<std::uint16_t>(dh + 122);
   key_length_ = (ink & 0x8000) ? ink >> 24 : ink & 0xFF;
   return 1;
 }
@@ -248,16 +243,16 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
     return 0;
   };
   if (!image || !Within(size, 0, 2)) return fail(nullptr);
-  const std::uint16_t length = Load<std::uint16_t>(image);
+  const std::uint16_t length = ReadField<std::uint16_t>(image);
   if (!length) return fail(nullptr);
   const std::size_t take = std::min<std::size_t>(length, kHeaderMax);
   if (!Within(size, 0, take)) return fail(nullptr);
   std::memset(header_, 0, sizeof header_);
   std::memcpy(header_, image, take);
-  const std::uint64_t dat = Load<std::uint32_t>(header_ + 8);
-  const std::uint64_t cfg = Load<std::uint32_t>(header_ + 12);
-  const std::uint64_t lfp = Load<std::uint32_t>(header_ + 16);
-  const std::uint64_t ext = Load<std::uint32_t>(header_ + 24);
+  const std::uint64_t dat = ReadField<std::uint32_t>(header_ + 8);
+  const std::uint64_t cfg = ReadField<std::uint32_t>(header_ + 12);
+  const std::uint64_t lfp = ReadField<std::uint32_t>(header_ + 16);
+  const std::uint64_t ext = ReadField<std::uint32_t>(header_ + 24);
 
   std::uint8_t lfp_header[kLfpHeader] = {};
   if (lfp) {
@@ -271,8 +266,8 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
   FreeExtension();
   if (ext) {
     if (!Within(size, ext, kExtHeader)) return fail(nullptr);
-    const std::uint16_t first = Load<std::uint16_t>(image + ext);
-    const std::uint16_t count = Load<std::uint16_t>(image + ext + 2);
+    const std::uint16_t first = ReadField<std::uint16_t>(image + ext);
+    const std::uint16_t count = ReadField<std::uint16_t>(image + ext + 2);
     if (!Within(size, ext + first, std::uint64_t{count} * 16)) return fail(nullptr);
     if (!Allocate(&ext_header_, kExtHeader) || !Allocate(&ext_records_, count * 16u)) {
       FreeExtension();
@@ -283,15 +278,15 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
     ext_count_ = count;
   }
 
-  if (Load<std::uint16_t>(cfg_header_) != kVersion)
+  if (ReadField<std::uint16_t>(cfg_header_) != kVersion)
     return fail(u"Version Error of cfg data. Please install again.");
   if (!Within(size, dat, kDatHeader)) return fail(nullptr);
   if (!Allocate(&dat_header_, kDatHeader)) return fail(nullptr);
   std::memcpy(dat_header_.data(), image + dat, kDatHeader);
-  if (Load<std::uint16_t>(dat_header_.data() + 2) != kVersion)
+  if (ReadField<std::uint16_t>(dat_header_.data() + 2) != kVersion)
     return fail(u"Version Error of dat data. Please install again.");
 
-  for (int i = 0; i < 5; ++i) count_[i] = Load<std::uint16_t>(cfg_header_ + 2 + 2 * i);
+  for (int i = 0; i < 5; ++i) count_[i] = ReadField<std::uint16_t>(cfg_header_ + 2 + 2 * i);
   sum_ab_ = count_[0] + count_[1];
   sum_abc_ = sum_ab_ + count_[2];
   sum_abcd_ = sum_abc_ + count_[3];
@@ -302,7 +297,7 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
 
   std::uint64_t total = 0;
   for (int t = 0; t < 8; ++t) {
-    table_count_[t] = Load<std::uint16_t>(dat_header_.data() + 46 + 2 * t);
+    table_count_[t] = ReadField<std::uint16_t>(dat_header_.data() + 46 + 2 * t);
     table_start_[t] = static_cast<std::size_t>(total);
     total += std::uint64_t{table_count_[t]} * kTableRecord[t];
   }
@@ -320,15 +315,15 @@ int CCfgDat::LoadFromImage(const std::uint8_t* image, std::uint64_t size) {
   }
 
   if (lfp) {
-    const std::uint16_t first = Load<std::uint16_t>(lfp_header);
-    const std::uint16_t count = Load<std::uint16_t>(lfp_header + 8);
+    const std::uint16_t first = ReadField<std::uint16_t>(lfp_header);
+    const std::uint16_t count = ReadField<std::uint16_t>(lfp_header + 8);
     if (!lfp_header_.empty() || !lfp_records_.empty()) return fail(u"Open LFP file error!");
     if (!Within(size, lfp + first, std::uint64_t{count} * 16)) return fail(nullptr);
     if (!Allocate(&lfp_header_, kLfpHeader) || !Allocate(&lfp_records_, count * 16u)) return fail(nullptr);
     std::memcpy(lfp_header_.data(), lfp_header, kLfpHeader);
     if (count) std::memcpy(lfp_records_.data(), image + lfp + first, count * 16u);
     lfp_count_ = count;
-    lfp_value_ = Load<std::uint16_t>(lfp_header + 2);
+    lfp_value_ = ReadField<std::uint16_t>(lfp_header + 2);
   }
 
   cfg_version_ = kVersion;
@@ -350,7 +345,7 @@ void CCfgDat::ApplyInstalledPaperFilter() {
   for (std::uint32_t i = 0; i < kinds; ++i) {
     const std::uint8_t* rec = tables_.data() + table_start_[5] + i * kTableRecord[5];
     int code = -1;
-    pairs[2 * i] = Load<std::uint32_t>(rec);
+    pairs[2 * i] = ReadField<std::uint32_t>(rec);
     zel::drv::ConvertPaperKind(static_cast<int>(pairs[2 * i]), &code, nullptr, 0, data_file);
     pairs[2 * i + 1] = static_cast<std::uint32_t>(code);
   }
@@ -360,7 +355,7 @@ void CCfgDat::ApplyInstalledPaperFilter() {
 
   auto keep_at = [&](std::size_t offset) {
     return [&, offset](const std::uint8_t* rec) {
-      return IsPaperKindInstalled(pairs.data(), kinds, Load<std::uint32_t>(rec + offset)) == 1;
+      return IsPaperKindInstalled(pairs.data(), kinds, ReadField<std::uint32_t>(rec + offset)) == 1;
     };
   };
   // Groups B and C move up with A, so the sums keep locating them.
@@ -512,14 +507,14 @@ int CCfgDat::IsValidIndex(Kind kind, std::uint16_t index, const void* dst) {
 template <typename T>
 int CCfgDat::Read(Kind kind, std::uint16_t index, std::size_t offset, Wide<T>* out) {
   if (!IsValidIndex(kind, index, out)) return 0;
-  *out = static_cast<Wide<T>>(Load<T>(Record(kind, index) + offset));
+  *out = static_cast<Wide<T>>(ReadField<T>(Record(kind, index) + offset));
   return 1;
 }
 
 template <typename T>
 int CCfgDat::Test(Kind kind, std::uint16_t index, std::size_t offset, std::uint32_t mask) {
   if (!IsValidIndexLoaded(kind, index)) return 0;
-  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(Load<T>(Record(kind, index) + offset)));
+  const auto wide = static_cast<std::uint32_t>(static_cast<Wide<T>>(ReadField<T>(Record(kind, index) + offset)));
   return (wide & mask) ? 1 : 0;
 }
 
@@ -641,7 +636,7 @@ int CCfgDat::GetModeSourceValue(std::uint16_t index, std::uint32_t* out, int col
   const std::uint8_t* sub = GetModeSubRecord(index, colour_mode);
   if (!sub) return 0;
   const int slot = SourceSlot(source_id);
-  const std::uint16_t value = Load<std::uint16_t>(sub + 64 + 2 * (slot < 0 ? 5 : slot));
+  const std::uint16_t value = ReadField<std::uint16_t>(sub + 64 + 2 * (slot < 0 ? 5 : slot));
   if (slot < 0 && value == 0) return 0;
   *out = value;
   return 1;
@@ -652,7 +647,7 @@ int CCfgDat::IsModeSourceAllowed(std::uint16_t index, int colour_mode, int sourc
   const std::uint8_t* sub = GetModeSubRecord(index, colour_mode);
   const int slot = SourceSlot(source_id);
   if (!sub || slot < 0) return 0;
-  return (Load<std::uint16_t>(sub + 78) & (1u << slot)) ? 1 : 0;
+  return (ReadField<std::uint16_t>(sub + 78) & (1u << slot)) ? 1 : 0;
 }
 
 // ---- Header and counts ----
@@ -670,7 +665,7 @@ int CCfgDat::HeaderCount(const std::uint32_t& value, std::uint32_t* out) {
 std::uint32_t CCfgDat::DatWord(std::size_t offset, int width) const {
   if (dat_header_.size() < kDatHeader) return 0;
   const std::uint8_t* p = dat_header_.data() + offset;
-  return width == 1 ? p[0] : width == 2 ? Load<std::uint16_t>(p) : Load<std::uint32_t>(p);
+  return width == 1 ? p[0] : width == 2 ? ReadField<std::uint16_t>(p) : ReadField<std::uint32_t>(p);
 }
 
 int CCfgDat::GetCfgVersion(std::uint32_t* out) {
@@ -787,7 +782,7 @@ int CCfgDat::GetModelFlagBit() { return EnsureLoaded() ? DatWord(130, 1) & 1 : 0
 
 int CCfgDat::GetLfpWord0(std::uint32_t* out) {
   if (!out || !EnsureLoaded() || lfp_header_.size() < kLfpHeader) return 0;
-  *out = Load<std::uint16_t>(lfp_header_.data());
+  *out = ReadField<std::uint16_t>(lfp_header_.data());
   return 1;
 }
 int CCfgDat::GetLfpWord2(std::uint32_t* out) {
@@ -797,12 +792,12 @@ int CCfgDat::GetLfpWord2(std::uint32_t* out) {
 }
 int CCfgDat::GetLfpDword4(std::uint32_t* out) {
   if (!out || !EnsureLoaded() || lfp_header_.size() < kLfpHeader) return 0;
-  *out = Load<std::uint32_t>(lfp_header_.data() + 4);
+  *out = ReadField<std::uint32_t>(lfp_header_.data() + 4);
   return 1;
 }
 int CCfgDat::TestLfpDword4(std::uint32_t mask) {
   if (!EnsureLoaded() || lfp_header_.size() < kLfpHeader) return 0;
-  return (Load<std::uint32_t>(lfp_header_.data() + 4) & mask) ? 1 : 0;
+  return (ReadField<std::uint32_t>(lfp_header_.data() + 4) & mask) ? 1 : 0;
 }
 
 int CCfgDat::GetInkSummary(void* out) {

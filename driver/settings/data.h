@@ -641,6 +641,8 @@ class CData : public CDevMode, public CModelData {
   // The items that the source does not allow, as bits (0: all allowed).
   std::uint32_t CheckItemSetA(const ItemQuery& query);
   std::uint32_t CheckItemSetB(const ItemQuery& query);
+  // Their print-setting and user-setting bits (1 and 2).
+  std::uint32_t CheckSettingItems(const ItemQuery& query, std::uint32_t mask);
   int FillSourceMasks(std::uint32_t* mask_field, std::uint32_t* flag_field);
   int FillSourceMasksPlain(std::uint32_t* mask_field);
   int SupportsDuplexForCurrentSetting();
@@ -940,6 +942,9 @@ class CData : public CDevMode, public CModelData {
   int ModePath(std::int32_t p, std::int32_t l, std::int32_t k, std::int32_t c, std::int32_t m, std::int32_t g,
                std::uint16_t* out_index);
   int RawDriverIniValue(int entry, char16_t* buffer, std::uint32_t count);
+  // A paper by id: 1 a model paper, 2 a user paper (the index in its own
+  // table), 0 none.
+  int LocatePaper(std::int32_t id, std::uint16_t* index);
   // The output paper (byte 778): 1 a model paper, 2 a user paper, 0 none.
   int OutputPaper(std::uint16_t* index);
   // The current paper: 1 a model paper, 2 a user paper, 0 none.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "platform/code_page.h"
 #include "platform/private_profile.h"
 #include "platform/ui/resources/resources.h"
@@ -79,10 +80,8 @@ int CData::ShowAllSources() {
   std::uint8_t head[112] = {};
   std::uint32_t size = sizeof head;
   if (ReadStoredValue(kHeadIdValue, head, &size, 0) != 0 || size < 64) return 0;
-  std::uint32_t a = 0, b = 0;
-  std::memcpy(&a, head + 56, 4);
-  std::memcpy(&b, head + 60, 4);
-  return a == 1 && b == 1 ? 1 : 0;
+  using zel::drv::ReadField;
+  return ReadField<std::uint32_t>(head, 56) == 1 && ReadField<std::uint32_t>(head, 60) == 1 ? 1 : 0;
 }
 
 std::uint32_t CData::ListSourceIds(std::uint16_t* ids, void*) {

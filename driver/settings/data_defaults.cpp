@@ -9,9 +9,12 @@
 #include "driver/settings/data.h"
 #include "driver/settings/driver_ini.h"
 #include "driver/settings/nv_file.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/ui/resources/resources.h"
+
+using zel::drv::ReadField;
 
 namespace {
 
@@ -26,12 +29,6 @@ constexpr std::size_t kBlobRecord = 1024;
 constexpr int kDefaultSettingsEntry = 67;  // "DevFileI"
 
 const char16_t kInstallDefault[] = u"InstallDefaultDevmode";
-
-std::uint32_t Word(const void* blob, std::size_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(blob) + at, sizeof v);
-  return v;
-}
 
 // A 32-character name field against a text, case counting.
 bool SameName(const char16_t* field, const char16_t* text) {
@@ -116,7 +113,7 @@ int CData::LoadModelDefaults(const char16_t* model_name) {
     return ApplyBuiltInDefaults(model_name);
   }
   const bool read = ReadInstallDefaultDevmode(blob.data(), printer_) || ReadDefaultDevmodeFile(blob.data());
-  if (read && Word(blob.data(), 0) == 1 && ApplyInstallDefaultRecord(blob.data())) return 1;
+  if (read && ReadField<std::uint32_t>(blob.data(), 0) == 1 && ApplyInstallDefaultRecord(blob.data())) return 1;
   return ApplyBuiltInDefaults(model_name);
 }
 
@@ -176,7 +173,7 @@ int CData::ApplyBuiltInDefaults(const char16_t* model_name) {
 int CData::WriteStmSetting(const void* blob) {
   if (blob == nullptr) return 0;
   const auto write = [this, blob](std::uint32_t number, std::size_t at) {
-    const std::uint32_t v = Word(blob, at);
+    const std::uint32_t v = ReadField<std::uint32_t>(blob, at);
     WriteStoredValue(number, &v, sizeof v, 0);
   };
   write(kStmSetting, 8);

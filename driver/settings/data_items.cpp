@@ -81,11 +81,10 @@ enum : std::uint32_t {
 
 }  // namespace
 
-std::uint32_t CData::CheckItemSetA(const ItemQuery& q) {
-  const std::int32_t source = (q.given & kGivenSource) ? q.source : GetDmSourceIndex();
-  const std::uint32_t mask = GetSourceMaskByIndex(source < 0 ? 16u : static_cast<std::uint32_t>(source));
+// Bits 1 and 2: the print setting (the given one, or the one of the
+// current kind) and the given user setting against the source mask.
+std::uint32_t CData::CheckSettingItems(const ItemQuery& q, std::uint32_t mask) {
   std::uint32_t result = 0;
-
   bool check_setting = true;
   std::uint16_t setting = static_cast<std::uint16_t>(q.print_setting);
   if (!(q.given & kGivenSetting)) {
@@ -95,6 +94,13 @@ std::uint32_t CData::CheckItemSetA(const ItemQuery& q) {
   if (check_setting && !TestCfg128Dword96(setting, mask)) result |= 1;
   if ((q.given & kGivenUserSetting) && !CUcf::TestSettingValue424(static_cast<std::uint32_t>(q.user_setting), mask))
     result |= 2;
+  return result;
+}
+
+std::uint32_t CData::CheckItemSetA(const ItemQuery& q) {
+  const std::int32_t source = (q.given & kGivenSource) ? q.source : GetDmSourceIndex();
+  const std::uint32_t mask = GetSourceMaskByIndex(source < 0 ? 16u : static_cast<std::uint32_t>(source));
+  std::uint32_t result = CheckSettingItems(q, mask);
 
   const std::int32_t model = static_cast<std::int32_t>(ModelPaperCount());
   const bool user_in_use = IsUserPaperInUse() != 0;
@@ -118,17 +124,7 @@ std::uint32_t CData::CheckItemSetB(const ItemQuery& q) {
   const std::int32_t source = (q.given & kGivenSource) ? q.source : GetDmSourceIndex();
   const std::uint32_t at = source < 0 ? 16u : static_cast<std::uint32_t>(source);
   const std::uint32_t mask = GetSourceMaskByIndex(at);
-  std::uint32_t result = 0;
-
-  bool check_setting = true;
-  std::uint16_t setting = static_cast<std::uint16_t>(q.print_setting);
-  if (!(q.given & kGivenSetting)) {
-    const std::int32_t state = Get452();
-    check_setting = state != 2 && state != 3 && state != 5 && FindCfgItemForKind(state, &setting);
-  }
-  if (check_setting && !TestCfg128Dword96(setting, mask)) result |= 1;
-  if ((q.given & kGivenUserSetting) && !CUcf::TestSettingValue424(static_cast<std::uint32_t>(q.user_setting), mask))
-    result |= 2;
+  std::uint32_t result = CheckSettingItems(q, mask);
 
   auto known = [&](int type, std::int32_t id) {
     std::uint16_t index = 0;

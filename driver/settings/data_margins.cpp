@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ int CData::GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int
   // A user paper carries the model paper fields at their own offsets.
   std::uint8_t paper[192];
   if (!CUcf::GetPaperRecord(paper_index, paper, sizeof paper)) return 0;
-  std::int16_t v = 0;
-  std::memcpy(&v, paper + 32 + 2 * (kind == 4 ? 5 : kind), sizeof v);
-  *out = v;
+  *out = zel::drv::ReadField<std::int16_t>(paper, 32 + 2 * (kind == 4 ? 5 : kind));
   return 1;
 }
 

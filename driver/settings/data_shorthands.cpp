@@ -202,9 +202,8 @@ int CData::PaperIndexHasId(std::int32_t id, std::uint16_t paper) {
   return GetPaper56Word0(paper, &v) && v == id ? 1 : 0;
 }
 
-int CData::OutputPaper(std::uint16_t* index) {
+int CData::LocatePaper(std::int32_t id, std::uint16_t* index) {
   *index = 0;
-  const std::int32_t id = GetDmOutputPaper();
   const std::uint32_t model = ModelPaperCount();
   for (std::uint32_t i = 0; i < model && i <= 0xFFFF; ++i) {
     std::int32_t v = 0;
@@ -223,6 +222,8 @@ int CData::OutputPaper(std::uint16_t* index) {
   }
   return 0;
 }
+
+int CData::OutputPaper(std::uint16_t* index) { return LocatePaper(GetDmOutputPaper(), index); }
 
 int CData::GetOutputPaperFlag(std::uint32_t mask) {
   std::uint16_t paper = 0;

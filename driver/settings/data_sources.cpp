@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "platform/user_locale.h"
 
 namespace {
@@ -524,26 +525,9 @@ int CData::StoreUserSizeInPaper() {
 }
 
 int CData::CurrentPaper(std::uint16_t* index) {
-  *index = 0;
   const std::int32_t id = TestBitsDmScalingFlags(2 | 8) ? static_cast<std::int32_t>(GetDmOutputPaper())
                                                         : PaperIdAt(static_cast<std::uint32_t>(GetDmPaperIndex()));
-  const std::uint32_t model = ModelPaperCount();
-  for (std::uint32_t i = 0; i < model && i <= 0xFFFF; ++i) {
-    std::int32_t v = 0;
-    if (GetPaper56Word0(Index16(i), &v) && v == id) {
-      *index = Index16(i);
-      return 1;
-    }
-  }
-  const std::uint32_t user = UserPaperCount();
-  for (std::uint32_t i = 0; i < user && i <= 0xFFFF; ++i) {
-    std::int32_t v = 0;
-    if (CUcf::GetPaperId(i, &v) && v == id) {
-      *index = Index16(i);
-      return 2;
-    }
-  }
-  return 0;
+  return LocatePaper(id, index);
 }
 
 int CData::GetCurrentPaperIndex(std::uint16_t* index) {
@@ -647,9 +631,7 @@ int CData::HasColourSubFlag200() {
   if (!GetModeCount(&modes) || mode >= modes) return 0;
   const std::uint8_t* sub = GetModeSubRecord(mode, colour);
   if (sub == nullptr) return 0;
-  std::uint16_t word = 0;
-  std::memcpy(&word, sub + 22, sizeof word);
-  return (word & 0x200) ? 1 : 0;
+  return (zel::drv::ReadField<std::uint16_t>(sub, 22) & 0x200) ? 1 : 0;
 }
 
 // Over the first count-B records, as the mode searches count them.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/safe_text.h"
 #include "platform/global_memory.h"
 
@@ -56,8 +57,7 @@ int CData::ConvertIncomingRecord(const void* incoming, void* output) {
   const auto* in = static_cast<const std::uint8_t*>(incoming);
   auto* out = static_cast<std::uint8_t*>(output);
   std::memcpy(out, CDevMode::GetRecord(), kDevModeSize);
-  std::uint16_t size = 0, extra = 0;
-  std::memcpy(&size, in + 68, 2);
+  const auto size = zel::drv::ReadField<std::uint16_t>(in, 68);
   if (size <= 64) return 0;
   // The record's own size may not reach dmSize and dmDriverExtra.
   for (const PublicField& f : kPublicFields) {
@@ -71,7 +71,7 @@ int CData::ConvertIncomingRecord(const void* incoming, void* output) {
       std::memcpy(out + f.offset, in + f.offset, f.bytes);
     }
   }
-  std::memcpy(&extra, in + 70, 2);
+  const auto extra = zel::drv::ReadField<std::uint16_t>(in, 70);
   if (extra != 0) std::memcpy(out + kDevModePublicSize, in + kDevModePublicSize, extra < 988 ? extra : 988);
   return 1;
 }

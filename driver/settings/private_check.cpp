@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 
 namespace {
 
@@ -73,10 +74,8 @@ int CData::CheckPrivatePart() {
   Set350(SelectValidValue(1, 0, 0));
 
   for (const int byte : {372, 374, 376, 378, 380, 382}) {
-    std::int16_t v = 0;
-    std::memcpy(&v, GetPrivateRecord() + byte, sizeof v);
-    v = static_cast<std::int16_t>(Limit(v, -25, 25));
-    std::memcpy(GetPrivateRecord() + byte, &v, sizeof v);
+    const auto v = zel::drv::ReadField<std::int16_t>(GetPrivateRecord(), byte);
+    zel::drv::WriteField<std::int16_t>(GetPrivateRecord(), byte, static_cast<std::int16_t>(Limit(v, -25, 25)));
   }
 
   // The adjustment bytes, each forced to 0 without its model bit.

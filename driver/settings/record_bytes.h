@@ -7,7 +7,7 @@
 namespace zel::drv {
 
 template <typename T>
-T ReadField(const void* record, std::size_t offset) {
+T ReadField(const void* record, std::size_t offset = 0) {
   T v;
   std::memcpy(&v, static_cast<const unsigned char*>(record) + offset, sizeof v);
   return v;

@@ -31,10 +31,57 @@ constexpr char16_t kRoot[] = u"SOFTWARE\\NORVO\\PRINTER\\";
 constexpr char16_t kMaker[] = u"SOFTWARE\\NORVO";
 constexpr char16_t kAgentRoot[] = u"SOFTWARE\\NORVO\\NBPrinter4";
 constexpr char16_t kElevationPolicy[] = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy\\";
-// Names of the maker's remote operation panel program and outside web
-// service, as their keys and data-file sections carry them.
+// Name of the maker's remote operation panel program, as its key (kind 27)
+// and data-file section carry it.
 constexpr char16_t kRemotePanel[] = u"RemotePanel";
-constexpr char16_t kWebService[] = u"WebService";
+// The key texts by kind (kinds 4 and 33 are made in KeyOfKind): %R the
+// printers' root key, %M the model, %P the printer as a key part, %N the
+// printer's name, %U the process's user, %A the status agent's key, %K the
+// caller's key part (which some kinds require).
+enum class KeyPart : std::uint8_t { Optional, Required, NonEmpty };
+struct KeyPattern {
+  int kind;
+  const char16_t* text;
+  KeyPart part = KeyPart::Optional;
+};
+constexpr KeyPattern kKeyPatterns[] = {
+    {0, u"%R%M\\%P"},
+    {1, u"%R%M"},
+    {2, u"%R%M"},
+    {3, u"%R"},
+    {5, u"%A"},
+    {6, u"%A\\NBAPI4"},
+    {7, u"%A\\OldNBAPIPorts"},
+    {8, u"%A\\LPT4"},
+    {9, u"%A\\SHARE4"},
+    {10, u"%A\\SAgent4"},
+    {11, u"%A\\Profile"},
+    {12, u"%A\\LPT4\\Env"},
+    {13, u"%A\\SHARE4\\Env"},
+    {14, u"%A\\SAgent4\\Env"},
+    {15, u"SOFTWARE\\NORVO\\NBProvider3\\LPT"},
+    {16, u"SOFTWARE\\NORVO\\SA\\Profile"},
+    {17, u"SOFTWARE\\NORVO"},
+    {18, u"SOFTWARE\\NORVO\\NBProvider3"},
+    {19, u"SOFTWARE\\NORVO\\SA"},
+    {21, u"%R%M\\%U"},
+    {22, u"Control Panel\\desktop\\ResourceLocale"},
+    {23, u"%R%M PSOLVER\\%K"},
+    {24, u"%R%M TS_URL\\%K"},
+    {25, u"Software\\Microsoft\\Windows\\CurrentVersion"},
+    {26, u"%RNORVO ColorBase\\%M\\%K"},
+    {27, u"SOFTWARE\\NORVO\\RemotePanel"},
+    {28, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"},
+    {29, u"%R%M\\%K"},
+    {30, u"System\\CurrentControlSet\\control\\Print\\Printers\\%N"},
+    {32, u"SOFTWARE\\NORVO\\PreInstall\\%M"},
+    {34, u"%K\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows", KeyPart::Required},
+    {35, u"%K\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices", KeyPart::Required},
+    {36, u"SOFTWARE\\NORVO\\WebService"},
+    {100, u"%K", KeyPart::NonEmpty},
+    {regvocab::kKindPsolverNoPrinter, u"SOFTWARE\\NORVO\\%M PSOLVER\\%K"},
+    {regvocab::kKindTsUrlNoPrinter, u"SOFTWARE\\NORVO\\%M TS_URL\\%K"},
+};
 
 bool StartsNoCase(const std::u16string& text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && zel::EqualsNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix);
@@ -148,13 +195,7 @@ std::uint32_t CReg::ForEachView(int view, Pass&& pass) {
 }
 
 
-CReg::CReg() {
-  Store(agent_keys_[0], kKeyCapacity, kAgentRoot);
-  Store(agent_keys_[1], kKeyCapacity, u"SOFTWARE\\NORVO\\NBProvider3\\LPT");
-  Store(agent_keys_[2], kKeyCapacity, u"SOFTWARE\\NORVO\\SA\\Profile");
-  Store(agent_keys_[4], kKeyCapacity, u"SOFTWARE\\NORVO\\NBProvider3");
-  Store(agent_keys_[5], kKeyCapacity, u"SOFTWARE\\NORVO\\SA");
-}
+CReg::CReg() = default;
 
 CReg::~CReg() = default;
 
@@ -172,8 +213,6 @@ void CReg::BuildKeys() {
   Store(spooler_key_, 2 * kKeyCapacity,
         u"System\\CurrentControlSet\\control\\Print\\Printers\\" + std::u16string(printer_name_) +
             u"\\PrinterDriverData");
-  Store(agent_keys_[3], kKeyCapacity, kMaker);
-  Store(agent_keys_[6], kKeyCapacity, kRoot + std::u16string(u"NORVO ColorBase\\") + model + u"\\");
   std::u16string user = zel::ProcessUserName();
   if (user.size() > 259) user.resize(259);
   Store(user_key_, kKeyCapacity, kRoot + model + u"\\" + user);
@@ -201,132 +240,52 @@ int CReg::LoadAccessModule(const char16_t* driver_data_file) {
 }
 
 std::u16string CReg::KeyOfKind(int kind, const char16_t* key_part) const {
-  const std::u16string model(model_name_);
-  const std::u16string part = key_part ? key_part : u"";
-  const std::u16string a = agent_keys_[0];
+  if (kind == 4)
+    return Cut(u"System\\CurrentControlSet\\control\\Print\\Printers\\" + std::u16string(printer_name_) +
+                   u"\\PrinterDriverData",
+               2 * kKeyCapacity);
+  if (kind == 33) return Cut(key_part ? std::u16string(key_part) : std::u16string(kElevationPolicy), kKeyCapacity);
+  const KeyPattern* pattern = nullptr;
+  for (const KeyPattern& p : kKeyPatterns)
+    if (p.kind == kind) pattern = &p;
+  if (!pattern) return std::u16string();
+  if (pattern->part != KeyPart::Optional && !key_part) return std::u16string();
+  if (pattern->part == KeyPart::NonEmpty && !*key_part) return std::u16string();
   std::u16string key;
-  switch (kind) {
-    case 0:
-      key = kRoot + model + u"\\" + PrinterAsKeyPart();
-      break;
-    case 1:
-    case 2:
-      key = kRoot + model;
-      break;
-    case 3:
-      key = kRoot;
-      break;
-    case 4:
-      key = u"System\\CurrentControlSet\\control\\Print\\Printers\\" + std::u16string(printer_name_) +
-            u"\\PrinterDriverData";
-      return Cut(key, 2 * kKeyCapacity);
-    case 5:
-      key = a;
-      break;
-    case 6:
-      key = a + u"\\NBAPI4";
-      break;
-    case 7:
-      key = a + u"\\OldNBAPIPorts";
-      break;
-    case 8:
-      key = a + u"\\LPT4";
-      break;
-    case 9:
-      key = a + u"\\SHARE4";
-      break;
-    case 10:
-      key = a + u"\\SAgent4";
-      break;
-    case 11:
-      key = a + u"\\Profile";
-      break;
-    case 12:
-      key = a + u"\\LPT4\\Env";
-      break;
-    case 13:
-      key = a + u"\\SHARE4\\Env";
-      break;
-    case 14:
-      key = a + u"\\SAgent4\\Env";
-      break;
-    case 15:
-      key = agent_keys_[1];
-      break;
-    case 16:
-      key = agent_keys_[2];
-      break;
-    case 17:
-      key = kMaker;
-      break;
-    case 18:
-      key = agent_keys_[4];
-      break;
-    case 19:
-      key = agent_keys_[5];
-      break;
-    case 21: {
-      std::u16string user = zel::ProcessUserName();
-      if (user.size() > 259) user.resize(259);
-      key = kRoot + model + u"\\" + user;
-      break;
+  for (const char16_t* c = pattern->text; *c; ++c) {
+    if (*c != u'%' || !c[1]) {
+      key += *c;
+      continue;
     }
-    case 22:
-      key = u"Control Panel\\desktop\\ResourceLocale";
-      break;
-    case 23:
-      key = kRoot + model + u" PSOLVER\\" + part;
-      break;
-    case 24:
-      key = kRoot + model + u" TS_URL\\" + part;
-      break;
-    case 25:
-      key = u"Software\\Microsoft\\Windows\\CurrentVersion";
-      break;
-    case 26:
-      key = kRoot + std::u16string(u"NORVO ColorBase\\") + model + u"\\" + part;
-      break;
-    case 27:
-      key = kMaker + std::u16string(u"\\") + kRemotePanel;
-      break;
-    case 28:
-      key = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-      break;
-    case 29:
-      key = kRoot + model + u"\\" + part;
-      break;
-    case 30:
-      key = u"System\\CurrentControlSet\\control\\Print\\Printers\\" + std::u16string(printer_name_);
-      break;
-    case 32:
-      key = u"SOFTWARE\\NORVO\\PreInstall\\" + model;
-      break;
-    case 33:
-      key = key_part ? part : std::u16string(kElevationPolicy);
-      break;
-    case 34:
-      if (!key_part) return std::u16string();
-      key = part + u"\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
-      break;
-    case 35:
-      if (!key_part) return std::u16string();
-      key = part + u"\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices";
-      break;
-    case 36:
-      key = kMaker + std::u16string(u"\\") + kWebService;
-      break;
-    case 100:
-      if (!key_part || part.empty()) return std::u16string();
-      key = part;
-      break;
-    case regvocab::kKindPsolverNoPrinter:
-      key = u"SOFTWARE\\NORVO\\" + model + u" PSOLVER\\" + part;
-      break;
-    case regvocab::kKindTsUrlNoPrinter:
-      key = u"SOFTWARE\\NORVO\\" + model + u" TS_URL\\" + part;
-      break;
-    default:
-      return std::u16string();
+    switch (*++c) {
+      case u'R':
+        key += kRoot;
+        break;
+      case u'M':
+        key += model_name_;
+        break;
+      case u'P':
+        key += PrinterAsKeyPart();
+        break;
+      case u'N':
+        key += printer_name_;
+        break;
+      case u'A':
+        key += kAgentRoot;
+        break;
+      case u'K':
+        if (key_part) key += key_part;
+        break;
+      case u'U': {
+        std::u16string user = zel::ProcessUserName();
+        if (user.size() > 259) user.resize(259);
+        key += user;
+        break;
+      }
+      default:
+        key += u'%';
+        key += *c;
+    }
   }
   return Cut(key, kKeyCapacity);
 }

@@ -153,7 +153,6 @@ class CReg {
   char16_t model_key_[kKeyCapacity] = {};
   char16_t root_key_[kKeyCapacity] = {};
   char16_t spooler_key_[2 * kKeyCapacity] = {};
-  char16_t agent_keys_[7][kKeyCapacity] = {};
   char16_t user_key_[kKeyCapacity] = {};
   std::uint16_t initialised_ = 0;
   char16_t printer_name_[kKeyCapacity] = {};

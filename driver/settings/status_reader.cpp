@@ -5,6 +5,7 @@
 #include <new>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/settings/status_info.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/status_monitor_abi.h"
@@ -107,15 +108,11 @@ CStatusReader* CStatusReader::Init(const char16_t* driver_name, const char16_t* 
 }
 
 std::uint32_t CStatusReader::InkSlots() const {
-  std::uint32_t slots = 0;
-  std::memcpy(&slots, ink_layout_ + 4, 4);
-  return slots;
+  return zel::drv::ReadField<std::uint32_t>(ink_layout_, 4);
 }
 
 std::uint32_t CStatusReader::InkRows() const {
-  std::uint16_t rows = 0;
-  std::memcpy(&rows, ink_layout_ + 8, 2);
-  return rows;
+  return zel::drv::ReadField<std::uint16_t>(ink_layout_, 8);
 }
 
 // ---- Status library ----

@@ -5,22 +5,13 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
+
+using zel::drv::ReadField;
 
 namespace {
 
 std::uint16_t Index16(std::uint32_t i) { return static_cast<std::uint16_t>(i); }
-
-std::uint16_t Word(const std::uint8_t* rec, int offset) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, rec + offset, sizeof v);
-  return v;
-}
-
-std::uint32_t Dword(const std::uint8_t* rec, int offset) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, rec + offset, sizeof v);
-  return v;
-}
 
 // The colour-mode bit of a mode record's +48 word.
 std::uint32_t ColourBit(std::int32_t colour) { return colour == 0 ? 1 : (colour == 2 ? 8 : 2); }
@@ -41,14 +32,14 @@ bool CData::ReadModeRecord(std::uint32_t index, std::uint8_t* rec320) {
 bool CData::FindModeVariant(std::uint16_t mode, std::int32_t colour, std::uint16_t* variant) {
   std::uint8_t rec[320];
   if (!ReadModeRecord(mode, rec)) return false;
-  const std::uint32_t kind = Dword(rec, 12);
-  const auto quality = static_cast<std::int16_t>(Word(rec, VariantOffset(colour)));
+  const std::uint32_t kind = ReadField<std::uint32_t>(rec, 12);
+  const auto quality = ReadField<std::int16_t>(rec, VariantOffset(colour));
   std::uint32_t n = 0;
   GetModeCount(&n);
   for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
     std::uint8_t other[320];
     if (!ModeVisible(Index16(i)) || !ReadModeRecord(i, other)) continue;
-    if (Dword(other, 12) == kind && static_cast<std::int16_t>(Word(other, 0)) == quality) {
+    if (ReadField<std::uint32_t>(other, 12) == kind && ReadField<std::int16_t>(other, 0) == quality) {
       *variant = Index16(i);
       return true;
     }
@@ -86,8 +77,8 @@ int CData::MatchBestMode(std::uint32_t mask, std::uint32_t want, std::uint32_t k
     const std::uint16_t i = Index16(at);
     std::uint8_t rec[320];
     if (!ModeVisible(i) || !IsModeAllowedForSource(i, GetDmDefaultSource()) || !ReadModeRecord(i, rec)) continue;
-    const std::uint32_t f = Dword(rec, 20);
-    const bool c = (Word(rec, 48) & colour_bit) != 0;
+    const std::uint32_t f = ReadField<std::uint32_t>(rec, 20);
+    const bool c = (ReadField<std::uint16_t>(rec, 48) & colour_bit) != 0;
     const bool m = GetModePaperKindIndex(i) == kind_index;
     if (want != 0 && !(((f & mask) & want) != 0 && c && m)) continue;
     raise(1, i);
@@ -95,9 +86,9 @@ int CData::MatchBestMode(std::uint32_t mask, std::uint32_t want, std::uint32_t k
     raise(2, i);
     if (kind_index != 0xFFFF && !m) continue;
     raise(3, i);
-    if (level != -1 && static_cast<std::int16_t>(Word(rec, 4)) != level) continue;
+    if (level != -1 && ReadField<std::int16_t>(rec, 4) != level) continue;
     raise(4, i);
-    if (group != -1 && static_cast<std::int16_t>(Word(rec, 6)) != group) continue;
+    if (group != -1 && ReadField<std::int16_t>(rec, 6) != group) continue;
     raise(5, i);
     if (want != 0) {
       const std::uint32_t x = want ^ f;
@@ -107,7 +98,7 @@ int CData::MatchBestMode(std::uint32_t mask, std::uint32_t want, std::uint32_t k
     raise(6, i);
     std::uint16_t variant = 0;
     if ((f & 0x40) && FindModeVariant(i, colour, &variant) && TestMode320Dword20(variant, 0x40)) raise(7, i);
-    if (level == -1 || static_cast<std::int16_t>(Word(rec, 0)) == Get334()) {
+    if (level == -1 || ReadField<std::int16_t>(rec, 0) == Get334()) {
       SelectModeRecord(i);
       return best_score;
     }
@@ -145,7 +136,7 @@ void CData::RematchMode(int kind, std::int32_t value) {
     level = value;
   } else if (kind == 5) {
     kind_index = static_cast<std::uint16_t>(value);
-    level = ReadModeRecord(CurrentModeRecordIndex(), rec) ? static_cast<std::int16_t>(Word(rec, 4)) : 0;
+    level = ReadModeRecord(CurrentModeRecordIndex(), rec) ? ReadField<std::int16_t>(rec, 4) : 0;
   }
   if (MatchBestMode(0xF3, 0, kind_index, level, -1, 0) < 3) {
     ApplyModeColourFallback(kind_index);
@@ -361,12 +352,11 @@ bool CData::ApplyModeChange(int t, std::int32_t a) {
     std::uint8_t rec[320];
     bool allowed = false;
     if (ReadModeRecord(CurrentModeRecordIndex(), rec)) {
-      const std::uint16_t variant =
-          FindModeByQuality(Get336(), static_cast<std::int16_t>(Word(rec, VariantOffset(a))));
+      const std::uint16_t variant = FindModeByQuality(Get336(), ReadField<std::int16_t>(rec, VariantOffset(a)));
       std::uint8_t other[320];
-      allowed = ReadModeRecord(variant, other) && Dword(other, 12) == Get336() &&
-                static_cast<std::int16_t>(Word(other, 0)) == static_cast<std::int16_t>(Word(rec, VariantOffset(a))) &&
-                (Word(other, 48) & ColourBit(a)) != 0;
+      allowed = ReadModeRecord(variant, other) && ReadField<std::uint32_t>(other, 12) == Get336() &&
+                ReadField<std::int16_t>(other, 0) == ReadField<std::int16_t>(rec, VariantOffset(a)) &&
+                (ReadField<std::uint16_t>(other, 48) & ColourBit(a)) != 0;
     }
     if (!allowed && (t == 1 || !SelectAnyModeForColour(a))) {
       RestoreColour();
@@ -384,7 +374,7 @@ bool CData::ApplyModeChange(int t, std::int32_t a) {
       return true;
     }
     std::uint8_t rec[320];
-    if (ReadModeRecord(CurrentModeRecordIndex(), rec)) Set334(static_cast<std::int16_t>(Word(rec, VariantOffset(a))));
+    if (ReadModeRecord(CurrentModeRecordIndex(), rec)) Set334(ReadField<std::int16_t>(rec, VariantOffset(a)));
     ApplyModeOptionDefaults();
     SetItem(12, GetDefaultSubMode());
   }
@@ -425,8 +415,8 @@ void CData::RematchModeOption(int kind, std::int32_t v) {
   std::uint8_t rec[320];
   const std::uint32_t current = CurrentModeRecordIndex();
   if (!ReadModeRecord(current, rec)) return;
-  const auto level = static_cast<std::int16_t>(Word(rec, 4));
-  const auto group = static_cast<std::int16_t>(Word(rec, 6));
+  const auto level = ReadField<std::int16_t>(rec, 4);
+  const auto group = ReadField<std::int16_t>(rec, 6);
   const std::uint16_t kind_index = GetCurrentPaperKindIndex();
   const int on = v != 0 ? 1 : 0;
   switch (kind) {
@@ -444,7 +434,7 @@ void CData::RematchModeOption(int kind, std::int32_t v) {
       SetBits432(2, on);
       MatchBestMode(0x30, on ? 16 : 32, kind_index, level, group, Index16(current));
       break;
-    case 17: MatchBestMode(0xF3, Dword(rec, 20) & 0xF3, kind_index, level, on, 0); break;
+    case 17: MatchBestMode(0xF3, ReadField<std::uint32_t>(rec, 20) & 0xF3, kind_index, level, on, 0); break;
     default: return;
   }
   if (kind == 14) {
@@ -476,7 +466,7 @@ void CData::ApplyIcmFields() {
 void CData::ApplyResolutionRule() {
   std::uint8_t rec[320];
   if (!ReadModeRecord(CurrentModeRecordIndex(), rec)) return;
-  std::uint32_t x = Word(rec, 40), y = Word(rec, 42);
+  std::uint32_t x = ReadField<std::uint16_t>(rec, 40), y = ReadField<std::uint16_t>(rec, 42);
   if (x == 0 || y == 0) x = y = 360;
   if (IsPosterLayout() && x == y && (x == 720 || x == 540)) {
     x /= 2;

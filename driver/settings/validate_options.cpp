@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 
 namespace {
 
@@ -277,17 +278,12 @@ void CData::ApplyColourAdjustmentFromPrintSettings() {
   for (std::uint32_t i = 0; i < a && i <= 0xFFFF; ++i) {
     std::uint8_t rec[128];
     if (!CopyCfg128Block0(static_cast<std::uint16_t>(i), rec, sizeof rec)) continue;
-    std::uint32_t kind = 0;
-    std::int16_t colour = 0;
-    std::uint16_t method = 0;
-    std::memcpy(&kind, rec + 8, 4);
-    std::memcpy(&colour, rec + 12, 2);
-    std::memcpy(&method, rec + 16, 2);
+    const auto kind = zel::drv::ReadField<std::uint32_t>(rec, 8);
+    const auto colour = zel::drv::ReadField<std::int16_t>(rec, 12);
+    const auto method = zel::drv::ReadField<std::uint16_t>(rec, 16);
     if (kind != Get336() || colour != Get340() || method != Get344()) continue;
     SetItem(12, GetDefaultSubMode());
-    std::uint16_t gamma = 0;
-    std::memcpy(&gamma, rec + 22, 2);
-    Set350(gamma);
+    Set350(zel::drv::ReadField<std::uint16_t>(rec, 22));
     // 372, 374, ... 396 from +44, +46, ... +68: the block's own places.
     if (std::uint8_t* record = CDevMode::GetPrivateRecord()) std::memcpy(record + 372, rec + 44, 26);
     return;

@@ -239,7 +239,7 @@ void StoreNumber(CData* settings, std::uint32_t id, std::uint32_t value) {
   SetStoredValue(settings, nullptr, nullptr, id, kRegDword, &value, sizeof value, 0);
 }
 
-void PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t value) {
+void SetPrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t value) {
   std::vector<std::uint8_t> data(sizeof value);
   std::memcpy(data.data(), &value, sizeof value);
   zel::spooler::SetPrinterData(printer, name, kRegDword, data);
@@ -250,14 +250,14 @@ void PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, st
 int StoreModelFeatureValues(zel::spooler::PrinterHandle printer, CData* settings) {
   if (!settings) return 0;
   try {
-    if (ModelWordHas(settings, 20, 32)) PrinterNumber(printer, u"CBT Enable", 1);
+    if (ModelWordHas(settings, 20, 32)) SetPrinterNumber(printer, u"CBT Enable", 1);
     const int platen = PlatenInfo(ModelWordBits(settings, 24, 0x78));
     if (platen >= 0) StoreNumber(settings, kPlatenInfoValue, static_cast<std::uint32_t>(platen));
     const int cutter = CutterInfo(ModelWordBits(settings, 28, 0x30));
     if (cutter >= 0 && !StoredValueSet(settings, kCutterInfoValue))
       StoreNumber(settings, kCutterInfoValue, static_cast<std::uint32_t>(cutter));
     if (!StoredValueSet(settings, kPreviewOffValue)) StoreNumber(settings, kPreviewOffValue, 1);
-    if (ModelWordHas(settings, 32, 0x20000)) PrinterNumber(printer, u"DeviceSupport", 1);
+    if (ModelWordHas(settings, 32, 0x20000)) SetPrinterNumber(printer, u"DeviceSupport", 1);
     return 1;
   } catch (...) {
     return 0;

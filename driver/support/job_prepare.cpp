@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/record_convert.h"
 #include "driver/support/status_capture.h"
 #include "driver/support/status_monitor.h"
@@ -54,15 +55,6 @@ void StoreTextIfChanged(CData* settings, std::uint32_t id, const std::u16string&
                  static_cast<std::uint32_t>((text.size() + 1) * 2), kBothViews);
 }
 
-std::uint32_t PrinterNumber(sp::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> data;
-  if (sp::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
-  std::uint32_t v = 0;
-  std::memcpy(&v, data.data(), 4);
-  return v;
-}
-
 bool PaperListed(CData* settings, std::int32_t id) {
   const std::uint32_t n = settings->ListPaperIds(nullptr, nullptr);
   std::vector<std::uint16_t> ids(n + 1);
@@ -73,6 +65,13 @@ bool PaperListed(CData* settings, std::int32_t id) {
 }
 
 }  // namespace
+
+std::uint32_t PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  if (zel::spooler::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
+  return zel::drv::ReadField<std::uint32_t>(data.data());
+}
 
 int ModelWordHas(CData* settings, std::uint32_t offset, std::uint32_t mask) {
   if (!settings) return 0;
@@ -88,12 +87,10 @@ int ModelWordHas(CData* settings, std::uint32_t offset, std::uint32_t mask) {
 }
 
 std::uint32_t RecordWord(const CData* settings, std::uint32_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, settings->CDevMode::GetRecord() + at, 4);
-  return v;
+  return zel::drv::ReadField<std::uint32_t>(settings->CDevMode::GetRecord(), at);
 }
 void SetRecordWord(CData* settings, std::uint32_t at, std::uint32_t value) {
-  std::memcpy(settings->CDevMode::GetRecord() + at, &value, 4);
+  zel::drv::WriteField<std::uint32_t>(settings->CDevMode::GetRecord(), at, value);
 }
 
 int IsFolderWritable(const char16_t* folder) {
@@ -222,9 +219,9 @@ void CData::ApplyModelFeatureFlags(zel::spooler::PrinterHandle printer) {
   if (ModelWordHas(settings, 36, 4096)) {
     f &= ~0x8u;
     std::uint8_t status[20] = {};
-    std::uint32_t size = sizeof status, fifth = 0;
+    std::uint32_t size = sizeof status;
     const bool have = GetStoredValue(settings, nullptr, nullptr, kPrinterStatus, nullptr, status, &size, 0) == 1;
-    std::memcpy(&fifth, status + 16, 4);
+    const auto fifth = zel::drv::ReadField<std::uint32_t>(status, 16);
     if (NumberOr(settings, kPaperFlag, 0) == 1 && have && fifth == 1) f |= 0x8;
   }
   if (ModelWordHas(settings, 28, 4)) {

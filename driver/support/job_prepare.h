@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kOptionWord2At = 884, kOutputFlagsAt = 876, kPape
                                kSecondPaperAt = 762, kJobOptionAt = 880;
 
 int PrepareJobPaths(zel::spooler::PrinterHandle printer, CData* settings);
+// A printer data value as a 32-bit number; fallback when it is missing or
+// shorter than 4 bytes.
+std::uint32_t PrinterNumber(zel::spooler::PrinterHandle printer, const char16_t* name, std::uint32_t fallback);
 int IsFolderWritable(const char16_t* folder);
 void RemoveStaleUsageFile();
 void ResetJobStatusValues(zel::spooler::PrinterHandle printer);

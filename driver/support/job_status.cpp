@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/status_capture.h"
 #include "driver/support/status_storage.h"
@@ -16,15 +17,6 @@ constexpr std::uint32_t kPaperFlag = 110, kPrinterStatus = 112, kHeadId = 116;
 constexpr int kBothViews = 4;
 constexpr std::uint32_t kDiscTray = 0x2;  // second source flag word
 
-std::uint32_t PrinterNumber(sp::PrinterHandle printer, const char16_t* name, std::uint32_t fallback) {
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> data;
-  if (sp::GetPrinterData(printer, name, &type, &data) != 0 || data.size() < 4) return fallback;
-  std::uint32_t v = 0;
-  std::memcpy(&v, data.data(), 4);
-  return v;
-}
-
 }  // namespace
 
 int FillDiscGeometry(CData& settings, DiscGeometry* out) {
@@ -36,10 +28,10 @@ int FillDiscGeometry(CData& settings, DiscGeometry* out) {
   if (!(flags & kDiscTray)) return 1;
   std::uint8_t record[72] = {};
   if (!settings.CopyRecord(cfgdat::Kind::Source, static_cast<std::uint16_t>(index), record, sizeof record)) return 0;
-  std::memcpy(&out->outer_radius, record + 68, 4);
-  std::memcpy(&out->inner_radius, record + 64, 4);
-  std::memcpy(&out->centre_x, record + 56, 4);
-  std::memcpy(&out->centre_y, record + 60, 4);
+  out->outer_radius = zel::drv::ReadField<std::uint32_t>(record, 68);
+  out->inner_radius = zel::drv::ReadField<std::uint32_t>(record, 64);
+  out->centre_x = zel::drv::ReadField<std::uint32_t>(record, 56);
+  out->centre_y = zel::drv::ReadField<std::uint32_t>(record, 60);
   out->valid = 1;
   return 1;
 }

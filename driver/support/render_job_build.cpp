@@ -10,8 +10,9 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_fields.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/mode_words.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/render_job_geometry.h"
 #include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_settings_file.h"
@@ -30,13 +31,6 @@ constexpr std::uint32_t kSourceOwn = 0x1, kSourceForceColour = 0x80;
 constexpr std::uint32_t kPrintLogValue = 127, kInkTableValue = 147, kInkLevelsValue = 146, kHeadValue = 116,
                         kStatusExtension = 281, kRtInfo = 150, kHpiInfo = 156, kHighPrecision = 157,
                         kCriInfo = 158, kCalibrationFlag = 160, kCalibrationFile = 161;
-
-template <typename T>
-T At(const std::uint8_t* p, std::size_t offset) {
-  T v{};
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
 
 // A cleared block, or null with error 2 (and none once the error is set).
 template <typename T = std::uint8_t>
@@ -69,7 +63,7 @@ void* StoredCopy(CData& d, std::uint32_t number, BuildContext& context, bool siz
   std::vector<std::uint8_t> bytes(4096);
   std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
   if (d.ReadStoredValue(number, bytes.data(), &size, 0) != 0 || size == 0 || size > bytes.size()) return nullptr;
-  if (size_first && (size < 4 || At<std::uint32_t>(bytes.data(), 0) != size)) return nullptr;
+  if (size_first && (size < 4 || ReadField<std::uint32_t>(bytes.data(), 0) != size)) return nullptr;
   auto* block = Block(context, size);
   if (block) std::memcpy(block, bytes.data(), size);
   return block;
@@ -122,13 +116,13 @@ MarginSet MarginSetOf(CData& d, std::uint16_t paper, int set) {
   std::int32_t index = -1;
   std::uint8_t record[56] = {};
   if (!d.CopyRecord(cfgdat::Kind::Paper, paper, record, sizeof record)) return m;
-  index = At<std::int16_t>(record, 28 + 2 * (set - 1));
+  index = ReadField<std::int16_t>(record, 28 + 2 * (set - 1));
   std::uint8_t block[16] = {};
   if (index < 0 || !d.CopyTable16Block0(static_cast<std::uint16_t>(index), block, sizeof block)) return m;
-  m.left = At<std::int32_t>(block, 0);
-  m.top = At<std::int32_t>(block, 4);
-  m.right = At<std::int32_t>(block, 8);
-  m.bottom = At<std::int32_t>(block, 12);
+  m.left = ReadField<std::int32_t>(block, 0);
+  m.top = ReadField<std::int32_t>(block, 4);
+  m.right = ReadField<std::int32_t>(block, 8);
+  m.bottom = ReadField<std::int32_t>(block, 12);
   return m;
 }
 
@@ -139,25 +133,25 @@ GeometryInput GeometryOf(Facts& f) {
   in.w7 = f.w7;
   in.feature1_40000 = Feature(f, 1, 0x40000);
   in.feature2_4 = Feature(f, 2, 0x4);
-  in.resolution[0] = At<std::int32_t>(f.rec, 784);
-  in.resolution[1] = At<std::int32_t>(f.rec, 788);
-  in.extent[0] = At<std::int32_t>(f.rec, 808);
-  in.extent[1] = At<std::int32_t>(f.rec, 812);
+  in.resolution[0] = ReadField<std::int32_t>(f.rec, 784);
+  in.resolution[1] = ReadField<std::int32_t>(f.rec, 788);
+  in.extent[0] = ReadField<std::int32_t>(f.rec, 808);
+  in.extent[1] = ReadField<std::int32_t>(f.rec, 812);
   for (int i = 0; i < 4; ++i) {
-    in.margin[i] = At<std::int32_t>(f.rec, 816 + 4 * i);
-    in.edge[i] = At<std::int32_t>(f.rec, 832 + 4 * i);
+    in.margin[i] = ReadField<std::int32_t>(f.rec, 816 + 4 * i);
+    in.edge[i] = ReadField<std::int32_t>(f.rec, 832 + 4 * i);
   }
   if (f.have_paper)
     for (int s = 1; s <= 6; ++s) in.sets[s - 1] = MarginSetOf(d, f.paper_index, s);
-  in.source_variant = At<std::int16_t>(f.rec, 476);
-  in.margin_choice = At<std::uint32_t>(f.rec, 884);
-  in.layout_flags = At<std::uint32_t>(f.rec, 468);
-  in.edge_flags = At<std::uint32_t>(f.rec, 456);
+  in.source_variant = ReadField<std::int16_t>(f.rec, 476);
+  in.margin_choice = ReadField<std::uint32_t>(f.rec, 884);
+  in.layout_flags = ReadField<std::uint32_t>(f.rec, 468);
+  in.edge_flags = ReadField<std::uint32_t>(f.rec, 456);
   in.source_flags = f.source_flags;
   std::uint8_t source[72] = {};
   if (f.source_id >= 0 && d.CopyRecord(cfgdat::Kind::Source, static_cast<std::uint16_t>(d.GetDmSourceIndex()),
                                        source, sizeof source))
-    in.max_width = At<std::int32_t>(source, 48);
+    in.max_width = ReadField<std::int32_t>(source, 48);
   in.media_200000 = d.TestPaperKindDword8(d.GetCurrentPaperKindIndex(), 0x200000) != 0;
   in.paper_size = d.GetDmPaperSize();
   in.output_paper = d.GetDmOutputPaper();
@@ -172,17 +166,17 @@ GeometryInput GeometryOf(Facts& f) {
   for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
     std::uint8_t paper[56] = {};
     if (!d.CopyRecord(cfgdat::Kind::Paper, static_cast<std::uint16_t>(i), paper, sizeof paper)) continue;
-    in.papers.push_back({At<std::int16_t>(paper, 0), At<std::int32_t>(paper, 8),
-                         (At<std::uint32_t>(paper, 16) & bits) != 0});
+    in.papers.push_back({ReadField<std::int16_t>(paper, 0), ReadField<std::int32_t>(paper, 8),
+                         (ReadField<std::uint32_t>(paper, 16) & bits) != 0});
   }
   in.exchange = (f.source.flags & kSourceOwn) && d.TestBits460(0x200);
-  in.value780 = At<std::uint32_t>(f.rec, 780);
+  in.value780 = ReadField<std::uint32_t>(f.rec, 780);
   return in;
 }
 
 std::uint32_t ColourClass(Facts& f) {
   if (f.source.flags & kSourceOwn) return 7;
-  if (At<std::uint32_t>(f.rec, 428) & 0x400) return 2;
+  if (ReadField<std::uint32_t>(f.rec, 428) & 0x400) return 2;
   if (f.d.GetDmColor() != 1 && (!(f.source.flags & kSourceForceColour) || f.caller->GetDmColor() != 1)) return 2;
   return 0;
 }
@@ -213,7 +207,7 @@ std::uint32_t PaperFlags(Facts& f) {
 std::uint32_t JobClass(Facts& f) {
   const std::uint32_t r = PaperFlags(f);
   const std::uint32_t m = f.mode.first_byte & 0x1;
-  const std::uint32_t s = At<std::uint32_t>(f.rec, 428);
+  const std::uint32_t s = ReadField<std::uint32_t>(f.rec, 428);
   const std::uint32_t f2 = f.mode.flags2;
   std::uint32_t v = (r & 0x8) || (s & 0x1) ? 1 : 0;
   if (f.second_flags & 0x20) v = v == 1 ? 1 : 1 - m;
@@ -251,9 +245,9 @@ bool HasPrePrintCommand(CData& d) {
 
 std::uint32_t JobFlags(Facts& f) {
   CData& d = f.d;
-  const std::uint32_t layout = At<std::uint32_t>(f.rec, 468);
-  const std::uint32_t edge = At<std::uint32_t>(f.rec, 456);
-  const std::uint32_t edge3 = At<std::uint32_t>(f.rec, 472);
+  const std::uint32_t layout = ReadField<std::uint32_t>(f.rec, 468);
+  const std::uint32_t edge = ReadField<std::uint32_t>(f.rec, 456);
+  const std::uint32_t edge3 = ReadField<std::uint32_t>(f.rec, 472);
   const std::uint32_t src = f.source.flags;
   std::uint32_t one = f.w7 ? ((layout & 0x101) == 0x101 ? 1 : 0) : (layout & 0x1);
   std::uint32_t w = (f.second_flags & 0x1) ? 0x4000200 : one;
@@ -268,10 +262,11 @@ std::uint32_t JobFlags(Facts& f) {
   if (src & 0x400) w |= 0x2;
   if (src & 0x200) w |= 0x8000202;
   if (d.TestBits460(0x1)) w |= 0x4;
-  if (At<std::uint32_t>(f.rec, 288) & 0x1) w |= 0x8;
-  if (At<std::uint32_t>(f.rec, 884) & 0x2) w |= 0x10;
-  if (Feature(f, 1, 0x1000) || (!(layout & 0x1) && (edge & 0x10)) || At<std::int16_t>(f.rec, 872) < 0) w |= 0x200;
-  if (At<std::uint32_t>(f.rec, 428) & 0x8) w |= 0x80;
+  if (ReadField<std::uint32_t>(f.rec, 288) & 0x1) w |= 0x8;
+  if (ReadField<std::uint32_t>(f.rec, 884) & 0x2) w |= 0x10;
+  if (Feature(f, 1, 0x1000) || (!(layout & 0x1) && (edge & 0x10)) || ReadField<std::int16_t>(f.rec, 872) < 0)
+    w |= 0x200;
+  if (ReadField<std::uint32_t>(f.rec, 428) & 0x8) w |= 0x80;
   if (!(src & 0x1000) && d.IsDuplexOn()) {
     if (d.TestBitsDmDuplexFlags(0x4 | 0x20)) {
       w |= 0x400200;
@@ -296,7 +291,7 @@ std::uint32_t JobFlags(Facts& f) {
   }
   if (print_log) w |= 0x200000;
   const bool second_log_off = !(d.Get370() & 0x2);
-  if ((Feature(f, 1, 0x4000000) && (At<std::uint32_t>(f.rec, 428) & 0x100)) ||
+  if ((Feature(f, 1, 0x4000000) && (ReadField<std::uint32_t>(f.rec, 428) & 0x100)) ||
       (!Feature(f, 3, 0x400 | 0x800) ? (f.mode.flags & 0x1) != 0 : second_log_off))
     w |= 0x1000000;
   if ((f.mode.flags & 0x20000) ||
@@ -321,13 +316,15 @@ JobSubRecord136* Sub136(Facts& f) {
   if (!s) return nullptr;
   s->version = static_cast<std::int16_t>(version);
   s->flags = flags;
-  s->scale = static_cast<std::uint32_t>(((At<std::int16_t>(f.rec, 372) + 100) * 1024) / 100);
-  for (int i = 0; i < 4; ++i) s->values12[i] = At<std::int16_t>(f.rec, 374 + 2 * static_cast<std::size_t>(i));
-  s->value20 = At<std::uint32_t>(f.rec, 356);
-  s->value24 = At<std::int16_t>(f.rec, 382);
-  s->value26 = Feature(f, 2, 0x20 | 0x40) ? static_cast<std::int16_t>(d.Get348() & 0x2) : At<std::int16_t>(f.rec, 384);
-  s->value28 = Feature(f, 2, 0x4000) ? static_cast<std::int16_t>(StoredWord(d, kRtInfo)) : At<std::int16_t>(f.rec, 386);
-  s->value30 = At<std::int16_t>(f.rec, 388);
+  s->scale = static_cast<std::uint32_t>(((ReadField<std::int16_t>(f.rec, 372) + 100) * 1024) / 100);
+  for (int i = 0; i < 4; ++i) s->values12[i] = ReadField<std::int16_t>(f.rec, 374 + 2 * static_cast<std::size_t>(i));
+  s->value20 = ReadField<std::uint32_t>(f.rec, 356);
+  s->value24 = ReadField<std::int16_t>(f.rec, 382);
+  s->value26 =
+      Feature(f, 2, 0x20 | 0x40) ? static_cast<std::int16_t>(d.Get348() & 0x2) : ReadField<std::int16_t>(f.rec, 384);
+  s->value28 =
+      Feature(f, 2, 0x4000) ? static_cast<std::int16_t>(StoredWord(d, kRtInfo)) : ReadField<std::int16_t>(f.rec, 386);
+  s->value30 = ReadField<std::int16_t>(f.rec, 388);
   return s;
 }
 
@@ -408,8 +405,8 @@ void FillJob(Facts& f, JobDescription* job) {
   job->colour_class = ColourClass(f);
   job->mode_value0 = f.mode.value0;
   job->mode_value1 = f.mode.value1;
-  job->resolution[0] = At<std::uint32_t>(f.rec, 784);
-  job->resolution[1] = At<std::uint32_t>(f.rec, 788);
+  job->resolution[0] = ReadField<std::uint32_t>(f.rec, 784);
+  job->resolution[1] = ReadField<std::uint32_t>(f.rec, 788);
   for (int i = 0; i < 2; ++i)
     job->mode_resolution[i] =
         f.mode.resolution[i] > 0 ? static_cast<std::uint32_t>(f.mode.resolution[i]) : job->resolution[i];
@@ -431,7 +428,7 @@ void FillJob(Facts& f, JobDescription* job) {
   job->job_flags = JobFlags(f);
   job->source_id = SourceId(f);
   job->minus_one = -1;
-  job->value760 = At<std::uint32_t>(f.rec, 760);
+  job->value760 = ReadField<std::uint32_t>(f.rec, 760);
 
   // Two-sided feeds: the second image grows by the margin difference.
   if (d.IsDuplexOn() && d.TestBitsDmDuplexFlags(0x4 | 0x20) && Feature(f, 3, 0x4000)) {
@@ -473,7 +470,7 @@ std::uint8_t* ProcessingBlock(Facts& f) {
   std::uint8_t head[112] = {};
   std::uint32_t size = sizeof head;
   const bool stored = d.ReadStoredValue(kHeadValue, head, &size, 0) == 0 && size == sizeof head &&
-                      At<std::uint32_t>(head, 0) == 1;
+                      ReadField<std::uint32_t>(head, 0) == 1;
   const int blocks = Feature(f, 1, 0x2000) ? 2 : 1;
   const bool every = Feature(f, 4, 0x4000) && (f.mode.flags2 & 0x400000);
   std::vector<std::uint8_t> bytes;
@@ -524,7 +521,8 @@ void FillImage(Facts& f, ImageParameters* p) {
   p->colour_mode_class = colour == 0 ? 0 : colour == 1 ? 2 : colour == 2 ? 3 : 1;
   if (d.GetDmColor() == 2 && !d.IsPhotoSubMode())
     for (int i = 0; i < 6; ++i)
-      p->adjustments[i] = static_cast<std::uint32_t>(At<std::int16_t>(f.rec, 372 + 2 * static_cast<std::size_t>(i)));
+      p->adjustments[i] =
+          static_cast<std::uint32_t>(ReadField<std::int16_t>(f.rec, 372 + 2 * static_cast<std::size_t>(i)));
   p->value350 = d.SelectValidValue(1, 0, 0);
   p->processing = ProcessingBlock(f);
   char16_t registered[260] = {};
@@ -538,7 +536,7 @@ void FillImage(Facts& f, ImageParameters* p) {
     auto* values = Block<std::int32_t>(f.context, 40);
     if (values) {
       values[0] = f.context.model_version;
-      for (int i = 0; i < 9; ++i) values[1 + i] = At<std::int16_t>(f.rec, 372 + 2 * static_cast<std::size_t>(i));
+      for (int i = 0; i < 9; ++i) values[1 + i] = ReadField<std::int16_t>(f.rec, 372 + 2 * static_cast<std::size_t>(i));
       p->extra88 = values;
     }
   }
@@ -635,14 +633,14 @@ ImageParameters* CreateImageParameters(const JobSource& source, BuildContext& co
 void ReadRenderVersions(CData& settings, BuildContext& context) {
   std::uint8_t block[16] = {};
   settings.CopyModelBlock104(block, sizeof block);
-  context.job_version = At<std::uint16_t>(block, 0);
-  context.image_version = At<std::uint16_t>(block, 2);
-  context.sub112_version = At<std::uint16_t>(block, 4);
-  context.sub136_version = At<std::uint16_t>(block, 6);
-  context.sub144_version = At<std::uint16_t>(block, 8);
-  context.sub152_version = At<std::uint16_t>(block, 10);
-  context.sub168_version = At<std::uint16_t>(block, 12);
-  context.sub192_version = At<std::uint16_t>(block, 14);
+  context.job_version = ReadField<std::uint16_t>(block, 0);
+  context.image_version = ReadField<std::uint16_t>(block, 2);
+  context.sub112_version = ReadField<std::uint16_t>(block, 4);
+  context.sub136_version = ReadField<std::uint16_t>(block, 6);
+  context.sub144_version = ReadField<std::uint16_t>(block, 8);
+  context.sub152_version = ReadField<std::uint16_t>(block, 10);
+  context.sub168_version = ReadField<std::uint16_t>(block, 12);
+  context.sub192_version = ReadField<std::uint16_t>(block, 14);
   std::int32_t model = 0;
   settings.GetModelShort66(&model);
   context.model_version = model;

@@ -5,20 +5,17 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "driver/settings/record_bytes.h"
+
+using zel::drv::ReadField;
+
 namespace {
 
-template <typename T>
-T At(const void* base, std::size_t offset) {
-  T v{};
-  std::memcpy(&v, static_cast<const std::uint8_t*>(base) + offset, sizeof v);
-  return v;
-}
-
-const void* Pointer(const void* base, std::size_t offset) { return At<const void*>(base, offset); }
+const void* Pointer(const void* base, std::size_t offset) { return ReadField<const void*>(base, offset); }
 
 template <typename T>
 bool Same(const void* a, const void* b, std::size_t offset) {
-  return At<T>(a, offset) == At<T>(b, offset);
+  return ReadField<T>(a, offset) == ReadField<T>(b, offset);
 }
 
 // Both absent: equal; one absent: different; else the fields given.
@@ -33,8 +30,8 @@ bool SameSubRecord(const void* a, const void* b, std::size_t offset, Fields fiel
 
 // A byte block: its pointer and its i32 length.
 bool SameBlock(const void* a, const void* b, std::size_t pointer, std::size_t length) {
-  const std::int32_t n = At<std::int32_t>(a, length);
-  if (n != At<std::int32_t>(b, length)) return false;
+  const std::int32_t n = ReadField<std::int32_t>(a, length);
+  if (n != ReadField<std::int32_t>(b, length)) return false;
   if (n <= 0) return true;
   const void* x = Pointer(a, pointer);
   const void* y = Pointer(b, pointer);

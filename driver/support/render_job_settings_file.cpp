@@ -9,7 +9,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/mode_words.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/util_brs.h"
 #include "platform/global_memory.h"

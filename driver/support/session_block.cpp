@@ -5,22 +5,17 @@
 #include <new>
 #include <vector>
 
+#include "driver/settings/record_bytes.h"
 #include "driver/support/entry_settings.h"
 #include "driver/support/record_convert.h"
+
+using zel::drv::ReadField;
+using zel::drv::WriteField;
 
 namespace {
 
 namespace sp = zel::spooler;
 using zel::drvui::kRecordSize;
-
-std::uint16_t Word(const void* record, std::uint32_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(record) + at, 2);
-  return v;
-}
-void PutWord(void* record, std::uint32_t at, std::uint16_t v) {
-  std::memcpy(static_cast<std::uint8_t*>(record) + at, &v, 2);
-}
 
 }  // namespace
 
@@ -36,11 +31,11 @@ SessionBlock* MakeSessionBlock(zel::drvui::PrinterHandle printer, const void* in
   std::uint32_t type = 0;
   std::vector<std::uint8_t> stored;
   if (sp::GetPrinterData(printer, u"NVProperty", &type, &stored) == 0 && stored.size() >= 88 &&
-      Word(stored.data(), 0) == 1312) {
+      ReadField<std::uint16_t>(stored.data(), 0) == 1312) {
     std::memcpy(block->property, stored.data(), 88);
   } else {
     std::memset(block->property, 0, 88);
-    PutWord(block->property, 0, 1312);
+    WriteField<std::uint16_t>(block->property, 0, 1312);
     const std::uint32_t sources = settings->ListSourceIds(nullptr, nullptr);
     std::memcpy(block->property + 4, &sources, 4);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/settings/status_reader.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/status_storage.h"
@@ -78,8 +79,6 @@ int CaptureStatusWith(void* context, CData* settings, void* ink_record112, void*
   settings->ApplyModelFeatureFlags(settings->GetPrinterHandle());
   *result = settings->Get464();
   settings->Set464(kept);
-  std::uint32_t available = 0;
-  std::memcpy(&available, static_cast<const std::uint8_t*>(summary20) + 16, 4);
-  if (available) *result |= 0x8;
+  if (zel::drv::ReadField<std::uint32_t>(summary20, 16)) *result |= 0x8;
   return read;
 }

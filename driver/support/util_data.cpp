@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/safe_text.h"
 
 namespace UtilCommon {
@@ -73,9 +74,7 @@ int CUtilData::TestOptionBits(std::uint32_t mask) { return settings_ ? settings_
 
 int CUtilData::TestModeBits(std::uint32_t mask) {
   if (!settings_) return 0;
-  std::uint32_t word = 0;
-  std::memcpy(&word, settings_->CDevMode::GetRecord() + 292, sizeof word);
-  return (word & mask) ? 1 : 0;
+  return (zel::drv::ReadField<std::uint32_t>(settings_->CDevMode::GetRecord(), 292) & mask) ? 1 : 0;
 }
 
 int CUtilData::TestModelFeature4(std::uint32_t mask) { return settings_ ? settings_->TestModelFeature(4, mask) : 0; }

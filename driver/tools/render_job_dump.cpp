@@ -6,18 +6,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "driver/settings/record_bytes.h"
+
 namespace zel::drv {
 
 namespace {
 
-template <typename T>
-T At(const void* base, std::size_t offset) {
-  T v{};
-  std::memcpy(&v, static_cast<const std::uint8_t*>(base) + offset, sizeof v);
-  return v;
-}
-
-const void* Ptr(const void* base, std::size_t offset) { return At<const void*>(base, offset); }
+const void* Ptr(const void* base, std::size_t offset) { return ReadField<const void*>(base, offset); }
 
 class Dump {
  public:
@@ -40,7 +35,7 @@ class Dump {
     const auto* p = static_cast<const std::uint8_t*>(Ptr(base_, offset));
     std::size_t n = fixed;
     if (length_offset != SIZE_MAX) {
-      const std::int32_t length = At<std::int32_t>(base_, length_offset);
+      const std::int32_t length = ReadField<std::int32_t>(base_, length_offset);
       n = length > 0 ? static_cast<std::size_t>(length) : 0;
     }
     std::string hex;
@@ -60,7 +55,7 @@ class Dump {
   // A byte block whose first u32 is its size.
   Dump& SizedBytes(std::size_t offset) {
     const void* p = Ptr(base_, offset);
-    return Bytes(offset, p ? At<std::uint32_t>(p, 0) : 0);
+    return Bytes(offset, p ? ReadField<std::uint32_t>(p, 0) : 0);
   }
   // A pointer to a sub-record, dumped by fill.
   template <typename Fill>
@@ -80,7 +75,7 @@ class Dump {
   template <typename T>
   Dump& Numbers(const char* type, std::initializer_list<std::size_t> offsets) {
     for (const std::size_t o : offsets) {
-      const T v = At<T>(base_, o);
+      const T v = ReadField<T>(base_, o);
       Line(o, type, std::to_string(v));
     }
     return *this;
@@ -131,7 +126,7 @@ std::string DumpModulePaths(const void* paths) {
   if (!paths) return "null\n";
   Dump d(paths);
   d.Text(0).Text(8);
-  const std::int32_t count = At<std::int32_t>(paths, 24);
+  const std::int32_t count = ReadField<std::int32_t>(paths, 24);
   const auto* array = static_cast<const char*>(Ptr(paths, 16));
   std::string out = d.Text();
   for (std::int32_t i = 0; array && i < count; ++i)

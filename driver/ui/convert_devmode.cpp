@@ -17,13 +17,6 @@ namespace {
 
 namespace sp = zel::spooler;
 
-std::uint32_t HeldBytes(const void* record) {
-  std::uint16_t size = 0, extra = 0;
-  std::memcpy(&size, static_cast<const std::uint8_t*>(record) + 68, 2);
-  std::memcpy(&extra, static_cast<const std::uint8_t*>(record) + 70, 2);
-  return std::uint32_t{size} + extra;
-}
-
 // The printer name less its last extension.
 std::u16string DeviceNameOf(const std::u16string& printer) {
   const std::size_t file = printer.find_last_of(u"\\/");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings/record_bytes.h"
 #include "driver/support/entry_settings.h"
 #include "driver/support/job_prepare.h"
 #include "driver/support/status_monitor.h"
@@ -45,8 +46,7 @@ int CreateDcPre(PrinterHandle printer, const void* devmode, void* out_data) {
 int StartDocPost(PrinterHandle printer, const void* in_data) {
   EntrySettings settings(printer);
   if (!settings.built() || !in_data) return 0;
-  std::uint32_t job_id = 0;
-  std::memcpy(&job_id, in_data, 4);
+  const auto job_id = zel::drv::ReadField<std::uint32_t>(in_data);
   std::u16string printer_name;
   zel::spooler::PrinterInfo info;
   if (GetPrinterInfo2(printer, &info) && !info.name.empty()) printer_name = info.name;

@@ -14,6 +14,7 @@
 #include "driver/support/job_data.h"
 #include "driver/support/job_status.h"
 #include "driver/support/print_log_info.h"
+#include "driver/support/record_convert.h"
 #include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_compare.h"
 #include "platform/global_memory.h"
@@ -47,16 +48,6 @@ struct MediaNameRequest {
 static_assert(sizeof(MediaNameRequest) == 16);
 static_assert(offsetof(MediaNameRequest, buffer) == 8);
 
-// The caller's record into a cleared record of full size (the part its
-// sizes cover).
-void CopyRecord(const void* devmode, std::uint8_t* record) {
-  std::uint16_t size = 0, extra = 0;
-  std::memcpy(&size, static_cast<const std::uint8_t*>(devmode) + 68, sizeof size);
-  std::memcpy(&extra, static_cast<const std::uint8_t*>(devmode) + 70, sizeof extra);
-  const std::size_t n = std::min<std::size_t>(kDevModeSize, std::max<std::size_t>(std::size_t{size} + extra, 72));
-  std::memcpy(record, devmode, n);
-}
-
 SettingsHandle* OpenHandle(const OpenRequest* request) {
   if (!request || !request->devmode || !request->printer_name) return nullptr;
   PrinterHandle printer = 0;
@@ -67,7 +58,7 @@ SettingsHandle* OpenHandle(const OpenRequest* request) {
     return nullptr;
   }
   std::uint8_t* record = block + sizeof(SettingsHandle);
-  CopyRecord(request->devmode, record);
+  CopyHeldPart(request->devmode, record, kDevModeSize);
   auto* handle = reinterpret_cast<SettingsHandle*>(block);
   handle->printer = printer;
   handle->data = CData::Create(record, printer, nullptr, nullptr);
@@ -109,7 +100,7 @@ std::uint32_t JobStatus(const JobStatusRequest* request, JobStatusInfo* out) {
   if (!request || !out || !request->devmode) return kBad;
   auto record = std::make_unique<std::uint8_t[]>(kDevModeSize);
   std::memset(record.get(), 0, kDevModeSize);
-  CopyRecord(request->devmode, record.get());
+  CopyHeldPart(request->devmode, record.get(), kDevModeSize);
   std::unique_ptr<CData> data(CData::Create(record.get(), request->printer, nullptr, nullptr));
   if (!data) return kBad;
   CStatusReader* status = request->status ? request->status : data->CreateStatusReader();

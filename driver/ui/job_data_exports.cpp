@@ -12,6 +12,7 @@
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/job_data.h"
 #include "driver/support/job_prepare.h"
+#include "driver/support/record_convert.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
 
@@ -31,12 +32,8 @@ std::unique_ptr<Settings> BuildSettings(const void* devmode, PrinterHandle print
   if (!s) return nullptr;
   void* record = nullptr;
   if (devmode != nullptr) {
-    std::uint16_t size = 0, extra = 0;
-    std::memcpy(&size, static_cast<const std::uint8_t*>(devmode) + 68, sizeof size);
-    std::memcpy(&extra, static_cast<const std::uint8_t*>(devmode) + 70, sizeof extra);
-    const std::size_t n = std::min<std::size_t>(kDevModeSize, std::size_t{size} + extra);
     s->record.assign(kDevModeSize, 0);
-    std::memcpy(s->record.data(), devmode, std::max<std::size_t>(n, 72));
+    CopyHeldPart(devmode, s->record.data(), kDevModeSize);
     record = s->record.data();
   }
   s->data.reset(CData::Create(record, printer, nullptr, nullptr));

@@ -7,26 +7,21 @@
 #include <new>
 #include <vector>
 
+#include "driver/settings/record_bytes.h"
 #include "driver/support/entry_settings.h"
 #include "driver/support/record_convert.h"
 #include "driver/ui/entry_points.h"
 #include "driver/support/session_block.h"
 #include "platform/module_loader.h"
 
+using zel::drv::ReadField;
+using zel::drv::WriteField;
+
 using namespace zel::drvui;
 
 namespace {
 
 namespace sp = zel::spooler;
-
-std::uint16_t Word(const void* record, std::uint32_t at) {
-  std::uint16_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(record) + at, 2);
-  return v;
-}
-void PutWord(void* record, std::uint32_t at, std::uint16_t v) {
-  std::memcpy(static_cast<std::uint8_t*>(record) + at, &v, 2);
-}
 
 // The request header's output: 1 after the merge, -1 when no block.
 std::int32_t NoInterfaceMerge(DocumentPropertyHeader* header) {
@@ -38,15 +33,15 @@ std::int32_t NoInterfaceMerge(DocumentPropertyHeader* header) {
     void* out = header->output;
     if (header->input) {
       const void* in = header->input;
-      const void* from_size = Word(in, 68) < Word(own, 68) ? in : own;
-      PutWord(out, 64, Word(from_size, 64));
-      PutWord(out, 68, Word(from_size, 68));
-      const void* from_extra = Word(in, 70) < Word(own, 70) ? in : own;
-      PutWord(out, 66, Word(from_extra, 66));
-      PutWord(out, 70, Word(from_extra, 70));
+      const void* from_size = ReadField<std::uint16_t>(in, 68) < ReadField<std::uint16_t>(own, 68) ? in : own;
+      WriteField<std::uint16_t>(out, 64, ReadField<std::uint16_t>(from_size, 64));
+      WriteField<std::uint16_t>(out, 68, ReadField<std::uint16_t>(from_size, 68));
+      const void* from_extra = ReadField<std::uint16_t>(in, 70) < ReadField<std::uint16_t>(own, 70) ? in : own;
+      WriteField<std::uint16_t>(out, 66, ReadField<std::uint16_t>(from_extra, 66));
+      WriteField<std::uint16_t>(out, 70, ReadField<std::uint16_t>(from_extra, 70));
       ConvertSettingsRecord(own, out);
     } else {
-      std::memcpy(out, own, std::min<std::uint32_t>(kRecordSize, std::uint32_t{Word(own, 68)} + Word(own, 70)));
+      std::memcpy(out, own, std::min(kRecordSize, HeldBytes(own)));
     }
   }
   return 1;

@@ -1,7 +1,7 @@
 // The job-structure exports the driver's render module binds by name.
 #include <cstdint>
 
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "platform/module_loader.h"
 
 extern "C" {

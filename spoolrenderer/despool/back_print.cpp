@@ -7,6 +7,7 @@
 
 #include "platform/user_locale.h"
 #include "spoolrenderer/despool/despool_output.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::despool {
 
@@ -17,17 +18,11 @@ inline constexpr std::size_t kNameBuffer = 512;
 
 std::u16string Ascii(const char* s) { return std::u16string(s, s + std::strlen(s)); }
 
-char16_t CharAt(const std::uint8_t* p) {
-  char16_t c;
-  std::memcpy(&c, p, sizeof c);
-  return c;
-}
-
 // Appends a custom text of the settings, "%" doubled, while 3 characters
 // of room remain.
 void AppendCustom(std::u16string& out, const std::uint8_t* text, std::size_t size) {
   for (std::size_t i = 0; i < kCustomChars; ++i) {
-    const char16_t c = CharAt(text + 2 * i);
+    const char16_t c = jc::Rd<char16_t>(text + 2 * i);
     if (c == 0 || size < out.size() + 3) break;
     out += c;
     if (c == u'%') out += u'%';
@@ -47,8 +42,7 @@ void BuildBackPrintTexts(const std::uint8_t* settings, const char16_t* document,
                          int date_order, char16_t* text1, std::size_t size1, char16_t* text2,
                          std::size_t size2) {
   std::u16string t1, t2;
-  std::uint32_t flags = 0;
-  if (settings) std::memcpy(&flags, settings, sizeof flags);
+  const std::uint32_t flags = settings ? jc::Rd<std::uint32_t>(settings) : 0;
   if (flags & 0x1) {
     char piece[64];
     if (flags & 0x2) {

@@ -18,22 +18,19 @@
 #include "spoolrenderer/despool/spool_file_record.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/printer_stream.h"
 
 namespace zel::despool {
 
 using namespace jc::jr;
+using jc::FolderOf;
 
 namespace {
 
 inline constexpr int kKindInfo = 0, kKindImage = 1;
 
 std::filesystem::path PathOf(const std::u16string& p) { return jc::PathFromU16Path(p.c_str()); }
-
-void RemoveFile(const std::u16string& p) {
-  std::error_code ec;
-  std::filesystem::remove(PathOf(p), ec);
-}
 
 // The temporary folder with its separator; empty on failure.
 std::u16string TemporaryFolder(const OrderFilesApi& api) {
@@ -55,12 +52,6 @@ std::u16string PageFileName(const DespoolFiles& f, int kind, std::uint32_t numbe
   if (f.order.GeneratePageInfoFileName(f.product_id.c_str(), kind, static_cast<int>(number), end, name) != 0)
     return {};
   return name;
-}
-
-// Folder part of a path (drive and folder), with its separator.
-std::u16string FolderOf(const std::u16string& path) {
-  const auto cut = path.find_last_of(u"/\\");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
 }
 
 bool LoadOrderFiles(const JobConContext& job, DespoolFiles& f) {
@@ -209,8 +200,7 @@ void DeleteUnannouncedFiles(DespoolFiles& f) {
 // Level-1 job information inside the stream's lock; false when unknown.
 bool JobDeleting(const JobConContext& job, bool* deleting) {
   const auto handle = static_cast<spooler::PrinterHandle>(job.Get<std::uint64_t>(kPrinterHandle));
-  std::uint32_t id = 0;
-  if (job.job_info != nullptr) std::memcpy(&id, job.job_info, sizeof id);
+  const std::uint32_t id = job.job_info ? jc::Rd<std::uint32_t>(static_cast<const std::uint8_t*>(job.job_info)) : 0;
   const auto* stream = static_cast<const jc::PrinterStream*>(job.printer_stream);
   spooler::JobInfo info;
   bool ok;
@@ -291,6 +281,11 @@ int Guard(F&& f) {
 }
 
 }  // namespace
+
+void RemoveFile(const std::u16string& path) {
+  std::error_code ec;
+  std::filesystem::remove(PathOf(path), ec);
+}
 
 bool BindOrderFiles(LoadedModule module, OrderFilesApi& api) {
   api = OrderFilesApi{};

@@ -93,6 +93,8 @@ struct DespoolFiles {
 };
 
 DespoolFiles* FilesOf(DsplDevice* device);
+// Removes a file of the job; one that is not there is no error.
+void RemoveFile(const std::u16string& path);
 
 // The document and page entries (slots 0 to 4). 1/0; DsplStartPage the
 // band count, 0 on failure.

@@ -10,35 +10,24 @@
 #include "spoolrenderer/despool/despool_log.h"
 #include "spoolrenderer/despool/despool_output.h"
 #include "spoolrenderer/despool/spool_file_record.h"
-#include "spoolrenderer/jobcontrol/job_entry.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
+#include "spoolrenderer/jobcontrol/page_data.h"
 
 namespace zel::despool {
 
 using namespace jc::jr;
+using jc::FolderOf;
 
 namespace {
 
 std::string Narrow(const char16_t* s) { return ToUtf8(std::u16string_view(s)); }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const auto cut = path.find_last_of(u"/\\");
-  return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
-}
-
-void RemoveFile(const std::u16string& p) {
-  std::error_code ec;
-  std::filesystem::remove(jc::PathFromU16Path(p.c_str()), ec);
-}
-
 // The pending page's own settings when they ask for anything, else the
 // document's.
 const std::uint8_t* BackPrintSettings(const JobConContext& job, const DespoolFiles& f) {
   const std::uint8_t* page = f.pending_back_print.data();
-  std::uint32_t flags = 0;
-  std::memcpy(&flags, page, sizeof flags);
-  char16_t c1 = 0, c2 = 0;
-  std::memcpy(&c1, page + 4, 2);
-  std::memcpy(&c2, page + 88, 2);
+  const std::uint32_t flags = jc::Rd<std::uint32_t>(page);
+  const char16_t c1 = jc::Rd<char16_t>(page + 4), c2 = jc::Rd<char16_t>(page + 88);
   if (flags != 0 && ((flags & ~1u) != 0 || c1 != 0 || c2 != 0)) return page;
   return job.record.data() + jf::kDocBackPrint;
 }

@@ -7,19 +7,12 @@
 
 #include "platform/spooler.h"
 #include "spoolrenderer/jobcontrol/job_context.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/printer_stream.h"
 
 namespace zel::despool {
 
 namespace {
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 jc::StreamLock* LockOf(const jc::JobConContext& job) {
   const auto* stream = static_cast<const jc::PrinterStream*>(job.printer_stream);
@@ -40,20 +33,21 @@ int MakeSendBuffer(std::uint8_t kind, const char16_t* path, std::uint16_t name_s
   const std::size_t n = name_size - 2u;
   if (buffer_size != SpoolRecordSize(kind, n)) return 0;
   buffer[0] = kind;
-  Put16(buffer + 1, name_size);
-  for (std::size_t i = 0; i < n / 2; ++i) Put16(buffer + 3 + 2 * i, static_cast<std::uint16_t>(path[i]));
-  Put16(buffer + 3 + n, 0);
+  jc::Wr<std::uint16_t>(buffer + 1, name_size);
+  for (std::size_t i = 0; i < n / 2; ++i)
+    jc::Wr<std::uint16_t>(buffer + 3 + 2 * i, static_cast<std::uint16_t>(path[i]));
+  jc::Wr<std::uint16_t>(buffer + 3 + n, 0);
   if (kind == kRecordProduct) {
     std::uint8_t* p = buffer + 5 + n;
-    Put16(p, 24);
+    jc::Wr<std::uint16_t>(p, 24);
     p[2] = 3;
     const std::uint32_t v[3] = {values->print_count, static_cast<std::uint32_t>(values->paper_width),
                                 static_cast<std::uint32_t>(values->paper_height)};
     for (int i = 0; i < 3; ++i) {
       std::uint8_t* q = p + 3 + 7 * i;
-      Put16(q, 7);
+      jc::Wr<std::uint16_t>(q, 7);
       q[2] = static_cast<std::uint8_t>(i + 1);
-      Put32(q + 3, v[i]);
+      jc::Wr<std::uint32_t>(q + 3, v[i]);
     }
   }
   return 1;

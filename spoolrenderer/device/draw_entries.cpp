@@ -59,16 +59,16 @@ int FillRect16(JobConContext* job, const std::uint8_t* rec, const std::uint8_t*,
                const std::uint8_t*, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr) return 0;
-  return FillRect(*d, Read<std::int16_t>(rec, 4), Read<std::int16_t>(rec, 6), Read<std::int16_t>(rec, 8),
-                  Read<std::int16_t>(rec, 10), Read<std::uint32_t>(rec, 12));
+  return FillRect(*d, Field<std::int16_t>(rec, 4), Field<std::int16_t>(rec, 6), Field<std::int16_t>(rec, 8),
+                  Field<std::int16_t>(rec, 10), Field<std::uint32_t>(rec, 12));
 }
 
 int FillRect32(JobConContext* job, const std::uint8_t* rec, const std::uint8_t*, const std::uint8_t*,
                const std::uint8_t*, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr) return 0;
-  return FillRect(*d, Read<std::int32_t>(rec, 4), Read<std::int32_t>(rec, 8), Read<std::int32_t>(rec, 12),
-                  Read<std::int32_t>(rec, 16), Read<std::uint32_t>(rec, 20));
+  return FillRect(*d, Field<std::int32_t>(rec, 4), Field<std::int32_t>(rec, 8), Field<std::int32_t>(rec, 12),
+                  Field<std::int32_t>(rec, 16), Field<std::uint32_t>(rec, 20));
 }
 
 int Glyph(DsplDevice& d, std::int32_t x, std::int32_t y, std::uint32_t object, std::uint32_t bytes, std::uint32_t w,
@@ -90,23 +90,23 @@ int Glyph(DsplDevice& d, std::int32_t x, std::int32_t y, std::uint32_t object, s
 // The glyph head read by its own form: a short head (16-bit fields) has a
 // byte count at 2, a long one (32-bit fields) 0 there.
 int GlyphAt(DsplDevice& d, std::int32_t x, std::int32_t y, const std::uint8_t* g) {
-  if (Read<std::uint16_t>(g, 2) != 0)
-    return Glyph(d, x, y, Read<std::uint16_t>(g, 0), Read<std::uint16_t>(g, 2), Read<std::uint16_t>(g, 4),
-                 Read<std::uint16_t>(g, 6), g + 8);
-  return Glyph(d, x, y, Read<std::uint32_t>(g, 0), Read<std::uint32_t>(g, 4), Read<std::uint32_t>(g, 8),
-               Read<std::uint32_t>(g, 12), g + 16);
+  if (Field<std::uint16_t>(g, 2) != 0)
+    return Glyph(d, x, y, Field<std::uint16_t>(g, 0), Field<std::uint16_t>(g, 2), Field<std::uint16_t>(g, 4),
+                 Field<std::uint16_t>(g, 6), g + 8);
+  return Glyph(d, x, y, Field<std::uint32_t>(g, 0), Field<std::uint32_t>(g, 4), Field<std::uint32_t>(g, 8),
+               Field<std::uint32_t>(g, 12), g + 16);
 }
 
 int Glyph16(JobConContext* job, const std::uint8_t* rec, const std::uint8_t* g, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr || g == nullptr) return 0;
-  return GlyphAt(*d, Read<std::int16_t>(rec, 4), Read<std::int16_t>(rec, 6), g);
+  return GlyphAt(*d, Field<std::int16_t>(rec, 4), Field<std::int16_t>(rec, 6), g);
 }
 
 int Glyph32(JobConContext* job, const std::uint8_t* rec, const std::uint8_t* g, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr || g == nullptr) return 0;
-  return GlyphAt(*d, Read<std::int32_t>(rec, 8), Read<std::int32_t>(rec, 12), g);
+  return GlyphAt(*d, Field<std::int32_t>(rec, 8), Field<std::int32_t>(rec, 12), g);
 }
 
 int NoOp(JobConContext* job, std::uint32_t, DsplDevice*) { return job != nullptr ? 1 : 0; }
@@ -150,7 +150,7 @@ int ClipRect(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   if (flags & 1) {
     std::int32_t r[4];
     for (int i = 0; i < 4; ++i)
-      r[i] = (flags & 0x80) ? Read<std::int32_t>(rec, 4 + 4 * i) : Read<std::int16_t>(rec, 4 + 2 * i);
+      r[i] = (flags & 0x80) ? Field<std::int32_t>(rec, 4 + 4 * i) : Field<std::int16_t>(rec, 4 + 2 * i);
     if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0) return 1;
     if (s.clip_cache == 1 && std::equal(r, r + 4, s.clip_rect)) return 1;
     const std::int64_t w = static_cast<std::int64_t>(r[2]) - r[0], h = static_cast<std::int64_t>(r[3]) - r[1];
@@ -182,20 +182,20 @@ int SetPen(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr) return 0;
   PenState pen;
-  pen.style = Read<std::uint16_t>(rec, 2);
-  pen.miter_limit = Read<std::uint16_t>(rec, 4);
-  pen.width = Read<std::uint16_t>(rec, 6);
-  pen.color = Read<std::uint32_t>(rec, 8);
-  pen.background = Read<std::uint32_t>(rec, 12);
+  pen.style = Field<std::uint16_t>(rec, 2);
+  pen.miter_limit = Field<std::uint16_t>(rec, 4);
+  pen.width = Field<std::uint16_t>(rec, 6);
+  pen.color = Field<std::uint32_t>(rec, 8);
+  pen.background = Field<std::uint32_t>(rec, 12);
   if ((pen.style & kPenStyleMask) == 7) {
-    const std::uint32_t count = std::min<std::uint32_t>(Read<std::uint32_t>(rec, 16), 1024);
+    const std::uint32_t count = std::min<std::uint32_t>(Field<std::uint32_t>(rec, 16), 1024);
     const bool device_units = (pen.style & kPenDeviceDashes) || job->device_pixel_dashes;
     const std::int32_t factor = device_units ? 1 : d->x_resolution / 72;
     // A made record's dash of n pixels covers n pixels: no caps beyond its ends.
     if (job->device_pixel_dashes) pen.style = static_cast<std::uint16_t>((pen.style & ~kPenCapMask) | kPenCapFlat);
     pen.dashes.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-      const std::int64_t v = static_cast<std::int64_t>(Read<std::int32_t>(rec, 20 + 4 * i)) * factor;
+      const std::int64_t v = static_cast<std::int64_t>(Field<std::int32_t>(rec, 20 + 4 * i)) * factor;
       pen.dashes[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     }
   }
@@ -211,10 +211,10 @@ int SetBrush(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   BrushState b;
   b.style = rec[2];
   b.hatch = rec[3];
-  b.color = Read<std::uint32_t>(rec, 4);
-  b.background = Read<std::uint32_t>(rec, 8);
+  b.color = Field<std::uint32_t>(rec, 4);
+  b.background = Field<std::uint32_t>(rec, 8);
   if (b.style == 3) {
-    const std::uint32_t bytes = Read<std::uint32_t>(rec, 12);
+    const std::uint32_t bytes = Field<std::uint32_t>(rec, 12);
     if (bytes > 64u << 20) return 0;
     b.pattern.assign(rec + 16, rec + 16 + bytes);
   }
@@ -232,7 +232,7 @@ int SetTextColor(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
 int SetRasterOps(JobConContext* job, const std::uint8_t* rec, DsplDevice*) {
   DsplDevice* d = Ready(job);
   if (d == nullptr || rec == nullptr) return 0;
-  const auto word = Read<std::uint16_t>(rec, 2);
+  const auto word = Field<std::uint16_t>(rec, 2);
   d->draw.raster_word = word;
   d->draw.fg_rop = TernaryOfBinary(word & 0xFF);
   d->draw.bg_rop = TernaryOfBinary(word >> 8);

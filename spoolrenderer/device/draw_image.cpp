@@ -39,13 +39,13 @@ int BitsOf(unsigned kind) {
 // Header fields, checked against each other: the rows fit in the pixel
 // bytes, RLE data only for the kinds that take it.
 bool Parse(const std::uint8_t* data, Picture& p) {
-  p.kind = Read<std::uint16_t>(data, 0);
-  p.compression = Read<std::uint16_t>(data, 2);
-  p.width = Read<std::int32_t>(data, 4);
-  p.height = Read<std::int32_t>(data, 8);
-  p.stride = Read<std::uint32_t>(data, 12);
-  p.palette_bytes = Read<std::uint32_t>(data, 16);
-  p.pixel_bytes = Read<std::uint32_t>(data, 20);
+  p.kind = Field<std::uint16_t>(data, 0);
+  p.compression = Field<std::uint16_t>(data, 2);
+  p.width = Field<std::int32_t>(data, 4);
+  p.height = Field<std::int32_t>(data, 8);
+  p.stride = Field<std::uint32_t>(data, 12);
+  p.palette_bytes = Field<std::uint32_t>(data, 16);
+  p.pixel_bytes = Field<std::uint32_t>(data, 20);
   p.rows = p.height < 0 ? -static_cast<std::int64_t>(p.height) : p.height;
   p.palette = data + kHeader;
   p.pixels = p.palette + p.palette_bytes;
@@ -74,7 +74,7 @@ const std::uint8_t* Rows(const Picture& p, std::vector<std::uint8_t>& decoded) {
 
 std::uint32_t Entry(const Picture& p, std::size_t i) {
   if ((i + 1) * 4 > p.palette_bytes) return 0;
-  return Read<std::uint32_t>(p.palette, i * 4);
+  return Field<std::uint32_t>(p.palette, i * 4);
 }
 
 // Source columns [x0, x0 + w) of memory rows [m0, m0 + h) into rows of
@@ -146,7 +146,7 @@ bool CutToBand(const DsplDevice& d, std::int64_t s[4], std::int64_t dest[4]) {
 int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t* picture, const void* source) {
   const std::uint8_t rop = rec[2], second = rec[3];
   std::int32_t r[4];
-  for (int i = 0; i < 4; ++i) r[i] = wide ? Read<std::int32_t>(rec, 4 + 4 * i) : Read<std::int16_t>(rec, 4 + 2 * i);
+  for (int i = 0; i < 4; ++i) r[i] = wide ? Field<std::int32_t>(rec, 4 + 4 * i) : Field<std::int16_t>(rec, 4 + 2 * i);
   const std::int64_t dw = static_cast<std::int64_t>(r[2]) - r[0], dh = static_cast<std::int64_t>(r[3]) - r[1];
   if (dw < INT32_MIN || dw > INT32_MAX || dh < INT32_MIN || dh > INT32_MAX) return 0;
   const BrushResult brush = SelectBrush(d, second != 0xAA);
@@ -164,7 +164,7 @@ int Image(DsplDevice& d, const std::uint8_t* rec, bool wide, const std::uint8_t*
   std::int64_t s[4] = {0, 0, p.width, p.rows};
   if (source != nullptr) {
     const auto* b = static_cast<const std::uint8_t*>(source);
-    for (int i = 0; i < 4; ++i) s[i] = wide ? Read<std::int32_t>(b, 4 * i) : Read<std::int16_t>(b, 2 * i);
+    for (int i = 0; i < 4; ++i) s[i] = wide ? Field<std::int32_t>(b, 4 * i) : Field<std::int16_t>(b, 2 * i);
   }
   s[0] = std::max<std::int64_t>(s[0], 0);
   s[1] = std::max<std::int64_t>(s[1], 0);

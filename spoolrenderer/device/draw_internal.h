@@ -6,12 +6,7 @@
 
 namespace zel::dspl {
 
-template <typename T>
-inline T Read(const std::uint8_t* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
+using jc::Field;
 
 // An entry that lets no exception out: a failure (no memory) answers 0.
 template <auto F>

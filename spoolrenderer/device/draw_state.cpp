@@ -143,12 +143,12 @@ BrushResult SelectBrush(DsplDevice& d, bool solid) {
   if (kind == 3) {
     const std::vector<std::uint8_t>& p = brush.pattern;
     if (p.size() < 28) return BrushResult::kFailed;
-    const auto pk = Read<std::uint16_t>(p.data(), 0);
-    const auto palette_bytes = Read<std::uint32_t>(p.data(), 16);
+    const auto pk = Field<std::uint16_t>(p.data(), 0);
+    const auto palette_bytes = Field<std::uint32_t>(p.data(), 16);
     if (pk == 0) {
       // One bit a pixel: rows copied top down, the palette gives the colours.
-      const auto w = Read<std::int32_t>(p.data(), 4), h = Read<std::int32_t>(p.data(), 8);
-      const auto stride = Read<std::uint32_t>(p.data(), 12);
+      const auto w = Field<std::int32_t>(p.data(), 4), h = Field<std::int32_t>(p.data(), 8);
+      const auto stride = Field<std::uint32_t>(p.data(), 12);
       const std::int64_t rows = h < 0 ? -static_cast<std::int64_t>(h) : h;
       const std::int64_t row_bytes = (static_cast<std::int64_t>(w) + 7) / 8;
       if (w <= 0 || rows <= 0 || w > 16384 || rows > 16384 || stride < row_bytes || palette_bytes < 8 ||
@@ -166,8 +166,8 @@ BrushResult SelectBrush(DsplDevice& d, bool solid) {
       bg = ColorOfEntry(pal);
       one_bit = true;
     } else if (pk == 3) {
-      const auto w = Read<std::int32_t>(p.data(), 4), h = Read<std::int32_t>(p.data(), 8);
-      const auto stride = Read<std::uint32_t>(p.data(), 12);
+      const auto w = Field<std::int32_t>(p.data(), 4), h = Field<std::int32_t>(p.data(), 8);
+      const auto stride = Field<std::uint32_t>(p.data(), 12);
       const std::int64_t rows = h < 0 ? -static_cast<std::int64_t>(h) : h;
       if (w <= 0 || rows <= 0 || w > 16384 || rows > 16384 || stride < static_cast<std::uint32_t>(w) ||
           28 + static_cast<std::uint64_t>(palette_bytes) + static_cast<std::uint64_t>(stride) * rows > p.size())

@@ -170,9 +170,10 @@ bool Scans(DsplDevice& d, unsigned kind, const std::uint8_t* data, std::size_t c
   } else {
     const std::uint8_t* s = data;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint16_t n = Read<std::uint16_t>(s, 0);
-      const std::int16_t top = Read<std::int16_t>(s, 2), bottom = Read<std::int16_t>(s, 4);
-      for (std::size_t k = 0; k + 1 < n; k += 2) span(Read<std::int16_t>(s, 6 + 2 * k), top, Read<std::int16_t>(s, 8 + 2 * k), bottom);
+      const std::uint16_t n = Field<std::uint16_t>(s, 0);
+      const std::int16_t top = Field<std::int16_t>(s, 2), bottom = Field<std::int16_t>(s, 4);
+      for (std::size_t k = 0; k + 1 < n; k += 2)
+        span(Field<std::int16_t>(s, 6 + 2 * k), top, Field<std::int16_t>(s, 8 + 2 * k), bottom);
       s += (std::size_t{n} + 4) * 2;
     }
     wide = false;
@@ -222,8 +223,8 @@ int GraphicObjectEntry(JobConContext* job, const std::uint8_t* rec, const std::u
   if (dp == nullptr || dp->instance == nullptr || rec == nullptr) return 0;
   DsplDevice& d = *dp;
   const unsigned flags = rec[1];
-  const unsigned kind = Read<std::uint16_t>(rec, 2);
-  const std::uint32_t count = Read<std::uint32_t>(rec, 4);
+  const unsigned kind = Field<std::uint16_t>(rec, 2);
+  const std::uint32_t count = Field<std::uint32_t>(rec, 4);
   if (count > (1u << 24)) return 0;
   const bool wide = flags & 0x80;
   const std::uint8_t* data = points != nullptr ? points : rec + 8;

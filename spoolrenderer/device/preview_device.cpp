@@ -84,9 +84,9 @@ class SlotAlias : public jc::OutputDevice {
   std::uint32_t entries_, bytes_, width_, height_;
 };
 
-std::int32_t TargetWidth(const DsplDevice& d) { return Read<std::int32_t>(d.target, 4); }
+std::int32_t TargetWidth(const DsplDevice& d) { return Field<std::int32_t>(d.target, 4); }
 std::int32_t TargetHeight(const DsplDevice& d) {
-  const std::int32_t h = Read<std::int32_t>(d.target, 8);
+  const std::int32_t h = Field<std::int32_t>(d.target, 8);
   return h == INT32_MIN ? 0 : (h < 0 ? -h : h);
 }
 

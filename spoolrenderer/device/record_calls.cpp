@@ -14,7 +14,7 @@ constexpr std::uint64_t kPictureHeader = 28;
 bool PictureHoldsItsData(const jc::OutputDevice::Image& image) {
   if (image.picture == nullptr) return true;
   if (image.picture_size < kPictureHeader) return false;
-  const std::uint64_t palette = Read<std::uint32_t>(image.picture, 16), pixels = Read<std::uint32_t>(image.picture, 20);
+  const std::uint64_t palette = Field<std::uint32_t>(image.picture, 16), pixels = Field<std::uint32_t>(image.picture, 20);
   return kPictureHeader + palette + pixels <= image.picture_size;
 }
 

@@ -29,15 +29,24 @@ inline constexpr std::size_t kIniPathChars = 260;
 inline constexpr std::size_t kProfileNameChars = 16;
 }  // namespace jr
 
+// A value at a byte pointer, unaligned, in the records' byte order.
 template <typename T>
-inline T Field(const std::uint8_t* record, std::size_t offset) {
+inline T Rd(const std::uint8_t* p) {
   T v;
-  std::memcpy(&v, record + offset, sizeof v);
+  std::memcpy(&v, p, sizeof v);
   return v;
 }
 template <typename T>
+inline void Wr(std::uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <typename T>
+inline T Field(const std::uint8_t* record, std::size_t offset) {
+  return Rd<T>(record + offset);
+}
+template <typename T>
 inline void SetField(std::uint8_t* record, std::size_t offset, T v) {
-  std::memcpy(record + offset, &v, sizeof v);
+  Wr<T>(record + offset, v);
 }
 
 // The render module's job-control block; kept by pointer, never copied whole.

@@ -8,22 +8,12 @@
 #include "platform/private_profile.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
+#include "spoolrenderer/jobcontrol/ui_records.h"
 
 namespace zel::jc {
 namespace {
 
 constexpr std::size_t kChars = 260;
-
-struct UiData {
-  std::int32_t left, top, right, bottom;
-  std::int16_t second_valid;
-  std::uint8_t padding1[2];
-  std::int32_t second_x, second_y;
-  std::int32_t reserved[3];
-  std::int16_t reserved2;
-  std::uint8_t padding2[2];
-};
-static_assert(sizeof(UiData) == 44);
 
 using GetUiData2Fn = int (*)(const void*, UiData*, const char16_t*, const char16_t*);
 using GetUiDataFn = int (*)(const void*, UiData*, const char16_t*);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/named_objects.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::jc {
 namespace {
@@ -38,10 +39,7 @@ void CountSheetDone(const JobControlBlock* block) {
   const auto view = SharedMemory::Open(name);
   if (!view || view->Size() < kStatusSheetsDone + 4) return;
   auto* at = static_cast<std::uint8_t*>(view->Data()) + kStatusSheetsDone;
-  std::uint32_t sheets;
-  std::memcpy(&sheets, at, sizeof sheets);
-  ++sheets;
-  std::memcpy(at, &sheets, sizeof sheets);
+  Wr<std::uint32_t>(at, Rd<std::uint32_t>(at) + 1);
 }
 
 std::int32_t ReadJobControl(const JobControlBlock* block) {
@@ -54,7 +52,7 @@ std::int32_t ReadJobControl(const JobControlBlock* block) {
   if (got != WaitResult::Signaled && got != WaitResult::Abandoned) return -1;
   std::int32_t request = -1;
   if (const auto view = SharedMemory::Open(section); view && view->Size() >= kStatusRequest + 4)
-    std::memcpy(&request, static_cast<const std::uint8_t*>(view->Data()) + kStatusRequest, sizeof request);
+    request = Field<std::int32_t>(static_cast<const std::uint8_t*>(view->Data()), kStatusRequest);
   mutex->Unlock();
   return request;
 }

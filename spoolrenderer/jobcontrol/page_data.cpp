@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxPathChars = 259;
 
-// A next-file name must stay a plain name in the chain's folder.
-bool PlainName(std::u16string_view name) {
-  return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\") == std::u16string_view::npos;
-}
-
 std::u16string_view NextName(const std::uint8_t* head) {
   const auto* s = reinterpret_cast<const char16_t*>(head + kNextNameOffset);
   constexpr std::size_t kMax = (kPageHeadSize - kNextNameOffset) / 2;
@@ -61,10 +56,9 @@ std::unique_ptr<PageData> PageData::FromMemory(JobConContext& job, const std::ui
 }
 
 std::unique_ptr<PageData> PageData::FromFiles(JobConContext& job, const std::u16string& first_path) {
-  const auto cut = first_path.find_last_of(u"/\\");
-  const std::u16string folder = cut == std::u16string::npos ? std::u16string() : first_path.substr(0, cut + 1);
-  std::u16string name = cut == std::u16string::npos ? first_path : first_path.substr(cut + 1);
-  if (name.size() > kFirstNameMaxChars || !PlainName(name)) {
+  const std::u16string folder = FolderOf(first_path);
+  std::u16string name = first_path.substr(folder.size());
+  if (name.size() > kFirstNameMaxChars || !IsPlainFileName<char16_t>(name)) {
     job.error_bits |= kErrFileOpen;
     return nullptr;
   }
@@ -91,7 +85,7 @@ std::unique_ptr<PageData> PageData::FromFiles(JobConContext& job, const std::u16
     const auto* head = page->Map(page->parts_.size() - 1);
     if (!head) return nullptr;
     const std::u16string_view next = NextName(head);
-    if (!next.empty() && !PlainName(next)) {
+    if (!next.empty() && !IsPlainFileName(next)) {
       job.error_bits |= kErrFileOpen;
       return nullptr;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spoolrenderer/jobcontrol/job_context.h"
@@ -16,6 +17,24 @@ inline constexpr std::uint32_t kPageHeadSize = 936;
 inline constexpr std::size_t kNextNameOffset = 32;
 inline constexpr std::size_t kFirstNameMaxChars = 31;
 inline constexpr std::uint32_t kErrViewFailed = 0x1;
+
+// A file name that stays in its folder: not empty, not "." or "..", and no
+// folder separator or drive colon.
+template <typename Char>
+inline bool IsPlainFileName(std::basic_string_view<Char> name) {
+  const Char dots[] = {Char('.'), Char('.')};
+  if (name.empty() || name == std::basic_string_view<Char>(dots, 1) || name == std::basic_string_view<Char>(dots, 2))
+    return false;
+  for (const Char c : name)
+    if (c == Char('/') || c == Char('\\') || c == Char(':')) return false;
+  return true;
+}
+
+// The folder part of a path with its separator; empty when it has none.
+inline std::u16string FolderOf(std::u16string_view path) {
+  const auto cut = path.find_last_of(u"/\\");
+  return cut == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, cut + 1));
+}
 
 // Opens the page's data (once): 1 with its stream length set, 0 when it
 // cannot be opened (the page then counts as empty).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/job_status.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/printer_stream.h"
@@ -36,9 +37,7 @@ std::uint64_t SilentRecordLength(const std::uint8_t* r, std::uint64_t available)
     case 17:
     case 18: {
       if (available < 1230) return 0;
-      std::uint16_t settings, extension;
-      std::memcpy(&settings, r + 2, 2);
-      std::memcpy(&extension, r + 1228, 2);
+      const std::uint16_t settings = Field<std::uint16_t>(r, 2), extension = Field<std::uint16_t>(r, 1228);
       return (std::uint64_t{settings} + extension + 1228 + 3) & ~std::uint64_t{3};
     }
     case 19: case 20: case 21: case 22: case 82: return 4;

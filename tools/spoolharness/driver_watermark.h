@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/spooler.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::spoolharness {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ui/gdi/surface.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::spoolharness {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/spoolharness/recording_output.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::spoolharness {
 namespace {

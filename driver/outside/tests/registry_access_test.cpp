@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/support/registry_module.h"
 #include "platform/module_loader.h"
 #include "platform/registry_api.h"
 #include "platform/root.h"
@@ -14,25 +15,19 @@
 namespace zel {
 namespace {
 
+// The entry points' types as the driver binds them.
 using reg::HKey;
-using CreateKeyFn = std::int32_t (*)(HKey, const char16_t*, std::uint32_t, char16_t*, std::uint32_t, std::uint32_t,
-                                     const void*, HKey*, std::uint32_t*);
-using OpenKeyFn = std::int32_t (*)(HKey, const char16_t*, std::uint32_t, std::uint32_t, HKey*);
-using DeleteKeyFn = std::int32_t (*)(HKey, const char16_t*);
-using CloseKeyFn = std::int32_t (*)(HKey);
-using EnumKeyFn = std::int32_t (*)(HKey, std::uint32_t, char16_t*, std::uint32_t*, std::uint32_t*, char16_t*,
-                                   std::uint32_t*, std::uint64_t*);
-using QueryValueFn = std::int32_t (*)(HKey, const char16_t*, std::uint32_t*, std::uint32_t*, std::uint8_t*,
-                                      std::uint32_t*);
-using DeleteValueFn = std::int32_t (*)(HKey, const char16_t*);
-using SetValueFn = std::int32_t (*)(HKey, const char16_t*, std::uint32_t, std::uint32_t, const std::uint8_t*,
-                                    std::uint32_t);
-using EnumValueFn = std::int32_t (*)(HKey, std::uint32_t, char16_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
-                                     std::uint8_t*, std::uint32_t*);
-using QueryInfoFn = std::int32_t (*)(HKey, char16_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
-                                     std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
-                                     std::uint64_t*);
-using NotifyFn = std::int32_t (*)(std::uint32_t, std::uint32_t*, std::uint32_t*);
+using CreateKeyFn = CAUDFWrapper::CreateKeyFn;
+using OpenKeyFn = CAUDFWrapper::OpenKeyFn;
+using DeleteKeyFn = CAUDFWrapper::DeleteKeyFn;
+using CloseKeyFn = CAUDFWrapper::CloseKeyFn;
+using EnumKeyFn = CAUDFWrapper::EnumKeyFn;
+using QueryValueFn = CAUDFWrapper::QueryValueFn;
+using DeleteValueFn = CAUDFWrapper::DeleteValueFn;
+using SetValueFn = CAUDFWrapper::SetValueFn;
+using EnumValueFn = CAUDFWrapper::EnumValueFn;
+using QueryInfoFn = CAUDFWrapper::QueryInfoFn;
+using NotifyFn = CAUDFWrapper::NotifyFn;
 
 class RegistryAccessModule : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_layout.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
@@ -30,16 +31,8 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kStmSetting = 151, kPlatenInfo = 121, kSilent = 127, kAutoBinMedia = 276,
                         kAutoBinSize = 277, kPreviewOff = 266;
 
-template <typename T>
-T At(const std::uint8_t* r, std::size_t offset) {
-  T v;
-  std::memcpy(&v, r + offset, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(std::uint8_t* r, std::size_t offset, T v) {
-  std::memcpy(r + offset, &v, sizeof v);
-}
+using zel::drv::ReadField;
+using zel::drv::WriteField;
 
 std::string AuthoredModel() { return zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"); }
 
@@ -70,8 +63,8 @@ class DataDefaultsTest : public ::testing::Test {
   }
   std::vector<std::uint8_t> Blob(const std::vector<std::uint8_t>& record, std::uint32_t valid) {
     std::vector<std::uint8_t> blob(CData::kInstallBlobSize, 0);
-    Put<std::uint32_t>(blob.data(), 0, valid);
-    for (std::uint32_t i = 0; i < 5; ++i) Put<std::uint32_t>(blob.data(), 8 + 4 * i, 11 + i);
+    WriteField<std::uint32_t>(blob.data(), 0, valid);
+    for (std::uint32_t i = 0; i < 5; ++i) WriteField<std::uint32_t>(blob.data(), 8 + 4 * i, 11 + i);
     std::memcpy(blob.data() + 1024, record.data(), 1208);
     return blob;
   }
@@ -119,7 +112,7 @@ TEST_F(DataDefaultsTest, CompatibilityByField) {
   EXPECT_EQ(data->IsCompatibleRecord(other), 1);
   for (const auto& c : cases) {
     std::vector<std::uint8_t> changed = Bytes(*data);
-    Put<std::uint16_t>(changed.data(), c.offset, c.value);
+    WriteField<std::uint16_t>(changed.data(), c.offset, c.value);
     CDevMode view(changed.data());
     EXPECT_EQ(data->IsCompatibleRecord(view), 0) << c.name;
   }
@@ -133,9 +126,9 @@ TEST_F(DataDefaultsTest, StoredRecordTakenOnlyWhenItIsThisDriversExactly) {
   auto built = Owned();
   ASSERT_NE(built, nullptr);
   std::vector<std::uint8_t> stored = Bytes(*built);
-  Put<std::int16_t>(stored.data(), 86, 5);   // dmCopies
-  Put<std::uint32_t>(stored.data(), 188, 2);  // dmICMMethod, adjusted to 3 on reading
-  Put<std::uint32_t>(stored.data(), 196, 99);  // dmMediaType, synchronised with the paper kind
+  WriteField<std::int16_t>(stored.data(), 86, 5);   // dmCopies
+  WriteField<std::uint32_t>(stored.data(), 188, 2);  // dmICMMethod, adjusted to 3 on reading
+  WriteField<std::uint32_t>(stored.data(), 196, 99);  // dmMediaType, synchronised with the paper kind
   const struct {
     const char16_t* model;
     std::int32_t copies;
@@ -213,12 +206,12 @@ TEST_F(DataDefaultsTest, InstallDefaultBlobWithValidityZeroIsIgnored) {
   auto built = Owned();
   ASSERT_NE(built, nullptr);
   std::vector<std::uint8_t> record = Bytes(*built);
-  Put<std::int16_t>(record.data(), 86, 7);  // dmCopies
-  Put<std::int16_t>(record.data(), 84, 80);  // dmScale
-  Put<std::int16_t>(record.data(), 452, 2);  // linked to a named setting
-  Put<std::uint32_t>(record.data(), 956, 3);
-  Put<std::uint32_t>(record.data(), 908, 1);  // watermark on
-  Put<std::int16_t>(record.data(), 904, 2);
+  WriteField<std::int16_t>(record.data(), 86, 7);  // dmCopies
+  WriteField<std::int16_t>(record.data(), 84, 80);  // dmScale
+  WriteField<std::int16_t>(record.data(), 452, 2);  // linked to a named setting
+  WriteField<std::uint32_t>(record.data(), 956, 3);
+  WriteField<std::uint32_t>(record.data(), 908, 1);  // watermark on
+  WriteField<std::int16_t>(record.data(), 904, 2);
 
   // Validity word 0: ignored, the built-in rules hold.
   std::vector<std::uint8_t> invalid = Blob(record, 0);
@@ -242,13 +235,13 @@ TEST_F(DataDefaultsTest, InstallDefaultBlobFromTheDefaultSettingsFile) {
   auto built = Owned();
   ASSERT_NE(built, nullptr);
   std::vector<std::uint8_t> record = Bytes(*built);
-  Put<std::int16_t>(record.data(), 86, 7);   // dmCopies
-  Put<std::int16_t>(record.data(), 84, 80);  // dmScale
-  Put<std::int16_t>(record.data(), 452, 2);  // linked to a named setting
-  Put<std::uint32_t>(record.data(), 956, 3);
-  Put<std::uint32_t>(record.data(), 908, 1);  // watermark on
-  Put<std::int16_t>(record.data(), 904, 2);
-  Put<std::int16_t>(record.data(), 94, 2);  // duplex on: the preview value is reset
+  WriteField<std::int16_t>(record.data(), 86, 7);   // dmCopies
+  WriteField<std::int16_t>(record.data(), 84, 80);  // dmScale
+  WriteField<std::int16_t>(record.data(), 452, 2);  // linked to a named setting
+  WriteField<std::uint32_t>(record.data(), 956, 3);
+  WriteField<std::uint32_t>(record.data(), 908, 1);  // watermark on
+  WriteField<std::int16_t>(record.data(), 904, 2);
+  WriteField<std::int16_t>(record.data(), 94, 2);  // duplex on: the preview value is reset
   const std::uint32_t preview_on = 1;
   ASSERT_EQ(data->WriteStoredValue(kPreviewOff, &preview_on, 4, 0), 0u);
   std::vector<std::uint8_t> blob = Blob(record, 1);

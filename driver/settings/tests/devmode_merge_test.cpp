@@ -15,6 +15,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_layout.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
 #include "platform/registry.h"
@@ -26,16 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kPreviewOff = 266, kInkInfo = 108;
 
-template <typename T>
-T At(const std::uint8_t* r, std::size_t offset) {
-  T v;
-  std::memcpy(&v, r + offset, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(std::uint8_t* r, std::size_t offset, T v) {
-  std::memcpy(r + offset, &v, sizeof v);
-}
+using zel::drv::ReadField;
+using zel::drv::WriteField;
 
 // Two sources (the second a class-A source), A4, Letter and the user size,
 // two paper kinds with a mode and a preset each; every field selectable.
@@ -105,8 +98,8 @@ TEST_F(DevModeMergeTest, SizeAwareCopy) {
     std::memset(in.data(), 0, 64);
     std::memcpy(in.data(), u"App", 6);
     std::memset(in.data() + 102, 0, 64);
-    Put<std::uint16_t>(in.data(), 68, c.size);
-    Put<std::uint16_t>(in.data(), 70, c.extra);
+    WriteField<std::uint16_t>(in.data(), 68, c.size);
+    WriteField<std::uint16_t>(in.data(), 70, c.extra);
     std::vector<std::uint8_t> out(1208, 0);
     EXPECT_EQ(data->ConvertIncomingRecord(in.data(), out.data()), c.result) << c.size;
     if (c.public_end > 0) {
@@ -126,14 +119,14 @@ TEST_F(DevModeMergeTest, IncompatibleRecordStillBringsTheClassicFields) {
   SetPreviewOff(*data, 0);
   std::vector<std::uint8_t> in = Bytes(*data);
   std::memcpy(in.data() + 224, u"Other", 12);
-  Put<std::uint32_t>(in.data(), 72, 1 | 2 | 0x100 | 0x200 | 0x8000 | 0x1000);
-  Put<std::int16_t>(in.data(), 76, 2);     // orientation
-  Put<std::int16_t>(in.data(), 78, 1);     // Letter
-  Put<std::int16_t>(in.data(), 86, 3);     // copies
-  Put<std::int16_t>(in.data(), 88, 2);     // source
-  Put<std::int16_t>(in.data(), 100, 1);    // collate
-  Put<std::int16_t>(in.data(), 94, 2);     // duplex
-  Put<std::int16_t>(in.data(), 412, 77);   // private: not taken
+  WriteField<std::uint32_t>(in.data(), 72, 1 | 2 | 0x100 | 0x200 | 0x8000 | 0x1000);
+  WriteField<std::int16_t>(in.data(), 76, 2);     // orientation
+  WriteField<std::int16_t>(in.data(), 78, 1);     // Letter
+  WriteField<std::int16_t>(in.data(), 86, 3);     // copies
+  WriteField<std::int16_t>(in.data(), 88, 2);     // source
+  WriteField<std::int16_t>(in.data(), 100, 1);    // collate
+  WriteField<std::int16_t>(in.data(), 94, 2);     // duplex
+  WriteField<std::int16_t>(in.data(), 412, 77);   // private: not taken
   ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
   EXPECT_EQ(data->GetDmOrientation(), 2);
   EXPECT_EQ(data->GetDmPaperSize(), 1);
@@ -201,9 +194,9 @@ TEST_F(DevModeMergeTest, ColourOfACompatibleRecordFollowsThePaperKind) {
     ASSERT_NE(data, nullptr);
     data->Set336(1);
     std::vector<std::uint8_t> in = Bytes(*data);
-    Put<std::uint32_t>(in.data(), 72, 0x800);
-    Put<std::int16_t>(in.data(), 92, 1);
-    Put<std::int16_t>(in.data(), 340, 2);
+    WriteField<std::uint32_t>(in.data(), 72, 0x800);
+    WriteField<std::int16_t>(in.data(), 92, 1);
+    WriteField<std::int16_t>(in.data(), 340, 2);
     ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
     EXPECT_EQ(data->GetDmColor(), c.colour) << c.name;
   }
@@ -221,10 +214,10 @@ TEST_F(DevModeMergeTest, UserSizeTakenFromARecordWithinTheSourceLimits) {
     data->SetDmDefaultSource(1);
     data->SetDmUserPaperUnit(c.unit);
     std::vector<std::uint8_t> in = Bytes(*data);
-    Put<std::uint32_t>(in.data(), 72, 2 | 4 | 8);
-    Put<std::int16_t>(in.data(), 78, 256);
-    Put<std::int16_t>(in.data(), 80, 5000);  // length
-    Put<std::int16_t>(in.data(), 82, 500);   // width, below the source's 890
+    WriteField<std::uint32_t>(in.data(), 72, 2 | 4 | 8);
+    WriteField<std::int16_t>(in.data(), 78, 256);
+    WriteField<std::int16_t>(in.data(), 80, 5000);  // length
+    WriteField<std::int16_t>(in.data(), 82, 500);   // width, below the source's 890
     std::memcpy(in.data() + 224, u"Other", 12);
     ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
     EXPECT_EQ(data->GetDmPaperSize(), 256);
@@ -248,8 +241,8 @@ TEST_F(DevModeMergeTest, CollateFollowsTheSourceDefault) {
     ASSERT_NE(data, nullptr);
     std::vector<std::uint8_t> in = Bytes(*data);
     std::memcpy(in.data() + 224, u"Other", 12);
-    Put<std::uint32_t>(in.data(), 72, 0x8000);
-    Put<std::int16_t>(in.data(), 100, c.incoming);
+    WriteField<std::uint32_t>(in.data(), 72, 0x8000);
+    WriteField<std::int16_t>(in.data(), 100, c.incoming);
     ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
     EXPECT_EQ(data->GetDmCollate(), c.result) << std::hex << c.source_flags << " " << c.incoming;
   }
@@ -281,8 +274,8 @@ TEST_F(DevModeMergeTest, PreviewOffKeepsTheWorkingDuplex) {
     ASSERT_NE(data, nullptr);
     SetPreviewOff(*data, c.preview_off);
     std::vector<std::uint8_t> in = Bytes(*data);
-    Put<std::uint32_t>(in.data(), 72, 0x1000);
-    Put<std::int16_t>(in.data(), 94, 2);
+    WriteField<std::uint32_t>(in.data(), 72, 0x1000);
+    WriteField<std::int16_t>(in.data(), 94, 2);
     ASSERT_EQ(data->MergePublicFields(in.data(), package_.printer), 1);
     EXPECT_EQ(data->GetDmDuplex(), c.duplex) << "PRINTPREVIEWOFF " << c.preview_off;
   }
@@ -313,8 +306,8 @@ TEST_F(DevModeMergeTest, FlagsRederivedAfterTheStandardMerge) {
     auto data = Object(model);
     ASSERT_NE(data, nullptr);
     std::vector<std::uint8_t> in = Bytes(*data);
-    Put<std::uint16_t>(in.data(), 478, 0);
-    Put<std::uint32_t>(in.data(), 888, 0x40);
+    WriteField<std::uint16_t>(in.data(), 478, 0);
+    WriteField<std::uint32_t>(in.data(), 888, 0x40);
     ASSERT_EQ(data->MergeDevModeAndResolve(in.data()), 1) << c.name;
     const std::uint32_t s = data->GetDmScalingFlags();
     EXPECT_EQ(s & c.scaling_set, c.scaling_set) << c.name;
@@ -357,13 +350,13 @@ TEST_F(DevModeMergeTest, PrivatePartCheck) {
     ASSERT_NE(data, nullptr);
     std::uint8_t* r = data->CDevMode::GetRecord();
     if (c.width == 1) r[c.byte] = static_cast<std::uint8_t>(c.before);
-    if (c.width == 2) Put<std::int16_t>(r, c.byte, static_cast<std::int16_t>(c.before));
-    if (c.width == 4) Put<std::int32_t>(r, c.byte, c.before);
+    if (c.width == 2) WriteField<std::int16_t>(r, c.byte, static_cast<std::int16_t>(c.before));
+    if (c.width == 4) WriteField<std::int32_t>(r, c.byte, c.before);
     ASSERT_EQ(data->CheckPrivatePart(), 1);
     std::int32_t after = 0;
     if (c.width == 1) after = c.byte == 409 ? static_cast<std::int8_t>(r[c.byte]) : r[c.byte];
-    if (c.width == 2) after = At<std::int16_t>(r, c.byte);
-    if (c.width == 4) after = At<std::int32_t>(r, c.byte);
+    if (c.width == 2) after = ReadField<std::int16_t>(r, c.byte);
+    if (c.width == 4) after = ReadField<std::int32_t>(r, c.byte);
     EXPECT_EQ(after, c.after) << c.name;
   }
 
@@ -425,9 +418,9 @@ TEST_F(DevModeMergeTest, WidthWordTakesAListedWidthWithinATenth) {
 
 std::vector<std::uint8_t> UserPaper(const char16_t* name, std::int16_t unit, std::int32_t width, std::int32_t length) {
   std::vector<std::uint8_t> p(192, 0);
-  Put<std::int16_t>(p.data(), 4, unit);
-  Put<std::int32_t>(p.data(), 8, width);
-  Put<std::int32_t>(p.data(), 12, length);
+  WriteField<std::int16_t>(p.data(), 4, unit);
+  WriteField<std::int32_t>(p.data(), 8, width);
+  WriteField<std::int32_t>(p.data(), 12, length);
   std::memcpy(p.data() + 64, name, std::char_traits<char16_t>::length(name) * 2);
   return p;
 }
@@ -547,13 +540,13 @@ TEST_F(DevModeMergeTest, DeletingAUserPaperMovesTheNamedSettingsUsingIt) {
   EXPECT_EQ(papers, 0u);
 
   const std::vector<std::uint8_t> plain = StoredSettings(*data, u"Plain");
-  EXPECT_EQ(At<std::int16_t>(plain.data(), 78), 256);
-  EXPECT_EQ(At<std::int32_t>(plain.data(), 768), 1000);
-  EXPECT_EQ(At<std::int32_t>(plain.data(), 772), 1500);
-  EXPECT_EQ(At<std::uint16_t>(plain.data(), 776), 1);
-  EXPECT_EQ(At<std::int16_t>(plain.data(), 322), 2) << "the model's user-size paper";
+  EXPECT_EQ(ReadField<std::int16_t>(plain.data(), 78), 256);
+  EXPECT_EQ(ReadField<std::int32_t>(plain.data(), 768), 1000);
+  EXPECT_EQ(ReadField<std::int32_t>(plain.data(), 772), 1500);
+  EXPECT_EQ(ReadField<std::uint16_t>(plain.data(), 776), 1);
+  EXPECT_EQ(ReadField<std::int16_t>(plain.data(), 322), 2) << "the model's user-size paper";
   const std::vector<std::uint8_t> class_a = StoredSettings(*data, u"ClassA");
-  EXPECT_EQ(At<std::int16_t>(class_a.data(), 78), 9) << "the source's default paper";
+  EXPECT_EQ(ReadField<std::int16_t>(class_a.data(), 78), 9) << "the source's default paper";
   EXPECT_EQ(StoredSettings(*data, u"Other"), other_before);
   EXPECT_EQ(data->DeleteUserPaper(768), 0) << "gone already";
 }
@@ -575,15 +568,15 @@ TEST_F(DevModeMergeTest, UserPaperChangeUpdatesTheNamedSettingsUsingIt) {
   ASSERT_EQ(data->SaveUserPaper(paper.data(), 1, 0, 0), 1);
   data->UpdateRecordsForUserPaper(768);
   const std::vector<std::uint8_t> plain = StoredSettings(*data, u"Plain");
-  EXPECT_EQ(At<std::int16_t>(plain.data(), 78), 768);
-  EXPECT_EQ(At<std::int32_t>(plain.data(), 768), 1100);
-  EXPECT_EQ(At<std::int32_t>(plain.data(), 772), 1600);
-  EXPECT_EQ(At<std::uint16_t>(plain.data(), 778), 768) << "the output paper follows";
+  EXPECT_EQ(ReadField<std::int16_t>(plain.data(), 78), 768);
+  EXPECT_EQ(ReadField<std::int32_t>(plain.data(), 768), 1100);
+  EXPECT_EQ(ReadField<std::int32_t>(plain.data(), 772), 1600);
+  EXPECT_EQ(ReadField<std::uint16_t>(plain.data(), 778), 768) << "the output paper follows";
   const std::vector<std::uint8_t> scaled = StoredSettings(*data, u"Scaled");
-  EXPECT_EQ(At<std::int16_t>(scaled.data(), 78), 9) << "the document paper is another";
-  EXPECT_EQ(At<std::uint16_t>(scaled.data(), 778), 768);
-  EXPECT_EQ(At<std::int32_t>(scaled.data(), 768), 1100);
-  EXPECT_EQ(At<std::int32_t>(scaled.data(), 772), 1600);
+  EXPECT_EQ(ReadField<std::int16_t>(scaled.data(), 78), 9) << "the document paper is another";
+  EXPECT_EQ(ReadField<std::uint16_t>(scaled.data(), 778), 768);
+  EXPECT_EQ(ReadField<std::int32_t>(scaled.data(), 768), 1100);
+  EXPECT_EQ(ReadField<std::int32_t>(scaled.data(), 772), 1600);
   data->UpdateRecordsForUserPaper(900);  // no such paper: nothing happens
   EXPECT_EQ(StoredSettings(*data, u"Plain"), plain);
 }
@@ -609,7 +602,7 @@ TEST_F(DevModeMergeTest, RebaseLeavesTheMachineInkKeyAlone) {
   auto data = Object(kModel);
   ASSERT_NE(data, nullptr);
   std::uint8_t ink[32] = {};
-  Put<std::uint32_t>(ink, 0, 1);
+  WriteField<std::uint32_t>(ink, 0, 1);
   ASSERT_EQ(data->WriteStoredValue(kInkInfo, ink, 32, 0), 0u);
   ASSERT_EQ(data->WritePrinterRecord(data->CDevMode::GetRecord(), 1208), 1);
   std::uint8_t key_block[32] = {};
@@ -621,7 +614,7 @@ TEST_F(DevModeMergeTest, RebaseLeavesTheMachineInkKeyAlone) {
   EXPECT_EQ(std::memcmp(after, ink, 32), 0);
   std::vector<std::uint8_t> stored(1208, 0);
   ASSERT_EQ(data->ReadPrinterRecord(stored.data(), 1208), 1);
-  EXPECT_EQ(At<std::uint16_t>(stored.data(), 68), 220u);
+  EXPECT_EQ(ReadField<std::uint16_t>(stored.data(), 68), 220u);
   EXPECT_EQ(data->CCfgDat::EnsureLoaded(), 1);
   EXPECT_FALSE(data->IsRecordBorrowed());
 }
@@ -637,12 +630,12 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   data->SetLayout(2);
   data->SetDmCopies(2);
   std::vector<std::uint8_t> app = Bytes(*data);
-  Put<std::uint32_t>(app.data(), 72, 1 | 2 | 0x100 | 0x8000);
-  Put<std::int16_t>(app.data(), 76, 1);
-  Put<std::int16_t>(app.data(), 78, 9);
-  Put<std::int16_t>(app.data(), 86, 4);
-  Put<std::int16_t>(app.data(), 100, 1);
-  Put<std::int16_t>(app.data(), 872, 0);  // a layout the check repairs
+  WriteField<std::uint32_t>(app.data(), 72, 1 | 2 | 0x100 | 0x8000);
+  WriteField<std::int16_t>(app.data(), 76, 1);
+  WriteField<std::int16_t>(app.data(), 78, 9);
+  WriteField<std::int16_t>(app.data(), 86, 4);
+  WriteField<std::int16_t>(app.data(), 100, 1);
+  WriteField<std::int16_t>(app.data(), 872, 0);  // a layout the check repairs
   ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
   // The shipped field mask lets the application's orientation, paper,
   // copies and collation through; the private part comes with the
@@ -732,10 +725,10 @@ TEST_F(DevModeMergeTest, AnOutOfRangeUserSizeIsBoundedBeforeItIsComputedWith) {
   auto data = Object(zel::test::ReadFile(fs::path(ZEL_SOURCE_DIR) / "data/driver/QM8200.model"));
   ASSERT_NE(data, nullptr);
   std::vector<std::uint8_t> app = Bytes(*data);
-  Put<std::int16_t>(app.data(), 324, 1792);
-  Put<std::int16_t>(app.data(), 334, -24831);
-  Put<std::uint16_t>(app.data(), 346, 58625);
-  Put<std::int32_t>(app.data(), 772, -67108264);
+  WriteField<std::int16_t>(app.data(), 324, 1792);
+  WriteField<std::int16_t>(app.data(), 334, -24831);
+  WriteField<std::uint16_t>(app.data(), 346, 58625);
+  WriteField<std::int32_t>(app.data(), 772, -67108264);
   ASSERT_EQ(data->MergeDevModeAndResolve(app.data()), 1);
   std::int32_t size[2] = {};
   data->GetPaperSize360(256, size);

@@ -35,4 +35,10 @@ bool InstallDriverPackage(const std::u16string& printer_name, const std::string&
   return true;
 }
 
+void CopyIntoPackage(const DriverPackage& package, std::initializer_list<const char*> files) {
+  for (const char* file : files)
+    std::filesystem::copy_file(LibDir() / file, package.folder / file,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 }  // namespace zel::test

@@ -1,6 +1,9 @@
 #include "driver/settings/tests/status_fixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "driver/tools/model_data_builder.h"
 #include "platform/text.h"
@@ -83,6 +86,21 @@ std::vector<std::string> StatusFixture::LogLines(const std::string& log_name) co
     at = end == std::string::npos ? all.size() : end + 1;
   }
   return lines;
+}
+
+std::vector<std::string> StatusFixture::Recorded(std::size_t ends) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const auto lines = LogLines("StatusRecorder.log");
+    const auto n = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "end"));
+    if (n >= ends || std::chrono::steady_clock::now() > deadline) {
+      std::vector<std::string> args;
+      for (const auto& l : lines)
+        if (l.rfind("arg ", 0) == 0) args.push_back(l.substr(l.find(' ', 4) + 1));
+      return args;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::string StatusFixture::DriverFolder() const { return package_.folder.string() + "/"; }

@@ -33,6 +33,9 @@ class StatusFixture : public ::testing::Test {
   void DataFileLines(const std::string& lines);
   static std::string ReplyBytes(const std::string& name);
   std::vector<std::string> LogLines(const std::string& log_name) const;
+  // The argument lines of every start the recording status-monitor program
+  // logged, once ends starts ended (or 10 s went by).
+  std::vector<std::string> Recorded(std::size_t ends) const;
   std::string DriverFolder() const;
 
   TempRoot root_;

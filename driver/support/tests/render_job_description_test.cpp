@@ -12,7 +12,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/render_job_layout.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"

@@ -13,7 +13,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/support/render_job_layout.h"
 #include "driver/support/render_job_settings_file.h"
 #include "platform/root.h"
@@ -40,12 +40,9 @@ class SettingsFileStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(zel::test::InstallDriverPackage(
-        u"Queue",
-        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUtilModuleI=libBrsUtility64.so\nBRSModule=libBrsConvert64.so\n"
-        "ModelNameI=QM-8200 Series\n",
+        u"Queue", std::string(zel::test::kModelDataLines) + zel::test::kBrsModuleLines + "ModelNameI=QM-8200 Series\n",
         &package_));
-    for (const char* module : {"libBrsUtility64.so", "libBrsConvert64.so"})
-      fs::copy_file(zel::test::LibDir() / module, package_.folder / module, fs::copy_options::overwrite_existing);
+    zel::test::CopyIntoPackage(package_, {"libBrsUtility64.so", "libBrsConvert64.so"});
     fs::create_directories(zel::SystemFolder());
     fs::copy_file(zel::test::LibDir() / "libSpoolerSupport64.so", zel::SystemFolder() / "NVISPL20.DLL",
                   fs::copy_options::overwrite_existing);

@@ -26,12 +26,9 @@ class UtilLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(zel::test::InstallDriverPackage(
-        u"Queue",
-        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUtilModuleI=libBrsUtility64.so\nBRSModule=libBrsConvert64.so\n"
-        "ModelNameI=QM-8200 Series\n",
+        u"Queue", std::string(zel::test::kModelDataLines) + zel::test::kBrsModuleLines + "ModelNameI=QM-8200 Series\n",
         &package_));
-    for (const char* module : {"libBrsUtility64.so", "libBrsConvert64.so"})
-      fs::copy_file(zel::test::LibDir() / module, package_.folder / module, fs::copy_options::overwrite_existing);
+    zel::test::CopyIntoPackage(package_, {"libBrsUtility64.so", "libBrsConvert64.so"});
     data_ = zel::test::BuiltSettingsObject(package_, "count_e = 4\nsource: 0:s16=1\n", &records_);
     ASSERT_NE(data_, nullptr);
   }

@@ -59,12 +59,8 @@ class JobDataExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(zel::test::InstallDriverPackage(
-        u"Queue",
-        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUIRESModuleI64=DriverUiText64.res\n"
-        "UIRES2ModuleI64=DriverUiText64.res\nUIRESModuleCommon64=DriverUiArt64.res\n",
-        &package_));
-    for (const char* bundle : {"DriverUiText64.res", "DriverUiArt64.res"})
-      fs::copy_file(zel::test::LibDir() / bundle, package_.folder / bundle, fs::copy_options::overwrite_existing);
+        u"Queue", std::string(zel::test::kModelDataLines) + zel::test::kUiBundleLines, &package_));
+    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res"});
     module_ = zel::LoadModule(zel::test::LibDir() / "libStudioDriverUi64.so");
     ASSERT_NE(module_, nullptr) << zel::LastModuleError();
     job_data_ = zel::GetModuleFunction<JobDataFn>(module_, "DRVUIGetJobDataEx2");

@@ -194,23 +194,7 @@ TEST_F(PrinterDataTest, UpgradeFailsWhenThePrinterDataCannotBeRefreshed) {
   EXPECT_NE(zel::spooler::GetPrinterData(package_.printer, u"CBT Enable", &type, &data), 0u);
 }
 
-class AttributeHookTest : public PrinterDataTest {
- protected:
-  std::vector<std::string> Recorded(std::size_t ends) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      const auto lines = LogLines("StatusRecorder.log");
-      const auto n = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "end"));
-      if (n >= ends || std::chrono::steady_clock::now() > deadline) {
-        std::vector<std::string> args;
-        for (const auto& l : lines)
-          if (l.rfind("arg ", 0) == 0) args.push_back(l.substr(l.find(' ', 4) + 1));
-        return args;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
+class AttributeHookTest : public PrinterDataTest {};
 
 TEST_F(AttributeHookTest, SharingThroughTheSpoolerRaisesTheAttributeEvent) {
   DataFileLines("NBPPrgSrvI=ShareSrv.exe\nNBPNBAPISrvI=ApiSrv.exe\n");

@@ -11,7 +11,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"

@@ -12,7 +12,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 #include "driver/tools/render_job_dump.h"
 #include "platform/module_loader.h"
 #include "testsupport/temp_root.h"

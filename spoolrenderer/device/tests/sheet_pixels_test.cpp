@@ -11,6 +11,7 @@
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/device/tests/device_fixture.h"
+#include "spoolrenderer/device/tests/unit_pixels.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
 
@@ -33,16 +34,7 @@ int g_units = 0;
 int g_bands = 0;  // the device's band count, 0 as computed
 
 int Collect(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std::uintptr_t, void*, const RasterArea*) {
-  ui::Surface& s = *g_sheet;
-  const std::size_t stride = (static_cast<std::size_t>(s.width()) * 4 + 7) / 8 * 8;
-  for (int r = 0; r < 64; ++r) {
-    const int y = unit * 64 + r;
-    if (y >= s.height()) break;
-    for (int x = 0; x < s.width(); ++x) {
-      const std::uint8_t* p = pixels + stride * r + 4 * x;
-      s.Set(x, y, (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
-    }
-  }
+  PutUnit(*g_sheet, unit, pixels);
   ++g_units;
   return 1;
 }

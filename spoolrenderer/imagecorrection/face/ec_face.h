@@ -234,3 +234,22 @@ static inline int32_t ECFace_Gray(const uint8_t* p) { return (52 * p[0] + 102 * 
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+// The integer square root of an unsigned value (rounded down), bit by bit.
+template <typename U>
+inline U ECFace_RootOf(U value) {
+  U root = 0, rem = value, bit = U{1} << (sizeof(U) * 8 - 2);
+  while (bit > rem) bit >>= 2;
+  while (bit != 0) {
+    if (rem >= root + bit) {
+      rem -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+#endif

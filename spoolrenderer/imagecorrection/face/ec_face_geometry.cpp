@@ -43,18 +43,7 @@ extern "C" {
 
 uint32_t ECFace_ISqrt(uint32_t value) {
   if (value > 0xFFFE0000u) return 65535;
-  uint32_t root = 0, rem = value, bit = 1u << 30;
-  while (bit > rem) bit >>= 2;
-  while (bit != 0) {
-    if (rem >= root + bit) {
-      rem -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return root;
+  return ECFace_RootOf(value);
 }
 
 int32_t ECFace_Confidence(int32_t score, int32_t votes) {

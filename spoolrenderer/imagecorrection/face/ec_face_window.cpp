@@ -48,18 +48,7 @@ int32_t StageViews(ECFaceScan* scan, const ECFaceStageRec* stage, int32_t sigma,
 
 int32_t ISqrt64(int64_t v) {
   if (v <= 0) return 0;
-  uint64_t rem = static_cast<uint64_t>(v), root = 0, bit = uint64_t{1} << 62;
-  while (bit > rem) bit >>= 2;
-  while (bit != 0) {
-    if (rem >= root + bit) {
-      rem -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
-  return static_cast<int32_t>(root);
+  return static_cast<int32_t>(ECFace_RootOf(static_cast<uint64_t>(v)));
 }
 
 // Runs one stage at the current size, scaling it first when needed.

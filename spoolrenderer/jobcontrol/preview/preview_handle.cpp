@@ -10,32 +10,18 @@
 
 #include "platform/temp_files.h"
 #include "spoolrenderer/jobcontrol/job_entry.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
+#include "spoolrenderer/jobcontrol/ui_records.h"
 
 namespace zel::jc::preview {
 
 namespace {
 
 constexpr char16_t kIndexHeader[] = u"NorvoPrintDriver";
-
-// The driver user interface's job-data record (kind 1: page geometry).
-struct UiJobData {
-  std::uint32_t kind;
-  std::int32_t margin[4];
-  char16_t caller_path[260];
-  std::int32_t page_extent;
-  std::int32_t extra[4];
-  std::uint32_t edge_mode;
-  std::uint32_t special_feed;
-  std::uint16_t paper_id;
-  char16_t names[3][260];
-  std::uint8_t padding[2];
-};
-static_assert(sizeof(UiJobData) == 2132 && offsetof(UiJobData, page_extent) == 540 &&
-              offsetof(UiJobData, extra) == 544);
 
 using GetJobDataEx2Fn = int (*)(void*, UiJobData*, const char16_t*);
 using GetJobDataExFn = int (*)(void*, UiJobData*);
@@ -95,9 +81,8 @@ bool ReadJob(JCPHandle& h, PageData& data) {
   // Readers of the settings record go by its own size words (68, 70): the
   // copy is zero-padded to what they claim, so no reader runs past it.
   if (!h.shared->devmode.empty()) {
-    std::uint16_t size = 0, extra = 0;
-    if (view.settings_bytes >= 70) std::memcpy(&size, view.settings + 68, 2);
-    if (view.settings_bytes >= 72) std::memcpy(&extra, view.settings + 70, 2);
+    const std::uint16_t size = view.settings_bytes >= 70 ? Field<std::uint16_t>(view.settings, 68) : 0;
+    const std::uint16_t extra = view.settings_bytes >= 72 ? Field<std::uint16_t>(view.settings, 70) : 0;
     h.shared->devmode.resize(std::max<std::size_t>({view.settings_bytes, 72, std::size_t{size} + extra}), 0);
   }
   job.devmode = h.shared->devmode.empty() ? nullptr : h.shared->devmode.data();
@@ -234,9 +219,8 @@ void ExchangeSheetSize(JobConContext& job) {
 bool ParseSettingsRecord(const std::uint8_t* bytes, std::uint64_t available, SettingsRecordView* out) {
   if (!bytes || !out || available < 4 + kJobRecordFixed + 2) return false;
   if (bytes[0] != 17 && bytes[0] != 18) return false;
-  std::uint16_t settings = 0, extension = 0;
-  std::memcpy(&settings, bytes + 2, 2);
-  std::memcpy(&extension, bytes + 4 + kJobRecordFixed, 2);
+  const std::uint16_t settings = Field<std::uint16_t>(bytes, 2);
+  const std::uint16_t extension = Field<std::uint16_t>(bytes, 4 + kJobRecordFixed);
   if (extension < 2 || extension > kJobExtensionMax) return false;
   const std::uint64_t job_bytes = kJobRecordFixed + extension;
   const std::uint64_t length = (4 + job_bytes + settings + 3) & ~std::uint64_t{3};
@@ -363,8 +347,7 @@ std::uint32_t AnalyzePage(JCPHandle* handle, const char16_t* path) {
         std::memcpy(h.settings_copy.data(), head + kSettingsCopyOffset, kSettingsCopySize);
         h.flags |= 2;
       }
-      std::uint32_t page = 0;
-      std::memcpy(&page, head + kHeadPageNumber, 4);
+      const std::uint32_t page = Field<std::uint32_t>(head, kHeadPageNumber);
       if (!h.job_read) {
         if (!ReadJob(h, *data)) return 0;
         h.job_read = true;
@@ -399,8 +382,8 @@ std::vector<IndexEntry> ReadIndex(const SharedState& s) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* e = bytes.data() + i * kIndexEntrySize;
     IndexEntry entry;
-    std::memcpy(&entry.page, e, 4);
-    std::memcpy(&entry.blank, e + 4, 4);
+    entry.page = Field<std::uint32_t>(e, 0);
+    entry.blank = Field<std::uint32_t>(e, 4);
     char16_t name[kIndexNameChars];
     std::memcpy(name, e + 8, sizeof name);
     entry.name.assign(name, WideLength(name, kIndexNameChars));

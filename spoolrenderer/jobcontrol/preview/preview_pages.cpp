@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
@@ -252,8 +253,7 @@ int GetWatermark(JCPHandle* handle, std::uint8_t* record) {
 int SetWatermark(JCPHandle* handle, const std::uint8_t* record) {
   if (!handle || !handle->job || !record) return 0;
   std::lock_guard lock(handle->shared->file_lock);
-  std::int16_t id = 0;
-  std::memcpy(&id, record, 2);
+  const std::int16_t id = Rd<std::int16_t>(record);
   const std::int32_t present = id == -1 ? 0 : 1;
   std::u16string last;
   int result = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "spoolrenderer/device/dspl_device.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
@@ -25,10 +26,7 @@ struct Target {
 };
 
 Target TargetOf(const std::uint8_t* record) {
-  Target t;
-  std::memcpy(&t.bits, record, sizeof t.bits);
-  std::memcpy(&t.size, record + 8, 4);
-  return t;
+  return Target{Rd<std::uint8_t*>(record), Field<std::uint32_t>(record, 8)};
 }
 
 void FillWhite(const Target& t) {

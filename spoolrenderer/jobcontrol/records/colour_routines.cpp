@@ -6,19 +6,9 @@
 #include <string>
 
 #include "common/trace.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::jc {
-namespace {
-
-template <typename T>
-T Read(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-}  // namespace
-
 int ConvertColour(std::uint16_t colour[3], const Translator& t) {
   std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour[2]), static_cast<std::uint8_t>(colour[1]),
                          static_cast<std::uint8_t>(colour[0])};
@@ -40,8 +30,8 @@ int ConvertRecordColour(std::uint8_t* rgb, const Translator& t) {
 
 int ConvertPicture(std::uint8_t* picture, std::uint64_t size, const Translator& t) {
   if (!picture || size < 28) return 0;
-  const std::uint64_t table = Read<std::uint32_t>(picture + 16);
-  const std::uint64_t pixels = Read<std::uint32_t>(picture + 20);
+  const std::uint64_t table = Rd<std::uint32_t>(picture + 16);
+  const std::uint64_t pixels = Rd<std::uint32_t>(picture + 20);
   if (28 + table > size) return 0;
   if (table != 0) {
     const std::vector<std::uint8_t> saved(picture + 28, picture + 28 + table);
@@ -53,8 +43,8 @@ int ConvertPicture(std::uint8_t* picture, std::uint64_t size, const Translator& 
     }
     return 1;
   }
-  const std::int32_t width = Read<std::int32_t>(picture + 4);
-  const std::int32_t height = Read<std::int32_t>(picture + 8);
+  const std::int32_t width = Rd<std::int32_t>(picture + 4);
+  const std::int32_t height = Rd<std::int32_t>(picture + 8);
   if (width <= 0 || height == 0) return 0;
   const std::uint32_t rows = static_cast<std::uint32_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
   const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};

@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "spoolrenderer/jobcontrol/job_context.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 
 namespace zel::jc {
-namespace {
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-}  // namespace
-
 bool ParseGlyphHead(const std::uint8_t* g, std::uint64_t size, GlyphHead* out) {
   if (!g || size < 8) return false;
   GlyphHead h;

@@ -1,6 +1,9 @@
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 
 #include <algorithm>
+#include <fstream>
+
+#include "spoolrenderer/jobcontrol/page_data.h"
 
 namespace zel::jc {
 namespace {
@@ -52,7 +55,7 @@ Bytes MakeGlyph(std::uint16_t id, std::uint32_t width, std::uint32_t height, con
   return b;
 }
 
-PageBuilder::PageBuilder() : head_(936, 0) {}
+PageBuilder::PageBuilder() : head_(kPageHeadSize, 0) {}
 
 PageBuilder& PageBuilder::Add(Bytes record) {
   offsets_.push_back(records_.size());
@@ -236,11 +239,30 @@ PageBuilder& PageBuilder::Summary(std::uint8_t flags, std::uint8_t images, std::
   return *this;
 }
 
+PageBuilder& PageBuilder::Next(const std::u16string& name) {
+  const std::size_t room = (kPageHeadSize - kNextNameOffset) / 2 - 1;
+  const std::size_t n = std::min(name.size(), room);
+  std::memcpy(head_.data() + kNextNameOffset, name.data(), 2 * n);
+  std::memset(head_.data() + kNextNameOffset + 2 * n, 0, 2);
+  return *this;
+}
+
+Bytes PageBuilder::Part() const {
+  Bytes part = head_;
+  part.insert(part.end(), records_.begin(), records_.end());
+  return part;
+}
+
 Bytes PageBuilder::Page() const {
-  Bytes page = head_;
-  page.insert(page.end(), records_.begin(), records_.end());
+  Bytes page = Part();
   page.insert(page.end(), summary_, summary_ + 4);
   return page;
+}
+
+bool WritePageFile(const std::filesystem::path& file, const Bytes& bytes, bool append) {
+  std::ofstream out(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace zel::jc

@@ -1,9 +1,11 @@
 #pragma once
 // Builds spooled pages record by record, as the render module writes them:
-// a 936-byte page settings head, the records, and the kind-20 summary.
-// Used by the tests and the spooler harness.
+// a 936-byte page settings head, the records, and the kind-20 summary; in
+// memory or as the files of a page chain. Used by the tests and the spooler
+// harness.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,12 +91,16 @@ class PageBuilder {
     return *this;
   }
   PageBuilder& Summary(std::uint8_t flags, std::uint8_t images, std::uint8_t weight);
+  // The name of the chain's next file in the head (empty: the last file).
+  PageBuilder& Next(const std::u16string& name);
 
   const Bytes& Records() const { return records_; }
   // Record offsets in the order added.
   const std::vector<std::uint64_t>& Offsets() const { return offsets_; }
-  // Head, records and summary in one memory page.
+  // Head, records and summary in one memory page (or the last file of a chain).
   Bytes Page() const;
+  // Head and records without the summary: a file of a chain before its last.
+  Bytes Part() const;
 
  private:
   PageBuilder& Add(Bytes record);
@@ -103,5 +109,9 @@ class PageBuilder {
   std::vector<std::uint64_t> offsets_;
   std::uint8_t summary_[4] = {20, 0, 0, 0};
 };
+
+// Writes the bytes of a page file, replacing the file or appended to it.
+// False when they are not all written.
+bool WritePageFile(const std::filesystem::path& file, const Bytes& bytes, bool append = false);
 
 }  // namespace zel::jc

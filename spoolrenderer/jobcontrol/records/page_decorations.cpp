@@ -27,9 +27,7 @@ I ResY(const JobConContext& job) { return job.Get<std::uint16_t>(jr::kResolution
 bool Landscape(const JobConContext& job) { return job.Get<std::int16_t>(jr::kOrientation) == 2; }
 
 std::uint32_t Reg32(const JobConContext& job, std::size_t at) {
-  std::uint32_t v;
-  std::memcpy(&v, job.registration.data() + at, sizeof v);
-  return v;
+  return Field<std::uint32_t>(job.registration.data(), at);
 }
 
 OutputDevice* Device(JobConContext& job) {

@@ -5,19 +5,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "spoolrenderer/jobcontrol/job_record.h"
+
 namespace zel::jc {
 namespace {
-
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Wr(std::uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 std::uint64_t Rows(std::int32_t height) {
   return height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height)) : static_cast<std::uint64_t>(height);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
 #include "spoolrenderer/jobcontrol/records/page_work_steps.h"
@@ -17,13 +18,6 @@ namespace zel::jc {
 namespace {
 
 using I = std::int64_t;
-
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // The pixel kind and compression of the picture as spooled (before any widening).
 bool SpooledKind(RecordObject& o, std::uint16_t* kind, std::uint16_t* compression) {

@@ -9,23 +9,13 @@
 #include "common/trace.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/record_object.h"
 #include "spoolrenderer/jobcontrol/records/picture_correction.h"
 
 namespace zel::jc {
 namespace {
-
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Wr(std::uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 bool Preview(const JobConContext& job) { return job.job_flags & kJfPreview; }
 bool BlankScan(const JobConContext& job) { return job.error_bits & kErrBlankScan; }
@@ -370,10 +360,10 @@ void LoadNamedPicture(Picture& pic, SpoolPage& page, const char* name) {
   pic.Clear();
   if (page.path.empty()) return;
   const std::string n(name);
-  if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\:") != std::string::npos) return;
-  const auto cut = page.path.find_last_of(u"/\\");
-  if (cut == std::u16string::npos) return;
-  LoadPictureFromFile(pic, PathFromU16(page.path.substr(0, cut + 1)) / n, false);
+  if (!IsPlainFileName(std::string_view(n))) return;
+  const std::u16string folder = FolderOf(page.path);
+  if (folder.empty()) return;
+  LoadPictureFromFile(pic, PathFromU16(folder) / n, false);
 }
 
 // A picture the record names but that cannot be had (an unsafe name, a

@@ -15,6 +15,7 @@
 #include "platform/private_profile.h"
 #include "platform/resource_bundle.h"
 #include "platform/spooler.h"
+#include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/module_table.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/made_records.h"
@@ -30,17 +31,6 @@ using I = std::int64_t;
 constexpr std::uint16_t kStampResourceType = 16000;
 constexpr std::uint16_t kStampModule = 85;
 constexpr std::uint32_t kErrNoMemory = 0x1;
-
-template <typename T>
-T Rd(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
-void Wr(std::uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // A read-only view of a whole regular file.
 struct FileView {

@@ -16,11 +16,11 @@ class PageDataTest : public ::testing::Test {
  protected:
   std::u16string Path(const std::string& name) { return U16((root_.path() / name).string()); }
   void Chain() {
-    test::WritePart(root_.path() / "A.spl", test::PagePart(u"B.spl", 100, 0xA));
-    test::WritePart(root_.path() / "B.spl", test::PagePart(u"C.spl", 50, 0xB));
+    WritePageFile(root_.path() / "A.spl", test::PagePart(u"B.spl", 100, 0xA));
+    WritePageFile(root_.path() / "B.spl", test::PagePart(u"C.spl", 50, 0xB));
     auto c = test::PagePart(u"", 20, 0xC);
     test::PutSummary(c, 0x2, 3, 4);
-    test::WritePart(root_.path() / "C.spl", c);
+    WritePageFile(root_.path() / "C.spl", c);
   }
   zel::test::TempRoot root_;
   JobConContext job_;
@@ -60,7 +60,7 @@ TEST_F(PageDataTest, ChainOfThreeFiles) {
 }
 
 TEST_F(PageDataTest, EmptyAndSummaryOnlyPages) {
-  test::WritePart(root_.path() / "E.spl", test::PagePart(u"", 0, 0));
+  WritePageFile(root_.path() / "E.spl", test::PagePart(u"", 0, 0));
   auto file = PageData::FromFiles(job_, Path("E.spl"));
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->StreamLength(), 0u);
@@ -80,14 +80,16 @@ TEST_F(PageDataTest, EmptyAndSummaryOnlyPages) {
 
 TEST_F(PageDataTest, RefusedChains) {
   const std::string name31(27, 'n');  // + ".spl" = 31 characters
-  test::WritePart(root_.path() / (name31 + ".spl"), test::PagePart(u"", 4, 0));
+  WritePageFile(root_.path() / (name31 + ".spl"), test::PagePart(u"", 4, 0));
   EXPECT_NE(PageData::FromFiles(job_, Path(name31 + ".spl")), nullptr);
   EXPECT_EQ(job_.error_bits, 0u);
 
   std::filesystem::create_directories(root_.path() / "sub");
-  test::WritePart(root_.path() / "sub" / "X.spl", test::PagePart(u"", 4, 0));
-  test::WritePart(root_.path() / (name31 + "x.spl"), test::PagePart(u"", 4, 0));
-  test::WritePart(root_.path() / "short.spl", std::vector<std::uint8_t>(935, 0));
+  WritePageFile(root_.path() / "sub" / "X.spl", test::PagePart(u"", 4, 0));
+  WritePageFile(root_.path() / (name31 + "x.spl"), test::PagePart(u"", 4, 0));
+  WritePageFile(root_.path() / "short.spl", std::vector<std::uint8_t>(935, 0));
+  // A name that would be a drive on the spooler's side, present here.
+  WritePageFile(root_.path() / "C:X.spl", test::PagePart(u"", 4, 0));
   struct Case {
     const char* why;
     std::u16string next;  // "" = the first file itself is the case
@@ -101,12 +103,13 @@ TEST_F(PageDataTest, RefusedChains) {
       {"next name with a backslash", u"sub\\X.spl", "F.spl"},
       {"next name ..", u"..", "F.spl"},
       {"next name .", u".", "F.spl"},
+      {"next name with a drive colon", u"C:X.spl", "F.spl"},
       {"chain back to itself", u"F.spl", "F.spl"},
       {"missing next file", u"absent.spl", "F.spl"},
       {"next file shorter than a head", u"short.spl", "F.spl"},
   };
   for (const Case& c : cases) {
-    if (!c.next.empty()) test::WritePart(root_.path() / "F.spl", test::PagePart(c.next, 4, 0));
+    if (!c.next.empty()) WritePageFile(root_.path() / "F.spl", test::PagePart(c.next, 4, 0));
     job_.error_bits = 0;
     EXPECT_EQ(PageData::FromFiles(job_, Path(c.first)), nullptr) << c.why;
     EXPECT_EQ(job_.error_bits, kErrFileOpen) << c.why;

@@ -105,7 +105,7 @@ class SheetPrepare : public ::testing::Test {
   std::u16string PageFile(const std::string& name, std::uint64_t records, std::uint8_t flags, std::uint8_t weight) {
     const auto file = root_.path() / name;
     auto part = test::PagePart(u"", 4, 19);
-    test::WritePart(file, part);
+    WritePageFile(file, part);
     // Sparse record bytes, the summary at the end.
     EXPECT_EQ(::truncate(file.c_str(), static_cast<off_t>(936 + records)), 0);
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);

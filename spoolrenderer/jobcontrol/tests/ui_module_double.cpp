@@ -4,18 +4,9 @@
 #include <string>
 
 #include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/ui_records.h"
 
-namespace {
-struct UiData {
-  std::int32_t left, top, right, bottom;
-  std::int16_t second_valid;
-  std::uint8_t padding1[2];
-  std::int32_t second_x, second_y;
-  std::int32_t reserved[3];
-  std::int16_t reserved2;
-  std::uint8_t padding2[2];
-};
-}  // namespace
+using zel::jc::UiData;
 
 extern "C" {
 

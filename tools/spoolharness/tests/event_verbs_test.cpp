@@ -11,28 +11,15 @@
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
+#include "tools/spoolharness/tests/harness_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SpoolHarnessEventVerbs : public ::testing::Test {
+class SpoolHarnessEventVerbs : public zel::spoolharness::HarnessProgramTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "", &package_));
-    fs::copy_file(zel::test::LibDir() / "libStudioDriverUi64.so", package_.folder / "libStudioDriverUi64.so",
-                  fs::copy_options::overwrite_existing);
-  }
-  int Run(const std::vector<std::string>& arguments, std::string* out) {
-    out->clear();
-    std::vector<std::string> argv{(zel::test::BinDir() / "spoolharness").string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return zel::RunProcess(argv, out, std::chrono::seconds(30));
-  }
   std::string File(const char* name) const { return (package_.folder / name).string(); }
-
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
 };
 
 TEST_F(SpoolHarnessEventVerbs, PrinterEventsAttributesAndUpgrade) {

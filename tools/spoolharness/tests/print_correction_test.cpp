@@ -20,6 +20,7 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/print_images.h"
+#include "tools/spoolharness/tests/print_driver.h"
 
 namespace zel::spoolharness {
 namespace {
@@ -169,28 +170,7 @@ ui::Surface Enlarged(const ui::Surface& s, int w, int h, bool correct, int* fact
 class PrintCorrection : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
-    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
-              RegResult::Ok);
-    char16_t temporary[1024] = {};
-    ASSERT_EQ(ZELUtilGetTemporaryFolder(temporary, true), 0);
-    const fs::path drv = root_.path() / "drv";
-    fs::create_directories(drv);
-    const fs::path lib = zel::test::LibDir();
-    fs::create_symlink(lib / "libRegistryAccess64.so", drv / "NVAUDF64.so");
-    fs::create_symlink(lib / "libQmRaster64.so", drv / "QmRaster64.so");
-    fs::create_symlink(lib / "libStudioDriverUi64.so", drv / "StudioDriverUi64.so");
-    fs::create_symlink(lib / "libOrderFiles64.so", drv / "OrderFiles64.so");
-    zel::test::WriteFile(drv / "QM8200.ini",
-                         "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nIMMDModule64=QmRaster64.so\n"
-                         "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n");
-    spooler::DriverInfo driver;
-    driver.name = u"QM-8200 Test";
-    driver.driver_path = ToUtf16((drv / "driver.so").string());
-    driver.data_file = ToUtf16((drv / "QM8200.ini").string());
-    driver.config_file = ToUtf16((drv / "ui.so").string());
-    ASSERT_TRUE(spooler::AddPrinterDriver(driver));
-    driver_ = driver.name;
+    ASSERT_TRUE(AddPrintDriver(root_.path(), "", &driver_));
   }
 
   // A printer of its own for each print, so that prints run side by side.

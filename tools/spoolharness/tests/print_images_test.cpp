@@ -24,6 +24,7 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
+#include "tools/spoolharness/tests/print_driver.h"
 
 namespace zel::spoolharness {
 namespace {
@@ -123,32 +124,11 @@ struct PhotoPrinter {
 
   void Install(std::int16_t orientation, std::uint32_t attributes = 0,
                std::vector<std::uint8_t> settings = Settings()) {
-    ASSERT_EQ(RegCreateKey(RegHive::LocalMachine, kZELInstallerKey), RegResult::Ok);
-    ASSERT_EQ(RegSetValue(RegHive::LocalMachine, kZELInstallerKey, u"InstallOption", RegValue::String(u"1")),
-              RegResult::Ok);
-    // The suite's temporary folder, as the installer leaves it.
-    char16_t temporary[1024] = {};
-    ASSERT_EQ(ZELUtilGetTemporaryFolder(temporary, true), 0);
-    const fs::path drv = root.path() / "drv";
-    fs::create_directories(drv);
-    const fs::path lib = zel::test::LibDir();
-    fs::create_symlink(lib / "libRegistryAccess64.so", drv / "NVAUDF64.so");
-    fs::create_symlink(lib / "libQmRaster64.so", drv / "QmRaster64.so");
-    fs::create_symlink(lib / "libStudioDriverUi64.so", drv / "StudioDriverUi64.so");
-    fs::create_symlink(lib / "libOrderFiles64.so", drv / "OrderFiles64.so");
-    zel::test::WriteFile(drv / "QM8200.ini",
-                         "[User Mode Printer Driver Information]\nNVAUDF0164=NVAUDF64.so\nIMMDModule64=QmRaster64.so\n"
-                         "UIModuleI64=StudioDriverUi64.so\nZELProduct=OrderFiles64.so\n"
-                         "[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n");
-    spooler::DriverInfo driver;
-    driver.name = u"QM-8200 Test";
-    driver.driver_path = ToUtf16((drv / "driver.so").string());
-    driver.data_file = ToUtf16((drv / "QM8200.ini").string());
-    driver.config_file = ToUtf16((drv / "ui.so").string());
-    ASSERT_TRUE(spooler::AddPrinterDriver(driver));
+    std::u16string driver;
+    ASSERT_TRUE(AddPrintDriver(root.path(), "[ZELMediaConvertInfo]\n1=Glossy\n2=Luster\n3=Matte\n", &driver));
     port = root.path() / "port.out";
     info.name = u"QM-8200 Photos";
-    info.driver_name = driver.name;
+    info.driver_name = driver;
     info.port_name = ToUtf16(port.string());
     info.devmode = std::move(settings);
     info.attributes = attributes;

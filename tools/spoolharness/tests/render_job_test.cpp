@@ -19,7 +19,7 @@
 #include "testsupport/child.h"
 #include "platform/root.h"
 #include "testsupport/temp_root.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace {
 

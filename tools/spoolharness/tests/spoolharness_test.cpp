@@ -8,28 +8,13 @@
 #include "driver/settings/tests/driver_package.h"
 #include "platform/process.h"
 #include "testsupport/temp_root.h"
+#include "tools/spoolharness/tests/harness_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SpoolHarnessProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "", &package_));
-    fs::copy_file(zel::test::LibDir() / "libStudioDriverUi64.so", package_.folder / "libStudioDriverUi64.so",
-                  fs::copy_options::overwrite_existing);
-  }
-  int Run(const std::vector<std::string>& arguments, std::string* out) {
-    out->clear();
-    std::vector<std::string> argv{(zel::test::BinDir() / "spoolharness").string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return zel::RunProcess(argv, out, std::chrono::seconds(30));
-  }
-
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
-};
+class SpoolHarnessProgram : public zel::spoolharness::HarnessProgramTest {};
 
 TEST_F(SpoolHarnessProgram, DcCreationAndDriverDefault) {
   std::string out;

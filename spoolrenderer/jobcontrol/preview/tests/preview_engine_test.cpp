@@ -18,9 +18,10 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::jc::preview {
 namespace {
@@ -78,16 +79,7 @@ Bytes EngineResult(const ECCorrectionParams& params, const Bytes& photo) {
   return out;
 }
 
-struct Preview {
-  LoadedModule module{test::LibDir() / "libSpoolRenderer64.so"};
-  void* (*init)(const void*) = module.Function<void* (*)(const void*)>("JCPInit");
-  void (*free)(void*) = module.Function<void (*)(void*)>("JCPFree");
-  std::uint32_t (*analyze)(void*, const char16_t*) =
-      module.Function<std::uint32_t (*)(void*, const char16_t*)>("JCPAnalyzePage");
-  int (*render)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float) =
-      module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float)>(
-          "JCPRenderRect");
-};
+using Preview = PreviewApi;
 
 std::u16string Wide(const fs::path& p) {
   const std::string s = p.string();
@@ -122,25 +114,18 @@ Bytes Rendered(const fs::path& root, const Bytes& photo, std::int16_t correction
   Put<std::int32_t>(record, 1376, 0);
   Put<std::int32_t>(record, 1380, 3);
   Put<std::int32_t>(record, 1310, 5);
-  Bytes page(kPageHeadSize, 0);
-  Put<std::uint32_t>(page, kHeadPageNumber, 1);
-  Put<std::uint32_t>(page, kHeadPrintMask, 0xF);
-  Put<std::int32_t>(page, kHeadPrintedCount, 1);
-  Put<std::uint16_t>(page, 724, 2);
-  const Bytes settings = spoolharness::SettingsRecord(17, record, Bytes(220, 'S'));
-  page.insert(page.end(), settings.begin(), settings.end());
   PageBuilder b;
+  b.Head<std::uint32_t>(kHeadPageNumber, 1).Head<std::uint32_t>(kHeadPrintMask, 0xF);
+  b.Head<std::int32_t>(kHeadPrintedCount, 1).Head<std::uint16_t>(724, 2);
+  b.Raw(spoolharness::SettingsRecord(17, record, Bytes(220, 'S')));
   PageBuilder::ImageSpec image;
   image.wide = true;
   image.dest = {kLeft, kTop, kLeft + kW, kTop + kH};
   image.source = Rect32{0, 0, kW, kH};
   image.picture = MakePicture(5, kW, -kH, kW * 3, {}, photo, 1);
-  b.Image(image);
-  const Bytes records = b.Records();
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {20, 0, 1, 0});
+  b.Image(image).Summary(0, 1, 0);
   const fs::path file = spool / "photo.spl";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+  EXPECT_TRUE(WritePageFile(file, b.Page()));
 
   Preview api;
   Bytes init(kInitPathOffset + 2 * kPathChars, 0);
@@ -151,20 +136,9 @@ Bytes Rendered(const fs::path& root, const Bytes& photo, std::int16_t correction
   if (!h) return {};
   EXPECT_EQ(api.analyze(h, Wide(file).c_str()), 1u);
   // A 32-bit top-down bitmap of the page.
-  Bytes bits(52 + std::size_t{4} * kPageW * kPageH, 0), target(16, 0);
-  Put<std::uint32_t>(bits, 0, 40);
-  Put<std::int32_t>(bits, 4, kPageW);
-  Put<std::int32_t>(bits, 8, -kPageH);
-  Put<std::uint16_t>(bits, 12, 1);
-  Put<std::uint16_t>(bits, 14, 32);
-  Put<std::uint32_t>(bits, 16, 3);
-  Put<std::uint32_t>(bits, 40, 0xFF0000);
-  Put<std::uint32_t>(bits, 44, 0xFF00);
-  Put<std::uint32_t>(bits, 48, 0xFF);
-  std::uint8_t* p = bits.data();
-  std::memcpy(target.data(), &p, 8);
-  Put<std::uint32_t>(target, 8, static_cast<std::uint32_t>(bits.size()));
-  EXPECT_EQ(api.render(h, 1, target.data(), nullptr, 0, 0, 1.0f), 1);
+  PreviewBitmap bitmap(kPageW, kPageH);
+  const Bytes& bits = bitmap.bits;
+  EXPECT_EQ(api.render(h, 1, bitmap.target.data(), nullptr, 0, 0, 1.0f), 1);
   api.free(h);
   // The bitmap holds red, green, blue and a spare byte a pixel.
   Bytes out(photo.size());

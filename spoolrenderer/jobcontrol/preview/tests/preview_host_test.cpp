@@ -17,10 +17,11 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/preview/preview_internal.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::jc::preview {
 namespace {
@@ -28,36 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// The functions as the host binds them.
-struct Api {
-  LoadedModule module{test::LibDir() / "libSpoolRenderer64.so"};
-  void* (*init)(const void*) = module.Function<void* (*)(const void*)>("JCPInit");
-  int (*duplicate)(void*, void**) = module.Function<int (*)(void*, void**)>("JCPDuplicateHandle");
-  void (*free)(void*) = module.Function<void (*)(void*)>("JCPFree");
-  std::uint32_t (*analyze)(void*, const char16_t*) =
-      module.Function<std::uint32_t (*)(void*, const char16_t*)>("JCPAnalyzePage");
-  int (*page_data)(void*, std::uint32_t,
-                   void*) = module.Function<int (*)(void*, std::uint32_t, void*)>("JCPGetPageData");
-  int (*page_data2)(void*, std::uint32_t, void*, std::int32_t*) =
-      module.Function<int (*)(void*, std::uint32_t, void*, std::int32_t*)>("JCPGetPageData2");
-  int (*object_list)(void*, std::uint32_t, std::uint32_t*) =
-      module.Function<int (*)(void*, std::uint32_t, std::uint32_t*)>("JCPGetObjectList");
-  int (*get_watermark)(void*, void*) = module.Function<int (*)(void*, void*)>("JCPGetWatermark");
-  int (*set_watermark)(void*, const void*) = module.Function<int (*)(void*, const void*)>("JCPSetWatermark");
-  int (*get_print)(void*, std::uint32_t,
-                   std::int32_t*) = module.Function<int (*)(void*, std::uint32_t, std::int32_t*)>("JCPGetPagePrint");
-  int (*set_print)(void*, std::uint32_t,
-                   std::int32_t) = module.Function<int (*)(void*, std::uint32_t, std::int32_t)>("JCPSetPagePrint");
-  int (*render)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float) =
-      module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float)>(
-          "JCPRenderRect");
-  int (*render_ex)(void*, std::uint32_t, const void*, void*, std::int32_t*, float, std::int32_t) =
-      module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t*, float, std::int32_t)>(
-          "JCPRenderRectEx");
-  void (*cancel)(void*) = module.Function<void (*)(void*)>("JCPCancelRender");
-  int (*progress)(void*, std::uint32_t*) = module.Function<int (*)(void*, std::uint32_t*)>("JCPGetRenderProgress");
-  int (*service)() = module.Function<int (*)()>("JCService");
-};
+using Api = PreviewApi;
 
 Api& TheApi() {
   static Api api;
@@ -116,18 +88,14 @@ struct Job {
   }
   // Page file `name` with page number n, print mask and records.
   fs::path Spool(const std::string& name, std::uint32_t n, const Bytes& records = {}, std::uint32_t mask = 0xF) {
-    Bytes page(kPageHeadSize, 0);
-    Put<std::uint32_t>(page, kHeadPageNumber, n);
-    Put<std::uint32_t>(page, kHeadPrintMask, mask);
-    Put<std::int32_t>(page, kHeadPrintedCount, static_cast<std::int32_t>(n));
-    Put<std::int32_t>(page, kHeadBindingOffset, binding_offset);
-    const Bytes s = spoolharness::SettingsRecord(17, record, settings);
-    page.insert(page.end(), s.begin(), s.end());
-    page.insert(page.end(), records.begin(), records.end());
-    page.insert(page.end(), {20, 0, 0, 0});
+    PageBuilder page;
+    page.Head<std::uint32_t>(kHeadPageNumber, n).Head<std::uint32_t>(kHeadPrintMask, mask);
+    page.Head<std::int32_t>(kHeadPrintedCount, static_cast<std::int32_t>(n));
+    page.Head<std::int32_t>(kHeadBindingOffset, binding_offset);
+    page.Raw(spoolharness::SettingsRecord(17, record, settings));
+    if (!records.empty()) page.Raw(records);
     const fs::path file = folder / name;
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+    WritePageFile(file, page.Page());
     files.push_back(file);
     return file;
   }
@@ -147,30 +115,7 @@ std::vector<fs::path> IndexFiles(const fs::path& folder) {
   return found;
 }
 
-// A 32-bit top-down bitmap and the caller's target record for it.
-struct Bitmap {
-  Bytes bits;
-  Bytes target = Bytes(16, 0);
-  std::int32_t width, height;
-  Bitmap(std::int32_t w, std::int32_t h) : bits(52 + std::size_t(4) * w * h, 0), width(w), height(h) {
-    Put<std::uint32_t>(bits, 0, 40);
-    Put<std::int32_t>(bits, 4, w);
-    Put<std::int32_t>(bits, 8, -h);
-    Put<std::uint16_t>(bits, 12, 1);
-    Put<std::uint16_t>(bits, 14, 32);
-    Put<std::uint32_t>(bits, 16, 3);
-    Put<std::uint32_t>(bits, 40, 0xFF0000);
-    Put<std::uint32_t>(bits, 44, 0xFF00);
-    Put<std::uint32_t>(bits, 48, 0xFF);
-    std::uint8_t* p = bits.data();
-    std::memcpy(target.data(), &p, 8);
-    Put<std::uint32_t>(target, 8, static_cast<std::uint32_t>(bits.size()));
-  }
-  Bytes At(int x, int y) const {
-    const std::size_t at = 52 + 4 * (std::size_t(y) * width + x);
-    return Bytes(bits.begin() + at, bits.begin() + at + 4);
-  }
-};
+using Bitmap = PreviewBitmap;
 
 Bytes Rects(int count, std::uint32_t colour) {
   PageBuilder b;

@@ -20,9 +20,10 @@
 #include "spoolrenderer/jobcontrol/job_record.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/preview/preview.h"
+#include "spoolrenderer/jobcontrol/preview/tests/preview_api.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "testsupport/temp_root.h"
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 namespace zel::jc::preview {
 namespace {
@@ -60,16 +61,7 @@ std::unique_ptr<OutputDevice> DespoolOutput(JobConContext& job, int index) {
   return despool::MakeDespoolOutput(job, index);
 }
 
-struct Api {
-  LoadedModule module{test::LibDir() / "libSpoolRenderer64.so"};
-  void* (*init)(const void*) = module.Function<void* (*)(const void*)>("JCPInit");
-  void (*free)(void*) = module.Function<void (*)(void*)>("JCPFree");
-  std::uint32_t (*analyze)(void*, const char16_t*) =
-      module.Function<std::uint32_t (*)(void*, const char16_t*)>("JCPAnalyzePage");
-  int (*render)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float) =
-      module.Function<int (*)(void*, std::uint32_t, const void*, void*, std::int32_t, std::int32_t, float)>(
-          "JCPRenderRect");
-};
+using Api = PreviewApi;
 
 TEST(PrintingRoad, PreviewPixelsEqualThePageImageFile) {
   constexpr int kW = 200, kH = 300;
@@ -135,19 +127,14 @@ TEST(PrintingRoad, PreviewPixelsEqualThePageImageFile) {
   b.FillRect(false, Rect32{10, 20, 110, 80}, 0x0000FF);
   b.FillRect(false, Rect32{40, 120, 180, 200}, 0x00A000);
   b.FillRect(false, Rect32{20, 220, 90, 290}, 0xFF0000);
-  Bytes page(kPageHeadSize, 0);
-  Put<std::uint32_t>(page, 744, 1);    // page number
-  Put<std::uint32_t>(page, 748, 0xF);  // print mask
-  const Bytes s = spoolharness::SettingsRecord(17, record, settings);
-  page.insert(page.end(), s.begin(), s.end());
-  const Bytes records = b.Records();
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {20, 0, 0, 0});
+  PageBuilder page;
+  page.Head<std::uint32_t>(744, 1);    // page number
+  page.Head<std::uint32_t>(748, 0xF);  // print mask
+  page.Raw(spoolharness::SettingsRecord(17, record, settings)).Raw(b.Records());
   const fs::path spool = root.path() / "spool";
   fs::create_directories(spool);
   const fs::path file = spool / "page1.spl";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+  ASSERT_TRUE(WritePageFile(file, page.Page()));
   const std::u16string path = ToUtf16(file.string());
 
   // Printed through the job controller.
@@ -181,21 +168,9 @@ TEST(PrintingRoad, PreviewPixelsEqualThePageImageFile) {
   void* h = api.init(init.data());
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(api.analyze(h, path.c_str()), 1u);
-  Bytes bits(52 + std::size_t(4) * kW * kH, 0);
-  Put<std::uint32_t>(bits, 0, 40);
-  Put<std::int32_t>(bits, 4, kW);
-  Put<std::int32_t>(bits, 8, -kH);
-  Put<std::uint16_t>(bits, 12, 1);
-  Put<std::uint16_t>(bits, 14, 32);
-  Put<std::uint32_t>(bits, 16, 3);
-  Put<std::uint32_t>(bits, 40, 0xFF0000);
-  Put<std::uint32_t>(bits, 44, 0xFF00);
-  Put<std::uint32_t>(bits, 48, 0xFF);
-  Bytes target(16, 0);
-  std::uint8_t* p = bits.data();
-  std::memcpy(target.data(), &p, 8);
-  Put<std::uint32_t>(target, 8, static_cast<std::uint32_t>(bits.size()));
-  ASSERT_EQ(api.render(h, 1, target.data(), nullptr, 0, 0, 1.0f), 1);
+  PreviewBitmap bitmap(kW, kH);
+  const Bytes& bits = bitmap.bits;
+  ASSERT_EQ(api.render(h, 1, bitmap.target.data(), nullptr, 0, 0, 1.0f), 1);
   api.free(h);
 
   long differing = 0, first_x = -1, first_y = -1;

@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "platform/module_loader.h"
+#include "spoolrenderer/jobcontrol/ui_records.h"
 
 namespace {
-struct JobData {
-  std::uint32_t kind;
-  std::int32_t margin[4];
-  char16_t caller_path[260];
-  std::int32_t page_extent;
-  std::int32_t extra[4];
-  std::uint8_t rest[1572];
-};
-static_assert(sizeof(JobData) == 2132);
+using JobData = zel::jc::UiJobData;
 struct Request {
   const std::uint8_t* devmode;
   const char16_t* printer;

@@ -11,6 +11,7 @@
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
 #include "spoolrenderer/device/dspl_device.h"
+#include "spoolrenderer/device/tests/unit_pixels.h"
 #include "spoolrenderer/jobcontrol/page_data.h"
 #include "spoolrenderer/jobcontrol/records/compose.h"
 #include "spoolrenderer/jobcontrol/records/tests/engine_recorder.h"
@@ -28,16 +29,7 @@ namespace {
 ui::Surface* g_page = nullptr;
 
 int Collect(std::uint16_t, std::uint16_t unit, std::uint8_t* pixels, std::uintptr_t, void*, const RasterArea*) {
-  ui::Surface& s = *g_page;
-  const std::size_t stride = (static_cast<std::size_t>(s.width()) * 4 + 7) / 8 * 8;
-  for (int r = 0; r < 64; ++r) {
-    const int y = unit * 64 + r;
-    if (y >= s.height()) break;
-    for (int x = 0; x < s.width(); ++x) {
-      const std::uint8_t* p = pixels + stride * r + 4 * x;
-      s.Set(x, y, (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
-    }
-  }
+  dspl::test::PutUnit(*g_page, unit, pixels);
   return 1;
 }
 

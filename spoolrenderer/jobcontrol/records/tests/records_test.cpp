@@ -758,8 +758,7 @@ TEST(PageRecords, ImageFilesOnlyFromThePageFolder) {
     if (c.file_page) {
       const Bytes bytes = page.data;
       page.data.clear();
-      std::ofstream(folder / "p0.spl", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
+      ASSERT_TRUE(WritePageFile(folder / "p0.spl", bytes));
       const std::string path = (folder / "p0.spl").string();
       page.path.assign(path.begin(), path.end());
     }

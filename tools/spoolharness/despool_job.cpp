@@ -1,4 +1,4 @@
-#include "tools/spoolharness/render_job.h"
+#include "tools/spoolharness/despool_job.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,11 +64,6 @@ bool Number(const std::string& text, std::int64_t* value) {
   return errno == 0 && end && *end == 0;
 }
 
-template <typename T>
-void Put(std::vector<std::uint8_t>& r, std::size_t offset, T v) {
-  std::memcpy(r.data() + offset, &v, sizeof v);
-}
-
 bool PutText(std::vector<std::uint8_t>& r, std::size_t offset, const std::u16string& text) {
   if (offset + 2 * (text.size() + 1) > r.size()) return false;
   std::memcpy(r.data() + offset, text.c_str(), 2 * (text.size() + 1));
@@ -82,11 +77,11 @@ bool PutValue(std::vector<std::uint8_t>& r, std::size_t offset, Type type, const
   const std::size_t size = type == Type::U8 ? 1 : (type == Type::U16 || type == Type::I16) ? 2 : 4;
   if (offset + size > r.size()) return false;
   switch (type) {
-    case Type::U8: Put(r, offset, static_cast<std::uint8_t>(v)); break;
-    case Type::U16: Put(r, offset, static_cast<std::uint16_t>(v)); break;
-    case Type::I16: Put(r, offset, static_cast<std::int16_t>(v)); break;
-    case Type::U32: Put(r, offset, static_cast<std::uint32_t>(v)); break;
-    default: Put(r, offset, static_cast<std::int32_t>(v)); break;
+    case Type::U8: jc::SetField<std::uint8_t>(r.data(), offset, static_cast<std::uint8_t>(v)); break;
+    case Type::U16: jc::SetField<std::uint16_t>(r.data(), offset, static_cast<std::uint16_t>(v)); break;
+    case Type::I16: jc::SetField<std::int16_t>(r.data(), offset, static_cast<std::int16_t>(v)); break;
+    case Type::U32: jc::SetField<std::uint32_t>(r.data(), offset, static_cast<std::uint32_t>(v)); break;
+    default: jc::SetField<std::int32_t>(r.data(), offset, static_cast<std::int32_t>(v)); break;
   }
   return true;
 }
@@ -168,18 +163,11 @@ bool ParsePage(const std::string& value, const fs::path& folder, PageSpec* spec)
   return true;
 }
 
-bool WritePart(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // A test chart over the job's page: colour patches along the top, a
 // framed grey ramp picture, a dashed diagonal and a line of glyphs.
 std::vector<std::uint8_t> ChartRecords(const JobDescription& job) {
-  std::uint32_t w = 0, h = 0;
-  std::memcpy(&w, job.record.data() + jr::kPageWidth, 4);
-  std::memcpy(&h, job.record.data() + jr::kPageHeight, 4);
+  const auto w = jc::Field<std::uint32_t>(job.record.data(), jr::kPageWidth);
+  const auto h = jc::Field<std::uint32_t>(job.record.data(), jr::kPageHeight);
   const std::int32_t W = static_cast<std::int32_t>(std::min<std::uint32_t>(w, 30000));
   const std::int32_t H = static_cast<std::int32_t>(std::min<std::uint32_t>(h, 30000));
   if (W < 16 || H < 16) return {};
@@ -221,31 +209,31 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
   for (unsigned i = 0; i < spec.parts; ++i) {
     const std::string name = i == 0 ? stem : stem + "-" + std::to_string(i + 1);
     const std::string next = i + 1 < spec.parts ? stem + "-" + std::to_string(i + 2) : std::string();
-    std::vector<std::uint8_t> records = i == 0 ? PageRecords(spec, job) : std::vector<std::uint8_t>{};
-    for (int m = 0; m < 4; ++m) records.insert(records.end(), {19, 0, 0, 0});
-    std::vector<std::uint8_t> bytes(936, 0);
-    PutText(bytes, 32, ToUtf16(next));
+    jc::PageBuilder b;
+    b.Next(ToUtf16(next));
     if (i == 0) {
       // The page settings block the preview reads: page number, print mask
       // (every tile when none is given), printed-page counter.
       const std::uint32_t number = static_cast<std::uint32_t>(job.pages.size() + 1);
       const std::uint32_t mask = spec.page.tile_mask ? spec.page.tile_mask : 0xFFFFFFFFu;
-      Put<std::uint32_t>(bytes, 744, number);
-      Put<std::uint32_t>(bytes, 748, mask);
-      Put<std::uint32_t>(bytes, 752, number);
+      b.Head<std::uint32_t>(744, number).Head<std::uint32_t>(748, mask).Head<std::uint32_t>(752, number);
+      b.Raw(PageRecords(spec, job));
     }
-    bytes.insert(bytes.end(), records.begin(), records.end());
+    for (int m = 0; m < 4; ++m) b.Marker(19);
+    b.Summary(spec.flags, spec.images, spec.weight);
     const fs::path file = spec.file.parent_path() / name;
-    if (!WritePart(file, bytes)) return false;
-    std::error_code ec;
-    if (i == 0 && spec.pad) fs::resize_file(file, bytes.size() + spec.pad, ec);
-    if (ec) return false;
-    if (i + 1 == spec.parts) {
-      std::ofstream out(file, std::ios::binary | std::ios::app);
-      const char summary[4] = {20, static_cast<char>(spec.flags), static_cast<char>(spec.images),
-                               static_cast<char>(spec.weight)};
-      if (!out.write(summary, 4)) return false;
+    const bool last = i + 1 == spec.parts;
+    if (!spec.pad || i != 0) {
+      if (!jc::WritePageFile(file, last ? b.Page() : b.Part())) return false;
+      continue;
     }
+    // Padding left sparse between the records and the summary.
+    const jc::Bytes part = b.Part();
+    std::error_code ec;
+    if (!jc::WritePageFile(file, part)) return false;
+    fs::resize_file(file, part.size() + spec.pad, ec);
+    if (ec) return false;
+    if (last && !jc::WritePageFile(file, {20, spec.flags, spec.images, spec.weight}, true)) return false;
   }
   return true;
 }
@@ -255,7 +243,8 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
 std::vector<std::uint8_t> SettingsRecord(std::uint8_t kind, const std::vector<std::uint8_t>& job_record,
                                          const std::vector<std::uint8_t>& settings) {
   std::uint16_t extension = 0;
-  if (job_record.size() >= jc::kJobRecordFixed + 2) std::memcpy(&extension, job_record.data() + jc::kJobRecordFixed, 2);
+  if (job_record.size() >= jc::kJobRecordFixed + 2)
+    extension = jc::Field<std::uint16_t>(job_record.data(), jc::kJobRecordFixed);
   if (extension > jc::kJobExtensionMax) extension = 0;
   // The size word counts itself, so that the record's length follows from it.
   if (extension < 2) extension = 2;
@@ -263,10 +252,10 @@ std::vector<std::uint8_t> SettingsRecord(std::uint8_t kind, const std::vector<st
   std::vector<std::uint8_t> r(4, 0);
   r[0] = kind;
   const auto count = static_cast<std::uint16_t>(settings.size());
-  std::memcpy(r.data() + 2, &count, 2);
+  jc::SetField<std::uint16_t>(r.data(), 2, count);
   std::vector<std::uint8_t> job(job_bytes, 0);
   std::memcpy(job.data(), job_record.data(), std::min(job_bytes, job_record.size()));
-  std::memcpy(job.data() + jc::kJobRecordFixed, &extension, 2);
+  jc::SetField<std::uint16_t>(job.data(), jc::kJobRecordFixed, extension);
   r.insert(r.end(), job.begin(), job.end());
   r.insert(r.end(), settings.begin(), settings.begin() + count);
   r.resize((r.size() + 3) & ~std::size_t{3}, 0);
@@ -275,11 +264,9 @@ std::vector<std::uint8_t> SettingsRecord(std::uint8_t kind, const std::vector<st
 
 std::vector<std::uint8_t> SummaryPage(std::uint8_t flags, std::uint8_t images, std::uint8_t weight,
                                       const std::vector<std::uint8_t>& records) {
-  std::vector<std::uint8_t> page(936, 0);
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {19, 0, 0, 0});
-  page.insert(page.end(), {20, flags, images, weight});
-  return page;
+  jc::PageBuilder page;
+  if (!records.empty()) page.Raw(records);
+  return page.Marker(19).Summary(flags, images, weight).Page();
 }
 
 bool ReadJobDescription(const fs::path& file, JobDescription* job, std::string* error) {
@@ -291,14 +278,14 @@ bool ReadJobDescription(const fs::path& file, JobDescription* job, std::string* 
   const fs::path folder = file.parent_path();
   JobDescription d;
   d.record.assign(jc::kJobCopyArea, 0);
-  Put<std::uint32_t>(d.record, jr::kPageWidth, 1000);
-  Put<std::uint32_t>(d.record, jr::kPageHeight, 1500);
-  Put<std::uint32_t>(d.record, jr::kSheetWidth, 2000);
-  Put<std::uint32_t>(d.record, jr::kSheetHeight, 3000);
-  Put<std::int16_t>(d.record, jr::kOrientation, 1);
-  Put<std::uint16_t>(d.record, jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
-  Put<std::uint8_t>(d.record, jr::kOutputFlags, 0x2);
-  Put<std::int16_t>(d.record, 1364, 1);
+  jc::SetField<std::uint32_t>(d.record.data(), jr::kPageWidth, 1000);
+  jc::SetField<std::uint32_t>(d.record.data(), jr::kPageHeight, 1500);
+  jc::SetField<std::uint32_t>(d.record.data(), jr::kSheetWidth, 2000);
+  jc::SetField<std::uint32_t>(d.record.data(), jr::kSheetHeight, 3000);
+  jc::SetField<std::int16_t>(d.record.data(), jr::kOrientation, 1);
+  jc::SetField<std::uint16_t>(d.record.data(), jr::kExtensionSize, static_cast<std::uint16_t>(jc::kJobExtensionMax));
+  jc::SetField<std::uint8_t>(d.record.data(), jr::kOutputFlags, 0x2);
+  jc::SetField<std::int16_t>(d.record.data(), 1364, 1);
   std::vector<PageSpec> specs;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -400,7 +387,7 @@ bool SetJobRequest(const std::string& job, std::int32_t request) {
   if (!section || !mutex || section->Size() < jc::kStatusRequest + 4) return false;
   const auto got = mutex->Lock(5000);
   if (got != WaitResult::Signaled && got != WaitResult::Abandoned) return false;
-  std::memcpy(static_cast<std::uint8_t*>(section->Data()) + jc::kStatusRequest, &request, sizeof request);
+  jc::SetField<std::int32_t>(static_cast<std::uint8_t*>(section->Data()), jc::kStatusRequest, request);
   mutex->Unlock();
   return true;
 }
@@ -449,8 +436,8 @@ bool RenderJob::Prepare(const JobDescription& job, std::int32_t request) {
   }
   auto* bytes = static_cast<std::uint8_t*>(section_->Data());
   std::memset(bytes, 0, kSectionSize);
-  std::memcpy(bytes + kSheetsExpected, &job.sheets_expected, 4);
-  std::memcpy(bytes + jc::kStatusRequest, &request, 4);
+  jc::SetField<std::uint32_t>(bytes, kSheetsExpected, job.sheets_expected);
+  jc::SetField<std::int32_t>(bytes, jc::kStatusRequest, request);
   std::snprintf(section_ref_.name, sizeof section_ref_.name, "%s", StatusSectionName(job.name).c_str());
   std::snprintf(mutex_ref_.name, sizeof mutex_ref_.name, "%s", StatusMutexName(job.name).c_str());
   control_ = {};
@@ -458,7 +445,7 @@ bool RenderJob::Prepare(const JobDescription& job, std::int32_t request) {
   control_.status_section = reinterpret_cast<std::uintptr_t>(&section_ref_);
   control_.status_mutex = reinterpret_cast<std::uintptr_t>(&mutex_ref_);
   job_info_.assign(kJobInfoSize, 0);
-  std::memcpy(job_info_.data(), &job.job_id, 4);
+  jc::SetField<std::uint32_t>(job_info_.data(), 0, job.job_id);
   PutText(job_info_, 1568, ToUtf16(job.document).substr(0, 259));
   return true;
 }
@@ -488,9 +475,7 @@ int RenderJob::End(bool abort) {
 }
 
 std::uint32_t RenderJob::Word(std::uint32_t offset) const {
-  std::uint32_t v = 0;
-  if (section_) std::memcpy(&v, static_cast<const std::uint8_t*>(section_->Data()) + offset, 4);
-  return v;
+  return section_ ? jc::Field<std::uint32_t>(static_cast<const std::uint8_t*>(section_->Data()), offset) : 0;
 }
 
 std::uint32_t RenderJob::SheetsDone() const { return Word(jc::kStatusSheetsDone); }

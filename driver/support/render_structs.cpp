@@ -1,10 +1,11 @@
-#include "driver/support/render_job.h"
+#include "driver/support/render_structs.h"
 
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
 #include "driver/settings/data.h"
+#include "driver/settings/record_bytes.h"
 #include "driver/support/render_job_layout.h"
 #include "platform/global_memory.h"
 #include "platform/text.h"
@@ -104,9 +105,7 @@ char16_t* CreateOutputModulePath(CData& settings) {
 std::uintptr_t PackModelVersions(CData& settings) {
   std::uint8_t block[16] = {};
   if (!settings.CopyModelBlock88(block, sizeof block)) return 0;
-  std::uint16_t first = 0, second = 0;
-  std::memcpy(&first, block + 12, 2);
-  std::memcpy(&second, block + 14, 2);
+  const std::uint16_t first = ReadField<std::uint16_t>(block, 12), second = ReadField<std::uint16_t>(block, 14);
   return (static_cast<std::uintptr_t>(second) << 16) | first;
 }
 
