@@ -17,8 +17,8 @@
 #include "maintenance/core/maintenance_xml.h"
 #include "platform/text.h"
 #include "platform/private_profile.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 #include "platform/user_locale.h"
 
 using namespace zel;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/module_loader.h"
-#include "platform/ui/window_types.h"
+#include "platform/ui/window/window_types.h"
 #include "station/station_core.h"
 
 class CZELCommonStrings;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "maintenance/core/data_interface.h"
-#include "platform/ui/def_window_proc.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/window.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
 
 namespace bridgetest {
 

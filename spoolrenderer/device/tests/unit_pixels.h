@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ui/surface.h"
+#include "platform/ui/gdi/surface.h"
 
 namespace zel::dspl::test {
 
