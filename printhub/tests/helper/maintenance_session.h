@@ -23,7 +23,8 @@ class MaintenanceSession : public RpcPrintServer {
   explicit MaintenanceSession(int clock_speed) : RpcPrintServer(clock_speed) {}
 
   // The checkup, then the client's maintenance session, where the orders
-  // run. The status thread polls every second.
+  // run. The status thread polls every second; the machine control's waits
+  // on the printer run at the session's clock speed.
   void StartUp() {
     linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
     QuickPrinterStartUp();
@@ -35,6 +36,8 @@ class MaintenanceSession : public RpcPrintServer {
     ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
     ASSERT_NE(Unit(), nullptr);
     Unit()->GetStatusMonitor()->SetInterval(1);
+    ASSERT_NE(Unit()->GetMachineCtrl(), nullptr);
+    Unit()->GetMachineCtrl()->SetWaitClock(ScaledWaitClock::ForSpeed(ClockSpeed()));
     seen_ = MaintenanceNotices(requester_.nClientIP).size();
   }
 
