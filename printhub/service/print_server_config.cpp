@@ -93,28 +93,30 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     m_nRenderingWaitTime = read_int(u"PrinterControl", u"RenderingWaitTime", 5);
     m_nBandOutHeight = read_int(u"PrinterControl", u"BandOutHeight", 512);
     m_nTclWarningWaitTime = read_int(u"PrinterControl", u"TclWarningWaitTime", 1440);
-    m_nStartPrinterWaitTime = read_int(u"PrinterControl", u"StartPrinterWaitTime", 180);
     // Page rendering divides by these two.
     if (m_nRenderingWaitTime < 1) m_nRenderingWaitTime = 1;
     if (m_nBandOutHeight < 1) m_nBandOutHeight = 1;
-    // A wait bound of no time would give up before the first look.
-    if (m_nStartPrinterWaitTime < 1) m_nStartPrinterWaitTime = 1;
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
                   "m_bPrinterEmulatorMode=%d, m_nBufferingImageCount=%d, m_nRenderingWaitPageCount=%d, "
-                  "m_nRenderingWaitTime=%d, m_nBandOutHeight=%d, m_nTclWarningWaitTime=%d, m_nStartPrinterWaitTime=%d",
+                  "m_nRenderingWaitTime=%d, m_nBandOutHeight=%d, m_nTclWarningWaitTime=%d",
                   m_bPrinterEmulatorMode ? 1 : 0, m_nBufferingImageCount, m_nRenderingWaitPageCount,
-                  m_nRenderingWaitTime, m_nBandOutHeight, m_nTclWarningWaitTime, m_nStartPrinterWaitTime);
+                  m_nRenderingWaitTime, m_nBandOutHeight, m_nTclWarningWaitTime);
     char16_t code[128] = {};
     if (ini.GetString(u"Installer", u"UninstallProductCode", u"", code, 128) == zel::ZELERROR_NO_ERROR && code[0])
       m_strUninstallProductCode = code;
     m_nMaintenance_HM_RoundTripCount = read_int(u"Maintenance", u"HM_RoundTripCount", 5);
     m_nMaintenance_HM_WipingCount = read_int(u"Maintenance", u"HM_WipingCount", 3);
-    m_nMaintenance_PrintWaitTime = read_int(u"Maintenance", u"PrintWaitTime", 300);
-    if (m_nMaintenance_PrintWaitTime < 1) m_nMaintenance_PrintWaitTime = 1;
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
-                  "m_nMaintenance_HM_RoundTripCount=%d, m_nMaintenance_HM_WipingCount=%d, "
-                  "m_nMaintenance_PrintWaitTime=%d",
-                  m_nMaintenance_HM_RoundTripCount, m_nMaintenance_HM_WipingCount, m_nMaintenance_PrintWaitTime);
+                  "m_nMaintenance_HM_RoundTripCount=%d, m_nMaintenance_HM_WipingCount=%d",
+                  m_nMaintenance_HM_RoundTripCount, m_nMaintenance_HM_WipingCount);
+    // The bounds of two waits on the printer, in seconds; a bound of no
+    // time would give up before the first look.
+    m_nStartPrinterWaitTime = read_int(u"PrinterControl", u"StartPrinterWaitTime", 180);
+    m_nMaintenance_PrintWaitTime = read_int(u"Maintenance", u"PrintWaitTime", 300);
+    if (m_nStartPrinterWaitTime < 1) m_nStartPrinterWaitTime = 1;
+    if (m_nMaintenance_PrintWaitTime < 1) m_nMaintenance_PrintWaitTime = 1;
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStartPrinterWaitTime=%d, m_nMaintenance_PrintWaitTime=%d",
+                  m_nStartPrinterWaitTime, m_nMaintenance_PrintWaitTime);
     return zel::ZELERROR_NO_ERROR;
   });
 }
