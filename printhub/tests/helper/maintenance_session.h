@@ -35,6 +35,12 @@ class MaintenanceSession : public RpcPrintServer {
     ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
     ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
     ASSERT_NE(Unit(), nullptr);
+    // The one-second rounds leave out the printer's settings and options:
+    // one full poll first, so that the status holds them (the sorter).
+    ASSERT_EQ(Unit()->GetStatusMonitor()->PollPrinterStatus(CStatusMonitor::kAskStatus | CStatusMonitor::kAskInk |
+                                                            CStatusMonitor::kAskPaper |
+                                                            CStatusMonitor::kAskSettings),
+              0);
     Unit()->GetStatusMonitor()->SetInterval(1);
     ASSERT_NE(Unit()->GetMachineCtrl(), nullptr);
     Unit()->GetMachineCtrl()->SetWaitClock(ScaledWaitClock::ForSpeed(ClockSpeed()));
