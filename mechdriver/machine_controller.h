@@ -3,6 +3,7 @@
 // channel and queue and the request families, and dispatches each request
 // code to its family. Raw, operation, status and factory requests run one
 // at a time under the request lock; job requests bypass it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ class CMachineController : public IMachineCtrlIF {
   int Initialize(const char16_t* printer_name, int emulator) override;
   int Reinitialize(const char16_t* printer_name, int emulator) override;
   void Finalize() override;
+  void SetWaitClock(IWaitClock* clock) override;
 
  private:
   int RawCommand(CZELVariant* in, CZELVariant* out);
@@ -35,4 +37,5 @@ class CMachineController : public IMachineCtrlIF {
   std::unique_ptr<CPrinterBidi> m_pPrinterBidi;
   std::unique_ptr<CPrinterQueue> m_pPrinterQueue;
   std::recursive_mutex m_csRequest;
+  std::atomic<IWaitClock*> m_pClock{nullptr};
 };

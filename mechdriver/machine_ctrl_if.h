@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CZELVariant;
+class IWaitClock;
 
 // High 16 bits of a request code: the request family.
 enum : std::uint32_t {
@@ -41,6 +42,9 @@ class IMachineCtrlIF {
   virtual int Initialize(const char16_t* printer_name, int emulator) = 0;
   virtual int Reinitialize(const char16_t* printer_name, int emulator) = 0;
   virtual void Finalize() = 0;
+  // The clock of the waits on the printer; null for the steady clock. The
+  // clock outlives every request that may still wait on it.
+  virtual void SetWaitClock(IWaitClock* /*clock*/) {}
 };
 
 // The library's exported functions.

@@ -7,6 +7,7 @@
 // check), and a send-through without reply. Also the reply utilities, the
 // four printer information queries, the waits on printer status and
 // spooler, and the copying of a print file into a print job.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -95,13 +96,13 @@ class CMachineRequest {
   int WriteSpoolDataFromFile(CSpoolerObject* spool, const char16_t* file_name);
 
   // The clock of the waits (tests drive their own).
-  void SetWaitClock(IWaitClock* clock) { m_pClock = clock ? clock : &IWaitClock::Steady(); }
+  void SetWaitClock(IWaitClock* clock) { m_pClock.store(clock ? clock : &IWaitClock::Steady()); }
 
  protected:
   const std::u16string& PrinterName() const { return m_strPrinterName; }
   CPrinterBidi* Channel() const { return m_pPrinterBidi; }
   CPrinterQueue* Queue() const { return m_pPrinterQueue; }
-  IWaitClock& WaitClock() const { return *m_pClock; }
+  IWaitClock& WaitClock() const { return *m_pClock.load(); }
 
   std::u16string m_strPrinterName;
   CPrinterBidi* m_pPrinterBidi = nullptr;
@@ -126,5 +127,5 @@ class CMachineRequest {
   // The printer status for the checks before remote and nsc/p commands.
   int CheckPrinterReady();
 
-  IWaitClock* m_pClock = &IWaitClock::Steady();
+  std::atomic<IWaitClock*> m_pClock{&IWaitClock::Steady()};
 };

@@ -188,15 +188,18 @@ TEST_F(OrderSdkControlPc, BackToBackOnePageTasksEachHearTheirPageAndTheirEnd) {
 TEST_F(OrderSdkControlPc, ACanceledTaskEndsItsUnprintedPagesAndNothingPrintsAfterwards) {
   // Pages long enough for the cancel to come before the last ones.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) { s.page_ms = 4000; }));
+  // When the page being rendered outlasts the cancel, the print server
+  // waits for the printer to start the canceled job before it reports the
+  // cancel: 20 s here, five pages and ten status polls, instead of the
+  // default three minutes.
+  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"StartPrinterWaitTime", 20));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
   ASSERT_NO_FATAL_FAILURE(StartAgent());
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
 
   int exit_code = -1;
   const auto photos = Photos(4);
-  // When the page being rendered outlasts the cancel, the print server
-  // waits up to three minutes for the printer to start the canceled job
-  // before it reports the cancel.
   std::vector<std::string> args = {"--printer", std::to_string(printer_), "--cancel-after", "1", "--limit", "600"};
   args.insert(args.end(), photos.begin(), photos.end());
   const auto log = RunSdkPrint(args, &exit_code);

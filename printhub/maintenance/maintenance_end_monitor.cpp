@@ -31,9 +31,12 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(2000);
 constexpr auto kWaitStateDelay = std::chrono::milliseconds(2000);
 // A pattern is one page; with the heater warming up first it is out in a
-// few minutes. A print not over after five has stopped for good; the order
-// then ends well before the ten minutes an operator PC's call may last.
-constexpr auto kPrintWaitBound = std::chrono::minutes(5);
+// few minutes. A print not over after five (the configuration's default)
+// has stopped for good; the order then ends well before the ten minutes an
+// operator PC's call may last.
+std::chrono::milliseconds PrintWaitBoundLength() {
+  return std::chrono::seconds(CPrintServerConfig::get().m_nMaintenance_PrintWaitTime);
+}
 
 constexpr int kInnerIdle = 0;
 constexpr int kInnerPrinting = 1;
@@ -201,9 +204,10 @@ int CMaintenanceEndMonitor::PrintWaitBound(int result, bool done, const char* me
     return result;
   }
   if (result != ZELERROR_NO_ERROR || m_PrintWaitStart.count() < 0) return result;
-  if (CMaintenanceClock::Now() - m_PrintWaitStart < kPrintWaitBound) return result;
+  const auto bound = PrintWaitBoundLength();
+  if (CMaintenanceClock::Now() - m_PrintWaitStart < bound) return result;
   ZEL_TRACE_MSG(method, "print not over within %d s. ePrinterInnerStatus wait ended",
-                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kPrintWaitBound).count()));
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()));
   m_PrintWaitStart = std::chrono::milliseconds(-1);
   return ZELERROR_PS_MAINTENANCE_PRINT_ERROR;
 }

@@ -664,10 +664,10 @@ void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_outpu
 }
 
 int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string& product_id) {
-  constexpr auto kBound = 180s;
+  const std::chrono::milliseconds bound = std::chrono::seconds(CPrintServerConfig::get().m_nStartPrinterWaitTime);
   constexpr auto kStep = 500ms;
   CStatusMonitor* monitor = unit->GetStatusMonitor();
-  for (auto waited = 0ms; waited < kBound; waited += kStep) {
+  for (auto waited = 0ms; waited < bound; waited += kStep) {
     if (Inner(unit) != 0) return ZELERROR_NO_ERROR;
     // A printer that printed every sent page before this wait began.
     if (unit->GetPrintedPageCount() >= unit->GetSentPageCount()) return ZELERROR_NO_ERROR;

@@ -109,6 +109,14 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile",
                   "m_nMaintenance_HM_RoundTripCount=%d, m_nMaintenance_HM_WipingCount=%d",
                   m_nMaintenance_HM_RoundTripCount, m_nMaintenance_HM_WipingCount);
+    // The bounds of two waits on the printer, in seconds; a bound of no
+    // time would give up before the first look.
+    m_nStartPrinterWaitTime = read_int(u"PrinterControl", u"StartPrinterWaitTime", 180);
+    m_nMaintenance_PrintWaitTime = read_int(u"Maintenance", u"PrintWaitTime", 300);
+    if (m_nStartPrinterWaitTime < 1) m_nStartPrinterWaitTime = 1;
+    if (m_nMaintenance_PrintWaitTime < 1) m_nMaintenance_PrintWaitTime = 1;
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStartPrinterWaitTime=%d, m_nMaintenance_PrintWaitTime=%d",
+                  m_nStartPrinterWaitTime, m_nMaintenance_PrintWaitTime);
     return zel::ZELERROR_NO_ERROR;
   });
 }

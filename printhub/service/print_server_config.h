@@ -54,6 +54,12 @@ class CPrintServerConfig {
   std::int32_t m_nRenderingWaitPageCount = 6;
   std::int32_t m_nRenderingWaitTime = 5;
   std::int32_t m_nTclWarningWaitTime = 1440;
+  // Seconds a canceled or stopped job may take for the printer to start
+  // again before the print server gives up on it.
+  std::int32_t m_nStartPrinterWaitTime = 180;
+  // Seconds a maintenance pattern or chart may take to come out before the
+  // order ends with the print error.
+  std::int32_t m_nMaintenance_PrintWaitTime = 300;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

@@ -125,6 +125,21 @@ class ControlPcFixture : public ::testing::Test {
     relay_ = Start({Relay()});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(pid); }, std::chrono::seconds(60)));
   }
+  // A key of the print server's configuration file; the print server reads
+  // it when it starts.
+  static void SetServerKey(const char16_t* section, const char16_t* key, int value) {
+    char16_t config[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
+    CZELFileUtility file(config, ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+    ASSERT_EQ(file.WriteInt(section, key, value), 0);
+  }
+  // Ends the print server and starts it again, serving once its pipe is there.
+  void RestartPrintHub() {
+    hub_->Signal(SIGTERM);
+    ASSERT_EQ(hub_->Wait(std::chrono::seconds(60)), 0);
+    hub_ = Start({Bin("PrintHub")});
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+  }
   void StopRelay() {
     relay_->Signal(SIGTERM);
     ASSERT_EQ(relay_->Wait(std::chrono::seconds(60)), 0);

@@ -142,10 +142,7 @@ TEST_F(StationApiControlPc, AShutdownOrderUnderAPrivateRootRecordsThePowerOffAnd
     CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
     ASSERT_EQ(file.WriteInt(u"Printer", u"HasControlPC", 1), 0);
   }
-  hub_->Signal(SIGTERM);
-  ASSERT_EQ(hub_->Wait(std::chrono::seconds(60)), 0);
-  hub_ = Start({Bin("PrintHub")});
-  ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
   StartAgent();
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -241,8 +238,12 @@ INSTANTIATE_TEST_SUITE_P(StationApiControlPc, StationApiPatternTimings,
 // A printer that takes the pattern and never prints it: the synchronous
 // call waits without a time-out of its own, and the print server's bound
 // on the print wait ends the order with the print error; the client then
-// unlocks at once.
+// unlocks at once. The bound is the configuration's: 30 s here, many
+// status polls and pattern page times, instead of the default five minutes.
 TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorWithinTheBound) {
+  constexpr auto kBound = std::chrono::seconds(30);
+  ASSERT_NO_FATAL_FAILURE(SetServerKey(u"Maintenance", u"PrintWaitTime", static_cast<int>(kBound.count())));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   WritePrinterList();
   StartAgent();
   ASSERT_EQ(Checkup(), 0) << last_client_output_;
@@ -253,7 +254,7 @@ TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorW
     a_->Ask("connect " + Id());
     return a_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
   }, std::chrono::seconds(90))) << Lines("Polling");
-  // A page of a day: nothing comes out within the five-minute bound.
+  // A page of a day: nothing comes out within the bound.
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 86400000; }));
   const auto printed = [&] { return qm_emu::PrintedPageRecord(emulator.Folder()).List().size(); };
@@ -265,8 +266,11 @@ TEST_F(StationApiControlPc, APatternTheEmulatorNeverPrintsEndsWithThePrintErrorW
   ASSERT_FALSE(answer.empty()) << Lines("CMaintenanceEndMonitor");
   EXPECT_EQ(answer[0], "-8013") << Lines("SSS$") << Lines("CMaintenanceEndMonitor") << Lines("CNotifyStatus")
                                 << Lines("CComServer") << Lines("ZELCom") << Lines("LinkPeer") << Lines("Reachable");
-  EXPECT_GE(waited, std::chrono::minutes(5)) << "the bound";
-  EXPECT_LE(waited, std::chrono::minutes(6));
+  EXPECT_GE(waited, kBound) << "the bound";
+  EXPECT_LE(waited, kBound + std::chrono::minutes(1));
+  EXPECT_NE(Lines("print not over within " + std::to_string(kBound.count()) + " s").find("ePrinterInnerStatus"),
+            std::string::npos)
+      << Lines("CMaintenanceEndMonitor");
   const auto unlock = std::chrono::steady_clock::now();
   EXPECT_EQ(a_->AskCode("unlock " + Id() + " 3"), 0) << Lines("TerminateMaintenance");
   EXPECT_LE(std::chrono::steady_clock::now() - unlock, std::chrono::seconds(10));

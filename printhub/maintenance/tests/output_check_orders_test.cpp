@@ -108,6 +108,7 @@ TEST_F(OutputCheckOrders, SensorEntriesComeBackWithTheirResults) {
 TEST_F(OutputCheckOrders, MotorEntriesRunAndTheRecordComesBackUnchanged) {
   WithSorter();
   ASSERT_NO_FATAL_FAILURE(StartUp());
+  ASSERT_NE(Status().option.byLongPrintMode, 0) << "the printer reports a sorter";
   const Record request =
       Entries({{11, 10}, {13, 0}, {17, 1}, {20, 0}, {31, 0}});
   MaintenanceNotice n;

@@ -41,15 +41,18 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nRenderingWaitTime, 5);
   EXPECT_EQ(c.m_nBandOutHeight, 512);
   EXPECT_EQ(c.m_nTclWarningWaitTime, 1440);
+  EXPECT_EQ(c.m_nStartPrinterWaitTime, 180);
   EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 5);
   EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 3);
+  EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
   WriteUtf16(File(),
              "[PrinterControl]\r\nPrinterEmulatorMode=2\r\nShutdownFlag=0\r\nBufferingImageCount=abc\r\n"
              "RenderingWaitPageCount= -7\r\nRenderingWaitTime=3\r\nBandOutHeight=256px\r\n"
-             "TclWarningWaitTime=60\r\n[maintenance]\r\nHM_RoundTripCount=300\r\nHM_WipingCount=+4\r\n");
+             "TclWarningWaitTime=60\r\nStartPrinterWaitTime=20s\r\n[maintenance]\r\nHM_RoundTripCount=300\r\n"
+             "HM_WipingCount=+4\r\nPrintWaitTime=45\r\n");
   CPrintServerConfig c(U(File()));
   EXPECT_TRUE(c.m_bPrinterEmulatorMode);
   EXPECT_FALSE(c.m_bShutdownFlag);
@@ -58,8 +61,21 @@ TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
   EXPECT_EQ(c.m_nRenderingWaitTime, 3);
   EXPECT_EQ(c.m_nBandOutHeight, 256);
   EXPECT_EQ(c.m_nTclWarningWaitTime, 60);
+  EXPECT_EQ(c.m_nStartPrinterWaitTime, 20);
   EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 300);
   EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 4);
+  EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 45);
+}
+
+// A wait bound of no time would give up before the printer is looked at.
+TEST_F(ServerConfig, WaitBoundsBelowOneSecondAreRaisedToOne) {
+  for (const char* v : {"0", "-180", "x"}) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nStartPrinterWaitTime=") + v +
+                           "\r\n[Maintenance]\r\nPrintWaitTime=" + v + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nStartPrinterWaitTime, 1) << v;
+    EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 1) << v;
+  }
 }
 
 TEST_F(ServerConfig, DivisorsBelowOneAreRaisedToOne) {

@@ -23,7 +23,8 @@ class MaintenanceSession : public RpcPrintServer {
   explicit MaintenanceSession(int clock_speed) : RpcPrintServer(clock_speed) {}
 
   // The checkup, then the client's maintenance session, where the orders
-  // run. The status thread polls every second.
+  // run. The status thread polls every second; the machine control's waits
+  // on the printer run at the session's clock speed.
   void StartUp() {
     linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);
     QuickPrinterStartUp();
@@ -34,7 +35,15 @@ class MaintenanceSession : public RpcPrintServer {
     ASSERT_EQ(ZEL_PS_TerminateCheckup(kPrinter, &requester_), 0);
     ASSERT_EQ(ZEL_PS_StartMaintenance(kPrinter, &requester_), 0);
     ASSERT_NE(Unit(), nullptr);
+    // The one-second rounds leave out the printer's settings and options:
+    // one full poll first, so that the status holds them (the sorter).
+    ASSERT_EQ(Unit()->GetStatusMonitor()->PollPrinterStatus(CStatusMonitor::kAskStatus | CStatusMonitor::kAskInk |
+                                                            CStatusMonitor::kAskPaper |
+                                                            CStatusMonitor::kAskSettings),
+              0);
     Unit()->GetStatusMonitor()->SetInterval(1);
+    ASSERT_NE(Unit()->GetMachineCtrl(), nullptr);
+    Unit()->GetMachineCtrl()->SetWaitClock(ScaledWaitClock::ForSpeed(ClockSpeed()));
     seen_ = MaintenanceNotices(requester_.nClientIP).size();
   }
 

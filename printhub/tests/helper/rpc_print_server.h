@@ -5,8 +5,12 @@
 // the given speed while a test runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "common/rpc_binding_info.h"
 #include "common/rpc_client.h"
@@ -14,6 +18,8 @@
 #include "emulator/emulator_control.h"
 #include "emulator/printer_model.h"
 #include "link/standin/recording_com_server.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/wait_clock.h"
 #include "printhub/maintenance/maintenance_clock.h"
 #include "printhub/notification/notify_status.h"
 #include "printhub/service/print_server_interface.h"
@@ -28,6 +34,28 @@
 #include "testsupport/staged_root.h"
 
 namespace printhub_test {
+
+// The machine control's waits on the printer sped up like the maintenance
+// clock: a poll of a second lasts 1/speed s. One clock a speed, kept for
+// the process, as a request may still wait on it when a test ends.
+class ScaledWaitClock : public IWaitClock {
+ public:
+  static ScaledWaitClock* ForSpeed(int speed) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<ScaledWaitClock>> clocks;
+    std::lock_guard lk(lock);
+    auto& clock = clocks[speed];
+    if (!clock) clock.reset(new ScaledWaitClock(speed));
+    return clock.get();
+  }
+  Clock::time_point Now() override { return start_ + (Clock::now() - start_) * speed_; }
+  void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration / speed_); }
+
+ private:
+  explicit ScaledWaitClock(int speed) : speed_(speed < 1 ? 1 : speed) {}
+  const int speed_;
+  const Clock::time_point start_ = Clock::now();
+};
 
 class RpcPrintServer : public ::testing::Test {
  protected:
@@ -52,6 +80,7 @@ class RpcPrintServer : public ::testing::Test {
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     if (CPrinterUnitCtrl* unit = Unit()) {
+      if (IMachineCtrlIF* mc = unit->GetMachineCtrl()) mc->SetWaitClock(nullptr);
       if (CStatusMonitor* monitor = unit->GetStatusMonitor()) {
         monitor->StopMonitoring();
         monitor->PollPrinterStatus(0);  // returns once a poll under way has ended
@@ -60,6 +89,7 @@ class RpcPrintServer : public ::testing::Test {
     linkhost_standin::Recorder::Reset();
   }
 
+  int ClockSpeed() const { return clock_speed_; }
   static CPrinterUnitCtrl* Unit() {
     return dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   }
