@@ -75,6 +75,15 @@ class OperatorPc {
     for (const PeerNotice& n : notices_) k += n.command == command;
     return k;
   }
+  // Waits until n notices of the command came; false when they do not in time.
+  bool WaitForCount(std::int32_t command, std::size_t n, std::chrono::seconds timeout) {
+    std::unique_lock lk(lock_);
+    return cv_.wait_for(lk, timeout, [&] {
+      std::size_t k = 0;
+      for (const PeerNotice& notice : notices_) k += notice.command == command;
+      return k >= n;
+    });
+  }
   // Waits for a notice that satisfies the test; false when none comes in time.
   bool WaitFor(const std::function<bool(const PeerNotice&)>& test, PeerNotice* out,
                std::chrono::seconds timeout = std::chrono::seconds(60)) {

@@ -8,12 +8,16 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/udp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +38,8 @@
 #include "emulator/emulator_control.h"
 #include "eventrelay/relay_registration.h"
 #include "eventrelay/tests/operator_pc.h"
+#include "link/common/com_request.h"
+#include "link/tcp/tcp_limits.h"
 #include "link/common/local_address_list.h"
 #include "link/common/tests/netns.h"
 #include "link/common/tests/peer_crowd.h"
@@ -456,6 +462,257 @@ TEST_F(ControlPcOnTheNetwork, AThousandBadPeersAtTheRelaysPortHardlySlowAnOperat
     RecordProperty(std::string(what) + " ms", std::to_string(beside));
     EXPECT_LE(beside, 5 * alone) << "alone " << alone << " ms, beside " << beside << " ms";
   }
+}
+
+// A datagram from any address, as a spoofing host sends it: the IPv4 and
+// UDP headers made here (no UDP checksum), sent on a raw socket of the
+// calling thread's namespace. False when it cannot be sent.
+bool SendSpoofed(std::uint32_t from, std::uint32_t to, std::uint16_t port, const std::vector<std::uint8_t>& payload) {
+  const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
+  if (fd < 0) return false;
+  std::vector<std::uint8_t> packet(sizeof(iphdr) + sizeof(udphdr) + payload.size());
+  iphdr ip{};
+  ip.version = 4;
+  ip.ihl = 5;
+  ip.tot_len = htons(static_cast<std::uint16_t>(packet.size()));
+  ip.ttl = 64;
+  ip.protocol = IPPROTO_UDP;
+  ip.saddr = htonl(from);
+  ip.daddr = htonl(to);
+  udphdr udp{};
+  udp.source = htons(static_cast<std::uint16_t>(kZELComClientPort));
+  udp.dest = htons(port);
+  udp.len = htons(static_cast<std::uint16_t>(sizeof udp + payload.size()));
+  std::memcpy(packet.data(), &ip, sizeof ip);
+  std::memcpy(packet.data() + sizeof ip, &udp, sizeof udp);
+  std::memcpy(packet.data() + sizeof ip + sizeof udp, payload.data(), payload.size());
+  sockaddr_in dst{};
+  dst.sin_family = AF_INET;
+  dst.sin_addr.s_addr = htonl(to);
+  const bool sent = ::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&dst), sizeof dst) ==
+                    static_cast<ssize_t>(packet.size());
+  ::close(fd);
+  return sent;
+}
+
+// A discovery request as LinkPeer sends it, naming the client.
+std::vector<std::uint8_t> DiscoveryDatagram(std::uint32_t client) {
+  CZELVariant payload;
+  const ZELComClientRecord rec{client};
+  EXPECT_EQ(payload.Set(ZELCOM_TAG_CLIENT, sizeof rec, 1, &rec), 0);
+  std::string text;
+  EXPECT_EQ(ZELComBuildRequestText(ZELCOM_CMD_DISCOVERY_SERVER, &text), 0);
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(ZELComBuildMessage(ZELCOM_PROTOCOL_UDP, text, kZELComStructureVersion, payload, &out), 0);
+  return out;
+}
+
+// Discovery datagrams naming a host that accepts the answer's connection
+// and never reads, or a host that is gone, sent before each of an operator
+// PC's discoveries: the median of 20 answers to the operator PC stays
+// within 5 times its median without them (same run), and each comes.
+TEST_F(ControlPcOnTheNetwork, DiscoveryAnswersToAnOperatorPcHardlyWaitForABadOrVanishedPeer) {
+  // A third computer on a link of its own to the control PC.
+  const std::string tag = std::to_string(::getpid());
+  NetNamespace bad("zelr" + tag + "b");
+  ASSERT_TRUE(bad.Made());
+  const std::string ctl_side = "zbc" + tag, bad_side = "zbb" + tag;
+  ASSERT_TRUE(ctl_->Run({"link", "add", ctl_side, "type", "veth", "peer", "name", bad_side, "netns", bad.Name()}));
+  ASSERT_TRUE(ctl_->Run({"addr", "add", "10.233.2.1/24", "dev", ctl_side}));
+  ASSERT_TRUE(bad.Run({"addr", "add", "10.233.2.2/24", "dev", bad_side}));
+  ASSERT_TRUE(ctl_->Run({"link", "set", ctl_side, "up"}));
+  ASSERT_TRUE(bad.Run({"link", "set", bad_side, "up"}));
+  ASSERT_TRUE(bad.Run({"link", "set", "lo", "up"}));
+  // The silent peer: the kernel accepts its connections, nothing reads them.
+  int silent = -1;
+  ASSERT_TRUE(bad.Inside([&] {
+    silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(kZELComClientPort));
+    at.sin_addr.s_addr = htonl(Addr("10.233.2.2"));
+    if (::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(silent, 64) != 0) {
+      ::close(silent);
+      silent = -1;
+    }
+  }));
+  ASSERT_GE(silent, 0);
+
+  const ZELComTargetInfo group{kZELComDiscoveryGroup, {}, {}};
+  std::size_t answers = 0;
+  auto discover = [&](std::chrono::seconds limit) {
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(InOp([&] { return (*pc_)->ZELCom_CIDiscoveryServer(&group, &me_); }), 0);
+    const bool answered = pc_->WaitForCount(ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER, ++answers, limit);
+    EXPECT_TRUE(answered) << "answer " << answers;
+    if (!answered) answers = pc_->Count(ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  };
+  auto median_of_20 = [&](const std::function<void()>& before_each) {
+    std::vector<double> ms;
+    for (int i = 0; i < 20; ++i) {
+      before_each();
+      ms.push_back(discover(std::chrono::seconds(30)));
+    }
+    std::sort(ms.begin(), ms.end());
+    return (ms[9] + ms[10]) / 2;
+  };
+  discover(std::chrono::seconds(180));  // the print server's core starts
+  const double alone = median_of_20([] {});
+  RecordProperty("alone ms", std::to_string(alone));
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"a peer that never reads", Addr("10.233.2.2")},
+      {"a vanished host", Addr("10.233.2.3")},
+  };
+  for (const auto& [what, host] : cases) {
+    SCOPED_TRACE(what);
+    const std::vector<std::uint8_t> datagram = DiscoveryDatagram(host);
+    const double beside = median_of_20([&, host = host] {
+      bool sent = false;
+      ASSERT_TRUE(bad.Inside([&] { sent = SendSpoofed(host, Addr("10.233.2.1"), kZELComServerPort, datagram); }));
+      ASSERT_TRUE(sent);
+    });
+    RecordProperty(std::string(what) + " ms", std::to_string(beside));
+    EXPECT_LE(beside, 5 * alone) << "alone " << alone << " ms, beside " << beside << " ms";
+  }
+  // The bad peer did get the answers' connections.
+  bool connected = false;
+  ASSERT_TRUE(bad.Inside([&] {
+    const int fd = ::accept4(silent, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    connected = fd >= 0;
+    if (fd >= 0) ::close(fd);
+  }));
+  EXPECT_TRUE(connected);
+  ::close(silent);
+}
+
+// Resident memory of a process in bytes; 0 when it cannot be read.
+std::uint64_t ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+
+// A peer that sends a request text, then a message frame of the largest
+// size and all its bytes but the last; true when every byte it sent went
+// out (the relay holds them), false when the relay refused or closed.
+bool StallOneByteShort(std::uint32_t from, std::uint32_t to, std::uint64_t length, int* fd_out) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  *fd_out = fd;
+  if (fd < 0) return false;
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in own{};
+  own.sin_family = AF_INET;
+  own.sin_addr.s_addr = htonl(from);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(kZELComServerPort));
+  at.sin_addr.s_addr = htonl(to);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+    return false;
+  auto send_all = [&](const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+      const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+      if (k <= 0) return false;
+      p += k;
+      n -= static_cast<std::size_t>(k);
+    }
+    return true;
+  };
+  const std::string text = "GET /wwwroot/NORVO/Heron/GetPrinterStatus.aspx";
+  std::uint8_t h[kFrameHeaderSize];
+  CFrameHeader::Make(kFrameString, text.size()).Serialize(h);
+  if (!send_all(h, sizeof h) || !send_all(text.data(), text.size())) return false;
+  std::uint8_t answer[kFrameHeaderSize + 4];
+  std::size_t got = 0;
+  while (got < sizeof answer) {
+    const ssize_t k = ::recv(fd, answer + got, sizeof answer - got, 0);
+    if (k <= 0) return false;
+    got += static_cast<std::size_t>(k);
+  }
+  std::int32_t result = -1;
+  std::memcpy(&result, answer + kFrameHeaderSize, 4);
+  if (result != 0) return false;
+  CFrameHeader::Make(kFrameBinary, length).Serialize(h);
+  if (!send_all(h, sizeof h)) return false;
+  const std::string block(1u << 20, 'p');
+  for (std::uint64_t left = length - 1; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+    if (!send_all(block.data(), n)) return false;
+    left -= n;
+  }
+  return true;
+}
+
+// Sixteen peers of their own addresses, each stalled one byte short of the
+// largest message at the relay's port: the relay's resident memory, sampled
+// while they send, grows by at most the port's bound of unfinished requests
+// (with the copies of growing buffers), and an operator PC's status calls
+// are still answered.
+TEST_F(ControlPcOnTheNetwork, SixteenPeersStalledOneByteShortOfTheLargestMessageRaiseTheRelaysMemoryByItsBound) {
+  // The address sanitizer's quarantine keeps freed blocks resident, which
+  // the service without it gives back: the relay runs here without one.
+  relay_->Signal(SIGTERM);
+  relay_->Wait();
+  ASSERT_TRUE(WaitFor([] { return !fs::exists(zel::ServicePidFile(eventrelay::kServiceName)); }));
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options ? options : "";
+  ::setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("quarantine_size_mb=0").c_str(), 1);
+  relay_ = InControlPc(root_->InstallFolder() / "Controller" / "EventRelay");
+  if (options) ::setenv("ASAN_OPTIONS", saved.c_str(), 1); else ::unsetenv("ASAN_OPTIONS");
+  ASSERT_TRUE(WaitFor([] { return fs::exists(zel::ServicePidFile(eventrelay::kServiceName)); }));
+  std::uint32_t state = 0;
+  ASSERT_TRUE(WaitFor([&] { return Status(&state) == 0; }, std::chrono::seconds(180)));
+  const pid_t relay = std::stoi(zel::test::ReadFile(zel::ServicePidFile(eventrelay::kServiceName)));
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Status(&state), 0);
+  const std::uint64_t before = ResidentBytes(relay);
+  ASSERT_GT(before, 0u);
+
+  constexpr int kPeers = 16;
+  const CTcpLimits limits;
+  for (int h = 0; h < kPeers; ++h)
+    ASSERT_TRUE(op_->Run({"addr", "add", "10.233.1." + std::to_string(100 + h) + "/24", "dev", op_dev_}));
+  std::vector<int> fds(kPeers, -1);
+  std::vector<int> stalled(kPeers, 0);
+  // The largest resident size while the peers send, sampled.
+  std::atomic<bool> sending{true};
+  std::uint64_t peak = before;
+  std::thread sampler([&] {
+    while (sending) {
+      peak = std::max(peak, ResidentBytes(relay));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::vector<std::thread> peers;
+  for (int i = 0; i < kPeers; ++i)
+    peers.emplace_back([&, i] {
+      op_->Inside([&] {
+        stalled[i] = StallOneByteShort(Addr("10.233.1.100") + i, ctl_ip_, limits.max_message, &fds[i]) ? 1 : 0;
+      });
+    });
+  for (auto& t : peers) t.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  sending = false;
+  sampler.join();
+  const std::uint64_t during = std::max(peak, ResidentBytes(relay));
+  EXPECT_EQ(Status(&state), 0);
+  RecordProperty("before MiB", std::to_string(before >> 20));
+  RecordProperty("during MiB", std::to_string(during >> 20));
+  // Two such requests fit the port's bound; the others were refused.
+  EXPECT_LE(std::count(stalled.begin(), stalled.end(), 1), 2);
+  // A buffer that grows holds its old bytes beside the new ones while they
+  // are copied (at most half the bound at once), and the sanitizer's shadow
+  // an eighth of what is allocated.
+  EXPECT_LE(during - std::min(during, before), limits.pending_bytes_per_port * 3 / 2 + (4u << 20))
+      << "before " << (before >> 20) << " MiB, during " << (during >> 20) << " MiB";
+  for (int fd : fds)
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace

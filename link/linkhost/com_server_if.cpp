@@ -16,6 +16,10 @@ constexpr std::chrono::milliseconds kLaneStopWait{30000};
 // Sends waiting on one operator PC's lane; more to a PC that is this far
 // behind are dropped.
 constexpr std::size_t kLaneDepth = 32;
+// Datagrams of one sender waiting for their dispatch, and senders served at
+// once; datagrams beyond them are dropped (a discovery is sent again).
+constexpr std::size_t kDatagramLaneDepth = 2;
+constexpr std::size_t kDatagramLanes = 16;
 
 // The server configuration file (ZELPssConfig).
 constexpr std::uint32_t kServerConfigModule = 50;
@@ -26,9 +30,13 @@ bool AnySet(const ComServerHandlerTable& t, std::initializer_list<int> entries) 
 
 }  // namespace
 
-CComServerIF::CComServerIF() : CZELComIF(ZELSide_Controller, kZELComClientPort), lanes_(kLaneDepth) {}
+CComServerIF::CComServerIF()
+    : CZELComIF(ZELSide_Controller, kZELComClientPort),
+      lanes_(kLaneDepth),
+      datagram_lanes_(kDatagramLaneDepth, kDatagramLanes) {}
 
 CComServerIF::~CComServerIF() {
+  datagram_lanes_.Stop(kLaneStopWait);
   lanes_.Drain(kLaneStopWait);
   lanes_.Stop(kLaneStopWait);
   UnloadAll();
@@ -83,8 +91,10 @@ int CComServerIF::Initialize(const ComServerHandlerTable* handlers, const char16
 
 int CComServerIF::ZELCom_SIRelease() {
   ZEL_TRACE_IN("CComServerIF::ZELCom_SIRelease");
-  // Notices already taken go out first, each within the transports' limits,
-  // all within the wait; what is left then is dropped.
+  // Datagrams not yet dispatched are dropped. Notices already taken go out
+  // first, each within the transports' limits, all within the wait; what is
+  // left then is dropped.
+  datagram_lanes_.Stop(kLaneStopWait);
   lanes_.Drain(kLaneStopWait);
   lanes_.Stop(kLaneStopWait);
   ReleaseTransports();

@@ -76,6 +76,9 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   template <typename F>
   int ToEveryTerminal(std::uint32_t address, const char* base, F&& send);
   int Dispatch(Received& r);
+  // A datagram asks for no answer: it is dispatched on its sender's lane.
+  int QueueDatagram(IZELCommunicationModuleIF* transport, ZELComEndpoint from, const std::uint8_t* data,
+                    std::uint32_t size);
   int RequesterAddress(Received& r, std::uint32_t* address);
   // Requests that change this computer come from registered terminals only:
   // the transport's peer, or this computer over the local transport.
@@ -90,6 +93,10 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
   CZELComServedPeers served_;
   CZELComReceivedFiles files_;
   zel::CKeyedLanes lanes_;  // one per operator PC
+  // Received datagrams, one lane per sender: the receiving thread goes on
+  // at once, and a handler that waits (a discovery answer to a peer that
+  // never reads, or to a host that is gone) holds up only its sender's.
+  zel::CKeyedLanes datagram_lanes_;
   std::mutex announced_lock_;
   std::map<std::u16string, std::uint32_t> announced_;  // product ID -> the peer that sent it
 };

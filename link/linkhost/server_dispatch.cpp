@@ -3,7 +3,9 @@
 // and page files it stores itself.
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/module_path.h"
@@ -176,12 +178,30 @@ int CComServerIF::ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELC
                                       const char* request, const std::uint8_t* data, std::uint32_t size,
                                       std::uint8_t** reply, std::uint32_t* reply_size) {
   try {
+    std::int32_t protocol = 0;
+    if (transport) transport->ZELComIFGetSuportProtocol(&protocol);
+    if (protocol == ZELCOM_PROTOCOL_UDP) return QueueDatagram(transport, from, data, size);
     CParseRequest parsed(request, data, size);
     Received r{transport, from, reply, reply_size, parsed.Command(), parsed.Message(), parsed.MessageLength(), {}};
     return Dispatch(r);
   } catch (...) {
     return zel::ZELERROR_UNKNOWN;
   }
+}
+
+int CComServerIF::QueueDatagram(IZELCommunicationModuleIF* transport, ZELComEndpoint from, const std::uint8_t* data,
+                                std::uint32_t size) {
+  if (!data && size > 0) return zel::ZELERROR_PARAMETER;
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(data, data + size);
+  const bool queued = datagram_lanes_.Post(from.nAddress, [this, transport, from, bytes] {
+    CParseRequest parsed(nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size()));
+    Received r{transport, from, nullptr, nullptr, parsed.Command(), parsed.Message(), parsed.MessageLength(), {}};
+    return Dispatch(r);
+  });
+  if (queued) return zel::ZELERROR_NO_ERROR;
+  ZEL_TRACE_MSG("CComServerIF::ZELComNotifyReceive", "COM$ datagram of %08x dropped: the sender's earlier ones wait",
+                from.nAddress);
+  return zel::ZELERROR_STATE;
 }
 
 int CComServerIF::Dispatch(Received& r) {

@@ -109,7 +109,7 @@ int CTCPCommunication::OnAccept(const std::shared_ptr<CTcpConnection>& connectio
     const int closed = connection->Close();
     if (rc == 0) rc = closed;
     if (rc) {
-      ZEL_TRACE_MSG("CTCPCommunication::OnAcceptTcp", "COM$ OnAcceptTcp result (%d)", rc);
+      if (!connection->Silent()) ZEL_TRACE_MSG("CTCPCommunication::OnAcceptTcp", "COM$ OnAcceptTcp result (%d)", rc);
       if (handed) {
         const int raised = RaiseCommunicationError(&peer);
         if (raised)

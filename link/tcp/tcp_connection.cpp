@@ -241,7 +241,7 @@ int CTcpConnection::ReadHeader(CFrameHeader* header) {
       rc = zel::ZELERROR_BAD_FRAME;
     }
   }
-  if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadHeader", "COM$ ReadHeader Error (%d)", rc);
+  if (rc && !Silent()) ZEL_TRACE_MSG("CTcpConnection::ReadHeader", "COM$ ReadHeader Error (%d)", rc);
   return rc;
 }
 
@@ -264,8 +264,10 @@ int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
     const ssize_t n = ::recv(socket_.native_handle(), p + done, want, MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::uint64_t>(n);
+      heard_ = true;
     } else if (n == 0) {
-      rc = Eof();
+      if (!heard_) ended_unheard_ = true;
+      rc = Silent() ? static_cast<int>(ZELERROR_COM_OTHER) : Eof();
       break;
     } else if (errno == EINTR) {
     } else if (errno == EAGAIN) {
@@ -278,7 +280,7 @@ int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
       break;
     }
   }
-  if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadData", "COM$ ReadData Error (%d)", rc);
+  if (rc && !Silent()) ZEL_TRACE_MSG("CTcpConnection::ReadData", "COM$ ReadData Error (%d)", rc);
   return rc;
 }
 
@@ -465,6 +467,7 @@ int CTcpConnection::ReceiveText(std::string* text) {
     rc = ReadGrowing(&bytes, header.length);
     if (rc == 0) text->assign(bytes.c_str());
   }
+  if (rc && Silent()) return rc;  // nobody to answer
   const int answer = WriteResult(rc);
   if (rc == 0) rc = answer;
   return rc;
@@ -472,6 +475,7 @@ int CTcpConnection::ReceiveText(std::string* text) {
 
 int CTcpConnection::ReceiveBinary(void* buffer, std::uint64_t count) {
   int rc = ReadData(buffer, count);
+  if (rc && Silent()) return rc;  // nobody to answer
   const int answer = WriteResult(rc);
   if (rc == 0) rc = answer;
   return rc;

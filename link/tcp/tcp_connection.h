@@ -77,6 +77,13 @@ class CTcpConnection {
   void EndServing();
   bool Evict();
   bool Waiting() const { return phase_.load() == kWaiting; }
+  // A listening side's connection that was evicted, or whose peer ended it
+  // without sending a byte, is silent: it ends without answers and without
+  // tracing its failures, so that a crowd of peers that connect and say
+  // nothing floods neither the trace (each line waits for its collector)
+  // nor the workers.
+  void SetAccepted() { accepted_ = true; }
+  bool Silent() const { return accepted_ && (phase_.load() == kEvicted || ended_unheard_); }
 
   // Largest "str" or "bin" payload this side allocates.
   void SetMessageLimit(std::uint64_t bytes) { message_limit_ = bytes; }
@@ -132,6 +139,9 @@ class CTcpConnection {
   std::uint32_t pending_address_ = 0;
   std::uint64_t grown_ = 0;  // bytes of payload buffers since the last release
   std::uint64_t held_ = 0;   // of them, counted in pending_
+  bool accepted_ = false;  // the listening side's
+  bool heard_ = false;     // a byte came from the peer
+  bool ended_unheard_ = false;  // its end came before any byte
   bool non_blocking_ = false;  // the caller asked for a non-blocking socket
   std::chrono::milliseconds idle_{0};
   std::chrono::milliseconds close_wait_{30000};

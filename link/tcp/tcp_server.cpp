@@ -91,6 +91,7 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
   }
   ZELComSetCloseOnExec(socket.native_handle());
   auto connection = std::make_shared<CTcpConnection>(std::move(socket));
+  connection->SetAccepted();
   connection->SetNoDelay();
   connection->ApplyOptions(&options_);
   connection->SetWaits(limits_.idle_timeout, cancel_fd_);
@@ -116,8 +117,18 @@ bool CTcpServer::MakeRoom(std::uint32_t address) {
   auto evict_first = [&](auto&& which) {
     for (auto it = slots_.begin(); it != slots_.end(); ++it) {
       if (which(*it) && it->connection->Evict()) {
-        ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ connection of %08x waiting for bytes closed for a newer one",
-                      it->address);
+        // At most a line a second: a crowd of connections would hold the
+        // accepting thread on the trace.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - evictions_traced_ >= std::chrono::seconds(1)) {
+          ZEL_TRACE_MSG("CTcpServer::handle_accept",
+                        "COM$ connection of %08x waiting for bytes closed for a newer one (%d more untraced)",
+                        it->address, evictions_untraced_);
+          evictions_traced_ = now;
+          evictions_untraced_ = 0;
+        } else {
+          ++evictions_untraced_;
+        }
         slots_.erase(it);
         return true;
       }

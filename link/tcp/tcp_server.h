@@ -75,6 +75,9 @@ class CTcpServer {
   Slot held_;                // accepted while every slot is in a handler
   int idle_ = 0;             // workers waiting for a connection
   bool paused_ = false;
+  // Eviction traces: the last line's time and the evictions since it.
+  std::chrono::steady_clock::time_point evictions_traced_{};
+  int evictions_untraced_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -47,6 +47,10 @@ constexpr auto kNotifyGateHold = std::chrono::milliseconds(500);
 // page count is taken as the product's own job's: it printed as many pages
 // between two polls as the job before.
 constexpr int kStaleRestPolls = 5;
+// A joined product about to begin a job of its own waits at most this long
+// for the pages of the products before it to be counted: a page time of
+// several seconds, its count at the next poll, and room for a slow machine.
+constexpr auto kCountBeforeWait = std::chrono::seconds(20);
 constexpr int kPollErrorOther = -8005;
 
 // Inner status codes.
@@ -292,6 +296,30 @@ int CStatusMonitor::RestartJobCount(const std::u16string& product_id) {
     ZEL_TRACE_MSG(kMethod, "strProductID=%s, nPrintedPage=%d -> 0", U8(product_id).c_str(), progress.nPrintedPage);
     progress.nPrintedPage = 0;
     product->SetPrintProgress(progress);
+    // The products before it printed in the job just ended: their pages are
+    // counted first, and the printer is seen idle, its job over. The
+    // printer's count of a job ends with it; two jobs of one page, both
+    // printed between two polls, would show the same count. Meanwhile the
+    // count is not its own (its job has not begun), nor is it counted on
+    // from the products before as one of their job.
+    NoteJobStart(product_id, false);
+    const auto until = std::chrono::steady_clock::now() + kCountBeforeWait;
+    for (;;) {
+      const bool idle = InnerStatus() == kIdle;
+      bool first = false;
+      {
+        std::lock_guard lk(m_QueueLock);
+        const auto it = std::find(m_queMonitoring.begin(), m_queMonitoring.end(), product_id);
+        if (it == m_queMonitoring.end()) break;
+        first = it == m_queMonitoring.begin();
+      }
+      if (first && idle) break;
+      if (std::chrono::steady_clock::now() >= until) {
+        ZEL_TRACE_MSG(kMethod, "the pages of the products before %s are not counted yet", U8(product_id).c_str());
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     NoteJobStart(product_id);
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
@@ -457,7 +485,7 @@ void CStatusMonitor::PrintMonitoringRound(bool& skip) {
   CheckProductStatus(id);
 }
 
-void CStatusMonitor::NoteJobStart(const std::u16string& id) {
+void CStatusMonitor::NoteJobStart(const std::u16string& id, bool may_have_begun) {
   std::int32_t shown = 0;
   {
     std::lock_guard st(m_StatusLock);
@@ -465,7 +493,7 @@ void CStatusMonitor::NoteJobStart(const std::u16string& id) {
   }
   const std::int32_t sent = m_pUnit ? m_pUnit->GetSentPageCount() : 0;
   std::lock_guard lk(m_QueueLock);
-  m_mapJobStart[id] = JobStart{shown, sent, shown <= 0};
+  m_mapJobStart[id] = JobStart{shown, sent, may_have_begun && shown <= 0};
   if (m_strCountFront == id) m_strCountFront.clear();
 }
 

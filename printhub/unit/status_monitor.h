@@ -111,8 +111,9 @@ class CStatusMonitor : public CObjectMonitorBase {
   // The next product in the queue when it goes on in the printer's job
   // of the one counted last, whose pages took the count up to firm_pages.
   bool NextOfSameJob(std::u16string* id, std::int32_t firm_pages);
-  // The product begins a job of its own now: the count shown is of the job before.
-  void NoteJobStart(const std::u16string& id);
+  // The product begins a job of its own now: the count shown is of the job
+  // before. Without may_have_begun, a count of 0 is not taken for its job's.
+  void NoteJobStart(const std::u16string& id, bool may_have_begun = true);
   bool CountOfJobBefore(const std::u16string& id, std::int32_t inner, std::int32_t firm_pages);
 
   CPrinterUnitCtrl* m_pUnit;

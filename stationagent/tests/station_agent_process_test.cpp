@@ -1,6 +1,7 @@
 // StationAgent as a program on a private root, with StationCore and the
 // trace collector: one instance per user, a start that fails without the
-// alert program, and its ends by SIGTERM and by log-off.
+// alert program, its ends by SIGTERM and by log-off, and its ports as a
+// control PC in another process reaches them.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/common/tests/peer_crowd.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
 #include "stationagent/tests/sdk_client.h"
@@ -70,6 +74,44 @@ bool Listening(int port) {
   const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   ::close(fd);
   return ok;
+}
+
+// A control PC's calls to this computer's operator PC by TCP (127.0.0.2
+// is this computer but not the address the local transport takes): each
+// call's code and microseconds, from LinkHost in a process of its own.
+// "notify-reachable" reaches port 32200, "send-file" port 32201.
+struct Calls {
+  std::vector<int> codes;
+  std::vector<double> ms;
+  double Median() const {
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty()) return 0;
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+constexpr std::uint32_t kOtherLoopback = 0x7F000002u;
+
+Calls ControlPcCalls(const std::string& mode, int count) {
+  Child host({Bin("link_host_child"), mode, std::to_string(kOtherLoopback), std::to_string(count)});
+  Calls calls;
+  while (auto line = host.ReadLine(std::chrono::seconds(60))) {
+    int code = 0;
+    long long us = 0;
+    if (std::sscanf(line->c_str(), "call %d %lld", &code, &us) == 2) {
+      calls.codes.push_back(code);
+      calls.ms.push_back(static_cast<double>(us) / 1000.0);
+    }
+    if (line->rfind("result ", 0) == 0) break;
+  }
+  host.Wait();
+  return calls;
+}
+
+int NotifyIsReachable() {
+  const Calls calls = ControlPcCalls("notify-reachable", 1);
+  return calls.codes.size() == 1 ? calls.codes[0] : -99999;
 }
 
 class StationAgentProcess : public ::testing::Test {
@@ -161,6 +203,7 @@ TEST_F(StationAgentProcess, SigtermEndsItCleanly) {
 TEST_F(StationAgentProcess, TheAlertProgramKeepsNoneOfItsPortsOnceItEnds) {
   auto agent = StartAgent();
   ASSERT_TRUE(WaitFor([] { return Listening(32200) && Listening(32201); }));
+  EXPECT_EQ(NotifyIsReachable(), 0);
   agent->Signal(SIGTERM);
   ASSERT_EQ(agent->Wait(), 0);
   // The alert program, started by it, runs on.
@@ -169,9 +212,49 @@ TEST_F(StationAgentProcess, TheAlertProgramKeepsNoneOfItsPortsOnceItEnds) {
   EXPECT_FALSE(Listening(32201));
   for (int type : {SOCK_STREAM, SOCK_DGRAM}) EXPECT_TRUE(PortFree(type, 32200)) << type;
   EXPECT_TRUE(PortFree(SOCK_STREAM, 32201));
-  // A new StationAgent beside it gets its ports.
+  // Nobody answers at once, rather than a port held unanswered.
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_NE(NotifyIsReachable(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  // A new StationAgent beside it gets its ports and answers on them.
   agent = StartAgent();
   EXPECT_TRUE(WaitFor([] { return Listening(32200) && Listening(32201); }));
+  EXPECT_EQ(NotifyIsReachable(), 0);
+  agent->Signal(SIGTERM);
+  EXPECT_EQ(agent->Wait(), 0);
+}
+
+// A thousand idle, half-header or trickling peers, each of a loopback
+// address of its own, at the notice port 32200 and at the file port 32201:
+// the median of 20 calls of a control PC to that port stays within 5 times
+// its median without them (same run), and none fails.
+TEST_F(StationAgentProcess, AThousandBadPeersAtItsPortsHardlySlowAControlPc) {
+  auto agent = StartAgent();
+  ASSERT_TRUE(WaitFor([] { return Listening(32200) && Listening(32201); }));
+  const std::pair<int, const char*> ports[] = {{32200, "notify-reachable"}, {32201, "send-file"}};
+  const std::pair<const char*, linktest::PeerCrowd::Kind> kinds[] = {
+      {"idle", linktest::PeerCrowd::kIdle},
+      {"half headers", linktest::PeerCrowd::kHalfHeader},
+      {"trickling", linktest::PeerCrowd::kTrickling},
+  };
+  for (const auto& [port, mode] : ports) {
+    SCOPED_TRACE(port);
+    ControlPcCalls(mode, 5);  // warm
+    const Calls alone = ControlPcCalls(mode, 20);
+    ASSERT_EQ(alone.codes, std::vector<int>(20, 0));
+    RecordProperty(std::to_string(port) + " alone ms", std::to_string(alone.Median()));
+    for (const auto& [what, kind] : kinds) {
+      SCOPED_TRACE(what);
+      linktest::PeerCrowd crowd(INADDR_LOOPBACK, port, 1000, kind, [](int i) { return 0x7F140001u + i; });
+      ASSERT_EQ(crowd.Connected(), 1000u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const Calls beside = ControlPcCalls(mode, 20);
+      EXPECT_EQ(beside.codes, std::vector<int>(20, 0));
+      RecordProperty(std::to_string(port) + " " + what + " ms", std::to_string(beside.Median()));
+      EXPECT_LE(beside.Median(), 5 * alone.Median())
+          << "alone " << alone.Median() << " ms, beside " << beside.Median() << " ms";
+    }
+  }
   agent->Signal(SIGTERM);
   EXPECT_EQ(agent->Wait(), 0);
 }

@@ -402,11 +402,13 @@ TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved
 
 // One-page products joined into one set, printed faster than the status
 // thread polls, each in a job of its own when the printer ended the one
-// before while the next page was being made: every page still gets its
-// own progress notice naming its product and page image, and every
-// product ends.
-TEST_F(ProductRoad, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
-  constexpr int page_ms = 1500;
+// before while the next page was being made: every page prints once and
+// gets its own progress notice naming its product and page image, and
+// every product ends.
+class JoinedSetPageTimes : public ProductRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JoinedSetPageTimes, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
+  const int page_ms = GetParam();
   linkhost_standin::Recorder::ClearSent();
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
   ASSERT_TRUE(control.Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
@@ -428,11 +430,17 @@ TEST_F(ProductRoad, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
     for (const auto& id : ids)
       if (CProductOwner::get().FindProduct(id)) return false;
     return true;
-  }, 90s)) << [&] {
+  }, 150s)) << [&] {
     std::string states;
     for (const auto& id : ids) states += std::to_string(State(id)) + " ";
     return states;
   }();
+  // On the printer's side each product's page came out once.
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  std::uint32_t pages = 0;
+  for (const auto& job : archive.List())
+    if (job.kind == qm_emu::JobKind::kPrint) pages += job.pages;
+  EXPECT_EQ(pages, static_cast<std::uint32_t>(kProducts));
   const auto printed = PrintedNotices();
   std::vector<std::pair<std::u16string, std::u16string>> expected;
   for (const auto& id : ids) expected.emplace_back(id, id + u"_0_End.img");
@@ -444,6 +452,12 @@ TEST_F(ProductRoad, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
   ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
   ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
 }
+
+// Page times below and above the status poll of print monitoring.
+INSTANTIATE_TEST_SUITE_P(PageTimes, JoinedSetPageTimes, ::testing::Values(0, 400, 1500),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Page" + std::to_string(info.param) + "ms";
+                         });
 
 TEST_F(ProductRoad, PrePrintCodesRaiseTheirEvents) {
   ASSERT_EQ(Request(u"EVENTS", 0x0A000007), 0);

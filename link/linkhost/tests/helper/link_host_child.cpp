@@ -7,8 +7,16 @@
 //                                            a maintenance result naming the file
 //   link_host_child hold-table <address>     registers the address in the
 //       terminal table, prints "ready", holds the table until SIGTERM
+//   link_host_child notify-reachable <address> [count]
+//                                            notification 27 count times (1),
+//       printing "call <code> <microseconds>" for each, then "result <last code>"
+//   link_host_child send-file <address> [count]
+//                                            as notify-reachable, each call a
+//       4 KiB file "link-host-child-<pid>-<call>.bin" to the peer's file port
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +122,21 @@ int main(int argc, char** argv) {
       std::uint8_t info[kZELComEventInfoSize] = {};
       std::memcpy(info, "paper out", 9);
       rc = server->ZELCom_SINotifyEventOccurred(&client, 7, info);
+    } else if (rc == 0 && (mode == "notify-reachable" || mode == "send-file")) {
+      const long count = argc >= 4 ? std::strtol(argv[3], nullptr, 10) : 1;
+      const std::string data(4096, 'f');
+      for (long i = 0; i < count; ++i) {
+        const std::u16string name =
+            zel::ToUtf16("link-host-child-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".bin");
+        const auto begin = std::chrono::steady_clock::now();
+        rc = mode == "send-file" ? server->ZELCom_SITransferBufferToFile(
+                                       &client, data.data(), static_cast<std::uint32_t>(data.size()),
+                                       name.c_str(), nullptr)
+                                 : server->ZELCom_SINotifyIsReachable(&client);
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+        Line("call " + std::to_string(rc) + " " + std::to_string(us));
+      }
     } else if (rc == 0 && mode == "notify-maintenance" && argc == 4) {
       // As PrintHub's notifier wraps a result that names a file.
       char16_t path[512] = {};
