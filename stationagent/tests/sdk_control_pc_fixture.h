@@ -59,6 +59,7 @@ class SdkControlPcFixture : public stationtest::AgentControlPcFixture {
     return file;
   }
 
+  // 2154 pixels at 360 dpi: the width class of the upper roll.
   static constexpr int kWidth = 2154;
   static constexpr int kHeight = 1440;
   std::unique_ptr<SdkClient> a_;

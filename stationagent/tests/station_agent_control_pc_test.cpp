@@ -154,11 +154,7 @@ class StationAgentControlPc : public cpstest::SdkControlPcFixture {
     zel::test::WriteFile(file, text);
   }
 
-  // 2154 pixels at 360 dpi: the width class of the upper roll.
-  static constexpr int kWidth = 2154;
-  static constexpr int kHeight = 1440;
-
-  std::unique_ptr<SdkClient> a_, b_;
+  std::unique_ptr<SdkClient> b_;
   fs::path image_;
 };
 
