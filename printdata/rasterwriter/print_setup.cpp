@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/byte_view.h"
+
 namespace zel::rstr {
 namespace {
 
@@ -30,15 +32,8 @@ class Reader {
     return p;
   }
   std::uint8_t U8() { return *Take(1); }
-  std::uint16_t U16() {
-    const std::uint8_t* p = Take(2);
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
-  std::uint32_t U32() {
-    const std::uint8_t* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint16_t U16() { return LoadLe16(Take(2)); }
+  std::uint32_t U32() { return LoadLe32(Take(4)); }
   std::int32_t S32() { return static_cast<std::int32_t>(U32()); }
   template <typename T>
   std::vector<T> Many(std::size_t n) {
