@@ -492,7 +492,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       if (!found) {
         unit->SetUnprocessedSorterUp(false);
         last_output = 0;
-      } else if (found->IsSpare()) {  // the spare flag holds the no-print-product flag
+      } else if (found->IsNoPrintProduct()) {
         if (found->IsResume() && found->GetPausedPrintedPage() > 0) {
           if (found->IsSorterRequest() && last_output == 1) {
             Request(unit, ZEL_MC_REQ_OP_SORTERUP);
@@ -581,7 +581,7 @@ int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* 
       if (CImageOwner::get().GetEndPageNumber(id) == page) break;
     }
     if (product->IsSorterRequest() && product->GetStatus() != CProduct::kResumePending) InitPageNoForCVP();
-    product->SetSpare(no_print_product);
+    product->SetNoPrintProduct(no_print_product);
     if (no_print_product) ZEL_TRACE_MSG("CPrintJob::PrintProcessing", "NoPrintProduct=%d", 1);
   }
   if (!*join_product && !job_ended) {
