@@ -38,12 +38,6 @@ constexpr std::uint32_t kIncomingOnly[] = {7127, 7135};
 
 constexpr std::uint32_t kHeaderSize = sizeof(ZELMaintenanceHeader);
 
-// Bytes a variant holds.
-std::size_t DataBytes(const CZELVariant& v) {
-  if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
-  return static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount());
-}
-
 }  // namespace
 
 bool CZELMaintenanceParser::RequestOfInfoTag(std::uint32_t info_tag, std::uint32_t& request_tag,
@@ -89,16 +83,16 @@ int CZELMaintenanceParser::BuildRequestInfo(std::int32_t printer_number, std::in
         const void* pDataAddr = in_maintenanceInfo->GetData();
         ZEL_CHECK(pDataAddr != NULL, ZELERROR_BAD_FRAME);
         // Never copy more than the information holds.
-        if (DataBytes(*in_maintenanceInfo) < payload) {
+        if (VariantDataBytes(*in_maintenanceInfo) < payload) {
           ZEL_TRACE_MSG("CZELMaintenanceParser::BuildRequestInfo", "tag %u: %zu bytes, the record takes %u",
-                        header.info_tag, DataBytes(*in_maintenanceInfo), payload);
+                        header.info_tag, VariantDataBytes(*in_maintenanceInfo), payload);
           return static_cast<int>(ZELERROR_PARAMETER);
         }
-      } else if (DataBytes(*in_maintenanceInfo) > 0) {
+      } else if (VariantDataBytes(*in_maintenanceInfo) > 0) {
         // The record has no room for it: refused rather than sent without
         // its data.
         ZEL_TRACE_MSG("CZELMaintenanceParser::BuildRequestInfo", "tag %u: %zu bytes, no record carries the tag",
-                      header.info_tag, DataBytes(*in_maintenanceInfo));
+                      header.info_tag, VariantDataBytes(*in_maintenanceInfo));
         return static_cast<int>(ZELERROR_PARAMETER);
       } else {
         request_tag = kMaintenanceRequestHeaderOnly;
@@ -122,7 +116,7 @@ int CZELMaintenanceParser::ParseMaintenanceInfo(const CZELVariant* in_requestInf
     const void* pInfoAddr = in_requestInfo->GetData();
     ZEL_CHECK(pInfoAddr != NULL, ZELERROR_BAD_FRAME);
     // The element must hold the header and, below, the whole payload.
-    const std::size_t have = DataBytes(*in_requestInfo);
+    const std::size_t have = VariantDataBytes(*in_requestInfo);
     ZEL_CHECK(have >= kHeaderSize, ZELERROR_PARAMETER);
 
     ZELMaintenanceHeader header;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
@@ -46,8 +47,9 @@ int ZELUtilReadRegistryString(const char16_t* key, const char16_t* name, char16_
     // leave room for one in the buffer.
     ZEL_CHECK(v.type == RegType::String, kErrRegistryValue);
     std::u16string text;
+    const ByteView data(v.data.data(), v.data.size());
     for (std::size_t i = 0; i + 1 < v.data.size(); i += 2) {
-      const auto c = static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8));
+      const auto c = static_cast<char16_t>(data.U16At(i));
       if (c == 0) break;
       text.push_back(c);
     }

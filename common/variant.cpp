@@ -199,3 +199,14 @@ int VariantClear(CZELVariant* v) {
   if (!v) return ZELERROR_PARAMETER;
   return v->Clear();
 }
+
+std::size_t VariantDataBytes(const CZELVariant& v) {
+  if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
+  return static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount());
+}
+
+const std::uint8_t* VariantDataAtLeast(const CZELVariant* v, std::size_t need) {
+  if (!v) return nullptr;
+  const std::size_t bytes = VariantDataBytes(*v);
+  return bytes > 0 && bytes >= need ? static_cast<const std::uint8_t*>(v->GetData()) : nullptr;
+}

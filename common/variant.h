@@ -2,6 +2,7 @@
 // The tagged data container that crosses every boundary of the system. Its
 // block holds a 12-byte header followed by the element data, so the
 // serialised form is always ready in memory.
+#include <cstddef>
 #include <cstdint>
 
 class CZELVariant {
@@ -57,3 +58,8 @@ int VariantGetBlockSize(const CZELVariant* v);
 void* VariantGetBlock(CZELVariant* v);
 int VariantSetFromBlock(CZELVariant* v, int block_size, const void* block);
 int VariantClear(CZELVariant* v);
+// The bytes of the element data (element size x count); 0 without data.
+std::size_t VariantDataBytes(const CZELVariant& v);
+// The element data when the variant (may be null) holds data of at least
+// `need` bytes, else null.
+const std::uint8_t* VariantDataAtLeast(const CZELVariant* v, std::size_t need);

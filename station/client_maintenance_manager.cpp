@@ -26,11 +26,14 @@
 #include "station/received_file_name.h"
 #include "station/station_clock.h"
 #include "station/station_settings.h"
+#include "station/status_bytes.h"
 #include "station/status_core.h"
 
 using namespace zel;
 
 namespace {
+
+using statusbytes::WordAt;
 
 constexpr std::uint32_t kModuleMaintenanceApp = 12;
 constexpr int kDataMaintenanceSettings = 7;
@@ -65,16 +68,6 @@ int Fail(const char* text, int code) {
 }
 
 CZELClientMaintenanceManager* Manager(void* context) { return static_cast<CZELClientMaintenanceManager*>(context); }
-
-std::uint32_t WordAt(const void* data, std::size_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(data) + at, sizeof v);
-  return v;
-}
-
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
 
 // A failed order's result: tag 7000 with the code.
 int SetErrorResult(CZELVariant& v, std::int32_t code) {
@@ -250,7 +243,7 @@ int CZELClientMaintenanceManager::ReplyEvent(CZELVariant* reply, std::uint32_t p
   return ZelGuard([&]() -> int {
     if (!reply) return Fail("in_relpyInfo != NULL", ZELERROR_PARAMETER);
     if (reply->GetTag() != ZELTag_Event_EventReply) return Fail("eTag == ZELTag_Event_EventReply", ZELERROR_PARAMETER);
-    if (!reply->GetData() || Bytes(*reply) < sizeof(ZELEventReplyInfo))
+    if (!reply->GetData() || VariantDataBytes(*reply) < sizeof(ZELEventReplyInfo))
       return Fail("pstReplyInfo != NULL", ZELERROR_PARAMETER);
     ZELEventReplyInfo info{};
     std::memcpy(&info, reply->GetData(), sizeof info);
@@ -488,7 +481,8 @@ int CZELClientMaintenanceManager::GetPrinterStaticInfo(std::uint32_t printer, CZ
     if (rc == ZELERROR_BAD_FRAME) rc = universal->RefreshPrinterStaticInfo(&info);
     if (rc != ZELERROR_NO_ERROR) return Fail("nErrCode == ZELERROR_NO_ERROR", rc);
     if (!out) return Fail("out_pVariant != NULL", ZELERROR_PARAMETER);
-    if (Bytes(info) < static_cast<std::size_t>(kStaticInfoSize)) return Fail("NULL != pstStaticInfo", ZELERROR_UNKNOWN);
+    if (VariantDataBytes(info) < static_cast<std::size_t>(kStaticInfoSize))
+      return Fail("NULL != pstStaticInfo", ZELERROR_UNKNOWN);
     return out->Set(ZELTag_PrinterStaticInfo, kStaticInfoReplySize, 1,
                     static_cast<const std::uint8_t*>(info.GetData()) + kStaticInfoOffset);
   });
@@ -621,7 +615,7 @@ int CZELClientMaintenanceManager::CompleteMaintenance(CZELVariant* completion) {
     // The control PC names a file that LinkPeer stored in the receive
     // folder; only its plain name is taken from the control PC.
     std::u16string joined;
-    const std::size_t chars = Bytes(result) / sizeof(char16_t);
+    const std::size_t chars = VariantDataBytes(result) / sizeof(char16_t);
     std::vector<char16_t> sent(chars + 1, 0);
     if (chars) std::memcpy(sent.data(), result.GetData(), chars * sizeof(char16_t));
     if (!chars || !ReceivedFilePath(sent.data(), chars, &joined) || joined.size() >= kResultPathBytes / 2) {
@@ -665,7 +659,7 @@ int CZELClientMaintenanceManager::NotifyUniversalRequest(std::uint32_t first, st
 int CZELClientMaintenanceManager::UniversalRequest(std::uint32_t first, std::uint32_t version, std::int32_t order,
                                                    CZELVariant* request, CZELVariant* reply) {
   const void* data = request ? request->GetData() : nullptr;
-  const std::size_t bytes = request ? Bytes(*request) : 0;
+  const std::size_t bytes = request ? VariantDataBytes(*request) : 0;
   auto clear_reply = [&](int rc) {
     if (rc == ZELERROR_NO_ERROR && reply) reply->Clear();
     return rc;

@@ -6,21 +6,18 @@
 #include "common/errors.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "station/status_bytes.h"
 
 using namespace zel;
 
 namespace {
 
+using statusbytes::WordAt;
+
 constexpr const char* kTypeCheck = "(0 <= in_eNotifyType) && (in_eNotifyType < ZELClientNotifyType_Max)";
 constexpr int kOnFlagOffset = kZELEventRecordSize;
 
 using Notice = std::array<std::uint8_t, kZELEventNoticeSize>;
-
-std::uint32_t WordAt(const std::uint8_t* p, std::size_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 // Event ID and occurrence time name one event.
 bool SameEvent(const std::uint8_t* a, const std::uint8_t* b) {

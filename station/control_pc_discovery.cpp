@@ -19,11 +19,14 @@
 #include "station/client_maintenance_manager.h"
 #include "station/order_replies.h"
 #include "station/station_clock.h"
+#include "station/status_bytes.h"
 #include "station/status_core.h"
 
 using namespace zel;
 
 namespace {
+
+using statusbytes::WordAt;
 
 constexpr std::uint32_t kDiscoveryGroup = 0xEF802000u;  // 239.128.32.0
 constexpr std::uint32_t kBroadcast = 0xFFFFFFFFu;
@@ -47,13 +50,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-std::uint32_t WordAt(const void* data, std::size_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(data) + at, sizeof v);
-  return v;
-}
-
-using session::DataBytes;
 using session::IsNetworkError;
 
 }  // namespace
@@ -98,7 +94,7 @@ int CZELClientMaintenanceManager::SearchNewPrinter(std::int32_t seconds, CZELVar
     const auto* created = static_cast<const std::uint8_t*>(searched->GetData());
     const std::size_t listed_count = listed ? static_cast<std::size_t>(unsaved->GetDataCount()) : 0;
     const std::size_t listed_size = static_cast<std::size_t>(unsaved->GetDataSize());
-    const std::size_t created_count = DataBytes(*searched) / kCreationRecordSize;
+    const std::size_t created_count = VariantDataBytes(*searched) / kCreationRecordSize;
     for (std::size_t i = 0; i < listed_count && listed_size >= 4; ++i) {
       const std::uint32_t id = WordAt(listed, i * listed_size);
       for (std::size_t j = 0; j < created_count; ++j) {
@@ -198,10 +194,10 @@ int CZELClientMaintenanceManager::GetNewPrinterInfo(CZELVariant* control_pcs, CZ
   ZEL_TRACE_IN("CZELClientMaintenanceManager::GetNewPrinterInfo");
   return ZelGuard([&]() -> int {
     if (out) out->Clear();
-    if (!control_pcs || DataBytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize))
+    if (!control_pcs || VariantDataBytes(*control_pcs) < static_cast<std::size_t>(kZELControlPcInfoSize))
       return ZELERROR_NO_ERROR;
     const auto* records = static_cast<const std::uint8_t*>(control_pcs->GetData());
-    const std::size_t count = DataBytes(*control_pcs) / kZELControlPcInfoSize;
+    const std::size_t count = VariantDataBytes(*control_pcs) / kZELControlPcInfoSize;
     int printers = 0;
     for (std::size_t i = 0; i < count; ++i)
       for (int p = 0; p < kPrinterIds; ++p) {

@@ -14,11 +14,6 @@
 
 namespace zel::session {
 
-// The bytes a variant carries; 0 without data.
-inline std::size_t DataBytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 // A failure of the communication layer: the control PC or its print server
 // out of reach for now.
 inline bool IsNetworkError(int code) { return (code <= -7000 && code >= -7004) || (code <= -7009 && code >= -7011); }
@@ -27,7 +22,7 @@ inline bool IsNetworkError(int code) { return (code <= -7000 && code >= -7004) |
 // Another reply fails with its first word, or -1008 when it has none.
 inline int ReceivedFile(const CZELVariant& reply, std::u16string* path) {
   constexpr std::size_t kPathChars = 512;
-  const std::size_t bytes = DataBytes(reply);
+  const std::size_t bytes = VariantDataBytes(reply);
   if (reply.GetTag() != ZELTag_Maintenance_ResultFile || bytes < sizeof(char16_t)) {
     std::int32_t code = 0;
     if (bytes >= sizeof code) std::memcpy(&code, reply.GetData(), sizeof code);

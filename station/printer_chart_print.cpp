@@ -18,6 +18,7 @@
 #include "station/client_maintenance_manager.h"
 #include "station/order_replies.h"
 #include "station/printer_session.h"
+#include "station/status_bytes.h"
 #include "station/status_core.h"
 
 using namespace zel;
@@ -63,19 +64,11 @@ int Step(int code) {
   return code;
 }
 
-using session::DataBytes;
-
-template <typename T>
-T At(const std::uint8_t* p, std::size_t at) {
-  T v{};
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 std::u16string TextAt(const std::uint8_t* p, std::size_t at, std::size_t chars) {
   std::u16string out;
   for (std::size_t i = 0; i < chars; ++i) {
-    const auto c = At<char16_t>(p, at + i * 2);
+    const auto c = statusbytes::Get<char16_t>(p, at + i * 2);
     if (c == 0) break;
     out.push_back(c);
   }
@@ -97,13 +90,13 @@ struct PaperSource {
 
 PaperSource ReadPaperSource(const std::uint8_t* info) {
   PaperSource p{};
-  p.quality = At<std::int32_t>(info, kQualityAt);
-  p.source = At<std::int8_t>(info, kPaperSourceAt);
-  p.media = At<std::int16_t>(info, kMediaAt);
-  p.kind = At<std::int8_t>(info, kPaperKindAt);
-  p.width = At<std::int32_t>(info, kPaperWidthAt);
-  p.image.nWidth = At<std::int32_t>(info, kImageSizeAt);
-  p.image.nHeight = At<std::int32_t>(info, kImageSizeAt + 4);
+  p.quality = statusbytes::Get<std::int32_t>(info, kQualityAt);
+  p.source = statusbytes::Get<std::int8_t>(info, kPaperSourceAt);
+  p.media = statusbytes::Get<std::int16_t>(info, kMediaAt);
+  p.kind = statusbytes::Get<std::int8_t>(info, kPaperKindAt);
+  p.width = statusbytes::Get<std::int32_t>(info, kPaperWidthAt);
+  p.image.nWidth = statusbytes::Get<std::int32_t>(info, kImageSizeAt);
+  p.image.nHeight = statusbytes::Get<std::int32_t>(info, kImageSizeAt + 4);
   return p;
 }
 
@@ -160,7 +153,7 @@ int CZELClientPrinterMaintenance::ChartPrint(const CZELVariant* request, std::ui
     rc = Fail(gray ? "nTag == ZELTag_Maintenance_SS_GrayAdjustChartPrintInfo"
                    : "nTag == ZELTag_Maintenance_SS_Calibration_PrintChartInfo",
               ZELERROR_PARAMETER);
-  } else if (DataBytes(*request) < size) {
+  } else if (VariantDataBytes(*request) < size) {
     rc = Fail("pstChartInfo != NULL", ZELERROR_PARAMETER);
   } else {
     const auto* info = static_cast<const std::uint8_t*>(request->GetData());
@@ -246,7 +239,7 @@ int CZELClientPrinterMaintenance::SetPrintRequestForSSGrayAdjustChartPrintLow(co
   int rc = printer_info.SetTag(ZELTag_PrinterStatus_PrinterInfo);
   if (rc == ZELERROR_NO_ERROR) rc = StatusCore_GetStatusByTag(printer_, &printer_info);
   if (rc != ZELERROR_NO_ERROR) return Fail("ZELERROR_NO_ERROR == errCode", rc);
-  if (DataBytes(printer_info) < 36) return Fail("NULL != pStInfo", ZELERROR_BAD_FRAME);
+  if (VariantDataBytes(printer_info) < 36) return Fail("NULL != pStInfo", ZELERROR_BAD_FRAME);
   const std::u16string serial = TextAt(static_cast<const std::uint8_t*>(printer_info.GetData()), 4, 16);
   return ZelGuard([&]() -> int {
     Step(product.SetVersion(0x40000));

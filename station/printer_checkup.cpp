@@ -52,13 +52,9 @@ constexpr std::uint64_t kCapabilityHigh = 0x2;
 constexpr std::size_t kSerialAt = 4;
 constexpr std::size_t kSerialChars = 16;
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 std::uint32_t FirstWord(const CZELVariant& v) {
   std::uint32_t w = 0;
-  if (Bytes(v) >= 4) std::memcpy(&w, v.GetData(), 4);
+  if (VariantDataBytes(v) >= 4) std::memcpy(&w, v.GetData(), 4);
   return w;
 }
 
@@ -239,7 +235,7 @@ int CZELClientPrinterMaintenance::AcquireCalibrationFiles(std::unique_lock<std::
   CZELVariant cached;
   rc = UniversalOrders().Get(printer_)->LoadPrinterStaticInfo(&cached);
   if (rc != ZELERROR_NO_ERROR && rc != ZELERROR_BAD_FRAME) return rc;
-  if (Bytes(cached) < static_cast<std::size_t>(kZELStaticInfoSize)) return ZELERROR_BAD_FRAME;
+  if (VariantDataBytes(cached) < static_cast<std::size_t>(kZELStaticInfoSize)) return ZELERROR_BAD_FRAME;
   std::int32_t media[8];
   std::memcpy(media, static_cast<const std::uint8_t*>(cached.GetData()) + kZELStaticInfoMediaAt, sizeof media);
 
@@ -263,7 +259,7 @@ int CZELClientPrinterMaintenance::AcquireCalibrationFiles(std::unique_lock<std::
     rc = record.SetTag(ZELTag_PrinterStatus_PrinterInfo);
     if (rc == ZELERROR_NO_ERROR) rc = StatusCore_GetStatusByTag(printer_, &record);
     if (rc != ZELERROR_NO_ERROR) return rc;
-    if (Bytes(record) < kSerialAt + kSerialChars * 2) return ZELERROR_BAD_FRAME;
+    if (VariantDataBytes(record) < kSerialAt + kSerialChars * 2) return ZELERROR_BAD_FRAME;
     char16_t serial[kSerialChars];
     std::memcpy(serial, static_cast<const std::uint8_t*>(record.GetData()) + kSerialAt, sizeof serial);
     const std::u16string folder = U16Field(serial, kSerialChars);
@@ -291,13 +287,13 @@ int CZELClientPrinterMaintenance::FetchCalibrationFile(std::unique_lock<std::mut
   CZELVariant reply;
   rc = WaitCompletion(held, &reply);
   if (rc != ZELERROR_NO_ERROR) return rc;
-  if (reply.GetTag() != kTagFilePath || Bytes(reply) < 2) {
+  if (reply.GetTag() != kTagFilePath || VariantDataBytes(reply) < 2) {
     const int code = static_cast<int>(FirstWord(reply));
     ZEL_TRACE_CHECK("eTag == ZELTag_Maintenance_FilePath", code);
     return code != 0 ? code : ZELERROR_BAD_FRAME;
   }
   const std::u16string received =
-      U16Field(static_cast<const char16_t*>(reply.GetData()), Bytes(reply) / sizeof(char16_t));
+      U16Field(static_cast<const char16_t*>(reply.GetData()), VariantDataBytes(reply) / sizeof(char16_t));
   char16_t target[kZELPathChars] = {};
   rc = ZELUtilGetInitialCBFilePath(folder.c_str(), media_id, quality, target);
   if (rc != ZELERROR_NO_ERROR) return rc;

@@ -67,7 +67,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-using session::DataBytes;
 using session::ReceivedFile;
 
 // A head-maintenance step: the value, then 40 bytes of 0.
@@ -232,7 +231,7 @@ int CZELClientPrinterMaintenance::ExecuteOnWorker(const ZELClientNotifyFunction&
     std::shared_ptr<CZELClientPrinterMaintenance> self = shared_from_this();
     // Without a request the copy is an empty container for the reply.
     auto copy = request ? std::make_shared<CZELVariant>(*request) : std::make_shared<CZELVariant>();
-    if (request && DataBytes(*request) != 0 && !copy->GetData()) return Fail("NULL != pCopy", ZELERROR_MEMORY);
+    if (request && VariantDataBytes(*request) != 0 && !copy->GetData()) return Fail("NULL != pCopy", ZELERROR_MEMORY);
     if (!StartOrderWorker([self, copy, completion, method] { ((*self).*method)(completion, copy.get()); }))
       return Fail("boost::thread", ZELERROR_MEMORY);
     return ZELERROR_NO_ERROR;
@@ -372,7 +371,7 @@ int CZELClientPrinterMaintenance::ExecuteSSHMEnd(const ZELClientNotifyFunction& 
     rc = Exchange(held, kOrderNozzleCheck, nullptr, &nozzles);
     if (rc != ZELERROR_NO_ERROR) return rc;
     std::int64_t sum = 0;
-    const std::size_t count = std::min<std::size_t>(DataBytes(nozzles) / 4, kNozzleResults);
+    const std::size_t count = std::min<std::size_t>(VariantDataBytes(nozzles) / 4, kNozzleResults);
     for (std::size_t i = 0; i < count; ++i) {
       std::int32_t value = 0;
       std::memcpy(&value, static_cast<const std::uint8_t*>(nozzles.GetData()) + i * 4, 4);
@@ -392,7 +391,7 @@ int CZELClientPrinterMaintenance::ExecuteSSHMEnd(const ZELClientNotifyFunction& 
 
 int CZELClientPrinterMaintenance::FindFatalEvent(const CZELVariant& events, CZELVariant* result, bool* found) {
   *found = false;
-  const std::size_t bytes = DataBytes(events);
+  const std::size_t bytes = VariantDataBytes(events);
   const auto* data = static_cast<const std::uint8_t*>(events.GetData());
   for (std::size_t at = 0; at + kZELEventRecordSize <= bytes; at += kZELEventRecordSize) {
     if (data[at + 8] == 0) continue;
@@ -434,7 +433,7 @@ int CZELClientPrinterMaintenance::SetDateFormat(const CZELVariant* request) {
   if (!request) return Fail("pVariant != NULL", ZELERROR_PARAMETER);
   if (request->GetTag() != ZELTag_Maintenance_DateFormatInfo)
     return Fail("pVariant->GetTag() == ZELTag_Maintenance_DateFormatInfo", ZELERROR_PARAMETER);
-  if (DataBytes(*request) < 4) return Fail("NULL != pstInfo", ZELERROR_PARAMETER);
+  if (VariantDataBytes(*request) < 4) return Fail("NULL != pstInfo", ZELERROR_PARAMETER);
   std::uint32_t format = 0;
   std::memcpy(&format, request->GetData(), 4);
   date_format_ = format;

@@ -43,7 +43,6 @@ int Step(int code) {
 
 bool ValidLockType(std::int32_t type) { return type >= 0 && type < ZELLockType_Count; }
 
-using session::DataBytes;
 using session::IsNetworkError;
 
 // The first event ID of a tag-1006 variant; -1004 for a null or other one.
@@ -52,7 +51,7 @@ int EventOf(const CZELVariant* events, std::int32_t* id) {
   if (events->GetTag() != ZELTag_PrinterStatus_Event)
     return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
   *id = 0;
-  if (DataBytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
+  if (VariantDataBytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
   return ZELERROR_NO_ERROR;
 }
 
@@ -151,7 +150,7 @@ int CZELClientPrinterMaintenance::DoLock(std::int32_t lock_type, std::int32_t ke
     return ZELERROR_PS_REJECT_REQUEST;
   }
   std::uint32_t owner_ip = 0;
-  if (DataBytes(owner) >= 4) std::memcpy(&owner_ip, owner.GetData(), 4);
+  if (VariantDataBytes(owner) >= 4) std::memcpy(&owner_ip, owner.GetData(), 4);
   if (owner_ip == sender.nIP) {
     ZEL_TRACE_MSG("CZELClientPrinterMaintenance::Lock", "Printer lock state corrupted.");
     return ZELERROR_LOCK_STATE_CORRUPTED;
@@ -339,7 +338,7 @@ void CZELClientPrinterMaintenance::InternalWaiter(const CZELVariant* reply) {
   std::lock_guard r(result_mutex_);
   if (reply) {
     result_code_ = ZELERROR_NO_ERROR;
-    if (reply->GetTag() == ZELTag_ErrorResult && DataBytes(*reply) >= 4)
+    if (reply->GetTag() == ZELTag_ErrorResult && VariantDataBytes(*reply) >= 4)
       std::memcpy(&result_code_, reply->GetData(), 4);
     if (result_container_ && result_container_ != reply && reply->GetData()) {
       result_container_->Clear();

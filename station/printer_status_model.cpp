@@ -41,10 +41,6 @@ const SubRecord* FindSub(std::uint32_t tag) {
 using statusbytes::Get;
 using statusbytes::Put;
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 bool SameEvent(const std::uint8_t* a, const std::uint8_t* b) {
   return Get<std::uint32_t>(a, 0) == Get<std::uint32_t>(b, 0) && Get<std::uint32_t>(a, 16) == Get<std::uint32_t>(b, 16) &&
          Get<std::uint32_t>(a, 20) == Get<std::uint32_t>(b, 20);
@@ -174,7 +170,7 @@ int CZELStatusPrinterStatus1G::UpdateLocked(const CZELVariant* variant, CZELStat
 
 int CZELStatusPrinterStatus1G::Notice(const CZELVariant& v, CZELStatusNotification* set) {
   const auto* data = static_cast<const std::uint8_t*>(v.GetData());
-  const std::size_t bytes = Bytes(v);
+  const std::size_t bytes = VariantDataBytes(v);
   switch (v.GetTag()) {
     case ZELTag_PrinterStatus_ALL:
     case ZELTag_PrinterStatus_State: {
@@ -245,7 +241,7 @@ int CZELStatusPrinterStatus1G::Notice(const CZELVariant& v, CZELStatusNotificati
 
 int CZELStatusPrinterStatus1G::Apply(const CZELVariant& v) {
   const auto* data = static_cast<const std::uint8_t*>(v.GetData());
-  const std::size_t bytes = Bytes(v);
+  const std::size_t bytes = VariantDataBytes(v);
   switch (v.GetTag()) {
     case ZELTag_PrinterStatus_EventCount:
     case ZELTag_PrinterStatus_Event:

@@ -42,10 +42,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 // The record of a request: {192, 0x40000, printer}, the rest 0.
 std::vector<std::uint8_t> StaticInfoRecord(std::uint32_t printer) {
   std::vector<std::uint8_t> record(kZELStaticInfoSize, 0);
@@ -61,7 +57,7 @@ int EventOf(const CZELVariant* events, std::uint32_t printer, std::int32_t* id) 
   if (events->GetTag() != ZELTag_PrinterStatus_Event)
     return Fail("eTag == ZELTag_PrinterStatus_Event", ZELERROR_PARAMETER);
   *id = 0;
-  if (Bytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
+  if (VariantDataBytes(*events) >= 4) std::memcpy(id, events->GetData(), 4);
   TraceFormatW(512, L"m_printerID[%d] pstEvent->eID[%d]", static_cast<int>(printer), *id);
   return ZELERROR_NO_ERROR;
 }
@@ -201,7 +197,7 @@ int CZELClientPrinterUniversal::OnSyncCompletion(std::uint32_t, const CZELVarian
   std::lock_guard r(result_mutex_);
   if (completion) {
     result_code_ = ZELERROR_NO_ERROR;
-    if (completion->GetTag() == ZELTag_ErrorResult && Bytes(*completion) >= 4)
+    if (completion->GetTag() == ZELTag_ErrorResult && VariantDataBytes(*completion) >= 4)
       std::memcpy(&result_code_, completion->GetData(), 4);
     if (reply_holder_ && reply_holder_ != completion) {
       reply_holder_->Clear();
@@ -284,7 +280,7 @@ int CZELClientPrinterUniversal::PreProcessCompleteCallback(std::uint32_t, std::u
   if (order == ZELUniversalRequestID_GetPrinterStaticInfo) {
     if (completion && completion->GetTag() == ZELTag_ErrorResult) {
       std::int32_t code = 0;
-      if (Bytes(*completion) >= 4) std::memcpy(&code, completion->GetData(), 4);
+      if (VariantDataBytes(*completion) >= 4) std::memcpy(&code, completion->GetData(), 4);
       ZEL_TRACE_MSG("CZELClientPrinterUniversal::PreProcessCompleteCallback", "error %d. Load mediaID from file.",
                     code);
       return LoadPrinterStaticInfo(completion);
@@ -344,7 +340,7 @@ int CZELClientPrinterUniversal::SavePrinterStaticInfo(const CZELVariant* variant
   return ZelGuard([&]() -> int {
     if (!variant || variant->GetTag() != ZELTag_Universal_PrinterStaticInfo)
       return Fail("eTag == ZELTag_Universal_PrinterStaticInfo", ZELERROR_PARAMETER);
-    if (Bytes(*variant) < static_cast<std::size_t>(kZELStaticInfoSize))
+    if (VariantDataBytes(*variant) < static_cast<std::size_t>(kZELStaticInfoSize))
       return Fail("pstStaticInfo != NULL", ZELERROR_PARAMETER);
     std::int32_t media[CZELClientPrinterInfo::kPanelCount];
     std::memcpy(media, static_cast<const std::uint8_t*>(variant->GetData()) + kZELStaticInfoMediaAt, sizeof media);
@@ -366,7 +362,7 @@ int CZELClientPrinterUniversal::CollectClientLog(CZELVariant* completion) {
   if (rc != ZELERROR_NO_ERROR) return Fail("nErrCode == ZELERROR_NO_ERROR", rc);
   if (!completion || completion->GetTag() != ZELTag_Universal_DebugLogInfo)
     return Fail("ZEL_VariantGetTag(io_Request) == ZELTag_Universal_DebugLogInfo", ZELERROR_PARAMETER);
-  if (Bytes(*completion) < kDebugLogInfoSize) return Fail("pstHeaderInfo != NULL", ZELERROR_PARAMETER);
+  if (VariantDataBytes(*completion) < kDebugLogInfoSize) return Fail("pstHeaderInfo != NULL", ZELERROR_PARAMETER);
   auto* field = reinterpret_cast<char16_t*>(static_cast<std::uint8_t*>(completion->GetData()) + kDebugLogPathAt);
   const std::u16string received = U16Field(field, kDebugLogPathChars);
 

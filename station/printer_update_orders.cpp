@@ -51,7 +51,6 @@ int Fail(const char* text, int code) {
   return code;
 }
 
-using session::DataBytes;
 using session::IsNetworkError;
 using session::ReceivedFile;
 
@@ -126,7 +125,7 @@ int CZELClientPrinterMaintenance::ExecuteSoftwareUpdateNecessity(const ZELClient
       rc = status.SetTag(ZELTag_FirmwareVersion);
       if (rc == ZELERROR_NO_ERROR) rc = StatusCore_GetStatusByTag(printer_, &status);
       if (rc != ZELERROR_NO_ERROR) return Fail("errCode == ZELERROR_NO_ERROR", rc);
-      if (DataBytes(status) < sizeof(ZELFirmwareVersion)) return Fail("pstFirmwareVersion != NULL", ZELERROR_BAD_FRAME);
+      if (VariantDataBytes(status) < sizeof(ZELFirmwareVersion)) return Fail("pstFirmwareVersion != NULL", ZELERROR_BAD_FRAME);
       ZELFirmwareVersion printer{};
       std::memcpy(&printer, status.GetData(), sizeof printer);
 
@@ -185,7 +184,7 @@ int CZELClientPrinterMaintenance::ExecutePrintServerUpdate(const ZELClientNotify
                                                            CZELVariant* request) {
   ZEL_TRACE_IN("CZELClientPrinterMaintenance::ExecutePrintServerUpdate");
   return RunLocal(completion, request, [&](std::unique_lock<std::mutex>& held) -> int {
-    if (!request || request->GetTag() != ZELTag_Maintenance_SoftwareUpdateType || DataBytes(*request) < 4)
+    if (!request || request->GetTag() != ZELTag_Maintenance_SoftwareUpdateType || VariantDataBytes(*request) < 4)
       return Fail("pMainteInfo->GetTag() == ZELTag_Maintenance_SoftwareUpdateType", ZELERROR_BAD_FRAME);
     std::uint32_t flags = 0;
     std::memcpy(&flags, request->GetData(), sizeof flags);

@@ -14,6 +14,8 @@ T Get(const void* p, std::size_t at) {
   return v;
 }
 
+inline std::uint32_t WordAt(const void* p, std::size_t at) { return Get<std::uint32_t>(p, at); }
+
 template <typename T>
 void Put(void* p, std::size_t at, T v) {
   std::memcpy(static_cast<std::uint8_t*>(p) + at, &v, sizeof v);

@@ -12,12 +12,15 @@
 #include "station/client_types.h"
 #include "station/printer_status_model.h"
 #include "station/station_clock.h"
+#include "station/status_bytes.h"
 #include "station/status_printer_group.h"
 #include "station/status_printer_manager.h"
 
 using namespace zel;
 
 namespace {
+
+using statusbytes::WordAt;
 
 constexpr std::uint32_t kModuleErrorControl = 10;
 constexpr int kProductChars = 64;
@@ -26,12 +29,6 @@ constexpr int kTextChars = 512;
 int Fail(const char* text, int code) {
   ZEL_TRACE_CHECK(text, code);
   return code;
-}
-
-std::uint32_t WordAt(const void* p, std::size_t at) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, static_cast<const std::uint8_t*>(p) + at, 4);
-  return v;
 }
 
 // A UTF-16 text copied into a field of chars characters with its NUL;

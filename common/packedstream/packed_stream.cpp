@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "common/byte_view.h"
+
 namespace zel::packed {
 namespace {
-
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // MSB-first bit reader; bytes past the end read as 0.
 class BitReader {
@@ -49,7 +46,7 @@ std::size_t DecodeStream(StreamDecoder& d, const std::uint8_t* stream, std::size
                          std::size_t capacity, std::uint32_t* announced) {
   if (announced) *announced = 0;
   if (!stream || length < 4) return 0;
-  std::uint32_t remaining = Get32(stream);
+  std::uint32_t remaining = ByteView(stream, length).U32At(0);
   if (announced) *announced = remaining;
   if (remaining == 0 || !output) return 0;
   StartCode(d.code);
@@ -126,7 +123,7 @@ bool LocatePlanarTable(const std::uint8_t* t, std::size_t n, HeaderRule rule, Pl
     bool found = false;
     for (std::size_t at = 16; at + 8 <= n; at += 4) {
       if (std::memcmp(t + at, "clut", 4) == 0) {
-        block = Get32(t + at + 4);
+        block = ByteView(t, n).U32At(at + 4);
         found = true;
         break;
       }

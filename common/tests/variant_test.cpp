@@ -143,6 +143,34 @@ TEST(Variant, SetArgsCollectsPointers) {
   EXPECT_EQ(v.AddArgs(6, 4, more), -1004);
 }
 
+TEST(Variant, DataBytesCountEveryElementAndNeedData) {
+  CZELVariant empty;
+  EXPECT_EQ(VariantDataBytes(empty), 0u);
+  EXPECT_EQ(VariantDataAtLeast(&empty, 0), nullptr);
+  EXPECT_EQ(VariantDataAtLeast(nullptr, 0), nullptr);
+
+  const std::int16_t values[3] = {1, 2, 3};
+  CZELVariant v;
+  ASSERT_EQ(v.Set(7001, 2, 3, values), 0);
+  EXPECT_EQ(VariantDataBytes(v), 6u);
+  const std::size_t needs[] = {0, 1, 6};
+  for (std::size_t need : needs) {
+    const std::uint8_t* data = VariantDataAtLeast(&v, need);
+    ASSERT_NE(data, nullptr) << need;
+    EXPECT_EQ(std::memcmp(data, values, sizeof values), 0);
+  }
+  EXPECT_EQ(VariantDataAtLeast(&v, 7), nullptr);
+
+  // Data taken from a received block count the same way; a cleared variant
+  // holds none.
+  const auto block = Block(7002, 4, 5, 20);
+  ASSERT_EQ(v.SetFromBlock(static_cast<int>(block.size()), block.data()), 0);
+  EXPECT_EQ(VariantDataBytes(v), 20u);
+  ASSERT_EQ(v.Clear(), 0);
+  EXPECT_EQ(VariantDataBytes(v), 0u);
+  EXPECT_EQ(VariantDataAtLeast(&v, 0), nullptr);
+}
+
 TEST(Variant, PlainFunctionsHandleNull) {
   EXPECT_EQ(VariantGetTag(nullptr), 0u);
   EXPECT_EQ(VariantGetData(nullptr), nullptr);

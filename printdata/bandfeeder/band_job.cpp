@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byte_view.h"
 #include "common/trace.h"
 #include "platform/root.h"
 #include "printdata/bandfeeder/band_error.h"
@@ -525,10 +526,7 @@ std::unique_ptr<BandJob::Processor> BandJob::MakeProcessor(const HTSTRUCT3& page
   // holds less would be read past its end.
   if (!p->file560.empty()) {
     std::uint32_t declared = 0;
-    if (p->file560.size() >= 4)
-      declared = static_cast<std::uint32_t>(p->file560[0]) | static_cast<std::uint32_t>(p->file560[1]) << 8 |
-                 static_cast<std::uint32_t>(p->file560[2]) << 16 | static_cast<std::uint32_t>(p->file560[3]) << 24;
-    if (p->file560.size() < 4 || declared > p->file560.size()) {
+    if (!ByteView(p->file560.data(), p->file560.size()).U32(0, &declared) || declared > p->file560.size()) {
       TraceFormatA(512, "[ZEL] BandFeeder: calibration file %s is shorter than its curve set; tag 560 left out\n",
                    page.lpszCalibrationFile);
       p->file560.clear();

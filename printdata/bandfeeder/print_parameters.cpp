@@ -1,5 +1,6 @@
 #include "printdata/bandfeeder/print_parameters.h"
 
+#include "common/byte_view.h"
 #include "printdata/bandfeeder/band_error.h"
 #include "printdata/bandfeeder/job_records.h"
 
@@ -19,15 +20,13 @@ std::int32_t KeyValue(std::uint16_t v) { return v == kNotSet ? -1 : static_cast<
 
 class Words {
  public:
-  explicit Words(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(std::size_t index) const { return index * 2 + 2 <= bytes_.size(); }
-  std::uint16_t U(std::size_t index) const {
-    return static_cast<std::uint16_t>(bytes_[index * 2] | (bytes_[index * 2 + 1] << 8));
-  }
+  explicit Words(std::span<const std::uint8_t> bytes) : view_(bytes.data(), bytes.size()) {}
+  bool Has(std::size_t index) const { return view_.Has(index * 2, 2); }
+  std::uint16_t U(std::size_t index) const { return static_cast<std::uint16_t>(view_.U16At(index * 2)); }
   std::int16_t S(std::size_t index) const { return static_cast<std::int16_t>(U(index)); }
 
  private:
-  std::span<const std::uint8_t> bytes_;
+  ByteView view_;
 };
 
 bool InRange(int chain, int from, int to) { return chain >= from && chain <= to; }

@@ -9,7 +9,9 @@ namespace {
 
 // Feature bits whose behaviour this library does not carry out: a print mode
 // asking for them is refused rather than printed wrongly.
-constexpr std::uint16_t kUnsupportedFeatures = 0x0001 | 0x0002 | 0x0040 | 0x0100 | 0x0200 | 0x0400 | 0x2000;
+constexpr std::uint16_t kUnsupportedFeatures = kFeatureGapSkip | kFeatureBottomReplan | kFeatureColourGroups |
+                                              kFeatureFeedCorrection | kFeatureSubChannels | kFeatureHeadCycle |
+                                              kFeatureColumnOffsets;
 constexpr std::uint16_t kMaskFlags = 0x007F;
 
 std::int32_t TruncDiv(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>(a / b); }
@@ -36,7 +38,7 @@ void Job::Build(std::int16_t geometry[2]) {
   }
   if (!Planning()) {
     const CommandParams& p = setup_.params;
-    if ((m.features & 0x0800) && p.threshold == 0) throw RstrError{99};
+    if ((m.features & kFeatureFourColour) && p.threshold == 0) throw RstrError{99};
     if (p.pass_resolution == 0 || p.line_budget <= 0) throw RstrError{195};
     budget_ = p.line_budget;
     const int split = m.horizontal_resolution / p.pass_resolution;
@@ -72,7 +74,7 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
       if (it == t.numbers.end()) throw RstrError{17};
       codes_[static_cast<std::size_t>(c)] = t.codes[static_cast<std::size_t>(it - t.numbers.begin())];
     }
-    if (m.features & 0x0800) {
+    if (m.features & kFeatureFourColour) {
       // Four-colour mode: four colours among the first four codes.
       if (colours != 4) throw RstrError{15};
       for (std::uint8_t code : codes_)
@@ -91,7 +93,7 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
       if (it == end) throw RstrError{243};
       const auto n = static_cast<std::size_t>(it - m.colour_codes.begin());
       std::int32_t off = -static_cast<std::int32_t>(m.colour_values[n]);
-      if ((m.features & 0x1000) && head_adjust != 0 && o_max > 0 && n < rows.size()) {
+      if ((m.features & kFeatureHeadAdjust) && head_adjust != 0 && o_max > 0 && n < rows.size()) {
         const std::int32_t sign = head_adjust < 1 ? -1 : 1;
         const std::int32_t a = TruncDiv(static_cast<std::int64_t>(head_adjust) * (o_max - rows[n]) * 10, o_max);
         const std::int32_t b = TruncDiv(static_cast<std::int64_t>(a) * m.vertical_resolution, 25400);
@@ -122,7 +124,7 @@ int Job::StartPage(std::int32_t start, const std::uint8_t* colour_numbers) {
       store_->StartPage(start);
       emitter_->StartPage(m.head_start);
       marker_pending_ = false;
-      if (m.features & 0x0004) {
+      if (m.features & kFeaturePageMarker) {
         if (mode_.jobKind == 2 && (options_.flags & 1)) {
           emitter_->MoveTo(schedule_.At(0).y);
           emitter_->Marker();
@@ -353,7 +355,7 @@ int Job::GetValue(std::int32_t key, RstrValues* out) {
   const PassPattern* pattern = setup_.Pattern(0);
   auto refusal = [&]() -> int {
     if (!pattern || !(pattern->values[1] & 0x8000)) return 61;
-    if (setup_.mode.features & 1) return 62;
+    if (setup_.mode.features & kFeatureGapSkip) return 62;
     return 0;
   };
   if (key == 0) {
@@ -394,7 +396,7 @@ int Job::GetValue(std::int32_t key, RstrValues* out) {
   const std::int64_t last = static_cast<std::int64_t>(p.y) + static_cast<std::int64_t>(schedule_.Pitch()) * (p.nozzle_end - 1);
   out->words[2] = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(last, printable_ - 1)));
   out->words[3] = p.y - setup_.mode.head_start;
-  out->words[4] = (setup_.mode.features & 0x4000) ? 1 : 0;
+  out->words[4] = (setup_.mode.features & kFeaturePositionFlag) ? 1 : 0;
   return 0;
 }
 

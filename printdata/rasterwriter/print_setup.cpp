@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "common/byte_view.h"
+
 namespace zel::rstr {
 namespace {
 
@@ -30,15 +32,8 @@ class Reader {
     return p;
   }
   std::uint8_t U8() { return *Take(1); }
-  std::uint16_t U16() {
-    const std::uint8_t* p = Take(2);
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
-  std::uint32_t U32() {
-    const std::uint8_t* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint16_t U16() { return LoadLe16(Take(2)); }
+  std::uint32_t U32() { return LoadLe32(Take(4)); }
   std::int32_t S32() { return static_cast<std::int32_t>(U32()); }
   template <typename T>
   std::vector<T> Many(std::size_t n) {
@@ -290,34 +285,34 @@ std::uint16_t ReadModes(const ResourceSource& src, std::uint32_t id, std::uint8_
   m.top_margin = static_cast<std::int32_t>(s32s()[sel]);
   m.bottom_margin = static_cast<std::int32_t>(s32s()[sel]);
   m.features = r.Many<std::uint16_t>(static_cast<std::size_t>(k))[sel];
-  if (m.features & 0x8000) throw Fail{190};
+  if (m.features & kFeatureRefused) throw Fail{190};
   const std::size_t cc = m.colour_count;
-  std::size_t code_groups = (m.features & 0x200) ? 1 : groups;
+  std::size_t code_groups = (m.features & kFeatureSubChannels) ? 1 : groups;
   m.colour_codes = r.Many<std::uint8_t>(cc * code_groups);
   m.colour_values = r.Many<std::uint16_t>(cc);
   std::size_t blocks_at = r.Pos();
-  if (m.features & 0x800) r.Take(8);
-  if (m.features & 0x2000) {
+  if (m.features & kFeatureFourColour) r.Take(8);
+  if (m.features & kFeatureColumnOffsets) {
     r.U16();
     std::uint16_t n = r.U16();
     r.Take(2u * n);
     r.Take(2u * m.horizontal_passes * n);
   }
-  if (m.features & 0x400) {
+  if (m.features & kFeatureHeadCycle) {
     r.Take(12);
     r.U16();
     r.Take(r.U16());
   }
-  if (m.features & 0x200) {
+  if (m.features & kFeatureSubChannels) {
     r.U8();
     std::uint16_t n = r.U16();
     r.Take(groups * cc * n);
   }
-  if (m.features & 0x100) {
+  if (m.features & kFeatureFeedCorrection) {
     r.U16();
     r.Take(2u * r.U16());
   }
-  if (m.features & 0x40) {
+  if (m.features & kFeatureColourGroups) {
     r.U16();
     std::uint16_t n = r.U16();
     r.Take(4u * n);
@@ -325,7 +320,7 @@ std::uint16_t ReadModes(const ResourceSource& src, std::uint32_t id, std::uint8_
   const std::uint8_t* blocks = res.Data() + blocks_at;
   m.optional_blocks.assign(blocks, blocks + (r.Pos() - blocks_at));
   if (h.later_than_1_1) {
-    std::size_t c = (m.features & 0x80) ? static_cast<std::size_t>(m.order_length) * cc : kinds;
+    std::size_t c = (m.features & kFeatureOrderPerLength) ? static_cast<std::size_t>(m.order_length) * cc : kinds;
     m.colour_order = r.Many<std::uint16_t>(c);
   }
   const int slots = std::popcount(static_cast<unsigned>(m.list_mask & 0xF));

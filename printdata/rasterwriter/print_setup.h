@@ -68,6 +68,23 @@ struct PassKind {
   std::uint16_t extra[3] = {0, 0, 0};
 };
 
+// Bits of a print mode's feature word.
+enum PrintFeature : std::uint16_t {
+  kFeatureGapSkip = 0x0001,          // passes over blank lines are skipped
+  kFeatureBottomReplan = 0x0002,     // the bottom phase is planned again at the page end
+  kFeaturePageMarker = 0x0004,       // a page-start marker before the first pass
+  kFeatureColourGroups = 0x0040,     // colours printed through a colour-group table
+  kFeatureOrderPerLength = 0x0080,   // the colour order holds order length x colours entries
+  kFeatureFeedCorrection = 0x0100,   // a feed correction per pass
+  kFeatureSubChannels = 0x0200,      // a colour written as several sub-channels
+  kFeatureHeadCycle = 0x0400,        // head phases over blank regions
+  kFeatureFourColour = 0x0800,       // four colours among the first four codes
+  kFeatureHeadAdjust = 0x1000,       // row offsets scaled by the job's head adjustment
+  kFeatureColumnOffsets = 0x2000,    // a column offset per pass
+  kFeaturePositionFlag = 0x4000,     // reported with the head position
+  kFeatureRefused = 0x8000,          // no print mode of this library has it
+};
+
 struct PrintMode {
   std::uint16_t horizontal_resolution = 0;
   std::uint16_t vertical_resolution = 0;

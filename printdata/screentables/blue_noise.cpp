@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "common/byte_view.h"
 #include "printdata/screentables/byte_writer.h"
 
 namespace zel::screentables {
@@ -243,9 +244,8 @@ std::vector<std::uint8_t> ThresholdMatrixTable(const std::vector<std::uint16_t>&
 }
 
 bool ReadThresholdMatrixTable(const std::vector<std::uint8_t>& b, ThresholdMatrix* out) {
-  auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24));
-  };
+  const ByteView v(b.data(), b.size());
+  auto u32 = [&](std::size_t at) { return v.U32At(at); };
   if (b.size() < 72 || u32(0) != b.size() || b[4] != 0xE7 || b[5] != 0xCB || b[6] != 0x0D || b[7] != 0x1E) {
     return false;
   }
@@ -267,7 +267,7 @@ bool ReadThresholdMatrixTable(const std::vector<std::uint8_t>& b, ThresholdMatri
       std::uint16_t sorted[8];
       std::uint8_t seen = 0;
       for (int i = 0; i < 8; ++i, at += 2) {
-        const std::uint16_t word = static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+        const auto word = static_cast<std::uint16_t>(v.U16At(at));
         sorted[i] = word & 0xFFF;
         const int slot = word >> 12;
         if (slot > 7 || (seen & (1 << slot)) || (i > 0 && sorted[i] < sorted[i - 1]) || sorted[i] >= kFullThreshold) {

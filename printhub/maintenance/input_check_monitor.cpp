@@ -105,9 +105,8 @@ int CInputCheckMonitor::PollOnce(CPrinterUnitCtrl* unit, IMachineCtrlIF* mc) {
     std::uint8_t record[24] = {};
     std::memcpy(record, &printer, 4);
     std::memcpy(record + 4, &m_nMaintenanceID, 4);
-    if (out.GetData() && out.GetDataSize() > 0)
-      std::memcpy(record + 8, out.GetData(),
-                  std::min<std::size_t>(16, static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount()));
+    if (const std::size_t bytes = VariantDataBytes(out); bytes > 0)
+      std::memcpy(record + 8, out.GetData(), std::min<std::size_t>(16, bytes));
     CZELVariant notice;
     notice.Set(kSensorNoticeTag, sizeof record, 1, record);
     return CNotifyStatus::get().NotifyUniversalRequest(m_nClientIP, kSensorNotice, &notice);
@@ -119,7 +118,7 @@ int CInputCheckMonitor::PollOnce(CPrinterUnitCtrl* unit, IMachineCtrlIF* mc) {
     CZELVariant heater;
     if (Send(mc, ZEL_MC_REQ_FA_GET_HEATERTEMPERTURE, nullptr, &heater) != ZELERROR_NO_ERROR)
       ZEL_TRACE_MSG(kMethod, "Failed ZEL_MC_REQ_FA_GET_HEATERTEMPERTURE");
-    if (heater.GetData() && heater.GetDataSize() * heater.GetDataCount() >= 4) {
+    if (VariantDataAtLeast(&heater, 4)) {
       std::memcpy(&record[2], heater.GetData(), 4);
     } else {
       ZEL_TRACE_MSG(kMethod, "pHeaterTemperature is null");
@@ -128,9 +127,9 @@ int CInputCheckMonitor::PollOnce(CPrinterUnitCtrl* unit, IMachineCtrlIF* mc) {
     CZELVariant heads;
     if (Send(mc, ZEL_MC_REQ_FA_GET_HEADTEMPERATURE, nullptr, &heads) != ZELERROR_NO_ERROR)
       ZEL_TRACE_MSG(kMethod, "Failed ZEL_MC_REQ_FA_GET_HEADTEMPERATURE");
-    const int head_bytes = heads.GetData() ? heads.GetDataSize() * heads.GetDataCount() : 0;
+    const std::size_t head_bytes = VariantDataBytes(heads);
     if (head_bytes > 0) {
-      std::memcpy(&record[6], heads.GetData(), std::min(head_bytes, 24));
+      std::memcpy(&record[6], heads.GetData(), std::min<std::size_t>(head_bytes, 24));
     } else {
       ZEL_TRACE_MSG(kMethod, "pHeadTemperature is null");
       std::fill(record + 6, record + 16, -1);

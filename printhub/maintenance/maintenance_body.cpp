@@ -58,10 +58,7 @@ struct FlashRomDataType {
 
 // The request's data when they hold at least `need` bytes, else null.
 const std::uint8_t* RequestData(const CZELVariant* request, std::size_t need) {
-  if (!request || !request->GetData() || request->GetDataSize() <= 0 || request->GetDataCount() <= 0) return nullptr;
-  const std::uint64_t bytes =
-      static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount());
-  return bytes >= need ? static_cast<const std::uint8_t*>(request->GetData()) : nullptr;
+  return VariantDataAtLeast(request, need);
 }
 
 template <typename T>
@@ -327,8 +324,7 @@ int CMaintenanceBody::SetPrinterName() {
   ZEL_CHECK(unit != nullptr, zel::ZELERROR_UNKNOWN);
   CZELVariant* request = GetRequest();
   ZEL_CHECK(RequestData(request, sizeof(char16_t)) != nullptr, zel::ZELERROR_PARAMETER);
-  const std::size_t bytes =
-      static_cast<std::size_t>(request->GetDataSize()) * static_cast<std::size_t>(request->GetDataCount());
+  const std::size_t bytes = VariantDataBytes(*request);
   char16_t name[64] = {};
   std::memcpy(name, request->GetData(), std::min(bytes, sizeof name));
   name[63] = 0;

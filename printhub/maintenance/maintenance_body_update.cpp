@@ -68,9 +68,7 @@ int SendPath(IMachineCtrlIF* mc, std::uint32_t code, const fs::path& path) {
 
 bool CMaintenanceBody::RequestFlag(std::uint32_t bit) {
   CZELVariant* request = GetRequest();
-  if (!request || !request->GetData() || request->GetDataSize() <= 0 || request->GetDataCount() <= 0) return false;
-  if (static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount()) < 4)
-    return false;
+  if (!VariantDataAtLeast(request, 4)) return false;
   std::uint32_t value = 0;
   std::memcpy(&value, request->GetData(), sizeof value);
   return (value & bit) != 0;

@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::size_t kStatusRecordSize = 116;
 
-std::size_t BytesOf(const CZELVariant& v) {
-  if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
-  return static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount());
-}
-
 int Send(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const void* data, std::size_t size,
          CZELVariant* out) {
   if (!mc) return zel::ZELERROR_UNKNOWN;
@@ -70,7 +65,7 @@ int CZELMaintenanceCommandWapper::CheckSensor(std::int32_t sensor, bool* differs
   const int nErrCode = SendInt(m_pMcIF, ZEL_MC_REQ_FA_SENSORCHECK, sensor, &out);
   if (nErrCode != ZELERROR_NO_ERROR || !differs) return nErrCode;
   std::int32_t value = 0;
-  if (BytesOf(out) >= sizeof value) std::memcpy(&value, out.GetData(), sizeof value);
+  if (VariantDataBytes(out) >= sizeof value) std::memcpy(&value, out.GetData(), sizeof value);
   *differs = value != 0;
   return nErrCode;
 }
@@ -78,7 +73,7 @@ int CZELMaintenanceCommandWapper::CheckSensor(std::int32_t sensor, bool* differs
 int CZELMaintenanceCommandWapper::GetNVRAMData(std::int32_t item, std::int32_t* value) {
   CZELVariant out;
   const int nErrCode = SendInt(m_pMcIF, ZEL_MC_REQ_FA_GET_NVRAMDATA, item, &out);
-  if (nErrCode == ZELERROR_NO_ERROR && value && BytesOf(out) >= sizeof *value)
+  if (nErrCode == ZELERROR_NO_ERROR && value && VariantDataBytes(out) >= sizeof *value)
     std::memcpy(value, out.GetData(), sizeof *value);
   return nErrCode;
 }
@@ -101,7 +96,7 @@ int CZELMaintenanceCommandWapper::GetNozzleResult(std::int32_t* total, bool notS
   const int nErrCode = Send(m_pMcIF, notSpew ? ZEL_MC_REQ_FA_GET_NOTSPEWNOZZLERESULT : ZEL_MC_REQ_FA_GET_NOZZLECHECKRESULT,
                             0, nullptr, 0, &out);
   if (nErrCode != ZELERROR_NO_ERROR || !total) return nErrCode;
-  const std::size_t count = BytesOf(out) / sizeof(std::int32_t);
+  const std::size_t count = VariantDataBytes(out) / sizeof(std::int32_t);
   for (std::size_t i = 0; i < count; ++i) {
     std::int32_t value = 0;
     std::memcpy(&value, static_cast<const std::uint8_t*>(out.GetData()) + 4 * i, sizeof value);
@@ -116,7 +111,7 @@ int CZELMaintenanceCommandWapper::GetPrinterStatusRecord(std::uint8_t* record) {
   CZELVariant out;
   const int nErrCode = Send(m_pMcIF, ZEL_MC_REQ_ST_STATUS, 0, nullptr, 0, &out);
   if (nErrCode == ZELERROR_NO_ERROR && record && out.GetTag() == ZELTag_MCRequest_PrtStatus &&
-      BytesOf(out) >= kStatusRecordSize)
+      VariantDataBytes(out) >= kStatusRecordSize)
     std::memcpy(record, out.GetData(), kStatusRecordSize);
   return nErrCode;
 }

@@ -67,13 +67,10 @@ std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::
 
 // The request's first int32 when its tag and data allow it.
 bool RequestInt(const CZELVariant* request, std::uint32_t tag, std::size_t need, void* out) {
-  if (!request || request->GetTag() != tag || !request->GetData() || request->GetDataSize() <= 0 ||
-      request->GetDataCount() <= 0)
-    return false;
-  const std::uint64_t bytes =
-      static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount());
-  if (bytes < need) return false;
-  std::memcpy(out, request->GetData(), need);
+  if (!request || request->GetTag() != tag) return false;
+  const std::uint8_t* data = VariantDataAtLeast(request, need);
+  if (!data) return false;
+  std::memcpy(out, data, need);
   return true;
 }
 

@@ -147,10 +147,7 @@ int CMaintenanceEndMonitor::WaitOutputCheck(std::int32_t id, CMaintenanceObj* ma
       return zel::ZELERROR_NO_UNIT;
     }
     // Without its record the order could never complete.
-    const std::uint64_t bytes = request->GetData() && request->GetDataSize() > 0 && request->GetDataCount() > 0
-                                    ? static_cast<std::uint64_t>(request->GetDataSize()) *
-                                          static_cast<std::uint64_t>(request->GetDataCount())
-                                    : 0;
+    const std::uint64_t bytes = VariantDataBytes(*request);
     if (bytes < kSSOutputCheckRecord) {
       ZEL_TRACE_CHECK("NULL != pOutputCheckInfo", zel::ZELERROR_PARAMETER);
       return zel::ZELERROR_PARAMETER;

@@ -32,12 +32,8 @@ std::uint32_t ClientOf(const PSPrinterStatus& record) { return static_cast<std::
 
 // The request's data when it carries the tag and holds `need` bytes.
 const std::uint8_t* Record(CZELVariant* request, std::uint32_t tag, std::size_t need) {
-  if (!request || request->GetTag() != tag || !request->GetData() || request->GetDataSize() <= 0 ||
-      request->GetDataCount() <= 0)
-    return nullptr;
-  const std::uint64_t bytes =
-      static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount());
-  return bytes >= need ? static_cast<const std::uint8_t*>(request->GetData()) : nullptr;
+  if (!request || request->GetTag() != tag) return nullptr;
+  return VariantDataAtLeast(request, need);
 }
 
 }  // namespace

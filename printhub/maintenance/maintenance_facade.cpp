@@ -39,10 +39,8 @@ void ReportStartFailure(int code, const char* step) {
 
 // A 32-bit field of a variant's data; false when the data is shorter.
 bool FieldAt(const CZELVariant& v, std::size_t offset, std::int32_t* out) {
-  const auto* data = static_cast<const std::uint8_t*>(v.GetData());
-  if (!data || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return false;
-  const std::uint64_t bytes = static_cast<std::uint64_t>(v.GetDataSize()) * static_cast<std::uint64_t>(v.GetDataCount());
-  if (bytes < offset + sizeof(std::int32_t)) return false;
+  const std::uint8_t* data = VariantDataAtLeast(&v, offset + sizeof(std::int32_t));
+  if (!data) return false;
   std::memcpy(out, data + offset, sizeof *out);
   return true;
 }

@@ -207,8 +207,7 @@ int CMaintenanceObj::GetPrinterStatusRecord(std::uint8_t* record) {
     ZEL_CHECK_OK(mc->Request(kReqStatus, &in, &out));
     if (out.GetTag() != kTagPrtStatus || out.GetData() == nullptr || out.GetDataSize() <= 0)
       return static_cast<int>(ZELERROR_NO_ERROR);
-    const std::size_t bytes = std::min<std::size_t>(
-        kMcStatusRecordSize, static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount()));
+    const std::size_t bytes = std::min<std::size_t>(kMcStatusRecordSize, VariantDataBytes(out));
     std::memset(record, 0, kMcStatusRecordSize);
     std::memcpy(record, out.GetData(), bytes);
     return static_cast<int>(ZELERROR_NO_ERROR);

@@ -212,10 +212,7 @@ int CMaintenanceObj::GetCoverSensorInfo(std::uint8_t* record) {
     ZEL_CHECK_OK(mc->Request(kReqSensorInfo, &in, &out));
     ZEL_CHECK(kTagSensorInfo == out.GetTag(), zel::ZELERROR_UNKNOWN);
     const auto* data = static_cast<const std::uint8_t*>(out.GetData());
-    const std::size_t bytes =
-        out.GetDataSize() > 0 && out.GetDataCount() > 0
-            ? static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount())
-            : 0;
+    const std::size_t bytes = VariantDataBytes(out);
     ZEL_CHECK(NULL != data && bytes >= 2, zel::ZELERROR_UNKNOWN);  // NULL != pSensorInfo
     const std::size_t count = std::min<std::size_t>(data[1], bytes - 2);
     for (std::size_t i = 0; i < count; ++i)

@@ -183,11 +183,7 @@ int CServiceSupportBody::SetPFSHMMode(bool on) {
 int CServiceSupportBody::PFAdjustPrintPattern() {
   // The request's paper source is read before anything reaches the printer.
   CZELVariant* request = GetRequest();
-  const bool has_source = request && request->GetData() && request->GetDataSize() > 0 &&
-                          request->GetDataCount() > 0 &&
-                          static_cast<std::uint64_t>(request->GetDataSize()) *
-                                  static_cast<std::uint64_t>(request->GetDataCount()) >=
-                              4;
+  const bool has_source = VariantDataAtLeast(request, 4) != nullptr;
   ZEL_CHECK(has_source && Field<std::uint32_t>(static_cast<const std::uint8_t*>(request->GetData()), 0) != 0,
             zel::ZELERROR_PARAMETER);
   int nErrCode = WakeUpPrinter();
@@ -261,8 +257,7 @@ int CServiceSupportBody::PFEX_SetData() {
     CZELVariant* request = GetRequest();
     ZEL_CHECK(request && request->GetTag() == ZELTag_Maintenance_SS_PFEX_Info, zel::ZELERROR_PARAMETER);
     // Without data there is nothing to set.
-    if (!request->GetData() || request->GetDataSize() <= 0 || request->GetDataCount() <= 0)
-      return static_cast<int>(ZELERROR_NO_ERROR);
+    if (VariantDataBytes(*request) == 0) return static_cast<int>(ZELERROR_NO_ERROR);
     const std::uint8_t* record = RequestRecord(ZELTag_Maintenance_SS_PFEX_Info, kPFEXRecord);
     ZEL_CHECK(record != nullptr, zel::ZELERROR_PARAMETER);
     const std::int32_t given_class = Field<std::uint16_t>(record, 8) & 0x0F00;

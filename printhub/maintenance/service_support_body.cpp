@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
@@ -61,12 +62,6 @@ int SendRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const 
   return mc->Request(code, &in, &out);
 }
 
-// The bytes a variant holds.
-std::size_t BytesOf(const CZELVariant& v) {
-  if (!v.GetData() || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
-  return static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount());
-}
-
 // The first non-empty line of a text file (UTF-16LE with its mark, else
 // UTF-8); empty when there is none or the file cannot be read.
 std::u16string FirstTextLine(const std::u16string& path) {
@@ -75,9 +70,9 @@ std::u16string FirstTextLine(const std::u16string& path) {
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::u16string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    const zel::ByteView units(bytes.data(), bytes.size());
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
+      text.push_back(static_cast<char16_t>(units.U16At(i)));
   } else {
     const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     text = zel::ToUtf16(std::string_view(bytes).substr(bom ? 3 : 0));
@@ -189,12 +184,8 @@ bool CServiceSupportBody::Serves(std::int32_t id) { return id >= 1001; }
 
 const std::uint8_t* CServiceSupportBody::RequestRecord(std::uint32_t tag, std::size_t need) {
   CZELVariant* request = GetRequest();
-  if (!request || request->GetTag() != tag || !request->GetData() || request->GetDataSize() <= 0 ||
-      request->GetDataCount() <= 0)
-    return nullptr;
-  const std::uint64_t bytes =
-      static_cast<std::uint64_t>(request->GetDataSize()) * static_cast<std::uint64_t>(request->GetDataCount());
-  return bytes >= need ? static_cast<const std::uint8_t*>(request->GetData()) : nullptr;
+  if (!request || request->GetTag() != tag) return nullptr;
+  return VariantDataAtLeast(request, need);
 }
 
 int CServiceSupportBody::DoMaintenance(bool* wait) {
@@ -222,10 +213,7 @@ int CServiceSupportBody::Run(std::int32_t id, IMachineCtrlIF* mc, bool* wait) {
     case ZELMaintenanceID_SS_RebootPrinter: {
       *wait = true;
       CZELVariant* request = GetRequest();
-      const bool has_mode = request->GetData() != nullptr && request->GetDataSize() > 0 &&
-                            static_cast<std::uint64_t>(request->GetDataSize()) *
-                                    static_cast<std::uint64_t>(request->GetDataCount()) >=
-                                4;
+      const bool has_mode = VariantDataAtLeast(request, 4) != nullptr;
       if (!has_mode) {
         ZEL_TRACE_CHECK("pHeaterSetMode != NULL", zel::ZELERROR_UNKNOWN);
         return zel::ZELERROR_UNKNOWN;
@@ -461,9 +449,7 @@ int CServiceSupportBody::ValidateInkCartridge() {
     ZEL_TRACE_CHECK("oPrtInfoHResult.GetTag() == ZELTag_MCRequest_PrtInfo1", zel::ZELERROR_NO_UNIT);
     return zel::ZELERROR_NO_UNIT;
   }
-  const std::size_t bytes = out.GetData() && out.GetDataSize() > 0 && out.GetDataCount() > 0
-                                ? static_cast<std::size_t>(out.GetDataSize()) * static_cast<std::size_t>(out.GetDataCount())
-                                : 0;
+  const std::size_t bytes = VariantDataBytes(out);
   const auto* data = static_cast<const std::uint8_t*>(out.GetData());
   for (std::size_t c = 0; c < kCartridges && 16 + 8 * c + 4 <= bytes; ++c) {
     std::uint32_t state = 0;
@@ -658,7 +644,7 @@ int CServiceSupportBody::CheckSensor(IMachineCtrlIF* mc, std::int32_t sensor, bo
     ZEL_CHECK_OK(in.Set(kTagInt, sizeof sensor, 1, &sensor));
     ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_SENSORCHECK, &in, &out));
     std::uint32_t value = 0;
-    if (BytesOf(out) >= sizeof value) std::memcpy(&value, out.GetData(), sizeof value);
+    if (VariantDataBytes(out) >= sizeof value) std::memcpy(&value, out.GetData(), sizeof value);
     *set = value != 0;
     return static_cast<int>(ZELERROR_NO_ERROR);
   });
@@ -709,7 +695,7 @@ int CServiceSupportBody::GetHeadInfo(std::uint8_t* record) {
     ZEL_CHECK_OK(mc->Request(ZEL_MC_REQ_FA_GET_HEADTEMPERATURE, &in, &out));
     ZEL_CHECK(out.GetTag() == ZELTag_MCRequest_HeadTemperature, zel::ZELERROR_NO_UNIT);
     SZELMCHeadTemperature temperatures{};
-    const bool whole = BytesOf(out) >= sizeof temperatures;
+    const bool whole = VariantDataBytes(out) >= sizeof temperatures;
     if (!whole) ZEL_TRACE_CHECK("pMcHeadInfo != NULL", zel::ZELERROR_UNKNOWN);
     ZEL_CHECK(whole, zel::ZELERROR_UNKNOWN);
     std::memcpy(&temperatures, out.GetData(), sizeof temperatures);

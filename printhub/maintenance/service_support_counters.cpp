@@ -3,6 +3,7 @@
 // count record.
 #include <cstring>
 
+#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
@@ -46,12 +47,7 @@ int Exchange(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, const vo
 
 // The first 32-bit word of a reply at the offset, 0 when it is shorter.
 std::int32_t ReplyWord(const CZELVariant& reply, std::size_t offset) {
-  std::int32_t value = 0;
-  const std::size_t bytes = reply.GetData() && reply.GetDataSize() > 0 && reply.GetDataCount() > 0
-                                ? static_cast<std::size_t>(reply.GetDataSize()) * static_cast<std::size_t>(reply.GetDataCount())
-                                : 0;
-  if (bytes >= offset + sizeof value) std::memcpy(&value, static_cast<const std::uint8_t*>(reply.GetData()) + offset, 4);
-  return value;
+  return zel::ByteView(reply.GetData(), VariantDataBytes(reply)).S32At(offset);
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ constexpr int kControllerSide = 1;
 constexpr int kDataLog = 4;
 constexpr int kDataOptional[] = {2, 32, 0, 5};
 
-// The record's bytes (element size × count), 0 without data.
-std::uint64_t RecordBytes(const CZELVariant& v) {
-  if (v.GetData() == NULL || v.GetDataSize() <= 0 || v.GetDataCount() <= 0) return 0;
-  return static_cast<std::uint64_t>(v.GetDataSize()) * static_cast<std::uint64_t>(v.GetDataCount());
-}
-
 // The request's record of the given tag and size, checked whole before
 // anything is read: -1007 another tag, -1999 no data, -1004 too short.
 int CheckRecord(const CZELVariant* request, std::uint32_t tag, std::size_t size, const char* tag_text) {
@@ -44,7 +38,7 @@ int CheckRecord(const CZELVariant* request, std::uint32_t tag, std::size_t size,
     ZEL_TRACE_CHECK("NULL != request data", zel::ZELERROR_UNKNOWN);
     return zel::ZELERROR_UNKNOWN;
   }
-  if (RecordBytes(*request) < size) {
+  if (VariantDataBytes(*request) < size) {
     ZEL_TRACE_CHECK("whole record", zel::ZELERROR_PARAMETER);
     return zel::ZELERROR_PARAMETER;
   }

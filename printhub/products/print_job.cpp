@@ -18,6 +18,7 @@
 #include "printhub/products/image_owner.h"
 #include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/paper_source.h"
+#include "printhub/products/print_job_step.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/products/sorter.h"
@@ -30,17 +31,11 @@
 
 using zel::ZELERROR_NO_ERROR;
 using namespace std::chrono_literals;
+using namespace printhub_job;
 
 namespace {
 
 constexpr const char* kLoop = "CPrintJob::DoPrinting";
-constexpr std::uint32_t kReqWakeUp = 0x10007;
-constexpr std::uint32_t kReqSorterUp = 0x10008;
-constexpr std::uint32_t kReqJobCancel = 0x10011;
-constexpr std::int32_t kReqStartProductPrint = 6;
-constexpr std::int32_t kReqCompleteProductPrint = 8;
-constexpr std::int32_t kReqForcePrinting = 9;
-constexpr int kInnerJobOpen = 9;
 
 // A failing step of the thread: traced, then the thread ends with its code.
 #define JOB_CHECK(cond, code)                                                               \
@@ -51,15 +46,6 @@ constexpr int kInnerJobOpen = 9;
       throw job_code_;                                                                      \
     }                                                                                       \
   } while (0)
-
-std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
-
-void Request(CPrinterUnitCtrl* unit, std::uint32_t code) {
-  CZELVariant in, out;
-  unit->McRequest(code, &in, &out);  // answered by the printer's state later
-}
-
-int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
 
 bool IsPrePrintEventCode(int code) { return (code <= -8101 && code >= -8114) || code == -8150 || code == -8152; }
 
@@ -174,10 +160,10 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       product = in_hand.get();
       if (!product) {
         resume_id.clear();
-        unit->UpdatePrinterStatus(requester, kReqCompleteProductPrint);
+        unit->UpdatePrinterStatus(requester, PSRequest_CompleteProductPrint);
         InitPageNoForCVP();
         if (last_output == 1 || last_output == 4) {
-          Request(unit, kReqSorterUp);
+          Request(unit, ZEL_MC_REQ_OP_SORTERUP);
           unit->SetUnprocessedSorterUp(false);
           last_output = 0;
           ZEL_TRACE_MSG(kLoop, "SorterUp by Not resume");
@@ -218,11 +204,11 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       }
       for (;;) {
         const int inner = Inner(unit);
-        if (!join && inner != 0) {
-          if (inner == 0xE0 || inner == 0xE1) {
-            Request(unit, kReqWakeUp);
-          } else if (inner == 10) {
-            Request(unit, kReqJobCancel);
+        if (!join && inner != kInnerIdle) {
+          if (IsPowerSaving(inner)) {
+            Request(unit, ZEL_MC_REQ_OP_WAKEUP);
+          } else if (inner == kInnerCancel) {
+            Request(unit, ZEL_MC_REQ_JB_CANCEL);
             ZEL_TRACE_MSG(kLoop, "Send JobCancel");
             if (monitor) monitor->SetNormalMonitoring(product_id, true);
           } else if (inner == kInnerJobOpen && unit->IsJobStarted()) {
@@ -247,13 +233,13 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         if (auto* sorter = dynamic_cast<CSorter*>(item)) {
           InitPageNoForCVP();
           if (last_output == 1 || last_output == 4) {
-            Request(unit, kReqSorterUp);
+            Request(unit, ZEL_MC_REQ_OP_SORTERUP);
             unit->SetUnprocessedSorterUp(false);
             if (last_output == 4) last_output = 0;
             ZEL_TRACE_MSG(kLoop, "SorterUp by sorter request");
             m_Waiter.Wait(10s);
           } else if (unit->IsUnprocessedSorterUp()) {
-            Request(unit, kReqSorterUp);
+            Request(unit, ZEL_MC_REQ_OP_SORTERUP);
             unit->SetUnprocessedSorterUp(false);
             ZEL_TRACE_MSG(kLoop, "2. SorterUp by Unprocessed sorter request ");
             m_Waiter.Wait(10s);
@@ -287,7 +273,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       int rc = CNotifyStatus::get().NotifyStartPrintingProcess(requester, &printer, product_id, &progress);
       if (CNotifyStatus::Undelivered(requester, rc)) unit->SetNetworkErrorOccurred(nullptr);
     }
-    unit->UpdatePrinterStatus(requester, kReqStartProductPrint);
+    unit->UpdatePrinterStatus(requester, PSRequest_StartProductPrint);
     if (images) {
       while (images->IsMonitoring(u"")) {
         m_Waiter.Sleep(2s);
@@ -327,7 +313,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       }
       RefreshProgress(unit, product);
       int inner = Inner(unit);
-      if (!join && !IsReadyInnerState(inner) && inner != 1) {
+      if (!join && !IsReadyInnerState(inner) && inner != kInnerPrinting) {
         need_pre_print = true;
         m_Waiter.Wait(2s);
         ZEL_TRACE_MSG(kLoop, "Waiting no error...");
@@ -350,7 +336,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
               if (!AwaitReply(unit, requester, nErrCode, &seen)) continue;
               CheckEventReply(unit, product, &done);
             }
-            for (int s = Inner(unit); s != 0 && s != 1 && s != 0xE0 && s != 0xE1; s = Inner(unit)) {
+            for (int s = Inner(unit); !IsReadyInnerState(s) && s != kInnerPrinting; s = Inner(unit)) {
               m_Waiter.Wait(2s);
               ZEL_TRACE_MSG(kLoop, "Waiting no error...");
             }
@@ -365,8 +351,8 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
           }
         } else {
           if (nErrCode == ZELERROR_NO_ERROR && product->IsSourceSwitched())
-            unit->UpdatePrinterStatus(requester, kReqForcePrinting);
-          if (nErrCode == kForceOperation) unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+            unit->UpdatePrinterStatus(requester, PSRequest_ForcePrinting);
+          if (nErrCode == kForceOperation) unit->UpdatePrinterStatus(requester, PSRequest_ForcePrinting);
           JOB_CHECK(ZELERROR_NO_ERROR == nErrCode || kForceOperation == nErrCode, nErrCode);
           need_pre_print = false;
           wait_counter = 0;
@@ -400,7 +386,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
             continue;
           }
           product->SetImageWait(0, 0);
-          if (product->IsJoin() || IsReadyInnerState(inner) || inner == 1) break;
+          if (product->IsJoin() || IsReadyInnerState(inner) || inner == kInnerPrinting) break;
         }
       }
       if (!(need_pre_print || product->GetImageWaitMark() != 0 || (wait_counter < 11 && !pre_print_done)) &&
@@ -484,7 +470,7 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
         unit->GetPrinterStatus(&m_stSavedStatus);
       }
       const std::int32_t forced = product->GetForcedSource();
-      if (forced == 31 || forced == 32) unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+      if (forced == 31 || forced == 32) unit->UpdatePrinterStatus(requester, PSRequest_ForcePrinting);
       if (!product->IsResume()) product->SetCVPBasePage(render.GetPageNoForCVP());
       if (product->IsLongPrint()) {
         resume_id.clear();
@@ -506,10 +492,10 @@ int CPrintJob::MainLoop(CPrinterUnitCtrl* unit) {
       if (!found) {
         unit->SetUnprocessedSorterUp(false);
         last_output = 0;
-      } else if (found->IsSpare()) {  // the spare flag holds the no-print-product flag
+      } else if (found->IsNoPrintProduct()) {
         if (found->IsResume() && found->GetPausedPrintedPage() > 0) {
           if (found->IsSorterRequest() && last_output == 1) {
-            Request(unit, kReqSorterUp);
+            Request(unit, ZEL_MC_REQ_OP_SORTERUP);
             InitPageNoForCVP();
             ZEL_TRACE_MSG(kLoop, "SorterUp by ResumePrint and NoPrintProduct and PausedPrintedPage > 0 ");
           }
@@ -548,8 +534,8 @@ void CPrintJob::EndOfProduct(CPrinterUnitCtrl* unit, bool join_product, int prin
   CStatusMonitor* monitor = unit->GetStatusMonitor();
   for (;;) {
     const int inner = Inner(unit);
-    if (inner == 0xF0) break;
-    if (inner == 0 && (!monitor || monitor->GetMonitoringProductID().empty())) break;
+    if (inner == kInnerSystemOff) break;
+    if (inner == kInnerIdle && (!monitor || monitor->GetMonitoringProductID().empty())) break;
     if (inner == kInnerJobOpen && unit->IsJobStarted()) {
       EndOpenJob(unit);
       ZEL_TRACE_MSG(kLoop, "Send JE @Wait next printing");
@@ -595,7 +581,7 @@ int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* 
       if (CImageOwner::get().GetEndPageNumber(id) == page) break;
     }
     if (product->IsSorterRequest() && product->GetStatus() != CProduct::kResumePending) InitPageNoForCVP();
-    product->SetSpare(no_print_product);
+    product->SetNoPrintProduct(no_print_product);
     if (no_print_product) ZEL_TRACE_MSG("CPrintJob::PrintProcessing", "NoPrintProduct=%d", 1);
   }
   if (!*join_product && !job_ended) {
@@ -611,7 +597,7 @@ int CPrintJob::PrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bool* 
 void CPrintJob::ExecuteUnprocessedSorterUp(CPrinterUnitCtrl* unit, CProduct* product) {
   if (!unit || !product) return;
   if (product->GetPaperOutput() != 1 && product->IsSorterRequest() && unit->IsUnprocessedSorterUp()) {
-    Request(unit, kReqSorterUp);
+    Request(unit, ZEL_MC_REQ_OP_SORTERUP);
     unit->SetUnprocessedSorterUp(false);
     ZEL_TRACE_MSG(kLoop, "SorterUp by Unprocessed sorter request ");
   }
@@ -623,7 +609,7 @@ void CPrintJob::SaveProductSnapshot(CProduct* product) {
 }
 
 void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_output) {
-  while (Inner(unit) != 0) {
+  while (Inner(unit) != kInnerIdle) {
     m_Waiter.Wait(2s);
     ZEL_TRACE_MSG(kLoop, "Wait cancel to wait...");
   }
@@ -635,11 +621,11 @@ void CPrintJob::SortAfterCancel(CPrinterUnitCtrl* unit, std::int32_t* last_outpu
   if (m_Snapshot.sorter_request && m_Snapshot.paper_output == 1) {
     if (m_Snapshot.sorter_embedded) {
       if (last_id == m_Snapshot.product_id && printed != m_spImageProcCtrl->GetSorterUpPageNo() && !fifty) {
-        Request(unit, kReqSorterUp);
+        Request(unit, ZEL_MC_REQ_OP_SORTERUP);
         ZEL_TRACE_MSG(kLoop, "SorterUp by cancel ");
       }
     } else if (!fifty) {
-      Request(unit, kReqSorterUp);
+      Request(unit, ZEL_MC_REQ_OP_SORTERUP);
       ZEL_TRACE_MSG(kLoop, "SorterUp by cancel_2 ");
     } else {
       ZEL_TRACE_MSG(kLoop, "SorterUp by 50page_1 ");
@@ -668,7 +654,7 @@ int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string&
   constexpr auto kStep = 500ms;
   CStatusMonitor* monitor = unit->GetStatusMonitor();
   for (auto waited = 0ms; waited < bound; waited += kStep) {
-    if (Inner(unit) != 0) return ZELERROR_NO_ERROR;
+    if (Inner(unit) != kInnerIdle) return ZELERROR_NO_ERROR;
     // A printer that printed every sent page before this wait began.
     if (unit->GetPrintedPageCount() >= unit->GetSentPageCount()) return ZELERROR_NO_ERROR;
     // A product stopped at a reachable printer (an error that must not be
@@ -690,7 +676,7 @@ int CPrintJob::WaitingStartPrinter(CPrinterUnitCtrl* unit, const std::u16string&
 }
 
 int CPrintJob::WaitingIdlePrinter(CPrinterUnitCtrl* unit) {
-  while (Inner(unit) != 0) {
+  while (Inner(unit) != kInnerIdle) {
     m_Waiter.Sleep(2s);
     ZEL_TRACE_MSG("CPrintJob::WaitingIdlePrinter", "Waiting Idle printer...");
   }
@@ -702,7 +688,7 @@ int CPrintJob::WaitingResetError(CPrinterUnitCtrl* unit) {
   for (int i = 0; i < 5; ++i) {
     m_Waiter.Sleep(3s);
     const int state = unit->GetPrinterInnerStatus(true);
-    if (state != 14) return state;
+    if (state != kInnerSplicePaper) return state;
     result = unit->ResetError();
   }
   return result;

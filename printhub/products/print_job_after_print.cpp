@@ -4,7 +4,6 @@
 // roll, the AID nozzle error), cancels found on the way, the long-print
 // message and the product to print again.
 #include <chrono>
-#include <cmath>
 #include <cstring>
 
 #include "common/errors.h"
@@ -18,6 +17,7 @@
 #include "printhub/products/image_owner.h"
 #include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/print_job.h"
+#include "printhub/products/print_job_step.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/products/sorter.h"
@@ -30,14 +30,11 @@
 
 using zel::ZELERROR_NO_ERROR;
 using namespace std::chrono_literals;
+using namespace printhub_job;
 
 namespace {
 
 constexpr const char* kMethod = "CPrintJob::AfterErrorHandling";
-constexpr std::uint32_t kReqWakeUp = 0x10007;
-constexpr std::uint32_t kReqSorterUp = 0x10008;
-constexpr std::uint32_t kReqErrorFlag = 0x20013;
-constexpr std::int32_t kReqCompleteProductPrint = 8;
 constexpr std::uint32_t kStateEventOccurs = 0x80000000u;
 constexpr std::uint32_t kStatePrintable = 0x10;
 constexpr std::uint32_t kStateForcePrinting = 0x80;
@@ -47,15 +44,6 @@ constexpr std::uint32_t kFlagSorterUp = 0x10;
 constexpr std::uint8_t kOptionLongOnly = 0x02;  // the message only for pages longer than 457.0 mm
 constexpr std::int32_t kLongPrintMessageLength = 4570;  // tenths of a millimetre
 constexpr int kPrePrintLongPrint = -8151;
-
-std::string U8(const std::u16string& s) { return zel::ToUtf8(s); }
-
-int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
-
-void Request(CPrinterUnitCtrl* unit, std::uint32_t code) {
-  CZELVariant in, out;
-  unit->McRequest(code, &in, &out);
-}
 
 bool EventOccurs(CPrinterUnitCtrl* unit) {
   return (static_cast<std::uint32_t>(unit->GetPrinterState()) & kStateEventOccurs) != 0;
@@ -74,11 +62,6 @@ void ReplyForClient(CPrinterUnitCtrl* unit, std::uint32_t requester, std::int32_
   PSRequester who{requester};
   PSReplyRecord reply{event_id, 0, 0};
   unit->ReplyEvent(&who, &reply, false);
-}
-
-std::int32_t ToTenthMm(std::int32_t pixels, std::int32_t resolution) {
-  if (resolution == 0) resolution = 360;
-  return static_cast<std::int32_t>(std::lround(pixels * 25.4 / (resolution * 0.1)));
 }
 
 }  // namespace
@@ -120,12 +103,12 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
     }
     const int s = Inner(unit);
     ZEL_TRACE_MSG(kMethod, "ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
-    if (s != 0 && s != 9) {
+    if (s != kInnerIdle && s != kInnerJobOpen) {
       ZEL_TRACE_MSG(kMethod, "1:Waiting... ePrinterInnerState=%02xH ", static_cast<unsigned>(s));
       m_Waiter.Wait(2000ms);
       const int now = Inner(unit);
       const bool aborted = m_spImageProcCtrl && m_spImageProcCtrl->GetAbortFlag();
-      if (aborted || EventOccurs(unit) || now == 14 || now == 2) {
+      if (aborted || EventOccurs(unit) || now == kInnerSplicePaper || now == kInnerError) {
         PSEventRecord stopped{};
         unit->GetEventOccurred(&stopped);
         if (IsSpecialError(stopped.nEventID)) {
@@ -156,7 +139,7 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
       if (round % 5 == 0 && current) RefreshProgress(unit, current);
       continue;
     }
-    if (long_print && s == 0) {
+    if (long_print && s == kInnerIdle) {
       if (!long_print_skipped) {
         long_print_skipped = true;
         m_Waiter.Sleep(2s);
@@ -184,8 +167,8 @@ void CPrintJob::AfterErrorHandling(CPrinterUnitCtrl* unit, const std::u16string&
       bool on = true;
       CZELVariant in, out;
       in.Set(1000000, sizeof on, 1, &on);
-      unit->McRequest(kReqErrorFlag, &in, &out);
-      while (Inner(unit) == 0) {
+      unit->McRequest(ZEL_MC_REQ_ST_SET_ERRORFLAG, &in, &out);
+      while (Inner(unit) == kInnerIdle) {
         ZEL_TRACE_MSG(kMethod, "2:Waiting...");
         m_Waiter.Wait(2000ms);
       }
@@ -241,7 +224,7 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
     if (unit->NotifyEventToClient(requester, false) && (flags & kFlagAutoRecovery))
       WaitingReplyAndAutoRecovery(unit, requester, 0);
     if ((flags & kFlagSorterUp) && paper_output == 1) {
-      Request(unit, kReqSorterUp);
+      Request(unit, ZEL_MC_REQ_OP_SORTERUP);
       ZEL_TRACE_MSG(kMethod, "SorterUp by Error_2 ");
     }
     return;
@@ -277,7 +260,7 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
     const auto state = static_cast<std::uint32_t>(unit->GetPrinterState());
     if (long_print && (state & kStateForcePrinting))
       if (CProduct* again = find(w)) again->SetFlags(1, 0);
-    if (!(state & kStatePrintable)) unit->UpdatePrinterStatus(r, kReqCompleteProductPrint);
+    if (!(state & kStatePrintable)) unit->UpdatePrinterStatus(r, PSRequest_CompleteProductPrint);
     if (!unit->NotifyEventToClient(r, false)) {
       PSPrinterBlock printer{};
       unit->GetPrinterInfo(&printer);
@@ -295,9 +278,9 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
   if (CProduct* first = watched()) order = first->GetOrderID();
   for (;;) {
     const int inner = Inner(unit);
-    if (inner == 0) break;
-    if (inner == 9 && (!images || !images->IsMonitoring(u""))) break;
-    if (inner == 0xE0 || inner == 0xE1) Request(unit, kReqWakeUp);
+    if (inner == kInnerIdle) break;
+    if (inner == kInnerJobOpen && (!images || !images->IsMonitoring(u""))) break;
+    if (IsPowerSaving(inner)) Request(unit, ZEL_MC_REQ_OP_WAKEUP);
     if (CProduct* current = watched(); !*is_cancel && current) {
       const int state = current->GetStatus();
       if (IsCancelState(state) || current->IsHoldCancelRequest() || current->IsCancelReserve()) {
@@ -359,7 +342,7 @@ void CPrintJob::AfterPrintEvent(CPrinterUnitCtrl* unit, const std::u16string& pr
   // Step 10.
   if (sorter_move && (!*is_cancel || no_sorter_request)) {
     if (unit->IsPrintedByOrderID(order)) {
-      Request(unit, kReqSorterUp);
+      Request(unit, ZEL_MC_REQ_OP_SORTERUP);
       ZEL_TRACE_MSG(kMethod, "SorterUp by Error ");
     } else {
       ZEL_TRACE_MSG(kMethod, "Not SorterUp");
@@ -495,7 +478,7 @@ void CPrintJob::LongPrintMessage(CPrinterUnitCtrl* unit, const std::u16string& p
         if (!AwaitReply(unit, requester, kPrePrintLongPrint, &reply)) continue;
         const int inner = unit->GetPrinterInnerStatus(true);
         if (reply.record.nEventID != 2190) continue;  // a reply to another event
-        if (inner != 2 && inner != 14 && inner != 0xE0 && inner != 0xE1) break;
+        if (inner != kInnerError && inner != kInnerSplicePaper && !IsPowerSaving(inner)) break;
         if (CProduct* again = CProductOwner::get().FindProduct(product_id)) {
           SetResumeLongPrint(again, product_id, resume_product_id);
           ZEL_TRACE_MSG(kMethod, "Retry @ Wait Reply");

@@ -3,7 +3,6 @@
 // recovery.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 
 #include "common/errors.h"
@@ -18,6 +17,7 @@
 #include "printhub/products/paper_source.h"
 #include "printhub/products/previous_product_source.h"
 #include "printhub/products/print_job.h"
+#include "printhub/products/print_job_step.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/service/print_server_config.h"
@@ -29,23 +29,13 @@
 
 using zel::ZELERROR_NO_ERROR;
 using namespace std::chrono_literals;
+using namespace printhub_job;
 
 namespace {
 
-constexpr std::uint32_t kReqWakeUp = 0x10007;
-constexpr std::uint32_t kReqResetSleepTimer = 0x10012;
-constexpr std::uint32_t kReqSetHeaterMode = 0x2001d;
 constexpr std::uint32_t kTagUInt = 1000001;
-constexpr std::int32_t kReqForcePrinting = 9;
 constexpr int kHeaterReady = 2;
 constexpr std::uint32_t kFlagForRequester = 0x20;
-
-int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
-
-std::int32_t ToTenthMm(std::int32_t pixels, std::int32_t resolution) {
-  if (resolution == 0) resolution = 360;
-  return static_cast<std::int32_t>(std::lround(pixels * 25.4 / (resolution * 0.1)));
-}
 
 std::int32_t MagazineWidth(std::int32_t magazine) {
   switch (magazine & 0xF00) {
@@ -101,9 +91,9 @@ int CPrintJob::PrePrintCheck(CPrinterUnitCtrl* unit, CProduct* product) {
   }
   PSPrinterStatus status{};
   unit->GetPrinterStatus(&status);
-  if (status.nInnerState == 0xE0 || status.nInnerState == 0xE1) {
+  if (IsPowerSaving(status.nInnerState)) {
     CZELVariant in, out;
-    int rc = unit->McRequest(kReqWakeUp, &in, &out);
+    int rc = unit->McRequest(ZEL_MC_REQ_OP_WAKEUP, &in, &out);
     if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "Error :ZEL_MC_REQ_OP_WAKEUP = %d", rc);
   }
   if (product->IsJoin()) {
@@ -174,10 +164,10 @@ int CPrintJob::PrePrintCheck(CPrinterUnitCtrl* unit, CProduct* product) {
     PrintQualityMode* media = unit->GetPrintQualityMode();
     if (media && media->GetHeaterMode(heater_kind, paper_width, quality, heater_mode) == ZELERROR_NO_ERROR) {
       CZELVariant none_in, none_out;
-      unit->McRequest(kReqResetSleepTimer, &none_in, &none_out);
+      unit->McRequest(ZEL_MC_REQ_OP_RESETPOWERSAVETIMER, &none_in, &none_out);
       CZELVariant in, out;
       in.Set(kTagUInt, sizeof heater_mode, 1, &heater_mode);
-      int rc = unit->McRequest(kReqSetHeaterMode, &in, &out);
+      int rc = unit->McRequest(ZEL_MC_REQ_ST_SET_HEATERMODE, &in, &out);
       if (rc != ZELERROR_NO_ERROR) ZEL_TRACE_MSG(kMethod, "Error :ZEL_MC_REQ_ST_SET_HEATERMODE = %d", rc);
       if (CStatusMonitor* monitor = unit->GetStatusMonitor()) monitor->PollPrinterStatus(7);
       unit->GetPrinterStatus(&status);
@@ -263,7 +253,7 @@ int CPrintJob::CheckEventReply(CPrinterUnitCtrl* unit, CProduct* product, bool* 
       if (reply.nButton == 31 || reply.nButton == 32) {
         product->SetForcedSourceFlag(true);
         product->SetForcedSource(reply.nButton);
-        unit->UpdatePrinterStatus(static_cast<std::uint32_t>(product->GetSenderIP()), kReqForcePrinting);
+        unit->UpdatePrinterStatus(static_cast<std::uint32_t>(product->GetSenderIP()), PSRequest_ForcePrinting);
       } else if (!keep_otherwise) {
         product->SetForcedSourceFlag(false);
         product->SetForcedSource(0);
@@ -344,7 +334,7 @@ int CPrintJob::WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t request
     m_Waiter.Wait(2000ms);
     if (m_bWakeFlag) break;
     if (code == 0) {
-      if (Inner(unit) == 0) self_reply();
+      if (Inner(unit) == kInnerIdle) self_reply();
     } else if (code == -8150) {
       PSPrinterStatus status{};
       if (CStatusMonitor* monitor = unit->GetStatusMonitor()) monitor->PollPrinterStatus(7);
@@ -356,7 +346,7 @@ int CPrintJob::WaitReplyOrRecovery(CPrinterUnitCtrl* unit, std::uint32_t request
     } else if (code == 2111 || code == 2112) {
       PSReplyRecord reply{};
       unit->GetLastReply(&reply);
-      if (reply.nButton == 39 && Inner(unit) == 9 && unit->IsJobStarted()) {
+      if (reply.nButton == 39 && Inner(unit) == kInnerJobOpen && unit->IsJobStarted()) {
         ZEL_TRACE_MSG("CPrintJob::WaitingReplyAndAutoRecovery", "Send JE @Wait message reply");
         EndOpenJob(unit);
       }

@@ -12,6 +12,7 @@
 #include "printhub/products/image_owner.h"
 #include "printhub/products/image_processing_ctrl.h"
 #include "printhub/products/print_job.h"
+#include "printhub/products/print_job_step.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
 #include "printhub/unit/printer_unit_ctrl.h"
@@ -19,14 +20,11 @@
 
 using zel::ZELERROR_NO_ERROR;
 using namespace std::chrono_literals;
+using namespace printhub_job;
 
 namespace {
 
 constexpr const char* kMethod = "CPrintJob::LongPrintProcessing";
-constexpr std::uint32_t kReqWakeUp = 0x10007;
-constexpr std::int32_t kReqStartProductPrint = 6;
-constexpr std::int32_t kReqCompleteProductPrint = 8;
-constexpr std::int32_t kReqForcePrinting = 9;
 constexpr std::uint32_t kStateWaitingStartWork = 0x1;
 constexpr std::uint32_t kStateBit8 = 0x8;
 constexpr std::uint32_t kStatePrinting = 0x40;
@@ -42,15 +40,6 @@ constexpr std::uint32_t kEventForcePrinting = 0x1;  // bit 0 of the product's ev
     }                                        \
   } while (0)
 
-void Request(CPrinterUnitCtrl* unit, std::uint32_t code) {
-  CZELVariant in, out;
-  unit->McRequest(code, &in, &out);
-}
-
-int Inner(CPrinterUnitCtrl* unit) { return unit->GetPrinterInnerStatus(false); }
-
-bool IsPowerSaving(int inner) { return inner == 0xE0 || inner == 0xE1; }
-
 std::int32_t CopyCount(CProduct* product, CImageData* image) {
   const std::int32_t count = product->GetPrintCount();
   return count != 0 ? count : image->GetPrintCount();
@@ -64,11 +53,11 @@ int CPrintJob::PreLongPrintProcess(CPrinterUnitCtrl* unit, CProduct* product) {
     const auto requester = static_cast<std::uint32_t>(product->GetSenderIP());
     const auto state = static_cast<std::uint32_t>(unit->GetPrinterState());
     if (!(state & kStatePrinting)) {
-      unit->UpdatePrinterStatus(requester, kReqStartProductPrint);
+      unit->UpdatePrinterStatus(requester, PSRequest_StartProductPrint);
       ZEL_TRACE_MSG("CPrintJob::PreLongPrintProcess", "Update printer status to printing.");
     }
     if (product->TestFlags(kEventForcePrinting, 0) && !(state & kStateWaitingStartWork) && !(state & kStateBit8)) {
-      unit->UpdatePrinterStatus(requester, kReqForcePrinting);
+      unit->UpdatePrinterStatus(requester, PSRequest_ForcePrinting);
       ZEL_TRACE_MSG("CPrintJob::PreLongPrintProcess", "Update printer status to force printing.");
     }
     product->ClearFlags(kEventForcePrinting, 0);
@@ -148,19 +137,19 @@ int CPrintJob::LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bo
         LONG_CHECK(0 != unit->GetPrinterState(), kAbortPrint);
         const int inner = Inner(unit);
         if (resume_product_id->empty()) {
-          if (inner == 0) {
+          if (inner == kInnerIdle) {
             ZEL_TRACE_MSG(kMethod, "Next Long print proc ");
             break;
           }
         } else {
           SetDuringPrintProcessing(false);
-          if (inner == 0 && (!monitor || monitor->GetMonitoringProductID().empty())) {
+          if (inner == kInnerIdle && (!monitor || monitor->GetMonitoringProductID().empty())) {
             aborted = false;
             ZEL_TRACE_MSG(kMethod, "Resume Long printing ");
             break;
           }
         }
-        if (IsPowerSaving(inner)) Request(unit, kReqWakeUp);
+        if (IsPowerSaving(inner)) Request(unit, ZEL_MC_REQ_OP_WAKEUP);
         if (!is_cancel) {
           CProduct* again = CProductOwner::get().FindProduct(id);
           const int state = again ? again->GetStatus() : CProduct::kCancelled;
@@ -204,7 +193,7 @@ int CPrintJob::LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bo
             if (nErrCode != ZELERROR_NO_ERROR) throw nErrCode;
           }
           if (monitor) monitor->SetNormalMonitoring(id, false);
-          unit->UpdatePrinterStatus(requester, kReqCompleteProductPrint);
+          unit->UpdatePrinterStatus(requester, PSRequest_CompleteProductPrint);
           unit->RemovePrintedProductSet(id.c_str(), false);
           ZEL_TRACE_MSG(kMethod, "Completed Long Print ");
         }
@@ -219,13 +208,13 @@ int CPrintJob::LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bo
         for (;;) {
           if (CImageData* next = owner.FindImage(id, page)) {
             const int inner = unit->GetPrinterInnerStatus(true);
-            if (inner == 0) {
+            if (inner == kInnerIdle) {
               product->SetPagePrint(page, {0, CopyCount(product, next)});
               next->ResetPrintedCopies();
               break;
             }
             if (IsPowerSaving(inner)) {
-              Request(unit, kReqWakeUp);
+              Request(unit, ZEL_MC_REQ_OP_WAKEUP);
               SetResumeLongPrint(product, id, resume_product_id);
             } else {
               ZEL_TRACE_MSG(kMethod, "Wait printer wait status(Long print)");
@@ -244,7 +233,7 @@ int CPrintJob::LongPrintProcessing(CPrinterUnitCtrl* unit, CProduct* product, bo
               watched->SetCancelReserve(true);
               *resume_product_id = watched->GetProductID();
               if (IsPowerSaving(unit->GetPrinterInnerStatus(true))) {
-                Request(unit, kReqWakeUp);
+                Request(unit, ZEL_MC_REQ_OP_WAKEUP);
                 if (CImageData* next = owner.FindImage(id, page)) {
                   product->SetPagePrint(page, {0, CopyCount(product, next)});
                   next->ResetPrintedCopies();

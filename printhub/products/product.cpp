@@ -160,8 +160,8 @@ void CProduct::SetCountUpSkip(bool value) { Put(m_bCountUpSkip, value); }
 bool CProduct::IsCountUpSkip() { return Get(m_bCountUpSkip); }
 void CProduct::SetCancelReserve(bool value) { Put(m_bCancelReserve, value); }
 bool CProduct::IsCancelReserve() { return Get(m_bCancelReserve); }
-void CProduct::SetSpare(bool value) { Put(m_bSpare, value); }
-bool CProduct::IsSpare() { return Get(m_bSpare); }
+void CProduct::SetNoPrintProduct(bool value) { Put(m_bNoPrintProduct, value); }
+bool CProduct::IsNoPrintProduct() { return Get(m_bNoPrintProduct); }
 
 void CProduct::SetCVPBasePage(std::int32_t value) {
   std::lock_guard<std::mutex> hold(ItemLock());

@@ -87,8 +87,10 @@ class CProduct : public CZELProduct {
   virtual bool IsCountUpSkip();
   virtual void SetCancelReserve(bool value);
   virtual bool IsCancelReserve();
-  virtual void SetSpare(bool value);
-  virtual bool IsSpare();
+  // Set by the print job when every page it rendered and still held was a
+  // no-print page.
+  virtual void SetNoPrintProduct(bool value);
+  virtual bool IsNoPrintProduct();
   virtual void SetCVPBasePage(std::int32_t value);
   // Unlocked.
   virtual std::int32_t GetCVPBasePage();
@@ -133,7 +135,7 @@ class CProduct : public CZELProduct {
   bool m_bCancelReserve = false;
   bool m_bSentJobCancel = false;
   bool m_bCountUpSkip = false;
-  bool m_bSpare = false;
+  bool m_bNoPrintProduct = false;
   bool m_bForcedSourceFlag = false;
   bool m_bSourceSwitched = false;
   std::atomic<std::int32_t> m_nForcedSource{0};

@@ -353,8 +353,7 @@ std::int32_t CPrinterUnitCtrl::ResumeOnline() {
     IMachineCtrlIF* mc = GetMachineCtrl();
     CZELVariant in, out;
     if (mc && mc->Request(ZEL_MC_REQ_ST_STATUS, &in, &out) == ZELERROR_NO_ERROR &&
-        out.GetTag() == ZELTag_MCRequest_PrtStatus && out.GetData() &&
-        static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount() >= sizeof(SZELMCStatusInfo)) {
+        out.GetTag() == ZELTag_MCRequest_PrtStatus && VariantDataAtLeast(&out, sizeof(SZELMCStatusInfo))) {
       SZELMCStatusInfo status{};
       std::memcpy(&status, out.GetData(), sizeof status);
       if (status.startup_mode == kStartupInputCheck &&

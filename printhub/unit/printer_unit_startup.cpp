@@ -191,7 +191,7 @@ int CPrinterUnitCtrl::ClearPrinterQueue() {
     CZELVariant in, out;
     ZEL_CHECK_OK(McRequest(ZEL_MC_REQ_JB_GETSPOOLCOUNT, &in, &out));
     std::int32_t count = 0;
-    if (out.GetData() && out.GetDataSize() * out.GetDataCount() >= 4) std::memcpy(&count, out.GetData(), 4);
+    if (VariantDataAtLeast(&out, 4)) std::memcpy(&count, out.GetData(), 4);
     if (count == 0) break;
     ZEL_CHECK(round < kQueueClearRounds, zel::ZELERROR_PS_REJECT_REQUEST);
     CZELVariant clear_in, clear_out;
@@ -278,8 +278,7 @@ std::int32_t CPrinterUnitCtrl::ReloadPrinterSettings() {
     if (info.szSerialNo[0] == u'\0') {
       CZELVariant in, out;
       ZEL_CHECK_OK(McRequest(ZEL_MC_REQ_ST_PRINTINGINFO3, &in, &out));
-      if (out.GetTag() == ZELTag_MCRequest_PrtInfo3 && out.GetData() &&
-          static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount() >= sizeof(SZELMCPrtInfo)) {
+      if (out.GetTag() == ZELTag_MCRequest_PrtInfo3 && VariantDataAtLeast(&out, sizeof(SZELMCPrtInfo))) {
         SZELMCPrtInfo prt{};
         std::memcpy(&prt, out.GetData(), sizeof(prt));
         char16_t serial[16] = {};
@@ -296,7 +295,7 @@ std::int32_t CPrinterUnitCtrl::ReloadPrinterSettings() {
       nErrCode = McRequest(ZEL_MC_REQ_FA_GET_BUZZERMODE, &in, &out);
       if (nErrCode != ZELERROR_NO_ERROR) {
         ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadPrinterSettings", "Get Buzzer Mode Error=%d", nErrCode);
-      } else if (out.GetData() && out.GetDataSize() * out.GetDataCount() >= 4) {
+      } else if (VariantDataAtLeast(&out, 4)) {
         std::int32_t mode = 0;
         std::memcpy(&mode, out.GetData(), 4);
         settings->SetBuzzerMode(mode);
@@ -307,7 +306,7 @@ std::int32_t CPrinterUnitCtrl::ReloadPrinterSettings() {
       nErrCode = McRequest(ZEL_MC_REQ_FA_GET_SORTERFLG, &in, &out);
       if (nErrCode != ZELERROR_NO_ERROR) {
         ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadPrinterSettings", "Get Sorter Enable Mode Error=%d", nErrCode);
-      } else if (out.GetData() && out.GetDataSize() * out.GetDataCount() >= 1) {
+      } else if (VariantDataAtLeast(&out, 1)) {
         settings->SetUseSorter(*static_cast<const std::uint8_t*>(out.GetData()));
       }
     }
@@ -316,7 +315,7 @@ std::int32_t CPrinterUnitCtrl::ReloadPrinterSettings() {
       nErrCode = McRequest(ZEL_MC_REQ_FA_GET_AIDMODE, &in, &out);
       if (nErrCode != ZELERROR_NO_ERROR) {
         ZEL_TRACE_MSG("CPrinterUnitCtrl::LoadPrinterSettings", "Get AID Mode Error=%d", nErrCode);
-      } else if (out.GetData() && out.GetDataSize() * out.GetDataCount() >= 4) {
+      } else if (VariantDataAtLeast(&out, 4)) {
         std::int32_t value = 0;
         std::memcpy(&value, out.GetData(), 4);
         settings->SetAIDMode(value == 0 ? 0 : (settings->GetAIDMode() == 2 ? 2 : 1));
@@ -360,7 +359,7 @@ std::int32_t CPrinterUnitCtrl::LoadPanelMediaInfo() {
       ZEL_CHECK_OK(McRequest(ZEL_MC_REQ_FA_GET_PANELMEDIASETTING, &in, &out));
       ZEL_CHECK(ZELTag_MCRequest_GetPanelLEDMediaInfo == out.GetTag(), zel::ZELERROR_PARAMETER);
       const auto* data = static_cast<const std::uint8_t*>(out.GetData());
-      const std::size_t size = static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount();
+      const std::size_t size = VariantDataBytes(out);
       const int entries = std::min(out.GetDataCount(), 4);
       for (int entry = 0; entry < entries; ++entry) {
         const std::size_t at = 8 + 16 * static_cast<std::size_t>(entry);
@@ -393,7 +392,7 @@ std::int32_t CPrinterUnitCtrl::LoadFirmwareVersion() {
           int rc = McRequest(ZEL_MC_REQ_ST_VERSION, &in, &out);
           if (rc == ZELERROR_NO_ERROR) {
             if (out.GetData()) {
-              const std::size_t size = static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount();
+              const std::size_t size = VariantDataBytes(out);
               std::memcpy(version, out.GetData(), std::min<std::size_t>(size, 16));
             }
             break;
@@ -409,7 +408,7 @@ std::int32_t CPrinterUnitCtrl::LoadFirmwareVersion() {
         {
           CZELVariant in, out;
           ZEL_CHECK_OK(McRequest(ZEL_MC_REQ_ST_ICHVERSION, &in, &out));
-          const std::size_t size = static_cast<std::size_t>(out.GetDataSize()) * out.GetDataCount();
+          const std::size_t size = VariantDataBytes(out);
           ZEL_CHECK(out.GetData() != nullptr && size > 0, zel::ZELERROR_MEMORY);
           std::memcpy(version + 16, out.GetData(), std::min<std::size_t>(size, 4));
         }

@@ -57,8 +57,7 @@ int AskRecord(IMachineCtrlIF* mc, std::uint32_t code, std::uint32_t tag, T* out,
   *present = false;
   int nResult = mc->Request(code, &in, &reply);
   if (nResult != ZELERROR_NO_ERROR) return nResult;
-  const std::size_t bytes = static_cast<std::size_t>(reply.GetDataSize()) * static_cast<std::size_t>(reply.GetDataCount());
-  if (reply.GetTag() == tag && reply.GetData() && bytes >= sizeof(T)) {
+  if (reply.GetTag() == tag && VariantDataAtLeast(&reply, sizeof(T))) {
     std::memcpy(out, reply.GetData(), sizeof(T));
     *present = true;
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/byte_view.h"
 #include "printdata/dotscreen/block/block_setup.h"
 #include "printdata/dotscreen/colour/tone_adjust.h"
 #include "printdata/dotscreen/interface/dotscreen.h"
-#include "printdata/dotscreen/tables/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "printdata/dotscreen/tables/byte_view.h"
+#include "common/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {
@@ -46,7 +46,7 @@ int LoadRows256(DotSizeRecord* record, const DotLoaderDescriptor* loader, std::u
                                         ? static_cast<std::uint64_t>(r * step) * n + c
                                         : static_cast<std::uint64_t>(c) * row_count + r * step;
         const std::uint8_t* p = source.samples + index * w;
-        table.rows[r].size[c] = w == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
+        table.rows[r].size[c] = w == 1 ? p[0] : LoadLe16(p);
       }
     }
   }
@@ -58,7 +58,7 @@ const std::uint8_t* ReadColumn256(DotRow* rows, const std::uint8_t* samples, std
   for (std::uint32_t i = 0; i < level_count; ++i) {
     const std::uint8_t* p = samples + static_cast<std::size_t>(i) * stride;
     const std::uint32_t row = level_count == kRows ? i : static_cast<std::uint32_t>((i * 256ull) / level_count);
-    rows[row].size[column] = static_cast<std::uint32_t>(p[0] | p[1] << 8);
+    rows[row].size[column] = LoadLe16(p);
   }
   return samples + static_cast<std::size_t>(level_count) * stride;
 }

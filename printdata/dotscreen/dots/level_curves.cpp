@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printdata/dotscreen/tables/byte_view.h"
+#include "common/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {

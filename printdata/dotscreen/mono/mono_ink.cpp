@@ -5,55 +5,27 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/byte_view.h"
+
 namespace zel::dotscreen::mono {
 namespace {
 
-// Bounded little-endian reads of the resource; false past its end.
-struct Bytes {
-  const std::uint8_t* data;
-  std::size_t size;
-
-  bool Has(std::size_t offset, std::size_t count) const { return offset <= size && count <= size - offset; }
-  bool U8(std::size_t offset, std::uint32_t& out) const {
-    if (!Has(offset, 1)) return false;
-    out = data[offset];
-    return true;
-  }
-  bool U16(std::size_t offset, std::uint32_t& out) const {
-    if (!Has(offset, 2)) return false;
-    out = static_cast<std::uint32_t>(data[offset] | data[offset + 1] << 8);
-    return true;
-  }
-  bool S16(std::size_t offset, std::int32_t& out) const {
-    std::uint32_t v = 0;
-    if (!U16(offset, v)) return false;
-    out = static_cast<std::int16_t>(v);
-    return true;
-  }
-  bool U32(std::size_t offset, std::uint32_t& out) const {
-    if (!Has(offset, 4)) return false;
-    out = static_cast<std::uint32_t>(data[offset]) | static_cast<std::uint32_t>(data[offset + 1]) << 8 |
-          static_cast<std::uint32_t>(data[offset + 2]) << 16 | static_cast<std::uint32_t>(data[offset + 3]) << 24;
-    return true;
-  }
-};
-
 constexpr std::uint32_t kAmountMax[4] = {4080, 4095, 255, 65280};
 
-int ReadInkLimit(const Bytes& b, std::size_t block, bool v5100, MonoInkSetup* setup) {
+int ReadInkLimit(const ByteView& b, std::size_t block, bool v5100, MonoInkSetup* setup) {
   std::uint32_t limit = 0;
   if (!v5100) {
-    if (!b.U16(block + 26, limit)) return kInkResourceBad;
+    if (!b.U16(block + 26, &limit)) return kInkResourceBad;
     setup->ink_limit = limit;
     return 0;
   }
   std::uint32_t count = 0;
-  if (!b.U8(block + 5, count) || count == 0) return kInkResourceBad;
+  if (!b.U8(block + 5, &count) || count == 0) return kInkResourceBad;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t kind = 0;
-    if (!b.U8(block + 6 + i, kind)) return kInkResourceBad;
+    if (!b.U8(block + 6 + i, &kind)) return kInkResourceBad;
     if (kind == 20) {
-      if (!b.U16(block + 6 + count + 2 * i, limit)) return kInkResourceBad;
+      if (!b.U16(block + 6 + count + 2 * i, &limit)) return kInkResourceBad;
       setup->ink_limit = limit;
       return 0;
     }
@@ -61,9 +33,9 @@ int ReadInkLimit(const Bytes& b, std::size_t block, bool v5100, MonoInkSetup* se
   return kInkResourceBad;
 }
 
-int ReadGrayTable(const Bytes& b, std::size_t block, MonoInkRecord* record, MonoInkSetup* setup) {
+int ReadGrayTable(const ByteView& b, std::size_t block, MonoInkRecord* record, MonoInkSetup* setup) {
   std::uint32_t n = 0, levels = 0, gamma = 0, max_code = 0;
-  if (!b.U8(block + 5, n) || !b.U16(block + 7, levels) || !b.U16(block + 9, gamma) || !b.U8(block + 12, max_code))
+  if (!b.U8(block + 5, &n) || !b.U16(block + 7, &levels) || !b.U16(block + 9, &gamma) || !b.U8(block + 12, &max_code))
     return kInkResourceBad;
   if (n > kMaxInks || levels > kMaxLevels || gamma < 1 || max_code > 3) return kInkResourceBad;
   record->ink_count = n;
@@ -71,24 +43,24 @@ int ReadGrayTable(const Bytes& b, std::size_t block, MonoInkRecord* record, Mono
   setup->gamma_base = gamma;
   setup->amount_max = kAmountMax[max_code];
   for (std::uint32_t k = 0; k < n; ++k)
-    if (!b.U8(block + 15 + k, record->codes[k])) return kInkResourceBad;
+    if (!b.U8(block + 15 + k, &record->codes[k])) return kInkResourceBad;
   const std::size_t amounts = block + 15 + n + levels;
   if (!b.Has(amounts, static_cast<std::size_t>(levels) * n * 2)) return kInkResourceBad;
   for (std::uint32_t row = 0; row < levels; ++row)
-    for (std::uint32_t k = 0; k < n; ++k) b.U16(amounts + 2 * (row * n + k), record->table[row][k]);
+    for (std::uint32_t k = 0; k < n; ++k) b.U16(amounts + 2 * (row * n + k), &record->table[row][k]);
   return 0;
 }
 
-int ReadToning(const Bytes& b, std::size_t block, MonoInkSetup* setup) {
+int ReadToning(const ByteView& b, std::size_t block, MonoInkSetup* setup) {
   std::uint32_t m = 0, four = 0, unit = 0;
-  if (!b.U8(block + 4, m) || !b.U8(block + 6, four) || !b.U8(block + 7, unit)) return kInkResourceBad;
+  if (!b.U8(block + 4, &m) || !b.U8(block + 6, &four) || !b.U8(block + 7, &unit)) return kInkResourceBad;
   if (m > kMaxInks || four != 4) return kInkResourceBad;
   ToningTable& toning = setup->toning;
   toning.unit = static_cast<std::int32_t>(unit);
   std::size_t at = block + 8 + m;
   for (int r = 0; r < 3; ++r, at += 4) {
     std::int32_t hi = 0, lo = 0;
-    if (!b.S16(at, hi) || !b.S16(at + 2, lo)) return kInkResourceBad;
+    if (!b.S16(at, &hi) || !b.S16(at + 2, &lo)) return kInkResourceBad;
     if (hi > 75 || lo < -75 || lo > hi) return kInkResourceBad;
     toning.range_max[r] = hi;
     toning.range_min[r] = lo;
@@ -98,19 +70,19 @@ int ReadToning(const Bytes& b, std::size_t block, MonoInkSetup* setup) {
   if (!b.Has(positions, 8 * m + 12 * m)) return kInkResourceBad;
   for (std::uint32_t i = 0; i < m; ++i) {
     std::uint32_t code = 0;
-    b.U8(block + 8 + i, code);
+    b.U8(block + 8 + i, &code);
     if (code == 0 || code == 1 || code == 2 || code == 7 || code == 11 || code == 14 || code == 15) continue;
     if (code < 3 || code > 5) return kInkResourceBad;
     ToningEntry& entry = toning.entries[code - 3];
     for (int j = 0; j < 4; ++j) {
       std::int32_t p = 0;
-      b.S16(positions + 8 * i + 2 * j, p);
+      b.S16(positions + 8 * i + 2 * j, &p);
       if (p < -75 || p > 75) return kInkResourceBad;
       entry.positions[j] = static_cast<std::int16_t>(p);
     }
     for (int j = 0; j < 6; ++j) {
       std::int32_t v = 0;
-      b.S16(values + 12 * i + 2 * j, v);
+      b.S16(values + 12 * i + 2 * j, &v);
       entry.values[j] = static_cast<std::int16_t>(v);
     }
     if ((unit == 1 || unit == 2) && entry.values[2] != 0) return kInkResourceBad;
@@ -341,18 +313,18 @@ int InkLimit(MonoInkRecord* r, const MonoInkSetup& setup) {
 
 int ParseInkResource(const std::uint8_t* data, std::size_t size, MonoInkRecord* record, MonoInkSetup* setup) {
   if (!data || !record || !setup) return kInkResourceBad;
-  const Bytes b{data, size};
+  const ByteView b(data, size);
   if (!b.Has(16, 8)) return kInkResourceBad;
   const bool v5000 = std::memcmp(data + 16, "5000", 4) == 0;
   const bool v5100 = std::memcmp(data + 16, "5100", 4) == 0;
   if (!v5000 && !v5100) return kInkResourceBad;
   std::uint32_t entries = 0;
-  b.U32(20, entries);
+  b.U32(20, &entries);
   if (!b.Has(24, static_cast<std::size_t>(entries) * 8)) return kInkResourceBad;
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::uint8_t* tag = data + 24 + 8 * i;
     std::uint32_t offset = 0;
-    b.U32(24 + 8 * i + 4, offset);
+    b.U32(24 + 8 * i + 4, &offset);
     int rc = 0;
     if (std::memcmp(tag, "inkd", 4) == 0)
       rc = ReadInkLimit(b, offset, v5100, setup);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/byte_view.h"
+
 namespace zel::dotscreen::mono {
 namespace {
 
@@ -39,7 +41,7 @@ int FillMonoRows(DotSizeRecord* record, const DotLoaderDescriptor* loader, std::
       return 1;
     for (std::uint32_t i = 0; i < row_count * n; ++i) {
       const std::uint8_t* p = source.samples + static_cast<std::size_t>(i) * width;
-      const std::uint32_t value = width == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
+      const std::uint32_t value = width == 1 ? p[0] : LoadLe16(p);
       const std::uint32_t r = loader->layout == 0 ? i / n : i % row_count;
       const std::uint32_t c = loader->layout == 0 ? i % n : i / row_count;
       table.rows[r].size[c] = value;
@@ -54,7 +56,7 @@ const std::uint8_t* ReadMonoColumn(DotRow* rows, const std::uint8_t* samples, st
   count = std::min(count, kMonoDotRows);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* p = samples + static_cast<std::size_t>(i) * stride;
-    rows[i].size[column] = static_cast<std::uint32_t>(p[0] | p[1] << 8);
+    rows[i].size[column] = LoadLe16(p);
   }
   return samples + static_cast<std::size_t>(count) * stride;
 }

@@ -1,17 +1,12 @@
 #include "printdata/dotscreen/screening/screen_set.h"
 
-#include <cstring>
+#include "common/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {
 
-std::uint32_t U16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
-std::uint32_t U32(const std::uint8_t* p) {
-  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-         static_cast<std::uint32_t>(p[3]) << 24;
-}
 bool HasTag(const std::uint8_t* table, std::size_t size, const std::uint8_t (&tag)[4]) {
-  return size >= 8 && std::memcmp(table + 4, tag, 4) == 0;
+  return ByteView(table, size).Equals(4, tag, 4);
 }
 
 // List entry i names colour order[i] from four colours on.
@@ -52,12 +47,13 @@ ScreenSet* CreateScreenSet(std::uint32_t table_id, int n, std::uint32_t layout, 
   if (!table) return nullptr;
   std::uint32_t ids[10];
   if (HasTag(table, size, kMatrixListTag)) {
-    const std::uint32_t length = size >= 4 ? U32(table) : 0;
+    const ByteView bytes(table, size);
+    const std::uint32_t length = bytes.U32At(0);
     if (size < 16 || table[8] != 1 || table[9] < n || length < 16u + 2u * n || size < 16u + 2u * n) {
       *error = kMatrixListBad;
       return nullptr;
     }
-    for (int i = 0; i < n; ++i) ids[ColourOfEntry(i, n)] = U16(table + 16 + 2 * i);
+    for (int i = 0; i < n; ++i) ids[ColourOfEntry(i, n)] = bytes.U16At(16 + 2 * i);
   } else {
     for (int i = 0; i < n; ++i) ids[i] = table_id;
     *error = ParseSlot(table, size, layout, n, memory, &set->slots[0], set->start_offset);
@@ -99,8 +95,8 @@ int ApplyStartOffsets(ScreenSet* set, std::uint32_t table_id, int n, TableSource
   std::size_t size = 0;
   const std::uint8_t* table = GetTable(source, table_id, &error, &size);
   if (!table) return error;
-  if (!HasTag(table, size, kStartOffsetTag) || size < 20 || U32(table + 16) < static_cast<std::uint32_t>(n) ||
-      size < 20 + 6u * n) {
+  if (!HasTag(table, size, kStartOffsetTag) || size < 20 ||
+      ByteView(table, size).U32At(16) < static_cast<std::uint32_t>(n) || size < 20 + 6u * n) {
     return kStartOffsetTableBad;
   }
   for (StartOffset& o : set->start_offset) o = StartOffset{0, 0};

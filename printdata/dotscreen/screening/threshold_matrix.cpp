@@ -2,14 +2,10 @@
 
 #include <cstring>
 
+#include "common/byte_view.h"
+
 namespace zel::dotscreen {
 namespace {
-
-std::uint32_t U16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
-std::uint32_t U32(const std::uint8_t* p) {
-  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-         static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::uint32_t* Entries(WorkMemory* memory, std::uint64_t count, int* error) {
   return static_cast<std::uint32_t*>(WorkAllocate(memory, count * sizeof(std::uint32_t), true, error));
@@ -29,21 +25,22 @@ int ParseCellMatrix(std::uint32_t layout, WorkMemory* memory, const std::uint8_t
                     ThresholdMatrix* m) {
   if (!memory || !t || !m) return kMemoryBadArgument;
   if (size < 36) return kCellMatrixBad;
-  const std::uint32_t kind = U32(t + 8);
+  const ByteView v(t, size);
+  const std::uint32_t kind = v.U32At(8);
   std::uint64_t data = 0;
   std::uint32_t f = 0, g = 0, w = 0, h = 0, x = 0, s = 0;
   if (kind == 1) {
-    f = U32(t + 16), g = U32(t + 20), w = U32(t + 28), h = U32(t + 32);
+    f = v.U32At(16), g = v.U32At(20), w = v.U32At(28), h = v.U32At(32);
     data = 36;
   } else if (kind == 2) {
     if (size < 72) return kCellMatrixBad;
-    const std::uint32_t per_cell = U32(t + 16);
-    f = U32(t + 20), g = U32(t + 24), w = U32(t + 32), h = U32(t + 36);
-    x = U32(t + 52), s = U32(t + 56);
-    data = U32(t + 12);
-    if (data != std::uint64_t{U32(t + 68)} + 72) return kCellMatrixBad;
+    const std::uint32_t per_cell = v.U32At(16);
+    f = v.U32At(20), g = v.U32At(24), w = v.U32At(32), h = v.U32At(36);
+    x = v.U32At(52), s = v.U32At(56);
+    data = v.U32At(12);
+    if (data != std::uint64_t{v.U32At(68)} + 72) return kCellMatrixBad;
     if (f > 4 || g > 4 || f == 0 || g == 0 || w % 2 != 0 || h % 2 != 0) return kCellMatrixBad;
-    if (U32(t + 28) != std::uint64_t{w} * h / (f * g) || U32(t + 40) != 4080 || (x > 0 && s > 0)) {
+    if (v.U32At(28) != std::uint64_t{w} * h / (f * g) || v.U32At(40) != 4080 || (x > 0 && s > 0)) {
       return kCellMatrixBad;
     }
     if (!(per_cell == 8 && ((f == 4 && g == 2) || (f == 2 && g == 4))) && !(per_cell == 16 && f == 4 && g == 4)) {
@@ -69,7 +66,7 @@ int ParseCellMatrix(std::uint32_t layout, WorkMemory* memory, const std::uint8_t
   std::uint32_t* slots = Entries(memory, count, &error);
   if (!slots) return error;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t word = U16(t + data + 2 * i);
+    const std::uint32_t word = v.U16At(data + 2 * i);
     thresholds[i] = word & 4095;
     slots[i] = word >> 12;
     if (slots[i] >= group) return kCellMatrixBad;
@@ -106,17 +103,18 @@ int ParseBitPackedMatrix(StartOffset* offsets, std::uint32_t layout, WorkMemory*
                          const std::uint8_t* t, std::size_t size, ThresholdMatrix* m) {
   if (!memory || !t || !m) return kMemoryBadArgument;
   if (size < 28) return kBitPackedMatrixBad;
+  const ByteView v(t, size);
   const std::uint32_t version = t[9];
   if (version != 2 && version != 3) return kBitPackedMatrixBad;
-  const std::uint32_t data = U16(t + 10);
-  const std::uint32_t w = U16(t + 12), h = U16(t + 14);
+  const std::uint32_t data = v.U16At(10);
+  const std::uint32_t w = v.U16At(12), h = v.U16At(14);
   const std::uint32_t bits = t[22] * 8u + t[23];
   std::uint32_t stagger = 0, to_x = 0, marker = 0;
   if (version == 2) {
     stagger = t[24], marker = t[26], to_x = t[27];
     if (t[25] != 0 || (marker != 0 && marker != 25)) return kBitPackedMatrixBad;
   } else {
-    stagger = U16(t + 24), to_x = t[26];
+    stagger = v.U16At(24), to_x = t[26];
     if (t[27] != 1) return kBitPackedMatrixBad;
   }
   // Values of no bits would let the header alone ask for a matrix of any
@@ -138,8 +136,8 @@ int ParseBitPackedMatrix(StartOffset* offsets, std::uint32_t layout, WorkMemory*
     if (offsets) {
       if (ink_count == 1) offsets[0] = StartOffset{0, 0};
       for (int i = 0; i < from_table; ++i) {
-        offsets[i] = StartOffset{static_cast<std::int32_t>(U16(t + table + 4 * i)),
-                                 static_cast<std::int32_t>(U16(t + table + 4 * i + 2))};
+        offsets[i] = StartOffset{static_cast<std::int32_t>(v.U16At(table + 4 * i)),
+                                 static_cast<std::int32_t>(v.U16At(table + 4 * i + 2))};
       }
       if (ink_count == 10) offsets[8] = StartOffset{100, 70}, offsets[9] = StartOffset{250, 110};
     }

@@ -2,21 +2,15 @@
 
 #include <cstring>
 
+#include "common/byte_view.h"
+
 namespace zel::dotscreen {
-namespace {
-
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 std::size_t DecodeStream(TableDecoder& d, const std::uint8_t* input, std::size_t length,
                          std::size_t available, std::uint8_t* output, std::size_t capacity) {
   if (length < 4 || available < 4) return 0;
   // An empty table counts as unpacked: the whole payload was read.
-  if (Get32(input) == 0) return length;
+  if (ByteView(input, available).U32At(0) == 0) return length;
   return packed::DecodeStream(d.stream, input, length < available ? length : available, output, capacity);
 }
 
@@ -54,8 +48,9 @@ int UnpackTable(const std::uint8_t* resource, std::size_t size, TableDecoder& de
   *out = nullptr;
   *out_size = 0;
   if (size < 16) return kUnpackFailed;
-  const std::uint32_t length = Get32(resource + 8);
-  const std::uint32_t unpacked = Get32(resource + 12);
+  const ByteView bytes(resource, size);
+  const std::uint32_t length = bytes.U32At(8);
+  const std::uint32_t unpacked = bytes.U32At(12);
   if (unpacked > kMaxUnpackedSize) return kUnpackFailed;
   if (unpacked > decoder.capacity || !decoder.output) {
     if (decoder.output) {

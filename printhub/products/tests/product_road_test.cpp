@@ -811,10 +811,10 @@ TEST_F(ProductRoad, AProductWhosePagesAreAllCancelledIsMarkedAsNotPrinted) {
   SendPage(u"NOPRINT", {.page = 2, .last = true, .client_cancel = true, .width = 2154, .height = 1200});
   ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
   // Once its pages went by, the product carries the no-print-product flag
-  // (held in its spare flag) that the print job reads after the pages.
+  // that the print job reads after the pages.
   ASSERT_TRUE(WaitFor([&] {
     CProduct* p = CProductOwner::get().FindProduct(u"NOPRINT");
-    return p && p->IsSpare();
+    return p && p->IsNoPrintProduct();
   }, 60s));
   // Both pages went back to the client as cancelled, none to the printer.
   ASSERT_TRUE(WaitFor([&] { return Notices().size() == 2; }));

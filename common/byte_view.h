@@ -1,17 +1,29 @@
 #pragma once
-// Bounds-checked little-endian reads of table bytes, done byte by byte so
-// that no alignment is needed. A read past the end fails instead of
-// reading outside the table.
+// Little-endian reads of outside bytes (files, tables, replies, records),
+// done byte by byte so that no alignment is needed. ByteView checks every
+// read against its size: a read past the end fails instead of reading
+// outside the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace zel::dotscreen {
+namespace zel {
+
+// The value of the bytes at p, which the caller has already bounded (a
+// cursor that took them, a view that checked them).
+constexpr std::uint16_t LoadLe16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | static_cast<std::uint32_t>(p[1]) << 8);
+}
+constexpr std::uint32_t LoadLe32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 class ByteView {
  public:
   ByteView() = default;
   ByteView(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+  ByteView(const void* data, std::size_t size) : ByteView(static_cast<const std::uint8_t*>(data), size) {}
 
   std::size_t Size() const { return size_; }
   const std::uint8_t* Data() const { return data_; }
@@ -34,7 +46,7 @@ class ByteView {
   }
   bool U16(std::uint64_t offset, std::uint32_t* out) const {
     if (!Has(offset, 2)) return false;
-    *out = static_cast<std::uint32_t>(data_[offset]) | static_cast<std::uint32_t>(data_[offset + 1]) << 8;
+    *out = LoadLe16(data_ + offset);
     return true;
   }
   bool S16(std::uint64_t offset, std::int32_t* out) const {
@@ -45,10 +57,20 @@ class ByteView {
   }
   bool U32(std::uint64_t offset, std::uint32_t* out) const {
     if (!Has(offset, 4)) return false;
-    *out = static_cast<std::uint32_t>(data_[offset]) | static_cast<std::uint32_t>(data_[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(data_[offset + 2]) << 16 | static_cast<std::uint32_t>(data_[offset + 3]) << 24;
+    *out = LoadLe32(data_ + offset);
     return true;
   }
+  bool S32(std::uint64_t offset, std::int32_t* out) const {
+    std::uint32_t v = 0;
+    if (!U32(offset, &v)) return false;
+    *out = static_cast<std::int32_t>(v);
+    return true;
+  }
+  // The value at offset, 0 when the bytes are not all there: for fields
+  // whose presence the caller has checked by the record's size.
+  std::uint32_t U16At(std::uint64_t offset) const { return Has(offset, 2) ? LoadLe16(data_ + offset) : 0; }
+  std::uint32_t U32At(std::uint64_t offset) const { return Has(offset, 4) ? LoadLe32(data_ + offset) : 0; }
+  std::int32_t S32At(std::uint64_t offset) const { return static_cast<std::int32_t>(U32At(offset)); }
   // True when the n bytes at offset equal `text`.
   bool Equals(std::uint64_t offset, const void* text, std::size_t n) const {
     return Has(offset, n) && std::memcmp(data_ + offset, text, n) == 0;
@@ -59,4 +81,4 @@ class ByteView {
   std::size_t size_ = 0;
 };
 
-}  // namespace zel::dotscreen
+}  // namespace zel
