@@ -54,7 +54,8 @@ CheckDefinition ChooseCheck(const float* values, int inks, const std::vector<Che
 }
 
 CheckOutcome EvaluateCheck(const CheckRecord& r, const double (&m)[3], int index, int first_cell, int patches,
-                           int page, double difference_limit, double hue_limit, float* worst) {
+                           int page, bool later_copy, double difference_limit, double hue_limit,
+                           float* worst) {
   CheckOutcome out;
   if (r.lab[0] == 0 && r.lab[1] == 0 && r.lab[2] == 0) return out;
   if (index < first_cell || index >= first_cell + patches) return out;
@@ -86,7 +87,7 @@ CheckOutcome EvaluateCheck(const CheckRecord& r, const double (&m)[3], int index
       const double d = std::sqrt((r.lab[0] - m[0]) * (r.lab[0] - m[0]) + (r.lab[1] - m[1]) * (r.lab[1] - m[1]) +
                                  (r.lab[2] - m[2]) * (r.lab[2] - m[2]));
       out.difference = d;
-      if (d >= difference_limit) out.status = page > 1 ? kCheckError : kCheckWarning;
+      if (d >= difference_limit) out.status = page > 1 && later_copy ? kCheckError : kCheckWarning;
       break;
     }
     default:

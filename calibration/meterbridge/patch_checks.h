@@ -56,10 +56,12 @@ std::vector<CheckDefinition> CheckList(const CTiffSettings& settings);
 CheckDefinition ChooseCheck(const float* values, int inks, const std::vector<CheckDefinition>& checks);
 
 // Tests the measured colour of cell index against its record. first_cell
-// and patches bound the page's patches; a colour-difference warning on a
-// page after the first is an error. worst takes the larger difference.
+// and patches bound the page's patches. A colour-difference warning on a
+// page of a later copy (compared with the first copy's readings) is an
+// error. worst takes the larger difference.
 CheckOutcome EvaluateCheck(const CheckRecord& record, const double (&measured)[3], int index, int first_cell,
-                           int patches, int page, double difference_limit, double hue_limit, float* worst);
+                           int patches, int page, bool later_copy, double difference_limit, double hue_limit,
+                           float* worst);
 
 // Expected Lab of every gradation set when no target file is given: from
 // the paper white to the solid colour of the set's ink. solids holds the
