@@ -521,7 +521,15 @@ int CNDPICBMP::PreparePageExpectations(MeasureContext* c) {
         std::copy(r->TargetData[set], r->TargetData[set] + r->TargetValues, c->spectral[cell].begin());
       }
     } else {
-      for (int k = 0; k < 3; ++k) rec.lab[k] = c->colours[cell][k];
+      // A later copy expects what the earlier copies of the same set read.
+      if (r->MeasuredData == nullptr || set >= static_cast<int>(r->MeasuredCount)) return NCQ_INTERNAL;
+      if (r->ColorimetryMethod != 0) {
+        for (int k = 0; k < 3; ++k) rec.lab[k] = r->MeasuredData[set][k];
+      } else {
+        float lab[3];
+        if (SpectralToLabD50(r->MeasuredData[set], r->MeasuredValues, lab) != CCV_OK) return NCQ_INTERNAL;
+        for (int k = 0; k < 3; ++k) rec.lab[k] = lab[k];
+      }
     }
     if (c->model_targets && first_copy) {
       const CheckDefinition d = ChooseCheck(r->GradationData[set], static_cast<int>(r->GradationValues), checks);
