@@ -272,6 +272,31 @@ TEST_F(MeterFlow, WholeMeasurementWithTheModelAndTwoCopies) {
   EXPECT_EQ(zel::ToUtf8(chart.preset), "P001");
 }
 
+TEST_F(MeterFlow, CopiesAreAveragedSetBySet) {
+  // Three copies of two pages each; each copy reads 3 L* more than the one
+  // before it, so every set's mean lies 3 above its first reading.
+  SetTexts(Gradation(50), Settings(30));
+  Fill();
+  r_.ChartInfo.Copies = 3;
+  ASSERT_EQ(Run(DO_PREPARE), 0);
+  ASSERT_EQ(CurrentMeter()->Context().page_count, 6);
+  Sheet sheet;
+  for (int page = 1; page <= 6; ++page) {
+    const int within = (page - 1) % 2, copy = (page - 1) / 2;
+    for (int j = 0; j < CurrentMeter()->Context().page_table[page - 1]; ++j) {
+      SheetCell& cell = sheet[page][17 + j];
+      for (int k = 0; k < 3; ++k) cell.lab[k] = r_.TargetData[within * 30 + j][k];
+      cell.lab[0] += 3.0 * copy;
+    }
+  }
+  Meter().sheet = &sheet;
+  ASSERT_EQ(MeterBridgeEntry(DO_START, &r_), 0);
+  for (std::uint32_t i = 0; i < r_.TargetCount; ++i) {
+    ASSERT_NEAR(r_.MeasuredData[i][0], r_.TargetData[i][0] + 3.0f, 1e-3) << i;
+    ASSERT_NEAR(r_.MeasuredData[i][1], r_.TargetData[i][1], 1e-4) << i;
+  }
+}
+
 TEST_F(MeterFlow, AnotherPrinterIsRefusedUnlessTheUserAccepts) {
   SetTexts(Gradation(40), Settings(204));
   // The sheet shows the identification row of another printer's chart.

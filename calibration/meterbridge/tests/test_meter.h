@@ -2,6 +2,7 @@
 // A stand-in instrument for the base flow: it measures every cell of a page
 // from a sheet (what a printed chart shows at each cell), or, without one,
 // as the page's expected colours.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
