@@ -24,8 +24,7 @@ void CellPosition(const TiffChartGrid& grid, const TiffPatchPlacement& patch, in
   *row = r;
 }
 
-bool SimulatePage(const std::string& path, const CTiffSettings& settings, const PrinterModel& model, int page,
-                  ChartSheet* sheet, std::string* error) {
+bool LoadTiff(const std::string& path, ChartImage* out, std::string* error) {
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   if (tif == nullptr) return *error = "cannot open " + path, false;
   uint32_t width = 0, height = 0;
@@ -41,18 +40,51 @@ bool SimulatePage(const std::string& path, const CTiffSettings& settings, const 
     TIFFClose(tif);
     return *error = "not a six-sample chart image", false;
   }
-  std::vector<uint8_t> image(static_cast<std::size_t>(width) * height * kInks);
+  out->width = width;
+  out->height = height;
+  out->dpi = xres > 0 ? xres : 720.0;
+  out->pixels.assign(static_cast<std::size_t>(width) * height * kInks, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    if (TIFFReadScanline(tif, &image[static_cast<std::size_t>(y) * width * kInks], y) < 0) {
+    if (TIFFReadScanline(tif, &out->pixels[static_cast<std::size_t>(y) * width * kInks], y) < 0) {
       TIFFClose(tif);
       return *error = "cannot read the image", false;
     }
   }
   TIFFClose(tif);
+  return true;
+}
+
+bool LoadRaw(const std::string& path, std::uint32_t width, std::uint32_t height, ChartImage* out,
+             std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return *error = "cannot open " + path, false;
+  const std::size_t bytes = static_cast<std::size_t>(width) * height * kInks;
+  std::vector<std::uint8_t> raw(bytes);
+  if (!in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(bytes)))
+    return *error = "the raw image is shorter than its size", false;
+  out->width = width;
+  out->height = height;
+  out->dpi = 720.0;
+  out->pixels.assign(bytes, 0);
+  for (std::size_t p = 0; p < bytes; p += kInks) {
+    const std::uint8_t* r = &raw[p];
+    std::uint8_t* s = &out->pixels[p];
+    s[0] = r[0];
+    s[4] = static_cast<std::uint8_t>(~r[1]);
+    s[1] = r[2];
+    s[5] = static_cast<std::uint8_t>(~r[3]);
+    s[2] = r[4];
+    s[3] = r[5];
+  }
+  return true;
+}
+
+void SimulatePage(const ChartImage& image, const CTiffSettings& settings, const PrinterModel& model, int page,
+                  ChartSheet* sheet) {
   const TiffChartGrid& g = settings.Chart();
+  const std::uint32_t width = image.width, height = image.height;
   // Lengths of the settings in pixels.
-  const double dpi = xres > 0 ? xres : 720.0;
-  const double unit = g.Unit == 0 ? 1.0 : g.Unit == 1 ? dpi / 25.4 : dpi;
+  const double unit = g.Unit == 0 ? 1.0 : g.Unit == 1 ? image.dpi / 25.4 : image.dpi;
   sheet->num_y = g.NumY;
   auto& cells = sheet->pages[page];
   for (int cell = 0; cell < g.NumX * g.NumY; ++cell) {
@@ -68,7 +100,8 @@ bool SimulatePage(const std::string& path, const CTiffSettings& settings, const 
     double sum[kInks] = {};
     for (int y = ya; y < yb; ++y)
       for (int x = xa; x < xb; ++x)
-        for (int i = 0; i < kInks; ++i) sum[i] += image[(static_cast<std::size_t>(y) * width + x) * kInks + i];
+        for (int i = 0; i < kInks; ++i)
+          sum[i] += image.pixels[(static_cast<std::size_t>(y) * width + x) * kInks + i];
     const double n = static_cast<double>(xb - xa) * (yb - ya);
     double inks[kInks];
     for (int i = 0; i < kInks; ++i) inks[i] = sum[i] / n;
@@ -77,7 +110,6 @@ bool SimulatePage(const std::string& path, const CTiffSettings& settings, const 
     p.lab = LabOf(p.spectrum);
     cells[cell] = p;
   }
-  return true;
 }
 
 bool WriteSheet(const std::string& path, const ChartSheet& sheet) {

@@ -2,6 +2,7 @@
 // model of calibration/chartsim.
 //
 //   chartsim sheet <chart.tif> <settings.ini> <sheet out> [--page N] [--model FILE]
+//                  [--raw WIDTH HEIGHT]   (the chart is the printer's raw image)
 //   chartsim target <gradation> <lab|spectral> <measurement out> [--instrument NAME]
 //                   [--row-length N] [--model FILE]
 #include <cstdio>
@@ -18,7 +19,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: chartsim sheet <chart.tif> <settings.ini> <sheet out> [--page N] [--model FILE]\n"
+               "usage: chartsim sheet <chart.tif> <settings.ini> <sheet out> [--page N] [--model FILE]"
+               " [--raw WIDTH HEIGHT]\n"
                "       chartsim target <gradation> <lab|spectral> <measurement out> [--instrument NAME]"
                " [--row-length N] [--model FILE]\n");
   return 2;
@@ -34,10 +36,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string model_file, instrument = "Eye-One Pro";
   int page = 1, row_length = 1;
+  long raw_width = 0, raw_height = 0;
   std::vector<std::string> plain;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--model" && i + 1 < args.size()) model_file = args[++i];
     else if (args[i] == "--page" && i + 1 < args.size()) page = std::atoi(args[++i].c_str());
+    else if (args[i] == "--raw" && i + 2 < args.size()) {
+      raw_width = std::atol(args[++i].c_str());
+      raw_height = std::atol(args[++i].c_str());
+    }
     else if (args[i] == "--instrument" && i + 1 < args.size()) instrument = args[++i];
     else if (args[i] == "--row-length" && i + 1 < args.size()) row_length = std::atoi(args[++i].c_str());
     else plain.push_back(args[i]);
@@ -57,10 +64,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "chartsim: cannot load %s\n", plain[2].c_str());
       return 1;
     }
+    zel::chartsim::ChartImage image;
+    const bool loaded = raw_width > 0 || raw_height > 0
+                            ? raw_width > 0 && raw_height > 0 && raw_width < 100000 && raw_height < 100000 &&
+                                  zel::chartsim::LoadRaw(plain[1], static_cast<std::uint32_t>(raw_width),
+                                                         static_cast<std::uint32_t>(raw_height), &image, &error)
+                            : zel::chartsim::LoadTiff(plain[1], &image, &error);
     zel::chartsim::ChartSheet sheet;
-    if (!zel::chartsim::SimulatePage(plain[1], settings, model, page, &sheet, &error) ||
-        !zel::chartsim::WriteSheet(plain[3], sheet)) {
-      std::fprintf(stderr, "chartsim: %s\n", error.empty() ? "cannot write the sheet" : error.c_str());
+    if (loaded) zel::chartsim::SimulatePage(image, settings, model, page, &sheet);
+    if (!loaded || !zel::chartsim::WriteSheet(plain[3], sheet)) {
+      std::fprintf(stderr, "chartsim: %s\n", error.empty() ? "cannot read the chart or write the sheet" : error.c_str());
       return 1;
     }
     std::printf("cells: %zu\n", sheet.pages[page].size());

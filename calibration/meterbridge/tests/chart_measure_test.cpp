@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -268,6 +269,35 @@ TEST_F(ChartMeasure, SpectralAndLabFilesOfAPrintedChart) {
     EXPECT_EQ(zel::ToUtf8(chart.preset), "P001");
     EXPECT_EQ(back.GetDataKind(), c.colorimetry == 0 ? CMeasFile::kSpectral : CMeasFile::kLab);
   }
+}
+
+TEST_F(ChartMeasure, RawImageReadsLikeItsTiff) {
+  chartsim::ChartSheet from_tiff;
+  ASSERT_NO_FATAL_FAILURE(MakeSheet("SN345678", &from_tiff));
+  chartsim::ChartImage image;
+  std::string error;
+  ASSERT_TRUE(chartsim::LoadTiff((root_.path() / "SN345678.tif").string(), &image, &error)) << error;
+  // The printer's byte order: s0, NOT s4, s1, NOT s5, s2, s3.
+  std::string raw(image.pixels.size(), '\0');
+  for (std::size_t p = 0; p < image.pixels.size(); p += 6) {
+    const std::uint8_t* s = &image.pixels[p];
+    const std::uint8_t r[6] = {s[0], static_cast<std::uint8_t>(~s[4]), s[1], static_cast<std::uint8_t>(~s[5]), s[2], s[3]};
+    std::memcpy(&raw[p], r, 6);
+  }
+  const fs::path img = root_.path() / "Chart.img";
+  zel::test::WriteFile(img, raw);
+  const std::string out = (root_.path() / "raw.sheet").string();
+  int code = -1;
+  Run({(zel::test::BinDir() / "chartsim").string(), "sheet", img.string(), File("i1_TiffSettings_C5_Heron.ini"), out,
+       "--raw", std::to_string(image.width), std::to_string(image.height)},
+      &code);
+  ASSERT_EQ(code, 0);
+  chartsim::ChartSheet from_raw;
+  ASSERT_TRUE(chartsim::ReadSheet(out, &from_raw));
+  ASSERT_EQ(from_raw.pages.at(1).size(), from_tiff.pages.at(1).size());
+  EXPECT_EQ(from_raw.pages.at(1).size(), 17u * 13u);
+  for (const auto& [cell, p] : from_tiff.pages.at(1))
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(from_raw.pages.at(1).at(cell).lab[k], p.lab[k]) << cell;
 }
 
 TEST_F(ChartMeasure, ChartOfAnotherPrinterIsRefused) {
