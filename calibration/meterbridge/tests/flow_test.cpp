@@ -272,6 +272,38 @@ TEST_F(MeterFlow, WholeMeasurementWithTheModelAndTwoCopies) {
   EXPECT_EQ(zel::ToUtf8(chart.preset), "P001");
 }
 
+TEST_F(MeterFlow, IdentificationRowDirectionAndPreset) {
+  // [IDPatch] OrderX 1 against [Patch] OrderX 0: the row runs backward.
+  const struct {
+    int id_order_x;
+    bool backward;
+  } cases[] = {{0, false}, {1, true}};
+  for (const auto& c : cases) {
+    SetTexts(Gradation(40), Settings(204, c.id_order_x));
+    Fill();
+    ASSERT_EQ(Run(DO_PREPARE), 0);
+    auto& ctx = CurrentMeter()->Context();
+    ctx.checks.assign(static_cast<std::size_t>(ctx.cells), CheckRecord{});
+    ctx.settings = CurrentMeter()->Settings();
+    ctx.page = 1;
+    ASSERT_EQ(CurrentMeter()->IdentificationStep(&ctx), 0);
+    const auto& duty = ctx.settings->Duty();
+    for (int i = 0; i < 17; ++i) {
+      const int digit = ctx.expected_digits[i] - u'0';
+      const auto& rec = ctx.checks[c.backward ? 16 - i : i];
+      ASSERT_EQ(rec.lab[0], duty[digit][4]) << i;
+      ASSERT_EQ(rec.kind, kCheckNone);
+    }
+    EXPECT_EQ(std::u16string(ctx.id_prefix), u"3310111");
+    MeterBridgeEntry(DO_FINISH, &r_);
+  }
+  // A preset with a hexadecimal letter has no identification: -11.
+  SetTexts(Gradation(40), Settings(204));
+  Fill();
+  zel::U16Copy(r_.PresetId, 32, u"P00a");
+  EXPECT_EQ(Run(DO_START), -11);
+}
+
 TEST_F(MeterFlow, CopiesAreAveragedSetBySet) {
   // Three copies of two pages each; each copy reads 3 L* more than the one
   // before it, so every set's mean lies 3 above its first reading.
