@@ -223,6 +223,15 @@ TEST_F(MeterFlow, PrepareFailuresAndTheirDetails) {
   }
 }
 
+TEST_F(MeterFlow, FailedWriteReportsTheFileCodeAndLeavesNoFile) {
+  out_path_ = zel::ToUtf16((root_.path() / "missing" / "Measure.txt").string());
+  Fill();
+  ASSERT_EQ(Run(DO_START), 0);
+  EXPECT_EQ(MeterBridgeEntry(DO_FILEOUT, &r_), -4);
+  EXPECT_EQ(r_.DetailFlags & 0x8000000u, 0x8000000u);
+  EXPECT_FALSE(fs::exists(root_.path() / "missing"));
+}
+
 TEST_F(MeterFlow, PageTableOfCopies) {
   SetTexts(Gradation(100), Settings(30));
   Fill();
