@@ -216,6 +216,14 @@ int CNDPICBMP::Prepare(NCQRequest* request) {
     }
   }
   if (head.ink_number != info.GetInkCount(request->ChartInfo.ChartType)) return NCQ_BAD_DATA;
+  if (grad.GetRowCount() != head.sets) {
+    // The values would not come out; nothing is allocated for sets the
+    // file does not hold.
+    std::uint32_t word = 0;
+    grad.GetErrorFlags(&word);
+    request->DetailFlags = word | 0x40 | kDetailGradation;
+    return MapFileCode(NCB_ERR_VALUES);
+  }
   patch_count_ = head.sets;
   ink_count_ = head.ink_number;
   FreeSet(request->GradationData, request->GradationCount);

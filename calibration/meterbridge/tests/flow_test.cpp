@@ -29,6 +29,13 @@ std::string Gradation(int sets, const char* steps = "33\t33\t33\t33\t33\t33") {
   return t + "END_DATA\n";
 }
 
+// The text with another NUMBER_OF_SETS than its rows.
+std::string Claiming(std::string text, const std::string& sets) {
+  const std::string key = "NUMBER_OF_SETS\t";
+  const auto at = text.find(key) + key.size();
+  return text.replace(at, text.find('\n', at) - at, sets);
+}
+
 // A page of 17 x 13 cells: the identification row, then the patches; the
 // identification colours of the installed i1 settings.
 std::string Settings(int per_page, int id_order_x = 0, int patch_order_x = 0) {
@@ -207,6 +214,7 @@ TEST_F(MeterFlow, PrepareFailuresAndTheirDetails) {
       {"other_instrument", Gradation(20), TargetFile(20, "i1iSis", "D50"), false, -15, 0x10 | 0x2000000},
       {"d65_target", Gradation(20), TargetFile(20, "Eye-One Pro", "D65"), false, -15, 0x801 | 0x2000000},
       {"target_set_count", Gradation(20), TargetFile(19, "Eye-One Pro", "D50"), false, -15, 0x80 | 0x2000000},
+      {"sets_beyond_rows", Claiming(Gradation(20), "2000000000"), "", false, -10, 0x1000040},
       {"good_target", Gradation(20), TargetFile(20, "\"Eye-One Pro\"", "D50"), false, 0, 0x2000000},
   };
   for (const auto& c : cases) {
