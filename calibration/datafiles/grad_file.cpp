@@ -17,6 +17,7 @@ std::u16string_view LineView(const char16_t* line) {
 
 CGradFile::CGradFile() {
   with_sample_number_ = 0;
+  zel::U16Copy(value_format_, kFormatChars, u"%d");
   Reset();
 }
 
@@ -137,6 +138,15 @@ int CGradFile::ParseDataLine(const char16_t* line) {
     }
     return NCB_OK;
   });
+}
+
+int CGradFile::WriteHeader(std::u16string*) { return NCB_ERR_UNEXPECTED; }
+
+int CGradFile::FormatValue(int row, int column, char16_t* out) {
+  if (out == nullptr || row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows_.size() ||
+      column >= GetColumnCount())
+    return NCB_ERR_PARAMETER;
+  return FormatNumber(static_cast<int>(rows_[row][column]), out) ? NCB_OK : NCB_ERR_PARAMETER;
 }
 
 int CGradFile::GetRowCount() const { return static_cast<int>(rows_.size()); }

@@ -33,8 +33,11 @@ class CGradFile : public IMeasFile {
   int ParseHeaderLine(const char16_t* line) override;
   int ParseFormatLine(const char16_t* line) override;
   int ParseDataLine(const char16_t* line) override;
+  // Gradation files are not written: -1.
+  int WriteHeader(std::u16string* out) override;
   int GetRowCount() const override;
   int GetColumnCount() const override;
+  int FormatValue(int row, int column, char16_t* out) override;
 
  private:
   template <typename T>

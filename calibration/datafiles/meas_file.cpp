@@ -1,6 +1,8 @@
 #include "calibration/datafiles/meas_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -27,6 +29,7 @@ std::u16string SpectralName(int i) { return zel::ToUtf16("nm" + std::to_string(3
 
 CMeasFile::CMeasFile() {
   with_sample_number_ = 1;
+  zel::U16Copy(value_format_, kFormatChars, u"%.2f");
   Reset();
 }
 
@@ -258,4 +261,107 @@ int CMeasFile::GetLabValues(double* values) {
   for (std::size_t r = 0; r < rows_.size(); ++r)
     for (std::size_t c = 0; c < 3; ++c) values[r * 3 + c] = rows_[r][c];
   return NCB_OK;
+}
+
+int CMeasFile::SetHeader(const MeasHeader* header) {
+  if (header == nullptr) return NCB_ERR_PARAMETER;
+  if (zel::U16Len(header->instrument, 64) > 63) return NCB_ERR_PARAMETER;
+  const auto year = header_.year, month = header_.month, day = header_.day;
+  const auto hour = header_.hour, minute = header_.minute, spare = header_.spare;
+  header_ = *header;
+  header_.year = year;
+  header_.month = month;
+  header_.day = day;
+  header_.hour = hour;
+  header_.minute = minute;
+  header_.spare = spare;
+  return NCB_OK;
+}
+
+int CMeasFile::SetChartInfo(const MeasChartInfo* info) {
+  if (info == nullptr) return NCB_ERR_PARAMETER;
+  chart_ = *info;
+  chart_flag_ = 1;
+  return NCB_OK;
+}
+
+void CMeasFile::SetDataKind(std::int32_t kind) {
+  data_kind_ = kind;
+  values_per_row_ = kind == kSpectral ? kSpectralValues : 3;
+}
+
+int CMeasFile::AddRow(const float* values) {
+  if (values == nullptr) return NCB_ERR_PARAMETER;
+  return calib::Guarded(NCB_ERR_UNEXPECTED, [&]() -> int {
+    rows_.emplace_back(values, values + values_per_row_);
+    row_count_ = static_cast<std::int32_t>(rows_.size());
+    return NCB_OK;
+  });
+}
+
+int CMeasFile::FormatValue(int row, int column, char16_t* out) {
+  if (out == nullptr || row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows_.size() ||
+      column >= GetColumnCount() || static_cast<std::size_t>(column) >= rows_[row].size())
+    return NCB_ERR_PARAMETER;
+  return FormatNumber(static_cast<double>(rows_[row][column]), out) ? NCB_OK : NCB_ERR_PARAMETER;
+}
+
+int CMeasFile::WriteHeader(std::u16string* out) {
+  if (out == nullptr) return NCB_ERR_PARAMETER;
+  return calib::Guarded(NCB_ERR_UNEXPECTED, [&]() -> int {
+    std::u16string& t = *out;
+    char line[256];
+    if (header_.normalized) t += u"NORMALIZED\n";
+    std::snprintf(line, sizeof line, "LGOROWLENGTH\t%d\n", header_.row_length);
+    t += zel::ToUtf16(line);
+    std::tm now{};
+    if (!LocalTime(&now)) return NCB_ERR_FORMAT;
+    std::snprintf(line, sizeof line, "CREATED\t\"%d/%d/%d\"  # Time: %2.2d:%2.2d\n", now.tm_mon + 1, now.tm_mday,
+                  now.tm_year + 1900, now.tm_hour, now.tm_min);
+    t += zel::ToUtf16(line);
+    t += u"INSTRUMENTATION\t\"";
+    t += zel::U16Field(header_.instrument, 64);
+    t += u"\"\n";
+    t += u"MEASUREMENT_SOURCE\t\"Filter=";
+    t += header_.filter == 2 ? u"UVCut" : u"No";
+    t += u"\tIllumination=";
+    t += header_.illumination == 0 ? u"D50" : u"D65";
+    t += u"\tObserverAngle=";
+    t += header_.observer == 0 ? u"2\uFF70" : u"5\uFF70";
+    t += u"\tWhiteBase=";
+    t += header_.white_base == 0 ? u"Abs" : u"???";
+    t += u"\"\n";
+    if (with_sample_number_) t += u"KEYWORD\t\"SampleID\"\n";
+    if (chart_flag_) {
+      // Each value stands between quotes and must not be empty.
+      auto quoted = [&t](const char16_t* key, std::u16string_view value) {
+        if (value.empty()) return false;
+        t += key;
+        t += u"\t\"";
+        t += value;
+        t += u"\"\n";
+        return true;
+      };
+      const std::u16string temperature = zel::ToUtf16(std::to_string(chart_.temperature));
+      const std::u16string humidity = zel::ToUtf16(std::to_string(chart_.humidity));
+      if (!quoted(u"CHARTID", zel::U16Field(chart_.chart_id, 8)) ||
+          !quoted(u"PRESETNO", zel::U16Field(chart_.preset, 32)) ||
+          !quoted(u"SERIALNO", zel::U16Field(chart_.serial, 33)) ||
+          !quoted(u"TEMPERATURE_UNIT", chart_.temperature_unit != 0 ? u"C" : u"F") ||
+          !quoted(u"TEMPERATURE", temperature) || !quoted(u"HUMIDITY", humidity))
+        return NCB_ERR_UNEXPECTED;
+    }
+    t += u"BEGIN_DATA_FORMAT\n";
+    if (with_sample_number_) t += u"SampleID\t";
+    if (data_kind_ == kSpectral) {
+      for (int i = 0; i < kSpectralValues; ++i) {
+        if (i > 0) t += u'\t';
+        t += SpectralName(i);
+      }
+    } else {
+      t += u"LAB_L\tLAB_A\tLAB_B";
+    }
+    t += u"\nEND_DATA_FORMAT\n";
+    return NCB_OK;
+  });
 }

@@ -42,6 +42,15 @@ class CMeasFile : public IMeasFile {
   ~CMeasFile() override = default;
 
   int GetHeader(MeasHeader* header) const;
+  // Takes the header but its creation time (a written file states the time
+  // of writing); -3 null or an instrument text of 64 characters or more.
+  int SetHeader(const MeasHeader* header);
+  // The chart lines to write; -3 null.
+  int SetChartInfo(const MeasChartInfo* info);
+  // 1 Lab (3 values a row), 0 spectral (36).
+  void SetDataKind(std::int32_t kind);
+  // Appends the first GetColumnCount() values; -3 null.
+  int AddRow(const float* values);
   // The chart lines read; false when the file had none.
   bool GetChartInfo(MeasChartInfo* info) const;
   std::int32_t GetDataKind() const { return data_kind_; }
@@ -56,8 +65,10 @@ class CMeasFile : public IMeasFile {
   int ParseHeaderLine(const char16_t* line) override;
   int ParseFormatLine(const char16_t* line) override;
   int ParseDataLine(const char16_t* line) override;
+  int WriteHeader(std::u16string* out) override;
   int GetRowCount() const override;
   int GetColumnCount() const override;
+  int FormatValue(int row, int column, char16_t* out) override;
 
  private:
   int ParseSource(const std::vector<std::u16string_view>& tokens);

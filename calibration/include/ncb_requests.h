@@ -81,10 +81,73 @@ struct NCBCalibRequest {
   const void* HeaderExtraData;
 };
 
+// The measurement request: filled by the host, passed with every command of
+// MeterBridge's entry and written by both sides. The value sets (A, B, C)
+// are the library's, allocated by DO_PREPARE and freed by DO_FINISH.
+constexpr std::uint32_t kNCQMagic = 0x45634B79;
+constexpr std::uint16_t kNCQVersion = 272;
+
+struct NCQRequest {
+  std::uint32_t Magic;              // kNCQMagic
+  std::uint16_t Version;            // kNCQVersion
+  std::uint32_t ColorimetryMethod;  // 1: Lab (3 numbers a patch); 0: spectral (36)
+  std::uint8_t LiveMeasurement;     // 0: demo mode
+  std::uint8_t CheckMeasuredValues;
+  std::uint8_t AllowDifferentIdentify;
+  std::uint8_t reserved0;
+  void* OwnerWindow;                 // owner of the library's dialogs
+  std::int32_t HostGeometry[4];      // left, top, right, bottom
+  std::uint32_t reserved1;
+  NCBChartInfo ChartInfo;            // ChartType to Copies
+  char16_t PresetId[32];             // "P" and three lower-case hex digits
+  char16_t PrinterSerial[33];
+  NCBDataRef TiffSettingsRef;
+  NCBDataRef GradationRef;
+  NCBDataRef TargetMeasureRef;       // not valid: targets from the model
+  NCBDataRef MeasureFileRef;         // the path DO_FILEOUT writes
+  std::uint32_t GradationKind;       // set A: 2
+  std::uint32_t GradationCount;
+  std::uint32_t GradationValues;
+  float** GradationData;
+  std::uint32_t TargetKind;          // set B: 1 Lab, 0 spectral
+  std::uint32_t TargetCount;
+  std::uint32_t TargetValues;
+  float** TargetData;
+  std::uint32_t MeasuredKind;        // set C: ColorimetryMethod
+  std::uint32_t MeasuredCount;
+  std::uint32_t MeasuredValues;
+  float** MeasuredData;
+  std::uint32_t TemperatureUnit;     // low byte not 0: Celsius
+  std::uint16_t reserved2;
+  std::int16_t Temperature;
+  std::uint16_t Humidity;
+  NCBDataRef ExtensionRef;           // i1iSis only
+  std::uint32_t DetailFlags;
+  std::uint16_t FilterKind;          // 1 no filter, 2 UV cut
+  std::uint16_t reserved3;
+  float HueAngleLimit;
+  float ColorDifferenceLimit;
+  float WorstDifference;
+  char16_t Language[3];
+  char16_t Country[3];
+  char16_t ImageFolder[260];
+  char16_t ResourceFolder[260];
+  char16_t ResourceFile[260];
+};
+
+enum NCQCommand : std::int32_t {
+  DO_PARAMETER = 1,
+  DO_PREPARE = 2,
+  DO_START = 3,
+  DO_FILEOUT = 4,
+  DO_FINISH = 5,
+};
+
 // Exports of the plug-ins, as the host binds them by name.
 extern "C" {
 using NCBQueryChartNumFn = int (*)(const NCBDataRef* gradation, const NCBDataRef* settings, int* pages);
 using NCBMakeChartFn = int (*)(const NCBChartRequest* request, const char16_t* output_path);
 using NCBCreateCalibFn = int (*)(const NCBCalibRequest* request, const char16_t* output_path);
 using NCBCheckCalibFn = int (*)(const NCBCheckRequest* request, double* result);
+using NCQEntryFn = int (*)(std::int32_t command, NCQRequest* request);
 }

@@ -90,12 +90,19 @@ int XmlLocalizeManager::Load(std::u16string_view name, const CLocale& locale) {
   log_name_ = name;
   const std::u16string path = JoinPath(xml_folder_, std::u16string(name) + u".xml");
   document_->reset();
+  loaded_ = false;
   const pugi::xml_parse_result r = document_->load_file(ToUtf8(path).c_str(), pugi::parse_default);
   if (!r) {
     document_->reset();
     return kLoadFailed;
   }
+  loaded_ = true;
   return 0;
+}
+
+void XmlLocalizeManager::Unload() {
+  if (document_) document_->reset();
+  loaded_ = false;
 }
 
 std::u16string XmlLocalizeManager::GetText(std::u16string_view path, std::u16string_view fallback,
@@ -136,6 +143,10 @@ XmlResAccessor* XmlResAccessor::GetInstance(int index) {
   static std::array<XmlResAccessor, 10> instances;
   if (index < 0 || index >= static_cast<int>(instances.size())) return nullptr;
   return &instances[static_cast<std::size_t>(index)];
+}
+
+void XmlResAccessor::UnloadAll() {
+  for (int i = 0; i < 10; ++i) GetInstance(i)->manager_.Unload();
 }
 
 bool XmlResAccessor::Load(std::u16string_view folder, std::u16string_view name, const CLocale& locale) {

@@ -59,6 +59,9 @@ class XmlLocalizeManager {
   XmlLocalizeManager& operator=(const XmlLocalizeManager&) = delete;
 
   int Load(std::u16string_view name, const CLocale& locale);
+  // Releases the document; lookups then answer their fallbacks.
+  void Unload();
+  bool Loaded() const { return loaded_; }
   std::u16string GetText(std::u16string_view path, std::u16string_view fallback, int log_missing);
   void SetLogFolder(std::u16string_view folder) { log_folder_ = folder; }
   virtual int WriteLog(std::u16string_view text);
@@ -73,6 +76,7 @@ class XmlLocalizeManager {
   void BuildVariants();
 
   std::unique_ptr<pugi::xml_document> document_;
+  bool loaded_ = false;
   std::u16string xml_folder_;
   std::u16string xml_name_;
   std::u16string log_folder_;
@@ -88,6 +92,8 @@ class XmlResAccessor {
 
   // One of the process's ten accessors (0 to 9); null for any other index.
   static XmlResAccessor* GetInstance(int index);
+  // Releases the loaded documents of all ten accessors.
+  static void UnloadAll();
 
   XmlResAccessor() = default;
   virtual ~XmlResAccessor() = default;
@@ -123,6 +129,7 @@ class XmlResAccessor {
   static int GetTextMode(int kind);
 
   void SetTextHook(TextHook hook) { text_hook_ = hook; }
+  bool Loaded() const { return manager_.Loaded(); }
   const CLocale& Locale() const { return manager_.Locale(); }
 
  private:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/chartsim/printer_model.h"
 #include "platform/text.h"
 
 namespace {
@@ -92,13 +93,22 @@ std::string Settings() {
   s += "[Frame]\nNum=2\n";
   s += "Width1=3780\nHeight1=2900\nPosX1=270\nPosY1=540\nSize1=6\nColor1=Complementary\n";
   s += "Width2=3760\nHeight2=240\nPosX2=280\nPosY2=550\nSize2=3\nColor2=0,0,0,255\n";
-  // Ten well separated colours of four inks, with their L*, a*, b*.
-  const char* duty[10] = {"0,0,0,0,95,0,-2",       "255,0,0,0,55,-37,-50",  "0,255,0,0,48,74,-3",
-                          "0,0,255,0,89,-5,93",    "0,0,0,255,16,0,0",      "255,255,0,0,24,22,-46",
-                          "0,255,255,0,47,68,48",  "255,0,255,0,50,-65,27", "0,0,0,128,55,0,0",
-                          "128,128,0,128,30,8,-12"};
+  // Ten well separated colours of four inks, with the L*, a*, b* the
+  // nominal printer of the chart simulator gives them, so identification
+  // patches decode on simulated paper.
+  const int duty[10][4] = {{0, 0, 0, 0},     {255, 0, 0, 0},   {0, 255, 0, 0},   {0, 0, 255, 0},
+                           {0, 0, 0, 255},   {255, 255, 0, 0}, {0, 255, 255, 0}, {255, 0, 255, 0},
+                           {0, 0, 0, 128},   {128, 128, 0, 128}};
+  const zel::chartsim::PrinterModel printer = zel::chartsim::NominalPrinter();
   s += "[Duty]\n";
-  for (int d = 0; d < 10; ++d) s += "Num" + std::to_string(d) + "=" + duty[d] + "\n";
+  for (int d = 0; d < 10; ++d) {
+    const double inks[kInks] = {double(duty[d][0]), double(duty[d][1]), double(duty[d][2]), double(duty[d][3]), 0, 0};
+    const auto lab = zel::chartsim::LabOf(zel::chartsim::Reflectance(printer, inks));
+    char line[96];
+    std::snprintf(line, sizeof line, "Num%d=%d,%d,%d,%d,%.2f,%.2f,%.2f\n", d, duty[d][0], duty[d][1], duty[d][2],
+                  duty[d][3], lab[0], lab[1], lab[2]);
+    s += line;
+  }
   s += "[Color]\nCMYK_C=0\nCMYK_M=0\nCMYK_Y=0\nCMYK_K=0\nCMYK_lc=0\nCMYK_lm=0\n";
   return s;
 }

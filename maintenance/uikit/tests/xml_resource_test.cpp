@@ -155,6 +155,19 @@ TEST_F(Accessor, DeeplyNestedTextIsReadWhole) {
   EXPECT_EQ(Resources().GetAttribute(u"D", kAttrCaption, 0), u"in");
 }
 
+TEST_F(Accessor, UnloadAllReleasesEveryDocument) {
+  ASSERT_TRUE(XmlResAccessor::GetInstance(3)->Load(ToUtf16(folder_.string()), u"Maint", CLocale(u"en", u"US", u"")));
+  ASSERT_TRUE(Resources().Loaded());
+  EXPECT_EQ(Resources().GetAttribute(u"DialogCleaning.BtnHelp", kAttrCaption, 0), u"Help");
+  XmlResAccessor::UnloadAll();
+  EXPECT_FALSE(Resources().Loaded());
+  EXPECT_FALSE(XmlResAccessor::GetInstance(3)->Loaded());
+  EXPECT_NE(Resources().GetAttribute(u"DialogCleaning.BtnHelp", kAttrCaption, 0), u"Help");
+  // A later load works as the first did.
+  ASSERT_TRUE(Load(CLocale(u"en", u"US", u"")));
+  EXPECT_EQ(Resources().GetAttribute(u"DialogCleaning.BtnHelp", kAttrCaption, 0), u"Help");
+}
+
 TEST(AccessorTable, OnlyTenInstances) {
   EXPECT_NE(XmlResAccessor::GetInstance(0), nullptr);
   EXPECT_NE(XmlResAccessor::GetInstance(9), XmlResAccessor::GetInstance(0));

@@ -1,0 +1,117 @@
+// chartsim: what an instrument reads from a chart printed by the printer
+// model of calibration/chartsim.
+//
+//   chartsim sheet <chart.tif> <settings.ini> <sheet out> [--page N] [--model FILE]
+//                  [--raw WIDTH HEIGHT]   (the chart is the printer's raw image)
+//   chartsim target <gradation> <lab|spectral> <measurement out> [--instrument NAME]
+//                   [--row-length N] [--model FILE]
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calibration/chartsim/chart_sheet.h"
+#include "calibration/datafiles/grad_file.h"
+#include "calibration/datafiles/meas_file.h"
+#include "platform/text.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: chartsim sheet <chart.tif> <settings.ini> <sheet out> [--page N] [--model FILE]"
+               " [--raw WIDTH HEIGHT]\n"
+               "       chartsim target <gradation> <lab|spectral> <measurement out> [--instrument NAME]"
+               " [--row-length N] [--model FILE]\n");
+  return 2;
+}
+
+NCBDataRef PathRef(const std::u16string& p) {
+  return NCBDataRef{1, 0, static_cast<std::uint32_t>(p.size() * 2), p.data()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string model_file, instrument = "Eye-One Pro";
+  int page = 1, row_length = 1;
+  long raw_width = 0, raw_height = 0;
+  std::vector<std::string> plain;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--model" && i + 1 < args.size()) model_file = args[++i];
+    else if (args[i] == "--page" && i + 1 < args.size()) page = std::atoi(args[++i].c_str());
+    else if (args[i] == "--raw" && i + 2 < args.size()) {
+      raw_width = std::atol(args[++i].c_str());
+      raw_height = std::atol(args[++i].c_str());
+    }
+    else if (args[i] == "--instrument" && i + 1 < args.size()) instrument = args[++i];
+    else if (args[i] == "--row-length" && i + 1 < args.size()) row_length = std::atoi(args[++i].c_str());
+    else plain.push_back(args[i]);
+  }
+  if (plain.size() != 4) return Usage();
+  zel::chartsim::PrinterModel model = zel::chartsim::NominalPrinter();
+  std::string error;
+  if (!model_file.empty() && !zel::chartsim::LoadModel(model_file, &model, &error)) {
+    std::fprintf(stderr, "chartsim: %s\n", error.c_str());
+    return 1;
+  }
+  if (plain[0] == "sheet") {
+    const std::u16string settings_path = zel::ToUtf16(plain[2]);
+    NCBDataRef ref = PathRef(settings_path);
+    CTiffSettings settings(0);
+    if (settings.Load(&ref) != 0) {
+      std::fprintf(stderr, "chartsim: cannot load %s\n", plain[2].c_str());
+      return 1;
+    }
+    zel::chartsim::ChartImage image;
+    const bool loaded = raw_width > 0 || raw_height > 0
+                            ? raw_width > 0 && raw_height > 0 && raw_width < 100000 && raw_height < 100000 &&
+                                  zel::chartsim::LoadRaw(plain[1], static_cast<std::uint32_t>(raw_width),
+                                                         static_cast<std::uint32_t>(raw_height), &image, &error)
+                            : zel::chartsim::LoadTiff(plain[1], &image, &error);
+    zel::chartsim::ChartSheet sheet;
+    if (loaded) zel::chartsim::SimulatePage(image, settings, model, page, &sheet);
+    if (!loaded || !zel::chartsim::WriteSheet(plain[3], sheet)) {
+      std::fprintf(stderr, "chartsim: %s\n", error.empty() ? "cannot read the chart or write the sheet" : error.c_str());
+      return 1;
+    }
+    std::printf("cells: %zu\n", sheet.pages[page].size());
+    return 0;
+  }
+  if (plain[0] == "target") {
+    const bool lab = plain[2] == "lab";
+    if (!lab && plain[2] != "spectral") return Usage();
+    const std::u16string grad_path = zel::ToUtf16(plain[1]);
+    NCBDataRef ref = PathRef(grad_path);
+    CGradFile grad;
+    GradHeader h{};
+    if (grad.Read(&ref, u"CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm") != 0 || grad.GetHeader(&h) != 0 ||
+        h.sets < 1 || h.ink_number != 6) {
+      std::fprintf(stderr, "chartsim: cannot read %s\n", plain[1].c_str());
+      return 1;
+    }
+    std::vector<std::int32_t> values(static_cast<std::size_t>(h.sets) * 6);
+    if (grad.GetDataFlatInt(values.data()) != 0) return 1;
+    CMeasFile file;
+    MeasHeader mh{};
+    mh.row_length = row_length;
+    zel::U16Copy(mh.instrument, 64, zel::ToUtf16(instrument));
+    mh.source_present = 1;
+    mh.filter = 1;
+    if (file.SetHeader(&mh) != 0) return 1;
+    file.SetDataKind(lab ? CMeasFile::kLab : CMeasFile::kSpectral);
+    for (int s = 0; s < h.sets; ++s) {
+      double inks[6];
+      for (int i = 0; i < 6; ++i) inks[i] = values[static_cast<std::size_t>(s) * 6 + i];
+      const auto spectrum = zel::chartsim::Reflectance(model, inks);
+      const auto l = zel::chartsim::LabOf(spectrum);
+      const float lab_row[3] = {static_cast<float>(l[0]), static_cast<float>(l[1]), static_cast<float>(l[2])};
+      if (file.AddRow(lab ? lab_row : spectrum.data()) != 0) return 1;
+    }
+    const int rc = file.Write(zel::ToUtf16(plain[3]).c_str(), lab ? nullptr : u"%.6f");
+    if (rc != 0) std::fprintf(stderr, "chartsim: writing failed (%d)\n", rc);
+    return rc == 0 ? 0 : 1;
+  }
+  return Usage();
+}
