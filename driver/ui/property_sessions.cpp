@@ -157,7 +157,7 @@ ZEL_EXPORT ui::LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM
       return NoInterfaceMerge(header);
     }
     auto* header = reinterpret_cast<DocumentPropertyHeader*>(info->lParamInit);
-    if (!header) return -1;
+    if (!header || !info->pfnComPropSheet) return -1;
     auto* block = reinterpret_cast<SessionBlock*>(info->UserData);
     switch (info->Reason) {
       case PROPSHEETUI_REASON_INIT: {
@@ -198,7 +198,7 @@ ZEL_EXPORT ui::LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM
 
 ZEL_EXPORT ui::LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM parameter) {
   try {
-    if (!info || !info->lParamInit) return -1;
+    if (!info || !info->lParamInit || !info->pfnComPropSheet) return -1;
     auto* header = reinterpret_cast<DevicePropertyHeader*>(info->lParamInit);
     auto* block = reinterpret_cast<SessionBlock*>(info->UserData);
     switch (info->Reason) {

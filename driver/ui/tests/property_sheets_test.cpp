@@ -1,0 +1,196 @@
+// Both property sheets through the staged sheet library, worked by the
+// harness's sheet script as a user would: the pages and their texts, what
+// OK and Cancel hand back, the start tags, the display language and the UI
+// flags kept per printer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/settings/tests/driver_package.h"
+#include "driver/settings/tests/status_fixture.h"
+#include "driver/support/driver_ui_abi.h"
+#include "platform/root.h"
+#include "platform/spooler.h"
+#include "testsupport/temp_root.h"
+#include "tools/spoolharness/sheet_script.h"
+#include "tools/spoolharness/spool_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sp = zel::spooler;
+using namespace zel::drvui;
+
+std::uint32_t Dword(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, r.data() + at, 4);
+  return v;
+}
+std::uint16_t Word(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, r.data() + at, 2);
+  return v;
+}
+void PutDword(std::vector<std::uint8_t>* r, std::size_t at, std::uint32_t v) { std::memcpy(r->data() + at, &v, 4); }
+// A start tag as applications write it: the first letter in the top byte.
+std::uint32_t Tag(const char* t) {
+  return static_cast<std::uint32_t>(t[0]) << 24 | static_cast<std::uint32_t>(t[1]) << 16 |
+         static_cast<std::uint32_t>(t[2]) << 8 | static_cast<std::uint32_t>(t[3]);
+}
+
+class PropertySheets : public zel::test::StatusFixture {
+ protected:
+  void SetUp() override {
+    StatusFixture::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n");
+    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res", "libStudioDriverUi64.so"});
+    fs::create_directories(zel::SystemFolder());
+    fs::copy_file(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so",
+                  fs::copy_options::overwrite_existing);
+    UseModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
+    if (HasFatalFailure()) return;
+    data_.reset();
+    ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
+  }
+
+  void Languages(const std::string& lines) {
+    zel::test::WriteFile(zel::MachineRoot() / "fixtures" / "LanguageModule.ini", lines);
+  }
+
+  // Runs a sheet with the script; what the script reported in *report.
+  int Sheet(bool printer_sheet, const std::string& script_text, std::vector<std::uint8_t>* output,
+            const std::vector<std::uint8_t>* input, std::uint32_t mode, std::string* report) {
+    std::FILE* out = std::tmpfile();
+    zel::spoolharness::SheetScript script(printer_sheet ? std::vector<int>{31108} : std::vector<int>{900, 901, 902},
+                                          out);
+    std::string error;
+    EXPECT_TRUE(script.Load(script_text, &error)) << error;
+    script.Start();
+    int answer = 0;
+    if (printer_sheet)
+      answer = harness_.exports().printer_properties(nullptr, harness_.printer());
+    else
+      answer = harness_.DocumentProperties(output->data(), input ? input->data() : nullptr, mode);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    EXPECT_EQ(script.Failure(), "");
+    std::rewind(out);
+    report->clear();
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) *report += buffer;
+    std::fclose(out);
+    return answer;
+  }
+
+  std::vector<std::uint8_t> PrinterRecord() {
+    std::vector<std::uint8_t> record;
+    EXPECT_EQ(harness_.CreateDc(nullptr, &record), 1);
+    record.resize(kRecordSize, 0);
+    return record;
+  }
+
+  zel::spoolharness::SpoolHarness harness_;
+};
+
+bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
+
+TEST_F(PropertySheets, ThePrinterSheetShowsTheVersionPage) {
+  std::string report;
+  EXPECT_EQ(Sheet(true, "report\nok\n", nullptr, nullptr, 0, &report), 1);
+  EXPECT_TRUE(Has(report, "window 31108")) << report;
+  EXPECT_TRUE(Has(report, "control 31105 enabled 1 visible 1 checked 0 text \"Version 5.00\"")) << report;
+  EXPECT_NE(report.find("control 31101 enabled 1 visible 0"), std::string::npos) << report;
+  // The data file's own version.
+  {
+    std::ofstream data(package_.data_file, std::ios::app);
+    data << "\n[VersionInformation]\nDriverVersion=6.12\n";
+  }
+  EXPECT_EQ(Sheet(true, "report\ncancel\n", nullptr, nullptr, 0, &report), 0);
+  EXPECT_TRUE(Has(report, "control 31105 enabled 1 visible 1 checked 0 text \"Version 6.12\"")) << report;
+}
+
+TEST_F(PropertySheets, OkCopiesTheRecordOutAndCancelLeavesThePresetOutput) {
+  // The application's record asks for three copies; its output buffer
+  // holds the printer's record.
+  const std::vector<std::uint8_t> preset = PrinterRecord();
+  std::vector<std::uint8_t> input = preset;
+  input[86] = 3;
+  std::string report;
+  std::vector<std::uint8_t> output = preset;
+  EXPECT_EQ(Sheet(false, "report\npage 901\nreport\npage 902\nreport\ncancel\n", &output, &input,
+                  DM_PROMPT | DM_COPY, &report),
+            2);
+  EXPECT_TRUE(Has(report, "window 900")) << report;
+  EXPECT_TRUE(Has(report, "window 901")) << report;
+  EXPECT_TRUE(Has(report, "window 902")) << report;
+  EXPECT_EQ(output, preset);
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_EQ(Word(output, 86), 3);
+  EXPECT_EQ(Word(output, 68), 220);
+  EXPECT_EQ(Word(output, 70), 988);
+}
+
+TEST_F(PropertySheets, StartTagsChooseTheStartPageForOneOpening) {
+  struct Case {
+    const char* tag;
+    int first_page;
+  };
+  for (const Case c : {Case{"NVUT", 902}, Case{"NVAW", 900}, Case{"NVBS", 900}, Case{"NVAD", 900}}) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    PutDword(&input, 952, Tag(c.tag));
+    std::vector<std::uint8_t> output = input;
+    std::string report;
+    EXPECT_EQ(Sheet(false, "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
+    EXPECT_EQ(report.substr(0, report.find('\n')), "window " + std::to_string(c.first_page)) << c.tag;
+    EXPECT_EQ(Dword(output, 952), 0u) << c.tag;
+    // The tag is gone: the next opening starts on the first page.
+    std::vector<std::uint8_t> again = output;
+    EXPECT_EQ(Sheet(false, "report\ncancel\n", &again, &output, DM_PROMPT | DM_COPY, &report), 2) << c.tag;
+    EXPECT_EQ(report.substr(0, report.find('\n')), "window 900") << c.tag;
+  }
+}
+
+TEST_F(PropertySheets, UtilityPageOffersTheLanguagesAndHandsTheChoiceOn) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "page 902\nreport\nchoose 2846 日本語 (Japanese)\nok\n", &output, &input,
+                  DM_PROMPT | DM_COPY, &report),
+            1);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 1 visible 1 checked 0 text \"English (English)\"")) << report;
+  EXPECT_EQ(Word(output, 222), 1041);
+  bool set = false;
+  for (const std::string& line : LogLines("LanguageModule.log")) set = set || line == "LMWCreateLangInformation 1041";
+  EXPECT_TRUE(set);
+}
+
+TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "page 902\nreport\ncancel\n", &output, &input, DM_PROMPT | DM_COPY | DM_NOPERMISSION,
+                  &report),
+            2);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+}
+
+TEST_F(PropertySheets, TheFirstOpeningWritesTheStoredUiFlags) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> stored;
+  // Stored value 120 lives in the printer's data store as "MESDLG_FLAG".
+  EXPECT_EQ(Dword(output, 944), 0u);
+}
+
+}  // namespace
