@@ -1,5 +1,6 @@
 #include "driver/ui/pages/prop_pages.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,21 @@ struct Fallback {
 constexpr Fallback kFallbacks[] = {{0x0C04, 0x0404}, {0x1404, 0x0404}, {0x1004, 0x0804}};
 
 std::vector<std::uint8_t> Ask(CData* settings, int kind) {
-  std::uint32_t size = 0;
-  const auto ask = [&](void* out) { return kind == 1 ? settings->LmwQueryKind1(out, &size)
-                                                     : settings->LmwQueryKind8(out, &size); };
-  ask(nullptr);
-  if (size == 0) return {};
-  std::vector<std::uint8_t> bytes(size);
-  if (ask(bytes.data()) < 0) return {};
-  bytes.resize(size);
-  return bytes;
+  // The settings take no size question without a buffer: ask with room for
+  // a long list, then once more with the size the module wants.
+  std::vector<std::uint8_t> bytes(256);
+  for (int round = 0; round < 2; ++round) {
+    std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+    const std::int32_t r = kind == 1 ? settings->LmwQueryKind1(bytes.data(), &size)
+                                     : settings->LmwQueryKind8(bytes.data(), &size);
+    if (r >= 0) {
+      bytes.resize(std::min<std::size_t>(size, bytes.size()));
+      return bytes;
+    }
+    if (size <= bytes.size() || size > 65536) return {};
+    bytes.resize(size);
+  }
+  return {};
 }
 
 }  // namespace

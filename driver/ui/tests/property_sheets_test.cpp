@@ -167,8 +167,49 @@ TEST_F(PropertySheets, UtilityPageOffersTheLanguagesAndHandsTheChoiceOn) {
   EXPECT_TRUE(Has(report, "control 2846 enabled 1 visible 1 checked 0 text \"English (English)\"")) << report;
   EXPECT_EQ(Word(output, 222), 1041);
   bool set = false;
-  for (const std::string& line : LogLines("LanguageModule.log")) set = set || line == "LMWCreateLangInformation 1041";
+  for (const std::string& line : LogLines("LanguageModule.log")) set = set || line == "LMWChangeLanguage 1041";
   EXPECT_TRUE(set);
+}
+
+TEST_F(PropertySheets, TheLanguageComboSelectsTheNearestOfferedLanguage) {
+  struct Case {
+    std::uint16_t ui_language;
+    const char* offered;
+    bool automatic;  // kind-7 flag
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0x0C04, "1033,1028", false, "中文 (Chinese)"},      // Hong Kong takes Taiwan's entry
+      {0x0809, "1041,1033", false, "English (English)"},  // same primary language
+      {0x0411, "1033,1041", false, "日本語 (Japanese)"},
+      {0x0411, "1033,1041", true, "日本語 (Japanese)"},   // after the automatic item
+  };
+  for (const Case& c : cases) {
+    Languages(std::string("[Module]\nLanguage=") + std::to_string(c.ui_language) + "\n[Selector]\n1=ids:" +
+              c.offered + "\n5=" + std::to_string(c.ui_language) + "\n7=" + (c.automatic ? "1" : "0") + "\n");
+    std::vector<std::uint8_t> input = PrinterRecord();
+    std::vector<std::uint8_t> output = input;
+    std::string report;
+    EXPECT_EQ(Sheet(false, "page 902\nreport\ncancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+    EXPECT_TRUE(Has(report, std::string("control 2846 enabled 1 visible 1 checked 0 text \"") + c.shown + "\""))
+        << c.ui_language << " " << c.offered << "\n" << report;
+  }
+}
+
+TEST_F(PropertySheets, AStartTagDisablesTheLanguageComboAndKeepsTheLanguage) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  PutDword(&input, 952, Tag("NVUT"));
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+  EXPECT_EQ(Word(output, 222), 1033);
+  // The record's language was handed to the language module, and no other.
+  std::vector<std::string> changes;
+  for (const std::string& line : LogLines("LanguageModule.log"))
+    if (line.rfind("LMWChangeLanguage", 0) == 0) changes.push_back(line);
+  EXPECT_EQ(changes, std::vector<std::string>{"LMWChangeLanguage 1033"});
 }
 
 TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
