@@ -171,7 +171,8 @@ bool SheetScript::Run(const Step& step) {
     ui::HWND window = TemplateOf(target) == step.number ? top : nullptr;
     if (!window) return false;
     ui::UpdateWindow(window);
-    std::fprintf(out_, "dump %d %d\n", step.number, ui::DumpWindowPng(window, step.text) ? 1 : 0);
+    if (target && target != window) ui::UpdateWindow(target);
+    std::fprintf(out_, "dump %d %d\n", step.number, ui::DumpWindowPng(window, step.text) == 0 ? 1 : 0);
     return true;
   }
   ui::HWND control = ui::GetDlgItem(target, step.number);

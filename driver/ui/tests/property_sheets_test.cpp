@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -221,6 +222,25 @@ TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
                   &report),
             2);
   EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+}
+
+// The pictures of the four pages; ZEL_SHEET_DUMP_DIR keeps them for a look.
+TEST_F(PropertySheets, EveryPageDumpsAsAPicture) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+  const fs::path folder = keep ? fs::path(keep) : root_.path();
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  std::string script;
+  for (int page : {900, 901, 902})
+    script += "page " + std::to_string(page) + "\ndump " + std::to_string(page) + " " +
+              (folder / (std::to_string(page) + ".png")).string() + "\n";
+  EXPECT_EQ(Sheet(false, script + "cancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+  EXPECT_EQ(report, "dump 900 1\ndump 901 1\ndump 902 1\n");
+  EXPECT_EQ(Sheet(true, "dump 31108 " + (folder / "31108.png").string() + "\nok\n", nullptr, nullptr, 0, &report), 1);
+  EXPECT_EQ(report, "dump 31108 1\n");
+  for (int page : {900, 901, 902, 31108}) EXPECT_GT(fs::file_size(folder / (std::to_string(page) + ".png")), 1000u);
 }
 
 TEST_F(PropertySheets, TheFirstOpeningWritesTheStoredUiFlags) {
