@@ -224,7 +224,11 @@ ZEL_EXPORT ui::LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM p
       }
       case PROPSHEETUI_REASON_GET_INFO: {
         auto* sheet = reinterpret_cast<ui::PROPSHEETUI_INFO_HEADER*>(parameter);
-        if (sheet && !sheet->pTitle) sheet->pTitle = header->printer_name;
+        CSheetSession* session = SessionOf(block);
+        if (sheet && !sheet->pTitle)
+          sheet->pTitle = header->printer_name ? header->printer_name
+                          : session && session->settings ? session->settings->GetPrinterName()
+                                                         : nullptr;
         return 1;
       }
       case PROPSHEETUI_REASON_SET_RESULT: {
