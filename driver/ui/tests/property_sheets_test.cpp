@@ -14,7 +14,11 @@
 
 #include "driver/settings/tests/driver_package.h"
 #include "driver/settings/tests/status_fixture.h"
+#include "driver/settings/data.h"
 #include "driver/support/driver_ui_abi.h"
+#include "driver/support/session_block.h"
+#include "driver/ui/sheet/com_group.h"
+#include "driver/ui/sheet/sheet_session.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "testsupport/temp_root.h"
@@ -252,6 +256,70 @@ TEST_F(PropertySheets, TheFirstOpeningWritesTheStoredUiFlags) {
   std::vector<std::uint8_t> stored;
   // Stored value 120 lives in the printer's data store as "MESDLG_FLAG".
   EXPECT_EQ(Dword(output, 944), 0u);
+}
+
+// The message dialog over a session of the printer, worked like the sheets.
+class MessageDialogs : public PropertySheets {
+ protected:
+  // Opens dialog 6380 of that kind; the script's report in *report.
+  zel::ui::INT_PTR Show(int kind, const std::string& steps, std::string* report) {
+    SessionBlock* block = MakeSessionBlock(harness_.printer(), nullptr, 2);
+    EXPECT_NE(block, nullptr);
+    if (!block) return -9;
+    CSheetSession session;
+    session.block = block;
+    EXPECT_EQ(session.Init(1), 1);
+    std::FILE* out = std::tmpfile();
+    zel::spoolharness::SheetScript script({}, out);
+    std::string error;
+    EXPECT_TRUE(script.Load(steps, &error)) << error;
+    script.Start();
+    CComGroup group(nullptr, &session);
+    const zel::ui::INT_PTR r = group.ShowMessageDialog(u"Load the paper with its printable side up.", 520,
+                                                       u"QM-8200", 260, kind);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    flags_ = session.settings ? session.settings->GetDmMessageFlags() : 0;
+    std::rewind(out);
+    report->clear();
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) *report += buffer;
+    std::fclose(out);
+    session.block = nullptr;
+    delete block;
+    return r;
+  }
+  std::uint32_t flags_ = 0;
+};
+
+TEST_F(MessageDialogs, KindsChooseTheButtonsAndTheBox) {
+  struct Case {
+    int kind;
+    const char* first;
+    bool second, box;
+  };
+  for (const Case c : {Case{4, "Change", true, false}, Case{3, "Change", false, false}, Case{5, "OK", false, false},
+                       Case{2, "OK", false, true}}) {
+    std::string report;
+    EXPECT_EQ(Show(c.kind, "wait 6380\nreport\nclick 6384\n", &report), zel::ui::IDOK) << c.kind;
+    EXPECT_TRUE(Has(report, std::string("control 6384 enabled 1 visible 1 checked 0 text \"") + c.first + "\""))
+        << c.kind << "\n" << report;
+    EXPECT_EQ(report.find("control 6385 enabled 1 visible 1") != std::string::npos, c.second) << c.kind;
+    EXPECT_EQ(report.find("control 6383 enabled 1 visible 1") != std::string::npos, c.box) << c.kind;
+    EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"Load the paper with its printable side up.\""))
+        << report;
+  }
+  std::string report;
+  EXPECT_EQ(Show(4, "wait 6380\nclick 6385\n", &report), zel::ui::IDCANCEL);
+}
+
+TEST_F(MessageDialogs, TickingTheBoxKeepsItsBitForTheNextOpening) {
+  std::string report;
+  EXPECT_EQ(Show(2, "wait 6380\ncheck 6383\nclick 6384\n", &report), zel::ui::IDOK);
+  EXPECT_EQ(flags_ & 0x400u, 0x400u);
+  // The next session starts with the stored flags.
+  EXPECT_EQ(Show(3, "wait 6380\nclick 6384\n", &report), zel::ui::IDOK);
+  EXPECT_EQ(flags_ & 0x400u, 0x400u);
 }
 
 }  // namespace
