@@ -300,8 +300,10 @@ TEST_F(MessageDialogs, KindsChooseTheButtonsAndTheBox) {
   };
   for (const Case c : {Case{4, "Change", true, false}, Case{3, "Change", false, false}, Case{5, "OK", false, false},
                        Case{2, "OK", false, true}}) {
-    std::string report;
-    EXPECT_EQ(Show(c.kind, "wait 6380\nreport\nclick 6384\n", &report), zel::ui::IDOK) << c.kind;
+    std::string report, dump;
+    if (const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR"))
+      dump = "dump 6380 " + (fs::path(keep) / ("6380-" + std::to_string(c.kind) + ".png")).string() + "\n";
+    EXPECT_EQ(Show(c.kind, "wait 6380\n" + dump + "report\nclick 6384\n", &report), zel::ui::IDOK) << c.kind;
     EXPECT_TRUE(Has(report, std::string("control 6384 enabled 1 visible 1 checked 0 text \"") + c.first + "\""))
         << c.kind << "\n" << report;
     EXPECT_EQ(report.find("control 6385 enabled 1 visible 1") != std::string::npos, c.second) << c.kind;
