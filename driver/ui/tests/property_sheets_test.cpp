@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,14 +249,37 @@ TEST_F(PropertySheets, EveryPageDumpsAsAPicture) {
 }
 
 TEST_F(PropertySheets, TheFirstOpeningWritesTheStoredUiFlags) {
+  auto stored = [&](std::uint32_t* value) {
+    std::unique_ptr<CData> settings(CData::Create(nullptr, harness_.printer(), nullptr, nullptr));
+    return settings && settings->GetMessageDialogFlags(value);
+  };
+  std::uint32_t value = 77;
+  ASSERT_FALSE(stored(&value));
+  // Without an install-default record the flags start as 0.
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;
   EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
-  std::uint32_t type = 0;
-  std::vector<std::uint8_t> stored;
-  // Stored value 120 lives in the printer's data store as "MESDLG_FLAG".
+  ASSERT_TRUE(stored(&value));
+  EXPECT_EQ(value, 0u);
   EXPECT_EQ(Dword(output, 944), 0u);
+}
+
+TEST_F(PropertySheets, MissingStoredUiFlagsComeFromTheInstallDefaultRecord) {
+  // The record's dword 28 seeds the flags: show the current settings at
+  // start. Its validity word stays 0, so the defaults are not taken from it.
+  std::vector<std::uint8_t> blob(CData::kInstallBlobSize, 0);
+  PutDword(&blob, 28, 0x20);
+  ASSERT_EQ(sp::SetPrinterData(harness_.printer(), u"InstallDefaultDevmode", sp::kRegBinary, blob), 0u);
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_EQ(Dword(output, 944), 0x20u);
+  std::unique_ptr<CData> settings(CData::Create(nullptr, harness_.printer(), nullptr, nullptr));
+  std::uint32_t value = 0;
+  ASSERT_TRUE(settings && settings->GetMessageDialogFlags(&value));
+  EXPECT_EQ(value, 0x20u);
 }
 
 // The message dialog over a session of the printer, worked like the sheets.
