@@ -147,8 +147,14 @@ CNVHelp::CNVHelp(const char16_t* help_file) {
 
 int CNVHelp::HasHelpFile() const {
   if (!help_file_[0]) return 0;
+  // The help file, or the folder of its topics beside it ("x.chm" is the
+  // folder "x").
   std::error_code ec;
-  return std::filesystem::exists(zel::PathFromU16(help_file_), ec) ? 1 : 0;
+  const std::filesystem::path file = zel::PathFromU16(help_file_);
+  if (std::filesystem::exists(file, ec)) return 1;
+  std::filesystem::path folder = file;
+  folder.replace_extension();
+  return std::filesystem::is_directory(folder, ec) ? 1 : 0;
 }
 
 std::uint32_t CNVHelp::GetPageTopic(int template_id) {

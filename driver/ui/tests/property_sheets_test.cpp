@@ -20,7 +20,10 @@
 #include "driver/support/session_block.h"
 #include "driver/ui/sheet/com_group.h"
 #include "driver/ui/sheet/sheet_session.h"
+#include "platform/registry_api.h"
 #include "platform/root.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "platform/spooler.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/sheet_script.h"
@@ -227,6 +230,34 @@ TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
                   &report),
             2);
   EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+}
+
+TEST_F(PropertySheets, HelpOpensThePagesTopicOnlyWithTheHelpControlKey) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nHelpFile=QM8200.chm\nHelpFileS=QM8200.chm\n");
+  fs::create_directories(package_.folder / "QM8200" / "html");
+  zel::test::WriteFile(package_.folder / "QM8200" / "html" / "0X7000.htm", "<html>Utility</html>");
+  std::vector<std::vector<std::string>> opened;
+  zel::ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv);
+    return 0;
+  });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  // Without the key there is no Help button to press.
+  EXPECT_EQ(Sheet(false, "page 902\ncancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+  EXPECT_TRUE(opened.empty());
+  zel::reg::HKey key = 0;
+  ASSERT_EQ(zel::reg::RegCreateKeyEx(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}", 0,
+                                     nullptr, 0, 0xF003F, nullptr, &key, nullptr),
+            0);
+  zel::reg::RegCloseKey(key);
+  EXPECT_EQ(Sheet(false, "page 902\nclick " + std::to_string(zel::ui::kSheetHelpId) + "\ncancel\n", &output,
+                  &input, DM_PROMPT | DM_COPY, &report),
+            2);
+  zel::ui::SetOpenRunner(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].back().find("QM8200/html/0X7000.htm"), std::string::npos) << opened[0].back();
 }
 
 // The pictures of the four pages; ZEL_SHEET_DUMP_DIR keeps them for a look.
