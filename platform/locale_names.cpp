@@ -16,7 +16,27 @@ constexpr Entry kNames[] = {
     {0x0816, u"pt", u"PT"}, {0x0416, u"pt", u"BR"}, {0x0404, u"zh", u"TW"}, {0x0804, u"zh", u"CN"},
     {0x0412, u"ko", u"KR"}, {0x041F, u"tr", u"TR"},
 };
+struct Names {
+  std::uint32_t lcid;
+  const char16_t* native;
+  const char16_t* english;
+};
+constexpr Names kLanguageNames[] = {
+    {0x0409, u"English", u"English"},       {0x0809, u"English", u"English"},
+    {0x0411, u"日本語", u"Japanese"},        {0x0407, u"Deutsch", u"German"},
+    {0x040C, u"français", u"French"},       {0x0410, u"italiano", u"Italian"},
+    {0x0C0A, u"español", u"Spanish"},       {0x040A, u"español", u"Spanish"},
+    {0x0816, u"português", u"Portuguese"},  {0x0416, u"português", u"Portuguese"},
+    {0x0404, u"中文", u"Chinese"},           {0x0804, u"中文", u"Chinese"},
+    {0x0412, u"한국어", u"Korean"},          {0x041F, u"Türkçe", u"Turkish"},
+};
 }  // namespace
+
+LanguageNames LanguageNamesOf(std::uint32_t lcid) {
+  for (const Names& n : kLanguageNames)
+    if (n.lcid == lcid) return {n.native, n.english};
+  return {};
+}
 
 LocaleIsoNames IsoNamesOfLocale(std::uint32_t lcid) {
   for (const Entry& e : kNames)

@@ -8,7 +8,9 @@
 //   [Library.<language>], then [Library]   <key> = file path
 //   [Selector.<language>], then [Selector] <1 to 8> = value; selectors 2, 3,
 //                  5 and 6 answer 16 bits, 7 32 bits, the others text;
-//                  selector 5 is the current language when not given
+//                  selector 5 is the current language when not given;
+//                  "ids:<n>,<n>..." answers 16-bit numbers and
+//                  "entries:<id>/<flags>,..." pairs of them (selectors 1, 8)
 //   [Stored]       <key path>|<value name> = dword:<n> or text (kind 3)
 //   [Text:<section>]  <key> = text in the current language (kind 5)
 // Texts go out as UTF-16 with their terminator; a buffer that is missing
@@ -21,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/support/language_module_abi.h"
 #include "platform/module_loader.h"
@@ -159,6 +162,22 @@ ZEL_EXPORT std::int32_t LMWGetInformation(LmwContext context, std::int32_t kind,
       if (selector == 7) {
         const std::uint32_t n = zel::TextToUInt32(*v);
         return GiveBytes(&n, 4, out, size);
+      }
+      if (v->rfind(u"ids:", 0) == 0 || v->rfind(u"entries:", 0) == 0) {
+        std::vector<std::uint16_t> words;
+        std::u16string list = v->substr(v->find(u':') + 1);
+        std::size_t at = 0;
+        while (at < list.size()) {
+          std::size_t end = list.find(u',', at);
+          if (end == std::u16string::npos) end = list.size();
+          const std::u16string item = list.substr(at, end - at);
+          const std::size_t slash = item.find(u'/');
+          words.push_back(zel::TextToUInt16(item.substr(0, slash)));
+          if (v->rfind(u"entries:", 0) == 0)
+            words.push_back(slash == std::u16string::npos ? 0 : zel::TextToUInt16(item.substr(slash + 1)));
+          at = end + 1;
+        }
+        return GiveBytes(words.data(), static_cast<std::uint32_t>(words.size() * 2), out, size);
       }
       return GiveText(*v, out, size);
     }

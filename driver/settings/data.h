@@ -71,6 +71,10 @@ class CData : public CDevMode, public CModelData {
   int GetHtInfo(void* block8);
   int SetMessageDialogFlags(std::uint32_t flags);
   int GetMessageDialogFlags(std::uint32_t* out);
+  // The printer option ("Silent", stored value 127) when readable, else
+  // the model flag 0x2000000 (A) or 1024 (B).
+  int GetStoredFlag127A();
+  int GetStoredFlag127B();
   int SetDialogPosition(const void* block16);
   int GetDialogPosition(void* block16);
   std::uint32_t GetRtInfo();

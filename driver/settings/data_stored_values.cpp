@@ -19,6 +19,7 @@ constexpr std::uint32_t kInkInfo = 108;        // "INKINF"
 constexpr std::uint32_t kMessageFlags = 120;   // "MESDLG_FLAG"
 constexpr std::uint32_t kUnnamed = 119;        // no value of its own
 constexpr std::uint32_t kPlatenInfo = 121;     // "PLATENINF"
+constexpr std::uint32_t kPrinterOption = 127;  // "Silent"
 constexpr std::uint32_t kIwfInfo = 146;        // "NVIWF_INFO"
 constexpr std::uint32_t kHtInfo = 147;         // "NVHT_INFO"
 constexpr std::uint32_t kRtInfo = 150;         // "NVRT_INFO"
@@ -198,6 +199,18 @@ int CData::GetMessageDialogFlags(std::uint32_t* out) {
   *out = 0;
   std::uint32_t size = sizeof *out;
   return Reg().ReadStoredValue(kMessageFlags, out, &size, kDefaultView) == 0 ? 1 : 0;
+}
+
+int CData::GetStoredFlag127A() {
+  std::uint32_t value = 0, size = sizeof value;
+  if (Reg().ReadStoredValue(kPrinterOption, &value, &size, kDefaultView) == 0) return static_cast<int>(value);
+  return TestModelFlags('A', 0x2000000);
+}
+
+int CData::GetStoredFlag127B() {
+  std::uint32_t value = 0, size = sizeof value;
+  if (Reg().ReadStoredValue(kPrinterOption, &value, &size, kDefaultView) == 0) return static_cast<int>(value);
+  return TestModelFlags('A', 1024);
 }
 
 int CData::SetDialogPosition(const void* block) {

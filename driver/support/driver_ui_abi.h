@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/spooler.h"
+#include "platform/ui/dialogs/property_sheet.h"
 
 namespace zel::drvui {
 
@@ -66,20 +67,13 @@ struct DevicePropertyHeader {
   const char16_t* printer_name = nullptr;
 };
 
-// The sheet library's request record of a sheet function.
-struct PropSheetUiInfo {
-  std::uint16_t size = 0;
-  std::uint16_t version = 0;
-  std::uint16_t flags = 0;
-  std::uint16_t reason = 0;
-  void* sheet = nullptr;
-  void* sheet_function = nullptr;
-  void* lparam_init = nullptr;  // the header
-  void* user_data = nullptr;
-  void* result = nullptr;
-};
-inline constexpr std::uint16_t PROPSHEETUI_REASON_INIT = 0, PROPSHEETUI_REASON_GET_INFO = 1,
-                               PROPSHEETUI_REASON_DESTROY = 2, PROPSHEETUI_REASON_SET_RESULT = 3;
+// The sheet library's request record of a sheet function and its reasons
+// are the window layer's (PROPSHEETUI_INFO, PROPSHEETUI_REASON_*).
+using ui::PROPSHEETUI_INFO;
+using ui::PROPSHEETUI_REASON_DESTROY;
+using ui::PROPSHEETUI_REASON_GET_INFO;
+using ui::PROPSHEETUI_REASON_INIT;
+using ui::PROPSHEETUI_REASON_SET_RESULT;
 
 // Job attributes of DrvQueryJobAttributes, levels 1 and 2.
 struct AttributeInfo {
@@ -133,7 +127,7 @@ using DrvPrinterEventFn = int (*)(const char16_t* printer, int event, std::uint3
 using DrvDriverEventFn = int (*)(std::uint32_t event, std::uint32_t level, void* info, void* parameter);
 using DrvUpgradePrinterFn = int (*)(std::uint32_t level, void* info);
 using PrinterPropertiesFn = int (*)(void* window, PrinterHandle printer);
-using DrvSheetsFn = std::intptr_t (*)(PropSheetUiInfo* info, void* parameter);
+using DrvSheetsFn = ui::PFNPROPSHEETUI;
 using DrvDocumentPropertiesFn = std::int32_t (*)(void* window, PrinterHandle printer, const char16_t* device,
                                                  void* output, const void* input, std::uint32_t mode);
 using DrvAdvancedDocumentPropertiesFn = std::int32_t (*)(void* window, PrinterHandle printer,
@@ -141,8 +135,9 @@ using DrvAdvancedDocumentPropertiesFn = std::int32_t (*)(void* window, PrinterHa
 using DrvConvertDevModeFn = int (*)(const char16_t* printer_name, const void* input, void* output,
                                     std::int32_t* size, std::uint32_t mode);
 
-// The sheet library's entry (loaded by name).
-using CommonPropertySheetUiFn = std::int32_t (*)(void* parent, DrvSheetsFn sheet_function, void* header,
-                                                 std::intptr_t* result);
+// The sheet library's entry, CommonPropertySheetUIW: loaded from its staged
+// path in the system folder.
+using CommonPropertySheetUiFn = ui::LONG (*)(ui::HWND owner, ui::PFNPROPSHEETUI function, ui::LPARAM l,
+                                             ui::DWORD* result);
 
 }  // namespace zel::drvui

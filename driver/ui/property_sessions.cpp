@@ -1,23 +1,30 @@
 // Property-sheet sessions, the document-properties requests and the sheet
-// library call. The sheet pages are not part of this library yet: every
-// sheet request answers -1.
+// library call.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/support/entry_settings.h"
+#include "driver/support/help_click.h"
+#include "driver/support/nv_res.h"
 #include "driver/support/record_convert.h"
-#include "driver/ui/entry_points.h"
 #include "driver/support/session_block.h"
+#include "driver/ui/dialogs/nv_help.h"
+#include "driver/ui/entry_points.h"
+#include "driver/ui/pages/prop_pages.h"
+#include "driver/ui/sheet/sheet_session.h"
 #include "platform/module_loader.h"
+#include "platform/root.h"
 
 using zel::drv::ReadField;
 using zel::drv::WriteField;
 
 using namespace zel::drvui;
+namespace ui = zel::ui;
 
 namespace {
 
@@ -47,39 +54,197 @@ std::int32_t NoInterfaceMerge(DocumentPropertyHeader* header) {
   return 1;
 }
 
-// Loads the sheet library by name for one request; -1 when it or its entry
-// is missing.
-std::int32_t OpenSheetLibrary(void* parent, DrvSheetsFn sheet_function, void* header, std::intptr_t* result) {
-  zel::LoadedModule library(u"compstui.dll");
+// The sheet library from its staged path in the system folder only: a bare
+// name would be looked up along the calling application's library path.
+// -1 when it or its entry is missing.
+std::int32_t OpenSheetLibrary(void* parent, DrvSheetsFn sheet_function, void* header, ui::DWORD* result) {
+  zel::LoadedModule library(zel::SystemFolder() / "libcompstui.so");
   if (!library.Loaded()) return -1;
   const auto entry = library.Function<CommonPropertySheetUiFn>("CommonPropertySheetUIW");
   if (!entry) return -1;
-  return entry(parent, sheet_function, header, result);
+  return entry(static_cast<ui::HWND>(parent), sheet_function, reinterpret_cast<ui::LPARAM>(header), result);
+}
+
+CSheetSession* SessionOf(SessionBlock* block) { return block ? static_cast<CSheetSession*>(block->dialog) : nullptr; }
+
+void DestroySheetSession(SessionBlock* block) {
+  if (!block) return;
+  delete SessionOf(block);
+  block->dialog = nullptr;
+  delete block;
+}
+
+void CountHelp(void* settings) { CountHelpClick(static_cast<CData*>(settings)); }
+
+// A page of the language module's template; null when it cannot be made.
+ui::HPROPSHEETPAGE MakePage(CSheetSession* session, int template_id, ui::DLGPROC procedure, int icon) {
+  CNVDependLangRes* language = session->resources ? session->resources->LanguageResource() : nullptr;
+  if (!language || !language->Module()) return nullptr;
+  ui::PROPSHEETPAGEW page;
+  page.dwFlags = icon ? ui::PSP_USEICONID : 0;
+  if (session->help && session->help->HtmlHelpAvailable() && session->help->HasHelpFile())
+    page.dwFlags |= ui::PSP_HASHELP;
+  page.hInstance = language->Module();
+  page.pszTemplate = ui::MAKEINTRESOURCEW(static_cast<unsigned>(template_id));
+  if (icon) page.pszIcon = ui::MAKEINTRESOURCEW(static_cast<unsigned>(icon));
+  page.pfnDlgProc = procedure;
+  page.lParam = reinterpret_cast<ui::LPARAM>(session);
+  return ui::CreatePropertySheetPageW(&page);
+}
+
+bool AddPage(PROPSHEETUI_INFO* info, ui::HPROPSHEETPAGE page) {
+  return page && info->pfnComPropSheet(info->hComPropSheet, ui::CPSFUNC_ADD_HPROPSHEETPAGE,
+                                       reinterpret_cast<ui::LPARAM>(page), 0) != 0;
+}
+
+// The three document pages, then the start page from the tag.
+int AddDocumentPages(PROPSHEETUI_INFO* info, CSheetSession* session) {
+  struct Page {
+    int template_id;
+    ui::DLGPROC procedure;
+    int icon;
+  };
+  const Page pages[] = {{CPropMain::kTemplate, &CPropMain::DialogProc, 920},
+                        {CPropPageLayout::kTemplate, &CPropPageLayout::DialogProc, 921},
+                        {CPropEnvironment::kTemplate, &CPropEnvironment::DialogProc, 0}};
+  session->resources->sheet_context = info->hComPropSheet;
+  session->resources->sheet_callback = reinterpret_cast<void*>(info->pfnComPropSheet);
+  for (int i = 0; i < 3; ++i) {
+    ui::HPROPSHEETPAGE page = MakePage(session, pages[i].template_id, pages[i].procedure, pages[i].icon);
+    if (!AddPage(info, page)) return 0;
+    session->resources->pages[i] = page;
+  }
+  return 1;
+}
+
+void SetStartPage(PROPSHEETUI_INFO* info, CSheetSession* session) {
+  void* start = nullptr;
+  if (session->startTag == kTagNVAD || session->startTag == kTagNVAW) {
+    start = session->resources->pages[0];
+  } else if (session->startTag == kTagNVUT) {
+    start = session->resources->pages[2];
+    session->startTag = 0;
+  }
+  if (start)
+    info->pfnComPropSheet(info->hComPropSheet, ui::CPSFUNC_SET_HSTARTPAGE, reinterpret_cast<ui::LPARAM>(start), 0);
+}
+
+// The caller's output record after OK with DM_UPDATE or DM_COPY.
+void CopyResult(const DocumentPropertyHeader* header, const SessionBlock* block) {
+  if (!header->output || !(header->mode & (DM_UPDATE | DM_COPY))) return;
+  void* out = header->output;
+  const std::uint16_t size = ReadField<std::uint16_t>(out, 68), extra = ReadField<std::uint16_t>(out, 70);
+  std::size_t bytes = header->output_size ? header->output_size : static_cast<std::size_t>(size) + extra;
+  bytes = std::min<std::size_t>(bytes, kRecordSize);
+  std::memcpy(out, block->record, bytes);
+  if (!header->output_size) {
+    WriteField<std::uint16_t>(out, 68, size);
+    WriteField<std::uint16_t>(out, 70, extra);
+  }
 }
 
 }  // namespace
 
 extern "C" {
 
-ZEL_EXPORT std::intptr_t DrvDocumentPropertySheets(PropSheetUiInfo* info, void* parameter) {
+ZEL_EXPORT ui::LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM parameter) {
   try {
     if (!info) {
-      auto* header = static_cast<DocumentPropertyHeader*>(parameter);
+      auto* header = reinterpret_cast<DocumentPropertyHeader*>(parameter);
       if (!header) return -1;
       header->output_size = kRecordSize;
       if (header->mode == 0) return kRecordSize;
       return NoInterfaceMerge(header);
     }
-    return -1;
+    auto* header = reinterpret_cast<DocumentPropertyHeader*>(info->lParamInit);
+    if (!header || !info->pfnComPropSheet) return -1;
+    auto* block = reinterpret_cast<SessionBlock*>(info->UserData);
+    switch (info->Reason) {
+      case PROPSHEETUI_REASON_INIT: {
+        block = MakeSessionBlock(header->printer, header->input, 2);
+        if (!block) return -1;
+        info->UserData = reinterpret_cast<std::uintptr_t>(block);
+        auto* session = new (std::nothrow) CSheetSession;
+        if (!session) return -1;
+        block->dialog = session;
+        session->block = block;
+        if (!session->Init((header->mode & DM_NOPERMISSION) ? 0 : 1)) return -1;
+        session->help->SetClick(&CountHelp, session->settings);
+        if (!AddDocumentPages(info, session)) return -1;
+        SetStartPage(info, session);
+        return 1;
+      }
+      case PROPSHEETUI_REASON_GET_INFO: {
+        auto* sheet = reinterpret_cast<ui::PROPSHEETUI_INFO_HEADER*>(parameter);
+        if (sheet && !sheet->pTitle) sheet->pTitle = header->device_name;
+        return 1;
+      }
+      case PROPSHEETUI_REASON_SET_RESULT: {
+        const auto* r = reinterpret_cast<const ui::SETRESULT_INFO*>(parameter);
+        if (r) info->Result = static_cast<std::uintptr_t>(r->Result);
+        if (block && r && r->Result == ui::CPSUI_OK) CopyResult(header, block);
+        return 1;
+      }
+      case PROPSHEETUI_REASON_DESTROY:
+        DestroySheetSession(block);
+        info->UserData = 0;
+        return 1;
+      default: return -1;
+    }
   } catch (...) {
     return -1;
   }
 }
 
-ZEL_EXPORT std::intptr_t DrvDevicePropertySheets(PropSheetUiInfo* info, void*) {
-  if (!info || !info->lparam_init) return -1;
-  SetEntryError(sp::kErrorInvalidData);
-  return -1;
+ZEL_EXPORT ui::LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM parameter) {
+  try {
+    if (!info || !info->lParamInit || !info->pfnComPropSheet) return -1;
+    auto* header = reinterpret_cast<DevicePropertyHeader*>(info->lParamInit);
+    auto* block = reinterpret_cast<SessionBlock*>(info->UserData);
+    switch (info->Reason) {
+      case PROPSHEETUI_REASON_INIT: {
+        block = MakeSessionBlock(header->printer, nullptr, 1);
+        if (!block) {
+          SetEntryError(sp::kErrorInvalidData);
+          return -1;
+        }
+        auto* session = new (std::nothrow) CSheetSession;
+        if (session) {
+          block->dialog = session;
+          session->block = block;
+        }
+        // The printer sheet is read-only.
+        if (!session || !session->Init(0) ||
+            !AddPage(info, MakePage(session, CPropVersion::kTemplate, &CPropVersion::DialogProc, 0))) {
+          DestroySheetSession(block);
+          return -1;
+        }
+        info->UserData = reinterpret_cast<std::uintptr_t>(block);
+        return 1;
+      }
+      case PROPSHEETUI_REASON_GET_INFO: {
+        auto* sheet = reinterpret_cast<ui::PROPSHEETUI_INFO_HEADER*>(parameter);
+        CSheetSession* session = SessionOf(block);
+        if (sheet && !sheet->pTitle)
+          sheet->pTitle = header->printer_name ? header->printer_name
+                          : session && session->settings ? session->settings->GetPrinterName()
+                                                         : nullptr;
+        return 1;
+      }
+      case PROPSHEETUI_REASON_SET_RESULT: {
+        const auto* r = reinterpret_cast<const ui::SETRESULT_INFO*>(parameter);
+        if (r) info->Result = static_cast<std::uintptr_t>(r->Result);
+        return 1;
+      }
+      case PROPSHEETUI_REASON_DESTROY:
+        DestroySheetSession(block);
+        info->UserData = 0;
+        return 1;
+      default: return -1;
+    }
+  } catch (...) {
+    return -1;
+  }
 }
 
 ZEL_EXPORT std::int32_t DrvDocumentProperties(void* window, PrinterHandle printer, const char16_t* device,
@@ -92,16 +257,16 @@ ZEL_EXPORT std::int32_t DrvDocumentProperties(void* window, PrinterHandle printe
     header.input = input;
     header.output = output;
     header.mode = mode;
-    std::intptr_t result = 0;
     if (mode & DM_PROMPT) {
-      result = static_cast<std::intptr_t>(mode);
-      if (OpenSheetLibrary(window, &DrvDocumentPropertySheets, &header, &result) < 0) return -1;
-    } else {
-      result = NoInterfaceMerge(&header);
+      ui::DWORD result = 0;
+      const std::int32_t r = OpenSheetLibrary(window, &DrvDocumentPropertySheets, &header, &result);
+      if (r < 0) return -1;
+      return result == static_cast<ui::DWORD>(ui::CPSUI_OK) ? 1 : 2;
     }
+    const std::int32_t result = NoInterfaceMerge(&header);
     if (result > 0) return 1;
     if (result == 0) return 2;
-    return static_cast<std::int32_t>(result);
+    return result;
   } catch (...) {
     return -1;
   }
@@ -122,7 +287,7 @@ ZEL_EXPORT int PrinterProperties(void* window, PrinterHandle printer) {
     const std::vector<std::uint8_t> value(reinterpret_cast<const std::uint8_t*>(&one),
                                           reinterpret_cast<const std::uint8_t*>(&one) + 4);
     if (sp::SetPrinterData(printer, u"NVPermission", sp::kRegDword, value) != 0) header.flags |= 1;
-    std::intptr_t result = 1;
+    ui::DWORD result = 0;
     if (OpenSheetLibrary(window, &DrvDevicePropertySheets, &header, &result) < 0) return 0;
     return result != 0 ? 1 : 0;
   } catch (...) {

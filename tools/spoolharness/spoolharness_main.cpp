@@ -2,7 +2,10 @@
 //   spoolharness <printer> capabilities
 //   spoolharness <printer> dc
 //   spoolharness <printer> print <document> [<file of the job's bytes>]
-//   spoolharness <printer> default
+//   spoolharness <printer> default [--out <record>]
+//   spoolharness <printer> dc [--out <record>]
+//   spoolharness <printer> properties [--in <record>] [--out <record>] [--mode <bits>] [--script <file>]
+//   spoolharness <printer> printer-properties [--script <file>]
 //   spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
 //                      [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>
 //   spoolharness render <description> [paused]
@@ -16,8 +19,10 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "tools/spoolharness/event_verbs.h"
 #include "tools/spoolharness/print_images.h"
+#include "tools/spoolharness/sheet_script.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace {
@@ -26,7 +31,11 @@ using zel::spoolharness::SpoolHarness;
 namespace drvui = zel::drvui;
 
 int Usage() {
-  std::fputs("usage: spoolharness <printer> capabilities | dc | print <document> [<file>] | default\n"
+  std::fputs("usage: spoolharness <printer> capabilities | dc [--out <record>] | print <document> [<file>]"
+             " | default [--out <record>]\n"
+             "       spoolharness <printer> properties [--in <record>] [--out <record>] [--mode <bits>]"
+             " [--script <file>]\n"
+             "       spoolharness <printer> printer-properties [--script <file>]\n"
              "       spoolharness <printer> event <n> | attributes <value> | upgrade [<level>]\n"
              "       spoolharness --driver <name> add <driver file> <data file> <plug-in> | initialize | delete"
              " | remove\n"
@@ -42,6 +51,82 @@ std::uint16_t Word(const std::vector<std::uint8_t>& record, std::size_t at) {
   std::uint16_t v = 0;
   if (record.size() >= at + 2) std::memcpy(&v, record.data() + at, 2);
   return v;
+}
+
+// The value after a flag among the arguments from first on, or null.
+const char* Option(int argc, char** argv, int first, const char* flag) {
+  for (int i = first; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], flag) == 0) return argv[i + 1];
+  return nullptr;
+}
+
+bool ReadBytes(const char* path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool WriteRecord(const char* path, const std::vector<std::uint8_t>& record) {
+  if (!path) return true;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+  return static_cast<bool>(out);
+}
+
+// Loads a sheet script (none without --script); false when it is refused.
+bool LoadScript(int argc, char** argv, zel::spoolharness::SheetScript* script) {
+  const char* file = Option(argc, argv, 3, "--script");
+  if (!file) return true;
+  std::string text, error;
+  if (!ReadBytes(file, &text)) {
+    std::fprintf(stderr, "spoolharness: cannot read %s\n", file);
+    return false;
+  }
+  if (!script->Load(text, &error)) {
+    std::fprintf(stderr, "spoolharness: %s: %s\n", file, error.c_str());
+    return false;
+  }
+  return true;
+}
+
+int RunSheet(SpoolHarness& harness, int argc, char** argv, bool printer_sheet) {
+  zel::ui::StartPresenterIfWanted();
+  zel::spoolharness::SheetScript script(printer_sheet ? std::vector<int>{31108} : std::vector<int>{900, 901, 902},
+                                        stdout);
+  if (!LoadScript(argc, argv, &script)) return 2;
+  int answer = 0;
+  std::vector<std::uint8_t> output;
+  script.Start();
+  if (printer_sheet) {
+    answer = harness.exports().printer_properties ? harness.exports().printer_properties(nullptr, harness.printer())
+                                                  : -1;
+  } else {
+    std::string input;
+    if (const char* in = Option(argc, argv, 3, "--in"); in && !ReadBytes(in, &input)) {
+      script.Stop();
+      std::fprintf(stderr, "spoolharness: cannot read %s\n", in);
+      return 1;
+    }
+    if (!input.empty() && input.size() < drvui::kRecordSize) input.resize(drvui::kRecordSize, '\0');
+    const char* mode_text = Option(argc, argv, 3, "--mode");
+    const std::uint32_t mode =
+        mode_text ? static_cast<std::uint32_t>(std::stoul(mode_text, nullptr, 0)) : drvui::DM_PROMPT | drvui::DM_COPY;
+    // The output starts as the input, or the printer's own record.
+    if (!input.empty()) {
+      output.assign(input.begin(), input.end());
+    } else {
+      harness.CreateDc(nullptr, &output);
+      output.resize(drvui::kRecordSize, 0);
+    }
+    answer = harness.DocumentProperties(output.data(), input.empty() ? nullptr : input.data(), mode);
+  }
+  script.Stop();
+  if (!script.Failure().empty()) std::fprintf(stderr, "spoolharness: %s\n", script.Failure().c_str());
+  std::printf("answer %d\n", answer);
+  if (!printer_sheet && !WriteRecord(Option(argc, argv, 3, "--out"), output)) return 1;
+  zel::ui::StopPresenter();
+  return script.Failure().empty() && script.Finished() ? 0 : 1;
 }
 
 }  // namespace
@@ -74,6 +159,7 @@ int main(int argc, char** argv) {
     const int answer = harness.CreateDc(nullptr, &record);
     std::printf("answer %d size %zu dmSize %u dmDriverExtra %u\n", answer, record.size(), Word(record, 68),
                 Word(record, 70));
+    if (!WriteRecord(Option(argc, argv, 3, "--out"), record)) return 1;
     return answer == 1 ? 0 : 1;
   }
   if (command == "print" && argc >= 4) {
@@ -102,7 +188,11 @@ int main(int argc, char** argv) {
     std::int32_t size = static_cast<std::int32_t>(record.size());
     const int answer = harness.ConvertDevMode(nullptr, record.data(), &size, drvui::CDM_DRIVER_DEFAULT);
     std::printf("answer %d size %d dmSize %u dmDriverExtra %u\n", answer, size, Word(record, 68), Word(record, 70));
+    if (!WriteRecord(Option(argc, argv, 3, "--out"), record)) return 1;
     return answer ? 0 : 1;
+  }
+  if (command == "properties" || command == "printer-properties") {
+    return RunSheet(harness, argc, argv, command == "printer-properties");
   }
   if (int rc = 0; zel::spoolharness::RunPrinterEventVerb(harness, argc, argv, &rc)) return rc;
   return Usage();

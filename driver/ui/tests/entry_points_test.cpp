@@ -487,9 +487,9 @@ TEST_F(EntryPointsTest, DocumentPropertiesWithoutTheSheet) {
   DocumentPropertyHeader header;
   header.printer = harness_.printer();
   header.mode = 0;
-  EXPECT_EQ(sheets(nullptr, &header), 1208);
+  EXPECT_EQ(sheets(nullptr, reinterpret_cast<zel::ui::LPARAM>(&header)), 1208);
   EXPECT_EQ(header.output_size, 1208u);
-  EXPECT_EQ(sheets(nullptr, nullptr), -1);
+  EXPECT_EQ(sheets(nullptr, 0), -1);
   // Merge and copy into the caller's record.
   std::vector<std::uint8_t> input;
   ASSERT_EQ(harness_.CreateDc(nullptr, &input), 1);
@@ -511,11 +511,11 @@ TEST_F(EntryPointsTest, DocumentPropertiesWithoutTheSheet) {
   std::vector<std::uint8_t> permission;
   EXPECT_EQ(sp::GetPrinterData(harness_.printer(), u"NVPermission", &type, &permission), 0u);
   EXPECT_EQ(permission, (std::vector<std::uint8_t>{1, 0, 0, 0}));
-  // Sheet requests wait for the sheet pages.
-  PropSheetUiInfo info;
-  info.lparam_init = &header;
-  EXPECT_EQ(sheets(&info, nullptr), -1);
-  EXPECT_EQ(harness_.exports().device_sheets(&info, nullptr), -1);
+  // Sheet requests without the sheet library's callback are refused.
+  PROPSHEETUI_INFO info;
+  info.lParamInit = reinterpret_cast<zel::ui::LPARAM>(&header);
+  EXPECT_EQ(sheets(&info, 0), -1);
+  EXPECT_EQ(harness_.exports().device_sheets(&info, 0), -1);
 }
 
 // The model data the driver ships with, as an application meets it.

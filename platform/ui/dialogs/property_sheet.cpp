@@ -69,8 +69,9 @@ bool Show(HWND dlg, Sheet* s, int i) {
                                    reinterpret_cast<LPARAM>(&p->psp));
     if (w == nullptr) return false;
     SetWindowLongPtrW(w, GWL_STYLE, (GetWindowLongPtrW(w, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION)) | WS_CHILD);
-    SetWindowPos(w, nullptr, s->area.left, s->area.top, s->area.right - s->area.left, s->area.bottom - s->area.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Above the tab control, whose display area it covers.
+    SetWindowPos(w, HWND_TOP(), s->area.left, s->area.top, s->area.right - s->area.left,
+                 s->area.bottom - s->area.top, SWP_NOACTIVATE);
   }
   if (s->current >= 0) ShowWindow(s->windows[static_cast<std::size_t>(s->current)], SW_HIDE);
   s->current = i;

@@ -1,0 +1,85 @@
+#pragma once
+// Bases of the driver's modal dialogs (CComDlg) and property pages
+// (CComPropSheet). A dialog keeps a snapshot of the settings record from
+// its start: OK keeps what it changed on the live settings, Cancel writes
+// the snapshot back. Each class's static dialog procedure makes its object
+// at WM_INITDIALOG, keeps it in DWLP_USER and frees it at WM_DESTROY.
+#include <cstdint>
+#include <new>
+
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_types.h"
+
+class CSheetSession;
+
+class CComDlg {
+ public:
+  CComDlg() = default;
+  virtual ~CComDlg();
+  CComDlg(const CComDlg&) = delete;
+  CComDlg& operator=(const CComDlg&) = delete;
+
+  virtual void OnInitDialog(zel::ui::HWND hwnd, CSheetSession* session);
+  virtual void HideTip() {}
+  virtual void OnThemeChanged();
+  virtual void OnNotify(zel::ui::NMHDR* header, int flag);
+  virtual void OnNcHitTest(zel::ui::LPARAM) {}
+  virtual void OnActivate(zel::ui::WPARAM) {}
+  virtual void OnHelp();
+  virtual void EndWithResult(zel::ui::INT_PTR result);
+  virtual void OnOK();
+  virtual void CancelWithResult(zel::ui::INT_PTR result);
+  virtual void OnCancel();
+  virtual void OnInitDone() {}
+  virtual void OnCommit() {}
+  virtual void OnRollback() {}
+
+  // The routing of the messages a class leaves to the base.
+  zel::ui::INT_PTR OnMessage(zel::ui::UINT message, zel::ui::WPARAM w, zel::ui::LPARAM l);
+
+  zel::ui::HWND hwnd = nullptr;
+  CSheetSession* session = nullptr;
+  std::uint8_t* snapshot = nullptr;  // 1208 bytes
+  int templateId = 0;
+
+ protected:
+  void RestoreSnapshot();
+};
+
+class CComPropSheet : public CComDlg {
+ public:
+  // The page record (PROPSHEETPAGEW*) arrives as the session argument's
+  // place: its lParam is the session.
+  void OnInitPage(zel::ui::HWND hwnd, const zel::ui::PROPSHEETPAGEW* page);
+  void OnNotify(zel::ui::NMHDR* header, int flag) override;
+  virtual void OnDestroy();
+  virtual void OnUser(zel::ui::WPARAM w, zel::ui::LPARAM l);
+
+  void* pageHandle = nullptr;
+  int ownsCurrentSettingsWindow = 0;
+
+ protected:
+  void Apply();
+};
+
+// The object a window keeps, or null.
+template <typename T>
+T* DialogObject(zel::ui::HWND hwnd) {
+  return reinterpret_cast<T*>(zel::ui::GetWindowLongPtrW(hwnd, zel::ui::DWLP_USER));
+}
+
+// The common part of a modal dialog's static procedure: make the object at
+// WM_INITDIALOG, free it at WM_DESTROY; answers the object (null when none).
+template <typename T>
+T* DialogObjectFor(zel::ui::HWND hwnd, zel::ui::UINT message, int template_id) {
+  if (message == zel::ui::WM_INITDIALOG) {
+    T* object = new (std::nothrow) T();
+    if (!object) return nullptr;
+    object->templateId = template_id;
+    zel::ui::SetWindowLongPtrW(hwnd, zel::ui::DWLP_USER, reinterpret_cast<zel::ui::LONG_PTR>(object));
+    return object;
+  }
+  return DialogObject<T>(hwnd);
+}

@@ -1,0 +1,382 @@
+// Both property sheets through the staged sheet library, worked by the
+// harness's sheet script as a user would: the pages and their texts, what
+// OK and Cancel hand back, the start tags, the display language and the UI
+// flags kept per printer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/settings/tests/driver_package.h"
+#include "driver/settings/tests/status_fixture.h"
+#include "driver/settings/data.h"
+#include "driver/support/driver_ui_abi.h"
+#include "driver/support/session_block.h"
+#include "driver/ui/sheet/com_group.h"
+#include "driver/ui/sheet/sheet_session.h"
+#include "platform/registry_api.h"
+#include "platform/root.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/dialogs/shell_open.h"
+#include "platform/spooler.h"
+#include "testsupport/temp_root.h"
+#include "tools/spoolharness/sheet_script.h"
+#include "tools/spoolharness/spool_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sp = zel::spooler;
+using namespace zel::drvui;
+
+std::uint32_t Dword(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, r.data() + at, 4);
+  return v;
+}
+std::uint16_t Word(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, r.data() + at, 2);
+  return v;
+}
+void PutDword(std::vector<std::uint8_t>* r, std::size_t at, std::uint32_t v) { std::memcpy(r->data() + at, &v, 4); }
+// A start tag as applications write it: the first letter in the top byte.
+std::uint32_t Tag(const char* t) {
+  return static_cast<std::uint32_t>(t[0]) << 24 | static_cast<std::uint32_t>(t[1]) << 16 |
+         static_cast<std::uint32_t>(t[2]) << 8 | static_cast<std::uint32_t>(t[3]);
+}
+
+class PropertySheets : public zel::test::StatusFixture {
+ protected:
+  void SetUp() override {
+    StatusFixture::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n");
+    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res", "libStudioDriverUi64.so"});
+    fs::create_directories(zel::SystemFolder());
+    fs::copy_file(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so",
+                  fs::copy_options::overwrite_existing);
+    UseModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
+    if (HasFatalFailure()) return;
+    data_.reset();
+    ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
+  }
+
+  void Languages(const std::string& lines) {
+    zel::test::WriteFile(zel::MachineRoot() / "fixtures" / "LanguageModule.ini", lines);
+  }
+
+  // Runs a sheet with the script; what the script reported in *report.
+  int Sheet(bool printer_sheet, const std::string& script_text, std::vector<std::uint8_t>* output,
+            const std::vector<std::uint8_t>* input, std::uint32_t mode, std::string* report) {
+    std::FILE* out = std::tmpfile();
+    zel::spoolharness::SheetScript script(printer_sheet ? std::vector<int>{31108} : std::vector<int>{900, 901, 902},
+                                          out);
+    std::string error;
+    EXPECT_TRUE(script.Load(script_text, &error)) << error;
+    script.Start();
+    int answer = 0;
+    if (printer_sheet)
+      answer = harness_.exports().printer_properties(nullptr, harness_.printer());
+    else
+      answer = harness_.DocumentProperties(output->data(), input ? input->data() : nullptr, mode);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    EXPECT_EQ(script.Failure(), "");
+    std::rewind(out);
+    report->clear();
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) *report += buffer;
+    std::fclose(out);
+    return answer;
+  }
+
+  std::vector<std::uint8_t> PrinterRecord() {
+    std::vector<std::uint8_t> record;
+    EXPECT_EQ(harness_.CreateDc(nullptr, &record), 1);
+    record.resize(kRecordSize, 0);
+    return record;
+  }
+
+  zel::spoolharness::SpoolHarness harness_;
+};
+
+bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
+
+TEST_F(PropertySheets, ThePrinterSheetShowsTheVersionPage) {
+  std::string report;
+  EXPECT_EQ(Sheet(true, "report\nok\n", nullptr, nullptr, 0, &report), 1);
+  EXPECT_TRUE(Has(report, "window 31108")) << report;
+  EXPECT_TRUE(Has(report, "control 31105 enabled 1 visible 1 checked 0 text \"Version 5.00\"")) << report;
+  EXPECT_NE(report.find("control 31101 enabled 1 visible 0"), std::string::npos) << report;
+  // The data file's own version.
+  {
+    std::ofstream data(package_.data_file, std::ios::app);
+    data << "\n[VersionInformation]\nDriverVersion=6.12\n";
+  }
+  EXPECT_EQ(Sheet(true, "report\ncancel\n", nullptr, nullptr, 0, &report), 0);
+  EXPECT_TRUE(Has(report, "control 31105 enabled 1 visible 1 checked 0 text \"Version 6.12\"")) << report;
+}
+
+TEST_F(PropertySheets, OkCopiesTheRecordOutAndCancelLeavesThePresetOutput) {
+  // The application's record asks for three copies; its output buffer
+  // holds the printer's record.
+  const std::vector<std::uint8_t> preset = PrinterRecord();
+  std::vector<std::uint8_t> input = preset;
+  input[86] = 3;
+  std::string report;
+  std::vector<std::uint8_t> output = preset;
+  EXPECT_EQ(Sheet(false, "report\npage 901\nreport\npage 902\nreport\ncancel\n", &output, &input,
+                  DM_PROMPT | DM_COPY, &report),
+            2);
+  EXPECT_TRUE(Has(report, "window 900")) << report;
+  EXPECT_TRUE(Has(report, "window 901")) << report;
+  EXPECT_TRUE(Has(report, "window 902")) << report;
+  EXPECT_EQ(output, preset);
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_EQ(Word(output, 86), 3);
+  EXPECT_EQ(Word(output, 68), 220);
+  EXPECT_EQ(Word(output, 70), 988);
+}
+
+TEST_F(PropertySheets, StartTagsChooseTheStartPageForOneOpening) {
+  struct Case {
+    const char* tag;
+    int first_page;
+  };
+  for (const Case c : {Case{"NVUT", 902}, Case{"NVAW", 900}, Case{"NVBS", 900}, Case{"NVAD", 900}}) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    PutDword(&input, 952, Tag(c.tag));
+    std::vector<std::uint8_t> output = input;
+    std::string report;
+    EXPECT_EQ(Sheet(false, "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
+    EXPECT_EQ(report.substr(0, report.find('\n')), "window " + std::to_string(c.first_page)) << c.tag;
+    EXPECT_EQ(Dword(output, 952), 0u) << c.tag;
+    // The tag is gone: the next opening starts on the first page.
+    std::vector<std::uint8_t> again = output;
+    EXPECT_EQ(Sheet(false, "report\ncancel\n", &again, &output, DM_PROMPT | DM_COPY, &report), 2) << c.tag;
+    EXPECT_EQ(report.substr(0, report.find('\n')), "window 900") << c.tag;
+  }
+}
+
+TEST_F(PropertySheets, UtilityPageOffersTheLanguagesAndHandsTheChoiceOn) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "page 902\nreport\nchoose 2846 日本語 (Japanese)\nok\n", &output, &input,
+                  DM_PROMPT | DM_COPY, &report),
+            1);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 1 visible 1 checked 0 text \"English (English)\"")) << report;
+  EXPECT_EQ(Word(output, 222), 1041);
+  bool set = false;
+  for (const std::string& line : LogLines("LanguageModule.log")) set = set || line == "LMWChangeLanguage 1041";
+  EXPECT_TRUE(set);
+}
+
+TEST_F(PropertySheets, TheLanguageComboSelectsTheNearestOfferedLanguage) {
+  struct Case {
+    std::uint16_t ui_language;
+    const char* offered;
+    bool automatic;  // kind-7 flag
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0x0C04, "1033,1028", false, "中文 (Chinese)"},      // Hong Kong takes Taiwan's entry
+      {0x0809, "1041,1033", false, "English (English)"},  // same primary language
+      {0x0411, "1033,1041", false, "日本語 (Japanese)"},
+      {0x0411, "1033,1041", true, "日本語 (Japanese)"},   // after the automatic item
+  };
+  for (const Case& c : cases) {
+    Languages(std::string("[Module]\nLanguage=") + std::to_string(c.ui_language) + "\n[Selector]\n1=ids:" +
+              c.offered + "\n5=" + std::to_string(c.ui_language) + "\n7=" + (c.automatic ? "1" : "0") + "\n");
+    std::vector<std::uint8_t> input = PrinterRecord();
+    std::vector<std::uint8_t> output = input;
+    std::string report;
+    EXPECT_EQ(Sheet(false, "page 902\nreport\ncancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+    EXPECT_TRUE(Has(report, std::string("control 2846 enabled 1 visible 1 checked 0 text \"") + c.shown + "\""))
+        << c.ui_language << " " << c.offered << "\n" << report;
+  }
+}
+
+TEST_F(PropertySheets, AStartTagDisablesTheLanguageComboAndKeepsTheLanguage) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  PutDword(&input, 952, Tag("NVUT"));
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+  EXPECT_EQ(Word(output, 222), 1033);
+  // The record's language was handed to the language module, and no other.
+  std::vector<std::string> changes;
+  for (const std::string& line : LogLines("LanguageModule.log"))
+    if (line.rfind("LMWChangeLanguage", 0) == 0) changes.push_back(line);
+  EXPECT_EQ(changes, std::vector<std::string>{"LMWChangeLanguage 1033"});
+}
+
+TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "page 902\nreport\ncancel\n", &output, &input, DM_PROMPT | DM_COPY | DM_NOPERMISSION,
+                  &report),
+            2);
+  EXPECT_TRUE(Has(report, "control 2846 enabled 0 visible 1 checked 0 text \"English (English)\"")) << report;
+}
+
+TEST_F(PropertySheets, HelpOpensThePagesTopicOnlyWithTheHelpControlKey) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nHelpFile=QM8200.chm\nHelpFileS=QM8200.chm\n");
+  fs::create_directories(package_.folder / "QM8200" / "html");
+  zel::test::WriteFile(package_.folder / "QM8200" / "html" / "0X7000.htm", "<html>Utility</html>");
+  std::vector<std::vector<std::string>> opened;
+  zel::ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv);
+    return 0;
+  });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  // Without the key there is no Help button to press.
+  EXPECT_EQ(Sheet(false, "page 902\ncancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+  EXPECT_TRUE(opened.empty());
+  zel::reg::HKey key = 0;
+  ASSERT_EQ(zel::reg::RegCreateKeyEx(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}", 0,
+                                     nullptr, 0, 0xF003F, nullptr, &key, nullptr),
+            0);
+  zel::reg::RegCloseKey(key);
+  EXPECT_EQ(Sheet(false, "page 902\nclick " + std::to_string(zel::ui::kSheetHelpId) + "\ncancel\n", &output,
+                  &input, DM_PROMPT | DM_COPY, &report),
+            2);
+  zel::ui::SetOpenRunner(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].back().find("QM8200/html/0X7000.htm"), std::string::npos) << opened[0].back();
+}
+
+// The pictures of the four pages; ZEL_SHEET_DUMP_DIR keeps them for a look.
+TEST_F(PropertySheets, EveryPageDumpsAsAPicture) {
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+  const fs::path folder = keep ? fs::path(keep) : root_.path();
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  std::string script;
+  for (int page : {900, 901, 902})
+    script += "page " + std::to_string(page) + "\ndump " + std::to_string(page) + " " +
+              (folder / (std::to_string(page) + ".png")).string() + "\n";
+  EXPECT_EQ(Sheet(false, script + "cancel\n", &output, &input, DM_PROMPT | DM_COPY, &report), 2);
+  EXPECT_EQ(report, "dump 900 1\ndump 901 1\ndump 902 1\n");
+  EXPECT_EQ(Sheet(true, "dump 31108 " + (folder / "31108.png").string() + "\nok\n", nullptr, nullptr, 0, &report), 1);
+  EXPECT_EQ(report, "dump 31108 1\n");
+  for (int page : {900, 901, 902, 31108}) EXPECT_GT(fs::file_size(folder / (std::to_string(page) + ".png")), 1000u);
+}
+
+TEST_F(PropertySheets, TheFirstOpeningWritesTheStoredUiFlags) {
+  auto stored = [&](std::uint32_t* value) {
+    std::unique_ptr<CData> settings(CData::Create(nullptr, harness_.printer(), nullptr, nullptr));
+    return settings && settings->GetMessageDialogFlags(value);
+  };
+  std::uint32_t value = 77;
+  ASSERT_FALSE(stored(&value));
+  // Without an install-default record the flags start as 0.
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  ASSERT_TRUE(stored(&value));
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(Dword(output, 944), 0u);
+}
+
+TEST_F(PropertySheets, MissingStoredUiFlagsComeFromTheInstallDefaultRecord) {
+  // The record's dword 28 seeds the flags: show the current settings at
+  // start. Its validity word stays 0, so the defaults are not taken from it.
+  std::vector<std::uint8_t> blob(CData::kInstallBlobSize, 0);
+  PutDword(&blob, 28, 0x20);
+  ASSERT_EQ(sp::SetPrinterData(harness_.printer(), u"InstallDefaultDevmode", sp::kRegBinary, blob), 0u);
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1);
+  EXPECT_EQ(Dword(output, 944), 0x20u);
+  std::unique_ptr<CData> settings(CData::Create(nullptr, harness_.printer(), nullptr, nullptr));
+  std::uint32_t value = 0;
+  ASSERT_TRUE(settings && settings->GetMessageDialogFlags(&value));
+  EXPECT_EQ(value, 0x20u);
+}
+
+// The message dialog over a session of the printer, worked like the sheets.
+class MessageDialogs : public PropertySheets {
+ protected:
+  // Opens dialog 6380 of that kind; the script's report in *report.
+  zel::ui::INT_PTR Show(int kind, const std::string& steps, std::string* report) {
+    SessionBlock* block = MakeSessionBlock(harness_.printer(), nullptr, 2);
+    EXPECT_NE(block, nullptr);
+    if (!block) return -9;
+    CSheetSession session;
+    session.block = block;
+    EXPECT_EQ(session.Init(1), 1);
+    std::FILE* out = std::tmpfile();
+    zel::spoolharness::SheetScript script({}, out);
+    std::string error;
+    EXPECT_TRUE(script.Load(steps, &error)) << error;
+    script.Start();
+    CComGroup group(nullptr, &session);
+    const zel::ui::INT_PTR r = group.ShowMessageDialog(u"Load the paper with its printable side up.", 520,
+                                                       u"QM-8200", 260, kind);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    flags_ = session.settings ? session.settings->GetDmMessageFlags() : 0;
+    std::rewind(out);
+    report->clear();
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) *report += buffer;
+    std::fclose(out);
+    session.block = nullptr;
+    delete block;
+    return r;
+  }
+  std::uint32_t flags_ = 0;
+};
+
+TEST_F(MessageDialogs, KindsChooseTheButtonsAndTheBox) {
+  struct Case {
+    int kind;
+    const char* first;
+    bool second, box;
+  };
+  for (const Case c : {Case{4, "Change", true, false}, Case{3, "Change", false, false}, Case{5, "OK", false, false},
+                       Case{2, "OK", false, true}}) {
+    std::string report, dump;
+    if (const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR"))
+      dump = "dump 6380 " + (fs::path(keep) / ("6380-" + std::to_string(c.kind) + ".png")).string() + "\n";
+    EXPECT_EQ(Show(c.kind, "wait 6380\n" + dump + "report\nclick 6384\n", &report), zel::ui::IDOK) << c.kind;
+    EXPECT_TRUE(Has(report, std::string("control 6384 enabled 1 visible 1 checked 0 text \"") + c.first + "\""))
+        << c.kind << "\n" << report;
+    EXPECT_EQ(report.find("control 6385 enabled 1 visible 1") != std::string::npos, c.second) << c.kind;
+    EXPECT_EQ(report.find("control 6383 enabled 1 visible 1") != std::string::npos, c.box) << c.kind;
+    EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"Load the paper with its printable side up.\""))
+        << report;
+  }
+  std::string report;
+  EXPECT_EQ(Show(4, "wait 6380\nclick 6385\n", &report), zel::ui::IDCANCEL);
+}
+
+TEST_F(MessageDialogs, TickingTheBoxKeepsItsBitForTheNextOpening) {
+  std::string report;
+  EXPECT_EQ(Show(2, "wait 6380\ncheck 6383\nclick 6384\n", &report), zel::ui::IDOK);
+  EXPECT_EQ(flags_ & 0x400u, 0x400u);
+  // The next session starts with the stored flags.
+  EXPECT_EQ(Show(3, "wait 6380\nclick 6384\n", &report), zel::ui::IDOK);
+  EXPECT_EQ(flags_ & 0x400u, 0x400u);
+}
+
+}  // namespace

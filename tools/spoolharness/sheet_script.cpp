@@ -1,0 +1,207 @@
+#include "tools/spoolharness/sheet_script.h"
+
+#include <sstream>
+
+#include "platform/text.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
+
+namespace zel::spoolharness {
+
+namespace {
+
+SheetScript* g_script = nullptr;
+
+// A window's template, told by a control only that template has.
+struct Marker {
+  int template_id;
+  int control;
+};
+constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}};
+
+int TemplateOf(ui::HWND window) {
+  if (!window) return 0;
+  for (const Marker& m : kMarkers)
+    if (ui::GetDlgItem(window, m.control)) return m.template_id;
+  return 0;
+}
+
+// The top-level window of this thread that is up: a modal dialog over the
+// sheet, or the sheet.
+ui::HWND ActiveTop() {
+  ui::HWND active = ui::GetActiveWindow();
+  return active && ui::IsWindowVisible(active) ? active : nullptr;
+}
+
+bool IsSheet(ui::HWND top) { return top && ui::GetDlgItem(top, ui::kSheetTabId) != nullptr; }
+
+// Where the controls are: the sheet's current page, or the dialog.
+ui::HWND Target() {
+  ui::HWND top = ActiveTop();
+  if (IsSheet(top)) return reinterpret_cast<ui::HWND>(ui::SendMessageW(top, ui::PSM_GETCURRENTPAGEHWND, 0, 0));
+  return top;
+}
+
+std::string Text(ui::HWND window) { return zel::ToUtf8(ui::GetWindowTextString(window)); }
+
+}  // namespace
+
+SheetScript::SheetScript(std::vector<int> page_templates, std::FILE* out)
+    : pages_(std::move(page_templates)), out_(out) {}
+
+bool SheetScript::Load(const std::string& text, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    Step step;
+    if (!(words >> step.verb)) continue;
+    const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
+                          step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
+                          step.verb == "dump";
+    if (numbered && !(words >> step.number)) {
+      *error = "line " + std::to_string(n) + ": a number expected";
+      return false;
+    }
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel") {
+      *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
+      return false;
+    }
+    std::getline(words >> std::ws, step.text);
+    steps_.push_back(step);
+  }
+  return true;
+}
+
+void SheetScript::Start() {
+  g_script = this;
+  timer_ = ui::SetTimer(nullptr, 0, 20, &SheetScript::Tick);
+}
+
+void SheetScript::Stop() {
+  if (timer_) ui::KillTimer(nullptr, timer_);
+  timer_ = 0;
+  g_script = nullptr;
+}
+
+void SheetScript::Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
+  SheetScript* self = g_script;
+  if (!self || self->Finished()) return;
+  if (!self->failure_.empty()) {
+    self->CancelAll();
+    return;
+  }
+  // Nothing runs before a window of the sheet is up.
+  if (!ActiveTop()) return;
+  if (self->Run(self->steps_[self->next_])) {
+    ++self->next_;
+    self->waited_ticks_ = 0;
+  } else if (++self->waited_ticks_ > 500) {
+    // Ten seconds without the window the step needs.
+    self->failure_ = "step " + std::to_string(self->next_ + 1) + " (" + self->steps_[self->next_].verb +
+                     ") found no window";
+  }
+  // A failed script cancels what is up, so that the sheet ends.
+  if (!self->failure_.empty()) self->CancelAll();
+}
+
+void SheetScript::CancelAll() {
+  if (ui::HWND top = ActiveTop()) {
+    if (IsSheet(top))
+      ui::PostMessageW(top, ui::PSM_PRESSBUTTON, ui::PSBTN_CANCEL, 0);
+    else
+      ui::EndDialog(top, ui::IDCANCEL);
+  }
+}
+
+bool SheetScript::Run(const Step& step) {
+  ui::HWND top = ActiveTop();
+  ui::HWND target = Target();
+  if (step.verb == "wait") return !IsSheet(top) && TemplateOf(top) == step.number;
+  if (step.verb == "page") {
+    if (!IsSheet(top)) return false;
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+      if (pages_[i] == step.number) {
+        ui::SendMessageW(top, ui::PSM_SETCURSEL, static_cast<ui::WPARAM>(i), 0);
+        return TemplateOf(Target()) == step.number;
+      }
+    failure_ = "no page " + std::to_string(step.number);
+    return true;
+  }
+  if (step.verb == "ok" || step.verb == "cancel") {
+    const bool ok = step.verb == "ok";
+    if (IsSheet(top)) {
+      ui::PostMessageW(top, ui::PSM_PRESSBUTTON, ok ? ui::PSBTN_OK : ui::PSBTN_CANCEL, 0);
+    } else if (ui::HWND button = ui::GetDlgItem(top, ok ? ui::IDOK : ui::IDCANCEL)) {
+      ui::SendMessageW(button, ui::BM_CLICK, 0, 0);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (step.verb == "report") {
+    std::fprintf(out_, "window %d\n", TemplateOf(target));
+    for (ui::HWND c = ui::GetWindow(target, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+      const int id = ui::GetDlgCtrlID(c);
+      const auto checked = ui::SendMessageW(c, ui::BM_GETCHECK, 0, 0);
+      std::string text = Text(c);
+      const auto sel = ui::SendMessageW(c, ui::CB_GETCURSEL, 0, 0);
+      if (sel >= 0 && ui::SendMessageW(c, ui::CB_GETCOUNT, 0, 0) > 0) {
+        char16_t item[260] = {};
+        ui::SendMessageW(c, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(sel), reinterpret_cast<ui::LPARAM>(item));
+        text = zel::ToUtf8(item);
+      }
+      std::fprintf(out_, "control %d enabled %d visible %d checked %d text \"%s\"\n", id,
+                   ui::IsWindowEnabled(c) ? 1 : 0, ui::IsWindowVisible(c) ? 1 : 0, static_cast<int>(checked),
+                   text.c_str());
+    }
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "dump") {
+    ui::HWND window = TemplateOf(target) == step.number ? top : nullptr;
+    if (!window) return false;
+    ui::UpdateWindow(window);
+    if (target && target != window) ui::UpdateWindow(target);
+    std::fprintf(out_, "dump %d %d\n", step.number, ui::DumpWindowPng(window, step.text) == 0 ? 1 : 0);
+    return true;
+  }
+  ui::HWND control = ui::GetDlgItem(target, step.number);
+  if (!control) control = ui::GetDlgItem(top, step.number);
+  if (!control) return false;
+  if (step.verb == "click") {
+    ui::SendMessageW(control, ui::BM_CLICK, 0, 0);
+  } else if (step.verb == "check") {
+    const int want = step.text.empty() ? 1 : std::stoi(step.text);
+    if (static_cast<int>(ui::SendMessageW(control, ui::BM_GETCHECK, 0, 0)) != want)
+      ui::SendMessageW(control, ui::BM_CLICK, 0, 0);
+  } else if (step.verb == "choose") {
+    const std::u16string item = zel::ToUtf16(step.text);
+    const auto at = ui::SendMessageW(control, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1),
+                                     reinterpret_cast<ui::LPARAM>(item.c_str()));
+    if (at < 0) {
+      failure_ = "no item \"" + step.text + "\" in " + std::to_string(step.number);
+      return true;
+    }
+    ui::SendMessageW(control, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(at), 0);
+    ui::SendMessageW(ui::GetParent(control), ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(step.number),
+                                                                            ui::CBN_SELCHANGE),
+                     reinterpret_cast<ui::LPARAM>(control));
+  } else if (step.verb == "type") {
+    ui::SetFocus(control);
+    ui::SendMessageW(control, ui::EM_SETSEL, 0, static_cast<ui::LPARAM>(-1));
+    for (char16_t c : zel::ToUtf16(step.text)) ui::SendMessageW(control, ui::WM_CHAR, c, 0);
+  }
+  return true;
+}
+
+}  // namespace zel::spoolharness

@@ -1,0 +1,57 @@
+#pragma once
+// A script that works a driver's property sheet through its controls as a
+// user would, on the sheet's own thread (a thread timer runs it inside the
+// sheet's modal loop). One step a line:
+//   page <template>            select the sheet's page of that template
+//   click <control>            press a button
+//   check <control> [0|1]      set a check box (1 when not given)
+//   choose <control> <text>    select a combo box's item by its text
+//   type <control> <text>      select all of an edit, then type the text
+//   wait <template>            until a modal dialog of that template is up
+//   report                     the active window's template, then per
+//                              control: id, enabled, checked, text
+//   dump <template> <png>      a PNG of that window (the sheet for a page)
+//   ok | cancel                the sheet's or the dialog's button
+// '#' starts a comment.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/ui/window/window_types.h"
+
+namespace zel::spoolharness {
+
+class SheetScript {
+ public:
+  // Pages of the sheet in tab order, by template.
+  SheetScript(std::vector<int> page_templates, std::FILE* out);
+  // False with the line in *error when a line cannot be read.
+  bool Load(const std::string& text, std::string* error);
+  // Starts the timer on the calling thread; Stop ends it.
+  void Start();
+  void Stop();
+  // Every step ran.
+  bool Finished() const { return next_ >= steps_.size(); }
+  std::string Failure() const { return failure_; }
+
+ private:
+  struct Step {
+    std::string verb;
+    int number = 0;
+    std::string text;
+  };
+  static void Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD);
+  bool Run(const Step& step);
+  void CancelAll();
+
+  std::vector<int> pages_;
+  std::FILE* out_;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  std::uintptr_t timer_ = 0;
+  std::string failure_;
+  int waited_ticks_ = 0;
+};
+
+}  // namespace zel::spoolharness
