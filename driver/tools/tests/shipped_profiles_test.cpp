@@ -246,7 +246,7 @@ TEST_F(ShippedProfiles, TheDefaultRecordComesBackUnchangedThroughEveryEntryPoint
     header.output = out.data();
     header.output_size = kSize;
     header.mode = DM_COPY | DM_MODIFY;
-    EXPECT_GT(harness.exports().document_sheets(nullptr, &header), 0);
+    EXPECT_GT(harness.exports().document_sheets(nullptr, reinterpret_cast<zel::ui::LPARAM>(&header)), 0);
     EXPECT_EQ(differences(record, out), "") << "document sheets without sheets";
 
     out.assign(kSize, 0);

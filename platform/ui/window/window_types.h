@@ -20,8 +20,13 @@ using HINSTANCE = void*;
 using HMENU = void*;
 using HHOOK = struct HookTag*;
 using UINT_PTR = std::uintptr_t;
+// Other headers (LittleCMS) may have these as macros of the same values.
+#ifndef FALSE
 constexpr BOOL FALSE = 0;
+#endif
+#ifndef TRUE
 constexpr BOOL TRUE = 1;
+#endif
 using INT_PTR = std::intptr_t;
 
 inline HWND HandleFromId(std::uint32_t id) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id)); }
