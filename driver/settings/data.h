@@ -853,6 +853,10 @@ class CData : public CDevMode, public CModelData {
                                 std::uint32_t capacity, std::uint16_t type, const std::uint32_t* job_id,
                                 std::vector<std::u16string>* arguments);
   int GetStatusProgramPath(char16_t* path260);
+  // The status-monitor module's information query of a kind: its answer,
+  // the record copied into the buffer as far as it goes; -1 when the data
+  // file names no module or the module has no information function.
+  std::int32_t QueryPrinterInfo(void* buffer, std::uint32_t size, std::uint16_t kind, int reserved);
   // "STMSetting" kept in step with stored value 151; bit 0 of flags set when
   // it could not be written back. The mode.
   std::uint32_t GetStatusMonitorMode(zel::spooler::PrinterHandle printer, std::uint32_t* flags,
