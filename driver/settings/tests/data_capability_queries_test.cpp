@@ -1,0 +1,121 @@
+// The capability queries over builder-made model data: source, media and
+// paper lists in the two-call form, paper attributes, the source option
+// and kind masks and the poster tiles of a page layout, each worked out by
+// hand from the description below.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/settings/data.h"
+#include "driver/settings/tests/built_settings.h"
+#include "driver/settings/tests/driver_package.h"
+#include "testsupport/temp_root.h"
+
+namespace {
+
+// Sources: 1 with options and the second option (0x4000, 0x80000), 2 that
+// cuts (0x400000), 3 plain. Papers by source mask: 256 by source 0 in its
+// first manner only, 9 by its second manner, 1 by sources 1 and 2, 9 again
+// by source 1, 300 by a source index the model lacks, 301 by none.
+const char kModel[] = R"(
+source: 0:s16=1 8:u32=0x84000
+source: 0:s16=2 8:u32=0x400000
+source: 0:s16=3 8:u32=0
+paper: 0:s16=256 16:u32=0x1
+paper: 0:s16=9 16:u32=0x2
+paper: 0:s16=1 16:u32=0x14
+paper: 0:s16=9 16:u32=0x4
+paper: 0:s16=300 16:u32=0x40
+paper: 0:s16=301 16:u32=0
+kind: 0:u32=1
+kind: 0:u32=2
+kind: 0:u32=3
+)";
+
+class CapabilityQueriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\n", &package_));
+  }
+  std::unique_ptr<CData> Object(const std::string& model) {
+    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+    EXPECT_NE(data, nullptr);
+    return data;
+  }
+  zel::test::TempRoot root_;
+  zel::test::DriverPackage package_;
+  zel::test::SettingsRecords records_;
+};
+
+TEST_F(CapabilityQueriesTest, ListsInTheTwoCallForm) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->EnumSources(nullptr), 3u);
+  std::vector<std::uint16_t> sources(4, 0xEEEE);
+  EXPECT_EQ(data->EnumSources(sources.data()), 3u);
+  EXPECT_EQ(sources, (std::vector<std::uint16_t>{1, 2, 3, 0xEEEE}));
+
+  EXPECT_EQ(data->EnumMedia(nullptr), 3u);
+  std::vector<std::uint32_t> media(3);
+  EXPECT_EQ(data->EnumMedia(media.data()), 3u);
+  EXPECT_EQ(media, (std::vector<std::uint32_t>{1, 2, 3}));
+
+  // 256, 1 and 9 (by source 1; its first record only by a second manner);
+  // the second 9 counts once.
+  EXPECT_EQ(data->EnumPapers(nullptr), 3u);
+  std::vector<std::uint32_t> papers(4, 0xEEEE);
+  EXPECT_EQ(data->EnumPapers(papers.data()), 3u);
+  EXPECT_EQ(papers, (std::vector<std::uint32_t>{256, 1, 9, 0xEEEE}));
+}
+
+TEST_F(CapabilityQueriesTest, PaperAttributes) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  const struct {
+    std::int32_t id;
+    std::uint32_t flags;
+  } cases[] = {{256, 21}, {9, 18}, {1, 17}, {300, 17}, {301, 16}, {302, 0}};
+  for (const auto& c : cases) EXPECT_EQ(data->GetPaperAttributeFlags(c.id), c.flags) << c.id;
+}
+
+TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
+  const struct {
+    std::string extra;
+    std::uint32_t option[4];
+  } cases[] = {
+      {"", {3, 0, 0, 0}},                        // the third model flag word lacks 512
+      {"dat 32 u32 = 0x200\n", {2, 0, 0, 0}},    // with 512: the second option
+  };
+  for (const auto& c : cases) {
+    auto data = Object(std::string(kModel) + c.extra);
+    ASSERT_NE(data, nullptr);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(data->GetSourceOptionMask(i), c.option[i]) << c.extra << i;
+    EXPECT_EQ(data->GetSourceOptionMask(0x10000), 0u);
+    EXPECT_EQ(data->GetSourceKindMaskAll(), 3u);
+  }
+  auto one = Object("dat 32 u32 = 0x200\nsource: 0:s16=1 8:u32=0x80000\nsource: 0:s16=2 8:u32=0x40000\n");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->GetSourceOptionMask(0), 0u) << "no options without 0x4000, whatever the model flags";
+  EXPECT_EQ(one->GetSourceKindMaskAll(), 3u);
+  auto plain = Object("source: 0:s16=1 8:u32=0x80000\n");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetSourceKindMaskAll(), 1u);
+}
+
+TEST_F(CapabilityQueriesTest, PosterTilesByPageLayout) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  const struct {
+    std::int16_t layout;
+    std::uint32_t tiles;
+  } cases[] = {{-5, 0}, {-4, 3}, {-3, 0xFFFF}, {-2, 511}, {-1, 15}, {0, 0}, {1, 0}};
+  for (const auto& c : cases) {
+    data->SetDmLayout(c.layout);
+    EXPECT_EQ(data->GetPosterTileMask(), c.tiles) << c.layout;
+  }
+}
+
+}  // namespace
