@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
 #include "driver/settings/tests/driver_package.h"
+#include "driver/settings/ucf.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -79,6 +81,38 @@ TEST_F(CapabilityQueriesTest, PaperAttributes) {
     std::uint32_t flags;
   } cases[] = {{256, 21}, {9, 18}, {1, 17}, {300, 17}, {301, 16}, {302, 0}};
   for (const auto& c : cases) EXPECT_EQ(data->GetPaperAttributeFlags(c.id), c.flags) << c.id;
+}
+
+// User papers add 8; their manners are those the source sizes give,
+// narrowed by the model's user-size record 256 (source 0's first manner).
+TEST_F(CapabilityQueriesTest, UserPaperAttributes) {
+  ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\n", &package_));
+  // Room for four user papers.
+  std::string model = std::string(kModel) + "count_e = 4\n";
+  model.replace(model.find("source: 0:s16=1 8:u32=0x84000"), 29,
+                "source: 0:s16=1 8:u32=0x84000 32:s32=3000 36:s32=6000 40:s32=1 44:s32=1");
+  auto data = Object(model);
+  ASSERT_NE(data, nullptr);
+  const auto paper = [](std::int32_t width) {
+    std::vector<std::uint8_t> r(ucf::kPaper, 0);
+    const std::int16_t unit = 1;
+    const std::int32_t length = 1000;
+    std::memcpy(r.data() + 4, &unit, 2);
+    std::memcpy(r.data() + 8, &width, 4);
+    std::memcpy(r.data() + 12, &length, 4);
+    return r;
+  };
+  auto fits = paper(1000), wide = paper(5000);
+  std::memcpy(fits.data() + 64, u"Fits", 8);
+  std::memcpy(wide.data() + 64, u"Wide", 8);
+  ASSERT_EQ(data->SaveUserPaper(fits.data(), 0, 0, 0), 1);
+  ASSERT_EQ(data->SaveUserPaper(wide.data(), 0, 0, 0), 1);
+  std::int32_t fits_id = 0, wide_id = 0;
+  ASSERT_EQ(data->CUcf::GetPaperId(0, &fits_id), 1);
+  ASSERT_EQ(data->CUcf::GetPaperId(1, &wide_id), 1);
+  EXPECT_EQ(data->GetPaperAttributeFlags(fits_id), 9u);
+  EXPECT_EQ(data->GetPaperAttributeFlags(wide_id), 8u);
+  EXPECT_EQ(data->GetPaperAttributeFlags(256), 21u);
 }
 
 TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
