@@ -1108,6 +1108,8 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetSourceKindMaskAll();
   // The tiles of the current page-layout word.
   std::uint32_t GetPosterTileMask();
+  // 1 when the current source can cut the paper.
+  int HasRollCut();
 
 
  private:

@@ -1,6 +1,6 @@
 // What the model allows, in the list and mask forms the settings API's
 // items read: source, media and paper ids, paper attributes, source option
-// and kind masks and the poster tiles of a page layout.
+// and kind masks, the poster tiles of a page layout and the roll cutter.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -124,4 +124,11 @@ std::uint32_t CData::GetPosterTileMask() {
     default:
       return 0;
   }
+}
+
+int CData::HasRollCut() {
+  std::uint32_t first = 0;
+  if (!GetTable72Dword8(FindSourceIndex(), &first)) return 0;
+  if (first & kSourceCutter) return 1;
+  return TestModelFeature(3, 0x200) && (first & kSourceBorderlessFeed) ? 1 : 0;
 }

@@ -139,6 +139,25 @@ TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
   EXPECT_EQ(plain->GetSourceKindMaskAll(), 1u);
 }
 
+// The current source (by the record's default source id) cuts with flag
+// 0x400000, or with 0x40000 when the third model flag word has 512.
+TEST_F(CapabilityQueriesTest, RollCutOfTheCurrentSource) {
+  const std::string sources =
+      "source: 0:s16=1 8:u32=0x400000\nsource: 0:s16=2 8:u32=0x40000\nsource: 0:s16=3 8:u32=0x4000\n";
+  const struct {
+    const char* flags;
+    std::int16_t source;
+    int cuts;
+  } cases[] = {{"", 1, 1}, {"", 2, 0}, {"", 3, 0}, {"dat 32 u32 = 0x200\n", 1, 1},
+               {"dat 32 u32 = 0x200\n", 2, 1}, {"dat 32 u32 = 0x200\n", 3, 0}};
+  for (const auto& c : cases) {
+    auto data = Object(sources + c.flags);
+    ASSERT_NE(data, nullptr);
+    data->SetDmDefaultSource(c.source);
+    EXPECT_EQ(data->HasRollCut(), c.cuts) << c.flags << c.source;
+  }
+}
+
 TEST_F(CapabilityQueriesTest, PosterTilesByPageLayout) {
   auto data = Object(kModel);
   ASSERT_NE(data, nullptr);
