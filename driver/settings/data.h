@@ -1108,8 +1108,13 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetSourceKindMaskAll();
   // The tiles of the current page-layout word.
   std::uint32_t GetPosterTileMask();
+  // The first-manner bit of the record's paper-source index (0 outside 0
+  // to 15).
+  std::uint32_t GetSourceBit();
   // 1 when the current source can cut the paper.
   int HasRollCut();
+  // GetMediaSupportFlags over the mode records the current source takes.
+  std::uint32_t GetColourModeMask();
 
 
  private:

@@ -1,6 +1,7 @@
 // What the model allows, in the list and mask forms the settings API's
 // items read: source, media and paper ids, paper attributes, source option
-// and kind masks, the poster tiles of a page layout and the roll cutter.
+// and kind masks, the poster tiles of a page layout, the roll cutter and
+// the colour modes of the current source.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -126,9 +127,30 @@ std::uint32_t CData::GetPosterTileMask() {
   }
 }
 
+std::uint32_t CData::GetSourceBit() {
+  const std::int32_t index = GetDmSourceIndex();
+  return index >= 0 && index < 16 ? 1u << (2 * index) : 0;
+}
+
 int CData::HasRollCut() {
+  const std::int32_t index = GetDmSourceIndex();
   std::uint32_t first = 0;
-  if (!GetTable72Dword8(FindSourceIndex(), &first)) return 0;
+  if (index < 0 || !GetTable72Dword8(static_cast<std::uint16_t>(index), &first)) return 0;
   if (first & kSourceCutter) return 1;
   return TestModelFeature(3, 0x200) && (first & kSourceBorderlessFeed) ? 1 : 0;
+}
+
+std::uint32_t CData::GetColourModeMask() {
+  std::uint32_t n = 0;
+  if (!GetModeCount(&n)) return 0;
+  const std::uint32_t bit = GetSourceBit();
+  std::uint32_t flags = 0;
+  for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+    std::uint32_t sources = 0, word = 0;
+    if (!GetMode320Dword16(static_cast<std::uint16_t>(i), &sources) || !(sources & bit)) continue;
+    if (GetMode320Word48(static_cast<std::uint16_t>(i), &word)) flags |= word;
+  }
+  flags &= 0x1 | 0x2 | 0x8;
+  if (TestModelFeature(2, 0x800)) flags &= ~0x1u;
+  return flags;
 }

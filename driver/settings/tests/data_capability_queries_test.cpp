@@ -139,7 +139,7 @@ TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
   EXPECT_EQ(plain->GetSourceKindMaskAll(), 1u);
 }
 
-// The current source (by the record's default source id) cuts with flag
+// The current source (the record's source index) cuts with flag
 // 0x400000, or with 0x40000 when the third model flag word has 512.
 TEST_F(CapabilityQueriesTest, RollCutOfTheCurrentSource) {
   const std::string sources =
@@ -148,14 +148,41 @@ TEST_F(CapabilityQueriesTest, RollCutOfTheCurrentSource) {
     const char* flags;
     std::int16_t source;
     int cuts;
-  } cases[] = {{"", 1, 1}, {"", 2, 0}, {"", 3, 0}, {"dat 32 u32 = 0x200\n", 1, 1},
-               {"dat 32 u32 = 0x200\n", 2, 1}, {"dat 32 u32 = 0x200\n", 3, 0}};
+  } cases[] = {{"", 0, 1}, {"", 1, 0}, {"", 2, 0}, {"", 3, 0}, {"", -1, 0}, {"dat 32 u32 = 0x200\n", 0, 1},
+               {"dat 32 u32 = 0x200\n", 1, 1}, {"dat 32 u32 = 0x200\n", 2, 0}};
   for (const auto& c : cases) {
     auto data = Object(sources + c.flags);
     ASSERT_NE(data, nullptr);
-    data->SetDmDefaultSource(c.source);
+    data->SetDmSourceIndex(c.source);
     EXPECT_EQ(data->HasRollCut(), c.cuts) << c.flags << c.source;
   }
+}
+
+// Mode records by source mask and colour word: source 0 takes colour
+// modes 0 and 1 (bits 1, 2), source 1 mode 2 (8) and a bit that is no
+// colour mode (0x10), source 2 none; model flag 0x800 of the second word
+// drops mode 0.
+TEST_F(CapabilityQueriesTest, ColourModesOfTheCurrentSource) {
+  const std::string modes = std::string(kModel) +
+                            "mode: 0:s16=1 16:u32=0x1 48:u16=0x3\n"
+                            "mode: 0:s16=2 16:u32=0x4 48:u16=0x8\n"
+                            "mode: 0:s16=3 16:u32=0x4 48:u16=0x10\n";
+  const struct {
+    const char* flags;
+    std::int16_t source;
+    std::uint32_t mask, bit;
+  } cases[] = {{"", 0, 0x3, 0x1},         {"", 1, 0x8, 0x4},        {"", 2, 0, 0x10}, {"", -1, 0, 0},
+               {"", 16, 0, 0},            {"dat 24 u32 = 0x800\n", 0, 0x2, 0x1}};
+  for (const auto& c : cases) {
+    auto data = Object(modes + c.flags);
+    ASSERT_NE(data, nullptr);
+    data->SetDmSourceIndex(c.source);
+    EXPECT_EQ(data->GetSourceBit(), c.bit) << c.source;
+    EXPECT_EQ(data->GetColourModeMask(), c.mask) << c.flags << c.source;
+  }
+  auto data = Object(modes);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetMediaSupportFlags(), 0xBu) << "over every mode record";
 }
 
 TEST_F(CapabilityQueriesTest, PosterTilesByPageLayout) {
