@@ -177,9 +177,9 @@ void* NvUtilStackBuffer::Allocate(std::size_t size) {
 
 NvUtilFileBuffer::NvUtilFileBuffer(const char16_t* path, void** data, std::uint32_t* count) {
   if (!path || !data || !count) throw NvUtilException(2);
-  char16_t copy[kPathChars];
-  std::copy(path, path + kPathChars, copy);
-  copy[kPathChars - 1] = 0;
+  // Up to the NUL, within the buffer's 261 units.
+  char16_t copy[kPathChars] = {};
+  for (std::size_t i = 0; i + 1 < kPathChars && path[i]; ++i) copy[i] = path[i];
   const Fd fd(::open(zel::PathFromU16(copy).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) throw NvUtilException(5);
   struct stat st {};

@@ -38,7 +38,8 @@ class NvUtilStackBuffer {
   void* block_ = nullptr;
 };
 
-// The whole file of a terminated path in a buffer of kPathChars units;
+// The whole file of a path in a buffer of kPathChars units (read up to its
+// NUL, at most 260 units);
 // data points into the buffer's own block. Raises NvUtilException 2 (null
 // argument), 5 (cannot open) or 6 (size above 0x7FFFFFFF or a failed read),
 // or std::bad_alloc.
