@@ -60,18 +60,16 @@ class Fd {
   int fd_;
 };
 
-// A cursor over one line: double-byte pairs are one character and never
-// syntax.
+// A cursor over one line without NUL bytes: double-byte pairs are one
+// character and never syntax.
 class LineCursor {
  public:
   LineCursor(const std::string& line, std::size_t at, std::uint32_t code_page)
       : s_(line), at_(at), code_page_(code_page) {}
 
   bool AtEnd() const { return at_ >= s_.size(); }
-  bool IsPair() const {
-    return at_ + 1 < s_.size() && zel::IsDbcsLeadByte(code_page_, static_cast<unsigned char>(s_[at_])) &&
-           s_[at_ + 1] != 0;
-  }
+  // Lines hold no NUL: the text from here is a C text.
+  bool IsPair() const { return !AtEnd() && zel::CharNextA(code_page_, s_.c_str() + at_) == s_.c_str() + at_ + 2; }
   // The single byte here, or -1 at the end or on a pair.
   int Byte() const { return AtEnd() || IsPair() ? -1 : static_cast<unsigned char>(s_[at_]); }
   bool Is(char c) const { return Byte() == static_cast<unsigned char>(c); }
