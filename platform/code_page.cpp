@@ -123,4 +123,27 @@ std::u16string AnsiToWide(std::string_view text) {
 
 std::size_t AnsiByteCount(std::u16string_view text) { return WideToAnsi(text).size(); }
 
+bool IsDbcsLeadByte(std::uint32_t code_page, unsigned char byte) {
+  switch (code_page) {
+    case 932:  // Shift JIS
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:  // GBK
+    case 949:  // Unified Hangul Code
+    case 950:  // Big5
+      return byte >= 0x81 && byte <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+bool IsDbcsLeadByte(unsigned char byte) { return IsDbcsLeadByte(SystemCodePage(), byte); }
+
+const char* CharNextA(std::uint32_t code_page, const char* text) {
+  if (!text || !*text) return text;
+  if (IsDbcsLeadByte(code_page, static_cast<unsigned char>(*text)) && text[1] != 0) return text + 2;
+  return text + 1;
+}
+
+const char* CharNextA(const char* text) { return CharNextA(SystemCodePage(), text); }
+
 }  // namespace zel

@@ -27,4 +27,13 @@ std::u16string AnsiToWide(std::string_view text);
 // Bytes of the text in the system code page, without a terminator.
 std::size_t AnsiByteCount(std::u16string_view text);
 
+// Whether the byte opens a two-byte character of the code page (the
+// double-byte pages 932, 936, 949 and 950; no other page has such bytes).
+bool IsDbcsLeadByte(std::uint32_t code_page, unsigned char byte);
+bool IsDbcsLeadByte(unsigned char byte);  // the system code page
+// The character after the one at text: a lead byte followed by a byte other
+// than NUL is one character of two bytes; at the NUL, text itself.
+const char* CharNextA(std::uint32_t code_page, const char* text);
+const char* CharNextA(const char* text);
+
 }  // namespace zel

@@ -6,7 +6,9 @@
 //   Needed          the size told (default: the record and its texts)
 //   InstallArgument, Program2, Program3, Monitor, Installer, StatusLibrary
 //                   the texts at bytes 0, 8, 16, 24, 32 and 60
-// The texts follow the 68-byte record in the caller's block. Every call is
+// The texts follow the 68-byte record in the caller's block. Information
+// kind 5 answers the option state of the same section (OptionState,
+// default 0) and writes it as the 4-byte record. Every call is
 // logged to <root>/fixtures/StatusMonitor.log with whether the printer's
 // status lock was held meanwhile:
 //   NSM_GetInfoW printer=<name> driver=<name> kind=<k> size=<n> locked=<0|1>
@@ -81,7 +83,15 @@ ZEL_EXPORT std::int32_t NSM_GetInfoW(const char16_t* printer_name, const char16_
   Log("NSM_GetInfoW printer=" + (printer_name ? zel::ToUtf8(printer_name) : std::string("(null)")) +
       " driver=" + (driver_name ? zel::ToUtf8(driver_name) : std::string("(null)")) + " kind=" +
       std::to_string(kind) + " size=" + std::to_string(size) + " locked=" + (LockHeld(printer_name) ? "1" : "0"));
-  if (kind != nsm::kInfoKind || !needed) return -1;
+  if (!needed) return -1;
+  if (kind == nsm::kOptionInfoKind) {
+    const auto state = Fixture(u"OptionState");
+    const std::int32_t answer = state ? zel::LeadingInteger<std::int32_t>(*state) : 0;
+    *needed = nsm::kOptionRecordSize;
+    if (buffer && size >= nsm::kOptionRecordSize) std::memcpy(buffer, &answer, nsm::kOptionRecordSize);
+    return answer;
+  }
+  if (kind != nsm::kInfoKind) return -1;
   static const struct {
     const char16_t* key;
     std::size_t offset;

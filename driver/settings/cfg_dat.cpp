@@ -763,6 +763,21 @@ int CCfgDat::GetKeyMask(std::uint32_t* out) {
   *out = DatWord(124, 4);
   return 1;
 }
+int CCfgDat::GetModelFlag(std::uint32_t* out) {
+  if (!out || !EnsureLoaded()) return 0;
+  *out = DatWord(128, 1);
+  return 1;
+}
+int CCfgDat::GetPrinterKind(std::uint32_t* out) {
+  if (!out || !EnsureLoaded()) return 0;
+  *out = DatWord(129, 1);
+  return 1;
+}
+int CCfgDat::GetModelNumber(std::uint32_t* out) {
+  if (!out || !EnsureLoaded()) return 0;
+  *out = DatWord(132, 2);
+  return 1;
+}
 int CCfgDat::CopyModelBlock88(void* out, std::uint32_t size) {
   if (!out || size != 16 || !EnsureLoaded()) return 0;
   std::memcpy(out, dat_header_.data() + 88, 16);

@@ -146,6 +146,9 @@ class CCfgDat {
   int GetModelKeyEntry(std::uint32_t* out);          // 120
   int GetDefaultEntry(std::uint32_t* out);           // 122
   int GetKeyMask(std::uint32_t* out);                // 124
+  int GetModelFlag(std::uint32_t* out);              // 128: 1 = set
+  int GetPrinterKind(std::uint32_t* out);            // 129: 1 or 2
+  int GetModelNumber(std::uint32_t* out);            // 132: 0 = none
   int CopyModelBlock88(void* out, std::uint32_t size);
   int CopyModelBlock104(void* out, std::uint32_t size);
   int GetModelBlockByte(int i, std::uint32_t* out);  // bytes 88 to 97

@@ -857,6 +857,10 @@ class CData : public CDevMode, public CModelData {
                                 std::uint32_t capacity, std::uint16_t type, const std::uint32_t* job_id,
                                 std::vector<std::u16string>* arguments);
   int GetStatusProgramPath(char16_t* path260);
+  // The status-monitor module's information query of a kind: its answer,
+  // the record copied into the buffer as far as it goes; -1 when the data
+  // file names no module or the module has no information function.
+  std::int32_t QueryPrinterInfo(void* buffer, std::uint32_t size, std::uint16_t kind, int reserved);
   // "STMSetting" kept in step with stored value 151; bit 0 of flags set when
   // it could not be written back. The mode.
   std::uint32_t GetStatusMonitorMode(zel::spooler::PrinterHandle printer, std::uint32_t* flags,
@@ -1093,6 +1097,28 @@ class CData : public CDevMode, public CModelData {
   // The colour flags (0x1, 0x2, 0x8) of every mode record together; 0x1
   // not for a model with bit 0x800 in feature word 2.
   std::uint32_t GetMediaSupportFlags();
+  // ---- Capability queries (data_capability_queries.cpp) ----
+  // Lists in the two-call form: the count, and the ids when ids is given.
+  std::uint32_t EnumSources(std::uint16_t* ids);
+  std::uint32_t EnumMedia(std::uint32_t* ids);
+  // Papers the first manner of some source offers, each id once.
+  std::uint32_t EnumPapers(std::uint32_t* ids);
+  // 16 for a model paper (20 for 256), 8 more for a user paper; 1 and 2
+  // for a first and a second manner of any source.
+  std::uint32_t GetPaperAttributeFlags(std::int32_t paper_id);
+  // 0 to 3: the option mask of the source at that index.
+  std::uint32_t GetSourceOptionMask(std::uint32_t source_index);
+  // Bit 2 for sources that cut or feed borderless, 1 for the others.
+  std::uint32_t GetSourceKindMaskAll();
+  // The tiles of the current page-layout word.
+  std::uint32_t GetPosterTileMask();
+  // The first-manner bit of the record's paper-source index (0 outside 0
+  // to 15).
+  std::uint32_t GetSourceBit();
+  // 1 when the current source can cut the paper.
+  int HasRollCut();
+  // GetMediaSupportFlags over the mode records the current source takes.
+  std::uint32_t GetColourModeMask();
 
 
  private:

@@ -1,6 +1,7 @@
 // The status-monitor programs of a printer: the command line (and argument
 // vector) that starts one, with its parameter file, the program's path, and
 // its registration in the browser's low-rights elevation policy.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ int CData::BuildStatusCommandLineFor(const char16_t* printer_name, const char16_
     char16_t module[kPathChars] = {};
     if (!GetStatusMonitorModulePath(module, kPathChars)) return -1;
     StatusMonitorInfo info;
-    if (info.Query(module, printer_name, driver_name, true) != StatusMonitorInfo::kAsked) return -1;
+    if (info.Query(module, printer_name, driver_name, true, nsm::kInfoKind) != StatusMonitorInfo::kAsked) return -1;
     const std::int32_t r = info.Result();
     if (r == -1) return -1;
     if (r == 0 || r == 3) return 1;
@@ -151,10 +152,23 @@ int CData::GetStatusProgramPath(char16_t* path260) {
   char16_t module[kPathChars] = {};
   if (!GetStatusMonitorModulePath(module, kPathChars)) return 0;
   StatusMonitorInfo info;
-  if (info.Query(module, GetPrinterName(), GetDmModelName(), false) != StatusMonitorInfo::kAsked) return 0;
+  if (info.Query(module, GetPrinterName(), GetDmModelName(), false, nsm::kInfoKind) != StatusMonitorInfo::kAsked) return 0;
   if (info.Result() == -1) return 0;
   zel::drv::SafeCopyW(path260, kPathChars, info.Text(nsm::kMonitorProgram) ? info.Text(nsm::kMonitorProgram) : u"");
   return 1;
+}
+
+std::int32_t CData::QueryPrinterInfo(void* buffer, std::uint32_t size, std::uint16_t kind, int) {
+  char16_t module[kPathChars] = {};
+  if (!GetStatusMonitorModulePath(module, kPathChars)) return -1;
+  StatusMonitorInfo info;
+  if (info.Query(module, GetPrinterName(), GetDmModelName(), false, kind) != StatusMonitorInfo::kAsked) return -1;
+  const auto& record = info.Record();
+  if (buffer && size) {
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, record.data(), std::min<std::size_t>(size, record.size()));
+  }
+  return info.Result();
 }
 
 int DrvPrinterEventRegisterElevation(CData* settings, int kind) {

@@ -10,7 +10,7 @@
 #include "platform/text.h"
 
 int StatusMonitorInfo::Query(const char16_t* module_path, const char16_t* printer_name, const char16_t* driver_name,
-                             bool lock) {
+                             bool lock, std::uint16_t kind) {
   result_ = -1;
   record_.clear();
   if (!module_path || !*module_path) return kNoLibrary;
@@ -24,7 +24,7 @@ int StatusMonitorInfo::Query(const char16_t* module_path, const char16_t* printe
     const auto get_info = module.Function<NsmGetInfoFn>("NSM_GetInfoW");
     if (!get_info) return kNoLibrary;
     std::uint32_t needed = 0;
-    get_info(printer_name, driver_name, nsm::kInfoKind, nullptr, 0, &needed);
+    get_info(printer_name, driver_name, kind, nullptr, 0, &needed);
     if (needed == 0) return kNoBlock;
     std::vector<std::uint8_t> block;
     try {
@@ -33,7 +33,7 @@ int StatusMonitorInfo::Query(const char16_t* module_path, const char16_t* printe
       return kNoBlock;
     }
     std::uint32_t again = needed;
-    result_ = get_info(printer_name, driver_name, nsm::kInfoKind, block.data(), needed, &again);
+    result_ = get_info(printer_name, driver_name, kind, block.data(), needed, &again);
     record_ = std::move(block);
     return kAsked;
   } catch (...) {

@@ -122,7 +122,7 @@ int CStatusReader::GetStatusModulePath(int program_type, char16_t* path) {
   char16_t module[kNameCapacity] = {};
   if (!flnx_.GetStatusMonitorModule(module, kNameCapacity)) return -1;
   StatusMonitorInfo info;
-  if (info.Query(module, printer_name_, driver_name_, true) != StatusMonitorInfo::kAsked) return -1;
+  if (info.Query(module, printer_name_, driver_name_, true, nsm::kInfoKind) != StatusMonitorInfo::kAsked) return -1;
   const std::int32_t result = info.Result();
   if (result == -1) return -1;
   if (result == 0) return 1;

@@ -88,6 +88,13 @@ HResult SafeCatA(char* dst, const char* src) {
   return CopyN(dst + have, kSafeCatCapacity - have, src, static_cast<std::size_t>(-1));
 }
 
+HResult SafeCatW(char16_t* dst, std::size_t cap, const char16_t* src) {
+  std::size_t have = 0;
+  if (BadCapacity(cap) || !dst) return Fail(kEInvalidArg);
+  if (Length(dst, cap, &have) != kSOk) return kEInvalidArg;
+  return CopyN(dst + have, cap - have, src, static_cast<std::size_t>(-1));
+}
+
 HResult SafeLengthW(const char16_t* text, std::size_t max, std::size_t* length) { return Length(text, max, length); }
 HResult SafeLengthA(const char* text, std::size_t max, std::size_t* length) { return Length(text, max, length); }
 

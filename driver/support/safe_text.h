@@ -21,6 +21,9 @@ HResult SafeCopyNW(char16_t* dst, std::size_t cap, const char16_t* src, std::siz
 HResult SafeCopyNA(char* dst, std::size_t cap, const char* src, std::size_t count);
 // Appends src to the text in dst, a buffer of kSafeCatCapacity bytes.
 HResult SafeCatA(char* dst, const char* src);
+// Appends src to the text in dst, a buffer of cap units; kEInvalidArg when
+// dst holds no NUL within cap.
+HResult SafeCatW(char16_t* dst, std::size_t cap, const char16_t* src);
 // Length without the NUL; kEInvalidArg when no NUL lies within max units
 // (the length is then 0).
 HResult SafeLengthW(const char16_t* text, std::size_t max, std::size_t* length);

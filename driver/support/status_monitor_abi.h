@@ -34,4 +34,9 @@ inline constexpr std::size_t kMode = 48;            // 32-bit: 1 on demand, 2 wi
 inline constexpr std::size_t kStatusLibrary = 60;   // type 6; not 8-byte aligned
 inline constexpr std::size_t kRecordSize = 68;
 
+// Kind 5: the printer's option state, a 32-bit record that is also the
+// answer (4: the two-sided unit is fitted).
+inline constexpr std::uint16_t kOptionInfoKind = 5;
+inline constexpr std::size_t kOptionRecordSize = 4;
+
 }  // namespace nsm

@@ -60,5 +60,35 @@ TEST(CodePage, BrokenTextBecomesReplacementCharacters) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(CodePage, LeadBytesOfTheDoubleBytePages) {
+  const struct {
+    std::uint32_t code_page;
+    unsigned char byte;
+    bool lead;
+  } cases[] = {
+      {932, 0x80, false}, {932, 0x81, true},  {932, 0x9F, true},  {932, 0xA0, false}, {932, 0xB1, false},
+      {932, 0xDF, false}, {932, 0xE0, true},  {932, 0xFC, true},  {932, 0xFD, false}, {932, 0x5B, false},
+      {936, 0x80, false}, {936, 0x81, true},  {936, 0xFE, true},  {936, 0xFF, false}, {949, 0xB0, true},
+      {950, 0xA4, true},  {950, 0x7F, false}, {65001, 0xE3, false}, {65001, 0x81, false}, {1252, 0x81, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDbcsLeadByte(c.code_page, c.byte), c.lead) << c.code_page << " " << +c.byte;
+}
+
+TEST(CodePage, CharNextStepsOverPairs) {
+  test::TempRoot root;
+  // A Shift JIS kanji whose trail byte is '[' (0x5B), a lead byte before
+  // the NUL, and plain bytes.
+  const char text[] = "\x88\x5B" "a" "\x82";
+  EXPECT_EQ(CharNextA(932, text), text + 2);
+  EXPECT_EQ(CharNextA(932, text + 2), text + 3);
+  EXPECT_EQ(CharNextA(932, text + 3), text + 4) << "a lead byte before the NUL is one byte";
+  EXPECT_EQ(CharNextA(932, text + 4), text + 4);
+  EXPECT_EQ(CharNextA(65001, text), text + 1);
+  EXPECT_EQ(CharNextA(text), text + 1) << "the system page is UTF-8 without the registry value";
+  SetAcp(u"932");
+  EXPECT_EQ(CharNextA(text), text + 2);
+  EXPECT_TRUE(IsDbcsLeadByte(0x88));
+}
+
 }  // namespace
 }  // namespace zel

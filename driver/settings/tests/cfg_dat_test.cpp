@@ -488,3 +488,40 @@ TEST_F(CfgDatTest, FirstCountQueryAnswersTheLoadedCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model flag, the printer kind and the model number of the dat header,
+// from a builder-made file and from the shipped QM-8200 description.
+TEST_F(CfgDatTest, HeaderNamesPrinterKindAndModelNumber) {
+  struct Case {
+    std::string description;
+    std::uint32_t flag, kind, number;
+  };
+  const Case cases[] = {
+      {kModel, 0, 0, 0},
+      {With("dat 128 u8 = 1\ndat 129 u8 = 2\ndat 132 u16 = 0xFFFF"), 1, 2, 0xFFFF},
+      {With("dat 129 u8 = 1\ndat 130 u8 = 7\ndat 132 u16 = 8200\ndat 134 u16 = 9"), 0, 1, 8200},
+      {zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"), 0, 1, 8200},
+  };
+  for (const auto& c : cases) {
+    Install(c.description);
+    Recording data;
+    Bind(&data);
+    std::uint32_t flag = 99, kind = 99, number = 99;
+    EXPECT_EQ(data.GetModelFlag(&flag), 1);
+    EXPECT_EQ(data.GetPrinterKind(&kind), 1);
+    EXPECT_EQ(data.GetModelNumber(&number), 1);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(data.GetModelFlag(nullptr), 0);
+  }
+  // Without model data nothing is read.
+  Recording none;
+  std::uint32_t kind = 99;
+  EXPECT_EQ(none.GetPrinterKind(&kind), 0);
+  EXPECT_EQ(kind, 99u);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // and the elevation policy registration, against the status-monitor double.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -177,6 +178,39 @@ TEST_F(StatusCommandTest, StatusProgramPathWithoutTheLock) {
   EXPECT_EQ(data_->GetStatusProgramPath(path), 0);
   MonitorInfo("Result=2\nNeeded=0\n");
   EXPECT_EQ(data_->GetStatusProgramPath(path), 0);
+}
+
+// Information kind 5: the module's option state is the answer and the
+// record; without a module named or found the answer is -1.
+TEST_F(StatusCommandTest, PrinterInfoAnswersTheOptionState) {
+  const struct {
+    const char* fixture;
+    std::int32_t state;
+  } cases[] = {{"OptionState=4\n", 4}, {"OptionState=0\n", 0}, {"Result=2\n", 0}, {"Result=2\nOptionState=7\n", 7}};
+  for (const auto& c : cases) {
+    MonitorInfo(c.fixture);
+    std::uint8_t buffer[260];
+    std::memset(buffer, 0xAA, sizeof buffer);
+    EXPECT_EQ(data_->QueryPrinterInfo(buffer, sizeof buffer, 5, 0), c.state) << c.fixture;
+    std::int32_t record = -1;
+    std::memcpy(&record, buffer, 4);
+    EXPECT_EQ(record, c.state);
+    EXPECT_EQ(buffer[4], 0) << "the rest of the buffer is cleared";
+    EXPECT_EQ(buffer[259], 0);
+  }
+  EXPECT_EQ(data_->QueryPrinterInfo(nullptr, 0, 5, 0), 7);
+  const auto log = LogLines("StatusMonitor.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("kind=5"), std::string::npos);
+  EXPECT_NE(log.back().find("locked=0"), std::string::npos);
+
+  zel::test::WriteFile(package_.data_file,
+                       "[User Mode Printer Driver Information]\nCfgFileI=QM8200.dat\nSTM3ModuleI64=Missing64.so\n");
+  EXPECT_EQ(data_->QueryPrinterInfo(nullptr, 0, 5, 0), -1) << "the named module is missing";
+  zel::test::WriteFile(package_.data_file, "[User Mode Printer Driver Information]\nCfgFileI=QM8200.dat\n");
+  std::uint8_t untouched[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(data_->QueryPrinterInfo(untouched, sizeof untouched, 5, 0), -1) << "no module is named";
+  EXPECT_EQ(untouched[0], 1);
 }
 
 TEST_F(StatusCommandTest, ElevationPolicyIsRegisteredOnceForAStagedPolicyKey) {

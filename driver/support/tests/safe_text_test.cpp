@@ -1,4 +1,4 @@
-// The bounded text functions, the wide text buffer, the code-page
+// The bounded text functions, the heap blocks, the wide text buffer, the code-page
 // conversions and the failure hook.
 #include <gtest/gtest.h>
 
@@ -11,11 +11,13 @@
 #include <string>
 
 #include "driver/support/debug_break.h"
+#include "driver/support/heap_block.h"
 #include "driver/support/safe_text.h"
 #include "driver/support/text_convert.h"
 #include "driver/support/wide_buffer.h"
 #include "platform/global_memory.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -71,6 +73,52 @@ TEST(SafeText, CatAppendsWithin520Bytes) {
   const std::string big(600, 'q');
   EXPECT_EQ(SafeCatA(buf, big.c_str()), kEInsufficientBuffer);
   EXPECT_EQ(std::strlen(buf), kSafeCatCapacity - 1);
+}
+
+TEST(SafeText, WideCatAppendsWithinItsCapacity) {
+  const struct {
+    const char16_t* start;
+    std::size_t cap;
+    const char16_t* src;
+    HResult expected;
+    const char16_t* result;
+  } cases[] = {
+      {u"C:", 16, u"\\folder", kSOk, u"C:\\folder"},
+      {u"", 4, u"abc", kSOk, u"abc"},
+      {u"ab", 4, u"cd", kEInsufficientBuffer, u"abc"},
+      {u"abc", 4, u"", kSOk, u"abc"},
+      {u"abc", 4, u"d", kEInsufficientBuffer, u"abc"},
+      {u"ab", 4, nullptr, kEInvalidArg, u"ab"},
+      {u"ab", 0, u"c", kEInvalidArg, u"ab"},
+  };
+  for (const auto& c : cases) {
+    char16_t buf[16];
+    std::u16string(c.start).copy(buf, 16);
+    buf[std::u16string(c.start).size()] = 0;
+    EXPECT_EQ(SafeCatW(buf, c.cap, c.src), c.expected) << zel::ToUtf8(c.start) << " " << c.cap;
+    EXPECT_EQ(std::u16string(buf), std::u16string(c.result));
+  }
+  // No NUL within the capacity: nothing is written.
+  char16_t full[4] = {u'w', u'x', u'y', u'z'};
+  EXPECT_EQ(SafeCatW(full, 4, u"a"), kEInvalidArg);
+  EXPECT_EQ(std::u16string(full, 4), u"wxyz");
+  EXPECT_EQ(SafeCatW(nullptr, 4, u"a"), kEInvalidArg);
+}
+
+TEST(HeapBlock, EverySizeIsABlockOfItsOwn) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}}) {
+    auto* block = static_cast<unsigned char*>(AllocOrThrow(size));
+    ASSERT_NE(block, nullptr);
+    block[0] = 0x5A;
+    if (size > 1) block[size - 1] = 0xA5;
+    FreeIfSet(block);
+  }
+  void* a = AllocOrThrow(0);
+  void* b = AllocOrThrow(0);
+  EXPECT_NE(a, b) << "a size of 0 is a block of its own";
+  FreeIfSet(a);
+  FreeIfSet(b);
+  FreeIfSet(nullptr);
 }
 
 TEST(SafeText, LengthsNeedANulWithinTheMaximum) {
