@@ -331,11 +331,8 @@ void CMaintenanceDlg::CloseCurrentPage() {
 }
 
 void CMaintenanceDlg::ShowPage(const PageRow& row, const ui::RECT& panel) {
-  const std::string code = row.code;
-  const bool kept = row.slot == 6 || row.slot == 14 || row.slot == 15 || row.slot == 16;
-  if (!kept) CloseCurrentPage();
+  CloseCurrentPage();
   CMaintenancePage*& page = m_pPages[row.slot];
-  const bool existed = page != nullptr;
   if (!page) {
     PageFactory factory = g_factories[row.slot];
     if (!factory) return;  // no class for this code yet: no page
@@ -367,7 +364,6 @@ void CMaintenanceDlg::ShowPage(const PageRow& row, const ui::RECT& panel) {
     page->ShowWindow(ui::SW_SHOW);
     m_nCurrentSlot = row.slot;
   }
-  (void)existed;
 }
 
 void CMaintenanceDlg::UpdateCaption(const std::u16string& text, const std::string& code, bool with_code) {
