@@ -389,6 +389,10 @@ void CMaintenanceDlg::OnSelectionChanged(ui::HTREEITEM selected) {
   if (text == m_strCurrentItem) return;
   const std::string code = CodeOfText(text);
   bool with_code = false;
+  if (EndRealTimeNotices() != 0) {
+    SelectItem(m_hCurrentItem);
+    return;
+  }
   try {
     ConfirmUnsavedSettings();
     if (m_bStay) {
@@ -400,6 +404,16 @@ void CMaintenanceDlg::OnSelectionChanged(ui::HTREEITEM selected) {
       SelectItem(m_hCurrentItem);
       return;
     }
+    if (code == "0431" || code == "0432" || code == "0433") {
+      if (CodeOfText(m_strCurrentItem) == "0431" && m_pPages[23]) m_pPages[23]->Leave();
+    } else {
+      SaveSharedSelection();
+      if (!CheckFatalError()) {
+        SelectItem(m_hCurrentItem);
+        return;
+      }
+    }
+    ShowDeferredError();
     for (int slot : {6, 15}) {
       if (m_pPages[slot]) m_pPages[slot]->ShowWindow(ui::SW_HIDE);
     }
@@ -412,6 +426,13 @@ void CMaintenanceDlg::OnSelectionChanged(ui::HTREEITEM selected) {
       ScreenToClient(&panel);
     }
     if (const PageRow* row = FindPageRow(code)) {
+      int begun = 0;
+      if (code == "0421" || code == "0422") begun = BeginNotifyPrinterSensorInfo();
+      if (code == "0423") begun = BeginNotifyHeaterTemperature();
+      if (begun != 0) {
+        SelectItem(m_hCurrentItem);
+        return;
+      }
       with_code = true;
       ShowPage(*row, panel);
     }
@@ -526,6 +547,234 @@ void CMaintenanceDlg::RaiseTopmost() {
   SetTimer(3, 1);
 }
 
+// ---- real-time notices ----
+
+namespace {
+bool NeedsMessage(int code) { return (code >= -7013 && code <= -7000) || code == -5003; }
+}  // namespace
+
+CMaintenanceOwner* CMaintenanceDlg::Owner() const { return dynamic_cast<CMaintenanceOwner*>(m_pOwner); }
+
+int CMaintenanceDlg::Order(std::uint32_t id) {
+  if (!m_pBridge || !m_pBridge->m_pfnZEL_ClientOrderMaintenance) return -1999;
+  return m_pBridge->m_pfnZEL_ClientOrderMaintenance(static_cast<std::uint32_t>(m_nPrinterID), id, nullptr, nullptr,
+                                                    nullptr);
+}
+
+void CMaintenanceDlg::SetRealTimeSensor(std::uint8_t on) {
+  m_bSensorNotices = on;
+  if (CMaintenanceOwner* owner = Owner())
+    owner->SetRealTimeRelay(m_bSensorNotices || m_bTemperatureNotices);
+  else
+    ZEL_TRACE_MSG("CMaintenanceDlg::SetRealTimeSensor", "Fatal Error (Null adress acsess)");
+}
+
+void CMaintenanceDlg::SetRealTimeTemperature(std::uint8_t on) {
+  m_bTemperatureNotices = on;
+  if (CMaintenanceOwner* owner = Owner())
+    owner->SetRealTimeRelay(m_bSensorNotices || m_bTemperatureNotices);
+  else
+    ZEL_TRACE_MSG("CMaintenanceDlg::SetRealTimeTemperature", "Fatal Error (Null adress acsess)");
+}
+
+int CMaintenanceDlg::Notices(std::uint32_t begin_id, const char* trace, std::uint8_t* flag, bool sensor) {
+  if (*flag) return 0;
+  const int rc = Order(begin_id);
+  if (rc == 0) {
+    sensor ? SetRealTimeSensor(1) : SetRealTimeTemperature(1);
+    return 0;
+  }
+  ZEL_TRACE_MSG("CMaintenanceDlg::BeginNotify", "%s error : code = %d", trace, rc);
+  sensor ? SetRealTimeSensor(0) : SetRealTimeTemperature(0);
+  if (NeedsMessage(rc)) {
+    MessageBox(u"Msg0029", ui::MB_OK);
+    return rc;
+  }
+  return 0;
+}
+
+int CMaintenanceDlg::BeginNotifyPrinterSensorInfo() {
+  return Notices(1200, "ZELMaintenanceID_SS_BeginNotifyPrinterSensorInfo", &m_bSensorNotices, true);
+}
+
+int CMaintenanceDlg::BeginNotifyHeaterTemperature() {
+  return Notices(1202, "ZELMaintenanceID_SS_BeginNotifyHeaterTemperature", &m_bTemperatureNotices, false);
+}
+
+int CMaintenanceDlg::EndRealTimeNotices() {
+  if (m_bSensorNotices) {
+    SetRealTimeSensor(0);
+    const int rc = Order(1201);
+    if (rc != 0) {
+      ZEL_TRACE_MSG("CMaintenanceDlg::EndRealTimeNotices",
+                    "ZELMaintenanceID_SS_EndNotifyPrinterSensorInfo error : code = %d", rc);
+      if (NeedsMessage(rc)) {
+        SetRealTimeSensor(1);
+        MessageBox(u"Msg0029", ui::MB_OK);
+        return rc;
+      }
+    }
+  }
+  if (m_bTemperatureNotices) {
+    SetRealTimeTemperature(0);
+    const int rc = Order(1203);
+    if (rc != 0) {
+      ZEL_TRACE_MSG("CMaintenanceDlg::EndRealTimeNotices",
+                    "ZELMaintenanceID_SS_EndNotifyHeaterTemperature error : code = %d", rc);
+      if (NeedsMessage(rc)) {
+        SetRealTimeTemperature(1);
+        MessageBox(u"Msg0029", ui::MB_OK);
+        return rc;
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- fatal error, reboot and closing ----
+
+bool CMaintenanceDlg::CheckFatalError() {
+  if (m_bRestartPending != 1) return true;
+  if (EndRealTimeNotices() != 0) return false;
+  std::uint8_t code[4] = {};
+  if (m_pBridge && m_pBridge->GetFatalErrorCode(m_nPrinterID, code) == 0) {
+    ZEL_TRACE_MSG("CMaintenanceDlg::CheckFatalError", "GetFatalErrorCode : code = %02x%02x%02x%02x", code[0],
+                  code[1], code[2], code[3]);
+    m_nHeaterSetting = 0;
+    m_bRestartPending = 0;
+    m_bDeferredErrorPending = 0;
+    m_strDeferredError.clear();
+    m_StatusMessages.clear();
+    m_bStatusMessagesPending = m_bDoorMessagePending = m_bHeadMessagePending = 0;
+    return true;
+  }
+  CMaintenancePage* page = m_nCurrentSlot >= 0 ? m_pPages[m_nCurrentSlot] : nullptr;
+  if (!page) return true;
+  page->EnableWindow(ui::FALSE);
+  ScheduleRefresh(0, false);
+  if (!m_bOwnLock) {
+    m_BackButton.EnableWindow(ui::FALSE);
+    m_bBackReenablePending = 0;
+  }
+  m_bOwnLock = 1;
+  const std::string current = CodeOfText(m_strCurrentItem);
+  const char16_t* key = u"";
+  int abort_variant = 0;
+  if (current == "0324") key = u"Msg0049";
+  if (current == "0482") {
+    key = u"Msg0049";
+    abort_variant = 1;
+  }
+  if (current == "0431" || current == "0432" || current == "0433") key = u"Msg0023";
+  int answer = ui::IDYES;
+  if (!m_pBridge || ReadXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction") == 0)
+    answer = MessageBox(key, ui::MB_YESNO);
+  if (answer == ui::IDYES || answer == ui::IDOK) {
+    m_pBusyMessage = new (std::nothrow) CWaitMessage(3000, m_pBridge, this);
+    m_OrderContext.hReplyWindow = m_hWnd;
+    m_OrderContext.nMessageParam = abort_variant ? 1050 : 1001;
+    m_OrderContext.nResult = -1999;
+    m_OrderContext.pOwner = m_pBridge;
+    const int rc = m_pBridge ? m_pBridge->RebootPrinter(m_nPrinterID, m_nHeaterSetting, &m_OrderContext, abort_variant)
+                             : -1999;
+    if (rc != 0) {
+      m_OrderContext.nResult = rc;
+      OnRebootReply();
+    }
+  } else {
+    m_bOwnLock = 0;
+    page->EnableWindow(ui::TRUE);
+    ScheduleRefresh(0, true);
+    SetTimer(2, 1);
+    m_bBackReenablePending = 1;
+  }
+  return false;
+}
+
+int CMaintenanceDlg::OnRebootReply() {
+  delete m_pBusyMessage;
+  m_pBusyMessage = nullptr;
+  m_bOwnLock = 0;
+  if (m_nCurrentSlot >= 0 && m_pPages[m_nCurrentSlot]) m_pPages[m_nCurrentSlot]->EnableWindow(ui::TRUE);
+  if (m_pBridge && ReadXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction") != 0) {
+    m_bRefreshAllowed = 1;
+  } else {
+    ScheduleRefresh(0, true);
+    SetTimer(2, 1);
+    m_bBackReenablePending = 1;
+  }
+  if (m_OrderContext.nResult != 0) {
+    ZEL_TRACE_MSG("CMaintenanceDlg::OnRebootReply", "ZELMaintenanceID_SS_RebootPrinter Fail : code = %d",
+                  m_OrderContext.nResult);
+    MessageBox(u"Msg0029", ui::MB_OK);
+    return 1;
+  }
+  m_bRestartPending = 0;
+  m_nHeaterSetting = 0;
+  if (m_bClosingRequested) {
+    m_StatusMessages.clear();
+    OnBnClickedBack();
+  } else {
+    ApplySharedSelection();
+  }
+  return 0;
+}
+
+bool CMaintenanceDlg::ConfirmStatusMessages() {
+  if (!m_bStatusMessagesPending) return true;
+  for (const auto& [number, key] : m_StatusMessages) {
+    const int answer = MessageBox(key.c_str(), ui::MB_YESNO);
+    if (answer != ui::IDYES && answer != ui::IDOK) return false;
+  }
+  return true;
+}
+
+void CMaintenanceDlg::ShowDeferredError() {
+  if (m_bDeferredErrorPending != 1) return;
+  MessageBox(m_strDeferredError.c_str(), ui::MB_OK);
+  m_bDeferredErrorPending = 0;
+  m_strDeferredError.clear();
+}
+
+void CMaintenanceDlg::OnBnClickedBack() {
+  m_bClosingRequested = 1;
+  if (!ConfirmStatusMessages()) return;
+  if (m_bStatusMessagesPending) {
+    if (m_bDoorMessagePending && m_pBridge) m_pBridge->SetDoorSensor(m_nPrinterID);
+    if (m_bHeadMessagePending && m_pPages[18]) {
+      m_pPages[18]->Abort();
+      if (m_bDeferredNavigation) return;
+    }
+  }
+  m_nCalibrationChartRunning[0] = m_nCalibrationChartRunning[1] = 0;
+  ConfirmUnsavedSettings();
+  if (m_bStay || m_bDeferredNavigation) return;
+  if (!CheckFatalError() || EndRealTimeNotices() != 0) return;
+  ShowDeferredError();
+  SaveSharedSelection();
+  if (m_pBridge && ReadXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction") != 0)
+    WriteXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction", 0);
+  int rc = -1999;
+  {
+    CWaitMessage busy(m_nPrinterID, m_pBridge, 100);
+    if (m_pBridge && m_pBridge->m_pfnZEL_ClientUnlock)
+      rc = m_pBridge->m_pfnZEL_ClientUnlock(static_cast<std::uint32_t>(m_nPrinterID), 3);
+  }
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CMaintenanceDlg::OnBnClickedBack", "ClientUnlock Fail : code = %d", rc);
+    MessageBox(u"Msg0029", ui::MB_OK);
+  }
+  if (m_pOwner) ui::PostMessageW(m_pOwner->m_hWnd, UM_END_MAINTENANCE, static_cast<ui::WPARAM>(m_nPrinterID), 0);
+  DestroyWindow();
+}
+
+void CMaintenanceDlg::RequestClose() {
+  if (m_pBridge && ReadXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction") != 0)
+    WriteXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction", 0);
+  if (CMaintenanceOwner* owner = Owner()) owner->CloseOwner();
+  DestroyWindow();
+}
+
 ui::BOOL CMaintenanceDlg::PreTranslateMessage(ui::MSG* msg) {
   if (m_pOwner) return m_pOwner->PreTranslateMessage(msg);
   return RelayPreTranslateMessage(msg);
@@ -550,7 +799,17 @@ ui::LRESULT CMaintenanceDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l
     }
   }
   if (msg == UM_RESUME_SELECTION) {
-    ApplySharedSelection();
+    if (m_bClosingRequested) {
+      m_StatusMessages.clear();
+      OnBnClickedBack();
+    } else {
+      ApplySharedSelection();
+    }
+    return 0;
+  }
+  if (msg == UM_ORDER_COMPLETE) return OnRebootReply();
+  if (msg == ui::WM_COMMAND && (w & 0xFFFF) == static_cast<ui::WPARAM>(kBackButtonId) && (w >> 16) == 0) {
+    OnBnClickedBack();
     return 0;
   }
   if (msg == ui::WM_TIMER) {

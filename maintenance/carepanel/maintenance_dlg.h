@@ -47,6 +47,17 @@ void FindTreeItemByText(zel::ui::HWND tree, const std::u16string& text, zel::ui:
 // Follows the first child to an item without children; null for null.
 void GetFirstLeafItem(zel::ui::HTREEITEM item, zel::ui::HWND tree, zel::ui::HTREEITEM* out);
 
+// What the window needs of its owner (the printer information window):
+// its real-time relay flag and its close operation.
+class CMaintenanceOwner {
+ public:
+  virtual void SetRealTimeRelay(bool on) = 0;
+  virtual void CloseOwner() = 0;
+
+ protected:
+  ~CMaintenanceOwner() = default;
+};
+
 class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow {
  public:
   CMaintenanceDlg(int* user_level, CDataInterface* bridge, zel::ui::CWnd* owner, int function_code,
@@ -76,6 +87,17 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   bool AskAccessCode() { return false; }
   std::u16string GetItemName(const std::string& code);
   void SaveSharedSelection();
+  void SetRealTimeSensor(std::uint8_t on);
+  void SetRealTimeTemperature(std::uint8_t on);
+  int BeginNotifyPrinterSensorInfo();
+  int BeginNotifyHeaterTemperature();
+  int EndRealTimeNotices();
+  bool CheckFatalError();
+  int OnRebootReply();
+  void OnBnClickedBack();
+  bool ConfirmStatusMessages();
+  void ShowDeferredError();
+  void RequestClose();
 
   // The code of an item text: up to the first full stop.
   static std::string CodeOfText(const std::u16string& text);
@@ -138,6 +160,9 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   void SelectItem(zel::ui::HTREEITEM item);
   int MessageBox(const char16_t* key, zel::ui::UINT type);
   std::string SharedSelectionKey() const;
+  int Order(std::uint32_t id);
+  int Notices(std::uint32_t begin_id, const char* trace, std::uint8_t* flag, bool sensor);
+  CMaintenanceOwner* Owner() const;
 };
 
 }  // namespace carepanel
