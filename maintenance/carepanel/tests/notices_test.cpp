@@ -173,6 +173,25 @@ TEST_F(Notices, AnotherFailureOfTheBeginStillOpensTheItem) {
   EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0421.Sensors 1");
 }
 
+carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments& a) {
+  return new carepanel::CMaintenancePage(999, a.window);  // no such template
+}
+
+TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
+  const int slot = carepanel::FindPageRow("0313")->slot;
+  carepanel::SetPageFactory(slot, MakeUnmakable);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"));
+    Select("0313");
+    EXPECT_NE(answer.Texts().find("could not be opened"), std::string::npos) << answer.Texts();
+    EXPECT_EQ(dlg_->Page(slot), nullptr);
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0313.Auto nozzle check");
+    Select("044");
+  }
+  carepanel::SetPageFactory(slot, nullptr);
+}
+
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
   Select("0421");
   ASSERT_EQ(dlg_->m_bSensorNotices, 1);
