@@ -6,6 +6,7 @@
 
 #include "common/module_path.h"
 #include "common/registry_string.h"
+#include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/modal_base.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/ex_message_box.h"
@@ -212,6 +213,8 @@ CMaintenanceDlg::~CMaintenanceDlg() {
   }
   m_StatusMessages.clear();
   m_strDeferredError.clear();
+  delete m_pMediaInfo;
+  m_pMediaInfo = nullptr;
 }
 
 void CMaintenanceDlg::PostNcDestroy() {
@@ -246,6 +249,8 @@ ui::BOOL CMaintenanceDlg::OnInitDialog() {
   BuildTree();
   if (ui::CWnd* p = GetDlgItem(kPanelId)) p->ShowWindow(ui::SW_HIDE);
   ui::SetForegroundWindow(m_hWnd);
+  m_pMediaInfo = new (std::nothrow) CMediaInfo(m_pBridge);
+  if (!m_pMediaInfo) ZEL_TRACE_MSG("CMaintenanceDlg::OnInitDialog", "Memory Error");
   ApplySharedSelection();
   m_Tree.SetFocus();
   return ui::FALSE;
