@@ -13,6 +13,7 @@
 #include "platform/module_loader.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/ui_clock.h"
@@ -778,6 +779,62 @@ void CMaintenanceDlg::RequestClose() {
     WriteXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction", 0);
   if (CMaintenanceOwner* owner = Owner()) owner->CloseOwner();
   DestroyWindow();
+}
+
+// ---- paper sources ----
+
+bool CMaintenanceDlg::UpdatePaperSourceCombo(ui::CWnd* combo, std::uint8_t* cache, bool include_upper_roll) {
+  if (!combo || !cache) return false;
+  const ui::HWND box = combo->m_hWnd;
+  const auto printer = static_cast<std::uint32_t>(m_nPrinterID);
+  const bool connected = m_pBridge && m_pBridge->m_pfnZEL_ClientIsConnected &&
+                         m_pBridge->m_pfnZEL_ClientIsConnected(printer) == 1 && m_pBridge->m_pfnZEL_ClientGetPrinterState &&
+                         m_pBridge->m_pfnZEL_ClientGetPrinterState(printer) != 0;
+  if (!connected) {
+    ui::SendMessageW(box, ui::CB_RESETCONTENT, 0, 0);
+    std::memset(cache, 0, 104);
+    return true;
+  }
+  unsigned present = 0;
+  const int count = static_cast<int>(ui::SendMessageW(box, ui::CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto data = ui::SendMessageW(box, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0);
+    if (data == 0) present |= 1;
+    if (data == 1) present |= 2;
+  }
+  // A record that cannot be read changes nothing.
+  const std::uint8_t* info = m_pBridge->GetPaperSourceInfo(m_nPrinterID);
+  if (!info) return false;
+  if (std::memcmp(info, cache, 104) == 0) return false;
+  std::memcpy(cache, info, 104);
+  unsigned now = 0;
+  for (int r = 0; r < 2; ++r) {
+    const std::uint8_t* roll = info + 52 * r;
+    if (roll[1] == 0 || roll[1] == 1) continue;
+    if (roll[0] == 0) now |= 1;
+    if (roll[0] == 1) now |= 2;
+  }
+  if (now == present) return false;
+  const int selected = static_cast<int>(ui::SendMessageW(box, ui::CB_GETCURSEL, 0, 0));
+  const ui::LRESULT remembered =
+      selected >= 0 ? ui::SendMessageW(box, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(selected), 0) : -1;
+  ui::SendMessageW(box, ui::CB_RESETCONTENT, 0, 0);
+  int choose = 0;
+  for (int r = 0; r < 2; ++r) {
+    const std::uint8_t* roll = info + 52 * r;
+    if (roll[1] == 0 || roll[1] == 1) continue;
+    const char16_t* key = nullptr;
+    if (roll[0] == 0 && include_upper_roll) key = u"StrUpperRoll";
+    if (roll[0] == 1) key = u"StrLowerRoll";
+    if (!key) continue;
+    const std::u16string text = m_pBridge->GetCommonString(key);
+    const auto at = ui::SendMessageW(box, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(text.c_str()));
+    ui::SendMessageW(box, ui::CB_SETITEMDATA, static_cast<ui::WPARAM>(at), roll[0]);
+    if (roll[0] == remembered) choose = static_cast<int>(at);
+  }
+  if (ui::SendMessageW(box, ui::CB_GETCOUNT, 0, 0) > 0)
+    ui::SendMessageW(box, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(choose), 0);
+  return true;
 }
 
 ui::BOOL CMaintenanceDlg::PreTranslateMessage(ui::MSG* msg) {

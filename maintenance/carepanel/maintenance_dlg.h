@@ -98,6 +98,11 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   bool ConfirmStatusMessages();
   void ShowDeferredError();
   void RequestClose();
+  // Fills the paper-source combo box from the printer's rolls; cache holds
+  // the 104-byte record last read. True when the list was rebuilt or
+  // emptied; false (list and cache kept) when nothing changed or the
+  // record cannot be read.
+  bool UpdatePaperSourceCombo(zel::ui::CWnd* combo, std::uint8_t* cache, bool include_upper_roll);
 
   // The code of an item text: up to the first full stop.
   static std::string CodeOfText(const std::u16string& text);

@@ -2,7 +2,9 @@
 // control PC's connection-check flag, its selection and its caption.
 #include "maintenance/carepanel/maintenance_dlg.h"
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/resource_bundle.h"
 #include "platform/text.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
@@ -211,6 +214,20 @@ TEST_F(MaintenanceWindow, FirstLeafAndSearchHelpers) {
   ui::HTREEITEM found = nullptr;
   carepanel::FindTreeItemByText(tree, u"041.Printer data", nullptr, &found);
   EXPECT_EQ(found, out);
+  dlg->DestroyWindow();
+}
+
+TEST_F(MaintenanceWindow, WithoutAConnectionThePaperSourceListAndCacheAreEmptied) {
+  auto dlg = Open(93);
+  ui::CWnd combo;
+  ASSERT_TRUE(combo.CreateEx(0, u"ComboBox", u"", ui::WS_CHILD | 0x0003, ui::RECT{0, 0, 100, 100}, dlg.get(), 5000));
+  combo.SendMessage(ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(u"upper"));
+  std::uint8_t cache[104];
+  std::memset(cache, 0xAB, sizeof cache);
+  EXPECT_TRUE(dlg->UpdatePaperSourceCombo(&combo, cache, true));
+  EXPECT_EQ(combo.SendMessage(ui::CB_GETCOUNT, 0, 0), 0);
+  for (std::uint8_t b : cache) ASSERT_EQ(b, 0);
+  combo.DestroyWindow();
   dlg->DestroyWindow();
 }
 

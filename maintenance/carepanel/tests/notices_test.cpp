@@ -2,6 +2,7 @@
 // sets: the real-time notices of the input checks, their refusal and the
 // closing through the back button.
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/resources/resources.h"
@@ -190,6 +192,24 @@ TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
     Select("044");
   }
   carepanel::SetPageFactory(slot, nullptr);
+}
+
+// Connected, but the paper-source record cannot be read (the printer is
+// not among the saved ones): list and cache stay as they were.
+TEST_F(Notices, AnUnreadablePaperSourceRecordKeepsListAndCache) {
+  ui::CWnd combo;
+  ASSERT_TRUE(combo.CreateEx(0, u"ComboBox", u"", ui::WS_CHILD | 0x0003, ui::RECT{0, 0, 100, 100}, dlg_, 5000));
+  for (int kind : {0, 1}) {
+    const auto at = combo.SendMessage(ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(kind ? u"lower" : u"upper"));
+    combo.SendMessage(ui::CB_SETITEMDATA, static_cast<ui::WPARAM>(at), kind);
+  }
+  std::uint8_t cache[104];
+  std::memset(cache, 0xAB, sizeof cache);
+  EXPECT_FALSE(dlg_->UpdatePaperSourceCombo(&combo, cache, true));
+  EXPECT_EQ(combo.SendMessage(ui::CB_GETCOUNT, 0, 0), 2);
+  for (std::uint8_t b : cache) ASSERT_EQ(b, 0xAB);
+  EXPECT_FALSE(dlg_->UpdatePaperSourceCombo(nullptr, cache, true));
+  combo.DestroyWindow();
 }
 
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
