@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,10 +17,13 @@
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/module_loader.h"
+#include "platform/resource_bundle.h"
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/message_box.h"
 #include "platform/ui/gdi/font_face.h"
+#include "platform/ui/resources/resource_sources.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
@@ -44,19 +50,24 @@ class Owner : public ui::CWnd, public carepanel::CMaintenanceOwner {
   bool closed = false;
 };
 
-// Answers the first message box with OK and keeps its texts.
+// Answers the next message boxes in turn (OK by default) and keeps their
+// texts, one "|"-joined entry a box.
 class BoxAnswerer {
  public:
-  explicit BoxAnswerer(std::u16string caption) : caption_(std::move(caption)) {
+  explicit BoxAnswerer(std::u16string caption, std::vector<int> answers = {ui::IDOK})
+      : caption_(std::move(caption)), answers_(std::move(answers)) {
     thread_ = std::thread([this] {
-      for (int i = 0; i < 500 && !stop_; ++i) {
-        if (ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str())) {
+      std::size_t next = 0;
+      for (int i = 0; i < 500 && !stop_ && next < answers_.size(); ++i) {
+        ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
+        if (box) {
           std::u16string all;
           for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
             all += ui::GetWindowTextString(c) + u"|";
-          texts_ = ToUtf8(all);
-          ui::PostMessageW(box, ui::WM_COMMAND, ui::IDOK, 0);
-          return;
+          texts_ += ToUtf8(all) + "\n";
+          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answers_[next++]), 0);
+          // The next box may get the same handle: wait for this one to go.
+          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -66,7 +77,7 @@ class BoxAnswerer {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  // After the box was answered.
+  // After the boxes were answered.
   std::string Texts() {
     if (thread_.joinable()) thread_.join();
     return texts_;
@@ -74,6 +85,7 @@ class BoxAnswerer {
 
  private:
   std::u16string caption_;
+  std::vector<int> answers_;
   std::atomic<bool> stop_{false};
   std::string texts_;
   std::thread thread_;
@@ -84,7 +96,19 @@ class Notices : public ::testing::Test {
   void SetUp() override {
     ui::UseTestFont(true);
     const fs::path maintenance = root_.InstallFolder() / "Maintenance";
-    ui::SetResourceInstance(ui::ResourcesOfModule(maintenance / "libCarePanel.so"));
+    // CarePanel's dialogs and a page template for the test pages.
+    std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
+    std::stringstream script;
+    script << rc.rdbuf();
+    for (const char* id : {"115", "134"})
+      script << id << " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
+             << "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    ui::ResourceSources src;
+    std::string error;
+    ASSERT_TRUE(src.AddDialogScript(script.str(), &error)) << error;
+    bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
+    ASSERT_NE(bundle_, nullptr);
+    ui::SetResourceInstance(bundle_.get());
     ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
                                              zel::uikit::CLocale(u"en", u"", u"")));
     char16_t path[kZELPathChars] = {};
@@ -129,6 +153,7 @@ class Notices : public ::testing::Test {
   }
 
   zel::test::StagedRoot root_;
+  std::unique_ptr<zel::ResourceBundle> bundle_;
   std::unique_ptr<CDataInterface> bridge_;
   SetFn set_ = nullptr;
   LastFn last_ = nullptr;
@@ -210,6 +235,43 @@ TEST_F(Notices, AnUnreadablePaperSourceRecordKeepsListAndCache) {
   for (std::uint8_t b : cache) ASSERT_EQ(b, 0xAB);
   EXPECT_FALSE(dlg_->UpdatePaperSourceCombo(nullptr, cache, true));
   combo.DestroyWindow();
+}
+
+carepanel::CMaintenancePage* MakeQuality(const carepanel::PageArguments& a) {
+  return new carepanel::CMaintenancePage(115, a.window);  // made from its row's template
+}
+
+// A page left a fatal state; the fatal error code cannot be read, so the
+// reboot question comes; Yes orders the reboot (or the paper-feed abort
+// from 0482), which the client refuses here: "Msg0029", and the item stays.
+TEST_F(Notices, AFatalStateAsksForTheRebootBeforeTheItemChanges) {
+  struct Case {
+    const char* code;
+    std::uint32_t order;
+  };
+  for (const Case c : {Case{"0324", 1001u}, Case{"0482", 1050u}}) {
+    SCOPED_TRACE(c.code);
+    const int slot = carepanel::FindPageRow(c.code)->slot;
+    carepanel::SetPageFactory(slot, MakeQuality);
+    Select(c.code);
+    ASSERT_NE(dlg_->Page(slot), nullptr);
+    dlg_->m_bRestartPending = 1;
+    dlg_->m_nHeaterSetting = 1;
+    set_(-1999, 0, 0, 0, nullptr);
+    BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"), {ui::IDYES, ui::IDOK});
+    Select("044");
+    const std::string texts = answer.Texts();
+    EXPECT_NE(texts.find("restarted to finish"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("could not carry out"), std::string::npos) << texts;
+    EXPECT_EQ(LastId(), c.order);
+    EXPECT_EQ(dlg_->m_bRestartPending, 1);
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()).substr(0, 4), c.code);
+    EXPECT_EQ(dlg_->m_bOwnLock, 0);
+    dlg_->m_bRestartPending = 0;
+    set_(0, 0, 0, 0, nullptr);
+    Select("044");
+    carepanel::SetPageFactory(slot, nullptr);
+  }
 }
 
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
