@@ -274,6 +274,32 @@ TEST_F(Notices, AFatalStateAsksForTheRebootBeforeTheItemChanges) {
   }
 }
 
+// The client module core's request in the shared file: the item is
+// selected at initialisation; an item other than the tree-allowed ones
+// fixes the tree for good.
+TEST_F(Notices, AFixedFunctionSelectsItsItemAndFixesTheTreeUnlessItIsCleaning) {
+  struct Case {
+    const char16_t* code;
+    bool tree_enabled;
+    std::uint8_t fixed;
+  };
+  for (const Case c : {Case{u"0421", false, 1}, Case{u"0311", true, 0}}) {
+    SCOPED_TRACE(ToUtf8(c.code));
+    dlg_->DestroyWindow();
+    WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", c.code);
+    WriteXmlIntValue(bridge_->m_szSettingsFile, u"FixedFunction", 1);
+    dlg_ = new CMaintenanceDlg(&level_, bridge_.get(), &owner_, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(dlg_->Create(carepanel::kMaintenanceTemplate, nullptr));
+    hwnd_ = dlg_->m_hWnd;
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()).substr(0, 4), ToUtf8(c.code));
+    EXPECT_EQ(ui::IsWindowEnabled(dlg_->m_Tree.m_hWnd) != 0, c.tree_enabled);
+    EXPECT_EQ(dlg_->m_bTreeFixed, c.fixed);
+    EXPECT_EQ(ReadXmlIntValue(bridge_->m_szSettingsFile, u"FixedFunction"), 0);
+    dlg_->ScheduleRefresh(0, true);  // a fixed tree stays disabled
+    EXPECT_EQ(ui::IsWindowEnabled(dlg_->m_Tree.m_hWnd) != 0, c.tree_enabled);
+  }
+}
+
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
   Select("0421");
   ASSERT_EQ(dlg_->m_bSensorNotices, 1);
