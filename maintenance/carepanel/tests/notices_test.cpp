@@ -100,7 +100,7 @@ class Notices : public ::testing::Test {
     std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
     std::stringstream script;
     script << rc.rdbuf();
-    for (const char* id : {"115", "134"})
+    for (const char* id : {"103", "115", "134"})
       script << id << " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
              << "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
     ui::ResourceSources src;
@@ -298,6 +298,36 @@ TEST_F(Notices, AFixedFunctionSelectsItsItemAndFixesTheTreeUnlessItIsCleaning) {
     dlg_->ScheduleRefresh(0, true);  // a fixed tree stays disabled
     EXPECT_EQ(ui::IsWindowEnabled(dlg_->m_Tree.m_hWnd) != 0, c.tree_enabled);
   }
+}
+
+int g_applied = 0;
+class ApplyingPage : public carepanel::CMaintenancePage {
+ public:
+  explicit ApplyingPage(const carepanel::PageArguments& a) : CMaintenancePage(103, a.window) {}
+  void Apply() override { ++g_applied; }
+};
+carepanel::CMaintenancePage* MakeApplying(const carepanel::PageArguments& a) { return new ApplyingPage(a); }
+
+TEST_F(Notices, UnsavedSettingsAreAppliedOnYesAndDroppedOnNo) {
+  const int slot = carepanel::FindPageRow("011")->slot;
+  carepanel::SetPageFactory(slot, MakeApplying);
+  struct Case {
+    int answer;
+    int applied;
+  };
+  for (const Case c : {Case{ui::IDYES, 1}, Case{ui::IDNO, 0}}) {
+    SCOPED_TRACE(c.answer);
+    g_applied = 0;
+    Select("011");
+    dlg_->m_bSettingsChanged = 1;
+    BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"), {c.answer});
+    Select("044");
+    EXPECT_NE(answer.Texts().find("Apply the changes?"), std::string::npos);
+    EXPECT_EQ(g_applied, c.applied);
+    EXPECT_EQ(dlg_->m_bSettingsChanged, 0);
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "044.Movement history");
+  }
+  carepanel::SetPageFactory(slot, nullptr);
 }
 
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
