@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <set>
+
 namespace zel {
 
 namespace {
@@ -10,6 +13,14 @@ thread_local std::string g_last_error;
 void Remember(const char* fallback) {
   const char* e = dlerror();
   g_last_error = e ? e : fallback;
+}
+
+// Libraries whose start routine has answered true. Held while a routine
+// runs, so a second loader waits for the first one's answer.
+std::recursive_mutex g_start_lock;
+std::set<void*>& Started() {
+  static std::set<void*> started;
+  return started;
 }
 }  // namespace
 
@@ -24,7 +35,27 @@ ModuleHandle LoadModule(const std::filesystem::path& path) {
   // unload, so unloading would leak them or leave threads pointing into
   // freed code.
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!h) Remember("library cannot be loaded");
+  if (!h) {
+    Remember("library cannot be loaded");
+    return nullptr;
+  }
+  auto start = reinterpret_cast<ModuleStartRoutine>(dlsym(h, kStartRoutineSymbol));
+  dlerror();
+  if (!start) return h;
+  std::lock_guard<std::recursive_mutex> lock(g_start_lock);
+  if (Started().count(h) != 0) return h;
+  bool ok = false;
+  try {
+    ok = start();
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
+    dlclose(h);
+    g_last_error = "the library's start routine failed: " + path.string();
+    return nullptr;
+  }
+  Started().insert(h);
   return h;
 }
 

@@ -16,13 +16,20 @@ struct OrdinalExport {
 
 inline constexpr const char* kOrdinalTableSymbol = "ZelOrdinalTable";
 
+// A library's start routine, exported under this name as `bool ()`: run by
+// LoadModule once after the library is loaded; false fails the load (and
+// the next load runs it again).
+inline constexpr const char* kStartRoutineSymbol = "ZelModuleStart";
+using ModuleStartRoutine = bool (*)();
+
 // Marks a symbol as exported from a shared library.
 #define ZEL_EXPORT __attribute__((visibility("default")))
 
 using ModuleHandle = void*;
 
-// Loads the library (all symbols resolved now, kept private to it). Null on
-// failure; LastModuleError() says why. A library once loaded stays resident
+// Loads the library (all symbols resolved now, kept private to it) and runs
+// its start routine when it has one. Null on failure; LastModuleError()
+// says why. A library once loaded stays resident
 // until the process ends; loading it again gives the same instance.
 ModuleHandle LoadModule(const std::filesystem::path& path);
 // The exported symbol of that name, or null.

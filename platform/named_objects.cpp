@@ -26,7 +26,7 @@ namespace detail {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x5A454C32u;  // "ZEL2"
-enum Kind : std::uint32_t { kSection = 1, kMutex = 2, kEvent = 3 };
+enum Kind : std::uint32_t { kSection = 1, kMutex = 2, kEvent = 3, kSemaphore = 4 };
 
 constexpr std::size_t kHeaderSize = 4096;  // keeps the payload aligned
 constexpr std::size_t kRootChars = kHeaderSize - 24;
@@ -49,6 +49,13 @@ struct EventBody {
   pthread_cond_t cv;
   std::uint32_t signaled;
   std::uint32_t manual;
+};
+
+struct SemaphoreBody {
+  pthread_mutex_t m;
+  pthread_cond_t cv;
+  std::int32_t count;
+  std::int32_t maximum;
 };
 
 std::string Sanitize(const std::string& name) {
@@ -489,6 +496,89 @@ WaitResult NamedEvent::Wait(std::int64_t timeout_ms) {
   if (r == WaitResult::Signaled && !b->manual) b->signaled = 0;
   pthread_mutex_unlock(&b->m);
   return r;
+}
+
+// ---- NamedSemaphore ----
+
+namespace {
+struct SemaphoreInit {
+  std::int32_t initial;
+  std::int32_t maximum;
+};
+}  // namespace
+
+NamedSemaphore::NamedSemaphore(std::unique_ptr<Segment> seg) : seg_(std::move(seg)) {}
+NamedSemaphore::~NamedSemaphore() = default;
+
+std::unique_ptr<NamedSemaphore> NamedSemaphore::Create(const std::string& name, std::int32_t initial_count,
+                                                       std::int32_t maximum_count, bool* existed) {
+  if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) return nullptr;
+  SemaphoreInit si{initial_count, maximum_count};
+  auto init = [](void* p, void* a) {
+    auto* b = static_cast<detail::SemaphoreBody*>(p);
+    auto* i = static_cast<SemaphoreInit*>(a);
+    detail::InitRobustMutex(&b->m, false);
+    pthread_condattr_t ca;
+    pthread_condattr_init(&ca);
+    pthread_condattr_setpshared(&ca, PTHREAD_PROCESS_SHARED);
+    pthread_condattr_setclock(&ca, CLOCK_MONOTONIC);
+    pthread_cond_init(&b->cv, &ca);
+    pthread_condattr_destroy(&ca);
+    b->count = i->initial;
+    b->maximum = i->maximum;
+  };
+  auto seg = Segment::Get(name, detail::kSemaphore, sizeof(detail::SemaphoreBody), true, existed, init, &si);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedSemaphore>(new (std::nothrow) NamedSemaphore(std::move(seg)));
+}
+
+std::unique_ptr<NamedSemaphore> NamedSemaphore::Open(const std::string& name) {
+  auto seg = Segment::Get(name, detail::kSemaphore, 0, false, nullptr, nullptr, nullptr);
+  if (!seg) return nullptr;
+  return std::unique_ptr<NamedSemaphore>(new (std::nothrow) NamedSemaphore(std::move(seg)));
+}
+
+WaitResult NamedSemaphore::Wait(std::int64_t timeout_ms) {
+  auto* b = static_cast<detail::SemaphoreBody*>(seg_->Payload());
+  if (detail::LockRobust(&b->m, kInfinite) == WaitResult::Failed) return WaitResult::Failed;
+  struct timespec ts = detail::Deadline(timeout_ms < 0 ? 0 : timeout_ms);
+  WaitResult r = WaitResult::Signaled;
+  while (b->count <= 0) {
+    if (timeout_ms == 0) {
+      r = WaitResult::Timeout;
+      break;
+    }
+    int rc = timeout_ms < 0 ? pthread_cond_wait(&b->cv, &b->m) : pthread_cond_timedwait(&b->cv, &b->m, &ts);
+    if (rc == EOWNERDEAD) {
+      pthread_mutex_consistent(&b->m);
+      continue;
+    }
+    if (rc == ETIMEDOUT) {
+      r = WaitResult::Timeout;
+      break;
+    }
+    if (rc != 0) {
+      r = WaitResult::Failed;
+      break;
+    }
+  }
+  if (r == WaitResult::Signaled) --b->count;
+  pthread_mutex_unlock(&b->m);
+  return r;
+}
+
+bool NamedSemaphore::Release(std::int32_t count, std::int32_t* previous) {
+  if (count <= 0) return false;
+  auto* b = static_cast<detail::SemaphoreBody*>(seg_->Payload());
+  if (detail::LockRobust(&b->m, kInfinite) == WaitResult::Failed) return false;
+  const bool ok = b->count <= b->maximum - count;
+  if (ok) {
+    if (previous) *previous = b->count;
+    b->count += count;
+    pthread_cond_broadcast(&b->cv);
+  }
+  pthread_mutex_unlock(&b->m);
+  return ok;
 }
 
 std::int64_t NamedObjectsStamp() {

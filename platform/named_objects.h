@@ -75,6 +75,27 @@ class NamedEvent {
   std::unique_ptr<detail::Segment> seg_;
 };
 
+// A counting semaphore: a wait takes one count, a release gives counts back
+// up to the maximum. Counts taken by a holder that dies stay taken.
+class NamedSemaphore {
+ public:
+  // Creates it with the counts, or opens a live one (then *existed is true
+  // and its counts stand). Null on failure or counts out of order.
+  static std::unique_ptr<NamedSemaphore> Create(const std::string& name, std::int32_t initial_count,
+                                                std::int32_t maximum_count, bool* existed = nullptr);
+  static std::unique_ptr<NamedSemaphore> Open(const std::string& name);
+  ~NamedSemaphore();
+
+  // Timeout 0 only tries.
+  WaitResult Wait(std::int64_t timeout_ms = kInfinite);
+  // False, changing nothing, when the count would pass the maximum.
+  bool Release(std::int32_t count = 1, std::int32_t* previous = nullptr);
+
+ private:
+  explicit NamedSemaphore(std::unique_ptr<detail::Segment> seg);
+  std::unique_ptr<detail::Segment> seg_;
+};
+
 // True when a live object of that name exists (any kind).
 bool NamedObjectExists(const std::string& name);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -49,6 +52,29 @@ TEST(ModuleLoader, LoadingTwiceGivesTheSameInstance) {
   a.Reset();
   zel::LoadedModule b(zel::test::LibDir() / "libloader_test_module.so");
   EXPECT_EQ(b.Function<void*>("LoaderTestAnswer"), first);
+}
+
+// The library stays resident, so its run count spans the steps: a refused
+// start fails the load and runs again at the next load; a start that
+// succeeded is not run again.
+TEST(ModuleLoader, StartRoutineRunsOnceAndItsRefusalFailsTheLoad) {
+  zel::test::TempRoot root;
+  const auto answer = root.path() / "answer";
+  ASSERT_EQ(::setenv("LOADER_START_ANSWER", answer.c_str(), 1), 0);
+  const auto lib = zel::test::LibDir() / "libloader_start_module.so";
+  std::ofstream(answer) << "0";
+  EXPECT_EQ(zel::LoadModule(lib), nullptr);
+  EXPECT_NE(zel::LastModuleError().find("start routine"), std::string::npos);
+  EXPECT_EQ(zel::LoadModule(lib), nullptr);
+  std::ofstream(answer) << "1";
+  zel::LoadedModule a(lib);
+  ASSERT_TRUE(a.Loaded()) << zel::LastModuleError();
+  EXPECT_EQ(a.Function<Answer>("LoaderStartRuns")(), 3);
+  std::ofstream(answer) << "0";
+  zel::LoadedModule b(lib);
+  ASSERT_TRUE(b.Loaded());
+  EXPECT_EQ(b.Function<Answer>("LoaderStartRuns")(), 3);
+  ::unsetenv("LOADER_START_ANSWER");
 }
 
 }  // namespace

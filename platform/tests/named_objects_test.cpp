@@ -230,6 +230,52 @@ TEST(NamedObjects, EventCrossesProcesses) {
   EXPECT_EQ(absent.Wait(), 2);
 }
 
+TEST(NamedObjects, SemaphoreCountsWaitsAndReleasesUpToItsMaximum) {
+  test::TempRoot root;
+  EXPECT_EQ(NamedSemaphore::Create("Global\\Bad", 2, 1), nullptr);
+  EXPECT_EQ(NamedSemaphore::Create("Global\\Bad", 0, 0), nullptr);
+  EXPECT_EQ(NamedSemaphore::Open("Global\\S"), nullptr);
+  bool existed = true;
+  auto s = NamedSemaphore::Create("Global\\S", 1, 2, &existed);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(existed);
+  auto again = NamedSemaphore::Create("Global\\S", 2, 2, &existed);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(existed);  // the first one's count stands
+  EXPECT_EQ(again->Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(s->Wait(0), WaitResult::Timeout);
+  EXPECT_EQ(s->Wait(20), WaitResult::Timeout);
+  std::int32_t previous = -1;
+  EXPECT_TRUE(s->Release(2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(s->Release(1));
+  EXPECT_FALSE(s->Release(0));
+  EXPECT_EQ(s->Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(s->Wait(0), WaitResult::Signaled);
+  WaitResult later = WaitResult::Failed;
+  std::thread t([&] { later = again->Wait(5000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(s->Release());
+  t.join();
+  EXPECT_EQ(later, WaitResult::Signaled);
+  // The mutex of the same name is another kind.
+  EXPECT_EQ(NamedMutex::Open("Global\\S"), nullptr);
+}
+
+TEST(NamedObjects, SemaphoreHeldHereRefusesAnotherProcess) {
+  test::TempRoot root;
+  auto s = NamedSemaphore::Create("Global\\Right", 1, 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Wait(0), WaitResult::Signaled);
+  test::Child refused({Helper(), "wait-semaphore", "Global\\Right", "0"});
+  EXPECT_EQ(refused.Wait(), 1);
+  test::Child waiter({Helper(), "wait-semaphore", "Global\\Right", "10000"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(s->Release());
+  EXPECT_EQ(waiter.Wait(), 0);
+  EXPECT_EQ(s->Wait(0), WaitResult::Signaled);
+}
+
 TEST(NamedObjects, ObjectsAreNotWorldWritable) {
   test::TempRoot root;
   auto s = SharedMemory::Create("Global\\Perm", 64);

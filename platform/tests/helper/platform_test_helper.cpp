@@ -2,6 +2,8 @@
 //   hold-mutex NAME        create/open the mutex, lock it, print "ready", sleep
 //   hold-event NAME        create an auto-reset event, print "ready", sleep
 //   wait-event NAME MS     open the event and wait; exit 0 signalled, 1 timeout, 2 absent
+//   wait-semaphore NAME MS create/open a semaphore of count 1 and wait; exit
+//                          0 taken (released again), 1 timeout, 3 not made
 //   hold-section NAME TEXT create a section holding TEXT, print "ready", sleep
 //   write-profile FILE     write a large key of FILE over and over, print
 //                          "ready" after the first write
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
     auto e = zel::NamedEvent::Open(name);
     if (!e) return 2;
     return e->Wait(std::atol(argv[3])) == zel::WaitResult::Signaled ? 0 : 1;
+  }
+  if (mode == "wait-semaphore" && argc >= 4) {
+    auto s = zel::NamedSemaphore::Create(name, 1, 1);
+    if (!s) return 3;
+    if (s->Wait(std::atol(argv[3])) != zel::WaitResult::Signaled) return 1;
+    s->Release();
+    return 0;
   }
   if (mode == "early-thread-service") {
     // A thread that exists before the service host, its signals unblocked.

@@ -68,6 +68,26 @@ TEST_F(WindowTest, CreationDestructionOrderAndHandlesNeverReused) {
   DestroyWindow(again);
 }
 
+TEST_F(WindowTest, BringWindowToTopRaisesAmongSiblingsAndAttachingInputIsANoOp) {
+  HWND top = Top(u"top");
+  HWND a = Child(top, u"a", 11, {0, 0, 10, 10}, WS_VISIBLE);
+  HWND b = Child(top, u"b", 12, {0, 0, 10, 10}, WS_VISIBLE);
+  HWND c = Child(top, u"c", 13, {0, 0, 10, 10}, WS_VISIBLE);
+  ASSERT_EQ(GetWindow(top, GW_CHILD), a);
+  RECT before{}, after{};
+  GetWindowRect(c, &before);
+  EXPECT_TRUE(BringWindowToTop(c));
+  EXPECT_EQ(GetWindow(top, GW_CHILD), c);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  GetWindowRect(c, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_TRUE(AttachThreadInput(1, 2, TRUE));
+  EXPECT_TRUE(AttachThreadInput(1, 2, FALSE));
+  DestroyWindow(top);
+}
+
 TEST_F(WindowTest, TreeWalksTextAndSlots) {
   HWND top = Top(u"top");
   HWND a = Child(top, u"a", 11, {0, 0, 10, 10}, WS_VISIBLE | WS_TABSTOP | WS_GROUP);

@@ -1160,6 +1160,10 @@ HWND GetActiveWindow() {
   return Find(q->active) != nullptr ? q->active : nullptr;
 }
 
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return TRUE; }
+
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return SetForegroundWindowOfOtherProcess(hwnd);
   {

@@ -72,6 +72,10 @@ HWND GetCapture();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
+// Top of the z-order among its siblings (no move, no size).
+BOOL BringWindowToTop(HWND hwnd);
+// The layer keeps one input state for all threads: a no-op that succeeds.
+BOOL AttachThreadInput(DWORD thread, DWORD to_thread, BOOL attach);
 HWND GetForegroundWindow();
 
 }  // namespace zel::ui

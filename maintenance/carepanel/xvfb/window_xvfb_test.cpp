@@ -1,0 +1,102 @@
+// Under Xvfb: a service-level maintenance window shows as an X window with
+// its caption, and its picture holds the item tree (written as a PNG into
+// CAREPANEL_DUMP_DIR when set, for a look).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "common/module_path.h"
+#include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/core/maintenance_xml.h"
+#include "maintenance/uikit/xml_resource.h"
+#include "platform/text.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/window/window.h"
+#include "testsupport/staged_root.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/ui/xvfb/x_user.h"
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+using zel::ToUtf16;
+using zel::ToUtf8;
+
+namespace {
+
+TEST(MaintenanceWindowXvfb, AServiceWindowShowsItsTreeAndCaption) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  zel::test::StagedRoot root;
+  // The real fonts: the picture is for a person to read.
+  ui::UseTestFont(false);
+  const fs::path maintenance = root.InstallFolder() / "Maintenance";
+  ui::SetResourceInstance(ui::ResourcesOfModule(maintenance / "libCarePanel.so"));
+  ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
+                                           zel::uikit::CLocale(u"en", u"", u"")));
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(7, path), 0);
+  const std::u16string settings = zel::U16Field(path, kZELPathChars);
+  fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
+  WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
+  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
+  const std::u16string base = ToUtf16((maintenance / "MaintenanceResource").string());
+  const std::u16string none = ToUtf16((root.path() / "none.so").string());
+  CDataInterface bridge(settings.c_str(), base.c_str(), none.c_str());
+  int level = 93;
+  carepanel::CMaintenanceDlg dlg(&level, &bridge, nullptr, 0, 1, 0, 0, 0, 0);
+  ASSERT_TRUE(dlg.Create(carepanel::kMaintenanceTemplate, nullptr));
+  dlg.ShowWindow(ui::SW_SHOW);
+  ASSERT_TRUE(ui::StartPresenter(nullptr));
+
+  std::atomic<int> failed{0};
+  std::string title;
+  const ui::HWND hwnd = dlg.m_hWnd;
+  std::thread user([&] {
+    Display* d = nullptr;
+    Window x = 0;
+    if (const int f = ui::OpenAndWaitForShown(hwnd, &d, &x); f != 0) {
+      failed = f;
+      ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
+      return;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, x, &name) && name != nullptr) {
+      title = name;
+      XFree(name);
+    }
+    XCloseDisplay(d);
+    ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
+  });
+  // The loop runs until the user's side has seen the window.
+  ui::MSG msg;
+  while (ui::GetMessageW(&msg, nullptr, 0, 0)) {
+    ui::TranslateMessage(&msg);
+    ui::DispatchMessageW(&msg);
+    if (msg.message == ui::WM_NULL && msg.hwnd == hwnd) break;
+  }
+  user.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(title, "0311.Cleaning  [0311]  [SS]");
+  ui::Surface picture;
+  ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
+  EXPECT_GT(picture.width(), 300);
+  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+    EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / "maintenance-window-ss.png").string()), 0);
+  ui::StopPresenter();
+  dlg.DestroyWindow();
+  ui::SetResourceInstance(nullptr);
+}
+
+}  // namespace
