@@ -114,6 +114,7 @@ class ParsedFiles {
       }
     }
     auto source = std::make_shared<const Source>(path, &bytes);
+    if (bytes.size() > kMaxKeptBytes) return source;
     files_.push_front(Entry{std::move(bytes), source});
     if (files_.size() > kFiles) files_.pop_back();
     return source;
@@ -123,6 +124,8 @@ class ParsedFiles {
   // A set's init file, its four per-configuration files and the pass phrase
   // file, with room for a second set.
   static constexpr std::size_t kFiles = 12;
+  // Parameter files are a few KB; a larger one is parsed for its call only.
+  static constexpr std::size_t kMaxKeptBytes = 1 << 20;
   struct Entry {
     std::string bytes;
     std::shared_ptr<const Source> source;
