@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scancorrect/common/log.h"
@@ -263,4 +264,31 @@ TEST(ConfigFile, EveryCallSeesTheFileAsItIsNow) {
   EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("q.ini")), 0);
   EXPECT_EQ(v, 9u);
   EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("d.ini")), kBad);
+}
+
+// Readers on several threads, each with its own file and all with a shared
+// one, read their own values.
+TEST(ConfigFile, ReadersOnSeveralThreads) {
+  Fixture f;
+  constexpr int kThreads = 4;
+  WriteFile(f.root.path() / "shared.ini", "[S]\nK=100\n");
+  for (int t = 0; t < kThreads; ++t) {
+    WriteFile(f.root.path() / ("own" + std::to_string(t) + ".ini"), "[S]\nK=" + std::to_string(t) + "\n");
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CConfigFile config{f.log};
+      const std::string own = "own" + std::to_string(t) + ".ini";
+      for (int i = 0; i < 200; ++i) {
+        std::uint32_t v = 0;
+        const KeyInt key{1, "S", 1, "K", 0, kNoLimit, &v};
+        if (config.GetDataInt(&key, 1, f.Ref(own.c_str())) != 0 || v != static_cast<std::uint32_t>(t)) ++wrong[t];
+        if (config.GetDataInt(&key, 1, f.Ref("shared.ini")) != 0 || v != 100) ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << t;
 }
