@@ -46,6 +46,28 @@ TEST(Pictures, SixteenBitsBecomeTwentyFour) {
   EXPECT_EQ(Bytes(thirty_two.begin() + 28, thirty_two.begin() + 34), (Bytes{0x30, 0x20, 0x10, 0xFF, 0, 0}));
 }
 
+// A picture of width 0 and rows of no bytes may name any height: it is
+// converted to a 24-bit picture of no pixel bytes that keeps its height.
+TEST(Pictures, EmptyRowsOfAnyHeight) {
+  const struct {
+    std::uint16_t kind;
+    std::int32_t height;
+    std::uint32_t mode;
+  } cases[] = {{4, 0x7FFFFFFF, 0}, {4, -0x7FFFFFFF, 0}, {7, 0x7FFFFFFF, 0}, {7, 0x7FFFFFFF, kLoadPrivateCopy},
+               {2, 0x7FFFFFFF, kLoadExpandPalette}};
+  for (const auto& c : cases) {
+    Bytes bytes = MakePicture(c.kind, 0, c.height, 0, c.kind == 2 ? Bytes{1, 2, 3, 0} : Bytes{}, {});
+    Picture pic;
+    LoadPictureFromRecord(pic, bytes.data(), bytes.size(), c.mode);
+    ASSERT_TRUE(pic.Present()) << c.kind;
+    EXPECT_EQ(Rd<std::uint16_t>(pic.data), 5) << c.kind;
+    EXPECT_EQ(Rd<std::int32_t>(pic.data + 8), c.height) << c.kind;
+    EXPECT_EQ(Rd<std::uint32_t>(pic.data + 12), 0u) << c.kind;
+    EXPECT_EQ(Rd<std::uint32_t>(pic.data + 20), 0u) << c.kind;
+    EXPECT_EQ(pic.size, std::uint64_t{kPictureHead}) << c.kind;
+  }
+}
+
 TEST(Pictures, PaletteExpansion) {
   Bytes table{10, 20, 30, 0, 40, 50, 60, 0};
   Bytes bytes = MakePicture(2, 3, 2, 4, table, {1, 0, 1, 0, 0, 1, 7, 0});
