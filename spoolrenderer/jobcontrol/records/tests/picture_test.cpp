@@ -2,9 +2,12 @@
 // chunked list and the bounded formatting.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/picture.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
 
 namespace zel::jc {
 namespace {
@@ -65,6 +68,35 @@ TEST(Pictures, EmptyRowsOfAnyHeight) {
     EXPECT_EQ(Rd<std::uint32_t>(pic.data + 12), 0u) << c.kind;
     EXPECT_EQ(Rd<std::uint32_t>(pic.data + 20), 0u) << c.kind;
     EXPECT_EQ(pic.size, std::uint64_t{kPictureHead}) << c.kind;
+  }
+}
+
+// Extents of an image record's edges, whatever edges the record names: at
+// most the largest int, and the scale from them stays finite.
+TEST(Pictures, ImageExtentsOfAnyEdges) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const struct {
+    std::int32_t from, to, extent;
+  } cases[] = {{0, 100, 100}, {100, 0, 100}, {-368836508, 1885405184, kMax}, {kMin, kMax, kMax},
+               {kMax, kMin, kMax}, {kMin, 0, kMax}, {kMin + 1, 0, kMax}, {-5, -5, 0}};
+  std::uint8_t pixel[4] = {};
+  for (const auto& c : cases) {
+    RecordObject o;
+    o.picture.data = pixel;
+    o.picture.size = sizeof pixel;
+    o.source[0] = o.source[1] = o.dest[0] = o.dest[1] = c.from;
+    o.source[2] = o.source[3] = o.dest[2] = o.dest[3] = c.to;
+    std::int32_t s[2], d[2], scale[2];
+    ImageSourceSize(o, s);
+    ImageDestinationSize(o, d);
+    ImageScale(o, scale);
+    EXPECT_EQ(s[0], c.extent) << c.from << " " << c.to;
+    EXPECT_EQ(s[1], c.extent);
+    EXPECT_EQ(d[0], c.extent);
+    EXPECT_EQ(d[1], c.extent);
+    EXPECT_EQ(scale[0], c.extent ? 50000 : 0);
+    o.picture.data = nullptr;  // not the object's to free
   }
 }
 
