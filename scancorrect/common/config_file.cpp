@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/profile.h"
 #include "scancorrect/common/store_file.h"
@@ -16,38 +19,45 @@ namespace {
 // One opened parameter file, in store or ini form.
 class Source {
  public:
-  explicit Source(const std::string& path) {
-    store_ = store_file_.Load(path.c_str());
+  // From the file's bytes when they could be read, else from the file.
+  Source(const std::string& path, const std::string* bytes) {
+    store_ = bytes != nullptr ? store_file_.LoadBytes(*bytes) : store_file_.Load(path.c_str());
     // One call reads many keys: the ini text is read once.
-    if (!store_ && profile_.SetFile(path.c_str()) == 1) profile_.Snapshot();
+    if (!store_ && profile_.SetFile(path.c_str()) == 1) {
+      if (bytes != nullptr) {
+        profile_.SnapshotBytes(*bytes);
+      } else {
+        profile_.Snapshot();
+      }
+    }
   }
 
-  bool Number(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t* v) {
+  bool Number(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t* v) const {
     return store_ ? store_file_.GetNumber(sid, kid, v) == 1 : profile_.ReadNumber(section, key, v) == 1;
   }
   // Member n (from 0) of a per-n family; key is the member's name.
   bool Member(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t n,
-              std::uint32_t* v) {
+              std::uint32_t* v) const {
     if (!store_) return profile_.ReadNumber(section, key, v) == 1;
     return StoreList(sid, kid, n, v);
   }
   bool ListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t i,
-                std::uint32_t* v) {
+                std::uint32_t* v) const {
     if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
     return StoreList(sid, kid, i, v);
   }
   bool FamilyListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key,
-                      std::uint32_t n, std::uint32_t i, std::uint32_t* v) {
+                      std::uint32_t n, std::uint32_t i, std::uint32_t* v) const {
     if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
     return store_file_.GetTableItem(sid, kid, n, i, v) == 1;
   }
   bool Family2ListItem(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key,
-                       std::uint32_t n, std::uint32_t m, std::uint32_t i, std::uint32_t* v) {
+                       std::uint32_t n, std::uint32_t m, std::uint32_t i, std::uint32_t* v) const {
     if (!store_) return profile_.ReadListItem(section, key, static_cast<int>(i), v) == 1;
     return store_file_.GetCubeItem(sid, kid, n, m, i, v) == 1;
   }
   bool Text(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, char* dest,
-            std::size_t size) {
+            std::size_t size) const {
     if (dest == nullptr || size == 0) return false;
     if (store_) {
       // The store's text is copied only when it is not empty.
@@ -59,7 +69,7 @@ class Source {
     return ProfileText(section, key, dest, size);
   }
   bool MemberText(std::uint32_t sid, const char* section, std::uint32_t kid, const char* key, std::uint32_t n,
-                  char* dest, std::size_t size) {
+                  char* dest, std::size_t size) const {
     if (dest == nullptr || size == 0) return false;
     if (store_) {
       std::string tmp(size, '\0');
@@ -72,11 +82,11 @@ class Source {
 
  private:
   // Numeric lists are read from either list shape of the store.
-  bool StoreList(std::uint32_t sid, std::uint32_t kid, std::uint32_t i, std::uint32_t* v) {
+  bool StoreList(std::uint32_t sid, std::uint32_t kid, std::uint32_t i, std::uint32_t* v) const {
     return store_file_.GetListItem(sid, kid, i, v) == 1 || store_file_.GetAltListItem(sid, kid, i, v) == 1;
   }
   // A text that does not fit fails, as in the store form.
-  bool ProfileText(const char* section, const char* key, char* dest, std::size_t size) {
+  bool ProfileText(const char* section, const char* key, char* dest, std::size_t size) const {
     std::string value;
     if (!profile_.ReadValue(section, key, &value) || value.empty() || value.size() >= size) return false;
     std::memcpy(dest, value.c_str(), value.size() + 1);
@@ -87,6 +97,47 @@ class Source {
   CStoreFile store_file_;
   CProfile profile_;
 };
+
+// The files parsed last, kept with their bytes: a load reads the same
+// files call after call (and load after load, a stored set from a fresh
+// plain copy each time), and bytes are parsed again only when they differ
+// from all those parsed last. Parsed from bytes, a source does not depend on
+// its path.
+class ParsedFiles {
+ public:
+  std::shared_ptr<const Source> Get(const std::string& path, std::string bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = files_.begin(); it != files_.end(); ++it) {
+      if (it->bytes == bytes) {
+        files_.splice(files_.begin(), files_, it);
+        return files_.front().source;
+      }
+    }
+    auto source = std::make_shared<const Source>(path, &bytes);
+    if (bytes.size() > kMaxKeptBytes) return source;
+    files_.push_front(Entry{std::move(bytes), source});
+    if (files_.size() > kFiles) files_.pop_back();
+    return source;
+  }
+
+ private:
+  // A set's init file, its four per-configuration files and the pass phrase
+  // file, with room for a second set.
+  static constexpr std::size_t kFiles = 12;
+  // Parameter files are a few KB; a larger one is parsed for its call only.
+  static constexpr std::size_t kMaxKeptBytes = 1 << 20;
+  struct Entry {
+    std::string bytes;
+    std::shared_ptr<const Source> source;
+  };
+  std::mutex mutex_;
+  std::list<Entry> files_;
+};
+
+ParsedFiles& Parsed() {
+  static ParsedFiles* files = new ParsedFiles;
+  return *files;
+}
 
 bool InLimits(std::uint32_t v, std::uint32_t min, std::uint32_t max) { return v >= min && v <= max; }
 
@@ -116,10 +167,16 @@ class Call {
       rc_ = log_.WriteLog(op_, file_.missing_code, "  Details : %s", path.c_str());
       return false;
     }
-    source_ = std::make_unique<Source>(path);
+    // The file is read once a call, and parsed only when it changed.
+    std::string bytes;
+    if (zel::ReadWholeFile(path, &bytes)) {
+      source_ = Parsed().Get(path, std::move(bytes));
+    } else {
+      source_ = std::make_shared<const Source>(path, nullptr);
+    }
     return true;
   }
-  Source& source() { return *source_; }
+  const Source& source() const { return *source_; }
   int BadKey(const char* section, const std::string& key) {
     rc_ = log_.WriteLog(op_, file_.bad_key_code, "  Details : %s : %s", section != nullptr ? section : "",
                         key.c_str());
@@ -131,7 +188,7 @@ class Call {
   CLog& log_;
   const char* op_;
   const ConfigFileRef& file_;
-  std::unique_ptr<Source> source_;
+  std::shared_ptr<const Source> source_;
   int rc_ = 0;
 };
 

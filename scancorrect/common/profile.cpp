@@ -64,6 +64,13 @@ bool CProfile::Snapshot() {
   return true;
 }
 
+void CProfile::SnapshotBytes(std::string_view bytes) {
+  snapshot_.reset();
+  if (path_[0] == '\0') return;
+  snapshot_.emplace();
+  snapshot_->LoadBytes(bytes);
+}
+
 bool CProfile::ReadValue(const char* section, const char* key, std::string* value) const {
   if (path_[0] == '\0' || section == nullptr || key == nullptr) return false;
   const std::optional<std::u16string> v = snapshot_ ? snapshot_->Get(zel::ToUtf16(section), zel::ToUtf16(key))

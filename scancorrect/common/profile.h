@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/private_profile.h"
 
@@ -30,6 +31,8 @@ class CProfile {
   // Reads the whole file once: later reads see that state, without opening
   // the file again, until the next SetFile. False when it cannot be read.
   bool Snapshot();
+  // The same from the file's bytes already read.
+  void SnapshotBytes(std::string_view bytes);
 
   // The value cut to size - 1 bytes (never inside a UTF-8 sequence), empty
   // when missing; the bytes copied.

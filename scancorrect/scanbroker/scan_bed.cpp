@@ -17,7 +17,14 @@ constexpr std::size_t kMaxValue = 255;
 }  // namespace
 
 std::optional<std::string> BedReader::Text(const char* section, const char* key) {
-  auto v = zel::ProfileGet(file_, zel::ToUtf16(section), zel::ToUtf16(key));
+  if (!read_) {
+    read_ = true;
+    zel::ProfileSnapshot s;
+    if (s.Load(file_)) snapshot_ = std::move(s);
+  }
+  // A file that could not be read whole is asked key by key.
+  auto v = snapshot_ ? snapshot_->Get(zel::ToUtf16(section), zel::ToUtf16(key))
+                     : zel::ProfileGet(file_, zel::ToUtf16(section), zel::ToUtf16(key));
   if (!v) return std::nullopt;
   if (v->size() > kMaxValue) {
     ok_ = false;

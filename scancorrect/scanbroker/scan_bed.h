@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/private_profile.h"
+
 namespace scanbroker {
 
 struct BedScan {
@@ -34,8 +36,8 @@ std::optional<std::filesystem::path> BedFolder(const char* device_name);
 // The control file of the folder; nullopt when it is missing or broken.
 std::optional<BedConfig> LoadBedConfig(const std::filesystem::path& folder);
 
-// Values of a control file. A missing key leaves the value as it is; a
-// value that does not read clears ok().
+// Values of a control file, read once at the first value. A missing key
+// leaves the value as it is; a value that does not read clears ok().
 class BedReader {
  public:
   explicit BedReader(std::filesystem::path file) : file_(std::move(file)) {}
@@ -52,6 +54,8 @@ class BedReader {
 
  private:
   std::filesystem::path file_;
+  std::optional<zel::ProfileSnapshot> snapshot_;
+  bool read_ = false;
   bool ok_ = true;
 };
 

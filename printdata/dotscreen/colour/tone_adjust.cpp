@@ -31,6 +31,27 @@ const std::array<std::int32_t, 512>& PrimeLogs() {
   return logs;
 }
 
+// The sums of the prime table's logarithms over each number's factors,
+// worked out once: a gamma search asks for hundreds of them per level.
+const std::array<std::int32_t, 512>& ToneLogs() {
+  static const std::array<std::int32_t, 512> sums = [] {
+    const auto& logs = PrimeLogs();
+    std::array<std::int32_t, 512> t{};
+    for (std::int32_t n = 1; n < 512; ++n) {
+      std::int32_t x = n, sum = 0;
+      for (std::int32_t p = 2; x > 1 && p < 512; ++p) {
+        while (logs[p] != 0 && x % p == 0) {
+          sum += logs[p];
+          x /= p;
+        }
+      }
+      t[n] = sum;
+    }
+    return t;
+  }();
+  return sums;
+}
+
 // v^3 x scale / 6553600 with v measured from `origin`, plus origin.
 std::int64_t CubicSegment(std::int64_t v, std::int64_t origin, std::int64_t scale) {
   const std::int64_t d = v - origin;
@@ -117,15 +138,7 @@ void ResampleGrayAxis(GrayAxisRecord* gray, const ToneCurve curve, std::uint32_t
 
 std::int32_t ToneLog(std::int32_t x) {
   if (x < 1 || x > 511) return 0;
-  const auto& logs = PrimeLogs();
-  std::int32_t sum = 0;
-  for (std::int32_t p = 2; x > 1 && p < 512; ++p) {
-    while (logs[p] != 0 && x % p == 0) {
-      sum += logs[p];
-      x /= p;
-    }
-  }
-  return sum;
+  return ToneLogs()[static_cast<std::size_t>(x)];
 }
 
 void ApplyBrightness(ToneCurve v, std::int32_t p) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "printdata/dotscreen/block/block_setup.h"
@@ -18,6 +19,15 @@ TEST(ToneCurves, LogarithmsOfThePrimeTable) {
   const std::pair<int, int> cases[] = {{1, 0},     {2, 3466},  {3, 5493},  {12, 2 * 3466 + 5493},
                                        {43, 18806}, {129, 5493 + 18806}, {509, 31162}, {0, 0}, {512, 0}};
   for (const auto& [x, log] : cases) EXPECT_EQ(ToneLog(x), log) << x;
+  // Every number up to 511 is the sum over its prime factors, with their
+  // multiplicity, of round(5000 ln p); outside 1 to 511 it is 0.
+  for (int x = -1; x <= 513; ++x) {
+    int sum = 0;
+    for (int n = x, p = 2; n > 1 && x <= 511; ++p) {
+      for (; n % p == 0; n /= p) sum += static_cast<int>(std::lround(5000.0 * std::log(p)));
+    }
+    EXPECT_EQ(ToneLog(x), sum) << x;
+  }
 }
 
 TEST(ToneCurves, GammaOfALevel) {

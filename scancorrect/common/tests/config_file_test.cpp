@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scancorrect/common/log.h"
@@ -214,4 +216,79 @@ TEST(ConfigFile, StoreEntryOfTheWrongKindFailsThatKey) {
   char small[8];
   const KeyString text{1, "MAIN", 4, "LONG", sizeof small, small};
   EXPECT_EQ(f.config.GetDataString(&text, 1, f.Ref("p.dat")), kBad);
+}
+
+// Files parsed once are reused only while their bytes stay the same: every
+// read sees the file as it is at that call.
+TEST(ConfigFile, EveryCallSeesTheFileAsItIsNow) {
+  Fixture f;
+  CConfigFile other{f.log};
+  StoreBuilder b;
+  b.Add(1, {1, 1, 0, StoreBuilder::Words({42})});
+  const std::string store = b.Build();
+  const auto p = f.root.path() / "p.ini";
+  struct Step {
+    const char* what;
+    std::string bytes;  // written to p.ini first; "-" removes it
+    CConfigFile* reader;
+    int rc;
+    std::uint32_t value;
+  } steps[] = {
+      {"first read", "[S]\nK=7\n", &f.config, 0, 7},
+      {"same bytes again", "[S]\nK=7\n", &f.config, 0, 7},
+      {"same size, other value", "[S]\nK=8\n", &f.config, 0, 8},
+      {"another reader", "[S]\nK=8\n", &other, 0, 8},
+      {"the earlier bytes back", "[S]\nK=7\n", &other, 0, 7},
+      {"key gone", "[S]\nJ=7\n", &f.config, kBad, 0},
+      {"now a store", store, &f.config, 0, 42},
+      {"removed", "-", &f.config, kMissing, 0},
+      {"back as text", "[S]\nK=9\n", &f.config, 0, 9},
+  };
+  for (const auto& s : steps) {
+    if (s.bytes == "-") {
+      std::filesystem::remove(p);
+    } else {
+      WriteFile(p, s.bytes);
+    }
+    std::uint32_t v = 0;
+    const KeyInt key{1, "S", 1, "K", 0, kNoLimit, &v};
+    EXPECT_EQ(s.reader->GetDataInt(&key, 1, f.Ref("p.ini")), s.rc) << s.what;
+    EXPECT_EQ(v, s.value) << s.what;
+  }
+  // The same bytes under another name read the same; a file that cannot be
+  // read (a folder) has no keys.
+  WriteFile(f.root.path() / "q.ini", "[S]\nK=9\n");
+  std::filesystem::create_directory(f.root.path() / "d.ini");
+  std::uint32_t v = 0;
+  const KeyInt key{1, "S", 1, "K", 0, kNoLimit, &v};
+  EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("q.ini")), 0);
+  EXPECT_EQ(v, 9u);
+  EXPECT_EQ(other.GetDataInt(&key, 1, f.Ref("d.ini")), kBad);
+}
+
+// Readers on several threads, each with its own file and all with a shared
+// one, read their own values.
+TEST(ConfigFile, ReadersOnSeveralThreads) {
+  Fixture f;
+  constexpr int kThreads = 4;
+  WriteFile(f.root.path() / "shared.ini", "[S]\nK=100\n");
+  for (int t = 0; t < kThreads; ++t) {
+    WriteFile(f.root.path() / ("own" + std::to_string(t) + ".ini"), "[S]\nK=" + std::to_string(t) + "\n");
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CConfigFile config{f.log};
+      const std::string own = "own" + std::to_string(t) + ".ini";
+      for (int i = 0; i < 200; ++i) {
+        std::uint32_t v = 0;
+        const KeyInt key{1, "S", 1, "K", 0, kNoLimit, &v};
+        if (config.GetDataInt(&key, 1, f.Ref(own.c_str())) != 0 || v != static_cast<std::uint32_t>(t)) ++wrong[t];
+        if (config.GetDataInt(&key, 1, f.Ref("shared.ini")) != 0 || v != 100) ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << t;
 }

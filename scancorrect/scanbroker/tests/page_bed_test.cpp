@@ -17,6 +17,7 @@
 #include "scancorrect/chartscanner/qscn.h"
 #include "scancorrect/common/bmp_file.h"
 #include "scancorrect/scanbroker/bed_picture.h"
+#include "scancorrect/scanbroker/scan_bed.h"
 #include "scancorrect/scanbroker/scan_broker.h"
 #include "scancorrect/scanbroker/tests/scan_ends.h"
 #include "testsupport/staged_root.h"
@@ -239,4 +240,57 @@ TEST(PageBed, AStagedInstallationScansItsBedsPage) {
   EXPECT_GT(checked, std::size_t(w) * h / 2);
   EXPECT_EQ(wrong, 0u);
   close();
+}
+
+// A control file is read whole at the first value: its values are those of
+// one state of the file, whatever happens to it while they are read.
+TEST(PageBed, ControlFileValuesComeFromOneReading) {
+  zel::test::TempRoot root;
+  const fs::path file = root.path() / "scanbed.ini";
+  const auto write = [&](const std::string& text) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  };
+  write("[Bed]\r\nResXMin=0x64\r\nResXMax=1200\r\n[Scan2]\r\nPage=a.bmp\r\nPageDpi=300\r\n"
+        "[Scan1]\r\nPage=b.bmp\r\n");
+  const auto config = LoadBedConfig(root.path());
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->res_x_min, 100u);
+  EXPECT_EQ(config->res_x_max, 1200u);
+  EXPECT_EQ(config->res_y_min, 75u);  // missing: the default stays
+  ASSERT_EQ(config->scans.size(), 2u);
+  EXPECT_EQ(config->scans.at(2).page, "a.bmp");
+  EXPECT_EQ(config->scans.at(2).page_dpi, 300.0);
+  EXPECT_EQ(config->scans.at(1).page, "b.bmp");
+
+  BedReader r(file);
+  std::uint32_t low = 0, high = 0;
+  r.U32("Bed", "ResXMin", &low);
+  write("[Bed]\r\nResXMin=1\r\nResXMax=2\r\n");
+  r.U32("Bed", "ResXMax", &high);
+  EXPECT_EQ(low, 100u);
+  EXPECT_EQ(high, 1200u);
+  EXPECT_TRUE(r.ok());
+  // A later reader sees the new state; a value that is no number, and one
+  // longer than a value may be, make the file unreadable.
+  BedReader again(file);
+  again.U32("Bed", "ResXMax", &high);
+  EXPECT_EQ(high, 2u);
+  for (const std::string& bad : {std::string("12x"), std::string(256, '7')}) {
+    write("[Bed]\r\nResXMin=" + bad + "\r\n");
+    BedReader b(file);
+    std::uint32_t v = 5;
+    b.U32("Bed", "ResXMin", &v);
+    EXPECT_FALSE(b.ok()) << bad.size();
+    EXPECT_EQ(v, 5u);
+    EXPECT_FALSE(LoadBedConfig(root.path()));
+  }
+  // A missing file has no values.
+  BedReader none(root.path() / "none.ini");
+  std::uint32_t v = 5;
+  none.U32("Bed", "ResXMin", &v);
+  EXPECT_EQ(v, 5u);
+  EXPECT_TRUE(none.ok());
 }

@@ -98,7 +98,9 @@ int PictureTo24(Picture& pic) {
   std::memcpy(out.data(), d, kPictureHead);
   const std::uint8_t* src = d + kPictureHead + table;
   const unsigned bytes = kind == 4 ? 2 : 4;
-  for (std::uint64_t y = 0; y < rows; ++y) {
+  // Rows of no bytes (a picture of width 0 may name any height) hold
+  // nothing to convert.
+  for (std::uint64_t y = 0; out_stride != 0 && y < rows; ++y) {
     const std::uint8_t* row = src + y * bpr;
     std::uint8_t* o = out.data() + kPictureHead + y * out_stride;
     for (std::uint64_t x = 0; x < width && (x + 1) * 3 <= out_stride; ++x) {
@@ -132,7 +134,7 @@ int ExpandPalette(Picture& pic) {
   const std::uint64_t entries = table / 4, stride = Stride24(width);
   std::vector<std::uint8_t> out(kPictureHead + stride * rows, 0);
   std::memcpy(out.data(), d, kPictureHead);
-  for (std::uint64_t y = 0; y < rows; ++y) {
+  for (std::uint64_t y = 0; width != 0 && y < rows; ++y) {
     const std::uint8_t* row = d + kPictureHead + table + y * bpr;
     std::uint8_t* o = out.data() + kPictureHead + y * stride;
     for (std::uint64_t x = 0; x < width; ++x) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "common/trace.h"
@@ -997,15 +998,24 @@ RecordObject* MakeRecordObject(JobConContext& job, SpoolPage& page, std::uint64_
   return o;
 }
 
+// The extent between two edges; a record's edges may lie further apart than
+// an int holds, which then is the extent.
+namespace {
+std::int32_t Extent(std::int32_t from, std::int32_t to) {
+  const std::int64_t d = std::abs(std::int64_t{to} - from);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(d, std::numeric_limits<std::int32_t>::max()));
+}
+}  // namespace
+
 void ImageSourceSize(const RecordObject& o, std::int32_t out[2]) {
   out[0] = out[1] = 0;
   if (!o.picture.Present()) return;
-  out[0] = std::abs(o.source[2] - o.source[0]);
-  out[1] = std::abs(o.source[3] - o.source[1]);
+  out[0] = Extent(o.source[0], o.source[2]);
+  out[1] = Extent(o.source[1], o.source[3]);
 }
 void ImageDestinationSize(const RecordObject& o, std::int32_t out[2]) {
-  out[0] = std::abs(o.dest[2] - o.dest[0]);
-  out[1] = std::abs(o.dest[3] - o.dest[1]);
+  out[0] = Extent(o.dest[0], o.dest[2]);
+  out[1] = Extent(o.dest[1], o.dest[3]);
 }
 void ImageSourceOrigin(const RecordObject& o, std::int32_t out[2]) {
   out[0] = o.picture.Present() ? o.source[0] : 0;

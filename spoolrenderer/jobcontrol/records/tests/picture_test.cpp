@@ -2,9 +2,12 @@
 // chunked list and the bounded formatting.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "spoolrenderer/jobcontrol/records/colour_routines.h"
 #include "spoolrenderer/jobcontrol/records/page_builder.h"
 #include "spoolrenderer/jobcontrol/records/picture.h"
+#include "spoolrenderer/jobcontrol/records/record_object.h"
 
 namespace zel::jc {
 namespace {
@@ -44,6 +47,57 @@ TEST(Pictures, SixteenBitsBecomeTwentyFour) {
   EXPECT_EQ(p32.data, thirty_two.data());
   EXPECT_EQ(Rd<std::uint16_t>(thirty_two.data()), 5);
   EXPECT_EQ(Bytes(thirty_two.begin() + 28, thirty_two.begin() + 34), (Bytes{0x30, 0x20, 0x10, 0xFF, 0, 0}));
+}
+
+// A picture of width 0 and rows of no bytes may name any height: it is
+// converted to a 24-bit picture of no pixel bytes that keeps its height.
+TEST(Pictures, EmptyRowsOfAnyHeight) {
+  const struct {
+    std::uint16_t kind;
+    std::int32_t height;
+    std::uint32_t mode;
+  } cases[] = {{4, 0x7FFFFFFF, 0}, {4, -0x7FFFFFFF, 0}, {7, 0x7FFFFFFF, 0}, {7, 0x7FFFFFFF, kLoadPrivateCopy},
+               {2, 0x7FFFFFFF, kLoadExpandPalette}};
+  for (const auto& c : cases) {
+    Bytes bytes = MakePicture(c.kind, 0, c.height, 0, c.kind == 2 ? Bytes{1, 2, 3, 0} : Bytes{}, {});
+    Picture pic;
+    LoadPictureFromRecord(pic, bytes.data(), bytes.size(), c.mode);
+    ASSERT_TRUE(pic.Present()) << c.kind;
+    EXPECT_EQ(Rd<std::uint16_t>(pic.data), 5) << c.kind;
+    EXPECT_EQ(Rd<std::int32_t>(pic.data + 8), c.height) << c.kind;
+    EXPECT_EQ(Rd<std::uint32_t>(pic.data + 12), 0u) << c.kind;
+    EXPECT_EQ(Rd<std::uint32_t>(pic.data + 20), 0u) << c.kind;
+    EXPECT_EQ(pic.size, std::uint64_t{kPictureHead}) << c.kind;
+  }
+}
+
+// Extents of an image record's edges, whatever edges the record names: at
+// most the largest int, and the scale from them stays finite.
+TEST(Pictures, ImageExtentsOfAnyEdges) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  const struct {
+    std::int32_t from, to, extent;
+  } cases[] = {{0, 100, 100}, {100, 0, 100}, {-368836508, 1885405184, kMax}, {kMin, kMax, kMax},
+               {kMax, kMin, kMax}, {kMin, 0, kMax}, {kMin + 1, 0, kMax}, {-5, -5, 0}};
+  std::uint8_t pixel[4] = {};
+  for (const auto& c : cases) {
+    RecordObject o;
+    o.picture.data = pixel;
+    o.picture.size = sizeof pixel;
+    o.source[0] = o.source[1] = o.dest[0] = o.dest[1] = c.from;
+    o.source[2] = o.source[3] = o.dest[2] = o.dest[3] = c.to;
+    std::int32_t s[2], d[2], scale[2];
+    ImageSourceSize(o, s);
+    ImageDestinationSize(o, d);
+    ImageScale(o, scale);
+    EXPECT_EQ(s[0], c.extent) << c.from << " " << c.to;
+    EXPECT_EQ(s[1], c.extent);
+    EXPECT_EQ(d[0], c.extent);
+    EXPECT_EQ(d[1], c.extent);
+    EXPECT_EQ(scale[0], c.extent ? 50000 : 0);
+    o.picture.data = nullptr;  // not the object's to free
+  }
 }
 
 TEST(Pictures, PaletteExpansion) {
