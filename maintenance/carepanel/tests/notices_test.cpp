@@ -59,8 +59,10 @@ class BoxAnswerer {
     thread_ = std::thread([this] {
       std::size_t next = 0;
       for (int i = 0; i < 500 && !stop_ && next < answers_.size(); ++i) {
+        // A box is read once it shows: it is made hidden, its texts and
+        // buttons added, then shown.
         ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box) {
+        if (box && ui::IsWindowVisible(box)) {
           std::u16string all;
           for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
             all += ui::GetWindowTextString(c) + u"|";
