@@ -230,21 +230,29 @@ int XmlResAccessor::ReportFormatError(std::u16string_view key, int kind, std::u1
 }
 
 std::u16string XmlResAccessor::GetInitialText(ui::HWND window) {
-  // Entries of destroyed windows go, so that no later window meets them.
-  for (auto it = initial_texts_.begin(); it != initial_texts_.end();) {
-    if (it->first != window && !ui::IsWindow(it->first))
-      it = initial_texts_.erase(it);
-    else
-      ++it;
+  {
+    std::lock_guard<std::mutex> hold(initial_texts_lock_);
+    // Entries of destroyed windows go, so that no later window meets them.
+    for (auto it = initial_texts_.begin(); it != initial_texts_.end();) {
+      if (it->first != window && !ui::IsWindow(it->first))
+        it = initial_texts_.erase(it);
+      else
+        ++it;
+    }
+    auto it = initial_texts_.find(window);
+    if (it != initial_texts_.end()) return it->second;
   }
-  auto it = initial_texts_.find(window);
-  if (it != initial_texts_.end()) return it->second;
+  // Read without the lock: the window's own thread may answer it.
   std::u16string text = ui::GetWindowTextString(window);
-  if (ui::IsWindow(window)) initial_texts_.emplace(window, text);
-  return text;
+  if (!ui::IsWindow(window)) return text;
+  std::lock_guard<std::mutex> hold(initial_texts_lock_);
+  return initial_texts_.try_emplace(window, std::move(text)).first->second;
 }
 
-bool XmlResAccessor::ForgetWindow(ui::HWND window) { return initial_texts_.erase(window) > 0; }
+bool XmlResAccessor::ForgetWindow(ui::HWND window) {
+  std::lock_guard<std::mutex> hold(initial_texts_lock_);
+  return initial_texts_.erase(window) > 0;
+}
 
 std::u16string XmlResAccessor::GetAttributeName(int kind) {
   static const char16_t* const kNames[] = {

@@ -3,6 +3,7 @@
 // keys in the loaded locale's variants, the windows' initial texts that make
 // the keys, and the log of value format errors.
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,6 +137,8 @@ class XmlResAccessor {
   std::u16string image_folder_;
   std::u16string skip_name_;
   std::u16string log_folder_;
+  // Windows of several UI threads (a busy box beside a page) meet here.
+  std::mutex initial_texts_lock_;
   std::map<ui::HWND, std::u16string> initial_texts_;
   XmlLocalizeManager manager_;
   TextHook text_hook_ = nullptr;
