@@ -73,6 +73,26 @@ class BridgeControlPc : public stationtest::AgentControlPcFixture {
   std::string Id() const { return std::to_string(printer_); }
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
+  // The agent started on the printer list and the checkup done; another
+  // maintenance program (client_) keeps the printer polled.
+  void PolledPrinter() {
+    WritePrinterList();
+    StartAgent();
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    client_ = std::make_unique<ApiClient>();
+    ASSERT_TRUE(client_->Ready());
+    ASSERT_EQ(client_->AskCode("init 1"), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      client_->Ask("connect " + Id());
+      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+    }, 90s)) << Lines("Polling");
+  }
+  // The bridge of the staged files, bound.
+  void MakeBridge() {
+    bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
+    ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  }
+
   std::unique_ptr<ApiClient> client_;
   std::unique_ptr<Api64> api64_;
   std::unique_ptr<CDataInterface> bridge_;
@@ -85,18 +105,7 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
     s.upper_width = 2880, s.lower_width = 2160, s.upper_media = 17, s.lower_media = 16;
     s.operation_ms = 3000;  // the head cleaning lasts across the print server's polls
   }));
-  WritePrinterList();
-  StartAgent();
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
-  // Another maintenance program keeps the printer polled.
-  client_ = std::make_unique<ApiClient>();
-  ASSERT_TRUE(client_->Ready());
-  ASSERT_EQ(client_->AskCode("init 1"), 0);
-  ASSERT_TRUE(WaitFor([&] {
-    client_->Ask("connect " + Id());
-    return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-  }, 90s)) << Lines("Polling");
-
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
   ASSERT_EQ(fs::path(zel::ToUtf8(bridge_->m_szClientModule)).filename(), "libStationApi32.so");
   ASSERT_NE(bridge_->m_hClientModule, nullptr);
@@ -281,18 +290,8 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
 // a paper end of an idle printer to itself and tells the operator PCs of a
 // cover opened at once.)
 TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
-  WritePrinterList();
-  StartAgent();
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
-  client_ = std::make_unique<ApiClient>();
-  ASSERT_TRUE(client_->Ready());
-  ASSERT_EQ(client_->AskCode("init 1"), 0);
-  ASSERT_TRUE(WaitFor([&] {
-    client_->Ask("connect " + Id());
-    return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-  }, 90s)) << Lines("Polling");
-  bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
-  ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(MakeBridge());
   HWND info = ProbeWindow();
   HWND other = ProbeWindow();
   ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
@@ -336,18 +335,8 @@ TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
 TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 15000; }));
-  WritePrinterList();
-  StartAgent();
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
-  client_ = std::make_unique<ApiClient>();
-  ASSERT_TRUE(client_->Ready());
-  ASSERT_EQ(client_->AskCode("init 1"), 0);
-  ASSERT_TRUE(WaitFor([&] {
-    client_->Ask("connect " + Id());
-    return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-  }, 90s)) << Lines("Polling");
-  bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
-  ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(MakeBridge());
   HWND info = ProbeWindow();
   HWND other = ProbeWindow();
   ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
