@@ -1,0 +1,24 @@
+#pragma once
+// The preview host's functions that the preview window calls on the
+// preview thread: output pages mapped to the job's documents, the job
+// controller's preview functions with the right handle, the document
+// blocks, the watermark file, the window's answer into the control block.
+#include <cstdint>
+
+#include "driver/support/preview_module_abi.h"
+
+namespace previewhost {
+
+class CNVIPRGApp;
+
+// The table handed to the window's start, over the running host.
+const zel::drv::PreviewHostCallbacks* HostCallbacks();
+
+// The document index of an output page (from 1), -1 when none.
+std::int32_t PageToDocument(CNVIPRGApp* app, std::uint32_t page);
+
+// The watermark record the job controller takes, from the window's record.
+void BuildJcpWatermark(const std::uint8_t* window_record, std::uint8_t* jcp_record);
+inline constexpr std::size_t kJcpWatermarkSize = 546;
+
+}  // namespace previewhost
