@@ -84,6 +84,14 @@ constexpr PageRow kPages[] = {
 
 PageFactory g_factories[kPageSlotCount] = {};
 
+// Slots of the pages the notices concern (rows above).
+constexpr int kSlotInputCheck1 = 20;
+constexpr int kSlotInputCheck2 = 21;
+constexpr int kSlotInputCheck3 = 22;
+constexpr int kSlotOptionCheck = 25;
+constexpr std::int32_t kTagSensorReadings = 7442;
+constexpr std::int32_t kTagHeaterTemperatures = 7443;
+
 // Trees: each item with its parent ("" for the root).
 using Tree = std::vector<std::pair<const char*, const char*>>;
 
@@ -635,6 +643,30 @@ int CMaintenanceDlg::EndRealTimeNotices() {
     }
   }
   return 0;
+}
+
+// Sensor readings (7442) go to the input checks 1 and 2, heater
+// temperatures (7443) to input check 3 and the option check.
+void CMaintenanceDlg::ReceiveRealTimeData(std::int32_t tag) {
+  if (tag == kTagSensorReadings && m_bSensorNotices) {
+    for (int slot : {kSlotInputCheck1, kSlotInputCheck2})
+      if (m_pPages[slot]) m_pPages[slot]->ReceiveRealTimeData(tag);
+  } else if (tag == kTagHeaterTemperatures && m_bTemperatureNotices) {
+    for (int slot : {kSlotInputCheck3, kSlotOptionCheck})
+      if (m_pPages[slot]) m_pPages[slot]->ReceiveRealTimeData(tag);
+  }
+}
+
+void CMaintenanceDlg::ReceivePrinterEvent(std::int32_t code, std::int32_t argument) {
+  if (code != 5001 && code != 5002) return;
+  if (m_bSensorNotices) {
+    for (int slot : {kSlotInputCheck1, kSlotInputCheck2})
+      if (m_pPages[slot]) m_pPages[slot]->ReceivePrinterEvent(code, argument);
+  }
+  if (m_bTemperatureNotices) {
+    for (int slot : {kSlotInputCheck3, kSlotOptionCheck})
+      if (m_pPages[slot]) m_pPages[slot]->ReceivePrinterEvent(code, argument);
+  }
 }
 
 // ---- fatal error, reboot and closing ----

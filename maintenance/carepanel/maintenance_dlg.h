@@ -79,6 +79,9 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
 
   // For the owner.
   void ApplySharedSelection();
+  // The owner's relays of the real-time notices and printer events.
+  void ReceiveRealTimeData(std::int32_t tag);
+  void ReceivePrinterEvent(std::int32_t code, std::int32_t argument);
   // For the pages.
   void ScheduleRefresh(int delay_ms, bool enable);
   int PushStatusMessage(const char16_t* key);

@@ -102,7 +102,7 @@ class Notices : public ::testing::Test {
     std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
     std::stringstream script;
     script << rc.rdbuf();
-    for (const char* id : {"103", "115", "134"})
+    for (const char* id : {"103", "115", "134", "139", "141"})
       script << id << " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
              << "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
     ui::ResourceSources src;
@@ -330,6 +330,59 @@ TEST_F(Notices, UnsavedSettingsAreAppliedOnYesAndDroppedOnNo) {
     EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "044.Movement history");
   }
   carepanel::SetPageFactory(slot, nullptr);
+}
+
+std::vector<std::string> g_relayed;
+class RelayedPage : public carepanel::CMaintenancePage {
+ public:
+  RelayedPage(const carepanel::PageArguments& a, const char* code) : CMaintenancePage(139, a.window), code_(code) {}
+  void ReceiveRealTimeData(std::int32_t tag) override { g_relayed.push_back(code_ + " data " + std::to_string(tag)); }
+  void ReceivePrinterEvent(std::int32_t code, std::int32_t argument) override {
+    g_relayed.push_back(code_ + " event " + std::to_string(code) + " " + std::to_string(argument));
+  }
+
+ private:
+  std::string code_;
+};
+carepanel::CMaintenancePage* MakeCheck1(const carepanel::PageArguments& a) { return new RelayedPage(a, "0421"); }
+carepanel::CMaintenancePage* MakeCheck3(const carepanel::PageArguments& a) { return new RelayedPage(a, "0423"); }
+
+// The owner hands on what the printer sends; each input check hears only
+// its own kind of notice, and only while those notices are on.
+TEST_F(Notices, RelayedNoticesAndEventsReachTheInputCheckOfTheirKind) {
+  carepanel::SetPageFactory(carepanel::FindPageRow("0421")->slot, MakeCheck1);
+  carepanel::SetPageFactory(carepanel::FindPageRow("0423")->slot, MakeCheck3);
+  const auto relay = [&] {
+    g_relayed.clear();
+    dlg_->ReceiveRealTimeData(7442);
+    dlg_->ReceiveRealTimeData(7443);
+    dlg_->ReceiveRealTimeData(7441);
+    for (std::int32_t code : {5001, 5002, 2001}) dlg_->ReceivePrinterEvent(code, 7);
+    std::string s;
+    for (const auto& r : g_relayed) s += r + "; ";
+    return s;
+  };
+  struct Case {
+    const char* code;
+    std::string heard;
+  };
+  const Case cases[] = {
+      {"0421", "0421 data 7442; 0421 event 5001 7; 0421 event 5002 7; "},
+      {"0423", "0423 data 7443; 0423 event 5001 7; 0423 event 5002 7; "},
+      {"044", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Select(c.code);
+    EXPECT_EQ(relay(), c.heard);
+  }
+  // A page whose notices could not begin hears nothing.
+  set_(-1999, 0, 0, 0, nullptr);
+  Select("0421");
+  ASSERT_NE(dlg_->Page(carepanel::FindPageRow("0421")->slot), nullptr);
+  EXPECT_EQ(relay(), "");
+  carepanel::SetPageFactory(carepanel::FindPageRow("0421")->slot, nullptr);
+  carepanel::SetPageFactory(carepanel::FindPageRow("0423")->slot, nullptr);
 }
 
 TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
