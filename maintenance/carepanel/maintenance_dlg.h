@@ -28,6 +28,9 @@ inline constexpr int kPageSlotCount = 38;
 inline constexpr zel::ui::UINT UM_END_MAINTENANCE = 0x8002;
 inline constexpr zel::ui::UINT UM_RESUME_SELECTION = 0x0401;
 inline constexpr char kColorCalibrationRight[] = "CarePanelColorCalibrationRight";
+// The guide picture in the image folder; the window writes its recoloured
+// copy into the temporary folder as "<printer ID>_" + this name.
+inline constexpr char kGuideBitmap[] = "GuideDown.bmp";
 
 // One row of the page table: the codes that open a page class.
 struct PageRow {
@@ -160,6 +163,7 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
 
  private:
   void BuildTree();
+  void WriteGuideBitmap();
   void OnSelectionChanged(zel::ui::HTREEITEM item);
   bool ConfirmUnsavedSettings();
   void ShowPage(const PageRow& row, const zel::ui::RECT& panel);
