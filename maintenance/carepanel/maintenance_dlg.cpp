@@ -964,6 +964,10 @@ ui::LRESULT CMaintenanceDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l
       case 3:
         KillTimer(3);
         ui::SetForegroundWindow(m_hWnd);
+        if (m_pFocusControl) {
+          SendMessage(ui::WM_NEXTDLGCTL, reinterpret_cast<ui::WPARAM>(m_pFocusControl->m_hWnd), ui::TRUE);
+          m_pFocusControl = nullptr;
+        }
         ui::SetWindowPos(m_hWnd, ui::HWND_NOTOPMOST(), 0, 0, 0, 0,
                          ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_SHOWWINDOW);
         return 0;

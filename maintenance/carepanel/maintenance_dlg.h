@@ -151,6 +151,7 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   zel::uikit::CExNvfText m_ItemNames[kItemNameCount];
   CMaintenancePage* m_pPages[kPageSlotCount] = {};
   int m_nCurrentSlot = -1;
+  zel::ui::CWnd* m_pFocusControl = nullptr;  // takes the focus when the raise timer fires
   std::uint8_t m_bOwnLock = 0;          // reboot running
   std::uint8_t m_bBackReenablePending = 1;
   std::uint8_t m_bTreeReenablePending = 1;

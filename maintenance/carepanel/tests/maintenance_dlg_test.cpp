@@ -26,6 +26,7 @@
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
@@ -319,6 +320,108 @@ TEST_F(MaintenanceWindow, AnOwnedWindowIsCentredOnTheScreen) {
   alone->GetWindowRect(&a);
   EXPECT_FALSE(a.left == r.left && a.top == r.top) << "not moved without an owner";
   alone->DestroyWindow();
+}
+
+// The window's four timers on the layer's manual clock, each looked at
+// before, at and after its time.
+class MaintenanceTimers : public MaintenanceWindow {
+ protected:
+  void SetUp() override {
+    MaintenanceWindow::SetUp();
+    ui::SetUiClock(clock_);
+  }
+  void TearDown() override {
+    ui::SetUiClock(nullptr);
+    MaintenanceWindow::TearDown();
+  }
+  void Advance(std::uint64_t ms) {
+    clock_->Advance(ms);
+    ui::PumpUntilIdle();
+  }
+  static bool Topmost(ui::HWND h) { return (ui::GetWindowLongPtrW(h, ui::GWL_EXSTYLE) & ui::WS_EX_TOPMOST) != 0; }
+  std::shared_ptr<ui::ManualClock> clock_ = std::make_shared<ui::ManualClock>();
+};
+
+TEST_F(MaintenanceTimers, RaisingMakesTheWindowTopmostUntilTheRaiseTimerGivesTheFocusBack) {
+  auto dlg = Open(93);
+  ui::PumpUntilIdle();
+  dlg->m_pFocusControl = &dlg->m_BackButton;
+  dlg->RaiseTopmost();
+  EXPECT_TRUE(Topmost(dlg->m_hWnd));
+  EXPECT_TRUE(ui::IsWindowVisible(dlg->m_hWnd));
+  ui::PumpUntilIdle();
+  EXPECT_TRUE(Topmost(dlg->m_hWnd)) << "before 1 ms";
+  Advance(1);
+  EXPECT_FALSE(Topmost(dlg->m_hWnd));
+  EXPECT_TRUE(ui::IsWindowVisible(dlg->m_hWnd));
+  EXPECT_EQ(ui::GetForegroundWindow(), dlg->m_hWnd);
+  EXPECT_EQ(ui::GetFocus(), dlg->m_BackButton.m_hWnd);
+  EXPECT_EQ(dlg->m_pFocusControl, nullptr);
+  Advance(10);
+  EXPECT_FALSE(Topmost(dlg->m_hWnd));
+  dlg->DestroyWindow();
+}
+
+TEST_F(MaintenanceTimers, TheTreeTimerEnablesTheTreeAPageDisabled) {
+  auto dlg = Open(93);
+  const ui::HWND tree = dlg->m_Tree.m_hWnd;
+  dlg->ScheduleRefresh(0, false);
+  EXPECT_FALSE(ui::IsWindowEnabled(tree));
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 0);
+  dlg->ScheduleRefresh(0, true);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::IsWindowEnabled(tree)) << "before 1 ms";
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(tree));
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 1);
+  // Disabled again before the timer fires: it leaves the tree disabled.
+  dlg->ScheduleRefresh(0, true);
+  dlg->ScheduleRefresh(0, false);
+  Advance(5);
+  EXPECT_FALSE(ui::IsWindowEnabled(tree));
+  dlg->DestroyWindow();
+}
+
+// A fixed function given from outside: the back button is enabled by its
+// timer after the item was selected.
+TEST_F(MaintenanceTimers, TheBackButtonTimerEnablesTheButton) {
+  auto dlg = Open(93);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
+  WriteXmlIntValue(settings_.c_str(), u"FixedFunction", 1);
+  dlg->m_BackButton.EnableWindow(ui::FALSE);
+  dlg->ApplySharedSelection();
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "0311.Cleaning");
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::IsWindowEnabled(dlg->m_BackButton.m_hWnd)) << "before 1 ms";
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(dlg->m_BackButton.m_hWnd));
+  dlg->DestroyWindow();
+}
+
+// While a page keeps the tree, the shared selection is looked at again
+// every second; the poll selects the item once the page lets the tree go.
+TEST_F(MaintenanceTimers, TheSelectionPollFollowsTheSharedFileOnceThePageLetsTheTreeGo) {
+  auto dlg = Open(93);
+  dlg->ScheduleRefresh(0, false);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"044");
+  dlg->ApplySharedSelection();
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 1);
+  EXPECT_EQ(dlg->CurrentItemText(), u"");
+  Advance(1000);
+  EXPECT_EQ(dlg->CurrentItemText(), u"") << "the page still keeps the tree";
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 1);
+  dlg->ScheduleRefresh(0, true);  // with the poll running: allowed at once
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 1);
+  Advance(999);
+  EXPECT_EQ(dlg->CurrentItemText(), u"") << "before the second";
+  Advance(1);
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history");
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 0);
+  Advance(2000);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
+  Advance(2000);
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history") << "the poll has stopped";
+  dlg->DestroyWindow();
 }
 
 TEST_F(MaintenanceWindow, EnterAndEscapeDoNothing) {
