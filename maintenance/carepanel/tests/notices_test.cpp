@@ -401,4 +401,60 @@ TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
   EXPECT_EQ(ToUtf8(value), "0421");
 }
 
+using CreateFn = void (*)(ui::CWnd*, int*, CDataInterface*, int, std::int32_t, int, int, int, int);
+using DispFn = void (*)(int*, CDataInterface*, int, std::int32_t, int, int, int, int);
+
+// CarePanel loaded by its module ID, as DevicePicker loads it, and its two
+// exports found by name: the owned window is modeless and deletes itself
+// when it closes; the ownerless one runs modally until it closes.
+TEST_F(Notices, TheExportsByNameOpenTheWindowOwnedAndModally) {
+  dlg_->DestroyWindow();
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 16, 1, path), 0);
+  zel::LoadedModule library(ToUtf8(zel::U16Field(path, kZELPathChars)));
+  ASSERT_TRUE(library.Loaded()) << zel::LastModuleError();
+  const auto create = library.Function<CreateFn>("CreateMaintenanceDlg");
+  const auto disp = library.Function<DispFn>("DispMaintenanceDlg");
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(disp, nullptr);
+
+  create(&owner_, &level_, bridge_.get(), 0, 1, 0, 0, 0, 0);
+  const ui::HWND made = ui::GetForegroundWindow();
+  auto* dlg = dynamic_cast<CMaintenanceDlg*>(ui::CWnd::FromHandlePermanent(made));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->m_pOwner, &owner_);
+  EXPECT_EQ(ui::GetWindowLongPtrW(made, ui::GWL_STYLE) & ui::WS_CHILD, 0) << "a window of its own";
+  EXPECT_TRUE(ui::IsWindowVisible(made));
+  EXPECT_EQ(ToUtf8(dlg->GetWindowText()), "Maintenance");
+  EXPECT_EQ(ui::SendMessageW(dlg->m_Tree.m_hWnd, ui::TVM_GETCOUNT, 0, 0), 59);
+  ui::SendMessageW(made, ui::WM_COMMAND, static_cast<ui::WPARAM>(carepanel::kBackButtonId), 0);
+  EXPECT_FALSE(ui::IsWindow(made));
+  ui::MSG msg{};
+  EXPECT_TRUE(ui::PeekMessageW(&msg, owner_.m_hWnd, carepanel::UM_END_MAINTENANCE, carepanel::UM_END_MAINTENANCE,
+                               ui::PM_REMOVE));
+
+  // The modal window is found once it shows and closed through its back
+  // button from another thread.
+  std::atomic<bool> seen{false};
+  std::thread user([&] {
+    for (int i = 0; i < 1000; ++i) {
+      const ui::HWND w = ui::FindWindowW(nullptr, u"Maintenance");
+      if (w && ui::IsWindowVisible(w)) {
+        seen = true;
+        ui::PostMessageW(w, ui::WM_COMMAND, static_cast<ui::WPARAM>(carepanel::kBackButtonId), 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  int operator_level = 1;
+  disp(&operator_level, bridge_.get(), 0, 1, 0, 0, 0, 0);
+  user.join();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(ui::IsWindow(ui::FindWindowW(nullptr, u"Maintenance")));
+  EXPECT_FALSE(ui::PeekMessageW(&msg, owner_.m_hWnd, carepanel::UM_END_MAINTENANCE, carepanel::UM_END_MAINTENANCE,
+                                ui::PM_REMOVE))
+      << "no owner to tell";
+}
+
 }  // namespace
