@@ -14,6 +14,7 @@
 
 #include "common/module_path.h"
 #include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/carepanel/tests/box_answerer.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/module_loader.h"
@@ -35,6 +36,7 @@ namespace ui = zel::ui;
 using carepanel::CMaintenanceDlg;
 using zel::ToUtf16;
 using zel::ToUtf8;
+using carepaneltest::BoxAnswerer;
 
 namespace {
 
@@ -48,49 +50,6 @@ class Owner : public ui::CWnd, public carepanel::CMaintenanceOwner {
   void CloseOwner() override { closed = true; }
   bool relay = false;
   bool closed = false;
-};
-
-// Answers the next message boxes in turn (OK by default) and keeps their
-// texts, one "|"-joined entry a box.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(std::u16string caption, std::vector<int> answers = {ui::IDOK})
-      : caption_(std::move(caption)), answers_(std::move(answers)) {
-    thread_ = std::thread([this] {
-      std::size_t next = 0;
-      for (int i = 0; i < 500 && !stop_ && next < answers_.size(); ++i) {
-        // A box is read once it shows: it is made hidden, its texts and
-        // buttons added, then shown.
-        ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
-          std::u16string all;
-          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
-            all += ui::GetWindowTextString(c) + u"|";
-          texts_ += ToUtf8(all) + "\n";
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answers_[next++]), 0);
-          // The next box may get the same handle: wait for this one to go.
-          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~BoxAnswerer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  // After the boxes were answered.
-  std::string Texts() {
-    if (thread_.joinable()) thread_.join();
-    return texts_;
-  }
-
- private:
-  std::u16string caption_;
-  std::vector<int> answers_;
-  std::atomic<bool> stop_{false};
-  std::string texts_;
-  std::thread thread_;
 };
 
 class Notices : public ::testing::Test {
