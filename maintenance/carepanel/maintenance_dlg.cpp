@@ -571,9 +571,12 @@ void CMaintenanceDlg::ScheduleRefresh(int delay_ms, bool enable) {
     SetTimer(1, 1);
     m_bTreeReenablePending = 1;
   } else {
+    // The poll selects the shared item at its next second; the tree timer
+    // still enables the tree, which nothing else would.
     if (delay_ms) ui::UiSleep(delay_ms);
     m_bRefreshAllowed = 1;
     m_bTreeReenablePending = 1;
+    SetTimer(1, 1);
   }
 }
 

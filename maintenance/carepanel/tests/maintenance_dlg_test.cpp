@@ -410,9 +410,12 @@ TEST_F(MaintenanceTimers, TheSelectionPollFollowsTheSharedFileOnceThePageLetsThe
   Advance(1000);
   EXPECT_EQ(dlg->CurrentItemText(), u"") << "the page still keeps the tree";
   EXPECT_EQ(dlg->m_bPollTimerRunning, 1);
+  EXPECT_FALSE(ui::IsWindowEnabled(dlg->m_Tree.m_hWnd));
   dlg->ScheduleRefresh(0, true);  // with the poll running: allowed at once
   EXPECT_EQ(dlg->m_bRefreshAllowed, 1);
-  Advance(999);
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(dlg->m_Tree.m_hWnd)) << "the tree is the user's again";
+  Advance(998);
   EXPECT_EQ(dlg->CurrentItemText(), u"") << "before the second";
   Advance(1);
   EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history");
