@@ -30,6 +30,7 @@
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -425,6 +426,37 @@ TEST_F(MaintenanceTimers, TheSelectionPollFollowsTheSharedFileOnceThePageLetsThe
   Advance(2000);
   EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history") << "the poll has stopped";
   dlg->DestroyWindow();
+}
+
+// Two windows share the machine's one colour-calibration right: while a
+// page of one holds it, the other window and another process are refused;
+// the right goes with the last window.
+TEST_F(MaintenanceWindow, TheColourCalibrationRightIsOneForTheMachine) {
+  auto first = Open(93);
+  auto second = Open(93);
+  ASSERT_NE(first->m_ColorCalibrationRight, nullptr);
+  ASSERT_NE(second->m_ColorCalibrationRight, nullptr);
+  EXPECT_TRUE(zel::NamedObjectExists(carepanel::kColorCalibrationRight));
+  ASSERT_EQ(first->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Signaled);
+  EXPECT_EQ(second->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Timeout);
+  const std::string helper = (zel::test::BinDir() / "platform_test_helper").string();
+  {
+    zel::test::Child refused({helper, "wait-semaphore", carepanel::kColorCalibrationRight, "0"});
+    EXPECT_EQ(refused.Wait(), 1) << "another process is refused while the right is held";
+  }
+  EXPECT_TRUE(first->m_ColorCalibrationRight->Release());
+  {
+    zel::test::Child taker({helper, "wait-semaphore", carepanel::kColorCalibrationRight, "0"});
+    EXPECT_EQ(taker.Wait(), 0) << "free again";
+  }
+  EXPECT_EQ(second->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Signaled);
+  EXPECT_TRUE(second->m_ColorCalibrationRight->Release());
+  first->DestroyWindow();
+  first.reset();
+  EXPECT_TRUE(zel::NamedObjectExists(carepanel::kColorCalibrationRight));
+  second->DestroyWindow();
+  second.reset();
+  EXPECT_FALSE(zel::NamedObjectExists(carepanel::kColorCalibrationRight)) << "closed with the last window";
 }
 
 TEST_F(MaintenanceWindow, EnterAndEscapeDoNothing) {
