@@ -193,9 +193,9 @@ void Paint(HWND h, TreeState* s) {
     const bool sel = n == s->selected && (s->focused || (StyleOf(h) & TVS_SHOWSELALWAYS));
     if (sel) FillSolid(dc, RECT{x, y, x + w, y + rh}, GetSysColor(s->focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(sel && s->focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    // The lines centred in the row.
+    // Height set above the font's is shared above and below the lines.
     const int line_height = TextHeight(h, s);
-    const int text_top = y + (rh - line_height * static_cast<int>(lines.size())) / 2;
+    const int text_top = y + 1 + std::max(0, rh - FontRowHeight(h, s)) / 2;
     for (std::size_t k = 0; k < lines.size(); ++k)
       TextOutW(dc, x + 2, text_top + static_cast<int>(k) * line_height, lines[k].data(), static_cast<int>(lines[k].size()));
   }
