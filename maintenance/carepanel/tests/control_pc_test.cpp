@@ -288,11 +288,13 @@ TEST_F(CarePanelControlPc, AFatalStateRebootsThePrinterBeforeTheItemChanges) {
     const char* code;
     const char* order;     // as the print server names it
     const char* sequence;  // the print server's end of it
+    const char* heater;    // the heater setting as the print server took it
   };
   const Case cases[] = {
-      {"0324", "SSS$ - DoMaintenance ZELMaintenanceID_SS_RebootPrinter", "SSS$ - Complete WaitingCompleteSSReboot."},
+      {"0324", "SSS$ - DoMaintenance ZELMaintenanceID_SS_RebootPrinter", "SSS$ - Complete WaitingCompleteSSReboot.",
+       "SSS$ - RebootPrinterLow - Heater On"},
       {"0482", "SSS$ - DoMaintenance ZELMaintenanceID_SS_PFAdjust_Abort",
-       "SSS$ Complete - WaitingCompleteSSRebootWithDataSet."},
+       "SSS$ Complete - WaitingCompleteSSRebootWithDataSet.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -324,6 +326,7 @@ TEST_F(CarePanelControlPc, AFatalStateRebootsThePrinterBeforeTheItemChanges) {
     // is opened.
     ASSERT_TRUE(PumpUntil([&] { return dlg_->m_bOwnLock == 0; }, 150s)) << Lines("SSS$");
     EXPECT_EQ(Count(TraceLog(), c.sequence), ends + 1) << Lines("SSS$");
+    if (c.heater) EXPECT_EQ(Count(TraceLog(), c.heater), 1u) << Lines("RebootPrinterLow");
     EXPECT_EQ(dlg_->m_bRestartPending, 0);
     EXPECT_FALSE(CWaitMessage::MessageShown(P()));
     // The tree and back button by their timers, the item by the selection
