@@ -52,7 +52,7 @@ struct HandleList {
 void* HandleOf(CNVIPRGApp* app, void* list, std::uint32_t page, bool extend) {
   const JcpFunctionTable* jcp = app->Jcp();
   if (!jcp) return nullptr;
-  const std::int32_t doc = PageToDocument(app, page);
+  const std::int32_t doc = PageToDocument(app->Memory(), page);
   if (doc < 0) return nullptr;
   if (!list) return app->Handle(static_cast<std::size_t>(doc));
   auto* dup = static_cast<HandleList*>(list);
@@ -74,7 +74,7 @@ bool EachDocument(CNVIPRGApp* app, const std::vector<void*>& handles, F&& f) {
   const std::uint32_t pages = app->Memory() ? app->Memory()->PageCount() : 0;
   std::int32_t last = -1;
   for (std::uint32_t page = 1; page <= pages; ++page) {
-    const std::int32_t doc = PageToDocument(app, page);
+    const std::int32_t doc = PageToDocument(app->Memory(), page);
     if (doc < 0) break;
     if (doc == last) continue;
     last = doc;
@@ -91,7 +91,7 @@ std::int32_t GetDocumentOfPage(CNVIPRGApp* app, std::uint32_t page, std::uint8_t
   if (At<std::int32_t>(first, abi::kDocumentBlockGrouping) == -2) {
     n = (page + 1) / 2;
   } else {
-    const std::int32_t doc = PageToDocument(app, page);
+    const std::int32_t doc = PageToDocument(app->Memory(), page);
     if (doc < 0) return 0;
     n = static_cast<std::uint32_t>(doc) + 1;
   }
@@ -139,26 +139,9 @@ std::int32_t GetPageData(void* list, std::uint32_t page, void* data, void* extra
   if (!ok) return 0;
   std::uint8_t first[abi::kDocumentBlockSize] = {};
   if (GetDocumentOfPage(app, 1, first) && (At<std::uint32_t>(first, abi::kDocumentBlockFlags) & 1)) {
-    const std::int32_t layout = At<std::int32_t>(l, 172);
-    const bool along_width = layout == 1 || layout == 3 || layout == 4 || layout == 6;
-    const std::size_t extent = along_width ? 0 : 4, lead = along_width ? 8 : 12, trail = along_width ? 16 : 20;
-    const bool last = app->Memory()->Complete() && page == app->ConsumedPages();
-    auto drop = [&](std::size_t margin) {
-      Put<std::int32_t>(l, extent, At<std::int32_t>(l, extent) - At<std::int32_t>(l, margin));
-      Put<std::int32_t>(l, margin, 0);
-    };
-    if (page == 1) {
-      drop(trail);
-    } else if (last) {
-      drop(lead);
-    } else {
-      drop(trail);
-      drop(lead);
-    }
+    JoinPageMargins(l, page, app->Memory()->Complete() && page == app->ConsumedPages());
   }
-  // Right and bottom as edges.
-  Put<std::int32_t>(l, 16, At<std::int32_t>(l, 0) - At<std::int32_t>(l, 16));
-  Put<std::int32_t>(l, 20, At<std::int32_t>(l, 4) - At<std::int32_t>(l, 20));
+  MarginsToEdges(l);
   std::memcpy(data, l, sizeof l);
   if (extra) std::memcpy(extra, binding, sizeof binding);
   return 1;
@@ -340,8 +323,31 @@ const abi::PreviewHostCallbacks kCallbacks = {
 
 const abi::PreviewHostCallbacks* HostCallbacks() { return &kCallbacks; }
 
-std::int32_t PageToDocument(CNVIPRGApp* app, std::uint32_t page) {
-  if (!app || !app->Memory()) return -1;
+void JoinPageMargins(std::uint8_t* l, std::uint32_t page, bool last) {
+  const std::int32_t layout = At<std::int32_t>(l, 172);
+  const bool along_width = layout == 1 || layout == 3 || layout == 4 || layout == 6;
+  const std::size_t extent = along_width ? 0 : 4, lead = along_width ? 8 : 12, trail = along_width ? 16 : 20;
+  auto drop = [&](std::size_t margin) {
+    Put<std::int32_t>(l, extent, At<std::int32_t>(l, extent) - At<std::int32_t>(l, margin));
+    Put<std::int32_t>(l, margin, 0);
+  };
+  if (page == 1) {
+    drop(trail);
+  } else if (last) {
+    drop(lead);
+  } else {
+    drop(trail);
+    drop(lead);
+  }
+}
+
+void MarginsToEdges(std::uint8_t* l) {
+  Put<std::int32_t>(l, 16, At<std::int32_t>(l, 0) - At<std::int32_t>(l, 16));
+  Put<std::int32_t>(l, 20, At<std::int32_t>(l, 4) - At<std::int32_t>(l, 20));
+}
+
+std::int32_t PageToDocument(CNVPreviewMemory* memory, std::uint32_t page) {
+  if (!memory) return -1;
   std::uint8_t doc[abi::kDocumentBlockSize];
   std::uint8_t block[abi::kPageBlockMax];
   std::uint32_t documents = 0, counter = 1;
@@ -350,7 +356,8 @@ std::int32_t PageToDocument(CNVIPRGApp* app, std::uint32_t page) {
   std::int64_t size = 0, weight = 0;
   do {
     if (read_next) {
-      if (!ReadDocument(app, ++documents, doc)) return -1;
+      std::uint32_t doc_length = abi::kDocumentBlockSize;
+      if (!memory->ReadDocumentBlock(++documents, doc, &doc_length) || doc_length < 20) return -1;
       const std::int32_t g = At<std::int32_t>(doc, abi::kDocumentBlockGrouping);
       // The driver's most is 16 pages a sheet: a larger magnitude is as
       // invalid as 0.
@@ -362,7 +369,7 @@ std::int32_t PageToDocument(CNVIPRGApp* app, std::uint32_t page) {
     total += static_cast<std::uint64_t>(weight);
     for (std::int64_t i = 0; i < size; ++i) {
       std::uint32_t length = abi::kPageBlockMax;
-      if (!app->Memory()->ReadPageBlock(++counter, block, &length)) {
+      if (!memory->ReadPageBlock(++counter, block, &length)) {
         if (total < page) return -1;
         break;
       }
