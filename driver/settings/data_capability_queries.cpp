@@ -547,9 +547,11 @@ std::uint32_t CData::EnumAllowedMedia(std::uint32_t* ids) { return ListMediaForC
 
 int CData::FindQualityRecordValues(std::uint16_t* first, std::uint16_t* second) {
   if (!first || !second) return 0;
+  // The quality records are the print-setting records of group A; those of
+  // group B after them are the user records.
   std::uint32_t model = 0, user = 0;
-  if (!GetStoredCount(&model)) return 0;
-  if (!GetCountD(&user)) user = 0;
+  if (!GetCountA(&model)) return 0;
+  if (!GetCountB(&user)) user = 0;
   const std::uint32_t media = Get336(), bit = GetSourceBit();
   const std::int32_t colour = Get340();
   // Media id, colour mode and the source bit, and for a user record the
@@ -584,7 +586,7 @@ int CData::FindQualityRecordValues(std::uint16_t* first, std::uint16_t* second) 
     for (std::uint32_t i = 0; i < model && i <= 0xFFFF && found == total; ++i)
       if (fits(i, false) && word(i, 2) == Get330()) found = i;
   }
-  if (found == total && GetDmSelectionMethod() == 0 && Get452() != 0) {
+  if (found == total && GetDmSelectionMethod() == 0 && IsPresetStateUcf()) {
     for (std::uint32_t i = model; i < total && i <= 0xFFFF && found == total; ++i)
       if (fits(i, true) && word(i, 0) == Get328()) found = i;
   }
