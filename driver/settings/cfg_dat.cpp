@@ -773,6 +773,10 @@ int CCfgDat::GetPrinterKind(std::uint32_t* out) {
   *out = DatWord(129, 1);
   return 1;
 }
+int CCfgDat::HasKnownPrinterKind() {
+  std::uint32_t kind = 0;
+  return GetPrinterKind(&kind) && (kind == 1 || kind == 2) ? 1 : 0;
+}
 int CCfgDat::GetModelNumber(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
   *out = DatWord(132, 2);

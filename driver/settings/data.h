@@ -1136,9 +1136,6 @@ class CData : public CDevMode, public CModelData {
   std::uint32_t GetSourceKindMask();
   // Borderless amounts the current source and media take (option word).
   std::uint32_t GetBorderlessMask();
-  // -3, -2 or -1: the largest poster layout whose tiles keep the paper in
-  // the 32-bit range; 1 none.
-  std::int32_t GetLargestPosterLayout();
   std::uint32_t GetPosterLayoutMask();
   // Source kinds 1 and 2, less 2 when no roll source suits the selection.
   std::uint32_t GetItem150Flags();
@@ -1151,6 +1148,16 @@ class CData : public CDevMode, public CModelData {
   // Words 16 and 18 of the print-setting record that fits the selection;
   // 0 when none does.
   int FindQualityRecordValues(std::uint16_t* first, std::uint16_t* second);
+
+  // ---- Services to the print ticket and the settings API (data_services.cpp) ----
+  // Both values (width, length in the unit at 776) only when both are
+  // above 0; 0 when nothing was stored.
+  int SetCustomSize(const std::int32_t size[2]);
+  // Colour-management mode 0 and the driver's own colour matching.
+  void ResetIcmMethod();
+  // -3, -2 or -1: the largest poster layout whose tiles keep the record's
+  // paper in the 32-bit range; 1 none.
+  std::int32_t GetLargestPosterLayout();
 
   // ---- Borderless expansion and print origin (data_print_origin.cpp) ----
   // The table-1 record index of a model (user 0) or user paper (1) for a

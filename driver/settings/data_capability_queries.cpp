@@ -391,18 +391,6 @@ std::uint32_t CData::GetBorderlessMask() {
   return option;
 }
 
-std::int32_t CData::GetLargestPosterLayout() {
-  // Tenths of a millimetre to 1/360 inch; four, three and two tiles a side
-  // must keep the page within the 32-bit range.
-  const auto to360 = [](std::int64_t v) { return (v * 360 + 127) / 254; };
-  const std::int64_t length = to360(GetDmPaperLength()), width = to360(GetDmPaperWidth());
-  const auto within = [&](std::int64_t limit) { return length <= limit && width <= limit; };
-  if (within(0x1FFFFFFF)) return -3;
-  if (within(0x2AAAAAAA)) return -2;
-  if (within(0x3FFFFFFF)) return -1;
-  return 1;
-}
-
 std::uint32_t CData::GetPosterLayoutMask() {
   if ((CurrentSourceFlags(true) & kSourceLayoutLimit) && !IsBorderlessSource() && !HasSourceFlag800Only()) return 0;
   const std::uint32_t document = PaperCategory(GetDmPaperSize());

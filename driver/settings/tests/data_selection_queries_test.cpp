@@ -697,3 +697,36 @@ TEST_F(SelectionQueriesTest, StagedModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionQueriesTest, CustomSizePairAndColourMatchingReset) {
+  auto data = Object(kModel);
+  ASSERT_NE(data, nullptr);
+  data->SetDmUserPaperWidth(1000);
+  data->SetDmUserPaperHeight(1500);
+  const struct {
+    std::int32_t size[2];
+    int stored;
+    std::int32_t width, length;
+  } cases[] = {{{2000, 3000}, 1, 2000, 3000}, {{0, 4000}, 0, 2000, 3000}, {{5000, -1}, 0, 2000, 3000},
+               {{1, 1}, 1, 1, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(data->SetCustomSize(c.size), c.stored) << c.size[0] << " " << c.size[1];
+    EXPECT_EQ(data->GetDmUserPaperWidth(), c.width);
+    EXPECT_EQ(data->GetDmUserPaperHeight(), c.length);
+  }
+  EXPECT_EQ(data->SetCustomSize(nullptr), 0);
+
+  // 3 (the driver matches colours), or 1 while "None" does not apply.
+  for (const std::uint32_t page : {0u, 0x4000u}) {
+    data->SetDmColorManagementMode(7);
+    data->SetDmICMMethod(2);
+    data->Set456(page);
+    data->ResetIcmMethod();
+    EXPECT_EQ(data->GetDmColorManagementMode(), 0u);
+    EXPECT_EQ(data->GetDmICMMethod(), page ? 1u : 3u);
+  }
+}
+
+}  // namespace
