@@ -20,8 +20,17 @@ constexpr std::int32_t kUserSizeId = 256;
 constexpr std::int32_t kFirstUserPaperId = 768;
 constexpr std::uint16_t kRollBorderlessCode = 16448;  // 0x4040
 
+// (value x multiplier + addend) / divisor, in 128 bits and held within
+// +-2^56: the record's words come from applications, and sums of a few such
+// values stay in 64 bits.
+std::int64_t Scale(std::int64_t value, std::int64_t multiplier, std::int64_t addend, std::int64_t divisor) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 56;
+  const __int128 v = (static_cast<__int128>(value) * multiplier + addend) / divisor;
+  return v > kLimit ? kLimit : (v < -kLimit ? -kLimit : static_cast<std::int64_t>(v));
+}
+
 // 1/360 inch to dots, rounded.
-std::int64_t Dots(std::int64_t value, std::int64_t resolution) { return (value * resolution + 180) / 360; }
+std::int64_t Dots(std::int64_t value, std::int64_t resolution) { return Scale(value, resolution, 180, 360); }
 
 // Tenths of a millimetre (unit 1) or hundredths of an inch to 1/360 inch.
 std::int64_t To360(std::int64_t value, bool tenths) {
@@ -162,9 +171,8 @@ void CData::GetLayoutShift(std::int32_t out[2]) {
   GetGeometry800(second);
   // To the second resolution, rounded; a resolution of 0 leaves the value 0.
   const auto rescale = [](std::int64_t v, std::int64_t to, std::int64_t from) -> std::int32_t {
-    if (v == 0) return 0;
-    if (from == 0) return 0;
-    return Clamp32((v * to + from / 2) / from);
+    if (v == 0 || from == 0) return 0;
+    return Clamp32(Scale(v, to, from / 2, from));
   };
   out[0] = rescale(x, second[0], rx);
   out[1] = rescale(y, second[1], ry);
