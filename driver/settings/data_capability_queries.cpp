@@ -194,8 +194,8 @@ constexpr int kSubBidirectional = 10;
 constexpr int kSubAdjustment = 22;
 constexpr int kSubCorrection = 28;
 
-// Feed-check values by a paper's mode byte: 0 and 3 both, 1 the second, 2
-// the first.
+// Feed-check values (and the state) by a paper's mode byte: 0 and 3 both
+// (state 3), 1 the second, 2 the first, others none.
 std::uint32_t FeedValuesOfMode(std::uint32_t mode) {
   switch (mode) {
     case 0:
@@ -312,15 +312,7 @@ std::uint32_t CData::GetFeedCheckState() {
                                CUcf::GetPaperByte46(paper, &mode)
                          : found != kQueryPaperNone && GetPaper56Dword20(paper, &flags) &&
                                (flags & kPaperFeedMode) && GetPaper56Byte46(paper, &mode);
-  if (moded) {
-    switch (mode) {
-      case 0:
-      case 3: return 3;
-      case 1: return 2;
-      case 2: return 1;
-      default: return 0;
-    }
-  }
+  if (moded) return FeedValuesOfMode(mode);
   if (CurrentMediaWord(true) & kMediaFeedCheck) return 1;
   if (TestModelFlags('A', kModelFeedCheckByMedia)) return IsClassABSourceId(GetDmDefaultSource()) ? 2 : 3;
   return 1;

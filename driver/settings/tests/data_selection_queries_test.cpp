@@ -518,6 +518,24 @@ TEST_F(SelectionQueriesTest, ExpansionAmounts) {
   EXPECT_EQ(std::vector<std::int32_t>(a, a + 4), (std::vector<std::int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(data->GetPaperAltExpansion(0, nullptr), 0);
 
+  // A4's margin words: kind 0 record 1, kinds 1 to 3 record 0, kind 4 (word
+  // 42) record 2; no kind 5 or -1, no paper past the model's.
+  const struct {
+    std::int32_t level;
+    std::uint32_t paper;
+    int read;
+    std::int32_t record;
+  } records[] = {{0, 0, 1, 1}, {1, 0, 1, 0}, {3, 0, 1, 0}, {4, 0, 1, 2}, {0, 1, 1, 3}, {1, 1, 1, 1},
+                 {5, 0, 0, -7}, {-1, 0, 0, -7}, {0, 6, 0, -7}};
+  for (const auto& r : records) {
+    std::int32_t record = -7;
+    EXPECT_EQ(data->GetExpansionRecordIndex(r.level, r.paper, 0, &record), r.read) << r.level << " " << r.paper;
+    EXPECT_EQ(record, r.record) << r.level << " " << r.paper;
+  }
+  EXPECT_EQ(data->GetExpansionRecordIndex(0, 0, 0, nullptr), 0);
+  std::int32_t record = -7;
+  EXPECT_EQ(data->GetExpansionRecordIndex(0, 0, 1, &record), 0) << "no user paper";
+
   // With expansion levels the cutting source takes the level's record.
   auto levels = Object(std::string(kModel) + "dat 20 u32 = 0x8000\n", {.source = 1, .output_paper = 300});
   ASSERT_NE(levels, nullptr);
