@@ -4,7 +4,6 @@
 // origin in device dots.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "driver/settings/data.h"
