@@ -695,9 +695,49 @@ TEST_F(SelectionQueriesTest, StagedModel) {
   EXPECT_EQ(data->GetAdjustmentMaskAll(), 0u);
   EXPECT_EQ(data->CanChangeBidirectional(), 1);
   EXPECT_EQ(data->GetPaperAttributeFlags(256), 23u);
-  EXPECT_EQ(data->EnumPapers(nullptr), 7u);
-  EXPECT_EQ(data->EnumAllowedPapers(nullptr), 7u);
-  EXPECT_EQ(data->EnumAllowedSources(nullptr), 2u);
+  const Ids papers{300, 301, 302, 303, 9, 1, 256};
+  for (auto query : {&CData::EnumPapers, &CData::EnumPapersWithUser, &CData::EnumAllowedPapers,
+                     &CData::EnumAllowedPapersWithUser}) {
+    Ids ids(7, 0);
+    EXPECT_EQ((data.get()->*query)(nullptr), 7u);
+    EXPECT_EQ((data.get()->*query)(ids.data()), 7u);
+    EXPECT_EQ(ids, papers);
+  }
+  SourceIds sources(2, 0);
+  EXPECT_EQ(data->EnumSources(sources.data()), 2u);
+  EXPECT_EQ(sources, (SourceIds{1, 2}));
+  EXPECT_EQ(data->EnumAllowedSources(sources.data()), 2u);
+  EXPECT_EQ(sources, (SourceIds{1, 2}));
+  Ids media(6, 0);
+  EXPECT_EQ(data->EnumMedia(media.data()), 6u);
+  EXPECT_EQ(media, (Ids{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(data->GetSourceOptionMask(0), 0u);
+  EXPECT_EQ(data->GetSourceOptionMask(1), 0u);
+  EXPECT_EQ(data->GetSourceKindMaskAll(), 1u);
+  EXPECT_EQ(data->HasRollCut(), 0);
+  EXPECT_EQ(data->GetMediaSupportFlags(), 0x0Bu);
+  EXPECT_EQ(data->GetColourModeMask(), 0x0Bu);
+  // The Glossy mode of quality 1 carries no adjustment or correction words.
+  EXPECT_EQ(data->GetAdjustmentMask(), 0u);
+  EXPECT_EQ(data->GetCorrectionMask(), 0u);
+  // 4x6 is below twice its width: every poster layout.
+  EXPECT_EQ(data->GetPosterLayoutMask(), 15u);
+  EXPECT_EQ(data->GetPosterTileMask(), 0u);
+  // Neither source cuts nor feeds borderless: the margin rectangle's
+  // first two values; no expansion and no shift on a plain page.
+  const std::int32_t rect[4] = {5, 6, 7, 8};
+  data->SetGeometry856(rect);
+  data->SetDmOrientation(1);
+  std::int32_t pair[2] = {-1, -1};
+  data->GetPrintOrigin(pair);
+  EXPECT_EQ(pair[0], 5);
+  EXPECT_EQ(pair[1], 6);
+  data->GetExpansionExtent(pair);
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(pair[1], 0);
+  data->GetLayoutShift(pair);
+  EXPECT_EQ(pair[0], 0);
+  EXPECT_EQ(pair[1], 0);
   for (std::int32_t colour = 0; colour < 3; ++colour) {
     Ids media(6, 0);
     EXPECT_EQ(data->ListMediaForColorMode(media.data(), colour), 6u) << colour;
