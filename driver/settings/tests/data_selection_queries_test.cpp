@@ -558,7 +558,7 @@ TEST_F(SelectionQueriesTest, ExpansionAmounts) {
 // borderless (456 bit 4), 2944 = 0xB80 (468 bit 8, 472 bits 1 and 2),
 // 2688 = 0xA80 (the same with 468 bit 256), 1152 = 0x480 (468 bits 1 and
 // 256, 472 bit 1); on a roll model (C 0x200) 16448 = 0x4040 (468 bit 8,
-// 478 = 1).
+// 478 = 1). The page is 2881 x 4321 dots, the second resolution 360.
 TEST_F(SelectionQueriesTest, ExpansionExtentAndLayoutShift) {
   const std::string roll = std::string(kModel) + "dat 28 u32 = 0x200\n";
   const struct {
@@ -570,15 +570,15 @@ TEST_F(SelectionQueriesTest, ExpansionExtentAndLayoutShift) {
       {kModel, 0, 0, 0, 0, 0, 0, {0, 0}, {0, 0}},
       {kModel, 4, 0, 0, 0, 0, 64, {288, 432}, {0, 0}},
       // y = -((720 x 142 + 180) / 360) = -284; shift (top, r + e.y -
-      // bottom) = (144, 4320 + 284 - 284 - 288) in the second resolution
-      // (360): (72, 2016).
-      {kModel, 0, 8, 3, 0, 0, 2944, {288, -284}, {72, 2016}},
-      // (left, r - left) = (72, 4248): (36, 2124).
-      {kModel, 0, 8 | 256, 3, 0, 0, 2688, {288, 0}, {36, 2124}},
-      // (0, r) with r the page height 4320, or the width 2880 less e.x
+      // bottom) = (144, 4321 + 284 - 284 - 288) in the second resolution
+      // (360), halves rounded up: (72, 2017).
+      {kModel, 0, 8, 3, 0, 0, 2944, {288, -284}, {72, 2017}},
+      // (left, r - left) = (72, 4249): (36, 2125).
+      {kModel, 0, 8 | 256, 3, 0, 0, 2688, {288, 0}, {36, 2125}},
+      // (0, r) with r the page height 4321, or the width 2881 less e.x
       // with private flag 512.
-      {kModel, 0, 1 | 256, 1, 0, 0, 1152, {0, 0}, {0, 2160}},
-      {kModel, 0, 1 | 256, 1, 512, 0, 1152, {0, 0}, {0, 1440}},
+      {kModel, 0, 1 | 256, 1, 0, 0, 1152, {0, 0}, {0, 2161}},
+      {kModel, 0, 1 | 256, 1, 512, 0, 1152, {0, 0}, {0, 1441}},
       {roll, 0, 8, 0, 0, 1, 16448, {288, 0}, {0, 0}},
       {roll, 0, 8, 0, 0, 0, 64, {288, 432}, {0, 0}},
   };
@@ -588,8 +588,8 @@ TEST_F(SelectionQueriesTest, ExpansionExtentAndLayoutShift) {
     data->SetDmResolution(720, 720);
     const std::uint32_t second[2] = {360, 360};
     data->SetGeometry800(second);
-    data->Set808(2880);
-    data->Set812(4320);
+    data->Set808(2881);
+    data->Set812(4321);
     data->Set456(c.bits456);
     data->Set468(c.bits468);
     data->Set472(c.bits472);
