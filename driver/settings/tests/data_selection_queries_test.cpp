@@ -363,6 +363,17 @@ TEST_F(SelectionQueriesTest, AllowedSources) {
     ids.pop_back();
     EXPECT_EQ(ids, c.ids);
   }
+  // With the source option installed (model flag A 2 and the printer's head
+  // information) the hidden source is offered too.
+  auto data = Object(std::string(kModel) + "dat 20 u32 = 2\n");
+  ASSERT_NE(data, nullptr);
+  std::uint8_t head[112] = {};
+  head[56] = 1;
+  head[60] = 1;
+  ASSERT_EQ(data->WriteStoredValue(116, head, sizeof head, 4), 0u);
+  SourceIds ids(4, 0);
+  EXPECT_EQ(data->EnumAllowedSources(ids.data()), 4u);
+  EXPECT_EQ(ids, (SourceIds{1, 2, 3, 4}));
 }
 
 // Every paper the model offers, and those the current source offers with
