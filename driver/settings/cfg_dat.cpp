@@ -608,6 +608,7 @@ int CCfgDat::GetModelKey(std::uint16_t entry, void* out) {
 }
 
 std::uint8_t* CCfgDat::GetModeSubRecord(std::uint16_t index, int colour_mode) {
+  if (!IsValidIndexLoaded(Kind::Mode, index)) return nullptr;
   std::uint8_t* rec = Record(Kind::Mode, index);
   switch (colour_mode) {
     case 1: return rec + 56;

@@ -191,6 +191,10 @@ TEST_F(CfgDatTest, ModeQueriesByColourModeAndSource) {
   ASSERT_EQ(data.EnsureLoaded(), 1);
   EXPECT_EQ(data.GetModeSubRecord(0, 3), nullptr);
   EXPECT_EQ(data.GetModeSubRecord(0, 1) - data.GetModeSubRecord(0, 0), 56 - 144);
+  std::uint32_t modes = 0;
+  ASSERT_EQ(data.GetModeCount(&modes), 1);
+  EXPECT_NE(data.GetModeSubRecord(static_cast<std::uint16_t>(modes - 1), 2), nullptr);
+  EXPECT_EQ(data.GetModeSubRecord(static_cast<std::uint16_t>(modes), 1), nullptr) << "no record past the table";
   struct Case {
     int source;
     int result;
