@@ -11,6 +11,9 @@
 //   report                     the active window's template, then per
 //                              control: id, enabled, checked, text
 //   dump <template> <png>      a PNG of that window (the sheet for a page)
+//   help <control>             F1 over a control (WM_HELP to its window)
+//   popup                      the help pop-up's title, or "popup none"
+//   expect <control> <text>    until the control's text is that
 //   ok | cancel                the sheet's or the dialog's button
 // '#' starts a comment.
 #include <cstdint>

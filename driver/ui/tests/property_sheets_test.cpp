@@ -236,6 +236,8 @@ TEST_F(PropertySheets, HelpOpensThePagesTopicOnlyWithTheHelpControlKey) {
   DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nHelpFile=QM8200.chm\nHelpFileS=QM8200.chm\n");
   fs::create_directories(package_.folder / "QM8200" / "html");
   zel::test::WriteFile(package_.folder / "QM8200" / "html" / "0X7000.htm", "<html>Utility</html>");
+  // The help file's window definition the viewer reads the page types from.
+  zel::test::WriteFile(package_.folder / "QM8200" / "windows.ini", "[main]\nCaption=QM-8200 Printer Driver Help\n");
   std::vector<std::vector<std::string>> opened;
   zel::ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
     opened.push_back(argv);
@@ -258,6 +260,41 @@ TEST_F(PropertySheets, HelpOpensThePagesTopicOnlyWithTheHelpControlKey) {
   zel::ui::SetOpenRunner(nullptr);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].back().find("QM8200/html/0X7000.htm"), std::string::npos) << opened[0].back();
+}
+
+// The staged help: the Help button opens the page's topic in the viewer,
+// F1 over a control its topic in the "NVHelpType2" pop-up.
+TEST_F(PropertySheets, TheStagedHelpOpensPageAndControlTopics) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nHelpFile=QM8200.chm\nHelpFileS=QM8200.chm\n");
+  fs::copy(zel::test::SourceDir() / "data/driver/help", package_.folder / "QM8200",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+  zel::reg::HKey key = 0;
+  ASSERT_EQ(zel::reg::RegCreateKeyEx(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}", 0,
+                                     nullptr, 0, 0xF003F, nullptr, &key, nullptr),
+            0);
+  zel::reg::RegCloseKey(key);
+  std::vector<std::vector<std::string>> opened;
+  zel::ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv);
+    return 0;
+  });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false,
+                  "page 902\nclick " + std::to_string(zel::ui::kSheetHelpId) +
+                      "\npopup\nhelp 2846\npopup\npage 900\nhelp 2118\npopup\ncancel\n",
+                  &output, &input, DM_PROMPT | DM_COPY, &report),
+            2);
+  zel::ui::SetOpenRunner(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].back().find("QM8200/html/0X7000.htm"), std::string::npos) << opened[0].back();
+  // The page's topic is no pop-up; the control's is, in the tool window of
+  // its type with the help file's caption, and the next control's topic
+  // reuses it.
+  EXPECT_EQ(report, "popup none\npopup \"QM-8200 Printer Driver Help\" topic \"Language\" tool 1\n"
+                    "popup \"QM-8200 Printer Driver Help\" topic \"Favorite Setting\" tool 1\n");
 }
 
 // The pictures of the four pages; ZEL_SHEET_DUMP_DIR keeps them for a look.
