@@ -80,7 +80,7 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
     }
-    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup") {
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout") {
       *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
       return false;
     }
@@ -181,6 +181,26 @@ bool SheetScript::Run(const Step& step) {
     ui::UpdateWindow(window);
     if (target && target != window) ui::UpdateWindow(target);
     std::fprintf(out_, "dump %d %d\n", step.number, ui::DumpWindowPng(window, step.text) == 0 ? 1 : 0);
+    return true;
+  }
+  if (step.verb == "layout") {
+    ui::RECT client{}, window{};
+    ui::GetClientRect(target, &client);
+    ui::GetWindowRect(target, &window);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(target, &origin);
+    std::fprintf(out_, "layout %d %d origin %d %d\n", client.right, client.bottom, origin.x - window.left,
+                 origin.y - window.top);
+    for (ui::HWND c = ui::GetWindow(target, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+      if (!ui::IsWindowVisible(c)) continue;
+      ui::RECT r{};
+      ui::GetWindowRect(c, &r);
+      ui::POINT corner{r.left, r.top};
+      ui::ScreenToClient(target, &corner);
+      std::fprintf(out_, "place %d %d %d %d %d\n", ui::GetDlgCtrlID(c), corner.x, corner.y, r.right - r.left,
+                   r.bottom - r.top);
+    }
+    std::fflush(out_);
     return true;
   }
   if (step.verb == "popup") {

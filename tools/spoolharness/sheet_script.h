@@ -14,6 +14,9 @@
 //   help <control>             F1 over a control (WM_HELP to its window)
 //   popup                      the help pop-up's title, or "popup none"
 //   expect <control> <text>    until the control's text is that
+//   layout                     the active window's client size and the
+//                              client's place in the window, then per
+//                              visible control: id and client rectangle
 //   ok | cancel                the sheet's or the dialog's button
 // '#' starts a comment.
 #include <cstdint>

@@ -4,12 +4,15 @@
 // flags kept per printer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@
 #include "platform/root.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/dialogs/shell_open.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/spooler.h"
 #include "testsupport/temp_root.h"
 #include "tools/spoolharness/sheet_script.h"
@@ -354,7 +359,8 @@ TEST_F(PropertySheets, MissingStoredUiFlagsComeFromTheInstallDefaultRecord) {
 class MessageDialogs : public PropertySheets {
  protected:
   // Opens dialog 6380 of that kind; the script's report in *report.
-  zel::ui::INT_PTR Show(int kind, const std::string& steps, std::string* report) {
+  zel::ui::INT_PTR Show(int kind, const std::string& steps, std::string* report,
+                        const char16_t* text = u"Load the paper with its printable side up.") {
     SessionBlock* block = MakeSessionBlock(harness_.printer(), nullptr, 2);
     EXPECT_NE(block, nullptr);
     if (!block) return -9;
@@ -367,8 +373,7 @@ class MessageDialogs : public PropertySheets {
     EXPECT_TRUE(script.Load(steps, &error)) << error;
     script.Start();
     CComGroup group(nullptr, &session);
-    const zel::ui::INT_PTR r = group.ShowMessageDialog(u"Load the paper with its printable side up.", 520,
-                                                       u"QM-8200", 260, kind);
+    const zel::ui::INT_PTR r = group.ShowMessageDialog(text, 520, u"QM-8200", 260, kind);
     script.Stop();
     EXPECT_TRUE(script.Finished()) << script.Failure();
     flags_ = session.settings ? session.settings->GetDmMessageFlags() : 0;
@@ -414,6 +419,125 @@ TEST_F(MessageDialogs, TickingTheBoxKeepsItsBitForTheNextOpening) {
   // The next session starts with the stored flags.
   EXPECT_EQ(Show(3, "wait 6380\nclick 6384\n", &report), zel::ui::IDOK);
   EXPECT_EQ(flags_ & 0x400u, 0x400u);
+}
+
+// The "layout" lines of a report: the client size and, per control, its
+// rectangle in the client.
+struct Layout {
+  int width = 0, height = 0, origin_x = 0, origin_y = 0;
+  std::map<int, std::array<int, 4>> places;
+  bool Has(int id) const { return places.count(id) != 0; }
+  int Left(int id) const { return places.at(id)[0]; }
+  int Top(int id) const { return places.at(id)[1]; }
+  int Width(int id) const { return places.at(id)[2]; }
+  int Height(int id) const { return places.at(id)[3]; }
+};
+
+Layout LayoutOf(const std::string& report) {
+  Layout l;
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "layout") {
+      std::string origin;
+      words >> l.width >> l.height >> origin >> l.origin_x >> l.origin_y;
+    } else if (verb == "place") {
+      int id = 0;
+      std::array<int, 4> r{};
+      words >> id >> r[0] >> r[1] >> r[2] >> r[3];
+      l.places[id] = r;
+    }
+  }
+  return l;
+}
+
+TEST_F(MessageDialogs, TheButtonsAreCentredAndTheBoxlessKindsAreShorter) {
+  std::string report;
+  ASSERT_EQ(Show(4, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout pair = LayoutOf(report);
+  ASSERT_TRUE(pair.Has(6384) && pair.Has(6385)) << report;
+  // One gap between the buttons, equal margins either side of the pair.
+  const int gap = pair.Left(6385) - (pair.Left(6384) + pair.Width(6384));
+  const int left = pair.Left(6384), right = pair.width - (pair.Left(6385) + pair.Width(6385));
+  EXPECT_EQ(gap, (pair.width - pair.Width(6384) - pair.Width(6385)) / 5) << report;
+  EXPECT_LE(std::abs(left - right), 1) << report;
+  EXPECT_EQ(pair.Top(6384), pair.Top(6385));
+  EXPECT_FALSE(pair.Has(6383));
+  ASSERT_EQ(Show(3, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout one = LayoutOf(report);
+  EXPECT_FALSE(one.Has(6385));
+  EXPECT_LE(std::abs(one.Left(6384) - (one.width - one.Left(6384) - one.Width(6384))), 1) << report;
+  // The box's kind keeps the box's room below the text; kind 5 gives it up.
+  ASSERT_EQ(Show(2, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout boxed = LayoutOf(report);
+  ASSERT_TRUE(boxed.Has(6383)) << report;
+  ASSERT_EQ(Show(5, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout bitmap = LayoutOf(report);
+  EXPECT_FALSE(bitmap.Has(6383));
+  EXPECT_LT(bitmap.height, boxed.height) << report;
+  EXPECT_LE(std::abs(bitmap.Left(6384) - (bitmap.width - bitmap.Left(6384) - bitmap.Width(6384))), 1) << report;
+  // The buttons stay below the text and the picture.
+  EXPECT_GE(bitmap.Top(6384), bitmap.Top(6382) + bitmap.Height(6382));
+  EXPECT_GE(bitmap.Top(6384), bitmap.Top(6381) + bitmap.Height(6381));
+}
+
+TEST_F(MessageDialogs, ALongTextMakesTheDialogWiderAndTallerAndTheButtonsFollow) {
+  std::string report;
+  ASSERT_EQ(Show(2, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout short_text = LayoutOf(report);
+  ASSERT_EQ(Show(2, "wait 6380\nlayout\nclick 6384\n", &report, u"Roll paper cannot be used with the paper "
+                                                                    u"type selected now for borderless printing.\n"
+                                                                    u"Select another paper type.\n"
+                                                                    u"The paper source was changed.\nCheck it."),
+            zel::ui::IDOK);
+  const Layout long_text = LayoutOf(report);
+  EXPECT_GT(long_text.width, short_text.width) << report;
+  EXPECT_GT(long_text.height, short_text.height);
+  const int grown = long_text.Height(6382) - short_text.Height(6382);
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(long_text.Top(6383) - short_text.Top(6383), grown);
+  EXPECT_EQ(long_text.Top(6384) - short_text.Top(6384), grown);
+  // The text never runs under the box.
+  EXPECT_LE(long_text.Top(6382) + long_text.Height(6382), long_text.Top(6383));
+}
+
+// The picture as the user sees it: the information icon, or the kind's
+// bitmap centred in the picture's place.
+TEST_F(MessageDialogs, ThePictureIsTheIconOrTheKindsBitmap) {
+  struct Case {
+    int kind;
+    bool bitmap;
+  };
+  for (const Case c : {Case{2, false}, Case{5, true}, Case{8, true}}) {
+    const std::string png = (root_.path() / ("6380-" + std::to_string(c.kind) + ".png")).string();
+    std::string report;
+    ASSERT_EQ(Show(c.kind, "wait 6380\nlayout\ndump 6380 " + png + "\nclick 6384\n", &report), zel::ui::IDOK);
+    const Layout l = LayoutOf(report);
+    ASSERT_TRUE(l.Has(6381)) << report;
+    zel::ui::RgbaImage image;
+    ASSERT_EQ(zel::ui::ReadPngFile(png, &image), 0);
+    const auto at = [&](int x, int y) {
+      return zel::ui::ColorFromPixel(image.color.At(l.origin_x + l.Left(6381) + x, l.origin_y + l.Top(6381) + y));
+    };
+    const zel::ui::COLORREF face = zel::ui::GetSysColor(zel::ui::COLOR_BTNFACE);
+    int painted = 0;
+    for (int y = 0; y < l.Height(6381); ++y)
+      for (int x = 0; x < l.Width(6381); ++x) painted += at(x, y) != face;
+    EXPECT_GT(painted, 200) << c.kind;
+    if (c.bitmap) {
+      // The 48 x 40 bitmap fills the grown picture control, its key colour
+      // left out.
+      EXPECT_GE(l.Width(6381), 48) << c.kind;
+      EXPECT_GE(l.Height(6381), 40) << c.kind;
+      int key = 0;
+      for (int y = 0; y < l.Height(6381); ++y)
+        for (int x = 0; x < l.Width(6381); ++x) key += at(x, y) == 0x808000;
+      EXPECT_EQ(key, 0) << c.kind;
+    }
+  }
 }
 
 }  // namespace
