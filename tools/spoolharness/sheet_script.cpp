@@ -75,7 +75,8 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
     if (!(words >> step.verb)) continue;
     const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
-                          step.verb == "dump" || step.verb == "help" || step.verb == "expect";
+                          step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
+                          step.verb == "focus";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
@@ -218,6 +219,11 @@ bool SheetScript::Run(const Step& step) {
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
   if (step.verb == "expect") return Text(control) == step.text;
+  if (step.verb == "focus") {
+    ui::SetFocus(control);
+    ui::SendMessageW(control, ui::EM_SETSEL, 0, static_cast<ui::LPARAM>(-1));
+    return true;
+  }
   if (step.verb == "help") {
     ui::HELPINFO info;
     info.iContextType = ui::HELPINFO_WINDOW;

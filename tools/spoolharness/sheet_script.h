@@ -13,6 +13,7 @@
 //   dump <template> <png>      a PNG of that window (the sheet for a page)
 //   help <control>             F1 over a control (WM_HELP to its window)
 //   popup                      the help pop-up's title, or "popup none"
+//   focus <control>            give a control the focus, all its text selected
 //   expect <control> <text>    until the control's text is that
 //   layout                     the active window's client size and the
 //                              client's place in the window, then per
