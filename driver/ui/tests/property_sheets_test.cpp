@@ -286,6 +286,48 @@ TEST_F(PropertySheets, MissingStoredUiFlagsComeFromTheInstallDefaultRecord) {
   EXPECT_EQ(value, 0x20u);
 }
 
+// A sheet opened on a record of the user-defined size gives the model's
+// user-defined paper that size, in 1/360 inch rounded to the nearest.
+TEST_F(PropertySheets, TheCustomSizeReachesTheUserDefinedPaper) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  {
+    std::unique_ptr<CData> settings(CData::Create(input.data(), harness_.printer(), nullptr, nullptr));
+    ASSERT_NE(settings, nullptr);
+    settings->SetDmPaperSize(256);
+    settings->SetDmUserPaperUnit(1);
+    // The public size in 0.1 mm, a little over 5 x 7 inches.
+    settings->SetDmPaperWidth(1271);
+    settings->SetDmPaperLength(1779);
+    settings->SetDmFields(settings->GetDmFields() | 0x0C);
+  }
+  SessionBlock* block = MakeSessionBlock(harness_.printer(), input.data(), 2);
+  ASSERT_NE(block, nullptr);
+  CSheetSession session;
+  session.block = block;
+  ASSERT_EQ(session.Init(1), 1);
+  CData* settings = session.settings;
+  ASSERT_EQ(settings->GetDmPaperSize(), 256) << "the merge kept the user-defined size";
+  ASSERT_EQ(settings->GetDmUserPaperWidth(), 1271);
+  ASSERT_EQ(settings->GetDmUserPaperHeight(), 1779);
+  ASSERT_EQ(settings->GetDmUserPaperUnit(), 1);
+  bool found = false;
+  std::uint32_t count = 0;
+  ASSERT_TRUE(settings->CCfgDat::GetPaperCount(&count));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    cfgdat::Wide<std::int16_t> id = 0;
+    if (!settings->GetPaper56Word0(static_cast<std::uint16_t>(i), &id) || id != 256) continue;
+    std::int32_t size[2] = {};
+    ASSERT_EQ(settings->CopyPaper56Block8(static_cast<std::uint16_t>(i), size, 8), 1);
+    EXPECT_EQ(size[0], (1271 * 360 + 127) / 254);  // 1801
+    EXPECT_EQ(size[1], (1779 * 360 + 127) / 254);  // 2521
+    found = true;
+    break;
+  }
+  EXPECT_TRUE(found);
+  session.block = nullptr;
+  delete block;
+}
+
 // The message dialog over a session of the printer, worked like the sheets.
 class MessageDialogs : public PropertySheets {
  protected:
