@@ -207,9 +207,12 @@ bool SheetScript::Run(const Step& step) {
   if (step.verb == "popup") {
     ui::HWND popup = ui::FindWindowW(u"HH Popup", nullptr);
     const bool tool = popup && (ui::GetWindowLongPtrW(popup, ui::GWL_EXSTYLE) & ui::WS_EX_TOOLWINDOW) != 0;
+    ui::RECT r{};
+    if (popup) ui::GetWindowRect(popup, &r);
     if (popup)
-      std::fprintf(out_, "popup \"%s\" topic \"%s\" tool %d\n", Text(popup).c_str(),
-                   zel::ToUtf8(ui::HelpPopupTopicTitle(popup)).c_str(), tool ? 1 : 0);
+      std::fprintf(out_, "popup \"%s\" topic \"%s\" tool %d size %d %d\n", Text(popup).c_str(),
+                   zel::ToUtf8(ui::HelpPopupTopicTitle(popup)).c_str(), tool ? 1 : 0, r.right - r.left,
+                   r.bottom - r.top);
     else
       std::fprintf(out_, "popup none\n");
     std::fflush(out_);

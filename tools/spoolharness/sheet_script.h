@@ -12,7 +12,8 @@
 //                              control: id, enabled, checked, text
 //   dump <template> <png>      a PNG of that window (the sheet for a page)
 //   help <control>             F1 over a control (WM_HELP to its window)
-//   popup                      the help pop-up's title, or "popup none"
+//   popup                      the help pop-up's title, topic and size, or
+//                              "popup none"
 //   focus <control>            give a control the focus, all its text selected
 //   expect <control> <text>    until the control's text is that
 //   layout                     the active window's client size and the

@@ -229,8 +229,9 @@ TEST_F(PropertySheets, TheStagedHelpOpensPageAndControlTopics) {
   // The page's topic is no pop-up; the control's is, in the tool window of
   // its type with the help file's caption, and the next control's topic
   // reuses it.
-  EXPECT_EQ(report, "popup none\npopup \"QM-8200 Printer Driver Help\" topic \"Language\" tool 1\n"
-                    "popup \"QM-8200 Printer Driver Help\" topic \"Favorite Setting\" tool 1\n");
+  // A quarter of the screen each way (the screen is 1920 x 1080).
+  EXPECT_EQ(report, "popup none\npopup \"QM-8200 Printer Driver Help\" topic \"Language\" tool 1 size 480 270\n"
+                    "popup \"QM-8200 Printer Driver Help\" topic \"Favorite Setting\" tool 1 size 480 270\n");
 }
 
 // The pictures of the four pages; ZEL_SHEET_DUMP_DIR keeps them for a look.
