@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -114,6 +115,30 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   // The printer sheet shows as well.
   EXPECT_EQ(Sheet(true, "dump 31108 " + Png("xvfb-31108") + "\nok\n", nullptr, nullptr, 0, &report), 1);
   EXPECT_EQ(report, "dump 31108 1\n");
+}
+
+// The harness program itself on the display: its presenter shows the
+// sheet, the script dumps every page and OK writes the record out.
+TEST_F(SheetsUnderXvfb, TheHarnessProgramShowsBothSheets) {
+  ui::StopPresenter();  // the program presents its own windows
+  const fs::path harness = zel::test::BinDir() / "spoolharness";
+  ASSERT_TRUE(fs::exists(harness));
+  const fs::path script = root_.path() / "sheet.script", out = root_.path() / "record.bin";
+  zel::test::WriteFile(script, "page 901\ndump 901 " + Png("harness-901") + "\npage 902\ndump 902 " +
+                                   Png("harness-902") + "\npage 900\ndump 900 " + Png("harness-900") + "\nok\n");
+  const fs::path log = root_.path() / "harness.log";
+  const std::string run = "'" + harness.string() + "' Queue properties --script '" + script.string() + "' --out '" +
+                          out.string() + "' > '" + log.string() + "' 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0) << zel::test::ReadFile(log);
+  EXPECT_EQ(zel::test::ReadFile(log), "dump 901 1\ndump 902 1\ndump 900 1\nanswer 1\n");
+  EXPECT_EQ(fs::file_size(out), zel::drvui::kRecordSize);
+  for (const char* page : {"harness-900", "harness-901", "harness-902"})
+    EXPECT_GT(fs::file_size(Png(page)), 1000u) << page;
+  zel::test::WriteFile(script, "dump 31108 " + Png("harness-31108") + "\nok\n");
+  const std::string printer = "'" + harness.string() + "' Queue printer-properties --script '" + script.string() +
+                              "' > '" + log.string() + "' 2>&1";
+  EXPECT_EQ(std::system(printer.c_str()), 0) << zel::test::ReadFile(log);
+  EXPECT_EQ(zel::test::ReadFile(log), "dump 31108 1\nanswer 1\n");
 }
 
 }  // namespace
