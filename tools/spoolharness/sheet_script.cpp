@@ -190,8 +190,8 @@ bool SheetScript::Run(const Step& step) {
     ui::GetWindowRect(target, &window);
     ui::POINT origin{0, 0};
     ui::ClientToScreen(target, &origin);
-    std::fprintf(out_, "layout %d %d origin %d %d\n", client.right, client.bottom, origin.x - window.left,
-                 origin.y - window.top);
+    std::fprintf(out_, "layout %d %d origin %d %d at %d %d\n", client.right, client.bottom, origin.x - window.left,
+                 origin.y - window.top, window.left, window.top);
     for (ui::HWND c = ui::GetWindow(target, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
       if (!ui::IsWindowVisible(c)) continue;
       ui::RECT r{};

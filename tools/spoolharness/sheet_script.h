@@ -16,9 +16,10 @@
 //                              "popup none"
 //   focus <control>            give a control the focus, all its text selected
 //   expect <control> <text>    until the control's text is that
-//   layout                     the active window's client size and the
-//                              client's place in the window, then per
-//                              visible control: id and client rectangle
+//   layout                     the active window's client size, the
+//                              client's place in the window and the
+//                              window's on the screen, then per visible
+//                              control: id and client rectangle
 //   ok | cancel                the sheet's or the dialog's button
 // '#' starts a comment.
 #include <cstdint>

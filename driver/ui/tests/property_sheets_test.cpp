@@ -27,6 +27,8 @@
 #include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/monitors.h"
+#include "platform/ui/window/window.h"
 #include "platform/spooler.h"
 #include "testsupport/temp_root.h"
 #include "driver/ui/tests/sheet_fixture.h"
@@ -398,7 +400,7 @@ TEST_F(MessageDialogs, TickingTheBoxKeepsItsBitForTheNextOpening) {
 // The "layout" lines of a report: the client size and, per control, its
 // rectangle in the client.
 struct Layout {
-  int width = 0, height = 0, origin_x = 0, origin_y = 0;
+  int width = 0, height = 0, origin_x = 0, origin_y = 0, left = 0, top = 0;
   std::map<int, std::array<int, 4>> places;
   bool Has(int id) const { return places.count(id) != 0; }
   int Left(int id) const { return places.at(id)[0]; }
@@ -416,8 +418,8 @@ Layout LayoutOf(const std::string& report) {
     std::string verb;
     words >> verb;
     if (verb == "layout") {
-      std::string origin;
-      words >> l.width >> l.height >> origin >> l.origin_x >> l.origin_y;
+      std::string origin, at;
+      words >> l.width >> l.height >> origin >> l.origin_x >> l.origin_y >> at >> l.left >> l.top;
     } else if (verb == "place") {
       int id = 0;
       std::array<int, 4> r{};
@@ -512,6 +514,34 @@ TEST_F(MessageDialogs, ThePictureIsTheIconOrTheKindsBitmap) {
       EXPECT_EQ(key, 0) << c.kind;
     }
   }
+}
+
+// Over a window on a second monitor whose work area does not start at the
+// origin, the dialog is centred on that work area; else on the desktop.
+TEST_F(MessageDialogs, TheDialogCentresOnTheForegroundWindowsMonitor) {
+  namespace ui = zel::ui;
+  ui::SetMonitors({{ui::RECT{0, 0, 1920, 1080}, ui::RECT{0, 0, 1920, 1040}, true},
+                   {ui::RECT{1920, 0, 3840, 1080}, ui::RECT{1920, 40, 3840, 1080}, false}});
+  ui::HWND app = ui::CreateWindowExW(0, u"Static", u"Application", ui::WS_POPUP | ui::WS_VISIBLE, 2200, 200, 400, 300,
+                                     nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(app, nullptr);
+  ui::SetForegroundWindow(app);
+  std::string report;
+  ASSERT_EQ(Show(3, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout second = LayoutOf(report);
+  const int width = second.width + 2 * second.origin_x;  // the frame is even on both sides
+  EXPECT_LE(std::abs(second.left - (1920 + (1920 - width) / 2)), 1) << report;
+  EXPECT_GT(second.top, 40);
+  // On the primary monitor: the desktop's middle.
+  ui::MoveWindow(app, 200, 200, 400, 300, 0);
+  ui::SetForegroundWindow(app);
+  ASSERT_EQ(Show(3, "wait 6380\nlayout\nclick 6384\n", &report), zel::ui::IDOK);
+  const Layout primary = LayoutOf(report);
+  ui::RECT desk{};
+  ui::GetWindowRect(ui::GetDesktopWindow(), &desk);
+  EXPECT_LE(std::abs(primary.left - (desk.left + (desk.right - desk.left - width) / 2)), 1) << report;
+  ui::DestroyWindow(app);
+  ui::SetMonitors({});
 }
 
 }  // namespace
