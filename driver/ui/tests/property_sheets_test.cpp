@@ -159,6 +159,37 @@ TEST_F(PropertySheets, AStartTagDisablesTheLanguageComboAndKeepsTheLanguage) {
   EXPECT_EQ(changes, std::vector<std::string>{"LMWChangeLanguage 1033"});
 }
 
+// Every start tag lets the application decide the language: the record's
+// language goes to the language module; without a tag the module's own
+// language is taken (and only that is set again).
+TEST_F(PropertySheets, AStartTagHandsTheRecordsLanguageToTheLanguageModule) {
+  struct Case {
+    const char* tag;
+    std::vector<std::string> changes;
+    std::uint16_t language;  // at byte 222 of the output
+  };
+  const Case cases[] = {{"NVBS", {"LMWChangeLanguage 1041"}, 1041},
+                        {"NVAW", {"LMWChangeLanguage 1041"}, 1041},
+                        {"NVAD", {"LMWChangeLanguage 1041"}, 1041},
+                        {"none", {"LMWChangeLanguage 1033"}, 1033}};
+  for (const Case& c : cases) {
+    Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+    fs::remove(root_.path() / "fixtures" / "LanguageModule.log");
+    std::vector<std::uint8_t> input = PrinterRecord();
+    input[222] = 1041 & 0xFF;
+    input[223] = 1041 >> 8;
+    if (std::string(c.tag) != "none") PutDword(&input, 952, Tag(c.tag));
+    std::vector<std::uint8_t> output = input;
+    std::string report;
+    EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
+    std::vector<std::string> changes;
+    for (const std::string& line : LogLines("LanguageModule.log"))
+      if (line.rfind("LMWChangeLanguage", 0) == 0) changes.push_back(line);
+    EXPECT_EQ(changes, c.changes) << c.tag;
+    EXPECT_EQ(Word(output, 222), c.language) << c.tag;
+  }
+}
+
 TEST_F(PropertySheets, WithoutPermissionTheLanguageComboStaysDisabled) {
   Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
   std::vector<std::uint8_t> input = PrinterRecord();
