@@ -23,6 +23,7 @@
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/registry_api.h"
 #include "platform/root.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/gdi/png_io.h"
@@ -551,6 +552,7 @@ TEST_F(MessageDialogs, ThePictureIsTheIconOrTheKindsBitmap) {
 // origin, the dialog is centred on that work area; else on the desktop.
 TEST_F(MessageDialogs, TheDialogCentresOnTheForegroundWindowsMonitor) {
   namespace ui = zel::ui;
+  ui::RegisterPredefinedClasses();
   ui::SetMonitors({{ui::RECT{0, 0, 1920, 1080}, ui::RECT{0, 0, 1920, 1040}, true},
                    {ui::RECT{1920, 0, 3840, 1080}, ui::RECT{1920, 40, 3840, 1080}, false}});
   ui::HWND app = ui::CreateWindowExW(0, u"Static", u"Application", ui::WS_POPUP | ui::WS_VISIBLE, 2200, 200, 400, 300,
