@@ -183,6 +183,11 @@ constexpr ValueText kLanguageQualityTexts[] = {{1, 2200}, {2, 2201}};
 
 }  // namespace
 
+zel::ui::HBITMAP CNVRes::LoadBitmap(std::uint16_t bitmap_id) const {
+  if (!HasLanguageAndCommon()) return nullptr;
+  return zel::ui::LoadBitmapW(common_->Module(), zel::ui::MAKEINTRESOURCEW(bitmap_id));
+}
+
 std::uint32_t CNVRes::GetTransparentColor(std::uint16_t bitmap_id) const {
   if (!HasLanguageAndCommon()) return kDefaultTransparent;
   if (std::find(kDepthKeyedBitmaps.begin(), kDepthKeyedBitmaps.end(), bitmap_id) == kDepthKeyedBitmaps.end())

@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "platform/spooler.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/window/window_types.h"
 
 class CFlnx;
+class CSheetSession;
 
 class CRes {
  public:
@@ -107,6 +110,22 @@ class CNVRes {
   // A string of the language-dependent module (0 and an empty text without
   // it).
   int LoadLanguageString(std::uint32_t id, char16_t* buffer, int size) const;
+  // A bitmap of the common module; null unless both the language-dependent
+  // and the common module are loaded.
+  zel::ui::HBITMAP LoadBitmap(std::uint16_t bitmap_id) const;
+
+  // The sheet's pages (defined with the pages, in the user-interface
+  // module). BuildPageRecord fills the 104-byte page record of document
+  // page index 0, 1 or 2 (templates 900, 901, 902) for the session.
+  void BuildPageRecord(zel::ui::PROPSHEETPAGEW* record, CSheetSession* session, int index, int has_help) const;
+  // Keeps the library's handle and callback and adds the three document
+  // pages; 0 when any page fails.
+  int AddDocumentPages(void* handle, zel::ui::PFNCOMPROPSHEET callback, CSheetSession* session, int has_help);
+  // Adds the printer sheet's page (template 31108); 0 on failure.
+  int AddPrinterPage(void* handle, zel::ui::PFNCOMPROPSHEET callback, CSheetSession* session);
+  // The start page: index 1, 2 or 3 is that document page; others do
+  // nothing.
+  void SetStartPage(int index) const;
 
   const char16_t* PrinterName() const { return printer_name_; }
   const char16_t* DriverName() const { return driver_name_; }

@@ -76,57 +76,20 @@ void DestroySheetSession(SessionBlock* block) {
 
 void CountHelp(void* settings) { CountHelpClick(static_cast<CData*>(settings)); }
 
-// A page of the language module's template; null when it cannot be made.
-ui::HPROPSHEETPAGE MakePage(CSheetSession* session, int template_id, ui::DLGPROC procedure, int icon) {
-  CNVDependLangRes* language = session->resources ? session->resources->LanguageResource() : nullptr;
-  if (!language || !language->Module()) return nullptr;
-  ui::PROPSHEETPAGEW page;
-  page.dwFlags = icon ? ui::PSP_USEICONID : 0;
-  if (session->help && session->help->HtmlHelpAvailable() && session->help->HasHelpFile())
-    page.dwFlags |= ui::PSP_HASHELP;
-  page.hInstance = language->Module();
-  page.pszTemplate = ui::MAKEINTRESOURCEW(static_cast<unsigned>(template_id));
-  if (icon) page.pszIcon = ui::MAKEINTRESOURCEW(static_cast<unsigned>(icon));
-  page.pfnDlgProc = procedure;
-  page.lParam = reinterpret_cast<ui::LPARAM>(session);
-  return ui::CreatePropertySheetPageW(&page);
+// Help is offered where the help viewer and the help file exist.
+int HasHelp(const CSheetSession* session) {
+  return session->help && session->help->HtmlHelpAvailable() && session->help->HasHelpFile() ? 1 : 0;
 }
 
-bool AddPage(PROPSHEETUI_INFO* info, ui::HPROPSHEETPAGE page) {
-  return page && info->pfnComPropSheet(info->hComPropSheet, ui::CPSFUNC_ADD_HPROPSHEETPAGE,
-                                       reinterpret_cast<ui::LPARAM>(page), 0) != 0;
-}
-
-// The three document pages, then the start page from the tag.
-int AddDocumentPages(PROPSHEETUI_INFO* info, CSheetSession* session) {
-  struct Page {
-    int template_id;
-    ui::DLGPROC procedure;
-    int icon;
-  };
-  const Page pages[] = {{CPropMain::kTemplate, &CPropMain::DialogProc, 920},
-                        {CPropPageLayout::kTemplate, &CPropPageLayout::DialogProc, 921},
-                        {CPropEnvironment::kTemplate, &CPropEnvironment::DialogProc, 0}};
-  session->resources->sheet_context = info->hComPropSheet;
-  session->resources->sheet_callback = reinterpret_cast<void*>(info->pfnComPropSheet);
-  for (int i = 0; i < 3; ++i) {
-    ui::HPROPSHEETPAGE page = MakePage(session, pages[i].template_id, pages[i].procedure, pages[i].icon);
-    if (!AddPage(info, page)) return 0;
-    session->resources->pages[i] = page;
-  }
-  return 1;
-}
-
-void SetStartPage(PROPSHEETUI_INFO* info, CSheetSession* session) {
-  void* start = nullptr;
+// The start page from the tag: "NVUT" the utility page (the tag is used
+// up), "NVAD" and "NVAW" the main page.
+void SetStartPage(CSheetSession* session) {
   if (session->startTag == kTagNVAD || session->startTag == kTagNVAW) {
-    start = session->resources->pages[0];
+    session->resources->SetStartPage(1);
   } else if (session->startTag == kTagNVUT) {
-    start = session->resources->pages[2];
+    session->resources->SetStartPage(3);
     session->startTag = 0;
   }
-  if (start)
-    info->pfnComPropSheet(info->hComPropSheet, ui::CPSFUNC_SET_HSTARTPAGE, reinterpret_cast<ui::LPARAM>(start), 0);
 }
 
 // The caller's output record after OK with DM_UPDATE or DM_COPY.
@@ -170,8 +133,10 @@ ZEL_EXPORT ui::LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM
         session->block = block;
         if (!session->Init((header->mode & DM_NOPERMISSION) ? 0 : 1)) return -1;
         session->help->SetClick(&CountHelp, session->settings);
-        if (!AddDocumentPages(info, session)) return -1;
-        SetStartPage(info, session);
+        if (!session->resources->AddDocumentPages(info->hComPropSheet, info->pfnComPropSheet, session,
+                                                  HasHelp(session)))
+          return -1;
+        SetStartPage(session);
         return 1;
       }
       case PROPSHEETUI_REASON_GET_INFO: {
@@ -215,7 +180,7 @@ ZEL_EXPORT ui::LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, ui::LPARAM p
         }
         // The printer sheet is read-only.
         if (!session || !session->Init(0) ||
-            !AddPage(info, MakePage(session, CPropVersion::kTemplate, &CPropVersion::DialogProc, 0))) {
+            !session->resources->AddPrinterPage(info->hComPropSheet, info->pfnComPropSheet, session)) {
           DestroySheetSession(block);
           return -1;
         }

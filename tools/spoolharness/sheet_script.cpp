@@ -6,6 +6,7 @@
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
@@ -32,8 +33,15 @@ int TemplateOf(ui::HWND window) {
 
 // The top-level window of this thread that is up: a modal dialog over the
 // sheet, or the sheet.
+// A help pop-up the sheet opened stands for the window it was opened over.
 ui::HWND ActiveTop() {
   ui::HWND active = ui::GetActiveWindow();
+  char16_t name[32] = {};
+  if (active && ui::GetClassNameW(active, name, 32) > 0 && std::u16string(name) == u"HH Popup") {
+    ui::HWND owner = ui::GetWindow(active, ui::GW_OWNER);
+    if (!owner) owner = ui::GetParent(active);
+    active = owner ? ui::GetAncestorTopLevel(owner) : nullptr;
+  }
   return active && ui::IsWindowVisible(active) ? active : nullptr;
 }
 
@@ -67,12 +75,13 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
     if (!(words >> step.verb)) continue;
     const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
-                          step.verb == "dump";
+                          step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
+                          step.verb == "focus";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
     }
-    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel") {
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout") {
       *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
       return false;
     }
@@ -175,9 +184,57 @@ bool SheetScript::Run(const Step& step) {
     std::fprintf(out_, "dump %d %d\n", step.number, ui::DumpWindowPng(window, step.text) == 0 ? 1 : 0);
     return true;
   }
+  if (step.verb == "layout") {
+    ui::RECT client{}, window{};
+    ui::GetClientRect(target, &client);
+    ui::GetWindowRect(target, &window);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(target, &origin);
+    std::fprintf(out_, "layout %d %d origin %d %d at %d %d\n", client.right, client.bottom, origin.x - window.left,
+                 origin.y - window.top, window.left, window.top);
+    for (ui::HWND c = ui::GetWindow(target, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+      if (!ui::IsWindowVisible(c)) continue;
+      ui::RECT r{};
+      ui::GetWindowRect(c, &r);
+      ui::POINT corner{r.left, r.top};
+      ui::ScreenToClient(target, &corner);
+      std::fprintf(out_, "place %d %d %d %d %d\n", ui::GetDlgCtrlID(c), corner.x, corner.y, r.right - r.left,
+                   r.bottom - r.top);
+    }
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "popup") {
+    ui::HWND popup = ui::FindWindowW(u"HH Popup", nullptr);
+    const bool tool = popup && (ui::GetWindowLongPtrW(popup, ui::GWL_EXSTYLE) & ui::WS_EX_TOOLWINDOW) != 0;
+    ui::RECT r{};
+    if (popup) ui::GetWindowRect(popup, &r);
+    if (popup)
+      std::fprintf(out_, "popup \"%s\" topic \"%s\" tool %d size %d %d\n", Text(popup).c_str(),
+                   zel::ToUtf8(ui::HelpPopupTopicTitle(popup)).c_str(), tool ? 1 : 0, r.right - r.left,
+                   r.bottom - r.top);
+    else
+      std::fprintf(out_, "popup none\n");
+    std::fflush(out_);
+    return true;
+  }
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "expect") return Text(control) == step.text;
+  if (step.verb == "focus") {
+    ui::SetFocus(control);
+    ui::SendMessageW(control, ui::EM_SETSEL, 0, static_cast<ui::LPARAM>(-1));
+    return true;
+  }
+  if (step.verb == "help") {
+    ui::HELPINFO info;
+    info.iContextType = ui::HELPINFO_WINDOW;
+    info.iCtrlId = step.number;
+    info.hItemHandle = control;
+    ui::SendMessageW(ui::GetParent(control), ui::WM_HELP, 0, reinterpret_cast<ui::LPARAM>(&info));
+    return true;
+  }
   if (step.verb == "click") {
     ui::SendMessageW(control, ui::BM_CLICK, 0, 0);
   } else if (step.verb == "check") {

@@ -11,6 +11,15 @@
 //   report                     the active window's template, then per
 //                              control: id, enabled, checked, text
 //   dump <template> <png>      a PNG of that window (the sheet for a page)
+//   help <control>             F1 over a control (WM_HELP to its window)
+//   popup                      the help pop-up's title, topic and size, or
+//                              "popup none"
+//   focus <control>            give a control the focus, all its text selected
+//   expect <control> <text>    until the control's text is that
+//   layout                     the active window's client size, the
+//                              client's place in the window and the
+//                              window's on the screen, then per visible
+//                              control: id and client rectangle
 //   ok | cancel                the sheet's or the dialog's button
 // '#' starts a comment.
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "platform/color/color_profile.h"
 #include "platform/private_profile.h"
 #include "platform/registry.h"
+#include "platform/registry_api.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/ui/resources/resources.h"
@@ -249,6 +250,9 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
       {"libOrderFiles64.so", zel::test::LibDir() / "libOrderFiles64.so"},
       {"PreviewHost64", zel::test::BinDir() / "PreviewHost64"},
   };
+  // The help file: its topics are the folder of its name beside the data
+  // file, with the window types the viewer reads.
+  const std::vector<std::string> help = {"HelpFile", "HelpFileS"};
   auto in = [](const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
   };
@@ -267,6 +271,19 @@ TEST_F(DriverBundlesTest, EveryFileTheDataFileNamesIsStaged) {
       EXPECT_TRUE(fs::is_regular_file(driver / value)) << key << "=" << value << " is not staged beside the data file";
       EXPECT_TRUE(fs::is_regular_file(colour / value)) << key << "=" << value << " is not in the colour directory";
       staged.push_back(value);
+      continue;
+    }
+    if (in(help, key)) {
+      const fs::path topics = driver / fs::path(value).stem();
+      EXPECT_TRUE(fs::is_regular_file(topics / "windows.ini")) << key << "=" << value;
+      for (const char* page : {"0X2000.htm", "0X4000.htm", "0X7000.htm", "0X5060.htm"})
+        EXPECT_TRUE(fs::is_regular_file(topics / "html" / page)) << key << "=" << value << ": " << page;
+      // The sheets offer help only where the HTML Help control is registered.
+      zel::reg::HKey control = 0;
+      EXPECT_EQ(zel::reg::RegOpenKeyEx(zel::reg::kClassesRoot, u"CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}", 0,
+                                       zel::reg::kKeyRead, &control),
+                0);
+      if (control) zel::reg::RegCloseKey(control);
       continue;
     }
     if (in(first_use, key)) {

@@ -27,16 +27,28 @@ class CDlgMessage : public CComDlg {
                                      zel::ui::LPARAM l);
   void OnInitMessage(zel::ui::HWND hwnd, MessageDialogRecord* record);
   void OnCommand(int id, int code);
+  // The picture: the information icon, or the kind's bitmap centred.
+  void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
 
-  // By kind: the stored bit of the check box (0 none), the bitmap (0 the
-  // information icon), two buttons.
+  // By kind: the stored bit of the check box (0 none), the bitmap id, whether
+  // the bitmap is the picture (else the information icon), two buttons.
   static std::uint32_t StoredBit(int kind);
   static int BitmapId(int kind);
+  static bool ShowsBitmap(int kind);
   static bool TwoButtons(int kind);
 
   MessageDialogRecord* record = nullptr;
   int bitmapId = 0;
+  // The dialog's size and its controls' client rectangles at the start.
+  int ownWidth = 0, ownHeight = 0;
+  zel::ui::RECT textRect{}, checkRect{}, firstRect{}, secondRect{}, pictureRect{};
+  // Growth of the text, the height given up without the box, the text's
+  // offset beside a tall picture, the picture's excess width and the
+  // height below a tall picture.
+  int textWidthGrowth = 0, textHeightGrowth = 0, removedHeight = 0, textOffset = 0, pictureExcess = 0,
+      belowPicture = 0;
 
  private:
   void LayOut();
+  void Position(int width, int height);
 };

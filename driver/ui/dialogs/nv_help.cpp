@@ -1,5 +1,6 @@
 #include "driver/ui/dialogs/nv_help.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -8,10 +9,16 @@
 #include <vector>
 
 #include "platform/named_objects.h"
+#include <unistd.h>
 #include "platform/private_profile.h"
 #include "platform/registry_api.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/shell_open.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/window/input.h"
+#include "platform/ui/window/menu.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 
 namespace ui = zel::ui;
@@ -82,6 +89,12 @@ std::vector<std::uint32_t> Expand(const std::vector<TopicRun>& runs) {
   return pairs;
 }
 
+std::string HexUpper(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", v);
+  return text;
+}
+
 std::u16string TopicPath(const char16_t* help_file, std::uint32_t topic, const char16_t* type) {
   char number[16];
   std::snprintf(number, sizeof number, "0X%04X", static_cast<unsigned>(topic & 0xFFFF));
@@ -90,19 +103,29 @@ std::u16string TopicPath(const char16_t* help_file, std::uint32_t topic, const c
   return path;
 }
 
+std::atomic<int> g_instances{0};
+constexpr std::int64_t kMutexWaitMs = 10000;
+constexpr ui::UINT kHelpContextMenu = 10;
+
+bool IsNegative(ui::HWND h) { return reinterpret_cast<std::intptr_t>(h) < 0; }
+
 }  // namespace
 
 CHHelp::CHHelp() {
+  instance_ = g_instances++;
+  mutex_ = zel::NamedMutex::Create(kMutexName).release();
   zel::reg::HKey key = 0;
   if (zel::reg::RegOpenKeyEx(zel::reg::kClassesRoot, kHtmlHelpKey, 0, zel::reg::kKeyRead, &key) == 0) {
     html_help_ = 1;
     zel::reg::RegCloseKey(key);
   }
-  mutex_ = zel::NamedMutex::Create(kMutexName).release();
+  process_id_ = static_cast<int>(::getpid());
+  ole_ready_ = 1;
+  if (html_help_) zel::U16Copy(menu_label_, 260, u"&Help");
 }
 
 CHHelp::~CHHelp() {
-  if (html_help_) CloseViewer();
+  if (ole_ready_ && html_help_) CloseViewer();
   delete static_cast<zel::NamedMutex*>(mutex_);
 }
 
@@ -110,34 +133,175 @@ void CHHelp::SetMenuLabel(const char16_t* label) {
   if (label) zel::U16Copy(menu_label_, 260, label);
 }
 
-int CHHelp::Display(ui::HWND owner, const char16_t* help_file, std::uint32_t topic, const char16_t* type, int kind) {
-  if (!html_help_ || !help_file || !*help_file || topic == 0 || topic == kNone) return 0;
+// Every call into the help viewer holds the help mutex, waited for at most
+// ten seconds (then the call goes ahead).
+ui::HWND CHHelp::Serialised(ui::HWND window, const char16_t* path, ui::UINT command, std::uintptr_t data) {
   auto* mutex = static_cast<zel::NamedMutex*>(mutex_);
-  if (mutex) mutex->Lock();
-  const std::u16string path = TopicPath(help_file, topic, type);
-  ui::HWND shown = ui::HtmlHelpW(owner, path.c_str(), ui::HH_DISPLAY_TOPIC, 0);
+  const bool held = mutex && mutex->Lock(kMutexWaitMs) != zel::WaitResult::Timeout;
+  ui::HWND r = ui::HtmlHelpW(window, path, command, data);
+  if (held) mutex->Unlock();
+  return r;
+}
+
+ui::HWND CHHelp::DisplayTopic(ui::HWND window, const char16_t* help_file, std::uint32_t topic, const char16_t* type,
+                              int kind) {
+  if (!html_help_) return nullptr;
+  const std::u16string path = TopicPath(help_file, topic, type && *type ? type : nullptr);
+  ui::HWND shown = Serialised(window, path.c_str(), ui::HH_DISPLAY_TOPIC, 0);
   if (kind == 1) main_window_ = shown;
   if (kind == 2) popup_window_ = shown;
-  if (mutex) mutex->Unlock();
-  if (shown && callback_ && user_data_) callback_(user_data_);
-  return shown ? 1 : 0;
+  if (kind == 3) dummy_window_ = shown;
+  if ((kind == 1 || kind == 2) && callback_ && user_data_) callback_(user_data_);
+  return shown;
 }
 
-int CHHelp::ShowHelp(ui::HWND owner, const char16_t* help_file, std::uint32_t topic) {
-  return Display(owner, help_file, topic, u"NVHelpType1", 1);
+ui::HWND CHHelp::DisplayWithType(ui::HWND window, const char16_t* help_file, std::uint32_t topic,
+                                 const char16_t* type, int kind) {
+  if (type_lost_) {
+    type_lost_ = 0;
+    DisplayTopic(window, help_file, topic, u"NVDUMMY", 3);
+    DefineWindowType(window, help_file, type);
+  }
+  return DisplayTopic(window, help_file, topic, type, kind);
 }
 
-int CHHelp::ShowContextHelp(ui::HWND control, const char16_t* help_file, std::uint32_t, const std::uint32_t* table) {
-  if (!table || !control) return 0;
-  const int id = ui::GetDlgCtrlID(control);
-  for (const std::uint32_t* p = table; p[0] != 0; p += 2)
-    if (p[0] == static_cast<std::uint32_t>(id)) return Display(control, help_file, p[1], u"NVHelpType2", 2);
-  return 0;
+namespace {
+
+// The "NVHelpType2" pop-up's place: a quarter of the screen each way with
+// its corner at the cursor, to the left of (above) it where it would pass
+// the screen's right (bottom) edge.
+ui::RECT PopupPlace(const ui::POINT& at, int screen_w, int screen_h) {
+  const int w = screen_w / 4, h = screen_h / 4;
+  const int left = at.x + w > screen_w ? at.x - w : at.x;
+  const int top = at.y + h > screen_h ? at.y - h : at.y;
+  return ui::RECT{left, top, left + w, top + h};
 }
 
+void ScreenSize(ui::HWND window, int* w, int* h) {
+  ui::HDC dc = ui::GetDC(window);
+  *w = dc ? ui::GetDeviceCaps(dc, ui::HORZRES) : 0;
+  *h = dc ? ui::GetDeviceCaps(dc, ui::VERTRES) : 0;
+  if (dc) ui::ReleaseDC(window, dc);
+}
+
+}  // namespace
+
+void CHHelp::DefineWindowType(ui::HWND window, const char16_t* help_file, const char16_t* type) {
+  const std::u16string main_query = std::u16string(help_file) + u">main";
+  const ui::HH_WINTYPE* read = nullptr;
+  std::u16string name = type;
+  if (IsNegative(Serialised(window, main_query.c_str(), ui::HH_GET_WIN_TYPE, reinterpret_cast<std::uintptr_t>(&read))) ||
+      !read) {
+    if (dummy_window_) return;
+    type_lost_ = 1;
+    name = u"NVDUMMY";
+    read = nullptr;
+  }
+  ui::HH_WINTYPE t;
+  t.cbStruct = sizeof t;
+  t.fUniCodeStrings = 1;
+  t.pszType = name.c_str();
+  t.hwndCaller = window;
+  if (read && name != u"NVDUMMY") {
+    t.pszCaption = read->pszCaption;
+    t.pszToc = read->pszToc;
+    t.pszIndex = read->pszIndex;
+    t.pszFile = read->pszFile;
+    t.pszHome = read->pszHome;
+    t.nShowState = 9;
+  }
+  ui::POINT at{};
+  ui::GetCursorPos(&at);
+  int screen_w = 0, screen_h = 0;
+  ScreenSize(window, &screen_w, &screen_h);
+  if (name == u"NVHelpType2") {
+    t.rcWindowPos = PopupPlace(at, screen_w, screen_h);
+    t.fsValidMembers = 0xD58;
+    t.dwExStyles = ui::WS_EX_TOOLWINDOW;
+  } else {
+    const int w = screen_w / 3, h = screen_h / 2;
+    t.rcWindowPos = ui::RECT{screen_w - w - 1, 10, screen_w - 1, h + 10};
+    t.fsValidMembers = 0xF52;
+    t.fsWinProperties = 0x3520;
+    if (read) {
+      t.fsToolBarFlags = read->fsToolBarFlags;
+      t.fNotExpanded = read->fNotExpanded;
+      t.curNavType = read->curNavType;
+    }
+  }
+  for (int i = 0; i < 20; ++i) t.tabOrder[i] = static_cast<std::uint8_t>(i >= 5 && i <= 10 ? 255 : i);
+  Serialised(window, nullptr, ui::HH_SET_WIN_TYPE, reinterpret_cast<std::uintptr_t>(&t));
+}
+
+int CHHelp::ShowHelp(ui::HWND owner, const char16_t* help_file, std::uint32_t topic, const char16_t* type) {
+  if (!html_help_ || !help_file || !*help_file || topic == 0 || topic == kNone) return 0;
+  if (!owner) owner = ui::GetDesktopWindow();
+  const char16_t* chosen = type;
+  if (!chosen || !*chosen) {
+    chosen = u"NVHelpType1";
+    DefineWindowType(owner, help_file, chosen);
+  }
+  return DisplayWithType(owner, help_file, topic, chosen, 1) ? 1 : 0;
+}
+
+int CHHelp::ShowContextHelp(ui::HWND owner, ui::HWND item, const char16_t* help_file, std::uint32_t command,
+                            const std::uint32_t* table) {
+  if (!owner) owner = ui::GetDesktopWindow();
+  ui::POINT at{};
+  ui::GetCursorPos(&at);
+  ui::HWND under = nullptr;
+  if (item) {
+    ui::POINT client = at;
+    ui::ScreenToClient(item, &client);
+    under = ui::ChildWindowFromPoint(item, client);
+    if (under == item) under = nullptr;
+  }
+  if (!under) under = ui::WindowFromPoint(at);
+  if (!html_help_ || !help_file || !*help_file) return 0;
+  const int id = ui::GetDlgCtrlID(command == kHelpContextMenu ? under : item);
+  if (!table || id == 0) return 0;
+  const std::uint32_t* p = table;
+  while (p[0] != 0 && p[0] != static_cast<std::uint32_t>(id)) p += 2;
+  if (p[0] == 0) return 0;
+  const std::uint32_t topic = p[1] == kNone ? 0 : p[1];
+  if (topic == 0) return 0;
+  if (command == kHelpContextMenu) {
+    ui::HMENU menu = ui::CreatePopupMenu();
+    ui::AppendMenuW(menu, ui::MF_STRING, 1, menu_label_);
+    const int chosen = ui::TrackPopupMenu(menu, ui::TPM_RETURNCMD, at.x, at.y, 0, owner, nullptr);
+    ui::DestroyMenu(menu);
+    if (chosen != 1) return 0;
+  }
+  const std::u16string query = std::u16string(help_file) + u">NVHelpType2";
+  if (popup_window_ && ui::IsWindow(popup_window_) &&
+      [&] {
+        ui::HWND live = Serialised(owner, query.c_str(), ui::HH_GET_WIN_TYPE, 0);
+        return !IsNegative(live) && live && ui::IsWindow(live);
+      }()) {
+    int screen_w = 0, screen_h = 0;
+    ScreenSize(owner, &screen_w, &screen_h);
+    const ui::RECT r = PopupPlace(at, screen_w, screen_h);
+    ui::MoveWindow(popup_window_, r.left, r.top, r.right - r.left, r.bottom - r.top, 1);
+  } else {
+    DefineWindowType(owner, help_file, u"NVHelpType2");
+  }
+  return DisplayWithType(owner, help_file, topic, u"NVHelpType2", 2) ? 1 : 0;
+}
+
+// The viewer window of this process answers 0x800A with the handle of the
+// window to close (0x800C).
 void CHHelp::CloseViewer() {
   if (!html_help_) return;
-  ui::HtmlHelpW(nullptr, nullptr, ui::HH_CLOSE_ALL, 0);
+  const std::u16string cls =
+      u"NORVO.NVECLASS." + zel::ToUtf16(HexUpper(static_cast<unsigned>(process_id_)));
+  const std::u16string title = u"NORVO.NVEMENU." + zel::ToUtf16(HexUpper(static_cast<unsigned>(process_id_)));
+  if (ui::HWND viewer = ui::FindWindowW(cls.c_str(), title.c_str())) {
+    const auto answer = ui::SendMessageW(viewer, 0x800A, 0, 0);
+    const std::uintptr_t target = ui::LOWORD(static_cast<std::uintptr_t>(answer));
+    if (target != 0) ui::SendMessageW(reinterpret_cast<ui::HWND>(target), 0x800C, 0, 0);
+  }
+  // The layer's own help pop-ups close with the sheet's page.
+  Serialised(nullptr, nullptr, ui::HH_CLOSE_ALL, 0);
   main_window_ = popup_window_ = nullptr;
 }
 

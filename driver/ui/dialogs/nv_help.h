@@ -16,11 +16,15 @@ class CHHelp {
   CHHelp& operator=(const CHHelp&) = delete;
 
   int HtmlHelpAvailable() const { return html_help_; }
-  // Page or dialog topic in the "NVHelpType1" window; 1 when shown.
-  int ShowHelp(zel::ui::HWND owner, const char16_t* help_file, std::uint32_t topic);
-  // Context help of a control (HELP_WM_HELP 12 or HELP_CONTEXTMENU 10)
-  // from a control-to-topic table ended by id 0; 1 when shown.
-  int ShowContextHelp(zel::ui::HWND control, const char16_t* help_file, std::uint32_t command,
+  int OleReady() const { return ole_ready_; }
+  // Page or dialog topic, in the "NVHelpType1" window when no type is
+  // given; 1 when shown.
+  int ShowHelp(zel::ui::HWND owner, const char16_t* help_file, std::uint32_t topic, const char16_t* type = nullptr);
+  // Context help of the control under the cursor (HELP_CONTEXTMENU 10,
+  // after the one-item menu) or of the item window (HELP_WM_HELP 12) from
+  // a control-to-topic table ended by id 0, in the "NVHelpType2" pop-up;
+  // 1 when shown.
+  int ShowContextHelp(zel::ui::HWND owner, zel::ui::HWND item, const char16_t* help_file, std::uint32_t command,
                       const std::uint32_t* table);
   void CloseViewer();
   void SetMenuLabel(const char16_t* label);
@@ -29,15 +33,28 @@ class CHHelp {
     callback_ = callback;
     user_data_ = user_data;
   }
+  zel::ui::HWND PopupWindow() const { return popup_window_; }
 
  private:
-  int Display(zel::ui::HWND owner, const char16_t* help_file, std::uint32_t topic, const char16_t* type, int kind);
+  zel::ui::HWND Serialised(zel::ui::HWND window, const char16_t* path, zel::ui::UINT command, std::uintptr_t data);
+  zel::ui::HWND DisplayTopic(zel::ui::HWND window, const char16_t* help_file, std::uint32_t topic,
+                             const char16_t* type, int kind);
+  zel::ui::HWND DisplayWithType(zel::ui::HWND window, const char16_t* help_file, std::uint32_t topic,
+                                const char16_t* type, int kind);
+  void DefineWindowType(zel::ui::HWND window, const char16_t* help_file, const char16_t* type);
 
+  int ole_ready_ = 0;
   int html_help_ = 0;
-  char16_t menu_label_[260] = u"&Help";
+  int type_lost_ = 0;
+  int instance_ = 0;
+  int process_id_ = 0;
+  // The callback block the stamp-mark group hands to the watermark module.
+  std::uint8_t callback_block_[40] = {};
+  char16_t menu_label_[260] = {};
   void* mutex_ = nullptr;
   zel::ui::HWND main_window_ = nullptr;
   zel::ui::HWND popup_window_ = nullptr;
+  zel::ui::HWND dummy_window_ = nullptr;
   ClickCallback callback_ = nullptr;
   void* user_data_ = nullptr;
 };

@@ -74,52 +74,45 @@ std::vector<std::uint8_t> Ask(CData* settings, int kind) {
 
 namespace UtilityTab {
 
-CLanguageUI::CLanguageUI(ui::HWND window, CSheetSession* session) : group(window, session) {
-  combo = ui::GetDlgItem(window, kCombo);
+CLanguageUI::CLanguageUI(ui::HWND window, CSheetSession* session) : group(window, session), combo(window, kCombo) {
   Fill();
 }
 
 int CLanguageUI::Fill() {
   const std::vector<std::uint8_t> list = group.settings ? Ask(group.settings, 1) : std::vector<std::uint8_t>();
-  if (list.size() < 2 || !combo) {
-    for (int id : {kLabel, kCombo}) {
-      ui::ShowWindow(ui::GetDlgItem(group.hwnd, id), ui::SW_HIDE);
-      ui::EnableWindow(ui::GetDlgItem(group.hwnd, id), 0);
-    }
+  if (list.size() < 2 || !combo.Window()) {
+    for (int id : {kLabel, kCombo}) ShowDlgItem(group.hwnd, id, 0);
     return 0;
   }
   std::uint32_t kind7 = 0;
   if (group.settings->IsLmwKind7Set(&kind7) >= 0 && kind7 != 0) {
     char16_t text[260] = {};
     if (group.resources) group.resources->LoadLanguageString(2882, text, 260);
-    const auto at = ui::SendMessageW(combo, ui::CB_INSERTSTRING, 0, reinterpret_cast<ui::LPARAM>(text));
-    ui::SendMessageW(combo, ui::CB_SETITEMDATA, static_cast<ui::WPARAM>(at), kAutomatic);
+    const auto at = ui::SendMessageW(combo.Window(), ui::CB_INSERTSTRING, 0, reinterpret_cast<ui::LPARAM>(text));
+    combo.SetItemData(static_cast<int>(at), kAutomatic);
     hasAutomatic_ = 1;
   }
   for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
     const std::uint16_t id = static_cast<std::uint16_t>(list[i] | list[i + 1] << 8);
     const zel::LanguageNames names = zel::LanguageNamesOf(id);
     const std::u16string text = names.native + u" (" + names.english + u")";
-    const auto at = ui::SendMessageW(combo, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(text.c_str()));
-    ui::SendMessageW(combo, ui::CB_SETITEMDATA, static_cast<ui::WPARAM>(at), id);
+    const auto at = ui::SendMessageW(combo.Window(), ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(text.c_str()));
+    combo.SetItemData(static_cast<int>(at), id);
   }
   if (group.session && group.session->hasStartTag) {
     // The application that opened the sheet decided the language.
     ui::EnableWindow(ui::GetDlgItem(group.hwnd, kLabel), 0);
-    ui::EnableWindow(combo, 0);
+    ui::EnableWindow(combo.Window(), 0);
   }
   SelectCurrent();
   return 1;
 }
 
 void CLanguageUI::SelectCurrent() {
-  if (!combo || !group.settings) return;
+  if (!combo.Window() || !group.settings) return;
   CData* settings = group.settings;
   if (settings->TestBits292(0x10)) {
-    const auto count = ui::SendMessageW(combo, ui::CB_GETCOUNT, 0, 0);
-    for (ui::LRESULT i = 0; i < count; ++i)
-      if (ui::SendMessageW(combo, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0) == kAutomatic)
-        ui::SendMessageW(combo, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(i), 0);
+    combo.SelectByData(kAutomatic);
     return;
   }
   // Entries {language, flags}; the 16-bit list has no flags.
@@ -162,14 +155,13 @@ void CLanguageUI::SelectCurrent() {
     }
   }
   const int position = k >= 0 ? k + hasAutomatic_ : none_position;
-  ui::SendMessageW(combo, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(position), 0);
+  ui::SendMessageW(combo.Window(), ui::CB_SETCURSEL, static_cast<ui::WPARAM>(position), 0);
 }
 
 void CLanguageUI::Apply() {
-  if (!combo || !group.settings || (group.session && group.session->hasStartTag)) return;
-  const auto at = ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0);
-  if (at < 0) return;
-  const auto data = ui::SendMessageW(combo, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(at), 0);
+  if (!combo.Window() || !group.settings || (group.session && group.session->hasStartTag)) return;
+  const auto data = combo.GetSelectedData();
+  if (data < 0) return;
   group.settings->SetUiLanguage(static_cast<std::uint16_t>(data), 2);
 }
 
@@ -204,7 +196,9 @@ ui::INT_PTR CPropEnvironment::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WP
       if (!page->session || page->session->mayChange) return 0;
       ui::PAINTSTRUCT ps;
       ui::BeginPaint(hwnd, &ps);
-      ui::EnableWindow(ui::GetDlgItem(hwnd, UtilityTab::CLanguageUI::kCombo), 0);
+      // The paper-name radios 7062 and 7063 where a template has them.
+      for (int id : {UtilityTab::CLanguageUI::kCombo, 7062, 7063})
+        if (ui::HWND control = ui::GetDlgItem(hwnd, id)) ui::EnableWindow(control, 0);
       ui::EndPaint(hwnd, &ps);
       return 1;
     }
@@ -218,6 +212,8 @@ ui::INT_PTR CPropEnvironment::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WP
     }
     case ui::WM_COMMAND:
       page->HideTip();
+      if (ui::LOWORD(w) == UtilityTab::CLanguageUI::kCombo && ui::HIWORD(w) == ui::CBN_DROPDOWN && page->languageGroup)
+        SetComboDroppedWidth(&page->languageGroup->group, &page->languageGroup->combo);
       return 1;
     case ui::WM_USER: page->OnUser(w, l); return 1;
     default: return page->OnMessage(message, w, l);

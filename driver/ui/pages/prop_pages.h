@@ -3,6 +3,7 @@
 // the printer sheet's version page (31108).
 #include <cstdint>
 
+#include "driver/support/nv_wnd.h"
 #include "driver/ui/sheet/com_dlg.h"
 #include "driver/ui/sheet/com_group.h"
 
@@ -21,7 +22,7 @@ class CLanguageUI {
   void Apply();
 
   CComGroup group;
-  zel::ui::HWND combo = nullptr;
+  CNVComboBox combo;
 
  private:
   int hasAutomatic_ = 0;

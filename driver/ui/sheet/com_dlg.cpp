@@ -53,7 +53,7 @@ void CComDlg::OnNotify(ui::NMHDR*, int) {}
 
 void CComDlg::OnHelp() {
   if (!session || !session->help || !session->help->HasHelpFile() || !session->help->HtmlHelpAvailable()) return;
-  session->help->ShowHelp(hwnd, session->help->HelpFile(), CNVHelp::GetPageTopic(templateId));
+  session->help->ShowHelp(nullptr, session->help->HelpFile(), CNVHelp::GetPageTopic(templateId));
 }
 
 void CComDlg::EndWithResult(ui::INT_PTR result) {
@@ -79,13 +79,13 @@ ui::INT_PTR CComDlg::OnMessage(ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
     case ui::WM_CONTEXTMENU: {
       if (!session || !session->help || !session->help->HasHelpFile() || !session->help->HtmlHelpAvailable())
         return 1;
-      ui::HWND control = hwnd;
+      ui::HWND item = hwnd;
       if (message == ui::WM_HELP) {
         const auto* info = reinterpret_cast<const ui::HELPINFO*>(l);
         if (!info) return 1;
-        control = static_cast<ui::HWND>(info->hItemHandle);
+        item = static_cast<ui::HWND>(info->hItemHandle);
       }
-      session->help->ShowContextHelp(control, session->help->HelpFile(),
+      session->help->ShowContextHelp(hwnd, item, session->help->HelpFile(),
                                      message == ui::WM_HELP ? kHelpWmHelp : kHelpContextMenu,
                                      CNVHelp::GetControlTopics(templateId));
       return 1;

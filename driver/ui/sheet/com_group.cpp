@@ -1,5 +1,6 @@
 #include "driver/ui/sheet/com_group.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -8,13 +9,23 @@
 #include <new>
 #include <string>
 
+#include "driver/settings/data.h"
+#include "driver/support/draw_helpers.h"
 #include "driver/support/nv_res.h"
+#include "driver/support/nv_wnd.h"
+#include "platform/ui/window/system_metrics.h"
 #include "driver/ui/dialogs/message_dialog.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 
 namespace ui = zel::ui;
@@ -77,6 +88,115 @@ ui::INT_PTR CComGroup::ShowMessageDialog(const char16_t* text, int text_capacity
   delete[] record.caption;
   EnableUserColorWindow();
   return r;
+}
+
+void DrawItemBitmap(const CComGroup* group, const ui::DRAWITEMSTRUCT* item, int control_id, std::uint16_t bitmap_id) {
+  if (!group || !group->resources || !item || item->CtlType != ui::ODT_BUTTON ||
+      static_cast<int>(item->CtlID) != control_id)
+    return;
+  ui::HBITMAP bitmap = group->resources->LoadBitmap(bitmap_id);
+  if (!bitmap) return;
+  ui::BITMAP info;
+  if (ui::GetObjectW(bitmap, sizeof info, &info)) {
+    const int w = item->rcItem.right - item->rcItem.left, h = item->rcItem.bottom - item->rcItem.top;
+    const int bh = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    DrawBitmapAt(item->hDC, bitmap, (w - info.bmWidth) / 2, (h - bh) / 2,
+                 group->resources->GetTransparentColor(bitmap_id));
+  }
+  ui::DeleteObject(bitmap);
+}
+
+ui::HFONT CreateDialogFont(const CComGroup* group, ui::HDC dc) {
+  char16_t size_text[32] = {}, face[ui::LF_FACESIZE] = {};
+  if (group && group->resources) {
+    group->resources->LoadLanguageString(14997, size_text, 32);
+    group->resources->LoadLanguageString(14998, face, ui::LF_FACESIZE);
+  }
+  int points = 0;
+  for (const char16_t* p = size_text; *p >= u'0' && *p <= u'9'; ++p) points = points * 10 + (*p - u'0');
+  ui::LOGFONTW font;
+  font.lfHeight = -ui::MulDiv(points, dc ? ui::GetDeviceCaps(dc, ui::LOGPIXELSY) : 96, 72);
+  font.lfWeight = 400;
+  ui::LOGFONTW current;
+  if (dc && ui::GetObjectW(ui::GetCurrentObject(dc, ui::OBJ_FONT), sizeof current, &current))
+    font.lfCharSet = current.lfCharSet;
+  zel::U16Copy(font.lfFaceName, ui::LF_FACESIZE, face);
+  return ui::CreateFontIndirectW(&font);
+}
+
+void SetComboDroppedWidth(const CComGroup* group, const CNVComboBox* combo) {
+  if (!combo || !combo->Window()) return;
+  ui::HWND box = combo->Window();
+  ui::HDC dc = ui::GetDC(box);
+  if (!dc) return;
+  ui::HFONT font = CreateDialogFont(group, dc);
+  ui::HGDIOBJ old = font ? ui::SelectObject(dc, font) : nullptr;
+  std::u16string widest;
+  int widest_cx = -1;
+  const auto count = ui::SendMessageW(box, ui::CB_GETCOUNT, 0, 0);
+  for (ui::LRESULT i = 0; i < count; ++i) {
+    const auto length = ui::SendMessageW(box, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(i), 0);
+    if (length < 0) continue;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    ui::SendMessageW(box, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    ui::SIZE size{};
+    ui::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (size.cx > widest_cx) {
+      widest_cx = size.cx;
+      widest = text;
+    }
+  }
+  ui::RECT r{0, 0, 0, 0};
+  ui::DrawTextW(dc, widest.c_str(), static_cast<int>(widest.size()), &r, ui::DT_CALCRECT);
+  ui::COMBOBOXINFO info;
+  if (ui::GetComboBoxInfo(box, &info) && info.hwndList) {
+    ui::SCROLLINFO scroll;
+    scroll.fMask = ui::SIF_ALL;
+    if (ui::GetScrollInfo(info.hwndList, ui::SB_VERT, &scroll) && scroll.nMax >= static_cast<int>(scroll.nPage))
+      r.right += ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+  }
+  ui::AdjustWindowRectEx(&r, ui::WS_DLGFRAME, 0, 0);
+  if (font) {
+    ui::SelectObject(dc, old);
+    ui::DeleteObject(font);
+  }
+  ui::ReleaseDC(box, dc);
+  ui::RECT client{};
+  ui::GetClientRect(box, &client);
+  const int width = std::max<int>(client.right - client.left, r.right - r.left);
+  ui::SendMessageW(box, ui::CB_SETDROPPEDWIDTH, static_cast<ui::WPARAM>(width), 0);
+}
+
+void SetWindowWidth(ui::HWND window, int use_screen, int width) {
+  if (!window) return;
+  ui::RECT r{};
+  if (use_screen) {
+    ui::GetWindowRect(window, &r);
+  } else {
+    ui::GetClientRect(window, &r);
+    ui::POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ui::MapWindowPoints(window, ui::GetParent(window), corners, 2);
+    r = ui::RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  }
+  ui::RECT own{};
+  ui::GetWindowRect(window, &own);
+  const int current = own.right - own.left;
+  if (width < 0) width = current;
+  if (width != current) ui::MoveWindow(window, r.left, r.top, width, own.bottom - own.top, 1);
+}
+
+int ShowScaleLimitMessage(CComGroup* group, int limit_percent) {
+  if (!group || !group->settings || !(group->settings->GetDmScalingFlags() & 8)) return 1;
+  char16_t first[260] = {}, last[260] = {}, caption[260] = {};
+  if (group->resources) {
+    group->resources->LoadLanguageString(2603, first, 260);
+    group->resources->LoadLanguageString(2604, last, 260);
+    group->resources->LoadLanguageString(2601, caption, 260);
+  }
+  const std::u16string text = std::u16string(first) + u"\n" + zel::ToUtf16(std::to_string(limit_percent)) + last;
+  group->MessageBox(text.c_str(), caption, ui::MB_SYSTEMMODAL);
+  return 0;
 }
 
 namespace {

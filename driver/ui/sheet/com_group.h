@@ -5,9 +5,11 @@
 // while they are up.
 #include <cstdint>
 
+#include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/window/window_types.h"
 
 class CSheetSession;
+class CNVComboBox;
 class CData;
 class CNVRes;
 class CThemeLib;
@@ -36,6 +38,21 @@ class CComGroup {
  protected:
   void DisableUserColorWindow();
 };
+
+// Draws the bitmap centred in an owner-drawn button of that control id.
+void DrawItemBitmap(const CComGroup* group, const zel::ui::DRAWITEMSTRUCT* item, int control_id,
+                    std::uint16_t bitmap_id);
+// Widens the combo box's drop-down list to its widest item.
+void SetComboDroppedWidth(const CComGroup* group, const CNVComboBox* combo);
+// The dialogs' font: size from string 14997, face from string 14998, for
+// the device context's resolution and character set; the caller deletes it.
+zel::ui::HFONT CreateDialogFont(const CComGroup* group, zel::ui::HDC dc);
+// Sets the window's width keeping its place and height (its screen place
+// with use_screen, else its place in the parent); a negative width keeps it.
+void SetWindowWidth(zel::ui::HWND window, int use_screen, int width);
+// 1 when the scaling allows the scale; otherwise the scale-limit message
+// (system-modal) and 0.
+int ShowScaleLimitMessage(CComGroup* group, int limit_percent);
 
 // Scaled numbers: settings hold whole tenths or hundredths, edits show
 // decimals with the C library locale's decimal character.

@@ -115,6 +115,8 @@ int CSheetSession::InitResources() {
   }
   if (settings->GetDmMessageFlags() != ui_flags) settings->SetDmMessageFlags(ui_flags);
   registry = new (std::nothrow) CWinObj(20);
+  // The model's user-defined paper takes the record's custom size.
+  settings->StoreUserSizeInPaper();
   optionOff = !settings->GetStoredFlag127B();
   optionOn = settings->GetStoredFlag127A() == 1;
   return 1;

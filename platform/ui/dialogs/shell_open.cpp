@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/help_text.h"
@@ -213,6 +215,12 @@ HINSTANCE ShellExecuteW(HWND, const char16_t* verb, const char16_t* file, const 
   return reinterpret_cast<HINSTANCE>(std::uintptr_t{Run({"xdg-open", target}) == 0 ? 42u : 31u});
 }
 
+std::u16string HelpPopupTopicTitle(HWND popup) {
+  std::lock_guard<std::mutex> lock(g_m);
+  auto it = PopupTexts().find(popup);
+  return it == PopupTexts().end() ? std::u16string() : it->second.title;
+}
+
 std::string HelpTopicFile(const std::u16string& path) {
   std::u16string p = path.substr(0, path.find(u'>'));
   const std::size_t sep = p.find(u"::");
@@ -266,8 +274,40 @@ HWND SetType(const HH_WINTYPE* in) {
   return slot.type.hwndHelp;
 }
 
+// A window type the help file defines: section [name] of "windows.ini" in
+// its topic folder, with Caption and Home (a topic path) and the
+// navigation pane's Tab ("Contents" shows it).
+bool ReadDefinedType(const char16_t* path, const std::u16string& name) {
+  if (path == nullptr || name.empty()) return false;
+  std::u16string p = U16Field(path, 4096);
+  p = p.substr(0, p.find(u'>'));
+  const std::string folder = HelpTopicFile(p + u"::/");
+  const std::filesystem::path file = std::filesystem::path(folder) / "windows.ini";
+  const auto caption = ProfileGet(file, name, u"Caption");
+  if (!caption) return false;
+  KeptType kept;
+  kept.name = name;
+  kept.caption = *caption;
+  kept.type.fUniCodeStrings = 1;
+  kept.type.fsValidMembers = HHWIN_PARAM_PROPERTIES;
+  if (ProfileGet(file, name, u"Tab").value_or(u"") == u"Contents") kept.type.fsWinProperties = 0x2;
+  std::lock_guard<std::mutex> lock(g_m);
+  auto& slot = Types()[kept.name];
+  if (!slot.name.empty()) return true;
+  slot = std::move(kept);
+  slot.type.pszType = slot.name.c_str();
+  slot.type.pszCaption = slot.caption.c_str();
+  return true;
+}
+
 HWND GetType(const char16_t* path, std::uintptr_t data) {
   const std::u16string name = TypeOf(path);
+  bool known;
+  {
+    std::lock_guard<std::mutex> lock(g_m);
+    known = Types().find(name) != Types().end();
+  }
+  if (!known) ReadDefinedType(path, name);
   std::lock_guard<std::mutex> lock(g_m);
   auto it = Types().find(name);
   if (it == Types().end()) return NoType();

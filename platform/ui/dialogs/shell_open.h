@@ -69,9 +69,13 @@ struct HH_WINTYPE {
 // HH_SET_WIN_TYPE keeps a type (data: HH_WINTYPE*) by its name, with its
 // values, name and caption (not its other strings);
 // HH_GET_WIN_TYPE ("file>name") answers the type's window (null while it
-// has none) and points *(const HH_WINTYPE**)data at the type kept, or -1
+// has none; a type not kept yet is read from the section of its name in
+// "windows.ini" of the help file's topic folder: Caption, Tab=Contents)
+// and points *(const HH_WINTYPE**)data at the type kept, or -1
 // (as a handle) for an unknown type. HH_CLOSE_ALL closes the pop-ups.
 HWND HtmlHelpW(HWND caller, const char16_t* path, UINT command, std::uintptr_t data);
+// The title of the topic a help pop-up shows; empty for another window.
+std::u16string HelpPopupTopicTitle(HWND popup);
 // The file a help path opens ("x.chm::/html/t.htm>w" -> "x/html/t.htm").
 std::string HelpTopicFile(const std::u16string& path);
 

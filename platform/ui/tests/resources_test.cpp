@@ -230,6 +230,31 @@ TEST_F(ResourcesTest, DialogScriptsCompileToExactTemplates) {
 namespace zel::ui {
 namespace {
 
+TEST_F(ResourcesTest, OwnerDrawnComboStylesCompileToTheirBits) {
+  ResourceSources src;
+  std::string error;
+  ASSERT_TRUE(src.AddDialogScript(R"(
+301 DIALOGEX 0, 0, 80, 40
+STYLE DS_SETFONT | WS_POPUP | WS_CAPTION
+FONT 8, "MS Shell Dlg"
+BEGIN
+    COMBOBOX 10, 2, 2, 70, 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL
+    COMBOBOX 11, 2, 16, 70, 60, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_NOINTEGRALHEIGHT
+END
+)",
+                                  &error))
+      << error;
+  auto bundle = ResourceBundle::FromBytes(src.Bytes());
+  ASSERT_NE(bundle, nullptr);
+  HWND dlg = CreateDialogParamW(bundle.get(), MAKEINTRESOURCEW(301), nullptr, nullptr, 0);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_NE(GetWindowLongPtrW(dlg, GWL_STYLE) & WS_CAPTION, 0);
+  const auto style = [&](int id) { return static_cast<DWORD>(GetWindowLongPtrW(GetDlgItem(dlg, id), GWL_STYLE)); };
+  EXPECT_EQ(style(10) & 0xFFFu, 0x213u);
+  EXPECT_EQ(style(11) & 0xFFFu, 0x423u);
+  DestroyWindow(dlg);
+}
+
 TEST_F(ResourcesTest, CompiledDialogDrawsAsItsGoldenImage) {
   ResourceSources src;
   std::string error;

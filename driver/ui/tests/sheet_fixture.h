@@ -1,0 +1,97 @@
+#pragma once
+// The sheets over a staged driver package and fixture printer, run through
+// the staged sheet library with the harness's sheet script: the headless
+// tests and the one under Xvfb share it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/settings/tests/driver_package.h"
+#include "driver/settings/tests/status_fixture.h"
+#include "driver/support/driver_ui_abi.h"
+#include "platform/root.h"
+#include "tools/spoolharness/sheet_script.h"
+#include "tools/spoolharness/spool_harness.h"
+
+namespace zel::test::sheets {
+
+namespace fs = std::filesystem;
+using namespace zel::drvui;
+
+inline std::uint32_t Dword(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, r.data() + at, 4);
+  return v;
+}
+inline std::uint16_t Word(const std::vector<std::uint8_t>& r, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, r.data() + at, 2);
+  return v;
+}
+inline void PutDword(std::vector<std::uint8_t>* r, std::size_t at, std::uint32_t v) { std::memcpy(r->data() + at, &v, 4); }
+// A start tag as applications write it: the first letter in the top byte.
+inline std::uint32_t Tag(const char* t) {
+  return static_cast<std::uint32_t>(t[0]) << 24 | static_cast<std::uint32_t>(t[1]) << 16 |
+         static_cast<std::uint32_t>(t[2]) << 8 | static_cast<std::uint32_t>(t[3]);
+}
+
+class PropertySheets : public zel::test::StatusFixture {
+ protected:
+  void SetUp() override {
+    StatusFixture::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n");
+    zel::test::CopyIntoPackage(package_, {"DriverUiText64.res", "DriverUiArt64.res", "libStudioDriverUi64.so"});
+    fs::create_directories(zel::SystemFolder());
+    fs::copy_file(zel::test::LibDir() / "libcompstui.so", zel::SystemFolder() / "libcompstui.so",
+                  fs::copy_options::overwrite_existing);
+    UseModel(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
+    if (HasFatalFailure()) return;
+    data_.reset();
+    ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
+  }
+
+  void Languages(const std::string& lines) {
+    zel::test::WriteFile(zel::MachineRoot() / "fixtures" / "LanguageModule.ini", lines);
+  }
+
+  // Runs a sheet with the script; what the script reported in *report.
+  int Sheet(bool printer_sheet, const std::string& script_text, std::vector<std::uint8_t>* output,
+            const std::vector<std::uint8_t>* input, std::uint32_t mode, std::string* report) {
+    std::FILE* out = std::tmpfile();
+    zel::spoolharness::SheetScript script(printer_sheet ? std::vector<int>{31108} : std::vector<int>{900, 901, 902},
+                                          out);
+    std::string error;
+    EXPECT_TRUE(script.Load(script_text, &error)) << error;
+    script.Start();
+    int answer = 0;
+    if (printer_sheet)
+      answer = harness_.exports().printer_properties(nullptr, harness_.printer());
+    else
+      answer = harness_.DocumentProperties(output->data(), input ? input->data() : nullptr, mode);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.Failure();
+    EXPECT_EQ(script.Failure(), "");
+    std::rewind(out);
+    report->clear();
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, out)) *report += buffer;
+    std::fclose(out);
+    return answer;
+  }
+
+  std::vector<std::uint8_t> PrinterRecord() {
+    std::vector<std::uint8_t> record;
+    EXPECT_EQ(harness_.CreateDc(nullptr, &record), 1);
+    record.resize(kRecordSize, 0);
+    return record;
+  }
+
+  zel::spoolharness::SpoolHarness harness_;
+};
+
+}  // namespace zel::test::sheets

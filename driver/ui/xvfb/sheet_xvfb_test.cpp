@@ -1,0 +1,144 @@
+// Under Xvfb: the document and printer sheets shown through the X11
+// presenter, their pages dumped as the screen shows them, and keys typed
+// through the X server (XTEST) arriving in a page's edit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/ui/tests/sheet_fixture.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "platform/ui/xvfb/x_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+using zel::test::sheets::PropertySheets;
+
+void Press(Display* d, KeySym ks) {
+  const KeyCode kc = XKeysymToKeycode(d, ks);
+  XTestFakeKeyEvent(d, kc, True, 0);
+  XTestFakeKeyEvent(d, kc, False, 0);
+  XSync(d, False);
+}
+
+// The edit of the sheet's current page once it has the focus with all its
+// text selected (the script's "focus" step).
+ui::HWND FocusedEdit(ui::HWND sheet, int id) {
+  auto* page = reinterpret_cast<ui::HWND>(ui::SendMessageW(sheet, ui::PSM_GETCURRENTPAGEHWND, 0, 0));
+  ui::HWND edit = page ? ui::GetDlgItem(page, id) : nullptr;
+  if (!edit || !ui::IsWindowVisible(edit)) return nullptr;
+  ui::DWORD from = 0, to = 0;
+  ui::SendMessageW(edit, ui::EM_GETSEL, reinterpret_cast<ui::WPARAM>(&from), reinterpret_cast<ui::LPARAM>(&to));
+  const auto length = ui::GetWindowTextString(edit).size();
+  return length > 0 && from == 0 && to == length ? edit : nullptr;
+}
+
+class SheetsUnderXvfb : public PropertySheets {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    ASSERT_TRUE(ui::DisplayUp());
+    PropertySheets::SetUp();
+    if (HasFatalFailure()) return;
+    Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033,1041\n5=1033\n");
+    const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR");
+    folder_ = keep ? fs::path(keep) : root_.path();
+    ASSERT_TRUE(ui::StartPresenter(nullptr));
+  }
+  void TearDown() override {
+    ui::StopPresenter();
+    PropertySheets::TearDown();
+  }
+  std::string Png(const std::string& name) const { return (folder_ / (name + ".png")).string(); }
+
+  fs::path folder_;
+};
+
+TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
+  std::atomic<int> failed{0};
+  std::thread user([&] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      failed = 1;
+      return;
+    }
+    ui::HWND sheet = nullptr, edit = nullptr;
+    Window x = 0;
+    const bool shown = ui::WaitFor([&] {
+      sheet = ui::FindWindowW(nullptr, u"Queue");
+      x = sheet ? ui::PresentedWindow(sheet) : 0;
+      XWindowAttributes a;
+      return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+    });
+    if (!shown || !ui::WaitFor([&] { return (edit = FocusedEdit(sheet, 2509)) != nullptr; })) {
+      failed = 2;
+      XCloseDisplay(d);
+      return;
+    }
+    // Keys go to the window under the pointer.
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
+    XTestFakeMotionEvent(d, -1, ox, oy, 0);
+    XSync(d, False);
+    for (KeySym k : {XK_1, XK_2}) Press(d, k);
+    XCloseDisplay(d);
+  });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  const std::string script = "page 901\nfocus 2509\nexpect 2509 12\ndump 901 " + Png("xvfb-901") + "\npage 900\ndump 900 " +
+                             Png("xvfb-900") + "\npage 902\ndump 902 " + Png("xvfb-902") + "\nok\n";
+  EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
+  user.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(report, "dump 901 1\ndump 900 1\ndump 902 1\n");
+  for (const char* page : {"xvfb-900", "xvfb-901", "xvfb-902"}) EXPECT_GT(fs::file_size(Png(page)), 1000u) << page;
+  // The printer sheet shows as well.
+  EXPECT_EQ(Sheet(true, "dump 31108 " + Png("xvfb-31108") + "\nok\n", nullptr, nullptr, 0, &report), 1);
+  EXPECT_EQ(report, "dump 31108 1\n");
+}
+
+// The harness program itself on the display: its presenter shows the
+// sheet, the script dumps every page and OK writes the record out.
+TEST_F(SheetsUnderXvfb, TheHarnessProgramShowsBothSheets) {
+  ui::StopPresenter();  // the program presents its own windows
+  const fs::path harness = zel::test::BinDir() / "spoolharness";
+  ASSERT_TRUE(fs::exists(harness));
+  const fs::path script = root_.path() / "sheet.script", out = root_.path() / "record.bin";
+  zel::test::WriteFile(script, "page 901\ndump 901 " + Png("harness-901") + "\npage 902\ndump 902 " +
+                                   Png("harness-902") + "\npage 900\ndump 900 " + Png("harness-900") + "\nok\n");
+  const fs::path log = root_.path() / "harness.log";
+  const std::string run = "'" + harness.string() + "' Queue properties --script '" + script.string() + "' --out '" +
+                          out.string() + "' > '" + log.string() + "' 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0) << zel::test::ReadFile(log);
+  EXPECT_EQ(zel::test::ReadFile(log), "dump 901 1\ndump 902 1\ndump 900 1\nanswer 1\n");
+  EXPECT_EQ(fs::file_size(out), zel::drvui::kRecordSize);
+  for (const char* page : {"harness-900", "harness-901", "harness-902"})
+    EXPECT_GT(fs::file_size(Png(page)), 1000u) << page;
+  zel::test::WriteFile(script, "dump 31108 " + Png("harness-31108") + "\nok\n");
+  const std::string printer = "'" + harness.string() + "' Queue printer-properties --script '" + script.string() +
+                              "' > '" + log.string() + "' 2>&1";
+  EXPECT_EQ(std::system(printer.c_str()), 0) << zel::test::ReadFile(log);
+  EXPECT_EQ(zel::test::ReadFile(log), "dump 31108 1\nanswer 1\n");
+}
+
+}  // namespace
