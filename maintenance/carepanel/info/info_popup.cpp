@@ -131,6 +131,11 @@ int CloseInfoPopup(std::int32_t printer) {
   return 1;
 }
 
+CInfoDlg* FindInfoPopup(std::int32_t printer) {
+  const auto it = Popups().find(static_cast<std::uint32_t>(printer));
+  return it == Popups().end() ? nullptr : it->second;
+}
+
 int TranslateInfoPopupMessage(std::int32_t printer, ui::MSG* msg) {
   const auto it = Popups().find(static_cast<std::uint32_t>(printer));
   if (it == Popups().end() || !it->second->m_pPanel || !it->second->m_hPanel || !ui::IsWindow(it->second->m_hPanel))

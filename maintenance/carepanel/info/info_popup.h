@@ -33,6 +33,9 @@ int OpenInfoPopup(CMediaInfo* media, std::int32_t printer, int view_kind, zel::u
                   CDataInterface* bridge);
 // 1 when the printer's popup was closed, 0 when there was none.
 int CloseInfoPopup(std::int32_t printer);
+// The registered popup of the printer, or null.
+class CInfoDlg;
+CInfoDlg* FindInfoPopup(std::int32_t printer);
 // The registered popup's panel's pre-translation; 0 without one.
 int TranslateInfoPopupMessage(std::int32_t printer, zel::ui::MSG* msg);
 

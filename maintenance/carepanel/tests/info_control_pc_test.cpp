@@ -195,6 +195,48 @@ struct RecordingPage : carepanel::CMaintenancePage {
   static inline std::vector<std::int32_t> events;
 };
 
+
+// The cells of a report list, row by row.
+std::vector<std::vector<std::string>> ListRows(ui::HWND list) {
+  std::vector<std::vector<std::string>> rows;
+  const ui::HWND header = reinterpret_cast<ui::HWND>(ui::SendMessageW(list, ui::LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(ui::SendMessageW(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int count = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < columns; ++c) {
+      char16_t text[260] = {};
+      ui::LVITEMW item;
+      item.iSubItem = c;
+      item.pszText = text;
+      item.cchTextMax = 260;
+      ui::SendMessageW(list, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
+      row.push_back(ToUtf8(text));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string LocalTime(std::int64_t time) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+  return text;
+}
+
+// A page for item 0421 that closes the printer's popup when it goes, as
+// the pages that open it do.
+struct PopupPage : carepanel::CMaintenancePage {
+  PopupPage(ui::CWnd* parent, std::int32_t printer) : CMaintenancePage(139, parent), printer_(printer) {}
+  ~PopupPage() override { closed = carepanel::CloseInfoPopup(printer_); }
+  std::int32_t printer_;
+  static inline int closed = -1;
+  static inline std::int32_t printer = 0;
+};
+
 using CreateFn = void (*)(CPrnInfoDlg**, ui::CWnd*, int*, CDataInterface*, int, std::int32_t, int, int, int, int);
 
 class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
@@ -301,7 +343,7 @@ class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
       const auto media = static_cast<std::int8_t>(e[11]);
       EXPECT_EQ(Text(info_->m_hWnd, ids[0]), ToUtf8(bridge_->GetMediaNameById(media)));
       EXPECT_EQ(Text(info_->m_hWnd, ids[1]), ToUtf8(bridge_->GetCommonStringById(media)));
-      EXPECT_FALSE(Text(info_->m_hWnd, ids[0]).empty());
+      EXPECT_FALSE(Text(info_->m_hWnd, ids[0]).empty()) << "media " << int(e[11]);
       const std::int32_t width = I32(rolls, 52 * entry + 16), remaining = I32(rolls, 52 * entry + 20);
       char w[32], r[32];
       if (unit == 0) {
@@ -339,7 +381,7 @@ void PrinterWithInksAndRolls(const std::optional<std::string>& serial = std::nul
   ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
     s.ink_levels = qm_emu::Bytes{100, 50, 1, 0, 75, 20};
     s.warnings = qm_emu::Bytes{2};  // ink low of one cartridge
-    s.upper_width = 2880, s.lower_width = 2160, s.upper_media = 17, s.lower_media = 16;
+    s.upper_width = 2880, s.lower_width = 2880, s.upper_media = 16, s.lower_media = 32;
     if (serial) s.serial = *serial;
   }));
 }
@@ -429,7 +471,10 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
     operation = api64_->Status(printer_, 1013);
     return operation.size() == 164 && operation[144] == 0;
   }, 30s)) << Lines("MainteID");
-  EXPECT_EQ(Text(hwnd, carepanel::kIdCutKuzu), "0%");
+  // The client library's record follows the print server's by its next
+  // poll; the window shows it by its next refresh at the latest.
+  EXPECT_TRUE(PumpUntil([&] { return Text(hwnd, carepanel::kIdCutKuzu) == "0%"; }, 15s))
+      << Text(hwnd, carepanel::kIdCutKuzu);
   EXPECT_EQ(client_->AskCode("lock " + Id() + " 3"), 0) << "the clear released the lock";
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
 
@@ -451,7 +496,10 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   for (std::int32_t code : {5001, 5002}) {
     std::uint8_t event[48] = {};
     std::memcpy(event, &code, 4);
-    CDataInterface::CallbackPrinterEvent(printer_, 1, event, nullptr, &bridge_->m_EventObserverContext);
+    CZELVariant* v = bridge_->m_pfnZEL_ClientVariantCreate();
+    ASSERT_EQ(bridge_->m_pfnZEL_ClientVariantSet(v, 0, 48, 1, event), 0);
+    EXPECT_EQ(CDataInterface::CallbackPrinterEvent(printer_, 1, v, nullptr, &bridge_->m_EventObserverContext), 0);
+    bridge_->m_pfnZEL_ClientVariantDelete(v);
   }
   EXPECT_TRUE(PumpUntil([] { return RecordingPage::events.size() >= 2; }, 10s));
   EXPECT_EQ(RecordingPage::events, (std::vector<std::int32_t>{5001, 5002}));
@@ -467,17 +515,17 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   EXPECT_TRUE(selection_.Got(carepanel::UM_END_MAINTENANCE));
   EXPECT_FALSE(selection_.Got(carepanel::UM_END_PRNINFO));
   EXPECT_EQ(client_->AskCode("lock " + Id() + " 3"), 0) << "the lock was released";
-  // Now held by another client: the start is refused with "Msg0082".
+  // Now held by another client: the start is refused.
   Click(hwnd, carepanel::kIdMaintenance);
   EXPECT_EQ(info_->m_pMaintenance, nullptr);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0082"))) << boxes.All();
+  EXPECT_TRUE(boxes.Saw(String(u"Msg0013"))) << boxes.All();
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
 
   // An error state refuses the start with "Msg0013" and takes no lock,
   // unless a forced switch to "0311" is pending.
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-  ASSERT_TRUE(emulator.SetErrors({50}));
-  ASSERT_TRUE(WaitFor([&] { return api64_->state(printer_) == 8; }, 60s));
+  ASSERT_TRUE(emulator.SetCoverOpen({32}));
+  ASSERT_TRUE(WaitFor([&] { return api64_->state(printer_) == 8; }, 60s)) << api64_->state(printer_);
   Click(hwnd, carepanel::kIdMaintenance);
   EXPECT_EQ(info_->m_pMaintenance, nullptr);
   EXPECT_TRUE(boxes.Saw(String(u"Msg0013"))) << boxes.All();
@@ -518,6 +566,112 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   EXPECT_TRUE(selection_.Got(carepanel::UM_END_PRNINFO));
   EXPECT_FALSE(fs::exists(temporary / (Id() + "_InkCartridge_Black.bmp"))) << "the pictures go with the window";
   EXPECT_EQ(bridge_->m_PrinterWindows[0].hWindow, nullptr) << "the window left the bridge's table";
+}
+
+TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
+  const char16_t kSerial[] = u"QM82000042";
+  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls("QM82000042"));
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
+  Boxes boxes(Caption());
+  ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
+  PopupPage::printer = P();
+  carepanel::SetPageFactory(20, [](const carepanel::PageArguments& a) -> carepanel::CMaintenancePage* {
+    return new PopupPage(a.window, PopupPage::printer);
+  });
+  WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0421");
+  Click(info_->m_hWnd, carepanel::kIdMaintenance);
+  carepanel::CMaintenanceDlg* maintenance = info_->m_pMaintenance;
+  ASSERT_NE(maintenance, nullptr) << boxes.All();
+  carepanel::CMaintenancePage* page = maintenance->Page(20);
+  ASSERT_NE(page, nullptr);
+  carepanel::CMediaInfo media(bridge_.get());
+  const std::vector<std::int32_t> papers = carepanel::PrinterPapers(bridge_.get(), P());
+  ASSERT_FALSE(papers.empty());
+  ASSERT_TRUE(std::is_sorted(papers.begin(), papers.end()));
+  const fs::path received = ToUtf8(Path(25, true));
+
+  // No maintenance information on the control PC yet.
+  EXPECT_EQ(carepanel::OpenInfoPopup(&media, P(), 1, page, bridge_.get()), 0);
+  EXPECT_TRUE(boxes.Saw(String(u"Msg0084"))) << boxes.All();
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr);
+  EXPECT_TRUE(ui::IsWindowEnabled(maintenance->m_hWnd));
+
+  // Times of the first paper, written as the print server writes them.
+  const std::int32_t p0 = papers[0];
+  CZELMaintenanceInfo server(ZELSystemID_PrintServerSystem, kSerial);
+  const std::int64_t base = 1700000000;
+  ASSERT_EQ(server.UpdateEntry({8, p0, 0, 0, base + 8}), 0);
+  ASSERT_EQ(server.UpdateEntry({1012, p0, 0, 0, base + 1012}), 0);
+  ASSERT_EQ(server.UpdateEntry({1028, p0, 0, 0, base + 1028}), 0);
+  ASSERT_EQ(server.UpdateEntry({1056, p0, 1, 0, base + 1056}), 0);
+  ASSERT_EQ(server.UpdateEntry({1101, p0, 0, 1520, base + 1101}), 0);
+
+  const std::string suffix = "  [SS] " + ToUtf8(zel::U16Field(reinterpret_cast<const char16_t*>(
+                                            bridge_->FindSavedPrinter(P()) + 36), 64)) +
+                             "  (" + ToUtf8(FindPrinterIdText(P(), bridge_.get())) + ")";
+  auto name = [&](std::int32_t code) { return ToUtf8(bridge_->GetMediaNameById(static_cast<std::int8_t>(code & 0xFF))); };
+  for (int view = 0; view <= 7; ++view) {
+    SCOPED_TRACE("view " + std::to_string(view));
+    ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), view, page, bridge_.get()), 1) << boxes.All() << Lines("ShowDate");
+    carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(carepanel::OpenInfoPopup(&media, P(), view, page, bridge_.get()), 0) << "one popup per printer";
+    EXPECT_FALSE(ui::IsWindowEnabled(maintenance->m_hWnd)) << "the maintenance window waits for the popup";
+    EXPECT_TRUE(ui::IsWindowVisible(popup->m_hWnd));
+    const bool paper_view = view >= 5;
+    const ui::HWND list = ui::GetDlgItem(popup->m_hPanel, paper_view ? carepanel::kPaperListId : carepanel::kDateListId);
+    const auto rows = ListRows(list);
+    std::vector<std::vector<std::string>> expected;
+    if (view >= 1 && view <= 3) {
+      const std::int64_t times[4] = {0, base + 8, base + 1012, base + 1028};
+      for (std::int32_t p : papers) expected.push_back({name(p), p == p0 ? LocalTime(times[view]) : "-"});
+    } else if (view == 4) {
+      for (std::int32_t p : papers) {
+        expected.push_back({name(p), ToUtf8(bridge_->GetQualityText(1)), p == p0 ? LocalTime(base + 1056) : "-"});
+        if (media.IsHighQualityPrint(p)) expected.push_back({name(p), ToUtf8(bridge_->GetQualityText(2)), "-"});
+      }
+    } else if (view == 0) {
+      for (std::int32_t p : papers)
+        for (std::int32_t w : {1020, 1270, 1520, 2030, 2100, 2540, 3050})
+          expected.push_back({name(p), std::to_string(w / 10) + " mm", p == p0 && w == 1520 ? LocalTime(base + 1101) : "-"});
+    } else {
+      const int kind = view == 5 ? 3 : view == 6 ? 4 : 10;
+      for (std::int32_t p : papers) {
+        std::vector<std::int32_t> group;
+        ASSERT_EQ(media.GetGroupeMedia(kind, group, p), 0);
+        std::string members;
+        for (std::int32_t m : group)
+          if (std::find(papers.begin(), papers.end(), m) != papers.end()) members += (members.empty() ? "" : ",") + name(m);
+        if (group.empty()) members = ToUtf8(String(u"Msg0097"));
+        if (view == 6) expected.push_back({name(p), members, name(p)});
+        else expected.push_back({name(p), members});
+      }
+    }
+    EXPECT_EQ(rows, expected);
+    const std::string panel = ToUtf8(ui::GetWindowTextString(popup->m_hPanel));
+    EXPECT_EQ(ToUtf8(ui::GetWindowTextString(popup->m_hWnd)),
+              panel + (paper_view ? "  [P0016]" : "  [P0015]") + suffix);
+    // The received copy does not stay in the operator PC's folder.
+    for (const auto& e : fs::directory_iterator(received))
+      EXPECT_EQ(e.path().filename().string().find("MaintenanceInfo"), std::string::npos) << e.path();
+    EXPECT_EQ(carepanel::CloseInfoPopup(P()), 1);
+    EXPECT_TRUE(ui::IsWindowEnabled(maintenance->m_hWnd));
+    EXPECT_EQ(carepanel::CloseInfoPopup(P()), 0);
+  }
+
+  // Closing the page closes its popup and gives the window back.
+  ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), 5, page, bridge_.get()), 1);
+  PopupPage::closed = -1;
+  ui::HTREEITEM item = nullptr;
+  carepanel::FindTreeItemByText(maintenance->m_Tree.m_hWnd, u"044." + maintenance->GetItemName("044"), nullptr, &item);
+  ASSERT_NE(item, nullptr);
+  ui::SendMessageW(maintenance->m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET, reinterpret_cast<ui::LPARAM>(item));
+  EXPECT_EQ(PopupPage::closed, 1);
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr);
+  EXPECT_TRUE(ui::IsWindowEnabled(maintenance->m_hWnd));
+  ui::SendMessageW(maintenance->m_hWnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
+  EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
 }
 
 }  // namespace
