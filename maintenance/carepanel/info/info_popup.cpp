@@ -63,7 +63,8 @@ std::vector<std::int32_t> PrinterPapers(CDataInterface* bridge, std::int32_t pri
   for (int i = 0; i < 8; ++i) {
     std::int32_t code;
     std::memcpy(&code, info + 4 * i, 4);
-    if (code != -1 && code != -2) papers.push_back(code);
+    // 0 marks an unused entry of the print server's record.
+    if (code != -1 && code != -2 && code != 0) papers.push_back(code);
   }
   std::sort(papers.begin(), papers.end());
   papers.erase(std::unique(papers.begin(), papers.end()), papers.end());

@@ -40,7 +40,8 @@ CInfoDlg* FindInfoPopup(std::int32_t printer);
 int TranslateInfoPopupMessage(std::int32_t printer, zel::ui::MSG* msg);
 
 // The papers of the printer's initial setting information: the first eight
-// codes without -1 and -2, ascending, each once; empty when unreadable.
+// codes without -1, -2 and 0 (unused), ascending, each once; empty when
+// unreadable.
 std::vector<std::int32_t> PrinterPapers(CDataInterface* bridge, std::int32_t printer);
 // The width of view 0 in the unit (0 millimetres, else inches) with its word.
 std::u16string PopupWidthText(std::int32_t width, int unit, CDataInterface* bridge);

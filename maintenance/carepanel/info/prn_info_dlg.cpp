@@ -225,8 +225,19 @@ void CPrnInfoDlg::PreApplyResources() {
   SetWindowText(u"DialogPrinterInfomation");
   for (const ControlKey& t : kTexts)
     if (ui::CWnd* c = GetDlgItem(t.id)) zel::uikit::SetTextIfChanged(c->m_hWnd, t.key);
-  for (const ControlKey& b : kButtons)
-    if (ui::CWnd* c = GetDlgItem(b.id)) c->SetWindowText(b.key);
+  for (const ControlKey& b : kButtons) {
+    ui::CWnd* c = GetDlgItem(b.id);
+    if (!c) continue;
+    c->SetWindowText(b.key);
+    // The toolkit's group boxes give up their IDs once subclassed: named first.
+    if (b.id == kIdMaintenance || b.id == kIdRateClear || b.id == kIdHelp ||
+        ui::CWnd::FromHandlePermanent(c->m_hWnd))
+      continue;
+    auto* group = new (std::nothrow) zel::uikit::CNvfButton;
+    if (!group) continue;
+    group->SubclassWindow(c->m_hWnd);
+    m_OwnedButtons.emplace_back(group);
+  }
   for (int i = 0; i < 6; ++i)
     if (ui::CWnd* c = GetDlgItem(kInkPictureIds[i])) c->SetWindowText(kPictureKeys[i]);
   if (ui::CWnd* c = GetDlgItem(kIdClose)) c->SetWindowText(m_nSelectVisible == 2 ? u"BtnClose" : u"BtnBack");
@@ -247,18 +258,9 @@ ui::BOOL CPrnInfoDlg::OnInitDialog() {
   for (const ControlKey& b : kButtons) {
     ui::CWnd* c = GetDlgItem(b.id);
     if (!c || ui::CWnd::FromHandlePermanent(c->m_hWnd)) continue;
-    if (b.id == kIdMaintenance) {
-      m_MaintenanceButton.SubclassWindow(c->m_hWnd);
-    } else if (b.id == kIdRateClear) {
-      m_RateClearButton.SubclassWindow(c->m_hWnd);
-    } else if (b.id == kIdHelp) {
-      m_HelpButton.SubclassWindow(c->m_hWnd);
-    } else {
-      auto* group = new (std::nothrow) zel::uikit::CNvfButton;
-      if (!group) continue;
-      group->SubclassWindow(c->m_hWnd);
-      m_OwnedButtons.emplace_back(group);
-    }
+    if (b.id == kIdMaintenance) m_MaintenanceButton.SubclassWindow(c->m_hWnd);
+    if (b.id == kIdRateClear) m_RateClearButton.SubclassWindow(c->m_hWnd);
+    if (b.id == kIdHelp) m_HelpButton.SubclassWindow(c->m_hWnd);
   }
   if (ui::CWnd* c = GetDlgItem(kIdClose)) m_CloseButton.SubclassWindow(c->m_hWnd);
   for (int i = 0; i < 6; ++i)

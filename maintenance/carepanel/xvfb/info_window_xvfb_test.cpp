@@ -76,6 +76,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ASSERT_NO_FATAL_FAILURE(ExpectRolls(api64_->Record(printer_, 1011), 0));
   // The six pictures hold their images.
   for (int kind = 0; kind < 6; ++kind) EXPECT_NE(info_->m_InkPictures[kind].Image(), nullptr) << kind;
+  Pump(500ms);
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
   EXPECT_GT(picture.width(), 400);
