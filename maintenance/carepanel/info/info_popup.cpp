@@ -54,6 +54,13 @@ std::u16string MediaName(CDataInterface* bridge, std::int32_t code) {
   return name ? std::u16string(name) : std::u16string();
 }
 
+// The key's text under the application's caption.
+void ShowMessage(CDataInterface* bridge, const char16_t* key) {
+  const std::u16string text = bridge ? bridge->GetCommonString(key) : std::u16string(key);
+  const std::u16string caption = bridge ? bridge->GetCommonString(u"AppTitle") : std::u16string();
+  zel::uikit::CExMessageBox(nullptr).Show(text, ui::MB_OK, caption.empty() ? nullptr : caption.c_str());
+}
+
 }  // namespace
 
 std::vector<std::int32_t> PrinterPapers(CDataInterface* bridge, std::int32_t printer) {
@@ -98,15 +105,13 @@ int OpenInfoPopup(CMediaInfo* media, std::int32_t printer, int view_kind, ui::CW
     if (!popup->Create(kInfoPopupTemplate, page)) {
       delete popup;
       busy.reset();
-      const std::u16string text = bridge ? bridge->GetCommonString(u"Msg0029") : u"Msg0029";
-      zel::uikit::CExMessageBox(nullptr).Show(text, ui::MB_OK);
+      ShowMessage(bridge, u"Msg0029");
       return 0;
     }
     if (popup->m_nErrorCode != 0 || !popup->m_pPanel) {
       const char16_t* message = popup->m_nErrorCode == -5001 ? u"Msg0084" : u"Msg0029";
       busy.reset();
-      const std::u16string text = bridge ? bridge->GetCommonString(message) : std::u16string(message);
-      zel::uikit::CExMessageBox(nullptr).Show(text, ui::MB_OK);
+      ShowMessage(bridge, message);
       popup->DestroyWindow();  // deletes the popup
       return 0;
     }
