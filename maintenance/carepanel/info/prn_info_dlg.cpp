@@ -356,6 +356,9 @@ void CPrnInfoDlg::RefreshDiplayValue() {
   if (user_level == 3 || user_level == 93) title += u"  [SS]";
   if (user_level == 2 || user_level == 92) title += u"  [AD]";
   if (m_pBridge) m_pBridge->GetSavedPrinters();
+  // Without the printer in the table nothing of it can be read: its absence
+  // is the one thing told.
+  bool found = false;
   if (const std::uint8_t* rec = m_pBridge ? m_pBridge->FindSavedPrinter(m_nPrinterID) : nullptr) {
     const std::u16string name = zel::U16Field(reinterpret_cast<const char16_t*>(rec + 36), 64);
     const std::u16string id = zel::U16Field(reinterpret_cast<const char16_t*>(rec + 4), 16);
@@ -365,6 +368,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
       m_strNameCache = name;
     }
     m_bMissingTold = false;
+    found = true;
   } else {
     ZEL_TRACE_MSG("CPrnInfoDlg::RefreshDiplayValue", "GetPrinterInfo Fail");
     // Told once per absence, and never over another box of this window:
@@ -401,7 +405,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
     const std::uint8_t* rolls = m_pBridge->GetPaperSourceInfo(m_nPrinterID);
     if (!rolls) {
       ZEL_TRACE_MSG("CPrnInfoDlg::RefreshDiplayValue", "GetPaperSourceInfo Fail");
-      if (m_nBoxesOpen == 0) MessageBox(u"Msg0029");
+      if (found && m_nBoxesOpen == 0) MessageBox(u"Msg0029");
       if (!ui::IsWindow(m_hWnd)) return;
     } else {
       for (int entry = 0; entry < 2; ++entry) RefreshRoll(entry, rolls + 52 * entry);
@@ -411,7 +415,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
   const std::uint8_t* operation = m_pBridge ? m_pBridge->GetClientInfo(m_nPrinterID, 1013) : nullptr;
   if (!operation) {
     ZEL_TRACE_MSG("CPrnInfoDlg::RefreshDiplayValue", "GetPrinterOperationInfo Fail");
-    if (m_nBoxesOpen == 0) MessageBox(u"Msg0029");
+    if (found && m_nBoxesOpen == 0) MessageBox(u"Msg0029");
     if (!ui::IsWindow(m_hWnd)) return;
     if (!online && m_nBlankShown != 1) {
       // Without the record the off-line values still show as blanks.
