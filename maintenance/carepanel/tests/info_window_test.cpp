@@ -76,6 +76,18 @@ class Boxes {
   std::thread thread_;
 };
 
+// The selection window's stand-in: key-downs of other windows go to the
+// information window's relay.
+class RelayingParent : public ui::CWnd {
+ public:
+  ui::BOOL PreTranslateMessage(ui::MSG* msg) override {
+    if (info && *info && msg->message == ui::WM_KEYDOWN && !ui::IsChild(m_hWnd, msg->hwnd))
+      return (*info)->RelayPreTranslateMessage(msg);
+    return ui::FALSE;
+  }
+  carepanel::CPrnInfoDlg** info = nullptr;
+};
+
 class InfoWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,7 +128,7 @@ class InfoWindow : public ::testing::Test {
   zel::test::StagedRoot root_;
   std::unique_ptr<CDataInterface> bridge_;
   SetFn set_ = nullptr;
-  ui::CWnd parent_;
+  RelayingParent parent_;
   carepanel::CPrnInfoDlg* dlg_ = nullptr;
   int level_ = 1;
 };
@@ -169,6 +181,30 @@ TEST_F(InfoWindow, EnterAndEscapeLeaveTheWindowOpen) {
   ui::SendMessageW(hwnd, ui::WM_COMMAND, ui::IDCANCEL, 0);
   EXPECT_TRUE(ui::IsWindow(hwnd));
   EXPECT_EQ(ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(hwnd, carepanel::kIdClose))), "Back");
+}
+
+TEST_F(InfoWindow, TabMovesTheFocusThroughTheSelectionWindowsRelay) {
+  {
+    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
+    ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
+  }
+  parent_.info = &dlg_;
+  const ui::HWND hwnd = dlg_->m_hWnd;
+  dlg_->ShowWindow(ui::SW_SHOW);
+  dlg_->EnableWindow(ui::TRUE);
+  const ui::HWND help = ui::GetDlgItem(hwnd, carepanel::kIdHelp);
+  const ui::HWND close = ui::GetDlgItem(hwnd, carepanel::kIdClose);
+  ui::SetFocus(help);
+  ASSERT_EQ(ui::GetFocus(), help);
+  // Through the class library's loop, as the selection window's thread runs it.
+  ui::PostMessageW(help, ui::WM_KEYDOWN, ui::VK_TAB, 0);
+  for (int i = 0; i < 20 && ui::GetFocus() == help; ++i) ui::PumpMessage();
+  EXPECT_EQ(ui::GetFocus(), close);
+  ui::PostMessageW(close, ui::WM_KEYDOWN, ui::VK_TAB, 0);
+  for (int i = 0; i < 20 && ui::GetFocus() == close; ++i) ui::PumpMessage();
+  EXPECT_NE(ui::GetFocus(), close) << "on to the next tab stop";
+  EXPECT_TRUE(ui::IsChild(hwnd, ui::GetFocus()));
 }
 
 }  // namespace
