@@ -182,6 +182,7 @@ CPrnInfoDlg::CPrnInfoDlg(CPrnInfoDlg** slot, ui::CWnd* parent, int* user_level, 
 }
 
 CPrnInfoDlg::~CPrnInfoDlg() {
+  *m_pAlive = false;
   for (const std::u16string& path : m_strImagePaths) {
     if (path.empty()) continue;
     std::error_code ec;
@@ -195,11 +196,16 @@ void CPrnInfoDlg::PostNcDestroy() {
 
 int CPrnInfoDlg::MessageBox(const char16_t* key) {
   const std::u16string text = m_pBridge ? m_pBridge->GetCommonString(key) : std::u16string(key);
+  const std::shared_ptr<bool> alive = m_pAlive;
   ++m_nBoxesOpen;
-  zel::uikit::CExMessageBox box(this);
-  const int answer = box.Show(text, ui::MB_OK);
+  int answer = 0;
+  {
+    zel::uikit::CExMessageBox box(this);
+    answer = box.Show(text, ui::MB_OK);
+  }
+  if (!*alive) return 0;
   --m_nBoxesOpen;
-  return answer;
+  return answer == 0 ? ui::IDOK : answer;
 }
 
 void CPrnInfoDlg::SetText(int id, const std::u16string& text) {
@@ -375,8 +381,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
     // the 5 s refresh runs while a box is up.
     if (!m_bMissingTold && m_nBoxesOpen == 0) {
       m_bMissingTold = true;
-      MessageBox(u"Msg0029");
-      if (!ui::IsWindow(m_hWnd)) return;
+      if (MessageBox(u"Msg0029") == 0) return;
     }
   }
   if (title != m_strTitleCache) {
@@ -405,8 +410,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
     const std::uint8_t* rolls = m_pBridge->GetPaperSourceInfo(m_nPrinterID);
     if (!rolls) {
       ZEL_TRACE_MSG("CPrnInfoDlg::RefreshDiplayValue", "GetPaperSourceInfo Fail");
-      if (found && m_nBoxesOpen == 0) MessageBox(u"Msg0029");
-      if (!ui::IsWindow(m_hWnd)) return;
+      if (found && m_nBoxesOpen == 0 && MessageBox(u"Msg0029") == 0) return;
     } else {
       for (int entry = 0; entry < 2; ++entry) RefreshRoll(entry, rolls + 52 * entry);
     }
@@ -415,8 +419,7 @@ void CPrnInfoDlg::RefreshDiplayValue() {
   const std::uint8_t* operation = m_pBridge ? m_pBridge->GetClientInfo(m_nPrinterID, 1013) : nullptr;
   if (!operation) {
     ZEL_TRACE_MSG("CPrnInfoDlg::RefreshDiplayValue", "GetPrinterOperationInfo Fail");
-    if (found && m_nBoxesOpen == 0) MessageBox(u"Msg0029");
-    if (!ui::IsWindow(m_hWnd)) return;
+    if (found && m_nBoxesOpen == 0 && MessageBox(u"Msg0029") == 0) return;
     if (!online && m_nBlankShown != 1) {
       // Without the record the off-line values still show as blanks.
       SetText(kIdCutKuzu, u"-");
@@ -596,7 +599,7 @@ int CPrnInfoDlg::ShowMaintenanceDlg() {
     busy->CancelMessage();
     busy.reset();
     if (m_pBridge) WriteXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction", 0);
-    MessageBox(m_nSelectVisible == 2 ? u"Msg0035" : code == -5008 ? u"Msg0082" : u"Msg0013");
+    if (MessageBox(m_nSelectVisible == 2 ? u"Msg0035" : code == -5008 ? u"Msg0082" : u"Msg0013") == 0) return 0;
     m_bMaintenanceAllowed = true;
     UpdateMaintenanceButton();
     if (m_nInfoVisible == 2) SetTimer(kHiddenCloseTimer, 1);
@@ -621,7 +624,7 @@ int CPrnInfoDlg::ShowMaintenanceDlg() {
   if (!m_pMaintenance) {
     if (m_pBridge && m_pBridge->m_pfnZEL_ClientUnlock) m_pBridge->m_pfnZEL_ClientUnlock(printer, 3);
     busy.reset();
-    MessageBox(u"Msg0054");
+    if (MessageBox(u"Msg0054") == 0) return 0;
     result = 0;
   } else {
     ui::SetForegroundWindow(m_pMaintenance->m_hWnd);

@@ -157,6 +157,8 @@ class CPrnInfoDlg : public zel::uikit::CNvfDialog, public CMaintenanceOwner {
   // A missing printer is told once per absence, never over another box.
   bool m_bMissingTold = false;
   int m_nBoxesOpen = 0;
+  // Cleared when the object goes: a box's loop may close the window.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 
   zel::uikit::CNvfButton m_MaintenanceButton;
   zel::uikit::CNvfButton m_RateClearButton;
@@ -167,6 +169,7 @@ class CPrnInfoDlg : public zel::uikit::CNvfDialog, public CMaintenanceOwner {
   std::vector<std::unique_ptr<zel::uikit::CNvfButton>> m_OwnedButtons;
 
  protected:
+  // The box's answer; 0 when the window went while the box was up.
   int MessageBox(const char16_t* key);
   // Sets a text control's text when it differs.
   void SetText(int id, const std::u16string& text);

@@ -329,6 +329,20 @@ TEST_F(InfoWindowControlPc, AHiddenOwnerClosesWithItsMaintenanceWindowAndTheBran
   EXPECT_EQ(client_->AskCode("lock " + Id() + " 3"), 0);
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
 
+  // Close while the maintenance window is open only hides the window; it
+  // closes with the maintenance window.
+  ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
+  Click(info_->m_hWnd, carepanel::kIdMaintenance);
+  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes.All();
+  Click(info_->m_hWnd, carepanel::kIdClose);
+  ASSERT_NE(info_, nullptr);
+  EXPECT_FALSE(ui::IsWindowVisible(info_->m_hWnd));
+  selection_.got.clear();
+  ui::SendMessageW(info_->m_pMaintenance->m_hWnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
+  EXPECT_TRUE(PumpUntil([&] { return info_ == nullptr; }, 10s));
+  Pump(200ms);
+  EXPECT_TRUE(selection_.Got(carepanel::UM_END_PRNINFO));
+
   // The branded edition: the tank usage as the bar's position.
   ASSERT_EQ(ZELUtilWriteRegistryString(kZELInstallerKey, u"NORVO", u"1", 0), 0);
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));

@@ -35,6 +35,9 @@ namespace ui = zel::ui;
 using zel::ToUtf16;
 using zel::ToUtf8;
 
+extern "C" void DoModalPrinterInfoDlg(int* user_level, CDataInterface* bridge, int kind, std::int32_t printer,
+                                      int level, int select_visible, int info_visible, int maintenance_visible);
+
 namespace {
 
 using SetFn = void (*)(int, std::uint32_t, std::int32_t, std::int32_t, const void*);
@@ -181,6 +184,28 @@ TEST_F(InfoWindow, EnterAndEscapeLeaveTheWindowOpen) {
   ui::SendMessageW(hwnd, ui::WM_COMMAND, ui::IDCANCEL, 0);
   EXPECT_TRUE(ui::IsWindow(hwnd));
   EXPECT_EQ(ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(hwnd, carepanel::kIdClose))), "Back");
+}
+
+TEST_F(InfoWindow, TheModalFormEndsWithItsCloseButton) {
+  // The close button of the modal form, pressed once the window shows.
+  std::atomic<bool> pressed{false};
+  std::thread user([&] {
+    for (int i = 0; i < 1000 && !pressed; ++i) {
+      const ui::HWND w = ui::FindWindowW(nullptr, u"Printer information  [P0010]");
+      if (w) {
+        ui::PostMessageW(w, ui::WM_COMMAND, carepanel::kIdClose, 0);
+        pressed = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  {
+    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    DoModalPrinterInfoDlg(&level_, bridge_.get(), 3, 7, 1, 2, 0, 2);
+  }
+  user.join();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(ui::FindWindowW(nullptr, u"Printer information  [P0010]"), nullptr);
 }
 
 TEST_F(InfoWindow, TabMovesTheFocusThroughTheSelectionWindowsRelay) {
