@@ -608,6 +608,7 @@ int CCfgDat::GetModelKey(std::uint16_t entry, void* out) {
 }
 
 std::uint8_t* CCfgDat::GetModeSubRecord(std::uint16_t index, int colour_mode) {
+  if (!IsValidIndexLoaded(Kind::Mode, index)) return nullptr;
   std::uint8_t* rec = Record(Kind::Mode, index);
   switch (colour_mode) {
     case 1: return rec + 56;
@@ -772,6 +773,10 @@ int CCfgDat::GetPrinterKind(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;
   *out = DatWord(129, 1);
   return 1;
+}
+int CCfgDat::HasKnownPrinterKind() {
+  std::uint32_t kind = 0;
+  return GetPrinterKind(&kind) && (kind == 1 || kind == 2) ? 1 : 0;
 }
 int CCfgDat::GetModelNumber(std::uint32_t* out) {
   if (!out || !EnsureLoaded()) return 0;

@@ -148,6 +148,8 @@ class CCfgDat {
   int GetKeyMask(std::uint32_t* out);                // 124
   int GetModelFlag(std::uint32_t* out);              // 128: 1 = set
   int GetPrinterKind(std::uint32_t* out);            // 129: 1 or 2
+  // 1 for printer kind 1 or 2, the kinds a settings API instance binds to.
+  int HasKnownPrinterKind();
   int GetModelNumber(std::uint32_t* out);            // 132: 0 = none
   int CopyModelBlock88(void* out, std::uint32_t size);
   int CopyModelBlock104(void* out, std::uint32_t size);

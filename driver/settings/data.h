@@ -1119,11 +1119,81 @@ class CData : public CDevMode, public CModelData {
   int HasRollCut();
   // GetMediaSupportFlags over the mode records the current source takes.
   std::uint32_t GetColourModeMask();
+  // Feed-check values 1, 2 and 4 of the model and of the selection; the
+  // current value 0 to 3.
+  std::uint32_t GetFeedCheckMaskAll();
+  std::uint32_t GetFeedCheckMask();
+  std::uint32_t GetFeedCheckState();
+  // Words of the colour-mode sub-records (the current mode's variant for
+  // the current colour mode): adjustment methods, correction sub-modes.
+  std::uint32_t GetAdjustmentMaskAll();
+  std::uint32_t GetAdjustmentMask();
+  std::uint32_t GetCorrectionMask();
+  int CanChangeBidirectional();
+  int HasNonRollSource();
+  // GetSourceKindMaskAll's value of the current source with that of its
+  // compatible source.
+  std::uint32_t GetSourceKindMask();
+  // Borderless amounts the current source and media take (option word).
+  std::uint32_t GetBorderlessMask();
+  std::uint32_t GetPosterLayoutMask();
+  // Source kinds 1 and 2, less 2 when no roll source suits the selection.
+  std::uint32_t GetItem150Flags();
+  std::uint32_t EnumAllowedSources(std::uint16_t* ids);
+  std::uint32_t EnumAllowedPapers(std::uint32_t* ids);
+  std::uint32_t EnumPapersWithUser(std::uint32_t* ids);
+  std::uint32_t EnumAllowedPapersWithUser(std::uint32_t* ids);
+  std::uint32_t ListMediaForColorMode(std::uint32_t* ids, std::int32_t colour);
+  std::uint32_t EnumAllowedMedia(std::uint32_t* ids);
+  // Words 16 and 18 of the print-setting record that fits the selection;
+  // 0 when none does.
+  int FindQualityRecordValues(std::uint16_t* first, std::uint16_t* second);
+
+  // ---- Services to the print ticket and the settings API (data_services.cpp) ----
+  // Both values (width, length in the unit at 776) only when both are
+  // above 0; 0 when nothing was stored.
+  int SetCustomSize(const std::int32_t size[2]);
+  // Colour-management mode 0 and the driver's own colour matching.
+  void ResetIcmMethod();
+  // -3, -2 or -1: the largest poster layout whose tiles keep the record's
+  // paper in the 32-bit range; 1 none.
+  std::int32_t GetLargestPosterLayout();
+
+  // ---- Borderless expansion and print origin (data_print_origin.cpp) ----
+  // The table-1 record index of a model (user 0) or user paper (1) for a
+  // margin kind 0 to 4.
+  int GetExpansionRecordIndex(std::int32_t level, std::uint32_t paper_index, int user, std::int32_t* out);
+  // The table-1 record named by a model paper's word at 42 (record 0 for
+  // an index past the model papers).
+  int GetPaperAltExpansion(std::uint32_t paper_index, std::int32_t amounts[4]);
+  // Left, top, right, bottom of the current paper in 1/360 inch (level -1:
+  // the paper's first margin word), or in dots of the horizontal resolution.
+  int GetExpansionAmounts(std::int32_t level, std::int32_t amounts[4]);
+  int GetExpansionAmountsDots(std::int32_t level, std::int32_t amounts[4]);
+  // The same at the expansion level a cutting source has on a model with
+  // expansion levels, else level 0.
+  int GetBorderlessExpansion(std::int32_t amounts[4]);
+  // Dots of the expansion (x, y) and the image shift in the second
+  // resolution's units, by the page situation code.
+  void GetExpansionExtent(std::int32_t out[2]);
+  void GetLayoutShift(std::int32_t out[2]);
+  // The page's origin on the sheet in dots (x, y).
+  void GetPrintOrigin(std::int32_t out[2]);
 
 
  private:
   // The source's layout rule (flag 0x1000 of its first flag word).
   void ApplySourceLayoutRule(std::uint32_t source_flags);
+  // The paper the capability queries read: a model paper of the output
+  // paper's id the current source offers, else such a user paper, else
+  // the user-size record, else the last paper record.
+  enum { kQueryPaperNone, kQueryPaperModel, kQueryPaperUser, kQueryPaperUserSize, kQueryPaperLast };
+  int FindQueryPaper(std::uint16_t* index);
+  std::uint32_t CurrentMediaWord(bool first);
+  std::uint16_t CurrentVariantWord(int offset);
+  // Paper ids (then user papers) whose source mask has a bit of mask;
+  // allowed applies the two-sided and square-paper tests, else each id once.
+  std::uint32_t CollectPapers(std::uint32_t* ids, std::uint32_t mask, bool allowed, bool with_user);
   // The merge of both forms; core 1 the standard merge's core.
   int MergeIncoming(CDevMode& in, bool core);
   void MergeSourceStep(CDevMode& in, std::uint32_t fields, bool core);

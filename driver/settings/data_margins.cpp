@@ -30,16 +30,7 @@ int CData::GetPaperMarginIndex(std::int32_t* out, std::uint32_t paper_index, int
   if (!out) return 0;
   const int kind = TestModelFlags('A', 0x8000) ? static_cast<int>(Get476()) : 0;
   if (kind > 4) return 0;
-  if (!user) {
-    if (paper_index >= ModelPaperCount()) return 0;
-    *out = GetPaperValueByKind(kind, Index16(paper_index));
-    return 1;
-  }
-  // A user paper carries the model paper fields at their own offsets.
-  std::uint8_t paper[192];
-  if (!CUcf::GetPaperRecord(paper_index, paper, sizeof paper)) return 0;
-  *out = zel::drv::ReadField<std::int16_t>(paper, 32 + 2 * (kind == 4 ? 5 : kind));
-  return 1;
+  return GetExpansionRecordIndex(kind, paper_index, user, out);
 }
 
 int CData::GetOutputPaperMargins(std::int32_t margins[4]) {

@@ -1,5 +1,6 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/modal_base.h"
+#include "maintenance/core/bitmap_transform.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/ex_message_box.h"
 #include "platform/module_loader.h"
@@ -16,7 +18,9 @@
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 
@@ -225,6 +229,7 @@ CMaintenanceDlg::~CMaintenanceDlg() {
   m_strDeferredError.clear();
   delete m_pMediaInfo;
   m_pMediaInfo = nullptr;
+  if (!m_strGuideBitmap.empty()) std::remove(zel::ToUtf8(m_strGuideBitmap).c_str());
 }
 
 void CMaintenanceDlg::PostNcDestroy() {
@@ -252,18 +257,55 @@ ui::BOOL CMaintenanceDlg::OnInitDialog() {
   CNvfDialog::OnInitDialog();
   const std::uint8_t* info = m_pBridge ? m_pBridge->GetClientInfo(m_nPrinterID, 1008) : nullptr;
   m_bConnectionCheck = info ? info[10] : 0;
+  WriteGuideBitmap();
   if (m_pOwner) {
+    // Centred on the screen's work area.
+    ui::RECT r{};
+    GetWindowRect(&r);
+    const int x = (r.left + ui::GetSystemMetrics(ui::SM_CXFULLSCREEN) - r.right) / 2;
+    const int y = (r.top + ui::GetSystemMetrics(ui::SM_CYFULLSCREEN) - r.bottom) / 2;
     ui::SetForegroundWindow(m_hWnd);
-    ShowWindow(ui::SW_SHOW);
+    ui::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_SHOWWINDOW);
   }
   BuildTree();
+  const auto height = ui::SendMessageW(m_Tree.m_hWnd, ui::TVM_GETITEMHEIGHT, 0, 0);
+  ui::SendMessageW(m_Tree.m_hWnd, ui::TVM_SETITEMHEIGHT, static_cast<ui::WPARAM>(height + 4), 0);
   if (ui::CWnd* p = GetDlgItem(kPanelId)) p->ShowWindow(ui::SW_HIDE);
-  ui::SetForegroundWindow(m_hWnd);
+  // To the top, with the input of the foreground window's thread joined.
+  const ui::DWORD own_thread = ui::GetCurrentThreadId();
+  const ui::DWORD foreground_thread = ui::GetWindowThreadProcessId(ui::GetForegroundWindow(), nullptr);
+  const bool attach = foreground_thread != 0 && foreground_thread != own_thread;
+  if (attach) ui::AttachThreadInput(own_thread, foreground_thread, ui::TRUE);
+  ui::BringWindowToTop(m_hWnd);
+  if (attach) ui::AttachThreadInput(own_thread, foreground_thread, ui::FALSE);
   m_pMediaInfo = new (std::nothrow) CMediaInfo(m_pBridge);
   if (!m_pMediaInfo) ZEL_TRACE_MSG("CMaintenanceDlg::OnInitDialog", "Memory Error");
   ApplySharedSelection();
   m_Tree.SetFocus();
   return ui::FALSE;
+}
+
+void CMaintenanceDlg::WriteGuideBitmap() {
+  char16_t images[kZELPathChars] = {};
+  char16_t temporary[kZELPathChars] = {};
+  if (ZELUtilGetModulePath(ZELSide_Operator, 14, 1, images) != 0) return;
+  const std::string source_path = zel::ToUtf8(zel::U16Field(images, kZELPathChars)) + "/" + kGuideBitmap;
+  std::FILE* source = std::fopen(source_path.c_str(), "rb");
+  if (!source) return;
+  if (ZELUtilGetAppDataPath(1, temporary) == 0) {
+    const std::string path = zel::ToUtf8(zel::U16Field(temporary, kZELPathChars)) + "/" +
+                             std::to_string(m_nPrinterID) + "_" + kGuideBitmap;
+    m_strGuideBitmap = zel::ToUtf16(path);
+    if (std::FILE* destination = std::fopen(path.c_str(), "wb")) {
+      // White becomes the button face (blue, green, red in the file), the
+      // rest black.
+      const ui::COLORREF face = ui::GetSysColor(ui::COLOR_BTNFACE);
+      const std::uint32_t bgr = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+      RecolourBitmap(source, bgr, 1, destination);
+      std::fclose(destination);
+    }
+  }
+  std::fclose(source);
 }
 
 std::string CMaintenanceDlg::CodeOfText(const std::u16string& text) {
@@ -530,9 +572,12 @@ void CMaintenanceDlg::ScheduleRefresh(int delay_ms, bool enable) {
     SetTimer(1, 1);
     m_bTreeReenablePending = 1;
   } else {
+    // The poll selects the shared item at its next second; the tree timer
+    // still enables the tree, which nothing else would.
     if (delay_ms) ui::UiSleep(delay_ms);
     m_bRefreshAllowed = 1;
     m_bTreeReenablePending = 1;
+    SetTimer(1, 1);
   }
 }
 
@@ -924,6 +969,10 @@ ui::LRESULT CMaintenanceDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l
       case 3:
         KillTimer(3);
         ui::SetForegroundWindow(m_hWnd);
+        if (m_pFocusControl) {
+          SendMessage(ui::WM_NEXTDLGCTL, reinterpret_cast<ui::WPARAM>(m_pFocusControl->m_hWnd), ui::TRUE);
+          m_pFocusControl = nullptr;
+        }
         ui::SetWindowPos(m_hWnd, ui::HWND_NOTOPMOST(), 0, 0, 0, 0,
                          ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_SHOWWINDOW);
         return 0;

@@ -28,6 +28,9 @@ inline constexpr int kPageSlotCount = 38;
 inline constexpr zel::ui::UINT UM_END_MAINTENANCE = 0x8002;
 inline constexpr zel::ui::UINT UM_RESUME_SELECTION = 0x0401;
 inline constexpr char kColorCalibrationRight[] = "CarePanelColorCalibrationRight";
+// The guide picture in the image folder; the window writes its recoloured
+// copy into the temporary folder as "<printer ID>_" + this name.
+inline constexpr char kGuideBitmap[] = "GuideDown.bmp";
 
 // One row of the page table: the codes that open a page class.
 struct PageRow {
@@ -148,6 +151,7 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   zel::uikit::CExNvfText m_ItemNames[kItemNameCount];
   CMaintenancePage* m_pPages[kPageSlotCount] = {};
   int m_nCurrentSlot = -1;
+  zel::ui::CWnd* m_pFocusControl = nullptr;  // takes the focus when the raise timer fires
   std::uint8_t m_bOwnLock = 0;          // reboot running
   std::uint8_t m_bBackReenablePending = 1;
   std::uint8_t m_bTreeReenablePending = 1;
@@ -160,6 +164,7 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
 
  private:
   void BuildTree();
+  void WriteGuideBitmap();
   void OnSelectionChanged(zel::ui::HTREEITEM item);
   bool ConfirmUnsavedSettings();
   void ShowPage(const PageRow& row, const zel::ui::RECT& panel);

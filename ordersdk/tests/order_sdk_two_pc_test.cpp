@@ -35,7 +35,7 @@ TEST_F(TwoPcs, AnApplicationOnTheOperatorPcPrintsFourPagesOnTheControlPcsPrinter
   std::vector<std::string> args = {"--printer", printer_, "--copies", "2=2", "--limit", "300"};
   const auto photos = sdktest::Photos(4);
   args.insert(args.end(), photos.begin(), photos.end());
-  auto app = In(*op_, apitest::Bin("SdkPrint"), args);
+  auto app = apitest::In(*op_, apitest::Bin("SdkPrint"), args);
   std::vector<std::string> log;
   while (auto line = app->ReadLine(std::chrono::seconds(400))) log.push_back(*line);
   ASSERT_EQ(app->Wait(std::chrono::seconds(60)).value_or(-1), 0) << sdktest::Join(log) << OpLines("Print");

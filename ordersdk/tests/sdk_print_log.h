@@ -51,11 +51,11 @@ inline std::vector<std::string> Photos(int n) {
   return out;
 }
 
-// The notices of a task of four pages whose second page has two copies:
-// every notice carries the task, the Param and the printer; each page is
-// sent once, then printed once per copy, all before the task's one notice;
-// the printer's state changes were heard.
-inline void ExpectFourPagesHeard(const std::vector<std::string>& log, long long printer) {
+// The notices of a printed task whose pages have the given copies: every
+// notice carries the task, the Param and the printer; each page is sent
+// once, then printed once per copy, all before the task's one notice; the
+// printer's state changes were heard.
+inline void ExpectTaskHeard(const std::vector<std::string>& log, long long printer, const std::vector<int>& copies_of) {
   long long param = -1, app_task = -1;
   std::vector<long long> pages;
   std::vector<LogLine> progress;
@@ -68,7 +68,7 @@ inline void ExpectFourPagesHeard(const std::vector<std::string>& log, long long 
     if (l.name == "progress") progress.push_back(l);
     if (l.name == "state") state_change = true;
   }
-  ASSERT_EQ(pages.size(), 4u) << Join(log);
+  ASSERT_EQ(pages.size(), copies_of.size()) << Join(log);
   for (const auto& p : progress) {
     EXPECT_EQ(p.Get("task"), app_task);
     EXPECT_EQ(p.Get("param"), param) << "every notice carries the Param";
@@ -85,7 +85,7 @@ inline void ExpectFourPagesHeard(const std::vector<std::string>& log, long long 
   EXPECT_EQ(index_of(0, ZELProgress_TaskPrinted, 1), -1) << "the task printed once";
   for (std::size_t n = 0; n < pages.size(); ++n) {
     SCOPED_TRACE("page " + std::to_string(n + 1));
-    const int copies = n == 1 ? 2 : 1;
+    const int copies = copies_of[n];
     const long sent = index_of(pages[n], ZELProgress_PageDataSent, 0);
     EXPECT_GE(sent, 0);
     EXPECT_EQ(index_of(pages[n], ZELProgress_PageDataSent, 1), -1);
@@ -97,6 +97,11 @@ inline void ExpectFourPagesHeard(const std::vector<std::string>& log, long long 
     EXPECT_EQ(index_of(pages[n], ZELProgress_PagePrinted, copies), -1) << "once per copy";
   }
   EXPECT_TRUE(state_change) << "the printer's transitions";
+}
+
+// A task of four pages whose second page has two copies.
+inline void ExpectFourPagesHeard(const std::vector<std::string>& log, long long printer) {
+  ExpectTaskHeard(log, printer, {1, 2, 1, 1});
 }
 
 }  // namespace sdktest

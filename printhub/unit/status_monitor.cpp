@@ -320,6 +320,14 @@ int CStatusMonitor::RestartJobCount(const std::u16string& product_id) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // The set's counts of sent and printed pages go on in the product's
+    // record at every page; from here they are of the new job, as the
+    // printer's count is. Left at the set's, they stay ahead of the
+    // printer's, and the product's further pages are never counted.
+    if (m_pUnit) {
+      m_pUnit->ResetPrintedPageCount();
+      m_pUnit->ResetSentPageCount();
+    }
     NoteJobStart(product_id);
     return static_cast<int>(ZELERROR_NO_ERROR);
   });

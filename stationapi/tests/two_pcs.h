@@ -82,6 +82,112 @@ inline void Stop(std::unique_ptr<Child>& child) {
   child.reset();
 }
 
+// A program in a namespace, without the right to set the clock or power
+// the machine off.
+inline std::unique_ptr<Child> In(const NetNamespace& ns, const std::string& program,
+                                 const std::vector<std::string>& args = {}) {
+  std::vector<std::string> argv{"ip", "netns", "exec", ns.Name(), "setpriv", "--bounding-set=-sys_time,-sys_boot",
+                                program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return std::make_unique<Child>(argv);
+}
+
+// Waits until the namespace's addresses (loopback and its link) are up.
+inline void WaitForAddresses(const NetNamespace& ns) {
+  bool ready = false;
+  WaitFor([&] {
+    ns.Inside([&] {
+      std::uint32_t list[16];
+      int count = 16;
+      ready = LocalIPv4AddressList(list, &count) == 0 && count == 2;
+    });
+    return ready;
+  });
+  ASSERT_TRUE(ready) << ns.Name();
+}
+
+inline std::string Lines(const fs::path& logs, const std::string& what) {
+  std::string out, line;
+  std::istringstream in(TraceLog(logs));
+  while (std::getline(in, line))
+    if (line.find(what) != std::string::npos) out += line + "\n";
+  return out;
+}
+
+// The control PC's root: its printer queue, the printer information file,
+// the print server in emulator mode and the event relay. Its root is this
+// process's present one once Start returns.
+struct ControlPc {
+  void Start(const NetNamespace& ns) {
+    root = std::make_unique<zel::test::StagedRoot>();
+    logs = root->path() / "logs";
+    collector = StartCollector(logs, "ctl-probe");
+    std::string error;
+    ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
+    zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    CZELFileUtility file((fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string().c_str(), ZEL_FILE_READMODE,
+                         ZEL_FILE_OPTION_NONE);
+    int id = 0;
+    ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
+    ASSERT_NE(id, 0);
+    printer = std::to_string(id);
+    char16_t config[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
+    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    emulator_folder = emulator.Folder();
+    ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
+    const std::string relay_program = (root->InstallFolder() / "Controller" / "EventRelay").string();
+    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
+    ASSERT_EQ(zel::RunProcess({relay_program, "/Service"}, nullptr, std::chrono::seconds(30)), 0);
+    hub = In(ns, Bin("PrintHub"));
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
+    relay = In(ns, relay_program);
+    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::ServicePidFile("EventRelayE01")); }, std::chrono::seconds(60)));
+  }
+  // With the control PC's root present.
+  void Stop() {
+    apitest::Stop(relay);
+    apitest::Stop(hub);
+    apitest::Stop(collector);
+    root.reset();
+  }
+
+  std::unique_ptr<zel::test::StagedRoot> root;
+  fs::path logs;
+  std::unique_ptr<Child> collector, hub, relay;
+  std::string printer;
+  fs::path emulator_folder;  // the printer emulator's state
+};
+
+// An operator PC's root (this process's present one once Start returns):
+// StationAgent, which hosts StationCore and starts AlertCenter, in the
+// operator PC's namespace.
+struct OperatorPcRoot {
+  void Start(const NetNamespace& ns) {
+    root = std::make_unique<zel::test::StagedRoot>();
+    logs = root->path() / "logs";
+    collector = StartCollector(logs, "op-probe");
+    agent = In(ns, Bin("StationAgent"));
+    ASSERT_TRUE(WaitFor([&] {
+      return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));
+    }, std::chrono::seconds(60)));
+  }
+  // With this operator PC's root present.
+  void Stop() {
+    if (!root) return;
+    apitest::StopAgent(agent);
+    apitest::Stop(collector);
+    root.reset();
+  }
+
+  std::unique_ptr<zel::test::StagedRoot> root;
+  fs::path logs;
+  std::unique_ptr<Child> collector, agent;
+};
+
 class TwoPcs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,108 +207,33 @@ class TwoPcs : public ::testing::Test {
       // Multicast and broadcast leave through the link.
       ASSERT_TRUE(ns->Run({"route", "add", "default", "dev", dev}));
     }
-    for (auto* ns : {ctl_.get(), op_.get()}) {
-      bool ready = false;
-      WaitFor([&] {
-        ns->Inside([&] {
-          std::uint32_t list[16];
-          int count = 16;
-          ready = LocalIPv4AddressList(list, &count) == 0 && count == 2;
-        });
-        return ready;
-      });
-      ASSERT_TRUE(ready) << ns->Name();
-    }
-    ASSERT_NO_FATAL_FAILURE(StartControlPc());
-    ASSERT_NO_FATAL_FAILURE(StartOperatorPc());
-  }
-
-  void TearDown() override {
-    a_.reset();
-    b_.reset();
-    if (op_root_) {
-      apitest::StopAgent(agent_);
-      Stop(op_collector_);
-      op_root_.reset();
-    }
-    Stop(relay_);
-    Stop(hub_);
-    Stop(ctl_collector_);
-    ctl_root_.reset();
-  }
-
-  // A program in a namespace, without the right to set the clock or power
-  // the machine off.
-  static std::unique_ptr<Child> In(const NetNamespace& ns, const std::string& program,
-                                   const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{"ip", "netns", "exec", ns.Name(), "setpriv", "--bounding-set=-sys_time,-sys_boot",
-                                  program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Child>(argv);
-  }
-
-  // The control PC's root: its printer queue, the printer information
-  // file, the print server in emulator mode and the event relay.
-  void StartControlPc() {
-    ctl_root_ = std::make_unique<zel::test::StagedRoot>();
-    ctl_logs_ = ctl_root_->path() / "logs";
-    ctl_collector_ = StartCollector(ctl_logs_, "ctl-probe");
-    std::string error;
-    ASSERT_EQ(zel::standin::CreatePrinterQueue(u"QM-8200", u"", zel::test::LibDir(), nullptr, &error), 0) << error;
-    zel::test::RunPrinterInfoWriter(std::chrono::seconds(60));
-    char16_t data[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
-    CZELFileUtility file((fs::path(zel::ToUtf8(data)) / "ZELPrinterInfo.ini").u16string().c_str(), ZEL_FILE_READMODE,
-                         ZEL_FILE_OPTION_NONE);
-    int id = 0;
-    ASSERT_EQ(file.GetInt(u"Printer", u"PrinterID", 0, id), 0);
-    ASSERT_NE(id, 0);
-    printer_ = std::to_string(id);
-    char16_t config[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
-    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
-    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-    emulator_folder_ = emulator.Folder();
-    ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));
-    const std::string relay = (ctl_root_->InstallFolder() / "Controller" / "EventRelay").string();
-    ASSERT_EQ(zel::RunProcess({Bin("PrintHub"), "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    ASSERT_EQ(zel::RunProcess({relay, "/Service"}, nullptr, std::chrono::seconds(30)), 0);
-    hub_ = In(*ctl_, Bin("PrintHub"));
-    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::PipeFolder() / "PrintHubE01"); }, std::chrono::seconds(60)));
-    relay_ = In(*ctl_, relay);
-    ASSERT_TRUE(WaitFor([] { return fs::exists(zel::ServicePidFile("EventRelayE01")); }, std::chrono::seconds(60)));
-  }
-
-  // The operator PC's root (from here on this process's): StationAgent in
-  // the operator PC's namespace.
-  void StartOperatorPc() {
-    op_root_ = std::make_unique<zel::test::StagedRoot>();
-    op_logs_ = op_root_->path() / "logs";
-    op_collector_ = StartCollector(op_logs_, "op-probe");
-    agent_ = In(*op_, Bin("StationAgent"));
-    ASSERT_TRUE(WaitFor([&] {
-      return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));
-    }, std::chrono::seconds(60)));
+    for (auto* ns : {ctl_.get(), op_.get()}) ASSERT_NO_FATAL_FAILURE(WaitForAddresses(*ns));
+    ASSERT_NO_FATAL_FAILURE(ctl_pc_.Start(*ctl_));
+    printer_ = ctl_pc_.printer;
+    emulator_folder_ = ctl_pc_.emulator_folder;
+    ctl_logs_ = ctl_pc_.logs;
+    ASSERT_NO_FATAL_FAILURE(op_pc_.Start(*op_));
+    op_logs_ = op_pc_.logs;
     a_ = std::make_unique<ApiClient>();
     ASSERT_TRUE(a_->Ready());
     ASSERT_EQ(a_->AskCode("init 1"), 0);
   }
 
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    op_pc_.Stop();
+    ctl_pc_.Stop();
+  }
+
   std::string OpLines(const std::string& what) const { return Lines(op_logs_, what); }
   std::string CtlLines(const std::string& what) const { return Lines(ctl_logs_, what); }
-  static std::string Lines(const fs::path& logs, const std::string& what) {
-    std::string out, line;
-    std::istringstream in(TraceLog(logs));
-    while (std::getline(in, line))
-      if (line.find(what) != std::string::npos) out += line + "\n";
-    return out;
-  }
 
   std::unique_ptr<NetNamespace> ctl_, op_;
   std::string ctl_dev_, op_dev_;
-  std::unique_ptr<zel::test::StagedRoot> ctl_root_, op_root_;
+  ControlPc ctl_pc_;
+  OperatorPcRoot op_pc_;
   fs::path ctl_logs_, op_logs_;
-  std::unique_ptr<Child> ctl_collector_, hub_, relay_, op_collector_, agent_;
   std::unique_ptr<ApiClient> a_, b_;
   std::string printer_;
   fs::path emulator_folder_;  // the printer emulator's state on the control PC

@@ -191,6 +191,10 @@ TEST_F(CfgDatTest, ModeQueriesByColourModeAndSource) {
   ASSERT_EQ(data.EnsureLoaded(), 1);
   EXPECT_EQ(data.GetModeSubRecord(0, 3), nullptr);
   EXPECT_EQ(data.GetModeSubRecord(0, 1) - data.GetModeSubRecord(0, 0), 56 - 144);
+  std::uint32_t modes = 0;
+  ASSERT_EQ(data.GetModeCount(&modes), 1);
+  EXPECT_NE(data.GetModeSubRecord(static_cast<std::uint16_t>(modes - 1), 2), nullptr);
+  EXPECT_EQ(data.GetModeSubRecord(static_cast<std::uint16_t>(modes), 1), nullptr) << "no record past the table";
   struct Case {
     int source;
     int result;
@@ -497,12 +501,14 @@ TEST_F(CfgDatTest, HeaderNamesPrinterKindAndModelNumber) {
   struct Case {
     std::string description;
     std::uint32_t flag, kind, number;
+    int known;  // a kind the settings API binds to
   };
   const Case cases[] = {
-      {kModel, 0, 0, 0},
-      {With("dat 128 u8 = 1\ndat 129 u8 = 2\ndat 132 u16 = 0xFFFF"), 1, 2, 0xFFFF},
-      {With("dat 129 u8 = 1\ndat 130 u8 = 7\ndat 132 u16 = 8200\ndat 134 u16 = 9"), 0, 1, 8200},
-      {zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"), 0, 1, 8200},
+      {kModel, 0, 0, 0, 0},
+      {With("dat 128 u8 = 1\ndat 129 u8 = 2\ndat 132 u16 = 0xFFFF"), 1, 2, 0xFFFF, 1},
+      {With("dat 129 u8 = 1\ndat 130 u8 = 7\ndat 132 u16 = 8200\ndat 134 u16 = 9"), 0, 1, 8200, 1},
+      {With("dat 129 u8 = 3\ndat 132 u16 = 8200"), 0, 3, 8200, 0},
+      {zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"), 0, 1, 8200, 1},
   };
   for (const auto& c : cases) {
     Install(c.description);
@@ -515,6 +521,7 @@ TEST_F(CfgDatTest, HeaderNamesPrinterKindAndModelNumber) {
     EXPECT_EQ(flag, c.flag);
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(number, c.number);
+    EXPECT_EQ(data.HasKnownPrinterKind(), c.known) << c.kind;
     EXPECT_EQ(data.GetModelFlag(nullptr), 0);
   }
   // Without model data nothing is read.
@@ -522,6 +529,7 @@ TEST_F(CfgDatTest, HeaderNamesPrinterKindAndModelNumber) {
   std::uint32_t kind = 99;
   EXPECT_EQ(none.GetPrinterKind(&kind), 0);
   EXPECT_EQ(kind, 99u);
+  EXPECT_EQ(none.HasKnownPrinterKind(), 0);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
     std::string extra;
     std::uint32_t option[4];
   } cases[] = {
-      {"", {3, 0, 0, 0}},                        // the third model flag word lacks 512
-      {"dat 32 u32 = 0x200\n", {2, 0, 0, 0}},    // with 512: the second option
+      {"", {3, 0, 0, 0}},                        // the third model flag word (C) lacks 512
+      {"dat 28 u32 = 0x200\n", {2, 0, 0, 0}},    // with 512: the second option
   };
   for (const auto& c : cases) {
     auto data = Object(std::string(kModel) + c.extra);
@@ -130,7 +130,7 @@ TEST_F(CapabilityQueriesTest, SourceOptionAndKindMasks) {
     EXPECT_EQ(data->GetSourceOptionMask(0x10000), 0u);
     EXPECT_EQ(data->GetSourceKindMaskAll(), 3u);
   }
-  auto one = Object("dat 32 u32 = 0x200\nsource: 0:s16=1 8:u32=0x80000\nsource: 0:s16=2 8:u32=0x40000\n");
+  auto one = Object("dat 28 u32 = 0x200\nsource: 0:s16=1 8:u32=0x80000\nsource: 0:s16=2 8:u32=0x40000\n");
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->GetSourceOptionMask(0), 0u) << "no options without 0x4000, whatever the model flags";
   EXPECT_EQ(one->GetSourceKindMaskAll(), 3u);
@@ -148,8 +148,8 @@ TEST_F(CapabilityQueriesTest, RollCutOfTheCurrentSource) {
     const char* flags;
     std::int16_t source;
     int cuts;
-  } cases[] = {{"", 0, 1}, {"", 1, 0}, {"", 2, 0}, {"", 3, 0}, {"", -1, 0}, {"dat 32 u32 = 0x200\n", 0, 1},
-               {"dat 32 u32 = 0x200\n", 1, 1}, {"dat 32 u32 = 0x200\n", 2, 0}};
+  } cases[] = {{"", 0, 1}, {"", 1, 0}, {"", 2, 0}, {"", 3, 0}, {"", -1, 0}, {"dat 28 u32 = 0x200\n", 0, 1},
+               {"dat 28 u32 = 0x200\n", 1, 1}, {"dat 28 u32 = 0x200\n", 2, 0}};
   for (const auto& c : cases) {
     auto data = Object(sources + c.flags);
     ASSERT_NE(data, nullptr);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,10 +22,15 @@
 #include "platform/resource_bundle.h"
 #include "platform/text.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/window/system_metrics.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +236,227 @@ TEST_F(MaintenanceWindow, WithoutAConnectionThePaperSourceListAndCacheAreEmptied
   for (std::uint8_t b : cache) ASSERT_EQ(b, 0);
   combo.DestroyWindow();
   dlg->DestroyWindow();
+}
+
+// The guide picture's copy in the temporary folder, read back byte by
+// byte: headers as they were, white pixels the button face, the rest black;
+// gone with the window.
+TEST_F(MaintenanceWindow, TheGuideBitmapIsCopiedRecolouredAndDeletedWithTheWindow) {
+  char16_t images[kZELPathChars] = {}, temporary[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 14, 1, images), 0);
+  ASSERT_EQ(ZELUtilGetAppDataPath(1, temporary), 0);
+  const fs::path source = fs::path(ToUtf8(zel::U16Field(images, kZELPathChars))) / "GuideDown.bmp";
+  const fs::path copy = fs::path(ToUtf8(zel::U16Field(temporary, kZELPathChars))) / "1_GuideDown.bmp";
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<unsigned char> original = read(source);
+  ASSERT_GT(original.size(), 54u);
+  ASSERT_EQ(original[28], 24) << "a 24-bit picture";
+  auto dlg = Open(93);
+  ASSERT_TRUE(fs::exists(copy)) << copy;
+  const std::vector<unsigned char> written = read(copy);
+  ASSERT_EQ(written.size(), original.size());
+  EXPECT_TRUE(std::equal(original.begin(), original.begin() + 54, written.begin()));
+  const ui::COLORREF face = ui::GetSysColor(ui::COLOR_BTNFACE);
+  const unsigned char face_bgr[3] = {static_cast<unsigned char>(face >> 16), static_cast<unsigned char>(face >> 8),
+                                     static_cast<unsigned char>(face)};
+  const int width = original[18] | (original[19] << 8);
+  const int height = original[22] | (original[23] << 8);
+  const int row = (width * 3 + 3) / 4 * 4;
+  int white = 0, other = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+      const bool was_white = original[at] == 0xFF && original[at + 1] == 0xFF && original[at + 2] == 0xFF;
+      (was_white ? white : other)++;
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(written[at + k], was_white ? face_bgr[k] : 0) << x << "," << y << " byte " << k;
+    }
+  EXPECT_GT(white, 0);
+  EXPECT_GT(other, 0);
+  dlg->DestroyWindow();
+  dlg.reset();
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// The tree's rows are 4 pixels higher than a plain tree's of the same font.
+TEST_F(MaintenanceWindow, TreeRowsAreFourPixelsHigherThanThePlainTrees) {
+  auto dlg = Open(93);
+  ui::CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, u"SysTreeView32", u"", ui::WS_CHILD | 0x27, ui::RECT{0, 0, 100, 100}, dlg.get(), 5001));
+  plain.SendMessage(ui::WM_SETFONT, dlg->m_Tree.SendMessage(ui::WM_GETFONT, 0, 0), 0);
+  const auto rows = dlg->m_Tree.SendMessage(ui::TVM_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(rows, plain.SendMessage(ui::TVM_GETITEMHEIGHT, 0, 0) + 4);
+  ui::HTREEITEM second = Next(dlg->m_Tree.m_hWnd, Next(dlg->m_Tree.m_hWnd, nullptr, ui::TVGN_ROOT), ui::TVGN_NEXT);
+  ui::RECT r{};
+  *reinterpret_cast<ui::HTREEITEM*>(&r) = second;
+  ASSERT_TRUE(dlg->m_Tree.SendMessage(ui::TVM_GETITEMRECT, ui::FALSE, reinterpret_cast<ui::LPARAM>(&r)));
+  EXPECT_EQ(r.bottom - r.top, rows);
+  plain.DestroyWindow();
+  dlg->DestroyWindow();
+}
+
+// With an owner the window is centred on the screen's work area and shown;
+// without one it stays where its template puts it.
+TEST_F(MaintenanceWindow, AnOwnedWindowIsCentredOnTheScreen) {
+  ui::RegisterPredefinedClasses();
+  ui::CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, u"Static", u"owner", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
+  level_ = 93;
+  auto* dlg = new CMaintenanceDlg(&level_, bridge_.get(), &owner, 0, 1, 0, 0, 0, 0);
+  ASSERT_TRUE(dlg->Create(carepanel::kMaintenanceTemplate, nullptr));
+  ui::RECT r{};
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r.left, (ui::GetSystemMetrics(ui::SM_CXFULLSCREEN) - (r.right - r.left)) / 2);
+  EXPECT_EQ(r.top, (ui::GetSystemMetrics(ui::SM_CYFULLSCREEN) - (r.bottom - r.top)) / 2);
+  EXPECT_TRUE(ui::IsWindowVisible(dlg->m_hWnd));
+  const ui::HWND hwnd = dlg->m_hWnd;
+  dlg->DestroyWindow();  // deletes itself: it has an owner
+  EXPECT_FALSE(ui::IsWindow(hwnd));
+  owner.DestroyWindow();
+  auto alone = Open(93);
+  ui::RECT a{};
+  alone->GetWindowRect(&a);
+  EXPECT_FALSE(a.left == r.left && a.top == r.top) << "not moved without an owner";
+  alone->DestroyWindow();
+}
+
+// The window's four timers on the layer's manual clock, each looked at
+// before, at and after its time.
+class MaintenanceTimers : public MaintenanceWindow {
+ protected:
+  void SetUp() override {
+    MaintenanceWindow::SetUp();
+    ui::SetUiClock(clock_);
+  }
+  void TearDown() override {
+    ui::SetUiClock(nullptr);
+    MaintenanceWindow::TearDown();
+  }
+  void Advance(std::uint64_t ms) {
+    clock_->Advance(ms);
+    ui::PumpUntilIdle();
+  }
+  static bool Topmost(ui::HWND h) { return (ui::GetWindowLongPtrW(h, ui::GWL_EXSTYLE) & ui::WS_EX_TOPMOST) != 0; }
+  std::shared_ptr<ui::ManualClock> clock_ = std::make_shared<ui::ManualClock>();
+};
+
+TEST_F(MaintenanceTimers, RaisingMakesTheWindowTopmostUntilTheRaiseTimerGivesTheFocusBack) {
+  auto dlg = Open(93);
+  ui::PumpUntilIdle();
+  dlg->m_pFocusControl = &dlg->m_BackButton;
+  dlg->RaiseTopmost();
+  EXPECT_TRUE(Topmost(dlg->m_hWnd));
+  EXPECT_TRUE(ui::IsWindowVisible(dlg->m_hWnd));
+  ui::PumpUntilIdle();
+  EXPECT_TRUE(Topmost(dlg->m_hWnd)) << "before 1 ms";
+  Advance(1);
+  EXPECT_FALSE(Topmost(dlg->m_hWnd));
+  EXPECT_TRUE(ui::IsWindowVisible(dlg->m_hWnd));
+  EXPECT_EQ(ui::GetForegroundWindow(), dlg->m_hWnd);
+  EXPECT_EQ(ui::GetFocus(), dlg->m_BackButton.m_hWnd);
+  EXPECT_EQ(dlg->m_pFocusControl, nullptr);
+  Advance(10);
+  EXPECT_FALSE(Topmost(dlg->m_hWnd));
+  dlg->DestroyWindow();
+}
+
+TEST_F(MaintenanceTimers, TheTreeTimerEnablesTheTreeAPageDisabled) {
+  auto dlg = Open(93);
+  const ui::HWND tree = dlg->m_Tree.m_hWnd;
+  dlg->ScheduleRefresh(0, false);
+  EXPECT_FALSE(ui::IsWindowEnabled(tree));
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 0);
+  dlg->ScheduleRefresh(0, true);
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::IsWindowEnabled(tree)) << "before 1 ms";
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(tree));
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 1);
+  // Disabled again before the timer fires: it leaves the tree disabled.
+  dlg->ScheduleRefresh(0, true);
+  dlg->ScheduleRefresh(0, false);
+  Advance(5);
+  EXPECT_FALSE(ui::IsWindowEnabled(tree));
+  dlg->DestroyWindow();
+}
+
+// A fixed function given from outside: the back button is enabled by its
+// timer after the item was selected.
+TEST_F(MaintenanceTimers, TheBackButtonTimerEnablesTheButton) {
+  auto dlg = Open(93);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
+  WriteXmlIntValue(settings_.c_str(), u"FixedFunction", 1);
+  dlg->m_BackButton.EnableWindow(ui::FALSE);
+  dlg->ApplySharedSelection();
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "0311.Cleaning");
+  ui::PumpUntilIdle();
+  EXPECT_FALSE(ui::IsWindowEnabled(dlg->m_BackButton.m_hWnd)) << "before 1 ms";
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(dlg->m_BackButton.m_hWnd));
+  dlg->DestroyWindow();
+}
+
+// While a page keeps the tree, the shared selection is looked at again
+// every second; the poll selects the item once the page lets the tree go.
+TEST_F(MaintenanceTimers, TheSelectionPollFollowsTheSharedFileOnceThePageLetsTheTreeGo) {
+  auto dlg = Open(93);
+  dlg->ScheduleRefresh(0, false);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"044");
+  dlg->ApplySharedSelection();
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 1);
+  EXPECT_EQ(dlg->CurrentItemText(), u"");
+  Advance(1000);
+  EXPECT_EQ(dlg->CurrentItemText(), u"") << "the page still keeps the tree";
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 1);
+  EXPECT_FALSE(ui::IsWindowEnabled(dlg->m_Tree.m_hWnd));
+  dlg->ScheduleRefresh(0, true);  // with the poll running: allowed at once
+  EXPECT_EQ(dlg->m_bRefreshAllowed, 1);
+  Advance(1);
+  EXPECT_TRUE(ui::IsWindowEnabled(dlg->m_Tree.m_hWnd)) << "the tree is the user's again";
+  Advance(998);
+  EXPECT_EQ(dlg->CurrentItemText(), u"") << "before the second";
+  Advance(1);
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history");
+  EXPECT_EQ(dlg->m_bPollTimerRunning, 0);
+  Advance(2000);
+  WriteXmlValue(settings_.c_str(), u"TreeItemName_SS", u"0311");
+  Advance(2000);
+  EXPECT_EQ(ToUtf8(dlg->CurrentItemText()), "044.Movement history") << "the poll has stopped";
+  dlg->DestroyWindow();
+}
+
+// Two windows share the machine's one colour-calibration right: while a
+// page of one holds it, the other window and another process are refused;
+// the right goes with the last window.
+TEST_F(MaintenanceWindow, TheColourCalibrationRightIsOneForTheMachine) {
+  auto first = Open(93);
+  auto second = Open(93);
+  ASSERT_NE(first->m_ColorCalibrationRight, nullptr);
+  ASSERT_NE(second->m_ColorCalibrationRight, nullptr);
+  EXPECT_TRUE(zel::NamedObjectExists(carepanel::kColorCalibrationRight));
+  ASSERT_EQ(first->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Signaled);
+  EXPECT_EQ(second->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Timeout);
+  const std::string helper = (zel::test::BinDir() / "platform_test_helper").string();
+  {
+    zel::test::Child refused({helper, "wait-semaphore", carepanel::kColorCalibrationRight, "0"});
+    EXPECT_EQ(refused.Wait(), 1) << "another process is refused while the right is held";
+  }
+  EXPECT_TRUE(first->m_ColorCalibrationRight->Release());
+  {
+    zel::test::Child taker({helper, "wait-semaphore", carepanel::kColorCalibrationRight, "0"});
+    EXPECT_EQ(taker.Wait(), 0) << "free again";
+  }
+  EXPECT_EQ(second->m_ColorCalibrationRight->Wait(0), zel::WaitResult::Signaled);
+  EXPECT_TRUE(second->m_ColorCalibrationRight->Release());
+  first->DestroyWindow();
+  first.reset();
+  EXPECT_TRUE(zel::NamedObjectExists(carepanel::kColorCalibrationRight));
+  second->DestroyWindow();
+  second.reset();
+  EXPECT_FALSE(zel::NamedObjectExists(carepanel::kColorCalibrationRight)) << "closed with the last window";
 }
 
 TEST_F(MaintenanceWindow, EnterAndEscapeDoNothing) {

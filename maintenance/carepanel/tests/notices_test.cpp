@@ -14,6 +14,7 @@
 
 #include "common/module_path.h"
 #include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/carepanel/tests/box_answerer.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/module_loader.h"
@@ -35,6 +36,7 @@ namespace ui = zel::ui;
 using carepanel::CMaintenanceDlg;
 using zel::ToUtf16;
 using zel::ToUtf8;
+using carepaneltest::BoxAnswerer;
 
 namespace {
 
@@ -48,49 +50,6 @@ class Owner : public ui::CWnd, public carepanel::CMaintenanceOwner {
   void CloseOwner() override { closed = true; }
   bool relay = false;
   bool closed = false;
-};
-
-// Answers the next message boxes in turn (OK by default) and keeps their
-// texts, one "|"-joined entry a box.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(std::u16string caption, std::vector<int> answers = {ui::IDOK})
-      : caption_(std::move(caption)), answers_(std::move(answers)) {
-    thread_ = std::thread([this] {
-      std::size_t next = 0;
-      for (int i = 0; i < 500 && !stop_ && next < answers_.size(); ++i) {
-        // A box is read once it shows: it is made hidden, its texts and
-        // buttons added, then shown.
-        ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
-          std::u16string all;
-          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
-            all += ui::GetWindowTextString(c) + u"|";
-          texts_ += ToUtf8(all) + "\n";
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answers_[next++]), 0);
-          // The next box may get the same handle: wait for this one to go.
-          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~BoxAnswerer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  // After the boxes were answered.
-  std::string Texts() {
-    if (thread_.joinable()) thread_.join();
-    return texts_;
-  }
-
- private:
-  std::u16string caption_;
-  std::vector<int> answers_;
-  std::atomic<bool> stop_{false};
-  std::string texts_;
-  std::thread thread_;
 };
 
 class Notices : public ::testing::Test {
@@ -399,6 +358,62 @@ TEST_F(Notices, BackEndsTheNoticesTellsTheOwnerAndCloses) {
   char16_t value[kXmlValueChars] = {};
   ASSERT_TRUE(ReadXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", value));
   EXPECT_EQ(ToUtf8(value), "0421");
+}
+
+using CreateFn = void (*)(ui::CWnd*, int*, CDataInterface*, int, std::int32_t, int, int, int, int);
+using DispFn = void (*)(int*, CDataInterface*, int, std::int32_t, int, int, int, int);
+
+// CarePanel loaded by its module ID, as DevicePicker loads it, and its two
+// exports found by name: the owned window is modeless and deletes itself
+// when it closes; the ownerless one runs modally until it closes.
+TEST_F(Notices, TheExportsByNameOpenTheWindowOwnedAndModally) {
+  dlg_->DestroyWindow();
+  char16_t path[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 16, 1, path), 0);
+  zel::LoadedModule library(ToUtf8(zel::U16Field(path, kZELPathChars)));
+  ASSERT_TRUE(library.Loaded()) << zel::LastModuleError();
+  const auto create = library.Function<CreateFn>("CreateMaintenanceDlg");
+  const auto disp = library.Function<DispFn>("DispMaintenanceDlg");
+  ASSERT_NE(create, nullptr);
+  ASSERT_NE(disp, nullptr);
+
+  create(&owner_, &level_, bridge_.get(), 0, 1, 0, 0, 0, 0);
+  const ui::HWND made = ui::GetForegroundWindow();
+  auto* dlg = dynamic_cast<CMaintenanceDlg*>(ui::CWnd::FromHandlePermanent(made));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->m_pOwner, &owner_);
+  EXPECT_EQ(ui::GetWindowLongPtrW(made, ui::GWL_STYLE) & ui::WS_CHILD, 0) << "a window of its own";
+  EXPECT_TRUE(ui::IsWindowVisible(made));
+  EXPECT_EQ(ToUtf8(dlg->GetWindowText()), "Maintenance");
+  EXPECT_EQ(ui::SendMessageW(dlg->m_Tree.m_hWnd, ui::TVM_GETCOUNT, 0, 0), 59);
+  ui::SendMessageW(made, ui::WM_COMMAND, static_cast<ui::WPARAM>(carepanel::kBackButtonId), 0);
+  EXPECT_FALSE(ui::IsWindow(made));
+  ui::MSG msg{};
+  EXPECT_TRUE(ui::PeekMessageW(&msg, owner_.m_hWnd, carepanel::UM_END_MAINTENANCE, carepanel::UM_END_MAINTENANCE,
+                               ui::PM_REMOVE));
+
+  // The modal window is found once it shows and closed through its back
+  // button from another thread.
+  std::atomic<bool> seen{false};
+  std::thread user([&] {
+    for (int i = 0; i < 1000; ++i) {
+      const ui::HWND w = ui::FindWindowW(nullptr, u"Maintenance");
+      if (w && ui::IsWindowVisible(w)) {
+        seen = true;
+        ui::PostMessageW(w, ui::WM_COMMAND, static_cast<ui::WPARAM>(carepanel::kBackButtonId), 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  int operator_level = 1;
+  disp(&operator_level, bridge_.get(), 0, 1, 0, 0, 0, 0);
+  user.join();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(ui::IsWindow(ui::FindWindowW(nullptr, u"Maintenance")));
+  EXPECT_FALSE(ui::PeekMessageW(&msg, owner_.m_hWnd, carepanel::UM_END_MAINTENANCE, carepanel::UM_END_MAINTENANCE,
+                                ui::PM_REMOVE))
+      << "no owner to tell";
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/text.h"
+#include "platform/ui/controls/common_controls.h"
 #include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/resources/resources.h"
@@ -92,6 +94,30 @@ TEST(MaintenanceWindowXvfb, AServiceWindowShowsItsTreeAndCaption) {
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));
   EXPECT_GT(picture.width(), 300);
+  // The selected item's highlight is one row of the tree's item height
+  // high, at the item's place in the picture.
+  const ui::HWND tree = dlg.m_Tree.m_hWnd;
+  const auto rows = ui::SendMessageW(tree, ui::TVM_GETITEMHEIGHT, 0, 0);
+  ui::RECT item{};
+  *reinterpret_cast<ui::HTREEITEM*>(&item) =
+      reinterpret_cast<ui::HTREEITEM>(ui::SendMessageW(tree, ui::TVM_GETNEXTITEM, ui::TVGN_CARET, 0));
+  ASSERT_TRUE(ui::SendMessageW(tree, ui::TVM_GETITEMRECT, ui::FALSE, reinterpret_cast<ui::LPARAM>(&item)));
+  ui::RECT window{};
+  ui::GetWindowRect(hwnd, &window);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(tree, &origin);
+  const int left = origin.x - window.left, top = origin.y - window.top + item.top;
+  const std::uint32_t highlight = ui::PixelFromColor(ui::GetSysColor(ui::COLOR_HIGHLIGHT));
+  const auto highlighted = [&](int y) {
+    for (int x = left; x < left + item.right && x < picture.width(); ++x)
+      if (picture.Inside(x, y) && picture.At(x, y) == highlight) return true;
+    return false;
+  };
+  int band = 0;
+  for (int y = top - 4; y < top + rows + 4; ++y) band += highlighted(y) ? 1 : 0;
+  EXPECT_EQ(band, rows);
+  EXPECT_TRUE(highlighted(top));
+  EXPECT_TRUE(highlighted(top + rows - 1));
   if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / "maintenance-window-ss.png").string()), 0);
   ui::StopPresenter();

@@ -21,11 +21,11 @@
 #include "common/working_record_file.h"
 #include "emulator/emulator_control.h"
 #include "maintenance/core/data_interface.h"
+#include "maintenance/core/tests/bridge_control_pc_fixture.h"
 #include "maintenance/core/tests/bridge_windows.h"
 #include "platform/module_loader.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "station/tests/agent_control_pc_fixture.h"
 #include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
@@ -35,13 +35,6 @@ using stationtest::WaitFor;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::u16string Path(int id, bool data = false) {
-  char16_t path[kZELPathChars] = {};
-  const int rc = data ? ZELUtilGetAppDataPath(id, path) : ZELUtilGetModulePath(ZELSide_Operator, id, 1, path);
-  EXPECT_EQ(rc, 0) << id;
-  return zel::U16Field(path, kZELPathChars);
-}
 
 // StationApi64 loaded by the test itself, for calls only.
 struct Api64 {
@@ -62,40 +55,16 @@ struct Api64 {
   }
 };
 
-class BridgeControlPc : public stationtest::AgentControlPcFixture {
+class BridgeControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
   void ReleaseModule() override {
     bridge_.reset();
     if (api64_) api64_->release();
     api64_.reset();
-    client_.reset();
-  }
-  std::string Id() const { return std::to_string(printer_); }
-  std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
-
-  // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled.
-  void PolledPrinter() {
-    WritePrinterList();
-    StartAgent();
-    ASSERT_EQ(Checkup(), 0) << last_client_output_;
-    client_ = std::make_unique<ApiClient>();
-    ASSERT_TRUE(client_->Ready());
-    ASSERT_EQ(client_->AskCode("init 1"), 0);
-    ASSERT_TRUE(WaitFor([&] {
-      client_->Ask("connect " + Id());
-      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-    }, 90s)) << Lines("Polling");
-  }
-  // The bridge of the staged files, bound.
-  void MakeBridge() {
-    bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
-    ASSERT_EQ(bridge_->m_iClientInitState, 0);
+    BridgeControlPcFixture::ReleaseModule();
   }
 
-  std::unique_ptr<ApiClient> client_;
   std::unique_ptr<Api64> api64_;
-  std::unique_ptr<CDataInterface> bridge_;
 };
 
 TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStagedLibrary) {

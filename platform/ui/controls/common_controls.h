@@ -174,6 +174,7 @@ constexpr DWORD TVS_HASBUTTONS = 0x1;
 constexpr DWORD TVS_HASLINES = 0x2;
 constexpr DWORD TVS_LINESATROOT = 0x4;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x20;
+constexpr DWORD TVS_NONEVENHEIGHT = 0x4000;
 constexpr UINT TV_FIRST = 0x1100;
 constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
 constexpr UINT TVM_EXPAND = TV_FIRST + 2;
@@ -183,6 +184,11 @@ constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
 constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
 constexpr UINT TVM_HITTEST = TV_FIRST + 17;
 constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
+// wParam the row height in pixels (below 1: the font's); the previous
+// height is returned. Odd heights are taken down to even unless the tree
+// has TVS_NONEVENHEIGHT.
+constexpr UINT TVM_SETITEMHEIGHT = TV_FIRST + 27;
+constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
 constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
 constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
 constexpr UINT TVM_SETITEMW = TV_FIRST + 63;

@@ -2,6 +2,7 @@
 // one selected (TVN_SELCHANGING may refuse, TVN_SELCHANGED tells), moved by
 // clicks and keys, scrolled by keys, wheel and WM_VSCROLL.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct TreeState : StateBase {
   Node root;
   Node* selected = nullptr;
   int top = 0;  // first visible row
+  int item_height = 0;  // set by TVM_SETITEMHEIGHT; 0: from the font
   bool focused = false;
 };
 
@@ -85,7 +87,8 @@ int MostLines(const Node& n) {
   return most;
 }
 
-int RowHeight(HWND h, TreeState* s) { return std::max(16, TextHeight(h, s) * MostLines(s->root) + 2); }
+int FontRowHeight(HWND h, TreeState* s) { return std::max(16, TextHeight(h, s) * MostLines(s->root) + 2); }
+int RowHeight(HWND h, TreeState* s) { return s->item_height > 0 ? s->item_height : FontRowHeight(h, s); }
 int PageRows(HWND h, TreeState* s) {
   RECT r;
   GetClientRect(h, &r);
@@ -190,9 +193,11 @@ void Paint(HWND h, TreeState* s) {
     const bool sel = n == s->selected && (s->focused || (StyleOf(h) & TVS_SHOWSELALWAYS));
     if (sel) FillSolid(dc, RECT{x, y, x + w, y + rh}, GetSysColor(s->focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(sel && s->focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // Height set above the font's is shared above and below the lines.
     const int line_height = TextHeight(h, s);
+    const int text_top = y + 1 + std::max(0, rh - FontRowHeight(h, s)) / 2;
     for (std::size_t k = 0; k < lines.size(); ++k)
-      TextOutW(dc, x + 2, y + 1 + static_cast<int>(k) * line_height, lines[k].data(), static_cast<int>(lines[k].size()));
+      TextOutW(dc, x + 2, text_top + static_cast<int>(k) * line_height, lines[k].data(), static_cast<int>(lines[k].size()));
   }
   EndPaint(h, &ps);
 }
@@ -294,6 +299,16 @@ LRESULT TreeProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
       return Select(h, s, n, TVC_UNKNOWN) ? TRUE : FALSE;
     }
     case TVM_ENSUREVISIBLE: EnsureVisible(h, s, NodeOf(s, reinterpret_cast<HTREEITEM>(l))); return TRUE;
+    case TVM_GETITEMHEIGHT: return RowHeight(h, s);
+    case TVM_SETITEMHEIGHT: {
+      const int previous = RowHeight(h, s);
+      int height = static_cast<int>(static_cast<std::int16_t>(w & 0xFFFF));
+      if (height > 0 && (StyleOf(h) & TVS_NONEVENHEIGHT) == 0) height &= ~1;
+      s->item_height = height > 0 ? height : 0;
+      SetTop(h, s, s->top);
+      InvalidateRect(h, nullptr, TRUE);
+      return previous;
+    }
     case TVM_GETITEMW: {
       auto* item = reinterpret_cast<TVITEMW*>(l);
       Node* n = item != nullptr ? NodeOf(s, item->hItem) : nullptr;

@@ -376,5 +376,43 @@ TEST_F(CommonControlsTest, TreeViewItemsSelectionAndExpansion) {
   EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
+TEST_F(CommonControlsTest, TreeViewRowsTakeTheSetItemHeight) {
+  struct Case {
+    DWORD style;
+    int asked;
+    int height;  // rows afterwards
+  };
+  const Case cases[] = {
+      {0, 24, 24}, {0, 21, 20}, {TVS_NONEVENHEIGHT, 21, 21}, {0, 0, 16}, {0, -3, 16}, {0, 1, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.asked));
+    HWND tree = Make(WC_TREEVIEWW(), TVS_HASBUTTONS | TVS_LINESATROOT | c.style, 7, {10, 10, 210, 90});
+    HTREEITEM items[2];
+    for (int i = 0; i < 2; ++i) {
+      TVINSERTSTRUCTW ins;
+      ins.hParent = TVI_ROOT();
+      ins.hInsertAfter = TVI_LAST();
+      ins.item.mask = TVIF_TEXT;
+      ins.item.pszText = const_cast<char16_t*>(i ? u"Inks" : u"Heads");
+      items[i] = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    }
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0), 16);
+    EXPECT_EQ(SendMessageW(tree, TVM_SETITEMHEIGHT, static_cast<WPARAM>(c.asked), 0), 16);
+    EXPECT_EQ(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0), c.height);
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = items[1];
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)));
+    EXPECT_EQ(r.top, c.height);
+    EXPECT_EQ(r.bottom, 2 * c.height);
+    // A click just inside the second row selects it.
+    SetFocus(tree);
+    Press(WM_LBUTTONDOWN, POINT{10 + 30, 10 + c.height + 1});
+    Press(WM_LBUTTONUP, POINT{10 + 30, 10 + c.height + 1});
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), items[1]);
+    DestroyWindow(tree);
+  }
+}
+
 }  // namespace
 }  // namespace zel::ui

@@ -2,6 +2,7 @@
 // sends across threads, posted messages, timers on the manual clock, hooks,
 // input routing and default handling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -86,6 +87,33 @@ TEST_F(WindowTest, BringWindowToTopRaisesAmongSiblingsAndAttachingInputIsANoOp) 
   EXPECT_TRUE(AttachThreadInput(1, 2, TRUE));
   EXPECT_TRUE(AttachThreadInput(1, 2, FALSE));
   DestroyWindow(top);
+}
+
+TEST_F(WindowTest, AWindowTellsTheThreadThatMadeIt) {
+  HWND mine = Top(u"mine");
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<bool> done{false};
+  DWORD their_thread = 0;
+  // The other thread keeps its window until the checks are done.
+  std::thread other([&] {
+    their_thread = GetCurrentThreadId();
+    HWND w = Top(u"theirs");
+    theirs = w;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    DestroyWindow(w);
+  });
+  while (!theirs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  DWORD process = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(mine, &process), GetCurrentThreadId());
+  EXPECT_EQ(process, static_cast<DWORD>(::getpid()));
+  EXPECT_EQ(GetWindowThreadProcessId(theirs, nullptr), their_thread);
+  EXPECT_NE(their_thread, GetCurrentThreadId());
+  done = true;
+  other.join();
+  DestroyWindow(mine);
+  process = 7;
+  EXPECT_EQ(GetWindowThreadProcessId(mine, &process), 0u);
+  EXPECT_EQ(process, 0u);
 }
 
 TEST_F(WindowTest, TreeWalksTextAndSlots) {

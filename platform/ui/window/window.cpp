@@ -1,5 +1,7 @@
 #include "platform/ui/window/window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -1163,6 +1165,13 @@ HWND GetActiveWindow() {
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL AttachThreadInput(DWORD, DWORD, BOOL) { return TRUE; }
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process) {
+  Lock lock(WindowLock());
+  Window* w = Find(hwnd);
+  if (process != nullptr) *process = w != nullptr ? static_cast<DWORD>(::getpid()) : 0;
+  return w != nullptr && w->queue ? w->queue->thread_number : 0;
+}
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return SetForegroundWindowOfOtherProcess(hwnd);

@@ -76,6 +76,9 @@ BOOL SetForegroundWindow(HWND hwnd);
 BOOL BringWindowToTop(HWND hwnd);
 // The layer keeps one input state for all threads: a no-op that succeeds.
 BOOL AttachThreadInput(DWORD thread, DWORD to_thread, BOOL attach);
+// The thread (GetCurrentThreadId's number) that made a window of this
+// process, 0 for another; process gets this process's ID or 0.
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process);
 HWND GetForegroundWindow();
 
 }  // namespace zel::ui

@@ -453,6 +453,62 @@ TEST_P(JoinedSetPageTimes, EachPageOfAJoinedSetOfOnePageProductsGetsItsNotice) {
   ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
 }
 
+// A product joined to the one before whose further pages come only once the
+// printer has printed that one's pages: the printer's job then ends and the
+// product's pages go on in a job of their own. Every page prints once and
+// gets its notice, and both products end.
+class LateJoinedPages : public ProductRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LateJoinedPages, AJoinedProductWhosePagesComeAfterTheJobEndedPrintsThemAllAndEnds) {
+  const int page_ms = GetParam();
+  linkhost_standin::Recorder::ClearSent();
+  qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  ASSERT_TRUE(control.Update([&](qm_emu::ControlSettings& s) { s.page_ms = page_ms; }));
+  const std::u16string tag = zel::ToUtf16(std::to_string(page_ms));
+  const std::u16string first = u"LATE" + tag + u"-A", second = u"LATE" + tag + u"-B";
+  ASSERT_EQ(Request(first, 0x0A000006), 0);
+  ASSERT_TRUE(WaitFor([&] { return State(first) == CProduct::kPrinting; }));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  // The second product has its first page when the first one's last page
+  // is made, so it joins the first one's set.
+  ASSERT_EQ(Request(second, 0x0A000006), 0);
+  SendPage(second, {.page = 1, .width = 2154, .height = 1200});
+  for (int page = 1; page <= 3; ++page)
+    SendPage(first, {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  qm_emu::JobArchive archive(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
+  auto printed_pages = [&] {
+    std::uint32_t pages = 0;
+    for (const auto& job : archive.List())
+      if (job.kind == qm_emu::JobKind::kPrint) pages += job.pages;
+    return pages;
+  };
+  // The rest of the second product's pages come once that job has ended.
+  ASSERT_TRUE(WaitFor([&] { return printed_pages() >= 3; }, 90s)) << printed_pages();
+  for (int page = 2; page <= 3; ++page)
+    SendPage(second, {.page = page, .last = page == 3, .width = 2154, .height = 1200});
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return CProductOwner::get().FindProduct(first) == nullptr && CProductOwner::get().FindProduct(second) == nullptr;
+  }, 120s)) << State(first) << " " << State(second);
+  EXPECT_EQ(printed_pages(), 6u);
+  const auto printed = PrintedNotices();
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {first, first + u"_0.img"},   {first, first + u"_1.img"},   {first, first + u"_2_End.img"},
+      {second, second + u"_0.img"}, {second, second + u"_1.img"}, {second, second + u"_2_End.img"}};
+  EXPECT_EQ(printed, expected) << [&] {
+    std::string got;
+    for (const auto& [id, image] : printed) got += zel::ToUtf8(id) + ":" + zel::ToUtf8(image) + " ";
+    return got;
+  }();
+  ASSERT_TRUE(WaitFor([&] { return ZEL_PS_ReserveSendPrintData(kPrinter, &requester_) == 0; }, 20s));
+  ASSERT_EQ(ZEL_PS_CompleteSendPrintData(kPrinter, &requester_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTimes, LateJoinedPages, ::testing::Values(0, 400, 1500),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Page" + std::to_string(info.param) + "ms";
+                         });
+
 // Page times below and above the status poll of print monitoring.
 INSTANTIATE_TEST_SUITE_P(PageTimes, JoinedSetPageTimes, ::testing::Values(0, 400, 1500),
                          [](const ::testing::TestParamInfo<int>& info) {

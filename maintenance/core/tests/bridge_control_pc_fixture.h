@@ -1,0 +1,61 @@
+#pragma once
+// The client bridge with StationAgent hosting StationCore and a control PC
+// on this computer (the print server with the printer emulator and the
+// event relay): the printer polled by another maintenance program and the
+// bridge of the staged files bound to StationApi32.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/module_path.h"
+#include "maintenance/core/data_interface.h"
+#include "platform/text.h"
+#include "station/tests/agent_control_pc_fixture.h"
+#include "stationapi/tests/api_client.h"
+
+namespace bridgetest {
+
+// A module's path (side of the operator PC) or, with data, a data path.
+inline std::u16string Path(int id, bool data = false) {
+  char16_t path[kZELPathChars] = {};
+  const int rc = data ? ZELUtilGetAppDataPath(id, path) : ZELUtilGetModulePath(ZELSide_Operator, id, 1, path);
+  EXPECT_EQ(rc, 0) << id;
+  return zel::U16Field(path, kZELPathChars);
+}
+
+class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
+ protected:
+  void ReleaseModule() override {
+    bridge_.reset();
+    client_.reset();
+  }
+  std::string Id() const { return std::to_string(printer_); }
+  std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
+
+  // The agent started on the printer list and the checkup done; another
+  // maintenance program (client_) keeps the printer polled.
+  void PolledPrinter() {
+    WritePrinterList();
+    StartAgent();
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    client_ = std::make_unique<apitest::ApiClient>();
+    ASSERT_TRUE(client_->Ready());
+    ASSERT_EQ(client_->AskCode("init 1"), 0);
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+      client_->Ask("connect " + Id());
+      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+    }, std::chrono::seconds(90))) << Lines("Polling");
+  }
+  // The bridge of the staged files, bound.
+  void MakeBridge() {
+    bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
+    ASSERT_EQ(bridge_->m_iClientInitState, 0);
+  }
+
+  std::unique_ptr<apitest::ApiClient> client_;
+  std::unique_ptr<CDataInterface> bridge_;
+};
+
+}  // namespace bridgetest
