@@ -33,8 +33,10 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/tests/bmp_reader.h"
+#include "maintenance/carepanel/tests/box_answerer.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/maintenance_xml.h"
+#include "maintenance/core/tests/bridge_control_pc_fixture.h"
 #include "maintenance/core/tests/bridge_windows.h"
 #include "platform/module_loader.h"
 #include "platform/resource_bundle.h"
@@ -47,26 +49,18 @@
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
-#include "station/tests/agent_control_pc_fixture.h"
-#include "stationapi/tests/api_client.h"
 
 namespace carepaneltest {
 
 namespace fs = std::filesystem;
 namespace ui = zel::ui;
-using apitest::ApiClient;
 using carepanel::CPrnInfoDlg;
 using stationtest::WaitFor;
 using zel::ToUtf16;
 using zel::ToUtf8;
 using namespace std::chrono_literals;
 
-inline std::u16string Path(int id, bool data = false) {
-  char16_t path[kZELPathChars] = {};
-  const int rc = data ? ZELUtilGetAppDataPath(id, path) : ZELUtilGetModulePath(ZELSide_Operator, id, 1, path);
-  EXPECT_EQ(rc, 0) << id;
-  return zel::U16Field(path, kZELPathChars);
-}
+using bridgetest::Path;
 
 // StationApi64 loaded by the test itself, for its own reads.
 struct Api64 {
@@ -132,56 +126,13 @@ class Selection : public ui::CWnd {
   CPrnInfoDlg** info = nullptr;
 };
 
-// Answers every message box of the caption with OK from its own thread and
-// keeps the boxes' texts, in order.
-class Boxes {
- public:
-  explicit Boxes(std::u16string caption) : caption_(std::move(caption)) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
-          std::u16string all;
-          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
-            all += ui::GetWindowTextString(c) + u"|";
-          {
-            std::lock_guard lk(lock_);
-            texts_.push_back(ToUtf8(all));
-          }
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(ui::IDOK), 0);
-          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(10ms);
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-  }
-  ~Boxes() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard lk(lock_);
-    return texts_;
-  }
-  std::string All() {
-    std::string all;
-    for (const auto& t : Texts()) all += t + "\n";
-    return all;
-  }
-  bool Saw(const std::u16string& text) {
-    const std::string t = ToUtf8(text);
-    for (const auto& s : Texts())
-      if (s.find(t) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  std::u16string caption_;
-  std::atomic<bool> stop_{false};
-  std::mutex lock_;
-  std::vector<std::string> texts_;
-  std::thread thread_;
-};
+// Answers every box of the caption while the test runs; the texts so far.
+inline std::unique_ptr<BoxAnswerer> AnswerAll(const std::u16string& caption) {
+  return std::make_unique<BoxAnswerer>(caption, std::vector<int>(200, ui::IDOK), std::chrono::minutes(15));
+}
+inline bool Saw(BoxAnswerer& boxes, const std::u16string& text) {
+  return boxes.SoFar().find(ToUtf8(text)) != std::string::npos;
+}
 
 // A page for item 0421 that counts what the maintenance window hands it.
 struct RecordingPage : carepanel::CMaintenancePage {
@@ -238,36 +189,24 @@ struct PopupPage : carepanel::CMaintenancePage {
 
 using CreateFn = void (*)(CPrnInfoDlg**, ui::CWnd*, int*, CDataInterface*, int, std::int32_t, int, int, int, int);
 
-class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
+class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
  protected:
   void ReleaseModule() override {
     if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
     info_ = nullptr;
     if (selection_.m_hWnd) selection_.DestroyWindow();
     ui::SetResourceInstance(nullptr);
-    bridge_.reset();
     if (api64_) api64_->release();
     api64_.reset();
-    client_.reset();
+    BridgeControlPcFixture::ReleaseModule();
     carepanel_.reset();
     bundle_.reset();
   }
-  std::string Id() const { return std::to_string(printer_); }
-  std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
-  // The agent started on the printer list and the checkup done; another
-  // client (client_) keeps the printer polled.
-  void PolledPrinter() {
-    WritePrinterList();
-    StartAgent();
-    ASSERT_EQ(Checkup(), 0) << last_client_output_;
-    client_ = std::make_unique<ApiClient>();
-    ASSERT_TRUE(client_->Ready());
-    ASSERT_EQ(client_->AskCode("init 1"), 0);
-    ASSERT_TRUE(WaitFor([&] {
-      client_->Ask("connect " + Id());
-      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-    }, 90s)) << Lines("Polling");
+  // The printer polled by another client, and StationApi64 for the test's
+  // own reads.
+  void PolledPrinterWithApi64() {
+    ASSERT_NO_FATAL_FAILURE(PolledPrinter());
     api64_ = std::make_unique<Api64>();
     ASSERT_TRUE(api64_->module.Loaded());
     ASSERT_EQ(api64_->init(2), 0);
@@ -279,8 +218,7 @@ class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
     fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
     WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
     WriteXmlIntValue(settings.c_str(), u"Unit", unit);
-    bridge_ = std::make_unique<CDataInterface>(settings.c_str(), Path(13).c_str(), Path(3).c_str());
-    ASSERT_EQ(bridge_->m_iClientInitState, 0);
+    ASSERT_NO_FATAL_FAILURE(MakeBridge());
     ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
     const fs::path library = ToUtf8(Path(16));
     carepanel_ = std::make_unique<zel::LoadedModule>(library);
@@ -363,9 +301,7 @@ class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
     EXPECT_EQ(Text(info_->m_hWnd, carepanel::kIdLowerAmountUnit), length_word);
   }
 
-  std::unique_ptr<ApiClient> client_;
   std::unique_ptr<Api64> api64_;
-  std::unique_ptr<CDataInterface> bridge_;
   std::unique_ptr<zel::LoadedModule> carepanel_;
   std::unique_ptr<zel::ResourceBundle> bundle_;
   CreateFn create_ = nullptr;

@@ -11,14 +11,14 @@ using namespace carepaneltest;
 TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow) {
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_NO_FATAL_FAILURE(SeedCutCount(printer_));
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);
     return operation.size() == 164 && operation[4 + 9] == 100 && operation[144] == 50;
   }, 90s)) << (operation.size() == 164 ? int(operation[144]) : -1);
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
-  Boxes boxes(Caption());
+  const auto boxes = AnswerAll(Caption());
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
   const ui::HWND hwnd = info_->m_hWnd;
 
@@ -97,7 +97,7 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   });
   WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0421");
   Click(hwnd, carepanel::kIdMaintenance);
-  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes.All();
+  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes->SoFar();
   EXPECT_NE(client_->AskCode("lock " + Id() + " 3"), 0) << "another client is refused lock 3";
   Pump(200ms);
   EXPECT_TRUE(selection_.Got(carepanel::UM_START_MAINTENANCE));
@@ -131,7 +131,7 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   // Now held by another client: the start is refused.
   Click(hwnd, carepanel::kIdMaintenance);
   EXPECT_EQ(info_->m_pMaintenance, nullptr);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0013"))) << boxes.All();
+  EXPECT_TRUE(Saw(*boxes, String(u"Msg0013"))) << boxes->SoFar();
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
 
   // An error state refuses the start with "Msg0013" and takes no lock,
@@ -147,13 +147,13 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   ASSERT_TRUE(WaitFor([&] { return api64_->state(printer_) == 8; }, 90s)) << api64_->state(printer_);
   Click(hwnd, carepanel::kIdMaintenance);
   EXPECT_EQ(info_->m_pMaintenance, nullptr);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0013"))) << boxes.All();
+  EXPECT_TRUE(Saw(*boxes, String(u"Msg0013"))) << boxes->SoFar();
   EXPECT_EQ(client_->AskCode("lock " + Id() + " 3"), 0) << "no lock was taken";
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
   WriteXmlIntValue(bridge_->m_szSettingsFile, u"ForcedSwitching", 1);
   WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0311");
   Click(hwnd, carepanel::kIdMaintenance);
-  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes.All();
+  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes->SoFar();
   ui::SendMessageW(info_->m_pMaintenance->m_hWnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
   EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
   ASSERT_TRUE(emulator.ClearFaults());
@@ -190,9 +190,9 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
 TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
   const char16_t kSerial[] = u"QM82000042";
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls("QM82000042"));
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
-  Boxes boxes(Caption());
+  const auto boxes = AnswerAll(Caption());
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
   PopupPage::printer = P();
   carepanel::SetPageFactory(20, [](const carepanel::PageArguments& a) -> carepanel::CMaintenancePage* {
@@ -201,7 +201,7 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
   WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0421");
   Click(info_->m_hWnd, carepanel::kIdMaintenance);
   carepanel::CMaintenanceDlg* maintenance = info_->m_pMaintenance;
-  ASSERT_NE(maintenance, nullptr) << boxes.All();
+  ASSERT_NE(maintenance, nullptr) << boxes->SoFar();
   carepanel::CMaintenancePage* page = maintenance->Page(20);
   ASSERT_NE(page, nullptr);
   carepanel::CMediaInfo media(bridge_.get());
@@ -212,13 +212,13 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
 
   // No maintenance information on the control PC yet.
   EXPECT_EQ(carepanel::OpenInfoPopup(&media, P(), 1, page, bridge_.get()), 0);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0029"))) << boxes.All() << Lines("ShowDateInfo");
+  EXPECT_TRUE(Saw(*boxes, String(u"Msg0029"))) << boxes->SoFar() << Lines("ShowDateInfo");
   EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr);
   EXPECT_TRUE(ui::IsWindowEnabled(maintenance->m_hWnd));
   // Without the maintenance lock the file is refused with -5001.
   ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(printer_, 3), 0);
   EXPECT_EQ(carepanel::OpenInfoPopup(&media, P(), 2, page, bridge_.get()), 0);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0084"))) << boxes.All() << Lines("ShowDateInfo");
+  EXPECT_TRUE(Saw(*boxes, String(u"Msg0084"))) << boxes->SoFar() << Lines("ShowDateInfo");
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
 
   // Times of the first paper, written as the print server writes them.
@@ -237,7 +237,7 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
   auto name = [&](std::int32_t code) { return ToUtf8(bridge_->GetMediaNameById(static_cast<std::int8_t>(code & 0xFF))); };
   for (int view = 0; view <= 7; ++view) {
     SCOPED_TRACE("view " + std::to_string(view));
-    ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), view, page, bridge_.get()), 1) << boxes.All() << Lines("ShowDate");
+    ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), view, page, bridge_.get()), 1) << boxes->SoFar() << Lines("ShowDate");
     carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(carepanel::OpenInfoPopup(&media, P(), view, page, bridge_.get()), 0) << "one popup per printer";
@@ -303,18 +303,18 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
 // both. Then the branded edition, in feet and inches.
 TEST_F(InfoWindowControlPc, AHiddenOwnerClosesWithItsMaintenanceWindowAndTheBrandShowsTheTankAsABar) {
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);
     return operation.size() == 164 && operation[4 + 9] == 100;
   }, 90s));
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(1));
-  Boxes boxes(Caption());
+  const auto boxes = AnswerAll(Caption());
   WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0311");
   ASSERT_NO_FATAL_FAILURE(Open(4, 2, 2, 0));
   CPrnInfoDlg* hidden = info_;
-  ASSERT_NE(hidden->m_pMaintenance, nullptr) << boxes.All();
+  ASSERT_NE(hidden->m_pMaintenance, nullptr) << boxes->SoFar();
   EXPECT_FALSE(ui::IsWindowVisible(hidden->m_hWnd));
   EXPECT_TRUE(ui::IsWindowVisible(hidden->m_pMaintenance->m_hWnd));
   EXPECT_NE(client_->AskCode("lock " + Id() + " 3"), 0);
@@ -333,7 +333,7 @@ TEST_F(InfoWindowControlPc, AHiddenOwnerClosesWithItsMaintenanceWindowAndTheBran
   // closes with the maintenance window.
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
   Click(info_->m_hWnd, carepanel::kIdMaintenance);
-  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes.All();
+  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes->SoFar();
   Click(info_->m_hWnd, carepanel::kIdClose);
   ASSERT_NE(info_, nullptr);
   EXPECT_FALSE(ui::IsWindowVisible(info_->m_hWnd));

@@ -17,6 +17,7 @@
 #include "common/module_path.h"
 #include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
+#include "maintenance/carepanel/tests/box_answerer.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/uikit/xml_resource.h"
@@ -62,45 +63,6 @@ std::vector<std::vector<std::string>> Rows(ui::HWND list) {
   }
   return rows;
 }
-
-// Answers the boxes of the caption with OK and keeps their texts.
-class Boxes {
- public:
-  explicit Boxes(std::u16string caption) : caption_(std::move(caption)) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
-          std::u16string all;
-          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
-            all += ui::GetWindowTextString(c) + u"|";
-          {
-            std::lock_guard lk(lock_);
-            texts_ += ToUtf8(all) + "\n";
-          }
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(ui::IDOK), 0);
-          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~Boxes() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::string Texts() {
-    std::lock_guard lk(lock_);
-    return texts_;
-  }
-
- private:
-  std::u16string caption_;
-  std::atomic<bool> stop_{false};
-  std::mutex lock_;
-  std::string texts_;
-  std::thread thread_;
-};
 
 class InfoPopup : public ::testing::Test {
  protected:
@@ -193,7 +155,7 @@ TEST_F(InfoPopup, AFailedGroupQueryLeavesTheListEmptyWithoutAMessage) {
   Papers({16, 17});
   std::vector<std::int32_t> group;
   ASSERT_EQ(media_->GetGroupeMedia(3, group, 17), -1004);
-  Boxes boxes(bridge_->GetCommonString(u"AppTitle"));
+  carepaneltest::BoxAnswerer boxes(bridge_->GetCommonString(u"AppTitle"), {ui::IDOK}, std::chrono::seconds(1));
   ASSERT_EQ(carepanel::OpenInfoPopup(media_.get(), 1, 5, &page_, bridge_.get()), 1);
   EXPECT_TRUE(Rows(ui::GetDlgItem(carepanel::FindInfoPopup(1)->m_hPanel, carepanel::kPaperListId)).empty());
   EXPECT_EQ(boxes.Texts(), "");
@@ -235,13 +197,9 @@ TEST_F(InfoPopup, ARefusedFileIsToldAndOpensNoPopup) {
   for (const Case& c : {Case{-5001, u"Msg0084"}, Case{-7000, u"Msg0029"}, Case{-1999, u"Msg0029"}}) {
     SCOPED_TRACE(c.code);
     set_(c.code, 0, 0, 0, nullptr);
-    std::string texts;
-    {
-      Boxes boxes(bridge_->GetCommonString(u"AppTitle"));
-      EXPECT_EQ(carepanel::OpenInfoPopup(media_.get(), 1, 1, &page_, bridge_.get()), 0);
-      for (int i = 0; i < 200 && boxes.Texts().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      texts = boxes.Texts();
-    }
+    carepaneltest::BoxAnswerer boxes(bridge_->GetCommonString(u"AppTitle"));
+    EXPECT_EQ(carepanel::OpenInfoPopup(media_.get(), 1, 1, &page_, bridge_.get()), 0);
+    const std::string texts = boxes.Texts();
     EXPECT_NE(texts.find(ToUtf8(bridge_->GetCommonString(c.key))), std::string::npos) << texts;
     EXPECT_EQ(carepanel::FindInfoPopup(1), nullptr);
     EXPECT_TRUE(ui::IsWindowEnabled(page_.m_hWnd));

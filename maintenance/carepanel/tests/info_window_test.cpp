@@ -44,9 +44,9 @@ using SetFn = void (*)(int, std::uint32_t, std::int32_t, std::int32_t, const voi
 
 // Counts the boxes of the caption; while holding one it first posts the
 // refresh timer to the window, so that a refresh runs inside the box.
-class Boxes {
+class NestingProbe {
  public:
-  Boxes(std::u16string caption, ui::HWND window) : caption_(std::move(caption)), window_(window) {
+  NestingProbe(std::u16string caption, ui::HWND window) : caption_(std::move(caption)), window_(window) {
     thread_ = std::thread([this] {
       while (!stop_) {
         const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
@@ -64,7 +64,7 @@ class Boxes {
       }
     });
   }
-  ~Boxes() {
+  ~NestingProbe() {
     stop_ = true;
     thread_.join();
   }
@@ -137,7 +137,7 @@ class InfoWindow : public ::testing::Test {
 };
 
 TEST_F(InfoWindow, AMissingPrinterIsToldOncePerAbsenceAndNeverOverAnotherBox) {
-  Boxes boxes(bridge_->GetCommonString(u"AppTitle"), nullptr);
+  NestingProbe boxes(bridge_->GetCommonString(u"AppTitle"), nullptr);
   dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
   ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
   EXPECT_EQ(boxes.Count(), 1) << "the first refresh tells it";
@@ -149,7 +149,7 @@ TEST_F(InfoWindow, AMissingPrinterIsToldOncePerAbsenceAndNeverOverAnotherBox) {
 TEST_F(InfoWindow, APrinterFoundInBetweenIsToldMissingAgainOnceAndRefreshesInsideTheBoxOpenNoOther) {
   dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
   {
-    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    NestingProbe quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
     ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
   }
   // The printer found, then missing again: told again, while the refresh
@@ -158,7 +158,7 @@ TEST_F(InfoWindow, APrinterFoundInBetweenIsToldMissingAgainOnceAndRefreshesInsid
   const std::int32_t id = 7;
   std::memcpy(record, &id, 4);
   {
-    Boxes found(bridge_->GetCommonString(u"AppTitle"), dlg_->m_hWnd);
+    NestingProbe found(bridge_->GetCommonString(u"AppTitle"), dlg_->m_hWnd);
     set_(0, 1009, 608, 1, record);
     dlg_->RefreshDiplayValue();
     EXPECT_NE(bridge_->FindSavedPrinter(7), nullptr);
@@ -167,7 +167,7 @@ TEST_F(InfoWindow, APrinterFoundInBetweenIsToldMissingAgainOnceAndRefreshesInsid
   const std::int32_t other = 8;  // the table now holds another printer only
   std::memcpy(record, &other, 4);
   set_(0, 1009, 608, 1, record);
-  Boxes boxes(bridge_->GetCommonString(u"AppTitle"), dlg_->m_hWnd);
+  NestingProbe boxes(bridge_->GetCommonString(u"AppTitle"), dlg_->m_hWnd);
   dlg_->RefreshDiplayValue();
   EXPECT_EQ(boxes.Count(), 1);
   EXPECT_EQ(boxes.Nested(), 0);
@@ -175,7 +175,7 @@ TEST_F(InfoWindow, APrinterFoundInBetweenIsToldMissingAgainOnceAndRefreshesInsid
 
 TEST_F(InfoWindow, EnterAndEscapeLeaveTheWindowOpen) {
   {
-    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    NestingProbe quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
     dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
     ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
   }
@@ -200,7 +200,7 @@ TEST_F(InfoWindow, TheModalFormEndsWithItsCloseButton) {
     }
   });
   {
-    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    NestingProbe quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
     DoModalPrinterInfoDlg(&level_, bridge_.get(), 3, 7, 1, 2, 0, 2);
   }
   user.join();
@@ -210,7 +210,7 @@ TEST_F(InfoWindow, TheModalFormEndsWithItsCloseButton) {
 
 TEST_F(InfoWindow, TabMovesTheFocusThroughTheSelectionWindowsRelay) {
   {
-    Boxes quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
+    NestingProbe quiet(bridge_->GetCommonString(u"AppTitle"), nullptr);
     dlg_ = new carepanel::CPrnInfoDlg(&dlg_, &parent_, &level_, bridge_.get(), 3, 7, 1, 1, 0, 2);
     ASSERT_TRUE(dlg_->Create(carepanel::kPrinterInfoTemplate, nullptr));
   }

@@ -28,7 +28,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ui::UseTestFont(false);  // the real fonts: the pictures are for a person to read
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls("QM82000042"));
   ASSERT_NO_FATAL_FAILURE(SeedCutCount(printer_));
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);
@@ -37,7 +37,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   // CarePanel's own bundle, as staged.
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));
-  Boxes boxes(Caption());
+  const auto boxes = AnswerAll(Caption());
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
   const ui::HWND hwnd = info_->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
@@ -90,7 +90,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ASSERT_EQ(server.UpdateEntry({1101, papers[0], 0, 1520, 1700000000}), 0);
   WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0311");
   Click(hwnd, carepanel::kIdMaintenance);
-  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes.All();
+  ASSERT_NE(info_->m_pMaintenance, nullptr) << boxes->SoFar();
   carepanel::CMediaInfo media(bridge_.get());
   const struct {
     int view;
@@ -98,7 +98,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   } views[] = {{0, "info-popup-dates-by-width.png"}, {1, "info-popup-dates.png"}, {6, "info-popup-papers.png"}};
   for (const auto& v : views) {
     SCOPED_TRACE(v.view);
-    ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), v.view, info_->m_pMaintenance, bridge_.get()), 1) << boxes.All();
+    ASSERT_EQ(carepanel::OpenInfoPopup(&media, P(), v.view, info_->m_pMaintenance, bridge_.get()), 1) << boxes->SoFar();
     Pump(300ms);
     carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
     ASSERT_NE(popup, nullptr);
