@@ -3,6 +3,7 @@
 // they show.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,10 @@ class BoxAnswerer {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
           }
-          texts_ += zel::ToUtf8(all) + "\n";
+          {
+            std::lock_guard lk(lock_);
+            texts_ += zel::ToUtf8(all) + "\n";
+          }
           ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answers_[next++]), 0);
           // The next box may get the same handle: wait for this one to go.
           for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -62,12 +66,18 @@ class BoxAnswerer {
     if (thread_.joinable()) thread_.join();
     return texts_;
   }
+  // The boxes answered so far, while it goes on answering.
+  std::string SoFar() {
+    std::lock_guard lk(lock_);
+    return texts_;
+  }
 
  private:
   std::u16string caption_;
   std::vector<int> answers_;
   std::u16string skip_;
   std::atomic<bool> stop_{false};
+  std::mutex lock_;
   std::string texts_;
   std::thread thread_;
 };
