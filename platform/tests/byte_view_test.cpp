@@ -1,4 +1,4 @@
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 #include <cstdint>
 #include <limits>
@@ -30,6 +30,8 @@ TEST(ByteView, ReadsLittleEndianValuesAtAnyOffset) {
   EXPECT_EQ(v.S32At(4), static_cast<std::int32_t>(0x0080FFFEu));
   EXPECT_EQ(zel::LoadLe16(kBytes + 4), 0xFFFEu);
   EXPECT_EQ(zel::LoadLe32(kBytes + 6), 0x80000080u);
+  EXPECT_EQ(zel::LoadLe64(kBytes), 0x0080FFFE04030201ull);
+  EXPECT_EQ(zel::LoadLe64(kBytes + 2), 0x80000080FFFE0403ull);
 }
 
 TEST(ByteView, ReadsPastTheEndFailAndLeaveTheOutputAlone) {
