@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/ordersdk_page_sdk.h"
+#include "bench/staged_station.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/print_records.h"
@@ -77,14 +78,7 @@ struct PageSize {
 };
 constexpr PageSize kSizes[] = {{"6x4", 2160, 1440, 2154}, {"8x10", 2880, 3600, 2877}};
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto end = Clock::now() + limit;
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using zel::bench::WaitFor;
 
 // The moments at which image files of the expected size appear below the
 // work folder (its product folders included). The link's receiver makes a
