@@ -54,17 +54,7 @@ void ExpectChart(CGradFile& g) {
 }
 
 TEST(GradFile, ReadsAFileAndTheSameBlock) {
-  zel::test::TempRoot root;
-  const auto p = root.path() / "Grad.bin";
-  calibtest::WriteText(p, Gradation());
-  const std::u16string path = zel::ToUtf16(p.string());
-  NCBDataRef ref = calibtest::PathRef(path);
-  CGradFile file;
-  ASSERT_EQ(file.Read(&ref, kInks), 0);
-  ExpectChart(file);
-  CGradFile block;
-  ASSERT_EQ(ReadText(block, Gradation()).rc, 0);
-  ExpectChart(block);
+  calibtest::ReadAsFileAndBlock<CGradFile>("Grad.bin", Gradation(), kInks, ExpectChart);
 }
 
 TEST(GradFile, ColumnsAreMappedByNameInAnyOrderAndCase) {

@@ -61,17 +61,7 @@ void ExpectLab(CMeasFile& m) {
 }
 
 TEST(MeasFile, ReadsAFileAndTheSameBlock) {
-  zel::test::TempRoot root;
-  const auto p = root.path() / "TargetL.bin";
-  calibtest::WriteText(p, LabFile());
-  const std::u16string path = zel::ToUtf16(p.string());
-  NCBDataRef ref = calibtest::PathRef(path);
-  CMeasFile file;
-  ASSERT_EQ(file.Read(&ref, kLab), 0);
-  ExpectLab(file);
-  CMeasFile block;
-  ASSERT_EQ(ReadText(block, LabFile()).rc, 0);
-  ExpectLab(block);
+  calibtest::ReadAsFileAndBlock<CMeasFile>("TargetL.bin", LabFile(), kLab, ExpectLab);
 }
 
 TEST(MeasFile, OtherSeparatorsAndColumnOrders) {
