@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "calibration/include/ncb_requests.h"
 #include "platform/text.h"
@@ -68,6 +69,30 @@ void ReadAsFileAndBlock(const char* name, const std::string& utf8, const char16_
   File block;
   ASSERT_EQ(ReadBlock(block, utf8, columns).rc, 0);
   expect(block);
+}
+
+// A read expected to fail: the text, the result and the error flags.
+struct FailedRead {
+  const char* what;
+  std::string text;
+  int rc;
+  std::uint32_t flags;
+};
+
+template <typename File>
+void ExpectFailedReads(const std::vector<FailedRead>& cases, const char16_t* columns) {
+  for (const auto& c : cases) {
+    File file;
+    const ReadResult r = ReadBlock(file, c.text, columns);
+    EXPECT_EQ(r.rc, c.rc) << c.what;
+    EXPECT_EQ(r.flags, c.flags) << c.what;
+  }
+}
+
+// The text with the first `from` in it replaced by `to`.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
 }
 
 }  // namespace calibtest
