@@ -54,6 +54,19 @@ class DialogFixture : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // The class library's loop for what is queued: the pre-translation walk,
+  // then dispatch.
+  static void PumpLoop() {
+    for (int round = 0; round < 4; ++round) {
+      ui::MSG msg;
+      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
+        if (ui::WalkPreTranslateTree(&msg)) continue;
+        ui::TranslateMessage(&msg);
+        ui::DispatchMessageW(&msg);
+      }
+      ui::PumpUntilIdle();
+    }
+  }
   // The child's window rectangle in the parent's client coordinates.
   static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd& child) {
     ui::RECT r{};
@@ -88,19 +101,6 @@ class ClockedDialogFixture : public DialogFixture {
   void Advance(std::uint64_t ms) {
     clock_->Advance(ms);
     ui::PumpUntilIdle();
-  }
-  // The class library's loop for what is queued: the pre-translation walk,
-  // then dispatch.
-  static void PumpLoop() {
-    for (int round = 0; round < 4; ++round) {
-      ui::MSG msg;
-      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
-        if (ui::WalkPreTranslateTree(&msg)) continue;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessageW(&msg);
-      }
-      ui::PumpUntilIdle();
-    }
   }
 
   std::shared_ptr<ui::ManualClock> clock_;
