@@ -9,6 +9,7 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "link/common/zel_com_errors.h"
+#include "platform/byte_view.h"
 #include "platform/text.h"
 
 namespace {
@@ -56,11 +57,6 @@ void PutU32(std::uint8_t* p, std::uint32_t v) {
   p[1] = static_cast<std::uint8_t>(v >> 8);
   p[2] = static_cast<std::uint8_t>(v >> 16);
   p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 std::string Sprintf(const char* format, const char* a, const char* b) {
@@ -217,9 +213,9 @@ int ZELComCheckMessage(const std::uint8_t* message, std::uint32_t length, ZELCom
     ZEL_TRACE_MSG("CParseRequest::CheckRequest", "ZELERROR_PARAMETER (pRequestHeader)");
     return zel::ZELERROR_PARAMETER;
   }
-  const std::uint32_t total = GetU32(message);
-  const std::uint32_t structure = GetU32(message + 4);
-  const std::uint32_t v = GetU32(message + 8);
+  const std::uint32_t total = zel::LoadLe32(message);
+  const std::uint32_t structure = zel::LoadLe32(message + 4);
+  const std::uint32_t v = zel::LoadLe32(message + 8);
   if (static_cast<std::uint64_t>(total) != static_cast<std::uint64_t>(v) + kZELComMessageOverhead ||
       static_cast<std::uint64_t>(length) < static_cast<std::uint64_t>(v) + 12) {
     ZEL_TRACE_MSG("CParseRequest::CheckRequest", "ZELERROR_PARAMETER (Request Size)");
@@ -230,7 +226,7 @@ int ZELComCheckMessage(const std::uint8_t* message, std::uint32_t length, ZELCom
     variant->Clear();
     if (v >= 12 && v <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
       const std::uint8_t* block = message + 12;
-      if (GetU32(block + 4) == 0 || GetU32(block + 8) == 0 ||
+      if (zel::LoadLe32(block + 4) == 0 || zel::LoadLe32(block + 8) == 0 ||
           variant->SetFromBlock(static_cast<int>(v), block) != zel::ZELERROR_NO_ERROR)
         variant->Clear();
     }

@@ -16,6 +16,7 @@
 #include "link/tcp/frame_header.h"
 #include "link/tcp/tcp_connection.h"
 #include "link/tcp/tcp_server.h"
+#include "platform/byte_view.h"
 #include "platform/path_contain.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -35,11 +36,6 @@ ZELComEndpoint Endpoint(std::uint32_t address, std::uint32_t port) {
   e.nAddress = address;
   e.nPort = port;
   return e;
-}
-
-std::int32_t ReadI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
@@ -235,7 +231,7 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
     } else if (rc == 0 && header.IsResult()) {
       std::uint8_t bytes[4];
       rc = connection.ReadData(bytes, sizeof bytes);
-      if (rc == 0) rc = ReadI32(bytes);
+      if (rc == 0) rc = static_cast<std::int32_t>(zel::LoadLe32(bytes));
     } else if (rc == 0) {
       ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
       rc = zel::ZELERROR_BAD_FRAME;
