@@ -1,8 +1,8 @@
 #pragma once
-// Little-endian reads of outside bytes (files, tables, replies, records),
-// done byte by byte so that no alignment is needed. ByteView checks every
-// read against its size: a read past the end fails instead of reading
-// outside the bytes.
+// Little-endian reads of outside bytes (files, tables, replies, records)
+// and the writes of their fields, done byte by byte so that no alignment is
+// needed. ByteView checks every read against its size: a read past the end
+// fails instead of reading outside the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +20,17 @@ constexpr std::uint32_t LoadLe32(const std::uint8_t* p) {
 }
 constexpr std::uint64_t LoadLe64(const std::uint8_t* p) {
   return static_cast<std::uint64_t>(LoadLe32(p)) | static_cast<std::uint64_t>(LoadLe32(p + 4)) << 32;
+}
+// Writes the value's bytes at p, which the caller has bounded.
+constexpr void StoreLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+constexpr void StoreLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+constexpr void StoreLe64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 class ByteView {

@@ -9,16 +9,6 @@
 namespace zel {
 namespace {
 
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void Put64(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 constexpr std::uint16_t kIntegerKey = 0;
 constexpr std::uint16_t kNameKey = 1;
@@ -136,8 +126,8 @@ std::vector<std::uint8_t> ResourceBundleWriter::Bytes() const {
     if (added) {
       const std::size_t at = pool.size();
       pool.resize(at + 4 + 2 * key.Name().size());
-      Put32(pool, at, static_cast<std::uint32_t>(key.Name().size()));
-      for (std::size_t i = 0; i < key.Name().size(); ++i) Put16(pool, at + 4 + 2 * i, key.Name()[i]);
+      StoreLe32(pool.data() + at, static_cast<std::uint32_t>(key.Name().size()));
+      for (std::size_t i = 0; i < key.Name().size(); ++i) StoreLe16(pool.data() + at + 4 + 2 * i, key.Name()[i]);
     }
     return it->second;
   };
@@ -159,19 +149,19 @@ std::vector<std::uint8_t> ResourceBundleWriter::Bytes() const {
 
   std::vector<std::uint8_t> out(total, 0);
   std::memcpy(out.data(), kResourceBundleMagic, sizeof kResourceBundleMagic);
-  Put32(out, 8, kResourceBundleFormat);
-  Put32(out, 12, static_cast<std::uint32_t>(rows.size()));
-  Put32(out, 16, static_cast<std::uint32_t>(pool_at));
-  Put32(out, 20, static_cast<std::uint32_t>(pool.size()));
-  Put64(out, 24, total);
+  StoreLe32(out.data() + 8, kResourceBundleFormat);
+  StoreLe32(out.data() + 12, static_cast<std::uint32_t>(rows.size()));
+  StoreLe32(out.data() + 16, static_cast<std::uint32_t>(pool_at));
+  StoreLe32(out.data() + 20, static_cast<std::uint32_t>(pool.size()));
+  StoreLe64(out.data() + 24, total);
   std::size_t entry_at = kResourceBundleHeaderSize;
   for (const Row& row : rows) {
-    Put16(out, entry_at, row.type_kind);
-    Put16(out, entry_at + 2, row.id_kind);
-    Put32(out, entry_at + 4, row.type_value);
-    Put32(out, entry_at + 8, row.id_value);
-    Put64(out, entry_at + 16, data_at);
-    Put64(out, entry_at + 24, row.data->size());
+    StoreLe16(out.data() + entry_at, row.type_kind);
+    StoreLe16(out.data() + entry_at + 2, row.id_kind);
+    StoreLe32(out.data() + entry_at + 4, row.type_value);
+    StoreLe32(out.data() + entry_at + 8, row.id_value);
+    StoreLe64(out.data() + entry_at + 16, data_at);
+    StoreLe64(out.data() + entry_at + 24, row.data->size());
     if (!row.data->empty()) std::memcpy(out.data() + data_at, row.data->data(), row.data->size());
     data_at += row.data->size();
     entry_at += kResourceBundleEntrySize;

@@ -10,9 +10,6 @@
 
 namespace {
 
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 enum : std::size_t { kTotal = 0, kFormat = 8, kEntries = 16, kBits = 20, kTables = 24, kOffsets = 32 };
 
@@ -23,14 +20,14 @@ namespace calib {
 void WriteCalibHeader(std::uint8_t* out, int tables, std::size_t extra, const std::int32_t* ids) {
   std::memset(out, 0, kCalibHeaderSize);
   const std::size_t table_bytes = kCalibEntries * 2;
-  Put32(out + kTotal, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * tables));
-  Put32(out + kFormat, kCalibFormat);
-  Put32(out + kEntries, kCalibEntries);
-  Put32(out + kBits, kCalibValueBits);
-  Put32(out + kTables, static_cast<std::uint32_t>(tables));
+  zel::StoreLe32(out + kTotal, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * tables));
+  zel::StoreLe32(out + kFormat, kCalibFormat);
+  zel::StoreLe32(out + kEntries, kCalibEntries);
+  zel::StoreLe32(out + kBits, kCalibValueBits);
+  zel::StoreLe32(out + kTables, static_cast<std::uint32_t>(tables));
   for (int i = 0; i < tables && i < kCalibMaxTables; ++i) {
-    Put32(out + kOffsets + 8 * i, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * i));
-    Put32(out + kOffsets + 8 * i + 4, static_cast<std::uint32_t>(ids[i]));
+    zel::StoreLe32(out + kOffsets + 8 * i, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * i));
+    zel::StoreLe32(out + kOffsets + 8 * i + 4, static_cast<std::uint32_t>(ids[i]));
   }
 }
 

@@ -52,12 +52,6 @@ constexpr const char* kPathFormat = "/wwwroot/NORVO/%s/%s.aspx";
 constexpr const char* kProjectWord = "Heron";
 constexpr std::size_t kPathPartChars = 256;
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 std::string Sprintf(const char* format, const char* a, const char* b) {
   int n = std::snprintf(nullptr, 0, format, a, b);
@@ -165,9 +159,9 @@ int ZELComBuildMessage(int transport_class, std::string_view text, std::uint32_t
   std::uint8_t* p = out->data();
   if (prefix) std::memcpy(p, text.data(), text.size());  // the NUL is already there
   p += prefix;
-  PutU32(p, static_cast<std::uint32_t>(total));
-  PutU32(p + 4, version);
-  PutU32(p + 8, static_cast<std::uint32_t>(block_size));
+  zel::StoreLe32(p, static_cast<std::uint32_t>(total));
+  zel::StoreLe32(p + 4, version);
+  zel::StoreLe32(p + 8, static_cast<std::uint32_t>(block_size));
   if (const void* block = payload.GetBlock()) std::memcpy(p + 12, block, static_cast<std::size_t>(block_size));
   return zel::ZELERROR_NO_ERROR;
 }

@@ -333,9 +333,8 @@ int CTcpConnection::ReadResult(std::int32_t* result) {
 }
 
 int CTcpConnection::WriteResult(std::int32_t result) {
-  const auto v = static_cast<std::uint32_t>(result);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  std::uint8_t bytes[4];
+  zel::StoreLe32(bytes, static_cast<std::uint32_t>(result));
   int rc = WriteHeader(kFrameResult, sizeof bytes);
   if (rc == 0) rc = WriteData(bytes, sizeof bytes);
   if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteResult", "COM$ WriteResult Error (%d)", rc);
