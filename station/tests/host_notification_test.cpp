@@ -19,7 +19,7 @@
 #include "station/station_core.h"
 #include "station/tests/host_support.h"
 #include "testsupport/child.h"
-#include "testsupport/trace_collector.h"
+#include "testsupport/traced_root_test.h"
 
 namespace fs = std::filesystem;
 using stationtest::WaitFor;
@@ -66,20 +66,12 @@ std::size_t Delivered() {
   return g_deliveries.size();
 }
 
-class StationCoreNotifications : public ::testing::Test {
+class StationCoreNotifications : public zel::test::TracedRootTest {
  protected:
-  void SetUp() override {
-    collector_ = std::make_unique<zel::test::TraceCollectorRun>(root_.path() / "logs");
-    ASSERT_TRUE(WaitFor([&] { return collector_->Probed("probe"); }));
-  }
   void TearDown() override {
     ZEL_ClientRelease();
-    collector_.reset();
+    TracedRootTest::TearDown();
   }
-  std::string TraceLog() const { return collector_->Log(); }
-
-  zel::test::StagedRoot root_;
-  std::unique_ptr<zel::test::TraceCollectorRun> collector_;
 };
 
 TEST_F(StationCoreNotifications, UniversalRequestsReachTheTypeFourObserverOnTheNotifierThreadInOrder) {

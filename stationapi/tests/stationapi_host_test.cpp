@@ -29,8 +29,8 @@
 #include "station/client_rpc_server.h"
 #include "station/station_core.h"
 #include "testsupport/child.h"
-#include "testsupport/trace_collector.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/traced_root_test.h"
 #include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
@@ -80,20 +80,12 @@ int Notify(std::int32_t type, std::uint32_t printer) {
   return selector->Notify(type, printer, &v);
 }
 
-class StationApiHost : public ::testing::Test {
+class StationApiHost : public zel::test::TracedRootTest {
  protected:
-  void SetUp() override {
-    collector_ = std::make_unique<zel::test::TraceCollectorRun>(root_.path() / "logs");
-    ASSERT_TRUE(WaitFor([&] { return collector_->Probed("probe"); }));
-  }
   void TearDown() override {
     ZEL_ClientRelease();
-    collector_.reset();
+    TracedRootTest::TearDown();
   }
-  std::string TraceLog() const { return collector_->Log(); }
-
-  zel::test::StagedRoot root_;
-  std::unique_ptr<zel::test::TraceCollectorRun> collector_;
 };
 
 // A raw client of StationCore's interface in this process.
