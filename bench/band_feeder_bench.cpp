@@ -36,6 +36,7 @@
 #include "printdata/bandfeeder/band_records.h"
 #include "printdata/bandfeeder/print_parameters.h"
 #include "printdata/bandfeeder/resource_libraries.h"
+#include "printdata/bandfeeder/tests/photo_job_records.h"
 #include "printdata/rasterwriter/mode_layout.h"
 
 namespace fs = std::filesystem;
@@ -97,26 +98,7 @@ struct Records {
   Sink sink;
 
   Records(int w, int h) {
-    job.version = 100;
-    job.src_format = 1;
-    job.prt_format = 3;
-    job.src_resolution = {kResolution, kResolution};
-    job.prt_resolution = {720, 720};
-    job.src_paper_size = {w, 2692914};
-    job.src_print_area = {w, h};
-    job.media_type = 1;
-    job.bit_p_color = 2;
-    job.num_copy = 1;
-    job.ex_option = 0x80000000u;
-    job.bin_ID = 3;
-    job.head_ID = -1;
-    job.lut_format = 3;
-    job.lpML_InfoStruct = &info;
-    job.output_bit_per_color_HT = 2;
-    page.version = 100;
-    page.color_correction = 6;
-    page.halftone_type = 3;
-    page.gamma = 220;
+    bandfeeder_test::FillPhotoRecords(kResolution, 720, w, h, &info, &job, &page);
     options = {clock.data(), clock.data(), rsc, 1, Take, &sink};
   }
 };

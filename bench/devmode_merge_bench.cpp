@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/authored_model.h"
 #include "driver/settings/data.h"
 #include "driver/tools/model_data_builder.h"
 
 namespace {
 
-std::vector<std::uint8_t> AuthoredModel() {
-  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
-  std::stringstream text;
-  text << in.rdbuf();
-  zel::drv::ModelDataFile file;
-  std::string error;
-  if (!zel::drv::BuildModelData(text.str(), &file, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-  return file.bytes;
-}
+using zel::bench::AuthoredModel;
 
 void BM_RecordCopy(benchmark::State& state) {
   std::vector<std::uint8_t> from(1208, 0x5A), to(1208, 0);

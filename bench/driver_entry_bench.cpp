@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/authored_model.h"
 #include "driver/settings/cfg_dat.h"
 #include "driver/settings/tests/driver_package.h"
 #include "driver/tools/model_data_builder.h"
@@ -21,15 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> AuthoredModel() {
-  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
-  std::stringstream text;
-  text << in.rdbuf();
-  zel::drv::ModelDataFile file;
-  std::string error;
-  if (!zel::drv::BuildModelData(text.str(), &file, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-  return file.bytes;
-}
+using zel::bench::AuthoredModel;
 
 // One machine root with the test package's printer and the real plug-in
 // for the whole run.

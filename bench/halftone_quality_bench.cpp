@@ -43,6 +43,7 @@
 #include "emulator/job_decoder.h"
 #include "platform/module_loader.h"
 #include "printdata/bandfeeder/band_records.h"
+#include "printdata/bandfeeder/tests/photo_job_records.h"
 #include "printdata/rasterwriter/mode_layout.h"
 #include "printdata/screentables/dot_size_tables.h"
 #include "printdata/screentables/parameter_rows.h"
@@ -97,26 +98,7 @@ struct Records {
   OPTSTRUCT options{};
 
   Records(int w, int h, int horizontal, std::string* keep) {
-    job.version = 100;
-    job.src_format = 1;
-    job.prt_format = 3;
-    job.src_resolution = {kSource, kSource};
-    job.prt_resolution = {horizontal, 720};
-    job.src_paper_size = {w, 2692914};
-    job.src_print_area = {w, h};
-    job.media_type = 1;
-    job.bit_p_color = 2;
-    job.num_copy = 1;
-    job.ex_option = 0x80000000u;
-    job.bin_ID = 3;
-    job.head_ID = -1;
-    job.lut_format = 3;
-    job.lpML_InfoStruct = &info;
-    job.output_bit_per_color_HT = 2;
-    page.version = 100;
-    page.color_correction = 6;
-    page.halftone_type = 3;
-    page.gamma = 220;
+    bandfeeder_test::FillPhotoRecords(kSource, horizontal, w, h, &info, &job, &page);
     options = {ht.data(), mw.data(), rsc, 1, Take, keep};
   }
 };

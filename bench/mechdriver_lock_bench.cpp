@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/machine_root.h"
 #include "common/variant.h"
 #include "emulator/emulator_control.h"
 #include "mechdriver/channel_library.h"
@@ -34,20 +35,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char16_t* kPrinter = u"QM-8200 Bench";
 constexpr std::uint32_t kMotorBusyMs = 1000;  // the printer's own run of a motor command
 
-char g_root[] = "/tmp/zel-lock-bench-XXXXXX";
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
 // A machine root of its own (removed at exit) and the emulator library
 // loaded from the build.
 bool Prepare() {
   static const bool ready = [] {
-    if (!::mkdtemp(g_root)) return false;
-    std::atexit(RemoveRoot);
-    ::setenv("ZEL_ROOT", g_root, 1);
+    if (zel::bench::MachineRoot("zel-lock-bench").empty()) return false;
     if (!zel::LoadModule(std::filesystem::path(ZEL_BENCH_LIB_DIR) / kEmulatorLibraryFile)) return false;
     return qm_emu::EmulatorControl::ForPrinter(kPrinter).Update(
         [](qm_emu::ControlSettings& s) { s.operation_ms = kMotorBusyMs; });

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/staged_station.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "ordersdk/order_sdk.h"
@@ -66,20 +67,6 @@ void Stop() {
   fs::remove_all(g_root, ec);
 }
 
-bool WritePrinterList() {
-  char16_t path[kZELPathChars] = {};
-  if (ZELUtilGetAppDataPath(6, path) != 0) return false;
-  CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-  int rc = file.WriteString(u"1", u"PrinterID", u"7001");
-  if (rc == 0) rc = file.WriteString(u"1", u"PrinterName", u"QM-8200");
-  if (rc == 0) rc = file.WriteInt(u"1", u"ModelType", 2);
-  if (rc == 0) rc = file.WriteString(u"1", u"ModelName", u"QM-8200");
-  if (rc == 0) rc = file.WriteString(u"1", u"IPAddress", u"127.0.0.1");
-  if (rc == 0) rc = file.WriteInt(u"1", u"HasControlPC", 1);
-  if (rc == 0) rc = file.WriteInt(u"PRN_LIST", u"PrinterNum", 1);
-  return rc == 0;
-}
-
 // The staged root, StationAgent on it and the SDK connected, once.
 bool Prepare(std::string* why) {
   static std::string error;
@@ -90,7 +77,7 @@ bool Prepare(std::string* why) {
     const std::string stage = "bash '" ZEL_BENCH_SOURCE_DIR "/scripts/stage-root' '" + std::string(g_root) + "' '" +
                               ZEL_BENCH_BUILD_DIR "' >/dev/null";
     if (std::system(stage.c_str()) != 0) return (error = "staging failed", false);
-    if (!WritePrinterList()) return (error = "printer list not written", false);
+    if (!zel::bench::WriteOnePrinterList(kPrinter)) return (error = "printer list not written", false);
     g_agent = ::fork();
     if (g_agent == 0) {
       ::execl(ZEL_BENCH_BUILD_DIR "/bin/StationAgent", "StationAgent", static_cast<char*>(nullptr));

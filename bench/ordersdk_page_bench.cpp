@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/ordersdk_page_sdk.h"
+#include "bench/staged_station.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/print_records.h"
@@ -77,14 +78,7 @@ struct PageSize {
 };
 constexpr PageSize kSizes[] = {{"6x4", 2160, 1440, 2154}, {"8x10", 2880, 3600, 2877}};
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto end = Clock::now() + limit;
-  while (!cond()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using zel::bench::WaitFor;
 
 // The moments at which image files of the expected size appear below the
 // work folder (its product folders included). The link's receiver makes a
@@ -284,7 +278,7 @@ class Road {
     relay_ = std::make_unique<zel::test::Child>(std::vector<std::string>{relay});
     if (!WaitFor([] { return fs::exists(zel::ServicePidFile("EventRelayE01")); }))
       return Fail("EventRelay did not start");
-    if (!WritePrinterList()) return Fail("the printer list file");
+    if (!zel::bench::WriteOnePrinterList(printer_)) return Fail("the printer list file");
     agent_ = std::make_unique<zel::test::Child>(std::vector<std::string>{bin + "/StationAgent"});
     if (!WaitFor([] {
           return fs::exists(zel::PipeFolder() / "ZELCPS_02") && fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") &&
@@ -330,20 +324,6 @@ class Road {
       if (std::fclose(f) != 0 || !ok) return Fail("an image file");
     }
     return true;
-  }
-
-  bool WritePrinterList() const {
-    char16_t path[kZELPathChars] = {};
-    if (ZELUtilGetAppDataPath(6, path) != 0) return false;
-    CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-    int rc = file.WriteString(u"1", u"PrinterID", zel::ToUtf16(std::to_string(printer_)).c_str());
-    if (rc == 0) rc = file.WriteString(u"1", u"PrinterName", u"QM-8200");
-    if (rc == 0) rc = file.WriteInt(u"1", u"ModelType", 2);
-    if (rc == 0) rc = file.WriteString(u"1", u"ModelName", u"QM-8200");
-    if (rc == 0) rc = file.WriteString(u"1", u"IPAddress", u"127.0.0.1");
-    if (rc == 0) rc = file.WriteInt(u"1", u"HasControlPC", 1);
-    if (rc == 0) rc = file.WriteInt(u"PRN_LIST", u"PrinterNum", 1);
-    return rc == 0;
   }
 
   std::unique_ptr<zel::test::StagedRoot> root_;

@@ -10,26 +10,16 @@
 #include <fstream>
 #include <string>
 
+#include "bench/machine_root.h"
 #include "common/print_records.h"
 #include "common/product.h"
 #include "platform/text.h"
 
 namespace {
 
-char g_root[] = "/tmp/zel-record-bench-XXXXXX";
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
 const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    if (!::mkdtemp(g_root)) std::abort();
-    std::atexit(RemoveRoot);
-    ::setenv("ZEL_ROOT", g_root, 1);
-    return std::filesystem::path(g_root);
-  }();
+  const std::filesystem::path& root = zel::bench::MachineRoot("zel-record-bench");
+  if (root.empty()) std::abort();
   return root;
 }
 

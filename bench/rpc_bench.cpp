@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/machine_root.h"
 #include "platform/root.h"
 #include "platform/rpc_procedure.h"
 #include "platform/rpc_server_runtime.h"
@@ -35,18 +36,9 @@ constexpr InterfaceId kId = MakeInterfaceId("5b0c7a3e-1d2f-4e6a-9b8c-7d6e5f4a3b2
 const Interface kServerIf{kId, kStubs, 2};
 const Interface kClientIf{kId, nullptr, 2};
 
-char g_root[] = "/tmp/zel-rpc-bench-XXXXXX";
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
 bool Prepare() {
   static const bool ready = [] {
-    if (!::mkdtemp(g_root)) return false;
-    std::atexit(RemoveRoot);
-    ::setenv("ZEL_ROOT", g_root, 1);
+    if (zel::bench::MachineRoot("zel-rpc-bench").empty()) return false;
     ServerLimits limits;
     limits.connections_per_peer = 100000;  // the peers are this process
     ServerSetLimits(limits);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/staged_station.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/variant.h"
@@ -41,14 +42,7 @@ constexpr std::uint32_t kPrinter = 7;
 constexpr std::size_t kRequestBytes = 36 + 4 + 4;
 constexpr std::size_t kAnswerBytes = 16 + 4 + 4 + 4 + 1 + 4 + 4;
 
-bool WaitFor(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using zel::bench::WaitFor;
 
 // StationAgent with one printer in its status cache, and the library bound
 // to it in this process.
@@ -66,37 +60,15 @@ class Station {
 
   void Stop() {
     if (release_) release_();
-    if (agent_) {
-      agent_->Signal(SIGTERM);
-      agent_->Wait(std::chrono::seconds(60));
-      agent_.reset();
-    }
-    const fs::path pid_file = zel::ServicePidFile("AlertCenter");
-    if (fs::exists(pid_file)) {
-      const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
-      if (pid > 0) ::kill(pid, SIGTERM);
-    }
+    zel::bench::StopStationAgent(agent_);
     root_.reset();
   }
 
  private:
   Station() {
     root_ = std::make_unique<zel::test::StagedRoot>();
-    char16_t path[kZELPathChars] = {};
-    if (ZELUtilGetAppDataPath(6, path) != 0) return;
-    {
-      CZELFileUtility file(path, ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_CREATE_NEW);
-      file.WriteString(u"1", u"PrinterID", zel::ToUtf16(std::to_string(kPrinter)).c_str());
-      file.WriteString(u"1", u"PrinterName", u"QM-8200");
-      file.WriteInt(u"1", u"ModelType", 2);
-      file.WriteString(u"1", u"ModelName", u"QM-8200");
-      file.WriteString(u"1", u"IPAddress", u"127.0.0.1");
-      file.WriteInt(u"1", u"HasControlPC", 1);
-      file.WriteInt(u"PRN_LIST", u"PrinterNum", 1);
-    }
-    agent_ = std::make_unique<zel::test::Child>(
-        std::vector<std::string>{(root_->InstallFolder() / "Operator" / "StationAgent").string()});
-    if (!WaitFor([] { return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"); })) return;
+    if (!zel::bench::WriteOnePrinterList(kPrinter)) return;
+    if (!zel::bench::StartStationAgent(*root_, &agent_)) return;
     char16_t lib[kZELPathChars] = {};
     if (ZELUtilGetModulePath(ZELSide_Operator, 4, 1, lib) != 0) return;
     module_ = zel::LoadedModule(fs::path(std::u16string(lib)));

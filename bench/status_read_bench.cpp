@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/staged_station.h"
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "common/rpc_binding_info.h"
@@ -38,14 +39,7 @@ namespace {
 
 constexpr std::int32_t kPrinter = 7;
 
-bool WaitFor(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using zel::bench::WaitFor;
 
 // The control PC and this operator PC, up for the whole run.
 class ControlPc {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/system_utility.h"
 #include "common/trace.h"
+#include "platform/byte_view.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 

@@ -10,10 +10,7 @@ using namespace zel;
 
 namespace mcvariant {
 
-std::size_t DataBytes(const CZELVariant* v) {
-  if (!v || !v->GetData() || v->GetDataSize() <= 0 || v->GetDataCount() <= 0) return 0;
-  return static_cast<std::size_t>(v->GetDataSize()) * static_cast<std::size_t>(v->GetDataCount());
-}
+std::size_t DataBytes(const CZELVariant* v) { return v ? VariantDataBytes(*v) : 0; }
 
 std::u16string WideText(const CZELVariant* v) {
   const std::size_t chars = DataBytes(v) / sizeof(char16_t);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_view.h"
+
 namespace zel::bidi_port {
 
 namespace {
@@ -50,11 +52,6 @@ Status SendAll(int fd, const std::uint8_t* p, std::size_t n, Clock::time_point d
                                                                         : Status::kFailed;
   }
   return Status::kOk;
-}
-
-std::uint32_t HeaderLength(const std::uint8_t* h) {
-  return static_cast<std::uint32_t>(h[0]) | static_cast<std::uint32_t>(h[1]) << 8 |
-         static_cast<std::uint32_t>(h[2]) << 16 | static_cast<std::uint32_t>(h[3]) << 24;
 }
 
 }  // namespace
@@ -125,11 +122,11 @@ Status WriteFrame(int fd, const void* data, std::uint32_t size, Clock::time_poin
 
 bool FrameReader::HasFrame() const {
   return buffer_.size() >= sizeof(FrameHeader) &&
-         buffer_.size() - sizeof(FrameHeader) >= HeaderLength(buffer_.data());
+         buffer_.size() - sizeof(FrameHeader) >= LoadLe32(buffer_.data());
 }
 
 std::uint32_t FrameReader::FrameSize() const {
-  return buffer_.size() >= sizeof(FrameHeader) ? HeaderLength(buffer_.data()) : 0;
+  return buffer_.size() >= sizeof(FrameHeader) ? LoadLe32(buffer_.data()) : 0;
 }
 
 void FrameReader::Drop() {

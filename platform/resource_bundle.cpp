@@ -4,27 +4,11 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/byte_view.h"
+
 namespace zel {
 namespace {
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint64_t Get64(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(Get32(p)) | (static_cast<std::uint64_t>(Get32(p + 4)) << 32);
-}
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void Put64(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 constexpr std::uint16_t kIntegerKey = 0;
 constexpr std::uint16_t kNameKey = 1;
@@ -39,11 +23,11 @@ bool ReadKey(const std::vector<std::uint8_t>& bytes, std::uint64_t pool, std::ui
   }
   if (kind != kNameKey) return false;
   if (value > pool_size || pool_size - value < 4) return false;
-  const std::uint64_t count = Get32(bytes.data() + pool + value);
+  const std::uint64_t count = LoadLe32(bytes.data() + pool + value);
   if (count == 0 || count > (pool_size - value - 4) / 2) return false;
   std::u16string name(count, u'\0');
   const std::uint8_t* p = bytes.data() + pool + value + 4;
-  for (std::uint64_t i = 0; i < count; ++i) name[i] = static_cast<char16_t>(Get16(p + 2 * i));
+  for (std::uint64_t i = 0; i < count; ++i) name[i] = static_cast<char16_t>(LoadLe16(p + 2 * i));
   out->emplace(std::move(name));
   return true;
 }
@@ -80,11 +64,11 @@ std::unique_ptr<ResourceBundle> ResourceBundle::FromBytes(std::vector<std::uint8
   if (size < kResourceBundleHeaderSize) return fail();
   const std::uint8_t* h = bytes.data();
   if (std::memcmp(h, kResourceBundleMagic, sizeof kResourceBundleMagic) != 0) return fail();
-  if (Get32(h + 8) != kResourceBundleFormat) return fail();
-  const std::uint64_t count = Get32(h + 12);
-  const std::uint64_t pool = Get32(h + 16);
-  const std::uint64_t pool_size = Get32(h + 20);
-  if (Get64(h + 24) != size) return fail();
+  if (LoadLe32(h + 8) != kResourceBundleFormat) return fail();
+  const std::uint64_t count = LoadLe32(h + 12);
+  const std::uint64_t pool = LoadLe32(h + 16);
+  const std::uint64_t pool_size = LoadLe32(h + 20);
+  if (LoadLe64(h + 24) != size) return fail();
   const std::uint64_t index_end = kResourceBundleHeaderSize + count * kResourceBundleEntrySize;
   if (index_end > size) return fail();
   if (pool < index_end || pool > size || pool_size > size - pool) return fail();
@@ -96,11 +80,11 @@ std::unique_ptr<ResourceBundle> ResourceBundle::FromBytes(std::vector<std::uint8
     const std::uint8_t* e = b.data() + kResourceBundleHeaderSize + i * kResourceBundleEntrySize;
     std::optional<ResourceKey> type;
     std::optional<ResourceKey> id;
-    if (!ReadKey(b, pool, pool_size, Get16(e), Get32(e + 4), &type)) return fail();
-    if (!ReadKey(b, pool, pool_size, Get16(e + 2), Get32(e + 8), &id)) return fail();
-    if (Get32(e + 12) != 0) return fail();
-    const std::uint64_t offset = Get64(e + 16);
-    const std::uint64_t length = Get64(e + 24);
+    if (!ReadKey(b, pool, pool_size, LoadLe16(e), LoadLe32(e + 4), &type)) return fail();
+    if (!ReadKey(b, pool, pool_size, LoadLe16(e + 2), LoadLe32(e + 8), &id)) return fail();
+    if (LoadLe32(e + 12) != 0) return fail();
+    const std::uint64_t offset = LoadLe64(e + 16);
+    const std::uint64_t length = LoadLe64(e + 24);
     if (offset > size || length > size - offset) return fail();
     auto key = std::make_pair(std::move(*type), std::move(*id));
     std::span<const std::uint8_t> data(b.data() + offset, static_cast<std::size_t>(length));
@@ -142,8 +126,8 @@ std::vector<std::uint8_t> ResourceBundleWriter::Bytes() const {
     if (added) {
       const std::size_t at = pool.size();
       pool.resize(at + 4 + 2 * key.Name().size());
-      Put32(pool, at, static_cast<std::uint32_t>(key.Name().size()));
-      for (std::size_t i = 0; i < key.Name().size(); ++i) Put16(pool, at + 4 + 2 * i, key.Name()[i]);
+      StoreLe32(pool.data() + at, static_cast<std::uint32_t>(key.Name().size()));
+      for (std::size_t i = 0; i < key.Name().size(); ++i) StoreLe16(pool.data() + at + 4 + 2 * i, key.Name()[i]);
     }
     return it->second;
   };
@@ -165,19 +149,19 @@ std::vector<std::uint8_t> ResourceBundleWriter::Bytes() const {
 
   std::vector<std::uint8_t> out(total, 0);
   std::memcpy(out.data(), kResourceBundleMagic, sizeof kResourceBundleMagic);
-  Put32(out, 8, kResourceBundleFormat);
-  Put32(out, 12, static_cast<std::uint32_t>(rows.size()));
-  Put32(out, 16, static_cast<std::uint32_t>(pool_at));
-  Put32(out, 20, static_cast<std::uint32_t>(pool.size()));
-  Put64(out, 24, total);
+  StoreLe32(out.data() + 8, kResourceBundleFormat);
+  StoreLe32(out.data() + 12, static_cast<std::uint32_t>(rows.size()));
+  StoreLe32(out.data() + 16, static_cast<std::uint32_t>(pool_at));
+  StoreLe32(out.data() + 20, static_cast<std::uint32_t>(pool.size()));
+  StoreLe64(out.data() + 24, total);
   std::size_t entry_at = kResourceBundleHeaderSize;
   for (const Row& row : rows) {
-    Put16(out, entry_at, row.type_kind);
-    Put16(out, entry_at + 2, row.id_kind);
-    Put32(out, entry_at + 4, row.type_value);
-    Put32(out, entry_at + 8, row.id_value);
-    Put64(out, entry_at + 16, data_at);
-    Put64(out, entry_at + 24, row.data->size());
+    StoreLe16(out.data() + entry_at, row.type_kind);
+    StoreLe16(out.data() + entry_at + 2, row.id_kind);
+    StoreLe32(out.data() + entry_at + 4, row.type_value);
+    StoreLe32(out.data() + entry_at + 8, row.id_value);
+    StoreLe64(out.data() + entry_at + 16, data_at);
+    StoreLe64(out.data() + entry_at + 24, row.data->size());
     if (!row.data->empty()) std::memcpy(out.data() + data_at, row.data->data(), row.data->size());
     data_at += row.data->size();
     entry_at += kResourceBundleEntrySize;

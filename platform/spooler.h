@@ -115,6 +115,21 @@ struct DriverInfo {
   std::u16string default_datatype;
 };
 
+// DRIVER_INFO_3: a driver package as the spooler hands it to the driver's
+// DrvDriverEvent.
+struct DriverInfo3 {
+  std::uint32_t version;
+  const char16_t* name;
+  const char16_t* environment;
+  const char16_t* driver_path;
+  const char16_t* data_file;
+  const char16_t* config_file;
+  const char16_t* help_file;
+  const char16_t* dependent_files;  // names each ended by a 0, then a 0
+  const char16_t* monitor_name;
+  const char16_t* default_datatype;
+};
+
 struct PortInfo {
   std::u16string name;
   std::u16string address;  // "unix:<socket path>" or a device or file path

@@ -31,20 +31,6 @@ int Answered(int answer) {
   return answer;
 }
 
-// DRIVER_INFO_3.
-struct DriverInfo3Record {
-  std::uint32_t version;
-  const char16_t* name;
-  const char16_t* environment;
-  const char16_t* driver_path;
-  const char16_t* data_file;
-  const char16_t* config_file;
-  const char16_t* help_file;
-  const char16_t* dependent_files;  // names each ended by a 0, then a 0
-  const char16_t* monitor_name;
-  const char16_t* default_datatype;
-};
-
 // PRINTER_EVENT_ATTRIBUTES_INFO.
 struct AttributesRecord {
   std::uint32_t size;
@@ -80,7 +66,7 @@ int RaiseDriverEvent(const DriverInfo& driver, std::uint32_t event) {
       dependent.push_back(u'\0');
     }
     dependent.push_back(u'\0');
-    DriverInfo3Record info{driver.version,           driver.name.c_str(),        driver.environment.c_str(),
+    DriverInfo3 info{driver.version,           driver.name.c_str(),        driver.environment.c_str(),
                            driver.driver_path.c_str(), driver.data_file.c_str(), driver.config_file.c_str(),
                            driver.help_file.c_str(),   dependent.c_str(),        driver.monitor_name.c_str(),
                            driver.default_datatype.c_str()};

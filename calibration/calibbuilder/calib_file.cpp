@@ -6,17 +6,10 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/byte_view.h"
 
 namespace {
 
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 enum : std::size_t { kTotal = 0, kFormat = 8, kEntries = 16, kBits = 20, kTables = 24, kOffsets = 32 };
 
@@ -27,14 +20,14 @@ namespace calib {
 void WriteCalibHeader(std::uint8_t* out, int tables, std::size_t extra, const std::int32_t* ids) {
   std::memset(out, 0, kCalibHeaderSize);
   const std::size_t table_bytes = kCalibEntries * 2;
-  Put32(out + kTotal, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * tables));
-  Put32(out + kFormat, kCalibFormat);
-  Put32(out + kEntries, kCalibEntries);
-  Put32(out + kBits, kCalibValueBits);
-  Put32(out + kTables, static_cast<std::uint32_t>(tables));
+  zel::StoreLe32(out + kTotal, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * tables));
+  zel::StoreLe32(out + kFormat, kCalibFormat);
+  zel::StoreLe32(out + kEntries, kCalibEntries);
+  zel::StoreLe32(out + kBits, kCalibValueBits);
+  zel::StoreLe32(out + kTables, static_cast<std::uint32_t>(tables));
   for (int i = 0; i < tables && i < kCalibMaxTables; ++i) {
-    Put32(out + kOffsets + 8 * i, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * i));
-    Put32(out + kOffsets + 8 * i + 4, static_cast<std::uint32_t>(ids[i]));
+    zel::StoreLe32(out + kOffsets + 8 * i, static_cast<std::uint32_t>(kCalibHeaderSize + extra + table_bytes * i));
+    zel::StoreLe32(out + kOffsets + 8 * i + 4, static_cast<std::uint32_t>(ids[i]));
   }
 }
 
@@ -55,9 +48,9 @@ int CCalibFile::Load(const std::filesystem::path& path) {
 int CCalibFile::Parse(const void* bytes, std::int64_t length) {
   if (bytes == nullptr || length <= 0 || length < static_cast<std::int64_t>(calib::kCalibHeaderSize)) return -3;
   const auto* p = static_cast<const std::uint8_t*>(bytes);
-  const std::int64_t total = Get32(p + kTotal);
-  const std::int64_t count = Get32(p + kTables);
-  const std::int64_t entries = Get32(p + kEntries);
+  const std::int64_t total = zel::LoadLe32(p + kTotal);
+  const std::int64_t count = zel::LoadLe32(p + kTables);
+  const std::int64_t entries = zel::LoadLe32(p + kEntries);
   if (length < total || count > calib::kCalibMaxTables || entries != calib::kCalibEntries) return -3;
   const std::int64_t extra = total - count * entries * 2 - static_cast<std::int64_t>(calib::kCalibHeaderSize);
   if (extra < 0) return -9;
@@ -83,7 +76,7 @@ int CCalibFile::Parse(const void* bytes, std::int64_t length) {
 
 int CCalibFile::Save(const std::filesystem::path& path) const {
   try {
-    std::string image(Get32(header_ + kTotal), '\0');
+    std::string image(zel::LoadLe32(header_ + kTotal), '\0');
     auto put = [&](std::size_t at, const void* src, std::size_t n) {
       if (n > 0 && at < image.size()) std::memcpy(image.data() + at, src, std::min(n, image.size() - at));
     };
@@ -118,7 +111,7 @@ int CCalibFile::CopyFrom(const CCalibFile& other) {
 
 int CCalibFile::Find(std::int32_t id) const {
   for (std::size_t i = 0; i < tables_.size(); ++i)
-    if (static_cast<std::int32_t>(Get32(header_ + kOffsets + 8 * i + 4)) == id) return static_cast<int>(i);
+    if (static_cast<std::int32_t>(zel::LoadLe32(header_ + kOffsets + 8 * i + 4)) == id) return static_cast<int>(i);
   return -1;
 }
 
@@ -138,5 +131,5 @@ int CCalibFile::SetTable(std::int32_t id, const std::uint16_t* in) {
 }
 
 std::uint32_t CCalibFile::HeaderField(std::size_t offset) const {
-  return offset + 4 <= sizeof header_ ? Get32(header_ + offset) : 0;
+  return offset + 4 <= sizeof header_ ? zel::LoadLe32(header_ + offset) : 0;
 }

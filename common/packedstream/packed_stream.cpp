@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::packed {
 namespace {

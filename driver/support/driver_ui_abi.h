@@ -100,18 +100,7 @@ inline void SetEntryError(std::uint32_t error) {
 inline std::uint32_t EntryError() { return static_cast<std::uint32_t>(errno); }
 
 // DRIVER_INFO_3 as DrvDriverEvent receives it.
-struct DriverInfo3 {
-  std::uint32_t version;
-  const char16_t* name;
-  const char16_t* environment;
-  const char16_t* driver_path;
-  const char16_t* data_file;
-  const char16_t* config_file;
-  const char16_t* help_file;
-  const char16_t* dependent_files;  // names each ended by a 0, then a 0
-  const char16_t* monitor_name;
-  const char16_t* default_datatype;
-};
+using DriverInfo3 = zel::spooler::DriverInfo3;
 
 // The exports.
 using DllInitializeFn = int (*)(void* module, std::uint32_t reason);

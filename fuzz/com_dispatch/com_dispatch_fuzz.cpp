@@ -13,6 +13,7 @@
 #include "common/variant.h"
 #include "fuzz/fuzz_support.h"
 #include "link/common/com_request.h"
+#include "link/common/tests/arrival_transport.h"
 #include "link/linkhost/com_server_if.h"
 #include "link/linkpeer/com_client_if.h"
 #include "platform/text.h"
@@ -40,32 +41,6 @@ void Variant(const CZELVariant* v) {
   const long long bytes = static_cast<long long>(v->GetDataSize()) * v->GetDataCount();
   if (bytes > 0) Touch(v->GetData(), static_cast<std::size_t>(bytes));
 }
-
-class Arrival : public IZELCommunicationModuleIF {
- public:
-  std::int32_t protocol = ZELCOM_PROTOCOL_TCP;
-  int ZELComIFGetSuportProtocol(std::int32_t* p) override {
-    *p = protocol;
-    return 0;
-  }
-  int ZELComIFInitialize(std::int32_t) override { return 0; }
-  int ZELComIFRegistNotify(IZELComNotify*) override { return 0; }
-  int ZELComIFUnregistNotify(IZELComNotify*) override { return 0; }
-  bool ZELComIFIsRegistNotify(IZELComNotify*) override { return false; }
-  int ZELComIFStartListen(std::int32_t, const ZELComSocketOption*) override { return 0; }
-  int ZELComIFStopListen(std::int32_t) override { return 0; }
-  int ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, const std::uint8_t*, std::uint32_t, const char16_t*,
-                             const ZELComSocketOption*) override {
-    return -7000;
-  }
-  int ZELComIFSetReceiveFolder(const char16_t*) override { return 0; }
-  int ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint, const char*, const std::uint8_t*, std::uint32_t,
-                          std::uint8_t**, std::uint32_t*, const ZELComSocketOption*) override {
-    return -7000;
-  }
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override { return new std::uint8_t[size]; }
-  void ZELComIFFree(std::uint8_t* block) override { delete[] block; }
-};
 
 class Host : public CComServerIF {
  public:
@@ -157,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text;
   if (ZELComBuildRequestText(command, &text) != 0) text = "GET /wwwroot/NORVO/Heron/Unknown.aspx HTTP/1.0";
   const bool datagram = mode & 2;
-  Arrival arrival;
-  if (mode & 4) arrival.protocol = ZELCOM_PROTOCOL_LOCAL;
+  CArrivalTransport arrival(mode & 4 ? ZELCOM_PROTOCOL_LOCAL : ZELCOM_PROTOCOL_TCP, -7000);
   ZELComEndpoint from{};
   from.nAddress = 0x7F000001;
   std::uint8_t* reply = nullptr;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "calibration/calibbuilder/lutresource/common_function.h"
 #include "calibration/calibbuilder/lutresource/resource_decompressor.h"
 #include "calibration/calibbuilder/lutresource/smb_lut_resource_data.h"
 #include "fuzz/fuzz_support.h"

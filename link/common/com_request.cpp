@@ -9,6 +9,7 @@
 #include "common/trace.h"
 #include "common/variant.h"
 #include "link/common/zel_com_errors.h"
+#include "platform/byte_view.h"
 #include "platform/text.h"
 
 namespace {
@@ -51,17 +52,6 @@ constexpr const char* kPathFormat = "/wwwroot/NORVO/%s/%s.aspx";
 constexpr const char* kProjectWord = "Heron";
 constexpr std::size_t kPathPartChars = 256;
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::string Sprintf(const char* format, const char* a, const char* b) {
   int n = std::snprintf(nullptr, 0, format, a, b);
@@ -169,9 +159,9 @@ int ZELComBuildMessage(int transport_class, std::string_view text, std::uint32_t
   std::uint8_t* p = out->data();
   if (prefix) std::memcpy(p, text.data(), text.size());  // the NUL is already there
   p += prefix;
-  PutU32(p, static_cast<std::uint32_t>(total));
-  PutU32(p + 4, version);
-  PutU32(p + 8, static_cast<std::uint32_t>(block_size));
+  zel::StoreLe32(p, static_cast<std::uint32_t>(total));
+  zel::StoreLe32(p + 4, version);
+  zel::StoreLe32(p + 8, static_cast<std::uint32_t>(block_size));
   if (const void* block = payload.GetBlock()) std::memcpy(p + 12, block, static_cast<std::size_t>(block_size));
   return zel::ZELERROR_NO_ERROR;
 }
@@ -217,9 +207,9 @@ int ZELComCheckMessage(const std::uint8_t* message, std::uint32_t length, ZELCom
     ZEL_TRACE_MSG("CParseRequest::CheckRequest", "ZELERROR_PARAMETER (pRequestHeader)");
     return zel::ZELERROR_PARAMETER;
   }
-  const std::uint32_t total = GetU32(message);
-  const std::uint32_t structure = GetU32(message + 4);
-  const std::uint32_t v = GetU32(message + 8);
+  const std::uint32_t total = zel::LoadLe32(message);
+  const std::uint32_t structure = zel::LoadLe32(message + 4);
+  const std::uint32_t v = zel::LoadLe32(message + 8);
   if (static_cast<std::uint64_t>(total) != static_cast<std::uint64_t>(v) + kZELComMessageOverhead ||
       static_cast<std::uint64_t>(length) < static_cast<std::uint64_t>(v) + 12) {
     ZEL_TRACE_MSG("CParseRequest::CheckRequest", "ZELERROR_PARAMETER (Request Size)");
@@ -230,7 +220,7 @@ int ZELComCheckMessage(const std::uint8_t* message, std::uint32_t length, ZELCom
     variant->Clear();
     if (v >= 12 && v <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
       const std::uint8_t* block = message + 12;
-      if (GetU32(block + 4) == 0 || GetU32(block + 8) == 0 ||
+      if (zel::LoadLe32(block + 4) == 0 || zel::LoadLe32(block + 8) == 0 ||
           variant->SetFromBlock(static_cast<int>(v), block) != zel::ZELERROR_NO_ERROR)
         variant->Clear();
     }

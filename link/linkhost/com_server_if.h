@@ -29,6 +29,8 @@ class CComServerIF : public CComServerNotifier, public CZELComIF {
                            const CZELVariant* payload, CZELVariant* reply,
                            const ZELComSocketOption* options) override;
 
+  // The sink's and the sending primitives' overrides, declared as LinkPeer's
+  // client object declares them (one base, two sides); the bodies differ.
   // Sink of the transports (dispatch).
   int ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELComEndpoint from, ZELComEndpoint to,
                           const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,

@@ -37,15 +37,11 @@ struct CComServerIF::Received {
 
 namespace {
 
-std::size_t PayloadBytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 // The payload's record, copied so that its texts end within their fields;
 // null when the payload is shorter than the record.
 template <typename R>
 bool TakeRecord(const CZELVariant& v, R* out) {
-  if (PayloadBytes(v) < sizeof(R)) return false;
+  if (VariantDataBytes(v) < sizeof(R)) return false;
   std::memcpy(out, v.GetData(), sizeof(R));
   return true;
 }
@@ -68,7 +64,7 @@ bool IsOwnAddress(std::uint32_t address) {
 
 // Loads a variant from a block inside the payload: at `at`, its size at `size_at`.
 bool InnerVariant(const CZELVariant& v, std::size_t size_at, std::size_t at, CZELVariant* out) {
-  const std::size_t bytes = PayloadBytes(v);
+  const std::size_t bytes = VariantDataBytes(v);
   if (bytes < at) return false;
   const std::uint32_t b = U32At(v, size_at);
   if (b > bytes - at || b <= 11) return false;
@@ -83,7 +79,7 @@ constexpr std::uint32_t kCancelProduct = 0;
 
 // The maintenance ID in the header that begins the order's data; -1 without one.
 std::int32_t MaintenanceId(const CZELVariant& order) {
-  if (PayloadBytes(order) < 3 * sizeof(std::uint32_t)) return -1;
+  if (VariantDataBytes(order) < 3 * sizeof(std::uint32_t)) return -1;
   return static_cast<std::int32_t>(U32At(order, 8));
 }
 
@@ -236,8 +232,8 @@ int CComServerIF::Dispatch(Received& r) {
 
   int nResult = ZELComCheckMessage(r.message, r.length, ZELComCheck::kTag, info->tag, &r.variant);
   if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
-  if (info->record && PayloadBytes(r.variant) < info->record) return Parameter("Request Size");
-  if (PayloadBytes(r.variant) < sizeof(std::uint32_t)) return Parameter("Request Size");
+  if (info->record && VariantDataBytes(r.variant) < info->record) return Parameter("Request Size");
+  if (VariantDataBytes(r.variant) < sizeof(std::uint32_t)) return Parameter("Request Size");
 
   auto reply_record = [&](std::uint32_t tag, const void* bytes, std::size_t n) {
     CZELVariant answer;
@@ -347,7 +343,7 @@ int CComServerIF::Dispatch(Received& r) {
                                   ctx);
     }
     case ZELCOM_CMD_PRINTER_REQUEST: {
-      if (PayloadBytes(r.variant) < kZELComPrinterRequestHeader) return Parameter("Request Size");
+      if (VariantDataBytes(r.variant) < kZELComPrinterRequestHeader) return Parameter("Request Size");
       if (!h.PrinterRequest) return zel::ZELERROR_NO_ERROR;
       CZELVariant argument;
       const bool has = U32At(r.variant, 12) != 0;

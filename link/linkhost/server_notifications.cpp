@@ -78,7 +78,7 @@ int CComServerNotifier::ZELCom_SINotifyCompleteMaintenance(const ZELComClientInf
   if (!result) return Parameter("in_MaintenanceInfo");
   CZELVariant copy(*result);
   auto* data = static_cast<std::uint8_t*>(copy.GetData());
-  const std::size_t size = data ? static_cast<std::size_t>(copy.GetDataSize()) * copy.GetDataCount() : 0;
+  const std::size_t size = VariantDataBytes(copy);
   std::uint32_t inner_tag = 0;
   if (size >= 20) std::memcpy(&inner_tag, data + 16, sizeof inner_tag);
   if ((copy.GetTag() == ZELCOM_TAG_RESULT_FILE || inner_tag == ZELCOM_TAG_RESULT_FILE) && size > 24) {
@@ -130,8 +130,7 @@ int CComServerNotifier::ZELCom_SIGetReachableIP(std::uint32_t destination, std::
   CZELVariant reply;
   nResult = ZELCom_SISendRequest(&client, kZELComStructureVersion, ZELCOM_CMD_GET_REACHABLE_IP, &payload, &reply,
                                  nullptr);
-  if (reply.GetTag() == ZELCOM_TAG_ADDRESS && reply.GetData() &&
-      static_cast<std::size_t>(reply.GetDataSize()) * reply.GetDataCount() >= sizeof(std::uint32_t))
+  if (reply.GetTag() == ZELCOM_TAG_ADDRESS && VariantDataBytes(reply) >= sizeof(std::uint32_t))
     std::memcpy(source, reply.GetData(), sizeof(std::uint32_t));
   return nResult;
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::size_t PayloadBytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 int SizeError() {
   ZEL_TRACE_MSG("CComClientIF::ZELComNotifyReceive", "ZELERROR_PARAMETER (Request Size)");
   return zel::ZELERROR_PARAMETER;
@@ -22,7 +18,7 @@ int SizeError() {
 
 template <typename R>
 bool TakeRecord(const CZELVariant& v, R* out) {
-  if (PayloadBytes(v) < sizeof(R)) return false;
+  if (VariantDataBytes(v) < sizeof(R)) return false;
   std::memcpy(out, v.GetData(), sizeof(R));
   return true;
 }
@@ -43,13 +39,13 @@ int CComClientIF::ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELC
       const ZELComCommandInfo* info = ZELComFindCommand(command);
       int nResult = ZELComCheckMessage(parsed.Message(), parsed.MessageLength(), ZELComCheck::kTag, info->tag, &payload);
       if (nResult != zel::ZELERROR_NO_ERROR) return nResult;
-      if (info->record && PayloadBytes(payload) < info->record) return SizeError();
+      if (info->record && VariantDataBytes(payload) < info->record) return SizeError();
     }
     switch (command) {
       case ZELCOM_CMD_NOTIFY_BOOT_SYSTEM:
       case ZELCOM_CMD_NOTIFY_DISCOVERY_SERVER: {
         auto* f = command == ZELCOM_CMD_NOTIFY_BOOT_SYSTEM ? h.NotifyBootSystem : h.NotifyDiscoveryServer;
-        if (PayloadBytes(payload) < kZELComControlPcInfoSize) return SizeError();
+        if (VariantDataBytes(payload) < kZELComControlPcInfoSize) return SizeError();
         return f ? f(static_cast<const std::uint8_t*>(payload.GetData()), ctx) : zel::ZELERROR_NO_ERROR;
       }
       case ZELCOM_CMD_NOTIFY_EVENT_OCCURRED: {
@@ -75,7 +71,7 @@ int CComClientIF::ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELC
       }
       case ZELCOM_CMD_NOTIFY_MAINTENANCE: {
         if (!h.NotifyMaintenance) return zel::ZELERROR_NO_ERROR;
-        const std::size_t bytes = PayloadBytes(payload);
+        const std::size_t bytes = VariantDataBytes(payload);
         if (bytes < kZELComMaintenanceHeader) return SizeError();
         const auto* p = static_cast<const std::uint8_t*>(payload.GetData());
         std::uint32_t b = 0;

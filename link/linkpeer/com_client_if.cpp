@@ -32,10 +32,6 @@ int Check(const char* text) {
 
 bool BadTarget(const ZELComTargetInfo* target) { return !target || target->nIP == 0; }
 
-std::size_t Bytes(const CZELVariant& v) {
-  return v.GetData() ? static_cast<std::size_t>(v.GetDataSize()) * static_cast<std::size_t>(v.GetDataCount()) : 0;
-}
-
 std::uint32_t U32At(const std::uint8_t* p) {
   std::uint32_t x = 0;
   std::memcpy(&x, p, sizeof x);
@@ -106,7 +102,7 @@ int CComClientIF::SendRecord(const ZELComTargetInfo* target, std::int32_t comman
   nResult = ZELCom_CISendRequest(target, kZELComStructureVersion, command, &payload, reply_tag ? &reply : nullptr,
                                  options);
   if (reply_tag && out && reply.GetTag() == reply_tag)
-    std::memcpy(out, reply.GetData(), std::min(out_size, Bytes(reply)));
+    std::memcpy(out, reply.GetData(), std::min(out_size, VariantDataBytes(reply)));
   return nResult;
 }
 
@@ -157,7 +153,8 @@ int CComClientIF::ZELCom_CICheckup(const ZELComTargetInfo* target, const ZELComC
   if (!client) return Parameter("in_pstClientInfo");
   if (!request) return Parameter("in_RequestInfo");
   ZELComPrinterValueRecord rec{client->nIP, printer, 0};
-  if (Bytes(*request) >= sizeof(std::uint32_t)) std::memcpy(&rec.nValue, request->GetData(), sizeof rec.nValue);
+  if (VariantDataBytes(*request) >= sizeof(std::uint32_t))
+    std::memcpy(&rec.nValue, request->GetData(), sizeof rec.nValue);
   return SendRecord(target, ZELCOM_CMD_EXECUTE_CHECKUP, ZELCOM_TAG_CHECKUP, &rec, sizeof rec);
 }
 
@@ -189,7 +186,7 @@ int CComClientIF::ZELCom_CISendMaintenanceOrder(const ZELComTargetInfo* target, 
   if (!order) return Parameter("in_pstMaintenanceInfo");
   CZELVariant copy(*order);
   auto* data = static_cast<std::uint8_t*>(copy.GetData());
-  const std::size_t size = Bytes(copy);
+  const std::size_t size = VariantDataBytes(copy);
   const std::uint32_t id = size >= 12 ? U32At(data + 8) : 0;
   const std::uint32_t inner = size >= 20 ? U32At(data + 16) : 0;
   auto is = [&](std::uint32_t tag) { return copy.GetTag() == tag || inner == tag; };
@@ -456,7 +453,7 @@ int CComClientIF::ZELCom_CITransferFileToFile(const ZELComTargetInfo* target, co
 }
 
 int CComClientIF::BuildPageRequest(const ZELComTargetInfo* target, const CZELVariant& payload, CZELVariant* page) {
-  if (payload.GetTag() != ZELCOM_TAG_PAGE_SEND || Bytes(payload) < sizeof(ZELComPageSendRecord)) {
+  if (payload.GetTag() != ZELCOM_TAG_PAGE_SEND || VariantDataBytes(payload) < sizeof(ZELComPageSendRecord)) {
     ZEL_TRACE_MSG("CComClientIF::ZELCom_CISendRequest", "ZELERROR_PARAMETER");
     return zel::ZELERROR_PARAMETER;
   }
@@ -509,7 +506,7 @@ int CComClientIF::ZELCom_CISendRequest(const ZELComTargetInfo* target, std::uint
   int nResult = zel::ZELERROR_NO_ERROR;
   if (command == ZELCOM_CMD_BOOT_CTRL_PC) {
     if (ZELComBuildRequestText(command, &text) != zel::ZELERROR_NO_ERROR) return Parameter("in_nRequestID");
-    if (Bytes(*payload) < 10) return Parameter("in_Request");
+    if (VariantDataBytes(*payload) < 10) return Parameter("in_Request");
     const auto* mac = static_cast<const std::uint8_t*>(payload->GetData()) + 4;
     message.assign(6, 0xFF);
     for (int i = 0; i < 16; ++i) message.insert(message.end(), mac, mac + 6);

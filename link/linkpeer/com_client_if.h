@@ -62,6 +62,8 @@ class CComClientIF : public IZELComClient, public CZELComIF {
   int ZELCom_CITransferFileToFile(const ZELComTargetInfo* target, const char16_t* source,
                                   const char16_t* destination, const ZELComSocketOption* options) override;
 
+  // The sink's and the sending primitives' overrides, declared as LinkHost's
+  // server object declares them (one base, two sides); the bodies differ.
   // Sink of the transports (notification reception).
   int ZELComNotifyReceive(IZELCommunicationModuleIF* transport, ZELComEndpoint from, ZELComEndpoint to,
                           const char* request, const std::uint8_t* data, std::uint32_t size, std::uint8_t** reply,

@@ -157,7 +157,8 @@ const rpc::Interface kClientIfCalled{kClientIfServed.id, nullptr, kProcCount};
 
 }  // namespace
 
-CLocalCommunication::CLocalCommunication(ZELComLocalSide side) : side_(side) {}
+CLocalCommunication::CLocalCommunication(ZELComLocalSide side)
+    : CZELComModuleBase(ZELCOM_PROTOCOL_LOCAL), side_(side) {}
 
 CLocalCommunication::~CLocalCommunication() {
   std::map<std::int32_t, std::unique_ptr<CRpcServer>> servers;
@@ -189,12 +190,6 @@ const rpc::Interface& CLocalCommunication::Served() const {
 
 const rpc::Interface& CLocalCommunication::Called() const {
   return side_ == ZELComLocalSide::kHost ? kClientIfCalled : kServerIfCalled;
-}
-
-int CLocalCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
-  if (!protocol) return zel::ZELERROR_PARAMETER;
-  *protocol = ZELCOM_PROTOCOL_LOCAL;
-  return zel::ZELERROR_NO_ERROR;
 }
 
 int CLocalCommunication::ZELComIFInitialize(std::int32_t) {
@@ -272,27 +267,6 @@ int CLocalCommunication::ZELComIFStopListen(std::int32_t port) {
   return zel::ZELERROR_NO_ERROR;
 }
 
-int CLocalCommunication::ZELComIFSetReceiveFolder(const char16_t* folder) {
-  if (!folder) return zel::ZELERROR_PARAMETER;
-  int rc = CreateOutPutFolder(zel::PathFromU16(folder));
-  if (rc == ZELERROR_COM_EXISTS) rc = zel::ZELERROR_NO_ERROR;
-  if (rc != zel::ZELERROR_NO_ERROR) return rc;
-  std::lock_guard lk(lock_);
-  folder_ = folder;
-  return zel::ZELERROR_NO_ERROR;
-}
-
-std::u16string CLocalCommunication::Folder() {
-  std::lock_guard lk(lock_);
-  return folder_;
-}
-
-std::uint8_t* CLocalCommunication::ZELComIFAllocate(std::uint32_t size) {
-  return new (std::nothrow) std::uint8_t[size];
-}
-
-void CLocalCommunication::ZELComIFFree(std::uint8_t* block) { delete[] block; }
-
 int CLocalCommunication::SendFrom(ZELComEndpoint from, ZELComEndpoint to, const std::string& request,
                                   const std::uint8_t* data, std::uint32_t size, std::uint64_t* reply_context,
                                   std::uint32_t* reply_size) {
@@ -331,7 +305,7 @@ int CLocalCommunication::GetReply(std::uint64_t reply_context, std::uint32_t siz
 int CLocalCommunication::GetFilePath(const std::u16string& name, std::uint32_t size, std::u16string* path) {
   try {
     std::filesystem::path target;
-    int rc = ZELComReceiveTarget(Folder(), name, &target);
+    int rc = ZELComReceiveTarget(ReceiveFolder(), name, &target);
     if (rc == zel::ZELERROR_NO_ERROR) rc = CreateOutPutFolder(target);
     if (rc != zel::ZELERROR_NO_ERROR) {
       ZEL_TRACE_CHECK("ZELERROR_NO_ERROR == nResult", rc);
@@ -348,7 +322,7 @@ int CLocalCommunication::GetFilePath(const std::u16string& name, std::uint32_t s
 }
 
 std::uint64_t CLocalCommunication::CreateFile(const std::u16string& name) {
-  const std::u16string folder = Folder();
+  const std::u16string folder = ReceiveFolder();
   if (folder.empty()) return 0;
   ZEL_TRACE_MSG("CLocalCommunication::ZELComLocalIFCreateFile", "FileName = %s", zel::ToUtf8(name).c_str());
   std::filesystem::path target;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "link/common/com_notify_mgr.h"
+#include "link/common/com_module_base.h"
 #include "link/common/shared_slot_table.h"
 #include "platform/rpc_interface.h"
 
@@ -23,7 +23,7 @@ class CRpcServer;
 // Which side of the pair this module is.
 enum class ZELComLocalSide { kHost, kPeer };
 
-class CLocalCommunication : public CZELComNotifyMgr, public IZELCommunicationModuleIF {
+class CLocalCommunication : public CZELComModuleBase {
  public:
   explicit CLocalCommunication(ZELComLocalSide side);
   ~CLocalCommunication() override;
@@ -31,21 +31,14 @@ class CLocalCommunication : public CZELComNotifyMgr, public IZELCommunicationMod
   // The process's object of the module; created on first use.
   static CLocalCommunication* Instance(ZELComLocalSide side);
 
-  int ZELComIFGetSuportProtocol(std::int32_t* protocol) override;
   int ZELComIFInitialize(std::int32_t flag) override;
-  int ZELComIFRegistNotify(IZELComNotify* sink) override { return RegistNotify(sink); }
-  int ZELComIFUnregistNotify(IZELComNotify* sink) override { return UnregistNotify(sink); }
-  bool ZELComIFIsRegistNotify(IZELComNotify* sink) override { return IsRegistNotify(sink); }
   int ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) override;
   int ZELComIFStopListen(std::int32_t port) override;
   int ZELComIFSendDataAsFile(ZELComEndpoint from, ZELComEndpoint to, const std::uint8_t* data, std::uint32_t size,
                              const char16_t* file_name, const ZELComSocketOption* options) override;
-  int ZELComIFSetReceiveFolder(const char16_t* folder) override;
   int ZELComIFSendReceive(ZELComEndpoint from, ZELComEndpoint to, const char* request, const std::uint8_t* data,
                           std::uint32_t size, std::uint8_t** reply, std::uint32_t* reply_size,
                           const ZELComSocketOption* options) override;
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override;
-  void ZELComIFFree(std::uint8_t* block) override;
 
   // The served procedures.
   int SendFrom(ZELComEndpoint from, ZELComEndpoint to, const std::string& request, const std::uint8_t* data,
@@ -61,13 +54,11 @@ class CLocalCommunication : public CZELComNotifyMgr, public IZELCommunicationMod
 
  private:
   int CreateRPCObject(std::int32_t port);
-  std::u16string Folder();
 
   ZELComLocalSide side_;
-  std::mutex lock_;  // ports, folder, contexts
+  std::mutex lock_;  // ports, contexts
   std::unique_ptr<CZELComSharedSlots> ports_table_;
   std::map<std::int32_t, std::unique_ptr<CRpcServer>> servers_;
-  std::u16string folder_;
   std::uint64_t next_context_ = 0;
   std::map<std::uint64_t, std::vector<std::uint8_t>> replies_;
   std::map<std::uint64_t, int> files_;

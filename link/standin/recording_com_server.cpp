@@ -112,7 +112,7 @@ class CRecordingComServer : public CComServerNotifier {
     if (!client) return Parameter("in_pstTargetInfo");
     if (!payload) return Parameter("in_Request");
     const auto* data = static_cast<const std::uint8_t*>(payload->GetData());
-    const std::size_t size = data ? static_cast<std::size_t>(payload->GetDataSize()) * payload->GetDataCount() : 0;
+    const std::size_t size = VariantDataBytes(*payload);
     return ToEveryone(client->nIP, "SendAndReceiveRequest", [&](std::uint32_t address) {
       SentRequest entry;
       entry.address = address;

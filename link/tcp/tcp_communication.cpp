@@ -16,6 +16,7 @@
 #include "link/tcp/frame_header.h"
 #include "link/tcp/tcp_connection.h"
 #include "link/tcp/tcp_server.h"
+#include "platform/byte_view.h"
 #include "platform/path_contain.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -37,24 +38,12 @@ ZELComEndpoint Endpoint(std::uint32_t address, std::uint32_t port) {
   return e;
 }
 
-std::int32_t ReadI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
-CTCPCommunication::CTCPCommunication(const CTcpLimits& limits) : limits_(limits) {}
+CTCPCommunication::CTCPCommunication(const CTcpLimits& limits)
+    : CZELComModuleBase(ZELCOM_PROTOCOL_TCP), limits_(limits) {}
 
 CTCPCommunication::~CTCPCommunication() { listeners_.StopAll(); }
-
-int CTCPCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
-  if (!protocol) return zel::ZELERROR_PARAMETER;
-  *protocol = ZELCOM_PROTOCOL_TCP;
-  return zel::ZELERROR_NO_ERROR;
-}
-
-int CTCPCommunication::ZELComIFInitialize(std::int32_t) { return zel::ZELERROR_NO_ERROR; }
 
 int CTCPCommunication::ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) {
   return zel::ZelGuard([&]() -> int {
@@ -72,31 +61,8 @@ int CTCPCommunication::ZELComIFStopListen(std::int32_t port) {
   });
 }
 
-int CTCPCommunication::ZELComIFSetReceiveFolder(const char16_t* folder) {
-  return zel::ZelGuard([&]() -> int {
-    if (!folder) return zel::ZELERROR_PARAMETER;
-    int rc = CreateOutPutFolder(zel::PathFromU16(folder));
-    if (rc == ZELERROR_COM_EXISTS) rc = zel::ZELERROR_NO_ERROR;
-    if (rc) return rc;
-    std::lock_guard lk(folder_lock_);
-    folder_ = folder;
-    return zel::ZELERROR_NO_ERROR;
-  });
-}
-
-std::uint8_t* CTCPCommunication::ZELComIFAllocate(std::uint32_t size) {
-  return new (std::nothrow) std::uint8_t[size];
-}
-
-void CTCPCommunication::ZELComIFFree(std::uint8_t* block) { delete[] block; }
-
 int CTCPCommunication::TargetPath(std::u16string_view name, fs::path* target) {
-  std::u16string folder;
-  {
-    std::lock_guard lk(folder_lock_);
-    folder = folder_;
-  }
-  return ZELComReceiveTarget(folder, name, target);
+  return ZELComReceiveTarget(ReceiveFolder(), name, target);
 }
 
 int CTCPCommunication::OnAccept(const std::shared_ptr<CTcpConnection>& connection) {
@@ -265,7 +231,7 @@ int CTCPCommunication::ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint to, co
     } else if (rc == 0 && header.IsResult()) {
       std::uint8_t bytes[4];
       rc = connection.ReadData(bytes, sizeof bytes);
-      if (rc == 0) rc = ReadI32(bytes);
+      if (rc == 0) rc = static_cast<std::int32_t>(zel::LoadLe32(bytes));
     } else if (rc == 0) {
       ZEL_TRACE_CHECK("stHeader.IsBinary()", zel::ZELERROR_BAD_FRAME);
       rc = zel::ZELERROR_BAD_FRAME;

@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
 
-#include "link/common/com_notify_mgr.h"
+#include "link/common/com_module_base.h"
 #include "link/common/listener_set.h"
 #include "link/common/receive_target.h"
 #include "link/common/zel_com_module.h"
@@ -19,7 +18,7 @@
 class CTcpConnection;
 class CTcpServer;
 
-class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModuleIF {
+class CTCPCommunication : public CZELComModuleBase {
  public:
   explicit CTCPCommunication(const CTcpLimits& limits = CTcpLimits());
   ~CTCPCommunication() override;
@@ -28,21 +27,13 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   void SetLimits(const CTcpLimits& limits) { limits_ = limits; }
   const CTcpLimits& Limits() const { return limits_; }
 
-  int ZELComIFGetSuportProtocol(std::int32_t* protocol) override;
-  int ZELComIFInitialize(std::int32_t flag) override;
-  int ZELComIFRegistNotify(IZELComNotify* sink) override { return RegistNotify(sink); }
-  int ZELComIFUnregistNotify(IZELComNotify* sink) override { return UnregistNotify(sink); }
-  bool ZELComIFIsRegistNotify(IZELComNotify* sink) override { return IsRegistNotify(sink); }
   int ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) override;
   int ZELComIFStopListen(std::int32_t port) override;
   int ZELComIFSendDataAsFile(ZELComEndpoint from, ZELComEndpoint to, const std::uint8_t* data, std::uint32_t size,
                              const char16_t* file_name, const ZELComSocketOption* options) override;
-  int ZELComIFSetReceiveFolder(const char16_t* folder) override;
   int ZELComIFSendReceive(ZELComEndpoint from, ZELComEndpoint to, const char* request, const std::uint8_t* data,
                           std::uint32_t size, std::uint8_t** reply, std::uint32_t* reply_size,
                           const ZELComSocketOption* options) override;
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override;
-  void ZELComIFFree(std::uint8_t* block) override;
 
   // Where a received file name is stored: below the receive folder, one
   // subfolder level at most. -1004 for a name with a drive or share prefix
@@ -60,8 +51,6 @@ class CTCPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   // The senders' sockets, one per call on the caller's thread; their waits
   // poll the socket itself, so one context serves every thread.
   boost::asio::io_context send_io_;
-  std::mutex folder_lock_;  // listeners read the folder while it may be set
-  std::u16string folder_;
   CListenerSet<CTcpServer> listeners_;
 };
 

@@ -18,6 +18,7 @@
 #include "link/common/socket_options.h"
 #include "link/common/zel_com_errors.h"
 #include "link/common/received_file.h"
+#include "platform/byte_view.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ void Pace(Clock::time_point start) {
 }
 
 int Eof() { return ZELComMapSocketError(boost::asio::error::eof); }
-
-std::uint32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -331,15 +327,14 @@ int CTcpConnection::ReadResult(std::int32_t* result) {
   }
   std::uint8_t bytes[4];
   if (rc == 0) rc = ReadData(bytes, sizeof bytes);
-  if (rc == 0) *result = static_cast<std::int32_t>(GetI32(bytes));
+  if (rc == 0) *result = static_cast<std::int32_t>(zel::LoadLe32(bytes));
   if (rc) ZEL_TRACE_MSG("CTcpConnection::ReadResult", "COM$ ReadResult Error (%d)", rc);
   return rc;
 }
 
 int CTcpConnection::WriteResult(std::int32_t result) {
-  const auto v = static_cast<std::uint32_t>(result);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  std::uint8_t bytes[4];
+  zel::StoreLe32(bytes, static_cast<std::uint32_t>(result));
   int rc = WriteHeader(kFrameResult, sizeof bytes);
   if (rc == 0) rc = WriteData(bytes, sizeof bytes);
   if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteResult", "COM$ WriteResult Error (%d)", rc);

@@ -18,6 +18,7 @@
 #include "common/trace.h"
 #include "link/common/socket_error.h"
 #include "link/common/socket_options.h"
+#include "link/common/zel_com_command.h"
 #include "link/common/zel_com_errors.h"
 #include "link/common/local_address_list.h"
 #include "link/udp/udp_server.h"
@@ -48,17 +49,9 @@ sockaddr_in SocketAddress(std::uint32_t address, std::uint32_t port) {
 
 }  // namespace
 
-CUDPCommunication::CUDPCommunication() = default;
+CUDPCommunication::CUDPCommunication() : CZELComModuleBase(ZELCOM_PROTOCOL_UDP) {}
 
 CUDPCommunication::~CUDPCommunication() { listeners_.StopAll(); }
-
-int CUDPCommunication::ZELComIFGetSuportProtocol(std::int32_t* protocol) {
-  if (!protocol) return zel::ZELERROR_PARAMETER;
-  *protocol = 17;
-  return zel::ZELERROR_NO_ERROR;
-}
-
-int CUDPCommunication::ZELComIFInitialize(std::int32_t) { return zel::ZELERROR_NO_ERROR; }
 
 int CUDPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, const std::uint8_t*, std::uint32_t,
                                               const char16_t*, const ZELComSocketOption*) {
@@ -66,12 +59,6 @@ int CUDPCommunication::ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, co
 }
 
 int CUDPCommunication::ZELComIFSetReceiveFolder(const char16_t*) { return zel::ZELERROR_IMPLEMENTATION; }
-
-std::uint8_t* CUDPCommunication::ZELComIFAllocate(std::uint32_t size) {
-  return new (std::nothrow) std::uint8_t[size];
-}
-
-void CUDPCommunication::ZELComIFFree(std::uint8_t* block) { delete[] block; }
 
 int CUDPCommunication::ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) {
   ZEL_TRACE_IN("CUDPCommunication::ZELComIFStartListen");

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "link/common/com_notify_mgr.h"
+#include "link/common/com_module_base.h"
 #include "link/common/listener_set.h"
 #include "link/common/zel_com_module.h"
 
@@ -17,7 +17,7 @@ inline constexpr std::size_t kUdpReceiveBuffer = 1024;
 // Interface addresses a broadcast or multicast send uses at most.
 inline constexpr int kUdpMaxInterfaces = 16;
 
-class CUDPCommunication : public CZELComNotifyMgr, public IZELCommunicationModuleIF {
+class CUDPCommunication : public CZELComModuleBase {
  public:
   CUDPCommunication();
   ~CUDPCommunication() override;
@@ -25,21 +25,15 @@ class CUDPCommunication : public CZELComNotifyMgr, public IZELCommunicationModul
   // Pause between attempts to join a multicast group (listeners started later).
   void SetJoinRetryPause(std::chrono::milliseconds pause) { join_pause_ = pause; }
 
-  int ZELComIFGetSuportProtocol(std::int32_t* protocol) override;
-  int ZELComIFInitialize(std::int32_t flag) override;
-  int ZELComIFRegistNotify(IZELComNotify* sink) override { return RegistNotify(sink); }
-  int ZELComIFUnregistNotify(IZELComNotify* sink) override { return UnregistNotify(sink); }
-  bool ZELComIFIsRegistNotify(IZELComNotify* sink) override { return IsRegistNotify(sink); }
   int ZELComIFStartListen(std::int32_t port, const ZELComSocketOption* options) override;
   int ZELComIFStopListen(std::int32_t port) override;
   int ZELComIFSendDataAsFile(ZELComEndpoint from, ZELComEndpoint to, const std::uint8_t* data, std::uint32_t size,
                              const char16_t* file_name, const ZELComSocketOption* options) override;
+  // Datagrams carry no files.
   int ZELComIFSetReceiveFolder(const char16_t* folder) override;
   int ZELComIFSendReceive(ZELComEndpoint from, ZELComEndpoint to, const char* request, const std::uint8_t* data,
                           std::uint32_t size, std::uint8_t** reply, std::uint32_t* reply_size,
                           const ZELComSocketOption* options) override;
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override;
-  void ZELComIFFree(std::uint8_t* block) override;
 
  private:
   int SendOne(std::uint32_t source, std::uint32_t destination, std::uint32_t port, const std::uint8_t* data,

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/trace.h"
+#include "platform/byte_view.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
 
@@ -132,7 +133,7 @@ void CFWUpdateData::Build() {
   stream_.reserve(head.size() + 4 + body);
   stream_.insert(stream_.end(), head.begin(), head.end());
   stream_.resize(stream_.size() + 4);
-  zel::PutLE32(&stream_[head.size()], body);
+  zel::StoreLe32(&stream_[head.size()], body);
   const std::size_t body_start = stream_.size();
   for (const auto& p : install_programs_) {
     const auto& b = p->GetBytes();
@@ -145,5 +146,5 @@ void CFWUpdateData::Build() {
   }
   for (std::size_t i = body_start; i < stream_.size(); ++i) byte_sum_ += stream_[i];
   stream_.resize(stream_.size() + 4);
-  zel::PutLE32(&stream_[stream_.size() - 4], byte_sum_);
+  zel::StoreLe32(&stream_[stream_.size() - 4], byte_sum_);
 }

@@ -3,15 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zel {
+#include "platform/byte_view.h"
 
-void PutLE32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-}  // namespace zel
-
-using zel::PutLE32;
 
 const std::vector<std::uint8_t>& CFWUpdateStream::GetBytes() { return bytes_; }
 
@@ -34,7 +27,7 @@ CFWUpdateInstallProgram::CFWUpdateInstallProgram(std::vector<std::uint8_t> data)
     : size_(static_cast<std::uint32_t>(data.size())) {
   bytes_.reserve(kFWUpdateInstallHeadSize + data.size());
   bytes_.resize(kFWUpdateInstallHeadSize);
-  PutLE32(bytes_.data(), size_);
+  zel::StoreLe32(bytes_.data(), size_);
   bytes_.insert(bytes_.end(), data.begin(), data.end());
 }
 
@@ -57,12 +50,12 @@ CFWUpdateCorrectionData::CFWUpdateCorrectionData(std::vector<std::uint8_t> data,
 
 void CFWUpdateCorrectionData::SetAddress(std::uint32_t address) {
   address_ = address;
-  if (head_) PutLE32(&bytes_[kFWUpdateCorrectionAddressOffset], address);
+  if (head_) zel::StoreLe32(&bytes_[kFWUpdateCorrectionAddressOffset], address);
 }
 
 void CFWUpdateCorrectionData::SetSize(std::uint32_t size) {
   size_ = size;
-  if (head_) PutLE32(&bytes_[kFWUpdateCorrectionSizeOffset], size);
+  if (head_) zel::StoreLe32(&bytes_[kFWUpdateCorrectionSizeOffset], size);
 }
 
 void CFWUpdateCorrectionData::SetKind(std::uint8_t kind) {

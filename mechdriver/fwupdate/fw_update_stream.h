@@ -32,10 +32,6 @@ inline constexpr std::size_t kFWUpdateCorrectionKindOffset = 4;
 inline constexpr std::size_t kFWUpdateCorrectionAddressOffset = 5;
 inline constexpr std::size_t kFWUpdateCorrectionHeadSize = 9;
 
-namespace zel {
-void PutLE32(std::uint8_t* at, std::uint32_t v);
-}  // namespace zel
-
 class CFWUpdateStream {
  public:
   virtual ~CFWUpdateStream() = default;

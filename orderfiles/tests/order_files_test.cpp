@@ -13,6 +13,7 @@
 #include "common/adapter_info.h"
 #include "common/module_path.h"
 #include "common/registry_string.h"
+#include "orderfiles/order_files_binding.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
 #include "platform/text.h"
@@ -25,25 +26,6 @@ namespace {
 
 std::u16string U(const fs::path& p) { return zel::ToUtf16(p.string()); }
 
-struct OrderFiles {
-  PFN_InitProduct InitProduct = nullptr;
-  PFN_ParseProduct ParseProduct = nullptr;
-  PFN_SerializeProduct SerializeProduct = nullptr;
-  PFN_GetProductInfo GetProductInfo = nullptr;
-  PFN_SetProductInfo SetProductInfo = nullptr;
-  PFN_DestroyProduct DestroyProduct = nullptr;
-  PFN_InitPage InitPage = nullptr;
-  PFN_ParsePage ParsePage = nullptr;
-  PFN_SerializePage SerializePage = nullptr;
-  PFN_GetPageInfo GetPageInfo = nullptr;
-  PFN_SetPageInfo SetPageInfo = nullptr;
-  PFN_DestroyPage DestroyPage = nullptr;
-  PFN_GeneratePageInfoFileName GeneratePageInfoFileName = nullptr;
-  PFN_ParseProductIDFromPageFileName ParseProductIDFromPageFileName = nullptr;
-  PFN_UtilGetIPAddress UtilGetIPAddress = nullptr;
-  PFN_UtilGetTemporaryFolder UtilGetTemporaryFolder = nullptr;
-};
-
 fs::path LibraryPath() { return zel::test::LibDir() / "libOrderFiles64.so"; }
 
 class OrderFiles64 : public ::testing::Test {
@@ -51,31 +33,13 @@ class OrderFiles64 : public ::testing::Test {
   void SetUp() override {
     module_ = zel::LoadedModule(LibraryPath());
     ASSERT_TRUE(module_.Loaded()) << zel::LastModuleError();
-#define ZEL_BIND(name)                           \
-  f_.name = module_.Function<PFN_##name>(#name); \
-  ASSERT_NE(f_.name, nullptr) << #name << ": " << zel::LastModuleError();
-    ZEL_BIND(InitProduct)
-    ZEL_BIND(ParseProduct)
-    ZEL_BIND(SerializeProduct)
-    ZEL_BIND(GetProductInfo)
-    ZEL_BIND(SetProductInfo)
-    ZEL_BIND(DestroyProduct)
-    ZEL_BIND(InitPage)
-    ZEL_BIND(ParsePage)
-    ZEL_BIND(SerializePage)
-    ZEL_BIND(GetPageInfo)
-    ZEL_BIND(SetPageInfo)
-    ZEL_BIND(DestroyPage)
-    ZEL_BIND(GeneratePageInfoFileName)
-    ZEL_BIND(ParseProductIDFromPageFileName)
-    ZEL_BIND(UtilGetIPAddress)
-    ZEL_BIND(UtilGetTemporaryFolder)
-#undef ZEL_BIND
+    const char* missing = "";
+    ASSERT_TRUE(BindOrderFilesFunctions(module_, &f_, &missing)) << missing << ": " << zel::LastModuleError();
   }
 
   zel::test::StagedRoot root_;
   zel::LoadedModule module_;
-  OrderFiles f_;
+  OrderFilesFunctions f_;
 };
 
 SZELProductInfo ProductRecord() {
@@ -349,6 +313,20 @@ TEST_F(OrderFiles64, TextsEndAtALoneCarriageReturn) {
     f_.DestroyPage(page_again);
     f_.DestroyPage(page);
   }
+}
+
+// A caller binds all sixteen or none: a library without them leaves every
+// function null and names the first one missing.
+TEST_F(OrderFiles64, ALibraryWithoutTheFunctionsBindsNone) {
+  const zel::LoadedModule other(zel::test::LibDir() / "libFakeDotScreen.so");
+  ASSERT_TRUE(other.Loaded()) << zel::LastModuleError();
+  OrderFilesFunctions bound = f_;
+  const char* missing = "";
+  EXPECT_FALSE(BindOrderFilesFunctions(other, &bound, &missing));
+  EXPECT_STREQ(missing, "InitProduct");
+  EXPECT_EQ(bound.InitProduct, nullptr);
+  EXPECT_EQ(bound.DestroyPage, nullptr);
+  EXPECT_EQ(bound.UtilGetTemporaryFolder, nullptr);
 }
 
 TEST_F(OrderFiles64, FunctionsAreFoundByOrdinal) {

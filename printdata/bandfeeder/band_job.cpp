@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/byte_view.h"
 #include "common/trace.h"
+#include "platform/byte_view.h"
 #include "platform/root.h"
 #include "printdata/bandfeeder/band_error.h"
 #include "printdata/bandfeeder/band_lines.h"

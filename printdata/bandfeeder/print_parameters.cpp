@@ -1,6 +1,6 @@
 #include "printdata/bandfeeder/print_parameters.h"
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 #include "printdata/bandfeeder/band_error.h"
 #include "printdata/bandfeeder/job_records.h"
 

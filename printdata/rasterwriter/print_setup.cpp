@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::rstr {
 namespace {

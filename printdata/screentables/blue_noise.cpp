@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 #include "printdata/screentables/byte_writer.h"
 
 namespace zel::screentables {

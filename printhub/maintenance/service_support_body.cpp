@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
@@ -18,6 +17,7 @@
 #include "mechdriver/machine_property.h"
 #include "mechdriver/mc_fa_records.h"
 #include "mechdriver/mc_request_tags.h"
+#include "platform/byte_view.h"
 #include "platform/text.h"
 #include "printhub/maintenance/head_data_convert.h"
 #include "printhub/service/print_server_config.h"

@@ -3,13 +3,13 @@
 // count record.
 #include <cstring>
 
-#include "common/byte_view.h"
 #include "common/errors.h"
 #include "common/maintenance_parser.h"
 #include "common/trace.h"
 #include "common/variant.h"
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/mc_fa_records.h"
+#include "platform/byte_view.h"
 #include "printhub/maintenance/service_support_body.h"
 #include "printhub/unit/operation_info_manager.h"
 #include "printhub/unit/printer_unit_ctrl.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/byte_view.h"
 #include "scancorrect/common/bmp_file.h"
 
 namespace scancorrect {
@@ -25,13 +26,6 @@ std::unique_ptr<LocationData> NewData(std::uint32_t resolution, std::uint32_t he
   return d;
 }
 
-void PutU32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -161,9 +155,9 @@ int CLocation::WriteFile(const char* path) const {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return kLocationWriteFailed;
   unsigned char head[16] = {};
-  PutU32(head, data_->resolution);
-  PutU32(head + 4, data_->head_row);
-  PutU32(head + 8, data_->count);
+  zel::StoreLe32(head, data_->resolution);
+  zel::StoreLe32(head + 4, data_->head_row);
+  zel::StoreLe32(head + 8, data_->count);
   bool ok = WriteAll(fd, head, sizeof head);
   for (std::uint32_t i = 0; ok && i < data_->count; ++i) {
     unsigned char b[8];
@@ -194,12 +188,12 @@ int CLocation::ReadFile(const char* path) {
   if (::fstat(fd, &st) != 0 || !ReadAll(fd, head, sizeof head)) {
     rc = kLocationReadFailed;
   } else {
-    const std::uint32_t count = GetU32(head + 8);
+    const std::uint32_t count = zel::LoadLe32(head + 8);
     // A file too short for its count is refused before anything is allocated.
     if (count == 0 || std::uint64_t(st.st_size) < 16 + 8 * std::uint64_t(count)) {
       rc = kLocationReadFailed;
     } else {
-      std::unique_ptr<LocationData> d = NewData(GetU32(head), GetU32(head + 4), count);
+      std::unique_ptr<LocationData> d = NewData(zel::LoadLe32(head), zel::LoadLe32(head + 4), count);
       std::unique_ptr<unsigned char[]> raw(d ? new (std::nothrow) unsigned char[8 * std::size_t(count)] : nullptr);
       if (!d || !raw) {
         rc = kLocationNoMemory;

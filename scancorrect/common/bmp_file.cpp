@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_view.h"
+
 namespace scancorrect {
 #ifdef ZEL_BMP_SHADEMAPPER
 inline namespace bmp_shademapper {
@@ -29,19 +31,6 @@ constexpr int kCreated = 1;
 #else
 constexpr int kCreated = kBmpOk;
 #endif
-
-std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Row stride in bytes, padded to 4, computed in 64 bits.
 std::uint64_t Stride(std::uint64_t width, std::uint64_t bytes_per_pixel) {
@@ -105,15 +94,15 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ScaleInnerRow(
 
 CBmpFile::~CBmpFile() { CloseImage(); }
 
-std::uint32_t CBmpFile::GetWidth() const { return info_header_ ? Get32(info_header_ + 4) : 0; }
+std::uint32_t CBmpFile::GetWidth() const { return info_header_ ? zel::LoadLe32(info_header_ + 4) : 0; }
 std::int32_t CBmpFile::GetHeight() const {
-  return info_header_ ? static_cast<std::int32_t>(Get32(info_header_ + 8)) : 0;
+  return info_header_ ? static_cast<std::int32_t>(zel::LoadLe32(info_header_ + 8)) : 0;
 }
-std::uint32_t CBmpFile::GetBytesPerPixel() const { return info_header_ ? Get16(info_header_ + 14) / 8 : 0; }
+std::uint32_t CBmpFile::GetBytesPerPixel() const { return info_header_ ? zel::LoadLe16(info_header_ + 14) / 8 : 0; }
 std::uint32_t CBmpFile::GetLineBytes() const {
   return info_header_ ? static_cast<std::uint32_t>(Stride(GetWidth(), GetBytesPerPixel())) : 0;
 }
-int CBmpFile::IsColor() const { return info_header_ && Get16(info_header_ + 14) == 24 ? 1 : 0; }
+int CBmpFile::IsColor() const { return info_header_ && zel::LoadLe16(info_header_ + 14) == 24 ? 1 : 0; }
 
 std::uint8_t* CBmpFile::GetPixelAddress(std::uint32_t x, std::uint32_t y) const {
   if (pixels_ == nullptr) return nullptr;
@@ -138,16 +127,16 @@ int CBmpFile::CreateImage(std::uint32_t width, std::uint32_t height, std::uint32
   if (block == nullptr) return kBmpNoMemory;
   block[0] = 'B';
   block[1] = 'M';
-  Put32(block + 2, static_cast<std::uint32_t>(total));
-  Put32(block + 10, static_cast<std::uint32_t>(offset));
+  zel::StoreLe32(block + 2, static_cast<std::uint32_t>(total));
+  zel::StoreLe32(block + 10, static_cast<std::uint32_t>(offset));
   std::uint8_t* info = block + kBmpFileHeaderSize;
-  Put32(info + 0, 40);
-  Put32(info + 4, width);
-  Put32(info + 8, height);
-  Put16(info + 12, 1);
-  Put16(info + 14, bpp * 8);
-  Put32(info + 24, 1000);
-  Put32(info + 28, 1000);
+  zel::StoreLe32(info + 0, 40);
+  zel::StoreLe32(info + 4, width);
+  zel::StoreLe32(info + 8, height);
+  zel::StoreLe16(info + 12, 1);
+  zel::StoreLe16(info + 14, bpp * 8);
+  zel::StoreLe32(info + 24, 1000);
+  zel::StoreLe32(info + 28, 1000);
   for (std::uint32_t i = 0; i < entries; ++i) {
     std::uint8_t* e = block + kPaletteOffset + 4 * i;
     e[0] = e[1] = e[2] = static_cast<std::uint8_t>(i);
@@ -186,25 +175,25 @@ int CBmpFile::OpenImage(const char* folder, const char* name) {
   const std::uint8_t* info = block + kBmpFileHeaderSize;
   // The information header of 40 bytes and its V4 (108) and V5 (124)
   // extensions share their first 40 bytes; the palette follows the header.
-  const std::uint32_t header_size = Get32(info + 0);
+  const std::uint32_t header_size = zel::LoadLe32(info + 0);
   if (header_size != 40 && header_size != 108 && header_size != 124) return refuse();
   const std::uint64_t palette_at = kBmpFileHeaderSize + std::uint64_t{header_size};
-  const std::uint32_t width = Get32(info + 4);
-  const std::int32_t height = static_cast<std::int32_t>(Get32(info + 8));
-  const std::uint32_t bits = Get16(info + 14);
-  const std::uint32_t compression = Get32(info + 16);
+  const std::uint32_t width = zel::LoadLe32(info + 4);
+  const std::int32_t height = static_cast<std::int32_t>(zel::LoadLe32(info + 8));
+  const std::uint32_t bits = zel::LoadLe16(info + 14);
+  const std::uint32_t compression = zel::LoadLe32(info + 16);
   if (width == 0 || height <= 0 || width > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
     return refuse();
   std::uint32_t entries = 0;
   if (bits == 8) {
-    const std::uint32_t used = Get32(info + 32);
+    const std::uint32_t used = zel::LoadLe32(info + 32);
     if (used > 256 || compression != 0) return refuse();
     entries = used == 0 ? 256 : used;
   } else if (bits != 24 || compression == 3) {
     return refuse();
   }
   // The pixels lie where the file header says, after headers and palette.
-  const std::uint64_t offset = Get32(block + 10);
+  const std::uint64_t offset = zel::LoadLe32(block + 10);
   if (offset < palette_at + 4ull * entries) return refuse();
   const std::uint64_t need = offset + Stride(width, bits / 8) * static_cast<std::uint64_t>(height);
   if (need > size) return refuse();
@@ -244,7 +233,7 @@ int CBmpFile::OpenImage(const char* folder, const char* name) {
 
 int CBmpFile::SaveImage(const char* path, int overwrite) {
   if (path == nullptr || *path == '\0' || file_header_ == nullptr) return kBmpInvalid;
-  const std::uint32_t length = Get32(file_header_ + 2);
+  const std::uint32_t length = zel::LoadLe32(file_header_ + 2);
   // An opened file may claim more than it holds: nothing past the block.
   if (length > block_size_) return kBmpInvalid;
   // A file this call creates is removed again when the save fails.

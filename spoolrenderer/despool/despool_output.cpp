@@ -289,40 +289,7 @@ void RemoveFile(const std::u16string& path) {
 
 bool BindOrderFiles(LoadedModule module, OrderFilesApi& api) {
   api = OrderFilesApi{};
-  const auto& m = module;
-  api.InitProduct = m.Function<PFN_InitProduct>("InitProduct");
-  api.ParseProduct = m.Function<PFN_ParseProduct>("ParseProduct");
-  api.SerializeProduct = m.Function<PFN_SerializeProduct>("SerializeProduct");
-  api.GetProductInfo = m.Function<PFN_GetProductInfo>("GetProductInfo");
-  api.SetProductInfo = m.Function<PFN_SetProductInfo>("SetProductInfo");
-  api.DestroyProduct = m.Function<PFN_DestroyProduct>("DestroyProduct");
-  api.InitPage = m.Function<PFN_InitPage>("InitPage");
-  api.ParsePage = m.Function<PFN_ParsePage>("ParsePage");
-  api.SerializePage = m.Function<PFN_SerializePage>("SerializePage");
-  api.GetPageInfo = m.Function<PFN_GetPageInfo>("GetPageInfo");
-  api.SetPageInfo = m.Function<PFN_SetPageInfo>("SetPageInfo");
-  api.DestroyPage = m.Function<PFN_DestroyPage>("DestroyPage");
-  api.GeneratePageInfoFileName = m.Function<PFN_GeneratePageInfoFileName>("GeneratePageInfoFileName");
-  api.ParseProductIDFromPageFileName =
-      m.Function<PFN_ParseProductIDFromPageFileName>("ParseProductIDFromPageFileName");
-  api.UtilGetIPAddress = m.Function<PFN_UtilGetIPAddress>("UtilGetIPAddress");
-  api.UtilGetTemporaryFolder = m.Function<PFN_UtilGetTemporaryFolder>("UtilGetTemporaryFolder");
-  const void* all[] = {reinterpret_cast<void*>(api.InitProduct), reinterpret_cast<void*>(api.ParseProduct),
-                       reinterpret_cast<void*>(api.SerializeProduct), reinterpret_cast<void*>(api.GetProductInfo),
-                       reinterpret_cast<void*>(api.SetProductInfo), reinterpret_cast<void*>(api.DestroyProduct),
-                       reinterpret_cast<void*>(api.InitPage), reinterpret_cast<void*>(api.ParsePage),
-                       reinterpret_cast<void*>(api.SerializePage), reinterpret_cast<void*>(api.GetPageInfo),
-                       reinterpret_cast<void*>(api.SetPageInfo), reinterpret_cast<void*>(api.DestroyPage),
-                       reinterpret_cast<void*>(api.GeneratePageInfoFileName),
-                       reinterpret_cast<void*>(api.ParseProductIDFromPageFileName),
-                       reinterpret_cast<void*>(api.UtilGetIPAddress),
-                       reinterpret_cast<void*>(api.UtilGetTemporaryFolder)};
-  for (const void* p : all) {
-    if (p == nullptr) {
-      api = OrderFilesApi{};
-      return false;
-    }
-  }
+  if (!BindOrderFilesFunctions(module, &api)) return false;
   api.module = std::move(module);
   return true;
 }

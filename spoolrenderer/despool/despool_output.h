@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "orderfiles/order_files.h"
+#include "orderfiles/order_files_binding.h"
 #include "platform/module_loader.h"
 #include "spoolrenderer/device/dspl_device.h"
 
@@ -33,25 +33,9 @@ inline constexpr std::size_t kBackPrintSize = 188;
 inline constexpr std::size_t kJobInfoDocument = 1568;
 }  // namespace jf
 
-// OrderFiles64's 16 functions, bound by name (all or none).
-struct OrderFilesApi {
+// OrderFiles64's 16 functions with the module that holds them.
+struct OrderFilesApi : OrderFilesFunctions {
   LoadedModule module;
-  PFN_InitProduct InitProduct = nullptr;
-  PFN_ParseProduct ParseProduct = nullptr;
-  PFN_SerializeProduct SerializeProduct = nullptr;
-  PFN_GetProductInfo GetProductInfo = nullptr;
-  PFN_SetProductInfo SetProductInfo = nullptr;
-  PFN_DestroyProduct DestroyProduct = nullptr;
-  PFN_InitPage InitPage = nullptr;
-  PFN_ParsePage ParsePage = nullptr;
-  PFN_SerializePage SerializePage = nullptr;
-  PFN_GetPageInfo GetPageInfo = nullptr;
-  PFN_SetPageInfo SetPageInfo = nullptr;
-  PFN_DestroyPage DestroyPage = nullptr;
-  PFN_GeneratePageInfoFileName GeneratePageInfoFileName = nullptr;
-  PFN_ParseProductIDFromPageFileName ParseProductIDFromPageFileName = nullptr;
-  PFN_UtilGetIPAddress UtilGetIPAddress = nullptr;
-  PFN_UtilGetTemporaryFolder UtilGetTemporaryFolder = nullptr;
 };
 bool BindOrderFiles(LoadedModule module, OrderFilesApi& api);
 void UnbindOrderFiles(OrderFilesApi& api);

@@ -6,18 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/support/job_records.h"
+
 namespace zel::jc {
 
-struct UiData {
-  std::int32_t left, top, right, bottom;
-  std::int16_t second_valid;
-  std::uint8_t padding1[2];
-  std::int32_t second_x, second_y;
-  std::int32_t reserved[3];
-  std::int16_t reserved2;
-  std::uint8_t padding2[2];
-};
-static_assert(sizeof(UiData) == 44);
+using UiData = ::DrvUiData;
 
 struct UiJobData {
   std::uint32_t kind;

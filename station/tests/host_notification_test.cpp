@@ -19,6 +19,7 @@
 #include "station/station_core.h"
 #include "station/tests/host_support.h"
 #include "testsupport/child.h"
+#include "testsupport/traced_root_test.h"
 
 namespace fs = std::filesystem;
 using stationtest::WaitFor;
@@ -65,33 +66,12 @@ std::size_t Delivered() {
   return g_deliveries.size();
 }
 
-class StationCoreNotifications : public ::testing::Test {
+class StationCoreNotifications : public zel::test::TracedRootTest {
  protected:
-  void SetUp() override {
-    logs_ = root_.path() / "logs";
-    collector_ = std::make_unique<Child>(
-        std::vector<std::string>{(BinDir() / "TraceCollector").string(), "-l", (logs_ / "T").string()});
-    ASSERT_TRUE(WaitFor([&] {
-      Child w({(BinDir() / "trace_test_writer").string(), "lines", "1", "1", "probe"});
-      w.Wait();
-      return TraceLog().find("probe") != std::string::npos;
-    }));
-  }
   void TearDown() override {
     ZEL_ClientRelease();
-    collector_->Signal(SIGTERM);
-    collector_->Wait();
+    TracedRootTest::TearDown();
   }
-  std::string TraceLog() const {
-    std::string all;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(logs_, ec)) all += zel::test::ReadFile(e.path());
-    return all;
-  }
-
-  zel::test::StagedRoot root_;
-  fs::path logs_;
-  std::unique_ptr<Child> collector_;
 };
 
 TEST_F(StationCoreNotifications, UniversalRequestsReachTheTypeFourObserverOnTheNotifierThreadInOrder) {

@@ -24,6 +24,7 @@
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/trace_collector.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -117,13 +118,8 @@ int NotifyIsReachable() {
 class StationAgentProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    logs_ = root_.path() / "logs";
-    collector_ = std::make_unique<Child>(std::vector<std::string>{Bin("TraceCollector"), "-l", (logs_ / "T").string()});
-    ASSERT_TRUE(WaitFor([&] {
-      Child w({Bin("trace_test_writer"), "lines", "1", "1", "probe"});
-      w.Wait();
-      return Count(TraceLog(), "probe") > 0;
-    }));
+    collector_ = std::make_unique<zel::test::TraceCollectorRun>(root_.path() / "logs");
+    ASSERT_TRUE(WaitFor([&] { return collector_->Probed("probe"); }));
   }
   void TearDown() override {
     // The alert program stays after StationAgent, as it is resident.
@@ -133,18 +129,9 @@ class StationAgentProcess : public ::testing::Test {
       if (pid > 0) ::kill(pid, SIGTERM);
       WaitFor([&] { return !fs::exists(pid_file); });
     }
-    if (collector_) {
-      collector_->Signal(SIGTERM);
-      collector_->Wait();
-    }
+    collector_.reset();
   }
-  std::string TraceLog() const {
-    std::string all;
-    if (fs::is_directory(logs_))
-      for (const auto& e : fs::directory_iterator(logs_))
-        if (fs::exists(e.path())) all += zel::test::ReadFile(e.path());
-    return all;
-  }
+  std::string TraceLog() const { return collector_->Log(); }
   fs::path SdkPipe() const { return zel::PipeFolder() / "ZELCPS_02"; }
   fs::path CorePipe() const { return zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER"; }
   // Started once both endpoints serve and the alert program runs.
@@ -157,8 +144,7 @@ class StationAgentProcess : public ::testing::Test {
   }
 
   zel::test::StagedRoot root_;
-  fs::path logs_;
-  std::unique_ptr<Child> collector_;
+  std::unique_ptr<zel::test::TraceCollectorRun> collector_;
 };
 
 TEST_F(StationAgentProcess, ASecondInstanceEndsAtOnceAndTheFirstRunsOn) {

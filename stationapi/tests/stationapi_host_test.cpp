@@ -30,6 +30,7 @@
 #include "station/station_core.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/traced_root_test.h"
 #include "stationapi/tests/api_client.h"
 
 namespace fs = std::filesystem;
@@ -79,33 +80,12 @@ int Notify(std::int32_t type, std::uint32_t printer) {
   return selector->Notify(type, printer, &v);
 }
 
-class StationApiHost : public ::testing::Test {
+class StationApiHost : public zel::test::TracedRootTest {
  protected:
-  void SetUp() override {
-    logs_ = root_.path() / "logs";
-    collector_ = std::make_unique<Child>(
-        std::vector<std::string>{(BinDir() / "TraceCollector").string(), "-l", (logs_ / "T").string()});
-    ASSERT_TRUE(WaitFor([&] {
-      Child w({(BinDir() / "trace_test_writer").string(), "lines", "1", "1", "probe"});
-      w.Wait();
-      return TraceLog().find("probe") != std::string::npos;
-    }));
-  }
   void TearDown() override {
     ZEL_ClientRelease();
-    collector_->Signal(SIGTERM);
-    collector_->Wait();
+    TracedRootTest::TearDown();
   }
-  std::string TraceLog() const {
-    std::string all;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(logs_, ec)) all += zel::test::ReadFile(e.path());
-    return all;
-  }
-
-  zel::test::StagedRoot root_;
-  fs::path logs_;
-  std::unique_ptr<Child> collector_;
 };
 
 // A raw client of StationCore's interface in this process.

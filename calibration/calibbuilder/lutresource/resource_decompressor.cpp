@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "calibration/calibbuilder/lutresource/common_function.h"
 #include "common/packedstream/packed_stream.h"
+#include "platform/byte_view.h"
 
 struct RrDecoderState {
   zel::packed::StreamDecoder decoder;
@@ -90,7 +90,7 @@ int DetectContainer(const std::uint8_t* bytes, std::uint32_t length, int* kind) 
 int GetExpandedSize(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t* size) {
   if (size) *size = 0;
   if (!bytes || !size || length <= kContainerHead) return kRrBadArgument;
-  *size = ReadUInt32(bytes + 12);
+  *size = zel::LoadLe32(bytes + 12);
   return kRrOk;
 }
 
@@ -110,7 +110,7 @@ int ExpandResource(const std::uint8_t* container, std::uint32_t container_length
                    std::uint32_t output_length) {
   if (!container || !output || container_length == 0 || output_length == 0) return kRrBadArgument;
   if (container_length >= output_length || container_length <= kContainerHead) return kRrBadArgument;
-  const std::uint32_t stream_length = ReadUInt32(container + 8);
+  const std::uint32_t stream_length = zel::LoadLe32(container + 8);
   if (stream_length > container_length - zel::packed::kHeaderSize) return kRrBadArgument;
   RrDecoderState* state = nullptr;
   if (CreateDecoderState(&state) != NVHT_NO_ERROR) return kRrNoMemory;

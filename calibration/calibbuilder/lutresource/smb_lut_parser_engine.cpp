@@ -5,40 +5,19 @@
 #include <new>
 #include <utility>
 
-#include "calibration/calibbuilder/lutresource/common_function.h"
+#include "platform/byte_view.h"
 
 namespace {
 
 // Reads that fail instead of leaving the resource's bytes.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::uint32_t size) : data_(data), size_(data ? size : 0) {}
-  bool Has(std::uint64_t offset, std::uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
-  bool U8(std::uint64_t offset, std::uint32_t* v) const {
-    if (!Has(offset, 1)) return false;
-    *v = data_[offset];
-    return true;
-  }
-  bool U16(std::uint64_t offset, std::uint32_t* v) const {
-    if (!Has(offset, 2)) return false;
-    *v = ReadUInt16(data_ + offset);
-    return true;
-  }
-  bool U32(std::uint64_t offset, std::uint32_t* v) const {
-    if (!Has(offset, 4)) return false;
-    *v = ReadUInt32(data_ + offset);
-    return true;
-  }
-  // A quantity of `width` bytes (1 or 2), unchecked: the caller has checked
-  // the whole run.
-  std::uint16_t Quantity(std::uint64_t offset, std::uint32_t width) const {
-    return width == 1 ? data_[offset] : ReadUInt16(data_ + offset);
-  }
+using Bytes = zel::ByteView;
 
- private:
-  const std::uint8_t* data_;
-  std::uint32_t size_;
-};
+// A quantity of `width` bytes (1 or 2), unchecked: the caller has checked
+// the whole run.
+std::uint16_t Quantity(const Bytes& b, std::uint64_t offset, std::uint32_t width) {
+  const std::uint8_t* p = b.Data() + offset;
+  return width == 1 ? p[0] : zel::LoadLe16(p);
+}
 
 // Full scale of a shift and scale kind; 0 for any other kind, or a shift
 // whose scale would not fit in 32 bits.
@@ -128,7 +107,7 @@ int SmbLutResourceParserEngineV3::ParseBody() {
     if (!b.Has(32, width * grids * dots)) return static_cast<int>(kRrMalformed);
     // Level by level, dot by dot.
     for (std::uint64_t g = 0; g < grids; ++g) {
-      for (std::uint64_t d = 0; d < dots; ++d) r->dotQuantities_[d][g] = b.Quantity(32 + (g * dots + d) * width, width);
+      for (std::uint64_t d = 0; d < dots; ++d) r->dotQuantities_[d][g] = Quantity(b, 32 + (g * dots + d) * width, width);
     }
     return static_cast<int>(kRrOk);
   });
@@ -212,7 +191,7 @@ int SmbLutResourceParserEngineV4::ParseBody() {
       // Dot by dot, level by level.
       for (std::uint64_t d = 0; d < dots; ++d) {
         QuantityCurve& curve = r->dotQuantities_[i * dots + d];
-        for (std::uint64_t g = 0; g < grids; ++g) curve[g] = b.Quantity(base + (d * grids + g) * width, width);
+        for (std::uint64_t g = 0; g < grids; ++g) curve[g] = Quantity(b, base + (d * grids + g) * width, width);
       }
     }
     return static_cast<int>(kRrOk);
@@ -358,7 +337,7 @@ int SmbLutResourceParserEngineV5::ParseSections() {
           DotData set;
           set.curves.assign(dots, QuantityCurve(grids));
           for (std::uint64_t k = 0; k < dots; ++k) {
-            for (std::uint64_t g = 0; g < grids; ++g) set.curves[k][g] = b.Quantity(curves_at + 2 * (k * grids + g), 2);
+            for (std::uint64_t g = 0; g < grids; ++g) set.curves[k][g] = Quantity(b, curves_at + 2 * (k * grids + g), 2);
           }
           for (std::uint64_t k = 0; k < dots; ++k) {
             std::uint32_t index = 0;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "calibration/calibbuilder/lutresource/common_function.h"
+#include "platform/byte_view.h"
 
 namespace {
 constexpr std::uint8_t kSignature[4] = {0xFB, 0x69, 0xF7, 0xDC};
@@ -28,7 +28,7 @@ int ParseSmbLutResource(const std::uint8_t* bytes, std::uint32_t length,
     if (rc != kRrOk) return rc;
     if (flag != 1) return kRrMalformed;
     if (length < 12) return kRrMalformed;
-    const std::uint32_t version = ReadUInt32(bytes + 8);
+    const std::uint32_t version = zel::LoadLe32(bytes + 8);
     engine->reset();
     switch (version) {
       case 3:

@@ -1,12 +1,16 @@
 #pragma once
 // Test texts of the calibration data files: as UTF-16LE files (with or
 // without a byte-order mark, or as UTF-8) and as memory references.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "calibration/include/ncb_requests.h"
 #include "platform/text.h"
+#include "testsupport/temp_root.h"
 
 namespace calibtest {
 
@@ -48,6 +52,47 @@ ReadResult ReadBlock(File& file, const std::string& utf8, const char16_t* column
   ReadResult r{file.Read(&ref, columns), 0};
   file.GetErrorFlags(&r.flags);
   return r;
+}
+
+// The text read once as a file of that name below a scratch folder (path
+// reference) and once as a block, each object then handed to expect.
+template <typename File, typename Expect>
+void ReadAsFileAndBlock(const char* name, const std::string& utf8, const char16_t* columns, Expect expect) {
+  zel::test::TempRoot root;
+  const auto p = root.path() / name;
+  WriteText(p, utf8);
+  const std::u16string path = zel::ToUtf16(p.string());
+  NCBDataRef ref = PathRef(path);
+  File file;
+  ASSERT_EQ(file.Read(&ref, columns), 0);
+  expect(file);
+  File block;
+  ASSERT_EQ(ReadBlock(block, utf8, columns).rc, 0);
+  expect(block);
+}
+
+// A read expected to fail: the text, the result and the error flags.
+struct FailedRead {
+  const char* what;
+  std::string text;
+  int rc;
+  std::uint32_t flags;
+};
+
+template <typename File>
+void ExpectFailedReads(const std::vector<FailedRead>& cases, const char16_t* columns) {
+  for (const auto& c : cases) {
+    File file;
+    const ReadResult r = ReadBlock(file, c.text, columns);
+    EXPECT_EQ(r.rc, c.rc) << c.what;
+    EXPECT_EQ(r.flags, c.flags) << c.what;
+  }
+}
+
+// The text with the first `from` in it replaced by `to`.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
 }
 
 }  // namespace calibtest

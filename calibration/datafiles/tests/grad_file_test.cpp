@@ -54,17 +54,7 @@ void ExpectChart(CGradFile& g) {
 }
 
 TEST(GradFile, ReadsAFileAndTheSameBlock) {
-  zel::test::TempRoot root;
-  const auto p = root.path() / "Grad.bin";
-  calibtest::WriteText(p, Gradation());
-  const std::u16string path = zel::ToUtf16(p.string());
-  NCBDataRef ref = calibtest::PathRef(path);
-  CGradFile file;
-  ASSERT_EQ(file.Read(&ref, kInks), 0);
-  ExpectChart(file);
-  CGradFile block;
-  ASSERT_EQ(ReadText(block, Gradation()).rc, 0);
-  ExpectChart(block);
+  calibtest::ReadAsFileAndBlock<CGradFile>("Grad.bin", Gradation(), kInks, ExpectChart);
 }
 
 TEST(GradFile, ColumnsAreMappedByNameInAnyOrderAndCase) {
@@ -79,17 +69,8 @@ TEST(GradFile, ColumnsAreMappedByNameInAnyOrderAndCase) {
 
 TEST(GradFile, FailuresAndTheirFlags) {
   const std::string good = Gradation();
-  auto replace = [&](const std::string& from, const std::string& to) {
-    std::string s = good;
-    s.replace(s.find(from), from.size(), to);
-    return s;
-  };
-  struct Case {
-    const char* what;
-    std::string text;
-    int rc;
-    std::uint32_t flags;
-  } cases[] = {
+  auto replace = [&](const std::string& from, const std::string& to) { return calibtest::Replaced(good, from, to); };
+  std::vector<calibtest::FailedRead> cases = {
       {"seventh column", Gradation("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm\tCMYK_x"), -5, 0x60},
       {"column missing", Gradation("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc"), -5, 0x60},
       {"unknown column", Gradation("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tOther"), -5, 0x60},
@@ -105,12 +86,7 @@ TEST(GradFile, FailuresAndTheirFlags) {
   };
   cases[10].text = replace("INK_NUM\t6", "INK_NUM\t17");
   cases[11].text = replace("INK_NUM\t6", "INK_NUM\t7");
-  for (const auto& c : cases) {
-    CGradFile g;
-    const Read r = ReadText(g, c.text);
-    EXPECT_EQ(r.rc, c.rc) << c.what;
-    EXPECT_EQ(r.flags, c.flags) << c.what;
-  }
+  calibtest::ExpectFailedReads<CGradFile>(cases, kInks);
 }
 
 TEST(GradFile, SetCountChecksOfTheValueForms) {

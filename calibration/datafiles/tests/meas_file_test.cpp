@@ -61,17 +61,7 @@ void ExpectLab(CMeasFile& m) {
 }
 
 TEST(MeasFile, ReadsAFileAndTheSameBlock) {
-  zel::test::TempRoot root;
-  const auto p = root.path() / "TargetL.bin";
-  calibtest::WriteText(p, LabFile());
-  const std::u16string path = zel::ToUtf16(p.string());
-  NCBDataRef ref = calibtest::PathRef(path);
-  CMeasFile file;
-  ASSERT_EQ(file.Read(&ref, kLab), 0);
-  ExpectLab(file);
-  CMeasFile block;
-  ASSERT_EQ(ReadText(block, LabFile()).rc, 0);
-  ExpectLab(block);
+  calibtest::ReadAsFileAndBlock<CMeasFile>("TargetL.bin", LabFile(), kLab, ExpectLab);
 }
 
 TEST(MeasFile, OtherSeparatorsAndColumnOrders) {
@@ -116,17 +106,8 @@ TEST(MeasFile, SpectralFilesReadButGiveNoLabValues) {
 
 TEST(MeasFile, FailuresAndTheirFlags) {
   const std::string good = LabFile();
-  auto replace = [&](const std::string& from, const std::string& to) {
-    std::string s = good;
-    s.replace(s.find(from), from.size(), to);
-    return s;
-  };
-  struct Case {
-    const char* what;
-    std::string text;
-    int rc;
-    std::uint32_t flags;
-  } cases[] = {
+  auto replace = [&](const std::string& from, const std::string& to) { return calibtest::Replaced(good, from, to); };
+  std::vector<calibtest::FailedRead> cases = {
       {"BEGIN_DATA before the format", "BEGIN_DATA\n1 2 3\nEND_DATA\n", -4, 0x60},
       {"END_DATA right after BEGIN_DATA", good.substr(0, good.find("BEGIN_DATA\r")) + "BEGIN_DATA\nEND_DATA\n", -4,
        0x40},
@@ -138,12 +119,7 @@ TEST(MeasFile, FailuresAndTheirFlags) {
       {"no END_DATA", good.substr(0, good.find("END_DATA\r", good.find("BEGIN_DATA\r"))), -4, 0x40},
       {"empty text", "\n\n", -4, 0x60},
   };
-  for (const auto& c : cases) {
-    CMeasFile m;
-    const Read r = ReadText(m, c.text);
-    EXPECT_EQ(r.rc, c.rc) << c.what;
-    EXPECT_EQ(r.flags, c.flags) << c.what;
-  }
+  calibtest::ExpectFailedReads<CMeasFile>(cases, kLab);
 }
 
 TEST(MeasFile, SetCountMismatchFailsTheValuesNotTheRead) {

@@ -21,6 +21,7 @@
 #include "common/product.h"
 #include "common/variant.h"
 #include "link/common/com_request.h"
+#include "link/common/tests/arrival_transport.h"
 #include "link/linkhost/com_server_if.h"
 #include "link/tcp/tests/raw_peer.h"
 #include "platform/private_profile.h"
@@ -34,36 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint32_t kPeer = 0x0A000007;
-
-// Where a request came in: the protocol it reports and the blocks it hands out.
-class Arrival : public IZELCommunicationModuleIF {
- public:
-  explicit Arrival(std::int32_t protocol) : protocol_(protocol) {}
-  int ZELComIFGetSuportProtocol(std::int32_t* p) override {
-    *p = protocol_;
-    return 0;
-  }
-  int ZELComIFInitialize(std::int32_t) override { return 0; }
-  int ZELComIFRegistNotify(IZELComNotify*) override { return 0; }
-  int ZELComIFUnregistNotify(IZELComNotify*) override { return 0; }
-  bool ZELComIFIsRegistNotify(IZELComNotify*) override { return false; }
-  int ZELComIFStartListen(std::int32_t, const ZELComSocketOption*) override { return 0; }
-  int ZELComIFStopListen(std::int32_t) override { return 0; }
-  int ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, const std::uint8_t*, std::uint32_t, const char16_t*,
-                             const ZELComSocketOption*) override {
-    return -1004;
-  }
-  int ZELComIFSetReceiveFolder(const char16_t*) override { return 0; }
-  int ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint, const char*, const std::uint8_t*, std::uint32_t,
-                          std::uint8_t**, std::uint32_t*, const ZELComSocketOption*) override {
-    return -1004;
-  }
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override { return new std::uint8_t[size]; }
-  void ZELComIFFree(std::uint8_t* block) override { delete[] block; }
-
- private:
-  std::int32_t protocol_;
-};
 
 struct Calls {
   std::vector<std::string> lines;
@@ -170,8 +141,8 @@ class ServerDispatch : public ::testing::Test {
   zel::test::StagedRoot root_;
   fs::path folder_ = root_.path() / "received";
   CComServerIF* server_ = nullptr;
-  Arrival tcp_{ZELCOM_PROTOCOL_TCP};
-  Arrival local_{ZELCOM_PROTOCOL_LOCAL};
+  CArrivalTransport tcp_{ZELCOM_PROTOCOL_TCP};
+  CArrivalTransport local_{ZELCOM_PROTOCOL_LOCAL};
   IZELCommunicationModuleIF* via_ = &tcp_;  // the transport requests arrive on
   Calls calls_;
 };

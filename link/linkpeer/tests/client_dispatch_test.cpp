@@ -8,6 +8,7 @@
 
 #include "common/variant.h"
 #include "link/common/com_request.h"
+#include "link/common/tests/arrival_transport.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/linkpeer/com_client_if.h"
 #include "platform/text.h"
@@ -16,31 +17,6 @@
 namespace {
 
 constexpr std::uint32_t kControlPc = 0x0A000001;
-
-class Allocating : public IZELCommunicationModuleIF {
- public:
-  int ZELComIFGetSuportProtocol(std::int32_t* p) override {
-    *p = ZELCOM_PROTOCOL_TCP;
-    return 0;
-  }
-  int ZELComIFInitialize(std::int32_t) override { return 0; }
-  int ZELComIFRegistNotify(IZELComNotify*) override { return 0; }
-  int ZELComIFUnregistNotify(IZELComNotify*) override { return 0; }
-  bool ZELComIFIsRegistNotify(IZELComNotify*) override { return false; }
-  int ZELComIFStartListen(std::int32_t, const ZELComSocketOption*) override { return 0; }
-  int ZELComIFStopListen(std::int32_t) override { return 0; }
-  int ZELComIFSendDataAsFile(ZELComEndpoint, ZELComEndpoint, const std::uint8_t*, std::uint32_t, const char16_t*,
-                             const ZELComSocketOption*) override {
-    return -1004;
-  }
-  int ZELComIFSetReceiveFolder(const char16_t*) override { return 0; }
-  int ZELComIFSendReceive(ZELComEndpoint, ZELComEndpoint, const char*, const std::uint8_t*, std::uint32_t,
-                          std::uint8_t**, std::uint32_t*, const ZELComSocketOption*) override {
-    return -1004;
-  }
-  std::uint8_t* ZELComIFAllocate(std::uint32_t size) override { return new std::uint8_t[size]; }
-  void ZELComIFFree(std::uint8_t* block) override { delete[] block; }
-};
 
 std::vector<std::string>* g_calls = nullptr;
 
@@ -92,7 +68,7 @@ class ClientDispatch : public ::testing::Test {
 
   zel::test::StagedRoot root_;
   CComClientIF client_;
-  Allocating transport_;
+  CArrivalTransport transport_;
   std::vector<std::string> calls_;
 };
 

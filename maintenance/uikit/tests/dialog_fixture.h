@@ -4,6 +4,7 @@
 // and control tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/resources/resource_sources.h"
 #include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/ui_clock.h"
+#include "platform/ui/window/window.h"
 
 namespace zel::uikit::test {
 
@@ -50,6 +54,19 @@ class DialogFixture : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // The class library's loop for what is queued: the pre-translation walk,
+  // then dispatch.
+  static void PumpLoop() {
+    for (int round = 0; round < 4; ++round) {
+      ui::MSG msg;
+      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
+        if (ui::WalkPreTranslateTree(&msg)) continue;
+        ui::TranslateMessage(&msg);
+        ui::DispatchMessageW(&msg);
+      }
+      ui::PumpUntilIdle();
+    }
+  }
   // The child's window rectangle in the parent's client coordinates.
   static ui::RECT RectIn(ui::CWnd& parent, ui::CWnd& child) {
     ui::RECT r{};
@@ -61,6 +78,33 @@ class DialogFixture : public ::testing::Test {
   ImageFolder folder_;
   std::unique_ptr<ResourceBundle> bundle_;
   std::u16string name_;
+};
+
+// One dialog of the test's on the manual clock, made in front and pumped
+// until idle; the test moves the clock.
+template <class Dialog>
+class ClockedDialogFixture : public DialogFixture {
+ protected:
+  void Open(const char* script, const char* xml, const char16_t* name, int id) {
+    clock_ = std::make_shared<ui::ManualClock>();
+    ui::SetUiClock(clock_);
+    Prepare(script, xml, name);
+    ASSERT_TRUE(dlg_.Create(id, nullptr));
+    ui::SetForegroundWindow(dlg_.m_hWnd);
+    ui::PumpUntilIdle();
+  }
+  void TearDown() override {
+    dlg_.DestroyWindow();
+    ui::SetUiClock(nullptr);
+    DialogFixture::TearDown();
+  }
+  void Advance(std::uint64_t ms) {
+    clock_->Advance(ms);
+    ui::PumpUntilIdle();
+  }
+
+  std::shared_ptr<ui::ManualClock> clock_;
+  Dialog dlg_;
 };
 
 }  // namespace zel::uikit::test

@@ -160,17 +160,6 @@ class ImgButtonTest : public DialogFixture {
     b.GetWindowRect(&r);
     return ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  static void PumpLoop() {
-    for (int round = 0; round < 4; ++round) {
-      ui::MSG msg;
-      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
-        if (ui::WalkPreTranslateTree(&msg)) continue;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessageW(&msg);
-      }
-      ui::PumpUntilIdle();
-    }
-  }
 
   ImgDialog dlg_;
 };

@@ -83,15 +83,10 @@ class NumbersDialog : public CNvfDialog {
   }
 };
 
-class NumericEditTest : public DialogFixture {
+class NumericEditTest : public ClockedDialogFixture<NumbersDialog> {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<ui::ManualClock>();
-    ui::SetUiClock(clock_);
-    Prepare(kScript, kXml, u"Numbers");
-    ASSERT_TRUE(dlg_.Create(330, nullptr));
-    ui::SetForegroundWindow(dlg_.m_hWnd);
-    ui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(Open(kScript, kXml, u"Numbers", 330));
     // As the dialogs set them up.
     dlg_.whole.commit_delay = 5000;
     dlg_.whole.spin = &dlg_.whole_spin;
@@ -106,26 +101,6 @@ class NumericEditTest : public DialogFixture {
     dlg_.decimal.SetText(u"5.0");
     dlg_.commits.clear();
     ui::TakeMessageBeeps();
-  }
-  void TearDown() override {
-    dlg_.DestroyWindow();
-    ui::SetUiClock(nullptr);
-    DialogFixture::TearDown();
-  }
-  void Advance(std::uint64_t ms) {
-    clock_->Advance(ms);
-    ui::PumpUntilIdle();
-  }
-  static void PumpLoop() {
-    for (int round = 0; round < 4; ++round) {
-      ui::MSG msg;
-      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
-        if (ui::WalkPreTranslateTree(&msg)) continue;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessageW(&msg);
-      }
-      ui::PumpUntilIdle();
-    }
   }
   // Focus, select all and type the text as characters.
   static void Type(ui::CWnd& edit, const std::u16string& text) {
@@ -157,8 +132,6 @@ class NumericEditTest : public DialogFixture {
   }
   using Commits = std::vector<std::pair<int, int>>;
 
-  std::shared_ptr<ui::ManualClock> clock_;
-  NumbersDialog dlg_;
 };
 
 TEST_F(NumericEditTest, TypedValueCommitsAfterTheQuietTime) {

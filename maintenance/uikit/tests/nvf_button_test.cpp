@@ -83,45 +83,16 @@ class ButtonDialog : public CNvfDialog {
   }
 };
 
-class NvfButtonTest : public DialogFixture {
+class NvfButtonTest : public ClockedDialogFixture<ButtonDialog> {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<ui::ManualClock>();
-    ui::SetUiClock(clock_);
-    Prepare(kScript, kXml, u"Buttons");
-    ASSERT_TRUE(dlg_.Create(320, nullptr));
-    ui::SetForegroundWindow(dlg_.m_hWnd);
-    ui::PumpUntilIdle();
-  }
-  void TearDown() override {
-    dlg_.DestroyWindow();
-    ui::SetUiClock(nullptr);
-    DialogFixture::TearDown();
-  }
-  void Advance(std::uint64_t ms) {
-    clock_->Advance(ms);
-    ui::PumpUntilIdle();
-  }
-  // The class library's loop for what is queued: the pre-translation walk,
-  // then dispatch.
-  static void PumpLoop() {
-    for (int round = 0; round < 4; ++round) {
-      ui::MSG msg;
-      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
-        if (ui::WalkPreTranslateTree(&msg)) continue;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessageW(&msg);
-      }
-      ui::PumpUntilIdle();
-    }
+    ASSERT_NO_FATAL_FAILURE(Open(kScript, kXml, u"Buttons", 320));
   }
   static ui::POINT Centre(ui::CWnd& w) {
     ui::RECT r{};
     w.GetWindowRect(&r);
     return ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
-  std::shared_ptr<ui::ManualClock> clock_;
-  ButtonDialog dlg_;
 };
 
 TEST_F(NvfButtonTest, AutoRepeatClicksWhileHeldAndPausesOffTheButton) {

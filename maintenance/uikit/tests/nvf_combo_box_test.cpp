@@ -112,17 +112,6 @@ class NvfComboBoxTest : public DialogFixture {
     ui::PumpUntilIdle();
     return r;
   }
-  static void PumpLoop() {
-    for (int round = 0; round < 4; ++round) {
-      ui::MSG msg;
-      while (ui::PeekMessageW(&msg, nullptr, 0, 0, ui::PM_REMOVE)) {
-        if (ui::WalkPreTranslateTree(&msg)) continue;
-        ui::TranslateMessage(&msg);
-        ui::DispatchMessageW(&msg);
-      }
-      ui::PumpUntilIdle();
-    }
-  }
   static int TextWidth(CNvfComboBox& c, const std::u16string& text) {
     ui::CClientDC dc(&c);
     ui::HGDIOBJ old = dc.SelectObject(reinterpret_cast<ui::HGDIOBJ>(c.SendMessage(ui::WM_GETFONT)));

@@ -8,22 +8,12 @@
 #include <string>
 
 #include "platform/root.h"
+#include "platform/spooler.h"
 #include "platform/text.h"
 
 namespace {
 
-struct DriverInfo3 {
-  std::uint32_t version;
-  const char16_t* name;
-  const char16_t* environment;
-  const char16_t* driver_path;
-  const char16_t* data_file;
-  const char16_t* config_file;
-  const char16_t* help_file;
-  const char16_t* dependent_files;
-  const char16_t* monitor_name;
-  const char16_t* default_datatype;
-};
+using zel::spooler::DriverInfo3;
 
 void Log(const std::string& line) {
   const auto file = zel::MachineRoot() / "fixtures" / "DriverEvents.log";

@@ -12,6 +12,7 @@
 #include "platform/module_loader.h"
 #include "platform/resource_bundle.h"
 #include "printdata/bandfeeder/band_records.h"
+#include "printdata/bandfeeder/tests/photo_job_records.h"
 #include "printdata/rasterwriter/mode_layout.h"
 #include "testsupport/temp_root.h"
 
@@ -74,26 +75,7 @@ struct Records {
   Sink sink;
 
   Records() {
-    job.version = 100;
-    job.src_format = 1;
-    job.prt_format = 3;
-    job.src_resolution = {360, 360};
-    job.prt_resolution = {720, 720};
-    job.src_paper_size = {4, 2692914};
-    job.src_print_area = {4, 3};
-    job.media_type = 1;
-    job.bit_p_color = 2;
-    job.num_copy = 1;
-    job.ex_option = 0x80000000u;
-    job.bin_ID = 3;
-    job.head_ID = -1;
-    job.lut_format = 3;
-    job.lpML_InfoStruct = &info;
-    job.output_bit_per_color_HT = 2;
-    page.version = 100;
-    page.color_correction = 6;
-    page.halftone_type = 3;
-    page.gamma = 220;
+    FillPhotoRecords(360, 720, 4, 3, &info, &job, &page);
     page.lpML_PageInfoStruct = &page_info;
     options = {ht_path.data(), mw_path.data(), rsc, 1, Collect, &sink};
   }

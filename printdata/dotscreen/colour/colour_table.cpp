@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 #include "printdata/dotscreen/block/block_setup.h"
 #include "printdata/dotscreen/colour/tone_adjust.h"
 #include "printdata/dotscreen/interface/dotscreen.h"

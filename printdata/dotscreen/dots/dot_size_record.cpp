@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::dotscreen::mono {
 namespace {

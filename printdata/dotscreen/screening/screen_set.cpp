@@ -1,6 +1,6 @@
 #include "printdata/dotscreen/screening/screen_set.h"
 
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace zel::dotscreen {
 namespace {

@@ -5,39 +5,21 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
+#include "common/packedstream/tests/packed_container.h"
 #include "printdata/dotscreen/tools/table_packer.h"
 
 namespace zel::dotscreen {
 namespace {
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using packed::test::PutLe32;
 
 // A packed resource from coded bytes and a bit text ("0"/"1", blanks
 // ignored) appended to them, zero-padded to whole bytes.
 std::vector<std::uint8_t> Resource(std::uint32_t unpacked, std::vector<std::uint8_t> coded, const std::string& bits,
                                    std::uint8_t variant = kPlainVariant) {
-  std::uint8_t byte = 0;
-  int filled = 0;
-  for (char c : bits) {
-    if (c != '0' && c != '1') continue;
-    byte = static_cast<std::uint8_t>((byte << 1) | (c == '1'));
-    if (++filled == 8) {
-      coded.push_back(byte);
-      byte = 0;
-      filled = 0;
-    }
-  }
-  if (filled) coded.push_back(static_cast<std::uint8_t>(byte << (8 - filled)));
-  std::vector<std::uint8_t> r(16 + coded.size());
-  std::copy(std::begin(kPackedSignature), std::end(kPackedSignature), r.begin());
-  r[7] = variant;
-  Put32(r, 8, static_cast<std::uint32_t>(4 + coded.size()));
-  Put32(r, 12, unpacked);
-  std::copy(coded.begin(), coded.end(), r.begin() + 16);
-  return r;
+  return packed::test::PackedContainer(unpacked, std::move(coded), bits, variant);
 }
 
 class Unpacker : public ::testing::Test {
@@ -99,7 +81,7 @@ TEST_F(Unpacker, Failures) {
   EXPECT_EQ(Unpack(Resource(4, {}, "101111000"), &out), kUnpackFailed);
   // Fewer than four bytes of payload.
   std::vector<std::uint8_t> short_payload = Resource(4, {}, "");
-  Put32(short_payload, 8, 3);
+  PutLe32(short_payload, 8, 3);
   EXPECT_EQ(Unpack(short_payload, &out), kUnpackFailed);
   // A header cut before the unpacked size.
   std::vector<std::uint8_t> cut = Resource(4, {}, "");
@@ -162,7 +144,7 @@ std::vector<std::uint8_t> ColourTable() {
   t[16] = '5';
   const std::size_t block = t.size();
   t[20] = 'c', t[21] = 'l', t[22] = 'u', t[23] = 't';
-  Put32(t, 24, static_cast<std::uint32_t>(block));
+  PutLe32(t, 24, static_cast<std::uint32_t>(block));
   const std::uint8_t header[] = {'c', 'l', 'u', 't', 3, 2, 0, 3, 3, 3};
   t.insert(t.end(), std::begin(header), std::end(header));
   t.insert(t.end(), {1, 2});           // ink codes

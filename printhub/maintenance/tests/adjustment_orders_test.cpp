@@ -82,14 +82,9 @@ class AdjustmentOrders : public printhub_test::MaintenanceSession {
     Put(r, 16, std::uint32_t{2030});
     return Record(7302, r);
   }
-  std::uint64_t MediaKey() {
-    std::uint64_t key = 0;
-    EXPECT_EQ(Unit()->GetPrintQualityMode()->ConvertMediaID(0, key, false), 0);
-    return key;
-  }
   // What machine control reads back from the printer's media table.
   SZELMCDelayOffsetData DelayOffsets(std::int32_t quality, std::int32_t direction) {
-    const SZELMCDelayOffsetDataRequest ask{MediaKey(), quality, direction};
+    const SZELMCDelayOffsetDataRequest ask{MediaKey(0), quality, direction};
     CZELVariant in, out;
     EXPECT_EQ(in.Set(ZELTag_MCRequest_DelayOffsetDataRequest, sizeof ask, 1, &ask), 0);
     EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
@@ -98,13 +93,13 @@ class AdjustmentOrders : public printhub_test::MaintenanceSession {
     return data;
   }
   void SetDelayOffsets(std::int32_t quality, std::int32_t direction, std::int32_t value) {
-    SZELMCDelayOffsetData data{MediaKey(), quality, direction, {value, value, value, value, value, value}};
+    SZELMCDelayOffsetData data{MediaKey(0), quality, direction, {value, value, value, value, value, value}};
     CZELVariant in, out;
     ASSERT_EQ(in.Set(ZELTag_MCRequest_DelayOffsetData, sizeof data, 1, &data), 0);
     ASSERT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out), 0);
   }
   std::int32_t TimingBid(std::int32_t quality) {
-    const SZELMCPrintTimingBidDataRequest ask{MediaKey(), quality, 0};
+    const SZELMCPrintTimingBidDataRequest ask{MediaKey(0), quality, 0};
     CZELVariant in, out;
     EXPECT_EQ(in.Set(ZELTag_MCRequest_PrintTimingBidDataRequest, sizeof ask, 1, &ask), 0);
     EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);

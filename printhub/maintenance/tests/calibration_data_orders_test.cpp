@@ -180,27 +180,6 @@ class CalibrationDataOrders : public printhub_test::MaintenanceSession {
     EXPECT_EQ(v.Set(7302, static_cast<int>(r.size()), 1, r.data()), 0);
     return v;
   }
-  std::uint64_t MediaKey(std::int32_t media) {
-    std::uint64_t key = 0;
-    EXPECT_EQ(Unit()->GetPrintQualityMode()->ConvertMediaID(static_cast<std::uint64_t>(media), key, false), 0);
-    return key;
-  }
-  // The printer's paper-feed extra value of a media and width class.
-  std::int32_t WidthValue(std::int32_t media, std::int32_t width_class) {
-    const SZELMCWidthDataRequest ask{MediaKey(media), width_class, 0};
-    CZELVariant in, out;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_WidthDataRequest, sizeof ask, 1, &ask), 0);
-    EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
-    SZELMCWidthData data{};
-    if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
-    return data.value;
-  }
-  void SetWidthValue(std::int32_t media, std::int32_t width_class, std::int32_t value) {
-    const SZELMCWidthData data{MediaKey(media), width_class, 0, value, 0};
-    CZELVariant in, out;
-    ASSERT_EQ(in.Set(ZELTag_MCRequest_WidthData, sizeof data, 1, &data), 0);
-    ASSERT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out), 0);
-  }
 };
 
 TEST_F(CalibrationDataOrders, QualityAdjustDataGoToTheFlashAndAreInstalledForEveryInfluencedPaper) {

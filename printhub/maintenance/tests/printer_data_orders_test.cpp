@@ -312,11 +312,6 @@ class AdjustmentDataOrders : public PrinterDataOrders {
     return outcomes;
   }
   static std::size_t Jobs() { return qm_emu::EmulatedPrinter::Shared(u"QM-8200 Queue")->Archive().List().size(); }
-  std::uint64_t MediaKey(std::int32_t media) {
-    std::uint64_t key = 0;
-    EXPECT_EQ(Unit()->GetPrintQualityMode()->ConvertMediaID(static_cast<std::uint64_t>(media), key, false), 0);
-    return key;
-  }
   // The head-shading DC value of paper kind 0 on a paper source.
   std::int32_t DcValue(std::int32_t width_class, std::int32_t source) {
     const SZELMCWidthSourceDataRequest ask{MediaKey(0), width_class, source};
@@ -326,22 +321,6 @@ class AdjustmentDataOrders : public PrinterDataOrders {
     SZELMCWidthSourceData data{};
     if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
     return data.value;
-  }
-  // The paper-feed extra value of a media and width class.
-  std::int32_t WidthValue(std::int32_t media, std::int32_t width_class) {
-    const SZELMCWidthDataRequest ask{MediaKey(media), width_class, 0};
-    CZELVariant in, out;
-    EXPECT_EQ(in.Set(ZELTag_MCRequest_WidthDataRequest, sizeof ask, 1, &ask), 0);
-    EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
-    SZELMCWidthData data{};
-    if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
-    return data.value;
-  }
-  void SetWidthValue(std::int32_t media, std::int32_t width_class, std::int32_t value) {
-    const SZELMCWidthData data{MediaKey(media), width_class, 0, value, 0};
-    CZELVariant in, out;
-    ASSERT_EQ(in.Set(ZELTag_MCRequest_WidthData, sizeof data, 1, &data), 0);
-    ASSERT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out), 0);
   }
   // The backup of the head-shading data, in the printer-data backup folder.
   fs::path ShmBackup() {

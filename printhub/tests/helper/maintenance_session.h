@@ -10,9 +10,12 @@
 #include "common/maintenance_parser.h"
 #include "common/variant.h"
 #include "link/standin/recording_com_server.h"
+#include "mechdriver/machine_ctrl_if.h"
+#include "mechdriver/mc_fa_records.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/tests/helper/checkup.h"
 #include "printhub/tests/helper/rpc_print_server.h"
+#include "printhub/unit/print_quality_mode.h"
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/unit/status_monitor.h"
 
@@ -80,6 +83,29 @@ class MaintenanceSession : public RpcPrintServer {
     std::int32_t v = 0;
     if (n.info.size() >= 4) std::memcpy(&v, n.info.data(), 4);
     return v;
+  }
+
+  // The printer's key of a media number.
+  std::uint64_t MediaKey(std::int32_t media) {
+    std::uint64_t key = 0;
+    EXPECT_EQ(Unit()->GetPrintQualityMode()->ConvertMediaID(static_cast<std::uint64_t>(media), key, false), 0);
+    return key;
+  }
+  // The printer's paper-feed extra value of a media and width class.
+  std::int32_t WidthValue(std::int32_t media, std::int32_t width_class) {
+    const SZELMCWidthDataRequest ask{MediaKey(media), width_class, 0};
+    CZELVariant in, out;
+    EXPECT_EQ(in.Set(ZELTag_MCRequest_WidthDataRequest, sizeof ask, 1, &ask), 0);
+    EXPECT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_GET_MEDIATABLEDATA, &in, &out), 0);
+    SZELMCWidthData data{};
+    if (out.GetData()) std::memcpy(&data, out.GetData(), sizeof data);
+    return data.value;
+  }
+  void SetWidthValue(std::int32_t media, std::int32_t width_class, std::int32_t value) {
+    const SZELMCWidthData data{MediaKey(media), width_class, 0, value, 0};
+    CZELVariant in, out;
+    ASSERT_EQ(in.Set(ZELTag_MCRequest_WidthData, sizeof data, 1, &data), 0);
+    ASSERT_EQ(Unit()->GetMachineCtrl()->Request(ZEL_MC_REQ_FA_SET_MEDIATABLEDATA, &in, &out), 0);
   }
 
   std::size_t seen_ = 0;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "spoolrenderer/imagecorrection/tests/ec_tree_fixture.h"
+
 namespace {
 
 ECOptions NoiseOn(int32_t scene = 0) {
@@ -124,17 +126,11 @@ TEST(ManualFinish, LimitsThenAdjustments) {
   EXPECT_EQ(EC_ClampManualParams(&info, nullptr, &o, nullptr), -1);
 }
 
-class ManualRead : public ::testing::Test {
+class ManualRead : public ectest::ParamTreeTest {
  protected:
   void SetUp() override {
-    zone_ = ECMem_ZoneCreate();
-    root_ = ECParam_NewNode(zone_, "Root");
+    ASSERT_NO_FATAL_FAILURE(ParamTreeTest::SetUp());
     params_.root = root_;
-  }
-  void TearDown() override {
-    ECMem_Sweep(zone_);
-    ECParam_Release(root_);
-    ECMem_ZoneDestroy(zone_);
   }
   void Ints(const char* key, std::initializer_list<int32_t> values) {
     auto* block = static_cast<int32_t*>(ECMem_ZoneAlloc(zone_, static_cast<uint32_t>(4 * values.size()), 1));
@@ -148,8 +144,6 @@ class ManualRead : public ::testing::Test {
     ECParam_SetUInt(root_, (base + ".brightness").c_str(), 200);
     ECParam_SetSInt(root_, (base + ".attribute").c_str(), j);
   }
-  ECZone* zone_ = nullptr;
-  ECParamNode* root_ = nullptr;
   ECParamBlock params_{};
   ECImageInfo info_{};
   ECOptions options_{};

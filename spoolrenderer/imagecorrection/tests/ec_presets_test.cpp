@@ -7,20 +7,15 @@
 #include <string>
 
 #include "spoolrenderer/imagecorrection/ec_color_single.h"
+#include "spoolrenderer/imagecorrection/tests/ec_tree_fixture.h"
 
 namespace {
 
-class Presets : public ::testing::Test {
+class Presets : public ectest::ParamTreeTest {
  protected:
   void SetUp() override {
-    zone_ = ECMem_ZoneCreate();
-    root_ = ECParam_NewNode(zone_, "Root");
+    ASSERT_NO_FATAL_FAILURE(ParamTreeTest::SetUp());
     params_.root = root_;
-  }
-  void TearDown() override {
-    ECMem_Sweep(zone_);
-    ECParam_Release(root_);
-    ECMem_ZoneDestroy(zone_);
   }
   int32_t Index(const std::string& family) {
     return ECParam_GetSInt(root_, (".Preset.ECParamP." + family + ".Index").c_str(), nullptr);
@@ -41,8 +36,6 @@ class Presets : public ::testing::Test {
     int k = 0;
     for (int32_t v : values) record_.values[n][k++] = v;
   }
-  ECZone* zone_ = nullptr;
-  ECParamNode* root_ = nullptr;
   ECParamBlock params_{};
   ECParamData record_{};
   ECImageInfo info_{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calibration/calibbuilder/lutresource/vrd_resource.h"
+#include "common/packedstream/tests/packed_container.h"
 #include "platform/resource_bundle.h"
 #include "printdata/dotscreen/memory/work_memory.h"
 #include "printdata/dotscreen/tables/table_source.h"
@@ -26,9 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using zel::packed::test::PutLe32;
 
 // Bits of the starting code: symbols 0 to 119 take the 8-bit codes 0 to
 // 119, the others the 9-bit codes 240 to 511.
@@ -43,24 +42,7 @@ std::string StartCode(unsigned symbol) {
 // A container of the given kind: N, then the bit text ("0"/"1", others
 // ignored) zero-padded to whole bytes.
 Bytes Container(std::uint32_t expanded, const std::string& bits, std::uint8_t variant = 0xB9) {
-  Bytes coded;
-  std::uint8_t byte = 0;
-  int filled = 0;
-  for (char c : bits) {
-    if (c != '0' && c != '1') continue;
-    byte = static_cast<std::uint8_t>((byte << 1) | (c == '1'));
-    if (++filled == 8) {
-      coded.push_back(byte);
-      byte = 0;
-      filled = 0;
-    }
-  }
-  if (filled) coded.push_back(static_cast<std::uint8_t>(byte << (8 - filled)));
-  Bytes r = {0x7A, 0xCF, 0x86, 0x5C, 0x7D, 0x90, 0x3C, variant, 0, 0, 0, 0, 0, 0, 0, 0};
-  Put32(r, 8, static_cast<std::uint32_t>(4 + coded.size()));
-  Put32(r, 12, expanded);
-  r.insert(r.end(), coded.begin(), coded.end());
-  return r;
+  return zel::packed::test::PackedContainer(expanded, {}, bits, variant);
 }
 
 // Symbol 274: distance class 1 (distance 1), length class 8 (128 plus 7
@@ -112,7 +94,7 @@ TEST(ResourceContainer, RefusedAndFailedContainers) {
     int code;
   };
   Bytes stream_past_end = good;
-  Put32(stream_past_end, 8, static_cast<std::uint32_t>(good.size() - 12 + 1));
+  PutLe32(stream_past_end, 8, static_cast<std::uint32_t>(good.size() - 12 + 1));
   const Case cases[] = {
       {"stop symbol", Container(300, StartCode('A') + StartCode(256) + kRepeat257), 300, kRrExpandFailed},
       {"output one byte longer than N", good, 262, kRrExpandFailed},
@@ -221,7 +203,7 @@ Bytes ClutResource(int out, int grid, const Bytes& table, std::uint8_t in = 3) {
   Bytes r(32, 0);
   r[0] = 'N', r[1] = 'V', r[14] = '5', r[15] = '5', r[16] = '5';
   std::memcpy(r.data() + 20, "clut", 4);
-  Put32(r, 24, 32);
+  PutLe32(r, 24, 32);
   const Bytes head = {'c', 'l', 'u', 't', in, static_cast<std::uint8_t>(out), 0};
   r.insert(r.end(), head.begin(), head.end());
   for (int a = 0; a < in; ++a) r.push_back(static_cast<std::uint8_t>(grid));
@@ -271,8 +253,8 @@ TEST(ResourceContainer, RefusesColourTablesThatDoNotFit) {
   const Case cases[] = {
       {"not NV", [](Bytes& r) { r[0] = 'X'; }},
       {"no clut tag", [](Bytes& r) { std::memcpy(r.data() + 20, "wlut", 4); }},
-      {"tag offset past the end", [](Bytes& r) { Put32(r, 24, static_cast<std::uint32_t>(r.size())); }},
-      {"tag offset not at a clut", [](Bytes& r) { Put32(r, 24, 28); }},
+      {"tag offset past the end", [](Bytes& r) { PutLe32(r, 24, static_cast<std::uint32_t>(r.size())); }},
+      {"tag offset not at a clut", [](Bytes& r) { PutLe32(r, 24, 28); }},
       {"two inputs", [](Bytes& r) { r[36] = 2; }},
       {"no outputs", [](Bytes& r) { r[37] = 0; }},
       {"grid larger than the table", [](Bytes& r) { r[41] = 3; }},
@@ -322,7 +304,7 @@ TEST(ResourceContainer, KindTwoContainers) {
   EXPECT_EQ(ExpandResourceData(data), kRrExpandFailed);
   EXPECT_EQ(Of(data), damaged);
   Bytes zero_size = packed;
-  Put32(zero_size, 12, 0);
+  PutLe32(zero_size, 12, 0);
   data = Held(zero_size);
   EXPECT_EQ(ExpandResourceData(data), kRrExpandFailed);
   RrBinaryResourceData empty;

@@ -9,22 +9,12 @@
 
 #include "spoolrenderer/imagecorrection/analysis/ec_calc.h"
 #include "spoolrenderer/imagecorrection/ec_memory.h"
+#include "spoolrenderer/imagecorrection/tests/ec_tree_fixture.h"
 
 namespace eccalc_test {
 
-class CalcTree : public ::testing::Test {
+class CalcTree : public ectest::ParamTreeTest {
  protected:
-  void SetUp() override {
-    zone_ = ECMem_ZoneCreate();
-    root_ = ECParam_NewNode(zone_, "Root");
-    ASSERT_NE(root_, nullptr);
-  }
-  void TearDown() override {
-    ECParam_Release(root_);
-    ECMem_Sweep(zone_);
-    EXPECT_EQ(zone_->count, 0);
-    ECMem_ZoneDestroy(zone_);
-  }
   void UInt(const std::string& key, uint32_t v) { ASSERT_EQ(ECParam_SetUInt(root_, key.c_str(), v), 0) << key; }
   void SInt(const std::string& key, int32_t v) { ASSERT_EQ(ECParam_SetSInt(root_, key.c_str(), v), 0) << key; }
   void Buffer(const std::string& key, const std::vector<uint32_t>& v) {
@@ -57,9 +47,6 @@ class CalcTree : public ::testing::Test {
     const auto* v = static_cast<const int32_t*>(n->data);
     return std::vector<int32_t>(v, v + ECParam_GetElementCount(n, nullptr));
   }
-
-  ECZone* zone_ = nullptr;
-  ECParamNode* root_ = nullptr;
 };
 
 // Records held by the test for the calculators.

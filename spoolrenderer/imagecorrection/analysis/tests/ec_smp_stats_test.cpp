@@ -12,6 +12,7 @@
 #include "spoolrenderer/imagecorrection/analysis/tests/ec_smp_driver.h"
 #include "spoolrenderer/imagecorrection/ec_color_single.h"
 #include "spoolrenderer/imagecorrection/ec_histogram.h"
+#include "spoolrenderer/imagecorrection/tests/ec_tree_fixture.h"
 
 namespace {
 
@@ -67,20 +68,8 @@ Image Photo(int w, int h) {
   return img;
 }
 
-class EcSampling : public ::testing::Test {
+class EcSampling : public ectest::ParamTreeTest {
  protected:
-  void SetUp() override {
-    zone_ = ECMem_ZoneCreate();
-    root_ = ECParam_NewNode(zone_, "Root");
-    ASSERT_NE(root_, nullptr);
-  }
-  void TearDown() override {
-    ECParam_Release(root_);
-    ECMem_Sweep(zone_);
-    EXPECT_EQ(zone_->count, 0);
-    ECMem_ZoneDestroy(zone_);
-  }
-
   void BasicInfo(int w, int h, const char* format = "RGB24") {
     ECParam_SetUInt(root_, ".BasicInfo.ImageWidth", static_cast<uint32_t>(w));
     ECParam_SetUInt(root_, ".BasicInfo.ImageHeight", static_cast<uint32_t>(h));
@@ -139,9 +128,6 @@ class EcSampling : public ::testing::Test {
     }
     return s.Run(root_);
   }
-
-  ECZone* zone_ = nullptr;
-  ECParamNode* root_ = nullptr;
 };
 
 // Reference figures of one channel of one rectangle.

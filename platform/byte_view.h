@@ -1,8 +1,8 @@
 #pragma once
-// Little-endian reads of outside bytes (files, tables, replies, records),
-// done byte by byte so that no alignment is needed. ByteView checks every
-// read against its size: a read past the end fails instead of reading
-// outside the bytes.
+// Little-endian reads of outside bytes (files, tables, replies, records)
+// and the writes of their fields, done byte by byte so that no alignment is
+// needed. ByteView checks every read against its size: a read past the end
+// fails instead of reading outside the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +17,20 @@ constexpr std::uint16_t LoadLe16(const std::uint8_t* p) {
 constexpr std::uint32_t LoadLe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+constexpr std::uint64_t LoadLe64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(LoadLe32(p)) | static_cast<std::uint64_t>(LoadLe32(p + 4)) << 32;
+}
+// Writes the value's bytes at p, which the caller has bounded.
+constexpr void StoreLe16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+constexpr void StoreLe32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+constexpr void StoreLe64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 class ByteView {

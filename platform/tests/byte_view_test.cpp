@@ -1,6 +1,7 @@
-#include "common/byte_view.h"
+#include "platform/byte_view.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ TEST(ByteView, ReadsLittleEndianValuesAtAnyOffset) {
   EXPECT_EQ(v.S32At(4), static_cast<std::int32_t>(0x0080FFFEu));
   EXPECT_EQ(zel::LoadLe16(kBytes + 4), 0xFFFEu);
   EXPECT_EQ(zel::LoadLe32(kBytes + 6), 0x80000080u);
+  EXPECT_EQ(zel::LoadLe64(kBytes), 0x0080FFFE04030201ull);
+  EXPECT_EQ(zel::LoadLe64(kBytes + 2), 0x80000080FFFE0403ull);
 }
 
 TEST(ByteView, ReadsPastTheEndFailAndLeaveTheOutputAlone) {
@@ -88,6 +91,25 @@ TEST(ByteView, ComparesTagsInsideTheBytesOnly) {
   EXPECT_TRUE(v.Equals(4, "x", 1));
   EXPECT_FALSE(v.Equals(1, "mft2", 4));
   EXPECT_FALSE(v.Equals(2, "t2x?", 4));  // would run one past the end
+}
+
+TEST(ByteView, WritesTheLowByteFirstAndTouchesOnlyItsBytes) {
+  std::uint8_t b[12];
+  std::memset(b, 0xAA, sizeof b);
+  zel::StoreLe16(b + 1, 0x0201);
+  zel::StoreLe32(b + 3, 0x80FF0403u);
+  EXPECT_EQ(b[0], 0xAA);
+  EXPECT_EQ(b[1], 0x01);
+  EXPECT_EQ(b[2], 0x02);
+  EXPECT_EQ(b[3], 0x03);
+  EXPECT_EQ(b[6], 0x80);
+  EXPECT_EQ(b[7], 0xAA);
+  zel::StoreLe64(b + 4, 0x0102030405060708ull);
+  EXPECT_EQ(b[3], 0x03);
+  EXPECT_EQ(b[4], 0x08);
+  EXPECT_EQ(b[11], 0x01);
+  EXPECT_EQ(zel::LoadLe64(b + 4), 0x0102030405060708ull);
+  EXPECT_EQ(zel::LoadLe16(b + 1), 0x0201u);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The driver's model data built from the authored model file of the source
+// tree (ZEL_SOURCE_DIR), as the benchmarks of the settings read it.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/tools/model_data_builder.h"
+
+namespace zel::bench {
+
+inline std::vector<std::uint8_t> AuthoredModel() {
+  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.model");
+  std::stringstream text;
+  text << in.rdbuf();
+  zel::drv::ModelDataFile file;
+  std::string error;
+  if (!zel::drv::BuildModelData(text.str(), &file, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+  return file.bytes;
+}
+
+}  // namespace zel::bench
