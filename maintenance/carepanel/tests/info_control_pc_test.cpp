@@ -132,6 +132,14 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   Click(hwnd, carepanel::kIdMaintenance);
   EXPECT_EQ(info_->m_pMaintenance, nullptr);
   EXPECT_TRUE(Saw(*boxes, String(u"Msg0013"))) << boxes->SoFar();
+  // Opened for a selection that asked for it (selectVisible 2), the refusal
+  // is told in that selection's words.
+  const int select_visible = info_->m_nSelectVisible;
+  info_->m_nSelectVisible = 2;
+  Click(hwnd, carepanel::kIdMaintenance);
+  EXPECT_EQ(info_->m_pMaintenance, nullptr);
+  EXPECT_TRUE(Saw(*boxes, String(u"Msg0035"))) << boxes->SoFar();
+  info_->m_nSelectVisible = select_visible;
   EXPECT_EQ(client_->AskCode("unlock " + Id() + " 3"), 0);
 
   // An error state refuses the start with "Msg0013" and takes no lock,
