@@ -29,6 +29,7 @@
 #include "platform/root.h"
 #include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/gdi_types.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/messages.h"
@@ -201,12 +202,15 @@ ZEL_EXPORT void* InitPreview(std::intptr_t, const abi::PreviewHostCallbacks* hos
 
 ZEL_EXPORT void StartPreview() {
   if (!g_preview.window) return;
+  // On a display the window is shown there (the host has no window).
+  const bool presented = ui::StartPresenterIfWanted();
   ui::ShowWindow(g_preview.window, ui::SW_SHOW);
   ui::MSG msg;
   while (ui::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ui::TranslateMessage(&msg);
     ui::DispatchMessageW(&msg);
   }
+  if (presented) ui::StopPresenter();
   Log("end");
 }
 
