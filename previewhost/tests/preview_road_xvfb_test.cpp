@@ -354,7 +354,7 @@ TEST_F(PreviewRoad, TheDriverStartsTheHostWhoseWindowShowsTheFirstPageAndPrintRe
   EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 10s));
   EXPECT_NE(ReadText(root_.path() / "PreviewUi" / "log.txt").find("close"), std::string::npos);
   EXPECT_EQ(PreviewWindow(), 0u) << "the window is gone";
-  for (const std::string suffix : {"", "_PRSM", "_PMSM", "_PRAM", "_DD1", "_PD1"})
+  for (const std::string suffix : {"", "_PRSM", "_PMSM", "_PRAM", "_DD1", "_DD2", "_PD1", "_PD2", "_PD3"})
     EXPECT_FALSE(zel::NamedObjectExists(base + suffix)) << base + suffix;
   EXPECT_TRUE(IndexFiles().empty()) << "the host's index files are deleted";
 }
