@@ -2,7 +2,10 @@
 // spooler harness is the job's producer on the staged driver's printer, the
 // driver starts the preview host, the host shows our preview window with
 // the job's first page; the user's Print or Cancel reaches the producer.
-#include <signal.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -125,7 +128,19 @@ class PreviewRoad : public ::testing::Test {
     sp::PrinterInfo info;
     info.name = kPrinter;
     info.driver_name = driver.name;
-    info.port_name = u"QMPORT1";
+    // The printer's port: a socket of the test's.
+    const fs::path socket_path = root_.path() / "port.sock";
+    port_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(port_, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(port_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(port_, 4), 0);
+    info.port_name = zel::ToUtf16("unix:" + socket_path.string());
+    // A job goes to the port once it is whole.
+    info.attributes = sp::kAttributeQueued;
     ASSERT_TRUE(sp::AddPrinter(info));
     // A new printer has its preview off ("PRINTPREVIEWOFF" 1); the user
     // allows it.
@@ -141,40 +156,56 @@ class PreviewRoad : public ::testing::Test {
   }
   void TearDown() override {
     if (display_) XCloseDisplay(display_);
+    if (port_ >= 0) ::close(port_);
   }
   fs::path DriverFolder() const { return root_.InstallFolder() / "Driver"; }
   fs::path DataFile() const { return DriverFolder() / "QM8200.ini"; }
-  fs::path Spool() const { return root_.path() / "jobs"; }
+  fs::path JobFolder() const { return root_.path() / "jobs"; }
 
   // Two documents: two pages 2 up on one sheet, then a poster of 4 tiles;
   // each page a test chart of colour patches, a grey ramp and lines.
   void WriteJob() {
-    fs::create_directories(Spool());
+    fs::create_directories(JobFolder());
     const std::string common = "driver_ini = " + DataFile().string() +
                                "\nresolution_x = 360\nresolution_y = 360\nmode1_switch = 2\nsettings = blank 220\n";
-    zel::test::WriteFile(Spool() / "twoup.job", common +
+    zel::test::WriteFile(JobFolder() / "twoup.job", common +
                                                     "page_width = 700\npage_height = 1000\n"
                                                     "sheet_width = 1000\nsheet_height = 1400\n"
                                                     "layout_flags = 8\nnup_kind = 1\n"
                                                     "page = chain a1.spl 1 0 0 0 number 1 settings 17 chart\n"
                                                     "page = chain a2.spl 1 0 0 0 number 1 settings 17 chart\n");
-    zel::test::WriteFile(Spool() / "poster.job", common +
+    zel::test::WriteFile(JobFolder() / "poster.job", common +
                                                      "page_width = 1000\npage_height = 1400\n"
                                                      "sheet_width = 1000\nsheet_height = 1400\n"
                                                      "poster_division = -1\n"
                                                      "page = chain b1.spl 1 0 0 0 settings 17 chart\n");
-    zel::test::WriteFile(Spool() / "photos.preview", "document = twoup.job 2\ndocument = poster.job -4\n");
+    zel::test::WriteFile(JobFolder() / "photos.preview", "document = twoup.job 2\ndocument = poster.job -4\n");
   }
 
   std::unique_ptr<Child> StartProducer() {
     return std::make_unique<Child>(std::vector<std::string>{(zel::test::BinDir() / "spoolharness").string(),
                                                             zel::ToUtf8(kPrinter), "preview",
-                                                            (Spool() / "photos.preview").string()});
+                                                            (JobFolder() / "photos.preview").string()});
   }
   static std::uint32_t JobOf(Child& producer) {
     const auto line = producer.ReadLine(30s);
     if (!line || line->rfind("job ", 0) != 0) return 0;
     return static_cast<std::uint32_t>(std::stoul(line->substr(4)));
+  }
+  // The connections the printer's port has taken so far: an ended job is
+  // delivered there, a deleted one is not.
+  int Deliveries() {
+    for (;;) {
+      pollfd p{port_, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) return deliveries_;
+      const int c = ::accept(port_, nullptr, nullptr);
+      if (c < 0) return deliveries_;
+      ++deliveries_;
+      char drain[4096];
+      while (::read(c, drain, sizeof drain) > 0) {
+      }
+      ::close(c);
+    }
   }
 
   // The top-level X window titled as the preview window; 0 when none.
@@ -236,7 +267,7 @@ class PreviewRoad : public ::testing::Test {
     void* h = jcp.init(init.data());
     if (!h) return p;
     std::uint32_t page = 0;
-    for (const char* f : {"a1.spl", "a2.spl"}) page = jcp.analyze(h, zel::ToUtf16((Spool() / f).string()).c_str());
+    for (const char* f : {"a1.spl", "a2.spl"}) page = jcp.analyze(h, zel::ToUtf16((JobFolder() / f).string()).c_str());
     std::vector<std::uint8_t> data(176, 0);
     std::int32_t width = 0, height = 0;
 
@@ -303,13 +334,15 @@ class PreviewRoad : public ::testing::Test {
 
   std::vector<fs::path> IndexFiles() const {
     std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(Spool()))
+    for (const auto& e : fs::directory_iterator(JobFolder()))
       if (e.path().filename().string().rfind("JCP", 0) == 0) found.push_back(e.path());
     return found;
   }
 
   zel::test::StagedRoot root_;
   Display* display_ = nullptr;
+  int port_ = -1;
+  int deliveries_ = 0;
 };
 
 TEST_F(PreviewRoad, TheDriverStartsTheHostWhoseWindowShowsTheFirstPageAndPrintReachesTheProducer) {
@@ -340,17 +373,21 @@ TEST_F(PreviewRoad, TheDriverStartsTheHostWhoseWindowShowsTheFirstPageAndPrintRe
   for (std::uint32_t p : page.pixels) coloured += (p & 0xFFFFFF) != 0xFFFFFF;
   EXPECT_GT(coloured, page.pixels.size() / 50);
 
-  const std::string log = ReadText(root_.path() / "PreviewUi" / "log.txt");
-  EXPECT_NE(log.find("page 5"), std::string::npos) << "2 up gives one page, the poster four: " << log;
-  EXPECT_NE(log.find("final"), std::string::npos) << log;
+  // 2 up gives one page, the poster four; then the final announcement.
+  std::string log;
+  ASSERT_TRUE(WaitFor([&] {
+    log = ReadText(root_.path() / "PreviewUi" / "log.txt");
+    return log.find("final\n") != std::string::npos;
+  })) << log;
+  for (int n = 1; n <= 5; ++n) EXPECT_NE(log.find("page " + std::to_string(n) + "\n"), std::string::npos) << n << log;
+  EXPECT_EQ(log.find("page 6\n"), std::string::npos) << log;
 
   ClickPrint(window);
   ASSERT_TRUE(producer->WaitFor("request 1", 10s));
   // The producer writes status 3 at once: the window closes, the host ends.
-  const auto asked = std::chrono::steady_clock::now();
   EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 1s)) << "the host is gone within 1 s";
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1100ms);
   ASSERT_EQ(producer->Wait(30s).value_or(-1), 0);
+  EXPECT_EQ(Deliveries(), 1) << "the producer ended the job, and the spooler delivered it";
   EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 10s));
   EXPECT_NE(ReadText(root_.path() / "PreviewUi" / "log.txt").find("close"), std::string::npos);
   EXPECT_EQ(PreviewWindow(), 0u) << "the window is gone";
@@ -381,12 +418,7 @@ TEST_F(PreviewRoad, CancelRemovesTheJobsRegistryValueAndTheJob) {
   EXPECT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, key, zel::ToUtf16(base), &value), kNoValue);
   EXPECT_EQ(zel::RegGetValue(zel::RegHive::LocalMachine, key, u"Other", &value), zel::RegResult::Ok)
       << "only the job's value goes";
-  // The producer deleted the job.
-  sp::PrinterHandle printer = 0;
-  ASSERT_TRUE(sp::OpenPrinter(kPrinter, &printer));
-  sp::JobInfo info;
-  EXPECT_TRUE(WaitFor([&] { return !sp::GetJob(printer, job, 1, &info); }, 10s));
-  sp::ClosePrinter(printer);
+  EXPECT_EQ(Deliveries(), 0) << "the producer deleted the job";
   EXPECT_TRUE(WaitFor([&] { return PreviewWindow() == 0 && FindProcess({"PreviewHost64", base + ","}) == 0; }, 10s));
   EXPECT_TRUE(IndexFiles().empty());
 }

@@ -98,34 +98,37 @@ TEST(PreviewWindow, ShowsTheFirstPagesColoursWithReadableButtonsAndClosesWhenTol
   ui::Surface shown;
   auto page_shown = [&] {
     if (!ui::ComposeWindow(hwnd, &shown)) return false;
-    for (int y = 0; y < h; y += 7)
-      for (int x = 0; x < w; x += 5)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
         if ((shown.At(cx + 10 + x, cy + 10 + y) & 0xFFFFFF) != Pattern(x, y)) return false;
     return true;
   };
-  bool same = false;
-  while (!(same = page_shown()) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(same) << "the page's own colours, pixel for pixel; the window's log:\n"
-                    << zel::test::ReadFile(root.path() / "PreviewUi" / "log.txt");
-  if (const char* folder = std::getenv("PREVIEW_DUMP_DIR")) zel::ui::DumpPng(shown, std::string(folder) + "/preview_window_headless.png");
-  EXPECT_EQ(g_renders.load(), 1);
-
-  // The buttons are there, labelled, and drawn: their faces hold the
-  // label's dark glyph pixels.
-  for (const auto& [id, label] : {std::pair{1, u"Print"}, std::pair{2, u"Cancel"}}) {
+  // The buttons' faces hold their labels' dark glyph pixels.
+  auto label_pixels = [&](int id) {
     ui::HWND button = ui::GetDlgItem(hwnd, id);
-    EXPECT_NE(button, nullptr) << id;
-    if (!button) continue;
-    EXPECT_EQ(ui::GetWindowTextString(button), label);
     ui::RECT r;
-    ui::GetWindowRect(button, &r);
+    if (!button || !ui::GetWindowRect(button, &r)) return 0;
     int dark = 0;
     for (int y = r.top + 4; y < r.bottom - 4; ++y)
       for (int x = r.left + 4; x < r.right - 4; ++x) {
         const std::uint32_t p = shown.At(x - frame.left, y - frame.top) & 0xFFFFFF;
         dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
       }
-    EXPECT_GT(dark, 10) << "the label of button " << id << " is drawn";
+    return dark;
+  };
+  bool same = false;
+  while (!(same = page_shown() && label_pixels(1) > 10 && label_pixels(2) > 10) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  if (const char* folder = std::getenv("PREVIEW_DUMP_DIR"))
+    zel::ui::DumpPng(shown, std::string(folder) + "/preview_window_headless.png");
+  EXPECT_TRUE(same) << "the page's own colours, pixel for pixel, and both buttons' labels; the window's log:\n"
+                    << zel::test::ReadFile(root.path() / "PreviewUi" / "log.txt");
+  EXPECT_EQ(g_renders.load(), 1);
+  for (const auto& [id, label] : {std::pair{1, u"Print"}, std::pair{2, u"Cancel"}}) {
+    ui::HWND button = ui::GetDlgItem(hwnd, id);
+    EXPECT_NE(button, nullptr) << id;
+    if (button) EXPECT_EQ(ui::GetWindowTextString(button), label);
   }
 
   ui::SendMessageW(hwnd, pv::kPreviewClose, 0, 0);
