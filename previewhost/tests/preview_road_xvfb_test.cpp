@@ -391,8 +391,10 @@ TEST_F(PreviewRoad, TheDriverStartsTheHostWhoseWindowShowsTheFirstPageAndPrintRe
   EXPECT_TRUE(WaitFor([&] { return !Alive(host); }, 10s));
   EXPECT_NE(ReadText(root_.path() / "PreviewUi" / "log.txt").find("close"), std::string::npos);
   EXPECT_EQ(PreviewWindow(), 0u) << "the window is gone";
-  for (const std::string suffix : {"", "_PRSM", "_PMSM", "_PRAM", "_DD1", "_DD2", "_PD1", "_PD2", "_PD3"})
-    EXPECT_FALSE(zel::NamedObjectExists(base + suffix)) << base + suffix;
+  // Neither the name the producer made nor the one the host tried first.
+  for (const std::string prefix : {"", "Global\\"})
+    for (const std::string suffix : {"", "_PRSM", "_PMSM", "_PRAM", "_DD1", "_DD2", "_PD1", "_PD2", "_PD3"})
+      EXPECT_FALSE(zel::NamedObjectExists(prefix + base + suffix)) << prefix + base + suffix;
   EXPECT_TRUE(IndexFiles().empty()) << "the host's index files are deleted";
 }
 
