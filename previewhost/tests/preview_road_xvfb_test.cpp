@@ -425,4 +425,18 @@ TEST_F(PreviewRoad, CancelRemovesTheJobsRegistryValueAndTheJob) {
   EXPECT_TRUE(IndexFiles().empty());
 }
 
+TEST_F(PreviewRoad, WithoutAPreviewWindowTheJobIsDeleted) {
+  // The data file names a window module that is not there.
+  fs::remove(DriverFolder() / "NVPRVUI64.so");
+  auto producer = StartProducer();
+  const std::uint32_t job = JobOf(*producer);
+  ASSERT_NE(job, 0u);
+  ASSERT_TRUE(producer->WaitFor("request -1", 30s));
+  ASSERT_EQ(producer->Wait(30s).value_or(-1), 0);
+  EXPECT_EQ(Deliveries(), 0) << "the producer deleted the job";
+  const std::string base = "NORVOPPEXNSMNAME" + std::to_string(job);
+  EXPECT_TRUE(WaitFor([&] { return FindProcess({"PreviewHost64", base + ","}) == 0; }, 10s));
+  EXPECT_EQ(PreviewWindow(), 0u);
+}
+
 }  // namespace

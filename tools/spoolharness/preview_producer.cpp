@@ -108,16 +108,19 @@ class PreviewMemory {
     Put32(control_->Data(), pv::kControlStatus, static_cast<std::uint32_t>(status));
     request_lock_->Unlock();
   }
-  // The host took its liveness mutex and has ended since (a host that dies
-  // leaves it abandoned).
+  // The host was seen holding its liveness mutex and has let it go since,
+  // or it is gone (a host that dies leaves it abandoned). A mutex not yet
+  // held is one the host has only just made.
   bool HostEnded() {
     auto liveness = NamedMutex::Open(base_ + "_PRAM");
-    if (!liveness) return liveness_seen_;
-    liveness_seen_ = true;
+    if (!liveness) return liveness_held_;
     const WaitResult r = liveness->Lock(0);
-    if (r != WaitResult::Signaled && r != WaitResult::Abandoned) return false;
+    if (r != WaitResult::Signaled && r != WaitResult::Abandoned) {
+      liveness_held_ = true;
+      return false;
+    }
     liveness->Unlock();
-    return true;
+    return liveness_held_;
   }
 
  private:
@@ -126,7 +129,7 @@ class PreviewMemory {
   std::unique_ptr<NamedMutex> request_lock_, pmsm_;
   std::vector<std::unique_ptr<SharedMemory>> blocks_;
   std::uint32_t documents_ = 0, pages_ = 0;
-  bool liveness_seen_ = false;
+  bool liveness_held_ = false;
 };
 
 }  // namespace
