@@ -29,7 +29,9 @@
 #include "platform/root.h"
 #include "platform/ui/gdi/dib_format.h"
 #include "platform/ui/gdi/gdi_types.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/window/def_window_proc.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
@@ -89,8 +91,10 @@ void RenderFirstPage() {
   const std::int32_t w = static_cast<std::int32_t>(std::max<std::int64_t>(1, width * scale / kScaleUnit));
   const std::int32_t h = static_cast<std::int32_t>(std::max<std::int64_t>(1, height * scale / kScaleUnit));
   // A top-down 32-bit bitmap with its colour masks, the target record the
-  // render functions draw into.
+  // render functions draw into: a cleared header (no colour table), white
+  // rows.
   std::vector<std::uint8_t> bits(52 + std::size_t{4} * w * h, 0xFF);
+  std::fill(bits.begin(), bits.begin() + 52, std::uint8_t{0});
   Put32(bits, 0, 40);
   Put32(bits, 4, static_cast<std::uint32_t>(w));
   Put32(bits, 8, static_cast<std::uint32_t>(-h));
@@ -183,6 +187,8 @@ ZEL_EXPORT void* InitPreview(std::intptr_t, const abi::PreviewHostCallbacks* hos
   g_preview.host = host;
   g_preview.answer = zel::ProfileGet(PreviewFolder() / "fixture.ini", u"Preview", u"Answer").value_or(u"");
   Log("init flag=" + std::to_string(flag) + " stamp=" + std::to_string(stamp && stamp[0] ? 1 : 0));
+  // The buttons' class.
+  ui::RegisterPredefinedClasses();
   ui::WNDCLASSEXW cls;
   cls.lpfnWndProc = CALLBACK_PreviewProc;
   cls.lpszClassName = u"QM8200PreviewWindow";
@@ -201,12 +207,15 @@ ZEL_EXPORT void* InitPreview(std::intptr_t, const abi::PreviewHostCallbacks* hos
 
 ZEL_EXPORT void StartPreview() {
   if (!g_preview.window) return;
+  // On a display the window is shown there (the host has no window).
+  const bool presented = ui::StartPresenterIfWanted();
   ui::ShowWindow(g_preview.window, ui::SW_SHOW);
   ui::MSG msg;
   while (ui::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ui::TranslateMessage(&msg);
     ui::DispatchMessageW(&msg);
   }
+  if (presented) ui::StopPresenter();
   Log("end");
 }
 

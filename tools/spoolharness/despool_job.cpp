@@ -113,6 +113,7 @@ struct PageSpec {
   std::uint64_t pad = 0;  // zero record bytes of the first part, left sparse
   std::uint8_t settings_kind = 0;
   bool chart = false;  // a test chart of drawing records
+  std::uint32_t number = 0;  // the page number of the head; 0: the page's place
   RenderPage page;
 };
 
@@ -156,6 +157,9 @@ bool ParsePage(const std::string& value, const fs::path& folder, PageSpec* spec)
       spec->settings_kind = static_cast<std::uint8_t>(v);
     } else if (w == "chart" && spec->form != "file") {
       spec->chart = true;
+    } else if (w == "number" && spec->form == "chain" && take(&v) && v >= 1 && v <= 0xFFFFFFFFll) {
+      // The pages of one N-up sheet share its number.
+      spec->number = static_cast<std::uint32_t>(v);
     } else {
       return false;
     }
@@ -214,7 +218,7 @@ bool WriteChain(const PageSpec& spec, const JobDescription& job) {
     if (i == 0) {
       // The page settings block the preview reads: page number, print mask
       // (every tile when none is given), printed-page counter.
-      const std::uint32_t number = static_cast<std::uint32_t>(job.pages.size() + 1);
+      const std::uint32_t number = spec.number ? spec.number : static_cast<std::uint32_t>(job.pages.size() + 1);
       const std::uint32_t mask = spec.page.tile_mask ? spec.page.tile_mask : 0xFFFFFFFFu;
       b.Head<std::uint32_t>(744, number).Head<std::uint32_t>(748, mask).Head<std::uint32_t>(752, number);
       b.Raw(PageRecords(spec, job));

@@ -8,6 +8,7 @@
 //   spoolharness <printer> printer-properties [--script <file>]
 //   spoolharness print <printer> [--job <fields>] [--layout 1up|2up|4up]
 //                      [--order <n>] [--copies <n>] [--watermark <name>] [--poster <cols>x<rows>] <images...>
+//   spoolharness <printer> preview <description>
 //   spoolharness render <description> [paused]
 //   spoolharness render-request <job> pause | resume | cancel
 //   and the event verbs of event_verbs.h
@@ -21,6 +22,7 @@
 #include "platform/text.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "tools/spoolharness/event_verbs.h"
+#include "tools/spoolharness/preview_producer.h"
 #include "tools/spoolharness/print_images.h"
 #include "tools/spoolharness/sheet_script.h"
 #include "tools/spoolharness/spool_harness.h"
@@ -36,6 +38,7 @@ int Usage() {
              "       spoolharness <printer> properties [--in <record>] [--out <record>] [--mode <bits>]"
              " [--script <file>]\n"
              "       spoolharness <printer> printer-properties [--script <file>]\n"
+             "       spoolharness <printer> preview <description>\n"
              "       spoolharness <printer> event <n> | attributes <value> | upgrade [<level>]\n"
              "       spoolharness --driver <name> add <driver file> <data file> <plug-in> | initialize | delete"
              " | remove\n"
@@ -191,6 +194,7 @@ int main(int argc, char** argv) {
     if (!WriteRecord(Option(argc, argv, 3, "--out"), record)) return 1;
     return answer ? 0 : 1;
   }
+  if (command == "preview" && argc == 4) return zel::spoolharness::RunPreviewVerb(harness, argv[3]);
   if (command == "properties" || command == "printer-properties") {
     return RunSheet(harness, argc, argv, command == "printer-properties");
   }
