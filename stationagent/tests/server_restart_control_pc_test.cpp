@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,8 +123,16 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   EXPECT_EQ(digests.size(), after.size()) << "a page came out twice";
 
   // The restarted server's printer is taken into work by a checkup, as
-  // after any start; then the next task prints.
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  // after any start; then the next task prints. A printer still printing
+  // the old server's pages is not asleep: the checkup ends with -9007, as
+  // the operator PC's start-up shows it, and is taken again.
+  int checkup = Checkup();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+       checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
+    ASSERT_NE(last_client_output_.find("checkup-end -9007\n"), std::string::npos) << last_client_output_;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ASSERT_EQ(checkup, 0) << last_client_output_;
   ASSERT_TRUE(WaitFor([&] {
     a_->Run(P(22, Id()));
     return a_->Run(P(21, Id() + " 1003 4")) == "0 16";
