@@ -149,26 +149,50 @@ class PortLauncher : public ::testing::Test {
   std::string launcher_;
 };
 
-TEST_F(PortLauncher, ProgramsLeftByACrashedTestEndWithItAndItsRootGoes) {
+TEST_F(PortLauncher, ProgramsLeftByACrashedTestEndWithItAndItsFoldersGo) {
   TempFolder tmp;
   const fs::path shared = tmp.path() / "shared";
   setenv("ZEL_ROOT", shared.c_str(), 1);
   // A detached program keeps the output open for five minutes; the test
   // itself crashes.
   zel::test::Child c({launcher_, "--test", "bash", "-c",
-                      "echo root=$ZEL_ROOT; touch $ZEL_ROOT/mark; (setsid sleep 300 &); sleep 0.2; kill -SEGV $$"});
+                      "echo root=$ZEL_ROOT; echo tmp=$TMPDIR; touch $ZEL_ROOT/mark $TMPDIR/mark; "
+                      "(setsid sleep 300 &); sleep 0.2; kill -SEGV $$"});
   std::string out;
   const auto started = std::chrono::steady_clock::now();
   const bool ended = ReadToEnd(c, &out, std::chrono::seconds(60));
   unsetenv("ZEL_ROOT");
   ASSERT_TRUE(ended) << out;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-  const auto at = out.find("root=");
-  ASSERT_NE(at, std::string::npos) << out;
-  const fs::path root = out.substr(at + 5, out.find('\n', at) - at - 5);
-  EXPECT_EQ(root.parent_path(), shared / "ns") << out;
-  EXPECT_FALSE(fs::exists(root)) << out;
-  EXPECT_FALSE(fs::exists(root.string() + ".owner"));
+  const auto value = [&](const std::string& key) {
+    const auto at = out.find(key + "=");
+    return at == std::string::npos ? fs::path() : fs::path(out.substr(at + key.size() + 1, out.find('\n', at) - at - key.size() - 1));
+  };
+  // A root and a temporary folder of the test's own, in one folder of the
+  // system's temporary one, gone with the test.
+  const fs::path root = value("root"), temp = value("tmp");
+  ASSERT_FALSE(root.empty()) << out;
+  ASSERT_FALSE(temp.empty()) << out;
+  EXPECT_EQ(root.parent_path(), temp.parent_path()) << out;
+  EXPECT_EQ(root.parent_path().parent_path(), tmp.path()) << out;
+  EXPECT_EQ(root.parent_path().filename().string().rfind("zelns.", 0), 0u) << out;
+  EXPECT_FALSE(fs::exists(root.parent_path())) << out;
+  EXPECT_FALSE(fs::exists(root.parent_path().string() + ".owner"));
+  EXPECT_FALSE(fs::exists(shared));
+}
+
+TEST_F(PortLauncher, TheFolderOfAKilledTestGoesWithTheNextTest) {
+  TempFolder tmp;
+  zel::test::Child c({launcher_, "--test", "bash", "-c", "echo tmp=$TMPDIR; sleep 300"});
+  auto line = c.ReadLine(std::chrono::seconds(60));
+  ASSERT_TRUE(line && line->rfind("tmp=", 0) == 0);
+  const fs::path own = fs::path(line->substr(4)).parent_path();
+  c.Signal(SIGKILL);
+  c.Wait(std::chrono::seconds(60));
+  ASSERT_TRUE(fs::exists(own));
+  EXPECT_EQ(zel::RunProcess({launcher_, "--test", "true"}, nullptr, std::chrono::seconds(60)), 0);
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST_F(PortLauncher, ProgramsOfATestKilledOnItsTimeOutEndWithIt) {
