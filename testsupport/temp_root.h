@@ -1,6 +1,8 @@
 #pragma once
 // A private machine root for one test: a fresh folder, ZEL_ROOT pointing at
-// it for this process and the programs it starts, removed afterwards.
+// it for this process and the programs it starts, removed afterwards. While
+// it lives, this process holds a lock on the owner file beside it; a new
+// root removes the roots whose owners died without removing them.
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,7 @@ class TempRoot {
 
  private:
   std::filesystem::path root_;
+  int owner_fd_ = -1;
   std::string previous_;
   bool had_previous_ = false;
 };

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,37 @@ class ServerRestartControlPc : public cpstest::SdkControlPcFixture {
   }
 
 };
+
+// A printer still printing when the checkup comes is not asleep: the
+// restarted print server ends the checkup at once with -9007 in the
+// completion the operator PC gets, the operator PC ends it, and a checkup
+// once the printer is at rest takes it into work.
+TEST_F(ServerRestartControlPc, ACheckupWhileThePrinterStillPrintsEndsWithItsErrorAndALaterOneTakesIt) {
+  ASSERT_NO_FATAL_FAILURE(PrintableClient());
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.SetStatus(qm_emu::kStatusPrinting));
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
+  const std::size_t started = Count(Lines("CNotifyStatus::NotifyCompleteStartCheckup"), "in:");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(Checkup(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << last_client_output_;
+  EXPECT_NE(last_client_output_.find("checkup-end -9007\nZEL_PS_TerminateCheckup 0\n"), std::string::npos)
+      << last_client_output_;
+  EXPECT_EQ(Count(Lines("CNotifyStatus::NotifyCompleteStartCheckup"), "in:"), started);
+
+  ASSERT_TRUE(emulator.SetStatus(std::nullopt));
+  // Until the print server's status poll has seen the printer at rest, a
+  // checkup still finds it printing.
+  int checkup = Checkup();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
+    ASSERT_NE(last_client_output_.find("checkup-end -9007\n"), std::string::npos) << last_client_output_;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ASSERT_EQ(checkup, 0) << last_client_output_;
+  EXPECT_NE(last_client_output_.find("checkup-end 0\n"), std::string::npos) << last_client_output_;
+  EXPECT_EQ(Count(Lines("CNotifyStatus::NotifyCompleteStartCheckup"), "in:"), started + 1);
+}
 
 TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledServerHad) {
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
@@ -122,8 +155,16 @@ TEST_F(ServerRestartControlPc, TheBootNoticeEndsTheTaskWhoseProductsTheKilledSer
   EXPECT_EQ(digests.size(), after.size()) << "a page came out twice";
 
   // The restarted server's printer is taken into work by a checkup, as
-  // after any start; then the next task prints.
-  ASSERT_EQ(Checkup(), 0) << last_client_output_;
+  // after any start; then the next task prints. A printer still printing
+  // the old server's pages is not asleep: the checkup ends with -9007, as
+  // the operator PC's start-up shows it, and is taken again.
+  int checkup = Checkup();
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+       checkup != 0 && std::chrono::steady_clock::now() < until; checkup = Checkup()) {
+    ASSERT_NE(last_client_output_.find("checkup-end -9007\n"), std::string::npos) << last_client_output_;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ASSERT_EQ(checkup, 0) << last_client_output_;
   ASSERT_TRUE(WaitFor([&] {
     a_->Run(P(22, Id()));
     return a_->Run(P(21, Id() + " 1003 4")) == "0 16";

@@ -6,7 +6,8 @@
 // With a requester address (dotted) as an operator PC sends it:
 //   checkup <printer> <requester> <trace log folder> [limit s]
 //       start, execute, wait until the print server has sent its completion
-//       (its trace line in the log folder), terminate
+//       (its trace line in the log folder), terminate; "checkup-end 0", or
+//       "checkup-end <code>" when the checkup ended with that error
 //   reserve <printer> <requester>      the reservation for print data
 //   complete <printer> <requester>     its completion
 //   product <printer> <requester> <product id> <pages>
@@ -57,29 +58,54 @@ bool ParseAddress(const char* text, std::uint32_t* out) {
 }
 
 // Lines of the trace log files in the folder that hold the text.
-std::size_t TraceLines(const fs::path& folder, const std::string& text) {
-  std::size_t n = 0;
+std::vector<std::string> TraceLines(const fs::path& folder, const std::string& text) {
+  std::vector<std::string> lines;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string line;
-    while (std::getline(in, line)) n += line.find(text) != std::string::npos;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) lines.push_back(line);
   }
-  return n;
+  return lines;
+}
+
+// The result a failed checkup's maintenance completion carries, among the
+// completion lines after the first `seen`; 0 when there is none.
+int FailedCheckup(const std::vector<std::string>& lines, std::size_t seen) {
+  for (std::size_t i = seen; i < lines.size(); ++i) {
+    const auto at = lines[i].find("mainteID ");
+    int id = 0, result = 0;
+    if (at != std::string::npos && std::sscanf(lines[i].c_str() + at, "mainteID %d result %d", &id, &result) == 2 &&
+        id == 1 && result != 0)
+      return result;
+  }
+  return 0;
 }
 
 // The print server has taken its checkup as ended once it sends the
-// completion; terminating before that abandons the checkup.
+// completion; terminating before that abandons the checkup. A checkup the
+// printer refuses (one still printing is not asleep) ends with the
+// maintenance completion of its error; the operator PC then ends the
+// checkup as well.
 int Checkup(std::int32_t printer, PSRequester req, const fs::path& log, int limit_s) {
   const std::string completion = "CNotifyStatus::NotifyCompleteStartCheckup";
-  const std::size_t before = TraceLines(log, completion);
+  const std::string failure = "CNotifyStatus::NotifyCompleteMaintenance";
+  const std::size_t before = TraceLines(log, completion).size();
+  const std::size_t failures_before = TraceLines(log, failure).size();
   Call("ZEL_PS_StartCheckup", [&] { return ZEL_PS_StartCheckup(printer, &req); });
   if (g_failed) return 1;
   Call("ZEL_PS_ExecuteCheckup", [&] { return ZEL_PS_ExecuteCheckup(printer, &req, 0); });
   if (g_failed) return 1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limit_s);
-  while (TraceLines(log, completion) <= before) {
+  while (TraceLines(log, completion).size() <= before) {
+    if (const int error = FailedCheckup(TraceLines(log, failure), failures_before)) {
+      std::printf("checkup-end %d\n", error);
+      std::fflush(stdout);
+      Call("ZEL_PS_TerminateCheckup", [&] { return ZEL_PS_TerminateCheckup(printer, &req); });
+      return 1;
+    }
     if (std::chrono::steady_clock::now() > end) {
       std::printf("checkup-end timeout\n");
       return 1;
