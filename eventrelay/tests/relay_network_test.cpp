@@ -80,7 +80,7 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std
 class TwoComputers : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string tag = std::to_string(::getpid());
+    const std::string tag = linktest::NamespaceTag();
     ctl_ = std::make_unique<NetNamespace>("zelr" + tag + "c");
     if (!ctl_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
     op_ = std::make_unique<NetNamespace>("zelr" + tag + "o");
@@ -513,7 +513,7 @@ std::vector<std::uint8_t> DiscoveryDatagram(std::uint32_t client) {
 // within 5 times its median without them (same run), and each comes.
 TEST_F(ControlPcOnTheNetwork, DiscoveryAnswersToAnOperatorPcHardlyWaitForABadOrVanishedPeer) {
   // A third computer on a link of its own to the control PC.
-  const std::string tag = std::to_string(::getpid());
+  const std::string tag = linktest::NamespaceTag();
   NetNamespace bad("zelr" + tag + "b");
   ASSERT_TRUE(bad.Made());
   const std::string ctl_side = "zbc" + tag, bad_side = "zbb" + tag;

@@ -47,7 +47,7 @@ class PresentRoot {
 class OperatorPcsOfALab : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string tag = std::to_string(::getpid());
+    const std::string tag = linktest::NamespaceTag();
     ctl_ = std::make_unique<NetNamespace>("zell" + tag + "c");
     if (!ctl_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
     const std::string bridge = "zlb" + tag;

@@ -191,7 +191,7 @@ struct OperatorPcRoot {
 class TwoPcs : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string tag = std::to_string(::getpid());
+    const std::string tag = linktest::NamespaceTag();
     ctl_ = std::make_unique<NetNamespace>("zels" + tag + "c");
     if (!ctl_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
     op_ = std::make_unique<NetNamespace>("zels" + tag + "o");

@@ -3,7 +3,10 @@
 // shell), and threads that work inside one of them.
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <functional>
 #include <string>
@@ -22,6 +25,27 @@ inline bool Ip(const std::vector<std::string>& args) {
   zel::SpawnOptions options;
   options.stderr_to_stdout = true;
   return zel::RunProcess(argv, &out, std::chrono::seconds(20), options) == 0;
+}
+
+// A tag for the names a test gives its namespaces and links: unique among
+// the tests running at once, also when each test runs in a PID namespace of
+// its own, where process numbers repeat. At most 7 characters, so that
+// link names built on it stay within the system's 15.
+inline std::string NamespaceTag() {
+  struct stat st {};
+  const std::uint64_t ns = ::stat("/proc/self/ns/pid", &st) == 0 ? st.st_ino : 0;
+  std::uint64_t x = ns * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(::getpid());
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  auto v = static_cast<std::uint32_t>(x);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string tag;
+  do {
+    tag.push_back(kDigits[v % 36]);
+    v /= 36;
+  } while (v != 0);
+  return tag;
 }
 
 // A namespace that exists for the object's life.

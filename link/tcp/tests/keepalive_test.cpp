@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST(TcpKeepAlive, DeadPeerIsFoundWhileWaitingForTheFinalAnswer) {
-  const std::string tag = std::to_string(::getpid());
+  const std::string tag = linktest::NamespaceTag();
   NetNamespace client("zelk" + tag + "c");
   if (!client.Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
   NetNamespace server("zelk" + tag + "s");

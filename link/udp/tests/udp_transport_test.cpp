@@ -224,7 +224,7 @@ TEST(LocalAddressList, CountsBeyondCapacity) {
 class UdpNamespaces : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string tag = std::to_string(::getpid());
+    const std::string tag = linktest::NamespaceTag();
     s_ = std::make_unique<NetNamespace>("zelu" + tag + "s");
     if (!s_->Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
     a_ = std::make_unique<NetNamespace>("zelu" + tag + "a");
@@ -360,7 +360,7 @@ TEST_F(UdpNamespaces, AtMostSixteenInterfaceAddresses) {
 }
 
 TEST(UdpNamespace, NoConnectedInterface) {
-  NetNamespace ns("zelu" + std::to_string(::getpid()) + "e");
+  NetNamespace ns("zelu" + linktest::NamespaceTag() + "e");
   if (!ns.Made()) GTEST_SKIP() << "this process may not create network namespaces (ip netns add failed)";
   const std::string bytes = "wake";
   int rc = 1;
