@@ -171,6 +171,18 @@ void CDrawCellCtrl::DrawCellAt(int row, int column, std::int16_t status) {
   ui::ReleaseDC(m_hWnd, dc);
 }
 
+void CDrawCellCtrl::SetSelection(int first_row, int last_row, int column) {
+  const int old_first = first_row_, old_last = last_row_, old_column = column_;
+  first_row_ = first_row;
+  last_row_ = last_row;
+  column_ = column;
+  if (!show_selection_ || cells_.empty() || m_hWnd == nullptr) return;
+  ui::HDC dc = ui::GetDC(m_hWnd);
+  if (dc == nullptr) return;
+  for (int r = old_first; r <= old_last; ++r) PaintCell(dc, r, old_column);
+  ui::ReleaseDC(m_hWnd, dc);
+}
+
 void CDrawCellCtrl::DrawSelectionFrame() {
   ui::HDC dc = ui::GetDC(m_hWnd);
   if (dc == nullptr) return;

@@ -60,11 +60,8 @@ class CDrawCellCtrl : public ui::CListCtrl {
   // The list view took a new font: it measures its items again.
   void FontChanged();
 
-  void SetSelection(int first_row, int last_row, int column) {
-    first_row_ = first_row;
-    last_row_ = last_row;
-    column_ = column;
-  }
+  // The cells under the old frame are drawn again.
+  void SetSelection(int first_row, int last_row, int column);
   void ShowSelection(bool show) { show_selection_ = show; }
   int SelectedColumn() const { return column_; }
 

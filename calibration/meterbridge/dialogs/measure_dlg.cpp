@@ -204,7 +204,7 @@ ui::BOOL CNDPI_CBMPDlg::OnInitDialog() {
   ApplyLayout();
 
   // The grid: one list column a grid column, one item a row.
-  if (!grid_.SubclassDlgItem(kIdGrid, this)) return fail(NCQ_INVALID);
+  if (grid_.m_hWnd == nullptr) return fail(NCQ_INVALID);
   grid_.SetCellSize(column_width_, row_height_);
   grid_.SendMessage(ui::WM_SETFONT, reinterpret_cast<ui::WPARAM>(GetFont()), 0);
   for (int c = 0; c < columns_; ++c) {
@@ -234,6 +234,12 @@ ui::BOOL CNDPI_CBMPDlg::OnInitDialog() {
   OnGridReady();
   if (!StartWorker([this] { return WorkerBody(); })) return fail(NCQ_CANCELLED);
   return ui::TRUE;
+}
+
+void CNDPI_CBMPDlg::DoDataExchange(ui::CDataExchange* dx) {
+  // Bound before the toolkit registers the children.
+  if (!dx->m_bSaveAndValidate && grid_.m_hWnd == nullptr) grid_.SubclassDlgItem(kIdGrid, this);
+  CMeterDialog::DoDataExchange(dx);
 }
 
 void CNDPI_CBMPDlg::LayOut() {

@@ -81,6 +81,7 @@ class CNDPI_CBMPDlg : public CMeterDialog {
   ~CNDPI_CBMPDlg() override;
 
   ui::BOOL OnInitDialog() override;
+  void DoDataExchange(ui::CDataExchange* dx) override;
   void PreApplyResources() override;
   void OnOK() override;
   void OnCancel() override;

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "maintenance/uikit/nvf_button.h"
+#include "maintenance/uikit/nvf_text.h"
 #include "maintenance/uikit/xml_resource.h"
+#include "platform/text.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/messages.h"
@@ -86,6 +89,44 @@ CMeterDialog::~CMeterDialog() {
     SetState(kStateCancelled);
     worker_.join();
   }
+}
+
+void CMeterDialog::DoDataExchange(ui::CDataExchange* dx) {
+  uikit::CNvfDialog::DoDataExchange(dx);
+  if (dx->m_bSaveAndValidate || !controls_.empty()) return;
+  for (ui::HWND c = ui::GetWindow(m_hWnd, ui::GW_CHILD); c != nullptr; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+    char16_t cls[32] = {};
+    ui::GetClassNameW(c, cls, 32);
+    const std::u16string_view name(cls);
+    const auto style = static_cast<ui::DWORD>(ui::GetWindowLongPtrW(c, ui::GWL_STYLE));
+    std::unique_ptr<ui::CWnd> control;
+    if (zel::EqualsNoCase(name, u"Static")) {
+      const ui::DWORD type = style & 0x1F;
+      if (type == 0xD || type == 0xE || type == 0x3) continue;  // owner-drawn, bitmap, icon
+      control = std::make_unique<uikit::CNvfText>();
+    } else if (zel::EqualsNoCase(name, u"Button")) {
+      const ui::DWORD type = style & 0xF;
+      if (type == 0x7) continue;  // group box: its caption is set directly
+      control = std::make_unique<uikit::CNvfButton>();
+    } else {
+      continue;
+    }
+    if (control->SubclassWindow(c)) controls_.push_back(std::move(control));
+  }
+}
+
+ui::BOOL CMeterDialog::OnInitDialog() {
+  uikit::CNvfDialog::OnInitDialog();
+  // Group boxes take their captions here.
+  for (ui::HWND c = ui::GetWindow(m_hWnd, ui::GW_CHILD); c != nullptr; c = ui::GetWindow(c, ui::GW_HWNDNEXT)) {
+    char16_t cls[32] = {};
+    ui::GetClassNameW(c, cls, 32);
+    const auto style = static_cast<ui::DWORD>(ui::GetWindowLongPtrW(c, ui::GWL_STYLE));
+    if (!zel::EqualsNoCase(std::u16string_view(cls), u"Button") || (style & 0xF) != 0x7) continue;
+    const std::u16string caption = uikit::Resources().GetAttribute(uikit::GetResourceKey(c), uikit::kAttrCaption, 0);
+    if (caption != uikit::kResourceNotFound && !caption.empty()) ui::SetWindowTextW(c, caption.c_str());
+  }
+  return ui::TRUE;
 }
 
 bool CMeterDialog::StartWorker(std::function<int()> body) {

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "maintenance/uikit/nvf_dialog.h"
 
@@ -75,6 +77,10 @@ class CMeterDialog : public uikit::CNvfDialog {
 
   ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override;
   ui::BOOL PreTranslateMessage(ui::MSG* msg) override;
+  // Binds the template's texts and buttons to the toolkit's controls, which
+  // take their captions from the resources.
+  void DoDataExchange(ui::CDataExchange* dx) override;
+  ui::BOOL OnInitDialog() override;
 
   std::uint16_t State() const { return state_.load(); }
   void SetState(std::uint16_t s) { state_.store(s); }
@@ -97,6 +103,7 @@ class CMeterDialog : public uikit::CNvfDialog {
 
   std::atomic<std::uint16_t> state_{kStateNone};
   ui::DWORD ui_thread_ = 0;
+  std::vector<std::unique_ptr<ui::CWnd>> controls_;
 
  private:
   std::thread worker_;
