@@ -4,6 +4,7 @@
 // dialogs go to METERBRIDGE_DUMP_DIR when it is set.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "calibration/chartsim/sheet_file.h"
+#include "calibration/datafiles/grad_file.h"
 #include "calibration/datafiles/printer_base_info.h"
+#include "calibration/meterbridge/patch_checks.h"
 #include "calibration/include/ncb_requests.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
@@ -147,19 +150,25 @@ class MeasureXvfb : public ::testing::Test {
                                          true));
     StageColorBase("ColorBase", true);
     StageColorBase("ColorBaseNoReader", false);
-    for (const char* serial : {kSerial, kOtherSerial}) {
-      const std::string tif = (root_->path() / (std::string(serial) + ".tif")).string();
-      int code = -1;
-      const auto out = RunChild({(zel::test::BinDir() / "calibhost").string(), "chart", "3", "720", "i1",
-                                 File("i1_BaseChart_C5_Heron.tif"), File("i1_Gradation_C5_Samp.txt"),
-                                 File("i1_TiffSettings_C5_Heron.ini"), (ColorBase() / "libChartTiff.so").string(),
-                                 serial, kPreset, tif},
-                                &code);
-      ASSERT_EQ(out, std::vector<std::string>{"NCBMakeChart: 0"});
-      RunChild({(zel::test::BinDir() / "chartsim").string(), "sheet", tif, File("i1_TiffSettings_C5_Heron.ini"),
-                (root_->path() / (std::string(serial) + ".sheet")).string()},
-               &code);
-      ASSERT_EQ(code, 0);
+    for (const char* device : {"i1", "i1iSis"}) {
+      const std::string prefix = device == std::string("i1") ? "i1_" : "i1iSis_";
+      const std::string base = prefix + (device == std::string("i1") ? "BaseChart_C5_Heron.tif" : "BaseChart_C5_Samp.tif");
+      const std::string grad = prefix + "Gradation_C5_Samp.txt";
+      const std::string settings = prefix + (device == std::string("i1") ? "TiffSettings_C5_Heron.ini" : "TiffSettings_C5_Samp.ini");
+      for (const char* serial : {kSerial, kOtherSerial}) {
+        const std::string name = std::string(serial) + "-" + device;
+        const std::string tif = (root_->path() / (name + ".tif")).string();
+        int code = -1;
+        const auto out = RunChild({(zel::test::BinDir() / "calibhost").string(), "chart", "3", "720", device,
+                                   File(base.c_str()), File(grad.c_str()), File(settings.c_str()),
+                                   (ColorBase() / "libChartTiff.so").string(), serial, kPreset, tif},
+                                  &code);
+        ASSERT_EQ(out, std::vector<std::string>{"NCBMakeChart: 0"});
+        RunChild({(zel::test::BinDir() / "chartsim").string(), "sheet", tif, File(settings.c_str()),
+                  (root_->path() / (name + ".sheet")).string()},
+                 &code);
+        ASSERT_EQ(code, 0);
+      }
     }
     // The reader's chart: 13 rows of 17 patches.
     std::ofstream(root_->path() / "Extension.ini")
@@ -199,7 +208,7 @@ class MeasureXvfb : public ::testing::Test {
   void Control(const char* name, const std::string& text, const char* serial = kSerial) {
     fs::create_directories(Instruments(name));
     std::ofstream(Instruments(name) / "control.ini")
-        << "[Instrument]\n" << text << "\n[Sheets]\nSheet1=" << (root_->path() / (std::string(serial) + ".sheet")).string()
+        << "[Instrument]\n" << text << "\n[Sheets]\nSheet1=" << (root_->path() / (std::string(serial) + "-" + name + ".sheet")).string()
         << "\n";
     fs::remove(Instruments(name) / "record.txt");
     fs::remove(Instruments(name) / "press");
@@ -253,8 +262,10 @@ class MeasureXvfb : public ::testing::Test {
     auto ref = [](const std::u16string& p) {
       return NCBDataRef{1, 0, static_cast<std::uint32_t>(p.size() * 2), p.c_str()};
     };
-    const std::u16string grad = zel::ToUtf16(File("i1_Gradation_C5_Samp.txt"));
-    const std::u16string settings = zel::ToUtf16(File("i1_TiffSettings_C5_Heron.ini"));
+    const bool reader = std::string(o.device) == "i1iSis";
+    const std::u16string grad = zel::ToUtf16(File(reader ? "i1iSis_Gradation_C5_Samp.txt" : "i1_Gradation_C5_Samp.txt"));
+    const std::u16string settings =
+        zel::ToUtf16(File(reader ? "i1iSis_TiffSettings_C5_Samp.ini" : "i1_TiffSettings_C5_Heron.ini"));
     const std::u16string out = zel::ToUtf16((root_->path() / "Measure.txt").string());
     const std::u16string extension = zel::ToUtf16((root_->path() / "Extension.ini").string());
     fs::remove(root_->path() / "Measure.txt");
@@ -311,9 +322,10 @@ class MeasureXvfb : public ::testing::Test {
     }
     return rows;
   }
-  void ExpectSheetValues() {
+  void ExpectSheetValues(const char* device = "i1") {
     zel::chartsim::ChartSheet sheet;
-    ASSERT_TRUE(zel::chartsim::ReadSheet((root_->path() / (std::string(kSerial) + ".sheet")).string(), &sheet));
+    ASSERT_TRUE(
+        zel::chartsim::ReadSheet((root_->path() / (std::string(kSerial) + "-" + device + ".sheet")).string(), &sheet));
     const auto rows = ReadRows();
     ASSERT_EQ(rows.size(), 193u);
     for (int k = 0; k < 193; ++k) {
@@ -321,6 +333,30 @@ class MeasureXvfb : public ::testing::Test {
       ASSERT_EQ(rows[k].size(), 4u);
       for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), p.lab[i], 0.005) << "set " << k;
     }
+  }
+  // The colours the model expects of the gradation's sets.
+  static std::vector<std::array<float, 3>> ExpectedValues() {
+    const std::u16string grad = zel::ToUtf16(File("i1_Gradation_C5_Samp.txt"));
+    NCBDataRef ref{1, 0, static_cast<std::uint32_t>(grad.size() * 2), grad.c_str()};
+    CHeronPBInfo info;
+    char16_t names[CPrinterBaseInfo::kInkNameChars];
+    if (info.GetInkNames(names, CPrinterBaseInfo::kInkNameChars, 0) != 0) return {};
+    CGradFile file;
+    GradHeader head{};
+    if (file.Read(&ref, names) != 0 || file.GetHeader(&head) != 0 || head.sets <= 0) return {};
+    std::vector<std::vector<float>> sets(static_cast<std::size_t>(head.sets),
+                                         std::vector<float>(static_cast<std::size_t>(head.ink_number)));
+    std::vector<float*> set_rows;
+    for (auto& r : sets) set_rows.push_back(r.data());
+    if (file.GetData(set_rows.data()) != 0) return {};
+    double solids[6][3];
+    if (info.GetInkLabTargets(solids, 6) != 0) return {};
+    std::vector<std::array<float, 3>> out(sets.size());
+    std::vector<float*> out_rows;
+    for (auto& r : out) out_rows.push_back(r.data());
+    if (zel::meter::ModelTargets(set_rows.data(), head.sets, std::min(head.ink_number, 6), solids, out_rows.data()) != 0)
+      return {};
+    return out;
   }
   static std::u16string ChartCode() {
     NCBChartInfo info{0, 3, 1, 3, 720, 720, {}, 1, 1};
@@ -407,6 +443,239 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   EXPECT_EQ(Record("i1", "trigger").size(), 17u);
   const auto tones = ui::TakeBeeps();
   EXPECT_EQ(tones, std::vector<ui::BeepTone>(17, ui::BeepTone{400, 90}));
+}
+
+
+// What goes wrong, and what the user and the plug-in make of it.
+TEST_F(MeasureXvfb, EyeOneFailures) {
+  const std::u16string kErrorWording =
+      u"The instrument does not answer. Check its cable, then go back to try again, or stop measuring.";
+  auto click = [this](int id) { return [this, id](ui::HWND h) { user_.Click(h, id); }; };
+  auto strips = [this](int n, std::function<void(ui::HWND)> then) {
+    return [this, n, then](ui::HWND h) {
+      for (int i = 0; i < n; ++i) Press();
+      then(h);
+    };
+  };
+  std::vector<std::int16_t> marks;
+  bool ok_enabled = true;
+  std::u16string wording;
+  struct Case {
+    const char* name;
+    std::string control;
+    const char* sheet;
+    bool allow_different;
+    std::vector<Step> steps;
+    std::vector<int> answers;
+    std::uint32_t detail;  // after the last command before DO_FINISH
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"another serial's chart is refused",
+       "",
+       kOtherSerial,
+       false,
+       {{kCalibrate, click(1)},
+        {kReady, click(1)},
+        {kMeasure, strips(1, [](ui::HWND) {})},
+        {kMeasure, [this](ui::HWND) { std::ofstream(Instruments("i1") / "press"); }},
+        {kChartCheck, click(1)},
+        {kMeasure,
+         [&, this](ui::HWND h) {
+           ui::WaitFor([] { return !fs::exists(Instruments("i1") / "press"); });
+           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+           ok_enabled = ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0;
+           Dump(h, "meterbridge-measure-wrong-chart.png");
+           user_.Click(h, 2);
+         }},
+        {kStop, click(1)}},
+       {0, 0, -1, 0},
+       0x2000,
+       [&] { EXPECT_FALSE(ok_enabled); }},
+      {"another serial's chart is accepted when allowed",
+       "",
+       kOtherSerial,
+       true,
+       {{kCalibrate, click(1)},
+        {kReady, click(1)},
+        {kMeasure, strips(1, [](ui::HWND) {})},
+        {kMeasure, [this](ui::HWND) { std::ofstream(Instruments("i1") / "press"); }},
+        {kChartCheck, click(1)},
+        {kMeasure, strips(15, [this](ui::HWND h) { user_.Click(h, 26003); })}},
+       {0, 0, 0, 0, 0},
+       0x2000,
+       {}},
+      {"cancel at the calibration prompt, stop confirmed",
+       "",
+       kSerial,
+       false,
+       {{kCalibrate, click(2)}, {kStop, click(1)}},
+       {0, -1, 0},
+       0,
+       {}},
+      {"a failing calibration shows the error wording",
+       "FailCalibration=1\n",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)},
+        {kStop,
+         [&, this](ui::HWND h) {
+           wording = ItemText(h, 28001);
+           Dump(h, "meterbridge-message-error.png");
+           user_.Click(h, 1);
+         }}},
+       {0, -14, 0},
+       0,
+       [&] { EXPECT_EQ(wording, kErrorWording); }},
+      {"the instrument lost while measuring",
+       "LostAfter=3\n",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)}, {kReady, click(1)}, {kMeasure, strips(3, [](ui::HWND) {})}},
+       {0, 0, -14, 0},
+       0,
+       {}},
+      {"an unknown filter",
+       "PhysicalFilter=0\n",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)}},
+       {0, -17, 0},
+       8,
+       {}},
+      {"a short strip is read again",
+       "ShortStrip=1\n",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)},
+        {kReady, click(1)},
+        {kMeasure, strips(18, [this](ui::HWND h) { user_.Click(h, 26003); })}},
+       {0, 0, 0, 0, 0},
+       0,
+       [this] {
+         const auto tones = ui::TakeBeeps();
+         ASSERT_EQ(tones.size(), 18u);
+         EXPECT_EQ(tones[0], (ui::BeepTone{170, 300}));
+         for (std::size_t i = 1; i < tones.size(); ++i) EXPECT_EQ(tones[i], (ui::BeepTone{400, 90}));
+         ExpectSheetValues();
+       }},
+      {"logging off while measuring",
+       "",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)},
+        {kReady, click(1)},
+        {kMeasure,
+         [](ui::HWND h) { ui::SendMessageW(h, ui::WM_QUERYENDSESSION, 0, ui::ENDSESSION_LOGOFF); }}},
+       {0, 0, -20, 0},
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Control("i1", c.control, c.sheet);
+    ui::TakeBeeps();
+    Options o;
+    o.allow_different = c.allow_different;
+    std::uint32_t detail = 0;
+    const auto answers = Measure(o, c.steps, &detail);
+    EXPECT_EQ(answers, c.answers);
+    const int last = static_cast<int>(c.answers.size()) - 1;  // the command before DO_FINISH
+    if (last == 2) EXPECT_EQ(detail_after_[DO_PREPARE], c.detail);
+    if (last >= 3) EXPECT_EQ(detail_after_[DO_START] & 0x2000, c.detail & 0x2000);
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(MeasureXvfb, ReaderMeasuresRowPairs) {
+  Control("i1iSis", "ChartAfterMs=300\n");
+  bool ended_title = false;
+  const auto answers = Measure({"i1iSis"}, {{kInsert, [](ui::HWND) {}},
+                                            {kMeasureIsis, [&, this](ui::HWND h) {
+                                               const ui::HWND ok = ui::GetDlgItem(h, 26003);
+                                               const bool read = ui::WaitFor([&] { return ui::IsWindowEnabled(ok) != 0; });
+                                               if (!read) {
+                                                 Dump(h, "meterbridge-measure-isis-stuck.png");
+                                                 for (const auto& line : Record("i1iSis", "")) ADD_FAILURE() << line;
+                                               }
+                                               ASSERT_TRUE(read);
+                                               // The reading has ended: the other title shows.
+                                               ended_title = ui::IsWindowVisible(ui::GetDlgItem(h, 26004)) != 0 &&
+                                                             ui::IsWindowVisible(ui::GetDlgItem(h, 26002)) == 0;
+                                               Dump(h, "meterbridge-measure-isis.png");
+                                               user_.Click(h, 26003);
+                                             }}});
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_TRUE(ended_title);
+  ExpectSheetValues("i1iSis");
+  // Rows (0, 1) to (10, 11) in pairs, then row 12 alone.
+  EXPECT_EQ(Record("i1iSis", "trigger").size(), 7u);
+  EXPECT_EQ(Record("i1iSis", "prescan").size(), 1u);
+  EXPECT_EQ(Record("i1iSis", "option NumberOfRows=13").size(), 1u);
+  EXPECT_EQ(Record("i1iSis", "option Reset=All").size(), 1u);
+}
+
+TEST_F(MeasureXvfb, ReaderFailures) {
+  auto click = [this](int id) { return [this, id](ui::HWND h) { user_.Click(h, id); }; };
+  struct Case {
+    const char* name;
+    std::string control;
+    const char* sheet;
+    const char* color_base;
+    std::vector<Step> steps;
+    std::vector<int> answers;
+    std::size_t move_home;
+  };
+  const std::vector<Case> cases = {
+      {"no reader library", "", kSerial, "ColorBaseNoReader", {}, {0, -12, 0}, 0},
+      {"insertion cancelled, stop confirmed",
+       "NoChart=1\n",
+       kSerial,
+       "ColorBase",
+       {{kInsert, click(2)}, {kStop, click(1)}},
+       {0, 0, -1, 0},
+       1},
+      {"another serial's chart: the page is asked for again",
+       "ChartAfterMs=200\n",
+       kOtherSerial,
+       "ColorBase",
+       {{kChartCheck, click(1)}, {kInsert, click(2)}, {kStop, click(1)}},
+       {0, 0, -1, 0},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Control("i1iSis", c.control, c.sheet);
+    Options o;
+    o.device = "i1iSis";
+    o.color_base = c.color_base;
+    EXPECT_EQ(Measure(o, c.steps), c.answers);
+    EXPECT_EQ(Record("i1iSis", "movehome").size(), c.move_home);
+  }
+}
+
+TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
+  Control("i1", "");
+  const auto answers =
+      Measure({"i1", true}, {{u"ColorBaseDemo", [this](ui::HWND h) { user_.Click(h, 1); }},
+                             {kCalibrate, [this](ui::HWND h) { user_.Click(h, 1); }},
+                             {kReady, [this](ui::HWND h) { user_.Click(h, 1); }},
+                             {kMeasure, [this](ui::HWND h) {
+                                for (int i = 0; i < 17; ++i) {
+                                  user_.Key(h, XK_m);
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                }
+                                user_.Click(h, 26003);
+                              }}});
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  // No instrument was opened.
+  EXPECT_EQ(Record("i1", "open").size(), 0u);
+  const auto rows = ReadRows();
+  ASSERT_EQ(rows.size(), 193u);
+  const auto expected = ExpectedValues();
+  ASSERT_EQ(expected.size(), 193u);
+  for (int k = 0; k < 193; ++k)
+    for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), expected[k][i], 0.005) << "set " << k;
 }
 
 }  // namespace
