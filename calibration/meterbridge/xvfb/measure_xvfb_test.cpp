@@ -136,6 +136,39 @@ std::u16string Text(ui::HWND h) {
 }
 std::u16string ItemText(ui::HWND dlg, int id) { return Text(ui::GetDlgItem(dlg, id)); }
 
+// The cells of the Eye-One's grid as drawn: 17 columns of 13 rows of 24
+// pixels from (20 + 24, 24 + 15) of the client area, a 2-pixel border of
+// RGB(220, 220, 220) round each (but under the frame of the column to
+// read next). Unmeasured cells are faded (every channel
+// x * 0.3 + 128, so 128 to 204); answers how many inner pixels have a
+// channel below 128.
+int DarkCells(ui::HWND dlg, int frame_column, std::vector<std::string>* faults) {
+  ui::Surface s;
+  if (!ui::ComposeWindow(dlg, &s)) {
+    faults->push_back("not composed");
+    return -1;
+  }
+  ui::RECT w{};
+  ui::GetWindowRect(dlg, &w);
+  ui::POINT o{0, 0};
+  ui::ClientToScreen(dlg, &o);
+  const int ox = o.x - w.left, oy = o.y - w.top;
+  int dark = 0;
+  for (int r = 0; r < 13; ++r)
+    for (int c = 0; c < 17; ++c) {
+      if (c == frame_column) continue;  // under the selection frame
+      const int x = ox + 44 + c * 24, y = oy + 39 + r * 24;
+      if (ui::ColorFromPixel(s.At(x, y)) != 0x00DCDCDC || ui::ColorFromPixel(s.At(x + 1, y + 1)) != 0x00DCDCDC)
+        faults->push_back("border of " + std::to_string(r) + "," + std::to_string(c));
+      const ui::COLORREF inner = ui::ColorFromPixel(s.At(x + 12, y + 12));
+      const int ch[3] = {static_cast<int>(inner & 0xFF), static_cast<int>((inner >> 8) & 0xFF),
+                         static_cast<int>((inner >> 16) & 0xFF)};
+      if (std::min({ch[0], ch[1], ch[2]}) < 128) ++dark;
+      else if (std::max({ch[0], ch[1], ch[2]}) > 255) faults->push_back("channel");
+    }
+  return dark;
+}
+
 class MeasureXvfb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -223,7 +256,7 @@ class MeasureXvfb : public ::testing::Test {
   // Presses the Eye-One's button once and waits until it was taken.
   void Press() {
     std::ofstream(Instruments("i1") / "press");
-    ui::WaitFor([] { return !fs::exists(Instruments("i1") / "press"); });
+    if (!ui::WaitFor([] { return !fs::exists(Instruments("i1") / "press"); })) ADD_FAILURE() << "press not taken";
   }
   void Dump(ui::HWND h, const char* name) {
     if (const char* dir = std::getenv("METERBRIDGE_DUMP_DIR"))
@@ -388,6 +421,8 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   ui::RECT client{}, window{};
   std::vector<std::pair<std::u16string, ui::RECT>> labels;
   bool ok_before = true;
+  int dark_before = -1, dark_after = -1;
+  std::vector<std::string> faults;
   const auto answers = Measure(
       {}, {{kCalibrate, [&](ui::HWND h) { user_.Click(h, 1); }},
            {kReady,
@@ -409,9 +444,11 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
               }
               ok_before = ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0;
               Dump(h, "meterbridge-measure-before.png");
+              dark_before = DarkCells(h, 16, &faults);
               for (int strip = 0; strip < 17; ++strip) Press();
               ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0; }));
               Dump(h, "meterbridge-measure-after.png");
+              dark_after = DarkCells(h, 0, &faults);
               user_.Click(h, 26003);
             }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
@@ -419,6 +456,9 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   EXPECT_EQ(preset, u"P001");
   EXPECT_EQ(serial, u"SN345678");
   EXPECT_FALSE(ok_before);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(dark_before, 0);  // every cell faded
+  EXPECT_GT(dark_after, 10);  // the solids and dark patches as measured
   // 13 rows of 24 pixels (528 / 13 = 40, capped), columns 24 wide on a
   // square chart; the client grows by the frame once more.
   const int frame_w = (window.right - window.left) - client.right, frame_h = (window.bottom - window.top) - client.bottom;
@@ -573,6 +613,7 @@ TEST_F(MeasureXvfb, EyeOneFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::fprintf(stderr, "case: %s\n", c.name);
     Control("i1", c.control, c.sheet);
     ui::TakeBeeps();
     Options o;
