@@ -389,6 +389,9 @@ int CNDPI_CBMPDlg::OnCheckChart() {
 }
 
 void CNDPI_CBMPDlg::OnOK() {
+  // Enter does not keep a page whose OK is not offered yet.
+  const ui::HWND ok = ui::GetDlgItem(m_hWnd, kIdOk);
+  if (ok != nullptr && !ui::IsWindowEnabled(ok)) return;
   // The reading finishes first; its end closes the dialog.
   if (WorkerRunning()) {
     SetState(kCommandFinish);

@@ -599,6 +599,31 @@ TEST_F(MeasureXvfb, EyeOneFailures) {
          for (std::size_t i = 1; i < tones.size(); ++i) EXPECT_EQ(tones[i], (ui::BeepTone{400, 90}));
          ExpectSheetValues();
        }},
+      {"an instrument that does not answer",
+       "Connected=0\n",
+       kSerial,
+       false,
+       {},
+       {0, -13, 0},
+       0,
+       [this] { EXPECT_EQ(Record("i1", "option").size(), 0u); }},
+      {"Enter before the page may be kept",
+       "",
+       kSerial,
+       false,
+       {{kCalibrate, click(1)},
+        {kReady, click(1)},
+        {kMeasure,
+         [&, this](ui::HWND h) {
+           user_.Key(h, XK_Return);
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           ok_enabled = ui::IsWindowVisible(h) != 0;  // still measuring
+           user_.Click(h, 2);
+         }},
+        {kStop, click(1)}},
+       {0, 0, -1, 0},
+       0,
+       [&] { EXPECT_TRUE(ok_enabled); }},
       {"logging off while measuring",
        "",
        kSerial,
@@ -717,6 +742,23 @@ TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
   ASSERT_EQ(expected.size(), 193u);
   for (int k = 0; k < 193; ++k)
     for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), expected[k][i], 0.005) << "set " << k;
+}
+
+
+// calibhost builds the wizard's request and prints each command's answer.
+TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
+  Control("i1", "Connected=0\n");
+  int code = -1;
+  const auto lines = RunChild({(zel::test::BinDir() / "calibhost").string(), "measure", "i1", "3", "720",
+                               File("i1_Gradation_C5_Samp.txt"), File("i1_TiffSettings_C5_Heron.ini"), "-",
+                               (root_->path() / "Measure.txt").string(), kSerial, kPreset,
+                               (zel::test::SourceDir() / "data" / "Maintenance").string(), "MaintenanceResource.xml",
+                               "--lab"},
+                              &code);
+  EXPECT_EQ(lines, (std::vector<std::string>{"DO_PARAMETER: 0 DetailFlags 0x00000000",
+                                             "DO_PREPARE: -13 DetailFlags 0x00000000",
+                                             "DO_FINISH: 0 DetailFlags 0x00000000"}));
+  EXPECT_EQ(code, 1);
 }
 
 }  // namespace
