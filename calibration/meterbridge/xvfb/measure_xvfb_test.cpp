@@ -761,4 +761,37 @@ TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
   EXPECT_EQ(code, 1);
 }
 
+
+// The first strip read patch by patch, the others strip by strip.
+TEST_F(MeasureXvfb, EyeOneReadsPatchesOneByOne) {
+  Control("i1", "");
+  bool spot_checked = false, line_checked = false;
+  const auto answers = Measure(
+      {}, {{kCalibrate, [this](ui::HWND h) { user_.Click(h, 1); }},
+           {kReady, [this](ui::HWND h) { user_.Click(h, 1); }},
+           {kMeasure, [&, this](ui::HWND h) {
+              user_.Click(h, 29009);
+              spot_checked = ui::WaitFor([&] {
+                return ui::SendMessageW(ui::GetDlgItem(h, 29009), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
+              });
+              for (int i = 0; i < 13; ++i) Press();
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              user_.Click(h, 29008);
+              line_checked = ui::WaitFor([&] {
+                return ui::SendMessageW(ui::GetDlgItem(h, 29008), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
+              });
+              for (int i = 0; i < 16; ++i) Press();
+              Dump(h, "meterbridge-measure-spots.png");
+              user_.Click(h, 26003);
+            }}});
+  EXPECT_TRUE(spot_checked);
+  EXPECT_TRUE(line_checked);
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  ExpectSheetValues();
+  EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 13u);
+  EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 16u);
+  // Spots sound no tone in demo mode only: 29 readings, 29 tones.
+  EXPECT_EQ(ui::TakeBeeps().size(), 29u);
+}
+
 }  // namespace
