@@ -138,14 +138,27 @@ void CDrawCellCtrl::PaintCell(ui::HDC dc, int row, int column) {
   r.top += border_;
   r.right -= border_;
   r.bottom -= border_;
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  Fill(dc, r, cell->status >= 0 ? cell->measured : FadedColour(cell->expected));
-  ui::HICON icon = cell->status == kCellError ? error_icon_ : cell->status == kCellWarning ? warning_icon_ : nullptr;
-  if (icon != nullptr) {
-    const int size = std::min({16, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)});
-    ui::DrawIconEx(dc, r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2, icon, size, size,
-                   0, nullptr, ui::DI_NORMAL);
+  if (r.right > r.left && r.bottom > r.top) {
+    Fill(dc, r, cell->status >= 0 ? cell->measured : FadedColour(cell->expected));
+    ui::HICON icon = cell->status == kCellError ? error_icon_ : cell->status == kCellWarning ? warning_icon_ : nullptr;
+    if (icon != nullptr) {
+      const int size = std::min({16, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)});
+      ui::DrawIconEx(dc, r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2, icon, size,
+                     size, 0, nullptr, ui::DI_NORMAL);
+    }
   }
+  PaintFramePart(dc, row, column);
+}
+
+void CDrawCellCtrl::PaintFramePart(ui::HDC dc, int row, int column) {
+  // The frame's two pixels over this cell, so that it survives any order
+  // of drawing.
+  if (!show_selection_ || column != column_ || row < first_row_ || row > last_row_) return;
+  const ui::RECT c = CellRect(row, column);
+  Fill(dc, ui::RECT{c.left, c.top, c.left + 2, c.bottom}, 0);
+  Fill(dc, ui::RECT{c.right - 2, c.top, c.right, c.bottom}, 0);
+  if (row == first_row_) Fill(dc, ui::RECT{c.left, c.top, c.right, c.top + 2}, 0);
+  if (row == last_row_) Fill(dc, ui::RECT{c.left, c.bottom - 2, c.right, c.bottom}, 0);
 }
 
 void CDrawCellCtrl::PaintFrame(ui::HDC dc) {
@@ -194,7 +207,6 @@ void CDrawCellCtrl::DrawItem(const ui::DRAWITEMSTRUCT* d) {
   if (d == nullptr || d->hDC == nullptr || cells_.empty()) return;
   const int row = static_cast<int>(d->itemID);
   for (int c = 0; c < Columns(); ++c) PaintCell(d->hDC, row, c);
-  PaintFrame(d->hDC);
 }
 
 void CDrawCellCtrl::FontChanged() {

@@ -72,6 +72,7 @@ class CDrawCellCtrl : public ui::CListCtrl {
 
  private:
   void PaintCell(ui::HDC dc, int row, int column);
+  void PaintFramePart(ui::HDC dc, int row, int column);
   void PaintFrame(ui::HDC dc);
   ui::RECT CellRect(int row, int column) const;
 
