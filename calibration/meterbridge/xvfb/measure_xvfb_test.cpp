@@ -748,6 +748,8 @@ TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
 // calibhost builds the wizard's request and prints each command's answer.
 TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
   Control("i1", "Connected=0\n");
+  // No dialog shows: the program runs without a presenter of its own.
+  setenv("ZEL_UI_PRESENTER", "none", 1);
   int code = -1;
   const auto lines = RunChild({(zel::test::BinDir() / "calibhost").string(), "measure", "i1", "3", "720",
                                File("i1_Gradation_C5_Samp.txt"), File("i1_TiffSettings_C5_Heron.ini"), "-",
@@ -755,6 +757,7 @@ TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
                                (zel::test::SourceDir() / "data" / "Maintenance").string(), "MaintenanceResource.xml",
                                "--lab"},
                               &code);
+  unsetenv("ZEL_UI_PRESENTER");
   EXPECT_EQ(lines, (std::vector<std::string>{"DO_PARAMETER: 0 DetailFlags 0x00000000",
                                              "DO_PREPARE: -13 DetailFlags 0x00000000",
                                              "DO_FINISH: 0 DetailFlags 0x00000000"}));
