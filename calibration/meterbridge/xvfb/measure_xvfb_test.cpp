@@ -748,7 +748,9 @@ TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
 // calibhost builds the wizard's request and prints each command's answer.
 TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
   Control("i1", "Connected=0\n");
-  // No dialog shows: the program runs without a presenter of its own.
+  // No dialog shows: the program runs without a presenter of its own, and
+  // this process forks it with no presenter thread running.
+  ui::StopPresenter();
   setenv("ZEL_UI_PRESENTER", "none", 1);
   int code = -1;
   const auto lines = RunChild({(zel::test::BinDir() / "calibhost").string(), "measure", "i1", "3", "720",
