@@ -8,20 +8,10 @@
 #include <vector>
 
 #include "calibration/chartsim/printer_model.h"
+#include "calibration/chartsim/sheet_file.h"
 #include "calibration/datafiles/tiff_settings.h"
 
 namespace zel::chartsim {
-
-struct SheetPosition {
-  Spectrum spectrum{};
-  std::array<double, 3> lab{};
-};
-
-struct ChartSheet {
-  int num_y = 0;  // the strip length
-  // page -> cell -> reading
-  std::map<int, std::map<int, SheetPosition>> pages;
-};
 
 // The grid position (column, row) of a cell in the bridge's numbering.
 void CellPosition(const TiffChartGrid& grid, const TiffPatchPlacement& patch, int cell, int* column, int* row);
@@ -43,10 +33,5 @@ bool LoadRaw(const std::string& path, std::uint32_t width, std::uint32_t height,
 // Averages the inner half of every cell of a page image.
 void SimulatePage(const ChartImage& image, const CTiffSettings& settings, const PrinterModel& model, int page,
                   ChartSheet* sheet);
-
-// The sheet as text ("PAGE", "NUMY", one line per cell with its Lab and 36
-// values) and back.
-bool WriteSheet(const std::string& path, const ChartSheet& sheet);
-bool ReadSheet(const std::string& path, ChartSheet* sheet);
 
 }  // namespace zel::chartsim

@@ -1,5 +1,6 @@
 #include "calibration/meterbridge/meter_app.h"
 
+#include "calibration/meterbridge/plugins/instrument_plugs.h"
 #include "platform/text.h"
 
 namespace zel::meter {
@@ -27,8 +28,10 @@ CSpectrometerApp* TheApp() { return g_holder.alive ? &g_holder.app : nullptr; }
 
 std::unique_ptr<INCQPlug> MakePlug(const char16_t* device) {
   if (device == nullptr) return nullptr;
-  // "i1", "i1(UV Cut)", "i1Pro2" and "i1iSis" have no instrument plug-in
-  // in this build yet.
+  const std::u16string_view name(device);
+  if (zel::EqualsNoCase(name, u"i1") || zel::EqualsNoCase(name, u"i1(UV Cut)") || zel::EqualsNoCase(name, u"i1Pro2"))
+    return std::make_unique<CNDPI_CBi1>(device);
+  if (zel::EqualsNoCase(name, u"i1iSis")) return std::make_unique<CNDPI_CBi1iSis>(device);
   return nullptr;
 }
 

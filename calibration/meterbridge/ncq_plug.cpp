@@ -634,7 +634,7 @@ int CNDPICBMP::IdentificationStep(MeasureContext* c) {
 
 int IdentifyPage(CNDPICBMP* plug, MeasureContext* c) {
   if (plug == nullptr || c == nullptr) return NCQ_INTERNAL;
-  if (c->request == nullptr || c->checks.size() < static_cast<std::size_t>(kIdDigits) || c->settings == nullptr)
+  if (c->request == nullptr || c->colours.size() < static_cast<std::size_t>(kIdDigits) || c->settings == nullptr)
     return NCQ_INVALID;
   const auto& duty = c->settings->Duty();
   if (duty.empty()) return NCQ_INVALID;
@@ -643,7 +643,8 @@ int IdentifyPage(CNDPICBMP* plug, MeasureContext* c) {
   const bool forward = patch.Direction == 0 ? patch.OrderY == idp.OrderY : patch.OrderX == idp.OrderX;
   char16_t digits[kIdDigits + 1] = {};
   for (int i = 0; i < kIdDigits; ++i) {
-    const auto& lab = c->checks[forward ? i : kIdDigits - 1 - i].lab;
+    // The measured colour of the cell.
+    const auto& lab = c->colours[forward ? i : kIdDigits - 1 - i];
     // The nearest [Duty] colour within 128; the lower digit on a tie.
     int best = -1;
     double best_d = 128.0;

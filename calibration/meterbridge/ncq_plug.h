@@ -58,6 +58,7 @@ int MapFileCode(int code);
 
 class CNDPICBMP;
 struct MeasureContext;
+struct IsisChartGeometry;
 using IdentifyCallback = int (*)(CNDPICBMP* plug, MeasureContext* context);
 
 // What one measurement holds between DO_PREPARE and DO_FINISH.
@@ -81,6 +82,7 @@ struct MeasureContext {
   bool identify_synchronous = false;
   bool model_targets = false;
   char16_t expected_digits[kIdDigits + 1] = {};
+  const IsisChartGeometry* geometry = nullptr;  // the chart reader's page
 };
 
 class INCQPlug {

@@ -85,4 +85,32 @@ bool ColorTransform::TranslatePalette(std::uint8_t* entries, std::uint32_t count
   }
 }
 
+LabTransform::~LabTransform() {
+  if (handle_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(handle_));
+}
+
+std::unique_ptr<LabTransform> LabTransform::Create(const ColorProfile* source, const ColorProfile* display,
+                                                   std::uint32_t intent) {
+  if (source == nullptr || !source->Valid() || intent > kIntentAbsoluteColorimetric) return nullptr;
+  if (display != nullptr && !display->Valid()) return nullptr;
+  auto in = static_cast<cmsHPROFILE>(source->Native());
+  if (cmsGetColorSpace(in) != cmsSigLabData) return nullptr;
+  cmsHPROFILE srgb = display == nullptr ? cmsCreate_sRGBProfile() : nullptr;
+  cmsHPROFILE out = display != nullptr ? static_cast<cmsHPROFILE>(display->Native()) : srgb;
+  cmsHTRANSFORM t = nullptr;
+  if (out != nullptr && cmsGetColorSpace(out) == cmsSigRgbData)
+    t = cmsCreateTransform(in, TYPE_LabV2_16, out, TYPE_RGB_16, intent, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE);
+  if (srgb != nullptr) cmsCloseProfile(srgb);
+  if (t == nullptr) return nullptr;
+  std::unique_ptr<LabTransform> result(new LabTransform());
+  result->handle_ = t;
+  return result;
+}
+
+bool LabTransform::Translate(const std::uint16_t lab[3], std::uint16_t rgb[3]) const {
+  if (!handle_ || !lab || !rgb) return false;
+  cmsDoTransform(static_cast<cmsHTRANSFORM>(handle_), lab, rgb, 1);
+  return true;
+}
+
 }  // namespace zel::color

@@ -53,4 +53,25 @@ class ColorTransform {
   void* handle_ = nullptr;
 };
 
+// Lab in the 16-bit words of the ICC version 2 encoding (L 0 to 0xFF00 for 0
+// to 100, a and b 0 to 0xFFFF for -128 to 127.996) through a Lab source
+// profile into a display profile's RGB, 16 bits a channel.
+class LabTransform {
+ public:
+  ~LabTransform();
+  LabTransform(const LabTransform&) = delete;
+  LabTransform& operator=(const LabTransform&) = delete;
+
+  // The display null stands for sRGB. Null when the source is not a Lab
+  // profile, the display not an RGB one, or LittleCMS refuses.
+  static std::unique_ptr<LabTransform> Create(const ColorProfile* source, const ColorProfile* display,
+                                              std::uint32_t intent = kIntentRelativeColorimetric);
+
+  bool Translate(const std::uint16_t lab[3], std::uint16_t rgb[3]) const;
+
+ private:
+  LabTransform() = default;
+  void* handle_ = nullptr;
+};
+
 }  // namespace zel::color

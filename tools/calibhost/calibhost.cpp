@@ -8,6 +8,14 @@
 //                                  [--extended <extended output> <conversion parameters>]
 //                                  [--ink-limit <percent> <colour table> <dot LUT>]
 //   calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]
+//   calibhost [--module ID] measure <device> <kind> <dpi> <gradation> <settings> <target or -> <output>
+//                                   <serial> <preset> <resource folder> <resource file>
+//                                   [--extension <file>] [--demo] [--lab] [--allow-different] [--copies <n>]
+//
+// measure runs MeterBridge (module 31) as the wizard's measuring step does:
+// commands 1 to 4 while each answers 0, then 5, each printed with the
+// request's DetailFlags, and then the tones the dialogs sounded; its
+// dialogs are shown on the display when there is one.
 //
 // The plug-in is the file of the module ID (ChartMaker 26 for the chart
 // commands, CalibBuilder 25 for the others) in the colour-base folder
@@ -24,6 +32,8 @@
 #include "common/module_path.h"
 #include "platform/module_loader.h"
 #include "platform/text.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/presenter/x11_presenter.h"
 
 namespace {
 
@@ -48,7 +58,10 @@ int Usage() {
                "       calibhost [--module ID] create <gradation> <target> <measured> <output> [colorimetry]"
                " [--extended <extended output> <conversion parameters>]"
                " [--ink-limit <percent> <colour table> <dot LUT>]\n"
-               "       calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]\n");
+               "       calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]\n"
+               "       calibhost [--module ID] measure <device> <kind> <dpi> <gradation> <settings> <target or ->"
+               " <output> <serial> <preset> <resource folder> <resource file> [--extension <file>] [--demo] [--lab]"
+               " [--allow-different] [--copies <n>]\n");
   return kUsage;
 }
 
@@ -97,6 +110,80 @@ std::u16string InfoText(const char* serial, const char* device, const char* pres
                 serial, device, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, preset,
                 dpi == 720 ? "Standard" : "Quality");
   return zel::ToUtf16(text);
+}
+
+int Measure(std::uint32_t module_id, const std::vector<std::string>& args) {
+  if (args.size() < 12) return Usage();
+  static NCQRequest r;
+  r = NCQRequest{};
+  r.Magic = kNCQMagic;
+  r.Version = kNCQVersion;
+  r.LiveMeasurement = 1;
+  r.CheckMeasuredValues = 1;
+  // The wizard's window area.
+  r.HostGeometry[2] = 1024;
+  r.HostGeometry[3] = 768;
+  r.ChartInfo.ChartType = 0;
+  r.ChartInfo.ChartVariant = 3;
+  r.ChartInfo.ChartSubVariant = 1;
+  r.ChartInfo.ChartKind = static_cast<std::uint16_t>(std::atoi(args[2].c_str()));
+  r.ChartInfo.ResolutionX = r.ChartInfo.ResolutionY = static_cast<std::uint16_t>(std::atoi(args[3].c_str()));
+  zel::U16Copy(r.ChartInfo.DeviceName, 64, zel::ToUtf16(args[1]));
+  r.ChartInfo.PageNumber = 1;
+  r.ChartInfo.Copies = 1;
+  PathArg grad, settings, target, output, extension;
+  grad.Set(args[4].c_str());
+  settings.Set(args[5].c_str());
+  r.GradationRef = grad.ref;
+  r.TiffSettingsRef = settings.ref;
+  if (args[6] != "-") {
+    target.Set(args[6].c_str());
+    r.TargetMeasureRef = target.ref;
+  }
+  output.Set(args[7].c_str());
+  r.MeasureFileRef = output.ref;
+  zel::U16Copy(r.PrinterSerial, 33, zel::ToUtf16(args[8]));
+  zel::U16Copy(r.PresetId, 32, zel::ToUtf16(args[9]));
+  r.HueAngleLimit = 25.0f;
+  r.ColorDifferenceLimit = 10.0f;
+  zel::U16Copy(r.Language, 3, u"en");
+  zel::U16Copy(r.Country, 3, u"US");
+  zel::U16Copy(r.ResourceFolder, 260, zel::ToUtf16(std::filesystem::absolute(args[10]).string()));
+  zel::U16Copy(r.ResourceFile, 260, zel::ToUtf16(args[11]));
+  zel::U16Copy(r.ImageFolder, 260, zel::ToUtf16(std::filesystem::absolute(args[10]).string()));
+  for (std::size_t i = 12; i < args.size(); ++i) {
+    if (args[i] == "--extension" && i + 1 < args.size()) {
+      extension.Set(args[++i].c_str());
+      r.ExtensionRef = extension.ref;
+    } else if (args[i] == "--demo") {
+      r.LiveMeasurement = 0;
+    } else if (args[i] == "--lab") {
+      r.ColorimetryMethod = 1;
+    } else if (args[i] == "--allow-different") {
+      r.AllowDifferentIdentify = 1;
+    } else if (args[i] == "--copies" && i + 1 < args.size()) {
+      r.ChartInfo.Copies = static_cast<std::uint16_t>(std::atoi(args[++i].c_str()));
+    } else {
+      return Usage();
+    }
+  }
+  zel::LoadedModule m = LoadPlugin(module_id);
+  auto entry = m.Loaded() ? Bind<NCQEntryFn>(m, "NCQEntry") : nullptr;
+  if (!entry) return kNoModule;
+  zel::ui::StartPresenterIfWanted();
+  static const char* const kNames[] = {"", "DO_PARAMETER", "DO_PREPARE", "DO_START", "DO_FILEOUT", "DO_FINISH"};
+  int rc = 0;
+  for (int c = DO_PARAMETER; c <= DO_FINISH; ++c) {
+    if (rc != 0 && c != DO_FINISH) continue;
+    const int answer = entry(c, &r);
+    std::printf("%s: %d DetailFlags 0x%08x\n", kNames[c], answer, static_cast<unsigned>(r.DetailFlags));
+    std::fflush(stdout);
+    if (c != DO_FINISH && rc == 0) rc = answer;
+    if (c == DO_FINISH && rc == 0 && answer != 0) rc = answer;
+  }
+  for (const auto& tone : zel::ui::TakeBeeps()) std::printf("beep %u %u\n", tone.frequency, tone.duration);
+  zel::ui::StopPresenter();
+  return rc;
 }
 
 int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
@@ -216,6 +303,7 @@ int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
     if (rc == 0) std::printf("delta E: %.4f\n", delta_e);
     return rc;
   }
+  if (cmd == "measure") return Measure(module_override ? module_override : 31u, args);
   return Usage();
 }
 

@@ -60,21 +60,29 @@ class TestMeter : public CNDPICBMP {
       rc = IdentificationStep(c);
       if (rc != 0) return rc;
       Meter().expected_digits.emplace_back(c->expected_digits);
+      // Without a sheet the readings are the expected colours.
+      rc = StorePageValues(c);
+      if (rc != 0) return rc;
       if (Meter().sheet != nullptr) {
         const auto p = Meter().sheet->find(page);
         if (p == Meter().sheet->end()) return NCQ_INTERNAL;
+        const bool lab = c->request->ColorimetryMethod != 0;
         for (int cell = 0; cell < c->cells; ++cell) {
           const auto it = p->second.find(cell);
           if (it == p->second.end()) continue;
-          for (int k = 0; k < 3; ++k) c->checks[cell].lab[k] = it->second.lab[k];
-          if (!it->second.spectrum.empty() && c->spectral[cell].size() == it->second.spectrum.size())
-            c->spectral[cell] = it->second.spectrum;
+          // What the instrument reads at the cell.
+          for (int k = 0; k < 3; ++k) c->colours[cell][k] = it->second.lab[k];
+          auto& stored = c->stored[cell];
+          if (lab) {
+            for (int k = 0; k < 3 && k < static_cast<int>(stored.size()); ++k)
+              stored[k] = static_cast<float>(it->second.lab[k]);
+          } else if (!it->second.spectrum.empty() && stored.size() == it->second.spectrum.size()) {
+            stored = it->second.spectrum;
+          }
         }
       }
       rc = c->identify(this, c);
       Meter().identify_results.push_back(rc);
-      if (rc != 0) return rc;
-      rc = StorePageValues(c);
       if (rc != 0) return rc;
       rc = AverageCopies(c);
       if (rc != 0) return rc;

@@ -259,3 +259,42 @@ TEST(ColorProfile, OnlyPlainFileNamesAreProfileNames) {
 
 }  // namespace
 }  // namespace zel::color
+
+namespace zel::color {
+namespace {
+
+// A Lab profile written by the fixture tool through to sRGB or a display
+// profile: paper white and black land on the display's white and black.
+TEST(LabTransform, LabWordsThroughTheLabProfileToTheDisplay) {
+  test::TempRoot root;
+  const fs::path lab = root.path() / "lab.icm";
+  ASSERT_EQ(RunProcess({(test::BinDir() / "zel_icc_fixture").string(), "lab", lab.string()}, nullptr,
+                       std::chrono::seconds(60)),
+            0);
+  auto source = ColorProfile::Open(lab);
+  ASSERT_TRUE(source && source->Valid());
+  auto display = ColorProfile::Open(kFixtures / "AdobeRGB1998.icc");
+  ASSERT_TRUE(display && display->Valid());
+  for (const ColorProfile* out : std::vector<const ColorProfile*>{nullptr, display.get()}) {
+    auto t = LabTransform::Create(source.get(), out);
+    ASSERT_TRUE(t);
+    const std::uint16_t white[3] = {0xFF00, 0x8000, 0x8000}, black[3] = {0, 0x8000, 0x8000};
+    std::uint16_t rgb[3] = {};
+    ASSERT_TRUE(t->Translate(white, rgb));
+    for (std::uint16_t v : rgb) EXPECT_GE(v, 0xFD00);  // within the precalculated table's steps
+    ASSERT_TRUE(t->Translate(black, rgb));
+    for (std::uint16_t v : rgb) EXPECT_LE(v, 0x0800);
+    // A red of a* 60 has more red than green or blue.
+    const std::uint16_t red[3] = {0x7F80, static_cast<std::uint16_t>((60 + 128) * 256), 0x8000};
+    ASSERT_TRUE(t->Translate(red, rgb));
+    EXPECT_GT(rgb[0], rgb[1]);
+    EXPECT_GT(rgb[0], rgb[2]);
+  }
+  // The source must be a Lab profile; the display an RGB one.
+  EXPECT_FALSE(LabTransform::Create(display.get(), nullptr));
+  EXPECT_FALSE(LabTransform::Create(nullptr, nullptr));
+  EXPECT_FALSE(LabTransform::Create(source.get(), source.get()));
+}
+
+}  // namespace
+}  // namespace zel::color

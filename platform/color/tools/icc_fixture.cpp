@@ -4,6 +4,7 @@
 //   zel_icc_fixture printer <file> [--driver <name>]... [--media <kind,kind,...>] [--luti <n>]
 //                   [--date <yyyy-mm-dd[Thh:mm:ss]>] [--class <4 letters>] [--desc <text>]
 //   zel_icc_fixture standard <folder>
+//   zel_icc_fixture lab <file>      (a D50 Lab identity profile, version 2)
 // Printer profiles are RGB output profiles (class "prtr" unless told) whose
 // private tags carry the given contents: "drvn" the driver names, "mdea" the
 // paper kinds, "LUTI" the number; a tag not asked for is left out. "standard"
@@ -102,6 +103,14 @@ bool WriteSrgb(const std::string& file) {
   cmsSetProfileVersion(h, 2.1);
   cmsSetDeviceClass(h, cmsSigDisplayClass);
   bool ok = SetDesc(h, "sRGB IEC61966-2.1") && Save(h, Date{1998, 2, 9, 6, 49, 0}, file);
+  cmsCloseProfile(h);
+  return ok;
+}
+
+bool WriteLab(const std::string& file) {
+  cmsHPROFILE h = cmsCreateLab2Profile(cmsD50_xyY());
+  if (!h) return false;
+  bool ok = SetDesc(h, "Lab D50") && Save(h, Date{2020, 1, 1, 0, 0, 0}, file);
   cmsCloseProfile(h);
   return ok;
 }
@@ -215,7 +224,8 @@ int Usage() {
                "usage: zel_icc_fixture srgb|adobergb <file>\n"
                "       zel_icc_fixture printer <file> [--driver <name>]... [--media <k,k,...>] [--luti <n>]\n"
                "                       [--date <yyyy-mm-dd[Thh:mm:ss]>] [--class <4 letters>] [--desc <text>]\n"
-               "       zel_icc_fixture standard <folder>\n");
+               "       zel_icc_fixture standard <folder>\n"
+               "       zel_icc_fixture lab <file>\n");
   return 2;
 }
 
@@ -228,6 +238,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   if (cmd == "srgb" && argc == 3) {
     ok = WriteSrgb(target);
+  } else if (cmd == "lab" && argc == 3) {
+    ok = WriteLab(target);
   } else if (cmd == "adobergb" && argc == 3) {
     ok = WriteAdobeRgb(target);
   } else if (cmd == "standard" && argc == 3) {

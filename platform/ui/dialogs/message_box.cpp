@@ -31,6 +31,7 @@ constexpr int kGap = 8;
 std::mutex g_beeps_m;
 std::vector<UINT> g_beeps;
 std::uint64_t g_beep_count = 0;
+std::vector<BeepTone> g_tones;
 
 struct Button {
   int id;
@@ -192,6 +193,19 @@ std::uint64_t MessageBeepCount() {
 std::vector<UINT> TakeMessageBeeps() {
   std::lock_guard<std::mutex> lock(g_beeps_m);
   return std::exchange(g_beeps, {});
+}
+
+BOOL Beep(DWORD frequency, DWORD duration) {
+  if (frequency < 37 || frequency > 32767) return FALSE;
+  std::lock_guard<std::mutex> lock(g_beeps_m);
+  g_tones.push_back({frequency, duration});
+  if (g_tones.size() > 1024) g_tones.erase(g_tones.begin());
+  return TRUE;
+}
+
+std::vector<BeepTone> TakeBeeps() {
+  std::lock_guard<std::mutex> lock(g_beeps_m);
+  return std::exchange(g_tones, {});
 }
 
 }  // namespace zel::ui

@@ -49,4 +49,15 @@ std::vector<UINT> TakeMessageBeeps();
 // How many beeps there have been (the presenter rings for each new one).
 std::uint64_t MessageBeepCount();
 
+// A tone of the frequency (Hz) and length (ms): recorded, never sounded;
+// FALSE for a frequency outside 37 to 32767 Hz.
+struct BeepTone {
+  DWORD frequency;
+  DWORD duration;
+  bool operator==(const BeepTone&) const = default;
+};
+BOOL Beep(DWORD frequency, DWORD duration);
+// The tones since the last call, oldest first.
+std::vector<BeepTone> TakeBeeps();
+
 }  // namespace zel::ui

@@ -89,6 +89,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       return win != nullptr ? static_cast<LRESULT>(win->text.size()) : 0;
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    // A window agrees to the session's end unless it says otherwise.
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_SYSCOMMAND:
       // Without an enabled Close item in its system menu the window stays.
       if ((w & 0xFFF0) == SC_CLOSE && SystemCloseEnabled(hwnd)) SendMessageW(hwnd, WM_CLOSE, 0, 0);
