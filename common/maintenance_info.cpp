@@ -97,6 +97,31 @@ int CZELMaintenanceInfo::MakeEntryKey(int maintenance_id, int value1, int value2
   return ZELERROR_NO_ERROR;
 }
 
+int CZELMaintenanceInfo::SetFilePath(const char16_t* path) {
+  if (!path) return ZELERROR_PARAMETER;
+  const std::size_t length = U16Len(path, kZELPathChars);
+  if (length >= static_cast<std::size_t>(kZELPathChars)) return ZELERROR_PARAMETER;
+  U16Copy(file_path_, kZELPathChars, std::u16string_view(path, length));
+  return ZELERROR_NO_ERROR;
+}
+
+int CZELMaintenanceInfo::GetEntryTime(int width, int quality, int item, int paper, int64_t* out) {
+  return ZelGuard([&]() -> int {
+    ZEL_CHECK(out != nullptr, ZELERROR_PARAMETER);
+    *out = 0;
+    char16_t key[kKeyChars];
+    ZEL_CHECK_OK(MakeEntryKey(item, paper, quality, width, key));
+    if (file_path_[0] == 0) ZEL_CHECK_OK(SetFixedFilePath());
+    CZELFileUtility file;
+    ZEL_CHECK_OK(file.ZEL_SetFilePath(file_path_, ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE));
+    const std::u16string section = ToUtf16(std::to_string(item));
+    long long time = 0;
+    ZEL_CHECK_OK(file.GetInt64(section.c_str(), key, 0, time));
+    *out = time;
+    return ZELERROR_NO_ERROR;
+  });
+}
+
 int CZELMaintenanceInfo::UpdateEntry(const SZELMaintenanceEntry& entry) {
   return ZelGuard([&]() -> int {
     char16_t key[kKeyChars];

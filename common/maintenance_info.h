@@ -36,8 +36,16 @@ class CZELMaintenanceInfo {
   // The path (set first when empty); with create 1 the file and its folders
   // are made when missing.
   const char16_t* GetFilePath(int create);
+  // Another file of the same layout, such as an operator PC's copy of a
+  // printer's file; -1004 for null or a path longer than the field.
+  int SetFilePath(const char16_t* path);
   // Writes the entry's time under the section of its maintenance ID.
   int UpdateEntry(const SZELMaintenanceEntry& entry);
+  // The time of one entry: the section of the item and the key that
+  // MakeEntryKey gives for the paper code with the quality (1056) or the
+  // width (1101); -1004 for an item without entries or a null output, else
+  // the file reader's code. A missing entry reads as 0.
+  int GetEntryTime(int width, int quality, int item, int paper, int64_t* out);
   // The entry key of a maintenance; -1004 for one without entries. Output
   // of 512 characters.
   static int MakeEntryKey(int maintenance_id, int value1, int value2, int value3, char16_t* output);

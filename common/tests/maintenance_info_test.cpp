@@ -100,4 +100,42 @@ TEST_F(MaintenanceInfo, OtherSystemsHaveNoFixedPath) {
   EXPECT_EQ(info.UpdateEntry(SZELMaintenanceEntry{1056, 1, 2, 3, 5}), -1000);
 }
 
+// An operator PC reads the entry times of a copy of the printer's file, by
+// the keys the print server wrote them under.
+TEST_F(MaintenanceInfo, EntryTimesReadBackFromACopyOfTheFile) {
+  CZELMaintenanceInfo server(ZELSystemID_PrintServerSystem, u"QM12345");
+  struct Case {
+    int item, paper, quality, width;
+    std::int64_t time;
+  };
+  const Case cases[] = {
+      {8, 5, 0, 0, 1000}, {1012, 5, 0, 0, 2000}, {1028, -1, 0, 0, 3000}, {1056, 5, 2, 0, 4000}, {1101, 5, 0, 1520, 5000},
+  };
+  for (const Case& c : cases)
+    ASSERT_EQ(server.UpdateEntry(SZELMaintenanceEntry{c.item, c.paper, c.quality, c.width, c.time}), 0);
+  const fs::path copy = fs::path(zel::PathFromU16(server.GetFilePath(0))).parent_path() / "copy.ini";
+  fs::copy_file(zel::PathFromU16(server.GetFilePath(0)), copy);
+
+  CZELMaintenanceInfo reader(0, u"");
+  ASSERT_EQ(reader.SetFilePath(zel::ToUtf16(copy.string()).c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::int64_t time = -1;
+    EXPECT_EQ(reader.GetEntryTime(c.width, c.quality, c.item, c.paper, &time), 0);
+    EXPECT_EQ(time, c.time);
+  }
+  // The other keys of the same items: no entry, time 0.
+  std::int64_t time = -1;
+  EXPECT_EQ(reader.GetEntryTime(0, 1, 1056, 5, &time), 0);
+  EXPECT_EQ(time, 0);
+  EXPECT_EQ(reader.GetEntryTime(1270, 0, 1101, 5, &time), 0);
+  EXPECT_EQ(time, 0);
+  EXPECT_EQ(reader.GetEntryTime(0, 0, 8, 3, &time), 0);
+  EXPECT_EQ(time, 0);
+  // Items without entries, and no output.
+  EXPECT_EQ(reader.GetEntryTime(0, 0, 9, 5, &time), -1004);
+  EXPECT_EQ(reader.GetEntryTime(0, 0, 8, 5, nullptr), -1004);
+  EXPECT_EQ(reader.SetFilePath(nullptr), -1004);
+}
+
 }  // namespace

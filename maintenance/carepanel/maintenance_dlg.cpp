@@ -7,6 +7,7 @@
 
 #include "common/module_path.h"
 #include "common/registry_string.h"
+#include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/modal_base.h"
 #include "maintenance/core/bitmap_transform.h"
@@ -924,6 +925,7 @@ ui::BOOL CMaintenanceDlg::RelayPreTranslateMessage(ui::MSG* msg) {
     if (ui::CWnd* child = ui::CWnd::FromHandlePermanent(msg->hwnd); child && child != this)
       if (child->PreTranslateMessage(msg)) return ui::TRUE;
   }
+  if (TranslateInfoPopupMessage(m_nPrinterID, msg)) return ui::TRUE;
   if (CModalBase::TranslateForPrinter(static_cast<unsigned>(m_nPrinterID), msg)) return ui::TRUE;
   if (m_pPages[17] && m_pPages[17]->PreTranslateMessage(msg)) return ui::TRUE;
   return CNvfDialog::PreTranslateMessage(msg);

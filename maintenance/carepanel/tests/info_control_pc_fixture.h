@@ -1,0 +1,397 @@
+#pragma once
+// CarePanel's printer information window in DevicePicker's place: loaded
+// by module ID 16 in the test's process, created through its export from a
+// window standing for the selection window, with the bridge over the
+// staged StationApi32, StationAgent and a control PC on this computer (the
+// print server with the printer emulator and the event relay); the test's
+// own reads through StationApi64.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/file_utility.h"
+#include "common/maintenance_info.h"
+#include "common/module_path.h"
+#include "common/registry_string.h"
+#include "common/variant.h"
+#include "emulator/emulator_control.h"
+#include "maintenance/carepanel/info/info_popup.h"
+#include "maintenance/carepanel/info/prn_info_dlg.h"
+#include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/carepanel/media_info.h"
+#include "maintenance/carepanel/tests/bmp_reader.h"
+#include "maintenance/core/data_interface.h"
+#include "maintenance/core/maintenance_xml.h"
+#include "maintenance/core/tests/bridge_windows.h"
+#include "platform/module_loader.h"
+#include "platform/resource_bundle.h"
+#include "platform/text.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/list_view.h"
+#include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/resources/resource_sources.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "station/tests/agent_control_pc_fixture.h"
+#include "stationapi/tests/api_client.h"
+
+namespace carepaneltest {
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+using apitest::ApiClient;
+using carepanel::CPrnInfoDlg;
+using stationtest::WaitFor;
+using zel::ToUtf16;
+using zel::ToUtf8;
+using namespace std::chrono_literals;
+
+inline std::u16string Path(int id, bool data = false) {
+  char16_t path[kZELPathChars] = {};
+  const int rc = data ? ZELUtilGetAppDataPath(id, path) : ZELUtilGetModulePath(ZELSide_Operator, id, 1, path);
+  EXPECT_EQ(rc, 0) << id;
+  return zel::U16Field(path, kZELPathChars);
+}
+
+// StationApi64 loaded by the test itself, for its own reads.
+struct Api64 {
+  zel::LoadedModule module{ToUtf8(Path(4))};
+  decltype(&::ZEL_ClientInit) init = module.Function<decltype(&::ZEL_ClientInit)>("ZEL_ClientInit");
+  decltype(&::ZEL_ClientRelease) release = module.Function<decltype(&::ZEL_ClientRelease)>("ZEL_ClientRelease");
+  decltype(&::ZEL_ClientGetStatus) status = module.Function<decltype(&::ZEL_ClientGetStatus)>("ZEL_ClientGetStatus");
+  decltype(&::ZEL_ClientGetPrinterState) state =
+      module.Function<decltype(&::ZEL_ClientGetPrinterState)>("ZEL_ClientGetPrinterState");
+  decltype(&::ZEL_ClientGetSavedPrinters) saved =
+      module.Function<decltype(&::ZEL_ClientGetSavedPrinters)>("ZEL_ClientGetSavedPrinters");
+
+  std::vector<std::uint8_t> Record(std::uint32_t printer, std::uint32_t tag) {
+    CZELVariant v;
+    v.SetTag(tag);
+    if (status(printer, &v) != 0 || !v.GetData()) return {};
+    const auto* p = static_cast<const std::uint8_t*>(v.GetData());
+    return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(v.GetDataSize()) * v.GetDataCount());
+  }
+  // The saved record of the printer.
+  std::vector<std::uint8_t> Saved(std::uint32_t printer) {
+    CZELVariant v;
+    if (saved(0, &v) != 0 || !v.GetData() || v.GetDataSize() != 608) return {};
+    const auto* p = static_cast<const std::uint8_t*>(v.GetData());
+    for (int i = 0; i < v.GetDataCount(); ++i) {
+      std::uint32_t id;
+      std::memcpy(&id, p + 608 * i, 4);
+      if (id == printer) return std::vector<std::uint8_t>(p + 608 * i, p + 608 * (i + 1));
+    }
+    return {};
+  }
+};
+
+inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+inline std::string Text(ui::HWND dlg, int id) { return ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(dlg, id))); }
+
+// The selection window's stand-in: keeps the notices it is posted and, as
+// the selection window does, relays key-downs of other windows to the
+// information window.
+class Selection : public ui::CWnd {
+ public:
+  ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
+    if (msg >= 0x8000 && msg < 0x9000) {
+      got.emplace_back(msg, w);
+      return 0;
+    }
+    return ui::CWnd::WindowProc(msg, w, l);
+  }
+  ui::BOOL PreTranslateMessage(ui::MSG* msg) override {
+    if (info && *info && msg->message == ui::WM_KEYDOWN && !ui::IsChild(m_hWnd, msg->hwnd))
+      return (*info)->RelayPreTranslateMessage(msg);
+    return ui::FALSE;
+  }
+  bool Got(ui::UINT msg) const {
+    return std::any_of(got.begin(), got.end(), [&](const auto& m) { return m.first == msg; });
+  }
+  std::vector<std::pair<ui::UINT, ui::WPARAM>> got;
+  CPrnInfoDlg** info = nullptr;
+};
+
+// Answers every message box of the caption with OK from its own thread and
+// keeps the boxes' texts, in order.
+class Boxes {
+ public:
+  explicit Boxes(std::u16string caption) : caption_(std::move(caption)) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
+        if (box && ui::IsWindowVisible(box)) {
+          std::u16string all;
+          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
+            all += ui::GetWindowTextString(c) + u"|";
+          {
+            std::lock_guard lk(lock_);
+            texts_.push_back(ToUtf8(all));
+          }
+          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(ui::IDOK), 0);
+          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  ~Boxes() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard lk(lock_);
+    return texts_;
+  }
+  std::string All() {
+    std::string all;
+    for (const auto& t : Texts()) all += t + "\n";
+    return all;
+  }
+  bool Saw(const std::u16string& text) {
+    const std::string t = ToUtf8(text);
+    for (const auto& s : Texts())
+      if (s.find(t) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::u16string caption_;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+// A page for item 0421 that counts what the maintenance window hands it.
+struct RecordingPage : carepanel::CMaintenancePage {
+  explicit RecordingPage(ui::CWnd* parent) : CMaintenancePage(139, parent) {}
+  void ReceiveRealTimeData(std::int32_t tag) override {
+    if (tag == 7442) ++data;
+  }
+  void ReceivePrinterEvent(std::int32_t code, std::int32_t) override { events.push_back(code); }
+  static inline int data = 0;
+  static inline std::vector<std::int32_t> events;
+};
+
+
+// The cells of a report list, row by row.
+inline std::vector<std::vector<std::string>> ListRows(ui::HWND list) {
+  std::vector<std::vector<std::string>> rows;
+  const ui::HWND header = reinterpret_cast<ui::HWND>(ui::SendMessageW(list, ui::LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(ui::SendMessageW(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int count = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> row;
+    for (int c = 0; c < columns; ++c) {
+      char16_t text[260] = {};
+      ui::LVITEMW item;
+      item.iSubItem = c;
+      item.pszText = text;
+      item.cchTextMax = 260;
+      ui::SendMessageW(list, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
+      row.push_back(ToUtf8(text));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+inline std::string LocalTime(std::int64_t time) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+  return text;
+}
+
+// A page for item 0421 that closes the printer's popup when it goes, as
+// the pages that open it do.
+struct PopupPage : carepanel::CMaintenancePage {
+  PopupPage(ui::CWnd* parent, std::int32_t printer) : CMaintenancePage(139, parent), printer_(printer) {}
+  ~PopupPage() override { closed = carepanel::CloseInfoPopup(printer_); }
+  std::int32_t printer_;
+  static inline int closed = -1;
+  static inline std::int32_t printer = 0;
+};
+
+using CreateFn = void (*)(CPrnInfoDlg**, ui::CWnd*, int*, CDataInterface*, int, std::int32_t, int, int, int, int);
+
+class InfoWindowControlPc : public stationtest::AgentControlPcFixture {
+ protected:
+  void ReleaseModule() override {
+    if (info_ && ui::IsWindow(info_->m_hWnd)) info_->DestroyWindow();
+    info_ = nullptr;
+    if (selection_.m_hWnd) selection_.DestroyWindow();
+    ui::SetResourceInstance(nullptr);
+    bridge_.reset();
+    if (api64_) api64_->release();
+    api64_.reset();
+    client_.reset();
+    carepanel_.reset();
+    bundle_.reset();
+  }
+  std::string Id() const { return std::to_string(printer_); }
+  std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
+
+  // The agent started on the printer list and the checkup done; another
+  // client (client_) keeps the printer polled.
+  void PolledPrinter() {
+    WritePrinterList();
+    StartAgent();
+    ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    client_ = std::make_unique<ApiClient>();
+    ASSERT_TRUE(client_->Ready());
+    ASSERT_EQ(client_->AskCode("init 1"), 0);
+    ASSERT_TRUE(WaitFor([&] {
+      client_->Ask("connect " + Id());
+      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+    }, 90s)) << Lines("Polling");
+    api64_ = std::make_unique<Api64>();
+    ASSERT_TRUE(api64_->module.Loaded());
+    ASSERT_EQ(api64_->init(2), 0);
+  }
+  // The settings file, the bridge over the staged library and CarePanel
+  // loaded by its module ID with its dialogs.
+  void LoadCarePanel(int unit) {
+    const std::u16string settings = Path(7, true);
+    fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
+    WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
+    WriteXmlIntValue(settings.c_str(), u"Unit", unit);
+    bridge_ = std::make_unique<CDataInterface>(settings.c_str(), Path(13).c_str(), Path(3).c_str());
+    ASSERT_EQ(bridge_->m_iClientInitState, 0);
+    ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
+    const fs::path library = ToUtf8(Path(16));
+    carepanel_ = std::make_unique<zel::LoadedModule>(library);
+    ASSERT_TRUE(carepanel_->Loaded()) << library;
+    create_ = carepanel_->Function<CreateFn>("CreatePrinterInfoDlg");
+    ASSERT_NE(create_, nullptr);
+    // CarePanel's dialogs and a template for the test's page of item 0421.
+    std::string script;
+    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
+      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
+      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+    }
+    script += "139 DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
+              "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    ui::ResourceSources sources;
+    std::string error;
+    ASSERT_TRUE(sources.AddDialogScript(script, &error)) << error;
+    bundle_ = zel::ResourceBundle::FromBytes(sources.Bytes());
+    ASSERT_NE(bundle_, nullptr);
+    ui::SetResourceInstance(bundle_.get());
+    ui::RegisterPredefinedClasses();
+    ASSERT_TRUE(selection_.CreateEx(0, u"Static", u"selection", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
+    selection_.info = &info_;
+  }
+  // The window of the request, shown and enabled as the selection window does.
+  void Open(int kind, int select_visible, int info_visible, int maintenance_visible) {
+    create_(&info_, &selection_, &level_, bridge_.get(), kind, P(), level_, select_visible, info_visible,
+            maintenance_visible);
+    ASSERT_NE(info_, nullptr);
+    if (info_visible != 2) {
+      info_->ShowWindow(ui::SW_SHOW);
+      info_->EnableWindow(ui::TRUE);
+    }
+  }
+  void Click(ui::HWND dlg, int id) {
+    ui::SendMessageW(dlg, ui::WM_COMMAND, static_cast<ui::WPARAM>(id), reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(dlg, id)));
+  }
+  void Pump(std::chrono::milliseconds time) {
+    bridgetest::PumpUntil([] { return false; }, time);
+  }
+  bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) {
+    return bridgetest::PumpUntil(pred, limit);
+  }
+  std::u16string String(const char16_t* key) { return bridge_->GetCommonString(key); }
+  std::u16string Caption() { return String(u"AppTitle"); }
+
+  // The roll values the window shows against the paper source record.
+  void ExpectRolls(const std::vector<std::uint8_t>& rolls, int unit) {
+    ASSERT_EQ(rolls.size(), 104u);
+    constexpr int kValues[2][4] = {
+        {carepanel::kIdUpperType, carepanel::kIdUpperClass, carepanel::kIdUpperWidth, carepanel::kIdUpperAmount},
+        {carepanel::kIdLowerType, carepanel::kIdLowerClass, carepanel::kIdLowerWidth, carepanel::kIdLowerAmount}};
+    for (int entry = 0; entry < 2; ++entry) {
+      SCOPED_TRACE(entry);
+      const std::uint8_t* e = rolls.data() + 52 * entry;
+      ASSERT_LT(e[0], 2);
+      ASSERT_NE(e[1], 1) << "the roll carries paper";
+      const int* ids = kValues[e[0]];
+      const auto media = static_cast<std::int8_t>(e[11]);
+      EXPECT_EQ(Text(info_->m_hWnd, ids[0]), ToUtf8(bridge_->GetMediaNameById(media)));
+      EXPECT_EQ(Text(info_->m_hWnd, ids[1]), ToUtf8(bridge_->GetCommonStringById(media)));
+      EXPECT_FALSE(Text(info_->m_hWnd, ids[0]).empty()) << "media " << int(e[11]);
+      const std::int32_t width = I32(rolls, 52 * entry + 16), remaining = I32(rolls, 52 * entry + 20);
+      char w[32], r[32];
+      if (unit == 0) {
+        std::snprintf(w, sizeof w, "%.0f", width / 10.0);
+        std::snprintf(r, sizeof r, "%d", remaining / 10000);
+      } else {
+        std::snprintf(w, sizeof w, "%.1f", std::round(width / 25.4 * 100.0) / 1000.0);
+        std::snprintf(r, sizeof r, "%d", static_cast<int>(std::llround(remaining * 3.280839895013123) / 10000));
+      }
+      EXPECT_EQ(Text(info_->m_hWnd, ids[2]), w);
+      EXPECT_EQ(Text(info_->m_hWnd, ids[3]), r);
+    }
+    const std::string width_word = ToUtf8(String(unit == 1 ? u"UnitInch" : u"UnitMilli"));
+    const std::string length_word = ToUtf8(String(unit == 1 ? u"UnitFeet" : u"UnitMetre"));
+    EXPECT_EQ(Text(info_->m_hWnd, carepanel::kIdUpperWidthUnit), width_word);
+    EXPECT_EQ(Text(info_->m_hWnd, carepanel::kIdLowerWidthUnit), width_word);
+    EXPECT_EQ(Text(info_->m_hWnd, carepanel::kIdUpperAmountUnit), length_word);
+    EXPECT_EQ(Text(info_->m_hWnd, carepanel::kIdLowerAmountUnit), length_word);
+  }
+
+  std::unique_ptr<ApiClient> client_;
+  std::unique_ptr<Api64> api64_;
+  std::unique_ptr<CDataInterface> bridge_;
+  std::unique_ptr<zel::LoadedModule> carepanel_;
+  std::unique_ptr<zel::ResourceBundle> bundle_;
+  CreateFn create_ = nullptr;
+  Selection selection_;
+  CPrnInfoDlg* info_ = nullptr;
+  int level_ = 93;
+};
+
+// The control file of the tests: six inks, one ink-low warning, both rolls.
+inline void PrinterWithInksAndRolls(const std::optional<std::string>& serial = std::nullopt) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
+    s.ink_levels = qm_emu::Bytes{100, 50, 1, 0, 75, 20};
+    s.warnings = qm_emu::Bytes{2};  // ink low of one cartridge
+    s.upper_width = 2880, s.lower_width = 2880, s.upper_media = 17, s.lower_media = 17;
+    if (serial) s.serial = *serial;
+  }));
+}
+
+// The cut-waste count the print server starts from: 1300 of 2600 cuts.
+inline void SeedCutCount(std::uint32_t printer) {
+  const fs::path file = fs::path(ToUtf8(Path(2, true))) / ("OperationInfo_" + std::to_string(printer) + ".dat");
+  fs::create_directories(file.parent_path());
+  CZELFileUtility ini(ToUtf16(file.string()).c_str(), ZEL_FILE_WRITEMODE, ZEL_FILE_OPTION_NONE);
+  ASSERT_EQ(ini.WriteInt(u"PrinterOperationInfo", u"Version", 1), 0);
+  ASSERT_EQ(ini.WriteInt(u"PrinterOperationInfo", u"CutCount", 1300), 0);
+}
+
+}  // namespace carepaneltest
