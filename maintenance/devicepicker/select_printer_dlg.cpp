@@ -70,6 +70,8 @@ constexpr const char* kSource = "SelectPrinterDlg";
 constexpr ui::UINT_PTR kRefreshTimer = 1;
 constexpr ui::UINT_PTR kForegroundTimer = 2;
 constexpr int kResendDelayMs = 500;
+// Hides the window after a show the layer gives without WM_WINDOWPOSCHANGING.
+constexpr ui::UINT kHideNow = ui::WM_USER + 100;
 // The big (1) and small (0) window icon.
 constexpr ui::UINT kSetIcon = 0x0080;
 
@@ -189,6 +191,8 @@ ui::INT_PTR CSelectPrinterDlg::DoModal() {
   scope_ = &scope;
   const ui::INT_PTR result = CNvfDialog::DoModal();
   scope_ = nullptr;
+  // Later boxes of this thread find no owner that is gone.
+  if (ui::GetThreadMainWnd() == this) ui::SetThreadMainWnd(nullptr);
   return result;
 }
 
@@ -906,6 +910,17 @@ ui::LRESULT CSelectPrinterDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
         }
       }
       break;
+    case ui::WM_SHOWWINDOW:
+      // A show that bypassed WM_WINDOWPOSCHANGING is turned the same way.
+      if (w && m_nSelectVisible == 2) PostMessage(kHideNow, 0, 0);
+      break;
+    case kHideNow:
+      if (m_nSelectVisible == 2 && IsWindowVisible()) {
+        ZEL_TRACE_MSG(kSource, "to hide");
+        ShowWindow(ui::SW_HIDE);
+        SetTimer(kRefreshTimer, 2000);
+      }
+      return 0;
     case ui::WM_ACTIVATE:
       if (!IsWindowVisible() && (w & 0xFFFF) != 0 && l != 0) {
         ui::SetActiveWindow(reinterpret_cast<ui::HWND>(l));

@@ -134,7 +134,8 @@ int Run(const std::u16string& arguments, std::unique_ptr<CDataInterface>& bridge
     ShowLauncherMessage(u"Msg0035", bridge.get());
     return -1;
   }
-  if (!CorrectRequest(bridge->GetSavedPrinters(), bridge->m_iSavedPrinterCount, &request)) {
+  const std::uint8_t* saved = bridge->GetSavedPrinters();  // refreshes the count
+  if (!CorrectRequest(saved, bridge->m_iSavedPrinterCount, &request)) {
     ZEL_TRACE_MSG(kMethod, "Failed to get printer info in CorrectCommand()");
     return -1;
   }

@@ -47,7 +47,10 @@ TEST(CommandLine, PiecesOptionsAndValues) {
     SCOPED_TRACE(ToUtf8(c.line));
     CommandRequest r;
     EXPECT_EQ(servicecons::ParseCommandLine(c.line, &r), c.result);
-    const std::vector<std::string> lines = trace.Take();
+    // Only the parser's own lines: other tests of the build may trace too.
+    std::vector<std::string> lines;
+    for (std::string& l : trace.Take())
+      if (l.find("launch_request.cpp") != std::string::npos) lines.push_back(std::move(l));
     if (c.result == 0) {
       EXPECT_EQ(r.printer, c.printer);
       EXPECT_EQ(ToUtf8(r.operation), c.operation);
