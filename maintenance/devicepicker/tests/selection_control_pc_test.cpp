@@ -80,14 +80,16 @@ TEST_F(SelectionControlPc, RequestsRaiseTheLevelTheAccessCodeGivesServiceAndClos
     // Ctrl+Alt+S, the service code and Enter.
     ui::SetForegroundWindow(hwnd);
     ui::SetFocus(ui::GetDlgItem(hwnd, devicepicker::kIdPrinterList));
+    // The keys are held until the dialog shows, as a user holds them.
     ui::FeedKey(ui::VK_CONTROL, true);
     ui::FeedKey(ui::VK_MENU, true);
     ui::FeedKey('S', true);
+    ui::HWND code = nullptr;
+    const bool shown = WaitFor([&] { return (code = FindTitled("[P0014]")) != nullptr; }, 30s);
     ui::FeedKey('S', false);
     ui::FeedKey(ui::VK_MENU, false);
     ui::FeedKey(ui::VK_CONTROL, false);
-    ui::HWND code = nullptr;
-    if (!WaitFor([&] { return (code = FindTitled("[P0014]")) != nullptr; }, 30s)) return fail("no access-code dialog");
+    if (!shown) return fail("no access-code dialog");
     ui::SetFocus(ui::GetDlgItem(code, 1029));
     Type("8436");
     ui::FeedKey(ui::VK_RETURN, true);
