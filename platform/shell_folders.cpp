@@ -1,8 +1,18 @@
 #include "platform/shell_folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/root.h"
 
 namespace zel {
+
+namespace {
+std::string LoginName() {
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && pw->pw_name[0]) return pw->pw_name;
+  return "Default";
+}
+}  // namespace
 
 std::optional<std::filesystem::path> ShellFolderPath(int folder_id) {
   const std::filesystem::path root = MachineRoot();
@@ -15,6 +25,7 @@ std::optional<std::filesystem::path> ShellFolderPath(int folder_id) {
     case kFolderCommonPrograms: return start_menu / "Programs";
     case kFolderCommonStartup: return start_menu / "Programs" / "Startup";
     case kFolderCommonDesktop: return public_folder / "Desktop";
+    case kFolderDesktopDirectory: return root / "Users" / LoginName() / "Desktop";
     case kFolderCommonFavorites: return public_folder / "Favorites";
     case kFolderCommonAppData: return ProgramDataFolder();
     case kFolderProgramFiles: return root / "Program Files";

@@ -1,13 +1,15 @@
 #pragma once
 // The shell's special folders by their folder ID, all below the machine
 // root: the Windows and system folders and the machine-wide folders of the
-// Start menu, the desktop, program files and common documents. The folders
+// Start menu, the desktops, program files and common documents. The folders
 // are named only, never created.
 #include <filesystem>
 #include <optional>
 
 namespace zel {
 
+// The calling user's own desktop, <root>/Users/<login name>/Desktop.
+inline constexpr int kFolderDesktopDirectory = 0x10;
 inline constexpr int kFolderWindows = 0x24;
 inline constexpr int kFolderSystem = 0x25;
 inline constexpr int kFolderCommonStartMenu = 0x16;

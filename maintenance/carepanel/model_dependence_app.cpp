@@ -86,13 +86,3 @@ bool CModelDependenceApp::InitInstance() {
 }
 
 }  // namespace carepanel
-
-// The library's start routine: the application object's initialisation.
-extern "C" ZEL_EXPORT bool ZelModuleStart() {
-  try {
-    static carepanel::CModelDependenceApp app;
-    return app.InitInstance();
-  } catch (...) {
-    return false;
-  }
-}
