@@ -75,7 +75,9 @@ class ControlPcReply : public stationtest::ControlPcFixture {
     setenv("ZEL_ARG_RECORD", record_.c_str(), 1);
     // The maintenance application (module ID 12) records how it was started.
     app_ = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
-    fs::copy_file(zel::test::BinDir() / "arg_recorder", app_, fs::copy_options::overwrite_existing);
+    // The staged program is a link to the build's: replaced, never written into.
+    fs::remove(app_);
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", app_);
     char16_t path[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetAppDataPath(7, path), 0);
     settings_ = zel::ToUtf8(path);

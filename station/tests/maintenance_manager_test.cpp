@@ -35,7 +35,9 @@ class MaintenanceApp : public ::testing::Test {
     record_ = root_.path() / "started.txt";
     setenv("ZEL_ARG_RECORD", record_.c_str(), 1);
     app_ = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
-    fs::copy_file(zel::test::BinDir() / "arg_recorder", app_, fs::copy_options::overwrite_existing);
+    // The staged program is a link to the build's: replaced, never written into.
+    fs::remove(app_);
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", app_);
     char16_t path[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetAppDataPath(7, path), 0);
     settings_ = zel::ToUtf8(path);

@@ -299,7 +299,9 @@ class SoftwareUpdate : public UpdateOrders {
   // After the checkup, which removes the update's folders.
   void Stage() {
     fs::create_directories(updater_.parent_path());
-    fs::copy_file(zel::test::BinDir() / "arg_recorder", updater_, fs::copy_options::overwrite_existing);
+    // A staged program is a link to the build's: replaced, never written into.
+    fs::remove(updater_);
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", updater_);
     Write(zel::InstallFolder() / "Tools" / "old.txt", "old tool");
     Write(zel::InstallFolder() / "Misc" / "old.txt", "old misc");
     Write(UpdateFolder() / "Controller" / "PrintHub", "new print server");
