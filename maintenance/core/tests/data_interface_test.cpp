@@ -129,7 +129,8 @@ TEST_F(Bridge, UnitAndDateSettingAndTheTextsOfTheStagedResourceFile) {
   EXPECT_EQ(ToUtf8(bridge->GetCommonStringById(20)), "Glossy");
   EXPECT_EQ(ToUtf8(bridge->GetMediaNameById(99)), "");
   // A text with the four characters \r\n comes back with a real line break.
-  EXPECT_NE(bridge->GetCommonString(u"Msg0001").find(u"service.\r\nStart"), std::u16string::npos);
+  EXPECT_NE(bridge->GetCommonString(u"Msg0013").find(u"now.\r\nWait"), std::u16string::npos);
+  EXPECT_FALSE(bridge->GetCommonString(u"Msg0001").empty());
   std::u16string inks = u"Replace:";
   const std::uint8_t flags[6] = {1, 0, 0, 0, 1, 0};
   AppendInkColorList(inks, bridge.get(), flags, true);
