@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/asio/error.hpp>
@@ -161,19 +162,26 @@ int CTcpConnection::Connect(const ZELComSocketOption* options, std::uint32_t add
                                             static_cast<unsigned short>(port));
   boost::system::error_code ec;
   socket_.close(ec);
-  socket_.open(peer.protocol(), ec);
+  // Made close-on-exec, and for a limited wait non-blocking, at once.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (limit.count() > 0 ? SOCK_NONBLOCK : 0), 0);
   int rc = 0;
-  if (ec) {
-    rc = ZELComMapSocketError(ec);
+  if (fd < 0) {
+    rc = ZELComMapErrno(errno);
   } else {
-    ZELComSetCloseOnExec(socket_.native_handle());
-    rc = ConnectWithin(peer, limit);
+    socket_.assign(peer.protocol(), fd, ec);
+    if (ec) {
+      ::close(fd);
+      rc = ZELComMapSocketError(ec);
+    } else {
+      rc = ConnectWithin(peer, limit);
+    }
   }
   if (rc) {
     ZEL_TRACE_MSG("CTcpConnection::Connect", "COM$ Connect Error (%d)", rc);
     socket_.close(ec);
     return rc;
   }
+  SetPeer(address, port);
   SetNoDelay();
   ApplyOptions(options);
   return zel::ZELERROR_NO_ERROR;
@@ -185,10 +193,9 @@ int CTcpConnection::ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, st
     socket_.connect(peer, ec);
     return ec ? ZELComMapSocketError(ec) : 0;
   }
-  // Started without blocking, then awaited for at most the limit.
+  // Started without blocking (the socket was made so), then awaited for at
+  // most the limit.
   const int fd = socket_.native_handle();
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return ZELComMapErrno(errno);
   int rc = 0;
   if (::connect(fd, peer.data(), static_cast<socklen_t>(peer.size())) != 0) {
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -204,7 +211,8 @@ int CTcpConnection::ConnectWithin(const boost::asio::ip::tcp::endpoint& peer, st
       if (rc == 0 && error != 0) rc = ZELComMapErrno(error);
     }
   }
-  if (::fcntl(fd, F_SETFL, flags) != 0 && rc == 0) rc = ZELComMapErrno(errno);
+  // Back to blocking: a socket's only status flags are these two.
+  if (::fcntl(fd, F_SETFL, O_RDWR) != 0 && rc == 0) rc = ZELComMapErrno(errno);
   return rc;
 }
 
@@ -254,13 +262,20 @@ int CTcpConnection::ReadData(void* buffer, std::uint64_t count) {
   auto* p = static_cast<std::uint8_t*>(buffer);
   std::uint64_t done = 0;
   int rc = 0;
+  // Right after this side sent, and after a read that emptied the socket,
+  // the next bytes are not there yet: wait before reading.
+  bool wait_first = sent_last_;
+  sent_last_ = false;
   while (done < count) {
     const auto start = Clock::now();
+    if (wait_first && !non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
+    wait_first = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
     const ssize_t n = ::recv(socket_.native_handle(), p + done, want, MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::uint64_t>(n);
       heard_ = true;
+      wait_first = static_cast<std::size_t>(n) < want;
     } else if (n == 0) {
       if (!heard_) ended_unheard_ = true;
       rc = Silent() ? static_cast<int>(ZELERROR_COM_OTHER) : Eof();
@@ -292,13 +307,17 @@ int CTcpConnection::WriteBytes(const void* buffer, std::uint64_t count, bool mor
   std::uint64_t done = 0;
   std::uint32_t calls = 0;
   int rc = 0;
+  bool wait_first = false;  // the last send filled the socket's buffer
   while (done < count) {
     const auto start = Clock::now();
+    if (wait_first && !non_blocking_ && (rc = Wait(POLLOUT, idle_)) != 0) break;
+    wait_first = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kLargestCall));
     const ssize_t n = ::send(socket_.native_handle(), p + done, want, flags);
     ++calls;
     if (n >= 0) {
       done += static_cast<std::uint64_t>(n);
+      wait_first = static_cast<std::size_t>(n) < want;
     } else if (errno == EINTR) {
     } else if (errno == EAGAIN) {
       if (non_blocking_)
@@ -311,6 +330,7 @@ int CTcpConnection::WriteBytes(const void* buffer, std::uint64_t count, bool mor
     }
   }
   if (rc) ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ WriteData Error (%d)", rc);
+  sent_last_ = rc == 0;
   if (count > kFileReceiveBuffer)
     ZEL_TRACE_MSG("CTcpConnection::WriteData", "COM$ Function Time %.4f(ms) | Send Count %u Size %llu(byte)",
                   std::chrono::duration<double, std::milli>(Clock::now() - begin).count(), calls,
@@ -360,13 +380,18 @@ int CTcpConnection::ReadDataToFile(const std::filesystem::path& path, std::uint6
   }
   std::uint64_t done = 0;
   std::uint32_t receives = 0, writes = 0;
+  bool wait_first = sent_last_;  // as in ReadData
+  sent_last_ = false;
   while (done < count) {
     const auto start = Clock::now();
+    if (wait_first && !non_blocking_ && (rc = Wait(POLLIN, idle_)) != 0) break;
+    wait_first = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kFileReceiveBuffer));
     const ssize_t n = ::recv(socket_.native_handle(), buffer.get(), want, MSG_DONTWAIT);
     ++receives;
     if (n > 0) {
       ++writes;
+      wait_first = static_cast<std::size_t>(n) < want;
       if (!file.Write(buffer.get(), static_cast<std::size_t>(n))) {
         rc = ZELERROR_COM_FILE_OPEN;
         break;
@@ -404,15 +429,18 @@ int CTcpConnection::Close() {
   int rc = 0;
   if (::shutdown(fd, SHUT_WR) != 0 && errno != ENOTCONN) rc = ZELComMapErrno(errno);
   // Wait for the peer's end (or its next bytes, which are dropped).
+  bool peer_ended = false;
   if (rc == 0 && close_wait_.count() > 0 && Wait(POLLIN, close_wait_) == 0) {
     char scratch[1000];
     const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    peer_ended = n == 0;
     if (n < 0 && errno != EAGAIN && errno != ESHUTDOWN) {
       rc = ZELComMapErrno(errno);
       ZEL_TRACE_MSG("CTcpConnection::Close", "COM$ read Error (%d)", rc);
     }
   }
-  if (::shutdown(fd, SHUT_RDWR) != 0 && errno != ENOTCONN && rc == 0) rc = ZELComMapErrno(errno);
+  // Both directions ended already once the peer's end came.
+  if (!peer_ended && ::shutdown(fd, SHUT_RDWR) != 0 && errno != ENOTCONN && rc == 0) rc = ZELComMapErrno(errno);
   boost::system::error_code ec;
   socket_.close(ec);
   if (ec && rc == 0) rc = ZELComMapSocketError(ec);
@@ -476,13 +504,21 @@ int CTcpConnection::ReceiveBinary(void* buffer, std::uint64_t count) {
   return rc;
 }
 
+void CTcpConnection::SetPeer(std::uint32_t address, std::uint32_t port) {
+  peer_address_ = address;
+  peer_port_ = port;
+  peer_known_ = true;
+}
+
 std::uint32_t CTcpConnection::PeerAddress() const {
+  if (peer_known_) return peer_address_;
   boost::system::error_code ec;
   auto ep = socket_.remote_endpoint(ec);
   return !ec && ep.address().is_v4() ? ep.address().to_v4().to_uint() : 0;
 }
 
 std::uint32_t CTcpConnection::PeerPort() const {
+  if (peer_known_) return peer_port_;
   boost::system::error_code ec;
   auto ep = socket_.remote_endpoint(ec);
   return ec ? 0 : ep.port();

@@ -118,6 +118,9 @@ class CTcpConnection {
   // Reads count bytes of a "bin" payload whose header was read, and answers.
   int ReceiveBinary(void* buffer, std::uint64_t count);
 
+  // The peer's IPv4 address (host order) and port as accept or connect
+  // gave them; the queries below then ask the socket nothing.
+  void SetPeer(std::uint32_t address, std::uint32_t port);
   // Peer and local IPv4 addresses in host order; 0 when not known.
   std::uint32_t PeerAddress() const;
   std::uint32_t PeerPort() const;
@@ -143,6 +146,12 @@ class CTcpConnection {
   bool heard_ = false;     // a byte came from the peer
   bool ended_unheard_ = false;  // its end came before any byte
   bool non_blocking_ = false;  // the caller asked for a non-blocking socket
+  // This side sent last: the peer's next bytes take a round trip, so a
+  // read waits first instead of finding nothing.
+  bool sent_last_ = false;
+  bool peer_known_ = false;
+  std::uint32_t peer_address_ = 0;
+  std::uint32_t peer_port_ = 0;
   std::chrono::milliseconds idle_{0};
   std::chrono::milliseconds close_wait_{30000};
   int cancel_fd_ = -1;

@@ -1,12 +1,15 @@
 #include "link/tcp/tcp_server.h"
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <boost/asio/post.hpp>
 #include <boost/asio/socket_base.hpp>
 #include <boost/system/system_error.hpp>
+#include <cerrno>
 #include <cstdint>
 
 #include "common/trace.h"
@@ -15,7 +18,7 @@
 namespace asio = boost::asio;
 
 CTcpServer::CTcpServer(int port, const ZELComSocketOption* options, const CTcpLimits& limits, Handler handler)
-    : work_(asio::make_work_guard(io_)), acceptor_(io_), retry_(io_), limits_(limits), handler_(std::move(handler)) {
+    : acceptor_(io_), limits_(limits), handler_(std::move(handler)) {
   if (options) options_ = *options;
   pending_ = std::make_shared<CTcpPendingBytes>(limits_.pending_bytes_per_port, limits_.pending_bytes_per_address);
   const asio::ip::tcp::endpoint local(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
@@ -24,6 +27,9 @@ CTcpServer::CTcpServer(int port, const ZELComSocketOption* options, const CTcpLi
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(local);
   acceptor_.listen(asio::socket_base::max_listen_connections);
+  // A connection gone between the wait and the accept must not block the
+  // accepting worker.
+  acceptor_.native_non_blocking(true);
   cancel_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (cancel_fd_ < 0)
     throw boost::system::system_error(boost::system::error_code(errno, boost::system::system_category()));
@@ -36,8 +42,9 @@ CTcpServer::~CTcpServer() {
 
 void CTcpServer::Start() {
   ZELComApplyBuffers(acceptor_.native_handle(), options_);
-  PostAccept();
-  thread_ = std::thread([this] { io_.run(); });
+  std::lock_guard lk(lock_);
+  workers_.emplace_back([this] { Work(); });
+  ++idle_;
 }
 
 void CTcpServer::Stop() {
@@ -48,22 +55,20 @@ void CTcpServer::Stop() {
     queue_.clear();  // accepted, not yet served: closed unanswered
     held_ = Slot{};
   }
-  work_ready_.notify_all();
-  work_.reset();
-  io_.stop();
-  if (thread_.joinable()) thread_.join();
-  boost::system::error_code ec;
-  acceptor_.close(ec);
+  // Ends the accepting worker's wait and every wait for a peer.
   const std::uint64_t one = 1;
   if (::write(cancel_fd_, &one, sizeof one) < 0) {
     // an eventfd write fails only on overflow; the waits are woken already
   }
+  work_ready_.notify_all();
   std::vector<std::thread> workers;
   {
     std::lock_guard lk(lock_);
     workers.swap(workers_);
   }
   for (std::thread& worker : workers) worker.join();
+  boost::system::error_code ec;
+  acceptor_.close(ec);
 }
 
 int CTcpServer::Active() {
@@ -71,26 +76,34 @@ int CTcpServer::Active() {
   return static_cast<int>(slots_.size()) + (held_.connection ? 1 : 0);
 }
 
-void CTcpServer::PostAccept() {
-  acceptor_.async_accept([this](const boost::system::error_code& error, asio::ip::tcp::socket socket) {
-    OnAccept(error, std::move(socket));
-  });
-}
-
-void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp::socket socket) {
-  if (error) {
-    if (error == asio::error::operation_aborted || error == asio::error::bad_descriptor) return;
-    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", error.value());
-    // A failed accept (no descriptors left, a connection gone before it
-    // was taken) passes; try again shortly.
-    retry_.expires_after(std::chrono::milliseconds(100));
-    retry_.async_wait([this](const boost::system::error_code& e) {
-      if (!e) PostAccept();
-    });
-    return;
+std::shared_ptr<CTcpConnection> CTcpServer::Accept() {
+  const int listener = acceptor_.native_handle();
+  pollfd fds[2] = {{listener, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
+  sockaddr_in peer{};
+  int fd = -1;
+  while (fd < 0) {
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return nullptr;
+    if (fds[1].revents) return nullptr;  // the port stops
+    if (!(fds[0].revents & POLLIN)) continue;
+    socklen_t size = sizeof peer;
+    fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+    if (fd >= 0) break;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
+    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", errno);
+    // A failed accept (no descriptors left) passes; try again shortly.
+    pollfd cancel{cancel_fd_, POLLIN, 0};
+    ::poll(&cancel, 1, 100);
+    return nullptr;
   }
-  ZELComSetCloseOnExec(socket.native_handle());
+  asio::ip::tcp::socket socket(io_);
+  boost::system::error_code ec;
+  socket.assign(asio::ip::tcp::v4(), fd, ec);
+  if (ec) {
+    ::close(fd);
+    return nullptr;
+  }
   auto connection = std::make_shared<CTcpConnection>(std::move(socket));
+  if (peer.sin_family == AF_INET) connection->SetPeer(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
   connection->SetAccepted();
   connection->SetNoDelay();
   connection->ApplyOptions(&options_);
@@ -98,19 +111,7 @@ void CTcpServer::OnAccept(const boost::system::error_code& error, asio::ip::tcp:
   connection->StartDeadline(limits_.idle_timeout);
   connection->SetCloseWait(std::min(limits_.idle_timeout, limits_.listener_close_wait));
   connection->SetMessageLimit(limits_.max_message);
-  const std::uint32_t address = connection->PeerAddress();
-  connection->SetPendingBytes(pending_, address);
-
-  std::unique_lock lk(lock_);
-  if (stopping_) return;
-  if (!MakeRoom(address)) {
-    held_ = Slot{std::move(connection), address};
-    paused_ = true;
-    return;
-  }
-  Admit(std::move(connection), address);
-  lk.unlock();
-  PostAccept();
+  return connection;
 }
 
 bool CTcpServer::MakeRoom(std::uint32_t address) {
@@ -148,31 +149,58 @@ bool CTcpServer::MakeRoom(std::uint32_t address) {
 void CTcpServer::Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t address) {
   slots_.push_back(Slot{connection, address});
   queue_.push_back(std::move(connection));
-  // Evicted connections end at once, so a few more workers than slots serve.
-  const auto most_workers = static_cast<std::size_t>(2 * std::max(limits_.max_connections, 1));
-  if (idle_ < static_cast<int>(queue_.size()) && workers_.size() < most_workers) {
-    try {
-      workers_.emplace_back([this] { Work(); });
-      ++idle_;
-    } catch (const std::system_error&) {
-      ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
-      if (workers_.empty()) {  // nobody to serve it
-        queue_.pop_back();
-        slots_.pop_back();
-      }
-    }
-  }
   work_ready_.notify_one();
+}
+
+void CTcpServer::HandOverAccepting() {
+  if (idle_ > 0) {
+    work_ready_.notify_one();
+    return;
+  }
+  // Evicted connections end at once, so a few more workers than slots serve.
+  const auto most_workers = static_cast<std::size_t>(2 * std::max(limits_.max_connections, 1) + 1);
+  if (workers_.size() >= most_workers) return;  // the next worker done takes the turn
+  try {
+    workers_.emplace_back([this] { Work(); });
+    ++idle_;
+  } catch (const std::system_error&) {
+    ZEL_TRACE_MSG("CTcpServer::handle_accept", "COM$ no thread for a connection");
+  }
 }
 
 void CTcpServer::Work() {
   std::unique_lock lk(lock_);
   for (;;) {
-    work_ready_.wait(lk, [&] { return stopping_ || !queue_.empty(); });
+    work_ready_.wait(lk, [&] { return stopping_ || !queue_.empty() || (!accepting_ && !paused_); });
     if (stopping_) return;
-    std::shared_ptr<CTcpConnection> connection = std::move(queue_.front());
-    queue_.pop_front();
     --idle_;
+    std::shared_ptr<CTcpConnection> connection;
+    if (!queue_.empty()) {
+      connection = std::move(queue_.front());
+      queue_.pop_front();
+    } else {
+      accepting_ = true;
+      lk.unlock();
+      std::shared_ptr<CTcpConnection> accepted = Accept();
+      const std::uint32_t address = accepted ? accepted->PeerAddress() : 0;
+      if (accepted) accepted->SetPendingBytes(pending_, address);
+      lk.lock();
+      accepting_ = false;
+      if (stopping_) return;
+      if (!accepted) {
+        ++idle_;
+        continue;
+      }
+      if (!MakeRoom(address)) {
+        held_ = Slot{std::move(accepted), address};
+        paused_ = true;
+        ++idle_;
+        continue;
+      }
+      slots_.push_back(Slot{accepted, address});
+      connection = std::move(accepted);
+      HandOverAccepting();
+    }
     lk.unlock();
     if (handler_) handler_(connection);
     lk.lock();
@@ -192,7 +220,7 @@ void CTcpServer::Work() {
     }
     if (paused_ && !held_.connection) {
       paused_ = false;
-      asio::post(io_, [this] { PostAccept(); });
+      if (!accepting_) HandOverAccepting();
     }
   }
 }

@@ -1,15 +1,16 @@
 #pragma once
-// One listening port: its network thread accepts connections and hands
-// each one to a worker thread, in a bounded table of slots. A connection
+// One listening port: its worker threads take turns at accepting (one
+// waits in accept, the others for work) and the one that accepted a
+// connection serves it itself once another took its place, so a request
+// costs no hand-over between threads. Connections stand in a bounded
+// table of slots. A connection
 // still waiting for its peer's bytes gives its slot up to a newer one (the
 // oldest first, and first those of the newer one's address); when every
 // slot is in a handler, the next connection waits until one ends and
 // further clients wait in the system's backlog. Workers are started as they
 // are needed and kept until the port stops.
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,7 +34,7 @@ class CTcpServer {
   CTcpServer(const CTcpServer&) = delete;
   CTcpServer& operator=(const CTcpServer&) = delete;
 
-  // Starts the network thread; throws std::system_error when it cannot.
+  // Starts the first worker; throws std::system_error when it cannot.
   void Start();
   // Stops accepting, ends every wait for a peer and waits for the threads;
   // sink calls in progress run to their end.
@@ -48,24 +49,27 @@ class CTcpServer {
     std::uint32_t address = 0;
   };
 
-  void PostAccept();
-  void OnAccept(const boost::system::error_code& error, boost::asio::ip::tcp::socket socket);
   void Work();
+  // Without lock_ held: waits for the next connection and makes it ready
+  // to serve; null once the port stops or after a failed accept (retried
+  // after a pause).
+  std::shared_ptr<CTcpConnection> Accept();
   // With lock_ held: makes room for a connection of address; false when
   // every slot is in a handler.
   bool MakeRoom(std::uint32_t address);
-  // With lock_ held: the connection takes a slot and a worker.
+  // With lock_ held: the connection takes a slot and waits for a worker.
   void Admit(std::shared_ptr<CTcpConnection> connection, std::uint32_t address);
+  // With lock_ held: another worker takes the accepting turn, started
+  // when none waits and the pool has room.
+  void HandOverAccepting();
 
+  // Only the sockets' owner: nobody runs it, every wait is the workers'.
   boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer retry_;
   ZELComSocketOption options_{};
   CTcpLimits limits_;
   Handler handler_;
   int cancel_fd_ = -1;
-  std::thread thread_;
 
   std::mutex lock_;
   std::condition_variable work_ready_;
@@ -73,8 +77,9 @@ class CTcpServer {
   std::vector<Slot> slots_;  // admitted and not yet done, oldest first
   std::deque<std::shared_ptr<CTcpConnection>> queue_;  // admitted, without a worker yet
   Slot held_;                // accepted while every slot is in a handler
-  int idle_ = 0;             // workers waiting for a connection
-  bool paused_ = false;
+  int idle_ = 0;             // workers waiting for work or their turn
+  bool accepting_ = false;   // a worker waits in accept
+  bool paused_ = false;      // nobody accepts until held_ has a slot
   // Eviction traces: the last line's time and the evictions since it.
   std::chrono::steady_clock::time_point evictions_traced_{};
   int evictions_untraced_ = 0;
