@@ -257,28 +257,31 @@ void CData::ApplyRollOptionRule(int same_flags) {
   }
 }
 
+void CData::ApplyItemDefaults(int keep) {
+  const std::uint32_t f = SourceWord(SourceAt(GetDmSourceIndex()), true);
+  const bool a = keep == 1;
+  switch (f & 0xF) {
+    case 1: if (a) SetDmCollate(1); break;
+    case 2: if (a) SetDmCollate(0); break;
+    case 3: SetDmCollate(1); break;
+    case 4: SetDmCollate(0); break;
+    default: break;
+  }
+  if (TestModelFlags('C', 0x100)) return;
+  switch (f & 0xF0) {
+    case 16: if (a) SetBits456(128, 1); break;
+    case 32: if (a) SetBits456(128, 0); break;
+    case 48: SetBits456(128, 1); break;
+    case 64: SetBits456(128, 0); break;
+    default: break;
+  }
+}
+
 void CData::ApplySourceConsequences(int keep) {
   const std::uint32_t k = SourceAt(GetDmSourceIndex());
   const std::uint32_t f = SourceWord(k, true), f12 = SourceWord(k, false);
   const bool a = keep == 1;
-  if (!IsDuplexOn() || (f12 & 4)) {
-    switch (f & 0xF) {
-      case 1: if (a) SetDmCollate(1); break;
-      case 2: if (a) SetDmCollate(0); break;
-      case 3: SetDmCollate(1); break;
-      case 4: SetDmCollate(0); break;
-      default: break;
-    }
-    if (!TestModelFlags('C', 0x100)) {
-      switch (f & 0xF0) {
-        case 16: if (a) SetBits456(128, 1); break;
-        case 32: if (a) SetBits456(128, 0); break;
-        case 48: SetBits456(128, 1); break;
-        case 64: SetBits456(128, 0); break;
-        default: break;
-      }
-    }
-  }
+  if (!IsDuplexOn() || (f12 & 4)) ApplyItemDefaults(keep);
   switch (f & 0xF00) {
     case 256: if (a) SetBits884(1, 1); break;
     case 512: if (a) SetBits884(1, 0); break;
