@@ -11,8 +11,6 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
-#include "driver/settings/tests/driver_package.h"
-#include "testsupport/temp_root.h"
 
 namespace {
 
@@ -29,21 +27,14 @@ std::string OneSource(std::uint32_t first, std::uint32_t second, const std::stri
          "mode: 0:s16=1 12:u32=1 16:u32=0x3 48:u16=0x3\n";
 }
 
-class DataServicesTest : public ::testing::Test {
+class DataServicesTest : public zel::test::BuiltSettingsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\n", &package_));
-  }
   std::unique_ptr<CData> Object(const std::string& model) {
-    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
+    auto data = BuiltSettingsTest::Object(model);
     EXPECT_NE(data, nullptr);
     if (data) data->SetDmSourceIndex(0);
     return data;
   }
-
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
-  zel::test::SettingsRecords records_;
 };
 
 TEST_F(DataServicesTest, ItemDefaultsOfTheSource) {
@@ -153,9 +144,9 @@ TEST_F(DataServicesTest, TurnByHalfARevolution) {
 }
 
 TEST_F(DataServicesTest, TurnOnTheStagedModel) {
-  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
-  auto data = Object(model);
+  auto data = StagedObject();
   ASSERT_NE(data, nullptr);
+  data->SetDmSourceIndex(0);
   // Both roll-fed sources (0x80000) are sheet-cut feeds without the roll
   // options or the rotation lock; the model has no two-sided printing.
   for (std::int16_t source : {0, 1}) {
@@ -169,8 +160,7 @@ TEST_F(DataServicesTest, TurnOnTheStagedModel) {
 }
 
 TEST_F(DataServicesTest, DestinationProfileAndColourOption) {
-  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
-  auto data = Object(model);
+  auto data = StagedObject();
   ASSERT_NE(data, nullptr);
   const struct {
     const char16_t* name;

@@ -28,6 +28,7 @@ constexpr std::uint32_t kTextManual = 17026, kTextNoAdjustment = 17027, kTextAut
 constexpr std::uint32_t kTextBorderless[3] = {17050, 17051, 17052};
 constexpr std::uint32_t kTextLongLength = 17069, kTextStandardLength = 17070;
 constexpr std::uint32_t kTextUpperTray = 17075, kTextLowerTray = 17076;
+constexpr std::uint32_t kTextGammaSeparator = 14995;
 constexpr std::int32_t kFirstHeading = 1000;
 constexpr std::int32_t kFirstUserPaperId = 768;
 constexpr std::uint32_t kLabelCapacity = 260;
@@ -117,6 +118,8 @@ int CorrectionMethodText(const ItemTextContext* c, CDevMode& r, char16_t* buffer
   if (r.Get340() != 1 || r.Get344() != 0) return 0;
   const std::uint32_t m = r.Get346();
   if (m <= 5 || m == 7 || m == 10) return PutString(c, 1500 + m, buffer, capacity);
+  // These stand for the sub-mode the working settings' method starts with.
+  if (m == 6 || m == 8 || m == 9) return PutString(c, 1500u + c->settings->GetDefaultSubMode(), buffer, capacity);
   return 0;
 }
 
@@ -223,6 +226,24 @@ int StampText(const ItemTextContext* c, CDevMode& r, char16_t* buffer, std::uint
   return Put(text + u" (" + name + u")", buffer, capacity);
 }
 
+// Gamma in hundredths: 2.2 for 220, 1.05 for 105, 2.0 for 200.
+int GammaText(const ItemTextContext* c, RecordView& view, char16_t* buffer, std::uint32_t capacity) {
+  CData& d = *c->settings;
+  const int from = view.Stored() ? 1 : 0;
+  const std::uint32_t index = view.Stored() ? view.Index() : 0;
+  if (!d.GetItemAvailability(from, index)) return 0;
+  const std::uint32_t v = d.SelectValidValue(0, from, index);
+  char16_t separator[16] = {};
+  if (!LoadResString(c, kTextGammaSeparator, separator, 16)) separator[0] = u'.', separator[1] = 0;
+  const std::uint32_t fraction = v % 100;
+  std::u16string text = Decimal(v / 100) + separator;
+  if (fraction >= 1 && fraction <= 9)
+    text += u"0" + Decimal(fraction);
+  else
+    text += Decimal(fraction % 10 != 0 ? fraction : fraction / 10);
+  return Put(text, buffer, capacity);
+}
+
 std::u16string Two(unsigned v) {
   std::u16string t = Decimal(v);
   return t.size() < 2 ? u"0" + t : t;
@@ -291,6 +312,7 @@ int GetItemValueText(const ItemTextContext* context, std::int32_t item, std::int
     }
     case 5: return QualityText(context, r, buffer, capacity);
     case 13: return AdjustmentText(context, r, buffer, capacity);
+    case 14: return GammaText(context, view, buffer, capacity);
     case 15: return CorrectionMethodText(context, r, buffer, capacity);
     case 22: return PaperSizeText(context, r, buffer, capacity);
     case 23:

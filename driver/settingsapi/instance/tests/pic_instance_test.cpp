@@ -9,31 +9,17 @@
 #include "driver/settings/data.h"
 #include "driver/settings/record_bytes.h"
 #include "driver/settings/tests/built_settings.h"
-#include "driver/settings/tests/driver_package.h"
 #include "driver/settingsapi/instance/pic_instance.h"
-#include "testsupport/temp_root.h"
 
 namespace {
 
 using zel::drv::ReadField;
 
-class PicInstanceTest : public ::testing::Test {
+class PicInstanceTest : public zel::test::BuiltSettingsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\n", &package_));
-  }
-  std::unique_ptr<CData> Object(const std::string& model) {
-    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
-    EXPECT_NE(data, nullptr);
-    return data;
-  }
   static std::int32_t Field(const PicInstance& pic, std::size_t at) {
     return ReadField<std::int32_t>(pic.PrinterRecord(), at);
   }
-
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
-  zel::test::SettingsRecords records_;
 };
 
 TEST_F(PicInstanceTest, PrinterKindDecidesTheBind) {
@@ -131,8 +117,7 @@ TEST_F(PicInstanceTest, InterfaceFlagsFromTheVersion) {
 }
 
 TEST_F(PicInstanceTest, StagedModel) {
-  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
-  auto data = Object(model);
+  auto data = StagedObject();
   ASSERT_NE(data, nullptr);
   PicInstance pic(200);
   pic.SetSettingsObject(data.get());

@@ -12,34 +12,25 @@
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
-#include "driver/settings/tests/driver_package.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/texts/item_texts.h"
-#include "testsupport/temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ItemTextsTest : public ::testing::Test {
+class ItemTextsTest : public zel::test::BuiltSettingsTest {
  protected:
+  ItemTextsTest()
+      : BuiltSettingsTest(
+            "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUIRESModuleI64=DriverUiText64.res\n"
+            "UIRES2ModuleI64=DriverUiText64.res\n") {}
   void SetUp() override {
-    ASSERT_TRUE(zel::test::InstallDriverPackage(
-        u"Queue",
-        "CfgFileI=QM8200.dat\nUcfFileI=QM8200.ucf\nUIRESModuleI64=DriverUiText64.res\n"
-        "UIRES2ModuleI64=DriverUiText64.res\n",
-        &package_));
+    BuiltSettingsTest::SetUp();
     fs::copy_file(zel::test::LibDir() / "DriverUiText64.res", package_.folder / "DriverUiText64.res");
     resources_ = std::make_unique<CNVRes>(u"Queue", u"QM-8200", package_.printer);
   }
-  std::unique_ptr<CData> Object(const std::string& model) {
-    auto data = zel::test::BuiltSettingsObject(package_, model, &records_);
-    EXPECT_NE(data, nullptr);
-    return data;
-  }
-  std::unique_ptr<CData> Staged() {
-    return Object(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model"));
-  }
+  std::unique_ptr<CData> Staged() { return StagedObject(); }
   ItemTextContext Context(CData* data) { return {resources_.get(), data}; }
   // The value text, or "-" when there is none.
   std::u16string Value(CData* data, std::int32_t item, std::int32_t record = -1) {
@@ -49,9 +40,6 @@ class ItemTextsTest : public ::testing::Test {
     return text;
   }
 
-  zel::test::TempRoot root_;
-  zel::test::DriverPackage package_;
-  zel::test::SettingsRecords records_;
   std::unique_ptr<CNVRes> resources_;
 };
 
@@ -133,6 +121,12 @@ TEST_F(ItemTextsTest, ValuesOfTheWorkingSettings) {
   EXPECT_EQ(Value(d, 1000), u"");
   EXPECT_EQ(Value(d, 1001), u"");
   EXPECT_EQ(Value(d, 3), u"Glossy");
+  // Glossy quality 1 is mode 0 with level record 0 (level 0); quality 2
+  // mode 1 with level record 1.
+  EXPECT_EQ(Value(d, 5), u"Standard");
+  d->Set334(2);
+  EXPECT_EQ(Value(d, 5), u"Fine");
+  d->Set334(1);
   EXPECT_EQ(Value(d, 23), u"Portrait");
   EXPECT_EQ(Value(d, 30), u"3");
   EXPECT_EQ(Value(d, 31), u"On");
@@ -194,9 +188,26 @@ TEST_F(ItemTextsTest, ColourAdjustmentAndCorrectionMethod) {
   }
 }
 
+// Methods 6, 8 and 9 show the sub-mode that method 0 starts with in the
+// current mode's colour block (word +30 of the colour mode 1 block: 4).
+TEST_F(ItemTextsTest, DerivedCorrectionMethod) {
+  auto data = Object("source: 0:s16=1\nkind: 0:u32=1 4:u32=0x3\n"
+                     "mode: 0:s16=1 12:u32=1 16:u32=0x3 48:u16=0x0B 50:s16=1 52:s16=1 54:s16=1 86:s16=4\n");
+  ASSERT_NE(data, nullptr);
+  CData* d = data.get();
+  d->Set336(1);
+  d->Set334(1);
+  d->Set340(1);
+  d->Set344(0);
+  ASSERT_EQ(d->GetDefaultSubMode(), 4);
+  for (const std::uint16_t method : {6, 8, 9}) {
+    d->Set346(method);
+    EXPECT_EQ(Value(d, 15), u"Natural") << method;
+  }
+}
+
 TEST_F(ItemTextsTest, ModelFlagsForAdjustmentAndMethod) {
-  const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
-  auto data = Object(model + "dat 20 u32 = 0x8008000\n");
+  auto data = StagedObject("dat 20 u32 = 0x8008000\n");
   ASSERT_NE(data, nullptr);
   data->Set344(7);
   EXPECT_EQ(Value(data.get(), 13), u"Manual") << "0x8000: mode 7 is manual";
@@ -269,6 +280,7 @@ TEST_F(ItemTextsTest, StoredFavourite) {
     r.SetDmCopies(12);
     r.SetDmCollate(1);
     r.Set336(2);
+    r.Set334(2);
   }
   std::uint32_t id = 0;
   ASSERT_EQ(d->SaveNamedRecord(u"Lab prints", u"4x6 for the counter", setting.data(), &id, 0), 1);
@@ -289,6 +301,7 @@ TEST_F(ItemTextsTest, StoredFavourite) {
   EXPECT_EQ(Value(d, 30, record), u"12");
   EXPECT_EQ(Value(d, 31, record), u"On");
   EXPECT_EQ(Value(d, 3, record), u"Luster");
+  EXPECT_EQ(Value(d, 5, record), u"Fine");
   // The working settings are not the favourite's.
   EXPECT_EQ(Value(d, 23), u"Portrait");
   EXPECT_EQ(Value(d, 30), u"1");
@@ -325,6 +338,50 @@ TEST_F(ItemTextsTest, DateAndTimeByLanguage) {
   data->SetDmUiLanguage(0x409);
   const std::uint16_t time[8] = {2026, 12, 2, 29, 21, 5, 9, 0};
   EXPECT_EQ(FormatDateTime(&c, time, small, 8), 0) << "does not fit";
+}
+
+TEST_F(ItemTextsTest, ItemsOutsideTheTable) {
+  // Gamma: the default 180 (model flag A 0x40) unless a listed value is
+  // asked for; only for selector 0 with colour adjustment 0 or 7.
+  auto data = Object("dat 20 u32 = 0x40\nA: 0:s16=1\nkind: 0:u32=1\n"
+                     "mode: 0:s16=1 12:u32=1 50:s16=1 52:s16=1 54:s16=1\n"
+                     "paper: 0:s16=9 2:s16=1604 16:u32=0xF\n");
+  ASSERT_NE(data, nullptr);
+  CData* d = data.get();
+  d->Set336(1);
+  d->Set334(1);
+  d->Set340(0);
+  const struct {
+    std::uint16_t adjustment, requested;
+    const char16_t* text;
+  } gamma[] = {{0, 220, u"2.2"}, {0, 150, u"1.8"}, {7, 220, u"2.2"}, {3, 220, u"-"}};
+  for (const auto& g : gamma) {
+    d->Set344(g.adjustment);
+    d->Set350(g.requested);
+    EXPECT_EQ(Value(d, 14), g.text) << g.adjustment << " " << g.requested;
+  }
+  // Output paper and scale only while scaling (bits 2 or 8 at 888).
+  const struct {
+    std::uint32_t scaling;
+    std::uint16_t output, scale;
+    const char16_t* paper;
+    const char16_t* percent;
+  } scaled[] = {{0, 9, 85, u"-", u"-"},          {1, 9, 85, u"-", u"-"},
+                {2, 9, 85, u"A4", u"85%"},       {8, 300, 400, u"4x6", u"400%"},
+                {8, 800, 100, u"-", u"100%"}};
+  for (const auto& c : scaled) {
+    d->SetDmScalingFlags(c.scaling);
+    d->SetDmOutputPaper(c.output);
+    d->SetDmScalePercent(c.scale);
+    EXPECT_EQ(Value(d, 33), c.paper) << c.scaling << " " << c.output;
+    EXPECT_EQ(Value(d, 34), c.percent) << c.scaling;
+  }
+  // The stamp mark: off, or on with a stamp the list does not hold.
+  d->Set908(0);
+  EXPECT_EQ(Value(d, 38), u"Off");
+  d->Set908(1);
+  d->Set904(40);
+  EXPECT_EQ(Value(d, 38), u"-");
 }
 
 TEST_F(ItemTextsTest, MediaTextIds) {
