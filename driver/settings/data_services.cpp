@@ -4,11 +4,9 @@
 // application's destination profile and whether the page can be turned by
 // 180 degrees.
 #include <cstdint>
-#include <string_view>
 
 #include "driver/settings/data.h"
-#include "platform/color/color_profile.h"
-#include "platform/text.h"
+#include "driver/support/safe_text.h"
 
 namespace {
 
@@ -53,8 +51,11 @@ void CData::SetColorOption(std::uint32_t mask, int on) { SetBits748(mask, on); }
 
 int CData::SetDestinationProfile(const char16_t* file_name) {
   if (file_name == nullptr) return 0;
-  // A file of the colour directory only: no path part.
-  if (!zel::color::IsPlainProfileName(std::u16string_view(file_name, zel::U16Len(file_name, 260)))) return 0;
+  // A name with a path part, or one without a short form, keeps the
+  // record's profile.
+  char16_t short_form[260] = {};
+  zel::drv::SafeCopyW(short_form, 260, file_name);
+  if (!ShortenProfileName(short_form)) return 0;
   // The profile the driver's colour matching prints with: the output name
   // of the first pair, in its short form.
   return SetOutputProfile4(file_name) && GetDmProfileName4()[0] != 0 ? 1 : 0;
