@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/settings/data.h"
@@ -38,6 +39,12 @@ class ItemTextsTest : public zel::test::BuiltSettingsTest {
     char16_t text[260] = u"stale";
     if (!GetItemValueText(&c, item, record, text, 260)) return u"-";
     return text;
+  }
+
+  // Each item's value text (or "-") for the record.
+  void ExpectValues(CData* data, const std::vector<std::pair<std::int32_t, std::u16string>>& want,
+                    std::int32_t record = -1) {
+    for (const auto& [item, text] : want) EXPECT_EQ(Value(data, item, record), text) << item << " " << record;
   }
 
   std::unique_ptr<CNVRes> resources_;
@@ -115,31 +122,33 @@ TEST_F(ItemTextsTest, ValuesOfTheWorkingSettings) {
   d->Set340(1);
   d->Set344(0);
   d->Set346(2);
-  EXPECT_EQ(Value(d, 0), u"-") << "the working settings have no name";
-  EXPECT_EQ(Value(d, 1), u"-");
-  EXPECT_EQ(Value(d, 2), u"-");
-  EXPECT_EQ(Value(d, 1000), u"");
-  EXPECT_EQ(Value(d, 1001), u"");
-  EXPECT_EQ(Value(d, 3), u"Glossy");
-  // Glossy quality 1 is mode 0 with level record 0 (level 0); quality 2
-  // mode 1 with level record 1.
-  EXPECT_EQ(Value(d, 5), u"Standard");
-  d->Set334(2);
-  EXPECT_EQ(Value(d, 5), u"Fine");
-  d->Set334(1);
-  EXPECT_EQ(Value(d, 23), u"Portrait");
-  EXPECT_EQ(Value(d, 30), u"3");
-  EXPECT_EQ(Value(d, 31), u"On");
-  EXPECT_EQ(Value(d, 13), u"Manual");
-  EXPECT_EQ(Value(d, 15), u"Vivid");
-  EXPECT_EQ(Value(d, 22), u"4x6") << "the paper record's name code 1600";
-  // The staged rolls carry no compatibility class, so neither forms a
-  // group with a plain member: no source text.
-  EXPECT_EQ(Value(d, 24), u"-");
-  EXPECT_EQ(Value(d, 25), u"-") << "the rolls have no borderless members";
-  EXPECT_EQ(Value(d, 43), u"Off");
-  EXPECT_EQ(Value(d, 99), u"-");
+  ExpectValues(d, {
+                      // The working settings have no name, comment or date.
+                      {0, u"-"},
+                      {1, u"-"},
+                      {2, u"-"},
+                      {1000, u""},
+                      {1001, u""},
+                      {3, u"Glossy"},
+                      // Glossy quality 1 is mode 0 with level record 0.
+                      {5, u"Standard"},
+                      {23, u"Portrait"},
+                      {30, u"3"},
+                      {31, u"On"},
+                      {13, u"Manual"},
+                      {15, u"Vivid"},
+                      // The paper record's name code 1600.
+                      {22, u"4x6"},
+                      // The staged rolls carry no compatibility class, so
+                      // neither forms a group with a plain member, and
+                      // neither has borderless members.
+                      {24, u"-"},
+                      {25, u"-"},
+                      {43, u"Off"},
+                      {99, u"-"},
+                  });
 
+  d->Set334(2);
   d->SetDmOrientation(2);
   d->SetDmCollate(0);
   d->SetDmCopies(9999);
@@ -148,12 +157,17 @@ TEST_F(ItemTextsTest, ValuesOfTheWorkingSettings) {
   d->SetDmPaperSize(9);
   d->SetDmDefaultSource(2);
   d->GetPrivateRecord()[1016] = 1;
-  EXPECT_EQ(Value(d, 23), u"Landscape");
-  EXPECT_EQ(Value(d, 31), u"Off");
-  EXPECT_EQ(Value(d, 30), u"9999");
-  EXPECT_EQ(Value(d, 3), u"US Semi-Matte");
-  EXPECT_EQ(Value(d, 22), u"A4") << "name option 1: the string of the paper id";
-  EXPECT_EQ(Value(d, 43), u"On");
+  ExpectValues(d, {
+                      // Quality 2: mode 1 with level record 1.
+                      {5, u"Fine"},
+                      {23, u"Landscape"},
+                      {31, u"Off"},
+                      {30, u"9999"},
+                      {3, u"US Semi-Matte"},
+                      // Name option 1: the string of the paper id.
+                      {22, u"A4"},
+                      {43, u"On"},
+                  });
   d->Set336(77);
   EXPECT_EQ(Value(d, 3), u"-") << "no such media";
 }
@@ -287,8 +301,15 @@ TEST_F(ItemTextsTest, StoredFavourite) {
   const std::uint32_t index = d->FindRecordByName(u"Lab prints");
   ASSERT_NE(index, 0xFFFFFFFFu);
   const auto record = static_cast<std::int32_t>(index);
-  EXPECT_EQ(Value(d, 0, record), u"Lab prints");
-  EXPECT_EQ(Value(d, 1, record), u"4x6 for the counter");
+  ExpectValues(d,
+               {{0, u"Lab prints"},
+                {1, u"4x6 for the counter"},
+                {23, u"Landscape"},
+                {30, u"12"},
+                {31, u"On"},
+                {3, u"Luster"},
+                {5, u"Fine"}},
+               record);
   // The creation time the save gave the record, read back independently.
   std::uint16_t saved[8] = {};
   ASSERT_EQ(d->GetRecordSaveTime(index, saved, sizeof saved), 1);
@@ -297,11 +318,6 @@ TEST_F(ItemTextsTest, StoredFavourite) {
   ASSERT_EQ(FormatDateTime(&c, saved, when, 64), 1);
   EXPECT_EQ(Value(d, 2, record), when);
   EXPECT_GE(saved[0], 2024u);
-  EXPECT_EQ(Value(d, 23, record), u"Landscape");
-  EXPECT_EQ(Value(d, 30, record), u"12");
-  EXPECT_EQ(Value(d, 31, record), u"On");
-  EXPECT_EQ(Value(d, 3, record), u"Luster");
-  EXPECT_EQ(Value(d, 5, record), u"Fine");
   // The working settings are not the favourite's.
   EXPECT_EQ(Value(d, 23), u"Portrait");
   EXPECT_EQ(Value(d, 30), u"1");
