@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "driver/settings/data.h"
 #include "driver/settings/tests/built_settings.h"
@@ -77,6 +78,21 @@ TEST_F(DataServicesTest, ItemDefaultsOfTheSource) {
     EXPECT_EQ(data->GetDmCollate(), c.want_collate) << c.nibbles << " " << c.keep << " " << c.model_flags;
     EXPECT_EQ(data->Get456() & 128, c.want_reverse) << c.nibbles << " " << c.keep << " " << c.model_flags;
     EXPECT_EQ(data->Get456() & 0x100, 0x100u) << "other page flags stay";
+  }
+  // The staged rolls (first flag word 0x80000) set no defaults: the
+  // choices stay whichever they are.
+  auto staged = StagedObject();
+  ASSERT_NE(staged, nullptr);
+  for (std::int16_t source : {0, 1}) {
+    for (const auto& [collate, page] : {std::pair{0, 0u}, std::pair{1, 128u}}) {
+      staged->SetDmSourceIndex(source);
+      staged->SetDmCollate(static_cast<std::int16_t>(collate));
+      staged->Set456(page);
+      staged->ApplyItemDefaults(1);
+      staged->ApplyItemDefaults(0);
+      EXPECT_EQ(staged->GetDmCollate(), collate) << source;
+      EXPECT_EQ(staged->Get456(), page) << source;
+    }
   }
 }
 
