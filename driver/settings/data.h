@@ -561,6 +561,10 @@ class CData : public CDevMode, public CModelData {
   // kind 12 from dmPaperSize, 13 from the paper index, 14 the output paper.
   void ApplyDocumentPaperRules(int kind);
   void ApplySourceConsequences(int keep);
+  // The current source's collate and reverse-order defaults (flag nibbles
+  // 0xF and 0xF0 of its first flag word): the soft ones (1, 2; 16, 32) only
+  // with keep 1, the firm ones (3, 4; 48, 64) always.
+  void ApplyItemDefaults(int keep);
   void ChoosePaperForSource(std::uint32_t selection_bit);
   void ApplyOutputPaperCategoryRule();
   void ApplyLocaleDefaultOutputPaper();
@@ -1158,6 +1162,17 @@ class CData : public CDevMode, public CModelData {
   // -3, -2 or -1: the largest poster layout whose tiles keep the record's
   // paper in the 32-bit range; 1 none.
   std::int32_t GetLargestPosterLayout();
+  // Bits of the colour-management flags at 748 (512: the application gave
+  // the profile).
+  void SetColorOption(std::uint32_t mask, int on);
+  // The application's destination profile (a file name) as the first
+  // pair's output profile; 0 for no name or when it cannot be stored.
+  int SetDestinationProfile(const char16_t* file_name);
+  // Whether the page may be turned by 180 degrees (bit 0x100 at 456) now
+  // (all 0) or on some source of the model (all 1): never on a roll
+  // source, not in two-sided printing the source does not turn itself, and
+  // on a source with flag 0x800000 only in landscape two-sided kind 3.
+  int AllowsItem90(int all);
 
   // ---- Borderless expansion and print origin (data_print_origin.cpp) ----
   // The table-1 record index of a model (user 0) or user paper (1) for a

@@ -1,14 +1,23 @@
 // Small operations of the settings object that the print-ticket provider
 // and the settings API call besides the setting rules: the custom size as
-// a pair, the colour-matching reset and the largest poster layout.
+// a pair, the colour-matching reset, the largest poster layout, the
+// application's destination profile and whether the page can be turned by
+// 180 degrees.
 #include <cstdint>
 
 #include "driver/settings/data.h"
+#include "driver/support/safe_text.h"
 
 namespace {
 
 // dmICMMethod: the driver matches colours itself.
 constexpr std::uint32_t kIcmMethodDriver = 3;
+
+// First flag word of a source record.
+constexpr std::uint32_t kSourceRoll = 0x4000;
+constexpr std::uint32_t kSourceNoRotation = 0x800000;
+// Second flag word: the source turns the sheet for the back itself.
+constexpr std::uint32_t kSourceOwnDuplex = 4;
 
 }  // namespace
 
@@ -37,3 +46,38 @@ std::int32_t CData::GetLargestPosterLayout() {
   return 1;
 }
 
+
+void CData::SetColorOption(std::uint32_t mask, int on) { SetBits748(mask, on); }
+
+int CData::SetDestinationProfile(const char16_t* file_name) {
+  if (file_name == nullptr) return 0;
+  // A name with a path part, or one without a short form, keeps the
+  // record's profile.
+  char16_t short_form[260] = {};
+  zel::drv::SafeCopyW(short_form, 260, file_name);
+  if (!ShortenProfileName(short_form)) return 0;
+  // The profile the driver's colour matching prints with: the output name
+  // of the first pair, in its short form.
+  return SetOutputProfile4(file_name) && GetDmProfileName4()[0] != 0 ? 1 : 0;
+}
+
+int CData::AllowsItem90(int all) {
+  if (all) {
+    std::uint32_t n = 0;
+    if (!GetSourceCount(&n)) return 0;
+    for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
+      const std::uint32_t f = SourceWord(i, true);
+      if (f & kSourceRoll) continue;
+      // Such a source keeps the turn only in landscape two-sided kind 3.
+      if ((f & kSourceNoRotation) && !ModelSupportsDuplexKind(3)) continue;
+      return 1;
+    }
+    return 0;
+  }
+  const std::int32_t index = GetDmSourceIndex();
+  if (index < 0) return 0;
+  const std::uint32_t k = static_cast<std::uint32_t>(index);
+  if (SourceWord(k, true) & kSourceRoll) return 0;
+  if (IsDuplexOn() && !(SourceWord(k, false) & kSourceOwnDuplex)) return 0;
+  return SourceBlocksAutoDuplex();
+}

@@ -19,6 +19,19 @@ std::int32_t Tenths(std::int32_t v360) { return (v360 * 254 + 180) / 360; }
 std::int32_t TenthsFromHundredthsInch(std::int32_t v) { return (v * 254 + 50) / 100; }
 std::int32_t HundredthsInch(std::int32_t tenths) { return (tenths * 100 + 127) / 254; }
 
+// A default of a source's flag nibble: 1 and 2 switch the setting on and
+// off with the keep flag only, 3 and 4 always.
+template <typename Set>
+void ApplyDefaultNibble(std::uint32_t nibble, bool keep, Set&& set) {
+  switch (nibble) {
+    case 1: if (keep) set(1); break;
+    case 2: if (keep) set(0); break;
+    case 3: set(1); break;
+    case 4: set(0); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 // ---- Lookups ----
@@ -257,35 +270,18 @@ void CData::ApplyRollOptionRule(int same_flags) {
   }
 }
 
+void CData::ApplyItemDefaults(int keep) {
+  const std::uint32_t f = SourceWord(SourceAt(GetDmSourceIndex()), true);
+  ApplyDefaultNibble(f & 0xF, keep == 1, [this](int on) { SetDmCollate(on); });
+  if (TestModelFlags('C', 0x100)) return;
+  ApplyDefaultNibble((f >> 4) & 0xF, keep == 1, [this](int on) { SetBits456(128, on); });
+}
+
 void CData::ApplySourceConsequences(int keep) {
   const std::uint32_t k = SourceAt(GetDmSourceIndex());
   const std::uint32_t f = SourceWord(k, true), f12 = SourceWord(k, false);
-  const bool a = keep == 1;
-  if (!IsDuplexOn() || (f12 & 4)) {
-    switch (f & 0xF) {
-      case 1: if (a) SetDmCollate(1); break;
-      case 2: if (a) SetDmCollate(0); break;
-      case 3: SetDmCollate(1); break;
-      case 4: SetDmCollate(0); break;
-      default: break;
-    }
-    if (!TestModelFlags('C', 0x100)) {
-      switch (f & 0xF0) {
-        case 16: if (a) SetBits456(128, 1); break;
-        case 32: if (a) SetBits456(128, 0); break;
-        case 48: SetBits456(128, 1); break;
-        case 64: SetBits456(128, 0); break;
-        default: break;
-      }
-    }
-  }
-  switch (f & 0xF00) {
-    case 256: if (a) SetBits884(1, 1); break;
-    case 512: if (a) SetBits884(1, 0); break;
-    case 768: SetBits884(1, 1); break;
-    case 1024: SetBits884(1, 0); break;
-    default: break;
-  }
+  if (!IsDuplexOn() || (f12 & 4)) ApplyItemDefaults(keep);
+  ApplyDefaultNibble((f >> 8) & 0xF, keep == 1, [this](int on) { SetBits884(1, on); });
   RefreshRestriction2();
   if (keep != 0) ApplySourceLayoutRule(f);
   ApplyLayoutRestriction();

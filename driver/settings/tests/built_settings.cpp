@@ -22,4 +22,8 @@ std::unique_ptr<CData> BuiltSettingsObject(const DriverPackage& package, const s
   return data;
 }
 
+std::unique_ptr<CData> BuiltSettingsTest::StagedObject(const std::string& more) {
+  return Object(ReadFile(SourceDir() / "data/driver/QM8200.model") + more);
+}
+
 }  // namespace zel::test
