@@ -76,7 +76,7 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
     const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
                           step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
-                          step.verb == "focus";
+                          step.verb == "focus" || step.verb == "items" || step.verb == "key";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
@@ -222,6 +222,25 @@ bool SheetScript::Run(const Step& step) {
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
   if (step.verb == "expect") return Text(control) == step.text;
+  if (step.verb == "items") {
+    const auto n = ui::SendMessageW(control, ui::CB_GETCOUNT, 0, 0);
+    std::string line = "items " + std::to_string(step.number) + " " + std::to_string(n < 0 ? 0 : n);
+    for (ui::LRESULT i = 0; i < n; ++i) {
+      char16_t item[260] = {};
+      ui::SendMessageW(control, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(item));
+      line += " \"" + zel::ToUtf8(item) + "\"";
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "key") {
+    const auto vk = static_cast<ui::WPARAM>(std::stoi(step.text));
+    ui::SetFocus(control);
+    ui::SendMessageW(control, ui::WM_KEYDOWN, vk, 0);
+    ui::SendMessageW(control, ui::WM_KEYUP, vk, 0);
+    return true;
+  }
   if (step.verb == "focus") {
     ui::SetFocus(control);
     ui::SendMessageW(control, ui::EM_SETSEL, 0, static_cast<ui::LPARAM>(-1));

@@ -16,6 +16,8 @@
 //                              "popup none"
 //   focus <control>            give a control the focus, all its text selected
 //   expect <control> <text>    until the control's text is that
+//   items <control>            a combo box's item count and its items
+//   key <control> <vk>         a key pressed on the control (virtual key)
 //   layout                     the active window's client size, the
 //                              client's place in the window and the
 //                              window's on the screen, then per visible
