@@ -22,7 +22,7 @@ struct Marker {
   int template_id;
   int control;
 };
-constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}};
+constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}, {5010, 5014}};
 
 int TemplateOf(ui::HWND window) {
   if (!window) return 0;
@@ -111,7 +111,20 @@ void SheetScript::Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
   }
   // Nothing runs before a window of the sheet is up.
   if (!ActiveTop()) return;
-  if (self->Run(self->steps_[self->next_])) {
+  // A step whose modal dialog runs its own loop has done its part: the
+  // steps after it work that dialog.
+  if (self->running_ != kNone && self->next_ == self->running_) {
+    ++self->next_;
+    self->waited_ticks_ = 0;
+    if (self->Finished()) return;
+  }
+  const std::size_t step = self->next_;
+  const std::size_t outer = self->running_;
+  self->running_ = step;
+  const bool done = self->Run(self->steps_[step]);
+  self->running_ = outer;
+  if (self->next_ != step) return;
+  if (done) {
     ++self->next_;
     self->waited_ticks_ = 0;
   } else if (++self->waited_ticks_ > 500) {
@@ -152,6 +165,9 @@ bool SheetScript::Run(const Step& step) {
       ui::PostMessageW(top, ui::PSM_PRESSBUTTON, ok ? ui::PSBTN_OK : ui::PSBTN_CANCEL, 0);
     } else if (ui::HWND button = ui::GetDlgItem(top, ok ? ui::IDOK : ui::IDCANCEL)) {
       ui::SendMessageW(button, ui::BM_CLICK, 0, 0);
+    } else if (!ok) {
+      // A dialog without a button of that id: what Esc sends.
+      ui::PostMessageW(top, ui::WM_COMMAND, ui::IDCANCEL, 0);
     } else {
       return false;
     }

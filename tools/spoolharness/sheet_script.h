@@ -60,6 +60,8 @@ class SheetScript {
   std::FILE* out_;
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t running_ = kNone;  // the step whose call is under way
   std::uintptr_t timer_ = 0;
   std::string failure_;
   int waited_ticks_ = 0;

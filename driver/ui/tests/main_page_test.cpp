@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -28,14 +29,34 @@ using zel::test::sheets::Word;
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
-// The staged model's description without its level and mode records.
-std::string BaseModel() {
+// The staged model's description without the records whose kinds are
+// dropped (by their line's first word).
+std::string BaseModel(const std::vector<std::string>& dropped = {"mode:", "level:"}) {
   const std::string text = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
   std::string out, line;
   std::istringstream in(text);
-  while (std::getline(in, line))
-    if (line.rfind("mode:", 0) != 0 && line.rfind("level:", 0) != 0) out += line + "\n";
+  while (std::getline(in, line)) {
+    bool drop = false;
+    for (const std::string& d : dropped) drop = drop || line.rfind(d, 0) == 0;
+    if (!drop) out += line + "\n";
+  }
   return out;
+}
+
+// A quality mode record: its quality variant, level record (class and
+// name), paper kind, allowed sources, colour modes (1 grey, 2 colour) and
+// level word; flags at +24.
+std::string Mode(int quality, int level_record, int kind, std::uint32_t sources, int colours, int level,
+                 std::uint32_t flags24 = 0) {
+  const std::string q = std::to_string(quality), l = std::to_string(level);
+  return "mode: 0:s16=" + q + " 4:s16=" + std::to_string(level_record) + " 6:s16=" + std::to_string(kind) +
+         " 12:u32=" + std::to_string(kind) + " 16:u32=" + std::to_string(sources) + " 24:u32=" +
+         std::to_string(flags24) + " 48:u16=" + std::to_string(colours) + " 50:s16=" + q + " 52:s16=" + q +
+         " 54:s16=" + q + " 116:u16=" + l + " 204:u16=" + l + " 292:u16=" + l + "\n";
+}
+// A level record: its first name (string 1400 plus it) and quality class.
+std::string Level(int name, int quality_class) {
+  return "level: 0:s16=" + std::to_string(name) + " 4:u8=" + std::to_string(quality_class) + "\n";
 }
 
 class MainPage : public PropertySheets {
@@ -54,11 +75,68 @@ class MainPage : public PropertySheets {
   }
 };
 
-TEST_F(MainPage, ShowsTheStagedModelsGroups) {
+TEST_F(MainPage, QualityListsTheClassesOfThePaperTypesModes) {
+  // Modes of class 1 only (level record 0), class 1 and 2, and also a
+  // detailed-only class (0).
+  struct Case {
+    std::string levels, modes, items;
+  } cases[] = {
+      {Level(0, 1), Mode(1, 0, 1, 0xF, 3, 1) + Mode(2, 0, 1, 0xF, 3, 2), "items 2106 1 \"Standard\""},
+      {Level(0, 1) + Level(1, 2), Mode(1, 0, 1, 0xF, 3, 1) + Mode(2, 1, 1, 0xF, 3, 2),
+       "items 2106 2 \"Standard\" \"Fine\""},
+      {Level(0, 1) + Level(1, 2) + Level(2, 0),
+       Mode(1, 0, 1, 0xF, 3, 1) + Mode(2, 1, 1, 0xF, 3, 2) + Mode(3, 2, 1, 0xF, 3, 3),
+       "items 2106 3 \"Standard\" \"Fine\" \"Detailed...\""},
+  };
+  for (const Case& c : cases) {
+    UseModel(BaseModel() + c.levels + c.modes);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    EXPECT_EQ(Run("items 2106\ncancel\n", &out, &report), 2);
+    EXPECT_EQ(report, c.items + "\n");
+  }
+}
+
+TEST_F(MainPage, AClassOfferedOnlyInGrayscaleSwitchesTheColourModeFirst) {
+  // Fine as a grayscale print setting only, or in colour as well.
+  for (const bool grey_only : {true, false}) {
+    UseModel(BaseModel({"mode:", "level:", "A:"}) + Level(0, 1) + Level(1, 2) + Mode(1, 0, 1, 0xF, 3, 1) +
+             Mode(2, 1, 1, 0xF, 3, 2) + "A: 0:s16=1 2:s16=1 6:s16=1 8:u32=1 12:s16=1 22:u16=150 96:u32=0xF\n" +
+             "A: 0:s16=2 2:s16=2 6:s16=2 8:u32=1 12:s16=" + (grey_only ? "0" : "1") +
+             " 22:u16=150 96:u32=0xF\n");
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2106 Standard\nexpect 2106 Standard\nchoose 2106 Fine\nexpect 2106 Fine\nok\n", &out,
+                  &report),
+              1);
+    EXPECT_EQ(static_cast<std::int16_t>(Word(out, 340)), grey_only ? 0 : 1) << grey_only;
+    EXPECT_EQ(static_cast<std::int16_t>(Word(out, 330)), 2) << "class fine";
+  }
+}
+
+// Levels 2 and 4 on paper type 1, level 5 on type 2 (so the model has five).
+std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t level4_flags = 0) {
+  return BaseModel() + Level(1, 0) + Level(2, 0) + Mode(1, 0, 1, 0xF, 3, 2) +
+         Mode(2, 1, 1, level4_sources, 3, 4, level4_flags) + Mode(1, 0, 2, 0xF, 3, 5);
+}
+
+TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
+  UseModel(LevelModel());
   std::vector<std::uint8_t> out;
   std::string report;
-  EXPECT_EQ(Run("report\nitems 2106\nitems 2122\ncancel\n", &out, &report), 2);
-  std::printf("%s", report.c_str());
+  ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\nreport\nkey 5014 39\nexpect 5011 Super Fine\nreport\nclick 5022\n"
+                "expect 2106 Detailed...\nok\n",
+                &out, &report),
+            1);
+  // Labels 1, 3 and 5 greyed, 2 and 4 not; the level's name above.
+  for (const auto& [id, enabled] : {std::pair{5015, 0}, std::pair{5016, 1}, std::pair{5017, 0}, std::pair{5018, 1},
+                                    std::pair{5019, 0}})
+    EXPECT_NE(report.find("control " + std::to_string(id) + " enabled " + std::to_string(enabled)), std::string::npos)
+        << id;
+  EXPECT_TRUE(Has(report, "control 5011 enabled 1 visible 1 checked 0 text \"Fine\"")) << report;
+  EXPECT_TRUE(Has(report, "control 5011 enabled 1 visible 1 checked 0 text \"Super Fine\"")) << report;
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 330)), 0) << "the detailed class";
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 2) << "the level-4 mode";
 }
 
 }  // namespace
