@@ -114,10 +114,24 @@ TEST_F(MainPage, AClassOfferedOnlyInGrayscaleSwitchesTheColourModeFirst) {
   }
 }
 
-// Levels 2 and 4 on paper type 1, level 5 on type 2 (so the model has five).
-std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t level4_flags = 0) {
-  return BaseModel() + Level(1, 0) + Level(2, 0) + Mode(1, 0, 1, 0xF, 3, 2) +
-         Mode(2, 1, 1, level4_sources, 3, 4, level4_flags) + Mode(1, 0, 2, 0xF, 3, 5);
+// Levels 2 and 4 on paper type 1, level 5 on type 2 (so the model has
+// five); paper type 1 falls back to source 1, and with a borderless source
+// source 2 is the four-edge variant of source 0.
+std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t level4_flags = 0,
+                       bool borderless_source = false) {
+  std::string base = BaseModel({"mode:", "level:", "source:"});
+  const std::string kind1 = "kind: 0:u32=1 4:u32=0xF 8:u32=0x20000000 16:s16=1 40:s16=0";
+  base.replace(base.find(kind1), kind1.size(), "kind: 0:u32=1 4:u32=0xFF 8:u32=0x20000000 16:s16=1 40:s16=1");
+  const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
+  base += "source: 0:s16=1 2:s16=1 8:u32=0x80000 12:u32=1" + limits;
+  base += "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2" + limits;
+  if (borderless_source) base += "source: 0:s16=3 2:s16=1 8:u32=0x480000 12:u32=1" + limits;
+  for (const char* paper : {"16:u32=0xF "}) {
+    for (std::size_t at = base.find(paper); at != std::string::npos; at = base.find(paper, at + 1))
+      base.replace(at, std::strlen(paper), "16:u32=0xFF ");
+  }
+  return base + Level(1, 0) + Level(2, 0) + Mode(1, 0, 1, 0xFF, 3, 2) +
+         Mode(2, 1, 1, level4_sources, 3, 4, level4_flags) + Mode(1, 0, 2, 0xFF, 3, 5);
 }
 
 TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
@@ -137,6 +151,63 @@ TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
   EXPECT_TRUE(Has(report, "control 5011 enabled 1 visible 1 checked 0 text \"Super Fine\"")) << report;
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 330)), 0) << "the detailed class";
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 2) << "the level-4 mode";
+}
+
+TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
+  // Level 4 prints from source 1 only: the paper type's fallback.
+  UseModel(LevelModel(0xC));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  input[88] = 1;
+  input[89] = 0;
+  input[324] = 0;
+  input[325] = 0;
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("expect 2122 Upper Roll\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\n"
+                "click 6384\nwait 5010\nexpect 5011 Super Fine\nclick 5022\nexpect 2122 Lower Roll\nok\n",
+                &out, &report, DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
+                          "It cannot be used with the current paper source. The paper source is changed to "
+                          "[Lower Roll].\"")) << report;
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 1);
+}
+
+TEST_F(MainPage, OnAFourEdgeSourceThePlainCompanionTakesTheLevel) {
+  UseModel(LevelModel(0xF, 0, true));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  // Source 2 (id 3) in the record.
+  input[88] = 3;
+  input[89] = 0;
+  input[324] = 2;
+  input[325] = 0;
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("report\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\nclick 6384\n"
+                "wait 5010\nclick 5022\nok\n",
+                &out, &report, DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
+                          "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.\""))
+      << report;
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 0);
+}
+
+TEST_F(MainPage, CancelOfTheDetailsRestoresLevelSourceAndBidirectionalPrinting) {
+  UseModel(LevelModel(0xC));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  input[88] = 1;
+  input[324] = 0;
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\ncheck 5013 1\nkey 5014 39\nwait 6380\nclick 6384\nwait 5010\n"
+                "report\nclick 5023\nexpect 2122 Upper Roll\nok\n",
+                &out, &report, DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_TRUE(Has(report, "control 5013 enabled 1 visible 1 checked 1 text \"&Bidirectional Printing\"")) << report;
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 0) << "the source back";
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 1) << "the level-2 mode back";
+  EXPECT_EQ(Dword(out, 428) & 4, 0u) << "bidirectional printing back";
 }
 
 }  // namespace
