@@ -210,4 +210,59 @@ TEST_F(MainPage, CancelOfTheDetailsRestoresLevelSourceAndBidirectionalPrinting) 
   EXPECT_EQ(Dword(out, 428) & 4, 0u) << "bidirectional printing back";
 }
 
+// The model with duplex kinds 2 (automatic) and 3, the duplex field of
+// the record and sources that print both sides (each source's flags at 8
+// must be written as 0x...: 0x80000 becomes 0x180000).
+std::string DuplexModel(const std::string& model) {
+  std::string m = model;
+  const std::string mask = "dat 12 u32 = 0x0780AF1F";
+  m.replace(m.find(mask), mask.size(), "dat 12 u32 = 0x0780BF1F");
+  // Sources that take two-sided printing.
+  for (std::size_t at = m.find("source: "); at != std::string::npos; at = m.find("source: ", at + 1)) {
+    const std::size_t flags = m.find("8:u32=0x", at);
+    m.replace(flags, 8, "8:u32=0x1");
+  }
+  // 0x20: the duplex unit is installed.
+  return m + "dat 32 u32 = 0x2C\n";
+}
+
+void PutWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) { std::memcpy(r->data() + at, &v, 2); }
+
+TEST_F(MainPage, OnTheAddressSideTheSourceFollowsTheJob) {
+  UseModel(DuplexModel(BaseModel({})));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  PutWord(&input, 94, 2);
+  zel::test::sheets::PutDword(&input, 896, Dword(input, 896) | 0x20 | 0x40);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("report\nitems 2122\nok\n", &out, &report, DM_PROMPT | DM_COPY, &input), 1);
+  EXPECT_TRUE(Has(report, "items 2122 1 \"Follow Address Side\"")) << report;
+  EXPECT_TRUE(Has(report, "control 2122 enabled 0 visible 1 checked 0 text \"Follow Address Side\"")) << report;
+  EXPECT_TRUE(Has(report, "control 2128 enabled 0 visible 0 checked 0 text \"Set&tings...\"")) << report;
+  EXPECT_TRUE(Has(report, "control 2129 enabled 0 visible 1 checked 0 text \"Print Pre&view\"")) << report;
+}
+
+TEST_F(MainPage, ASourceWithoutAutomaticDuplexTurnsItOff) {
+  // Source 1 takes no automatic two-sided printing.
+  std::string model = DuplexModel(BaseModel({}));
+  const std::string second = "source: 0:s16=2 2:s16=2 8:u32=0x180000";
+  model.replace(model.find(second), second.size(), "source: 0:s16=2 2:s16=2 8:u32=0x4180000");
+  UseModel(model);
+  std::vector<std::uint8_t> input = PrinterRecord();
+  PutWord(&input, 94, 2);
+  zel::test::sheets::PutDword(&input, 896, Dword(input, 896) | 0x4 | 0x1);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("expect 2122 Upper Roll\nchoose 2122 Lower Roll\nreport\nok\nexpect 2122 Lower Roll\nok\n", &out,
+                &report, DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_NE(report.find("Automatic two-sided printing is not possible with these settings.\n"
+                        "Two-sided printing is turned off."),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Word(out, 94), 1) << "duplex off";
+  EXPECT_EQ(Dword(out, 896) & 613, 0u);
+  EXPECT_EQ(Word(out, 324), 1) << "the source is taken";
+}
+
 }  // namespace
