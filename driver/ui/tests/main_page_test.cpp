@@ -265,4 +265,33 @@ TEST_F(MainPage, ASourceWithoutAutomaticDuplexTurnsItOff) {
   EXPECT_EQ(Word(out, 324), 1) << "the source is taken";
 }
 
+TEST_F(MainPage, ASourceThatNeedsLevel4AsksAndTheSecondButtonKeepsTheSource) {
+  // Level 3 (asking before a source change) prints from source 0 only,
+  // level 4 from both.
+  UseModel(DuplexModel(BaseModel()) + Level(1, 0) + Level(2, 0) + Mode(1, 0, 1, 0x3, 3, 3, 0x2000) +
+           Mode(2, 1, 1, 0xF, 3, 4));
+  struct Case {
+    int button, source, quality;
+  } cases[] = {{6385, 0, 1}, {6384, 1, 2}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    input[88] = 1;
+    input[324] = 0;
+    PutWord(&input, 334, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("items 2122\nchoose 2122 Lower Roll\nwait 6380\nreport\nclick " + std::to_string(c.button) +
+                      "\nexpect 2122 " + (c.source ? "Lower Roll" : "Upper Roll") + "\nok\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
+              1);
+    EXPECT_TRUE(Has(report, "items 2122 2 \"Upper Roll\" \"Lower Roll\"")) << report;
+    EXPECT_NE(report.find("the print quality must be set to [Level 4] or higher.\nChange the print quality to "
+                          "[Level 4]?\""),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(Word(out, 324), c.source) << c.button;
+    EXPECT_EQ(Word(out, 334), c.quality) << c.button;
+  }
+}
+
 }  // namespace
