@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings/data.h"
 #include "driver/support/driver_ui_abi.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/private_profile.h"
@@ -292,6 +293,44 @@ TEST_F(MainPage, ASourceThatNeedsLevel4AsksAndTheSecondButtonKeepsTheSource) {
     EXPECT_EQ(Word(out, 324), c.source) << c.button;
     EXPECT_EQ(Word(out, 334), c.quality) << c.button;
   }
+}
+
+TEST_F(MainPage, ThePreviewBoxWritesItsFlagAndStoredValue266) {
+  std::vector<std::uint8_t> scratch(kRecordSize, 0);
+  {
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    const std::uint32_t five = 5;
+    ASSERT_EQ(data->WriteStoredValue(266, &five, 4, 4), 0u);
+  }
+  // Each opening starts from the record the last one handed back.
+  std::vector<std::uint8_t> record = PrinterRecord();
+  for (const int on : {1, 0, 1}) {
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("report\ncheck 2129 " + std::to_string(on) + "\nok\n", &out, &report, DM_PROMPT | DM_COPY, &record),
+              1);
+    EXPECT_TRUE(Has(report, "control 2129 enabled 1 visible 1 checked " + std::to_string(on ? 0 : 1) +
+                                " text \"Print Pre&view\""))
+        << on << report;
+    EXPECT_EQ((Dword(out, 460) & 0x80) != 0, on != 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    std::uint32_t stored = 7, size = 4;
+    ASSERT_EQ(data->ReadStoredValue(266, &stored, &size, 0), 0u);
+    EXPECT_EQ(stored, 0u);
+    record = out;
+    const std::uint32_t five = 5;
+    data->WriteStoredValue(266, &five, 4, 4);
+  }
+}
+
+TEST_F(MainPage, WithoutPermissionTheListedControlsStayDisabledAfterARefresh) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("page 901\npage 900\nreport\ncancel\n", &out, &report, DM_PROMPT | DM_COPY | DM_NOPERMISSION), 2);
+  for (const int id : {2103, 2106, 2114, 2118, 2119, 2122, 2124, 2129, 2125, 2127, 2148, 2846})
+    EXPECT_NE(report.find("control " + std::to_string(id) + " enabled 0 "), std::string::npos) << id << report;
+  // The language and quality texts are still shown.
+  EXPECT_NE(report.find("control 2106 enabled 0 visible 1 checked 0 text \"Detailed...\""), std::string::npos);
 }
 
 }  // namespace
