@@ -112,12 +112,13 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
     const int top = 0, bottom = h;
     const int d = 3 * a / 2;
     const int body_top = top + d;
-    const int body_bottom = bottom - 3;
+    // The body's last row; three pixels stay free below it.
+    const int body_bottom = bottom - 4;
     int area = bottom - (top + d + 2);
     if (type == 4) area = area * rec->split_percent / 100;
     const int level = std::clamp(GaugeShownLevel(*rec), 0, 100);
     int y = (100 - level) * area / 100 + top + d;
-    // At least three pixels of ink stay visible.
+    // At least three pixels of ink stay visible below the level line.
     if (KeepsBand(rec->state) && rec->active && body_bottom - y < 3) y = body_bottom - 3;
     rec->level_line = y;
     const int box_left = left + 5, box_right = right - 2;
@@ -142,7 +143,7 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
       if (single) {
         const ui::COLORREF ink = !rec->active ? face : (type == 3 || type == 4) ? InkColour(rec->kind) : kBlack;
         Box(mem, box_left, body_top, body_right, y + 1, pen, rec->active ? kWhite : face);
-        Box(mem, box_left, y, body_right, body_bottom, pen, ink);
+        Box(mem, box_left, y, body_right, body_bottom + 1, pen, ink);
         Line(mem, box_left, y, body_right - 1, y, face);
       } else {
         const Segments s = SegmentsOf(rec->kind, type);
@@ -153,7 +154,7 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
           if ((rec->kind == 4 || rec->kind == 7) && i == s.count - 1) x1 = body_right;
           const ui::COLORREF colour = i < static_cast<int>(s.colours.size()) ? s.colours[i] : kWhite;
           Box(mem, x0, body_top, x1 + 1, y + 1, pen, rec->active ? kWhite : face);
-          Box(mem, x0, y, x1 + 1, body_bottom, pen, rec->active ? colour : face);
+          Box(mem, x0, y, x1 + 1, body_bottom + 1, pen, rec->active ? colour : face);
         }
         Line(mem, box_left, y, body_right, y, face);
       }
