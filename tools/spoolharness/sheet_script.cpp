@@ -7,8 +7,11 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/dialogs/shell_open.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::spoolharness {
@@ -76,7 +79,8 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
     const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
                           step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
-                          step.verb == "focus" || step.verb == "items" || step.verb == "key";
+                          step.verb == "focus" || step.verb == "items" || step.verb == "key" ||
+                          step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
@@ -234,9 +238,47 @@ bool SheetScript::Run(const Step& step) {
     std::fflush(out_);
     return true;
   }
+  if (step.verb == "call") {
+    if (hook_) hook_(step.number);
+    return true;
+  }
+  if (step.verb == "advance") {
+    auto clock = std::dynamic_pointer_cast<ui::ManualClock>(ui::GetUiClock());
+    if (!clock) {
+      failure_ = "advance needs the manual clock";
+      return true;
+    }
+    clock->Advance(static_cast<std::uint64_t>(step.number));
+    return true;
+  }
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "dumpitem") {
+    // The control's rectangle of its window as it shows.
+    ui::HWND owner = ui::GetParent(control);
+    ui::UpdateWindow(owner);
+    ui::Surface whole;
+    ui::RECT w{}, c{};
+    ui::GetWindowRect(owner, &w);
+    ui::GetWindowRect(control, &c);
+    int ok = 0;
+    if (ui::ComposeWindow(owner, &whole)) {
+      ui::Surface part;
+      const int width = c.right - c.left, height = c.bottom - c.top;
+      if (part.Create(width, height)) {
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const int sx = c.left - w.left + x, sy = c.top - w.top + y;
+            if (whole.Inside(sx, sy)) part.Set(x, y, whole.At(sx, sy));
+          }
+        ok = ui::DumpPng(part, step.text) == 0 ? 1 : 0;
+      }
+    }
+    std::fprintf(out_, "dumpitem %d %d\n", step.number, ok);
+    std::fflush(out_);
+    return true;
+  }
   if (step.verb == "expect") return Text(control) == step.text;
   if (step.verb == "items") {
     const auto n = ui::SendMessageW(control, ui::CB_GETCOUNT, 0, 0);

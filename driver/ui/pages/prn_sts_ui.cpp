@@ -1,5 +1,6 @@
 #include "driver/ui/pages/prn_sts_ui.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "driver/settings/data.h"
@@ -153,9 +154,10 @@ void CPrnStsUI::RollTexts(int roll) {
     if (mm) {
       zel::drv::SafePrintfW(value, 64, u"%d", static_cast<int>((r.width + 5) / 10));
     } else {
-      const long long thousandths = (static_cast<long long>(r.width) * 1000 * 10 + 127) / 254;
+      // Thousandths of an inch, rounded, then inches with one decimal.
+      const long long thousandths = (static_cast<long long>(r.width) * 1000 + 127) / 254;
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(thousandths) / 10000.0);
+      std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(thousandths) / 1000.0);
       zel::drv::SafePrintfW(value, 64, u"%S", buffer);
     }
   }

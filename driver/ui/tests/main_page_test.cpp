@@ -5,7 +5,11 @@
 // staged QM-8200 model and on model descriptions made for a case.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <sstream>
 #include <filesystem>
 #include <regex>
@@ -19,6 +23,10 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/ui_clock.h"
 
 namespace {
 
@@ -331,6 +339,162 @@ TEST_F(MainPage, WithoutPermissionTheListedControlsStayDisabledAfterARefresh) {
     EXPECT_NE(report.find("control " + std::to_string(id) + " enabled 0 "), std::string::npos) << id << report;
   // The language and quality texts are still shown.
   EXPECT_NE(report.find("control 2106 enabled 0 visible 1 checked 0 text \"Detailed...\""), std::string::npos);
+}
+
+// The status panel over the client interface library's stand-in (module
+// ID 4), the window layer on a manual clock that a thread moves on with
+// real time and the script moves further.
+class StatusPanel : public MainPage {
+ protected:
+  void SetUp() override {
+    MainPage::SetUp();
+    if (HasFatalFailure()) return;
+    const fs::path operator_dir = zel::InstallFolder() / "Operator";
+    fs::create_directories(operator_dir);
+    fs::copy_file(zel::test::LibDir() / "libStationApiStandIn.so", operator_dir / "StationApi64.so",
+                  fs::copy_options::overwrite_existing);
+    zel::test::WriteFile(operator_dir / "ZELModules.ini", "[Operator]\nStationApi64=StationApi64.so\n");
+    clock_ = std::make_shared<zel::ui::ManualClock>();
+    zel::ui::SetUiClock(clock_);
+    mover_ = std::thread([this] {
+      while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock_->Advance(5);
+      }
+    });
+  }
+  void TearDown() override {
+    stop_ = true;
+    if (mover_.joinable()) mover_.join();
+    zel::ui::SetUiClock(nullptr);
+    MainPage::TearDown();
+  }
+  // The queue again with that port ("<control PC address> <printer name>").
+  void Port(const std::string& port) {
+    zel::spooler::PrinterInfo info;
+    ASSERT_TRUE(zel::spooler::GetPrinter(package_.printer, 2, &info));
+    zel::spooler::ClosePrinter(package_.printer);
+    ASSERT_TRUE(zel::spooler::DeletePrinter(u"Queue"));
+    info.port_name = zel::ToUtf16(port);
+    ASSERT_TRUE(zel::spooler::AddPrinter(info));
+    ASSERT_TRUE(zel::spooler::OpenPrinter(u"Queue", &package_.printer));
+    ASSERT_TRUE(harness_.Open(u"Queue")) << harness_.error();
+  }
+  // The printer's replies: state, the two rolls and the six inks with the
+  // percents given (ink codes 0, 1, 2, 3, 5 and 6: C, M, Y, BK, LC, LM).
+  void Printer(int state, const std::vector<int>& percents) {
+    std::string rolls = "2";
+    for (int roll = 0; roll < 2; ++roll) {
+      std::vector<std::uint8_t> e(52, 0);
+      e[1] = roll == 1 ? 1 : 0;  // roll 2 absent
+      e[11] = 16;                // luster
+      const std::int32_t width = 2100, left = 300000;  // 210 mm, 30 m
+      std::memcpy(e.data() + 16, &width, 4);
+      std::memcpy(e.data() + 20, &left, 4);
+      for (std::uint8_t b : e) rolls += " " + Hex(b);
+    }
+    std::vector<std::uint8_t> inks(164, 0);
+    const int codes[6] = {0, 1, 2, 3, 5, 6};
+    for (int j = 0; j < 6; ++j) {
+      inks[8 + 12 * j + 4] = static_cast<std::uint8_t>(codes[j]);
+      inks[8 + 12 * j + 5] = static_cast<std::uint8_t>(percents[j]);
+    }
+    inks[144] = 35;
+    std::string ink_line = "1";
+    for (std::uint8_t b : inks) ink_line += " " + Hex(b);
+    zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
+                         "[Printers]\n10.77.0.5 QM-8200=7\n[Printer7]\nState=" + std::to_string(state) +
+                             "\nTag1011=" + rolls + "\nTag1013=" + ink_line + "\n");
+  }
+  int Calls(const char16_t* name) {
+    auto v = zel::ProfileGet(root_.path() / "fixtures" / "StationApiCalls.ini", u"Calls", name);
+    return v ? std::stoi(zel::ToUtf8(*v)) : 0;
+  }
+  static std::string Hex(std::uint8_t b) {
+    char t[4];
+    std::snprintf(t, sizeof t, "%02X", b);
+    return t;
+  }
+
+  std::shared_ptr<zel::ui::ManualClock> clock_;
+  std::thread mover_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(StatusPanel, ShowsTheRollsTheStateAndTheInksAndFollowsThemEvery180Seconds) {
+  Port("10.77.0.5 QM-8200");
+  Printer(3, {80, 60, 40, 20, 10, 5});
+  const fs::path before = root_.path() / "gauges_before.png", after = root_.path() / "gauges_after.png";
+  int reads_at_start = -1, reads_before_period = -1;
+  hook_ = [&](int n) {
+    if (n == 0) reads_at_start = Calls(u"GetStatus");
+    if (n == 1) Printer(4, {30, 60, 40, 20, 10, 5});  // cyan drops, the printer prints
+    if (n == 2) reads_before_period = Calls(u"GetStatus");
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("call 0\nreport\ndumpitem 2130 " + before.string() +
+                    "\ncall 1\nadvance 178000\nadvance 100\ncall 2\nadvance 2000\nexpect 7019 Printer: Printing\n"
+                    "report\ndumpitem 2130 " + after.string() + "\ncancel\n",
+                &out, &report),
+            2);
+  for (const char* line : {"control 7019 enabled 1 visible 1 checked 0 text \"Printer: Ready\"",
+                           "control 7002 enabled 1 visible 1 checked 0 text \"Width 8.3 in\"",
+                           "control 7003 enabled 1 visible 1 checked 0 text \"Luster\"",
+                           "control 7004 enabled 1 visible 1 checked 0 text \"Left 98 ft\"",
+                           "control 7006 enabled 1 visible 1 checked 0 text \"Width - in\"",
+                           "control 7007 enabled 1 visible 1 checked 0 text \"-\"",
+                           "control 7010 enabled 1 visible 1 checked 0 text \"Waste ink box 35 %\"",
+                           "control 7019 enabled 1 visible 1 checked 0 text \"Printer: Printing\""})
+    EXPECT_TRUE(Has(report, line)) << line << "\n" << report;
+  // Nothing read until the period ends, then both replies once.
+  EXPECT_GT(reads_at_start, 0);
+  EXPECT_EQ(reads_before_period, reads_at_start);
+  EXPECT_EQ(Calls(u"GetStatus"), reads_at_start + 2);
+  EXPECT_EQ(Calls(u"Init"), Calls(u"Release"));
+  // The frame shows the lower cyan level.
+  zel::ui::RgbaImage picture;
+  ASSERT_EQ(zel::ui::ReadPngFile(after.string(), &picture), 0);
+  const zel::ui::Surface& second = picture.color;
+  EXPECT_FALSE(zel::ui::CompareWithGolden(second, before.string(), "").Matches());
+  const fs::path golden = zel::test::SourceDir() / "driver/ui/tests/golden/gauge_frame.png";
+  if (std::getenv("ZEL_WRITE_GOLDEN")) fs::copy_file(after, golden, fs::copy_options::overwrite_existing);
+  const zel::ui::GoldenResult r = zel::ui::CompareWithGolden(second, golden.string(), "");
+  EXPECT_TRUE(r.Matches()) << "differing " << r.differing;
+}
+
+TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEverySecond) {
+  // A port whose address part is no dotted address, and a printer name
+  // the client module does not know.
+  for (const char* port : {"10.77.0.5 QM-9999", "printer.local QM-8200"}) {
+    Port(port);
+    Printer(3, {80, 60, 40, 20, 10, 5});
+    zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
+                         zel::test::ReadFile(root_.path() / "fixtures" / "StationApi.ini") +
+                             "[Printers]\n255.255.255.255 QM-8200=7\n");
+    fs::remove(root_.path() / "fixtures" / "StationApiCalls.ini");
+    std::vector<int> searches;
+    hook_ = [&](int) { searches.push_back(Calls(u"SearchPrinterID")); };
+    std::string script = "call 0\n";
+    for (int second = 0; second < 5; ++second) script += "advance 1000\nadvance 100\nadvance 100\ncall 0\n";
+    script += "advance 200000\nadvance 100\nreport\ncancel\n";
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(script, &out, &report), 2) << port;
+    ASSERT_EQ(searches.size(), 6u);
+    // A known address asks the client module every second; no dotted
+    // address asks nothing (it would name printer 255.255.255.255).
+    const bool dotted = std::string(port).rfind("10.", 0) == 0;
+    for (std::size_t i = 1; i < searches.size(); ++i)
+      EXPECT_EQ(searches[i] - searches[i - 1], dotted ? 1 : 0) << port << " " << i;
+    if (!dotted) EXPECT_EQ(searches.back(), 0);
+    EXPECT_EQ(Calls(u"GetStatus"), 0) << port;
+    for (const char* line : {"control 7019 enabled 1 visible 1 checked 0 text \"-\"",
+                             "control 7002 enabled 1 visible 1 checked 0 text \"Width - in\"",
+                             "control 7004 enabled 1 visible 1 checked 0 text \"Left - ft\"",
+                             "control 7010 enabled 1 visible 1 checked 0 text \"-\""})
+      EXPECT_TRUE(Has(report, line)) << port << " " << line;
+  }
 }
 
 }  // namespace
