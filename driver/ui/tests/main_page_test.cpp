@@ -18,6 +18,7 @@
 
 #include "driver/settings/data.h"
 #include "driver/support/driver_ui_abi.h"
+#include "driver/ui/groups/main_groups.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/private_profile.h"
@@ -447,6 +448,25 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
                              "control 7010 enabled 1 visible 1 checked 0 text \"-\""})
       EXPECT_TRUE(Has(report, line)) << port << " " << line;
   }
+}
+
+// The plain companion of a paper source and the user-paper selection mask
+// over the settings object (sources 0 and 1 plain, 2 the four-edge variant
+// of 0, 3 a left-right variant related to none).
+class PaperSourceCompanion : public zel::test::StatusFixture {};
+
+TEST_F(PaperSourceCompanion, APlainSourceIsItsOwnAndAVariantTakesTheFirstRelatedPlainOne) {
+  const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
+  UseModel(LevelModel(0xFF, 0, true) + "source: 0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=0x800" + limits);
+  struct Case {
+    std::uint32_t source, companion;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 3}};
+  for (const Case& c : cases) EXPECT_EQ(CUserPaperState::FindPlainCompanion(data_.get(), c.source), c.companion);
+  // Source 2's bit and its companion's second bit (no flag 0x2000).
+  data_->SetDmSourceIndex(2);
+  EXPECT_EQ(CUserPaperState::GetSelectionMask(data_.get()), (1u << 4) | (1u << 1));
+  data_->SetDmSourceIndex(1);
+  EXPECT_EQ(CUserPaperState::GetSelectionMask(data_.get()), 1u << 2);
 }
 
 }  // namespace
