@@ -416,6 +416,32 @@ TEST_F(StatusPanel, ShowsTheRollsTheStateAndTheInksAndFollowsThemEvery180Seconds
   EXPECT_TRUE(r.Matches()) << "differing " << r.differing;
 }
 
+TEST_F(StatusPanel, RepliesAreReadOnlyAsFarAsTheyReach) {
+  Port("10.77.0.5 QM-8200");
+  auto bytes = [](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += " 01";
+    return t;
+  };
+  // Three rolls; two rolls in 60 bytes; inks in 100 bytes.
+  const std::string cases[][2] = {{"3" + bytes(156), "1" + bytes(164)},
+                                  {"2" + bytes(60), "1" + bytes(164)},
+                                  {"2" + bytes(104), "1" + bytes(100)}};
+  for (const auto& c : cases) {
+    zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
+                         "[Printers]\n10.77.0.5 QM-8200=7\n[Printer7]\nState=3\nTag1011=" + c[0] + "\nTag1013=" +
+                             c[1] + "\n");
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("report\ncancel\n", &out, &report), 2);
+    for (const char* line : {"control 7019 enabled 1 visible 1 checked 0 text \"-\"",
+                             "control 7002 enabled 1 visible 1 checked 0 text \"Width - in\"",
+                             "control 7003 enabled 1 visible 1 checked 0 text \"-\"",
+                             "control 7010 enabled 1 visible 1 checked 0 text \"-\""})
+      EXPECT_TRUE(Has(report, line)) << c[0].size() << " " << c[1].size() << " " << line;
+  }
+}
+
 TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEverySecond) {
   // A port whose address part is no dotted address, and a printer name
   // the client module does not know.
