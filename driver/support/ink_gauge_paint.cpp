@@ -58,6 +58,18 @@ void Box(ui::HDC dc, int l, int t, int r, int b, ui::COLORREF pen_colour, ui::CO
   ui::DeleteObject(brush);
 }
 
+void Shape(ui::HDC dc, const ui::POINT* points, int count, ui::COLORREF pen_colour, ui::COLORREF fill) {
+  ui::HPEN pen = ui::CreatePen(0, 1, pen_colour);
+  ui::HBRUSH brush = ui::CreateSolidBrush(fill);
+  ui::HGDIOBJ old_pen = ui::SelectObject(dc, pen);
+  ui::HGDIOBJ old_brush = ui::SelectObject(dc, brush);
+  ui::Polygon(dc, points, count);
+  ui::SelectObject(dc, old_pen);
+  ui::SelectObject(dc, old_brush);
+  ui::DeleteObject(pen);
+  ui::DeleteObject(brush);
+}
+
 void Line(ui::HDC dc, int x0, int y0, int x1, int y1, ui::COLORREF colour) {
   ui::HPEN pen = ui::CreatePen(0, 1, colour);
   ui::HGDIOBJ old = ui::SelectObject(dc, pen);
@@ -125,16 +137,7 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
     // The top cap: a parallelogram in the button face colour.
     ui::POINT cap[4] = {{box_left, body_top}, {box_left + a, body_top - a}, {box_right, body_top - a},
                         {box_right - a, body_top}};
-    {
-      ui::HPEN pen = ui::CreatePen(0, 1, shadow);
-      ui::HBRUSH brush = ui::CreateSolidBrush(face);
-      ui::HGDIOBJ op = ui::SelectObject(mem, pen), ob = ui::SelectObject(mem, brush);
-      ui::Polygon(mem, cap, 4);
-      ui::SelectObject(mem, op);
-      ui::SelectObject(mem, ob);
-      ui::DeleteObject(pen);
-      ui::DeleteObject(brush);
-    }
+    Shape(mem, cap, 4, shadow, face);
     const int body_right = box_right - a;
     const bool single = type == 0 || type == 3 || type == 4;
     const bool dimmed_state = rec->state == 18 || rec->state == 19 || rec->state == 20;
@@ -165,16 +168,7 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
     // The right side of the box in the shadow colour.
     ui::POINT side[4] = {{body_right - 1, body_top}, {box_right, body_top - a}, {box_right, body_bottom - a},
                          {body_right - 1, body_bottom - 1}};
-    {
-      ui::HPEN p = ui::CreatePen(0, 1, text);
-      ui::HBRUSH b = ui::CreateSolidBrush(shadow);
-      ui::HGDIOBJ op = ui::SelectObject(mem, p), ob = ui::SelectObject(mem, b);
-      ui::Polygon(mem, side, 4);
-      ui::SelectObject(mem, op);
-      ui::SelectObject(mem, ob);
-      ui::DeleteObject(p);
-      ui::DeleteObject(b);
-    }
+    Shape(mem, side, 4, text, shadow);
   }
   // The default background lets the control's own background show.
   for (int yy = 0; yy < h; ++yy)

@@ -120,18 +120,8 @@ void CQualityLevelGroup::ApplyLevel(std::int32_t level) {
     return;
   }
   const auto s = static_cast<std::uint32_t>(std::max(0, ps::CurrentSource(d)));
-  const auto fallback = static_cast<std::uint32_t>(ps::MediaSourceFallback(d, d.GetCurrentPaperKindIndex()));
-  std::uint32_t target = fallback;
   bool borderless = false;
-  if (ps::IsBorderlessSource(d, s)) {
-    const std::uint32_t plain = CUserPaperState::FindPlainCompanion(&d, s);
-    r.flags = ps::kGivenMode | ps::kGivenSource;
-    r.source = static_cast<std::int32_t>(plain);
-    if (!(ps::CheckConflicts(d, r) & 0x20)) {
-      target = plain;
-      borderless = true;
-    }
-  }
+  const std::uint32_t target = SourceForMode(&d, q, &borderless);
   ps::SelectSourceIndex(d, static_cast<std::int32_t>(target));
   ps::SelectPrintMode(d, media, 0, level, colour, kind, nullptr);
   char16_t caption[260] = {}, text[kMessageCapacity] = {};

@@ -147,19 +147,9 @@ void CQualityGroup::FitSourceToQuality(int item) {
   q.flags = ps::kGivenMode;
   q.modeIndex = m;
   if (!(ps::CheckConflicts(d, q) & 0x20)) return;
-  const std::int32_t fallback = ps::MediaSourceFallback(d, d.GetCurrentPaperKindIndex());
   const auto cur = static_cast<std::uint32_t>(std::max(0, ps::CurrentSource(d)));
-  std::uint32_t target = static_cast<std::uint32_t>(fallback);
   bool borderless_off = false;
-  if (ps::IsBorderlessSource(d, cur)) {
-    const std::uint32_t plain = CUserPaperState::FindPlainCompanion(&d, cur);
-    q.flags = ps::kGivenMode | ps::kGivenSource;
-    q.source = static_cast<std::int32_t>(plain);
-    if (!(ps::CheckConflicts(d, q) & 0x20)) {
-      target = plain;
-      borderless_off = true;
-    }
-  }
+  const std::uint32_t target = SourceForMode(&d, m, &borderless_off);
   char16_t format[260], quality[260], caption[260], text[kMessageCapacity] = {};
   LoadText(this, item, quality);
   ModelCaption(this, caption);
@@ -367,6 +357,21 @@ int CPaperSourceGroup::OnSelChange() {
   (void)size_before;
   d.MarkPresetModified();
   return 1;
+}
+
+std::uint32_t SourceForMode(CData* d, std::uint16_t mode, bool* borderless_off) {
+  *borderless_off = false;
+  const auto fallback = static_cast<std::uint32_t>(ps::MediaSourceFallback(*d, d->GetCurrentPaperKindIndex()));
+  const auto cur = static_cast<std::uint32_t>(std::max(0, ps::CurrentSource(*d)));
+  if (!ps::IsBorderlessSource(*d, cur)) return fallback;
+  const std::uint32_t plain = CUserPaperState::FindPlainCompanion(d, cur);
+  ps::ConflictRequest q;
+  q.flags = ps::kGivenMode | ps::kGivenSource;
+  q.modeIndex = mode;
+  q.source = static_cast<std::int32_t>(plain);
+  if (ps::CheckConflicts(*d, q) & 0x20) return fallback;
+  *borderless_off = true;
+  return plain;
 }
 
 int CheckDuplexForSource(CComGroup* g, std::uint32_t source) {

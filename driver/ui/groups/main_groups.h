@@ -73,6 +73,11 @@ class CPreviewGroup : public CComGroup {
   void OnClick();
 };
 
+// The source to take when quality mode `mode` cannot print from the current
+// one: the plain companion of a borderless source when it can (borderless
+// printing is then what is turned off), else the paper type's fallback.
+std::uint32_t SourceForMode(CData* settings, std::uint16_t mode, bool* borderless_off);
+
 // 1 when duplex printing was switched off for the source.
 int CheckDuplexForSource(CComGroup* group, std::uint32_t source);
 // The same after a favourite was applied.

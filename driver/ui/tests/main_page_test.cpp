@@ -55,6 +55,16 @@ class MainPage : public PropertySheets {
     *output = record;
     return Sheet(false, script, output, &record, mode, report);
   }
+  // The printer's record with its paper source set (index and source id).
+  std::vector<std::uint8_t> RecordOnSource(int index, int id) {
+    std::vector<std::uint8_t> record = PrinterRecord();
+    PutWord(&record, 88, static_cast<std::uint16_t>(id));
+    PutWord(&record, 324, static_cast<std::uint16_t>(index));
+    return record;
+  }
+  static void PutWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) {
+    std::memcpy(r->data() + at, &v, 2);
+  }
 };
 
 TEST_F(MainPage, QualityListsTheClassesOfThePaperTypesModes) {
@@ -118,11 +128,7 @@ TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
 TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
   // Level 4 prints from source 1 only: the paper type's fallback.
   UseModel(LevelModel(0xC));
-  std::vector<std::uint8_t> input = PrinterRecord();
-  input[88] = 1;
-  input[89] = 0;
-  input[324] = 0;
-  input[325] = 0;
+  std::vector<std::uint8_t> input = RecordOnSource(0, 1);
   std::vector<std::uint8_t> out;
   std::string report;
   ASSERT_EQ(Run("expect 2122 Upper Roll\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\n"
@@ -137,12 +143,7 @@ TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
 
 TEST_F(MainPage, OnAFourEdgeSourceThePlainCompanionTakesTheLevel) {
   UseModel(LevelModel(0xF, 0, true));
-  std::vector<std::uint8_t> input = PrinterRecord();
-  // Source 2 (id 3) in the record.
-  input[88] = 3;
-  input[89] = 0;
-  input[324] = 2;
-  input[325] = 0;
+  std::vector<std::uint8_t> input = RecordOnSource(2, 3);
   std::vector<std::uint8_t> out;
   std::string report;
   ASSERT_EQ(Run("report\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\nclick 6384\n"
@@ -157,9 +158,7 @@ TEST_F(MainPage, OnAFourEdgeSourceThePlainCompanionTakesTheLevel) {
 
 TEST_F(MainPage, CancelOfTheDetailsRestoresLevelSourceAndBidirectionalPrinting) {
   UseModel(LevelModel(0xC));
-  std::vector<std::uint8_t> input = PrinterRecord();
-  input[88] = 1;
-  input[324] = 0;
+  std::vector<std::uint8_t> input = RecordOnSource(0, 1);
   std::vector<std::uint8_t> out;
   std::string report;
   ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\ncheck 5013 1\nkey 5014 39\nwait 6380\nclick 6384\nwait 5010\n"
@@ -187,8 +186,6 @@ std::string DuplexModel(const std::string& model) {
   // 0x20: the duplex unit is installed.
   return m + "dat 32 u32 = 0x2C\n";
 }
-
-void PutWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) { std::memcpy(r->data() + at, &v, 2); }
 
 TEST_F(MainPage, OnTheAddressSideTheSourceFollowsTheJob) {
   UseModel(DuplexModel(BaseModel({})));
@@ -236,9 +233,7 @@ TEST_F(MainPage, ASourceThatNeedsLevel4AsksAndTheSecondButtonKeepsTheSource) {
     int button, source, quality;
   } cases[] = {{6385, 0, 1}, {6384, 1, 2}};
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> input = PrinterRecord();
-    input[88] = 1;
-    input[324] = 0;
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
     PutWord(&input, 334, 1);
     std::vector<std::uint8_t> out;
     std::string report;

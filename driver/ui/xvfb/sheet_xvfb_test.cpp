@@ -40,6 +40,20 @@ void Press(Display* d, KeySym ks) {
   XSync(d, False);
 }
 
+bool Viewable(Display* d, Window x) {
+  XWindowAttributes a;
+  return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+}
+
+// Keys go to the window under the pointer.
+void PointInto(Display* d, Window x) {
+  int ox = 0, oy = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
+  XTestFakeMotionEvent(d, -1, ox, oy, 0);
+  XSync(d, False);
+}
+
 // The edit of the sheet's current page once it has the focus with all its
 // text selected (the script's "focus" step).
 ui::HWND FocusedEdit(ui::HWND sheet, int id) {
@@ -86,20 +100,14 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
     const bool shown = ui::WaitFor([&] {
       sheet = ui::FindWindowW(nullptr, u"Queue");
       x = sheet ? ui::PresentedWindow(sheet) : 0;
-      XWindowAttributes a;
-      return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+      return Viewable(d, x);
     });
     if (!shown || !ui::WaitFor([&] { return (edit = FocusedEdit(sheet, 2509)) != nullptr; })) {
       failed = 2;
       XCloseDisplay(d);
       return;
     }
-    // Keys go to the window under the pointer.
-    int ox = 0, oy = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
-    XTestFakeMotionEvent(d, -1, ox, oy, 0);
-    XSync(d, False);
+    PointInto(d, x);
     for (KeySym k : {XK_1, XK_2}) Press(d, k);
     XCloseDisplay(d);
   });
@@ -136,22 +144,16 @@ TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
       dialog = ui::FindWindowW(nullptr, u"Quality Details");
       bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
       x = dialog ? ui::PresentedWindow(dialog) : 0;
-      XWindowAttributes a;
       // The trackbar, the first control that takes the focus, has it once
       // the dialog shows the level in force.
-      return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && x != 0 &&
-             XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+      return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, x);
     });
     if (!shown) {
       failed = 2;
       XCloseDisplay(d);
       return;
     }
-    int ox = 0, oy = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
-    XTestFakeMotionEvent(d, -1, ox, oy, 0);
-    XSync(d, False);
+    PointInto(d, x);
     Press(d, XK_Right);
     XCloseDisplay(d);
   });
