@@ -282,7 +282,11 @@ TEST_F(MainPage, ThePreviewBoxWritesItsFlagAndStoredValue266) {
 TEST_F(MainPage, WithoutPermissionTheListedControlsStayDisabledAfterARefresh) {
   std::vector<std::uint8_t> out;
   std::string report;
-  ASSERT_EQ(Run("page 901\npage 900\nreport\ncancel\n", &out, &report, DM_PROMPT | DM_COPY | DM_NOPERMISSION), 2);
+  // The dump paints the page before the report.
+  const std::string picture = (root_.path() / "main.png").string();
+  ASSERT_EQ(Run("page 901\npage 900\ndump 900 " + picture + "\nreport\ncancel\n", &out, &report,
+                DM_PROMPT | DM_COPY | DM_NOPERMISSION),
+            2);
   for (const int id : {2103, 2106, 2114, 2118, 2119, 2122, 2124, 2129, 2125, 2127, 2148, 2846})
     EXPECT_NE(report.find("control " + std::to_string(id) + " enabled 0 "), std::string::npos) << id << report;
   // The language and quality texts are still shown.
