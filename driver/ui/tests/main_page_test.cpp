@@ -293,6 +293,21 @@ TEST_F(MainPage, WithoutPermissionTheListedControlsStayDisabledAfterARefresh) {
   EXPECT_NE(report.find("control 2106 enabled 0 visible 1 checked 0 text \"Detailed...\""), std::string::npos);
 }
 
+TEST_F(MainPage, TheStartTagNvadOpensTheUserColourWindowAtOnce) {
+  // The window's controller answers for the window until it has its own
+  // dialog: the settings button then reads "Close".
+  for (const bool tagged : {true, false}) {
+    std::vector<std::uint8_t> input = PrinterRecord();
+    if (tagged) zel::test::sheets::PutDword(&input, 952, zel::test::sheets::Tag("NVAD"));
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("expect 2114 ") + (tagged ? "Clos&e" : "S&ettings...") + "\ncancel\n", &out, &report,
+                  DM_PROMPT | DM_COPY, &input),
+              2)
+        << tagged;
+  }
+}
+
 // The status panel over the client interface library's stand-in (module
 // ID 4), the window layer on a manual clock that a thread moves on with
 // real time and the script moves further.
