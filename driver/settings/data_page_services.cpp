@@ -124,6 +124,8 @@ void ResetGammaToDefault(CData& d) {
     }
 }
 
+bool GetInkList(CData& d, std::uint8_t out[16]) { return d.GetDmModelKey(out, 16) != 0; }
+
 int IsBidirOn(CData& d) { return d.TestBits428(4); }
 
 }  // namespace PageSettings

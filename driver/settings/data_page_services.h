@@ -69,6 +69,10 @@ int IsAddressSideDuplex(CData& d);
 // among the allowed values.
 void ResetGammaToDefault(CData& d);
 
+// The model's ink list by gauge position: the ink-set key of the model
+// entry in force (16 bytes); false when there is none.
+bool GetInkList(CData& d, std::uint8_t out[16]);
+
 // Bit 4 of the dword at byte 428: bidirectional printing.
 int IsBidirOn(CData& d);
 

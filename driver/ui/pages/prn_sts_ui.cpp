@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
 #include "driver/support/ink_tables.h"
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
@@ -21,8 +22,9 @@ namespace {
 constexpr int kRollEntry = 52, kMaxRolls = 2, kInkReplyBytes = 145, kInkEntries = 6;
 // Ink code of the status reply to the gauge's ink type.
 constexpr int kInkTypeOfCode[7] = {3, 4, 5, 2, 17, 6, 7};
-// Ink slots of a model that names none: cyan, magenta, yellow, black,
-// light cyan and light magenta, the six inks of the QM-8200's heads.
+// Ink slots of a model whose ink list names none (slots 1 to 16): cyan,
+// magenta, yellow, black, light cyan and light magenta, the six inks of the
+// QM-8200's heads.
 constexpr std::uint8_t kSixInkSlots[kInkEntries] = {2, 3, 4, 1, 5, 6};
 
 std::int32_t Dword(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -38,11 +40,14 @@ CPrnStsUI::CPrnStsUI(ui::HWND dialog, CSheetSession* session) : dialog_(dialog),
 CPrnStsUI::~CPrnStsUI() { link_.Close(); }
 
 void CPrnStsUI::BuildGaugeTable() {
+  std::uint8_t list[16] = {};
+  bool named = session_ && session_->settings && PageSettings::GetInkList(*session_->settings, list);
+  for (int i = 0; named && i < kGaugeCount; ++i) named = list[i] >= 1 && list[i] <= 16;
   for (int i = 0; i < kGaugeCount; ++i) {
     Gauge& g = gauges_[i];
     g.controlId = kFirstGauge + i;
     g.labelId = kFirstLabel + i;
-    g.inkType = static_cast<int>(zel::drv::ConvertInkSlotNumber(kSixInkSlots[i]));
+    g.inkType = static_cast<int>(zel::drv::ConvertInkSlotNumber(named ? list[i] : kSixInkSlots[i]));
     g.labelStringId = static_cast<int>(zel::drv::GetInkLabelStringId(g.inkType));
   }
 }

@@ -308,6 +308,32 @@ TEST_F(MainPage, TheStartTagNvadOpensTheUserColourWindowAtOnce) {
   }
 }
 
+TEST_F(MainPage, TheGaugesFollowTheModelsInkList) {
+  // The staged model's key names no ink slots: the six inks in their
+  // built-in order; a key of slots 1 to 6 puts black first.
+  struct Case {
+    std::string index, labels;
+  } cases[] = {{"index = 00 01 02 03 04 05", "C M Y BK LC LM"}, {"index = 01 02 03 04 05 06", "BK C M Y LC LM"}};
+  for (const Case& c : cases) {
+    std::string model = BaseModel({});
+    const std::string staged = "index = 00 01 02 03 04 05";
+    model.replace(model.find(staged), staged.size(), c.index);
+    UseModel(model);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("report\ncancel\n", &out, &report), 2);
+    std::string labels;
+    for (int id = 2139; id <= 2144; ++id) {
+      const std::string key = "control " + std::to_string(id) + " enabled 1 visible 1 checked 0 text \"";
+      const auto at = report.find(key);
+      ASSERT_NE(at, std::string::npos) << id;
+      const auto from = at + key.size();
+      labels += (labels.empty() ? "" : " ") + report.substr(from, report.find('"', from) - from);
+    }
+    EXPECT_EQ(labels, c.labels) << c.index;
+  }
+}
+
 // The status panel over the client interface library's stand-in (module
 // ID 4), the window layer on a manual clock that a thread moves on with
 // real time and the script moves further.
