@@ -4,7 +4,9 @@
 #include "driver/support/ink_gauge.h"
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/gdi/gdi_objects.h"
+#include "platform/ui/gdi/raster.h"
 #include "platform/ui/gdi/shapes.h"
+#include "platform/ui/resources/resources.h"
 
 namespace zel::drv {
 
@@ -82,6 +84,52 @@ void Line(ui::HDC dc, int x0, int y0, int x1, int y1, ui::COLORREF colour) {
 bool KeepsBand(int state) {
   return (state >= 1 && state <= 3) || (state >= 6 && state <= 8) || (state >= 10 && state <= 12) ||
          (state >= 14 && state <= 16);
+}
+
+// The status icon of the states that carry one, at the body's right edge:
+// the largest of the family's four sizes that fits, drawn through its mask
+// (white where the mask is black, then the icon ANDed in).
+void DrawStatusIcon(ui::HDC mem, InkGaugeRecord* rec, int w, int h) {
+  const int s = rec->state;
+  int family = 0;
+  if (s == 2 || s == 7 || s == 11 || s == 15) family = 15000;
+  if (s == 3 || s == 8 || s == 12 || s == 16) family = 15001;
+  if (s >= 18 && s <= 20 && rec->icon_shown) family = rec->icon_variant ? 15001 : 15000;
+  if (!rec->active || !family || !rec->module) return;
+  const int a = std::min(h / 10 + 1, w / 7 + 1);
+  const bool narrow = (s >= 0 && s <= 3) || s == 19;
+  const int right = (narrow ? w - w / 4 : w) - 2 - a;
+  const int top = 3 * a / 2 + 2, room_bottom = h - 2;
+  for (int k = 0; k < 4; ++k) {
+    const int id = family + 4 * k;
+    ui::HBITMAP icon = ui::LoadBitmapW(rec->module, ui::MAKEINTRESOURCEW(static_cast<unsigned>(id)));
+    if (!icon) continue;
+    ui::BITMAP info{};
+    ui::GetObjectW(icon, sizeof info, &info);
+    const int size = info.bmWidth;
+    rec->icon_id = id;
+    if (size > right || top + size > room_bottom) {
+      ui::DeleteObject(icon);
+      continue;
+    }
+    rec->icon_size = size;
+    rec->icon_top = top;
+    ui::HBITMAP mask = ui::LoadBitmapW(rec->module, ui::MAKEINTRESOURCEW(static_cast<unsigned>(id + 2)));
+    ui::HDC src = ui::CreateCompatibleDC(mem);
+    const int x = right - size;
+    if (mask) {
+      ui::HGDIOBJ old = ui::SelectObject(src, mask);
+      ui::BitBlt(mem, x, top, size, size, src, 0, 0, ui::MERGEPAINT);
+      ui::SelectObject(src, old);
+    }
+    ui::HGDIOBJ old = ui::SelectObject(src, icon);
+    ui::BitBlt(mem, x, top, size, size, src, 0, 0, ui::SRCAND);
+    ui::SelectObject(src, old);
+    ui::DeleteDC(src);
+    if (mask) ui::DeleteObject(mask);
+    ui::DeleteObject(icon);
+    return;
+  }
 }
 
 }  // namespace
@@ -170,6 +218,7 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
                          {body_right - 1, body_bottom - 1}};
     Shape(mem, side, 4, text, shadow);
   }
+  DrawStatusIcon(mem, rec, w, h);
   // The default background lets the control's own background show.
   for (int yy = 0; yy < h; ++yy)
     for (int xx = 0; xx < w; ++xx) {

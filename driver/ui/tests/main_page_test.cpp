@@ -496,7 +496,8 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
     hook_ = [&](int) { searches.push_back(Calls(u"SearchPrinterID")); };
     std::string script = "call 0\n";
     for (int second = 0; second < 5; ++second) script += "advance 1000\nadvance 100\nadvance 100\ncall 0\n";
-    script += "advance 200000\nadvance 100\nreport\ncancel\n";
+    const fs::path frame = root_.path() / "unknown.png";
+    script += "advance 200000\nadvance 100\nreport\ndumpitem 2130 " + frame.string() + "\ncancel\n";
     std::vector<std::uint8_t> out;
     std::string report;
     ASSERT_EQ(Run(script, &out, &report), 2) << port;
@@ -513,6 +514,12 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
                              "control 7004 enabled 1 visible 1 checked 0 text \"Left - ft\"",
                              "control 7010 enabled 1 visible 1 checked 0 text \"-\""})
       EXPECT_TRUE(Has(report, line)) << port << " " << line;
+    // Every gauge drawn as unknown, with its status icon.
+    zel::ui::RgbaImage picture;
+    ASSERT_EQ(zel::ui::ReadPngFile(frame.string(), &picture), 0);
+    const fs::path golden = zel::test::SourceDir() / "driver/ui/tests/golden/gauge_frame_unknown.png";
+    if (std::getenv("ZEL_WRITE_GOLDEN")) fs::copy_file(frame, golden, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(zel::ui::CompareWithGolden(picture.color, golden.string(), "").Matches()) << port;
   }
 }
 
