@@ -125,6 +125,38 @@ TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 2) << "the level-4 mode";
 }
 
+TEST_F(MainPage, EndAndHomeOnUnavailableLevelsTakeTheNearestOfferedOnes) {
+  // Level 5 and level 1 are not offered: End takes 4, Home takes 2.
+  UseModel(LevelModel());
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\nexpect 5011 Fine\nkey 5014 35\nexpect 5011 Super Fine\n"
+                "key 5014 36\nexpect 5011 Fine\nclick 5022\nok\n",
+                &out, &report),
+            1);
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 1) << "the level-2 mode";
+}
+
+TEST_F(MainPage, AFixedBidirectionalKindGreysTheBoxAndKeepsItsState) {
+  // Kinds 0 and 3 leave the choice to the user, 1 and 2 fix it.
+  for (const int kind : {0, 1, 2, 3}) {
+    std::string level2 = Mode(1, 0, 1, 0xFF, 3, 2);
+    level2.insert(level2.size() - 1, " 64:s16=" + std::to_string(kind) + " 152:s16=" + std::to_string(kind));
+    UseModel(BaseModel() + Level(1, 0) + level2 + Mode(2, 0, 1, 0xFF, 3, 4));
+    std::vector<std::uint8_t> input = PrinterRecord();
+    zel::test::sheets::PutDword(&input, 428, Dword(input, 428) | 4);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\nreport\nclick 5023\ncancel\n", &out, &report,
+                  DM_PROMPT | DM_COPY, &input),
+              2);
+    const bool free = kind == 0 || kind == 3;
+    EXPECT_TRUE(Has(report, "control 5013 enabled " + std::to_string(free ? 1 : 0) +
+                                " visible 1 checked 1 text \"&Bidirectional Printing\""))
+        << kind << "\n" << report;
+  }
+}
+
 TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
   // Level 4 prints from source 1 only: the paper type's fallback.
   UseModel(LevelModel(0xC));
