@@ -125,6 +125,18 @@ TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 2) << "the level-4 mode";
 }
 
+TEST_F(MainPage, CancellingTheDetailsLeavesTheComboOnThePreviousQuality) {
+  UseModel(BaseModel() + Level(0, 1) + Level(1, 0) + Mode(1, 0, 1, 0xFF, 3, 1) + Mode(2, 1, 1, 0xFF, 3, 2));
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("items 2106\nchoose 2106 Standard\nexpect 2106 Standard\nchoose 2106 Detailed...\nwait 5010\n"
+                "click 5023\nexpect 2106 Standard\nok\n",
+                &out, &report),
+            1);
+  EXPECT_TRUE(Has(report, "items 2106 2 \"Standard\" \"Detailed...\"")) << report;
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 330)), 1);
+}
+
 TEST_F(MainPage, EndAndHomeOnUnavailableLevelsTakeTheNearestOfferedOnes) {
   // Level 5 and level 1 are not offered: End takes 4, Home takes 2.
   UseModel(LevelModel());
