@@ -19,19 +19,11 @@ namespace ui = zel::ui;
 
 namespace {
 
-constexpr int kRollEntry = 52, kMaxRolls = 2, kInkReplyBytes = 145, kInkEntries = 6;
-// Ink code of the status reply to the gauge's ink type.
-constexpr int kInkTypeOfCode[7] = {3, 4, 5, 2, 17, 6, 7};
+constexpr int kInkEntries = 6;
 // Ink slots of a model whose ink list names none (slots 1 to 16): cyan,
 // magenta, yellow, black, light cyan and light magenta, the six inks of the
 // QM-8200's heads.
 constexpr std::uint8_t kSixInkSlots[kInkEntries] = {2, 3, 4, 1, 5, 6};
-
-std::int32_t Dword(const std::vector<std::uint8_t>& b, std::size_t at) {
-  std::int32_t v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
 
 }  // namespace
 
@@ -114,35 +106,20 @@ int CPrnStsUI::QueryStatus() {
   ClientLink::StatusReply reply;
   if (!link_.ReadStatus(&reply)) return 0;
   printerState_ = reply.state;
-  // Replies are read only as far as they reach.
-  bool paper = false, inks = false;
-  if (reply.paperRead && reply.paperCount >= 0 && reply.paperCount <= kMaxRolls &&
-      reply.paper.size() >= static_cast<std::size_t>(reply.paperCount) * kRollEntry) {
-    for (int r = 0; r < kMaxRolls; ++r) rolls_[r] = Roll();
-    for (int r = 0; r < reply.paperCount; ++r) {
-      const std::size_t at = static_cast<std::size_t>(r) * kRollEntry;
-      rolls_[r].absent = reply.paper[at + 1] == 1 ? 1 : 0;
-      rolls_[r].kind = reply.paper[at + 11];
-      rolls_[r].width = Dword(reply.paper, at + 16);
-      rolls_[r].remaining = Dword(reply.paper, at + 20);
-    }
-    paper = true;
+  int types[kGaugeCount];
+  zel::drv::PanelInk inks[kGaugeCount];
+  for (int i = 0; i < kGaugeCount; ++i) {
+    types[i] = gauges_[i].inkType;
+    inks[i] = {gauges_[i].state, gauges_[i].percent, gauges_[i].cartridge};
   }
-  if (reply.inksRead && reply.inks.size() >= kInkReplyBytes) {
-    for (Gauge& g : gauges_)
-      for (int j = 0; j < kInkEntries; ++j) {
-        const std::size_t at = 8 + 12 * static_cast<std::size_t>(j);
-        const int code = reply.inks[at + 4];
-        if (code < 0 || code > 6 || kInkTypeOfCode[code] != g.inkType) continue;
-        g.state = Dword(reply.inks, at);
-        g.percent = reply.inks[at + 5];
-        g.cartridge = reply.inks[at + 6];
-        break;
-      }
-    waste_ = reply.inks[144];
-    inks = true;
+  const int read = zel::drv::ReadPanelReplies(reply, types, kGaugeCount, rolls_, inks, &waste_);
+  for (int i = 0; i < kGaugeCount; ++i) {
+    gauges_[i].state = inks[i].state;
+    gauges_[i].percent = inks[i].percent;
+    gauges_[i].cartridge = inks[i].cartridge;
   }
-  return paper && inks && printerState_ != 0 ? 1 : 0;
+  const bool both = (read & zel::drv::kPanelRollsRead) && (read & zel::drv::kPanelInksRead);
+  return both && printerState_ != 0 ? 1 : 0;
 }
 
 void CPrnStsUI::RollTexts(int roll) {

@@ -7,6 +7,7 @@
 
 #include "driver/support/client_link.h"
 #include "driver/support/ink_meter.h"
+#include "driver/support/panel_status.h"
 #include "platform/ui/window/window_types.h"
 
 class CSheetSession;
@@ -37,10 +38,7 @@ class CPrnStsUI {
     std::int32_t state = 0;
     std::uint8_t percent = 0, cartridge = 0;
   };
-  struct Roll {
-    std::int32_t width = 0, kind = -1, remaining = 0;
-    int absent = 1;
-  };
+  using Roll = zel::drv::PanelRoll;
   const Gauge& GaugeAt(int i) const { return gauges_[i]; }
   const Roll& RollAt(int i) const { return rolls_[i]; }
 
