@@ -26,8 +26,8 @@ std::uint32_t CheckConflicts(CData& d, const ConflictRequest& r) {
   return a | b;
 }
 
-int SelectPrintMode(CData& d, std::int32_t media, std::int32_t quality_class, std::int32_t level,
-                    std::int32_t colour, std::int32_t kind, std::uint16_t* out) {
+int SelectPrintMode(CData& d, std::int32_t media, std::int32_t quality_class, std::int32_t level, std::int32_t colour,
+                    std::int32_t kind, std::uint16_t* out) {
   // The settings model names the quality class its level and the mode's
   // level word its kind.
   return d.ApplyPaperSelection(media, quality_class, level, colour, kind, -1, out);

@@ -30,19 +30,32 @@ struct Segments {
   std::vector<ui::COLORREF> colours;
 };
 
+// Segment share (percent) and colours of a multi-colour gauge by kind.
+struct SegmentRow {
+  int kind, percent;
+  std::vector<ui::COLORREF> colours;
+};
+const std::vector<SegmentRow>& SegmentRows() {
+  static const std::vector<SegmentRow> rows = {
+      {2, 50, {0xFFFF00, 0xFFFF80}},
+      {3, 50, {0xFF00FF, 0xFF80FF}},
+      {4, 34, {0xFFFF00, 0xFF00FF, 0x00FFFF}},
+      {5, 25, {0xFFFF00, 0x00FFFF, kBlack, 0xFF00FF}},
+      {6, 20, {0xFFFF00, 0xFFFF80, 0xFF00FF, 0xFF80FF, 0x00FFFF}},
+      {7, 17, {0xFFFF00, 0xFFFF80, 0xFF00FF, 0xFF80FF, 0x008080, 0x00FFFF}},
+      {8, 25, {kBlack, 0xFF00FF, 0xFFFF00, 0x00FFFF}},
+  };
+  return rows;
+}
+
 Segments SegmentsOf(int kind, int type) {
   Segments s;
   s.count = type == 2 ? 2 : type == 7 ? 4 : kind - 1;
-  switch (kind) {
-    case 2: s.percent = 50; s.colours = {0xFFFF00, 0xFFFF80}; break;
-    case 3: s.percent = 50; s.colours = {0xFF00FF, 0xFF80FF}; break;
-    case 4: s.percent = 34; s.colours = {0xFFFF00, 0xFF00FF, 0x00FFFF}; break;
-    case 5: s.percent = 25; s.colours = {0xFFFF00, 0x00FFFF, kBlack, 0xFF00FF}; break;
-    case 6: s.percent = 20; s.colours = {0xFFFF00, 0xFFFF80, 0xFF00FF, 0xFF80FF, 0x00FFFF}; break;
-    case 7: s.percent = 17; s.colours = {0xFFFF00, 0xFFFF80, 0xFF00FF, 0xFF80FF, 0x008080, 0x00FFFF}; break;
-    case 8: s.percent = 25; s.colours = {kBlack, 0xFF00FF, 0xFFFF00, 0x00FFFF}; break;
-    default: break;
-  }
+  for (const SegmentRow& row : SegmentRows())
+    if (row.kind == kind) {
+      s.percent = row.percent;
+      s.colours = row.colours;
+    }
   if (s.count < 0) s.count = 0;
   return s;
 }
@@ -183,8 +196,8 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
     rec->level_line = y;
     const int box_left = left + 5, box_right = right - 2;
     // The top cap: a parallelogram in the button face colour.
-    ui::POINT cap[4] = {{box_left, body_top}, {box_left + a, body_top - a}, {box_right, body_top - a},
-                        {box_right - a, body_top}};
+    ui::POINT cap[4] = {
+        {box_left, body_top}, {box_left + a, body_top - a}, {box_right, body_top - a}, {box_right - a, body_top}};
     Shape(mem, cap, 4, shadow, face);
     const int body_right = box_right - a;
     const bool single = type == 0 || type == 3 || type == 4;
@@ -214,7 +227,9 @@ void PaintGauge(ui::HDC dc, InkGaugeRecord* rec) {
       Line(mem, box_left + 1, body_top + 2, box_left + 1, body_bottom - 1, shadow);
     }
     // The right side of the box in the shadow colour.
-    ui::POINT side[4] = {{body_right - 1, body_top}, {box_right, body_top - a}, {box_right, body_bottom - a},
+    ui::POINT side[4] = {{body_right - 1, body_top},
+                         {box_right, body_top - a},
+                         {box_right, body_bottom - a},
                          {body_right - 1, body_bottom - 1}};
     Shape(mem, side, 4, text, shadow);
   }

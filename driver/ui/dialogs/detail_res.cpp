@@ -63,8 +63,7 @@ int CQualityLevelGroup::BuildTable() {
 void CQualityLevelGroup::ShowCurrent() {
   if (!settings) return;
   const std::int32_t level = ps::CurrentLevel(*settings);
-  if (ui::HWND bar = ui::GetDlgItem(hwnd, trackbarId))
-    ui::SendMessageW(bar, ui::TBM_SETPOS, 1, std::max(0, level - 1));
+  if (ui::HWND bar = ui::GetDlgItem(hwnd, trackbarId)) ui::SendMessageW(bar, ui::TBM_SETPOS, 1, std::max(0, level - 1));
   char16_t name[260] = {};
   const int id = CSettingPainter::GetQualityNameId(settings, ps::CurrentQualityMode(*settings, false));
   LoadText(this, id, name);

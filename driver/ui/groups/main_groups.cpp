@@ -50,7 +50,8 @@ int SwitchDuplexOff(CComGroup* g) {
 
 void LoadText(const CComGroup* group, int id, char16_t* out260) {
   out260[0] = 0;
-  if (group && group->resources && id > 0) group->resources->LoadLanguageString(static_cast<std::uint32_t>(id), out260, 260);
+  if (group && group->resources && id > 0)
+    group->resources->LoadLanguageString(static_cast<std::uint32_t>(id), out260, 260);
 }
 
 void ModelCaption(const CComGroup* group, char16_t* out260) {
@@ -68,8 +69,8 @@ void FillComboIfChanged(const CNVComboBox& combo, const int* data, const char16_
   if (same) return;
   ui::SendMessageW(w, ui::CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < count; ++i) {
-    const auto at = ui::SendMessageW(w, ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1),
-                                     reinterpret_cast<ui::LPARAM>(texts[i]));
+    const auto at =
+        ui::SendMessageW(w, ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(texts[i]));
     if (at >= 0) combo.SetItemData(static_cast<int>(at), data[i]);
   }
 }
@@ -130,8 +131,8 @@ int CQualityGroup::FindModeIndex(int item, int colour) const {
   for (std::uint32_t i = 0; i < n && i <= 0xFFFF; ++i) {
     const auto r = static_cast<std::uint16_t>(i);
     std::int32_t c = -1, q = -1;
-    if (settings->GetPrintSettingPaperKindIndex(r) == media_index && settings->GetCfg128Word12(r, &c) &&
-        c == colour && settings->GetCfg128Word2(r, &q) && q == ItemClass(item))
+    if (settings->GetPrintSettingPaperKindIndex(r) == media_index && settings->GetCfg128Word12(r, &c) && c == colour &&
+        settings->GetCfg128Word2(r, &q) && q == ItemClass(item))
       return static_cast<int>(i);
   }
   return -1;
@@ -174,8 +175,8 @@ int CQualityGroup::OnCommand(int notification) {
   const auto chosen = static_cast<int>(combo.GetSelectedData());
   const int old = CurrentItem();
   if (chosen == detailId) {
-    const auto r = DoModal(CDlgDetailRes::kTemplate, hwnd, &CDlgDetailRes::DialogProc,
-                           reinterpret_cast<ui::LPARAM>(session));
+    const auto r =
+        DoModal(CDlgDetailRes::kTemplate, hwnd, &CDlgDetailRes::DialogProc, reinterpret_cast<ui::LPARAM>(session));
     if (r == 1 && old != detailId) settings->MarkPresetModified();
     return 1;
   }
@@ -345,8 +346,8 @@ int CPaperSourceGroup::OnSelChange() {
   const std::uint32_t old = CUserPaperState::FindPlainCompanion(&d, cur);
   if (chosen < 0 || static_cast<std::uint32_t>(chosen) == old) return 0;
   const std::uint32_t size_before = d.GetDmOutputPaper();
-  const std::uint32_t target = CheckQualityForSource(static_cast<std::uint32_t>(chosen)) ? old
-                                                                                         : static_cast<std::uint32_t>(chosen);
+  const std::uint32_t target =
+      CheckQualityForSource(static_cast<std::uint32_t>(chosen)) ? old : static_cast<std::uint32_t>(chosen);
   ps::ConflictRequest q;
   q.flags = ps::kGivenSource;
   q.source = static_cast<std::int32_t>(target);

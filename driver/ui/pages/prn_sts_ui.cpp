@@ -159,8 +159,8 @@ void CPrnStsUI::RollTexts(int roll) {
   res->LoadLanguageString(roll ? (mm ? 7014 : 7103) : (mm ? 7012 : 7101), format, 260);
   zel::drv::SafeCopyW(value, 64, u"-");
   if (shown) {
-    const long long length = mm ? r.remaining / 10000
-                                : static_cast<long long>(r.remaining * 3.280839895013123 + 0.5) / 10000;
+    const long long length =
+        mm ? r.remaining / 10000 : static_cast<long long>(r.remaining * 3.280839895013123 + 0.5) / 10000;
     zel::drv::SafePrintfW(value, 64, u"%lld", length);
   }
   zel::drv::SafePrintfW(text, 260, format[0] ? format : u"%s", value);

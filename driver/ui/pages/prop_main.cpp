@@ -76,7 +76,8 @@ void UnhookUserColorWindow() {
 }
 
 bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
-  return item->CtlType == ui::ODT_BUTTON && (item->itemAction == ui::ODA_DRAWENTIRE || item->itemAction == ui::ODA_SELECT);
+  return item->CtlType == ui::ODT_BUTTON &&
+         (item->itemAction == ui::ODA_DRAWENTIRE || item->itemAction == ui::ODA_SELECT);
 }
 
 }  // namespace
@@ -97,10 +98,12 @@ void CPropMain::InitPage() {
   if (!s) return;
   if (s->comboItemHeight == -1)
     if (ui::HWND favorites = ui::GetDlgItem(hwnd, kFavoriteCombo))
-      s->comboItemHeight = static_cast<int>(ui::SendMessageW(favorites, ui::CB_GETITEMHEIGHT, static_cast<ui::WPARAM>(-1), 0));
+      s->comboItemHeight =
+          static_cast<int>(ui::SendMessageW(favorites, ui::CB_GETITEMHEIGHT, static_cast<ui::WPARAM>(-1), 0));
   // The user-colour window comes with its own dialog; its controller holds
   // no window until then and every call to it is skipped.
-  if (!s->userColorCtl && s->settings) s->userColorCtl = new (std::nothrow) CUserColManageDlgControl(nullptr, s->settings);
+  if (!s->userColorCtl && s->settings)
+    s->userColorCtl = new (std::nothrow) CUserColManageDlgControl(nullptr, s->settings);
   if (s->userColorCtl) {
     s->userColorCtl->Show(0);
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));
@@ -117,7 +120,8 @@ void CPropMain::InitPage() {
   if (inkMeter) inkMeter->Init();
   if (s->startTag == kTagNVAD) {
     s->startTag = 0;
-    ui::PostMessageW(hwnd, ui::WM_COMMAND, kColorButton, reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(hwnd, kColorButton)));
+    ui::PostMessageW(hwnd, ui::WM_COMMAND, kColorButton,
+                     reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(hwnd, kColorButton)));
   }
   s->mainPageWindow = hwnd;
 }
@@ -134,7 +138,8 @@ void CPropMain::OnUser(ui::WPARAM w, ui::LPARAM l) {
 }
 
 void CPropMain::Changed() {
-  if (session && session->userColorCtl && session->userColorCtl->IsVisible()) session->userColorCtl->Send(ui::WM_USER, 0, 0);
+  if (session && session->userColorCtl && session->userColorCtl->IsVisible())
+    session->userColorCtl->Send(ui::WM_USER, 0, 0);
   RefreshAll();
 }
 

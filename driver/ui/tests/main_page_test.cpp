@@ -8,12 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <thread>
-#include <sstream>
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/settings/data.h"
@@ -94,13 +94,11 @@ TEST_F(MainPage, AClassOfferedOnlyInGrayscaleSwitchesTheColourModeFirst) {
   for (const bool grey_only : {true, false}) {
     UseModel(BaseModel({"mode:", "level:", "A:"}) + Level(0, 1) + Level(1, 2) + Mode(1, 0, 1, 0xF, 3, 1) +
              Mode(2, 1, 1, 0xF, 3, 2) + "A: 0:s16=1 2:s16=1 6:s16=1 8:u32=1 12:s16=1 22:u16=150 96:u32=0xF\n" +
-             "A: 0:s16=2 2:s16=2 6:s16=2 8:u32=1 12:s16=" + (grey_only ? "0" : "1") +
-             " 22:u16=150 96:u32=0xF\n");
+             "A: 0:s16=2 2:s16=2 6:s16=2 8:u32=1 12:s16=" + (grey_only ? "0" : "1") + " 22:u16=150 96:u32=0xF\n");
     std::vector<std::uint8_t> out;
     std::string report;
-    ASSERT_EQ(Run("choose 2106 Standard\nexpect 2106 Standard\nchoose 2106 Fine\nexpect 2106 Fine\nok\n", &out,
-                  &report),
-              1);
+    ASSERT_EQ(
+        Run("choose 2106 Standard\nexpect 2106 Standard\nchoose 2106 Fine\nexpect 2106 Fine\nok\n", &out, &report), 1);
     EXPECT_EQ(static_cast<std::int16_t>(Word(out, 340)), grey_only ? 0 : 1) << grey_only;
     EXPECT_EQ(static_cast<std::int16_t>(Word(out, 330)), 2) << "class fine";
   }
@@ -115,8 +113,8 @@ TEST_F(MainPage, DetailsGreyTheLevelsThePaperTypeLacksAndTheArrowSkipsThem) {
                 &out, &report),
             1);
   // Labels 1, 3 and 5 greyed, 2 and 4 not; the level's name above.
-  for (const auto& [id, enabled] : {std::pair{5015, 0}, std::pair{5016, 1}, std::pair{5017, 0}, std::pair{5018, 1},
-                                    std::pair{5019, 0}})
+  for (const auto& [id, enabled] :
+       {std::pair{5015, 0}, std::pair{5016, 1}, std::pair{5017, 0}, std::pair{5018, 1}, std::pair{5019, 0}})
     EXPECT_NE(report.find("control " + std::to_string(id) + " enabled " + std::to_string(enabled)), std::string::npos)
         << id;
   EXPECT_TRUE(Has(report, "control 5011 enabled 1 visible 1 checked 0 text \"Fine\"")) << report;
@@ -165,7 +163,8 @@ TEST_F(MainPage, AFixedBidirectionalKindGreysTheBoxAndKeepsItsState) {
     const bool free = kind == 0 || kind == 3;
     EXPECT_TRUE(Has(report, "control 5013 enabled " + std::to_string(free ? 1 : 0) +
                                 " visible 1 checked 1 text \"&Bidirectional Printing\""))
-        << kind << "\n" << report;
+        << kind << "\n"
+        << report;
   }
 }
 
@@ -179,9 +178,11 @@ TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
                 "click 6384\nwait 5010\nexpect 5011 Super Fine\nclick 5022\nexpect 2122 Lower Roll\nok\n",
                 &out, &report, DM_PROMPT | DM_COPY, &input),
             1);
-  EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
-                          "It cannot be used with the current paper source. The paper source is changed to "
-                          "[Lower Roll].\"")) << report;
+  EXPECT_TRUE(Has(report,
+                  "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
+                  "It cannot be used with the current paper source. The paper source is changed to "
+                  "[Lower Roll].\""))
+      << report;
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 1);
 }
 
@@ -194,8 +195,9 @@ TEST_F(MainPage, OnAFourEdgeSourceThePlainCompanionTakesTheLevel) {
                 "wait 5010\nclick 5022\nok\n",
                 &out, &report, DM_PROMPT | DM_COPY, &input),
             1);
-  EXPECT_TRUE(Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
-                          "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.\""))
+  EXPECT_TRUE(Has(report,
+                  "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
+                  "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.\""))
       << report;
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 0);
 }
@@ -309,8 +311,8 @@ TEST_F(MainPage, ThePreviewBoxWritesItsFlagAndStoredValue266) {
     std::string report;
     ASSERT_EQ(Run("report\ncheck 2129 " + std::to_string(on) + "\nok\n", &out, &report, DM_PROMPT | DM_COPY, &record),
               1);
-    EXPECT_TRUE(Has(report, "control 2129 enabled 1 visible 1 checked " + std::to_string(on ? 0 : 1) +
-                                " text \"Print Pre&view\""))
+    EXPECT_TRUE(Has(
+        report, "control 2129 enabled 1 visible 1 checked " + std::to_string(on ? 0 : 1) + " text \"Print Pre&view\""))
         << on << report;
     EXPECT_EQ((Dword(out, 460) & 0x80) != 0, on != 0);
     std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
@@ -378,6 +380,27 @@ TEST_F(MainPage, TheGaugesFollowTheModelsInkList) {
   }
 }
 
+TEST_F(MainPage, TheGroupsDrawTheirIcons) {
+  // Quality (bitmap 2351) and colour adjustment (2354) on the page; the
+  // paper type's icon (2101) comes with its group.
+  std::vector<std::uint8_t> out;
+  std::string report;
+  std::string script;
+  for (const int id : {2104, 2110, 2101})
+    script += "dumpitem " + std::to_string(id) + " " + (root_.path() / (std::to_string(id) + ".png")).string() + "\n";
+  ASSERT_EQ(Run(script + "cancel\n", &out, &report), 2);
+  EXPECT_EQ(report, "dumpitem 2104 1\ndumpitem 2110 1\ndumpitem 2101 1\n");
+  for (const int id : {2104, 2110, 2101}) {
+    zel::ui::RgbaImage picture;
+    ASSERT_EQ(zel::ui::ReadPngFile((root_.path() / (std::to_string(id) + ".png")).string(), &picture), 0);
+    const fs::path golden =
+        zel::test::SourceDir() / "driver/ui/tests/golden" / ("main_icon_" + std::to_string(id) + ".png");
+    if (std::getenv("ZEL_WRITE_GOLDEN"))
+      fs::copy_file(root_.path() / (std::to_string(id) + ".png"), golden, fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(zel::ui::CompareWithGolden(picture.color, golden.string(), "").Matches()) << id;
+  }
+}
+
 // The status panel over the client interface library's stand-in (module
 // ID 4), the window layer on a manual clock that a thread moves on with
 // real time and the script moves further.
@@ -423,8 +446,8 @@ class StatusPanel : public MainPage {
     std::string rolls = "2";
     for (int roll = 0; roll < 2; ++roll) {
       std::vector<std::uint8_t> e(52, 0);
-      e[1] = roll == 1 ? 1 : 0;  // roll 2 absent
-      e[11] = 16;                // luster
+      e[1] = roll == 1 ? 1 : 0;                        // roll 2 absent
+      e[11] = 16;                                      // luster
       const std::int32_t width = 2100, left = 300000;  // 210 mm, 30 m
       std::memcpy(e.data() + 16, &width, 4);
       std::memcpy(e.data() + 20, &left, 4);
@@ -472,7 +495,8 @@ TEST_F(StatusPanel, ShowsTheRollsTheStateAndTheInksAndFollowsThemEvery180Seconds
   std::string report;
   ASSERT_EQ(Run("call 0\nreport\ndumpitem 2130 " + before.string() +
                     "\ncall 1\nadvance 178000\nadvance 100\ncall 2\nadvance 2000\nexpect 7019 Printer: Printing\n"
-                    "report\ndumpitem 2130 " + after.string() + "\ncancel\n",
+                    "report\ndumpitem 2130 " +
+                    after.string() + "\ncancel\n",
                 &out, &report),
             2);
   for (const char* line : {"control 7019 enabled 1 visible 1 checked 0 text \"Printer: Ready\"",
@@ -508,13 +532,12 @@ TEST_F(StatusPanel, RepliesAreReadOnlyAsFarAsTheyReach) {
     return t;
   };
   // Three rolls; two rolls in 60 bytes; inks in 100 bytes.
-  const std::string cases[][2] = {{"3" + bytes(156), "1" + bytes(164)},
-                                  {"2" + bytes(60), "1" + bytes(164)},
-                                  {"2" + bytes(104), "1" + bytes(100)}};
+  const std::string cases[][2] = {
+      {"3" + bytes(156), "1" + bytes(164)}, {"2" + bytes(60), "1" + bytes(164)}, {"2" + bytes(104), "1" + bytes(100)}};
   for (const auto& c : cases) {
-    zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
-                         "[Printers]\n10.77.0.5 QM-8200=7\n[Printer7]\nState=3\nTag1011=" + c[0] + "\nTag1013=" +
-                             c[1] + "\n");
+    zel::test::WriteFile(
+        root_.path() / "fixtures" / "StationApi.ini",
+        "[Printers]\n10.77.0.5 QM-8200=7\n[Printer7]\nState=3\nTag1011=" + c[0] + "\nTag1013=" + c[1] + "\n");
     std::vector<std::uint8_t> out;
     std::string report;
     ASSERT_EQ(Run("report\ncancel\n", &out, &report), 2);
@@ -532,9 +555,9 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
   for (const char* port : {"10.77.0.5 QM-9999", "printer.local QM-8200"}) {
     Port(port);
     Printer(3, {80, 60, 40, 20, 10, 5});
-    zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
-                         zel::test::ReadFile(root_.path() / "fixtures" / "StationApi.ini") +
-                             "[Printers]\n255.255.255.255 QM-8200=7\n");
+    zel::test::WriteFile(
+        root_.path() / "fixtures" / "StationApi.ini",
+        zel::test::ReadFile(root_.path() / "fixtures" / "StationApi.ini") + "[Printers]\n255.255.255.255 QM-8200=7\n");
     fs::remove(root_.path() / "fixtures" / "StationApiCalls.ini");
     std::vector<int> searches;
     hook_ = [&](int) { searches.push_back(Calls(u"SearchPrinterID")); };

@@ -32,8 +32,8 @@ inline std::string Mode(int quality, int level_record, int kind, std::uint32_t s
                         std::uint32_t flags24 = 0) {
   const std::string q = std::to_string(quality), l = std::to_string(level);
   return "mode: 0:s16=" + q + " 4:s16=" + std::to_string(level_record) + " 6:s16=" + std::to_string(kind) +
-         " 12:u32=" + std::to_string(kind) + " 16:u32=" + std::to_string(sources) + " 24:u32=" +
-         std::to_string(flags24) + " 48:u16=" + std::to_string(colours) + " 50:s16=" + q + " 52:s16=" + q +
+         " 12:u32=" + std::to_string(kind) + " 16:u32=" + std::to_string(sources) +
+         " 24:u32=" + std::to_string(flags24) + " 48:u16=" + std::to_string(colours) + " 50:s16=" + q + " 52:s16=" + q +
          " 54:s16=" + q + " 116:u16=" + l + " 204:u16=" + l + " 292:u16=" + l + "\n";
 }
 // A level record: its first name (string 1400 plus it) and quality class.
