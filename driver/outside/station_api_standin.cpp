@@ -3,7 +3,10 @@
 // "<root>/fixtures/StationApi.ini":
 //   [Printers]  <address> <name>=<printer ID>
 //   [Printer<ID>]  State=<n>  Tag<tag>=<values>
-// Values of tag 1100 are eight decimal numbers; of other tags hex bytes.
+// Values of tag 1100 are eight decimal numbers; of other tags the element
+// count, then hex bytes (the element size is the bytes divided by the
+// count). Replies are the suite's own variant containers, as the client
+// module hands them out.
 // Every call is counted in the section [Calls] of "StationApiCalls.ini".
 #include <arpa/inet.h>
 
@@ -13,18 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "common/variant.h"
 #include "platform/module_loader.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
 namespace {
-
-struct Variant {
-  std::int32_t tag = 0;
-  std::int32_t count = 0;
-  std::vector<std::uint8_t> data;
-};
 
 std::filesystem::path Fixture() { return zel::MachineRoot() / "fixtures" / "StationApi.ini"; }
 
@@ -82,53 +80,54 @@ ZEL_EXPORT int ZEL_ClientGetPrinterState(std::uint32_t printer) {
   return state.empty() ? 0 : std::stoi(zel::ToUtf8(state));
 }
 
-ZEL_EXPORT int ZEL_ClientGetStatus(std::uint32_t printer, Variant* v) {
+ZEL_EXPORT int ZEL_ClientGetStatus(std::uint32_t printer, CZELVariant* v) {
   Count(u"GetStatus");
   if (!v) return -1;
-  const std::u16string text = Read(Section(printer), u"Tag" + zel::ToUtf16(std::to_string(v->tag)));
+  const std::uint32_t tag = v->GetTag();
+  const std::u16string text = Read(Section(printer), u"Tag" + zel::ToUtf16(std::to_string(tag)));
   if (text.empty()) return -1;
   std::istringstream in(zel::ToUtf8(text));
-  v->data.clear();
-  v->count = 0;
-  if (v->tag == 1100) {
+  std::vector<std::uint8_t> data;
+  int count = 0;
+  if (tag == 1100) {
     std::int32_t id;
     while (in >> id) {
-      v->data.resize(v->data.size() + 4);
-      std::memcpy(v->data.data() + v->data.size() - 4, &id, 4);
+      data.resize(data.size() + 4);
+      std::memcpy(data.data() + data.size() - 4, &id, 4);
     }
-    v->count = static_cast<std::int32_t>(v->data.size() / 4);
+    count = static_cast<int>(data.size() / 4);
   } else {
-    std::string count;
-    in >> count;  // the element count first
-    v->count = std::atoi(count.c_str());
+    std::string first;
+    in >> first;  // the element count first
+    count = std::atoi(first.c_str());
     std::string byte;
-    while (in >> byte) v->data.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    while (in >> byte) data.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
   }
-  return 0;
+  v->Clear();
+  v->SetTag(tag);
+  if (count <= 0 || data.empty()) return 0;
+  const int size = static_cast<int>(data.size()) / count;
+  return size > 0 && v->Set(tag, size, count, data.data()) == 0 ? 0 : -1;
 }
 
-ZEL_EXPORT Variant* ZEL_ClientVariantCreate() { return new (std::nothrow) Variant; }
+ZEL_EXPORT CZELVariant* ZEL_ClientVariantCreate() { return new (std::nothrow) CZELVariant; }
 
-ZEL_EXPORT int ZEL_ClientVariantSetTag(Variant* v, std::int32_t tag) {
+ZEL_EXPORT int ZEL_ClientVariantSetTag(CZELVariant* v, std::int32_t tag) {
   if (!v) return -1;
-  v->tag = tag;
-  return 0;
+  return v->SetTag(static_cast<std::uint32_t>(tag)) == 0 ? 0 : -1;
 }
 
-ZEL_EXPORT int ZEL_ClientVariantGetDataCount(const Variant* v) { return v ? v->count : 0; }
+ZEL_EXPORT int ZEL_ClientVariantGetDataCount(const CZELVariant* v) { return v ? v->GetDataCount() : 0; }
 
-ZEL_EXPORT void* ZEL_ClientVariantGetData(const Variant* v) {
-  return v && !v->data.empty() ? const_cast<std::uint8_t*>(v->data.data()) : nullptr;
-}
+ZEL_EXPORT void* ZEL_ClientVariantGetData(const CZELVariant* v) { return v && v->GetDataCount() > 0 ? v->GetData() : nullptr; }
 
-ZEL_EXPORT int ZEL_ClientVariantClear(Variant* v) {
+ZEL_EXPORT int ZEL_ClientVariantClear(CZELVariant* v) {
   if (!v) return -1;
-  v->data.clear();
-  v->count = 0;
+  v->Clear();
   return 0;
 }
 
-ZEL_EXPORT int ZEL_ClientVariantDelete(Variant* v) {
+ZEL_EXPORT int ZEL_ClientVariantDelete(CZELVariant* v) {
   delete v;
   return 0;
 }

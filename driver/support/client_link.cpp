@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/module_path.h"
+#include "common/variant.h"
 #include "driver/support/safe_text.h"
 #include "platform/private_profile.h"
 #include "platform/spooler.h"
@@ -53,8 +54,12 @@ int SearchPrinterId(const char16_t* printer_name, const char16_t* library_path, 
         int (*search)(std::uint32_t, const void*, std::uint32_t*) = nullptr;
         if (Bind(library, "ZEL_ClientInit", &init) && Bind(library, "ZEL_ClientRelease", &release) &&
             Bind(library, "ZEL_ClientSearchPrinterID", &search)) {
-          const std::uint32_t host = ntohl(inet_addr(zel::ToUtf8(addr).c_str()));
-          if (init(kInitMode) == 0) {
+          // Only a dotted IPv4 address: inet_addr's INADDR_NONE would name
+          // printer 255.255.255.255.
+          in_addr parsed{};
+          const bool dotted = inet_pton(AF_INET, zel::ToUtf8(addr).c_str(), &parsed) == 1;
+          const std::uint32_t host = ntohl(parsed.s_addr);
+          if (dotted && init(kInitMode) == 0) {
             std::uint32_t id = 0;
             found = search(host, name.c_str(), &id) == 0 ? 1 : 0;
             if (found && printer_id) *printer_id = id;
@@ -150,4 +155,42 @@ void ClientLink::Close() {
   if (library_) zel::FreeModule(library_);
   library_ = nullptr;
   Unbind();
+}
+
+int ClientLink::Search(const char16_t* printer_name) {
+  printer_id_ = 0;
+  if (!path_[0]) return 0;
+  return ZELDriverUtil::SearchPrinterId(printer_name, path_, &printer_id_, nullptr);
+}
+
+bool ClientLink::ReadStatus(StatusReply* reply) {
+  if (!reply || !Bound() || !printer_id_) return false;
+  try {
+    const bool answered = init_(kInitMode) == 0;
+    if (answered) {
+      reply->state = get_printer_state_(printer_id_);
+      if (reply->state != 0) {
+        if (CZELVariant* v = variant_create_()) {
+          // The bytes the reply holds: its element size times its count.
+          auto take = [&](std::int32_t tag, std::vector<std::uint8_t>* out, int* count) {
+            if (variant_set_tag_(v, tag) != 0 || get_status_(printer_id_, v) != 0) return false;
+            const auto* data = static_cast<const std::uint8_t*>(variant_get_data_(v));
+            const int n = variant_get_data_count_(v);
+            const long long bytes = static_cast<long long>(v->GetDataSize()) * n;
+            if (count) *count = n;
+            if (data && bytes > 0 && bytes < (1 << 20)) out->assign(data, data + bytes);
+            return true;
+          };
+          reply->paperRead = take(1011, &reply->paper, &reply->paperCount);
+          variant_clear_(v);
+          reply->inksRead = take(1013, &reply->inks, nullptr);
+          variant_delete_(v);
+        }
+      }
+    }
+    release_();
+    return answered;
+  } catch (...) {
+    return false;
+  }
 }

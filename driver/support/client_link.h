@@ -3,6 +3,7 @@
 // the printer's ID from its port name ("<address> <name>"), and the media
 // the printer has loaded (status tag 1100).
 #include <cstdint>
+#include <vector>
 
 #include "platform/module_loader.h"
 
@@ -38,6 +39,22 @@ class ClientLink {
   void Close();
 
   bool Bound() const { return init_ != nullptr; }
+  bool Loaded() const { return library_ != nullptr; }
+  // Finds the printer ID again (0 when the client module does not know it).
+  int Search(const char16_t* printer_name);
+
+  // One status session of the printer: the printer state and the reply of
+  // each status tag (its bytes, as far as the reply holds them, and its
+  // entry count). False when the client module does not answer.
+  struct StatusReply {
+    std::int32_t state = 0;
+    std::vector<std::uint8_t> paper;  // tag 1011
+    int paperCount = 0;
+    bool paperRead = false;
+    std::vector<std::uint8_t> inks;  // tag 1013
+    bool inksRead = false;
+  };
+  bool ReadStatus(StatusReply* reply);
   std::uint32_t PrinterId() const { return printer_id_; }
 
  private:

@@ -61,3 +61,14 @@ int GaugeDrawingType(int state, int kind);
 std::int32_t GaugeShownLevel(const InkGaugeRecord& record);
 
 }  // namespace zel::drv
+
+namespace zel::drv {
+
+// Paints the gauge into the control's device context: a box in three
+// dimensions filled from the bottom to its level in the ink's colour, on
+// the record's background (transparent when none was set).
+void PaintGauge(zel::ui::HDC dc, InkGaugeRecord* record);
+// The record's 64-grey palette (entry n: grey 255 n / 64).
+void CreateGrayPalette(InkGaugeRecord* record);
+
+}  // namespace zel::drv

@@ -88,3 +88,10 @@ int CInkMeter::ShowUnknown(std::uint32_t /*count*/, std::uint32_t gauge_index) {
   gauge->label_shown = 0;
   return 1;
 }
+
+int CInkMeter::DrawInkItem(zel::ui::HWND, zel::ui::HDC dc, std::uint32_t gauge_index) {
+  zel::drv::InkGaugeRecord* gauge = Gauge(gauge_index);
+  if (gauge == nullptr || dc == nullptr) return 0;
+  zel::drv::PaintGauge(dc, gauge);
+  return 1;
+}

@@ -22,6 +22,8 @@ class CInkMeter {
   int ShowLevels(const std::uint8_t* levels, std::uint32_t count, std::uint32_t gauge_index);
   int ShowLevelsLow(const std::uint8_t* levels, std::uint32_t count, std::uint32_t gauge_index);
   int ShowUnknown(std::uint32_t count, std::uint32_t gauge_index);
+  // Paints gauge gauge_index into the control's device context.
+  int DrawInkItem(zel::ui::HWND control, zel::ui::HDC dc, std::uint32_t gauge_index);
 
   std::uint32_t GaugeCount() const { return count_; }
   const zel::drv::InkGaugeRecord* Gauge(std::uint32_t index) const;

@@ -7,8 +7,11 @@
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/dialogs/property_sheet.h"
 #include "platform/ui/dialogs/shell_open.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
+#include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 
 namespace zel::spoolharness {
@@ -22,7 +25,7 @@ struct Marker {
   int template_id;
   int control;
 };
-constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}};
+constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}, {5010, 5014}};
 
 int TemplateOf(ui::HWND window) {
   if (!window) return 0;
@@ -76,7 +79,8 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
     const bool numbered = step.verb == "page" || step.verb == "click" || step.verb == "check" ||
                           step.verb == "choose" || step.verb == "type" || step.verb == "wait" ||
                           step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
-                          step.verb == "focus";
+                          step.verb == "focus" || step.verb == "items" || step.verb == "key" ||
+                          step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
@@ -111,7 +115,20 @@ void SheetScript::Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
   }
   // Nothing runs before a window of the sheet is up.
   if (!ActiveTop()) return;
-  if (self->Run(self->steps_[self->next_])) {
+  // A step whose modal dialog runs its own loop has done its part: the
+  // steps after it work that dialog.
+  if (self->running_ != kNone && self->next_ == self->running_) {
+    ++self->next_;
+    self->waited_ticks_ = 0;
+    if (self->Finished()) return;
+  }
+  const std::size_t step = self->next_;
+  const std::size_t outer = self->running_;
+  self->running_ = step;
+  const bool done = self->Run(self->steps_[step]);
+  self->running_ = outer;
+  if (self->next_ != step) return;
+  if (done) {
     ++self->next_;
     self->waited_ticks_ = 0;
   } else if (++self->waited_ticks_ > 500) {
@@ -152,6 +169,9 @@ bool SheetScript::Run(const Step& step) {
       ui::PostMessageW(top, ui::PSM_PRESSBUTTON, ok ? ui::PSBTN_OK : ui::PSBTN_CANCEL, 0);
     } else if (ui::HWND button = ui::GetDlgItem(top, ok ? ui::IDOK : ui::IDCANCEL)) {
       ui::SendMessageW(button, ui::BM_CLICK, 0, 0);
+    } else if (!ok) {
+      // A dialog without a button of that id: what Esc sends.
+      ui::PostMessageW(top, ui::WM_COMMAND, ui::IDCANCEL, 0);
     } else {
       return false;
     }
@@ -218,10 +238,67 @@ bool SheetScript::Run(const Step& step) {
     std::fflush(out_);
     return true;
   }
+  if (step.verb == "call") {
+    if (hook_) hook_(step.number);
+    return true;
+  }
+  if (step.verb == "advance") {
+    auto clock = std::dynamic_pointer_cast<ui::ManualClock>(ui::GetUiClock());
+    if (!clock) {
+      failure_ = "advance needs the manual clock";
+      return true;
+    }
+    clock->Advance(static_cast<std::uint64_t>(step.number));
+    return true;
+  }
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "dumpitem") {
+    // The control's rectangle of its window as it shows.
+    ui::HWND owner = ui::GetParent(control);
+    ui::UpdateWindow(owner);
+    ui::Surface whole;
+    ui::RECT w{}, c{};
+    ui::GetWindowRect(owner, &w);
+    ui::GetWindowRect(control, &c);
+    int ok = 0;
+    if (ui::ComposeWindow(owner, &whole)) {
+      ui::Surface part;
+      const int width = c.right - c.left, height = c.bottom - c.top;
+      if (part.Create(width, height)) {
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const int sx = c.left - w.left + x, sy = c.top - w.top + y;
+            if (whole.Inside(sx, sy)) part.Set(x, y, whole.At(sx, sy));
+          }
+        ok = ui::DumpPng(part, step.text) == 0 ? 1 : 0;
+      }
+    }
+    std::fprintf(out_, "dumpitem %d %d\n", step.number, ok);
+    std::fflush(out_);
+    return true;
+  }
   if (step.verb == "expect") return Text(control) == step.text;
+  if (step.verb == "items") {
+    const auto n = ui::SendMessageW(control, ui::CB_GETCOUNT, 0, 0);
+    std::string line = "items " + std::to_string(step.number) + " " + std::to_string(n < 0 ? 0 : n);
+    for (ui::LRESULT i = 0; i < n; ++i) {
+      char16_t item[260] = {};
+      ui::SendMessageW(control, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(item));
+      line += " \"" + zel::ToUtf8(item) + "\"";
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "key") {
+    const auto vk = static_cast<ui::WPARAM>(std::stoi(step.text));
+    ui::SetFocus(control);
+    ui::SendMessageW(control, ui::WM_KEYDOWN, vk, 0);
+    ui::SendMessageW(control, ui::WM_KEYUP, vk, 0);
+    return true;
+  }
   if (step.verb == "focus") {
     ui::SetFocus(control);
     ui::SendMessageW(control, ui::EM_SETSEL, 0, static_cast<ui::LPARAM>(-1));

@@ -16,6 +16,12 @@
 //                              "popup none"
 //   focus <control>            give a control the focus, all its text selected
 //   expect <control> <text>    until the control's text is that
+//   items <control>            a combo box's item count and its items
+//   key <control> <vk>         a key pressed on the control (virtual key)
+//   advance <ms>               moves the window layer's manual clock
+//   dumpitem <control> <png>   a PNG of the control's place in its window
+//   call <n>                   runs the caller's hook with n (on the sheet's
+//                              thread, between two steps)
 //   layout                     the active window's client size, the
 //                              client's place in the window and the
 //                              window's on the screen, then per visible
@@ -24,6 +30,7 @@
 // '#' starts a comment.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,8 @@ class SheetScript {
   // Starts the timer on the calling thread; Stop ends it.
   void Start();
   void Stop();
+  // What the step "call" runs.
+  void SetHook(std::function<void(int)> hook) { hook_ = std::move(hook); }
   // Every step ran.
   bool Finished() const { return next_ >= steps_.size(); }
   std::string Failure() const { return failure_; }
@@ -58,8 +67,11 @@ class SheetScript {
   std::FILE* out_;
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t running_ = kNone;  // the step whose call is under way
   std::uintptr_t timer_ = 0;
   std::string failure_;
+  std::function<void(int)> hook_;
   int waited_ticks_ = 0;
 };
 

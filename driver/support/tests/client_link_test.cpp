@@ -69,6 +69,25 @@ TEST_F(ClientLinkTest, PortWithoutBlankFindsNoPrinter) {
   EXPECT_EQ(ids[0], -1);
 }
 
+TEST_F(ClientLinkTest, AnAddressThatIsNotDottedFindsNoPrinter) {
+  // Read as inet_addr would, these would all name 255.255.255.255.
+  zel::test::WriteFile(root_.path() / "fixtures" / "StationApi.ini",
+                       "[Printers]\n255.255.255.255 QM-8200=7\n10.77.0.5 QM-8200=8\n");
+  for (const char* address : {"printer.local", "10.77.0", "255.255.255.255x", ""}) {
+    ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "", &package_, std::string(address) + " QM-8200"));
+    std::uint32_t id = 9;
+    const std::u16string lib = zel::ToUtf16((zel::InstallFolder() / "Operator" / "StationApi64.so").string());
+    EXPECT_EQ(ZELDriverUtil::SearchPrinterId(u"Queue", lib.c_str(), &id, nullptr), 0) << address;
+    EXPECT_EQ(id, 0u) << address;
+  }
+  EXPECT_EQ(Calls(u"SearchPrinterID"), 0) << "the client module is not asked";
+  ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "", &package_, "10.77.0.5 QM-8200"));
+  std::uint32_t id = 0;
+  const std::u16string lib = zel::ToUtf16((zel::InstallFolder() / "Operator" / "StationApi64.so").string());
+  EXPECT_EQ(ZELDriverUtil::SearchPrinterId(u"Queue", lib.c_str(), &id, nullptr), 1);
+  EXPECT_EQ(id, 8u);
+}
+
 TEST_F(ClientLinkTest, UnknownPrinterAndMissingLibrary) {
   ASSERT_TRUE(zel::test::InstallDriverPackage(u"Queue", "", &package_, "10.77.0.6 QM-8200"));
   ClientLink link;

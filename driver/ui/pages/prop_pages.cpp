@@ -167,10 +167,6 @@ void CLanguageUI::Apply() {
 
 }  // namespace UtilityTab
 
-ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
-  return PlainPageProc<CPropMain>(hwnd, m, w, l);
-}
-
 ui::INT_PTR CPropPageLayout::DialogProc(ui::HWND hwnd, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
   return PlainPageProc<CPropPageLayout>(hwnd, m, w, l);
 }

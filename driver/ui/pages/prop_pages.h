@@ -30,10 +30,50 @@ class CLanguageUI {
 
 }  // namespace UtilityTab
 
+class CQualityGroup;
+class CColorAdjGroup;
+class CPaperSourceGroup;
+class CPreviewGroup;
+class CBidirGroup;
+class CPrnStsUI;
+
+// The main page: paper type, quality, colour adjustment, favourites, paper
+// source and size, preview, borderless printing, display language and the
+// printer's status panel. A group that is not made stays null.
 class CPropMain : public CComPropSheet {
  public:
   static constexpr int kTemplate = 900;
+  static constexpr int kInkTimerFirst = 3, kInkTimerPeriodic = 4;
+  static constexpr unsigned kFirstPollMs = 1000, kPeriodicPollMs = 180000;
   static zel::ui::INT_PTR DialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  ~CPropMain() override;
+  // After the page base's start: the groups and the status panel.
+  void InitPage();
+  void OnDestroy() override;
+  void OnUser(zel::ui::WPARAM w, zel::ui::LPARAM l) override;
+  void OnCommand(zel::ui::WPARAM w, zel::ui::LPARAM l);
+  void RefreshAll();
+  void OnPaint();
+  void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
+  void OnTimer(zel::ui::UINT_PTR id);
+
+  // Groups of later pages of work (paper type, favourites, paper size,
+  // borderless, restore defaults) have no class yet and stay null.
+  void* paperTypeGroup = nullptr;
+  CQualityGroup* qualityGroup = nullptr;
+  CColorAdjGroup* colorAdjGroup = nullptr;
+  void* favoriteGroup = nullptr;
+  CPaperSourceGroup* sourceGroup = nullptr;
+  void* paperSizeGroup = nullptr;
+  CPreviewGroup* previewGroup = nullptr;
+  void* borderlessGroup = nullptr;
+  void* defaultGroup = nullptr;
+  UtilityTab::CLanguageUI* languageGroup = nullptr;
+  CBidirGroup* bidirGroup = nullptr;
+  CPrnStsUI* inkMeter = nullptr;
+
+ private:
+  void Changed();
 };
 
 class CPropPageLayout : public CComPropSheet {

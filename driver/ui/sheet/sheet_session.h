@@ -53,6 +53,8 @@ class CSheetSession {
   CDlgControl* currentSettingsCtl = nullptr;
   CUserColManageDlgControl* userColorCtl = nullptr;
   zel::ui::HWND layoutPageWindow = nullptr;
+  // The main page, which the quality details dialog refreshes.
+  zel::ui::HWND mainPageWindow = nullptr;
   CWinObj* registry = nullptr;
   int comboItemHeight = -1;
   int optionOff = 0;

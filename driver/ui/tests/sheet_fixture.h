@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ class PropertySheets : public zel::test::StatusFixture {
                                           out);
     std::string error;
     EXPECT_TRUE(script.Load(script_text, &error)) << error;
+    script.SetHook(hook_);
     script.Start();
     int answer = 0;
     if (printer_sheet)
@@ -92,6 +94,8 @@ class PropertySheets : public zel::test::StatusFixture {
   }
 
   zel::spoolharness::SpoolHarness harness_;
+  // What the script's step "call" runs.
+  std::function<void(int)> hook_;
 };
 
 }  // namespace zel::test::sheets

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/property_sheet.h"
@@ -36,6 +37,20 @@ void Press(Display* d, KeySym ks) {
   const KeyCode kc = XKeysymToKeycode(d, ks);
   XTestFakeKeyEvent(d, kc, True, 0);
   XTestFakeKeyEvent(d, kc, False, 0);
+  XSync(d, False);
+}
+
+bool Viewable(Display* d, Window x) {
+  XWindowAttributes a;
+  return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+}
+
+// Keys go to the window under the pointer.
+void PointInto(Display* d, Window x) {
+  int ox = 0, oy = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
+  XTestFakeMotionEvent(d, -1, ox, oy, 0);
   XSync(d, False);
 }
 
@@ -85,20 +100,14 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
     const bool shown = ui::WaitFor([&] {
       sheet = ui::FindWindowW(nullptr, u"Queue");
       x = sheet ? ui::PresentedWindow(sheet) : 0;
-      XWindowAttributes a;
-      return x != 0 && XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable;
+      return Viewable(d, x);
     });
     if (!shown || !ui::WaitFor([&] { return (edit = FocusedEdit(sheet, 2509)) != nullptr; })) {
       failed = 2;
       XCloseDisplay(d);
       return;
     }
-    // Keys go to the window under the pointer.
-    int ox = 0, oy = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, x, DefaultRootWindow(d), 20, 20, &ox, &oy, &child);
-    XTestFakeMotionEvent(d, -1, ox, oy, 0);
-    XSync(d, False);
+    PointInto(d, x);
     for (KeySym k : {XK_1, XK_2}) Press(d, k);
     XCloseDisplay(d);
   });
@@ -115,6 +124,51 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   // The printer sheet shows as well.
   EXPECT_EQ(Sheet(true, "dump 31108 " + Png("xvfb-31108") + "\nok\n", nullptr, nullptr, 0, &report), 1);
   EXPECT_EQ(report, "dump 31108 1\n");
+}
+
+// The main page and its quality details dialog on the display: the Right
+// key typed through the X server moves the level trackbar from level 2 over
+// the greyed level 3 to level 4.
+TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
+  UseModel(zel::test::models::LevelModel());
+  std::atomic<int> failed{0};
+  std::thread user([&] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      failed = 1;
+      return;
+    }
+    ui::HWND dialog = nullptr, bar = nullptr;
+    Window x = 0;
+    const bool shown = ui::WaitFor([&] {
+      dialog = ui::FindWindowW(nullptr, u"Quality Details");
+      bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
+      x = dialog ? ui::PresentedWindow(dialog) : 0;
+      // The trackbar, the first control that takes the focus, has it once
+      // the dialog shows the level in force.
+      return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, x);
+    });
+    if (!shown) {
+      failed = 2;
+      XCloseDisplay(d);
+      return;
+    }
+    PointInto(d, x);
+    Press(d, XK_Right);
+    XCloseDisplay(d);
+  });
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  const std::string script = "dump 900 " + Png("xvfb-main-900") + "\nchoose 2106 Detailed...\nwait 5010\n"
+                             "expect 5011 Super Fine\ndump 5010 " + Png("xvfb-5010") +
+                             "\nclick 5022\nok\n";
+  EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
+  user.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(report, "dump 900 1\ndump 5010 1\n");
+  EXPECT_EQ(zel::test::sheets::Word(output, 334), 2) << "the level-4 mode";
+  for (const char* picture : {"xvfb-main-900", "xvfb-5010"}) EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
 // The harness program itself on the display: its presenter shows the

@@ -5,11 +5,14 @@
 // port monitor, which hands each job's product and pages to StationApi.
 // Three photos printed through the driver come out of the emulator as
 // three pages, each like its photo.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -30,6 +33,11 @@
 #include "stationagent/tests/sdk_client.h"
 #include "tools/orderdemo/png_file.h"
 #include "tools/orderdemo/print_preview.h"
+#include "driver/support/client_link.h"
+#include "driver/support/driver_ui_abi.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/window/ui_clock.h"
+#include "tools/spoolharness/sheet_script.h"
 #include "tools/spoolharness/spool_harness.h"
 
 namespace {
@@ -398,6 +406,86 @@ TEST_F(DriverRoad, AColourManagedPatchChartPrintsAsThroughTheSdk) {
   }
   std::printf("patch chart, the driver against the SDK: mean CIEDE2000 %.2f, worst %.2f\n",
               sum / static_cast<double>(chart.colours.size()), worst);
+}
+
+// The main page of a driver printer whose port names the control PC and
+// the printer ("127.0.0.1 QM-8200"): its status panel reads the printer
+// through the client library, and three minutes after the emulator's
+// first cartridge ran low its gauge shows it.
+TEST_F(DriverRoad, TheMainPageShowsThePrintersStatusAndFollowsItsInk) {
+  ASSERT_NO_FATAL_FAILURE(InstallDriverPrinter());
+  zel::spooler::PrinterInfo info;
+  info.name = u"QM-8200 Status";
+  info.driver_name = u"QM-8200 Driver";
+  info.port_name = u"127.0.0.1 QM-8200";
+  info.devmode = Settings();
+  ASSERT_TRUE(zel::spooler::AddPrinter(info));
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+
+  // The window layer on a manual clock that moves with real time; the
+  // script moves it three minutes further.
+  auto clock = std::make_shared<zel::ui::ManualClock>();
+  zel::ui::SetUiClock(clock);
+  std::atomic<bool> stop{false};
+  std::thread mover([&] {
+    while (!stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      clock->Advance(5);
+    }
+  });
+  zel::spoolharness::SpoolHarness harness;
+  ASSERT_TRUE(harness.Open(u"QM-8200 Status")) << harness.error();
+  std::FILE* out = std::tmpfile();
+  zel::spoolharness::SheetScript script({900, 901, 902}, out);
+  const fs::path before = root_.path() / "gauges_before.png", after = root_.path() / "gauges_after.png";
+  bool lowered = false;
+  script.SetHook([&](int) {
+    // The first cartridge runs low; the client library sees it before the
+    // page asks again.
+    emulator.Update([](qm_emu::ControlSettings& c) { c.ink_levels = qm_emu::Bytes{3, 100, 100, 100, 100, 100}; });
+    ClientLink link;
+    lowered = link.Open(u"QM-8200 Status") && WaitFor([&] {
+      ClientLink::StatusReply reply;
+      return link.ReadStatus(&reply) && reply.inks.size() >= 145 && reply.inks[8 + 5] == 3;
+    }, std::chrono::seconds(120));
+  });
+  std::string error;
+  ASSERT_TRUE(script.Load("expect 7019 Printer: Ready\nreport\ndumpitem 2130 " + before.string() +
+                              "\ncall 1\nadvance 180000\nadvance 100\nadvance 100\nreport\ndumpitem 2130 " +
+                              after.string() + "\ncancel\n",
+                          &error))
+      << error;
+  std::vector<std::uint8_t> record(1208, 0), input = Settings();
+  script.Start();
+  harness.DocumentProperties(record.data(), input.data(), zel::drvui::DM_PROMPT | zel::drvui::DM_COPY);
+  script.Stop();
+  stop = true;
+  mover.join();
+  zel::ui::SetUiClock(nullptr);
+  EXPECT_TRUE(script.Finished()) << script.Failure();
+  std::rewind(out);
+  std::string report;
+  char line[4096];
+  while (std::fgets(line, sizeof line, out)) report += line;
+  std::fclose(out);
+  EXPECT_TRUE(lowered) << Lines("Polling");
+  if (const char* keep = std::getenv("ZEL_SHEET_DUMP_DIR")) {
+    fs::copy_file(before, fs::path(keep) / "road-gauges-before.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(after, fs::path(keep) / "road-gauges-after.png", fs::copy_options::overwrite_existing);
+    std::printf("%s", report.c_str());
+  }
+  // Both rolls' texts and the printer state.
+  for (const char* id : {"7002", "7003", "7004", "7006", "7007", "7008"})
+    EXPECT_EQ(report.find(std::string("control ") + id + " enabled 1 visible 1 checked 0 text \"-\""),
+              std::string::npos)
+        << id << "\n" << report;
+  EXPECT_NE(report.find("control 7019 enabled 1 visible 1 checked 0 text \"Printer: Ready\""), std::string::npos)
+      << report;
+  // The gauge frame changed with the cyan level.
+  std::vector<std::uint8_t> first, second;
+  ASSERT_TRUE(zel::ui::ReadWholeFile(before.string(), first, 1 << 20));
+  ASSERT_TRUE(zel::ui::ReadWholeFile(after.string(), second, 1 << 20));
+  EXPECT_NE(first, second);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Model descriptions for the sheet tests: the staged QM-8200 model with
+// records left out, and the quality mode and level records a case adds.
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/temp_root.h"
+
+namespace zel::test::models {
+
+// The staged model's description without the records whose kinds are
+// dropped (by their line's first word).
+inline std::string BaseModel(const std::vector<std::string>& dropped = {"mode:", "level:"}) {
+  const std::string text = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
+  std::string out, line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    bool drop = false;
+    for (const std::string& d : dropped) drop = drop || line.rfind(d, 0) == 0;
+    if (!drop) out += line + "\n";
+  }
+  return out;
+}
+
+// A quality mode record: its quality variant, level record (class and
+// name), paper kind, allowed sources, colour modes (1 grey, 2 colour) and
+// level word; flags at +24.
+inline std::string Mode(int quality, int level_record, int kind, std::uint32_t sources, int colours, int level,
+                        std::uint32_t flags24 = 0) {
+  const std::string q = std::to_string(quality), l = std::to_string(level);
+  return "mode: 0:s16=" + q + " 4:s16=" + std::to_string(level_record) + " 6:s16=" + std::to_string(kind) +
+         " 12:u32=" + std::to_string(kind) + " 16:u32=" + std::to_string(sources) +
+         " 24:u32=" + std::to_string(flags24) + " 48:u16=" + std::to_string(colours) + " 50:s16=" + q + " 52:s16=" + q +
+         " 54:s16=" + q + " 116:u16=" + l + " 204:u16=" + l + " 292:u16=" + l + "\n";
+}
+// A level record: its first name (string 1400 plus it) and quality class.
+inline std::string Level(int name, int quality_class) {
+  return "level: 0:s16=" + std::to_string(name) + " 4:u8=" + std::to_string(quality_class) + "\n";
+}
+
+// Levels 2 and 4 on paper type 1, level 5 on type 2 (so the model has
+// five); paper type 1 falls back to source 1, and with a borderless source
+// source 2 is the four-edge variant of source 0.
+inline std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t level4_flags = 0,
+                              bool borderless_source = false) {
+  std::string base = BaseModel({"mode:", "level:", "source:"});
+  const std::string kind1 = "kind: 0:u32=1 4:u32=0xF 8:u32=0x20000000 16:s16=1 40:s16=0";
+  base.replace(base.find(kind1), kind1.size(), "kind: 0:u32=1 4:u32=0xFF 8:u32=0x20000000 16:s16=1 40:s16=1");
+  const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
+  base += "source: 0:s16=1 2:s16=1 8:u32=0x80000 12:u32=1" + limits;
+  base += "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2" + limits;
+  if (borderless_source) base += "source: 0:s16=3 2:s16=1 8:u32=0x480000 12:u32=1" + limits;
+  // Every paper prints from the three sources.
+  const std::string papers = "16:u32=0xF ";
+  for (std::size_t at = base.find(papers); at != std::string::npos; at = base.find(papers, at + 1))
+    base.replace(at, papers.size(), "16:u32=0xFF ");
+  return base + Level(1, 0) + Level(2, 0) + Mode(1, 0, 1, 0xFF, 3, 2) +
+         Mode(2, 1, 1, level4_sources, 3, 4, level4_flags) + Mode(1, 0, 2, 0xFF, 3, 5);
+}
+
+}  // namespace zel::test::models
