@@ -3,11 +3,12 @@
 // per file, every frame a 16-byte header and its payload, every frame
 // answered with a 4-byte result. Requests and replies are 64 bytes; files
 // are 20 MiB page images written to disk on the receiving side.
-// Measured on the 15-core build machine under other builds' load, Release:
-// LinkTcp 8.2-8.7k requests/s beside bare Asio 11.8-12.0k (0.70-0.73),
-// files 1.53-1.71 GiB/s beside 1.85-2.01 (0.76-0.92). With an I/O context
-// (an epoll set, an eventfd and a timerfd) made for each call, requests
-// were 0.60-0.65 of bare Asio.
+// Measured on the 15-core build machine under other builds' load (load 20
+// to 30), Release, on four cores, repetitions interleaved: LinkTcp
+// requests 0.85-1.01 of bare Asio's, files 0.81-0.91. Before the listening
+// port's workers took turns at accepting (a request passed from the network
+// thread to a worker, and every segment of a served socket woke the network
+// thread through its epoll set) requests were 0.57-0.73.
 
 #include <benchmark/benchmark.h>
 
