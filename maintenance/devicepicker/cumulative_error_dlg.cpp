@@ -30,11 +30,7 @@ namespace {
 constexpr const char* kSource = "CumulativeErrorDlg";
 enum : int { kIdList = 1071, kIdClose = 1072 };
 constexpr ui::UINT_PTR kForegroundTimer = 1;
-struct Key {
-  int id;
-  const char16_t* key;
-};
-constexpr Key kLabels[] = {{1073, u"StrErrorList00"},
+constexpr SkinKey kLabels[] = {{1073, u"StrErrorList00"},
                            {1074, u"StrErrorList01"},
                            {1075, u"StrErrorList02"},
                            {1076, u"StrErrorList03"},
@@ -80,8 +76,7 @@ CCumulativeErrorDlg::CCumulativeErrorDlg(ui::CWnd* parent, CCumulativeErrorDlg**
 void CCumulativeErrorDlg::PreApplyResources() {
   SetWindowText(u"DialogCumulativeError");
   m_List.SetWindowText(u"ListError");
-  for (const Key& k : kLabels)
-    if (ui::CWnd* c = GetDlgItem(k.id)) c->SetWindowText(k.key);
+  SetSkinKeys(this, kLabels);
   m_Close.SetWindowText(u"BtnClose");
 }
 
@@ -89,10 +84,7 @@ ui::BOOL CCumulativeErrorDlg::OnInitDialog() {
   ZEL_TRACE_IN("CCumulativeErrorDlg::OnInitDialog");
   m_List.SubclassDlgItem(kIdList, this);
   m_Close.SubclassDlgItem(kIdClose, this);
-  for (const Key& k : kLabels) {
-    auto t = std::make_unique<zel::uikit::CExNvfText>();
-    if (t->SubclassDlgItem(k.id, this)) m_Texts.push_back(std::move(t));
-  }
+  SubclassTexts(this, kLabels, &m_Texts);
   CNvfDialog::OnInitDialog();
   const int level = m_pUserLevel ? *m_pUserLevel : 1;
   std::u16string caption = GetWindowText() + u"  [P0011]";
@@ -197,10 +189,8 @@ ui::BOOL CCumulativeErrorDlg::OnCommand(ui::WPARAM w, ui::LPARAM l) {
 }
 
 ui::LRESULT CCumulativeErrorDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (IsSystemClose(msg, w)) return 0;
   switch (msg) {
-    case ui::WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == ui::SC_CLOSE) return 0;
-      break;
     case UM_TO_FOREGROUND:
       SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST), 0, 0, 0, 0,
                    ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
@@ -222,17 +212,9 @@ ui::LRESULT CCumulativeErrorDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPAR
 
 bool OpenCumulativeErrorDialog(ui::CWnd* parent, CCumulativeErrorDlg** slot, std::int32_t* user_level,
                                CDataInterface* bridge, std::int32_t printer) {
-  auto* dlg = new (std::nothrow) CCumulativeErrorDlg(parent, slot, user_level, bridge, printer);
-  if (!dlg) return false;
-  if (slot) *slot = dlg;
-  PickerResourceScope scope;
-  if (!dlg->Create(108, nullptr)) {
-    if (slot) *slot = nullptr;
-    delete dlg;
-    return false;
-  }
-  dlg->ShowWindow(ui::SW_SHOW);
-  return true;
+  // Owned by the desktop.
+  return ShowModeless(new (std::nothrow) CCumulativeErrorDlg(parent, slot, user_level, bridge, printer), slot, 108,
+                      nullptr);
 }
 
 }  // namespace devicepicker
