@@ -50,6 +50,9 @@ void SubclassTexts(zel::ui::CWnd* dlg, const SkinKey (&keys)[N], std::vector<std
 bool GuidanceImageFolder(const char* source, std::u16string* out);
 // A progress bar of the range 0 to 1000 at 0.
 void ResetProgress(zel::ui::CWnd* dlg, int id);
+// Puts a window at the top of the Z order above all others (on) or back
+// among the others.
+void SetTopMost(zel::ui::CWnd* wnd, bool on);
 // Whether a message is the system close command, which these dialogs ignore.
 inline bool IsSystemClose(zel::ui::UINT msg, zel::ui::WPARAM w) {
   return msg == zel::ui::WM_SYSCOMMAND && (w & 0xFFF0) == zel::ui::SC_CLOSE;

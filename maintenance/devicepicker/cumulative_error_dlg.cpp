@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -140,7 +141,9 @@ void CCumulativeErrorDlg::ShowValue() {
   }
   const ui::HWND list = m_List.m_hWnd;
   ui::SendMessageW(list, ui::LVM_DELETEALLITEMS, 0, 0);
+  // The table of module ID 21; without it the rows lack its numbers and texts.
   CRefTable table;
+  if (table.CheckFile() != 0) ZEL_TRACE_MSG(kSource, "error reference table not found");
   CZELWorkingRecordFile file;
   if (file.Load(m_strWorkingRecordPath.c_str()) != 0) {
     m_List.EnableWindow(ui::FALSE);
@@ -151,6 +154,7 @@ void CCumulativeErrorDlg::ShowValue() {
   const int limit = level == 3 || level == 93 ? 1000 : 100;
   const int n = file.GetErrorCount();
   const bool branded = BrandedEdition();
+  std::map<std::int32_t, std::pair<std::u16string, std::u16string>> texts;
   for (int i = 0; i < limit && i < n; ++i) {
     WorkingErrorRecord e;
     if (file.GetError(n - 1 - i, e) != 0) continue;
@@ -162,11 +166,19 @@ void CCumulativeErrorDlg::ShowValue() {
     char16_t date[kDateTextChars] = {};
     FormatDateTime(date, e.tTime, m_nDateDisplaySetting);
     SetCell(list, row, 3, zel::U16Field(date, kDateTextChars));
-    auto info = std::make_unique<ErrorRefInfo>();
-    *info = ErrorRefInfo{};
-    if ((branded ? table.GetErrorMessage(info.get(), e.nErrorNo) : table.GetErrorInfo(info.get(), e.nErrorNo)) == 0) {
-      SetCell(list, row, 1, zel::U16Field(info->szErrorID, 16));
-      SetCell(list, row, 4, zel::U16Field(info->szMessage[0], 256));
+    // An error recurs: its texts are read from the table once.
+    auto found = texts.find(e.nErrorNo);
+    if (found == texts.end()) {
+      auto info = std::make_unique<ErrorRefInfo>();
+      *info = ErrorRefInfo{};
+      std::pair<std::u16string, std::u16string> cells;
+      if ((branded ? table.GetErrorMessage(info.get(), e.nErrorNo) : table.GetErrorInfo(info.get(), e.nErrorNo)) == 0)
+        cells = {zel::U16Field(info->szErrorID, 16), zel::U16Field(info->szMessage[0], 256)};
+      found = texts.emplace(e.nErrorNo, std::move(cells)).first;
+    }
+    if (!found->second.first.empty() || !found->second.second.empty()) {
+      SetCell(list, row, 1, found->second.first);
+      SetCell(list, row, 4, found->second.second);
     }
   }
 }
@@ -192,16 +204,14 @@ ui::LRESULT CCumulativeErrorDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPAR
   if (IsSystemClose(msg, w)) return 0;
   switch (msg) {
     case UM_TO_FOREGROUND:
-      SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST), 0, 0, 0, 0,
-                   ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+      SetTopMost(this, true);
       SetTimer(kForegroundTimer, 1);
       return 0;
     case ui::WM_TIMER:
       if (w == kForegroundTimer) {
         KillTimer(kForegroundTimer);
         ui::SetForegroundWindow(m_hWnd);
-        SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_NOTOPMOST), 0, 0, 0, 0,
-                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+        SetTopMost(this, false);
       }
       return 0;
     default:

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
+#include "platform/ui/window/window.h"
 
 namespace devicepicker {
 
@@ -23,6 +24,11 @@ void ResetProgress(ui::CWnd* dlg, int id) {
     p->SendMessage(ui::PBM_SETRANGE32, 0, 1000);
     p->SendMessage(ui::PBM_SETPOS, 0, 0);
   }
+}
+
+void SetTopMost(ui::CWnd* wnd, bool on) {
+  ui::SetWindowPos(wnd->m_hWnd, on ? ui::HWND_TOPMOST() : ui::HWND_NOTOPMOST(), 0, 0, 0, 0,
+                   ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
 }
 
 }  // namespace devicepicker

@@ -839,8 +839,7 @@ void CSelectPrinterDlg::OnTimer(ui::UINT_PTR id) {
   } else if (id == kForegroundTimer) {
     KillTimer(kForegroundTimer);
     ui::SetForegroundWindow(m_hWnd);
-    SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_NOTOPMOST), 0, 0, 0, 0,
-                 ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+    SetTopMost(this, false);
   }
 }
 
@@ -925,8 +924,7 @@ ui::LRESULT CSelectPrinterDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
       }
       break;
     case UM_TO_FOREGROUND:
-      SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST), 0, 0, 0, 0,
-                   ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+      SetTopMost(this, true);
       SetTimer(kForegroundTimer, 1);
       return 0;
     case UM_SHOW_PASSWORD:

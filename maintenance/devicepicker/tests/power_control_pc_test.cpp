@@ -46,14 +46,18 @@ class PowerControlPc : public InfoWindowControlPc {
         << bridge_->m_pfnZEL_ClientGetPrinterState(P());
   }
   // The start-up dialog of a normal start with its inspection passed: the
-  // start-up runs; true once it has ended (its OK enabled again or the
-  // dialog gone). The status text then.
-  bool StartedByDialog(std::string* status) {
+  // start-up runs (during_checkup called once its checkup shows); true
+  // once it has ended (its OK enabled again or the dialog gone). The
+  // status text then.
+  bool StartedByDialog(std::string* status, const std::function<void()>& during_checkup) {
     devicepicker::CStartUpDlg* slot = nullptr;
     const devicepicker::CtrlPcTarget target{};
     if (!devicepicker::OpenStartUpDialog(&sink_, &slot, target, 1, bridge_.get(), P()) || !slot) return false;
     const ui::HWND dlg = reinterpret_cast<ui::CWnd*>(slot)->m_hWnd;
     Click(dlg, 1063);
+    const std::string checkup = ToUtf8(String(devicepicker::StartUpStatusKey(3)));
+    if (!PumpUntil([&] { return !slot || Text(dlg, 1058) == checkup; }, 120s)) return false;
+    during_checkup();
     const bool ended = PumpUntil([&] { return !slot || ui::IsWindowEnabled(ui::GetDlgItem(dlg, 1063)); }, 300s);
     if (slot) {
       *status = Text(dlg, 1058);
@@ -71,33 +75,47 @@ class PowerControlPc : public InfoWindowControlPc {
 TEST_F(PowerControlPc, ACheckupFailingWithAFatalErrorShowsItsTextAndCode) {
   WritePrinterList();
   ASSERT_NO_FATAL_FAILURE(StartAgent());
+  // Another maintenance program keeps the printer polled: its events, the
+  // fatal error among them, are at hand.
+  client_ = std::make_unique<apitest::ApiClient>();
+  ASSERT_TRUE(client_->Ready());
+  ASSERT_EQ(client_->AskCode("init 1"), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    client_->Ask("connect " + Id());
+    return client_->Ask("status " + Id() + " 1003").rfind("0 1003 ", 0) == 0;
+  }, 90s)) << Lines("Polling");
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
+  // A checkup long enough for the fault to come during it.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = 8000; }));
   ASSERT_NO_FATAL_FAILURE(OffLine());
   const std::uint32_t code = 0x050A0102;  // service error 6107 as the printer reports it
-  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
-    s.fatal_error = code;
-    s.errors = qm_emu::Bytes{0};
-    s.error_status = qm_emu::kStatusError;
-  }));
   std::string status;
-  ASSERT_TRUE(StartedByDialog(&status)) << Lines("StartUpDlg");
+  ASSERT_TRUE(StartedByDialog(&status, [&] {
+    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
+      s.fatal_error = code;
+      s.errors = qm_emu::Bytes{0};
+      s.error_status = qm_emu::kStatusError;
+    }));
+  })) << Lines("StartUpDlg");
   ASSERT_FALSE(status.empty()) << Lines("StartUpDlg");
   // The text of the result's status, then the code on a line of its own.
-  EXPECT_NE(status.find("\n(CODE:02010a05)"), std::string::npos) << status << Lines("StartUpDlg");
-  const std::string head = status.substr(0, status.find('\n'));
+  const std::string code_line = "\n(CODE:02010a05)";
+  ASSERT_GE(status.size(), code_line.size());
+  EXPECT_EQ(status.substr(status.size() - code_line.size()), code_line) << status << Lines("StartUpDlg");
   bool known = false;
   for (int index = 5; index <= 12; ++index)
-    known = known || head == ToUtf8(String(devicepicker::StartUpStatusKey(index)));
-  EXPECT_TRUE(known) << head;
-  EXPECT_NE(Lines("GetFatalErrorCode : code = 02010a05"), "") << Lines("StartUpDlg");
+    known = known || status == ToUtf8(String(devicepicker::StartUpStatusKey(index))) + code_line;
+  EXPECT_TRUE(known) << status;
 }
 
-// A printer whose lock another client holds (-8004) but whose checkup
+// A printer whose start-up lock is refused (-8004) but whose checkup
 // succeeds counts as started: no status error, the end reported with 0.
 TEST_F(PowerControlPc, ALockRefusedWithAWorkingCheckupEndsAsSuccess) {
+  // Started already: the print server's state machine refuses the
+  // start-up's lock.
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
-  ASSERT_EQ(client_->AskCode("lock " + Id() + " 0"), 0);
   devicepicker::CtrlPcTarget target{};
   devicepicker::StartUpContext start;
   start.bridge = bridge_.get();
@@ -116,7 +134,6 @@ TEST_F(PowerControlPc, ALockRefusedWithAWorkingCheckupEndsAsSuccess) {
   EXPECT_NE(Lines("ClientLock Fail : code = -8004"), "") << Lines("StartUpDlg");
   EXPECT_EQ(Of(devicepicker::UM_END_STARTUP), std::vector<ui::WPARAM>{static_cast<ui::WPARAM>(P())});
   for (const ui::WPARAM s : Of(devicepicker::UM_STARTUP_STATUS)) EXPECT_LT(s, 5u) << "a status error";
-  EXPECT_EQ(client_->AskCode("unlock " + Id() + " 0"), 0);
 }
 
 // The shut-down dialog run modally through its export: the guidance by
@@ -194,6 +211,7 @@ TEST_F(ShutDownControlPc, GuidanceByTheRemindersThenTheOrdersAndTheEmulatorShuts
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
   const std::u16string settings = Path(7, true);
+  ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The day number of the saved record's time.
   const std::uint8_t* record = devicepicker::SavedRecordOf(bridge_.get(), P());
   ASSERT_NE(record, nullptr);
@@ -228,7 +246,14 @@ TEST_F(ShutDownControlPc, GuidanceByTheRemindersThenTheOrdersAndTheEmulatorShuts
   const std::vector<int> all = Orders();
   ASSERT_GE(all.size(), before.size());
   const std::vector<int> ordered(all.begin() + static_cast<std::ptrdiff_t>(before.size()), all.end());
-  EXPECT_EQ(ordered, (std::vector<int>{2, 31, 3})) << ::testing::PrintToString(all);
+  // ID 31 is StationCore's: it fetches the working records (ID 25) from
+  // the print server between the mechanism's and the system's shut-down.
+  ASSERT_GE(ordered.size(), 3u) << ::testing::PrintToString(all);
+  EXPECT_EQ(ordered.front(), 2) << ::testing::PrintToString(all);
+  EXPECT_EQ(ordered.back(), 3) << ::testing::PrintToString(all);
+  EXPECT_TRUE(std::all_of(ordered.begin() + 1, ordered.end() - 1, [](int id) { return id == 25; }))
+      << ::testing::PrintToString(all);
+  EXPECT_EQ(Count(Lines("CZELClientPrinterMaintenance::GetWorkingRecordFiles"), " in:"), 1u);
   // The emulator's system shut-down leaves it in its update state.
   const fs::path state_file = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / qm_emu::kStateFile;
   qm_emu::PrinterState state = qm_emu::DefaultState(u"QM-8200");

@@ -94,7 +94,6 @@ class SelectionControlPc : public InfoWindowControlPc {
     ui::SendMessageW(list, ui::LVM_SETITEMSTATE, static_cast<ui::WPARAM>(row), reinterpret_cast<ui::LPARAM>(&item));
   }
   static int Rows(ui::HWND list) { return static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0)); }
-  std::size_t TraceCount(const std::string& what) const { return Count(TraceLog(), what); }
 
   std::u16string settings_;
   std::unique_ptr<zel::LoadedModule> picker_;
@@ -184,22 +183,45 @@ TEST_F(SelectionControlPc, AnInformationRequestDuringAStartUpIsSentAgainFourTime
   WriteXmlIntValue(settings_.c_str(), u"FixedFunction", 1);
   BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
   const auto clock = std::make_shared<ui::ManualClock>();
-  const std::string sent = "Message sent to this PrnUtility.";
-  std::vector<std::size_t> sends;
+  // Stands in the bridge for the window the re-sends go to: notes the
+  // layer's time of each and hands it on.
+  struct Relay : ui::CWnd {
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
+      if (msg != ui::WM_COPYDATA) return ui::CWnd::WindowProc(msg, w, l);
+      const auto* cds = reinterpret_cast<const ui::COPYDATASTRUCT*>(l);
+      const ui::LRESULT r = ui::SendMessageW(to, msg, w, l);
+      std::lock_guard lk(lock);
+      at.push_back(ui::UiNowMs());
+      sizes.push_back(cds ? cds->cbData : 0);
+      return r;
+    }
+    std::size_t Count() {
+      std::lock_guard lk(lock);
+      return at.size();
+    }
+    ui::HWND to = nullptr;
+    std::mutex lock;
+    std::vector<std::uint64_t> at;
+    std::vector<ui::DWORD> sizes;
+  } relay;
+  ui::RegisterPredefinedClasses();
+  ASSERT_TRUE(relay.CreateEx(0, u"Static", u"relay", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
   bool early_box = false;
   std::int32_t level = 1;
   const auto failures = RunWindow(&level, [&](ui::HWND hwnd, std::vector<std::string>& failed) {
     Request(hwnd, {1, P(), 1, 0, 2, 2}, 24);
     ui::HWND start = nullptr;
     if (!WaitFor([&] { return (start = FindTitled("[P0004]")) != nullptr; }, 60s)) return failed.push_back("no start-up");
+    relay.to = hwnd;
+    bridge_->m_hSelectWindow = relay.m_hWnd;
     ui::SetUiClock(clock);
-    const std::size_t before = TraceCount(sent);
     Request(hwnd, {3, P(), 1, 0, 0, 2}, 24);
-    for (std::size_t k = 1; k <= 4; ++k) {
+    // The clock in steps of 100 ms until the fourth re-send has come.
+    for (int step = 0; step < 40 && relay.Count() < 4; ++step) {
       early_box = early_box || boxes.Saw(String(u"Msg0035"));
-      clock->Advance(500);
-      WaitFor([&] { return TraceCount(sent) >= before + k; }, 30s);
-      sends.push_back(TraceCount(sent) - before);
+      const std::size_t had = relay.Count();
+      clock->Advance(100);
+      WaitFor([&] { return relay.Count() > had; }, 500ms);
     }
     if (!WaitFor([&] { return boxes.Saw(String(u"Msg0035")); }, 30s)) failed.push_back("no Msg0035");
     ui::SetUiClock(nullptr);
@@ -208,7 +230,17 @@ TEST_F(SelectionControlPc, AnInformationRequestDuringAStartUpIsSentAgainFourTime
   });
   ui::SetUiClock(nullptr);
   for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar() << Lines("SelectPrinterDlg");
-  EXPECT_EQ(sends, (std::vector<std::size_t>{1, 2, 3, 4})) << Lines("PrnUtility");
+  relay.DestroyWindow();
+  // Four re-sends of the whole record, each 500 ms of the layer's clock
+  // after the request before it (one step of the clock late at most).
+  ASSERT_EQ(relay.at.size(), 4u) << Lines("PrnUtility");
+  EXPECT_EQ(relay.sizes, (std::vector<ui::DWORD>(4, 24)));
+  std::uint64_t last = 0;
+  for (const std::uint64_t t : relay.at) {
+    EXPECT_GE(t - last, 500u) << ::testing::PrintToString(relay.at);
+    EXPECT_LE(t - last, 600u) << ::testing::PrintToString(relay.at);
+    last = t;
+  }
   EXPECT_FALSE(early_box);
   EXPECT_EQ(Count(Lines("Starting retry thread"), "Starting retry thread"), 4u);
   EXPECT_EQ(Count(Lines("retry count expired"), "retry count expired"), 1u);
@@ -285,8 +317,11 @@ TEST_F(SelectionControlPc, TheCumulativeErrorsListTheNewestFirstUpToTheLevelsLim
   }
   ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
   ASSERT_NO_FATAL_FAILURE(Prepare());
+  // The language's error reference table, as the launcher puts it.
+  fs::copy_file(ToUtf8(Path(21 | 0x10000)), ToUtf8(Path(21)), fs::copy_options::overwrite_existing);
   BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
   CRefTable table;
+  ASSERT_EQ(table.CheckFile(), 0);
   for (const std::int32_t start_level : {1, 93}) {
     SCOPED_TRACE(start_level);
     std::vector<std::vector<std::string>> rows;
@@ -326,8 +361,9 @@ TEST_F(SelectionControlPc, TheCumulativeErrorsListTheNewestFirstUpToTheLevelsLim
         EXPECT_EQ(rows[r][1], "");
       }
     }
-    EXPECT_EQ(rows[0][2], "0A0B0C0D");  // entry 119
+    EXPECT_EQ(rows[0][2], "00000001");  // entry 119
     EXPECT_EQ(rows[1][2], "-");         // entry 118: only zeros
+    EXPECT_EQ(rows[2][2], "0A0B0C0D");  // entry 117
   }
   // The kept copy, an independent read of it.
   char16_t kept_folder[kZELPathChars] = {};

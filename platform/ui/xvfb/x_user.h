@@ -107,20 +107,26 @@ inline Window FindViewableTitled(Display* d, const std::string& part, std::strin
   return found;
 }
 
-// What an X window shows, 0x00RRGGBB row by row; empty when it cannot be read.
+// What an X window shows on the screen (the part inside it), 0x00RRGGBB
+// row by row; empty when it cannot be read.
 inline std::vector<std::uint32_t> XWindowPixels(Display* d, Window x, int* width, int* height) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, x, &a)) return {};
-  XImage* image = XGetImage(d, x, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
+  XWindowAttributes a, r;
+  const Window root = DefaultRootWindow(d);
+  if (!XGetWindowAttributes(d, x, &a) || !XGetWindowAttributes(d, root, &r) || a.map_state != IsViewable) return {};
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, root, 0, 0, &left, &top, &child);
+  const int w = std::min(a.width, r.width - left), h = std::min(a.height, r.height - top);
+  if (left < 0 || top < 0 || w <= 0 || h <= 0) return {};
+  XImage* image = XGetImage(d, root, left, top, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (!image) return {};
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
-  for (int y = 0; y < a.height; ++y)
-    for (int i = 0; i < a.width; ++i)
-      out[static_cast<std::size_t>(y) * a.width + i] = static_cast<std::uint32_t>(XGetPixel(image, i, y)) & 0xFFFFFF;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w; ++i)
+      out[static_cast<std::size_t>(y) * w + i] = static_cast<std::uint32_t>(XGetPixel(image, i, y)) & 0xFFFFFF;
   XDestroyImage(image);
-  *width = a.width;
-  *height = a.height;
+  *width = w;
+  *height = h;
   return out;
 }
 
