@@ -40,6 +40,26 @@ class PowerControlPc : public InfoWindowControlPc {
     return out;
   }
   static bool Has(const std::vector<ui::WPARAM>& v, ui::WPARAM x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+  // The start-up thread's work of a normal start reported to the sink;
+  // its result once it has reported its end.
+  void StartUpOnSink(std::optional<int>* out) {
+    sink_.got.clear();
+    devicepicker::CtrlPcTarget target{};
+    devicepicker::StartUpContext start;
+    start.bridge = bridge_.get();
+    start.target = &target;
+    start.dialog = sink_.m_hWnd;
+    start.printer = P();
+    start.kind = 1;
+    std::atomic<int> status_index{0};
+    start.status_index = &status_index;
+    std::atomic<int> result{1};
+    std::thread worker([&] { result = devicepicker::RunStartUp(&start); });
+    const bool ended = PumpUntil([&] { return !Of(devicepicker::UM_END_STARTUP).empty(); }, 300s);
+    worker.join();
+    ASSERT_TRUE(ended);
+    *out = result.load();
+  }
   // The printer off line, as after its power-on.
   void OffLine() {
     ASSERT_TRUE(PumpUntil([&] { return bridge_->m_pfnZEL_ClientGetPrinterState(P()) == 0; }, 120s))
@@ -116,21 +136,9 @@ TEST_F(PowerControlPc, ALockRefusedWithAWorkingCheckupEndsAsSuccess) {
   // start-up's lock.
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
-  devicepicker::CtrlPcTarget target{};
-  devicepicker::StartUpContext start;
-  start.bridge = bridge_.get();
-  start.target = &target;
-  start.dialog = sink_.m_hWnd;
-  start.printer = P();
-  start.kind = 1;
-  std::atomic<int> status_index{0};
-  start.status_index = &status_index;
-  std::atomic<int> result{1};
-  std::thread worker([&] { result = devicepicker::RunStartUp(&start); });
-  const bool ended = PumpUntil([&] { return !Of(devicepicker::UM_END_STARTUP).empty(); }, 300s);
-  worker.join();
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(result, 0) << Lines("StartUpDlg");
+  std::optional<int> result;
+  ASSERT_NO_FATAL_FAILURE(StartUpOnSink(&result));
+  EXPECT_EQ(result, std::optional<int>(0)) << Lines("StartUpDlg");
   EXPECT_NE(Lines("ClientLock Fail : code = -8004"), "") << Lines("StartUpDlg");
   EXPECT_EQ(Of(devicepicker::UM_END_STARTUP), std::vector<ui::WPARAM>{static_cast<ui::WPARAM>(P())});
   for (const ui::WPARAM s : Of(devicepicker::UM_STARTUP_STATUS)) EXPECT_LT(s, 5u) << "a status error";
@@ -285,21 +293,9 @@ TEST_F(PowerControlPc, AnOffLinePrinterStartsAndThenShutsDown) {
     ASSERT_TRUE(PumpUntil([&] { return bridge_->m_pfnZEL_ClientGetPrinterState(P()) == 0; }, 120s))
         << bridge_->m_pfnZEL_ClientGetPrinterState(P());
     sink_.got.clear();
-    devicepicker::CtrlPcTarget target{};
-    devicepicker::StartUpContext start;
-    start.bridge = bridge_.get();
-    start.target = &target;
-    start.dialog = sink_.m_hWnd;
-    start.printer = P();
-    start.kind = 1;
-    std::atomic<int> status_index{0};
-    start.status_index = &status_index;
-    std::atomic<int> result{1};
-    std::thread worker([&] { result = devicepicker::RunStartUp(&start); });
-    const bool ended = PumpUntil([&] { return !Of(devicepicker::UM_END_STARTUP).empty(); }, 300s);
-    worker.join();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(result, 0);
+    std::optional<int> result;
+    ASSERT_NO_FATAL_FAILURE(StartUpOnSink(&result));
+    EXPECT_EQ(result, std::optional<int>(0));
     const auto statuses = Of(devicepicker::UM_STARTUP_STATUS);
     EXPECT_TRUE(Has(statuses, 3));  // the checkup
     const auto phases = Of(devicepicker::UM_STARTUP_PHASE);

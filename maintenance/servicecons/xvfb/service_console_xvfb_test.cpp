@@ -88,6 +88,7 @@ TEST_F(ServiceConsoleXvfb, ShowsTheSelectionWindowTakesASecondStartsRequestAndEn
   ASSERT_GT(close.x, 0);
   ASSERT_GT(info_close.x, 0);
 
+  ui::IgnoreXErrors();
   display_ = XOpenDisplay(nullptr);
   ASSERT_NE(display_, nullptr);
   std::string title;

@@ -85,8 +85,15 @@ inline void SendClick(Display* d, Window x, int px, int py) {
   XFlush(d);
 }
 
+// Windows of other programs may go while they are looked at: their X
+// errors (BadWindow, BadMatch) are ignored instead of ending the process,
+// and the calls report their failure. For the whole process.
+inline void IgnoreXErrors() {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // A viewable top-level X window whose title holds part (of any program on
-// the display), and its title; 0 when none.
+// the display), and its title; 0 when none. Call IgnoreXErrors first.
 inline Window FindViewableTitled(Display* d, const std::string& part, std::string* title = nullptr) {
   Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
   unsigned n = 0;
