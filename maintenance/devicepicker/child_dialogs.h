@@ -37,8 +37,8 @@ void SetSkinKeys(zel::ui::CWnd* dlg, const SkinKey (&keys)[N]) {
 }
 // The controls as skinned texts, but for the one of `except`.
 template <std::size_t N>
-void SubclassTexts(zel::ui::CWnd* dlg, const SkinKey (&keys)[N], std::vector<std::unique_ptr<zel::uikit::CExNvfText>>* out,
-                   int except = 0) {
+void SubclassTexts(zel::ui::CWnd* dlg, const SkinKey (&keys)[N],
+                   std::vector<std::unique_ptr<zel::uikit::CExNvfText>>* out, int except = 0) {
   for (const SkinKey& k : keys) {
     if (k.id == except) continue;
     auto t = std::make_unique<zel::uikit::CExNvfText>();

@@ -32,10 +32,10 @@ constexpr const char* kSource = "CumulativeErrorDlg";
 enum : int { kIdList = 1071, kIdClose = 1072 };
 constexpr ui::UINT_PTR kForegroundTimer = 1;
 constexpr SkinKey kLabels[] = {{1073, u"StrErrorList00"},
-                           {1074, u"StrErrorList01"},
-                           {1075, u"StrErrorList02"},
-                           {1076, u"StrErrorList03"},
-                           {1077, u"StrErrorList04"}};
+                               {1074, u"StrErrorList01"},
+                               {1075, u"StrErrorList02"},
+                               {1076, u"StrErrorList03"},
+                               {1077, u"StrErrorList04"}};
 
 void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
   ui::LVITEMW item;

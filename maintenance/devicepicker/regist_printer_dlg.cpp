@@ -34,11 +34,11 @@ enum : int {
 };
 constexpr ui::UINT_PTR kSearchTimer = 1;
 constexpr SkinKey kButtonKeys[5] = {{kIdUpdate, u"BtnUpdate"}, {kIdRegist, u"BtnRegist"}, {kIdDelete, u"BtnDelete"},
-                                {kIdHelp, u"BtnHelp"},     {kIdBack, u"BtnBack"}};
+                                    {kIdHelp, u"BtnHelp"},     {kIdBack, u"BtnBack"}};
 constexpr SkinKey kTextKeys[] = {{1039, u"Text1"},           {1040, u"Text2"},           {1066, u"StrRegist"},
-                             {1067, u"StrDelete"},       {1038, u"Line1"},           {1041, u"StrRegPrnList01"},
-                             {1042, u"StrRegPrnList02"}, {1043, u"StrRegPrnList03"}, {1044, u"StrRegPrnList04"},
-                             {1045, u"StrRegPrnList05"}, {1046, u"StrRegPrnList06"}};
+                                 {1067, u"StrDelete"},       {1038, u"Line1"},           {1041, u"StrRegPrnList01"},
+                                 {1042, u"StrRegPrnList02"}, {1043, u"StrRegPrnList03"}, {1044, u"StrRegPrnList04"},
+                                 {1045, u"StrRegPrnList05"}, {1046, u"StrRegPrnList06"}};
 
 std::u16string ItemText(ui::HWND list, int row, int column) {
   std::u16string text(260, u'\0');

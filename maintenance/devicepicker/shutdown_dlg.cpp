@@ -36,8 +36,8 @@ enum : int {
   kIdOk = 1065,
 };
 constexpr SkinKey kTexts[] = {{kIdPrinterText, u"ShutDownText1"}, {kIdSecondText, u"ShutDownText2"},
-                          {kIdGroup, u"ShutDownText3"},       {kIdStatus, u"ShutDownStatusText"},
-                          {kIdLine, u"ShutDownLine1"},        {kIdProgress, u"ShutDownProgress"}};
+                              {kIdGroup, u"ShutDownText3"},       {kIdStatus, u"ShutDownStatusText"},
+                              {kIdLine, u"ShutDownLine1"},        {kIdProgress, u"ShutDownProgress"}};
 constexpr const char16_t* kStatusKeys[] = {nullptr, u"Msg0024", u"Msg0025", u"Msg0037", u"Msg0045", u"Msg0081"};
 
 void Post(const ShutDownContext& c, ui::UINT msg, ui::WPARAM w, ui::LPARAM l = 0) {

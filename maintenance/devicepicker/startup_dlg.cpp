@@ -35,8 +35,8 @@ enum : int {
   kIdCancel = 1068,
 };
 constexpr SkinKey kTexts[] = {{kIdPrinterText, u"StartUpText1"}, {kIdSecondText, u"StartUpText2"},
-                          {kIdGroup, u"StartUpText3"},       {kIdStatus, u"StartUpStatusText"},
-                          {kIdLine, u"StartUpLine1"},        {kIdProgress, u"StartUpProgress"}};
+                              {kIdGroup, u"StartUpText3"},       {kIdStatus, u"StartUpStatusText"},
+                              {kIdLine, u"StartUpLine1"},        {kIdProgress, u"StartUpProgress"}};
 
 constexpr const char16_t* kStatusKeys[] = {nullptr,   u"Msg0014", u"Msg0015", u"Msg0016", u"Msg0017",
                                            u"Msg0027", u"Msg0033", u"Msg0038", u"Msg0037", u"Msg0044",
