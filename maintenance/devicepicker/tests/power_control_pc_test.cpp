@@ -204,22 +204,39 @@ class ShutDownControlPc : public PowerControlPc {
     return ids;
   }
   std::string T(const char16_t* key) { return ToUtf8(String(key)); }
-};
-
-TEST_F(ShutDownControlPc, GuidanceByTheRemindersThenTheOrdersAndTheEmulatorShutsDown) {
-  // The printer has a control PC: its system shut-down ends in a power-off.
-  {
+  // The printer with a control PC, whose system shut-down ends in a
+  // power-off when the print server's ShutdownFlag says so; the print
+  // server reads both when it starts.
+  void PrinterWithControlPc(int shutdown_flag) {
     char16_t data[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
     const std::u16string info = (fs::path(ToUtf8(data)) / "ZELPrinterInfo.ini").u16string();
-    CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
-    ASSERT_EQ(file.WriteInt(u"Printer", u"HasControlPC", 1), 0);
+    {
+      CZELFileUtility file(info.c_str(), ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
+      ASSERT_EQ(file.WriteInt(u"Printer", u"HasControlPC", 1), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(SetServerKey(u"PrinterControl", u"ShutdownFlag", shutdown_flag));
+    ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
+    ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    ASSERT_NO_FATAL_FAILURE(MakeBridge());
+    ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   }
-  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
-  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
-  ASSERT_NO_FATAL_FAILURE(MakeBridge());
+  // The trace lines written so far are in the log: a probe written after
+  // them has arrived.
+  void TraceSettled() {
+    const std::string probe = "probe-" + std::to_string(++probes_);
+    ASSERT_TRUE(WaitFor([&] {
+      Child w({Bin("trace_test_writer"), "lines", "1", "1", probe});
+      w.Wait();
+      return TraceLog().find(probe) != std::string::npos;
+    }, 60s));
+  }
+  int probes_ = 0;
+};
+
+TEST_F(ShutDownControlPc, GuidanceByTheRemindersThenTheOrdersAndTheEmulatorShutsDown) {
+  ASSERT_NO_FATAL_FAILURE(PrinterWithControlPc(1));
   const std::u16string settings = Path(7, true);
-  ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The day number of the saved record's time.
   const std::uint8_t* record = devicepicker::SavedRecordOf(bridge_.get(), P());
   ASSERT_NE(record, nullptr);
@@ -321,6 +338,28 @@ TEST_F(PowerControlPc, AnOffLinePrinterStartsAndThenShutsDown) {
     EXPECT_TRUE(Has(Of(devicepicker::UM_SHUTDOWN_STATUS), 2));  // the data backup
     EXPECT_FALSE(Has(Of(devicepicker::UM_SHUTDOWN_STATUS), 4));
   }
+}
+
+// ShutdownFlag 0: the same shut-down leaves the power on; the print server
+// does not even try.
+TEST_F(ShutDownControlPc, WithShutdownFlagZeroThePrintServerLeavesThePowerOn) {
+  ASSERT_NO_FATAL_FAILURE(PrinterWithControlPc(0));
+  const std::u16string settings = Path(7, true);
+  const std::int64_t m = devicepicker::DayNumber(
+      std::time(nullptr), devicepicker::RecordTime(devicepicker::SavedRecordOf(bridge_.get(), P())));
+  for (const char* name : {"DateShown30DaysMaintenace", "DateShown180DaysMaintenace"})
+    WriteXmlIntValue(settings.c_str(), ToUtf16(Key(name)).c_str(), static_cast<int>(m));
+  const std::vector<int> before = Orders();
+  EXPECT_EQ(Guidance(), (std::vector<std::string>{T(u"Msg0030"), T(u"Msg0060"), T(u"Msg0089"), T(u"Msg0024"),
+                                                 "(ended)"}))
+      << Lines("ShutDownDlg");
+  const std::vector<int> all = Orders();
+  ASSERT_GE(all.size(), before.size() + 2);
+  EXPECT_EQ(all[before.size()], 2);
+  EXPECT_EQ(all.back(), 3);
+  ASSERT_NO_FATAL_FAILURE(TraceSettled());
+  EXPECT_EQ(Lines("CMaintenanceFacade::StartShutdown"), "");
+  EXPECT_FALSE(fs::exists(zel::RunFolder() / "power.request"));
 }
 
 }  // namespace
