@@ -49,8 +49,12 @@ TEST_F(LauncherControlPc, CommandLinesAccessCodeAndAHandedOverRequest) {
     ui::HWND info = nullptr;
     if (!WaitFor([&] { return (info = FindTitled("[P0010]")) != nullptr; }, 60s)) return;
     info_title = Title(info);
-    const auto hwnd = reinterpret_cast<ui::HWND>(ReadXmlHwnd(settings_.c_str()));
-    selection_hidden = hwnd && !ui::IsWindowVisible(hwnd);
+    // The selection window hides on its first show, which may come after
+    // the information window's.
+    selection_hidden = WaitFor([&] {
+      const auto hwnd = reinterpret_cast<ui::HWND>(ReadXmlHwnd(settings_.c_str()));
+      return hwnd && !ui::IsWindowVisible(hwnd);
+    }, 30s);
     zel::test::Child launcher({ToUtf8(Path(12)), "/f:information", "/p:" + Id()});
     second = launcher.Wait(60s);
     ui::PostMessageW(info, ui::WM_COMMAND, carepanel::kIdClose, 0);
