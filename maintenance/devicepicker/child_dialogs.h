@@ -16,10 +16,63 @@
 #include "maintenance/uikit/nvf_picture.h"
 #include "maintenance/uikit/control_utils.h"
 #include "maintenance/uikit/nvf_text.h"
+#include "maintenance/devicepicker/picker_common.h"
 
 class CDataInterface;
 
 namespace devicepicker {
+
+// What the per-printer dialogs share.
+
+// A control of a template and its skin key.
+struct SkinKey {
+  int id;
+  const char16_t* key;
+};
+// Gives each control its skin key as its text (the skin then puts its text).
+template <std::size_t N>
+void SetSkinKeys(zel::ui::CWnd* dlg, const SkinKey (&keys)[N]) {
+  for (const SkinKey& k : keys)
+    if (zel::ui::CWnd* c = dlg->GetDlgItem(k.id)) c->SetWindowText(k.key);
+}
+// The controls as skinned texts, but for the one of `except`.
+template <std::size_t N>
+void SubclassTexts(zel::ui::CWnd* dlg, const SkinKey (&keys)[N],
+                   std::vector<std::unique_ptr<zel::uikit::CExNvfText>>* out, int except = 0) {
+  for (const SkinKey& k : keys) {
+    if (k.id == except) continue;
+    auto t = std::make_unique<zel::uikit::CExNvfText>();
+    if (t->SubclassDlgItem(k.id, dlg)) out->push_back(std::move(t));
+  }
+}
+// The folder of the guidance pictures (module ID 14); false, traced for the
+// source, when it has none.
+bool GuidanceImageFolder(const char* source, std::u16string* out);
+// A progress bar of the range 0 to 1000 at 0.
+void ResetProgress(zel::ui::CWnd* dlg, int id);
+// Puts a window at the top of the Z order above all others (on) or back
+// among the others.
+void SetTopMost(zel::ui::CWnd* wnd, bool on);
+// Whether a message is the system close command, which these dialogs ignore.
+inline bool IsSystemClose(zel::ui::UINT msg, zel::ui::WPARAM w) {
+  return msg == zel::ui::WM_SYSCOMMAND && (w & 0xFFF0) == zel::ui::SC_CLOSE;
+}
+// Makes a modeless dialog of the template, owned by owner, in the slot
+// while it lives, and shows it; false (the slot and dialog cleared) when
+// it cannot be made.
+template <class Dlg>
+bool ShowModeless(Dlg* dlg, Dlg** slot, zel::ui::UINT templ, zel::ui::CWnd* owner) {
+  if (!dlg) return false;
+  if (slot) *slot = dlg;
+  PickerResourceScope scope;
+  if (!dlg->Create(templ, owner)) {
+    if (slot) *slot = nullptr;
+    delete dlg;
+    return false;
+  }
+  dlg->ShowWindow(zel::ui::SW_SHOW);
+  return true;
+}
 
 class CStartUpDlg;
 class CEndCheckDlg;

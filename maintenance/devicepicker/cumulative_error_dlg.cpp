@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -30,15 +31,11 @@ namespace {
 constexpr const char* kSource = "CumulativeErrorDlg";
 enum : int { kIdList = 1071, kIdClose = 1072 };
 constexpr ui::UINT_PTR kForegroundTimer = 1;
-struct Key {
-  int id;
-  const char16_t* key;
-};
-constexpr Key kLabels[] = {{1073, u"StrErrorList00"},
-                           {1074, u"StrErrorList01"},
-                           {1075, u"StrErrorList02"},
-                           {1076, u"StrErrorList03"},
-                           {1077, u"StrErrorList04"}};
+constexpr SkinKey kLabels[] = {{1073, u"StrErrorList00"},
+                               {1074, u"StrErrorList01"},
+                               {1075, u"StrErrorList02"},
+                               {1076, u"StrErrorList03"},
+                               {1077, u"StrErrorList04"}};
 
 void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
   ui::LVITEMW item;
@@ -80,8 +77,7 @@ CCumulativeErrorDlg::CCumulativeErrorDlg(ui::CWnd* parent, CCumulativeErrorDlg**
 void CCumulativeErrorDlg::PreApplyResources() {
   SetWindowText(u"DialogCumulativeError");
   m_List.SetWindowText(u"ListError");
-  for (const Key& k : kLabels)
-    if (ui::CWnd* c = GetDlgItem(k.id)) c->SetWindowText(k.key);
+  SetSkinKeys(this, kLabels);
   m_Close.SetWindowText(u"BtnClose");
 }
 
@@ -89,10 +85,7 @@ ui::BOOL CCumulativeErrorDlg::OnInitDialog() {
   ZEL_TRACE_IN("CCumulativeErrorDlg::OnInitDialog");
   m_List.SubclassDlgItem(kIdList, this);
   m_Close.SubclassDlgItem(kIdClose, this);
-  for (const Key& k : kLabels) {
-    auto t = std::make_unique<zel::uikit::CExNvfText>();
-    if (t->SubclassDlgItem(k.id, this)) m_Texts.push_back(std::move(t));
-  }
+  SubclassTexts(this, kLabels, &m_Texts);
   CNvfDialog::OnInitDialog();
   const int level = m_pUserLevel ? *m_pUserLevel : 1;
   std::u16string caption = GetWindowText() + u"  [P0011]";
@@ -148,7 +141,9 @@ void CCumulativeErrorDlg::ShowValue() {
   }
   const ui::HWND list = m_List.m_hWnd;
   ui::SendMessageW(list, ui::LVM_DELETEALLITEMS, 0, 0);
+  // The table of module ID 21; without it the rows lack its numbers and texts.
   CRefTable table;
+  if (table.CheckFile() != 0) ZEL_TRACE_MSG(kSource, "error reference table not found");
   CZELWorkingRecordFile file;
   if (file.Load(m_strWorkingRecordPath.c_str()) != 0) {
     m_List.EnableWindow(ui::FALSE);
@@ -159,6 +154,7 @@ void CCumulativeErrorDlg::ShowValue() {
   const int limit = level == 3 || level == 93 ? 1000 : 100;
   const int n = file.GetErrorCount();
   const bool branded = BrandedEdition();
+  std::map<std::int32_t, std::pair<std::u16string, std::u16string>> texts;
   for (int i = 0; i < limit && i < n; ++i) {
     WorkingErrorRecord e;
     if (file.GetError(n - 1 - i, e) != 0) continue;
@@ -170,11 +166,19 @@ void CCumulativeErrorDlg::ShowValue() {
     char16_t date[kDateTextChars] = {};
     FormatDateTime(date, e.tTime, m_nDateDisplaySetting);
     SetCell(list, row, 3, zel::U16Field(date, kDateTextChars));
-    auto info = std::make_unique<ErrorRefInfo>();
-    *info = ErrorRefInfo{};
-    if ((branded ? table.GetErrorMessage(info.get(), e.nErrorNo) : table.GetErrorInfo(info.get(), e.nErrorNo)) == 0) {
-      SetCell(list, row, 1, zel::U16Field(info->szErrorID, 16));
-      SetCell(list, row, 4, zel::U16Field(info->szMessage[0], 256));
+    // An error recurs: its texts are read from the table once.
+    auto found = texts.find(e.nErrorNo);
+    if (found == texts.end()) {
+      auto info = std::make_unique<ErrorRefInfo>();
+      *info = ErrorRefInfo{};
+      std::pair<std::u16string, std::u16string> cells;
+      if ((branded ? table.GetErrorMessage(info.get(), e.nErrorNo) : table.GetErrorInfo(info.get(), e.nErrorNo)) == 0)
+        cells = {zel::U16Field(info->szErrorID, 16), zel::U16Field(info->szMessage[0], 256)};
+      found = texts.emplace(e.nErrorNo, std::move(cells)).first;
+    }
+    if (!found->second.first.empty() || !found->second.second.empty()) {
+      SetCell(list, row, 1, found->second.first);
+      SetCell(list, row, 4, found->second.second);
     }
   }
 }
@@ -197,21 +201,17 @@ ui::BOOL CCumulativeErrorDlg::OnCommand(ui::WPARAM w, ui::LPARAM l) {
 }
 
 ui::LRESULT CCumulativeErrorDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (IsSystemClose(msg, w)) return 0;
   switch (msg) {
-    case ui::WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == ui::SC_CLOSE) return 0;
-      break;
     case UM_TO_FOREGROUND:
-      SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST), 0, 0, 0, 0,
-                   ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+      SetTopMost(this, true);
       SetTimer(kForegroundTimer, 1);
       return 0;
     case ui::WM_TIMER:
       if (w == kForegroundTimer) {
         KillTimer(kForegroundTimer);
         ui::SetForegroundWindow(m_hWnd);
-        SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_NOTOPMOST), 0, 0, 0, 0,
-                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+        SetTopMost(this, false);
       }
       return 0;
     default:
@@ -222,17 +222,9 @@ ui::LRESULT CCumulativeErrorDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPAR
 
 bool OpenCumulativeErrorDialog(ui::CWnd* parent, CCumulativeErrorDlg** slot, std::int32_t* user_level,
                                CDataInterface* bridge, std::int32_t printer) {
-  auto* dlg = new (std::nothrow) CCumulativeErrorDlg(parent, slot, user_level, bridge, printer);
-  if (!dlg) return false;
-  if (slot) *slot = dlg;
-  PickerResourceScope scope;
-  if (!dlg->Create(108, nullptr)) {
-    if (slot) *slot = nullptr;
-    delete dlg;
-    return false;
-  }
-  dlg->ShowWindow(ui::SW_SHOW);
-  return true;
+  // Owned by the desktop.
+  return ShowModeless(new (std::nothrow) CCumulativeErrorDlg(parent, slot, user_level, bridge, printer), slot, 108,
+                      nullptr);
 }
 
 }  // namespace devicepicker

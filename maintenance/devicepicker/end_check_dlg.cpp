@@ -63,17 +63,7 @@ void CEndCheckDlg::PostNcDestroy() { delete this; }
 
 bool OpenEndCheckDialog(ui::CWnd* parent, CEndCheckDlg** slot, int end_kind, CDataInterface* bridge,
                         std::int32_t printer) {
-  auto* dlg = new (std::nothrow) CEndCheckDlg(parent, slot, end_kind, bridge, printer);
-  if (!dlg) return false;
-  if (slot) *slot = dlg;
-  PickerResourceScope scope;
-  if (!dlg->Create(107, parent)) {
-    if (slot) *slot = nullptr;
-    delete dlg;
-    return false;
-  }
-  dlg->ShowWindow(ui::SW_SHOW);
-  return true;
+  return ShowModeless(new (std::nothrow) CEndCheckDlg(parent, slot, end_kind, bridge, printer), slot, 107, parent);
 }
 
 }  // namespace devicepicker

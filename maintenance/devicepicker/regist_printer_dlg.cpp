@@ -33,16 +33,12 @@ enum : int {
   kIdHelp = 1069,
 };
 constexpr ui::UINT_PTR kSearchTimer = 1;
-struct Key {
-  int id;
-  const char16_t* key;
-};
-constexpr Key kButtonKeys[5] = {{kIdUpdate, u"BtnUpdate"}, {kIdRegist, u"BtnRegist"}, {kIdDelete, u"BtnDelete"},
-                                {kIdHelp, u"BtnHelp"},     {kIdBack, u"BtnBack"}};
-constexpr Key kTextKeys[] = {{1039, u"Text1"},           {1040, u"Text2"},           {1066, u"StrRegist"},
-                             {1067, u"StrDelete"},       {1038, u"Line1"},           {1041, u"StrRegPrnList01"},
-                             {1042, u"StrRegPrnList02"}, {1043, u"StrRegPrnList03"}, {1044, u"StrRegPrnList04"},
-                             {1045, u"StrRegPrnList05"}, {1046, u"StrRegPrnList06"}};
+constexpr SkinKey kButtonKeys[5] = {{kIdUpdate, u"BtnUpdate"}, {kIdRegist, u"BtnRegist"}, {kIdDelete, u"BtnDelete"},
+                                    {kIdHelp, u"BtnHelp"},     {kIdBack, u"BtnBack"}};
+constexpr SkinKey kTextKeys[] = {{1039, u"Text1"},           {1040, u"Text2"},           {1066, u"StrRegist"},
+                                 {1067, u"StrDelete"},       {1038, u"Line1"},           {1041, u"StrRegPrnList01"},
+                                 {1042, u"StrRegPrnList02"}, {1043, u"StrRegPrnList03"}, {1044, u"StrRegPrnList04"},
+                                 {1045, u"StrRegPrnList05"}, {1046, u"StrRegPrnList06"}};
 
 std::u16string ItemText(ui::HWND list, int row, int column) {
   std::u16string text(260, u'\0');
@@ -113,8 +109,7 @@ void CRegistPrinterDlg::PreApplyResources() {
   m_Registered.SetWindowText(u"RegistPrinter");
   m_Candidates.SetWindowText(u"CandidatePrinter");
   for (int i = 0; i < 5; ++i) m_Buttons[i].SetWindowText(kButtonKeys[i].key);
-  for (const Key& k : kTextKeys)
-    if (ui::CWnd* c = GetDlgItem(k.id)) c->SetWindowText(k.key);
+  SetSkinKeys(this, kTextKeys);
 }
 
 ui::BOOL CRegistPrinterDlg::OnInitDialog() {
@@ -123,10 +118,7 @@ ui::BOOL CRegistPrinterDlg::OnInitDialog() {
   m_Registered.SubclassDlgItem(kIdRegistered, this);
   m_Candidates.SubclassDlgItem(kIdCandidates, this);
   for (int i = 0; i < 5; ++i) m_Buttons[i].SubclassDlgItem(kButtonKeys[i].id, this);
-  for (const Key& k : kTextKeys) {
-    auto t = std::make_unique<zel::uikit::CExNvfText>();
-    if (t->SubclassDlgItem(k.id, this)) m_Texts.push_back(std::move(t));
-  }
+  SubclassTexts(this, kTextKeys, &m_Texts);
   CNvfDialog::OnInitDialog();
   m_bMoving = false;
   m_strSavedTitle = GetWindowText();

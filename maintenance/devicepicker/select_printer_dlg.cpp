@@ -76,17 +76,13 @@ constexpr ui::UINT kHideNow = ui::WM_USER + 100;
 constexpr ui::UINT kSetIcon = 0x0080;
 
 // Buttons and their keys; the index is the m_Buttons slot.
-struct ButtonKey {
-  int id;
-  const char16_t* key;
-};
-constexpr ButtonKey kButtonKeys[] = {
+constexpr SkinKey kButtonKeys[] = {
     {kIdStartCheck, u"BtnStartCheck"},   {kIdEndCheck, u"BtnEndCheck"},         {kIdPrinterInfo, u"BtnPrnInfo"},
     {kIdMaintenance, u"BtnMaintenance"}, {kIdCumulativeError, u"BtnCumulativeError"}, {kIdSaveLog, u"BtnSaveLog"},
     {kIdRegisterPrinter, u"BtnRegistPrinter"}, {kIdServiceStartEnd, u"BtnSelectFunction"}, {kIdHelp, u"BtnHelp"},
     {kIdClose, u"BtnClose"},
 };
-constexpr ButtonKey kTextKeys[] = {
+constexpr SkinKey kTextKeys[] = {
     {kIdListTitle, u"StrRegPrnList"}, {kIdLine, u"Line1"},   {1016, u"StrGuid03"},        {1018, u"StrGuid05"},
     {1020, u"StrGuid07"},             {1022, u"StrGuid09"},  {1024, u"StrGuid11"},        {1080, u"StrGuid12"},
     {1023, u"StrGuid13"},             {1025, u"StrGuid15"},  {1002, u"StrSelPrnList01"},  {1003, u"StrSelPrnList02"},
@@ -198,10 +194,8 @@ ui::INT_PTR CSelectPrinterDlg::DoModal() {
 
 void CSelectPrinterDlg::PreApplyResources() {
   SetWindowText(u"DialogPrinterSelect");
-  for (const ButtonKey& b : kButtonKeys)
-    if (ui::CWnd* c = GetDlgItem(b.id)) c->SetWindowText(b.key);
-  for (const ButtonKey& t : kTextKeys)
-    if (ui::CWnd* c = GetDlgItem(t.id)) c->SetWindowText(t.key);
+  SetSkinKeys(this, kButtonKeys);
+  SetSkinKeys(this, kTextKeys);
   if (ui::CWnd* c = GetDlgItem(kIdPrinterList)) c->SetWindowText(u"ListPrinter");
 }
 
@@ -209,10 +203,7 @@ ui::BOOL CSelectPrinterDlg::OnInitDialog() {
   ZEL_TRACE_IN("CSelectPrinterDlg::OnInitDialog");
   if (scope_) scope_->Restore();
   for (std::size_t i = 0; i < std::size(kButtonKeys); ++i) m_Buttons[i].SubclassDlgItem(kButtonKeys[i].id, this);
-  for (const ButtonKey& t : kTextKeys) {
-    auto text = std::make_unique<zel::uikit::CExNvfText>();
-    if (text->SubclassDlgItem(t.id, this)) m_Texts.push_back(std::move(text));
-  }
+  SubclassTexts(this, kTextKeys, &m_Texts);
   m_List.SubclassDlgItem(kIdPrinterList, this);
   CNvfDialog::OnInitDialog();
 
@@ -848,8 +839,7 @@ void CSelectPrinterDlg::OnTimer(ui::UINT_PTR id) {
   } else if (id == kForegroundTimer) {
     KillTimer(kForegroundTimer);
     ui::SetForegroundWindow(m_hWnd);
-    SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_NOTOPMOST), 0, 0, 0, 0,
-                 ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+    SetTopMost(this, false);
   }
 }
 
@@ -934,8 +924,7 @@ ui::LRESULT CSelectPrinterDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
       }
       break;
     case UM_TO_FOREGROUND:
-      SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST), 0, 0, 0, 0,
-                   ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+      SetTopMost(this, true);
       SetTimer(kForegroundTimer, 1);
       return 0;
     case UM_SHOW_PASSWORD:

@@ -35,13 +35,9 @@ enum : int {
   kIdPicture = 1064,
   kIdOk = 1065,
 };
-struct Key {
-  int id;
-  const char16_t* key;
-};
-constexpr Key kTexts[] = {{kIdPrinterText, u"ShutDownText1"}, {kIdSecondText, u"ShutDownText2"},
-                          {kIdGroup, u"ShutDownText3"},       {kIdStatus, u"ShutDownStatusText"},
-                          {kIdLine, u"ShutDownLine1"},        {kIdProgress, u"ShutDownProgress"}};
+constexpr SkinKey kTexts[] = {{kIdPrinterText, u"ShutDownText1"}, {kIdSecondText, u"ShutDownText2"},
+                              {kIdGroup, u"ShutDownText3"},       {kIdStatus, u"ShutDownStatusText"},
+                              {kIdLine, u"ShutDownLine1"},        {kIdProgress, u"ShutDownProgress"}};
 constexpr const char16_t* kStatusKeys[] = {nullptr, u"Msg0024", u"Msg0025", u"Msg0037", u"Msg0045", u"Msg0081"};
 
 void Post(const ShutDownContext& c, ui::UINT msg, ui::WPARAM w, ui::LPARAM l = 0) {
@@ -167,8 +163,7 @@ ui::INT_PTR CShutDownDlg::DoModal() {
 
 void CShutDownDlg::PreApplyResources() {
   SetWindowText(u"DialogShutDown");
-  for (const Key& k : kTexts)
-    if (ui::CWnd* c = GetDlgItem(k.id)) c->SetWindowText(k.key);
+  SetSkinKeys(this, kTexts);
   if (ui::CWnd* c = GetDlgItem(kIdPicture)) c->SetWindowText(u"BmpManualClean");
   if (ui::CWnd* c = GetDlgItem(kIdOk)) c->SetWindowText(u"BtnOk");
 }
@@ -189,20 +184,11 @@ void CShutDownDlg::SetPicture(const char16_t* name) {
 ui::BOOL CShutDownDlg::OnInitDialog() {
   ZEL_TRACE_IN("CShutDownDlg::OnInitDialog");
   if (scope_) scope_->Restore();
-  for (const Key& k : kTexts) {
-    if (k.id == kIdProgress) continue;
-    auto t = std::make_unique<zel::uikit::CExNvfText>();
-    if (t->SubclassDlgItem(k.id, this)) m_Texts.push_back(std::move(t));
-  }
+  SubclassTexts(this, kTexts, &m_Texts, kIdProgress);
   m_Picture.SubclassDlgItem(kIdPicture, this);
   m_Ok.SubclassDlgItem(kIdOk, this);
   CNvfDialog::OnInitDialog();
-  char16_t images[kZELPathChars] = {};
-  if (ZELUtilGetModulePath(ZELSide_Operator, 14, 1, images) != 0) {
-    ZEL_TRACE_MSG(kSource, "ZELModuleID_MaintenanceAppImage get Fail");
-    return ui::FALSE;
-  }
-  m_strImageFolder = zel::U16Field(images, kZELPathChars);
+  if (!GuidanceImageFolder(kSource, &m_strImageFolder)) return ui::FALSE;
   SetWindowText(GetWindowText() + u"  [P0006]" + (m_nKind == 93 ? u"  [SS]" : u""));
   const std::uint8_t* record = SavedRecordOf(m_pBridge, m_nPrinterID);
   if (ui::CWnd* c = GetDlgItem(kIdPrinterText)) c->SetWindowText(c->GetWindowText() + RecordName(record));
@@ -230,10 +216,7 @@ ui::BOOL CShutDownDlg::OnInitDialog() {
   m_Context = ShutDownContext{m_pBridge, m_hWnd, m_nPrinterID, m_nKind, m_nPowerControl};
   if (m_nKind == 93) {
     m_Ok.EnableWindow(ui::FALSE);
-    if (ui::CWnd* p = GetDlgItem(kIdProgress)) {
-      p->SendMessage(ui::PBM_SETRANGE32, 0, 1000);
-      p->SendMessage(ui::PBM_SETPOS, 0, 0);
-    }
+    ResetProgress(this, kIdProgress);
     SetTimer(kProgressTimer, 1000);
     m_nStep = 5;
     m_Worker = std::thread([ctx = m_Context] { RunShutDown(ctx); });
@@ -279,10 +262,7 @@ void CShutDownDlg::OnBnClickedShutdownOk() {
       SetStatus(u"Msg0024");
       SetPicture(nullptr);
       m_Ok.EnableWindow(ui::FALSE);
-      if (ui::CWnd* p = GetDlgItem(kIdProgress)) {
-        p->SendMessage(ui::PBM_SETRANGE32, 0, 1000);
-        p->SendMessage(ui::PBM_SETPOS, 0, 0);
-      }
+      ResetProgress(this, kIdProgress);
       m_nPosition = 0;
       SetTimer(kProgressTimer, m_nPowerControl == 1 ? 3056 : 2222);
       m_Worker = std::thread([ctx = m_Context] { RunShutDown(ctx); });
@@ -325,10 +305,8 @@ ui::BOOL CShutDownDlg::OnCommand(ui::WPARAM w, ui::LPARAM l) {
 }
 
 ui::LRESULT CShutDownDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (IsSystemClose(msg, w)) return 0;
   switch (msg) {
-    case ui::WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == ui::SC_CLOSE) return 0;
-      break;
     case UM_SHUTDOWN_STATUS:
       SetStatus(ShutDownStatusKey(static_cast<int>(w)));
       if (w == 3 || w == 4 || w == 5) m_nStep = 6;
@@ -361,17 +339,7 @@ ui::LRESULT CShutDownDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
 
 bool OpenShutDownDialog(ui::CWnd* parent, CShutDownDlg** slot, int end_kind, CDataInterface* bridge,
                         std::int32_t printer) {
-  auto* dlg = new (std::nothrow) CShutDownDlg(parent, slot, end_kind, bridge, printer);
-  if (!dlg) return false;
-  if (slot) *slot = dlg;
-  PickerResourceScope scope;
-  if (!dlg->Create(106, parent)) {
-    if (slot) *slot = nullptr;
-    delete dlg;
-    return false;
-  }
-  dlg->ShowWindow(ui::SW_SHOW);
-  return true;
+  return ShowModeless(new (std::nothrow) CShutDownDlg(parent, slot, end_kind, bridge, printer), slot, 106, parent);
 }
 
 }  // namespace devicepicker

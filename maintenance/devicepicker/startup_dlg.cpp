@@ -34,13 +34,9 @@ enum : int {
   kIdOk = 1063,
   kIdCancel = 1068,
 };
-struct Key {
-  int id;
-  const char16_t* key;
-};
-constexpr Key kTexts[] = {{kIdPrinterText, u"StartUpText1"}, {kIdSecondText, u"StartUpText2"},
-                          {kIdGroup, u"StartUpText3"},       {kIdStatus, u"StartUpStatusText"},
-                          {kIdLine, u"StartUpLine1"},        {kIdProgress, u"StartUpProgress"}};
+constexpr SkinKey kTexts[] = {{kIdPrinterText, u"StartUpText1"}, {kIdSecondText, u"StartUpText2"},
+                              {kIdGroup, u"StartUpText3"},       {kIdStatus, u"StartUpStatusText"},
+                              {kIdLine, u"StartUpLine1"},        {kIdProgress, u"StartUpProgress"}};
 
 constexpr const char16_t* kStatusKeys[] = {nullptr,   u"Msg0014", u"Msg0015", u"Msg0016", u"Msg0017",
                                            u"Msg0027", u"Msg0033", u"Msg0038", u"Msg0037", u"Msg0044",
@@ -197,8 +193,7 @@ CStartUpDlg::~CStartUpDlg() {
 
 void CStartUpDlg::PreApplyResources() {
   SetWindowText(u"DialogStartUp");
-  for (const Key& k : kTexts)
-    if (ui::CWnd* c = GetDlgItem(k.id)) c->SetWindowText(k.key);
+  SetSkinKeys(this, kTexts);
   if (ui::CWnd* c = GetDlgItem(kIdPicture)) c->SetWindowText(u"BmpManualInspection");
   if (ui::CWnd* c = GetDlgItem(kIdOk)) c->SetWindowText(u"BtnOk");
   if (ui::CWnd* c = GetDlgItem(kIdCancel)) c->SetWindowText(u"BtnCancel");
@@ -206,21 +201,12 @@ void CStartUpDlg::PreApplyResources() {
 
 ui::BOOL CStartUpDlg::OnInitDialog() {
   ZEL_TRACE_IN("CStartUpDlg::OnInitDialog");
-  for (const Key& k : kTexts) {
-    if (k.id == kIdProgress) continue;
-    auto t = std::make_unique<zel::uikit::CExNvfText>();
-    if (t->SubclassDlgItem(k.id, this)) m_Texts.push_back(std::move(t));
-  }
+  SubclassTexts(this, kTexts, &m_Texts, kIdProgress);
   m_Picture.SubclassDlgItem(kIdPicture, this);
   m_Ok.SubclassDlgItem(kIdOk, this);
   m_Cancel.SubclassDlgItem(kIdCancel, this);
   CNvfDialog::OnInitDialog();
-  char16_t images[kZELPathChars] = {};
-  if (ZELUtilGetModulePath(ZELSide_Operator, 14, 1, images) != 0) {
-    ZEL_TRACE_MSG(kSource, "ZELModuleID_MaintenanceAppImage get Fail");
-    return ui::FALSE;
-  }
-  m_strImageFolder = zel::U16Field(images, kZELPathChars);
+  if (!GuidanceImageFolder(kSource, &m_strImageFolder)) return ui::FALSE;
   SetWindowText(GetWindowText() + u"  [P0004]" + (m_nKind == 93 ? u"  [SS]" : u""));
   if (ui::CWnd* c = GetDlgItem(kIdPrinterText))
     c->SetWindowText(c->GetWindowText() + RecordName(SavedRecordOf(m_pBridge, m_nPrinterID)));
@@ -267,10 +253,7 @@ void CStartUpDlg::OnBnClickedOk() {
   if (ui::CWnd* c = GetDlgItem(kIdSecondText)) c->ShowWindow(ui::SW_SHOW);
   m_Ok.EnableWindow(ui::FALSE);
   m_Cancel.EnableWindow(ui::FALSE);
-  if (ui::CWnd* p = GetDlgItem(kIdProgress)) {
-    p->SendMessage(ui::PBM_SETRANGE32, 0, 1000);
-    p->SendMessage(ui::PBM_SETPOS, 0, 0);
-  }
+  ResetProgress(this, kIdProgress);
   m_nPosition = 0;
   m_nLimit = 120;
   SetTimer(kProgressTimer, 40000);
@@ -308,10 +291,8 @@ ui::BOOL CStartUpDlg::OnCommand(ui::WPARAM w, ui::LPARAM l) {
 }
 
 ui::LRESULT CStartUpDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (IsSystemClose(msg, w)) return 0;
   switch (msg) {
-    case ui::WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == ui::SC_CLOSE) return 0;
-      break;
     case UM_STARTUP_STATUS:
       ShowStatus(static_cast<int>(w));
       return 0;
@@ -355,17 +336,8 @@ ui::LRESULT CStartUpDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
 
 bool OpenStartUpDialog(ui::CWnd* parent, CStartUpDlg** slot, const CtrlPcTarget& target, int start_kind,
                        CDataInterface* bridge, std::int32_t printer) {
-  auto* dlg = new (std::nothrow) CStartUpDlg(parent, slot, target, start_kind, bridge, printer);
-  if (!dlg) return false;
-  if (slot) *slot = dlg;
-  PickerResourceScope scope;
-  if (!dlg->Create(105, parent)) {
-    if (slot) *slot = nullptr;
-    delete dlg;
-    return false;
-  }
-  dlg->ShowWindow(ui::SW_SHOW);
-  return true;
+  return ShowModeless(new (std::nothrow) CStartUpDlg(parent, slot, target, start_kind, bridge, printer), slot, 105,
+                      parent);
 }
 
 }  // namespace devicepicker

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   zel::ui::StartPresenterIfWanted();
   zel::ui::ServeWindowMessages();
   const int result = servicecons::ExecuteMaintenance(zel::ToUtf16(line));
+  // Its thread ends before the process does.
+  zel::ui::StopPresenter();
   ZEL_TRACE_MSG("wWinMain", "ServiceConsole.exe terminated.");
   return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A user on another thread who answers the message boxes of a caption as
 // they show.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -19,16 +20,55 @@ namespace ui = zel::ui;
 
 // Answers the next message boxes in turn (OK by default) and keeps their
 // texts, one "|"-joined entry a box; gives up after the limit. A box whose
-// texts hold skip (when not empty) is left alone.
+// texts hold skip (when not empty) is left alone. Made with kEveryBox it
+// answers every box with OK until it is destroyed.
 class BoxAnswerer {
  public:
+  struct EveryBox {};
+  static constexpr EveryBox kEveryBox{};
+
   explicit BoxAnswerer(std::u16string caption, std::vector<int> answers = {ui::IDOK},
                        std::chrono::milliseconds limit = std::chrono::seconds(5), std::u16string skip = u"")
       : caption_(std::move(caption)), answers_(std::move(answers)), skip_(std::move(skip)) {
+    Run(limit);
+  }
+  BoxAnswerer(std::u16string caption, EveryBox) : caption_(std::move(caption)), answers_{ui::IDOK}, every_(true) {
+    Run(std::chrono::hours(24));
+  }
+  ~BoxAnswerer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // The boxes answered so far; answers not given are dropped.
+  std::string Finish() {
+    stop_ = true;
+    return Texts();
+  }
+  // After the boxes were answered (or the limit passed); not for kEveryBox,
+  // which answers until it goes.
+  std::string Texts() {
+    if (thread_.joinable()) thread_.join();
+    return texts_;
+  }
+  // The boxes answered so far, while it goes on answering.
+  std::string SoFar() {
+    std::lock_guard lk(lock_);
+    return texts_;
+  }
+  // The same, one entry a box, in order.
+  std::vector<std::string> Boxes() {
+    std::lock_guard lk(lock_);
+    return boxes_;
+  }
+  // Whether a box so far held the text.
+  bool Saw(const std::u16string& text) { return SoFar().find(zel::ToUtf8(text)) != std::string::npos; }
+
+ private:
+  void Run(std::chrono::milliseconds limit) {
     thread_ = std::thread([this, limit] {
       std::size_t next = 0;
       const auto end = std::chrono::steady_clock::now() + limit;
-      while (std::chrono::steady_clock::now() < end && !stop_ && next < answers_.size()) {
+      while (std::chrono::steady_clock::now() < end && !stop_ && (every_ || next < answers_.size())) {
         // A box is read once it shows: it is made hidden, its texts and
         // buttons added, then shown.
         ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
@@ -42,9 +82,11 @@ class BoxAnswerer {
           }
           {
             std::lock_guard lk(lock_);
-            texts_ += zel::ToUtf8(all) + "\n";
+            boxes_.push_back(zel::ToUtf8(all));
+            texts_ += boxes_.back() + "\n";
           }
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answers_[next++]), 0);
+          const int answer = answers_[std::min(next++, answers_.size() - 1)];
+          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(answer), 0);
           // The next box may get the same handle: wait for this one to go.
           for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -52,33 +94,15 @@ class BoxAnswerer {
       }
     });
   }
-  ~BoxAnswerer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  // The boxes answered so far; answers not given are dropped.
-  std::string Finish() {
-    stop_ = true;
-    return Texts();
-  }
-  // After the boxes were answered (or the limit passed).
-  std::string Texts() {
-    if (thread_.joinable()) thread_.join();
-    return texts_;
-  }
-  // The boxes answered so far, while it goes on answering.
-  std::string SoFar() {
-    std::lock_guard lk(lock_);
-    return texts_;
-  }
 
- private:
   std::u16string caption_;
   std::vector<int> answers_;
   std::u16string skip_;
+  bool every_ = false;
   std::atomic<bool> stop_{false};
   std::mutex lock_;
   std::string texts_;
+  std::vector<std::string> boxes_;
   std::thread thread_;
 };
 

@@ -128,62 +128,9 @@ class Selection : public ui::CWnd {
 
 // Answers every box of the caption while the test runs; the texts so far.
 inline std::unique_ptr<BoxAnswerer> AnswerAll(const std::u16string& caption) {
-  return std::make_unique<BoxAnswerer>(caption, std::vector<int>(200, ui::IDOK), std::chrono::minutes(15));
+  return std::make_unique<BoxAnswerer>(caption, BoxAnswerer::kEveryBox);
 }
-inline bool Saw(BoxAnswerer& boxes, const std::u16string& text) {
-  return boxes.SoFar().find(ToUtf8(text)) != std::string::npos;
-}
-
-// Answers every message box of the caption with OK from its own thread and
-// keeps the boxes' texts, in order.
-class Boxes {
- public:
-  explicit Boxes(std::u16string caption) : caption_(std::move(caption)) {
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const ui::HWND box = ui::FindWindowW(nullptr, caption_.c_str());
-        if (box && ui::IsWindowVisible(box)) {
-          std::u16string all;
-          for (ui::HWND c = ui::GetWindow(box, ui::GW_CHILD); c; c = ui::GetWindow(c, ui::GW_HWNDNEXT))
-            all += ui::GetWindowTextString(c) + u"|";
-          {
-            std::lock_guard lk(lock_);
-            texts_.push_back(ToUtf8(all));
-          }
-          ui::PostMessageW(box, ui::WM_COMMAND, static_cast<ui::WPARAM>(ui::IDOK), 0);
-          for (int j = 0; j < 500 && ui::IsWindow(box); ++j) std::this_thread::sleep_for(10ms);
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-  }
-  ~Boxes() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard lk(lock_);
-    return texts_;
-  }
-  std::string All() {
-    std::string all;
-    for (const auto& t : Texts()) all += t + "\n";
-    return all;
-  }
-  bool Saw(const std::u16string& text) {
-    const std::string t = ToUtf8(text);
-    for (const auto& s : Texts())
-      if (s.find(t) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  std::u16string caption_;
-  std::atomic<bool> stop_{false};
-  std::mutex lock_;
-  std::vector<std::string> texts_;
-  std::thread thread_;
-};
+inline bool Saw(BoxAnswerer& boxes, const std::u16string& text) { return boxes.Saw(text); }
 
 // A page for item 0421 that counts what the maintenance window hands it.
 struct RecordingPage : carepanel::CMaintenancePage {

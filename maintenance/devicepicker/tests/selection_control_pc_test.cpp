@@ -4,9 +4,16 @@
 // and a user would: requests by WM_COPYDATA, the access code by its keys,
 // and Close.
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "common/working_record_file.h"
+#include "maintenance/core/maintenance_utility.h"
+#include "maintenance/core/ref_table.h"
+#include "maintenance/devicepicker/child_dialogs.h"
 #include "maintenance/devicepicker/select_printer_dlg.h"
+#include "platform/process.h"
 #include "platform/ui/dialogs/dialog.h"
+#include "platform/ui/dialogs/file_dialog.h"
 #include "platform/ui/window/input.h"
+#include "platform/ui/window/ui_clock.h"
 
 namespace carepaneltest {
 namespace {
@@ -16,8 +23,15 @@ using DispSelectFn = void (*)(std::int32_t*, CDataInterface*, std::int32_t, std:
 
 class SelectionControlPc : public InfoWindowControlPc {
  protected:
-  void Prepare() {
-    ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  // The printer polled and checked up; or, not polled, only the agent on
+  // the printer list (listed false: on none).
+  void Prepare(bool polled = true, bool listed = true) {
+    if (polled) {
+      ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    } else {
+      if (listed) WritePrinterList();
+      ASSERT_NO_FATAL_FAILURE(StartAgent());
+    }
     settings_ = Path(7, true);
     fs::create_directories(fs::path(ToUtf8(settings_)).parent_path());
     WriteXmlValue(settings_.c_str(), u"Word", u"0x10000");
@@ -50,6 +64,37 @@ class SelectionControlPc : public InfoWindowControlPc {
       if (Title(w).find(part) != std::string::npos && ui::IsWindowVisible(w)) return w;
     return nullptr;
   }
+  // Runs the window at the level while a user acts on it from another
+  // thread; what went wrong for the user. The user ends the window.
+  std::vector<std::string> RunWindow(std::int32_t* level,
+                                     const std::function<void(ui::HWND, std::vector<std::string>&)>& act) {
+    std::vector<std::string> failures;
+    WriteXmlValue(settings_.c_str(), u"HWND", u"0x0");
+    std::thread user([&] {
+      ui::HWND hwnd = nullptr;
+      if (!WaitFor([&] { return (hwnd = reinterpret_cast<ui::HWND>(ReadXmlHwnd(settings_.c_str()))) != nullptr; }, 60s)) {
+        failures.push_back("no window");
+        return;
+      }
+      WaitFor([&] { return ui::IsWindowVisible(hwnd) != 0; }, 30s);
+      act(hwnd, failures);
+      if (ui::IsWindow(hwnd)) ui::PostMessageW(hwnd, ui::WM_COMMAND, devicepicker::kIdClose, 0);
+    });
+    disp_(level, bridge_.get(), 0, 0, *level, 0, 2, 2);
+    user.join();
+    return failures;
+  }
+  static void Press(ui::HWND dlg, int id) {
+    ui::PostMessageW(dlg, ui::WM_COMMAND, static_cast<ui::WPARAM>(id), reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(dlg, id)));
+  }
+  static void SelectRow(ui::HWND list, int row) {
+    ui::LVITEMW item;
+    item.stateMask = ui::LVIS_SELECTED | ui::LVIS_FOCUSED;
+    item.state = item.stateMask;
+    ui::SendMessageW(list, ui::LVM_SETITEMSTATE, static_cast<ui::WPARAM>(row), reinterpret_cast<ui::LPARAM>(&item));
+  }
+  static int Rows(ui::HWND list) { return static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0)); }
+
   std::u16string settings_;
   std::unique_ptr<zel::LoadedModule> picker_;
   DispSelectFn disp_ = nullptr;
@@ -57,7 +102,7 @@ class SelectionControlPc : public InfoWindowControlPc {
 
 TEST_F(SelectionControlPc, RequestsRaiseTheLevelTheAccessCodeGivesServiceAndCloseWaitsForThePrinterWindows) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  Boxes boxes(Caption());
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
   std::vector<std::string> failures;
   std::string caption_before, caption_admin, caption_service, info_title;
   bool ignored_short = false, service_button = false, stayed_open = false;
@@ -113,7 +158,7 @@ TEST_F(SelectionControlPc, RequestsRaiseTheLevelTheAccessCodeGivesServiceAndClos
   std::int32_t level = 1;
   disp_(&level, bridge_.get(), 0, 0, 1, 0, 2, 2);
   user.join();
-  for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.All();
+  for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar();
   const std::string app = ToUtf8(Caption());
   EXPECT_NE(caption_before.find("  [P0001]"), std::string::npos) << caption_before;
   EXPECT_EQ(caption_before.find("[AD]"), std::string::npos) << caption_before;
@@ -123,9 +168,280 @@ TEST_F(SelectionControlPc, RequestsRaiseTheLevelTheAccessCodeGivesServiceAndClos
   EXPECT_TRUE(service_button);
   EXPECT_NE(info_title.find("  [P0010]"), std::string::npos) << info_title;
   EXPECT_TRUE(stayed_open);
-  EXPECT_TRUE(boxes.Saw(String(u"Msg0059"))) << boxes.All();
+  EXPECT_TRUE(boxes.Saw(String(u"Msg0059"))) << boxes.SoFar();
   EXPECT_EQ(level, 93);
   EXPECT_EQ(ReadXmlIntValue(settings_.c_str(), u"UserLevel"), 93);
+}
+
+// An information request while the printer's start-up dialog is open is
+// sent again by the window itself four times, each after 500 ms of the
+// window layer's clock; the fifth try shows "Msg0035" and clears
+// "FixedFunction".
+TEST_F(SelectionControlPc, AnInformationRequestDuringAStartUpIsSentAgainFourTimesThenRefused) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(false));
+  ASSERT_TRUE(PumpUntil([&] { return bridge_->m_pfnZEL_ClientGetPrinterState(P()) == 0; }, 120s));
+  WriteXmlIntValue(settings_.c_str(), u"FixedFunction", 1);
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
+  const auto clock = std::make_shared<ui::ManualClock>();
+  // Stands in the bridge for the window the re-sends go to: notes the
+  // layer's time of each and hands it on.
+  struct Relay : ui::CWnd {
+    ui::LRESULT WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
+      if (msg != ui::WM_COPYDATA) return ui::CWnd::WindowProc(msg, w, l);
+      const auto* cds = reinterpret_cast<const ui::COPYDATASTRUCT*>(l);
+      const ui::LRESULT r = ui::SendMessageW(to, msg, w, l);
+      std::lock_guard lk(lock);
+      at.push_back(ui::UiNowMs());
+      sizes.push_back(cds ? cds->cbData : 0);
+      return r;
+    }
+    std::size_t Count() {
+      std::lock_guard lk(lock);
+      return at.size();
+    }
+    ui::HWND to = nullptr;
+    std::mutex lock;
+    std::vector<std::uint64_t> at;
+    std::vector<ui::DWORD> sizes;
+  } relay;
+  ui::RegisterPredefinedClasses();
+  ASSERT_TRUE(relay.CreateEx(0, u"Static", u"relay", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
+  bool early_box = false;
+  std::int32_t level = 1;
+  const auto failures = RunWindow(&level, [&](ui::HWND hwnd, std::vector<std::string>& failed) {
+    Request(hwnd, {1, P(), 1, 0, 2, 2}, 24);
+    ui::HWND start = nullptr;
+    if (!WaitFor([&] { return (start = FindTitled("[P0004]")) != nullptr; }, 60s)) return failed.push_back("no start-up");
+    relay.to = hwnd;
+    bridge_->m_hSelectWindow = relay.m_hWnd;
+    ui::SetUiClock(clock);
+    Request(hwnd, {3, P(), 1, 0, 0, 2}, 24);
+    // The clock in steps of 100 ms until the fourth re-send has come.
+    for (int step = 0; step < 40 && relay.Count() < 4; ++step) {
+      early_box = early_box || boxes.Saw(String(u"Msg0035"));
+      const std::size_t had = relay.Count();
+      clock->Advance(100);
+      WaitFor([&] { return relay.Count() > had; }, 500ms);
+    }
+    if (!WaitFor([&] { return boxes.Saw(String(u"Msg0035")); }, 30s)) failed.push_back("no Msg0035");
+    ui::SetUiClock(nullptr);
+    ui::PostMessageW(start, ui::WM_COMMAND, 1068, 0);  // the start-up cancelled
+    if (!WaitFor([&] { return !ui::IsWindow(start); }, 30s)) failed.push_back("the start-up stays");
+  });
+  ui::SetUiClock(nullptr);
+  for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar() << Lines("SelectPrinterDlg");
+  relay.DestroyWindow();
+  // Four re-sends of the whole record, each 500 ms of the layer's clock
+  // after the request before it (one step of the clock late at most).
+  ASSERT_EQ(relay.at.size(), 4u) << Lines("PrnUtility");
+  EXPECT_EQ(relay.sizes, (std::vector<ui::DWORD>(4, 24)));
+  std::uint64_t last = 0;
+  for (const std::uint64_t t : relay.at) {
+    EXPECT_GE(t - last, 500u) << ::testing::PrintToString(relay.at);
+    EXPECT_LE(t - last, 600u) << ::testing::PrintToString(relay.at);
+    last = t;
+  }
+  EXPECT_FALSE(early_box);
+  EXPECT_EQ(Count(Lines("Starting retry thread"), "Starting retry thread"), 4u);
+  EXPECT_EQ(Count(Lines("retry count expired"), "retry count expired"), 1u);
+  EXPECT_EQ(ReadXmlIntValue(settings_.c_str(), u"FixedFunction"), 0);
+}
+
+// Level 93 saves the printer's debug log where the user chooses: a zip
+// that 7-Zip tests sound, "Msg0068"; with the event relay stopped the
+// fetch fails as a network error, "Msg0096".
+TEST_F(SelectionControlPc, TheSavedLogIsASoundZipAndAStoppedRelayIsANetworkError) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
+  const fs::path folder = fs::path(ToUtf8(Path(25, true))).parent_path() / "chosen";
+  fs::create_directories(folder);
+  std::vector<std::string> names;
+  std::int32_t level = 93;
+  const auto failures = RunWindow(&level, [&](ui::HWND hwnd, std::vector<std::string>& failed) {
+    for (const char* key : {"Msg0068", "Msg0096"}) {
+      if (std::string(key) == "Msg0096") StopRelay();
+      const std::size_t shown = boxes.Boxes().size();
+      Press(hwnd, devicepicker::kIdSaveLog);
+      ui::HWND save = nullptr;
+      if (!WaitFor([&] { return (save = ui::FindWindowW(nullptr, u"Save As")) != nullptr && ui::IsWindowVisible(save); },
+                   30s))
+        return failed.push_back("no save dialog");
+      WaitFor([&] { return ui::GetDlgItem(save, ui::kFileNameId) != nullptr; }, 10s);
+      names.push_back(ToUtf8(ui::GetWindowTextString(ui::GetDlgItem(save, ui::kFileNameId))));
+      const std::string chosen = (folder / (std::string(key) + "-log")).string();
+      ui::SetDlgItemTextW(save, ui::kFileNameId, ToUtf16(chosen).c_str());
+      ui::PostMessageW(ui::GetDlgItem(save, ui::IDOK), ui::BM_CLICK, 0, 0);
+      if (!WaitFor([&] { return boxes.Boxes().size() > shown; }, 300s)) return failed.push_back("no answer");
+      if (boxes.Boxes().back().find(ToUtf8(String(ToUtf16(key).c_str()))) == std::string::npos)
+        failed.push_back(std::string("not ") + key + ": " + boxes.Boxes().back());
+      WaitFor([&] { return ui::IsWindowEnabled(ui::GetDlgItem(hwnd, devicepicker::kIdSaveLog)) != 0; }, 30s);
+    }
+  });
+  for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar() << Lines("SaveLog");
+  // The offered name: the desktop, "QM8200_", the printer's ID text, "_LOG".
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0].find("QM8200_"), std::string::npos) << names[0];
+  EXPECT_EQ(names[0].substr(names[0].size() - 4), "_LOG") << names[0];
+  const fs::path zip = folder / "Msg0068-log.zip";
+  ASSERT_TRUE(fs::exists(zip)) << Lines("SelectPrinterDlg");
+  std::string out;
+  EXPECT_EQ(zel::RunProcess({"7z", "t", zip.string()}, &out, std::chrono::seconds(120)), 0) << out;
+  EXPECT_FALSE(fs::exists(folder / "Msg0096-log.zip"));
+}
+
+// The error history of 120 errors kept on the control PC: 100 rows for an
+// operator, all 120 for a service user, newest first, "-" for a code of
+// zeros; the copy kept as "WorkingRecord_" + the ID in 10 places + ".ini".
+TEST_F(SelectionControlPc, TheCumulativeErrorsListTheNewestFirstUpToTheLevelsLimit) {
+  const std::int64_t base = 1767000000;  // 2025-12-29, a minute apart
+  const std::int32_t codes[] = {1004, 1005, 1006, 1007, 99999};
+  const char16_t* fatal[] = {u"00000000", u"", u"0A0B0C0D", u"0", u"00000001"};
+  {
+    // The print server keeps it in its data folder and reads it when it starts.
+    char16_t data[kZELPathChars] = {};
+    ASSERT_EQ(ZELUtilGetAppDataPath(2, data), 0);
+    fs::create_directories(fs::path(ToUtf8(data)) / "WorkingRecord");
+    // The file names the printer by its ID, known once the fixture set up.
+    const std::u16string file =
+        ToUtf16((fs::path(ToUtf8(data)) / "WorkingRecord" / ("WorkingRecord_" + Id() + ".ini")).string());
+    fs::remove(ToUtf8(file));
+    CWorkingRecordFile record;
+    ASSERT_EQ(record.Initialize(file.c_str()), 0);
+    for (int i = 0; i < 120; ++i) {
+      WorkingErrorRecord e{};
+      e.nErrorNo = codes[i % 5];
+      zel::U16Copy(e.szFatalErrorCode, kFatalErrorCodeChars, fatal[i % 5]);
+      e.tTime = base + 60 * i;
+      ASSERT_EQ(record.AddErrorRecord(e), 0);
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(RestartPrintHub());
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  // The language's error reference table, as the launcher puts it.
+  fs::copy_file(ToUtf8(Path(21 | 0x10000)), ToUtf8(Path(21)), fs::copy_options::overwrite_existing);
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
+  CRefTable table;
+  ASSERT_EQ(table.CheckFile(), 0);
+  for (const std::int32_t start_level : {1, 93}) {
+    SCOPED_TRACE(start_level);
+    std::vector<std::vector<std::string>> rows;
+    std::string title;
+    std::int32_t level = start_level;
+    const auto failures = RunWindow(&level, [&](ui::HWND hwnd, std::vector<std::string>& failed) {
+      Press(hwnd, devicepicker::kIdCumulativeError);
+      ui::HWND dlg = nullptr;
+      if (!WaitFor([&] { return (dlg = FindTitled("[P0011]")) != nullptr; }, 120s)) return failed.push_back("no list");
+      const ui::HWND list = ui::GetDlgItem(dlg, 1071);
+      WaitFor([&] { return Rows(list) > 0; }, 60s);
+      title = Title(dlg);
+      rows = ListRows(list);
+      ui::PostMessageW(dlg, ui::WM_COMMAND, 1072, 0);
+      if (!WaitFor([&] { return !ui::IsWindow(dlg); }, 30s)) failed.push_back("the list stays");
+    });
+    for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar() << Lines("CumulativeErrorDlg");
+    EXPECT_NE(title.find(start_level == 93 ? "  [P0011]  [SS]" : "  [P0011]  "), std::string::npos) << title;
+    const std::size_t want = start_level == 93 ? 120 : 100;
+    ASSERT_EQ(rows.size(), want);
+    for (std::size_t r = 0; r < want; ++r) {
+      SCOPED_TRACE(r);
+      const int i = 119 - static_cast<int>(r);  // the newest first
+      ASSERT_EQ(rows[r].size(), 5u);
+      EXPECT_EQ(rows[r][0], std::to_string(r + 1));
+      EXPECT_EQ(rows[r][2], ToUtf8(devicepicker::FatalCodeText(fatal[i % 5])));
+      char16_t date[kDateTextChars] = {};
+      FormatDateTime(date, base + 60 * i, bridge_->m_iDateDisplaySetting);
+      EXPECT_EQ(rows[r][3], ToUtf8(zel::U16Field(date, kDateTextChars)));
+      ErrorRefInfo info{};
+      if (table.GetErrorInfo(&info, codes[i % 5]) == 0) {
+        EXPECT_EQ(rows[r][1], ToUtf8(zel::U16Field(info.szErrorID, 16)));
+        EXPECT_EQ(rows[r][4], ToUtf8(zel::U16Field(info.szMessage[0], 256)));
+        EXPECT_FALSE(rows[r][4].empty());
+      } else {
+        EXPECT_EQ(codes[i % 5], 99999);
+        EXPECT_EQ(rows[r][1], "");
+      }
+    }
+    EXPECT_EQ(rows[0][2], "00000001");  // entry 119
+    EXPECT_EQ(rows[1][2], "-");         // entry 118: only zeros
+    EXPECT_EQ(rows[2][2], "0A0B0C0D");  // entry 117
+  }
+  // The kept copy, an independent read of it.
+  char16_t kept_folder[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetAppDataPath(5, kept_folder), 0);
+  char name[48];
+  std::snprintf(name, sizeof name, "WorkingRecord_%10d.ini", P());
+  const fs::path kept = fs::path(ToUtf8(zel::U16Field(kept_folder, kZELPathChars))) / name;
+  ASSERT_TRUE(fs::exists(kept)) << kept;
+  CZELWorkingRecordFile copy;
+  ASSERT_EQ(copy.Load(ToUtf16(kept.string()).c_str()), 0);
+  EXPECT_EQ(copy.GetErrorCount(), 120);
+}
+
+// The registration dialog: the search finds the printer this PC has not
+// registered; register and delete move it between the lists and
+// StationCore's saved printers; each further search waits 5 s longer.
+TEST_F(SelectionControlPc, RegistrationMovesTheFoundPrinterBetweenTheListsAndTheSavedPrinters) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(false, false));
+  api64_ = std::make_unique<Api64>();
+  ASSERT_TRUE(api64_->module.Loaded());
+  ASSERT_EQ(api64_->init(2), 0);
+  ASSERT_TRUE(api64_->Saved(printer_).empty());
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
+  std::vector<int> waits;
+  std::vector<int> registered_rows, candidate_rows, selection_rows;
+  std::vector<bool> saved;
+  std::string title, candidate_name;
+  std::int32_t level = 1;
+  auto dialog_of = [](ui::HWND w) { return static_cast<devicepicker::CRegistPrinterDlg*>(ui::CWnd::FromHandlePermanent(w)); };
+  const auto failures = RunWindow(&level, [&](ui::HWND hwnd, std::vector<std::string>& failed) {
+    const ui::HWND selection_list = ui::GetDlgItem(hwnd, devicepicker::kIdPrinterList);
+    selection_rows.push_back(Rows(selection_list));
+    for (int round = 0; round < 2; ++round) {
+      Press(hwnd, devicepicker::kIdRegisterPrinter);
+      ui::HWND dlg = nullptr;
+      if (!WaitFor([&] { return (dlg = FindTitled("[P0003]")) != nullptr || (dlg = FindTitled("[P0002]")) != nullptr; }, 60s))
+        return failed.push_back("no registration dialog");
+      title = Title(dlg);
+      const ui::HWND registered = ui::GetDlgItem(dlg, 1032), candidates = ui::GetDlgItem(dlg, 1036);
+      if (round == 0) {
+        // Three searches: 5, 10 and 15 s; the printer found each time.
+        for (int search = 0; search < 3; ++search) {
+          Press(dlg, 1033);
+          // The search's end: the controls enabled again by the timer.
+          WaitFor([&] {
+            return dialog_of(dlg)->m_nSearchWait > 5 * search && ui::IsWindowEnabled(ui::GetDlgItem(dlg, 1033)) &&
+                   Rows(candidates) > 0;
+          }, 120s);
+          waits.push_back(dialog_of(dlg)->m_nSearchWait);
+        }
+        candidate_rows.push_back(Rows(candidates));
+        candidate_name = ListRows(candidates).empty() ? "" : ListRows(candidates)[0][0];
+        Press(dlg, 1034);  // register the selected candidate
+        WaitFor([&] { return Rows(registered) == 1; }, 30s);
+      } else {
+        SelectRow(registered, 0);
+        Press(dlg, 1037);  // delete it again
+        WaitFor([&] { return Rows(registered) == 0; }, 30s);
+      }
+      registered_rows.push_back(Rows(registered));
+      candidate_rows.push_back(Rows(candidates));
+      WaitFor([&] { return api64_->Saved(printer_).empty() == (round == 1); }, 30s);
+      saved.push_back(!api64_->Saved(printer_).empty());
+      Press(dlg, 1035);
+      if (!WaitFor([&] { return !ui::IsWindow(dlg); }, 30s)) return failed.push_back("the dialog stays");
+      WaitFor([&] { return Rows(selection_list) == (round == 0 ? 1 : 0); }, 30s);
+      selection_rows.push_back(Rows(selection_list));
+    }
+  });
+  for (const auto& f : failures) ADD_FAILURE() << f << "\n" << boxes.SoFar() << Lines("RegistPrinter");
+  EXPECT_NE(title.find("  [P0003]"), std::string::npos) << title;  // not a separate control PC
+  EXPECT_EQ(waits, (std::vector<int>{5, 10, 15}));
+  // Found, registered, then after the delete a candidate without a search.
+  EXPECT_EQ(candidate_rows, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(registered_rows, (std::vector<int>{1, 0}));
+  EXPECT_EQ(saved, (std::vector<bool>{true, false}));
+  EXPECT_EQ(selection_rows, (std::vector<int>{0, 1, 0}));
+  EXPECT_FALSE(candidate_name.empty());
 }
 
 }  // namespace

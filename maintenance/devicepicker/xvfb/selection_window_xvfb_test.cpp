@@ -93,7 +93,7 @@ TEST_F(SelectionWindowXvfb, ListsThePrinterOnLineOpensItsInformationAndClosesOnC
   const auto disp = picker.Function<DispSelectFn>("DispSelectPrinterDlg");
   ASSERT_NE(disp, nullptr);
   ASSERT_TRUE(ui::StartPresenter(nullptr));
-  Boxes boxes(Caption());
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
 
   std::atomic<int> failed{0};
   std::string title;
@@ -143,7 +143,7 @@ TEST_F(SelectionWindowXvfb, ListsThePrinterOnLineOpensItsInformationAndClosesOnC
   disp(&level, bridge_.get(), 0, 0, 1, 0, 2, 2);
   user.join();
   g_seen = nullptr;
-  EXPECT_EQ(failed, 0) << boxes.All();
+  EXPECT_EQ(failed, 0) << boxes.SoFar();
   EXPECT_NE(title.find("  [P0001]"), std::string::npos) << title;
   ASSERT_FALSE(seen.rows.empty());
   const std::vector<std::uint8_t> saved = api64_->Saved(printer_);

@@ -36,7 +36,7 @@ class LauncherControlPc : public InfoWindowControlPc {
 
 TEST_F(LauncherControlPc, CommandLinesAccessCodeAndAHandedOverRequest) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
-  Boxes boxes(Caption());
+  BoxAnswerer boxes(Caption(), BoxAnswerer::kEveryBox);
   // One saved printer: /p:7 opens its information window whatever its ID;
   // a second launcher started meanwhile hands its request over and ends.
   ASSERT_TRUE(ui::ServeWindowMessages());
@@ -49,15 +49,19 @@ TEST_F(LauncherControlPc, CommandLinesAccessCodeAndAHandedOverRequest) {
     ui::HWND info = nullptr;
     if (!WaitFor([&] { return (info = FindTitled("[P0010]")) != nullptr; }, 60s)) return;
     info_title = Title(info);
-    const auto hwnd = reinterpret_cast<ui::HWND>(ReadXmlHwnd(settings_.c_str()));
-    selection_hidden = hwnd && !ui::IsWindowVisible(hwnd);
+    // The selection window hides on its first show, which may come after
+    // the information window's.
+    selection_hidden = WaitFor([&] {
+      const auto hwnd = reinterpret_cast<ui::HWND>(ReadXmlHwnd(settings_.c_str()));
+      return hwnd && !ui::IsWindowVisible(hwnd);
+    }, 30s);
     zel::test::Child launcher({ToUtf8(Path(12)), "/f:information", "/p:" + Id()});
     second = launcher.Wait(60s);
     ui::PostMessageW(info, ui::WM_COMMAND, carepanel::kIdClose, 0);
   });
   EXPECT_EQ(servicecons::ExecuteMaintenance(u"/p:7 /f:information"), 0);
   user.join();
-  EXPECT_NE(info_title.find("  [P0010]"), std::string::npos) << info_title << boxes.All();
+  EXPECT_NE(info_title.find("  [P0010]"), std::string::npos) << info_title << boxes.SoFar();
   EXPECT_TRUE(selection_hidden);
   EXPECT_EQ(second, std::optional<int>(0));
   // The end steps: level 1, the language word and AlertCenter's table.
@@ -75,10 +79,10 @@ TEST_F(LauncherControlPc, CommandLinesAccessCodeAndAHandedOverRequest) {
 
   // A bad command line: "Msg0035" and -1.
   EXPECT_EQ(servicecons::ExecuteMaintenance(u"/p:"), -1);
-  ASSERT_TRUE(WaitFor([&] { return boxes.Saw(String(u"Msg0035")); }, 10s)) << boxes.All();
+  ASSERT_TRUE(WaitFor([&] { return boxes.Saw(String(u"Msg0035")); }, 10s)) << boxes.SoFar();
 
   // The service level asks the access code; cancelled, "Msg0035" and 0.
-  const std::size_t before = boxes.Texts().size();
+  const std::size_t before = boxes.Boxes().size();
   std::thread canceller([&] {
     ui::HWND code = nullptr;
     if (WaitFor([&] { return (code = FindTitled("[P0014]")) != nullptr; }, 30s))
@@ -86,8 +90,8 @@ TEST_F(LauncherControlPc, CommandLinesAccessCodeAndAHandedOverRequest) {
   });
   EXPECT_EQ(servicecons::ExecuteMaintenance(u"/u:passservice"), 0);
   canceller.join();
-  ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() > before; }, 10s));
-  EXPECT_NE(boxes.Texts().back().find(ToUtf8(String(u"Msg0035"))), std::string::npos) << boxes.All();
+  ASSERT_TRUE(WaitFor([&] { return boxes.Boxes().size() > before; }, 10s));
+  EXPECT_NE(boxes.Boxes().back().find(ToUtf8(String(u"Msg0035"))), std::string::npos) << boxes.SoFar();
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 // The user's side of the Xvfb tests: a second X connection that waits for
 // a presented window, clicks into it and closes it as a window manager
 // does. Include after every other header (Xlib's macros).
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/window_types.h"
 
@@ -77,6 +83,85 @@ inline void SendClick(Display* d, Window x, int px, int py) {
     XSendEvent(d, x, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
   }
   XFlush(d);
+}
+
+// Windows of other programs may go while they are looked at: their X
+// errors (BadWindow, BadMatch) are ignored instead of ending the process,
+// and the calls report their failure. For the whole process.
+inline void IgnoreXErrors() {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+// A viewable top-level X window whose title holds part (of any program on
+// the display), and its title; 0 when none. Call IgnoreXErrors first.
+inline Window FindViewableTitled(Display* d, const std::string& part, std::string* title = nullptr) {
+  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && found == 0; ++i) {
+    char* name = nullptr;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && XFetchName(d, kids[i], &name) && name) {
+      if (std::string(name).find(part) != std::string::npos) {
+        found = kids[i];
+        if (title) *title = name;
+      }
+      XFree(name);
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// What an X window shows on the screen (the part inside it), 0x00RRGGBB
+// row by row; empty when it cannot be read.
+inline std::vector<std::uint32_t> XWindowPixels(Display* d, Window x, int* width, int* height) {
+  XWindowAttributes a, r;
+  const Window root = DefaultRootWindow(d);
+  if (!XGetWindowAttributes(d, x, &a) || !XGetWindowAttributes(d, root, &r) || a.map_state != IsViewable) return {};
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, root, 0, 0, &left, &top, &child);
+  const int w = std::min(a.width, r.width - left), h = std::min(a.height, r.height - top);
+  if (left < 0 || top < 0 || w <= 0 || h <= 0) return {};
+  XImage* image = XGetImage(d, root, left, top, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w; ++i)
+      out[static_cast<std::size_t>(y) * w + i] = static_cast<std::uint32_t>(XGetPixel(image, i, y)) & 0xFFFFFF;
+  XDestroyImage(image);
+  *width = w;
+  *height = h;
+  return out;
+}
+
+// True once the window shows the same picture twice 200 ms apart and it is
+// not of one colour: its painting has settled.
+inline bool WaitForSettled(Display* d, Window x) {
+  std::vector<std::uint32_t> last;
+  return WaitFor([&] {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> now = XWindowPixels(d, x, &w, &h);
+    const bool settled = !now.empty() && now == last && std::any_of(now.begin(), now.end(), [&](std::uint32_t p) {
+      return p != now.front();
+    });
+    last = std::move(now);
+    if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return settled;
+  });
+}
+
+// A PNG of what an X window shows: 0, or the writer's code.
+inline int DumpXWindowPng(Display* d, Window x, const std::string& path) {
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> pixels = XWindowPixels(d, x, &w, &h);
+  Surface s;
+  if (pixels.empty() || !s.Create(w, h)) return -1;
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w; ++i) s.Set(i, y, pixels[static_cast<std::size_t>(y) * w + i]);
+  return DumpPng(s, path);
 }
 
 }  // namespace zel::ui
