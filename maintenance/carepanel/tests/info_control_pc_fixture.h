@@ -34,6 +34,7 @@
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/tests/bmp_reader.h"
 #include "maintenance/carepanel/tests/box_answerer.h"
+#include "maintenance/carepanel/tests/dialog_script.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
@@ -277,13 +278,7 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
     create_ = carepanel_->Function<CreateFn>("CreatePrinterInfoDlg");
     ASSERT_NE(create_, nullptr);
     // CarePanel's dialogs and a template for the test's page of item 0421.
-    std::string script;
-    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
-      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
-      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-    }
-    script += "139 DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
-              "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    const std::string script = CarePanelDialogScript(TestPageTemplate("139"));
     ui::ResourceSources sources;
     std::string error;
     ASSERT_TRUE(sources.AddDialogScript(script, &error)) << error;

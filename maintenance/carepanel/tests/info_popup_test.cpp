@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/dialog_script.h"
+
 #include "common/module_path.h"
 #include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
@@ -69,11 +71,7 @@ class InfoPopup : public ::testing::Test {
   void SetUp() override {
     ui::UseTestFont(true);
     const fs::path maintenance = root_.InstallFolder() / "Maintenance";
-    std::string script;
-    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
-      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
-      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-    }
+    const std::string script = carepaneltest::CarePanelDialogScript();
     ui::ResourceSources src;
     std::string error;
     ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
