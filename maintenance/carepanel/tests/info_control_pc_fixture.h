@@ -35,6 +35,7 @@
 #include "maintenance/carepanel/tests/bmp_reader.h"
 #include "maintenance/carepanel/tests/box_answerer.h"
 #include "maintenance/carepanel/tests/dialog_script.h"
+#include "maintenance/carepanel/tests/scripted_client_fixture.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
@@ -197,28 +198,6 @@ struct RecordingPage : carepanel::CMaintenancePage {
   static inline std::vector<std::int32_t> events;
 };
 
-
-// The cells of a report list, row by row.
-inline std::vector<std::vector<std::string>> ListRows(ui::HWND list) {
-  std::vector<std::vector<std::string>> rows;
-  const ui::HWND header = reinterpret_cast<ui::HWND>(ui::SendMessageW(list, ui::LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(ui::SendMessageW(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
-  const int count = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    std::vector<std::string> row;
-    for (int c = 0; c < columns; ++c) {
-      char16_t text[260] = {};
-      ui::LVITEMW item;
-      item.iSubItem = c;
-      item.pszText = text;
-      item.cchTextMax = 260;
-      ui::SendMessageW(list, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
-      row.push_back(ToUtf8(text));
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 inline std::string LocalTime(std::int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);

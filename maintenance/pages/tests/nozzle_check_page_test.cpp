@@ -102,7 +102,7 @@ TEST_F(PageHost, ThePatternPrintsAndTheAutomaticCheckComesBack) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdNozzlePattern); }, 15s));
   EXPECT_EQ(Nvram(kNvramAid), 1);
-  const qm_emu::PrintedPageRecord printed(StateFolder() / "jobs");
+  const qm_emu::PrintedPageRecord printed(StateFolder());
   const std::size_t before = printed.List().size();
   SetEmulator([](qm_emu::ControlSettings& s) { s.page_ms = 3000; });
   Press(page, carepanel::kIdNozzlePattern);

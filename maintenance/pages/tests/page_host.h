@@ -56,7 +56,8 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   void Answer(std::vector<int> answers) {
     boxes_.reset();
     answers.resize(answers.size() + 200, ui::IDOK);
-    boxes_ = std::make_unique<BoxAnswerer>(Caption(), answers, std::chrono::minutes(15));
+    // The busy message has the caption too; it is no box to answer.
+    boxes_ = std::make_unique<BoxAnswerer>(Caption(), answers, std::chrono::minutes(15), FirstLine(String(u"Msg0047")));
   }
   std::string BoxTexts() { return boxes_->SoFar(); }
   int BoxCount() {

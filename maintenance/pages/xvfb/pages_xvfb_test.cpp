@@ -59,6 +59,14 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
   // Where the user clicks, worked out before: the tree's items, then the
   // cleaning button.
   const char* codes[] = {"0312", "0313", "021", "0311"};
+  // The groups open, as the user opens them.
+  for (const char* code : codes) {
+    ui::HTREEITEM item = nullptr;
+    carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr,
+                                  &item);
+    ASSERT_NE(item, nullptr) << code;
+    ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
+  }
   std::vector<ui::POINT> points;
   for (const char* code : codes) {
     ui::HTREEITEM item = nullptr;
