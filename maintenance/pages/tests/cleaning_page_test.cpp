@@ -63,11 +63,9 @@ TEST_F(PageHost, CleaningProgressStopsAt91UntilTheCompletion) {
     s.aid_results = std::vector<std::uint32_t>(12, 0);
     s.operation_ms = 15000;
   });
-  auto clock = std::make_shared<ui::ManualClock>();
-  clock->Set(ui::UiNowMs());
-  ui::SetUiClock(clock);
+  TestClock clock;
   Press(page, carepanel::kIdCleanButton);
-  Pump(50ms);
+  ui::PumpUntilIdle();
   EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), 0);
   struct Step {
     std::uint64_t ms;
@@ -75,23 +73,23 @@ TEST_F(PageHost, CleaningProgressStopsAt91UntilTheCompletion) {
   };
   // Below, at and above the period of 3330 ms.
   for (const Step s : {Step{3329, 0}, Step{1, 1}, Step{3330, 2}, Step{3331, 3}}) {
-    clock->Advance(s.ms);
-    Pump(30ms);
+    clock.Advance(s.ms);
+    ui::NotifyClockMoved();
+    ui::PumpUntilIdle();
     EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), s.position) << s.ms;
   }
   for (int i = 0; i < 200; ++i) {
-    clock->Advance(3330);
+    clock.Advance(3330);
     ui::NotifyClockMoved();
     ui::PumpUntilIdle();
   }
   EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), 91);
   EXPECT_FALSE(Shown(page, carepanel::kIdCleanResult)) << "still cleaning";
+  clock.Fast(true);
   ASSERT_TRUE(PumpUntil([&] { return Shown(page, carepanel::kIdCleanResult); }, 120s)) << BoxTexts();
   EXPECT_EQ(Progress(page, carepanel::kIdCleanProgress), 100);
-  clock->Advance(10);
-  LetWindowTimersRun();
-  EXPECT_TRUE(TreeEnabled());
-  ui::SetUiClock(nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled(); }, 10s));
+  clock.Fast(false);
 }
 
 // Lock 3 released behind the window: the print server refuses the order

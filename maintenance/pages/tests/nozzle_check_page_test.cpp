@@ -35,15 +35,16 @@ TEST_F(PageHost, NormalCleaningOfHeads2And5ReachesThePrinterAsThoseHeads) {
   EXPECT_FALSE(Enabled(page, carepanel::kIdNozzleSearch));
   for (int h = 0; h < 6; ++h)
     EXPECT_EQ(PictureColour(page, kNozzleHeadPictures[h]), HeadColour(h == 1 || h == 4 ? "Gray" : "White")) << h;
-  // Two heads: one step every 3000 ms; below, at and above it.
+  // Two heads: one step every 3000 ms (from each tick); below, at and
+  // above it.
   struct Step {
     std::uint64_t ms;
     int position;
   };
-  for (const Step s : {Step{2999, 0}, Step{1, 1}, Step{3001, 2}, Step{2999, 3}}) {
+  for (const Step s : {Step{2999, 0}, Step{1, 1}, Step{2999, 1}, Step{1, 2}, Step{3001, 3}}) {
     clock.Advance(s.ms);
     ui::NotifyClockMoved();
-    Pump(30ms);
+    ui::PumpUntilIdle();
     EXPECT_EQ(Progress(page, carepanel::kIdNozzleProgress), s.position) << s.ms;
   }
   clock.Fast(true);
@@ -125,6 +126,72 @@ TEST_F(PageHost, ThePatternPrintsAndTheAutomaticCheckComesBack) {
   EXPECT_EQ(Nvram(kNvramAid), 1);
   EXPECT_EQ(printed.List().size(), before + 1);
   EXPECT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The ink entry (0 to 5) of an ink code in the printer's operation record.
+int EntryOfInk(const std::vector<std::uint8_t>& operation, std::int32_t code) {
+  for (int k = 0; k < 6; ++k)
+    if (carepaneltest::I32(operation, 4 + 12 * k) == code) return k;
+  return -1;
+}
+
+TEST_F(PageHost, StrongCleaningStopsOnlyForTheInksOfTheChosenHeads) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0312"));
+  auto* page = PageOf<CNozzleCheckDlg>("0312");
+  ASSERT_NE(page, nullptr);
+  std::vector<std::uint8_t> operation = api64_->Record(printer_, 1013);
+  ASSERT_EQ(operation.size(), 164u);
+  const int light_cyan = EntryOfInk(operation, 5), cyan = EntryOfInk(operation, 0);
+  ASSERT_GE(light_cyan, 0);
+  ASSERT_GE(cyan, 0);
+  // One empty cartridge at a time; the printer reports it in the entry's warning.
+  const auto empty = [&](int entry) {
+    SetEmulator([&](qm_emu::ControlSettings& s) {
+      s.ink_levels = qm_emu::Bytes{100, 100, 100, 100, 100, 100};
+      (*s.ink_levels)[static_cast<std::size_t>(entry)] = 0;
+      s.warnings = qm_emu::Bytes{};
+    });
+    ASSERT_TRUE(PumpUntil([&] {
+      operation = api64_->Record(printer_, 1013);
+      if (operation.size() != 164) return false;
+      for (int k = 0; k < 6; ++k)
+        if ((carepaneltest::I32(operation, 8 + 12 * k) != 0) != (k == entry)) return false;
+      return true;
+    }, 90s)) << "entry " << entry;
+    // The bridge reads the same record on its next refresh.
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::uint8_t* seen = bridge_->GetClientInfo(P(), 1013);
+      return seen && carepaneltest::I32(std::vector<std::uint8_t>(seen, seen + 164), 8 + 12 * entry) != 0;
+    }, 30s));
+  };
+  Tick(page, kNozzleHeadBoxes[1], true);  // head 1 only: light cyan and light magenta
+  ASSERT_NO_FATAL_FAILURE(empty(light_cyan));
+  Answer({});
+  Press(page, carepanel::kIdNozzleStrong);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() == 1; }, 10s));
+  const std::string told = BoxTexts();
+  EXPECT_NE(told.find(zel::ToUtf8(FirstLine(String(u"Msg0130")))), std::string::npos) << told;
+  EXPECT_NE(told.find(Key(u"StrInkLightCyan")), std::string::npos) << told;
+  EXPECT_EQ(told.find(Key(u"StrInkCyan") + " "), std::string::npos) << told;
+  EXPECT_TRUE(TreeEnabled()) << "nothing started";
+
+  ASSERT_NO_FATAL_FAILURE(empty(cyan));
+  Answer({});
+  Press(page, carepanel::kIdNozzleStrong);
+  EXPECT_EQ(TextOf(page, carepanel::kIdNozzleStatus1), Key(u"Msg0006")) << BoxTexts();
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(page, carepanel::kIdNozzleStatus1) == Key(u"Msg0007"); }, 120s))
+      << BoxTexts();
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  ASSERT_TRUE(PumpUntil([&] { return TreeEnabled(); }, 10s));
+
+  // Timer cleaning only when the printer asks for it (its notice 1345).
+  Press(page, carepanel::kIdNozzleTimer);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() == 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0131")) << BoxTexts();
 }
 
 }  // namespace

@@ -61,8 +61,12 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
   }
   std::string BoxTexts() { return boxes_->SoFar(); }
   int BoxCount() {
+    // Each box is one "|"-joined entry ended by a line break; its texts
+    // may hold line breaks of their own.
     const std::string t = boxes_->SoFar();
-    return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+    int n = 0;
+    for (std::size_t at = t.find("|\n"); at != std::string::npos; at = t.find("|\n", at + 2)) ++n;
+    return n;
   }
   bool SawBox(const char16_t* key) { return BoxTexts().find(zel::ToUtf8(FirstLine(String(key)))) != std::string::npos; }
   static std::u16string FirstLine(const std::u16string& text) {

@@ -28,7 +28,17 @@ void Dump(ui::HWND hwnd, const std::string& name) {
     EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
 }
 
-// A point of a control in the coordinates of its top-level window.
+// The centre of a control in the client coordinates of its top-level
+// window, where the X window's points are.
+ui::POINT ClickPoint(ui::HWND top, ui::HWND control) {
+  ui::RECT c{};
+  ui::GetWindowRect(control, &c);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(top, &origin);
+  return ui::POINT{(c.left + c.right) / 2 - origin.x, (c.top + c.bottom) / 2 - origin.y};
+}
+
+// A point of a control in the coordinates of its top-level window's picture.
 ui::POINT CentreIn(ui::HWND top, ui::HWND control) {
   ui::RECT w{}, c{};
   ui::GetWindowRect(top, &w);
@@ -79,9 +89,9 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
         << code;
     ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::RECT w{};
-    ui::GetWindowRect(hwnd, &w);
-    points.push_back(ui::POINT{p.x - w.left, p.y - w.top});
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(hwnd, &origin);
+    points.push_back(ui::POINT{p.x - origin.x, p.y - origin.y});
   }
   std::atomic<int> step{0}, done{-1}, failed{0};
   ui::POINT button{};
@@ -117,6 +127,17 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
       {"0311", {carepanel::kIdCleanButton, carepanel::kIdCleanProgress, carepanel::kCleanHeadPictures[0],
                 carepanel::kCleanHeadPictures[5], carepanel::kIdCleanHelp}},
   };
+  // The user gives up when the test fails before its next step.
+  struct Join {
+    std::thread& t;
+    std::atomic<int>& done;
+    std::atomic<bool>& known;
+    ~Join() {
+      done = 1000;
+      known = true;
+      if (t.joinable()) t.join();
+    }
+  } join{user, done, button_known};
   for (std::size_t i = 0; i < std::size(shown); ++i) {
     SCOPED_TRACE(shown[i].code);
     ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind(shown[i].code, 0) == 0; }, 30s))
@@ -138,7 +159,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
   // The cleaning through the X server.
   auto* cleaning = dynamic_cast<carepanel::CCleaningDlg*>(page_of("0311"));
   ASSERT_NE(cleaning, nullptr);
-  button = CentreIn(hwnd, ui::GetDlgItem(cleaning->m_hWnd, carepanel::kIdCleanButton));
+  button = ClickPoint(hwnd, ui::GetDlgItem(cleaning->m_hWnd, carepanel::kIdCleanButton));
   button_known = true;
   ASSERT_TRUE(PumpUntil([&] { return step == 100; }, 30s));
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(ui::GetDlgItem(cleaning->m_hWnd, carepanel::kIdCleanResult)); },
@@ -156,7 +177,6 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
     EXPECT_EQ(picture.At(p.x, p.y), expected[h]) << "head " << h + 1;
   }
   Dump(hwnd, "page-0311-after-cleaning.png");
-  user.join();
   EXPECT_EQ(failed, 0);
   ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
   EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
