@@ -130,6 +130,13 @@ bool CNozzleCheckDlg::ShowAllHeads(HeadImage image, const char* method) {
 
 ui::BOOL CNozzleCheckDlg::OnInitDialog() {
   CMaintenanceOrderPage::OnInitDialog();
+  // The frames carry their keys for the skin only; a mark shows while its
+  // box has the focus.
+  for (int id : kNozzleFocusMarks) {
+    SetItemText(id, u"");
+    ShowItem(id, false);
+  }
+  SetItemText(kIdNozzleLine, u"");
   MakeResultFonts(kIdNozzleStatus2);
   if (!BuildHeadImagePaths(m_strImagePaths)) {
     ZEL_TRACE_MSG("CNozzleCheckDlg::OnInitDialog", "ZELModuleID_MaintenanceAppImage get Fail");
