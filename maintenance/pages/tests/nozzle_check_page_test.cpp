@@ -195,3 +195,29 @@ TEST_F(PageHost, StrongCleaningStopsOnlyForTheInksOfTheChosenHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window closed while the search runs: the page waits for the search
+// thread before it goes, so the thread's record and window outlive it.
+TEST_F(PageHost, AWindowClosedDuringTheSearchWaitsForTheSearchThread) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0312"));
+  auto* page = PageOf<CNozzleCheckDlg>("0312");
+  ASSERT_NE(page, nullptr);
+  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 8000; });
+  Press(page, carepanel::kIdNozzleSearch);
+  ASSERT_EQ(TextOf(page, carepanel::kIdNozzleStatus1), Key(u"Msg0002"));
+  // The check has reached the printer.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<std::string> lines = Journal();
+    return !lines.empty() && lines.back().rfind("NC=00", 0) == 0;
+  }, 30s));
+  const auto start = std::chrono::steady_clock::now();
+  window_->RequestClose();
+  window_ = nullptr;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << "the page waited for the check to end";
+  EXPECT_TRUE(PumpUntil([&] { return info_ == nullptr; }, 10s));
+  Pump(500ms);  // the thread's end message finds no window: nothing happens
+}
+
+}  // namespace
