@@ -175,8 +175,15 @@ std::optional<Bytes> CommandProcessor::OnRemoteStatus(const Command&) {
   return ReplyFrame(table_, reply_id::kRemoteStatus).Build();
 }
 
+namespace {
+void WriteNozzleResults(PrinterModel* model);
+}  // namespace
+
 std::optional<Bytes> CommandProcessor::OnNozzleCheck(const Command& c) {
   model_->Set(c.def->name, HexUpper(Concat(c.params)));
+  // The missing-dot check of the nozzle check and of the automatic
+  // cleaning leaves its counts where the automatic check leaves them.
+  if (c.def->id == 0x10004) WriteNozzleResults(model_);
   model_->BeginBusy(kStatusRemoteBusy, model_->Control().operation_ms);
   return std::nullopt;
 }
@@ -656,12 +663,17 @@ void WriteWords(PrinterModel* model, std::uint16_t at, const std::vector<std::ui
   model->NvramWrite(at, bytes);
 }
 
+void WriteNozzleResults(PrinterModel* model) {
+  const ControlSettings& control = model->Control();
+  WriteWords(model, kNozzleResultsAt, control.aid_results.value_or(std::vector<std::uint32_t>(12, 0)));
+  WriteWords(model, kNotFiringAt, control.aid_not_firing.value_or(std::vector<std::uint32_t>(12, kNotFiring)));
+}
+
 }  // namespace
 
 std::optional<Bytes> CommandProcessor::OnAidCheck(const Command& c) {
   const ControlSettings& control = model_->Control();
-  WriteWords(model_, kNozzleResultsAt, control.aid_results.value_or(std::vector<std::uint32_t>(12, 0)));
-  WriteWords(model_, kNotFiringAt, control.aid_not_firing.value_or(std::vector<std::uint32_t>(12, kNotFiring)));
+  WriteNozzleResults(model_);
   model_->NvramWrite(kAidDriveAt, {static_cast<std::uint8_t>(control.aid_drive.value_or(kAidDrive))});
   return OnMechanism(c);
 }

@@ -156,3 +156,26 @@ TEST_F(CommandTableReplies, EveryCommandIdHasAHandlerOrIsOnlyTaken) {
 
 }  // namespace
 }  // namespace emu_test
+
+namespace emu_test {
+namespace {
+
+// The missing-dot check ("CN", m1 0 the check, 1 the automatic cleaning)
+// leaves the control file's counts where the automatic check leaves them:
+// twelve 16-bit values at NVRAM 0x0BA0.
+TEST_F(PrinterFixture, TheMissingDotCheckLeavesTheControlFilesCounts) {
+  for (std::uint8_t mode : {0, 1}) {
+    SCOPED_TRACE(int(mode));
+    const std::vector<std::uint32_t> counts = {0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, static_cast<std::uint32_t>(mode)};
+    ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.aid_results = counts; }));
+    Ask(Wrapped(Build(0x10004, {{u"m1", {mode}}})));
+    Bytes nvram;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { ASSERT_TRUE(m.NvramRead(0x0BA0, 24, &nvram)); });
+    ASSERT_EQ(nvram.size(), 24u);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(static_cast<std::uint32_t>(nvram[2 * i] | nvram[2 * i + 1] << 8), counts[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace emu_test

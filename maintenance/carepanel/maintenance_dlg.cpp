@@ -855,8 +855,11 @@ void CMaintenanceDlg::OnBnClickedBack() {
 void CMaintenanceDlg::RequestClose() {
   if (m_pBridge && ReadXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction") != 0)
     WriteXmlIntValue(m_pBridge->m_szSettingsFile, u"FixedFunction", 0);
+  const ui::HWND self = m_hWnd;
+  // The owner's close takes its owned windows with it, this one too (and
+  // its object): then nothing is left to destroy.
   if (CMaintenanceOwner* owner = Owner()) owner->CloseOwner();
-  DestroyWindow();
+  if (ui::IsWindow(self)) ui::DestroyWindow(self);
 }
 
 // ---- paper sources ----

@@ -48,6 +48,71 @@ bool CMediaInfo::GetMediaProperty(std::int32_t media, std::uint32_t low_mask, st
   return ((low & low_mask) | (high & high_mask)) != 0;
 }
 
+bool CMediaInfo::IsBackPrint(std::int32_t media) {
+  ZEL_TRACE_IN("CMediaInfo::IsBackPrint");
+  return GetMediaProperty(media, 0, 1);
+}
+
+bool CMediaInfo::IsSupportPaperWidth(std::int32_t maintenance_id, std::int32_t width, std::int32_t media) {
+  ZEL_TRACE_IN("CMediaInfo::IsSupportPaperWidth");
+  if (!m_pProperty) {
+    ZEL_TRACE_MSG("CMediaInfo::IsSupportPaperWidth", "Error=%d", -1003);
+    return false;
+  }
+  try {
+    std::uint32_t n = 0;
+    if (m_pProperty->GetAdjustablePaperWidthNum(maintenance_id, media, n) != 0 || n == 0) return false;
+    std::vector<std::int32_t> widths(n);
+    if (const int rc = m_pProperty->GetAdjustablePaperWidth(maintenance_id, media, n, widths.data()); rc != 0) {
+      ZEL_TRACE_MSG("CMediaInfo::IsSupportPaperWidth", "Error=%d", rc);
+      return false;
+    }
+    for (std::int32_t w : widths)
+      if (w == width) return true;
+  } catch (const std::bad_alloc&) {
+    ZEL_TRACE_MSG("CMediaInfo::IsSupportPaperWidth", "Error=%d", -1003);
+  } catch (...) {
+    ZEL_TRACE_MSG("CMediaInfo::IsSupportPaperWidth", "Error=%d", -1999);
+  }
+  return false;
+}
+
+bool CMediaInfo::IsAdjustable(std::int32_t kind, std::int32_t width, std::int32_t media) {
+  ZEL_TRACE_IN("CMediaInfo::IsAdjustable");
+  return IsSupportPaperWidth(GetAdjustPatternMaintenanceID(kind), width, media);
+}
+
+std::int32_t CMediaInfo::GetMediaID(std::int32_t media, std::int32_t mode) {
+  ZEL_TRACE_IN("CMediaInfo::GetMediaID");
+  if (!m_pProperty || (mode != 0 && mode != 1)) return media;
+  try {
+    MaintenanceMediaProperty record{};
+    if (m_pProperty->GetMaintenanceMediaProperty(media, record) != 0) return media;
+    return mode == 0 ? record[3] : record[2];
+  } catch (...) {
+    return media;
+  }
+}
+
+int CMediaInfo::GetDutyInfo(std::uint32_t* out, std::int32_t media, std::int32_t quality) {
+  if (!m_pProperty) return -1003;
+  if (!out) return -1004;
+  try {
+    for (std::int32_t type = 1000; type < 1020; ++type) {
+      std::int32_t value = 0;
+      const int rc = m_pProperty->GetGenericMediaProperty(type, &media, &quality, nullptr, value);
+      if (rc != 0) {
+        ZEL_TRACE_MSG("CMediaInfo::GetDutyInfo", "GetGenericMediaProperty Fail Error=%d", rc);
+        return rc;
+      }
+      out[type - 1000] = static_cast<std::uint32_t>(value);
+    }
+  } catch (...) {
+    return -1999;
+  }
+  return 0;
+}
+
 bool CMediaInfo::IsHighQualityPrint(std::int32_t media) {
   ZEL_TRACE_IN("CMediaInfo::IsHighQualityPrint");
   return GetMediaProperty(media, 2, 0);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/dialog_script.h"
+
 #include "common/file_utility.h"
 #include "common/module_path.h"
 #include "emulator/emulator_control.h"
@@ -126,15 +128,11 @@ class CarePanelControlPc : public bridgetest::BridgeControlPcFixture {
     WriteXmlValue(bridge_->m_szSettingsFile, u"Word", u"0x10000");
 
     ui::UseTestFont(true);
-    std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
-    std::stringstream script;
-    script << rc.rdbuf();
-    for (const char* id : {"115", "134", "139"})
-      script << id << " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
-             << "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    std::string script = carepaneltest::CarePanelDialogScript();
+    for (const char* id : {"115", "134", "139"}) script += carepaneltest::TestPageTemplate(id);
     ui::ResourceSources src;
     std::string error;
-    ASSERT_TRUE(src.AddDialogScript(script.str(), &error)) << error;
+    ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
     bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
     ASSERT_NE(bundle_, nullptr);
     ui::SetResourceInstance(bundle_.get());

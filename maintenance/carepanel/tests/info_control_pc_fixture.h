@@ -34,6 +34,8 @@
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/carepanel/tests/bmp_reader.h"
 #include "maintenance/carepanel/tests/box_answerer.h"
+#include "maintenance/carepanel/tests/dialog_script.h"
+#include "maintenance/carepanel/tests/scripted_client_fixture.h"
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/maintenance_xml.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
@@ -144,28 +146,6 @@ struct RecordingPage : carepanel::CMaintenancePage {
 };
 
 
-// The cells of a report list, row by row.
-inline std::vector<std::vector<std::string>> ListRows(ui::HWND list) {
-  std::vector<std::vector<std::string>> rows;
-  const ui::HWND header = reinterpret_cast<ui::HWND>(ui::SendMessageW(list, ui::LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(ui::SendMessageW(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
-  const int count = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    std::vector<std::string> row;
-    for (int c = 0; c < columns; ++c) {
-      char16_t text[260] = {};
-      ui::LVITEMW item;
-      item.iSubItem = c;
-      item.pszText = text;
-      item.cchTextMax = 260;
-      ui::SendMessageW(list, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
-      row.push_back(ToUtf8(text));
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 inline std::string LocalTime(std::int64_t time) {
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm local{};
@@ -224,13 +204,7 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
     create_ = carepanel_->Function<CreateFn>("CreatePrinterInfoDlg");
     ASSERT_NE(create_, nullptr);
     // CarePanel's dialogs and a template for the test's page of item 0421.
-    std::string script;
-    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
-      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
-      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-    }
-    script += "139 DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
-              "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    const std::string script = CarePanelDialogScript(TestPageTemplate("139"));
     ui::ResourceSources sources;
     std::string error;
     ASSERT_TRUE(sources.AddDialogScript(script, &error)) << error;

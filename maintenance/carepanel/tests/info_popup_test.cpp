@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/scripted_client_fixture.h"
+
 #include "common/module_path.h"
 #include "maintenance/carepanel/info/info_popup.h"
 #include "maintenance/carepanel/media_info.h"
@@ -41,59 +43,10 @@ using zel::ToUtf8;
 
 namespace {
 
-using SetFn = void (*)(int, std::uint32_t, std::int32_t, std::int32_t, const void*);
-
-std::vector<std::vector<std::string>> Rows(ui::HWND list) {
-  std::vector<std::vector<std::string>> rows;
-  const ui::HWND header = reinterpret_cast<ui::HWND>(ui::SendMessageW(list, ui::LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(ui::SendMessageW(header, ui::HDM_GETITEMCOUNT, 0, 0)) : 0;
-  const int count = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    std::vector<std::string> row;
-    for (int c = 0; c < columns; ++c) {
-      char16_t text[260] = {};
-      ui::LVITEMW item;
-      item.iSubItem = c;
-      item.pszText = text;
-      item.cchTextMax = 260;
-      ui::SendMessageW(list, ui::LVM_GETITEMTEXTW, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(&item));
-      row.push_back(ToUtf8(text));
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-class InfoPopup : public ::testing::Test {
+class InfoPopup : public carepaneltest::ScriptedClientFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
-    const fs::path maintenance = root_.InstallFolder() / "Maintenance";
-    std::string script;
-    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
-      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
-      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-    }
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
-    bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
-    ASSERT_NE(bundle_, nullptr);
-    ui::SetResourceInstance(bundle_.get());
-    ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
-                                             zel::uikit::CLocale(u"en", u"", u"")));
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(7, path), 0);
-    const std::u16string settings = zel::U16Field(path, kZELPathChars);
-    fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
-    WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
-    const std::u16string base = ToUtf16((maintenance / "MaintenanceResource").string());
-    const std::u16string library = ToUtf16((zel::test::LibDir() / "libscripted_client_api.so").string());
-    bridge_ = std::make_unique<CDataInterface>(settings.c_str(), base.c_str(), library.c_str());
-    ASSERT_NE(bridge_->m_hClientModule, nullptr);
-    set_ = zel::GetModuleFunction<SetFn>(bridge_->m_hClientModule, "Script_Set");
-    ASSERT_NE(set_, nullptr);
-    ui::RegisterPredefinedClasses();
+    ASSERT_NO_FATAL_FAILURE(ScriptedClientFixture::SetUp());
     ASSERT_TRUE(page_.CreateEx(0, u"Static", u"page", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
     media_ = std::make_unique<carepanel::CMediaInfo>(bridge_.get());
   }
@@ -101,7 +54,7 @@ class InfoPopup : public ::testing::Test {
     carepanel::CloseInfoPopup(1);
     carepanel::CloseInfoPopup(2);
     page_.DestroyWindow();
-    ui::SetResourceInstance(nullptr);
+    ScriptedClientFixture::TearDown();
   }
   // The initial setting information's eight paper codes as the answer.
   void Papers(std::vector<std::int32_t> codes) {
@@ -112,11 +65,7 @@ class InfoPopup : public ::testing::Test {
   }
   std::string Name(std::int32_t code) { return ToUtf8(bridge_->GetMediaNameById(static_cast<std::int8_t>(code))); }
 
-  zel::test::StagedRoot root_;
-  std::unique_ptr<zel::ResourceBundle> bundle_;
-  std::unique_ptr<CDataInterface> bridge_;
   std::unique_ptr<carepanel::CMediaInfo> media_;
-  SetFn set_ = nullptr;
   ui::CWnd page_;
 };
 
@@ -130,7 +79,7 @@ TEST_F(InfoPopup, ThePaperViewsListThePrintersPapersOnceEachInOrder) {
     carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(1);
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(ui::IsWindowEnabled(page_.m_hWnd)) << "the page's window waits for the popup";
-    const auto rows = Rows(ui::GetDlgItem(popup->m_hPanel, carepanel::kPaperListId));
+    const auto rows = carepaneltest::ListRows(ui::GetDlgItem(popup->m_hPanel, carepanel::kPaperListId));
     ASSERT_EQ(rows.size(), 2u);
     const int kind = view == 5 ? 3 : view == 6 ? 4 : 10;
     for (std::size_t i = 0; i < 2; ++i) {
@@ -157,7 +106,7 @@ TEST_F(InfoPopup, AFailedGroupQueryLeavesTheListEmptyWithoutAMessage) {
   ASSERT_EQ(media_->GetGroupeMedia(3, group, 17), -1004);
   carepaneltest::BoxAnswerer boxes(bridge_->GetCommonString(u"AppTitle"), {ui::IDOK}, std::chrono::seconds(1));
   ASSERT_EQ(carepanel::OpenInfoPopup(media_.get(), 1, 5, &page_, bridge_.get()), 1);
-  EXPECT_TRUE(Rows(ui::GetDlgItem(carepanel::FindInfoPopup(1)->m_hPanel, carepanel::kPaperListId)).empty());
+  EXPECT_TRUE(carepaneltest::ListRows(ui::GetDlgItem(carepanel::FindInfoPopup(1)->m_hPanel, carepanel::kPaperListId)).empty());
   EXPECT_EQ(boxes.Texts(), "");
 }
 

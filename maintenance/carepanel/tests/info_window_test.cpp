@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/scripted_client_fixture.h"
+
 #include "common/module_path.h"
 #include "maintenance/carepanel/info/prn_info_dlg.h"
 #include "maintenance/core/data_interface.h"
@@ -39,8 +41,6 @@ extern "C" void DoModalPrinterInfoDlg(int* user_level, CDataInterface* bridge, i
                                       int level, int select_visible, int info_visible, int maintenance_visible);
 
 namespace {
-
-using SetFn = void (*)(int, std::uint32_t, std::int32_t, std::int32_t, const void*);
 
 // Counts the boxes of the caption; while holding one it first posts the
 // refresh timer to the window, so that a refresh runs inside the box.
@@ -91,46 +91,18 @@ class RelayingParent : public ui::CWnd {
   carepanel::CPrnInfoDlg** info = nullptr;
 };
 
-class InfoWindow : public ::testing::Test {
+class InfoWindow : public carepaneltest::ScriptedClientFixture {
  protected:
   void SetUp() override {
-    ui::UseTestFont(true);
-    const fs::path maintenance = root_.InstallFolder() / "Maintenance";
-    std::string script;
-    for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc"}) {
-      std::ifstream in(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
-      script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
-    }
-    ui::ResourceSources src;
-    std::string error;
-    ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
-    bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
-    ui::SetResourceInstance(bundle_.get());
-    ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
-                                             zel::uikit::CLocale(u"en", u"", u"")));
-    char16_t path[kZELPathChars] = {};
-    ASSERT_EQ(ZELUtilGetAppDataPath(7, path), 0);
-    const std::u16string settings = zel::U16Field(path, kZELPathChars);
-    fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
-    WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
-    const std::u16string base = ToUtf16((maintenance / "MaintenanceResource").string());
-    const std::u16string library = ToUtf16((zel::test::LibDir() / "libscripted_client_api.so").string());
-    bridge_ = std::make_unique<CDataInterface>(settings.c_str(), base.c_str(), library.c_str());
-    set_ = zel::GetModuleFunction<SetFn>(bridge_->m_hClientModule, "Script_Set");
-    ASSERT_NE(set_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ScriptedClientFixture::SetUp());
     set_(0, 0, 0, 0, nullptr);  // no saved printers
-    ui::RegisterPredefinedClasses();
     ASSERT_TRUE(parent_.CreateEx(0, u"Static", u"selection", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
   }
   void TearDown() override {
     if (dlg_ && ui::IsWindow(dlg_->m_hWnd)) dlg_->DestroyWindow();
     parent_.DestroyWindow();
-    ui::SetResourceInstance(nullptr);
+    ScriptedClientFixture::TearDown();
   }
-  std::unique_ptr<zel::ResourceBundle> bundle_;
-  zel::test::StagedRoot root_;
-  std::unique_ptr<CDataInterface> bridge_;
-  SetFn set_ = nullptr;
   RelayingParent parent_;
   carepanel::CPrnInfoDlg* dlg_ = nullptr;
   int level_ = 1;

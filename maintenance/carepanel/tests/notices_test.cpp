@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/dialog_script.h"
+
 #include "common/module_path.h"
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/carepanel/tests/box_answerer.h"
@@ -58,15 +60,11 @@ class Notices : public ::testing::Test {
     ui::UseTestFont(true);
     const fs::path maintenance = root_.InstallFolder() / "Maintenance";
     // CarePanel's dialogs and a page template for the test pages.
-    std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
-    std::stringstream script;
-    script << rc.rdbuf();
-    for (const char* id : {"103", "115", "134", "139", "141"})
-      script << id << " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
-             << "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+    std::string script = carepaneltest::CarePanelDialogScript();
+    for (const char* id : {"103", "115", "134", "139", "141"}) script += carepaneltest::TestPageTemplate(id);
     ui::ResourceSources src;
     std::string error;
-    ASSERT_TRUE(src.AddDialogScript(script.str(), &error)) << error;
+    ASSERT_TRUE(src.AddDialogScript(script, &error)) << error;
     bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
     ASSERT_NE(bundle_, nullptr);
     ui::SetResourceInstance(bundle_.get());
@@ -162,19 +160,19 @@ TEST_F(Notices, AnotherFailureOfTheBeginStillOpensTheItem) {
 }
 
 carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments& a) {
-  return new carepanel::CMaintenancePage(999, a.window);  // no such template
+  return new carepanel::CMaintenancePage(999, a.window);  // its row's template is not in the bundle
 }
 
 TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
-  const int slot = carepanel::FindPageRow("0313")->slot;
+  const int slot = carepanel::FindPageRow("0321")->slot;
   carepanel::SetPageFactory(slot, MakeUnmakable);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"));
-    Select("0313");
+    Select("0321");
     EXPECT_NE(answer.Texts().find("could not be opened"), std::string::npos) << answer.Texts();
     EXPECT_EQ(dlg_->Page(slot), nullptr);
-    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0313.Auto nozzle check");
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0321.Head data");
     Select("044");
   }
   carepanel::SetPageFactory(slot, nullptr);

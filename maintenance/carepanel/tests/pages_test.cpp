@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/carepanel/tests/dialog_script.h"
+
 #include "common/module_path.h"
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/core/maintenance_xml.h"
@@ -60,12 +62,6 @@ FONT 9, "MS Shell Dlg", 400, 0, 0x1
 BEGIN
     LTEXT "hardware",3001,5,5,100,10
 END
-110 DIALOGEX 0, 0, 210, 304
-STYLE DS_SETFONT | WS_CHILD
-FONT 9, "MS Shell Dlg", 400, 0, 0x1
-BEGIN
-    LTEXT "nozzle",3001,5,5,100,10
-END
 119 DIALOGEX 0, 0, 210, 304
 STYLE DS_SETFONT | WS_CHILD
 FONT 9, "MS Shell Dlg", 400, 0, 0x1
@@ -85,12 +81,9 @@ class Pages : public ::testing::Test {
   void SetUp() override {
     ui::UseTestFont(true);
     g_log.clear();
-    std::ifstream rc(fs::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel/CarePanel.rc");
-    std::stringstream script;
-    script << rc.rdbuf() << kPageScript;
     ui::ResourceSources src;
     std::string error;
-    ASSERT_TRUE(src.AddDialogScript(script.str(), &error)) << error;
+    ASSERT_TRUE(src.AddDialogScript(carepaneltest::CarePanelDialogScript(kPageScript), &error)) << error;
     bundle_ = zel::ResourceBundle::FromBytes(src.Bytes());
     ASSERT_NE(bundle_, nullptr);
     ui::SetResourceInstance(bundle_.get());
@@ -191,10 +184,10 @@ TEST_F(Pages, KeptPagesAreHiddenNotDestroyedAnd071OnlySetsTheNozzleFlag) {
 }
 
 TEST_F(Pages, ACodeWithoutAClassOpensNoPage) {
-  Select("0311");
+  Select("0321");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(PageOf("0311"), nullptr);
-  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "0311.Cleaning  [0311]  [SS]");
+  EXPECT_EQ(PageOf("0321"), nullptr);
+  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "0321.Head data  [0321]  [SS]");
 }
 
 }  // namespace

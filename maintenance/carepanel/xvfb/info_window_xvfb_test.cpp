@@ -12,7 +12,7 @@
 #include "platform/ui/window/painting.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "platform/ui/xvfb/x_user.h"
+#include "maintenance/carepanel/xvfb/shown_title.h"
 
 namespace {
 
@@ -42,32 +42,8 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   const ui::HWND hwnd = info_->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
 
-  std::atomic<int> failed{0};
   std::string title;
-  std::thread user([&] {
-    Display* d = nullptr;
-    Window x = 0;
-    if (const int f = ui::OpenAndWaitForShown(hwnd, &d, &x); f != 0) {
-      failed = f;
-      ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
-      return;
-    }
-    char* name = nullptr;
-    if (XFetchName(d, x, &name) && name != nullptr) {
-      title = name;
-      XFree(name);
-    }
-    XCloseDisplay(d);
-    ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
-  });
-  ui::MSG msg;
-  while (ui::GetMessageW(&msg, nullptr, 0, 0)) {
-    ui::TranslateMessage(&msg);
-    ui::DispatchMessageW(&msg);
-    if (msg.message == ui::WM_NULL && msg.hwnd == hwnd) break;
-  }
-  user.join();
-  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(carepaneltest::WaitShownAndReadTitle(hwnd, &title), 0);
   const std::vector<std::uint8_t> saved = api64_->Saved(printer_);
   ASSERT_EQ(saved.size(), 608u);
   const std::string name = ToUtf8(zel::U16Field(reinterpret_cast<const char16_t*>(saved.data() + 36), 64));

@@ -26,10 +26,7 @@
 #include "testsupport/staged_root.h"
 
 // Last: Xlib's macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include "platform/ui/xvfb/x_user.h"
+#include "maintenance/carepanel/xvfb/shown_title.h"
 
 namespace fs = std::filesystem;
 namespace ui = zel::ui;
@@ -62,34 +59,9 @@ TEST(MaintenanceWindowXvfb, AServiceWindowShowsItsTreeAndCaption) {
   dlg.ShowWindow(ui::SW_SHOW);
   ASSERT_TRUE(ui::StartPresenter(nullptr));
 
-  std::atomic<int> failed{0};
-  std::string title;
   const ui::HWND hwnd = dlg.m_hWnd;
-  std::thread user([&] {
-    Display* d = nullptr;
-    Window x = 0;
-    if (const int f = ui::OpenAndWaitForShown(hwnd, &d, &x); f != 0) {
-      failed = f;
-      ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
-      return;
-    }
-    char* name = nullptr;
-    if (XFetchName(d, x, &name) && name != nullptr) {
-      title = name;
-      XFree(name);
-    }
-    XCloseDisplay(d);
-    ui::PostMessageW(hwnd, ui::WM_NULL, 0, 0);
-  });
-  // The loop runs until the user's side has seen the window.
-  ui::MSG msg;
-  while (ui::GetMessageW(&msg, nullptr, 0, 0)) {
-    ui::TranslateMessage(&msg);
-    ui::DispatchMessageW(&msg);
-    if (msg.message == ui::WM_NULL && msg.hwnd == hwnd) break;
-  }
-  user.join();
-  EXPECT_EQ(failed, 0);
+  std::string title;
+  EXPECT_EQ(carepaneltest::WaitShownAndReadTitle(hwnd, &title), 0);
   EXPECT_EQ(title, "0311.Cleaning  [0311]  [SS]");
   ui::Surface picture;
   ASSERT_TRUE(ui::ComposeWindow(hwnd, &picture));

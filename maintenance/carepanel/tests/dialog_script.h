@@ -1,0 +1,28 @@
+#pragma once
+// CarePanel's dialog templates as the tests compile them into a bundle of
+// their own: every dialog file of the window core, the information window
+// and the pages, then the test's own templates.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace carepaneltest {
+
+inline std::string CarePanelDialogScript(std::string_view extra = {}) {
+  std::string script;
+  for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc", "CarePanelPages.rc"}) {
+    std::ifstream in(std::filesystem::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
+    script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+  }
+  return script + std::string(extra);
+}
+
+// A page template of the test's own with one text.
+inline std::string TestPageTemplate(const char* id) {
+  return std::string(id) + " DIALOGEX 0, 0, 210, 304\nSTYLE DS_SETFONT | WS_CHILD\nFONT 9, \"MS Shell Dlg\", 400, 0, 0x1\n"
+         "BEGIN\n    LTEXT \"page\",3001,5,5,100,10\nEND\n";
+}
+
+}  // namespace carepaneltest

@@ -1,0 +1,24 @@
+#pragma once
+// The worker-thread procedure with which the nozzle check page runs its
+// synchronous missing-dot check without blocking the window.
+#include <cstdint>
+
+#include "platform/ui/window/window_types.h"
+
+class CDataInterface;
+
+namespace carepanel {
+
+struct NozzleCheckThreadData {
+  CDataInterface* pBridge = nullptr;
+  zel::ui::HWND hWindow = nullptr;  // gets 0x8004 at the end
+  std::int32_t nPrinterID = 0;
+  std::int32_t nResult = 0;
+  std::uint8_t record[48] = {};  // tag 7112; the reply replaces it
+};
+
+// -1004 (nothing posted) without a block or bridge; otherwise the check's
+// code, stored in the block, and 0x8004 posted to the block's window.
+int NozzleCheckWorker(NozzleCheckThreadData* data);
+
+}  // namespace carepanel

@@ -1,0 +1,25 @@
+// The page classes of this folder in the maintenance window's page table.
+#include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/pages/auto_nozzle_check_dlg.h"
+#include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/nozzle_check_dlg.h"
+#include "maintenance/pages/picture_mode_dlg.h"
+
+namespace carepanel {
+namespace {
+
+const bool g_registered = [] {
+  const struct {
+    const char* code;
+    PageFactory factory;
+  } rows[] = {{"0311", MakeCleaningDlg},
+              {"0312", MakeNozzleCheckDlg},  // 071 shares the slot
+              {"0313", MakeAutoNozzleCheckDlg},
+              {"021", MakePictureModeDlg}};  // 077 shares the slot
+  for (const auto& r : rows)
+    if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
+  return true;
+}();
+
+}  // namespace
+}  // namespace carepanel
