@@ -5,7 +5,7 @@
 
 #include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/error_operator.h"
-#include "scancorrect/chartscanner/scanner.h"
+#include "scancorrect/shademapper/scanner.h"
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/encrypted_log.h"
 #include "scancorrect/common/log.h"

@@ -12,9 +12,6 @@
 #include "scancorrect/shademapper/shm.h"
 
 namespace scancorrect {
-inline namespace scanner_shademapper {
-class CScanner;
-}
 inline namespace errors_shademapper {
 class CErrorOperator;
 }
@@ -25,6 +22,7 @@ namespace scancorrect::shademapper {
 class CCorrector;
 class CEncryptedInfo;
 class CInfo;
+class CScanner;
 
 inline constexpr int kNoRecord = 1;
 inline constexpr int kSessionOpen = 11;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/module_loader.h"
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/info.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/error_operator.h"
-#include "scancorrect/chartscanner/scanner.h"
+#include "scancorrect/shademapper/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/name_helpers.h"
 #include "scancorrect/shademapper/corrector.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ui/window/messages.h"
-#include "scancorrect/chartscanner/scanner.h"
+#include "scancorrect/shademapper/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/info.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/root.h"
-#include "scancorrect/chartscanner/scanner.h"
+#include "scancorrect/shademapper/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/info.h"
 #include "testsupport/temp_root.h"

@@ -1,6 +1,6 @@
 // ShadeMapper's form of the BMP image: 1/0 results of the file operations,
 // the two turns, the angle of doubles; the rest as in the newer form.
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "scancorrect/common/tests/bmp_image_test.h"
 #include "testsupport/temp_root.h"
 
-using namespace scancorrect;
+using scancorrect::shademapper::CBmpFile;
 using bmptest::Grey;
 using zel::test::ReadFile;
 using zel::test::TempRoot;
