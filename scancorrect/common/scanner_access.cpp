@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/named_objects.h"
 #include "scancorrect/common/log.h"
@@ -32,7 +33,9 @@ int WorkerSideCode(std::uint32_t code) {
   }
 }
 
-CScannerAccess::CScannerAccess(const ScannerCodes& codes) : codes_(codes) {}
+CScannerAccess::CScannerAccess(const ScannerCodes& codes, std::function<CLog*()> log,
+                               std::function<const InfData*()> settings)
+    : codes_(codes), log_(std::move(log)), settings_(std::move(settings)) {}
 
 CScannerAccess::~CScannerAccess() {
   if (manager_) {

@@ -7,6 +7,7 @@
 // it its own codes and texts and its session's log and settings.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "scancorrect/scanbroker/scan_broker.h"
@@ -80,14 +81,17 @@ class CScannerAccess {
   int WorkerError(std::uint32_t library_code, const char* function, const char* text);
 
  protected:
-  explicit CScannerAccess(const ScannerCodes& codes);
-  // The session's log, or null.
-  virtual CLog* Log() const = 0;
-  // The session's scanner settings, or null without a session.
-  virtual const InfData* Settings() const = 0;
+  // log: the session's log, or null; settings: the session's scanner
+  // settings, or null without a session.
+  CScannerAccess(const ScannerCodes& codes, std::function<CLog*()> log, std::function<const InfData*()> settings);
 
  private:
+  CLog* Log() const { return log_(); }
+  const InfData* Settings() const { return settings_(); }
+
   const ScannerCodes& codes_;
+  std::function<CLog*()> log_;
+  std::function<const InfData*()> settings_;
   std::unique_ptr<CScannerManager> manager_;
   scanbroker::IScannerControl* control_ = nullptr;
   std::uint32_t source_index_ = 0;

@@ -5,9 +5,10 @@
 namespace scancorrect::shademapper {
 namespace {
 
-const ScannerCodes kCodes{kScannerMutexName,     kScannerNoManager,   kScannerInUse,
-                          kScanSourceOutOfRange, kScanSourceUnsupported, kScanSourceUnusable,
-                          kParamMissing,         "Failed at ApiSetResolution", SessionSideCode};
+// No scanner manager, the scanner held by another program, and a scan
+// source out of range, not supported or not usable.
+const ScannerCodes kCodes{kScannerMutexName, 39, 38, 201, 33, 34, kParamMissing,
+                          "Failed at ApiSetResolution", SessionSideCode};
 
 }  // namespace
 
@@ -26,10 +27,9 @@ int SessionSideCode(std::uint32_t code) {
   }
 }
 
-CScanner::CScanner(CInfo* info) : CScannerAccess(kCodes), info_(info) {}
-
-CLog* CScanner::Log() const { return info_ != nullptr ? info_->GetLog() : nullptr; }
-
-const InfData* CScanner::Settings() const { return info_ != nullptr ? &info_->GetParamFilePnt()->Inf : nullptr; }
+CScanner::CScanner(CInfo* info)
+    : CScannerAccess(
+          kCodes, [info] { return info != nullptr ? info->GetLog() : nullptr; },
+          [info]() -> const InfData* { return info != nullptr ? &info->GetParamFilePnt()->Inf : nullptr; }) {}
 
 }  // namespace scancorrect::shademapper

@@ -1,6 +1,6 @@
 #pragma once
-// ShadeMapper's scanner access: its mutex name, codes of the session side
-// and resolution text, on the session state of ShadeMapper.
+// ShadeMapper's scanner access: its mutex name, codes of the session side and
+// resolution text, on the session state of ShadeMapper.
 #include <cstdint>
 
 #include "scancorrect/common/scanner_access.h"
@@ -10,11 +10,6 @@ namespace scancorrect::shademapper {
 class CInfo;
 
 inline constexpr char kScannerMutexName[] = "SHM_Mutex";
-inline constexpr int kScannerNoManager = 39;
-inline constexpr int kScannerInUse = 38;
-inline constexpr int kScanSourceOutOfRange = 201;
-inline constexpr int kScanSourceUnsupported = 33;
-inline constexpr int kScanSourceUnusable = 34;
 
 // The session side's translation of a library code.
 int SessionSideCode(std::uint32_t library_code);
@@ -22,13 +17,6 @@ int SessionSideCode(std::uint32_t library_code);
 class CScanner : public CScannerAccess {
  public:
   explicit CScanner(CInfo* info);
-
- protected:
-  CLog* Log() const override;
-  const InfData* Settings() const override;
-
- private:
-  CInfo* info_;
 };
 
 }  // namespace scancorrect::shademapper
