@@ -17,13 +17,7 @@ using zel::test::TempRoot;
 using zel::test::WriteFile;
 
 namespace {
-struct Deleter {
-  void operator()(CBmpFile* p) const {
-    p->Close();
-    delete p;
-  }
-};
-using Picture = std::unique_ptr<CBmpFile, Deleter>;
+using Picture = bmptest::Owned<CBmpFile>;
 }  // namespace
 
 TEST(ShadeMapperBmp, FileOperationsGiveOneForSuccessAndZeroForFailure) {
