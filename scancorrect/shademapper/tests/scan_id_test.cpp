@@ -8,6 +8,7 @@
 
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/tests/shm_chart_run.h"
+#include "testsupport/wait_for.h"
 
 using namespace scancorrect::shademapper;
 using namespace scancorrect::shademapper::test;
@@ -46,13 +47,11 @@ struct IdRun : ShmChartRun {
   }
   // The ID scan starts at state 0 and ends at 0 with progress 100, or 255.
   SHM_STATUS WaitIdEnd() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    SHM_STATUS st = Status();
-    while (!(st.state == kStateFailed || (st.state == kStateIdle && st.progress == 100)) &&
-           std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SHM_STATUS st{};
+    zel::test::WaitFor([&] {
       st = Status();
-    }
+      return st.state == kStateFailed || (st.state == kStateIdle && st.progress == 100);
+    }, std::chrono::seconds(30), std::chrono::milliseconds(2));
     return st;
   }
   // The stand-in's answer, read by it at every call.
@@ -141,9 +140,8 @@ TEST(ShmIdScan, BusyWhileItRunsAndTheSkewLimit) {
     ASSERT_TRUE(f.OpenSession(2));
     const SHM_SCAN_PARAM scan{0};
     ASSERT_EQ(f.ScanID(&scan), 0u);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (f.Status().state != kStateIdScan && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zel::test::WaitFor([&] { return f.Status().state == kStateIdScan; }, std::chrono::seconds(10),
+                       std::chrono::milliseconds(1));
     char id[SHM_ID_BUFFER_SIZE] = {};
     EXPECT_EQ(f.GetID(id), 701u);
     EXPECT_EQ(f.ScanID(&scan), 23u);
