@@ -8,13 +8,13 @@
 
 #include "platform/ui/window/messages.h"
 #include "scancorrect/chartscanner/error_operator.h"
-#include "scancorrect/shademapper/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/name_helpers.h"
 #include "scancorrect/shademapper/corrector.h"
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/scan_worker.h"
+#include "scancorrect/shademapper/scanner.h"
 
 namespace scancorrect::shademapper {
 
