@@ -4,7 +4,6 @@
 #include <new>
 
 #include "platform/ui/window/messages.h"
-#include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/encrypted_log.h"
 #include "scancorrect/common/log.h"
@@ -12,6 +11,7 @@
 #include "scancorrect/scanbroker/scan_broker.h"
 #include "scancorrect/shademapper/corrector.h"
 #include "scancorrect/shademapper/encrypted_info.h"
+#include "scancorrect/shademapper/error_operator.h"
 #include "scancorrect/shademapper/scanner.h"
 
 namespace scancorrect::shademapper {

@@ -11,16 +11,11 @@
 #include "scancorrect/common/worker_thread.h"
 #include "scancorrect/shademapper/shm.h"
 
-namespace scancorrect {
-inline namespace errors_shademapper {
-class CErrorOperator;
-}
-}  // namespace scancorrect
-
 namespace scancorrect::shademapper {
 
 class CCorrector;
 class CEncryptedInfo;
+class CErrorOperator;
 class CInfo;
 class CScanner;
 
