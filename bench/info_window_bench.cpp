@@ -30,6 +30,7 @@
 #include "platform/ui/resources/resources.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 namespace ui = zel::ui;
@@ -39,12 +40,7 @@ namespace {
 constexpr std::int32_t kPrinter = 7;
 
 bool WaitFor(const std::function<bool()>& cond) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return zel::test::WaitFor(cond, std::chrono::seconds(120), std::chrono::milliseconds(50));
 }
 
 std::u16string Path(int id, bool data) {

@@ -31,6 +31,7 @@
 #include "ordersdk/order_sdk.h"
 #include "platform/root.h"
 #include "platform/service_host.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,7 @@ constexpr std::size_t kAnswerBytes = 64 + 4 + 4 + 608;
 char g_root[] = "/tmp/zel-sdk-bench-XXXXXX";
 pid_t g_agent = 0;
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 3000; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(60)); }
 
 void Stop() {
   ZELAPI_Terminate();

@@ -22,16 +22,12 @@
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::bench {
 
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(120)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit, std::chrono::milliseconds(50));
 }
 
 // The saved printer list of the present root: printer id, a QM-8200 at

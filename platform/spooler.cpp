@@ -219,7 +219,7 @@ AttributeChangeHook g_attribute_hook;
 void AttributesChanged(const std::u16string& printer, const std::u16string& driver, std::uint32_t before,
                        std::uint32_t after) {
   if (before == after) return;
-  detail::RaisePrinterEvent(driver, printer, detail::kPrinterEventAttributesChanged, before, after);
+  detail::RaisePrinterEvent(driver, printer, kPrinterEventAttributesChanged, before, after);
   AttributeChangeHook hook;
   {
     std::lock_guard<std::mutex> g(g_hook_mutex);
@@ -622,7 +622,7 @@ bool AddPrinter(const PrinterInfo& info) {
   if (!info.devmode.empty() && !WriteBytes(DevModeFile(folder), info.devmode)) return Fail(kErrorAccessDenied);
   if (!ProfileWriteEntries(InfoFile(folder), entries, false)) return Fail(kErrorAccessDenied);
   detail::RecordPrinterDevice(info.name, FirstPort(info.port_name));
-  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventInitialize);
+  detail::RaisePrinterEvent(info.driver_name, info.name, kPrinterEventInitialize);
   return true;
 }
 
@@ -632,7 +632,7 @@ bool AddPrinterConnection(const std::u16string& name) {
   std::error_code ec;
   if (folder.empty() || !fs::exists(InfoFile(folder), ec) || !ReadInfo(folder, &info))
     return Fail(kErrorInvalidPrinterName);
-  detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventAddConnection);
+  detail::RaisePrinterEvent(info.driver_name, info.name, kPrinterEventAddConnection);
   return true;
 }
 
@@ -642,7 +642,7 @@ bool DeletePrinter(const std::u16string& name) {
   if (folder.empty() || !fs::exists(InfoFile(folder), ec)) return Fail(kErrorInvalidPrinterName);
   // The driver hears of it while the printer is still there.
   if (PrinterInfo info; ReadInfo(folder, &info))
-    detail::RaisePrinterEvent(info.driver_name, info.name, detail::kPrinterEventDelete);
+    detail::RaisePrinterEvent(info.driver_name, info.name, kPrinterEventDelete);
   fs::remove_all(folder, ec);
   if (ec) return Fail(kErrorAccessDenied);
   detail::ForgetPrinterDevice(name);

@@ -130,6 +130,26 @@ struct DriverInfo3 {
   const char16_t* default_datatype;
 };
 
+// The driver events DrvDriverEvent takes, with a DriverInfo3 at level 3.
+inline constexpr std::uint32_t kDriverEventInitialize = 1, kDriverEventDelete = 2;
+
+// The printer events DrvPrinterEvent takes.
+inline constexpr int kPrinterEventAddConnection = 1, kPrinterEventInitialize = 3, kPrinterEventDelete = 4,
+                     kPrinterEventAttributesChanged = 7;
+
+// PRINTER_EVENT_ATTRIBUTES_INFO: the data of kPrinterEventAttributesChanged.
+struct PrinterEventAttributesInfo {
+  std::uint32_t size;
+  std::uint32_t old_attributes;
+  std::uint32_t new_attributes;
+};
+
+// DRIVER_UPGRADE_INFO_1: what DrvUpgradePrinter takes at level 1.
+struct DriverUpgradeInfo1 {
+  const char16_t* printer_name;
+  const char16_t* old_driver_directory;
+};
+
 struct PortInfo {
   std::u16string name;
   std::u16string address;  // "unix:<socket path>" or a device or file path

@@ -16,9 +16,6 @@ void ForgetPrinterDevice(const std::u16string& printer);
 // Events raised into the installed driver's user-interface library: the
 // entry's answer, -1 when the library or its entry is missing. Each also
 // becomes LastDriverEventAnswer().
-inline constexpr int kPrinterEventAddConnection = 1, kPrinterEventInitialize = 3, kPrinterEventDelete = 4,
-                     kPrinterEventAttributesChanged = 7;
-inline constexpr std::uint32_t kDriverEventInitialize = 1, kDriverEventDelete = 2;
 int RaiseDriverEvent(const DriverInfo& driver, std::uint32_t event);
 int RaisePrinterEvent(const std::u16string& driver_name, const std::u16string& printer, int event,
                       std::uint32_t old_attributes = 0, std::uint32_t new_attributes = 0);

@@ -117,7 +117,7 @@ bool AddPrinterDriver(const DriverInfo& d) {
   DriverInfo now;
   if (!GetDriverByName(d.name, 3, &now)) return true;
   if (!replaced) {
-    detail::RaiseDriverEvent(now, detail::kDriverEventInitialize);
+    detail::RaiseDriverEvent(now, kDriverEventInitialize);
   } else {
     for (const auto& p : EnumPrinters())
       if (EqualsNoCase(p.driver_name, d.name)) detail::RaiseUpgrade(now, p.name);
@@ -130,7 +130,7 @@ bool DeletePrinterDriver(const std::u16string& name) {
   for (const auto& p : EnumPrinters())
     if (EqualsNoCase(p.driver_name, name)) return Fail(kErrorBusy);  // still in use
   DriverInfo driver;
-  if (GetDriverByName(name, 3, &driver)) detail::RaiseDriverEvent(driver, detail::kDriverEventDelete);
+  if (GetDriverByName(name, 3, &driver)) detail::RaiseDriverEvent(driver, kDriverEventDelete);
   if (!ProfileWrite(DriversFile(), name, nullptr, nullptr)) return Fail(kErrorAccessDenied);
   return true;
 }

@@ -31,19 +31,6 @@ int Answered(int answer) {
   return answer;
 }
 
-// PRINTER_EVENT_ATTRIBUTES_INFO.
-struct AttributesRecord {
-  std::uint32_t size;
-  std::uint32_t old_attributes;
-  std::uint32_t new_attributes;
-};
-
-// DRIVER_UPGRADE_INFO_1.
-struct UpgradeRecord {
-  const char16_t* printer;
-  const char16_t* old_driver_directory;
-};
-
 using DriverEventFn = int (*)(std::uint32_t event, std::uint32_t level, void* info, void* parameter);
 using PrinterEventFn = int (*)(const char16_t* printer, int event, std::uint32_t flags, void* data);
 using UpgradeFn = int (*)(std::uint32_t level, void* info);
@@ -84,7 +71,7 @@ int RaisePrinterEvent(const std::u16string& driver_name, const std::u16string& p
     const LoadedModule library = LoadInterface(driver);
     const auto entry = library.Function<PrinterEventFn>("DrvPrinterEvent");
     if (!entry) return Answered(-1);
-    AttributesRecord attributes{sizeof(AttributesRecord), old_attributes, new_attributes};
+    PrinterEventAttributesInfo attributes{sizeof(PrinterEventAttributesInfo), old_attributes, new_attributes};
     return Answered(entry(printer.c_str(), event, 0, event == kPrinterEventAttributesChanged ? &attributes : nullptr));
   } catch (...) {
     return Answered(-1);
@@ -97,7 +84,7 @@ int RaiseUpgrade(const DriverInfo& driver, const std::u16string& printer) {
     const auto entry = library.Function<UpgradeFn>("DrvUpgradePrinter");
     if (!entry) return Answered(-1);
     const std::u16string folder = ToUtf16(PathFromU16(driver.driver_path).parent_path().string());
-    UpgradeRecord info{printer.c_str(), folder.c_str()};
+    DriverUpgradeInfo1 info{printer.c_str(), folder.c_str()};
     return Answered(entry(1, &info));
   } catch (...) {
     return Answered(-1);

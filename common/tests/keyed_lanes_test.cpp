@@ -1,4 +1,5 @@
 #include "common/keyed_lanes.h"
+#include "testsupport/wait_for.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,12 +40,7 @@ class Gate {
 CKeyedLanes::Clock::time_point In(std::chrono::milliseconds ms) { return CKeyedLanes::Clock::now() + ms; }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return zel::test::WaitFor(done, limit, 5ms);
 }
 
 TEST(KeyedLanes, JobsOfAKeyRunInOrderAndGiveTheirResults) {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/spooler.h"
+
 namespace zel::drvui {
 
-inline constexpr std::uint32_t kDriverEventInitialize = 1;
-inline constexpr std::uint32_t kDriverEventDelete = 2;
+using zel::spooler::kDriverEventDelete;
+using zel::spooler::kDriverEventInitialize;
 
 // How long the agent's installation and removal programs are waited for.
 inline constexpr std::chrono::milliseconds kAgentProgramWait{300000};

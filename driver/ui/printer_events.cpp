@@ -14,14 +14,14 @@ using namespace zel::drvui;
 namespace {
 
 namespace sp = zel::spooler;
+using sp::DriverUpgradeInfo1;
+using sp::kPrinterEventAddConnection;
+using sp::kPrinterEventAttributesChanged;
+using sp::kPrinterEventDelete;
+using sp::kPrinterEventInitialize;
+using sp::PrinterEventAttributesInfo;
 
 void* g_module = nullptr;
-
-constexpr int kPrinterEventInitialize = 3;
-constexpr int kPrinterEventDelete = 4;
-constexpr int kPrinterEventAttributesChanged = 7;
-
-constexpr int kPrinterEventAddConnection = 1;
 
 // Printer connection, initialisation and deletion.
 void PrinterStep(const char16_t* name, int event) {
@@ -55,12 +55,6 @@ void PrinterStep(const char16_t* name, int event) {
   sp::ClosePrinter(printer);
 }
 
-struct PrinterEventAttributesInfo {
-  std::uint32_t size;
-  std::uint32_t old_attributes;
-  std::uint32_t new_attributes;
-};
-
 // Sharing switched on or off starts both sharing programs of the status
 // software; other attribute changes start nothing.
 void AttributesChanged(const char16_t* name, const PrinterEventAttributesInfo* info) {
@@ -78,11 +72,6 @@ void AttributesChanged(const char16_t* name, const PrinterEventAttributesInfo* i
   }
   sp::ClosePrinter(printer);
 }
-
-struct DriverUpgradeInfo1 {
-  const char16_t* printer_name;
-  const char16_t* old_driver_directory;
-};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "emulator/job_archive.h"
 #include "emulator/printed_pages.h"
 #include "emulator/tests/emu_test_util.h"
+#include "testsupport/wait_for.h"
 
 namespace emu_test {
 namespace {
@@ -97,9 +98,7 @@ TEST_F(PrintedPages, PagesDroppedByTheHostAreLeftOut) {
     // The first page comes out, the second is under way (the printer moves
     // on at each step).
     ASSERT_TRUE(WaitStatus(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (PendingPages() == 4 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    zel::test::WaitFor([&] { return PendingPages() != 4; }, std::chrono::seconds(10), std::chrono::milliseconds(5));
     ASSERT_EQ(Record().OfJob(number).size(), 1u) << c.name;
     c.drop(*this);
     ASSERT_TRUE(WaitIdle()) << c.name;

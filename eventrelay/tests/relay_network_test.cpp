@@ -50,6 +50,7 @@
 #include "testsupport/child.h"
 #include "testsupport/printer_queue.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using linktest::NetNamespace;
@@ -68,12 +69,7 @@ std::uint32_t Addr(const char* dotted) {
 }
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 // The control PC (C) and the operator PC (O) on one link.

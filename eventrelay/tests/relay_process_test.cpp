@@ -25,6 +25,7 @@
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/trace_lines.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -34,12 +35,7 @@ namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001u;
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 bool IsState(zel::ServiceState state) {

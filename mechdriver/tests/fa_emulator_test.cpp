@@ -20,6 +20,7 @@
 #include "platform/module_loader.h"
 #include "platform/text.h"
 #include "testsupport/emulator.h"
+#include "testsupport/wait_for.h"
 
 namespace fatest {
 namespace {
@@ -78,10 +79,8 @@ class FaEmulator : public ::testing::Test {
   // The printer's status once it is `want`, or the last one seen in 10 s.
   std::uint8_t AwaitStatus(std::uint8_t want) {
     SZELMCStatusInfo status{};
-    for (int i = 0; i < 200; ++i) {
-      if (fa_.GetPrinterStatus(&status) == 0 && status.status == want) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    zel::test::WaitFor([&] { return fa_.GetPrinterStatus(&status) == 0 && status.status == want; },
+                       std::chrono::seconds(10), std::chrono::milliseconds(50));
     return status.status;
   }
 

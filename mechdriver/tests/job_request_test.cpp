@@ -9,6 +9,7 @@
 #include "mechdriver/tests/family_fixture.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/wait_for.h"
 
 namespace mctest {
 namespace {
@@ -33,12 +34,7 @@ CZELVariant PrintData(const std::string& bytes) {
 // Waits until the condition holds, for at most 10 s.
 template <typename Condition>
 bool Eventually(Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(condition, std::chrono::seconds(10));
 }
 
 class JobRequest : public FamilyFixture<CMachineJob> {

@@ -14,6 +14,7 @@
 #include "mechdriver/machine_ctrl_if.h"
 #include "mechdriver/machine_job.h"
 #include "mechdriver/mc_request_tags.h"
+#include "testsupport/wait_for.h"
 
 namespace mctest {
 
@@ -47,12 +48,7 @@ inline CZELVariant Int(std::uint32_t tag, std::int32_t value) {
 
 // Waits until the condition holds, for at most 10 s.
 inline bool Eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(condition, std::chrono::seconds(10));
 }
 
 // A page of printer language: its text, line feeds, then FF.

@@ -10,6 +10,7 @@
 #include "platform/root.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
+#include "testsupport/wait_for.h"
 
 namespace mctest {
 namespace {
@@ -18,12 +19,7 @@ using namespace std::chrono_literals;
 
 template <typename F>
 bool Eventually(F done, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return zel::test::WaitFor(done, limit, 5ms);
 }
 
 // Section "SpoolerControl" of the print-server configuration.

@@ -20,6 +20,7 @@
 #include "station/tests/printer_list_file.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -28,13 +29,7 @@ namespace {
 
 constexpr std::uint32_t kPrinter = 7001;
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 3000; ++i) {  // 60 s
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(60)); }
 
 class OrderSdkAgent : public ::testing::Test {
  protected:

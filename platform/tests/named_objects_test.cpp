@@ -14,6 +14,7 @@
 #include "platform/root.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel {
 namespace {
@@ -117,9 +118,8 @@ TEST(NamedObjects, SegmentOfKilledHolderIsRemovedByTheNextCreatorOrOpener) {
       EXPECT_EQ(NamedEvent::Open("Global\\Absent"), nullptr);
     // A reaper of another process (other roots' objects run it too) may hold
     // the companion at that moment; it then removes the segment itself.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(SegmentFile("Global_Gone")) && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    zel::test::WaitFor([] { return !std::filesystem::exists(SegmentFile("Global_Gone")); }, std::chrono::seconds(10),
+                       std::chrono::milliseconds(5));
     EXPECT_FALSE(std::filesystem::exists(SegmentFile("Global_Gone")));
     EXPECT_TRUE(std::filesystem::exists(SegmentFile("Global_Live")));
   }

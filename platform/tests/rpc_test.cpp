@@ -20,6 +20,7 @@
 #include "platform/rpc_server_runtime.h"
 #include "platform/rpc_wire.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::rpc {
 namespace {
@@ -521,12 +522,7 @@ TEST_F(Rpc, RemoteAddressesAndMissingServersFail) {
 // Waits until `done` holds, at most `limit`.
 template <class Pred>
 bool WaitUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return zel::test::WaitFor(done, limit, std::chrono::milliseconds(5));
 }
 
 // The reply status the server sends on fd before closing it; -1 when it

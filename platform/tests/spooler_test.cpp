@@ -25,6 +25,7 @@
 #include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::spooler {
 namespace {
@@ -290,12 +291,7 @@ std::vector<JobInfo> Jobs(PrinterHandle h) {
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return zel::test::WaitFor(done, timeout, std::chrono::milliseconds(10));
 }
 
 // A job written by a process that is killed while the printer's port is down.

@@ -26,6 +26,7 @@
 #include "previewhost/preview_memory.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 namespace pv = zel::drv;
@@ -35,12 +36,7 @@ using zel::test::Child;
 namespace {
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit, 10ms);
 }
 
 void Put32(std::uint8_t* b, std::size_t at, std::uint32_t v) { std::memcpy(b + at, &v, 4); }

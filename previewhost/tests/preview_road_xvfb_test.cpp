@@ -29,6 +29,7 @@
 #include "platform/ui/gdi/surface.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 // Xutil defines NoValue.
 namespace {
@@ -51,12 +52,7 @@ constexpr char kWindowTitle[] = "Print Preview";
 constexpr std::int32_t kViewWidth = 480, kViewHeight = 360, kPageLeft = 10, kPageTop = 10;
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit, 10ms);
 }
 
 std::string ReadText(const fs::path& file) {

@@ -17,6 +17,7 @@
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(PreviewWindow, ShowsTheFirstPagesColoursWithReadableButtonsAndClosesWhenTol
     if (window) start();
   });
   const auto until = std::chrono::steady_clock::now() + 20s;
-  while (!window && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  zel::test::WaitFor([&] { return window.load() != nullptr; }, 20s, 5ms);
   const auto hwnd = static_cast<ui::HWND>(window.load());
   if (!hwnd) preview.join();
   ASSERT_NE(hwnd, nullptr);

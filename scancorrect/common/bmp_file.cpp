@@ -18,39 +18,19 @@
 #include "platform/byte_view.h"
 
 namespace scancorrect {
-#ifdef ZEL_BMP_SHADEMAPPER
-inline namespace bmp_shademapper {
-#endif
 
 namespace {
 
 constexpr std::size_t kMaxPath = 255;
 constexpr std::uint32_t kPaletteOffset = 54;
-#ifdef ZEL_BMP_SHADEMAPPER
-constexpr int kCreated = 1;
-#else
-constexpr int kCreated = kBmpOk;
-#endif
 
 // Row stride in bytes, padded to 4, computed in 64 bits.
 std::uint64_t Stride(std::uint64_t width, std::uint64_t bytes_per_pixel) {
   return (width * bytes_per_pixel + 3) & ~std::uint64_t{3};
 }
 
-// A new 8-bit picture, or null when it cannot be had.
-CBmpFile* NewGrey(std::uint32_t width, std::uint32_t height) {
-  auto* p = new (std::nothrow) CBmpFile;
-  if (p == nullptr) return nullptr;
-  if (p->Create(width, height, 0) != kCreated) {
-    delete p;
-    return nullptr;
-  }
-  return p;
-}
-
 std::uint8_t* RowOf(const CBmpFile& img, std::uint32_t y) { return img.GetPixelAddress(0, y); }
 
-#ifndef ZEL_BMP_SHADEMAPPER
 // Four doubles, each operation done lane by lane in IEEE double.
 typedef double V4 __attribute__((vector_size(32)));
 
@@ -88,7 +68,6 @@ __attribute__((target_clones("avx2", "default"))) std::uint32_t ScaleInnerRow(
   }
   return X;
 }
-#endif
 
 }  // namespace
 
@@ -111,6 +90,18 @@ std::uint8_t* CBmpFile::GetPixelAddress(std::uint32_t x, std::uint32_t y) const 
 }
 
 const std::uint8_t* CBmpFile::Row(std::uint32_t y) const { return GetPixelAddress(0, y); }
+
+CBmpFile* CBmpFile::NewImage() const { return new (std::nothrow) CBmpFile; }
+
+CBmpFile* CBmpFile::NewGrey(std::uint32_t width, std::uint32_t height) const {
+  CBmpFile* p = NewImage();
+  if (p == nullptr) return nullptr;
+  if (p->CreateImage(width, height, 0) != kBmpOk) {
+    delete p;
+    return nullptr;
+  }
+  return p;
+}
 
 // ---- file and memory ----
 
@@ -277,25 +268,15 @@ int CBmpFile::CloseImage() {
   return kBmpOk;
 }
 
-#ifdef ZEL_BMP_SHADEMAPPER
-int CBmpFile::Create(std::uint32_t width, std::uint32_t height, std::uint32_t colour) {
-  return CreateImage(width, height, colour) == kBmpOk ? 1 : 0;
-}
-int CBmpFile::Open(const char* folder, const char* name) { return OpenImage(folder, name) == kBmpOk ? 1 : 0; }
-int CBmpFile::Save(const char* path, int overwrite) { return SaveImage(path, overwrite) == kBmpOk ? 1 : 0; }
-int CBmpFile::Close() { return CloseImage() == kBmpOk ? 1 : 0; }
-#else
 int CBmpFile::Create(std::uint32_t width, std::uint32_t height, std::uint32_t colour) {
   return CreateImage(width, height, colour);
 }
 int CBmpFile::Open(const char* folder, const char* name) { return OpenImage(folder, name); }
 int CBmpFile::Save(const char* path, int overwrite) { return SaveImage(path, overwrite); }
 int CBmpFile::Close() { return CloseImage(); }
-#endif
 
 // ---- searches ----
 
-#ifndef ZEL_BMP_SHADEMAPPER
 std::int32_t CBmpFile::FindDarkestInColumn(std::uint32_t x, std::uint32_t yFrom, std::uint32_t yTo,
                                            std::uint32_t threshold) const {
   if (!IsGrey() || x >= GetWidth() || yFrom >= yTo || yTo >= static_cast<std::uint32_t>(GetHeight())) return -1;
@@ -326,7 +307,6 @@ std::int32_t CBmpFile::FindEdge(std::uint32_t index, std::uint32_t axis, std::ui
   }
   return -1;
 }
-#endif
 
 // ---- cut-out and averages ----
 
@@ -335,7 +315,7 @@ CBmpFile* CBmpFile::CreateTrimImage(std::uint32_t x0, std::uint32_t y0, std::uin
   const std::uint32_t w = GetWidth();
   const std::uint32_t h = static_cast<std::uint32_t>(GetHeight());
   if (!(x0 < x1 && x1 < w && y0 < y1 && y1 < h)) return nullptr;
-  auto* out = new (std::nothrow) CBmpFile;
+  CBmpFile* out = NewImage();
   if (out == nullptr) return nullptr;
   if (out->CreateImage(x1 - x0 + 1, y1 - y0 + 1, IsColor() ? 1 : 0) != kBmpOk) {
     delete out;
@@ -346,7 +326,6 @@ CBmpFile* CBmpFile::CreateTrimImage(std::uint32_t x0, std::uint32_t y0, std::uin
   return out;
 }
 
-#ifndef ZEL_BMP_SHADEMAPPER
 CBmpFile* CBmpFile::CreateHorzAverageImage(std::uint32_t x, std::uint32_t y, std::uint32_t w,
                                            std::uint32_t h) const {
   if (pixels_ == nullptr || w == 0 || h == 0) return nullptr;
@@ -426,12 +405,6 @@ double CBmpFile::GetLineAngle(std::uint32_t x1, std::uint32_t y1, std::uint32_t 
   return std::atan2(static_cast<double>(y2) - static_cast<double>(y1),
                     static_cast<double>(x2) - static_cast<double>(x1));
 }
-#else
-double CBmpFile::GetLineAngle(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
-
-CBmpFile* CBmpFile::CreateTurnVertImage() const { return Turned(false); }
-
-CBmpFile* CBmpFile::CreateTurnBothImage() const { return Turned(true); }
 
 CBmpFile* CBmpFile::Turned(bool mirror) const {
   if (pixels_ == nullptr) return nullptr;
@@ -447,7 +420,6 @@ CBmpFile* CBmpFile::Turned(bool mirror) const {
   }
   return out;
 }
-#endif
 
 // ---- rotation ----
 
@@ -577,7 +549,6 @@ CBmpFile* CBmpFile::RotateTable(double angle, std::uint32_t outW, std::uint32_t 
 
 // ---- resizing ----
 
-#ifndef ZEL_BMP_SHADEMAPPER
 CBmpFile* CBmpFile::CreateScaleImage(std::uint32_t newWidth, std::uint32_t newHeight, std::uint32_t mode) const {
   if (!IsGrey() || mode > kInterpNearest || newWidth == 0 || newHeight == 0) return nullptr;
   CBmpFile* out = NewGrey(newWidth, newHeight);
@@ -649,9 +620,5 @@ CBmpFile* CBmpFile::CreateScaleImage(std::uint32_t newWidth, std::uint32_t newHe
   }
   return out;
 }
-#endif
 
-#ifdef ZEL_BMP_SHADEMAPPER
-}  // namespace bmp_shademapper
-#endif
 }  // namespace scancorrect

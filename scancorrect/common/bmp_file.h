@@ -3,13 +3,8 @@
 // 24-bit), built in memory or mapped straight from a file, and the image
 // primitives the chart analysis is made of. Every primitive that makes a
 // picture returns a new object owned by the caller and leaves its source
-// unchanged.
-//
-// Built with ZEL_BMP_SHADEMAPPER the class takes ShadeMapper's older form:
-// file operations give 1 for success and 0 for failure, the searches,
-// averages, line centres and scaling are absent, and the two turns are
-// added. That form lives in its own inline namespace, so both can be linked
-// into one program.
+// unchanged. ShadeMapper's older form (scancorrect/shademapper/bmp_file.h)
+// stands on this class.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,9 +12,6 @@
 #include "scancorrect/common/mmf.h"
 
 namespace scancorrect {
-#ifdef ZEL_BMP_SHADEMAPPER
-inline namespace bmp_shademapper {
-#endif
 
 inline constexpr int kBmpOk = 0;
 inline constexpr int kBmpInvalid = 203;
@@ -50,13 +42,6 @@ class CBmpFile : public CMMF {
   CBmpFile(const CBmpFile&) = delete;
   CBmpFile& operator=(const CBmpFile&) = delete;
 
-#ifdef ZEL_BMP_SHADEMAPPER
-  // 1 on success, 0 on failure.
-  int Create(std::uint32_t width, std::uint32_t height, std::uint32_t colour);
-  int Open(const char* folder, const char* name);
-  int Save(const char* path, int overwrite);
-  int Close();
-#else
   // colour 0: 8-bit grey with a 256-entry ramp; 1: 24-bit. 0, 203 or 12.
   int Create(std::uint32_t width, std::uint32_t height, std::uint32_t colour);
   // folder and name joined as they stand; mapped read/write. 0, 203 or 12.
@@ -65,7 +50,6 @@ class CBmpFile : public CMMF {
   int Save(const char* path, int overwrite);
   // 0, or 203 when there is no image.
   int Close();
-#endif
 
   std::uint32_t GetWidth() const;
   std::int32_t GetHeight() const;
@@ -76,7 +60,6 @@ class CBmpFile : public CMMF {
   // y counts from the top row; no range check.
   std::uint8_t* GetPixelAddress(std::uint32_t x, std::uint32_t y) const;
 
-#ifndef ZEL_BMP_SHADEMAPPER
   // The first y in [yFrom, yTo) with the smallest value, when that value is
   // below threshold; else -1.
   std::int32_t FindDarkestInColumn(std::uint32_t x, std::uint32_t yFrom, std::uint32_t yTo,
@@ -85,12 +68,10 @@ class CBmpFile : public CMMF {
   // from the far end. The first coordinate below threshold, or -1.
   std::int32_t FindEdge(std::uint32_t index, std::uint32_t axis, std::uint32_t fromStart,
                         std::uint32_t threshold) const;
-#endif
 
   // The inclusive rectangle [x0, x1] x [y0, y1], same bit depth; or null.
   CBmpFile* CreateTrimImage(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const;
 
-#ifndef ZEL_BMP_SHADEMAPPER
   // w x 1: the column sums of the band over h rows, truncated.
   CBmpFile* CreateHorzAverageImage(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) const;
   // 1 x h: the row sums of the band over w columns, truncated.
@@ -104,24 +85,25 @@ class CBmpFile : public CMMF {
                         std::uint32_t threshold, std::uint32_t maxWidth) const;
 
   static double GetLineAngle(std::uint32_t x1, std::uint32_t y1, std::uint32_t x2, std::uint32_t y2);
-#else
-  static double GetLineAngle(double x1, double y1, double x2, double y2);
-  // The rows in reverse order.
-  CBmpFile* CreateTurnVertImage() const;
-  // Turned by half a turn.
-  CBmpFile* CreateTurnBothImage() const;
-#endif
 
   // Rotation by angle (radians) of an 8-bit picture: mode 0 or 1 bilinear,
   // 2 nearest, 3 table. Sources outside the picture give 255.
   CBmpFile* CreateRotateImage(double angle, std::uint32_t mode);
 
-#ifndef ZEL_BMP_SHADEMAPPER
   // Resizing of an 8-bit picture: mode 0 or 1 bilinear, 2 nearest.
   CBmpFile* CreateScaleImage(std::uint32_t newWidth, std::uint32_t newHeight, std::uint32_t mode) const;
-#endif
+
+ protected:
+  // An empty picture of this object's own form: the pictures made from an
+  // image are of the image's form.
+  virtual CBmpFile* NewImage() const;
+  // An 8-bit picture of the rows in reverse order, each mirrored too when
+  // mirror is set (the first byte of a colour pixel); or null.
+  CBmpFile* Turned(bool mirror) const;
 
  private:
+  // A new 8-bit picture of this form, or null when it cannot be had.
+  CBmpFile* NewGrey(std::uint32_t width, std::uint32_t height) const;
   int CreateImage(std::uint32_t width, std::uint32_t height, std::uint32_t colour);
   int OpenImage(const char* folder, const char* name);
   int SaveImage(const char* path, int overwrite);
@@ -131,10 +113,6 @@ class CBmpFile : public CMMF {
   CBmpFile* RotateBilinear(double angle, std::uint32_t outW, std::uint32_t outH) const;
   CBmpFile* RotateNearest(double angle, std::uint32_t outW, std::uint32_t outH) const;
   CBmpFile* RotateTable(double angle, std::uint32_t outW, std::uint32_t outH) const;
-#ifdef ZEL_BMP_SHADEMAPPER
-  // The rows in reverse order, each mirrored too when mirror is set.
-  CBmpFile* Turned(bool mirror) const;
-#endif
 
   std::uint8_t* file_header_ = nullptr;
   std::uint8_t* info_header_ = nullptr;
@@ -146,7 +124,4 @@ class CBmpFile : public CMMF {
   bool mapped_ = false;
 };
 
-#ifdef ZEL_BMP_SHADEMAPPER
-}  // namespace bmp_shademapper
-#endif
 }  // namespace scancorrect

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 
 namespace scancorrect::shademapper {
 

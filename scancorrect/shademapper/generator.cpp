@@ -4,8 +4,6 @@
 #include <new>
 
 #include "platform/ui/window/messages.h"
-#include "scancorrect/chartscanner/error_operator.h"
-#include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/config_file.h"
 #include "scancorrect/common/encrypted_log.h"
 #include "scancorrect/common/log.h"
@@ -13,6 +11,8 @@
 #include "scancorrect/scanbroker/scan_broker.h"
 #include "scancorrect/shademapper/corrector.h"
 #include "scancorrect/shademapper/encrypted_info.h"
+#include "scancorrect/shademapper/error_operator.h"
+#include "scancorrect/shademapper/scanner.h"
 
 namespace scancorrect::shademapper {
 namespace {

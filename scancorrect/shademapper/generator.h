@@ -11,20 +11,13 @@
 #include "scancorrect/common/worker_thread.h"
 #include "scancorrect/shademapper/shm.h"
 
-namespace scancorrect {
-inline namespace scanner_shademapper {
-class CScanner;
-}
-inline namespace errors_shademapper {
-class CErrorOperator;
-}
-}  // namespace scancorrect
-
 namespace scancorrect::shademapper {
 
 class CCorrector;
 class CEncryptedInfo;
+class CErrorOperator;
 class CInfo;
+class CScanner;
 
 inline constexpr int kNoRecord = 1;
 inline constexpr int kSessionOpen = 11;

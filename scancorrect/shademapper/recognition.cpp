@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/module_loader.h"
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/info.h"
 
@@ -134,7 +134,8 @@ int CRecognition::Read(const char* folder, const char* name, const char* work_fo
   }
   if (rid.BMP_SWITCH == 1) {
     CBmpFile mon;
-    if (mon.Create(bw.width, bw.height, 8) != 1) return Fail(kNoMemory7, "CreateBmpFileFromBWImage()");
+    // An 8-bit grey picture (colour 0), black and white.
+    if (mon.Create(bw.width, bw.height, 0) != 1) return Fail(kNoMemory7, "CreateBmpFileFromBWImage()");
     for (std::uint32_t y = 0; y < bw.height; ++y) {
       std::uint8_t* p = mon.GetPixelAddress(0, y);
       for (std::uint32_t x = 0; x < bw.width; ++x) p[x] = bw.bytes[std::size_t(y) * bw.width + x] ? 255 : 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 
 namespace scancorrect::shademapper {
 

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "platform/ui/window/messages.h"
-#include "scancorrect/chartscanner/error_operator.h"
-#include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/name_helpers.h"
 #include "scancorrect/shademapper/corrector.h"
+#include "scancorrect/shademapper/error_operator.h"
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/scan_worker.h"
+#include "scancorrect/shademapper/scanner.h"
 
 namespace scancorrect::shademapper {
 

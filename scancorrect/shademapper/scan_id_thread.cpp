@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/ui/window/messages.h"
-#include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/recognition.h"
 #include "scancorrect/shademapper/scan_worker.h"
+#include "scancorrect/shademapper/scanner.h"
 
 namespace scancorrect::shademapper {
 namespace {

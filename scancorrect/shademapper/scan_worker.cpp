@@ -1,8 +1,8 @@
 #include "scancorrect/shademapper/scan_worker.h"
 
-#include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/common/name_helpers.h"
+#include "scancorrect/shademapper/error_operator.h"
 #include "scancorrect/shademapper/generator.h"
 #include "scancorrect/shademapper/info.h"
 

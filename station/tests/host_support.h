@@ -18,18 +18,14 @@
 
 #include "platform/root.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace stationtest {
 
 namespace fs = std::filesystem;
 
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return cond();
+  return zel::test::WaitFor(cond, limit, std::chrono::milliseconds(10));
 }
 
 // What the argument recorder wrote: one argument vector per start.

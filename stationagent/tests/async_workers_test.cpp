@@ -12,17 +12,13 @@
 #include "stationagent/printer_rack.h"
 #include "stationagent/tests/fake_client_module.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
 template <class F>
 bool Eventually(F f, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return f();
+  return zel::test::WaitFor(f, limit, std::chrono::milliseconds(5));
 }
 
 class Workers : public ::testing::Test {

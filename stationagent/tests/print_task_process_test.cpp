@@ -20,6 +20,7 @@
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -30,13 +31,7 @@ constexpr int kPrinter = 7001;
 
 std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 3000; ++i) {  // 60 s
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(60)); }
 
 class PrintTaskProcess : public ::testing::Test {
  protected:

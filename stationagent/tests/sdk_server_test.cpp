@@ -26,6 +26,7 @@
 #include "stationagent/tests/fake_client_module.h"
 #include "stationagent/tests/sdk_client.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ constexpr int kPrinterB = 22;
 
 template <class F>
 bool Eventually(F f, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return f();
+  return zel::test::WaitFor(f, limit, std::chrono::milliseconds(10));
 }
 
 class SdkServer : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/trace_collector.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -33,13 +34,7 @@ namespace {
 
 std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 3000; ++i) {  // 60 s
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(60)); }
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;

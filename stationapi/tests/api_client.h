@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testsupport/child.h"
+#include "testsupport/wait_for.h"
 
 namespace apitest {
 
@@ -22,12 +23,7 @@ using zel::test::BinDir;
 using zel::test::Child;
 
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return cond();
+  return zel::test::WaitFor(cond, limit, 10ms);
 }
 
 // A process that loads the library and runs the commands it is given.

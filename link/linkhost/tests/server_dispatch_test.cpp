@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/trace_lines.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -619,10 +620,10 @@ TEST_F(ServerDispatch, ANoticeToEveryPcWaitsForNoneOfThem) {
   // A send to the silent PC waits 10 s for its answer.
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
   std::vector<std::string> got;
-  for (int i = 0; i < 100 && got.size() < 5; ++i) {
-    std::this_thread::sleep_for(50ms);
+  zel::test::WaitFor([&] {
     got = live.Messages();
-  }
+    return got.size() >= 5;
+  }, 5s, 50ms);
   ASSERT_EQ(got.size(), 5u);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 8s);
   for (std::size_t i = 0; i < got.size(); ++i) {

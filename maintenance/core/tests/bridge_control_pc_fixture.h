@@ -11,6 +11,7 @@
 
 #include "common/module_path.h"
 #include "maintenance/core/data_interface.h"
+#include "maintenance/core/tests/bridge_windows.h"
 #include "platform/text.h"
 #include "station/tests/agent_control_pc_fixture.h"
 #include "stationapi/tests/api_client.h"
@@ -53,9 +54,32 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
     bridge_ = std::make_unique<CDataInterface>(Path(7, true).c_str(), Path(13).c_str(), Path(3).c_str());
     ASSERT_EQ(bridge_->m_iClientInitState, 0);
   }
+  // Two probe windows: info_ registered for the printer, other_ refused
+  // for a printer that is not there.
+  void PrinterWindows() {
+    info_ = ProbeWindow();
+    other_ = ProbeWindow();
+    ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other_), 0);
+    ASSERT_EQ(bridge_->AddPrinterWindow(P(), info_), 1);
+  }
+  // Every message so far went to the printer's window; the one of the
+  // event code tells a new event.
+  void OnlyThePrintersWindowHeard(WPARAM event) {
+    for (const auto& r : Got()) {
+      EXPECT_EQ(r.window, info_) << "only the printer's window";
+      if (r.message == UM_PRINTER_EVENT && r.w == event) EXPECT_EQ(r.l, 1) << "a new event";
+    }
+  }
+  void RemovePrinterWindows() {
+    bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
+    DestroyWindow(info_);
+    DestroyWindow(other_);
+  }
 
   std::unique_ptr<apitest::ApiClient> client_;
   std::unique_ptr<CDataInterface> bridge_;
+  HWND info_ = nullptr;
+  HWND other_ = nullptr;
 };
 
 }  // namespace bridgetest

@@ -97,4 +97,18 @@ inline void Forget() {
   TheProbe().on_message = nullptr;
 }
 
+// Whether a message of that kind and wParam has come.
+inline bool Heard(UINT message, WPARAM w) {
+  for (const auto& r : Got())
+    if (r.message == message && r.w == w) return true;
+  return false;
+}
+
+// The messages so far, "message:wParam " each, for a failure's text.
+inline std::string HeardText() {
+  std::string text;
+  for (const auto& r : Got()) text += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
+  return text;
+}
+
 }  // namespace bridgetest

@@ -261,28 +261,13 @@ TEST_F(BridgeControlPc, TheBridgeReadsThePrinterAndSendsItsItemsThroughTheStaged
 TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
-  HWND info = ProbeWindow();
-  HWND other = ProbeWindow();
-  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
-  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 1);
+  ASSERT_NO_FATAL_FAILURE(PrinterWindows());
 
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.SetStatus(std::nullopt));
   ASSERT_TRUE(emulator.SetCoverOpen({32}));
-  const auto seen = [] {
-    std::string text;
-    for (const auto& r : Got()) text += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
-    return text;
-  };
-  ASSERT_TRUE(PumpUntil([] {
-    for (const auto& r : Got())
-      if (r.message == UM_PRINTER_EVENT && r.w == 2001) return true;
-    return false;
-  }, 90s)) << seen() << Lines("NotifyEvent");
-  for (const auto& r : Got()) {
-    EXPECT_EQ(r.window, info) << "only the printer's window";
-    if (r.message == UM_PRINTER_EVENT && r.w == 2001) EXPECT_EQ(r.l, 1) << "a new event";
-  }
+  ASSERT_TRUE(PumpUntil([] { return Heard(UM_PRINTER_EVENT, 2001); }, 90s)) << HeardText() << Lines("NotifyEvent");
+  OnlyThePrintersWindowHeard(2001);
   // The closed cover clears the event: the same window hears of it.
   Forget();
   ASSERT_TRUE(emulator.ClearFaults());
@@ -290,11 +275,9 @@ TEST_F(BridgeControlPc, APrinterEventReachesOnlyThePrintersWindow) {
     for (const auto& r : Got())
       if (r.message == UM_PRINTER_EVENT && r.w == 2001 && r.l == 0) return true;
     return false;
-  }, 90s)) << seen();
-  for (const auto& r : Got()) EXPECT_EQ(r.window, info);
-  bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
-  DestroyWindow(info);
-  DestroyWindow(other);
+  }, 90s)) << HeardText();
+  for (const auto& r : Got()) EXPECT_EQ(r.window, info_);
+  RemovePrinterWindows();
 }
 
 
@@ -306,10 +289,7 @@ TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 15000; }));
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
-  HWND info = ProbeWindow();
-  HWND other = ProbeWindow();
-  ASSERT_EQ(bridge_->AddPrinterWindow(P() + 1, other), 0);
-  ASSERT_EQ(bridge_->AddPrinterWindow(P(), info), 1);
+  ASSERT_NO_FATAL_FAILURE(PrinterWindows());
 
   const fs::path photo = zel::test::BinDir().parent_path() / "data" / "photos" / "photo-1.png";
   Child app({Bin("SdkPrint"), "--printer", Id(), "--limit", "240", photo.string()});
@@ -322,26 +302,13 @@ TEST_F(BridgeControlPc, TheUpperPaperEndDuringAPrintReachesThePrintersWindow) {
   // The page is under way: the roll ends on it.
   PumpUntil([] { return false; }, 3s);
   ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
-  const auto seen = [] {
-    std::string text;
-    for (const auto& r : Got()) text += std::to_string(r.message) + ":" + std::to_string(r.w) + " ";
-    return text;
-  };
-  ASSERT_TRUE(PumpUntil([] {
-    for (const auto& r : Got())
-      if (r.message == UM_PRINTER_EVENT && r.w == 2111) return true;
-    return false;
-  }, 120s)) << seen() << Lines("PaperSource") << Lines("NotifyEvent");
-  for (const auto& r : Got()) {
-    EXPECT_EQ(r.window, info) << "only the printer's window";
-    if (r.message == UM_PRINTER_EVENT && r.w == 2111) EXPECT_EQ(r.l, 1) << "a new event";
-  }
+  ASSERT_TRUE(PumpUntil([] { return Heard(UM_PRINTER_EVENT, 2111); }, 120s))
+      << HeardText() << Lines("PaperSource") << Lines("NotifyEvent");
+  OnlyThePrintersWindowHeard(2111);
   app.Signal(SIGTERM);
   app.Wait(std::chrono::seconds(60));
   ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
-  bridge_->RemovePrinterWindow(0).RemovePrinterWindow(0);
-  DestroyWindow(info);
-  DestroyWindow(other);
+  RemovePrinterWindows();
 }
 
 }  // namespace

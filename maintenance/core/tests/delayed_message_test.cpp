@@ -23,6 +23,7 @@
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 namespace ui = zel::ui;
@@ -68,13 +69,7 @@ class BusyMessage : public ::testing::Test {
     clock_->Advance(100);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
-  static bool Eventually(const std::function<bool()>& f) {
-    for (int i = 0; i < 100; ++i) {
-      if (f()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-  }
+  static bool Eventually(const std::function<bool()>& f) { return zel::test::WaitFor(f, std::chrono::seconds(2)); }
   static std::u16string BoxText() {
     const ui::HWND box = ui::FindWindowW(nullptr, u"Busy title");
     return box ? ui::GetWindowTextString(ui::GetDlgItem(box, kDelayedMessageTextId)) : u"<none>";

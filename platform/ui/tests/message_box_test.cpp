@@ -28,6 +28,7 @@
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::ui {
 namespace {
@@ -35,12 +36,7 @@ namespace {
 // Waits (real time, generous) until fn holds.
 template <class Fn>
 bool WaitFor(Fn fn) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fn()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return zel::test::WaitFor(fn, std::chrono::seconds(60), std::chrono::milliseconds(5));
 }
 
 class MessageBoxTest : public ::testing::Test {

@@ -16,17 +16,13 @@
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/window_types.h"
+#include "testsupport/wait_for.h"
 
 namespace zel::ui {
 
 template <class Fn>
 inline bool WaitFor(Fn fn) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fn()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(fn, std::chrono::seconds(60));
 }
 
 // True once the display named by DISPLAY takes connections (xvfb-run may

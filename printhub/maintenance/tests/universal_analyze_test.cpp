@@ -12,18 +12,14 @@
 #include "common/variant.h"
 #include "printhub/maintenance/universal_analyze.h"
 #include "printhub/maintenance/universal_orders.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
 constexpr std::uint32_t kPlainByUdp = kUniversalRequestByUdp | 0x10000099u;
 
 bool Eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 TEST(UniversalQueue, FinishedOrdersLeaveInOrderOfArrivalWithoutANewOrder) {

@@ -18,6 +18,7 @@
 #include "printhub/unit/printer_unit_ctrl.h"
 #include "printhub/tests/helper/test_printer.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,12 +28,7 @@ using printhub_test::WritePage;
 namespace {
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 class ImageMonitor : public ::testing::Test {

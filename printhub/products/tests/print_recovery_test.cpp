@@ -50,6 +50,7 @@
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/child.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -65,12 +66,7 @@ const char16_t* const kQueue = u"QM-8200 Queue";
 constexpr int kShortPaper = 600;  // rows at 360 dpi: quick to render
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 // A field "name=value" of a page text; empty when the text has none.

@@ -53,6 +53,7 @@
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -64,12 +65,7 @@ namespace {
 constexpr std::int32_t kPrinter = 7;
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = 15s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 // The product ID as it crosses the interface.

@@ -20,6 +20,7 @@
 #include "testsupport/child.h"
 #include "testsupport/printer_queue.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -28,13 +29,7 @@ namespace {
 
 std::string Bin(const char* name) { return (zel::test::BinDir() / name).string(); }
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 500; ++i) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(10)); }
 
 TEST(PrintHubToLinkPeer, PrinterEventReachesTheRegisteredOperatorPc) {
   zel::test::StagedRoot root;

@@ -24,6 +24,7 @@
 #include "testsupport/child.h"
 #include "testsupport/printer_queue.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -35,13 +36,7 @@ std::string Bin(const char* name) { return (zel::test::BinDir() / name).string()
 // How long a client waits for a procedure's answer (a core start included).
 constexpr std::chrono::seconds kCallTime{120};
 
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int i = 0; i < 3000; ++i) {  // 60 s
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+bool WaitFor(const std::function<bool()>& cond) { return zel::test::WaitFor(cond, std::chrono::seconds(60)); }
 
 std::string ReadIfAny(const fs::path& p) { return fs::exists(p) ? zel::test::ReadFile(p) : std::string(); }
 

@@ -33,6 +33,7 @@
 #include "printhub/service/pss_service_module.h"
 #include "printhub/service/rpc_pss_service.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace {
 
@@ -492,10 +493,10 @@ TEST(PssServiceHost, StopLetsTheCallInProgressFinish) {
   ASSERT_EQ(printserver::HandleRegistrationSwitch(2, argv), 0);
   std::int32_t rc = -1;
   std::thread host([&] { rc = CPssServiceModule().Run(0); });
-  for (int i = 0; i < 200 && !(zel::ReadServiceStatus(kPssServiceName) &&
-                               zel::ReadServiceStatus(kPssServiceName)->state == zel::ServiceState::Running);
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  zel::test::WaitFor([] {
+    const auto status = zel::ReadServiceStatus(kPssServiceName);
+    return status && status->state == zel::ServiceState::Running;
+  }, std::chrono::seconds(2), std::chrono::milliseconds(10));
   CRpcBindingInfo info;
   info.Set(u"ncacn_np", u"", printserver::kEndpoint);
   CRpcClient client;

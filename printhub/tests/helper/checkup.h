@@ -17,6 +17,7 @@
 #include "link/standin/recording_com_server.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_records.h"
+#include "testsupport/wait_for.h"
 
 namespace printhub_test {
 
@@ -59,12 +60,7 @@ inline std::vector<MaintenanceNotice> MaintenanceNotices(std::uint32_t pc) {
 // Waits until the condition holds; false when it does not in time.
 template <typename Cond>
 bool WaitUntil(Cond&& cond, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 // Waits for a further notice to the PC; false when none comes in time.

@@ -26,6 +26,7 @@
 #include "printhub/unit/status_monitor.h"
 #include "printhub/tests/helper/unit_printer.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace printhub_test {
 
@@ -34,12 +35,7 @@ using linkhost_standin::Recorder;
 inline constexpr std::uint32_t kOperatorPc = 0x0A000021;
 
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(cond, limit);
 }
 
 inline std::vector<std::int32_t> EventIds(const PSEventRecord* events, std::size_t n = kPSMaxEvents) {

@@ -15,6 +15,7 @@
 #include "scancorrect/paramsets/param_set.h"
 #include "testsupport/scansim/scan_page.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace scancorrect::test {
 
@@ -152,12 +153,7 @@ struct LibraryFixture : QscnExports {
   // Polls until pred holds for the status; false at the limit.
   template <typename P>
   bool WaitFor(P pred, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (pred(Status())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return zel::test::WaitFor([&] { return pred(Status()); }, limit, std::chrono::milliseconds(5));
   }
 
   std::uint32_t StartImage(std::uint32_t index = 1, const char* name = "IMAGE.BMP") {

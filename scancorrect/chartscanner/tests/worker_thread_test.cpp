@@ -11,6 +11,7 @@
 
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window_types.h"
+#include "testsupport/wait_for.h"
 
 using namespace scancorrect;
 
@@ -20,13 +21,10 @@ constexpr zel::ui::UINT kEventMessage = 0x8000;
 
 // Waits for the posted message on the calling thread's queue.
 bool Receive(std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
   zel::ui::MSG msg{};
-  while (std::chrono::steady_clock::now() < end) {
-    if (zel::ui::PeekMessageW(&msg, nullptr, 0, 0, zel::ui::PM_REMOVE) && msg.message == kEventMessage) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  return zel::test::WaitFor([&] {
+    return zel::ui::PeekMessageW(&msg, nullptr, 0, 0, zel::ui::PM_REMOVE) && msg.message == kEventMessage;
+  }, limit, std::chrono::milliseconds(1));
 }
 
 }  // namespace

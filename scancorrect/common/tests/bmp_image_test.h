@@ -3,6 +3,7 @@
 // copied into and out of a CBmpFile, and raw BMP files built byte by byte.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,17 @@
 #include "scancorrect/common/bmp_file.h"
 
 namespace bmptest {
+
+// A picture of either form, closed and deleted at its end.
+struct Closer {
+  template <class Bmp>
+  void operator()(Bmp* p) const {
+    p->Close();
+    delete p;
+  }
+};
+template <class Bmp>
+using Owned = std::unique_ptr<Bmp, Closer>;
 
 // A grey picture, row 0 at the top.
 struct Grey {

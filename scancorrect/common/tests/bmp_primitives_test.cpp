@@ -17,13 +17,7 @@ using bmptest::RandomGrey;
 
 namespace {
 
-struct Deleter {
-  void operator()(CBmpFile* p) const {
-    p->Close();
-    delete p;
-  }
-};
-using Picture = std::unique_ptr<CBmpFile, Deleter>;
+using Picture = bmptest::Owned<CBmpFile>;
 
 Picture Make(const Grey& g) {
   Picture p(new CBmpFile);

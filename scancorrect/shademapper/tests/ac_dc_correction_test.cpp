@@ -187,7 +187,7 @@ TEST(ShmBaseLines, TwoScalesUseTheShorterAndMeetAtTheTargetCentre) {
   area.bottom = std::int32_t(d.WIDTH_HEIGHT[1] / 10.0 * kDpi / 25.4) + 1;
   ASSERT_TRUE(scansim::SaveGrey(f.work + "scan.bmp", std::uint32_t(area.right - area.left), std::uint32_t(area.bottom),
                                 scansim::ScanPage(page, scansim::ScanModel{}, kDpi, area)));
-  CBmpFile scan;
+  shademapper::CBmpFile scan;
   ASSERT_EQ(scan.Open(f.work.c_str(), "scan.bmp"), 1);
   std::unique_ptr<double[]> lines;
   std::uint32_t k = 0;

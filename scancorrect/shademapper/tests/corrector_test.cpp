@@ -24,8 +24,8 @@ struct Tools {
 };
 
 // A grey picture of width x height filled with value.
-std::unique_ptr<CBmpFile> Picture(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
-  auto bmp = std::make_unique<CBmpFile>();
+std::unique_ptr<shademapper::CBmpFile> Picture(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
+  auto bmp = std::make_unique<shademapper::CBmpFile>();
   EXPECT_EQ(bmp->Create(w, h, 0), 1);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) *bmp->GetPixelAddress(x, y) = value;
@@ -188,7 +188,7 @@ TEST(ShmSkew, TheAngleLimitAndTheSearchThreshold) {
   for (std::uint32_t x = 95; x < 105; ++x) *bmp->GetPixelAddress(x, 20) = 0;
   for (std::uint32_t x = 190; x < 200; ++x) *bmp->GetPixelAddress(x, 23) = 0;
   const double hundredths = std::atan2(3.0, 190.0) * 180 / M_PI * 100;  // 90.45...
-  std::unique_ptr<CBmpFile> out;
+  std::unique_ptr<shademapper::CBmpFile> out;
   double shift = -1;
   const auto deskew = [&](std::uint32_t limit, std::uint32_t threshold) {
     return t.corrector.CreateReviseSkewImage(*bmp, 10, 95, 0, 190, 10, 20, 2, threshold, limit, &out, &shift);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "scancorrect/chartscanner/error_operator.h"
 #include "scancorrect/common/name_helpers.h"
+#include "scancorrect/shademapper/error_operator.h"
 #include "scancorrect/shademapper/tests/shm_fixture.h"
 #include "testsupport/temp_root.h"
 

@@ -34,7 +34,7 @@ struct Strip {
   scansim::ShmChartTruth truth;
   scansim::ScanModel model;
   scansim::ScanArea area;
-  CBmpFile bmp;
+  shademapper::CBmpFile bmp;
 
   Strip() { info.GetLog()->OpenLog("tools.log", true); }
   std::uint32_t Key(const char* section, const char* key) { return def->Find(section, key)->values[0]; }
@@ -78,7 +78,7 @@ struct Strip {
     return a.y + (b.y - a.y) * (column + 0.5 - a.x) / (b.x - a.x) - 0.5;
   }
 
-  int Deskew(std::unique_ptr<CBmpFile>* out, double* shift) {
+  int Deskew(std::unique_ptr<shademapper::CBmpFile>* out, double* shift) {
     return corrector.CreateReviseSkewImage(
         bmp, PxT(Key("SKEW", "BASE_1_DETECT_COMMON_WIDTH")), PxT(Key("SKEW", "BASE_1_DETECT_CENTER_LEFT")),
         PxT(Key("SKEW", "BASE_1_DETECT_X1_LEFT")), PxT(Key("SKEW", "BASE_1_DETECT_X2_LEFT")),
@@ -88,8 +88,8 @@ struct Strip {
   }
 
   // Lines of the band x .. x + w of a picture, with the base thresholds.
-  int Measure(const CBmpFile& picture, std::uint32_t x, std::uint32_t w, double offset, std::vector<double>* lines,
-              bool dust_removal = true) {
+  int Measure(const shademapper::CBmpFile& picture, std::uint32_t x, std::uint32_t w, double offset,
+              std::vector<double>* lines, bool dust_removal = true) {
     std::unique_ptr<double[]> profile;
     std::uint32_t n = 0;
     static const std::uint32_t kOff[3] = {0, 0, 0};
@@ -121,7 +121,7 @@ TEST(ShmMeasureScan, BaseLinesAfterDeskew) {
   for (double skew : {0.3, -0.2}) {
     Strip s;
     s.Scan(skew);
-    std::unique_ptr<CBmpFile> level;
+    std::unique_ptr<shademapper::CBmpFile> level;
     double shift = 0;
     ASSERT_EQ(s.Deskew(&level, &shift), 0) << zel::test::ReadFile(s.folder + "tools.log");
     // Level: the lines at the left and the right of the deskewed strip lie
@@ -243,7 +243,7 @@ TEST(ShmMeasureScan, TargetStacksAsThePrinterFedThem) {
   area.bottom = std::int32_t(px_r(key("SCAN", "WIDTH_HEIGHT", 1)));
   ASSERT_TRUE(scansim::SaveGrey(folder + "target.bmp", std::uint32_t(area.right - area.left), std::uint32_t(area.bottom),
                                 scansim::ScanPage(page, scansim::ScanModel{}, kDpi, area)));
-  CBmpFile bmp;
+  shademapper::CBmpFile bmp;
   ASSERT_EQ(bmp.Open(folder.c_str(), "target.bmp"), 1);
 
   const std::uint32_t* t = def->Find("DUSTDETECT", "TARGET_THRESHOLD_%d")->values.data();

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 
+#include "scancorrect/shademapper/bmp_file.h"
 #include "scancorrect/shademapper/info.h"
 #include "scancorrect/shademapper/tests/shm_chart_run.h"
+#include "testsupport/wait_for.h"
 
 using namespace scancorrect::shademapper;
 using namespace scancorrect::shademapper::test;
@@ -46,13 +48,11 @@ struct IdRun : ShmChartRun {
   }
   // The ID scan starts at state 0 and ends at 0 with progress 100, or 255.
   SHM_STATUS WaitIdEnd() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    SHM_STATUS st = Status();
-    while (!(st.state == kStateFailed || (st.state == kStateIdle && st.progress == 100)) &&
-           std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    SHM_STATUS st{};
+    zel::test::WaitFor([&] {
       st = Status();
-    }
+      return st.state == kStateFailed || (st.state == kStateIdle && st.progress == 100);
+    }, std::chrono::seconds(30), std::chrono::milliseconds(2));
     return st;
   }
   // The stand-in's answer, read by it at every call.
@@ -108,6 +108,36 @@ TEST(ShmIdScan, TheModuleReadsTheIdOfTheDeskewedArea) {
   }
 }
 
+// With the ID file's picture switch the scan still reads the ID, and its
+// black-and-white picture is saved beside the others.
+TEST(ShmIdScan, WithThePictureSwitchTheIdIsReadAndItsPicturesAreSaved) {
+  IdRun f;
+  f.PrepareId(0.4);
+  f.SetNumber(scanparams::ShmRidFileName(2), "DEBUG", "BMP_SWITCH", 1);
+  ASSERT_TRUE(f.OpenSession(2));
+  f.Answer("ID=QM8200-0012345678\n");
+  const SHM_SCAN_PARAM scan{0};
+  ASSERT_EQ(f.ScanID(&scan), 0u);
+  const SHM_STATUS st = f.WaitIdEnd();
+  ASSERT_EQ(st.state, kStateIdle) << st.error << "\n" << f.OperationLog();
+  EXPECT_EQ(f.Id(), "QM8200-0012345678");
+  for (const char* name : {"SHM_ID_SKEW.BMP", "SHM_ID_TRIM.BMP", "SHM_ID_MON.BMP"})
+    EXPECT_TRUE(fs::exists(f.work + name)) << name;
+  CBmpFile mon;
+  ASSERT_EQ(mon.Open(f.work.c_str(), "SHM_ID_MON.BMP"), 1);
+  EXPECT_EQ(mon.GetBytesPerPixel(), 1u);
+  bool marked = false, clear = false;
+  for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(mon.GetHeight()); ++y)
+    for (std::uint32_t x = 0; x < mon.GetWidth(); ++x) {
+      const std::uint8_t v = *mon.GetPixelAddress(x, y);
+      ASSERT_TRUE(v == 0 || v == 255) << x << "," << y;
+      (v == 255 ? marked : clear) = true;
+    }
+  EXPECT_TRUE(marked) << "the printed block's pixels";
+  EXPECT_TRUE(clear);
+  mon.Close();
+}
+
 TEST(ShmIdScan, WithoutTheModuleTheReadingFails) {
   IdRun f;
   f.PrepareId(0.0);
@@ -141,9 +171,8 @@ TEST(ShmIdScan, BusyWhileItRunsAndTheSkewLimit) {
     ASSERT_TRUE(f.OpenSession(2));
     const SHM_SCAN_PARAM scan{0};
     ASSERT_EQ(f.ScanID(&scan), 0u);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (f.Status().state != kStateIdScan && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zel::test::WaitFor([&] { return f.Status().state == kStateIdScan; }, std::chrono::seconds(10),
+                       std::chrono::milliseconds(1));
     char id[SHM_ID_BUFFER_SIZE] = {};
     EXPECT_EQ(f.GetID(id), 701u);
     EXPECT_EQ(f.ScanID(&scan), 23u);

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/root.h"
-#include "scancorrect/chartscanner/scanner.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/shademapper/info.h"
+#include "scancorrect/shademapper/scanner.h"
 #include "testsupport/temp_root.h"
 
 using namespace scancorrect;

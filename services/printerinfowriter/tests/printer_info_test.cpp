@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "testsupport/child.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -197,8 +198,7 @@ TEST(PrinterInfoWriter, ServiceWritesTheFileAtStart) {
   SetControlPC(true);
   AddQueue(u"Q", u"Print Monitor for QM-8200", u"/dev/null");
   zel::test::Child svc({(zel::test::BinDir() / "PrinterInfoWriter").string()});
-  for (int i = 0; i < 500 && !fs::exists(InfoFile()); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  zel::test::WaitFor([] { return fs::exists(InfoFile()); }, std::chrono::seconds(5), std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   svc.Signal(SIGTERM);
   EXPECT_EQ(svc.Wait(), 0);

@@ -12,6 +12,7 @@
 #include "services/tracecollector/trace_collector.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 namespace fs = std::filesystem;
 using zel::test::Child;
@@ -22,13 +23,17 @@ std::string Bin(const char* name) { return (zel::test::BinDir() / name).string()
 
 // The one log file under dir.
 fs::path LogIn(const fs::path& dir) {
-  for (int i = 0; i < 200; ++i) {
+  fs::path found;
+  zel::test::WaitFor([&] {
     if (fs::is_directory(dir))
       for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".log") return e.path();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return {};
+        if (e.path().extension() == ".log") {
+          found = e.path();
+          return true;
+        }
+    return false;
+  }, std::chrono::seconds(4));
+  return found;
 }
 
 std::vector<std::string> Lines(const fs::path& file) {
@@ -119,12 +124,9 @@ TEST(TraceCollector, SecondCollectorLogsThatTheChannelExistsAndRuns) {
   Child second({Bin("TraceCollector"), "-l", (dir2 / "B").string()});
   fs::path log2 = LogIn(dir2);
   ASSERT_FALSE(log2.empty());
-  bool found = false;
-  for (int i = 0; i < 100 && !found; ++i) {
-    found = zel::test::ReadFile(log2).find("] DBWIN_BUFFER_READY is exists\n\r\n") != std::string::npos;
-    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(zel::test::WaitFor([&] {
+    return zel::test::ReadFile(log2).find("] DBWIN_BUFFER_READY is exists\n\r\n") != std::string::npos;
+  }, std::chrono::seconds(2)));
   EXPECT_FALSE(second.Wait(std::chrono::milliseconds(200)).has_value());  // still running
   EXPECT_TRUE(Stop(second));
   EXPECT_TRUE(Stop(first));

@@ -24,6 +24,7 @@
 #include "platform/ui/gdi/png_io.h"
 #include "platform/ui/gdi/surface.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/XKBlib.h>
@@ -216,12 +217,7 @@ class User {
 
 template <class Fn>
 bool WaitFor(Fn fn, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto end = Clock::now() + limit;
-  while (!fn()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return zel::test::WaitFor(fn, limit);
 }
 
 struct Look {

@@ -1,6 +1,6 @@
 // ShadeMapper's form of the BMP image: 1/0 results of the file operations,
 // the two turns, the angle of doubles; the rest as in the newer form.
-#include "scancorrect/common/bmp_file.h"
+#include "scancorrect/shademapper/bmp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,14 @@
 #include "scancorrect/common/tests/bmp_image_test.h"
 #include "testsupport/temp_root.h"
 
-using namespace scancorrect;
+using scancorrect::shademapper::CBmpFile;
 using bmptest::Grey;
 using zel::test::ReadFile;
 using zel::test::TempRoot;
 using zel::test::WriteFile;
 
 namespace {
-struct Deleter {
-  void operator()(CBmpFile* p) const {
-    p->Close();
-    delete p;
-  }
-};
-using Picture = std::unique_ptr<CBmpFile, Deleter>;
+using Picture = bmptest::Owned<CBmpFile>;
 }  // namespace
 
 TEST(ShadeMapperBmp, FileOperationsGiveOneForSuccessAndZeroForFailure) {
