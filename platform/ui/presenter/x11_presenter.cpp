@@ -24,6 +24,7 @@
 #include "platform/ui/window/menu.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
+#include "platform/ui/window/system_metrics.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/window_internal.h"
 
@@ -314,6 +315,30 @@ void Handle(Presenter& p, XEvent& e) {
   }
 }
 
+// The display's screen becomes the layer's: its size, and the work area
+// the window manager announces (the whole screen without one).
+void TakeScreen(Display* d) {
+  const int screen = DefaultScreen(d);
+  const int width = DisplayWidth(d, screen), height = DisplayHeight(d, screen);
+  RECT work{0, 0, width, height};
+  const Atom net_workarea = XInternAtom(d, "_NET_WORKAREA", True);
+  if (net_workarea != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, RootWindow(d, screen), net_workarea, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count >= 4 && data != nullptr) {
+      const auto* v = reinterpret_cast<const long*>(data);  // format 32 arrives as longs
+      work = RECT{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+                  static_cast<int>(v[1] + v[3])};
+    }
+    if (data != nullptr) XFree(data);
+  }
+  SetScreen(width, height, work);
+}
+
 void Loop(Presenter& p) {
   const int fd = ConnectionNumber(p.display);
   while (!p.stop) {
@@ -352,6 +377,7 @@ bool StartPresenter(const char* display) {
     p.display = XOpenDisplay(display);
   }
   if (p.display == nullptr) return false;
+  TakeScreen(p.display);
   p.delete_atom = XInternAtom(p.display, "WM_DELETE_WINDOW", False);
   p.protocols_atom = XInternAtom(p.display, "WM_PROTOCOLS", False);
   p.stop = false;
@@ -381,6 +407,7 @@ void StopPresenter() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   p.thread.join();
+  ResetScreen();
 }
 
 unsigned long PresentedWindow(void* hwnd) {

@@ -4,7 +4,9 @@
 // caption) that shows its client area; the X pointer, wheel and keys go to
 // the layer's input routing; the window manager's close becomes SC_CLOSE,
 // its moves and resizes a move or size of the window; each MessageBeep
-// rings the display's bell.
+// rings the display's bell. While it runs the layer's screen (metrics, work
+// area, default monitor) is the display's; its stop puts back the screen
+// of no display.
 namespace zel::ui {
 
 // Starts the presenter when DISPLAY is set and ZEL_UI_PRESENTER is not

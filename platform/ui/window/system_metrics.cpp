@@ -29,35 +29,49 @@ NONCLIENTMETRICSW DefaultNonClient() {
   return m;
 }
 
+constexpr int kDefaultScreenWidth = 1920;
+constexpr int kDefaultScreenHeight = 1080;
+constexpr int kTaskbarHeight = 40;
+
+RECT DefaultWorkArea() { return RECT{0, 0, kDefaultScreenWidth, kDefaultScreenHeight - kTaskbarHeight}; }
+
 struct Table {
   std::mutex m;
   std::array<int, kSystemMetricCount> metrics{};
   RECT work_area;
   NONCLIENTMETRICSW nonclient;
   UINT double_click = 500;
+  // The screen windows lie on: the X display's once the presenter has
+  // connected, else 1920 x 1080 with a 40-pixel taskbar at the bottom.
+  int screen_width = kDefaultScreenWidth;
+  int screen_height = kDefaultScreenHeight;
+  RECT screen_work = DefaultWorkArea();
+  void ApplyScreen() {
+    metrics[SM_CXSCREEN] = screen_width;
+    metrics[SM_CYSCREEN] = screen_height;
+    metrics[SM_CXFULLSCREEN] = screen_work.right - screen_work.left;
+    metrics[SM_CYFULLSCREEN] = screen_work.bottom - screen_work.top - metrics[SM_CYCAPTION];
+    metrics[SM_CXMAXTRACK] = screen_width + 12;
+    metrics[SM_CYMAXTRACK] = screen_height + 12;
+    work_area = screen_work;
+    SetScreenSize(screen_width, screen_height);
+  }
   void Reset() {
     metrics.fill(0);
-    metrics[SM_CXSCREEN] = 1920;
-    metrics[SM_CYSCREEN] = 1080;
     metrics[SM_CXVSCROLL] = metrics[SM_CYHSCROLL] = 17;
     metrics[SM_CYCAPTION] = 19;
     metrics[SM_CXBORDER] = metrics[SM_CYBORDER] = 1;
     metrics[SM_CXDLGFRAME] = metrics[SM_CYDLGFRAME] = 3;
     metrics[SM_CXICON] = metrics[SM_CYICON] = 32;
     metrics[SM_CXCURSOR] = metrics[SM_CYCURSOR] = 32;
-    metrics[SM_CXFULLSCREEN] = 1920;
-    metrics[SM_CYFULLSCREEN] = 1080 - 40 - 19;
     metrics[SM_CXFRAME] = metrics[SM_CYFRAME] = 4;
     metrics[SM_CXDOUBLECLK] = metrics[SM_CYDOUBLECLK] = 4;
     metrics[SM_CXEDGE] = metrics[SM_CYEDGE] = 2;
     metrics[SM_CXSMICON] = metrics[SM_CYSMICON] = 16;
     metrics[SM_CMONITORS] = 1;
-    metrics[SM_CXMAXTRACK] = 1920 + 12;
-    metrics[SM_CYMAXTRACK] = 1080 + 12;
-    work_area = RECT{0, 0, 1920, 1080 - 40};
     nonclient = DefaultNonClient();
     double_click = 500;
-    SetScreenSize(1920, 1080);
+    ApplyScreen();
   }
   Table() { Reset(); }
 };
@@ -85,6 +99,28 @@ void SetSystemMetric(int index, int value) {
 void ResetSystemMetrics() {
   std::lock_guard<std::mutex> lock(State().m);
   State().Reset();
+}
+
+void SetScreen(int width, int height, const RECT& work) {
+  if (width <= 0 || height <= 0) return;
+  std::lock_guard<std::mutex> lock(State().m);
+  Table& t = State();
+  t.screen_width = width;
+  t.screen_height = height;
+  // A work area that is empty or leaves the screen counts as the whole screen.
+  const bool inside = work.left >= 0 && work.top >= 0 && work.right <= width && work.bottom <= height &&
+                      work.left < work.right && work.top < work.bottom;
+  t.screen_work = inside ? work : RECT{0, 0, width, height};
+  t.ApplyScreen();
+}
+
+void ResetScreen() {
+  std::lock_guard<std::mutex> lock(State().m);
+  Table& t = State();
+  t.screen_width = kDefaultScreenWidth;
+  t.screen_height = kDefaultScreenHeight;
+  t.screen_work = DefaultWorkArea();
+  t.ApplyScreen();
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* out, UINT) {

@@ -41,6 +41,15 @@ int GetSystemMetrics(int index);
 void SetSystemMetric(int index, int value);
 void ResetSystemMetrics();
 
+// The screen windows lie on (the X display's while the presenter is
+// connected): sets the screen and full-screen sizes, the largest window,
+// the work area, the default monitor and the screen DC's size; a work area
+// that does not lie on the screen counts as the whole screen. Later
+// ResetSystemMetrics calls keep it. ResetScreen puts back the screen of no
+// display: 1920 x 1080 with a 40-pixel taskbar at the bottom.
+void SetScreen(int width, int height, const RECT& work);
+void ResetScreen();
+
 struct NONCLIENTMETRICSW {
   UINT cbSize = sizeof(NONCLIENTMETRICSW);
   int iBorderWidth = 0;
