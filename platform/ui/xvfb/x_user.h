@@ -1,12 +1,14 @@
 #pragma once
 // The user's side of the Xvfb tests: a second X connection that waits for
 // a presented window, clicks into it and closes it as a window manager
-// does. Include after every other header (Xlib's macros).
+// does. Include after every other header (Xlib's macros). The XTEST
+// helpers need libXtst.
 #include <chrono>
 #include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/window_types.h"
@@ -14,8 +16,8 @@
 namespace zel::ui {
 
 template <class Fn>
-inline bool WaitFor(Fn fn) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+inline bool WaitFor(Fn fn, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!fn()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,6 +79,32 @@ inline void SendClick(Display* d, Window x, int px, int py) {
     XSendEvent(d, x, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
   }
   XFlush(d);
+}
+
+// Through the X server as a user's mouse: the pointer moved to a point of
+// the window, then a click of the first button.
+inline void FakeClick(Display* d, Window x, int px, int py) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), px, py, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XSync(d, False);
+}
+
+// A key pressed and released through the X server; it goes to the window
+// under the pointer (the server's focus is PointerRoot), so the pointer is
+// put inside x first.
+inline void FakeKey(Display* d, Window x, KeySym sym) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), 1, 1, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, 0);
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XSync(d, False);
 }
 
 }  // namespace zel::ui
