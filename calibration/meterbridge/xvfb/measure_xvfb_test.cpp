@@ -1134,6 +1134,7 @@ TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
               click(h, 7, 13);  // neither beside nor right of a read first patch
               key(h, XK_Right, column16, "a click refused, Right");
               click(h, 7, 15);
+              expect(h, column15, "a click left");
               click(h, 3, 11);  // the next column's first patch is read
               expect(h, {11, 0, 12}, "a click left of a read patch");
               key(h, XK_Left, {10, 0, 12}, "Left");
@@ -1143,21 +1144,23 @@ TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
               user_.Key(h, XK_Down);
               key(h, XK_Right, column16, "Up, Down refused, Right");
               click(h, 0, 15);
+              expect(h, column15, "a click left");
               click(h, 4, 16);  // the right-most column is taken like any other
               expect(h, column16, "a click on the right-most column");
               click(h, 0, 15);
+              expect(h, column15, "back to the strip to read");
               for (int i = 0; i < 8; ++i) Press();
               Settle(h);
               expect(h, {7, 0, 12}, "nine strips");
               // Spot mode: the column's bottom cell; neither Up (its patch is
-              // not read) nor Down (the last row) is offered, so the spot is
-              // read there and the selection moves up.
+              // not read) nor Down (the last row) is offered; Right and Left
+              // are (row 0 is read).
               SwitchMode(h, kSpotRadio);
               expect(h, {7, 12, 12}, "spot mode");
               user_.Key(h, XK_Up);
               user_.Key(h, XK_Down);
-              Press();
-              expect(h, {7, 11, 11}, "Up, Down refused, a spot");
+              key(h, XK_Right, {8, 12, 12}, "Up, Down refused, Right");
+              key(h, XK_Left, {7, 12, 12}, "Left");
               // A click is taken above a read cell only.
               click(h, 5, 7);
               expect(h, {7, 5, 5}, "a click above a read cell");
@@ -1180,19 +1183,26 @@ TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
   EXPECT_EQ(faults, std::vector<std::string>{});
   EXPECT_EQ(ReadRows().size(), 193u);
   EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 16u);
-  EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 1u);
+  EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 0u);
 }
 
 // Two copies: the instrument is calibrated again before the second, and
-// the file holds the copies' mean.
+// the file holds the copies' mean. The simulated second sheet repeats the
+// first one's identification patches (the chart simulator prints page 1),
+// so its check asks and the user goes on.
 TEST_F(MeasureXvfb, EyeOneCalibratesAgainForTheSecondCopy) {
   Control("i1", "", "Twice");
-  const std::vector<Step> page = {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)}, {kMeasure, Strips(17, ClickOn(kOk))}};
-  std::vector<Step> steps = page;
-  steps.insert(steps.end(), page.begin(), page.end());
-  const auto answers = Measure({.copies = 2}, steps);
+  const std::vector<Step> steps = {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)},
+                                   {kMeasure, Strips(17, ClickOn(kOk))}, {kCalibrate, ClickOn(1)},
+                                   {kReady, ClickOn(1)},       {kMeasure, [this](ui::HWND) {
+                                                                  Press();
+                                                                  Press();
+                                                                }},
+                                   {kChartCheck, ClickOn(1)},  {kMeasure, Strips(15, ClickOn(kOk))}};
+  const auto answers = Measure({.allow_different = true, .copies = 2}, steps);
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
-  EXPECT_EQ(Record("i1", "calibrate").size(), 2u);
+  // Each prompt calibrates both reading modes.
+  EXPECT_EQ(Record("i1", "calibrate").size(), 4u);
   EXPECT_EQ(Record("i1", "trigger").size(), 34u);
   ExpectSheetValues();
 }
