@@ -207,9 +207,11 @@ int CNDPI_CBi1Dlg::LineLoop() {
       EnableButton(kIdRadioSpot, true);
       ApplyButtonRules();
       ApplyOkRule();
+      // Idle on the dialog's thread with what it shows: a click on the OK
+      // just offered is taken.
+      busy_ = false;
       return 0;
     });
-    busy_ = false;
   }
 }
 
@@ -249,9 +251,9 @@ int CNDPI_CBi1Dlg::SpotLoop() {
       Select();
       ApplyButtonRules();
       ApplyOkRule();
+      busy_ = false;
       return 0;
     });
-    busy_ = false;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "calibration/meterbridge/dialogs/isis_dlgs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -142,7 +143,9 @@ int CNDPI_CBi1iSisDlg::Read() {
     }
     if (status == kCellError) return -21;
   }
-  return read < total ? NCQ_BAD_LAYOUT : 0;
+  // A parameter file of fewer rows than the page leaves patches unread: the
+  // page is not kept with them empty.
+  return read < std::max(total, patches_) ? NCQ_BAD_LAYOUT : 0;
 }
 
 }  // namespace zel::meter

@@ -222,6 +222,9 @@ ui::BOOL CNDPI_CBMPDlg::OnInitDialog() {
   }
   grid_.FontChanged();
   grid_.SetIcons(error_icon_, warning_icon_);
+  // Disabled as the template has it (the toolkit enables what its resources
+  // leave open), so that clicks on the cells reach the dialog.
+  grid_.EnableWindow(ui::FALSE);
   grid_.ShowWindow(ui::SW_SHOW);
   const std::u16string support = context_->profile_path.substr(0, context_->profile_path.rfind(u'/'));
   const int rc = grid_.Initialize(DisplayProfile(support.substr(0, support.rfind(u'/'))));

@@ -65,7 +65,7 @@ bool ParseControl(std::string_view bytes, Control* out) {
   if (!IntValue(p, u"Connected", 0, 1, &connected) || !IntValue(p, u"AutoButtonMs", -1, kHour, &c.auto_button_ms) ||
       !IntValue(p, u"LostAfter", -1, 1 << 20, &c.lost_after) || !IntValue(p, u"ShortStrip", 0, 1 << 20, &c.short_strip) ||
       !IntValue(p, u"FailCalibration", 0, 1, &fail) || !IntValue(p, u"NoChart", 0, 1, &no_chart) ||
-      !IntValue(p, u"ChartAfterMs", 0, kHour, &c.chart_after_ms) || !TextValue(p, u"DeviceType", &c.device_type) ||
+      !IntValue(p, u"ChartAfterMs", -1, kHour, &c.chart_after_ms) || !TextValue(p, u"DeviceType", &c.device_type) ||
       !TextValue(p, u"Version", &c.version) || !TextValue(p, u"SerialNumber", &c.serial) ||
       !TextValue(p, u"PhysicalFilter", &c.filter))
     return false;

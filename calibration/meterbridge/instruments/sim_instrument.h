@@ -14,6 +14,7 @@
 //   FailCalibration=1      the white tile is never accepted
 //   NoChart=1              the reader never sees a chart inserted
 //   ChartAfterMs=N         a chart is seen N ms after polling starts
+//                          (-1: only a file "press" in the folder puts it in)
 // section [Sheets]: Sheet1=path, Sheet2=path ...: the sheet read at the
 // first, second ... opening (the last one again for later openings; a
 // relative path is taken from the folder).

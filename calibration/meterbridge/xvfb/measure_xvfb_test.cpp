@@ -13,9 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "calibration/chartsim/sheet_file.h"
@@ -69,75 +72,162 @@ struct Step {
   std::function<void(ui::HWND)> act;
 };
 
+// The dialogs' captions.
+const std::u16string kCalibrate = u"Calibration";
+const std::u16string kReady = u"Ready to measure";
+const std::u16string kMeasure = u"Chart measurement [M-11]";
+const std::u16string kMeasureIsis = u"Chart measurement [M-13]";
+const std::u16string kStop = u"Stop measuring";
+const std::u16string kChartCheck = u"Chart check";
+const std::u16string kConnect = u"Connecting";
+const std::u16string kInsert = u"Insert the chart";
+const std::u16string kDemoBox = u"ColorBaseDemo";
+
+// Controls of the measuring dialogs.
+constexpr int kOk = 26003, kCancel = 2, kTitleEnded = 26004, kLineRadio = 29008, kSpotRadio = 29009;
+
+std::u16string TitleOf(ui::HWND h) {
+  char16_t buf[256] = {};
+  ui::GetWindowTextW(h, buf, 256);
+  return buf;
+}
+
+// The user at the X server: clicks and keys go through it (XTEST) as a
+// mouse's and a keyboard's do.
 class User {
  public:
-  User() { display_ = XOpenDisplay(nullptr); }
+  // A server busy with the last connection's close may refuse the next
+  // one for a moment.
+  User() {
+    ui::WaitFor([&] { return (display_ = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10));
+  }
   ~User() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
   bool Up() const { return display_ != nullptr; }
 
-  // The shown dialog of that caption.
+  // Shown and offered: visible, enabled (no modal dialog over it), and its
+  // X window mapped where the window is, so that a point of the one is the
+  // same point of the other.
+  bool Settled(ui::HWND h) {
+    if (h == nullptr || !ui::IsWindowVisible(h) || !ui::IsWindowEnabled(h)) return false;
+    const Window x = ui::PresentedWindow(h);
+    XWindowAttributes a;
+    if (x == 0 || !XGetWindowAttributes(display_, x, &a) || a.map_state != IsViewable) return false;
+    ui::RECT c{};
+    ui::GetClientRect(h, &c);
+    ui::POINT o{0, 0};
+    ui::ClientToScreen(h, &o);
+    return a.x == o.x && a.y == o.y && a.width == std::max(1, static_cast<int>(c.right)) &&
+           a.height == std::max(1, static_cast<int>(c.bottom));
+  }
+  // The settled dialog of that caption; null when it never shows.
   ui::HWND Wait(const std::u16string& title) {
     ui::HWND h = nullptr;
-    ui::WaitFor([&] {
+    const bool shown = ui::WaitFor([&] {
       h = ui::FindWindowW(nullptr, title.c_str());
-      if (h == nullptr || !ui::IsWindowVisible(h)) return false;
-      const Window x = ui::PresentedWindow(h);
-      XWindowAttributes a;
-      return x != 0 && XGetWindowAttributes(display_, x, &a) && a.map_state == IsViewable;
+      return Settled(h);
     });
-    return h;
+    return shown ? h : nullptr;
   }
-  // A click on the middle of a control of the dialog.
+  // A click on the middle of a control of the dialog once it is offered.
   void Click(ui::HWND dlg, int id) {
     const ui::HWND item = ui::GetDlgItem(dlg, id);
     ASSERT_NE(item, nullptr) << id;
-    ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(item) != 0; })) << "control " << id << " stays disabled";
+    ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(item) != 0 && ui::IsWindowVisible(item) && Settled(dlg); }))
+        << "control " << id << " is not offered";
     ui::RECT r{};
     ui::GetWindowRect(item, &r);
     ui::POINT origin{0, 0};
     ui::ClientToScreen(dlg, &origin);
-    ui::SendClick(display_, ui::PresentedWindow(dlg), (r.left + r.right) / 2 - origin.x,
-                  (r.top + r.bottom) / 2 - origin.y);
+    ClickAt(dlg, (r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y);
   }
+  // A click at a point of the dialog's client area.
+  void ClickAt(ui::HWND dlg, int x, int y) {
+    ASSERT_TRUE(ui::WaitFor([&] { return Settled(dlg); })) << "dialog not offered";
+    ui::FakeClick(display_, ui::PresentedWindow(dlg), x, y);
+  }
+  // A key typed while the dialog is in front (keys go to its focus).
   void Key(ui::HWND dlg, KeySym sym) {
-    const Window x = ui::PresentedWindow(dlg);
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = display_;
-      e.xkey.window = x;
-      e.xkey.root = DefaultRootWindow(display_);
-      e.xkey.keycode = XKeysymToKeycode(display_, sym);
-      e.xkey.same_screen = True;
-      XSendEvent(display_, x, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    }
-    XFlush(display_);
+    ASSERT_TRUE(ui::WaitFor([&] { return Settled(dlg) && ui::GetForegroundWindow() == dlg; })) << "not in front";
+    ui::FakeKey(display_, ui::PresentedWindow(dlg), sym);
   }
-  // Runs the steps in order; false with the first caption that never shows.
-  std::u16string Run(const std::vector<Step>& steps) {
+  // Runs the steps in order; the first caption that never shows, else "".
+  // When a step's dialog never shows, or dialogs stay open after the last
+  // step, those are closed (the stop confirmed, the others as at logging
+  // off) until the run ends, so that the test fails instead of hanging.
+  std::u16string Run(const std::vector<Step>& steps, const std::atomic<bool>& ended) {
+    std::u16string missing;
     for (const Step& s : steps) {
       const ui::HWND h = Wait(s.title);
-      if (h == nullptr) return s.title;
+      if (h == nullptr) {
+        missing = s.title;
+        break;
+      }
       s.act(h);
     }
-    return u"";
+    if (missing.empty() && ui::WaitFor([&] { return ended.load(); })) return u"";
+    std::fprintf(stderr, "never shown: %s; still open:", missing.empty() ? "-" : zel::ToUtf8(missing).c_str());
+    while (!ended) {
+      for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w != nullptr;
+           w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+        if (!ui::IsWindowVisible(w)) continue;
+        std::fprintf(stderr, " '%s'", zel::ToUtf8(TitleOf(w)).c_str());
+        if (TitleOf(w) == kStop)
+          ui::PostMessageW(w, ui::WM_COMMAND, ui::IDOK, 0);
+        else
+          ui::PostMessageW(w, ui::WM_QUERYENDSESSION, 0, ui::ENDSESSION_LOGOFF);
+      }
+      ui::WaitFor([&] { return ended.load(); }, std::chrono::milliseconds(500));
+    }
+    std::fprintf(stderr, "\n");
+    return missing.empty() ? u"(the run went on after the last step)" : missing;
   }
 
  private:
   Display* display_ = nullptr;
 };
 
-std::u16string Text(ui::HWND h) {
-  char16_t buf[256] = {};
-  ui::GetWindowTextW(h, buf, 256);
-  return buf;
-}
-std::u16string ItemText(ui::HWND dlg, int id) { return Text(ui::GetDlgItem(dlg, id)); }
+std::u16string ItemText(ui::HWND dlg, int id) { return TitleOf(ui::GetDlgItem(dlg, id)); }
 
-// The cells of the Eye-One's grid as drawn: 17 columns of 13 rows of 24
-// pixels from (20 + 24, 24 + 15) of the client area, a 2-pixel border of
+// The Eye-One grid's geometry in the client area: 13 rows and 17 columns of
+// 24 pixels from (20 + 24, 24 + 15).
+constexpr int kGridLeft = 44, kGridTop = 39, kCell = 24, kRows = 13, kColumns = 17;
+
+// The client point of a cell's middle.
+ui::POINT CellPoint(int row, int column) { return {kGridLeft + column * kCell + 12, kGridTop + row * kCell + 12}; }
+
+// The selection frame as drawn: the column whose left edge is black, and the
+// rows it spans; column -1 when none is drawn.
+struct Frame {
+  int column = -1, first = -1, last = -1;
+  bool operator==(const Frame&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Frame& f) {
+  return o << "column " << f.column << " rows " << f.first << ".." << f.last;
+}
+Frame FrameOf(ui::HWND dlg) {
+  ui::Surface s;
+  if (!ui::ComposeWindow(dlg, &s)) return {};
+  ui::RECT w{};
+  ui::GetWindowRect(dlg, &w);
+  ui::POINT o{0, 0};
+  ui::ClientToScreen(dlg, &o);
+  const int ox = o.x - w.left, oy = o.y - w.top;
+  Frame f;
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < kRows; ++r) {
+      const int x = ox + kGridLeft + c * kCell, y = oy + kGridTop + r * kCell + 12;
+      if (ui::ColorFromPixel(s.At(x, y)) != 0 || ui::ColorFromPixel(s.At(x + 1, y)) != 0) continue;
+      if (f.column >= 0 && f.column != c) return {};  // two frames
+      f.column = c;
+      if (f.first < 0) f.first = r;
+      f.last = r;
+    }
+  return f;
+}
+
+// The cells of the Eye-One's grid as drawn, a 2-pixel border of
 // RGB(220, 220, 220) round each (but under the frame of the column to
 // read next). Unmeasured cells are faded (every channel
 // x * 0.3 + 128, so 128 to 204); answers how many inner pixels have a
@@ -154,10 +244,10 @@ int DarkCells(ui::HWND dlg, int frame_column, std::vector<std::string>* faults) 
   ui::ClientToScreen(dlg, &o);
   const int ox = o.x - w.left, oy = o.y - w.top;
   int dark = 0;
-  for (int r = 0; r < 13; ++r)
-    for (int c = 0; c < 17; ++c) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
       if (c == frame_column) continue;  // under the selection frame
-      const int x = ox + 44 + c * 24, y = oy + 39 + r * 24;
+      const int x = ox + kGridLeft + c * kCell, y = oy + kGridTop + r * kCell;
       if (ui::ColorFromPixel(s.At(x, y)) != 0x00DCDCDC || ui::ColorFromPixel(s.At(x + 1, y + 1)) != 0x00DCDCDC)
         faults->push_back("border of " + std::to_string(r) + "," + std::to_string(c));
       const ui::COLORREF inner = ui::ColorFromPixel(s.At(x + 12, y + 12));
@@ -168,6 +258,8 @@ int DarkCells(ui::HWND dlg, int frame_column, std::vector<std::string>* faults) 
     }
   return dark;
 }
+
+using Act = std::function<void(ui::HWND)>;
 
 class MeasureXvfb : public ::testing::Test {
  protected:
@@ -203,11 +295,27 @@ class MeasureXvfb : public ::testing::Test {
         ASSERT_EQ(code, 0);
       }
     }
-    // The reader's chart: 13 rows of 17 patches.
-    std::ofstream(root_->path() / "Extension.ini")
-        << "NumberOfRows=13\nNumberOfColumns=17\nChartSizeX=240.0\nPatchSizeX=6.0\nPatchSizeY=6.0\n"
-           "BarSizeX=3.0\nBarSizeY=3.0\nDistancePaperEdgeToBar=8.0\nDistBarToFirstLine=10.0\n"
-           "MarkersDistance=5.0\nMarkerPatchDistance=2.0\n";
+    // Two copies of the chart: the Eye-One's read alike, the reader's second
+    // printed lighter (every patch after the identification 15 L* up).
+    for (const auto& [device, stem, shift] : {std::tuple{"i1", "Twice", 0.0}, std::tuple{"i1iSis", "Drifted", 15.0}}) {
+      zel::chartsim::ChartSheet sheet;
+      ASSERT_TRUE(zel::chartsim::ReadSheet(
+          (root_->path() / (std::string(kSerial) + "-" + device + ".sheet")).string(), &sheet));
+      auto second = sheet.pages.at(1);
+      for (auto& [cell, position] : second)
+        if (cell >= 17) position.lab[0] = std::min(100.0, position.lab[0] + shift);
+      sheet.pages[2] = second;
+      ASSERT_TRUE(
+          zel::chartsim::WriteSheet((root_->path() / (std::string(stem) + "-" + device + ".sheet")).string(), sheet));
+    }
+    // The reader's chart: 13 rows of 17 patches; and a parameter file that
+    // gives it a row too few.
+    for (const auto& [name, rows] : {std::pair{"Extension.ini", 13}, std::pair{"Extension12.ini", 12}})
+      std::ofstream(root_->path() / name)
+          << "NumberOfRows=" << rows
+          << "\nNumberOfColumns=17\nChartSizeX=240.0\nPatchSizeX=6.0\nPatchSizeY=6.0\n"
+             "BarSizeX=3.0\nBarSizeY=3.0\nDistancePaperEdgeToBar=8.0\nDistBarToFirstLine=10.0\n"
+             "MarkersDistance=5.0\nMarkerPatchDistance=2.0\n";
   }
   static void TearDownTestSuite() {
     delete root_;
@@ -233,15 +341,16 @@ class MeasureXvfb : public ::testing::Test {
     ui::UseTestFont(false);
     ASSERT_TRUE(user_.Up());
     ASSERT_TRUE(ui::StartPresenter(nullptr));
-    ui::TakeBeeps();
+    ResetTones();
   }
   void TearDown() override { ui::StopPresenter(); }
 
   static fs::path Instruments(const char* name) { return zel::MachineRoot() / "instruments" / name; }
-  void Control(const char* name, const std::string& text, const char* serial = kSerial) {
+  // The instrument's control file; it reads the sheet <stem>-<name>.sheet.
+  void Control(const char* name, const std::string& text, const char* stem = kSerial) {
     fs::create_directories(Instruments(name));
     std::ofstream(Instruments(name) / "control.ini")
-        << "[Instrument]\n" << text << "\n[Sheets]\nSheet1=" << (root_->path() / (std::string(serial) + "-" + name + ".sheet")).string()
+        << "[Instrument]\n" << text << "\n[Sheets]\nSheet1=" << (root_->path() / (std::string(stem) + "-" + name + ".sheet")).string()
         << "\n";
     fs::remove(Instruments(name) / "record.txt");
     fs::remove(Instruments(name) / "press");
@@ -253,15 +362,78 @@ class MeasureXvfb : public ::testing::Test {
       if (line.rfind(prefix, 0) == 0) lines.push_back(line);
     return lines;
   }
-  // Presses the Eye-One's button once and waits until it was taken.
+  // Clicks a reading-mode radio of the Eye-One dialog and waits until the
+  // worker has switched the instrument to that mode (a button pressed
+  // before is still taken in the old one).
+  void SwitchMode(ui::HWND h, int radio) {
+    const char* mode = radio == kSpotRadio ? "option MeasurementMode=SingleReflectance"
+                                           : "option MeasurementMode=ScanningReflectance";
+    const std::size_t before = Record("i1", mode).size();
+    user_.Click(h, radio);
+    if (!ui::WaitFor([&] { return Record("i1", mode).size() > before; })) ADD_FAILURE() << "mode not switched";
+  }
+  // The tones sounded since the test began.
+  std::vector<ui::BeepTone> Tones() {
+    std::lock_guard lock(tones_lock_);
+    for (const ui::BeepTone& t : ui::TakeBeeps()) tones_.push_back(t);
+    return tones_;
+  }
+  void ResetTones() {
+    std::lock_guard lock(tones_lock_);
+    ui::TakeBeeps();
+    tones_.clear();
+    readings_ = 0;
+  }
+  // The instrument's event, once, waited for until it was taken: the
+  // Eye-One's button (a reading) or the reader's chart put in.
+  void Event(const char* device) {
+    std::ofstream(Instruments(device) / "press");
+    if (!ui::WaitFor([&] { return !fs::exists(Instruments(device) / "press"); })) ADD_FAILURE() << "event not taken";
+  }
   void Press() {
-    std::ofstream(Instruments("i1") / "press");
-    if (!ui::WaitFor([] { return !fs::exists(Instruments("i1") / "press"); })) ADD_FAILURE() << "press not taken";
+    ++readings_;
+    Event("i1");
+  }
+  void InsertChart() { Event("i1iSis"); }
+  // The M key of demo mode, which stands for the button.
+  void DemoPress(ui::HWND h) {
+    ++readings_;
+    user_.Key(h, XK_m);
+  }
+  // The Eye-One dialog has shown every reading asked for and in line mode
+  // takes input again: its spot radio is back (both change on the dialog's
+  // thread with the reading's last step).
+  void Settle(ui::HWND h) {
+    if (!ui::WaitFor([&] {
+          return Tones().size() >= readings_ && ui::IsWindowEnabled(ui::GetDlgItem(h, kSpotRadio)) != 0;
+        }))
+      ADD_FAILURE() << "readings not shown: " << Tones().size() << " of " << readings_;
+  }
+  // Every reading shown and the selection frame where it should be.
+  void SettleAt(ui::HWND h, const Frame& want) {
+    if (!ui::WaitFor([&] { return Tones().size() >= readings_ && FrameOf(h) == want; }))
+      ADD_FAILURE() << "frame at " << FrameOf(h) << ", not " << want << "; tones " << Tones().size() << " of "
+                    << readings_;
   }
   void Dump(ui::HWND h, const char* name) {
     if (const char* dir = std::getenv("METERBRIDGE_DUMP_DIR"))
       EXPECT_EQ(ui::DumpWindowPng(h, (fs::path(dir) / name).string()), 0);
   }
+  // Steps' actions.
+  Act ClickOn(int id) {
+    return [this, id](ui::HWND h) { user_.Click(h, id); };
+  }
+  Act Strips(int n, Act then) {
+    return [this, n, then](ui::HWND h) {
+      for (int i = 0; i < n; ++i) Press();
+      Settle(h);
+      then(h);
+    };
+  }
+  Act LogOff() {
+    return [](ui::HWND h) { ui::SendMessageW(h, ui::WM_QUERYENDSESSION, 0, ui::ENDSESSION_LOGOFF); };
+  }
+  static void Nothing(ui::HWND) {}
 
   struct Options {
     const char* device = "i1";
@@ -269,6 +441,8 @@ class MeasureXvfb : public ::testing::Test {
     bool allow_different = false;
     bool lab = true;
     const char* color_base = "ColorBase";
+    std::uint16_t copies = 1;
+    const char* extension = "Extension.ini";
   };
   // Commands 1 to 4 while each answers 0, then 5, with the user's steps on
   // their own thread; the answers of the commands run.
@@ -288,7 +462,7 @@ class MeasureXvfb : public ::testing::Test {
     r.AllowDifferentIdentify = o.allow_different ? 1 : 0;
     r.HostGeometry[2] = 1024;
     r.HostGeometry[3] = 768;
-    r.ChartInfo = {0, 3, 1, 3, 720, 720, {}, 1, 1};
+    r.ChartInfo = {0, 3, 1, 3, 720, 720, {}, 1, o.copies};
     zel::U16Copy(r.ChartInfo.DeviceName, 64, zel::ToUtf16(o.device));
     zel::U16Copy(r.PresetId, 32, zel::ToUtf16(kPreset));
     zel::U16Copy(r.PrinterSerial, 33, zel::ToUtf16(kSerial));
@@ -300,12 +474,12 @@ class MeasureXvfb : public ::testing::Test {
     const std::u16string settings =
         zel::ToUtf16(File(reader ? "i1iSis_TiffSettings_C5_Samp.ini" : "i1_TiffSettings_C5_Heron.ini"));
     const std::u16string out = zel::ToUtf16((root_->path() / "Measure.txt").string());
-    const std::u16string extension = zel::ToUtf16((root_->path() / "Extension.ini").string());
+    const std::u16string extension = zel::ToUtf16((root_->path() / o.extension).string());
     fs::remove(root_->path() / "Measure.txt");
     r.GradationRef = ref(grad);
     r.TiffSettingsRef = ref(settings);
     r.MeasureFileRef = ref(out);
-    if (std::string(o.device) == "i1iSis") r.ExtensionRef = ref(extension);
+    if (reader) r.ExtensionRef = ref(extension);
     r.HueAngleLimit = 25;
     r.ColorDifferenceLimit = 10;
     zel::U16Copy(r.Language, 3, u"en");
@@ -313,7 +487,8 @@ class MeasureXvfb : public ::testing::Test {
     zel::U16Copy(r.ResourceFolder, 260, zel::ToUtf16((zel::test::SourceDir() / "data" / "Maintenance").string()));
     zel::U16Copy(r.ResourceFile, 260, u"MaintenanceResource.xml");
     std::u16string missing;
-    std::thread user([&] { missing = user_.Run(steps); });
+    std::atomic<bool> ended{false};
+    std::thread user([&] { missing = user_.Run(steps, ended); });
     std::vector<int> answers;
     int rc = 0;
     for (int c = DO_PARAMETER; c <= DO_FINISH; ++c) {
@@ -323,6 +498,7 @@ class MeasureXvfb : public ::testing::Test {
       if (c == DO_PREPARE || c == DO_START) detail_after_[c] = r.DetailFlags;
       if (c != DO_FINISH) rc = a;
     }
+    ended = true;
     user.join();
     EXPECT_EQ(missing, u"") << "never shown: " << zel::ToUtf8(missing);
     if (detail != nullptr) *detail = r.DetailFlags;
@@ -367,9 +543,18 @@ class MeasureXvfb : public ::testing::Test {
       for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), p.lab[i], 0.005) << "set " << k;
     }
   }
-  // The colours the model expects of the gradation's sets.
-  static std::vector<std::array<float, 3>> ExpectedValues() {
-    const std::u16string grad = zel::ToUtf16(File("i1_Gradation_C5_Samp.txt"));
+  // The measurement file holds the colours the model expects of the
+  // gradation's sets (demo mode).
+  void ExpectModelValues(const char* gradation) {
+    const auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 193u);
+    const auto expected = ExpectedValues(gradation);
+    ASSERT_EQ(expected.size(), 193u);
+    for (int k = 0; k < 193; ++k)
+      for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), expected[k][i], 0.005) << "set " << k;
+  }
+  static std::vector<std::array<float, 3>> ExpectedValues(const char* gradation) {
+    const std::u16string grad = zel::ToUtf16(File(gradation));
     NCBDataRef ref{1, 0, static_cast<std::uint32_t>(grad.size() * 2), grad.c_str()};
     CHeronPBInfo info;
     char16_t names[CPrinterBaseInfo::kInkNameChars];
@@ -404,16 +589,10 @@ class MeasureXvfb : public ::testing::Test {
   static inline const std::u16string kColorBaseKey = u"ZELCB";
   User user_;
   std::map<int, std::uint32_t> detail_after_;
+  std::mutex tones_lock_;
+  std::vector<ui::BeepTone> tones_;
+  std::atomic<std::size_t> readings_{0};
 };
-
-const std::u16string kCalibrate = u"Calibration";
-const std::u16string kReady = u"Ready to measure";
-const std::u16string kMeasure = u"Chart measurement [M-11]";
-const std::u16string kMeasureIsis = u"Chart measurement [M-13]";
-const std::u16string kStop = u"Stop measuring";
-const std::u16string kChartCheck = u"Chart check";
-const std::u16string kConnect = u"Connecting";
-const std::u16string kInsert = u"Insert the chart";
 
 TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   Control("i1", "SerialNumber=1234567\nPhysicalFilter=1\n");
@@ -424,7 +603,11 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   int dark_before = -1, dark_after = -1;
   std::vector<std::string> faults;
   const auto answers = Measure(
-      {}, {{kCalibrate, [&](ui::HWND h) { user_.Click(h, 1); }},
+      {}, {{kCalibrate,
+            [&](ui::HWND h) {
+              Dump(h, "meterbridge-message-calibrate.png");
+              user_.Click(h, 1);
+            }},
            {kReady,
             [&](ui::HWND h) {
               chart_id = ItemText(h, 28007);
@@ -440,16 +623,17 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
                 if (ui::GetDlgCtrlID(c) != 0) continue;
                 ui::RECT r{};
                 ui::GetWindowRect(c, &r);
-                labels.emplace_back(Text(c), r);
+                labels.emplace_back(TitleOf(c), r);
               }
-              ok_before = ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0;
+              ok_before = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
               Dump(h, "meterbridge-measure-before.png");
               dark_before = DarkCells(h, 16, &faults);
               for (int strip = 0; strip < 17; ++strip) Press();
-              ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0; }));
+              Settle(h);
+              ASSERT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)));
               Dump(h, "meterbridge-measure-after.png");
               dark_after = DarkCells(h, 0, &faults);
-              user_.Click(h, 26003);
+              user_.Click(h, kOk);
             }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(chart_id, ChartCode());
@@ -481,83 +665,104 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   ASSERT_GE(options.size(), 14u);
   EXPECT_EQ(std::vector<std::string>(options.begin(), options.begin() + 14), fixed);
   EXPECT_EQ(Record("i1", "trigger").size(), 17u);
-  const auto tones = ui::TakeBeeps();
-  EXPECT_EQ(tones, std::vector<ui::BeepTone>(17, ui::BeepTone{400, 90}));
+  EXPECT_EQ(Tones(), std::vector<ui::BeepTone>(17, ui::BeepTone{400, 90}));
 }
 
-
-// What goes wrong, and what the user and the plug-in make of it.
-TEST_F(MeasureXvfb, EyeOneFailures) {
+// What goes wrong, and what the user and the plug-in make of it, on both
+// instruments.
+TEST_F(MeasureXvfb, Failures) {
   const std::u16string kErrorWording =
       u"The instrument does not answer. Check its cable, then go back to try again, or stop measuring.";
-  auto click = [this](int id) { return [this, id](ui::HWND h) { user_.Click(h, id); }; };
-  auto strips = [this](int n, std::function<void(ui::HWND)> then) {
-    return [this, n, then](ui::HWND h) {
-      for (int i = 0; i < n; ++i) Press();
-      then(h);
-    };
-  };
-  std::vector<std::int16_t> marks;
-  bool ok_enabled = true;
+  bool flag = false;
   std::u16string wording;
+  ui::HWND measuring = nullptr;
+  const Options eye_one, allowed{.allow_different = true}, reader{.device = "i1iSis"};
   struct Case {
     const char* name;
+    Options options;
     std::string control;
     const char* sheet;
-    bool allow_different;
     std::vector<Step> steps;
     std::vector<int> answers;
     std::uint32_t detail;  // after the last command before DO_FINISH
+    std::size_t move_home;
     std::function<void()> check;
   };
   const std::vector<Case> cases = {
       {"another serial's chart is refused",
+       eye_one,
        "",
        kOtherSerial,
-       false,
-       {{kCalibrate, click(1)},
-        {kReady, click(1)},
-        {kMeasure, strips(1, [](ui::HWND) {})},
-        {kMeasure, [this](ui::HWND) { std::ofstream(Instruments("i1") / "press"); }},
-        {kChartCheck, click(1)},
+       {{kCalibrate, ClickOn(1)},
+        {kReady, ClickOn(1)},
+        {kMeasure,
+         [this](ui::HWND) {
+           Press();
+           Press();  // the identification patches are read
+         }},
+        {kChartCheck, ClickOn(1)},
         {kMeasure,
          [&, this](ui::HWND h) {
-           ui::WaitFor([] { return !fs::exists(Instruments("i1") / "press"); });
-           std::this_thread::sleep_for(std::chrono::milliseconds(200));
-           ok_enabled = ui::IsWindowEnabled(ui::GetDlgItem(h, 26003)) != 0;
+           Settle(h);
+           flag = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
            Dump(h, "meterbridge-measure-wrong-chart.png");
-           user_.Click(h, 2);
+           user_.Click(h, kCancel);
          }},
-        {kStop, click(1)}},
+        {kStop, ClickOn(1)}},
        {0, 0, -1, 0},
        0x2000,
-       [&] { EXPECT_FALSE(ok_enabled); }},
+       0,
+       [&] { EXPECT_FALSE(flag) << "OK offered"; }},
       {"another serial's chart is accepted when allowed",
+       allowed,
        "",
        kOtherSerial,
-       true,
-       {{kCalibrate, click(1)},
-        {kReady, click(1)},
-        {kMeasure, strips(1, [](ui::HWND) {})},
-        {kMeasure, [this](ui::HWND) { std::ofstream(Instruments("i1") / "press"); }},
-        {kChartCheck, click(1)},
-        {kMeasure, strips(15, [this](ui::HWND h) { user_.Click(h, 26003); })}},
+       {{kCalibrate, ClickOn(1)},
+        {kReady, ClickOn(1)},
+        {kMeasure,
+         [this](ui::HWND) {
+           Press();
+           Press();
+         }},
+        {kChartCheck,
+         [this](ui::HWND h) {
+           Dump(h, "meterbridge-message-chart-check.png");
+           user_.Click(h, 1);
+         }},
+        {kMeasure, Strips(15, ClickOn(kOk))}},
        {0, 0, 0, 0, 0},
        0x2000,
-       {}},
-      {"cancel at the calibration prompt, stop confirmed",
-       "",
-       kSerial,
-       false,
-       {{kCalibrate, click(2)}, {kStop, click(1)}},
-       {0, -1, 0},
        0,
        {}},
-      {"a failing calibration shows the error wording",
+      {"cancel at the calibration prompt, stop confirmed",
+       eye_one,
+       "",
+       kSerial,
+       {{kCalibrate, ClickOn(kCancel)},
+        {kStop,
+         [this](ui::HWND h) {
+           Dump(h, "meterbridge-message-stop.png");
+           user_.Click(h, 1);
+         }}},
+       {0, -1, 0},
+       0,
+       0,
+       {}},
+      // Going back from the stop prompt starts the calibration again.
+      {"a failing calibration tried again, then stopped",
+       eye_one,
        "FailCalibration=1\n",
        kSerial,
-       false,
-       {{kCalibrate, click(1)},
+       {{kCalibrate, ClickOn(1)}, {kStop, ClickOn(kCancel)}, {kCalibrate, ClickOn(1)}, {kStop, ClickOn(1)}},
+       {0, -14, 0},
+       0,
+       0,
+       [this] { EXPECT_EQ(Record("i1", "calibrate").size(), 2u); }},
+      {"a failing calibration shows the error wording",
+       eye_one,
+       "FailCalibration=1\n",
+       kSerial,
+       {{kCalibrate, ClickOn(1)},
         {kStop,
          [&, this](ui::HWND h) {
            wording = ItemText(h, 28001);
@@ -566,111 +771,206 @@ TEST_F(MeasureXvfb, EyeOneFailures) {
          }}},
        {0, -14, 0},
        0,
+       0,
        [&] { EXPECT_EQ(wording, kErrorWording); }},
       {"the instrument lost while measuring",
+       eye_one,
        "LostAfter=3\n",
        kSerial,
-       false,
-       {{kCalibrate, click(1)}, {kReady, click(1)}, {kMeasure, strips(3, [](ui::HWND) {})}},
+       {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)}, {kMeasure, [this](ui::HWND) {
+                                                           for (int i = 0; i < 3; ++i) Press();
+                                                         }}},
        {0, 0, -14, 0},
        0,
+       0,
        {}},
-      {"an unknown filter",
-       "PhysicalFilter=0\n",
-       kSerial,
-       false,
-       {{kCalibrate, click(1)}},
-       {0, -17, 0},
-       8,
-       {}},
+      {"an unknown filter", eye_one, "PhysicalFilter=0\n", kSerial, {{kCalibrate, ClickOn(1)}}, {0, -17, 0}, 8, 0, {}},
       {"a short strip is read again",
+       eye_one,
        "ShortStrip=1\n",
        kSerial,
-       false,
-       {{kCalibrate, click(1)},
-        {kReady, click(1)},
-        {kMeasure, strips(18, [this](ui::HWND h) { user_.Click(h, 26003); })}},
+       {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)}, {kMeasure, Strips(18, ClickOn(kOk))}},
        {0, 0, 0, 0, 0},
        0,
+       0,
        [this] {
-         const auto tones = ui::TakeBeeps();
+         const auto tones = Tones();
          ASSERT_EQ(tones.size(), 18u);
          EXPECT_EQ(tones[0], (ui::BeepTone{170, 300}));
          for (std::size_t i = 1; i < tones.size(); ++i) EXPECT_EQ(tones[i], (ui::BeepTone{400, 90}));
          ExpectSheetValues();
        }},
       {"an instrument that does not answer",
+       eye_one,
        "Connected=0\n",
        kSerial,
-       false,
        {},
        {0, -13, 0},
        0,
+       0,
        [this] { EXPECT_EQ(Record("i1", "option").size(), 0u); }},
+      // Keys are taken in order: the Enter before the Tab and Space that
+      // press Cancel left the dialog open.
       {"Enter before the page may be kept",
+       eye_one,
        "",
        kSerial,
-       false,
-       {{kCalibrate, click(1)},
-        {kReady, click(1)},
+       {{kCalibrate, ClickOn(1)},
+        {kReady, ClickOn(1)},
         {kMeasure,
          [&, this](ui::HWND h) {
+           measuring = h;
            user_.Key(h, XK_Return);
-           std::this_thread::sleep_for(std::chrono::milliseconds(300));
-           ok_enabled = ui::IsWindowVisible(h) != 0;  // still measuring
-           user_.Click(h, 2);
+           user_.Key(h, XK_Tab);  // OK is not offered: the focus goes to Cancel
+           user_.Key(h, XK_space);
          }},
-        {kStop, click(1)}},
+        {kStop,
+         [&, this](ui::HWND h) {
+           flag = ui::IsWindowVisible(measuring) != 0;  // still measuring
+           user_.Click(h, 1);
+         }}},
        {0, 0, -1, 0},
        0,
-       [&] { EXPECT_TRUE(ok_enabled); }},
-      {"logging off while measuring",
+       0,
+       [&] { EXPECT_TRUE(flag) << "Enter ended the page"; }},
+      // OK has the focus once offered (the first strip reads the patch at
+      // row 0, column 0): Tab passes it to Cancel.
+      {"Tab from the offered OK to Cancel",
+       eye_one,
        "",
        kSerial,
-       false,
-       {{kCalibrate, click(1)},
-        {kReady, click(1)},
+       {{kCalibrate, ClickOn(1)},
+        {kReady, ClickOn(1)},
         {kMeasure,
-         [](ui::HWND h) { ui::SendMessageW(h, ui::WM_QUERYENDSESSION, 0, ui::ENDSESSION_LOGOFF); }}},
-       {0, 0, -20, 0},
+         [this](ui::HWND h) {
+           Press();
+           Settle(h);
+           user_.Key(h, XK_Tab);
+           user_.Key(h, XK_space);
+         }},
+        {kStop, ClickOn(1)}},
+       {0, 0, -1, 0},
+       0,
        0,
        {}},
+      {"logging off while measuring",
+       eye_one,
+       "",
+       kSerial,
+       {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)}, {kMeasure, LogOff()}},
+       {0, 0, -20, 0},
+       0,
+       0,
+       {}},
+      // The message dialog sets no abort state: its close is a cancel.
+      {"logging off at the calibration prompt",
+       eye_one,
+       "",
+       kSerial,
+       {{kCalibrate, LogOff()}, {kStop, ClickOn(1)}},
+       {0, -1, 0},
+       0,
+       0,
+       {}},
+      {"no reader library", {.device = "i1iSis", .color_base = "ColorBaseNoReader"}, "", kSerial, {}, {0, -12, 0}, 0,
+       0, {}},
+      {"insertion cancelled, stop confirmed",
+       reader,
+       "NoChart=1\n",
+       kSerial,
+       {{kInsert,
+         [this](ui::HWND h) {
+           Dump(h, "meterbridge-insert-chart.png");
+           user_.Click(h, kCancel);
+         }},
+        {kStop, ClickOn(1)}},
+       {0, 0, -1, 0},
+       0,
+       1,
+       {}},
+      {"logging off while the chart is awaited", reader, "NoChart=1\n", kSerial, {{kInsert, LogOff()}},
+       {0, 0, -20, 0}, 0, 1, {}},
+      {"another serial's chart: the page is asked for again",
+       reader,
+       "ChartAfterMs=-1\n",
+       kOtherSerial,
+       {{kInsert, [this](ui::HWND) { InsertChart(); }},
+        {kChartCheck, ClickOn(1)},
+        {kInsert, ClickOn(kCancel)},
+        {kStop, ClickOn(1)}},
+       {0, 0, -1, 0},
+       0x2000,
+       2,
+       {}},
+      {"a parameter file of a row too few",
+       {.device = "i1iSis", .extension = "Extension12.ini"},
+       "ChartAfterMs=-1\n",
+       kSerial,
+       {{kInsert, [this](ui::HWND) { InsertChart(); }}},
+       {0, 0, -16, 0},
+       0,
+       1,
+       {}},
+      // Readings of the second copy far from the first are errors: the page
+      // cannot be kept and Cancel has the focus.
+      {"a second copy read far from the first",
+       {.device = "i1iSis", .copies = 2},
+       "ChartAfterMs=-1\n",
+       "Drifted",
+       {{kInsert, [this](ui::HWND) { InsertChart(); }},
+        {kMeasureIsis, ClickOn(kOk)},
+        {kInsert, [this](ui::HWND) { InsertChart(); }},
+        {kMeasureIsis,
+         [&, this](ui::HWND h) {
+           ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowVisible(ui::GetDlgItem(h, kTitleEnded)) != 0; }));
+           flag = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
+           Dump(h, "meterbridge-measure-isis-errors.png");
+           user_.Key(h, XK_space);
+         }},
+        {kStop, ClickOn(1)}},
+       {0, 0, -1, 0},
+       0,
+       1,
+       [&] { EXPECT_FALSE(flag) << "OK offered"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::fprintf(stderr, "case: %s\n", c.name);
-    Control("i1", c.control, c.sheet);
-    ui::TakeBeeps();
-    Options o;
-    o.allow_different = c.allow_different;
+    Control(c.options.device, c.control, c.sheet);
+    ResetTones();
+    flag = false;
     std::uint32_t detail = 0;
-    const auto answers = Measure(o, c.steps, &detail);
+    const auto answers = Measure(c.options, c.steps, &detail);
     EXPECT_EQ(answers, c.answers);
     const int last = static_cast<int>(c.answers.size()) - 1;  // the command before DO_FINISH
     if (last == 2) EXPECT_EQ(detail_after_[DO_PREPARE], c.detail);
     if (last >= 3) EXPECT_EQ(detail_after_[DO_START] & 0x2000, c.detail & 0x2000);
+    EXPECT_EQ(Record(c.options.device, "movehome").size(), c.move_home);
     if (c.check) c.check();
   }
 }
 
 TEST_F(MeasureXvfb, ReaderMeasuresRowPairs) {
-  Control("i1iSis", "ChartAfterMs=300\n");
+  Control("i1iSis", "ChartAfterMs=-1\n");
   bool ended_title = false;
-  const auto answers = Measure({"i1iSis"}, {{kInsert, [](ui::HWND) {}},
-                                            {kMeasureIsis, [&, this](ui::HWND h) {
-                                               const ui::HWND ok = ui::GetDlgItem(h, 26003);
-                                               const bool read = ui::WaitFor([&] { return ui::IsWindowEnabled(ok) != 0; });
-                                               if (!read) {
-                                                 Dump(h, "meterbridge-measure-isis-stuck.png");
-                                                 for (const auto& line : Record("i1iSis", "")) ADD_FAILURE() << line;
-                                               }
-                                               ASSERT_TRUE(read);
-                                               // The reading has ended: the other title shows.
-                                               ended_title = ui::IsWindowVisible(ui::GetDlgItem(h, 26004)) != 0 &&
-                                                             ui::IsWindowVisible(ui::GetDlgItem(h, 26002)) == 0;
-                                               Dump(h, "meterbridge-measure-isis.png");
-                                               user_.Click(h, 26003);
-                                             }}});
+  const auto answers = Measure({.device = "i1iSis"},
+                               {{kInsert, [this](ui::HWND) { InsertChart(); }},
+                                {kMeasureIsis, [&, this](ui::HWND h) {
+                                   const ui::HWND ok = ui::GetDlgItem(h, kOk);
+                                   const bool read = ui::WaitFor([&] { return ui::IsWindowEnabled(ok) != 0; });
+                                   if (!read) {
+                                     Dump(h, "meterbridge-measure-isis-stuck.png");
+                                     for (const auto& line : Record("i1iSis", "")) ADD_FAILURE() << line;
+                                   }
+                                   ASSERT_TRUE(read);
+                                   // The reading has ended: the other title shows.
+                                   ended_title = ui::WaitFor([&] {
+                                     return ui::IsWindowVisible(ui::GetDlgItem(h, kTitleEnded)) != 0 &&
+                                            ui::IsWindowVisible(ui::GetDlgItem(h, 26002)) == 0;
+                                   });
+                                   Dump(h, "meterbridge-measure-isis.png");
+                                   user_.Click(h, kOk);
+                                 }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_TRUE(ended_title);
   ExpectSheetValues("i1iSis");
@@ -681,69 +981,54 @@ TEST_F(MeasureXvfb, ReaderMeasuresRowPairs) {
   EXPECT_EQ(Record("i1iSis", "option Reset=All").size(), 1u);
 }
 
-TEST_F(MeasureXvfb, ReaderFailures) {
-  auto click = [this](int id) { return [this, id](ui::HWND h) { user_.Click(h, id); }; };
-  struct Case {
-    const char* name;
-    std::string control;
-    const char* sheet;
-    const char* color_base;
-    std::vector<Step> steps;
-    std::vector<int> answers;
-    std::size_t move_home;
-  };
-  const std::vector<Case> cases = {
-      {"no reader library", "", kSerial, "ColorBaseNoReader", {}, {0, -12, 0}, 0},
-      {"insertion cancelled, stop confirmed",
-       "NoChart=1\n",
-       kSerial,
-       "ColorBase",
-       {{kInsert, click(2)}, {kStop, click(1)}},
-       {0, 0, -1, 0},
-       1},
-      {"another serial's chart: the page is asked for again",
-       "ChartAfterMs=200\n",
-       kOtherSerial,
-       "ColorBase",
-       {{kChartCheck, click(1)}, {kInsert, click(2)}, {kStop, click(1)}},
-       {0, 0, -1, 0},
-       2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Control("i1iSis", c.control, c.sheet);
-    Options o;
-    o.device = "i1iSis";
-    o.color_base = c.color_base;
-    EXPECT_EQ(Measure(o, c.steps), c.answers);
-    EXPECT_EQ(Record("i1iSis", "movehome").size(), c.move_home);
-  }
-}
-
 TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
   Control("i1", "");
-  const auto answers =
-      Measure({"i1", true}, {{u"ColorBaseDemo", [this](ui::HWND h) { user_.Click(h, 1); }},
-                             {kCalibrate, [this](ui::HWND h) { user_.Click(h, 1); }},
-                             {kReady, [this](ui::HWND h) { user_.Click(h, 1); }},
-                             {kMeasure, [this](ui::HWND h) {
-                                for (int i = 0; i < 17; ++i) {
-                                  user_.Key(h, XK_m);
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                }
-                                user_.Click(h, 26003);
-                              }}});
+  const auto answers = Measure({.demo = true}, {{kDemoBox,
+                                                 [this](ui::HWND h) {
+                                                   Dump(h, "meterbridge-demo-box.png");
+                                                   user_.Click(h, 1);
+                                                 }},
+                                                {kCalibrate, ClickOn(1)},
+                                                {kReady, ClickOn(1)},
+                                                {kMeasure, [this](ui::HWND h) {
+                                                   for (int i = 0; i < 17; ++i) {
+                                                     DemoPress(h);
+                                                     Settle(h);
+                                                   }
+                                                   user_.Click(h, kOk);
+                                                 }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
-  // No instrument was opened.
+  // No instrument was opened; every strip sounded.
   EXPECT_EQ(Record("i1", "open").size(), 0u);
-  const auto rows = ReadRows();
-  ASSERT_EQ(rows.size(), 193u);
-  const auto expected = ExpectedValues();
-  ASSERT_EQ(expected.size(), 193u);
-  for (int k = 0; k < 193; ++k)
-    for (int i = 0; i < 3; ++i) ASSERT_NEAR(std::stod(rows[k][1 + i]), expected[k][i], 0.005) << "set " << k;
+  EXPECT_EQ(Tones(), std::vector<ui::BeepTone>(17, ui::BeepTone{400, 90}));
+  ExpectModelValues("i1_Gradation_C5_Samp.txt");
 }
 
+// The reader in demo mode: M stands for the connection and the chart put
+// in; the page reads itself and OK has the focus at the end.
+TEST_F(MeasureXvfb, ReaderDemoModeWritesTheExpectedValues) {
+  Control("i1iSis", "NoChart=1\n");
+  bool ended_title = false;
+  const auto answers = Measure({.device = "i1iSis", .demo = true},
+                               {{kDemoBox, ClickOn(1)},
+                                {kConnect,
+                                 [this](ui::HWND h) {
+                                   Dump(h, "meterbridge-message-connect.png");
+                                   user_.Key(h, XK_m);
+                                 }},
+                                {kInsert, [this](ui::HWND h) { user_.Key(h, XK_m); }},
+                                {kMeasureIsis, [&, this](ui::HWND h) {
+                                   ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0; }));
+                                   ended_title = ui::WaitFor(
+                                       [&] { return ui::IsWindowVisible(ui::GetDlgItem(h, kTitleEnded)) != 0; });
+                                   Dump(h, "meterbridge-measure-isis-demo.png");
+                                   user_.Key(h, XK_space);
+                                 }}});
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_TRUE(ended_title);
+  EXPECT_EQ(Record("i1iSis", "").size(), 0u);  // the reader was never opened
+  ExpectModelValues("i1iSis_Gradation_C5_Samp.txt");
+}
 
 // calibhost builds the wizard's request and prints each command's answer.
 TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
@@ -766,28 +1051,29 @@ TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
   EXPECT_EQ(code, 1);
 }
 
-
 // The first strip read patch by patch, the others strip by strip.
 TEST_F(MeasureXvfb, EyeOneReadsPatchesOneByOne) {
   Control("i1", "");
   bool spot_checked = false, line_checked = false;
   const auto answers = Measure(
-      {}, {{kCalibrate, [this](ui::HWND h) { user_.Click(h, 1); }},
-           {kReady, [this](ui::HWND h) { user_.Click(h, 1); }},
+      {}, {{kCalibrate, ClickOn(1)},
+           {kReady, ClickOn(1)},
            {kMeasure, [&, this](ui::HWND h) {
-              user_.Click(h, 29009);
+              SwitchMode(h, kSpotRadio);
               spot_checked = ui::WaitFor([&] {
-                return ui::SendMessageW(ui::GetDlgItem(h, 29009), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
+                return ui::SendMessageW(ui::GetDlgItem(h, kSpotRadio), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
               });
               for (int i = 0; i < 13; ++i) Press();
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              user_.Click(h, 29008);
+              // Column 16 read from the bottom up: the next column's last row.
+              SettleAt(h, {15, 12, 12});
+              SwitchMode(h, kLineRadio);
               line_checked = ui::WaitFor([&] {
-                return ui::SendMessageW(ui::GetDlgItem(h, 29008), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
+                return ui::SendMessageW(ui::GetDlgItem(h, kLineRadio), 0x00F0 /* BM_GETCHECK */, 0, 0) == 1;
               });
               for (int i = 0; i < 16; ++i) Press();
+              Settle(h);
               Dump(h, "meterbridge-measure-spots.png");
-              user_.Click(h, 26003);
+              user_.Click(h, kOk);
             }}});
   EXPECT_TRUE(spot_checked);
   EXPECT_TRUE(line_checked);
@@ -796,7 +1082,129 @@ TEST_F(MeasureXvfb, EyeOneReadsPatchesOneByOne) {
   EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 13u);
   EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 16u);
   // Spots sound no tone in demo mode only: 29 readings, 29 tones.
-  EXPECT_EQ(ui::TakeBeeps().size(), 29u);
+  EXPECT_EQ(Tones().size(), 29u);
+}
+
+// The selection moved by the arrow keys and by clicks on the grid, the
+// focus by Tab, in both reading modes. The chart counts its patches along
+// the grid's rows: a strip's 13 readings fill the page's next 13 patches,
+// so the first strip fills row 0 from column A to M (and makes OK
+// offered: the patch at row 0, column 0 is read), nine strips rows 0 to 5
+// and row 6 to column O.
+TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
+  Control("i1", "");
+  std::vector<std::string> faults;
+  auto expect = [&](ui::HWND h, const Frame& want, const char* after) {
+    if (!ui::WaitFor([&] { return Tones().size() >= readings_ && FrameOf(h) == want; }, std::chrono::seconds(10))) {
+      std::ostringstream s;
+      s << after << ": frame at " << FrameOf(h) << ", not " << want;
+      for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w != nullptr; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
+        if (ui::IsWindowVisible(w)) s << " [" << zel::ToUtf8(TitleOf(w)) << "]";
+      Dump(h, "meterbridge-keys-fault.png");
+      std::fprintf(stderr, "%s\n", s.str().c_str());
+      faults.push_back(s.str());
+    }
+  };
+  auto key = [&](ui::HWND h, KeySym k, const Frame& want, const char* what) {
+    user_.Key(h, k);
+    expect(h, want, what);
+  };
+  auto click = [&](ui::HWND h, int row, int column) {
+    const ui::POINT p = CellPoint(row, column);
+    user_.ClickAt(h, p.x, p.y);
+  };
+  const Frame column16{16, 0, 12}, column15{15, 0, 12};
+  const auto answers = Measure(
+      {}, {{kCalibrate, ClickOn(1)},
+           {kReady, ClickOn(1)},
+           {kMeasure,
+            [&, this](ui::HWND h) {
+              expect(h, column16, "opening");
+              Press();
+              Settle(h);
+              expect(h, column15, "a strip");
+              // Left is offered only from a column whose first patch is read;
+              // a refused key leaves the selection for the next one.
+              user_.Key(h, XK_Left);
+              key(h, XK_Right, column16, "Left refused, Right");
+              user_.Key(h, XK_Right);  // the last column
+              user_.Key(h, XK_Left);   // its first patch is not read
+              click(h, 7, 15);         // the column just left
+              expect(h, column15, "Right and Left refused, a click left");
+              click(h, 7, 13);  // neither beside nor right of a read first patch
+              key(h, XK_Right, column16, "a click refused, Right");
+              click(h, 7, 15);
+              expect(h, column15, "a click left");
+              click(h, 3, 11);  // the next column's first patch is read
+              expect(h, {11, 0, 12}, "a click left of a read patch");
+              key(h, XK_Left, {10, 0, 12}, "Left");
+              for (int c = 11; c <= 15; ++c) key(h, XK_Right, {c, 0, 12}, "Right");
+              // Up and Down have no part in line mode.
+              user_.Key(h, XK_Up);
+              user_.Key(h, XK_Down);
+              key(h, XK_Right, column16, "Up, Down refused, Right");
+              click(h, 0, 15);
+              expect(h, column15, "a click left");
+              click(h, 4, 16);  // the right-most column is taken like any other
+              expect(h, column16, "a click on the right-most column");
+              click(h, 0, 15);
+              expect(h, column15, "back to the strip to read");
+              for (int i = 0; i < 8; ++i) Press();
+              Settle(h);
+              expect(h, {7, 0, 12}, "nine strips");
+              // Spot mode: the column's bottom cell; neither Up (its patch is
+              // not read) nor Down (the last row) is offered; Right and Left
+              // are (row 0 is read).
+              SwitchMode(h, kSpotRadio);
+              expect(h, {7, 12, 12}, "spot mode");
+              user_.Key(h, XK_Up);
+              user_.Key(h, XK_Down);
+              key(h, XK_Right, {8, 12, 12}, "Up, Down refused, Right");
+              key(h, XK_Left, {7, 12, 12}, "Left");
+              // A click is taken above a read cell only.
+              click(h, 5, 7);
+              expect(h, {7, 5, 5}, "a click above a read cell");
+              click(h, 9, 7);
+              key(h, XK_Up, {7, 4, 4}, "a click above an unread cell refused, Up");
+              key(h, XK_Down, {7, 5, 5}, "Down");
+              click(h, 12, 6);  // the last row of the column just left
+              expect(h, {6, 12, 12}, "a click on the last row to the left");
+              SwitchMode(h, kLineRadio);
+              expect(h, {6, 0, 12}, "line mode");
+              for (int i = 0; i < 7; ++i) Press();
+              Settle(h);
+              expect(h, {0, 0, 12}, "every strip");
+              Dump(h, "meterbridge-measure-keys.png");
+              // The line radio has the focus: Tab gives it to OK, Space keeps the page.
+              user_.Key(h, XK_Tab);
+              user_.Key(h, XK_space);
+            }}});
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_EQ(ReadRows().size(), 193u);
+  EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 16u);
+  EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 0u);
+}
+
+// Two copies: the instrument is calibrated again before the second, and
+// the file holds the copies' mean. The simulated second sheet repeats the
+// first one's identification patches (the chart simulator prints page 1),
+// so its check asks and the user goes on.
+TEST_F(MeasureXvfb, EyeOneCalibratesAgainForTheSecondCopy) {
+  Control("i1", "", "Twice");
+  const std::vector<Step> steps = {{kCalibrate, ClickOn(1)}, {kReady, ClickOn(1)},
+                                   {kMeasure, Strips(17, ClickOn(kOk))}, {kCalibrate, ClickOn(1)},
+                                   {kReady, ClickOn(1)},       {kMeasure, [this](ui::HWND) {
+                                                                  Press();
+                                                                  Press();
+                                                                }},
+                                   {kChartCheck, ClickOn(1)},  {kMeasure, Strips(15, ClickOn(kOk))}};
+  const auto answers = Measure({.allow_different = true, .copies = 2}, steps);
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  // Each prompt calibrates both reading modes.
+  EXPECT_EQ(Record("i1", "calibrate").size(), 4u);
+  EXPECT_EQ(Record("i1", "trigger").size(), 34u);
+  ExpectSheetValues();
 }
 
 }  // namespace

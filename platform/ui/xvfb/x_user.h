@@ -1,7 +1,8 @@
 #pragma once
 // The user's side of the Xvfb tests: a second X connection that waits for
 // a presented window, clicks into it and closes it as a window manager
-// does. Include after every other header (Xlib's macros).
+// does. Include after every other header (Xlib's macros). The XTEST
+// helpers need libXtst.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
@@ -21,8 +23,8 @@
 namespace zel::ui {
 
 template <class Fn>
-inline bool WaitFor(Fn fn) {
-  return zel::test::WaitFor(fn, std::chrono::seconds(60));
+inline bool WaitFor(Fn fn, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  return zel::test::WaitFor(fn, limit);
 }
 
 // True once the display named by DISPLAY takes connections (xvfb-run may
@@ -158,6 +160,32 @@ inline int DumpXWindowPng(Display* d, Window x, const std::string& path) {
   for (int y = 0; y < h; ++y)
     for (int i = 0; i < w; ++i) s.Set(i, y, pixels[static_cast<std::size_t>(y) * w + i]);
   return DumpPng(s, path);
+}
+
+// Through the X server as a user's mouse: the pointer moved to a point of
+// the window, then a click of the first button.
+inline void FakeClick(Display* d, Window x, int px, int py) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), px, py, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, 0);
+  XTestFakeButtonEvent(d, 1, True, 0);
+  XTestFakeButtonEvent(d, 1, False, 0);
+  XSync(d, False);
+}
+
+// A key pressed and released through the X server; it goes to the window
+// under the pointer (the server's focus is PointerRoot), so the pointer is
+// put inside x first.
+inline void FakeKey(Display* d, Window x, KeySym sym) {
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, x, DefaultRootWindow(d), 1, 1, &rx, &ry, &child);
+  XTestFakeMotionEvent(d, -1, rx, ry, 0);
+  const KeyCode code = XKeysymToKeycode(d, sym);
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XSync(d, False);
 }
 
 }  // namespace zel::ui
