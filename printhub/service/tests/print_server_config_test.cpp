@@ -45,6 +45,8 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 5);
   EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 3);
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
+  EXPECT_EQ(c.m_nStatusPollInterval, 2000);
+  EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -75,6 +77,33 @@ TEST_F(ServerConfig, WaitBoundsBelowOneSecondAreRaisedToOne) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStartPrinterWaitTime, 1) << v;
     EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 1) << v;
+  }
+}
+
+// The status poll's milliseconds: a poll of no time would keep the
+// printer's line busy, so it is never shorter than 50 ms.
+TEST_F(ServerConfig, StatusPollIntervalIsReadInMillisecondsAndNeverBelowFifty) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"500", 500}, {"2000", 2000}, {"50", 50}, {"49", 50}, {"0", 50}, {"-3", 50}, {"x", 50}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nStatusPollInterval=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nStatusPollInterval, k.expected) << k.value;
+  }
+}
+
+// The pause between two looks for a product to join, in milliseconds.
+TEST_F(ServerConfig, JoinRetryWaitTimeIsReadInMillisecondsAndNeverBelowOne) {
+  const struct {
+    const char* value;
+    int expected;
+  } cases[] = {{"300", 300}, {"1200", 1200}, {"1", 1}, {"0", 1}, {"-5", 1}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\nJoinRetryWaitTime=") + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nJoinRetryWaitTime, k.expected) << k.value;
   }
 }
 
