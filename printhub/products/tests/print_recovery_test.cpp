@@ -55,6 +55,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using linkhost_standin::Recorder;
 using printhub_test::DataFolder;
+using printhub_test::PageMs;
 using printhub_test::TestPage;
 
 namespace {
@@ -97,6 +98,8 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   PrintRecovery() : BandOutputChoice("standin") {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    // Quick status polls; page times scaled with them (PageMs).
+    printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
     Recorder::Reset();
@@ -109,13 +112,14 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_EQ(printhub_test::RunCheckup(kPrinter, requester_), 0);
     // Pages take long enough for the status thread to see each of them
     // printing, and to inject a fault between two of them.
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   }
   void TearDown() override {
     Control().ClearFaults();
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     Recorder::Reset();
+    printhub_test::QuickStatusPolls(2000);
   }
 
   qm_emu::EmulatorControl Control() { return qm_emu::EmulatorControl::ForPrinter(kQueue); }
@@ -403,8 +407,9 @@ TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
 }
 
 // A one-page order after a resumed product, its page printing faster than,
-// as fast as and slower than the status poll: it is counted printed and
-// ends, whether or not a reading saw the printer printing it.
+// as fast as and slower than the status poll (the parameter: the page time
+// against a 2-second poll): it is counted printed and ends, whether or not
+// a reading saw the printer printing it.
 class PrintRecoveryNextOrder : public PrintRecovery, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds) {
@@ -418,7 +423,7 @@ TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds
   ASSERT_TRUE(WaitFor([&] { return Gone(u"FIRST"); }, 240s));
   ExpectEveryPageOnce(Sheets(), 4);
   const int page_ms = GetParam();
-  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = PageMs(page_ms); }));
   for (const char16_t* id : {u"NEXT-1", u"NEXT-2"}) {
     SCOPED_TRACE(zel::ToUtf8(id));
     ASSERT_NO_FATAL_FAILURE(NextOrderPrints(id));
@@ -431,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, PrintRecoveryNextOrder, ::testing::Values(30
 TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
   // The rolls differ: the paper end waits for the client, who is slower
   // than the operator at the printer.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(3000); }));
   const std::size_t pages = 6;
   Print(u"RELOADED", static_cast<int>(pages), kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
@@ -448,7 +453,7 @@ TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTh
 
 TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPrintingTheHeldPages) {
   // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(3000); }));
   Print(u"MECH", 6, kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] {
     return Control().Update([](qm_emu::ControlSettings& s) { s.errors = {40}; });
@@ -511,7 +516,7 @@ TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoe
 TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
   // Every page reaches the printer long before the first one is out, and
   // the print stop before the next one is.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(8000); }));
   Print(u"STOPPED", 6, kShortPaper, kShortPaper);
   ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the job did not reach the printer";
   ASSERT_TRUE(WaitSheets(1));
@@ -531,7 +536,7 @@ TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) 
   for (const Sheet& s : sheets) images.insert(s.image);
   EXPECT_EQ(images.size(), sheets.size());
   // The product ended cancelled at the printer, which takes the next one.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   Print(u"NEXT", 1);
   ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
   EXPECT_EQ(Sheets().size(), sheets.size() + 1);
