@@ -35,7 +35,9 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
   // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled.
+  // maintenance program (client_) keeps the printer polled. Each wait is on
+  // a state of its own and counts from the one before it: connected once
+  // the control PC answers, then printable at StationCore's next poll.
   void PolledPrinter() {
     WritePrinterList();
     StartAgent();
@@ -44,9 +46,11 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
     ASSERT_TRUE(client_->Ready());
     ASSERT_EQ(client_->AskCode("init 1"), 0);
     ASSERT_TRUE(stationtest::WaitFor([&] {
-      client_->Ask("connect " + Id());
-      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-    }, std::chrono::seconds(90))) << Lines("Polling");
+      return client_->Ask("connect " + Id()) == "0" && client_->Ask("connected " + Id()) == "1";
+    }, std::chrono::seconds(90))) << Lines("Reachable");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16"; },
+                                     std::chrono::seconds(90)))
+        << Lines("Polling");
   }
   // The bridge of the staged files, bound.
   void MakeBridge() {
