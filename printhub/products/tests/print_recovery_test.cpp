@@ -194,6 +194,12 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
   }
+  // Pages of the tests that put the fault after a count of sheets: long
+  // enough for this thread to see the sheets out and inject the fault before
+  // the next one comes, whatever the status poll.
+  void FaultPages() {
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out.
   void FaultAfterSheets(std::size_t jobs_before, std::size_t sheets_before, std::size_t sheets,
@@ -309,6 +315,7 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
     return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
            upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
   }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"FEED", 6, kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   // The server answers the paper end itself and sends the feed warning.
@@ -385,6 +392,7 @@ TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
     heard.emplace_back(progress.nPrintedPage, out);
   });
   const std::size_t ends_before = CountOf(2111);
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"RESUMED", static_cast<int>(pages), kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
@@ -436,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, PrintRecoveryNextOrder, ::testing::Values(30
 TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
   // The rolls differ: the paper end waits for the client, who is slower
   // than the operator at the printer.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(3000); }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   const std::size_t pages = 6;
   Print(u"RELOADED", static_cast<int>(pages), kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
@@ -453,7 +461,7 @@ TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTh
 
 TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPrintingTheHeldPages) {
   // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(3000); }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"MECH", 6, kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] {
     return Control().Update([](qm_emu::ControlSettings& s) { s.errors = {40}; });
