@@ -35,22 +35,23 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
   // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled. Each wait is on
-  // a state of its own and counts from the one before it: connected once
-  // the control PC answers, then printable at StationCore's next poll.
+  // maintenance program (client_) keeps the printer polled. The wait is for
+  // the state, counted from the checkup's end: StationCore's polls find the
+  // printer printable within seconds, and the bound leaves room for a
+  // loaded machine.
   void PolledPrinter() {
     WritePrinterList();
     StartAgent();
     ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    const auto checked = std::chrono::steady_clock::now();
     client_ = std::make_unique<apitest::ApiClient>();
     ASSERT_TRUE(client_->Ready());
     ASSERT_EQ(client_->AskCode("init 1"), 0);
+    const auto limit = std::chrono::seconds(180) - (std::chrono::steady_clock::now() - checked);
     ASSERT_TRUE(stationtest::WaitFor([&] {
-      return client_->Ask("connect " + Id()) == "0" && client_->Ask("connected " + Id()) == "1";
-    }, std::chrono::seconds(90))) << Lines("Reachable");
-    ASSERT_TRUE(stationtest::WaitFor([&] { return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16"; },
-                                     std::chrono::seconds(90)))
-        << Lines("Polling");
+      client_->Ask("connect " + Id());
+      return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
+    }, std::chrono::duration_cast<std::chrono::milliseconds>(limit))) << Lines("Polling") << Lines("Reachable");
   }
   // The bridge of the staged files, bound.
   void MakeBridge() {
