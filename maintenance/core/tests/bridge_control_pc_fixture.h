@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/module_path.h"
+#include "emulator/emulator_control.h"
 #include "maintenance/core/data_interface.h"
 #include "platform/text.h"
 #include "station/tests/agent_control_pc_fixture.h"
@@ -35,19 +36,27 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
   // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled. The wait is for
-  // the state, counted from the checkup's end: StationCore's polls find the
-  // printer printable within seconds, and the bound leaves room for a
-  // loaded machine.
+  // maintenance program (client_) keeps the printer polled. A printer event
+  // while the checkup runs abandons it (the print server's rule, warnings
+  // too), and the printer then never becomes printable: the printer's
+  // warnings wait for the checkup's end. The wait for the printer polled
+  // printable counts from there.
   void PolledPrinter() {
     WritePrinterList();
     StartAgent();
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    qm_emu::Bytes warnings;
+    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
+      warnings = s.warnings;
+      s.warnings.clear();
+    }));
     ASSERT_EQ(Checkup(), 0) << last_client_output_;
     const auto checked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.warnings = warnings; }));
     client_ = std::make_unique<apitest::ApiClient>();
     ASSERT_TRUE(client_->Ready());
     ASSERT_EQ(client_->AskCode("init 1"), 0);
-    const auto limit = std::chrono::seconds(180) - (std::chrono::steady_clock::now() - checked);
+    const auto limit = std::chrono::seconds(90) - (std::chrono::steady_clock::now() - checked);
     ASSERT_TRUE(stationtest::WaitFor([&] {
       client_->Ask("connect " + Id());
       return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
