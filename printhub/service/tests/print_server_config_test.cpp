@@ -80,30 +80,25 @@ TEST_F(ServerConfig, WaitBoundsBelowOneSecondAreRaisedToOne) {
   }
 }
 
-// The status poll's milliseconds: a poll of no time would keep the
-// printer's line busy, so it is never shorter than 50 ms.
-TEST_F(ServerConfig, StatusPollIntervalIsReadInMillisecondsAndNeverBelowFifty) {
+// The status poll's and the join looks' milliseconds: a poll of no time
+// would keep the printer's line busy (never below 50 ms), and a join look
+// is never shorter than 1 ms; the other key keeps its default.
+TEST_F(ServerConfig, PollAndJoinTimesAreReadInMillisecondsAboveTheirFloors) {
   const struct {
+    const char* key;
     const char* value;
-    int expected;
-  } cases[] = {{"500", 500}, {"2000", 2000}, {"50", 50}, {"49", 50}, {"0", 50}, {"-3", 50}, {"x", 50}};
+    int poll, join;
+  } cases[] = {{"StatusPollInterval", "500", 500, 1200}, {"StatusPollInterval", "2000", 2000, 1200},
+               {"StatusPollInterval", "50", 50, 1200},   {"StatusPollInterval", "49", 50, 1200},
+               {"StatusPollInterval", "0", 50, 1200},    {"StatusPollInterval", "-3", 50, 1200},
+               {"StatusPollInterval", "x", 50, 1200},    {"JoinRetryWaitTime", "300", 2000, 300},
+               {"JoinRetryWaitTime", "1", 2000, 1},      {"JoinRetryWaitTime", "0", 2000, 1},
+               {"JoinRetryWaitTime", "-5", 2000, 1}};
   for (const auto& k : cases) {
-    WriteUtf16(File(), std::string("[PrinterControl]\r\nStatusPollInterval=") + k.value + "\r\n");
+    WriteUtf16(File(), std::string("[PrinterControl]\r\n") + k.key + "=" + k.value + "\r\n");
     CPrintServerConfig c(U(File()));
-    EXPECT_EQ(c.m_nStatusPollInterval, k.expected) << k.value;
-  }
-}
-
-// The pause between two looks for a product to join, in milliseconds.
-TEST_F(ServerConfig, JoinRetryWaitTimeIsReadInMillisecondsAndNeverBelowOne) {
-  const struct {
-    const char* value;
-    int expected;
-  } cases[] = {{"300", 300}, {"1200", 1200}, {"1", 1}, {"0", 1}, {"-5", 1}};
-  for (const auto& k : cases) {
-    WriteUtf16(File(), std::string("[PrinterControl]\r\nJoinRetryWaitTime=") + k.value + "\r\n");
-    CPrintServerConfig c(U(File()));
-    EXPECT_EQ(c.m_nJoinRetryWaitTime, k.expected) << k.value;
+    EXPECT_EQ(c.m_nStatusPollInterval, k.poll) << k.key << "=" << k.value;
+    EXPECT_EQ(c.m_nJoinRetryWaitTime, k.join) << k.key << "=" << k.value;
   }
 }
 
