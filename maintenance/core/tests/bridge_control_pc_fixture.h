@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "common/module_path.h"
-#include "emulator/emulator_control.h"
 #include "maintenance/core/data_interface.h"
 #include "platform/text.h"
 #include "station/tests/agent_control_pc_fixture.h"
@@ -28,6 +27,14 @@ inline std::u16string Path(int id, bool data = false) {
 
 class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
  protected:
+  // The print server's own poll and join looks. The tests' printer reports
+  // a warning from its start-up on, and a printer event seen while the
+  // checkup runs abandons the checkup (the printer then never becomes
+  // printable): quicker polls see it there more often.
+  BridgeControlPcFixture() {
+    status_poll_ms_ = 2000;
+    join_retry_ms_ = 1200;
+  }
   void ReleaseModule() override {
     bridge_.reset();
     client_.reset();
@@ -36,23 +43,13 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
   // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled. A printer event
-  // while the checkup runs abandons it (the print server's rule, warnings
-  // too), and the printer then never becomes printable: the printer's
-  // warnings wait for the checkup's end. The wait for the printer polled
-  // printable counts from there.
+  // maintenance program (client_) keeps the printer polled. The wait for the
+  // printer polled printable counts from the checkup's end.
   void PolledPrinter() {
     WritePrinterList();
     StartAgent();
-    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-    qm_emu::Bytes warnings;
-    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
-      warnings = s.warnings;
-      s.warnings.clear();
-    }));
     ASSERT_EQ(Checkup(), 0) << last_client_output_;
     const auto checked = std::chrono::steady_clock::now();
-    ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) { s.warnings = warnings; }));
     client_ = std::make_unique<apitest::ApiClient>();
     ASSERT_TRUE(client_->Ready());
     ASSERT_EQ(client_->AskCode("init 1"), 0);
@@ -60,7 +57,7 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
     ASSERT_TRUE(stationtest::WaitFor([&] {
       client_->Ask("connect " + Id());
       return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-    }, std::chrono::duration_cast<std::chrono::milliseconds>(limit))) << Lines("Polling") << Lines("Reachable");
+    }, std::chrono::duration_cast<std::chrono::milliseconds>(limit))) << Lines("Polling") << Lines("ShutDownPrinter");
   }
   // The bridge of the staged files, bound.
   void MakeBridge() {
