@@ -367,8 +367,10 @@ TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
 }
 
 TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved) {
+  // Pages long enough for the joined product's page to be made while the
+  // printer is still at the job (the rendering, not the poll, sets them).
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(1500); }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
   // The next product is queued with its page before the first one's pages
   // arrive, so the join check finds it when the first one's last page is
   // rendered.
