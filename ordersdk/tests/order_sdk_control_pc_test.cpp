@@ -392,7 +392,10 @@ std::string Describe(const qm_emu::EmulatorControl& emulator) {
 // than, as fast as and slower than the print server's status poll: the
 // task resumes from the first page the printer did not print, so every
 // page comes out once, and each is reported printed once.
-class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+class OrderSdkPaperEndTimings : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkPaperEndTimings() { status_poll_ms_ = 2000; }
+};
 
 TEST_P(OrderSdkPaperEndTimings, TheResumedTaskPrintsEveryPageOnceAndReportsWhatCameOut) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
@@ -629,7 +632,10 @@ TEST_F(OrderSdkFaults, APaperEndFeedsTheRestFromAMatchingRollWithoutAnyoneCleari
 // The printer is lost after the second page and comes back a while after
 // the application hears it lost (at once, after about one status poll and
 // after several): no page is lost or printed twice.
-class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {};
+class OrderSdkPrinterLost : public OrderSdkFaults, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkPrinterLost() { status_poll_ms_ = 2000; }
+};
 
 TEST_P(OrderSdkPrinterLost, AndBackLosesAndDoublesNoPage) {
   ASSERT_NO_FATAL_FAILURE(StartPrinting(3000));
@@ -652,7 +658,10 @@ INSTANTIATE_TEST_SUITE_P(AwayFor, OrderSdkPrinterLost, ::testing::Values(0, 2000
 // as and slower than the status poll: the operator PC hears it, the pages
 // the printer held do not come out and are not reported printed, the task
 // ends soon after the error clears, and the printer takes the next task.
-class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {};
+class OrderSdkMechanismError : public OrderSdkControlPc, public ::testing::WithParamInterface<int> {
+ protected:
+  OrderSdkMechanismError() { status_poll_ms_ = 2000; }
+};
 
 TEST_P(OrderSdkMechanismError, ThatClearsByItselfEndsTheTaskAtOnceWithoutPrintingTheHeldPages) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");

@@ -60,6 +60,7 @@ CImageProcessingCtrl::CImageProcessingCtrl(CJobWaiter& waiter, const std::u16str
   m_nRenderingWaitPageCount = config.m_nRenderingWaitPageCount;
   m_nRenderingWaitTime = std::max(config.m_nRenderingWaitTime, 1);
   m_nBandOutHeight = std::max(config.m_nBandOutHeight, 1);
+  m_JoinRetryWait = std::chrono::milliseconds(config.m_nJoinRetryWaitTime);
 }
 
 CImageProcessingCtrl::~CImageProcessingCtrl() = default;
@@ -586,7 +587,7 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   CProduct* next = unit->FindProductByStatus(CProduct::kWaiting);
   for (int i = 1; !next && i <= 10; ++i) {
     if (static_cast<std::uint32_t>(unit->GetPrinterState()) & kEventOccurs) break;
-    m_Waiter.Sleep(1200ms);
+    m_Waiter.Sleep(m_JoinRetryWait);
     ZEL_TRACE_MSG(kMethod, "Retry:check next product=%d", i);
     next = unit->FindProductByStatus(CProduct::kWaiting);
   }
@@ -597,7 +598,7 @@ bool CImageProcessingCtrl::IsJoinNextProduct(CPrinterUnitCtrl* unit, CProduct* p
   bool have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   for (int i = 1; !have_page && i <= 10; ++i) {
     if (static_cast<std::uint32_t>(unit->GetPrinterState()) & kEventOccurs) break;
-    m_Waiter.Sleep(1200ms);
+    m_Waiter.Sleep(m_JoinRetryWait);
     ZEL_TRACE_MSG(kMethod, "Retry:check next imagedata=%d", i);
     have_page = CImageOwner::get().GetImageFromFolder(next_id, CImageOwner::kFirstPageFileNo, &next_page);
   }

@@ -6,6 +6,7 @@
 // from falling too far behind. Runs on the print-job thread only; its waits
 // are the job's (a wake-up ends them, Stop ends them for good).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ class CImageProcessingCtrl {
   std::int32_t m_nSorterUpPageNo = 0;
   std::int32_t m_nRenderingWaitPageCount = 6;
   std::int32_t m_nRenderingWaitTime = 5;
+  // Between two looks for the next product and for its first page.
+  std::chrono::milliseconds m_JoinRetryWait{1200};
   std::int32_t m_nBandOutHeight = 512;
   std::atomic<bool> m_bAbort{false};
 };

@@ -708,5 +708,8 @@ void CPrintJob::WaitCountUpProcess(CPrinterUnitCtrl* unit) {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   ZEL_TRACE_MSG("CPrintJob::WaitCountUpProcess", "Wait %d [ms]", static_cast<int>(elapsed.count()));
-  if (elapsed < 2000ms) m_Waiter.Sleep(2000ms - elapsed);
+  // A poll period's distance (2 seconds unless the configuration names another).
+  CStatusMonitor* monitor = unit->GetStatusMonitor();
+  const std::chrono::milliseconds period = monitor ? monitor->PollPeriod() : 2000ms;
+  if (elapsed < period) m_Waiter.Sleep(period - elapsed);
 }

@@ -1,5 +1,6 @@
 #include "printhub/service/print_server_config.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/errors.h"
@@ -117,6 +118,11 @@ void CPrintServerConfig::LoadConfigFile(const std::u16string& file) {
     if (m_nMaintenance_PrintWaitTime < 1) m_nMaintenance_PrintWaitTime = 1;
     ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStartPrinterWaitTime=%d, m_nMaintenance_PrintWaitTime=%d",
                   m_nStartPrinterWaitTime, m_nMaintenance_PrintWaitTime);
+    // A poll of no time would keep the printer's line busy.
+    m_nStatusPollInterval = std::max(read_int(u"PrinterControl", u"StatusPollInterval", 2000), 50);
+    m_nJoinRetryWaitTime = std::max(read_int(u"PrinterControl", u"JoinRetryWaitTime", 1200), 1);
+    ZEL_TRACE_MSG("CPrintServerConfig::LoadConfigFile", "m_nStatusPollInterval=%d, m_nJoinRetryWaitTime=%d",
+                  m_nStatusPollInterval, m_nJoinRetryWaitTime);
     return zel::ZELERROR_NO_ERROR;
   });
 }

@@ -60,6 +60,13 @@ class CPrintServerConfig {
   // Seconds a maintenance pattern or chart may take to come out before the
   // order ends with the print error.
   std::int32_t m_nMaintenance_PrintWaitTime = 300;
+  // Milliseconds between two status polls of a printer, in normal and in
+  // print monitoring alike. Not in the shipped file: tests that print on
+  // the emulator ask for shorter polls.
+  std::int32_t m_nStatusPollInterval = 2000;
+  // Milliseconds between two of the ten looks for a next product to join
+  // and for its first page. Not in the shipped file either.
+  std::int32_t m_nJoinRetryWaitTime = 1200;
   std::int32_t m_nMaintenance_HM_RoundTripCount = 0;
   std::int32_t m_nMaintenance_HM_WipingCount = 0;
 

@@ -21,6 +21,7 @@
 #include "printhub/unit/printer_unit_step.h"
 #include "printhub/products/product.h"
 #include "printhub/products/product_owner.h"
+#include "printhub/service/print_server_config.h"
 
 using zel::ZELERROR_NO_ERROR;
 
@@ -110,9 +111,15 @@ CStatusMonitor::CStatusMonitor(CPrinterUnitCtrl* unit)
       m_spEventHandler(std::make_unique<CEventHandler>()),
       m_spPrnFileEventHandler(std::make_unique<CPrnFilePrintingEventHandler>()) {
   m_pActiveHandler = m_spEventHandler.get();
+  m_nPollPeriodMs = CPrintServerConfig::get().m_nStatusPollInterval;
 }
 
 CStatusMonitor::~CStatusMonitor() = default;
+
+void CStatusMonitor::SetPollPeriod(std::chrono::milliseconds period) {
+  m_nPollPeriodMs = std::max<std::int64_t>(period.count(), 1);
+  Wake();
+}
 
 void CStatusMonitor::GetStatusInfo(PSPrinterStatus* out) {
   if (!out) return;
@@ -368,9 +375,12 @@ int CStatusMonitor::DoMonitoring(CPrinterUnitCtrl* unit, void*) {
   while (!IsStopRequested()) {
     if (zel::NamedEvent* synch = m_pUnit->GetSynchEvent()) synch->Set();
     const int interval = GetInterval();
-    // Normal and print monitoring both poll every two seconds.
-    const int wait_seconds = skip ? 0 : (interval == kNormalInterval ? 2 : interval);
-    WaitResult woken = SleepFor(std::chrono::seconds(wait_seconds));
+    // Normal and print monitoring both poll every poll period (2 seconds).
+    const std::chrono::milliseconds wait =
+        skip ? std::chrono::milliseconds(0)
+             : (interval == kNormalInterval || interval == kPrintInterval ? PollPeriod()
+                                                                         : std::chrono::seconds(interval));
+    WaitResult woken = SleepFor(wait);
     if (woken == WaitResult::kStopped) break;
     if (woken == WaitResult::kWoken) {
       skip = false;

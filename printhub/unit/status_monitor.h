@@ -40,6 +40,10 @@ class CStatusMonitor : public CObjectMonitorBase {
   void GetStatusInfo(PSPrinterStatus* out);
   // The polling interval in seconds.
   int Interval() { return GetInterval(); }
+  // The time between two polls of normal and print monitoring (the print
+  // server configuration's, 2 seconds unless it names another).
+  void SetPollPeriod(std::chrono::milliseconds period);
+  std::chrono::milliseconds PollPeriod() const { return std::chrono::milliseconds(m_nPollPeriodMs.load()); }
   // Asks the printer; -1 when that fails.
   int GetInnerStatus();
   std::u16string GetMonitoringProductID();
@@ -136,6 +140,7 @@ class CStatusMonitor : public CObjectMonitorBase {
   std::recursive_mutex m_HandlerLock;
   std::recursive_mutex m_PollLock;
   std::atomic<bool> m_bPrinterLost{false};
+  std::atomic<std::int64_t> m_nPollPeriodMs{2000};
   std::mutex m_NotifyGateLock;
   bool m_bStatusNotify = true;
   std::u16string m_strNextPrintingProductID;

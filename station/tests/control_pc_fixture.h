@@ -87,6 +87,8 @@ class ControlPcFixture : public ::testing::Test {
       // among them).
       CZELFileUtility file(config, ZEL_FILE_READWRITEMODE, ZEL_FILE_OPTION_NONE);
       ASSERT_EQ(file.WriteInt(u"PrinterControl", u"PrinterEmulatorMode", 1), 0);
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"StatusPollInterval", status_poll_ms_), 0);
+      ASSERT_EQ(file.WriteInt(u"PrinterControl", u"JoinRetryWaitTime", join_retry_ms_), 0);
     }
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([&](qm_emu::ControlSettings& s) {
       s.checkup_ms = checkup_ms_;
@@ -195,6 +197,14 @@ class ControlPcFixture : public ::testing::Test {
   std::uint32_t control_pc_ = 0;
   std::string last_client_output_;
   CZELComTerminalMgr terminals_;
+  // The print server's status poll: every half second, a quarter of its
+  // 2 seconds (the configuration's StatusPollInterval); 2000 for tests that
+  // time the printer against the 2-second poll.
+  int status_poll_ms_ = 500;
+  // The print server's looks for a next product to join: ten a quarter of
+  // its 1.2 seconds apart (JoinRetryWaitTime), the window quartered with
+  // the poll.
+  int join_retry_ms_ = 300;
   // The emulator's start-up: shorter than the print server's status poll,
   // whose checkup ends on the printer's idle whether a poll saw it or not.
   int checkup_ms_ = 300;

@@ -32,6 +32,12 @@ constexpr const char* kOtherPc = "10.82.0.1";
 
 class OperatorPcLeavingControlPc : public cpstest::SdkControlPcFixture {
  protected:
+  // The print server's own poll and join looks: the killed PC's notices
+  // after the other PC's answer come as they would on a lab's control PC.
+  OperatorPcLeavingControlPc() {
+    status_poll_ms_ = 2000;
+    join_retry_ms_ = 1200;
+  }
   // Client a printable, and its operator PC registered once.
   void PrintableClient() {
     ASSERT_NO_FATAL_FAILURE(SdkControlPcFixture::PrintableClient());

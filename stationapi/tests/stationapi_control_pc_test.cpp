@@ -183,6 +183,7 @@ struct Timings {
 class StationApiPatternTimings : public StationApiControlPc, public ::testing::WithParamInterface<Timings> {
  protected:
   StationApiPatternTimings() {
+    status_poll_ms_ = 2000;
     page_ms_ = GetParam().page_ms;
     checkup_ms_ = GetParam().checkup_ms;
   }

@@ -135,7 +135,10 @@ struct ControlPc {
     printer = std::to_string(id);
     char16_t config[kZELPathChars] = {};
     ASSERT_EQ(ZELUtilGetModulePath(1, 50, 1, config), 0);
-    zel::test::WriteFile(zel::ToUtf8(config), "[PrinterControl]\r\nPrinterEmulatorMode=1\r\n");
+    // Status polls every half second and looks for a product to join 0.3 s
+    // apart: a quarter of the print server's 2 and 1.2 seconds.
+    zel::test::WriteFile(zel::ToUtf8(config),
+                         "[PrinterControl]\r\nPrinterEmulatorMode=1\r\nStatusPollInterval=500\r\nJoinRetryWaitTime=300\r\n");
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
     emulator_folder = emulator.Folder();
     ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 300; }));

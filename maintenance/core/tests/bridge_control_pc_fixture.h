@@ -28,6 +28,14 @@ inline std::u16string Path(int id, bool data = false) {
 
 class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
  protected:
+  // The print server's own poll and join looks. The tests' printer reports
+  // a warning from its start-up on, and a printer event seen while the
+  // checkup runs abandons the checkup (the printer then never becomes
+  // printable): quicker polls see it there more often.
+  BridgeControlPcFixture() {
+    status_poll_ms_ = 2000;
+    join_retry_ms_ = 1200;
+  }
   void ReleaseModule() override {
     bridge_.reset();
     client_.reset();
@@ -36,18 +44,21 @@ class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
   std::int32_t P() const { return static_cast<std::int32_t>(printer_); }
 
   // The agent started on the printer list and the checkup done; another
-  // maintenance program (client_) keeps the printer polled.
+  // maintenance program (client_) keeps the printer polled. The wait for the
+  // printer polled printable counts from the checkup's end.
   void PolledPrinter() {
     WritePrinterList();
     StartAgent();
     ASSERT_EQ(Checkup(), 0) << last_client_output_;
+    const auto checked = std::chrono::steady_clock::now();
     client_ = std::make_unique<apitest::ApiClient>();
     ASSERT_TRUE(client_->Ready());
     ASSERT_EQ(client_->AskCode("init 1"), 0);
+    const auto limit = std::chrono::seconds(90) - (std::chrono::steady_clock::now() - checked);
     ASSERT_TRUE(stationtest::WaitFor([&] {
       client_->Ask("connect " + Id());
       return client_->Ask("status " + Id() + " 1003") == "0 1003 4 1 16";
-    }, std::chrono::seconds(90))) << Lines("Polling");
+    }, std::chrono::duration_cast<std::chrono::milliseconds>(limit))) << Lines("Polling") << Lines("ShutDownPrinter");
   }
   // The bridge of the staged files, bound.
   void MakeBridge() {

@@ -379,7 +379,10 @@ TEST_F(MaintenanceOrders, APrinterThatDoesNotWakeEndsTheOrderAfterTheBound) {
 
 // The status thread polls every two seconds: checkups below, at and above
 // it.
-class CheckupLength : public MaintenanceOrders, public ::testing::WithParamInterface<std::uint32_t> {};
+class CheckupLength : public MaintenanceOrders, public ::testing::WithParamInterface<std::uint32_t> {
+ protected:
+  CheckupLength() { status_poll_ms_ = 2000; }
+};
 
 TEST_P(CheckupLength, TheCheckupEndsWhateverItsLengthAgainstTheStatusPoll) {
   linkhost_standin::Recorder::RegisterTerminal(requester_.nClientIP);

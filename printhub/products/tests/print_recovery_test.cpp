@@ -56,6 +56,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using linkhost_standin::Recorder;
 using printhub_test::DataFolder;
+using printhub_test::PageMs;
 using printhub_test::TestPage;
 
 namespace {
@@ -93,6 +94,8 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
   PrintRecovery() : BandOutputChoice("standin") {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    // Quick status polls; page times scaled with them (PageMs).
+    printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, kQueue));
     Recorder::Reset();
@@ -105,13 +108,14 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_EQ(printhub_test::RunCheckup(kPrinter, requester_), 0);
     // Pages take long enough for the status thread to see each of them
     // printing, and to inject a fault between two of them.
-    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   }
   void TearDown() override {
     Control().ClearFaults();
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     Recorder::Reset();
+    printhub_test::QuickStatusPolls(2000);
   }
 
   qm_emu::EmulatorControl Control() { return qm_emu::EmulatorControl::ForPrinter(kQueue); }
@@ -185,6 +189,12 @@ class PrintRecovery : public ::testing::Test, private printhub_test::BandOutputC
     ASSERT_TRUE(WaitSheets(sheets_before + 1)) << "no sheet came out";
     ASSERT_LT(Sheets().size(), sheets_before + 4) << "printed before the paper end";
     ASSERT_TRUE(Control().SetPaperEnd(qm_emu::PaperEnd::kUpper));
+  }
+  // Pages of the tests that put the fault after a count of sheets: long
+  // enough for this thread to see the sheets out and inject the fault before
+  // the next one comes, whatever the status poll.
+  void FaultPages() {
+    ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   }
   // Runs the fault once every page of the next job has reached the printer
   // and `sheets` have come out.
@@ -301,6 +311,7 @@ TEST_F(PrintRecovery, PaperEndFeedsFromTheOtherRollWhenItMatches) {
     return upper.nPaperWidth != 0 && upper.nPaperWidth == lower.nPaperWidth &&
            upper.nPaperKind == lower.nPaperKind && upper.nPaperType == lower.nPaperType;
   }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"FEED", 6, kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   // The server answers the paper end itself and sends the feed warning.
@@ -377,6 +388,7 @@ TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
     heard.emplace_back(progress.nPrintedPage, out);
   });
   const std::size_t ends_before = CountOf(2111);
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"RESUMED", static_cast<int>(pages), kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
   ASSERT_TRUE(WaitFor([&] { return CountOf(2111) > ends_before; }, 120s)) << testing::PrintToString(Notified());
@@ -399,8 +411,9 @@ TEST_F(PrintRecovery, AResumedProductReportsEachPageOnlyOnceItCameOut) {
 }
 
 // A one-page order after a resumed product, its page printing faster than,
-// as fast as and slower than the status poll: it is counted printed and
-// ends, whether or not a reading saw the printer printing it.
+// as fast as and slower than the status poll (the parameter: the page time
+// against a 2-second poll): it is counted printed and ends, whether or not
+// a reading saw the printer printing it.
 class PrintRecoveryNextOrder : public PrintRecovery, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds) {
@@ -414,7 +427,7 @@ TEST_P(PrintRecoveryNextOrder, AOnePageOrderAfterAResumedProductIsCountedAndEnds
   ASSERT_TRUE(WaitFor([&] { return Gone(u"FIRST"); }, 240s));
   ExpectEveryPageOnce(Sheets(), 4);
   const int page_ms = GetParam();
-  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = static_cast<std::uint32_t>(page_ms); }));
+  ASSERT_TRUE(Control().Update([&](qm_emu::ControlSettings& s) { s.page_ms = PageMs(page_ms); }));
   for (const char16_t* id : {u"NEXT-1", u"NEXT-2"}) {
     SCOPED_TRACE(zel::ToUtf8(id));
     ASSERT_NO_FATAL_FAILURE(NextOrderPrints(id));
@@ -427,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(PageTimes, PrintRecoveryNextOrder, ::testing::Values(30
 TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTheLateAnswer) {
   // The rolls differ: the paper end waits for the client, who is slower
   // than the operator at the printer.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   const std::size_t pages = 6;
   Print(u"RELOADED", static_cast<int>(pages), kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] { return Control().SetPaperEnd(qm_emu::PaperEnd::kUpper); }));
@@ -444,7 +457,7 @@ TEST_F(PrintRecovery, ARollReloadedBeforeTheAnswerLetsThePrinterGoOnAndRefusesTh
 
 TEST_F(PrintRecovery, AMechanismErrorThatClearsByItselfStopsTheProductWithoutPrintingTheHeldPages) {
   // Printer error 40 (event 2402) must not be retried: a page may be spoilt.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_NO_FATAL_FAILURE(FaultPages());
   Print(u"MECH", 6, kShortPaper, kShortPaper);
   ASSERT_NO_FATAL_FAILURE(FaultAfterSheets(0, 0, 2, [&] {
     return Control().Update([](qm_emu::ControlSettings& s) { s.errors = {40}; });
@@ -507,7 +520,7 @@ TEST_F(PrintRecovery, APaperEndWhilePagesAreStillRenderedStopsTheRenderingAndGoe
 TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) {
   // Every page reaches the printer long before the first one is out, and
   // the print stop before the next one is.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 8000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(8000); }));
   Print(u"STOPPED", 6, kShortPaper, kShortPaper);
   ASSERT_TRUE(WaitFor([&] { return PrintJobs() > 0; }, 120s)) << "the job did not reach the printer";
   ASSERT_TRUE(WaitSheets(1));
@@ -527,7 +540,7 @@ TEST_F(PrintRecovery, ACancelDuringPrintingStopsThePrinterAfterThePageUnderWay) 
   for (const Sheet& s : sheets) images.insert(s.image);
   EXPECT_EQ(images.size(), sheets.size());
   // The product ended cancelled at the printer, which takes the next one.
-  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  ASSERT_TRUE(Control().Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   Print(u"NEXT", 1);
   ASSERT_TRUE(WaitFor([&] { return Gone(u"NEXT"); }, 120s));
   EXPECT_EQ(Sheets().size(), sheets.size() + 1);

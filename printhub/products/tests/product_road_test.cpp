@@ -58,6 +58,7 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using printhub_test::DataFolder;
+using printhub_test::PageMs;
 using printhub_test::TestPage;
 
 namespace {
@@ -101,6 +102,8 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
   explicit ProductRoad(const char* band_output = "standin") : BandOutputChoice(band_output) {}
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    // Quick status polls; page times scaled with them (PageMs).
+    printhub_test::QuickStatusPolls();
     CJobWaiter::SetWaitFunction([](std::chrono::milliseconds d) { return d / 20; });
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     linkhost_standin::Recorder::Reset();
@@ -118,6 +121,7 @@ class ProductRoad : public ::testing::Test, private BandOutputChoice {
     client_.Finalize(true);
     CRpcPssService::GetInstance()->Finalize(true);
     linkhost_standin::Recorder::Reset();
+    printhub_test::QuickStatusPolls(2000);
   }
 
   fs::path Work(const std::u16string& id) { return DataFolder(3) / zel::ToUtf8(id); }
@@ -314,7 +318,7 @@ TEST_F(ProductRoad, ProductFileThatCannotBeReadRegistersNothing) {
 TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
   // Pages take long enough for the status thread to see the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(1500); }));
   ASSERT_EQ(Request(u"ROAD", 0x0A000006), 0);
   for (int page = 1; page <= 3; ++page)
     SendPage(u"ROAD", {.page = page, .last = page == 3, .width = 2154, .height = 1200});
@@ -359,6 +363,8 @@ TEST_F(ProductRoad, AThreePageProductIsPrintedAsOneJobAndRemoved) {
 }
 
 TEST_F(ProductRoad, AProductJoiningTheOneBeforeItPrintsInItsJobAndBothAreRemoved) {
+  // Pages long enough for the joined product's page to be made while the
+  // printer is still at the job (the rendering, not the poll, sets them).
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
   ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
   // The next product is queued with its page before the first one's pages
@@ -605,7 +611,7 @@ TEST_F(ProductRoad, AFatalCodeEndsThePrintJobAndTheNextRequestStartsANewOne) {
   // One page takes longer than two polls of the status thread, which then
   // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
   // Wishes that contradict each other (a magazine, but any roll) fail the
@@ -637,7 +643,7 @@ TEST_F(ProductRoad, AProductRemovedWhileThePrintJobWaitsForItsPagesIsGivenUp) {
   // One page takes longer than two polls of the status thread, which then
   // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   auto* unit = dynamic_cast<CPrinterUnitCtrl*>(CPrinterUnitOwner::get().GetPrinterUnit(kPrinter));
   ASSERT_NE(unit, nullptr);
   // Full-length waits: the removal comes while the job sleeps between two
@@ -806,7 +812,7 @@ TEST_F(ProductRoad, DeveloperOutputsCopyTheJobDataAndDumpTheBands) {
   // One page takes longer than two polls of the status thread, which then
   // sees the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 5000; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(5000); }));
   // Switched on before the print job starts (its band interface reads them).
   char16_t settings[kZELPathChars] = {};
   ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Controller, 110, 1, settings), 0);
@@ -1097,7 +1103,7 @@ std::vector<TappedPage> ReadTap(const fs::path& file) {
 TEST_F(RealBandRoad, AThreePageProductPrintsTheHalftonedDots) {
   // Pages take long enough for the status thread to see the printer printing.
   qm_emu::EmulatorControl control(qm_emu::DefaultStateFolder(u"QM-8200 Queue"));
-  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = 1500; }));
+  ASSERT_TRUE(control.Update([](qm_emu::ControlSettings& s) { s.page_ms = PageMs(1500); }));
   ASSERT_EQ(Request(u"PHOTO", 0x0A000006), 0);
   for (int page = 1; page <= 3; ++page)
     SendPage(u"PHOTO", {.page = page, .last = page == 3, .width = 2154, .height = 1200});

@@ -45,6 +45,8 @@ TEST_F(ServerConfig, MissingFileGivesTheDefaults) {
   EXPECT_EQ(c.m_nMaintenance_HM_RoundTripCount, 5);
   EXPECT_EQ(c.m_nMaintenance_HM_WipingCount, 3);
   EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 300);
+  EXPECT_EQ(c.m_nStatusPollInterval, 2000);
+  EXPECT_EQ(c.m_nJoinRetryWaitTime, 1200);
 }
 
 TEST_F(ServerConfig, ReadsValuesByTheLeadingDigitsRule) {
@@ -75,6 +77,28 @@ TEST_F(ServerConfig, WaitBoundsBelowOneSecondAreRaisedToOne) {
     CPrintServerConfig c(U(File()));
     EXPECT_EQ(c.m_nStartPrinterWaitTime, 1) << v;
     EXPECT_EQ(c.m_nMaintenance_PrintWaitTime, 1) << v;
+  }
+}
+
+// The status poll's and the join looks' milliseconds: a poll of no time
+// would keep the printer's line busy (never below 50 ms), and a join look
+// is never shorter than 1 ms; the other key keeps its default.
+TEST_F(ServerConfig, PollAndJoinTimesAreReadInMillisecondsAboveTheirFloors) {
+  const struct {
+    const char* key;
+    const char* value;
+    int poll, join;
+  } cases[] = {{"StatusPollInterval", "500", 500, 1200}, {"StatusPollInterval", "2000", 2000, 1200},
+               {"StatusPollInterval", "50", 50, 1200},   {"StatusPollInterval", "49", 50, 1200},
+               {"StatusPollInterval", "0", 50, 1200},    {"StatusPollInterval", "-3", 50, 1200},
+               {"StatusPollInterval", "x", 50, 1200},    {"JoinRetryWaitTime", "300", 2000, 300},
+               {"JoinRetryWaitTime", "1", 2000, 1},      {"JoinRetryWaitTime", "0", 2000, 1},
+               {"JoinRetryWaitTime", "-5", 2000, 1}};
+  for (const auto& k : cases) {
+    WriteUtf16(File(), std::string("[PrinterControl]\r\n") + k.key + "=" + k.value + "\r\n");
+    CPrintServerConfig c(U(File()));
+    EXPECT_EQ(c.m_nStatusPollInterval, k.poll) << k.key << "=" << k.value;
+    EXPECT_EQ(c.m_nJoinRetryWaitTime, k.join) << k.key << "=" << k.value;
   }
 }
 

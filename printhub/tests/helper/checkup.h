@@ -15,6 +15,7 @@
 #include "emulator/emulator_control.h"
 #include "link/linkhost/zel_com_server.h"
 #include "link/standin/recording_com_server.h"
+#include "printhub/service/print_server_config.h"
 #include "printhub/service/print_server_interface.h"
 #include "printhub/service/print_server_records.h"
 #include "testsupport/wait_for.h"
@@ -78,10 +79,12 @@ inline bool WaitMaintenanceNotice(std::uint32_t pc, std::size_t seen, Maintenanc
   }
 }
 
-// The emulator's start-up takes longer than a status poll interval: for
+// The emulator's start-up takes longer than a status poll interval (two and
+// a half polls of this process's units, 5 s at the 2-second poll): for
 // tests that act while the printer is still at it.
 inline void SlowPrinterStartUp(const std::u16string& driver = u"QM-8200 Queue") {
-  qm_emu::EmulatorControl::ForPrinter(driver).Update([](qm_emu::ControlSettings& s) { s.checkup_ms = 5000; });
+  const auto checkup_ms = static_cast<std::uint32_t>(CPrintServerConfig::get().m_nStatusPollInterval * 5 / 2);
+  qm_emu::EmulatorControl::ForPrinter(driver).Update([&](qm_emu::ControlSettings& s) { s.checkup_ms = checkup_ms; });
 }
 
 // A start-up shorter than a status poll interval: the checkup ends on the

@@ -65,6 +65,7 @@ class RpcPrintServer : public ::testing::Test {
 
   void SetUp() override {
     WritePrinterInfo(kPrinter);
+    QuickStatusPolls(status_poll_ms_);
     queue_ = EmulatedPrinter(PrinterRecord(kPrinter, u"QM-8200 Queue"));
     linkhost_standin::Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
@@ -87,6 +88,7 @@ class RpcPrintServer : public ::testing::Test {
       }
     }
     linkhost_standin::Recorder::Reset();
+    QuickStatusPolls(2000);
   }
 
   int ClockSpeed() const { return clock_speed_; }
@@ -113,6 +115,10 @@ class RpcPrintServer : public ::testing::Test {
   PSRequester requester_{0x0A000002};
   CRpcBindingInfo info_;
   CRpcClient client_;
+  // The status thread's poll until a test sets another interval: quick
+  // (unit_printer.h), or the print server's 2 seconds for tests that time
+  // the printer against it.
+  int status_poll_ms_ = kQuickPollMs;
 
  private:
   int clock_speed_;

@@ -64,6 +64,9 @@ class StatusMonitorUnit : public ::testing::Test {
  protected:
   void SetUp() override {
     printer_ = printhub_test::PrinterRecord(7, u"QM-8200 Queue");
+    // The unit's status thread polls quickly (its poll rounds are what the
+    // tests wait for).
+    printhub_test::QuickStatusPolls();
     queue_ = printhub_test::EmulatedPrinter(printer_);
     LoadErrorTable();
     Recorder::Reset();
@@ -80,6 +83,7 @@ class StatusMonitorUnit : public ::testing::Test {
   void TearDown() override {
     Emulator().ClearFaults();
     Recorder::Reset();
+    printhub_test::QuickStatusPolls(2000);
   }
 
   // 8000 to 8039 are warnings, for tests that need many events.

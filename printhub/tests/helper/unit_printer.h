@@ -27,6 +27,17 @@ inline void FastUnitWaits() {
   });
 }
 
+// Status polls of the units made from here on every half second, a
+// quarter of the print server's 2 seconds (the configuration's
+// StatusPollInterval; back to it with the argument 2000).
+inline constexpr int kQuickPollMs = 500;
+inline void QuickStatusPolls(int poll_ms = kQuickPollMs) { CPrintServerConfig::get().m_nStatusPollInterval = poll_ms; }
+// A page time given against the 2-second poll, for quick polls: a page
+// spans as many of them as it would of the 2-second ones.
+constexpr std::uint32_t PageMs(int at_two_second_poll) {
+  return static_cast<std::uint32_t>(at_two_second_poll * kQuickPollMs / 2000);
+}
+
 // The stand-in queue of a printer record and emulator mode on.
 inline zel::test::StandInPrinter EmulatedPrinter(const PSPrinterBlock& printer) {
   CPrintServerConfig::get().m_bPrinterEmulatorMode = true;

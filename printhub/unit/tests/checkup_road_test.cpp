@@ -44,6 +44,8 @@ class CheckupRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     printhub_test::WritePrinterInfo(kPrinter);
+    // Quick status polls; the slow start-up scales with them.
+    printhub_test::QuickStatusPolls();
     queue_ = printhub_test::EmulatedPrinter(printhub_test::PrinterRecord(kPrinter, u"QM-8200 Queue"));
     Recorder::Reset();
     ASSERT_EQ(CNotifyStatus::get().Initialize(), 0);
@@ -65,6 +67,7 @@ class CheckupRoad : public ::testing::Test {
       }
     }
     Recorder::Reset();
+    printhub_test::QuickStatusPolls(2000);
   }
 
   std::int32_t State() {

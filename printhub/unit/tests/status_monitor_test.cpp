@@ -78,6 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Warning", [](const auto& e) { e.SetWarnings({2}); }, 0, {1313}}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// The unit's status thread polls on the configuration's period (the
+// fixture's quick one), and on a period set later from its next round.
+TEST_F(StatusMonitorUnit, PollsOnTheConfiguredPeriod) {
+  EXPECT_EQ(monitor_->PollPeriod(), std::chrono::milliseconds(printhub_test::kQuickPollMs));
+  EXPECT_EQ(CStatusMonitor().PollPeriod(), std::chrono::milliseconds(printhub_test::kQuickPollMs));
+  printhub_test::QuickStatusPolls(2000);
+  EXPECT_EQ(CStatusMonitor().PollPeriod(), std::chrono::milliseconds(2000));
+  monitor_->SetPollPeriod(std::chrono::milliseconds(100));
+  EXPECT_EQ(monitor_->PollPeriod(), std::chrono::milliseconds(100));
+  WaitPollRound();
+  ASSERT_TRUE(Emulator().SetStatus(11));
+  WaitPollRound();
+  EXPECT_EQ(Status().nInnerState, 11);
+}
+
 TEST_F(StatusMonitorUnit, AnInjectedErrorBecomesAnEventThatReachesTheOperatorPc) {
   const std::int32_t before = Status().nServerState;
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
