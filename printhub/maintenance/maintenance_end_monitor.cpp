@@ -262,9 +262,17 @@ int CMaintenanceEndMonitor::PollPrint(IPrinterUnitFacade* unit, CMaintenanceObj*
 
 int CMaintenanceEndMonitor::WaitNozzle(std::int32_t id, IPrinterUnitFacade* unit, CMaintenanceObj* maintenance,
                                        const PSPrinterStatus& record, bool* done) {
-  const int inner = record.nInnerState;
+  int inner = record.nInnerState;
   ZEL_CHECK_OK(CheckAIDFailWarning(unit, maintenance));
-  if (inner != kInnerIdle || m_nLastInnerState == kInnerIdle || m_nLastInnerState == -1) {
+  if (inner == kInnerIdle && m_nLastInnerState == kInnerIdle) {
+    // Idle at two polls: an operation shorter than a poll came and went
+    // between them, or the record still holds the state from before it.
+    // The printer's own answer now tells which.
+    const std::int32_t now = unit->GetPrinterInnerStatus(true);
+    if (now < 0) return ZELERROR_NO_ERROR;  // no answer: asked again at the next poll
+    inner = now;
+  }
+  if (inner != kInnerIdle || m_nLastInnerState == -1) {
     m_nLastInnerState = inner;
     if (id == ZELMaintenanceID_AutomaticHeadCleaning && inner == kInnerError) m_bErrorSeen = true;
     return ZELERROR_NO_ERROR;

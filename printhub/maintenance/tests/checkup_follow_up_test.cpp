@@ -339,6 +339,33 @@ TEST_F(CheckupFollowUp, ANozzleCheckOnAnIdlePrinterNeverEndsOnTheFirstPoll) {
   ASSERT_TRUE(Emulator().SetStatus(std::nullopt));
 }
 
+TEST_F(CheckupFollowUp, ANozzleCheckEndsWhateverItsLengthAgainstThePoll) {
+  ASSERT_NO_FATAL_FAILURE(CheckupWithoutTerminate());
+  using std::chrono::milliseconds;
+  const milliseconds poll = CMaintenanceClock::Real(milliseconds(2000));
+  // Shorter than a poll (it comes and goes between two), one poll, three.
+  const milliseconds lengths[] = {milliseconds(50), poll, 3 * poll};
+  for (const milliseconds length : lengths) {
+    SCOPED_TRACE(length.count());
+    ASSERT_TRUE(Emulator().Update([&](qm_emu::ControlSettings& s) {
+      s.operation_ms = static_cast<std::uint32_t>(length.count());
+    }));
+    std::int32_t results[12] = {};
+    CZELVariant param;
+    ASSERT_EQ(param.Set(7112, sizeof results[0], 12, results), 0);
+    printhub_test::MaintenanceNotice reply;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Maintenance(ZELMaintenanceID_CheckNozzle, &param, &reply), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, length);
+    EXPECT_EQ(reply.result, 0);
+    // The printer's results come with the notice.
+    EXPECT_EQ(reply.info_tag, 7112u);
+    EXPECT_EQ(reply.info.size(), sizeof results);
+    EXPECT_EQ(Inner(), 0);
+  }
+  ASSERT_TRUE(Emulator().Update([](qm_emu::ControlSettings& s) { s.operation_ms = 50; }));
+}
+
 TEST_F(CheckupFollowUp, PrinterDataFileAndDebugLog) {
   ASSERT_NO_FATAL_FAILURE(CheckupWithoutTerminate());
 

@@ -920,12 +920,19 @@ TEST_F(ProductRoad, PrinterWithoutUnitAnswersMinus1007) {
   PSReplyRecord got{};
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 0);
-  PSEventRecord events[2] = {};
-  events[0].nEventID = 2001;
-  ASSERT_EQ(unit->SetEventOccurred(events), 0);
+  // The printer reports an open cover, which its status poll holds as an event
+  // for as long as the printer reports it.
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200 Queue");
+  ASSERT_TRUE(emulator.SetStatus(std::nullopt));
+  ASSERT_TRUE(emulator.SetCoverOpen({32}));
+  PSEventRecord held{};
+  ASSERT_TRUE(WaitFor([&] { return unit->GetEventOccurred(&held) == 0 && held.nEventID == 2001; }));
   EXPECT_EQ(ZEL_PS_ReceiveReply(kPrinter, &requester_, &reply), 0);
   EXPECT_EQ(unit->GetLastReply(&got), 0);
   EXPECT_EQ(got.nEventID, 2001);
+  // Closed again, the printer holds no event and is printable.
+  ASSERT_TRUE(emulator.ClearFaults());
+  ASSERT_TRUE(WaitFor([&] { return unit->GetEventOccurred(&held) != 0; }));
   // The maintenance side serves checkups: a printable printer refuses a new one.
   EXPECT_EQ(ZEL_PS_StartCheckup(kPrinter, &requester_), -8004);
 }
