@@ -43,6 +43,9 @@ int CCommunication::WorkerProc() {
   if (InitProc() != ZELERROR_NO_ERROR) return 1;
   while (m_bRunning) std::this_thread::sleep_for(kRunningPoll);
   m_pClient->ZEL_ClientRemoveAllObservers();
+  // A notice that came before the removal finishes with the library bound
+  // (the window's thread serves its sends meanwhile).
+  while (m_nNoticesInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   m_pClient->ZEL_ClientRelease();
   return m_pClient->FreeDLL() == ZELERROR_NO_ERROR ? 0 : 1;
 }
@@ -131,6 +134,11 @@ int CCommunication::DispatchEvent(const SZELEventInfo* event, std::int32_t print
 int CallbackEvent(std::int32_t printer, std::int32_t on, ZELVariant event, void*, void* context) {
   auto* self = static_cast<CCommunication*>(context);
   if (!self) return ZELERROR_PARAMETER;
+  struct InFlight {
+    std::atomic<int>& n;
+    explicit InFlight(std::atomic<int>& count) : n(count) { ++n; }
+    ~InFlight() { --n; }
+  } in_flight(self->m_nNoticesInFlight);
   CClientIF* client = self->m_pClient;
   if (!client || !client->Loaded()) {
     ZEL_TRACE_MSG("CallbackEvent", "Fail to get ClientIF.(qk)");

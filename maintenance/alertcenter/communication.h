@@ -51,6 +51,9 @@ class CCommunication {
   std::atomic<std::int32_t> m_nLastPrinter{0};
   std::atomic<std::int16_t> m_nLastEvent{0};
   std::atomic<int> m_nWorkerResult{-1};
+  // Notices running in CallbackEvent: the library is released only after
+  // they are over.
+  std::atomic<int> m_nNoticesInFlight{0};
 
  private:
   std::thread worker_;

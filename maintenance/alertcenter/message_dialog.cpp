@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/classlib/gdi_wrappers.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/gdi/image_files.h"
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
@@ -122,7 +123,7 @@ ui::BOOL CMessageDialog::OnInitDialog() {
   m_nCurrentCode = 0;
   m_pClient = AlertClient();
   SetWindowText(Title());
-  SetWindowPos(reinterpret_cast<const ui::CWnd*>(ui::HWND_TOPMOST()), 0, 0, 0, 0, ui::SWP_NOSIZE);
+  ui::SetWindowPos(m_hWnd, ui::HWND_TOPMOST(), 0, 0, 0, 0, ui::SWP_NOSIZE);
   // Centred on the screen (no alternate owner).
   ui::RECT r{};
   GetWindowRect(&r);
@@ -315,13 +316,12 @@ CInkAlertDialog::CInkAlertDialog() : CMessageDialog(kInkAlertTemplate) {
 void CInkAlertDialog::BindControls() {
   m_Answer[0].SubclassDlgItem(kIdAnswer1, this);
   m_Answer[1].SubclassDlgItem(kIdAnswer2, this);
-  m_ImageBox.SubclassDlgItem(kIdImageBox, this);
   for (int i = 0; i < 5; ++i) m_TextBlock[i].SubclassDlgItem(kIdTextBlock1 + i, this);
 }
 
 void CInkAlertDialog::PreApplyResources() {
   SetWindowText(m_nLayout == 1 ? u"MD_InkAlert2" : u"MD_InkAlert1");
-  m_ImageBox.SetWindowText(u"MD_ImageBox");
+  if (ui::HWND box = ui::GetDlgItem(m_hWnd, kIdImageBox)) ui::SetWindowTextW(box, u"MD_ImageBox");
   m_Answer[0].SetWindowText(u"MD_ButtonAction1");
   m_Answer[1].SetWindowText(u"MD_ButtonAction2");
   for (int i = 0; i < 5; ++i) m_TextBlock[i].SetWindowText(u"MD_TextBlock" + ToUtf16(std::to_string(i + 1)));
@@ -384,20 +384,10 @@ void CInkAlertDialog::ShowMessages(const ErrorRefInfo& record) {
 
 void CInkAlertDialog::ShowIcon() {
   m_hIcon = ui::LoadSystemIcon(m_nLayout == 2 ? ui::IDI_INFORMATION : ui::IDI_WARNING);
-  if (m_ImageBox.m_hWnd && m_hWnd) {
-    ui::RECT r{};
-    m_ImageBox.GetWindowRect(&r);
-    ScreenToClient(&r);
-    ui::InvalidateRect(m_hWnd, &r, ui::TRUE);
-  }
-}
-
-void CInkAlertDialog::OnPaintOver(ui::CDC* dc, const ui::RECT&) {
-  if (!m_hIcon || !m_ImageBox.m_hWnd) return;
-  ui::RECT r{};
-  m_ImageBox.GetWindowRect(&r);
-  ScreenToClient(&r);
-  ui::DrawIcon(dc->GetSafeHdc(), r.left, r.top, m_hIcon);
+  // The image box shows the icon from its top-left corner.
+  if (m_hWnd)
+    if (ui::HWND box = ui::GetDlgItem(m_hWnd, kIdImageBox))
+      ui::SendMessageW(box, ui::STM_SETICON, reinterpret_cast<ui::WPARAM>(m_hIcon), 0);
 }
 
 // ---- CInkChangeDialog ----

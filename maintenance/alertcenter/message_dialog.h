@@ -120,7 +120,6 @@ class CInkAlertDialog : public CMessageDialog {
   int AddEvent(const SZELEventInfo* event) override;
   int GetKind() const override { return 2350; }
   void PreApplyResources() override;
-  void OnPaintOver(zel::ui::CDC* dc, const zel::ui::RECT& update) override;
 
   void ShowIcon();
   // The cartridge names of the kept event's mask, in the table's order.

@@ -150,7 +150,7 @@ Beep=1
 LogSave=1
 Display=1
 Message1=Confirm the ink cartridge error.
-Message2= Press OK once they are replaced.
+Message2=Press OK once they are replaced.
 Buttons=1
 ButtonString1=OK
 DefaultButton=1
@@ -268,8 +268,8 @@ class AlertWindows : public ::testing::Test {
   }
   // A notice as the client library delivers it: one 48-byte element.
   int Notice(std::int32_t printer, std::int32_t on, const SZELEventInfo& e, std::int32_t size = 48,
-             std::int32_t count = 1) {
-    CClientIF& c = app_->m_ClientIF;
+             std::int32_t count = 1, CClientIF* via = nullptr) {
+    CClientIF& c = via ? *via : app_->m_ClientIF;
     ZELVariant h = c.ZEL_ClientVariantCreate();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size * count), 0);
     std::memcpy(bytes.data(), &e, std::min<std::size_t>(sizeof e, bytes.size()));
@@ -547,7 +547,7 @@ TEST_F(AlertWindows, InkAlertNamesTheCartridgesOfItsMask) {
   CMessageDialog* change = Dialog(1, 2351);
   ASSERT_NE(change, nullptr);
   EXPECT_EQ(change->GetKind(), 2351);
-  EXPECT_EQ(ItemText(change->m_hWnd, kIdTextBlock1), "Confirm the ink cartridge error. Press OK once they are replaced.");
+  EXPECT_EQ(ItemText(change->m_hWnd, kIdTextBlock1), "Confirm the ink cartridge error.Press OK once they are replaced.");
   Dump(change, "ink_change");
   Press(change, kIdAnswer1);
   EXPECT_EQ(LastReply().body.dwEventCode, 2351u);
@@ -563,6 +563,7 @@ TEST_F(AlertWindows, InkAlertLayoutFollowsTheUsersNation) {
   const Case cases[] = {{"154", 1, ui::IDI_WARNING}, {"122", 0, ui::IDI_WARNING}, {"110", 2, ui::IDI_INFORMATION},
                         {"0", 0, ui::IDI_WARNING}};
   std::uint32_t printer = 1;
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::CurrentUser, u"Control Panel\\International\\Geo"), zel::RegResult::Ok);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nation);
     ASSERT_EQ(zel::RegSetValue(zel::RegHive::CurrentUser, u"Control Panel\\International\\Geo", u"Nation",
@@ -591,10 +592,14 @@ TEST_F(AlertWindows, EndingWhileANoticeWaitsForTheWindow) {
   // The notice thread's send to the main window is handled while the end
   // waits for the worker; the alert objects go after both.
   std::atomic<int> result{1};
-  std::thread notice([&] { result = Notice(1, 1, Event(1234, 77, 1)); });
+  // The notice's variant is the library's own, alive after the release.
+  CClientIF library(zel::ToUtf16((zel::test::LibDir() / "libscripted_client_api.so").string()));
+  ASSERT_EQ(library.LoadDLL(), 0);
+  std::thread notice([&] { result = Notice(1, 1, Event(1234, 77, 1), 48, 1, &library); });
   ASSERT_TRUE(WaitUntil([&] { return comm_->m_Selector.Count() == 1; }));
   main_->DestroyWindow();
   notice.join();
+  EXPECT_EQ(result.load(), 0);
   EXPECT_FALSE(app_->m_ClientIF.Loaded());
 }
 
