@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -51,5 +52,7 @@ int main() {
   app.RequestEnd();
   if (ui_thread.joinable()) ui_thread.join();
   once->Unlock();
+  // A worker still inside the library's start must not meet its teardown.
+  if (app.WorkerAbandoned()) std::_Exit(rc);
   return rc;
 }

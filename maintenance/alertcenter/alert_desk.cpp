@@ -164,8 +164,12 @@ void CAlertDeskDlg::OnDestroy() {
   if (m_pComm) {
     // The worker removes the observers and releases the library first; only
     // then do the alert objects go.
-    m_pComm->Stop();
-    m_pComm.reset();
+    if (m_pComm->Stop()) {
+      m_pComm.reset();
+    } else {
+      (void)m_pComm.release();  // its worker may still use it; the process ends
+      if (CAlertDeskApp* app = AlertDeskApp()) app->worker_abandoned_ = true;
+    }
   }
 }
 

@@ -60,12 +60,16 @@ class CAlertDeskApp {
   // is not yet made.
   void RequestEnd();
   zel::ui::HWND MainWindow() const { return main_window_; }
+  // True when the end left a worker inside the client library's start:
+  // the process must then end without running the library's destructors.
+  bool WorkerAbandoned() const { return worker_abandoned_; }
 
   CClientIF m_ClientIF;
 
  private:
   std::atomic<zel::ui::HWND> main_window_{nullptr};
   std::atomic<bool> end_requested_{false};
+  std::atomic<bool> worker_abandoned_{false};
   friend class CAlertDeskDlg;
 };
 

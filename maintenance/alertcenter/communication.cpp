@@ -23,7 +23,10 @@ constexpr auto kRunningPoll = std::chrono::milliseconds(50);
 
 CCommunication::CCommunication(ui::HWND window) : m_hWnd(window) {}
 
-CCommunication::~CCommunication() { Stop(); }
+CCommunication::~CCommunication() {
+  // Never freed under a worker that still runs: the wait has no real limit.
+  Stop(std::chrono::hours(24));
+}
 
 int CCommunication::InitProc() {
   constexpr const char* kMethod = "CCommunication::InitProc";
@@ -40,8 +43,11 @@ int CCommunication::InitProc() {
 }
 
 int CCommunication::WorkerProc() {
-  if (InitProc() != ZELERROR_NO_ERROR) return 1;
-  while (m_bRunning) std::this_thread::sleep_for(kRunningPoll);
+  binding_ = true;
+  const int rc = InitProc();
+  binding_ = false;
+  if (rc != ZELERROR_NO_ERROR) return 1;
+  while (m_bRunning && !stop_requested_) std::this_thread::sleep_for(kRunningPoll);
   m_pClient->ZEL_ClientRemoveAllObservers();
   // A notice that came before the removal finishes with the library bound
   // (the window's thread serves its sends meanwhile).
@@ -60,13 +66,23 @@ void CCommunication::Start() {
   });
 }
 
-void CCommunication::Stop() {
+bool CCommunication::Stop(std::chrono::milliseconds start_limit) {
   std::lock_guard lk(stop_lock_);
+  stop_requested_ = true;
   m_bRunning = false;
-  if (!worker_.joinable()) return;
+  if (!worker_.joinable()) return true;
+  const auto since = std::chrono::steady_clock::now();
   // A notice blocked in its send to this thread would hold the release.
-  while (!worker_done_) ui::WaitMessageFor(20);
+  while (!worker_done_) {
+    if (binding_ && std::chrono::steady_clock::now() - since > start_limit) {
+      ZEL_TRACE_MSG("CCommunication::Stop", "The client library is still starting.(qk)");
+      worker_.detach();
+      return false;
+    }
+    ui::WaitMessageFor(20);
+  }
   worker_.join();
+  return true;
 }
 
 int CCommunication::GetPrinterNames(std::int32_t printer, SPrinterNames* names) {

@@ -3,6 +3,7 @@
 // worker thread that keeps it registered, and the routing of every event
 // notice to the alert window of its printer and kind.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -38,9 +39,11 @@ class CCommunication {
   int GetPrinterNames(std::int32_t printer, SPrinterNames* names);
 
   // Starts the worker; Stop clears running and joins it while the calling
-  // thread still handles the messages sent to it.
+  // thread still handles the messages sent to it. A worker still in the
+  // library's start after the limit is left to end with the process: false,
+  // and the object must then be left alive.
   void Start();
-  void Stop();
+  bool Stop(std::chrono::milliseconds start_limit = std::chrono::milliseconds(2000));
   // The worker's body: 0 for a clean end, 1 on any failure.
   int WorkerProc();
 
@@ -58,6 +61,8 @@ class CCommunication {
  private:
   std::thread worker_;
   std::atomic<bool> worker_done_{false};
+  std::atomic<bool> binding_{false};
+  std::atomic<bool> stop_requested_{false};
   std::mutex stop_lock_;
 };
 

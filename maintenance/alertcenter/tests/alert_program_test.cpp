@@ -47,12 +47,10 @@ TEST_F(AlertProgram, RunsOnceAndEndsOnItsStop) {
   const fs::path pid_file = zel::ServicePidFile("AlertCenter");
   Child first({Program()});
   ASSERT_TRUE(WaitFor([&] { return fs::exists(pid_file); }));
-  // The worker registers its observer (or gives up) and the program stays.
-  ASSERT_TRUE(WaitFor([&] {
-    const std::string log = collector_->Log();
-    return log.find("Set a callback API.(qk)") != std::string::npos ||
-           log.find("Don't load ZELClient.dll.(qk)") != std::string::npos;
-  }));
+  // Without StationAgent the client library keeps looking for StationCore;
+  // the program stays all the same.
+  ASSERT_TRUE(WaitFor([&] { return collector_->Log().find("CZELClientLibFacade::InitIF") != std::string::npos; }))
+      << collector_->Log();
   Child second({Program()});
   EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 0);
   EXPECT_EQ(first.Wait(std::chrono::milliseconds(0)), std::nullopt) << "the first runs on";
