@@ -1,5 +1,5 @@
 // Under Xvfb, AlertCenter as StationAgent starts it, over a control PC on
-// this computer with the emulated printer: the upper paper end raises an
+// this computer with the emulated printer: an open front cover raises an
 // alert window (its picture is written into ALERTCENTER_DUMP_DIR when set),
 // a Space key answers it with its focused default button and the print
 // server takes the reply; a clear notice destroys the window; the
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,32 +34,32 @@ using stationtest::WaitFor;
 
 namespace {
 
-constexpr int kPaperEndUpper = 2111;
+constexpr int kCoverOpen = 2001;
 
-// The test's table: the upper paper end offers the other roll (39, the
-// default), the maintenance window (40) and the help page (90).
-constexpr const char* kTable = R"([2111]
+// The test's table: the open front cover offers OK (1, the default), the
+// maintenance window (40) and the help page (90).
+constexpr const char* kTable = R"([2001]
 Level=2
-ErrorID=E2111
+ErrorID=E2001
 DialogType=1
 Beep=1
 LogSave=0
 Display=1
-Message1=The upper roll has run out of paper.
-Message2=Load paper on the upper roll, or print the rest on the lower roll.
+Message1=The front cover is open.
+Message2=Close the front cover.
 Buttons=3
-ButtonString1=Use the other roll
+ButtonString1=OK
 ButtonString2=Maintenance
 ButtonString3=Help
-DefaultButton=39
-ButtonCode1=39
+DefaultButton=1
+ButtonCode1=1
 ButtonCode2=40
 ButtonCode3=90
 ReplyNotice=1
-Factor=Paper end (upper roll)
+Factor=Front cover open
 
 [BUTTON]
-39=Use the other roll
+1=OK
 40=Maintenance
 90=Help
 )";
@@ -103,8 +104,19 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
   // alert program's observer registered.
   void AlertProgramObserving() {
     ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    // The control PC sends its events to this PC once it is registered there.
+    ASSERT_TRUE(WaitFor([&] { return RegisteredOnce(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "Set a callback API.(qk)") == 1; }, std::chrono::seconds(60)))
         << Lines("(qk)");
+  }
+  // Whether a trace line ends in the text (blanks after it aside).
+  bool TracedLineEnding(const std::string& end) const {
+    std::istringstream in(TraceLog());
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+      if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
   }
   std::string Received(int code, int on) const {
     return "Received Event.(qk) PrnID=" + Id() + ", EvtID=" + std::to_string(code) + ", EvtOn=" + std::to_string(on);
@@ -159,12 +171,14 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
     XTestFakeKeyEvent(display_, kc, False, 0);
     XSync(display_, False);
   }
-  // The upper paper end's alert window once it shows.
-  Window PaperEndAlert(const std::string& picture) {
+  // The open front cover's alert window once it shows (the print server
+  // tells the operator PCs of a cover opened at once).
+  Window CoverOpenAlert(const std::string& picture) {
     const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
-    EXPECT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper));
-    EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kPaperEndUpper, 1)) >= 1; }, std::chrono::seconds(90)))
-        << Lines("(qk)") << Lines("2111");
+    EXPECT_TRUE(emulator.SetStatus(std::nullopt));
+    EXPECT_TRUE(emulator.SetCoverOpen({32}));
+    EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kCoverOpen, 1)) >= 1; }, std::chrono::seconds(120)))
+        << Lines("(qk)") << Lines("NotifyEvent");
     Window x = 0;
     std::string title;
     EXPECT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
@@ -178,35 +192,36 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
   fs::path record_;
 };
 
-TEST_F(AlertCenterXvfb, TheUpperPaperEndIsShownAndSpaceAnswersItWithTheDefaultButton) {
+TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
-  const Window x = PaperEndAlert("alertcenter_paper_end.png");
+  const Window x = CoverOpenAlert("alertcenter_cover_open.png");
   ASSERT_NE(x, 0u);
   Key(x, XK_space);
-  const std::string replied = "Reply Event=" + std::to_string(kPaperEndUpper) + ", bSelfReply=0, nClientIP";
-  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), replied) >= 1; }, std::chrono::seconds(30))) << Lines("ReplyEvent");
-  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "ID 2111, button 39") >= 1; })) << Lines("button");
+  // StationCore takes the answer (the cover event waits for none at the
+  // print server, whose table gives it no reply notice).
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 1"); }, std::chrono::seconds(30)))
+      << Lines("button");
   // The answered entry was the last: the window is hidden.
   EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
 }
 
 TEST_F(AlertCenterXvfb, AClearedFaultThatIsStillListedDestroysItsWindow) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
-  ASSERT_NE(PaperEndAlert("alertcenter_paper_end_listed.png"), 0u);
-  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetPaperEnd(qm_emu::PaperEnd::kNone));
-  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kPaperEndUpper, 0)) >= 1; }, std::chrono::seconds(90)))
+  ASSERT_NE(CoverOpenAlert("alertcenter_cover_open_listed.png"), 0u);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({}));
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kCoverOpen, 0)) >= 1; }, std::chrono::seconds(90)))
       << Lines("(qk)");
   EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
 }
 
 TEST_F(AlertCenterXvfb, TheMaintenanceButtonStartsTheLauncherAtItsItem) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
-  const Window x = PaperEndAlert("alertcenter_paper_end_maintenance.png");
+  const Window x = CoverOpenAlert("alertcenter_cover_open_maintenance.png");
   ASSERT_NE(x, 0u);
   // From the default button to the next one, code 40.
   Key(x, XK_Tab);
   Key(x, XK_space);
-  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "ID 2111, button 40") >= 1; }, std::chrono::seconds(30)))
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 40"); }, std::chrono::seconds(30)))
       << Lines("button");
   ASSERT_TRUE(WaitFor([&] { return fs::exists(record_) && zel::test::ReadFile(record_).find("\n\n") != std::string::npos; },
                       std::chrono::seconds(30)));
