@@ -51,6 +51,8 @@ int main() {
   const int rc = zel::RunService("AlertCenter", cb);
   app.RequestEnd();
   if (ui_thread.joinable()) ui_thread.join();
+  // Its X windows closed and its thread joined before the process ends.
+  zel::ui::StopPresenter();
   once->Unlock();
   // A worker still inside the library's start must not meet its teardown.
   if (app.WorkerAbandoned()) std::_Exit(rc);
