@@ -20,6 +20,7 @@
 #include "maintenance/alertcenter/alert_desk.h"
 #include "maintenance/alertcenter/communication.h"
 #include "maintenance/alertcenter/message_dialog.h"
+#include "maintenance/alertcenter/tests/utf16_file.h"
 #include "maintenance/core/ref_table.h"
 #include "platform/module_loader.h"
 #include "platform/registry.h"
@@ -173,17 +174,6 @@ Factor=Ink cartridge error
 5=Yellow
 )";
 
-void WriteUtf16(const fs::path& path, const std::string& text) {
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  const std::u16string wide = zel::ToUtf16(crlf);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write("\xff\xfe", 2);
-  f.write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size() * 2));
-}
 
 std::vector<std::uint8_t> PrinterRecords() {
   struct P {
@@ -229,7 +219,7 @@ class AlertWindows : public ::testing::Test {
     ui::UseTestFont(false);
     CRefTable table;
     ASSERT_EQ(table.CheckFile(), 0);
-    WriteUtf16(zel::PathFromU16(table.Path()), kTable);
+    alerttest::WriteUtf16(zel::PathFromU16(table.Path()), kTable);
     ui::SetResourceInstance(ui::ResourcesOfModule(zel::test::BinDir() / "AlertCenter"));
     ASSERT_NE(ui::GetResourceInstance(), nullptr);
     app_ = std::make_unique<CAlertDeskApp>(zel::ToUtf16((zel::test::LibDir() / "libscripted_client_api.so").string()));

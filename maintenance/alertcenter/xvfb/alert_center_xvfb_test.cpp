@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "maintenance/core/maintenance_xml.h"
+#include "maintenance/alertcenter/tests/utf16_file.h"
 #include "maintenance/core/ref_table.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
 #include "platform/private_profile.h"
@@ -64,17 +65,6 @@ Factor=Front cover open
 90=Help
 )";
 
-void WriteUtf16(const fs::path& path, const std::string& text) {
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  const std::u16string wide = zel::ToUtf16(crlf);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write("\xff\xfe", 2);
-  f.write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size() * 2));
-}
 
 class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
  protected:
@@ -86,7 +76,7 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
     ASSERT_NE(display_, nullptr);
     CRefTable table;
     ASSERT_EQ(table.CheckFile(), 0);
-    WriteUtf16(zel::PathFromU16(table.Path()), kTable);
+    alerttest::WriteUtf16(zel::PathFromU16(table.Path()), kTable);
     // The maintenance launcher's stand-in records how StationCore starts it.
     record_ = root_.path() / "launcher_args.txt";
     setenv("ZEL_ARG_RECORD", record_.c_str(), 1);
