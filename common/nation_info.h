@@ -14,3 +14,5 @@ int ZELUtilGetNationInfo(ZELNationInfo* output);
 
 // The sales region of a nation geo ID, 0 when it is in none.
 int ZELUtilGetRegionFromGeoId(int geo_id);
+// The maintenance programs' name of the same lookup (the ink alert's area).
+inline int GetAreaOfGeoId(int geo_id) { return ZELUtilGetRegionFromGeoId(geo_id); }

@@ -63,6 +63,15 @@ bool CXMLAccess::LoadDocumentText(std::u16string_view text) {
                                        pugi::encoding_utf16_le));
 }
 
+XmlNode CXMLAccess::SelectNode(std::u16string_view xpath) {
+  if (!document_) return XmlNode();
+  try {
+    return document_->select_node(Narrow(xpath).c_str()).node();
+  } catch (const pugi::xpath_exception&) {
+    return XmlNode();
+  }
+}
+
 std::string CXMLAccess::NodeText(const XmlNode& node) {
   std::string text;
   if (node.type() == pugi::node_element || node.type() == pugi::node_document)

@@ -58,6 +58,10 @@ class CXMLAccess {
   // All text below the node run together; a null node throws the int -1.
   std::u16string GetNodeValueText(XmlNode node);
 
+  // The first node the XPath text selects; null without a document, for no
+  // match or for a malformed expression.
+  XmlNode SelectNode(std::u16string_view xpath);
+
   // A new element appended as the last child of the root; null without root.
   XmlNode CreateElement(std::u16string_view name);
 

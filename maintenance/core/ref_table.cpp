@@ -164,13 +164,17 @@ int CRefTable::GetErrorMessage(ErrorRefInfo* record, std::int32_t code) {
 }
 
 int CRefTable::GetButtonString(std::int32_t button_code, char16_t* out) {
-  if (!out) return ZELERROR_PARAMETER;
+  return GetSectionString(u"BUTTON", button_code, out);
+}
+
+int CRefTable::GetSectionString(const char16_t* section, std::int32_t key, char16_t* out) {
+  if (!out || !section) return ZELERROR_PARAMETER;
   try {
-    if (!HasSection(u"BUTTON")) return ZELERROR_READ_FILE;
+    if (!HasSection(section)) return ZELERROR_READ_FILE;
     CZELFileUtility file;
     int rc = file.ZEL_SetFilePath(path_.c_str(), ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
     if (rc != ZELERROR_NO_ERROR) return rc;
-    rc = file.GetString(u"BUTTON", Number(button_code).c_str(), kNotRead, out, 256);
+    rc = file.GetString(section, Number(key).c_str(), kNotRead, out, 256);
     return rc == ZELERROR_NO_ERROR ? ZELERROR_NO_ERROR : ZELERROR_READ_FILE;
   } catch (...) {
     return ZELERROR_READ_FILE;

@@ -44,6 +44,8 @@ class CRefTable {
   // Section "BUTTON", key "%d" of the button code, into 256 characters:
   // 0, -1004 for a null output, -1002 without the section.
   int GetButtonString(std::int32_t button_code, char16_t* out);
+  // The same keyed read ("%d" of the key, default "ERR_GET") in any section.
+  int GetSectionString(const char16_t* section, std::int32_t key, char16_t* out);
 
   const std::u16string& Path() const { return path_; }
 

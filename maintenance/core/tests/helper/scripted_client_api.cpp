@@ -117,8 +117,18 @@ ZEL_STUB int ZEL_ClientOrderMaintenance(std::uint32_t printer, std::uint32_t id,
 ZEL_STUB int ZEL_ClientOrderUniversal(std::uint32_t printer, std::uint32_t id, Variant* v, void* callback, void*) {
   return Order(printer, id, v, callback);
 }
+ZEL_STUB int ZEL_ClientGetRegisteredPrinters(std::uint32_t p, Variant* v) { return ZEL_ClientGetSavedPrinters(p, v); }
+// An event reply is recorded as an order whose ID is the reply's tag.
+ZEL_STUB int ZEL_ClientReplyEvent(std::uint32_t printer, Variant* v) {
+  std::lock_guard lk(S().mutex);
+  S().printer = printer, S().id = v ? v->tag : 0, S().with_callback = false, ++S().orders;
+  S().request_present = v != nullptr;
+  S().request = v ? *v : Variant{};
+  return 0;
+}
 ZEL_STUB int ZEL_ClientAddObserver(std::int32_t, void*, void*) { return 0; }
 ZEL_STUB int ZEL_ClientRemoveObserver(std::int32_t) { return 0; }
+ZEL_STUB int ZEL_ClientRemoveAllObservers() { return 0; }
 ZEL_STUB Variant* ZEL_ClientVariantCreate() { return new Variant; }
 ZEL_STUB int ZEL_ClientVariantDelete(Variant* v) {
   delete v;

@@ -1,0 +1,243 @@
+// Under Xvfb, AlertCenter as StationAgent starts it, over a control PC on
+// this computer with the emulated printer: an open front cover raises an
+// alert window (its picture is written into ALERTCENTER_DUMP_DIR when set),
+// a Space key answers it with its focused default button and the print
+// server takes the reply; a clear notice destroys the window; the
+// maintenance button makes StationCore start the maintenance launcher at
+// item 0311; a second AlertCenter ends at once and SIGTERM ends the first.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maintenance/core/maintenance_xml.h"
+#include "maintenance/alertcenter/tests/utf16_file.h"
+#include "maintenance/core/ref_table.h"
+#include "maintenance/core/tests/bridge_control_pc_fixture.h"
+#include "platform/private_profile.h"
+#include "platform/ui/gdi/golden.h"
+#include "platform/ui/gdi/surface.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+using stationtest::WaitFor;
+
+namespace {
+
+constexpr int kCoverOpen = 2001;
+
+// The test's table: the open front cover offers OK (1, the default), the
+// maintenance window (40) and the help page (90).
+constexpr const char* kTable = R"([2001]
+Level=2
+ErrorID=E2001
+DialogType=1
+Beep=1
+LogSave=0
+Display=1
+Message1=The front cover is open.
+Message2=Close the front cover.
+Buttons=3
+ButtonString1=OK
+ButtonString2=Maintenance
+ButtonString3=Help
+DefaultButton=1
+ButtonCode1=1
+ButtonCode2=40
+ButtonCode3=90
+ReplyNotice=1
+Factor=Front cover open
+
+[BUTTON]
+1=OK
+40=Maintenance
+90=Help
+)";
+
+
+class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+    BridgeControlPcFixture::SetUp();
+    if (HasFatalFailure()) return;
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    CRefTable table;
+    ASSERT_EQ(table.CheckFile(), 0);
+    alerttest::WriteUtf16(zel::PathFromU16(table.Path()), kTable);
+    // The maintenance launcher's stand-in records how StationCore starts it.
+    record_ = root_.path() / "launcher_args.txt";
+    setenv("ZEL_ARG_RECORD", record_.c_str(), 1);
+    const fs::path launcher = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
+    fs::remove(launcher);
+    fs::copy_file(zel::test::BinDir() / "arg_recorder", launcher);
+  }
+  void TearDown() override {
+    BridgeControlPcFixture::TearDown();
+    unsetenv("ZEL_ARG_RECORD");
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // The agent, which starts AlertCenter, with the printer polled and the
+  // alert program's observer registered.
+  void AlertProgramObserving() {
+    ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+    // The control PC sends its events to this PC once it is registered there.
+    ASSERT_TRUE(WaitFor([&] { return RegisteredOnce(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), "Set a callback API.(qk)") == 1; }, std::chrono::seconds(60)))
+        << Lines("(qk)");
+  }
+  // Whether a trace line ends in the text (blanks after it aside).
+  bool TracedLineEnding(const std::string& end) const {
+    std::istringstream in(TraceLog());
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+      if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
+  }
+  std::string Received(int code, int on) const {
+    return "Received Event.(qk) PrnID=" + Id() + ", EvtID=" + std::to_string(code) + ", EvtOn=" + std::to_string(on);
+  }
+
+  // The viewable top-level X window whose title begins so; 0 when none.
+  Window Titled(const std::string& prefix, std::string* title = nullptr) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      XWindowAttributes a;
+      if (XFetchName(display_, children[i], &name) && name) {
+        if (std::string(name).rfind(prefix, 0) == 0 && XGetWindowAttributes(display_, children[i], &a) &&
+            a.map_state == IsViewable) {
+          found = children[i];
+          if (title) *title = name;
+        }
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  // The window's picture: written out when asked, and its count of colours.
+  std::size_t Screenshot(Window x, const std::string& name) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, x, &a)) return 0;
+    XImage* image = XGetImage(display_, x, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    zel::ui::Surface s;
+    s.Create(a.width, a.height);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < a.height; ++y)
+      for (int x0 = 0; x0 < a.width; ++x0) {
+        const auto p = static_cast<std::uint32_t>(XGetPixel(image, x0, y)) & 0xFFFFFF;
+        colours.insert(p);
+        s.Set(x0, y, p);
+      }
+    XDestroyImage(image);
+    if (const char* folder = std::getenv("ALERTCENTER_DUMP_DIR"))
+      zel::ui::DumpPng(s, (fs::path(folder) / name).string());
+    return colours.size();
+  }
+  void Key(Window x, KeySym key) {
+    XSetInputFocus(display_, x, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    const KeyCode kc = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, kc, True, 0);
+    XTestFakeKeyEvent(display_, kc, False, 0);
+    XSync(display_, False);
+  }
+  // The open front cover's alert window once it shows (the print server
+  // tells the operator PCs of a cover opened at once).
+  Window CoverOpenAlert(const std::string& picture) {
+    const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+    EXPECT_TRUE(emulator.SetStatus(std::nullopt));
+    EXPECT_TRUE(emulator.SetCoverOpen({32}));
+    EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kCoverOpen, 1)) >= 1; }, std::chrono::seconds(120)))
+        << Lines("(qk)") << Lines("NotifyEvent");
+    Window x = 0;
+    std::string title;
+    EXPECT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
+    if (!x) return 0;
+    EXPECT_EQ(title.back(), ')') << title;
+    EXPECT_GT(Screenshot(x, picture), 8u) << "a window that shows its texts";
+    return x;
+  }
+
+  Display* display_ = nullptr;
+  fs::path record_;
+};
+
+TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton) {
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const Window x = CoverOpenAlert("alertcenter_cover_open.png");
+  ASSERT_NE(x, 0u);
+  Key(x, XK_space);
+  // StationCore takes the answer (the cover event waits for none at the
+  // print server, whose table gives it no reply notice).
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 1"); }, std::chrono::seconds(30)))
+      << Lines("button");
+  // The answered entry was the last: the window is hidden.
+  EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
+}
+
+TEST_F(AlertCenterXvfb, AClearedFaultThatIsStillListedDestroysItsWindow) {
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  ASSERT_NE(CoverOpenAlert("alertcenter_cover_open_listed.png"), 0u);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({}));
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kCoverOpen, 0)) >= 1; }, std::chrono::seconds(90)))
+      << Lines("(qk)");
+  EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
+}
+
+TEST_F(AlertCenterXvfb, TheMaintenanceButtonStartsTheLauncherAtItsItem) {
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const Window x = CoverOpenAlert("alertcenter_cover_open_maintenance.png");
+  ASSERT_NE(x, 0u);
+  // From the default button to the next one, code 40.
+  Key(x, XK_Tab);
+  Key(x, XK_space);
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 40"); }, std::chrono::seconds(30)))
+      << Lines("button");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(record_) && zel::test::ReadFile(record_).find("\n\n") != std::string::npos; },
+                      std::chrono::seconds(30)));
+  const std::string args = zel::test::ReadFile(record_);
+  EXPECT_NE(args.find("\n/f:setting\n/u:operator\n/p:" + Id() + "\n"), std::string::npos) << args;
+  char16_t item[kXmlValueChars] = {};
+  ASSERT_TRUE(ReadXmlValue(bridgetest::Path(7, true).c_str(), u"TreeItemName_OP", item));
+  EXPECT_EQ(zel::ToUtf8(std::u16string(item)), "0311");
+}
+
+TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const fs::path pid_file = zel::ServicePidFile("AlertCenter");
+  ASSERT_TRUE(fs::exists(pid_file));
+  const pid_t pid = std::stoi(zel::test::ReadFile(pid_file));
+  {
+    Child second({(root_.InstallFolder() / "Maintenance" / "AlertCenter").string()});
+    EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 0);
+  }
+  EXPECT_EQ(Titled("AlertDesk"), 0u) << "no window of either";
+  EXPECT_EQ(std::stoi(zel::test::ReadFile(pid_file)), pid);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(pid_file) && ::kill(pid, 0) != 0; }, std::chrono::seconds(5)));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  EXPECT_EQ(Count(TraceLog(), "Don't free library.(qk)"), 0u);
+}
+
+}  // namespace
