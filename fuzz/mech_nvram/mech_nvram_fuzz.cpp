@@ -16,6 +16,7 @@
 
 #include "common/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/mech_frames.h"
 #include "mechdriver/command_table.h"
 #include "mechdriver/machine_fa.h"
 #include "mechdriver/mc_fa_records.h"
@@ -28,16 +29,8 @@ constexpr std::int32_t kReplyNVRAMData = 0x1040001;
 constexpr std::int32_t kReplyNVRAMText = 0x1040007;
 
 const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
-  static std::vector<std::uint8_t> frames[2];
-  std::vector<std::uint8_t>& frame = frames[id == kReplyNVRAMText];
-  if (frame.empty()) {
-    std::unique_ptr<IPrtCtrlCmdIF> reply;
-    FUZZ_CHECK(GetPrtCtrlCmdDefMgr()->CreateReply(id, &reply) && reply);
-    CZELByte model;
-    reply->Build(nullptr, model);
-    FUZZ_CHECK(model.HasData());
-    frame.assign(model.GetData(), model.GetData() + model.GetLength());
-  }
+  const std::vector<std::uint8_t>& frame = zel::fuzz::DefaultReplyFrame(id);
+  FUZZ_CHECK(!frame.empty());
   return frame;
 }
 
