@@ -3,10 +3,12 @@
 // process's root, with one of its files replaced by a fuzz input.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/atomic_file.h"
+#include "platform/named_objects.h"
 #include "scancorrect/common/file_cipher.h"
 #include "scancorrect/common/pass_phrase.h"
 #include "scancorrect/paramsets/param_set.h"
@@ -16,9 +18,16 @@ namespace zel::fuzz {
 struct ParamSetFolders {
   std::string plain, encrypted, work;
   scancorrect::PassPhrases phrases;
+  // The session state's run event, held for the process: each input's
+  // session state then opens it instead of making (and the platform
+  // looking for stale ones among) a new one.
+  std::unique_ptr<zel::NamedEvent> run_event;
 
-  // phrase_key: the pass phrase file's key of the parameter phrase.
-  ParamSetFolders(const scanparams::ParamSet& set, const char* phrase_key) {
+  // phrase_key: the pass phrase file's key of the parameter phrase;
+  // run_event_name: the session state's run event.
+  ParamSetFolders(const scanparams::ParamSet& set, const char* phrase_key, const char* run_event_name)
+      : run_event(zel::NamedEvent::Create(run_event_name, true, true)) {
+    FUZZ_CHECK(run_event != nullptr);
     const auto root = Root();
     plain = (root / "plain").string() + "/";
     encrypted = (root / "encrypted").string() + "/";

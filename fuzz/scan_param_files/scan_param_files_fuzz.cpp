@@ -22,7 +22,7 @@ namespace {
 const char* const kFiles[] = {"QSCNINITLRS", "QSCNINF_1", "QSCNDEF_1", "QSCNCHK_1", "QSCNRID_1"};
 
 struct Sets : zel::fuzz::ParamSetFolders {
-  Sets() : ParamSetFolders(scanparams::AuthoredParamSet(), "PARAMETER") {}
+  Sets() : ParamSetFolders(scanparams::AuthoredParamSet(), "PARAMETER", kRunEventName) {}
 };
 
 void CheckDef(const DefData& d) {

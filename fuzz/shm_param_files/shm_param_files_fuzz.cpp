@@ -21,7 +21,7 @@ namespace {
 const char* const kFiles[] = {"SHMINITLRS", "SHMINF_1", "SHMDEF_1", "SHMRID_1"};
 
 struct Sets : zel::fuzz::ParamSetFolders {
-  Sets() : ParamSetFolders(scanparams::ShmAuthoredParamSet(), kParameterPhraseKey) {}
+  Sets() : ParamSetFolders(scanparams::ShmAuthoredParamSet(), kParameterPhraseKey, kRunEventName) {}
 };
 
 void CheckLoaded(const ParamFile& p) {
