@@ -26,4 +26,11 @@ inline const std::vector<std::uint8_t>& DefaultReplyFrame(std::int32_t id) {
   return frames.emplace(id, std::move(bytes)).first->second;
 }
 
+// The same for a definition that must build a frame.
+inline const std::vector<std::uint8_t>& RequiredReplyFrame(std::int32_t id) {
+  const std::vector<std::uint8_t>& frame = DefaultReplyFrame(id);
+  FUZZ_CHECK(!frame.empty());
+  return frame;
+}
+
 }  // namespace zel::fuzz

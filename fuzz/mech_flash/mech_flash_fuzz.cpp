@@ -28,12 +28,6 @@ namespace {
 constexpr std::int32_t kReplyBz = 0x1020004;
 constexpr std::int32_t kReplyColourBase = 0x102000E;
 
-const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
-  const std::vector<std::uint8_t>& frame = zel::fuzz::DefaultReplyFrame(id);
-  FUZZ_CHECK(!frame.empty());
-  return frame;
-}
-
 // A machine property object whose printer answers from the input.
 class InputPrinter : public CMachineProperty {
  public:
@@ -47,7 +41,7 @@ class InputPrinter : public CMachineProperty {
     at_ += 2;
     std::vector<std::uint8_t> bytes;
     if (form != 0) {
-      const std::vector<std::uint8_t>& model = DefaultFrame(form == 1 ? kReplyBz : kReplyColourBase);
+      const std::vector<std::uint8_t>& model = zel::fuzz::RequiredReplyFrame(form == 1 ? kReplyBz : kReplyColourBase);
       bytes.assign(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(std::min(length, model.size())));
       length = at_ < size_ ? data_[at_++] : 0;
     }
