@@ -30,4 +30,14 @@ const std::filesystem::path& Root();
 // Writes the bytes to <root>/<name> and returns the path.
 std::filesystem::path WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// Takes the first byte (the target's choice of path) off an input of 1 to
+// max bytes; false for any other input.
+inline bool TakeChoice(const std::uint8_t*& data, std::size_t& size, std::size_t max, std::uint8_t* choice) {
+  if (size < 1 || size > max) return false;
+  *choice = data[0];
+  ++data;
+  --size;
+  return true;
+}
+
 }  // namespace zel::fuzz

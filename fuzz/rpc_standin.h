@@ -110,4 +110,14 @@ inline void CheckStandin(const StandinEntry& proc, const std::vector<std::uint8_
   FUZZ_CHECK(proc.decode(out.data()));
 }
 
+// An input of a target over a table of stand-ins: the first byte chooses the
+// procedure, the rest (up to 64 KiB) is its body.
+inline int CheckStandinInput(std::span<const StandinEntry> procedures, const std::uint8_t* data, std::size_t size) {
+  if (size < 1 || size > 64 * 1024) return 0;
+  const std::size_t index = data[0];
+  if (index >= procedures.size()) return 0;
+  CheckStandin(procedures[index], std::vector<std::uint8_t>(data + 1, data + size));
+  return 0;
+}
+
 }  // namespace zel::fuzz

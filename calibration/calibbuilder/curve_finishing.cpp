@@ -44,7 +44,10 @@ int StraightenTop(Table t) {
   const double c = (mxx * my - mxy * mx) / variance;
   const double f = c + g * (j - 1) - t[j - 1];
   const int base = t[j - 3];
-  for (int x = j - 3; x <= j; ++x) t[x] = Trunc(base + (c + g * (j + 1) - f - base) * (x - j + 3) / 4);
+  // The ramp stays within the full scale as the line above it does: a steep
+  // top would otherwise lead it past level 255 and fall back to it after.
+  for (int x = j - 3; x <= j; ++x)
+    t[x] = std::min(Trunc(base + (c + g * (j + 1) - f - base) * (x - j + 3) / 4), kFullScale);
   for (int x = j + 1; x <= 255; ++x) t[x] = std::min(Trunc(c + g * x - f), kFullScale);
   return j;
 }
@@ -104,7 +107,10 @@ int FinishCurves(const CBWorkRecord& w, const std::int32_t* const* curves, int c
       StraightenTop(t);
       if (w.ink_top_enabled && !w.extended_enabled && w.threshold[ink] != 0)
         ReleaseInkTop(t, w.release_start[ink], w.release_end[ink], w.threshold[ink]);
-      for (int j = 0; j < 256; ++j) tables[ink * 256 + j] = static_cast<std::uint16_t>(t[j]);
+      // Entries are sixteenths of a level: one outside 0 .. 4080 would wrap
+      // or pass the top as a 16-bit value.
+      for (int j = 0; j < 256; ++j)
+        tables[ink * 256 + j] = static_cast<std::uint16_t>(std::clamp(t[j], 0, kFullScale));
     }
     if (w.ink_limit_enabled && !w.extended_enabled && ink_limit) return ink_limit(w, tables, count);
     return FINISH_OK;

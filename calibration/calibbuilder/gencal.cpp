@@ -148,11 +148,17 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     ScanCurve(target, measured, curve);
     return;
   }
-  std::vector<int> order(P - 1);
-  std::iota(order.begin(), order.end(), 1);
-  std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return m[axis][x] < m[axis][y]; });
-  std::vector<double> keys(P - 1);
-  for (int k = 0; k < P - 1; ++k) keys[k] = m[axis][order[k]];
+  // The positions with their colours, side by side in the order of the
+  // axis, so the window is read from one array.
+  struct Point {
+    double key, L, a, b;
+    int index;
+  };
+  std::vector<Point> points(P - 1);
+  for (int i = 1; i < P; ++i) points[i - 1] = {m[axis][i], m[0][i], m[1][i], m[2][i], i};
+  std::stable_sort(points.begin(), points.end(), [](const Point& x, const Point& y) { return x.key < y.key; });
+  std::vector<int> slot(P, 0);  // a position's place in points
+  for (int k = 0; k < P - 1; ++k) slot[points[k].index] = k;
   // Rounding of the distance stays far below this share of it.
   constexpr double kMargin = 1.0 + 1e-9;
 
@@ -164,20 +170,34 @@ void CGencal::SearchCurve(const double* target, const double* measured, std::int
     const double tk = target[axis * P + c];
     // Only distances below 1000 count; among equal distances the lowest
     // position wins, as a scan that replaces only on a strictly nearer one.
-    double best = 1000.0;
+    // The square root is taken only for a square within reach of the best.
+    double best = 1000.0, reach = best * best * kMargin;
     int pos = -1;
-    auto visit = [&](int i) {
-      const double dL = m[0][i] - tL, da = m[1][i] - ta, db = m[2][i] - tb;
-      const double d = std::sqrt(dL * dL + da * da + db * db);
-      if (d < best || (d == best && pos >= 0 && i < pos)) {
+    auto visit = [&](const Point& p) {
+      const double dL = p.L - tL, da = p.a - ta, db = p.b - tb;
+      const double squared = dL * dL + da * da + db * db;
+      if (squared > reach) return;
+      const double d = std::sqrt(squared);
+      if (d < best || (d == best && pos >= 0 && p.index < pos)) {
         best = d;
-        pos = i;
+        reach = best * best * kMargin;
+        pos = p.index;
       }
     };
-    visit(previous);  // a good first bound: neighbouring targets lie close
-    const int mid = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), tk) - keys.begin());
-    for (int k = mid; k < P - 1 && keys[k] - tk <= best * kMargin; ++k) visit(order[k]);
-    for (int k = mid - 1; k >= 0 && tk - keys[k] <= best * kMargin; --k) visit(order[k]);
+    visit(points[slot[previous]]);  // a good first bound: neighbouring targets lie close
+    const int mid = static_cast<int>(
+        std::lower_bound(points.begin(), points.end(), tk, [](const Point& p, double v) { return p.key < v; }) -
+        points.begin());
+    // Outwards from the target's place, the nearer side first, so the bound
+    // tightens as early as it can.
+    int up = mid, down = mid - 1;
+    for (;;) {
+      const bool up_open = up < P - 1 && points[up].key - tk <= best * kMargin;
+      const bool down_open = down >= 0 && tk - points[down].key <= best * kMargin;
+      if (!up_open && !down_open) break;
+      if (up_open && (!down_open || points[up].key - tk <= tk - points[down].key)) visit(points[up++]);
+      else visit(points[down--]);
+    }
     curve[c] = pos >= 0 ? pos : 1;
     if (pos >= 0) previous = pos;
   }

@@ -44,8 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const NCBDataRef back_ref{1, 0, static_cast<std::uint32_t>(path16.size() * 2), path16.data()};
   CMeasFile back;
   const int read = back.Read(&back_ref, nullptr);
-  // Values of no characters or of odd text (nan, inf) are not numbers to
-  // the reader; everything else comes back.
+  // A file read without a positive set count (NUMBER_OF_SETS missing, 0 or
+  // negative: its rows cannot be fetched) is written with an empty data
+  // block, which the reader refuses. Values of no characters or of odd text
+  // (nan, inf) are not numbers to the reader; everything else comes back.
+  if (rows <= 0) {
+    FUZZ_CHECK(read != 0);
+    return 0;
+  }
   if (read != 0) {
     bool finite = true;
     for (const auto& v : values)
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!finite);
     return 0;
   }
-  FUZZ_CHECK(back.GetRowCount() == std::max(rows, 0) || rows <= 0);
+  FUZZ_CHECK(back.GetRowCount() == rows);
   FUZZ_CHECK(back.GetDataKind() == in.GetDataKind());
   MeasHeader bh{};
   FUZZ_CHECK(back.GetHeader(&bh) == 0);

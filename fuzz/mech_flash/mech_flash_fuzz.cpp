@@ -17,6 +17,7 @@
 
 #include "common/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/mech_frames.h"
 #include "mechdriver/command_table.h"
 #include "mechdriver/machine_property.h"
 #include "mechdriver/mc_errors.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr std::int32_t kReplyBz = 0x1020004;
 constexpr std::int32_t kReplyColourBase = 0x102000E;
-
-const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
-  static std::vector<std::uint8_t> frames[2];
-  std::vector<std::uint8_t>& frame = frames[id == kReplyColourBase];
-  if (frame.empty()) {
-    std::unique_ptr<IPrtCtrlCmdIF> reply;
-    FUZZ_CHECK(GetPrtCtrlCmdDefMgr()->CreateReply(id, &reply) && reply);
-    CZELByte model;
-    reply->Build(nullptr, model);
-    FUZZ_CHECK(model.HasData());
-    frame.assign(model.GetData(), model.GetData() + model.GetLength());
-  }
-  return frame;
-}
 
 // A machine property object whose printer answers from the input.
 class InputPrinter : public CMachineProperty {
@@ -54,7 +41,7 @@ class InputPrinter : public CMachineProperty {
     at_ += 2;
     std::vector<std::uint8_t> bytes;
     if (form != 0) {
-      const std::vector<std::uint8_t>& model = DefaultFrame(form == 1 ? kReplyBz : kReplyColourBase);
+      const std::vector<std::uint8_t>& model = zel::fuzz::RequiredReplyFrame(form == 1 ? kReplyBz : kReplyColourBase);
       bytes.assign(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(std::min(length, model.size())));
       length = at_ < size_ ? data_[at_++] : 0;
     }

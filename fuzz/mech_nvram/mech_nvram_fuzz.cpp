@@ -16,6 +16,7 @@
 
 #include "common/errors.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/mech_frames.h"
 #include "mechdriver/command_table.h"
 #include "mechdriver/machine_fa.h"
 #include "mechdriver/mc_fa_records.h"
@@ -26,20 +27,6 @@ namespace {
 constexpr std::size_t kMaxInput = 2 * kNvramTextLength;
 constexpr std::int32_t kReplyNVRAMData = 0x1040001;
 constexpr std::int32_t kReplyNVRAMText = 0x1040007;
-
-const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
-  static std::vector<std::uint8_t> frames[2];
-  std::vector<std::uint8_t>& frame = frames[id == kReplyNVRAMText];
-  if (frame.empty()) {
-    std::unique_ptr<IPrtCtrlCmdIF> reply;
-    FUZZ_CHECK(GetPrtCtrlCmdDefMgr()->CreateReply(id, &reply) && reply);
-    CZELByte model;
-    reply->Build(nullptr, model);
-    FUZZ_CHECK(model.HasData());
-    frame.assign(model.GetData(), model.GetData() + model.GetLength());
-  }
-  return frame;
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -71,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> frame;
   std::size_t at = 1;
   if (form >= 2) {
-    const std::vector<std::uint8_t>& model = DefaultFrame(form == 2 ? kReplyNVRAMData : kReplyNVRAMText);
+    const std::vector<std::uint8_t>& model =
+        zel::fuzz::RequiredReplyFrame(form == 2 ? kReplyNVRAMData : kReplyNVRAMText);
     const std::size_t keep = size > 1 ? std::min<std::size_t>(data[1], model.size()) : model.size();
     frame.assign(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(keep));
     at = size > 1 ? 2 : 1;

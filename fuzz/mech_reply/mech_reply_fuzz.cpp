@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/mech_frames.h"
 #include "mechdriver/command_table.h"
 #include "mechdriver/prt_ctrl_cmd_def_mgr.h"
 #include "mechdriver/reply_result.h"
@@ -37,21 +38,6 @@ const std::vector<std::int32_t>& ReplyIds() {
     return all;
   }();
   return ids;
-}
-
-// The frame a fresh reply of the definition builds; the same every time, so
-// built once per definition.
-const std::vector<std::uint8_t>& DefaultFrame(std::int32_t id) {
-  static std::map<std::int32_t, std::vector<std::uint8_t>> frames;
-  auto it = frames.find(id);
-  if (it != frames.end()) return it->second;
-  std::unique_ptr<IPrtCtrlCmdIF> reply;
-  FUZZ_CHECK(GetPrtCtrlCmdDefMgr()->CreateReply(id, &reply) && reply);
-  CZELByte model;
-  reply->Build(nullptr, model);
-  std::vector<std::uint8_t> bytes;
-  if (model.HasData()) bytes.assign(model.GetData(), model.GetData() + model.GetLength());
-  return frames.emplace(id, std::move(bytes)).first->second;
 }
 
 // Reads every part below the node the way the requests do.
@@ -129,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> frame;
   std::size_t at = 3;
   if (data[2] & 1) {
-    const std::vector<std::uint8_t>& model = DefaultFrame(chosen);
+    const std::vector<std::uint8_t>& model = zel::fuzz::DefaultReplyFrame(chosen);
     const std::size_t keep = size > 3 ? std::min<std::size_t>(data[3], model.size()) : model.size();
     frame.assign(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(keep));
     at = size > 3 ? 4 : 3;

@@ -6,16 +6,13 @@
 // the set once. A load answers 0 or a loader code, and what it loaded keeps
 // every count inside its arrays.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/atomic_file.h"
+#include "fuzz/param_set_fixture.h"
 #include "scancorrect/chartscanner/encrypted_info.h"
 #include "scancorrect/chartscanner/param_loader.h"
 #include "scancorrect/common/config_file.h"
-#include "scancorrect/common/file_cipher.h"
-#include "scancorrect/common/pass_phrase.h"
 #include "scancorrect/paramsets/param_set.h"
 
 using namespace scancorrect;
@@ -24,23 +21,8 @@ namespace {
 
 const char* const kFiles[] = {"QSCNINITLRS", "QSCNINF_1", "QSCNDEF_1", "QSCNCHK_1", "QSCNRID_1"};
 
-struct Sets {
-  std::string plain, encrypted, work;
-  PassPhrases phrases;
-  Sets() {
-    const auto root = zel::fuzz::Root();
-    plain = (root / "plain").string() + "/";
-    encrypted = (root / "encrypted").string() + "/";
-    work = (root / "work").string() + "/";
-    for (const auto& f : {plain, encrypted, work}) std::filesystem::create_directories(f);
-    // A phrase of the harness's own.
-    zel::WriteFileAtomic(encrypted + kPassPhraseFile, "[PASSPHRASE]\r\nPARAMETER=Fuz-input\r\nLOG=fuzz1\r\n", false);
-    LoadPassPhrases(encrypted.c_str(), &phrases);
-    std::string error;
-    scanparams::WriteParamSet(scanparams::AuthoredParamSet(), plain, scanparams::ParamForm::kStore, "", &error);
-    scanparams::WriteParamSet(scanparams::AuthoredParamSet(), encrypted, scanparams::ParamForm::kStore,
-                              phrases.parameter, &error);
-  }
+struct Sets : zel::fuzz::ParamSetFolders {
+  Sets() : ParamSetFolders(scanparams::AuthoredParamSet(), "PARAMETER", kRunEventName) {}
 };
 
 void CheckDef(const DefData& d) {
@@ -117,19 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (which >= 5) return 0;
   const bool encrypted = (data[0] & 8) != 0;
   const std::string& folder = encrypted ? sets.encrypted : sets.plain;
-  const std::string target = folder + kFiles[which];
-  std::string original;
-  zel::ReadWholeFile(target, &original);
-  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (encrypted) {
-    const std::string plain = sets.work + "input";
-    zel::WriteFileAtomic(plain, bytes, false);
-    TransformWithPhrase(sets.phrases.parameter, kCipherEncrypt, target.c_str(), plain.c_str(), kFileCreateAlways,
-                        kFileOpenExisting);
-    std::filesystem::remove(plain);
-  } else {
-    zel::WriteFileAtomic(target, bytes, false);
-  }
+  const zel::fuzz::ParamSetFolders::Replaced input(sets, encrypted, kFiles[which], data + 1, size - 1);
   if (which == 0) {
     CEncryptedInfo info(folder.c_str(), sets.work.c_str(), sets.work.c_str());
     const int log_rc = info.LoadLogSetting();
@@ -143,8 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Loaded plain(sets, sets.plain), stored(sets, sets.encrypted);
     (encrypted ? stored : plain).Load(which);
   }
-  // No plain copy outlives the load.
-  FUZZ_CHECK(std::filesystem::is_empty(sets.work));
-  zel::WriteFileAtomic(target, original, false);
   return 0;
 }

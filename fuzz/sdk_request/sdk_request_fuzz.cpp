@@ -5,8 +5,6 @@
 // routines that marshal what they received again: a body the stub accepts
 // is exactly its arguments' bytes, and its reply decodes as the client
 // decodes it.
-#include <vector>
-
 #include "fuzz/fuzz_support.h"
 #include "fuzz/rpc_standin.h"
 #include "platform/rpc_procedure.h"
@@ -17,7 +15,6 @@ namespace {
 using namespace zel::rpc;
 namespace sdk = cpssdk;
 
-constexpr std::size_t kMaxInput = 64 * 1024;
 using zel::fuzz::StandinOf;
 
 const zel::fuzz::StandinEntry kProcedures[] = {
@@ -54,10 +51,5 @@ static_assert(std::size(kProcedures) == sdk::kProcedureCount + sdk::kCallbackPro
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
-  const std::size_t index = data[0];
-  if (index >= std::size(kProcedures)) return 0;
-  const std::vector<std::uint8_t> body(data + 1, data + size);
-  zel::fuzz::CheckStandin(kProcedures[index], body);
-  return 0;
+  return zel::fuzz::CheckStandinInput(kProcedures, data, size);
 }

@@ -5,12 +5,10 @@
 // loads keeps every count inside its arrays and passes the correction
 // file's checks.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/atomic_file.h"
-#include "scancorrect/common/file_cipher.h"
+#include "fuzz/param_set_fixture.h"
 #include "scancorrect/common/log.h"
 #include "scancorrect/paramsets/param_set.h"
 #include "scancorrect/shademapper/encrypted_info.h"
@@ -22,24 +20,8 @@ namespace {
 
 const char* const kFiles[] = {"SHMINITLRS", "SHMINF_1", "SHMDEF_1", "SHMRID_1"};
 
-struct Sets {
-  std::string plain, encrypted, work;
-  PassPhrases phrases;
-  Sets() {
-    const auto root = zel::fuzz::Root();
-    plain = (root / "plain").string() + "/";
-    encrypted = (root / "encrypted").string() + "/";
-    work = (root / "work").string() + "/";
-    for (const auto& f : {plain, encrypted, work}) std::filesystem::create_directories(f);
-    // A phrase of the harness's own.
-    zel::WriteFileAtomic(encrypted + kPassPhraseFile, "[PASSPHRASE]\r\nSHM_PARAMETER=Fuz-input\r\nLOG=fuzz1\r\n",
-                         false);
-    LoadPassPhrases(encrypted.c_str(), &phrases, kParameterPhraseKey);
-    std::string error;
-    scanparams::WriteParamSet(scanparams::ShmAuthoredParamSet(), plain, scanparams::ParamForm::kStore, "", &error);
-    scanparams::WriteParamSet(scanparams::ShmAuthoredParamSet(), encrypted, scanparams::ParamForm::kStore,
-                              phrases.parameter, &error);
-  }
+struct Sets : zel::fuzz::ParamSetFolders {
+  Sets() : ParamSetFolders(scanparams::ShmAuthoredParamSet(), kParameterPhraseKey, kRunEventName) {}
 };
 
 void CheckLoaded(const ParamFile& p) {
@@ -65,19 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int which = data[0] & 3;
   const bool encrypted = (data[0] & 4) != 0;
   const std::string& folder = encrypted ? sets.encrypted : sets.plain;
-  const std::string target = folder + kFiles[which];
-  std::string original;
-  zel::ReadWholeFile(target, &original);
-  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (encrypted) {
-    const std::string plain = sets.work + "input";
-    zel::WriteFileAtomic(plain, bytes, false);
-    TransformWithPhrase(sets.phrases.parameter, kCipherEncrypt, target.c_str(), plain.c_str(), kFileCreateAlways,
-                        kFileOpenExisting);
-    std::filesystem::remove(plain);
-  } else {
-    zel::WriteFileAtomic(target, bytes, false);
-  }
+  const zel::fuzz::ParamSetFolders::Replaced input(sets, encrypted, kFiles[which], data + 1, size - 1);
   {
     CEncryptedInfo info(folder.c_str(), sets.work.c_str(), sets.work.c_str());
     const int log_rc = info.LoadLogSetting();
@@ -89,8 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rc == 0) CheckLoaded(*info.GetParamFilePnt());
     }
   }
-  // No plain copy outlives the load.
-  FUZZ_CHECK(std::filesystem::is_empty(sets.work));
-  zel::WriteFileAtomic(target, original, false);
   return 0;
 }

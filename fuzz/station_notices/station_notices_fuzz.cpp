@@ -55,10 +55,8 @@ void FileName(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
-  const std::uint8_t path = data[0];
-  ++data;
-  --size;
+  std::uint8_t path = 0;
+  if (!zel::fuzz::TakeChoice(data, size, kMaxInput, &path)) return 0;
   if (path % 4 == 3) {
     FileName(data, size);
     return 0;

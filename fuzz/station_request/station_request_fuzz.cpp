@@ -5,8 +5,6 @@
 // stand-in routines that marshal what they received again: a body the stub
 // accepts is exactly its arguments' bytes, and its reply decodes as the
 // client decodes it.
-#include <vector>
-
 #include "fuzz/fuzz_support.h"
 #include "fuzz/rpc_standin.h"
 #include "platform/rpc_procedure.h"
@@ -16,7 +14,6 @@ namespace {
 
 namespace cr = clientrpc;
 
-constexpr std::size_t kMaxInput = 64 * 1024;
 using zel::fuzz::StandinOf;
 
 const zel::fuzz::StandinEntry kProcedures[] = {
@@ -47,10 +44,5 @@ static_assert(std::size(kProcedures) == cr::kProcedureCount + cr::kCallbackProce
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
-  const std::size_t index = data[0];
-  if (index >= std::size(kProcedures)) return 0;
-  const std::vector<std::uint8_t> body(data + 1, data + size);
-  zel::fuzz::CheckStandin(kProcedures[index], body);
-  return 0;
+  return zel::fuzz::CheckStandinInput(kProcedures, data, size);
 }

@@ -86,10 +86,8 @@ void ListFile(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
-  const std::uint8_t path = data[0];
-  ++data;
-  --size;
+  std::uint8_t path = 0;
+  if (!zel::fuzz::TakeChoice(data, size, kMaxInput, &path)) return 0;
   switch (path % 3) {
     case 0:
       Record(data, size);

@@ -150,4 +150,35 @@ TEST(CurveFinishing, FinishingAppliesTheReleaseOnlyWhenAsked) {
   EXPECT_EQ(calib::FinishCurves(w, nullptr, 2, tables.data(), 1024, {}), FINISH_ERR_ARGUMENT);
 }
 
+TEST(CurveFinishing, ASteepTopStraightensWithinTheFullScale) {
+  // 28 sixteenths a level up to 4060 at level 145, a step of 100 at 146:
+  // the line through level 145 reaches past 4080 at 147, and the ramp of
+  // levels 143 to 146 towards it stops at 4080 as the entries above do.
+  calib::Table t;
+  for (int j = 0; j < 256; ++j) t[j] = j <= 145 ? 28 * j : 4160 + 28 * (j - 146);
+  ASSERT_EQ(calib::StraightenTop(t), 146);
+  for (int x = 0; x <= 143; ++x) EXPECT_EQ(t[x], 28 * x) << x;
+  for (int x = 144; x <= 255; ++x) {
+    EXPECT_LE(t[x], 4080) << x;
+    EXPECT_GE(t[x], t[x - 1]) << x;
+  }
+  EXPECT_EQ(t[146], 4080);
+}
+
+TEST(CurveFinishing, StoredEntriesStayWithinZeroAndTheFullScale) {
+  // A curve that starts below 0 and ends steeply above the top.
+  std::vector<std::int32_t> curve(4096);
+  for (int p = 0; p < 4096; ++p) curve[p] = p < 16 ? -40 : p / 16 <= 145 ? 28 * (p / 16) : 4160 + 28 * (p / 16 - 146);
+  const std::int32_t* curves[1] = {curve.data()};
+  CBWorkRecord w;
+  std::vector<std::uint16_t> tables(256);
+  ASSERT_EQ(calib::FinishCurves(w, curves, 1, tables.data(), 512, {}), 0);
+  EXPECT_EQ(tables[0], 0);
+  for (int x = 1; x < 256; ++x) {
+    EXPECT_LE(tables[x], 4080) << x;
+    EXPECT_GE(tables[x], tables[x - 1]) << x;
+  }
+  EXPECT_EQ(tables[255], 4080);
+}
+
 }  // namespace

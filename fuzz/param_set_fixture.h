@@ -1,0 +1,76 @@
+#pragma once
+// The scanner programs' parameter set, stored plain and encrypted in the
+// process's root, with one of its files replaced by a fuzz input.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/atomic_file.h"
+#include "platform/named_objects.h"
+#include "scancorrect/common/file_cipher.h"
+#include "scancorrect/common/pass_phrase.h"
+#include "scancorrect/paramsets/param_set.h"
+
+namespace zel::fuzz {
+
+struct ParamSetFolders {
+  std::string plain, encrypted, work;
+  scancorrect::PassPhrases phrases;
+  // The session state's run event, held for the process: each input's
+  // session state then opens it instead of making (and the platform
+  // looking for stale ones among) a new one.
+  std::unique_ptr<zel::NamedEvent> run_event;
+
+  // phrase_key: the pass phrase file's key of the parameter phrase;
+  // run_event_name: the session state's run event.
+  ParamSetFolders(const scanparams::ParamSet& set, const char* phrase_key, const char* run_event_name)
+      : run_event(zel::NamedEvent::Create(run_event_name, true, true)) {
+    FUZZ_CHECK(run_event != nullptr);
+    const auto root = Root();
+    plain = (root / "plain").string() + "/";
+    encrypted = (root / "encrypted").string() + "/";
+    work = (root / "work").string() + "/";
+    for (const auto& f : {plain, encrypted, work}) std::filesystem::create_directories(f);
+    // A phrase of the harness's own.
+    zel::WriteFileAtomic(encrypted + scancorrect::kPassPhraseFile,
+                         std::string("[PASSPHRASE]\r\n") + phrase_key + "=Fuz-input\r\nLOG=fuzz1\r\n", false);
+    scancorrect::LoadPassPhrases(encrypted.c_str(), &phrases, phrase_key);
+    std::string error;
+    scanparams::WriteParamSet(set, plain, scanparams::ParamForm::kStore, "", &error);
+    scanparams::WriteParamSet(set, encrypted, scanparams::ParamForm::kStore, phrases.parameter, &error);
+  }
+
+  // Replaces the file of the plain or the encrypted set by the bytes (which
+  // the encrypted set gets enciphered) until the object goes.
+  class Replaced {
+   public:
+    Replaced(const ParamSetFolders& sets, bool encrypted, const char* file, const std::uint8_t* data, std::size_t size)
+        : work_(sets.work), target_((encrypted ? sets.encrypted : sets.plain) + file) {
+      zel::ReadWholeFile(target_, &original_);
+      const std::string bytes(reinterpret_cast<const char*>(data), size);
+      if (encrypted) {
+        const std::string plain = sets.work + "input";
+        zel::WriteFileAtomic(plain, bytes, false);
+        scancorrect::TransformWithPhrase(sets.phrases.parameter, scancorrect::kCipherEncrypt, target_.c_str(),
+                                         plain.c_str(), scancorrect::kFileCreateAlways, scancorrect::kFileOpenExisting);
+        std::filesystem::remove(plain);
+      } else {
+        zel::WriteFileAtomic(target_, bytes, false);
+      }
+    }
+    ~Replaced() {
+      // No plain copy outlives the load.
+      FUZZ_CHECK(std::filesystem::is_empty(work_));
+      zel::WriteFileAtomic(target_, original_, false);
+    }
+    Replaced(const Replaced&) = delete;
+    Replaced& operator=(const Replaced&) = delete;
+
+   private:
+    std::string work_, target_, original_;
+  };
+};
+
+}  // namespace zel::fuzz
