@@ -81,19 +81,26 @@ std::shared_ptr<CTcpConnection> CTcpServer::Accept() {
   pollfd fds[2] = {{listener, POLLIN, 0}, {cancel_fd_, POLLIN, 0}};
   sockaddr_in peer{};
   int fd = -1;
+  // A failed wait or accept (no descriptors left) passes; the next turn
+  // tries again shortly.
+  auto fail = [&] {
+    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", errno);
+    pollfd cancel{cancel_fd_, POLLIN, 0};
+    ::poll(&cancel, 1, 100);
+    return nullptr;
+  };
   while (fd < 0) {
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return nullptr;
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return fail();
+    }
     if (fds[1].revents) return nullptr;  // the port stops
     if (!(fds[0].revents & POLLIN)) continue;
     socklen_t size = sizeof peer;
     fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
     if (fd >= 0) break;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
-    ZEL_TRACE_MSG("CTcpServer::handle_accept", "error:%d", errno);
-    // A failed accept (no descriptors left) passes; try again shortly.
-    pollfd cancel{cancel_fd_, POLLIN, 0};
-    ::poll(&cancel, 1, 100);
-    return nullptr;
+    return fail();
   }
   asio::ip::tcp::socket socket(io_);
   boost::system::error_code ec;
