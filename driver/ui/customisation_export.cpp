@@ -9,6 +9,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/devmode_fields.h"
 #include "driver/support/nv_res.h"
+#include "driver/ui/texts/item_texts.h"
 #include "platform/module_loader.h"
 #include "platform/spooler.h"
 
@@ -247,15 +248,15 @@ std::uint32_t ModeText(CustomizeHandle& h, std::uint16_t mode, void* out, std::u
   constexpr int kPart = 4096;
   CData& d = *h.data;
   std::uint32_t media = 0;
-  std::int32_t level_record = 0, name_code = 0;
+  std::int32_t level_record = 0, media_text = 0;
   std::uint32_t level = 0;
-  if (h.resources == nullptr || !d.GetMode320Dword12(mode, &media) || !d.HasPaperKind(media) ||
-      !d.GetPaperKindWord16(d.PaperKindIndexOf(media), &name_code) || !d.GetMode320Word4(mode, &level_record) ||
+  const ItemTextContext text_context{h.resources, h.data};
+  if (h.resources == nullptr || !d.GetMode320Dword12(mode, &media) ||
+      !GetMediaTextId(&text_context, media, &media_text) || !d.GetMode320Word4(mode, &level_record) ||
       level_record < 0 || !d.GetLevel8Byte4(static_cast<std::uint16_t>(level_record), &level))
     return kFailed;
   std::vector<char16_t> media_name(kPart + 1), quality_name(kPart + 1);
-  const int m = h.resources->LoadLanguageString(static_cast<std::uint32_t>(1100 + name_code), media_name.data(),
-                                                kPart + 1);
+  const int m = h.resources->LoadLanguageString(static_cast<std::uint32_t>(media_text), media_name.data(), kPart + 1);
   const int q = h.resources->LoadLanguageString(1400 + level, quality_name.data(), kPart + 1);
   if (m <= 0 || q <= 0) return kFailed;
   std::u16string text(media_name.data(), static_cast<std::size_t>(m));
