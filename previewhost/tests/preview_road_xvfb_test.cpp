@@ -39,6 +39,8 @@ constexpr zel::RegResult kNoValue = zel::RegResult::NoValue;
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/ui/xvfb/x_user.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,8 +115,8 @@ bool Alive(pid_t pid) {
 class PreviewRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "no display";
+    display_ = zel::ui::OpenDisplayWithin();
+    ASSERT_NE(display_, nullptr) << "no X connection to " << std::getenv("DISPLAY");
     sp::DriverInfo driver;
     driver.name = u"QM-8200 Driver";
     driver.driver_path = zel::ToUtf16((DriverFolder() / "driver.so").string());

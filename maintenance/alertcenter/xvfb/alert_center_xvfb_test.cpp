@@ -30,6 +30,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "platform/ui/xvfb/x_user.h"
+
 namespace fs = std::filesystem;
 using stationtest::WaitFor;
 
@@ -72,8 +74,8 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
     BridgeControlPcFixture::SetUp();
     if (HasFatalFailure()) return;
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
+    display_ = zel::ui::OpenDisplayWithin();
+    ASSERT_NE(display_, nullptr) << "no X connection to " << std::getenv("DISPLAY");
     CRefTable table;
     ASSERT_EQ(table.CheckFile(), 0);
     alerttest::WriteUtf16(zel::PathFromU16(table.Path()), kTable);

@@ -89,8 +89,8 @@ TEST_F(ServiceConsoleXvfb, ShowsTheSelectionWindowTakesASecondStartsRequestAndEn
   ASSERT_GT(info_close.x, 0);
 
   ui::IgnoreXErrors();
-  display_ = XOpenDisplay(nullptr);
-  ASSERT_NE(display_, nullptr);
+  display_ = ui::OpenDisplayWithin();
+  ASSERT_NE(display_, nullptr) << "no X connection to " << std::getenv("DISPLAY");
   std::string title;
   auto titled = [&](const std::string& part) { return ui::FindViewableTitled(display_, part, &title); };
   zel::test::Child console({ToUtf8(Path(12))});

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,23 @@ namespace zel::ui {
 template <class Fn>
 inline bool WaitFor(Fn fn, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   return zel::test::WaitFor(fn, limit);
+}
+
+// A connection to the display named by DISPLAY, or null when no try gives
+// one within its limit. A connection whose server never answers its set-up
+// would wait for good inside XOpenDisplay: each try runs on a thread of its
+// own, and a try that hangs is left behind.
+inline Display* OpenDisplayWithin(std::chrono::milliseconds per_try = std::chrono::seconds(10), int tries = 3) {
+  for (int i = 0; i < tries; ++i) {
+    auto opened = std::make_shared<std::promise<Display*>>();
+    std::future<Display*> answer = opened->get_future();
+    std::thread([opened] { opened->set_value(XOpenDisplay(nullptr)); }).detach();
+    if (answer.wait_for(per_try) == std::future_status::ready) {
+      if (Display* d = answer.get()) return d;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server may still start
+    }
+  }
+  return nullptr;
 }
 
 // True once the display named by DISPLAY takes connections (xvfb-run may
