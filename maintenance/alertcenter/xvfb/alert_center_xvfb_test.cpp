@@ -74,6 +74,8 @@ class AlertCenterXvfb : public bridgetest::BridgeControlPcFixture {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
     BridgeControlPcFixture::SetUp();
     if (HasFatalFailure()) return;
+    // A window listed by the tree may be gone when it is asked about.
+    zel::ui::IgnoreXErrors();
     display_ = zel::ui::OpenDisplayWithin();
     ASSERT_NE(display_, nullptr) << "no X connection to " << std::getenv("DISPLAY");
     CRefTable table;
