@@ -4,18 +4,8 @@
 // which the feature keyword classes build capabilities and apply tickets.
 #include <cstdint>
 
+#include "driver/printticket/handler/nvink_handler.h"
 #include "driver/printticket/query/keyword_key.h"
-#include "driver/support/hresult.h"
-
-class CData;
-class CNVRes;
-class CNVInkQueryPrintTicket;
-class CNVInkQueryMatching;
-class CNVInkBinUtility;
-class CNVInkPaperSizeUtility;
-class CNVInkMediaUtility;
-class CNVInkHandler;
-class IOemHandler;
 
 class IOemKeywordHandler {
  public:

@@ -176,6 +176,16 @@ HResult CNVInkHandler::GetResources(CNVRes** out) {
   return kSOk;
 }
 
+template <typename Utility>
+HResult CNVInkHandler::MakeUtility(std::unique_ptr<Utility>& member, Utility** out) {
+  CData* settings = nullptr;
+  HResult hr = GetSettings(&settings);
+  if (hr != kSOk) return hr;
+  hr = MakeOnce(member, settings);
+  if (hr == kSOk && out) *out = member.get();
+  return hr;
+}
+
 HResult CNVInkHandler::GetQueryPrintTicket(CNVInkQueryPrintTicket** out) {
   const HResult hr = MakeOnce(query_print_ticket_);
   if (hr == kSOk && out) *out = query_print_ticket_.get();
@@ -188,29 +198,10 @@ HResult CNVInkHandler::GetQueryMatching(CNVInkQueryMatching** out) {
   return hr;
 }
 
-HResult CNVInkHandler::GetBinUtility(CNVInkBinUtility** out) {
-  CData* settings = nullptr;
-  HResult hr = GetSettings(&settings);
-  if (hr != kSOk) return hr;
-  hr = MakeOnce(bin_utility_, settings);
-  if (hr == kSOk && out) *out = bin_utility_.get();
-  return hr;
-}
+HResult CNVInkHandler::GetBinUtility(CNVInkBinUtility** out) { return MakeUtility(bin_utility_, out); }
 
 HResult CNVInkHandler::GetPaperSizeUtility(CNVInkPaperSizeUtility** out) {
-  CData* settings = nullptr;
-  HResult hr = GetSettings(&settings);
-  if (hr != kSOk) return hr;
-  hr = MakeOnce(paper_size_utility_, settings);
-  if (hr == kSOk && out) *out = paper_size_utility_.get();
-  return hr;
+  return MakeUtility(paper_size_utility_, out);
 }
 
-HResult CNVInkHandler::GetMediaUtility(CNVInkMediaUtility** out) {
-  CData* settings = nullptr;
-  HResult hr = GetSettings(&settings);
-  if (hr != kSOk) return hr;
-  hr = MakeOnce(media_utility_, settings);
-  if (hr == kSOk && out) *out = media_utility_.get();
-  return hr;
-}
+HResult CNVInkHandler::GetMediaUtility(CNVInkMediaUtility** out) { return MakeUtility(media_utility_, out); }

@@ -64,6 +64,10 @@ class CNVInkHandler : public IOemHandler {
   zel::spooler::PrinterHandle Printer() const { return printer_; }
 
  private:
+  // The utility over the settings object, made on first use.
+  template <typename Utility>
+  zel::drv::HResult MakeUtility(std::unique_ptr<Utility>& member, Utility** out);
+
   std::unique_ptr<CNVInkQueryPrintTicket> query_print_ticket_;
   std::unique_ptr<CNVInkQueryMatching> query_matching_;
   std::unique_ptr<CData> settings_;

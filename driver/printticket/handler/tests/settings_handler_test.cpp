@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ std::uint32_t Get(const std::uint8_t* r, std::size_t offset, std::size_t bytes) 
 // The settings record scripts/demo gives its printer: its two parts'
 // sizes, portrait, the 4x6 paper, one copy, source 7, quality 1, the
 // glossy media, 360 dpi, the roll's 2154 x 1440 pixels.
-constexpr std::uint32_t kDemoPaper = 300, kDemoMedia = 1;
+constexpr std::uint32_t kDemoPaper = 280, kDemoMedia = 257;
 std::vector<std::uint8_t> DemoRecord() {
   std::vector<std::uint8_t> r(1208, 0);
   Put(r, 68, 2, 220);
@@ -267,6 +268,55 @@ TEST_F(DemoPrinter, ContextHandsOutItsTwoHandlers) {
   // So does a record without its size.
   std::uint8_t byte = 0;
   EXPECT_EQ(failed.Init(nullptr, photos_, 0, &byte), kEFail);
+}
+
+// Every paper, media and source of the shipped model is named in the
+// print ticket by its table row: applications choose by these names.
+TEST_F(DemoPrinter, ShippedModelIdsHaveTheirOptionNames) {
+  CNVInkHandler h;
+  ASSERT_EQ(h.Init(photos_, 0, nullptr), kSOk);
+  CData* settings = nullptr;
+  CNVInkQueryMatching* q = nullptr;
+  ASSERT_EQ(h.GetSettings(&settings), kSOk);
+  ASSERT_EQ(h.GetQueryMatching(&q), kSOk);
+  const std::map<std::int32_t, std::u16string> papers = {
+      {280, u"NorthAmerica4x6"}, {700, u"PaperOEM1"}, {701, u"PaperOEM2"}, {615, u"NorthAmerica8x10"},
+      {9, u"ISOA4"},            {1, u"NorthAmericaLetter"}, {256, u"CustomMediaSize"}};
+  const std::map<std::int32_t, std::u16string> media = {{257, u"Glossy"},   {260, u"Luster"},   {262, u"Matte"},
+                                                        {264, u"USGlossy"}, {271, u"USLuster"}, {276, u"USSemiMatte"}};
+  const std::map<std::int32_t, std::u16string> sources = {{700, u"BinOEM1"}, {701, u"BinOEM2"}};
+
+  std::uint32_t count = 0;
+  ASSERT_TRUE(settings->CCfgDat::GetPaperCount(&count));
+  EXPECT_EQ(count, papers.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t id = 0;
+    ASSERT_TRUE(settings->GetPaper56Word0(static_cast<std::uint16_t>(i), &id));
+    NVInkKey key;
+    ASSERT_EQ(q->GetMediaSizeName(id, &key), kSOk) << "paper " << id;
+    ASSERT_TRUE(papers.contains(id)) << "paper " << id;
+    EXPECT_EQ(key.name, papers.at(id)) << "paper " << id;
+  }
+  ASSERT_TRUE(settings->GetPaperKindCount(&count));
+  EXPECT_EQ(count, media.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t id = 0;
+    ASSERT_TRUE(settings->GetPaperKindDword0(static_cast<std::uint16_t>(i), &id));
+    NVInkKey key;
+    ASSERT_EQ(q->GetMediaTypeName(static_cast<std::int32_t>(id), &key), kSOk) << "media " << id;
+    ASSERT_TRUE(media.contains(static_cast<std::int32_t>(id))) << "media " << id;
+    EXPECT_EQ(key.name, media.at(static_cast<std::int32_t>(id))) << "media " << id;
+  }
+  ASSERT_TRUE(settings->CCfgDat::GetSourceCount(&count));
+  EXPECT_EQ(count, sources.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::int32_t id = 0;
+    ASSERT_TRUE(settings->GetTable72Word0(static_cast<std::uint16_t>(i), &id));
+    NVInkKey key;
+    ASSERT_EQ(q->GetInputBinName(id, &key), kSOk) << "source " << id;
+    ASSERT_TRUE(sources.contains(id)) << "source " << id;
+    EXPECT_EQ(key.name, sources.at(id)) << "source " << id;
+  }
 }
 
 class StrangeHandler : public IOemHandler {
