@@ -49,6 +49,21 @@ HResult Guarded(Step&& step) {
   }
 }
 
+// A prefix that can stand before a local name in an element's name: a
+// name without ":" that does not start with a digit, "-" or ".".
+bool IsPrefix(std::string_view p) {
+  if (p.empty()) return false;
+  const auto start = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+  };
+  if (!start(static_cast<unsigned char>(p[0]))) return false;
+  for (const char ch : p) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!start(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 // The document a node belongs to, for the check that a child and its new
 // parent share one.
 PTNode DocumentOf(PTNode node) { return node.root(); }
@@ -133,6 +148,8 @@ HResult CXmlHandlerBase::ReadNamespaceDeclarations() {
     for (pugi::xml_attribute a = root_.first_attribute(); a; a = a.next_attribute()) {
       const std::string_view name = a.name();
       if (!name.starts_with(kXmlnsPrefix)) continue;
+      // A declaration no element name could use declares nothing.
+      if (!IsPrefix(name.substr(kXmlnsPrefix.size()))) continue;
       const HResult hr = table_->Add(Utf16(name.substr(kXmlnsPrefix.size())).c_str(), Utf16(a.value()).c_str(), 1);
       if (hr < 0) return hr;
     }

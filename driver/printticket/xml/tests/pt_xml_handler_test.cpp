@@ -292,6 +292,24 @@ TEST_F(XmlHandlerTest, StandardPrefixBoundToAnotherNamespaceIsNotRebound) {
   EXPECT_STREQ(doc.doc->Doc().document_element().attribute("xmlns:psf").value(), "urn:other");
 }
 
+TEST_F(XmlHandlerTest, DeclarationsWhosePrefixCannotNameAnElementAreIgnored) {
+  for (const char* prefix : {"0sf", "-p", ".p", "a:b"}) {
+    SCOPED_TRACE(prefix);
+    Ref doc{Parse(std::string("<psf:PrintTicket xmlns:") + prefix + "=\"" + kPsf + "\"/>")};
+    CPTXmlHandler h;
+    ASSERT_EQ(h.Attach(doc.doc), kSOk);
+    std::u16string found;
+    ASSERT_EQ(h.Table()->FindPrefix(ptns::kFramework, &found, nullptr), kSOk);
+    EXPECT_EQ(found, u"psf");
+    PTNode feature;
+    ASSERT_EQ(h.CreateFeature(h.Root(), u"PageOrientation", ptns::kKeywords, &feature, CPTXmlHandler::kAppend), kSOk);
+    EXPECT_STREQ(feature.name(), "psf:Feature");
+    CXMLDocument* again = CXMLDocument::Create();
+    EXPECT_TRUE(again->LoadXmlUtf8(doc.doc->SaveXmlUtf8()));
+    again->Release();
+  }
+}
+
 TEST_F(XmlHandlerTest, NamespaceTableKeepsFirstRegistration) {
   CPTNamespaceTable t;
   EXPECT_EQ(t.Add(u"a", u"urn:x", 0), kSOk);
