@@ -95,7 +95,8 @@ HResult CNVInkBinUtility::FindVariant(std::uint32_t index, bool borderless, std:
   std::uint32_t count = 0;
   if (GetSourceCount(&count) != kSOk) return kEFail;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (!settings_->AreSourcesCompatible(index, i)) continue;
+    // A source is of its own family, whatever kind flags it carries.
+    if (i != index && !settings_->AreSourcesCompatible(index, i)) continue;
     if ((IsBorderlessSource(i) != 0) != borderless) continue;
     *found = i;
     return kSOk;

@@ -247,6 +247,62 @@ TEST_F(UtilityTest, CurrentPaperAndMediaForASource) {
   EXPECT_EQ(media.SelectMediaForSource(7), kEFail);
 }
 
+// The staged QM-8200 model: two rolls of one kind (neither borderless),
+// its photo papers and A4 and Letter on both, no margins.
+class StagedUtilityTest : public zel::test::BuiltSettingsTest {};
+
+TEST_F(StagedUtilityTest, ThePrintersRollsAndPapers) {
+  auto data = StagedObject();
+  ASSERT_NE(data, nullptr);
+  // The model's defaults: 4x6 Glossy from the first roll.
+  ASSERT_EQ(data->LoadDefaultSettings(), 1);
+  ASSERT_EQ(data->GetDmPaperSize(), 280);
+  CNVInkBinUtility bins(data.get());
+  CNVInkPaperSizeUtility papers(data.get());
+  const struct {
+    std::uint32_t index;
+    std::int32_t id;
+  } rolls[] = {{0, 700}, {1, 701}};
+  for (const auto& r : rolls) {
+    SCOPED_TRACE(r.id);
+    data->SetDmSourceIndex(static_cast<std::int16_t>(r.index));
+    data->SetDmDefaultSource(static_cast<std::int16_t>(r.id));
+    EXPECT_EQ(bins.IsBorderlessSource(r.index), 0);
+    std::int32_t base = 0;
+    ASSERT_EQ(bins.GetBaseSourceId(&base), kSOk);
+    EXPECT_EQ(base, r.id);
+    std::uint32_t conflicts = 99;
+    ASSERT_EQ(bins.CheckSource(r.index, &conflicts), kSOk);
+    EXPECT_EQ(conflicts & (CNVInkBinUtility::kOutputPaperConflict | CNVInkBinUtility::kDocumentPaperConflict), 0u);
+  }
+  // Sizes in tenths of a millimetre from the model's 1/360 inch.
+  const struct {
+    std::int32_t id;
+    std::int32_t width, length;
+  } sizes[] = {{280, 1016, 1524}, {700, 1270, 1778}, {701, 1524, 2032}, {615, 2032, 2540}, {9, 2100, 2970},
+               {1, 2159, 2794}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.id);
+    NVInkSize size;
+    ASSERT_EQ(papers.GetPaperSize(c.id, &size), kSOk);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.length, c.length);
+    NVInkMargins m{-1, -1, -1, -1};
+    ASSERT_EQ(papers.GetPaperMargins(c.id, &m), kSOk);
+    EXPECT_EQ(m.left + m.top + m.right + m.bottom, 0);
+    std::uint32_t index = 99;
+    ASSERT_EQ(papers.FindPaperIndex(c.id, &index), kSOk);
+    // A tenth of a millimetre off is still this paper.
+    const NVInkSize request{c.width + 1, c.length - 1};
+    ASSERT_EQ(papers.ApplyPaper(index, &request), kSOk);
+    EXPECT_EQ(data->GetDmPaperIndex(), static_cast<std::int32_t>(index));
+  }
+  NVInkSize maximum, minimum;
+  ASSERT_EQ(papers.GetCustomSizeLimits(&maximum, &minimum, nullptr), kSOk);
+  EXPECT_EQ(maximum.width, 3050);
+  EXPECT_EQ(minimum.length, 1270);
+}
+
 TEST(UtilityWithoutSettings, EveryOperationFails) {
   CNVInkBinUtility bins(nullptr);
   CNVInkPaperSizeUtility papers(nullptr);
