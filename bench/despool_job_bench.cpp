@@ -42,8 +42,8 @@ void Set(std::vector<std::uint8_t>& b, std::size_t at, T v) {
 std::vector<std::uint8_t> Settings() {
   std::vector<std::uint8_t> s(1208, 0);
   Set<std::int16_t>(s, sh::dm::kOrientation, 1);
-  Set<std::int16_t>(s, sh::dm::kPaperSize, 300);  // 4x6
-  Set<std::uint32_t>(s, sh::dm::kMediaType, 1);  // Glossy
+  Set<std::int16_t>(s, sh::dm::kPaperSize, 280);  // 4x6
+  Set<std::uint32_t>(s, sh::dm::kMediaType, 257);  // Glossy
   Set<std::int16_t>(s, sh::dm::kCopies, 1);
   Set<std::int16_t>(s, sh::dm::kDefaultSource, 7);
   Set<std::int16_t>(s, sh::dm::kPrintQuality, 1);

@@ -1,6 +1,7 @@
 #include "common/xml_access.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/text.h"
 
@@ -84,22 +85,77 @@ std::string CXMLAccess::NodeText(const XmlNode& node) {
 std::optional<XmlNodeList> CXMLAccess::GetElementsByTagName(std::u16string_view name) {
   pugi::xml_node root = Doc().document_element();
   if (!root) return std::nullopt;
-  const std::string n = Narrow(name);
+  return DescendantElements(root, Narrow(name));
+}
+
+XmlNodeList DescendantElements(const XmlNode& node, std::string_view name) {
   XmlNodeList list;
-  // Depth-first pre-order walk below the root: document order.
-  pugi::xml_node cur = root.first_child();
+  // Depth-first pre-order walk below the node: document order.
+  pugi::xml_node cur = node.first_child();
   while (cur) {
-    if (cur.type() == pugi::node_element && n == cur.name()) list.push_back(cur);
+    if (cur.type() == pugi::node_element && name == cur.name()) list.push_back(cur);
     if (cur.first_child()) {
       cur = cur.first_child();
       continue;
     }
-    while (cur && !cur.next_sibling() && cur != root) cur = cur.parent();
-    if (!cur || cur == root) break;
+    while (cur && !cur.next_sibling() && cur != node) cur = cur.parent();
+    if (!cur || cur == node) break;
     cur = cur.next_sibling();
   }
   return list;
 }
+
+CXMLDocument* CXMLDocument::Create() {
+  try {
+    return new CXMLDocument();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+unsigned long CXMLDocument::AddRef() { return ++references_; }
+
+unsigned long CXMLDocument::Release() {
+  const unsigned long left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+bool CXMLDocument::Parsed(const pugi::xml_parse_result& result) {
+  if (!result || !document_.document_element()) {
+    document_.reset();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// No document type: its declarations are skipped, never applied.
+constexpr unsigned kDocumentParseOptions = pugi::parse_default | pugi::parse_declaration;
+}  // namespace
+
+bool CXMLDocument::LoadXml(std::u16string_view text) {
+  return Parsed(document_.load_buffer(text.data(), text.size() * sizeof(char16_t), kDocumentParseOptions,
+                                      pugi::encoding_utf16_le));
+}
+
+bool CXMLDocument::LoadXmlUtf8(std::string_view text) {
+  return Parsed(document_.load_buffer(text.data(), text.size(), kDocumentParseOptions, pugi::encoding_utf8));
+}
+
+std::string CXMLDocument::SaveXmlUtf8() const {
+  // The declaration, comments and the root element: elements made in the
+  // document but never placed in its tree are no part of its text.
+  std::ostringstream out;
+  const pugi::xml_node root = document_.document_element();
+  for (pugi::xml_node c = document_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && c != root) continue;
+    c.print(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  }
+  return out.str();
+}
+
+std::u16string CXMLDocument::SaveXml() const { return zel::ToUtf16(SaveXmlUtf8()); }
 
 XmlNode CXMLAccess::FindChildElement(XmlNode node, std::u16string_view name) {
   if (!node) throw -1;

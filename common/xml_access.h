@@ -31,6 +31,41 @@ class CXMLAccessError : public std::runtime_error {
   long code_;
 };
 
+// Every element of that name below the node (not the node itself), in
+// document order.
+XmlNodeList DescendantElements(const XmlNode& node, std::string_view name);
+
+// A reference-counted XML document that callers and the print-ticket
+// provider hand each other: made with one reference, freed by the last
+// Release. Texts are parsed without document type or external entities.
+class CXMLDocument {
+ public:
+  static CXMLDocument* Create();
+  unsigned long AddRef();
+  unsigned long Release();
+
+  // Replaces the content by the parsed text; false (and an empty
+  // document) when it is not well-formed or has no root element.
+  bool LoadXml(std::u16string_view text);
+  bool LoadXmlUtf8(std::string_view text);
+  // The document as UTF-8 text.
+  std::string SaveXmlUtf8() const;
+  std::u16string SaveXml() const;
+
+  pugi::xml_document& Doc() { return document_; }
+  const pugi::xml_document& Doc() const { return document_; }
+
+ private:
+  CXMLDocument() = default;
+  ~CXMLDocument() = default;
+  CXMLDocument(const CXMLDocument&) = delete;
+  CXMLDocument& operator=(const CXMLDocument&) = delete;
+  bool Parsed(const pugi::xml_parse_result& result);
+
+  unsigned long references_ = 1;
+  pugi::xml_document document_;
+};
+
 class CXMLAccess {
  public:
   CXMLAccess();

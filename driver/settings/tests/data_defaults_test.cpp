@@ -179,7 +179,7 @@ TEST_F(DataDefaultsTest, BuiltInGoldenRecordsForBothMeasurementSystems) {
     EXPECT_EQ(owned->Fields()->f972, static_cast<std::uint32_t>(owned->GetDmPaperWidth()));
     // The default paper is 4x6 (102 x 152 mm), laid out whole at the
     // record's resolution: the printer has no margins.
-    EXPECT_EQ(owned->GetDmPaperSize(), 300);
+    EXPECT_EQ(owned->GetDmPaperSize(), 280);
     EXPECT_EQ(owned->GetDmPaperWidth(), 1016);
     EXPECT_EQ(owned->GetDmPaperLength(), 1524);
     const std::int32_t x_dpi = owned->GetDmPrintQuality(), y_dpi = owned->GetDmYResolution();
@@ -336,8 +336,8 @@ struct ShippedPaper {
   std::uint16_t id;
   std::int32_t width, length;
 };
-constexpr ShippedPaper kShippedPapers[] = {{300, 1016, 1524}, {301, 1270, 1778}, {302, 1524, 2032},
-                                           {303, 2032, 2540}, {9, 2100, 2970},    {1, 2159, 2794}};
+constexpr ShippedPaper kShippedPapers[] = {{280, 1016, 1524}, {700, 1270, 1778}, {701, 1524, 2032},
+                                           {615, 2032, 2540}, {9, 2100, 2970},    {1, 2159, 2794}};
 
 }  // namespace
 

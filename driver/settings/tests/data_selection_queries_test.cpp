@@ -694,7 +694,7 @@ TEST_F(SelectionQueriesTest, PrintOriginInBothOrientations) {
 // 16 and 18.
 TEST_F(SelectionQueriesTest, StagedModel) {
   const std::string model = zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model");
-  auto data = Object(model, {.source = 0, .output_paper = 300});
+  auto data = Object(model, {.source = 0, .output_paper = 280, .media = 257, .default_source = 700});
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->GetFeedCheckMaskAll(), 0u);
   EXPECT_EQ(data->GetFeedCheckState(), 1u);
@@ -706,7 +706,7 @@ TEST_F(SelectionQueriesTest, StagedModel) {
   EXPECT_EQ(data->GetAdjustmentMaskAll(), 0u);
   EXPECT_EQ(data->CanChangeBidirectional(), 1);
   EXPECT_EQ(data->GetPaperAttributeFlags(256), 23u);
-  const Ids papers{300, 301, 302, 303, 9, 1, 256};
+  const Ids papers{280, 700, 701, 615, 9, 1, 256};
   for (auto query : {&CData::EnumPapers, &CData::EnumPapersWithUser, &CData::EnumAllowedPapers,
                      &CData::EnumAllowedPapersWithUser}) {
     Ids ids(7, 0);
@@ -716,12 +716,12 @@ TEST_F(SelectionQueriesTest, StagedModel) {
   }
   SourceIds sources(2, 0);
   EXPECT_EQ(data->EnumSources(sources.data()), 2u);
-  EXPECT_EQ(sources, (SourceIds{1, 2}));
+  EXPECT_EQ(sources, (SourceIds{700, 701}));
   EXPECT_EQ(data->EnumAllowedSources(sources.data()), 2u);
-  EXPECT_EQ(sources, (SourceIds{1, 2}));
+  EXPECT_EQ(sources, (SourceIds{700, 701}));
   Ids media(6, 0);
   EXPECT_EQ(data->EnumMedia(media.data()), 6u);
-  EXPECT_EQ(media, (Ids{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(media, (Ids{257, 260, 262, 264, 271, 276}));
   EXPECT_EQ(data->GetSourceOptionMask(0), 0u);
   EXPECT_EQ(data->GetSourceOptionMask(1), 0u);
   EXPECT_EQ(data->GetSourceKindMaskAll(), 1u);
@@ -752,7 +752,7 @@ TEST_F(SelectionQueriesTest, StagedModel) {
   for (std::int32_t colour = 0; colour < 3; ++colour) {
     Ids media(6, 0);
     EXPECT_EQ(data->ListMediaForColorMode(media.data(), colour), 6u) << colour;
-    EXPECT_EQ(media, (Ids{1, 2, 3, 4, 5, 6})) << colour;
+    EXPECT_EQ(media, (Ids{257, 260, 262, 264, 271, 276})) << colour;
   }
   // Rule 3: the Glossy preset of quality id 1, without values.
   std::uint16_t first = 9, second = 9;

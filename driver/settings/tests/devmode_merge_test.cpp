@@ -625,8 +625,8 @@ TEST_F(DevModeMergeTest, ScriptedSessionEndsInTheGoldenRecord) {
   ASSERT_NE(data, nullptr);
   SetPreviewOff(*data, 0);
   data->SetOrientation(2);
-  data->SetSource(2);
-  data->SetPaperSize(301);
+  data->SetSource(701);
+  data->SetPaperSize(700);
   data->SetLayout(2);
   data->SetDmCopies(2);
   std::vector<std::uint8_t> app = Bytes(*data);

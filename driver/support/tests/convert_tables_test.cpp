@@ -78,18 +78,21 @@ TEST_F(ConvertTablesTest, PaperKindTextIsCutToTheCapacity) {
 namespace {
 
 // The driver data file shipped with the package maps the model's paper
-// kinds 1 to 6 to the print server's media codes.
+// kinds (257 Glossy to 276 US_SemiMatte) to the print server's media codes.
 TEST(ConvertTablesPackage, ShippedDataFileMapsThePaperKinds) {
   zel::test::TempRoot root;
   zel::LoadedModule module(zel::test::LibDir() / "libStudioDriverUi64.so");
   auto kind = module.Function<KindFn>("ZELConvertPaperKind");
   ASSERT_NE(kind, nullptr);
   const std::u16string ini = zel::ToUtf16(std::string(ZEL_SOURCE_DIR) + "/data/driver/QM8200.ini");
-  const int codes[] = {0, 16, 32, 48, 64, 80};
-  for (int i = 1; i <= 6; ++i) {
+  const struct {
+    int kind;
+    int code;
+  } cases[] = {{257, 0}, {260, 16}, {262, 32}, {264, 48}, {271, 64}, {276, 80}};
+  for (const auto& c : cases) {
     int code = -9;
-    kind(i, &code, nullptr, 0, ini.c_str());
-    EXPECT_EQ(code, codes[i - 1]) << i;
+    kind(c.kind, &code, nullptr, 0, ini.c_str());
+    EXPECT_EQ(code, c.code) << c.kind;
   }
 }
 

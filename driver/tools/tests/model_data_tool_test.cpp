@@ -54,13 +54,13 @@ TEST(ModelDataTool, DumpOfTheStagedModelMatchesItsDescription) {
         "papers " + std::to_string(Lines("paper")), "sources " + std::to_string(Lines("source")),
         "paper_kinds " + std::to_string(Lines("kind")), "modes " + std::to_string(Lines("mode")),
         std::string("ink_count 6"), std::string("index_entries 1"), std::string("suffix 000102030405"),
-        std::string("paper_kind_codes 1 2 3 4 5 6")})
+        std::string("paper_kind_codes 257 260 262 264 271 276")})
     EXPECT_NE(out.find(want + "\n"), std::string::npos) << want << "\n" << out;
 
-  // One record in hex: the first paper is 4x6 (code 300 = 0x012C).
+  // One record in hex: the first paper is 4x6 (code 280 = 0x0118).
   std::string record;
   ASSERT_EQ(zel::RunProcess({Tool(), "dump", "Queue", "paper", "0"}, &record, seconds(60)), 0);
-  EXPECT_NE(record.find("2C 01 40 06 "), std::string::npos) << record;
+  EXPECT_NE(record.find("18 01 40 06 "), std::string::npos) << record;
   EXPECT_EQ(zel::RunProcess({Tool(), "dump", "Queue", "paper", "99"}, nullptr, seconds(60)), 1);
   EXPECT_EQ(zel::RunProcess({Tool(), "dump", "Nobody"}, nullptr, seconds(60)), 1);
   EXPECT_EQ(zel::RunProcess({Tool(), "frobnicate"}, nullptr, seconds(60)), 2);

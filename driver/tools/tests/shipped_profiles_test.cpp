@@ -279,7 +279,7 @@ TEST_F(ShippedProfiles, TheJobDataOfTheDefaultPageHasItsExtent) {
   ASSERT_EQ(harness.CreateDc(nullptr, &record), 1);
   std::int16_t paper = 0;
   std::memcpy(&paper, record.data() + 78, 2);
-  ASSERT_EQ(paper, 300) << "4x6";
+  ASSERT_EQ(paper, 280) << "4x6";
   zel::LoadedModule ui(driver_ / "libStudioDriverUi64.so");
   using JobDataFn = int (*)(void*, DrvUiJobData*, const char16_t*);
   const auto job_data = ui.Function<JobDataFn>("DRVUIGetJobDataEx2");
@@ -294,7 +294,7 @@ TEST_F(ShippedProfiles, TheJobDataOfTheDefaultPageHasItsExtent) {
   EXPECT_EQ(data.extra[2], 1536);
   EXPECT_EQ(data.extra[3], 0);
   EXPECT_EQ(data.edge_mode & 2, 2u) << "a roll source";
-  EXPECT_EQ(data.paper_id, 300);
+  EXPECT_EQ(data.paper_id, 280);
 }
 
 }  // namespace

@@ -530,20 +530,20 @@ TEST_F(ShippedModelEntryPoints, AnApplicationsCopiesPaperOrientationCollationAnd
   const std::uint32_t fields = 0x1 | 0x2 | 0x100 | 0x8000 | 0x2000000;  // orientation, paper, copies, collate, media
   std::memcpy(input.data() + 72, &fields, 4);
   PutWord(input.data(), 76, 2);    // landscape
-  PutWord(input.data(), 78, 301);  // 5x7
+  PutWord(input.data(), 78, 700);  // 5x7
   PutWord(input.data(), 86, 3);    // three copies
   PutWord(input.data(), 100, 1);   // collated
-  const std::uint32_t media = 2;   // Luster
+  const std::uint32_t media = 260;  // Luster
   std::memcpy(input.data() + 196, &media, 4);
   std::vector<std::uint8_t> output(kRecordSize, 0);
   ASSERT_EQ(harness_.DocumentProperties(output.data(), input.data(), DM_COPY), 1);
   EXPECT_EQ(Word(output.data(), 76), 2);
-  EXPECT_EQ(Word(output.data(), 78), 301);
+  EXPECT_EQ(Word(output.data(), 78), 700);
   EXPECT_EQ(Word(output.data(), 86), 3);
   EXPECT_EQ(Word(output.data(), 100), 1);
   std::uint32_t merged_media = 0;
   std::memcpy(&merged_media, output.data() + 196, 4);
-  EXPECT_EQ(merged_media, 2u);
+  EXPECT_EQ(merged_media, 260u);
   // 5x7 in 0.1 mm, computed by hand: 127 x 178 mm.
   EXPECT_EQ(Word(output.data(), 82), 1270);
   EXPECT_EQ(Word(output.data(), 80), 1778);

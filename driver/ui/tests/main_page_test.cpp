@@ -93,8 +93,8 @@ TEST_F(MainPage, AClassOfferedOnlyInGrayscaleSwitchesTheColourModeFirst) {
   // Fine as a grayscale print setting only, or in colour as well.
   for (const bool grey_only : {true, false}) {
     UseModel(BaseModel({"mode:", "level:", "A:"}) + Level(0, 1) + Level(1, 2) + Mode(1, 0, 1, 0xF, 3, 1) +
-             Mode(2, 1, 1, 0xF, 3, 2) + "A: 0:s16=1 2:s16=1 6:s16=1 8:u32=1 12:s16=1 22:u16=150 96:u32=0xF\n" +
-             "A: 0:s16=2 2:s16=2 6:s16=2 8:u32=1 12:s16=" + (grey_only ? "0" : "1") + " 22:u16=150 96:u32=0xF\n");
+             Mode(2, 1, 1, 0xF, 3, 2) + "A: 0:s16=1 2:s16=1 6:s16=1 8:u32=257 12:s16=1 22:u16=150 96:u32=0xF\n" +
+             "A: 0:s16=2 2:s16=2 6:s16=2 8:u32=257 12:s16=" + (grey_only ? "0" : "1") + " 22:u16=150 96:u32=0xF\n");
     std::vector<std::uint8_t> out;
     std::string report;
     ASSERT_EQ(
@@ -250,8 +250,8 @@ TEST_F(MainPage, OnTheAddressSideTheSourceFollowsTheJob) {
 TEST_F(MainPage, ASourceWithoutAutomaticDuplexTurnsItOff) {
   // Source 1 takes no automatic two-sided printing.
   std::string model = DuplexModel(BaseModel({}));
-  const std::string second = "source: 0:s16=2 2:s16=2 8:u32=0x180000";
-  model.replace(model.find(second), second.size(), "source: 0:s16=2 2:s16=2 8:u32=0x4180000");
+  const std::string second = "source: 0:s16=701 2:s16=2 8:u32=0x180000";
+  model.replace(model.find(second), second.size(), "source: 0:s16=701 2:s16=2 8:u32=0x4180000");
   UseModel(model);
   std::vector<std::uint8_t> input = PrinterRecord();
   PutWord(&input, 94, 2);

@@ -25,14 +25,21 @@ inline std::string BaseModel(const std::vector<std::string>& dropped = {"mode:",
   return out;
 }
 
+// The code of the staged model's paper kind 1 to 6 (Glossy to US
+// Semi-Matte), as its records and the settings record hold it.
+inline std::uint32_t KindCode(int kind) {
+  static constexpr std::uint32_t kCodes[] = {257, 260, 262, 264, 271, 276};
+  return kind >= 1 && kind <= 6 ? kCodes[kind - 1] : static_cast<std::uint32_t>(kind);
+}
+
 // A quality mode record: its quality variant, level record (class and
-// name), paper kind, allowed sources, colour modes (1 grey, 2 colour) and
-// level word; flags at +24.
+// name), paper kind (1 to 6), allowed sources, colour modes (1 grey, 2
+// colour) and level word; flags at +24.
 inline std::string Mode(int quality, int level_record, int kind, std::uint32_t sources, int colours, int level,
                         std::uint32_t flags24 = 0) {
   const std::string q = std::to_string(quality), l = std::to_string(level);
   return "mode: 0:s16=" + q + " 4:s16=" + std::to_string(level_record) + " 6:s16=" + std::to_string(kind) +
-         " 12:u32=" + std::to_string(kind) + " 16:u32=" + std::to_string(sources) +
+         " 12:u32=" + std::to_string(KindCode(kind)) + " 16:u32=" + std::to_string(sources) +
          " 24:u32=" + std::to_string(flags24) + " 48:u16=" + std::to_string(colours) + " 50:s16=" + q + " 52:s16=" + q +
          " 54:s16=" + q + " 116:u16=" + l + " 204:u16=" + l + " 292:u16=" + l + "\n";
 }
@@ -47,8 +54,8 @@ inline std::string Level(int name, int quality_class) {
 inline std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t level4_flags = 0,
                               bool borderless_source = false) {
   std::string base = BaseModel({"mode:", "level:", "source:"});
-  const std::string kind1 = "kind: 0:u32=1 4:u32=0xF 8:u32=0x20000000 16:s16=1 40:s16=0";
-  base.replace(base.find(kind1), kind1.size(), "kind: 0:u32=1 4:u32=0xFF 8:u32=0x20000000 16:s16=1 40:s16=1");
+  const std::string kind1 = "kind: 0:u32=257 4:u32=0xF 8:u32=0x20000000 16:s16=1 40:s16=0";
+  base.replace(base.find(kind1), kind1.size(), "kind: 0:u32=257 4:u32=0xFF 8:u32=0x20000000 16:s16=1 40:s16=1");
   const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
   base += "source: 0:s16=1 2:s16=1 8:u32=0x80000 12:u32=1" + limits;
   base += "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2" + limits;

@@ -110,11 +110,11 @@ TEST_F(ItemTextsTest, ValuesOfTheWorkingSettings) {
   ASSERT_NE(data, nullptr);
   CData* d = data.get();
   // Glossy 4x6 from the upper roll, quality id 1 of the Glossy modes.
-  d->Set336(1);
+  d->Set336(257);
   d->Set334(1);
-  d->SetDmDefaultSource(1);
+  d->SetDmDefaultSource(700);
   d->SetDmSourceIndex(0);
-  d->SetDmPaperSize(300);
+  d->SetDmPaperSize(280);
   d->SetDmPaperIndex(0);
   d->SetDmOrientation(1);
   d->SetDmCopies(3);
@@ -152,10 +152,10 @@ TEST_F(ItemTextsTest, ValuesOfTheWorkingSettings) {
   d->SetDmOrientation(2);
   d->SetDmCollate(0);
   d->SetDmCopies(9999);
-  d->Set336(6);
+  d->Set336(276);
   d->Set1204(1);
   d->SetDmPaperSize(9);
-  d->SetDmDefaultSource(2);
+  d->SetDmDefaultSource(701);
   d->GetPrivateRecord()[1016] = 1;
   ExpectValues(d, {
                       // Quality 2: mode 1 with level record 1.
@@ -293,7 +293,7 @@ TEST_F(ItemTextsTest, StoredFavourite) {
     r.SetDmOrientation(2);
     r.SetDmCopies(12);
     r.SetDmCollate(1);
-    r.Set336(2);
+    r.Set336(260);
     r.Set334(2);
   }
   std::uint32_t id = 0;
@@ -383,7 +383,7 @@ TEST_F(ItemTextsTest, ItemsOutsideTheTable) {
     const char16_t* paper;
     const char16_t* percent;
   } scaled[] = {{0, 9, 85, u"-", u"-"},          {1, 9, 85, u"-", u"-"},
-                {2, 9, 85, u"A4", u"85%"},       {8, 300, 400, u"4x6", u"400%"},
+                {2, 9, 85, u"A4", u"85%"},       {8, 280, 400, u"4x6", u"400%"},
                 {8, 800, 100, u"-", u"100%"}};
   for (const auto& c : scaled) {
     d->SetDmScalingFlags(c.scaling);
@@ -404,10 +404,12 @@ TEST_F(ItemTextsTest, MediaTextIds) {
   auto data = Staged();
   ASSERT_NE(data, nullptr);
   const ItemTextContext c = Context(data.get());
-  for (std::uint32_t media = 1; media <= 6; ++media) {
+  // The paper kinds by their codes; names 1100 + their name codes 1 to 6.
+  const std::uint32_t kinds[] = {257, 260, 262, 264, 271, 276};
+  for (std::int32_t i = 0; i < 6; ++i) {
     std::int32_t id = 0;
-    EXPECT_EQ(GetMediaTextId(&c, media, &id), 1);
-    EXPECT_EQ(id, static_cast<std::int32_t>(1100 + media));
+    EXPECT_EQ(GetMediaTextId(&c, kinds[i], &id), 1);
+    EXPECT_EQ(id, 1101 + i);
   }
   std::int32_t id = 0;
   EXPECT_EQ(GetMediaTextId(&c, 7, &id), 0);
