@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -408,8 +409,9 @@ int GetFileVersionNumbers(const CmnContext* context, VersionNumbers* out, std::u
   const void* value = nullptr;
   zel::ui::UINT length = 0;
   if (!zel::ui::VerQueryValueW(block.data(), block.size(), u"\\", &value, &length) || length < 52) return 0;
-  const auto* words = static_cast<const std::uint32_t*>(value);
   // VS_FIXEDFILEINFO: signature, struct version, file version MS, LS.
+  std::uint32_t words[4];
+  std::memcpy(words, value, sizeof words);
   if (out) *out = VersionNumbers{words[2] >> 16, words[2] & 0xFFFF, words[3] >> 16, words[3] & 0xFFFF};
   return 1;
 }
@@ -429,7 +431,10 @@ int GetVersionComments(std::u16string_view path, const CmnContext* context, std:
   if (!zel::ui::VerQueryValueW(block.data(), block.size(), zel::ToUtf16(key).c_str(), &value, &length) ||
       length == 0)
     return 0;
-  if (out) *out = std::u16string(static_cast<const char16_t*>(value), zel::U16Len(static_cast<const char16_t*>(value), length));
+  std::u16string text(length, u'\0');
+  std::memcpy(text.data(), value, length * sizeof(char16_t));
+  text.resize(zel::U16Len(text.c_str(), length));
+  if (out) *out = text;
   return 1;
 }
 

@@ -71,6 +71,8 @@ bool CLogFile::Open(const std::u16string& folder, int level) {
   if (folder.empty() || text.size() > 260) return false;
   const std::filesystem::path path = FsPath(text);
   std::error_code ec;
+  // A machine root made for a test may lack the neutral folder.
+  std::filesystem::create_directories(path.parent_path(), ec);
   if (std::filesystem::is_regular_file(path, ec)) std::filesystem::rename(path, BakOf(path), ec);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd >= 0) {
