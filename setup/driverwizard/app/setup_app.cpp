@@ -55,7 +55,12 @@ std::uint32_t OsPart(const std::u16string& text) {
 
 }  // namespace
 
-CSetupApp::CSetupApp(std::u16string command_line) : command_line_(std::move(command_line)) {}
+// The record, the log and the script reader (the start's first step).
+CSetupApp::CSetupApp(std::u16string command_line)
+    : command_line_(std::move(command_line)),
+      options_(std::make_unique<CSetupOptions>()),
+      log_(std::make_unique<CLogFile>(&log_level_, &options_->switch_flags)),
+      script_(std::make_unique<CScriptFileIF>(options_.get(), log_.get())) {}
 
 CSetupApp::~CSetupApp() {
   SetAppContext(CmnContext{});
@@ -70,10 +75,7 @@ bool CSetupApp::Fail(std::uint16_t number, const char* reason) {
 }
 
 bool CSetupApp::InitInstance() {
-  // 1. The record, the log and the script reader.
-  options_ = std::make_unique<CSetupOptions>();
-  log_ = std::make_unique<CLogFile>(&log_level_, &options_->switch_flags);
-  script_ = std::make_unique<CScriptFileIF>(options_.get(), log_.get());
+  // 1. The record, the log and the script reader are made with the object.
   SetAppContext(CmnContext{log_.get(), options_.get()});
 
   // 2. Switch R decides where the settings come from; NODISP with P keeps
@@ -99,6 +101,7 @@ bool CSetupApp::InitInstance() {
   const std::u16string folder =
       (options_->state_flags & kStLogFolderGiven) ? options_->log_folder : options_->common_appdata;
   log_->Open(folder, level);
+  log_->PublicIn(kClass, "InitInstance");
 
   // 7, 8.
   LogStartModule(options_->program_path);
@@ -234,13 +237,17 @@ void CSetupApp::CreateSetupFlags(const std::u16string* text) {
 }
 
 bool CSetupApp::IsMyApp() {
-  auto other = zel::NamedMutex::Open(U8(options_->instance_name));
-  if (!other) return false;
-  other_instance_ = true;
-  std::ifstream in(FsPath(options_->work_folder) / "hwnd.tmp", std::ios::binary);
-  std::int64_t handle = 0;
-  if (!in.read(reinterpret_cast<char*>(&handle), sizeof handle) || handle == 0) return false;
-  return ui::SendMessageW(ui::HandleFromId(static_cast<std::uint32_t>(handle)), kMsgDuplicationError, 0, 0) != 0;
+  log_->PrivateIn(kClass, "IsMyApp", "%s", U8(options_->instance_name).c_str());
+  bool handled = false;
+  if (auto other = zel::NamedMutex::Open(U8(options_->instance_name))) {
+    other_instance_ = true;
+    std::ifstream in(FsPath(options_->work_folder) / "hwnd.tmp", std::ios::binary);
+    std::int64_t handle = 0;
+    if (in.read(reinterpret_cast<char*>(&handle), sizeof handle) && handle != 0)
+      handled = ui::SendMessageW(ui::HandleFromId(static_cast<std::uint32_t>(handle)), kMsgDuplicationError, 0, 0) != 0;
+  }
+  log_->PrivateOut(kClass, "IsMyApp", "%d", handled ? 1 : 0);
+  return handled;
 }
 
 void CSetupApp::EntryMyApp() {
@@ -264,12 +271,15 @@ void CSetupApp::ReleaseMyApp() {
 }
 
 bool CSetupApp::CreateMainWnd() {
+  log_->PrivateIn(kClass, "CreateMainWnd");
   // The main window and its sequence are not part of this program yet.
-  return (options_->state_flags & kStWindowMade) != 0;
+  const bool made = (options_->state_flags & kStWindowMade) != 0;
+  log_->PrivateOut(kClass, "CreateMainWnd", "%d", made ? 1 : 0);
+  return made;
 }
 
 bool CSetupApp::ChkEnv() {
-  log_->PublicIn(kClass, "ChkEnv");
+  log_->PrivateIn(kClass, "ChkEnv");
   const OsRecord& os = options_->GetOsVersion();
   log_->Message("OS:Platform=%u,MajorVer=%u,MinorVer=%u,BuildNo=%u,SPVer=%u", os.platform, os.major, os.minor,
                 os.build, os.service_pack_major);
@@ -288,7 +298,7 @@ bool CSetupApp::ChkEnv() {
       ok = true;
     }
   }
-  log_->PublicOut(kClass, "ChkEnv", "%d", ok ? 1 : 0);
+  log_->PrivateOut(kClass, "ChkEnv", "%d", ok ? 1 : 0);
   return ok;
 }
 

@@ -61,12 +61,12 @@ class CSetupApp {
   // the final message set and the exit code 2.
   bool Fail(std::uint16_t number, const char* reason);
   std::u16string command_line_;
+  int log_level_ = 0;
   std::unique_ptr<CSetupOptions> options_;
+  std::unique_ptr<CLogFile> log_;
   std::unique_ptr<CScriptFileIF> script_;
   std::unique_ptr<zel::NamedMutex> instance_mutex_;
   bool other_instance_ = false;
-  int log_level_ = 0;
-  std::unique_ptr<CLogFile> log_;
   std::unique_ptr<zel::NamedMutex> installer_mutex_;
   void* main_window_ = nullptr;
 };
