@@ -94,7 +94,10 @@ bool CSetupApp::InitInstance() {
   if (!script_->InitScriptIF()) return false;
 
   // 5. A setup that runs already takes the request.
-  if (IsMyApp()) return false;
+  if (IsMyApp()) {
+    handed_over_ = true;
+    return false;
+  }
 
   // 6. The log.
   const int level = static_cast<int>(script_->GetLogLv());
@@ -355,8 +358,7 @@ int CSetupApp::ExitInstance() {
                          posted ? 1 : 0);
   }
   ReleaseMyApp();
-  if (other_instance_) return 1;
-  if (!options_) return 2;
+  if (handed_over_) return 1;
   switch (options_->exit_code) {
     case kExitFailed: return 2;
     case kExitCancelled: return 3;

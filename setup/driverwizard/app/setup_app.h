@@ -67,6 +67,7 @@ class CSetupApp {
   std::unique_ptr<CScriptFileIF> script_;
   std::unique_ptr<zel::NamedMutex> instance_mutex_;
   bool other_instance_ = false;
+  bool handed_over_ = false;
   std::unique_ptr<zel::NamedMutex> installer_mutex_;
   void* main_window_ = nullptr;
 };

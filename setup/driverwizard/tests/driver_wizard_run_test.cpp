@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/named_objects.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -25,11 +26,18 @@ namespace fs = std::filesystem;
 namespace ui = zel::ui;
 
 std::vector<std::pair<unsigned long, long>> g_completions;
+int g_duplicates = 0;
 
+// The caller's window; it also plays a running setup's main window, which
+// takes a second start's request (11028) and answers that it handled it.
 ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
   if (m == 0x7FF1) {
     g_completions.emplace_back(static_cast<unsigned long>(w), static_cast<long>(l));
     return 0;
+  }
+  if (m == 11028) {
+    ++g_duplicates;
+    return 1;
   }
   return ui::DefWindowProcW(h, m, w, l);
 }
@@ -55,6 +63,7 @@ class DriverWizardRun : public ::testing::Test {
     ASSERT_NE(caller_, nullptr);
     ASSERT_TRUE(ui::ServeWindowMessages());
     g_completions.clear();
+    g_duplicates = 0;
   }
   void TearDown() override { ui::DestroyWindow(caller_); }
 
@@ -234,6 +243,45 @@ TEST_F(DriverWizardRun, StartFailures) {
               0)
         << out;
   }
+}
+
+TEST_F(DriverWizardRun, SecondStartHandsOverToTheRunningSetup) {
+  WriteScript(media_ / "nvsetup.eif");
+  // A running setup: its instance mutex and the instance file naming its
+  // main window.
+  auto running = zel::NamedMutex::Create("jp.co.norvo.qm8200.driver-wizard");
+  ASSERT_NE(running, nullptr);
+  const fs::path work = root_.path() / "ProgramData" / "Microsoft" / "Windows" / "Templates";
+  fs::create_directories(work);
+  const std::int64_t handle = ui::IdOfHandle(caller_);
+  zel::test::WriteFile(work / "hwnd.tmp", std::string(reinterpret_cast<const char*>(&handle), sizeof handle));
+  const RunResult r = Run({"/LOG:4", CallerSwitch()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(g_duplicates, 1);
+  // The second start shows nothing, tells no caller, leaves the file and
+  // writes no log.
+  EXPECT_TRUE(r.completions.empty());
+  EXPECT_TRUE(fs::exists(work / "hwnd.tmp"));
+  EXPECT_FALSE(fs::exists(NeutralLog()));
+  EXPECT_FALSE(fs::exists(CompanyLog()));
+  // A program under another name runs on its own: its mutex name differs.
+  fs::copy_file(media_ / "DriverWizard", media_ / "Setup64");
+  fs::copy_file(media_ / "DriverWizard.res", media_ / "Setup64.res");
+  fs::copy_file(media_ / "DriverWizard.dat", media_ / "Setup64.dat");
+  std::vector<std::string> argv{(media_ / "Setup64").string(), "/NODISP", "/P", CallerSwitch()};
+  const pid_t pid = zel::SpawnProcess(argv);
+  ASSERT_GT(pid, 0);
+  std::optional<int> status;
+  EXPECT_TRUE(zel::test::WaitFor([&] {
+    ui::WaitMessageFor(20);
+    ui::PumpUntilIdle();
+    if (!status) status = zel::WaitProcess(pid, std::chrono::milliseconds(0));
+    return status.has_value() && !g_completions.empty();
+  }));
+  EXPECT_EQ(status.value_or(-1), 2);
+  EXPECT_EQ(g_duplicates, 1);
+  ASSERT_EQ(g_completions.size(), 1u);
+  EXPECT_EQ(g_completions[0], std::make_pair(3ul, 1118l));
 }
 
 TEST_F(DriverWizardRun, NotAnAdministrator) {
