@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/ui/presenter/x11_presenter.h"
 #include "setup/driverwizard/app/setup_app.h"
 
 namespace {
@@ -29,4 +30,10 @@ std::u16string CommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return driverwizard::RunDriverWizard(CommandLine(argc, argv)); }
+int main(int argc, char** argv) {
+  zel::ui::StartPresenterIfWanted();
+  const int status = driverwizard::RunDriverWizard(CommandLine(argc, argv));
+  // Its thread ends before the process does.
+  zel::ui::StopPresenter();
+  return status;
+}
