@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/root.h"
 #include "platform/shell_folders.h"
+#include "platform/shell_link.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "platform/color/color_profile.h"
@@ -362,6 +363,50 @@ int MakeAbsolutePath(std::u16string* path, std::u16string_view base, std::size_t
   std::u16string joined;
   if (!JoinPath(base, &joined, *path, size)) return 0;
   *path = joined;
+  return 1;
+}
+
+int CreateShortcut(std::u16string_view target, const char16_t* arguments, std::u16string_view link_file,
+                   const char16_t* description, const char16_t* icon_source, int icon_index) {
+  if (target.empty() || link_file.empty()) return 0;
+  zel::ShellLink link;
+  link.target = FsPath(target).string();
+  if (arguments) link.arguments = zel::ToUtf8(arguments);
+  if (description) link.description = zel::ToUtf8(description);
+  if (icon_source) {
+    const std::u16string_view source(icon_source);
+    std::u16string icon;
+    if (source.size() >= 11 && zel::EqualsNoCase(source.substr(source.size() - 11), u"progman.exe")) {
+      GetSpecialFolderPath(&icon, zel::kFolderSystem);
+      icon += u"/progman.exe";
+    } else if (PathExists(source, false)) {
+      icon = std::u16string(source);
+    }
+    if (!icon.empty()) {
+      link.icon = FsPath(icon).string();
+      link.icon_index = icon_index;
+    }
+  }
+  return zel::WriteShellLink(FsPath(link_file), link) ? 1 : 0;
+}
+
+int CreateUrlShortcut(std::u16string_view link_file, std::u16string_view address) {
+  if (link_file.empty()) return 0;
+  zel::ShellLink link;
+  if (!address.empty()) link.url = zel::ToUtf8(address);
+  return zel::WriteShellLink(FsPath(link_file), link) ? 1 : 0;
+}
+
+int GetShortcutTarget(std::u16string* out, bool* is_folder, std::u16string_view link_file) {
+  zel::ShellLink link;
+  if (!zel::ReadShellLink(FsPath(link_file), &link) || !link.target) return 0;
+  const std::u16string target = zel::ToUtf16(*link.target);
+  if (target.size() >= kMaxPath) return 0;
+  if (out) *out = target;
+  if (is_folder) {
+    std::error_code ec;
+    *is_folder = std::filesystem::is_directory(FsPath(target), ec);
+  }
   return 1;
 }
 

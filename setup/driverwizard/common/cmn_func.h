@@ -54,6 +54,13 @@ int MakeAbsolutePath(std::u16string* path, std::u16string_view base, std::size_t
 void PathRemoveLastPart(std::u16string* path);
 void PathAppendRelative(std::u16string* path, std::u16string_view relative);
 
+// Shortcuts: link descriptors (platform/shell_link.h) named ".lnk" and
+// ".url". An icon source ending in "progman.exe" means the system folder's.
+int CreateShortcut(std::u16string_view target, const char16_t* arguments, std::u16string_view link_file,
+                   const char16_t* description, const char16_t* icon_source, int icon_index);
+int CreateUrlShortcut(std::u16string_view link_file, std::u16string_view address);
+int GetShortcutTarget(std::u16string* out, bool* is_folder, std::u16string_view link_file);
+
 // Processes: the handle is the process id (0 when none started).
 pid_t StartProcess(std::u16string_view program, std::u16string_view arguments);
 // Waits for the process while the window keeps its messages moving.
