@@ -33,7 +33,7 @@ void CSetupOptions::SetUpPaths(CScriptFileIF* reader, const std::u16string& path
   if (!Removal()) {
     std::u16string name;
     GetFileNameOfPath(&name, program_path);
-    const std::u16string_view own = u"driverwizard";
+    const std::u16string_view own = u"driverwizard.exe";
     const bool same = name.size() <= own.size() && zel::EqualsNoCase(name, own.substr(0, name.size()));
     if (!same) instance_name = name + kInstanceIdentifier;
   }
