@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -480,6 +481,47 @@ int GetVersionComments(std::u16string_view path, const CmnContext* context, std:
   std::memcpy(text.data(), value, length * sizeof(char16_t));
   text.resize(zel::U16Len(text.c_str(), length));
   if (out) *out = text;
+  return 1;
+}
+
+int LoadModuleResource(std::u16string_view module_file, const char16_t* type, const char16_t* name,
+                       ResourceHolder* holder) {
+  if (holder == nullptr) return 0;
+  *holder = ResourceHolder{};
+  zel::ui::HINSTANCE module = zel::ui::ResourcesOfModule(FsPath(module_file));
+  if (module == nullptr) return 0;
+  holder->module = module;
+  std::span<const std::uint8_t> bytes;
+  if (!zel::ui::FindResourceBytes(module, name, type, &bytes)) return 0;
+  holder->data = bytes.data();
+  holder->size = bytes.size();
+  return 1;
+}
+
+int WriteResourceToFile(std::u16string_view path, const ResourceHolder& holder) {
+  if (holder.data == nullptr || holder.size == 0) return 0;
+  FILE* f = std::fopen(FsPath(path).c_str(), "wb");
+  if (f == nullptr) return 0;
+  const bool written = std::fwrite(holder.data, 1, holder.size, f) == holder.size;
+  return std::fclose(f) == 0 && written ? 1 : 0;
+}
+
+std::vector<std::uint8_t> GetVersionBlock(std::u16string_view path, const CmnContext* context) {
+  (void)context;
+  std::span<const std::uint8_t> block;
+  if (!VersionBlock(path, &block)) return {};
+  return std::vector<std::uint8_t>(block.begin(), block.end());
+}
+
+int GetFileCreationTime(std::u16string_view path, std::uint64_t* time) {
+  struct stat st{};
+  if (::stat(FsPath(path).c_str(), &st) != 0) return 0;
+  // Seconds from 1601 to 1970, and the local time's offset.
+  constexpr std::int64_t kEpochDelta = 11644473600LL;
+  tm local{};
+  localtime_r(&st.st_ctim.tv_sec, &local);
+  const std::int64_t seconds = st.st_ctim.tv_sec + local.tm_gmtoff + kEpochDelta;
+  if (time) *time = static_cast<std::uint64_t>(seconds) * 10000000ull + static_cast<std::uint64_t>(st.st_ctim.tv_nsec / 100);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/driverwizard/common/ptr_array_ex.h"
 
@@ -72,6 +73,23 @@ struct VersionNumbers {
 };
 int GetFileVersionNumbers(const CmnContext* context, VersionNumbers* out, std::u16string_view path);
 int GetVersionComments(std::u16string_view path, const CmnContext* context, std::u16string* out);
+
+// Resources: an entry of a module's bundle (platform/ui/resources.h).
+struct ResourceHolder {
+  void* module = nullptr;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+// The entry of the bundle beside the module file; 1 when found.
+int LoadModuleResource(std::u16string_view module_file, const char16_t* type, const char16_t* name,
+                       ResourceHolder* holder);
+// 1 when all bytes were written (a file made anew).
+int WriteResourceToFile(std::u16string_view path, const ResourceHolder& holder);
+// The whole version resource of the file's bundle; empty without one.
+std::vector<std::uint8_t> GetVersionBlock(std::u16string_view path, const CmnContext* context);
+// The file's creation time as a local file time (100 ns since 1601); the
+// file system keeps no birth time here, so its last status change stands in.
+int GetFileCreationTime(std::u16string_view path, std::uint64_t* time);
 
 // System facts.
 int IsNative64BitSystem(const CmnContext* context);

@@ -86,16 +86,9 @@ bool CScriptFileIF::InitScriptIF() {
     ok = OpenDatFile(path);
   } else if (!std::filesystem::exists(fs, ec) && options_->Removal()) {
     // The program's own settings: written beside it, read, deleted again.
-    std::span<const std::uint8_t> data;
-    zel::ui::HINSTANCE module = zel::ui::ResourcesOfModule(FsPath(options_->program_path));
-    if (module && zel::ui::FindResourceBytes(module, zel::ui::MAKEINTRESOURCEW(128), u"SETUPDAT", &data) &&
-        !data.empty()) {
-      FILE* f = std::fopen(fs.c_str(), "wb");
-      bool written = false;
-      if (f) {
-        written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        written = std::fclose(f) == 0 && written;
-      }
+    ResourceHolder holder;
+    if (LoadModuleResource(options_->program_path, u"SETUPDAT", zel::ui::MAKEINTRESOURCEW(128), &holder)) {
+      const bool written = WriteResourceToFile(path, holder) != 0;
       if (log_) log_->Step(kClass, "InitScriptIF", "WriteResourceToFile=%d", written ? 1 : 0);
       if (written && OpenDatFile(path)) {
         options_->state_flags |= kStSettingsFromResource;

@@ -291,6 +291,36 @@ TEST_F(CmnFuncTest, ProcessesRunInTheirFolder) {
   EXPECT_EQ(StartProcess(P(dir / "missing"), u""), 0);
 }
 
+TEST_F(CmnFuncTest, ResourcesAndVersionsOfTheBundleBeside) {
+  const fs::path program = root_.path() / "Media" / "DriverWizard";
+  fs::create_directories(program.parent_path());
+  zel::test::WriteFile(program, "");
+  fs::copy_file(zel::test::BinDir() / "DriverWizard.res", root_.path() / "Media" / "DriverWizard.res");
+  ResourceHolder holder;
+  ASSERT_EQ(LoadModuleResource(P(program), u"SETUPDAT", reinterpret_cast<const char16_t*>(128), &holder), 1);
+  const fs::path written = root_.path() / "settings.dat";
+  ASSERT_EQ(WriteResourceToFile(P(written), holder), 1);
+  EXPECT_EQ(zel::test::ReadFile(written), zel::test::ReadFile(zel::test::SourceDir() / "data/setup/DriverWizard.dat"));
+  EXPECT_EQ(WriteResourceToFile(P(written), ResourceHolder{}), 0);
+  VersionNumbers v;
+  ASSERT_EQ(GetFileVersionNumbers(nullptr, &v, P(program)), 1);
+  EXPECT_EQ(v.major, 1u);
+  EXPECT_EQ(v.minor, 0u);
+  std::u16string comments;
+  ASSERT_EQ(GetVersionComments(P(program), nullptr, &comments), 1);
+  EXPECT_EQ(comments, u"Norvo QM-8200 Setup");
+  EXPECT_FALSE(GetVersionBlock(P(program), nullptr).empty());
+  // No bundle, no version.
+  EXPECT_EQ(GetFileVersionNumbers(nullptr, &v, P(written)), 0);
+  EXPECT_TRUE(GetVersionBlock(P(written), nullptr).empty());
+  EXPECT_EQ(LoadModuleResource(P(written), u"SETUPDAT", reinterpret_cast<const char16_t*>(128), &holder), 0);
+  std::uint64_t time = 0, size = 0;
+  ASSERT_EQ(GetFileCreationTime(P(written), &time), 1);
+  EXPECT_GT(time, 130000000000000000ull);  // after 2012
+  ASSERT_EQ(GetFileSize64(P(written), &size), 1);
+  EXPECT_GT(size, 20000u);
+}
+
 TEST_F(CmnFuncTest, ArchitectureAndRights) {
   constexpr std::u16string_view kKey = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
   ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kKey), zel::RegResult::Ok);
