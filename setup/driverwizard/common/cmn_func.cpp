@@ -347,6 +347,16 @@ int GetPathRoot(std::u16string_view path, std::u16string* out) {
   return 0;
 }
 
+int GetLocalDrive(std::u16string_view path, std::u16string* out) {
+  if (IsUncPath(path)) return 0;
+  return GetPathRoot(path, out);
+}
+
+int ForceForegroundWindow(void* window) {
+  // One desktop without foreground locks: the window comes forward at once.
+  return zel::ui::SetForegroundWindow(static_cast<zel::ui::HWND>(window));
+}
+
 int ReplaceExtension(std::u16string* path, std::u16string_view extension) {
   if (path == nullptr) return 0;
   const std::size_t sep = path->find_last_of(u"\\/");

@@ -49,6 +49,9 @@ int JoinPath(std::u16string_view base, std::u16string* out, std::u16string_view 
 int GetFolderOfPath(std::u16string_view path, std::u16string* out);
 int GetFileNameOfPath(std::u16string* out, std::u16string_view path);
 int GetPathRoot(std::u16string_view path, std::u16string* out);
+// The drive of a path ("X:", or "/" for the machine's root); 0 for a
+// network path or a relative one.
+int GetLocalDrive(std::u16string_view path, std::u16string* out);
 int ReplaceExtension(std::u16string* path, std::u16string_view extension);
 int MakeAbsolutePath(std::u16string* path, std::u16string_view base, std::size_t size);
 // Shared with the script reader.
@@ -90,6 +93,9 @@ std::vector<std::uint8_t> GetVersionBlock(std::u16string_view path, const CmnCon
 // The file's creation time as a local file time (100 ns since 1601); the
 // file system keeps no birth time here, so its last status change stands in.
 int GetFileCreationTime(std::u16string_view path, std::uint64_t* time);
+
+// Brings the window to the front; the layer's answer.
+int ForceForegroundWindow(void* window);
 
 // System facts.
 int IsNative64BitSystem(const CmnContext* context);

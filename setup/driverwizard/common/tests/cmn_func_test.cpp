@@ -252,6 +252,11 @@ TEST_F(CmnFuncTest, PathTexts) {
   ASSERT_EQ(GetPathRoot(u"/opt/x", &out), 1);
   EXPECT_EQ(out, u"/");
   EXPECT_EQ(GetPathRoot(u"relative", &out), 0);
+  ASSERT_EQ(GetLocalDrive(u"D:\\media\\x", &out), 1);
+  EXPECT_EQ(out, u"D:");
+  ASSERT_EQ(GetLocalDrive(u"/media/x", &out), 1);
+  EXPECT_EQ(out, u"/");
+  EXPECT_EQ(GetLocalDrive(u"\\\\server\\share", &out), 0);
   ASSERT_EQ(GetFolderOfPath(u"/opt/a\\b.eif", &out), 1);
   EXPECT_EQ(out, u"/opt/a");
   ASSERT_EQ(GetFileNameOfPath(&out, u"/opt/a\\b.eif"), 1);
