@@ -73,7 +73,7 @@ std::uint32_t FileRemoveEx(std::u16string_view path, const CmnContext* context, 
       return 0;
     }
     error = errno;
-    if (error != EACCES && error != EBUSY && error != EPERM) break;
+    if (error != EACCES && error != EBUSY) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (log)

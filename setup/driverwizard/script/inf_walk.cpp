@@ -431,11 +431,13 @@ bool CInfWalk::GetLineKeyAndTextW(char16_t* key, std::uint32_t* key_size, char16
 }
 
 bool CInfWalk::SavePosition(bool push) {
+  // Without a file nothing is pushed, so pairs stay balanced.
+  if (!IsOpen()) return false;
   if (push) {
     positions_.push_back(positions_.back());
     return true;
   }
-  if (!IsOpen() || positions_.size() < 2) return false;
+  if (positions_.size() < 2) return false;
   positions_.pop_back();
   return true;
 }

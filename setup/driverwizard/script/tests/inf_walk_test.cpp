@@ -47,6 +47,11 @@ TEST_F(InfWalkTest, EmptyOrMissingFileCannotBeOpened) {
   EXPECT_FALSE(walk_.FindFirstLineW(u"a", nullptr));
   EXPECT_EQ(walk_.GetFieldCount(), 0);
   EXPECT_FALSE(walk_.SavePosition(false));
+  EXPECT_FALSE(walk_.SavePosition(true));
+  std::u16string out;
+  EXPECT_FALSE(walk_.Substitute(u"", u"Strings", &out));
+  EXPECT_TRUE(walk_.Substitute(u"%x% stays", u"Strings", &out));
+  EXPECT_EQ(out, u"%x% stays");
 }
 
 TEST_F(InfWalkTest, FailedOpenLeavesTheWalkerEmpty) {
