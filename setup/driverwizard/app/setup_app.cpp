@@ -79,8 +79,17 @@ bool CSetupApp::InitInstance() {
   SetAppContext(CmnContext{log_.get(), options_.get()});
 
   // 2. Switch R decides where the settings come from; NODISP with P keeps
-  // the start's failures silent before the switches are read.
+  // the start's failures silent before the switches are read, and W32
+  // names the caller that learns of them.
   if (FindSwitch(command_line_, u"R", nullptr, nullptr)) options_->switch_flags |= kSwR;
+  {
+    std::vector<std::u16string> values;
+    std::size_t length = 0;
+    if (FindSwitch(command_line_, u"W32", &values, &length) && length > 0) {
+      options_->caller_window = static_cast<std::uint32_t>(ParseNumberText(values.front()));
+      options_->switch_flags |= kSwW32;
+    }
+  }
   if (FindSwitch(command_line_, u"NODISP", nullptr, nullptr)) {
     std::size_t length = 0;
     const bool p = FindSwitch(command_line_, u"P", nullptr, &length);
@@ -90,8 +99,11 @@ bool CSetupApp::InitInstance() {
   // 3. Folders.
   options_->SetUpPaths(script_.get(), ProgramPath());
 
-  // 4. The settings data.
-  if (!script_->InitScriptIF()) return false;
+  // 4. The settings data; without it the start has failed.
+  if (!script_->InitScriptIF()) {
+    options_->exit_code = kExitFailed;
+    return false;
+  }
 
   // 5. A setup that runs already takes the request.
   if (IsMyApp()) {
@@ -343,7 +355,8 @@ void CSetupApp::LogStartModule(const std::u16string& program_path) {
 
 int CSetupApp::ExitInstance() {
   installer_mutex_.reset();
-  if (options_ && (options_->switch_flags & kSwW32) && options_->caller_window != 0) {
+  // A start handed to the running setup tells nobody: that setup reports.
+  if (!handed_over_ && (options_->switch_flags & kSwW32) && options_->caller_window != 0) {
     ui::WPARAM w = 3;
     ui::LPARAM l = options_->final_message;
     if (options_->exit_code == kExitCompleted) {

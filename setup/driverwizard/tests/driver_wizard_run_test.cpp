@@ -165,6 +165,26 @@ void SetProfileLevel(const fs::path& dat, int level) {
   zel::test::WriteFile(dat, bytes);
 }
 
+TEST_F(DriverWizardRun, RemovalRunsOnTheProgramsOwnSettings) {
+  // The removal program registered in the system runs alone: no settings
+  // file and no script beside it.
+  fs::remove(media_ / "DriverWizard.dat");
+  const RunResult r = Run({"/R", "/LOG:4", "/NODISP", "/P:QM-8200", CallerSwitch()});
+  EXPECT_EQ(r.status, 2);
+  ASSERT_EQ(r.completions.size(), 1u);
+  EXPECT_EQ(r.completions[0], std::make_pair(3ul, 1118l));
+  EXPECT_FALSE(fs::exists(media_ / "DriverWizard.dat"));
+  std::string out;
+  EXPECT_EQ(ReadLog(CompanyLog(), {"--has", "OS:32bit", "--lacks", "OpenEifFile"}, &out), 0) << out;
+  // An installation without the settings file fails at once, silently; the
+  // caller learns it without a message number.
+  g_completions.clear();
+  const RunResult install = Run({"/NODISP", "/P", CallerSwitch()});
+  EXPECT_EQ(install.status, 2);
+  ASSERT_EQ(install.completions.size(), 1u);
+  EXPECT_EQ(install.completions[0], std::make_pair(3ul, 0l));
+}
+
 TEST_F(DriverWizardRun, LogLevels) {
   WriteScript(media_ / "nvsetup.eif");
   struct Case {
