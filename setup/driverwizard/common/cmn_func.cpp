@@ -508,6 +508,11 @@ int LoadModuleResource(std::u16string_view module_file, const char16_t* type, co
   return 1;
 }
 
+int LoadShellAvi(ResourceHolder* holder, unsigned number) {
+  return LoadModuleResource(PathText(zel::SystemFolder() / "shell32"), u"AVI",
+                            zel::ui::MAKEINTRESOURCEW(number), holder);
+}
+
 int WriteResourceToFile(std::u16string_view path, const ResourceHolder& holder) {
   if (holder.data == nullptr || holder.size == 0) return 0;
   FILE* f = std::fopen(FsPath(path).c_str(), "wb");

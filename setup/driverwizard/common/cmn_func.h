@@ -86,6 +86,9 @@ struct ResourceHolder {
 // The entry of the bundle beside the module file; 1 when found.
 int LoadModuleResource(std::u16string_view module_file, const char16_t* type, const char16_t* name,
                        ResourceHolder* holder);
+// An animation of the shell's bundle (shell32.res in the system folder):
+// resource type "AVI", the given number.
+int LoadShellAvi(ResourceHolder* holder, unsigned number);
 // 1 when all bytes were written (a file made anew).
 int WriteResourceToFile(std::u16string_view path, const ResourceHolder& holder);
 // The whole version resource of the file's bundle; empty without one.

@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/root.h"
 #include "platform/text.h"
+#include "platform/ui/resources/resource_sources.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "testsupport/temp_root.h"
 
@@ -319,6 +320,20 @@ TEST_F(CmnFuncTest, ResourcesAndVersionsOfTheBundleBeside) {
   EXPECT_EQ(GetFileVersionNumbers(nullptr, &v, P(written)), 0);
   EXPECT_TRUE(GetVersionBlock(P(written), nullptr).empty());
   EXPECT_EQ(LoadModuleResource(P(written), u"SETUPDAT", reinterpret_cast<const char16_t*>(128), &holder), 0);
+  // The shell's animations come from its bundle in the system folder.
+  EXPECT_EQ(LoadShellAvi(&holder, 161), 0);
+  zel::ui::ResourceSources shell;
+  const std::string avi("RIFF\x08\0\0\0AVI LIST", 16);
+  shell.AddData(zel::ResourceKey(u"AVI"), zel::ResourceKey(std::uint16_t{161}),
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(avi.data()), avi.size()));
+  const auto bundle = shell.Bytes();
+  fs::create_directories(zel::SystemFolder());
+  zel::test::WriteFile(zel::SystemFolder() / "shell32.res", std::string(bundle.begin(), bundle.end()));
+  ASSERT_EQ(LoadShellAvi(&holder, 161), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(holder.data), holder.size), avi);
+  ASSERT_EQ(WriteResourceToFile(P(root_.path() / "FileCopy.avi"), holder), 1);
+  EXPECT_EQ(zel::test::ReadFile(root_.path() / "FileCopy.avi"), avi);
+  EXPECT_EQ(LoadShellAvi(&holder, 160), 0);
   std::uint64_t time = 0, size = 0;
   ASSERT_EQ(GetFileCreationTime(P(written), &time), 1);
   EXPECT_GT(time, 130000000000000000ull);  // after 2012
