@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/module_loader.h"
 #include "platform/os_version.h"
 #include "platform/pending_removal.h"
 #include "platform/process.h"
@@ -350,6 +351,13 @@ int GetPathRoot(std::u16string_view path, std::u16string* out) {
 int GetLocalDrive(std::u16string_view path, std::u16string* out) {
   if (IsUncPath(path)) return 0;
   return GetPathRoot(path, out);
+}
+
+void* GetProcAddressW(const CmnContext* context, void* module, std::u16string_view name) {
+  (void)context;
+  std::string ansi;
+  if (module == nullptr || !ToAnsi(name, &ansi, 256)) return nullptr;
+  return zel::GetModuleSymbol(static_cast<zel::ModuleHandle>(module), ansi.c_str());
 }
 
 int ForceForegroundWindow(void* window) {

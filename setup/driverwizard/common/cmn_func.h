@@ -97,6 +97,10 @@ std::vector<std::uint8_t> GetVersionBlock(std::u16string_view path, const CmnCon
 // file system keeps no birth time here, so its last status change stands in.
 int GetFileCreationTime(std::u16string_view path, std::uint64_t* time);
 
+// The entry point of a loaded module named by a UTF-16 name (converted to
+// the ANSI code page); null when missing.
+void* GetProcAddressW(const CmnContext* context, void* module, std::u16string_view name);
+
 // Brings the window to the front; the layer's answer.
 int ForceForegroundWindow(void* window);
 

@@ -1,5 +1,6 @@
 #include "setup/driverwizard/common/text_functions.h"
 
+#include "platform/code_page.h"
 #include "setup/driverwizard/common/fs_path.h"
 
 namespace driverwizard {
@@ -139,6 +140,13 @@ std::u16string MakeCaptionText(std::u16string_view path) {
   std::size_t f = folder.size();
   while (f > 0 && !IsPathSeparator(folder[f - 1])) --f;
   return std::u16string(name) + u" - " + std::u16string(folder.substr(f));
+}
+
+int ToAnsi(std::u16string_view text, std::string* out, std::size_t size) {
+  std::string ansi;
+  if (!zel::WideToAnsi(text, zel::SystemCodePage(), &ansi) || ansi.size() + 1 > size) return 0;
+  if (out) *out = ansi;
+  return 1;
 }
 
 std::size_t TextLength(const char16_t* text, bool with_zero) {

@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kBadNumber = 0x80000000u;
 // "<file name> - <last folder component>", or the path when it has no folder.
 std::u16string MakeCaptionText(std::u16string_view path);
 
+// The text in the system's ANSI code page; 1 when it fits size bytes with
+// its NUL.
+int ToAnsi(std::u16string_view text, std::string* out, std::size_t size);
+
 std::size_t TextLength(const char16_t* text, bool with_zero);
 std::size_t TextByteSize(const char16_t* text, bool with_zero);
 

@@ -15,6 +15,7 @@
 
 #include "driver/support/shortcuts.h"
 #include "platform/atomic_file.h"
+#include "platform/module_loader.h"
 #include "platform/pending_removal.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -22,6 +23,7 @@
 #include "platform/text.h"
 #include "platform/ui/resources/resource_sources.h"
 #include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/common/text_functions.h"
 #include "testsupport/temp_root.h"
 
 namespace driverwizard {
@@ -339,6 +341,23 @@ TEST_F(CmnFuncTest, ResourcesAndVersionsOfTheBundleBeside) {
   EXPECT_GT(time, 130000000000000000ull);  // after 2012
   ASSERT_EQ(GetFileSize64(P(written), &size), 1);
   EXPECT_GT(size, 20000u);
+}
+
+TEST_F(CmnFuncTest, EntryPointsByWideName) {
+  void* libm = zel::LoadModule("libm.so.6");
+  ASSERT_NE(libm, nullptr) << zel::LastModuleError();
+  EXPECT_NE(GetProcAddressW(nullptr, libm, u"cos"), nullptr);
+  EXPECT_EQ(GetProcAddressW(nullptr, libm, u"DriverInstallExtensionW"), nullptr);
+  EXPECT_EQ(GetProcAddressW(nullptr, nullptr, u"cos"), nullptr);
+  // The name in the system's code page must fit.
+  constexpr std::u16string_view kNls = u"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kNls), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kNls, u"ACP", zel::RegValue::String(u"932")),
+            zel::RegResult::Ok);
+  std::string ansi;
+  EXPECT_EQ(ToAnsi(u"写真", &ansi, 4), 0);
+  ASSERT_EQ(ToAnsi(u"写真", &ansi, 5), 1);
+  EXPECT_EQ(ansi, "\x8E\xCA\x90\x5E");
 }
 
 TEST_F(CmnFuncTest, ArchitectureAndRights) {
