@@ -67,6 +67,12 @@ void CSetupOptions::ShowFinalMessage(void* owner) {
     if (final_text2) ReplaceAll(&text, u"%2", *final_text2);
   }
   auto* hwnd = static_cast<ui::HWND>(owner ? owner : main_window);
+  if (main_window) {
+    // The information dialog closes first.
+    const auto dialog = reinterpret_cast<ui::HWND>(
+        ui::SendMessageW(static_cast<ui::HWND>(main_window), 11068, 1, 0));
+    if (dialog) ui::SendMessageW(dialog, 11062, 0, 0);
+  }
   if (hwnd) {
     ui::SetForegroundWindow(hwnd);
     ui::SetActiveWindow(hwnd);
