@@ -6,6 +6,7 @@
 #include "platform/shell_folders.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
