@@ -18,6 +18,9 @@ std::optional<std::filesystem::path> ShellFolderPath(int folder_id) {
   const std::filesystem::path root = MachineRoot();
   const std::filesystem::path start_menu = ProgramDataFolder() / "Microsoft" / "Windows" / "Start Menu";
   const std::filesystem::path public_folder = root / "Users" / "Public";
+  // The user's own folders, below the profile.
+  const std::filesystem::path profile = root / "Users" / LoginName();
+  const std::filesystem::path roaming = profile / "AppData" / "Roaming" / "Microsoft" / "Windows";
   switch (folder_id) {
     case kFolderWindows: return root / "Windows";
     case kFolderSystem: return SystemFolder();
@@ -25,7 +28,13 @@ std::optional<std::filesystem::path> ShellFolderPath(int folder_id) {
     case kFolderCommonPrograms: return start_menu / "Programs";
     case kFolderCommonStartup: return start_menu / "Programs" / "Startup";
     case kFolderCommonDesktop: return public_folder / "Desktop";
-    case kFolderDesktopDirectory: return root / "Users" / LoginName() / "Desktop";
+    case kFolderDesktop:
+    case kFolderDesktopDirectory: return profile / "Desktop";
+    case kFolderProfile: return profile;
+    case kFolderStartMenu: return roaming / "Start Menu";
+    case kFolderPrograms: return roaming / "Start Menu" / "Programs";
+    case kFolderStartup: return roaming / "Start Menu" / "Programs" / "Startup";
+    case kFolderTemplates: return roaming / "Templates";
     case kFolderCommonFavorites: return public_folder / "Favorites";
     case kFolderCommonAppData: return ProgramDataFolder();
     case kFolderProgramFiles: return root / "Program Files";

@@ -1,15 +1,24 @@
 #pragma once
 // The shell's special folders by their folder ID, all below the machine
-// root: the Windows and system folders and the machine-wide folders of the
-// Start menu, the desktops, program files and common documents. The folders
+// root: the Windows and system folders, the machine-wide folders of the
+// Start menu, the desktops, program files and common documents, and the
+// calling user's own folders below <root>/Users/<login name>. The folders
 // are named only, never created.
 #include <filesystem>
 #include <optional>
 
 namespace zel {
 
-// The calling user's own desktop, <root>/Users/<login name>/Desktop.
+// The calling user's own folders: the desktop (both numbers)
+// <root>/Users/<login name>/Desktop, the profile itself, and the Start
+// menu and templates below AppData/Roaming/Microsoft/Windows.
+inline constexpr int kFolderDesktop = 0x00;
+inline constexpr int kFolderPrograms = 0x02;
+inline constexpr int kFolderStartup = 0x07;
+inline constexpr int kFolderStartMenu = 0x0B;
 inline constexpr int kFolderDesktopDirectory = 0x10;
+inline constexpr int kFolderTemplates = 0x15;
+inline constexpr int kFolderProfile = 0x28;
 inline constexpr int kFolderWindows = 0x24;
 inline constexpr int kFolderSystem = 0x25;
 inline constexpr int kFolderCommonStartMenu = 0x16;

@@ -15,6 +15,7 @@
 #include "platform/private_profile.h"
 #include "platform/registry_api.h"
 #include "platform/shell_folders.h"
+#include "platform/shell_link.h"
 #include "platform/text.h"
 
 using zel::drv::HResult;
@@ -127,25 +128,10 @@ HResult CNVShortcutHelper::CreateShortcut(const ShortcutEntry* entry) {
   try {
     const fs::path link = zel::PathFromU16(entry->link_path);
     if (link.empty() || !link.has_parent_path() || MakeFolder(link.parent_path()) < 0) return kEFail;
-    const fs::path temporary = link.string() + ".part";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      if (!out) return kEFail;
-      out << "Target=" << zel::PathFromU16(entry->target).string() << "\n"
-          << "Arguments=" << zel::ToUtf8(entry->arguments) << "\n";
-      out.flush();
-      if (!out) {
-        std::error_code ec;
-        fs::remove(temporary, ec);
-        return kEFail;
-      }
-    }
-    std::error_code ec;
-    fs::rename(temporary, link, ec);
-    if (ec) {
-      fs::remove(temporary, ec);
-      return kEFail;
-    }
+    zel::ShellLink descriptor;
+    descriptor.target = zel::PathFromU16(entry->target).string();
+    descriptor.arguments = zel::ToUtf8(entry->arguments);
+    if (!zel::WriteShellLink(link, descriptor)) return kEFail;
     return kSOk;
   } catch (const std::bad_alloc&) {
     return kEOutOfMemory;

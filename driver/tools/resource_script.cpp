@@ -137,8 +137,8 @@ bool CompileResourceScript(const std::string& text, const std::filesystem::path&
     } else if (kind == "version_string") {
       if (w.size() != 3 || q[1] || !q[2]) return fail("version_string <key> \"<text>\" expected");
       version_strings.emplace_back(ToUtf16(w[1]), ToUtf16(w[2]));
-    } else if (kind == "bitmap" || kind == "data" || kind == "dialogs") {
-      const std::size_t want = kind == "bitmap" ? 3 : kind == "data" ? 4 : 2;
+    } else if (kind == "bitmap" || kind == "icon" || kind == "data" || kind == "dialogs") {
+      const std::size_t want = kind == "bitmap" || kind == "icon" ? 3 : kind == "data" ? 4 : 2;
       if (w.size() != want) return fail(kind + ": wrong number of words");
       std::vector<std::uint8_t> bytes;
       const std::filesystem::path file = folder / w.back();
@@ -152,12 +152,28 @@ bool CompileResourceScript(const std::string& text, const std::filesystem::path&
         if (!id) return fail("bad bitmap id " + w[1]);
         if (!src.AddBitmapFile(ResourceKey(static_cast<std::uint16_t>(*id)), bytes))
           return fail(w.back() + " is not a bitmap file");
+      } else if (kind == "icon") {
+        const auto id = Number(w[1], 0xFFFF);
+        if (!id) return fail("bad icon id " + w[1]);
+        if (!src.AddIconFile(ResourceKey(static_cast<std::uint16_t>(*id)), bytes))
+          return fail(w.back() + " is not an icon file");
       } else {
-        const auto type = Number(w[1], 0xFFFF);
+        // A type by number, or by name (letters, digits and "_", not
+        // beginning with a digit: "SETUPDAT").
         const auto id = Number(w[2], 0xFFFF);
-        if (!type || !id) return fail("bad data type or id");
-        src.AddData(ResourceKey(static_cast<std::uint16_t>(*type)), ResourceKey(static_cast<std::uint16_t>(*id)),
-                    bytes);
+        if (!id) return fail("bad data type or id");
+        const std::string& t = w[1];
+        const bool named = !q[1] && !t.empty() && !std::isdigit(static_cast<unsigned char>(t[0])) &&
+                           t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                               std::string::npos;
+        if (named) {
+          src.AddData(ResourceKey(ToUtf16(t)), ResourceKey(static_cast<std::uint16_t>(*id)), bytes);
+        } else {
+          const auto type = Number(t, 0xFFFF);
+          if (!type) return fail("bad data type or id");
+          src.AddData(ResourceKey(static_cast<std::uint16_t>(*type)), ResourceKey(static_cast<std::uint16_t>(*id)),
+                      bytes);
+        }
       }
     } else {
       return fail("unknown statement " + kind);

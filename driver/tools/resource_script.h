@@ -5,7 +5,8 @@
 //   version_string <key> "<text>"                a string of it
 //   string <id> "<text>"                         a string-table entry
 //   bitmap <id> <file.bmp>                       a bitmap
-//   data <type> <id> <file>                      raw data of a numeric type
+//   icon <id> <file.ico>                         an icon (the whole ICO file)
+//   data <type> <id> <file>                      raw data of a type by number or name
 //   dialogs <file.rc>                            DIALOG / DIALOGEX statements
 // Numbers are decimal or 0x hex. Texts take \" \\ \n and \t. File names are
 // relative to the description's folder.

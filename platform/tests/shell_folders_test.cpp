@@ -25,7 +25,32 @@ TEST(ShellFolders, EveryKnownFolderLiesBelowTheRoot) {
             *zel::ShellFolderPath(zel::kFolderCommonStartMenu) / "Programs");
   EXPECT_EQ(*zel::ShellFolderPath(zel::kFolderCommonAppData), zel::ProgramDataFolder());
   EXPECT_EQ(*zel::ShellFolderPath(zel::kFolderSystem), zel::SystemFolder());
-  for (const int id : {0, 12, 26, 39, 47, 16407}) EXPECT_FALSE(zel::ShellFolderPath(id).has_value()) << id;
+  for (const int id : {1, 12, 26, 39, 47, 16407}) EXPECT_FALSE(zel::ShellFolderPath(id).has_value()) << id;
+}
+
+TEST(ShellFolders, TheUsersOwnFoldersLieInTheProfile) {
+  zel::test::TempRoot root;
+  const auto profile = zel::ShellFolderPath(zel::kFolderProfile);
+  ASSERT_TRUE(profile.has_value());
+  EXPECT_EQ(profile->parent_path(), zel::MachineRoot() / "Users");
+  const auto roaming = *profile / "AppData" / "Roaming" / "Microsoft" / "Windows";
+  const struct {
+    int id;
+    std::filesystem::path want;
+  } cases[] = {
+      {zel::kFolderDesktop, *profile / "Desktop"},
+      {zel::kFolderDesktopDirectory, *profile / "Desktop"},
+      {zel::kFolderStartMenu, roaming / "Start Menu"},
+      {zel::kFolderPrograms, roaming / "Start Menu" / "Programs"},
+      {zel::kFolderStartup, roaming / "Start Menu" / "Programs" / "Startup"},
+      {zel::kFolderTemplates, roaming / "Templates"},
+  };
+  for (const auto& c : cases) {
+    const auto folder = zel::ShellFolderPath(c.id);
+    ASSERT_TRUE(folder.has_value()) << c.id;
+    EXPECT_EQ(*folder, c.want) << c.id;
+    EXPECT_FALSE(std::filesystem::exists(*folder)) << c.id;
+  }
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ class ResourceScriptTest : public ::testing::Test {
 TEST_F(ResourceScriptTest, StatementsReachTheBundle) {
   zel::test::WriteFile(root_.path() / "pic.bmp", BitmapFile());
   zel::test::WriteFile(root_.path() / "stamp.bin", "BMxyz");
+  // An icon file's header and one 1 x 1 image of 32 bits.
+  std::string ico("\0\0\1\0\1\0\1\1\0\0\1\0\x20\0\x30\0\0\0\x16\0\0\0", 22);
+  std::string dib(40, '\0');
+  dib[0] = 40, dib[4] = 1, dib[8] = 2, dib[12] = 1, dib[14] = 32;
+  ico += dib + std::string("\x10\x20\x30\xFF", 4) + std::string(4, '\0');
+  zel::test::WriteFile(root_.path() / "app.ico", ico);
   zel::test::WriteFile(root_.path() / "d.rc", "100 DIALOGEX 0, 0, 50, 20\nCAPTION \"Hi\"\nBEGIN\n"
                                              "  PUSHBUTTON \"OK\", 1, 2, 2, 20, 10\nEND\n");
   HINSTANCE m = Compile(
@@ -67,6 +73,8 @@ TEST_F(ResourceScriptTest, StatementsReachTheBundle) {
       "string 65519 \"last\"\n"
       "bitmap 3100 pic.bmp\n"
       "data 16000 7 stamp.bin\n"
+      "data SETUPDAT 128 stamp.bin\n"
+      "icon 128 app.ico\n"
       "dialogs d.rc\r\n");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(Text(m, 16), u"first of block 2");
@@ -82,6 +90,12 @@ TEST_F(ResourceScriptTest, StatementsReachTheBundle) {
   ASSERT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(7), MAKEINTRESOURCEW(16000), &data));
   EXPECT_EQ(std::string(data.begin(), data.end()), "BMxyz");
   EXPECT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(RT_DIALOG), &data));
+  // A type by name, as a program's settings data is stored.
+  ASSERT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(128), u"SETUPDAT", &data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "BMxyz");
+  ASSERT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(RT_GROUP_ICON), &data));
+  EXPECT_EQ(data.size(), 22u + 40u + 8u);
+  EXPECT_NE(LoadIconW(m, MAKEINTRESOURCEW(128)), nullptr);
 }
 
 TEST_F(ResourceScriptTest, RefusedStatementsNameTheirLine) {
@@ -105,7 +119,12 @@ TEST_F(ResourceScriptTest, RefusedStatementsNameTheirLine) {
       {"bitmap 1 not.bmp\n", "line 1: not.bmp is not a bitmap file"},
       {"data 16000 not.bmp\n", "line 1: data: wrong number of words"},
       {"dialogs bad.rc\n", "line 1: bad.rc: line 2: comma expected"},
-      {"icon 1 x.ico\n", "line 1: unknown statement icon"},
+      {"icon 1 x.ico\n", "line 1: cannot read x.ico"},
+      {"icon 1 not.bmp\n", "line 1: not.bmp is not an icon file"},
+      {"icon one not.bmp\n", "line 1: bad icon id one"},
+      {"data \"SETUPDAT\" 1 not.bmp\n", "line 1: bad data type or id"},
+      {"data 9X 1 not.bmp\n", "line 1: bad data type or id"},
+      {"cursor 1 x.cur\n", "line 1: unknown statement cursor"},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> bytes;

@@ -34,6 +34,10 @@ struct Received {
   std::vector<std::uint8_t> bytes;
   std::uintptr_t tag = 0;
   int activations = 0;
+  // Private messages of plain values.
+  int sent = 0, posted = 0, closes = 0;
+  WPARAM w = 0;
+  LPARAM l = 0;
 };
 Received g_received;
 
@@ -46,6 +50,21 @@ LRESULT ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     g_received.bytes.assign(p, p + cds->cbData);
     g_received.tag = cds->dwData;
     return 77;
+  }
+  if (m == WM_USER + 7) {
+    ++g_received.sent;
+    g_received.thread = std::this_thread::get_id();
+    return static_cast<LRESULT>(w * 1000 + l);
+  }
+  if (m == 0x7FF1) {
+    ++g_received.posted;
+    g_received.w = w;
+    g_received.l = l;
+    return 0;
+  }
+  if (m == WM_CLOSE) {
+    ++g_received.closes;
+    return 0;
   }
   if (m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) {
     ++g_received.activations;
@@ -79,13 +98,15 @@ LRESULT ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   too_big.cbData = static_cast<DWORD>(big.size());
   too_big.lpData = big.data();
   if (SendMessageW(HandleFromId(id), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&too_big)) != 0) _exit(15);
-  // Other messages do not cross.
-  if (SendMessageW(HandleFromId(id), WM_USER, 0, 0) != 0) _exit(16);
+  // System messages do not cross.
+  if (SendMessageW(HandleFromId(id), WM_CLOSE, 0, 0) != 0) _exit(16);
   _exit(0);
 }
 
 // Reads the handle as Sender does, then brings that window to the front;
-// a handle never made brings nothing.
+// a handle never made brings nothing. Then private messages of plain values:
+// one sent (its answer comes back) and one posted; a system message and a
+// handle never made get 0.
 [[noreturn]] void ForegroundSender(const std::filesystem::path& file) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string text;
@@ -97,6 +118,10 @@ LRESULT ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (std::sscanf(text.c_str(), "0x%x", &id) != 1) _exit(11);
   if (SetForegroundWindow(HandleFromId(id + 100)) != 0) _exit(12);
   if (SetForegroundWindow(HandleFromId(id)) != 1) _exit(13);
+  if (SendMessageW(HandleFromId(id), WM_USER + 7, 3, 118) != 3118) _exit(14);
+  if (PostMessageW(HandleFromId(id), WM_CLOSE, 0, 0) != 0) _exit(15);
+  if (PostMessageW(HandleFromId(id + 100), 0x7FF1, 1, 0) != 0) _exit(16);
+  if (PostMessageW(HandleFromId(id), 0x7FF1, 3, 1118) != 1) _exit(17);
   _exit(0);
 }
 
@@ -186,7 +211,7 @@ TEST(CopyData, ReachesTheWindowOfAnotherProcessOnItsThread) {
   DestroyWindow(h);
 }
 
-TEST(CopyData, SetForegroundWindowFromAnotherProcess) {
+TEST(CopyData, SetForegroundWindowAndPrivateMessagesFromAnotherProcess) {
   zel::test::TempRoot root;
   const auto file = root.path() / "hwnd.txt";
   const pid_t child = ::fork();
@@ -225,6 +250,11 @@ TEST(CopyData, SetForegroundWindowFromAnotherProcess) {
   EXPECT_EQ(GetActiveWindow(), h);
   EXPECT_EQ(g_received.activations, 1);
   EXPECT_EQ(g_received.thread, std::this_thread::get_id());
+  EXPECT_EQ(g_received.sent, 1);
+  EXPECT_EQ(g_received.posted, 1);
+  EXPECT_EQ(g_received.w, 3u);
+  EXPECT_EQ(g_received.l, 1118);
+  EXPECT_EQ(g_received.closes, 0);
   DestroyWindow(other);
   DestroyWindow(h);
 }

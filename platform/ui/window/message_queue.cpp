@@ -307,9 +307,11 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
   }
   if (proc == nullptr && !target) {
-    // Not a window of this process: only WM_COPYDATA travels.
+    // Not a window of this process: WM_COPYDATA and private messages of
+    // plain values travel.
     if (msg == WM_COPYDATA && hwnd != nullptr)
       return SendCopyDataToOtherProcess(hwnd, w, reinterpret_cast<const COPYDATASTRUCT*>(l));
+    if (msg >= WM_USER && hwnd != nullptr) return SendPlainMessageToOtherProcess(hwnd, msg, w, l);
     return 0;
   }
   if (!target) return 0;  // the desktop
@@ -324,14 +326,17 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   std::shared_ptr<ThreadQueue> target;
+  bool foreign = false;
   if (hwnd == nullptr) {
     target = CurrentQueue();
   } else {
     std::lock_guard<std::recursive_mutex> lock(WindowLock());
     Window* win = Find(hwnd);
-    if (win == nullptr) return 0;
-    target = win->queue;
+    if (win != nullptr) target = win->queue;
+    foreign = win == nullptr;
   }
+  // A window of another process takes private messages of plain values.
+  if (foreign) return msg >= WM_USER ? PostPlainMessageToOtherProcess(hwnd, msg, w, l) : 0;
   if (!target) return 0;
   std::lock_guard<std::mutex> lock(target->m);
   if (!target->alive) return 0;

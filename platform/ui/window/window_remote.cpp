@@ -19,6 +19,8 @@ using namespace zel::rpc;
 
 using PCopyData = Proc<0, In<std::uint32_t>, In<std::uint32_t>, In<std::uint64_t>, Block>;
 using PForeground = Proc<1, In<std::uint32_t>>;
+// target, message, wParam, lParam, posted (1) or sent (0).
+using PPlain = Proc<2, In<std::uint32_t>, In<std::uint32_t>, In<std::uint64_t>, In<std::uint64_t>, In<std::uint32_t>>;
 
 constexpr InterfaceId kId = MakeInterfaceId("8e3f2a61-4b7c-4d19-a5e2-6c0d9b1f7a34", 1, 0);
 
@@ -47,9 +49,18 @@ std::int32_t Foreground(std::uint32_t target) {
   return IsWindow(h) ? SetForegroundWindow(h) : 0;
 }
 
-const ServerStub kStubs[] = {PCopyData::Stub<&CopyData>, PForeground::Stub<&Foreground>};
-const Interface kServerIf{kId, kStubs, 2};
-const Interface kClientIf{kId, nullptr, 2};
+// Only private messages travel: their values are numbers, never pointers
+// into the sender's memory.
+std::int32_t Plain(std::uint32_t target, std::uint32_t msg, std::uint64_t w, std::uint64_t l, std::uint32_t posted) {
+  HWND h = HandleFromId(target);
+  if (!IsWindow(h) || msg < WM_USER) return 0;
+  if (posted != 0) return PostMessageW(h, msg, static_cast<WPARAM>(w), static_cast<LPARAM>(l));
+  return static_cast<std::int32_t>(SendMessageW(h, msg, static_cast<WPARAM>(w), static_cast<LPARAM>(l)));
+}
+
+const ServerStub kStubs[] = {PCopyData::Stub<&CopyData>, PForeground::Stub<&Foreground>, PPlain::Stub<&Plain>};
+const Interface kServerIf{kId, kStubs, 3};
+const Interface kClientIf{kId, nullptr, 3};
 
 bool Bind(HWND hwnd, RpcBinding* b) {
   const int pid = OwnerProcessOfWindow(hwnd);
@@ -94,6 +105,30 @@ BOOL SetForegroundWindowOfOtherProcess(HWND hwnd) {
   const RpcStatus st = PForeground::Call(b, kClientIf, &result, IdOfHandle(hwnd));
   BindingFree(&b);
   return st == kRpcOk ? result : 0;
+}
+
+namespace {
+
+LRESULT CallPlain(HWND hwnd, UINT msg, WPARAM w, LPARAM l, bool posted) {
+  if (msg < WM_USER) return 0;
+  RpcBinding b = nullptr;
+  if (!Bind(hwnd, &b)) return 0;
+  std::int32_t result = 0;
+  const RpcStatus st = PPlain::Call(b, kClientIf, &result, IdOfHandle(hwnd), static_cast<std::uint32_t>(msg),
+                                    static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(l),
+                                    static_cast<std::uint32_t>(posted ? 1 : 0));
+  BindingFree(&b);
+  return st == kRpcOk ? result : 0;
+}
+
+}  // namespace
+
+LRESULT SendPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  return CallPlain(hwnd, msg, w, l, false);
+}
+
+BOOL PostPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  return CallPlain(hwnd, msg, w, l, true) != 0 ? 1 : 0;
 }
 
 }  // namespace zel::ui

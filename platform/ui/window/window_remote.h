@@ -1,9 +1,10 @@
 #pragma once
-// Messages to windows of other processes of the suite: only WM_COPYDATA
-// (the sender blocks until the window's procedure has handled it) and
-// SetForegroundWindow travel, over the platform's local RPC to the process
-// that was given the handle, whose run time serves only peers of the
-// suite's user or group. A stale or foreign handle answers 0.
+// Messages to windows of other processes of the suite: WM_COPYDATA (the
+// sender blocks until the window's procedure has handled it), private
+// messages (WM_USER and above) whose wParam and lParam are plain numbers,
+// sent or posted, and SetForegroundWindow travel, over the platform's local
+// RPC to the process that was given the handle, whose run time serves only
+// peers of the suite's user or group. A stale or foreign handle answers 0.
 #include <cstddef>
 
 #include "platform/ui/window/window_types.h"
@@ -21,5 +22,10 @@ bool ServeWindowMessages();
 // processes.
 LRESULT SendCopyDataToOtherProcess(HWND hwnd, WPARAM sender, const COPYDATASTRUCT* data);
 BOOL SetForegroundWindowOfOtherProcess(HWND hwnd);
+// A private message (WM_USER or above) of plain values; 0 for any other.
+// Sent waits for the window procedure's answer; posted, for the message to
+// be queued (then 1).
+LRESULT SendPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+BOOL PostPlainMessageToOtherProcess(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
 }  // namespace zel::ui

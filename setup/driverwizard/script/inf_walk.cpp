@@ -1,0 +1,515 @@
+#include "setup/driverwizard/script/inf_walk.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/code_page.h"
+#include "platform/text.h"
+#include "setup/driverwizard/common/fs_path.h"
+
+namespace driverwizard {
+namespace {
+
+constexpr std::size_t npos = std::u16string_view::npos;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view Trim(std::u16string_view v) {
+  while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+std::u16string WithoutQuotes(std::u16string_view v) {
+  std::u16string out;
+  out.reserve(v.size());
+  for (char16_t c : v)
+    if (c != u'"') out.push_back(c);
+  return out;
+}
+
+// The next "=" or "," outside double quotes from `from`; with the counting
+// rule a backslash right before a quote keeps it from opening or closing.
+std::size_t NextSeparator(std::u16string_view line, std::size_t from, bool counting = false) {
+  bool quoted = false;
+  for (std::size_t i = from; i < line.size(); ++i) {
+    const char16_t c = line[i];
+    if (c == u'"') {
+      if (!(counting && i > 0 && line[i - 1] == u'\\')) quoted = !quoted;
+    } else if (!quoted && (c == u'=' || c == u',')) {
+      return i;
+    }
+  }
+  return npos;
+}
+
+// Pass 1: lines cut at CR and LF, leading blanks and comments dropped, a NUL
+// ending the text.
+template <class Char>
+std::vector<std::basic_string<Char>> SplitLines(const Char* p, std::size_t n) {
+  std::vector<std::basic_string<Char>> out;
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && (p[i] == Char(' ') || p[i] == Char('\t'))) ++i;
+    std::basic_string<Char> line;
+    bool quoted = false;
+    bool cut = false;
+    while (i < n && p[i] != Char('\r') && p[i] != Char('\n') && p[i] != Char(0)) {
+      const Char c = p[i++];
+      if (cut) continue;
+      if (c == Char('"')) {
+        quoted = !quoted;
+      } else if (c == Char(';') && !quoted) {
+        cut = true;
+        continue;
+      }
+      line.push_back(c);
+    }
+    const bool end_of_text = i < n && p[i] == Char(0);
+    if (!line.empty()) out.push_back(std::move(line));
+    if (end_of_text) break;
+    if (i < n) ++i;
+  }
+  return out;
+}
+
+// Pass 2 for one line: blanks outside quotes and brackets removed (with
+// compaction), CR removed, leading blanks removed.
+std::u16string Compact(std::u16string_view line, bool compact) {
+  std::u16string out;
+  out.reserve(line.size());
+  bool quoted = false;
+  bool bracket = false;
+  for (char16_t c : line) {
+    if (c == u'\r') continue;
+    if (compact && !quoted && !bracket && (c == u' ' || c == u'\t')) continue;
+    if (c == u'"' && !bracket) {
+      quoted = !quoted;
+    } else if (!quoted && c == u'[') {
+      bracket = true;
+    } else if (!quoted && c == u']') {
+      bracket = false;
+    }
+    out.push_back(c);
+  }
+  std::size_t lead = 0;
+  while (lead < out.size() && (out[lead] == u' ' || out[lead] == u'\t')) ++lead;
+  out.erase(0, lead);
+  return out;
+}
+
+bool CopyOut(std::u16string_view value, char16_t* buffer, std::uint32_t size, std::uint32_t* length) {
+  if (length) *length = static_cast<std::uint32_t>(value.size() + 1);
+  if (size == 0) return false;
+  if (buffer == nullptr) return false;
+  const std::size_t n = value.size() < size ? value.size() : size - 1;
+  value.copy(buffer, n);
+  buffer[n] = 0;
+  return !value.empty() && value.size() < size;
+}
+
+}  // namespace
+
+bool LineMatchesKey(std::u16string_view line, std::u16string_view key) {
+  if (key.empty()) return false;
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  bool quoted = false;
+  if (i < line.size() && line[i] == u'"') {
+    quoted = true;
+    ++i;
+  }
+  if (line.size() - i < key.size() || !zel::EqualsNoCase(line.substr(i, key.size()), key)) return false;
+  i += key.size();
+  if (quoted) {
+    if (i >= line.size() || line[i] != u'"') return false;
+    ++i;
+  }
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  return i == line.size() || line[i] == u'=' || line[i] == u',';
+}
+
+CInfWalk::CInfWalk() : positions_{kNoLine} {}
+CInfWalk::~CInfWalk() = default;
+
+int CInfWalk::DetectEncoding(const std::uint8_t* data, std::size_t size, std::size_t* skip) {
+  if (skip) *skip = 0;
+  if (data == nullptr || size == 0) return kEncodingNone;
+  if (size > 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+    if (skip) *skip = 3;
+    return kEncodingUtf8;
+  }
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    if (skip) *skip = 2;
+    return kEncodingUtf16Le;
+  }
+  if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF) {
+    if (skip) *skip = 2;
+    return kEncodingUtf16Be;
+  }
+  return kEncodingAnsi;
+}
+
+CInfWalk::LineBuffer CInfWalk::ParseBytes(const std::uint8_t* data, std::size_t size, bool compact,
+                                          std::uint32_t code_page) {
+  std::size_t skip = 0;
+  const int encoding = DetectEncoding(data, size, &skip);
+  if (encoding == kEncodingNone) return {};
+  const std::uint8_t* p = data + skip;
+  const std::size_t n = size - skip;
+  std::vector<std::u16string> lines;
+  if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) {
+    std::u16string units(n / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const unsigned lo = p[2 * i], hi = p[2 * i + 1];
+      units[i] = static_cast<char16_t>(encoding == kEncodingUtf16Le ? (lo | hi << 8) : (hi | lo << 8));
+    }
+    lines = SplitLines(units.data(), units.size());
+  } else {
+    const std::uint32_t cp = code_page == 0 ? zel::SystemCodePage() : code_page;
+    for (const std::string& raw : SplitLines(reinterpret_cast<const char*>(p), n)) {
+      std::u16string wide;
+      if (encoding == kEncodingUtf8 || cp == zel::kCodePageUtf8) {
+        wide = zel::ToUtf16(raw);
+      } else if (!zel::AnsiToWide(raw, cp, &wide)) {
+        continue;
+      }
+      lines.push_back(std::move(wide));
+    }
+  }
+  LineBuffer out;
+  for (const std::u16string& line : lines) {
+    std::u16string kept = Compact(line, compact);
+    if (kept.empty()) continue;
+    if (kept[0] == u'[' && !out.empty()) out.emplace_back();
+    out.push_back(std::move(kept));
+  }
+  out.emplace_back();
+  out.emplace_back();
+  out.emplace_back(1, kEndMark);
+  return out;
+}
+
+CInfWalk::LineBuffer CInfWalk::LoadFile(const char16_t* path, bool compact, std::uint32_t code_page) {
+  if (path == nullptr || *path == 0) return {};
+  std::ifstream in(FsPath(path), std::ios::binary);
+  if (!in) return {};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {};
+  return ParseBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), compact, code_page);
+}
+
+bool CInfWalk::OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t code_page) {
+  if (path == nullptr || *path == 0) return false;
+  Close();
+  code_page_ = code_page;
+  lines_ = LoadFile(path, (flags & kInfNoCompaction) == 0, code_page);
+  return IsOpen();
+}
+
+void CInfWalk::Close() {
+  lines_.clear();
+  positions_.assign(1, kNoLine);
+}
+
+bool CInfWalk::IsEnd(std::size_t i) const { return i == kNoLine || i >= lines_.size() || i == EndMarkIndex(); }
+
+bool CInfWalk::IsLineAt(std::size_t i) const { return !IsEnd(i) && !lines_[i].empty(); }
+
+std::u16string_view CInfWalk::CurrentLine() const {
+  const std::size_t i = CurrentIndex();
+  if (!IsLineAt(i)) return {};
+  return lines_[i];
+}
+
+std::vector<std::size_t> CInfWalk::HeadersOf(std::u16string_view section) const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::u16string& l = lines_[i];
+    if (l.size() < section.size() + 2 || l[0] != u'[') continue;
+    if (l[section.size() + 1] != u']') continue;
+    if (zel::EqualsNoCase(std::u16string_view(l).substr(1, section.size()), section)) out.push_back(i);
+  }
+  return out;
+}
+
+bool CInfWalk::FindFirstLineW(const char16_t* section, const char16_t* key) {
+  if (!IsOpen() || section == nullptr) return false;
+  const std::vector<std::size_t> headers = HeadersOf(section);
+  if (headers.empty()) {
+    Current() = EndMarkIndex();
+    return false;
+  }
+  if (key == nullptr) {
+    Current() = headers[0] + 1;
+    return IsLineAt(Current());
+  }
+  std::size_t end = EndMarkIndex();
+  for (std::size_t h : headers) {
+    std::size_t i = h + 1;
+    for (; IsLineAt(i); ++i) {
+      if (LineMatchesKey(lines_[i], key)) {
+        Current() = i;
+        return true;
+      }
+    }
+    end = i;
+  }
+  Current() = end;
+  return false;
+}
+
+bool CInfWalk::FindNextLine() {
+  std::size_t& c = Current();
+  if (!IsLineAt(c)) return false;
+  ++c;
+  return IsLineAt(c);
+}
+
+bool CInfWalk::FindNextMatchLineW(const char16_t* key) {
+  std::size_t& c = Current();
+  if (key == nullptr || !IsLineAt(c)) return false;
+  std::size_t i = c + 1;
+  for (; IsLineAt(i); ++i) {
+    if (LineMatchesKey(lines_[i], key)) {
+      c = i;
+      return true;
+    }
+  }
+  c = i;
+  return false;
+}
+
+int CInfWalk::GetFieldCount() const {
+  if (!IsOpen()) return 0;
+  const std::u16string line(CurrentLine());
+  return GetLineFieldCountW(line.c_str());
+}
+
+int CInfWalk::GetLineFieldCountW(const char16_t* text) {
+  if (text == nullptr || *text == 0) return 0;
+  const std::u16string_view line(text);
+  const std::size_t sep = NextSeparator(line, 0, true);
+  if (sep == npos) return 1;
+  const std::size_t start = line[sep] == u'=' ? sep + 1 : 0;
+  if (Trim(line.substr(start)).empty()) return 0;
+  int count = 1;
+  std::size_t last = start;
+  for (std::size_t s = NextSeparator(line, start, true); s != npos; s = NextSeparator(line, s + 1, true)) {
+    ++count;
+    last = s + 1;
+  }
+  if (count > 1 && Trim(line.substr(last)).empty()) --count;
+  return count;
+}
+
+int CInfWalk::GetSectionLineCountW(const char16_t* section) const {
+  if (!IsOpen() || section == nullptr) return 0;
+  const std::vector<std::size_t> headers = HeadersOf(section);
+  if (headers.empty()) return 0;
+  int n = 0;
+  for (std::size_t i = headers[0] + 1; IsLineAt(i); ++i) ++n;
+  return n;
+}
+
+bool CInfWalk::GetLineStringField(std::u16string_view line, int index, std::u16string* out) {
+  if (out) out->clear();
+  if (index < 0 || line.empty()) return false;
+  const std::size_t sep = NextSeparator(line, 0);
+  std::size_t start = 0;
+  if (index == 0) {
+    if (sep != npos && line[sep] == u',') return false;
+  } else {
+    start = sep != npos && line[sep] == u'=' ? sep + 1 : 0;
+    for (int k = 1; k < index; ++k) {
+      const std::size_t s = NextSeparator(line, start);
+      if (s == npos) return false;
+      start = s + 1;
+    }
+  }
+  std::size_t end = NextSeparator(line, start);
+  if (end == npos) end = line.size();
+  const std::u16string value = WithoutQuotes(Trim(line.substr(start, end - start)));
+  if (out) *out = value;
+  return !value.empty();
+}
+
+bool CInfWalk::GetLineStringFieldW(const char16_t* line, int index, char16_t* buffer, std::uint32_t size,
+                                   std::uint32_t* length) {
+  std::u16string value;
+  if (line == nullptr) {
+    if (length) *length = 0;
+    return false;
+  }
+  GetLineStringField(line, index, &value);
+  return CopyOut(value, buffer, size, length);
+}
+
+bool CInfWalk::GetStringField(int index, std::u16string* out) const {
+  if (out) out->clear();
+  if (!IsLineAt(CurrentIndex())) return false;
+  return GetLineStringField(CurrentLine(), index, out);
+}
+
+bool CInfWalk::GetStringFieldW(int index, char16_t* buffer, std::uint32_t size, std::uint32_t* length) const {
+  std::u16string value;
+  if (!IsLineAt(CurrentIndex())) {
+    if (length) *length = 0;
+    return false;
+  }
+  GetStringField(index, &value);
+  return CopyOut(value, buffer, size, length);
+}
+
+bool CInfWalk::GetLineText(std::u16string* out) const {
+  if (out) out->clear();
+  if (!IsLineAt(CurrentIndex())) return false;
+  if (out) *out = WithoutQuotes(CurrentLine());
+  return true;
+}
+
+std::uint32_t CInfWalk::GetLineTextW(char16_t* buffer, std::uint32_t size) const {
+  std::u16string text;
+  if (!GetLineText(&text)) return 0;
+  std::uint32_t length = 0;
+  CopyOut(text, buffer, size, &length);
+  return length;
+}
+
+bool CInfWalk::GetLineText(const char16_t* section, const char16_t* key, std::u16string* out) {
+  if (out) out->clear();
+  const std::size_t before = CurrentIndex();
+  if (!FindFirstLineW(section, key)) {
+    Current() = before;
+    return false;
+  }
+  return GetLineText(out);
+}
+
+std::uint32_t CInfWalk::GetLineTextW(const char16_t* section, const char16_t* key, char16_t* buffer,
+                                     std::uint32_t size) {
+  std::u16string text;
+  if (!GetLineText(section, key, &text)) return 0;
+  std::uint32_t length = 0;
+  CopyOut(text, buffer, size, &length);
+  return length;
+}
+
+bool CInfWalk::GetLineKeyAndText(std::u16string* key, std::u16string* text) const {
+  if (key) key->clear();
+  if (text) text->clear();
+  std::u16string line;
+  if (!GetLineText(&line)) return false;
+  const std::size_t eq = line.find(u'=');
+  if (eq == npos) {
+    if (text) *text = line;
+  } else {
+    if (key) *key = line.substr(0, eq);
+    if (text) *text = line.substr(eq + 1);
+  }
+  return true;
+}
+
+bool CInfWalk::GetLineKeyAndTextW(char16_t* key, std::uint32_t* key_size, char16_t* text,
+                                  std::uint32_t* text_size) const {
+  std::u16string k, t;
+  if (!GetLineKeyAndText(&k, &t)) return false;
+  bool ok = true;
+  if (key_size) {
+    std::uint32_t len = 0;
+    const std::uint32_t size = *key_size;
+    ok = (CopyOut(k, key, size, &len) || (k.empty() && size > 0)) && ok;
+    *key_size = len;
+  }
+  if (text_size) {
+    std::uint32_t len = 0;
+    const std::uint32_t size = *text_size;
+    ok = (CopyOut(t, text, size, &len) || (t.empty() && size > 0)) && ok;
+    *text_size = len;
+  }
+  return ok;
+}
+
+bool CInfWalk::SavePosition(bool push) {
+  // Without a file nothing is pushed, so pairs stay balanced.
+  if (!IsOpen()) return false;
+  if (push) {
+    positions_.push_back(positions_.back());
+    return true;
+  }
+  if (positions_.size() < 2) return false;
+  positions_.pop_back();
+  return true;
+}
+
+bool CInfWalk::Substitute(std::u16string_view text, const char16_t* section, std::u16string* out) {
+  std::u16string result;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c != u'%') {
+      result.push_back(c);
+      ++i;
+      continue;
+    }
+    const std::size_t j = text.find(u'%', i + 1);
+    if (j == npos) {
+      result.append(text.substr(i));
+      break;
+    }
+    if (j == i + 1) {
+      result.push_back(u'%');
+      i = j + 1;
+      continue;
+    }
+    const std::u16string name(text.substr(i + 1, j - i - 1));
+    SavePosition(true);
+    std::u16string value;
+    const bool found = FindFirstLineW(section, name.c_str());
+    if (found) GetStringField(1, &value);
+    SavePosition(false);
+    if (found) {
+      result += value;
+    } else {
+      result.append(text.substr(i, j - i + 1));
+    }
+    i = j + 1;
+  }
+  if (out) *out = result;
+  return !result.empty();
+}
+
+bool CInfWalk::SubstituteW(const char16_t* text, const char16_t* section, char16_t* buffer, std::uint32_t size,
+                           std::uint32_t* length) {
+  if (text == nullptr) {
+    if (length) *length = 0;
+    return false;
+  }
+  std::u16string out;
+  Substitute(text, section, &out);
+  return CopyOut(out, buffer, size, length);
+}
+
+std::vector<std::u16string> CInfWalk::SectionHeaders() const {
+  std::vector<std::u16string> out;
+  for (const std::u16string& l : lines_) {
+    if (l.empty() || l[0] != u'[') continue;
+    const std::size_t close = l.find(u']');
+    out.push_back(l.substr(1, close == npos ? npos : close - 1));
+  }
+  return out;
+}
+
+bool CInfWalk::FindFirstLineOfHeader(std::size_t header_index) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].empty() || lines_[i][0] != u'[') continue;
+    if (n++ == header_index) {
+      Current() = i + 1;
+      return IsLineAt(i + 1);
+    }
+  }
+  return false;
+}
+
+}  // namespace driverwizard

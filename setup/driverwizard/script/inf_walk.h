@@ -1,0 +1,121 @@
+#pragma once
+// CInfWalk: the reader of setup scripts and of the settings data. A file is
+// loaded whole into a list of lines (comments, blank lines and, outside
+// quotes and brackets, blanks removed) and read by section, line, key and
+// field, with %name% references filled from a string section. It never
+// writes a file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace driverwizard {
+
+// Result of DetectEncoding.
+enum ScriptEncoding : int {
+  kEncodingNone = 0,
+  kEncodingAnsi = 1,
+  kEncodingUtf8 = 2,
+  kEncodingUtf16Le = 3,
+  kEncodingUtf16Be = 4,
+};
+
+// Flag of OpenW: keep blanks (no compaction).
+inline constexpr std::uint32_t kInfNoCompaction = 0x1;
+
+class CInfWalk {
+ public:
+  // The line list of a loaded file: every kept line, an empty line before
+  // each header but a first-line one, then two empty lines and the end mark.
+  using LineBuffer = std::vector<std::u16string>;
+  static constexpr char16_t kEndMark = 0x001A;
+
+  CInfWalk();
+  ~CInfWalk();
+  CInfWalk(const CInfWalk&) = delete;
+  CInfWalk& operator=(const CInfWalk&) = delete;
+
+  // A null or empty path changes nothing and gives false; otherwise the
+  // previous file is dropped first, so a failed load leaves the walker empty.
+  // code_page 0 is the system's ANSI code page.
+  bool OpenW(const char16_t* path, std::uint32_t flags, std::uint32_t code_page);
+  bool Open(const char16_t* path, std::uint32_t flags, std::uint32_t code_page) {
+    return OpenW(path, flags, code_page);
+  }
+  void Close();
+  bool IsOpen() const { return !lines_.empty(); }
+  std::uint32_t CodePage() const { return code_page_; }
+
+  // With a key: the first matching line of the section (every occurrence in
+  // file order); without: the first line of its first occurrence.
+  bool FindFirstLineW(const char16_t* section, const char16_t* key);
+  bool FindFirstLine(const char16_t* section, const char16_t* key) { return FindFirstLineW(section, key); }
+  bool FindNextLine();
+  bool FindNextMatchLineW(const char16_t* key);
+  bool FindNextMatchLine(const char16_t* key) { return FindNextMatchLineW(key); }
+
+  int GetFieldCount() const;
+  static int GetLineFieldCountW(const char16_t* line);
+  int GetLineFieldCount(const char16_t* line) const { return GetLineFieldCountW(line); }
+  int GetSectionLineCountW(const char16_t* section) const;
+  int GetSectionLineCount(const char16_t* section) const { return GetSectionLineCountW(section); }
+
+  // Buffer forms: size 0 only reports the length; otherwise at most size
+  // characters are copied (NUL included) and the answer is true only for a
+  // non-empty value shorter than size.
+  bool GetLineKeyAndTextW(char16_t* key, std::uint32_t* key_size, char16_t* text, std::uint32_t* text_size) const;
+  std::uint32_t GetLineTextW(char16_t* buffer, std::uint32_t size) const;
+  std::uint32_t GetLineTextW(const char16_t* section, const char16_t* key, char16_t* buffer, std::uint32_t size);
+  bool GetStringFieldW(int index, char16_t* buffer, std::uint32_t size, std::uint32_t* length) const;
+  static bool GetLineStringFieldW(const char16_t* line, int index, char16_t* buffer, std::uint32_t size,
+                                  std::uint32_t* length);
+  bool SubstituteW(const char16_t* text, const char16_t* section, char16_t* buffer, std::uint32_t size,
+                   std::uint32_t* length);
+
+  // String forms.
+  bool GetLineKeyAndText(std::u16string* key, std::u16string* text) const;
+  bool GetLineText(std::u16string* out) const;
+  bool GetLineText(const char16_t* section, const char16_t* key, std::u16string* out);
+  bool GetStringField(int index, std::u16string* out) const;
+  static bool GetLineStringField(std::u16string_view line, int index, std::u16string* out);
+  bool Substitute(std::u16string_view text, const char16_t* section, std::u16string* out);
+
+  // true pushes a copy of the current position; false drops the top one
+  // (never the first; false without a file).
+  bool SavePosition(bool push);
+
+  // The raw line list of a file, or an empty list when it cannot be read.
+  static LineBuffer LoadFile(const char16_t* path, bool compact, std::uint32_t code_page);
+  // Encoding from the first up to 16 bytes; *skip is the length of the mark.
+  static int DetectEncoding(const std::uint8_t* data, std::size_t size, std::size_t* skip);
+  // Lines of bytes already read (what LoadFile does after reading).
+  static LineBuffer ParseBytes(const std::uint8_t* data, std::size_t size, bool compact, std::uint32_t code_page);
+
+  // For the dump tool: the header names in file order, one per occurrence,
+  // and the first line of the n-th header of the file.
+  std::vector<std::u16string> SectionHeaders() const;
+  bool FindFirstLineOfHeader(std::size_t header_index);
+
+  // The current line; empty without one.
+  std::u16string_view CurrentLine() const;
+
+ private:
+  static constexpr std::size_t kNoLine = static_cast<std::size_t>(-1);
+  bool IsEnd(std::size_t i) const;
+  bool IsLineAt(std::size_t i) const;
+  std::size_t EndMarkIndex() const { return lines_.empty() ? kNoLine : lines_.size() - 1; }
+  // Index of each header line of the section, in file order.
+  std::vector<std::size_t> HeadersOf(std::u16string_view section) const;
+  std::size_t& Current() { return positions_.back(); }
+  std::size_t CurrentIndex() const { return positions_.back(); }
+
+  LineBuffer lines_;
+  std::uint32_t code_page_ = 0;
+  std::vector<std::size_t> positions_;
+};
+
+// Whether a script line matches a key (see the walker's key rule).
+bool LineMatchesKey(std::u16string_view line, std::u16string_view key);
+
+}  // namespace driverwizard

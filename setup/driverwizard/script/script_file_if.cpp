@@ -1,0 +1,349 @@
+#include "setup/driverwizard/script/script_file_if.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/text.h"
+#include "platform/ui/dialogs/message_box.h"
+#include "platform/ui/resources/resources.h"
+#include "platform/user_locale.h"
+#include "setup/driverwizard/app/setup_options.h"
+#include "setup/driverwizard/common/cmn_func.h"
+#include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/common/text_functions.h"
+#include "setup/driverwizard/log/log_file.h"
+
+namespace driverwizard {
+namespace {
+
+constexpr const char* kClass = "CScriptFileIF";
+
+std::string U8(std::u16string_view t) { return zel::ToUtf8(t); }
+
+std::u16string Hex4(unsigned v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04x", v & 0xFFFF);
+  return zel::ToUtf16(b);
+}
+
+std::u16string Decimal(unsigned v) { return zel::ToUtf16(std::to_string(v)); }
+
+bool IsLanguageSection(std::u16string_view name) {
+  return zel::EqualsNoCase(name, u"strings") || zel::EqualsNoCase(name, u"stringid");
+}
+
+bool HasNoVariants(std::u16string_view name) {
+  return zel::EqualsNoCase(name, u"setup") || zel::EqualsNoCase(name, u"copymode") ||
+         zel::EqualsNoCase(name, u"disks");
+}
+
+// Numbers a setup script's [message] may give.
+bool ScriptMayOverride(std::uint16_t n) {
+  return n == 402 || n == 1000 || n == 1002 || n == 1004 || n == 1013 || n == 1100 || (n >= 2000 && n <= 2019);
+}
+
+}  // namespace
+
+std::int32_t ParseNumberText(std::u16string_view t) {
+  auto digit = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'z') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+    return -1;
+  };
+  if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X' || t[1] == u'o' || t[1] == u'O')) {
+    const unsigned base = (t[1] == u'x' || t[1] == u'X') ? 16 : 8;
+    std::uint32_t v = 0;
+    for (std::size_t i = 2; i < t.size(); ++i) {
+      const int d = digit(t[i]);
+      if (d < 0 || static_cast<unsigned>(d) >= base) break;
+      v = v * base + static_cast<unsigned>(d);
+    }
+    return static_cast<std::int32_t>(v);
+  }
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+  std::uint32_t v = 0;
+  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) v = v * 10 + (t[i] - u'0');
+  return static_cast<std::int32_t>(negative ? 0u - v : v);
+}
+
+bool CScriptFileIF::OpenDatFile(const std::u16string& path) {
+  return settings_.OpenW(path.c_str(), 0, 0);
+}
+
+bool CScriptFileIF::InitScriptIF() {
+  if (log_) log_->PublicIn(kClass, "InitScriptIF");
+  std::u16string path = options_->program_path;
+  ReplaceExtension(&path, u".dat");
+  bool ok = false;
+  std::error_code ec;
+  const std::filesystem::path fs = FsPath(path);
+  if (std::filesystem::is_regular_file(fs, ec)) {
+    ok = OpenDatFile(path);
+  } else if (!std::filesystem::exists(fs, ec) && options_->Removal()) {
+    // The program's own settings: written beside it, read, deleted again.
+    ResourceHolder holder;
+    if (LoadModuleResource(options_->program_path, u"SETUPDAT", zel::ui::MAKEINTRESOURCEW(128), &holder)) {
+      const bool written = WriteResourceToFile(path, holder) != 0;
+      if (log_) log_->Step(kClass, "InitScriptIF", "WriteResourceToFile=%d", written ? 1 : 0);
+      if (written && OpenDatFile(path)) {
+        options_->state_flags |= kStSettingsFromResource;
+        if (log_) log_->Step(kClass, "InitScriptIF", "SETUPDAT loaded");
+        ok = true;
+      }
+      if (written) FileRemoveEx(path, nullptr, true);
+    }
+  }
+  if (ok) {
+    settings_path_ = path;
+    std::u16string folder;
+    if (settings_.FindFirstLineW(u"ini", u"PROFILE_DIR") && settings_.GetStringField(1, &folder) &&
+        PathExists(folder, true)) {
+      options_->log_folder = folder;
+      options_->state_flags |= kStLogFolderGiven;
+    }
+  } else if (!options_->Silent()) {
+    std::u16string caption;
+    GetVersionComments(options_->program_path, nullptr, &caption);
+    std::u16string text = u"%1 is missing.";
+    ReplaceAll(&text, u"%1", path);
+    zel::ui::MessageBoxW(nullptr, text.c_str(), caption.c_str(), zel::ui::MB_ICONWARNING);
+  }
+  if (log_) log_->PublicOut(kClass, "InitScriptIF", "%d", ok ? 1 : 0);
+  return ok;
+}
+
+std::uint32_t CScriptFileIF::GetLogLv() {
+  std::u16string value;
+  if (!settings_.FindFirstLineW(u"ini", u"PROFILE_LEVEL") || !settings_.GetStringField(1, &value)) return 0;
+  return static_cast<std::uint32_t>(ParseNumber(0, value) == kBadNumber ? 0 : ParseNumber(0, value));
+}
+
+void CScriptFileIF::SetEifFile(const std::u16string& path) {
+  script_list_.assign(1, path);
+  list_given_ = true;
+}
+
+bool CScriptFileIF::OpenEifFile() {
+  if (log_) log_->PublicIn(kClass, "OpenEifFile");
+  if (!list_given_) {
+    script_list_.clear();
+    std::u16string folder;
+    GetFolderOfPath(options_->program_path, &folder);
+    const std::filesystem::path dir = FsPath(folder);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dir / "nvsetup.eif", ec)) script_list_.push_back(PathText(dir / "nvsetup.eif"));
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+      std::error_code ec2;
+      if (e.is_directory(ec2)) continue;
+      const std::u16string name = e.path().filename().u16string();
+      if (name.size() < 4 || !zel::EqualsNoCase(std::u16string_view(name).substr(name.size() - 4), u".eif")) continue;
+      if (zel::EqualsNoCase(name, u"nvsetup.eif")) continue;
+      script_list_.push_back(PathText(e.path()));
+    }
+  }
+  scripts_.clear();
+  bool any = false;
+  for (const std::u16string& path : script_list_) {
+    auto walk = std::make_unique<CInfWalk>();
+    const bool opened = walk->OpenW(path.c_str(), 0, 0);
+    if (log_) log_->Step(kClass, "OpenEifFile", "%s:%d", U8(path).c_str(), opened ? 1 : 0);
+    any = any || opened;
+    scripts_.push_back(std::move(walk));
+  }
+  if (log_) log_->PublicOut(kClass, "OpenEifFile", "%d", any ? 1 : 0);
+  return any;
+}
+
+CInfWalk* CScriptFileIF::GetEifWalk(std::size_t index) {
+  return index < scripts_.size() ? scripts_[index].get() : nullptr;
+}
+
+void CScriptFileIF::MakeDiscriminationTbl() {
+  const std::uint16_t language =
+      (options_->switch_flags & kSwLid) ? options_->language : zel::UserLanguageId();
+  MakeLangOptTbl(language);
+  MakeOsOptTbl(&options_->GetOsVersion());
+}
+
+void CScriptFileIF::MakeLangOptTbl(std::uint16_t language) {
+  if (language == 0) language = zel::UserLanguageId();
+  lang_table_ = {u"." + Hex4(language), u"." + Hex4(language & 0x3FF), u""};
+}
+
+std::uint32_t CScriptFileIF::ScriptVersion() {
+  for (auto& walk : scripts_) {
+    std::u16string text;
+    if (!walk->FindFirstLineW(u"setup", u"eifversion") || !walk->GetStringField(1, &text)) continue;
+    const std::size_t dot = text.find(u'.');
+    const std::uint32_t major = static_cast<std::uint32_t>(ParseNumberText(text.substr(0, dot)));
+    std::uint32_t minor = 0;
+    if (dot != std::u16string::npos) {
+      minor = static_cast<std::uint32_t>(ParseNumberText(std::u16string_view(text).substr(dot + 1)));
+      if (minor < 10) minor *= 10;
+    }
+    return major * 100 + minor;
+  }
+  return 0;
+}
+
+void CScriptFileIF::MakeOsOptTbl(const OsRecord* given) {
+  const OsRecord r = given ? *given : options_->GetOsVersion();
+  std::uint32_t major = r.major, minor = r.minor;
+  if (major == 5 && minor >= 2) minor = 1;
+  if (major == 6 && minor >= 1) minor = 1;
+  if (!options_->Removal()) {
+    const std::uint32_t v = ScriptVersion();
+    if (v < 550) {
+      if (major >= 5) major = 5, minor = 0;
+    } else if (v < 700) {
+      if (major >= 6) major = 5, minor = 1;
+    } else if (v < 760) {
+      if (major >= 6) major = 6, minor = 0;
+    } else if (major >= 6) {
+      minor = minor == 0 ? 0 : 1;
+      major = 6;
+    }
+  }
+  const std::u16string prefix = r.platform == 2 ? u"winnt" : u"windows";
+  os_table_ = {u"." + prefix + Decimal(major) + Decimal(minor), u"." + prefix + Decimal(major) + u"x", u"." + prefix,
+               u""};
+}
+
+bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, const char16_t* key, bool save,
+                                    const char16_t* string_section) {
+  if (walk == nullptr || section == nullptr) return false;
+  if (save) walk->SavePosition(true);
+  const std::vector<std::u16string>* table = nullptr;
+  if (IsLanguageSection(*section)) {
+    table = &lang_table_;
+  } else if (!HasNoVariants(*section)) {
+    table = &os_table_;
+  }
+  static const std::vector<std::u16string> kNone{u""};
+  if (table == nullptr || table->empty()) table = &kNone;
+  bool found = false;
+  for (const std::u16string& suffix : *table) {
+    const std::u16string candidate = *section + suffix;
+    if (key) {
+      std::u16string k = key;
+      found = FindFirstLineEx(walk, candidate, &k, string_section);
+    } else {
+      found = walk->FindFirstLineW(candidate.c_str(), nullptr);
+    }
+    if (found) {
+      *section = candidate;
+      break;
+    }
+  }
+  if (save) walk->SavePosition(false);
+  return found;
+}
+
+bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
+                                    const char16_t* string_section) {
+  if (walk == nullptr || key == nullptr) return false;
+  if (walk->FindFirstLineW(section.c_str(), key->c_str())) return true;
+  if (walk->GetSectionLineCountW(section.c_str()) == 0) return false;
+  std::u16string name;
+  for (int guard = 0; guard < 10000 && FindMacro(walk, *key, &name, string_section); ++guard) {
+    const std::u16string ref = u"%" + name + u"%";
+    if (walk->FindFirstLineW(section.c_str(), ref.c_str())) {
+      *key = ref;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::u16string* name,
+                              const char16_t* string_section) {
+  if (walk == nullptr || name == nullptr || string_section == nullptr) return false;
+  walk->SavePosition(true);
+  std::u16string section = string_section;
+  bool found = false;
+  bool more = false;
+  if (FindBestSection(walk, &section, nullptr, false, nullptr)) {
+    if (name->empty()) {
+      more = walk->FindFirstLineW(section.c_str(), nullptr);
+    } else {
+      more = walk->FindFirstLineW(section.c_str(), name->c_str()) && walk->FindNextLine();
+    }
+    for (; more; more = walk->FindNextLine()) {
+      std::u16string v, n;
+      walk->GetStringField(1, &v);
+      if (v == value && walk->GetStringField(0, &n)) {
+        *name = n;
+        found = true;
+        break;
+      }
+    }
+  }
+  walk->SavePosition(false);
+  return found;
+}
+
+bool CScriptFileIF::IsMacro(std::u16string_view text) {
+  const std::size_t first = text.find(u'%');
+  return first != std::u16string_view::npos && text.find(u'%', first + 1) != std::u16string_view::npos;
+}
+
+bool CScriptFileIF::GetMacroVal(CInfWalk* walk, std::u16string* text, const char16_t* string_section) {
+  if (walk == nullptr || text == nullptr || string_section == nullptr) return false;
+  std::u16string section = string_section;
+  if (!FindBestSection(walk, &section, nullptr, true, nullptr)) return false;
+  std::u16string out;
+  if (!walk->Substitute(*text, section.c_str(), &out) || out == *text) return false;
+  *text = out;
+  return true;
+}
+
+bool CScriptFileIF::GetStringFieldEx(CInfWalk* walk, std::u16string* value, int index,
+                                     const char16_t* string_section) {
+  if (walk == nullptr || value == nullptr || !walk->GetStringField(index, value)) return false;
+  for (int guard = 0; guard < 64 && IsMacro(*value) && GetMacroVal(walk, value, string_section); ++guard) {
+  }
+  return true;
+}
+
+bool CScriptFileIF::GetTextField(CInfWalk* walk, std::u16string* text, int index, const char16_t* string_section,
+                                 bool quote) {
+  if (!GetStringFieldEx(walk, text, index, string_section)) return false;
+  ReplaceAll(text, u"\\n", u"\r\n");
+  ReplaceAll(text, u"\\\\", u",");
+  if (quote) ReplaceAll(text, u"'", u"\"");
+  return true;
+}
+
+bool CScriptFileIF::GetScriptMsg(std::uint16_t number, std::u16string* text) {
+  if (text == nullptr) return false;
+  *text = Decimal(number);
+  const std::u16string key = Decimal(number);
+  if (ScriptMayOverride(number)) {
+    for (auto& walk : scripts_) {
+      std::u16string section = u"message";
+      if (!FindBestSection(walk.get(), &section, nullptr, false, nullptr)) continue;
+      if (walk->FindFirstLineW(section.c_str(), key.c_str())) {
+        std::u16string t;
+        GetTextField(walk.get(), &t, 1, u"strings", false);
+        *text = t;
+        return true;
+      }
+    }
+  }
+  std::u16string section = u"stringid";
+  if (FindBestSection(&settings_, &section, key.c_str(), false, u"stringid") &&
+      settings_.FindFirstLineW(section.c_str(), key.c_str())) {
+    std::u16string t;
+    GetTextField(&settings_, &t, 1, u"stringid", false);
+    *text = t;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace driverwizard

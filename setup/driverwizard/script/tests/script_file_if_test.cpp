@@ -1,0 +1,197 @@
+// The settings data and the scripts as the start reads them: the settings
+// file or the program's own resource, the message texts by language and
+// the scripts' own messages, the section variants.
+#include "setup/driverwizard/script/script_file_if.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/text.h"
+#include "setup/driverwizard/app/setup_options.h"
+#include "setup/driverwizard/common/fs_path.h"
+#include "setup/driverwizard/log/log_file.h"
+#include "testsupport/temp_root.h"
+
+namespace driverwizard {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptFileIfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media_ = root_.path() / "Media";
+    fs::create_directories(media_);
+    // The program file itself is not read; its bundle and settings are.
+    zel::test::WriteFile(media_ / "DriverWizard", "");
+    fs::copy_file(zel::test::BinDir() / "DriverWizard.res", media_ / "DriverWizard.res");
+    options_.switch_flags = kSwNoDisp | kSwPNoValue;  // no box in a test
+    options_.program_path = PathText(media_ / "DriverWizard");
+  }
+  void WithSettings() { fs::copy_file(zel::test::BinDir() / "DriverWizard.dat", media_ / "DriverWizard.dat"); }
+  std::u16string Msg(std::uint16_t n, bool* found = nullptr) {
+    std::u16string t;
+    const bool f = script_.GetScriptMsg(n, &t);
+    if (found) *found = f;
+    return t;
+  }
+
+  zel::test::TempRoot root_;
+  fs::path media_;
+  int level_ = 0;
+  CSetupOptions options_;
+  CLogFile log_{&level_, &options_.switch_flags};
+  CScriptFileIF script_{&options_, &log_};
+};
+
+TEST_F(ScriptFileIfTest, MessagesByLanguage) {
+  WithSettings();
+  ASSERT_TRUE(script_.InitScriptIF());
+  EXPECT_EQ(script_.GetLogLv(), 3u);
+  EXPECT_EQ(options_.state_flags & kStSettingsFromResource, 0u);
+  struct Case {
+    std::uint16_t language;
+    std::uint16_t number;
+    std::u16string text;
+  } cases[] = {
+      {0x0409, 400, u"Setup"},
+      {0x0C04, 1101, u"Source file cannot be read or recognized."},
+      {0x0411, 400, u"%1 セットアップ ユーティリティー"},
+      {0x0411, 405, u"JA"},
+      {0x0811, 401, u"%1 アンインストール ユーティリティー"},
+      {0x3801, 405, u"AR"},
+      {0x0401, 501, u"إلغاء"},
+      {0x0409, 1103, u"Access is denied.\r\nYou must be logged on as a member of the Administrators group to carry out "
+                     u"this operation."},
+      {0x0409, 570, u"NV_DLSDLG.so"},
+      {0x0409, 406, u"All Rights Reserved."},
+      {0x0409, 561, u"Please read the following License Agreement. You must accept the terms and conditions of this "
+                    u"Agreement to continue Setup."},
+  };
+  for (const Case& c : cases) {
+    script_.MakeLangOptTbl(c.language);
+    bool found = false;
+    EXPECT_EQ(Msg(c.number, &found), c.text) << c.language << " " << c.number;
+    EXPECT_TRUE(found);
+  }
+  // Every language: key 1125 is empty; 1128 exists nowhere.
+  for (std::uint16_t language : {0x0409, 0x0411, 0x0401}) {
+    script_.MakeLangOptTbl(language);
+    bool found = false;
+    EXPECT_EQ(Msg(1125, &found), u"");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Msg(1128, &found), u"1128");
+    EXPECT_FALSE(found);
+  }
+}
+
+TEST_F(ScriptFileIfTest, EveryLanguageHoldsTheSameKeys) {
+  WithSettings();
+  ASSERT_TRUE(script_.InitScriptIF());
+  CInfWalk& walk = script_.SettingsWalk();
+  for (const char16_t* section : {u"stringid", u"stringid.0011", u"stringid.0001"}) {
+    EXPECT_EQ(walk.GetSectionLineCountW(section), 103) << zel::ToUtf8(section);
+  }
+  for (bool more = walk.FindFirstLineW(u"stringid", nullptr); more; more = walk.FindNextLine()) {
+    std::u16string key;
+    ASSERT_TRUE(walk.GetStringField(0, &key));
+    for (const char16_t* other : {u"stringid.0011", u"stringid.0001"}) {
+      walk.SavePosition(true);
+      EXPECT_TRUE(walk.FindFirstLineW(other, key.c_str())) << zel::ToUtf8(key);
+      walk.SavePosition(false);
+    }
+  }
+}
+
+TEST_F(ScriptFileIfTest, RemovalFallsBackOnTheProgramsResource) {
+  // Installation without the settings file: the start fails.
+  EXPECT_FALSE(script_.InitScriptIF());
+  // Removal: the resource is written beside the program, read and removed.
+  options_.switch_flags |= kSwR;
+  ASSERT_TRUE(script_.InitScriptIF());
+  EXPECT_NE(options_.state_flags & kStSettingsFromResource, 0u);
+  EXPECT_FALSE(fs::exists(media_ / "DriverWizard.dat"));
+  script_.MakeLangOptTbl(0x0409);
+  EXPECT_EQ(Msg(401), u"%1 Uninstall Utility");
+  // With the file beside the program the resource is not used.
+  CSetupOptions options;
+  options.switch_flags = kSwR | kSwNoDisp | kSwPNoValue;
+  options.program_path = options_.program_path;
+  CScriptFileIF script(&options, &log_);
+  WithSettings();
+  ASSERT_TRUE(script.InitScriptIF());
+  EXPECT_EQ(options.state_flags & kStSettingsFromResource, 0u);
+  EXPECT_TRUE(fs::exists(media_ / "DriverWizard.dat"));
+}
+
+TEST_F(ScriptFileIfTest, ProfileDirNamesTheLogFolder) {
+  const fs::path logs = root_.path() / "setup logs";
+  fs::create_directories(logs);
+  zel::test::WriteFile(media_ / "DriverWizard.dat",
+                       "[ini]\r\nPROFILE_LEVEL=0x4\r\nPROFILE_DIR=\"" + logs.string() + "\"\r\n[stringid]\r\n400=\"Setup\"\r\n");
+  ASSERT_TRUE(script_.InitScriptIF());
+  EXPECT_EQ(script_.GetLogLv(), 4u);
+  EXPECT_EQ(options_.log_folder, PathText(logs));
+  EXPECT_NE(options_.state_flags & kStLogFolderGiven, 0u);
+  // A folder that does not exist is not taken.
+  CSetupOptions options;
+  options.switch_flags = options_.switch_flags;
+  options.program_path = options_.program_path;
+  zel::test::WriteFile(media_ / "DriverWizard.dat", "[ini]\r\nPROFILE_DIR=\"" + (logs / "none").string() + "\"\r\n");
+  CScriptFileIF script(&options, &log_);
+  ASSERT_TRUE(script.InitScriptIF());
+  EXPECT_TRUE(options.log_folder.empty());
+  EXPECT_EQ(options.state_flags & kStLogFolderGiven, 0u);
+  EXPECT_EQ(script.GetLogLv(), 0u);
+}
+
+TEST_F(ScriptFileIfTest, ScriptsGiveTheirOwnMessagesAndVariants) {
+  WithSettings();
+  ASSERT_TRUE(script_.InitScriptIF());
+  zel::test::WriteFile(media_ / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.6\r\n[strings]\r\nMDL=\"QM-8200\"\r\n"
+                       "[message]\r\n1000=\"%MDL% is ready.\\nEnjoy\\\\ printing.\"\r\n1001=\"not taken\"\r\n");
+  zel::test::WriteFile(media_ / "extra.eif", "[message.winnt61]\r\n2000=\"Only here\"\r\n[message]\r\n1004=\"x\"\r\n");
+  zel::test::WriteFile(media_ / "notes.txt", "[message]\r\n1100=\"no\"\r\n");
+  ASSERT_TRUE(script_.OpenEifFile());
+  ASSERT_EQ(script_.ScriptCount(), 2u);
+  EXPECT_EQ(fs::path(zel::ToUtf8(script_.ScriptList()[0])).filename(), "nvsetup.eif");
+  EXPECT_EQ(script_.ScriptVersion(), 760u);
+  script_.MakeDiscriminationTbl();
+  const std::vector<std::u16string> os{u".winnt61", u".winnt6x", u".winnt", u""};
+  EXPECT_EQ(script_.OsTable(), os);
+  script_.MakeLangOptTbl(0x0409);
+  EXPECT_EQ(Msg(1000), u"QM-8200 is ready.\r\nEnjoy, printing.");
+  EXPECT_EQ(Msg(1001), u"Uninstall complete.");
+  EXPECT_EQ(Msg(2000), u"Only here");
+  // The second script's variant is chosen without the key: its [message]
+  // is never read on this system, so 1004 comes from the settings.
+  EXPECT_EQ(Msg(1004), u"Setup cancelled.");
+  bool found = true;
+  EXPECT_EQ(Msg(2005, &found), u"2005");
+  EXPECT_FALSE(found);
+}
+
+TEST_F(ScriptFileIfTest, OsTableFollowsTheScriptVersion) {
+  struct Case {
+    const char* version;
+    OsRecord os;
+    std::vector<std::u16string> table;
+  } cases[] = {
+      {"7.60", {2, 6, 2, 9200, 0}, {u".winnt61", u".winnt6x", u".winnt", u""}},
+      {"7.00", {2, 6, 1, 7601, 1}, {u".winnt60", u".winnt6x", u".winnt", u""}},
+      {"6.00", {2, 6, 1, 7601, 1}, {u".winnt51", u".winnt5x", u".winnt", u""}},
+      {"5.00", {2, 6, 1, 7601, 1}, {u".winnt50", u".winnt5x", u".winnt", u""}},
+      {"7.60", {1, 4, 10, 0, 0}, {u".windows410", u".windows4x", u".windows", u""}},
+  };
+  for (const Case& c : cases) {
+    zel::test::WriteFile(media_ / "nvsetup.eif", std::string("[setup]\r\neifversion=") + c.version + "\r\n");
+    ASSERT_TRUE(script_.OpenEifFile());
+    script_.MakeOsOptTbl(&c.os);
+    EXPECT_EQ(script_.OsTable(), c.table) << c.version;
+  }
+}
+
+}  // namespace
+}  // namespace driverwizard

@@ -1,0 +1,123 @@
+// DriverWizard's start failure as a user sees it under Xvfb: without
+// NODISP the box shows the settings' text under the caption of the run's
+// language; the window manager's close ends the program and the caller
+// learns the failure. Screenshots go to DRIVERWIZARD_DUMP_DIR when set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+#include "platform/ui/window/window_remote.h"
+#include "testsupport/temp_root.h"
+#include "testsupport/wait_for.h"
+// Xlib's macros come last.
+#include "platform/ui/xvfb/x_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = zel::ui;
+using namespace std::chrono_literals;
+
+std::vector<std::pair<unsigned long, long>> g_completions;
+
+ui::LRESULT CallerProc(ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) {
+  if (m == 0x7FF1) {
+    g_completions.emplace_back(static_cast<unsigned long>(w), static_cast<long>(l));
+    return 0;
+  }
+  return ui::DefWindowProcW(h, m, w, l);
+}
+
+std::string Dump(const char* name) {
+  const char* dir = std::getenv("DRIVERWIZARD_DUMP_DIR");
+  return dir ? (fs::path(dir) / name).string() : std::string();
+}
+
+TEST(DriverWizardXvfb, StartFailureShowsTheBoxOfTheLanguage) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run -a";
+  ASSERT_TRUE(ui::DisplayUp());
+  zel::test::TempRoot root;
+  const fs::path media = root.path() / "Media";
+  fs::create_directories(media);
+  for (const char* name : {"DriverWizard", "DriverWizard.res", "DriverWizard.dat"})
+    fs::copy_file(zel::test::BinDir() / name, media / name);
+  ui::WNDCLASSEXW c{};
+  c.lpfnWndProc = CallerProc;
+  c.lpszClassName = u"RecordingCaller";
+  ui::RegisterClassExW(&c);
+  ui::HWND caller = ui::CreateWindowExW(0, u"RecordingCaller", u"caller", ui::WS_POPUP, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
+  ASSERT_NE(caller, nullptr);
+  ASSERT_TRUE(ui::ServeWindowMessages());
+  ui::IgnoreXErrors();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+
+  // Before the scripts are read no language section is chosen yet: the
+  // missing script is told in English whatever the language.
+  struct Case {
+    const char* language;
+    bool script;
+    long message;
+    const char* caption;
+    const char* png;
+  } cases[] = {
+      {"/LID:0x0411", false, 1101, "Setup", "driverwizard-1101.png"},
+      {"/LID:0x0409", true, 1118, "Setup", "driverwizard-1118-en.png"},
+      {"/LID:0x0411", true, 1118, "NORVO セットアップ ユーティリティー", "driverwizard-1118-ja.png"},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.language);
+    g_completions.clear();
+    std::error_code ec;
+    fs::remove(media / "nvsetup.eif", ec);
+    if (cs.script) zel::test::WriteFile(media / "nvsetup.eif", "[setup]\r\neifversion=7.60\r\n");
+    const pid_t pid = zel::SpawnProcess(
+        {(media / "DriverWizard").string(), cs.language, "/W32:" + std::to_string(ui::IdOfHandle(caller))});
+    ASSERT_GT(pid, 0);
+    std::string title;
+    Window box = 0;
+    ASSERT_TRUE(ui::WaitFor([&] { return (box = ui::FindViewableTitled(display, cs.caption, &title)) != 0; }, 60s));
+    EXPECT_EQ(title, cs.caption);
+    EXPECT_TRUE(ui::WaitForSettled(display, box));
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display, box, &w, &h);
+    ASSERT_FALSE(pixels.empty());
+    // The text is drawn dark on the box's light face: neither a black box
+    // nor an empty one.
+    std::size_t dark = 0, light = 0;
+    for (std::uint32_t p : pixels) {
+      const unsigned lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      if (lum < 150) ++dark;
+      if (lum > 600) ++light;
+    }
+    EXPECT_GT(light, pixels.size() / 2);
+    EXPECT_GT(dark, 100u);
+    if (const auto png = Dump(cs.png); !png.empty()) EXPECT_EQ(ui::DumpXWindowPng(display, box, png), 0);
+    // Close gives OK on an OK-only box; the start ends.
+    std::optional<int> status;
+    ASSERT_TRUE(zel::test::WaitFor([&] {
+      ui::SendDeleteWindow(display, box);
+      ui::WaitMessageFor(20);
+      ui::PumpUntilIdle();
+      if (!status) status = zel::WaitProcess(pid, 200ms);
+      return status.has_value();
+    }, 60s));
+    ui::PumpUntilIdle();
+    EXPECT_EQ(*status, 2);
+    ASSERT_EQ(g_completions.size(), 1u);
+    EXPECT_EQ(g_completions[0], std::make_pair(3ul, cs.message));
+  }
+  XCloseDisplay(display);
+  ui::DestroyWindow(caller);
+}
+
+}  // namespace
