@@ -78,6 +78,9 @@ class CPreviewGroup : public CComGroup {
 // printing is then what is turned off), else the paper type's fallback.
 std::uint32_t SourceForMode(CData* settings, std::uint16_t mode, bool* borderless_off);
 
+// Duplex printing off (flags 613 cleared, dmDuplex 1) after the message of
+// the duplex kind; 1.
+int SwitchDuplexOff(CComGroup* group);
 // 1 when duplex printing was switched off for the source.
 int CheckDuplexForSource(CComGroup* group, std::uint32_t source);
 // The same after a favourite was applied.

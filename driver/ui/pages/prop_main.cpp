@@ -3,7 +3,9 @@
 #include "driver/settings/data.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
+#include "driver/ui/dialogs/paper_option_dialogs.h"
 #include "driver/ui/groups/main_groups.h"
+#include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/pages/prn_sts_ui.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/dlg_control.h"
@@ -84,10 +86,12 @@ bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
 
 CPropMain::~CPropMain() {
   UnhookUserColorWindow();
+  delete paperTypeGroup;
   delete qualityGroup;
   delete colorAdjGroup;
   delete sourceGroup;
   delete previewGroup;
+  delete borderlessGroup;
   delete languageGroup;
   delete bidirGroup;
   delete inkMeter;
@@ -109,10 +113,12 @@ void CPropMain::InitPage() {
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));
     if (s->userColorCtl->Window()) HookUserColorWindow(s->userColorCtl->Window());
   }
+  paperTypeGroup = new (std::nothrow) CPaperTypeGroup(hwnd, s, CPaperTypeGroup::kCombo);
   qualityGroup = new (std::nothrow) CQualityGroup(hwnd, s);
   colorAdjGroup = new (std::nothrow) CColorAdjGroup(hwnd, s);
   sourceGroup = new (std::nothrow) CPaperSourceGroup(hwnd, s);
   previewGroup = new (std::nothrow) CPreviewGroup(hwnd, s);
+  borderlessGroup = new (std::nothrow) CBorderlessGroup(hwnd, s, 1);
   languageGroup = new (std::nothrow) UtilityTab::CLanguageUI(hwnd, s);
   bidirGroup = new (std::nothrow) CBidirGroup(hwnd, s);
   if (bidirGroup) bidirGroup->Refresh();
@@ -148,6 +154,9 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
   const int id = ui::LOWORD(w), code = ui::HIWORD(w);
   int changed = 0;
   switch (id) {
+    case CPaperTypeGroup::kCombo:
+      if (paperTypeGroup) changed = paperTypeGroup->OnCommand(code);
+      break;
     case CQualityGroup::kCombo:
       if (qualityGroup) changed = qualityGroup->OnCommand(code);
       break;
@@ -160,6 +169,19 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
     case CPaperSourceGroup::kCombo:
       if (sourceGroup && code == ui::CBN_SELCHANGE) changed = sourceGroup->OnSelChange();
       break;
+    case kRollOptions:
+      // The dialog has the page follow each change itself.
+      if (sourceGroup)
+        sourceGroup->DoModal(CDlgRollOpt::kTemplate, hwnd, &CDlgRollOpt::DialogProc,
+                             reinterpret_cast<ui::LPARAM>(session));
+      return;
+    case kBorderless:
+      if (borderlessGroup) changed = borderlessGroup->OnClick();
+      break;
+    case kOverflow:
+      if (borderlessGroup)
+        borderlessGroup->DoModal(CDlgTrim::kTemplate, hwnd, &CDlgTrim::DialogProc, reinterpret_cast<ui::LPARAM>(session));
+      return;
     case CPreviewGroup::kCheckBox:
       // Only the preview flag and stored value 266; nothing else is shown anew.
       if (previewGroup) previewGroup->OnClick();
@@ -180,10 +202,13 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
 }
 
 void CPropMain::RefreshAll() {
+  // The list follows the duplex kind, which other pages change.
+  if (paperTypeGroup) paperTypeGroup->Refresh();
   if (qualityGroup) qualityGroup->Refresh();
   if (colorAdjGroup) colorAdjGroup->Refresh();
   if (sourceGroup) sourceGroup->Refresh();
   if (previewGroup) previewGroup->Refresh();
+  if (borderlessGroup) borderlessGroup->Refresh();
   if (languageGroup) languageGroup->SelectCurrent();
   if (bidirGroup) bidirGroup->Refresh();
   if (inkMeter) inkMeter->UpdateTexts();
@@ -208,10 +233,10 @@ void CPropMain::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
   if (!item) return;
   const int id = static_cast<int>(item->CtlID);
   if (DrawsIcon(item)) {
+    if (id == 2101 && paperTypeGroup) DrawItemBitmap(paperTypeGroup, item, id, 2350);
     if (id == 2104 && qualityGroup) DrawItemBitmap(qualityGroup, item, id, 2351);
     if (id == 2110 && colorAdjGroup) DrawItemBitmap(colorAdjGroup, item, id, 2354);
     if (id == CDlgDetailRes::kIcon && bidirGroup) DrawItemBitmap(bidirGroup, item, id, CDlgDetailRes::kIconBitmap);
-    // Icon 2101 belongs to the paper type group.
   }
   if (inkMeter) inkMeter->DrawItem(item);
 }

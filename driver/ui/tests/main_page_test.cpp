@@ -381,8 +381,7 @@ TEST_F(MainPage, TheGaugesFollowTheModelsInkList) {
 }
 
 TEST_F(MainPage, TheGroupsDrawTheirIcons) {
-  // Quality (bitmap 2351) and colour adjustment (2354) on the page; the
-  // paper type's icon (2101) comes with its group.
+  // Paper type (bitmap 2350), quality (2351) and colour adjustment (2354).
   std::vector<std::uint8_t> out;
   std::string report;
   std::string script;
