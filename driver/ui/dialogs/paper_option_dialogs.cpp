@@ -20,7 +20,7 @@ constexpr int kLevelLabels[3] = {5701, 5702, 5703};
 constexpr int kLevelTexts[3] = {5740, 5741, 5742};
 constexpr std::uint16_t kLeftBitmap = 5800, kRightBitmap = 5801;
 // Bits of the roll-paper dword at byte 468.
-constexpr std::uint32_t kLongLength = 256, kLongOption = 32, kNormalOption = 64;
+constexpr std::uint32_t kLongLengthBit = 256, kLongOptionBit = 32, kNormalOptionBit = 64;
 
 bool DrawsPicture(const ui::DRAWITEMSTRUCT* item) {
   return item && item->CtlType == ui::ODT_BUTTON &&
@@ -77,24 +77,14 @@ void CDlgTrim::OnScroll() {
 void CDlgTrim::OnCommand(int id) {
   if (!session) return;
   HideTip();
-  switch (id) {
-    case kOk: OnOK(); break;
-    case kCancel:
-    case ui::IDCANCEL: OnCancel(); break;
-    case kHelp: OnHelp(); break;
-    default: break;
-  }
+  RouteDialogButtons(this, id, kOk, kCancel, kHelp);
 }
 
 ui::INT_PTR CDlgTrim::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
   CDlgTrim* dialog = DialogObjectFor<CDlgTrim>(hwnd, message, kTemplate);
   if (!dialog) return 0;
+  if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
   switch (message) {
-    case ui::WM_INITDIALOG: dialog->OnInitDialog(hwnd, reinterpret_cast<CSheetSession*>(l)); return 1;
-    case ui::WM_DESTROY:
-      delete dialog;
-      ui::SetWindowLongPtrW(hwnd, ui::DWLP_USER, 0);
-      return 1;
     case ui::WM_HSCROLL:
       if (reinterpret_cast<ui::HWND>(l) == ui::GetDlgItem(hwnd, kSlider)) dialog->OnScroll();
       return 1;
@@ -131,10 +121,10 @@ void CDlgRollOpt::Refresh() {
   for (CDlgControlGroup* g : {longGroup, normalGroup}) {
     if (!g || !g->settings) continue;
     CData& d = *g->settings;
-    const int long_mode = d.TestBits468(kLongLength);
+    const int long_mode = d.TestBits468(kLongLengthBit);
     const int mine = g == longGroup ? long_mode : !long_mode;
     check(g->firstId, mine);
-    check(g->secondId, d.TestBits468(g == longGroup ? kLongOption : kNormalOption));
+    check(g->secondId, d.TestBits468(g == longGroup ? kLongOptionBit : kNormalOptionBit));
     ShowDlgItem(hwnd, g->secondId, mine);
   }
 }
@@ -147,7 +137,7 @@ void CDlgRollOpt::OnCommand(int id) {
   switch (id) {
     case kLongMode:
     case kNormalMode:
-      if (d && (d->TestBits468(kLongLength) != 0) != (id == kLongMode)) {
+      if (d && (d->TestBits468(kLongLengthBit) != 0) != (id == kLongMode)) {
         // The mode's change also clears both mode options.
         d->SetRollOptionInverted(id == kLongMode ? 0 : 1);
         changed = 1;
@@ -165,11 +155,7 @@ void CDlgRollOpt::OnCommand(int id) {
         changed = 1;
       }
       break;
-    case kOk: OnOK(); return;
-    case kCancel:
-    case ui::IDCANCEL: OnCancel(); return;
-    case kHelp: OnHelp(); return;
-    default: return;
+    default: RouteDialogButtons(this, id, kOk, kCancel, kHelp); return;
   }
   if (!changed) return;
   d->MarkPresetModified();
@@ -180,12 +166,8 @@ void CDlgRollOpt::OnCommand(int id) {
 ui::INT_PTR CDlgRollOpt::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
   CDlgRollOpt* dialog = DialogObjectFor<CDlgRollOpt>(hwnd, message, kTemplate);
   if (!dialog) return 0;
+  if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
   switch (message) {
-    case ui::WM_INITDIALOG: dialog->OnInitDialog(hwnd, reinterpret_cast<CSheetSession*>(l)); return 1;
-    case ui::WM_DESTROY:
-      delete dialog;
-      ui::SetWindowLongPtrW(hwnd, ui::DWLP_USER, 0);
-      return 1;
     case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w)); return 1;
     default: return dialog->OnMessage(message, w, l);
   }

@@ -61,4 +61,20 @@ inline std::string LevelModel(std::uint32_t level4_sources = 0xF, std::uint32_t 
          Mode(2, 1, 1, level4_sources, 3, 4, level4_flags) + Mode(1, 0, 2, 0xFF, 3, 5);
 }
 
+// The model with duplex kinds 2 (automatic) and 3, the duplex field of
+// the record and sources that print both sides (each source's flags at 8
+// must be written as 0x...: 0x80000 becomes 0x180000).
+inline std::string DuplexModel(const std::string& model) {
+  std::string m = model;
+  const std::string mask = "dat 12 u32 = 0x0780AF1F";
+  m.replace(m.find(mask), mask.size(), "dat 12 u32 = 0x0780BF1F");
+  // Sources that take two-sided printing.
+  for (std::size_t at = m.find("source: "); at != std::string::npos; at = m.find("source: ", at + 1)) {
+    const std::size_t flags = m.find("8:u32=0x", at);
+    m.replace(flags, 8, "8:u32=0x1");
+  }
+  // 0x20: the duplex unit is installed.
+  return m + "dat 32 u32 = 0x2C\n";
+}
+
 }  // namespace zel::test::models

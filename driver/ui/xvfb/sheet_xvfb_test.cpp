@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +54,29 @@ void PointInto(Display* d, Window x) {
   XSync(d, False);
 }
 
+// The user at the display on a thread of its own: waits until ready (given
+// the connection and the window it found), points into that window and
+// acts. failed: 1 without a display, 2 when never ready.
+std::thread User(std::atomic<int>* failed, std::function<bool(Display*, Window*)> ready,
+                 std::function<void(Display*)> act) {
+  return std::thread([=] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      *failed = 1;
+      return;
+    }
+    Window x = 0;
+    if (!ui::WaitFor([&] { return ready(d, &x); })) {
+      *failed = 2;
+      XCloseDisplay(d);
+      return;
+    }
+    PointInto(d, x);
+    act(d);
+    XCloseDisplay(d);
+  });
+}
+
 // The edit of the sheet's current page once it has the focus with all its
 // text selected (the script's "focus" step).
 ui::HWND FocusedEdit(ui::HWND sheet, int id) {
@@ -89,28 +112,17 @@ class SheetsUnderXvfb : public PropertySheets {
 
 TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   std::atomic<int> failed{0};
-  std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-      failed = 1;
-      return;
-    }
-    ui::HWND sheet = nullptr, edit = nullptr;
-    Window x = 0;
-    const bool shown = ui::WaitFor([&] {
-      sheet = ui::FindWindowW(nullptr, u"Queue");
-      x = sheet ? ui::PresentedWindow(sheet) : 0;
-      return Viewable(d, x);
-    });
-    if (!shown || !ui::WaitFor([&] { return (edit = FocusedEdit(sheet, 2509)) != nullptr; })) {
-      failed = 2;
-      XCloseDisplay(d);
-      return;
-    }
-    PointInto(d, x);
-    for (KeySym k : {XK_1, XK_2}) Press(d, k);
-    XCloseDisplay(d);
-  });
+  ui::HWND sheet = nullptr, edit = nullptr;
+  std::thread user = User(
+      &failed,
+      [&](Display* d, Window* x) {
+        sheet = ui::FindWindowW(nullptr, u"Queue");
+        *x = sheet ? ui::PresentedWindow(sheet) : 0;
+        return Viewable(d, *x) && (edit = FocusedEdit(sheet, 2509)) != nullptr;
+      },
+      [](Display* d) {
+        for (KeySym k : {XK_1, XK_2}) Press(d, k);
+      });
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;
@@ -132,31 +144,17 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
 TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
   UseModel(zel::test::models::LevelModel());
   std::atomic<int> failed{0};
-  std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-      failed = 1;
-      return;
-    }
-    ui::HWND dialog = nullptr, bar = nullptr;
-    Window x = 0;
-    const bool shown = ui::WaitFor([&] {
-      dialog = ui::FindWindowW(nullptr, u"Quality Details");
-      bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
-      x = dialog ? ui::PresentedWindow(dialog) : 0;
-      // The trackbar, the first control that takes the focus, has it once
-      // the dialog shows the level in force.
-      return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, x);
-    });
-    if (!shown) {
-      failed = 2;
-      XCloseDisplay(d);
-      return;
-    }
-    PointInto(d, x);
-    Press(d, XK_Right);
-    XCloseDisplay(d);
-  });
+  std::thread user = User(
+      &failed,
+      [](Display* d, Window* x) {
+        ui::HWND dialog = ui::FindWindowW(nullptr, u"Quality Details");
+        ui::HWND bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
+        *x = dialog ? ui::PresentedWindow(dialog) : 0;
+        // The trackbar, the first control that takes the focus, has it once
+        // the dialog shows the level in force.
+        return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, *x);
+      },
+      [](Display* d) { Press(d, XK_Right); });
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;

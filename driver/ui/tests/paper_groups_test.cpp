@@ -1,0 +1,215 @@
+// The main page's paper groups through the staged sheet library, worked by
+// the harness's sheet script: the borderless box with its overflow dialog,
+// the roll-paper options, the paper type's checks and notes, and the
+// borderless extent after a source change; on model descriptions made for
+// a case.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/support/driver_ui_abi.h"
+#include "driver/ui/tests/model_descriptions.h"
+#include "driver/ui/tests/sheet_fixture.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+namespace ui = zel::ui;
+using namespace zel::drvui;
+using namespace zel::test::models;
+using zel::test::sheets::Dword;
+using zel::test::sheets::PutDword;
+using zel::test::sheets::Word;
+using PaperGroups = zel::test::sheets::MainPageSheets;
+
+bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
+
+const std::string kLimits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
+
+// The staged model with its sources replaced: 0 and 1 plain, and the
+// borderless variants given (source lines after "source: ").
+std::string SourceModel(const std::vector<std::string>& extra, std::uint32_t first_flags = 0x80000,
+                        const std::string& header = "") {
+  std::string base = BaseModel({"source:"});
+  char flags[16];
+  std::snprintf(flags, sizeof flags, "0x%X", first_flags);
+  base += std::string("source: 0:s16=1 2:s16=1 8:u32=") + flags + " 12:u32=1" + kLimits;
+  base += "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2" + kLimits;
+  for (const std::string& s : extra) base += "source: " + s + kLimits;
+  // Every paper, mode and paper type prints from every source.
+  for (const std::string field : {"16:u32=0xF ", "4:u32=0xF "})
+    for (std::size_t at = base.find(field); at != std::string::npos; at = base.find(field, at + 1))
+      base.replace(at, field.size(), field.substr(0, field.size() - 1) + "F ");
+  return base + header;
+}
+
+// Source 2: the four-edge variant of source 0; source 3 (with left_right)
+// a left-right variant of source 1.
+std::string BorderlessModel(bool left_right = false, std::uint32_t four_edge_flags = 0x480000,
+                            const std::string& header = "") {
+  char flags[16];
+  std::snprintf(flags, sizeof flags, "0x%X", four_edge_flags);
+  std::vector<std::string> extra = {std::string("0:s16=3 2:s16=1 8:u32=") + flags + " 12:u32=1"};
+  if (left_right) extra.push_back("0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=2");
+  return SourceModel(extra, 0x80000, header);
+}
+
+TEST_F(PaperGroups, TheBorderlessBoxNamesTheCompanionsKindAndMovesToIt) {
+  // Source 0 with its four-edge variant, source 1 with a left-right one,
+  // and a source without any (the staged model).
+  struct Case {
+    std::string model;
+    int index, id;
+    std::string box, button;
+    int checked_source;
+  } cases[] = {
+      {BorderlessModel(true), 0, 1, "control 2125 enabled 1 visible 1 checked 0 text \"&Borderless\"",
+       "control 2127 enabled 0 visible 1", 2},
+      {BorderlessModel(true), 1, 2, "control 2125 enabled 1 visible 1 checked 0 text \"Borderless (&Left and Right)\"",
+       "control 2127 enabled 0 visible 0", 3},
+      {BaseModel({}), 0, 1, "control 2125 enabled 0 visible 0 checked 0 text \"&Borderless\"",
+       "control 2127 enabled 0 visible 0", -1},
+  };
+  for (const Case& c : cases) {
+    UseModel(c.model);
+    std::vector<std::uint8_t> input = RecordOnSource(c.index, c.id);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    const std::string script = c.checked_source < 0 ? "report\nok\n" : "report\ncheck 2125 1\nreport\nok\n";
+    ASSERT_EQ(Run(script, &out, &report, DM_PROMPT | DM_COPY, &input), 1) << c.box;
+    EXPECT_NE(report.find(c.box + "\n"), std::string::npos) << c.box << "\n" << report;
+    EXPECT_NE(report.find(c.button + " "), std::string::npos) << c.button << "\n" << report;
+    if (c.checked_source < 0) continue;
+    EXPECT_EQ(Word(out, 324), c.checked_source) << c.box;
+    // Four-edge borderless on enables the overflow button.
+    if (c.checked_source == 2) EXPECT_NE(report.find("control 2127 enabled 1 visible 1"), std::string::npos) << report;
+  }
+}
+
+TEST_F(PaperGroups, APaperWithBorderlessKind3HidesTheBox) {
+  // Every paper says its borderless kind (flag 0x400 at +20): 3 forbids
+  // borderless printing, 1 allows it.
+  for (const int kind : {3, 1}) {
+    std::string model = BorderlessModel();
+    const std::string margins = "28:s16=0 30:s16=0 ";
+    const std::string with_kind = "20:u32=0x400 46:u8=" + std::to_string(kind) + " " + margins;
+    for (std::size_t at = model.find(margins); at != std::string::npos; at = model.find(margins, at + with_kind.size()))
+      model.replace(at, margins.size(), with_kind);
+    UseModel(model);
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("report\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, &input), 2);
+    EXPECT_NE(report.find(std::string("control 2125 enabled ") + (kind == 3 ? "0 visible 0" : "1 visible 1")),
+              std::string::npos)
+        << kind << "\n"
+        << report;
+  }
+}
+
+TEST_F(PaperGroups, CheckingTheBoxWhileACustomScaleIsOnAsksFirst) {
+  // The four-edge companion feeds the paper as its own page size (0x2000).
+  UseModel(BorderlessModel(false, 0x482000));
+  for (const bool ok : {false, true}) {
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    PutDword(&input, 888, Dword(input, 888) | 0x9);  // scaling on, custom scale
+    // The question's caption: the plain source and the borderless kind.
+    bool captioned = false;
+    hook_ = [&](int) { captioned = ui::FindWindowW(nullptr, u"Upper Roll(Borderless (All Edges))") != nullptr; };
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("check 2125 1\ncall 0\nreport\n") + (ok ? "ok\n" : "cancel\n") + "ok\n", &out, &report,
+                  DM_PROMPT | DM_COPY, &input),
+              1)
+        << report;
+    EXPECT_NE(report.find("Reduce/Enlarge Printing is selected.\nTo use [Borderless (All Edges)], Reduce/Enlarge "
+                          "Printing is cancelled"),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(captioned);
+    EXPECT_EQ(Word(out, 324), ok ? 2 : 0) << ok;
+    EXPECT_EQ(Dword(out, 888) & 0xA, ok ? 0u : 0x8u) << ok;
+  }
+}
+
+TEST_F(PaperGroups, TheOverflowSliderStoresItsLevelAndCancelRestoresIt) {
+  // On the four-edge source with level 1: the slider in the middle; Home
+  // (the left end) stores level 2.
+  UseModel(BorderlessModel());
+  for (const bool ok : {true, false}) {
+    std::vector<std::uint8_t> input = RecordOnSource(2, 3);
+    PutWord(&input, 476, 1);
+    std::vector<int> positions;
+    hook_ = [&](int) {
+      ui::HWND dialog = ui::FindWindowW(nullptr, u"Borderless Expansion");
+      positions.push_back(
+          dialog ? static_cast<int>(ui::SendMessageW(ui::GetDlgItem(dialog, 5706), ui::TBM_GETPOS, 0, 0)) : -1);
+    };
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("click 2127\nwait 5700\ncall 0\nreport\nkey 5706 36\ncall 0\nclick ") +
+                      (ok ? "5709" : "5710") + "\nok\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
+              1);
+    EXPECT_EQ(positions, (std::vector<int>{1, 0})) << ok;
+    for (const char* line : {"control 5701 enabled 1 visible 1 checked 0 text \"Much Less\"",
+                             "control 5702 enabled 1 visible 1 checked 0 text \"Less\"",
+                             "control 5703 enabled 1 visible 1 checked 0 text \"Standard\""})
+      EXPECT_TRUE(Has(report, line)) << line << "\n" << report;
+    EXPECT_EQ(Word(out, 476), ok ? 2 : 1) << ok;
+    EXPECT_EQ(Word(out, 324), 2);
+  }
+}
+
+TEST_F(PaperGroups, SwitchingTheRollModeClearsBothOptionsAndShowsTheNewModesBox) {
+  // Source 0 takes the roll-paper options (0x4000 with 0x1); the sheet
+  // opens in standard-size mode.
+  UseModel(SourceModel({}, 0x84001));
+  std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("report\nclick 2128\nwait 5810\nreport\ncheck 5815 1\nclick 5812\nreport\ncheck 5814 1\nclick 5816\n"
+                "ok\n",
+                &out, &report, DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_TRUE(Has(report, "control 2128 enabled 1 visible 1 checked 0 text \"Set&tings...\"")) << report;
+  const auto first = report.find("window 5810");
+  ASSERT_NE(first, std::string::npos) << report;
+  const auto second = report.find("window 5810", first + 1);
+  ASSERT_NE(second, std::string::npos) << report;
+  const std::string opened = report.substr(first, second - first), switched = report.substr(second);
+  for (const char* line : {"control 5812 enabled 1 visible 1 checked 0", "control 5813 enabled 1 visible 1 checked 1",
+                           "control 5814 enabled 0 visible 0 checked 0", "control 5815 enabled 1 visible 1 checked 0"})
+    EXPECT_NE(opened.find(line), std::string::npos) << line << "\n" << opened;
+  // The standard mode's option set before the switch is cleared by it.
+  for (const char* line : {"control 5812 enabled 1 visible 1 checked 1", "control 5813 enabled 1 visible 1 checked 0",
+                           "control 5814 enabled 1 visible 1 checked 0", "control 5815 enabled 0 visible 0 checked 0"})
+    EXPECT_NE(switched.find(line), std::string::npos) << line << "\n" << switched;
+  EXPECT_EQ(Dword(out, 468) & 0x160, 0x120u);
+}
+
+TEST_F(PaperGroups, ASourceChangeOnAModelWithExtensionLevelsResetsTheExtent) {
+  // Model flag 0x8000 at +20: the extent goes back to the paper's default
+  // (kind 3 at +24 of every paper: level 2).
+  {
+    std::string model = SourceModel({}, 0x80000, "dat 20 u32 = 0x8000\n");
+    const std::string margins = "28:s16=0 30:s16=0 ";
+    const std::string with_kind = "24:u32=3 " + margins;
+    for (std::size_t at = model.find(margins); at != std::string::npos; at = model.find(margins, at + with_kind.size()))
+      model.replace(at, margins.size(), with_kind);
+    UseModel(model);
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    PutWord(&input, 476, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2122 Lower Roll\nok\n", &out, &report, DM_PROMPT | DM_COPY, &input), 1);
+    EXPECT_EQ(Word(out, 324), 1);
+    EXPECT_EQ(Word(out, 476), 2);
+  }
+}
+
+}  // namespace
