@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,92 @@ TEST_F(PaperGroups, ASourceChangeOnAModelWithExtensionLevelsResetsTheExtent) {
     ASSERT_EQ(Run("choose 2122 Lower Roll\nok\n", &out, &report, DM_PROMPT | DM_COPY, &input), 1);
     EXPECT_EQ(Word(out, 324), 1);
     EXPECT_EQ(Word(out, 476), 2);
+  }
+}
+
+// The model with fields set in a paper type's record (its line starts
+// with "kind: 0:u32=<value> "): a field of the same offset the line has
+// goes.
+std::string WithMedia(std::string model, int value, const std::string& fields) {
+  const std::string key = "kind: 0:u32=" + std::to_string(value) + " ";
+  const std::size_t at = model.find(key) + key.size();
+  const std::size_t end = model.find('\n', at);
+  std::istringstream line(model.substr(at, end - at)), given(fields);
+  std::string word, kept = fields, field;
+  std::vector<std::string> offsets;
+  while (given >> field) offsets.push_back(field.substr(0, field.find(':') + 1));
+  while (line >> word) {
+    bool replaced = false;
+    for (const std::string& o : offsets) replaced = replaced || word.rfind(o, 0) == 0;
+    if (!replaced) kept += " " + word;
+  }
+  return model.replace(at, end - at, kept);
+}
+
+TEST_F(PaperGroups, APaperTypeThatRecommendsAnotherSourceAsksAndTheFirstButtonTakesIt) {
+  // Luster recommends source 1 to source 0 (bit 0 of +38).
+  const std::string model = WithMedia(SourceModel({}), 2, "38:s16=1 40:s16=1");
+  struct Case {
+    int button, source;
+  } cases[] = {{6384, 1}, {6385, 0}};
+  for (const Case& c : cases) {
+    UseModel(model);
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2103 Luster\nwait 6380\nreport\nclick " + std::to_string(c.button) + "\nexpect 2103 Luster\nok\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
+              1);
+    EXPECT_TRUE(Has(report,
+                    "control 6382 enabled 1 visible 1 checked 0 text \"[Luster] has been set.\nChanging the paper source "
+                    "to [Lower Roll] is recommended.\""))
+        << report;
+    EXPECT_TRUE(Has(report, "control 6385 enabled 1 visible 1 checked 0 text \"Do Not Change\"")) << report;
+    EXPECT_EQ(Word(out, 324), c.source) << c.button;
+    EXPECT_EQ(Dword(out, 336), 2u) << "the paper type changes either way";
+  }
+}
+
+TEST_F(PaperGroups, ARearManualFeedPaperTypeOnAnotherSourceSaysWhereToLoadIt) {
+  // Matte feeds from the rear manual feed only; source 1 is that feed
+  // (flag 128 in its second word), source 0 is not.
+  std::string model = WithMedia(SourceModel({}), 3, "8:u32=0x1000000");
+  const std::string second = "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2";
+  model.replace(model.find(second), second.size(), "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=0x82");
+  for (const int source : {0, 1}) {
+    UseModel(model);
+    std::vector<std::uint8_t> input = RecordOnSource(source, source + 1);
+    bool captioned = false;
+    hook_ = [&](int) { captioned = ui::FindWindowW(nullptr, u"Matte") != nullptr; };
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("choose 2103 Matte\n") + (source == 0 ? "call 0\nreport\nok\n" : "") + "ok\n", &out,
+                  &report, DM_PROMPT | DM_COPY, &input),
+              1);
+    EXPECT_EQ(captioned, source == 0);
+    EXPECT_EQ(report.find("Load this paper in [Rear Manual Feed]. Check the paper source.") != std::string::npos,
+              source == 0)
+        << report;
+    EXPECT_EQ(Dword(out, 336), 3u);
+  }
+}
+
+TEST_F(PaperGroups, WithDuplexKind3ThePaperTypesThatDoNotAllowItAreNotListed) {
+  // Matte forbids the first variant of duplex kind 3 (bit 1 at +12).
+  UseModel(DuplexModel(WithMedia(SourceModel({}), 3, "12:u32=1")));
+  for (const bool duplex : {true, false}) {
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    if (duplex) {
+      PutWord(&input, 94, 2);
+      PutDword(&input, 896, (Dword(input, 896) | 0x20) & ~0x40u);
+    }
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("items 2103\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, &input), 2);
+    EXPECT_EQ(report, duplex ? "items 2103 5 \"Glossy\" \"Luster\" \"US Glossy\" \"US Luster\" \"US Semi-Matte\"\n"
+                             : "items 2103 6 \"Glossy\" \"Luster\" \"Matte\" \"US Glossy\" \"US Luster\" "
+                               "\"US Semi-Matte\"\n")
+        << duplex;
   }
 }
 
