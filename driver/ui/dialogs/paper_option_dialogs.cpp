@@ -3,8 +3,10 @@
 #include <new>
 
 #include "driver/settings/data.h"
+#include "driver/support/draw_helpers.h"
 #include "driver/support/nv_wnd.h"
 #include "driver/ui/groups/main_groups.h"
+#include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
@@ -31,6 +33,44 @@ bool DrawsPicture(const ui::DRAWITEMSTRUCT* item) {
 
 void NotifyMainPage(CSheetSession* session) {
   if (session && session->mainPageWindow) ui::SendMessageW(session->mainPageWindow, ui::WM_USER, 0, 0);
+}
+
+// ---- Output paper of a paper the source cannot feed ----
+
+CDlgPhysPapSet::~CDlgPhysPapSet() { delete paperGroup; }
+
+void CDlgPhysPapSet::OnInitDialog(ui::HWND window, CSheetSession* s) {
+  CComDlg::OnInitDialog(window, s);
+  if (s) paperGroup = new (std::nothrow) CPaperSizeGroup(window, s, kCombo);
+}
+
+void CDlgPhysPapSet::OnCommand(int id, int notification) {
+  if (!session) return;
+  HideTip();
+  if (id == kCombo) {
+    if (paperGroup) paperGroup->OnCommand(notification);
+    return;
+  }
+  if (id == kOk && paperGroup) paperGroup->ApplyCheckChoice();
+  RouteDialogButtons(this, id, kOk, kCancel, -1);
+}
+
+ui::INT_PTR CDlgPhysPapSet::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
+  CDlgPhysPapSet* dialog = DialogObjectFor<CDlgPhysPapSet>(hwnd, message, kTemplate);
+  if (!dialog) return 0;
+  if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
+  switch (message) {
+    case ui::WM_DRAWITEM:
+      if (dialog->paperGroup) dialog->paperGroup->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l));
+      return 1;
+    case ui::WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<ui::MEASUREITEMSTRUCT*>(l);
+      if (item && static_cast<int>(item->CtlID) == kCombo) MeasureControlFontHeight(hwnd, item);
+      return 1;
+    }
+    case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w), ui::HIWORD(w)); return 1;
+    default: return dialog->OnMessage(message, w, l);
+  }
 }
 
 // ---- Overflow amount ----

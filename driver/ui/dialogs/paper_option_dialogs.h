@@ -1,5 +1,6 @@
 #pragma once
-// The small paper dialogs of the document sheet: the overflow amount of
+// The small paper dialogs of the document sheet: the output paper of a
+// paper the source cannot feed (template 5500), the overflow amount of
 // four-edge borderless printing (template 5700) and the roll-paper options
 // (template 5810). Each edits the sheet's settings at once and has the main
 // page follow with WM_USER 0; Cancel writes the dialog's snapshot back.
@@ -13,6 +14,22 @@ class CDlgControlGroup : public CComGroup {
       : CComGroup(window, session), firstId(first), secondId(second) {}
   int firstId;
   int secondId;
+};
+
+class CPaperSizeGroup;
+
+class CDlgPhysPapSet : public CComDlg {
+ public:
+  static constexpr int kTemplate = 5500;
+  static constexpr int kCombo = 5503, kOk = 5504, kCancel = 5505;
+  static zel::ui::INT_PTR DialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  ~CDlgPhysPapSet() override;
+  void OnInitDialog(zel::ui::HWND hwnd, CSheetSession* session) override;
+
+  CPaperSizeGroup* paperGroup = nullptr;
+
+ private:
+  void OnCommand(int id, int notification);
 };
 
 class CDlgTrim : public CComDlg {

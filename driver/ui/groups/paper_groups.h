@@ -85,3 +85,47 @@ class CPaperTypeGroup : public CComGroup {
   int OnSelChange();
   void MediaName(char16_t* out260);
 };
+
+// The paper size combo (owner-drawn) in one of its roles: the main page's
+// paper size (2124), the page set-up page's document (2515) and output
+// (2517) paper, the paper-check dialog's output paper (5503) and the
+// paper-assignment dialog's paper (6507). Entries: a model paper index, P +
+// a user paper index (P model papers), or the same-as entries 30000 and
+// 30001 of the output role.
+class CPaperSizeGroup : public CComGroup {
+ public:
+  static constexpr int kMainCombo = 2124, kCheckCombo = 5503;
+  static constexpr int kSameAsPaper = 30000, kSameAsPage = 30001;
+  CPaperSizeGroup(zel::ui::HWND window, CSheetSession* session, int control_id);
+  void Refresh();
+  // 1 when the settings changed (the caller refreshes its page).
+  int OnCommand(int notification);
+  void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
+  // Check role: the combo's choice becomes the output paper.
+  void ApplyCheckChoice();
+
+  CDlgItemWnd combo;
+  int labelId = 0;
+  int mainRole = 0;
+  int documentRole = 0;
+  int outputRole = 0;
+  int checkRole = 0;
+  int sameAsId = kSameAsPaper;
+  int assignRole = 0;
+  int listedScaling = -1;
+  int listedTray = 0;
+
+ private:
+  std::uint32_t SourceMask();
+  int PaperCount();
+  int IsAvailable(int entry, std::uint32_t mask_bit);
+  std::int32_t PaperIdOf(int entry);
+  // The entries of the list, in order; *tray: the two-tray paper is shown
+  // with its tray's name.
+  void BuildList(int* entries, int* count, int capacity, int* tray);
+  void EntryText(int entry, int tray, char16_t* out260);
+  int OnSelChange();
+  void CheckSource(int entry);
+  void SetAutomaticOutputPaper(int entry);
+  void CheckDuplex();
+};

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "driver/settings/data.h"
+#include "driver/support/draw_helpers.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
 #include "driver/ui/dialogs/paper_option_dialogs.h"
@@ -90,6 +91,7 @@ CPropMain::~CPropMain() {
   delete qualityGroup;
   delete colorAdjGroup;
   delete sourceGroup;
+  delete paperSizeGroup;
   delete previewGroup;
   delete borderlessGroup;
   delete languageGroup;
@@ -117,6 +119,7 @@ void CPropMain::InitPage() {
   qualityGroup = new (std::nothrow) CQualityGroup(hwnd, s);
   colorAdjGroup = new (std::nothrow) CColorAdjGroup(hwnd, s);
   sourceGroup = new (std::nothrow) CPaperSourceGroup(hwnd, s);
+  paperSizeGroup = new (std::nothrow) CPaperSizeGroup(hwnd, s, CPaperSizeGroup::kMainCombo);
   previewGroup = new (std::nothrow) CPreviewGroup(hwnd, s);
   borderlessGroup = new (std::nothrow) CBorderlessGroup(hwnd, s, 1);
   languageGroup = new (std::nothrow) UtilityTab::CLanguageUI(hwnd, s);
@@ -169,6 +172,10 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
     case CPaperSourceGroup::kCombo:
       if (sourceGroup && code == ui::CBN_SELCHANGE) changed = sourceGroup->OnSelChange();
       break;
+    case kPaperSizeCombo:
+      if (paperSizeGroup) changed = paperSizeGroup->OnCommand(code);
+      if (changed && session && session->settings) session->settings->MarkPresetModified();
+      break;
     case kRollOptions:
       // The dialog has the page follow each change itself.
       if (sourceGroup)
@@ -207,6 +214,7 @@ void CPropMain::RefreshAll() {
   if (qualityGroup) qualityGroup->Refresh();
   if (colorAdjGroup) colorAdjGroup->Refresh();
   if (sourceGroup) sourceGroup->Refresh();
+  if (paperSizeGroup) paperSizeGroup->Refresh();
   if (previewGroup) previewGroup->Refresh();
   if (borderlessGroup) borderlessGroup->Refresh();
   if (languageGroup) languageGroup->SelectCurrent();
@@ -238,6 +246,7 @@ void CPropMain::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
     if (id == 2110 && colorAdjGroup) DrawItemBitmap(colorAdjGroup, item, id, 2354);
     if (id == CDlgDetailRes::kIcon && bidirGroup) DrawItemBitmap(bidirGroup, item, id, CDlgDetailRes::kIconBitmap);
   }
+  if (id == kPaperSizeCombo && paperSizeGroup) paperSizeGroup->OnDrawItem(item);
   if (inkMeter) inkMeter->DrawItem(item);
 }
 
@@ -276,16 +285,7 @@ ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w,
     case ui::WM_DRAWITEM: page->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l)); return 1;
     case ui::WM_MEASUREITEM: {
       auto* item = reinterpret_cast<ui::MEASUREITEMSTRUCT*>(l);
-      if (item && static_cast<int>(item->CtlID) == kPaperSizeCombo) {
-        ui::HWND combo = ui::GetDlgItem(hwnd, kPaperSizeCombo);
-        ui::HDC dc = ui::GetDC(combo);
-        ui::HFONT font = combo ? reinterpret_cast<ui::HFONT>(ui::SendMessageW(combo, ui::WM_GETFONT, 0, 0)) : nullptr;
-        ui::HGDIOBJ old = ui::SelectObject(dc, font ? font : ui::GetStockObject(ui::SYSTEM_FONT));
-        ui::TEXTMETRICW tm{};
-        if (ui::GetTextMetricsW(dc, &tm)) item->itemHeight = static_cast<ui::UINT>(tm.tmHeight);
-        ui::SelectObject(dc, old);
-        ui::ReleaseDC(combo, dc);
-      }
+      if (item && static_cast<int>(item->CtlID) == kPaperSizeCombo) MeasureControlFontHeight(hwnd, item);
       return 1;
     }
     case ui::WM_NOTIFY: {

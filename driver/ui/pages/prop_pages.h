@@ -38,6 +38,7 @@ class CBidirGroup;
 class CPrnStsUI;
 class CPaperTypeGroup;
 class CBorderlessGroup;
+class CPaperSizeGroup;
 
 // The main page: paper type, quality, colour adjustment, favourites, paper
 // source and size, preview, borderless printing, display language and the
@@ -59,14 +60,14 @@ class CPropMain : public CComPropSheet {
   void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
   void OnTimer(zel::ui::UINT_PTR id);
 
-  // Groups of later pages of work (favourites, paper size, restore
-  // defaults) have no class yet and stay null.
+  // Groups of later pages of work (favourites, restore defaults) have no
+  // class yet and stay null.
   CPaperTypeGroup* paperTypeGroup = nullptr;
   CQualityGroup* qualityGroup = nullptr;
   CColorAdjGroup* colorAdjGroup = nullptr;
   void* favoriteGroup = nullptr;
   CPaperSourceGroup* sourceGroup = nullptr;
-  void* paperSizeGroup = nullptr;
+  CPaperSizeGroup* paperSizeGroup = nullptr;
   CPreviewGroup* previewGroup = nullptr;
   CBorderlessGroup* borderlessGroup = nullptr;
   void* defaultGroup = nullptr;
