@@ -299,4 +299,81 @@ TEST_F(PaperGroups, WithDuplexKind3ThePaperTypesThatDoNotAllowItAreNotListed) {
   }
 }
 
+// The model with fields set in the record of a paper (its line starts with
+// "paper: 0:s16=<id> "), fields of the same offsets replaced.
+std::string WithPaper(std::string model, int id, const std::string& fields) {
+  const std::string key = "paper: 0:s16=" + std::to_string(id) + " ";
+  const std::size_t at = model.find(key) + key.size();
+  const std::size_t end = model.find('\n', at);
+  std::istringstream line(model.substr(at, end - at)), given(fields);
+  std::string word, kept = fields, field;
+  std::vector<std::string> offsets;
+  while (given >> field) offsets.push_back(field.substr(0, field.find(':') + 1));
+  while (line >> word) {
+    bool replaced = false;
+    for (const std::string& o : offsets) replaced = replaced || word.rfind(o, 0) == 0;
+    if (!replaced) kept += " " + word;
+  }
+  return model.replace(at, end - at, kept);
+}
+
+TEST_F(PaperGroups, ThePaperSizeLabelFollowsTheSourcesPageSizeFlag) {
+  // Source 0 lays out pages of their own size (0x4000): "Page Size".
+  for (const bool page : {true, false}) {
+    UseModel(SourceModel({}, page ? 0x84000 : 0x80000));
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("report\nitems 2124\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, &input), 2);
+    EXPECT_TRUE(Has(report, std::string("control 2123 enabled 1 visible 1 checked 0 text \"") +
+                                (page ? "Page Si&ze" : "Paper Si&ze") + "\""))
+        << report;
+    EXPECT_TRUE(Has(report, "items 2124 7 \"4x6\" \"5x7\" \"6x8\" \"8x10\" \"A4\" \"Letter\" \"User Defined Size\""))
+        << report;
+  }
+}
+
+TEST_F(PaperGroups, APaperTheSourceCannotFeedAsksForTheOutputPaperAndCancelPutsTheComboBack) {
+  // Letter is listed for source 0 (its second bit) but not fed from it.
+  UseModel(WithPaper(SourceModel({}), 1, "16:u32=0xFE"));
+  for (const bool ok : {false, true}) {
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run(std::string("expect 2124 4x6\nchoose 2124 Letter\nwait 5500\nitems 5503\nchoose 5503 A4\nclick ") +
+                      (ok ? "5504" : "5505") + "\nexpect 2124 " + (ok ? "Letter" : "4x6") + "\nok\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
+              1)
+        << report;
+    EXPECT_TRUE(Has(report, "items 5503 6 \"4x6\" \"5x7\" \"6x8\" \"8x10\" \"A4\" \"User Defined Size\"")) << report;
+    if (ok) {
+      EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 1) << "Letter";
+      EXPECT_EQ(Word(out, 778), 9) << "printed on A4";
+      EXPECT_EQ(Dword(out, 888) & 0x2, 0x2u) << "fit to the output paper";
+    } else {
+      EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + 960),
+                std::vector<std::uint8_t>(input.begin(), input.begin() + 960));
+    }
+  }
+}
+
+TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
+  // 8x10 forbids automatic two-sided printing (16 at +20).
+  UseModel(DuplexModel(WithPaper(SourceModel({}), 303, "20:u32=16")));
+  std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+  PutWord(&input, 94, 2);
+  PutDword(&input, 896, Dword(input, 896) | 0x4 | 0x1);
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2124 5x7\nchoose 2124 8x10\nreport\nok\nexpect 2124 8x10\nok\n", &out, &report,
+                DM_PROMPT | DM_COPY, &input),
+            1);
+  EXPECT_NE(report.find("Automatic two-sided printing is not possible with these settings.\n"
+                        "Two-sided printing is turned off."),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Word(out, 94), 1) << "duplex off";
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 303);
+}
+
 }  // namespace
