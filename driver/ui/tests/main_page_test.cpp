@@ -552,8 +552,7 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
 class PaperSourceCompanion : public zel::test::StatusFixture {};
 
 TEST_F(PaperSourceCompanion, APlainSourceIsItsOwnAndAVariantTakesTheFirstRelatedPlainOne) {
-  const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
-  UseModel(LevelModel(0xFF, 0, true) + "source: 0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=0x800" + limits);
+  UseModel(LevelModel(0xFF, 0, true) + "source: 0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=0x800" + kLimits);
   struct Case {
     std::uint32_t source, companion;
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 3}};

@@ -29,36 +29,6 @@ using PaperGroups = zel::test::sheets::MainPageSheets;
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
-const std::string kLimits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
-
-// The staged model with its sources replaced: 0 and 1 plain, and the
-// borderless variants given (source lines after "source: ").
-std::string SourceModel(const std::vector<std::string>& extra, std::uint32_t first_flags = 0x80000,
-                        const std::string& header = "") {
-  std::string base = BaseModel({"source:"});
-  char flags[16];
-  std::snprintf(flags, sizeof flags, "0x%X", first_flags);
-  base += std::string("source: 0:s16=1 2:s16=1 8:u32=") + flags + " 12:u32=1" + kLimits;
-  base += "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2" + kLimits;
-  for (const std::string& s : extra) base += "source: " + s + kLimits;
-  // Every paper, mode and paper type prints from every source.
-  for (const std::string field : {"16:u32=0xF ", "4:u32=0xF "})
-    for (std::size_t at = base.find(field); at != std::string::npos; at = base.find(field, at + 1))
-      base.replace(at, field.size(), field.substr(0, field.size() - 1) + "F ");
-  return base + header;
-}
-
-// Source 2: the four-edge variant of source 0; source 3 (with left_right)
-// a left-right variant of source 1.
-std::string BorderlessModel(bool left_right = false, std::uint32_t four_edge_flags = 0x480000,
-                            const std::string& header = "") {
-  char flags[16];
-  std::snprintf(flags, sizeof flags, "0x%X", four_edge_flags);
-  std::vector<std::string> extra = {std::string("0:s16=3 2:s16=1 8:u32=") + flags + " 12:u32=1"};
-  if (left_right) extra.push_back("0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=2");
-  return SourceModel(extra, 0x80000, header);
-}
-
 TEST_F(PaperGroups, TheBorderlessBoxNamesTheCompanionsKindAndMovesToIt) {
   // Source 0 with its four-edge variant, source 1 with a left-right one,
   // and a source without any (the staged model).
@@ -213,25 +183,6 @@ TEST_F(PaperGroups, ASourceChangeOnAModelWithExtensionLevelsResetsTheExtent) {
   }
 }
 
-// The model with fields set in a paper type's record (its line starts
-// with "kind: 0:u32=<value> "): a field of the same offset the line has
-// goes.
-std::string WithMedia(std::string model, int value, const std::string& fields) {
-  const std::string key = "kind: 0:u32=" + std::to_string(value) + " ";
-  const std::size_t at = model.find(key) + key.size();
-  const std::size_t end = model.find('\n', at);
-  std::istringstream line(model.substr(at, end - at)), given(fields);
-  std::string word, kept = fields, field;
-  std::vector<std::string> offsets;
-  while (given >> field) offsets.push_back(field.substr(0, field.find(':') + 1));
-  while (line >> word) {
-    bool replaced = false;
-    for (const std::string& o : offsets) replaced = replaced || word.rfind(o, 0) == 0;
-    if (!replaced) kept += " " + word;
-  }
-  return model.replace(at, end - at, kept);
-}
-
 TEST_F(PaperGroups, APaperTypeThatRecommendsAnotherSourceAsksAndTheFirstButtonTakesIt) {
   // Luster recommends source 1 to source 0 (bit 0 of +38).
   const std::string model = WithMedia(SourceModel({}), 2, "38:s16=1 40:s16=1");
@@ -297,24 +248,6 @@ TEST_F(PaperGroups, WithDuplexKind3ThePaperTypesThatDoNotAllowItAreNotListed) {
                                "\"US Semi-Matte\"\n")
         << duplex;
   }
-}
-
-// The model with fields set in the record of a paper (its line starts with
-// "paper: 0:s16=<id> "), fields of the same offsets replaced.
-std::string WithPaper(std::string model, int id, const std::string& fields) {
-  const std::string key = "paper: 0:s16=" + std::to_string(id) + " ";
-  const std::size_t at = model.find(key) + key.size();
-  const std::size_t end = model.find('\n', at);
-  std::istringstream line(model.substr(at, end - at)), given(fields);
-  std::string word, kept = fields, field;
-  std::vector<std::string> offsets;
-  while (given >> field) offsets.push_back(field.substr(0, field.find(':') + 1));
-  while (line >> word) {
-    bool replaced = false;
-    for (const std::string& o : offsets) replaced = replaced || word.rfind(o, 0) == 0;
-    if (!replaced) kept += " " + word;
-  }
-  return model.replace(at, end - at, kept);
 }
 
 TEST_F(PaperGroups, ThePaperSizeLabelFollowsTheSourcesPageSizeFlag) {

@@ -169,6 +169,33 @@ TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
   for (const char* picture : {"xvfb-main-900", "xvfb-5010"}) EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
+// The paper dialogs as the display shows them: the roll-paper options of a
+// roll source, the overflow amount of its four-edge variant and the
+// paper check of a paper that variant cannot feed, over the main page.
+TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
+  using namespace zel::test::models;
+  UseModel(WithPaper(BorderlessModel(false, 0x480000, ""), 1, "16:u32=0xEF"));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  const std::string script = "dump 900 " + Png("xvfb-paper-900") + "\ncheck 2125 1\nclick 2127\nwait 5700\ndump 5700 " +
+                             Png("xvfb-5700") + "\nclick 5710\nchoose 2124 Letter\nwait 5500\ndump 5500 " +
+                             Png("xvfb-5500") + "\nclick 5505\ncheck 2125 0\ndump 900 " + Png("xvfb-paper-900-plain") +
+                             "\nok\n";
+  EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
+  EXPECT_EQ(report, "dump 900 1\ndump 5700 1\ndump 5500 1\ndump 900 1\n");
+  // The roll source's options.
+  UseModel(SourceModel({}, 0x84001));
+  input = PrinterRecord();
+  output = input;
+  EXPECT_EQ(Sheet(false, "click 2128\nwait 5810\ndump 5810 " + Png("xvfb-5810") + "\nclick 5817\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5810 1\n");
+  for (const char* picture : {"xvfb-paper-900", "xvfb-5700", "xvfb-5500", "xvfb-5810", "xvfb-paper-900-plain"})
+    EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
+}
+
 // The harness program itself on the display: its presenter shows the
 // sheet, the script dumps every page and OK writes the record out.
 TEST_F(SheetsUnderXvfb, TheHarnessProgramShowsBothSheets) {
