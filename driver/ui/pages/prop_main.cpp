@@ -8,6 +8,7 @@
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/pages/prn_sts_ui.h"
+#include "driver/ui/pages/user_color_hook.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -28,55 +29,6 @@ constexpr int kFavoriteCombo = 2118, kFavoriteButton = 2119, kPaperTypeCombo = 2
 constexpr int kRollOptions = 2128, kBorderless = 2125, kOverflow = 2127, kDefaults = 2148;
 constexpr int kColorButton = 2114, kManual = 5063, kIcm = 5064, kNoCorrection = 5065;
 constexpr int kRedWarning = 7104;
-
-// One entry per thread that hooks a user-colour window.
-struct HookEntry {
-  ui::DWORD thread = 0;
-  ui::HWND window = nullptr;
-  ui::HHOOK hook = nullptr;
-};
-HookEntry g_hooks[16];
-
-HookEntry* EntryOfThread() {
-  const ui::DWORD me = ui::GetCurrentThreadId();
-  for (HookEntry& e : g_hooks)
-    if (e.thread == me) return &e;
-  return nullptr;
-}
-
-ui::LRESULT UserColorHook(int code, ui::WPARAM w, ui::LPARAM l) {
-  HookEntry* e = EntryOfThread();
-  if (!e) return 0;
-  auto* msg = reinterpret_cast<ui::MSG*>(l);
-  if (code >= 0 && w == ui::PM_REMOVE && msg && msg->message >= 0x100 && msg->message <= 0x109 && e->window &&
-      ui::IsDialogMessageW(e->window, msg)) {
-    msg->message = ui::WM_NULL;
-    msg->wParam = 0;
-    msg->lParam = 0;
-  }
-  return ui::CallNextHookEx(e->hook, code, w, l);
-}
-
-void HookUserColorWindow(ui::HWND window) {
-  HookEntry* e = EntryOfThread();
-  if (!e)
-    for (HookEntry& free : g_hooks)
-      if (free.thread == 0) {
-        free.thread = ui::GetCurrentThreadId();
-        e = &free;
-        break;
-      }
-  if (!e) return;
-  e->window = window;
-  e->hook = ui::SetWindowsHookExW(ui::WH_GETMESSAGE, &UserColorHook, nullptr, ui::GetCurrentThreadId());
-}
-
-void UnhookUserColorWindow() {
-  HookEntry* e = EntryOfThread();
-  if (!e) return;
-  if (e->hook) ui::UnhookWindowsHookEx(e->hook);
-  *e = HookEntry();
-}
 
 bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
   return item->CtlType == ui::ODT_BUTTON &&
