@@ -8,6 +8,7 @@
 #include "driver/support/draw_helpers.h"
 #include "driver/support/safe_text.h"
 #include "driver/ui/dialogs/paper_option_dialogs.h"
+#include "driver/ui/dialogs/user_paper_dialog.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -342,8 +343,15 @@ int CPaperSizeGroup::OnSelChange() {
   } else {
     const std::int32_t id = PaperIdOf(e);
     if (e == d.GetDmPaperIndex() && id != kUserDefined) return 0;
-    // The user-defined size stays chosen: no user-paper dialog is built
-    // into this module.
+    if (mainRole && id == kUserDefined) {
+      // A result k from 1 on names the entry k places after the chosen one.
+      const auto r = DoModal(CDlgUser::kTemplate, hwnd, &CDlgUser::DialogProc, reinterpret_cast<ui::LPARAM>(session));
+      if (r >= 1) {
+        const auto at = ui::SendMessageW(combo.Window(), ui::CB_GETCURSEL, 0, 0);
+        const auto data = ui::SendMessageW(combo.Window(), ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(at + r), 0);
+        if (at >= 0 && data >= 0) e = static_cast<int>(data);
+      }
+    }
     if (mainRole) {
       CheckSource(e);
       const std::uint32_t s = Current(d);

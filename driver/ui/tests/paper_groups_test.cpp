@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/settings/data.h"
 #include "driver/support/driver_ui_abi.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/ui/controls/common_controls.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
@@ -307,6 +310,85 @@ TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
       << report;
   EXPECT_EQ(Word(out, 94), 1) << "duplex off";
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 303);
+}
+
+// The user paper sizes dialog, opened by choosing the user-defined size;
+// the data file lists roll widths of 9 and 13 inches (3240 and 4680 in
+// 1/360 inch), the source takes widths up to 305.0 mm.
+class UserPapers : public PaperGroups {
+ protected:
+  void SetUp() override {
+    PaperGroups::SetUp();
+    if (HasFatalFailure()) return;
+    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
+  }
+  // The list's selection while the dialog is up (the script's "call 0").
+  int Selection() {
+    ui::HWND dialog = ui::FindWindowW(nullptr, u"User Defined Paper Size");
+    return dialog ? static_cast<int>(ui::SendMessageW(ui::GetDlgItem(dialog, 5542), ui::LB_GETCURSEL, 0, 0)) : -2;
+  }
+};
+
+TEST_F(UserPapers, TheDialogOpensOnTheUserDefinedSizeWithNothingToConfirm) {
+  int selection = -2;
+  hook_ = [&](int) { selection = Selection(); };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  const std::string long_name(32, 'x');
+  ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\ncall 0\nreport\ntype 5545 4x6\nreport\ntype 5545 " +
+                    long_name + "\nexpect 5545 " + long_name.substr(0, 31) + "\nreport\nclick 5560\nok\n",
+                &out, &report),
+            1);
+  EXPECT_EQ(selection, -1);
+  const auto first = report.find("window 5540"), second = report.find("window 5540", first + 1),
+             third = report.find("window 5540", second + 1);
+  ASSERT_NE(third, std::string::npos) << report;
+  const std::string opened = report.substr(first, second - first), model_name = report.substr(second, third - second),
+                    cut = report.substr(third);
+  for (const char* line : {"control 5545 enabled 1 visible 1 checked 0 text \"User Defined Size\"",
+                           "control 5557 enabled 0", "control 5558 enabled 0", "control 5559 enabled 0"})
+    EXPECT_NE(opened.find(line), std::string::npos) << line << "\n" << opened;
+  // A model paper's name cannot be saved; a new one can.
+  EXPECT_NE(model_name.find("control 5557 enabled 0"), std::string::npos) << model_name;
+  EXPECT_NE(cut.find("control 5557 enabled 1"), std::string::npos) << cut;
+  // The width list: only 9 inches lies within the source's widths.
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 256) << "the user-defined size stays";
+}
+
+TEST_F(UserPapers, ANewPaperSavedWithARollWidthIsConfirmedAndSetOnTheMainPage) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\nclick 5555\nitems 5563\nchoose 5563 228.6\n"
+                "type 5551 254.0\nfocus 5545\ntype 5545 Banner\nclick 5557\nreport\nclick 5559\nexpect 2124 Banner\n"
+                "ok\n",
+                &out, &report),
+            1);
+  EXPECT_TRUE(Has(report, "items 5563 1 \"228.6\"")) << report;
+  EXPECT_NE(report.find("control 5559 enabled 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("control 5558 enabled 1"), std::string::npos) << report;
+  EXPECT_GE(static_cast<std::int16_t>(Word(out, 78)), 768) << "a user paper's size ID";
+  // The paper is stored in the user custom data with its size.
+  std::vector<std::uint8_t> scratch(kRecordSize, 0);
+  std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+  std::uint32_t count = 0;
+  ASSERT_TRUE(data->CUcf::GetPaperCount(&count));
+  ASSERT_EQ(count, 1u);
+  char16_t name[65] = {};
+  data->CUcf::GetPaperName(0, name, 65);
+  EXPECT_EQ(std::u16string(name), u"Banner");
+  std::int32_t size[2] = {0, 0};
+  data->CUcf::GetPaperSize(0, size, 8);
+  EXPECT_EQ(size[0], 2286);
+  EXPECT_EQ(size[1], 2540);
+}
+
+TEST_F(UserPapers, MillimetresToInchesAndBack) {
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\nclick 5555\ntype 5551 210.0\nfocus 5545\nclick 5556\n"
+                "expect 5551 8.27\nclick 5555\nexpect 5551 210.1\nclick 5560\nok\n",
+                &out, &report),
+            1);
 }
 
 }  // namespace
