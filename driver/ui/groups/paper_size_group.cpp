@@ -347,9 +347,12 @@ int CPaperSizeGroup::OnSelChange() {
       // A result k from 1 on names the entry k places after the chosen one.
       const auto r = DoModal(CDlgUser::kTemplate, hwnd, &CDlgUser::DialogProc, reinterpret_cast<ui::LPARAM>(session));
       if (r >= 1) {
-        const auto at = ui::SendMessageW(combo.Window(), ui::CB_GETCURSEL, 0, 0);
-        const auto data = ui::SendMessageW(combo.Window(), ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(at + r), 0);
-        if (at >= 0 && data >= 0) e = static_cast<int>(data);
+        // The list first takes the papers saved in the dialog.
+        Refresh();
+        const int at = combo.SelectByData(e);
+        const auto data =
+            at < 0 ? -1 : ui::SendMessageW(combo.Window(), ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(at + r), 0);
+        if (data >= 0) e = static_cast<int>(data);
       }
     }
     if (mainRole) {

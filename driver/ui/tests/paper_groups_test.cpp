@@ -312,15 +312,16 @@ TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 303);
 }
 
-// The user paper sizes dialog, opened by choosing the user-defined size;
-// the data file lists roll widths of 9 and 13 inches (3240 and 4680 in
+// The user paper sizes dialog, opened by choosing the user-defined size,
+// over the printer's user custom data; the data file lists roll widths of 9 and 13 inches (3240 and 4680 in
 // 1/360 inch), the source takes widths up to 305.0 mm.
 class UserPapers : public PaperGroups {
  protected:
   void SetUp() override {
     PaperGroups::SetUp();
     if (HasFatalFailure()) return;
-    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\n[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
+    DataFileLines(std::string(zel::test::kUiBundleLines) +
+                  "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
   }
   // The list's selection while the dialog is up (the script's "call 0").
   int Selection() {
@@ -359,10 +360,11 @@ TEST_F(UserPapers, ANewPaperSavedWithARollWidthIsConfirmedAndSetOnTheMainPage) {
   std::vector<std::uint8_t> out;
   std::string report;
   ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\nclick 5555\nitems 5563\nchoose 5563 228.6\n"
-                "type 5551 254.0\nfocus 5545\ntype 5545 Banner\nclick 5557\nreport\nclick 5559\nexpect 2124 Banner\n"
+                "type 5551 254.0\nfocus 5545\ntype 5545 Banner\nclick 5557\nreport\nclick 5559\nreport\nexpect 2124 Banner\n"
                 "ok\n",
                 &out, &report),
-            1);
+            1)
+      << report;
   EXPECT_TRUE(Has(report, "items 5563 1 \"228.6\"")) << report;
   EXPECT_NE(report.find("control 5559 enabled 1"), std::string::npos) << report;
   EXPECT_NE(report.find("control 5558 enabled 1"), std::string::npos) << report;
