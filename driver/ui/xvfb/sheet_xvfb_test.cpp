@@ -192,7 +192,20 @@ TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
                   zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
             1);
   EXPECT_EQ(report, "dump 5810 1\n");
-  for (const char* picture : {"xvfb-paper-900", "xvfb-5700", "xvfb-5500", "xvfb-5810", "xvfb-paper-900-plain"})
+  // The user paper sizes with a roll width list and a saved paper.
+  DataFileLines(std::string(zel::test::kUiBundleLines) +
+                "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELPaperInfo]\nUserDefineWidth=1440,2160,3240\n");
+  input = PrinterRecord();
+  output = input;
+  EXPECT_EQ(Sheet(false,
+                  "choose 2124 User Defined Size\nwait 5540\nclick 5555\nchoose 5563 152.4\ntype 5545 Square 6\n"
+                  "click 5557\ndump 5540 " +
+                      Png("xvfb-5540") + "\nclick 5560\nok\n",
+                  &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5540 1\n");
+  for (const char* picture :
+       {"xvfb-paper-900", "xvfb-5700", "xvfb-5500", "xvfb-5810", "xvfb-paper-900-plain", "xvfb-5540"})
     EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
