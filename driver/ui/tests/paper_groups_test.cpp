@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -323,6 +324,29 @@ class UserPapers : public PaperGroups {
     DataFileLines(std::string(zel::test::kUiBundleLines) +
                   "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELPaperInfo]\nUserDefineWidth=3240,4680\n");
   }
+  // Papers saved in the user custom data before the sheet opens.
+  void SavePapers(int count) {
+    std::vector<std::uint8_t> scratch(kRecordSize, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    for (int i = 0; i < count; ++i) {
+      std::uint8_t paper[192] = {};
+      const std::int16_t unit = 1;
+      const std::int32_t width = 1524, length = 2032;  // 6 x 8 in
+      std::memcpy(paper + 4, &unit, 2);
+      std::memcpy(paper + 8, &width, 4);
+      std::memcpy(paper + 12, &length, 4);
+      const std::u16string name = u"P" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+      std::memcpy(paper + 64, name.c_str(), 2 * name.size());
+      ASSERT_EQ(data->SaveUserPaper(paper, 0, 0, 0), 1) << i;
+    }
+  }
+  std::uint32_t SavedPapers() {
+    std::vector<std::uint8_t> scratch(kRecordSize, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    std::uint32_t count = 0;
+    data->CUcf::GetPaperCount(&count);
+    return count;
+  }
   // The list's selection while the dialog is up (the script's "call 0").
   int Selection() {
     ui::HWND dialog = ui::FindWindowW(nullptr, u"User Defined Paper Size");
@@ -391,6 +415,27 @@ TEST_F(UserPapers, MillimetresToInchesAndBack) {
                 "expect 5551 8.27\nclick 5555\nexpect 5551 210.1\nclick 5560\nok\n",
                 &out, &report),
             1);
+}
+
+TEST_F(UserPapers, AFullListRefusesANewPaperAndDeleteAsksFirst) {
+  // The staged model has room for 10 user papers.
+  SavePapers(10);
+  if (HasFatalFailure()) return;
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\ntype 5545 Extra\nclick 5557\nreport\nok\n"
+                "type 5545 P3\nclick 5558\nreport\nok\nreport\nclick 5560\nok\n",
+                &out, &report),
+            1)
+      << report;
+  EXPECT_NE(report.find("Up to 10 sizes can be saved. To add one, delete one of them."), std::string::npos) << report;
+  EXPECT_NE(report.find("Are you sure you want to delete it?"), std::string::npos) << report;
+  // After the delete the dialog shows the user-defined size again.
+  const std::string last = report.substr(report.rfind("window 5540"));
+  EXPECT_NE(last.find("control 5545 enabled 1 visible 1 checked 0 text \"User Defined Size\""), std::string::npos)
+      << last;
+  EXPECT_NE(last.find("control 5558 enabled 0"), std::string::npos) << last;
+  EXPECT_EQ(SavedPapers(), 9u) << "Cancel keeps the delete";
 }
 
 }  // namespace
