@@ -68,8 +68,11 @@ ui::INT_PTR CDlgPhysPapSet::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPAR
       if (item && static_cast<int>(item->CtlID) == kCombo) MeasureControlFontHeight(hwnd, item);
       return 1;
     }
-    case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w), ui::HIWORD(w)); return 1;
-    default: return dialog->OnMessage(message, w, l);
+    case ui::WM_COMMAND:
+      dialog->OnCommand(ui::LOWORD(w), ui::HIWORD(w));
+      return 1;
+    default:
+      return dialog->OnMessage(message, w, l);
   }
 }
 
@@ -136,8 +139,11 @@ ui::INT_PTR CDlgTrim::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, 
       }
       return 1;
     }
-    case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w)); return 1;
-    default: return dialog->OnMessage(message, w, l);
+    case ui::WM_COMMAND:
+      dialog->OnCommand(ui::LOWORD(w));
+      return 1;
+    default:
+      return dialog->OnMessage(message, w, l);
   }
 }
 
@@ -195,7 +201,9 @@ void CDlgRollOpt::OnCommand(int id) {
         changed = 1;
       }
       break;
-    default: RouteDialogButtons(this, id, kOk, kCancel, kHelp); return;
+    default:
+      RouteDialogButtons(this, id, kOk, kCancel, kHelp);
+      return;
   }
   if (!changed) return;
   d->MarkPresetModified();
@@ -208,7 +216,10 @@ ui::INT_PTR CDlgRollOpt::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM 
   if (!dialog) return 0;
   if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
   switch (message) {
-    case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w)); return 1;
-    default: return dialog->OnMessage(message, w, l);
+    case ui::WM_COMMAND:
+      dialog->OnCommand(ui::LOWORD(w));
+      return 1;
+    default:
+      return dialog->OnMessage(message, w, l);
   }
 }

@@ -80,7 +80,8 @@ int CDlgUser::Message(int text_id, ui::UINT buttons, int number) {
   char16_t caption[260], format[kMessageCapacity], text[kMessageCapacity] = {};
   LoadText(state, 5600, caption);
   format[0] = 0;
-  if (state->resources) state->resources->LoadLanguageString(static_cast<std::uint32_t>(text_id), format, kMessageCapacity);
+  if (state->resources)
+    state->resources->LoadLanguageString(static_cast<std::uint32_t>(text_id), format, kMessageCapacity);
   if (number >= 0) {
     zel::drv::SafePrintfW(text, kMessageCapacity, format, number);
   } else {
@@ -146,10 +147,11 @@ void CDlgUser::FillRollWidths() {
   auto append = [&](int w, ui::LPARAM data) {
     char16_t text[260];
     FormatScaled(w, text, unit == 1 ? -1 : -2);
-    if (ui::SendMessageW(combo, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(text)) >=
-        0)
+    if (ui::SendMessageW(combo, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1),
+                         reinterpret_cast<ui::LPARAM>(text)) >= 0)
       return;
-    const auto at = ui::SendMessageW(combo, ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(text));
+    const auto at =
+        ui::SendMessageW(combo, ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(text));
     if (at >= 0) size->rollWidths.SetItemData(static_cast<int>(at), data);
   };
   for (std::size_t i = 0; i < widths.size(); ++i) append(widths[i], static_cast<ui::LPARAM>(i));
@@ -172,7 +174,8 @@ void CDlgUser::SelectRollWidthOfWidth() {
   auto find = [&](int w) {
     char16_t text[260];
     FormatScaled(w, text, scale);
-    return ui::SendMessageW(combo, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(text));
+    return ui::SendMessageW(combo, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1),
+                            reinterpret_cast<ui::LPARAM>(text));
   };
   ui::LRESULT at = find(state->width);
   if (at < 0) at = find(state->width - 1);
@@ -389,7 +392,8 @@ void CDlgUser::Refresh() {
       SelectRollWidthOfWidth();
     }
     CheckNameLabel();
-    for (const int id : {size->widthLabel, kWidthEdit, kWidthSpin, kWidthRange, kBorderlessBox}) ShowDlgItem(hwnd, id, 0);
+    for (const int id : {size->widthLabel, kWidthEdit, kWidthSpin, kWidthRange, kBorderlessBox})
+      ShowDlgItem(hwnd, id, 0);
     for (const int id : {kRollWidths, size->rollWidthLabel}) ShowDlgItem(hwnd, id, 1);
     bool plain_paper = false;
     std::uint32_t n = 0;
@@ -399,13 +403,15 @@ void CDlgUser::Refresh() {
       d.CUcf::GetPaperFlags(k, &flags);
       plain_paper = !(flags & 1);
     }
-    ShowIfChanged(hwnd, kBorderlessNote, ui::IsDlgButtonChecked(hwnd, kBorderlessBox) == ui::BST_CHECKED && plain_paper);
+    ShowIfChanged(hwnd, kBorderlessNote,
+                  ui::IsDlgButtonChecked(hwnd, kBorderlessBox) == ui::BST_CHECKED && plain_paper);
     ui::InvalidateRect(box, nullptr, 1);
   }
   if (!state->nameValid) state->saveEnabled = 0;
   for (const auto& [id, on] : {std::pair{kSave, state->saveEnabled}, std::pair{kDelete, state->deleteEnabled},
                                std::pair{kOk, state->okEnabled}})
-    if ((ui::IsWindowEnabled(ui::GetDlgItem(hwnd, id)) != 0) != (on != 0)) ui::EnableWindow(ui::GetDlgItem(hwnd, id), on);
+    if ((ui::IsWindowEnabled(ui::GetDlgItem(hwnd, id)) != 0) != (on != 0))
+      ui::EnableWindow(ui::GetDlgItem(hwnd, id), on);
   ShowIfChanged(hwnd, kHiddenNote, state->noteShown != 0);
   const bool checked = ui::IsDlgButtonChecked(hwnd, kBorderlessBox) == ui::BST_CHECKED;
   if (checked && !borderlessSeen) {
@@ -541,7 +547,8 @@ void CDlgUser::Save() {
     std::memcpy(record + 64, state->name, sizeof state->name);
     const auto s = static_cast<std::uint32_t>(std::max(0, ps::CurrentSource(d)));
     const std::uint32_t t = ps::IsBorderlessSource(d, s) ? s : d.FindCompatibleSource(s);
-    const bool companion = t < ps::SourceCount(d) && t != s ? ps::IsBorderlessSource(d, t) : ps::IsBorderlessSource(d, s);
+    const bool companion =
+        t < ps::SourceCount(d) && t != s ? ps::IsBorderlessSource(d, t) : ps::IsBorderlessSource(d, s);
     const std::uint32_t bit = companion && t < 16 ? 1u << (2 * t) : 0;
     saved = d.SaveUserPaper(record, 1, 1, bit) == 1;
   }
@@ -694,8 +701,12 @@ void CDlgUser::OnCommand(int id, int code) {
         Refresh();
       }
       return;
-    case kMillimetres: OnUnit(1); return;
-    case kInches: OnUnit(2); return;
+    case kMillimetres:
+      OnUnit(1);
+      return;
+    case kInches:
+      OnUnit(2);
+      return;
     case kRollWidths:
       if (code == ui::CBN_SELCHANGE) {
         char16_t text[260] = {};
@@ -705,9 +716,15 @@ void CDlgUser::OnCommand(int id, int code) {
         Refresh();
       }
       return;
-    case kSave: Save(); return;
-    case kDelete: Delete(); return;
-    default: RouteDialogButtons(this, id, kOk, kCancel, kHelp); return;
+    case kSave:
+      Save();
+      return;
+    case kDelete:
+      Delete();
+      return;
+    default:
+      RouteDialogButtons(this, id, kOk, kCancel, kHelp);
+      return;
   }
 }
 
@@ -721,8 +738,8 @@ void CDlgUser::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
   const bool available = entry == 0 || Available(entry - 1);
   const bool selected = (item->itemState & ui::ODS_SELECTED) && available;
   ui::HDC dc = item->hDC;
-  const ui::COLORREF old_text =
-      ui::SetTextColor(dc, !available ? kUnavailable : ui::GetSysColor(selected ? ui::COLOR_HIGHLIGHTTEXT : ui::COLOR_WINDOWTEXT));
+  const ui::COLORREF old_text = ui::SetTextColor(
+      dc, !available ? kUnavailable : ui::GetSysColor(selected ? ui::COLOR_HIGHLIGHTTEXT : ui::COLOR_WINDOWTEXT));
   const ui::COLORREF old_back = ui::SetBkColor(dc, ui::GetSysColor(selected ? ui::COLOR_HIGHLIGHT : ui::COLOR_WINDOW));
   ui::TEXTMETRICW metrics{};
   ui::GetTextMetricsW(dc, &metrics);
@@ -743,8 +760,12 @@ ui::INT_PTR CDlgUser::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, 
   if (!dialog) return 0;
   if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
   switch (message) {
-    case ui::WM_COMMAND: dialog->OnCommand(ui::LOWORD(w), ui::HIWORD(w)); return 1;
-    case ui::WM_DRAWITEM: dialog->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l)); return 1;
+    case ui::WM_COMMAND:
+      dialog->OnCommand(ui::LOWORD(w), ui::HIWORD(w));
+      return 1;
+    case ui::WM_DRAWITEM:
+      dialog->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l));
+      return 1;
     case ui::WM_MEASUREITEM: {
       auto* item = reinterpret_cast<ui::MEASUREITEMSTRUCT*>(l);
       if (item && static_cast<int>(item->CtlID) == kList) MeasureControlFontHeight(hwnd, item);
@@ -753,6 +774,7 @@ ui::INT_PTR CDlgUser::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, 
     case ui::WM_VSCROLL:
       if (dialog->state) dialog->OnSpin(w, l);
       return 1;
-    default: return dialog->OnMessage(message, w, l);
+    default:
+      return dialog->OnMessage(message, w, l);
   }
 }

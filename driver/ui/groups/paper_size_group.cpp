@@ -26,7 +26,7 @@ constexpr int kMessageCapacity = 520, kSourceNames = 1530;
 constexpr int kUserDefined = 256, kTwoTrayPaper = 263, kFirstUserPaperId = 768;
 constexpr std::uint32_t kFourEdge = 0x400000;
 constexpr std::uint32_t kOwnPageSize = 0x2000, kPageSizeLabel = 0x4000;  // source flags at +8
-constexpr std::uint32_t kTrayNamed = 0x20000, kAssignment = 0x2000;     // source flags at +12
+constexpr std::uint32_t kTrayNamed = 0x20000, kAssignment = 0x2000;      // source flags at +12
 constexpr std::uint32_t kTrayNames = 0x10000;                            // model flag at +32
 constexpr std::uint32_t kUpperTray = 0x100000, kLowerTray = 0x200000;    // paper flags at +20
 constexpr int kMaxEntries = 512;
@@ -322,9 +322,11 @@ void CPaperSizeGroup::CheckDuplex() {
   CData& d = *settings;
   if (!ps::ModelHasDuplex(d) || !d.IsDuplexOn()) return;
   const int k = d.GetDuplexKindCode();
-  const std::int32_t id = outputRole || checkRole ? static_cast<std::int32_t>(d.GetDmOutputPaper()) : d.GetDmPaperSize();
+  const std::int32_t id =
+      outputRole || checkRole ? static_cast<std::int32_t>(d.GetDmOutputPaper()) : d.GetDmPaperSize();
   const PaperRecord r = FindPaperRecord(d, id);
-  const int paper_ok = !r.found || (r.model ? d.IsDuplexKindOkForPaper(r.index, k) : d.IsDuplexKindOkForUserPaper(r.index, k));
+  const int paper_ok =
+      !r.found || (r.model ? d.IsDuplexKindOkForPaper(r.index, k) : d.IsDuplexKindOkForUserPaper(r.index, k));
   if (paper_ok && d.IsDuplexKindOkForSource(Current(d), k)) return;
   SwitchDuplexOff(this);
 }
@@ -389,7 +391,8 @@ void CPaperSizeGroup::ApplyCheckChoice() {
 }
 
 void CPaperSizeGroup::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
-  if (!item || !settings || static_cast<int>(item->itemID) == -1 || item->CtlID != static_cast<ui::UINT>(combo.ItemId()))
+  if (!item || !settings || static_cast<int>(item->itemID) == -1 ||
+      item->CtlID != static_cast<ui::UINT>(combo.ItemId()))
     return;
   CData& d = *settings;
   char16_t text[260] = {};
@@ -423,8 +426,9 @@ void CPaperSizeGroup::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
   bool last = false;
   if (documentRole && ps::SourceFlags8(d, Current(d), kFourEdge)) {
     const auto next = static_cast<int>(item->itemID) + 1;
-    last = static_cast<int>(item->itemData) < p &&
-           (next >= count || ui::SendMessageW(combo.Window(), ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(next), 0) >= p);
+    last =
+        static_cast<int>(item->itemData) < p &&
+        (next >= count || ui::SendMessageW(combo.Window(), ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(next), 0) >= p);
   } else {
     char16_t user_defined[260];
     LoadText(this, kUserDefined, user_defined);

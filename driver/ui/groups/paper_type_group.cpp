@@ -20,11 +20,11 @@ namespace {
 constexpr int kMediaNames = 1100, kSourceNames = 1530;
 constexpr int kMessageCapacity = 520;
 constexpr std::uint32_t kFourEdge = 0x400000, kLeftRight = 0x40000;
-constexpr std::uint32_t kAssignmentSource = 0x2000;  // second source flag word
-constexpr std::uint32_t kRearManualFeed = 128;       // second source flag word
+constexpr std::uint32_t kAssignmentSource = 0x2000;                               // second source flag word
+constexpr std::uint32_t kRearManualFeed = 128;                                    // second source flag word
 constexpr std::uint32_t kRearManualOnly = 0x1000000, kOneSheetLarge = 0x4000000;  // media flags
-constexpr std::uint32_t kDryingNote = 0x8000000;     // mode flags at +20
-constexpr std::uint32_t kDryingNoteOff = 0x400;      // UI flag at 944
+constexpr std::uint32_t kDryingNote = 0x8000000;                                  // mode flags at +20
+constexpr std::uint32_t kDryingNoteOff = 0x400;                                   // UI flag at 944
 
 std::uint32_t Current(CData& d) { return static_cast<std::uint32_t>(std::max(0, ps::CurrentSource(d))); }
 
@@ -41,8 +41,7 @@ std::uint32_t MediaValue(CData& d, std::uint32_t i) {
 
 }  // namespace
 
-CPaperTypeGroup::CPaperTypeGroup(ui::HWND window, CSheetSession* s, int id)
-    : CComGroup(window, s), combo(window, id) {
+CPaperTypeGroup::CPaperTypeGroup(ui::HWND window, CSheetSession* s, int id) : CComGroup(window, s), combo(window, id) {
   mainRole = id == kCombo ? id : 0;
   assignRole = id == kAssignCombo ? id : 0;
   Refresh();
@@ -71,8 +70,8 @@ int CPaperTypeGroup::Refresh() {
     d.GetPaperKindWord16(m, &name);
     char16_t text[260];
     LoadText(this, kMediaNames + name, text);
-    const auto at =
-        ui::SendMessageW(combo.Window(), ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1), reinterpret_cast<ui::LPARAM>(text));
+    const auto at = ui::SendMessageW(combo.Window(), ui::CB_INSERTSTRING, static_cast<ui::WPARAM>(-1),
+                                     reinterpret_cast<ui::LPARAM>(text));
     if (at >= 0) combo.SetItemData(static_cast<int>(at), static_cast<ui::LPARAM>(i));
   }
   if (assignRole) {

@@ -139,7 +139,8 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
       break;
     case kOverflow:
       if (borderlessGroup)
-        borderlessGroup->DoModal(CDlgTrim::kTemplate, hwnd, &CDlgTrim::DialogProc, reinterpret_cast<ui::LPARAM>(session));
+        borderlessGroup->DoModal(CDlgTrim::kTemplate, hwnd, &CDlgTrim::DialogProc,
+                                 reinterpret_cast<ui::LPARAM>(session));
       return;
     case CPreviewGroup::kCheckBox:
       // Only the preview flag and stored value 266; nothing else is shown anew.

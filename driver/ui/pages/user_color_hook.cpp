@@ -65,4 +65,3 @@ void UnhookUserColorWindow() {
   e->window = nullptr;
   e->thread.store(0);
 }
-

@@ -156,8 +156,8 @@ TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
   } cases[] = {
       {LevelModel(0xC), 0, 1,
        "It cannot be used with the current paper source. The paper source is changed to [Lower Roll].", 1},
-      {LevelModel(0xF, 0, true), 2, 3, "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.",
-       0},
+      {LevelModel(0xF, 0, true), 2, 3,
+       "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.", 0},
   };
   for (const Case& c : cases) {
     UseModel(c.model);
@@ -168,8 +168,8 @@ TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
                   "expect 5011 Super Fine\nclick 5022\nok\n",
                   &out, &report, DM_PROMPT | DM_COPY, &input),
               1);
-    EXPECT_TRUE(
-        Has(report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n" + c.message + "\""))
+    EXPECT_TRUE(Has(
+        report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n" + c.message + "\""))
         << report;
     EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), c.source) << c.message;
   }

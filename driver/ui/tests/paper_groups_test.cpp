@@ -198,12 +198,14 @@ TEST_F(PaperGroups, APaperTypeThatRecommendsAnotherSourceAsksAndTheFirstButtonTa
     std::vector<std::uint8_t> input = RecordOnSource(0, 1);
     std::vector<std::uint8_t> out;
     std::string report;
-    ASSERT_EQ(Run("choose 2103 Luster\nwait 6380\nreport\nclick " + std::to_string(c.button) + "\nexpect 2103 Luster\nok\n",
-                  &out, &report, DM_PROMPT | DM_COPY, &input),
-              1);
-    EXPECT_TRUE(Has(report,
-                    "control 6382 enabled 1 visible 1 checked 0 text \"[Luster] has been set.\nChanging the paper source "
-                    "to [Lower Roll] is recommended.\""))
+    ASSERT_EQ(
+        Run("choose 2103 Luster\nwait 6380\nreport\nclick " + std::to_string(c.button) + "\nexpect 2103 Luster\nok\n",
+            &out, &report, DM_PROMPT | DM_COPY, &input),
+        1);
+    EXPECT_TRUE(
+        Has(report,
+            "control 6382 enabled 1 visible 1 checked 0 text \"[Luster] has been set.\nChanging the paper source "
+            "to [Lower Roll] is recommended.\""))
         << report;
     EXPECT_TRUE(Has(report, "control 6385 enabled 1 visible 1 checked 0 text \"Do Not Change\"")) << report;
     EXPECT_EQ(Word(out, 324), c.source) << c.button;
@@ -383,11 +385,12 @@ TEST_F(UserPapers, TheDialogOpensOnTheUserDefinedSizeWithNothingToConfirm) {
 TEST_F(UserPapers, ANewPaperSavedWithARollWidthIsConfirmedAndSetOnTheMainPage) {
   std::vector<std::uint8_t> out;
   std::string report;
-  ASSERT_EQ(Run("choose 2124 User Defined Size\nwait 5540\nclick 5555\nitems 5563\nchoose 5563 228.6\n"
-                "type 5551 254.0\nfocus 5545\ntype 5545 Banner\nclick 5557\nreport\nclick 5559\nreport\nexpect 2124 Banner\n"
-                "ok\n",
-                &out, &report),
-            1)
+  ASSERT_EQ(
+      Run("choose 2124 User Defined Size\nwait 5540\nclick 5555\nitems 5563\nchoose 5563 228.6\n"
+          "type 5551 254.0\nfocus 5545\ntype 5545 Banner\nclick 5557\nreport\nclick 5559\nreport\nexpect 2124 Banner\n"
+          "ok\n",
+          &out, &report),
+      1)
       << report;
   EXPECT_TRUE(Has(report, "items 5563 1 \"228.6\"")) << report;
   EXPECT_NE(report.find("control 5559 enabled 1"), std::string::npos) << report;

@@ -1,6 +1,8 @@
 // The user-colour window's message hook over the window layer: the dialog
 // keys of that window are taken from the sheet's loop, other messages pass,
 // and the table has room for 16 threads.
+#include "driver/ui/pages/user_color_hook.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ui/pages/user_color_hook.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/window/messages.h"

@@ -126,8 +126,9 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;
-  const std::string script = "page 901\nfocus 2509\nexpect 2509 12\ndump 901 " + Png("xvfb-901") + "\npage 900\ndump 900 " +
-                             Png("xvfb-900") + "\npage 902\ndump 902 " + Png("xvfb-902") + "\nok\n";
+  const std::string script = "page 901\nfocus 2509\nexpect 2509 12\ndump 901 " + Png("xvfb-901") +
+                             "\npage 900\ndump 900 " + Png("xvfb-900") + "\npage 902\ndump 902 " + Png("xvfb-902") +
+                             "\nok\n";
   EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
   user.join();
   EXPECT_EQ(failed, 0);
