@@ -18,6 +18,8 @@
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
@@ -441,4 +443,58 @@ TEST_F(UserPapers, AFullListRefusesANewPaperAndDeleteAsksFirst) {
   EXPECT_EQ(SavedPapers(), 9u) << "Cancel keeps the delete";
 }
 
+TEST_F(UserPapers, APaperOfAnotherSourceIsGreyAndCannotBeSelected) {
+  // P1 fed only from source 1 (bits 2 and 3) while the sheet is on source
+  // 0, or from both.
+  SavePapers(2);
+  if (HasFatalFailure()) return;
+  for (const std::uint32_t sources : {0xCu, 0xFu}) {
+    {
+      std::vector<std::uint8_t> scratch(kRecordSize, 0);
+      std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+      ASSERT_TRUE(data->CUcf::EnsureLoaded());
+      ASSERT_TRUE(data->CUcf::SetPaperSources(1, &sources));
+      ASSERT_TRUE(data->CUcf::Save(0));
+    }
+    // Clicking P0 (row 1), then P1 (row 2).
+    std::vector<int> selections;
+    ui::RECT list{};  // in the dialog window
+    hook_ = [&](int row) {
+      ui::HWND dialog = ui::FindWindowW(nullptr, u"User Defined Paper Size");
+      ui::HWND box = dialog ? ui::GetDlgItem(dialog, 5542) : nullptr;
+      if (!box) return;
+      ui::RECT outer{}, inner{};
+      ui::GetWindowRect(dialog, &outer);
+      ui::GetWindowRect(box, &inner);
+      list = {inner.left - outer.left, inner.top - outer.top, inner.right - outer.left, inner.bottom - outer.top};
+      ui::SendMessageW(box, ui::LB_SETCURSEL, static_cast<ui::WPARAM>(row), 0);
+      ui::SendMessageW(dialog, ui::WM_COMMAND, ui::MAKEWPARAM(5542, ui::LBN_SELCHANGE),
+                       reinterpret_cast<ui::LPARAM>(box));
+      selections.push_back(static_cast<int>(ui::SendMessageW(box, ui::LB_GETCURSEL, 0, 0)));
+    };
+    const std::string picture = (root_.path() / "user_papers.png").string();
+    std::vector<std::uint8_t> input = RecordOnSource(0, 1);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(
+        Run("choose 2124 User Defined Size\nwait 5540\ncall 1\ncall 2\ndump 5540 " + picture + "\nclick 5560\nok\n",
+            &out, &report, DM_PROMPT | DM_COPY, &input),
+        1)
+        << report;
+    const bool other = sources == 0xC;
+    EXPECT_EQ(selections, (std::vector<int>{1, other ? 1 : 2})) << sources;
+    // In the list only the paper of the other source is drawn in
+    // RGB(210, 210, 210).
+    zel::ui::RgbaImage image;
+    ASSERT_EQ(zel::ui::ReadPngFile(picture, &image), 0);
+    int grey = 0, x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+    for (int y = std::max(0, list.top); y < std::min(image.color.height(), list.bottom); ++y)
+      for (int x = std::max(0, list.left); x < std::min(image.color.width(), list.right); ++x)
+        if (image.color.At(x, y) == zel::ui::PixelFromColor(0xD2D2D2)) {
+          ++grey;
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    EXPECT_EQ(grey > 0, other) << sources << " " << grey << " " << x0 << "," << y0 << " " << x1 << "," << y1;
+  }
+}
 }  // namespace
