@@ -110,6 +110,7 @@
   Q(R, GetPaperKindWord32, PaperKind, 32, std::int16_t) \
   Q(R, GetPaperKindWord34, PaperKind, 34, std::int16_t) \
   Q(R, GetPaperKindWord36, PaperKind, 36, std::int16_t) \
+  Q(R, GetPaperKindWord38, PaperKind, 38, std::int16_t) \
   Q(R, GetPaperKindWord40, PaperKind, 40, std::int16_t) \
   Q(R, GetPaperKindByte44, PaperKind, 44, std::uint8_t) \
   Q(R, GetPaperKindByte45, PaperKind, 45, std::uint8_t) \

@@ -25,7 +25,8 @@ struct Marker {
   int template_id;
   int control;
 };
-constexpr Marker kMarkers[] = {{900, 2103}, {901, 2502}, {902, 2800}, {31108, 31105}, {6380, 6381}, {5010, 5014}};
+constexpr Marker kMarkers[] = {{900, 2103},  {901, 2502},  {902, 2800},  {31108, 31105}, {6380, 6381},
+                               {5010, 5014}, {5500, 5503}, {5540, 5545}, {5700, 5706},   {5810, 5812}};
 
 int TemplateOf(ui::HWND window) {
   if (!window) return 0;

@@ -210,23 +210,15 @@ void CDlgDetailRes::OnCommand(int id) {
         Refresh();
       }
       break;
-    case kOk: OnOK(); break;
-    case kCancel:
-    case ui::IDCANCEL: OnCancel(); break;
-    case kHelp: OnHelp(); break;
-    default: break;
+    default: RouteDialogButtons(this, id, kOk, kCancel, kHelp); break;
   }
 }
 
 ui::INT_PTR CDlgDetailRes::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
   CDlgDetailRes* dialog = DialogObjectFor<CDlgDetailRes>(hwnd, message, kTemplate);
   if (!dialog) return 0;
+  if (HandleDialogLifetime(dialog, hwnd, message, l)) return 1;
   switch (message) {
-    case ui::WM_INITDIALOG: dialog->OnInitDialog(hwnd, reinterpret_cast<CSheetSession*>(l)); return 1;
-    case ui::WM_DESTROY:
-      delete dialog;
-      ui::SetWindowLongPtrW(hwnd, ui::DWLP_USER, 0);
-      return 1;
     case ui::WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l);
       if (item && item->CtlID == kIcon && dialog->bidirGroup && dialog->bidirGroup->resources)

@@ -9,6 +9,7 @@
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
 #include "driver/ui/dialogs/detail_res.h"
+#include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/controls/controls.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr std::uint32_t kFourEdge = 0x400000, kLeftRight = 0x40000, kRollPaper = 0x4000;
 constexpr std::uint32_t kNoManualDuplex = 0x8000000, kNoAutoDuplex = 0x4000000;
 constexpr std::uint32_t kAskBeforeSourceChange = 8192;  // mode flag at +24
+constexpr std::uint32_t kExtensionLevels = 0x8000;      // model flag at +20
+constexpr std::uint32_t kTrayNames = 0x10000;           // model flag at +32
 constexpr int kSourceNames = 1530;
 constexpr int kMessageCapacity = 520;
 
@@ -34,7 +37,8 @@ void SourceText(const CComGroup* g, std::uint32_t source, char16_t* out260) {
 
 int ItemClass(int item) { return item == 2200 ? 1 : 2; }
 
-// Duplex off after the message of the duplex kind.
+}  // namespace
+
 int SwitchDuplexOff(CComGroup* g) {
   CData& d = *g->settings;
   char16_t text[kMessageCapacity] = {}, caption[260] = {};
@@ -45,8 +49,6 @@ int SwitchDuplexOff(CComGroup* g) {
   d.SetDuplex(1);
   return 1;
 }
-
-}  // namespace
 
 void LoadText(const CComGroup* group, int id, char16_t* out260) {
   out260[0] = 0;
@@ -354,8 +356,12 @@ int CPaperSourceGroup::OnSelChange() {
   if (ps::CheckConflicts(d, q) & 0x40) d.SetPaperIndex(static_cast<std::int16_t>(d.GetDmPaperIndex()));
   CheckDuplexForSource(this, target);
   ps::SelectSourceIndex(d, static_cast<std::int32_t>(target));
-  // The paper notes of a changed output paper come with the paper groups.
-  (void)size_before;
+  if (d.TestModelFlags('A', kExtensionLevels)) d.SetMarginKindFromPaper();
+  // A source that changed the output paper notes the new one.
+  if (d.GetDmOutputPaper() != size_before && d.TestModelFlags('D', kTrayNames) && !ps::SourceFlags12(d, target, 2)) {
+    CPaperNoteGroup notes(hwnd, session, CPaperSourceGroup::kCombo);
+    notes.ShowNotes(notes.GetPaperNoteFlags());
+  }
   d.MarkPresetModified();
   return 1;
 }

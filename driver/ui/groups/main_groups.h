@@ -9,13 +9,26 @@
 
 class CData;
 
-class CUserPaperState {
+// What the user-paper dialog shows and the enable states of its buttons,
+// with the paper-source companion and the selection mask.
+class CUserPaperState : public CComGroup {
  public:
+  CUserPaperState(zel::ui::HWND window, CSheetSession* session) : CComGroup(window, session) {}
   // The first source related to the given one without a borderless flag;
   // the source itself when there is none.
   static std::uint32_t FindPlainCompanion(CData* settings, std::uint32_t source);
   // The source bits that make a user paper selectable for the current source.
   static std::uint32_t GetSelectionMask(CData* settings);
+
+  char16_t name[33] = {};
+  std::int16_t index = 0;  // 0 the user-defined entry, k + 1 user paper k
+  int itemData = 100;      // 100 the user-defined entry, else k
+  int overwriteIndex = -1;
+  int width = 0, length = 0;
+  int okEnabled = 1, saveEnabled = 0, deleteEnabled = 0;
+  int nameValid = 0;
+  int noteShown = 0;
+  std::int16_t lastIndex = 0;
 };
 
 class CQualityGroup : public CComGroup {
@@ -78,6 +91,9 @@ class CPreviewGroup : public CComGroup {
 // printing is then what is turned off), else the paper type's fallback.
 std::uint32_t SourceForMode(CData* settings, std::uint16_t mode, bool* borderless_off);
 
+// Duplex printing off (flags 613 cleared, dmDuplex 1) after the message of
+// the duplex kind; 1.
+int SwitchDuplexOff(CComGroup* group);
 // 1 when duplex printing was switched off for the source.
 int CheckDuplexForSource(CComGroup* group, std::uint32_t source);
 // The same after a favourite was applied.

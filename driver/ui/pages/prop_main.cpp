@@ -1,10 +1,14 @@
 #include <new>
 
 #include "driver/settings/data.h"
+#include "driver/support/draw_helpers.h"
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
+#include "driver/ui/dialogs/paper_option_dialogs.h"
 #include "driver/ui/groups/main_groups.h"
+#include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/pages/prn_sts_ui.h"
+#include "driver/ui/pages/user_color_hook.h"
 #include "driver/ui/pages/prop_pages.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -26,55 +30,6 @@ constexpr int kRollOptions = 2128, kBorderless = 2125, kOverflow = 2127, kDefaul
 constexpr int kColorButton = 2114, kManual = 5063, kIcm = 5064, kNoCorrection = 5065;
 constexpr int kRedWarning = 7104;
 
-// One entry per thread that hooks a user-colour window.
-struct HookEntry {
-  ui::DWORD thread = 0;
-  ui::HWND window = nullptr;
-  ui::HHOOK hook = nullptr;
-};
-HookEntry g_hooks[16];
-
-HookEntry* EntryOfThread() {
-  const ui::DWORD me = ui::GetCurrentThreadId();
-  for (HookEntry& e : g_hooks)
-    if (e.thread == me) return &e;
-  return nullptr;
-}
-
-ui::LRESULT UserColorHook(int code, ui::WPARAM w, ui::LPARAM l) {
-  HookEntry* e = EntryOfThread();
-  if (!e) return 0;
-  auto* msg = reinterpret_cast<ui::MSG*>(l);
-  if (code >= 0 && w == ui::PM_REMOVE && msg && msg->message >= 0x100 && msg->message <= 0x109 && e->window &&
-      ui::IsDialogMessageW(e->window, msg)) {
-    msg->message = ui::WM_NULL;
-    msg->wParam = 0;
-    msg->lParam = 0;
-  }
-  return ui::CallNextHookEx(e->hook, code, w, l);
-}
-
-void HookUserColorWindow(ui::HWND window) {
-  HookEntry* e = EntryOfThread();
-  if (!e)
-    for (HookEntry& free : g_hooks)
-      if (free.thread == 0) {
-        free.thread = ui::GetCurrentThreadId();
-        e = &free;
-        break;
-      }
-  if (!e) return;
-  e->window = window;
-  e->hook = ui::SetWindowsHookExW(ui::WH_GETMESSAGE, &UserColorHook, nullptr, ui::GetCurrentThreadId());
-}
-
-void UnhookUserColorWindow() {
-  HookEntry* e = EntryOfThread();
-  if (!e) return;
-  if (e->hook) ui::UnhookWindowsHookEx(e->hook);
-  *e = HookEntry();
-}
-
 bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
   return item->CtlType == ui::ODT_BUTTON &&
          (item->itemAction == ui::ODA_DRAWENTIRE || item->itemAction == ui::ODA_SELECT);
@@ -84,10 +39,13 @@ bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
 
 CPropMain::~CPropMain() {
   UnhookUserColorWindow();
+  delete paperTypeGroup;
   delete qualityGroup;
   delete colorAdjGroup;
   delete sourceGroup;
+  delete paperSizeGroup;
   delete previewGroup;
+  delete borderlessGroup;
   delete languageGroup;
   delete bidirGroup;
   delete inkMeter;
@@ -109,10 +67,13 @@ void CPropMain::InitPage() {
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));
     if (s->userColorCtl->Window()) HookUserColorWindow(s->userColorCtl->Window());
   }
+  paperTypeGroup = new (std::nothrow) CPaperTypeGroup(hwnd, s, CPaperTypeGroup::kCombo);
   qualityGroup = new (std::nothrow) CQualityGroup(hwnd, s);
   colorAdjGroup = new (std::nothrow) CColorAdjGroup(hwnd, s);
   sourceGroup = new (std::nothrow) CPaperSourceGroup(hwnd, s);
+  paperSizeGroup = new (std::nothrow) CPaperSizeGroup(hwnd, s, CPaperSizeGroup::kMainCombo);
   previewGroup = new (std::nothrow) CPreviewGroup(hwnd, s);
+  borderlessGroup = new (std::nothrow) CBorderlessGroup(hwnd, s, 1);
   languageGroup = new (std::nothrow) UtilityTab::CLanguageUI(hwnd, s);
   bidirGroup = new (std::nothrow) CBidirGroup(hwnd, s);
   if (bidirGroup) bidirGroup->Refresh();
@@ -148,6 +109,9 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
   const int id = ui::LOWORD(w), code = ui::HIWORD(w);
   int changed = 0;
   switch (id) {
+    case CPaperTypeGroup::kCombo:
+      if (paperTypeGroup) changed = paperTypeGroup->OnCommand(code);
+      break;
     case CQualityGroup::kCombo:
       if (qualityGroup) changed = qualityGroup->OnCommand(code);
       break;
@@ -160,6 +124,24 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
     case CPaperSourceGroup::kCombo:
       if (sourceGroup && code == ui::CBN_SELCHANGE) changed = sourceGroup->OnSelChange();
       break;
+    case kPaperSizeCombo:
+      if (paperSizeGroup) changed = paperSizeGroup->OnCommand(code);
+      if (changed && session && session->settings) session->settings->MarkPresetModified();
+      break;
+    case kRollOptions:
+      // The dialog has the page follow each change itself.
+      if (sourceGroup)
+        sourceGroup->DoModal(CDlgRollOpt::kTemplate, hwnd, &CDlgRollOpt::DialogProc,
+                             reinterpret_cast<ui::LPARAM>(session));
+      return;
+    case kBorderless:
+      if (borderlessGroup) changed = borderlessGroup->OnClick();
+      break;
+    case kOverflow:
+      if (borderlessGroup)
+        borderlessGroup->DoModal(CDlgTrim::kTemplate, hwnd, &CDlgTrim::DialogProc,
+                                 reinterpret_cast<ui::LPARAM>(session));
+      return;
     case CPreviewGroup::kCheckBox:
       // Only the preview flag and stored value 266; nothing else is shown anew.
       if (previewGroup) previewGroup->OnClick();
@@ -180,10 +162,14 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
 }
 
 void CPropMain::RefreshAll() {
+  // The list follows the duplex kind, which other pages change.
+  if (paperTypeGroup) paperTypeGroup->Refresh();
   if (qualityGroup) qualityGroup->Refresh();
   if (colorAdjGroup) colorAdjGroup->Refresh();
   if (sourceGroup) sourceGroup->Refresh();
+  if (paperSizeGroup) paperSizeGroup->Refresh();
   if (previewGroup) previewGroup->Refresh();
+  if (borderlessGroup) borderlessGroup->Refresh();
   if (languageGroup) languageGroup->SelectCurrent();
   if (bidirGroup) bidirGroup->Refresh();
   if (inkMeter) inkMeter->UpdateTexts();
@@ -208,11 +194,12 @@ void CPropMain::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
   if (!item) return;
   const int id = static_cast<int>(item->CtlID);
   if (DrawsIcon(item)) {
+    if (id == 2101 && paperTypeGroup) DrawItemBitmap(paperTypeGroup, item, id, 2350);
     if (id == 2104 && qualityGroup) DrawItemBitmap(qualityGroup, item, id, 2351);
     if (id == 2110 && colorAdjGroup) DrawItemBitmap(colorAdjGroup, item, id, 2354);
     if (id == CDlgDetailRes::kIcon && bidirGroup) DrawItemBitmap(bidirGroup, item, id, CDlgDetailRes::kIconBitmap);
-    // Icon 2101 belongs to the paper type group.
   }
+  if (id == kPaperSizeCombo && paperSizeGroup) paperSizeGroup->OnDrawItem(item);
   if (inkMeter) inkMeter->DrawItem(item);
 }
 
@@ -251,16 +238,7 @@ ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w,
     case ui::WM_DRAWITEM: page->OnDrawItem(reinterpret_cast<const ui::DRAWITEMSTRUCT*>(l)); return 1;
     case ui::WM_MEASUREITEM: {
       auto* item = reinterpret_cast<ui::MEASUREITEMSTRUCT*>(l);
-      if (item && static_cast<int>(item->CtlID) == kPaperSizeCombo) {
-        ui::HWND combo = ui::GetDlgItem(hwnd, kPaperSizeCombo);
-        ui::HDC dc = ui::GetDC(combo);
-        ui::HFONT font = combo ? reinterpret_cast<ui::HFONT>(ui::SendMessageW(combo, ui::WM_GETFONT, 0, 0)) : nullptr;
-        ui::HGDIOBJ old = ui::SelectObject(dc, font ? font : ui::GetStockObject(ui::SYSTEM_FONT));
-        ui::TEXTMETRICW tm{};
-        if (ui::GetTextMetricsW(dc, &tm)) item->itemHeight = static_cast<ui::UINT>(tm.tmHeight);
-        ui::SelectObject(dc, old);
-        ui::ReleaseDC(combo, dc);
-      }
+      if (item && static_cast<int>(item->CtlID) == kPaperSizeCombo) MeasureControlFontHeight(hwnd, item);
       return 1;
     }
     case ui::WM_NOTIFY: {

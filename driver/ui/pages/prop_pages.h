@@ -36,6 +36,9 @@ class CPaperSourceGroup;
 class CPreviewGroup;
 class CBidirGroup;
 class CPrnStsUI;
+class CPaperTypeGroup;
+class CBorderlessGroup;
+class CPaperSizeGroup;
 
 // The main page: paper type, quality, colour adjustment, favourites, paper
 // source and size, preview, borderless printing, display language and the
@@ -57,16 +60,16 @@ class CPropMain : public CComPropSheet {
   void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
   void OnTimer(zel::ui::UINT_PTR id);
 
-  // Groups of later pages of work (paper type, favourites, paper size,
-  // borderless, restore defaults) have no class yet and stay null.
-  void* paperTypeGroup = nullptr;
+  // Groups of later pages of work (favourites, restore defaults) have no
+  // class yet and stay null.
+  CPaperTypeGroup* paperTypeGroup = nullptr;
   CQualityGroup* qualityGroup = nullptr;
   CColorAdjGroup* colorAdjGroup = nullptr;
   void* favoriteGroup = nullptr;
   CPaperSourceGroup* sourceGroup = nullptr;
-  void* paperSizeGroup = nullptr;
+  CPaperSizeGroup* paperSizeGroup = nullptr;
   CPreviewGroup* previewGroup = nullptr;
-  void* borderlessGroup = nullptr;
+  CBorderlessGroup* borderlessGroup = nullptr;
   void* defaultGroup = nullptr;
   UtilityTab::CLanguageUI* languageGroup = nullptr;
   CBidirGroup* bidirGroup = nullptr;

@@ -71,6 +71,19 @@ void CComDlg::CancelWithResult(ui::INT_PTR result) {
 
 void CComDlg::OnCancel() { CancelWithResult(ui::IDCANCEL); }
 
+bool RouteDialogButtons(CComDlg* dialog, int id, int ok, int cancel, int help) {
+  if (id == ok) {
+    dialog->OnOK();
+  } else if (id == cancel || id == ui::IDCANCEL) {
+    dialog->OnCancel();
+  } else if (id == help) {
+    dialog->OnHelp();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 ui::INT_PTR CComDlg::OnMessage(ui::UINT message, ui::WPARAM w, ui::LPARAM l) {
   switch (message) {
     case ui::WM_ACTIVATE: OnActivate(w); return 0;

@@ -83,3 +83,24 @@ T* DialogObjectFor(zel::ui::HWND hwnd, zel::ui::UINT message, int template_id) {
   }
   return DialogObject<T>(hwnd);
 }
+
+// The start and end of a modal dialog's object: WM_INITDIALOG runs its
+// OnInitDialog with the session argument, WM_DESTROY frees it. True when
+// the message was one of the two.
+template <typename T>
+bool HandleDialogLifetime(T* dialog, zel::ui::HWND hwnd, zel::ui::UINT message, zel::ui::LPARAM l) {
+  if (message == zel::ui::WM_INITDIALOG) {
+    dialog->OnInitDialog(hwnd, reinterpret_cast<CSheetSession*>(l));
+    return true;
+  }
+  if (message == zel::ui::WM_DESTROY) {
+    delete dialog;
+    zel::ui::SetWindowLongPtrW(hwnd, zel::ui::DWLP_USER, 0);
+    return true;
+  }
+  return false;
+}
+
+// The OK, Cancel (and IDCANCEL) and Help buttons of a dialog; true when id
+// was one of them.
+bool RouteDialogButtons(CComDlg* dialog, int id, int ok, int cancel, int help);

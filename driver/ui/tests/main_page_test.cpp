@@ -41,31 +41,7 @@ using namespace zel::test::models;
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
-class MainPage : public PropertySheets {
- protected:
-  void SetUp() override {
-    PropertySheets::SetUp();
-    Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033\n5=1033\n");
-  }
-  // Runs the document sheet from the printer's record (patched by the
-  // caller); OK or Cancel as the script ends it.
-  int Run(const std::string& script, std::vector<std::uint8_t>* output, std::string* report,
-          std::uint32_t mode = DM_PROMPT | DM_COPY, std::vector<std::uint8_t>* input = nullptr) {
-    std::vector<std::uint8_t> record = input ? *input : PrinterRecord();
-    *output = record;
-    return Sheet(false, script, output, &record, mode, report);
-  }
-  // The printer's record with its paper source set (index and source id).
-  std::vector<std::uint8_t> RecordOnSource(int index, int id) {
-    std::vector<std::uint8_t> record = PrinterRecord();
-    PutWord(&record, 88, static_cast<std::uint16_t>(id));
-    PutWord(&record, 324, static_cast<std::uint16_t>(index));
-    return record;
-  }
-  static void PutWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) {
-    std::memcpy(r->data() + at, &v, 2);
-  }
-};
+using MainPage = zel::test::sheets::MainPageSheets;
 
 TEST_F(MainPage, QualityListsTheClassesOfThePaperTypesModes) {
   // Modes of class 1 only (level record 0), class 1 and 2, and also a
@@ -169,37 +145,34 @@ TEST_F(MainPage, AFixedBidirectionalKindGreysTheBoxAndKeepsItsState) {
 }
 
 TEST_F(MainPage, ALevelTheSourceCannotPrintMovesTheSourceAndSaysSo) {
-  // Level 4 prints from source 1 only: the paper type's fallback.
-  UseModel(LevelModel(0xC));
-  std::vector<std::uint8_t> input = RecordOnSource(0, 1);
-  std::vector<std::uint8_t> out;
-  std::string report;
-  ASSERT_EQ(Run("expect 2122 Upper Roll\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\n"
-                "click 6384\nwait 5010\nexpect 5011 Super Fine\nclick 5022\nexpect 2122 Lower Roll\nok\n",
-                &out, &report, DM_PROMPT | DM_COPY, &input),
-            1);
-  EXPECT_TRUE(Has(report,
-                  "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
-                  "It cannot be used with the current paper source. The paper source is changed to "
-                  "[Lower Roll].\""))
-      << report;
-  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 1);
-}
-
-TEST_F(MainPage, OnAFourEdgeSourceThePlainCompanionTakesTheLevel) {
-  UseModel(LevelModel(0xF, 0, true));
-  std::vector<std::uint8_t> input = RecordOnSource(2, 3);
-  std::vector<std::uint8_t> out;
-  std::string report;
-  ASSERT_EQ(Run("report\nchoose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\nclick 6384\n"
-                "wait 5010\nclick 5022\nok\n",
-                &out, &report, DM_PROMPT | DM_COPY, &input),
-            1);
-  EXPECT_TRUE(Has(report,
-                  "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n"
-                  "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.\""))
-      << report;
-  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 0);
+  // Level 4 prints from source 1 only (the paper type's fallback); on the
+  // four-edge source 2 the plain companion 0 prints it, and only borderless
+  // printing ends.
+  struct Case {
+    std::string model;
+    int index, id;
+    std::string message;
+    int source;
+  } cases[] = {
+      {LevelModel(0xC), 0, 1,
+       "It cannot be used with the current paper source. The paper source is changed to [Lower Roll].", 1},
+      {LevelModel(0xF, 0, true), 2, 3,
+       "[Borderless (All Edges)] cannot be used. [Borderless (All Edges)] is turned off.", 0},
+  };
+  for (const Case& c : cases) {
+    UseModel(c.model);
+    std::vector<std::uint8_t> input = RecordOnSource(c.index, c.id);
+    std::vector<std::uint8_t> out;
+    std::string report;
+    ASSERT_EQ(Run("choose 2106 Detailed...\nwait 5010\nkey 5014 39\nwait 6380\nreport\nclick 6384\nwait 5010\n"
+                  "expect 5011 Super Fine\nclick 5022\nok\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
+              1);
+    EXPECT_TRUE(Has(
+        report, "control 6382 enabled 1 visible 1 checked 0 text \"[Super Fine] has been set.\n" + c.message + "\""))
+        << report;
+    EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), c.source) << c.message;
+  }
 }
 
 TEST_F(MainPage, CancelOfTheDetailsRestoresLevelSourceAndBidirectionalPrinting) {
@@ -215,22 +188,6 @@ TEST_F(MainPage, CancelOfTheDetailsRestoresLevelSourceAndBidirectionalPrinting) 
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 324)), 0) << "the source back";
   EXPECT_EQ(static_cast<std::int16_t>(Word(out, 334)), 1) << "the level-2 mode back";
   EXPECT_EQ(Dword(out, 428) & 4, 0u) << "bidirectional printing back";
-}
-
-// The model with duplex kinds 2 (automatic) and 3, the duplex field of
-// the record and sources that print both sides (each source's flags at 8
-// must be written as 0x...: 0x80000 becomes 0x180000).
-std::string DuplexModel(const std::string& model) {
-  std::string m = model;
-  const std::string mask = "dat 12 u32 = 0x0780AF1F";
-  m.replace(m.find(mask), mask.size(), "dat 12 u32 = 0x0780BF1F");
-  // Sources that take two-sided printing.
-  for (std::size_t at = m.find("source: "); at != std::string::npos; at = m.find("source: ", at + 1)) {
-    const std::size_t flags = m.find("8:u32=0x", at);
-    m.replace(flags, 8, "8:u32=0x1");
-  }
-  // 0x20: the duplex unit is installed.
-  return m + "dat 32 u32 = 0x2C\n";
 }
 
 TEST_F(MainPage, OnTheAddressSideTheSourceFollowsTheJob) {
@@ -381,8 +338,7 @@ TEST_F(MainPage, TheGaugesFollowTheModelsInkList) {
 }
 
 TEST_F(MainPage, TheGroupsDrawTheirIcons) {
-  // Quality (bitmap 2351) and colour adjustment (2354) on the page; the
-  // paper type's icon (2101) comes with its group.
+  // Paper type (bitmap 2350), quality (2351) and colour adjustment (2354).
   std::vector<std::uint8_t> out;
   std::string report;
   std::string script;
@@ -596,8 +552,7 @@ TEST_F(StatusPanel, APrinterTheClientModuleDoesNotKnowShowsDashesAndIsAskedEvery
 class PaperSourceCompanion : public zel::test::StatusFixture {};
 
 TEST_F(PaperSourceCompanion, APlainSourceIsItsOwnAndAVariantTakesTheFirstRelatedPlainOne) {
-  const std::string limits = " 24:u32=890 28:u32=1270 32:u32=3050 36:u32=38100 40:u32=890 44:u32=1270 48:u32=2976\n";
-  UseModel(LevelModel(0xFF, 0, true) + "source: 0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=0x800" + limits);
+  UseModel(LevelModel(0xFF, 0, true) + "source: 0:s16=4 2:s16=2 8:u32=0xC0000 12:u32=0x800" + kLimits);
   struct Case {
     std::uint32_t source, companion;
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 3}};

@@ -98,4 +98,31 @@ class PropertySheets : public zel::test::StatusFixture {
   std::function<void(int)> hook_;
 };
 
+// The main page's sheet in English, run from the printer's record.
+class MainPageSheets : public PropertySheets {
+ protected:
+  void SetUp() override {
+    PropertySheets::SetUp();
+    Languages("[Module]\nLanguage=1033\n[Selector]\n1=ids:1033\n5=1033\n");
+  }
+  // Runs the document sheet from the printer's record (patched by the
+  // caller); OK or Cancel as the script ends it.
+  int Run(const std::string& script, std::vector<std::uint8_t>* output, std::string* report,
+          std::uint32_t mode = DM_PROMPT | DM_COPY, std::vector<std::uint8_t>* input = nullptr) {
+    std::vector<std::uint8_t> record = input ? *input : PrinterRecord();
+    *output = record;
+    return Sheet(false, script, output, &record, mode, report);
+  }
+  // The printer's record with its paper source set (index and source id).
+  std::vector<std::uint8_t> RecordOnSource(int index, int id) {
+    std::vector<std::uint8_t> record = PrinterRecord();
+    PutWord(&record, 88, static_cast<std::uint16_t>(id));
+    PutWord(&record, 324, static_cast<std::uint16_t>(index));
+    return record;
+  }
+  static void PutWord(std::vector<std::uint8_t>* r, std::size_t at, std::uint16_t v) {
+    std::memcpy(r->data() + at, &v, 2);
+  }
+};
+
 }  // namespace zel::test::sheets

@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +54,29 @@ void PointInto(Display* d, Window x) {
   XSync(d, False);
 }
 
+// The user at the display on a thread of its own: waits until ready (given
+// the connection and the window it found), points into that window and
+// acts. failed: 1 without a display, 2 when never ready.
+std::thread User(std::atomic<int>* failed, std::function<bool(Display*, Window*)> ready,
+                 std::function<void(Display*)> act) {
+  return std::thread([=] {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      *failed = 1;
+      return;
+    }
+    Window x = 0;
+    if (!ui::WaitFor([&] { return ready(d, &x); })) {
+      *failed = 2;
+      XCloseDisplay(d);
+      return;
+    }
+    PointInto(d, x);
+    act(d);
+    XCloseDisplay(d);
+  });
+}
+
 // The edit of the sheet's current page once it has the focus with all its
 // text selected (the script's "focus" step).
 ui::HWND FocusedEdit(ui::HWND sheet, int id) {
@@ -89,33 +112,23 @@ class SheetsUnderXvfb : public PropertySheets {
 
 TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
   std::atomic<int> failed{0};
-  std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-      failed = 1;
-      return;
-    }
-    ui::HWND sheet = nullptr, edit = nullptr;
-    Window x = 0;
-    const bool shown = ui::WaitFor([&] {
-      sheet = ui::FindWindowW(nullptr, u"Queue");
-      x = sheet ? ui::PresentedWindow(sheet) : 0;
-      return Viewable(d, x);
-    });
-    if (!shown || !ui::WaitFor([&] { return (edit = FocusedEdit(sheet, 2509)) != nullptr; })) {
-      failed = 2;
-      XCloseDisplay(d);
-      return;
-    }
-    PointInto(d, x);
-    for (KeySym k : {XK_1, XK_2}) Press(d, k);
-    XCloseDisplay(d);
-  });
+  ui::HWND sheet = nullptr, edit = nullptr;
+  std::thread user = User(
+      &failed,
+      [&](Display* d, Window* x) {
+        sheet = ui::FindWindowW(nullptr, u"Queue");
+        *x = sheet ? ui::PresentedWindow(sheet) : 0;
+        return Viewable(d, *x) && (edit = FocusedEdit(sheet, 2509)) != nullptr;
+      },
+      [](Display* d) {
+        for (KeySym k : {XK_1, XK_2}) Press(d, k);
+      });
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;
-  const std::string script = "page 901\nfocus 2509\nexpect 2509 12\ndump 901 " + Png("xvfb-901") + "\npage 900\ndump 900 " +
-                             Png("xvfb-900") + "\npage 902\ndump 902 " + Png("xvfb-902") + "\nok\n";
+  const std::string script = "page 901\nfocus 2509\nexpect 2509 12\ndump 901 " + Png("xvfb-901") +
+                             "\npage 900\ndump 900 " + Png("xvfb-900") + "\npage 902\ndump 902 " + Png("xvfb-902") +
+                             "\nok\n";
   EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
   user.join();
   EXPECT_EQ(failed, 0);
@@ -132,31 +145,17 @@ TEST_F(SheetsUnderXvfb, ThePagesShowAndAPagesEditTakesTypedKeys) {
 TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
   UseModel(zel::test::models::LevelModel());
   std::atomic<int> failed{0};
-  std::thread user([&] {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) {
-      failed = 1;
-      return;
-    }
-    ui::HWND dialog = nullptr, bar = nullptr;
-    Window x = 0;
-    const bool shown = ui::WaitFor([&] {
-      dialog = ui::FindWindowW(nullptr, u"Quality Details");
-      bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
-      x = dialog ? ui::PresentedWindow(dialog) : 0;
-      // The trackbar, the first control that takes the focus, has it once
-      // the dialog shows the level in force.
-      return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, x);
-    });
-    if (!shown) {
-      failed = 2;
-      XCloseDisplay(d);
-      return;
-    }
-    PointInto(d, x);
-    Press(d, XK_Right);
-    XCloseDisplay(d);
-  });
+  std::thread user = User(
+      &failed,
+      [](Display* d, Window* x) {
+        ui::HWND dialog = ui::FindWindowW(nullptr, u"Quality Details");
+        ui::HWND bar = dialog ? ui::GetDlgItem(dialog, 5014) : nullptr;
+        *x = dialog ? ui::PresentedWindow(dialog) : 0;
+        // The trackbar, the first control that takes the focus, has it once
+        // the dialog shows the level in force.
+        return bar && ui::GetWindowTextString(ui::GetDlgItem(dialog, 5011)) == u"Fine" && Viewable(d, *x);
+      },
+      [](Display* d) { Press(d, XK_Right); });
   std::vector<std::uint8_t> input = PrinterRecord();
   std::vector<std::uint8_t> output = input;
   std::string report;
@@ -169,6 +168,46 @@ TEST_F(SheetsUnderXvfb, TheQualityDetailsTakeTheRightKeyFromTheXServer) {
   EXPECT_EQ(report, "dump 900 1\ndump 5010 1\n");
   EXPECT_EQ(zel::test::sheets::Word(output, 334), 2) << "the level-4 mode";
   for (const char* picture : {"xvfb-main-900", "xvfb-5010"}) EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
+}
+
+// The paper dialogs as the display shows them: the roll-paper options of a
+// roll source, the overflow amount of its four-edge variant and the
+// paper check of a paper that variant cannot feed, over the main page.
+TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
+  using namespace zel::test::models;
+  UseModel(WithPaper(BorderlessModel(false, 0x480000, ""), 1, "16:u32=0xEF"));
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  const std::string script = "dump 900 " + Png("xvfb-paper-900") + "\ncheck 2125 1\nclick 2127\nwait 5700\ndump 5700 " +
+                             Png("xvfb-5700") + "\nclick 5710\nchoose 2124 Letter\nwait 5500\ndump 5500 " +
+                             Png("xvfb-5500") + "\nclick 5505\ncheck 2125 0\ndump 900 " + Png("xvfb-paper-900-plain") +
+                             "\nok\n";
+  EXPECT_EQ(Sheet(false, script, &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report), 1);
+  EXPECT_EQ(report, "dump 900 1\ndump 5700 1\ndump 5500 1\ndump 900 1\n");
+  // The roll source's options.
+  UseModel(SourceModel({}, 0x84001));
+  input = PrinterRecord();
+  output = input;
+  EXPECT_EQ(Sheet(false, "click 2128\nwait 5810\ndump 5810 " + Png("xvfb-5810") + "\nclick 5817\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5810 1\n");
+  // The user paper sizes with a roll width list and a saved paper.
+  DataFileLines(std::string(zel::test::kUiBundleLines) +
+                "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELPaperInfo]\nUserDefineWidth=1440,2160,3240\n");
+  input = PrinterRecord();
+  output = input;
+  EXPECT_EQ(Sheet(false,
+                  "choose 2124 User Defined Size\nwait 5540\nclick 5555\nchoose 5563 152.4\ntype 5545 Square 6\n"
+                  "click 5557\ndump 5540 " +
+                      Png("xvfb-5540") + "\nclick 5560\nok\n",
+                  &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5540 1\n");
+  for (const char* picture :
+       {"xvfb-paper-900", "xvfb-5700", "xvfb-5500", "xvfb-5810", "xvfb-paper-900-plain", "xvfb-5540"})
+    EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
 // The harness program itself on the display: its presenter shows the

@@ -113,6 +113,8 @@ void Paint(HWND h, ComboState* s) {
   if (s->edit == nullptr) {
     const int cur = CurSel(s);
     if (StyleOf(h) & CBS_OWNERDRAWFIXED) {
+      // The owner draws with the control's font, as the list's items.
+      SelectControlFont(h, dc, s);
       DRAWITEMSTRUCT d;
       d.CtlType = ODT_COMBOBOX;
       d.CtlID = static_cast<UINT>(GetDlgCtrlID(h));

@@ -1,5 +1,7 @@
 #include "platform/ui/controls/control_support.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/gdi/shapes.h"
 #include "platform/ui/gdi/text_draw.h"
@@ -139,7 +141,10 @@ void SyncVScroll(HWND h, StateBase* s, int rows, int page, int top, bool keep_sh
   const int max = std::max(rows - 1, 0);
   const bool shown = (StyleOf(h) & WS_VSCROLL) != 0;
   const bool needed = rows > page;
-  if (now.nMin == 0 && now.nMax == max && now.nPage == static_cast<UINT>(page) && now.nPos == top &&
+  // The bar keeps its page within its range: fewer rows than a page read
+  // back as a page of max + 1, which is no change.
+  const int kept_page = std::clamp(page, 0, max + 1);
+  if (now.nMin == 0 && now.nMax == max && now.nPage == static_cast<UINT>(kept_page) && now.nPos == top &&
       shown == (needed || keep_shown))
     return;
   SCROLLINFO si;

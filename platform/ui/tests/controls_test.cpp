@@ -34,13 +34,17 @@ struct Event {
 };
 std::vector<Event> g_events;
 std::vector<DRAWITEMSTRUCT> g_draws;
+std::vector<HGDIOBJ> g_draw_fonts;  // the font the DC of each draw had
 UINT g_measure_height = 0;
 int g_measures = 0;
 
 LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_COMMAND: g_events.push_back(Event{LOWORD(w), HIWORD(w)}); return 0;
-    case WM_DRAWITEM: g_draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l)); return TRUE;
+    case WM_DRAWITEM:
+      g_draws.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+      g_draw_fonts.push_back(GetCurrentObject(g_draws.back().hDC, OBJ_FONT));
+      return TRUE;
     case WM_MEASUREITEM:
       ++g_measures;
       if (g_measure_height != 0) reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight = g_measure_height;
@@ -705,6 +709,19 @@ TEST_F(ControlsTest, ComboBoxesDropTheirListAndNotify) {
   EXPECT_EQ(g_draws.back().itemState & ODS_COMBOBOXEDIT, ODS_COMBOBOXEDIT);
   EXPECT_EQ(g_draws.back().itemID, 0u);
   EXPECT_EQ(g_draws.back().hwndItem, drawn);
+  // The owner draws the field with the control's font.
+  LOGFONTW log{};
+  log.lfHeight = -11;
+  HFONT font = CreateFontIndirectW(&log);
+  SendMessageW(drawn, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  InvalidateRect(drawn, nullptr, TRUE);
+  g_draws.clear();
+  g_draw_fonts.clear();
+  UpdateWindow(drawn);
+  ASSERT_FALSE(g_draw_fonts.empty());
+  EXPECT_EQ(g_draw_fonts.back(), static_cast<HGDIOBJ>(font));
+  DestroyWindow(drawn);
+  DeleteObject(font);
 }
 
 }  // namespace
