@@ -191,7 +191,7 @@ TEST_F(PaperGroups, ASourceChangeOnAModelWithExtensionLevelsResetsTheExtent) {
 
 TEST_F(PaperGroups, APaperTypeThatRecommendsAnotherSourceAsksAndTheFirstButtonTakesIt) {
   // Luster recommends source 1 to source 0 (bit 0 of +38).
-  const std::string model = WithMedia(SourceModel({}), 2, "38:s16=1 40:s16=1");
+  const std::string model = WithMedia(SourceModel({}), 260, "38:s16=1 40:s16=1");
   struct Case {
     int button, source;
   } cases[] = {{6384, 1}, {6385, 0}};
@@ -211,14 +211,14 @@ TEST_F(PaperGroups, APaperTypeThatRecommendsAnotherSourceAsksAndTheFirstButtonTa
         << report;
     EXPECT_TRUE(Has(report, "control 6385 enabled 1 visible 1 checked 0 text \"Do Not Change\"")) << report;
     EXPECT_EQ(Word(out, 324), c.source) << c.button;
-    EXPECT_EQ(Dword(out, 336), 2u) << "the paper type changes either way";
+    EXPECT_EQ(Dword(out, 336), 260u) << "the paper type changes either way (Luster)";
   }
 }
 
 TEST_F(PaperGroups, ARearManualFeedPaperTypeOnAnotherSourceSaysWhereToLoadIt) {
   // Matte feeds from the rear manual feed only; source 1 is that feed
   // (flag 128 in its second word), source 0 is not.
-  std::string model = WithMedia(SourceModel({}), 3, "8:u32=0x1000000");
+  std::string model = WithMedia(SourceModel({}), 262, "8:u32=0x1000000");
   const std::string second = "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=2";
   model.replace(model.find(second), second.size(), "source: 0:s16=2 2:s16=2 8:u32=0x80000 12:u32=0x82");
   for (const int source : {0, 1}) {
@@ -235,13 +235,13 @@ TEST_F(PaperGroups, ARearManualFeedPaperTypeOnAnotherSourceSaysWhereToLoadIt) {
     EXPECT_EQ(report.find("Load this paper in [Rear Manual Feed]. Check the paper source.") != std::string::npos,
               source == 0)
         << report;
-    EXPECT_EQ(Dword(out, 336), 3u);
+    EXPECT_EQ(Dword(out, 336), 262u) << "Matte";
   }
 }
 
 TEST_F(PaperGroups, WithDuplexKind3ThePaperTypesThatDoNotAllowItAreNotListed) {
   // Matte forbids the first variant of duplex kind 3 (bit 1 at +12).
-  UseModel(DuplexModel(WithMedia(SourceModel({}), 3, "12:u32=1")));
+  UseModel(DuplexModel(WithMedia(SourceModel({}), 262, "12:u32=1")));
   for (const bool duplex : {true, false}) {
     std::vector<std::uint8_t> input = RecordOnSource(0, 1);
     if (duplex) {
@@ -300,7 +300,7 @@ TEST_F(PaperGroups, APaperTheSourceCannotFeedAsksForTheOutputPaperAndCancelPutsT
 
 TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
   // 8x10 forbids automatic two-sided printing (16 at +20).
-  UseModel(DuplexModel(WithPaper(SourceModel({}), 303, "20:u32=16")));
+  UseModel(DuplexModel(WithPaper(SourceModel({}), 615, "20:u32=16")));
   std::vector<std::uint8_t> input = RecordOnSource(0, 1);
   PutWord(&input, 94, 2);
   PutDword(&input, 896, Dword(input, 896) | 0x4 | 0x1);
@@ -314,7 +314,7 @@ TEST_F(PaperGroups, WithAutomaticDuplexOnAPaperThatDoesNotAllowItEndsIt) {
             std::string::npos)
       << report;
   EXPECT_EQ(Word(out, 94), 1) << "duplex off";
-  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 303);
+  EXPECT_EQ(static_cast<std::int16_t>(Word(out, 78)), 615) << "8x10";
 }
 
 // The user paper sizes dialog, opened by choosing the user-defined size,
