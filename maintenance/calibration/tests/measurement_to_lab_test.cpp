@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/chartsim/printer_model.h"
 #include "calibration/datafiles/meas_file.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
 #include "maintenance/calibration/measurement_to_lab.h"
@@ -184,6 +187,33 @@ TEST_F(MeasurementToLab, FailuresGiveTheEmptyResultAndNoFile) {
     EXPECT_EQ(Convert(out, c.input, c.gradation, c.normalise), u"");
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+// The nominal printer's patches as the chart simulator prints them: the
+// converted file holds the simulator's own L*, a*, b* (to its two decimals).
+TEST_F(MeasurementToLab, SimulatedPatchesGiveTheSimulatorsLab) {
+  const chartsim::PrinterModel printer = chartsim::NominalPrinter();
+  std::vector<std::vector<float>> spectra;
+  std::vector<std::array<double, 3>> expected;
+  for (int ink = 0; ink < chartsim::kInks; ++ink)
+    for (int level = 0; level <= 255; level += 51) {
+      double inks[chartsim::kInks] = {};
+      inks[ink] = level;
+      const chartsim::Spectrum s = chartsim::Reflectance(printer, inks);
+      spectra.emplace_back(s.begin(), s.end());
+      // The simulator's colour of the spectrum as the file holds it (six
+      // decimals).
+      chartsim::Spectrum written{};
+      for (std::size_t b = 0; b < s.size(); ++b) written[b] = std::round(s[b] * 1e6f) / 1e6f;
+      expected.push_back(chartsim::LabOf(written));
+    }
+  const fs::path in = Measurement("Sheet.txt", spectra, true);
+  const fs::path out = root_.path() / "SheetL.txt";
+  ASSERT_EQ(Convert(out, in, root_.path() / "missing.txt", false), ToUtf16(out.string()));
+  const ReadBack r = Independent(out);
+  ASSERT_EQ(r.rows.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(r.rows[k][1 + i]), expected[k][i], 0.01) << "patch " << k;
 }
 
 TEST_F(MeasurementToLab, PaperWhiteCodes) {
