@@ -506,6 +506,38 @@ std::uint32_t ZELUtilGetDebugOutputFlags(int side) {
   return flags;
 }
 
+std::int32_t ZELUtilGetDeveloperSetting(std::int32_t default_value, int kind) {
+  struct Setting {
+    int kind;
+    const char16_t* section;
+    const char16_t* key;
+  };
+  static const Setting kSettings[] = {
+      {ZELDeveloperSetting_CorrectionValueGeneration, u"COLOR CALIBRATION", u"CorrectionValueGeneration"},
+      {ZELDeveloperSetting_CorrectionValueVerification, u"COLOR CALIBRATION", u"CorrectionValueVerification"},
+      {ZELDeveloperSetting_StandardValueGeneration, u"COLOR CALIBRATION", u"StandardValueGeneration"},
+      {ZELDeveloperSetting_ImageQualityDryingTime, u"ImageQualityAdjustment", u"DryingTime"},
+      {ZELDeveloperSetting_PaperFeedDryingTime, u"PaperFeedCorrection", u"DryingTime"},
+      {ZELDeveloperSetting_ColorimetryMethod, u"COLOR CALIBRATION", u"ColorimetryMethod"},
+  };
+  std::int32_t value = default_value;
+  ZelGuard([&]() -> int {
+    const Setting* setting = nullptr;
+    for (const Setting& s : kSettings)
+      if (s.kind == kind) setting = &s;
+    if (setting == nullptr) return 0;
+    char16_t path[kZELPathChars] = {};
+    if (ZELUtilGetModulePath(ZELSide_Operator, 110, 1, path) != ZELERROR_NO_ERROR) return 0;
+    std::error_code ec;
+    if (!fs::exists(PathFromU16(View(path)), ec)) return 0;
+    CZELFileUtility file(path, ZEL_FILE_READMODE, ZEL_FILE_OPTION_NONE);
+    int read = default_value;
+    if (file.GetInt(setting->section, setting->key, default_value, read) == ZELERROR_NO_ERROR) value = read;
+    return 0;
+  });
+  return value;
+}
+
 int ZELUtilGetInitialCBFilePath(const char16_t* name, int number, int quality, char16_t* output) {
   return ZelGuard([&]() -> int {
     ZEL_REQUIRE((name != nullptr) && (output != nullptr),

@@ -68,6 +68,22 @@ int ZELUtilGetTemporaryFileName(char16_t* output, bool create);
 // Switches read from the side's debug settings file; 0 without the file.
 std::uint32_t ZELUtilGetDebugOutputFlags(int side);
 
+// Kinds of the developer settings (each selects one key of the developer
+// settings file).
+enum ZELDeveloperSetting : int {
+  ZELDeveloperSetting_CorrectionValueGeneration = 2,
+  ZELDeveloperSetting_CorrectionValueVerification = 4,
+  ZELDeveloperSetting_StandardValueGeneration = 8,
+  ZELDeveloperSetting_ImageQualityDryingTime = 128,
+  ZELDeveloperSetting_PaperFeedDryingTime = 256,
+  ZELDeveloperSetting_ColorimetryMethod = 512,
+};
+
+// The integer of the developer setting a kind selects, read from the
+// operator side's developer settings file (module 110); the default when
+// the file or the key is missing, the kind unknown or the value no integer.
+std::int32_t ZELUtilGetDeveloperSetting(std::int32_t default_value, int kind);
+
 // Path of a stored initial calibration file (operator side): data ID 27,
 // name, data ID 29, number as "%02X", the quality folder (module 42 or 43)
 // and the file name (module 41). -1004 for another quality or a null name.

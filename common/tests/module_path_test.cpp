@@ -473,6 +473,30 @@ TEST(DebugFlags, ReadFromTheDeveloperSettingsFile) {
   EXPECT_EQ(ZELUtilGetDebugOutputFlags(5), 0u);
 }
 
+TEST(DeveloperSettings, EachKindReadsItsKey) {
+  StagedRoot root;
+  // No file: the default of every kind.
+  EXPECT_EQ(ZELUtilGetDeveloperSetting(30, 2), 30);
+  EXPECT_EQ(ZELUtilGetDeveloperSetting(-5, 512), -5);
+  char16_t path[kZELPathChars];
+  ASSERT_EQ(ZELUtilGetModulePath(0, 110, 1, path), 0);
+  fs::path file = zel::PathFromU16(zel::U16Field(path, kZELPathChars));
+  zel::test::WriteFile(file,
+                       "[COLOR CALIBRATION]\nCorrectionValueGeneration=12\nCorrectionValueVerification=13\n"
+                       "StandardValueGeneration=14\nColorimetryMethod=0\n"
+                       "[ImageQualityAdjustment]\nDryingTime=15\n"
+                       "[PaperFeedCorrection]\nDryingTime=-16\n");
+  const struct {
+    int kind;
+    std::int32_t expected;
+  } cases[] = {{2, 12}, {4, 13}, {8, 14}, {128, 15}, {256, -16}, {512, 0}, {1, 99}, {16, 99}, {1024, 99}, {0, 99}};
+  for (const auto& c : cases) EXPECT_EQ(ZELUtilGetDeveloperSetting(99, c.kind), c.expected) << c.kind;
+  // A key that is missing gives the default.
+  zel::test::WriteFile(file, "[COLOR CALIBRATION]\nColorimetryMethod=1\n");
+  EXPECT_EQ(ZELUtilGetDeveloperSetting(30, 2), 30);
+  EXPECT_EQ(ZELUtilGetDeveloperSetting(7, 512), 1);
+}
+
 TEST(InitialCalibration, PathIsComposedFromFoldersAndNames) {
   StagedRoot root;
   char16_t out[kZELPathChars] = {};

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/calibration/measurement_to_lab.h"
 #include "calibration/include/ncb_requests.h"
 #include "common/module_path.h"
 #include "platform/module_loader.h"
@@ -61,7 +62,8 @@ int Usage() {
                "       calibhost [--module ID] check <gradation> <target> <measured> [colorimetry]\n"
                "       calibhost [--module ID] measure <device> <kind> <dpi> <gradation> <settings> <target or ->"
                " <output> <serial> <preset> <resource folder> <resource file> [--extension <file>] [--demo] [--lab]"
-               " [--allow-different] [--copies <n>]\n");
+               " [--allow-different] [--copies <n>]\n"
+               "       calibhost lab <measurement> <output> <gradation> [normalise]\n");
   return kUsage;
 }
 
@@ -304,6 +306,16 @@ int Run(std::uint32_t module_override, const std::vector<std::string>& args) {
     return rc;
   }
   if (cmd == "measure") return Measure(module_override ? module_override : 31u, args);
+  if (cmd == "lab") {
+    // The calibration steps' conversion to Lab: the result path, empty
+    // after a failure.
+    if (args.size() != 4 && !(args.size() == 5 && args[4] == "normalise")) return Usage();
+    std::u16string result;
+    zel::calib::ConvertMeasurementToLab(&result, zel::ToUtf16(args[2]).c_str(), zel::ToUtf16(args[1]).c_str(),
+                                        zel::ToUtf16(args[3]).c_str(), args.size() == 5);
+    std::printf("%s\n", zel::ToUtf8(result).c_str());
+    return result.empty() ? 1 : 0;
+  }
   return Usage();
 }
 

@@ -81,8 +81,9 @@ TEST_F(ChartFilesTest, CalibrationChartsOfTheInstalledFiles) {
     const char* device;
     const char* prefix;
     bool bars;
+    int direction;  // the hand-held instrument reads down the columns, the reader along the rows
   };
-  const Case cases[] = {{"i1Pro2", "i1Pro2_%s_C5_Samp", true}, {"i1iSis", "i1iSis_%s_C5_Samp", false}};
+  const Case cases[] = {{"i1Pro2", "i1Pro2_%s_C5_Samp", true, 0}, {"i1iSis", "i1iSis_%s_C5_Samp", false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     auto file = [&](const char* what, const char* ext) {
@@ -106,6 +107,8 @@ TEST_F(ChartFilesTest, CalibrationChartsOfTheInstalledFiles) {
     NCBDataRef sref = calibtest::PathRef(settings16), gref = calibtest::PathRef(grad16);
     CTiffSettings s(0);
     ASSERT_EQ(s.Load(&sref), 0);
+    EXPECT_EQ(s.Patch().Direction, c.direction);
+    EXPECT_EQ(s.IDPatch().Direction, c.direction);
     CGradFile g;
     ASSERT_EQ(g.Read(&gref, u"CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tCMYK_lc\tCMYK_lm"), 0);
     GradHeader h{};
@@ -120,6 +123,22 @@ TEST_F(ChartFilesTest, CalibrationChartsOfTheInstalledFiles) {
     ASSERT_EQ(o.compression, COMPRESSION_LZW);
     ASSERT_EQ(o.image.size(), size_t(o.width) * o.length * 6);
     const TiffChartGrid& grid = s.Chart();
+    // The k-th cell of a placement's walk: along the rows or down the
+    // columns, each way forward or backward.
+    auto walk = [&](const TiffPatchPlacement& p, int k) {
+      int column = p.Offset % grid.NumX, row = p.Offset / grid.NumX;
+      const int dx = p.OrderX == 1 ? -1 : 1, dy = p.OrderY == 1 ? -1 : 1;
+      for (int i = 0; i < k; ++i) {
+        if (p.Direction != 0) {
+          column += dx;
+          if (column < 0 || column >= grid.NumX) column = dx < 0 ? grid.NumX - 1 : 0, row += dy;
+        } else {
+          row += dy;
+          if (row < 0 || row >= grid.NumY) row = dy < 0 ? grid.NumY - 1 : 0, column += dx;
+        }
+      }
+      return row * grid.NumX + column;
+    };
     auto cell = [&](int index, double dy) {
       const double x = (index % grid.NumX) * grid.Width + grid.PosX;
       const double y = (index / grid.NumX) * grid.Height + grid.PosY;
@@ -127,7 +146,7 @@ TEST_F(ChartFilesTest, CalibrationChartsOfTheInstalledFiles) {
     };
     for (int k = 0; k < h.sets; ++k) {
       const std::vector<int> patch(values.begin() + k * 6, values.begin() + k * 6 + 6);
-      const int index = s.Patch().Offset + k;
+      const int index = walk(s.Patch(), k);
       ASSERT_EQ(cell(index, grid.Height / 2), patch) << "set " << k;
       const std::vector<int> top = c.bars ? std::vector<int>{0, 0, 0, 0, 0, 0} : patch;
       const std::vector<int> bottom = c.bars ? std::vector<int>{0, 0, 0, 255, 0, 0} : patch;
@@ -148,7 +167,7 @@ TEST_F(ChartFilesTest, CalibrationChartsOfTheInstalledFiles) {
     ASSERT_EQ(PackIdentification(&id), 0);
     for (int i = 0; i < kIdPatches; ++i) {
       const TiffDuty& d = s.Duty()[id.s3[i] - u'0'];
-      EXPECT_EQ(cell(s.IDPatch().Offset + i, grid.Height / 2),
+      EXPECT_EQ(cell(walk(s.IDPatch(), i), grid.Height / 2),
                 (std::vector<int>{int(d[0]), int(d[1]), int(d[2]), int(d[3]), 0, 0}))
           << "identification patch " << i;
     }

@@ -75,24 +75,43 @@ std::string Gradation() {
   return s + "END_DATA\n";
 }
 
-// Grid of 17 x 13 cells of 220 pixels: the identification row on top, the
-// gradation patches below it, one page per copy.
-std::string Settings() {
+// Grid of 17 x 13 cells of 220 pixels, one page per copy. The chart
+// reader reads the chart row by row: the identification row on top, the
+// gradation patches along the rows below it. The hand-held Eye-One is
+// drawn up one column at a time from the right, as its measuring dialog
+// shows the page (the strip's first sample at the bottom): its patches walk
+// up the columns from the bottom right (Direction 0, OrderX 1, OrderY 1),
+// the identification patches first (the right column and the foot of the
+// one beside it).
+std::string Settings(bool hand_held) {
   const int cell = 220, columns = 17, rows = 13, x0 = 290, y0 = 560;
   std::string s;
   s += "[Chart]\nUnit=0\nWidth=" + std::to_string(cell) + "\nHeight=" + std::to_string(cell) +
        "\nPosX=" + std::to_string(x0) + "\nPosY=" + std::to_string(y0) + "\nNumX=" + std::to_string(columns) +
        "\nNumY=" + std::to_string(rows) + "\n";
-  s += "[Patch]\nNum=" + std::to_string(columns * (rows - 1)) + "\nOffset=" + std::to_string(columns) +
-       "\nOrderX=0\nOrderY=0\nDirection=1\n";
-  s += "[IDPatch]\nNum=17\nOffset=0\nOrderX=0\nOrderY=0\nDirection=1\n";
+  const int patches = columns * rows - 17;
+  if (hand_held) {
+    // Cell index = row x NumX + column: the bottom right cell, then the
+    // 18th cell of the walk (one column to the left, four rows up).
+    const int id_offset = (rows - 1) * columns + columns - 1, patch_offset = (rows - 1 - 4) * columns + columns - 2;
+    s += "[Patch]\nNum=" + std::to_string(patches) + "\nOffset=" + std::to_string(patch_offset) +
+         "\nOrderX=1\nOrderY=1\nDirection=0\n";
+    s += "[IDPatch]\nNum=17\nOffset=" + std::to_string(id_offset) + "\nOrderX=1\nOrderY=1\nDirection=0\n";
+  } else {
+    s += "[Patch]\nNum=" + std::to_string(patches) + "\nOffset=" + std::to_string(columns) +
+         "\nOrderX=0\nOrderY=0\nDirection=1\n";
+    s += "[IDPatch]\nNum=17\nOffset=0\nOrderX=0\nOrderY=0\nDirection=1\n";
+  }
   s += "[IDText]\nWidth=3740\nHeight=300\nPosX=290\nPosY=160\nSize=16\nRotate=0\nArrange=0\nNewLine=0\n";
   s += "[Text]\nWidth=3740\nHeight=560\nPosX=290\nPosY=3560\nSize=10\nRotate=0\nArrange=0\nNewLine=1\n";
   // Around the grid (the paper's own complement) and around the
-  // identification row (black).
+  // identification patches (black): the top row, or the right column.
   s += "[Frame]\nNum=2\n";
   s += "Width1=3780\nHeight1=2900\nPosX1=270\nPosY1=540\nSize1=6\nColor1=Complementary\n";
-  s += "Width2=3760\nHeight2=240\nPosX2=280\nPosY2=550\nSize2=3\nColor2=0,0,0,255\n";
+  if (hand_held)
+    s += "Width2=240\nHeight2=2880\nPosX2=3800\nPosY2=550\nSize2=3\nColor2=0,0,0,255\n";
+  else
+    s += "Width2=3760\nHeight2=240\nPosX2=280\nPosY2=550\nSize2=3\nColor2=0,0,0,255\n";
   // Ten well separated colours of four inks, with the L*, a*, b* the
   // nominal printer of the chart simulator gives them, so identification
   // patches decode on simulated paper.
@@ -128,15 +147,16 @@ int main(int argc, char** argv) {
     const char* base;
     const char* settings;
     const char* gradation;
+    bool hand_held;
   };
   const Set sets[] = {
-      {"i1_BaseChart_C5_Heron.tif", "i1_TiffSettings_C5_Heron.ini", "i1_Gradation_C5_Samp.txt"},
-      {"i1iSis_BaseChart_C5_Samp.tif", "i1iSis_TiffSettings_C5_Samp.ini", "i1iSis_Gradation_C5_Samp.txt"},
-      {"i1Pro2_BaseChart_C5_Samp.tif", "i1Pro2_TiffSettings_C5_Samp.ini", "i1Pro2_Gradation_C5_Samp.txt"},
+      {"i1_BaseChart_C5_Heron.tif", "i1_TiffSettings_C5_Heron.ini", "i1_Gradation_C5_Samp.txt", true},
+      {"i1iSis_BaseChart_C5_Samp.tif", "i1iSis_TiffSettings_C5_Samp.ini", "i1iSis_Gradation_C5_Samp.txt", false},
+      {"i1Pro2_BaseChart_C5_Samp.tif", "i1Pro2_TiffSettings_C5_Samp.ini", "i1Pro2_Gradation_C5_Samp.txt", true},
   };
   TIFFSetWarningHandler(nullptr);
   for (const Set& s : sets) {
-    if (!WriteBaseChart(dir / s.base) || !WriteUtf16(dir / s.settings, Settings()) ||
+    if (!WriteBaseChart(dir / s.base) || !WriteUtf16(dir / s.settings, Settings(s.hand_held)) ||
         !WriteUtf16(dir / s.gradation, Gradation())) {
       std::fprintf(stderr, "make_chart_files: cannot write into %s\n", dir.c_str());
       return 1;

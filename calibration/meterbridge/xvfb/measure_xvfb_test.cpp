@@ -158,13 +158,26 @@ class User {
   // off) until the run ends, so that the test fails instead of hanging.
   std::u16string Run(const std::vector<Step>& steps, const std::atomic<bool>& ended) {
     std::u16string missing;
+    const Step* before = nullptr;
     for (const Step& s : steps) {
+      // A click is queued, not yet taken, when its step returns, and a
+      // dialog stays enabled beside a prompt in front of it (the stop
+      // prompt has no owner): the next dialog is taken once the one before
+      // has gone or the next one is in front.
+      if (before != nullptr && before->title != s.title)
+        ui::WaitFor([&] {
+          const ui::HWND b = ui::FindWindowW(nullptr, before->title.c_str());
+          if (b == nullptr || !ui::IsWindowVisible(b)) return true;
+          const ui::HWND next = ui::FindWindowW(nullptr, s.title.c_str());
+          return next != nullptr && ui::GetForegroundWindow() == next;
+        });
       const ui::HWND h = Wait(s.title);
       if (h == nullptr) {
         missing = s.title;
         break;
       }
       s.act(h);
+      before = &s;
     }
     if (missing.empty() && ui::WaitFor([&] { return ended.load(); })) return u"";
     std::fprintf(stderr, "never shown: %s; still open:", missing.empty() ? "-" : zel::ToUtf8(missing).c_str());
@@ -263,7 +276,13 @@ using Act = std::function<void(ui::HWND)>;
 
 class MeasureXvfb : public ::testing::Test {
  protected:
+  // One X connection of the user and one presenter for the whole run, not
+  // one of each a test: Xvfb has been seen to take a connection made while
+  // it closed others and never answer it (XOpenDisplay waited for ever at
+  // the start of a test, before the test could print anything).
   static void SetUpTestSuite() {
+    XInitThreads();
+    user_ = new User;
     root_ = new zel::test::TempRoot;
     const fs::path modules = zel::InstallFolder() / "Operator" / "ZELModules.ini";
     fs::create_directories(modules.parent_path());
@@ -318,6 +337,9 @@ class MeasureXvfb : public ::testing::Test {
              "MarkersDistance=5.0\nMarkerPatchDistance=2.0\n";
   }
   static void TearDownTestSuite() {
+    ui::StopPresenter();
+    delete user_;
+    user_ = nullptr;
     delete root_;
     root_ = nullptr;
   }
@@ -339,11 +361,10 @@ class MeasureXvfb : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb";
     ui::UseTestFont(false);
-    ASSERT_TRUE(user_.Up());
-    ASSERT_TRUE(ui::StartPresenter(nullptr));
+    ASSERT_TRUE(user_ != nullptr && user_->Up()) << "the X server took no connection";
+    ASSERT_TRUE(ui::StartPresenter(nullptr));  // again after a test that stopped it
     ResetTones();
   }
-  void TearDown() override { ui::StopPresenter(); }
 
   static fs::path Instruments(const char* name) { return zel::MachineRoot() / "instruments" / name; }
   // The instrument's control file; it reads the sheet <stem>-<name>.sheet.
@@ -369,7 +390,7 @@ class MeasureXvfb : public ::testing::Test {
     const char* mode = radio == kSpotRadio ? "option MeasurementMode=SingleReflectance"
                                            : "option MeasurementMode=ScanningReflectance";
     const std::size_t before = Record("i1", mode).size();
-    user_.Click(h, radio);
+    user_->Click(h, radio);
     if (!ui::WaitFor([&] { return Record("i1", mode).size() > before; })) ADD_FAILURE() << "mode not switched";
   }
   // The tones sounded since the test began.
@@ -398,16 +419,19 @@ class MeasureXvfb : public ::testing::Test {
   // The M key of demo mode, which stands for the button.
   void DemoPress(ui::HWND h) {
     ++readings_;
-    user_.Key(h, XK_m);
+    user_->Key(h, XK_m);
   }
   // The Eye-One dialog has shown every reading asked for and in line mode
   // takes input again: its spot radio is back (both change on the dialog's
-  // thread with the reading's last step).
+  // thread with the reading's last step), and that step has ended (a
+  // message sent to the dialog is answered after it: the buttons and OK
+  // are as it left them).
   void Settle(ui::HWND h) {
     if (!ui::WaitFor([&] {
           return Tones().size() >= readings_ && ui::IsWindowEnabled(ui::GetDlgItem(h, kSpotRadio)) != 0;
         }))
       ADD_FAILURE() << "readings not shown: " << Tones().size() << " of " << readings_;
+    ui::SendMessageW(h, ui::WM_NULL, 0, 0);
   }
   // Every reading shown and the selection frame where it should be.
   void SettleAt(ui::HWND h, const Frame& want) {
@@ -421,7 +445,7 @@ class MeasureXvfb : public ::testing::Test {
   }
   // Steps' actions.
   Act ClickOn(int id) {
-    return [this, id](ui::HWND h) { user_.Click(h, id); };
+    return [this, id](ui::HWND h) { user_->Click(h, id); };
   }
   Act Strips(int n, Act then) {
     return [this, n, then](ui::HWND h) {
@@ -488,7 +512,7 @@ class MeasureXvfb : public ::testing::Test {
     zel::U16Copy(r.ResourceFile, 260, u"MaintenanceResource.xml");
     std::u16string missing;
     std::atomic<bool> ended{false};
-    std::thread user([&] { missing = user_.Run(steps, ended); });
+    std::thread user([&] { missing = user_->Run(steps, ended); });
     std::vector<int> answers;
     int rc = 0;
     for (int c = DO_PARAMETER; c <= DO_FINISH; ++c) {
@@ -587,7 +611,7 @@ class MeasureXvfb : public ::testing::Test {
 
   static inline zel::test::TempRoot* root_ = nullptr;
   static inline const std::u16string kColorBaseKey = u"ZELCB";
-  User user_;
+  static inline User* user_ = nullptr;
   std::map<int, std::uint32_t> detail_after_;
   std::mutex tones_lock_;
   std::vector<ui::BeepTone> tones_;
@@ -606,7 +630,7 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
       {}, {{kCalibrate,
             [&](ui::HWND h) {
               Dump(h, "meterbridge-message-calibrate.png");
-              user_.Click(h, 1);
+              user_->Click(h, 1);
             }},
            {kReady,
             [&](ui::HWND h) {
@@ -614,7 +638,7 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
               preset = ItemText(h, 28004);
               serial = ItemText(h, 28010);
               Dump(h, "meterbridge-ready-chart.png");
-              user_.Click(h, 1);
+              user_->Click(h, 1);
             }},
            {kMeasure, [&](ui::HWND h) {
               ui::GetClientRect(h, &client);
@@ -633,7 +657,7 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
               ASSERT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)));
               Dump(h, "meterbridge-measure-after.png");
               dark_after = DarkCells(h, 0, &faults);
-              user_.Click(h, kOk);
+              user_->Click(h, kOk);
             }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_EQ(chart_id, ChartCode());
@@ -648,9 +672,11 @@ TEST_F(MeasureXvfb, EyeOneMeasuresTheChartStripByStrip) {
   const int frame_w = (window.right - window.left) - client.right, frame_h = (window.bottom - window.top) - client.bottom;
   EXPECT_EQ(client.right, (24 + 32) + 24 * 17 + 308 + frame_w);
   EXPECT_EQ(client.bottom, 24 * 13 + 74 + 24 + 30 + frame_h);
+  // The chart is read up the columns from the right: rows and columns
+  // reversed, so the numbers and letters run down from the top left.
   ASSERT_EQ(labels.size(), 13u + 17u);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(labels[i].first, zel::ToUtf16(std::to_string(i + 1)));
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(labels[13 + i].first, std::u16string(1, char16_t(u'A' + i)));
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(labels[i].first, zel::ToUtf16(std::to_string(13 - i)));
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(labels[13 + i].first, std::u16string(1, char16_t(u'Q' - i)));
   ExpectSheetValues();
   EXPECT_EQ(Record("i1", "option").size(), 14u + 1u + 1u + 1u + 17u);  // opening, calibration, strips
   const auto options = Record("i1", "option");
@@ -706,7 +732,7 @@ TEST_F(MeasureXvfb, Failures) {
            Settle(h);
            flag = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
            Dump(h, "meterbridge-measure-wrong-chart.png");
-           user_.Click(h, kCancel);
+           user_->Click(h, kCancel);
          }},
         {kStop, ClickOn(1)}},
        {0, 0, -1, 0},
@@ -727,7 +753,7 @@ TEST_F(MeasureXvfb, Failures) {
         {kChartCheck,
          [this](ui::HWND h) {
            Dump(h, "meterbridge-message-chart-check.png");
-           user_.Click(h, 1);
+           user_->Click(h, 1);
          }},
         {kMeasure, Strips(15, ClickOn(kOk))}},
        {0, 0, 0, 0, 0},
@@ -742,7 +768,7 @@ TEST_F(MeasureXvfb, Failures) {
         {kStop,
          [this](ui::HWND h) {
            Dump(h, "meterbridge-message-stop.png");
-           user_.Click(h, 1);
+           user_->Click(h, 1);
          }}},
        {0, -1, 0},
        0,
@@ -767,7 +793,7 @@ TEST_F(MeasureXvfb, Failures) {
          [&, this](ui::HWND h) {
            wording = ItemText(h, 28001);
            Dump(h, "meterbridge-message-error.png");
-           user_.Click(h, 1);
+           user_->Click(h, 1);
          }}},
        {0, -14, 0},
        0,
@@ -820,20 +846,20 @@ TEST_F(MeasureXvfb, Failures) {
         {kMeasure,
          [&, this](ui::HWND h) {
            measuring = h;
-           user_.Key(h, XK_Return);
-           user_.Key(h, XK_Tab);  // OK is not offered: the focus goes to Cancel
-           user_.Key(h, XK_space);
+           user_->Key(h, XK_Return);
+           user_->Key(h, XK_Tab);  // OK is not offered: the focus goes to Cancel
+           user_->Key(h, XK_space);
          }},
         {kStop,
          [&, this](ui::HWND h) {
            flag = ui::IsWindowVisible(measuring) != 0;  // still measuring
-           user_.Click(h, 1);
+           user_->Click(h, 1);
          }}},
        {0, 0, -1, 0},
        0,
        0,
        [&] { EXPECT_TRUE(flag) << "Enter ended the page"; }},
-      // OK has the focus once offered (the first strip reads the patch at
+      // OK has the focus once offered (the last strip reads the patch at
       // row 0, column 0): Tab passes it to Cancel.
       {"Tab from the offered OK to Cancel",
        eye_one,
@@ -843,10 +869,11 @@ TEST_F(MeasureXvfb, Failures) {
         {kReady, ClickOn(1)},
         {kMeasure,
          [this](ui::HWND h) {
-           Press();
+           for (int i = 0; i < 17; ++i) Press();
            Settle(h);
-           user_.Key(h, XK_Tab);
-           user_.Key(h, XK_space);
+           if (!ui::IsWindowEnabled(ui::GetDlgItem(h, kOk))) ADD_FAILURE() << "OK not offered";
+           user_->Key(h, XK_Tab);
+           user_->Key(h, XK_space);
          }},
         {kStop, ClickOn(1)}},
        {0, 0, -1, 0},
@@ -872,6 +899,38 @@ TEST_F(MeasureXvfb, Failures) {
        0,
        0,
        {}},
+      // Going back from the stop prompt of the measuring dialog leaves the
+      // page as it was: the clicks that follow reach the dialog's own
+      // controls.
+      {"the measuring dialog's cancel, then back to the page",
+       eye_one,
+       "",
+       kSerial,
+       {{kCalibrate, ClickOn(1)},
+        {kReady, ClickOn(1)},
+        {kMeasure,
+         [this](ui::HWND h) {
+           Press();
+           Settle(h);
+           user_->Click(h, kCancel);
+         }},
+        {kStop, ClickOn(kCancel)},
+        {kMeasure, Strips(16, ClickOn(kOk))}},
+       {0, 0, 0, 0, 0},
+       0,
+       0,
+       [this] { EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 17u); }},
+      // The wait for the reader's connection (held open by demo mode, which
+      // waits for the M key) ends when the session ends: a cancel.
+      {"logging off while the reader connects",
+       {.device = "i1iSis", .demo = true},
+       "",
+       kSerial,
+       {{kDemoBox, ClickOn(1)}, {kConnect, LogOff()}},
+       {0, -1, 0},
+       0,
+       0,
+       {}},
       {"no reader library", {.device = "i1iSis", .color_base = "ColorBaseNoReader"}, "", kSerial, {}, {0, -12, 0}, 0,
        0, {}},
       {"insertion cancelled, stop confirmed",
@@ -881,7 +940,7 @@ TEST_F(MeasureXvfb, Failures) {
        {{kInsert,
          [this](ui::HWND h) {
            Dump(h, "meterbridge-insert-chart.png");
-           user_.Click(h, kCancel);
+           user_->Click(h, kCancel);
          }},
         {kStop, ClickOn(1)}},
        {0, 0, -1, 0},
@@ -924,14 +983,19 @@ TEST_F(MeasureXvfb, Failures) {
          [&, this](ui::HWND h) {
            ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowVisible(ui::GetDlgItem(h, kTitleEnded)) != 0; }));
            flag = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
+           wording = ItemText(h, kTitleEnded);
            Dump(h, "meterbridge-measure-isis-errors.png");
-           user_.Key(h, XK_space);
+           user_->Key(h, XK_space);
          }},
         {kStop, ClickOn(1)}},
        {0, 0, -1, 0},
        0,
        1,
-       [&] { EXPECT_FALSE(flag) << "OK offered"; }},
+       [&] {
+         EXPECT_FALSE(flag) << "OK offered";
+         // The text says what the user can do: Cancel, not OK.
+         EXPECT_NE(wording.find(u"cannot be kept: click Cancel"), std::u16string::npos) << zel::ToUtf8(wording);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -969,7 +1033,7 @@ TEST_F(MeasureXvfb, ReaderMeasuresRowPairs) {
                                             ui::IsWindowVisible(ui::GetDlgItem(h, 26002)) == 0;
                                    });
                                    Dump(h, "meterbridge-measure-isis.png");
-                                   user_.Click(h, kOk);
+                                   user_->Click(h, kOk);
                                  }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_TRUE(ended_title);
@@ -986,7 +1050,7 @@ TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
   const auto answers = Measure({.demo = true}, {{kDemoBox,
                                                  [this](ui::HWND h) {
                                                    Dump(h, "meterbridge-demo-box.png");
-                                                   user_.Click(h, 1);
+                                                   user_->Click(h, 1);
                                                  }},
                                                 {kCalibrate, ClickOn(1)},
                                                 {kReady, ClickOn(1)},
@@ -995,7 +1059,7 @@ TEST_F(MeasureXvfb, DemoModeWritesTheExpectedValues) {
                                                      DemoPress(h);
                                                      Settle(h);
                                                    }
-                                                   user_.Click(h, kOk);
+                                                   user_->Click(h, kOk);
                                                  }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   // No instrument was opened; every strip sounded.
@@ -1014,41 +1078,20 @@ TEST_F(MeasureXvfb, ReaderDemoModeWritesTheExpectedValues) {
                                 {kConnect,
                                  [this](ui::HWND h) {
                                    Dump(h, "meterbridge-message-connect.png");
-                                   user_.Key(h, XK_m);
+                                   user_->Key(h, XK_m);
                                  }},
-                                {kInsert, [this](ui::HWND h) { user_.Key(h, XK_m); }},
+                                {kInsert, [this](ui::HWND h) { user_->Key(h, XK_m); }},
                                 {kMeasureIsis, [&, this](ui::HWND h) {
                                    ASSERT_TRUE(ui::WaitFor([&] { return ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0; }));
                                    ended_title = ui::WaitFor(
                                        [&] { return ui::IsWindowVisible(ui::GetDlgItem(h, kTitleEnded)) != 0; });
                                    Dump(h, "meterbridge-measure-isis-demo.png");
-                                   user_.Key(h, XK_space);
+                                   user_->Key(h, XK_space);
                                  }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
   EXPECT_TRUE(ended_title);
   EXPECT_EQ(Record("i1iSis", "").size(), 0u);  // the reader was never opened
   ExpectModelValues("i1iSis_Gradation_C5_Samp.txt");
-}
-
-// calibhost builds the wizard's request and prints each command's answer.
-TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
-  Control("i1", "Connected=0\n");
-  // No dialog shows: the program runs without a presenter of its own, and
-  // this process forks it with no presenter thread running.
-  ui::StopPresenter();
-  setenv("ZEL_UI_PRESENTER", "none", 1);
-  int code = -1;
-  const auto lines = RunChild({(zel::test::BinDir() / "calibhost").string(), "measure", "i1", "3", "720",
-                               File("i1_Gradation_C5_Samp.txt"), File("i1_TiffSettings_C5_Heron.ini"), "-",
-                               (root_->path() / "Measure.txt").string(), kSerial, kPreset,
-                               (zel::test::SourceDir() / "data" / "Maintenance").string(), "MaintenanceResource.xml",
-                               "--lab"},
-                              &code);
-  unsetenv("ZEL_UI_PRESENTER");
-  EXPECT_EQ(lines, (std::vector<std::string>{"DO_PARAMETER: 0 DetailFlags 0x00000000",
-                                             "DO_PREPARE: -13 DetailFlags 0x00000000",
-                                             "DO_FINISH: 0 DetailFlags 0x00000000"}));
-  EXPECT_EQ(code, 1);
 }
 
 // The first strip read patch by patch, the others strip by strip.
@@ -1073,7 +1116,7 @@ TEST_F(MeasureXvfb, EyeOneReadsPatchesOneByOne) {
               for (int i = 0; i < 16; ++i) Press();
               Settle(h);
               Dump(h, "meterbridge-measure-spots.png");
-              user_.Click(h, kOk);
+              user_->Click(h, kOk);
             }}});
   EXPECT_TRUE(spot_checked);
   EXPECT_TRUE(line_checked);
@@ -1086,11 +1129,10 @@ TEST_F(MeasureXvfb, EyeOneReadsPatchesOneByOne) {
 }
 
 // The selection moved by the arrow keys and by clicks on the grid, the
-// focus by Tab, in both reading modes. The chart counts its patches along
-// the grid's rows: a strip's 13 readings fill the page's next 13 patches,
-// so the first strip fills row 0 from column A to M (and makes OK
-// offered: the patch at row 0, column 0 is read), nine strips rows 0 to 5
-// and row 6 to column O.
+// focus by Tab, in both reading modes. The grid shows the chart as printed:
+// a strip fills a column from the bottom up, the first strip the right-most
+// column, so a column counts as read once its top patch is; OK is offered
+// once the top left patch is, after the last strip.
 TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
   Control("i1", "");
   std::vector<std::string> faults;
@@ -1106,13 +1148,14 @@ TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
     }
   };
   auto key = [&](ui::HWND h, KeySym k, const Frame& want, const char* what) {
-    user_.Key(h, k);
+    user_->Key(h, k);
     expect(h, want, what);
   };
   auto click = [&](ui::HWND h, int row, int column) {
     const ui::POINT p = CellPoint(row, column);
-    user_.ClickAt(h, p.x, p.y);
+    user_->ClickAt(h, p.x, p.y);
   };
+  bool ok_before = true;
   const Frame column16{16, 0, 12}, column15{15, 0, 12};
   const auto answers = Measure(
       {}, {{kCalibrate, ClickOn(1)},
@@ -1123,66 +1166,71 @@ TEST_F(MeasureXvfb, EyeOneKeysAndClicksMoveTheSelection) {
               Press();
               Settle(h);
               expect(h, column15, "a strip");
-              // Left is offered only from a column whose first patch is read;
-              // a refused key leaves the selection for the next one.
-              user_.Key(h, XK_Left);
+              // Left is offered only from a read column; a refused key
+              // leaves the selection for the next one.
+              user_->Key(h, XK_Left);
               key(h, XK_Right, column16, "Left refused, Right");
-              user_.Key(h, XK_Right);  // the last column
-              user_.Key(h, XK_Left);   // its first patch is not read
-              click(h, 7, 15);         // the column just left
-              expect(h, column15, "Right and Left refused, a click left");
-              click(h, 7, 13);  // neither beside nor right of a read first patch
-              key(h, XK_Right, column16, "a click refused, Right");
-              click(h, 7, 15);
-              expect(h, column15, "a click left");
-              click(h, 3, 11);  // the next column's first patch is read
-              expect(h, {11, 0, 12}, "a click left of a read patch");
-              key(h, XK_Left, {10, 0, 12}, "Left");
-              for (int c = 11; c <= 15; ++c) key(h, XK_Right, {c, 0, 12}, "Right");
-              // Up and Down have no part in line mode.
-              user_.Key(h, XK_Up);
-              user_.Key(h, XK_Down);
-              key(h, XK_Right, column16, "Up, Down refused, Right");
-              click(h, 0, 15);
-              expect(h, column15, "a click left");
+              user_->Key(h, XK_Right);  // the last column
+              key(h, XK_Left, column15, "Right refused, Left from the read column");
+              click(h, 7, 13);  // neither beside nor left of a read column
+              click(h, 7, 14);  // the column just left
+              expect(h, {14, 0, 12}, "a click refused, a click just left");
+              user_->Key(h, XK_Left);
+              key(h, XK_Right, column15, "Left refused, Right");
               click(h, 4, 16);  // the right-most column is taken like any other
               expect(h, column16, "a click on the right-most column");
+              click(h, 3, 11);
+              key(h, XK_Left, column15, "a click refused, Left");
+              // Up and Down have no part in line mode.
+              user_->Key(h, XK_Up);
+              user_->Key(h, XK_Down);
+              key(h, XK_Right, column16, "Up, Down refused, Right");
               click(h, 0, 15);
               expect(h, column15, "back to the strip to read");
               for (int i = 0; i < 8; ++i) Press();
               Settle(h);
               expect(h, {7, 0, 12}, "nine strips");
+              click(h, 3, 9);  // the column beside it is read
+              expect(h, {9, 0, 12}, "a click left of a read column");
+              click(h, 3, 7);
+              expect(h, {7, 0, 12}, "back to the strip to read");
               // Spot mode: the column's bottom cell; neither Up (its patch is
-              // not read) nor Down (the last row) is offered; Right and Left
-              // are (row 0 is read).
+              // not read), Down (the last row) nor Left (the column is not
+              // read) is offered; Right is.
               SwitchMode(h, kSpotRadio);
               expect(h, {7, 12, 12}, "spot mode");
-              user_.Key(h, XK_Up);
-              user_.Key(h, XK_Down);
-              key(h, XK_Right, {8, 12, 12}, "Up, Down refused, Right");
-              key(h, XK_Left, {7, 12, 12}, "Left");
+              user_->Key(h, XK_Up);
+              user_->Key(h, XK_Down);
+              user_->Key(h, XK_Left);
+              key(h, XK_Right, {8, 12, 12}, "Up, Down, Left refused, Right");
+              key(h, XK_Left, {7, 12, 12}, "Left from a read column");
               // A click is taken above a read cell only.
               click(h, 5, 7);
-              expect(h, {7, 5, 5}, "a click above a read cell");
+              key(h, XK_Right, {8, 12, 12}, "a click above an unread cell refused, Right");
+              click(h, 5, 8);
+              expect(h, {8, 5, 5}, "a click above a read cell");
               click(h, 9, 7);
-              key(h, XK_Up, {7, 4, 4}, "a click above an unread cell refused, Up");
-              key(h, XK_Down, {7, 5, 5}, "Down");
-              click(h, 12, 6);  // the last row of the column just left
-              expect(h, {6, 12, 12}, "a click on the last row to the left");
+              key(h, XK_Up, {8, 4, 4}, "a click above an unread cell refused, Up");
+              key(h, XK_Down, {8, 5, 5}, "Down");
+              click(h, 12, 6);  // the last row, neither beside nor left of a read column
+              key(h, XK_Up, {8, 4, 4}, "a click on the last row refused, Up");
+              click(h, 12, 7);  // the last row of the column just left
+              expect(h, {7, 12, 12}, "a click on the last row to the left");
               SwitchMode(h, kLineRadio);
-              expect(h, {6, 0, 12}, "line mode");
-              for (int i = 0; i < 7; ++i) Press();
+              expect(h, {7, 0, 12}, "line mode");
+              ok_before = ui::IsWindowEnabled(ui::GetDlgItem(h, kOk)) != 0;
+              for (int i = 0; i < 8; ++i) Press();
               Settle(h);
               expect(h, {0, 0, 12}, "every strip");
               Dump(h, "meterbridge-measure-keys.png");
-              // The line radio has the focus: Tab gives it to OK, Space keeps the page.
-              user_.Key(h, XK_Tab);
-              user_.Key(h, XK_space);
+              // OK, offered, has the focus: Space keeps the page.
+              user_->Key(h, XK_space);
             }}});
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_FALSE(ok_before) << "OK offered before the last strip";
   EXPECT_EQ(faults, std::vector<std::string>{});
-  EXPECT_EQ(ReadRows().size(), 193u);
-  EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 16u);
+  ExpectSheetValues();
+  EXPECT_EQ(Record("i1", "trigger ScanningReflectance").size(), 17u);
   EXPECT_EQ(Record("i1", "trigger SingleReflectance").size(), 0u);
 }
 
@@ -1205,6 +1253,29 @@ TEST_F(MeasureXvfb, EyeOneCalibratesAgainForTheSecondCopy) {
   EXPECT_EQ(Record("i1", "calibrate").size(), 4u);
   EXPECT_EQ(Record("i1", "trigger").size(), 34u);
   ExpectSheetValues();
+}
+
+// calibhost builds the wizard's request and prints each command's answer.
+// Last: it stops the presenter, and every reconnection is a chance for the
+// server to leave the new connection unanswered.
+TEST_F(MeasureXvfb, CalibhostPrintsEachCommand) {
+  Control("i1", "Connected=0\n");
+  // No dialog shows: the program runs without a presenter of its own, and
+  // this process forks it with no presenter thread running.
+  ui::StopPresenter();
+  setenv("ZEL_UI_PRESENTER", "none", 1);
+  int code = -1;
+  const auto lines = RunChild({(zel::test::BinDir() / "calibhost").string(), "measure", "i1", "3", "720",
+                               File("i1_Gradation_C5_Samp.txt"), File("i1_TiffSettings_C5_Heron.ini"), "-",
+                               (root_->path() / "Measure.txt").string(), kSerial, kPreset,
+                               (zel::test::SourceDir() / "data" / "Maintenance").string(), "MaintenanceResource.xml",
+                               "--lab"},
+                              &code);
+  unsetenv("ZEL_UI_PRESENTER");
+  EXPECT_EQ(lines, (std::vector<std::string>{"DO_PARAMETER: 0 DetailFlags 0x00000000",
+                                             "DO_PREPARE: -13 DetailFlags 0x00000000",
+                                             "DO_FINISH: 0 DetailFlags 0x00000000"}));
+  EXPECT_EQ(code, 1);
 }
 
 }  // namespace

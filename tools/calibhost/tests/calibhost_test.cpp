@@ -115,6 +115,32 @@ TEST_F(CalibHostTest, CheckAndChartCommands) {
   EXPECT_NE(out.find("info Ver.1.01, Model:QM-8200, SN:SN123456, Spectrometer:i1Pro2"), std::string::npos);
 }
 
+// The conversion to Lab: a Lab file is its own result; a spectral one of
+// white patches is written as L* 100.
+TEST_F(CalibHostTest, LabConvertsAMeasurement) {
+  int code;
+  EXPECT_EQ(Run({"lab", W("TargetL.bin"), W("out.txt"), W("Grad.bin")}, &code), std::vector<std::string>{W("TargetL.bin")});
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(fs::exists(work_ / "out.txt"));
+  std::string spectral = "LGOROWLENGTH\t1\nINSTRUMENTATION\t\"Eye-One Pro\"\nBEGIN_DATA_FORMAT\nSampleID";
+  for (int nm = 380; nm <= 730; nm += 10) spectral += "\tnm" + std::to_string(nm);
+  spectral += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t2\nBEGIN_DATA\n";
+  for (int row = 1; row <= 2; ++row) {
+    spectral += std::to_string(row);
+    for (int b = 0; b < 36; ++b) spectral += "\t1.000000";
+    spectral += "\n";
+  }
+  WriteUtf16(work_ / "Spectral.txt", spectral + "END_DATA\n");
+  EXPECT_EQ(Run({"lab", W("Spectral.txt"), W("out.txt"), W("missing.bin")}, &code), std::vector<std::string>{W("out.txt")});
+  EXPECT_EQ(code, 0);
+  const std::string out = zel::test::ReadFile(work_ / "out.txt");
+  EXPECT_FALSE(out.empty());
+  // With normalising the gradation is needed: a missing one, an empty result.
+  EXPECT_EQ(Run({"lab", W("Spectral.txt"), W("out2.txt"), W("missing.bin"), "normalise"}, &code),
+            std::vector<std::string>{""});
+  EXPECT_EQ(code, 1);
+}
+
 TEST_F(CalibHostTest, FailuresOfThePluginAndOfTheLookup) {
   int code;
   EXPECT_EQ(Run({"create", W("Grad.bin"), W("missing.bin"), W("CorrectL.bin"), W("out.clb")}, &code),
