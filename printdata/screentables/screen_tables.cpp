@@ -60,6 +60,10 @@ std::vector<DotSizeSet> DotSizeSets() {
   };
 }
 
+std::vector<std::uint8_t> DotSizeSetTable(const DotSizeSet& set) {
+  return DotSizeTable(set.tables, set.curves, kColourEntries);
+}
+
 PaperInkModel ColourModel(std::uint32_t colour_table) {
   // The 720-dpi dot sizes lay the glossy and luster tables, the matte dot
   // sizes the matte one (their rows in the parameter table).
@@ -120,7 +124,7 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
     colours.push_back(std::async(std::launch::async, [id] { return ColourTable(ColourModel(id)); }));
   const std::string text = ParameterTableText();
   tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
-  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
+  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeSetTable(set), false};
   for (std::size_t i = 0; i < colours.size(); ++i) tables[colour_ids[i]] = {colours[i].get(), true};
   for (std::size_t i = 0; i < screens.size(); ++i) tables[specs[i].id] = {screens[i].get(), false};
   tables[kStartOffsets] = {StartOffsetTable(), false};
