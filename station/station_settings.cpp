@@ -1,5 +1,6 @@
 #include "station/station_settings.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "common/errors.h"
@@ -20,6 +21,21 @@ std::string Setting(std::u16string_view name, const char* fallback) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds StatusPollInterval(bool printing) {
+  const char16_t* name = printing ? u"PrintingStatusPollInterval" : u"StatusPollInterval";
+  std::int32_t ms = printing ? 2000 : 5000;
+  zel::RegValue value;
+  if (zel::RegGetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name, &value) == zel::RegResult::Ok) {
+    std::int32_t set = 0;
+    if (auto dword = value.AsDWord()) {
+      ms = static_cast<std::int32_t>(std::min<std::uint32_t>(*dword, 0x7FFFFFFF));
+    } else if (auto text = value.AsString(); text && ReadSettingNumber(*text, set)) {
+      ms = set;
+    }
+  }
+  return std::chrono::milliseconds(std::max(ms, 50));
+}
 
 std::string HelpViewerProgram() { return Setting(u"HelpViewer", "xdg-open"); }
 

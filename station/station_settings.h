@@ -2,6 +2,7 @@
 // Settings of the client module, read from the registry key below: the
 // program that shows a help topic, and the names under which the
 // maintenance application knows the two hidden user levels.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@ inline constexpr const char16_t* kZELStationSettingsKey = u"Software\\Norvo\\Nor
 std::string HelpViewerProgram();
 // "LevelName92" and "LevelName93"; empty for another level.
 std::string HiddenLevelName(int level);
+
+// Each printer's status poll, in milliseconds: "StatusPollInterval"
+// (5000 unless set) and, while the printer prints,
+// "PrintingStatusPollInterval" (2000 unless set); a number (DWORD or
+// text) below 50 counts as 50, one that is no number as unset.
+std::chrono::milliseconds StatusPollInterval(bool printing);
 
 // A number of the maintenance settings file: decimal, or hexadecimal
 // after "0x"; blanks around it are ignored.

@@ -1,5 +1,6 @@
 #include "station/status_printer_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "link/linkpeer/zel_com_client.h"
 #include "station/client_types.h"
 #include "station/station_clock.h"
+#include "station/station_settings.h"
 #include "station/status_bytes.h"
 #include "station/status_core.h"
 #include "station/status_notifier.h"
@@ -40,8 +42,6 @@ int Fail(const char* text, int code) {
 }
 
 using statusbytes::Get;
-
-int IntervalSeconds(PollingMode mode) { return mode == PollingMode::Printing ? 2 : 5; }
 
 ZELComTargetInfo Target(std::uint32_t ip, const std::array<std::uint8_t, 6>& mac) {
   ZELComTargetInfo t{};
@@ -144,10 +144,16 @@ std::uint32_t CZELStatusPrinterManager::GetStatusFlags() {
   }
 }
 
+// The polling mode's interval (mode_mutex_ held).
+std::chrono::milliseconds CZELStatusPrinterManager::Interval() const {
+  return mode_ == PollingMode::Printing ? printing_poll_ : normal_poll_;
+}
+
+// In whole seconds, rounded up: a poll shorter than a second gives 1.
 int CZELStatusPrinterManager::GetPollingInterval() {
   try {
     std::lock_guard lk(mode_mutex_);
-    return IntervalSeconds(mode_);
+    return static_cast<int>(std::max<long long>(1, (Interval().count() + 999) / 1000));
   } catch (...) {
     return ZELERROR_UNKNOWN;
   }
@@ -484,6 +490,13 @@ int CZELStatusPrinterManager::StartPolling() {
     return ZELERROR_NO_ERROR;
   }
   stop_ = false;
+  {
+    // The settings as they are when the polling starts.
+    const auto normal = StatusPollInterval(false), printing = StatusPollInterval(true);
+    std::lock_guard m(mode_mutex_);
+    normal_poll_ = normal;
+    printing_poll_ = printing;
+  }
   try {
     polling_thread_ = std::make_unique<std::thread>([this] { DoPolling(); });
   } catch (...) {
@@ -623,7 +636,7 @@ int CZELStatusPrinterManager::PollingLoop(std::uint32_t ip, const std::array<std
       polling_cv_.notify_all();
     }
     const std::uint32_t flags = GetStatusFlags();
-    int interval;
+    std::chrono::milliseconds interval;
     {
       std::lock_guard lk(mode_mutex_);
       if (flags == 0) {
@@ -635,7 +648,7 @@ int CZELStatusPrinterManager::PollingLoop(std::uint32_t ip, const std::array<std
       } else if (mode_ != PollingMode::Printing) {
         mode_ = PollingMode::Normal;
       }
-      interval = IntervalSeconds(mode_);
+      interval = Interval();
     }
     if (flags != 0) {
       rc = RegisterAtServer(ip, mac);
@@ -647,7 +660,7 @@ int CZELStatusPrinterManager::PollingLoop(std::uint32_t ip, const std::array<std
     previous = flags;
     std::unique_lock lk(polling_mutex_);
     if (stop_) return ZELERROR_NO_ERROR;
-    StationClock().WaitFor(polling_cv_, lk, std::chrono::seconds(interval),
+    StationClock().WaitFor(polling_cv_, lk, interval,
                            [&] { return stop_ || update_request_.load(); });
     if (stop_) return ZELERROR_NO_ERROR;
   }

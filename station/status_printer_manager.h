@@ -6,6 +6,7 @@
 // share an entry of the process-wide connection table, through which this
 // PC registers at that control PC once while any of them is polled.
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -75,7 +76,12 @@ class CZELStatusPrinterManager {
   static int RegisterAtServer(std::uint32_t ip, const std::array<std::uint8_t, 6>& mac);
   static int UnregisterAtServer(std::uint32_t ip, const std::array<std::uint8_t, 6>& mac);
 
+  std::chrono::milliseconds Interval() const;
+
   PollingMode mode_ = PollingMode::Offline;
+  // The status poll of the normal (and off-line) and the printing mode.
+  std::chrono::milliseconds normal_poll_{5000};
+  std::chrono::milliseconds printing_poll_{2000};
   std::mutex mode_mutex_;
   bool stop_ = true;
   std::mutex polling_mutex_;

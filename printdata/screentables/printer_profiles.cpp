@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "printdata/printmodel/print_model.h"
@@ -357,14 +358,22 @@ std::vector<std::uint8_t> AdobeRgbProfile() {
 std::vector<ShippedProfile> ShippedProfiles() {
   // The standard output profile serves the paper kinds without one of their
   // own: the glossy paper the printer's rolls hold.
+  // The printer's profiles take seconds each: one thread for each.
+  const auto printer = [](std::uint32_t colour_table, const char* description) {
+    return std::async(std::launch::async, [=] { return PrinterProfile(colour_table, description); });
+  };
+  auto glossy = printer(kColourGlossy, "QM-8200 Glossy");
+  auto luster = printer(kColourLuster, "QM-8200 Luster");
+  auto matte = printer(kColourMatte, "QM-8200 Matte");
+  auto standard = printer(kColourGlossy, "QM-8200 Standard");
   return {
       {"sRGB.icc", SrgbProfile("sRGB IEC61966-2.1")},
       {"sRGB Color Space Profile.icm", SrgbProfile("sRGB IEC61966-2.1")},
       {"AdobeRGB1998.icc", AdobeRgbProfile()},
-      {"QM8200_Glossy.icc", PrinterProfile(kColourGlossy, "QM-8200 Glossy")},
-      {"QM8200_Luster.icc", PrinterProfile(kColourLuster, "QM-8200 Luster")},
-      {"QM8200_Matte.icc", PrinterProfile(kColourMatte, "QM-8200 Matte")},
-      {"QM8200_Standard.icc", PrinterProfile(kColourGlossy, "QM-8200 Standard")},
+      {"QM8200_Glossy.icc", glossy.get()},
+      {"QM8200_Luster.icc", luster.get()},
+      {"QM8200_Matte.icc", matte.get()},
+      {"QM8200_Standard.icc", standard.get()},
   };
 }
 

@@ -153,12 +153,14 @@ double MaxTileAutocorrelation(const std::vector<std::uint8_t>& pattern, int widt
   return best;
 }
 
-std::vector<PatternFigure> EvaluateScreens() {
+std::vector<PatternFigure> EvaluateScreens() { return EvaluateScreens(HalftoneTables()); }
+
+std::vector<PatternFigure> EvaluateScreens(const std::map<std::uint32_t, HalftoneTable>& tables) {
   std::vector<PatternFigure> figures;
-  const auto tables = HalftoneTables();
   for (const ScreenSpec& screen : Screens()) {
     ThresholdMatrix read;
-    if (!ReadThresholdMatrixTable(tables.at(screen.id).bytes, &read)) continue;
+    const auto table = tables.find(screen.id);
+    if (table == tables.end() || !ReadThresholdMatrixTable(table->second.bytes, &read)) continue;
     const ThresholdMatrix m = PeriodicTile(read);
     const double pixels = static_cast<double>(m.width) * m.height;
     // The figures first; the spectrum of each distinct band once, after.

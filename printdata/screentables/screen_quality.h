@@ -13,9 +13,11 @@
 //    so that share is the fraction of AC frequency bins below the limit).
 #include <complex>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "printdata/screentables/blue_noise.h"
+#include "printdata/screentables/screen_tables.h"
 
 namespace zel::screentables {
 
@@ -36,7 +38,10 @@ struct PatternFigure {
 double LowFrequencyPowerShare(const std::vector<std::uint8_t>& pattern, int width, int height, double limit,
                               double* white_share);
 
+// The authored screens as the generator makes them, or as given (by table
+// id, as HalftoneTables() gives them).
 std::vector<PatternFigure> EvaluateScreens();
+std::vector<PatternFigure> EvaluateScreens(const std::map<std::uint32_t, HalftoneTable>& tables);
 
 // The smallest rectangle of the page the matrix tiles periodically (with a
 // row stagger, as many matrices side by side as bring it back to a whole

@@ -60,6 +60,10 @@ std::vector<DotSizeSet> DotSizeSets() {
   };
 }
 
+std::vector<std::uint8_t> DotSizeSetTable(const DotSizeSet& set) {
+  return DotSizeTable(set.tables, set.curves, kColourEntries);
+}
+
 PaperInkModel ColourModel(std::uint32_t colour_table) {
   // The 720-dpi dot sizes lay the glossy and luster tables, the matte dot
   // sizes the matte one (their rows in the parameter table).
@@ -104,11 +108,8 @@ std::vector<ScreenSpec> Screens() {
 
 std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
   std::map<std::uint32_t, HalftoneTable> tables;
-  const std::string text = ParameterTableText();
-  tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
-  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeTable(set.tables, set.curves, kColourEntries), false};
-  for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) tables[id] = {ColourTable(ColourModel(id)), true};
-  // The matrices take a few seconds each: one thread per screen.
+  // The matrices and the colour tables take seconds each: one thread for
+  // each, started before the rest is made here.
   const std::vector<ScreenSpec> specs = Screens();
   std::vector<std::future<std::vector<std::uint8_t>>> screens;
   for (const ScreenSpec& s : specs) {
@@ -117,6 +118,14 @@ std::map<std::uint32_t, HalftoneTable> HalftoneTables() {
                                   s.height, s.shape.row_shift, s.shape.column_shift);
     }));
   }
+  const std::uint32_t colour_ids[] = {kColourGlossy, kColourLuster, kColourMatte};
+  std::vector<std::future<std::vector<std::uint8_t>>> colours;
+  for (std::uint32_t id : colour_ids)
+    colours.push_back(std::async(std::launch::async, [id] { return ColourTable(ColourModel(id)); }));
+  const std::string text = ParameterTableText();
+  tables[0] = {std::vector<std::uint8_t>(text.begin(), text.end()), false};
+  for (const DotSizeSet& set : DotSizeSets()) tables[set.id] = {DotSizeSetTable(set), false};
+  for (std::size_t i = 0; i < colours.size(); ++i) tables[colour_ids[i]] = {colours[i].get(), true};
   for (std::size_t i = 0; i < screens.size(); ++i) tables[specs[i].id] = {screens[i].get(), false};
   tables[kStartOffsets] = {StartOffsetTable(), false};
   const DotSizeSet photo = DotSizeSets().front();

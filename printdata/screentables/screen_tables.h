@@ -24,6 +24,8 @@ struct DotSizeSet {
   std::vector<LevelCurve> curves;  // one per dot table
 };
 std::vector<DotSizeSet> DotSizeSets();
+// The dot-size table of a set as HalftoneTables() holds it under set.id.
+std::vector<std::uint8_t> DotSizeSetTable(const DotSizeSet& set);
 // The printer model of a colour table (410 glossy, 411 luster, 420 matte)
 // with the dot sizes its rows lay.
 PaperInkModel ColourModel(std::uint32_t colour_table);

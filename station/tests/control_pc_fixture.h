@@ -59,6 +59,7 @@ class ControlPcFixture : public ::testing::Test {
       ASSERT_EQ(prctl(PR_CAPBSET_DROP, CAP_SYS_TIME, 0, 0, 0), 0);
     }
     ASSERT_NO_FATAL_FAILURE(OnePcInstallation());
+    ASSERT_TRUE(StationPolls(station_poll_ms_, station_printing_poll_ms_));
     logs_ = root_.path() / "logs";
     collector_ = Start({Bin("TraceCollector"), "-l", (logs_ / "T").string()});
     ASSERT_TRUE(WaitFor([&] {
@@ -205,6 +206,10 @@ class ControlPcFixture : public ::testing::Test {
   // its 1.2 seconds apart (JoinRetryWaitTime), the window quartered with
   // the poll.
   int join_retry_ms_ = 300;
+  // StationCore's status polls (its StatusPollInterval and
+  // PrintingStatusPollInterval): a quarter of its 5 and 2 seconds.
+  int station_poll_ms_ = 1250;
+  int station_printing_poll_ms_ = 500;
   // The emulator's start-up: shorter than the print server's status poll,
   // whose checkup ends on the printer's idle whether a poll saw it or not.
   int checkup_ms_ = 300;

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/root.h"
+#include "station/station_settings.h"
 #include "testsupport/staged_root.h"
 #include "testsupport/wait_for.h"
 
@@ -26,6 +28,18 @@ namespace fs = std::filesystem;
 
 inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   return zel::test::WaitFor(cond, limit, std::chrono::milliseconds(10));
+}
+
+// StationCore's status polls on the present root (read when a printer's
+// polling starts): a quarter of its 5 and 2 seconds unless a test asks for
+// others.
+inline bool StationPolls(int normal_ms = 1250, int printing_ms = 500) {
+  using zel::RegHive, zel::RegResult, zel::RegValue;
+  if (zel::RegCreateKey(RegHive::LocalMachine, kZELStationSettingsKey) != RegResult::Ok) return false;
+  return zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"StatusPollInterval",
+                          RegValue::DWord(static_cast<std::uint32_t>(normal_ms))) == RegResult::Ok &&
+         zel::RegSetValue(RegHive::LocalMachine, kZELStationSettingsKey, u"PrintingStatusPollInterval",
+                          RegValue::DWord(static_cast<std::uint32_t>(printing_ms))) == RegResult::Ok;
 }
 
 // What the argument recorder wrote: one argument vector per start.

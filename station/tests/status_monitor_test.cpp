@@ -14,8 +14,10 @@
 
 #include "common/module_path.h"
 #include "common/variant.h"
+#include "platform/registry.h"
 #include "station/client_types.h"
 #include "station/station_clock.h"
+#include "station/station_settings.h"
 #include "station/status_core.h"
 #include "station/tests/host_support.h"
 #include "station/tests/status_test_records.h"
@@ -167,6 +169,65 @@ TEST_F(TwoPrinters, ThisPcRegistersOnceAndUnregistersWhenBothPollingThreadsEnd) 
   ASSERT_EQ(StatusCore_StopPolling(22), 0);
   EXPECT_EQ(peer_->ReadLine(std::chrono::seconds(30)), "unregist 2130706433");
   ASSERT_TRUE(WaitFor([] { return WentOffline(22); }));
+}
+
+// The status polls of the client module's settings, as a user sets them:
+// a DWORD, a number as text, too small, no number.
+TEST(StatusPollSettings, EachValueGivesItsPollAndTheDefaultsStand) {
+  zel::test::StagedRoot root;
+  EXPECT_EQ(StatusPollInterval(false), std::chrono::milliseconds(5000));
+  EXPECT_EQ(StatusPollInterval(true), std::chrono::milliseconds(2000));
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELStationSettingsKey), zel::RegResult::Ok);
+  const struct {
+    zel::RegValue value;
+    long long ms;
+  } cases[] = {{zel::RegValue::DWord(700), 700},         {zel::RegValue::String(u"300"), 300},
+               {zel::RegValue::String(u" 0x3E8 "), 1000}, {zel::RegValue::DWord(49), 50},
+               {zel::RegValue::DWord(0), 50},            {zel::RegValue::String(u"-3"), 50},
+               {zel::RegValue::DWord(0xFFFFFFFFu), 0x7FFFFFFF}};
+  for (const bool printing : {false, true}) {
+    const char16_t* name = printing ? u"PrintingStatusPollInterval" : u"StatusPollInterval";
+    for (const auto& c : cases) {
+      ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name, c.value),
+                zel::RegResult::Ok);
+      EXPECT_EQ(StatusPollInterval(printing).count(), c.ms) << printing << " " << c.ms;
+    }
+    // No number: as unset.
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, name,
+                               zel::RegValue::String(u"soon")),
+              zel::RegResult::Ok);
+    EXPECT_EQ(StatusPollInterval(printing).count(), printing ? 2000 : 5000);
+  }
+}
+
+// Polls of 700 ms and, while printing, 300 ms from the settings: the
+// polling thread waits that long, and the interval in seconds rounds up.
+TEST_F(TwoPrinters, ThePollsFollowTheSettings) {
+  ASSERT_EQ(zel::RegCreateKey(zel::RegHive::LocalMachine, kZELStationSettingsKey), zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, u"StatusPollInterval",
+                             zel::RegValue::DWord(700)),
+            zel::RegResult::Ok);
+  ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELStationSettingsKey, u"PrintingStatusPollInterval",
+                             zel::RegValue::String(u"300")),
+            zel::RegResult::Ok);
+  CZELVariant records;
+  const Record r = StatusRecord(21, 0, kLoopback, true);
+  ASSERT_EQ(records.Add(ZELTag_PrinterStatus_ALL, 2992, 1, r.data()), 0);
+  ASSERT_EQ(StatusCore_CreatePrinters(&records), 0);
+  ASSERT_EQ(StatusGroup_RegisterPrinter(21), 0);
+  ASSERT_TRUE(WaitFor([&] { return StatusCore_ConnectPrinter(21) == 0 && StatusCore_IsConnected(21) == 1; },
+                      std::chrono::seconds(60)));
+  ASSERT_TRUE(WaitFor([&] { return clock_.Waits(700) >= 3; }, std::chrono::seconds(60)));
+  EXPECT_EQ(StatusCore_GetPollingInterval(21), 1);
+  ASSERT_EQ(StatusCore_BeginPrint(21), 0);
+  EXPECT_EQ(StatusCore_GetPollingInterval(21), 1);
+  ASSERT_TRUE(WaitFor([&] { return clock_.Waits(300) >= 3; }, std::chrono::seconds(60)));
+  EXPECT_EQ(clock_.Waits(2000), 0) << "no poll of the default length";
+  ASSERT_EQ(StatusCore_EndPrint(21), 0);
+  const int later = clock_.Waits(700);
+  ASSERT_TRUE(WaitFor([&] { return clock_.Waits(700) >= later + 2; }, std::chrono::seconds(60)));
+  ASSERT_EQ(StatusCore_StopPolling(21), 0);
+  ASSERT_TRUE(WaitFor([] { return WentOffline(21); }));
 }
 
 }  // namespace

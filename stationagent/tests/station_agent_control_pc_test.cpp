@@ -464,7 +464,17 @@ TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
 
 // Which of three pages is canceled: the middle one or the product's end
 // page.
-class StationAgentQueuedCancel : public StationAgentControlPc, public ::testing::WithParamInterface<int> {};
+// StationCore's own polls: at quicker ones the printer's status read after
+// the task's end still names this PC as the one whose reservation the
+// print server holds (it stays receiving data after the product), and the
+// printer cannot be closed.
+class StationAgentQueuedCancel : public StationAgentControlPc, public ::testing::WithParamInterface<int> {
+ protected:
+  StationAgentQueuedCancel() {
+    station_poll_ms_ = 5000;
+    station_printing_poll_ms_ = 2000;
+  }
+};
 
 TEST_P(StationAgentQueuedCancel, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
   const int canceled = GetParam();

@@ -173,6 +173,7 @@ struct OperatorPcRoot {
     root = std::make_unique<zel::test::StagedRoot>();
     logs = root->path() / "logs";
     collector = StartCollector(logs, "op-probe");
+    ASSERT_TRUE(stationtest::StationPolls());
     agent = In(ns, Bin("StationAgent"));
     ASSERT_TRUE(WaitFor([&] {
       return fs::exists(zel::PipeFolder() / "QM8200_CLIENT_RPC_SERVER") && fs::exists(zel::ServicePidFile("AlertCenter"));

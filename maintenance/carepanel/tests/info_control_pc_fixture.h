@@ -189,6 +189,23 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
     ASSERT_TRUE(api64_->module.Loaded());
     ASSERT_EQ(api64_->init(2), 0);
   }
+  // The printer's ink-low warning of one cartridge, raised once the checkup
+  // is over (a printer event seen while the checkup runs abandons it), and
+  // waited for in the operator PC's ink record, where a cartridge's status
+  // 1 tells it.
+  void RaiseInkLow() {
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+      s.warnings = qm_emu::Bytes{2};  // ink low of one cartridge
+    }));
+    std::vector<std::uint8_t> operation;
+    ASSERT_TRUE(WaitFor([&] {
+      operation = api64_->Record(printer_, 1013);
+      if (operation.size() != 164) return false;
+      for (std::size_t i = 0; i < 6; ++i)
+        if (I32(operation, 4 + 12 * i + 4) == 1) return true;
+      return false;
+    }, std::chrono::seconds(90))) << "no cartridge reports the ink-low warning" << Lines("Event");
+  }
   // The settings file, the bridge over the staged library and CarePanel
   // loaded by its module ID with its dialogs.
   void LoadCarePanel(int unit) {
@@ -282,12 +299,12 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
   int level_ = 93;
 };
 
-// The control file of the tests: six inks, one ink-low warning, both rolls.
+// The control file of the tests: six inks and both rolls (the ink-low
+// warning follows the checkup: InfoWindowControlPc::RaiseInkLow).
 inline void PrinterWithInksAndRolls(const std::optional<std::string>& serial = std::nullopt) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([&](qm_emu::ControlSettings& s) {
     s.ink_levels = qm_emu::Bytes{100, 50, 1, 0, 75, 20};
-    s.warnings = qm_emu::Bytes{2};  // ink low of one cartridge
     s.upper_width = 2880, s.lower_width = 2880, s.upper_media = 17, s.lower_media = 17;
     if (serial) s.serial = *serial;
   }));

@@ -12,6 +12,7 @@ TEST_F(InfoWindowControlPc, TheWindowShowsThePrinterAndOwnsItsMaintenanceWindow)
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_NO_FATAL_FAILURE(SeedCutCount(printer_));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);
@@ -199,6 +200,7 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
   const char16_t kSerial[] = u"QM82000042";
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls("QM82000042"));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   const auto boxes = AnswerAll(Caption());
   ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
@@ -312,6 +314,7 @@ TEST_F(InfoWindowControlPc, ThePopupShowsAdjustmentDatesAndSharedPapers) {
 TEST_F(InfoWindowControlPc, AHiddenOwnerClosesWithItsMaintenanceWindowAndTheBrandShowsTheTankAsABar) {
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);

@@ -29,6 +29,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheWindowShowsItsInksRollsAndPopups) {
   ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls("QM82000042"));
   ASSERT_NO_FATAL_FAILURE(SeedCutCount(printer_));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   std::vector<std::uint8_t> operation;
   ASSERT_TRUE(WaitFor([&] {
     operation = api64_->Record(printer_, 1013);

@@ -28,14 +28,9 @@ inline std::u16string Path(int id, bool data = false) {
 
 class BridgeControlPcFixture : public stationtest::AgentControlPcFixture {
  protected:
-  // The print server's own poll and join looks. The tests' printer reports
-  // a warning from its start-up on, and a printer event seen while the
+  // The control PC fixture's quick polls. A printer event seen while the
   // checkup runs abandons the checkup (the printer then never becomes
-  // printable): quicker polls see it there more often.
-  BridgeControlPcFixture() {
-    status_poll_ms_ = 2000;
-    join_retry_ms_ = 1200;
-  }
+  // printable): the tests raise their printer's warnings after it.
   void ReleaseModule() override {
     bridge_.reset();
     client_.reset();

@@ -42,6 +42,7 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     // sees its end by the busy state going, which it polls every 2 s.
     SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
     Answer({});
     ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));

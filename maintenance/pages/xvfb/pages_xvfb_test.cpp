@@ -55,6 +55,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbThePagesShowTheirControlsAndTheCleaningItsH
     s.operation_ms = 6000;  // minutes on the printer; the print server polls its busy state every 2 s
   }));
   ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+  ASSERT_NO_FATAL_FAILURE(RaiseInkLow());
   ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
   ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));  // CarePanel's own bundle, as staged
   const auto boxes = AnswerAll(Caption());

@@ -105,9 +105,9 @@ TEST_F(ColourTables, AuthoredGlossyProfile) {
     EXPECT_EQ(record->node_values[axis][0], 0);
     EXPECT_EQ(record->node_values[axis][kNodes - 1], 255);
   }
-  // The table is the interleaved one the generator wrote (the resource is
+  // The table is the interleaved one the generator writes (the resource is
   // stored channel-planar and unpacked back).
-  const std::vector<std::uint8_t> authored = screentables::HalftoneTables()[screentables::kColourGlossy].bytes;
+  const std::vector<std::uint8_t> authored = screentables::ColourTable(screentables::ColourModel(screentables::kColourGlossy));
   const std::string text(authored.begin(), authored.end());
   const std::size_t clut = text.find("clut", 24 + 8 * static_cast<std::size_t>(authored[20]));  // past the directory
   ASSERT_NE(clut, std::string::npos);

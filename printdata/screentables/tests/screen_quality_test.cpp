@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "printdata/screentables/screen_tables.h"
+#include "printdata/screentables/tests/built_tables.h"
 
 namespace zel::screentables {
 namespace {
@@ -13,7 +14,9 @@ namespace {
 // dot size covers the share its row asks for, and patterns from 5 % to 95 %
 // keep their low frequencies at most a quarter of white noise's.
 TEST(ScreenQuality, EveryLevelMeetsTheTargets) {
-  const std::vector<PatternFigure> figures = EvaluateScreens();
+  const auto tables = test::BuiltHalftoneTables();
+  ASSERT_FALSE(tables.empty()) << test::BuiltBundlePath();
+  const std::vector<PatternFigure> figures = EvaluateScreens(tables);
   ASSERT_EQ(figures.size(), 2u * 3 * 2 * 255 * 3);
   int measured = 0;
   for (const PatternFigure& f : figures) {
@@ -49,7 +52,8 @@ TEST(ScreenQuality, LowFrequencyShareOfKnownPatterns) {
 // pixels stays near white noise's 0), and levels from 5 % to 95 % keep
 // their power below a tenth of a cycle per pixel small.
 TEST(ScreenQuality, ShippedScreensShowNoPeriodWithin255Pixels) {
-  const auto tables = HalftoneTables();
+  const auto tables = test::BuiltHalftoneTables();
+  ASSERT_FALSE(tables.empty()) << test::BuiltBundlePath();
   for (const ScreenSpec& screen : Screens()) {
     SCOPED_TRACE(screen.id);
     ThresholdMatrix read;

@@ -20,6 +20,7 @@
 #include "printdata/printmodel/print_model.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/print_parameters.h"
+#include "printdata/screentables/tests/built_tables.h"
 
 namespace zel::screentables {
 namespace {
@@ -132,7 +133,8 @@ TEST_F(Bundle, EveryPaperAndQualityFindsItsRow) {
 }
 
 TEST(ScreenTables, MatricesFollowTheCellFormat) {
-  const auto tables = HalftoneTables();
+  const auto tables = test::BuiltHalftoneTables();
+  ASSERT_FALSE(tables.empty()) << test::BuiltBundlePath();
   for (const ScreenSpec& screen : Screens()) {
     SCOPED_TRACE(screen.id);
     ThresholdMatrix m;
@@ -358,7 +360,8 @@ std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return b
 
 // The dot-size tables as the version-5 reader takes them apart.
 TEST(ScreenTables, DotSizeTablesReadAsVersionFive) {
-  const auto tables = HalftoneTables();
+  const auto tables = test::BuiltHalftoneTables();
+  ASSERT_FALSE(tables.empty()) << test::BuiltBundlePath();
   for (const DotSizeSet& set : DotSizeSets()) {
     SCOPED_TRACE(set.id);
     const std::vector<std::uint8_t>& b = tables.at(set.id).bytes;
@@ -426,7 +429,8 @@ TEST(ScreenTables, DotSizeTablesReadAsVersionFive) {
 
 // The colour tables as the colour table reader takes them apart.
 TEST(ScreenTables, ColourTablesReadAsTaggedTables) {
-  const auto tables = HalftoneTables();
+  const auto tables = test::BuiltHalftoneTables();
+  ASSERT_FALSE(tables.empty()) << test::BuiltBundlePath();
   for (std::uint32_t id : {kColourGlossy, kColourLuster, kColourMatte}) {
     SCOPED_TRACE(id);
     const std::vector<std::uint8_t>& b = tables.at(id).bytes;

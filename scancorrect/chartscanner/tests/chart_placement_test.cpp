@@ -48,9 +48,10 @@ bool Inside(const scansim::Chart& chart, const scansim::ScanModel& m, scansim::S
 
 // The share of the first ink's table cells within 2 of the flat sheet's
 // neutral 128, set by a successful run; the skew measured on the scan less
-// the sheet's turn, in degrees.
+// the sheet's turn, in degrees. With only_inside, a placement that leaves a
+// mark outside the area is neither scanned nor corrected (0xFFF9).
 std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::string* log,
-                           double* within_two = nullptr, double* skew_error = nullptr) {
+                           double* within_two = nullptr, double* skew_error = nullptr, bool only_inside = false) {
   test::ChartSession s(config);
   if (s.load_result != 0) return 0xFFFE;
   s.info->InitProgressInfo();
@@ -66,6 +67,7 @@ std::uint32_t RunPlacement(int config, const Placement& p, bool* inside, std::st
   m.noise_sigma = p.noise;
   const scansim::ScanArea area = scansim::ChartScanArea(chart, dpi);
   *inside = Inside(chart, m, dpi, area);
+  if (only_inside && !*inside) return 0xFFF9;
   std::unique_ptr<CBmpFile> bmp = test::Scan(chart, m, dpi, area);
   if (!bmp || bmp->Save((s.folders.work + "sheet0.bmp").c_str(), 1) != kBmpOk) return 0xFFFC;
   if (skew_error != nullptr) {
@@ -109,7 +111,7 @@ TEST_P(ChartPlacement, EveryPlacementKeepingTheSheetInsideIsCorrected) {
       bool inside = false;
       std::string log;
       double within_two = 0, skew_error = 1;
-      const std::uint32_t rc = RunPlacement(1, p, &inside, &log, &within_two, &skew_error);
+      const std::uint32_t rc = RunPlacement(1, p, &inside, &log, &within_two, &skew_error, true);
       if (!inside) continue;
       EXPECT_EQ(rc, 0u) << "turn " << turn << " dx " << dx << " dy " << dy << "\n" << log;
       EXPECT_LE(std::fabs(skew_error), 0.05) << "turn " << turn << " dx " << dx << " dy " << dy;

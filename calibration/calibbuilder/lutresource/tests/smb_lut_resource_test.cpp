@@ -503,12 +503,11 @@ void ExpectAuthored(const SmbLutResource* resource, const zel::screentables::Dot
 }
 
 TEST(DotLutResource, ScreenTablesDotLutsAsAuthored) {
-  const auto tables = zel::screentables::HalftoneTables();
   const auto bundle = zel::ResourceBundle::Open(zel::test::LibDir() / "libScreenTables.so");
   ASSERT_TRUE(bundle);
   for (const zel::screentables::DotSizeSet& set : zel::screentables::DotSizeSets()) {
     SCOPED_TRACE(set.id);
-    const Bytes& plain = tables.at(set.id).bytes;
+    const Bytes plain = zel::screentables::DotSizeSetTable(set);
     Parsed p = Parse(plain);
     ASSERT_EQ(p.code, 0);
     ExpectAuthored(p.resource.get(), set, 6);

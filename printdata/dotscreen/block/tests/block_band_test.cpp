@@ -18,6 +18,7 @@
 #include "printdata/dotscreen/tools/table_packer.h"
 #include "printdata/screentables/parameter_rows.h"
 #include "printdata/screentables/screen_tables.h"
+#include "printdata/screentables/tests/built_tables.h"
 
 namespace zel::dotscreen {
 namespace {
@@ -39,7 +40,8 @@ struct Generator {
   }
 };
 
-// The authored tables with parameter rows for every output bit code.
+// The authored tables (as built) with parameter rows for every output bit
+// code.
 std::unique_ptr<ResourceBundle> TablesForEveryOutputKind() {
   std::string text = screentables::ParameterTableText();
   const std::string row_end = "\tPHOTO\t0\t2\t";
@@ -56,7 +58,9 @@ std::unique_ptr<ResourceBundle> TablesForEveryOutputKind() {
   }
   text.insert(text.find("/\r\n"), extra);
   ResourceBundleWriter writer;
-  for (const auto& [id, table] : screentables::HalftoneTables()) {
+  const auto tables = screentables::test::BuiltHalftoneTables();
+  if (tables.empty()) return nullptr;
+  for (const auto& [id, table] : tables) {
     const std::vector<std::uint8_t> bytes = id == 0 ? std::vector<std::uint8_t>(text.begin(), text.end()) : table.bytes;
     writer.Add(kTableResourceType, TableResourceId(id), PackTable(bytes));
   }
