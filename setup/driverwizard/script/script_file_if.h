@@ -45,13 +45,27 @@ class CScriptFileIF {
 
   bool FindBestSection(CInfWalk* walk, std::u16string* section, const char16_t* key, bool save,
                        const char16_t* string_section);
+  // The first script, by index, whose best section has the key; null when none.
+  CInfWalk* FindBestEifSection(std::u16string* section, const char16_t* key, std::uint16_t* index);
   bool FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
                        const char16_t* string_section);
+  // Lines without a key (field 0 missing or empty) of the best section.
+  bool FindFirstNoKeyLine(CInfWalk* walk, std::u16string* section);
+  bool FindNextNoKeyLine(CInfWalk* walk);
   bool FindMacro(CInfWalk* walk, const std::u16string& value, std::u16string* name, const char16_t* string_section);
   static bool IsMacro(std::u16string_view text);
   bool GetMacroVal(CInfWalk* walk, std::u16string* text, const char16_t* string_section);
+  // GetMacroVal with "strings" on each script until one changes the text.
+  bool FindMacroValueEx(std::u16string* text);
+  // The expansion of "%MDL%" in the script's own strings.
+  bool GetMdlMacro(std::uint16_t index, std::u16string* text);
+  // At most kMaxExpansionPasses expansions: a macro naming itself stops there.
+  static constexpr int kMaxExpansionPasses = 32;
   bool GetStringFieldEx(CInfWalk* walk, std::u16string* value, int index, const char16_t* string_section);
   bool GetTextField(CInfWalk* walk, std::u16string* text, int index, const char16_t* string_section, bool quote);
+  // Replaces a leading folder prefix ("@@n", "0:", "\@0xBFFF", "\@n", "@n",
+  // "@") by its folder; false when a prefix names no folder.
+  bool ChangeDefinePath(std::u16string* path);
   // The text of a message number; the number itself when nothing has it.
   bool GetScriptMsg(std::uint16_t number, std::u16string* text);
   // Script version V of the first script with [setup] eifversion (0 without).
