@@ -223,6 +223,15 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
                                     const char16_t* string_section) {
   if (walk == nullptr || section == nullptr) return false;
   if (save) walk->SavePosition(true);
+  std::u16string k = key ? key : u"";
+  const bool found = BestSectionKey(walk, section, key ? &k : nullptr, string_section);
+  if (save) walk->SavePosition(false);
+  return found;
+}
+
+bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key,
+                                   const char16_t* string_section) {
+  if (walk == nullptr || section == nullptr) return false;
   const std::vector<std::u16string>* table = nullptr;
   if (IsLanguageSection(*section)) {
     table = &lang_table_;
@@ -231,22 +240,22 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
   }
   static const std::vector<std::u16string> kNone{u""};
   if (table == nullptr || table->empty()) table = &kNone;
-  bool found = false;
   for (const std::u16string& suffix : *table) {
     const std::u16string candidate = *section + suffix;
+    bool found = false;
     if (key) {
-      std::u16string k = key;
+      std::u16string k = *key;
       found = FindFirstLineEx(walk, candidate, &k, string_section);
+      if (found) *key = k;
     } else {
       found = walk->FindFirstLineW(candidate.c_str(), nullptr);
     }
     if (found) {
       *section = candidate;
-      break;
+      return true;
     }
   }
-  if (save) walk->SavePosition(false);
-  return found;
+  return false;
 }
 
 bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
