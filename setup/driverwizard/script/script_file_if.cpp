@@ -184,14 +184,9 @@ std::uint32_t CScriptFileIF::ScriptVersion() {
   for (auto& walk : scripts_) {
     std::u16string text;
     if (!walk->FindFirstLineW(u"setup", u"eifversion") || !walk->GetStringField(1, &text)) continue;
-    const std::size_t dot = text.find(u'.');
-    const std::uint32_t major = static_cast<std::uint32_t>(ParseNumberText(text.substr(0, dot)));
-    std::uint32_t minor = 0;
-    if (dot != std::u16string::npos) {
-      minor = static_cast<std::uint32_t>(ParseNumberText(std::u16string_view(text).substr(dot + 1)));
-      if (minor < 10) minor *= 10;
-    }
-    return major * 100 + minor;
+    EifVersion v;
+    if (!ParseEifVersion(text, &v)) return 0;
+    return v.major * 100 + (v.minor < 10 ? v.minor * 10 : v.minor);
   }
   return 0;
 }

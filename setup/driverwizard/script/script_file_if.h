@@ -19,6 +19,8 @@ struct OsRecord;
 
 // "0x" hexadecimal, "0o" octal, otherwise decimal.
 std::int32_t ParseNumberText(std::u16string_view text);
+// [setup] eifversion: "major[.minor]", decimal; false (and 0.0) otherwise.
+bool ParseEifVersion(std::u16string_view text, EifVersion* version);
 
 class CScriptFileIF {
  public:
@@ -41,6 +43,7 @@ class CScriptFileIF {
   std::size_t ScriptCount() const { return scripts_.size(); }
   const std::vector<std::u16string>& ScriptList() const { return script_list_; }
   CInfWalk& SettingsWalk() { return settings_; }
+  CSetupOptions* Options() const { return options_; }
   const std::u16string& SettingsPath() const { return settings_path_; }
   const std::vector<std::u16string>& LangTable() const { return lang_table_; }
   const std::vector<std::u16string>& OsTable() const { return os_table_; }

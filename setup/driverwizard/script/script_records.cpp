@@ -78,6 +78,7 @@ std::uint32_t TypeOf(std::u16string_view text) {
 }  // namespace
 
 bool CScriptFileIF::FirstLine(CInfWalk* walk, const char16_t* base, const std::u16string& key) {
+  last_section_.clear();
   std::u16string section = base;
   std::u16string k = key;
   if (!BestSectionKey(walk, &section, &k, u"strings")) return false;
@@ -87,6 +88,7 @@ bool CScriptFileIF::FirstLine(CInfWalk* walk, const char16_t* base, const std::u
 
 template <class Line>
 bool CScriptFileIF::ForEachLine(CInfWalk* walk, const char16_t* base, const std::u16string& key, Line line) {
+  last_section_.clear();
   if (walk == nullptr) return false;
   std::u16string section = base;
   if (key.empty()) {
@@ -234,20 +236,24 @@ bool CScriptFileIF::GetSetupOemDriver(std::u16string* text) {
   return ok;
 }
 
+bool ParseEifVersion(std::u16string_view t, EifVersion* version) {
+  *version = {};
+  // A decimal number: optional "-", digits, at most one "." that is neither
+  // first nor last.
+  const std::size_t start = !t.empty() && t[0] == u'-' ? 1 : 0;
+  const std::size_t dot = t.find(u'.');
+  if (start >= t.size() || dot == start || dot + 1 == t.size()) return false;
+  for (std::size_t k = start; k < t.size(); ++k)
+    if (!(t[k] >= u'0' && t[k] <= u'9') && k != dot) return false;
+  version->major = static_cast<std::uint32_t>(ParseNumberText(t.substr(0, dot)));
+  if (dot != std::u16string_view::npos) version->minor = static_cast<std::uint32_t>(ParseNumberText(t.substr(dot + 1)));
+  return true;
+}
+
 bool CScriptFileIF::GetSetupEifVersion(EifVersion* version) {
   std::u16string t;
   if (version == nullptr || !SetupField(u"eifversion", &t, false)) return false;
-  // A decimal number: optional "-", digits, at most one inner ".".
-  std::size_t i = !t.empty() && t[0] == u'-' ? 1 : 0;
-  const std::size_t dot = t.find(u'.');
-  bool ok = i < t.size() && dot != i && dot != t.size() - 1 && t.find(u'.', dot == std::u16string::npos ? t.size() : dot + 1) == std::u16string::npos;
-  for (std::size_t k = i; ok && k < t.size(); ++k) ok = (t[k] >= u'0' && t[k] <= u'9') || k == dot;
-  *version = {};
-  if (!ok) return false;
-  version->major = static_cast<std::uint32_t>(ParseNumberText(std::u16string_view(t).substr(0, dot)));
-  if (dot != std::u16string::npos)
-    version->minor = static_cast<std::uint32_t>(ParseNumberText(std::u16string_view(t).substr(dot + 1)));
-  return true;
+  return ParseEifVersion(t, version);
 }
 
 bool CScriptFileIF::GetSetupOptions(std::u16string* text) {
