@@ -29,25 +29,12 @@ struct KeyHolder {
   }
 };
 
-std::vector<std::uint8_t> TextData(const std::u16string& text) {
-  std::vector<std::uint8_t> out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
-}
+// REG_SZ bytes as the store keeps them: UTF-16LE with the terminating zero.
+std::vector<std::uint8_t> TextData(const std::u16string& text) { return zel::RegValue::String(text).data; }
 
 std::u16string DataText(const std::vector<std::uint8_t>& data) {
-  std::u16string out;
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-    const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (c == 0) break;
-    out.push_back(c);
-  }
-  return out;
+  zel::RegValue v{zel::RegType::String, data};
+  return v.AsString().value_or(std::u16string());
 }
 
 std::vector<std::u16string> Split(std::u16string_view text, char16_t quote) {

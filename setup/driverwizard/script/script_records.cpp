@@ -2,6 +2,7 @@
 // sections, the printer sections and the registry and uninstall sections.
 #include <cstring>
 
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/ui/window/messages.h"
 #include "setup/driverwizard/app/setup_options.h"
@@ -45,16 +46,8 @@ std::vector<std::u16string> Elements(std::u16string_view text) {
   return out;
 }
 
-std::vector<std::uint8_t> TextBytes(const std::u16string& text) {
-  std::vector<std::uint8_t> out;
-  for (char16_t c : text) {
-    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
-}
+// REG_SZ data: UTF-16LE with the terminating zero.
+std::vector<std::uint8_t> TextBytes(const std::u16string& text) { return zel::RegValue::String(text).data; }
 
 std::vector<std::uint8_t> DwordBytes(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
