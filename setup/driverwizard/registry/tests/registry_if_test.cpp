@@ -232,6 +232,24 @@ TEST_F(RegistryIfTest, ApplicationsRoundTrip) {
   EXPECT_EQ(Get("HKLM", u_ + u"\\CreatedDirectory", "1"), "C:\\Photo\\Data");
 }
 
+TEST_F(RegistryIfTest, ScriptRegistryLinesAreWritten) {
+  struct Case {
+    AddRegRecord record;
+    const char* hive;
+    std::string shown;
+  } cases[] = {
+      {{0x80000001u, u"Software\NORVO\QM", kScriptRegBinary, u"B", {1, 32, 44}, 1}, "HKCU", "01202c"},
+      {{0x80000002u, u"SOFTWARE\NORVO\QM", kScriptRegDword, u"D", {15, 0, 0, 0}, 0}, "HKLM", "15"},
+      {{0x80000002u, u"SOFTWARE\NORVO\QM", kScriptRegSz, u"S",
+        zel::RegValue::String(u"\"C:\\x\"").data, 0},
+       "HKLM", "\"C:\\x\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reg_.EntryAddReg(c.record), 1);
+    EXPECT_EQ(Get(c.hive, c.record.subkey, zel::ToUtf8(c.record.value_name).c_str()), c.shown);
+  }
+}
+
 TEST_F(RegistryIfTest, EmptyUninstallKeyRemoval) {
   const std::u16string program = u"C:\\Media\\DriverWizard.exe";
   auto make = [&](const std::u16string& command) {
