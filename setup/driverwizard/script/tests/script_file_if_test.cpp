@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "platform/text.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/window.h"
 #include "setup/driverwizard/app/setup_options.h"
 #include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
@@ -331,6 +333,37 @@ TEST_F(ScriptFileIfTest, FolderPrefixesOfPaths) {
     EXPECT_EQ(script_.ChangeDefinePath(&path), c.ok) << zel::ToUtf8(c.in);
     EXPECT_EQ(path, c.out) << zel::ToUtf8(c.in);
   }
+}
+
+// The setup window answers 11068 with the number a started program gets.
+zel::ui::LRESULT HandleProc(zel::ui::HWND h, zel::ui::UINT m, zel::ui::WPARAM w, zel::ui::LPARAM l) {
+  if (m == 11068) return 4242;
+  return zel::ui::DefWindowProcW(h, m, w, l);
+}
+
+TEST_F(ScriptFileIfTest, CommandLinesGetTheSetupWindow) {
+  zel::ui::WNDCLASSEXW c{};
+  c.lpfnWndProc = HandleProc;
+  c.lpszClassName = u"SetupHandleWindow";
+  zel::ui::RegisterClassExW(&c);
+  zel::ui::HWND window = zel::ui::CreateWindowExW(0, u"SetupHandleWindow", u"setup", zel::ui::WS_POPUP, 0, 0, 10,
+                                                  10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  options_.main_window = window;
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"tool.exe /W32 /s", u"tool.exe /W32:4242 /s"},
+      {u"/W32/W32", u"/W32:4242/W32"},
+      {u"tool.exe /w32", u"tool.exe /w32"},
+      {u"tool.exe", u"tool.exe"},
+  };
+  for (const Case& k : cases) {
+    std::u16string t = k.in;
+    script_.SetW32Handle(&t);
+    EXPECT_EQ(t, k.out);
+  }
+  zel::ui::DestroyWindow(window);
 }
 
 }  // namespace
