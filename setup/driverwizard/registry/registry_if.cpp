@@ -311,7 +311,8 @@ int CRegistryIF::GetUninstallFiles(std::vector<UninstFileInfo>* list, const std:
       if (part.empty() || part.find_first_of(u"\\/") != std::u16string::npos || part.find(u"..") != std::u16string::npos)
         continue;
       std::error_code ec;
-      const std::string pattern = zel::ToUtf8(part);
+      // As the system's file search reads it, "*.*" also takes names without a dot.
+      const std::string pattern = part == u"*.*" ? std::string("*") : zel::ToUtf8(part);
       for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         std::error_code ec2;
         if (!e.is_regular_file(ec2)) continue;

@@ -85,6 +85,14 @@ TEST_F(RegistryIfTest, FileRecordsKeepTheirNumbers) {
   // Parts that leave ProfilePath list nothing.
   EXPECT_TRUE(by[u"1"]->files.empty());
   EXPECT_EQ(by[u"x"]->record.flags, kUninstFileYes);
+  // "*.*" is every file of the folder, also one without an extension.
+  zel::test::WriteFile(logs / "README", "x");
+  reg_.EntryUninstallFiles({{kUninstFileYes, profile, u"*.*", u""}}, u"Every", u_, true);
+  std::vector<UninstFileInfo> every;
+  ASSERT_EQ(reg_.GetUninstallFiles(&every, u"Every", u_, true), 1);
+  ASSERT_EQ(every.size(), 1u);
+  EXPECT_EQ(every[0].files.size(), 3u);
+  EXPECT_EQ(Get("HKLM", u_ + u"\\Applications\\Every\\Files\\Extension\\0", "FileSpec"), "*.*");
   // Without an uninstall key nothing happens.
   EXPECT_EQ(reg_.GetUninstallFiles(&read, u"QM-8200", u"", false), 0);
 }
