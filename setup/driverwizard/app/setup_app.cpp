@@ -122,11 +122,23 @@ bool CSetupApp::InitInstance() {
   LogStartModule(options_->program_path);
   CreateSetupFlags(&command_line_);
 
-  // 9. The scripts.
+  // 9. The scripts, and what their [setup] gives the run.
   if (!options_->Removal()) {
     if (!script_->OpenEifFile()) return Fail(1101, "セットアップスクリプトが開けない");
+    script_->MakeDiscriminationTbl();
+    SetupUninstallRecord uninstaller;
+    if (script_->GetSetupUninstall(&uninstaller))
+      options_->uninstall_key = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + uninstaller.entry_name;
+    std::u16string company;
+    if (!(options_->switch_flags & kSwK) && script_->GetSetupOemDriver(&company)) {
+      options_->company = company;
+      options_->switch_flags |= kSwK;
+    }
+    std::u16string switches;
+    if (script_->GetSetupOptions(&switches)) CreateSetupFlags(&switches);
+  } else {
+    script_->MakeDiscriminationTbl();
   }
-  script_->MakeDiscriminationTbl();
 
   // 10.
   if (!(options_->state_flags & kStLogFolderGiven)) log_->MoveLogFile(options_->common_appdata, options_->company);

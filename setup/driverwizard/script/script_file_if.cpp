@@ -137,14 +137,19 @@ bool CScriptFileIF::OpenEifFile() {
     const std::filesystem::path dir = FsPath(folder);
     std::error_code ec;
     if (std::filesystem::is_regular_file(dir / "nvsetup.eif", ec)) script_list_.push_back(PathText(dir / "nvsetup.eif"));
+    // The further scripts in name order: the folder's own order is not stable.
+    std::vector<std::filesystem::path> further;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
       std::error_code ec2;
       if (e.is_directory(ec2)) continue;
       const std::u16string name = e.path().filename().u16string();
       if (name.size() < 4 || !zel::EqualsNoCase(std::u16string_view(name).substr(name.size() - 4), u".eif")) continue;
       if (zel::EqualsNoCase(name, u"nvsetup.eif")) continue;
-      script_list_.push_back(PathText(e.path()));
+      further.push_back(e.path());
     }
+    std::sort(further.begin(), further.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    for (const auto& p : further) script_list_.push_back(PathText(p));
   }
   scripts_.clear();
   bool any = false;
@@ -179,14 +184,9 @@ std::uint32_t CScriptFileIF::ScriptVersion() {
   for (auto& walk : scripts_) {
     std::u16string text;
     if (!walk->FindFirstLineW(u"setup", u"eifversion") || !walk->GetStringField(1, &text)) continue;
-    const std::size_t dot = text.find(u'.');
-    const std::uint32_t major = static_cast<std::uint32_t>(ParseNumberText(text.substr(0, dot)));
-    std::uint32_t minor = 0;
-    if (dot != std::u16string::npos) {
-      minor = static_cast<std::uint32_t>(ParseNumberText(std::u16string_view(text).substr(dot + 1)));
-      if (minor < 10) minor *= 10;
-    }
-    return major * 100 + minor;
+    EifVersion v;
+    if (!ParseEifVersion(text, &v)) return 0;
+    return v.major * 100 + (v.minor < 10 ? v.minor * 10 : v.minor);
   }
   return 0;
 }
@@ -218,6 +218,15 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
                                     const char16_t* string_section) {
   if (walk == nullptr || section == nullptr) return false;
   if (save) walk->SavePosition(true);
+  std::u16string k = key ? key : u"";
+  const bool found = BestSectionKey(walk, section, key ? &k : nullptr, string_section);
+  if (save) walk->SavePosition(false);
+  return found;
+}
+
+bool CScriptFileIF::BestSectionKey(CInfWalk* walk, std::u16string* section, std::u16string* key,
+                                   const char16_t* string_section) {
+  if (walk == nullptr || section == nullptr) return false;
   const std::vector<std::u16string>* table = nullptr;
   if (IsLanguageSection(*section)) {
     table = &lang_table_;
@@ -226,22 +235,22 @@ bool CScriptFileIF::FindBestSection(CInfWalk* walk, std::u16string* section, con
   }
   static const std::vector<std::u16string> kNone{u""};
   if (table == nullptr || table->empty()) table = &kNone;
-  bool found = false;
   for (const std::u16string& suffix : *table) {
     const std::u16string candidate = *section + suffix;
+    bool found = false;
     if (key) {
-      std::u16string k = key;
+      std::u16string k = *key;
       found = FindFirstLineEx(walk, candidate, &k, string_section);
+      if (found) *key = k;
     } else {
       found = walk->FindFirstLineW(candidate.c_str(), nullptr);
     }
     if (found) {
       *section = candidate;
-      break;
+      return true;
     }
   }
-  if (save) walk->SavePosition(false);
-  return found;
+  return false;
 }
 
 bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& section, std::u16string* key,
@@ -258,6 +267,137 @@ bool CScriptFileIF::FindFirstLineEx(CInfWalk* walk, const std::u16string& sectio
     }
   }
   return false;
+}
+
+CInfWalk* CScriptFileIF::FindBestEifSection(std::u16string* section, const char16_t* key, std::uint16_t* index) {
+  if (section == nullptr) return nullptr;
+  for (std::size_t i = 0; i < scripts_.size(); ++i) {
+    std::u16string name = *section;
+    if (!FindBestSection(scripts_[i].get(), &name, key, false, u"strings")) continue;
+    *section = name;
+    if (index) *index = static_cast<std::uint16_t>(i);
+    return scripts_[i].get();
+  }
+  return nullptr;
+}
+
+namespace {
+bool IsNoKeyLine(std::u16string_view line) {
+  if (line.empty() || line[0] == u'=') return true;
+  const std::size_t sep = line.find_first_of(u",=");
+  return sep == std::u16string_view::npos || line[sep] == u',';
+}
+}  // namespace
+
+bool CScriptFileIF::FindFirstNoKeyLine(CInfWalk* walk, std::u16string* section) {
+  if (!FindBestSection(walk, section, nullptr, false, nullptr)) return false;
+  if (!walk->FindFirstLineW(section->c_str(), nullptr)) return false;
+  if (IsNoKeyLine(walk->CurrentLine())) return true;
+  return FindNextNoKeyLine(walk);
+}
+
+bool CScriptFileIF::FindNextNoKeyLine(CInfWalk* walk) {
+  if (walk == nullptr) return false;
+  while (walk->FindNextLine())
+    if (IsNoKeyLine(walk->CurrentLine())) return true;
+  return false;
+}
+
+bool CScriptFileIF::FindMacroValueEx(std::u16string* text) {
+  if (text == nullptr) return false;
+  for (auto& walk : scripts_)
+    if (GetMacroVal(walk.get(), text, u"strings")) return true;
+  return false;
+}
+
+bool CScriptFileIF::GetMdlMacro(std::uint16_t index, std::u16string* text) {
+  CInfWalk* walk = GetEifWalk(index);
+  if (walk == nullptr || text == nullptr) return false;
+  std::u16string value = u"%MDL%";
+  if (!GetMacroVal(walk, &value, u"strings")) return false;
+  *text = value;
+  return true;
+}
+
+namespace {
+
+// The folder number after a prefix: the text up to the next "\", "0x" hex
+// or decimal; false when it is no number.
+bool ReadFolderNumber(std::u16string_view text, std::u16string_view* digits, std::uint32_t* number) {
+  const std::size_t end = text.find(u'\\');
+  *digits = text.substr(0, end);
+  std::u16string_view d = *digits;
+  unsigned base = 10;
+  if (d.size() > 2 && d[0] == u'0' && (d[1] == u'x' || d[1] == u'X')) {
+    base = 16;
+    d.remove_prefix(2);
+  }
+  if (d.empty() || d.size() > 8) return false;
+  std::uint32_t v = 0;
+  for (char16_t c : d) {
+    int x = -1;
+    if (c >= u'0' && c <= u'9') x = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') x = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') x = c - u'A' + 10;
+    if (x < 0) return false;
+    v = v * base + static_cast<unsigned>(x);
+  }
+  *number = v;
+  return true;
+}
+
+bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && zel::EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+bool CScriptFileIF::ChangeDefinePath(std::u16string* path) {
+  if (path == nullptr) return false;
+  if (log_) log_->PublicIn(kClass, "ChangeDefinePath", "%s", U8(*path).c_str());
+  const std::u16string before = *path;
+  bool ok = true;
+  CmnContext context{log_, options_};
+  // Replaces every occurrence of the prefix text by the folder.
+  auto replace = [&](std::u16string_view prefix_text, const std::u16string& folder) {
+    ReplaceAll(path, std::u16string(prefix_text), folder);
+  };
+  auto dir_id = [&](std::uint32_t n, std::u16string* folder) {
+    return n <= 66000 && GetDirIdPath(folder, &context, static_cast<int>(n)) != 0;
+  };
+  std::u16string_view p = *path;
+  std::u16string folder;
+  std::u16string_view digits;
+  std::uint32_t n = 0;
+  if (StartsNoCase(p, u"@@") || StartsNoCase(p, u"\\@@")) {
+    const std::size_t skip = p[0] == u'\\' ? 3 : 2;
+    ok = ReadFolderNumber(p.substr(skip), &digits, &n) && GetSpecialFolderPath(&folder, static_cast<int>(n));
+    if (ok) replace(p.substr(0, skip + digits.size()), folder);
+  } else if (StartsNoCase(p, u"0:")) {
+    folder = options_->windows_folder;
+    ok = !folder.empty() || GetDirIdPath(&folder, &context, 10);
+    if (ok) {
+      const std::u16string rest(p.substr(2));
+      *path = folder + (rest.empty() || rest[0] != u'\\' ? u"\\" : u"") + rest;
+    }
+  } else if (p.substr(0, 8) == u"\\@0xBFFF") {
+    ok = dir_id(52, &folder);
+    if (ok) replace(u"\\@0xBFFF", folder);
+  } else if (StartsNoCase(p, u"\\@")) {
+    ok = ReadFolderNumber(p.substr(2), &digits, &n) && dir_id(n, &folder);
+    if (ok) replace(p.substr(0, 2 + digits.size()), folder);
+  } else if (StartsNoCase(p, u"@")) {
+    if (ReadFolderNumber(p.substr(1), &digits, &n) && dir_id(n, &folder)) {
+      replace(p.substr(0, 1 + digits.size()), folder);
+    } else {
+      // "@x" and "@\x" both become "\x".
+      const std::u16string rest(p.substr(1));
+      *path = (rest.empty() || rest[0] != u'\\' ? u"\\" : u"") + rest;
+    }
+  }
+  if (!ok) *path = before;
+  if (log_) log_->PublicOut(kClass, "ChangeDefinePath", "%d:%s", ok ? 1 : 0, U8(*path).c_str());
+  return ok;
 }
 
 bool CScriptFileIF::FindMacro(CInfWalk* walk, const std::u16string& value, std::u16string* name,
@@ -305,7 +445,7 @@ bool CScriptFileIF::GetMacroVal(CInfWalk* walk, std::u16string* text, const char
 bool CScriptFileIF::GetStringFieldEx(CInfWalk* walk, std::u16string* value, int index,
                                      const char16_t* string_section) {
   if (walk == nullptr || value == nullptr || !walk->GetStringField(index, value)) return false;
-  for (int guard = 0; guard < 64 && IsMacro(*value) && GetMacroVal(walk, value, string_section); ++guard) {
+  for (int guard = 0; guard < kMaxExpansionPasses && IsMacro(*value) && GetMacroVal(walk, value, string_section); ++guard) {
   }
   return true;
 }

@@ -165,6 +165,32 @@ void SetProfileLevel(const fs::path& dat, int level) {
   zel::test::WriteFile(dat, bytes);
 }
 
+TEST_F(DriverWizardRun, ScriptsSetupSectionGivesCompanyAndSwitches) {
+  const fs::path script = media_ / "acme.eif";
+  zel::test::WriteFile(script,
+                       "[setup]\r\neifversion=7.60\r\noemdriver=\"ACME\"\r\noptions=\"/LOG:1 /NOLA\"\r\n");
+  struct Case {
+    std::vector<std::string> extra;
+    const char* company;
+  } cases[] = {{{}, "ACME"}, {{"/K:OTHER"}, "OTHER"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"/F:" + script.string(), "/NODISP", "/P", "/LOG:4", CallerSwitch()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    g_completions.clear();
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << c.company;
+    const fs::path log = root_.path() / "ProgramData" / c.company / "Setup" / "nvstplog.txt";
+    std::string out;
+    // The script's switches are read too, but the command line's level stays.
+    EXPECT_EQ(ReadLog(log, {"--has", "CreateSetupFlags(/LOG:1 /NOLA)", "--has", "##private CSetupApp::ChkEnv()"},
+                      &out),
+              0)
+        << c.company << "\n"
+        << out;
+    EXPECT_FALSE(fs::exists(CompanyLog())) << c.company;
+  }
+}
+
 TEST_F(DriverWizardRun, RemovalRunsOnTheProgramsOwnSettings) {
   // The removal program registered in the system runs alone: no settings
   // file and no script beside it.

@@ -3,12 +3,14 @@
 // text, its key (field 0) and its fields, UTF-8 on standard output. The code
 // page is that of an ANSI script (0, the default, is the system's). A line
 // with a "%" is shown once more with its references filled from [Strings].
+// eifdump records ...: the records DriverWizard's readers fill (records_dump.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/text.h"
 #include "setup/driverwizard/script/inf_walk.h"
+#include "setup/tools/eifdump/records_dump.h"
 
 namespace {
 
@@ -17,8 +19,9 @@ void Print(const std::u16string& text) { std::fputs(zel::ToUtf8(text).c_str(), s
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "records") return eifdump::RunRecords(argc, argv);
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: eifdump <script> [code page]\n");
+    std::fprintf(stderr, "usage: eifdump <script> [code page] | eifdump records <script or folder> ...\n");
     return 2;
   }
   const std::uint32_t code_page = argc == 3 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 0;

@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "platform/text.h"
+#include "platform/ui/window/def_window_proc.h"
+#include "platform/ui/window/window.h"
 #include "setup/driverwizard/app/setup_options.h"
+#include "setup/driverwizard/common/cmn_func.h"
 #include "setup/driverwizard/common/fs_path.h"
 #include "setup/driverwizard/log/log_file.h"
 #include "testsupport/temp_root.h"
@@ -17,6 +20,26 @@ namespace driverwizard {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A script file in one of the four encodings a lab's scripts come in.
+enum class Enc { kAnsi, kUtf8, kUtf16Le, kUtf16Be };
+void WriteScript(const fs::path& path, const std::string& utf8, Enc enc) {
+  std::string bytes;
+  if (enc == Enc::kAnsi) {
+    bytes = utf8;
+  } else if (enc == Enc::kUtf8) {
+    bytes = "\xEF\xBB\xBF" + utf8;
+  } else {
+    bytes = enc == Enc::kUtf16Le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : zel::ToUtf16(utf8)) {
+      const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+      if (enc == Enc::kUtf16Le) bytes += lo, bytes += hi;
+      else bytes += hi, bytes += lo;
+    }
+  }
+  zel::test::WriteFile(path, bytes);
+}
+constexpr Enc kEncodings[] = {Enc::kAnsi, Enc::kUtf8, Enc::kUtf16Le, Enc::kUtf16Be};
 
 class ScriptFileIfTest : public ::testing::Test {
  protected:
@@ -191,6 +214,156 @@ TEST_F(ScriptFileIfTest, OsTableFollowsTheScriptVersion) {
     script_.MakeOsOptTbl(&c.os);
     EXPECT_EQ(script_.OsTable(), c.table) << c.version;
   }
+}
+
+TEST_F(ScriptFileIfTest, VariantsAndMacrosInEveryEncoding) {
+  const std::string first =
+      "[setup]\r\neifversion=7.60\r\n"
+      "[strings]\r\nMDL=\"QM-8200\"\r\nVENDOR=\"Acme\"\r\nSELF=\"x%SELF%\"\r\n"
+      "[strings.0011]\r\nMDL=\"QM-8200J\"\r\n"
+      "[kickmodule.winnt61]\r\nother=\"a.exe\"\r\n"
+      "[kickmodule.winnt6x]\r\nQM-8200=\"six.exe\"\r\n"
+      "[kickmodule.winnt60]\r\nQM-8200=\"vista.exe\"\r\n"
+      "[prekickmodule]\r\n%MDL%=\"pre %VENDOR% %OTHER%.exe\"\r\n"
+      "[progman]\r\nkeyed=1\r\n,\"first\"\r\n=\"second\"\r\nkey2=2\r\n,\"third\"\r\n";
+  const std::string second = "[setup]\r\noemdriver=\"ACME\"\r\n[strings.0411]\r\nMDL=\"J\"\r\n";
+  for (Enc enc : kEncodings) {
+    WriteScript(media_ / "nvsetup.eif", first, enc);
+    WriteScript(media_ / "b.eif", second, enc);
+    WriteScript(media_ / "a.eif", "[setup]\r\noemdriver=\"FIRST\"\r\n", enc);
+    CScriptFileIF script(&options_, &log_);
+    ASSERT_TRUE(script.OpenEifFile());
+    // The further scripts in name order.
+    ASSERT_EQ(script.ScriptCount(), 3u);
+    EXPECT_EQ(fs::path(zel::ToUtf8(script.ScriptList()[1])).filename(), "a.eif");
+    EXPECT_EQ(fs::path(zel::ToUtf8(script.ScriptList()[2])).filename(), "b.eif");
+    const OsRecord win7{2, 6, 1, 7601, 1};
+    script.MakeOsOptTbl(&win7);
+    script.MakeLangOptTbl(0x0409);
+    // A [setup] key only in a later script.
+    std::u16string section = u"setup";
+    std::uint16_t index = 99;
+    CInfWalk* walk = script.FindBestEifSection(&section, u"oemdriver", &index);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(index, 1u);
+    section = u"kickmodule";
+    walk = script.FindBestEifSection(&section, u"QM-8200", &index);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(section, u"kickmodule.winnt6x");
+    std::u16string value;
+    EXPECT_TRUE(script.GetStringFieldEx(walk, &value, 1, u"strings"));
+    EXPECT_EQ(value, u"six.exe");
+    // A line keyed by the model macro, found by the model name; a macro no
+    // section defines stays.
+    section = u"prekickmodule";
+    walk = script.FindBestEifSection(&section, u"QM-8200", &index);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_TRUE(script.GetStringFieldEx(walk, &value, 1, u"strings"));
+    EXPECT_EQ(value, u"pre Acme %OTHER%.exe");
+    // A macro naming itself grows for a bounded number of passes.
+    std::u16string self = u"%SELF%";
+    EXPECT_TRUE(script.FindMacroValueEx(&self));
+    EXPECT_EQ(self, u"x%SELF%");
+    EXPECT_TRUE(script.GetMdlMacro(0, &value));
+    EXPECT_EQ(value, u"QM-8200");
+    // Japanese: [strings.0011] of the first script, [strings.0411] of the third.
+    script.MakeLangOptTbl(0x0411);
+    EXPECT_TRUE(script.GetMdlMacro(0, &value));
+    EXPECT_EQ(value, u"QM-8200J");
+    EXPECT_TRUE(script.GetMdlMacro(2, &value));
+    EXPECT_EQ(value, u"J");
+    // Lines without a key.
+    section = u"progman";
+    walk = script.GetEifWalk(0);
+    std::vector<std::u16string> unkeyed;
+    for (bool more = script.FindFirstNoKeyLine(walk, &section); more; more = script.FindNextNoKeyLine(walk)) {
+      unkeyed.emplace_back(walk->CurrentLine());
+    }
+    EXPECT_EQ(unkeyed, (std::vector<std::u16string>{u",\"first\"", u"=\"second\"", u",\"third\""}));
+  }
+  // With eifversion 7.00 the 6.1 sections are never read.
+  zel::test::WriteFile(media_ / "nvsetup.eif",
+                       "[setup]\r\neifversion=7.00\r\n[kickmodule.winnt61]\r\nQM-8200=\"a\"\r\n"
+                       "[kickmodule.winnt60]\r\nQM-8200=\"vista\"\r\n");
+  CScriptFileIF script(&options_, &log_);
+  ASSERT_TRUE(script.OpenEifFile());
+  const OsRecord win7{2, 6, 1, 7601, 1};
+  script.MakeOsOptTbl(&win7);
+  std::u16string section = u"kickmodule";
+  ASSERT_NE(script.FindBestEifSection(&section, u"QM-8200", nullptr), nullptr);
+  EXPECT_EQ(section, u"kickmodule.winnt60");
+}
+
+TEST_F(ScriptFileIfTest, FolderPrefixesOfPaths) {
+  options_.windows_folder = PathText(root_.path() / "Windows");
+  CmnContext context{&log_, &options_};
+  auto dir = [&](int n) {
+    std::u16string f;
+    EXPECT_TRUE(GetDirIdPath(&f, &context, n)) << n;
+    return f;
+  };
+  std::u16string app_data;
+  ASSERT_TRUE(GetSpecialFolderPath(&app_data, 35));
+  const std::u16string win = options_.windows_folder;
+  struct Case {
+    std::u16string in;
+    bool ok;
+    std::u16string out;
+  } cases[] = {
+      {u"@@35\\A", true, app_data + u"\\A"},
+      {u"\\@@35\\A", true, app_data + u"\\A"},
+      {u"0:B", true, win + u"\\B"},
+      {u"0:\\B", true, win + u"\\B"},
+      {u"@C", true, u"\\C"},
+      {u"@\\C", true, u"\\C"},
+      {u"\\@0xBFFF\\x.dll", true, dir(52) + u"\\x.dll"},
+      {u"\\@0xbfff\\x.dll", false, u"\\@0xbfff\\x.dll"},
+      {u"\\@17\\a.inf", true, dir(17) + u"\\a.inf"},
+      {u"\\@66000\\a", true, dir(66000) + u"\\a"},
+      {u"\\@66001\\a", false, u"\\@66001\\a"},
+      {u"\\@0x17\\a", true, dir(23) + u"\\a"},
+      {u"@23\\p.icc", true, dir(23) + u"\\p.icc"},
+      {u"@99\\p", true, u"\\99\\p"},
+      {u"\\@zz\\a", false, u"\\@zz\\a"},
+      {u"@@9999\\a", false, u"@@9999\\a"},
+      {u"plain\\file", true, u"plain\\file"},
+  };
+  for (const Case& c : cases) {
+    std::u16string path = c.in;
+    EXPECT_EQ(script_.ChangeDefinePath(&path), c.ok) << zel::ToUtf8(c.in);
+    EXPECT_EQ(path, c.out) << zel::ToUtf8(c.in);
+  }
+}
+
+// The setup window answers 11068 with the number a started program gets.
+zel::ui::LRESULT HandleProc(zel::ui::HWND h, zel::ui::UINT m, zel::ui::WPARAM w, zel::ui::LPARAM l) {
+  if (m == 11068) return 4242;
+  return zel::ui::DefWindowProcW(h, m, w, l);
+}
+
+TEST_F(ScriptFileIfTest, CommandLinesGetTheSetupWindow) {
+  zel::ui::WNDCLASSEXW c{};
+  c.lpfnWndProc = HandleProc;
+  c.lpszClassName = u"SetupHandleWindow";
+  zel::ui::RegisterClassExW(&c);
+  zel::ui::HWND window = zel::ui::CreateWindowExW(0, u"SetupHandleWindow", u"setup", zel::ui::WS_POPUP, 0, 0, 10,
+                                                  10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  options_.main_window = window;
+  struct Case {
+    std::u16string in, out;
+  } cases[] = {
+      {u"tool.exe /W32 /s", u"tool.exe /W32:4242 /s"},
+      {u"/W32/W32", u"/W32:4242/W32"},
+      {u"tool.exe /w32", u"tool.exe /w32"},
+      {u"tool.exe", u"tool.exe"},
+  };
+  for (const Case& k : cases) {
+    std::u16string t = k.in;
+    script_.SetW32Handle(&t);
+    EXPECT_EQ(t, k.out);
+  }
+  zel::ui::DestroyWindow(window);
 }
 
 }  // namespace
