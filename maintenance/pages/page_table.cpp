@@ -2,6 +2,7 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 
@@ -15,7 +16,8 @@ const bool g_registered = [] {
   } rows[] = {{"0311", MakeCleaningDlg},
               {"0312", MakeNozzleCheckDlg},  // 071 shares the slot
               {"0313", MakeAutoNozzleCheckDlg},
-              {"021", MakePictureModeDlg}};  // 077 shares the slot
+              {"021", MakePictureModeDlg},  // 077 shares the slot
+              {"0331", MakeInkChkDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;
