@@ -1,7 +1,9 @@
 // The page classes of this folder in the maintenance window's page table.
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
+#include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
@@ -17,7 +19,9 @@ const bool g_registered = [] {
               {"0312", MakeNozzleCheckDlg},  // 071 shares the slot
               {"0313", MakeAutoNozzleCheckDlg},
               {"021", MakePictureModeDlg},  // 077 shares the slot
-              {"0331", MakeInkChkDlg}};
+              {"0331", MakeInkChkDlg},
+              {"0321", MakeHeadDataReadDlg},
+              {"0471", MakeCarriageAdjDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -1,12 +1,71 @@
 // The service engineer's hardware pages over the control PC with the
-// emulated printer: the capping unit check.
+// emulated printer: the capping unit check, the head data setting and the
+// carriage motor measurement.
+#include "maintenance/pages/carriage_adj_dlg.h"
+#include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/tests/page_host.h"
+#include "platform/ui/dialogs/file_dialog.h"
 
 namespace {
 
 using namespace pagetest;
+using carepanel::CCarriageAdjDlg;
+using carepanel::CHeadDataReadDlg;
 using carepanel::CInkChkDlg;
+
+// A user at the open-file dialog on another thread: types the path and
+// presses OK, or (empty path) presses Cancel; true once it answered.
+class FileDialogUser {
+ public:
+  explicit FileDialogUser(std::u16string path) : path_(std::move(path)) {
+    thread_ = std::thread([this] {
+      for (int i = 0; i < 3000 && !stop_; ++i) {
+        const ui::HWND d = ui::FindWindowW(nullptr, u"Open");
+        const ui::HWND name = d ? ui::GetDlgItem(d, ui::kFileNameId) : nullptr;
+        if (d && name && ui::IsWindowVisible(d)) {
+          if (path_.empty()) {
+            ui::PostMessageW(ui::GetDlgItem(d, ui::IDCANCEL), ui::BM_CLICK, 0, 0);
+          } else {
+            ui::PostMessageW(name, ui::WM_SETTEXT, 0, reinterpret_cast<ui::LPARAM>(path_.c_str()));
+            ui::PostMessageW(ui::GetDlgItem(d, ui::IDOK), ui::BM_CLICK, 0, 0);
+          }
+          answered_ = true;
+          return;
+        }
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  ~FileDialogUser() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  std::u16string path_;
+  std::atomic<bool> stop_{false}, answered_{false};
+  std::thread thread_;
+};
+
+// The first bytes of a head's data as the printer keeps them.
+std::string PrinterHeadData(const fs::path& state, int head) {
+  std::ifstream in(state / "state.ini");
+  std::string line, hex;
+  bool inside = false;
+  const std::string key = "Head" + std::to_string(head) + "=";
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') inside = line == "[Heads]";
+    else if (inside && line.rfind(key, 0) == 0) hex = line.substr(key.size());
+  }
+  std::string bytes, digits;
+  for (char c : hex)
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+  return bytes;
+}
 
 TEST_F(PageHost, TheCappingUnitCheckKeepsTheWindowLockedUntilTheCarriageIsHome) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0331"));
@@ -69,6 +128,136 @@ TEST_F(PageHost, TheCappingUnitCheckRefusedForTheLockMovesNothing) {
   EXPECT_TRUE(TreeEnabled());
   EXPECT_TRUE(BackEnabled());
   EXPECT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
+}
+
+// Six head IDs whose check symbols are right, as a head maker delivers
+// them (maker 3, drive voltages, colour ranks, frequency and Tc rank,
+// machine 2 and the check symbol).
+constexpr const char* kHeadIDs[6] = {"35A5B5C5DABCDEF2E", "35A5A5C5CBBCCEG2E", "3595B5D5CCDABFF2F",
+                                     "35C5B5A59ACBDEH2H", "35B5B5B5BDDCCGF2E", "35D5C5B5ABADCEE23"};
+
+TEST_F(PageHost, HeadDataTheConverterAcceptsReachesThePrinterAndARefusedFileShowsMsg0021) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0321"));
+  auto* page = PageOf<CHeadDataReadDlg>("0321");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const fs::path folder = fs::path(zel::ToUtf8(bridgetest::Path(7, true))).parent_path() / "heads";
+  fs::create_directories(folder);
+  std::string all;
+  for (const char* id : kHeadIDs) all += id;
+  zel::test::WriteFile(folder / "HeadData.txt", all + "\r\n");
+  zel::test::WriteFile(folder / "Broken.txt", "not a head id\r\n");
+
+  // Cancel: nothing ordered, the page idle, the window free.
+  const std::size_t journal = Journal().size();
+  {
+    FileDialogUser user(u"");
+    Press(page, carepanel::kIdHeadDataSet);
+    EXPECT_TRUE(user.Answered());
+  }
+  EXPECT_EQ(page->m_bTimerRunning, false);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdHeadDataSet));
+  EXPECT_EQ(TextOf(page, carepanel::kIdHeadDataStatus), "");
+  LetWindowTimersRun();
+  EXPECT_TRUE(TreeEnabled());
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_EQ(Journal().size(), journal);
+
+  // A good file: the printer holds each head's ID.
+  {
+    FileDialogUser user(zel::ToUtf16((folder / "HeadData.txt").string()));
+    Press(page, carepanel::kIdHeadDataSet);
+    EXPECT_TRUE(user.Answered());
+  }
+  EXPECT_EQ(TextOf(page, carepanel::kIdHeadDataStatus), Key(u"SettingHeadData"));
+  EXPECT_FALSE(Enabled(page, carepanel::kIdHeadDataSet));
+  EXPECT_FALSE(TreeEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdHeadDataSet); }, 90s)) << BoxTexts();
+  EXPECT_EQ(TextOf(page, carepanel::kIdHeadDataStatus), Key(u"SetHeadDataFinish"));
+  EXPECT_EQ(Progress(page, carepanel::kIdHeadDataProgress), 100);
+  for (int h = 1; h <= 6; ++h) EXPECT_EQ(PrinterHeadData(StateFolder(), h).substr(0, 17), kHeadIDs[h - 1]) << h;
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+
+  // A file the converter refuses.
+  {
+    FileDialogUser user(zel::ToUtf16((folder / "Broken.txt").string()));
+    Press(page, carepanel::kIdHeadDataSet);
+    EXPECT_TRUE(user.Answered());
+  }
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 90s)) << BoxTexts();
+  Pump(300ms);
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0021")) << BoxTexts();
+  EXPECT_EQ(TextOf(page, carepanel::kIdHeadDataStatus), Key(u"Msg0029"));
+  EXPECT_EQ(Progress(page, carepanel::kIdHeadDataProgress), 0);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdHeadDataSet));
+  for (int h = 1; h <= 6; ++h) EXPECT_EQ(PrinterHeadData(StateFolder(), h).substr(0, 17), kHeadIDs[h - 1]) << h;
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+}
+
+// A path longer than the request's field is refused by the dialog and
+// shown, never cut and sent.
+TEST_F(PageHost, HeadDataOfAPathLongerThanTheFieldIsRefusedWithMsg0022) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0321"));
+  auto* page = PageOf<CHeadDataReadDlg>("0321");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  fs::path folder = fs::path(zel::ToUtf8(bridgetest::Path(7, true))).parent_path();
+  while (folder.string().size() < 520) folder /= std::string(60, 'h');
+  fs::create_directories(folder);
+  const fs::path file = folder / "HeadData.txt";
+  std::string all;
+  for (const char* id : kHeadIDs) all += id;
+  zel::test::WriteFile(file, all);
+  const std::size_t journal = Journal().size();
+  {
+    FileDialogUser user(zel::ToUtf16(file.string()));
+    Press(page, carepanel::kIdHeadDataSet);
+    EXPECT_TRUE(user.Answered());
+  }
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s)) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0022")) << BoxTexts();
+  EXPECT_EQ(page->m_bTimerRunning, false);
+  EXPECT_TRUE(Enabled(page, carepanel::kIdHeadDataSet));
+  EXPECT_EQ(Journal().size(), journal);
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+}
+
+TEST_F(PageHost, CarriageMotorReadingsThatPassFinishAndFailingOnesShowMsg0029WithTheBarAt0) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0471"));
+  auto* page = PageOf<CCarriageAdjDlg>("0471");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> readings;  // by mode; empty: the printer's own
+    const char16_t* status;
+    int bar;
+  };
+  const Case cases[] = {
+      {"passing", {}, u"Finish", 100},
+      // Readings whose coefficients have no divisor fail the judgement.
+      {"failing", {375, 120, 100, 30, 30, 30}, u"Msg0029", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetEmulator([&](qm_emu::ControlSettings& s) {
+      s.motor_readings.clear();
+      if (!c.readings.empty()) s.motor_readings[1] = c.readings;
+    });
+    Press(page, carepanel::kIdCarriageExecute);
+    EXPECT_EQ(TextOf(page, carepanel::kIdCarriageStatus), Key(u"Running"));
+    EXPECT_FALSE(Enabled(page, carepanel::kIdCarriageExecute));
+    EXPECT_FALSE(TreeEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdCarriageExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(TextOf(page, carepanel::kIdCarriageStatus), Key(c.status));
+    EXPECT_EQ(Progress(page, carepanel::kIdCarriageProgress), c.bar);
+    EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  SetEmulator([](qm_emu::ControlSettings& s) { s.motor_readings.clear(); });
 }
 
 }  // namespace

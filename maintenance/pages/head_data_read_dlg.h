@@ -1,0 +1,44 @@
+#pragma once
+// The head data setting page (item 0321): the service engineer picks the
+// head data file delivered with new heads and the page has the printer
+// store it (maintenance ID 1003 with the file's path); a bar while the
+// print server converts and writes it.
+#include <cstdint>
+
+#include "maintenance/pages/page_base.h"
+
+namespace carepanel {
+
+inline constexpr zel::ui::UINT kHeadDataReadTemplate = 112;
+
+enum : int {
+  kIdHeadDataGroup = 1219,
+  kIdHeadDataSet = 1218,
+  kIdHeadDataStatus = 1222,
+  kIdHeadDataProgress = 1221,
+  kIdHeadDataHelp = 1220,
+};
+
+// Characters of the request's path field, the terminator included.
+inline constexpr int kHeadDataPathChars = 512;
+
+class CHeadDataReadDlg : public CMaintenanceOrderPage {
+ public:
+  explicit CHeadDataReadDlg(const PageArguments& arguments);
+  ~CHeadDataReadDlg() override;
+
+  zel::ui::BOOL OnInitDialog() override;
+  zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
+
+  void OnBnClickedButton();
+  void OnBnClickedHelpButton();
+  zel::ui::LRESULT OnCallBackEvent();
+
+  int m_nProgressCount = 0;
+  bool m_bTimerRunning = false;
+  char16_t m_szPath[kHeadDataPathChars] = {};
+};
+
+CMaintenancePage* MakeHeadDataReadDlg(const PageArguments& arguments);
+
+}  // namespace carepanel
