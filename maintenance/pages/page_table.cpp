@@ -5,6 +5,7 @@
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
+#include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 
@@ -21,7 +22,8 @@ const bool g_registered = [] {
               {"021", MakePictureModeDlg},  // 077 shares the slot
               {"0331", MakeInkChkDlg},
               {"0321", MakeHeadDataReadDlg},
-              {"0471", MakeCarriageAdjDlg}};
+              {"0471", MakeCarriageAdjDlg},
+              {"0432", MakeInkSupplyDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

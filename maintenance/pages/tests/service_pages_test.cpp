@@ -1,9 +1,10 @@
 // The service engineer's hardware pages over the control PC with the
-// emulated printer: the capping unit check, the head data setting and the
-// carriage motor measurement.
+// emulated printer: the capping unit check, the operation check, the head
+// data setting and the carriage motor measurement.
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
+#include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/tests/page_host.h"
 #include "platform/ui/dialogs/file_dialog.h"
 
@@ -13,6 +14,7 @@ using namespace pagetest;
 using carepanel::CCarriageAdjDlg;
 using carepanel::CHeadDataReadDlg;
 using carepanel::CInkChkDlg;
+using carepanel::CInkSupplyDlg;
 
 // A user at the open-file dialog on another thread: types the path and
 // presses OK, or (empty path) presses Cancel; true once it answered.
@@ -258,6 +260,71 @@ TEST_F(PageHost, CarriageMotorReadingsThatPassFinishAndFailingOnesShowMsg0029Wit
   }
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
   SetEmulator([](qm_emu::ControlSettings& s) { s.motor_readings.clear(); });
+}
+
+// A colour a little inside a control's top-left corner, from the page's
+// picture (clear of its text).
+std::uint32_t BackgroundOf(carepanel::CMaintenancePage* page, int id) {
+  ui::Surface picture;
+  if (!ui::ComposeWindow(page->m_hWnd, &picture)) return 0xFFFFFFFFu;
+  ui::RECT page_rect{}, r{};
+  ui::GetWindowRect(page->m_hWnd, &page_rect);
+  ui::GetWindowRect(ui::GetDlgItem(page->m_hWnd, id), &r);
+  const int x = r.left - page_rect.left + 2, y = r.top - page_rect.top + 2;
+  return picture.Inside(x, y) ? picture.At(x, y) : 0xFFFFFFFEu;
+}
+
+TEST_F(PageHost, OperationCheckSendsTheClampedPumpTimeShowsTheSensorAndRestartsOnLeaving) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  EXPECT_EQ(page->m_nSelectedCheck, 0);
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyPumpEdit), "10");
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCapMotorEdit), "10");
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");
+  EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyCappingResult), 0xC0C0C0u);
+
+  // The pump for 30 s, typed: the printer is asked for its 25 at most.
+  Tick(page, carepanel::kIdSupplyCappingRadio, false);
+  Tick(page, carepanel::kIdSupplyPumpRadio, true);
+  ui::HWND edit = ui::GetDlgItem(page->m_hWnd, carepanel::kIdSupplyPumpEdit);
+  ui::SetFocus(edit);
+  ui::SendMessageW(edit, ui::EM_SETSEL, 0, -1);
+  for (char16_t c : std::u16string(u"30")) ui::SendMessageW(edit, ui::WM_CHAR, c, 1);
+  Press(page, carepanel::kIdSupplyExecute);
+  EXPECT_EQ(page->m_nSelectedCheck, 1);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdSupplyExecute));
+  EXPECT_EQ(window_->m_bRestartPending, 1);
+  EXPECT_EQ(window_->m_nHeaterSetting, 2);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+  const std::string pump = Lines("stDecompressionPumpMotor");
+  EXPECT_NE(pump.find("nInputParam[25]"), std::string::npos) << pump;
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");  // a motor answer shows nothing
+
+  // The capping unit sensor as the printer answers it: 0, disorder.
+  Tick(page, carepanel::kIdSupplyPumpRadio, false);
+  Tick(page, carepanel::kIdSupplyCappingRadio, true);
+  Press(page, carepanel::kIdSupplyExecute);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+  EXPECT_EQ(page->m_Reply[carepanel::kCappingCheckAt], 1);
+  EXPECT_EQ(page->m_Reply[carepanel::kCappingResultAt], 0);
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), Key(u"Disorder"));
+  EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyCappingResult), 0xFF8080u);
+  EXPECT_EQ(TextOf(page, carepanel::kIdSupplyAidResult), "-");
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+
+  // Leaving the group of checks: the restart question; Yes restarts the
+  // printer with the heater as it is.
+  Answer({ui::IDYES});
+  ClickItem("044");
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0023")) << BoxTexts();
+  ASSERT_TRUE(PumpUntil([&] { return window_->m_bRestartPending == 0; }, 120s)) << BoxTexts();
+  EXPECT_NE(Lines("RebootPrinterLow - Heater NoSet"), "");
+  EXPECT_EQ(window_->m_nHeaterSetting, 0);
 }
 
 }  // namespace
