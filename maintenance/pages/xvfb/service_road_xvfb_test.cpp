@@ -1,7 +1,7 @@
 // Under Xvfb, the road a service engineer takes: ServiceConsole started
 // with /f:setting /u:passservice for a printer of the control PC, the
 // access code typed into its dialog through the X server, the maintenance
-// window's items clicked in its tree by the pointer. ServiceConsole is a
+// window's items clicked in its tree by the pointer, each page looked at. ServiceConsole is a
 // program of its own; where its controls are is worked out on a window of
 // the same kind in the test (never shown), and what it shows is read back
 // from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
@@ -83,10 +83,21 @@ class Replica {
     const ui::POINT at{button ? r.left - 7 : (r.left + r.right) / 2, (r.top + r.bottom) / 2};
     return InClient(dlg_.m_hWnd, dlg_.m_Tree.m_hWnd, at);
   }
-  // The clicks that reach an item: the buttons of its closed groups, then
-  // the item; the replica's tree follows them.
+  // The clicks that reach an item from the one selected before: the
+  // buttons of open groups neither holds (from the bottom up, so the
+  // places above stay), then those of its closed groups, then the item;
+  // the replica's tree follows them. The tree stays short enough to show
+  // every item it clicks.
   std::vector<ui::POINT> ClicksTo(const std::string& code) {
     std::vector<ui::POINT> clicks;
+    std::vector<std::pair<std::string, ui::HTREEITEM>> open;
+    OpenGroups(ui::HTREEITEM{}, &open);
+    const auto holds = [](const std::string& item, const std::string& group) { return item.rfind(group, 0) == 0; };
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+      if (holds(code, it->first) || holds(selected_, it->first)) continue;
+      clicks.push_back(Place(it->second, true));
+      ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_EXPAND, ui::TVE_COLLAPSE, reinterpret_cast<ui::LPARAM>(it->second));
+    }
     for (std::size_t n = 2; n < code.size(); ++n) {
       const ui::HTREEITEM group = Item(code.substr(0, n));
       if (!group || Expanded(group)) continue;
@@ -94,10 +105,34 @@ class Replica {
       ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_EXPAND, ui::TVE_EXPAND, reinterpret_cast<ui::LPARAM>(group));
     }
     clicks.push_back(Place(Item(code), false));
+    selected_ = code;
     return clicks;
   }
 
  private:
+  // The open groups below parent (the root when null), in the tree's order.
+  void OpenGroups(ui::HTREEITEM parent, std::vector<std::pair<std::string, ui::HTREEITEM>>* open) {
+    const ui::HWND tree = dlg_.m_Tree.m_hWnd;
+    auto item = reinterpret_cast<ui::HTREEITEM>(
+        ui::SendMessageW(tree, ui::TVM_GETNEXTITEM, parent ? ui::TVGN_CHILD : ui::TVGN_ROOT,
+                         reinterpret_cast<ui::LPARAM>(parent)));
+    for (; item; item = reinterpret_cast<ui::HTREEITEM>(
+                     ui::SendMessageW(tree, ui::TVM_GETNEXTITEM, ui::TVGN_NEXT, reinterpret_cast<ui::LPARAM>(item)))) {
+      if (!Expanded(item)) continue;
+      char16_t text[128] = {};
+      ui::TVITEMW it{};
+      it.mask = ui::TVIF_TEXT | ui::TVIF_HANDLE;
+      it.hItem = item;
+      it.pszText = text;
+      it.cchTextMax = 128;
+      ui::SendMessageW(tree, ui::TVM_GETITEMW, 0, reinterpret_cast<ui::LPARAM>(&it));
+      const std::string name = ToUtf8(text);
+      open->emplace_back(name.substr(0, name.find('.')), item);
+      OpenGroups(item, open);
+    }
+  }
+
+  std::string selected_ = "0311";  // as the window opens
   int level_ = 93;
   CDataInterface bridge_;
   carepanel::CMaintenanceDlg dlg_;
@@ -160,7 +195,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
                                            zel::uikit::CLocale(u"en", u"", u"")));
   const std::u16string none = ToUtf16((maintenance / "none.so").string());
-  const char* codes[] = {"0312", "0313", "021", "0311"};
+  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0432", "0471", "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{};
   ui::POINT heads[carepanel::kHeadCount] = {};
