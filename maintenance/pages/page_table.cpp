@@ -7,6 +7,7 @@
 #include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
+#include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 
 namespace carepanel {
@@ -23,7 +24,8 @@ const bool g_registered = [] {
               {"0331", MakeInkChkDlg},
               {"0321", MakeHeadDataReadDlg},
               {"0471", MakeCarriageAdjDlg},
-              {"0432", MakeInkSupplyDlg}};
+              {"0432", MakeInkSupplyDlg},
+              {"0431", MakePfChkDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -1,10 +1,12 @@
 // The service engineer's hardware pages over the control PC with the
-// emulated printer: the capping unit check, the operation check, the head
-// data setting and the carriage motor measurement.
+// emulated printer: the capping unit check, the operation check, the
+// sensor and motor check, the head data setting and the carriage motor
+// measurement.
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
 #include "maintenance/pages/ink_supply_dlg.h"
+#include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/tests/page_host.h"
 #include "platform/ui/dialogs/file_dialog.h"
 
@@ -15,6 +17,7 @@ using carepanel::CCarriageAdjDlg;
 using carepanel::CHeadDataReadDlg;
 using carepanel::CInkChkDlg;
 using carepanel::CInkSupplyDlg;
+using carepanel::CPfChkDlg;
 
 // A user at the open-file dialog on another thread: types the path and
 // presses OK, or (empty path) presses Cancel; true once it answered.
@@ -325,6 +328,61 @@ TEST_F(PageHost, OperationCheckSendsTheClampedPumpTimeShowsTheSensorAndRestartsO
   ASSERT_TRUE(PumpUntil([&] { return window_->m_bRestartPending == 0; }, 120s)) << BoxTexts();
   EXPECT_NE(Lines("RebootPrinterLow - Heater NoSet"), "");
   EXPECT_EQ(window_->m_nHeaterSetting, 0);
+}
+
+// The print server's lines of the suction fan's runs with the parameter.
+std::size_t FanRuns(const std::string& log, int parameter) {
+  const std::string line = "stAdsorbFanMotor nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
+  std::size_t n = 0;
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfFanState), Key(u"On"));
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfAreaWidth), Key(u"UnitFourInch"));
+  EXPECT_TRUE(Enabled(page, carepanel::kPfRadios[carepanel::kPfFrontRollItem]));  // the emulated printer has it
+  const auto run = [&](int item) {
+    for (int i = 0; i < carepanel::kPfChkItems; ++i)
+      ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                       i == item ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdPfExecute));
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+  };
+
+  // Item 17 twice: on, then off; the text names the next action.
+  ASSERT_NO_FATAL_FAILURE(run(carepanel::kPfFanItem));
+  EXPECT_EQ(FanRuns(TraceLog(), 1), 1u);
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfFanState), Key(u"Off"));
+  ASSERT_NO_FATAL_FAILURE(run(carepanel::kPfFanItem));
+  EXPECT_EQ(FanRuns(TraceLog(), 0), 1u);
+  EXPECT_EQ(TextOf(page, carepanel::kIdPfFanState), Key(u"On"));
+  EXPECT_EQ(window_->m_bRestartPending, 1);
+
+  // A sensor: its answer in colour beside it; the others keep theirs.
+  ASSERT_NO_FATAL_FAILURE(run(0));
+  EXPECT_EQ(page->m_Reply[0], 1);
+  const std::string shown = TextOf(page, carepanel::kPfSensorResults[0]);
+  EXPECT_EQ(shown, Key(page->m_Reply[8] ? u"Normal" : u"Disorder"));
+  EXPECT_EQ(TextOf(page, carepanel::kPfSensorResults[1]), "-");
+
+  // The fan on again, then the engineer leaves within the checks: one
+  // fan-off order.
+  ASSERT_NO_FATAL_FAILURE(run(carepanel::kPfFanItem));
+  EXPECT_EQ(FanRuns(TraceLog(), 1), 2u);
+  LetWindowTimersRun();
+  ASSERT_TRUE(PumpUntil([&] { return TreeEnabled(); }, 5s));
+  ClickItem("0432");
+  ASSERT_TRUE(PumpUntil([&] { return zel::ToUtf8(window_->CurrentItemText()).rfind("0432", 0) == 0; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return FanRuns(TraceLog(), 0) >= 2; }, 30s)) << TraceLog().size();
+  Pump(1s);
+  EXPECT_EQ(FanRuns(TraceLog(), 0), 2u);
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
 }  // namespace
