@@ -5,6 +5,7 @@
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
+#include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/pf_chk_dlg.h"
@@ -25,7 +26,8 @@ const bool g_registered = [] {
               {"0321", MakeHeadDataReadDlg},
               {"0471", MakeCarriageAdjDlg},
               {"0432", MakeInkSupplyDlg},
-              {"0431", MakePfChkDlg}};
+              {"0431", MakePfChkDlg},
+              {"0325", MakeInkEmissionDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -1,10 +1,11 @@
 // The service engineer's hardware pages over the control PC with the
-// emulated printer: the capping unit check, the operation check, the
-// sensor and motor check, the head data setting and the carriage motor
-// measurement.
+// emulated printer: head washing, the capping unit check, the operation
+// check, the sensor and motor check, the head data setting and the
+// carriage motor measurement.
 #include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/head_data_read_dlg.h"
 #include "maintenance/pages/ink_chk_dlg.h"
+#include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/tests/page_host.h"
@@ -16,6 +17,7 @@ using namespace pagetest;
 using carepanel::CCarriageAdjDlg;
 using carepanel::CHeadDataReadDlg;
 using carepanel::CInkChkDlg;
+using carepanel::CInkEmissionDlg;
 using carepanel::CInkSupplyDlg;
 using carepanel::CPfChkDlg;
 
@@ -382,6 +384,52 @@ TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) 
   ASSERT_TRUE(PumpUntil([&] { return FanRuns(TraceLog(), 0) >= 2; }, 30s)) << TraceLog().size();
   Pump(1s);
   EXPECT_EQ(FanRuns(TraceLog(), 0), 2u);
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+// The step buttons that are enabled, by their index in kEmissionButtons.
+std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
+  std::vector<int> on;
+  for (int i = 0; i < 8; ++i)
+    if (ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[i]))) on.push_back(i);
+  return on;
+}
+
+TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndCloses) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+  // Each drain and wash a little longer than the print server's status
+  // poll (2 s), which must see the printer at work before it counts a step
+  // as done.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; });
+  bridge_->m_hSelectWindow = selection_.m_hWnd;
+  auto* page = PageOf<CInkEmissionDlg>("0325");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // both starts
+  const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
+  ASSERT_NE(status, nullptr);
+  ASSERT_GT(static_cast<std::int8_t>(status[145]), 95) << "the emulated tank has room";
+  const char16_t* after[6] = {u"ChangeCartridgeDrain", u"ChangeCartridgeCleaning", u"ChangeCartridgeDrain",
+                              u"ChangeCartridgeCleaning", u"ChangeCartridgeDrain", u""};
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step + 1);
+    ASSERT_EQ(EnabledSteps(page), step == 0 ? (std::vector<int>{0, 6}) : (std::vector<int>{step}));
+    Press(page, carepanel::kEmissionButtons[step]);
+    EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
+    EXPECT_FALSE(BackEnabled());
+    EXPECT_FALSE(TreeEnabled());
+    if (step == 5) break;
+    ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts() << Lines("HeadClean");
+    EXPECT_EQ(TextOf(page, carepanel::kIdEmissionStatus), Key(after[step]));
+    EXPECT_EQ(Progress(page, carepanel::kIdEmissionProgress), 1000);
+    LetWindowTimersRun();
+    EXPECT_TRUE(BackEnabled());
+    EXPECT_FALSE(TreeEnabled());  // only Back leaves the page once it began
+  }
+  // The last drain: the selection window is asked to shut the printer
+  // down and the maintenance window closes.
+  ASSERT_TRUE(PumpUntil([&] { return !info_ || !info_->m_pMaintenance; }, 60s)) << BoxTexts();
+  EXPECT_TRUE(selection_.Got(0x8010));
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
