@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "maintenance/pages/progress_step.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
@@ -17,17 +16,14 @@ constexpr std::int32_t kCarriageMotorMeasure = 1042;  // ZELMaintenanceID_SS_Car
 constexpr ui::UINT kStepPeriod = 890;                 // 91 steps: about 81 s, the measurement's usual length
 }  // namespace
 
-CCarriageAdjDlg::CCarriageAdjDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kCarriageAdjTemplate) {
+CCarriageAdjDlg::CCarriageAdjDlg(const PageArguments& a)
+    : CProgressOrderPage(a, kCarriageAdjTemplate, kIdCarriageExecute, kIdCarriageProgress, kIdCarriageHelp) {
   m_pPageKey = u"DialogCarriageAdj";
   m_Controls = {{kIdCarriageGroup, u"GpMeasurement", ControlKind::Button},
                 {kIdCarriageExecute, u"BtnMeasurement", ControlKind::Button},
                 {kIdCarriageStatus, u"StrMeasurement", ControlKind::Text},
                 {kIdCarriageProgress, u"MeasurementProgress", ControlKind::Plain},
                 {kIdCarriageHelp, u"BtnHelp", ControlKind::Button}};
-}
-
-CCarriageAdjDlg::~CCarriageAdjDlg() {
-  if (m_bTimerRunning && ui::IsWindow(m_hWnd)) KillTimer(kProgressStepTimer);
 }
 
 CMaintenancePage* MakeCarriageAdjDlg(const PageArguments& a) { return new (std::nothrow) CCarriageAdjDlg(a); }
@@ -60,8 +56,7 @@ void CCarriageAdjDlg::OnBnClickedCarriageadjButton1() {
   SetItemText(kIdCarriageStatus, String(u"Running"));
   EnableItem(kIdCarriageExecute, false);
   LockWindow();
-  SetTimer(kProgressStepTimer, kStepPeriod);
-  m_bTimerRunning = true;
+  StartProgress(kStepPeriod);
 }
 
 ui::LRESULT CCarriageAdjDlg::OnCallBackEvent() {
@@ -70,50 +65,21 @@ ui::LRESULT CCarriageAdjDlg::OnCallBackEvent() {
     ZEL_TRACE_MSG("CCarriageAdjDlg::OnCallBackEvent",
                   "CarriageAdj MaintenanceRequestNoParamWithCallback Result error : code = %d", result);
     SetItemText(kIdCarriageStatus, String(u"Msg0029"));
-    m_nProgressCount = 0;
   } else {
     SetItemText(kIdCarriageStatus, String(u"Finish"));
-    m_nProgressCount = 100;
   }
   m_OrderContext.pReplyData = nullptr;
   m_OrderContext.nReplySize = 0;
   ShowItem(kIdCarriageStatus, true);
   EnableItem(kIdCarriageExecute, true);
   ReleaseWindow(1500);
-  KillTimer(kProgressStepTimer);
-  m_bTimerRunning = false;
-  SetProgress(kIdCarriageProgress, m_nProgressCount);
+  StopProgress(result != 0 ? 0 : 100);
   return 0;
 }
 
 void CCarriageAdjDlg::OnBnClickedHelpButton() {
   ZEL_TRACE_IN("CCarriageAdjDlg::OnBnClickedHelpButton");
   ShowHelp(u"M0471.htm");
-}
-
-ui::LRESULT CCarriageAdjDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
-  switch (msg) {
-    case UM_ORDER_COMPLETE: return OnCallBackEvent();
-    case ui::WM_TIMER:
-      if (w == kProgressStepTimer) {
-        StepProgress(*this, kIdCarriageProgress, m_nProgressCount);
-        if (m_nProgressCount > 90) m_bTimerRunning = false;
-        return 0;
-      }
-      break;
-    case ui::WM_COMMAND:
-      if (ui::HIWORD(w) == ui::BN_CLICKED && ui::LOWORD(w) == kIdCarriageExecute) {
-        OnBnClickedCarriageadjButton1();
-        return 0;
-      }
-      if (ui::HIWORD(w) == ui::BN_CLICKED && ui::LOWORD(w) == kIdCarriageHelp) {
-        OnBnClickedHelpButton();
-        return 0;
-      }
-      break;
-    default: break;
-  }
-  return CMaintenanceOrderPage::WindowProc(msg, w, l);
 }
 
 }  // namespace carepanel

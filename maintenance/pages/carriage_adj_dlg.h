@@ -4,7 +4,7 @@
 // runs, then "Finish" or the failure.
 #include <cstdint>
 
-#include "maintenance/pages/page_base.h"
+#include "maintenance/pages/progress_step.h"
 
 namespace carepanel {
 
@@ -18,20 +18,20 @@ enum : int {
   kIdCarriageHelp = 1042,
 };
 
-class CCarriageAdjDlg : public CMaintenanceOrderPage {
+class CCarriageAdjDlg : public CProgressOrderPage {
  public:
   explicit CCarriageAdjDlg(const PageArguments& arguments);
-  ~CCarriageAdjDlg() override;
 
   zel::ui::BOOL OnInitDialog() override;
-  zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
   void OnBnClickedCarriageadjButton1();
   void OnBnClickedHelpButton();
   zel::ui::LRESULT OnCallBackEvent();
 
-  int m_nProgressCount = 0;
-  bool m_bTimerRunning = false;
+ protected:
+  void OnAction() override { OnBnClickedCarriageadjButton1(); }
+  void OnHelp() override { OnBnClickedHelpButton(); }
+  zel::ui::LRESULT OnCompletion() override { return OnCallBackEvent(); }
 };
 
 CMaintenancePage* MakeCarriageAdjDlg(const PageArguments& arguments);

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "maintenance/pages/progress_step.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
@@ -33,17 +32,14 @@ std::u16string DialogFilter(std::u16string text) {
 }
 }  // namespace
 
-CHeadDataReadDlg::CHeadDataReadDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kHeadDataReadTemplate) {
+CHeadDataReadDlg::CHeadDataReadDlg(const PageArguments& a)
+    : CProgressOrderPage(a, kHeadDataReadTemplate, kIdHeadDataSet, kIdHeadDataProgress, kIdHeadDataHelp) {
   m_pPageKey = u"DialogHeadDataRead";
   m_Controls = {{kIdHeadDataGroup, u"GpHeadDataRead", ControlKind::Button},
                 {kIdHeadDataSet, u"BtnHeadDataRead", ControlKind::Button},
                 {kIdHeadDataStatus, u"StrHeadDataRead", ControlKind::Text},
                 {kIdHeadDataProgress, u"HeadDataReadDlgProgress", ControlKind::Plain},
                 {kIdHeadDataHelp, u"BtnHelp", ControlKind::Button}};
-}
-
-CHeadDataReadDlg::~CHeadDataReadDlg() {
-  if (m_bTimerRunning && ui::IsWindow(m_hWnd)) KillTimer(kProgressStepTimer);
 }
 
 CMaintenancePage* MakeHeadDataReadDlg(const PageArguments& a) { return new (std::nothrow) CHeadDataReadDlg(a); }
@@ -92,8 +88,7 @@ void CHeadDataReadDlg::OnBnClickedButton() {
   if (rc == 0) {
     SetItemText(kIdHeadDataStatus, String(u"SettingHeadData"));
     EnableItem(kIdHeadDataSet, false);
-    SetTimer(kProgressStepTimer, kStepPeriod);
-    m_bTimerRunning = true;
+    StartProgress(kStepPeriod);
     return;
   }
   ZEL_TRACE_MSG(kMethod, "HeadDataRead AdjustSetDataWithFile error : code = %d", rc);
@@ -103,10 +98,7 @@ void CHeadDataReadDlg::OnBnClickedButton() {
 }
 
 ui::LRESULT CHeadDataReadDlg::OnCallBackEvent() {
-  KillTimer(kProgressStepTimer);
-  m_bTimerRunning = false;
-  m_nProgressCount = 100;
-  SetProgress(kIdHeadDataProgress, 100);
+  StopProgress(100);
   const std::int32_t result = m_OrderContext.nResult;
   m_OrderContext.pReplyData = nullptr;
   m_OrderContext.nReplySize = 0;
@@ -114,8 +106,7 @@ ui::LRESULT CHeadDataReadDlg::OnCallBackEvent() {
     ZEL_TRACE_MSG("CHeadDataReadDlg::OnCallBackEvent", "HeadDataRead AdjustSetDataWithFile Result error : code = %d",
                   result);
     SetItemText(kIdHeadDataStatus, String(u"Msg0029"));
-    m_nProgressCount = 0;
-    SetProgress(kIdHeadDataProgress, 0);
+    StopProgress(0);
     ShowMessage(result == kHeadDataConvert ? u"Msg0021" : u"Msg0022");
     ReleaseWindow(0);
   } else {
@@ -129,31 +120,6 @@ ui::LRESULT CHeadDataReadDlg::OnCallBackEvent() {
 void CHeadDataReadDlg::OnBnClickedHelpButton() {
   ZEL_TRACE_IN("CHeadDataReadDlg::OnBnClickedHelpButton");
   ShowHelp(u"M0321.htm");
-}
-
-ui::LRESULT CHeadDataReadDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
-  switch (msg) {
-    case UM_ORDER_COMPLETE: return OnCallBackEvent();
-    case ui::WM_TIMER:
-      if (w == kProgressStepTimer) {
-        StepProgress(*this, kIdHeadDataProgress, m_nProgressCount);
-        if (m_nProgressCount > 90) m_bTimerRunning = false;
-        return 0;
-      }
-      break;
-    case ui::WM_COMMAND:
-      if (ui::HIWORD(w) == ui::BN_CLICKED && ui::LOWORD(w) == kIdHeadDataSet) {
-        OnBnClickedButton();
-        return 0;
-      }
-      if (ui::HIWORD(w) == ui::BN_CLICKED && ui::LOWORD(w) == kIdHeadDataHelp) {
-        OnBnClickedHelpButton();
-        return 0;
-      }
-      break;
-    default: break;
-  }
-  return CMaintenanceOrderPage::WindowProc(msg, w, l);
 }
 
 }  // namespace carepanel

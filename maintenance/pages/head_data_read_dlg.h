@@ -5,7 +5,7 @@
 // print server converts and writes it.
 #include <cstdint>
 
-#include "maintenance/pages/page_base.h"
+#include "maintenance/pages/progress_step.h"
 
 namespace carepanel {
 
@@ -22,21 +22,22 @@ enum : int {
 // Characters of the request's path field, the terminator included.
 inline constexpr int kHeadDataPathChars = 512;
 
-class CHeadDataReadDlg : public CMaintenanceOrderPage {
+class CHeadDataReadDlg : public CProgressOrderPage {
  public:
   explicit CHeadDataReadDlg(const PageArguments& arguments);
-  ~CHeadDataReadDlg() override;
 
   zel::ui::BOOL OnInitDialog() override;
-  zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
   void OnBnClickedButton();
   void OnBnClickedHelpButton();
   zel::ui::LRESULT OnCallBackEvent();
 
-  int m_nProgressCount = 0;
-  bool m_bTimerRunning = false;
   char16_t m_szPath[kHeadDataPathChars] = {};
+
+ protected:
+  void OnAction() override { OnBnClickedButton(); }
+  void OnHelp() override { OnBnClickedHelpButton(); }
+  zel::ui::LRESULT OnCompletion() override { return OnCallBackEvent(); }
 };
 
 CMaintenancePage* MakeHeadDataReadDlg(const PageArguments& arguments);

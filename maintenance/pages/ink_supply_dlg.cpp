@@ -41,25 +41,17 @@ CInkSupplyDlg::CInkSupplyDlg(const PageArguments& a) : CMaintenanceOrderPage(a, 
                 {kIdSupplyAidResult, u"StaticAIDCheck", ControlKind::Text},
                 {kIdSupplyExecute, u"BtnExecute", ControlKind::Button},
                 {kIdSupplyHelp, u"BtnHelp", ControlKind::Button}};
+  m_OwnMembers = {{kIdSupplyPumpEdit, &m_PumpEdit},
+                  {kIdSupplyPumpSpin, &m_PumpSpin},
+                  {kIdSupplyCapMotorEdit, &m_CapMotorEdit},
+                  {kIdSupplyCapMotorSpin, &m_CapMotorSpin}};
+  m_Spins = {&m_PumpSpin, &m_CapMotorSpin};
 }
 
 CMaintenancePage* MakeInkSupplyDlg(const PageArguments& a) { return new (std::nothrow) CInkSupplyDlg(a); }
 
 ui::BOOL CInkSupplyDlg::OnInitDialog() {
-  // The edits and spins are the page's own members; the base makes the rest.
-  const struct {
-    int id;
-    ui::CWnd* control;
-  } own[] = {{kIdSupplyPumpEdit, &m_PumpEdit},
-             {kIdSupplyPumpSpin, &m_PumpSpin},
-             {kIdSupplyCapMotorEdit, &m_CapMotorEdit},
-             {kIdSupplyCapMotorSpin, &m_CapMotorSpin}};
-  for (const auto& o : own)
-    if (ui::CWnd* item = GetDlgItem(o.id); item && !ui::CWnd::FromHandlePermanent(item->m_hWnd))
-      o.control->SubclassWindow(item->m_hWnd);
   CMaintenanceOrderPage::OnInitDialog();
-  zel::uikit::CenterEditTextVertically(m_PumpEdit.m_hWnd);
-  zel::uikit::CenterEditTextVertically(m_CapMotorEdit.m_hWnd);
   m_strNormal = String(u"Normal");
   m_strDisorder = String(u"Disorder");
   for (int id : {kIdSupplyCappingResult, kIdSupplyAidResult})
@@ -68,19 +60,8 @@ ui::BOOL CInkSupplyDlg::OnInitDialog() {
       t->back_color.Set(m_NeutralColor);
       t->SetBackColor(m_NeutralColor);
     }
-  const struct {
-    zel::uikit::CIntEditSpinAdapt* edit;
-    ui::CSpinButtonCtrl* spin;
-    int maximum;
-  } edits[] = {{&m_PumpEdit, &m_PumpSpin, 25}, {&m_CapMotorEdit, &m_CapMotorSpin, 100}};
-  for (const auto& e : edits) {
-    if (e.spin->m_hWnd) e.spin->SendMessage(ui::UDM_SETBUDDY, reinterpret_cast<ui::WPARAM>(e.edit->m_hWnd), 0);
-    e.edit->spin = e.spin;
-    e.edit->commit_delay = 5000;
-    e.edit->SetRange(10, e.maximum);
-    e.edit->SetValue(10);
-    e.edit->SetText(u"10");
-  }
+  SetUpSecondsEdit(m_PumpEdit, m_PumpSpin, 10, 25);
+  SetUpSecondsEdit(m_CapMotorEdit, m_CapMotorSpin, 10, 100);
   m_nSelectedCheck = 0;
   for (int i = 0; i < 4; ++i) SetChecked(kRadios[i], i == 0);
   SetItemText(kIdSupplyCappingResult, m_strSensorResult);
@@ -172,18 +153,6 @@ ui::LRESULT CInkSupplyDlg::OnCallBackEvent() {
   EnableControls(true);
   ReleaseWindow(0);
   return 0;
-}
-
-ui::BOOL CInkSupplyDlg::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  // A spin's notice goes on to its buddy, the edit that moves with it.
-  if (const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l)) {
-    for (ui::CSpinButtonCtrl* s : {&m_PumpSpin, &m_CapMotorSpin}) {
-      if (!s->m_hWnd || hdr->hwndFrom != s->m_hWnd) continue;
-      const auto buddy = reinterpret_cast<ui::HWND>(s->SendMessage(ui::UDM_GETBUDDY, 0, 0));
-      if (buddy) ui::SendMessageW(buddy, ui::WM_NOTIFY, w, l);
-    }
-  }
-  return CMaintenanceOrderPage::OnNotify(w, l, result);
 }
 
 void CInkSupplyDlg::OnBnClickedHelpButton() {

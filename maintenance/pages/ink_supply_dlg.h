@@ -45,7 +45,6 @@ class CInkSupplyDlg : public CMaintenanceOrderPage {
   explicit CInkSupplyDlg(const PageArguments& arguments);
 
   zel::ui::BOOL OnInitDialog() override;
-  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
 
   void OnBnClickedExecute();

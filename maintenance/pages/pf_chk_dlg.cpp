@@ -66,21 +66,16 @@ CPfChkDlg::CPfChkDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kPfChkTe
   for (int i = 0; i < kPfChkTimedMotors; ++i) {
     m_Controls.push_back({kPfTimedMotors[i].edit, kEditKeys[i], ControlKind::Plain});
     m_Controls.push_back({kPfTimedMotors[i].spin, kSpinKeys[i], ControlKind::Plain});
+    m_OwnMembers.push_back({kPfTimedMotors[i].edit, &m_Edits[i]});
+    m_OwnMembers.push_back({kPfTimedMotors[i].spin, &m_RunSpins[i]});
+    m_Spins.push_back(&m_RunSpins[i]);
   }
 }
 
 CMaintenancePage* MakePfChkDlg(const PageArguments& a) { return new (std::nothrow) CPfChkDlg(a); }
 
 ui::BOOL CPfChkDlg::OnInitDialog() {
-  // The edits and spins are the page's own members; the base makes the rest.
-  for (int i = 0; i < kPfChkTimedMotors; ++i) {
-    if (ui::CWnd* e = GetDlgItem(kPfTimedMotors[i].edit); e && !ui::CWnd::FromHandlePermanent(e->m_hWnd))
-      m_Edits[i].SubclassWindow(e->m_hWnd);
-    if (ui::CWnd* s = GetDlgItem(kPfTimedMotors[i].spin); s && !ui::CWnd::FromHandlePermanent(s->m_hWnd))
-      m_Spins[i].SubclassWindow(s->m_hWnd);
-  }
   CMaintenanceOrderPage::OnInitDialog();
-  for (auto& e : m_Edits) zel::uikit::CenterEditTextVertically(e.m_hWnd);
   m_strOn = String(u"On");
   m_strOff = String(u"Off");
   m_strLight = String(u"LightReceve");
@@ -89,15 +84,8 @@ ui::BOOL CPfChkDlg::OnInitDialog() {
   m_strDisorder = String(u"Disorder");
   for (int id : kPfSensorResults)
     if (zel::uikit::CExNvfText* t = Text(id)) t->text_color.Set(m_Grey);
-  for (int i = 0; i < kPfChkTimedMotors; ++i) {
-    auto& e = m_Edits[i];
-    if (m_Spins[i].m_hWnd) m_Spins[i].SendMessage(ui::UDM_SETBUDDY, reinterpret_cast<ui::WPARAM>(e.m_hWnd), 0);
-    e.spin = &m_Spins[i];
-    e.commit_delay = 5000;
-    e.SetRange(kPfTimedMotors[i].minimum, kPfTimedMotors[i].maximum);
-    e.SetValue(10);
-    e.SetText(u"10");
-  }
+  for (int i = 0; i < kPfChkTimedMotors; ++i)
+    SetUpSecondsEdit(m_Edits[i], m_RunSpins[i], kPfTimedMotors[i].minimum, kPfTimedMotors[i].maximum);
   m_strFanState = m_strOn;
   m_strAreaWidth = String(u"UnitFourInch");
   m_nSelectedItem = 0;
@@ -222,18 +210,6 @@ void CPfChkDlg::StopAdsorbFan() {
     ZEL_TRACE_MSG("CPfChkDlg::StopAdsorbFan", "OutputCheck error : code = %d", rc);
     ShowMessage(rc == kLockedByOther ? u"Msg0084" : u"Msg0029");
   }
-}
-
-ui::BOOL CPfChkDlg::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  // A spin's notice goes on to its buddy, the edit that moves with it.
-  if (const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l)) {
-    for (auto& s : m_Spins) {
-      if (!s.m_hWnd || hdr->hwndFrom != s.m_hWnd) continue;
-      const auto buddy = reinterpret_cast<ui::HWND>(s.SendMessage(ui::UDM_GETBUDDY, 0, 0));
-      if (buddy) ui::SendMessageW(buddy, ui::WM_NOTIFY, w, l);
-    }
-  }
-  return CMaintenanceOrderPage::OnNotify(w, l, result);
 }
 
 void CPfChkDlg::OnBnClickedHelpButton() {

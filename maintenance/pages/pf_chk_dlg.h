@@ -51,7 +51,6 @@ class CPfChkDlg : public CMaintenanceOrderPage {
   explicit CPfChkDlg(const PageArguments& arguments);
 
   zel::ui::BOOL OnInitDialog() override;
-  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
   void Leave() override { StopAdsorbFan(); }
 
@@ -78,7 +77,7 @@ class CPfChkDlg : public CMaintenanceOrderPage {
   std::uint8_t m_Reply[512] = {};
 
   std::array<zel::uikit::CIntEditSpinAdapt, kPfChkTimedMotors> m_Edits;
-  std::array<zel::ui::CSpinButtonCtrl, kPfChkTimedMotors> m_Spins;
+  std::array<zel::ui::CSpinButtonCtrl, kPfChkTimedMotors> m_RunSpins;
 };
 
 CMaintenancePage* MakePfChkDlg(const PageArguments& arguments);
