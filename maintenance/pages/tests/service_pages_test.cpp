@@ -433,4 +433,33 @@ TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndClos
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
+// The head washing start asks for room in the maintenance tank above 95;
+// the tank value comes from the printer's ink status.
+TEST_F(PageHost, HeadWashingStartsOnlyWithTheTankAbove95) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+  auto* page = PageOf<CInkEmissionDlg>("0325");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const auto tank = [&] {
+    const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
+    return status ? static_cast<int>(static_cast<std::int8_t>(status[145])) : -1;
+  };
+  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 95; });
+  ASSERT_TRUE(PumpUntil([&] { return tank() == 95; }, 30s)) << tank();
+  Press(page, carepanel::kEmissionButtons[0]);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0067")) << BoxTexts();
+  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // nothing ordered
+  EXPECT_EQ(page->m_nNextStep, 1);
+
+  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 96; });
+  ASSERT_TRUE(PumpUntil([&] { return tank() == 96; }, 30s)) << tank();
+  Press(page, carepanel::kEmissionButtons[0]);
+  EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+  EXPECT_EQ(page->m_nNextStep, 2);
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
+}
+
 }  // namespace
