@@ -462,4 +462,35 @@ TEST_F(PageHost, HeadWashingStartsOnlyWithTheTankAbove95) {
   SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
 }
 
+// A cartridge that does not fit the washing step (the printer reports its
+// remaining ink as 'f'): the print server answers -5500 and the same step
+// can be tried again once the right cartridge is in.
+TEST_F(PageHost, HeadWashingKeepsAStepWhoseCartridgeDoesNotMatch) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+  SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = 3000; });
+  auto* page = PageOf<CInkEmissionDlg>("0325");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  for (int step = 0; step < 2; ++step) {
+    Press(page, carepanel::kEmissionButtons[step]);
+    ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+  }
+  ASSERT_EQ(EnabledSteps(page), std::vector<int>{2});
+  SetEmulator([](qm_emu::ControlSettings& s) { s.ink_levels = qm_emu::Bytes{80, 80, 102, 80, 80, 80}; });
+  Press(page, carepanel::kEmissionButtons[2]);
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+  EXPECT_EQ(TextOf(page, carepanel::kIdEmissionStatus), Key(u"Error") + Key(u"ChangeCartridgeCleaning"));
+  EXPECT_EQ(EnabledSteps(page), std::vector<int>{2});
+  EXPECT_EQ(page->m_nNextStep, 3);
+  EXPECT_EQ(Progress(page, carepanel::kIdEmissionProgress), 0);
+
+  // The right cartridge in: the same step goes on.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.ink_levels = qm_emu::Bytes{80, 80, 80, 80, 80, 80}; });
+  Press(page, carepanel::kEmissionButtons[2]);
+  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+  EXPECT_EQ(EnabledSteps(page), std::vector<int>{3});
+  EXPECT_EQ(TextOf(page, carepanel::kIdEmissionStatus), Key(u"ChangeCartridgeDrain"));
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
 }  // namespace
