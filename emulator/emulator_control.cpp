@@ -161,6 +161,7 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
     else
       Note(problems, "Levels", *v);
   }
+  ReadOptInt(ini, "Ink", "Tank", &s.tank_remain, 0, 100, problems);
   for (int motor = 1; motor <= 3; ++motor) {
     const std::string key = "Motor" + std::to_string(motor);
     auto v = ini.Get("Motors", key);
@@ -210,6 +211,7 @@ std::string FormatControl(const ControlSettings& s) {
   opt("UpperMedia", s.upper_media);
   opt("LowerMedia", s.lower_media);
   if (s.ink_levels) ini.Set("Ink", "Levels", FormatByteList(*s.ink_levels));
+  if (s.tank_remain) ini.Set("Ink", "Tank", std::to_string(*s.tank_remain));
   for (const auto& [motor, readings] : s.motor_readings) {
     ini.Set("Motors", "Motor" + std::to_string(motor), FormatWordList(readings));
   }

@@ -67,6 +67,9 @@ struct ControlSettings {
 
   // [Ink]: remaining percent of the six cartridges
   std::optional<Bytes> ink_levels;
+  // ("Tank"): what the maintenance tank can still take, percent (the ink
+  // remain information of the ink status).
+  std::optional<int> tank_remain;
 
   // [Motors]: the readings the DC-motor measurement of motor 1 (carriage),
   // 2 (paper feed) or 3 (centre axis) leaves, by mode 0 to 5 ("Motor1" ...);

@@ -60,6 +60,7 @@ void PrinterModel::SetControl(const ControlSettings& control) {
   if (control.ink_levels)
     for (std::size_t i = 0; i < s.cartridges.size() && i < control.ink_levels->size(); ++i)
       take(s.cartridges[i].m3, (*control.ink_levels)[i]);
+  if (control.tank_remain) take(s.ink_remain, static_cast<std::uint8_t>(*control.tank_remain));
   // A reloaded roll forgets the reset of its paper end.
   take(s.paper_end_reset, static_cast<std::uint8_t>(s.paper_end_reset & EmptyRolls()));
 }

@@ -26,6 +26,7 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.lower_width = 0;
   s.upper_media = 17;
   s.ink_levels = qm_emu::Bytes{1, 2, 3, 4, 5, 6};
+  s.tank_remain = 95;
   s.motor_readings[2] = {550, 325, 225, 20, 20, 0xFFFF};
   s.aid_not_firing = std::vector<std::uint32_t>(12, 100);
   s.aid_drive = 150;

@@ -464,6 +464,8 @@ void CMaintenanceDlg::OnSelectionChanged(ui::HTREEITEM selected) {
     if (code == "0431" || code == "0432" || code == "0433") {
       if (CodeOfText(m_strCurrentItem) == "0431" && m_pPages[23]) m_pPages[23]->Leave();
     } else {
+      // The sensor and motor check switches a fan it left on off first.
+      if (CodeOfText(m_strCurrentItem) == "0431" && m_pPages[23]) m_pPages[23]->Leave();
       SaveSharedSelection();
       if (!CheckFatalError()) {
         SelectItem(m_hCurrentItem);
@@ -833,6 +835,7 @@ void CMaintenanceDlg::OnBnClickedBack() {
   m_nCalibrationChartRunning[0] = m_nCalibrationChartRunning[1] = 0;
   ConfirmUnsavedSettings();
   if (m_bStay || m_bDeferredNavigation) return;
+  if (CodeOfText(m_strCurrentItem) == "0431" && m_pPages[23]) m_pPages[23]->Leave();
   if (!CheckFatalError() || EndRealTimeNotices() != 0) return;
   ShowDeferredError();
   SaveSharedSelection();

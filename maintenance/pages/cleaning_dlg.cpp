@@ -28,13 +28,9 @@ CCleaningDlg::CCleaningDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kC
                 {kIdCleanHeadLabel, u"StrHead", ControlKind::Text},
                 {kIdCleanResult, u"StrResult", ControlKind::Text},
                 {kIdCleanHelp, u"BtnHelp", ControlKind::Button}};
-  static constexpr const char16_t* kPictureKeys[kHeadCount] = {u"BmpHead1", u"BmpHead2", u"BmpHead3",
-                                                               u"BmpHead4", u"BmpHead5", u"BmpHead6"};
-  static constexpr const char16_t* kNumberKeys[kHeadCount] = {u"StrHead1", u"StrHead2", u"StrHead3",
-                                                              u"StrHead4", u"StrHead5", u"StrHead6"};
   for (int i = 0; i < kHeadCount; ++i) {
-    m_Controls.push_back({kCleanHeadPictures[i], kPictureKeys[i], ControlKind::Picture});
-    m_Controls.push_back({kCleanHeadNumbers[i], kNumberKeys[i], ControlKind::Text});
+    m_Controls.push_back({kCleanHeadPictures[i], kHeadPictureKeys[i], ControlKind::Picture});
+    m_Controls.push_back({kCleanHeadNumbers[i], kHeadNumberKeys[i + 1], ControlKind::Text});
   }
 }
 
@@ -45,9 +41,7 @@ CCleaningDlg::~CCleaningDlg() {
 CMaintenancePage* MakeCleaningDlg(const PageArguments& a) { return new (std::nothrow) CCleaningDlg(a); }
 
 bool CCleaningDlg::ShowAllHeads(HeadImage image, const char* method) {
-  for (int id : kCleanHeadPictures)
-    if (!LoadPicture(id, m_strImagePaths[image], method)) return false;
-  return true;
+  return carepanel::ShowAllHeads(*this, kCleanHeadPictures, m_strImagePaths, image, method);
 }
 
 ui::BOOL CCleaningDlg::OnInitDialog() {

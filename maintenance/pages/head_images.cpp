@@ -12,4 +12,11 @@ bool BuildHeadImagePaths(std::array<std::u16string, kHeadImageCount>& paths) {
   return true;
 }
 
+bool ShowAllHeads(CMaintenanceOrderPage& page, const int (&pictures)[kHeadCount],
+                  const std::array<std::u16string, kHeadImageCount>& paths, HeadImage image, const char* method) {
+  for (int id : pictures)
+    if (!page.LoadPicture(id, paths[image], method)) return false;
+  return true;
+}
+
 }  // namespace carepanel

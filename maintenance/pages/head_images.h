@@ -31,7 +31,20 @@ inline HeadImage ImageOfHeadValue(std::int64_t value) {
   return kHeadRed;
 }
 
+// The skin keys of the head pictures (heads 1 to 6) and of the head
+// numbers ("StrHead0" is the all-heads label of the nozzle check page).
+inline constexpr const char16_t* kHeadPictureKeys[kHeadCount] = {u"BmpHead1", u"BmpHead2", u"BmpHead3",
+                                                                 u"BmpHead4", u"BmpHead5", u"BmpHead6"};
+inline constexpr const char16_t* kHeadNumberKeys[kHeadCount + 1] = {
+    u"StrHead0", u"StrHead1", u"StrHead2", u"StrHead3", u"StrHead4", u"StrHead5", u"StrHead6"};
+
 // "<folder>/<file>" of the five images; false when the folder is unknown.
 bool BuildHeadImagePaths(std::array<std::u16string, kHeadImageCount>& paths);
+
+class CMaintenanceOrderPage;
+// One image into the six head pictures of a page; false at the first that
+// cannot be loaded.
+bool ShowAllHeads(CMaintenanceOrderPage& page, const int (&pictures)[kHeadCount],
+                  const std::array<std::u16string, kHeadImageCount>& paths, HeadImage image, const char* method);
 
 }  // namespace carepanel

@@ -95,17 +95,13 @@ CNozzleCheckDlg::CNozzleCheckDlg(const PageArguments& a) : CMaintenanceOrderPage
                                                   u"ChkHead4", u"ChkHead5", u"ChkHead6"};
   static constexpr const char16_t* kMarkKeys[7] = {u"FocusBox0", u"FocusBox1", u"FocusBox2", u"FocusBox3",
                                                    u"FocusBox4", u"FocusBox5", u"FocusBox6"};
-  static constexpr const char16_t* kNumberKeys[7] = {u"StrHead0", u"StrHead1", u"StrHead2", u"StrHead3",
-                                                     u"StrHead4", u"StrHead5", u"StrHead6"};
-  static constexpr const char16_t* kPictureKeys[kHeadCount] = {u"BmpHead1", u"BmpHead2", u"BmpHead3",
-                                                               u"BmpHead4", u"BmpHead5", u"BmpHead6"};
   for (int i = 0; i < 7; ++i) {
     m_Controls.push_back({kNozzleHeadBoxes[i], kBoxKeys[i], ControlKind::Button});
     m_Controls.push_back({kNozzleFocusMarks[i], kMarkKeys[i], ControlKind::Plain});
-    m_Controls.push_back({kNozzleHeadNumbers[i], kNumberKeys[i], ControlKind::Text});
+    m_Controls.push_back({kNozzleHeadNumbers[i], kHeadNumberKeys[i], ControlKind::Text});
   }
   for (int i = 0; i < kHeadCount; ++i)
-    m_Controls.push_back({kNozzleHeadPictures[i], kPictureKeys[i], ControlKind::Picture});
+    m_Controls.push_back({kNozzleHeadPictures[i], kHeadPictureKeys[i], ControlKind::Picture});
 }
 
 CNozzleCheckDlg::~CNozzleCheckDlg() {
@@ -123,9 +119,7 @@ void CNozzleCheckDlg::JoinSearch() {
 }
 
 bool CNozzleCheckDlg::ShowAllHeads(HeadImage image, const char* method) {
-  for (int id : kNozzleHeadPictures)
-    if (!LoadPicture(id, m_strImagePaths[image], method)) return false;
-  return true;
+  return carepanel::ShowAllHeads(*this, kNozzleHeadPictures, m_strImagePaths, image, method);
 }
 
 ui::BOOL CNozzleCheckDlg::OnInitDialog() {

@@ -36,6 +36,9 @@ CMaintenanceOrderPage::~CMaintenanceOrderPage() {
 }
 
 ui::BOOL CMaintenanceOrderPage::OnInitDialog() {
+  for (const auto& [id, member] : m_OwnMembers)
+    if (ui::CWnd* item = GetDlgItem(id); item && !ui::CWnd::FromHandlePermanent(item->m_hWnd))
+      member->SubclassWindow(item->m_hWnd);
   // The toolkit dresses only its own controls: made before the base runs.
   for (const PageControl& c : m_Controls) {
     ui::CWnd* item = GetDlgItem(c.id);
@@ -67,6 +70,28 @@ ui::BOOL CMaintenanceOrderPage::PreTranslateMessage(ui::MSG* msg) {
   if (m_bEscapeFilter && msg && msg->message == ui::WM_KEYDOWN && (ui::GetKeyState(ui::VK_ESCAPE) & 0x8000))
     return ui::TRUE;
   return CNvfDialog::PreTranslateMessage(msg);
+}
+
+ui::BOOL CMaintenanceOrderPage::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
+  if (const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l)) {
+    for (ui::CSpinButtonCtrl* s : m_Spins) {
+      if (!s->m_hWnd || hdr->hwndFrom != s->m_hWnd) continue;
+      const auto buddy = reinterpret_cast<ui::HWND>(s->SendMessage(ui::UDM_GETBUDDY, 0, 0));
+      if (buddy) ui::SendMessageW(buddy, ui::WM_NOTIFY, w, l);
+    }
+  }
+  return CNvfDialog::OnNotify(w, l, result);
+}
+
+void CMaintenanceOrderPage::SetUpSecondsEdit(zel::uikit::CIntEditSpinAdapt& edit, ui::CSpinButtonCtrl& spin,
+                                             int minimum, int maximum) {
+  zel::uikit::CenterEditTextVertically(edit.m_hWnd);
+  if (spin.m_hWnd) spin.SendMessage(ui::UDM_SETBUDDY, reinterpret_cast<ui::WPARAM>(edit.m_hWnd), 0);
+  edit.spin = &spin;
+  edit.commit_delay = 5000;
+  edit.SetRange(minimum, maximum);
+  edit.SetValue(10);
+  edit.SetText(u"10");
 }
 
 bool CMaintenanceOrderPage::IsConnected() const {

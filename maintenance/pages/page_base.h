@@ -15,7 +15,9 @@
 #include "maintenance/uikit/control_utils.h"
 #include "maintenance/uikit/nvf_button.h"
 #include "maintenance/uikit/nvf_combo_box.h"
+#include "maintenance/uikit/numeric_edit.h"
 #include "maintenance/uikit/nvf_picture.h"
+#include "platform/ui/classlib/value_control_classes.h"
 #include "platform/ui/gdi/gdi_types.h"
 
 namespace carepanel {
@@ -44,6 +46,8 @@ class CMaintenanceOrderPage : public CMaintenancePage {
   zel::ui::BOOL OnInitDialog() override;
   void PreApplyResources() override;  // names the page and its controls
   zel::ui::BOOL PreTranslateMessage(zel::ui::MSG* msg) override;
+  // Spin notices go on to the buddy edits of m_Spins, then as usual.
+  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
   void OnOK() override {}
   void OnCancel() override {}
 
@@ -99,6 +103,9 @@ class CMaintenanceOrderPage : public CMaintenancePage {
   zel::ui::HFONT m_hNormalFont = nullptr;
   zel::ui::HFONT m_hBoldFont = nullptr;
   zel::uikit::CExNvfText* Text(int id);
+  // A run time in seconds: the edit with its spin, a settle time of
+  // 5000 ms, the range, 10 and its text centred.
+  void SetUpSecondsEdit(zel::uikit::CIntEditSpinAdapt& edit, zel::ui::CSpinButtonCtrl& spin, int minimum, int maximum);
 
   int* m_pUserLevel;
   CDataInterface* m_pBridge;
@@ -115,6 +122,9 @@ class CMaintenanceOrderPage : public CMaintenancePage {
   // The page's key and its controls; set by the page's constructor.
   const char16_t* m_pPageKey = u"";
   std::vector<PageControl> m_Controls;
+  // Controls that are members of the page, bound before the others.
+  std::vector<std::pair<int, zel::ui::CWnd*>> m_OwnMembers;
+  std::vector<zel::ui::CSpinButtonCtrl*> m_Spins;
 
  private:
   std::vector<std::unique_ptr<zel::ui::CWnd>> m_OwnedControls;

@@ -1,8 +1,14 @@
 // The page classes of this folder in the maintenance window's page table.
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
+#include "maintenance/pages/carriage_adj_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/head_data_read_dlg.h"
+#include "maintenance/pages/ink_chk_dlg.h"
+#include "maintenance/pages/ink_emission_dlg.h"
+#include "maintenance/pages/ink_supply_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
+#include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
 
 namespace carepanel {
@@ -15,7 +21,13 @@ const bool g_registered = [] {
   } rows[] = {{"0311", MakeCleaningDlg},
               {"0312", MakeNozzleCheckDlg},  // 071 shares the slot
               {"0313", MakeAutoNozzleCheckDlg},
-              {"021", MakePictureModeDlg}};  // 077 shares the slot
+              {"021", MakePictureModeDlg},  // 077 shares the slot
+              {"0331", MakeInkChkDlg},
+              {"0321", MakeHeadDataReadDlg},
+              {"0471", MakeCarriageAdjDlg},
+              {"0432", MakeInkSupplyDlg},
+              {"0431", MakePfChkDlg},
+              {"0325", MakeInkEmissionDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -259,7 +259,7 @@ TEST_F(CarePanelControlPc, InputChecksNoticesAndClosingOverTheControlPc) {
     BoxAnswerer answer(title_, {ui::IDYES}, 60s);
     ui::SendMessageW(hwnd_, ui::WM_COMMAND, static_cast<ui::WPARAM>(carepanel::kBackButtonId), 0);
     const std::string texts = answer.Texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), 1) << texts;
+    EXPECT_EQ(answer.Boxes().size(), 1u) << texts;  // a box's text may have lines of its own
   }
   EXPECT_FALSE(ui::IsWindow(hwnd_));
   dlg_ = nullptr;

@@ -11,9 +11,15 @@
 namespace carepaneltest {
 
 inline std::string CarePanelDialogScript(std::string_view extra = {}) {
-  std::string script;
-  for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc", "CarePanelPages.rc"}) {
-    std::ifstream in(std::filesystem::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
+  // The dialog scripts the bundle description lists, in its order.
+  const std::filesystem::path folder = std::filesystem::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel";
+  std::ifstream list(folder / "CarePanel.resources");
+  std::string script, line;
+  while (std::getline(list, line)) {
+    if (line.rfind("dialogs ", 0) != 0) continue;
+    std::string rc = line.substr(8);
+    while (!rc.empty() && (rc.back() == '\r' || rc.back() == ' ')) rc.pop_back();
+    std::ifstream in(folder / rc);
     script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
   }
   return script + std::string(extra);

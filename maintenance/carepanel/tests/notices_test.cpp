@@ -164,15 +164,15 @@ carepanel::CMaintenancePage* MakeUnmakable(const carepanel::PageArguments& a) {
 }
 
 TEST_F(Notices, APageWhoseWindowCannotBeMadeLeavesItsSlotEmptyAndSaysSo) {
-  const int slot = carepanel::FindPageRow("0321")->slot;
+  const int slot = carepanel::FindPageRow("0433")->slot;
   carepanel::SetPageFactory(slot, MakeUnmakable);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     BoxAnswerer answer(bridge_->GetCommonString(u"AppTitle"));
-    Select("0321");
+    Select("0433");
     EXPECT_NE(answer.Texts().find("could not be opened"), std::string::npos) << answer.Texts();
     EXPECT_EQ(dlg_->Page(slot), nullptr);
-    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0321.Head data");
+    EXPECT_EQ(ToUtf8(dlg_->CurrentItemText()), "0433.Option check");
     Select("044");
   }
   carepanel::SetPageFactory(slot, nullptr);

@@ -184,10 +184,10 @@ TEST_F(Pages, KeptPagesAreHiddenNotDestroyedAnd071OnlySetsTheNozzleFlag) {
 }
 
 TEST_F(Pages, ACodeWithoutAClassOpensNoPage) {
-  Select("0321");
+  Select("0433");
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(PageOf("0321"), nullptr);
-  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "0321.Head data  [0321]  [SS]");
+  EXPECT_EQ(PageOf("0433"), nullptr);
+  EXPECT_EQ(ToUtf8(dlg_->GetWindowText()), "0433.Option check  [0433]  [SS]");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "maintenance/uikit/nvf_picture.h"
 #include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/ui_clock.h"
 
@@ -81,6 +82,20 @@ class PageHost : public carepaneltest::InfoWindowControlPc {
     carepanel::FindTreeItemByText(window_->m_Tree.m_hWnd, text, nullptr, &item);
     ASSERT_NE(item, nullptr) << code;
     ui::SendMessageW(window_->m_Tree.m_hWnd, ui::TVM_SELECTITEM, ui::TVGN_CARET, reinterpret_cast<ui::LPARAM>(item));
+  }
+  // A click of the mouse on an item's text, through the layer's input.
+  void ClickItem(const std::string& code) {
+    ui::HTREEITEM item = nullptr;
+    carepanel::FindTreeItemByText(window_->m_Tree.m_hWnd, zel::ToUtf16(code) + u"." + window_->GetItemName(code),
+                                  nullptr, &item);
+    ASSERT_NE(item, nullptr) << code;
+    ui::RECT r{};
+    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+    ASSERT_TRUE(ui::SendMessageW(window_->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
+    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui::ClientToScreen(window_->m_Tree.m_hWnd, &p);
+    ui::FeedMouseButton(ui::WM_LBUTTONDOWN, p);
+    ui::FeedMouseButton(ui::WM_LBUTTONUP, p);
   }
   template <class Page>
   Page* PageOf(const std::string& code) {

@@ -149,6 +149,7 @@ TEST_F(PageHost, HelpOpensTheTopicInTheHelpFileOfTheUsersLevel) {
     const std::string help_name = zel::ToUtf8(bridgetest::Path(c.module));
     EXPECT_NE(help_name.find(c.module == 23 ? "ServiceMaintenance" : "Maintenance"), std::string::npos) << help_name;
     EXPECT_EQ(opened[0].find("ServiceMaintenance") != std::string::npos, c.module == 23) << opened[0];
+    EXPECT_TRUE(fs::exists(opened[0])) << opened[0];  // the topic is installed
   }
   ui::SetOpenRunner(nullptr);
   window_->m_nUserLevel = 93;

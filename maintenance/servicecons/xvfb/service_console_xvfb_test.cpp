@@ -6,50 +6,17 @@
 // pointer at their buttons' template places. PNGs of the windows are
 // written into DEVICEPICKER_DUMP_DIR when set.
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "maintenance/carepanel/xvfb/template_place.h"
 #include "maintenance/devicepicker/picker_common.h"
 #include "maintenance/devicepicker/select_printer_dlg.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
 #include "testsupport/child.h"
 
-#include "platform/ui/xvfb/x_user.h"
+#include "maintenance/carepanel/xvfb/x_titles.h"
 
 namespace carepaneltest {
 namespace {
-
-// The centre of a control of a dialog template, in the dialog's client
-// area, as the layer lays the template out.
-ui::POINT TemplatePlace(ui::HINSTANCE bundle, ui::UINT templ, int id) {
-  const ui::HWND dlg = ui::CreateDialogParamW(
-      bundle, reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(templ)), nullptr,
-      [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) -> ui::INT_PTR { return ui::FALSE; }, 0);
-  if (!dlg) return {-1, -1};
-  ui::RECT r{};
-  ui::GetWindowRect(ui::GetDlgItem(dlg, id), &r);
-  ui::POINT origin{0, 0};
-  ui::ClientToScreen(dlg, &origin);
-  ui::DestroyWindow(dlg);
-  return {(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
-}
-
-// The titles of the top-level X windows, for a failure's message.
-std::string AllTitles(Display* d) {
-  Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  std::string all;
-  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return all;
-  for (unsigned i = 0; i < n; ++i) {
-    char* name = nullptr;
-    XWindowAttributes a{};
-    XGetWindowAttributes(d, kids[i], &a);
-    if (XFetchName(d, kids[i], &name) && name) {
-      all += std::string(name) + (a.map_state == IsViewable ? " (viewable)\n" : "\n");
-      XFree(name);
-    }
-  }
-  if (kids) XFree(kids);
-  return all;
-}
 
 class ServiceConsoleXvfb : public InfoWindowControlPc {
  protected:

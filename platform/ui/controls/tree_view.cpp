@@ -346,6 +346,14 @@ LRESULT TreeProcMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
       GetClientRect(h, &c);
       const int y = (row - s->top) * RowHeight(h, s);
       *rc = RECT{0, y, c.right, y + RowHeight(h, s)};
+      if (w) {  // the text's part of the row, as painted
+        const int x = ((StyleOf(h) & TVS_LINESATROOT) ? kIndent : 0) +
+                      Visible(s)[static_cast<std::size_t>(row)].second * kIndent;
+        int width = 0;
+        for (std::u16string_view line : Lines(n->text)) width = std::max(width, TextWidth(h, s, line) + 4);
+        rc->left = x;
+        rc->right = x + width;
+      }
       return TRUE;
     }
     case TVM_HITTEST: {

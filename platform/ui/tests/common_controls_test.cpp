@@ -376,6 +376,48 @@ TEST_F(CommonControlsTest, TreeViewItemsSelectionAndExpansion) {
   EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
+// TRUE asks for the text's part of the row: it starts at the item's indent,
+// its expand button just left of it.
+TEST_F(CommonControlsTest, TreeViewItemTextRectStartsAtTheIndentWithTheButtonBeforeIt) {
+  HWND tree = Make(WC_TREEVIEWW(), TVS_HASBUTTONS | TVS_LINESATROOT, 7, {10, 10, 210, 90});
+  TVINSERTSTRUCTW ins;
+  ins.hParent = TVI_ROOT();
+  ins.hInsertAfter = TVI_LAST();
+  ins.item.mask = TVIF_TEXT;
+  ins.item.pszText = const_cast<char16_t*>(u"Heads");
+  const auto group = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = group;
+  ins.item.pszText = const_cast<char16_t*>(u"Cleaning");
+  const auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  RECT row{}, text{};
+  *reinterpret_cast<HTREEITEM*>(&row) = group;
+  *reinterpret_cast<HTREEITEM*>(&text) = group;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row)));
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)));
+  EXPECT_EQ(row.left, 0);
+  EXPECT_GT(text.left, 0);
+  EXPECT_GT(text.right, text.left);
+  EXPECT_LT(text.right, row.right);
+  EXPECT_EQ(text.top, row.top);
+  EXPECT_EQ(text.bottom, row.bottom);
+  // A click on the button opens the group; the child's text is indented.
+  SetFocus(tree);
+  Press(WM_LBUTTONDOWN, POINT{10 + text.left - 7, 10 + (text.top + text.bottom) / 2});
+  Press(WM_LBUTTONUP, POINT{10 + text.left - 7, 10 + (text.top + text.bottom) / 2});
+  TVITEMW item{};
+  item.mask = TVIF_STATE | TVIF_HANDLE;
+  item.hItem = group;
+  item.stateMask = TVIS_EXPANDED;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_NE(item.state & TVIS_EXPANDED, 0u);
+  RECT inner{};
+  *reinterpret_cast<HTREEITEM*>(&inner) = child;
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&inner)));
+  EXPECT_GT(inner.left, text.left);
+  EXPECT_EQ(inner.top, row.bottom);
+  DestroyWindow(tree);
+}
+
 TEST_F(CommonControlsTest, TreeViewRowsTakeTheSetItemHeight) {
   struct Case {
     DWORD style;

@@ -1,0 +1,316 @@
+// Under Xvfb, the road a service engineer takes: ServiceConsole started
+// with /f:setting /u:passservice for a printer of the control PC, the
+// access code typed into its dialog through the X server, the maintenance
+// window's items clicked in its tree by the pointer, each page looked at. ServiceConsole is a
+// program of its own; where its controls are is worked out on a window of
+// the same kind in the test (never shown), and what it shows is read back
+// from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
+#include <X11/keysym.h>
+
+#include <cstdlib>
+
+#include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "maintenance/carepanel/xvfb/template_place.h"
+#include "maintenance/devicepicker/pass_word_dlg.h"
+#include "maintenance/devicepicker/picker_common.h"
+#include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/page_base.h"
+#include "maintenance/uikit/xml_resource.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/painting.h"
+#include "testsupport/child.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "maintenance/carepanel/xvfb/x_titles.h"
+
+namespace carepaneltest {
+namespace {
+
+// A point in the client area of the maintenance window, where the X
+// window's points are.
+ui::POINT InClient(ui::HWND top, ui::HWND control, ui::POINT at) {
+  ui::ClientToScreen(control, &at);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(top, &origin);
+  return ui::POINT{at.x - origin.x, at.y - origin.y};
+}
+ui::POINT CentreInClient(ui::HWND top, ui::HWND control) {
+  ui::RECT r{};
+  ui::GetClientRect(control, &r);
+  return InClient(top, control, ui::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// The maintenance window as ServiceConsole lays it out for level 93, over
+// a bridge without a printer: the tree's places and the page's controls.
+class Replica {
+ public:
+  Replica(const std::u16string& settings, const std::u16string& resource, const std::u16string& no_client)
+      : bridge_(settings.c_str(), resource.c_str(), no_client.c_str()),
+        dlg_(&level_, &bridge_, nullptr, 0, 1, 0, 0, 0, 0) {
+    created_ = dlg_.Create(carepanel::kMaintenanceTemplate, nullptr);
+  }
+  ~Replica() {
+    if (created_) dlg_.DestroyWindow();
+  }
+  bool Created() const { return created_; }
+  carepanel::CMaintenanceDlg& Window() { return dlg_; }
+  CDataInterface& Bridge() { return bridge_; }
+
+  ui::HTREEITEM Item(const std::string& code) {
+    ui::HTREEITEM item = nullptr;
+    carepanel::FindTreeItemByText(dlg_.m_Tree.m_hWnd, ToUtf16(code) + u"." + dlg_.GetItemName(code), nullptr, &item);
+    return item;
+  }
+  bool Expanded(ui::HTREEITEM item) {
+    ui::TVITEMW it{};
+    it.mask = ui::TVIF_STATE | ui::TVIF_HANDLE;
+    it.hItem = item;
+    it.stateMask = ui::TVIS_EXPANDED;
+    ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_GETITEMW, 0, reinterpret_cast<ui::LPARAM>(&it));
+    return (it.state & ui::TVIS_EXPANDED) != 0;
+  }
+  // The centre of an item's text, or (button) of its expand button, in the
+  // window's client area; {-1, -1} when it is not in view.
+  ui::POINT Place(ui::HTREEITEM item, bool button) {
+    ui::RECT r{};
+    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+    if (!ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)))
+      return {-1, -1};
+    ui::RECT client{};
+    ui::GetClientRect(dlg_.m_Tree.m_hWnd, &client);
+    if (r.top < 0 || r.bottom > client.bottom) return {-1, -1};
+    const ui::POINT at{button ? r.left - 7 : (r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return InClient(dlg_.m_hWnd, dlg_.m_Tree.m_hWnd, at);
+  }
+  // The clicks that reach an item from the one selected before: the
+  // buttons of open groups neither holds (from the bottom up, so the
+  // places above stay), then those of its closed groups, then the item;
+  // the replica's tree follows them. The tree stays short enough to show
+  // every item it clicks.
+  std::vector<ui::POINT> ClicksTo(const std::string& code) {
+    std::vector<ui::POINT> clicks;
+    std::vector<std::pair<std::string, ui::HTREEITEM>> open;
+    OpenGroups(ui::HTREEITEM{}, &open);
+    const auto holds = [](const std::string& item, const std::string& group) { return item.rfind(group, 0) == 0; };
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+      if (holds(code, it->first) || holds(selected_, it->first)) continue;
+      clicks.push_back(Place(it->second, true));
+      ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_EXPAND, ui::TVE_COLLAPSE, reinterpret_cast<ui::LPARAM>(it->second));
+    }
+    for (std::size_t n = 2; n < code.size(); ++n) {
+      const ui::HTREEITEM group = Item(code.substr(0, n));
+      if (!group || Expanded(group)) continue;
+      clicks.push_back(Place(group, true));
+      ui::SendMessageW(dlg_.m_Tree.m_hWnd, ui::TVM_EXPAND, ui::TVE_EXPAND, reinterpret_cast<ui::LPARAM>(group));
+    }
+    clicks.push_back(Place(Item(code), false));
+    selected_ = code;
+    return clicks;
+  }
+
+ private:
+  // The open groups below parent (the root when null), in the tree's order.
+  void OpenGroups(ui::HTREEITEM parent, std::vector<std::pair<std::string, ui::HTREEITEM>>* open) {
+    const ui::HWND tree = dlg_.m_Tree.m_hWnd;
+    auto item = reinterpret_cast<ui::HTREEITEM>(
+        ui::SendMessageW(tree, ui::TVM_GETNEXTITEM, parent ? ui::TVGN_CHILD : ui::TVGN_ROOT,
+                         reinterpret_cast<ui::LPARAM>(parent)));
+    for (; item; item = reinterpret_cast<ui::HTREEITEM>(
+                     ui::SendMessageW(tree, ui::TVM_GETNEXTITEM, ui::TVGN_NEXT, reinterpret_cast<ui::LPARAM>(item)))) {
+      if (!Expanded(item)) continue;
+      char16_t text[128] = {};
+      ui::TVITEMW it{};
+      it.mask = ui::TVIF_TEXT | ui::TVIF_HANDLE;
+      it.hItem = item;
+      it.pszText = text;
+      it.cchTextMax = 128;
+      ui::SendMessageW(tree, ui::TVM_GETITEMW, 0, reinterpret_cast<ui::LPARAM>(&it));
+      const std::string name = ToUtf8(text);
+      open->emplace_back(name.substr(0, name.find('.')), item);
+      OpenGroups(item, open);
+    }
+  }
+
+  std::string selected_ = "0311";  // as the window opens
+  int level_ = 93;
+  CDataInterface bridge_;
+  carepanel::CMaintenanceDlg dlg_;
+  bool created_ = false;
+};
+
+class ServiceRoadXvfb : public InfoWindowControlPc {
+ protected:
+  void ReleaseModule() override {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    InfoWindowControlPc::ReleaseModule();
+  }
+  void DumpX(Window x, const std::string& name) {
+    if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+      EXPECT_EQ(ui::DumpXWindowPng(display_, x, (fs::path(dir) / name).string()), 0) << name;
+  }
+  // Every viewable top-level window, for a look after a failure.
+  std::string DumpAll(const std::string& prefix) {
+    Window root = DefaultRootWindow(display_), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &kids, &n)) return {};
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display_, kids[i], &a) && a.map_state == IsViewable)
+        DumpX(kids[i], prefix + "-" + std::to_string(i) + ".png");
+    }
+    if (kids) XFree(kids);
+    return AllTitles(display_);
+  }
+  std::uint32_t XPixel(Window x, ui::POINT p) {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, x, &w, &h);
+    if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0xFF000000u;
+    return pixels[static_cast<std::size_t>(p.y) * w + p.x];
+  }
+  Display* display_ = nullptr;
+};
+
+TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansTheHeads) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+  ASSERT_TRUE(ui::DisplayUp());
+  ui::UseTestFont(false);  // the real fonts, as ServiceConsole draws them
+  ui::RegisterPredefinedClasses();
+  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 1, 5, 16, 20, 0, 0, 0, 21, 0};
+    s.operation_ms = 6000;
+  }));
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  const std::u16string settings = Path(7, true);
+  fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
+  WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
+  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
+  fs::remove(ToUtf8(Path(21)));
+
+  // The places, on the test's own window of the same kind.
+  const fs::path maintenance = fs::path(ToUtf8(Path(16))).parent_path();
+  ui::SetResourceInstance(ui::ResourcesOfModule(maintenance / "libCarePanel.so"));
+  ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
+                                           zel::uikit::CLocale(u"en", u"", u"")));
+  const std::u16string none = ToUtf16((maintenance / "none.so").string());
+  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0325", "0431", "0432", "0471", "0311"};
+  std::vector<std::vector<ui::POINT>> clicks;
+  ui::POINT button{}, result{}, close{};
+  ui::POINT heads[carepanel::kHeadCount] = {};
+  std::vector<std::uint32_t> msg0009;  // the result text's pixels, row by row
+  ui::RECT result_rect{};
+  {
+    Replica replica(settings, Path(13), none);
+    ASSERT_TRUE(replica.Created());
+    for (const char* code : codes) {
+      clicks.push_back(replica.ClicksTo(code));
+      for (const ui::POINT& p : clicks.back()) ASSERT_GT(p.x, 0) << code;
+    }
+    // The cleaning page the window opened on: its button, head pictures
+    // and the result as it reads after a cleaning with missing dots.
+    const ui::HWND top = replica.Window().m_hWnd;
+    auto* page = dynamic_cast<carepanel::CCleaningDlg*>(
+        replica.Window().Page(carepanel::FindPageRow("0311")->slot));
+    ASSERT_NE(page, nullptr);
+    button = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kIdCleanButton));
+    for (int h = 0; h < carepanel::kHeadCount; ++h)
+      heads[h] = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kCleanHeadPictures[h]));
+    const ui::HWND text = ui::GetDlgItem(page->m_hWnd, carepanel::kIdCleanResult);
+    page->SetResultText(carepanel::kIdCleanResult, replica.Bridge().GetCommonString(u"Msg0009"), false,
+                        ui::RGB(0, 0, 0));
+    page->ShowItem(carepanel::kIdCleanResult, true);
+    replica.Window().ShowWindow(ui::SW_SHOW);
+    ui::UpdateWindow(top);
+    close = CentreInClient(top, ui::GetDlgItem(top, carepanel::kBackButtonId));
+    ui::RECT r{};
+    ui::GetClientRect(text, &r);
+    const ui::POINT a = InClient(top, text, {r.left, r.top}), b = InClient(top, text, {r.right, r.bottom});
+    result_rect = ui::RECT{a.x, a.y, b.x, b.y};
+    result = ui::POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    ui::Surface picture;
+    ASSERT_TRUE(ui::ComposeWindow(top, &picture));
+    ui::RECT w{};
+    ui::GetWindowRect(top, &w);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(top, &origin);
+    for (int y = a.y; y < b.y; ++y)
+      for (int x = a.x; x < b.x; ++x) msg0009.push_back(picture.At(x + origin.x - w.left, y + origin.y - w.top));
+  }
+  ui::SetResourceInstance(nullptr);
+  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0311");
+  const ui::POINT edit = TemplatePlace(devicepicker::PickerBundle(), devicepicker::kPassWordTemplate,
+                                       devicepicker::kIdPassWordEdit);
+  ASSERT_GT(edit.x, 0);
+
+  ui::IgnoreXErrors();
+  display_ = XOpenDisplay(nullptr);
+  ASSERT_NE(display_, nullptr);
+  zel::test::Child console({ToUtf8(Path(12)), "/f:setting", "/u:passservice", "/p:" + Id()});
+  std::string title;
+  auto titled = [&](const std::string& part) { return ui::FindViewableTitled(display_, part, &title); };
+
+  // The access code, typed as a service engineer types it.
+  Window code = 0;
+  ASSERT_TRUE(WaitFor([&] { return (code = titled("[P0014]")) != 0; }, 120s))
+      << AllTitles(display_) << Lines("ServiceConsole");
+  EXPECT_TRUE(ui::WaitForSettled(display_, code));
+  ui::FakeClick(display_, code, edit.x, edit.y);
+  for (KeySym key : {XK_8, XK_4, XK_3, XK_6}) ui::FakeKey(display_, code, key);
+  EXPECT_TRUE(ui::WaitForSettled(display_, code));
+  DumpX(code, "service-road-access-code.png");
+  ui::FakeKey(display_, code, XK_Return);
+  Window window = 0;
+  ASSERT_TRUE(WaitFor([&] { return (window = titled("[0311]  [SS]")) != 0; }, 120s))
+      << AllTitles(display_) << Lines("ServiceConsole") << Lines("SelectPrinterDlg") << Lines("prn_info_dlg")
+      << Lines("maintenance_dlg");
+  EXPECT_NE(title.find("QM-8200"), std::string::npos) << title;
+  EXPECT_TRUE(ui::WaitForSettled(display_, window));
+
+  // Each item clicked in the tree: its code in the title, its page drawn.
+  for (std::size_t i = 0; i < std::size(codes); ++i) {
+    SCOPED_TRACE(codes[i]);
+    for (const ui::POINT& p : clicks[i]) {
+      ui::FakeClick(display_, window, p.x, p.y);
+      XSync(display_, False);
+    }
+    const std::string shown = std::string("[") + codes[i] + "]  [SS]";
+    ASSERT_TRUE(WaitFor([&] { return titled(shown) == window; }, 60s)) << DumpAll("service-road-failed");
+    EXPECT_TRUE(ui::WaitForSettled(display_, window));
+    DumpX(window, std::string("service-road-") + codes[i] + ".png");
+  }
+
+  // The cleaning: white heads, then each head by the printer's check and
+  // the result text.
+  const std::uint32_t white = XPixel(window, heads[0]);
+  ui::FakeClick(display_, window, button.x, button.y);
+  const std::uint32_t green = 0x00B050, yellow = 0xFFCC00, red = 0xDC0000;
+  const std::uint32_t expected[6] = {green, yellow, red, yellow, green, red};
+  std::uint32_t seen[6] = {};
+  const auto heads_shown = [&] {
+    for (int h = 0; h < 6; ++h) seen[h] = XPixel(window, heads[h]);
+    return std::equal(std::begin(seen), std::end(seen), std::begin(expected));
+  };
+  EXPECT_TRUE(WaitFor(heads_shown, 180s)) << std::hex << white << " " << seen[0] << " " << seen[1] << " " << seen[2]
+                                          << " " << seen[3] << " " << seen[4] << " " << seen[5];
+  ASSERT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-0311-after-cleaning.png");
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, window, &w, &h);
+  std::vector<std::uint32_t> text;
+  for (int y = result_rect.top; y < result_rect.bottom; ++y)
+    for (int x = result_rect.left; x < result_rect.right; ++x)
+      text.push_back(x < w && y < h ? pixels[static_cast<std::size_t>(y) * w + x] : 0xFF000000u);
+  EXPECT_EQ(text, msg0009) << "the result does not read \"Msg0009\" at " << result.x << "," << result.y;
+
+  // The window closed by the engineer; ServiceConsole then ends.
+  ui::FakeClick(display_, window, close.x, close.y);
+  ASSERT_TRUE(WaitFor([&] { return titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
+  Window selection = 0;
+  if (WaitFor([&] { return (selection = titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
+  EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
+}
+
+}  // namespace
+}  // namespace carepaneltest
