@@ -4,6 +4,10 @@
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
+#include "maintenance/pages/cutter_adj_dlg.h"
+#include "maintenance/pages/print_timing_correction_dlg.h"
+#include "maintenance/pages/side_adj_dlg.h"
+#include "maintenance/pages/tilt_set_dlg.h"
 
 namespace carepanel {
 namespace {
@@ -15,7 +19,11 @@ const bool g_registered = [] {
   } rows[] = {{"0311", MakeCleaningDlg},
               {"0312", MakeNozzleCheckDlg},  // 071 shares the slot
               {"0313", MakeAutoNozzleCheckDlg},
-              {"021", MakePictureModeDlg}};  // 077 shares the slot
+              {"021", MakePictureModeDlg},  // 077 shares the slot
+              {"0322", MakeTiltSetDlg},
+              {"0323", MakePrintTimingCorrectionDlg},
+              {"046", MakeCutterAdjDlg},
+              {"0472", MakeSideAdjDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;
