@@ -3,6 +3,7 @@
 // that reach the print server and the printer, the tilt arithmetic through
 // the edits and buttons, and the paper that allows a pattern.
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "emulator/printed_pages.h"
@@ -302,10 +303,25 @@ TEST_F(AdjustPages, PrintTimingValuesAreWrittenAndLeavingWritesWhatIsPending) {
     ui::SendMessageW(page->m_hWnd, ui::WM_COMMAND, ui::MAKEWPARAM(static_cast<ui::WORD>(id), ui::CBN_SELCHANGE),
                      reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(page->m_hWnd, id)));
   };
-  const auto writes = [&] { return TraceCount("DoMaintenance 1007") + TraceCount("DoMaintenance 1009"); };
+  // The 16-bit words of the printer's NVRAM that changed, by address.
+  const auto changes = [](const std::vector<std::uint8_t>& was, const std::vector<std::uint8_t>& now) {
+    std::map<std::size_t, int> out;
+    for (std::size_t at = 0; at + 1 < std::min(was.size(), now.size()); at += 2) {
+      std::int16_t a = 0, b = 0;
+      std::memcpy(&a, was.data() + at, 2);
+      std::memcpy(&b, now.data() + at, 2);
+      if (a != b) out[at] = b - a;
+    }
+    return out;
+  };
+  const auto settled = [&](const std::vector<std::uint8_t>& was, std::size_t words) {
+    std::vector<std::uint8_t> now;
+    PumpUntil([&] { now = NvramAll(); return changes(was, now).size() >= words; }, 20s);
+    return now;
+  };
   // Correction 1: A-C 2 and B-D 4 at the standard quality move head 2's
   // WAY offset by 3, and no other head's.
-  const std::vector<std::uint8_t> before = NvramAll();
+  std::vector<std::uint8_t> before = NvramAll();
   choose(carepanel::kTimingWay[0], 14);
   choose(carepanel::kTimingWay[5], 16);
   EXPECT_EQ(page->m_bPending1, 1);
@@ -314,62 +330,79 @@ TEST_F(AdjustPages, PrintTimingValuesAreWrittenAndLeavingWritesWhatIsPending) {
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0061") && Enabled(page, carepanel::kIdTiming1Apply); }, 60s))
       << BoxTexts();
   EXPECT_EQ(page->m_bPending1, 0);
-  std::vector<std::uint8_t> after;
-  ASSERT_TRUE(PumpUntil([&] { after = NvramAll(); return after != before; }, 20s));
-  std::vector<std::size_t> changed;
-  for (std::size_t at = 0; at + 1 < std::min(before.size(), after.size()); at += 2)
-    if (before[at] != after[at] || before[at + 1] != after[at + 1]) changed.push_back(at);
+  EXPECT_EQ(window_->m_bSettingsChanged, 0);
+  std::vector<std::uint8_t> after = settled(before, 1);
+  std::map<std::size_t, int> changed = changes(before, after);
   ASSERT_EQ(changed.size(), 1u) << "one word: head 2's WAY offset of the standard quality";
-  std::int16_t was = 0, now = 0;
-  std::memcpy(&was, before.data() + changed[0], 2);
-  std::memcpy(&now, after.data() + changed[0], 2);
-  EXPECT_EQ(now - was, 3);
-  EXPECT_EQ((changed[0] - 0x510) % 96, 4u) << "head 2 of the outward standard offsets";
+  const std::size_t head2 = changed.begin()->first;
+  EXPECT_EQ(changed.begin()->second, 3);
+  ASSERT_GE(head2, 0x514u);
+  EXPECT_EQ((head2 - 0x514) % 96, 0u) << "head 2 of the outward standard offsets";
+  const std::size_t media = head2 - 0x514;  // the paper's table
 
-  // Correction 2's Apply: two writes, one message.
+  // Correction 2's Apply: the standard and the high-quality value, one message.
   Answer({});
-  std::size_t before_writes = writes();
+  choose(carepanel::kIdTiming2Standard, 13);
+  choose(carepanel::kIdTiming2High, 15);
+  EXPECT_EQ(page->m_bPending2, 1);
+  before = after;
   Press(page, carepanel::kIdTiming2Apply);
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0061") && Enabled(page, carepanel::kIdTiming2Apply); }, 60s))
       << BoxTexts();
+  after = settled(before, 2);
   Pump(500ms);
   EXPECT_EQ(SawTimes(u"Msg0061"), 1u) << BoxTexts();
-  EXPECT_TRUE(PumpUntil([&] { return TraceCount("DoMaintenance 1009") >= 2; }, 10s));
-  EXPECT_EQ(writes() - before_writes, 2u);
+  EXPECT_EQ(changes(before, after), (std::map<std::size_t, int>{{media + 0x506, 1}, {media + 0x508, 3}}));
+  EXPECT_EQ(page->m_bPending2, 0);
 
-  // Leaving with both pending: Yes writes 1007, 1009, 1009, tells once,
-  // then the window goes on to the chosen item.
-  choose(carepanel::kTimingReturn[3], 11);
-  choose(carepanel::kIdTiming2Standard, 13);
+  // Leaving with both pending: Yes writes correction 1, then both values
+  // of correction 2, tells once, then the window goes on to the chosen item.
+  choose(carepanel::kTimingReturn[0], 11);
+  choose(carepanel::kTimingReturn[5], 11);
+  choose(carepanel::kIdTiming2Standard, 14);
+  choose(carepanel::kIdTiming2High, 10);
   EXPECT_EQ(page->m_bPending1, 1);
   EXPECT_EQ(page->m_bPending2, 1);
   Answer({ui::IDYES});
-  before_writes = writes();
-  const std::string log_before = TraceLog();
+  before = after;
   Select("044");
   ASSERT_TRUE(PumpUntil([&] { return zel::ToUtf8(window_->CurrentItemText()).rfind("044", 0) == 0; }, 90s))
       << BoxTexts() << zel::ToUtf8(window_->CurrentItemText());
+  after = settled(before, 4);
   EXPECT_TRUE(SawBox(u"Msg0011"));
   EXPECT_EQ(SawTimes(u"Msg0061"), 1u) << BoxTexts();
-  EXPECT_EQ(writes() - before_writes, 3u);
-  std::string log = TraceLog().substr(log_before.size() > TraceLog().size() ? 0 : 0);
-  const auto first = log.rfind("DoMaintenance 1007");
-  const auto last = log.rfind("DoMaintenance 1009");
-  EXPECT_LT(first, last) << "correction 1 first";
+  // The values are corrections of the printer's own: A-C and B-D WAY
+  // again 3 on head 2's outward offset, their RETURN -1 on its homeward
+  // one; +2 and -2 on correction 2's values.
+  EXPECT_EQ(changes(before, after), (std::map<std::size_t, int>{
+                                        {media + 0x506, 2}, {media + 0x508, -2}, {media + 0x514, 3}, {media + 0x516, -1}}));
+  EXPECT_EQ(PageOf<carepanel::CPrintTimingCorrectionDlg>("0323"), nullptr) << "left";
 }
 
 TEST_F(AdjustPages, APatternNeedsAPaperAndWidthTheMediaFileNames) {
-  // An A4 lower roll: the cutter allows it, the other patterns not.
-  SetEmulator([](qm_emu::ControlSettings& s) { s.lower_width = 2976; });
-  ASSERT_NO_FATAL_FAILURE(OpenOn(u"046"));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"044"));
+  // The lower roll as the bridge sees it: its state and width.
+  const auto lower = [&](int dots, std::int32_t width, bool paper) {
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.lower_width = dots; });
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::uint8_t* info = bridge_->GetPaperSourceInfo(P());
+      const std::uint8_t* roll = carepanel::FindRollRecord(info, 1);
+      if (!roll) return !paper;
+      std::int32_t w = 0;
+      std::memcpy(&w, roll + 16, 4);
+      return paper ? roll[1] > 1 && w == width : roll[1] <= 1;
+    }, 60s)) << width;
+  };
+  // An A4 lower roll: the cutter's pattern allows it, the others not.
+  ASSERT_NO_FATAL_FAILURE(lower(2976, 2100, true));
+  Select("046");
   auto* cutter = PageOf<carepanel::CCutterAdjDlg>("046");
   ASSERT_NE(cutter, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return cutter->m_nPaperWidth == 2100; }, 30s)) << cutter->m_nPaperWidth;
+  EXPECT_EQ(TextOf(cutter, carepanel::kIdCutterPaperWidth), WidthText("210", u"UnitMilli"));
   EXPECT_TRUE(Enabled(cutter, carepanel::kIdCutterPrint));
   Select("0472");
   auto* side = PageOf<carepanel::CSideAdjDlg>("0472");
   ASSERT_NE(side, nullptr);
-  EXPECT_EQ(TextOf(side, carepanel::kIdSidePaperWidth), WidthText("210", u"UnitMilli"));
   EXPECT_FALSE(Enabled(side, carepanel::kIdSidePrint));
   EXPECT_TRUE(Enabled(side, carepanel::kIdSidePaperSource));
   Select("0322");
@@ -377,16 +410,25 @@ TEST_F(AdjustPages, APatternNeedsAPaperAndWidthTheMediaFileNames) {
   ASSERT_NE(tilt, nullptr);
   EXPECT_FALSE(Enabled(tilt, carepanel::kIdTiltPfPrint));
   EXPECT_FALSE(Enabled(tilt, carepanel::kIdTiltHeadPrint));
-
-  // No lower roll paper: "-", roll choices and patterns off.
-  SetEmulator([](qm_emu::ControlSettings& s) { s.lower_width = 0; });
   Select("0323");
   auto* timing = PageOf<carepanel::CPrintTimingCorrectionDlg>("0323");
   ASSERT_NE(timing, nullptr);
-  TestClock clock;
-  clock.Fast(true);
-  ASSERT_TRUE(PumpUntil([&] { return timing->m_nPaperWidth == 0; }, 60s));
-  clock.Fast(false);
+  EXPECT_FALSE(Enabled(timing, carepanel::kIdTiming1Print));
+  EXPECT_TRUE(Enabled(timing, carepanel::kIdTiming1Apply));
+
+  // No lower roll paper: "-", roll choices and patterns off, also when the
+  // paper goes while the page is open (the 5 s refresh).
+  ASSERT_NO_FATAL_FAILURE(lower(0, 0, false));
+  {
+    TestClock clock;
+    clock.Fast(true);
+    ASSERT_TRUE(PumpUntil([&] { return !Enabled(timing, carepanel::kIdTiming1PaperSource); }, 60s));
+    clock.Fast(false);
+  }
+  Select("044");
+  Select("0323");
+  timing = PageOf<carepanel::CPrintTimingCorrectionDlg>("0323");
+  ASSERT_NE(timing, nullptr);
   for (int id : {carepanel::kIdTiming1PaperWidth, carepanel::kIdTiming2PaperWidth})
     EXPECT_EQ(TextOf(timing, id), Key(u"LabelPaperWidth") + "-");
   for (int id : {carepanel::kIdTiming1PaperSource, carepanel::kIdTiming2PaperSource, carepanel::kIdTiming1Print,
@@ -394,15 +436,13 @@ TEST_F(AdjustPages, APatternNeedsAPaperAndWidthTheMediaFileNames) {
     EXPECT_FALSE(Enabled(timing, id)) << id;
 
   // A 6-inch roll in inches.
+  ASSERT_NO_FATAL_FAILURE(lower(2160, 1520, true));
   bridge_->m_iUnit = 1;
-  SetEmulator([](qm_emu::ControlSettings& s) { s.lower_width = 2160; });
   Select("0472");
   side = PageOf<carepanel::CSideAdjDlg>("0472");
   ASSERT_NE(side, nullptr);
-  clock.Fast(true);
-  ASSERT_TRUE(PumpUntil([&] { return side->m_nPaperWidth != 0; }, 60s));
-  clock.Fast(false);
   EXPECT_EQ(TextOf(side, carepanel::kIdSidePaperWidth), WidthText("6.0", u"UnitInch"));
+  EXPECT_TRUE(Enabled(side, carepanel::kIdSidePrint)) << "the side pattern takes 6-inch rolls";
   bridge_->m_iUnit = 0;
 }
 
