@@ -6,7 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/module_path.h"
 #include "emulator/printed_pages.h"
+#include "platform/registry.h"
 #include "maintenance/pages/adjust_page.h"
 #include "maintenance/pages/cutter_adj_dlg.h"
 #include "maintenance/pages/print_timing_correction_dlg.h"
@@ -248,6 +250,27 @@ TEST_F(AdjustPages, TiltNotchesFromTheReadingsAndItsTwoPatterns) {
   EXPECT_EQ(TextOf(page, carepanel::kIdTiltHeadUnit), Key(u"UnitMicroInch"));
   EXPECT_EQ(head(u"8661", false), "+22");
   EXPECT_EQ(feed(std::vector<std::u16string>(6, u"11811"), zero), "+50");
+
+  // The maker's edition (the installer's "NORVO" value, first byte not 0)
+  // reads micrometres whatever the setting; a first byte 0 does not count.
+  struct Brand {
+    zel::RegValue value;
+    const char16_t* unit;
+    const char* maximum;
+  };
+  for (const Brand& b : {Brand{zel::RegValue::String(u"1"), u"UnitMicroMetreInMicro", "220"},
+                         Brand{zel::RegValue::Binary({0, 1}), u"UnitMicroInch", "8661"}}) {
+    SCOPED_TRACE(zel::ToUtf8(b.unit));
+    ASSERT_EQ(zel::RegSetValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"NORVO", b.value), zel::RegResult::Ok);
+    Reopen("0322");
+    page = PageOf<carepanel::CTiltSetDlg>("0322");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TextOf(page, carepanel::kIdTiltHeadUnit), Key(b.unit));
+    EXPECT_EQ(TextOf(page, carepanel::kIdTiltHeadRange),
+              zel::ToUtf8(carepanel::FormatRangeText(String(u"InputRangeFmt"), u"0", zel::ToUtf16(b.maximum))));
+  }
+  EXPECT_EQ(head(u"8661", false), "+22");
+  ASSERT_EQ(zel::RegDeleteValue(zel::RegHive::LocalMachine, kZELInstallerKey, u"NORVO"), zel::RegResult::Ok);
   bridge_->m_iUnit = 0;
 }
 
