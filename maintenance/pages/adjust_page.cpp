@@ -9,6 +9,7 @@
 #include "maintenance/pages/nozzle_check_worker.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "platform/ui/controls/common_controls.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
@@ -65,6 +66,30 @@ const std::uint8_t* FindRollRecord(const std::uint8_t* cache, std::int64_t posit
 
 CAdjustPage::CAdjustPage(const PageArguments& a, ui::UINT template_id, int help_id, ui::UINT_PTR roll_timer)
     : CMaintenanceOrderPage(a, template_id), m_nHelpId(help_id), m_nRollTimer(roll_timer) {}
+
+CAdjustPage::~CAdjustPage() {
+  if (ui::IsWindow(m_hWnd)) StopRollTimer();
+}
+
+ui::LRESULT CAdjustPage::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (msg == UM_ORDER_COMPLETE) return OnCallBackEvent(w);
+  if (msg == ui::WM_TIMER && IsRollTimer(w)) {
+    OnRollTimer();
+    return 0;
+  }
+  return CMaintenanceOrderPage::WindowProc(msg, w, l);
+}
+
+ui::BOOL CAdjustPage::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
+  if (const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l)) {
+    for (const auto& [spin, edit] : m_SpinBuddies) {
+      if (hdr->idFrom != static_cast<ui::UINT_PTR>(spin)) continue;
+      if (ui::CWnd* buddy = GetDlgItem(edit)) ui::SendMessageW(buddy->m_hWnd, ui::WM_NOTIFY, w, l);
+      if (hdr->code == ui::UDN_DELTAPOS && m_bSpinMarksChanges) SetSettingsChanged(true);
+    }
+  }
+  return CMaintenanceOrderPage::OnNotify(w, l, result);
+}
 
 void CAdjustPage::InitAdjust() {
   m_nUnit = m_pBridge ? m_pBridge->m_iUnit : 0;

@@ -8,6 +8,7 @@
 // the permission back).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maintenance/pages/page_base.h"
@@ -47,6 +48,14 @@ const std::uint8_t* FindRollRecord(const std::uint8_t* cache, std::int64_t posit
 class CAdjustPage : public CMaintenanceOrderPage {
  public:
   CAdjustPage(const PageArguments& arguments, zel::ui::UINT template_id, int help_id, zel::ui::UINT_PTR roll_timer);
+  ~CAdjustPage() override;
+
+  // Completions (0x8001) and roll refresh ticks go to the page's handlers;
+  // spin notifications go on to the spin's buddy edit first.
+  zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
+  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
+  virtual zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify) = 0;
+  virtual void OnRollTimer() = 0;
 
   std::int32_t m_nUnit = 0;
   std::int32_t m_nPaperWidth = 0;
@@ -92,6 +101,10 @@ class CAdjustPage : public CMaintenanceOrderPage {
   const char16_t* PatternRefused(const char* method, int rc, bool locked_turns_message);
   static const char16_t* PatternResultKey(int rc) { return rc == kPrinterPaperJam ? u"Msg0075" : u"Msg0079"; }
 
+  // (spin, buddy edit) of the page's spins; a step marks the window's
+  // unsaved changes when m_bSpinMarksChanges.
+  std::vector<std::pair<int, int>> m_SpinBuddies;
+  bool m_bSpinMarksChanges = false;
   int m_nHelpId;
   zel::ui::UINT_PTR m_nRollTimer;
   const char* m_pHelpMethod = "";

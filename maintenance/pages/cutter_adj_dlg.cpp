@@ -65,25 +65,9 @@ CCutterAdjDlg::CCutterAdjDlg(const PageArguments& a)
 CMaintenancePage* MakeCutterAdjDlg(const PageArguments& a) { return new (std::nothrow) CCutterAdjDlg(a); }
 
 void CCutterAdjDlg::OnBnClickedCutteradjCorrectionValueButton() {
-  ZEL_TRACE_IN(kApplyMethod);
-  SetRefreshAllowed(false);
-  if (!IsPrinterReady()) {
-    ResetMeasurements();
-    ShowMessage(u"Msg0029");
-  } else {
-    const std::vector<std::int32_t> p = MeasurementsInTenthMillimetres();
-    const std::int32_t mean = (p[0] + p[1] + p[2]) / 3;
-    const int rc = m_pBridge->SetCutterAdjustInfo(m_nPrinterID, mean);
-    if (rc != 0) {
-      ZEL_TRACE_MSG(kApplyMethod, "CutterAdj SetCutterAdjustInfo error : code = %d", rc);
-      ResetMeasurements();
-      ShowMessage(rc == kLockedByOther ? u"Msg0084" : u"Msg0080");
-    } else {
-      ShowMessage(u"Msg0061");
-    }
-  }
-  SetSettingsChanged(false);
-  SetRefreshAllowed(true);
+  ApplyMeasurements(kApplyMethod, "CutterAdj SetCutterAdjustInfo error", [this](const std::vector<std::int32_t>& p) {
+    return m_pBridge->SetCutterAdjustInfo(m_nPrinterID, (p[0] + p[1] + p[2]) / 3);
+  });
 }
 
 }  // namespace carepanel

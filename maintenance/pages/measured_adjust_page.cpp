@@ -20,11 +20,9 @@ CMeasuredAdjustPage::CMeasuredAdjustPage(const PageArguments& a, ui::UINT templa
     auto m = std::make_unique<Measurement>();
     m->ids = ids;
     m_Edits.push_back(std::move(m));
+    m_SpinBuddies.emplace_back(ids.spin, ids.edit);
   }
-}
-
-CMeasuredAdjustPage::~CMeasuredAdjustPage() {
-  if (ui::IsWindow(m_hWnd)) StopRollTimer();
+  m_bSpinMarksChanges = true;
 }
 
 ui::BOOL CMeasuredAdjustPage::OnInitDialog() {
@@ -117,7 +115,7 @@ void CMeasuredAdjustPage::OnPrintPattern() {
   LockWindow();
 }
 
-ui::LRESULT CMeasuredAdjustPage::OnCallBackEvent() {
+ui::LRESULT CMeasuredAdjustPage::OnCallBackEvent(ui::WPARAM) {
   const std::int32_t result = m_OrderContext.nResult;
   m_OrderContext.pReplyData = nullptr;
   m_OrderContext.nReplySize = 0;
@@ -143,32 +141,32 @@ void CMeasuredAdjustPage::OnPermissionOn() {
   GiveAIDPermissionBack(m_Setup.permission_method, text.c_str(), m_Setup.permission_messages);
 }
 
-ui::BOOL CMeasuredAdjustPage::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l);
-  if (hdr) {
-    for (auto& m : m_Edits) {
-      if (hdr->idFrom != static_cast<ui::UINT_PTR>(m->ids.spin)) continue;
-      // The buddy steps its value; every step is a change of the operator's.
-      if (m->edit.m_hWnd) ui::SendMessageW(m->edit.m_hWnd, ui::WM_NOTIFY, w, l);
-      if (hdr->code == ui::UDN_DELTAPOS) SetSettingsChanged(true);
-    }
+bool CMeasuredAdjustPage::ApplyMeasurements(const char* method, const char* error_text,
+                                            const std::function<int(const std::vector<std::int32_t>&)>& write) {
+  ZEL_TRACE_IN(method);
+  SetRefreshAllowed(false);
+  bool written = false;
+  if (!IsPrinterReady()) {
+    ResetMeasurements();
+    ShowMessage(u"Msg0029");
+  } else if (const int rc = write(MeasurementsInTenthMillimetres()); rc != 0) {
+    ZEL_TRACE_MSG(method, "%s : code = %d", error_text, rc);
+    ResetMeasurements();
+    ShowMessage(rc == kLockedByOther ? u"Msg0084" : u"Msg0080");
+  } else {
+    ShowMessage(u"Msg0061");
+    written = true;
   }
-  return CAdjustPage::OnNotify(w, l, result);
+  SetSettingsChanged(false);
+  SetRefreshAllowed(true);
+  return written;
 }
 
 ui::LRESULT CMeasuredAdjustPage::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
   switch (msg) {
-    case UM_ORDER_COMPLETE:
-      return OnCallBackEvent();
     case UM_PAGE_FOLLOW_UP:
       OnPermissionOn();
       return 0;
-    case ui::WM_TIMER:
-      if (IsRollTimer(w)) {
-        OnRollTimer();
-        return 0;
-      }
-      break;
     case ui::WM_COMMAND: {
       const int id = ui::LOWORD(w);
       const int code = ui::HIWORD(w);

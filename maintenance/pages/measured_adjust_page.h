@@ -5,6 +5,7 @@
 // operator leaves with changes and answers Yes).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,18 +51,16 @@ class CMeasuredAdjustPage : public CAdjustPage {
   };
   CMeasuredAdjustPage(const PageArguments& arguments, zel::ui::UINT template_id, int help_id, const Setup& setup,
                       const std::vector<MeasurementIds>& measurements);
-  ~CMeasuredAdjustPage() override;
 
   zel::ui::BOOL OnInitDialog() override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
-  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
   void Apply() override { OnApply(); }
 
   virtual void OnApply() = 0;
   void OnPrintPattern();
-  zel::ui::LRESULT OnCallBackEvent();
+  zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify) override;
   void OnPermissionOn();
-  void OnRollTimer();
+  void OnRollTimer() override;
 
   // The unit's texts, ranges and initial values on every edit.
   void ResetMeasurements();
@@ -70,6 +69,12 @@ class CMeasuredAdjustPage : public CAdjustPage {
   void Enabling();
   // The measurements in 0.1 mm.
   std::vector<std::int32_t> MeasurementsInTenthMillimetres();
+  // The frame of an apply: the printer's readiness, the write of the
+  // measurements in 0.1 mm (its code), the messages; a failed or
+  // impossible write puts the measurements back on their initial values.
+  // True when written.
+  bool ApplyMeasurements(const char* method, const char* error_text,
+                         const std::function<int(const std::vector<std::int32_t>&)>& write);
   const MeasurementUnit& Unit() const { return m_nUnit == 0 ? m_Setup.millimetres : m_Setup.inches; }
   zel::uikit::CDoubleEditSpinAdapt* Edit(std::size_t i) { return &m_Edits[i]->edit; }
 

@@ -85,10 +85,6 @@ CPrintTimingCorrectionDlg::CPrintTimingCorrectionDlg(const PageArguments& a)
   }
 }
 
-CPrintTimingCorrectionDlg::~CPrintTimingCorrectionDlg() {
-  if (ui::IsWindow(m_hWnd)) StopRollTimer();
-}
-
 CMaintenancePage* MakePrintTimingCorrectionDlg(const PageArguments& a) {
   return new (std::nothrow) CPrintTimingCorrectionDlg(a);
 }
@@ -345,25 +341,21 @@ ui::LRESULT CPrintTimingCorrectionDlg::OnCallBackEvent(ui::WPARAM notify) {
   const char16_t* write_failure = result == kPrinterPaperJam ? u"Msg0075" : u"Msg0080";
   switch (id) {
     case kTiming1Pattern:
+    case kTiming2Pattern: {
+      // A part done: the next one, or the end of the pattern (4 or 2 parts).
+      const bool first = id == kTiming1Pattern;
+      std::int32_t& step = first ? m_nPatternStep1 : m_nPatternStep2;
       if (result != 0) {
-        ZEL_TRACE_MSG(method.c_str(), "PrintTimingCorrection PTiming1_PrintPattern Result error : code = %d", result);
+        ZEL_TRACE_MSG(method.c_str(), "PrintTimingCorrection PTiming%d_PrintPattern Result error : code = %d",
+                      first ? 1 : 2, result);
         failure = PatternResultKey(result);
-        m_nPatternStep1 = 0;
+        step = 0;
       } else {
-        m_nPatternStep1 = m_nPatternStep1 >= 4 ? 0 : m_nPatternStep1 + 1;
+        step = step >= (first ? 4 : 2) ? 0 : step + 1;
       }
-      if (m_nPatternStep1 == 0) PostMessage(UM_PAGE_FOLLOW_UP, 0, 0);
+      if (step == 0) PostMessage(UM_PAGE_FOLLOW_UP, 0, 0);
       break;
-    case kTiming2Pattern:
-      if (result != 0) {
-        ZEL_TRACE_MSG(method.c_str(), "PrintTimingCorrection PTiming2_PrintPattern Result error : code = %d", result);
-        failure = PatternResultKey(result);
-        m_nPatternStep2 = 0;
-      } else {
-        m_nPatternStep2 = m_nPatternStep2 >= 2 ? 0 : m_nPatternStep2 + 1;
-      }
-      if (m_nPatternStep2 == 0) PostMessage(UM_PAGE_FOLLOW_UP, 0, 0);
-      break;
+    }
     case kTiming1Write:
       if (result != 0) {
         ZEL_TRACE_MSG(method.c_str(), "PrintTimingCorrection PTiming1_SetPrint Result error : code = %d", result);
@@ -419,8 +411,6 @@ ui::LRESULT CPrintTimingCorrectionDlg::OnCallBackEvent(ui::WPARAM notify) {
 
 ui::LRESULT CPrintTimingCorrectionDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
   switch (msg) {
-    case UM_ORDER_COMPLETE:
-      return OnCallBackEvent(w);
     case UM_PAGE_FOLLOW_UP:
       GiveAIDPermissionBack(Method("OnPermissionOn").c_str(), "PrintTimingCorrection SetAIDPermission On error",
                             false);
@@ -436,12 +426,6 @@ ui::LRESULT CPrintTimingCorrectionDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui
     case UM_TIMING2_PART2:
       OnBnClickedPrinttimingcorrection2Button();
       return 0;
-    case ui::WM_TIMER:
-      if (IsRollTimer(w)) {
-        OnRollTimer();
-        return 0;
-      }
-      break;
     case ui::WM_COMMAND: {
       const int id = ui::LOWORD(w);
       const int code = ui::HIWORD(w);

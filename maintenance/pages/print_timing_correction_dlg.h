@@ -58,7 +58,6 @@ inline constexpr int kTimingReturnLabel[kTimingPairs] = {2284, 2286, 2288, 2290,
 class CPrintTimingCorrectionDlg : public CAdjustPage {
  public:
   explicit CPrintTimingCorrectionDlg(const PageArguments& arguments);
-  ~CPrintTimingCorrectionDlg() override;
 
   zel::ui::BOOL OnInitDialog() override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
@@ -73,8 +72,8 @@ class CPrintTimingCorrectionDlg : public CAdjustPage {
   void OnBnClickedQualityModeButton();
   void OnCbnSelchangePrinttimingcorrection1();
   void OnCbnSelchangePrinttimingcorrection2ApplyCombo();
-  zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify);
-  void OnRollTimer();
+  zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify) override;
+  void OnRollTimer() override;
 
   // The value of a choice: the decimal integer of its selected item; 0 for
   // a text that is no number.

@@ -59,29 +59,16 @@ CSideAdjDlg::CSideAdjDlg(const PageArguments& a)
 CMaintenancePage* MakeSideAdjDlg(const PageArguments& a) { return new (std::nothrow) CSideAdjDlg(a); }
 
 void CSideAdjDlg::OnBnClickedBtnApply() {
-  ZEL_TRACE_IN(kApplyMethod);
-  SetRefreshAllowed(false);
-  if (!IsPrinterReady()) {
-    ResetMeasurements();
-    ShowMessage(u"Msg0029");
-  } else {
-    const std::vector<std::int32_t> p = MeasurementsInTenthMillimetres();
-    const std::int32_t record[2] = {p[0], p[1]};
-    const int rc = m_pBridge->SetSideAdjustInfo(m_nPrinterID, record);
-    if (rc != 0) {
-      ZEL_TRACE_MSG(kApplyMethod, "SideAdj SetSideAdjustInfo error : code = %d", rc);
-      ResetMeasurements();
-      ShowMessage(rc == kLockedByOther ? u"Msg0084" : u"Msg0080");
-    } else {
-      ShowMessage(u"Msg0061");
-      if (m_pWindow) {
-        m_pWindow->m_bDeferredErrorPending = 1;
-        m_pWindow->m_strDeferredError = u"Msg0066";
-      }
-    }
+  const bool written =
+      ApplyMeasurements(kApplyMethod, "SideAdj SetSideAdjustInfo error", [this](const std::vector<std::int32_t>& p) {
+        const std::int32_t record[2] = {p[0], p[1]};
+        return m_pBridge->SetSideAdjustInfo(m_nPrinterID, record);
+      });
+  // Told once when the operator next leaves through the window.
+  if (written && m_pWindow) {
+    m_pWindow->m_bDeferredErrorPending = 1;
+    m_pWindow->m_strDeferredError = u"Msg0066";
   }
-  SetSettingsChanged(false);
-  SetRefreshAllowed(true);
 }
 
 }  // namespace carepanel

@@ -109,10 +109,7 @@ CTiltSetDlg::CTiltSetDlg(const PageArguments& a) : CAdjustPage(a, kTiltSetTempla
   m_Readings[12] = std::make_unique<Reading_>();
   m_Readings[12]->edit_id = kIdTiltHeadEdit;
   m_Readings[12]->spin_id = kIdTiltHeadSpin;
-}
-
-CTiltSetDlg::~CTiltSetDlg() {
-  if (ui::IsWindow(m_hWnd)) StopRollTimer();
+  for (auto& r : m_Readings) m_SpinBuddies.emplace_back(r->spin_id, r->edit_id);
 }
 
 CMaintenancePage* MakeTiltSetDlg(const PageArguments& a) { return new (std::nothrow) CTiltSetDlg(a); }
@@ -263,29 +260,11 @@ void CTiltSetDlg::OnBnClickedTiltsetTiltCalcurateButton() {
   SetItemText(kIdTiltHeadResult, NotchText(HeadTiltNotches(Reading(m_Readings[12]->edit), IsChecked(kIdTiltLower))));
 }
 
-ui::BOOL CTiltSetDlg::OnNotify(ui::WPARAM w, ui::LPARAM l, ui::LRESULT* result) {
-  const auto* hdr = reinterpret_cast<const ui::NMHDR*>(l);
-  if (hdr) {
-    for (auto& r : m_Readings)
-      if (hdr->idFrom == static_cast<ui::UINT_PTR>(r->spin_id) && r->edit.m_hWnd)
-        ui::SendMessageW(r->edit.m_hWnd, ui::WM_NOTIFY, w, l);
-  }
-  return CAdjustPage::OnNotify(w, l, result);
-}
-
 ui::LRESULT CTiltSetDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
   switch (msg) {
-    case UM_ORDER_COMPLETE:
-      return OnCallBackEvent(w);
     case UM_PAGE_FOLLOW_UP:
       GiveAIDPermissionBack("CTiltSetDlg::OnPermissionOn", "TiltSet SetAIDPermission On error");
       return 0;
-    case ui::WM_TIMER:
-      if (IsRollTimer(w)) {
-        OnRollTimer();
-        return 0;
-      }
-      break;
     case ui::WM_COMMAND:
       if (ui::HIWORD(w) != ui::BN_CLICKED) break;
       switch (ui::LOWORD(w)) {

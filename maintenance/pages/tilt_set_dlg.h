@@ -71,18 +71,16 @@ std::u16string NotchText(std::int32_t notches);
 class CTiltSetDlg : public CAdjustPage {
  public:
   explicit CTiltSetDlg(const PageArguments& arguments);
-  ~CTiltSetDlg() override;
 
   zel::ui::BOOL OnInitDialog() override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
-  zel::ui::BOOL OnNotify(zel::ui::WPARAM w, zel::ui::LPARAM l, zel::ui::LRESULT* result) override;
 
   void OnBnClickedTiltsetPfButton();
   void OnBnClickedTiltsetTiltButton();
   void OnBnClickedTiltsetPfCalcurateButton();
   void OnBnClickedTiltsetTiltCalcurateButton();
-  zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify);
-  void OnRollTimer();
+  zel::ui::LRESULT OnCallBackEvent(zel::ui::WPARAM notify) override;
+  void OnRollTimer() override;
 
   // Installed as the maker's edition: metric whatever the settings say.
   static bool MakerBrand();

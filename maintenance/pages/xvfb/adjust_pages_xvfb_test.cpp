@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "maintenance/pages/xvfb/page_pictures.h"
 #include "maintenance/pages/cutter_adj_dlg.h"
 #include "maintenance/pages/print_timing_correction_dlg.h"
 #include "maintenance/pages/side_adj_dlg.h"
@@ -28,20 +29,8 @@ namespace {
 
 using namespace carepaneltest;
 
-void Dump(ui::HWND hwnd, const std::string& name) {
-  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
-    EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
-}
-
-// The centre of a control in the client coordinates of its top-level
-// window, where the X window's points are.
-ui::POINT ClickPoint(ui::HWND top, ui::HWND control) {
-  ui::RECT c{};
-  ui::GetWindowRect(control, &c);
-  ui::POINT origin{0, 0};
-  ui::ClientToScreen(top, &origin);
-  return ui::POINT{(c.left + c.right) / 2 - origin.x, (c.top + c.bottom) / 2 - origin.y};
-}
+using pagetest::ClickPoint;
+using pagetest::Dump;
 
 // The user at the X server, on a thread of its own: the test hands it one
 // action after the other; each ends with the action counted as done.
@@ -131,6 +120,17 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
     return item;
   };
   const auto page_of = [&](const char* code) { return window->Page(carepanel::FindPageRow(code)->slot); };
+  // The item's place in the window, for the X server's pointer.
+  const auto tree_point = [&](ui::HTREEITEM item) {
+    ui::RECT r{};
+    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+    EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
+    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(hwnd, &origin);
+    return ui::POINT{p.x - origin.x, p.y - origin.y};
+  };
   const std::string width = ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli"));
   const struct {
     const char* code;
@@ -165,14 +165,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
     ASSERT_NE(item, nullptr);
     ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
     ui::PumpUntilIdle();
-    ui::RECT r{};
-    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
-    ASSERT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
-    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(hwnd, &origin);
-    const ui::POINT at{p.x - origin.x, p.y - origin.y};
+    const ui::POINT at = tree_point(item);
     user.Do([at](Display* d, Window x) { ui::SendClick(d, x, at.x, at.y); });
     ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind(s.code, 0) == 0; }, 30s))
         << ToUtf8(window->CurrentItemText()) << " failed " << user.Failed();
@@ -195,15 +188,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
   // other two likewise, Apply clicked: the mean 56 raises the cut by 34.
   ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind("0472", 0) == 0; }, 10s));
   {
-    const ui::HTREEITEM item = item_of("046");
-    ui::RECT r{};
-    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
-    ASSERT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
-    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(hwnd, &origin);
-    const ui::POINT at{p.x - origin.x, p.y - origin.y};
+    const ui::POINT at = tree_point(item_of("046"));
     user.Do([at](Display* d, Window x) { ui::SendClick(d, x, at.x, at.y); });
   }
   ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window->CurrentItemText()).rfind("046", 0) == 0; }, 30s));
