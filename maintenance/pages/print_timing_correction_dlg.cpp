@@ -153,6 +153,13 @@ void CPrintTimingCorrectionDlg::DisableAll() {
   for (int id : {kIdTiming1Apply, kIdTiming2Apply, kIdTiming1Standard, kIdTiming1High}) EnableItem(id, false);
 }
 
+void CPrintTimingCorrectionDlg::BeginBusy() {
+  RememberFocus();
+  DisableAll();
+  StopRollTimer();
+  LockWindow();
+}
+
 void CPrintTimingCorrectionDlg::ReturnToIdle() {
   RememberFocus();
   ShowPaperWidth();
@@ -242,10 +249,7 @@ void CPrintTimingCorrectionDlg::PatternPart(bool first_pattern) {
     step = 0;
     return;
   }
-  RememberFocus();
-  DisableAll();
-  StopRollTimer();
-  LockWindow();
+  BeginBusy();
 }
 
 void CPrintTimingCorrectionDlg::OnBnClickedPrinttimingcorrection1Button() { PatternPart(true); }
@@ -279,10 +283,7 @@ void CPrintTimingCorrectionDlg::OnBnClickedPrinttimingcorrection1ApplyButton() {
     EndLeaving();
     return;
   }
-  RememberFocus();
-  DisableAll();
-  StopRollTimer();
-  LockWindow();
+  BeginBusy();
 }
 
 void CPrintTimingCorrectionDlg::OnBnClickedPrinttimingcorrection2ApplyButton() {
@@ -313,10 +314,7 @@ void CPrintTimingCorrectionDlg::OnBnClickedPrinttimingcorrection2ApplyButton() {
     EndLeaving();
     return;
   }
-  RememberFocus();
-  DisableAll();
-  StopRollTimer();
-  LockWindow();
+  BeginBusy();
 }
 
 void CPrintTimingCorrectionDlg::Apply() {

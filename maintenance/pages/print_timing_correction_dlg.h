@@ -93,6 +93,8 @@ class CPrintTimingCorrectionDlg : public CAdjustPage {
   void ResetCorrection2();
   void Enabling();
   void DisableAll();
+  // An accepted order: controls off, no refresh, the window locked.
+  void BeginBusy();
   void ReturnToIdle();
   void EndLeaving();
   void PatternPart(bool first_pattern);
