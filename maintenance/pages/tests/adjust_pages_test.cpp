@@ -142,6 +142,19 @@ TEST_F(AdjustPages, CutterValuesReachThePrinterAsTheMeanOfTheThreePoints) {
   EXPECT_EQ(window_->m_bSettingsChanged, 0);
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
 
+  // Leaving with typed points and Yes writes them: 51, 6 up.
+  for (int id : {carepanel::kIdCutterEdit1, carepanel::kIdCutterEdit2, carepanel::kIdCutterEdit3})
+    Type(page, id, u"5.1");
+  EXPECT_EQ(window_->m_bSettingsChanged, 1);
+  Answer({ui::IDYES});
+  Select("044");
+  EXPECT_TRUE(SawBox(u"Msg0011")) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0061")) << BoxTexts();
+  EXPECT_TRUE(PumpUntil([&] { return static_cast<std::int8_t>(StateInt("Information", "CutPosition")) ==
+                                     static_cast<std::int8_t>(base + 6); }, 10s))
+      << StateInt("Information", "CutPosition");
+  base += 6;
+
   // In inches: 0.20 three times is 51 (0.1 mm), the cut 6 above its base.
   bridge_->m_iUnit = 1;
   Reopen("046");

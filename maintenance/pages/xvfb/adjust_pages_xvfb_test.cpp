@@ -112,7 +112,6 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
   const ui::HWND hwnd = window->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
 
-  const char* codes[] = {"0323", "0322", "046", "0472"};
   const auto item_of = [&](const char* code) {
     ui::HTREEITEM item = nullptr;
     carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr,

@@ -14,8 +14,9 @@
 namespace pagetest {
 
 inline void Dump(zel::ui::HWND hwnd, const std::string& name) {
-  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
+  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR")) {
     EXPECT_EQ(zel::ui::DumpWindowPng(hwnd, (std::filesystem::path(dir) / name).string()), 0) << name;
+  }
 }
 
 // The centre of a control in the client coordinates of its top-level
