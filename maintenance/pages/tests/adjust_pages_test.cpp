@@ -9,6 +9,7 @@
 #include "common/module_path.h"
 #include "emulator/printed_pages.h"
 #include "platform/registry.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "maintenance/pages/adjust_page.h"
 #include "maintenance/pages/cutter_adj_dlg.h"
 #include "maintenance/pages/print_timing_correction_dlg.h"
@@ -480,6 +481,35 @@ TEST_F(AdjustPages, APatternNeedsAPaperAndWidthTheMediaFileNames) {
   EXPECT_EQ(TextOf(side, carepanel::kIdSidePaperWidth), WidthText("6.0", u"UnitInch"));
   EXPECT_TRUE(Enabled(side, carepanel::kIdSidePrint)) << "the side pattern takes 6-inch rolls";
   bridge_->m_iUnit = 0;
+}
+
+// Help opens each page's topic of the service help, and the topic is there.
+TEST_F(AdjustPages, HelpOpensEachPagesTopicOfTheServiceHelp) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0323"));
+  std::vector<std::string> opened;
+  ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.size() > 1 ? argv[1] : "");
+    return 0;
+  });
+  struct Case {
+    const char* code;
+    int help;
+    const char16_t* topic;
+  };
+  for (const Case c : {Case{"0323", carepanel::kIdTimingHelp, u"M0323.htm"}, Case{"0322", carepanel::kIdTiltHelp, u"M0322.htm"},
+                       Case{"046", carepanel::kIdCutterHelp, u"M0460.htm"}, Case{"0472", carepanel::kIdSideHelp, u"M0472.htm"}}) {
+    SCOPED_TRACE(c.code);
+    Select(c.code);
+    carepanel::CMaintenancePage* page = window_->Page(carepanel::FindPageRow(c.code)->slot);
+    ASSERT_NE(page, nullptr);
+    opened.clear();
+    Press(page, c.help);
+    ASSERT_EQ(opened.size(), 1u);
+    const std::u16string file = GetHelpFilePath(bridge_.get(), true);
+    EXPECT_EQ(opened[0], ui::HelpTopicFile(file + u"::html/" + c.topic));
+    EXPECT_TRUE(fs::exists(opened[0])) << opened[0];
+  }
+  ui::SetOpenRunner(nullptr);
 }
 
 }  // namespace
