@@ -217,7 +217,12 @@ std::optional<Bytes> CommandProcessor::OnSleepTime(const Command& c) {
 }
 
 std::optional<Bytes> CommandProcessor::OnCutPosition(const Command& c) {
-  model_->State().cut_position = static_cast<std::uint8_t>(c.params.Number("m1"));
+  const auto position = static_cast<std::uint8_t>(c.params.Number("m1"));
+  model_->State().cut_position = position;
+  // The printer keeps its cut position as the cutter adjustment of its
+  // NVRAM (a signed word), where the next correction starts from.
+  const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<std::int8_t>(position)));
+  SetNvramValue(&model_->State().nvram, kNvramCutterAdjust, 2, word);
   model_->Touch();
   return std::nullopt;
 }

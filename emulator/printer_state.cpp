@@ -94,7 +94,7 @@ PrinterState DefaultState(std::u16string_view printer) {
     s.nvram[kDates[part] + 1] = 1;
     s.nvram[kDates[part] + 2] = 1;
   }
-  SetNvramValue(&s.nvram, 0x1908, 2, 100);  // cutter adjustment
+  SetNvramValue(&s.nvram, kNvramCutterAdjust, 2, 0);  // cutter adjustment: the nominal cut, as cut_position
   for (std::size_t i = 0; 176 * i + 0x27A4 < kNvramSize; ++i) {
     s.nvram[176 * i + 0x27A3] = kStepZero;
     s.nvram[176 * i + 0x27A4] = kStepZero;

@@ -144,5 +144,7 @@ void ParseState(std::string_view text, PrinterState* state);
 // NVRAM values, little-endian.
 std::uint32_t NvramValue(const Bytes& nvram, std::size_t address, std::size_t size);
 void SetNvramValue(Bytes* nvram, std::size_t address, std::size_t size, std::uint32_t value);
+// The cutter adjustment word: the cut position the printer keeps.
+inline constexpr std::size_t kNvramCutterAdjust = 0x1908;
 
 }  // namespace qm_emu

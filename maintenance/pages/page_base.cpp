@@ -170,7 +170,7 @@ void CMaintenanceOrderPage::ShowHelp(const char16_t* topic) {
   ui::HtmlHelpW(ui::GetDesktopWindow(), path.c_str(), ui::HH_DISPLAY_TOPIC, 0);
 }
 
-bool CMaintenanceOrderPage::GiveAIDPermissionBack(const char* method, const char* error_text) {
+bool CMaintenanceOrderPage::GiveAIDPermissionBack(const char* method, const char* error_text, bool show_messages) {
   int rc = kNoResult;
   // The client finishes the order before (the pattern print) in its own
   // time: wait for it, but not for ever.
@@ -181,6 +181,7 @@ bool CMaintenanceOrderPage::GiveAIDPermissionBack(const char* method, const char
   }
   if (rc == 0) return true;
   ZEL_TRACE_MSG(method, "%s : code = %d", error_text, rc);
+  if (!show_messages) return false;
   if (rc == kLockedByOther)
     ShowMessage(u"Msg0084");
   else if (rc == kClientBusy)

@@ -76,8 +76,8 @@ class CMaintenanceOrderPage : public CMaintenancePage {
   // Turns the permission on, retrying while the client is busy; false
   // when it stays off: traced as "<error_text> : code = %d", "Msg0084" for
   // a printer locked by another client, "Msg0029" when the client stayed
-  // busy.
-  bool GiveAIDPermissionBack(const char* method, const char* error_text);
+  // busy; show_messages false only traces.
+  bool GiveAIDPermissionBack(const char* method, const char* error_text, bool show_messages = true);
   // The window's unsaved-changes and refresh-allowed flags.
   void SetSettingsChanged(bool changed);
   void SetRefreshAllowed(bool allowed);

@@ -10,6 +10,10 @@
 #include "maintenance/pages/nozzle_check_dlg.h"
 #include "maintenance/pages/pf_chk_dlg.h"
 #include "maintenance/pages/picture_mode_dlg.h"
+#include "maintenance/pages/cutter_adj_dlg.h"
+#include "maintenance/pages/print_timing_correction_dlg.h"
+#include "maintenance/pages/side_adj_dlg.h"
+#include "maintenance/pages/tilt_set_dlg.h"
 
 namespace carepanel {
 namespace {
@@ -27,7 +31,11 @@ const bool g_registered = [] {
               {"0471", MakeCarriageAdjDlg},
               {"0432", MakeInkSupplyDlg},
               {"0431", MakePfChkDlg},
-              {"0325", MakeInkEmissionDlg}};
+              {"0325", MakeInkEmissionDlg},
+              {"0322", MakeTiltSetDlg},
+              {"0323", MakePrintTimingCorrectionDlg},
+              {"046", MakeCutterAdjDlg},
+              {"0472", MakeSideAdjDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

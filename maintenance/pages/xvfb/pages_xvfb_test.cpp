@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "maintenance/pages/xvfb/page_pictures.h"
 #include "maintenance/pages/auto_nozzle_check_dlg.h"
 #include "maintenance/pages/cleaning_dlg.h"
 #include "maintenance/pages/nozzle_check_dlg.h"
@@ -23,20 +24,8 @@ namespace {
 
 using namespace carepaneltest;
 
-void Dump(ui::HWND hwnd, const std::string& name) {
-  if (const char* dir = std::getenv("CAREPANEL_DUMP_DIR"))
-    EXPECT_EQ(ui::DumpWindowPng(hwnd, (fs::path(dir) / name).string()), 0) << name;
-}
-
-// The centre of a control in the client coordinates of its top-level
-// window, where the X window's points are.
-ui::POINT ClickPoint(ui::HWND top, ui::HWND control) {
-  ui::RECT c{};
-  ui::GetWindowRect(control, &c);
-  ui::POINT origin{0, 0};
-  ui::ClientToScreen(top, &origin);
-  return ui::POINT{(c.left + c.right) / 2 - origin.x, (c.top + c.bottom) / 2 - origin.y};
-}
+using pagetest::ClickPoint;
+using pagetest::Dump;
 
 // A point of a control in the coordinates of its top-level window's picture.
 ui::POINT CentreIn(ui::HWND top, ui::HWND control) {
