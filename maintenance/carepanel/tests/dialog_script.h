@@ -12,7 +12,7 @@ namespace carepaneltest {
 
 inline std::string CarePanelDialogScript(std::string_view extra = {}) {
   std::string script;
-  for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc", "CarePanelPages.rc"}) {
+  for (const char* rc : {"CarePanel.rc", "CarePanelInfo.rc", "CarePanelPages.rc", "CarePanelService.rc"}) {
     std::ifstream in(std::filesystem::path(ZEL_SOURCE_DIR) / "data/Maintenance/CarePanel" / rc);
     script += std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
   }

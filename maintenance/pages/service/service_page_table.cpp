@@ -1,0 +1,20 @@
+// The service pages in the maintenance window's page table.
+#include "maintenance/carepanel/maintenance_dlg.h"
+#include "maintenance/pages/service/clear_counter1_dlg.h"
+#include "maintenance/pages/service/clear_counter2_dlg.h"
+
+namespace carepanel {
+namespace {
+
+const bool g_registered = [] {
+  const struct {
+    const char* code;
+    PageFactory factory;
+  } rows[] = {{"0452", MakeClearCounter1Dlg}, {"0453", MakeClearCounter2Dlg}};
+  for (const auto& r : rows)
+    if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
+  return true;
+}();
+
+}  // namespace
+}  // namespace carepanel
