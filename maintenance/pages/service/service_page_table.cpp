@@ -2,6 +2,8 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/service/clear_counter1_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/pfm_motor_dlg.h"
+#include "maintenance/pages/service/printer_data_rw_dlg.h"
 
 namespace carepanel {
 namespace {
@@ -10,7 +12,8 @@ const bool g_registered = [] {
   const struct {
     const char* code;
     PageFactory factory;
-  } rows[] = {{"0452", MakeClearCounter1Dlg}, {"0453", MakeClearCounter2Dlg}};
+  } rows[] = {{"0452", MakeClearCounter1Dlg}, {"0453", MakeClearCounter2Dlg},
+              {"0481", MakePfmMotorDlg},        {"041", MakePrinterDataRWDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

@@ -1,0 +1,304 @@
+#include "maintenance/pages/service/printer_data_rw_dlg.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "common/module_path.h"
+#include "platform/path_contain.h"
+#include "platform/text.h"
+#include "platform/trace.h"
+#include "platform/ui/controls/common_controls.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/dialogs/file_dialog.h"
+#include "platform/ui/window/messages.h"
+
+namespace carepanel {
+
+namespace ui = zel::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ui::UINT_PTR kProgressTimer = 1;
+// 91 ticks: about 5.7 minutes for a save, 12.8 for a restore.
+constexpr ui::UINT kSavePeriod = 3770;
+constexpr ui::UINT kRestorePeriod = 8440;
+constexpr int kPathReplyBytes = 1024;
+
+struct RestoreRecord {
+  char16_t strDataFilePath[512];
+  std::uint8_t bRestoreFW;
+  std::uint8_t bRestoreNVRAM;
+  std::uint8_t bRetainCounterInfo;
+  std::uint8_t reserved;
+};
+static_assert(sizeof(RestoreRecord) == 1028);
+
+// The file-type filter with the class library's "|" separators.
+std::u16string Filter(const std::u16string& text) {
+  std::u16string filter = text;
+  for (char16_t& c : filter)
+    if (c == u'|') c = u'\0';
+  filter.push_back(u'\0');
+  filter.push_back(u'\0');
+  return filter;
+}
+
+}  // namespace
+
+std::u16string DefaultBackupName(std::int64_t time) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char name[64];
+  std::snprintf(name, sizeof name, "PrinterBackup%4d%02d%02d.pbd", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday);
+  return zel::ToUtf16(name);
+}
+
+CPrinterDataRWDlg::CPrinterDataRWDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kPrinterDataRWTemplate) {
+  m_pPageKey = u"DialogPrinterDataReadWrite";
+  m_Controls = {{kIdDataSaveGroup, u"GrpSave", ControlKind::Button},
+                {kIdDataSave, u"BtnSave", ControlKind::Button},
+                {kIdDataSaveStatus, u"StaticSave", ControlKind::Text},
+                {kIdDataSaveProgress, u"ProgressSave", ControlKind::Plain},
+                {kIdDataRestoreGroup, u"GrpRestore", ControlKind::Button},
+                {kIdDataRestore, u"BtnRestore", ControlKind::Button},
+                {kIdDataRestoreStatus, u"StaticRestore", ControlKind::Text},
+                {kIdDataRestoreProgress, u"ProgressRestore", ControlKind::Plain},
+                {kIdDataHelp, u"BtnHelp", ControlKind::Button}};
+}
+
+CPrinterDataRWDlg::~CPrinterDataRWDlg() {
+  if (m_bTimer && ui::IsWindow(m_hWnd)) KillTimer(kProgressTimer);
+}
+
+CMaintenancePage* MakePrinterDataRWDlg(const PageArguments& a) { return new (std::nothrow) CPrinterDataRWDlg(a); }
+
+void CPrinterDataRWDlg::UpdateStatus() {
+  SetItemText(kIdDataSaveStatus, m_strSaveStatus);
+  SetItemText(kIdDataRestoreStatus, m_strRestoreStatus);
+}
+
+ui::BOOL CPrinterDataRWDlg::OnInitDialog() {
+  CMaintenanceOrderPage::OnInitDialog();
+  UpdateStatus();
+  for (int id : {kIdDataSaveProgress, kIdDataRestoreProgress})
+    if (ui::CWnd* bar = GetDlgItem(id)) bar->SendMessage(ui::PBM_SETRANGE, 0, ui::MAKELPARAM(0, 100));
+  if (!IsPrinterReady()) {
+    EnableItem(kIdDataSave, false);
+    EnableItem(kIdDataRestore, false);
+  }
+  return ui::TRUE;
+}
+
+void CPrinterDataRWDlg::Finish(bool restore) {
+  (void)restore;
+  EnableItem(kIdDataSave, true);
+  EnableItem(kIdDataRestore, true);
+  ReleaseWindow(0);
+}
+
+void CPrinterDataRWDlg::OnBnClickedBtnPrinterDataSave() {
+  ZEL_TRACE_IN("CPrinterDataRWDlg::OnBnClickedBtnPrinterDataSave");
+  if (!IsPrinterReady()) {
+    m_strSaveStatus = String(u"Msg0029");
+    UpdateStatus();
+    return;
+  }
+  EnableItem(kIdDataSave, false);
+  EnableItem(kIdDataRestore, false);
+  LockWindow();
+  const std::u16string filter = Filter(String(u"FileKindPrnDataRW"));
+  std::u16string buffer(1024, u'\0');
+  const std::u16string name = DefaultBackupName(std::time(nullptr));
+  std::copy(name.begin(), name.end(), buffer.begin());
+  ui::OPENFILENAMEW ofn;
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<ui::DWORD>(buffer.size());
+  ofn.lpstrDefExt = u"pbd";
+  ofn.Flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY;
+  if (!ui::GetSaveFileNameW(&ofn)) {
+    Finish(false);
+    return;
+  }
+  m_strSavePath = zel::U16Field(buffer.data(), buffer.size());
+  m_nProgress = 0;
+  SetProgress(kIdDataSaveProgress, 0);
+  const int rc = OrderWithoutData(kPrinterDataSave);
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CPrinterDataRWDlg::OnBnClickedBtnPrinterDataSave",
+                  "PrinterDataRW MaintenanceRequestNoParamWithCallback ZELMaintenanceID_SS_PrinterDataSave error : "
+                  "code = %d",
+                  rc);
+    m_strSaveStatus = String(u"Msg0029");
+    UpdateStatus();
+    if (rc == kLockedByOther) ShowMessage(u"Msg0084");
+    Finish(false);
+    return;
+  }
+  m_bRestoring = false;
+  m_strSaveStatus = String(u"Saving");
+  UpdateStatus();
+  SetTimer(kProgressTimer, kSavePeriod);
+  m_bTimer = true;
+}
+
+void CPrinterDataRWDlg::OnBnClickedBtnPrinterDataRestore() {
+  ZEL_TRACE_IN("CPrinterDataRWDlg::OnBnClickedBtnPrinterDataRestore");
+  if (!IsPrinterReady()) {
+    m_strRestoreStatus = String(u"Msg0029");
+    UpdateStatus();
+    return;
+  }
+  EnableItem(kIdDataSave, false);
+  EnableItem(kIdDataRestore, false);
+  LockWindow();
+  const std::u16string filter = Filter(String(u"FileKindPrnDataRW"));
+  std::u16string buffer(1024, u'\0');
+  ui::OPENFILENAMEW ofn;
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<ui::DWORD>(buffer.size());
+  ofn.lpstrDefExt = u"pbd";
+  ofn.Flags = ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY;
+  if (!ui::GetOpenFileNameW(&ofn)) {
+    Finish(true);
+    return;
+  }
+  m_nProgress = 0;
+  SetProgress(kIdDataRestoreProgress, 0);
+  RestoreRecord record{};
+  const std::u16string path = zel::U16Field(buffer.data(), buffer.size());
+  for (std::size_t i = 0; i < path.size() && i < 511; ++i) record.strDataFilePath[i] = path[i];
+  record.bRestoreFW = 0;
+  record.bRestoreNVRAM = 1;
+  record.bRetainCounterInfo = 1;
+  PrepareOrder(kPrinterDataRestore);
+  const int rc = m_pBridge->PrinterDataRestore(m_nPrinterID, &record, &m_OrderContext);
+  if (rc != 0) {
+    ZEL_TRACE_MSG("CPrinterDataRWDlg::OnBnClickedBtnPrinterDataRestore",
+                  "PrinterDataRW PrinterDataRestore ZELMaintenanceID_SS_PrinterDataRestore error : code = %d", rc);
+    m_strRestoreStatus = String(u"Msg0029");
+    UpdateStatus();
+    if (rc == kLockedByOther) ShowMessage(u"Msg0084");
+    Finish(true);
+    return;
+  }
+  m_bRestoring = true;
+  m_strRestoreStatus = String(u"Restoring");
+  UpdateStatus();
+  SetTimer(kProgressTimer, kRestorePeriod);
+  m_bTimer = true;
+}
+
+void CPrinterDataRWDlg::OnTimer() {
+  if (m_nProgress > 90) {
+    KillTimer(kProgressTimer);
+    m_bTimer = false;
+    return;
+  }
+  SetProgress(m_bRestoring ? kIdDataRestoreProgress : kIdDataSaveProgress, ++m_nProgress);
+}
+
+bool CPrinterDataRWDlg::MoveReceivedArchive(const std::u16string& from) {
+  char16_t folder[kZELPathChars] = {};
+  if (ZELUtilGetTemporaryFolder(folder, false) != 0) return false;
+  const fs::path source = zel::ToUtf8(from);
+  if (!zel::IsStrictlyInside(source, zel::ToUtf8(zel::U16Field(folder, kZELPathChars)))) {
+    ZEL_TRACE_MSG("CPrinterDataRWDlg::OnMaintenanceReply", "PrinterDataRW received path outside the receive folder");
+    return false;
+  }
+  const fs::path target = zel::ToUtf8(m_strSavePath);
+  std::error_code ec;
+  fs::rename(source, target, ec);
+  if (!ec) return true;
+  // Another file system: copy over the target, then remove the source.
+  ec.clear();
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    fs::remove(target, ec);
+    return false;
+  }
+  fs::remove(source, ec);
+  return true;
+}
+
+ui::LRESULT CPrinterDataRWDlg::OnMaintenanceReply(std::int32_t id) {
+  const std::int32_t result = m_OrderContext.nResult;
+  const bool restore = id == kPrinterDataRestore;
+  std::u16string& status = restore ? m_strRestoreStatus : m_strSaveStatus;
+  if (result == 0) {
+    status = String(u"Finish");
+    m_nProgress = 100;
+    if (!restore) {
+      bool moved = false;
+      if (m_OrderContext.nReplySize != kPathReplyBytes || !m_OrderContext.pReplyData) {
+        ZEL_TRACE_MSG("CPrinterDataRWDlg::OnMaintenanceReply", "PrinterDataRW Callback data error");
+      } else {
+        const std::u16string from =
+            zel::U16Field(static_cast<const char16_t*>(m_OrderContext.pReplyData), kPathReplyBytes / 2);
+        moved = MoveReceivedArchive(from);
+        if (!moved) ZEL_TRACE_MSG("CPrinterDataRWDlg::OnMaintenanceReply", "PrinterDataRW MoveFile error");
+      }
+      if (!moved) {
+        status = String(u"Msg0029");
+        m_nProgress = 0;
+      }
+    }
+  } else {
+    ZEL_TRACE_MSG("CPrinterDataRWDlg::OnMaintenanceReply",
+                  restore ? "PrinterDataRW ZELMaintenanceID_SS_PrinterDataRestore Result error : code = %d"
+                          : "PrinterDataRW ZELMaintenanceID_SS_PrinterDataSave Result error : code = %d",
+                  result);
+    if (restore && result == kOtherSystemVersion) ShowMessage(u"Msg0056");
+    status = String(u"Msg0029");
+    m_nProgress = 0;
+  }
+  m_OrderContext.pReplyData = nullptr;
+  m_OrderContext.nReplySize = 0;
+  KillTimer(kProgressTimer);
+  m_bTimer = false;
+  UpdateStatus();
+  SetProgress(restore ? kIdDataRestoreProgress : kIdDataSaveProgress, m_nProgress);
+  EnableItem(kIdDataSave, true);
+  EnableItem(kIdDataRestore, true);
+  ReleaseWindow(1500);
+  return 0;
+}
+
+void CPrinterDataRWDlg::OnClickedHelpButton() {
+  ZEL_TRACE_IN("CPrinterDataRWDlg::OnClickedHelpButton");
+  ShowHelp(u"M0410.htm");
+}
+
+ui::LRESULT CPrinterDataRWDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  switch (msg) {
+    case UM_ORDER_COMPLETE:
+      return OnMaintenanceReply(static_cast<std::int32_t>(w));
+    case ui::WM_TIMER:
+      OnTimer();
+      return 0;
+    case ui::WM_COMMAND:
+      if (ui::HIWORD(w) == ui::BN_CLICKED) {
+        switch (ui::LOWORD(w)) {
+          case kIdDataSave: OnBnClickedBtnPrinterDataSave(); return 0;
+          case kIdDataRestore: OnBnClickedBtnPrinterDataRestore(); return 0;
+          case kIdDataHelp: OnClickedHelpButton(); return 0;
+          default: break;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return CMaintenanceOrderPage::WindowProc(msg, w, l);
+}
+
+}  // namespace carepanel
