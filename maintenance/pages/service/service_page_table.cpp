@@ -4,6 +4,7 @@
 #include "maintenance/pages/service/clear_counter2_dlg.h"
 #include "maintenance/pages/service/pfm_motor_dlg.h"
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
+#include "maintenance/pages/service/store_rpp_history_dlg.h"
 
 namespace carepanel {
 namespace {
@@ -13,7 +14,8 @@ const bool g_registered = [] {
     const char* code;
     PageFactory factory;
   } rows[] = {{"0452", MakeClearCounter1Dlg}, {"0453", MakeClearCounter2Dlg},
-              {"0481", MakePfmMotorDlg},        {"041", MakePrinterDataRWDlg}};
+              {"0481", MakePfmMotorDlg},        {"041", MakePrinterDataRWDlg},
+              {"0451", MakeStoreRppHistoryDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;
