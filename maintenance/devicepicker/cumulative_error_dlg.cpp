@@ -51,17 +51,6 @@ void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
 
 }  // namespace
 
-std::u16string WorkingRecordPath(const std::u16string& folder, std::int32_t printer) {
-  char name[48];
-  std::snprintf(name, sizeof name, "WorkingRecord_%10d.ini", printer);
-  return zel::ToUtf16((fs::path(zel::ToUtf8(folder)) / name).string());
-}
-
-std::u16string FatalCodeText(const std::u16string& code) {
-  if (code.empty() || code.find_first_not_of(u'0') == std::u16string::npos) return u"-";
-  return code;
-}
-
 CCumulativeErrorDlg::CCumulativeErrorDlg(ui::CWnd* parent, CCumulativeErrorDlg** slot, std::int32_t* user_level,
                                          CDataInterface* bridge, std::int32_t printer)
     : CNvfDialog(kSkinFamily, 108, nullptr),

@@ -2,12 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
-#include "common/module_path.h"
-#include "platform/path_contain.h"
+#include "maintenance/core/received_files.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
@@ -18,7 +15,6 @@
 namespace carepanel {
 
 namespace ui = zel::ui;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -208,26 +204,11 @@ void CPrinterDataRWDlg::OnTimer() {
 }
 
 bool CPrinterDataRWDlg::MoveReceivedArchive(const std::u16string& from) {
-  char16_t folder[kZELPathChars] = {};
-  if (ZELUtilGetTemporaryFolder(folder, false) != 0) return false;
-  const fs::path source = zel::ToUtf8(from);
-  if (!zel::IsStrictlyInside(source, zel::ToUtf8(zel::U16Field(folder, kZELPathChars)))) {
+  if (!IsReceivedFile(from)) {
     ZEL_TRACE_MSG("CPrinterDataRWDlg::OnMaintenanceReply", "PrinterDataRW received path outside the receive folder");
     return false;
   }
-  const fs::path target = zel::ToUtf8(m_strSavePath);
-  std::error_code ec;
-  fs::rename(source, target, ec);
-  if (!ec) return true;
-  // Another file system: copy over the target, then remove the source.
-  ec.clear();
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    fs::remove(target, ec);
-    return false;
-  }
-  fs::remove(source, ec);
-  return true;
+  return MoveReplacing(from, m_strSavePath) == 0;
 }
 
 ui::LRESULT CPrinterDataRWDlg::OnMaintenanceReply(std::int32_t id) {

@@ -2,6 +2,7 @@
 #include "maintenance/carepanel/maintenance_dlg.h"
 #include "maintenance/pages/service/clear_counter1_dlg.h"
 #include "maintenance/pages/service/clear_counter2_dlg.h"
+#include "maintenance/pages/service/movement_history_dlg.h"
 #include "maintenance/pages/service/pfm_motor_dlg.h"
 #include "maintenance/pages/service/printer_data_rw_dlg.h"
 #include "maintenance/pages/service/store_rpp_history_dlg.h"
@@ -15,7 +16,8 @@ const bool g_registered = [] {
     PageFactory factory;
   } rows[] = {{"0452", MakeClearCounter1Dlg}, {"0453", MakeClearCounter2Dlg},
               {"0481", MakePfmMotorDlg},        {"041", MakePrinterDataRWDlg},
-              {"0451", MakeStoreRppHistoryDlg}};
+              {"0451", MakeStoreRppHistoryDlg},
+              {"044", MakeMovementHistoryDlg}};
   for (const auto& r : rows)
     if (const PageRow* row = FindPageRow(r.code)) SetPageFactory(row->slot, r.factory);
   return true;

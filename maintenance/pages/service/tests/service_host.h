@@ -90,10 +90,15 @@ class DialogUser {
 
 class ServiceHost : public PageHost {
  protected:
-  // As OpenOn, with the display unit of the settings file.
-  void OpenService(const char16_t* code, int unit = 0) {
+  // As OpenOn, with the display unit of the settings file; before_poll
+  // runs once the emulator is set up, before the printer is polled.
+  void OpenService(const char16_t* code, int unit = 0, const std::function<void()>& before_poll = {}) {
     ASSERT_NO_FATAL_FAILURE(carepaneltest::PrinterWithInksAndRolls());
     SetEmulator([](qm_emu::ControlSettings& s) { s.operation_ms = kOperationMs; });
+    if (before_poll) {
+      before_poll();
+      if (HasFatalFailure()) return;
+    }
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     ASSERT_NO_FATAL_FAILURE(LoadCarePanel(unit));
     Answer({});
