@@ -116,6 +116,9 @@ ui::BOOL CMovementHistoryDlg::OnInitDialog() {
     ShowItem(kIdHistoryCheck, false);
   }
   for (int id : {kIdHistoryTotal, kIdHistoryPrint, kIdHistoryCleaning, kIdHistoryCheck}) SetItemText(id, u"");
+  // The column titles' texts only give the titles and widths.
+  for (int id : {kIdHistoryColumn0, kIdHistoryColumn1, kIdHistoryColumn2, kIdHistoryColumn3, kIdHistoryColumn4})
+    ShowItem(id, false);
   const ui::HWND list = ui::GetDlgItem(m_hWnd, kIdHistoryList);
   ui::SendMessageW(list, ui::LVM_SETEXTENDEDLISTVIEWSTYLE, 0, ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES);
   // Column 0 untitled; titles of 2019, 2028, 2020, 2021; widths of the
