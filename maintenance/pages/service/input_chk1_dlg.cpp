@@ -63,14 +63,7 @@ CInputChk1Dlg::CInputChk1Dlg(const PageArguments& a) : CSensorCheckPage(a, kInpu
   m_pHelpTopic = u"M0421.htm";
   m_pResultError = "InputCheck1 Result error : code = %d";
   m_pExecuteMethod = "CInputChk1Dlg::OnBnClickedExecute";
-  m_Controls.insert(m_Controls.begin(), {{kIdInputGroup, u"GrpInputCheck", ControlKind::Button},
-                                         {kIdInputNote, u"StaticNote", ControlKind::Text},
-                                         {kIdInputStatusLabel, u"LabelStatus", ControlKind::Text},
-                                         {kIdInputLine, u"Line", ControlKind::Plain},
-                                         {kIdInputStatus, u"StaticStatusText", ControlKind::Text},
-                                         {kIdInputChk1Progress, u"Progress", ControlKind::Plain},
-                                         {kIdInputChk1Help, u"BtnHelp", ControlKind::Button},
-                                         {kIdInputChk1Execute, u"BtnExecute", ControlKind::Button}});
+  AddSharedControls();
 }
 
 CMaintenancePage* MakeInputChk1Dlg(const PageArguments& a) { return new (std::nothrow) CInputChk1Dlg(a); }

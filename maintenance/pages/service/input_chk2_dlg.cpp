@@ -52,14 +52,7 @@ CInputChk2Dlg::CInputChk2Dlg(const PageArguments& a) : CSensorCheckPage(a, kInpu
   m_pHelpTopic = u"M0422.htm";
   m_pResultError = "InputCheck2 Result error : code = %d";
   m_pExecuteMethod = "CInputChk2Dlg::OnBnClickedExecute";
-  m_Controls.insert(m_Controls.begin(), {{kIdInputGroup, u"GrpInputCheck", ControlKind::Button},
-                                         {kIdInputNote, u"StaticNote", ControlKind::Text},
-                                         {kIdInputStatusLabel, u"LabelStatus", ControlKind::Text},
-                                         {kIdInputLine, u"Line", ControlKind::Plain},
-                                         {kIdInputStatus, u"StaticStatusText", ControlKind::Text},
-                                         {kIdInputChk2Progress, u"Progress", ControlKind::Plain},
-                                         {kIdInputChk2Help, u"BtnHelp", ControlKind::Button},
-                                         {kIdInputChk2Execute, u"BtnExecute", ControlKind::Button}});
+  AddSharedControls();
 }
 
 CMaintenancePage* MakeInputChk2Dlg(const PageArguments& a) { return new (std::nothrow) CInputChk2Dlg(a); }

@@ -18,6 +18,7 @@
 #include "maintenance/core/maintenance_utility.h"
 #include "maintenance/core/received_files.h"
 #include "maintenance/core/ref_table.h"
+#include "maintenance/pages/service/file_choice.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
@@ -310,24 +311,12 @@ void CMovementHistoryDlg::OnBnClickedHistorySaveButton() {
   LockWindow();
   CRefTable table;
   const bool table_usable = table.CheckFile() == 0;
-  std::u16string filter = String(u"FileKindMovementHistry");
-  for (char16_t& c : filter)
-    if (c == u'|') c = u'\0';
-  filter.push_back(u'\0');
-  filter.push_back(u'\0');
-  std::u16string buffer(1024, u'\0');
-  ui::OPENFILENAMEW ofn;
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<ui::DWORD>(buffer.size());
-  ofn.lpstrDefExt = u"txt";
-  ofn.Flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST;
-  if (!ui::GetSaveFileNameW(&ofn)) {
+  const std::u16string path = AskFilePath(m_hWnd, true, String(u"FileKindMovementHistry"), u"txt",
+                                          ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST);
+  if (path.empty()) {
     ReleaseWindow(0);
     return;
   }
-  const std::u16string path = zel::U16Field(buffer.data(), buffer.size());
   {
     std::ofstream probe(zel::ToUtf8(path), std::ios::binary | std::ios::app);
     if (!probe) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "maintenance/core/received_files.h"
+#include "maintenance/pages/service/file_choice.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
@@ -32,16 +33,6 @@ struct RestoreRecord {
   std::uint8_t reserved;
 };
 static_assert(sizeof(RestoreRecord) == 1028);
-
-// The file-type filter with the class library's "|" separators.
-std::u16string Filter(const std::u16string& text) {
-  std::u16string filter = text;
-  for (char16_t& c : filter)
-    if (c == u'|') c = u'\0';
-  filter.push_back(u'\0');
-  filter.push_back(u'\0');
-  return filter;
-}
 
 }  // namespace
 
@@ -108,22 +99,12 @@ void CPrinterDataRWDlg::OnBnClickedBtnPrinterDataSave() {
   EnableItem(kIdDataSave, false);
   EnableItem(kIdDataRestore, false);
   LockWindow();
-  const std::u16string filter = Filter(String(u"FileKindPrnDataRW"));
-  std::u16string buffer(1024, u'\0');
-  const std::u16string name = DefaultBackupName(std::time(nullptr));
-  std::copy(name.begin(), name.end(), buffer.begin());
-  ui::OPENFILENAMEW ofn;
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<ui::DWORD>(buffer.size());
-  ofn.lpstrDefExt = u"pbd";
-  ofn.Flags = ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY;
-  if (!ui::GetSaveFileNameW(&ofn)) {
+  m_strSavePath = AskFilePath(m_hWnd, true, String(u"FileKindPrnDataRW"), u"pbd",
+                              ui::OFN_OVERWRITEPROMPT | ui::OFN_HIDEREADONLY, DefaultBackupName(std::time(nullptr)));
+  if (m_strSavePath.empty()) {
     Finish(false);
     return;
   }
-  m_strSavePath = zel::U16Field(buffer.data(), buffer.size());
   m_nProgress = 0;
   SetProgress(kIdDataSaveProgress, 0);
   const int rc = OrderWithoutData(kPrinterDataSave);
@@ -155,23 +136,15 @@ void CPrinterDataRWDlg::OnBnClickedBtnPrinterDataRestore() {
   EnableItem(kIdDataSave, false);
   EnableItem(kIdDataRestore, false);
   LockWindow();
-  const std::u16string filter = Filter(String(u"FileKindPrnDataRW"));
-  std::u16string buffer(1024, u'\0');
-  ui::OPENFILENAMEW ofn;
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<ui::DWORD>(buffer.size());
-  ofn.lpstrDefExt = u"pbd";
-  ofn.Flags = ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY;
-  if (!ui::GetOpenFileNameW(&ofn)) {
+  const std::u16string path = AskFilePath(m_hWnd, false, String(u"FileKindPrnDataRW"), u"pbd",
+                                          ui::OFN_FILEMUSTEXIST | ui::OFN_HIDEREADONLY);
+  if (path.empty()) {
     Finish(true);
     return;
   }
   m_nProgress = 0;
   SetProgress(kIdDataRestoreProgress, 0);
   RestoreRecord record{};
-  const std::u16string path = zel::U16Field(buffer.data(), buffer.size());
   for (std::size_t i = 0; i < path.size() && i < 511; ++i) record.strDataFilePath[i] = path[i];
   record.bRestoreFW = 0;
   record.bRestoreNVRAM = 1;

@@ -18,6 +18,17 @@ CSensorCheckPage::CSensorCheckPage(const PageArguments& a, ui::UINT template_id,
   }
 }
 
+void CSensorCheckPage::AddSharedControls() {
+  m_Controls.insert(m_Controls.begin(), {{kIdInputGroup, u"GrpInputCheck", ControlKind::Button},
+                                         {kIdInputNote, u"StaticNote", ControlKind::Text},
+                                         {kIdInputStatusLabel, u"LabelStatus", ControlKind::Text},
+                                         {kIdInputLine, u"Line", ControlKind::Plain},
+                                         {kIdInputStatus, u"StaticStatusText", ControlKind::Text},
+                                         {m_nProgressId, u"Progress", ControlKind::Plain},
+                                         {m_nHelpId, u"BtnHelp", ControlKind::Button},
+                                         {m_nExecuteId, u"BtnExecute", ControlKind::Button}});
+}
+
 ui::BOOL CSensorCheckPage::OnInitDialog() {
   CMaintenanceOrderPage::OnInitDialog();
   OpenCommon();

@@ -39,6 +39,9 @@ class CSensorCheckPage : public CInputCheckPage {
 
  protected:
   void OnBnClickedExecute() override;
+  // The group, the hidden query controls and HELP, before the rows; the
+  // page's IDs set first.
+  void AddSharedControls();
   // Page 0421 skips the front-roll rows when the unit is not fitted.
   virtual bool FrontRollFitted() { return true; }
   const char* m_pResultError = "";

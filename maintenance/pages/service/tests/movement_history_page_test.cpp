@@ -21,17 +21,6 @@ using carepanel::CMovementHistoryDlg;
 constexpr int kErrors = 1500;
 constexpr std::int64_t kFirstTime = 1767000000;  // 2025-12-29, a minute apart
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    if (pclose(p) != 0) return "";
-  }
-  return out;
-}
-
 std::string Cell(ui::HWND list, int row, int column) {
   char16_t text[512] = {};
   ui::LVITEMW item;

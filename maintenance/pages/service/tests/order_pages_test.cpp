@@ -17,18 +17,6 @@ using namespace servicetest;
 using carepanel::CPfmMotorDlg;
 using carepanel::CPrinterDataRWDlg;
 
-// The output of a command, or "" when it fails.
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    if (pclose(p) != 0) return "";
-  }
-  return out;
-}
-
 TEST_F(ServiceHost, MotorMeasurementsReportThePrintersJudgement) {
   ASSERT_NO_FATAL_FAILURE(OpenService(u"0481"));
   SetEmulator([](qm_emu::ControlSettings& s) {

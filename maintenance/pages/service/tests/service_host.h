@@ -3,6 +3,7 @@
 // the display unit chosen, the printer's 32-bit NVRAM values, and a user on
 // another thread who answers the access-code and file dialogs.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,6 +23,18 @@ inline ui::HWND FindTitled(const std::string& part) {
   for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT))
     if (Title(w).find(part) != std::string::npos && ui::IsWindowVisible(w)) return w;
   return nullptr;
+}
+
+// The output of a command, or "" when it fails.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (pclose(p) != 0) return "";
+  }
+  return out;
 }
 
 // A user who acts on the dialogs from another thread while the page's
