@@ -117,9 +117,7 @@ void Paint(HWND h, ButtonState* s) {
   const bool push_like = (style & BS_PUSHLIKE) && (IsCheck(type) || IsRadio(type));
   const bool pressed = s->pushed || (push_like && s->check != BST_UNCHECKED);
   HBRUSH back = ParentBrush(h, dc, IsPush(type) || push_like ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE);
-  // A group box leaves its inside to what lies there (a box within it);
-  // only its caption gets the background.
-  if (type != BS_GROUPBOX) FillRect(dc, &r, back);
+  FillRect(dc, &r, back);
   SelectControlFont(h, dc, s);
   SetBkMode(dc, TRANSPARENT);
   if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
