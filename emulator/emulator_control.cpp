@@ -77,8 +77,10 @@ void ReadText(const IniDoc& ini, std::string_view section, std::string_view key,
   if (v && !v->empty()) *out = *v;
 }
 
-// A comma-separated list of exactly `count` 16-bit numbers.
-std::optional<std::vector<std::uint32_t>> ParseWordList(const std::string& text, std::size_t count) {
+// A comma-separated list of `count` numbers up to `max` (with `up_to`, of
+// 1 to `count` numbers).
+std::optional<std::vector<std::uint32_t>> ParseNumberList(const std::string& text, std::size_t count,
+                                                          unsigned long max, bool up_to = false) {
   std::vector<std::uint32_t> values;
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -87,12 +89,17 @@ std::optional<std::vector<std::uint32_t>> ParseWordList(const std::string& text,
     const std::string piece = text.substr(pos, end - pos);
     char* stop = nullptr;
     const unsigned long n = std::strtoul(piece.c_str(), &stop, 0);
-    if (piece.empty() || !stop || *stop != '\0' || n > 0xFFFF) return std::nullopt;
+    if (piece.empty() || !stop || *stop != '\0' || n > max) return std::nullopt;
     values.push_back(static_cast<std::uint32_t>(n));
     pos = end + 1;
   }
-  if (values.size() != count) return std::nullopt;
+  if (up_to ? values.empty() || values.size() > count : values.size() != count) return std::nullopt;
   return values;
+}
+
+// A comma-separated list of exactly `count` 16-bit numbers.
+std::optional<std::vector<std::uint32_t>> ParseWordList(const std::string& text, std::size_t count) {
+  return ParseNumberList(text, count, 0xFFFF);
 }
 
 std::string FormatWordList(const std::vector<std::uint32_t>& values) {
@@ -178,6 +185,15 @@ ControlSettings ParseControl(std::string_view text, std::string* problems) {
     if (!*out) Note(problems, key, *v);
   }
   ReadOptInt(ini, "Aid", "Drive", &s.aid_drive, 0, 255, problems);
+  if (auto v = ini.Get("Sensors", "Words"); v && !v->empty()) {
+    s.sensor_words = ParseNumberList(*v, 4, 0xFFFFFFFFul, true);
+    if (!s.sensor_words) Note(problems, "Words", *v);
+  }
+  ReadOptInt(ini, "Sensors", "Heater", &s.heater_temperature, -128, 127, problems);
+  if (auto v = ini.Get("Sensors", "Heads"); v && !v->empty()) {
+    s.head_temperatures = ParseWordList(*v, 6);
+    if (!s.head_temperatures) Note(problems, "Heads", *v);
+  }
   return s;
 }
 
@@ -218,6 +234,9 @@ std::string FormatControl(const ControlSettings& s) {
   if (s.aid_results) ini.Set("Aid", "Results", FormatWordList(*s.aid_results));
   if (s.aid_not_firing) ini.Set("Aid", "NotFiring", FormatWordList(*s.aid_not_firing));
   if (s.aid_drive) ini.Set("Aid", "Drive", std::to_string(*s.aid_drive));
+  if (s.sensor_words) ini.Set("Sensors", "Words", FormatWordList(*s.sensor_words));
+  if (s.heater_temperature) ini.Set("Sensors", "Heater", std::to_string(*s.heater_temperature));
+  if (s.head_temperatures) ini.Set("Sensors", "Heads", FormatWordList(*s.head_temperatures));
   return ini.Format();
 }
 

@@ -83,6 +83,15 @@ struct ControlSettings {
   std::optional<std::vector<std::uint32_t>> aid_results, aid_not_firing;
   std::optional<int> aid_drive;
 
+  // [Sensors]: what the printer reports of its sensors: the words A to D of
+  // its sensor information ("Words", up to four 32-bit numbers, little
+  // endian in the reply), the paper heater's temperature in degrees Celsius
+  // ("Heater") and the six heads' temperatures in hundredths of a degree
+  // ("Heads", 16-bit); what is not given keeps the printer's own.
+  std::optional<std::vector<std::uint32_t>> sensor_words;
+  std::optional<int> heater_temperature;
+  std::optional<std::vector<std::uint32_t>> head_temperatures;
+
   bool operator==(const ControlSettings&) const = default;
 };
 

@@ -61,6 +61,16 @@ void PrinterModel::SetControl(const ControlSettings& control) {
     for (std::size_t i = 0; i < s.cartridges.size() && i < control.ink_levels->size(); ++i)
       take(s.cartridges[i].m3, (*control.ink_levels)[i]);
   if (control.tank_remain) take(s.ink_remain, static_cast<std::uint8_t>(*control.tank_remain));
+  if (control.sensor_words) {
+    Bytes info;
+    for (std::uint32_t w : *control.sensor_words)
+      for (int b = 0; b < 4; ++b) info.push_back(static_cast<std::uint8_t>(w >> (8 * b)));
+    take(s.sensor_info, info);
+  }
+  if (control.heater_temperature) take(s.heater_temperature, static_cast<std::int8_t>(*control.heater_temperature));
+  if (control.head_temperatures)
+    for (std::size_t i = 0; i < s.head_temperatures.size() && i < control.head_temperatures->size(); ++i)
+      take(s.head_temperatures[i], static_cast<std::uint16_t>((*control.head_temperatures)[i]));
   // A reloaded roll forgets the reset of its paper end.
   take(s.paper_end_reset, static_cast<std::uint8_t>(s.paper_end_reset & EmptyRolls()));
 }

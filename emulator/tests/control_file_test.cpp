@@ -30,6 +30,9 @@ TEST(ControlFile, SettingsRoundTrip) {
   s.motor_readings[2] = {550, 325, 225, 20, 20, 0xFFFF};
   s.aid_not_firing = std::vector<std::uint32_t>(12, 100);
   s.aid_drive = 150;
+  s.sensor_words = std::vector<std::uint32_t>{0x4000000, 0x10, 0, 0xFFFFFFFF};
+  s.heater_temperature = -1;
+  s.head_temperatures = std::vector<std::uint32_t>{2599, 0, 0xFFFF, 100, 200, 300};
   std::string problems;
   EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s), &problems), s);
   EXPECT_EQ(problems, "");
@@ -68,6 +71,21 @@ TEST(ControlFile, MotorReadingsNeedSixValuesOf16Bits) {
   EXPECT_EQ(s.motor_readings[1], (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_NE(problems.find("Motor2"), std::string::npos);
   EXPECT_NE(problems.find("Motor3"), std::string::npos);
+}
+
+TEST(ControlFile, SensorWordsAreOneToFourAndTemperaturesInRange) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl("[Sensors]\nWords=0x4000000,2\nHeater=45\nHeads=1,2,3\n", &problems);
+  EXPECT_EQ(s.sensor_words, (std::vector<std::uint32_t>{0x4000000, 2}));
+  EXPECT_EQ(s.heater_temperature, 45);
+  EXPECT_FALSE(s.head_temperatures);
+  EXPECT_NE(problems.find("Heads"), std::string::npos);
+  problems.clear();
+  s = qm_emu::ParseControl("[Sensors]\nWords=1,2,3,4,5\nHeater=200\n", &problems);
+  EXPECT_FALSE(s.sensor_words);
+  EXPECT_FALSE(s.heater_temperature);
+  EXPECT_NE(problems.find("Words"), std::string::npos);
+  EXPECT_NE(problems.find("Heater"), std::string::npos);
 }
 
 TEST(ControlFile, NozzleCheckResultsNeedTwelveValuesAndTheDriveAByte) {

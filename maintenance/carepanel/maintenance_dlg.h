@@ -90,7 +90,8 @@ class CMaintenanceDlg : public zel::uikit::CNvfDialog, public CWaitMessageWindow
   int PushStatusMessage(const char16_t* key);
   void PopStatusMessage(int number);
   void CheckFixedFunction();
-  bool AskAccessCode() { return false; }
+  // The clear access code (apply_pass_word_dlg.cpp): true when accepted.
+  bool AskAccessCode();
   std::u16string GetItemName(const std::string& code);
   void SaveSharedSelection();
   void SetRealTimeSensor(std::uint8_t on);

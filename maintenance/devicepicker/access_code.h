@@ -5,18 +5,18 @@
 // the code the product ships with, itself kept only as such a hash.
 #include <string>
 
+#include "maintenance/core/access_code_hash.h"
+
 namespace devicepicker {
 
 inline constexpr const char16_t* kAdministratorCodeValue = u"MaintenanceAdminCode";
 inline constexpr const char16_t* kServiceCodeValue = u"MaintenanceServiceCode";
-inline constexpr int kAccessCodeIterations = 100000;
 
 // 92 or 93 for a code equal to one of the two, else 0. The comparison is
 // of the hashes, in constant time.
 int LevelOfAccessCode(const std::u16string& code);
 
-// The value text of a code with the given salt (hex); empty when the
-// hash cannot be made.
-std::string MakeAccessCodeValue(const std::u16string& code, const std::string& salt_hex);
+// The value text of a code with a salt (the maintenance core's).
+using ::MakeAccessCodeValue;
 
 }  // namespace devicepicker

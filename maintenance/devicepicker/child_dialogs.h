@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "maintenance/core/received_files.h"
 #include "maintenance/uikit/nvf_button.h"
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/nvf_list_ctrl.h"
@@ -240,10 +241,9 @@ class CEndCheckDlg : public zel::uikit::CNvfDialog {
   zel::uikit::CExNvfText m_Text;
 };
 
-// "WorkingRecord_%10d.ini" of a printer in the folder.
-std::u16string WorkingRecordPath(const std::u16string& folder, std::int32_t printer);
-// A fatal error code as listed: "-" for an empty one or one of only zeros.
-std::u16string FatalCodeText(const std::u16string& code);
+// The working-record helpers of the maintenance core.
+using ::FatalCodeText;
+using ::WorkingRecordPath;
 
 class CCumulativeErrorDlg : public zel::uikit::CNvfDialog {
  public:

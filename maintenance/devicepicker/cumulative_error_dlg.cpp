@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/maker_brand.h"
 #include "common/module_path.h"
 #include "common/registry_string.h"
 #include "common/working_record_file.h"
@@ -48,22 +49,7 @@ void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
                    reinterpret_cast<ui::LPARAM>(&item));
 }
 
-bool BrandedEdition() {
-  char16_t value[kZELRegistryStringChars] = {};
-  return ZELUtilReadRegistryString(kZELInstallerKey, u"NORVO", value, 0) == 0 && value[0] != 0;
-}
 }  // namespace
-
-std::u16string WorkingRecordPath(const std::u16string& folder, std::int32_t printer) {
-  char name[48];
-  std::snprintf(name, sizeof name, "WorkingRecord_%10d.ini", printer);
-  return zel::ToUtf16((fs::path(zel::ToUtf8(folder)) / name).string());
-}
-
-std::u16string FatalCodeText(const std::u16string& code) {
-  if (code.empty() || code.find_first_not_of(u'0') == std::u16string::npos) return u"-";
-  return code;
-}
 
 CCumulativeErrorDlg::CCumulativeErrorDlg(ui::CWnd* parent, CCumulativeErrorDlg** slot, std::int32_t* user_level,
                                          CDataInterface* bridge, std::int32_t printer)
@@ -153,7 +139,7 @@ void CCumulativeErrorDlg::ShowValue() {
   const int level = m_pUserLevel ? *m_pUserLevel : 1;
   const int limit = level == 3 || level == 93 ? 1000 : 100;
   const int n = file.GetErrorCount();
-  const bool branded = BrandedEdition();
+  const bool branded = ZELUtilIsMakerBrand();
   std::map<std::int32_t, std::pair<std::u16string, std::u16string>> texts;
   for (int i = 0; i < limit && i < n; ++i) {
     WorkingErrorRecord e;

@@ -49,29 +49,6 @@ bool AskSaveLogPath(ui::CWnd* owner, CDataInterface* bridge, const std::u16strin
   return !chosen->empty();
 }
 
-bool IsReceivedFile(const std::u16string& path) {
-  char16_t folder[kZELPathChars] = {};
-  if (path.empty() || ZELUtilGetAppDataPath(25, folder) != 0) return false;
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(zel::ToUtf8(zel::U16Field(folder, kZELPathChars)), ec);
-  if (ec) return false;
-  const fs::path file = fs::weakly_canonical(zel::ToUtf8(path), ec);
-  if (ec) return false;
-  const fs::path relative = file.lexically_relative(base);
-  return !relative.empty() && *relative.begin() != ".." && relative != ".";
-}
-
-int MoveReplacing(const std::u16string& from, const std::u16string& to) {
-  std::error_code ec;
-  fs::rename(zel::ToUtf8(from), zel::ToUtf8(to), ec);
-  if (!ec) return 0;
-  ec.clear();
-  fs::copy_file(zel::ToUtf8(from), zel::ToUtf8(to), fs::copy_options::overwrite_existing, ec);
-  if (ec) return ec.value() ? ec.value() : EIO;
-  fs::remove(zel::ToUtf8(from), ec);
-  return 0;
-}
-
 void SaveLogThread(ui::HWND window, std::int32_t printer, CDataInterface* bridge, std::u16string chosen) {
   char16_t temporary[1024] = {};
   int result = bridge ? bridge->GetDebugLogFile(printer, temporary) : -1004;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "maintenance/core/received_files.h"
 #include "platform/ui/classlib/wnd.h"
 
 class CDataInterface;
@@ -17,11 +18,8 @@ bool AskSaveLogPath(zel::ui::CWnd* owner, CDataInterface* bridge, const std::u16
 // doBeginThread_SaveLog: posts UM_END_SAVELOG(printer, result) to window.
 void SaveLogThread(zel::ui::HWND window, std::int32_t printer, CDataInterface* bridge, std::u16string chosen);
 
-// Whether a path from a server reply lies in the operator PC's temporary
-// folder (data ID 25), where the client service stores received files.
-bool IsReceivedFile(const std::u16string& path);
-// MoveFileExW with copy allowed and replace existing: a rename, else a copy
-// and a delete; 0 or the errno of the failure.
-int MoveReplacing(const std::u16string& from, const std::u16string& to);
+// The received-file helpers of the maintenance core.
+using ::IsReceivedFile;
+using ::MoveReplacing;
 
 }  // namespace devicepicker

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "common/maker_brand.h"
 #include "common/module_path.h"
 #include "common/registry_string.h"
 #include "common/version_file.h"
@@ -156,10 +157,7 @@ int RollLengthValue(std::int32_t remaining, int unit) {
   return static_cast<int>(RoundHalfAway(remaining * 3.280839895013123) * 0.0001);
 }
 
-bool BrandedEdition() {
-  char16_t value[kZELRegistryStringChars] = {};
-  return ZELUtilReadRegistryString(kZELInstallerKey, u"NORVO", value, 0) == 0 && value[0] != 0;
-}
+bool BrandedEdition() { return ZELUtilIsMakerBrand(); }
 
 // ---- the window ----
 

@@ -139,6 +139,8 @@ class CarePanelControlPc : public bridgetest::BridgeControlPcFixture {
     carepanel::SetPageFactory(carepanel::FindPageRow("0421")->slot, MakeInputCheck);
     carepanel::SetPageFactory(carepanel::FindPageRow("0324")->slot, MakeAdjustment);
     carepanel::SetPageFactory(carepanel::FindPageRow("0482")->slot, MakeAdjustment);
+    // Item 044 as one without a page: the tests' item to move to.
+    carepanel::SetPageFactory(carepanel::FindPageRow("044")->slot, nullptr);
 
     library_ = zel::LoadedModule(ToUtf8(Path(16)));
     ASSERT_TRUE(library_.Loaded()) << zel::LastModuleError();

@@ -220,8 +220,8 @@ class InfoWindowControlPc : public bridgetest::BridgeControlPcFixture {
     ASSERT_TRUE(carepanel_->Loaded()) << library;
     create_ = carepanel_->Function<CreateFn>("CreatePrinterInfoDlg");
     ASSERT_NE(create_, nullptr);
-    // CarePanel's dialogs and a template for the test's page of item 0421.
-    const std::string script = CarePanelDialogScript(TestPageTemplate("139"));
+    // CarePanel's dialogs (the test's page of item 0421 takes its template).
+    const std::string script = CarePanelDialogScript();
     ui::ResourceSources sources;
     std::string error;
     ASSERT_TRUE(sources.AddDialogScript(script, &error)) << error;

@@ -83,6 +83,8 @@ class Notices : public ::testing::Test {
     last_ = zel::GetModuleFunction<LastFn>(bridge_->m_hClientModule, "Script_Last");
     ASSERT_TRUE(set_ && last_);
     set_(0, 0, 0, 0, nullptr);
+    // Item 044 as one whose page sends no order: the last order is the window's.
+    carepanel::SetPageFactory(carepanel::FindPageRow("044")->slot, nullptr);
     ui::RegisterPredefinedClasses();
     ASSERT_TRUE(owner_.CreateEx(0, u"Static", u"owner", ui::WS_POPUP, ui::RECT{0, 0, 10, 10}, nullptr, 0));
     dlg_ = new CMaintenanceDlg(&level_, bridge_.get(), &owner_, 0, 1, 0, 0, 0, 0);
