@@ -6,7 +6,7 @@
 #include "maintenance/core/tests/bridge_windows.h"
 #include "maintenance/pages/nozzle_check_worker.h"
 #include "maintenance/pages/page_base.h"
-#include "maintenance/pages/service/focused_child.h"
+#include "maintenance/pages/nozzle_check_worker.h"
 #include "maintenance/pages/service/tests/service_host.h"
 
 namespace {
