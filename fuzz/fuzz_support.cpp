@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 namespace zel::fuzz {
@@ -49,6 +50,7 @@ std::filesystem::path WriteInput(const std::string& name, const std::uint8_t* da
   std::size_t done = 0;
   while (done < size) {
     ssize_t w = ::write(fd, data + done, size - done);
+    if (w < 0 && errno == EINTR) continue;
     FUZZ_CHECK(w > 0);
     done += static_cast<std::size_t>(w);
   }

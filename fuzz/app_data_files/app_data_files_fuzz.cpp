@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return 0;
   const std::filesystem::path maker = zel::ProgramDataFolder() / "NORVO";
   std::filesystem::create_directories(maker / "QM-8200");
-  const auto input = zel::fuzz::WriteInput("input.dat", data, size);
+  // Written, not copied: a copy's system call may be interrupted by the
+  // fuzzer's own signals.
+  const std::filesystem::path root = zel::fuzz::WriteInput("input.dat", data, size).parent_path();
   for (const char* name : {"QM-8200/PSOLVER.DAT", "QM-8200/CLBASE.DAT", "QM-8200/PreInstall.DAT", "RPANEL.DAT"})
-    std::filesystem::copy_file(input, maker / name, std::filesystem::copy_options::overwrite_existing);
+    zel::fuzz::WriteInput(std::filesystem::relative(maker / name, root).string(), data, size);
 
   CNVAppIFFile file(u"QM-8200");
   char16_t buf[16];
