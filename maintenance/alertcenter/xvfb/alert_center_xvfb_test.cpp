@@ -4,13 +4,17 @@
 // a Space key answers it with its focused default button and the print
 // server takes the reply; a clear notice destroys the window; the
 // maintenance button makes StationCore start the maintenance launcher at
-// item 0311; a second AlertCenter ends at once and SIGTERM ends the first.
+// item 0311; a second AlertCenter ends at once and SIGTERM ends the first,
+// after which StationCore calls back no observer of it. The upper roll
+// running out while this PC prints raises the paper end's alert, whose
+// default button answers it at the print server.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,9 +42,42 @@ using stationtest::WaitFor;
 namespace {
 
 constexpr int kCoverOpen = 2001;
+constexpr int kUpperPaperEnd = 2111;
+
+// SdkPrint's log line of a printed page ("progress ... page=N type=1"):
+// its page, or -1 for another line.
+long PrintedPage(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  long page = -1;
+  bool printed = false;
+  if (!(in >> word) || word != "progress") return -1;
+  while (in >> word) {
+    if (word.rfind("page=", 0) == 0) page = std::stol(word.substr(5));
+    if (word == "type=1") printed = true;
+  }
+  return printed ? page : -1;
+}
+
+// n of the sample photos, in turn.
+std::vector<std::string> Photos(int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(
+        (zel::test::BinDir().parent_path() / "data" / "photos" / ("photo-" + std::to_string(i % 3 + 1) + ".png")).string());
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
 
 // The test's table: the open front cover offers OK (1, the default), the
-// maintenance window (40) and the help page (90).
+// maintenance window (40) and the help page (90); the upper roll's paper
+// end offers the print server's own buttons of that event (39: replaced,
+// the default) and the help page.
 constexpr const char* kTable = R"([2001]
 Level=2
 ErrorID=E2001
@@ -61,8 +98,27 @@ ButtonCode3=90
 ReplyNotice=1
 Factor=Front cover open
 
+[2111]
+Level=2
+ErrorID=E2111
+DialogType=1
+Beep=1
+LogSave=0
+Display=1
+Message1=The paper of the upper roll has run out.
+Message2=Load a new roll, then press Replaced.
+Buttons=2
+ButtonString1=Replaced
+ButtonString2=Help
+DefaultButton=1
+ButtonCode1=39
+ButtonCode2=90
+ReplyNotice=1
+Factor=Upper roll paper end
+
 [BUTTON]
 1=OK
+39=Replaced
 40=Maintenance
 90=Help
 )";
@@ -199,6 +255,51 @@ TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton)
   EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
 }
 
+// The print server tells a paper end only to the PC whose product it
+// prints: SdkPrint prints three pages from this PC, the upper roll runs out
+// after the first, and the operator answers the alert with Space. SdkPrint
+// answers only the question of which roll follows (31: source 0).
+TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesReplaced) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const auto photos = Photos(3);
+  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", Id(), "--source", "0", "--reply", "2129=31",
+                                   "--reply", "2130=31", "--limit", "240"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  Child app(args);
+  std::vector<std::string> log;
+  bool ended_paper = false;
+  while (!ended_paper) {
+    const auto line = app.ReadLine(std::chrono::seconds(120));
+    ASSERT_TRUE(line) << Join(log) << Lines("PSC$");
+    log.push_back(*line);
+    if (PrintedPage(*line) >= 0) ended_paper = emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kUpperPaperEnd, 1)) >= 1; }, std::chrono::seconds(120)))
+      << Lines("(qk)") << Lines("Event from");
+  Window x = 0;
+  std::string title;
+  ASSERT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(title.back(), ')') << title;
+  EXPECT_GT(Screenshot(x, "alertcenter_upper_paper_end.png"), 8u) << "a window that shows its texts";
+  Key(x, XK_space);
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 39"); }, std::chrono::seconds(30))) << Lines("button");
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "Reply Event=2111, bSelfReply=0") >= 1; }, std::chrono::seconds(60)))
+      << Lines("Reply Event") << Lines("ReplyEvent");
+  // The answered entry was the only one: the window is hidden.
+  EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
+  // The roll reloaded, the print goes on to its end.
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+  while (auto line = app.ReadLine(std::chrono::seconds(240))) log.push_back(*line);
+  EXPECT_EQ(app.Wait(std::chrono::seconds(60)).value_or(-1), 0) << Join(log) << Lines("PSC$");
+  std::map<long, int> printed;
+  for (const auto& line : log)
+    if (PrintedPage(line) >= 0) ++printed[PrintedPage(line)];
+  EXPECT_EQ(printed.size(), 3u) << Join(log);
+  EXPECT_EQ(Count(TraceLog(), "Reply Event=2111"), 1u) << "answered once, by the operator" << Lines("Reply Event");
+}
+
 TEST_F(AlertCenterXvfb, AClearedFaultThatIsStillListedDestroysItsWindow) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   ASSERT_NE(CoverOpenAlert("alertcenter_cover_open_listed.png"), 0u);
@@ -242,6 +343,18 @@ TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(pid_file) && ::kill(pid, 0) != 0; }, std::chrono::seconds(5)));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
   EXPECT_EQ(Count(TraceLog(), "Don't free library.(qk)"), 0u);
+  // StationCore keeps no observer of the ended program: the cover's on and
+  // off notices after the stop reach the other client's observer, and
+  // StationCore calls back no one else (a callback to the ended program
+  // would fail and be traced).
+  ASSERT_EQ(client_->AskCode("observe 0"), 0);
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.SetCoverOpen({32}));
+  EXPECT_TRUE(client_->WaitNotice("event 0 " + Id() + " ", std::chrono::seconds(90))) << client_->Unclaimed();
+  ASSERT_TRUE(emulator.SetCoverOpen({}));
+  EXPECT_TRUE(client_->WaitNotice("event 0 " + Id() + " ", std::chrono::seconds(90))) << client_->Unclaimed();
+  EXPECT_EQ(Count(TraceLog(), "NotifyEventNotification() error"), 0u) << Lines("NotifyEventNotification");
+  EXPECT_EQ(Count(TraceLog(), "RPC Error #"), 0u) << Lines("RemoteCallback");
 }
 
 }  // namespace
