@@ -76,8 +76,7 @@ std::string Join(const std::vector<std::string>& lines) {
 
 // The test's table: the open front cover offers OK (1, the default), the
 // maintenance window (40) and the help page (90); the upper roll's paper
-// end offers the print server's own buttons of that event (39: replaced,
-// the default) and the help page.
+// end is the shipped table's section (its one button, code 39, the default).
 constexpr const char* kTable = R"([2001]
 Level=2
 ErrorID=E2001
@@ -105,20 +104,18 @@ DialogType=1
 Beep=1
 LogSave=0
 Display=1
-Message1=The paper of the upper roll has run out.
-Message2=Load a new roll, then press Replaced.
-Buttons=2
-ButtonString1=Replaced
-ButtonString2=Help
-DefaultButton=1
+Message1=The upper roll has run out of paper.
+Message2=Load paper on the upper roll, or print the rest on the lower roll.
+Buttons=1
+ButtonString1=Use the other roll
+DefaultButton=39
 ButtonCode1=39
-ButtonCode2=90
 ReplyNotice=1
-Factor=Upper roll paper end
+Factor=Paper end (upper roll)
 
 [BUTTON]
 1=OK
-39=Replaced
+39=Use the other roll
 40=Maintenance
 90=Help
 )";
@@ -259,7 +256,7 @@ TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton)
 // prints: SdkPrint prints three pages from this PC, the upper roll runs out
 // after the first, and the operator answers the alert with Space. SdkPrint
 // answers only the question of which roll follows (31: source 0).
-TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesReplaced) {
+TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesWithItsDefaultButton) {
   const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
   ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
@@ -284,7 +281,8 @@ TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesRe
   EXPECT_EQ(title.back(), ')') << title;
   EXPECT_GT(Screenshot(x, "alertcenter_upper_paper_end.png"), 8u) << "a window that shows its texts";
   Key(x, XK_space);
-  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 39"); }, std::chrono::seconds(30))) << Lines("button");
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 39"); }, std::chrono::seconds(30)))
+      << Lines("button") << Lines("(qk)") << Lines("2111");
   EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "Reply Event=2111, bSelfReply=0") >= 1; }, std::chrono::seconds(60)))
       << Lines("Reply Event") << Lines("ReplyEvent");
   // The answered entry was the only one: the window is hidden.
