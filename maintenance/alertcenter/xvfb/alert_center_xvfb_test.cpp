@@ -325,6 +325,35 @@ TEST_F(AlertCenterXvfb, TheMaintenanceButtonStartsTheLauncherAtItsItem) {
   EXPECT_EQ(zel::ToUtf8(std::u16string(item)), "0311");
 }
 
+// With the real maintenance launcher staged, the maintenance button opens
+// its maintenance window at item 0311.
+TEST_F(AlertCenterXvfb, TheMaintenanceButtonOpensTheMaintenanceWindowAtItsItem) {
+  const fs::path launcher = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
+  fs::remove(launcher);
+  fs::create_symlink(zel::test::BinDir() / "ServiceConsole", launcher);
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const Window x = CoverOpenAlert("alertcenter_cover_open_for_maintenance.png");
+  ASSERT_NE(x, 0u);
+  Key(x, XK_Tab);
+  Key(x, XK_space);
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 40"); }, std::chrono::seconds(30))) << Lines("button");
+  Window maintenance = 0;
+  std::string title;
+  ASSERT_TRUE(WaitFor([&] { return (maintenance = Titled("0311.", &title)) != 0; }, std::chrono::seconds(120)))
+      << Lines("ServiceConsole") << Lines("MaintenanceDlg");
+  // The item's name and code, then the printer's name and identification.
+  EXPECT_EQ(title.rfind("0311.Cleaning  [0311]  QM-8200  (", 0), 0u) << title;
+  EXPECT_EQ(title.back(), ')') << title;
+  EXPECT_TRUE(zel::ui::WaitForSettled(display_, maintenance));
+  EXPECT_GT(Screenshot(maintenance, "alertcenter_maintenance_window.png"), 8u);
+  // The operator clicks its Close button, below the item tree at the
+  // window's bottom left (as the picture shows it).
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(display_, maintenance, &a));
+  zel::ui::SendClick(display_, maintenance, 118, a.height - 25);
+  EXPECT_TRUE(WaitFor([&] { return Titled("0311.") == 0; }, std::chrono::seconds(60)));
+}
+
 TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   const fs::path pid_file = zel::ServicePidFile("AlertCenter");
