@@ -24,6 +24,7 @@
 #include "maintenance/alertcenter/tests/utf16_file.h"
 #include "maintenance/core/ref_table.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
+#include "platform/named_objects.h"
 #include "platform/private_profile.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
@@ -352,6 +353,9 @@ TEST_F(AlertCenterXvfb, TheMaintenanceButtonOpensTheMaintenanceWindowAtItsItem) 
   ASSERT_TRUE(XGetWindowAttributes(display_, maintenance, &a));
   zel::ui::SendClick(display_, maintenance, 118, a.height - 25);
   EXPECT_TRUE(WaitFor([&] { return Titled("0311.") == 0; }, std::chrono::seconds(60)));
+  // The launcher ends with its window: its single-instance object is gone.
+  EXPECT_TRUE(WaitFor([&] { return !zel::NamedObjectExists("ZEL_Maintenance_B"); }, std::chrono::seconds(60)))
+      << Lines("ServiceConsole");
 }
 
 TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
