@@ -4,7 +4,8 @@
 // a Space key answers it with its focused default button and the print
 // server takes the reply; a clear notice destroys the window; the
 // maintenance button makes StationCore start the maintenance launcher at
-// item 0311; a second AlertCenter ends at once and SIGTERM ends the first,
+// item 0311 (with the real launcher its maintenance window opens there and
+// closes with the launcher); a second AlertCenter ends at once and SIGTERM ends the first,
 // after which StationCore calls back no observer of it. The upper roll
 // running out while this PC prints raises the paper end's alert, whose
 // default button answers it at the print server.
