@@ -4,13 +4,18 @@
 // a Space key answers it with its focused default button and the print
 // server takes the reply; a clear notice destroys the window; the
 // maintenance button makes StationCore start the maintenance launcher at
-// item 0311; a second AlertCenter ends at once and SIGTERM ends the first.
+// item 0311 (with the real launcher its maintenance window opens there and
+// closes with the launcher); a second AlertCenter ends at once and SIGTERM ends the first,
+// after which StationCore calls back no observer of it. The upper roll
+// running out while this PC prints raises the paper end's alert, whose
+// default button answers it at the print server.
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +25,7 @@
 #include "maintenance/alertcenter/tests/utf16_file.h"
 #include "maintenance/core/ref_table.h"
 #include "maintenance/core/tests/bridge_control_pc_fixture.h"
+#include "platform/named_objects.h"
 #include "platform/private_profile.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
@@ -38,9 +44,41 @@ using stationtest::WaitFor;
 namespace {
 
 constexpr int kCoverOpen = 2001;
+constexpr int kUpperPaperEnd = 2111;
+
+// SdkPrint's log line of a printed page ("progress ... page=N type=1"):
+// its page, or -1 for another line.
+long PrintedPage(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  long page = -1;
+  bool printed = false;
+  if (!(in >> word) || word != "progress") return -1;
+  while (in >> word) {
+    if (word.rfind("page=", 0) == 0) page = std::stol(word.substr(5));
+    if (word == "type=1") printed = true;
+  }
+  return printed ? page : -1;
+}
+
+// n of the sample photos, in turn.
+std::vector<std::string> Photos(int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(
+        (zel::test::BinDir().parent_path() / "data" / "photos" / ("photo-" + std::to_string(i % 3 + 1) + ".png")).string());
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
 
 // The test's table: the open front cover offers OK (1, the default), the
-// maintenance window (40) and the help page (90).
+// maintenance window (40) and the help page (90); the upper roll's paper
+// end is the shipped table's section (its one button, code 39, the default).
 constexpr const char* kTable = R"([2001]
 Level=2
 ErrorID=E2001
@@ -61,8 +99,25 @@ ButtonCode3=90
 ReplyNotice=1
 Factor=Front cover open
 
+[2111]
+Level=2
+ErrorID=E2111
+DialogType=1
+Beep=1
+LogSave=0
+Display=1
+Message1=The upper roll has run out of paper.
+Message2=Load paper on the upper roll, or print the rest on the lower roll.
+Buttons=1
+ButtonString1=Use the other roll
+DefaultButton=39
+ButtonCode1=39
+ReplyNotice=1
+Factor=Paper end (upper roll)
+
 [BUTTON]
 1=OK
+39=Use the other roll
 40=Maintenance
 90=Help
 )";
@@ -199,6 +254,52 @@ TEST_F(AlertCenterXvfb, AnOpenCoverIsShownAndSpaceAnswersItWithTheDefaultButton)
   EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
 }
 
+// The print server tells a paper end only to the PC whose product it
+// prints: SdkPrint prints three pages from this PC, the upper roll runs out
+// after the first, and the operator answers the alert with Space. SdkPrint
+// answers only the question of which roll follows (31: source 0).
+TEST_F(AlertCenterXvfb, AnUpperPaperEndWhileThisPcPrintsIsShownAndSpaceRepliesWithItsDefaultButton) {
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) { s.page_ms = 3000; }));
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const auto photos = Photos(3);
+  std::vector<std::string> args = {Bin("SdkPrint"), "--printer", Id(), "--source", "0", "--reply", "2129=31",
+                                   "--reply", "2130=31", "--limit", "240"};
+  args.insert(args.end(), photos.begin(), photos.end());
+  Child app(args);
+  std::vector<std::string> log;
+  bool ended_paper = false;
+  while (!ended_paper) {
+    const auto line = app.ReadLine(std::chrono::seconds(120));
+    ASSERT_TRUE(line) << Join(log) << Lines("PSC$");
+    log.push_back(*line);
+    if (PrintedPage(*line) >= 0) ended_paper = emulator.SetPaperEnd(qm_emu::PaperEnd::kUpper);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Count(TraceLog(), Received(kUpperPaperEnd, 1)) >= 1; }, std::chrono::seconds(120)))
+      << Lines("(qk)") << Lines("Event from");
+  Window x = 0;
+  std::string title;
+  ASSERT_TRUE(WaitFor([&] { return (x = Titled("QM-8200 (", &title)) != 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(title.back(), ')') << title;
+  EXPECT_GT(Screenshot(x, "alertcenter_upper_paper_end.png"), 8u) << "a window that shows its texts";
+  Key(x, XK_space);
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 39"); }, std::chrono::seconds(30)))
+      << Lines("button") << Lines("(qk)") << Lines("2111");
+  EXPECT_TRUE(WaitFor([&] { return Count(TraceLog(), "Reply Event=2111, bSelfReply=0") >= 1; }, std::chrono::seconds(60)))
+      << Lines("Reply Event") << Lines("ReplyEvent");
+  // The answered entry was the only one: the window is hidden.
+  EXPECT_TRUE(WaitFor([&] { return Titled("QM-8200 (") == 0; }, std::chrono::seconds(30)));
+  // The roll reloaded, the print goes on to its end.
+  ASSERT_TRUE(emulator.SetPaperEnd(qm_emu::PaperEnd::kNone));
+  while (auto line = app.ReadLine(std::chrono::seconds(240))) log.push_back(*line);
+  EXPECT_EQ(app.Wait(std::chrono::seconds(60)).value_or(-1), 0) << Join(log) << Lines("PSC$");
+  std::map<long, int> printed;
+  for (const auto& line : log)
+    if (PrintedPage(line) >= 0) ++printed[PrintedPage(line)];
+  EXPECT_EQ(printed.size(), 3u) << Join(log);
+  EXPECT_EQ(Count(TraceLog(), "Reply Event=2111"), 1u) << "answered once, by the operator" << Lines("Reply Event");
+}
+
 TEST_F(AlertCenterXvfb, AClearedFaultThatIsStillListedDestroysItsWindow) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   ASSERT_NE(CoverOpenAlert("alertcenter_cover_open_listed.png"), 0u);
@@ -226,6 +327,38 @@ TEST_F(AlertCenterXvfb, TheMaintenanceButtonStartsTheLauncherAtItsItem) {
   EXPECT_EQ(zel::ToUtf8(std::u16string(item)), "0311");
 }
 
+// With the real maintenance launcher staged, the maintenance button opens
+// its maintenance window at item 0311.
+TEST_F(AlertCenterXvfb, TheMaintenanceButtonOpensTheMaintenanceWindowAtItsItem) {
+  const fs::path launcher = root_.InstallFolder() / "Maintenance" / "ServiceConsole";
+  fs::remove(launcher);
+  fs::create_symlink(zel::test::BinDir() / "ServiceConsole", launcher);
+  ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
+  const Window x = CoverOpenAlert("alertcenter_cover_open_for_maintenance.png");
+  ASSERT_NE(x, 0u);
+  Key(x, XK_Tab);
+  Key(x, XK_space);
+  EXPECT_TRUE(WaitFor([&] { return TracedLineEnding(", button 40"); }, std::chrono::seconds(30))) << Lines("button");
+  Window maintenance = 0;
+  std::string title;
+  ASSERT_TRUE(WaitFor([&] { return (maintenance = Titled("0311.", &title)) != 0; }, std::chrono::seconds(120)))
+      << Lines("ServiceConsole") << Lines("MaintenanceDlg");
+  // The item's name and code, then the printer's name and identification.
+  EXPECT_EQ(title.rfind("0311.Cleaning  [0311]  QM-8200  (", 0), 0u) << title;
+  EXPECT_EQ(title.back(), ')') << title;
+  EXPECT_TRUE(zel::ui::WaitForSettled(display_, maintenance));
+  EXPECT_GT(Screenshot(maintenance, "alertcenter_maintenance_window.png"), 8u);
+  // The operator clicks its Close button, below the item tree at the
+  // window's bottom left (as the picture shows it).
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(display_, maintenance, &a));
+  zel::ui::SendClick(display_, maintenance, 118, a.height - 25);
+  EXPECT_TRUE(WaitFor([&] { return Titled("0311.") == 0; }, std::chrono::seconds(60)));
+  // The launcher ends with its window: its single-instance object is gone.
+  EXPECT_TRUE(WaitFor([&] { return !zel::NamedObjectExists("ZEL_Maintenance_B"); }, std::chrono::seconds(60)))
+      << Lines("ServiceConsole");
+}
+
 TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
   ASSERT_NO_FATAL_FAILURE(AlertProgramObserving());
   const fs::path pid_file = zel::ServicePidFile("AlertCenter");
@@ -242,6 +375,18 @@ TEST_F(AlertCenterXvfb, ASecondStartEndsAtOnceAndTheStopEndsTheFirst) {
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(pid_file) && ::kill(pid, 0) != 0; }, std::chrono::seconds(5)));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
   EXPECT_EQ(Count(TraceLog(), "Don't free library.(qk)"), 0u);
+  // StationCore keeps no observer of the ended program: the cover's on and
+  // off notices after the stop reach the other client's observer, and
+  // StationCore calls back no one else (a callback to the ended program
+  // would fail and be traced).
+  ASSERT_EQ(client_->AskCode("observe 0"), 0);
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  ASSERT_TRUE(emulator.SetCoverOpen({32}));
+  EXPECT_TRUE(client_->WaitNotice("event 0 " + Id() + " ", std::chrono::seconds(90))) << client_->Unclaimed();
+  ASSERT_TRUE(emulator.SetCoverOpen({}));
+  EXPECT_TRUE(client_->WaitNotice("event 0 " + Id() + " ", std::chrono::seconds(90))) << client_->Unclaimed();
+  EXPECT_EQ(Count(TraceLog(), "NotifyEventNotification() error"), 0u) << Lines("NotifyEventNotification");
+  EXPECT_EQ(Count(TraceLog(), "RPC Error #"), 0u) << Lines("RemoteCallback");
 }
 
 }  // namespace
