@@ -3,11 +3,7 @@
 // and its release joins that thread, as StationApi32's does. A notice blocked
 // in its send to a window of the releasing thread must not hold the release.
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,6 +15,7 @@
 #include "platform/module_loader.h"
 #include "platform/text.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/watchdog.h"
 
 using namespace bridgetest;
 using namespace std::chrono_literals;
@@ -27,35 +24,6 @@ namespace {
 
 using StartFn = void (*)(std::uint32_t, int, std::uint32_t, std::int32_t, const void*);
 using NoticesFn = void (*)(int*, int*);
-
-// Ends the test program when a release has not ended in time: a deadlock
-// would otherwise hold the whole run.
-class Watchdog {
- public:
-  Watchdog(std::chrono::seconds limit, std::string what)
-      : thread_([this, limit, what = std::move(what)] {
-          std::unique_lock lk(mutex_);
-          if (!cv_.wait_for(lk, limit, [this] { return over_; })) {
-            std::fprintf(stderr, "the bridge's release did not end within %llds (%s)\n",
-                         static_cast<long long>(limit.count()), what.c_str());
-            std::_Exit(1);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lk(mutex_);
-      over_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool over_ = false;
-  std::thread thread_;
-};
 
 class Release : public ::testing::Test {
  protected:
@@ -114,7 +82,7 @@ TEST_F(Release, EveryReleaseEndsWhileNoticesArrive) {
         ASSERT_GT(started, ended) << "a notice under way";
       }
       {
-        Watchdog watchdog(30s, what);
+        zel::test::Watchdog watchdog(30s, "the bridge's release, " + what, 1);
         bridge.reset();
       }
       notices = nullptr;
