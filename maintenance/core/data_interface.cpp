@@ -149,6 +149,7 @@ CDataInterface::CDataInterface(const char16_t* settings_path, const char16_t* re
 
 CDataInterface::~CDataInterface() {
   if (m_hClientModule) {
+    EndNotices();
     if (m_iClientInitState == ZELERROR_NO_ERROR) {
       if (m_pfnZEL_ClientRemoveObserver(kNotifyMaintenanceData) != 0)
         ZEL_TRACE_MSG("CDataInterface::~CDataInterface", "ClientRemoveObserver Fail : ZELClientNotifyType_MaintenanceData");
@@ -237,9 +238,37 @@ int CDataInterface::DataSize(const CZELVariant* variant) const {
 
 // ---- callbacks ---------------------------------------------------------------
 
+struct CDataInterface::NoticeScope {
+  explicit NoticeScope(CDataInterface* owner) : owner_(owner) {
+    if (!owner_) return;
+    ++owner_->m_nNoticesInFlight;
+    ended_ = owner_->m_bReleasing.load();
+  }
+  ~NoticeScope() {
+    if (owner_ && --owner_->m_nNoticesInFlight == 0 && owner_->m_bReleasing.load())
+      zel::ui::PostThreadMessageW(owner_->m_nReleasingThread.load(), zel::ui::WM_NULL, 0, 0);
+  }
+  NoticeScope(const NoticeScope&) = delete;
+  NoticeScope& operator=(const NoticeScope&) = delete;
+  bool Ended() const { return ended_; }
+
+ private:
+  CDataInterface* owner_;
+  bool ended_ = false;
+};
+
+void CDataInterface::EndNotices() {
+  m_nReleasingThread = zel::ui::GetCurrentThreadId();
+  m_bReleasing = true;
+  // The post of the last notice's end wakes the wait.
+  while (m_nNoticesInFlight.load() > 0) zel::ui::WaitMessageFor(20);
+}
+
 int CDataInterface::CallbackMaintenanceData(std::uint32_t printer, const void* reply, void* context) {
   auto* ctx = static_cast<SOrderContext*>(context);
   if (!ctx) return ZELERROR_UNKNOWN;
+  const NoticeScope notice(ctx->pOwner);
+  if (notice.Ended()) return ZELERROR_UNKNOWN;
   try {
     ctx->nResult = ZELERROR_UNKNOWN;
     ctx->nReplySize = 0;

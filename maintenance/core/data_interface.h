@@ -9,6 +9,7 @@
 //
 // ServiceConsole, DevicePicker and CarePanel share one object: the field
 // order and widths below are theirs in common.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -245,6 +246,16 @@ class CDataInterface {
                const void* data, int size);
   int Async(const char* method, std::uint32_t id, std::uint32_t tag, const char* tag_name, std::int32_t printer,
             const void* data, int size, SOrderContext* context, bool context_required);
+
+  // A notice inside a callback of the library's thread; see EndNotices.
+  struct NoticeScope;
+  // Before the library is released: later notices send nothing, and the
+  // notices under way end while this thread handles the messages they
+  // send to it (the release joins the thread that sends them).
+  void EndNotices();
+  std::atomic<int> m_nNoticesInFlight{0};
+  std::atomic<bool> m_bReleasing{false};
+  std::atomic<std::uint32_t> m_nReleasingThread{0};
 };
 
 #undef ZEL_BRIDGE_ENTRY

@@ -18,6 +18,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 #include "testsupport/temp_root.h"
+#include "testsupport/watchdog.h"
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>
@@ -27,33 +28,6 @@
 
 namespace zel::ui {
 namespace {
-
-// Ends the process when Done is not called within the time.
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit)
-      : thread_([this, limit] {
-          std::unique_lock<std::mutex> lock(m_);
-          if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
-            std::fprintf(stderr, "the UI thread hangs in the presenter's calls\n");
-            std::_Exit(3);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 class PresenterStop : public ::testing::TestWithParam<int> {};
 
@@ -75,7 +49,7 @@ TEST_P(PresenterStop, ReturnsAfterTheUiThreadDidNotPump) {
     ASSERT_TRUE(StartPresenter(nullptr));
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     {
-      Watchdog dog(std::chrono::seconds(20));
+      zel::test::Watchdog dog(std::chrono::seconds(20), "the UI thread hangs in the presenter's calls");
       PresentedWindow(h);
       StopPresenter();
     }

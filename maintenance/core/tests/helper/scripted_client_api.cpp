@@ -4,10 +4,17 @@
 // with a callback) and answered with the scripted result; a synchronous
 // order's variant then holds the scripted reply, as the real library's
 // does. The lists and status reads answer the scripted reply too.
-#include <cstdint>
+// Maintenance data notices, once started, reach the observer on the
+// library's own thread; the release stops that thread and joins it.
+#include <pthread.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #define ZEL_STUB extern "C" __attribute__((visibility("default")))
@@ -56,7 +63,62 @@ int Order(std::uint32_t printer, std::uint32_t id, Variant* v, void* callback) {
   return S().result;
 }
 
+using NoticeFn = int (*)(std::uint32_t, const void*, void*);
+
+// The maintenance data observer and the thread of its notices.
+struct Notices {
+  std::mutex mutex;
+  std::condition_variable cv;
+  NoticeFn callback = nullptr;
+  void* context = nullptr;
+  bool stop = false;
+  int started = 0, ended = 0;
+  std::thread thread;
+};
+
+Notices& N() {
+  static Notices n;
+  return n;
+}
+
+void NoticeLoop(std::uint32_t printer, std::chrono::milliseconds interval, Variant notice) {
+  std::unique_lock lk(N().mutex);
+  for (;;) {
+    if (N().cv.wait_for(lk, interval, [] { return N().stop; })) return;
+    const NoticeFn f = N().callback;
+    void* context = N().context;
+    if (!f) continue;
+    ++N().started;
+    lk.unlock();
+    f(printer, &notice, context);
+    lk.lock();
+    ++N().ended;
+    N().cv.notify_all();
+  }
+}
+
 }  // namespace
+
+// Starts maintenance data notices of the reply's shape to the observer,
+// one every interval.
+ZEL_STUB void Script_StartNotices(std::uint32_t printer, int interval_ms, std::uint32_t tag, std::int32_t size,
+                                  const void* data) {
+  Variant notice{tag, size, 1, {}};
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  if (p && size > 0) notice.data.assign(p, p + size);
+  std::lock_guard lk(N().mutex);
+  if (N().thread.joinable()) return;
+  N().stop = false;
+  N().started = N().ended = 0;
+  N().thread = std::thread(NoticeLoop, printer, std::chrono::milliseconds(interval_ms), std::move(notice));
+  pthread_setname_np(N().thread.native_handle(), "ntf0.4");
+}
+// Notices begun and ended so far.
+ZEL_STUB void Script_Notices(int* started, int* ended) {
+  std::lock_guard lk(N().mutex);
+  *started = N().started;
+  *ended = N().ended;
+}
 
 // The script.
 ZEL_STUB void Script_Set(int result, std::uint32_t tag, std::int32_t size, std::int32_t count, const void* data) {
@@ -85,7 +147,17 @@ ZEL_STUB int ZEL_ClientIsConnected(std::uint32_t) { return 1; }
 ZEL_STUB int ZEL_ClientLock(std::uint32_t, std::int32_t) { return 0; }
 ZEL_STUB int ZEL_ClientUnlock(std::uint32_t, std::int32_t) { return 0; }
 ZEL_STUB int ZEL_ClientInit(std::int32_t) { return 0; }
-ZEL_STUB int ZEL_ClientRelease() { return 0; }
+ZEL_STUB int ZEL_ClientRelease() {
+  std::thread thread;
+  {
+    std::lock_guard lk(N().mutex);
+    N().stop = true;
+    thread.swap(N().thread);
+  }
+  N().cv.notify_all();
+  if (thread.joinable()) thread.join();
+  return 0;
+}
 ZEL_STUB int ZEL_ClientGetSavedPrinters(std::uint32_t, Variant* v) {
   std::lock_guard lk(S().mutex);
   if (S().result == 0) Answer(v);
@@ -126,8 +198,22 @@ ZEL_STUB int ZEL_ClientReplyEvent(std::uint32_t printer, Variant* v) {
   S().request = v ? *v : Variant{};
   return 0;
 }
-ZEL_STUB int ZEL_ClientAddObserver(std::int32_t, void*, void*) { return 0; }
-ZEL_STUB int ZEL_ClientRemoveObserver(std::int32_t) { return 0; }
+// Type 4: maintenance data.
+ZEL_STUB int ZEL_ClientAddObserver(std::int32_t type, void* callback, void* context) {
+  if (type != 4) return 0;
+  std::lock_guard lk(N().mutex);
+  N().callback = reinterpret_cast<NoticeFn>(callback);
+  N().context = context;
+  return 0;
+}
+// A notice already under way still runs to its end, as with the library.
+ZEL_STUB int ZEL_ClientRemoveObserver(std::int32_t type) {
+  if (type != 4) return 0;
+  std::lock_guard lk(N().mutex);
+  N().callback = nullptr;
+  N().context = nullptr;
+  return 0;
+}
 ZEL_STUB int ZEL_ClientRemoveAllObservers() { return 0; }
 ZEL_STUB Variant* ZEL_ClientVariantCreate() { return new Variant; }
 ZEL_STUB int ZEL_ClientVariantDelete(Variant* v) {
