@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "driver/printticket/handler/nvink_handler.h"
 #include "platform/process.h"
 #include "platform/spooler.h"
+#include "testsupport/child.h"
 #include "testsupport/staged_root.h"
 
 namespace pttest {
@@ -88,6 +92,29 @@ class DemoPrinter : public ::testing::Test {
   void TearDown() override {
     if (photos_) zel::spooler::ClosePrinter(photos_);
     if (plain_) zel::spooler::ClosePrinter(plain_);
+  }
+
+  // The settings handler's record as zeldevmode prints it: each field's
+  // text by its byte offset.
+  std::map<int, std::string> RecordFields(IOemHandler* h) {
+    std::vector<std::uint8_t> record(h->GetDevModeSize());
+    EXPECT_EQ(h->CopyDevMode(static_cast<std::uint32_t>(record.size()), record.data()), 0);
+    const auto file = root_.path() / "record.bin";
+    zel::test::WriteFile(file, std::string(record.begin(), record.end()));
+    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
+    std::map<int, std::string> fields;
+    while (auto line = tool.ReadLine()) {
+      const std::size_t start = line->find_first_not_of(' ');
+      if (start == std::string::npos) continue;
+      const std::size_t space = line->find(' ', start);
+      if (space == std::string::npos) continue;
+      const std::size_t name = line->find_first_not_of(' ', space);
+      const std::size_t after = name == std::string::npos ? name : line->find(' ', name);
+      const std::size_t value = after == std::string::npos ? after : line->find_first_not_of(' ', after);
+      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
+    }
+    EXPECT_EQ(tool.Wait(), 0);
+    return fields;
   }
 
   zel::test::StagedRoot root_;

@@ -82,25 +82,7 @@ std::string Attached(const std::string& text) {
 
 class KeywordManager : public pttest::DemoPrinter {
  protected:
-  // The settings record's fields as zeldevmode prints them, by byte.
-  std::map<int, std::string> Record(CPTContext& context) {
-    IOemHandler* h = context.SettingsHandler();
-    std::vector<std::uint8_t> record(h->GetDevModeSize());
-    EXPECT_EQ(h->CopyDevMode(static_cast<std::uint32_t>(record.size()), record.data()), kSOk);
-    const auto file = root_.path() / "record.bin";
-    zel::test::WriteFile(file, std::string(record.begin(), record.end()));
-    zel::test::Child tool({(zel::test::BinDir() / "zeldevmode").string(), "print", file.string()});
-    std::map<int, std::string> fields;
-    while (auto line = tool.ReadLine()) {
-      const std::size_t start = line->find_first_not_of(' ');
-      const std::size_t space = line->find(' ', start);
-      const std::size_t value = line->find_first_not_of(' ', line->find(' ', line->find_first_not_of(' ', space)));
-      if (start == std::string::npos || space == std::string::npos) continue;
-      fields[std::stoi(line->substr(start, space - start))] = value == std::string::npos ? "" : line->substr(value);
-    }
-    EXPECT_EQ(tool.Wait(), 0);
-    return fields;
-  }
+  std::map<int, std::string> Record(CPTContext& context) { return RecordFields(context.SettingsHandler()); }
   std::string Orientation(CPTContext& context) { return Record(context)[76]; }
 
   // The ticket's elements as python reads them, "{uri}local name" each.
