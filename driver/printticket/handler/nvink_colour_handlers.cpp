@@ -2,6 +2,7 @@
 
 #include "driver/printticket/utility/file_url.h"
 #include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
 #include "driver/settings/record_bytes.h"
 
 using zel::drv::HResult;
@@ -131,5 +132,46 @@ HResult CNVInkJobCopiesAllDocuments::GetSelection(std::int32_t* count) {
   CData* data = nullptr;
   if (GetSettings(&data) != kSOk || !data) return kEFail;
   *count = data->GetDmCopies();
+  return kSOk;
+}
+
+std::uint32_t SourceCollateKind(CData& data) {
+  const auto source = static_cast<std::uint32_t>(PageSettings::CurrentSource(data));
+  std::uint32_t kind = 0;
+  for (const std::uint32_t bit : {1u, 2u, 4u, 8u})
+    if (PageSettings::SourceFlags8(data, source, bit)) kind |= bit;
+  return kind;
+}
+
+HResult CNVInkJobCollateAllDocuments::BuildOptions() {
+  CData* data = nullptr;
+  if (GetSettings(&data) != kSOk || !data) return kEFail;
+  CNVRes* res = nullptr;
+  if (StartOptions(&res, 18000) != kSOk) return kEFail;
+  const std::uint32_t kind = SourceCollateKind(*data);
+  if (kind == 4) {
+    AddOption(res, 0, 18002);
+  } else {
+    AddOption(res, 1, 18001);
+    if (kind != 3 && !data->IsDuplexOn()) AddOption(res, 0, 18002);
+  }
+  SetOptionsBuilt();
+  return kSOk;
+}
+
+HResult CNVInkJobCollateAllDocuments::SetSelection(std::int32_t id) {
+  CData* data = nullptr;
+  if (GetSettings(&data) != kSOk || !data) return kEFail;
+  data->SetDmCollate(id);
+  if (data->IsDuplexOn()) data->SetDmCollate(1);
+  data->ApplyItemDefaults(0);
+  return kSOk;
+}
+
+HResult CNVInkJobCollateAllDocuments::GetSelection(std::int32_t* id) {
+  if (!id) return kEInvalidArg;
+  CData* data = nullptr;
+  if (GetSettings(&data) != kSOk || !data) return kEFail;
+  *id = data->GetDmCollate();
   return kSOk;
 }

@@ -50,3 +50,16 @@ class CNVInkJobCopiesAllDocuments : public CNVInkKeywordHandler, public IOemKeyw
   std::int32_t minimum = 0;
   std::int32_t default_count = 0;
 };
+
+// Collation: a source may allow only collated (low flag bits 3) or only
+// uncollated (4) output; two-sided printing is always collated.
+// The low four bits of the current source's first flag word.
+std::uint32_t SourceCollateKind(CData& data);
+
+class CNVInkJobCollateAllDocuments
+    : public CNVInkPickOneHandler<&CNVInkQueryMatching::GetCollateName, &CNVInkQueryMatching::GetCollateId> {
+ public:
+  zel::drv::HResult BuildOptions() override;
+  zel::drv::HResult SetSelection(std::int32_t id) override;
+  zel::drv::HResult GetSelection(std::int32_t* id) override;
+};

@@ -10,6 +10,8 @@
 #include "driver/printticket/handler/nvink_page_orientation.h"
 #include "driver/printticket/handler/pt_context.h"
 #include "driver/printticket/handler/tests/demo_printer.h"
+#include "driver/settings/data.h"
+#include "driver/settings/data_page_services.h"
 
 namespace {
 
@@ -128,6 +130,41 @@ TEST_F(ColourJobHandlers, DestinationProfileKeepsOnlyAPlainFileName) {
   ASSERT_EQ(profile.BuildOptions(), kSOk);
   ASSERT_EQ(profile.options.size(), 2u);
   EXPECT_EQ(profile.options[0].id, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two-sided printing is collated: only that option, and a choice of
+// uncollated still leaves dmCollate 1.
+TEST_F(ColourJobHandlers, CollateFollowsTwoSidedPrinting) {
+  CNVInkJobCollateAllDocuments collate;
+  Attach(collate);
+  CData* data = nullptr;
+  ASSERT_EQ(collate.GetSettings(&data), kSOk);
+  const std::uint32_t kind = SourceCollateKind(*data);
+  ASSERT_NE(kind, 4u) << "the demo's roll allows collated output";
+  ASSERT_EQ(collate.BuildOptions(), kSOk);
+  std::vector<int> ids;
+  for (const auto& o : collate.options) ids.push_back(o.id);
+  EXPECT_EQ(ids, kind == 3 ? std::vector<int>{1} : (std::vector<int>{1, 0}));
+  EXPECT_FALSE(collate.options[0].display_name.empty());
+  if (kind != 3) {
+    EXPECT_EQ(collate.SetSelection(0), kSOk);
+    EXPECT_EQ(Record()[100], "0");
+  }
+  data->SetDmDuplex(2);
+  ASSERT_TRUE(data->IsDuplexOn());
+  ASSERT_EQ(collate.BuildOptions(), kSOk);
+  ids.clear();
+  for (const auto& o : collate.options) ids.push_back(o.id);
+  EXPECT_EQ(ids, std::vector<int>{1});
+  EXPECT_EQ(collate.SetSelection(0), kSOk);
+  EXPECT_EQ(Record()[100], "1");
+  std::int32_t got = 0;
+  EXPECT_EQ(collate.GetSelection(&got), kSOk);
+  EXPECT_EQ(got, 1);
 }
 
 }  // namespace
