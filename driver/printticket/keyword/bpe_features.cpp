@@ -8,15 +8,6 @@ using zel::drv::kEFail;
 using zel::drv::kEInvalidArg;
 using zel::drv::kSOk;
 
-namespace {
-
-void Drop(PTNode element) {
-  if (element && element.parent()) element.parent().remove_child(element);
-}
-
-HResult Failure(HResult hr) { return hr < 0 ? hr : kEFail; }
-
-}  // namespace
 
 HResult CJobBPEFeature::ValidatePrintTicket(CXMLDocument* ticket) {
   if (!ticket) return kEInvalidArg;
@@ -44,6 +35,17 @@ HResult CJobBPEFeature::WriteCapabilitiesFeature(CXMLDocument** capabilities, st
   return xml_handler_->AddValue(property, key.name.c_str(), key.uri.c_str(), u"QName") == kSOk ? kSOk : kEFail;
 }
 
+PTNode CJobBPEFeature::AddCapabilitiesOption(PTNode feature, std::int32_t constraint, const char16_t* property) {
+  PTNode option, scored;
+  if (xml_handler_->CreateOption(feature, nullptr, nullptr, &option) != kSOk) return PTNode();
+  auto* names = dynamic_cast<CNVInkKeywordHandler*>(keyword_handler_.get());
+  NVInkKey key;
+  if (names && names->GetConstrainedName(constraint, &key) == kSOk)
+    xml_handler_->SetConstrained(option, key.name.c_str(), key.uri.c_str());
+  if (xml_handler_->CreateScoredProperty(option, property, ptns::kBidiExtensions, &scored) != kSOk) return PTNode();
+  return scored;
+}
+
 HResult CJobBPEFeature::StartTicketFeature(CXMLDocument* ticket, const char16_t* property, PTNode* feature,
                                            PTNode* scored) {
   if (!ticket->Doc().document_element()) return kEFail;
@@ -54,7 +56,7 @@ HResult CJobBPEFeature::StartTicketFeature(CXMLDocument* ticket, const char16_t*
   hr = xml_handler_->CreateOption(*feature, nullptr, nullptr, &option);
   if (hr == kSOk) hr = xml_handler_->CreateScoredProperty(option, property, ptns::kBidiExtensions, scored);
   if (hr != kSOk) {
-    Drop(*feature);
+    Discard(*feature);
     return Failure(hr);
   }
   return kSOk;
@@ -62,7 +64,7 @@ HResult CJobBPEFeature::StartTicketFeature(CXMLDocument* ticket, const char16_t*
 
 HResult CJobBPEFeature::PlaceFeature(CXMLDocument* ticket, PTNode feature, HResult value_written) {
   if (value_written != kSOk) {
-    Drop(feature);
+    Discard(feature);
     return Failure(value_written);
   }
   const PTNode root = ticket->Doc().document_element();
@@ -72,7 +74,7 @@ HResult CJobBPEFeature::PlaceFeature(CXMLDocument* ticket, PTNode feature, HResu
   const HResult hr = found == kSOk && existing ? xml_handler_->ReplaceChild(root, feature, existing)
                                                : xml_handler_->AppendChild(root, feature);
   if (hr != kSOk) {
-    Drop(feature);
+    Discard(feature);
     return kEFail;
   }
   return kSOk;
@@ -92,13 +94,8 @@ HResult CJobBPECalibrationDue::GetPrintCapabilities(CXMLDocument** capabilities)
   const HResult hr = WriteCapabilitiesFeature(capabilities, handler->selection_type, &feature);
   if (hr != kSOk) return hr;
   for (const auto& [value, constraint] : handler->options) {
-    PTNode option, scored;
-    if (xml_handler_->CreateOption(feature, nullptr, nullptr, &option) != kSOk) continue;
-    NVInkKey key;
-    if (handler->GetConstrainedName(constraint, &key) == kSOk)
-      xml_handler_->SetConstrained(option, key.name.c_str(), key.uri.c_str());
-    if (xml_handler_->CreateScoredProperty(option, u"TimeStamp", ptns::kBidiExtensions, &scored) == kSOk)
-      xml_handler_->AddBooleanValue(scored, value == 1);
+    const PTNode scored = AddCapabilitiesOption(feature, constraint, u"TimeStamp");
+    if (scored) xml_handler_->AddBooleanValue(scored, value == 1);
   }
   return kSOk;
 }
@@ -128,13 +125,8 @@ HResult CJobBPELastCalibration::GetPrintCapabilities(CXMLDocument** capabilities
   PTNode feature;
   const HResult hr = WriteCapabilitiesFeature(capabilities, handler->selection_type, &feature);
   if (hr != kSOk) return hr;
-  PTNode option, scored;
-  if (xml_handler_->CreateOption(feature, nullptr, nullptr, &option) != kSOk) return kSOk;
-  NVInkKey key;
-  if (handler->GetConstrainedName(handler->constraint, &key) == kSOk)
-    xml_handler_->SetConstrained(option, key.name.c_str(), key.uri.c_str());
-  if (xml_handler_->CreateScoredProperty(option, u"TimeStamp", ptns::kBidiExtensions, &scored) == kSOk)
-    xml_handler_->AddIntegerValue(scored, handler->time_stamp);
+  const PTNode scored = AddCapabilitiesOption(feature, handler->constraint, u"TimeStamp");
+  if (scored) xml_handler_->AddIntegerValue(scored, handler->time_stamp);
   return kSOk;
 }
 
@@ -162,13 +154,8 @@ HResult CJobAPPrinterUtilityPath::GetPrintCapabilities(CXMLDocument** capabiliti
   PTNode feature;
   const HResult hr = WriteCapabilitiesFeature(capabilities, handler->selection_type, &feature);
   if (hr != kSOk) return hr;
-  PTNode option, scored;
-  if (xml_handler_->CreateOption(feature, nullptr, nullptr, &option) != kSOk) return kSOk;
-  NVInkKey key;
-  if (handler->GetConstrainedName(handler->constraint, &key) == kSOk)
-    xml_handler_->SetConstrained(option, key.name.c_str(), key.uri.c_str());
-  if (xml_handler_->CreateScoredProperty(option, u"FullyQualifiedPath", ptns::kBidiExtensions, &scored) == kSOk)
-    xml_handler_->AddValue(scored, handler->path.c_str(), nullptr, u"string");
+  const PTNode scored = AddCapabilitiesOption(feature, handler->constraint, u"FullyQualifiedPath");
+  if (scored) xml_handler_->AddValue(scored, handler->path.c_str(), nullptr, u"string");
   return kSOk;
 }
 

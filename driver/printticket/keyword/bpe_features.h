@@ -13,6 +13,9 @@ class CJobBPEFeature : public CPTKeywordManagerBase, public IFeatureKeyword {
   // The Feature appended to the capabilities root with its SelectionType.
   zel::drv::HResult WriteCapabilitiesFeature(CXMLDocument** capabilities, std::int32_t selection_type,
                                              PTNode* feature);
+  // An unnamed Option with its constraint and a ScoredProperty of the bidi
+  // namespace for the caller's value; null when either is not made.
+  PTNode AddCapabilitiesOption(PTNode feature, std::int32_t constraint, const char16_t* property);
   // A new, unplaced Feature holding one unnamed Option with a
   // ScoredProperty of the bidi namespace, for the caller's value.
   zel::drv::HResult StartTicketFeature(CXMLDocument* ticket, const char16_t* property, PTNode* feature,

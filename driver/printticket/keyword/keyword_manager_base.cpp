@@ -9,18 +9,13 @@ using zel::drv::kSFalse;
 using zel::drv::kSOk;
 
 namespace {
-
 PTNode RootOf(CXMLDocument* document) { return document->Doc().document_element(); }
+}  // namespace
 
-// An element made unattached lives at the document's top level until it is
-// placed; one that is not placed is taken away again.
-void Discard(PTNode element) {
+// An unattached element lives at the document's top level until placed.
+void CPTKeywordManagerBase::Discard(PTNode element) {
   if (element && element.parent()) element.parent().remove_child(element);
 }
-
-HResult Failure(HResult hr) { return hr < 0 ? hr : kEFail; }
-
-}  // namespace
 
 HResult CPTKeywordManagerBase::Init(CPTContext* context) {
   if (!context) return kEInvalidArg;

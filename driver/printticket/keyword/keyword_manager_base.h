@@ -61,6 +61,10 @@ class CPTKeywordManagerBase : public virtual IKeywordRoot {
     SetName(name, uri);
   }
   void SetName(const char16_t* name, const char16_t* uri);
+  // An element made unattached that is not placed is taken away again.
+  static void Discard(PTNode element);
+  // A failure result: hr when negative, else E_FAIL.
+  static zel::drv::HResult Failure(zel::drv::HResult hr) { return hr < 0 ? hr : zel::drv::kEFail; }
   void SetKeywordHandler(std::unique_ptr<IOemKeywordHandler> handler) { keyword_handler_ = std::move(handler); }
 
   CPTContext* context_ = nullptr;

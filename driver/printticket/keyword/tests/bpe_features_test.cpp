@@ -22,17 +22,13 @@ using zel::drv::kEFail;
 using zel::drv::kEInvalidArg;
 using zel::drv::kSOk;
 
-std::string U8(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using pttest::U8;
 
-const std::string kPsf = U8(ptns::kFramework);
-const std::string kPsk = U8(ptns::kKeywords);
-const std::string kBpe = U8(ptns::kBidiExtensions);
-const std::string kXsi = U8(ptns::kSchemaInstance);
-const std::string kXsd = U8(ptns::kSchema);
+using pttest::kPsf;
+using pttest::kPsk;
+using pttest::kBpe;
+using pttest::kXsi;
+using pttest::kXsd;
 std::string F(const char* local) { return "{" + kPsf + "}" + local; }
 
 std::string Ticket(const std::string& body) {

@@ -24,14 +24,10 @@ using zel::drv::kEInvalidArg;
 using zel::drv::kSFalse;
 using zel::drv::kSOk;
 
-std::string U8(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using pttest::U8;
 
-const std::string kPsf = U8(ptns::kFramework);
-const std::string kPsk = U8(ptns::kKeywords);
+using pttest::kPsf;
+using pttest::kPsk;
 const std::string kFeature = "{" + kPsf + "}Feature";
 const std::string kOption = "{" + kPsf + "}Option";
 const std::string kInit = "{" + kPsf + "}ParameterInit";

@@ -11,10 +11,24 @@
 #include <vector>
 
 #include "common/xml_access.h"
+#include "driver/printticket/query/print_schema_namespaces.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
 namespace pttest {
+
+// A namespace URI (plain ASCII) as narrow text.
+inline std::string U8(const char16_t* s) {
+  std::string out;
+  for (; *s; ++s) out += static_cast<char>(*s);
+  return out;
+}
+
+inline const std::string kPsf = U8(ptns::kFramework);
+inline const std::string kPsk = U8(ptns::kKeywords);
+inline const std::string kXsi = U8(ptns::kSchemaInstance);
+inline const std::string kXsd = U8(ptns::kSchema);
+inline const std::string kBpe = U8(ptns::kBidiExtensions);
 
 struct Reading {
   std::vector<std::pair<std::string, std::string>> declarations;  // prefix, URI

@@ -23,16 +23,12 @@ using zel::drv::kEInvalidArg;
 using zel::drv::kSFalse;
 using zel::drv::kSOk;
 
-std::string U8(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using pttest::U8;
 
-const std::string kPsf = U8(ptns::kFramework);
-const std::string kPsk = U8(ptns::kKeywords);
-const std::string kXsi = U8(ptns::kSchemaInstance);
-const std::string kXsd = U8(ptns::kSchema);
+using pttest::kPsf;
+using pttest::kPsk;
+using pttest::kXsi;
+using pttest::kXsd;
 
 // A ticket as another writer makes it: the framework declared as "f", the
 // keywords as "k", no private namespace, a Feature nested in a Feature.
