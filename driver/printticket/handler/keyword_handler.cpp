@@ -1,5 +1,7 @@
 #include "driver/printticket/handler/keyword_handler.h"
 
+#include "driver/support/nv_res.h"
+
 #include "driver/printticket/handler/nvink_handler.h"
 #include "driver/printticket/query/query_matching.h"
 
@@ -77,4 +79,10 @@ HResult CNVInkKeywordHandler::GetConstrainedName(std::int32_t id, NVInkKey* key)
   CNVInkQueryMatching* q = nullptr;
   if (GetQueryMatching(&q) != kSOk) return kEFail;
   return q->GetConstrainedName(id, key);
+}
+
+std::u16string CNVInkKeywordHandler::PrintTicketText(CNVRes* res, std::uint32_t id) {
+  char16_t buffer[260] = {};
+  if (res && res->PrintTicketResource()) res->PrintTicketResource()->LoadString(id, buffer, 260);
+  return buffer;
 }

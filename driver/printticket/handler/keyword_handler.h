@@ -3,6 +3,7 @@
 // objects, borrowed (never owned) on first use, and the interface through
 // which the feature keyword classes build capabilities and apply tickets.
 #include <cstdint>
+#include <string>
 
 #include "driver/printticket/handler/nvink_handler.h"
 #include "driver/printticket/query/keyword_key.h"
@@ -44,6 +45,8 @@ class CNVInkKeywordHandler {
 
  protected:
   void SetOptionsBuilt() { options_built_ = 1; }
+  // A text of the print-ticket module; empty without it.
+  static std::u16string PrintTicketText(CNVRes* res, std::uint32_t id);
 
  private:
   CNVInkQueryPrintTicket* query_print_ticket_ = nullptr;

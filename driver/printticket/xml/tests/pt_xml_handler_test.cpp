@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/printticket/query/print_schema_namespaces.h"
+#include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -22,16 +23,12 @@ using zel::drv::kEInvalidArg;
 using zel::drv::kSFalse;
 using zel::drv::kSOk;
 
-std::string U8(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) out += static_cast<char>(*s);
-  return out;
-}
+using pttest::U8;
 
-const std::string kPsf = U8(ptns::kFramework);
-const std::string kPsk = U8(ptns::kKeywords);
-const std::string kXsi = U8(ptns::kSchemaInstance);
-const std::string kXsd = U8(ptns::kSchema);
+using pttest::kPsf;
+using pttest::kPsk;
+using pttest::kXsi;
+using pttest::kXsd;
 
 // A ticket as another writer makes it: the framework declared as "f", the
 // keywords as "k", no private namespace, a Feature nested in a Feature.
@@ -67,30 +64,8 @@ CXMLDocument* Parse(const std::string& text) {
   return doc;
 }
 
-struct Reading {
-  std::vector<std::pair<std::string, std::string>> declarations;  // prefix, URI
-  std::vector<std::pair<std::string, std::string>> elements;      // {URI}local, name
-};
-
-// Saves the document, checks it with xmllint and reads it with python's
-// namespace-aware parser.
-Reading SaveAndRead(CXMLDocument* doc, const std::filesystem::path& file) {
-  Reading r;
-  { std::ofstream(file) << doc->SaveXmlUtf8(); }
-  zel::test::Child lint({"xmllint", "--noout", file.string()});
-  EXPECT_EQ(lint.Wait(), 0) << doc->SaveXmlUtf8();
-  const auto script = zel::test::SourceDir() / "driver/printticket/xml/tests/read_with_namespaces.py";
-  zel::test::Child reader({"python3", script.string(), file.string()});
-  while (auto line = reader.ReadLine()) {
-    if (*line == "end") break;
-    const auto a = line->find(' '), b = line->find(' ', a + 1);
-    const std::string kind = line->substr(0, a);
-    (kind == "ns" ? r.declarations : r.elements)
-        .push_back({line->substr(a + 1, b - a - 1), line->substr(b + 1)});
-  }
-  EXPECT_EQ(reader.Wait(), 0);
-  return r;
-}
+using pttest::Reading;
+using pttest::SaveAndRead;
 
 std::string Framework(const char* local) { return "{" + kPsf + "}" + local; }
 
