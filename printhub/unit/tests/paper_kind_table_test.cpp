@@ -71,25 +71,26 @@ TEST_F(PaperKindTable, EveryPaperTheDriverOffersPrintsFromItsRoll) {
   std::ifstream text(zel::test::SourceDir() / "data/driver/DriverUiText64.resources");
   const std::string names(std::istreambuf_iterator<char>(text), {});
   struct Row {
-    int driver_kind;  // the paper-kind record; its name is string 1100 + kind
+    int driver_kind;  // the paper-kind record's number
+    int name_code;    // its name is string 1100 + this code
     const char* name;
     int code;         // what the product carries
     int roll_kind;    // what the print server reads from a roll of it
   } const rows[] = {
-      {1, "Glossy", 0x00, 0x00},
-      {2, "Luster", 0x10, 0x10},
-      {3, "Matte", 0x20, 0x20},
+      {257, 1, "Glossy", 0x00, 0x00},
+      {260, 2, "Luster", 0x10, 0x10},
+      {262, 3, "Matte", 0x20, 0x20},
       // The printer reports the Glossy code for this paper, and a roll is
       // known by that code alone: its rolls read as Glossy.
-      {4, "US Glossy", 0x30, 0x00},
-      {5, "US Luster", 0x40, 0x40},
-      {6, "US Semi-Matte", 0x50, 0x50},
+      {264, 4, "US Glossy", 0x30, 0x00},
+      {271, 5, "US Luster", 0x40, 0x40},
+      {276, 6, "US Semi-Matte", 0x50, 0x50},
   };
   PrintQualityMode* media = unit_.GetPrintQualityMode();
   ASSERT_NE(media, nullptr);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::string line = "string " + std::to_string(1100 + r.driver_kind) + " \"" + r.name + "\"";
+    const std::string line = "string " + std::to_string(1100 + r.name_code) + " \"" + r.name + "\"";
     EXPECT_NE(names.find(line), std::string::npos) << line;
     EXPECT_EQ(ProductCode(r.driver_kind), r.code);
     // The printer's code of the paper, from the print server's media table.
