@@ -193,7 +193,9 @@ int CZELClientPrinterMaintenance::DoUnlock(std::int32_t lock_type, std::int32_t 
 int CZELClientPrinterMaintenance::OrderUnlock(std::int32_t lock_type, std::uint32_t sender_ip) {
   return ZelGuard([&]() -> int {
     int rc;
-    if (!StatusCore_IsReachable(printer_)) {
+    // A release dropped here would leave the print server holding this
+    // PC's reservation: a stale "unreachable" is checked again first.
+    if (!StatusCore_IsReachable(printer_) && !StatusCore_ProbeReachable(printer_)) {
       ZEL_TRACE_MSG("CZELClientPrinterMaintenance::OrderUnlock", "Network error: Server is unreachable.");
       rc = -7004;
     } else {

@@ -520,6 +520,16 @@ int StatusCore_IsReachable(std::uint32_t printer) {
   }
 }
 
+int StatusCore_ProbeReachable(std::uint32_t printer) {
+  try {
+    int missing = 0;
+    auto m = Known(printer, &missing);
+    return m && m->ProbeReachable() ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
 int StatusCore_IsRegisteredAtControlPC(std::uint32_t printer) {
   try {
     int missing = 0;

@@ -81,6 +81,9 @@ int StatusCore_UpdateStatus(std::uint32_t printer);
 int StatusCore_IsConnected(std::uint32_t printer);
 int StatusCore_IsMonitoring(std::uint32_t printer);
 int StatusCore_IsReachable(std::uint32_t printer);
+// Probes the printer's control PC now instead of answering from the last
+// periodic probe; 1 when it answers.
+int StatusCore_ProbeReachable(std::uint32_t printer);
 // 1 while this PC is registered at the printer's control PC, else 0.
 int StatusCore_IsRegisteredAtControlPC(std::uint32_t printer);
 int StatusCore_SearchPrinterID(std::uint32_t control_pc, const void* name, std::uint32_t* out);

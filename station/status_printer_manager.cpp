@@ -215,6 +215,21 @@ bool CZELStatusPrinterManager::GetReachable() {
   return reachable_.load();
 }
 
+bool CZELStatusPrinterManager::ProbeReachable() {
+  if (GetReachable()) return true;
+  {
+    // Without the periodic probe (no control PC known) the flag stands.
+    std::lock_guard lk(reach_thread_mutex_);
+    if (!reach_thread_) return false;
+  }
+  auto client = Facade().GetComClient();
+  if (!client) return false;
+  const ZELComTargetInfo target = Target(GetCtrlPCIP(), GetCtrlPCMacAddress());
+  const bool reachable = client->ZELCom_CINotifyIsReachable(&target) == ZELERROR_NO_ERROR;
+  if (reachable) reachable_ = true;
+  return reachable;
+}
+
 void CZELStatusPrinterManager::SetReachFirstPending(bool pending) {
   {
     std::lock_guard lk(reach_first_mutex_);

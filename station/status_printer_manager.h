@@ -41,6 +41,9 @@ class CZELStatusPrinterManager {
   int GetPrinterState();
   bool IsMonitoring();
   bool GetReachable();
+  // One probe of the control PC at once; the periodic probe's answer can be
+  // seconds old.
+  bool ProbeReachable();
 
   int GetStatusDirectly(CZELVariant* variant);
   int GetStatusByTag(CZELVariant* variant);

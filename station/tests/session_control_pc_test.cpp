@@ -136,6 +136,25 @@ TEST_F(SessionControlPc, LockRulesWithTheKeysOfSeveralRequesters) {
   for (int type = 0; type < 4; ++type) EXPECT_FALSE(session->IsLockHeld(type)) << type;
 }
 
+// The control PC is back but the periodic reachability probe has not seen
+// it yet: the release of the print data reservation still reaches the print
+// server, which leaves receiving data.
+TEST_F(SessionControlPc, AReleaseRightAfterTheControlPcIsBackReachesThePrintServer) {
+  ASSERT_NO_FATAL_FAILURE(StartModule());
+  ASSERT_NO_FATAL_FAILURE(CheckupByThisPc());
+  auto session = Session();
+  ASSERT_EQ(session->Lock(1, -1), 0);
+  ASSERT_TRUE(WaitFor([&] { return Calls("ZEL_PS_ReserveSendPrintData") == 1; }));
+  ASSERT_NO_FATAL_FAILURE(StopRelay());
+  ASSERT_TRUE(WaitFor([&] { return StatusCore_IsReachable(printer_) == 0; }, std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(StartRelay());
+  EXPECT_EQ(session->Unlock(1, -1), 0);
+  EXPECT_FALSE(session->IsLockHeld(1));
+  EXPECT_TRUE(WaitFor([&] { return Calls("ZEL_PS_CompleteSendPrintData") == 1; })) << Lines("Unlock");
+  EXPECT_TRUE(Lines("Unlock Error Throu.").empty()) << Lines("Unlock");
+  EXPECT_TRUE(WaitFor([&] { return State() == 0x10; }, std::chrono::seconds(60))) << State();
+}
+
 TEST_F(SessionControlPc, AnotherRequestersCheckupIsAwaitedWithoutARequest) {
   ASSERT_NO_FATAL_FAILURE(StartModule());
   const std::string printer = std::to_string(printer_);

@@ -462,22 +462,25 @@ TEST_F(StationAgentControlPc, ThePrintCountsFollowThePagesWhileTheTaskPrints) {
   EXPECT_TRUE(in_printer) << "some answer came while a page was in the printer's process";
 }
 
-// Which of three pages is canceled: the middle one or the product's end
-// page.
-// StationCore's own polls: at quicker ones the printer's status read after
-// the task's end still names this PC as the one whose reservation the
-// print server holds (it stays receiving data after the product), and the
-// printer cannot be closed.
-class StationAgentQueuedCancel : public StationAgentControlPc, public ::testing::WithParamInterface<int> {
+// Which of three pages is canceled (the middle one or the product's end
+// page), at StationCore's quicker polls and at its own defaults.
+struct QueuedCancelCase {
+  int canceled;
+  int poll_ms;
+  int printing_poll_ms;
+};
+
+class StationAgentQueuedCancel : public StationAgentControlPc,
+                                 public ::testing::WithParamInterface<QueuedCancelCase> {
  protected:
   StationAgentQueuedCancel() {
-    station_poll_ms_ = 5000;
-    station_printing_poll_ms_ = 2000;
+    station_poll_ms_ = GetParam().poll_ms;
+    station_printing_poll_ms_ = GetParam().printing_poll_ms;
   }
 };
 
 TEST_P(StationAgentQueuedCancel, APageCanceledWhileItsDataWaitsHereEndsOnceAndTheOthersPrint) {
-  const int canceled = GetParam();
+  const int canceled = GetParam().canceled;
   ASSERT_NO_FATAL_FAILURE(PrintableClient());
   ASSERT_EQ(a_->Run(P(7, 1, Id())), "0 1");
   std::vector<int> pages{Page(1, 1, 0)};
@@ -519,7 +522,14 @@ TEST_P(StationAgentQueuedCancel, APageCanceledWhileItsDataWaitsHereEndsOnceAndTh
   EXPECT_TRUE(WaitFor([&] { return a_->Result(P(5, 1, Id())) == 0; })) << "the task is gone";
 }
 
-INSTANTIATE_TEST_SUITE_P(MiddleAndEndPage, StationAgentQueuedCancel, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(MiddleAndEndPage, StationAgentQueuedCancel,
+                         ::testing::Values(QueuedCancelCase{1, 1250, 500}, QueuedCancelCase{2, 1250, 500},
+                                           QueuedCancelCase{1, 5000, 2000}, QueuedCancelCase{2, 5000, 2000}),
+                         [](const ::testing::TestParamInfo<QueuedCancelCase>& info) {
+                           return std::string(info.param.canceled == 2 ? "EndPage" : "MiddlePage") + "Polls" +
+                                  std::to_string(info.param.poll_ms) + "And" +
+                                  std::to_string(info.param.printing_poll_ms);
+                         });
 
 TEST_F(StationAgentControlPc, AnErrorWithoutAutomaticRetryEndsEveryTaskAbnormally) {
   // This root's table gives the printer's error event that flag.
