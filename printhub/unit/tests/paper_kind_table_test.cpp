@@ -111,7 +111,7 @@ TEST_F(PaperKindTable, EveryPaperTheDriverOffersPrintsFromItsRoll) {
   ASSERT_EQ(media->ConvertMediaID(0, glossy, false), 0);
   PSPaperSourceEntry rolls[2] = {};
   LoadRolls(static_cast<std::uint8_t>(glossy), rolls);
-  EXPECT_EQ(SelectRoll(rolls, ProductCode(2)), kPaperMismatch);
+  EXPECT_EQ(SelectRoll(rolls, ProductCode(260)), kPaperMismatch) << "Luster";
   EXPECT_EQ(SelectRoll(rolls, -1), 0);
 }
 
