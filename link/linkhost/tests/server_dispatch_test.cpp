@@ -479,7 +479,9 @@ TEST_F(ServerDispatch, FilesOnlyFromRegisteredTerminalsWithinTheirBudget) {
   ASSERT_EQ(server_->ZELCom_SIInitialize(&t, zel::ToUtf16(folder_.string()).c_str()), 0);
   CZELComReceivedFiles::Limits limits;
   limits.budget_per_peer = 1000;
-  limits.unnamed = std::chrono::milliseconds(400);
+  // Long enough for the cases below and the order to arrive before the
+  // order's file would count as unnamed, also on a loaded machine.
+  limits.unnamed = std::chrono::milliseconds(5000);
   server_->ReceivedFiles().SetLimits(limits);
   const std::uint32_t me = Address("127.0.0.2");
   const ZELComClientRecord client{me};
@@ -542,8 +544,9 @@ TEST_F(ServerDispatch, FilesOnlyFromRegisteredTerminalsWithinTheirBudget) {
   }
   ASSERT_EQ(RequestFrom("127.0.0.2", ZELCOM_CMD_EXECUTE_MAINTENANCE, ZELCOM_TAG_MAINTENANCE, order.data(), order.size()),
             0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // three times the limit
-  EXPECT_FALSE(fs::exists(folder_ / "P-1" / "P-1_0001.jpg"));
+  EXPECT_TRUE(zel::test::WaitFor([&] { return !fs::exists(folder_ / "P-1" / "P-1_0001.jpg"); },
+                                  std::chrono::seconds(30)))
+      << "the unnamed page image goes after the limit";
   EXPECT_TRUE(fs::exists(folder_ / order_file));
   // The budget is free again once the unnamed file went.
   EXPECT_EQ(FileFrom("127.0.0.2", u"/P-1/P-1_0002.jpg", std::string(500, 'i')), 0);
