@@ -41,7 +41,7 @@ struct PageRow {
 };
 // The row of a page code; null for a code that is no page.
 const PageRow* FindPageRow(const std::string& code);
-// Gives a page slot its class; the issues of the page classes fill them.
+// Gives a page slot its class; the page libraries fill the slots.
 void SetPageFactory(int slot, PageFactory factory);
 
 // Depth first from start (null: the root): the first item with the text.

@@ -16,6 +16,7 @@
 #include "maintenance/devicepicker/child_dialogs.h"
 #include "maintenance/devicepicker/picker_common.h"
 #include "maintenance/devicepicker/save_log.h"
+#include "maintenance/uikit/control_utils.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
@@ -37,17 +38,6 @@ constexpr SkinKey kLabels[] = {{1073, u"StrErrorList00"},
                                {1075, u"StrErrorList02"},
                                {1076, u"StrErrorList03"},
                                {1077, u"StrErrorList04"}};
-
-void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
-  ui::LVITEMW item;
-  item.mask = ui::LVIF_TEXT;
-  item.iItem = row;
-  item.iSubItem = column;
-  std::u16string copy = text;
-  item.pszText = copy.data();
-  ui::SendMessageW(list, column == 0 ? ui::LVM_INSERTITEMW : ui::LVM_SETITEMTEXTW, static_cast<ui::WPARAM>(row),
-                   reinterpret_cast<ui::LPARAM>(&item));
-}
 
 }  // namespace
 
@@ -147,11 +137,11 @@ void CCumulativeErrorDlg::ShowValue() {
     char number[16];
     std::snprintf(number, sizeof number, "%d", i + 1);
     const int row = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
-    SetCell(list, row, 0, zel::ToUtf16(number));
-    SetCell(list, row, 2, FatalCodeText(zel::U16Field(e.szFatalErrorCode, kFatalErrorCodeChars)));
+    zel::uikit::SetListCell(list, row, 0, zel::ToUtf16(number));
+    zel::uikit::SetListCell(list, row, 2, FatalCodeText(zel::U16Field(e.szFatalErrorCode, kFatalErrorCodeChars)));
     char16_t date[kDateTextChars] = {};
     FormatDateTime(date, e.tTime, m_nDateDisplaySetting);
-    SetCell(list, row, 3, zel::U16Field(date, kDateTextChars));
+    zel::uikit::SetListCell(list, row, 3, zel::U16Field(date, kDateTextChars));
     // An error recurs: its texts are read from the table once.
     auto found = texts.find(e.nErrorNo);
     if (found == texts.end()) {
@@ -163,8 +153,8 @@ void CCumulativeErrorDlg::ShowValue() {
       found = texts.emplace(e.nErrorNo, std::move(cells)).first;
     }
     if (!found->second.first.empty() || !found->second.second.empty()) {
-      SetCell(list, row, 1, found->second.first);
-      SetCell(list, row, 4, found->second.second);
+      zel::uikit::SetListCell(list, row, 1, found->second.first);
+      zel::uikit::SetListCell(list, row, 4, found->second.second);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "maintenance/uikit/control_utils.h"
 
 #include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/list_view.h"
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/gdi/text_draw.h"
 #include "platform/ui/window/messages.h"
@@ -34,6 +35,17 @@ void CenterEditTextVertically(ui::HWND edit) {
   r.top = (client.bottom - size.cy) / 2;
   r.bottom = r.top + size.cy;
   ui::SendMessageW(edit, ui::EM_SETRECT, 0, reinterpret_cast<ui::LPARAM>(&r));
+}
+
+void SetListCell(ui::HWND list, int row, int column, const std::u16string& text) {
+  ui::LVITEMW item;
+  item.mask = ui::LVIF_TEXT;
+  item.iItem = row;
+  item.iSubItem = column;
+  std::u16string copy = text;
+  item.pszText = copy.data();
+  ui::SendMessageW(list, column == 0 ? ui::LVM_INSERTITEMW : ui::LVM_SETITEMTEXTW, static_cast<ui::WPARAM>(row),
+                   reinterpret_cast<ui::LPARAM>(&item));
 }
 
 }  // namespace zel::uikit

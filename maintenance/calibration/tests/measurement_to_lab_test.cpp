@@ -66,7 +66,8 @@ void ExpectRow(const std::vector<std::string>& row, int sample, double l, double
 
 class MeasurementToLab : public ::testing::Test {
  protected:
-  // A measurement file of the kind given, one row per spectrum (or Lab).
+  // Writes a measurement file under the test root: each row a spectrum when
+  // spectral is set, else an L*, a*, b* triple.
   fs::path Measurement(const char* name, const std::vector<std::vector<float>>& rows, bool spectral) {
     const fs::path p = root_.path() / name;
     CMeasFile f;

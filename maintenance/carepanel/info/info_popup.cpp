@@ -14,6 +14,7 @@
 #include "maintenance/core/data_interface.h"
 #include "maintenance/core/delayed_message.h"
 #include "maintenance/core/maintenance_utility.h"
+#include "maintenance/uikit/control_utils.h"
 #include "maintenance/uikit/ex_message_box.h"
 #include "platform/text.h"
 #include "platform/trace.h"
@@ -302,15 +303,8 @@ void CShowInfoPnlBase::FillList(ui::CWnd* list, const std::vector<std::u16string
     ui::SendMessageW(h, ui::LVM_INSERTCOLUMNW, c, reinterpret_cast<ui::LPARAM>(&col));
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t c = 0; c < rows[r].size() && c < headers.size(); ++c) {
-      std::u16string text = rows[r][c];
-      ui::LVITEMW item;
-      item.mask = ui::LVIF_TEXT;
-      item.iItem = static_cast<int>(r);
-      item.iSubItem = static_cast<int>(c);
-      item.pszText = text.data();
-      ui::SendMessageW(h, c == 0 ? ui::LVM_INSERTITEMW : ui::LVM_SETITEMTEXTW, r, reinterpret_cast<ui::LPARAM>(&item));
-    }
+    for (std::size_t c = 0; c < rows[r].size() && c < headers.size(); ++c)
+      zel::uikit::SetListCell(h, static_cast<int>(r), static_cast<int>(c), rows[r][c]);
   }
 
   // Row height: the rows share the list's height, at least four of them.

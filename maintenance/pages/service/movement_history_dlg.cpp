@@ -19,6 +19,7 @@
 #include "maintenance/core/received_files.h"
 #include "maintenance/core/ref_table.h"
 #include "maintenance/pages/service/file_choice.h"
+#include "maintenance/uikit/control_utils.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
@@ -34,17 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kClearButtons[3] = {kIdHistoryClear1, kIdHistoryClear2, kIdHistoryClear3};
-
-void SetCell(ui::HWND list, int row, int column, const std::u16string& text) {
-  ui::LVITEMW item;
-  item.mask = ui::LVIF_TEXT;
-  item.iItem = row;
-  item.iSubItem = column;
-  std::u16string copy = text;
-  item.pszText = copy.data();
-  ui::SendMessageW(list, column == 0 ? ui::LVM_INSERTITEMW : ui::LVM_SETITEMTEXTW, static_cast<ui::WPARAM>(row),
-                   reinterpret_cast<ui::LPARAM>(&item));
-}
 
 // The error ID text and first message line of an error number; both empty
 // when the lookup fails.
@@ -214,14 +204,14 @@ void CMovementHistoryDlg::ShowValue(bool after_clear) {
     WorkingErrorRecord e;
     if (file.GetError(count - 1 - n, e) != 0) continue;
     const int row = static_cast<int>(ui::SendMessageW(list, ui::LVM_GETITEMCOUNT, 0, 0));
-    SetCell(list, row, 0, zel::ToUtf16(std::to_string(n + 1)));
-    SetCell(list, row, 2, FatalCodeText(zel::U16Field(e.szFatalErrorCode, kFatalErrorCodeChars)));
-    SetCell(list, row, 3, DateTimeText(e.tTime, m_nDateFormat));
+    zel::uikit::SetListCell(list, row, 0, zel::ToUtf16(std::to_string(n + 1)));
+    zel::uikit::SetListCell(list, row, 2, FatalCodeText(zel::U16Field(e.szFatalErrorCode, kFatalErrorCodeChars)));
+    zel::uikit::SetListCell(list, row, 3, DateTimeText(e.tTime, m_nDateFormat));
     if (table_usable) {
       auto found = texts.find(e.nErrorNo);
       if (found == texts.end()) found = texts.emplace(e.nErrorNo, ErrorTexts(table, branded, e.nErrorNo)).first;
-      SetCell(list, row, 1, found->second.first);
-      SetCell(list, row, 4, found->second.second);
+      zel::uikit::SetListCell(list, row, 1, found->second.first);
+      zel::uikit::SetListCell(list, row, 4, found->second.second);
     }
   }
   ui::InvalidateRect(list, nullptr, ui::TRUE);
