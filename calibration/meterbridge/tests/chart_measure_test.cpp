@@ -19,6 +19,7 @@
 #include "calibration/meterbridge/tests/test_meter.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
+#include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -26,21 +27,6 @@ namespace zel::meter::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ReaderOutput {
-  std::map<std::string, std::string> items;
-  std::vector<std::string> keywords;
-  std::map<std::string, std::string> values;
-  std::vector<std::string> columns;
-  std::vector<std::vector<std::string>> rows;
-};
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> f;
-  std::stringstream s(line);
-  for (std::string x; std::getline(s, x, '\t');) f.push_back(x);
-  return f;
-}
 
 class ChartMeasure : public ::testing::Test {
  protected:
@@ -138,27 +124,9 @@ class ChartMeasure : public ::testing::Test {
     return rc != 0 ? rc : finish;
   }
 
-  ReaderOutput ReadIndependently(const fs::path& file) {
-    ReaderOutput o;
-    const std::string cmd = "python3 '" + (zel::test::SourceDir() / "calibration/meterbridge/tests/read_meas_file.py").string() +
-                            "' '" + file.string() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    if (p == nullptr) return o;
-    std::string all;
-    char buf[65536];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) all.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
-    std::stringstream s(all);
-    for (std::string line; std::getline(s, line);) {
-      const auto f = Fields(line);
-      if (f.empty()) continue;
-      if (f[0] == "keyword") o.keywords.push_back(f.at(1));
-      else if (f[0] == "value") o.values[f.at(1)] = f.size() > 2 ? f[2] : "";
-      else if (f[0] == "columns") o.columns.assign(f.begin() + 1, f.end());
-      else if (f[0] == "row") o.rows.emplace_back(f.begin() + 1, f.end());
-      else o.items[f[0]] = f.size() > 1 ? f[1] : "";
-    }
+  zel::test::MeasFileReading ReadIndependently(const fs::path& file) {
+    zel::test::MeasFileReading o = zel::test::ReadMeasFileIndependently(file);
+    EXPECT_EQ(o.status, 0) << "the reader ran and read the file";
     return o;
   }
 
@@ -219,7 +187,7 @@ TEST_F(ChartMeasure, SpectralAndLabFilesOfAPrintedChart) {
     EXPECT_EQ(Meter().identify_results, std::vector<int>{0});
 
     const fs::path file = root_.path() / "Measure.txt";
-    const ReaderOutput o = ReadIndependently(file);
+    const zel::test::MeasFileReading o = ReadIndependently(file);
     EXPECT_EQ(o.items.at("bom"), "1");
     EXPECT_EQ(o.items.at("crlf_only"), "1");
     EXPECT_EQ(o.items.at("file_size"), o.items.at("bytes"));

@@ -37,6 +37,7 @@
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/window.h"
+#include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "testsupport/child.h"
 #include "testsupport/temp_root.h"
 
@@ -536,24 +537,7 @@ class MeasureXvfb : public ::testing::Test {
 
   // The measurement file's rows as the independent reader reads them.
   std::vector<std::vector<std::string>> ReadRows() {
-    const std::string cmd = "python3 '" +
-                            (zel::test::SourceDir() / "calibration/meterbridge/tests/read_meas_file.py").string() +
-                            "' '" + (root_->path() / "Measure.txt").string() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::vector<std::vector<std::string>> rows;
-    if (p == nullptr) return rows;
-    std::string all;
-    char buf[65536];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) all.append(buf, n);
-    pclose(p);
-    std::stringstream s(all);
-    for (std::string line; std::getline(s, line);) {
-      std::vector<std::string> f;
-      std::stringstream fs_(line);
-      for (std::string x; std::getline(fs_, x, '\t');) f.push_back(x);
-      if (!f.empty() && f[0] == "row") rows.emplace_back(f.begin() + 1, f.end());
-    }
-    return rows;
+    return zel::test::ReadMeasFileIndependently(root_->path() / "Measure.txt").rows;
   }
   void ExpectSheetValues(const char* device = "i1") {
     zel::chartsim::ChartSheet sheet;

@@ -15,6 +15,7 @@
 #include "calibration/chartsim/printer_model.h"
 #include "calibration/datafiles/meas_file.h"
 #include "calibration/datafiles/tests/calib_test_files.h"
+#include "calibration/meterbridge/tests/meas_file_reader.h"
 #include "maintenance/calibration/measurement_to_lab.h"
 #include "platform/text.h"
 #include "testsupport/temp_root.h"
@@ -24,33 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ReadBack {
-  std::vector<std::string> keywords;
-  std::vector<std::vector<std::string>> rows;
-};
-
-// What the independent reader finds in a measurement file.
-ReadBack Independent(const fs::path& file) {
-  const fs::path reader = zel::test::SourceDir() / "calibration/meterbridge/tests/read_meas_file.py";
-  const std::string cmd = "python3 '" + reader.string() + "' '" + file.string() + "'";
-  ReadBack out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return out;
-  std::string all;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) all.append(buf, n);
-  pclose(p);
-  std::stringstream s(all);
-  for (std::string line; std::getline(s, line);) {
-    std::vector<std::string> f;
-    std::stringstream fs_(line);
-    for (std::string x; std::getline(fs_, x, '\t');) f.push_back(x);
-    if (f.empty()) continue;
-    if (f[0] == "keyword" && f.size() == 2) out.keywords.push_back(f[1]);
-    if (f[0] == "row") out.rows.emplace_back(f.begin() + 1, f.end());
-  }
-  return out;
-}
 
 // A written row: its sample number and L*, a*, b* as numbers (the two
 // decimals written; a tiny negative b* is written "-0.00").
@@ -122,7 +96,7 @@ TEST_F(MeasurementToLab, WhiteGivesOneHundredAndNoColour) {
   const fs::path out = root_.path() / "WhiteL.txt";
   // Without normalising the gradation is not read: it may be missing.
   ASSERT_EQ(Convert(out, in, root_.path() / "missing.txt", false), ToUtf16(out.string()));
-  const ReadBack r = Independent(out);
+  const zel::test::MeasFileReading r = zel::test::ReadMeasFileIndependently(out);
   ASSERT_EQ(r.rows.size(), 3u);
   for (int i = 0; i < 3; ++i) ExpectRow(r.rows[i], i + 1, 100.0, 0.0, 0.0);
   EXPECT_EQ(std::count(r.keywords.begin(), r.keywords.end(), "NORMALIZED"), 0);
@@ -140,7 +114,7 @@ TEST_F(MeasurementToLab, NormalisedToThePaper) {
   const fs::path grad = Gradation("Grad.txt", {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 128, 0, 0, 0, 0}});
   const fs::path out = root_.path() / "PaperL.txt";
   ASSERT_EQ(Convert(out, in, grad, true), ToUtf16(out.string()));
-  const ReadBack r = Independent(out);
+  const zel::test::MeasFileReading r = zel::test::ReadMeasFileIndependently(out);
   ASSERT_EQ(r.rows.size(), 3u);
   ExpectRow(r.rows[0], 1, 100.0, 0.0, 0.0);
   ExpectRow(r.rows[1], 2, 100.0, 0.0, 0.0);
@@ -211,7 +185,7 @@ TEST_F(MeasurementToLab, SimulatedPatchesGiveTheSimulatorsLab) {
   const fs::path in = Measurement("Sheet.txt", spectra, true);
   const fs::path out = root_.path() / "SheetL.txt";
   ASSERT_EQ(Convert(out, in, root_.path() / "missing.txt", false), ToUtf16(out.string()));
-  const ReadBack r = Independent(out);
+  const zel::test::MeasFileReading r = zel::test::ReadMeasFileIndependently(out);
   ASSERT_EQ(r.rows.size(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k)
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stod(r.rows[k][1 + i]), expected[k][i], 0.01) << "patch " << k;
