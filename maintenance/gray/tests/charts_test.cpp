@@ -3,6 +3,7 @@
 // record read by Python.
 #include "maintenance/gray/charts.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "maintenance/gray/color_adjust.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/ui/gdi/png_io.h"
 #include "testsupport/staged_root.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,20 @@ std::vector<int> Pixel(const RgbImage& image, int x, int y) {
   std::uint8_t p[3];
   image.GetData(x, y, p);
   return {p[0], p[1], p[2]};
+}
+
+// A chart as a PNG file in CAREPANEL_DUMP_DIR, when set, for a look.
+void Dump(const RgbImage& image, const std::string& name) {
+  const char* dir = std::getenv("CAREPANEL_DUMP_DIR");
+  if (dir == nullptr) return;
+  zel::ui::Surface surface;
+  if (!surface.Create(image.width, image.height)) return;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::vector<int> p = Pixel(image, x, y);
+      surface.Row(y)[x] = (static_cast<std::uint32_t>(p[0]) << 16) | (p[1] << 8) | p[2];
+    }
+  zel::ui::WritePngFile((fs::path(dir) / name).string(), surface);
 }
 
 int DarkPixels(const RgbImage& image, int x0, int y0, int width, int height) {
@@ -67,6 +83,7 @@ TEST(Charts, BalanceChartOfA200By100Base) {
   ASSERT_TRUE(BuildBalancePatternChart(model, base, 3, chart));
   EXPECT_EQ(chart.width, 1200);
   EXPECT_EQ(chart.height, 480);
+  Dump(chart, "gray_balance_chart.png");
   EXPECT_EQ((std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}), (std::vector<int>{1, -2, 0}));
   // Every direction's patch at its place, shifted its way, with a label.
   for (int d = 0; d < kDirectionCount; ++d) {
@@ -118,6 +135,7 @@ TEST(Charts, GradationChartAroundThreePoints) {
   ASSERT_TRUE(BuildGradationPatternChart(model, amounts, percents, chart));
   EXPECT_EQ(chart.width, 2180);
   EXPECT_EQ(chart.height, 1100);
+  Dump(chart, "gray_gradation_chart.png");
   const int levels[3] = {64, 128, 191}, offsets[3] = {10, 730, 1450};
   for (int k = 0; k < 3; ++k) {
     // The neutral patch at the identity of the present points.
