@@ -158,22 +158,24 @@ bool CompileResourceScript(const std::string& text, const std::filesystem::path&
         if (!src.AddIconFile(ResourceKey(static_cast<std::uint16_t>(*id)), bytes))
           return fail(w.back() + " is not an icon file");
       } else {
-        // A type by number, or by name (letters, digits and "_", not
-        // beginning with a digit: "SETUPDAT").
-        const auto id = Number(w[2], 0xFFFF);
-        if (!id) return fail("bad data type or id");
-        const std::string& t = w[1];
-        const bool named = !q[1] && !t.empty() && !std::isdigit(static_cast<unsigned char>(t[0])) &&
-                           t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
-                               std::string::npos;
-        if (named) {
-          src.AddData(ResourceKey(ToUtf16(t)), ResourceKey(static_cast<std::uint16_t>(*id)), bytes);
-        } else {
-          const auto type = Number(t, 0xFFFF);
-          if (!type) return fail("bad data type or id");
-          src.AddData(ResourceKey(static_cast<std::uint16_t>(*type)), ResourceKey(static_cast<std::uint16_t>(*id)),
-                      bytes);
-        }
+        // A type and an id by number, or by name (letters, digits and "_",
+        // not beginning with a digit: "SETUPDAT", "GrayCheckChart").
+        auto is_name = [](const std::string& t, bool quoted) {
+          return !quoted && !t.empty() && !std::isdigit(static_cast<unsigned char>(t[0])) &&
+                 t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                     std::string::npos;
+        };
+        std::optional<ResourceKey> type, id;
+        if (is_name(w[1], q[1]))
+          type = ResourceKey(ToUtf16(w[1]));
+        else if (const auto n = Number(w[1], 0xFFFF))
+          type = ResourceKey(static_cast<std::uint16_t>(*n));
+        if (is_name(w[2], q[2]))
+          id = ResourceKey(ToUtf16(w[2]));
+        else if (const auto n = Number(w[2], 0xFFFF))
+          id = ResourceKey(static_cast<std::uint16_t>(*n));
+        if (!type || !id) return fail("bad data type or id");
+        src.AddData(*type, *id, bytes);
       }
     } else {
       return fail("unknown statement " + kind);

@@ -6,7 +6,7 @@
 //   string <id> "<text>"                         a string-table entry
 //   bitmap <id> <file.bmp>                       a bitmap
 //   icon <id> <file.ico>                         an icon (the whole ICO file)
-//   data <type> <id> <file>                      raw data of a type by number or name
+//   data <type> <id> <file>                      raw data; type and id by number or name
 //   dialogs <file.rc>                            DIALOG / DIALOGEX statements
 // Numbers are decimal or 0x hex. Texts take \" \\ \n and \t. File names are
 // relative to the description's folder.

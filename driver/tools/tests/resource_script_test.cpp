@@ -74,6 +74,7 @@ TEST_F(ResourceScriptTest, StatementsReachTheBundle) {
       "bitmap 3100 pic.bmp\n"
       "data 16000 7 stamp.bin\n"
       "data SETUPDAT 128 stamp.bin\n"
+      "data 10 GraySampleBase stamp.bin\n"
       "icon 128 app.ico\n"
       "dialogs d.rc\r\n");
   ASSERT_NE(m, nullptr);
@@ -93,6 +94,10 @@ TEST_F(ResourceScriptTest, StatementsReachTheBundle) {
   // A type by name, as a program's settings data is stored.
   ASSERT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(128), u"SETUPDAT", &data));
   EXPECT_EQ(std::string(data.begin(), data.end()), "BMxyz");
+  // An id by name, as the gray adjustment's pictures are stored.
+  ASSERT_TRUE(FindResourceBytes(m, u"GraySampleBase", MAKEINTRESOURCEW(RT_RCDATA), &data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "BMxyz");
+  EXPECT_FALSE(FindResourceBytes(m, u"GrayCheckChart", MAKEINTRESOURCEW(RT_RCDATA), &data));
   ASSERT_TRUE(FindResourceBytes(m, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(RT_GROUP_ICON), &data));
   EXPECT_EQ(data.size(), 22u + 40u + 8u);
   EXPECT_NE(LoadIconW(m, MAKEINTRESOURCEW(128)), nullptr);
@@ -124,6 +129,8 @@ TEST_F(ResourceScriptTest, RefusedStatementsNameTheirLine) {
       {"icon one not.bmp\n", "line 1: bad icon id one"},
       {"data \"SETUPDAT\" 1 not.bmp\n", "line 1: bad data type or id"},
       {"data 9X 1 not.bmp\n", "line 1: bad data type or id"},
+      {"data 10 \"Name\" not.bmp\n", "line 1: bad data type or id"},
+      {"data 10 9X not.bmp\n", "line 1: bad data type or id"},
       {"cursor 1 x.cur\n", "line 1: unknown statement cursor"},
   };
   for (const auto& c : cases) {
