@@ -13,6 +13,7 @@
 #include "common/product.h"
 #include "common/trace.h"
 #include "common/variant.h"
+#include "link/common/zel_com_command.h"
 #include "platform/text.h"
 #include "station/client_core_facade.h"
 #include "station/client_maintenance_manager.h"
@@ -31,6 +32,8 @@ constexpr std::uint32_t kUniversalAbortMaintenance = 0x20000003;
 constexpr std::uint32_t kTagAbortMaintenance = 10001;
 constexpr std::uint32_t kAbortVersion = 0x20000;
 constexpr int kSorterRequest = 0;
+// The sorter record: a 32-bit order number and 20 bytes of text.
+constexpr std::size_t kSorterRecordSize = 24;
 
 // Chart information, by byte offset.
 constexpr std::size_t kQualityAt = 0;
@@ -185,7 +188,12 @@ int CZELClientPrinterMaintenance::ChartPrint(const CZELVariant* request, std::ui
         if (r != ZELERROR_NO_ERROR) return r;
         ZELSessionLink link = GetSessionComClient();
         if (!link.manager) return Fail("pMainteManager != NULL", ZELERROR_NO_OBJECT);
-        r = link.manager->PrinterRequest(printer_, kSorterRequest, nullptr);
+        // The print server queues a sorter feed after the chart and takes
+        // the feed's record with the request: order 0, no text.
+        CZELVariant sorter;
+        const std::uint8_t sorter_record[kSorterRecordSize] = {};
+        Step(sorter.Set(ZELCOM_TAG_NO_ARGUMENT, sizeof sorter_record, 1, sorter_record));
+        r = link.manager->PrinterRequest(printer_, kSorterRequest, &sorter);
         ZEL_TRACE_MSG(where, "PMC$ - %s. Sorter errCode[%d]", name, r);
         return r;
       });

@@ -167,9 +167,13 @@ void CColorBalanceDlg::OnPatternPrint() {
   CColorBalancePrintDlg ask(m_pApp, m_pApp);
   ask.SetAmount(1);
   if (ask.DoModal() != ui::IDOK) return;
+  PrintBalanceChart(ask.GetAmount());
+}
+
+void CColorBalanceDlg::PrintBalanceChart(int amount) {
   m_pApp->PrintBusy(true);
   RgbImage chart;
-  if (!BuildBalancePatternChart(Model(), m_pApp->SampleBase(), ask.GetAmount(), chart)) {
+  if (!BuildBalancePatternChart(Model(), m_pApp->SampleBase(), amount, chart)) {
     m_pApp->PrintBusy(false);
     m_pApp->ShowMessage(u"Msg0029");
     return;

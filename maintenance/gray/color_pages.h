@@ -74,6 +74,8 @@ class CColorBalanceDlg : public CColorPage {
   void OnSliderMoved();
   void OnClear();
   void OnPatternPrint();
+  // The balance pattern chart of the amount, printed.
+  void PrintBalanceChart(int amount);
   void OnAmountListOpened();
   void OnAmountListClosedWithoutChoice();
 

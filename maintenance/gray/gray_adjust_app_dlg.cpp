@@ -36,7 +36,7 @@ constexpr std::int32_t kOrderGrayChartPrint = 1057;
 constexpr std::size_t kColorInfoRecordSize = 1032;
 constexpr std::int32_t kReplyPathBytes = 1024;
 constexpr std::uint32_t kModuleResources = 46, kModuleCheckChart = 47, kModuleSampleBase = 48;
-constexpr ui::UINT kAppearanceChanged = 2024;
+constexpr ui::UINT kAppearanceChanged = zel::uikit::WM_APPLY_RESOURCE;
 
 constexpr int kButtonIds[8] = {kIdAppCheckPrint, kIdAppHelp,      kIdAppApply,     kIdAppCancel,
                                kIdAppCheckRed,   kIdAppCheckGreen, kIdAppCheckBlue, kIdAppCheckGroup};
@@ -501,7 +501,8 @@ ui::LRESULT CGrayAdjustAppDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM
       }
       break;
     case kAppearanceChanged:
-      if (l != 0 && std::u16string_view(reinterpret_cast<const char16_t*>(l)) == u"Font" && m_Tabs.m_hWnd)
+      // wParam names the group of resources.
+      if (w != 0 && std::u16string_view(reinterpret_cast<const char16_t*>(w)) == zel::uikit::kGroupFont && m_Tabs.m_hWnd)
         m_Tabs.SendMessage(ui::WM_SETFONT, static_cast<ui::WPARAM>(ui::SendMessageW(m_hWnd, ui::WM_GETFONT, 0, 0)), 1);
       break;
     case ui::WM_COMMAND:

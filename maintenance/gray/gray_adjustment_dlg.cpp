@@ -9,6 +9,7 @@
 #include "maintenance/carepanel/media_info.h"
 #include "maintenance/gray/color_adjust.h"
 #include "maintenance/gray/gray_adjust_app_dlg.h"
+#include "maintenance/pages/adjust_page.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
@@ -57,7 +58,8 @@ CGrayAdjustmentDlg::CGrayAdjustmentDlg(const PageArguments& a) : CMaintenanceOrd
 }
 
 CGrayAdjustmentDlg::~CGrayAdjustmentDlg() {
-  if (m_pGrayWindow != nullptr && ui::IsWindow(m_pGrayWindow->m_hWnd)) {
+  // The window may have gone with its owner already: its handle tells.
+  if (m_pGrayWindow != nullptr && m_hGrayWindow != nullptr && ui::IsWindow(m_hGrayWindow)) {
     m_pGrayWindow->m_hParentPage = nullptr;  // no message back to a page that goes
     m_pGrayWindow->DestroyWindow();
   }
@@ -125,16 +127,12 @@ void CGrayAdjustmentDlg::UpdatePaperInfo() {
     if (info == nullptr) m_PaperRecord[1] = 1;
     SetItemText(kIdGrayPaperWidth, m_strWidthLabel + u"-");
     SetItemText(kIdGrayPaperKind, m_strKindLabel + u"-");
-    if (info != nullptr) EnableItem(kIdGrayAdjust, false);
-    if (info == nullptr) EnableItem(kIdGrayAdjust, false);
+    EnableItem(kIdGrayAdjust, false);
     return;
   }
-  const std::u16string chosen = ComboText(list, selected);
-  const std::u16string upper = String(u"StrUpperRoll"), lower = String(u"StrLowerRoll");
-  if (chosen == upper)
-    std::memcpy(m_PaperRecord, info, 52);
-  else if (chosen == lower)
-    std::memcpy(m_PaperRecord, info + 52, 52);
+  // The record of the chosen roll's position (the item's data).
+  const auto position = ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(selected), 0);
+  if (const std::uint8_t* record = FindRollRecord(info, position)) std::memcpy(m_PaperRecord, record, 52);
   std::int32_t width = 0;
   std::memcpy(&width, m_PaperRecord + 16, 4);
   const auto media = static_cast<std::int8_t>(m_PaperRecord[11]);
@@ -151,8 +149,8 @@ void CGrayAdjustmentDlg::UpdateQualityList() {
   std::int32_t media = 254;
   if (ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0) > 0 && selected >= 0) {
     const auto position = ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(selected), 0);
-    for (int r = 0; r < 2; ++r)
-      if (m_PaperSourceCache[52 * r] == position) media = static_cast<std::int8_t>(m_PaperSourceCache[52 * r + 11]);
+    if (const std::uint8_t* record = FindRollRecord(m_PaperSourceCache, position))
+      media = static_cast<std::int8_t>(record[11]);
   }
   const bool high = selected >= 0 && m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(media);
   const auto count = ui::SendMessageW(quality, ui::CB_GETCOUNT, 0, 0);
@@ -212,6 +210,7 @@ void CGrayAdjustmentDlg::OnBnClickedGrayAdjustButton() {
   const bool created = window != nullptr && window->Create(ZELGray::kGrayAdjustAppTemplate, this, &start_result) != 0;
   if (created) {
     m_pGrayWindow = window;
+    m_hGrayWindow = window->m_hWnd;
     KillTimer(kRollTimer);
     EnableItem(kIdGrayPaper, false);
     EnableItem(kIdGrayQuality, false);
@@ -232,6 +231,7 @@ void CGrayAdjustmentDlg::OnGrayWindowClosed() {
   EnableItem(kIdGrayQuality, true);
   EnableItem(kIdGrayAdjust, true);
   m_pGrayWindow = nullptr;
+  m_hGrayWindow = nullptr;
   if (m_pBridge) m_pBridge->SetAIDPermission(m_nPrinterID, 1);
   m_bDateButton = true;
   ReleaseWindow(1);
@@ -256,7 +256,7 @@ void CGrayAdjustmentDlg::OnGrayWindowClosed() {
 }
 
 ui::BOOL CGrayAdjustmentDlg::PreTranslateMessage(ui::MSG* msg) {
-  if (m_pGrayWindow != nullptr && ui::IsWindow(m_pGrayWindow->m_hWnd) && m_pGrayWindow->PreTranslateMessage(msg))
+  if (m_pGrayWindow != nullptr && ui::IsWindow(m_hGrayWindow) && m_pGrayWindow->PreTranslateMessage(msg))
     return ui::TRUE;
   return CMaintenanceOrderPage::PreTranslateMessage(msg);
 }

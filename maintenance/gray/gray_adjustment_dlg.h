@@ -59,6 +59,7 @@ class CGrayAdjustmentDlg : public CMaintenanceOrderPage {
   std::uint8_t m_PaperRecord[52] = {};
   ZELGray::GrayOrderBlock m_OrderBlock;
   ZELGray::CGrayAdjustAppDlg* m_pGrayWindow = nullptr;
+  zel::ui::HWND m_hGrayWindow = nullptr;
   ZELGray::GrayPrinterContext m_PrinterContext;
   bool m_bDateButton = true;
 

@@ -1,0 +1,238 @@
+// Under Xvfb: the maintenance window of a printer on the control PC at the
+// service level, item 035 clicked through the X server. The gray adjustment
+// window fetches the printer's colour information file; a pattern chosen
+// moves the sliders and the curves; the colour balance chart is printed on
+// the printer's side; Apply writes the setting into the print server's gray
+// file, which Python reads. Pictures of the page, the three tabs and both
+// chart dialogs go into CAREPANEL_DUMP_DIR when it is set.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "emulator/printed_pages.h"
+#include "maintenance/carepanel/tests/info_control_pc_fixture.h"
+#include "maintenance/gray/charts.h"
+#include "maintenance/gray/color_adjust.h"
+#include "maintenance/gray/color_pages.h"
+#include "maintenance/gray/gray_adjust_app_dlg.h"
+#include "maintenance/gray/gray_adjustment_dlg.h"
+#include "maintenance/pages/adjust_page.h"
+#include "maintenance/pages/xvfb/page_pictures.h"
+#include "platform/process.h"
+#include "platform/ui/gdi/font_face.h"
+#include "platform/ui/presenter/x11_presenter.h"
+#include "platform/ui/window/painting.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "maintenance/pages/xvfb/x_user_thread.h"
+
+namespace {
+
+using namespace carepaneltest;
+using pagetest::ClickPoint;
+using pagetest::Dump;
+using pagetest::XUser;
+
+// The print server's gray adjustment files that begin with a
+// gray data block of paper kind 'L', as Python reads them: path, mark,
+// kind, the two zero bytes, balance, density, nine inputs, nine outputs.
+std::string GrayBlocks(const fs::path& root) {
+  const std::string script =
+      "import os, sys, struct\n"
+      "for d, _, files in os.walk(sys.argv[1]):\n"
+      "  for f in sorted(files):\n"
+      "    if not f.startswith('GrayAdjustment'): continue\n"
+      "    b = open(os.path.join(d, f), 'rb').read()\n"
+      "    if len(b) >= 26 and b[:2] == b'GL':\n"
+      "      print(f, *struct.unpack('<2B4b', b[2:8]), list(b[8:17]), list(b[17:26]))\n";
+  std::string out;
+  if (zel::RunProcess({"python3", "-c", script, root.string()}, &out) != 0) return "<failed> " + out;
+  return out;
+}
+
+class GrayUnderXvfb : public InfoWindowControlPc {
+ protected:
+  carepanel::CMaintenanceDlg* window_ = nullptr;
+  ui::HWND hwnd_ = nullptr;
+  std::unique_ptr<BoxAnswerer> boxes_;
+
+  void OpenOnItem035(bool with_phototune) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+    ui::UseTestFont(false);
+    ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+    // Luster on an 8-inch roll.
+    ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+      s.lower_media = 16, s.lower_width = 2030;
+    }));
+    ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
+    if (!with_phototune) fs::remove(fs::path(ToUtf8(Path(45))));
+    ASSERT_NO_FATAL_FAILURE(LoadCarePanel(0));
+    ui::SetResourceInstance(ui::ResourcesOfModule(ToUtf8(Path(16))));
+    boxes_ = AnswerAll(Caption());
+    ASSERT_NO_FATAL_FAILURE(Open(3, 1, 0, 2));
+    WriteXmlValue(bridge_->m_szSettingsFile, u"TreeItemName_SS", u"0311");
+    Click(info_->m_hWnd, carepanel::kIdMaintenance);
+    window_ = info_->m_pMaintenance;
+    ASSERT_NE(window_, nullptr) << boxes_->SoFar();
+    hwnd_ = window_->m_hWnd;
+    ASSERT_TRUE(ui::StartPresenter(nullptr));
+  }
+  void ClickItem(XUser& user, const char* code) {
+    ui::HTREEITEM item = nullptr;
+    carepanel::FindTreeItemByText(window_->m_Tree.m_hWnd, ToUtf16(code) + u"." + window_->GetItemName(code), nullptr,
+                                  &item);
+    ASSERT_NE(item, nullptr);
+    ui::SendMessageW(window_->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
+    ui::PumpUntilIdle();
+    ui::RECT r{};
+    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+    ui::SendMessageW(window_->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r));
+    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui::ClientToScreen(window_->m_Tree.m_hWnd, &p);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(hwnd_, &origin);
+    const ui::POINT at{p.x - origin.x, p.y - origin.y};
+    user.Do([at](Display* d, Window x) { ui::SendClick(d, x, at.x, at.y); });
+    ASSERT_TRUE(PumpUntil([&] { return ToUtf8(window_->CurrentItemText()).rfind(code, 0) == 0; }, 30s))
+        << ToUtf8(window_->CurrentItemText());
+  }
+  carepanel::CGrayAdjustmentDlg* GrayPage() {
+    return dynamic_cast<carepanel::CGrayAdjustmentDlg*>(window_->Page(carepanel::FindPageRow("035")->slot));
+  }
+  // The roll with the Luster paper chosen on the page.
+  void ChooseLusterRoll(carepanel::CGrayAdjustmentDlg* page) {
+    const ui::HWND list = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayPaper);
+    ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0) > 0; }, 15s));
+    const int count = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      const auto position = ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0);
+      const std::uint8_t* record = carepanel::FindRollRecord(page->m_PaperSourceCache, position);
+      if (record == nullptr || record[11] != 16) continue;
+      ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(i), 0);
+      ui::SendMessageW(page->m_hWnd, ui::WM_COMMAND, ui::MAKEWPARAM(carepanel::kIdGrayPaper, ui::CBN_SELCHANGE),
+                       reinterpret_cast<ui::LPARAM>(list));
+      return;
+    }
+    FAIL() << "no roll of Luster paper";
+  }
+  void TearDown() override {
+    ui::StopPresenter();
+    InfoWindowControlPc::TearDown();
+  }
+};
+
+TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGrayFile) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
+  carepanel::CGrayAdjustmentDlg* page = GrayPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ChooseLusterRoll(page));
+  std::string rolls;
+  for (int i = 0; i < 104; ++i) rolls += std::to_string(page->m_PaperSourceCache[i]) + (i == 51 ? " | " : " ");
+  SCOPED_TRACE(rolls);
+  EXPECT_EQ(Text(page->m_hWnd, carepanel::kIdGrayPaperWidth),
+            ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli")));
+  EXPECT_NE(Text(page->m_hWnd, carepanel::kIdGrayPaperKind), ToUtf8(String(u"LabelPaperKind")) + "-");
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+  // Luster allows the high image quality.
+  EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality), ui::CB_GETCOUNT, 0, 0), 2);
+  Pump(300ms);
+  Dump(hwnd_, "gray-page-035.png");
+
+  // Adjust through the X server: the window opens over the printer's file.
+  const ui::POINT adjust = ClickPoint(hwnd_, ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust));
+  user.Do([adjust](Display* d, Window x) { ui::FakeClick(d, x, adjust.x, adjust.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s))
+      << boxes_->SoFar();
+  const fs::path local(ToUtf8(gray->m_strFilePath));
+  EXPECT_TRUE(fs::exists(local)) << local;
+  EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)));
+  ZELGray::CColorAdjust& model = ZELGray::ApplicationFacade::GetInstance()->Model();
+  EXPECT_EQ(model.GetOutputLevelsRed(), (std::vector<std::int32_t>{64, 128, 191}));
+
+  XUser app_user(gray->m_hWnd);
+  const ui::HWND balance = gray->Page(0)->m_hWnd;
+  // GC with amount 3: the sliders and the curves move.
+  const float green_before = gray->m_Curves[1][128];
+  const ui::HWND dir = ui::GetDlgItem(balance, 2179), val = ui::GetDlgItem(balance, 2185);
+  ui::SendMessageW(dir, ui::CB_SETCURSEL, 6, 0);
+  ui::SendMessageW(balance, ui::WM_COMMAND, ui::MAKEWPARAM(2179, ui::CBN_SELCHANGE), reinterpret_cast<ui::LPARAM>(dir));
+  ui::SendMessageW(val, ui::CB_SETCURSEL, 3, 0);
+  ui::SendMessageW(balance, ui::WM_COMMAND, ui::MAKEWPARAM(2185, ui::CBN_SELCHANGE), reinterpret_cast<ui::LPARAM>(val));
+  EXPECT_EQ((std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}), (std::vector<int>{-3, 3, 0}));
+  EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2078), ui::TBM_GETPOS, 0, 0), -3);
+  EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2191), ui::TBM_GETPOS, 0, 0), 3);
+  EXPECT_EQ(Text(balance, 2130), "-3");
+  EXPECT_EQ(ui::SendMessageW(dir, ui::CB_GETCURSEL, 0, 0), 6);
+  EXPECT_GT(gray->m_Curves[1][128], green_before);
+  EXPECT_LT(gray->m_Curves[0][128], green_before);
+  Pump(300ms);
+  Dump(gray->m_hWnd, "gray-window-balance.png");
+  Dump(gray->GetDlgItem(ZELGray::kIdAppGraph)->m_hWnd, "gray-graph.png");
+  for (int tab : {1, 2}) {
+    gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, static_cast<ui::WPARAM>(tab), 0);
+    gray->OnTabChanged();
+    EXPECT_TRUE(ui::IsWindowVisible(gray->Page(tab)->m_hWnd));
+    EXPECT_FALSE(ui::IsWindowVisible(balance));
+    Pump(300ms);
+    Dump(gray->m_hWnd, tab == 1 ? "gray-window-density.png" : "gray-window-gradation.png");
+  }
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 0, 0);
+  gray->OnTabChanged();
+
+  // The two chart dialogs as they open.
+  for (const auto& [name, template_id] : {std::pair{"gray-chart-dialog-balance.png", ZELGray::kColorBalancePrintTemplate},
+                                          std::pair{"gray-chart-dialog-gradation.png", ZELGray::kColorGradatePrintTemplate}}) {
+    std::unique_ptr<zel::uikit::CNvfDialog> ask;
+    if (template_id == ZELGray::kColorBalancePrintTemplate)
+      ask = std::make_unique<ZELGray::CColorBalancePrintDlg>(gray, gray);
+    else
+      ask = std::make_unique<ZELGray::CColorGradatePrintDlg>(gray, gray);
+    ASSERT_TRUE(ask->Create(template_id, gray));
+    ask->ShowWindow(ui::SW_SHOW);
+    Pump(300ms);
+    EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(ask->m_hWnd, 2063)));  // paper on the lower roll
+    const ui::HWND first = ui::GetDlgItem(ask->m_hWnd, template_id == ZELGray::kColorBalancePrintTemplate ? 2170 : 2084);
+    EXPECT_EQ(ui::SendMessageW(first, ui::CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(ui::SendMessageW(first, ui::CB_GETCURSEL, 0, 0), 0);
+    Dump(ask->m_hWnd, name);
+    ask->DestroyWindow();
+  }
+
+  // The colour balance chart of amount 2: one more page on the printer's
+  // side, the data file gone after the completion.
+  const fs::path state = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder();
+  const std::size_t before = qm_emu::PrintedPageRecord(state).List().size();
+  const fs::path data(ToUtf8(ZELGray::ChartDataFilePath(page->m_nPrinterID)));
+  dynamic_cast<ZELGray::CColorBalanceDlg*>(gray->Page(0))->PrintBalanceChart(2);
+  EXPECT_FALSE(gray->ControlsEnabled()) << boxes_->SoFar();
+  ASSERT_TRUE(PumpUntil([&] { return qm_emu::PrintedPageRecord(state).List().size() > before; }, 90s))
+      << boxes_->SoFar();
+  ASSERT_TRUE(PumpUntil([&] { return gray->ControlsEnabled() && !fs::exists(data); }, 60s)) << data;
+  EXPECT_EQ(qm_emu::PrintedPageRecord(state).List().size(), before + 1);
+  // The model keeps the chosen balance.
+  EXPECT_EQ((std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}), (std::vector<int>{-3, 3, 0}));
+
+  // Apply through the X server: "Msg0061", the window closes, the page
+  // works again, the print server's gray file holds the setting.
+  const ui::POINT apply = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppApply));
+  app_user.Do([apply](Display* d, Window x) { ui::FakeClick(d, x, apply.x, apply.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 60s)) << boxes_->SoFar();
+  EXPECT_TRUE(boxes_->Saw(String(u"Msg0061"))) << boxes_->SoFar();
+  EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+  EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
+  EXPECT_FALSE(fs::exists(local));
+  const std::string blocks = GrayBlocks(root_.path());
+  EXPECT_NE(blocks.find(" 0 0 -3 3 0 0 [64, 128, 191, 64, 128, 191, 64, 128, 191] [64, 128, 191, 64, 128, 191, 64, 128, 191]"),
+            std::string::npos)
+      << blocks;
+  EXPECT_EQ(user.Failed(), 0);
+  EXPECT_EQ(app_user.Failed(), 0);
+}
+
+}  // namespace
