@@ -81,6 +81,7 @@ CColorBalanceDlg::CColorBalanceDlg(CGrayAdjustAppDlg* window)
 ui::BOOL CColorBalanceDlg::OnInitDialog() {
   for (int i = 0; i < 3; ++i)
     if (ui::CWnd* s = GetDlgItem(kSliderIds[i])) m_Sliders[i].SubclassWindow(s->m_hWnd);
+  DressKeyedControls();
   CNvfDialog::OnInitDialog();
   for (int id : kSliderIds) SetUpSlider(ui::GetDlgItem(m_hWnd, id));
   FillList(kIdBalDir, DirectionTexts());
@@ -256,6 +257,7 @@ CColorDensityDlg::CColorDensityDlg(CGrayAdjustAppDlg* window)
 
 ui::BOOL CColorDensityDlg::OnInitDialog() {
   if (ui::CWnd* s = GetDlgItem(kIdDenSlider)) m_Slider.SubclassWindow(s->m_hWnd);
+  DressKeyedControls();
   CNvfDialog::OnInitDialog();
   SetUpSlider(ui::GetDlgItem(m_hWnd, kIdDenSlider));
   FillList(kIdDenDir, {u"-", u"D+", u"D-"});
@@ -390,6 +392,7 @@ void CColorBalancePrintDlg::PreApplyResources() {
 }
 
 ui::BOOL CColorBalancePrintDlg::OnInitDialog() {
+  DressControls(this, {kIdPrintAmount, kIdPrintAmountLabel, kIdPrintOk, kIdPrintCancel}, m_Dressed);
   CNvfDialog::OnInitDialog();
   const ui::HWND list = ui::GetDlgItem(m_hWnd, kIdPrintAmount);
   for (const std::u16string& t : AmountTexts(1, 5)) ui::SendMessageW(list, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(t.c_str()));

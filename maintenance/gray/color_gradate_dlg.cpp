@@ -75,6 +75,7 @@ CColorGradateDlg::CColorGradateDlg(CGrayAdjustAppDlg* window)
 }
 
 ui::BOOL CColorGradateDlg::OnInitDialog() {
+  DressKeyedControls();
   CNvfDialog::OnInitDialog();
   std::vector<std::u16string> directions{u"-"};
   for (int d = 1; d < kDirectionCount; ++d) directions.push_back(zel::ToUtf16(kDirections[d].label));
@@ -373,6 +374,7 @@ void CColorGradatePrintDlg::PreApplyResources() {
 }
 
 ui::BOOL CColorGradatePrintDlg::OnInitDialog() {
+  DressControls(this, {2084, 2086, 2090, 2216, 2217, 2218, 2219, kIdPrintOk, kIdPrintCancel}, m_Dressed);
   CNvfDialog::OnInitDialog();
   for (int p = 0; p < 3; ++p) {
     const ui::HWND list = ui::GetDlgItem(m_hWnd, kPrintLists[p]);

@@ -1,4 +1,10 @@
+#include <new>
 #include <string>
+
+#include "maintenance/uikit/nvf_button.h"
+#include "maintenance/uikit/nvf_combo_box.h"
+#include "maintenance/uikit/nvf_edit.h"
+#include "maintenance/uikit/control_utils.h"
 
 #include "maintenance/gray/color_adjust.h"
 #include "maintenance/gray/color_pages.h"
@@ -15,6 +21,36 @@ namespace {
 constexpr ui::UINT_PTR kPaperTimer = 1;
 constexpr ui::UINT kPaperPeriod = 5000;
 }  // namespace
+
+void DressControls(ui::CWnd* dialog, const std::vector<int>& ids, std::vector<std::unique_ptr<ui::CWnd>>& owned) {
+  for (int id : ids) {
+    ui::CWnd* item = dialog->GetDlgItem(id);
+    if (!item || ui::CWnd::FromHandlePermanent(item->m_hWnd)) continue;
+    char16_t name[64] = {};
+    ui::GetClassNameW(item->m_hWnd, name, 64);
+    const std::u16string kind = name;
+    std::unique_ptr<ui::CWnd> control;
+    if (kind == u"Button")
+      control.reset(new (std::nothrow) zel::uikit::CNvfButton);
+    else if (kind == u"Static")
+      control.reset(new (std::nothrow) zel::uikit::CExNvfText);
+    else if (kind == u"ComboBox")
+      control.reset(new (std::nothrow) zel::uikit::CNvfComboBox);
+    else if (kind == u"Edit")
+      control.reset(new (std::nothrow) zel::uikit::CNvfEdit);
+    else if (kind == u"msctls_trackbar32")
+      control.reset(new (std::nothrow) zel::uikit::CNvfSlider);
+    if (!control) continue;
+    control->SubclassWindow(item->m_hWnd);
+    owned.push_back(std::move(control));
+  }
+}
+
+void CColorPage::DressKeyedControls() {
+  std::vector<int> ids;
+  for (const Key& k : m_Keys) ids.push_back(k.id);
+  DressControls(this, ids, m_Dressed);
+}
 
 CColorPage::CColorPage(ui::UINT template_id, CGrayAdjustAppDlg* window, const char16_t* key)
     : CNvfDialog(zel::uikit::ApplyAll, template_id, window), m_pApp(window), m_pKey(key) {}

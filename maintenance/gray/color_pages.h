@@ -1,7 +1,9 @@
 #pragma once
 // The three tabs of the gray adjustment window: colour balance, density
 // and gradation, with the small dialogs that ask for a chart's amounts.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "maintenance/uikit/nvf_dialog.h"
 #include "maintenance/uikit/nvf_slider.h"
@@ -22,6 +24,12 @@ inline constexpr zel::ui::UINT kColorGradatePrintTemplate = 159;
 // Private messages of the gradation page (wParam the point 0 to 2).
 inline constexpr zel::ui::UINT UM_GRADATION_LEVEL = 0x809D;
 inline constexpr zel::ui::UINT UM_GRADATION_OUTPUT = 0x809E;
+
+// Subclasses the dialog's controls of the ids with the toolkit's classes
+// (buttons, texts, lists, edits, sliders) so that they take their texts and
+// skin from the resource file; controls already subclassed stay.
+void DressControls(zel::ui::CWnd* dialog, const std::vector<int>& ids,
+                   std::vector<std::unique_ptr<zel::ui::CWnd>>& owned);
 
 // What the three pages share: the model, the window, the print button's
 // paper check every 5 s, enabling all controls, the amount lists' "-".
@@ -49,6 +57,9 @@ class CColorPage : public zel::uikit::CNvfDialog {
     const char16_t* key;
   };
   std::vector<Key> m_Keys;
+  std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
+  // The keyed controls dressed by the toolkit; before the base start.
+  void DressKeyedControls();
   int m_nPrintButton = 0;
   CGrayAdjustAppDlg* m_pApp;
   const char16_t* m_pKey;
@@ -143,6 +154,7 @@ class CColorBalancePrintDlg : public zel::uikit::CNvfDialog {
 
  private:
   CGrayAdjustAppDlg* m_pApp;
+  std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
 };
 
 // Asks for the gradation chart's amounts of P1, P2, P3 (1 to 5 each).
@@ -157,6 +169,7 @@ class CColorGradatePrintDlg : public zel::uikit::CNvfDialog {
 
  private:
   CGrayAdjustAppDlg* m_pApp;
+  std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
 };
 
 }  // namespace ZELGray

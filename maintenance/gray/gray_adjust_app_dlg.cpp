@@ -154,6 +154,7 @@ ui::BOOL CGrayAdjustAppDlg::OnInitDialog() {
   if (ui::CWnd* tabs = GetDlgItem(kIdAppTabs)) m_Tabs.SubclassWindow(tabs->m_hWnd);
   m_pGraph = new (std::nothrow) CColorGraph;
   if (ui::CWnd* graph = GetDlgItem(kIdAppGraph); graph && m_pGraph) m_pGraph->SubclassWindow(graph->m_hWnd);
+  DressControls(this, {kIdAppCheckGroup, kIdAppGraphDst, kIdAppGraphSrc, kIdAppCheckPrintLabel}, m_Dressed);
   CNvfDialog::OnInitDialog();
   Busy(true);
   for (char16_t* path : m_pOrders->paths) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maintenance/gray/color_graph.h"
 #include "maintenance/gray/gray_context.h"
@@ -112,6 +113,7 @@ class CGrayAdjustAppDlg : public zel::uikit::CNvfDialog {
   int m_nStartResult = 0;
   zel::ui::HWND m_hSavedFocus = nullptr;
   zel::ui::CWnd* m_pMaintenanceWindow;
+  std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
 
  private:
   void EnableAll(bool enable);

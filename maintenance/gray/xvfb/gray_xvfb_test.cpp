@@ -20,6 +20,7 @@
 #include "maintenance/gray/gray_adjustment_dlg.h"
 #include "maintenance/pages/adjust_page.h"
 #include "maintenance/pages/xvfb/page_pictures.h"
+#include "maintenance/uikit/xml_resource.h"
 #include "platform/process.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/presenter/x11_presenter.h"
@@ -116,6 +117,18 @@ class GrayUnderXvfb : public InfoWindowControlPc {
       return;
     }
     FAIL() << "no roll of Luster paper";
+  }
+  // Item 035, the Luster roll and Adjust clicked through the X server.
+  void ClickAdjust(XUser& user, carepanel::CGrayAdjustmentDlg** out) {
+    ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
+    carepanel::CGrayAdjustmentDlg* page = GrayPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ChooseLusterRoll(page));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+    const ui::POINT at = ClickPoint(hwnd_, ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust));
+    user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    *out = page;
   }
   void TearDown() override {
     ui::StopPresenter();
@@ -233,6 +246,91 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
       << blocks;
   EXPECT_EQ(user.Failed(), 0);
   EXPECT_EQ(app_user.Failed(), 0);
+}
+
+TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  const fs::path local(ToUtf8(gray->m_strFilePath));
+  ASSERT_TRUE(fs::exists(local));
+  ZELGray::CColorAdjust& model = ZELGray::ApplicationFacade::GetInstance()->Model();
+
+  // The gradation tab: P2 with RY and amount 4; 60 typed into P1's level
+  // while P2 is at 50 becomes 49, and P1's outputs the level 125.
+  ZELGray::CColorPage* gradation = gray->Page(2);
+  const ui::HWND g = gradation->m_hWnd;
+  const auto choose = [&](int id, int index) {
+    ui::SendMessageW(ui::GetDlgItem(g, id), ui::CB_SETCURSEL, static_cast<ui::WPARAM>(index), 0);
+    ui::SendMessageW(g, ui::WM_COMMAND, ui::MAKEWPARAM(id, ui::CBN_SELCHANGE),
+                     reinterpret_cast<ui::LPARAM>(ui::GetDlgItem(g, id)));
+  };
+  choose(2186, 2);
+  choose(2181, 4);
+  EXPECT_EQ((std::vector<std::string>{Text(g, 2092), Text(g, 2105), Text(g, 2123)}),
+            (std::vector<std::string>{"132", "128", "124"}));
+  EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(g, 2186), ui::CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(g, 2181), ui::CB_GETCURSEL, 0, 0), 4);
+  EXPECT_EQ(model.GetOutputLevelsBlue(), (std::vector<std::int32_t>{64, 124, 191}));
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 2, 0);
+  gray->OnTabChanged();
+  XUser app_user(gray->m_hWnd);
+  const ui::POINT level = ClickPoint(gray->m_hWnd, ui::GetDlgItem(g, 2138));
+  const ui::POINT other = ClickPoint(gray->m_hWnd, ui::GetDlgItem(g, 2088));
+  const int n = app_user.Do([level, other](Display* d, Window x) {
+    ui::FakeClick(d, x, level.x, level.y);
+    ui::FakeKey(d, x, XK_End);
+    for (int i = 0; i < 3; ++i) ui::FakeKey(d, x, XK_BackSpace);
+    for (KeySym k : {XK_6, XK_0}) ui::FakeKey(d, x, k);
+    ui::FakeClick(d, x, other.x, other.y);  // the level edit loses the focus
+  });
+  ASSERT_TRUE(PumpUntil([&] { return app_user.Done() >= n && Text(g, 2138) == "49" && Text(g, 2088) == "125"; }, 30s))
+      << Text(g, 2138) << " " << Text(g, 2088) << " failed " << app_user.Failed();
+  EXPECT_EQ(model.GetInputLevelsRed(), (std::vector<std::int32_t>{125, 128, 191}));
+  EXPECT_EQ(model.GetOutputLevelsGreen(), (std::vector<std::int32_t>{125, 128, 191}));
+  // Typing 300 into an output edit shows 255.
+  const ui::POINT out = ClickPoint(gray->m_hWnd, ui::GetDlgItem(g, 2102));
+  const int m = app_user.Do([out](Display* d, Window x) {
+    ui::FakeClick(d, x, out.x, out.y);
+    ui::FakeKey(d, x, XK_End);
+    for (int i = 0; i < 3; ++i) ui::FakeKey(d, x, XK_BackSpace);
+    for (KeySym k : {XK_3, XK_0, XK_0}) ui::FakeKey(d, x, k);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return app_user.Done() >= m && Text(g, 2102) == "255"; }, 30s)) << Text(g, 2102);
+  EXPECT_EQ(model.GetOutputLevelsGreen()[0], 255);
+  Pump(300ms);
+  Dump(gray->m_hWnd, "gray-window-gradation-typed.png");
+
+  // Cancel: the window goes, the local copy too, nothing reaches the printer.
+  const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
+  app_user.Do([cancel](Display* d, Window x) { ui::FakeClick(d, x, cancel.x, cancel.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_FALSE(fs::exists(local));
+  EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
+  EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+  EXPECT_EQ(GrayBlocks(root_.path()), "");
+  EXPECT_FALSE(boxes_->Saw(String(u"Msg0061"))) << boxes_->SoFar();
+  EXPECT_EQ(app_user.Failed(), 0);
+}
+
+TEST_F(GrayUnderXvfb, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(false));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return boxes_->Saw(String(u"Msg0092")); }, 30s)) << boxes_->SoFar();
+  Pump(500ms);
+  EXPECT_EQ(page->m_pGrayWindow, nullptr);
+  EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
+  EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)));
+  EXPECT_TRUE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayPaper)));
+  const std::string seen = boxes_->SoFar();
+  const std::string text = ToUtf8(String(u"Msg0092")).substr(0, 30);
+  EXPECT_EQ(seen.find(text), seen.rfind(text)) << seen;  // once
 }
 
 }  // namespace
