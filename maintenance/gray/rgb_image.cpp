@@ -121,10 +121,15 @@ void PutImage(RgbImage& destination, const RgbImage& source, int x, int y) {
 
 bool StampText(RgbImage& image, const std::string& text, int x, int y) {
   if (image.width <= 0 || image.height <= 0) return false;
+  // Only the rows the text can reach are drawn on: a band of the text's
+  // height and a margin, across the picture.
+  const int top = std::clamp(y, 0, image.height), bottom = std::clamp(y + kStampHeight + 10, 0, image.height);
+  if (bottom <= top) return true;
+  const int rows = bottom - top;
   ui::BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(ui::BITMAPINFOHEADER);
   info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;  // top-down
+  info.bmiHeader.biHeight = -rows;  // top-down
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = ui::BI_RGB;
@@ -132,9 +137,10 @@ bool StampText(RgbImage& image, const std::string& text, int x, int y) {
   ui::HBITMAP bitmap = ui::CreateDIBSection(nullptr, &info, sizeof(ui::BITMAPINFOHEADER), ui::DIB_RGB_COLORS, &raw);
   if (bitmap == nullptr || raw == nullptr) return false;
   auto* bits = static_cast<std::uint32_t*>(raw);
-  const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+  const std::size_t count = static_cast<std::size_t>(image.width) * rows;
+  std::uint8_t* band = image.pixels.data() + static_cast<std::size_t>(top) * image.width * 3;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = image.pixels.data() + i * 3;
+    const std::uint8_t* p = band + i * 3;
     bits[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
   }
   ui::HDC dc = ui::CreateCompatibleDC(nullptr);
@@ -152,7 +158,7 @@ bool StampText(RgbImage& image, const std::string& text, int x, int y) {
   ui::SetBkColor(dc, ui::RGB(255, 255, 255));
   ui::SetBkMode(dc, ui::OPAQUE);
   const std::u16string wide = zel::ToUtf16(text);
-  ui::TextOutW(dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
+  ui::TextOutW(dc, x, y - top, wide.c_str(), static_cast<int>(wide.size()));
   ui::SelectObject(dc, old_font);
   ui::SelectObject(dc, old_bitmap);
   ui::DeleteDC(dc);
@@ -162,7 +168,7 @@ bool StampText(RgbImage& image, const std::string& text, int x, int y) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t p = bits[i] & 0xFFFFFF;
     if (p == 0xFFFFFF) continue;
-    std::uint8_t* d = image.pixels.data() + i * 3;
+    std::uint8_t* d = band + i * 3;
     d[0] = static_cast<std::uint8_t>(p >> 16);
     d[1] = static_cast<std::uint8_t>(p >> 8);
     d[2] = static_cast<std::uint8_t>(p);
