@@ -374,53 +374,12 @@ ui::LRESULT CColorDensityDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM 
 
 // ---- the chart dialog of the balance page ----------------------------------
 
-namespace {
-enum : int { kIdPrintAmount = 2170, kIdPrintAmountLabel = 2062, kIdPrintOk = 2063, kIdPrintCancel = 2065 };
-}  // namespace
-
 CColorBalancePrintDlg::CColorBalancePrintDlg(CGrayAdjustAppDlg* window, ui::CWnd* parent)
-    : CNvfDialog(zel::uikit::ApplyAll, kColorBalancePrintTemplate, parent), m_pApp(window) {}
-
-void CColorBalancePrintDlg::PreApplyResources() {
-  SetWindowText(u"DialogPrintColorBalanceChart");
-  const std::pair<int, const char16_t*> keys[] = {{kIdPrintAmount, u"cbDisplacement"},
-                                                   {kIdPrintAmountLabel, u"StrChartDisplacement"},
-                                                   {kIdPrintOk, u"BtnPrint"},
-                                                   {kIdPrintCancel, u"BtnCancel"}};
-  for (const auto& [id, key] : keys)
-    if (ui::CWnd* item = GetDlgItem(id)) item->SetWindowText(key);
-}
-
-ui::BOOL CColorBalancePrintDlg::OnInitDialog() {
-  DressControls(this, {kIdPrintAmount, kIdPrintAmountLabel, kIdPrintOk, kIdPrintCancel}, m_Dressed);
-  CNvfDialog::OnInitDialog();
-  const ui::HWND list = ui::GetDlgItem(m_hWnd, kIdPrintAmount);
-  for (const std::u16string& t : AmountTexts(1, 5)) ui::SendMessageW(list, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(t.c_str()));
-  ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(m_nAmount < 2 ? 0 : m_nAmount - 1), 0);
-  ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdPrintOk), m_pApp->PaperReady());
-  SetTimer(kPaperTimer, 5000);
-  return ui::TRUE;
-}
-
-ui::LRESULT CColorBalancePrintDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
-  if (msg == ui::WM_TIMER && w == kPaperTimer) {
-    ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdPrintOk), m_pApp->PaperReady());
-    return 0;
-  }
-  if (msg == ui::WM_COMMAND && ui::HIWORD(w) == ui::BN_CLICKED) {
-    if (ui::LOWORD(w) == kIdPrintOk) {
-      ZEL_TRACE_IN("CColorBalancePrintDlg::OnBnClickedPrint");
-      m_nAmount = static_cast<int>(ui::SendMessageW(ui::GetDlgItem(m_hWnd, kIdPrintAmount), ui::CB_GETCURSEL, 0, 0)) + 1;
-      EndDialog(ui::IDOK);
-      return 0;
-    }
-    if (ui::LOWORD(w) == kIdPrintCancel || ui::LOWORD(w) == ui::IDCANCEL) {
-      ZEL_TRACE_IN("CColorBalancePrintDlg::OnBnClickedCancelPrint");
-      EndDialog(ui::IDCANCEL);
-      return 0;
-    }
-  }
-  return CNvfDialog::WindowProc(msg, w, l);
-}
+    : CChartAmountDlg(kColorBalancePrintTemplate, window, parent,
+                      {u"DialogPrintColorBalanceChart",
+                       {{2170, u"cbDisplacement"}, {2062, u"StrChartDisplacement"}, {2063, u"BtnPrint"}, {2065, u"BtnCancel"}},
+                       {2170},
+                       "CColorBalancePrintDlg::OnBnClickedPrint",
+                       "CColorBalancePrintDlg::OnBnClickedCancelPrint"}) {}
 
 }  // namespace ZELGray

@@ -265,7 +265,7 @@ void CColorGradateDlg::OnPatternPrint() {
   m_pApp->PrintBusy(true);
   const int percents[3] = {LevelPercent(0), LevelPercent(1), LevelPercent(2)};
   RgbImage chart;
-  if (!BuildGradationPatternChart(Model(), ask.m_nAmounts, percents, chart)) {
+  if (!BuildGradationPatternChart(Model(), ask.m_nAmounts.data(), percents, chart)) {
     m_pApp->PrintBusy(false);
     m_pApp->ShowMessage(u"Msg0029");
     return;
@@ -354,59 +354,13 @@ ui::LRESULT CColorGradateDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM 
 
 // ---- the chart dialog of the gradation page --------------------------------
 
-namespace {
-constexpr int kPrintLists[3] = {2084, 2086, 2090};
-constexpr int kIdPrintOk = 2063, kIdPrintCancel = 2065;
-}  // namespace
-
 CColorGradatePrintDlg::CColorGradatePrintDlg(CGrayAdjustAppDlg* window, ui::CWnd* parent)
-    : CNvfDialog(zel::uikit::ApplyAll, kColorGradatePrintTemplate, parent), m_pApp(window) {}
-
-void CColorGradatePrintDlg::PreApplyResources() {
-  SetWindowText(u"DialogPrintColorGradateChart");
-  const std::pair<int, const char16_t*> keys[] = {{2084, u"CbP1"},      {2086, u"CbP2"},
-                                                   {2090, u"CbP3"},      {2216, u"StrChartDisplacement"},
-                                                   {2217, u"StrP1"},     {2218, u"StrP2"},
-                                                   {2219, u"StrP3"},     {kIdPrintOk, u"BtnPrint"},
-                                                   {kIdPrintCancel, u"BtnCancel"}};
-  for (const auto& [id, key] : keys)
-    if (ui::CWnd* item = GetDlgItem(id)) item->SetWindowText(key);
-}
-
-ui::BOOL CColorGradatePrintDlg::OnInitDialog() {
-  DressControls(this, {2084, 2086, 2090, 2216, 2217, 2218, 2219, kIdPrintOk, kIdPrintCancel}, m_Dressed);
-  CNvfDialog::OnInitDialog();
-  for (int p = 0; p < 3; ++p) {
-    const ui::HWND list = ui::GetDlgItem(m_hWnd, kPrintLists[p]);
-    for (const char16_t* t : {u"1", u"2", u"3", u"4", u"5"})
-      ui::SendMessageW(list, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(t));
-    ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(m_nAmounts[p] < 2 ? 0 : m_nAmounts[p] - 1), 0);
-  }
-  ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdPrintOk), m_pApp->PaperReady());
-  SetTimer(kPaperTimer, 5000);
-  return ui::TRUE;
-}
-
-ui::LRESULT CColorGradatePrintDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
-  if (msg == ui::WM_TIMER && w == kPaperTimer) {
-    ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdPrintOk), m_pApp->PaperReady());
-    return 0;
-  }
-  if (msg == ui::WM_COMMAND && ui::HIWORD(w) == ui::BN_CLICKED) {
-    if (ui::LOWORD(w) == kIdPrintOk) {
-      ZEL_TRACE_IN("CColorGradatePrintDlg::OnBnClickedPrint");
-      for (int p = 0; p < 3; ++p)
-        m_nAmounts[p] = static_cast<int>(ui::SendMessageW(ui::GetDlgItem(m_hWnd, kPrintLists[p]), ui::CB_GETCURSEL, 0, 0)) + 1;
-      EndDialog(ui::IDOK);
-      return 0;
-    }
-    if (ui::LOWORD(w) == kIdPrintCancel || ui::LOWORD(w) == ui::IDCANCEL) {
-      ZEL_TRACE_IN("CColorGradatePrintDlg::OnBnClickedCancelPrint");
-      EndDialog(ui::IDCANCEL);
-      return 0;
-    }
-  }
-  return CNvfDialog::WindowProc(msg, w, l);
-}
+    : CChartAmountDlg(kColorGradatePrintTemplate, window, parent,
+                      {u"DialogPrintColorGradateChart",
+                       {{2084, u"CbP1"}, {2086, u"CbP2"}, {2090, u"CbP3"}, {2216, u"StrChartDisplacement"},
+                        {2217, u"StrP1"}, {2218, u"StrP2"}, {2219, u"StrP3"}, {2063, u"BtnPrint"}, {2065, u"BtnCancel"}},
+                       {2084, 2086, 2090},
+                       "CColorGradatePrintDlg::OnBnClickedPrint",
+                       "CColorGradatePrintDlg::OnBnClickedCancelPrint"}) {}
 
 }  // namespace ZELGray

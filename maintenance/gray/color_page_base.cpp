@@ -9,6 +9,7 @@
 #include "maintenance/gray/color_adjust.h"
 #include "maintenance/gray/color_pages.h"
 #include "maintenance/gray/gray_adjust_app_dlg.h"
+#include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
@@ -122,6 +123,63 @@ std::u16string CColorPage::Text(int id) const {
   char16_t buffer[64] = {};
   ui::GetWindowTextW(ui::GetDlgItem(m_hWnd, id), buffer, 64);
   return buffer;
+}
+
+// ---- the chart dialogs ------------------------------------------------------
+
+namespace {
+constexpr int kIdChartPrint = 2063, kIdChartCancel = 2065;
+}  // namespace
+
+CChartAmountDlg::CChartAmountDlg(ui::UINT template_id, CGrayAdjustAppDlg* window, ui::CWnd* parent, Setup setup)
+    : CNvfDialog(zel::uikit::ApplyAll, template_id, parent),
+      m_nAmounts(setup.lists.size(), 1),
+      m_pApp(window),
+      m_Setup(std::move(setup)) {}
+
+void CChartAmountDlg::PreApplyResources() {
+  SetWindowText(m_Setup.key);
+  for (const auto& [id, key] : m_Setup.controls)
+    if (ui::CWnd* item = GetDlgItem(id)) item->SetWindowText(key);
+}
+
+ui::BOOL CChartAmountDlg::OnInitDialog() {
+  std::vector<int> ids;
+  for (const auto& c : m_Setup.controls) ids.push_back(c.first);
+  DressControls(this, ids, m_Dressed);
+  CNvfDialog::OnInitDialog();
+  for (std::size_t i = 0; i < m_Setup.lists.size(); ++i) {
+    const ui::HWND list = ui::GetDlgItem(m_hWnd, m_Setup.lists[i]);
+    for (const char16_t* t : {u"1", u"2", u"3", u"4", u"5"})
+      ui::SendMessageW(list, ui::CB_ADDSTRING, 0, reinterpret_cast<ui::LPARAM>(t));
+    ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(m_nAmounts[i] < 2 ? 0 : m_nAmounts[i] - 1), 0);
+  }
+  ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdChartPrint), m_pApp->PaperReady());
+  SetTimer(kPaperTimer, kPaperPeriod);
+  return ui::TRUE;
+}
+
+ui::LRESULT CChartAmountDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) {
+  if (msg == ui::WM_TIMER && w == kPaperTimer) {
+    ui::EnableWindow(ui::GetDlgItem(m_hWnd, kIdChartPrint), m_pApp->PaperReady());
+    return 0;
+  }
+  if (msg == ui::WM_COMMAND && ui::HIWORD(w) == ui::BN_CLICKED) {
+    if (ui::LOWORD(w) == kIdChartPrint) {
+      ZEL_TRACE_IN(m_Setup.print_trace);
+      for (std::size_t i = 0; i < m_Setup.lists.size(); ++i)
+        m_nAmounts[i] =
+            static_cast<int>(ui::SendMessageW(ui::GetDlgItem(m_hWnd, m_Setup.lists[i]), ui::CB_GETCURSEL, 0, 0)) + 1;
+      EndDialog(ui::IDOK);
+      return 0;
+    }
+    if (ui::LOWORD(w) == kIdChartCancel || ui::LOWORD(w) == ui::IDCANCEL) {
+      ZEL_TRACE_IN(m_Setup.cancel_trace);
+      EndDialog(ui::IDCANCEL);
+      return 0;
+    }
+  }
+  return CNvfDialog::WindowProc(msg, w, l);
 }
 
 }  // namespace ZELGray

@@ -140,36 +140,44 @@ class CColorGradateDlg : public CColorPage {
   bool m_bWriting = false;
 };
 
-// Asks for the balance chart's amount (1 to 5).
-class CColorBalancePrintDlg : public zel::uikit::CNvfDialog {
+// A small dialog that asks for a chart's amounts (1 to 5 each, one list
+// a point); Print is enabled while a roll holds usable paper, checked
+// again every 5 s.
+class CChartAmountDlg : public zel::uikit::CNvfDialog {
  public:
-  CColorBalancePrintDlg(CGrayAdjustAppDlg* window, zel::ui::CWnd* parent);
+  struct Setup {
+    const char16_t* key;
+    std::vector<std::pair<int, const char16_t*>> controls;  // with the lists first
+    std::vector<int> lists;
+    const char* print_trace;
+    const char* cancel_trace;
+  };
+  CChartAmountDlg(zel::ui::UINT template_id, CGrayAdjustAppDlg* window, zel::ui::CWnd* parent, Setup setup);
   zel::ui::BOOL OnInitDialog() override;
   void PreApplyResources() override;
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
   void OnOK() override {}
-  void SetAmount(int amount) { m_nAmount = amount; }
-  int GetAmount() const { return m_nAmount; }
-  int m_nAmount = 1;
+  // Held amounts, one a list; Print stores the chosen ones.
+  std::vector<int> m_nAmounts;
 
  private:
   CGrayAdjustAppDlg* m_pApp;
+  Setup m_Setup;
   std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
 };
 
-// Asks for the gradation chart's amounts of P1, P2, P3 (1 to 5 each).
-class CColorGradatePrintDlg : public zel::uikit::CNvfDialog {
+// Asks for the balance chart's amount.
+class CColorBalancePrintDlg : public CChartAmountDlg {
+ public:
+  CColorBalancePrintDlg(CGrayAdjustAppDlg* window, zel::ui::CWnd* parent);
+  void SetAmount(int amount) { m_nAmounts[0] = amount; }
+  int GetAmount() const { return m_nAmounts[0]; }
+};
+
+// Asks for the gradation chart's amounts of P1, P2, P3.
+class CColorGradatePrintDlg : public CChartAmountDlg {
  public:
   CColorGradatePrintDlg(CGrayAdjustAppDlg* window, zel::ui::CWnd* parent);
-  zel::ui::BOOL OnInitDialog() override;
-  void PreApplyResources() override;
-  zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
-  void OnOK() override {}
-  int m_nAmounts[3] = {1, 1, 1};
-
- private:
-  CGrayAdjustAppDlg* m_pApp;
-  std::vector<std::unique_ptr<zel::ui::CWnd>> m_Dressed;
 };
 
 }  // namespace ZELGray
