@@ -60,7 +60,7 @@ void PointInto(Display* d, Window x) {
 std::thread User(std::atomic<int>* failed, std::function<bool(Display*, Window*)> ready,
                  std::function<void(Display*)> act) {
   return std::thread([=] {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = ui::OpenDisplayWithin();
     if (!d) {
       *failed = 1;
       return;
