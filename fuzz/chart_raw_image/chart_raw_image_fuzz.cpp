@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/tiff_size.h"
 #include "maintenance/calibration/steps/make_color_chart.h"
 #include "platform/text.h"
 
@@ -15,30 +16,13 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 20;
 constexpr std::uint64_t kMaxImageBytes = 1 << 24;
 
-void Quiet(const char*, const char*, va_list) {}
-
-// Pictures too large to be worth holding in memory are passed over.
-bool SmallEnough(const std::filesystem::path& path) {
-  TIFFSetWarningHandler(Quiet);
-  TIFFSetErrorHandler(Quiet);
-  TIFF* t = TIFFOpen(path.c_str(), "r");
-  if (t == nullptr) return true;
-  uint32_t w = 0, h = 0;
-  uint16_t spp = 1, bits = 8;
-  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFClose(t);
-  return std::uint64_t{w} * h * spp * ((bits + 7) / 8 + 1) <= kMaxImageBytes;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kMaxInput) return 0;
   const std::filesystem::path tif = zel::fuzz::WriteInput("Chart.tif", data, size);
-  if (!SmallEnough(tif)) return 0;
+  if (!zel::fuzz::TiffSmallEnough(tif, kMaxImageBytes)) return 0;
   const std::filesystem::path raw = zel::fuzz::Root() / "Chart.img";
   std::error_code ec;
   std::filesystem::remove(raw, ec);

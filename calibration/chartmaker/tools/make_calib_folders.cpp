@@ -19,6 +19,7 @@
 
 #include "calibration/chartsim/printer_model.h"
 #include "calibration/chartsim/target_file.h"
+#include "calibration/chartmaker/tools/utf16_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -41,19 +42,7 @@ const Instrument kInstruments[] = {
 };
 constexpr int kChartRows = 13;  // rows of the staged charts (NumY of their settings)
 
-bool WriteUtf16(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "\xFF\xFE";
-  for (char16_t c : zel::ToUtf16(text)) {
-    if (c == u'\n') {
-      out.put('\r');
-      out.put('\0');
-    }
-    out.put(static_cast<char>(c & 0xFF));
-    out.put(static_cast<char>(c >> 8));
-  }
-  return static_cast<bool>(out);
-}
+using zel::chart::tools::WriteUtf16;
 
 // Conversion parameters whose factors are all 1: the extended correction
 // equals the base correction. Six tables (one per ink) of 256 entries, the

@@ -65,15 +65,7 @@ int CMakeColorChart::MakeChart(ChartParameters* p) {
   const std::u16string info = AnnotationText(*p, preset);
 
   NCBChartRequest request{};
-  request.ChartInfo.ChartType = 0;
-  request.ChartInfo.ChartVariant = 3;
-  request.ChartInfo.ChartSubVariant = 1;
-  request.ChartInfo.ChartKind = static_cast<std::uint16_t>(p->chart_kind);
-  request.ChartInfo.ResolutionX = static_cast<std::uint16_t>(p->resolution_x);
-  request.ChartInfo.ResolutionY = static_cast<std::uint16_t>(p->resolution_y);
-  U16Copy(request.ChartInfo.DeviceName, 64, instrument);
-  request.ChartInfo.PageNumber = 1;
-  request.ChartInfo.Copies = 1;
+  FillChartInfo(request.ChartInfo, p->chart_kind, p->resolution_x, p->resolution_y, 1, instrument);
   request.BaseChartRef = base.Ref();
   request.GradationRef = grad.Ref();
   request.TiffSettingsRef = settings.Ref();

@@ -71,15 +71,7 @@ int CMeasurePatch::MeasureColorPatch(const MeasurementParameters* p) {
   r.HostGeometry[1] = p->y;
   r.HostGeometry[2] = p->width;
   r.HostGeometry[3] = p->height;
-  r.ChartInfo.ChartType = 0;
-  r.ChartInfo.ChartVariant = 3;
-  r.ChartInfo.ChartSubVariant = 1;
-  r.ChartInfo.ChartKind = static_cast<std::uint16_t>(p->kind);
-  r.ChartInfo.ResolutionX = static_cast<std::uint16_t>(p->resolution_x);
-  r.ChartInfo.ResolutionY = static_cast<std::uint16_t>(p->resolution_y);
-  U16Copy(r.ChartInfo.DeviceName, 64, instrument);
-  r.ChartInfo.PageNumber = static_cast<std::uint16_t>(p->page);
-  r.ChartInfo.Copies = 1;
+  FillChartInfo(r.ChartInfo, p->kind, p->resolution_x, p->resolution_y, p->page, instrument);
   U16Copy(r.PresetId, 32, PresetId(p->media_id, p->resolution_x));
   U16Copy(r.PrinterSerial, 33, U16Field(p->serial, 33));
   const std::u16string targets = U16Field(p->default_target_folder, 1024);

@@ -87,6 +87,19 @@ bool PresetIdIdentifiable(std::u16string_view preset) {
   return true;
 }
 
+void FillChartInfo(NCBChartInfo& info, int chart_kind, int resolution_x, int resolution_y, int page,
+                   std::u16string_view instrument) {
+  info.ChartType = 0;
+  info.ChartVariant = 3;
+  info.ChartSubVariant = 1;
+  info.ChartKind = static_cast<std::uint16_t>(chart_kind);
+  info.ResolutionX = static_cast<std::uint16_t>(resolution_x);
+  info.ResolutionY = static_cast<std::uint16_t>(resolution_y);
+  U16Copy(info.DeviceName, 64, instrument);
+  info.PageNumber = static_cast<std::uint16_t>(page);
+  info.Copies = 1;
+}
+
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
   std::u16string out(folder);
   if (!out.empty() && out.back() != u'/' && out.back() != u'\\') out += u'/';

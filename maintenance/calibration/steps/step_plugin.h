@@ -70,6 +70,11 @@ std::u16string PresetId(std::int32_t media_id, int resolution);
 // identification reads decimal digits alone.
 bool PresetIdIdentifiable(std::u16string_view preset);
 
+// The chart information block of a chart kind, resolution and instrument
+// (variant 3, sub-variant 1, page 1, one copy).
+void FillChartInfo(NCBChartInfo& info, int chart_kind, int resolution_x, int resolution_y, int page,
+                   std::u16string_view instrument);
+
 // A folder and a name joined with one separator between them.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);
 
