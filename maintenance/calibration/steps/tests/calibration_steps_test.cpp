@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <array>
 #include <cstring>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -215,23 +217,50 @@ TEST_F(CalibrationSteps, PluginsThatDoNotLoad) {
   EXPECT_EQ(measure.MeasureColorPatch(mp.get()), -1002);
 }
 
+// The recording plug-in laid into a plug-in's place: each file is its own
+// library instance, reached through the step's own path.
+class Recorder {
+ public:
+  explicit Recorder(const fs::path& library) : module_(library) {}
+  bool Ready() const { return module_.Loaded() && F<ResetFn>("RecordingPluginReset") != nullptr; }
+  void Reset(const int* answers = kZero, int build = 0, int check = 0) {
+    F<ResetFn>("RecordingPluginReset")(answers, build, check);
+  }
+  const std::vector<std::int32_t>& Commands() const { return *Get<std::vector<std::int32_t>>("Commands"); }
+  const NCQRequest& Measure() const { return *Get<NCQRequest>("MeasureRequest"); }
+  const NCBChartRequest& Chart() const { return *Get<NCBChartRequest>("ChartRequest"); }
+  const NCBCalibRequest& Build() const { return *Get<NCBCalibRequest>("BuildRequest"); }
+  const NCBCheckRequest& Check() const { return *Get<NCBCheckRequest>("CheckRequest"); }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> out;
+    for (const auto& p : *Get<std::vector<std::u16string>>("Paths")) out.push_back(ToUtf8(p));
+    return out;
+  }
+  std::string InfoText() const { return ToUtf8(*Get<std::u16string>("InfoText")); }
+  bool MessageCleared() const { return F<bool (*)()>("RecordingPluginMessageCleared")(); }
+
+ private:
+  static constexpr int kZero[5] = {};
+  using ResetFn = void (*)(const int*, int, int);
+  template <typename Fn>
+  Fn F(const char* name) const {
+    return module_.Function<Fn>(name);
+  }
+  template <typename T>
+  const T* Get(const char* what) const {
+    return F<const T* (*)()>(("RecordingPlugin" + std::string(what)).c_str())();
+  }
+  LoadedModule module_;
+};
+
 class MeasuringStep : public CalibrationSteps {
  protected:
-  using ResetFn = void (*)(const int*);
-  using CommandsFn = const std::vector<std::int32_t>* (*)();
-  using RequestFn = const NCQRequest* (*)();
-
   void SetUp() override {
     CalibrationSteps::SetUp();
-    fs::copy_file(RECORDING_BRIDGE, color_base_ / "libMeterBridge.so");
+    fs::copy_file(RECORDING_PLUGIN, color_base_ / "libMeterBridge.so");
     ASSERT_EQ(step_.Load(), 0);
-    // The step's library: loading it again gives the same instance.
-    bridge_ = LoadedModule(color_base_ / "libMeterBridge.so");
-    ASSERT_TRUE(bridge_.Loaded());
-    reset_ = bridge_.Function<ResetFn>("RecordingBridgeReset");
-    commands_ = bridge_.Function<CommandsFn>("RecordingBridgeCommands");
-    request_ = bridge_.Function<RequestFn>("RecordingBridgeRequest");
-    ASSERT_TRUE(reset_ && commands_ && request_);
+    bridge_ = std::make_unique<Recorder>(color_base_ / "libMeterBridge.so");
+    ASSERT_TRUE(bridge_->Ready());
     params_ = std::make_unique<MeasurementParameters>();
     params_->kind = 3;
     params_->media_id = 16;
@@ -249,10 +278,7 @@ class MeasuringStep : public CalibrationSteps {
   }
 
   CMeasurePatch step_;
-  LoadedModule bridge_;
-  ResetFn reset_ = nullptr;
-  CommandsFn commands_ = nullptr;
-  RequestFn request_ = nullptr;
+  std::unique_ptr<Recorder> bridge_;
   std::unique_ptr<MeasurementParameters> params_;
 };
 
@@ -270,19 +296,18 @@ TEST_F(MeasuringStep, CommandsAndResults) {
       {{-11, 0, 0, 0, 0}, {1, 5}, -11},
   };
   for (const auto& c : cases) {
-    reset_(c.answers.data());
+    bridge_->Reset(c.answers.data());
     EXPECT_EQ(step_.MeasureColorPatch(params_.get()), c.result);
-    EXPECT_EQ(*commands_(), c.commands);
+    EXPECT_EQ(bridge_->Commands(), c.commands);
   }
   EXPECT_EQ(step_.MeasureColorPatch(nullptr), -1004);
 }
 
 TEST_F(MeasuringStep, RequestAsTheBridgeSeesIt) {
-  const int zero[5] = {};
-  reset_(zero);
+  bridge_->Reset();
   step_.SetRegionCode(3u << 16);
   ASSERT_EQ(step_.MeasureColorPatch(params_.get()), 0);
-  const NCQRequest& r = *request_();
+  const NCQRequest& r = bridge_->Measure();
   EXPECT_EQ(r.Magic, kNCQMagic);
   EXPECT_EQ(r.Version, kNCQVersion);
   EXPECT_EQ(r.ColorimetryMethod, 0u);
@@ -319,9 +344,9 @@ TEST_F(MeasuringStep, RequestAsTheBridgeSeesIt) {
   params_->kind = 2;
   params_->resolution_x = params_->resolution_y = 1440;
   step_.SetRegionCode(12u << 16);
-  reset_(zero);
+  bridge_->Reset();
   ASSERT_EQ(step_.MeasureColorPatch(params_.get()), 0);
-  const NCQRequest& s = *request_();
+  const NCQRequest& s = bridge_->Measure();
   EXPECT_EQ(s.LiveMeasurement, 0);
   EXPECT_EQ(s.ColorimetryMethod, 1u) << "a base chart without instrument";
   EXPECT_EQ(s.AllowDifferentIdentify, 1);
@@ -336,11 +361,11 @@ TEST_F(MeasuringStep, RequestAsTheBridgeSeesIt) {
                                         {u"zh", u"CN"}, {u"ko", u"KR"}, {u"tr", u"TR"}};
   for (std::uint32_t region = 0; region <= 12; ++region) {
     step_.SetRegionCode(region << 16 | 0x0411);
-    reset_(zero);
+    bridge_->Reset();
     ASSERT_EQ(step_.MeasureColorPatch(params_.get()), 0);
     const bool known = region >= 1 && region <= 11;
-    EXPECT_EQ(U16Field(request_()->Language, 3), known ? regions[region - 1][0] : u"en") << region;
-    EXPECT_EQ(U16Field(request_()->Country, 3), known ? regions[region - 1][1] : u"US") << region;
+    EXPECT_EQ(U16Field(bridge_->Measure().Language, 3), known ? regions[region - 1][0] : u"en") << region;
+    EXPECT_EQ(U16Field(bridge_->Measure().Country, 3), known ? regions[region - 1][1] : u"US") << region;
   }
 }
 
@@ -395,6 +420,156 @@ TEST_F(CalibrationSteps, CorrectionBuiltAndChecked) {
   EXPECT_EQ(step.CheckCalib(&checked, &delta_e, paths.get()), -1999);
   EXPECT_EQ(step.CreateCalib(nullptr, paths.get()), -1004);
   EXPECT_EQ(step.CheckCalib(&checked, nullptr, paths.get()), -1004);
+}
+
+// Without the maintenance image folder or resource file the measurement
+// does not start.
+TEST_F(MeasuringStep, MissingResourceModulesStopBeforeAnyCommand) {
+  const fs::path modules = InstallFolder() / "Operator" / "ZELModules.ini";
+  for (const char16_t* key : {u"ZELMaintenanceImg", u"ZELMaintenanceRes"}) {
+    SCOPED_TRACE(ToUtf8(key));
+    const std::u16string name = key, value = name == u"ZELMaintenanceImg" ? u"Image" : u"MaintenanceResource";
+    ASSERT_TRUE(ProfileWrite(modules, u"Maintenance", &name, nullptr));
+    bridge_->Reset();
+    const int rc = step_.MeasureColorPatch(params_.get());
+    EXPECT_NE(rc, 0);
+    EXPECT_TRUE(bridge_->Commands().empty());
+    ASSERT_TRUE(ProfileWrite(modules, u"Maintenance", &name, &value));
+  }
+}
+
+class RecordedBuilderAndChart : public CalibrationSteps {
+ protected:
+  void SetUp() override {
+    CalibrationSteps::SetUp();
+    for (const char* name : {"libChartMaker.so", "libCalibBuilder.so"})
+      fs::copy_file(RECORDING_PLUGIN, color_base_ / name, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(chart_.Load(), 0);
+    ASSERT_EQ(calib_.Load(), 0);
+    chart_plugin_ = std::make_unique<Recorder>(color_base_ / "libChartMaker.so");
+    builder_ = std::make_unique<Recorder>(color_base_ / "libCalibBuilder.so");
+    ASSERT_TRUE(chart_plugin_->Ready() && builder_->Ready());
+    paths_ = std::make_unique<CalibrationFilePaths>();
+    U16Copy(paths_->resource_folder, 1024, U(resources_) + u"/");
+    U16Copy(paths_->default_target_folder, 1024, U(targets_) + u"/");
+    U16Copy(paths_->work_folder, 1024, U(work_) + u"/");
+    U16Copy(paths_->target_file, 1024, U(targets_ / "Target.bin"));
+    const std::string grad = (targets_ / "Grad.bin").string();
+    // A target that holds Lab already; spectral measurements of the charts.
+    ASSERT_TRUE(Chartsim({"target", grad, "lab", (targets_ / "Target.bin").string()}));
+    ASSERT_TRUE(Chartsim({"target", grad, "spectral", (work_ / "Correct.bin").string()}));
+    ASSERT_TRUE(Chartsim({"target", grad, "spectral", (work_ / "Verify.bin").string()}));
+  }
+  std::string W(const char* name) const { return (work_ / name).string(); }
+  std::string T(const char* name) const { return (targets_ / name).string(); }
+
+  CMakeColorChart chart_;
+  CCreateCalibration calib_;
+  std::unique_ptr<Recorder> chart_plugin_, builder_;
+  std::unique_ptr<CalibrationFilePaths> paths_;
+};
+
+TEST_F(RecordedBuilderAndChart, ChartRequest) {
+  auto p = std::make_unique<ChartParameters>();
+  ChartParametersFor(p.get(), u"i1(UV Cut)", 16, 1440);
+  p->chart_kind = 4;
+  chart_plugin_->Reset();
+  ASSERT_EQ(chart_.MakeChart(p.get()), 0);
+  const NCBChartRequest& r = chart_plugin_->Chart();
+  EXPECT_EQ(r.ChartInfo.ChartType, 0);
+  EXPECT_EQ(r.ChartInfo.ChartVariant, 3);
+  EXPECT_EQ(r.ChartInfo.ChartSubVariant, 1);
+  EXPECT_EQ(r.ChartInfo.ChartKind, 4);
+  EXPECT_EQ(r.ChartInfo.ResolutionX, 1440);
+  EXPECT_EQ(r.ChartInfo.ResolutionY, 1440);
+  EXPECT_EQ(U16Field(r.ChartInfo.DeviceName, 64), u"i1(UV Cut)");
+  EXPECT_EQ(r.ChartInfo.PageNumber, 1);
+  EXPECT_EQ(r.ChartInfo.Copies, 1);
+  EXPECT_EQ(U16Field(r.PrinterSerial, 33), u"SN000123");
+  EXPECT_EQ(U16Field(r.PresetId, 32), u"P011") << "media ID + 1 at 1440 dpi";
+  EXPECT_EQ(chart_plugin_->Paths(),
+            (std::vector<std::string>{(resources_ / "i1(UV Cut)" / "BaseChart.tif").string(), T("Grad.bin"),
+                                      T("TiffSettings.ini"), (color_base_ / "libChartTiff.so").string(),
+                                      W("Chart.tif")}));
+  const std::string info = chart_plugin_->InfoText();
+  const std::string head = "Ver.1.01, Model:QM-8200, SN:SN000123, Spectrometer:i1Pro(UV-Cut), PrintTime:";
+  ASSERT_EQ(info.rfind(head, 0), 0u) << info;
+  const std::string time = info.substr(head.size(), 19);
+  EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"))) << time;
+  EXPECT_EQ(info.substr(head.size() + 19), "\nPresetID:P011, PresetName:QM-8200, Resolution:Quality, Surface:Luster");
+}
+
+// The build request field by field, the duty block in its slots, the
+// extended files, a target that holds Lab passed as it is.
+TEST_F(RecordedBuilderAndChart, BuildRequest) {
+  std::int16_t duty[50] = {};
+  for (int i = 0; i < 50; ++i) duty[i] = static_cast<std::int16_t>(100 + i);
+  paths_->duty = duty;
+  paths_->extended = 1;
+  builder_->Reset();
+  std::u16string correction;
+  ASSERT_EQ(calib_.CreateCalib(&correction, paths_.get()), 0);
+  EXPECT_EQ(ToUtf8(correction), W("CorrectionBase.clb"));
+  const NCBCalibRequest& r = builder_->Build();
+  EXPECT_EQ(r.CalibData.ChartType, 0);
+  EXPECT_EQ(r.CalibData.ChartVariant, 3);
+  EXPECT_EQ(r.CalibData.ChartSubVariant, 1);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(r.CalibData.InkStepCounts[i], i < 6 ? 33 : 0) << i;
+  EXPECT_EQ(r.CalibData.ColorimetryMethod, 0u);
+  EXPECT_EQ(r.MinStepCount, 8);
+  EXPECT_EQ(r.InkTopEnabled, 1u);
+  EXPECT_EQ(r.EncodeScaleLow, 100);
+  EXPECT_EQ(r.EncodeScaleHigh, 101);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(r.InkTopStart[i], 102 + i);
+    EXPECT_EQ(r.InkTopEnd[i], 118 + i);
+    EXPECT_EQ(r.InkTopThreshold[i], 134 + i);
+  }
+  EXPECT_EQ(r.InkLimitEnabled, 0u);
+  EXPECT_EQ(r.ExtendedEnabled, 1u);
+  EXPECT_EQ(r.reserved, 1);
+  EXPECT_EQ(r.HeaderExtraLength, 1024);
+  EXPECT_TRUE(builder_->MessageCleared());
+  EXPECT_EQ(builder_->Paths(), (std::vector<std::string>{T("Grad.bin"), T("Target.bin"), W("CorrectL.bin"),
+                                                          W("CorrectionBaseEx.clb"), T("ConvertParam.bin"),
+                                                          W("CorrectionBase.clb")}));
+  EXPECT_FALSE(fs::exists(work_ / "TargetL.bin")) << "a Lab target is used unchanged";
+  EXPECT_TRUE(fs::exists(work_ / "CorrectL.bin"));
+
+  // No duty block, not extended, Lab colorimetry by the developer setting;
+  // a builder that fails.
+  WriteDeveloperSettings("[COLOR CALIBRATION]\nColorimetryMethod=1\n");
+  paths_->duty = nullptr;
+  paths_->extended = 0;
+  builder_->Reset(std::array<int, 5>{}.data(), 7, 0);
+  EXPECT_EQ(calib_.CreateCalib(&correction, paths_.get()), -1999);
+  const NCBCalibRequest& s = builder_->Build();
+  EXPECT_EQ(s.CalibData.ColorimetryMethod, 1u);
+  EXPECT_EQ(s.InkTopEnabled, 0u);
+  EXPECT_EQ(s.EncodeScaleLow, 0);
+  EXPECT_EQ(s.InkTopStart[0], 0);
+  EXPECT_EQ(s.ExtendedEnabled, 0u);
+  EXPECT_EQ(s.reserved, 0);
+  EXPECT_EQ(builder_->Paths()[3], "");
+  EXPECT_EQ(builder_->Paths()[4], "");
+}
+
+TEST_F(RecordedBuilderAndChart, CheckRequest) {
+  paths_->extended = 1;
+  builder_->Reset();
+  std::u16string correction;
+  double delta_e = 0;
+  ASSERT_EQ(calib_.CheckCalib(&correction, &delta_e, paths_.get()), 0);
+  EXPECT_DOUBLE_EQ(delta_e, 1.25);
+  EXPECT_EQ(ToUtf8(correction), W("CorrectionBaseEx.clb"));
+  const NCBCheckRequest& r = builder_->Check();
+  EXPECT_EQ(r.DeltaEMethod, 1u);
+  EXPECT_EQ(r.CalibData.InkStepCounts[5], 33);
+  EXPECT_EQ(builder_->Paths(), (std::vector<std::string>{T("Grad.bin"), T("Target.bin"), W("VerifyL.bin")}));
+  builder_->Reset(std::array<int, 5>{}.data(), 0, -4);
+  delta_e = 9;
+  EXPECT_EQ(calib_.CheckCalib(&correction, &delta_e, paths_.get()), -1999);
+  EXPECT_EQ(delta_e, 9) << "no colour difference after a failure";
 }
 
 }  // namespace
