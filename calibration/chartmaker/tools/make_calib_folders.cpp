@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
           const fs::path target = folder / group / code / mode;
           fs::create_directories(target, ec);
           fs::copy_file(gradation, target / "Grad.bin", fs::copy_options::overwrite_existing, ec);
-          if (!ec) fs::copy_file(files / in.settings, target / "TiffSettings.ini", fs::copy_options::overwrite_existing, ec);
+          if (!ec)
+            fs::copy_file(files / in.settings, target / "TiffSettings.ini", fs::copy_options::overwrite_existing,
+                          ec);
           zel::chartsim::TargetFileOptions options;
           options.instrument = in.measured_by;
           options.row_length = kChartRows;

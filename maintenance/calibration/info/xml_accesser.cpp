@@ -107,7 +107,8 @@ std::vector<std::int32_t> ParseMediaList(std::u16string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(u',', start);
-    pieces.push_back(text.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start));
+    const std::size_t length = comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start;
+    pieces.push_back(text.substr(start, length));
     if (comma == std::u16string_view::npos) break;
     start = comma + 1;
   }

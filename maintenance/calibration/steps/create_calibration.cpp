@@ -109,7 +109,8 @@ int CCreateCalibration::CheckCalib(std::u16string* correction, double* delta_e, 
   double value = 0;
   if (check_(&r, &value) != 0) return kStepFailed;
   *delta_e = value;
-  *correction = JoinPath(U16Field(p->work_folder, 1024), p->extended != 0 ? u"CorrectionBaseEx.clb" : u"CorrectionBase.clb");
+  *correction =
+      JoinPath(U16Field(p->work_folder, 1024), p->extended != 0 ? u"CorrectionBaseEx.clb" : u"CorrectionBase.clb");
   return 0;
 }
 

@@ -157,6 +157,25 @@ TEST_F(CalibrationSteps, ChartAndItsRawImage) {
   EXPECT_GT(inked, std::size_t{w} * h / 20) << "the chart carries patches";
 }
 
+// The raw image prints as the chart: the printed-chart simulator reads the
+// same patches from it as from the chart TIFF.
+TEST_F(CalibrationSteps, RawImagePrintsAsTheChart) {
+  CMakeColorChart chart;
+  ASSERT_EQ(chart.Load(), 0);
+  auto p = std::make_unique<ChartParameters>();
+  ChartParametersFor(p.get(), u"i1", 16, 720);
+  ASSERT_EQ(chart.MakeChart(p.get()), 0);
+  std::int32_t width = 0, height = 0;
+  ASSERT_EQ(chart.MakeRawFile(U(work_ / "Chart.tif").c_str(), U(work_ / "Chart.img").c_str(), &width, &height), 0);
+  const std::string settings = (targets_ / "TiffSettings.ini").string();
+  ASSERT_TRUE(Chartsim({"sheet", (work_ / "Chart.tif").string(), settings, (work_ / "tif.sheet").string()}));
+  ASSERT_TRUE(Chartsim({"sheet", (work_ / "Chart.img").string(), settings, (work_ / "raw.sheet").string(), "--raw",
+                        std::to_string(width), std::to_string(height)}));
+  const std::string from_tif = test::ReadFile(work_ / "tif.sheet");
+  EXPECT_GT(from_tif.size(), 1000u);
+  EXPECT_EQ(test::ReadFile(work_ / "raw.sheet"), from_tif);
+}
+
 TEST_F(CalibrationSteps, ChartRefusals) {
   CMakeColorChart unloaded;
   auto p = std::make_unique<ChartParameters>();
@@ -387,7 +406,9 @@ TEST_F(CalibrationSteps, MeterBridgeCodePassesThrough) {
 TEST_F(CalibrationSteps, CorrectionBuiltAndChecked) {
   const std::string grad = (targets_ / "Grad.bin").string();
   const std::string model = (root_.path() / "drifted.ini").string();
-  test::WriteFile(model, "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensity=1.3,1.3,1.2,1.2,1.3,1.3\n");
+  // A printer whose dots spread and whose inks print dark.
+  const std::string drift = "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensity=1.3,1.3,1.2,1.2,1.3,1.3\n";
+  test::WriteFile(model, drift);
   ASSERT_TRUE(Chartsim({"target", grad, "spectral", (targets_ / "Target.bin").string()}));
   ASSERT_TRUE(Chartsim({"target", grad, "spectral", (work_ / "Correct.bin").string(), "--model", model}));
   ASSERT_TRUE(Chartsim({"target", grad, "spectral", (work_ / "Verify.bin").string(), "--model", model}));
@@ -408,7 +429,7 @@ TEST_F(CalibrationSteps, CorrectionBuiltAndChecked) {
   EXPECT_EQ(ToUtf8(correction), (work_ / "CorrectionBase.clb").string());
   EXPECT_TRUE(fs::exists(work_ / "CorrectL.bin"));
   EXPECT_TRUE(fs::exists(work_ / "TargetL.bin"));
-  test::WriteFile(model, "[Model]\nDotGain=0.40,0.38,0.30,0.35,0.40,0.40\nDensity=1.3,1.3,1.2,1.2,1.3,1.3\nCorrection=" + ToUtf8(correction) + "\n");
+  test::WriteFile(model, drift + "Correction=" + ToUtf8(correction) + "\n");
   ASSERT_TRUE(Chartsim({"target", grad, "spectral", (work_ / "Verify.bin").string(), "--model", model}));
   std::u16string checked;
   ASSERT_EQ(step.CheckCalib(&checked, &delta_e, paths.get()), 0);

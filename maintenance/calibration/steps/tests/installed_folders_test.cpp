@@ -133,9 +133,9 @@ TEST(InstalledCalibrationFolders, IsisChartParameters) {
     keys.push_back(line);
     at = end == std::string::npos ? utf8.size() : end + 2;
   }
-  const char* const order[] = {"NumberOfRows",  "NumberOfColumns",        "ChartSizeX",          "PatchSizeX",
-                               "PatchSizeY",    "BarSizeX",               "BarSizeY",            "DistancePaperEdgeToBar",
-                               "DistBarToFirstLine", "MarkersDistance",   "MarkerPatchDistance"};
+  const char* const order[] = {"NumberOfRows",       "NumberOfColumns", "ChartSizeX",         "PatchSizeX",
+                               "PatchSizeY",         "BarSizeX",        "BarSizeY",           "DistancePaperEdgeToBar",
+                               "DistBarToFirstLine", "MarkersDistance", "MarkerPatchDistance"};
   ASSERT_EQ(keys.size(), std::size(order));
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i].substr(0, keys[i].find('=')), order[i]);
   EXPECT_EQ(keys[0], "NumberOfRows=13");
