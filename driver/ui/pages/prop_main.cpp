@@ -5,6 +5,7 @@
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
 #include "driver/ui/dialogs/paper_option_dialogs.h"
+#include "driver/ui/groups/favorite_groups.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
 #include "driver/ui/pages/prn_sts_ui.h"
@@ -39,6 +40,8 @@ bool DrawsIcon(const ui::DRAWITEMSTRUCT* item) {
 
 CPropMain::~CPropMain() {
   UnhookUserColorWindow();
+  delete favoriteGroup;
+  delete defaultGroup;
   delete paperTypeGroup;
   delete qualityGroup;
   delete colorAdjGroup;
@@ -67,6 +70,8 @@ void CPropMain::InitPage() {
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));
     if (s->userColorCtl->Window()) HookUserColorWindow(s->userColorCtl->Window());
   }
+  favoriteGroup = new (std::nothrow) CFavoriteGroup(hwnd, s, kFavoriteCombo, kFavoriteButton);
+  defaultGroup = new (std::nothrow) CDefaultGroup(hwnd, s, 0);
   paperTypeGroup = new (std::nothrow) CPaperTypeGroup(hwnd, s, CPaperTypeGroup::kCombo);
   qualityGroup = new (std::nothrow) CQualityGroup(hwnd, s);
   colorAdjGroup = new (std::nothrow) CColorAdjGroup(hwnd, s);
@@ -109,6 +114,13 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
   const int id = ui::LOWORD(w), code = ui::HIWORD(w);
   int changed = 0;
   switch (id) {
+    case kFavoriteCombo:
+    case kFavoriteButton:
+      if (favoriteGroup) changed = favoriteGroup->OnCommand(id, code);
+      break;
+    case kDefaults:
+      if (defaultGroup && code == ui::BN_CLICKED) changed = defaultGroup->OnClick();
+      break;
     case CPaperTypeGroup::kCombo:
       if (paperTypeGroup) changed = paperTypeGroup->OnCommand(code);
       break;
@@ -162,6 +174,7 @@ void CPropMain::OnCommand(ui::WPARAM w, ui::LPARAM) {
 }
 
 void CPropMain::RefreshAll() {
+  if (favoriteGroup) favoriteGroup->Refresh();
   // The list follows the duplex kind, which other pages change.
   if (paperTypeGroup) paperTypeGroup->Refresh();
   if (qualityGroup) qualityGroup->Refresh();

@@ -39,6 +39,8 @@ class CPrnStsUI;
 class CPaperTypeGroup;
 class CBorderlessGroup;
 class CPaperSizeGroup;
+class CFavoriteGroup;
+class CDefaultGroup;
 
 // The main page: paper type, quality, colour adjustment, favourites, paper
 // source and size, preview, borderless printing, display language and the
@@ -60,17 +62,15 @@ class CPropMain : public CComPropSheet {
   void OnDrawItem(const zel::ui::DRAWITEMSTRUCT* item);
   void OnTimer(zel::ui::UINT_PTR id);
 
-  // Groups of later pages of work (favourites, restore defaults) have no
-  // class yet and stay null.
   CPaperTypeGroup* paperTypeGroup = nullptr;
   CQualityGroup* qualityGroup = nullptr;
   CColorAdjGroup* colorAdjGroup = nullptr;
-  void* favoriteGroup = nullptr;
+  CFavoriteGroup* favoriteGroup = nullptr;
   CPaperSourceGroup* sourceGroup = nullptr;
   CPaperSizeGroup* paperSizeGroup = nullptr;
   CPreviewGroup* previewGroup = nullptr;
   CBorderlessGroup* borderlessGroup = nullptr;
-  void* defaultGroup = nullptr;
+  CDefaultGroup* defaultGroup = nullptr;
   UtilityTab::CLanguageUI* languageGroup = nullptr;
   CBidirGroup* bidirGroup = nullptr;
   CPrnStsUI* inkMeter = nullptr;
