@@ -4,7 +4,9 @@
 // favourites table read back from the printer's user custom data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +34,8 @@ class Favorites : public zel::test::sheets::MainPageSheets {
  protected:
   void SetUp() override {
     MainPageSheets::SetUp();
-    DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n");
+    DataFileLines(std::string(zel::test::kUiBundleLines) +
+                  "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n[ZELMediaConvertInfo]\n257=Glossy\n260=Luster\n");
   }
   // The favourites as a fresh settings object reads them from the file.
   std::vector<Stored> StoredFavorites() {
@@ -212,6 +215,29 @@ TEST_F(Favorites, ChoosingAFavouriteAppliesItsSettingsButNotTheWindowFlagsOrTheL
     if (i < 452 || i >= 456) EXPECT_EQ(current[i], out[i]) << "byte " << i;
 }
 
+TEST_F(Favorites, OnlyFavouritesForThePrintersPapersAreOffered) {
+  Register({{"G", ""}}, "choose 2103 Glossy\n");
+  Register({{"L", ""}}, "choose 2103 Luster\n");
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("items 2118\nok\n", &out, &report), 1);
+  EXPECT_TRUE(Has(report, "items 2118 3 \"Current Settings\" \"L\" \"G\"")) << report;
+  // The printer reports Glossy (code 0) as its only paper.
+  {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t count = 1;
+    std::uint32_t list[12];
+    std::fill(std::begin(list), std::end(list), 0xFFFFFFFFu);
+    list[0] = 0;
+    ASSERT_EQ(data->WriteStoreValue(nullptr, nullptr, 190, 3, &count, sizeof count, 0), 0u);
+    ASSERT_EQ(data->WriteStoreValue(nullptr, nullptr, 191, 3, list, sizeof list, 0), 0u);
+  }
+  ASSERT_EQ(Run("items 2118\nok\n", &out, &report), 1);
+  EXPECT_TRUE(Has(report, "items 2118 2 \"Current Settings\" \"G\"")) << report;
+}
+
 TEST_F(Favorites, RestoreDefaultsAsksAndCancelChangesNothing) {
   std::vector<std::uint8_t> defaults, restored, cancelled;
   std::string report;
@@ -219,6 +245,7 @@ TEST_F(Favorites, RestoreDefaultsAsksAndCancelChangesNothing) {
   ASSERT_EQ(Run("choose 2103 Luster\nclick 2148\nreport\nok\nexpect 2103 Glossy\nok\n", &restored, &report), 1);
   EXPECT_NE(report.find("text \"The driver settings are restored to their defaults.\""), std::string::npos) << report;
   EXPECT_EQ(Media(restored), Media(defaults));
+  EXPECT_TRUE(restored == defaults) << "the whole record is the printer's default one";
   ASSERT_EQ(Run("choose 2103 Luster\nclick 2148\ncancel\nexpect 2103 Luster\nok\n", &cancelled, &report), 1);
   EXPECT_NE(Media(cancelled), Media(defaults));
 }
