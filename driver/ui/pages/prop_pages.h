@@ -82,7 +82,15 @@ class CPropMain : public CComPropSheet {
 class CPropPageLayout : public CComPropSheet {
  public:
   static constexpr int kTemplate = 901;
+  static constexpr int kFavoriteCombo = 2549, kFavoriteButton = 2550, kDefaults = 2552;
   static zel::ui::INT_PTR DialogProc(zel::ui::HWND, zel::ui::UINT, zel::ui::WPARAM, zel::ui::LPARAM);
+  ~CPropPageLayout() override;
+  void OnUser(zel::ui::WPARAM w, zel::ui::LPARAM l) override;
+  void OnCommand(int id, int code);
+
+  // The page's other groups come with the page set-up work.
+  CFavoriteGroup* favoriteGroup = nullptr;
+  CDefaultGroup* defaultGroup = nullptr;
 };
 
 class CPropEnvironment : public CComPropSheet {

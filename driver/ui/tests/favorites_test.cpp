@@ -238,6 +238,20 @@ TEST_F(Favorites, OnlyFavouritesForThePrintersPapersAreOffered) {
   EXPECT_TRUE(Has(report, "items 2118 2 \"Current Settings\" \"G\"")) << report;
 }
 
+TEST_F(Favorites, ThePageSetupPageHasTheSameFavouritesAndDefaults) {
+  Register({{"L", ""}}, "choose 2103 Luster\n");
+  std::vector<std::uint8_t> defaults, out;
+  std::string report;
+  ASSERT_EQ(Run("ok\n", &defaults, &report), 1);
+  ASSERT_EQ(Run("page 901\nitems 2549\nchoose 2549 L\npage 900\nexpect 2103 Luster\nexpect 2118 L\nok\n", &out, &report), 1);
+  EXPECT_TRUE(Has(report, "items 2549 2 \"Current Settings\" \"L\"")) << report;
+  EXPECT_EQ(Word(out, 452), 2);
+  ASSERT_EQ(Run("choose 2118 L\npage 901\nclick 2552\nok\npage 900\nexpect 2103 Glossy\nok\n", &out, &report), 1);
+  EXPECT_TRUE(out == defaults);
+  ASSERT_EQ(Run("page 901\nclick 2550\nwait 5400\nitems 5402\ncancel\ncancel\n", &out, &report), 2);
+  EXPECT_TRUE(Has(report, "items 5402 1 \"L\"")) << report;
+}
+
 TEST_F(Favorites, RestoreDefaultsAsksAndCancelChangesNothing) {
   std::vector<std::uint8_t> defaults, restored, cancelled;
   std::string report;
