@@ -406,10 +406,14 @@ void CSaveDateGroup::OnDrawItem(const ui::DRAWITEMSTRUCT* item) {
     FormatDateTime(&context, time, text, 128);
   }
   ui::RECT rect = item->rcItem;
+  // The dialog's font, as the label beside it.
+  const auto font = reinterpret_cast<ui::HGDIOBJ>(ui::SendMessageW(item->hwndItem, ui::WM_GETFONT, 0, 0));
+  ui::HGDIOBJ old = font ? ui::SelectObject(item->hDC, font) : nullptr;
   ui::FillRect(item->hDC, &rect, ui::GetSysColorBrush(ui::COLOR_BTNFACE));
   ui::SetBkMode(item->hDC, ui::TRANSPARENT);
   ui::SetTextColor(item->hDC, ui::GetSysColor(ui::COLOR_BTNTEXT));
   ui::DrawTextW(item->hDC, text, -1, &rect, ui::DT_END_ELLIPSIS | ui::DT_NOPREFIX | ui::DT_SINGLELINE);
+  if (old) ui::SelectObject(item->hDC, old);
 }
 
 void CSaveCompareList::Fill(int record) {
