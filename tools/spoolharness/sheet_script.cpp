@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/surface.h"
+#include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/ui_clock.h"
@@ -89,12 +90,13 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
                           step.verb == "dump" || step.verb == "help" || step.verb == "expect" ||
                           step.verb == "focus" || step.verb == "items" || step.verb == "key" ||
                           step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call" ||
-                          step.verb == "pick" || step.verb == "rows";
+                          step.verb == "pick" || step.verb == "rows" || step.verb == "hover" ||
+                          step.verb == "pointer";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
     }
-    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout") {
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout" && step.verb != "hint") {
       *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
       return false;
     }
@@ -247,6 +249,30 @@ bool SheetScript::Run(const Step& step) {
     std::fflush(out_);
     return true;
   }
+  if (step.verb == "hint") {
+    // The hover hint: a visible dialog without controls owned by the window
+    // that is up; its window text is the hint.
+    ui::HWND found = nullptr;
+    for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+      if (w == top || !ui::IsWindowVisible(w) || ui::GetWindow(w, ui::GW_CHILD) || !IsClass(w, u"#32770")) continue;
+      ui::HWND owner = ui::GetWindow(w, ui::GW_OWNER);
+      if (owner && ui::GetAncestorTopLevel(owner) == top) found = w;
+    }
+    ui::RECT r{};
+    if (found) ui::GetWindowRect(found, &r);
+    if (found)
+      std::fprintf(out_, "hint \"%s\" at %d %d size %d %d\n", Text(found).c_str(), r.left, r.top, r.right - r.left,
+                   r.bottom - r.top);
+    else
+      std::fprintf(out_, "hint none\n");
+    std::fflush(out_);
+    return true;
+  }
+  if (step.verb == "pointer") {
+    // The pointer to a point of the screen ("pointer x y").
+    ui::FeedMouseMove(ui::POINT{step.number, std::stoi(step.text)});
+    return true;
+  }
   if (step.verb == "call") {
     if (hook_) hook_(step.number);
     return true;
@@ -263,6 +289,17 @@ bool SheetScript::Run(const Step& step) {
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "hover") {
+    // The pointer onto the control's centre, or its offset from there
+    // ("hover id dx dy").
+    ui::RECT r{};
+    ui::GetWindowRect(control, &r);
+    int dx = 0, dy = 0;
+    std::istringstream offset(step.text);
+    offset >> dx >> dy;
+    ui::FeedMouseMove(ui::POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy});
+    return true;
+  }
   if (step.verb == "dumpitem") {
     // The control's rectangle of its window as it shows.
     ui::HWND owner = ui::GetParent(control);

@@ -303,14 +303,13 @@ bool CComTip::Measure(ui::SIZE* size) {
 }
 
 ui::RECT CComTip::Bounds() const {
-  ui::RECT bounds{};
+  // The primary monitor's whole screen (the desktop), another monitor's
+  // work area.
   ui::HMONITOR monitor = ui::MonitorFromWindow(ui::GetForegroundWindow(), ui::MONITOR_DEFAULTTONEAREST);
   ui::MONITORINFO info;
-  if (!monitor || !ui::GetMonitorInfoW(monitor, &info) || (info.dwFlags & ui::MONITORINFOF_PRIMARY)) {
-    ui::GetWindowRect(ui::GetDesktopWindow(), &bounds);
-    return bounds;
-  }
-  return info.rcWork;
+  if (!monitor || !ui::GetMonitorInfoW(monitor, &info))
+    return ui::RECT{0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), ui::GetSystemMetrics(ui::SM_CYSCREEN)};
+  return (info.dwFlags & ui::MONITORINFOF_PRIMARY) ? info.rcMonitor : info.rcWork;
 }
 
 void CComTip::ShowAt(int x, int y, const ui::SIZE& size) {
