@@ -349,9 +349,12 @@ void CComTip::ShowHint(int string_id, const char16_t* given, ui::HWND tooltip_wi
   } else if (x + size.cx > bounds.right) {
     x = bounds.right - size.cx;
   }
+  // Just under the pointer, where the tooltip itself stands; a tooltip not
+  // placed yet stands at its usual 20 pixels below the pointer.
   ui::RECT tip_rect{};
   if (tooltip_window) ui::GetWindowRect(tooltip_window, &tip_rect);
-  const int y = pointer.y + size.cy <= bounds.bottom ? tip_rect.top + 1 : pointer.y - size.cy - 5;
+  const int under = tip_rect.top > pointer.y && tip_rect.top <= pointer.y + 64 ? tip_rect.top : pointer.y + 20;
+  const int y = pointer.y + size.cy <= bounds.bottom ? under + 1 : pointer.y - size.cy - 5;
   ShowAt(x, y, size);
   HideTooltipWindow(tooltip_window);
 }

@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/settings/data.h"
+#include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/text.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/gdi/gdi_objects.h"
 #include "platform/ui/gdi/text_draw.h"
+#include "platform/ui/dialogs/property_sheet.h"
+#include "platform/ui/window/messages.h"
+#include "platform/ui/window/monitors.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/window/ui_clock.h"
 #include "platform/ui/window/window.h"
@@ -133,6 +138,78 @@ TEST_F(Hints, RestingOnAControlShowsItsHintAfterTheDelay) {
   // bitmap (24) and 20.
   EXPECT_EQ(hints[1].width, WidestLine(zel::ToUtf16(two_lines)) + 44);
   EXPECT_GE(hints[1].height, 36) << "at least the size bitmap's 26 + 10";
+}
+
+// Near the right edge the popup ends at it; near the bottom it sits above
+// the pointer (5 pixels apart). The monitor is made to end just past the
+// control.
+TEST_F(Hints, NearTheScreensEdgesThePopupStaysOnIt) {
+  struct Case {
+    int right_margin, bottom_margin;
+  } cases[] = {{40, 400}, {800, 10}};
+  for (const Case& c : cases) {
+    ui::RECT control{};
+    hook_ = [&](int) {
+      ui::HWND top = ui::GetActiveWindow();
+      auto* page = reinterpret_cast<ui::HWND>(ui::SendMessageW(top, ui::PSM_GETCURRENTPAGEHWND, 0, 0));
+      ui::GetWindowRect(ui::GetDlgItem(page, 2148), &control);
+      const int cx = (control.left + control.right) / 2, cy = (control.top + control.bottom) / 2;
+      const ui::RECT screen{0, 0, cx + c.right_margin, cy + c.bottom_margin};
+      ui::SetMonitors({ui::MonitorLayout{screen, screen, true}});
+    };
+    const std::vector<Placed> hints = Placements(Report(std::string("call 1\nhover 2148\n") + kRest));
+    ui::SetMonitors({});
+    ASSERT_EQ(hints.size(), 2u);
+    const Placed& h = hints[1];
+    ASSERT_EQ(h.text, "Restores all settings of the driver to their defaults.");
+    const int cx = (control.left + control.right) / 2, cy = (control.top + control.bottom) / 2;
+    if (c.right_margin < h.width)
+      EXPECT_EQ(h.x + h.width, cx + c.right_margin) << "ends at the right edge";
+    else
+      EXPECT_EQ(h.x, cx) << "at the pointer";
+    if (c.bottom_margin < h.height)
+      EXPECT_EQ(h.y, cy - h.height - 5) << "above the pointer";
+    else
+      EXPECT_EQ(h.y, cy + 21) << "just under the pointer";
+  }
+}
+
+// The paper-size hint names the page on a roll source (source flag
+// 0x4000), the paper otherwise.
+TEST_F(Hints, ThePaperSizeHintFollowsTheSource) {
+  struct Case {
+    std::uint32_t flags;
+    const char* hint;
+  } cases[] = {{0x84001, "Selects the size of the page."}, {0x80000, "Selects the size of the paper."}};
+  for (const Case& c : cases) {
+    UseModel(zel::test::models::SourceModel({}, c.flags));
+    const std::vector<Placed> hints = Placements(Report(std::string("hover 2124\n") + kRest));
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[1].text, c.hint) << std::hex << c.flags;
+  }
+}
+
+// The favourites dialog's own hints, and none anywhere with the hint
+// option off (UI flag 0x100).
+TEST_F(Hints, TheDialogsHintsAndTheOptionThatSwitchesThemOff) {
+  const std::string script = std::string("hover 2119\n") + kRest + "click 2119\nwait 5400\nhover 5412\n" + kRest +
+                             "cancel\npage 902\nhover 2846\n" + kRest;
+  std::vector<Placed> hints = Placements(Report(script));
+  ASSERT_EQ(hints.size(), 6u);
+  EXPECT_EQ(hints[1].text, "Saves the current settings as a favorite, or deletes favorites.");
+  EXPECT_EQ(hints[3].text, "Closes this window.");
+  EXPECT_EQ(hints[5].text, "Selects the display language. Close the screen and open it again to use the selected language.");
+
+  {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t flags = 0x100;
+    ASSERT_EQ(data->Reg().WriteStoredValue(120, &flags, 4, 0), 0u);
+  }
+  hints = Placements(Report(script));
+  ASSERT_EQ(hints.size(), 6u);
+  for (const Placed& h : hints) EXPECT_EQ(h.text, "");
 }
 
 }  // namespace
