@@ -68,6 +68,16 @@ bool IsClass(ui::HWND window, std::u16string_view name) {
   return ui::GetClassNameW(window, text, 64) > 0 && std::u16string_view(text) == name;
 }
 
+// The hover hint's popup of the window that is up, null when none shows.
+ui::HWND HintPopup(ui::HWND top) {
+  for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
+    if (w == top || !ui::IsWindowVisible(w) || ui::GetWindow(w, ui::GW_CHILD) || !IsClass(w, u"#32770")) continue;
+    ui::HWND owner = ui::GetWindow(w, ui::GW_OWNER);
+    if (owner && ui::GetAncestorTopLevel(owner) == top) return w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SheetScript::SheetScript(std::vector<int> page_templates, std::FILE* out)
@@ -96,7 +106,8 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
     }
-    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout" && step.verb != "hint") {
+    if (!numbered && step.verb != "report" && step.verb != "ok" && step.verb != "cancel" && step.verb != "popup" && step.verb != "layout" && step.verb != "hint" &&
+        step.verb != "dumphint") {
       *error = "line " + std::to_string(n) + ": unknown step " + step.verb;
       return false;
     }
@@ -249,14 +260,15 @@ bool SheetScript::Run(const Step& step) {
     std::fflush(out_);
     return true;
   }
-  if (step.verb == "hint") {
+  if (step.verb == "hint" || step.verb == "dumphint") {
     // The hover hint: a visible dialog without controls owned by the window
-    // that is up; its window text is the hint.
-    ui::HWND found = nullptr;
-    for (ui::HWND w = ui::GetWindow(ui::GetDesktopWindow(), ui::GW_CHILD); w; w = ui::GetWindow(w, ui::GW_HWNDNEXT)) {
-      if (w == top || !ui::IsWindowVisible(w) || ui::GetWindow(w, ui::GW_CHILD) || !IsClass(w, u"#32770")) continue;
-      ui::HWND owner = ui::GetWindow(w, ui::GW_OWNER);
-      if (owner && ui::GetAncestorTopLevel(owner) == top) found = w;
+    // that is up; its window text is the hint. dumphint waits for it.
+    ui::HWND found = HintPopup(top);
+    if (step.verb == "dumphint") {
+      if (!found) return false;
+      std::fprintf(out_, "dumphint %d\n", ui::DumpWindowPng(found, step.text) == 0 ? 1 : 0);
+      std::fflush(out_);
+      return true;
     }
     ui::RECT r{};
     if (found) ui::GetWindowRect(found, &r);

@@ -210,6 +210,17 @@ TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
     EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
+TEST_F(SheetsUnderXvfb, ATwoLineHintShowsItsIconAndBothLines) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "hover 2103\ndumphint " + Png("xvfb-hint-2103") + "\nhover 2148\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dumphint 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-hint-2103")), 500u);
+}
+
 TEST_F(SheetsUnderXvfb, TheFavouritesDialogShowsTwoFavouritesAndTheComparison) {
   DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n");
   std::vector<std::uint8_t> input = PrinterRecord();
