@@ -101,7 +101,7 @@ bool SheetScript::Load(const std::string& text, std::string* error) {
                           step.verb == "focus" || step.verb == "items" || step.verb == "key" ||
                           step.verb == "advance" || step.verb == "dumpitem" || step.verb == "call" ||
                           step.verb == "pick" || step.verb == "rows" || step.verb == "hover" ||
-                          step.verb == "pointer";
+                          step.verb == "pointer" || step.verb == "drop";
     if (numbered && !(words >> step.number)) {
       *error = "line " + std::to_string(n) + ": a number expected";
       return false;
@@ -301,6 +301,11 @@ bool SheetScript::Run(const Step& step) {
   ui::HWND control = ui::GetDlgItem(target, step.number);
   if (!control) control = ui::GetDlgItem(top, step.number);
   if (!control) return false;
+  if (step.verb == "drop") {
+    // Opens ("drop id") or closes ("drop id 0") a combo box's list.
+    ui::SendMessageW(control, ui::CB_SHOWDROPDOWN, step.text == "0" ? 0 : 1, 0);
+    return true;
+  }
   if (step.verb == "hover") {
     // The pointer onto the control's centre, or its offset from there
     // ("hover id dx dy").

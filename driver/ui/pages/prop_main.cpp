@@ -11,6 +11,7 @@
 #include "driver/ui/pages/prn_sts_ui.h"
 #include "driver/ui/pages/user_color_hook.h"
 #include "driver/ui/pages/prop_pages.h"
+#include "driver/ui/sheet/com_tip.h"
 #include "driver/ui/sheet/dlg_control.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "platform/ui/controls/controls.h"
@@ -268,7 +269,15 @@ ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w,
     case ui::WM_COMMAND: page->OnCommand(w, l); return 1;
     case ui::WM_TIMER: page->OnTimer(w); return 1;
     case ui::WM_CTLCOLORLISTBOX:
-      // The favourites' comment hints come with the favourites group.
+      // The open favourites list explains the favourite under the pointer
+      // with its comment.
+      if (page->favoriteGroup && page->tip && page->tip->enabled) {
+        char16_t comment[260] = {};
+        if (page->favoriteGroup->ShowCommentHint(reinterpret_cast<ui::HWND>(l), comment) && comment[0])
+          page->tip->ShowHintForText(comment, reinterpret_cast<ui::HWND>(l));
+        else
+          page->tip->Hide();
+      }
       return 0;
     case ui::WM_CTLCOLORSTATIC:
       if (reinterpret_cast<ui::HWND>(l) == ui::GetDlgItem(hwnd, kRedWarning)) {

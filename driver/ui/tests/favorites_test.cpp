@@ -99,6 +99,26 @@ TEST_F(Favorites, RegisteredFavouritesAreListedNewestFirstWithTheirComparison) {
   EXPECT_TRUE(Has(report, "row  Copies|1|1")) << report;
 }
 
+TEST_F(Favorites, TheOpenListExplainsEachFavouriteWithItsComment) {
+  Register({{"A", "For 4x6 prints"}, {"B", "Proofs"}});
+  Register({{"C", ""}});
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("drop 2118\nkey 2118 40\nhint\nkey 2118 40\nhint\nkey 2118 40\nhint\nkey 2118 38\nhint\n"
+                "key 2118 36\nhint\ndrop 2118 0\ncancel\n",
+                &out, &report),
+            2);
+  // The list: Current Settings, C, B, A; C has no comment, Current
+  // Settings none to show.
+  std::vector<std::string> hints;
+  for (std::size_t at = report.find("hint "); at != std::string::npos; at = report.find("\nhint ", at + 1)) {
+    if (report[at] == '\n') ++at;
+    const std::size_t end = report.find(" at ", at), none = report.find("hint none", at);
+    hints.push_back(none == at ? "none" : report.substr(at + 6, end - at - 7));
+  }
+  EXPECT_EQ(hints, (std::vector<std::string>{"none", "Proofs", "For 4x6 prints", "Proofs", "none"})) << report;
+}
+
 TEST_F(Favorites, TheNameRulesAndTheOverwriteQuestion) {
   Register({{"A", "first"}});
   std::vector<std::uint8_t> out;
