@@ -158,6 +158,8 @@ void CFavoriteGroup::ApplyFavorite(std::uint32_t favorite) {
     if (d.IsWatermarkOn()) d.ResetWatermarkDefaults();
     d.SetDmUiLanguage(language);
   }
+  // The duplex kind again for the favourite's paper source.
+  d.CheckDuplexKind(session ? session->statusMonitorUsable : 0);
   const auto source = static_cast<std::uint32_t>(std::max(0, PageSettings::CurrentSource(d)));
   if (d.GetDmOutputPaper() != output_paper && d.TestModelFlags('D', kTrayNames) &&
       !PageSettings::SourceFlags12(d, source, 2))
@@ -189,7 +191,7 @@ int CDefaultGroup::OnClick() {
   ModelCaption(this, caption);
   if (MessageBox(text, caption, ui::MB_ICONINFORMATION | ui::MB_OKCANCEL) != ui::IDOK) return 0;
   settings->ResetToDefaults();
-  if (session && session->userColorCtl && session->userColorCtl->IsVisible()) {
+  if (session && session->userColorCtl) {
     session->userColorCtl->Hide();
     session->userColorCtl->Send(ui::WM_USER, 3, 0);
   }
