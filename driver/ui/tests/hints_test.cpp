@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/settings/data.h"
+#include "driver/ui/sheet/com_tip.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
 #include "platform/text.h"
@@ -123,6 +124,22 @@ int WidestLine(const std::u16string& text) {
   ui::DeleteObject(font);
   ui::ReleaseDC(nullptr, dc);
   return widest;
+}
+
+// The table: ranges, shared strings, and controls and templates without a
+// hint.
+TEST(HintTable, EachControlsStringByTemplate) {
+  const struct {
+    int template_id, control, string;
+  } cases[] = {
+      {900, 2103, 2400}, {900, 2148, 2428}, {900, 7000, 7016}, {900, 7008, 7016}, {900, 7011, 0},
+      {900, 7019, 7016}, {900, 7010, 7017}, {900, 2131, 0},    {901, 2509, 2704}, {901, 2510, 2704},
+      {901, 2552, 2737}, {902, 2846, 2941}, {5400, 5410, 5485}, {5400, 5413, 0},  {5540, 5548, 5652},
+      {6400, 6406, 6431}, {6400, 6407, 6431}, {5060, 5175, 5340}, {5850, 5853, 5931}, {5850, 5855, 5932},
+      {5850, 5857, 5934}, {5850, 5858, 0},   {5850, 5863, 5939}, {903, 2103, 0},    {31108, 31105, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HintStringId(c.template_id, c.control, nullptr), c.string) << c.template_id << " " << c.control;
 }
 
 // Before the tooltip's delay (500 ms) nothing, after it the hint.
