@@ -271,7 +271,7 @@ ui::INT_PTR CPropMain::DialogProc(ui::HWND hwnd, ui::UINT message, ui::WPARAM w,
     case ui::WM_CTLCOLORLISTBOX:
       // The open favourites list explains the favourite under the pointer
       // with its comment.
-      if (page->favoriteGroup && page->tip && page->tip->enabled) {
+      if (page->favoriteGroup && page->tip) {
         char16_t comment[260] = {};
         if (page->favoriteGroup->ShowCommentHint(reinterpret_cast<ui::HWND>(l), comment) && comment[0])
           page->tip->ShowHintForText(comment, reinterpret_cast<ui::HWND>(l));

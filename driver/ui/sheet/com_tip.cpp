@@ -360,6 +360,7 @@ void CComTip::ShowHint(int string_id, const char16_t* given, ui::HWND tooltip_wi
 }
 
 void CComTip::ShowHintForText(const char16_t* given, ui::HWND list_box) {
+  enabled = session && session->settings && (session->settings->GetDmMessageFlags() & kHintsOff) ? 0 : 1;
   if (!enabled || !popup || !text || !given || !list_box) return;
   zel::U16Copy(text, kTextChars, given);
   ui::SIZE size{};

@@ -117,6 +117,17 @@ TEST_F(Favorites, TheOpenListExplainsEachFavouriteWithItsComment) {
     hints.push_back(none == at ? "none" : report.substr(at + 6, end - at - 7));
   }
   EXPECT_EQ(hints, (std::vector<std::string>{"none", "Proofs", "For 4x6 prints", "Proofs", "none"})) << report;
+
+  // With the hint option off (UI flag 0x100) no comment shows.
+  {
+    std::vector<std::uint8_t> scratch(1208, 0);
+    std::unique_ptr<CData> data(CData::Create(scratch.data(), package_.printer, u"Queue", u"QM-8200"));
+    ASSERT_NE(data, nullptr);
+    const std::uint32_t flags = 0x100;
+    ASSERT_EQ(data->Reg().WriteStoredValue(120, &flags, 4, 0), 0u);
+  }
+  ASSERT_EQ(Run("drop 2118\nkey 2118 40\nkey 2118 40\nhint\ndrop 2118 0\ncancel\n", &out, &report), 2);
+  EXPECT_TRUE(Has(report, "hint none")) << report;
 }
 
 TEST_F(Favorites, TheNameRulesAndTheOverwriteQuestion) {
