@@ -151,7 +151,6 @@ TEST_F(CorrectionWritePage, StoredAndInitialCorrectionsAreListedAndTheSelectedOn
   const fs::path root = fs::path(zel::ToUtf8(bridgetest::Path(1, true))).parent_path().parent_path();
   const std::vector<fs::path> copies = CopiesOf(root, Bytes(run1), run1);
   EXPECT_FALSE(copies.empty()) << "no driver copy of the standard correction";
-  for (const fs::path& c : copies) std::printf("copy: %s\n", c.string().c_str());
   EXPECT_TRUE(Enabled(page, carepanel::kIdCvwWrite));
   LetWindowTimersRun();
   EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
