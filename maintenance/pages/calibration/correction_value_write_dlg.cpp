@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "common/module_path.h"
@@ -12,7 +13,10 @@
 #include "platform/trace.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/list_view.h"
+#include "platform/ui/gdi/device_context.h"
+#include "platform/ui/gdi/text_draw.h"
 #include "platform/ui/window/messages.h"
+#include "platform/ui/window/painting.h"
 
 namespace carepanel {
 
@@ -52,7 +56,9 @@ ui::BOOL CCorrectionValueWriteDlg::OnInitDialog() {
     ui::LVCOLUMNW col;
     col.mask = ui::LVCF_FMT | ui::LVCF_WIDTH | ui::LVCF_TEXT;
     col.fmt = ui::LVCFMT_LEFT;
-    col.cx = columns[n].width;
+    // The date column is at least as wide as a date and time in the list's
+    // font, so the time is never cut.
+    col.cx = n == 0 ? std::max(columns[n].width, DateColumnWidth()) : columns[n].width;
     col.pszText = caption.data();
     col.iSubItem = n;
     m_List.SendMessage(ui::LVM_INSERTCOLUMNW, static_cast<ui::WPARAM>(n), reinterpret_cast<ui::LPARAM>(&col));
@@ -70,6 +76,20 @@ ui::BOOL CCorrectionValueWriteDlg::OnInitDialog() {
     }
   }
   return ui::TRUE;
+}
+
+int CCorrectionValueWriteDlg::DateColumnWidth() {
+  const ui::HWND list = m_List.m_hWnd;
+  ui::HDC dc = ui::GetDC(list);
+  if (!dc) return 0;
+  const auto font = reinterpret_cast<ui::HFONT>(ui::SendMessageW(list, ui::WM_GETFONT, 0, 0));
+  ui::HGDIOBJ old = font ? ui::SelectObject(dc, font) : nullptr;
+  static constexpr char16_t kSample[] = u"0000/00/00 00:00:00";
+  ui::SIZE size{};
+  ui::GetTextExtentPoint32W(dc, kSample, static_cast<int>(std::size(kSample) - 1), &size);
+  if (old) ui::SelectObject(dc, old);
+  ui::ReleaseDC(list, dc);
+  return size.cx + 16;  // the cell's margins
 }
 
 void CCorrectionValueWriteDlg::EnableList(bool enable) { EnableItem(kIdCvwList, enable); }

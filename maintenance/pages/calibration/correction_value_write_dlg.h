@@ -63,6 +63,7 @@ class CCorrectionValueWriteDlg : public CCalibrationBase {
  private:
   int SelectedRow() const;
   void EnableList(bool enable);
+  int DateColumnWidth();
   char16_t m_szDateText[64] = {};
 };
 
