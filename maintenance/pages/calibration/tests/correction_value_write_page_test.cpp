@@ -2,6 +2,8 @@
 // printer: the printer's stored and initial corrections listed, a row
 // written to the printer through the print server, a file gone after the
 // listing refused without an order.
+#include <set>
+
 #include "maintenance/pages/calibration/tests/correction_files.h"
 #include "maintenance/pages/tests/page_host.h"
 
@@ -106,6 +108,82 @@ TEST_F(CorrectionWritePage, AFileGoneAfterTheListingIsRefusedWithMsg0020AndNothi
   // No copy of the file reached the print server.
   const fs::path root = fs::path(zel::ToUtf8(bridgetest::Path(1, true))).parent_path().parent_path();
   EXPECT_TRUE(CopiesOf(root, "initial correction, soon gone", initial).empty());
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+}
+
+// The rows of the stored corrections: one per name regardless of case, a
+// medium listed once for both modes, a medium without a name not added to
+// a row, a correction whose files are missing not listed.
+TEST_F(CorrectionWritePage, OneRowPerNameEachMediumOnceAndNoRowForMissingFiles) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  for (const char* mode : {"Standard", "Quality"}) {
+    Place(StoredCorrection(*bridge_, P(), "10", mode, "Evening"), "evening 16");
+    Place(StoredCorrection(*bridge_, P(), "11", mode, "EVENING"), "evening 17");
+  }
+  ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 1, "Evening", now + 7200, "16"));
+  ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 2, "EVENING", now + 3600, "17"));
+  ASSERT_NO_FATAL_FAILURE(RecordCorrection(*bridge_, P(), 3, "Gone", now + 9000, "16"));
+  Select("0342");
+  auto* page = PageOf<CCorrectionValueWriteDlg>("0342");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  EXPECT_EQ(RowOf(page, "Gone"), -1);
+  const int row = RowOf(page, "Evening");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(RowOf(page, "EVENING"), -1);
+  std::string media = zel::ToUtf8(bridge_->GetCommonStringById(16));
+  const std::string second = zel::ToUtf8(bridge_->GetCommonStringById(17));
+  if (!second.empty()) media += "," + second;
+  EXPECT_EQ(Cell(page, row, 2), media);
+  EXPECT_EQ(Cell(page, row, 0), LocalDateTime(now + 7200, bridge_->m_iDateDisplaySetting));
+  // Selecting the row marks the values of both spellings.
+  ASSERT_NO_FATAL_FAILURE(ClickRow(page, row));
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdCvwWrite); }, 5s));
+  std::set<std::string> marked;
+  for (const auto& v : page->m_lstCibFileInfo)
+    if (v.marked) marked.insert(fs::path(zel::ToUtf8(v.path)).stem().string() + "/" + std::to_string(v.media));
+  EXPECT_EQ(marked, (std::set<std::string>{"Evening/16", "EVENING/17"}));
+  // A refresh (the item chosen again) clears the selection.
+  Select("0341");
+  Select("0342");
+  LetWindowTimersRun();
+  EXPECT_FALSE(Enabled(page, carepanel::kIdCvwWrite));
+}
+
+// The order's record holds ten correction values: a name with more is
+// refused before anything is sent.
+TEST_F(CorrectionWritePage, MoreThanTenValuesOfANameAreRefusedWithMsg0020AndNothingIsSent) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"034"));
+  std::string media;
+  std::vector<fs::path> files;
+  for (int m = 1; m <= 11; ++m) {
+    char code[8], id[8];
+    std::snprintf(code, sizeof code, "%02x", m);
+    std::snprintf(id, sizeof id, "%02d", m);
+    media += (media.empty() ? "" : ",") + std::string(id);
+    for (const char* mode : {"Standard", "Quality"}) {
+      files.push_back(StoredCorrection(*bridge_, P(), code, mode, "Many"));
+      Place(files.back(), "many " + std::to_string(m) + " " + mode);
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(
+      RecordCorrection(*bridge_, P(), 1, "Many", static_cast<std::int64_t>(std::time(nullptr)), media.c_str()));
+  Select("0342");
+  auto* page = PageOf<CCorrectionValueWriteDlg>("0342");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const int row = RowOf(page, "Many");
+  ASSERT_GE(row, 0);
+  ASSERT_NO_FATAL_FAILURE(ClickRow(page, row));
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdCvwWrite); }, 5s));
+  Press(page, carepanel::kIdCvwWrite);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s)) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0020")) << BoxTexts();
+  EXPECT_EQ(TextOf(page, carepanel::kIdCvwStatus), Key(u"CLBWriteErr"));
+  const fs::path root = fs::path(zel::ToUtf8(bridgetest::Path(1, true))).parent_path().parent_path();
+  for (const fs::path& f : files) EXPECT_TRUE(CopiesOf(root, Bytes(f), f).empty()) << f;
   LetWindowTimersRun();
   EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
 }
