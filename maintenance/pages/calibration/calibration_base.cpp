@@ -1,6 +1,7 @@
 #include "maintenance/pages/calibration/calibration_base.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,17 @@ std::int32_t ReadNumber(const char* text) {
 bool CalibFileExists(const std::u16string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(fs::path(zel::ToUtf8(path)), ec);
+}
+
+CalibNameCheck CheckCalibrationName(const std::u16string& name, const char16_t* extension,
+                                    const std::vector<std::u16string>& existing_titles) {
+  if (name.empty()) return CalibNameCheck::Empty;
+  if (!IsFileNameText(name.c_str())) return CalibNameCheck::NotAFileName;
+  // The file system counts the name's bytes.
+  if (zel::ToUtf8(name + (extension ? extension : u"")).size() > NAME_MAX) return CalibNameCheck::NotAFileName;
+  for (const std::u16string& title : existing_titles)
+    if (zel::EqualsNoCase(title, name)) return CalibNameCheck::Existing;
+  return CalibNameCheck::Good;
 }
 
 const char16_t* CalibModeName(std::int32_t mode) { return mode == 2 ? u"Quality" : u"Standard"; }
@@ -304,7 +316,7 @@ int CCalibrationBase::WriteCorrectionValue() {
     }
     marked.push_back(&v);
   }
-  static std::uint8_t record[kCalibInfoRecordSize];
+  std::uint8_t record[kCalibInfoRecordSize];
   if (!BuildCalibrationInfoRecord(m_pUserLevel ? *m_pUserLevel : 0, marked, record)) {
     // The record has no room for more: nothing is sent.
     ZEL_TRACE_MSG(kMethod, "Too many correction values : code = %d", kNoResult);

@@ -107,6 +107,14 @@ bool BuildCalibrationInfoRecord(int user_level, const std::vector<const Correcti
 void BuildChartRecord(const PrintTargetInfo& target, const std::uint8_t* paper_source, bool with_correction,
                       std::uint8_t (&record)[kChartRecordSize]);
 
+// What a name typed for a correction (".clb") or a standard value (".bin")
+// may be: empty, not a file name (a character a file name cannot hold, or
+// longer with its extension than the file system allows), the title of an
+// existing file (compared without regard to case), or good.
+enum class CalibNameCheck { Good, Empty, NotAFileName, Existing };
+CalibNameCheck CheckCalibrationName(const std::u16string& name, const char16_t* extension,
+                                    const std::vector<std::u16string>& existing_titles);
+
 class CCalibrationBase : public CMaintenanceOrderPage {
  public:
   CCalibrationBase(const PageArguments& arguments, zel::ui::UINT template_id);

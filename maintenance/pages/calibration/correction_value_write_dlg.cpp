@@ -197,8 +197,8 @@ void CCorrectionValueWriteDlg::RefreshCorrectionList() {
                   "m_lstCibFileInfo or m_correctionContainer Fail : code = %d", kNoResult);
     return;
   }
-  m_List.SendMessage(ui::LVM_SETITEMCOUNT, m_correctionContainer.size(), 0x2 /* no full repaint */);
-  m_List.Invalidate(ui::TRUE);
+  constexpr ui::LPARAM kNoInvalidateAll = 0x1;
+  m_List.SendMessage(ui::LVM_SETITEMCOUNT, m_correctionContainer.size(), kNoInvalidateAll);
 }
 
 void CCorrectionValueWriteDlg::SetWriteFlag(const std::u16string& name) {

@@ -108,4 +108,33 @@ TEST(CalibrationRecords, FolderCodesOfMediaAndModes) {
   EXPECT_EQ(std::u16string(CalibModeName(2)), u"Quality");
 }
 
+TEST(CalibrationNames, EmptyNotAFileNameExistingOrGood) {
+  const std::vector<std::u16string> existing = {u"run1", u"Evening"};
+  struct Case {
+    std::u16string name;
+    const char16_t* extension;
+    CalibNameCheck expected;
+  };
+  const Case cases[] = {
+      {u"", u".clb", CalibNameCheck::Empty},
+      {u"a/b", u".clb", CalibNameCheck::NotAFileName},
+      {u"a\\b", u".clb", CalibNameCheck::NotAFileName},
+      {u"what?", u".clb", CalibNameCheck::NotAFileName},
+      {u"a*", u".bin", CalibNameCheck::NotAFileName},
+      {u"x:y", u".bin", CalibNameCheck::NotAFileName},
+      {u"RUN1", u".clb", CalibNameCheck::Existing},
+      {u"evening", u".bin", CalibNameCheck::Existing},
+      {u"run2", u".clb", CalibNameCheck::Good},
+      {u"Glossy 16 evening", u".clb", CalibNameCheck::Good},
+      // With ".clb" 255 bytes is the most a file name may have.
+      {std::u16string(251, u'n'), u".clb", CalibNameCheck::Good},
+      {std::u16string(252, u'n'), u".clb", CalibNameCheck::NotAFileName},
+      // Three bytes a character in the file system's encoding.
+      {std::u16string(84, u'\u6821'), u".bin", CalibNameCheck::NotAFileName},
+      {std::u16string(83, u'\u6821'), u".bin", CalibNameCheck::Good},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckCalibrationName(c.name, c.extension, existing), c.expected) << zel::ToUtf8(c.name);
+}
+
 }  // namespace
