@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -328,6 +331,69 @@ int CCalibrationBase::WriteCorrectionValue() {
   return rc;
 }
 
+bool ReadCalibrationInfo(std::string_view xml, const std::u16string& serial, const std::u16string& calib_folder,
+                         const std::function<bool(std::int32_t)>& high_quality, CalibrationInfoImage& out) {
+  out = CalibrationInfoImage{};
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size())) return false;
+  const pugi::xml_node cc = doc.child("Root").find_node(
+      [](pugi::xml_node n) { return std::strcmp(n.name(), "ColorCalibration") == 0; });
+  if (!cc) return true;
+  for (const char16_t* instrument : kCalibInstruments) {
+    const std::string id = zel::ToUtf8(instrument);
+    std::vector<UserTargetInfo>& targets = out.targets[instrument];
+    std::int32_t& highest = out.max_target[instrument];
+    for (pugi::xml_node spec : cc.child("Target").children("Spectrometer")) {
+      if (id != spec.attribute("id").value()) continue;
+      for (pugi::xml_node f : spec.children("File")) {
+        UserTargetInfo t;
+        t.id = ReadNumber(f.attribute("id").value());
+        t.media = ReadNumber(f.attribute("media").value());
+        t.title = zel::ToUtf16(f.text().get());
+        for (pugi::xml_node sel : cc.child("SelectedTarget").children("File"))
+          if (id == sel.attribute("id").value() && ReadNumber(sel.attribute("media").value()) == t.media &&
+              ReadNumber(sel.text().get()) == t.id)
+            t.selected = 1;
+        highest = std::max(highest, t.id);
+        targets.push_back(t);
+      }
+    }
+  }
+  const std::string serial_text = zel::ToUtf8(serial);
+  for (pugi::xml_node printer : cc.child("Output").children("PrinterSerial")) {
+    if (serial_text != printer.attribute("id").value()) continue;
+    for (pugi::xml_node f : printer.children("File")) {
+      const std::int32_t number = ReadNumber(f.attribute("id").value());
+      out.max_output = std::max(out.max_output, number);
+      const std::u16string name = zel::ToUtf16(f.child("Name").text().get());
+      // Written as the low 32 bits, read back with their sign.
+      const std::int64_t time = ReadNumber(f.child("Time").text().get());
+      const std::string media_text = f.child("Media").text().get();
+      std::size_t pos = 0;
+      while (pos <= media_text.size()) {
+        const std::size_t comma = std::min(media_text.find(',', pos), media_text.size());
+        const std::string item = media_text.substr(pos, comma - pos);
+        pos = comma + 1;
+        if (item.empty()) continue;
+        const std::int32_t media = ReadNumber(item.c_str());
+        for (std::int32_t mode : {1, 2}) {
+          if (mode == 2 && !(high_quality && high_quality(media))) break;
+          CorrectionValueInfo v;
+          v.output_id = number;
+          v.serial = serial;
+          v.time = time;
+          v.media = media;
+          v.mode = mode;
+          v.path = WithSlash(calib_folder) + serial + u"/" + CalibMediaCode(media) + u"/" + CalibModeName(mode) + u"/" +
+                   name + u".clb";
+          out.values.push_back(v);
+        }
+      }
+    }
+  }
+  return true;
+}
+
 int CCalibrationBase::LoadInfo() {
   static constexpr const char* kMethod = "CCalibrationBase::LoadInfo";
   m_lstCibFileInfo.clear();
@@ -340,66 +406,19 @@ int CCalibrationBase::LoadInfo() {
     return kCalibFileMissing;
   }
   try {
-    pugi::xml_document doc;
     const std::u16string file = DataPath(7);
-    if (file.empty() || !doc.load_file(zel::ToUtf8(file).c_str())) return 0;  // no bookkeeping yet
-    const pugi::xml_node root = doc.child("Root");
-    const pugi::xml_node cc = root.find_node([](pugi::xml_node n) { return std::strcmp(n.name(), "ColorCalibration") == 0; });
-    if (!cc) return 0;
-    for (const char16_t* instrument : kCalibInstruments) {
-      const std::string id = zel::ToUtf8(instrument);
-      std::vector<UserTargetInfo>& targets = m_lstUserTargetInfo[instrument];
-      std::int32_t& highest = m_nMaxTargetID[instrument];
-      for (pugi::xml_node spec : cc.child("Target").children("Spectrometer")) {
-        if (id != spec.attribute("id").value()) continue;
-        for (pugi::xml_node f : spec.children("File")) {
-          UserTargetInfo t;
-          t.id = ReadNumber(f.attribute("id").value());
-          t.media = ReadNumber(f.attribute("media").value());
-          t.title = zel::ToUtf16(f.text().get());
-          for (pugi::xml_node s : cc.child("SelectedTarget").children("File"))
-            if (id == s.attribute("id").value() && ReadNumber(s.attribute("media").value()) == t.media &&
-                ReadNumber(s.text().get()) == t.id)
-              t.selected = 1;
-          highest = std::max(highest, t.id);
-          targets.push_back(t);
-        }
-      }
-    }
-    const std::u16string serial = SerialNumber();
-    for (pugi::xml_node printer : cc.child("Output").children("PrinterSerial")) {
-      if (zel::ToUtf8(serial) != printer.attribute("id").value()) continue;
-      for (pugi::xml_node f : printer.children("File")) {
-        const std::int32_t number = ReadNumber(f.attribute("id").value());
-        m_nMaxOutputID = std::max(m_nMaxOutputID, number);
-        const std::u16string name = zel::ToUtf16(f.child("Name").text().get());
-        // Written as the low 32 bits, read back with their sign.
-        const std::int64_t time = ReadNumber(f.child("Time").text().get());
-        std::string media_text = f.child("Media").text().get();
-        std::size_t pos = 0;
-        while (pos <= media_text.size()) {
-          const std::size_t comma = std::min(media_text.find(',', pos), media_text.size());
-          const std::string item = media_text.substr(pos, comma - pos);
-          pos = comma + 1;
-          if (item.empty()) continue;
-          const std::int32_t media = ReadNumber(item.c_str());
-          for (std::int32_t mode : {1, 2}) {
-            if (mode == 2 && !(m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(media))) break;
-            CorrectionValueInfo v;
-            v.output_id = number;
-            v.serial = serial;
-            v.time = time;
-            v.media = media;
-            v.mode = mode;
-            v.path = WithSlash(calib_folder) + serial + u"/" + CalibMediaCode(media) + u"/" + CalibModeName(mode) +
-                     u"/" + name + u".clb";
-            v.marked = 0;
-            v.valid = 1;
-            m_lstCibFileInfo.push_back(v);
-          }
-        }
-      }
-    }
+    std::ifstream in(fs::path(zel::ToUtf8(file)), std::ios::binary);
+    if (file.empty() || !in) return 0;  // no bookkeeping yet
+    const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CalibrationInfoImage image;
+    if (!ReadCalibrationInfo(xml, SerialNumber(), calib_folder,
+                             [this](std::int32_t media) { return m_pMediaInfo && m_pMediaInfo->IsHighQualityPrint(media); },
+                             image))
+      return 0;  // a document that does not load holds no entries
+    m_lstCibFileInfo = std::move(image.values);
+    m_lstUserTargetInfo = std::move(image.targets);
+    m_nMaxTargetID = std::move(image.max_target);
+    m_nMaxOutputID = image.max_output;
     return 0;
   } catch (...) {
     ZEL_TRACE_MSG(kMethod, "LoadInfo error : code = %d", kNoResult);

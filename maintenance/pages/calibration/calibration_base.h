@@ -4,7 +4,9 @@
 // the printer and their transfer to it (order 1028), and the completion of
 // the calibration orders, posted on to the page as messages of its own.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,19 @@ bool BuildCalibrationInfoRecord(int user_level, const std::vector<const Correcti
 // The record of tag 7148 for a target.
 void BuildChartRecord(const PrintTargetInfo& target, const std::uint8_t* paper_source, bool with_correction,
                       std::uint8_t (&record)[kChartRecordSize]);
+
+// The calibration information file's bookkeeping as the pages hold it.
+struct CalibrationInfoImage {
+  std::map<std::u16string, std::vector<UserTargetInfo>> targets;  // by instrument
+  std::map<std::u16string, std::int32_t> max_target;
+  std::vector<CorrectionValueInfo> values;  // of one printer, mode 2 where high_quality says so
+  std::int32_t max_output = 0;
+};
+// Reads the ColorCalibration element of the information file's text; the
+// correction files' paths are below calib_folder. false when the text is no
+// XML document (out then holds nothing).
+bool ReadCalibrationInfo(std::string_view xml, const std::u16string& serial, const std::u16string& calib_folder,
+                         const std::function<bool(std::int32_t)>& high_quality, CalibrationInfoImage& out);
 
 // What a name typed for a correction (".clb") or a standard value (".bin")
 // may be: empty, not a file name (a character a file name cannot hold, or

@@ -3,6 +3,8 @@
 // most ten entries, the chart print record (tag 7148), and the folder codes
 // of media and modes.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,47 @@ TEST(CalibrationNames, EmptyNotAFileNameExistingOrGood) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckCalibrationName(c.name, c.extension, existing), c.expected) << zel::ToUtf8(c.name);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace carepanel;
+
+TEST(CalibrationInfo, ThePrintersCorrectionsInBothModesTheTargetsAndTheirSelection) {
+  std::ifstream in(std::string(ZEL_SOURCE_DIR) + "/fuzz/calib_info/corpus/two_printers.xml", std::ios::binary);
+  const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(xml.empty());
+  CalibrationInfoImage image;
+  // Media 16 prints in high quality, the others do not.
+  ASSERT_TRUE(ReadCalibrationInfo(xml, u"QM74205004", u"/calib", [](std::int32_t m) { return m == 16; }, image));
+  std::vector<std::string> values;
+  for (const CorrectionValueInfo& v : image.values)
+    values.push_back(std::to_string(v.output_id) + " " + std::to_string(v.time) + " " + zel::ToUtf8(v.path));
+  EXPECT_EQ(values, (std::vector<std::string>{"1 1798600000 /calib/QM74205004/10/Standard/run1.clb",
+                                              "1 1798600000 /calib/QM74205004/10/Quality/run1.clb",
+                                              "1 1798600000 /calib/QM74205004/11/Standard/run1.clb",
+                                              "2 -1 /calib/QM74205004/01/Standard/evening.clb",
+                                              "2 -1 /calib/QM74205004/03/Standard/evening.clb",
+                                              "2 -1 /calib/QM74205004/05/Standard/evening.clb"}));
+  EXPECT_EQ(image.max_output, 2);
+  ASSERT_EQ(image.targets[u"i1"].size(), 2u);
+  EXPECT_EQ(image.targets[u"i1"][0].title, u"std1");
+  EXPECT_EQ(image.targets[u"i1"][0].selected, 1);
+  EXPECT_EQ(image.targets[u"i1"][1].selected, 0);
+  EXPECT_EQ(image.max_target[u"i1"], 3);
+  EXPECT_EQ(image.targets[u"i1Pro2"].size(), 1u);
+  EXPECT_TRUE(image.targets[u"i1iSis"].empty());
+}
+
+TEST(CalibrationInfo, ATextThatIsNoDocumentIsRefusedAndOneWithoutTheElementHoldsNothing) {
+  CalibrationInfoImage image;
+  EXPECT_FALSE(ReadCalibrationInfo("<Root><ColorCalibration>", u"QM1", u"/c", nullptr, image));
+  EXPECT_TRUE(image.values.empty());
+  EXPECT_TRUE(ReadCalibrationInfo("<?xml version=\"1.0\"?>\n<Root>\n</Root>\n", u"QM1", u"/c", nullptr, image));
+  EXPECT_TRUE(image.values.empty());
+  EXPECT_EQ(image.max_output, 0);
 }
 
 }  // namespace
