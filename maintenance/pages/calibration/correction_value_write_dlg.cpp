@@ -49,6 +49,16 @@ ui::BOOL CCorrectionValueWriteDlg::OnInitDialog() {
     const char16_t* key;
     int width;
   } columns[] = {{u"HeadDateTime", 120}, {u"HeadCorrectionName", 160}, {u"HeadMedia", 150}};
+  int widths[3] = {std::max(columns[0].width, DateColumnWidth()), columns[1].width, columns[2].width};
+  // The name and media columns share what the date leaves when the three
+  // would not fit the list (the list has no horizontal scroll bar).
+  ui::RECT client{};
+  m_List.GetClientRect(&client);
+  const int room = (client.right - client.left) - widths[0] - 4;
+  if (room > 0 && widths[1] + widths[2] > room) {
+    widths[1] = room * columns[1].width / (columns[1].width + columns[2].width);
+    widths[2] = room - widths[1];
+  }
   for (int n = 0; n < 3; ++n) {
     std::u16string caption = res ? res->GetAttribute(list_key + u"." + columns[n].key, zel::uikit::kAttrCaption, 0)
                                  : std::u16string(columns[n].key);
@@ -58,7 +68,7 @@ ui::BOOL CCorrectionValueWriteDlg::OnInitDialog() {
     col.fmt = ui::LVCFMT_LEFT;
     // The date column is at least as wide as a date and time in the list's
     // font, so the time is never cut.
-    col.cx = n == 0 ? std::max(columns[n].width, DateColumnWidth()) : columns[n].width;
+    col.cx = widths[n];
     col.pszText = caption.data();
     col.iSubItem = n;
     m_List.SendMessage(ui::LVM_INSERTCOLUMNW, static_cast<ui::WPARAM>(n), reinterpret_cast<ui::LPARAM>(&col));
