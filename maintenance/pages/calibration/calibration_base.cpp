@@ -269,6 +269,15 @@ int CCalibrationBase::SetPrintTargetList() {
     const std::int32_t base = m_pMediaInfo->GetMediaID(media, 1);
     add(media, adjust, base, adjust != media);
   }
+  // The correction record and the verification results hold ten: a larger
+  // run is refused before anything is printed.
+  std::size_t unshared = 0;
+  for (const PrintTargetInfo& t : m_lstPrintTarget) unshared += t.shared ? 0 : 1;
+  if (unshared > kCalibInfoEntries) {
+    ZEL_TRACE_MSG("CCalibrationBase::SetPrintTargetList", "Too many print targets : code = %d", kNoResult);
+    m_lstPrintTarget.clear();
+    return kNoResult;
+  }
   return 0;
 }
 
