@@ -4,12 +4,8 @@
 // lower roll's width (written as PNGs into CAREPANEL_DUMP_DIR when set).
 // On the cutter page a point is typed through the X server and applied
 // with a click; the printer's cut position moves by the print server's rule.
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <functional>
-#include <mutex>
 
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/pages/xvfb/page_pictures.h"
@@ -24,7 +20,6 @@
 
 // Last: Xlib's macros would break the headers above.
 #include "maintenance/pages/xvfb/x_user_thread.h"
-#include "platform/ui/xvfb/x_user.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The user at the X server for the pages' Xvfb tests, on a thread of its
-// own while the test's thread pumps the windows' messages.
+// A user at the X server for the pages' Xvfb tests. Include it last: Xlib's
+// macros would break the headers before it.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -8,9 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ui/window/window_types.h"
-
-// Last: Xlib's macros would break the headers above.
 #include "platform/ui/xvfb/x_user.h"
 
 namespace pagetest {
