@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "emulator/printed_pages.h"
+#include "emulator/printer_state.h"
 #include "maintenance/carepanel/tests/info_control_pc_fixture.h"
 #include "maintenance/gray/charts.h"
 #include "maintenance/gray/color_adjust.h"
@@ -63,9 +66,11 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ui::UseTestFont(false);
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    // Luster on an 8-inch roll.
+    // Glossy (media 16, the printer's paper code 17) on the lower roll, 8
+    // inches (203 mm) wide; the upper roll holds a different paper.
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.lower_media = 16, s.lower_width = 2030;
+      s.upper_media = 16, s.upper_width = 2154;
+      s.lower_media = 17, s.lower_width = 2877;
     }));
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
     if (!with_phototune) fs::remove(fs::path(ToUtf8(Path(45))));
@@ -102,33 +107,49 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   carepanel::CGrayAdjustmentDlg* GrayPage() {
     return dynamic_cast<carepanel::CGrayAdjustmentDlg*>(window_->Page(carepanel::FindPageRow("035")->slot));
   }
-  // The roll with the Luster paper chosen on the page.
-  void ChooseLusterRoll(carepanel::CGrayAdjustmentDlg* page) {
+  // The lower roll chosen on the page: its record holds media 16.
+  void ChooseLowerRoll(carepanel::CGrayAdjustmentDlg* page) {
     const ui::HWND list = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayPaper);
     ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0) > 0; }, 15s));
     const int count = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       const auto position = ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0);
+      if (position != 1) continue;
       const std::uint8_t* record = carepanel::FindRollRecord(page->m_PaperSourceCache, position);
-      if (record == nullptr || record[11] != 16) continue;
+      ASSERT_NE(record, nullptr);
+      ASSERT_EQ(record[11], 16);
       ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(i), 0);
       ui::SendMessageW(page->m_hWnd, ui::WM_COMMAND, ui::MAKEWPARAM(carepanel::kIdGrayPaper, ui::CBN_SELCHANGE),
                        reinterpret_cast<ui::LPARAM>(list));
+      char16_t text[64] = {};
+      ui::SendMessageW(list, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(text));
+      EXPECT_EQ(ToUtf8(text), ToUtf8(String(u"StrLowerRoll")));
       return;
     }
-    FAIL() << "no roll of Luster paper";
+    FAIL() << "no lower roll";
   }
-  // Item 035, the Luster roll and Adjust clicked through the X server.
+  // Item 035, the lower roll and Adjust clicked through the X server.
   void ClickAdjust(XUser& user, carepanel::CGrayAdjustmentDlg** out) {
     ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
     carepanel::CGrayAdjustmentDlg* page = GrayPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ChooseLusterRoll(page));
+    ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page));
     ASSERT_TRUE(
         PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
     const ui::POINT at = ClickPoint(hwnd_, ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust));
     user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
     *out = page;
+  }
+  // The print server's lines of the automatic nozzle check permission the
+  // page turned off (0) or on again (1).
+  std::size_t AidOrders(int flag) const {
+    return Count(TraceLog(), "SetAIDPermission from UI Flag bParam[" + std::to_string(flag) + "]");
+  }
+  // The printer's own automatic nozzle check mode.
+  int PrinterAidMode() const {
+    std::ifstream in(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / "nvram.bin", std::ios::binary);
+    const std::vector<char> nvram((std::istreambuf_iterator<char>(in)), {});
+    return nvram.size() > qm_emu::kNvramAidMode ? static_cast<std::uint8_t>(nvram[qm_emu::kNvramAidMode]) : -1;
   }
   void TearDown() override {
     ui::StopPresenter();
@@ -142,7 +163,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
   carepanel::CGrayAdjustmentDlg* page = GrayPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ChooseLusterRoll(page));
+  ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page));
   std::string rolls;
   for (int i = 0; i < 104; ++i) rolls += std::to_string(page->m_PaperSourceCache[i]) + (i == 51 ? " | " : " ");
   SCOPED_TRACE(rolls);
@@ -150,12 +171,14 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
             ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli")));
   EXPECT_NE(Text(page->m_hWnd, carepanel::kIdGrayPaperKind), ToUtf8(String(u"LabelPaperKind")) + "-");
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
-  // Luster allows the high image quality.
+  // Glossy allows the high image quality.
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality), ui::CB_GETCOUNT, 0, 0), 2);
   Pump(300ms);
   Dump(hwnd_, "gray-page-035.png");
 
   // Adjust through the X server: the window opens over the printer's file.
+  const int aid_mode = PrinterAidMode();
+  const std::size_t aid_off = AidOrders(0), aid_on = AidOrders(1);
   const ui::POINT adjust = ClickPoint(hwnd_, ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust));
   user.Do([adjust](Display* d, Window x) { ui::FakeClick(d, x, adjust.x, adjust.y); });
   ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
@@ -165,6 +188,10 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   const fs::path local(ToUtf8(gray->m_strFilePath));
   EXPECT_TRUE(fs::exists(local)) << local;
   EXPECT_FALSE(ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)));
+  // The automatic nozzle check is off while the window is open.
+  EXPECT_TRUE(PumpUntil([&] { return AidOrders(0) == aid_off + 1 && PrinterAidMode() == 0; }, 30s))
+      << Lines("SetAIDPermission") << " mode " << PrinterAidMode();
+  EXPECT_EQ(AidOrders(1), aid_on);
   ZELGray::CColorAdjust& model = ZELGray::ApplicationFacade::GetInstance()->Model();
   EXPECT_EQ(model.GetOutputLevelsRed(), (std::vector<std::int32_t>{64, 128, 191}));
 
@@ -240,6 +267,9 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
   EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
   EXPECT_FALSE(fs::exists(local));
+  // The permission is back, and so is the printer's mode.
+  EXPECT_TRUE(PumpUntil([&] { return AidOrders(1) == aid_on + 1 && PrinterAidMode() == aid_mode; }, 30s))
+      << Lines("SetAIDPermission") << " mode " << PrinterAidMode();
   const std::string blocks = GrayBlocks(root_.path());
   EXPECT_NE(blocks.find(" 0 0 -3 3 0 0 [64, 128, 191, 64, 128, 191, 64, 128, 191] [64, 128, 191, 64, 128, 191, 64, 128, 191]"),
             std::string::npos)
@@ -252,6 +282,7 @@ TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
+  const std::size_t aid_on = AidOrders(1);
   ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
   ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
   ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
@@ -314,6 +345,7 @@ TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
   EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
   EXPECT_EQ(GrayBlocks(root_.path()), "");
   EXPECT_FALSE(boxes_->Saw(String(u"Msg0061"))) << boxes_->SoFar();
+  EXPECT_TRUE(PumpUntil([&] { return AidOrders(1) == aid_on + 1; }, 30s)) << Lines("SetAIDPermission");
   EXPECT_EQ(app_user.Failed(), 0);
 }
 
@@ -321,8 +353,12 @@ TEST_F(GrayUnderXvfb, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) 
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(false));
   XUser user(hwnd_);
   carepanel::CGrayAdjustmentDlg* page = nullptr;
+  const std::size_t aid_off = AidOrders(0), aid_on = AidOrders(1);
   ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
   ASSERT_TRUE(PumpUntil([&] { return boxes_->Saw(String(u"Msg0092")); }, 30s)) << boxes_->SoFar();
+  // Turned off for the window and on again when it did not come.
+  EXPECT_TRUE(PumpUntil([&] { return AidOrders(0) == aid_off + 1 && AidOrders(1) == aid_on + 1; }, 30s))
+      << Lines("SetAIDPermission");
   Pump(500ms);
   EXPECT_EQ(page->m_pGrayWindow, nullptr);
   EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
