@@ -369,4 +369,43 @@ TEST_F(GrayUnderXvfb, WithoutPhotoTuneTheWindowNeverOpensAndThePageStaysUsable) 
   EXPECT_EQ(seen.find(text), seen.rfind(text)) << seen;  // once
 }
 
+// The print server's gray file cut short after its mark: the window shows
+// "Msg0029" once the file is fetched, closes without sending anything and
+// leaves no copy in the receive folder.
+TEST_F(GrayUnderXvfb, AnUnreadableColourFileClosesTheWindowWithoutSending) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  std::vector<fs::path> gray_files;
+  for (const auto& e : fs::recursive_directory_iterator(root_.path()))
+    if (e.is_regular_file() && e.path().filename().string().rfind("GrayAdjustment", 0) == 0) gray_files.push_back(e.path());
+  ASSERT_FALSE(gray_files.empty());
+  for (const fs::path& f : gray_files) std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string("GL\0\0\x02", 5);
+  char16_t temporary[kZELPathChars] = {};
+  ZELUtilGetTemporaryFolder(temporary, true);
+  const fs::path receive(ToUtf8(zel::U16Field(temporary, kZELPathChars)));
+  const auto received = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(receive, ec))
+      if (e.is_regular_file()) ++n;
+    return n;
+  };
+  const std::size_t files_before = received();
+  const std::size_t aid_on = AidOrders(1);
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return boxes_->Saw(String(u"Msg0029")); }, 60s)) << boxes_->SoFar();
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
+  EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+  EXPECT_TRUE(PumpUntil([&] { return AidOrders(1) == aid_on + 1; }, 30s)) << Lines("SetAIDPermission");
+  EXPECT_EQ(received(), files_before);
+  // Fetched and found unreadable, not refused.
+  EXPECT_EQ(Count(TraceLog(), "LoadFrom error"), 1u) << Lines("GrayAdjustAppDlg");
+  EXPECT_EQ(Count(TraceLog(), "SetColorInfoFile()"), 0u) << Lines("SetColorInfoFile");
+  EXPECT_FALSE(boxes_->Saw(String(u"Msg0061"))) << boxes_->SoFar();
+  for (const fs::path& f : gray_files) EXPECT_EQ(fs::file_size(f), 5u) << f;
+  EXPECT_EQ(user.Failed(), 0);
+}
+
 }  // namespace
