@@ -408,4 +408,57 @@ TEST_F(GrayUnderXvfb, AnUnreadableColourFileClosesTheWindowWithoutSending) {
   EXPECT_EQ(user.Failed(), 0);
 }
 
+// Completions as the bridge hands them to the window: a chart print that
+// ends with a code no message names shows "Msg0029" (one already told
+// shows nothing more); a fetch whose reply is longer than a path can be
+// counts as failed: "Msg0029", the window closes and the copy it fetched
+// before goes.
+TEST_F(GrayUnderXvfb, UnlistedPrintCodesAndOverlongRepliesAreReported) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  const fs::path local(ToUtf8(gray->m_strFilePath));
+  ASSERT_TRUE(fs::exists(local));
+  const auto complete = [&](std::int32_t id, int rc, std::int32_t size, void* reply) {
+    gray->m_pOrders->context = SOrderContext{gray->m_hWnd, id, rc, page->m_pBridge, size, reply};
+    ui::SendMessageW(gray->m_hWnd, UM_ORDER_COMPLETE, static_cast<ui::WPARAM>(id), 0);
+  };
+  const std::string failed = ToUtf8(String(u"Msg0029"));
+  const auto failures = [&] {
+    std::size_t n = 0;
+    for (const std::string& box : boxes_->Boxes()) n += box.find(failed) != std::string::npos;
+    return n;
+  };
+  const std::size_t before = failures();
+  struct Case {
+    int rc;
+    bool reported;
+    std::size_t shown;  // "Msg0029" boxes more
+  };
+  for (const Case& c : {Case{-4242, false, 1}, Case{-4242, true, 0}, Case{-7001, false, 0}, Case{0, false, 0}}) {
+    const std::size_t at = failures();
+    gray->m_bReported = c.reported;
+    complete(1057, c.rc, 0, nullptr);
+    Pump(200ms);
+    EXPECT_EQ(failures() - at, c.shown) << c.rc << " " << c.reported << boxes_->SoFar();
+    EXPECT_TRUE(gray->ControlsEnabled());
+  }
+  EXPECT_TRUE(boxes_->Saw(String(u"Msg0079"))) << boxes_->SoFar();
+  EXPECT_EQ(failures() - before, 1u);
+
+  std::vector<char16_t> overlong(1100, u'a');
+  complete(1055, 0, static_cast<std::int32_t>(overlong.size() * 2), overlong.data());
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_EQ(failures() - before, 2u) << boxes_->SoFar();
+  EXPECT_FALSE(fs::exists(local));
+  EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
+  EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
+  EXPECT_EQ(GrayBlocks(root_.path()).find(" -3 3 0"), std::string::npos);
+  EXPECT_EQ(user.Failed(), 0);
+}
+
 }  // namespace
