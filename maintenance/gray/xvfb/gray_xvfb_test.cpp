@@ -461,4 +461,50 @@ TEST_F(GrayUnderXvfb, UnlistedPrintCodesAndOverlongRepliesAreReported) {
   EXPECT_EQ(user.Failed(), 0);
 }
 
+// A setting that cannot be written into the local copy is never sent; a
+// reply naming a file outside the receive folder loads, but Cancel leaves
+// that file where it is.
+TEST_F(GrayUnderXvfb, AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  const fs::path local(ToUtf8(gray->m_strFilePath));
+  ASSERT_TRUE(fs::exists(local));
+  const std::string gray_before = GrayBlocks(root_.path());
+
+  // The local copy cut to less than a gray block: Apply shows "Msg0029",
+  // the window stays and nothing reaches the print server.
+  fs::resize_file(local, 2);
+  const ui::POINT apply = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppApply));
+  XUser app_user(gray->m_hWnd);
+  app_user.Do([apply](Display* d, Window x) { ui::FakeClick(d, x, apply.x, apply.y); });
+  ASSERT_TRUE(PumpUntil([&] { return boxes_->Saw(String(u"Msg0029")); }, 30s)) << boxes_->SoFar();
+  Pump(500ms);
+  EXPECT_EQ(page->m_pGrayWindow, gray);
+  EXPECT_TRUE(gray->ControlsEnabled());
+  EXPECT_FALSE(boxes_->Saw(String(u"Msg0061"))) << boxes_->SoFar();
+  EXPECT_EQ(Count(TraceLog(), "SetColorInfoFile()"), 0u) << Lines("SetColorInfoFile");
+  EXPECT_EQ(GrayBlocks(root_.path()), gray_before);
+
+  // A reply naming a readable file outside the receive folder.
+  const fs::path outside = root_.path() / "ColourInfoElsewhere.dat";
+  fs::copy_file(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder() / "nvram.bin", outside);
+  std::u16string reply = ToUtf16(outside.string());
+  reply.push_back(u'\0');
+  gray->m_pOrders->context = SOrderContext{gray->m_hWnd, 1055, 0, page->m_pBridge,
+                                           static_cast<std::int32_t>(reply.size() * 2), reply.data()};
+  ui::SendMessageW(gray->m_hWnd, UM_ORDER_COMPLETE, 1055, 0);
+  EXPECT_EQ(ToUtf8(gray->m_strFilePath), outside.string());
+  const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
+  app_user.Do([cancel](Display* d, Window x) { ui::FakeClick(d, x, cancel.x, cancel.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_EQ(user.Failed(), 0);
+  EXPECT_EQ(app_user.Failed(), 0);
+}
+
 }  // namespace
