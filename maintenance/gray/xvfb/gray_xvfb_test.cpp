@@ -66,10 +66,11 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ui::UseTestFont(false);
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    // Glossy (media 16, the printer's paper code 17) on the lower roll, 8
-    // inches (203 mm) wide; the upper roll holds a different paper.
+    // Luster (media 16, the printer's paper code 17) on the lower roll, 8
+    // inches (203 mm) wide; the upper roll holds a paper of code 20 (media
+    // 64), which the media file gives no print mode.
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
-      s.upper_media = 16, s.upper_width = 2154;
+      s.upper_media = 20, s.upper_width = 2154;
       s.lower_media = 17, s.lower_width = 2877;
     }));
     ASSERT_NO_FATAL_FAILURE(PolledPrinterWithApi64());
@@ -107,26 +108,29 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   carepanel::CGrayAdjustmentDlg* GrayPage() {
     return dynamic_cast<carepanel::CGrayAdjustmentDlg*>(window_->Page(carepanel::FindPageRow("035")->slot));
   }
-  // The lower roll chosen on the page: its record holds media 16.
-  void ChooseLowerRoll(carepanel::CGrayAdjustmentDlg* page) {
+  // The roll at the position (0 upper, 1 lower) chosen on the page.
+  void ChooseRoll(carepanel::CGrayAdjustmentDlg* page, int position) {
     const ui::HWND list = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayPaper);
     ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0) > 0; }, 15s));
     const int count = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-      const auto position = ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0);
-      if (position != 1) continue;
-      const std::uint8_t* record = carepanel::FindRollRecord(page->m_PaperSourceCache, position);
-      ASSERT_NE(record, nullptr);
-      ASSERT_EQ(record[11], 16);
+      if (ui::SendMessageW(list, ui::CB_GETITEMDATA, static_cast<ui::WPARAM>(i), 0) != position) continue;
       ui::SendMessageW(list, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(i), 0);
       ui::SendMessageW(page->m_hWnd, ui::WM_COMMAND, ui::MAKEWPARAM(carepanel::kIdGrayPaper, ui::CBN_SELCHANGE),
                        reinterpret_cast<ui::LPARAM>(list));
       char16_t text[64] = {};
       ui::SendMessageW(list, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(i), reinterpret_cast<ui::LPARAM>(text));
-      EXPECT_EQ(ToUtf8(text), ToUtf8(String(u"StrLowerRoll")));
+      EXPECT_EQ(ToUtf8(text), ToUtf8(String(position == 0 ? u"StrUpperRoll" : u"StrLowerRoll")));
       return;
     }
-    FAIL() << "no lower roll";
+    FAIL() << "no roll at " << position;
+  }
+  // The lower roll chosen on the page: its record holds media 16.
+  void ChooseLowerRoll(carepanel::CGrayAdjustmentDlg* page) {
+    const std::uint8_t* record = carepanel::FindRollRecord(page->m_PaperSourceCache, 1);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record[11], 16);
+    ASSERT_NO_FATAL_FAILURE(ChooseRoll(page, 1));
   }
   // Item 035, the lower roll and Adjust clicked through the X server.
   void ClickAdjust(XUser& user, carepanel::CGrayAdjustmentDlg** out) {
@@ -171,7 +175,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
             ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli")));
   EXPECT_NE(Text(page->m_hWnd, carepanel::kIdGrayPaperKind), ToUtf8(String(u"LabelPaperKind")) + "-");
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
-  // Glossy allows the high image quality.
+  // Luster allows the high image quality.
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality), ui::CB_GETCOUNT, 0, 0), 2);
   Pump(300ms);
   Dump(hwnd_, "gray-page-035.png");
@@ -505,6 +509,60 @@ TEST_F(GrayUnderXvfb, AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted) {
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_EQ(user.Failed(), 0);
   EXPECT_EQ(app_user.Failed(), 0);
+}
+
+// The page follows the chosen roll: a paper without print modes offers
+// only the standard quality and cannot be adjusted; the Luster roll adds
+// the high quality again. Widths in millimetres and
+// inches. A second window of the process is refused with "Msg0091".
+TEST_F(GrayUnderXvfb, ThePageFollowsTheChosenRollAndRefusesASecondWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  ASSERT_NO_FATAL_FAILURE(ClickItem(user, "035"));
+  carepanel::CGrayAdjustmentDlg* page = GrayPage();
+  ASSERT_NE(page, nullptr);
+  const ui::HWND quality = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality);
+  const ui::HWND adjust = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust);
+  ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page));
+  EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(adjust); }, 10s));
+  EXPECT_EQ(ui::SendMessageW(quality, ui::CB_GETCOUNT, 0, 0), 2);
+  ui::SendMessageW(quality, ui::CB_SETCURSEL, 1, 0);
+  ASSERT_NO_FATAL_FAILURE(ChooseRoll(page, 0));
+  EXPECT_EQ(carepanel::FindRollRecord(page->m_PaperSourceCache, 0)[11], 64);
+  EXPECT_EQ(ui::SendMessageW(quality, ui::CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(ui::SendMessageW(quality, ui::CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(ui::IsWindowEnabled(adjust));
+  ASSERT_NO_FATAL_FAILURE(ChooseLowerRoll(page));
+  EXPECT_EQ(ui::SendMessageW(quality, ui::CB_GETCOUNT, 0, 0), 2);
+  EXPECT_TRUE(ui::IsWindowEnabled(adjust));
+
+  const struct {
+    int unit;
+    std::int32_t width;
+    std::string number;
+    const char16_t* key;
+  } widths[] = {{0, 2540, "254", u"UnitMilli"}, {1, 2540, "10.0", u"UnitInch"}, {0, 2030, "203", u"UnitMilli"},
+                {1, 2030, "8.0", u"UnitInch"}};
+  for (const auto& w : widths) {
+    page->m_nUnit = w.unit;
+    EXPECT_EQ(ToUtf8(page->WidthText(w.width)), ToUtf8(String(u"LabelPaperWidth")) + w.number + " " + ToUtf8(String(w.key)))
+        << w.width << " " << w.unit;
+  }
+  page->m_nUnit = 0;
+
+  // Another window's model in the process: Adjust shows "Msg0091" and
+  // changes nothing.
+  ZELGray::ApplicationFacade::GetInstance();
+  const std::size_t aid_off = AidOrders(0);
+  const ui::POINT at = ClickPoint(hwnd_, adjust);
+  user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+  ASSERT_TRUE(PumpUntil([&] { return boxes_->Saw(String(u"Msg0091")); }, 30s)) << boxes_->SoFar();
+  Pump(500ms);
+  EXPECT_EQ(page->m_pGrayWindow, nullptr);
+  EXPECT_TRUE(ui::IsWindowEnabled(adjust));
+  EXPECT_EQ(AidOrders(0), aid_off);
+  ZELGray::ApplicationFacade::Destroy();
+  EXPECT_EQ(user.Failed(), 0);
 }
 
 }  // namespace
