@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "platform/ui/gdi/png_io.h"
 #include "testsupport/staged_root.h"
+#include "testsupport/temp_root.h"
 
 namespace fs = std::filesystem;
 using namespace ZELGray;
@@ -224,6 +225,35 @@ TEST(Charts, DataFileAndRecordAsPythonReadsThem) {
   std::string out;
   ASSERT_EQ(zel::RunProcess({"python3", "-c", script, record_file.string()}, &out), 0) << out;
   EXPECT_EQ(out, "1216 2 2 16 1520 90 140 True 010203 ffffff Gray Adjustment Gradation\n");
+}
+
+// The pictures come from the libraries whose names put two digits in the
+// pattern's place; other names are not opened.
+TEST(Charts, PicturesFromTheLibrariesOfTwoDigitNames) {
+  const char* lib = std::getenv("ZEL_LIB_DIR");
+  ASSERT_NE(lib, nullptr);
+  const fs::path built = fs::path(lib) / "GrayRes00.res";
+  ASSERT_TRUE(fs::exists(built)) << built;
+  const struct {
+    std::vector<std::string> names;
+    bool found;
+  } cases[] = {{{"GrayRes07.res"}, true},
+               {{"GrayRes5.res", "GrayRes123.res", "GrayResAB.res", "GrayRes07.bin"}, false},
+               {{"GrayRes5.res", "GrayRes42.res"}, true},
+               {{}, false}};
+  for (const auto& c : cases) {
+    zel::test::TempRoot dir;
+    for (const std::string& name : c.names) fs::copy_file(built, dir.path() / name);
+    const CResourceLibrarySet set(zel::ToUtf16((dir.path() / "GrayRes%02d.res").string()));
+    EXPECT_EQ(!set.Empty(), c.found) << c.names.size();
+    RgbImage sample, check;
+    EXPECT_EQ(set.LoadPicture(u"GraySampleBase", sample), c.found);
+    EXPECT_EQ(set.LoadPicture(u"GrayCheckChart", check), c.found);
+    if (c.found) {
+      EXPECT_GT(sample.width, 0);
+      EXPECT_GT(check.width, 0);
+    }
+  }
 }
 
 }  // namespace
