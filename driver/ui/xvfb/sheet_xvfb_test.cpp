@@ -210,6 +210,32 @@ TEST_F(SheetsUnderXvfb, ThePaperDialogsShow) {
     EXPECT_GT(fs::file_size(Png(picture)), 1000u) << picture;
 }
 
+TEST_F(SheetsUnderXvfb, ATwoLineHintShowsItsIconAndBothLines) {
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false, "hover 2103\ndumphint " + Png("xvfb-hint-2103") + "\nhover 2148\nok\n", &output, &input,
+                  zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dumphint 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-hint-2103")), 500u);
+}
+
+TEST_F(SheetsUnderXvfb, TheFavouritesDialogShowsTwoFavouritesAndTheComparison) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) + "ModelNameI=QM8200\nUcfFileI=QM8200.ucf\n");
+  std::vector<std::uint8_t> input = PrinterRecord();
+  std::vector<std::uint8_t> output = input;
+  std::string report;
+  EXPECT_EQ(Sheet(false,
+                  "choose 2103 Luster\nclick 2119\nwait 5400\ntype 5404 Luster 4x6\ntype 5406 Wedding prints\n"
+                  "click 5410\ntype 5404 Glossy proofs\nclick 5410\nchoose 5402 Luster 4x6\ndump 5400 " +
+                      Png("xvfb-5400") + "\ncancel\nok\n",
+                  &output, &input, zel::drvui::DM_PROMPT | zel::drvui::DM_COPY, &report),
+            1);
+  EXPECT_EQ(report, "dump 5400 1\n");
+  EXPECT_GT(fs::file_size(Png("xvfb-5400")), 1000u);
+}
+
 // The harness program itself on the display: its presenter shows the
 // sheet, the script dumps every page and OK writes the record out.
 TEST_F(SheetsUnderXvfb, TheHarnessProgramShowsBothSheets) {
