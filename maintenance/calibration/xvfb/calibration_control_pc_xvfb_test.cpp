@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/media_property.h"
 #include "common/module_path.h"
 #include "emulator/emulator_control.h"
 #include "emulator/job_archive.h"
@@ -29,6 +30,7 @@
 #include "platform/text.h"
 #include "platform/ui/gdi/font_face.h"
 #include "testsupport/child.h"
+#include "testsupport/temp_root.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "calibration/meterbridge/xvfb/dialog_user.h"
@@ -82,14 +84,15 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     BridgeControlPcFixture::ReleaseModule();
   }
 
-  // The printer with six inks, medium 16 on the lower roll, and our serial;
+  // The printer with six inks, medium 16 on both rolls, and our serial;
   // its nozzle check at the chart start lasts across the print server's
   // polls, as the printer's does.
   void Printer() {
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
       s.operation_ms = 5000;
       s.ink_levels = qm_emu::Bytes{100, 100, 100, 100, 100, 100};
-      s.upper_width = 2880, s.lower_width = 2880, s.upper_media = 17, s.lower_media = kMedium;
+      s.upper_width = 2880, s.lower_width = 2880;
+      s.upper_media = s.lower_media = 17;  // the printer's code of medium 16
       s.serial = kSerial;
     }));
   }
@@ -143,11 +146,14 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     std::array<std::uint8_t, 2112> r{};
     const std::int32_t mode = 1;
     std::memcpy(r.data(), &mode, 4);
-    const std::uint8_t* rolls = bridge_->GetPaperSourceInfo(P());
-    EXPECT_NE(rolls, nullptr);
-    if (rolls != nullptr)
+    // The lower roll's entry (type 1), once the client library has it.
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+      const std::uint8_t* rolls = bridge_->GetPaperSourceInfo(P());
+      if (rolls == nullptr) return false;
       for (int entry = 0; entry < 2; ++entry)
         if (rolls[52 * entry] == 1) std::memcpy(r.data() + 4, rolls + 52 * entry, 52);
+      return r[4 + 11] == kMedium;
+    }, 60s));
     EXPECT_EQ(r[4 + 11], kMedium) << "the lower roll carries medium 16";
     std::memcpy(r.data() + 56, correction.data(), correction.size() * 2);
     std::memcpy(r.data() + 1080, &width, 4);
@@ -208,6 +214,33 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     return rc;
   }
 
+  // The calibration data record: the user class, then the correction for
+  // medium 16 in mode 1.
+  static std::vector<std::uint8_t> CalibrationData(std::uint32_t user_class, const std::u16string& correction) {
+    std::vector<std::uint8_t> r(10324, 0);
+    const std::int32_t mode = 1, medium = kMedium;
+    std::memcpy(r.data(), &user_class, 4);
+    std::memcpy(r.data() + 4, &mode, 4);
+    std::memcpy(r.data() + 8, &medium, 4);
+    std::memcpy(r.data() + 12, correction.data(), correction.size() * 2);
+    return r;
+  }
+  // The print server's copy for the driver of medium 16 in mode 1.
+  static fs::path DriverCopy() {
+    CMediaProperty media(kMediaSideController, nullptr);
+    MediaFileProperty property;
+    std::memset(&property, 0, sizeof property);
+    EXPECT_EQ(media.GetFileProperty(kMedium, 1, 1, ToUtf16(kSerial).c_str(), property), 0);
+    return fs::path(ToUtf8(zel::U16Field(property.path, kMediaFilePathChars)));
+  }
+  // The outcomes of the update documents the printer took.
+  static std::vector<std::string> Updates() {
+    std::vector<std::string> outcomes;
+    for (const auto& job : qm_emu::JobArchive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List())
+      if (job.kind == qm_emu::JobKind::kUpdate) outcomes.push_back(job.outcome);
+    return outcomes;
+  }
+
   // The run's calibration file paths.
   std::unique_ptr<zel::calib::CalibrationFilePaths> Paths() {
     auto paths = std::make_unique<zel::calib::CalibrationFilePaths>();
@@ -230,6 +263,7 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   ASSERT_NO_FATAL_FAILURE(Printer());
   ASSERT_NO_FATAL_FAILURE(PolledPrinter());
   ASSERT_NO_FATAL_FAILURE(MakeBridge());
+  ASSERT_NE(bridge_->GetSavedPrinters(), nullptr);
   // The maintenance lock, held as the maintenance window holds it.
   ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(P(), 3), 0) << Lines("Lock");
   ASSERT_EQ(chart_.Load(), 0);
@@ -245,7 +279,7 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   const std::size_t jobs = PrintJobs().size();
   auto record = PrintRecord(width, height, u"");
   ASSERT_EQ(Completed(1025, [&](SOrderContext* c) { return bridge_->CalibrationPrintPreChart(P(), record.data(), c); },
-                      180s), 0) << Lines("PMC$");
+                      180s), 0) << Lines("PMC$") << Lines("SSS$");
   const auto printed = PrintJobs();
   ASSERT_EQ(printed.size(), jobs + 1) << "the chart printed";
   EXPECT_EQ(printed.back().pages, 1u);
@@ -270,7 +304,7 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   ASSERT_EQ(Completed(1026, [&](SOrderContext* c) { return bridge_->CalibrationPreChartStart(P(), c); }, 120s), 0);
   record = PrintRecord(width, height, correction);
   ASSERT_EQ(Completed(1027, [&](SOrderContext* c) { return bridge_->CalibrationPrintCheckChart(P(), record.data(), c); },
-                      180s), 0) << Lines("PMC$");
+                      180s), 0) << Lines("PMC$") << Lines("SSS$");
   EXPECT_EQ(PrintJobs().size(), jobs + 2) << "the check chart printed";
   ASSERT_NO_FATAL_FAILURE(Sheet(width, height, std::string(kDrift) + "Correction=" + ToUtf8(correction) + "\n"));
   ASSERT_EQ(Measure(4, work_ / "Verify.bin"), 0);
@@ -278,6 +312,29 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   ASSERT_EQ(calib_.CheckCalib(&checked, &delta_e, paths.get()), 0);
   EXPECT_LE(delta_e, 2.0);
   EXPECT_EQ(checked, correction);
+
+  // Written for the driver only (user class 1): the print server's copy is
+  // the correction, and the printer takes no update.
+  const std::string built = zel::test::ReadFile(work_ / "CorrectionBase.clb");
+  ASSERT_FALSE(built.empty());
+  const std::size_t updates = Updates().size();
+  auto data = CalibrationData(1, correction);
+  ASSERT_EQ(Completed(1028, [&](SOrderContext* c) { return bridge_->CalibrationSetData(P(), data.data(), c); }, 120s),
+            0) << Lines("SSS$");
+  EXPECT_EQ(zel::test::ReadFile(DriverCopy()), built) << DriverCopy();
+  EXPECT_EQ(Updates().size(), updates) << "nothing for the flash";
+  EXPECT_TRUE(fs::exists(work_ / "CorrectionBase.clb")) << "the operator PC keeps its correction";
+
+  // Written also to the printer's flash (user class 2): the printer takes
+  // the update through its restart.
+  fs::remove(DriverCopy());
+  data = CalibrationData(2, correction);
+  ASSERT_EQ(Completed(1028, [&](SOrderContext* c) { return bridge_->CalibrationSetData(P(), data.data(), c); }, 300s),
+            0) << Lines("SSS$");
+  EXPECT_EQ(zel::test::ReadFile(DriverCopy()), built);
+  const auto taken = Updates();
+  ASSERT_EQ(taken.size(), updates + 1) << "one update for the flash";
+  EXPECT_EQ(taken.back(), "update applied");
   EXPECT_EQ(bridge_->SetAIDPermission(P(), 1), 0);
   EXPECT_EQ(bridge_->m_pfnZEL_ClientUnlock(P(), 3), 0);
 }
