@@ -8,6 +8,7 @@
 // to the print server for the driver and to the printer's flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -233,12 +234,20 @@ class CalibrationControlPc : public bridgetest::BridgeControlPcFixture {
     EXPECT_EQ(media.GetFileProperty(kMedium, 1, 1, ToUtf16(kSerial).c_str(), property), 0);
     return fs::path(ToUtf8(zel::U16Field(property.path, kMediaFilePathChars)));
   }
-  // The outcomes of the update documents the printer took.
-  static std::vector<std::string> Updates() {
-    std::vector<std::string> outcomes;
+  // The update documents the printer took.
+  static std::vector<qm_emu::JobRecord> Updates() {
+    std::vector<qm_emu::JobRecord> updates;
     for (const auto& job : qm_emu::JobArchive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).List())
-      if (job.kind == qm_emu::JobKind::kUpdate) outcomes.push_back(job.outcome);
-    return outcomes;
+      if (job.kind == qm_emu::JobKind::kUpdate) updates.push_back(job);
+    return updates;
+  }
+  // Whether an update document carries the bytes.
+  static bool Carries(const qm_emu::JobRecord& update, const std::string& bytes) {
+    const auto summary = qm_emu::JobArchive(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder()).Decode(update.number);
+    if (!summary) return false;
+    const auto& doc = summary->update;
+    return std::search(doc.begin(), doc.end(), bytes.begin(), bytes.end(),
+                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }) != doc.end();
   }
 
   // The run's calibration file paths.
@@ -334,7 +343,8 @@ TEST_F(CalibrationControlPc, ChartPrintedMeasuredCorrectedCheckedAndWritten) {
   EXPECT_EQ(zel::test::ReadFile(DriverCopy()), built);
   const auto taken = Updates();
   ASSERT_EQ(taken.size(), updates + 1) << "one update for the flash";
-  EXPECT_EQ(taken.back(), "update applied");
+  EXPECT_EQ(taken.back().outcome, "update applied");
+  EXPECT_TRUE(Carries(taken.back(), built)) << "the update holds the correction";
   EXPECT_EQ(bridge_->SetAIDPermission(P(), 1), 0);
   EXPECT_EQ(bridge_->m_pfnZEL_ClientUnlock(P(), 3), 0);
 }
