@@ -38,10 +38,6 @@ constexpr std::size_t kInfoHeader = 40;
 // The record's facts of the bitmap file its cache was made from: size,
 // DOS date and DOS time, in the record's unused bytes 428 to 435.
 constexpr std::size_t kStoredSize = 428, kStoredDate = 432, kStoredTime = 434;
-// A thumbnail block: header and colour table, 128 x 128 bytes of bits at
-// most and 512 spare; a cache file larger than the largest is refused.
-constexpr std::uint32_t kSpare = 552;
-constexpr std::uint64_t kMaxCacheBytes = kFileHeader + 256 * 4 + 128 * 128 + kSpare;
 
 CSheetSession* Session(CComGroup* g) { return g && g->session && g->settings ? g->session : nullptr; }
 
@@ -97,68 +93,6 @@ bool DosTime(const fs::path& file, std::uint16_t* date, std::uint16_t* time) {
   return true;
 }
 
-// A packed DIB that the platform accepts and whose bits fit the block.
-bool ValidPackedDib(const std::uint8_t* p, std::size_t bytes, ui::DibFormat* f) {
-  if (bytes < kInfoHeader) return false;
-  const std::uint32_t size = ReadField<std::uint32_t>(p);
-  if (size != 40 && size != 108) return false;
-  if (ReadField<std::uint32_t>(p, 32) > 256) return false;
-  if (ui::ParseDibHeader(p, bytes, f) != ui::kDibOk) return false;
-  const std::uint32_t table = ColorTableBytes(reinterpret_cast<const ui::BITMAPINFOHEADER*>(p));
-  return f->header_bytes <= size + table && std::uint64_t{size} + table + f->image_bytes <= bytes;
-}
-
-// Builds the packed DIB of a bitmap file image (file header included): a
-// core header becomes a 40-byte one with 4-byte colour entries; the bits
-// follow the colour table.
-short PackBitmap(const std::uint8_t* file, std::size_t bytes, std::vector<std::uint8_t>* out) {
-  if (bytes < kFileHeader + 12 || ReadField<std::uint16_t>(file) != kBm) return stamp::kNotABitmap;
-  const std::uint8_t* h = file + kFileHeader;
-  const std::size_t rest = bytes - kFileHeader;
-  const std::uint32_t size = ReadField<std::uint32_t>(h);
-  std::uint8_t header[108] = {};
-  std::size_t in_file = 0;  // header and table bytes in the file
-  std::size_t table = 0;    // table bytes in the packed DIB
-  std::vector<std::uint8_t> entries;
-  if (size == 12) {
-    const std::uint16_t bits = ReadField<std::uint16_t>(h, 10);
-    WriteField<std::uint32_t>(header, 0, 40);
-    WriteField<std::int32_t>(header, 4, ReadField<std::uint16_t>(h, 4));
-    WriteField<std::int32_t>(header, 8, ReadField<std::uint16_t>(h, 6));
-    WriteField<std::uint16_t>(header, 12, ReadField<std::uint16_t>(h, 8));
-    WriteField<std::uint16_t>(header, 14, bits);
-    const std::size_t colours = bits <= 8 ? std::size_t{1} << bits : 0;
-    if (rest < 12 + colours * 3) return stamp::kNotABitmap;
-    for (std::size_t i = 0; i < colours; ++i) {
-      const std::uint8_t* e = h + 12 + 3 * i;
-      entries.insert(entries.end(), {e[0], e[1], e[2], 0});
-    }
-    table = colours * 4;
-    in_file = 12 + colours * 3;
-  } else if (size == 40 || size == 108) {
-    if (rest < size) return stamp::kNotABitmap;
-    std::memcpy(header, h, size);
-    table = ColorTableBytes(reinterpret_cast<const ui::BITMAPINFOHEADER*>(header));
-    if (ReadField<std::uint32_t>(header, 32) > 256 || rest < size + table) return stamp::kNotABitmap;
-    entries.assign(h + size, h + size + table);
-    in_file = size + table;
-  } else {
-    return stamp::kNotABitmap;
-  }
-  const std::size_t header_size = ReadField<std::uint32_t>(header);
-  std::vector<std::uint8_t> head(header, header + header_size);
-  head.insert(head.end(), entries.begin(), entries.end());
-  ui::DibFormat f;
-  // The header alone first: a refused layout is not a bitmap.
-  if (ui::ParseDibHeader(head.data(), head.size(), &f) != ui::kDibOk) return stamp::kNotABitmap;
-  // The image size as the header gives it for uncompressed bits.
-  WriteField<std::uint32_t>(head.data(), 20, static_cast<std::uint32_t>(f.image_bytes));
-  if (rest < in_file + f.image_bytes) return stamp::kNotABitmap;
-  out->assign(head.begin(), head.end());
-  out->insert(out->end(), h + in_file, h + in_file + f.image_bytes);
-  return stamp::kLoaded;
-}
-
 // Puts a block in place of stampPicture.
 bool SetPicture(CSheetSession* s, const std::uint8_t* data, std::size_t bytes) {
   void* block = zel::GlobalAllocZeroed(bytes);
@@ -188,7 +122,7 @@ short LoadFromFile(CSheetSession* s, const std::u16string& path) {
   std::string bytes;
   if (!zel::ReadWholeFile(file, &bytes)) return stamp::kReadError;
   std::vector<std::uint8_t> packed;
-  const short r = PackBitmap(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &packed);
+  const short r = stamp::PackBitmap(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &packed);
   if (r != stamp::kLoaded) return r;
   return SetPicture(s, packed.data(), packed.size()) ? stamp::kLoaded : stamp::kNoMemory;
 }
@@ -202,30 +136,12 @@ short LoadFromResource(CComGroup* g, std::uint32_t index) {
       !ui::FindResourceBytes(common->Module(), name, type, &bytes))
     return stamp::kNoResource;
   std::vector<std::uint8_t> packed;
-  const short r = PackBitmap(bytes.data(), bytes.size(), &packed);
+  const short r = stamp::PackBitmap(bytes.data(), bytes.size(), &packed);
   if (r != stamp::kLoaded) return r;
   return SetPicture(g->session, packed.data(), packed.size()) ? stamp::kLoaded : stamp::kNoMemory;
 }
 
 }  // namespace
-
-std::uint32_t ColorTableBytes(const ui::BITMAPINFOHEADER* header) {
-  if (!header) return 0;
-  if (header->biSize == 12) {
-    const std::uint16_t bits = ReadField<std::uint16_t>(header, 10);
-    return bits == 1 ? 8 : bits == 4 ? 64 : bits == 8 ? 1024 : 0;
-  }
-  if (header->biSize == 40 && (header->biBitCount == 16 || header->biBitCount == 32) &&
-      header->biCompression == ui::BI_BITFIELDS)
-    return 12;
-  if (header->biClrUsed) return header->biClrUsed * 4;
-  switch (header->biBitCount) {
-    case 1: return 8;
-    case 4: return 64;
-    case 8: return 1024;
-    default: return 0;
-  }
-}
 
 void ShowBmpTooLarge(CComGroup* group) {
   if (!group || !group->resources) return;
@@ -275,21 +191,14 @@ std::uint32_t ReadCache(CComGroup* group, std::uint32_t index, const char16_t* p
   if (!d.CWat::GetSwbPath(index, swb, wat::kPathChars) || !swb[0]) return 0;
   const fs::path cache = zel::PathFromU16(swb);
   const std::uintmax_t cache_size = fs::file_size(cache, ec);
-  if (ec || cache_size <= kFileHeader || cache_size > kMaxCacheBytes) return 0;
+  if (ec || cache_size <= kFileHeader || cache_size > stamp::kMaxCacheBytes) return 0;
   std::string bytes;
   if (!zel::ReadWholeFile(cache, &bytes) || bytes.size() != cache_size) return 0;
   const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (ReadField<std::uint16_t>(b) != kBm || ReadField<std::uint32_t>(b, 10) != kFileHeader ||
-      ReadField<std::uint32_t>(b, 2) != bytes.size())
-    return 0;
   // Only a thumbnail as MakeThumbnail writes it is taken.
+  if (!stamp::CheckCacheImage(b, bytes.size())) return 0;
   const std::uint8_t* dib = b + kFileHeader;
   const std::size_t dib_bytes = bytes.size() - kFileHeader;
-  ui::DibFormat f;
-  if (!ValidPackedDib(dib, dib_bytes, &f) || ReadField<std::uint32_t>(dib) != kInfoHeader ||
-      (f.bits != 1 && f.bits != 8) || f.width > stamp::kThumbnailSide || f.height > stamp::kThumbnailSide ||
-      dib_bytes != (std::size_t{4} << f.bits) + std::size_t(f.width) * f.height + kSpare)
-    return 0;
   if (!SetPicture(s, dib, dib_bytes)) return 0;
   return static_cast<std::uint32_t>(dib_bytes);
 }
@@ -317,7 +226,7 @@ std::uint32_t MakeThumbnail(CComGroup* group, int bits, const char16_t* path, st
   const auto* source = static_cast<const std::uint8_t*>(s->stampPicture);
   const std::size_t source_bytes = zel::GlobalBlockSize(source);
   ui::DibFormat f;
-  if (!ValidPackedDib(source, source_bytes, &f)) return 0;
+  if (!stamp::ValidPackedDib(source, source_bytes, &f)) return 0;
   const std::size_t source_head = ReadField<std::uint32_t>(source) + ColorTableBytes(reinterpret_cast<const ui::BITMAPINFOHEADER*>(source));
   const int w = f.width, h = f.height;
   int tw = stamp::kThumbnailSide, th = stamp::kThumbnailSide;
@@ -352,7 +261,7 @@ std::uint32_t MakeThumbnail(CComGroup* group, int bits, const char16_t* path, st
                                         source_head, ui::DIB_RGB_COLORS, ui::SRCCOPY);
     ui::SelectObject(memory, old);
     ui::DeleteDC(memory);
-    const std::size_t block_bytes = colours * 4 + std::size_t(tw) * th + kSpare;
+    const std::size_t block_bytes = colours * 4 + std::size_t(tw) * th + stamp::kThumbnailSpare;
     std::vector<std::uint8_t> block(block_bytes, 0);
     std::memcpy(block.data(), head.data(), head_bytes);
     auto* out_info = reinterpret_cast<ui::BITMAPINFO*>(block.data());

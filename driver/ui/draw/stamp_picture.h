@@ -9,32 +9,9 @@
 #include <cstdint>
 #include <fstream>
 
-#include "platform/ui/gdi/gdi_types.h"
+#include "driver/ui/draw/stamp_bitmap.h"
 
 class CComGroup;
-
-namespace stamp {
-
-// Results of LoadStampPicture.
-enum : short {
-  kLoaded = 0,
-  kTooLarge = 1,     // bitmap file above kMaxFileBytes
-  kNoMemory = 2,
-  kCannotOpen = 3,   // missing, or its file header cut short
-  kNotABitmap = 4,   // not "BM", or a header, size or layout refused
-  kNoResource = 5,   // the common module has no such bitmap
-  kReadError = 6,
-};
-
-inline constexpr std::uint64_t kMaxFileBytes = 0xF00000;  // 15 MiB
-inline constexpr int kThumbnailSide = 128;
-inline constexpr int kTooLargeText = 16406, kErrorCaption = 8025;
-// Bitmap resources of the common module: type 16000, name 16001 + index.
-inline constexpr int kResourceType = 16000, kResourceFirst = 16001;
-// Names of the built-in stamps' bitmap files in the language module.
-inline constexpr int kBuiltInFileNames = 16120;
-
-}  // namespace stamp
 
 // Loads the current stamp's picture into the session; a bitmap file over
 // the limit is refused with a message. Without a picture the stamp mark
@@ -56,6 +33,4 @@ std::uint32_t MakeThumbnail(CComGroup* group, int bits, const char16_t* path, st
 // stampPicture from stampSource in the stamp's colour and density; the
 // stamp's aspect ratio into the settings.
 void AdjustStampPicture(CComGroup* group);
-// Bytes between a DIB header and its colour table's end: masks or entries.
-std::uint32_t ColorTableBytes(const zel::ui::BITMAPINFOHEADER* header);
 void ShowBmpTooLarge(CComGroup* group);
