@@ -15,6 +15,7 @@
 #include "driver/settings/data.h"
 #include "driver/settings/wat.h"
 #include "driver/support/nv_res.h"
+#include "driver/tools/resource_script.h"
 #include "driver/ui/draw/stamp_picture.h"
 #include "driver/ui/sheet/com_group.h"
 #include "driver/ui/sheet/sheet_session.h"
@@ -88,6 +89,7 @@ std::string Bitmap(std::uint32_t header, int width, int height, int bits, bool (
 }
 
 bool LeftHalf(int x, int) { return x < 500; }
+bool LeftThird(int x, int) { return x < 100; }
 bool Nothing(int, int) { return false; }
 bool Everything(int, int) { return true; }
 bool Frame(int x, int y) { return x < 20 || y < 20; }
@@ -354,6 +356,37 @@ TEST_F(StampPictures, ABuiltInStampsCacheIsRebuiltWhenItsBitmapChanges) {
   Open();
   ASSERT_EQ(Load(0), stamp::kLoaded);
   EXPECT_EQ(zel::test::ReadFile(cache), good);
+}
+
+// A stamp of kind 2 is a bitmap of the common module (type 16000, name
+// 16001 + the stamp's index); a missing one leaves no picture.
+TEST_F(StampPictures, AResourceStampIsTakenFromTheCommonModule) {
+  const fs::path folder = root_.path() / "stamp-art";
+  fs::create_directories(folder);
+  zel::test::WriteFile(folder / "stamp.bmp", Bitmap(40, 300, 100, 8, LeftThird));
+  std::vector<std::uint8_t> bundle;
+  std::string error;
+  ASSERT_TRUE(zel::drv::CompileResourceScript("data 16000 16001 stamp.bmp\n", folder, &bundle, &error)) << error;
+  zel::test::WriteFile(package_.folder / "StampArt.res", std::string(bundle.begin(), bundle.end()));
+  DataFileLines("UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\n"
+                "UIRESModuleCommon64=StampArt.res\nModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\n");
+  Open();
+  for (std::uint32_t i : {0u, 1u}) {
+    std::vector<std::uint8_t> record(wat::kRecord);
+    ASSERT_EQ(Data().CWat::GetRecord(i, record.data(), wat::kRecord), 1);
+    const std::uint32_t kind = 2;
+    std::memcpy(record.data() + 6, &kind, 4);
+    ASSERT_EQ(Data().CWat::SetRecord(i, record.data(), wat::kRecord), 1);
+  }
+  ASSERT_EQ(Load(0), stamp::kLoaded);
+  EXPECT_EQ(Get<std::int32_t>(Source(), 4), 128);
+  EXPECT_EQ(Get<std::int32_t>(Source(), 8), 42);
+  const zel::ui::Surface s = Decoded(Source());
+  EXPECT_EQ(s.Row(0)[0] & 0xFFFFFF, 0u);
+  EXPECT_EQ(s.Row(0)[127] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_TRUE(fs::exists(BuiltInBitmap(0).parent_path() / "NVISMJ00.SWB")) << "cached like a file's";
+  EXPECT_EQ(Load(1), stamp::kNoResource);
+  EXPECT_EQ(session_->stampPicture, nullptr);
 }
 
 // The session frees its pictures; a second preparation replaces them.
