@@ -271,7 +271,7 @@ std::uint32_t MakeThumbnail(CComGroup* group, int bits, const char16_t* path, st
       result = static_cast<std::uint32_t>(block_bytes);
   }
   if (bitmap) ui::DeleteObject(bitmap);
-  ui::ReleaseDC(screen);
+  ui::ReleaseDC(group->hwnd, screen);
   if (result) WriteCache(group, result, path);
   return result;
 }
@@ -309,7 +309,7 @@ void AdjustStampPicture(CComGroup* group) {
   if (!d.CWat::GetExtraValue(index, &density)) density = 100;
   ui::HDC screen = ui::GetDC(group->hwnd);
   if (ui::GetDeviceCaps(screen, ui::BITSPIXEL) < 5) density = 100;
-  ui::ReleaseDC(screen);
+  ui::ReleaseDC(group->hwnd, screen);
   density = std::clamp(density, 0, 100);
   if (density != 100)
     for (std::size_t e = 0; e < entries; ++e)

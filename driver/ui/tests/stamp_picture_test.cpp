@@ -389,6 +389,39 @@ TEST_F(StampPictures, AResourceStampIsTakenFromTheCommonModule) {
   EXPECT_EQ(session_->stampPicture, nullptr);
 }
 
+// Choosing a favourite with the stamp mark on prepares its picture: the
+// stamp's aspect ratio goes to the settings; a stamp whose bitmap is gone
+// has the stamp mark settings reset.
+TEST_F(StampPictures, AFavouriteWithAStampMarkPreparesItsPicture) {
+  DataFileLines(std::string(zel::test::kUiBundleLines) +
+                "ModelNameI=QM8200\nWatFileI=QM8200.QM8200U.wat\nUcfFileI=QM8200.ucf\n"
+                "[ZELMediaConvertInfo]\n257=Glossy\n260=Luster\n");
+  Open();
+  const std::uint32_t stamp = UserStamp("fav", Bitmap(40, 1000, 250, 1, LeftHalf), 3);
+  ASSERT_EQ(Data().CWat::Save(), 1);
+  std::vector<std::uint8_t> record(2256, 0);
+  const std::vector<std::uint8_t> printer = PrinterRecord();
+  std::memcpy(record.data(), printer.data(), 1208);
+  const auto index = static_cast<std::uint16_t>(stamp);
+  std::memcpy(record.data() + 904, &index, 2);
+  record[908] = 1;
+  std::uint32_t id = 0;
+  ASSERT_TRUE(Data().CUcf::EnsureLoaded());
+  ASSERT_EQ(Data().SaveNamedRecord(u"W", u"Stamped", record.data(), &id, 1), 1);
+
+  std::vector<std::uint8_t> out;
+  std::string report;
+  ASSERT_EQ(Run("choose 2118 W\nok\n", &out, &report), 1);
+  EXPECT_EQ(zel::test::sheets::Word(out, 904), stamp);
+  EXPECT_EQ(out[908] & 1, 1);
+  EXPECT_EQ(zel::test::sheets::Word(out, 936), 400) << "1000 x 250";
+
+  fs::remove(root_.path() / "fav.bmp");
+  ASSERT_EQ(Run("choose 2118 W\nok\n", &out, &report), 1);
+  EXPECT_EQ(zel::test::sheets::Word(out, 904), 0);
+  EXPECT_EQ(out[908] & 1, 0) << "the stamp mark reset";
+}
+
 // The session frees its pictures; a second preparation replaces them.
 TEST_F(StampPictures, APreparationReplacesTheSessionsPictures) {
   const std::uint32_t i = UserStamp("twice", Bitmap(40, 300, 100, 24, LeftHalf), 3);
