@@ -1204,10 +1204,11 @@ class CData : public CDevMode, public CModelData {
   std::int32_t GetModeIndex() { return GetCurrentModeIndex(); }
   std::int32_t GetModeKind() { return GetDmSelectionMethod(); }
   std::int32_t GetQualityLevel() { return Get330(); }
-  // The level word (1-based) of a mode record's sub-record for a colour
-  // mode; -1 when the record is hidden, names no media or cannot print the
-  // colour mode.
-  std::int32_t GetModeQualityLevel(std::uint32_t mode_index, std::int32_t colour);
+  // The quality class a mode record gives in a colour mode, as
+  // CollectModeFlags counts it (1 standard, 2 fine, 0 only in the detailed
+  // selection); -1 when the record is hidden, names no media or cannot
+  // print the colour mode.
+  std::int32_t GetModeQualityClass(std::uint32_t mode_index, std::int32_t colour);
   // Two-sided printing: dmDuplex 2 or 3.
   int IsTwoSided() { return IsDuplexOn(); }
   // Stored value 265, the two-sided information.

@@ -106,16 +106,14 @@ int CData::FindMediaIndex(std::uint32_t media_id, std::uint32_t* index) {
   return 1;
 }
 
-std::int32_t CData::GetModeQualityLevel(std::uint32_t mode_index, std::int32_t colour) {
+std::int32_t CData::GetModeQualityClass(std::uint32_t mode_index, std::int32_t colour) {
   if (mode_index > 0xFFFF) return -1;
   const auto m = static_cast<std::uint16_t>(mode_index);
-  std::uint32_t media = 0, level = 0;
+  std::uint32_t media = 0;
   if (!ModeVisible(m) || !GetMode320Dword12(m, &media) || !ModeColourUsable(m, colour)) return -1;
-  // The level word of the colour mode's sub-record.
-  const int read = colour == 1   ? GetMode320Word116(m, &level)
-                   : colour == 2 ? GetMode320Word292(m, &level)
-                                 : GetMode320Word204(m, &level);
-  return read ? static_cast<std::int32_t>(level) : -1;
+  // As the mode flags count it: the level of the record the mode's quality
+  // word names for the colour mode.
+  return ModeLevel(FindModeByQuality(media, ModeAltQuality(m, colour)));
 }
 
 void CData::SetTwoSidedKind(int kind) {

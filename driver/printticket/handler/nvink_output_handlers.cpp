@@ -185,7 +185,7 @@ bool CNVInkPageOutputQuality::FindQualityRecord(QualityQuery* query) {
   if (data->TestModelFlags('B', kModelSharedMonochrome) && query->colour == 0) query->colour = 1;
   for (std::uint32_t m = query->first; m < query->first + query->count && m <= 0xFFFF; ++m) {
     std::uint32_t media = 0;
-    if (data->GetModeQualityLevel(m, query->colour) < 0 || !data->GetMode320Dword12(Index16(m), &media) ||
+    if (data->GetModeQualityClass(m, query->colour) < 0 || !data->GetMode320Dword12(Index16(m), &media) ||
         media != query->media || !IsQualityRecordUsable(media, m, query->colour))
       continue;
     query->found = m;
@@ -200,7 +200,7 @@ void CNVInkPageOutputQuality::AddQualityLevels(Levels* levels, std::int32_t colo
   if (!levels || GetSettings(&data) != kSOk || !data) return;
   for (std::uint32_t m = first; m < count && m <= 0xFFFF; ++m) {
     std::uint32_t id = 0;
-    const std::int32_t level = data->GetModeQualityLevel(m, colour);
+    const std::int32_t level = data->GetModeQualityClass(m, colour);
     if (level < 0 || !data->GetMode320Dword12(Index16(m), &id) || id != media) break;
     std::int32_t number = 0;
     data->GetMode320Word0(Index16(m), &number);
@@ -248,20 +248,11 @@ HResult CNVInkPageOutputQuality::ApplyQualityLevel(std::int32_t level) {
   if (GetSettings(&data) != kSOk || !data) return kEFail;
   if (level == 0 || level == kCustom) return kSOk;
   const std::int32_t colour = data->GetColorMode();
-  const std::uint32_t media = data->GetDmMediaType();
-  // A mode record of the media with that level word in the colour mode.
-  std::uint32_t modes = 0;
-  data->GetModeCount(&modes);
-  bool found = false;
-  for (std::uint32_t m = 0; m < modes && m <= 0xFFFF && !found; ++m) {
-    std::uint32_t id = 0;
-    found = data->GetModeQualityLevel(m, colour) == level && data->GetMode320Dword12(Index16(m), &id) && id == media;
-  }
-  if (!found) return kSFalse;
-  return data->ApplyPaperSelection(static_cast<std::int32_t>(media), level, -1, colour, data->GetModeKind(), -1,
-                                   nullptr)
-             ? kSOk
-             : kSFalse;
+  const auto media = static_cast<std::int32_t>(data->GetDmMediaType());
+  // Bit 2: level 1 possible, bit 4: level 2.
+  const std::uint32_t flags = data->CollectModeFlags(media, colour);
+  if (!(level == 1 && (flags & 2)) && !(level == 2 && (flags & 4))) return kSFalse;
+  return data->ApplyPaperSelection(media, level, -1, colour, data->GetModeKind(), -1, nullptr) ? kSOk : kSFalse;
 }
 
 HResult CNVInkPageOutputQuality::GetSelection(std::int32_t* id) {

@@ -225,14 +225,16 @@ TEST_F(DataServicesTest, DestinationProfileAndColourOption) {
 
 // ---- The operations the print-ticket handlers call by their own names ----
 
-// Media 1 with two modes: the first prints monochrome and colour (level
-// words 2 in colour, 1 in monochrome), the second only colour and is
-// hidden.
+// Media 1 with two modes: the first prints monochrome and colour (its
+// quality words name the second record in colour, itself in monochrome),
+// the second only colour and is hidden; their level records give levels 2
+// and 1.
 const char kTicketModel[] =
     "source: 0:s16=1\npaper: 0:s16=9 8:s32=2976 12:s32=4209 16:u32=0x3\n"
     "kind: 0:u32=1 4:u32=0x3\nkind: 0:u32=5 4:u32=0x3\n"
-    "mode: 0:s16=1 12:u32=1 16:u32=0x3 48:u16=0x3 116:u16=2 204:u16=1\n"
-    "mode: 0:s16=2 12:u32=1 16:u32=0x3 24:u32=0x80 48:u16=0x2 116:u16=1\n";
+    "level: 0:s16=0 4:u8=2\nlevel: 0:s16=1 4:u8=1\n"
+    "mode: 0:s16=1 4:s16=0 12:u32=1 16:u32=0x3 48:u16=0x3 50:s16=1 52:s16=2\n"
+    "mode: 0:s16=2 4:s16=1 12:u32=1 16:u32=0x3 24:u32=0x80 48:u16=0x2 50:s16=2\n";
 
 TEST_F(DataServicesTest, ColourModeAndTheModeRecordsColours) {
   // The colour change rules on the staged model, whose modes print all
@@ -260,13 +262,12 @@ TEST_F(DataServicesTest, ColourModeAndTheModeRecordsColours) {
   EXPECT_EQ(caps, 0u);
   EXPECT_EQ(data->IsModeExcluded(0), 0);
   EXPECT_EQ(data->IsModeExcluded(1), 1);
-  // Level words by colour mode; a hidden record or a colour mode the
+  // Quality classes by colour mode; a hidden record or a colour mode the
   // record cannot print has none.
-  EXPECT_EQ(data->GetModeQualityLevel(0, 1), 2);
-  EXPECT_EQ(data->GetModeQualityLevel(0, 0), 1);
-  EXPECT_EQ(data->GetModeQualityLevel(0, 2), -1);
-  EXPECT_EQ(data->GetModeQualityLevel(1, 1), -1);
-  EXPECT_EQ(data->GetModeQualityLevel(0x10000, 1), -1);
+  EXPECT_EQ(data->GetModeQualityClass(0, 1), 2);
+  EXPECT_EQ(data->GetModeQualityClass(0, 2), -1);
+  EXPECT_EQ(data->GetModeQualityClass(1, 1), -1);
+  EXPECT_EQ(data->GetModeQualityClass(0x10000, 1), -1);
 }
 
 TEST_F(DataServicesTest, MediaIndexPageOptionsAndItems) {

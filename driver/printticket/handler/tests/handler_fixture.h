@@ -51,6 +51,13 @@ class HandlerFixture : public zel::test::BuiltSettingsTest {
     if (data) OnSource(data, source);
     return data;
   }
+  // The same on the staged QM-8200 model with more lines after it, filled
+  // with the model's defaults.
+  CData* UseStaged(const std::string& more = "", std::int16_t source = 0) {
+    CData* data = Use(zel::test::ReadFile(zel::test::SourceDir() / "data/driver/QM8200.model") + more, source);
+    if (data) EXPECT_EQ(data->LoadDefaultSettings(), 1);
+    return data;
+  }
   static void OnSource(CData* data, std::int16_t source) {
     std::int32_t id = 0;
     data->GetTable72Word0(static_cast<std::uint16_t>(source), &id);
