@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/printticket/handler/tests/handler_fixture.h"
+#include "driver/printticket/keyword/feature_keywords.h"
+#include "driver/printticket/xml/tests/independent_reader.h"
 #include "driver/settings/record_bytes.h"
 
 namespace {
@@ -260,6 +262,31 @@ TEST_F(OutputHandlers, TwoSidedChoices) {
     EXPECT_EQ(id, c.dm_duplex) << c.asked;
     EXPECT_EQ(data->IsTwoSided(), c.dm_duplex != 1 ? 1 : 0) << c.asked;
   }
+}
+
+// The capabilities name each quality option once: the middle classes all
+// became 2.
+TEST_F(OutputHandlers, CapabilitiesWriteARepeatedQualityOnce) {
+  CData* data = Use(kQualityModel);
+  ASSERT_NE(data, nullptr);
+  data->Set336(257);
+  data->SetDmMediaType(257);
+  data->Set340(1);
+  zel::drv::WriteField<std::int16_t>(data->CDevMode::GetRecord(), 330, 1);
+  CPTXmlHandler* h = context_->XmlHandler();
+  CXMLDocument* caps = nullptr;
+  ASSERT_EQ(h->CreateDocument(&caps), kSOk);
+  ASSERT_EQ(h->RegisterStandardNamespaces(), kSOk);
+  PTNode root;
+  ASSERT_EQ(h->CreatePrintCapabilitiesRoot(caps, &root), kSOk);
+  ASSERT_EQ(h->Attach(caps), kSOk);
+  CPageOutputQuality quality(context_.get());
+  ASSERT_EQ(quality.GetPrintCapabilities(&caps), kSOk);
+  std::vector<std::string> options;
+  for (const auto& [tag, name] : pttest::SaveAndRead(caps, root_.path() / "caps.xml").elements)
+    if (tag == "{" + pttest::kPsf + "}Option") options.push_back(name);
+  caps->Release();
+  EXPECT_EQ(options, (std::vector<std::string>{"nvns200:Level1", "nvns200:Level2"}));
 }
 
 }  // namespace
