@@ -34,9 +34,11 @@ HResult CPTPickOneFeature::GetPrintCapabilities(CXMLDocument** capabilities) {
   } catch (...) {
     return kEFail;
   }
+  StartOptions();
   // A pick-one feature names each option once, whatever ids share a name.
   std::set<NVInkKey> written;
-  for (const NVInkOptionRecord& record : options) {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const NVInkOptionRecord& record = options[i];
     NVInkKey name;
     if (keyword_handler_->GetOptionName(record.id, &name) != kSOk || written.count(name)) continue;
     PTNode option;
@@ -49,12 +51,12 @@ HResult CPTPickOneFeature::GetPrintCapabilities(CXMLDocument** capabilities) {
     if (names->GetConstrainedName(record.constraint, &constraint) == kSOk)
       xml_handler_->SetConstrained(option, constraint.name.c_str(), constraint.uri.c_str());
     if (!record.display_name.empty()) xml_handler_->AddDisplayName(option, record.display_name.c_str());
-    WriteOptionExtras(option);
+    WriteOptionExtras(option, name, i);
   }
-  return kSOk;
+  return FinishCapabilities(root) == kSOk ? kSOk : kEFail;
 }
 
-void CPageOutputColor::WriteOptionExtras(PTNode option) {
+void CPageOutputColor::WriteOptionExtras(PTNode option, const NVInkKey&, std::size_t) {
   const struct {
     const char16_t* name;
     std::int32_t value;

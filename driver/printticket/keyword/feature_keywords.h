@@ -24,8 +24,12 @@ class CPTPickOneFeature : public CPTKeywordManagerBase, public IFeatureKeyword {
  protected:
   // The handler's options when it is of the class's own handler type.
   virtual NVInkPickOneOptions* Options() = 0;
-  // What an option carries besides its name, constraint and display name.
-  virtual void WriteOptionExtras(PTNode) {}
+  // What the option of list entry index carries besides its name,
+  // constraint and display name.
+  virtual void WriteOptionExtras(PTNode, const NVInkKey&, std::size_t) {}
+  // Before the options, and what follows them under the root.
+  virtual void StartOptions() {}
+  virtual zel::drv::HResult FinishCapabilities(PTNode) { return zel::drv::kSOk; }
 };
 
 template <class Handler>
@@ -79,7 +83,7 @@ class CPageOutputColor : public CPTPlainFeature<CNVInkPageOutputColor> {
   explicit CPageOutputColor(CPTContext* c) : CPTPlainFeature(c, u"PageOutputColor", ptns::kKeywords) {}
 
  protected:
-  void WriteOptionExtras(PTNode option) override;
+  void WriteOptionExtras(PTNode option, const NVInkKey&, std::size_t) override;
 };
 
 class CPageICMRenderingIntent : public CPTPlainFeature<CNVInkPageICMRenderingIntent> {

@@ -2,6 +2,7 @@
 // the cases: their capabilities and tickets read back by xmllint and
 // python's parser, the settings record by zeldevmode.
 #include "driver/printticket/keyword/feature_keywords.h"
+#include "driver/printticket/keyword/geometry_keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,147 @@ TEST_F(FeatureKeywords, TicketChoicesReachTheRecordAndComeBack) {
   ASSERT_EQ(context_.XmlHandler()->Attach(wrong.doc), kSOk);
   EXPECT_GE(borderless.ValidatePrintTicket(wrong.doc), 0);
   EXPECT_EQ(Outline(wrong.doc), (std::vector<std::string>{"Feature psk:PageBorderless", "Option psk:None"}));
+}
+
+}  // namespace
+namespace {
+
+// Each media-size option with its two dimensions ("NAME W H", "ref" for
+// a ParameterRef), each ParameterDef with its maximum, minimum and
+// default, each ParameterInit with its value, as python reads them.
+std::vector<std::string> SizeOutline(CXMLDocument* doc, const std::filesystem::path& file) {
+  pttest::SaveAndRead(doc, file);
+  zel::test::Child reader(
+      {"python3", "-c",
+       "import sys, xml.etree.ElementTree as ET\n"
+       "F = '{" + pttest::kPsf + "}'\n"
+       "def num(p):\n"
+       "  v = p.find(F + 'Value')\n"
+       "  return v.text if v is not None else 'ref'\n"
+       "for e in ET.parse(sys.argv[1]).getroot():\n"
+       "  if e.tag == F + 'Feature':\n"
+       "    for o in e.findall(F + 'Option'):\n"
+       "      print(' '.join([o.get('name')] + [num(s) for s in o.findall(F + 'ScoredProperty')]))\n"
+       "  if e.tag == F + 'ParameterDef':\n"
+       "    p = {q.get('name'): q.find(F + 'Value').text for q in e.findall(F + 'Property')}\n"
+       "    print('def', e.get('name'), p['psf:MaxValue'], p['psf:MinValue'], p['psf:DefaultValue'], p['psf:UnitType'])\n"
+       "  if e.tag == F + 'ParameterInit':\n"
+       "    print('init', e.get('name'), e.find(F + 'Value').text)\n"
+       "print('end')\n",
+       file.string()});
+  std::vector<std::string> out;
+  while (auto line = reader.ReadLine()) {
+    if (*line == "end") break;
+    out.push_back(*line);
+  }
+  EXPECT_EQ(reader.Wait(), 0);
+  return out;
+}
+
+TEST_F(FeatureKeywords, MediaSizeListsEveryPaperWithItsSizeAndTheCustomSizeParameters) {
+  Ref caps;
+  NewCapabilities(&caps);
+  CPageMediaSize size(&context_);
+  EXPECT_EQ(size.GetPrintCapabilities(nullptr), zel::drv::kEInvalidArg);
+  ASSERT_EQ(size.GetPrintCapabilities(&caps.doc), kSOk);
+  EXPECT_EQ(size.CustomSizeWritten(), 1);
+  // The rolls take 89 to 305 mm across and 127 mm to 3.81 m along; the
+  // record's custom size is the 4x6 paper's.
+  EXPECT_EQ(SizeOutline(caps.doc, root_.path() / "caps.xml"),
+            (std::vector<std::string>{"psk:NorthAmerica4x6 101600 152400",
+                                      "nvns200:PaperOEM1 127000 177800",
+                                      "nvns200:PaperOEM2 152400 203200",
+                                      "psk:NorthAmerica8x10 203200 254000",
+                                      "psk:ISOA4 210000 297000",
+                                      "psk:NorthAmericaLetter 215900 279400",
+                                      "psk:CustomMediaSize ref ref",
+                                      "def psk:PageMediaSizeMediaSizeWidth 305000 89000 101600 microns",
+                                      "def psk:PageMediaSizeMediaSizeHeight 3810000 127000 152400 microns"}));
+}
+
+std::string SizeChoice(const std::string& option, const std::string& width, const std::string& height) {
+  const auto dimension = [](const char* name, const std::string& v) {
+    return "<psf:ScoredProperty name=\"psk:" + std::string(name) + "\">" +
+           (v.rfind("ref:", 0) == 0 ? "<psf:ParameterRef name=\"" + v.substr(4) + "\"/>"
+                                     : "<psf:Value xsi:type=\"xsd:integer\">" + v + "</psf:Value>") +
+           "</psf:ScoredProperty>";
+  };
+  return "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"" + option + "\">" +
+         dimension("MediaSizeWidth", width) + dimension("MediaSizeHeight", height) + "</psf:Option></psf:Feature>";
+}
+
+std::string Init(const std::string& name, int value) {
+  return "<psf:ParameterInit name=\"" + name + "\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(value) +
+         "</psf:Value></psf:ParameterInit>";
+}
+
+TEST_F(FeatureKeywords, MediaSizeTicketsMoveTheSizeBothWays) {
+  CPageMediaSize size(&context_);
+  CPageOrientation orientation(&context_);
+  // A standard size, the orientation before it.
+  Ref eight_by_ten(Ticket(Choice("psk:PageOrientation", "psk:Landscape") +
+                          SizeChoice("psk:NorthAmerica8x10", "203200", "254000")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(eight_by_ten.doc), kSOk);
+  ASSERT_EQ(size.ConvertPrintTicketToDevMode(), kSOk);
+  ASSERT_EQ(orientation.ConvertPrintTicketToDevMode(), kSOk);
+  auto fields = RecordFields(context_.SettingsHandler());
+  EXPECT_EQ(fields[78], "615") << "dmPaperSize";
+  EXPECT_EQ(fields[76], "2") << "dmOrientation";
+  // A custom size: its width a value, its height the ParameterInit named.
+  Ref custom(Ticket(SizeChoice("psk:CustomMediaSize", "150000", "ref:psk:PageMediaSizeMediaSizeHeight") +
+                    Init("psk:PageMediaSizeMediaSizeHeight", 200000)));
+  ASSERT_EQ(context_.XmlHandler()->Attach(custom.doc), kSOk);
+  ASSERT_EQ(size.ConvertPrintTicketToDevMode(), kSOk);
+  EXPECT_EQ(RecordFields(context_.SettingsHandler())[78], "256");
+  Ref out(Ticket(""));
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(size.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  EXPECT_EQ(SizeOutline(out.doc, root_.path() / "out.xml"),
+            (std::vector<std::string>{"psk:CustomMediaSize ref ref",
+                                      "init psk:PageMediaSizeMediaSizeWidth 150000",
+                                      "init psk:PageMediaSizeMediaSizeHeight 200000"}));
+  // Written again: the pair is replaced, not doubled.
+  ASSERT_EQ(size.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  EXPECT_EQ(SizeOutline(out.doc, root_.path() / "out.xml").size(), 3u);
+  // A reference to a ParameterInit the ticket lacks fails and changes
+  // nothing.
+  const auto before = RecordFields(context_.SettingsHandler());
+  Ref broken(Ticket(SizeChoice("psk:CustomMediaSize", "ref:psk:PageMediaSizeMediaSizeWidth", "120000")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(broken.doc), kSOk);
+  EXPECT_EQ(size.ConvertPrintTicketToDevMode(), zel::drv::kEFail);
+  EXPECT_EQ(RecordFields(context_.SettingsHandler()), before);
+  // A standard size written after the custom one takes the pair away.
+  ASSERT_EQ(context_.XmlHandler()->Attach(eight_by_ten.doc), kSOk);
+  ASSERT_EQ(size.ConvertPrintTicketToDevMode(), kSOk);
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(size.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  EXPECT_EQ(SizeOutline(out.doc, root_.path() / "out.xml"),
+            (std::vector<std::string>{"psk:NorthAmerica8x10 203200 254000"}));
+  // Without the feature the settings stay.
+  Ref none(Ticket(""));
+  ASSERT_EQ(context_.XmlHandler()->Attach(none.doc), kSOk);
+  EXPECT_EQ(size.ConvertPrintTicketToDevMode(), zel::drv::kSFalse);
+  EXPECT_EQ(size.ConvertDevModeToPrintTicket(nullptr), zel::drv::kEInvalidArg);
+}
+
+TEST_F(FeatureKeywords, ImageableSizeOfTheCurrentPaperNeverEntersATicket) {
+  Ref caps;
+  NewCapabilities(&caps);
+  CPageImageableSize area(&context_);
+  ASSERT_EQ(area.GetPrintCapabilities(&caps.doc), kSOk);
+  EXPECT_EQ(Outline(caps.doc, true),
+            (std::vector<std::string>{"Property psk:PageImageableSize", "Property psk:ImageableSizeWidth",
+                                      "Property psk:ImageableSizeHeight", "Property psk:ImageableArea",
+                                      "Property psk:OriginWidth", "Property psk:OriginHeight",
+                                      "Property psk:ExtentWidth", "Property psk:ExtentHeight"}));
+  const std::string text = caps.doc->SaveXmlUtf8();
+  EXPECT_NE(text.find("<psf:Value xsi:type=\"xsd:integer\">152400</psf:Value>"), std::string::npos);
+  Ref ticket(Ticket(Choice("psk:PageOrientation", "psk:Landscape")));
+  const std::string before = ticket.doc->SaveXmlUtf8();
+  EXPECT_EQ(area.ConvertPrintTicketToDevMode(), kSOk);
+  EXPECT_EQ(area.ConvertDevModeToPrintTicket(ticket.doc), kSOk);
+  EXPECT_EQ(area.ValidatePrintTicket(ticket.doc), kSOk);
+  EXPECT_EQ(ticket.doc->SaveXmlUtf8(), before);
 }
 
 }  // namespace
