@@ -3,9 +3,12 @@
 // python's parser, the settings record by zeldevmode.
 #include "driver/printticket/keyword/feature_keywords.h"
 #include "driver/printticket/keyword/geometry_keywords.h"
+#include "driver/printticket/keyword/parameter_keywords.h"
+#include "driver/printticket/utility/base64.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -295,6 +298,183 @@ TEST_F(FeatureKeywords, ImageableSizeOfTheCurrentPaperNeverEntersATicket) {
   EXPECT_EQ(area.ConvertDevModeToPrintTicket(ticket.doc), kSOk);
   EXPECT_EQ(area.ValidatePrintTicket(ticket.doc), kSOk);
   EXPECT_EQ(ticket.doc->SaveXmlUtf8(), before);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ParameterInit(const std::string& name, const std::string& value, const char* type = "xsd:integer") {
+  return "<psf:ParameterInit name=\"" + name + "\"><psf:Value" +
+         (type ? std::string(" xsi:type=\"") + type + "\"" : std::string()) + ">" + value +
+         "</psf:Value></psf:ParameterInit>";
+}
+
+TEST_F(FeatureKeywords, CopiesParameter) {
+  Ref caps;
+  NewCapabilities(&caps);
+  CJobCopiesAllDocuments copies(&context_);
+  ASSERT_EQ(copies.GetPrintCapabilities(&caps.doc), kSOk);
+  const std::string text = caps.doc->SaveXmlUtf8();
+  EXPECT_EQ(Outline(caps.doc, true).front(), "Property psf:DataType");
+  for (const char* piece : {"<psf:ParameterDef name=\"psk:JobCopiesAllDocuments\">",
+                            "<psf:Property name=\"psf:MaxValue\">\n      <psf:Value xsi:type=\"xsd:integer\">9999",
+                            "<psf:Property name=\"psf:MinValue\">\n      <psf:Value xsi:type=\"xsd:integer\">1<",
+                            "<psf:Property name=\"psf:DefaultValue\">\n      <psf:Value xsi:type=\"xsd:integer\">1<",
+                            "psk:Unconditional", ">copies<"})
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+  const struct {
+    const char* value;
+    int result;
+    const char* stored;
+  } cases[] = {{"3", kSOk, "3"}, {"0", kSOk, "1"}, {"-3", kSOk, "1"}, {"12000", kSOk, "9999"}, {nullptr, 1, "9999"}};
+  for (const auto& c : cases) {
+    Ref ticket(Ticket(c.value ? ParameterInit("psk:JobCopiesAllDocuments", c.value) : ""));
+    ASSERT_EQ(context_.XmlHandler()->Attach(ticket.doc), kSOk);
+    EXPECT_EQ(copies.ConvertPrintTicketToDevMode(), c.result) << (c.value ? c.value : "none");
+    EXPECT_EQ(RecordFields(context_.SettingsHandler())[86], c.stored) << (c.value ? c.value : "none");
+  }
+  // Written twice: one ParameterInit with the second count.
+  Ref out(Ticket(""));
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(copies.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  Ref two(Ticket(ParameterInit("psk:JobCopiesAllDocuments", "2")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(two.doc), kSOk);
+  ASSERT_EQ(copies.ConvertPrintTicketToDevMode(), kSOk);
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(copies.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  const std::string written = out.doc->SaveXmlUtf8();
+  EXPECT_EQ(written.find("ParameterInit name"), written.rfind("ParameterInit name")) << written;
+  EXPECT_NE(written.find(">2</psf:Value>"), std::string::npos) << written;
+}
+
+TEST_F(FeatureKeywords, DestinationProfileAndItsUriParameter) {
+  Ref caps;
+  NewCapabilities(&caps);
+  CPageDestinationColorProfile profile(&context_);
+  ASSERT_EQ(profile.GetPrintCapabilities(&caps.doc), kSOk);
+  std::vector<std::string> outline;
+  for (const auto& [tag, name] : pttest::SaveAndRead(caps.doc, root_.path() / "caps.xml").elements)
+    if (name.find("PageDestinationColorProfile") != std::string::npos || name.find("DriverConfiguration") != std::string::npos ||
+        name.find("Application") != std::string::npos || name.find("DestinationColorProfileURI") != std::string::npos)
+      outline.push_back(tag.substr(tag.find('}') + 1) + " " + name);
+  EXPECT_EQ(outline, (std::vector<std::string>{"Feature psk:PageDestinationColorProfile",
+                                               "Option psk:DriverConfiguration", "Option psk:Application",
+                                               "ScoredProperty psk:DestinationColorProfileURI",
+                                               "ParameterRef psk:PageDestinationColorProfileURI",
+                                               "ParameterDef psk:PageDestinationColorProfileURI"}));
+  const auto application = [](const std::string& inside) {
+    return "<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:Application\">" + inside +
+           "</psf:Option></psf:Feature>";
+  };
+  const std::string ref =
+      "<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\"><psf:ParameterRef "
+      "name=\"psk:PageDestinationColorProfileURI\"/></psf:ScoredProperty>";
+  auto before = RecordFields(context_.SettingsHandler());
+  Ref bare(Ticket(application("")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(bare.doc), kSOk);
+  EXPECT_EQ(profile.ConvertPrintTicketToDevMode(), zel::drv::kSFalse);
+  Ref dangling(Ticket(application(ref)));
+  ASSERT_EQ(context_.XmlHandler()->Attach(dangling.doc), kSOk);
+  EXPECT_EQ(profile.ConvertPrintTicketToDevMode(), zel::drv::kEFail);
+  EXPECT_EQ(RecordFields(context_.SettingsHandler()), before);
+  Ref full(Ticket(application(ref) +
+                  ParameterInit("psk:PageDestinationColorProfileURI", "file:///C:/Profiles/x.icc", "xsd:string")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(full.doc), kSOk);
+  ASSERT_EQ(profile.ConvertPrintTicketToDevMode(), kSOk);
+  auto after = RecordFields(context_.SettingsHandler());
+  EXPECT_NE(after[748], before[748]) << "colour option 512";
+  // Validation leaves a ticket holding the feature as it is (the ticket
+  // only gains the standard namespace declarations).
+  Ref odd(Ticket("<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:Unknown\"/></psf:Feature>"));
+  EXPECT_EQ(profile.ValidatePrintTicket(odd.doc), kSOk);
+  EXPECT_EQ(Outline(odd.doc), (std::vector<std::string>{"Feature psk:PageDestinationColorProfile", "Option psk:Unknown"}));
+  Ref empty(Ticket(""));
+  EXPECT_EQ(profile.ValidatePrintTicket(empty.doc), kSOk);
+  EXPECT_NE(empty.doc->SaveXmlUtf8().find("psk:PageDestinationColorProfile"), std::string::npos);
+}
+
+TEST(SnapshotText, Base64Rules) {
+  std::vector<std::uint8_t> bytes(1208);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  const std::u16string text = EncodeBase64(bytes.data(), bytes.size());
+  EXPECT_EQ(text.size(), 1612u);
+  EXPECT_EQ(text[1611], u'=');
+  EXPECT_NE(text[1610], u'=') << "one pad character";
+  std::vector<std::uint8_t> back;
+  ASSERT_EQ(DecodeBase64(text, &back), kSOk);
+  EXPECT_EQ(back, bytes);
+  ASSERT_EQ(DecodeBase64(text.substr(0, 1608), &back), kSOk);
+  EXPECT_EQ(back.size(), 1206u);
+  const struct {
+    std::u16string text;
+    int result;
+    std::size_t size;
+  } cases[] = {{u"", zel::drv::kEFail, 0},   {u"A", zel::drv::kEFail, 0},    {u"TWFu", kSOk, 3},
+               {u"TWE=", kSOk, 2},           {u"TQ==", kSOk, 1},             {u"TW Fu", zel::drv::kEFail, 0},
+               {u"TWFu\nTWFu", zel::drv::kEFail, 0}, {u"TW=u", kSOk, 1},         {u"TWFuTWFu", kSOk, 6}};
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> out;
+    EXPECT_EQ(DecodeBase64(c.text, &out), c.result);
+    if (c.result == kSOk) EXPECT_EQ(out.size(), c.size);
+  }
+}
+
+TEST_F(FeatureKeywords, SnapshotCarriesTheWholeRecord) {
+  // Capabilities: the printer's stored record as the default.
+  Ref caps;
+  NewCapabilities(&caps);
+  CPageDevmodeSnapshot snapshot(&context_);
+  ASSERT_EQ(snapshot.GetPrintCapabilities(&caps.doc), kSOk);
+  const std::vector<std::uint8_t> stored = pttest::DemoRecord();
+  const std::u16string stored_text = EncodeBase64(stored.data(), stored.size());
+  const std::string caps_text = caps.doc->SaveXmlUtf8();
+  EXPECT_NE(caps_text.find("<psf:Value xsi:type=\"xsd:string\">" + std::string(stored_text.begin(), stored_text.end()) +
+                           "</psf:Value>"),
+            std::string::npos);
+  // A ticket: the current record as an untyped value.
+  Ref out(Ticket(""));
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(snapshot.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  zel::test::Child reader({"python3", "-c",
+                           "import sys, xml.etree.ElementTree as ET\n"
+                           "F = '{" + pttest::kPsf + "}'\n"
+                           "for e in ET.parse(sys.argv[1]).getroot().iter(F + 'ParameterInit'):\n"
+                           "  v = e.find(F + 'Value')\n"
+                           "  print(e.get('name'), len(v.text), v.text.count('='), v.text.endswith('='), len(v.attrib))\n",
+                           (root_.path() / "out.xml").string()});
+  { std::ofstream(root_.path() / "out.xml") << out.doc->SaveXmlUtf8(); }
+  const auto line = reader.ReadLine();
+  EXPECT_EQ(reader.Wait(), 0);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, "nvns200:PageDevmodeSnapshot 1612 1 True 0");
+  // Read back onto other settings: the record comes back whole.
+  const auto first = RecordFields(context_.SettingsHandler());
+  Ref two(Ticket(ParameterInit("psk:JobCopiesAllDocuments", "2") + Choice("psk:PageOrientation", "psk:Landscape")));
+  ASSERT_EQ(context_.XmlHandler()->Attach(two.doc), kSOk);
+  CJobCopiesAllDocuments copies(&context_);
+  CPageOrientation orientation(&context_);
+  ASSERT_EQ(copies.ConvertPrintTicketToDevMode(), kSOk);
+  ASSERT_EQ(orientation.ConvertPrintTicketToDevMode(), kSOk);
+  ASSERT_NE(RecordFields(context_.SettingsHandler()), first);
+  ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
+  ASSERT_EQ(snapshot.ConvertPrintTicketToDevMode(), kSOk);
+  EXPECT_EQ(RecordFields(context_.SettingsHandler()), first);
+  // Texts that are no record of this driver change nothing.
+  const std::vector<std::uint8_t> part(stored.begin(), stored.begin() + 300);
+  std::vector<std::uint8_t> other_model = stored;
+  other_model[224] = 'X';
+  const std::u16string cut = EncodeBase64(part.data(), part.size());
+  const std::u16string other = EncodeBase64(other_model.data(), other_model.size());
+  const std::string bad[] = {"QUJD RA==", "QUJD\nRA==", std::string(cut.begin(), cut.end()),
+                             std::string(other.begin(), other.end())};
+  const auto kept = RecordFields(context_.SettingsHandler());
+  for (const auto& text : bad) {
+    Ref ticket(Ticket(ParameterInit("nvns200:PageDevmodeSnapshot", text, nullptr)));
+    ASSERT_EQ(context_.XmlHandler()->Attach(ticket.doc), kSOk);
+    EXPECT_EQ(snapshot.ConvertPrintTicketToDevMode(), zel::drv::kEFail) << text.substr(0, 20);
+    EXPECT_EQ(RecordFields(context_.SettingsHandler()), kept);
+  }
 }
 
 }  // namespace
