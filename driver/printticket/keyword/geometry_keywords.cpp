@@ -108,17 +108,8 @@ HResult CPageMediaSize::ReadDimension(PTNode option, const NVInkKey& key, const 
   if (xml_handler_->GetIntegerValue(scored, value) == kSOk) return kSOk;
   if (!IsCustomSize(key)) return kEFail;
   // The custom size names its value's ParameterInit.
-  PTNodeList refs;
-  if (xml_handler_->SelectFrameworkElements(scored, u"ParameterRef", &refs) != kSOk || refs.empty()) return kEFail;
-  std::u16string qualified;
-  if (xml_handler_->GetAttribute(refs.front(), u"name", nullptr, &qualified) != kSOk) return kEFail;
-  const std::size_t colon = qualified.find(u':');
-  const std::u16string prefix = colon == std::u16string::npos ? u"" : qualified.substr(0, colon);
-  const std::u16string local = colon == std::u16string::npos ? qualified : qualified.substr(colon + 1);
-  std::u16string uri;
-  if (!xml_handler_->Table() || xml_handler_->Table()->FindUri(prefix.c_str(), &uri) != kSOk) return kEFail;
   PTNode init;
-  if (xml_handler_->FindParameterInit(local.c_str(), uri.c_str(), &init) != kSOk || !init) return kEFail;
+  if (FindReferencedInit(scored, &init) != kSOk) return kEFail;
   return xml_handler_->GetIntegerValue(init, value) == kSOk ? kSOk : kEFail;
 }
 

@@ -63,6 +63,12 @@ class CPTKeywordManagerBase : public virtual IKeywordRoot {
   void SetName(const char16_t* name, const char16_t* uri);
   // An element made unattached that is not placed is taken away again.
   static void Discard(PTNode element);
+  // The element in place of the root's first one of its kind and name, or
+  // appended; discarded when neither works (E_FAIL).
+  zel::drv::HResult PlaceInRoot(PTNode root, PTNode element, const char16_t* kind, const char16_t* name,
+                                const char16_t* uri);
+  // The ParameterInit that the first ParameterRef below the element names.
+  zel::drv::HResult FindReferencedInit(PTNode element, PTNode* init);
   // A failure result: hr when negative, else E_FAIL.
   static zel::drv::HResult Failure(zel::drv::HResult hr) { return hr < 0 ? hr : zel::drv::kEFail; }
   void SetKeywordHandler(std::unique_ptr<IOemKeywordHandler> handler) { keyword_handler_ = std::move(handler); }

@@ -21,8 +21,6 @@ constexpr char16_t kApplication[] = u"Application";
 constexpr char16_t kUriProperty[] = u"DestinationColorProfileURI";
 constexpr char16_t kSnapshot[] = u"PageDevmodeSnapshot";
 
-PTNode RootOf(CXMLDocument* document) { return document->Doc().document_element(); }
-
 // A Property of the framework namespace holding one Value.
 bool AddProperty(CPTXmlHandler* xml, PTNode parent, const char16_t* name, const char16_t* text, const char16_t* uri,
                  const char16_t* type) {
@@ -35,43 +33,6 @@ bool AddIntegerProperty(CPTXmlHandler* xml, PTNode parent, const char16_t* name,
   return xml->CreateProperty(parent, name, ptns::kFramework, &p) == kSOk && xml->AddIntegerValue(p, value) == kSOk;
 }
 
-// The element of that kind and keywords-or-private name in place of the
-// root's first one of the name, or appended; it holds a Value made by add.
-template <typename Add>
-HResult PlaceNamed(CPTXmlHandler* xml, PTNode root, const char16_t* kind, const char16_t* name, const char16_t* uri,
-                   Add add) {
-  PTNode element;
-  if (xml->CreateNamedElement(kind, name, uri, &element, PTNode(), CPTXmlHandler::kUnattached) != kSOk) return kEFail;
-  const HResult added = add(element);
-  if (added != kSOk) {
-    if (element.parent()) element.parent().remove_child(element);
-    return added < 0 ? added : kEFail;
-  }
-  PTNode existing;
-  const HResult found = xml->FindElement(root, kind, name, uri, &existing);
-  const HResult hr =
-      found == kSOk && existing ? xml->ReplaceChild(root, element, existing) : xml->AppendChild(root, element);
-  if (hr != kSOk) {
-    if (element.parent()) element.parent().remove_child(element);
-    return kEFail;
-  }
-  return kSOk;
-}
-
-// The ParameterInit a scored property's first ParameterRef names.
-HResult FindReferencedInit(CPTXmlHandler* xml, PTNode scored, PTNode* init) {
-  PTNodeList refs;
-  if (xml->SelectFrameworkElements(scored, u"ParameterRef", &refs) != kSOk || refs.empty()) return kEFail;
-  std::u16string qualified;
-  if (xml->GetAttribute(refs.front(), u"name", nullptr, &qualified) != kSOk) return kEFail;
-  const std::size_t colon = qualified.find(u':');
-  const std::u16string prefix = colon == std::u16string::npos ? u"" : qualified.substr(0, colon);
-  const std::u16string local = colon == std::u16string::npos ? qualified : qualified.substr(colon + 1);
-  std::u16string uri;
-  if (!xml->Table() || xml->Table()->FindUri(prefix.c_str(), &uri) != kSOk) return kEFail;
-  return xml->FindParameterInit(local.c_str(), uri.c_str(), init) == kSOk && *init ? kSOk : kEFail;
-}
-
 }  // namespace
 
 // ---- Copies ----
@@ -80,7 +41,7 @@ HResult CJobCopiesAllDocuments::GetPrintCapabilities(CXMLDocument** capabilities
   if (!capabilities || !*capabilities) return kEInvalidArg;
   auto* handler = dynamic_cast<CNVInkJobCopiesAllDocuments*>(keyword_handler_.get());
   if (!initialised_ || !handler || !xml_handler_ || handler->BuildOptions() != kSOk) return kEFail;
-  const PTNode root = RootOf(*capabilities);
+  const PTNode root = (*capabilities)->Doc().document_element();
   PTNode def;
   if (!root || xml_handler_->CreateNamedElement(u"ParameterDef", keyword_name_.c_str(), namespace_.c_str(), &def,
                                                 root, CPTXmlHandler::kAppend) != kSOk)
@@ -113,10 +74,9 @@ HResult CJobCopiesAllDocuments::ConvertDevModeToPrintTicket(CXMLDocument* ticket
   if (!initialised_ || !keyword_handler_ || !xml_handler_) return kEFail;
   std::int32_t count = 0;
   if (keyword_handler_->GetSelection(&count) != kSOk) return kEFail;
-  const PTNode root = RootOf(ticket);
+  const PTNode root = ticket->Doc().document_element();
   if (!root) return kEFail;
-  return PlaceNamed(xml_handler_, root, u"ParameterInit", keyword_name_.c_str(), namespace_.c_str(),
-                    [&](PTNode e) { return xml_handler_->AddIntegerValue(e, count) == kSOk ? kSOk : kEFail; });
+  return WriteParameterInit(root, keyword_name_.c_str(), count);
 }
 
 HResult CJobCopiesAllDocuments::ValidatePrintTicket(CXMLDocument* ticket) {
@@ -169,7 +129,7 @@ HResult CPageDestinationColorProfile::ConvertPrintTicketToDevMode() {
   if (key.name == kApplication && key.uri == ptns::kKeywords) {
     PTNode scored, init;
     if (xml_handler_->FindScoredProperty(option, kUriProperty, &scored) != kSOk || !scored) return kSFalse;
-    if (FindReferencedInit(xml_handler_, scored, &init) != kSOk || xml_handler_->GetValue(init, &uri, nullptr) != kSOk)
+    if (FindReferencedInit(scored, &init) != kSOk || xml_handler_->GetValue(init, &uri, nullptr) != kSOk)
       return kEFail;
   }
   return handler->SetSelection(id, uri.c_str()) < 0 ? kEFail : kSOk;
@@ -196,7 +156,7 @@ CPageDevmodeSnapshot::CPageDevmodeSnapshot(CPTContext* context) {
 HResult CPageDevmodeSnapshot::GetPrintCapabilities(CXMLDocument** capabilities) {
   if (!capabilities || !*capabilities) return kEInvalidArg;
   if (!initialised_ || !xml_handler_) return kEFail;
-  const PTNode root = RootOf(*capabilities);
+  const PTNode root = (*capabilities)->Doc().document_element();
   if (!root) return kEFail;
   PTNode def;
   HResult hr = xml_handler_->CreateNamedElement(u"ParameterDef", keyword_name_.c_str(), namespace_.c_str(), &def, root,
@@ -257,7 +217,7 @@ HResult CPageDevmodeSnapshot::ConvertPrintTicketToDevMode() {
 HResult CPageDevmodeSnapshot::ConvertDevModeToPrintTicket(CXMLDocument* ticket) {
   if (!ticket) return kEInvalidArg;
   if (!initialised_ || !xml_handler_) return kEFail;
-  const PTNode root = RootOf(ticket);
+  const PTNode root = ticket->Doc().document_element();
   if (!root || !settings_handler_) return kEFail;
   const std::uint32_t size = settings_handler_->GetDevModeSize();
   if (size == 0) return kEFail;
@@ -275,9 +235,16 @@ HResult CPageDevmodeSnapshot::ConvertDevModeToPrintTicket(CXMLDocument* ticket) 
   } catch (...) {
     return kEOutOfMemory;
   }
-  return PlaceNamed(xml_handler_, root, u"ParameterInit", keyword_name_.c_str(), namespace_.c_str(), [&](PTNode e) {
-    return xml_handler_->AddValue(e, text.c_str(), nullptr, nullptr) == kSOk ? kSOk : kEFail;
-  });
+  PTNode init;
+  if (xml_handler_->CreateNamedElement(u"ParameterInit", keyword_name_.c_str(), namespace_.c_str(), &init, PTNode(),
+                                       CPTXmlHandler::kUnattached) != kSOk)
+    return kEFail;
+  // The value goes in before the element is placed.
+  if (xml_handler_->AddValue(init, text.c_str(), nullptr, nullptr) != kSOk) {
+    Discard(init);
+    return kEFail;
+  }
+  return PlaceInRoot(root, init, u"ParameterInit", keyword_name_.c_str(), namespace_.c_str());
 }
 
 HResult CPageDevmodeSnapshot::ValidatePrintTicket(CXMLDocument* ticket) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/printticket/handler/pt_context.h"
 #include "driver/settings/data.h"
@@ -24,6 +25,15 @@ inline constexpr char kHandlerPackageLines[] =
     "UIRESModuleI64=DriverUiText64.res\nUIRES2ModuleI64=DriverUiText64.res\nUIRESModuleCommon64=DriverUiArt64.res\n"
     "UIRESPTModuleI64=DriverUiText64.res\nUIRES2PTModuleI64=DriverUiText64.res\n"
     "STM3ModuleI64=libStatusMonitor64.so\n";
+
+// The ids a handler offers after BuildOptions, in order.
+template <class H>
+std::vector<std::int32_t> OptionIds(H& h) {
+  EXPECT_EQ(h.BuildOptions(), 0);
+  std::vector<std::int32_t> ids;
+  for (const auto& o : h.options) ids.push_back(o.id);
+  return ids;
+}
 
 class HandlerFixture : public zel::test::BuiltSettingsTest {
  protected:

@@ -21,13 +21,7 @@ using zel::drv::kEInvalidArg;
 using zel::drv::kSFalse;
 using zel::drv::kSOk;
 
-template <class H>
-std::vector<std::int32_t> Ids(H& h) {
-  EXPECT_EQ(h.BuildOptions(), kSOk);
-  std::vector<std::int32_t> ids;
-  for (const auto& o : h.options) ids.push_back(o.id);
-  return ids;
-}
+using pttest::OptionIds;
 
 std::vector<std::uint8_t> Snapshot(CData* data) {
   return {data->CDevMode::GetRecord(), data->CDevMode::GetRecord() + 1208};
@@ -47,7 +41,7 @@ TEST_F(OutputHandlers, OutputColourThreeIsColourWithoutAdvancedBlackAndWhite) {
     ASSERT_NE(data, nullptr);
     CNVInkPageOutputColor colour;
     Attach(colour);
-    EXPECT_EQ(Ids(colour), c.offered);
+    EXPECT_EQ(OptionIds(colour), c.offered);
     EXPECT_EQ(colour.options[0].display_name, u"Color");
     EXPECT_EQ(colour.options[1].display_name, u"Grayscale");
     ASSERT_EQ(colour.SetSelection(1), kSOk);
@@ -77,7 +71,7 @@ TEST_F(OutputHandlers, OutputColourRefusesAModeTheMediaCannotPrint) {
   ASSERT_EQ(data->GetColorMode(), 1);
   CNVInkPageOutputColor colour;
   Attach(colour);
-  EXPECT_EQ(Ids(colour), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(OptionIds(colour), (std::vector<std::int32_t>{2}));
   EXPECT_FALSE(colour.IsColorModeAllowed(0));
   EXPECT_TRUE(colour.IsColorModeAllowed(1));
   EXPECT_FALSE(colour.IsColorModeAllowed(2));
@@ -95,14 +89,14 @@ TEST_F(OutputHandlers, ColourManagementActsOnlyInColour) {
   CNVInkPageColorManagement management;
   Attach(management);
   ASSERT_EQ(data->GetColorMode(), 1);
-  EXPECT_EQ(Ids(management), (std::vector<std::int32_t>{1, 3, 2}));
+  EXPECT_EQ(OptionIds(management), (std::vector<std::int32_t>{1, 3, 2}));
   EXPECT_EQ(management.options[0].display_name, u"Off");
   // Monochrome: None changes nothing, and only the driver's own matching
   // is listed.
   data->SetColorMode(0);
   ASSERT_EQ(data->GetColorMode(), 0);
   data->SetDmFields(data->GetDmFields() | 0x800000);
-  EXPECT_EQ(Ids(management), (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(OptionIds(management), (std::vector<std::int32_t>{3}));
   const auto before = Snapshot(data);
   EXPECT_EQ(management.SetSelection(1), kSOk);
   EXPECT_EQ(Snapshot(data), before);
@@ -113,7 +107,7 @@ TEST_F(OutputHandlers, ColourManagementActsOnlyInColour) {
   std::int32_t id = 0;
   ASSERT_EQ(management.GetSelection(&id), kSOk);
   EXPECT_EQ(id, 1);
-  EXPECT_EQ(Ids(management), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(OptionIds(management), (std::vector<std::int32_t>{1, 2}));
   ASSERT_EQ(management.SetSelection(2), kSOk);
   EXPECT_EQ(data->GetColorAdjustMode(), 1u);
   // Without the method in dmFields a choice is not applied.
@@ -159,13 +153,13 @@ TEST_F(OutputHandlers, MiddleQualityClassesBecomeTwo) {
   EXPECT_EQ(levels[2].first, CNVInkPageOutputQuality::kMiddleClass);
   EXPECT_EQ(levels[3].first, 2);
   zel::drv::WriteField<std::int16_t>(data->CDevMode::GetRecord(), 330, 1);
-  EXPECT_EQ(Ids(quality), (std::vector<std::int32_t>{1, 2, 2, 2}));
+  EXPECT_EQ(OptionIds(quality), (std::vector<std::int32_t>{1, 2, 2, 2}));
   EXPECT_EQ(quality.options[0].display_name, u"Standard");
   EXPECT_EQ(quality.options[2].display_name, u"Standard") << "the text of the option before";
   EXPECT_EQ(quality.options[3].display_name, u"Fine");
   // A detailed mode adds Custom.
   zel::drv::WriteField<std::int16_t>(data->CDevMode::GetRecord(), 330, 0);
-  EXPECT_EQ(Ids(quality), (std::vector<std::int32_t>{1, 2, 2, 2, 999}));
+  EXPECT_EQ(OptionIds(quality), (std::vector<std::int32_t>{1, 2, 2, 2, 999}));
   EXPECT_EQ(quality.options[4].display_name, u"Custom");
   std::int32_t id = 0;
   ASSERT_EQ(quality.GetSelection(&id), kSOk);
@@ -228,7 +222,7 @@ TEST_F(OutputHandlers, TwoSidedOptionsNeedTheUnitThePrinterReports) {
     ASSERT_EQ(data->SetDuplexInfo(0), 1);
     CNVInkJobDuplexAllDocumentsContiguously duplex;
     Attach(duplex);
-    EXPECT_EQ(Ids(duplex), c.offered);
+    EXPECT_EQ(OptionIds(duplex), c.offered);
     EXPECT_EQ(duplex.options[0].display_name, u"Off");
     if (c.offered.size() == 3) EXPECT_EQ(duplex.options[1].display_name, u"Binding Edge: Short Side");
   }
@@ -241,7 +235,7 @@ TEST_F(OutputHandlers, TwoSidedOptionsNeedTheUnitThePrinterReports) {
   data->SetDmOutputPaper(9);
   CNVInkJobDuplexAllDocumentsContiguously duplex;
   Attach(duplex);
-  EXPECT_EQ(Ids(duplex), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(OptionIds(duplex), (std::vector<std::int32_t>{1}));
 }
 
 TEST_F(OutputHandlers, TwoSidedChoices) {

@@ -55,13 +55,7 @@ count_e = 4
 
 constexpr std::int16_t kTwin = 0, kRoll = 1, kSheet = 2, kFeed = 3;
 
-template <class H>
-std::vector<std::int32_t> Ids(H& h) {
-  EXPECT_EQ(h.BuildOptions(), kSOk);
-  std::vector<std::int32_t> ids;
-  for (const auto& o : h.options) ids.push_back(o.id);
-  return ids;
-}
+using pttest::OptionIds;
 
 class PaperHandlers : public pttest::HandlerFixture {};
 
@@ -83,17 +77,17 @@ TEST_F(PaperHandlers, TwoSidedPrintingDropsMediaAndPapersThatCannotTakeIt) {
   CNVInkPageMediaSize papers;
   Attach(media);
   Attach(papers);
-  EXPECT_EQ(Ids(media), (std::vector<std::int32_t>{257, 260, 262}));
-  EXPECT_EQ(Ids(papers), (std::vector<std::int32_t>{9, 1}));
+  EXPECT_EQ(OptionIds(media), (std::vector<std::int32_t>{257, 260, 262}));
+  EXPECT_EQ(OptionIds(papers), (std::vector<std::int32_t>{9, 1}));
   data->SetTwoSidedKind(1);
   ASSERT_EQ(data->IsTwoSided(), 1);
-  EXPECT_EQ(Ids(media), (std::vector<std::int32_t>{257, 262}));
-  EXPECT_EQ(Ids(papers), (std::vector<std::int32_t>{9}));
+  EXPECT_EQ(OptionIds(media), (std::vector<std::int32_t>{257, 262}));
+  EXPECT_EQ(OptionIds(papers), (std::vector<std::int32_t>{9}));
   // On the roll the sheet feeder's media and papers are not offered.
   data->SetTwoSidedKind(0);
   OnSource(data, kRoll);
-  EXPECT_EQ(Ids(media), (std::vector<std::int32_t>{257, 260}));
-  EXPECT_EQ(Ids(papers), (std::vector<std::int32_t>{9, 280, 1}));
+  EXPECT_EQ(OptionIds(media), (std::vector<std::int32_t>{257, 260}));
+  EXPECT_EQ(OptionIds(papers), (std::vector<std::int32_t>{9, 280, 1}));
   ASSERT_EQ(papers.sizes.size(), 3u);
   EXPECT_EQ(papers.sizes[1].width, 1016);
   EXPECT_EQ(papers.sizes[1].length, 1524);
@@ -108,14 +102,14 @@ TEST_F(PaperHandlers, TwoSidedFeedIsNoInputBinAndItsTwinNoBorderless) {
   CNVInkPageBorderless borderless;
   Attach(bins);
   Attach(borderless);
-  EXPECT_EQ(Ids(bins), (std::vector<std::int32_t>{256, 7}));
+  EXPECT_EQ(OptionIds(bins), (std::vector<std::int32_t>{256, 7}));
   EXPECT_EQ(bins.options[0].display_name, u"Upper Roll");
   EXPECT_EQ(bins.options[1].display_name, u"Lower Roll");
-  EXPECT_EQ(Ids(borderless), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(OptionIds(borderless), (std::vector<std::int32_t>{1, 2}));
   OnSource(data, kSheet);
-  EXPECT_EQ(Ids(borderless), (std::vector<std::int32_t>{2})) << "the sheet feeder has no borderless twin";
+  EXPECT_EQ(OptionIds(borderless), (std::vector<std::int32_t>{2})) << "the sheet feeder has no borderless twin";
   OnSource(data, kFeed);
-  EXPECT_EQ(Ids(borderless), (std::vector<std::int32_t>{2})) << "the twin of a two-sided feed";
+  EXPECT_EQ(OptionIds(borderless), (std::vector<std::int32_t>{2})) << "the twin of a two-sided feed";
   EXPECT_EQ(bins.SetSelection(8), kSOk) << "the current source's own id";
   OnSource(data, kRoll);
   EXPECT_EQ(bins.SetSelection(8), kSFalse);

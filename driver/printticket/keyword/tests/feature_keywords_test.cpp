@@ -22,14 +22,7 @@ namespace {
 
 using zel::drv::kSOk;
 
-struct Ref {
-  CXMLDocument* doc = nullptr;
-  Ref() = default;
-  explicit Ref(const std::string& text) : doc(CXMLDocument::Create()) { EXPECT_TRUE(doc->LoadXmlUtf8(text)); }
-  ~Ref() {
-    if (doc) doc->Release();
-  }
-};
+using Ref = pttest::DocRef;
 
 using Make = std::function<std::unique_ptr<CPTPickOneFeature>(CPTContext*)>;
 template <class K>
