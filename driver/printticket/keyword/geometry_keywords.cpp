@@ -164,12 +164,7 @@ HResult CPageMediaSize::ConvertDevModeToPrintTicket(CXMLDocument* ticket) {
 }
 
 HResult CPageMediaSize::ValidatePrintTicket(CXMLDocument* ticket) {
-  if (!ticket) return kEInvalidArg;
-  if (!initialised_ || !xml_handler_) return kEFail;
-  const HResult hr = xml_handler_->Attach(ticket);
-  if (hr < 0) return hr;
-  ConvertPrintTicketToDevMode();
-  return ConvertDevModeToPrintTicket(ticket) < 0 ? kEFail : kSOk;
+  return ValidateThrough(*this, ticket, true);
 }
 
 // ---- Imageable size ----

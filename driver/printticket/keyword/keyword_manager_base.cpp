@@ -152,3 +152,15 @@ HResult CPTKeywordManagerBase::RemoveFeature(CXMLDocument* ticket) {
   if (hr != kSOk) return kEFail;
   return xml_handler_->RemoveChild(root, feature) == kSOk ? kSOk : kEFail;
 }
+
+HResult CPTKeywordManagerBase::ValidateThrough(IPrintTicketKeyword& keyword, CXMLDocument* ticket, bool ignore_read) {
+  if (!ticket) return kEInvalidArg;
+  if (!initialised_ || !xml_handler_) return kEFail;
+  HResult hr = xml_handler_->Attach(ticket);
+  if (hr < 0) return hr;
+  hr = keyword.ConvertPrintTicketToDevMode();
+  if (hr < 0 && !ignore_read) return hr;
+  hr = keyword.ConvertDevModeToPrintTicket(ticket);
+  if (hr < 0) return ignore_read ? kEFail : hr;
+  return kSOk;
+}

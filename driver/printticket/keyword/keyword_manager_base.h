@@ -34,6 +34,10 @@ class CPTKeywordManagerBase : public virtual IKeywordRoot {
   zel::drv::HResult WriteParameterInit(PTNode root, const char16_t* name, std::int32_t value);
   // E_FAIL when the ticket lacks the feature.
   zel::drv::HResult RemoveFeature(CXMLDocument* ticket);
+  // Validation through a keyword's own ticket slots: attach, read, write.
+  // With ignore_read the read's result does not count and a failed write
+  // gives E_FAIL; otherwise the first failure is returned.
+  zel::drv::HResult ValidateThrough(IPrintTicketKeyword& keyword, CXMLDocument* ticket, bool ignore_read);
 
   std::int32_t Initialised() const { return initialised_; }
   IOemKeywordHandler* KeywordHandler() const { return keyword_handler_.get(); }

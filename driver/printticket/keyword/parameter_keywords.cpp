@@ -80,12 +80,7 @@ HResult CJobCopiesAllDocuments::ConvertDevModeToPrintTicket(CXMLDocument* ticket
 }
 
 HResult CJobCopiesAllDocuments::ValidatePrintTicket(CXMLDocument* ticket) {
-  if (!ticket) return kEInvalidArg;
-  if (!initialised_ || !xml_handler_) return kEFail;
-  const HResult hr = xml_handler_->Attach(ticket);
-  if (hr < 0) return hr;
-  ConvertPrintTicketToDevMode();
-  return ConvertDevModeToPrintTicket(ticket) < 0 ? kEFail : kSOk;
+  return ValidateThrough(*this, ticket, true);
 }
 
 // ---- Destination colour profile ----
@@ -248,12 +243,5 @@ HResult CPageDevmodeSnapshot::ConvertDevModeToPrintTicket(CXMLDocument* ticket) 
 }
 
 HResult CPageDevmodeSnapshot::ValidatePrintTicket(CXMLDocument* ticket) {
-  if (!ticket) return kEInvalidArg;
-  if (!initialised_ || !xml_handler_) return kEFail;
-  HResult hr = xml_handler_->Attach(ticket);
-  if (hr < 0) return hr;
-  hr = ConvertPrintTicketToDevMode();
-  if (hr < 0) return hr;
-  hr = ConvertDevModeToPrintTicket(ticket);
-  return hr < 0 ? hr : kSOk;
+  return ValidateThrough(*this, ticket, false);
 }
