@@ -331,6 +331,8 @@ HResult CNVInkPaperSizeUtility::ApplyPaper(std::uint32_t index, const NVInkSize*
     const HResult hr = GetPaperSize(id, &paper);
     if (hr == kSOk && std::abs(size->width - paper.width) <= 1 && std::abs(size->length - paper.length) <= 1) {
       settings_->SetPaperIndex(static_cast<std::int16_t>(index));
+      // The record's width word follows the paper, as a merge leaves it.
+      settings_->UpdatePaperWidthWord();
       return kSOk;
     }
   }
@@ -348,6 +350,7 @@ HResult CNVInkPaperSizeUtility::ApplyPaper(std::uint32_t index, const NVInkSize*
   const std::int32_t pair[2] = {custom.width, custom.length};
   settings_->SetCustomSize(pair);
   settings_->SetPaperIndex(static_cast<std::int16_t>(index));
+  settings_->UpdatePaperWidthWord();
   return kSOk;
 }
 
