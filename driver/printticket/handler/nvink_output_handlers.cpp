@@ -78,15 +78,7 @@ bool CNVInkPageOutputColor::IsColorModeAllowed(std::int32_t mode) {
     return !(borderless && data->TestPaperKindDword8(Index16(index), kMediaNoBorderlessMonochrome));
   }
   if (mode != 1 && mode != 2) return false;
-  std::uint32_t modes = 0;
-  data->GetModeCount(&modes);
-  for (std::uint32_t m = 0; m < modes && m <= 0xFFFF; ++m) {
-    std::uint32_t id = 0;
-    if (!data->IsModeExcluded(m) && data->GetMode320Dword12(Index16(m), &id) && id == media &&
-        data->TestModeColorCaps(m, CapsBitFor(mode)))
-      return true;
-  }
-  return false;
+  return CNVInkMediaUtility::MediaHasModeFor(*data, media, CapsBitFor(mode));
 }
 
 HResult CNVInkPageOutputColor::SetSelection(std::int32_t id) {

@@ -139,17 +139,9 @@ int CNVInkPageMediaType::IsMediaOffered(std::uint32_t index) {
     if (colour == 0) {
       if (MediaFlag(*data, index, kMediaNoMonochrome)) return 0;
     } else {
-      std::uint32_t id = 0, modes = 0;
+      std::uint32_t id = 0;
       if (!data->GetPaperKindDword0(Index16(index), &id)) return 0;
-      data->GetModeCount(&modes);
-      const std::uint32_t bit = colour == 1 ? 2 : colour == 2 ? 8 : 1;
-      bool found = false;
-      for (std::uint32_t m = 0; m < modes && m <= 0xFFFF && !found; ++m) {
-        std::uint32_t media = 0;
-        found = !data->IsModeExcluded(m) && data->GetMode320Dword12(Index16(m), &media) && media == id &&
-                data->TestModeColorCaps(m, bit);
-      }
-      if (!found) return 0;
+      if (!CNVInkMediaUtility::MediaHasModeFor(*data, id, colour == 1 ? 2 : colour == 2 ? 8 : 1)) return 0;
     }
   }
   if (Precedes(kDuplex, kMediaType) && data->IsTwoSided() && MediaFlag(*data, index, kMediaNoTwoSided)) return 0;

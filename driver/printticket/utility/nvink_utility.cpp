@@ -356,6 +356,18 @@ HResult CNVInkPaperSizeUtility::ApplyPaper(std::uint32_t index, const NVInkSize*
 
 // ---- Media ----
 
+bool CNVInkMediaUtility::MediaHasModeFor(CData& data, std::uint32_t media_id, std::uint32_t colour_caps) {
+  std::uint32_t modes = 0;
+  data.GetModeCount(&modes);
+  for (std::uint32_t m = 0; m < modes && m <= 0xFFFF; ++m) {
+    std::uint32_t media = 0;
+    if (!data.IsModeExcluded(m) && data.GetMode320Dword12(Index16(m), &media) && media == media_id &&
+        data.TestModeColorCaps(m, colour_caps))
+      return true;
+  }
+  return false;
+}
+
 HResult CNVInkMediaUtility::SelectMediaForSource(std::uint32_t index) {
   if (HResult hr = CheckSettings(); hr != kSOk) return hr;
   std::int32_t source_id = 0;
