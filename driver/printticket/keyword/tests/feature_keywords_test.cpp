@@ -101,7 +101,7 @@ TEST_F(FeatureKeywords, OutputColourOptionsCarryBitsPerPixel) {
   const std::vector<std::string> options = {"Option psk:Color", "Option psk:Monochrome"};
   std::vector<std::string> want = {"Feature psk:PageOutputColor", "Property psf:SelectionType", "Property psk:DisplayName"};
   for (const auto& o : options)
-    for (const std::string e :
+    for (const std::string& e :
          {o, std::string("Property psk:DisplayName"), std::string("Property psf:DeviceBitsPerPixel"),
           std::string("Property psf:DriverBitsPerPixel")})
       want.push_back(e);
@@ -409,7 +409,9 @@ TEST(SnapshotText, Base64Rules) {
   for (const auto& c : cases) {
     std::vector<std::uint8_t> out;
     EXPECT_EQ(DecodeBase64(c.text, &out), c.result);
-    if (c.result == kSOk) EXPECT_EQ(out.size(), c.size);
+    if (c.result == kSOk) {
+      EXPECT_EQ(out.size(), c.size);
+    }
   }
 }
 
@@ -429,6 +431,7 @@ TEST_F(FeatureKeywords, SnapshotCarriesTheWholeRecord) {
   Ref out(Ticket(""));
   ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
   ASSERT_EQ(snapshot.ConvertDevModeToPrintTicket(out.doc), kSOk);
+  { std::ofstream(root_.path() / "out.xml") << out.doc->SaveXmlUtf8(); }
   zel::test::Child reader({"python3", "-c",
                            "import sys, xml.etree.ElementTree as ET\n"
                            "F = '{" + pttest::kPsf + "}'\n"
@@ -436,7 +439,6 @@ TEST_F(FeatureKeywords, SnapshotCarriesTheWholeRecord) {
                            "  v = e.find(F + 'Value')\n"
                            "  print(e.get('name'), len(v.text), v.text.count('='), v.text.endswith('='), len(v.attrib))\n",
                            (root_.path() / "out.xml").string()});
-  { std::ofstream(root_.path() / "out.xml") << out.doc->SaveXmlUtf8(); }
   const auto line = reader.ReadLine();
   EXPECT_EQ(reader.Wait(), 0);
   ASSERT_TRUE(line);

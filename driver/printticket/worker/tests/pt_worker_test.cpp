@@ -202,6 +202,32 @@ TEST_F(Worker, ValidationAddsWhatTheTicketLacks) {
   EXPECT_EQ(ticket.doc->SaveXmlUtf8(), validated);
 }
 
+TEST_F(Worker, ValidationWritesEveryDrivenFeatureWhenTheRecordNamesAnIntent) {
+  // The printer's record with a rendering intent (DM_ICMINTENT, 3:
+  // colorimetric): all thirteen features the keyword list drives.
+  zel::spooler::PrinterInfo info;
+  ASSERT_TRUE(zel::spooler::GetPrinter(photos_, 2, &info));
+  std::vector<std::uint8_t> record = Convert(Ticket(kNeutral), pttest::DemoRecord());
+  ASSERT_EQ(record.size(), 1208u);
+  pttest::Put(record, 72, 4, pttest::Get(record.data(), 72, 4) | 0x1000000);
+  pttest::Put(record, 192, 4, 3);
+  info.devmode = record;
+  ASSERT_TRUE(zel::spooler::SetPrinter(photos_, 2, info));
+  pttest::DocRef ticket(Ticket(""));
+  CPTWorker worker(photos_);
+  ASSERT_EQ(worker.ValidatePrintTicket(ticket.doc), kSOk);
+  std::vector<std::string> features;
+  for (const auto& e : TopLevel(ticket.doc))
+    if (e.rfind("Feature ", 0) == 0) features.push_back(e.substr(8));
+  EXPECT_EQ(features, (std::vector<std::string>{"psk:PageInputBin", "psk:PageBorderless", "psk:PageMediaType",
+                                                "psk:PageOutputQuality", "psk:PageMediaSize", "psk:PageOrientation",
+                                                "psk:PageColorManagement", "psk:PageICMRenderingIntent",
+                                                "psk:JobCollateAllDocuments", "psk:PageDestinationColorProfile",
+                                                "bpe:JobBPECalibrationDue", "bpe:JobBPELastCalibration",
+                                                "bpe:JobAPPrinterUtilityPath"}));
+  EXPECT_NE(ticket.doc->SaveXmlUtf8().find("psk:RelativeColorimetric"), std::string::npos);
+}
+
 TEST_F(Worker, BindAndVersions) {
   CPTWorker worker(photos_);
   std::uint32_t shim = 9, flags = 0;
