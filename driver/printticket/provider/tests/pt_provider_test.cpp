@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/printticket/query/print_schema_namespaces.h"
@@ -117,6 +119,79 @@ TEST_F(Provider, BindValidateAndCapabilities) {
   ASSERT_EQ(provider->GetPrintCapabilities(nullptr, &caps), kSOk);
   pttest::DocRef owned(caps);
   EXPECT_NE(caps->SaveXmlUtf8().find("psk:PageMediaSize"), std::string::npos);
+  EXPECT_EQ(provider->Release(), 0u);
+}
+
+IPrintTicketProvider* NewProvider() {
+  void* out = nullptr;
+  EXPECT_EQ(PTGetClassObject(CLSID_PTProvider, IID_IClassFactory, &out), kSOk);
+  auto* factory = static_cast<IClassFactory*>(out);
+  void* made = nullptr;
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintTicketProvider, &made), kSOk);
+  factory->Release();
+  return static_cast<IPrintTicketProvider*>(made);
+}
+
+HResult Bind(IPrintTicketProvider* provider, zel::spooler::PrinterHandle printer, std::int32_t version) {
+  std::uint32_t shim = 0, flags = 0;
+  std::int32_t count = 0;
+  BSTR* namespaces = nullptr;
+  const HResult hr = provider->BindPrinter(printer, version, &shim, &flags, &count, &namespaces);
+  for (std::int32_t i = 0; namespaces && i < count; ++i) SysFreeString(namespaces[i]);
+  CoTaskMemFree(namespaces);
+  return hr;
+}
+
+// The provider's capabilities: empty of features when it is bound to no
+// printer (the keywords have no settings to describe).
+std::string CapabilitiesOf(IPrintTicketProvider* provider) {
+  CXMLDocument* caps = nullptr;
+  EXPECT_EQ(provider->GetPrintCapabilities(nullptr, &caps), kSOk);
+  if (!caps) return "";
+  const std::string text = caps->SaveXmlUtf8();
+  caps->Release();
+  return text;
+}
+
+TEST_F(Provider, FailedBindLeavesTheProviderUnbound) {
+  IPrintTicketProvider* provider = NewProvider();
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(CapabilitiesOf(provider).find("psk:PageMediaSize"), std::string::npos) << "never bound";
+  ASSERT_EQ(Bind(provider, photos_, 1), kSOk);
+  EXPECT_NE(CapabilitiesOf(provider).find("psk:PageMediaSize"), std::string::npos);
+  EXPECT_EQ(Bind(provider, photos_, 2), static_cast<HResult>(0x80040001u));
+  EXPECT_EQ(CapabilitiesOf(provider).find("psk:PageMediaSize"), std::string::npos) << "the failed bind forgot it";
+  EXPECT_EQ(provider->Release(), 0u);
+}
+
+TEST_F(Provider, CallsWhileAnotherThreadBinds) {
+  // The print system binds one provider again while other threads convert
+  // with it: every call sees the bound printer.
+  IPrintTicketProvider* provider = NewProvider();
+  ASSERT_NE(provider, nullptr);
+  ASSERT_EQ(Bind(provider, photos_, 1), kSOk);
+  std::atomic<bool> done{false};
+  std::atomic<int> binds{0}, failed_binds{0};
+  std::thread binder([&] {
+    while (!done.load()) {
+      if (Bind(provider, photos_, 1) != kSOk) ++failed_binds;
+      ++binds;
+    }
+  });
+  int failures = 0;
+  for (int i = 0; i < 4; ++i) {
+    CXMLDocument* caps = nullptr;
+    if (provider->GetPrintCapabilities(nullptr, &caps) != kSOk || !caps) ++failures;
+    if (caps) caps->Release();
+    pttest::DocRef ticket(std::string("<?xml version=\"1.0\"?><psf:PrintTicket xmlns:psf=\"") + pttest::kPsf +
+                          "\" version=\"1\"/>");
+    if (provider->ValidatePrintTicket(ticket.doc) != kSPrintTicketConflictsResolved) ++failures;
+  }
+  done = true;
+  binder.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(failed_binds.load(), 0);
+  EXPECT_GT(binds.load(), 0);
   EXPECT_EQ(provider->Release(), 0u);
 }
 
