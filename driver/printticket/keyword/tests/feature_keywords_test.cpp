@@ -455,14 +455,33 @@ TEST_F(FeatureKeywords, SnapshotCarriesTheWholeRecord) {
   ASSERT_EQ(context_.XmlHandler()->Attach(out.doc), kSOk);
   ASSERT_EQ(snapshot.ConvertPrintTicketToDevMode(), kSOk);
   EXPECT_EQ(RecordFields(context_.SettingsHandler()), first);
-  // Texts that are no record of this driver change nothing.
-  const std::vector<std::uint8_t> part(stored.begin(), stored.begin() + 300);
-  std::vector<std::uint8_t> other_model = stored;
-  other_model[224] = 'X';
-  const std::u16string cut = EncodeBase64(part.data(), part.size());
-  const std::u16string other = EncodeBase64(other_model.data(), other_model.size());
-  const std::string bad[] = {"QUJD RA==", "QUJD\nRA==", std::string(cut.begin(), cut.end()),
-                             std::string(other.begin(), other.end())};
+  // Texts that are no whole record of this driver and model change
+  // nothing: each a change of the current record.
+  std::vector<std::uint8_t> whole(context_.SettingsHandler()->GetDevModeSize());
+  ASSERT_EQ(whole.size(), 1208u);
+  ASSERT_EQ(context_.SettingsHandler()->CopyDevMode(static_cast<std::uint32_t>(whole.size()), whole.data()), 0);
+  const auto text_of = [](const std::vector<std::uint8_t>& r) {
+    const std::u16string t = EncodeBase64(r.data(), r.size());
+    return std::string(t.begin(), t.end());
+  };
+  const auto changed = [&](std::size_t offset, std::size_t bytes, std::uint32_t value) {
+    std::vector<std::uint8_t> r = whole;
+    pttest::Put(r, offset, bytes, value);
+    return text_of(r);
+  };
+  {
+    Ref same(Ticket(ParameterInit("nvns200:PageDevmodeSnapshot", text_of(whole), nullptr)));
+    ASSERT_EQ(context_.XmlHandler()->Attach(same.doc), kSOk);
+    EXPECT_EQ(snapshot.ConvertPrintTicketToDevMode(), kSOk) << "the record itself is taken";
+  }
+  const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + 300);
+  const std::string bad[] = {"QUJD RA==",
+                             "QUJD\nRA==",
+                             text_of(part),
+                             changed(224, 2, 'X'),                                 // another model
+                             changed(66, 2, pttest::Get(whole.data(), 66, 2) + 1),  // another driver version
+                             changed(70, 2, pttest::Get(whole.data(), 70, 2) + 1),  // longer than the block
+                             changed(1206, 2, pttest::Get(whole.data(), 1206, 2) + 1)};
   const auto kept = RecordFields(context_.SettingsHandler());
   for (const auto& text : bad) {
     Ref ticket(Ticket(ParameterInit("nvns200:PageDevmodeSnapshot", text, nullptr)));
