@@ -6,7 +6,8 @@ Prints, for each element under the root, "top KIND {URI}LOCAL"; after a
 ParameterDef "def {URI}LOCAL MAX MIN DEFAULT" (a default of more than
 twenty characters as "#LENGTH"); after a ParameterInit
 "init {URI}LOCAL LENGTH PADS TYPED"; for the options of the media-size
-feature "size {URI}LOCAL WIDTH HEIGHT" ("ref" for a ParameterRef). With a
+feature "size {URI}LOCAL WIDTH HEIGHT" ("ref" for a ParameterRef); for the
+imageable-size property "imageable WIDTH HEIGHT". With a
 second argument (a settings record), a ParameterDef's default is also
 compared with that record's base64 text: "default-is-record True|False".
 Then "end".
@@ -58,4 +59,7 @@ for e in root:
             dims = {resolve(s.get("name")): value(s) for s in o.findall(PSF + "ScoredProperty")}
             print("size", resolve(o.get("name")), dims.get(PSK + "MediaSizeWidth", "-"),
                   dims.get(PSK + "MediaSizeHeight", "-"))
+    if kind == "Property" and name == PSK + "PageImageableSize":
+        dims = {resolve(p.get("name")): value(p) for p in e.findall(PSF + "Property")}
+        print("imageable", dims.get(PSK + "ImageableSizeWidth", "-"), dims.get(PSK + "ImageableSizeHeight", "-"))
 print("end")

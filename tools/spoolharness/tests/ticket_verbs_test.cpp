@@ -142,6 +142,25 @@ TEST_F(TicketVerbs, CapabilitiesListTheKeywordsInTheirOrder) {
                                       kK + "CustomMediaSize ref ref"}));
 }
 
+TEST_F(TicketVerbs, CapabilitiesOfATicketDescribeThePrinterDefaultsWithTheTicketApplied) {
+  int rc = 0;
+  auto lines = Run({"caps", File("caps.xml")}, &rc);
+  ASSERT_EQ(rc, 0) << testing::PrintToString(lines);
+  const auto portrait = Starting(Outline("caps.xml"), "imageable");
+  ASSERT_EQ(portrait.size(), 1u);
+  Write("landscape.xml", Ticket("<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/>"
+                                "</psf:Feature>"));
+  lines = Run({"caps", File("landscape.xml"), File("caps-landscape.xml")}, &rc);
+  ASSERT_EQ(rc, 0) << testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "caps 0x00000000");
+  const auto landscape = Starting(Outline("caps-landscape.xml"), "imageable");
+  ASSERT_EQ(landscape.size(), 1u);
+  // The same paper turned: width and height change places.
+  const auto space = portrait[0].find(' ');
+  EXPECT_EQ(landscape[0], portrait[0].substr(space + 1) + " " + portrait[0].substr(0, space));
+  EXPECT_NE(landscape[0], portrait[0]);
+}
+
 std::string Choice(const std::string& feature, const std::string& option, const std::string& inside = "") {
   return "<psf:Feature name=\"" + feature + "\"><psf:Option name=\"" + option + "\">" + inside +
          "</psf:Option></psf:Feature>";
