@@ -13,6 +13,7 @@
 
 #include "driver/printticket/handler/tests/demo_printer.h"
 #include "driver/printticket/query/print_schema_namespaces.h"
+#include "driver/printticket/utility/base64.h"
 #include "driver/printticket/xml/tests/independent_reader.h"
 #include "testsupport/child.h"
 
@@ -148,6 +149,42 @@ TEST_F(Worker, TicketsInAnyOrderGiveTheSameRecord) {
       record);
   diff.clear();
   EXPECT_EQ(Diff(Convert(Ticket(kNeutral), record), broken, &diff), 0) << diff;
+}
+
+TEST_F(Worker, EveryFeatureOrderGivesTheSameRecordAndFeaturesOverrideTheSnapshot) {
+  const std::vector<std::uint8_t> record = pttest::DemoRecord();
+  std::vector<std::string> parts = {
+      Choice("psk:PageOrientation", "psk:Landscape"),
+      Choice("psk:PageMediaSize", "psk:NorthAmerica8x10",
+             Integer("MediaSizeWidth", "203200") + Integer("MediaSizeHeight", "254000")),
+      Copies(3)};
+  std::sort(parts.begin(), parts.end());
+  const auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const auto& p : v) out += p;
+    return out;
+  };
+  const auto first = Convert(Ticket(join(parts)), record);
+  ASSERT_EQ(first.size(), 1208u);
+  while (std::next_permutation(parts.begin(), parts.end())) {
+    std::string diff;
+    EXPECT_EQ(Diff(first, Convert(Ticket(join(parts)), record), &diff), 0) << diff;
+  }
+  // The snapshot of a portrait, one-copy record, named last in the ticket,
+  // is applied first: the ticket's own features win.
+  const auto plain = Convert(Ticket(kNeutral), record);
+  ASSERT_EQ(plain.size(), 1208u);
+  const std::u16string text = EncodeBase64(plain.data(), plain.size());
+  const std::string snapshot = "<psf:ParameterInit name=\"nvns200:PageDevmodeSnapshot\"><psf:Value>" +
+                               std::string(text.begin(), text.end()) + "</psf:Value></psf:ParameterInit>";
+  const auto both = Convert(Ticket(join(parts) + snapshot), record);
+  std::string diff;
+  ASSERT_NE(Diff(plain, first, &diff), 0);
+  diff.clear();
+  EXPECT_EQ(Diff(first, both, &diff), 0) << diff;
+  // The snapshot alone gives its record back.
+  diff.clear();
+  EXPECT_EQ(Diff(plain, Convert(Ticket(snapshot), record), &diff), 0) << diff;
 }
 
 TEST_F(Worker, RecordToTicketAndBackGivesTheRecord) {
