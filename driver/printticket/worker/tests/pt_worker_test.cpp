@@ -187,6 +187,32 @@ TEST_F(Worker, EveryFeatureOrderGivesTheSameRecordAndFeaturesOverrideTheSnapshot
   EXPECT_EQ(Diff(plain, Convert(Ticket(snapshot), record), &diff), 0) << diff;
 }
 
+TEST_F(Worker, IncomingRecordShorterThanItsStatedSizeIsNotReadPast) {
+  // The block stops inside the record its header announces (220 + 988):
+  // the conversion reads no byte beyond the block it was given.
+  const std::vector<std::uint8_t> whole = Convert(Ticket(kNeutral), pttest::DemoRecord());
+  ASSERT_EQ(whole.size(), 1208u);
+  for (const std::size_t cut : {std::size_t{1}, std::size_t{70}, std::size_t{220}, std::size_t{600}, std::size_t{1207}}) {
+    SCOPED_TRACE(cut);
+    // Its own heap block, so that a read past it is a read past an allocation.
+    std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    pttest::DocRef ticket(Ticket(Choice("psk:PageOrientation", "psk:Landscape")));
+    CPTWorker worker(photos_);
+    std::uint32_t size = 0;
+    void* out = nullptr;
+    const auto hr = worker.ConvertPrintTicketToDevMode(ticket.doc, static_cast<std::uint32_t>(part.size()), part.data(),
+                                                       &size, &out);
+    if (hr == kSOk) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(size, 1208u);
+      EXPECT_EQ(RecordFieldsOf({static_cast<std::uint8_t*>(out), static_cast<std::uint8_t*>(out) + size})[76], "2");
+    } else {
+      EXPECT_EQ(out, nullptr);
+    }
+    CoTaskMemFree(out);
+  }
+}
+
 TEST_F(Worker, RecordToTicketAndBackGivesTheRecord) {
   CPTWorker reader(photos_);
   std::uint32_t size = 0;
