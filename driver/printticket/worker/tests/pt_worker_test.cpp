@@ -189,7 +189,7 @@ TEST_F(Worker, EveryFeatureOrderGivesTheSameRecordAndFeaturesOverrideTheSnapshot
 
 TEST_F(Worker, IncomingRecordShorterThanItsStatedSizeIsNotReadPast) {
   // The block stops inside the record its header announces (220 + 988):
-  // the conversion reads no byte beyond the block it was given.
+  // neither conversion reads a byte beyond the block it was given.
   const std::vector<std::uint8_t> whole = Convert(Ticket(kNeutral), pttest::DemoRecord());
   ASSERT_EQ(whole.size(), 1208u);
   for (const std::size_t cut : {std::size_t{1}, std::size_t{70}, std::size_t{220}, std::size_t{600}, std::size_t{1207}}) {
@@ -210,6 +210,11 @@ TEST_F(Worker, IncomingRecordShorterThanItsStatedSizeIsNotReadPast) {
       EXPECT_EQ(out, nullptr);
     }
     CoTaskMemFree(out);
+    pttest::DocRef written(Ticket(""));
+    CPTWorker writer(photos_);
+    if (writer.ConvertDevModeToPrintTicket(static_cast<std::uint32_t>(part.size()), part.data(), written.doc) == kSOk) {
+      EXPECT_NE(TopLevel(written.doc), std::vector<std::string>{});
+    }
   }
 }
 
