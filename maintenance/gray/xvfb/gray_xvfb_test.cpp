@@ -204,10 +204,24 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   // GC with amount 3: the sliders and the curves move.
   const float green_before = gray->m_Curves[1][128];
   const ui::HWND dir = ui::GetDlgItem(balance, 2179), val = ui::GetDlgItem(balance, 2185);
-  ui::SendMessageW(dir, ui::CB_SETCURSEL, 6, 0);
-  ui::SendMessageW(balance, ui::WM_COMMAND, ui::MAKEWPARAM(2179, ui::CBN_SELCHANGE), reinterpret_cast<ui::LPARAM>(dir));
-  ui::SendMessageW(val, ui::CB_SETCURSEL, 3, 0);
-  ui::SendMessageW(balance, ui::WM_COMMAND, ui::MAKEWPARAM(2185, ui::CBN_SELCHANGE), reinterpret_cast<ui::LPARAM>(val));
+  // Through the X server: the direction list dropped and stepped down to
+  // GC, then the amount list to 3; each step waits for the list to show it.
+  const auto pick = [&](ui::HWND list, int index) {
+    const ui::POINT at = ClickPoint(gray->m_hWnd, list);
+    app_user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }, 30s));
+    for (int i = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0)); i < index; ++i) {
+      const int before = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0));
+      app_user.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Down); });
+      ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0) == before + 1; }, 30s))
+          << ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0) << " from " << before;
+    }
+    app_user.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Return); });
+    ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) == 0; }, 30s));
+    EXPECT_EQ(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0), index);
+  };
+  ASSERT_NO_FATAL_FAILURE(pick(dir, 6));
+  ASSERT_NO_FATAL_FAILURE(pick(val, 3));
   EXPECT_EQ((std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}), (std::vector<int>{-3, 3, 0}));
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2078), ui::TBM_GETPOS, 0, 0), -3);
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2191), ui::TBM_GETPOS, 0, 0), 3);
