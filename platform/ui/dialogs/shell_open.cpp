@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +184,27 @@ HWND ShowPopup(HWND caller, const std::u16string& type_name, const std::string& 
 
 bool IsUrl(const std::string& s) { return s.find("://") != std::string::npos || s.rfind("mailto:", 0) == 0; }
 
+// A topic file with an anchor ("t.htm#a") goes to the viewer as a file URL
+// whose fragment is the anchor; a plain topic stays a path.
+std::string TopicTarget(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::size_t hash = file.find('#', slash == std::string::npos ? 0 : slash);
+  if (hash == std::string::npos) return file;
+  std::string url = "file://";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < hash; ++i) {
+    const auto c = static_cast<unsigned char>(file[i]);
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url + file.substr(hash);
+}
+
 HWND HelpWindow() {
   std::lock_guard<std::mutex> lock(g_m);
   if (g_help == nullptr || !IsWindow(g_help)) {
@@ -325,7 +347,7 @@ HWND HtmlHelpW(HWND caller, const char16_t* path, UINT command, std::uintptr_t d
         const std::string file = HelpTopicFile(path);
         const std::u16string type = TypeOf(path);
         if (!type.empty() && IsPopupType(type)) return ShowPopup(caller, type, file);
-        if (Run({"xdg-open", file}) != 0) return nullptr;
+        if (Run({"xdg-open", TopicTarget(file)}) != 0) return nullptr;
         return HelpWindow();
       }
       case HH_SET_WIN_TYPE: return SetType(reinterpret_cast<const HH_WINTYPE*>(data));

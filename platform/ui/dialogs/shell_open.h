@@ -61,7 +61,8 @@ struct HH_WINTYPE {
 };
 
 // The help file's topics are files beside it: "x.chm::/html/t.htm>win"
-// opens x/html/t.htm (HH_DISPLAY_TOPIC) in the desktop's viewer and answers
+// opens x/html/t.htm (HH_DISPLAY_TOPIC) in the desktop's viewer (a topic
+// with an anchor, "t.htm#a", as the file URL of that anchor) and answers
 // the layer's hidden help window, or null when nothing was opened. A topic
 // shown in a window type defined with the tool-window style (a context-help
 // pop-up) is shown instead in a pop-up window of the layer at the type's

@@ -200,6 +200,11 @@ TEST_F(FileDialogTest, ShellAndHelpGoThroughTheRunner) {
   EXPECT_EQ(HelpTopicFile(u"x.chm::html\\t.htm"), "x/html/t.htm");
   EXPECT_NE(HtmlHelpW(nullptr, u"/opt/zel/help/Driver.chm::/html/t.htm", HH_DISPLAY_TOPIC, 0), nullptr);
   EXPECT_EQ(runs.back(), (std::vector<std::string>{"xdg-open", "/opt/zel/help/Driver/html/t.htm"}));
+  // An anchor of the topic reaches the viewer as the fragment of its file URL.
+  EXPECT_NE(HtmlHelpW(nullptr, u"/opt/zel/help/Service Help.chm::html/M0030.htm#S-00400-00500-00300", HH_DISPLAY_TOPIC, 0),
+            nullptr);
+  EXPECT_EQ(runs.back(),
+            (std::vector<std::string>{"xdg-open", "file:///opt/zel/help/Service%20Help/html/M0030.htm#S-00400-00500-00300"}));
   EXPECT_EQ(HtmlHelpW(nullptr, u"x.chm>main", HH_GET_WIN_TYPE, 0), reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)));
   // A runner that cannot start: nothing opened.
   SetOpenRunner([](const std::vector<std::string>&) { return -1; });
