@@ -286,10 +286,12 @@ void CColorDensityDlg::ModelToControls() {
   m_bFromPattern = false;
 }
 
-void CColorDensityDlg::OnPatternChosen() {
+void CColorDensityDlg::OnPatternChosen(int list) {
   ZEL_TRACE_IN("ZELGray::CColorDensityDlg::OnCbnSelchangeValCombo");
-  m_strFirstAmount = u"0";
-  SetFirstItem(kIdDenVal, m_strFirstAmount);
+  if (list == kIdDenVal) {
+    m_strFirstAmount = u"0";
+    SetFirstItem(kIdDenVal, m_strFirstAmount);
+  }
   m_bFromPattern = true;
   const int direction = Selected(kIdDenDir), amount = std::max(0, Selected(kIdDenVal));
   Model().SetDensity(direction == 1 ? amount : direction == 2 ? -amount : 0);
@@ -343,7 +345,7 @@ ui::LRESULT CColorDensityDlg::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPARAM 
     case ui::WM_COMMAND: {
       const int id = ui::LOWORD(w), code = ui::HIWORD(w);
       if ((id == kIdDenDir || id == kIdDenVal) && code == ui::CBN_SELCHANGE) {
-        OnPatternChosen();
+        OnPatternChosen(id);
         return 0;
       }
       if (id == kIdDenVal && code == ui::CBN_DROPDOWN) {

@@ -101,7 +101,7 @@ class CColorDensityDlg : public CColorPage {
   zel::ui::LRESULT WindowProc(zel::ui::UINT msg, zel::ui::WPARAM w, zel::ui::LPARAM l) override;
   void ControlsToModel() override;
   void ModelToControls() override;
-  void OnPatternChosen();
+  void OnPatternChosen(int list);
   void OnSliderMoved();
   void OnClear();
   void OnPatternPrint();

@@ -7,6 +7,7 @@
 // chart dialogs go into CAREPANEL_DUMP_DIR when it is set.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,10 +22,12 @@
 #include "maintenance/gray/color_pages.h"
 #include "maintenance/gray/gray_adjust_app_dlg.h"
 #include "maintenance/gray/gray_adjustment_dlg.h"
+#include "maintenance/gray/serializer.h"
 #include "maintenance/pages/adjust_page.h"
 #include "maintenance/pages/xvfb/page_pictures.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/process.h"
+#include "platform/ui/dialogs/shell_open.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/presenter/x11_presenter.h"
 #include "platform/ui/window/painting.h"
@@ -155,6 +158,56 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     const std::vector<char> nvram((std::istreambuf_iterator<char>(in)), {});
     return nvram.size() > qm_emu::kNvramAidMode ? static_cast<std::uint8_t>(nvram[qm_emu::kNvramAidMode]) : -1;
   }
+  // Through the X server: the list dropped by a click, stepped to the index
+  // with the arrow keys and closed with Return; each step waits for the
+  // list to show it.
+  static int Selection(ui::HWND list) { return static_cast<int>(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0)); }
+  static bool Dropped(ui::HWND list) { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }
+  void PickByX(XUser& user, ui::HWND top, ui::HWND list, int index) {
+    const ui::POINT at = ClickPoint(top, list);
+    user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    ASSERT_TRUE(PumpUntil([&] { return Dropped(list); }, 30s));
+    for (int now = Selection(list); now != index; now = Selection(list)) {
+      const bool down = now < index;
+      const int next = now < 0 ? 0 : now + (down ? 1 : -1);
+      user.Do([down](Display* d, Window x) { ui::FakeKey(d, x, down ? XK_Down : XK_Up); });
+      ASSERT_TRUE(PumpUntil([&] { return Selection(list) == next; }, 30s)) << Selection(list) << " from " << now;
+    }
+    user.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Return); });
+    ASSERT_TRUE(PumpUntil([&] { return !Dropped(list); }, 30s));
+    EXPECT_EQ(Selection(list), index);
+  }
+  // A click through the X server at a point of a control (fx, fy its
+  // fraction of the control's width and height from the top left), then
+  // the events pumped until the window shows what it did.
+  void ClickByX(XUser& user, ui::HWND top, ui::HWND control, const std::function<bool()>& until, double fx = 0.5,
+                double fy = 0.5) {
+    ui::RECT c{};
+    ui::GetWindowRect(control, &c);
+    ui::POINT origin{0, 0};
+    ui::ClientToScreen(top, &origin);
+    const ui::POINT at{c.left + static_cast<int>((c.right - c.left) * fx) - origin.x,
+                       c.top + static_cast<int>((c.bottom - c.top) * fy) - origin.y};
+    user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    ASSERT_TRUE(PumpUntil(until, 30s)) << "after a click on " << ui::GetDlgCtrlID(control);
+  }
+  void KeyByX(XUser& user, KeySym key, const std::function<bool()>& until) {
+    user.Do([key](Display* d, Window x) { ui::FakeKey(d, x, key); });
+    ASSERT_TRUE(PumpUntil(until, 30s)) << "after key " << key;
+  }
+  // The text of a list's item.
+  static std::string ItemText(ui::HWND list, int index) {
+    char16_t text[64] = {};
+    ui::SendMessageW(list, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(index), reinterpret_cast<ui::LPARAM>(text));
+    return ToUtf8(text);
+  }
+  // The print server's gray files, by their names.
+  std::vector<fs::path> GrayFiles() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(root_.path()))
+      if (e.is_regular_file() && e.path().filename().string().rfind("GrayAdjustment", 0) == 0) files.push_back(e.path());
+    return files;
+  }
   void TearDown() override {
     ui::StopPresenter();
     InfoWindowControlPc::TearDown();
@@ -204,24 +257,8 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   // GC with amount 3: the sliders and the curves move.
   const float green_before = gray->m_Curves[1][128];
   const ui::HWND dir = ui::GetDlgItem(balance, 2179), val = ui::GetDlgItem(balance, 2185);
-  // Through the X server: the direction list dropped and stepped down to
-  // GC, then the amount list to 3; each step waits for the list to show it.
-  const auto pick = [&](ui::HWND list, int index) {
-    const ui::POINT at = ClickPoint(gray->m_hWnd, list);
-    app_user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
-    ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }, 30s));
-    for (int i = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0)); i < index; ++i) {
-      const int before = static_cast<int>(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0));
-      app_user.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Down); });
-      ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0) == before + 1; }, 30s))
-          << ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0) << " from " << before;
-    }
-    app_user.Do([](Display* d, Window x) { ui::FakeKey(d, x, XK_Return); });
-    ASSERT_TRUE(PumpUntil([&] { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) == 0; }, 30s));
-    EXPECT_EQ(ui::SendMessageW(list, ui::CB_GETCURSEL, 0, 0), index);
-  };
-  ASSERT_NO_FATAL_FAILURE(pick(dir, 6));
-  ASSERT_NO_FATAL_FAILURE(pick(val, 3));
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, dir, 6));
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, val, 3));
   EXPECT_EQ((std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}), (std::vector<int>{-3, 3, 0}));
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2078), ui::TBM_GETPOS, 0, 0), -3);
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(balance, 2191), ui::TBM_GETPOS, 0, 0), 3);
@@ -292,6 +329,215 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   EXPECT_NE(blocks.find(" 0 0 -3 3 0 0 [64, 128, 191, 64, 128, 191, 64, 128, 191] [64, 128, 191, 64, 128, 191, 64, 128, 191]"),
             std::string::npos)
       << blocks;
+  EXPECT_EQ(user.Failed(), 0);
+  EXPECT_EQ(app_user.Failed(), 0);
+}
+
+// A setting loaded from the printer's file shows "-" in every pattern list.
+// Through the X server the pages then follow the operator: a pattern, a
+// slider or a level spin moved, an amount list opened and left, Clear; the
+// chart dialogs hand back the amounts chosen in them.
+TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAndClear) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  // Balance 2, 0, -1, density -2 and P1's outputs off the identity, written
+  // into the print server's gray files through PhotoTune.
+  {
+    ZELGray::CColorAdjust setting;
+    setting.SetBalance(2, 0, -1);
+    setting.SetDensity(-2);
+    const std::int32_t columns[6][3] = {{64, 64, 64}, {128, 128, 128}, {191, 191, 191},
+                                        {70, 64, 60}, {128, 128, 128}, {191, 191, 191}};
+    for (int c = 0; c < 6; ++c) setting.SetGradationColumn(c, columns[c][0], columns[c][1], columns[c][2]);
+    const std::vector<fs::path> files = GrayFiles();
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& f : files) {
+      ZELGray::CSerializer serializer(ToUtf16(f.string()));
+      ASSERT_TRUE(setting.SaveTo(serializer, 1)) << f;
+    }
+    ASSERT_NE(GrayBlocks(root_.path()).find(" 0 0 2 0 -1 -2 [64, 128, 191, 64, 128, 191, 64, 128, 191] [70, 128, 191"),
+              std::string::npos)
+        << GrayBlocks(root_.path());
+  }
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  ZELGray::CColorAdjust& model = ZELGray::ApplicationFacade::GetInstance()->Model();
+  const auto balance = [&] { return std::vector<int>{model.GetRed(), model.GetGreen(), model.GetBlue()}; };
+  const auto pos = [](ui::HWND dialog, int id) {
+    return static_cast<int>(ui::SendMessageW(ui::GetDlgItem(dialog, id), ui::TBM_GETPOS, 0, 0));
+  };
+  // The list's selection and the text of its item 0.
+  const auto shows = [](ui::HWND dialog, int id) {
+    const ui::HWND list = ui::GetDlgItem(dialog, id);
+    return std::to_string(Selection(list)) + " " + ItemText(list, 0);
+  };
+
+  // Loaded: every value on its page, every pattern list at "-".
+  const ui::HWND b = gray->Page(0)->m_hWnd, dn = gray->Page(1)->m_hWnd, g = gray->Page(2)->m_hWnd;
+  EXPECT_EQ(balance(), (std::vector<int>{2, 0, -1}));
+  EXPECT_EQ((std::vector<int>{pos(b, 2078), pos(b, 2191), pos(b, 2080)}), (std::vector<int>{2, 0, -1}));
+  EXPECT_EQ((std::vector<std::string>{Text(b, 2130), Text(b, 2133), Text(b, 2136)}),
+            (std::vector<std::string>{"2", "0", "-1"}));
+  EXPECT_EQ(shows(b, 2179), "0 -");
+  EXPECT_EQ(shows(b, 2185), "0 -");
+  EXPECT_EQ(model.GetDensity(), -2);
+  EXPECT_EQ(pos(dn, 2079), -2);
+  EXPECT_EQ(Text(dn, 2194), "-2");
+  EXPECT_EQ(shows(dn, 2195), "0 -");
+  EXPECT_EQ(shows(dn, 2196), "0 -");
+  EXPECT_EQ((std::vector<std::string>{Text(g, 2088), Text(g, 2102), Text(g, 2120)}),
+            (std::vector<std::string>{"70", "64", "60"}));
+  for (int id : {2184, 2186, 2169, 2176, 2181, 2188}) EXPECT_EQ(shows(g, id), "0 -") << id;
+
+  XUser app_user(gray->m_hWnd);
+  // Balance: direction "-" with amount 4 is no shift; "GC" then gives
+  // -4, 4, 0 and keeps both choices on show.
+  const ui::HWND bdir = ui::GetDlgItem(b, 2179), bval = ui::GetDlgItem(b, 2185);
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, bval, 4));
+  EXPECT_EQ(balance(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ((std::vector<int>{pos(b, 2078), pos(b, 2191), pos(b, 2080)}), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(shows(b, 2185), "4 0");
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, bdir, 6));
+  EXPECT_EQ(balance(), (std::vector<int>{-4, 4, 0}));
+  EXPECT_EQ(shows(b, 2179), "6 -");
+  EXPECT_EQ(Selection(bval), 4);
+  // The red slider clicked to the right of its thumb: one step up, both
+  // lists at "-".
+  ASSERT_NO_FATAL_FAILURE(
+      ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(b, 2078), [&] { return model.GetRed() == -3; }, 0.95));
+  EXPECT_EQ(balance(), (std::vector<int>{-3, 4, 0}));
+  EXPECT_EQ(Text(b, 2130), "-3");
+  EXPECT_EQ(shows(b, 2179), "0 -");
+  EXPECT_EQ(shows(b, 2185), "0 -");
+  // The amount list opened shows "0" to "5"; left with Escape, "-" again.
+  ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, bval, [&] { return Dropped(bval); }));
+  EXPECT_EQ(ItemText(bval, 0), "0");
+  ASSERT_NO_FATAL_FAILURE(KeyByX(app_user, XK_Escape, [&] { return !Dropped(bval); }));
+  EXPECT_EQ(shows(b, 2185), "0 -");
+  EXPECT_EQ(balance(), (std::vector<int>{-3, 4, 0}));
+  // Clear: no shift, "R" and "0".
+  ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(b, 2193), [&] { return Selection(bdir) == 1; }));
+  EXPECT_EQ(balance(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ((std::vector<int>{pos(b, 2078), pos(b, 2191), pos(b, 2080)}), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(shows(b, 2179), "1 -");
+  EXPECT_EQ(shows(b, 2185), "0 0");
+  EXPECT_EQ(ItemText(bdir, 1), "R");
+
+  // Density: "D-" with amount 4 gives -4; the slider at +2 gives 2.
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 1, 0);
+  gray->OnTabChanged();
+  Pump(200ms);
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, ui::GetDlgItem(dn, 2195), 2));
+  // A direction alone, with the amount list still at "-": no step.
+  EXPECT_EQ(model.GetDensity(), 0);
+  EXPECT_EQ(shows(dn, 2196), "0 -");
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, ui::GetDlgItem(dn, 2196), 4));
+  EXPECT_EQ(model.GetDensity(), -4);
+  EXPECT_EQ(pos(dn, 2079), -4);
+  EXPECT_EQ(Text(dn, 2194), "-4");
+  EXPECT_EQ(shows(dn, 2195), "2 -");
+  EXPECT_EQ(shows(dn, 2196), "4 0");
+  ASSERT_NO_FATAL_FAILURE(
+      ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(dn, 2079), [&] { return pos(dn, 2079) == -3; }, 0.95));
+  ASSERT_NO_FATAL_FAILURE(KeyByX(app_user, XK_End, [&] { return pos(dn, 2079) == 5; }));
+  for (int to : {4, 3, 2}) ASSERT_NO_FATAL_FAILURE(KeyByX(app_user, XK_Left, [&] { return pos(dn, 2079) == to; }));
+  EXPECT_EQ(pos(dn, 2079), 2);
+  EXPECT_EQ(model.GetDensity(), 2);
+  EXPECT_EQ(Text(dn, 2194), "2");
+  EXPECT_EQ(shows(dn, 2195), "0 -");
+  EXPECT_EQ(shows(dn, 2196), "0 -");
+  ASSERT_NO_FATAL_FAILURE(
+      ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(dn, 2201), [&] { return model.GetDensity() == 0; }));
+  EXPECT_EQ(model.GetDensity(), 0);
+  EXPECT_EQ(shows(dn, 2195), "1 -");
+  EXPECT_EQ(ItemText(ui::GetDlgItem(dn, 2195), 1), "D+");
+  EXPECT_EQ(shows(dn, 2196), "0 0");
+
+  // Gradation: Clear gives the defaults; P1's "G" 2 is discarded when its
+  // level spin steps up to 26 percent, and all its outputs become 66.
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 2, 0);
+  gray->OnTabChanged();
+  Pump(200ms);
+  ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(g, 2075), [&] { return Text(g, 2088) == "64"; }));
+  EXPECT_EQ((std::vector<std::string>{Text(g, 2138), Text(g, 2143), Text(g, 2148)}),
+            (std::vector<std::string>{"25", "50", "75"}));
+  for (int id : {2088, 2102, 2120}) EXPECT_EQ(Text(g, id), "64") << id;
+  for (int id : {2092, 2105, 2123}) EXPECT_EQ(Text(g, id), "128") << id;
+  for (int id : {2094, 2108, 2126}) EXPECT_EQ(Text(g, id), "191") << id;
+  for (int id : {2184, 2186, 2169}) EXPECT_EQ(shows(g, id), "1 -") << id;
+  for (int id : {2176, 2181, 2188}) EXPECT_EQ(shows(g, id), "0 0") << id;
+  EXPECT_EQ(model.GetOutputLevelsRed(), (std::vector<std::int32_t>{64, 128, 191}));
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, ui::GetDlgItem(g, 2184), 5));
+  ASSERT_NO_FATAL_FAILURE(PickByX(app_user, gray->m_hWnd, ui::GetDlgItem(g, 2176), 2));
+  EXPECT_EQ((std::vector<std::string>{Text(g, 2088), Text(g, 2102), Text(g, 2120)}),
+            (std::vector<std::string>{"64", "66", "64"}));
+  ASSERT_NO_FATAL_FAILURE(ClickByX(
+      app_user, gray->m_hWnd, ui::GetDlgItem(g, 2153),
+      [&] { return Text(g, 2138) == "26" && Text(g, 2102) == "66" && Text(g, 2088) == "66"; }, 0.5, 0.25))
+      << Text(g, 2138) << " " << Text(g, 2088) << " " << Text(g, 2102) << " " << Text(g, 2120);
+  EXPECT_EQ(Text(g, 2120), "66");
+  EXPECT_EQ(shows(g, 2184), "0 -");
+  EXPECT_EQ(shows(g, 2176), "0 -");
+  EXPECT_EQ(model.GetInputLevelsRed(), (std::vector<std::int32_t>{66, 128, 191}));
+  EXPECT_EQ(model.GetOutputLevelsGreen(), (std::vector<std::int32_t>{66, 128, 191}));
+
+  // Help on the gradation tab: the window's topic of the service help at
+  // the gradation's anchor.
+  {
+    std::vector<std::vector<std::string>> opened;
+    ui::SetOpenRunner([&](const std::vector<std::string>& argv) {
+      opened.push_back(argv);
+      return 0;
+    });
+    struct Restore {
+      ~Restore() { ui::SetOpenRunner(nullptr); }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppHelp),
+                                     [&] { return !opened.empty(); }));
+    const std::string topic = ui::HelpTopicFile(GetHelpFilePath(page->m_pBridge, true) + u"::html/M0030.htm");
+    EXPECT_TRUE(fs::exists(topic)) << topic;
+    std::string url = "file://";
+    for (char c : topic) url += c == ' ' ? std::string("%20") : std::string(1, c);  // the installation's folder
+    EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", url + "#S-00400-00500-00300"}));
+  }
+
+  // The chart dialogs: they open on "1"; the amounts chosen in them come
+  // back with Print.
+  {
+    ZELGray::CColorBalancePrintDlg ask(gray, gray);
+    ask.SetAmount(1);
+    ASSERT_TRUE(ask.Create(ZELGray::kColorBalancePrintTemplate, gray));
+    ask.ShowWindow(ui::SW_SHOW);
+    XUser ask_user(ask.m_hWnd);
+    const ui::HWND list = ui::GetDlgItem(ask.m_hWnd, 2170);
+    EXPECT_EQ(Selection(list), 0);
+    EXPECT_EQ(ItemText(list, 0), "1");
+    ASSERT_NO_FATAL_FAILURE(PickByX(ask_user, ask.m_hWnd, list, 4));
+    ASSERT_NO_FATAL_FAILURE(ClickByX(ask_user, ask.m_hWnd, ui::GetDlgItem(ask.m_hWnd, 2063), [&] { return ask.GetAmount() != 1; }));
+    EXPECT_EQ(ask.GetAmount(), 5);
+    EXPECT_EQ(ask_user.Failed(), 0);
+    if (ask.m_hWnd && ui::IsWindow(ask.m_hWnd)) ask.DestroyWindow();
+  }
+  {
+    ZELGray::CColorGradatePrintDlg ask(gray, gray);
+    ASSERT_TRUE(ask.Create(ZELGray::kColorGradatePrintTemplate, gray));
+    ask.ShowWindow(ui::SW_SHOW);
+    XUser ask_user(ask.m_hWnd);
+    for (int id : {2084, 2086, 2090}) EXPECT_EQ(Selection(ui::GetDlgItem(ask.m_hWnd, id)), 0) << id;
+    ASSERT_NO_FATAL_FAILURE(PickByX(ask_user, ask.m_hWnd, ui::GetDlgItem(ask.m_hWnd, 2086), 2));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickByX(ask_user, ask.m_hWnd, ui::GetDlgItem(ask.m_hWnd, 2063), [&] { return ask.m_nAmounts[1] != 1; }));
+    EXPECT_EQ(ask.m_nAmounts, (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(ask_user.Failed(), 0);
+    if (ask.m_hWnd && ui::IsWindow(ask.m_hWnd)) ask.DestroyWindow();
+  }
+
+  const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
+  app_user.Do([cancel](Display* d, Window x) { ui::FakeClick(d, x, cancel.x, cancel.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
   EXPECT_EQ(user.Failed(), 0);
   EXPECT_EQ(app_user.Failed(), 0);
 }
