@@ -5,6 +5,7 @@
 // the printer's side; Apply writes the setting into the print server's gray
 // file, which Python reads. Pictures of the page, the three tabs and both
 // chart dialogs go into CAREPANEL_DUMP_DIR when it is set.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -540,6 +541,44 @@ TEST_F(GrayUnderXvfb, ThePagesShowALoadedSettingAndFollowPatternsSlidersSpinsAnd
   ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
   EXPECT_EQ(user.Failed(), 0);
   EXPECT_EQ(app_user.Failed(), 0);
+}
+
+// The check print button follows the paper: off once both rolls are gone,
+// on again at the window's next 5 s check after a roll is back, however
+// the paper's return falls within that period.
+TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  const ui::HWND check = ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCheckPrint);
+  EXPECT_TRUE(ui::IsWindowEnabled(check));
+  const auto rolls = [](int upper, int lower) {
+    return qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([=](qm_emu::ControlSettings& s) {
+      s.upper_width = upper, s.lower_width = lower;
+    });
+  };
+  // Three returns of the paper, each at another point of the window's
+  // period: the button follows within one period of the bridge seeing it.
+  for (const auto wait : {0ms, 2500ms, 4900ms}) {
+    ASSERT_TRUE(rolls(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return !gray->PaperReady(); }, 120s)) << wait.count();
+    ASSERT_TRUE(PumpUntil([&] { return !ui::IsWindowEnabled(check); }, 5500ms)) << wait.count();
+    Pump(wait);
+    ASSERT_TRUE(rolls(2154, 2877));
+    ASSERT_TRUE(PumpUntil([&] { return gray->PaperReady(); }, 120s)) << wait.count();
+    const auto seen = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(check) != 0; }, 5500ms)) << wait.count();
+    EXPECT_LE(std::chrono::steady_clock::now() - seen, 5200ms) << wait.count();
+  }
+  const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
+  XUser app_user(gray->m_hWnd);
+  app_user.Do([cancel](Display* d, Window x) { ui::FakeClick(d, x, cancel.x, cancel.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_EQ(user.Failed(), 0);
 }
 
 TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
