@@ -60,6 +60,14 @@ std::string GrayBlocks(const fs::path& root) {
   return out;
 }
 
+// Runs a step from a timer of the thread, also while a dialog runs modally.
+struct ModalStep {
+  static inline std::function<void()> step;
+  static void Tick(ui::HWND, ui::UINT, ui::UINT_PTR, ui::DWORD) {
+    if (step) step();
+  }
+};
+
 class GrayUnderXvfb : public InfoWindowControlPc {
  protected:
   carepanel::CMaintenanceDlg* window_ = nullptr;
@@ -305,10 +313,42 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   const fs::path state = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder();
   const std::size_t before = qm_emu::PrintedPageRecord(state).List().size();
   const fs::path data(ToUtf8(ZELGray::ChartDataFilePath(page->m_nPrinterID)));
-  dynamic_cast<ZELGray::CColorBalanceDlg*>(gray->Page(0))->PrintBalanceChart(2);
-  EXPECT_FALSE(gray->ControlsEnabled()) << boxes_->SoFar();
+  // Print... through the X server; in the chart dialog, while it runs
+  // modally, the amount list is stepped to 2 and Print clicked.
+  std::unique_ptr<XUser> ask_user;
+  int chosen = -1;
+  bool printed = false;
+  ModalStep::step = [&] {
+    const ui::HWND ask = ui::GetActiveWindow();
+    if (ask == nullptr || ask == gray->m_hWnd || ui::GetDlgItem(ask, 2170) == nullptr) return;
+    const ui::HWND list = ui::GetDlgItem(ask, 2170);
+    if (!ask_user) {
+      ask_user = std::make_unique<XUser>(ask);
+      const ui::POINT at = ClickPoint(ask, list);
+      ask_user->Do([at](Display* d, Window x) {
+        ui::FakeClick(d, x, at.x, at.y);
+        ui::FakeKey(d, x, XK_Down);
+        ui::FakeKey(d, x, XK_Return);
+      });
+    } else if (!printed && ask_user->Done() >= 1 && !Dropped(list) && Selection(list) == 1) {
+      chosen = Selection(list);
+      printed = true;
+      const ui::POINT at = ClickPoint(ask, ui::GetDlgItem(ask, 2063));
+      ask_user->Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    }
+  };
+  const ui::UINT_PTR timer = ui::SetTimer(nullptr, 0, 100, &ModalStep::Tick);
+  const ui::POINT chart = ClickPoint(gray->m_hWnd, ui::GetDlgItem(balance, 2124));
+  app_user.Do([chart](Display* d, Window x) { ui::FakeClick(d, x, chart.x, chart.y); });
   ASSERT_TRUE(PumpUntil([&] { return qm_emu::PrintedPageRecord(state).List().size() > before; }, 90s))
       << boxes_->SoFar();
+  ui::KillTimer(nullptr, timer);
+  ModalStep::step = nullptr;
+  ASSERT_NE(ask_user, nullptr);
+  EXPECT_EQ(ask_user->Failed(), 0);
+  ask_user.reset();
+  EXPECT_EQ(chosen, 1);  // the amount 2
+  EXPECT_EQ(Count(TraceLog(), "CColorBalancePrintDlg::OnBnClickedPrint"), 1u) << Lines("ColorBalance");
   ASSERT_TRUE(PumpUntil([&] { return gray->ControlsEnabled() && !fs::exists(data); }, 60s)) << data;
   EXPECT_EQ(qm_emu::PrintedPageRecord(state).List().size(), before + 1);
   // The model keeps the chosen balance.
