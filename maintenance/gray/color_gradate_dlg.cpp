@@ -5,6 +5,7 @@
 #include "maintenance/gray/color_adjust.h"
 #include "maintenance/gray/color_pages.h"
 #include "maintenance/gray/gray_adjust_app_dlg.h"
+#include "maintenance/uikit/control_utils.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/ui/controls/common_controls.h"
@@ -75,8 +76,22 @@ CColorGradateDlg::CColorGradateDlg(CGrayAdjustAppDlg* window)
 }
 
 ui::BOOL CColorGradateDlg::OnInitDialog() {
+  // The toolkit's integer edits: digits only, the outputs kept in 0..255.
+  for (int p = 0; p < 3; ++p) {
+    if (ui::CWnd* e = GetDlgItem(kLevelEdits[p])) m_LevelEdits[p].SubclassWindow(e->m_hWnd);
+    for (int c = 0; c < 3; ++c)
+      if (ui::CWnd* e = GetDlgItem(kOutputEdits[p][c])) m_OutputEdits[p][c].SubclassWindow(e->m_hWnd);
+  }
   DressKeyedControls();
   CNvfDialog::OnInitDialog();
+  for (int p = 0; p < 3; ++p) {
+    m_LevelEdits[p].SetRange(0, 99);
+    zel::uikit::CenterEditTextVertically(m_LevelEdits[p].m_hWnd);
+    for (int c = 0; c < 3; ++c) {
+      m_OutputEdits[p][c].SetRange(0, 255);
+      zel::uikit::CenterEditTextVertically(m_OutputEdits[p][c].m_hWnd);
+    }
+  }
   std::vector<std::u16string> directions{u"-"};
   for (int d = 1; d < kDirectionCount; ++d) directions.push_back(zel::ToUtf16(kDirections[d].label));
   m_bWriting = true;

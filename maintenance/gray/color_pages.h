@@ -128,6 +128,8 @@ class CColorGradateDlg : public CColorPage {
   int LevelPercent(int point) const;
   int Output(int point, int component) const;
 
+  zel::uikit::CIntEditSpinAdapt m_LevelEdits[3];
+  zel::uikit::CIntEditSpinAdapt m_OutputEdits[3][3];  // [point][component]
   zel::ui::CSpinButtonCtrl m_LevelSpins[3];
   zel::ui::CSpinButtonCtrl m_OutputSpins[3][3];
   std::u16string m_strFirstAmount[3] = {u"0", u"0", u"0"};

@@ -60,6 +60,23 @@ std::string GrayBlocks(const fs::path& root) {
   return out;
 }
 
+// True once x is the top-level window the X server shows at its point: a
+// pop-up the program has hidden may still be mapped for a moment (there
+// is no window manager; the top-level windows are the root's children).
+bool ShownOnTopAt(Display* d, Window x, int px, int py) {
+  const Window root = DefaultRootWindow(d);
+  int rx = 0, ry = 0, ux = 0, uy = 0;
+  Window child = 0, under = 0;
+  XTranslateCoordinates(d, x, root, px, py, &rx, &ry, &child);
+  XTranslateCoordinates(d, root, root, rx, ry, &ux, &uy, &under);
+  return under == x;
+}
+// A click at the point once nothing covers it there.
+void ClickWhenOnTop(Display* d, Window x, int px, int py) {
+  ui::WaitFor([&] { return ShownOnTopAt(d, x, px, py); }, std::chrono::seconds(10));
+  ui::FakeClick(d, x, px, py);
+}
+
 // Runs a step from a timer of the thread, also while a dialog runs modally.
 struct ModalStep {
   static inline std::function<void()> step;
@@ -174,7 +191,7 @@ class GrayUnderXvfb : public InfoWindowControlPc {
   static bool Dropped(ui::HWND list) { return ui::SendMessageW(list, ui::CB_GETDROPPEDSTATE, 0, 0) != 0; }
   void PickByX(XUser& user, ui::HWND top, ui::HWND list, int index) {
     const ui::POINT at = ClickPoint(top, list);
-    user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    user.Do([at](Display* d, Window x) { ClickWhenOnTop(d, x, at.x, at.y); });
     ASSERT_TRUE(PumpUntil([&] { return Dropped(list); }, 30s));
     for (int now = Selection(list); now != index; now = Selection(list)) {
       const bool down = now < index;
@@ -197,7 +214,7 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ui::ClientToScreen(top, &origin);
     const ui::POINT at{c.left + static_cast<int>((c.right - c.left) * fx) - origin.x,
                        c.top + static_cast<int>((c.bottom - c.top) * fy) - origin.y};
-    user.Do([at](Display* d, Window x) { ui::FakeClick(d, x, at.x, at.y); });
+    user.Do([at](Display* d, Window x) { ClickWhenOnTop(d, x, at.x, at.y); });
     ASSERT_TRUE(PumpUntil(until, 30s)) << "after a click on " << ui::GetDlgCtrlID(control);
   }
   void KeyByX(XUser& user, KeySym key, const std::function<bool()>& until) {
