@@ -95,7 +95,7 @@ class GrayUnderXvfb : public InfoWindowControlPc {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
     ui::UseTestFont(false);
     ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
-    // Luster (media 16, the printer's paper code 17) on the lower roll, 8
+    // Glossy (media 16, the printer's paper code 17) on the lower roll, 8
     // inches (203 mm) wide; the upper roll holds a paper of code 20 (media
     // 64), which the media file gives no print mode.
     ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
@@ -254,7 +254,7 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
             ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli")));
   EXPECT_NE(Text(page->m_hWnd, carepanel::kIdGrayPaperKind), ToUtf8(String(u"LabelPaperKind")) + "-");
   ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
-  // Luster allows the high image quality.
+  // Glossy allows the high image quality.
   EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayQuality), ui::CB_GETCOUNT, 0, 0), 2);
   Pump(300ms);
   Dump(hwnd_, "gray-page-035.png");
@@ -380,6 +380,12 @@ TEST_F(GrayUnderXvfb, AChosenPatternIsPrintedAppliedAndLandsInThePrintServersGra
   EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayAdjust)); }, 10s));
   EXPECT_FALSE(ZELGray::ApplicationFacade::Exists());
   EXPECT_FALSE(fs::exists(local));
+  // The roll chosen before is chosen again.
+  {
+    const ui::HWND rolls = ui::GetDlgItem(page->m_hWnd, carepanel::kIdGrayPaper);
+    EXPECT_EQ(ItemText(rolls, Selection(rolls)), ToUtf8(String(u"StrLowerRoll")));
+    EXPECT_TRUE(ui::IsWindowEnabled(rolls));
+  }
   // The permission is back, and so is the printer's mode.
   EXPECT_TRUE(PumpUntil([&] { return AidOrders(1) == aid_on + 1 && PrinterAidMode() == aid_mode; }, 30s))
       << Lines("SetAIDPermission") << " mode " << PrinterAidMode();
@@ -631,6 +637,20 @@ TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
     ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(check) != 0; }, 5500ms)) << wait.count();
     EXPECT_LE(std::chrono::steady_clock::now() - seen, 5200ms) << wait.count();
   }
+  // The check chart printed through its button: one more page on the
+  // printer's side, the data file gone after the completion.
+  const fs::path state = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder();
+  const std::size_t before = qm_emu::PrintedPageRecord(state).List().size();
+  const fs::path data(ToUtf8(ZELGray::ChartDataFilePath(page->m_nPrinterID)));
+  XUser print_user(gray->m_hWnd);
+  ASSERT_NO_FATAL_FAILURE(
+      ClickByX(print_user, gray->m_hWnd, check, [&] { return Count(TraceLog(), "OnBnClickedCheckPrintButton") > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return qm_emu::PrintedPageRecord(state).List().size() > before; }, 90s))
+      << boxes_->SoFar();
+  ASSERT_TRUE(PumpUntil([&] { return gray->ControlsEnabled() && !fs::exists(data); }, 60s)) << data;
+  EXPECT_EQ(qm_emu::PrintedPageRecord(state).List().size(), before + 1);
+  EXPECT_EQ(Count(TraceLog(), "OnBnClickedCheckPrintButton"), 1u);
+  EXPECT_EQ(print_user.Failed(), 0);
   const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
   XUser app_user(gray->m_hWnd);
   app_user.Do([cancel](Display* d, Window x) { ui::FakeClick(d, x, cancel.x, cancel.y); });
@@ -868,7 +888,7 @@ TEST_F(GrayUnderXvfb, AnUnwritableCopyIsNotSentAndOnlyReceivedFilesAreDeleted) {
 }
 
 // The page follows the chosen roll: a paper without print modes offers
-// only the standard quality and cannot be adjusted; the Luster roll adds
+// only the standard quality and cannot be adjusted; the Glossy roll adds
 // the high quality again. Widths in millimetres and
 // inches. A second window of the process is refused with "Msg0091".
 TEST_F(GrayUnderXvfb, ThePageFollowsTheChosenRollAndRefusesASecondWindow) {
