@@ -658,6 +658,79 @@ TEST_F(GrayUnderXvfb, CheckPrintFollowsThePaperAtTheNextCheck) {
   EXPECT_EQ(user.Failed(), 0);
 }
 
+// The density chart printed from its tab's Print button, the gradation
+// chart through its chart dialog (P3 stepped to 2): a page each on the
+// printer's side and no data file left after the completions.
+TEST_F(GrayUnderXvfb, DensityAndGradationChartsArePrintedFromTheirTabs) {
+  ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
+  XUser user(hwnd_);
+  carepanel::CGrayAdjustmentDlg* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ClickAdjust(user, &page));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow != nullptr; }, 30s)) << boxes_->SoFar();
+  ZELGray::CGrayAdjustAppDlg* gray = page->m_pGrayWindow;
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowEnabled(gray->m_hWnd) && !gray->m_strFilePath.empty(); }, 30s));
+  const fs::path state = qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Folder();
+  const fs::path data(ToUtf8(ZELGray::ChartDataFilePath(page->m_nPrinterID)));
+  XUser app_user(gray->m_hWnd);
+
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 1, 0);
+  gray->OnTabChanged();
+  Pump(200ms);
+  std::size_t before = qm_emu::PrintedPageRecord(state).List().size();
+  ASSERT_NO_FATAL_FAILURE(ClickByX(app_user, gray->m_hWnd, ui::GetDlgItem(gray->Page(1)->m_hWnd, 2199),
+                                   [&] { return Count(TraceLog(), "CColorDensityDlg::OnBnClickedPatternPrint") > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return qm_emu::PrintedPageRecord(state).List().size() > before; }, 90s))
+      << boxes_->SoFar();
+  ASSERT_TRUE(PumpUntil([&] { return gray->ControlsEnabled() && !fs::exists(data); }, 60s)) << data;
+  EXPECT_EQ(qm_emu::PrintedPageRecord(state).List().size(), before + 1);
+
+  gray->m_Tabs.SendMessage(ui::TCM_SETCURSEL, 2, 0);
+  gray->OnTabChanged();
+  Pump(200ms);
+  before = qm_emu::PrintedPageRecord(state).List().size();
+  std::unique_ptr<XUser> ask_user;
+  int chosen = -1;
+  ModalStep::step = [&] {
+    const ui::HWND ask = ui::GetActiveWindow();
+    if (ask == nullptr || ask == gray->m_hWnd || ui::GetDlgItem(ask, 2090) == nullptr) return;
+    const ui::HWND list = ui::GetDlgItem(ask, 2090);
+    if (!ask_user) {
+      ask_user = std::make_unique<XUser>(ask);
+      const ui::POINT at = ClickPoint(ask, list);
+      ask_user->Do([at](Display* d, Window x) {
+        ClickWhenOnTop(d, x, at.x, at.y);
+        ui::FakeKey(d, x, XK_Down);
+        ui::FakeKey(d, x, XK_Return);
+      });
+    } else if (chosen < 0 && ask_user->Done() >= 1 && !Dropped(list) && Selection(list) == 1) {
+      chosen = Selection(list);
+      const ui::POINT at = ClickPoint(ask, ui::GetDlgItem(ask, 2063));
+      ask_user->Do([at](Display* d, Window x) { ClickWhenOnTop(d, x, at.x, at.y); });
+    }
+  };
+  const ui::UINT_PTR timer = ui::SetTimer(nullptr, 0, 100, &ModalStep::Tick);
+  const ui::POINT chart = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->Page(2)->m_hWnd, 2082));
+  app_user.Do([chart](Display* d, Window x) { ClickWhenOnTop(d, x, chart.x, chart.y); });
+  ASSERT_TRUE(PumpUntil([&] { return qm_emu::PrintedPageRecord(state).List().size() > before; }, 90s))
+      << boxes_->SoFar();
+  ui::KillTimer(nullptr, timer);
+  ModalStep::step = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return gray->ControlsEnabled() && !fs::exists(data); }, 60s)) << data;
+  EXPECT_EQ(qm_emu::PrintedPageRecord(state).List().size(), before + 1);
+  EXPECT_EQ(chosen, 1);  // P3's amount 2
+  ASSERT_NE(ask_user, nullptr);
+  EXPECT_EQ(ask_user->Failed(), 0);
+  ask_user.reset();
+  EXPECT_EQ(Count(TraceLog(), "CColorGradatePrintDlg::OnBnClickedPrint"), 1u);
+  EXPECT_FALSE(boxes_->Saw(String(u"Msg0029"))) << boxes_->SoFar();
+
+  const ui::POINT cancel = ClickPoint(gray->m_hWnd, ui::GetDlgItem(gray->m_hWnd, ZELGray::kIdAppCancel));
+  app_user.Do([cancel](Display* d, Window x) { ClickWhenOnTop(d, x, cancel.x, cancel.y); });
+  ASSERT_TRUE(PumpUntil([&] { return page->m_pGrayWindow == nullptr; }, 30s));
+  EXPECT_EQ(user.Failed(), 0);
+  EXPECT_EQ(app_user.Failed(), 0);
+}
+
 TEST_F(GrayUnderXvfb, CancelAfterTheFetchSendsNothingAndRemovesTheLocalCopy) {
   ASSERT_NO_FATAL_FAILURE(OpenOnItem035(true));
   XUser user(hwnd_);
