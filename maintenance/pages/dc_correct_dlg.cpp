@@ -1,6 +1,5 @@
 #include "maintenance/pages/dc_correct_dlg.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -29,27 +28,7 @@ constexpr int kAdjustDateView = 0;
 constexpr int kBusyCount = 100;
 constexpr int kReleaseDelay = 0;
 
-std::u16string ComboText(ui::HWND combo, ui::LRESULT index) {
-  if (index < 0) return {};
-  const auto n = ui::SendMessageW(combo, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(index), 0);
-  if (n < 0) return {};
-  std::u16string text(static_cast<std::size_t>(n) + 1, u'\0');
-  ui::SendMessageW(combo, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(index), reinterpret_cast<ui::LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
 }  // namespace
-
-std::u16string DCWidthText(const std::u16string& label, std::int32_t width, std::int32_t unit,
-                           const std::u16string& unit_text) {
-  char number[64];
-  if (unit == 0)
-    std::snprintf(number, sizeof number, "%.0f", width * 0.1);
-  else
-    std::snprintf(number, sizeof number, "%.1f", MillimetresToInchHundredths(width) * 0.001);
-  return label + zel::ToUtf16(number) + u" " + unit_text;
-}
 
 CDCCorrectDlg::CDCCorrectDlg(const PageArguments& a) : CMaintenanceOrderPage(a, kDCCorrectTemplate) {
   m_pPageKey = u"DialogDCCorrect";
@@ -113,14 +92,14 @@ void CDCCorrectDlg::UpdatePaperInfo() {
   std::u16string media_text = m_strMediaLabel + u"-";
   m_nSelectedRoll = kDCNoRoll;
   if (info && selected >= 0) {
-    const std::u16string text = ComboText(combo, selected);
+    const std::u16string text = ComboItemText(combo, selected);
     if (text == String(u"StrUpperRoll")) m_nSelectedRoll = 0;
     if (text == String(u"StrLowerRoll")) m_nSelectedRoll = 1;
     if (const std::uint8_t* record = FindRollRecord(info, m_nSelectedRoll)) {
       std::memcpy(m_PatternRecord, record, 52);
       std::int32_t width = 0;
       std::memcpy(&width, record + 16, 4);
-      width_text = DCWidthText(m_strPaperWidthLabel, width, m_nUnit, String(m_nUnit == 0 ? u"UnitMilli" : u"UnitInch"));
+      width_text = FormatPaperWidth(m_strPaperWidthLabel, width, m_nUnit, String(m_nUnit == 0 ? u"UnitMilli" : u"UnitInch"));
       const char16_t* name = m_pBridge->GetCommonStringById(static_cast<std::int8_t>(record[11]));
       if (name && *name) media_text = m_strMediaLabel + name;
     } else {
@@ -310,7 +289,7 @@ void CDCCorrectDlg::OnAidPermissionOn() {
 
 void CDCCorrectDlg::OnPaperTimer() {
   const ui::HWND combo = ui::GetDlgItem(m_hWnd, kIdDCPaperSource);
-  const std::u16string noted = ComboText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0));
+  const std::u16string noted = ComboItemText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0));
   if (m_pWindow && m_pWindow->UpdatePaperSourceCombo(GetDlgItem(kIdDCPaperSource), m_Cache, true)) {
     auto found = noted.empty() ? -1
                                : ui::SendMessageW(combo, ui::CB_FINDSTRINGEXACT, static_cast<ui::WPARAM>(-1),

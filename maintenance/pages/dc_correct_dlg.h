@@ -29,11 +29,6 @@ enum : int {
   kIdDCHelp = 2245,
 };
 
-// The width text: label, number, a blank and the unit, the label taken as
-// it is (never as a format).
-std::u16string DCWidthText(const std::u16string& label, std::int32_t width, std::int32_t unit,
-                           const std::u16string& unit_text);
-
 class CDCCorrectDlg : public CMaintenanceOrderPage {
  public:
   explicit CDCCorrectDlg(const PageArguments& arguments);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "common/module_path.h"
 #include "maintenance/carepanel/length_units.h"
@@ -24,22 +25,6 @@ namespace ui = zel::ui;
 namespace {
 
 constexpr int kReleaseDelay = 0;
-
-std::u16string Printf(const char* format, double value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, value);
-  return zel::ToUtf16(buf);
-}
-
-std::u16string ComboText(ui::HWND combo, ui::LRESULT index) {
-  if (index < 0) return {};
-  const auto n = ui::SendMessageW(combo, ui::CB_GETLBTEXTLEN, static_cast<ui::WPARAM>(index), 0);
-  if (n < 0) return {};
-  std::u16string text(static_cast<std::size_t>(n) + 1, u'\0');
-  ui::SendMessageW(combo, ui::CB_GETLBTEXT, static_cast<ui::WPARAM>(index), reinterpret_cast<ui::LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
 
 // A data ID's folder; empty when it cannot be resolved.
 std::u16string DataFolder(int data_id) {
@@ -152,7 +137,7 @@ void CScanCorrectionPage::SetStatus(const char16_t* key) { SetItemText(m_Setup.s
 
 std::u16string CScanCorrectionPage::SelectedRollText() const {
   const ui::HWND combo = ui::GetDlgItem(m_hWnd, m_Setup.roll_combo);
-  return ComboText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0));
+  return ComboItemText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0));
 }
 
 void CScanCorrectionPage::SelectRollText(const std::u16string& text) {
@@ -238,11 +223,8 @@ void CScanCorrectionPage::UpdatePaperInfo() {
         m_nMedia = lower[11];
         if (width != 0) {
           m_nPaperWidth = width;
-          if (m_nUnit == 0)
-            width_text = m_strPaperWidthLabel + Printf("%.0f", width * 0.1) + u" " + String(u"UnitMilli");
-          else
-            width_text = m_strPaperWidthLabel + Printf("%.1f", MillimetresToInchHundredths(width) * 0.001) + u" " +
-                         String(u"UnitInch");
+          width_text =
+              FormatPaperWidth(m_strPaperWidthLabel, width, m_nUnit, String(m_nUnit == 0 ? u"UnitMilli" : u"UnitInch"));
         }
       }
     } else {
@@ -559,26 +541,17 @@ ui::LRESULT CScanCorrectionPage::WindowProc(ui::UINT msg, ui::WPARAM w, ui::LPAR
     case ui::WM_COMMAND: {
       if (ui::HIWORD(w) != ui::BN_CLICKED) break;
       const int id = ui::LOWORD(w);
-      if (id == m_Setup.start_button) {
-        OnStartButton();
-        return 0;
-      }
-      if (id == m_Setup.print_button) {
-        OnPrintButton();
-        return 0;
-      }
-      if (id == m_Setup.scan_button) {
-        OnScanButton();
-        return 0;
-      }
-      if (id == m_Setup.write_button) {
-        OnWriteButton();
-        return 0;
-      }
-      if (id == m_Setup.help_button) {
-        OnClickedHelpButton();
-        return 0;
-      }
+      const std::pair<int, void (CScanCorrectionPage::*)()> buttons[] = {
+          {m_Setup.start_button, &CScanCorrectionPage::OnStartButton},
+          {m_Setup.print_button, &CScanCorrectionPage::OnPrintButton},
+          {m_Setup.scan_button, &CScanCorrectionPage::OnScanButton},
+          {m_Setup.write_button, &CScanCorrectionPage::OnWriteButton},
+          {m_Setup.help_button, &CScanCorrectionPage::OnClickedHelpButton}};
+      for (const auto& [button, handler] : buttons)
+        if (id == button) {
+          (this->*handler)();
+          return 0;
+        }
       if (OnInfoButton(id)) return 0;
       break;
     }

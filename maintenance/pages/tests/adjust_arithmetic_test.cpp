@@ -100,9 +100,9 @@ TEST(AdjustArithmetic, TheFeedTablesFirstValueFollowsTheRollsWidth) {
 }
 
 TEST(AdjustArithmetic, TheWidthTextKeepsAPercentInItsLabel) {
-  EXPECT_EQ(carepanel::DCWidthText(u"Paper width: ", 2030, 0, u"mm"), u"Paper width: 203 mm");
-  EXPECT_EQ(carepanel::DCWidthText(u"Paper width: ", 2540, 1, u"inch"), u"Paper width: 10.0 inch");
-  EXPECT_EQ(carepanel::DCWidthText(u"100% width %s: ", 3050, 0, u"mm"), u"100% width %s: 305 mm");
+  EXPECT_EQ(carepanel::FormatPaperWidth(u"Paper width: ", 2030, 0, u"mm"), u"Paper width: 203 mm");
+  EXPECT_EQ(carepanel::FormatPaperWidth(u"Paper width: ", 2540, 1, u"inch"), u"Paper width: 10.0 inch");
+  EXPECT_EQ(carepanel::FormatPaperWidth(u"100% width %s: ", 3050, 0, u"mm"), u"100% width %s: 305 mm");
 }
 
 }  // namespace

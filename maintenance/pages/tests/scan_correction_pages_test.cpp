@@ -68,12 +68,12 @@ class ScanCorrectionPages : public PageHost {
   // shading of +-8 % per group of ten rasters and scanned turned, with
   // uneven travel, lamp shading and noise.
   static void QualityChartOnTheBed(const std::string& extra = "") {
+    const fs::path bed = Bed("FlatScan 720");  // before the records' own root
     scancorrect::test::ChartSession records(2);
     ASSERT_EQ(records.load_result, 0);
     const scancorrect::DefData& d = records.Def();
     std::vector<double> shading(d.PATTERN_RASTER);
     for (std::uint32_t r = 0; r < d.PATTERN_RASTER; ++r) shading[r] = (r / 10) % 2 ? -0.08 : 0.06;
-    const fs::path bed = Bed("FlatScan 720");
     fs::create_directories(bed);
     std::string text = BedHead() + extra;
     for (std::uint32_t n = 0; n < d.ScanCnt; ++n) {
@@ -120,7 +120,7 @@ class ScanCorrectionPages : public PageHost {
                             "--poll", "20", "--config", config, "scan"});
     std::string out;
     while (auto line = child.ReadLine(std::chrono::seconds(120))) out += *line + "\n";
-    EXPECT_EQ(child.Wait().value_or(-1), 0) << out;
+    EXPECT_EQ(child.Wait().value_or(-1), 0) << out << zel::test::ReadFile(Bed("FlatScan 720") / "scanbed.ini");
     return zel::test::ReadFile(work / result);
   }
   // The lower roll's width as the bridge reads it.
@@ -144,6 +144,16 @@ class ScanCorrectionPages : public PageHost {
     return names;
   }
   std::size_t Printed() const { return qm_emu::PrintedPageRecord(StateFolder()).List().size(); }
+  // The text of a choice's selected item.
+  static std::string Chosen(carepanel::CMaintenancePage* page, int id) {
+    const ui::HWND combo = ui::GetDlgItem(page->m_hWnd, id);
+    const auto at = ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0);
+    if (at < 0) return "(none)";
+    std::u16string text(static_cast<std::size_t>(ui::SendMessageW(combo, ui::CB_GETLBTEXTLEN, at, 0)) + 1, u'\0');
+    ui::SendMessageW(combo, ui::CB_GETLBTEXT, at, reinterpret_cast<ui::LPARAM>(text.data()));
+    text.resize(text.size() - 1);
+    return zel::ToUtf8(text);
+  }
   std::size_t TraceCount(const std::string& what) const { return Count(TraceLog(), what); }
   bool StatusIs(carepanel::CMaintenancePage* page, int id, const char16_t* key) { return TextOf(page, id) == Key(key); }
   // Waits for the status; its text and the boxes on failure.
@@ -206,6 +216,9 @@ class ScanCorrectionPages : public PageHost {
 TEST_F(ScanCorrectionPages, QualityCorrectionScansTheChartAndThePrintServerInstallsIt) {
   ASSERT_NO_FATAL_FAILURE(DryingMinutes(0));
   ASSERT_NO_FATAL_FAILURE(QualityChartOnTheBed());
+  // The host's scan of the bed first: the page's scan must store the same.
+  const std::string host = HostScan("qscnhost", "BRSAdjust.dat", "2");
+  ASSERT_GT(host.size(), 84u);
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0324"));
   TestClock clock;
   auto* page = PageOf<carepanel::CQualityCorrectionDlg>("0324");
@@ -227,7 +240,7 @@ TEST_F(ScanCorrectionPages, QualityCorrectionScansTheChartAndThePrintServerInsta
   const fs::path result = DataFolder(1) / ("BRS" + std::to_string(P())) / "BRSAdjust.dat";
   const std::string scanned = zel::test::ReadFile(result);
   ASSERT_GT(scanned.size(), 84u);
-  EXPECT_EQ(scanned, HostScan("qscnhost", "BRSAdjust.dat", "2")) << "the same bed, the same result";
+  EXPECT_EQ(scanned, host) << "the same bed, the same result";
   EXPECT_TRUE(Enabled(page, carepanel::kIdQualityWrite));
 
   clock.Fast(true);
@@ -380,7 +393,7 @@ TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForThe
   const ui::HWND values = ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue);
   ASSERT_EQ(ui::SendMessageW(rolls, ui::CB_GETCOUNT, 0, 0), 2);
   ASSERT_EQ(ui::SendMessageW(values, ui::CB_GETCOUNT, 0, 0), 14);
-  EXPECT_EQ(TextOf(page, carepanel::kIdDCValue), "0");
+  EXPECT_EQ(Chosen(page, carepanel::kIdDCValue), "0");
   EXPECT_EQ(TextOf(page, carepanel::kIdDCPaperWidth), Key(u"LabelPaperWidth") + "203 " + Key(u"UnitMilli"));
   const auto choose = [&](ui::HWND combo, int id, int entry) {
     ui::SendMessageW(combo, ui::CB_SETCURSEL, static_cast<ui::WPARAM>(entry), 0);
@@ -391,21 +404,21 @@ TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForThe
   choose(rolls, carepanel::kIdDCPaperSource, 1);
   EXPECT_EQ(page->m_nSelectedRoll, 1);
   choose(values, carepanel::kIdDCValue, 9);
-  EXPECT_EQ(TextOf(page, carepanel::kIdDCValue), "3");
+  EXPECT_EQ(Chosen(page, carepanel::kIdDCValue), "3");
   EXPECT_EQ(window_->m_bSettingsChanged, 1);
   Answer({});
   Press(page, carepanel::kIdDCApply);
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0061"); }, 60s)) << BoxTexts();
   EXPECT_TRUE(PumpUntil([&] { return TraceCount("PFEX_SetData PaperKind[16] Width[") > 0; }, 20s));
   EXPECT_NE(Lines("PFEX_SetData PaperKind[16]").find("Index[3]"), std::string::npos) << Lines("PFEX_SetData");
-  EXPECT_EQ(TextOf(page, carepanel::kIdDCValue), "0");
+  EXPECT_EQ(Chosen(page, carepanel::kIdDCValue), "0");
   EXPECT_EQ(window_->m_bSettingsChanged, 0);
   // Another roll resets the choice.
   choose(values, carepanel::kIdDCValue, 0);
   EXPECT_EQ(window_->m_bSettingsChanged, 1);
   choose(rolls, carepanel::kIdDCPaperSource, 0);
   EXPECT_EQ(page->m_nSelectedRoll, 0);
-  EXPECT_EQ(TextOf(page, carepanel::kIdDCValue), "0");
+  EXPECT_EQ(Chosen(page, carepanel::kIdDCValue), "0");
   EXPECT_EQ(window_->m_bSettingsChanged, 0);
 
   // The pattern on the upper roll, the permission given back after it.

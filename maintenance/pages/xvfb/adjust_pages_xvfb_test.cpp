@@ -281,7 +281,7 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
       {"0483",
        {carepanel::kIdDCPaperSource, carepanel::kIdDCPrint, carepanel::kIdDCValue, carepanel::kIdDCApply,
         carepanel::kIdDCSupportMedia, carepanel::kIdDCAdjustTime, carepanel::kIdDCHelp},
-       {{carepanel::kIdDCValue, "0"}}},
+       {{carepanel::kIdDCPaperWidth, width}, {carepanel::kIdDCPaperKind, media}}},
   };
   XUser user(hwnd);
   for (const auto& s : shown) {
@@ -302,6 +302,9 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
           << "the caption of " << id;
     }
     for (const auto& [id, text] : s.texts) EXPECT_EQ(Text(page->m_hWnd, id), text) << id;
+    if (std::string(s.code) == "0483")
+      EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue), ui::CB_GETCURSEL, 0, 0), 6)
+          << "the pattern number 0";
     Pump(300ms);
     Dump(hwnd, std::string("page-") + s.code + ".png");
     if (std::string(s.code) != "0324") continue;
