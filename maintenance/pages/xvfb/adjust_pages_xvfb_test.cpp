@@ -89,6 +89,25 @@ class XUser {
   std::atomic<int> failed_{0};
 };
 
+// The tree item of a code.
+ui::HTREEITEM ItemOf(carepanel::CMaintenanceDlg* window, const char* code) {
+  ui::HTREEITEM item = nullptr;
+  carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr, &item);
+  return item;
+}
+
+// The item's place in the window, for the X server's pointer.
+ui::POINT TreePoint(carepanel::CMaintenanceDlg* window, ui::HTREEITEM item) {
+  ui::RECT r{};
+  *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
+  EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
+  ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
+  ui::POINT origin{0, 0};
+  ui::ClientToScreen(window->m_hWnd, &origin);
+  return ui::POINT{p.x - origin.x, p.y - origin.y};
+}
+
 int CutPosition(const fs::path& state) {
   std::ifstream in(state / "state.ini");
   std::string line;
@@ -116,24 +135,9 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheAdjustmentPagesShowTheirControlsAndTakeT
   const ui::HWND hwnd = window->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
 
-  const auto item_of = [&](const char* code) {
-    ui::HTREEITEM item = nullptr;
-    carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr,
-                                  &item);
-    return item;
-  };
+  const auto item_of = [&](const char* code) { return ItemOf(window, code); };
   const auto page_of = [&](const char* code) { return window->Page(carepanel::FindPageRow(code)->slot); };
-  // The item's place in the window, for the X server's pointer.
-  const auto tree_point = [&](ui::HTREEITEM item) {
-    ui::RECT r{};
-    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
-    EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
-    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(hwnd, &origin);
-    return ui::POINT{p.x - origin.x, p.y - origin.y};
-  };
+  const auto tree_point = [&](ui::HTREEITEM item) { return TreePoint(window, item); };
   const std::string width = ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli"));
   const struct {
     const char* code;
@@ -245,20 +249,11 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
   const ui::HWND hwnd = window->m_hWnd;
   ASSERT_TRUE(ui::StartPresenter(nullptr));
   const auto tree_point = [&](const char* code) {
-    ui::HTREEITEM item = nullptr;
-    carepanel::FindTreeItemByText(window->m_Tree.m_hWnd, ToUtf16(code) + u"." + window->GetItemName(code), nullptr,
-                                  &item);
+    const ui::HTREEITEM item = ItemOf(window, code);
     EXPECT_NE(item, nullptr) << code;
     ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_ENSUREVISIBLE, 0, reinterpret_cast<ui::LPARAM>(item));
     ui::PumpUntilIdle();
-    ui::RECT r{};
-    *reinterpret_cast<ui::HTREEITEM*>(&r) = item;
-    EXPECT_TRUE(ui::SendMessageW(window->m_Tree.m_hWnd, ui::TVM_GETITEMRECT, ui::TRUE, reinterpret_cast<ui::LPARAM>(&r)));
-    ui::POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ui::ClientToScreen(window->m_Tree.m_hWnd, &p);
-    ui::POINT origin{0, 0};
-    ui::ClientToScreen(hwnd, &origin);
-    return ui::POINT{p.x - origin.x, p.y - origin.y};
+    return TreePoint(window, item);
   };
   const std::string width = ToUtf8(String(u"LabelPaperWidth")) + "203 " + ToUtf8(String(u"UnitMilli"));
   const std::string media = ToUtf8(String(u"LabelPaperKind")) + ToUtf8(bridge_->GetCommonStringById(16));
