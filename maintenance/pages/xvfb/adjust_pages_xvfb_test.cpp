@@ -300,22 +300,26 @@ TEST_F(InfoWindowControlPc, UnderXvfbTheCorrectionPagesShowTheirStepsAndThePopup
     if (std::string(s.code) == "0483")
       EXPECT_EQ(ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCValue), ui::CB_GETCURSEL, 0, 0), 6)
           << "the pattern number 0";
+    EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with the page before";
     Pump(300ms);
     Dump(hwnd, std::string("page-") + s.code + ".png");
-    if (std::string(s.code) != "0324") continue;
+    const int support = std::string(s.code) == "0324"   ? carepanel::kIdQualitySupportMedia
+                        : std::string(s.code) == "0483" ? carepanel::kIdDCSupportMedia
+                                                        : 0;
+    if (support == 0) continue;
     // The supported media, clicked: the popup of the printer's papers.
-    const ui::POINT button = ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, carepanel::kIdQualitySupportMedia));
+    const ui::POINT button = ClickPoint(hwnd, ui::GetDlgItem(page->m_hWnd, support));
     user.Do([button](Display* d, Window x) { ui::FakeClick(d, x, button.x, button.y); });
     ASSERT_TRUE(PumpUntil([&] { return carepanel::FindInfoPopup(P()) != nullptr; }, 30s)) << boxes->SoFar();
     carepanel::CInfoDlg* popup = carepanel::FindInfoPopup(P());
-    EXPECT_EQ(popup->m_nViewKind, 5);
+    EXPECT_EQ(popup->m_nViewKind, support == carepanel::kIdQualitySupportMedia ? 5 : 7);
     Pump(500ms);
-    Dump(popup->m_hWnd, "page-0324-popup.png");
+    Dump(popup->m_hWnd, std::string("page-") + s.code + "-popup.png");
   }
-  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with its page";
   EXPECT_EQ(user.Failed(), 0);
   ui::SendMessageW(hwnd, ui::WM_COMMAND, carepanel::kBackButtonId, 0);
   EXPECT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 10s));
+  EXPECT_EQ(carepanel::FindInfoPopup(P()), nullptr) << "the popup closed with its page";
   ui::StopPresenter();
 }
 
