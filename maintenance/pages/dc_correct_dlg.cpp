@@ -179,6 +179,7 @@ void CDCCorrectDlg::OnBnClickedDccorrectPrintButton() {
   ZEL_TRACE_MSG(kMethod, "DCCorrect ZELMaintenanceID_SS_PFEX_PrintPattern error : code = %d", rc);
   const char16_t* key = rc == kLockedByOther ? u"Msg0084" : rc == -8014 ? u"Msg0075" : u"Msg0079";
   const int back = m_pBridge->SetAIDPermission(m_nPrinterID, 1);
+  m_bAidOwed = back != 0;
   if (back != 0) {
     ZEL_TRACE_MSG(kMethod, "SetAIDPermission error : code = %d", back);
     if (back == kLockedByOther) key = u"Msg0084";
@@ -284,10 +285,13 @@ ui::LRESULT CDCCorrectDlg::OnOrderComplete(ui::WPARAM notify) {
 }
 
 void CDCCorrectDlg::OnAidPermissionOn() {
-  GiveAIDPermissionBack("CDCCorrectDlg::OnAidPermissionOn", "DCCorrect failed to enable AID", false);
+  // Refused while the printer is in error: asked again once it is ready,
+  // so the automatic check does not stay withdrawn.
+  m_bAidOwed = !GiveAIDPermissionBack("CDCCorrectDlg::OnAidPermissionOn", "DCCorrect failed to enable AID", false);
 }
 
 void CDCCorrectDlg::OnPaperTimer() {
+  if (m_bAidOwed && IsPrinterReady()) OnAidPermissionOn();
   const ui::HWND combo = ui::GetDlgItem(m_hWnd, kIdDCPaperSource);
   const std::u16string noted = ComboItemText(combo, ui::SendMessageW(combo, ui::CB_GETCURSEL, 0, 0));
   if (m_pWindow && m_pWindow->UpdatePaperSourceCombo(GetDlgItem(kIdDCPaperSource), m_Cache, true)) {

@@ -61,6 +61,8 @@ class CDCCorrectDlg : public CMaintenanceOrderPage {
   std::uint8_t m_PatternRecord[52] = {};
   std::uint8_t m_ApplyRecord[52] = {};
   CWaitMessage* m_pBusy = nullptr;
+  // The automatic check's permission was refused back after a pattern.
+  bool m_bAidOwed = false;
 
  private:
   void ResumeNavigation();

@@ -251,6 +251,7 @@ void CScanCorrectionPage::UpdatePrintButton() {
 }
 
 void CScanCorrectionPage::OnRollTimer() {
+  if (m_bAidOwed && IsPrinterReady()) OnAidPermissionOn();
   EnableControls(m_nControlsEnabled, true);
   const std::u16string noted = SelectedRollText();
   ui::CWnd* combo = GetDlgItem(m_Setup.roll_combo);
@@ -332,6 +333,7 @@ void CScanCorrectionPage::OnPrintButton() {
   }
   ZEL_TRACE_MSG(method.c_str(), "%s PrintAdjustPattern error : code = %d", m_Setup.word, rc);
   const int back = m_pBridge->SetAIDPermission(m_nPrinterID, 1);
+  m_bAidOwed = back != 0;
   if (back != 0) ZEL_TRACE_MSG(method.c_str(), "SetAIDPermission error : code = %d", back);
   SetStatus(u"Msg0029");
   ShowMessage(rc == kLockedByOther ? u"Msg0084" : PatternResultKey(rc));
@@ -356,8 +358,10 @@ void CScanCorrectionPage::OnPatternPrintDone(std::int32_t result) {
 }
 
 void CScanCorrectionPage::OnAidPermissionOn() {
-  GiveAIDPermissionBack(Method("OnAidPermissionOn").c_str(),
-                        (std::string(m_Setup.word) + " SetAIDPermission On error").c_str());
+  // Refused while the printer is in error: asked again by the paper
+  // refresh once it is ready, so the automatic check does not stay off.
+  m_bAidOwed = !GiveAIDPermissionBack(Method("OnAidPermissionOn").c_str(),
+                                      (std::string(m_Setup.word) + " SetAIDPermission On error").c_str(), !m_bAidOwed);
 }
 
 void CScanCorrectionPage::ShowDryingStatus() {

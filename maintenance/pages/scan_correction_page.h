@@ -104,6 +104,8 @@ class CScanCorrectionPage : public CAdjustPage {
   std::int32_t m_bScanDone = 0;
   std::int32_t m_nControlsEnabled = 0;
   bool m_bDrying = false;
+  // The automatic check's permission was refused back after a pattern.
+  bool m_bAidOwed = false;
   std::u16string m_strResultPath;
   std::u16string m_strWorkFolder;
   std::u16string m_strLogFolder;

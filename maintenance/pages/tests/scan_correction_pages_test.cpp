@@ -325,6 +325,22 @@ TEST_F(ScanCorrectionPages, PaperFeedCorrectionCorrectsTheFirstValueForTheRollsW
   }
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 
+  // The paper taken out after the scan: the list empties, the write has no
+  // roll to name and sends nothing.
+  clock.Fast(true);
+  const std::size_t records = TraceCount("SZELPFAdjustInfo.nDC[");
+  SetEmulator([](qm_emu::ControlSettings& s) { s.lower_width = 0; });
+  ASSERT_TRUE(PumpUntil([&] {
+    return ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kIdPfAdjPaperSource), ui::CB_GETCOUNT, 0, 0) == 0;
+  }, 60s));
+  EXPECT_TRUE(Enabled(page, carepanel::kIdPfAdjWrite)) << "the scan is still done";
+  Press(page, carepanel::kIdPfAdjWrite);
+  EXPECT_TRUE(StatusIs(page, carepanel::kIdPfAdjStatus, u"Msg0029")) << TextOf(page, carepanel::kIdPfAdjStatus);
+  EXPECT_TRUE(PumpUntil([&] { return TraceCount("AdjustSetDataWithFile without a selected roll") > 0; }, 20s));
+  EXPECT_EQ(TraceCount("SZELPFAdjustInfo.nDC["), records) << Lines("SZELPFAdjustInfo");
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  ASSERT_NO_FATAL_FAILURE(LowerRoll(kEightInchDots, 2030));
+
   // Leaving after Start and before the write: "Msg0049", Yes ends the
   // correction with its abort.
   Press(page, carepanel::kIdPfAdjStart);
@@ -444,6 +460,36 @@ TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForThe
   EXPECT_TRUE(SawBox(u"Msg0061")) << "the page changed after the completion: " << BoxTexts();
   EXPECT_GT(TraceCount("PFEX_SetData PaperKind["), applied);
   EXPECT_NE(Lines("PFEX_SetData PaperKind[").find("Index[2]"), std::string::npos) << Lines("PFEX_SetData");
+}
+
+// A mechanism error while the pattern prints: the print server ends the
+// order with the error and refuses the automatic nozzle check back while
+// the printer is in error; the page tells, and gives the check back once
+// the error is gone.
+TEST_F(ScanCorrectionPages, DeteriorationPatternThatFailsGivesTheCheckBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0483"));
+  auto* page = PageOf<carepanel::CDCCorrectDlg>("0483");
+  ASSERT_NE(page, nullptr);
+  const ui::HWND rolls = ui::GetDlgItem(page->m_hWnd, carepanel::kIdDCPaperSource);
+  ui::SendMessageW(rolls, ui::CB_SETCURSEL, 1, 0);
+  ui::SendMessageW(page->m_hWnd, ui::WM_COMMAND,
+                   ui::MAKEWPARAM(static_cast<ui::WORD>(carepanel::kIdDCPaperSource), ui::CBN_SELCHANGE),
+                   reinterpret_cast<ui::LPARAM>(rolls));
+  ASSERT_EQ(page->m_nSelectedRoll, 1);
+  SetEmulator([](qm_emu::ControlSettings& s) { s.page_ms = 3000; });
+  Answer({});
+  Press(page, carepanel::kIdDCPrint);
+  EXPECT_FALSE(Enabled(page, carepanel::kIdDCApply));
+  ASSERT_TRUE(PumpUntil([&] { return Nvram(kNvramAid) == 0; }, 60s)) << "withdrawn for the pattern";
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = {40}; });
+  ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0079"); }, 120s)) << BoxTexts();
+  EXPECT_TRUE(PumpUntil([&] { return TraceCount("DCCorrect ZELMaintenanceID_SS_PFEX_PrintPattern Result error") > 0; },
+                        20s));
+  EXPECT_TRUE(PumpUntil([&] { return TraceCount("DCCorrect failed to enable AID") > 0; }, 20s)) << Lines("AID");
+  EXPECT_EQ(Nvram(kNvramAid), 0) << "refused while the printer is in error";
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors.clear(); });
+  EXPECT_TRUE(PumpUntil([&] { return Nvram(kNvramAid) == 1; }, 60s)) << "given back after the error" << Lines("AID");
+  EXPECT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdDCPrint); }, 60s)) << BoxTexts();
 }
 
 }  // namespace
