@@ -401,6 +401,30 @@ TEST_F(ScanCorrectionPages, WithoutTheScannerLibraryTheScanTellsAndNothingIsWrit
   EXPECT_TRUE(PumpUntil([&] { return TraceCount("QualityCorrection DLL load error") > 0; }, 10s));
 }
 
+TEST_F(ScanCorrectionPages, AnEmptyScanResultFailsTheScanAndClosesTheLibrary) {
+  ASSERT_NO_FATAL_FAILURE(DryingMinutes(0));
+  char16_t module[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 33, 1, module), 0);
+  const fs::path library = zel::PathFromU16(zel::U16Field(module, kZELPathChars));
+  fs::copy_file(EMPTY_RESULT_SCANNER, library, fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0324"));
+  TestClock clock;
+  auto* page = PageOf<carepanel::CQualityCorrectionDlg>("0324");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->m_hScanner, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ThroughDrying(page, clock, carepanel::kIdQualityStart, carepanel::kIdQualityPrint,
+                                        carepanel::kIdQualityScan, carepanel::kIdQualityStatus, {"BRRear_8"}));
+  const fs::path work = DataFolder(1) / ("BRS" + std::to_string(P()));
+  Answer({});
+  Press(page, carepanel::kIdQualityScan);
+  clock.Fast(true);
+  ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0019"); }, 60s)) << TextOf(page, carepanel::kIdQualityStatus);
+  EXPECT_TRUE(WaitStatus(page, carepanel::kIdQualityStatus, u"Msg0029", 10s));
+  EXPECT_FALSE(fs::exists(work / "BRSAdjust.dat"));
+  EXPECT_FALSE(Enabled(page, carepanel::kIdQualityWrite));
+  EXPECT_EQ(zel::test::ReadFile(work / "calls.txt"), "Open\nClose\n") << "nothing fetched, the library closed";
+}
+
 TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForTheRollsPaper) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0483"));
   auto* page = PageOf<carepanel::CDCCorrectDlg>("0483");
