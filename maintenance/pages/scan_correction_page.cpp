@@ -74,6 +74,12 @@ bool CorrectFeedTable(std::string* table, std::int32_t paper_width, std::int32_t
   return true;
 }
 
+bool ScanPathsFit(const std::u16string& work_folder, const std::u16string& log_folder,
+                  const std::u16string& result_path) {
+  return !work_folder.empty() && !log_folder.empty() && work_folder.size() <= kScanFolderChars &&
+         log_folder.size() <= kScanFolderChars && result_path.size() <= kResultPathChars;
+}
+
 CScanCorrectionPage::CScanCorrectionPage(const PageArguments& a, ui::UINT template_id, const Setup& setup)
     : CAdjustPage(a, template_id, setup.help_button, kScanRollTimer), m_Setup(setup) {
   m_pHelpTopic = setup.help_topic;
@@ -110,8 +116,7 @@ ui::BOOL CScanCorrectionPage::OnInitDialog() {
   const std::u16string logs = DataFolder(4);
   m_strLogFolder = logs + u"/Element";
   if (!logs.empty()) std::filesystem::create_directories(zel::ToUtf8(m_strLogFolder), ec);
-  m_bPathsUsable = !temporary.empty() && !logs.empty() && m_strWorkFolder.size() <= kScanFolderChars &&
-                   m_strLogFolder.size() <= kScanFolderChars && m_strResultPath.size() <= kResultPathChars;
+  m_bPathsUsable = !temporary.empty() && !logs.empty() && ScanPathsFit(m_strWorkFolder, m_strLogFolder, m_strResultPath);
   m_nUnit = m_pBridge ? m_pBridge->m_iUnit : 0;
   m_strPaperWidthLabel = String(u"LabelPaperWidth");
   m_strMediaLabel = String(u"LabelPaperKind");

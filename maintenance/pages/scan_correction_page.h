@@ -51,6 +51,12 @@ std::u16string FormatDryingText(const std::u16string& format, std::int32_t minut
 // than one value or the sum leaves the 16-bit range. value gets the sum.
 bool CorrectFeedTable(std::string* table, std::int32_t paper_width, std::int32_t* value);
 
+// Whether the libraries' folder setters take the work and the log folder
+// whole and the request record holds the result path whole; an empty
+// folder (not resolved) is no usable one.
+bool ScanPathsFit(const std::u16string& work_folder, const std::u16string& log_folder,
+                  const std::u16string& result_path);
+
 class CScanCorrectionPage : public CAdjustPage {
  public:
   struct Setup {

@@ -105,4 +105,19 @@ TEST(AdjustArithmetic, TheWidthTextKeepsAPercentInItsLabel) {
   EXPECT_EQ(carepanel::FormatPaperWidth(u"100% width %s: ", 3050, 0, u"mm"), u"100% width %s: 305 mm");
 }
 
+TEST(AdjustArithmetic, TheScanPathsMustFitWhole) {
+  // The folder setters take 259 characters and a terminator, the request
+  // records 511 and a terminator.
+  const auto text = [](std::size_t n) { return std::u16string(n, u'a'); };
+  struct Case {
+    std::size_t work, logs, result;
+    bool fit;
+  };
+  for (const Case c : {Case{40, 40, 60, true}, Case{259, 259, 511, true}, Case{260, 40, 60, false},
+                       Case{40, 260, 60, false}, Case{40, 40, 512, false}, Case{0, 40, 60, false},
+                       Case{40, 0, 60, false}})
+    EXPECT_EQ(carepanel::ScanPathsFit(text(c.work), text(c.logs), text(c.result)), c.fit)
+        << c.work << " " << c.logs << " " << c.result;
+}
+
 }  // namespace
