@@ -85,11 +85,9 @@ void CPfAdjDlg::BindScanner() {
 }
 
 int CPfAdjDlg::StartScan(std::int32_t config_id) {
+  // A missing entry point answers like a library that refuses the call.
   constexpr int kMissing = 1;
-  const ScanFolderBuffer logs(m_strLogFolder), work(m_strWorkFolder);
-  int rc = m_pfnSetLogFolderW ? static_cast<int>(m_pfnSetLogFolderW(logs.text, kScanFolderChars + 1)) : kMissing;
-  if (rc == 0)
-    rc = m_pfnSetTempFolderW ? static_cast<int>(m_pfnSetTempFolderW(work.text, kScanFolderChars + 1)) : kMissing;
+  int rc = SetScanFolders(m_pfnSetLogFolderW, m_pfnSetTempFolderW);
   if (rc != 0) return rc;
   const SHM_OPEN_PARAM open{static_cast<SHM_UINT32>(config_id), static_cast<SHM_UINT32>(config_id)};
   rc = static_cast<int>(m_pfnOpen(&open));

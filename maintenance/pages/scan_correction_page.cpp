@@ -267,6 +267,13 @@ void CScanCorrectionPage::OnRollTimer() {
   }
 }
 
+bool CScanCorrectionPage::StepPrinterReady() {
+  if (IsPrinterReady()) return true;
+  SetStatus(u"Msg0029");
+  EnableControls(1, false);
+  return false;
+}
+
 void CScanCorrectionPage::OnStartButton() {
   const std::string method = Method("OnBnClickedStartButton");
   ZEL_TRACE_IN(method.c_str());
@@ -275,11 +282,7 @@ void CScanCorrectionPage::OnStartButton() {
     m_pWindow->m_bRestartPending = 1;
     m_pWindow->m_nHeaterSetting = 1;
   }
-  if (!IsPrinterReady()) {
-    SetStatus(u"Msg0029");
-    EnableControls(1, false);
-    return;
-  }
+  if (!StepPrinterReady()) return;
   m_bRestartDone = m_bWriteStarted = m_bDryingDone = m_bScanDone = 0;
   if (m_Setup.feed_rules) std::memset(m_Rolls[0].cache, 0, sizeof m_Rolls[0].cache);
   const int rc = OrderWithoutData(m_Setup.start_id);
@@ -315,11 +318,7 @@ void CScanCorrectionPage::OnPrintButton() {
   const std::string method = Method("OnBnClickedPrintButton");
   ZEL_TRACE_IN(method.c_str());
   EnableControls(0, false);
-  if (!IsPrinterReady()) {
-    SetStatus(u"Msg0029");
-    EnableControls(1, false);
-    return;
-  }
+  if (!StepPrinterReady()) return;
   StopDrying();
   m_bDryingDone = m_bScanDone = 0;
   const int off = m_pBridge ? m_pBridge->SetAIDPermission(m_nPrinterID, 0) : kNoResult;
@@ -390,11 +389,7 @@ void CScanCorrectionPage::OnScanButton() {
   const std::string method = Method("OnBnClickedScanButton");
   ZEL_TRACE_IN(method.c_str());
   EnableControls(0, false);
-  if (!IsPrinterReady()) {
-    SetStatus(u"Msg0029");
-    EnableControls(1, false);
-    return;
-  }
+  if (!StepPrinterReady()) return;
   m_bScanDone = 0;
   if (!ScannerBound()) {
     ZEL_TRACE_MSG(method.c_str(), "%s DLL load error", m_Setup.word);
@@ -475,11 +470,7 @@ void CScanCorrectionPage::OnWriteButton() {
   ZEL_TRACE_IN(method.c_str());
   m_bWriteStarted = 1;
   EnableControls(0, false);
-  if (!IsPrinterReady()) {
-    SetStatus(u"Msg0029");
-    EnableControls(1, false);
-    return;
-  }
+  if (!StepPrinterReady()) return;
   std::uint8_t roll[52] = {};
   const bool selected = SelectedRoll(roll);
   if (!selected && m_Setup.feed_rules) {

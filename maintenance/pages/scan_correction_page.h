@@ -141,6 +141,19 @@ class CScanCorrectionPage : public CAdjustPage {
   // The roll record of the selected list entry; false when none.
   bool SelectedRoll(std::uint8_t* out52) const;
   void SetStatus(const char16_t* key);
+  // A step's readiness: when the printer is not ready, "Msg0029" and the
+  // page enabled again.
+  bool StepPrinterReady();
+  // The libraries' two folder setters, log folder first; the first code
+  // other than 0.
+  template <class SetFolder>
+  int SetScanFolders(SetFolder set_log, SetFolder set_work) const {
+    constexpr int kMissing = 1;  // a missing entry point answers like a refusing library
+    const ScanFolderBuffer logs(m_strLogFolder), work(m_strWorkFolder);
+    const int rc = set_log ? static_cast<int>(set_log(logs.text, kScanFolderChars + 1)) : kMissing;
+    if (rc != 0) return rc;
+    return set_work ? static_cast<int>(set_work(work.text, kScanFolderChars + 1)) : kMissing;
+  }
   std::string Method(const char* name) const { return std::string(m_Setup.page) + "::" + name; }
 
   Setup m_Setup;
