@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "common/module_path.h"
+#include "maintenance/core/delayed_message.h"
 #include "platform/private_profile.h"
 #include "emulator/printed_pages.h"
 #include "maintenance/pages/dc_correct_dlg.h"
@@ -263,6 +264,7 @@ TEST_F(ScanCorrectionPages, LeavingAPendingQualityCorrectionRestartsThePrinter) 
   Press(page, carepanel::kIdQualityStart);
   ASSERT_TRUE(WaitStatus(page, carepanel::kIdQualityStatus, u"FinishRestartPrinter", 120s));
   const std::size_t restarts = TraceCount("ZELMaintenanceID_SS_RebootPrinter");
+  const std::size_t heater_on = TraceCount("RebootPrinterLow - Heater On");
   Answer({ui::IDNO});
   Select("044");
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0049"); }, 10s)) << BoxTexts();
@@ -272,6 +274,8 @@ TEST_F(ScanCorrectionPages, LeavingAPendingQualityCorrectionRestartsThePrinter) 
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0049"); }, 10s)) << BoxTexts();
   ASSERT_TRUE(PumpUntil([&] { return window_->m_bRestartPending == 0; }, 240s)) << BoxTexts();
   EXPECT_GT(TraceCount("ZELMaintenanceID_SS_RebootPrinter"), restarts) << Lines("Reboot");
+  EXPECT_TRUE(PumpUntil([&] { return TraceCount("RebootPrinterLow - Heater On") > heater_on; }, 30s))
+      << "restarted with heater setting 1: " << Lines("RebootPrinterLow");
   EXPECT_TRUE(PumpUntil([&] { return zel::ToUtf8(window_->CurrentItemText()).rfind("044", 0) == 0; }, 30s));
 }
 
@@ -406,7 +410,10 @@ TEST_F(ScanCorrectionPages, AnEmptyScanResultFailsTheScanAndClosesTheLibrary) {
   char16_t module[kZELPathChars] = {};
   ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 33, 1, module), 0);
   const fs::path library = zel::PathFromU16(zel::U16Field(module, kZELPathChars));
-  fs::copy_file(EMPTY_RESULT_SCANNER, library, fs::copy_options::overwrite_existing);
+  // The staged file may be a link to the build's library: replaced, never
+  // written through.
+  fs::remove(library);
+  fs::copy_file(EMPTY_RESULT_SCANNER, library);
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0324"));
   TestClock clock;
   auto* page = PageOf<carepanel::CQualityCorrectionDlg>("0324");
@@ -423,6 +430,62 @@ TEST_F(ScanCorrectionPages, AnEmptyScanResultFailsTheScanAndClosesTheLibrary) {
   EXPECT_FALSE(fs::exists(work / "BRSAdjust.dat"));
   EXPECT_FALSE(Enabled(page, carepanel::kIdQualityWrite));
   EXPECT_EQ(zel::test::ReadFile(work / "calls.txt"), "Open\nClose\n") << "nothing fetched, the library closed";
+}
+
+// Tables the width correction cannot take: shorter than one value, or a
+// first value the correction takes below -32768. Each fails the scan with
+// no file; the last value that still fits is stored.
+TEST_F(ScanCorrectionPages, AFeedTableTheWidthCorrectionCannotTakeFailsTheScan) {
+  ASSERT_NO_FATAL_FAILURE(DryingMinutes(0));
+  char16_t module[kZELPathChars] = {};
+  ASSERT_EQ(ZELUtilGetModulePath(ZELSide_Operator, 39, 1, module), 0);
+  const fs::path library = zel::PathFromU16(zel::U16Field(module, kZELPathChars));
+  fs::remove(library);
+  fs::copy_file(GIVEN_TABLE_SHADE_MAPPER, library);
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0482"));
+  TestClock clock;
+  auto* page = PageOf<carepanel::CPfAdjDlg>("0482");
+  ASSERT_NE(page, nullptr);
+  clock.Fast(true);
+  ASSERT_NO_FATAL_FAILURE(LowerRoll(kTenInchDots, 2540));
+  ASSERT_TRUE(PumpUntil([&] { return page->m_nPaperWidth == 2540; }, 30s));
+  ASSERT_NO_FATAL_FAILURE(ThroughDrying(page, clock, carepanel::kIdPfAdjStart, carepanel::kIdPfAdjPrint,
+                                        carepanel::kIdPfAdjScan, carepanel::kIdPfAdjStatus, {"HSRear8_12"}));
+  const fs::path work = DataFolder(1) / ("SHM" + std::to_string(P()));
+  const fs::path result = work / "SHMAdjust.dat";
+  clock.Fast(true);  // the status polls
+  const struct {
+    std::string table;
+    bool ok;
+  } tables[] = {{std::string("\x64", 1), false},
+                {std::string("\x08\x80\x07\x00", 4), false},   // -32760 - 12
+                {std::string("\x0C\x80\x07\x00", 4), true}};  // -32756 - 12 = -32768
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.table.size());
+    fs::remove(result);
+    zel::test::WriteFile(work / "table.bin", t.table);
+    Answer({});
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfAdjScan); }, 30s));
+    Press(page, carepanel::kIdPfAdjScan);
+    ASSERT_TRUE(PumpUntil([&] {
+      return StatusIs(page, carepanel::kIdPfAdjStatus, u"FinishScan") || SawBox(u"Msg0019");
+    }, 60s)) << TextOf(page, carepanel::kIdPfAdjStatus);
+    if (!t.ok) {
+      EXPECT_TRUE(SawBox(u"Msg0019")) << BoxTexts();
+      EXPECT_TRUE(WaitStatus(page, carepanel::kIdPfAdjStatus, u"Msg0029", 10s));
+      EXPECT_FALSE(fs::exists(result));
+      EXPECT_FALSE(Enabled(page, carepanel::kIdPfAdjWrite));
+      continue;
+    }
+    EXPECT_TRUE(StatusIs(page, carepanel::kIdPfAdjStatus, u"FinishScan"));
+    const std::string stored = zel::test::ReadFile(result);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(Value16(stored, 0), -32768);
+    EXPECT_EQ(stored.substr(2), t.table.substr(2));
+    EXPECT_EQ(page->m_nDC, -32768);
+    EXPECT_TRUE(Enabled(page, carepanel::kIdPfAdjWrite));
+  }
+  EXPECT_EQ(TraceCount("PfAdj table refused"), 2u) << Lines("PfAdj");
 }
 
 TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForTheRollsPaper) {
@@ -478,9 +541,14 @@ TEST_F(ScanCorrectionPages, DeteriorationCorrectionAppliesThePatternNumberForThe
   const std::size_t applied = TraceCount("PFEX_SetData PaperKind[");
   Answer({ui::IDYES});
   Select("044");
+  // Confirmed: the apply is under way behind the busy message, the page
+  // still shown.
+  EXPECT_GT(CWaitMessage::GuardCount(P()), 0);
+  EXPECT_EQ(zel::ToUtf8(window_->CurrentItemText()).rfind("0483", 0), 0u);
   ASSERT_TRUE(PumpUntil([&] { return SawBox(u"Msg0011"); }, 10s)) << BoxTexts();
   ASSERT_TRUE(PumpUntil([&] { return zel::ToUtf8(window_->CurrentItemText()).rfind("044", 0) == 0; }, 60s))
       << BoxTexts();
+  EXPECT_EQ(CWaitMessage::GuardCount(P()), 0) << "the busy message gone with the apply";
   EXPECT_TRUE(SawBox(u"Msg0061")) << "the page changed after the completion: " << BoxTexts();
   EXPECT_GT(TraceCount("PFEX_SetData PaperKind["), applied);
   EXPECT_NE(Lines("PFEX_SetData PaperKind[").find("Index[2]"), std::string::npos) << Lines("PFEX_SetData");
