@@ -26,7 +26,6 @@ std::u16string Printf(const char* format, double value) {
   return zel::ToUtf16(buf);
 }
 
-
 }  // namespace
 
 std::u16string ComboItemText(ui::HWND combo, std::int64_t index) {
