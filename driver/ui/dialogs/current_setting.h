@@ -31,3 +31,35 @@ int InstallSheetMouseHook(zel::ui::HWND page);
 int InstallCurrentSettingKeyHook(zel::ui::HWND window);
 // Unhooks and clears the calling thread's entries of both tables.
 void RemoveCurrentSettingHooks();
+
+#include <vector>
+
+#include "driver/ui/sheet/com_dlg.h"
+
+class CComGroup;
+class CSettingPainter;
+
+// The window itself (template 2960): the list, the show-always box and the
+// close button. It takes no settings snapshot: the one flag it changes is
+// written at once.
+class CDlgCurrentSetting : public CComDlg {
+ public:
+  ~CDlgCurrentSetting() override;
+  void OnInitDialog(zel::ui::HWND window, CSheetSession* session) override;
+  void OnActivate(zel::ui::WPARAM w) override;
+  void OnPaint();
+  void OnCommand(int id);
+  void Close();
+  void AddPage(zel::ui::HWND page);
+  void Dock();
+  void SyncCheckBox();
+
+  CSettingPainter* listGroup = nullptr;
+  CComGroup* checkGroup = nullptr;
+  CComGroup* closeGroup = nullptr;
+  std::vector<zel::ui::HWND> pages;
+  int dockLeft = 1;
+};
+
+zel::ui::INT_PTR CurrentSettingDlgProc(zel::ui::HWND window, zel::ui::UINT message, zel::ui::WPARAM w,
+                                       zel::ui::LPARAM l);
