@@ -2,7 +2,9 @@
 // Choice of the paper-feed picture beside the sheet illustration: the
 // printer with a paper of the size class, the disc tray, and the overlay
 // that shows which way the page is printed.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace feed {
 
@@ -49,5 +51,10 @@ int PaperClass(const ClassInputs& in);
 // Side of the list's illustration box for a picture of w x h in an area
 // of area_width: min(h, area_width - w - 30), or 0.
 int FeedImageSide(int picture_width, int picture_height, int area_width);
+
+// Offset of the bits of a packed palette bitmap (info header, then the
+// colour table of biClrUsed entries, else 1 << bit count): 0 when the bytes
+// hold less than header, table and bits. bits_bytes gets what follows.
+std::size_t PaletteBitmapBitsOffset(std::span<const std::uint8_t> bytes, std::size_t* bits_bytes);
 
 }  // namespace feed

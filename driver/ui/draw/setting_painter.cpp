@@ -9,6 +9,8 @@
 #include "driver/support/nv_res.h"
 #include "driver/support/safe_text.h"
 #include "driver/ui/draw/feed_picture.h"
+#include "driver/ui/draw/stamp_picture.h"
+#include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/texts/item_texts.h"
 #include "platform/text.h"
 #include "platform/ui/gdi/device_context.h"
@@ -46,7 +48,12 @@ int TextWidth(ui::HDC dc, const std::u16string& s) {
 
 }  // namespace
 
-CSettingPainter::CSettingPainter(ui::HWND window, CSheetSession* s) : CComGroup(window, s) {}
+CSettingPainter::CSettingPainter(ui::HWND window, CSheetSession* s) : CComGroup(window, s) {
+  // The stamp mark's picture for the illustration, when the session has none yet.
+  if (session && settings && hwnd && !settings->TestModelFlags('A', 128) && !session->stampPicture &&
+      settings->IsWatermarkOn())
+    PrepareStampPicture(this);
+}
 
 int CSettingPainter::GetQualityNameId(CData* d, std::uint16_t mode) {
   if (!d) return 0;
@@ -261,14 +268,14 @@ std::u16string CSettingPainter::GlossValue() const {
   return Text(id);
 }
 
-int CSettingPainter::GetFeedImageSide(ui::HDC, const ui::RECT& area) const {
-  if (!resources) return 0;
-  ui::HBITMAP picture = resources->LoadBitmap(feed::kPictureDefault);
-  if (!picture) return 0;
-  ui::BITMAP info;
-  const bool ok = ui::GetObjectW(picture, sizeof info, &info) != 0;
-  ui::DeleteObject(picture);
-  return ok ? feed::FeedImageSide(info.bmWidth, info.bmHeight, area.right - area.left) : 0;
+int CSettingPainter::ListFontHeight(ui::HDC dc) const {
+  ui::HFONT font = CreateListFont(dc, 400);
+  ui::HGDIOBJ old = font ? ui::SelectObject(dc, font) : nullptr;
+  ui::TEXTMETRICW tm{};
+  ui::GetTextMetricsW(dc, &tm);
+  if (old) ui::SelectObject(dc, old);
+  if (font) ui::DeleteObject(font);
+  return tm.tmHeight;
 }
 
 void CSettingPainter::DrawSettingList(int control_id) {
@@ -290,13 +297,7 @@ void CSettingPainter::DrawSettingList(int control_id) {
   ui::SetBkColor(dc, ui::GetSysColor(ui::COLOR_WINDOW));
   ui::SetTextColor(dc, ui::GetSysColor(ui::COLOR_WINDOWTEXT));
 
-  ui::HFONT value_font = CreateListFont(dc, 400);
-  ui::HGDIOBJ old_font = value_font ? ui::SelectObject(dc, value_font) : nullptr;
-  ui::TEXTMETRICW tm;
-  ui::GetTextMetricsW(dc, &tm);
-  const int h = tm.tmHeight;
-  if (old_font) ui::SelectObject(dc, old_font);
-  if (value_font) ui::DeleteObject(value_font);
+  const int h = ListFontHeight(dc);
 
   std::int32_t source = -1;
   d.FindSourceIndexById(&source, d.GetDmDefaultSource());
@@ -335,11 +336,18 @@ void CSettingPainter::DrawSettingList(int control_id) {
   }
   if (!d.TestModelFlags('A', 128)) DrawRow(dc, area, row++, 2998, ItemValue(38), h);
 
-  // The illustration and the feed picture, one empty row after the rows above.
+  // The illustration and the feed picture side by side, one empty row
+  // after the rows above and one below the taller of the two.
   const int first = row + 1;
-  const int side = GetFeedImageSide(dc, area);
-  int below = first + (side > 0 ? (rowOffset + side + h + 1) / (h + 2) : 0);
-  row = below + 1;
+  int box_row = first, feed_row = first;
+  if (session) {
+    preview::PreviewLayout record{};
+    record.area = area;
+    record.dc = dc;
+    if (LayoutPreview(&record, 0, &box_row)) DrawPreview(dc, &record);
+  }
+  DrawFeedImage(dc, area, &feed_row);
+  row = std::max(box_row, feed_row) + 1;
   DrawHeader(dc, area, row++, 2999, h);
   std::u16string adjust;
   switch (d.Get344()) {
