@@ -14,6 +14,10 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "driver/ui/tests/model_descriptions.h"
+#include "platform/ui/window/painting.h"
+#include "platform/ui/gdi/png_io.h"
+#include "platform/ui/gdi/golden.h"
 
 namespace zel::test::sheets {
 namespace {
@@ -139,6 +143,107 @@ TEST_F(CurrentSettings, CloseButtonAndEscHideIt) {
     Run("call 0\nreport\ncall 1\ncancel\n", &out, &report);
     EXPECT_TRUE(before.visible) << c.name;
     EXPECT_FALSE(after.visible) << c.name;
+  }
+}
+
+// The list with the fixed-metric test face: H = 12 at 96 pixels per inch,
+// rows 14 pixels apart from 2 below the list's top; the control draws the
+// list one pixel in from its frame.
+class CurrentSettingsList : public CurrentSettings {
+ protected:
+  void SetUp() override {
+    setenv("ZEL_UI_TEST_FONT", "1", 1);
+    CurrentSettings::SetUp();
+  }
+  // The list control's picture after the sheet opened with the record.
+  zel::ui::Surface ListPicture(std::vector<std::uint8_t>* record, const std::string& name) {
+    StoreUiFlags(kShowAtStart);
+    const std::string path = (root_.path() / (name + ".png")).string();
+    int dumped = -1;
+    hook_ = [&](int) {
+      ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+      if (!w) return;
+      ui::UpdateWindow(w);
+      dumped = ui::DumpWindowPng(ui::GetDlgItem(w, 2961), path);
+    };
+    std::vector<std::uint8_t> out;
+    std::string report;
+    Run("call 0\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, record);
+    EXPECT_EQ(dumped, 0) << name;
+    zel::ui::RgbaImage picture;
+    EXPECT_EQ(zel::ui::ReadPngFile(path, &picture), 0) << name;
+    return picture.color;
+  }
+};
+
+// Rows of the list picture: text in the label column (x 11 to 16) on a
+// row's glyph line, the blue of a group header, the illustration's top.
+constexpr int kPitch = 13;  // H + 2 with the test face's H of 11
+int GlyphLine(int row) { return 1 + (row - 1) * kPitch + 2 + 1 + 4; }
+bool RowHasText(const zel::ui::Surface& s, int row) {
+  const int y = GlyphLine(row);
+  if (y >= s.height()) return false;
+  for (int x = 7; x < 17; ++x)
+    if (s.At(x, y) != zel::ui::kWhitePixel) return true;
+  return false;
+}
+bool RowIsHeader(const zel::ui::Surface& s, int row) {
+  const int y = GlyphLine(row);
+  return y < s.height() && s.At(8, y) == 0x0000FF;
+}
+std::string TextRows(const zel::ui::Surface& s, int last) {
+  std::string rows;
+  for (int r = 1; r <= last; ++r)
+    if (RowHasText(s, r)) rows += (rows.empty() ? "" : " ") + std::to_string(r);
+  return rows;
+}
+// The first row at or after from whose cell's top line has the sheet's
+// black outline (the box starts at a row's top).
+int IllustrationRow(const zel::ui::Surface& s, int from) {
+  for (int r = from; r < 40; ++r) {
+    const int y = 1 + (r - 1) * kPitch + 2;
+    if (y >= s.height()) break;
+    for (int x = 11; x < 90; ++x)
+      if (s.At(x, y) == 0) return r;
+  }
+  return 0;
+}
+int HeaderRowAfter(const zel::ui::Surface& s, int from) {
+  for (int r = from; r < 40; ++r)
+    if (RowIsHeader(s, r)) return r;
+  return 0;
+}
+
+TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastCounted) {
+  struct Case {
+    const char* name;
+    std::string header;         // model header lines
+    std::uint16_t layout;       // record word 872
+    std::uint32_t scaling;      // record dword 888
+    const char* rows;           // text rows before the illustration
+    int illustration;           // its first row
+    int colour_header;          // the colour group's header row
+  };
+  // Model flags at +20: 1024 the duplex row, 128 no stamp row. The feed
+  // picture (65 pixels, five rows of 13) is the taller of the two.
+  const Case cases[] = {
+      {"stamp only", "", 1, 0, "1 2 3 4 5 6 9 10 11 17", 19, 25},
+      {"neither", "dat 20 u32 = 0x80\n", 1, 0, "1 2 3 4 5 6 9 10 11", 18, 24},
+      {"duplex and stamp", "dat 20 u32 = 0x400\n", 1, 0, "1 2 3 4 5 6 9 10 11 17 18", 20, 26},
+      {"four-up", "", 3, 0, "1 2 3 4 5 6 9 10 11 12 17", 19, 25},
+  };
+  for (const Case& c : cases) {
+    UseModel(zel::test::models::BaseModel({}) + c.header);
+    std::vector<std::uint8_t> record = PrinterRecord();
+    PutWord(&record, 872, c.layout);
+    PutDword(&record, 888, c.scaling);
+    const zel::ui::Surface s = ListPicture(&record, c.name);
+    EXPECT_EQ(TextRows(s, c.illustration - 1), c.rows) << c.name;
+    EXPECT_EQ(IllustrationRow(s, 12), c.illustration) << c.name;
+    EXPECT_EQ(HeaderRowAfter(s, c.illustration), c.colour_header) << c.name;
+    std::error_code ec;
+    fs::copy_file(root_.path() / (std::string(c.name) + ".png"), std::string("/tmp/s210_") + c.name + ".png",
+                  fs::copy_options::overwrite_existing, ec);
   }
 }
 
