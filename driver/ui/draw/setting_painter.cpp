@@ -10,6 +10,7 @@
 #include "driver/support/safe_text.h"
 #include "driver/ui/draw/feed_picture.h"
 #include "driver/ui/draw/stamp_picture.h"
+#include "driver/ui/groups/main_groups.h"
 #include "driver/ui/sheet/sheet_session.h"
 #include "driver/ui/texts/item_texts.h"
 #include "platform/text.h"
@@ -189,6 +190,37 @@ std::u16string CSettingPainter::BorderlessValue(bool* applies) const {
   return Text(source == left_right ? kOn : kOff);
 }
 
+std::u16string CSettingPainter::SourceValue() const {
+  CData& d = *settings;
+  std::int32_t source = -1;
+  if (!d.FindSourceIndexById(&source, d.GetDmDefaultSource()) || source < 0) return {};
+  const std::uint32_t plain = CUserPaperState::FindPlainCompanion(settings, static_cast<std::uint32_t>(source));
+  std::int32_t name = 0;
+  d.GetTable72Word2(static_cast<std::uint16_t>(plain), &name);
+  std::u16string text = Text(1530 + name);
+  // Two trays: the output paper's record names the tray.
+  std::uint32_t second = 0;
+  if (d.TestModelFlags('D', 0x10000) && d.GetTable72Dword12(static_cast<std::uint16_t>(plain), &second) &&
+      (second & 0x20000)) {
+    const std::int32_t output = d.GetDmOutputPaper();
+    std::uint16_t index = 0;
+    std::uint32_t flags = 0;
+    bool found = false;
+    if (d.FindModelPaper(2, output, &index)) {
+      found = d.GetPaper56Dword20(index, &flags) != 0;
+    } else if (d.FindUserPaper(2, output, &index)) {
+      std::uint8_t full[192] = {};
+      if ((found = d.CUcf::GetPaperRecord(index, full, sizeof full) != 0)) flags = zel::drv::ReadField<std::uint32_t>(full, 20);
+    }
+    if (found && (flags & 0x100000)) text = Text(3016);
+    else if (found && (flags & 0x200000)) text = Text(3017);
+  }
+  std::uint32_t first = 0;
+  if (d.GetTable72Dword8(static_cast<std::uint16_t>(source), &first) && (first & 0x4000))
+    text += u" (" + Text(d.TestBits468(256) ? 17069 : 17070) + u")";
+  return text;
+}
+
 std::u16string CSettingPainter::LayoutValue() const {
   int kind = 0, count = 0;
   switch (settings->GetDmLayout()) {
@@ -309,7 +341,7 @@ void CSettingPainter::DrawSettingList(int control_id) {
   DrawRow(dc, area, 2, 2972, ItemValue(3), h);
   DrawRow(dc, area, 3, 2973, Text(GetQualityNameId(&d, ps::CurrentQualityMode(d, false))), h);
   DrawRow(dc, area, 4, 2974, Text(d.Get340() == 1 ? 2203 : 2204), h);
-  DrawRow(dc, area, 5, 2975, ItemValue(24), h);
+  DrawRow(dc, area, 5, 2975, SourceValue(), h);
   const int paper_label = roll ? 3012 : 2976;
   const std::u16string paper = ItemValue(22);
   DrawRow(dc, area, 6, paper_label, paper, h);

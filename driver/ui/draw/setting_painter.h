@@ -84,6 +84,7 @@ class CSettingPainter : public CComGroup {
   std::u16string Text(int id) const;
   std::u16string ItemValue(int item) const;
   std::u16string BorderlessValue(bool* applies) const;
+  std::u16string SourceValue() const;
   std::u16string LayoutValue() const;
   std::u16string CorrectionValue(int* label) const;
   std::u16string SmoothingValue() const;
