@@ -129,7 +129,9 @@ ui::INT_PTR CurrentSettingDlgProc(ui::HWND window, ui::UINT message, ui::WPARAM 
     }
     case ui::WM_USER:
       if (w == 0) {
-        ui::RedrawWindow(window, nullptr, nullptr, ui::RDW_INTERNALPAINT);
+        // The window layer makes no WM_PAINT of an internal paint alone:
+        // the window's own area is invalidated too (its controls are not).
+        ui::RedrawWindow(window, nullptr, nullptr, ui::RDW_INTERNALPAINT | ui::RDW_INVALIDATE);
         dialog->SyncCheckBox();
       } else if (w == 1) {
         dialog->Dock();

@@ -14,6 +14,7 @@
 #include "platform/ui/window/input.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/window/system_metrics.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "platform/ui/window/painting.h"
 #include "platform/ui/gdi/png_io.h"
@@ -146,6 +147,97 @@ TEST_F(CurrentSettings, CloseButtonAndEscHideIt) {
   }
 }
 
+// The sheet moved on the desktop (a mouse move in the sheet's thread makes
+// the window follow): room on the left only, on the right only, both.
+TEST_F(CurrentSettings, DocksOnTheSideWithRoomAndKeepsItWhileBothHave) {
+  StoreUiFlags(kShowAtStart);
+  struct Seen2 {
+    Seen before, at_left_edge, at_right_edge, middle;
+    ui::RECT desktop{};
+    ui::RECT dragged{};
+  } seen;
+  auto move_sheet = [](ui::HWND w, int x) {
+    ui::HWND sheet = ui::GetAncestorTopLevel(ui::GetParent(w));
+    ui::RECT s;
+    ui::GetWindowRect(sheet, &s);
+    ui::MoveWindow(sheet, x, s.top, s.right - s.left, s.bottom - s.top, 1);
+    ui::PostMessageW(sheet, ui::WM_MOUSEMOVE, 0, 0);
+  };
+  hook_ = [&](int n) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    seen.desktop = {0, 0, ui::GetSystemMetrics(ui::SM_CXSCREEN), ui::GetSystemMetrics(ui::SM_CYSCREEN)};
+    const Seen now = Look();
+    const int width = now.sheet.right - now.sheet.left;
+    switch (n) {
+      case 0: seen.before = now; move_sheet(w, seen.desktop.left); break;
+      case 1: seen.at_left_edge = now; move_sheet(w, seen.desktop.right - width); break;
+      case 2: seen.at_right_edge = now; move_sheet(w, (seen.desktop.right - width) / 2); break;
+      case 3: {
+        seen.middle = now;
+        // Dragging is refused: the proposed place becomes the current one.
+        seen.dragged = {0, 0, 10, 10};
+        ui::SendMessageW(w, ui::WM_MOVING, 0, reinterpret_cast<ui::LPARAM>(&seen.dragged));
+        break;
+      }
+    }
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  Run("call 0\ncall 1\ncall 2\ncall 3\ncancel\n", &out, &report);
+  ASSERT_TRUE(seen.before.visible);
+  ASSERT_GT(seen.desktop.right - seen.desktop.left,
+            2 * (seen.before.window.right - seen.before.window.left) + (seen.before.sheet.right - seen.before.sheet.left) + 40)
+      << "a desktop with room on both sides of a centred sheet";
+  // 5 pixels of allowance on each side of the window.
+  EXPECT_EQ(seen.at_left_edge.window.left, seen.at_left_edge.sheet.right + 10) << "right of a sheet at the left edge";
+  EXPECT_EQ(seen.at_right_edge.window.right, seen.at_right_edge.sheet.left - 10) << "left of a sheet at the right edge";
+  EXPECT_EQ(seen.middle.window.right, seen.middle.sheet.left - 10) << "the side kept";
+  for (const Seen* s : {&seen.at_left_edge, &seen.at_right_edge, &seen.middle}) {
+    EXPECT_EQ(s->window.top, s->sheet.top);
+    EXPECT_EQ(s->window.bottom - s->window.top, s->sheet.bottom - s->sheet.top);
+    EXPECT_EQ(s->window.right - s->window.left, seen.before.window.right - seen.before.window.left) << "width kept";
+  }
+  EXPECT_EQ(seen.dragged.left, seen.middle.window.left);
+  EXPECT_EQ(seen.dragged.top, seen.middle.window.top);
+  EXPECT_EQ(seen.dragged.right, seen.middle.window.right);
+}
+
+TEST_F(CurrentSettings, EscInTheSheetStillCancelsTheSheet) {
+  StoreUiFlags(kShowAtStart);
+  bool shown = false;
+  hook_ = [&](int) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    shown = ui::IsWindowVisible(w) != 0;
+    ui::HWND sheet = ui::GetAncestorTopLevel(ui::GetParent(w));
+    ui::SetActiveWindow(sheet);
+    ui::PostMessageW(ui::GetFocus() ? ui::GetFocus() : sheet, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  EXPECT_EQ(Run("call 0\n", &out, &report), 2) << "the sheet cancelled by its own Esc";
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(CurrentSettings, WithoutPermissionTheListBoxAndButtonAreDisabled) {
+  StoreUiFlags(kShowAtStart);
+  std::vector<int> enabled;
+  hook_ = [&](int) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    ui::UpdateWindow(w);
+    for (int id : {2961, 2962, 2963}) enabled.push_back(ui::IsWindowEnabled(ui::GetDlgItem(w, id)) ? 1 : 0);
+  };
+  for (const bool permitted : {true, false}) {
+    enabled.clear();
+    std::vector<std::uint8_t> out;
+    std::string report;
+    Run("call 0\ncancel\n", &out, &report, DM_PROMPT | DM_COPY | (permitted ? 0u : DM_NOPERMISSION));
+    EXPECT_EQ(enabled, (permitted ? std::vector<int>{1, 1, 1} : std::vector<int>{0, 0, 0})) << permitted;
+  }
+}
+
 // The list with the fixed-metric test face: H = 12 at 96 pixels per inch,
 // rows 14 pixels apart from 2 below the list's top; the control draws the
 // list one pixel in from its frame.
@@ -245,6 +337,47 @@ TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastC
     fs::copy_file(root_.path() / (std::string(c.name) + ".png"), std::string("/tmp/s210_") + c.name + ".png",
                   fs::copy_options::overwrite_existing, ec);
   }
+}
+
+// The rightmost dark pixel of a row's glyph line.
+int RowEnd(const zel::ui::Surface& s, int row) {
+  const int y = GlyphLine(row);
+  // Inside the control's one-pixel frame.
+  for (int x = s.width() - 2; x >= 1; --x)
+    if (s.At(x, y) != zel::ui::kWhitePixel && s.At(x, y) != 0x0000FF) return x;
+  return -1;
+}
+
+TEST_F(CurrentSettingsList, AChangeOnTheMainPageRepaintsTheList) {
+  StoreUiFlags(kShowAtStart);
+  std::vector<zel::ui::Surface> pictures;
+  hook_ = [&](int n) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    ui::UpdateWindow(w);
+    const std::string path = (root_.path() / ("list" + std::to_string(n) + ".png")).string();
+    ASSERT_EQ(ui::DumpWindowPng(ui::GetDlgItem(w, 2961), path), 0);
+    zel::ui::RgbaImage picture;
+    ASSERT_EQ(zel::ui::ReadPngFile(path, &picture), 0);
+    pictures.push_back(picture.color);
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  Run("page 900\ncall 0\nchoose 2124 8x10\nexpect 2124 8x10\ncall 1\ncancel\n", &out, &report);
+  ASSERT_EQ(pictures.size(), 2u);
+  // "4x6" became "8x10": the paper size row is one character cell longer.
+  EXPECT_EQ(RowEnd(pictures[1], 6) - RowEnd(pictures[0], 6), 6);
+}
+
+TEST_F(CurrentSettingsList, ALongValueEndsFivePixelsBeforeTheEdge) {
+  std::vector<std::uint8_t> record = PrinterRecord();
+  const zel::ui::Surface s = ListPicture(&record, "values");
+  // The list is drawn at (1, 1) into a control as wide as the picture: a
+  // value's rectangle ends at the area's right - 5.
+  int longest = 0;
+  for (int r = 1; r < 32; ++r) longest = std::max(longest, RowEnd(s, r));
+  EXPECT_LE(longest, s.width() - 5);
+  EXPECT_GE(longest, s.width() - 5 - 6) << "the colour method's value is cut there";
 }
 
 }  // namespace
