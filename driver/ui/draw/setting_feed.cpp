@@ -36,30 +36,6 @@ std::uint32_t SourceFlags(CData& d, int which) {
 
 }  // namespace
 
-namespace feed {
-
-// A packed bitmap resource: the info header, the colour table it names
-// (biClrUsed, else 1 << bit count up to 8 bits) and the bits behind it. 0
-// when the bytes are shorter than all three.
-std::size_t PaletteBitmapBitsOffset(std::span<const std::uint8_t> bytes, std::size_t* bits_bytes) {
-  if (bytes.size() < sizeof(ui::BITMAPINFOHEADER)) return 0;
-  ui::BITMAPINFOHEADER h;
-  std::memcpy(&h, bytes.data(), sizeof h);
-  if (h.biSize < sizeof h || h.biSize > bytes.size() || h.biWidth <= 0 || h.biHeight == 0 || h.biBitCount == 0 ||
-      h.biBitCount > 8 || h.biPlanes != 1)
-    return 0;
-  const std::uint64_t colours = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
-  if (colours > 256) return 0;
-  const std::uint64_t offset = std::uint64_t{h.biSize} + colours * 4;
-  const std::uint64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
-  const std::uint64_t stride = (std::uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
-  const std::uint64_t need = stride * height;
-  if (offset + need > bytes.size()) return 0;
-  if (bits_bytes) *bits_bytes = static_cast<std::size_t>(bytes.size() - offset);
-  return static_cast<std::size_t>(offset);
-}
-
-}  // namespace feed
 
 int CSettingPainter::GetPaperClass() {
   if (!settings) return 0;
