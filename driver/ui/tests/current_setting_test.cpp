@@ -323,6 +323,10 @@ TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastC
       {"neither", "dat 20 u32 = 0x80\n", 1, 0, "1 2 3 4 5 6 9 10 11", 18, 24},
       {"duplex and stamp", "dat 20 u32 = 0x400\n", 1, 0, "1 2 3 4 5 6 9 10 11 17 18", 20, 26},
       {"four-up", "", 3, 0, "1 2 3 4 5 6 9 10 11 12 17", 19, 25},
+      // The box one row up or down by the model flags 0x4000000 and 0x8000000.
+      {"box up", "dat 20 u32 = 0x4000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 18, 25},
+      {"box down", "dat 20 u32 = 0x8000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 20, 25},
+      {"both", "dat 20 u32 = 0xC000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 19, 25},
   };
   for (const Case& c : cases) {
     UseModel(zel::test::models::BaseModel({}) + c.header);

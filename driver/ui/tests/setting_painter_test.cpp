@@ -23,6 +23,7 @@
 #include "platform/ui/gdi/raster.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/window.h"
+#include "platform/global_memory.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
 #include "platform/ui/gdi/font_face.h"
@@ -297,6 +298,63 @@ TEST_F(SettingPainter, AGreySettingShowsTheGreySample) {
   Open(zel::test::models::BaseModel({}));
   Data().SetDmColor(1);
   ExpectGolden(Paint(160, 200), "one_page_grey");
+}
+
+// The session's stamp image (an 8 x 8 black packed bitmap) on the page at
+// the stored stamp rectangle: 25 % to 75 % of the page image each way.
+TEST_F(SettingPainter, TheStampIsDrawnAtItsRectangleOnThePage) {
+  Open(zel::test::models::BaseModel({}));
+  const std::size_t bytes = 40 + 8 * 8 * 4;
+  void* dib = zel::GlobalAllocZeroed(bytes);
+  ASSERT_NE(dib, nullptr);
+  ui::BITMAPINFOHEADER h{40, 8, 8, 1, 32, 0, 8 * 8 * 4, 0, 0, 0, 0};
+  std::memcpy(dib, &h, sizeof h);
+  session_->stampPicture = dib;
+  session_->stampSize = static_cast<std::uint32_t>(bytes);
+  const std::int32_t rect[4] = {2500, 2500, 7500, 7500};
+  Data().SetWatermarkRect(rect);
+  Data().Set908(0);
+  PreviewLayout r;
+  const ui::Surface without = Paint(160, 200, &r);
+  Data().Set908(1);
+  const ui::Surface with = Paint(160, 200);
+  const ui::RECT& im = r.image[0];
+  const int w = im.right - im.left, hh = im.bottom - im.top;
+  const int x0 = im.left + (w * 25 + 50) / 100, y0 = im.top + (hh * 25 + 50) / 100;
+  const int x1 = x0 + (w * 50 + 50) / 100, y1 = y0 + (hh * 50 + 50) / 100;
+  int inside_black = 0, outside_changed = 0;
+  for (int y = im.top; y < im.bottom; ++y)
+    for (int x = im.left; x < im.right; ++x) {
+      const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+      if (inside) inside_black += with.At(x, y) == 0;
+      else outside_changed += with.At(x, y) != without.At(x, y);
+    }
+  EXPECT_EQ(inside_black, (x1 - x0) * (y1 - y0));
+  EXPECT_EQ(outside_changed, 0);
+}
+
+// The layout button: the illustration of mode 2 on the button's face; the
+// face colour is left out, so what was under the button stays there.
+TEST_F(SettingPainter, TheLayoutButtonLeavesItsFaceColourOut) {
+  Open(zel::test::models::BaseModel({}));
+  const int w = 160, h = 200;
+  ui::BITMAPINFO info{};
+  info.bmiHeader = {sizeof(ui::BITMAPINFOHEADER), w, -h, 1, 32, 0, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  ui::HDC dc = ui::CreateCompatibleDC(nullptr);
+  ui::HBITMAP section = ui::CreateDIBSection(dc, &info, sizeof info, ui::DIB_RGB_COLORS, &bits);
+  ui::HGDIOBJ old = ui::SelectObject(dc, section);
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  std::fill(pixels, pixels + w * h, 0x00FF0000u);  // red under the button
+  painter_->DrawPreviewButton(dc, ui::RECT{0, 0, w, h}, 2);
+  const PreviewLayout r = Layout(w, h);
+  const ui::RECT& sheet = r.cells[0];
+  EXPECT_EQ(pixels[2 * w + 2], 0x00FF0000u) << "the face left out";
+  EXPECT_EQ(pixels[(sheet.bottom - 3) * w + (sheet.left + sheet.right) / 2], ui::kWhitePixel) << "the sheet drawn";
+  EXPECT_EQ(pixels[sheet.top * w + (sheet.left + sheet.right) / 2], 0u) << "its outline";
+  ui::SelectObject(dc, old);
+  ui::DeleteObject(section);
+  ui::DeleteDC(dc);
 }
 
 // Sources 0 and 1 of the source model; source 1 is the disc tray (flags at
