@@ -23,6 +23,7 @@
 #include "platform/ui/gdi/raster.h"
 #include "platform/ui/resources/resources.h"
 #include "platform/ui/window/window.h"
+#include "platform/ui/window/painting.h"
 #include "platform/global_memory.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/dialogs/dialog.h"
@@ -355,6 +356,47 @@ TEST_F(SettingPainter, TheLayoutButtonLeavesItsFaceColourOut) {
   ui::SelectObject(dc, old);
   ui::DeleteObject(section);
   ui::DeleteDC(dc);
+}
+
+// A narrow list: a group header wider than its room (the area's right less
+// the bold face's widest character and 5) loses characters until it fits
+// with "..."; values end 5 pixels before the right edge.
+TEST_F(SettingPainter, ANarrowListCutsHeadersAndValues) {
+  Open(zel::test::models::BaseModel({}));
+  auto draw = [&](int width) {
+    ui::HWND list = ui::CreateWindowExW(0, u"Static", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_BLACKFRAME, 0, 0,
+                                        width, 400, window_, reinterpret_cast<ui::HMENU>(2961), nullptr, nullptr);
+    EXPECT_NE(list, nullptr);
+    painter_->DrawSettingList(2961);
+    const std::string path = (root_.path() / "narrow.png").string();
+    EXPECT_EQ(ui::DumpWindowPng(list, path), 0);
+    ui::RgbaImage picture;
+    EXPECT_EQ(ui::ReadPngFile(path, &picture), 0);
+    ui::DestroyWindow(list);
+    return picture.color;
+  };
+  // The test face: 11 high, cells 6 wide (7 bold); rows 13 apart. The
+  // last pixel of a row's glyph line inside the frame, blue or not.
+  auto last = [](const ui::Surface& s, int row, bool blue) {
+    const int y = 1 + (row - 1) * 13 + 2 + 1 + 4;
+    for (int x = s.width() - 2; x >= 1; --x) {
+      const std::uint32_t p = s.At(x, y);
+      if (blue ? p == 0x0000FF : (p != ui::kWhitePixel && p != 0x0000FF)) return x;
+    }
+    return -1;
+  };
+  // 60 wide: room 60 - (7 + 5) = 48. "Main" fits; "Page Setup" keeps three
+  // characters and "..." (6 cells, 42 pixels).
+  const ui::Surface narrow = draw(60);
+  EXPECT_EQ(last(narrow, 1, true), 1 + 5 + 4 * 7 - 2);
+  EXPECT_EQ(last(narrow, 9, true), 1 + 5 + 6 * 7 - 2);
+  // 120 wide: "Orientation:" ends at 10 + 84, its value starts 10 further
+  // and "Portrait" (48 pixels) is cut at 120 - 5 with an ellipsis.
+  const ui::Surface wider = draw(120);
+  EXPECT_EQ(last(wider, 9, true), 1 + 5 + 10 * 7 - 2) << "a header with room";
+  const int value_end = last(wider, 10, false);
+  EXPECT_LE(value_end, 1 + 120 - 5 - 1);
+  EXPECT_GT(value_end, 1 + 120 - 5 - 6 - 1) << "the value fills its rectangle";
 }
 
 // Sources 0 and 1 of the source model; source 1 is the disc tray (flags at
