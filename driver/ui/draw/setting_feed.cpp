@@ -74,7 +74,7 @@ int CSettingPainter::GetPaperClass() {
 
 namespace {
 
-void FillFeedInputs(CSettingPainter& p, CData& d, int size_class, feed::FeedInputs* in) {
+void FillFeedInputs(CData& d, int size_class, feed::FeedInputs* in) {
   in->size_class = size_class;
   std::int32_t w = d.GetDmPaperWidth(), h = d.GetDmPaperLength();
   if (d.TestBitsDmScalingFlags(2 | 8)) {
@@ -107,7 +107,6 @@ void FillFeedInputs(CSettingPainter& p, CData& d, int size_class, feed::FeedInpu
   in->stored_paper_current = false;
   in->orientation = d.GetDmOrientation();
   in->rotated = d.TestBits456(256) != d.TestBits456(2048);
-  (void)p;
 }
 
 }  // namespace
@@ -117,14 +116,14 @@ int CSettingPainter::GetFeedImageId(int* size_class) {
   const int k = GetPaperClass();
   if (size_class) *size_class = k;
   feed::FeedInputs in;
-  FillFeedInputs(*this, *settings, k, &in);
+  FillFeedInputs(*settings, k, &in);
   return feed::FeedPictureId(in);
 }
 
 int CSettingPainter::GetFeedOverlayId(int size_class) {
   if (!settings) return -1;
   feed::FeedInputs in;
-  FillFeedInputs(*this, *settings, size_class, &in);
+  FillFeedInputs(*settings, size_class, &in);
   return feed::FeedOverlayId(in);
 }
 

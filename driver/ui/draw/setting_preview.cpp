@@ -153,22 +153,20 @@ int CSettingPainter::PaperFrame(preview::Frame frame, std::int32_t id, PreviewLa
       m[2] = size[0] - m[0] - static_cast<std::int32_t>(mw);
   }
   preview::AdjustMargins(m, ReadField<std::uint16_t>(rec, 6), d.TestBits884(1), IsRotated(d));
-  std::int32_t out_size[2] = {}, across_size[2] = {};
+  std::int32_t across_size[2] = {};
   d.GetPaperSize360(d.GetDmOutputPaper(), across_size);
   const bool portrait = d.GetDmOrientation() == 1;
   const bool across = portrait ? across_size[0] > across_size[1] : across_size[1] > across_size[0];
   const int turn = preview::FrameTurn(frame, d.GetDmLayout(), portrait, across, size[0], size[1]);
   if (turn < 0) return 1;
   if (turn == 1) preview::TurnFrame(size, m);
-  out_size[0] = size[0];
-  out_size[1] = size[1];
   std::int32_t* to_size = frame == preview::Frame::Output  ? r->outputSize
                           : frame == preview::Frame::Print ? r->printSize
                                                            : r->documentSize;
   std::int32_t* to_margins = frame == preview::Frame::Output  ? r->outputMargins
                              : frame == preview::Frame::Print ? r->printMargins
                                                               : r->documentMargins;
-  std::copy(out_size, out_size + 2, to_size);
+  std::copy(size, size + 2, to_size);
   std::copy(m, m + 4, to_margins);
   return 1;
 }
@@ -296,14 +294,12 @@ void CSettingPainter::DrawPosterPicture(ui::HDC dc, PreviewLayout& r, const prev
   }
   int cells[16];
   const int count = preview::UsedCells(in.code, in.across, cells);
-  const int n = preview::TileCount(in.code);
   for (int k = 0; k < count; ++k) {
     int i = cells[k] / 4, j = cells[k] % 4;
     if (in.code == preview::kPoster2x1) {
       i = in.across ? 0 : k;
       j = in.across ? k : 0;
     }
-    (void)n;
     const ui::RECT& p = r.printable[cells[k]];
     ClipTo(dc, nullptr, 0, &p);
     ui::StretchBlt(dc, p.left + r.image[0].left - j * pw, p.top + r.image[0].top - i * ph, w, h, memory, 0, 0,
@@ -439,9 +435,7 @@ int CSettingPainter::DrawPreview(ui::HDC dc, PreviewLayout* record) {
     if (d.IsDuplexOn() && in.binding != preview::Binding::None) {
       const ui::POINT* P = r.outlines[cells[k]];
       const bool area_upright = d.IsPageUprightForBinding() != 0;
-      std::int32_t s808[2] = {};
-      d.GetGeometry808(s808);
-      const bool stored_upright = s808[1] >= s808[0];
+      const bool stored_upright = d.IsOutputPagePortrait() != 0;
       const bool first = (in.code == 2 && area_upright) || (in.code != 2 && !area_upright);
       const int a = first ? (stored_upright ? 3 : 4) : (stored_upright ? 4 : 3);
       if (in.binding == preview::Binding::Left) {

@@ -334,6 +334,28 @@ TEST_F(SettingPainter, TheStampIsDrawnAtItsRectangleOnThePage) {
   EXPECT_EQ(outside_changed, 0);
 }
 
+// Duplex with the binding on the left: the mark's short stroke at 3
+// pixels from the outline's corner P3 (upright sheet, upright page: a = 4).
+TEST_F(SettingPainter, TheBindingMarkShowsWhileDuplexIsOn) {
+  Open(zel::test::models::BaseModel({}));
+  Data().SetDmBindingEdge(0);
+  PreviewLayout r;
+  const ui::Surface simplex = Paint(160, 200, &r);
+  const std::uint16_t two = 2;
+  std::memcpy(record_.data() + 94, &two, 2);  // dmDuplex: long-edge duplex
+  ASSERT_EQ(Data().IsDuplexOn(), 1);
+  const ui::Surface duplex = Paint(160, 200);
+  const ui::POINT p3 = r.outlines[0][3];
+  EXPECT_NE(simplex.At(p3.x - 3, p3.y - 2), 0u);
+  EXPECT_EQ(duplex.At(p3.x - 3, p3.y - 2), 0u);
+  int changed = 0;
+  for (int y = 0; y < duplex.height(); ++y)
+    for (int x = 0; x < duplex.width(); ++x) changed += duplex.At(x, y) != simplex.At(x, y);
+  EXPECT_GT(changed, 0);
+  // The mark's strokes: from the fold along the top edge, then 4 pixels down.
+  EXPECT_LT(changed, (r.cells[0].right - r.cells[0].left) + 10) << "only the mark";
+}
+
 // The layout button: the illustration of mode 2 on the button's face; the
 // face colour is left out, so what was under the button stays there.
 TEST_F(SettingPainter, TheLayoutButtonLeavesItsFaceColourOut) {
