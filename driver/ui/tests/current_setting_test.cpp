@@ -309,7 +309,7 @@ int HeaderRowAfter(const zel::ui::Surface& s, int from) {
 TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastCounted) {
   struct Case {
     const char* name;
-    std::string header;         // model header lines
+    std::string header;         // model header lines, or the whole model with roll
     std::uint16_t layout;       // record word 872
     std::uint32_t scaling;      // record dword 888
     const char* rows;           // text rows before the illustration
@@ -327,19 +327,24 @@ TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastC
       {"box up", "dat 20 u32 = 0x4000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 18, 25},
       {"box down", "dat 20 u32 = 0x8000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 20, 25},
       {"both", "dat 20 u32 = 0xC000000\n", 1, 0, "1 2 3 4 5 6 9 10 11 17", 19, 25},
+      // Fit to the output paper: the paper again, the arrow (not in the
+      // label column), the output paper and the scale.
+      {"fit", "", 1, 7, "1 2 3 4 5 6 9 10 11 13 15 16 17", 19, 25},
+      // A roll source shows picture 3400, which the module lacks: the box
+      // has no side and takes no rows.
+      {"roll", "roll", 1, 0, "1 2 3 4 5 6 9 10 11 17", 0, 20},
   };
   for (const Case& c : cases) {
-    UseModel(zel::test::models::BaseModel({}) + c.header);
-    std::vector<std::uint8_t> record = PrinterRecord();
+    const bool roll = c.header == "roll";
+    UseModel(roll ? zel::test::models::SourceModel({}, 0x84000) : zel::test::models::BaseModel({}) + c.header);
+    std::vector<std::uint8_t> record = roll ? RecordOnSource(0, 1) : PrinterRecord();
     PutWord(&record, 872, c.layout);
     PutDword(&record, 888, c.scaling);
+    if (c.scaling) PutWord(&record, 778, 9);  // A4 as the output paper
     const zel::ui::Surface s = ListPicture(&record, c.name);
-    EXPECT_EQ(TextRows(s, c.illustration - 1), c.rows) << c.name;
+    EXPECT_EQ(TextRows(s, (c.illustration ? c.illustration : c.colour_header) - 1), c.rows) << c.name;
     EXPECT_EQ(IllustrationRow(s, 12), c.illustration) << c.name;
-    EXPECT_EQ(HeaderRowAfter(s, c.illustration), c.colour_header) << c.name;
-    std::error_code ec;
-    fs::copy_file(root_.path() / (std::string(c.name) + ".png"), std::string("/tmp/s210_") + c.name + ".png",
-                  fs::copy_options::overwrite_existing, ec);
+    EXPECT_EQ(HeaderRowAfter(s, 12), c.colour_header) << c.name;
   }
 }
 
