@@ -345,6 +345,13 @@ TEST_F(CurrentSettingsList, RowsKeepTheirPlacesAndTheIllustrationFollowsTheLastC
     EXPECT_EQ(TextRows(s, (c.illustration ? c.illustration : c.colour_header) - 1), c.rows) << c.name;
     EXPECT_EQ(IllustrationRow(s, 12), c.illustration) << c.name;
     EXPECT_EQ(HeaderRowAfter(s, 12), c.colour_header) << c.name;
+    if (std::string(c.name) == "stamp only" || std::string(c.name) == "fit") {
+      const std::string golden_name = std::string("current_settings_") + (c.name[0] == 's' ? "stamp_only" : "fit");
+      const fs::path golden = zel::test::SourceDir() / "driver/ui/tests/golden" / (golden_name + ".png");
+      if (std::getenv("ZEL_WRITE_GOLDEN"))
+        fs::copy_file(root_.path() / (std::string(c.name) + ".png"), golden, fs::copy_options::overwrite_existing);
+      EXPECT_TRUE(zel::ui::CompareWithGolden(s, golden.string(), "").Matches()) << c.name;
+    }
   }
 }
 
