@@ -203,6 +203,32 @@ TEST_F(CurrentSettings, DocksOnTheSideWithRoomAndKeepsItWhileBothHave) {
   EXPECT_EQ(seen.dragged.right, seen.middle.window.right);
 }
 
+// Keys of the sheet's thread reach the window's controls: Tab moves from
+// the show-always box to the close button.
+TEST_F(CurrentSettings, TabMovesBetweenTheWindowsControls) {
+  StoreUiFlags(kShowAtStart);
+  int before = 0, after = 0;
+  hook_ = [&](int n) {
+    ui::HWND w = ui::FindWindowW(nullptr, u"Current Settings");
+    if (!w) return;
+    if (n == 0) {
+      ui::SendMessageW(w, ui::WM_NEXTDLGCTL, reinterpret_cast<ui::WPARAM>(ui::GetDlgItem(w, 2962)), 1);
+      before = ui::GetFocus() ? ui::GetDlgCtrlID(ui::GetFocus()) : 0;
+      ui::PostMessageW(ui::GetDlgItem(w, 2962), ui::WM_KEYDOWN, ui::VK_TAB, 0);
+    } else {
+      after = ui::GetFocus() ? ui::GetDlgCtrlID(ui::GetFocus()) : 0;
+      // Closed, so that the sheet is the active window for the script again.
+      ui::SendMessageW(w, ui::WM_COMMAND, 2963, 0);
+      ui::SetActiveWindow(ui::GetAncestorTopLevel(ui::GetParent(w)));
+    }
+  };
+  std::vector<std::uint8_t> out;
+  std::string report;
+  Run("call 0\ncall 1\ncancel\n", &out, &report);
+  EXPECT_EQ(before, 2962);
+  EXPECT_EQ(after, 2963);
+}
+
 TEST_F(CurrentSettings, EscInTheSheetStillCancelsTheSheet) {
   StoreUiFlags(kShowAtStart);
   bool shown = false;
