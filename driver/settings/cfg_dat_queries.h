@@ -234,6 +234,7 @@
   Q(R, GetLfp16Word0, Lfp, 0, std::uint16_t) \
   Q(R, GetLfp16Word2, Lfp, 2, std::uint16_t) \
   Q(R, GetLfp16Dword4, Lfp, 4, std::uint32_t) \
+  Q(R, GetRecord16Word0, Extension, 0, std::uint16_t) \
   Q(R, GetRecord16Word2, Extension, 2, std::uint16_t) \
   Q(R, GetRecord16Word4, Extension, 4, std::uint16_t) \
   Q(R, GetRecord16Word6, Extension, 6, std::uint16_t)

@@ -227,6 +227,17 @@ class CData : public CDevMode, public CModelData {
   void KeepBytesOverBlock(const std::uint8_t* block128);
   int SelectPrintSetting(std::uint16_t setting);
 
+  // ---- Automatic duplex density ----
+  // Print density of a two-sided job in percent (-50 to 0) and the extra
+  // drying time in seconds (0 to 60).
+  std::int32_t GetDuplexDensity() const { return Get408(); }
+  void SetDuplexDensity(std::int32_t value) { Set408(value); }
+  std::uint32_t GetDuplexDryTime() const { return Get418(); }
+  void SetDuplexDryTime(std::uint32_t value) { Set418(value); }
+  // The chosen entry of the model's duplex-density table.
+  std::int32_t GetDuplexDocumentType() const { return Fields()->f960; }
+  void SetDuplexDocumentType(std::int32_t index) { Fields()->f960 = static_cast<std::int16_t>(index); }
+
   // ---- Duplex kinds ----
   int ModelSupportsDuplexKind(int kind);
   int IsDuplexOn() { return GetDmDuplex() == 2 || GetDmDuplex() == 3 ? 1 : 0; }
