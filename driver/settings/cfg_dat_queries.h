@@ -13,6 +13,7 @@
   Q(R, GetCfg128Word16, PrintSetting, 16, std::uint16_t) \
   Q(R, GetCfg128Word18, PrintSetting, 18, std::uint16_t) \
   Q(W, SetCfg128Word18, PrintSetting, 18, std::uint16_t) \
+  Q(R, GetCfg128Word22, PrintSetting, 22, std::uint16_t) \
   Q(R, GetCfg128Dword24, PrintSetting, 24, std::uint32_t) \
   Q(R, GetCfg128Dword36, PrintSetting, 36, std::uint32_t) \
   Q(W, SetCfg128Dword36, PrintSetting, 36, std::uint32_t) \
