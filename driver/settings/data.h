@@ -260,6 +260,10 @@ class CData : public CDevMode, public CModelData {
   // The colour correction method word at 346.
   std::int32_t GetColorMethod() const { return Fields()->f346; }
   void MarkChange5() { Set452(5); }
+  // Stored value 184: the user colour window's screen rectangle (left,
+  // top, right, bottom). Read answers 0 when it was read (out zeroed first).
+  int StoreWindowRect184(const std::int32_t rect[4]);
+  int ReadWindowRect184(std::int32_t rect[4]);
 
   // ---- Automatic duplex density ----
   // Print density of a two-sided job in percent (-50 to 0) and the extra
