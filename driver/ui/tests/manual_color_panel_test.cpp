@@ -16,6 +16,8 @@
 #include "platform/ui/gdi/device_context.h"
 #include "platform/ui/gdi/golden.h"
 #include "platform/ui/gdi/png_io.h"
+#include "platform/ui/resources/resources.h"
+#include "driver/support/nv_res.h"
 #include "testsupport/temp_root.h"
 
 namespace {
@@ -182,6 +184,27 @@ TEST_F(ManualColorPanelTest, ThePreviewOfTheSampleWithBrightness10MatchesItsGold
   ui::DeleteDC(brighter_dc);
   ui::DeleteObject(plain);
   ui::DeleteObject(brighter);
+}
+
+TEST_F(ManualColorPanelTest, TheArtOfTheWindowLoads) {
+  ASSERT_NE(session_.resources, nullptr);
+  ASSERT_TRUE(session_.resources->HasLanguageAndCommon());
+  struct Art {
+    std::uint16_t id;
+    int width, height;
+  };
+  for (const Art a : {Art{5281, 109, 146}, Art{5286, 109, 146}, Art{5293, 109, 146}, Art{5296, 109, 146},
+                      Art{5287, 16, 16}, Art{5292, 16, 16}, Art{5297, 151, 151}, Art{5298, 16, 16}, Art{5299, 16, 16},
+                      Art{2355, 40, 20}}) {
+    ui::HBITMAP b = session_.resources->LoadBitmap(a.id);
+    ASSERT_NE(b, nullptr) << a.id;
+    ui::BITMAP info{};
+    ui::GetObjectW(b, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, a.width) << a.id;
+    EXPECT_EQ(std::abs(info.bmHeight), a.height) << a.id;
+    ui::DeleteObject(b);
+  }
+  EXPECT_NE(ui::LoadCursorW(session_.resources->CommonResource()->Module(), ui::MAKEINTRESOURCEW(5279)), nullptr);
 }
 
 TEST_F(ManualColorPanelTest, NoPictureOutsideColourAndGrayscale) {
