@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,42 @@ TEST_F(UserColorWindow, DumpsInManualAndAutomaticMode) {
         &input);
     EXPECT_TRUE(fs::exists(png)) << png;
   }
+}
+
+TEST_F(UserColorWindow, TheGlossListFollowsTheQualityModeRecord) {
+  // The gloss optimizer is a model feature (second flags dword, 1024); the
+  // mode record's gloss word offers the choices.
+  struct Case {
+    const char* offered;
+    int count;
+    const char* items;
+    int enabled;
+  };
+  for (const Case c : {Case{"9", 2, "\"Off\" \"On\"", 1}, Case{"15", 4, "\"Off\" \"On\" \"On (Auto)\" \"On (Whole Page)\"", 1},
+                       Case{"8", 1, "\"Off\"", 0}}) {
+    std::string model = BaseModel({}), out_model;
+    std::istringstream lines(model);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("mode:", 0) == 0) {
+        const auto hash = line.find('#');
+        line = line.substr(0, hash) + " 104:u16=" + c.offered;
+      }
+      out_model += line + "\n";
+    }
+    UseModel(out_model + "dat 24 u32 = 1024\n");
+    std::vector<std::uint8_t> out, input = Record(0);
+    std::string report;
+    Run("click 2114\nwait 5060\nitems 5127\nreport\nclick 5128\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, &input);
+    EXPECT_TRUE(Has(report, "items 5127 " + std::to_string(c.count) + " " + c.items)) << report;
+    EXPECT_NE(Line(report, 5127).find("enabled " + std::to_string(c.enabled) + " visible 1"), std::string::npos)
+        << c.offered << "\n" << Line(report, 5127);
+  }
+  // Without the model feature the row is hidden.
+  UseModel(BaseModel({}));
+  std::vector<std::uint8_t> out, input = Record(0);
+  std::string report;
+  Run("click 2114\nwait 5060\nreport\nclick 5128\ncancel\n", &out, &report, DM_PROMPT | DM_COPY, &input);
+  EXPECT_NE(Line(report, 5127).find("visible 0"), std::string::npos) << Line(report, 5127);
 }
 
 }  // namespace
