@@ -696,6 +696,7 @@ int CCfgDat::GetPaperKindCount(std::uint32_t* out) { return HeaderCount(table_co
 int CCfgDat::GetTable6Count(std::uint32_t* out) { return HeaderCount(table_count_[6], out); }
 int CCfgDat::GetModeCount(std::uint32_t* out) { return HeaderCount(table_count_[7], out); }
 int CCfgDat::GetLfpCount(std::uint32_t* out) { return HeaderCount(lfp_count_, out); }
+int CCfgDat::GetExtensionCount(std::uint32_t* out) { return HeaderCount(ext_count_, out); }
 int CCfgDat::GetRawPaperKindCount(std::uint32_t* out) { return HeaderCount(raw_paper_kind_count_, out); }
 
 int CCfgDat::GetFieldMask(std::uint32_t* out) {

@@ -130,6 +130,8 @@ class CCfgDat {
   int GetTable6Count(std::uint32_t* out);
   int GetModeCount(std::uint32_t* out);
   int GetLfpCount(std::uint32_t* out);
+  // Records of the extension part (the duplex-density table).
+  int GetExtensionCount(std::uint32_t* out);
   int GetRawPaperKindCount(std::uint32_t* out);
   int GetFieldMask(std::uint32_t* out);
   int TestFieldMask(std::uint32_t mask);

@@ -13,6 +13,7 @@
   Q(R, GetCfg128Word16, PrintSetting, 16, std::uint16_t) \
   Q(R, GetCfg128Word18, PrintSetting, 18, std::uint16_t) \
   Q(W, SetCfg128Word18, PrintSetting, 18, std::uint16_t) \
+  Q(R, GetCfg128Word22, PrintSetting, 22, std::uint16_t) \
   Q(R, GetCfg128Dword24, PrintSetting, 24, std::uint32_t) \
   Q(R, GetCfg128Dword36, PrintSetting, 36, std::uint32_t) \
   Q(W, SetCfg128Dword36, PrintSetting, 36, std::uint32_t) \
@@ -234,6 +235,7 @@
   Q(R, GetLfp16Word0, Lfp, 0, std::uint16_t) \
   Q(R, GetLfp16Word2, Lfp, 2, std::uint16_t) \
   Q(R, GetLfp16Dword4, Lfp, 4, std::uint32_t) \
+  Q(R, GetRecord16Word0, Extension, 0, std::uint16_t) \
   Q(R, GetRecord16Word2, Extension, 2, std::uint16_t) \
   Q(R, GetRecord16Word4, Extension, 4, std::uint16_t) \
   Q(R, GetRecord16Word6, Extension, 6, std::uint16_t)

@@ -227,6 +227,55 @@ class CData : public CDevMode, public CModelData {
   void KeepBytesOverBlock(const std::uint8_t* block128);
   int SelectPrintSetting(std::uint16_t setting);
 
+  // ---- User colour adjustment ----
+  // Scene of the automatic photo correction (3 sepia, 6 standard, 7
+  // monochrome, 10 people, 11 landscape, 12 night scene).
+  std::int32_t GetAutoCorrectScene() const { return static_cast<std::int32_t>(Fields()->f352); }
+  // 0 while sharpness is on; level 2 standard, 3 strong.
+  std::int32_t GetSharpnessOff() const { return static_cast<std::int32_t>(Fields()->f356); }
+  std::int32_t GetSharpnessLevel() const { return static_cast<std::int32_t>(Fields()->f360); }
+  void SetSharpnessLevel(std::int32_t level) { Fields()->f360 = static_cast<std::uint32_t>(level); }
+  // 0 off, 1 standard, 2 skin.
+  std::int32_t GetImagePurifier() const { return static_cast<std::int32_t>(Fields()->f364); }
+  // Bit 1 of 370: web smoothing.
+  int TestFlags370(std::uint32_t bits) const { return (Fields()->f370 & bits) != 0 ? 1 : 0; }
+  void SetFlags370(std::uint32_t bits, int on) {
+    Fields()->f370 = static_cast<std::uint16_t>(on ? (Fields()->f370 | bits) : (Fields()->f370 & ~bits));
+  }
+  // Bits 512, 1024 and 2048 of 428: gloss optimizer on, automatic, whole page.
+  int TestFlags428(std::uint32_t bits) const { return (Fields()->f428 & bits) != 0 ? 1 : 0; }
+  // Kinds 0 brightness, 1 contrast, 2 saturation, 3 to 5 the red, green and
+  // blue shifts (words at 372 to 382), 6 to 11 the further words at 390,
+  // 392, 394, 386, 388 and 396; other kinds read 0 and store nothing.
+  std::int16_t GetColorAdjustValue(std::uint16_t kind) const {
+    const std::int16_t* word = ColorAdjustWord(kind);
+    return word ? *word : 0;
+  }
+  void SetColorAdjustValue(std::uint16_t kind, std::int16_t value) {
+    if (std::int16_t* word = ColorAdjustWord(kind)) *word = value;
+  }
+  // 0 colour circle, 1 slider bars.
+  std::int32_t GetColorBalanceStyle() const { return Fields()->f398; }
+  void SetColorBalanceStyle(std::int32_t style) { Fields()->f398 = static_cast<std::uint16_t>(style); }
+  // The colour correction method word at 346.
+  std::int32_t GetColorMethod() const { return Fields()->f346; }
+  void MarkChange5() { Set452(5); }
+  // Stored value 184: the user colour window's screen rectangle (left,
+  // top, right, bottom). Read answers 0 when it was read (out zeroed first).
+  int StoreWindowRect184(const std::int32_t rect[4]);
+  int ReadWindowRect184(std::int32_t rect[4]);
+
+  // ---- Automatic duplex density ----
+  // Print density of a two-sided job in percent (-50 to 0) and the extra
+  // drying time in seconds (0 to 60).
+  std::int32_t GetDuplexDensity() const { return Get408(); }
+  void SetDuplexDensity(std::int32_t value) { Set408(value); }
+  std::uint32_t GetDuplexDryTime() const { return Get418(); }
+  void SetDuplexDryTime(std::uint32_t value) { Set418(value); }
+  // The chosen entry of the model's duplex-density table.
+  std::int32_t GetDuplexDocumentType() const { return Fields()->f960; }
+  void SetDuplexDocumentType(std::int32_t index) { Fields()->f960 = static_cast<std::int16_t>(index); }
+
   // ---- Duplex kinds ----
   int ModelSupportsDuplexKind(int kind);
   int IsDuplexOn() { return GetDmDuplex() == 2 || GetDmDuplex() == 3 ? 1 : 0; }
@@ -1260,6 +1309,12 @@ class CData : public CDevMode, public CModelData {
 
 
  private:
+  std::int16_t* ColorAdjustWord(std::uint16_t kind) const {
+    DevModeRecord* f = Fields();
+    std::int16_t* const words[12] = {&f->f372, &f->f374, &f->f376, &f->f378, &f->f380, &f->f382,
+                                     &f->f390, &f->f392, &f->f394, &f->f386, &f->f388, &f->f396};
+    return kind < 12 ? words[kind] : nullptr;
+  }
   // The source's layout rule (flag 0x1000 of its first flag word).
   void ApplySourceLayoutRule(std::uint32_t source_flags);
   // The paper the capability queries read: a model paper of the output

@@ -332,3 +332,20 @@ int CData::WriteBrsExtractFileName(const char16_t* text) {
   return Reg().WriteNamedValue(serial, nullptr, kBrsExtractFileName, 1, value, sizeof value, kBothViews) == 0 ? 1
                                                                                                                 : 0;
 }
+
+int CData::StoreWindowRect184(const std::int32_t rect[4]) {
+  if (rect == nullptr) return 1;
+  return static_cast<int>(Reg().WriteStoredValue(184, rect, 16, kBothViews));
+}
+
+int CData::ReadWindowRect184(std::int32_t rect[4]) {
+  if (rect == nullptr) return 1;
+  std::memset(rect, 0, 16);
+  std::uint32_t size = 16;
+  const std::uint32_t r = Reg().ReadStoredValue(184, rect, &size, kDefaultView);
+  if (r == 0 && size != 16) {
+    std::memset(rect, 0, 16);
+    return 2;
+  }
+  return static_cast<int>(r);
+}

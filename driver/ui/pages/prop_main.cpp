@@ -5,6 +5,7 @@
 #include "driver/support/nv_res.h"
 #include "driver/ui/dialogs/detail_res.h"
 #include "driver/ui/dialogs/paper_option_dialogs.h"
+#include "driver/ui/dialogs/user_col_manage.h"
 #include "driver/ui/groups/favorite_groups.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/groups/paper_groups.h"
@@ -62,10 +63,13 @@ void CPropMain::InitPage() {
     if (ui::HWND favorites = ui::GetDlgItem(hwnd, kFavoriteCombo))
       s->comboItemHeight =
           static_cast<int>(ui::SendMessageW(favorites, ui::CB_GETITEMHEIGHT, static_cast<ui::WPARAM>(-1), 0));
-  // The user-colour window comes with its own dialog; its controller holds
-  // no window until then and every call to it is skipped.
-  if (!s->userColorCtl && s->settings)
-    s->userColorCtl = new (std::nothrow) CUserColManageDlgControl(nullptr, s->settings);
+  // The user-colour window, hidden, owned by the current-settings window
+  // (the sheet itself while there is none).
+  if (!s->userColorCtl && s->settings) {
+    ui::HWND owner = s->currentSettingsCtl && s->currentSettingsCtl->Window() ? s->currentSettingsCtl->Window()
+                                                                             : ui::GetParent(hwnd);
+    s->userColorCtl = new (std::nothrow) CUserColManageDlgControl(CreateUserColorWindow(s, owner), s->settings);
+  }
   if (s->userColorCtl) {
     s->userColorCtl->Show(0);
     s->userColorCtl->Send(ui::WM_USER, 2, reinterpret_cast<ui::LPARAM>(hwnd));

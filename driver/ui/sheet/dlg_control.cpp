@@ -1,5 +1,6 @@
 #include "driver/ui/sheet/dlg_control.h"
 
+#include "driver/settings/data.h"
 #include "platform/ui/window/messages.h"
 #include "platform/ui/window/window.h"
 
@@ -25,7 +26,13 @@ void CDlgControl::Post(ui::UINT message, ui::WPARAM w, ui::LPARAM l) const {
 }
 
 void CUserColManageDlgControl::Hide() {
-  // The window itself comes with the user-colour dialog.
-  if (window_) ui::ShowWindow(window_, ui::SW_HIDE);
+  if (window_) {
+    ui::RECT r{};
+    if (settings_ && ui::GetWindowRect(window_, &r)) {
+      const std::int32_t rect[4] = {r.left, r.top, r.right, r.bottom};
+      settings_->StoreWindowRect184(rect);
+    }
+    ui::ShowWindow(window_, ui::SW_HIDE);
+  }
   visible_ = 0;
 }

@@ -20,7 +20,9 @@
 #include "driver/support/driver_ui_abi.h"
 #include "driver/ui/groups/main_groups.h"
 #include "driver/ui/tests/model_descriptions.h"
+#include "driver/ui/dialogs/user_col_manage.h"
 #include "driver/ui/tests/sheet_fixture.h"
+#include "platform/ui/window/window.h"
 #include "platform/private_profile.h"
 #include "platform/root.h"
 #include "platform/spooler.h"
@@ -38,6 +40,7 @@ using zel::test::sheets::Dword;
 using zel::test::sheets::PropertySheets;
 using zel::test::sheets::Word;
 using namespace zel::test::models;
+namespace ui = zel::ui;
 
 bool Has(const std::string& report, const std::string& line) { return report.find(line + "\n") != std::string::npos; }
 
@@ -297,17 +300,28 @@ TEST_F(MainPage, WithoutPermissionTheListedControlsStayDisabledAfterARefresh) {
 }
 
 TEST_F(MainPage, TheStartTagNvadOpensTheUserColourWindowAtOnce) {
-  // The window's controller answers for the window until it has its own
-  // dialog: the settings button then reads "Close".
+  // With the tag the window is up over the sheet and the settings button
+  // reads "Close"; closing it gives "Settings..." back.
   for (const bool tagged : {true, false}) {
     std::vector<std::uint8_t> input = PrinterRecord();
     if (tagged) zel::test::sheets::PutDword(&input, 952, zel::test::sheets::Tag("NVAD"));
+    std::u16string shown;
+    hook_ = [&](int) {
+      ui::HWND window = ui::FindWindowW(nullptr, u"User Color Adjustment");
+      shown = window && ui::IsWindowVisible(window) ? u"visible" : u"hidden";
+      // The settings button of the page the window tells of its changes.
+      CDlgUserColManage* dialog = window ? DialogObject<CDlgUserColManage>(window) : nullptr;
+      if (dialog && dialog->ownerPage)
+        shown += u" " + ui::GetWindowTextString(ui::GetDlgItem(dialog->ownerPage, 2114));
+    };
     std::vector<std::uint8_t> out;
     std::string report;
-    ASSERT_EQ(Run(std::string("expect 2114 ") + (tagged ? "Clos&e" : "S&ettings...") + "\ncancel\n", &out, &report,
-                  DM_PROMPT | DM_COPY, &input),
+    ASSERT_EQ(Run(std::string(tagged ? "wait 5060\ncall 0\nclick 5128\nexpect 2114 S&ettings...\n" : "call 0\n") +
+                      "expect 2114 S&ettings...\ncancel\n",
+                  &out, &report, DM_PROMPT | DM_COPY, &input),
               2)
         << tagged;
+    EXPECT_EQ(shown, tagged ? u"visible Clos&e" : u"hidden S&ettings...") << tagged;
   }
 }
 

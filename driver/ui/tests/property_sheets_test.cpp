@@ -94,7 +94,9 @@ TEST_F(PropertySheets, StartTagsChooseTheStartPageForOneOpening) {
     PutDword(&input, 952, Tag(c.tag));
     std::vector<std::uint8_t> output = input;
     std::string report;
-    EXPECT_EQ(Sheet(false, "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
+    // "NVAD" also opens the user colour window over the sheet.
+    const std::string close = std::string(c.tag) == "NVAD" ? "wait 5060\nclick 5128\n" : "";
+    EXPECT_EQ(Sheet(false, close + "report\nok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
     EXPECT_EQ(report.substr(0, report.find('\n')), "window " + std::to_string(c.first_page)) << c.tag;
     EXPECT_EQ(Dword(output, 952), 0u) << c.tag;
     // The tag is gone: the next opening starts on the first page.
@@ -182,7 +184,8 @@ TEST_F(PropertySheets, AStartTagHandsTheRecordsLanguageToTheLanguageModule) {
     if (std::string(c.tag) != "none") PutDword(&input, 952, Tag(c.tag));
     std::vector<std::uint8_t> output = input;
     std::string report;
-    EXPECT_EQ(Sheet(false, "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
+    const std::string close = std::string(c.tag) == "NVAD" ? "wait 5060\nclick 5128\n" : "";
+    EXPECT_EQ(Sheet(false, close + "ok\n", &output, &input, DM_PROMPT | DM_COPY, &report), 1) << c.tag;
     std::vector<std::string> changes;
     for (const std::string& line : LogLines("LanguageModule.log"))
       if (line.rfind("LMWChangeLanguage", 0) == 0) changes.push_back(line);
