@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/ui/dialogs/current_setting.h"
 #include "driver/ui/dialogs/user_col_manage.h"
 #include "driver/ui/tests/model_descriptions.h"
 #include "driver/ui/tests/sheet_fixture.h"
@@ -39,8 +40,13 @@ class UserColorWindow : public zel::test::sheets::MainPageSheets {
     ui::GetWindowRect(w, &r);
     return r;
   }
-  // The sheet owns the window; its client's top on the screen.
-  static ui::HWND Sheet() { return Window() ? ui::GetWindow(Window(), ui::GW_OWNER) : nullptr; }
+  // The property sheet: the window's owner, or its owner's owner while the
+  // current-settings window (which the sheet owns) owns it.
+  static ui::HWND Sheet() {
+    ui::HWND owner = Window() ? ui::GetWindow(Window(), ui::GW_OWNER) : nullptr;
+    if (owner && DialogObject<CDlgCurrentSetting>(owner)) owner = ui::GetWindow(owner, ui::GW_OWNER);
+    return owner;
+  }
   static int SheetClientTop() {
     ui::POINT p{0, 0};
     ui::ClientToScreen(Sheet(), &p);
