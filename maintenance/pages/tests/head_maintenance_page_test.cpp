@@ -1,0 +1,257 @@
+// The guided head maintenance page over the control PC with the emulated
+// printer: the four steps with their guide pages, the results, an open
+// cover, printer events between steps and leaving the window.
+#include "maintenance/carepanel/tests/bmp_reader.h"
+#include "maintenance/pages/head_maintenance_dlg.h"
+#include "maintenance/pages/tests/page_host.h"
+
+namespace {
+
+using namespace pagetest;
+using carepanel::CHeadMaintenanceDlg;
+
+class HeadMaintenanceHost : public PageHost {
+ protected:
+  // A printer with ink and room in its tank, the page open.
+  void OpenPage() {
+    ASSERT_NO_FATAL_FAILURE(OpenOn(u"036"));
+    SetEmulator([](qm_emu::ControlSettings& s) {
+      s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
+      s.tank_remain = 80;
+      s.warnings.clear();
+      s.operation_ms = 300;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return InkAndTankFine(); }, 30s));
+    page_ = PageOf<CHeadMaintenanceDlg>("036");
+    ASSERT_NE(page_, nullptr);
+    LetWindowTimersRun();
+  }
+  bool InkAndTankFine() {
+    const std::uint8_t* s = bridge_->GetClientInfo(printer_, 1013);
+    if (!s) return false;
+    for (int i = 0; i < 6; ++i)
+      if (static_cast<std::int8_t>(s[4 + i * 12 + 9]) < 15) return false;
+    return static_cast<std::int8_t>(s[145]) >= 25;
+  }
+  std::string Status() { return TextOf(page_, carepanel::kIdHmStatus); }
+  bool GuideShown() { return Shown(page_, carepanel::kIdHmNext); }
+  // Waits for the running order's end: the guide mode or the idle page.
+  bool StepDone() {
+    return PumpUntil([&] { return !page_->m_bOrderRunning && !Shown(page_, carepanel::kIdHmProgress); }, 90s);
+  }
+  // The picture shown is the file's: a grid of points of the control
+  // against the same places of the bitmap read by a reader of its own.
+  bool ShowsPicture(const char* name) {
+    if (!Shown(page_, carepanel::kIdHmGuide)) return false;
+    const auto bmp = carepaneltest::Bmp::Read(TestRoot() / "Maintenance" / "Image" / name);
+    if (!bmp.Valid()) return false;
+    ui::Surface picture;
+    if (!ui::ComposeWindow(page_->m_hWnd, &picture)) return false;
+    ui::RECT page_rect{}, r{};
+    ui::GetWindowRect(page_->m_hWnd, &page_rect);
+    ui::GetWindowRect(ui::GetDlgItem(page_->m_hWnd, carepanel::kIdHmGuide), &r);
+    int same = 0, all = 0;
+    for (int gy = 1; gy < 10; ++gy)
+      for (int gx = 1; gx < 10; ++gx) {
+        const int cx = r.left + (r.right - r.left) * gx / 10 - page_rect.left;
+        const int cy = r.top + (r.bottom - r.top) * gy / 10 - page_rect.top;
+        const int bx = bmp.width * gx / 10, row = bmp.height - 1 - bmp.height * gy / 10;
+        ++all;
+        const std::uint32_t a = picture.At(cx, cy) & 0xFFFFFF, b = bmp.Rgb(bx, row);
+        int d = 0;
+        for (int k = 0; k < 24; k += 8)
+          d = std::max(d, std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)));
+        if (d <= 24) ++same;
+      }
+    return same * 10 >= all * 9;
+  }
+  fs::path TestRoot() const { return fs::path(zel::ToUtf8(bridgetest::Path(7, true))).parent_path().parent_path(); }
+  // The navigation of a guide page: Prev enabled, Next enabled.
+  void ExpectNavigation(bool prev, bool next) {
+    EXPECT_TRUE(Shown(page_, carepanel::kIdHmPrev));
+    EXPECT_TRUE(Shown(page_, carepanel::kIdHmNextLabel));
+    EXPECT_EQ(Enabled(page_, carepanel::kIdHmPrev), prev);
+    EXPECT_EQ(Enabled(page_, carepanel::kIdHmNext), next);
+  }
+  // Leafs to the last guide page of a phase, checking each page.
+  void LeafThrough(const std::vector<std::pair<const char16_t*, const char*>>& pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (i > 0) Press(page_, carepanel::kIdHmNext);
+      EXPECT_EQ(Status(), Key(pages[i].first)) << i;
+      EXPECT_TRUE(ShowsPicture(pages[i].second)) << pages[i].second;
+      ExpectNavigation(i > 0, i + 1 < pages.size());
+    }
+  }
+  // Runs the first steps, each to the last page of its guide.
+  void RunSteps(int steps) {
+    const int buttons[] = {carepanel::kIdHmStart, carepanel::kIdHmHead, carepanel::kIdHmWiper};
+    for (int s = 0; s < steps; ++s) {
+      ASSERT_TRUE(Enabled(page_, buttons[s])) << s;
+      Press(page_, buttons[s]);
+      ASSERT_TRUE(StepDone()) << BoxTexts();
+      for (int i = 1; i < (s == 0 ? 4 : 2); ++i) Press(page_, carepanel::kIdHmNext);
+    }
+  }
+  // A printer event as the client library hands it to the bridge.
+  void PrinterEvent(std::int32_t code) {
+    std::uint8_t event[48] = {};
+    std::memcpy(event, &code, 4);
+    CZELVariant* v = bridge_->m_pfnZEL_ClientVariantCreate();
+    ASSERT_EQ(bridge_->m_pfnZEL_ClientVariantSet(v, 0, 48, 1, event), 0);
+    EXPECT_EQ(CDataInterface::CallbackPrinterEvent(printer_, 1, v, nullptr, &bridge_->m_EventObserverContext), 0);
+    bridge_->m_pfnZEL_ClientVariantDelete(v);
+  }
+  CHeadMaintenanceDlg* page_ = nullptr;
+};
+
+TEST_F(HeadMaintenanceHost, TheFourStepsRunInOrderWithTheirGuidePages) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  EXPECT_EQ(Status(), Key(u"Msg0103"));
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmStart));
+  for (int id : {carepanel::kIdHmHead, carepanel::kIdHmWiper, carepanel::kIdHmEnd}) EXPECT_FALSE(Enabled(page_, id));
+  EXPECT_FALSE(Shown(page_, carepanel::kIdHmGuide));
+  EXPECT_FALSE(GuideShown());
+
+  Press(page_, carepanel::kIdHmStart);
+  EXPECT_EQ(Status(), Key(u"Msg0104"));
+  EXPECT_FALSE(Enabled(page_, carepanel::kIdHmStart));
+  EXPECT_FALSE(TreeEnabled());
+  EXPECT_FALSE(BackEnabled());
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  EXPECT_EQ(page_->m_nStage, 3);
+  EXPECT_EQ(window_->m_StatusMessages.size(), 1u);
+  EXPECT_TRUE(window_->m_bHeadMessagePending);
+  LeafThrough({{u"Msg0113", "HeadMaintenance1_1.bmp"},
+               {u"Msg0114", "HeadMaintenance1_2.bmp"},
+               {u"Msg0115", "HeadMaintenance1_3.bmp"},
+               {u"Msg0116", "HeadMaintenance1_4.bmp"}});
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmHead));
+  // Prev keeps the offered step; Back is usable, the tree is not.
+  Press(page_, carepanel::kIdHmPrev);
+  EXPECT_EQ(Status(), Key(u"Msg0115"));
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmHead));
+  LetWindowTimersRun();
+  EXPECT_TRUE(BackEnabled());
+  EXPECT_FALSE(TreeEnabled());
+  Press(page_, carepanel::kIdHmNext);
+
+  Press(page_, carepanel::kIdHmHead);
+  EXPECT_EQ(Status(), Key(u"Msg0105"));
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  EXPECT_EQ(page_->m_nStage, 4);
+  EXPECT_FALSE(Enabled(page_, carepanel::kIdHmWiper));
+  LeafThrough({{u"Msg0117", "HeadMaintenance2_1.bmp"}, {u"Msg0118", "HeadMaintenance2_2.bmp"}});
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmWiper));
+
+  Press(page_, carepanel::kIdHmWiper);
+  EXPECT_EQ(Status(), Key(u"Msg0106"));
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  EXPECT_EQ(page_->m_nStage, 5);
+  LeafThrough({{u"Msg0119", "HeadMaintenance3_1.bmp"}, {u"Msg0120", "HeadMaintenance3_2.bmp"}});
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmEnd));
+
+  Press(page_, carepanel::kIdHmEnd);
+  EXPECT_EQ(Status(), Key(u"Msg0107"));
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  EXPECT_EQ(Status(), Key(u"Msg0108"));
+  EXPECT_EQ(page_->m_nStage, 0);
+  EXPECT_TRUE(window_->m_StatusMessages.empty());
+  EXPECT_FALSE(window_->m_bHeadMessagePending);
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmStart));
+  EXPECT_FALSE(GuideShown());
+  LetWindowTimersRun();
+  EXPECT_TRUE(PumpUntil([&] { return TreeEnabled() && BackEnabled(); }, 5s));
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+TEST_F(HeadMaintenanceHost, NozzlesStillCloggedAtTheEndGiveMsg0109) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  ASSERT_NO_FATAL_FAILURE(RunSteps(3));
+  // The printer's nozzle check finds missing dots on one head.
+  SetEmulator([](qm_emu::ControlSettings& s) {
+    s.aid_results = std::vector<std::uint32_t>{0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0};
+  });
+  Press(page_, carepanel::kIdHmEnd);
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  EXPECT_EQ(Status(), Key(u"Msg0109"));
+  EXPECT_TRUE(window_->m_StatusMessages.empty());
+  EXPECT_TRUE(Enabled(page_, carepanel::kIdHmStart));
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+TEST_F(HeadMaintenanceHost, AnOpenCoverRefusesAStepWithMsg0122) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  Press(page_, carepanel::kIdHmStart);
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  for (int i = 1; i < 4; ++i) Press(page_, carepanel::kIdHmNext);
+  ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead));
+  const std::size_t journal = Journal().size();
+  // The upper door open: its code among the printer's sensors.
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({0x25}));
+  Press(page_, carepanel::kIdHmHead);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0122")) << BoxTexts();
+  EXPECT_EQ(Journal().size(), journal);  // no step was ordered
+  EXPECT_NE(page_->m_nStage, 4);
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
+}
+
+// A printer error between the steps aborts: order 1165, then the error
+// text of the stage reached.
+TEST_F(HeadMaintenanceHost, APrinterErrorBetweenStepsAbortsWithTheTextOfTheStage) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  const struct {
+    int steps;
+    const char16_t* text;
+  } cases[] = {{1, u"Msg0110"}, {2, u"Msg0111"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page_, carepanel::kIdHmStart); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(RunSteps(c.steps));
+    ASSERT_TRUE(window_->m_bHeadMessagePending);
+    // Ink alerts never abort.
+    PrinterEvent(2350);
+    Pump(200ms);
+    EXPECT_FALSE(page_->m_bAborted);
+    PrinterEvent(3001);
+    ASSERT_TRUE(PumpUntil([&] { return page_->m_bAborted; }, 10s));
+    EXPECT_EQ(page_->m_OrderContext.nMessageParam, carepanel::kHmAbortId);
+    ASSERT_TRUE(PumpUntil([&] { return !page_->m_bOrderRunning && Enabled(page_, carepanel::kIdHmStart); }, 60s));
+    EXPECT_EQ(Status(), Key(c.text));
+    EXPECT_TRUE(window_->m_StatusMessages.empty());
+    EXPECT_FALSE(GuideShown());
+    // Later events are only traced.
+    PrinterEvent(3001);
+    Pump(200ms);
+    EXPECT_TRUE(Enabled(page_, carepanel::kIdHmStart));
+    EXPECT_EQ(Status(), Key(c.text));
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
+TEST_F(HeadMaintenanceHost, BackDuringTheGuidePagesAsksAbortsAndClosesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  Press(page_, carepanel::kIdHmStart);
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  Press(page_, carepanel::kIdHmNext);
+  LetWindowTimersRun();
+  ASSERT_TRUE(BackEnabled());
+  // No first: the window stays, the sequence goes on.
+  Answer({ui::IDNO});
+  Click(window_->m_hWnd, carepanel::kBackButtonId);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
+  Pump(300ms);
+  ASSERT_NE(info_->m_pMaintenance, nullptr);
+  EXPECT_FALSE(page_->m_bAborted);
+  EXPECT_EQ(Status(), Key(u"Msg0114"));
+  // Yes: the abort is ordered and the window closes once it is done.
+  Answer({ui::IDYES});
+  Click(window_->m_hWnd, carepanel::kBackButtonId);
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
+  ASSERT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 60s)) << BoxTexts();
+  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+}
+
+}  // namespace
