@@ -53,6 +53,14 @@ void PrinterModel::SetControl(const ControlSettings& control) {
   if (control.serial) take(s.serial, control.serial->substr(0, kSerialSize));
   if (control.firmware_version) take(s.firmware, *control.firmware_version);
   if (control.ich_version) take(s.ich_firmware, *control.ich_version);
+  if (control.front_roll) {
+    // The fixed-information flag: 0 with the front roll unit, 1 without.
+    const std::uint8_t flag = *control.front_roll ? 0 : 1;
+    if (s.nvram.size() > kNvramFrontRollFlag && s.nvram[kNvramFrontRollFlag] != flag) {
+      s.nvram[kNvramFrontRollFlag] = flag;
+      nvram_dirty_ = true;
+    }
+  }
   if (control.upper_width) take(s.upper_width, *control.upper_width);
   if (control.lower_width) take(s.lower_width, *control.lower_width);
   if (control.upper_media) take(s.upper_media, static_cast<std::uint8_t>(*control.upper_media));

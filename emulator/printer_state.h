@@ -31,6 +31,7 @@ inline constexpr std::uint16_t kNvramSensorResult2 = 0x2400;
 inline constexpr std::uint16_t kNvramEncoderResult2 = 0x2404;
 inline constexpr std::uint16_t kNvramBuzzer = 0x00A0;
 inline constexpr std::uint16_t kNvramAidMode = 0x1EC1;
+inline constexpr std::uint16_t kNvramFrontRollFlag = 0x1490;  // 0 with the front roll unit, 1 without
 
 struct Cartridge {
   std::uint8_t m1 = 0;  // colour code

@@ -47,6 +47,24 @@ class StatusFaults : public PrinterFixture {
   std::string ShortAnswer(std::int32_t command) { return Text(Parsed(Ask(Build(command))).get(), u"Result"); }
 };
 
+// The front roll unit as the printer's fixed information gives it: its
+// NVRAM flag, 0 fitted, 1 not; a control without the key keeps the flag.
+TEST_F(StatusFaults, TheFrontRollUnitIsTheFixedInformationFlagOfTheNvram) {
+  const auto flag = [&] {
+    Read();  // a step: the control file is read again
+    Bytes nvram;
+    printer_->Inspect([&](qm_emu::PrinterModel& m) { EXPECT_TRUE(m.NvramRead(0x1490, 1, &nvram)); });
+    return nvram.empty() ? -1 : nvram[0];
+  };
+  EXPECT_EQ(flag(), 0);
+  for (const auto& [fitted, expected] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 1}}) {
+    ASSERT_TRUE(Control().Update([&](ControlSettings& s) { s.front_roll = fitted; }));
+    EXPECT_EQ(flag(), expected) << fitted;
+  }
+  ASSERT_TRUE(Control().Update([](ControlSettings& s) { s.front_roll.reset(); }));
+  EXPECT_EQ(flag(), 1);
+}
+
 TEST_F(StatusFaults, AFreshPrinterIsIdleWithoutErrors) {
   EXPECT_EQ(Read(), (Status{0, {}, {}, {}}));
 }

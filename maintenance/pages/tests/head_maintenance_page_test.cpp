@@ -19,7 +19,9 @@ class HeadMaintenanceHost : public PageHost {
       s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
       s.tank_remain = 80;
       s.warnings.clear();
-      s.operation_ms = 300;
+      // Longer than the print server's busy poll of 2 s, so it sees each
+      // cleaning of the head cleaning step run.
+      s.operation_ms = 4000;
     });
     ASSERT_TRUE(PumpUntil([&] { return InkAndTankFine(); }, 30s));
     page_ = PageOf<CHeadMaintenanceDlg>("036");
@@ -37,14 +39,20 @@ class HeadMaintenanceHost : public PageHost {
   bool GuideShown() { return Shown(page_, carepanel::kIdHmNext); }
   // Waits for the running order's end: the guide mode or the idle page.
   bool StepDone() {
-    return PumpUntil([&] { return !page_->m_bOrderRunning && !Shown(page_, carepanel::kIdHmProgress); }, 90s);
+    // Each order of a step ends at the print server's second idle poll of
+    // 2 s at the earliest; head cleaning holds seven of them.
+    return PumpUntil([&] { return !page_->m_bOrderRunning && !Shown(page_, carepanel::kIdHmProgress); }, 240s);
   }
   // The picture shown is the file's: a grid of points of the control
   // against the same places of the bitmap read by a reader of its own.
   bool ShowsPicture(const char* name) {
     if (!Shown(page_, carepanel::kIdHmGuide)) return false;
-    const auto bmp = carepaneltest::Bmp::Read(TestRoot() / "Maintenance" / "Image" / name);
-    if (!bmp.Valid()) return false;
+    const auto bmp = carepaneltest::Bmp::Read(fs::path(zel::ToUtf8(page_->m_strImageFolder)) / name);
+    if (!bmp.Valid()) {
+      ADD_FAILURE() << zel::ToUtf8(page_->m_strImageFolder);
+      return false;
+    }
+    ui::PumpUntilIdle();  // the new picture painted
     ui::Surface picture;
     if (!ui::ComposeWindow(page_->m_hWnd, &picture)) return false;
     ui::RECT page_rect{}, r{};
@@ -63,6 +71,7 @@ class HeadMaintenanceHost : public PageHost {
           d = std::max(d, std::abs(static_cast<int>((a >> k) & 0xFF) - static_cast<int>((b >> k) & 0xFF)));
         if (d <= 24) ++same;
       }
+    if (same * 10 < all * 9) ADD_FAILURE() << same << " of " << all << " " << r.right - r.left << "x" << r.bottom - r.top;
     return same * 10 >= all * 9;
   }
   fs::path TestRoot() const { return fs::path(zel::ToUtf8(bridgetest::Path(7, true))).parent_path().parent_path(); }
@@ -112,12 +121,27 @@ TEST_F(HeadMaintenanceHost, TheFourStepsRunInOrderWithTheirGuidePages) {
   EXPECT_FALSE(Shown(page_, carepanel::kIdHmGuide));
   EXPECT_FALSE(GuideShown());
 
-  Press(page_, carepanel::kIdHmStart);
-  EXPECT_EQ(Status(), Key(u"Msg0104"));
-  EXPECT_FALSE(Enabled(page_, carepanel::kIdHmStart));
-  EXPECT_FALSE(TreeEnabled());
-  EXPECT_FALSE(BackEnabled());
-  ASSERT_TRUE(StepDone()) << BoxTexts();
+  {
+    TestClock clock;
+    Press(page_, carepanel::kIdHmStart);
+    EXPECT_EQ(Status(), Key(u"Msg0104"));
+    EXPECT_FALSE(Enabled(page_, carepanel::kIdHmStart));
+    EXPECT_FALSE(TreeEnabled());
+    EXPECT_FALSE(BackEnabled());
+    ui::PumpUntilIdle();  // the posted request has ordered the start
+    ASSERT_TRUE(page_->m_bOrderRunning) << BoxTexts();
+    EXPECT_TRUE(Shown(page_, carepanel::kIdHmProgress));
+    // The bar: one step a period of 389 ms, below, at and above it.
+    for (const auto& [ms, position] : std::vector<std::pair<std::uint64_t, int>>{{388, 0}, {1, 1}, {389, 2}, {390, 3}}) {
+      clock.Advance(ms);
+      ui::NotifyClockMoved();
+      ui::PumpUntilIdle();
+      EXPECT_EQ(Progress(page_, carepanel::kIdHmProgress), position) << ms;
+    }
+    clock.Fast(true);
+    ASSERT_TRUE(StepDone()) << BoxTexts();
+    clock.Fast(false);
+  }
   EXPECT_EQ(page_->m_nStage, 3);
   EXPECT_EQ(window_->m_StatusMessages.size(), 1u);
   EXPECT_TRUE(window_->m_bHeadMessagePending);
@@ -152,7 +176,7 @@ TEST_F(HeadMaintenanceHost, TheFourStepsRunInOrderWithTheirGuidePages) {
 
   Press(page_, carepanel::kIdHmEnd);
   EXPECT_EQ(Status(), Key(u"Msg0107"));
-  ASSERT_TRUE(StepDone()) << BoxTexts();
+  ASSERT_TRUE(StepDone()) << BoxTexts() << Lines("ExecuteSSHMEnd");
   EXPECT_EQ(Status(), Key(u"Msg0108"));
   EXPECT_EQ(page_->m_nStage, 0);
   EXPECT_TRUE(window_->m_StatusMessages.empty());
@@ -237,9 +261,10 @@ TEST_F(HeadMaintenanceHost, BackDuringTheGuidePagesAsksAbortsAndClosesTheWindow)
   LetWindowTimersRun();
   ASSERT_TRUE(BackEnabled());
   // No first: the window stays, the sequence goes on.
+  ASSERT_TRUE(window_->m_bHeadMessagePending);
   Answer({ui::IDNO});
   Click(window_->m_hWnd, carepanel::kBackButtonId);
-  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s)) << BoxTexts() << window_->m_StatusMessages.size();
   EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
   Pump(300ms);
   ASSERT_NE(info_->m_pMaintenance, nullptr);

@@ -195,7 +195,7 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
                                            zel::uikit::CLocale(u"en", u"", u"")));
   const std::u16string none = ToUtf16((maintenance / "none.so").string());
-  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0325", "0431", "0432", "0471", "0311"};
+  const char* codes[] = {"0312", "0313", "021", "0331", "0321", "0325", "036", "0431", "0432", "0471", "0311"};
   std::vector<std::vector<ui::POINT>> clicks;
   ui::POINT button{}, result{}, close{};
   ui::POINT heads[carepanel::kHeadCount] = {};
