@@ -340,6 +340,32 @@ std::size_t FanRuns(const std::string& log, int parameter) {
   return n;
 }
 
+// A printer without the front roll unit: its motor cannot be chosen,
+// whatever the page enables after a check.
+TEST_F(PageHost, SensorAndMotorCheckKeepsTheFrontRollMotorOffWithoutTheUnit) {
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.front_roll = 0;
+  }));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1010);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status[5], 0);
+  const int front_roll = carepanel::kPfRadios[carepanel::kPfFrontRollItem];
+  EXPECT_FALSE(Enabled(page, front_roll));
+  EXPECT_TRUE(Enabled(page, carepanel::kPfRadios[0]));
+  // A sensor check runs; afterwards the item stays off.
+  for (int i = 0; i < carepanel::kPfChkItems; ++i)
+    ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                     i == 0 ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+  Press(page, carepanel::kIdPfExecute);
+  ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+  EXPECT_FALSE(Enabled(page, front_roll));
+  EXPECT_TRUE(Enabled(page, carepanel::kPfRadios[0]));
+}
+
 TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
   auto* page = PageOf<CPfChkDlg>("0431");
