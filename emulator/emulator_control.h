@@ -95,6 +95,11 @@ struct ControlSettings {
   std::optional<std::vector<std::uint32_t>> sensor_words;
   std::optional<int> heater_temperature;
   std::optional<std::vector<std::uint32_t>> head_temperatures;
+  // What the sensor command answers for sensor N of its first group
+  // ("AnswerN", N 0 to 255, the sensor number the command names): the
+  // answers to successive reads, 0 or 1, from the first again after the
+  // last; a sensor without a list answers as the printer does on its own.
+  std::map<int, std::vector<std::uint32_t>> sensor_answers;
 
   bool operator==(const ControlSettings&) const = default;
 };

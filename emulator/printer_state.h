@@ -113,6 +113,8 @@ struct PrinterState {
   std::array<std::uint16_t, 6> head_temperatures{};
   std::int8_t heater_temperature = 0;
   Bytes sensor_info;                         // 8 bytes
+  // How often each sensor of the control file's answers was asked.
+  std::map<int, std::uint32_t> sensor_reads;
   std::array<int, kPanelLeds> panel_media{};  // media code per LED, -1 none
 
   // Values set by commands that the printer only keeps (key: command name).

@@ -63,6 +63,15 @@ TEST(ControlFile, TheFrontRollUnitIsFittedOrNot) {
   EXPECT_EQ(problems, "FrontRoll=2");
 }
 
+TEST(ControlFile, SensorAnswersAreOneToSixteenValuesOf0Or1) {
+  std::string problems;
+  ControlSettings s = qm_emu::ParseControl(
+      "[Sensors]\nAnswer9=1,0\nanswer40=0\nAnswer7=2\nAnswer256=1\nAnswerX=1\n", &problems);
+  EXPECT_EQ(s.sensor_answers, (std::map<int, std::vector<std::uint32_t>>{{9, {1, 0}}, {40, {0}}}));
+  for (const char* bad : {"Answer7=2", "Answer256=1", "AnswerX=1"}) EXPECT_NE(problems.find(bad), std::string::npos) << bad;
+  EXPECT_EQ(qm_emu::ParseControl(qm_emu::FormatControl(s)), s);
+}
+
 TEST(ControlFile, TimingsReachADay) {
   std::string problems;
   ControlSettings s = qm_emu::ParseControl("[Timing]\nPageMs=86400000\nCheckupMs=86400001\n", &problems);

@@ -112,6 +112,23 @@ TEST_F(StatusFaults, CoverCodesAndSensorsFollowTheCoverFault) {
   EXPECT_EQ(Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data"), "01");
 }
 
+// The answers the control file gives a sensor, read after read as machine
+// control reads them, from the first again after the last; a new printer
+// object on the same folder goes on where the last one stopped.
+TEST_F(StatusFaults, ASensorGivesTheControlFilesAnswersInTurn) {
+  ASSERT_TRUE(Control().Update([](ControlSettings& s) { s.sensor_answers[9] = {1, 0, 0}; }));
+  const auto read = [&](std::uint8_t sensor) {
+    Ask(Build(0x40008, {{u"m1", {sensor}}}));
+    return Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data");
+  };
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) seen.push_back(read(9));
+  EXPECT_EQ(seen, (std::vector<std::string>{"01", "00", "00", "01"}));
+  EXPECT_EQ(read(7), "00");  // a sensor without answers
+  printer_ = std::make_shared<qm_emu::EmulatedPrinter>(kName, qm_emu::DefaultStateFolder(kName));
+  EXPECT_EQ(read(9), "00");
+}
+
 TEST_F(StatusFaults, BusyAndNotAvailableAnswerEveryQuestionShort) {
   ASSERT_TRUE(Control().SetBusy(true));
   EXPECT_EQ(Identify(Ask(Build(0x2000A))), 0x102000F);

@@ -332,6 +332,34 @@ TEST_F(PageHost, OperationCheckSendsTheClampedPumpTimeShowsTheSensorAndRestartsO
   EXPECT_EQ(window_->m_nHeaterSetting, 0);
 }
 
+// A capping unit whose sensor leaves its state as the carriage caps: the
+// check reads "Normal" on its colour; a stuck sensor then "Disorder".
+TEST_F(PageHost, OperationCheckShowsAWorkingCappingSensorAsNormal) {
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").Update([](qm_emu::ControlSettings& s) {
+    s.sensor_answers[9] = {1, 0};
+  }));
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const struct {
+    std::vector<std::uint32_t> answers;
+    const char16_t* key;
+    std::uint32_t background;
+  } cases[] = {{{1, 0}, u"Normal", 0x8080FFu}, {{1}, u"Disorder", 0xFF8080u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.sensor_answers[9] = c.answers; });
+    Tick(page, carepanel::kIdSupplyPumpRadio, false);
+    Tick(page, carepanel::kIdSupplyCappingRadio, true);
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), Key(c.key));
+    EXPECT_EQ(BackgroundOf(page, carepanel::kIdSupplyCappingResult), c.background);
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
 // The print server's lines of the suction fan's runs with the parameter.
 std::size_t FanRuns(const std::string& log, int parameter) {
   const std::string line = "stAdsorbFanMotor nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
