@@ -279,4 +279,20 @@ TEST_F(HeadMaintenanceHost, BackDuringTheGuidePagesAsksAbortsAndClosesTheWindow)
   EXPECT_EQ(BoxCount(), 1) << BoxTexts();
 }
 
+// The abort refused (lock 3 gone behind the window): the page shows the
+// error state and the window still goes on leaving instead of waiting.
+TEST_F(HeadMaintenanceHost, BackWhoseAbortIsRefusedStillLeavesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  Press(page_, carepanel::kIdHmStart);
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  LetWindowTimersRun();
+  ASSERT_TRUE(BackEnabled());
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(printer_, 3), 0);
+  Answer({ui::IDYES});
+  Click(window_->m_hWnd, carepanel::kBackButtonId);
+  ASSERT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 30s)) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
+  EXPECT_NE(Lines("Maintenance request id is 5."), "");
+}
+
 }  // namespace
