@@ -59,6 +59,13 @@ void CHeadMaintenanceState::LockWindow(int release) {
     m_pOwner->ReleaseWindow(0);
 }
 
+void CHeadMaintenanceState::GuidedLockWindow(int release) {
+  if (release == 0)
+    CHeadMaintenanceState::LockWindow(0);
+  else
+    ReleaseBackOnly();
+}
+
 void CHeadMaintenanceState::ReleaseBackOnly() {
   CMaintenanceDlg* window = m_pOwner->m_pWindow;
   if (!window || window->m_bOwnLock) return;
@@ -142,12 +149,7 @@ void CHeadMaintenanceStartingState::BeginStep() {
 void CHeadMaintenanceStartingState::ShowRunning() { Running(*this, m_pOwner, u"Msg0104"); }
 void CHeadMaintenanceStartingState::ShowResult(std::int32_t, bool) { ShowGuidePage(kStartingPages, 4); }
 void CHeadMaintenanceStartingState::EndStep() { OfferNextStep(*this, m_pOwner, 4, kIdHmHead); }
-void CHeadMaintenanceStartingState::LockWindow(int release) {
-  if (release == 0)
-    CHeadMaintenanceState::LockWindow(0);
-  else
-    ReleaseBackOnly();
-}
+void CHeadMaintenanceStartingState::LockWindow(int release) { GuidedLockWindow(release); }
 
 // ---- head part ----
 
@@ -158,12 +160,7 @@ void CHeadMaintenanceHeadMainteState::BeginStep() {
 void CHeadMaintenanceHeadMainteState::ShowRunning() { Running(*this, m_pOwner, u"Msg0105"); }
 void CHeadMaintenanceHeadMainteState::ShowResult(std::int32_t, bool) { ShowGuidePage(kHeadPages, 2); }
 void CHeadMaintenanceHeadMainteState::EndStep() { OfferNextStep(*this, m_pOwner, 2, kIdHmWiper); }
-void CHeadMaintenanceHeadMainteState::LockWindow(int release) {
-  if (release == 0)
-    CHeadMaintenanceState::LockWindow(0);
-  else
-    ReleaseBackOnly();
-}
+void CHeadMaintenanceHeadMainteState::LockWindow(int release) { GuidedLockWindow(release); }
 
 // ---- wiper ----
 
@@ -174,12 +171,7 @@ void CHeadMaintenanceWiperMainteState::BeginStep() {
 void CHeadMaintenanceWiperMainteState::ShowRunning() { Running(*this, m_pOwner, u"Msg0106"); }
 void CHeadMaintenanceWiperMainteState::ShowResult(std::int32_t, bool) { ShowGuidePage(kWiperPages, 2); }
 void CHeadMaintenanceWiperMainteState::EndStep() { OfferNextStep(*this, m_pOwner, 2, kIdHmEnd); }
-void CHeadMaintenanceWiperMainteState::LockWindow(int release) {
-  if (release == 0)
-    CHeadMaintenanceState::LockWindow(0);
-  else
-    ReleaseBackOnly();
-}
+void CHeadMaintenanceWiperMainteState::LockWindow(int release) { GuidedLockWindow(release); }
 
 // ---- head cleaning ----
 

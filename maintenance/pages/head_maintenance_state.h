@@ -43,6 +43,8 @@ class CHeadMaintenanceState {
   void PopHeadMessage();
   // Releases Back only: the item tree stays locked while guide pages show.
   void ReleaseBackOnly();
+  // The guided phases' LockWindow: locks, or releases Back only.
+  void GuidedLockWindow(int release);
 
   CHeadMaintenanceDlg* m_pOwner;
   std::int32_t m_nPage = 1;
