@@ -95,7 +95,7 @@ class HeadMaintenanceHost : public PageHost {
   void RunSteps(int steps) {
     const int buttons[] = {carepanel::kIdHmStart, carepanel::kIdHmHead, carepanel::kIdHmWiper};
     for (int s = 0; s < steps; ++s) {
-      ASSERT_TRUE(Enabled(page_, buttons[s])) << s;
+      ASSERT_TRUE(Enabled(page_, buttons[s])) << s << " stage " << page_->m_nStage << ": " << Status() << BoxTexts();
       Press(page_, buttons[s]);
       ASSERT_TRUE(StepDone()) << BoxTexts();
       for (int i = 1; i < (s == 0 ? 4 : 2); ++i) Press(page_, carepanel::kIdHmNext);
@@ -208,7 +208,7 @@ TEST_F(HeadMaintenanceHost, AnOpenCoverRefusesAStepWithMsg0122) {
   Press(page_, carepanel::kIdHmStart);
   ASSERT_TRUE(StepDone()) << BoxTexts();
   for (int i = 1; i < 4; ++i) Press(page_, carepanel::kIdHmNext);
-  ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead));
+  ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead)) << "stage " << page_->m_nStage << ": " << Status() << BoxTexts();
   const std::size_t journal = Journal().size();
   // The upper door open: its code among the printer's sensors.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({0x25}));

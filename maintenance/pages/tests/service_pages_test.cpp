@@ -441,6 +441,67 @@ TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) 
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
+// The print server's lines of a motor's runs with the parameter.
+std::size_t MotorRuns(const std::string& log, const std::string& motor, int parameter) {
+  const std::string line = motor + " nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
+  std::size_t n = 0;
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+// The two toggles follow the printer: a refused order leaves their text
+// naming the same action; accepted ones send 512, then 2048 for the area.
+TEST_F(PageHost, SensorAndMotorCheckTogglesOnlyWhenThePrinterTookTheOrder) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  const auto choose = [&](int item) {
+    for (int i = 0; i < carepanel::kPfChkItems; ++i)
+      ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                       i == item ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+  };
+
+  // Lock 3 released behind the window: the print server refuses both.
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientUnlock(printer_, 3), 0);
+  const struct {
+    int item;
+    int id;
+    const char16_t* key;
+  } refused[] = {{carepanel::kPfFanItem, carepanel::kIdPfFanState, u"On"},
+                 {carepanel::kPfAreaItem, carepanel::kIdPfAreaWidth, u"UnitFourInch"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.item);
+    const int boxes = BoxCount();
+    choose(c.item);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_TRUE(PumpUntil([&] { return BoxCount() > boxes; }, 10s));
+    EXPECT_TRUE(SawBox(u"Msg0084")) << BoxTexts();
+    EXPECT_EQ(TextOf(page, c.id), Key(c.key));
+    EXPECT_TRUE(Enabled(page, carepanel::kIdPfExecute));
+  }
+  EXPECT_EQ(page->m_bFanNextOff, 1);
+  EXPECT_EQ(page->m_bAreaWide, 0);
+  EXPECT_EQ(window_->m_bRestartPending, 0);
+  ASSERT_EQ(bridge_->m_pfnZEL_ClientLock(printer_, 3), 0);
+
+  // Accepted: four inch, then twelve, the text naming the next width.
+  const struct {
+    int parameter;
+    const char16_t* after;
+  } widths[] = {{512, u"UnitTwelveInch"}, {2048, u"UnitFourInch"}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.parameter);
+    choose(carepanel::kPfAreaItem);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdPfExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(MotorRuns(TraceLog(), "stAreaSucMotor", w.parameter), 1u);
+    EXPECT_EQ(TextOf(page, carepanel::kIdPfAreaWidth), Key(w.after));
+  }
+  EXPECT_EQ(MotorRuns(TraceLog(), "stAdsorbFanMotor", 1), 0u);
+}
+
 // The step buttons that are enabled, by their index in kEmissionButtons.
 std::vector<int> EnabledSteps(carepanel::CMaintenancePage* page) {
   std::vector<int> on;
