@@ -6,6 +6,8 @@
 // the same kind in the test (never shown), and what it shows is read back
 // from the X server (PNGs into CAREPANEL_DUMP_DIR when set).
 #include <X11/keysym.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 
 #include <cstdlib>
 
@@ -14,11 +16,14 @@
 #include "maintenance/devicepicker/pass_word_dlg.h"
 #include "maintenance/devicepicker/picker_common.h"
 #include "maintenance/pages/cleaning_dlg.h"
+#include "maintenance/pages/ink_emission_dlg.h"
 #include "maintenance/pages/page_base.h"
 #include "maintenance/uikit/xml_resource.h"
 #include "platform/ui/gdi/font_face.h"
 #include "platform/ui/gdi/surface.h"
 #include "platform/ui/window/painting.h"
+#include "emulator/emulator_files.h"
+#include "emulator/printer_state.h"
 #include "testsupport/child.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -26,6 +31,10 @@
 
 namespace carepaneltest {
 namespace {
+
+// DevicePicker's shut-down dialog and its OK button.
+constexpr ui::UINT kShutDownTemplate = 106;
+constexpr int kShutDownOk = 1065;
 
 // A point in the client area of the maintenance window, where the X
 // window's points are.
@@ -162,6 +171,16 @@ class ServiceRoadXvfb : public InfoWindowControlPc {
     }
     if (kids) XFree(kids);
     return AllTitles(display_);
+  }
+  // The pixels of a rectangle of an X window, row by row.
+  std::vector<std::uint32_t> XPixels(Window x, const ui::RECT& r) {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = ui::XWindowPixels(display_, x, &w, &h);
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int px = r.left; px < r.right; ++px)
+        out.push_back(px < w && y < h ? pixels[static_cast<std::size_t>(y) * w + px] : 0xFF000000u);
+    return out;
   }
   std::uint32_t XPixel(Window x, ui::POINT p) {
     int w = 0, h = 0;
@@ -307,6 +326,131 @@ TEST_F(ServiceRoadXvfb, TheServiceEngineerTypesTheCodeClicksThePagesAndCleansThe
   // The window closed by the engineer; ServiceConsole then ends.
   ui::FakeClick(display_, window, close.x, close.y);
   ASSERT_TRUE(WaitFor([&] { return titled("[SS]") == 0; }, 60s)) << DumpAll("service-road-close");
+  Window selection = 0;
+  if (WaitFor([&] { return (selection = titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
+  EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
+}
+
+// A control's client rectangle in the maintenance window's client area.
+ui::RECT RectInClient(ui::HWND top, ui::HWND control) {
+  ui::RECT r{};
+  ui::GetClientRect(control, &r);
+  const ui::POINT a = InClient(top, control, {r.left, r.top}), b = InClient(top, control, {r.right, r.bottom});
+  return ui::RECT{a.x, a.y, b.x, b.y};
+}
+
+// The engineer runs the ink discharge: its two steps clicked through the
+// X server, then the maintenance window closes and DevicePicker's
+// selection window shuts the printer down with its guided dialog.
+class ServiceRoadShutDownXvfb : public ServiceRoadXvfb {
+ protected:
+  void SetUp() override {
+    // Nothing powers off: the print server gets no right to.
+    if (prctl(PR_CAPBSET_READ, CAP_SYS_BOOT, 0, 0, 0) == 1) {
+      ASSERT_EQ(prctl(PR_CAPBSET_DROP, CAP_SYS_BOOT, 0, 0, 0), 0);
+    }
+    ServiceRoadXvfb::SetUp();
+  }
+};
+
+TEST_F(ServiceRoadShutDownXvfb, AnInkDischargeEndsWithThePrinterShutDownAndTheWindowClosed) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/xvfb-run-free";
+  ASSERT_TRUE(ui::DisplayUp());
+  ui::UseTestFont(false);
+  ui::RegisterPredefinedClasses();
+  ASSERT_NO_FATAL_FAILURE(PrinterWithInksAndRolls());
+  const auto emulator = qm_emu::EmulatorControl::ForPrinter(u"QM-8200");
+  // Room in the tank for a discharge; each step longer than the print
+  // server's status poll of 2 s, so that it sees the printer at work.
+  ASSERT_TRUE(emulator.Update([](qm_emu::ControlSettings& s) {
+    s.tank_remain = 80;
+    s.operation_ms = 3000;
+  }));
+  ASSERT_NO_FATAL_FAILURE(PolledPrinter());
+  const std::u16string settings = Path(7, true);
+  fs::create_directories(fs::path(ToUtf8(settings)).parent_path());
+  WriteXmlValue(settings.c_str(), u"Word", u"0x10000");
+  WriteXmlValue(settings.c_str(), u"TreeItemName_SS", u"0325");
+  fs::remove(ToUtf8(Path(21)));
+
+  // The step buttons on the test's own window of the same kind.
+  const fs::path maintenance = fs::path(ToUtf8(Path(16))).parent_path();
+  ui::SetResourceInstance(ui::ResourcesOfModule(maintenance / "libCarePanel.so"));
+  ASSERT_TRUE(zel::uikit::Resources().Load(ToUtf16(maintenance.string()), u"MaintenanceResource",
+                                           zel::uikit::CLocale(u"en", u"", u"")));
+  ui::POINT start{}, drain{};
+  ui::RECT drain_rect{};
+  {
+    Replica replica(settings, Path(13), ToUtf16((maintenance / "none.so").string()));
+    ASSERT_TRUE(replica.Created());
+    const ui::HWND top = replica.Window().m_hWnd;
+    auto* page = replica.Window().Page(carepanel::FindPageRow("0325")->slot);
+    ASSERT_NE(page, nullptr);
+    start = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[6]));
+    drain = CentreInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[7]));
+    drain_rect = RectInClient(top, ui::GetDlgItem(page->m_hWnd, carepanel::kEmissionButtons[7]));
+  }
+  ui::SetResourceInstance(nullptr);
+  const ui::POINT edit = TemplatePlace(devicepicker::PickerBundle(), devicepicker::kPassWordTemplate,
+                                       devicepicker::kIdPassWordEdit);
+  const ui::POINT ok = TemplatePlace(devicepicker::PickerBundle(), kShutDownTemplate, kShutDownOk);
+  ASSERT_GT(edit.x, 0);
+  ASSERT_GT(ok.x, 0);
+
+  ui::IgnoreXErrors();
+  display_ = ui::OpenDisplayWithin();
+  ASSERT_NE(display_, nullptr);
+  zel::test::Child console({ToUtf8(Path(12)), "/f:setting", "/u:passservice", "/p:" + Id()});
+  std::string title;
+  auto titled = [&](const std::string& part) { return ui::FindViewableTitled(display_, part, &title); };
+  Window code = 0;
+  ASSERT_TRUE(WaitFor([&] { return (code = titled("[P0014]")) != 0; }, 120s)) << AllTitles(display_);
+  EXPECT_TRUE(ui::WaitForSettled(display_, code));
+  ui::FakeClick(display_, code, edit.x, edit.y);
+  for (KeySym key : {XK_8, XK_4, XK_3, XK_6}) ui::FakeKey(display_, code, key);
+  EXPECT_TRUE(ui::WaitForSettled(display_, code));
+  ui::FakeKey(display_, code, XK_Return);
+  Window window = 0;
+  ASSERT_TRUE(WaitFor([&] { return (window = titled("[0325]  [SS]")) != 0; }, 120s))
+      << AllTitles(display_) << Lines("ServiceConsole") << Lines("maintenance_dlg");
+  ASSERT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-discharge-0.png");
+
+  // Start: once the printer has taken it, the drain button turns usable.
+  const std::vector<std::uint32_t> drain_off = XPixels(window, drain_rect);
+  ui::FakeClick(display_, window, start.x, start.y);
+  ASSERT_TRUE(WaitFor([&] { return XPixels(window, drain_rect) != drain_off; }, 120s))
+      << DumpAll("service-road-discharge-start") << Lines("InkEmission");
+  ASSERT_TRUE(ui::WaitForSettled(display_, window));
+  DumpX(window, "service-road-discharge-1.png");
+  EXPECT_NE(Lines("mainteID 1019"), "");
+
+  // The drain: at its end the maintenance window closes and the
+  // selection window opens its shut-down dialog.
+  ui::FakeClick(display_, window, drain.x, drain.y);
+  Window shut = 0;
+  ASSERT_TRUE(WaitFor([&] { return (shut = titled("[P0006]")) != 0; }, 180s))
+      << DumpAll("service-road-discharge-drain") << Lines("InkEmission");
+  EXPECT_EQ(titled("[SS]"), 0u) << title;
+  EXPECT_NE(Lines("mainteID 1020"), "");
+
+  // The guidance, OK by OK, until the printer has shut down.
+  const fs::path state_file = emulator.Folder() / qm_emu::kStateFile;
+  const auto shut_down = [&] {
+    qm_emu::PrinterState state = qm_emu::DefaultState(u"QM-8200");
+    qm_emu::ParseState(zel::test::ReadFile(state_file), &state);
+    return state.mode == qm_emu::kStatusUpdate;
+  };
+  for (int i = 0; i < 12 && !shut_down() && (shut = titled("[P0006]")) != 0; ++i) {
+    ui::WaitForSettled(display_, shut);
+    if (i == 0) DumpX(shut, "service-road-discharge-shutdown.png");
+    ui::FakeClick(display_, shut, ok.x, ok.y);
+    XSync(display_, False);
+    WaitFor([&] { return shut_down() || titled("[P0006]") == 0; }, 2s);  // pacing only
+  }
+  EXPECT_TRUE(WaitFor(shut_down, 180s)) << DumpAll("service-road-discharge-shutdown") << Lines("ShutDownDlg");
+  EXPECT_TRUE(WaitFor([&] { return titled("[P0006]") == 0; }, 60s)) << DumpAll("service-road-discharge-end");
+
   Window selection = 0;
   if (WaitFor([&] { return (selection = titled("[P0001]")) != 0; }, 10s)) ui::SendDeleteWindow(display_, selection);
   EXPECT_TRUE(console.Wait(60s).has_value()) << AllTitles(display_);
