@@ -548,34 +548,41 @@ TEST_F(PageHost, HeadWashingRunsItsSixStepsInOrderThenShutsThePrinterDownAndClos
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
-// The head washing start asks for room in the maintenance tank above 95;
-// the tank value comes from the printer's ink status.
-TEST_F(PageHost, HeadWashingStartsOnlyWithTheTankAbove95) {
-  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
-  auto* page = PageOf<CInkEmissionDlg>("0325");
-  ASSERT_NE(page, nullptr);
-  LetWindowTimersRun();
-  const auto tank = [&] {
-    const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
-    return status ? static_cast<int>(static_cast<std::int8_t>(status[145])) : -1;
-  };
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 95; });
-  ASSERT_TRUE(PumpUntil([&] { return tank() == 95; }, 30s)) << tank();
-  Press(page, carepanel::kEmissionButtons[0]);
-  ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
-  EXPECT_TRUE(SawBox(u"Msg0067")) << BoxTexts();
-  EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // nothing ordered
-  EXPECT_EQ(page->m_nNextStep, 1);
+// A start asks for room in the maintenance tank above its limit: the tank
+// value at the limit refuses it with "Msg0067", one above starts. The tank
+// value comes from the printer's ink status.
+class InkEmissionHost : public PageHost {
+ protected:
+  void TankLimitOfAStart(int button, int limit, int next) {
+    ASSERT_NO_FATAL_FAILURE(OpenOn(u"0325"));
+    auto* page = PageOf<CInkEmissionDlg>("0325");
+    ASSERT_NE(page, nullptr);
+    LetWindowTimersRun();
+    const auto tank = [&] {
+      const std::uint8_t* status = bridge_->GetClientInfo(printer_, 1013);
+      return status ? static_cast<int>(static_cast<std::int8_t>(status[145])) : -1;
+    };
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.tank_remain = limit; });
+    ASSERT_TRUE(PumpUntil([&] { return tank() == limit; }, 30s)) << tank();
+    Press(page, carepanel::kEmissionButtons[button]);
+    ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
+    EXPECT_TRUE(SawBox(u"Msg0067")) << BoxTexts();
+    EXPECT_EQ(EnabledSteps(page), (std::vector<int>{0, 6}));  // nothing ordered
+    EXPECT_EQ(page->m_nNextStep, 1);
 
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain = 96; });
-  ASSERT_TRUE(PumpUntil([&] { return tank() == 96; }, 30s)) << tank();
-  Press(page, carepanel::kEmissionButtons[0]);
-  EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
-  ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
-  EXPECT_EQ(page->m_nNextStep, 2);
-  EXPECT_EQ(BoxCount(), 1) << BoxTexts();
-  SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
-}
+    SetEmulator([&](qm_emu::ControlSettings& s) { s.tank_remain = limit + 1; });
+    ASSERT_TRUE(PumpUntil([&] { return tank() == limit + 1; }, 30s)) << tank();
+    Press(page, carepanel::kEmissionButtons[button]);
+    EXPECT_EQ(EnabledSteps(page), std::vector<int>{});
+    ASSERT_TRUE(PumpUntil([&] { return !EnabledSteps(page).empty(); }, 60s)) << BoxTexts();
+    EXPECT_EQ(page->m_nNextStep, next);
+    EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+    SetEmulator([](qm_emu::ControlSettings& s) { s.tank_remain.reset(); });
+  }
+};
+
+TEST_F(InkEmissionHost, HeadWashingStartsOnlyWithTheTankAbove95) { TankLimitOfAStart(0, 95, 2); }
+TEST_F(InkEmissionHost, InkDischargeStartsOnlyWithTheTankAbove40) { TankLimitOfAStart(6, 40, 7); }
 
 // A cartridge that does not fit the washing step (the printer reports its
 // remaining ink as 'f'): the print server answers -5500 and the same step
