@@ -332,6 +332,48 @@ TEST_F(PageHost, OperationCheckSendsTheClampedPumpTimeShowsTheSensorAndRestartsO
   EXPECT_EQ(window_->m_nHeaterSetting, 0);
 }
 
+// The print server's lines of a motor's runs with the parameter.
+std::size_t MotorRuns(const std::string& log, const std::string& motor, int parameter) {
+  const std::string line = motor + " nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
+  std::size_t n = 0;
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+std::size_t FanRuns(const std::string& log, int parameter) { return MotorRuns(log, "stAdsorbFanMotor", parameter); }
+
+// The capping unit motor's run time as typed: an empty field sends the
+// edit's value so far, a number below 10 s the lower limit (the upper one
+// is the pump's case above; the printer runs the motor that long).
+TEST_F(PageHost, OperationCheckSendsTheCappingMotorTimeWithinItsRange) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0432"));
+  auto* page = PageOf<CInkSupplyDlg>("0432");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  Tick(page, carepanel::kIdSupplyCappingRadio, false);
+  Tick(page, carepanel::kIdSupplyCapMotorRadio, true);
+  const ui::HWND edit = ui::GetDlgItem(page->m_hWnd, carepanel::kIdSupplyCapMotorEdit);
+  const struct {
+    const char16_t* typed;
+    int sent;
+  } cases[] = {{u"", 10}, {u"3", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.typed));
+    const auto runs = [&] { return MotorRuns(TraceLog(), "stCappingUnitMotor", c.sent); };
+    const auto before = runs();
+    ui::SetFocus(edit);
+    ui::SendMessageW(edit, ui::EM_SETSEL, 0, -1);
+    ui::SendMessageW(edit, ui::WM_CHAR, 0x08, 1);
+    for (char16_t ch : std::u16string(c.typed)) ui::SendMessageW(edit, ui::WM_CHAR, ch, 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCapMotorEdit), zel::ToUtf8(c.typed));
+    Press(page, carepanel::kIdSupplyExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdSupplyExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdSupplyExecute); }, 90s)) << BoxTexts();
+    EXPECT_EQ(runs(), before + 1);
+    EXPECT_EQ(TextOf(page, carepanel::kIdSupplyCappingResult), "-");  // a motor answer changes no result
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+}
+
 // A capping unit whose sensor leaves its state as the carriage caps: the
 // check reads "Normal" on its colour; a stuck sensor then "Disorder".
 TEST_F(PageHost, OperationCheckShowsAWorkingCappingSensorAsNormal) {
@@ -360,13 +402,6 @@ TEST_F(PageHost, OperationCheckShowsAWorkingCappingSensorAsNormal) {
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
-// The print server's lines of the suction fan's runs with the parameter.
-std::size_t FanRuns(const std::string& log, int parameter) {
-  const std::string line = "stAdsorbFanMotor nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
-  std::size_t n = 0;
-  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-  return n;
-}
 
 // A printer without the front roll unit: its motor cannot be chosen,
 // whatever the page enables after a check.
@@ -439,14 +474,6 @@ TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) 
   Pump(1s);
   EXPECT_EQ(FanRuns(TraceLog(), 0), 2u);
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
-}
-
-// The print server's lines of a motor's runs with the parameter.
-std::size_t MotorRuns(const std::string& log, const std::string& motor, int parameter) {
-  const std::string line = motor + " nErrCode[0] nInputParam[" + std::to_string(parameter) + "]";
-  std::size_t n = 0;
-  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-  return n;
 }
 
 // The two toggles follow the printer: a refused order leaves their text
