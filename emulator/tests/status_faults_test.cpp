@@ -112,6 +112,34 @@ TEST_F(StatusFaults, CoverCodesAndSensorsFollowTheCoverFault) {
   EXPECT_EQ(Text(Parsed(Ask(Build(0x40006, {{u"addr", Le(0x1900, 2)}, {u"cnt", {1}}}))).get(), u"data"), "01");
 }
 
+// Told to ignore the upper door ("FA 7D F6", as a head maintenance by hand
+// begins), the printer reports that door among its covers but not as an
+// error; the other covers stay errors, and d1 = 0 ends it.
+TEST_F(StatusFaults, AnIgnoredUpperDoorIsACoverButNoError) {
+  constexpr std::uint8_t kUpperDoor = 0x25, kInkCover = 0x20;
+  const auto ignore = [&](std::uint8_t on) { Ask(Through(Build(0x3002A, {{u"d1", {on}}}))); };
+  const auto covers = [&] {
+    auto r = Parsed(Ask(Build(0x20010)));
+    return r ? Items(r.get(), u"CoverCode", u"CoverCodeData", u"CoverCode") : Bytes{0xFF};
+  };
+  const struct {
+    std::uint8_t ignored;
+    Bytes open;
+    Status expected;
+  } cases[] = {
+      {1, {kUpperDoor}, {0, {}, {}, {}}},
+      {1, {kUpperDoor, kInkCover}, {2, {kInkCover}, {}, {}}},
+      {0, {kUpperDoor}, {2, {kUpperDoor}, {}, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.ignored) << " " << c.open.size());
+    ignore(c.ignored);
+    ASSERT_TRUE(Control().SetCoverOpen(c.open));
+    EXPECT_EQ(Read(), c.expected);
+    EXPECT_EQ(covers(), c.open);
+  }
+}
+
 // The answers the control file gives a sensor, read after read as machine
 // control reads them, from the first again after the last; a new printer
 // object on the same folder goes on where the last one stopped.
