@@ -95,7 +95,8 @@ class HeadMaintenanceHost : public PageHost {
   void RunSteps(int steps) {
     const int buttons[] = {carepanel::kIdHmStart, carepanel::kIdHmHead, carepanel::kIdHmWiper};
     for (int s = 0; s < steps; ++s) {
-      ASSERT_TRUE(Enabled(page_, buttons[s])) << s << " stage " << page_->m_nStage << ": " << Status() << BoxTexts();
+      ASSERT_TRUE(Enabled(page_, buttons[s]))
+          << s << " stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("Printer Event is occurred");
       Press(page_, buttons[s]);
       ASSERT_TRUE(StepDone()) << BoxTexts();
       for (int i = 1; i < (s == 0 ? 4 : 2); ++i) Press(page_, carepanel::kIdHmNext);
@@ -208,13 +209,14 @@ TEST_F(HeadMaintenanceHost, AnOpenCoverRefusesAStepWithMsg0122) {
   Press(page_, carepanel::kIdHmStart);
   ASSERT_TRUE(StepDone()) << BoxTexts();
   for (int i = 1; i < 4; ++i) Press(page_, carepanel::kIdHmNext);
-  ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead)) << "stage " << page_->m_nStage << ": " << Status() << BoxTexts();
+  ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead))
+      << "stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("Printer Event is occurred");
   const std::size_t journal = Journal().size();
   // The upper door open: its code among the printer's sensors.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({0x25}));
   Press(page_, carepanel::kIdHmHead);
   ASSERT_TRUE(PumpUntil([&] { return BoxCount() >= 1; }, 10s));
-  EXPECT_TRUE(SawBox(u"Msg0122")) << BoxTexts();
+  EXPECT_TRUE(SawBox(u"Msg0122")) << BoxTexts() << Lines("CoverSensor");
   EXPECT_EQ(Journal().size(), journal);  // no step was ordered
   EXPECT_NE(page_->m_nStage, 4);
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
