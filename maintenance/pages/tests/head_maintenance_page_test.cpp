@@ -12,27 +12,35 @@ using carepanel::CHeadMaintenanceDlg;
 
 class HeadMaintenanceHost : public PageHost {
  protected:
-  // A printer with ink and room in its tank, the page open.
+  // A printer with ink and room in its tank, the page open. The ink-low
+  // warning of the set-up is cleared before CarePanel starts, and its end
+  // has reached the operator PC: any printer event between the steps,
+  // that end too, aborts the sequence.
   void OpenPage() {
-    ASSERT_NO_FATAL_FAILURE(OpenOn(u"036"));
-    SetEmulator([](qm_emu::ControlSettings& s) {
-      s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
-      s.tank_remain = 80;
-      s.warnings.clear();
-      // Longer than the print server's busy poll of 2 s, so it sees each
-      // cleaning of the head cleaning step run.
-      s.operation_ms = 4000;
-    });
-    ASSERT_TRUE(PumpUntil([&] { return InkAndTankFine(); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(OpenOn(u"036", [&] {
+      SetEmulator([](qm_emu::ControlSettings& s) {
+        s.ink_levels = qm_emu::Bytes{90, 90, 90, 90, 90, 90};
+        s.tank_remain = 80;
+        s.warnings.clear();
+        // Longer than the print server's busy poll of 2 s, so it sees each
+        // cleaning of the head cleaning step run.
+        s.operation_ms = 4000;
+      });
+      ASSERT_TRUE(stationtest::WaitFor([&] { return InkAndTankFine(api64_->Record(printer_, 1013)); }, 60s));
+      ASSERT_TRUE(stationtest::WaitFor([&] { return Lines("EvtID=1313, EvtOn=0") != ""; }, 60s)) << Lines("EvtID=");
+    }));
     page_ = PageOf<CHeadMaintenanceDlg>("036");
     ASSERT_NE(page_, nullptr);
     LetWindowTimersRun();
   }
-  bool InkAndTankFine() {
-    const std::uint8_t* s = bridge_->GetClientInfo(printer_, 1013);
-    if (!s) return false;
-    for (int i = 0; i < 6; ++i)
-      if (static_cast<std::int8_t>(s[4 + i * 12 + 9]) < 15) return false;
+  // Ink and tank as set, and no cartridge in its ink-low state 1.
+  static bool InkAndTankFine(const std::vector<std::uint8_t>& s) {
+    if (s.size() != 164) return false;
+    for (int i = 0; i < 6; ++i) {
+      std::int32_t state = 0;
+      std::memcpy(&state, s.data() + 4 + i * 12 + 4, sizeof state);
+      if (static_cast<std::int8_t>(s[4 + i * 12 + 9]) < 15 || state == 1) return false;
+    }
     return static_cast<std::int8_t>(s[145]) >= 25;
   }
   std::string Status() { return TextOf(page_, carepanel::kIdHmStatus); }
@@ -96,7 +104,7 @@ class HeadMaintenanceHost : public PageHost {
     const int buttons[] = {carepanel::kIdHmStart, carepanel::kIdHmHead, carepanel::kIdHmWiper};
     for (int s = 0; s < steps; ++s) {
       ASSERT_TRUE(Enabled(page_, buttons[s]))
-          << s << " stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("Printer Event is occurred");
+          << s << " stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("1313") << Lines("arning");
       Press(page_, buttons[s]);
       ASSERT_TRUE(StepDone()) << BoxTexts();
       for (int i = 1; i < (s == 0 ? 4 : 2); ++i) Press(page_, carepanel::kIdHmNext);
@@ -210,7 +218,7 @@ TEST_F(HeadMaintenanceHost, AnOpenCoverRefusesAStepWithMsg0122) {
   ASSERT_TRUE(StepDone()) << BoxTexts();
   for (int i = 1; i < 4; ++i) Press(page_, carepanel::kIdHmNext);
   ASSERT_TRUE(Enabled(page_, carepanel::kIdHmHead))
-      << "stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("Printer Event is occurred");
+      << "stage " << page_->m_nStage << ": " << Status() << BoxTexts() << Lines("1313") << Lines("arning");
   const std::size_t journal = Journal().size();
   // The upper door open: its code among the printer's sensors.
   ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").SetCoverOpen({0x25}));
@@ -279,6 +287,8 @@ TEST_F(HeadMaintenanceHost, BackDuringTheGuidePagesAsksAbortsAndClosesTheWindow)
   EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
   ASSERT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 60s)) << BoxTexts();
   EXPECT_EQ(BoxCount(), 1) << BoxTexts();
+  // The print server carried out the abort before the window closed.
+  EXPECT_NE(Lines("mainteID 1165 result 0"), "") << Lines("mainteID");
 }
 
 // The abort refused (lock 3 gone behind the window): the page shows the
