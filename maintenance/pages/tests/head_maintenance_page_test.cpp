@@ -307,4 +307,25 @@ TEST_F(HeadMaintenanceHost, BackWhoseAbortIsRefusedStillLeavesTheWindow) {
   EXPECT_NE(Lines("Maintenance request id is 5."), "");
 }
 
+// The abort of Back fails at the printer: a jam that allows no automatic
+// retry (error 17) arises while it waits for the printer to be idle. The
+// page ends in its error state and the window still leaves.
+TEST_F(HeadMaintenanceHost, BackWhoseAbortFailsStillLeavesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage());
+  Press(page_, carepanel::kIdHmStart);
+  ASSERT_TRUE(StepDone()) << BoxTexts();
+  LetWindowTimersRun();
+  ASSERT_TRUE(BackEnabled());
+  Answer({ui::IDYES});
+  Click(window_->m_hWnd, carepanel::kBackButtonId);
+  // The abort is posted, not yet ordered; it ends two idle polls of 2 s on.
+  SetEmulator([](qm_emu::ControlSettings& s) { s.errors = qm_emu::Bytes{17}; });
+  ASSERT_TRUE(PumpUntil([&] { return info_->m_pMaintenance == nullptr; }, 60s)) << BoxTexts() << Lines("mainteID");
+  EXPECT_TRUE(SawBox(u"Msg0112")) << BoxTexts();
+  const std::string abort = Lines("mainteID 1165 result");
+  EXPECT_NE(abort, "");
+  EXPECT_EQ(abort.find("mainteID 1165 result 0 "), std::string::npos) << abort;
+  ASSERT_TRUE(qm_emu::EmulatorControl::ForPrinter(u"QM-8200").ClearFaults());
+}
+
 }  // namespace
