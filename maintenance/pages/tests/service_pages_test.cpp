@@ -476,6 +476,50 @@ TEST_F(PageHost, SensorAndMotorCheckTogglesTheFanAndSwitchesItOffOnceOnLeaving) 
   EXPECT_EQ(BoxCount(), 0) << BoxTexts();
 }
 
+// Sensors as the printer answers their checks: the paper sensor before the
+// rear decurler (item 6) reads whether light comes in, and without paper
+// none does; the carriage home detector (item 0, the printer's sensor 29)
+// must leave its state as the carriage moves. Each answer in its text and
+// colour; the other items keep "-".
+TEST_F(PageHost, SensorAndMotorCheckShowsEachSensorsAnswerInItsColour) {
+  ASSERT_NO_FATAL_FAILURE(OpenOn(u"0431"));
+  auto* page = PageOf<CPfChkDlg>("0431");
+  ASSERT_NE(page, nullptr);
+  LetWindowTimersRun();
+  constexpr ui::COLORREF kBlue = ui::RGB(128, 128, 255), kRed = ui::RGB(255, 128, 128);
+  const struct {
+    int item;
+    int sensor;
+    std::vector<std::uint32_t> answers;
+    const char16_t* key;
+    ui::COLORREF colour;
+  } cases[] = {
+      {6, -1, {}, u"NoLightReceve", kRed},
+      {0, 29, {0, 1}, u"Normal", kBlue},
+      {0, 29, {1}, u"Disorder", kRed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zel::ToUtf8(c.key));
+    SetEmulator([&](qm_emu::ControlSettings& s) {
+      s.sensor_answers.clear();
+      if (c.sensor >= 0) s.sensor_answers[c.sensor] = c.answers;
+    });
+    for (int i = 0; i < carepanel::kPfChkItems; ++i)
+      ui::SendMessageW(ui::GetDlgItem(page->m_hWnd, carepanel::kPfRadios[i]), ui::BM_SETCHECK,
+                       i == c.item ? ui::BST_CHECKED : ui::BST_UNCHECKED, 0);
+    Press(page, carepanel::kIdPfExecute);
+    ASSERT_FALSE(Enabled(page, carepanel::kIdPfExecute)) << BoxTexts();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(page, carepanel::kIdPfExecute); }, 90s)) << BoxTexts();
+    const int id = carepanel::kPfSensorResults[c.item];
+    EXPECT_EQ(TextOf(page, id), Key(c.key));
+    ASSERT_NE(page->Text(id), nullptr);
+    EXPECT_EQ(page->Text(id)->TextColorFor(ui::GetDlgItem(page->m_hWnd, id)), c.colour);
+    for (int other : {1, 7, 10}) EXPECT_EQ(TextOf(page, carepanel::kPfSensorResults[other]), "-") << other;
+  }
+  EXPECT_EQ(BoxCount(), 0) << BoxTexts();
+  SetEmulator([](qm_emu::ControlSettings& s) { s.sensor_answers.clear(); });
+}
+
 // The two toggles follow the printer: a refused order leaves their text
 // naming the same action; accepted ones send 512, then 2048 for the area.
 TEST_F(PageHost, SensorAndMotorCheckTogglesOnlyWhenThePrinterTookTheOrder) {
